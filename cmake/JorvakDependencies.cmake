@@ -1,0 +1,41 @@
+# Third-party libraries, all from Debian's packages (scripts/install-deps.sh).
+
+# OpenBLAS, serial build, linked explicitly: its LAPACK is the one we were measured
+# against, whatever the machine's BLAS/LAPACK alternatives point to.
+find_library(OPENBLAS_SERIAL_LIBRARY NAMES openblas
+  PATHS /usr/lib/x86_64-linux-gnu/openblas-serial /usr/lib/openblas-serial
+  NO_DEFAULT_PATH REQUIRED)
+find_path(OPENBLAS_SERIAL_INCLUDE_DIR cblas.h
+  PATHS /usr/include/x86_64-linux-gnu/openblas-serial NO_DEFAULT_PATH REQUIRED)
+add_library(Jorvak::OpenBLAS INTERFACE IMPORTED)
+set_target_properties(Jorvak::OpenBLAS PROPERTIES
+  INTERFACE_LINK_LIBRARIES ${OPENBLAS_SERIAL_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${OPENBLAS_SERIAL_INCLUDE_DIR})
+
+find_library(ARPACK_LIBRARY NAMES arpack REQUIRED)
+add_library(Jorvak::ARPACK INTERFACE IMPORTED)
+set_target_properties(Jorvak::ARPACK PROPERTIES INTERFACE_LINK_LIBRARIES ${ARPACK_LIBRARY})
+
+find_library(SPOOLES_LIBRARY NAMES spooles REQUIRED)
+find_path(SPOOLES_INCLUDE_DIR spooles/A2.h REQUIRED)
+add_library(Jorvak::SPOOLES INTERFACE IMPORTED)
+set_target_properties(Jorvak::SPOOLES PROPERTIES
+  INTERFACE_LINK_LIBRARIES ${SPOOLES_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${SPOOLES_INCLUDE_DIR}/spooles)
+
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread chrono regex program_options date_time)
+
+# HDF5: the serial flavour only (pkg-config "hdf5" may name the MPI build).
+set(HDF5_PREFER_PARALLEL OFF)
+find_package(HDF5 COMPONENTS C HL)
+if(HDF5_FOUND AND HDF5_IS_PARALLEL)
+  message(FATAL_ERROR "Found a parallel HDF5; the serial flavour (libhdf5-dev) is required")
+endif()
+
+find_package(XercesC)
+
+# Debian's python3 with numpy and h5py, not whatever interpreter is first on PATH.
+set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Python with Debian's modules")
+find_package(Python3 COMPONENTS Interpreter)
+
+find_package(Threads REQUIRED)

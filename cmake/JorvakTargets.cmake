@@ -1,0 +1,76 @@
+# Helpers that give every target of the suite the same build-tree layout, warnings and
+# run paths. The build tree mirrors the install tree (bin/, lib/, share/), so that
+# programs and tests find their libraries and data without installing.
+
+set(JORVAK_BUILD_BIN_DIR   ${PROJECT_BINARY_DIR}/bin)
+set(JORVAK_BUILD_LIB_DIR   ${PROJECT_BINARY_DIR}/lib)
+set(JORVAK_BUILD_SHARE_DIR ${PROJECT_BINARY_DIR}/share)
+set(JORVAK_BUILD_TEST_DIR  ${PROJECT_BINARY_DIR}/tests)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${JORVAK_BUILD_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${JORVAK_BUILD_LIB_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${JORVAK_BUILD_LIB_DIR})
+set(CMAKE_INSTALL_LIBDIR lib)
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_SKIP_BUILD_RPATH OFF)
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+
+# Flags for everything we compile. No value-changing floating-point optimisation
+# anywhere: integrator counters and results must be reproducible.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+if(JORVAK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(JORVAK_SANITIZE=1)
+endif()
+
+# jorvak_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A shared library of the suite, versioned, with the repository root as include root
+# (headers are included as "matrix/vector.h", "xmlhelper/dom.h", ...).
+function(jorvak_add_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+    INSTALL_RPATH "$ORIGIN")
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  install(TARGETS ${target} EXPORT JorvakTargets
+    LIBRARY DESTINATION lib ARCHIVE DESTINATION lib RUNTIME DESTINATION bin)
+endfunction()
+
+# jorvak_install_headers(<subdir> header...): installs public headers below include/<subdir>.
+function(jorvak_install_headers subdir)
+  install(FILES ${ARGN} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${subdir})
+endfunction()
+
+# jorvak_add_program(<target> SOURCES ... LIBS ...): a program in bin/.
+function(jorvak_add_program target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  install(TARGETS ${target} RUNTIME DESTINATION bin)
+endfunction()
+
+# jorvak_add_test(<target> SOURCES ... LIBS ... [PROPERTIES ...]): a GoogleTest
+# executable in tests/, each test registered with ctest.
+function(jorvak_add_test target)
+  if(NOT JORVAK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${JORVAK_BUILD_TEST_DIR}
+    INSTALL_RPATH "$ORIGIN/../lib")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
+endfunction()
