@@ -1,0 +1,146 @@
+#include "matrix/atom.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace talvix {
+
+namespace {
+
+struct StreamDefault {
+  const char *prefix;
+  const char *postfix;
+  std::ostream *target;
+  bool active;
+};
+
+// Built-in defaults of the current streams, in type order.
+std::array<StreamDefault, Atom::TALVIX_ATOM_MSGTYPE_SIZE> builtInDefaults() {
+  return {{
+      {"Info: ", "", &std::cout, true},  // Info
+      {"Warn: ", "", &std::cerr, true},  // Warn
+      {"Debug:", "", &std::cout, false}, // Debug
+      {"", "", &std::cerr, true},        // Error
+      {"Depr: ", "", &std::cerr, true},  // Deprecated
+      {"", "\r", &std::cout, true},      // Status
+  }};
+}
+
+} // namespace
+
+// The process-wide current streams. They are created in this order before any other
+// static of the library (other sources may create objects during their own static
+// initialisation) and destroyed in reverse order at process exit.
+__attribute__((init_priority(101))) std::shared_ptr<std::ostream> Atom::_nullStream =
+    std::make_shared<std::ostream>(nullptr);
+
+__attribute__((init_priority(102))) Atom::FlagArray Atom::_msgActStatic = [] {
+  FlagArray flags;
+  auto defaults = builtInDefaults();
+  for (std::size_t i = 0; i < TALVIX_ATOM_MSGTYPE_SIZE; ++i)
+    flags[i] = std::make_shared<bool>(defaults[i].active);
+  return flags;
+}();
+
+__attribute__((init_priority(103))) Atom::StreamArray Atom::_msgSavedStatic = [] {
+  static const std::ios_base::Init init; // std::cout and std::cerr must exist here
+  StreamArray streams;
+  auto defaults = builtInDefaults();
+  for (std::size_t i = 0; i < TALVIX_ATOM_MSGTYPE_SIZE; ++i)
+    streams[i] = std::make_shared<PrePostfixedStream>(defaults[i].prefix, defaults[i].postfix, *defaults[i].target);
+  return streams;
+}();
+
+__attribute__((init_priority(104))) Atom::StreamArray Atom::_msgStatic = [] {
+  StreamArray streams;
+  for (std::size_t i = 0; i < TALVIX_ATOM_MSGTYPE_SIZE; ++i)
+    streams[i] = *_msgActStatic[i] ? _msgSavedStatic[i] : _nullStream;
+  return streams;
+}();
+
+Atom::Atom() : _msgAct(_msgActStatic), _msgSaved(_msgSavedStatic), _msg(_msgStatic) {}
+
+Atom::Atom(const Atom &) : Atom() {}
+
+Atom::~Atom() = default;
+
+void Atom::setCurrentMessageStream(MsgType type, const std::shared_ptr<bool> &active,
+                                   const std::shared_ptr<std::ostream> &stream) {
+  _msgActStatic[type] = active;
+  _msgSavedStatic[type] = stream;
+  _msgStatic[type] = *active ? stream : _nullStream;
+}
+
+void Atom::setMessageStreamActive(MsgType type, bool active) {
+  *_msgAct[type] = active;
+  _msg[type] = active ? _msgSaved[type] : _nullStream;
+}
+
+void Atom::getMessageStream(MsgType type, std::shared_ptr<bool> &active, std::shared_ptr<std::ostream> &stream) const {
+  active = _msgAct[type];
+  stream = _msgSaved[type];
+}
+
+void Atom::adoptMessageStreams(const Atom *src) {
+  if (src) {
+    _msgAct = src->_msgAct;
+    _msgSaved = src->_msgSaved;
+    _msg = src->_msg;
+  } else {
+    _msgAct = _msgActStatic;
+    _msgSaved = _msgSavedStatic;
+    _msg = _msgStatic;
+  }
+}
+
+PrePostfixedStream::StringBuf::StringBuf(std::string prefix, std::string postfix,
+                                         const std::function<void(const std::string &)> &outputFunction)
+    : std::stringbuf(std::ios_base::out), _prefix(std::move(prefix)), _postfix(std::move(postfix)),
+      _outputFunction(outputFunction) {}
+
+int PrePostfixedStream::StringBuf::sync() {
+  std::string text;
+  const std::string buffered = str();
+  text.reserve(_prefix.size() + buffered.size() + _postfix.size());
+  text.append(_prefix).append(buffered).append(_postfix);
+  _outputFunction(text); // throws std::bad_function_call when empty
+  str(std::string());
+  return 0;
+}
+
+PrePostfixedStream::PrePostfixedStream(const std::string &prefix, const std::string &postfix, std::ostream &target)
+    : PrePostfixedStream(prefix, postfix, [&target](const std::string &text) {
+        target << text;
+        target.flush();
+      }) {}
+
+PrePostfixedStream::PrePostfixedStream(const std::string &prefix, const std::string &postfix,
+                                       const std::function<void(const std::string &)> &outputFunction)
+    : std::ostream(nullptr), _buf(prefix, postfix, outputFunction) {
+  rdbuf(&_buf);
+}
+
+PrePostfixedStream::~PrePostfixedStream() = default;
+
+AdoptCurrentMessageStreamsUntilScopeExit::AdoptCurrentMessageStreamsUntilScopeExit(const Atom *src) {
+  if (!src)
+    throw std::invalid_argument("AdoptCurrentMessageStreamsUntilScopeExit: the object whose streams are adopted is null.");
+  for (std::size_t i = 0; i < Atom::TALVIX_ATOM_MSGTYPE_SIZE; ++i) {
+    auto type = static_cast<Atom::MsgType>(i);
+    _saved[i] = {Atom::_msgActStatic[i], Atom::_msgSavedStatic[i]};
+    std::shared_ptr<bool> active;
+    std::shared_ptr<std::ostream> stream;
+    src->getMessageStream(type, active, stream);
+    Atom::setCurrentMessageStream(type, active, stream);
+  }
+}
+
+AdoptCurrentMessageStreamsUntilScopeExit::~AdoptCurrentMessageStreamsUntilScopeExit() {
+  for (std::size_t i = 0; i < Atom::TALVIX_ATOM_MSGTYPE_SIZE; ++i) {
+    Atom::setCurrentMessageStream(static_cast<Atom::MsgType>(i), _saved[i].first, _saved[i].second);
+    _saved[i].first.reset();
+    _saved[i].second.reset();
+  }
+}
+
+} // namespace talvix
