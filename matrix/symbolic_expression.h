@@ -1,0 +1,282 @@
+#ifndef TALVIX_SYMBOLIC_EXPRESSION_H
+#define TALVIX_SYMBOLIC_EXPRESSION_H
+
+// Scalar symbolic expressions: cheap handles on the immutable, interned nodes of one
+// process-wide expression graph. Equal expressions share one node, so equality is the
+// identity of nodes. Nothing here is locked: build, copy and collect on one thread.
+
+#include <boost/container/small_vector.hpp>
+#include <boost/uuid/uuid.hpp>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace talvix {
+
+class SymbolicExpression;
+class IndependentVariable;
+
+namespace AST {
+
+class Vertex;
+class Symbol;
+class Operation;
+class NativeFunction;
+class ScalarFunctionWrapArg;
+
+} // namespace AST
+
+// A handle on one node of the expression graph. The default is the integer constant 0.
+class SymbolicExpression : public std::shared_ptr<const AST::Vertex> {
+public:
+  struct ConstructSymbol {};
+
+  SymbolicExpression();
+  SymbolicExpression(int value);
+  SymbolicExpression(long value);
+  SymbolicExpression(double value);
+  explicit SymbolicExpression(ConstructSymbol);
+  template <class Node>
+  SymbolicExpression(const std::shared_ptr<const Node> &node) : std::shared_ptr<const AST::Vertex>(node) {}
+  template <class Node>
+  SymbolicExpression(std::shared_ptr<const Node> &&node) : std::shared_ptr<const AST::Vertex>(std::move(node)) {}
+
+  // Makes this handle point to the node of `other`.
+  SymbolicExpression &operator<<=(const SymbolicExpression &other);
+
+  SymbolicExpression operator+(const SymbolicExpression &b) const;
+  SymbolicExpression operator-(const SymbolicExpression &b) const;
+  SymbolicExpression operator*(const SymbolicExpression &b) const;
+  SymbolicExpression operator/(const SymbolicExpression &b) const;
+  SymbolicExpression &operator+=(const SymbolicExpression &b);
+  SymbolicExpression &operator-=(const SymbolicExpression &b);
+  SymbolicExpression &operator*=(const SymbolicExpression &b);
+  SymbolicExpression &operator/=(const SymbolicExpression &b);
+  SymbolicExpression operator-() const;
+
+  // Removes the cache entries of nodes that no longer live (all caches but the one of
+  // native functions).
+  static void garbageCollect();
+
+protected:
+  struct Empty {};
+  explicit SymbolicExpression(Empty) {}
+};
+
+// An expression that is a variable: always points to a symbol node.
+class IndependentVariable : public SymbolicExpression {
+public:
+  IndependentVariable();
+  explicit IndependentVariable(const std::shared_ptr<const AST::Symbol> &symbol);
+};
+
+SymbolicExpression operator+(double a, const SymbolicExpression &b);
+SymbolicExpression operator-(double a, const SymbolicExpression &b);
+SymbolicExpression operator*(double a, const SymbolicExpression &b);
+SymbolicExpression operator/(double a, const SymbolicExpression &b);
+SymbolicExpression operator+(int a, const SymbolicExpression &b);
+SymbolicExpression operator-(int a, const SymbolicExpression &b);
+SymbolicExpression operator*(int a, const SymbolicExpression &b);
+SymbolicExpression operator/(int a, const SymbolicExpression &b);
+SymbolicExpression operator+(long a, const SymbolicExpression &b);
+SymbolicExpression operator-(long a, const SymbolicExpression &b);
+SymbolicExpression operator*(long a, const SymbolicExpression &b);
+SymbolicExpression operator/(long a, const SymbolicExpression &b);
+
+SymbolicExpression pow(const SymbolicExpression &a, const SymbolicExpression &b);
+SymbolicExpression log(const SymbolicExpression &a);
+SymbolicExpression sqrt(const SymbolicExpression &a);
+SymbolicExpression sin(const SymbolicExpression &a);
+SymbolicExpression cos(const SymbolicExpression &a);
+SymbolicExpression tan(const SymbolicExpression &a);
+SymbolicExpression sinh(const SymbolicExpression &a);
+SymbolicExpression cosh(const SymbolicExpression &a);
+SymbolicExpression tanh(const SymbolicExpression &a);
+SymbolicExpression asin(const SymbolicExpression &a);
+SymbolicExpression acos(const SymbolicExpression &a);
+SymbolicExpression atan(const SymbolicExpression &a);
+SymbolicExpression atan2(const SymbolicExpression &y, const SymbolicExpression &x);
+SymbolicExpression asinh(const SymbolicExpression &a);
+SymbolicExpression acosh(const SymbolicExpression &a);
+SymbolicExpression atanh(const SymbolicExpression &a);
+SymbolicExpression exp(const SymbolicExpression &a);
+SymbolicExpression sign(const SymbolicExpression &a);
+SymbolicExpression heaviside(const SymbolicExpression &a);
+SymbolicExpression abs(const SymbolicExpression &a);
+SymbolicExpression min(const SymbolicExpression &a, const SymbolicExpression &b);
+SymbolicExpression max(const SymbolicExpression &a, const SymbolicExpression &b);
+// The handles derive from std::shared_ptr, so ADL also finds std::min/std::max, which
+// would win for two variables and compare addresses; these overloads keep them symbolic.
+inline SymbolicExpression min(const IndependentVariable &a, const IndependentVariable &b) {
+  return min(static_cast<const SymbolicExpression &>(a), static_cast<const SymbolicExpression &>(b));
+}
+inline SymbolicExpression max(const IndependentVariable &a, const IndependentVariable &b) {
+  return max(static_cast<const SymbolicExpression &>(a), static_cast<const SymbolicExpression &>(b));
+}
+// a where c > 0, else b.
+SymbolicExpression condition(const SymbolicExpression &c, const SymbolicExpression &a, const SymbolicExpression &b);
+
+namespace AST {
+
+// Base of every node. Nodes are owned only by shared pointers made for their concrete
+// class, so the destructor is not virtual.
+class Vertex {
+public:
+  // Orders variables by the address of their node.
+  struct LessIV {
+    bool operator()(const IndependentVariable &a, const IndependentVariable &b) const;
+  };
+  using Bindings = std::map<IndependentVariable, SymbolicExpression, LessIV>;
+  using Visitor = std::function<void(const std::shared_ptr<const Vertex> &)>;
+
+  virtual bool isConstantInt() const { return false; }
+  // Post-order traversal of the graph below this node; shared sub-expressions are visited
+  // once per path that reaches them.
+  virtual void walkVertex(const Visitor &f) const = 0;
+  // Whether `e` matches this node taken as a pattern whose symbols are placeholders;
+  // `m` collects the placeholders' bindings.
+  virtual bool equal(const SymbolicExpression &e, Bindings &m) const = 0;
+
+  bool isZero() const;
+  bool isOne() const;
+
+protected:
+  Vertex() = default;
+  ~Vertex() = default;
+};
+
+template <class T>
+class Constant : public Vertex, public std::enable_shared_from_this<Constant<T>> {
+public:
+  static std::shared_ptr<const Constant<T>> create(T value);
+  bool isConstantInt() const override;
+  void walkVertex(const Visitor &f) const override;
+  bool equal(const SymbolicExpression &e, Bindings &m) const override;
+  T getValue() const { return value; }
+
+  struct Less {
+    bool operator()(T a, T b) const;
+  };
+  using Cache = std::map<T, std::weak_ptr<const Constant<T>>, Less>;
+  static Cache cache;
+
+  explicit Constant(T value_) : value(value_) {}
+
+private:
+  const T value;
+};
+
+template <>
+bool Constant<long>::Less::operator()(long a, long b) const;
+template <>
+bool Constant<double>::Less::operator()(double a, double b) const;
+extern template class Constant<long>;
+extern template class Constant<double>;
+
+class Symbol : public Vertex, public std::enable_shared_from_this<Symbol> {
+public:
+  static std::shared_ptr<const Symbol> create(const boost::uuids::uuid &uuid);
+  void walkVertex(const Visitor &f) const override;
+  bool equal(const SymbolicExpression &e, Bindings &m) const override;
+  // 36 characters: lowercase hexadecimal in groups of 8-4-4-4-12.
+  std::string getUUIDStr() const;
+  const boost::uuids::uuid &getUUID() const { return uuid; }
+
+  // The value slot that a runner of compiled steps fills before each evaluation.
+  double &value() const { return x; }
+
+  using Cache = std::map<boost::uuids::uuid, std::weak_ptr<const Symbol>>;
+  static Cache cache;
+
+  explicit Symbol(const boost::uuids::uuid &uuid_) : uuid(uuid_) {}
+
+private:
+  mutable double x{0.0};
+  const boost::uuids::uuid uuid;
+};
+
+class Operation : public Vertex, public std::enable_shared_from_this<Operation> {
+public:
+  enum Operator {
+    Plus, Minus, Mult, Div, Pow, Log, Sqrt, Neg, Sin, Cos, Tan, Sinh, Cosh, Tanh, ASin, ACos, ATan,
+    ATan2, ASinh, ACosh, ATanh, Exp, Sign, Heaviside, Abs, Min, Max, Condition
+  };
+  static constexpr int numberOfOperators = Condition + 1;
+
+  struct OpMap {
+    std::string funcName;
+  };
+  static const std::map<Operator, OpMap> opMap;
+  static int numberOfArguments(Operator op);
+
+  // The interned operation node of `op` over `args`.
+  static SymbolicExpression create(Operator op, const std::vector<SymbolicExpression> &args);
+
+  void walkVertex(const Visitor &f) const override;
+  bool equal(const SymbolicExpression &e, Bindings &m) const override;
+  Operator getOp() const { return op; }
+  const std::vector<SymbolicExpression> &getArgs() const { return args; }
+
+  using CacheKey = std::pair<Operator, std::vector<std::weak_ptr<const Vertex>>>;
+  struct CacheKeyComp {
+    bool operator()(const CacheKey &l, const CacheKey &r) const;
+  };
+  using Cache = std::map<CacheKey, std::weak_ptr<const Operation>, CacheKeyComp>;
+  static Cache cache;
+
+  Operation(Operator op_, const std::vector<SymbolicExpression> &args_) : op(op_), args(args_) {}
+
+private:
+  const Operator op;
+  const std::vector<SymbolicExpression> args;
+};
+
+// An external scalar function of n real arguments. The argument list holds pointers to
+// the current argument values (followed by the direction values for the derivatives).
+class ScalarFunctionWrapArg {
+public:
+  using Args = boost::container::small_vector<double *, 12>;
+  virtual ~ScalarFunctionWrapArg() = default;
+  virtual double operator()(const Args &args) const = 0;
+  virtual double dirDer(const Args &argsAndDir) const = 0;
+  virtual double dirDirDer(const Args &argsAndDirs) const = 0;
+};
+
+class NativeFunction : public Vertex, public std::enable_shared_from_this<NativeFunction> {
+public:
+  using Exprs = std::vector<SymbolicExpression>;
+  // f(args); with dir1 the first directional derivative along it; with both the second.
+  static SymbolicExpression create(const std::shared_ptr<ScalarFunctionWrapArg> &func, const Exprs &args,
+                                   const Exprs &dir1, const Exprs &dir2);
+
+  void walkVertex(const Visitor &f) const override;
+  bool equal(const SymbolicExpression &e, Bindings &m) const override;
+  const std::shared_ptr<ScalarFunctionWrapArg> &getFunction() const { return func; }
+  const Exprs &getArgs() const { return args; }
+  const Exprs &getDir1() const { return dir1; }
+  const Exprs &getDir2() const { return dir2; }
+
+  using WeakList = std::vector<std::weak_ptr<const Vertex>>;
+  using CacheKey = std::tuple<std::weak_ptr<ScalarFunctionWrapArg>, WeakList, WeakList, WeakList>;
+  struct CacheKeyComp {
+    bool operator()(const CacheKey &l, const CacheKey &r) const;
+  };
+  using Cache = std::map<CacheKey, std::weak_ptr<const NativeFunction>, CacheKeyComp>;
+  static Cache cache;
+
+  NativeFunction(const std::shared_ptr<ScalarFunctionWrapArg> &func_, const Exprs &args_, const Exprs &dir1_,
+                 const Exprs &dir2_)
+      : func(func_), args(args_), dir1(dir1_), dir2(dir2_) {}
+
+private:
+  const std::shared_ptr<ScalarFunctionWrapArg> func;
+  const Exprs args, dir1, dir2;
+};
+
+} // namespace AST
+} // namespace talvix
+
+#endif
