@@ -95,8 +95,6 @@ TEST(SymbolicPattern, RepeatedPlaceholderMatchesOnlyTheSameNode) {
   EXPECT_EQ(m1.at(p).get(), a.get());
   EXPECT_FALSE(pattern->equal(a * b, m2));
   EXPECT_FALSE(pattern->equal(a + a, m3));
-  AST::Vertex::Bindings m4;
-  EXPECT_FALSE(pattern->equal(SymbolicExpression(), m4) && false);
 }
 
 TEST(SymbolicWalk, PostOrderVisitsSharedArgumentsPerPath) {
