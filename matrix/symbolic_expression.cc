@@ -120,7 +120,7 @@ namespace {
 // Returns the live node of `key`, or makes one with `make` and records it. An expired
 // entry is reused for the new node.
 template <class Cache, class Key, class Make>
-auto intern(Cache &cache, Key &&key, Make make) {
+auto internIn(Cache &cache, Key &&key, Make make) {
   auto entry = cache.emplace(std::forward<Key>(key), typename Cache::mapped_type()).first;
   if (auto live = entry->second.lock()) return live;
   auto node = make();
@@ -187,7 +187,7 @@ typename Constant<T>::Cache Constant<T>::cache;
 
 template <class T>
 std::shared_ptr<const Constant<T>> Constant<T>::create(T value) {
-  return intern(cache, value, [value] { return std::make_shared<const Constant<T>>(value); });
+  return internIn(cache, value, [value] { return std::make_shared<const Constant<T>>(value); });
 }
 
 template <class T>
@@ -213,7 +213,7 @@ template class Constant<double>;
 Symbol::Cache Symbol::cache;
 
 std::shared_ptr<const Symbol> Symbol::create(const boost::uuids::uuid &uuid) {
-  return intern(cache, uuid, [&uuid] { return std::make_shared<const Symbol>(uuid); });
+  return internIn(cache, uuid, [&uuid] { return std::make_shared<const Symbol>(uuid); });
 }
 
 void Symbol::walkVertex(const Visitor &f) const { f(shared_from_this()); }
@@ -238,14 +238,6 @@ std::string Symbol::getUUIDStr() const {
 
 // ---- operations ---------------------------------------------------------------
 
-const std::map<Operation::Operator, Operation::OpMap> Operation::opMap = {
-    {Plus, {"plus"}},   {Minus, {"minus"}}, {Mult, {"mult"}},   {Div, {"div"}},     {Pow, {"pow"}},
-    {Log, {"log"}},     {Sqrt, {"sqrt"}},   {Neg, {"neg"}},     {Sin, {"sin"}},     {Cos, {"cos"}},
-    {Tan, {"tan"}},     {Sinh, {"sinh"}},   {Cosh, {"cosh"}},   {Tanh, {"tanh"}},   {ASin, {"asin"}},
-    {ACos, {"acos"}},   {ATan, {"atan"}},   {ATan2, {"atan2"}}, {ASinh, {"asinh"}}, {ACosh, {"acosh"}},
-    {ATanh, {"atanh"}}, {Exp, {"exp"}},     {Sign, {"sign"}},   {Heaviside, {"heaviside"}},
-    {Abs, {"abs"}},     {Min, {"min"}},     {Max, {"max"}},     {Condition, {"condition"}},
-};
 
 int Operation::numberOfArguments(Operator op) {
   switch (op) {
@@ -265,12 +257,8 @@ bool Operation::CacheKeyComp::operator()(const CacheKey &l, const CacheKey &r) c
   return weakListLess(l.second, r.second);
 }
 
-SymbolicExpression Operation::create(Operator op, const std::vector<SymbolicExpression> &args) {
-  if (static_cast<int>(args.size()) != numberOfArguments(op))
-    throw std::runtime_error("Internal error: operator " + opMap.at(op).funcName + " takes " +
-                             std::to_string(numberOfArguments(op)) + " arguments but got " +
-                             std::to_string(args.size()) + ".");
-  return intern(cache, CacheKey(op, weakList(args)),
+SymbolicExpression Operation::intern(Operator op, const std::vector<SymbolicExpression> &args) {
+  return internIn(cache, CacheKey(op, weakList(args)),
                 [op, &args] { return std::make_shared<const Operation>(op, args); });
 }
 
@@ -306,7 +294,7 @@ SymbolicExpression NativeFunction::create(const std::shared_ptr<ScalarFunctionWr
       (dir1.empty() && !dir2.empty()))
     throw std::runtime_error("Internal error: the directions of a function must be empty or as long as its arguments.");
   CacheKey key(func, weakList(args), weakList(dir1), weakList(dir2));
-  return intern(cache, std::move(key),
+  return internIn(cache, std::move(key),
                 [&] { return std::make_shared<const NativeFunction>(func, args, dir1, dir2); });
 }
 

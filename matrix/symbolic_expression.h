@@ -8,6 +8,8 @@
 #include <boost/container/small_vector.hpp>
 #include <boost/uuid/uuid.hpp>
 #include <functional>
+#include <iosfwd>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +28,33 @@ class Symbol;
 class Operation;
 class NativeFunction;
 class ScalarFunctionWrapArg;
+
+// One step of compiled byte code. `ret` always points at the step's own `retValue`;
+// `arg` points at the `retValue` of the steps of the node's arguments. Other steps point
+// into a step, so a compiled vector must never reallocate: reserve it fully first.
+struct ByteCode {
+  static constexpr size_t N = 12;
+  using Arg = boost::container::small_vector<double *, N>;
+  using Func = std::function<void(double *, const Arg &)>;
+
+  explicit ByteCode(size_t numberOfArgs) : arg(numberOfArgs, nullptr) {}
+  // Carries the step over (function, value and argument pointers; `ret` is re-pointed at
+  // the new `retValue`), so a moved step never calls an empty function. Steps that
+  // pointed at the old step still do: moving compiled steps invalidates them.
+  ByteCode(ByteCode &&src) noexcept
+      : func(std::move(src.func)), retValue(src.retValue), arg(std::move(src.arg)) {}
+  ByteCode(const ByteCode &) = delete;
+  ByteCode &operator=(const ByteCode &) = delete;
+  ByteCode &operator=(ByteCode &&) = delete;
+
+  Func func;
+  double retValue;
+  double *ret{&retValue};
+  Arg arg;
+};
+
+// Map from node to the position of its step in a step vector.
+using ByteCodeMap = std::map<const Vertex *, std::vector<ByteCode>::iterator::difference_type>;
 
 } // namespace AST
 
@@ -60,6 +89,9 @@ public:
   // Removes the cache entries of nodes that no longer live (all caches but the one of
   // native functions).
   static void garbageCollect();
+
+  // The empty handle: the mark of an illegal operation in the rule table.
+  static SymbolicExpression Illegal() { return SymbolicExpression(Empty()); }
 
 protected:
   struct Empty {};
@@ -119,7 +151,17 @@ inline SymbolicExpression max(const IndependentVariable &a, const IndependentVar
 // a where c > 0, else b.
 SymbolicExpression condition(const SymbolicExpression &c, const SymbolicExpression &a, const SymbolicExpression &b);
 
+// The partial derivative of `e` with respect to `x`.
+SymbolicExpression parDer(const SymbolicExpression &e, const IndependentVariable &x);
+
+// Text form: prefix notation, e.g. plus(1,mult(2.0e00,<uuid>)). Writing an expression that
+// holds an external function throws std::runtime_error.
+std::ostream &operator<<(std::ostream &os, const SymbolicExpression &e);
+
 namespace AST {
+
+// `e` with the variable `v` replaced by `s`; every operation is rebuilt (and simplified).
+SymbolicExpression substScalar(const SymbolicExpression &e, const IndependentVariable &v, const SymbolicExpression &s);
 
 // Base of every node. Nodes are owned only by shared pointers made for their concrete
 // class, so the destructor is not virtual.
@@ -132,7 +174,11 @@ public:
   using Bindings = std::map<IndependentVariable, SymbolicExpression, LessIV>;
   using Visitor = std::function<void(const std::shared_ptr<const Vertex> &)>;
 
+  virtual SymbolicExpression parDer(const IndependentVariable &x) const = 0;
   virtual bool isConstantInt() const { return false; }
+  // Appends the steps still missing for this node's graph and returns the position of
+  // this node's step. Shared sub-expressions get one step.
+  virtual std::ptrdiff_t dumpByteCode(std::vector<ByteCode> &byteCode, ByteCodeMap &existing) const = 0;
   // Post-order traversal of the graph below this node; shared sub-expressions are visited
   // once per path that reaches them.
   virtual void walkVertex(const Visitor &f) const = 0;
@@ -152,7 +198,9 @@ template <class T>
 class Constant : public Vertex, public std::enable_shared_from_this<Constant<T>> {
 public:
   static std::shared_ptr<const Constant<T>> create(T value);
+  SymbolicExpression parDer(const IndependentVariable &x) const override;
   bool isConstantInt() const override;
+  std::ptrdiff_t dumpByteCode(std::vector<ByteCode> &byteCode, ByteCodeMap &existing) const override;
   void walkVertex(const Visitor &f) const override;
   bool equal(const SymbolicExpression &e, Bindings &m) const override;
   T getValue() const { return value; }
@@ -179,6 +227,8 @@ extern template class Constant<double>;
 class Symbol : public Vertex, public std::enable_shared_from_this<Symbol> {
 public:
   static std::shared_ptr<const Symbol> create(const boost::uuids::uuid &uuid);
+  SymbolicExpression parDer(const IndependentVariable &x) const override;
+  std::ptrdiff_t dumpByteCode(std::vector<ByteCode> &byteCode, ByteCodeMap &existing) const override;
   void walkVertex(const Visitor &f) const override;
   bool equal(const SymbolicExpression &e, Bindings &m) const override;
   // 36 characters: lowercase hexadecimal in groups of 8-4-4-4-12.
@@ -208,12 +258,19 @@ public:
 
   struct OpMap {
     std::string funcName;
+    ByteCode::Func func;
   };
   static const std::map<Operator, OpMap> opMap;
   static int numberOfArguments(Operator op);
 
-  // The interned operation node of `op` over `args`.
+  // The operation `op` over `args`: rewritten by the rule table, folded when every
+  // argument is a constant, and interned. Throws std::runtime_error for an argument
+  // outside the operator's domain that a rule names (e.g. x / 0).
   static SymbolicExpression create(Operator op, const std::vector<SymbolicExpression> &args);
+  // The interned node, without rewriting or folding.
+  static SymbolicExpression intern(Operator op, const std::vector<SymbolicExpression> &args);
+  SymbolicExpression parDer(const IndependentVariable &x) const override;
+  std::ptrdiff_t dumpByteCode(std::vector<ByteCode> &byteCode, ByteCodeMap &existing) const override;
 
   void walkVertex(const Visitor &f) const override;
   bool equal(const SymbolicExpression &e, Bindings &m) const override;
@@ -238,7 +295,7 @@ private:
 // the current argument values (followed by the direction values for the derivatives).
 class ScalarFunctionWrapArg {
 public:
-  using Args = boost::container::small_vector<double *, 12>;
+  using Args = ByteCode::Arg;
   virtual ~ScalarFunctionWrapArg() = default;
   virtual double operator()(const Args &args) const = 0;
   virtual double dirDer(const Args &argsAndDir) const = 0;
@@ -251,6 +308,8 @@ public:
   // f(args); with dir1 the first directional derivative along it; with both the second.
   static SymbolicExpression create(const std::shared_ptr<ScalarFunctionWrapArg> &func, const Exprs &args,
                                    const Exprs &dir1, const Exprs &dir2);
+  SymbolicExpression parDer(const IndependentVariable &x) const override;
+  std::ptrdiff_t dumpByteCode(std::vector<ByteCode> &byteCode, ByteCodeMap &existing) const override;
 
   void walkVertex(const Visitor &f) const override;
   bool equal(const SymbolicExpression &e, Bindings &m) const override;

@@ -87,14 +87,16 @@ TEST(SymbolicSymbols, CreateFindsALiveSymbolAndMakesANewOneAfterItDied) {
 }
 
 TEST(SymbolicPattern, RepeatedPlaceholderMatchesOnlyTheSameNode) {
+  // Plain nodes, as the rule table holds them (a product of constants would fold).
+  using Op = AST::Operation;
   IndependentVariable p;
-  SymbolicExpression pattern = p * p;
+  SymbolicExpression pattern = Op::intern(Op::Mult, {p, p});
   SymbolicExpression a(2), b(2.0);
   AST::Vertex::Bindings m1, m2, m3;
-  EXPECT_TRUE(pattern->equal(a * a, m1));
+  EXPECT_TRUE(pattern->equal(Op::intern(Op::Mult, {a, a}), m1));
   EXPECT_EQ(m1.at(p).get(), a.get());
-  EXPECT_FALSE(pattern->equal(a * b, m2));
-  EXPECT_FALSE(pattern->equal(a + a, m3));
+  EXPECT_FALSE(pattern->equal(Op::intern(Op::Mult, {a, b}), m2));
+  EXPECT_FALSE(pattern->equal(Op::intern(Op::Plus, {a, a}), m3));
 }
 
 TEST(SymbolicWalk, PostOrderVisitsSharedArgumentsPerPath) {
