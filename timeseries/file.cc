@@ -1,0 +1,589 @@
+#include "timeseries/file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+#include <boost/filesystem/operations.hpp>
+#include <boost/interprocess/exceptions.hpp>
+#include <boost/interprocess/sync/file_lock.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+namespace H5 {
+
+namespace ipc = boost::interprocess;
+namespace fs = boost::filesystem;
+using talvix::Atom;
+
+int File::defaultCompression = 1;
+int File::defaultChunkSize = 100;
+int File::defaultCacheSize = 100;
+
+static_assert(offsetof(File::ProcessInfo, lastAliveTime) == 16, "layout of the shared-memory block");
+static_assert(offsetof(File::ProcessInfo, type) == 24, "layout of the shared-memory block");
+static_assert(offsetof(File::SharedMemObject, mutex) == 8, "layout of the shared-memory block");
+static_assert(offsetof(File::SharedMemObject, cond) == 48, "layout of the shared-memory block");
+static_assert(offsetof(File::SharedMemObject, writerState) == 1856, "layout of the shared-memory block");
+static_assert(offsetof(File::SharedMemObject, activeReaders) == 1864, "layout of the shared-memory block");
+static_assert(offsetof(File::SharedMemObject, processes) == 1872, "layout of the shared-memory block");
+static_assert(offsetof(File::SharedMemObject, processesSize) == 5104, "layout of the shared-memory block");
+static_assert(offsetof(File::SharedMemObject, flushRequest) == 5112, "layout of the shared-memory block");
+static_assert(sizeof(File::SharedMemObject) == 5120, "layout of the shared-memory block");
+
+namespace {
+
+// The hidden lock file beside the data file: ".<name>.lock".
+fs::path lockFileName(const fs::path &dataFile) {
+  return dataFile.parent_path() / ("." + dataFile.filename().string() + ".lock");
+}
+
+// Unsigned counters never drop below zero, whatever a recovery did before.
+void decrement(std::uint64_t &counter) {
+  if (counter > 0)
+    --counter;
+}
+
+} // namespace
+
+// ---- shared-memory block -------------------------------------------------------------
+
+std::string File::createShmName(const fs::path &filename_) {
+  std::string name = "chronakShm_";
+  const std::string canonical = fs::canonical(filename_).string();
+  for (unsigned char c : canonical) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+      name += static_cast<char>(c);
+    else if (c == '/')
+      name += '_';
+    else
+      name += "_" + std::to_string(static_cast<unsigned>(c)) + "_";
+  }
+  return name;
+}
+
+File::SharedMemObject::SharedMemObject() : shmUseCount(0) {
+  mutex.init();
+  try {
+    cond.init();
+  } catch (...) {
+    mutex.destroy();
+    throw;
+  }
+  writerState = none;
+  activeReaders = 0;
+  processesSize = 0;
+  flushRequest = false;
+}
+
+std::size_t File::SharedMemObject::processCount() const {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(processesSize, Internal::maxProcesses));
+}
+
+File::ProcessInfo *File::SharedMemObject::findProcess(const boost::uuids::uuid &uuid) {
+  auto n = processCount();
+  for (std::size_t i = 0; i < n; ++i)
+    if (processes[i].UUID == uuid)
+      return &processes[i];
+  return nullptr;
+}
+
+void File::SharedMemObject::removeProcess(std::size_t index) {
+  auto n = processCount();
+  if (index >= n)
+    return;
+  for (std::size_t i = index + 1; i < n; ++i)
+    processes[i - 1] = processes[i];
+  processesSize = n - 1;
+}
+
+void File::SharedMemObject::repairAfterOwnerDied() {
+  processesSize = processCount();
+  // A removal torn in the middle leaves one entry twice in a row.
+  for (std::size_t i = 1; i < processCount();) {
+    if (processes[i].UUID == processes[i - 1].UUID)
+      removeProcess(i);
+    else
+      ++i;
+  }
+  std::uint64_t readers = 0;
+  bool writer = false;
+  for (std::size_t i = 0; i < processCount(); ++i) {
+    if (processes[i].type == write)
+      writer = true;
+    else
+      ++readers;
+  }
+  // Every active reader and the writer that holds the writer state are registered, and
+  // every registered File is attached.
+  activeReaders = std::min(activeReaders, readers);
+  if (!writer || writerState < none || writerState > swmr)
+    writerState = none;
+  shmUseCount = std::max<std::uint64_t>(shmUseCount, processCount());
+  cond.notifyAll();
+}
+
+// ---- scoped lock ---------------------------------------------------------------------
+
+namespace Internal {
+
+ScopedLock::ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_)
+    : lock(mutex, ipc::defer_lock), file(file_), context(context_) {
+  if (file->msgAct(Atom::Debug))
+    file->trace(std::string("Trying to lock mutex: ").append(context));
+  lock.lock();
+  try {
+    if (RobustMutex::takeOwnerDied() && file->sharedData && &mutex == &file->sharedData->mutex) {
+      file->sharedData->repairAfterOwnerDied();
+      writeLine(file->msg(Atom::Info), "Chronak: " + file->filename +
+                                           ": A process died while it held the shared-memory mutex; "
+                                           "the counts of the shared memory were repaired.");
+    }
+    if (file->msgAct(Atom::Debug))
+      file->trace(std::string("Mutex locked: ").append(context));
+  } catch (...) {
+    lock.unlock();
+    throw;
+  }
+}
+
+ScopedLock::~ScopedLock() {
+  try {
+    if (file->msgAct(Atom::Debug))
+      file->trace(std::string(lock.mutex() ? "Unlock mutex: " : "Nothing to unlock, moved to other lock: ")
+                      .append(context));
+  } catch (...) {
+  }
+  // The scoped lock unlocks, if it refers to a mutex and owns it.
+}
+
+} // namespace Internal
+
+// ---- construction --------------------------------------------------------------------
+
+File::File(const fs::path &filename_, FileAccess type_, const std::function<void()> &closeRequestCallback_,
+           const std::function<void()> &refreshCallback_)
+    : GroupBase(nullptr, filename_.string()), filename(filename_.string()), access(type_),
+      closeRequestCallback(closeRequestCallback_), refreshCallback(refreshCallback_) {
+  processUUID = boost::uuids::random_generator_pure()();
+
+  // HDF5 takes no file locks of its own: the exclusion of writer and readers is ours.
+  static char noHDF5Locking[] = "HDF5_USE_FILE_LOCKING=FALSE";
+  const char *current = std::getenv("HDF5_USE_FILE_LOCKING");
+  if (!current || std::strcmp(current, "FALSE") != 0)
+    putenv(noHDF5Locking);
+
+  if (std::getenv("CHRONAK_DEBUG"))
+    setMessageStreamActive(Atom::Debug, true);
+  trace("Process UUID = " + boost::uuids::to_string(processUUID));
+  file = this;
+
+  try {
+    openOrCreateShm();
+    if (access == read)
+      openReader();
+    else
+      openWriter();
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+File::~File() { release(); }
+
+void File::trace(std::string_view text) {
+  if (!msgAct(Atom::Debug))
+    return;
+  Internal::writeLine(msg(Atom::Debug), std::string("Chronak: ").append(filename).append(": ").append(text));
+}
+
+void File::warn(const std::string &text) {
+  try {
+    Internal::writeLine(msg(Atom::Warn), text);
+  } catch (...) {
+  }
+}
+
+void File::openOrCreateShm() {
+  int fd = ::open(filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return; // no block: a writer refuses, a reader works on its own
+  ::close(fd);
+
+  trace("Touch file");
+  const fs::path lockFile = lockFileName(filename);
+  // Never follow a link planted in place of the lock file.
+  int lfd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (lfd >= 0)
+    ::close(lfd);
+  shmName = createShmName(filename);
+
+  trace("Trying to lock file: openOrCreateShm");
+  ipc::file_lock fileLock(lockFile.c_str());
+  ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock);
+  trace("File locked: openOrCreateShm");
+
+  trace("Try to open shared memory named " + shmName);
+  try {
+    shm = ipc::shared_memory_object(ipc::open_only, shmName.c_str(), ipc::read_write);
+    region = ipc::mapped_region(shm, ipc::read_write);
+    if (region.get_size() < sizeof(SharedMemObject))
+      throw std::runtime_error("The shared memory " + shmName + " is too small.");
+    sharedData = static_cast<SharedMemObject *>(region.get_address());
+  } catch (...) {
+    trace("Opening shared memory failed, create now");
+    region = ipc::mapped_region();
+    shm = Internal::SharedMemoryCreate(shmName.c_str(), ipc::read_write, sizeof(SharedMemObject));
+    region = ipc::mapped_region(shm, ipc::read_write);
+    sharedData = new (region.get_address()) SharedMemObject;
+  }
+
+  {
+    Internal::ScopedLock lock(sharedData->mutex, this, "openOrCreateShm, increment shmUseCount");
+    ++sharedData->shmUseCount;
+    attached = true;
+  }
+  trace("Unlock file: openOrCreateShm");
+}
+
+void File::wait(Internal::ScopedLock &lock, std::string_view message, const std::function<bool()> &condition) {
+  trace(std::string("Waiting for: ").append(message));
+  if (!message.empty() && !condition())
+    Internal::writeLine(msg(Atom::Info), std::string("Chronak: ").append(filename).append(": ").append(message));
+  sharedData->cond.wait(lock.getLock(), condition);
+  if (Internal::RobustMutex::takeOwnerDied())
+    sharedData->repairAfterOwnerDied();
+  trace(std::string("Waiting condition passed, continue: ").append(message));
+}
+
+void File::openWriter() {
+  if (!sharedData)
+    throw Exception(getPath(), "The file " + filename + " is not writeable");
+  {
+    Internal::ScopedLock lock(sharedData->mutex, this, "openWriter");
+    initProcessInfo();
+    wait(lock, "Blocking until other writer has finished.", [this] { return sharedData->writerState == none; });
+    if (sharedData->activeReaders != 0) {
+      trace("Set writerState=writeRequest and notify");
+      sharedData->writerState = writeRequest;
+      ownsWriterState = true;
+      sharedData->cond.notifyAll();
+      wait(lock, "Blocking until all readers haved closed.", [this] { return sharedData->activeReaders == 0; });
+    }
+    trace("Set writerState=active and notify");
+    sharedData->writerState = active;
+    ownsWriterState = true;
+    sharedData->cond.notifyAll();
+  }
+
+  trace("Create HDF5 file");
+  ScopedHID fapl(H5Pcreate(H5P_FILE_ACCESS), &H5Pclose);
+  H5Pset_libver_bounds(fapl, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
+  H5Pset_fclose_degree(fapl, H5F_CLOSE_SEMI);
+  ScopedHID fcpl(H5Pcreate(H5P_FILE_CREATE), &H5Pclose);
+  H5Pset_link_creation_order(fcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
+  id.reset(H5Fcreate(filename.c_str(), H5F_ACC_TRUNC, fcpl, fapl), &H5Fclose);
+}
+
+void File::openReader() {
+  if (sharedData) {
+    Internal::ScopedLock lock(sharedData->mutex, this, "openReader");
+    initProcessInfo();
+    wait(lock, "Blocking until no writer exists or the writer is in SWMR state.",
+         [this] { return sharedData->writerState == none || sharedData->writerState == swmr; });
+    lastWriterState = sharedData->writerState;
+    trace("Increment activeReaders and notify");
+    ++sharedData->activeReaders;
+    countedAsReader = true;
+    sharedData->cond.notifyAll();
+    trace("Start thread");
+    exitThread = false;
+    Internal::withSignalsBlocked([this] { listenerThread = std::thread(&File::listenForRequest, this); });
+  }
+
+  trace("Open HDF5 file");
+  ScopedHID fapl(H5Pcreate(H5P_FILE_ACCESS), &H5Pclose);
+  H5Pset_fclose_degree(fapl, H5F_CLOSE_SEMI);
+  hid_t fileID = H5Fopen(filename.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, fapl);
+  if (fileID >= 0)
+    id.reset(fileID, &H5Fclose);
+  else
+    warn("Chronak: " + filename +
+         ": The file cannot be opened as HDF5 file for reading (missing, unreadable, empty or not an HDF5 "
+         "file); its content cannot be accessed.");
+}
+
+// ---- operations ----------------------------------------------------------------------
+
+void File::requestFlush() {
+  if (!sharedData)
+    return;
+  Internal::ScopedLock lock(sharedData->mutex, this, "requestFlush");
+  trace("Set flushRequest and notify");
+  sharedData->flushRequest = true;
+  flushRequested = true;
+  sharedData->cond.notifyAll();
+}
+
+void File::flushIfRequested() {
+  if (access != write)
+    throw Exception(getPath(), "flushIfRequested() can only be called for writing files");
+  {
+    Internal::ScopedLock lock(sharedData->mutex, this, "flushIfRequested, before flush");
+    if (!sharedData->flushRequest) {
+      trace("No flush request");
+      return;
+    }
+  }
+  trace("Flushing now");
+  GroupBase::flush();
+  Internal::ScopedLock lock(sharedData->mutex, this, "flushIfRequested, after flush");
+  trace("Unset flushRequest and notify");
+  sharedData->flushRequest = false;
+  sharedData->cond.notifyAll();
+}
+
+void File::enableSWMR() {
+  if (access != write)
+    throw Exception(getPath(), "enableSWMR() can only be called for writing files");
+  trace("enableSWMR in writer and call H5Fstart_swmr_write");
+  GroupBase::enableSWMR();
+  if (H5Fstart_swmr_write(id) < 0)
+    throw Exception(getPath(), "enableSWMR() failed: still opened attributes, ...");
+  Internal::ScopedLock lock(sharedData->mutex, this, "enableSWMR");
+  trace("Set writerState=swmr and notify");
+  if (!ownEntryLost())
+    sharedData->writerState = swmr;
+  sharedData->cond.notifyAll();
+}
+
+void File::refresh() {
+  if (access != read)
+    throw Exception(getPath(), "refresh() can only be called for reading files");
+  GroupBase::refresh();
+}
+
+void File::close() {
+  GroupBase::close();
+  if (!id.valid())
+    return;
+  const unsigned types = H5F_OBJ_DATASET | H5F_OBJ_GROUP | H5F_OBJ_DATATYPE | H5F_OBJ_ATTR | H5F_OBJ_LOCAL;
+  ssize_t count = H5Fget_obj_count(id, types);
+  if (count < 0)
+    throw Exception(getPath(), "Internal error: H5Fget_obj_count failed");
+  if (count > 0) {
+    std::vector<hid_t> ids(count);
+    ssize_t got = H5Fget_obj_ids(id, types, count, ids.data());
+    if (got < 0)
+      throw Exception(getPath(), "Internal error: H5Fget_obj_ids failed");
+    std::string message =
+        "Internal error: Can not close file since " + std::to_string(count) + " elements are still open:\n";
+    for (ssize_t i = 0; i < got; ++i) {
+      char objName[1000];
+      ssize_t length = H5Iget_name(ids[i], objName, sizeof(objName));
+      if (length <= 0)
+        throw Exception(getPath(), "Internal error: H5Iget_name");
+      message += "type=" + std::to_string(static_cast<int>(H5Iget_type(ids[i]))) + " name=" + objName + "\n";
+    }
+    throw Exception(getPath(), message);
+  }
+  id.reset();
+}
+
+void File::listenForRequest() {
+  auto call = [this](const std::function<void()> &callback) {
+    try {
+      callback();
+    } catch (const std::exception &ex) {
+      warn("Chronak: " + filename + ": Exception in a callback of the reader: " + ex.what());
+    } catch (...) {
+      warn("Chronak: " + filename + ": Unknown exception in a callback of the reader.");
+    }
+  };
+  try {
+    trace("Thread started");
+    Internal::ScopedLock lock(sharedData->mutex, this, "listenForRequest");
+    auto served = [this] { return flushRequested && !sharedData->flushRequest; };
+    auto writerEnded = [this] { return lastWriterState != none && sharedData->writerState == none; };
+    while (true) {
+      wait(lock, "", [&] { return sharedData->writerState == writeRequest || served() || writerEnded() || exitThread; });
+      if (served() || writerEnded()) {
+        flushRequested = false;
+        if (refreshCallback) {
+          trace("The writer has flushed this file. Notify the reader.");
+          call(refreshCallback);
+        } else
+          trace("The writer has flushed this file but the reader does not handle such nofitications.");
+      }
+      lastWriterState = sharedData->writerState;
+      if (sharedData->writerState == writeRequest) {
+        if (closeRequestCallback) {
+          trace("The writer wants to write this file. Notify the reader.");
+          call(closeRequestCallback);
+        } else
+          trace("The writer wants to write this file but the reader does not handle such requests.");
+        break;
+      }
+      if (exitThread)
+        break;
+    }
+  } catch (const std::exception &ex) {
+    warn("Chronak: " + filename + ": The listener thread ended by an exception: " + ex.what());
+  } catch (...) {
+    warn("Chronak: " + filename + ": The listener thread ended by an unknown exception.");
+  }
+}
+
+// ---- closing -------------------------------------------------------------------------
+
+bool File::ownEntryLost() {
+  if (registered && !entryLost && !sharedData->findProcess(processUUID))
+    entryLost = true;
+  return entryLost;
+}
+
+void File::closeReader() {
+  trace("Close HDF5 reader file");
+  std::exception_ptr failure;
+  try {
+    close();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (sharedData) {
+    try {
+      Internal::ScopedLock lock(sharedData->mutex, this, "closeReader");
+      trace("Decrement activeReaders, set thread exit flag and notify");
+      if (countedAsReader && !ownEntryLost())
+        decrement(sharedData->activeReaders);
+      countedAsReader = false;
+      exitThread = true;
+      sharedData->cond.notifyAll();
+    } catch (...) {
+      // Without the mutex the listener cannot be told in order; tell it all the same, so
+      // that it is not left running on a File that goes away.
+      exitThread = true;
+      sharedData->cond.notifyAll();
+      if (!failure)
+        failure = std::current_exception();
+    }
+  }
+  try {
+    deinitProcessInfo();
+  } catch (...) {
+    if (!failure)
+      failure = std::current_exception();
+  }
+  if (listenerThread.joinable()) {
+    trace("Join thread");
+    listenerThread.join();
+    trace("Thread joined");
+  }
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+void File::closeWriter() {
+  trace("Close HDF5 writer file");
+  std::exception_ptr failure;
+  try {
+    close();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (sharedData) {
+    try {
+      Internal::ScopedLock lock(sharedData->mutex, this, "closeWriter");
+      trace("Set writerState=none and notify");
+      // Only the state this File took is given back: a writer that failed while waiting for
+      // another one leaves that one's state alone, and so does a File whose entry was
+      // removed as crashed (its state was reset then).
+      if (ownsWriterState && !ownEntryLost())
+        sharedData->writerState = none;
+      ownsWriterState = false;
+      sharedData->cond.notifyAll();
+    } catch (...) {
+      if (!failure)
+        failure = std::current_exception();
+    }
+  }
+  try {
+    deinitProcessInfo();
+  } catch (...) {
+    if (!failure)
+      failure = std::current_exception();
+  }
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+void File::detach() {
+  const fs::path lockFile = lockFileName(filename);
+  trace("Trying to lock file: dtor");
+  ipc::file_lock fileLock(lockFile.c_str());
+  ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock);
+  trace("File locked: dtor");
+  std::uint64_t count;
+  {
+    Internal::ScopedLock lock(sharedData->mutex, this, "dtor");
+    if (!entryLost)
+      decrement(sharedData->shmUseCount);
+    count = sharedData->shmUseCount;
+    attached = false;
+    trace("Decrement shmUseCount");
+  }
+  if (count == 0) {
+    trace("Shared memory is no longer used, remove it");
+    sharedData->cond.destroy();
+    sharedData->mutex.destroy();
+    ipc::shared_memory_object::remove(shmName.c_str());
+  }
+  trace("Unlock file: dtor");
+}
+
+void File::release() noexcept {
+  auto report = [this](const std::exception_ptr &failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception &ex) {
+      warn(std::string("Chronak: Exception during destructor: ") + ex.what());
+    } catch (...) {
+      warn("Chronak: Unknown exception during destructor.");
+    }
+  };
+  try {
+    if (access == read)
+      closeReader();
+    else
+      closeWriter();
+  } catch (...) {
+    report(std::current_exception());
+  }
+  // Whatever failed above, no thread may outlive this object.
+  try {
+    stopPingThread();
+  } catch (...) {
+    report(std::current_exception());
+  }
+  if (listenerThread.joinable()) {
+    exitThread = true;
+    if (sharedData)
+      sharedData->cond.notifyAll();
+    listenerThread.join();
+  }
+  if (sharedData && attached) {
+    try {
+      detach();
+    } catch (...) {
+      report(std::current_exception());
+    }
+  }
+}
+
+} // namespace H5

@@ -1,0 +1,199 @@
+#ifndef CHRONAK_FILE_H
+#define CHRONAK_FILE_H
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <boost/filesystem/path.hpp>
+#include <boost/interprocess/mapped_region.hpp>
+#include <boost/interprocess/shared_memory_object.hpp>
+#include <boost/thread/thread.hpp>
+#include <boost/uuid/uuid.hpp>
+#include "timeseries/group.h"
+#include "timeseries/shared_memory.h"
+
+namespace H5 {
+
+namespace Internal {
+class ScopedLock;
+}
+
+// The root group of one HDF5 series file and the party through which a process takes part
+// in the file's writer/reader protocol. At most one writer at a time; readers only while
+// there is no writer or the writer is in single-writer/multiple-reader (SWMR) mode. Writer
+// and readers of one data file, in any processes of one machine, meet in a named
+// shared-memory block ("chronakShm_" + encoded canonical path) and a hidden lock file beside
+// the data file (".<name>.lock", never deleted).
+//
+// Every File with a block registers in the block and runs a keep-alive thread; the entries
+// of Files whose process has died are removed by the survivors once they are older than
+// fixAfter (settings file or CHRONAK_FIXAFTER), and what they had counted is undone. A reader
+// also runs a listener thread that calls its callbacks (with the block's mutex held: a
+// callback only hands the event to another thread and returns).
+//
+// The owner calls a File from one thread at a time; all HDF5 calls run on that thread.
+class File : public GroupBase {
+public:
+  enum FileAccess : std::int32_t { read = 0, write = 1 };
+  enum WriterState : std::int32_t { none = 0, writeRequest = 1, active = 2, swmr = 3 };
+
+  // One entry of the registry of attached Files (32 bytes in the block).
+  struct ProcessInfo {
+    boost::uuids::uuid UUID;                    // the File's processUUID
+    boost::posix_time::ptime lastAliveTime;     // last renewal, UTC
+    FileAccess type;                            // how the File opened the data file
+    std::int32_t pid;                           // process of the File (0: unknown)
+  };
+  static_assert(sizeof(ProcessInfo) == 32, "layout of the shared-memory block");
+
+  // The shared-memory block of a data file (5120 bytes, layout binding).
+  struct SharedMemObject {
+    // Constructs the block in freshly created shared memory: counts 0, mutexes initialised
+    // process-shared (and robust), writer state none, no flush request.
+    SharedMemObject();
+
+    // Makes the counts agree with the registry again after the holder of `mutex` died in the
+    // middle of a change (called with `mutex` held).
+    void repairAfterOwnerDied();
+
+    std::size_t processCount() const;
+    ProcessInfo *findProcess(const boost::uuids::uuid &uuid);
+    void removeProcess(std::size_t index);
+
+    std::uint64_t shmUseCount;
+    Internal::RobustMutex mutex;
+    Internal::ConditionVariable<Internal::maxWaiters> cond;
+    WriterState writerState;
+    std::uint64_t activeReaders;
+    ProcessInfo processes[Internal::maxProcesses];
+    std::uint64_t processesSize;
+    bool flushRequest;
+  };
+
+  // Process-wide defaults of new time series whose creator gives none.
+  static int defaultCompression; // 1
+  static int defaultChunkSize;   // 100 rows
+  static int defaultCacheSize;   // 100 rows
+
+  // Attaches to the block and takes the role; blocks (without time-out, telling the user
+  // on the Info stream what it waits for) as long as the role cannot be taken.
+  // Writer: throws H5::Exception(filename, "The file <filename> is not writeable") when the
+  // data file cannot be opened for appending; truncates and creates the HDF5 file.
+  // Reader: opens the file for SWMR reading; a file that cannot be opened leaves the File
+  // without HDF5 file (a warning says so), later accesses fail. The callbacks (reader only,
+  // may be empty) run on the listener thread: closeRequestCallback when a writer wants the
+  // file (the owner must then destroy this File), refreshCallback when a flush this File
+  // asked for was served or the writer it saw has ended. A failed construction gives back
+  // everything it had taken.
+  File(const boost::filesystem::path &filename_, FileAccess type_, const std::function<void()> &closeRequestCallback_ = {},
+       const std::function<void()> &refreshCallback_ = {});
+  // Gives the role back and detaches; lets no exception out (failures go to Warn).
+  ~File() override;
+
+  // Closes the tree and the HDF5 file; the role stays held until destruction. Throws
+  // H5::Exception listing the objects still open through the file (which stays open then).
+  void close() override;
+  // Reader: lets the tree see what the writer has flushed.
+  void refresh() override;
+  // Writer: switches the file to SWMR writing (attribute objects of the tree are dropped)
+  // and lets readers in.
+  void enableSWMR() override;
+
+  // Writer: flushes the tree when a reader asked for it; one lock/unlock otherwise.
+  void flushIfRequested();
+  // Reader: asks the writer to flush (nothing without block).
+  void requestFlush();
+
+  const std::string &getFilename() const { return filename; }
+  FileAccess getAccess() const { return access; }
+  const boost::uuids::uuid &getProcessUUID() const { return processUUID; }
+  // The mapped block, null when the File works without one.
+  SharedMemObject *getSharedMemory() const { return sharedData; }
+
+  // "chronakShm_" + the canonical path, letters and digits kept, "/" as "_", any other byte
+  // b as "_<b>_". Throws boost::filesystem::filesystem_error when the file does not exist.
+  static std::string createShmName(const boost::filesystem::path &filename_);
+  // Prints the block of a data file to standard output without taking its mutex.
+  static void dumpSharedMemory(const boost::filesystem::path &filename_);
+  // Removes the block of a data file by name, even while it is used.
+  static void removeSharedMemory(const boost::filesystem::path &filename_);
+
+  // Writes "Chronak: <filename>: <text>" on the Debug stream (one whole line).
+  void trace(std::string_view text);
+
+private:
+  friend class Internal::ScopedLock;
+
+  void openOrCreateShm();
+  void openWriter();
+  void openReader();
+  void closeWriter();
+  void closeReader();
+  void detach();
+  // Gives back what the construction or the use took; used by the destructor and by a
+  // failed construction. Never throws; writes failures to Warn.
+  void release() noexcept;
+  void wait(Internal::ScopedLock &lock, std::string_view message, const std::function<bool()> &condition);
+  void listenForRequest();
+
+  void initProcessInfo();
+  void deinitProcessInfo();
+  void stillAlivePing();
+  void stopPingThread();
+  // Whether this File's entry is still registered (with `mutex` held). A File whose entry
+  // the keep-alive of another File removed has had its counts undone already.
+  bool ownEntryLost();
+  void warn(const std::string &text);
+
+  std::string filename;
+  FileAccess access;
+  std::function<void()> closeRequestCallback;
+  std::function<void()> refreshCallback;
+  std::string shmName;
+  boost::uuids::uuid processUUID;
+  boost::interprocess::shared_memory_object shm;
+  boost::interprocess::mapped_region region;
+  SharedMemObject *sharedData{nullptr};
+  bool flushRequested{false};
+  WriterState lastWriterState{none};
+  boost::thread pingThread;
+  std::thread listenerThread;
+  bool exitThread{false};
+
+  // What this File has taken, so that a failed construction and the destructor give back
+  // exactly that.
+  bool attached{false};        // counted in shmUseCount
+  bool registered{false};      // has (had) an entry in the registry
+  bool ownsWriterState{false}; // set writerState to writeRequest/active/swmr
+  bool countedAsReader{false}; // counted in activeReaders
+  bool entryLost{false};       // entry removed by another File's keep-alive
+};
+
+namespace Internal {
+
+// Holds the block's mutex for a scope, with a trace of locking and unlocking on the File's
+// Debug stream. After a previous holder died, the block's counts are repaired first.
+// Belongs to the thread that created it.
+class ScopedLock {
+public:
+  ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_);
+  ~ScopedLock();
+  ScopedLock(const ScopedLock &) = delete;
+  ScopedLock &operator=(const ScopedLock &) = delete;
+
+  Lock &getLock() { return lock; }
+
+private:
+  Lock lock;
+  File *file;
+  std::string_view context;
+};
+
+} // namespace Internal
+
+} // namespace H5
+
+#endif

@@ -1,0 +1,95 @@
+// Diagnostics of the shared-memory block of a data file: dump and forced removal.
+#include <iostream>
+#include <boost/date_time/posix_time/posix_time_io.hpp>
+#include <boost/date_time/posix_time/time_formatters.hpp>
+#include <boost/interprocess/mapped_region.hpp>
+#include <boost/interprocess/sync/file_lock.hpp>
+#include <boost/interprocess/sync/scoped_lock.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include "timeseries/file.h"
+
+namespace H5 {
+
+namespace ipc = boost::interprocess;
+namespace fs = boost::filesystem;
+using talvix::Atom;
+
+namespace {
+
+void debugLine(const fs::path &filename_, const std::string &text) {
+  if (Atom::msgActStatic(Atom::Debug))
+    Internal::writeLine(Atom::msgStatic(Atom::Debug), "Chronak: " + filename_.string() + text);
+}
+
+const char *writerStateName(File::WriterState state) {
+  switch (state) {
+  case File::none:
+    return "none";
+  case File::writeRequest:
+    return "writeRequest";
+  case File::active:
+    return "active";
+  case File::swmr:
+    return "swmr";
+  }
+  return "";
+}
+
+} // namespace
+
+void File::dumpSharedMemory(const fs::path &filename_) {
+  ipc::file_lock fileLock(filename_.c_str());
+  debugLine(filename_, ": Trying to lock file: dumpSharedMemory");
+  ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock);
+  debugLine(filename_, ": File locked: dumpSharedMemory");
+
+  const std::string name = createShmName(filename_);
+  debugLine(filename_, ": Try to open shared memory named " + name);
+  ipc::mapped_region region;
+  try {
+    ipc::shared_memory_object shm(ipc::open_only, name.c_str(), ipc::read_write);
+    region = ipc::mapped_region(shm, ipc::read_write);
+    // A block that is too small (left empty by a failed creation) is not read.
+    if (region.get_size() < sizeof(SharedMemObject))
+      throw ipc::interprocess_exception("too small");
+  } catch (...) {
+    std::cout << "The Chronak HDF5 file of the following name does not have an associated shared memory."
+              << std::endl;
+    std::cout << "filename: " << filename_.string() << std::endl;
+    return;
+  }
+  auto *data = static_cast<SharedMemObject *>(region.get_address());
+
+  std::cout << "Dump of the shared memory associated with a Chronak HDF5 file." << std::endl;
+  std::cout << "This dump prints the shared memory WITHOUT locking the memory." << std::endl;
+  std::cout << "filename: " << filename_.string() << std::endl;
+  std::cout << "shared memory name: " << name << std::endl;
+  std::cout << "shmUseCount: " << data->shmUseCount << std::endl;
+  bool locked = !data->mutex.try_lock();
+  if (!locked) {
+    // A holder that died leaves the counts to be repaired by whoever locks next.
+    if (Internal::RobustMutex::takeOwnerDied())
+      data->repairAfterOwnerDied();
+    data->mutex.unlock();
+  }
+  std::cout << "mutex: " << (locked ? "locked" : "unlocked") << std::endl;
+  std::cout << "writerState: " << writerStateName(data->writerState) << std::endl;
+  std::cout << "activeReaders: " << data->activeReaders << std::endl;
+  for (std::size_t i = 0; i < data->processCount(); ++i) {
+    const ProcessInfo &entry = data->processes[i];
+    std::cout << "processes: UUID=" << boost::uuids::to_string(entry.UUID)
+              << " lastAliveTime=" << boost::posix_time::to_simple_string(entry.lastAliveTime)
+              << " type=" << (entry.type == write ? "write" : "read") << std::endl;
+  }
+  debugLine(filename_, ": Unlock file: dumpSharedMemory");
+}
+
+void File::removeSharedMemory(const fs::path &filename_) {
+  const std::string name = createShmName(filename_);
+  std::cout << "Remove shared memory for Chronak HDF5 file." << std::endl;
+  std::cout << "filename: " << filename_.string() << std::endl;
+  std::cout << "shared memory name: " << name << std::endl;
+  ipc::shared_memory_object::remove(name.c_str());
+}
+
+} // namespace H5

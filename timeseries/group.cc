@@ -1,0 +1,116 @@
+#include "timeseries/group.h"
+
+#include <exception>
+#include <stdexcept>
+#include "timeseries/file.h"
+
+namespace H5 {
+
+// ---- GroupBase -----------------------------------------------------------------------
+
+GroupBase::GroupBase(GroupBase *parent_, const std::string &name_) : Object(parent_, name_) {}
+
+GroupBase::GroupBase(int, GroupBase *parent_, const std::string &name_) : Object(parent_, name_) {}
+
+GroupBase::~GroupBase() = default; // the child registry deletes the children, then Object the attributes
+
+void GroupBase::close() {
+  for (auto &[childName, child] : ChildRegistry::childMap)
+    if (child)
+      child->close();
+  Object::close();
+}
+
+void GroupBase::refresh() {
+  Object::refresh();
+  for (auto &[childName, child] : ChildRegistry::childMap)
+    if (child)
+      child->refresh();
+}
+
+void GroupBase::flush() {
+  Object::flush();
+  for (auto &[childName, child] : ChildRegistry::childMap)
+    if (child)
+      child->flush();
+}
+
+void GroupBase::enableSWMR() {
+  Object::enableSWMR();
+  for (auto &[childName, child] : ChildRegistry::childMap)
+    if (child)
+      child->enableSWMR();
+}
+
+GroupBase *GroupBase::getFileAsGroup() { return file; }
+
+Object *GroupBase::openChildObject(const std::string &name_, ElementType *elementType, hid_t *nativeType) {
+  ScopedHID obj(H5Oopen(id, name_.c_str(), H5P_DEFAULT), &H5Oclose);
+  switch (H5Iget_type(obj)) {
+  case H5I_BADID:
+    throw Exception(getPath(), "Can not get type");
+  case H5I_GROUP:
+    return openChildObject<Group>(name_);
+  case H5I_DATASET:
+    return openChildDataset(name_, elementType, nativeType);
+  default:
+    throw Exception(getPath(), "internal error: unknown type");
+  }
+}
+
+namespace {
+
+struct ChildNamesData {
+  std::list<std::string> names;
+  std::exception_ptr failure;
+};
+
+herr_t getChildNamesLCB(hid_t, const char *linkName, const H5L_info_t *, void *opData) {
+  auto *data = static_cast<ChildNamesData *>(opData);
+  try {
+    data->names.emplace_back(linkName);
+  } catch (...) {
+    if (!data->failure)
+      data->failure = std::current_exception();
+  }
+  return 0;
+}
+
+} // namespace
+
+std::list<std::string> GroupBase::getChildObjectNames() {
+  ChildNamesData data;
+  hsize_t idx = 0;
+  H5Literate(id, H5_INDEX_CRT_ORDER, H5_ITER_INC, &idx, &getChildNamesLCB, &data);
+  if (data.failure) {
+    try {
+      std::rethrow_exception(data.failure);
+    } catch (const std::exception &) {
+      throw;
+    } catch (...) {
+      throw std::runtime_error("Unknown exception during getChildNamesLCB");
+    }
+  }
+  return data.names;
+}
+
+// ---- Group ---------------------------------------------------------------------------
+
+Group::Group(GroupBase *parent_, const std::string &name_) : GroupBase(parent_, name_) {
+  ScopedHID gcpl(H5Pcreate(H5P_GROUP_CREATE), &H5Pclose);
+  H5Pset_link_creation_order(gcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
+  id.reset(H5Gcreate2(parent_->getID(), name_.c_str(), H5P_DEFAULT, gcpl, H5P_DEFAULT), &H5Gclose);
+}
+
+Group::Group(int, GroupBase *parent_, const std::string &name_) : GroupBase(0, parent_, name_) {
+  id.reset(H5Gopen2(parent_->getID(), name_.c_str(), H5P_DEFAULT), &H5Gclose);
+}
+
+Group::~Group() = default;
+
+void Group::close() {
+  GroupBase::close();
+  id.reset();
+}
+
+} // namespace H5

@@ -1,0 +1,154 @@
+#ifndef CHRONAK_OBJECT_H
+#define CHRONAK_OBJECT_H
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+#include <hdf5.h>
+#include "matrix/atom.h"
+#include "timeseries/container.h"
+#include "timeseries/element_type.h"
+#include "timeseries/exception.h"
+
+// The object tree of a series file: the file at the root (H5::File), groups (H5::Group),
+// datasets and the attributes of any of these. A parent owns its children through its
+// registry (H5::Container); pointers handed out by the opening and creating operations stay
+// valid until the root is destroyed (attributes: until the next enableSWMR of their object).
+// A tree is used by one thread at a time; nothing here takes a lock.
+
+namespace H5 {
+
+class Attribute;
+class File;
+class GroupBase;
+
+// Common base of every node: its name inside the parent, its own HDF5 id and the four
+// operations that travel down the tree.
+class Element : virtual public talvix::Atom {
+public:
+  // Leaves the id empty. The first element constructed in the process installs the
+  // library's printer of the HDF5 error stack (on the Info stream), once and for good.
+  explicit Element(std::string name_);
+  ~Element() override;
+
+  Element(const Element &) = delete;
+  Element &operator=(const Element &) = delete;
+
+  virtual void close();
+  virtual void refresh();
+  virtual void flush();
+  virtual void enableSWMR();
+
+  const std::string &getName() const { return name; }
+  hid_t getID() const { return id.getID(); }
+
+protected:
+  ScopedHID id;
+  std::string name;
+};
+
+// A node that carries attributes: file, group or dataset.
+class Object : public Element, public Container<Attribute, Object> {
+public:
+  // `parent_` is null for the root; `file` is then null too (the file sets it to itself).
+  Object(GroupBase *parent_, const std::string &name_);
+  ~Object() override;
+
+  // close: every attribute (name order), then the element. refresh/flush: the element, then
+  // every attribute. enableSWMR: the element, then every attribute object is deleted and the
+  // attribute registry emptied; attributes are opened anew afterwards.
+  void close() override;
+  void refresh() override;
+  void flush() override;
+  void enableSWMR() override;
+
+  // The parent's path, "/" and the name; the root's name alone. Rebuilt at each call.
+  std::string getPath() const;
+  GroupBase *getParent() const { return parent; }
+  File *getFile() const { return file; }
+  Object *getFileAsObject();
+
+  // The object that carries an attribute given by the path `path` whose last "/" is at
+  // `pos`: the first `pos` characters opened as a child object of this group. Throws
+  // H5::Exception(this path, "Got a path (including /) but this object is not a group")
+  // when this object is no group.
+  Object *getAttrParent(const std::string &path, std::size_t pos);
+
+  // Attributes of this object (defined with the attribute classes).
+  // The names of all attributes of this object in the file, in byte order.
+  std::set<std::string> getChildAttributeNames();
+  bool hasChildAttribute(const std::string &name_);
+  // Opens the attribute `name_` (own name, relative path a/b/attr or absolute /a/b/attr) as
+  // a T, or returns the one registered already.
+  template <class T> T *openChildAttribute(const std::string &name_);
+  // Opens an attribute whose shape and element type are found from the file.
+  Attribute *openChildAttribute(const std::string &name_, ElementType *elementType, hid_t *nativeType);
+  // The creator of a new attribute `name_` of class T.
+  template <class T> Container<Attribute, Object>::Creator<T> createChildAttribute(const std::string &name_);
+
+protected:
+  GroupBase *parent;
+  File *file;
+};
+
+// A dataset: an object that refreshes and flushes its HDF5 dataset.
+class Dataset : public Object {
+public:
+  Dataset(GroupBase *parent_, const std::string &name_);
+  ~Dataset() override;
+
+  void close() override;
+  // As Object, then H5Drefresh / H5Dflush on the dataset (statuses are not acted on).
+  void refresh() override;
+  void flush() override;
+  void enableSWMR() override;
+
+  // The current dimensions, one per dimension (empty for a scalar). Throws
+  // H5::Exception("<unknown>", "Calling the HDF5 function failed.") when the dataspace
+  // cannot be had.
+  std::vector<hsize_t> getExtentDims();
+};
+
+// An attribute of an object.
+class Attribute : public Element {
+public:
+  Attribute(Object *parent_, const std::string &name_);
+  ~Attribute() override;
+
+  void close() override;
+  void refresh() override;
+  void flush() override;
+
+  // The object's path, "/" and the attribute's name.
+  std::string getPath() const;
+  Object *getParent() const { return parent; }
+  File *getFile() const { return file; }
+
+protected:
+  Object *parent;
+  File *file;
+};
+
+template <class T> T *Object::openChildAttribute(const std::string &name_) {
+  if (!name_.empty() && name_[0] == '/')
+    return getFileAsObject()->openChildAttribute<T>(name_.substr(1));
+  auto pos = name_.rfind('/');
+  if (pos == std::string::npos)
+    return Container<Attribute, Object>::openChild<T>(name_);
+  return getAttrParent(name_, pos)->Container<Attribute, Object>::openChild<T>(name_.substr(pos + 1));
+}
+
+template <class T>
+Container<Attribute, Object>::Creator<T> Object::createChildAttribute(const std::string &name_) {
+  if (!name_.empty() && name_[0] == '/')
+    return getFileAsObject()->createChildAttribute<T>(name_.substr(1));
+  auto pos = name_.rfind('/');
+  if (pos == std::string::npos)
+    return Container<Attribute, Object>::createChild<T>(name_);
+  return getAttrParent(name_, pos)->Container<Attribute, Object>::createChild<T>(name_.substr(pos + 1));
+}
+
+} // namespace H5
+
+#endif

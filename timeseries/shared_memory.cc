@@ -1,0 +1,187 @@
+#include "timeseries/shared_memory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <boost/interprocess/exceptions.hpp>
+#include <boost/uuid/random_generator.hpp>
+
+namespace H5::Internal {
+
+namespace ipc = boost::interprocess;
+
+// ---- RobustMutex ---------------------------------------------------------------------
+
+namespace {
+thread_local bool ownerDiedSeen = false;
+} // namespace
+
+void RobustMutex::init() {
+  pthread_mutexattr_t attr;
+  if (pthread_mutexattr_init(&attr) != 0)
+    throw ipc::interprocess_exception("pthread_mutexattr_xxxx failed");
+  if (pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) != 0 ||
+      pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) != 0) {
+    pthread_mutexattr_destroy(&attr);
+    throw ipc::interprocess_exception("pthread_mutexattr_xxxx failed");
+  }
+  int rc = pthread_mutex_init(&mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+  if (rc != 0)
+    throw ipc::interprocess_exception("pthread_mutex_init failed");
+}
+
+void RobustMutex::destroy() { pthread_mutex_destroy(&mutex); }
+
+bool RobustMutex::lock() {
+  int rc = pthread_mutex_lock(&mutex);
+  if (rc == EOWNERDEAD) {
+    pthread_mutex_consistent(&mutex);
+    ownerDiedSeen = true;
+    return true;
+  }
+  if (rc != 0)
+    throw ipc::lock_exception();
+  return false;
+}
+
+bool RobustMutex::try_lock() {
+  int rc = pthread_mutex_trylock(&mutex);
+  if (rc == 0)
+    return true;
+  if (rc == EOWNERDEAD) {
+    pthread_mutex_consistent(&mutex);
+    ownerDiedSeen = true;
+    return true;
+  }
+  if (rc == EBUSY)
+    return false;
+  throw ipc::lock_exception();
+}
+
+void RobustMutex::unlock() { pthread_mutex_unlock(&mutex); }
+
+bool RobustMutex::takeOwnerDied() { return std::exchange(ownerDiedSeen, false); }
+
+// ---- ConditionVariable ---------------------------------------------------------------
+
+template <std::size_t N> void ConditionVariable<N>::init() {
+  waitersSize = 0;
+  waitersMutex.init();
+}
+
+template <std::size_t N> void ConditionVariable<N>::destroy() { waitersMutex.destroy(); }
+
+template <std::size_t N> void ConditionVariable<N>::lockWaiters() {
+  const bool pending = ownerDiedSeen; // a mark of the block's mutex stays for its owner
+  if (waitersMutex.lock()) {
+    // The previous holder died inside its few instructions; a torn count is only clamped:
+    // a waiter that is not listed any more re-checks its predicate, which is harmless.
+    waitersSize = std::min<std::uint64_t>(waitersSize, N);
+    ownerDiedSeen = pending;
+  }
+}
+
+template <std::size_t N> void ConditionVariable<N>::wait(Lock &lock, const std::function<bool()> &pred) {
+  if (!lock.owns())
+    throw ipc::lock_exception();
+  boost::uuids::random_generator_pure gen;
+  const boost::uuids::uuid me = gen();
+  while (true) {
+    if (pred())
+      return;
+    lockWaiters();
+    if (waitersSize >= N) {
+      waitersMutex.unlock();
+      throw std::runtime_error("Too many threads are waiting in ConditionVariable.");
+    }
+    waiters[waitersSize++] = me;
+    waitersMutex.unlock();
+    lock.unlock();
+    bool listed = true;
+    while (listed) {
+      timespec req{0, 40'000'000}, rem{};
+      while (nanosleep(&req, &rem) != 0 && errno == EINTR)
+        req = rem;
+      lockWaiters();
+      listed = std::find(waiters, waiters + waitersSize, me) != waiters + waitersSize;
+      waitersMutex.unlock();
+    }
+    lock.lock();
+  }
+}
+
+template <std::size_t N> void ConditionVariable<N>::notifyAll() {
+  lockWaiters();
+  waitersSize = 0;
+  waitersMutex.unlock();
+}
+
+template class ConditionVariable<maxWaiters>;
+static_assert(sizeof(ConditionVariable<maxWaiters>) == 1808, "layout of the shared-memory block");
+
+// ---- helpers -------------------------------------------------------------------------
+
+ipc::shared_memory_object SharedMemoryCreate(const char *name, ipc::mode_t mode, std::uint64_t size) {
+  ipc::permissions perm(0644);
+  ipc::shared_memory_object shm(ipc::create_only, name, mode, perm);
+  // Apply the permissions as given, whatever the file-mode mask.
+  fchmod(shm.get_mapping_handle().handle, 0644);
+  shm.truncate(static_cast<ipc::offset_t>(size)); // throws interprocess_exception with the error
+  return shm;
+}
+
+bool processGone(pid_t pid) {
+  if (pid <= 0)
+    return false; // unknown process: never taken as gone
+  if (kill(pid, 0) == 0 || errno == EPERM) {
+    // It exists; a zombie has ended all the same.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+      return false;
+    auto close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size())
+      return false;
+    char state = line[close + 2];
+    return state == 'Z' || state == 'X';
+  }
+  return errno == ESRCH;
+}
+
+namespace {
+std::mutex &lineMutex() {
+  static std::mutex m;
+  return m;
+}
+} // namespace
+
+void writeLine(std::ostream &stream, std::string_view text) {
+  std::lock_guard<std::mutex> guard(lineMutex());
+  stream << text << std::endl;
+}
+
+void withSignalsBlocked(const std::function<void()> &createThread) {
+  sigset_t all, old;
+  sigfillset(&all);
+  // Signals raised by a fault of the thread itself must stay deliverable.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS})
+    sigdelset(&all, sig);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  try {
+    createThread();
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+} // namespace H5::Internal

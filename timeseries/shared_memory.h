@@ -1,0 +1,109 @@
+#ifndef CHRONAK_SHARED_MEMORY_H
+#define CHRONAK_SHARED_MEMORY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <pthread.h>
+#include <sys/types.h>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/interprocess/shared_memory_object.hpp>
+#include <boost/interprocess/sync/scoped_lock.hpp>
+#include <boost/uuid/uuid.hpp>
+
+// The shared-memory block through which the writer and the readers of one data file meet,
+// and the interprocess helpers around it. The block holds no pointers and no heap data: it
+// is mapped at a different address in every process. Its layout (5120 bytes) is binding for
+// every program of the suite.
+
+namespace H5 {
+
+class File;
+
+namespace Internal {
+
+// A process-shared pthread mutex (40 bytes, the layout of a pthread_mutex_t), made robust:
+// when the process that holds it dies, the next locker gets it (EOWNERDEAD), marks it
+// consistent again and is told so (see takeOwnerDied), instead of every other process
+// blocking for ever.
+class RobustMutex {
+public:
+  // Initialises the mutex in place (process-shared, robust). Throws
+  // boost::interprocess::interprocess_exception "pthread_mutexattr_xxxx failed" or
+  // "pthread_mutex_init failed".
+  void init();
+  void destroy();
+
+  // Blocking lock. Returns true (and remembers it for this thread, see takeOwnerDied) when
+  // the previous owner died while holding the mutex. Throws boost::interprocess::lock_exception
+  // when the mutex cannot be locked.
+  bool lock();
+  // Non-blocking; true when locked (also after a dead owner, remembered as above).
+  bool try_lock();
+  void unlock();
+
+  // True once after a lock of this thread found the owner dead; clears the mark.
+  static bool takeOwnerDied();
+
+private:
+  pthread_mutex_t mutex;
+};
+static_assert(sizeof(RobustMutex) == 40, "layout of the shared-memory block");
+
+using Lock = boost::interprocess::scoped_lock<RobustMutex>;
+
+// A condition variable that works across processes by polling: a waiter registers a random
+// identity and polls (every 40 ms) until a notification empties the list, then re-checks its
+// predicate under the caller's mutex. N is the number of threads (of all processes) that can
+// wait at one moment.
+template <std::size_t N> class ConditionVariable {
+public:
+  void init();
+  void destroy();
+
+  // Returns once pred() holds, with the caller's lock owned again. pred is evaluated only
+  // while the lock is owned. Throws boost::interprocess::lock_exception when the lock is not
+  // owned, std::runtime_error "Too many threads are waiting in ConditionVariable." when N
+  // threads wait already (the caller still owns its lock).
+  void wait(Lock &lock, const std::function<bool()> &pred);
+  // Wakes every waiter.
+  void notifyAll();
+
+  std::uint64_t getWaiterCount() const { return waitersSize; }
+
+private:
+  // Locks waitersMutex; a dead previous owner may have left the count torn.
+  void lockWaiters();
+
+  boost::uuids::uuid waiters[N];
+  std::uint64_t waitersSize;
+  RobustMutex waitersMutex;
+};
+
+inline constexpr std::size_t maxWaiters = 110;
+inline constexpr std::size_t maxProcesses = 101;
+
+// Creates the named shared-memory object exclusively with permissions 0644 (whatever the
+// umask) and sets its size; on a failure to set the size the descriptor is closed and
+// boost::interprocess::interprocess_exception with the platform's error is raised (the
+// empty object stays).
+boost::interprocess::shared_memory_object SharedMemoryCreate(const char *name, boost::interprocess::mode_t mode,
+                                                             std::uint64_t size);
+
+// Whether the process `pid` is proven gone: it does not exist (ESRCH) or it is a zombie.
+// A process that is only stopped or that belongs to another user is alive.
+bool processGone(pid_t pid);
+
+// Writes one line whole (the text and a newline, flushed) to a stream shared by several
+// threads; every trace line of the library goes through here.
+void writeLine(std::ostream &stream, std::string_view text);
+
+// Runs a thread-creating function with every asynchronous signal blocked, so that the new
+// thread inherits a mask in which the signals that programs handle are blocked.
+void withSignalsBlocked(const std::function<void()> &createThread);
+
+} // namespace Internal
+} // namespace H5
+
+#endif
