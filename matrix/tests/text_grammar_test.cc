@@ -1,0 +1,377 @@
+#include "matrix/text_grammar.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using talvix::getBoostSpiritKarmaRule;
+using talvix::getBoostSpiritQiRule;
+using talvix::getStreamQiRule;
+using talvix::StreamCharIterator;
+using Rows = std::vector<std::vector<double>>;
+
+namespace {
+
+const std::string kNoMatch =
+    "The stream does not contain a valid scalar, vector or matrix expression. Not parsed content of stream:\n";
+
+// Parses one scalar with the shared rule over the multi-pass stream iterator; returns
+// whether it matched and, in `rest`, the text the iterator has not passed.
+template <class T> bool parseQi(const std::string &text, T &value, std::string &rest) {
+  std::istringstream s(text);
+  s.unsetf(std::ios_base::skipws);
+  talvix::QiIterator first(s), last;
+  const bool ok = boost::spirit::qi::parse(first, last, getBoostSpiritQiRule<T>(), value);
+  rest.assign(first, last);
+  return ok;
+}
+
+// The same with the readers' rule over the stream character iterator.
+template <class T> bool parseStream(const std::string &text, T &value, std::string &rest) {
+  std::istringstream s(text);
+  StreamCharIterator::Source src(s);
+  StreamCharIterator first(src), last;
+  const bool ok = boost::spirit::qi::parse(first, last, getStreamQiRule<T>(), value);
+  rest.assign(first, last);
+  return ok;
+}
+
+template <class T> std::string generate(const T &value) {
+  std::ostringstream s;
+  EXPECT_TRUE(boost::spirit::karma::generate(talvix::KarmaIterator(s), getBoostSpiritKarmaRule<T>(), value));
+  return s.str();
+}
+
+bool sameDouble(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  return a == b;
+}
+
+struct DoubleCase {
+  std::string text;
+  bool match;
+  double value;
+  std::string rest;
+};
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+TEST(ScalarRules, Doubles) {
+  const std::vector<DoubleCase> cases = {
+      {"1", true, 1, ""},
+      {"+1", true, 1, ""},
+      {"-1.5e-3", true, -1.5e-3, ""},
+      {".5", true, 0.5, ""},
+      {"5.", true, 5, ""},
+      {"1E+05", true, 1e5, ""},
+      {"2e", true, 2, "e"},
+      {"2e+", true, 2, "e+"},
+      {"3.5 4", true, 3.5, " 4"},
+      {"NaN", true, kNan, ""},
+      {"nan(0x1)x", true, kNan, "x"},
+      {"-nan", true, -kNan, ""},
+      {"-inf", true, -kInf, ""},
+      {"Infinity", true, kInf, ""},
+      {"INF", true, kInf, ""},
+      {".", false, 0, ""},
+      {"e5", false, 0, ""},
+      {"nan(", false, 0, ""},
+      {"- 1", false, 0, ""},
+      {" 1", false, 0, ""},
+      {"", false, 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE("«" + c.text + "»");
+    double q = 0, f = 0;
+    std::string qRest, fRest;
+    ASSERT_EQ(parseQi(c.text, q, qRest), c.match);
+    ASSERT_EQ(parseStream(c.text, f, fRest), c.match);
+    if (!c.match) continue;
+    EXPECT_TRUE(sameDouble(q, c.value)) << q;
+    EXPECT_TRUE(sameDouble(f, c.value)) << f;
+    EXPECT_EQ(qRest, c.rest);
+    EXPECT_EQ(fRest, c.rest);
+  }
+}
+
+TEST(ScalarRules, Integers) {
+  const struct {
+    std::string text;
+    bool match;
+    int value;
+    std::string rest;
+  } cases[] = {
+      {"7", true, 7, ""},         {"007", true, 7, ""},     {"-12", true, -12, ""},
+      {"+3", true, 3, ""},        {"1.5", true, 1, ".5"},   {"2147483647", true, 2147483647, ""},
+      {"3000000000", false, 0, ""}, {"-", false, 0, ""},    {"x1", false, 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE("«" + c.text + "»");
+    int q = 0, f = 0;
+    std::string qRest, fRest;
+    ASSERT_EQ(parseQi(c.text, q, qRest), c.match);
+    ASSERT_EQ(parseStream(c.text, f, fRest), c.match);
+    if (!c.match) continue;
+    EXPECT_EQ(q, c.value);
+    EXPECT_EQ(f, c.value);
+    EXPECT_EQ(qRest, c.rest);
+    EXPECT_EQ(fRest, c.rest);
+  }
+  long l = 0;
+  std::string rest;
+  EXPECT_TRUE(parseQi("3000000000", l, rest));
+  EXPECT_EQ(l, 3000000000L);
+}
+
+TEST(ScalarRules, Complex) {
+  using C = std::complex<double>;
+  const struct {
+    std::string text;
+    bool match;
+    C value;
+  } cases[] = {
+      {"(1+2*i)", true, C(1, 2)},   {"(1+-2*i)", true, C(1, -2)},   {"(1+inf*i)", true, C(1, kInf)},
+      {"(-.5+1e3*i)", true, C(-0.5, 1e3)},
+      {"(1-2*i)", false, C()},      {"( 1+2*i)", false, C()},       {"(1+2i)", false, C()},
+      {"1", false, C()},            {"(1 +2*i)", false, C()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE("«" + c.text + "»");
+    C q, f;
+    std::string qRest, fRest;
+    ASSERT_EQ(parseQi(c.text, q, qRest), c.match);
+    ASSERT_EQ(parseStream(c.text, f, fRest), c.match);
+    if (!c.match) continue;
+    EXPECT_EQ(q, c.value);
+    EXPECT_EQ(f, c.value);
+    EXPECT_EQ(fRest, "");
+  }
+}
+
+TEST(ScalarGenerators, DoublesIntsAndComplex) {
+  const struct {
+    double value;
+    std::string text;
+  } cases[] = {
+      {1, "1.0e00"},        {0, "0.0e00"},        {-0.0, "0.0e00"},         {-2.5, "-2.5e00"},
+      {0.5, "5.0e-01"},     {1024, "1.024e03"},   {0.00001, "1.0e-05"},     {12345678, "1.2345678e07"},
+      {kNan, "nan"},         {-kNan, "-nan"},       {kInf, "inf"},             {-kInf, "-inf"},
+      {1e300, "1.0e300"},   {0.1, "1.0e-01"},     {1.0 / 3.0, "3.3333333333333331e-01"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(generate(c.value), c.text) << c.value;
+  EXPECT_EQ(generate(-42), "-42");
+  EXPECT_EQ(generate(42), "42");
+  EXPECT_EQ(generate(-42L), "-42");
+  EXPECT_EQ(generate(std::complex<double>(1, -2.5)), "(1.0e00+-2.5e00*i)");
+}
+
+// Every written double and complex number reads back to the same value.
+TEST(ScalarGenerators, WrittenNumbersReadBack) {
+  const double values[] = {1, -2.5, 0.1, 1.0 / 3.0, 6.02214076e23, -1.602e-19, 4.9e-324, 1e308};
+  for (double v : values) {
+    double back = 0;
+    std::string rest;
+    ASSERT_TRUE(parseQi(generate(v), back, rest)) << generate(v);
+    EXPECT_EQ(rest, "");
+    // 17 significant digits are written at most; a relative error of one in 1e15 bounds the
+    // rounding of the sixteenth fraction digit.
+    EXPECT_NEAR(back, v, std::abs(v) * 1e-15) << generate(v);
+  }
+  std::complex<double> z;
+  std::string rest;
+  ASSERT_TRUE(parseQi(generate(std::complex<double>(1, -2.5)), z, rest));
+  EXPECT_EQ(z, std::complex<double>(1, -2.5));
+}
+
+namespace {
+
+struct GrammarCase {
+  std::string text;
+  bool match;
+  Rows rows;
+  std::string rest; // left in the stream after a match
+};
+
+} // namespace
+
+TEST(MatrixGrammar, RowsAndSeparators) {
+  const Rows twoByTwo = {{1, 2}, {3, 4}};
+  const std::vector<GrammarCase> cases = {
+      {"[1,2;3,4]", true, twoByTwo, ""},
+      {"[1 2;3 4]", true, twoByTwo, ""},
+      {"[1, 2; 3, 4]", true, twoByTwo, ""},
+      {"[1 , 2 ; 3 , 4]", true, twoByTwo, ""},
+      {"[1,2\n3,4]", true, twoByTwo, ""},
+      {"[1,2\r\n3,4]", true, twoByTwo, ""},
+      {"[1,2\r3,4]", true, twoByTwo, ""},
+      {"[1\t2 \n\t3,4]", true, twoByTwo, ""},
+      {"[1 2, 3]", true, {{1, 2, 3}}, ""},
+      {"[1,2\n]", true, {{1, 2}}, ""},
+      {" \n\t[ 1 ]", true, {{1}}, ""},
+      {"[1.0e00, 2.0e00; 3.0e00, 4.0e00]", true, twoByTwo, ""},
+      {"[]", true, {}, ""},
+      {"[ ]", true, {}, ""},
+      {"[\n]", true, {}, ""},
+      {"  3.5", true, {{3.5}}, ""},
+      {"\n-2", true, {{-2}}, ""},
+      {"1 2", true, {{1}}, "2"},
+      {"[1,2] tail", true, {{1, 2}}, " tail"},
+      {"[1,2,]", false, {}, ""},
+      {"[1,2;]", false, {}, ""},
+      {"[1;;2]", false, {}, ""},
+      {"[;]", false, {}, ""},
+      {"[1,2;\n3,4]", false, {}, ""},
+      {"[1,2\n\n3,4]", false, {}, ""},
+      {"[2e]", false, {}, ""},
+      {"[1,2", false, {}, ""},
+      {"1,2]", true, {{1}}, "2]"},
+      {"[[1]]", false, {}, ""},
+      {"- 1", false, {}, ""},
+      {"", false, {}, ""},
+      {"[1,x]", false, {}, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE("«" + c.text + "»");
+    std::istringstream s(c.text);
+    if (!c.match) {
+      EXPECT_THROW(talvix::readNestedRows<double>(s), std::runtime_error);
+      continue;
+    }
+    Rows rows;
+    ASSERT_NO_THROW(rows = talvix::readNestedRows<double>(s));
+    EXPECT_EQ(rows, c.rows);
+    std::string rest((std::istreambuf_iterator<char>(s)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
+// The grammar template works over the multi-pass iterator and the shared rules just as over
+// the readers' iterator.
+TEST(MatrixGrammar, SameResultOverMultiPassIterator) {
+  for (const std::string text : {"[1 2, 3;4,5 6]", "[1,2;\n3]", " 7 8", "[]", "[1,]"}) {
+    std::istringstream a(text), b(text);
+    a.unsetf(std::ios_base::skipws);
+    talvix::QiIterator first(a), last;
+    Rows viaQi, viaStream;
+    const bool okQi = talvix::parseNestedRows(first, last, getBoostSpiritQiRule<double>(), viaQi);
+    bool okStream = true;
+    try {
+      viaStream = talvix::readNestedRows<double>(b);
+    } catch (const std::runtime_error &) {
+      okStream = false;
+    }
+    EXPECT_EQ(okQi, okStream) << text;
+    if (okQi) {
+      EXPECT_EQ(viaQi, viaStream) << text;
+    }
+  }
+}
+
+TEST(MatrixGrammar, IntegerAndComplexElements) {
+  std::istringstream ints("[1, -2; 3, 007]");
+  EXPECT_EQ(talvix::readNestedRows<int>(ints), (std::vector<std::vector<int>>{{1, -2}, {3, 7}}));
+  std::istringstream fraction("[1.5]");
+  EXPECT_THROW(talvix::readNestedRows<int>(fraction), std::runtime_error);
+
+  using C = std::complex<double>;
+  std::istringstream complex("[(1+2*i), (3+-4*i)]");
+  EXPECT_EQ(talvix::readNestedRows<C>(complex), (std::vector<std::vector<C>>{{C(1, 2), C(3, -4)}}));
+  std::istringstream real("[1,2]");
+  EXPECT_THROW(talvix::readNestedRows<C>(real), std::runtime_error);
+}
+
+TEST(MatrixGrammar, FailureMessageShowsWhatFollowsTheExaminedText) {
+  const struct {
+    std::string text, after;
+  } cases[] = {
+      {"[1,x]", "]"},
+      {"[1,2;\n3,4]", "3,4]"},
+      {"", ""},
+      {"[[1]]", "1]]"},
+      {"abc def", "bc def"},
+  };
+  for (const auto &c : cases) {
+    std::istringstream s(c.text);
+    try {
+      talvix::readNestedRows<double>(s);
+      ADD_FAILURE() << "no exception for «" << c.text << "»";
+    } catch (const std::runtime_error &e) {
+      EXPECT_EQ(e.what(), kNoMatch + c.after) << c.text;
+    }
+    EXPECT_TRUE(s.eof());
+  }
+}
+
+TEST(MatrixGrammar, StreamFlagsAndStateAfterRead) {
+  std::istringstream s("[1,2]");
+  s.setf(std::ios_base::skipws | std::ios_base::hex);
+  const auto flags = s.flags();
+  talvix::readNestedRows<double>(s);
+  EXPECT_EQ(s.flags(), flags);
+  EXPECT_TRUE(s.eof()); // the examined text reached the end of the input
+
+  std::istringstream bad("[oops]");
+  bad.setf(std::ios_base::skipws | std::ios_base::scientific);
+  const auto badFlags = bad.flags();
+  EXPECT_THROW(talvix::readNestedRows<double>(bad), std::runtime_error);
+  EXPECT_EQ(bad.flags(), badFlags);
+  EXPECT_TRUE(bad.flags() & std::ios_base::skipws);
+
+  std::istringstream more("[1] [2]");
+  EXPECT_EQ(talvix::readNestedRows<double>(more), (Rows{{1}}));
+  EXPECT_FALSE(more.eof());
+  EXPECT_EQ(talvix::readNestedRows<double>(more), (Rows{{2}}));
+}
+
+TEST(MatrixGrammar, StreamThatIsNotGoodFailsWithBufferContent) {
+  std::istringstream s("[1]");
+  s.setstate(std::ios_base::failbit);
+  try {
+    talvix::readNestedRows<double>(s);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error &e) {
+    EXPECT_EQ(e.what(), kNoMatch + "[1]");
+  }
+  EXPECT_TRUE(s.fail());
+}
+
+// Text far larger or deeper than any real input yields an error, not a crash.
+TEST(MatrixGrammar, HugeAndDeepTextIsRejectedWithoutRecursion) {
+  const std::string deep(1 << 20, '[');
+  std::istringstream s(deep);
+  try {
+    talvix::readNestedRows<double>(s);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error &e) {
+    EXPECT_EQ(std::string(e.what()).size(), kNoMatch.size() + deep.size() - 2);
+  }
+
+  std::string longRow = "[";
+  for (int i = 0; i < 200000; ++i) longRow += "1 ";
+  longRow += ",]";
+  std::istringstream l(longRow);
+  EXPECT_THROW(talvix::readNestedRows<double>(l), std::runtime_error);
+}
+
+// The shared rules are only read after their first use: parallel readers agree.
+TEST(MatrixGrammar, ConcurrentReadersShareTheRules) {
+  std::vector<std::thread> threads;
+  std::vector<int> ok(8, 0);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([t, &ok] {
+      for (int k = 0; k < 200; ++k) {
+        std::istringstream s("[" + std::to_string(t) + ", 2.5; 3, 4e1]");
+        if (talvix::readNestedRows<double>(s) == Rows{{double(t), 2.5}, {3, 40}}) ++ok[t];
+      }
+    });
+  for (auto &th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 200);
+}

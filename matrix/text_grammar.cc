@@ -1,0 +1,168 @@
+#include "matrix/text_grammar.h"
+
+#include <boost/phoenix/core.hpp>
+#include <boost/phoenix/operator.hpp>
+#include <boost/phoenix/object/construct.hpp>
+#include <boost/phoenix/bind/bind_function.hpp>
+
+#include <stdexcept>
+
+namespace talvix {
+
+namespace qi = boost::spirit::qi;
+namespace karma = boost::spirit::karma;
+
+namespace {
+
+// The scalar parser rules over one iterator type; each built on first use.
+template <class Iterator> qi::rule<Iterator, double()> &doubleRule() {
+  static qi::rule<Iterator, double()> rule = qi::real_parser<double, qi::real_policies<double>>();
+  return rule;
+}
+
+template <class Iterator> qi::rule<Iterator, int()> &intRule() {
+  static qi::rule<Iterator, int()> rule = qi::int_parser<int, 10, 1, -1>();
+  return rule;
+}
+
+template <class Iterator> qi::rule<Iterator, long()> &longRule() {
+  static qi::rule<Iterator, long()> rule = qi::int_parser<long, 10, 1, -1>();
+  return rule;
+}
+
+// "(" real "+" real "*i)", no white space inside; a negative imaginary part keeps its own
+// sign after the "+".
+template <class Iterator> qi::rule<Iterator, std::complex<double>()> &complexRule() {
+  static qi::rule<Iterator, std::complex<double>()> rule = [] {
+    namespace phx = boost::phoenix;
+    qi::rule<Iterator, std::complex<double>()> r;
+    const qi::rule<Iterator, double()> &real = doubleRule<Iterator>();
+    r = (qi::lit('(') >> real >> qi::lit('+') >> real >> qi::lit("*i)"))
+        [qi::_val = phx::construct<std::complex<double>>(qi::_1, qi::_2)];
+    return r;
+  }();
+  return rule;
+}
+
+double realPart(const std::complex<double> &z) { return z.real(); }
+double imagPart(const std::complex<double> &z) { return z.imag(); }
+
+} // namespace
+
+template <> qi::rule<QiIterator, double()> &getBoostSpiritQiRule<double>() { return doubleRule<QiIterator>(); }
+template <> qi::rule<QiIterator, int()> &getBoostSpiritQiRule<int>() { return intRule<QiIterator>(); }
+template <> qi::rule<QiIterator, long()> &getBoostSpiritQiRule<long>() { return longRule<QiIterator>(); }
+template <> qi::rule<QiIterator, std::complex<double>()> &getBoostSpiritQiRule<std::complex<double>>() {
+  return complexRule<QiIterator>();
+}
+
+template <> qi::rule<StreamCharIterator, double()> &getStreamQiRule<double>() { return doubleRule<StreamCharIterator>(); }
+template <> qi::rule<StreamCharIterator, int()> &getStreamQiRule<int>() { return intRule<StreamCharIterator>(); }
+template <> qi::rule<StreamCharIterator, long()> &getStreamQiRule<long>() { return longRule<StreamCharIterator>(); }
+template <> qi::rule<StreamCharIterator, std::complex<double>()> &getStreamQiRule<std::complex<double>>() {
+  return complexRule<StreamCharIterator>();
+}
+
+template <> karma::rule<KarmaIterator, double()> &getBoostSpiritKarmaRule<double>() {
+  static karma::rule<KarmaIterator, double()> rule = karma::real_generator<double, DoublePolicy<double>>();
+  return rule;
+}
+
+template <> karma::rule<KarmaIterator, int()> &getBoostSpiritKarmaRule<int>() {
+  static karma::rule<KarmaIterator, int()> rule = karma::int_generator<int, 10, false>();
+  return rule;
+}
+
+template <> karma::rule<KarmaIterator, long()> &getBoostSpiritKarmaRule<long>() {
+  static karma::rule<KarmaIterator, long()> rule = karma::int_generator<long, 10, false>();
+  return rule;
+}
+
+template <> karma::rule<KarmaIterator, std::complex<double>()> &getBoostSpiritKarmaRule<std::complex<double>>() {
+  static karma::rule<KarmaIterator, std::complex<double>()> rule = [] {
+    namespace phx = boost::phoenix;
+    karma::rule<KarmaIterator, std::complex<double>()> r;
+    const karma::rule<KarmaIterator, double()> &real = getBoostSpiritKarmaRule<double>();
+    r = karma::lit('(') << real[karma::_1 = phx::bind(&realPart, karma::_val)] << karma::lit('+')
+                        << real[karma::_1 = phx::bind(&imagPart, karma::_val)] << karma::lit("*i)");
+    return r;
+  }();
+  return rule;
+}
+
+StreamCharIterator::Source::Source(std::istream &s) : _stream(s), _buf(s.rdbuf()) {
+  // Like the first peek of a multi-pass iterator: flushes a tied stream, and a stream that
+  // is not good gets the fail state and yields nothing.
+  const std::istream::sentry ok(s, true);
+  if (!ok || !_buf) {
+    s.setstate(std::ios_base::failbit);
+    _atEnd = true;
+  } else {
+    peek();
+  }
+}
+
+bool StreamCharIterator::Source::peek() {
+  if (_atEnd) return false;
+  if (std::char_traits<char>::eq_int_type(_buf->sgetc(), std::char_traits<char>::eof())) {
+    _atEnd = true;
+    _stream.setstate(std::ios_base::eofbit);
+    return false;
+  }
+  return true;
+}
+
+char StreamCharIterator::Source::take() {
+  if (!peek()) return '\0';
+  const char c = std::char_traits<char>::to_char_type(_buf->sbumpc());
+  _seen.push_back(c);
+  return c;
+}
+
+std::string StreamCharIterator::Source::drain() {
+  std::string rest;
+  if (_buf) {
+    for (auto c = _buf->sbumpc(); !std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof());
+         c = _buf->sbumpc())
+      rest.push_back(std::char_traits<char>::to_char_type(c));
+  }
+  _atEnd = true;
+  _stream.setstate(std::ios_base::eofbit);
+  return rest;
+}
+
+namespace {
+
+// Clears skipws for the lifetime of the guard and puts the saved flags back on every way out.
+class NoSkipWs {
+public:
+  explicit NoSkipWs(std::istream &s) : _s(s), _flags(s.flags()) { s.unsetf(std::ios_base::skipws); }
+  ~NoSkipWs() { _s.flags(_flags); }
+  NoSkipWs(const NoSkipWs &) = delete;
+  NoSkipWs &operator=(const NoSkipWs &) = delete;
+
+private:
+  std::istream &_s;
+  std::ios_base::fmtflags _flags;
+};
+
+} // namespace
+
+template <class T> std::vector<std::vector<T>> readNestedRows(std::istream &s) {
+  NoSkipWs noSkipWs(s);
+  StreamCharIterator::Source source(s);
+  StreamCharIterator first(source);
+  const StreamCharIterator last;
+  std::vector<std::vector<T>> rows;
+  if (!parseNestedRows(first, last, getStreamQiRule<T>(), rows))
+    throw std::runtime_error(
+        "The stream does not contain a valid scalar, vector or matrix expression. Not parsed content of stream:\n" +
+        source.drain());
+  return rows;
+}
+
+template std::vector<std::vector<double>> readNestedRows<double>(std::istream &s);
+template std::vector<std::vector<int>> readNestedRows<int>(std::istream &s);
+template std::vector<std::vector<std::complex<double>>> readNestedRows<std::complex<double>>(std::istream &s);
+
+} // namespace talvix

@@ -1,0 +1,197 @@
+#ifndef TALVIX_TEXT_GRAMMAR_H
+#define TALVIX_TEXT_GRAMMAR_H
+
+// The bracketed text format of scalars, vectors and matrices.
+//
+//   «3.5»                        a single scalar: one row of one element
+//   «[1, 2; 3, 4]»               rows separated by ";" or a line end,
+//   «[1 2, 3]»                   elements by "," (blanks around it allowed) or blanks
+//   «[]»                         no rows
+//   «(1+-2*i)»                   a complex scalar, 1 - 2i
+//
+// Written forms: «[1.0e00, 2.0e00; 3.0e00, 4.0e00]»; doubles in scientific form with at
+// most 16 fraction digits, trailing zeros dropped.
+//
+// The scalar rules are Boost.Spirit rules shared by every reader and writer: built once
+// per process (thread-safe first use), only read afterwards, so any number of threads may
+// parse and generate with them at once, each on its own stream. No rule skips white
+// space by itself; the matrix grammar says where white space may stand.
+//
+// Further specialisations of the two getters for the symbolic element types are defined
+// beside the text form of symbolic expressions.
+
+#include <boost/spirit/include/karma.hpp>
+#include <boost/spirit/include/qi.hpp>
+#include <boost/spirit/include/support_istream_iterator.hpp>
+
+#include <complex>
+#include <cstddef>
+#include <istream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace talvix {
+
+using QiIterator = boost::spirit::basic_istream_iterator<char>;
+using KarmaIterator = std::ostream_iterator<char>;
+
+// The shared parser rule of one scalar of type T (defined for double, int, long and
+// std::complex<double>). A rule that does not match reports no match and throws nothing.
+template <class T> boost::spirit::qi::rule<QiIterator, T()> &getBoostSpiritQiRule();
+
+// The shared generator rule of one scalar of type T (same types). Writes every value and
+// reports success; it does not look at the state of the stream it writes to.
+template <class T> boost::spirit::karma::rule<KarmaIterator, T()> &getBoostSpiritKarmaRule();
+
+template <> boost::spirit::qi::rule<QiIterator, double()> &getBoostSpiritQiRule<double>();
+template <> boost::spirit::qi::rule<QiIterator, int()> &getBoostSpiritQiRule<int>();
+template <> boost::spirit::qi::rule<QiIterator, long()> &getBoostSpiritQiRule<long>();
+template <> boost::spirit::qi::rule<QiIterator, std::complex<double>()> &getBoostSpiritQiRule<std::complex<double>>();
+template <> boost::spirit::karma::rule<KarmaIterator, double()> &getBoostSpiritKarmaRule<double>();
+template <> boost::spirit::karma::rule<KarmaIterator, int()> &getBoostSpiritKarmaRule<int>();
+template <> boost::spirit::karma::rule<KarmaIterator, long()> &getBoostSpiritKarmaRule<long>();
+template <> boost::spirit::karma::rule<KarmaIterator, std::complex<double>()> &
+getBoostSpiritKarmaRule<std::complex<double>>();
+
+// Real-number policy of the double generator: always scientific, 16 digits after the
+// point, trailing zeros dropped, lower-case nan/inf, no forced plus sign.
+template <class T> struct DoublePolicy : boost::spirit::karma::real_policies<T> {
+  static int floatfield(T) { return boost::spirit::karma::real_policies<T>::fmtflags::scientific; }
+  static unsigned precision(T) { return 16; }
+};
+
+// A forward iterator over the characters of an input stream for the parsers of the
+// readers. Characters are taken from the stream's buffer one at a time when the parse
+// first examines them and are never put back; the examined ones stay available to the
+// iterator for backtracking. Like a multi-pass iterator over std::istream it peeks after
+// each step, so the stream's end-of-file state is set as soon as the examined text reaches
+// the end of the input, and a stream that is not good at the start gets the fail state and
+// looks empty. One character costs an append to a buffer, no stream sentry.
+class StreamCharIterator {
+public:
+  // The shared state of all iterators over one stream; lives for one parse.
+  class Source {
+  public:
+    explicit Source(std::istream &s);
+    Source(const Source &) = delete;
+    Source &operator=(const Source &) = delete;
+
+    // Everything the stream's buffer still holds, read to its end.
+    std::string drain();
+
+  private:
+    friend class StreamCharIterator;
+    // Examines the next unread character (without taking it); false at the end of input.
+    bool peek();
+    // Takes the next character (the caller has checked that there is one).
+    char take();
+
+    std::istream &_stream;
+    std::streambuf *_buf;
+    std::string _seen;
+    bool _atEnd = false;
+  };
+
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char *;
+  using reference = char;
+
+  StreamCharIterator() = default; // the end iterator
+  explicit StreamCharIterator(Source &src) : _src(&src) {}
+
+  char operator*() const { return _pos < _src->_seen.size() ? _src->_seen[_pos] : _src->take(); }
+  StreamCharIterator &operator++() {
+    if (++_pos >= _src->_seen.size()) {
+      if (_pos > _src->_seen.size()) _src->take(); // stepping over a character never examined
+      _src->peek();
+    }
+    return *this;
+  }
+  StreamCharIterator operator++(int) {
+    StreamCharIterator old = *this;
+    ++*this;
+    return old;
+  }
+  bool operator==(const StreamCharIterator &o) const {
+    const bool e = atEnd(), oe = o.atEnd();
+    return (e || oe) ? e == oe : _pos == o._pos;
+  }
+  bool operator!=(const StreamCharIterator &o) const { return !(*this == o); }
+
+private:
+  bool atEnd() const { return !_src || (_pos >= _src->_seen.size() && !_src->peek()); }
+
+  Source *_src = nullptr;
+  std::size_t _pos = 0;
+};
+
+// The scalar rules of the readers over StreamCharIterator: the same definitions as
+// getBoostSpiritQiRule<T>(), shared and built once per process.
+template <class T> boost::spirit::qi::rule<StreamCharIterator, T()> &getStreamQiRule();
+template <> boost::spirit::qi::rule<StreamCharIterator, double()> &getStreamQiRule<double>();
+template <> boost::spirit::qi::rule<StreamCharIterator, int()> &getStreamQiRule<int>();
+template <> boost::spirit::qi::rule<StreamCharIterator, long()> &getStreamQiRule<long>();
+template <> boost::spirit::qi::rule<StreamCharIterator, std::complex<double>()> &
+getStreamQiRule<std::complex<double>>();
+
+// Nested rows (std::vector<std::vector<T>>): a matrix read from text before it is given a
+// shape; rows in text order, each the elements of one row in column order, rows not
+// necessarily of equal length.
+//
+// The matrix grammar over the scalar rule `scalar`, assembled for this call. Parses the
+// matrix rule at `first` (single scalar, else bracketed rows) with parsing-expression
+// semantics (greedy repetitions, first matching alternative, no revisiting) and no
+// skipper. On a match `rows` holds the nested rows and `first` stands right after the
+// match; the input need not end there. Repetitions are loops: no recursion, whatever the
+// size of the input. Throws nothing of its own.
+template <class Iterator, class T>
+bool parseNestedRows(Iterator &first, const Iterator &last, const boost::spirit::qi::rule<Iterator, T()> &scalar,
+                     std::vector<std::vector<T>> &rows) {
+  namespace qi = boost::spirit::qi;
+  // Character classes: blanks, white space ("C" locale isspace), line ends.
+  // (deep copies: an expression kept in a variable must not refer to temporaries)
+  const auto blank = boost::proto::deep_copy(qi::lit(' ') | qi::lit('\t'));
+  const auto white = boost::proto::deep_copy(qi::lit(' ') | qi::lit('\t') | qi::lit('\n') | qi::lit('\v') |
+                                             qi::lit('\f') | qi::lit('\r'));
+  const auto lineEnd = boost::proto::deep_copy(qi::lit("\r\n") | qi::lit('\r') | qi::lit('\n'));
+
+  // Element separator: "," with blanks around it, or one or more blanks.
+  const qi::rule<Iterator> elementSeparator = (*blank >> ',' >> *blank) | +blank;
+  // Row separator: exactly one ";" or one line end, with blanks around it.
+  const qi::rule<Iterator> rowSeparator = *blank >> (qi::lit(';') | lineEnd) >> *blank;
+
+  // A separator not followed by another element or row is given back by the list.
+  const qi::rule<Iterator, std::vector<T>()> row = scalar % elementSeparator;
+  const qi::rule<Iterator, std::vector<std::vector<T>>()> bracket = *white >> '[' >> *white >> -(row % rowSeparator) >> *white >> ']';
+  const qi::rule<Iterator, T()> singleScalar = *white >> scalar;
+
+  // Matrix rule: the single scalar, and if it does not match, the bracketed rows.
+  T value;
+  Iterator start = first;
+  if (qi::parse(first, last, singleScalar, value)) {
+    rows.assign(1, std::vector<T>(1, std::move(value)));
+    return true;
+  }
+  first = start;
+  rows.clear();
+  return qi::parse(first, last, bracket, rows);
+}
+
+// The reading step shared by the matrix readers: clears skipws for the read (the format
+// flags are restored on every way out), parses one matrix of element type T (double, int
+// or std::complex<double>) from `s` into nested rows and returns them. Text that does not
+// match throws std::runtime_error "The stream does not contain a valid scalar, vector or
+// matrix expression. Not parsed content of stream:\n" followed by what the stream's buffer
+// still held after the examined characters (read to its end). Examined characters are
+// consumed; after a match the stream stands right after it.
+template <class T> std::vector<std::vector<T>> readNestedRows(std::istream &s);
+extern template std::vector<std::vector<double>> readNestedRows<double>(std::istream &s);
+extern template std::vector<std::vector<int>> readNestedRows<int>(std::istream &s);
+extern template std::vector<std::vector<std::complex<double>>> readNestedRows<std::complex<double>>(std::istream &s);
+
+} // namespace talvix
+
+#endif
