@@ -1,0 +1,626 @@
+#include "xmlhelper/dom.h"
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <stdexcept>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/regex.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include "xmlhelper/this_line_location.h"
+
+using namespace xercesc;
+namespace bfs = boost::filesystem;
+
+namespace Plexary {
+
+// ---------------------------------------------------------------------------------
+// Objects made when the library is loaded, in this order.
+
+// Location of this library; the installed schemas are found relative to it.
+ThisLineLocation domLoc;
+
+namespace {
+class InitXerces {
+  public:
+    InitXerces() { XMLPlatformUtils::Initialize(); }
+    ~InitXerces() { XMLPlatformUtils::Terminate(); }
+};
+InitXerces initXerces;
+// Owns the user-data keys; destroyed before Xerces is terminated.
+X keyTranscoder;
+}
+
+const XMLCh *const embedDataKey = keyTranscoder % (std::string(projectBaseURI) + "/dom/Plexary/embedData");
+const XMLCh *const domParserKey = keyTranscoder % (std::string(projectBaseURI) + "/dom/Plexary/domParser");
+
+UserDataHandler userDataHandler;
+
+// ---------------------------------------------------------------------------------
+// Transcoder.
+
+namespace {
+const XMLCh emptyXMLCh[1] = {0};
+}
+
+const XMLCh *X::operator%(const std::string &str) {
+  if (str.empty())
+    return emptyXMLCh;
+  TranscodeFromStr t(reinterpret_cast<const XMLByte *>(str.data()), str.size(), "UTF8");
+  std::unique_ptr<XMLCh, Releaser> s(t.adopt());
+  const XMLCh *ret = s.get();
+  store.push_back(std::move(s));
+  return ret;
+}
+
+std::string X::operator%(const XMLCh *unicode) {
+  if (!unicode || unicode[0] == 0)
+    return std::string();
+  TranscodeToStr t(unicode, "UTF8");
+  return std::string(reinterpret_cast<const char *>(t.str()));
+}
+
+void X::releaseXMLCh(XMLCh *s) { XMLPlatformUtils::fgMemoryManager->deallocate(s); }
+
+// ---------------------------------------------------------------------------------
+// Element operations.
+
+namespace Detail {
+
+FQN getTagName(const DOMElement *me) {
+  X x;
+  return FQN(x % me->getNamespaceURI(), x % me->getLocalName());
+}
+
+const DOMElement *getFirstElementChildNamed(const DOMElement *me, const FQN &name) {
+  for (const DOMElement *c = me->getFirstElementChild(); c; c = c->getNextElementSibling())
+    if (getTagName(c) == name)
+      return c;
+  return nullptr;
+}
+
+const DOMElement *getNextElementSiblingNamed(const DOMElement *me, const FQN &name) {
+  for (const DOMElement *c = me->getNextElementSibling(); c; c = c->getNextElementSibling())
+    if (getTagName(c) == name)
+      return c;
+  return nullptr;
+}
+
+const DOMText *getFirstTextChild(const DOMElement *me) {
+  const DOMText *last = nullptr;
+  const DOMText *content = nullptr;
+  int contentCount = 0;
+  for (const DOMNode *n = me->getFirstChild(); n; n = n->getNextSibling()) {
+    if (n->getNodeType() != DOMNode::TEXT_NODE && n->getNodeType() != DOMNode::CDATA_SECTION_NODE)
+      continue;
+    auto *t = static_cast<const DOMText *>(n);
+    last = t;
+    const std::string data = X() % t->getData();
+    if (std::any_of(data.begin(), data.end(), [](char c) { return !std::isspace(static_cast<unsigned char>(c)); })) {
+      ++contentCount;
+      content = t;
+    }
+  }
+  if (contentCount == 1)
+    return content;
+  if (contentCount == 0)
+    return last;
+  return nullptr;
+}
+
+std::string textOf(const DOMText *t) { return t ? X() % t->getData() : std::string(); }
+
+const DOMComment *getFirstCommentChild(const DOMElement *me) {
+  for (const DOMNode *n = me->getFirstChild(); n; n = n->getNextSibling())
+    if (n->getNodeType() == DOMNode::COMMENT_NODE)
+      return static_cast<const DOMComment *>(n);
+  return nullptr;
+}
+
+const DOMProcessingInstruction *getFirstProcessingInstructionChildNamed(const DOMElement *me,
+                                                                        const std::string &target) {
+  for (const DOMNode *n = me->getFirstChild(); n; n = n->getNextSibling())
+    if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
+      auto *pi = static_cast<const DOMProcessingInstruction *>(n);
+      if (X() % pi->getTarget() == target)
+        return pi;
+    }
+  return nullptr;
+}
+
+void addProcessingInstructionChildNamed(DOMElement *me, const std::string &target, const std::string &data) {
+  X x;
+  DOMProcessingInstruction *pi = me->getOwnerDocument()->createProcessingInstruction(x % target, x % data);
+  me->insertBefore(pi, me->getFirstChild());
+}
+
+std::string getAttribute(const DOMElement *me, const FQN &name) {
+  X x;
+  return x % me->getAttributeNS(x % name.first, x % name.second);
+}
+
+const DOMAttr *getAttributeNode(const DOMElement *me, const FQN &name) {
+  X x;
+  return me->getAttributeNodeNS(x % name.first, x % name.second);
+}
+
+bool hasAttribute(const DOMElement *me, const FQN &name) {
+  X x;
+  return me->hasAttributeNS(x % name.first, x % name.second);
+}
+
+void removeAttribute(DOMElement *me, const FQN &name) {
+  X x;
+  me->removeAttributeNS(x % name.first, x % name.second);
+}
+
+void setAttribute(DOMElement *me, const FQN &name, const std::string &value) {
+  X x;
+  me->setAttributeNS(x % name.first, x % name.second, x % value);
+}
+
+void setAttribute(DOMElement *me, const FQN &name, const FQN &value) {
+  X x;
+  const std::string defaultNS = x % me->lookupNamespaceURI(nullptr);
+  if (value.first == defaultNS) {
+    setAttribute(me, name, value.second);
+    return;
+  }
+  const XMLCh *boundPrefix = me->lookupPrefix(x % value.first);
+  if (boundPrefix) {
+    setAttribute(me, name, (x % boundPrefix) + ":" + value.second);
+    return;
+  }
+  // Declare a new prefix ns<N> with the first number not declared on the element itself.
+  std::vector<std::string> declared;
+  DOMNamedNodeMap *attrs = me->getAttributes();
+  for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
+    const std::string attrName = x % attrs->item(i)->getNodeName();
+    if (boost::starts_with(attrName, "xmlns:"))
+      declared.push_back(attrName.substr(6));
+  }
+  std::string prefix;
+  for (int i = 1;; ++i) {
+    prefix = "ns" + std::to_string(i);
+    if (std::find(declared.begin(), declared.end(), prefix) == declared.end())
+      break;
+  }
+  setAttribute(me, XMLNS % ("xmlns:" + prefix), value.first);
+  setAttribute(me, name, prefix + ":" + value.second);
+}
+
+FQN getAttributeQName(const DOMElement *me, const FQN &name) {
+  X x;
+  const std::string value = getAttribute(me, name);
+  const size_t colon = value.find(':');
+  if (colon == std::string::npos)
+    return FQN(x % me->lookupNamespaceURI(nullptr), value);
+  const std::string prefix = value.substr(0, colon);
+  return FQN(x % me->lookupNamespaceURI(x % prefix), value.substr(colon + 1));
+}
+
+std::vector<int> getElementLocation(const DOMElement *me) {
+  std::vector<int> location;
+  const DOMNode *n = me;
+  while (n->getParentNode() && n->getParentNode()->getNodeType() != DOMNode::DOCUMENT_NODE) {
+    if (n->getParentNode()->getNodeType() != DOMNode::ELEMENT_NODE)
+      break;
+    int pos = 1;
+    for (const DOMElement *c = static_cast<const DOMElement *>(n->getParentNode())->getFirstElementChild();
+         c && c != n; c = c->getNextElementSibling())
+      ++pos;
+    location.push_back(pos);
+    n = n->getParentNode();
+  }
+  return location;
+}
+
+// Location data.
+
+namespace {
+EmbedDataMap *embedDataOf(const DOMNode *n) { return static_cast<EmbedDataMap *>(n->getUserData(embedDataKey)); }
+}
+
+void addEmbedData(DOMElement *me, const std::string &key, const std::string &value) {
+  EmbedDataMap *map = embedDataOf(me);
+  if (!map) {
+    auto newMap = std::make_unique<EmbedDataMap>();
+    me->setUserData(embedDataKey, newMap.get(), &userDataHandler);
+    map = newMap.release();
+  }
+  (*map)[key] = value;
+}
+
+std::string getEmbedData(const DOMElement *me, const std::string &key) {
+  const EmbedDataMap *map = embedDataOf(me);
+  if (!map)
+    return std::string();
+  auto it = map->find(key);
+  return it == map->end() ? std::string() : it->second;
+}
+
+int getEmbedInt(const DOMElement *me, const std::string &key) {
+  const std::string value = getEmbedData(me, key);
+  return value.empty() ? 0 : boost::lexical_cast<int>(value);
+}
+
+void setOriginalFilename(DOMElement *me, bfs::path orgFilename) {
+  if (orgFilename.empty())
+    orgFilename = sourceOfElement(me, false, DOMElementWrapper<DOMElement>::dummyArg);
+  addEmbedData(me, "Plexary_OriginalFilename", orgFilename.string());
+}
+
+bfs::path sourceOfElement(const DOMElement *me, bool skipThis, const DOMElement *&found) {
+  found = nullptr;
+  if (!me)
+    throw std::runtime_error("Invalid call. Null pointer dereference.");
+  const DOMElement *e = me;
+  bool searching = true;
+  if (skipThis) {
+    const DOMNode *p = me->getParentNode();
+    if (p && p->getNodeType() == DOMNode::ELEMENT_NODE)
+      e = static_cast<const DOMElement *>(p);
+    else
+      searching = false;
+  }
+  while (searching) {
+    const std::string file = getEmbedData(e, "Plexary_OriginalFilename");
+    if (!file.empty()) {
+      if (e != e->getOwnerDocument()->getDocumentElement())
+        found = e;
+      return file;
+    }
+    const DOMNode *p = e->getParentNode();
+    if (!p || p->getNodeType() != DOMNode::ELEMENT_NODE)
+      break;
+    e = static_cast<const DOMElement *>(p);
+  }
+  return getDocumentFilename(me->getOwnerDocument());
+}
+
+bfs::path convertPath(const DOMElement *me, const bfs::path &relPath) {
+  if (relPath.has_root_directory())
+    return relPath;
+  const bfs::path base = bfs::absolute(sourceOfElement(me, false, DOMElementWrapper<DOMElement>::dummyArg).parent_path());
+  return toRelativePath(bfs::absolute(relPath, base), bfs::current_path());
+}
+
+namespace {
+std::string xpathStep(const FQN &name, int pos) {
+  return "/{" + name.first + "}" + name.second + "[" + std::to_string(pos) + "]";
+}
+}
+
+std::string getRootXPathExpression(const DOMElement *e0) {
+  const DOMElement *root = e0->getOwnerDocument()->getDocumentElement();
+  std::string xpath;
+  const DOMElement *e = e0;
+  while (true) {
+    const FQN tag = getTagName(e);
+    int pos = 1;
+    for (const DOMElement *s = e->getPreviousElementSibling(); s; s = s->getPreviousElementSibling()) {
+      const int sCount = getEmbedInt(s, "Plexary_EmbedXPathCount");
+      if (sCount > 0) {
+        pos = sCount + 1;
+        break;
+      }
+      if (getTagName(s) == tag)
+        ++pos;
+    }
+    const int k = getEmbedInt(e, "Plexary_EmbedXPathCount");
+    if (e == root || !getEmbedData(e, "Plexary_OriginalFilename").empty()) {
+      std::string prefix = xpathStep(tag, 1);
+      if (e == root && k > 0)
+        prefix = xpathStep(PLEXARY % "Embed", 1) + prefix;
+      return prefix + xpath;
+    }
+    std::string prefix = xpathStep(tag, k > 0 ? 1 : pos);
+    if (k > 0)
+      prefix = xpathStep(PLEXARY % "Embed", k) + prefix;
+    xpath = prefix + xpath;
+    const DOMNode *p = e->getParentNode();
+    if (!p || p->getNodeType() != DOMNode::ELEMENT_NODE)
+      return std::string();
+    e = static_cast<const DOMElement *>(p);
+  }
+}
+
+std::string getRootXPathExpression(const DOMAttr *me) {
+  return getRootXPathExpression(me->getOwnerElement()) + "/@" + (X() % me->getName());
+}
+
+DOMElement *createElement(DOMDocument *doc, const FQN &name) {
+  X x;
+  if (name.first.empty())
+    return doc->createElement(x % name.second);
+  return doc->createElementNS(x % name.first, x % name.second);
+}
+
+std::string toXMLText(double v) {
+  // 16 significant digits in the general notation: the text of "%.16g".
+  char buffer[64];
+  std::snprintf(buffer, sizeof(buffer), "%.16g", v);
+  return buffer;
+}
+
+namespace {
+template<class T, class F> std::string listText(const std::vector<T> &v, const char *sep, F f) {
+  std::string s = "[";
+  for (size_t i = 0; i < v.size(); ++i)
+    s += (i == 0 ? "" : sep) + f(v[i]);
+  return s + "]";
+}
+}
+
+std::string toXMLText(const std::vector<double> &v) {
+  return listText(v, "; ", [](double d) { return toXMLText(d); });
+}
+
+std::string toXMLText(const std::vector<int> &v) {
+  return listText(v, "; ", [](int i) { return std::to_string(i); });
+}
+
+std::string toXMLText(const std::vector<std::vector<double>> &v) {
+  return listText(v, "; ", [](const std::vector<double> &row) {
+    std::string s;
+    for (size_t i = 0; i < row.size(); ++i)
+      s += (i == 0 ? "" : ", ") + toXMLText(row[i]);
+    return s;
+  });
+}
+
+std::vector<double> TextConverter<std::vector<double>>::convert(const std::string &text, int rows, int,
+                                                                const DOMElement *e) {
+  std::vector<double> v = boost::lexical_cast<std::vector<double>>(text);
+  if (rows != 0 && static_cast<int>(v.size()) != rows)
+    throw DOMEvalException("Expected vector of size " + std::to_string(rows) + " but got vector of size " +
+                               std::to_string(v.size()) + ".",
+                           e);
+  return v;
+}
+
+// Document operations.
+
+std::shared_ptr<DOMParser> getParser(const DOMDocument *doc) {
+  auto *parser = static_cast<std::shared_ptr<DOMParser> *>(doc->getUserData(domParserKey));
+  if (!parser)
+    throw std::runtime_error("This document was not made or parsed by a Plexary::DOMParser.");
+  return *parser;
+}
+
+bfs::path getDocumentFilename(const DOMDocument *doc) {
+  const std::string uri = X() % doc->getDocumentURI();
+  if (uri.empty())
+    return bfs::path();
+  if (uri[0] == '/' || boost::starts_with(uri, "\\\\"))
+    return uri;
+  static const std::string fileScheme = "file://";
+  static const std::string plexaryScheme = "plexaryfile://";
+  if (boost::starts_with(uri, fileScheme))
+    return uri.substr(fileScheme.size());
+  if (boost::starts_with(uri, plexaryScheme))
+    return uri.substr(plexaryScheme.size());
+  throw std::runtime_error("Only local filename schemas and the special plexaryfile schema is allowed.");
+}
+
+DOMElement *locateElement(const DOMDocument *doc, const std::vector<int> &location) {
+  DOMElement *e = doc->getDocumentElement();
+  for (auto it = location.rbegin(); e && it != location.rend(); ++it) {
+    e = e->getFirstElementChild();
+    for (int i = 1; e && i < *it; ++i)
+      e = e->getNextElementSibling();
+    if (*it < 1)
+      e = nullptr;
+  }
+  if (!e)
+    throw std::runtime_error("The element location does not fit the document.");
+  return e;
+}
+
+DOMNode *evalRootXPathExpression(DOMDocument *doc, std::string xpath, DOMElement *context) {
+  static const boost::regex step(R"(/\{([^}]+)\}([^[]+)\[([0-9]+)\](.*))");
+  const std::runtime_error noMatch("No matching node found for XPath expression.");
+  DOMElement *cur = context ? context : doc->getDocumentElement();
+  if (!cur)
+    throw noMatch;
+  bool first = true;
+  boost::smatch m;
+  while (boost::regex_match(xpath, m, step)) {
+    const FQN name(m[1].str(), m[2].str());
+    const std::string posText = m[3].str();
+    std::string rest = m[4].str();
+    if (first) {
+      if (getTagName(cur) != name)
+        throw noMatch;
+      first = false;
+    } else {
+      int pos;
+      try {
+        pos = std::stoi(posText);
+      } catch (const std::exception &) {
+        throw noMatch;
+      }
+      cur = const_cast<DOMElement *>(getFirstElementChildNamed(cur, name));
+      for (int i = 1; cur && i < pos; ++i)
+        cur = const_cast<DOMElement *>(getNextElementSiblingNamed(cur, name));
+      if (!cur || pos < 1)
+        throw noMatch;
+    }
+    xpath = std::move(rest);
+  }
+  if (xpath.empty())
+    return cur;
+  if (boost::starts_with(xpath, "/@")) {
+    X x;
+    DOMAttr *attr = cur->getAttributeNodeNS(x % "", x % xpath.substr(2));
+    if (!attr)
+      throw noMatch;
+    return attr;
+  }
+  throw noMatch;
+}
+
+namespace {
+// Gives dst (a copy of src) copies of the embed-data maps of src and, when deep, of all
+// its descendants.
+void copyEmbedData(const DOMNode *src, DOMNode *dst, bool deep) {
+  if (src->getNodeType() == DOMNode::ELEMENT_NODE) {
+    if (auto *map = static_cast<const EmbedDataMap *>(src->getUserData(embedDataKey))) {
+      auto copy = std::make_unique<EmbedDataMap>(*map);
+      dst->setUserData(embedDataKey, copy.get(), &userDataHandler);
+      copy.release();
+    }
+  }
+  if (!deep)
+    return;
+  const DOMNode *s = src->getFirstChild();
+  DOMNode *d = dst->getFirstChild();
+  for (; s && d; s = s->getNextSibling(), d = d->getNextSibling())
+    copyEmbedData(s, d, true);
+}
+}
+
+DOMNode *importNode(DOMDocument *doc, const DOMNode *node, bool deep) {
+  DOMNode *imported = doc->importNode(node, deep);
+  copyEmbedData(node, imported, deep);
+  return imported;
+}
+
+} // namespace Detail
+
+// ---------------------------------------------------------------------------------
+// Location data as processing instructions.
+
+TemporarilyConvertEmbedDataToEmbedPI::TemporarilyConvertEmbedDataToEmbedPI(
+    DOMNode *n, const std::function<void(DOMElement *)> &perElement)
+    : node(n) {
+  DOMElement *start;
+  if (n->getNodeType() == DOMNode::DOCUMENT_NODE)
+    start = static_cast<DOMDocument *>(n)->getDocumentElement();
+  else if (n->getNodeType() == DOMNode::ELEMENT_NODE)
+    start = static_cast<DOMElement *>(n);
+  else
+    start = nullptr;
+  try {
+    if (start)
+      walk(start, perElement);
+  } catch (...) {
+    removeAdded();
+    throw;
+  }
+}
+
+void TemporarilyConvertEmbedDataToEmbedPI::walk(DOMElement *e, const std::function<void(DOMElement *)> &perElement) {
+  if (perElement)
+    perElement(e);
+  const auto *map = static_cast<const EmbedDataMap *>(e->getUserData(embedDataKey));
+  DOMNode *parent = e->getParentNode();
+  if (map && parent) {
+    X x;
+    for (auto &[key, value] : *map) {
+      DOMProcessingInstruction *pi = e->getOwnerDocument()->createProcessingInstruction(x % key, x % value);
+      parent->insertBefore(pi, e);
+      addedPIs.push_back(pi);
+    }
+  }
+  for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+    walk(c, perElement);
+}
+
+TemporarilyConvertEmbedDataToEmbedPI::~TemporarilyConvertEmbedDataToEmbedPI() { removeAdded(); }
+
+void TemporarilyConvertEmbedDataToEmbedPI::removeAdded() {
+  for (DOMProcessingInstruction *pi : addedPIs) {
+    if (pi->getParentNode())
+      pi->getParentNode()->removeChild(pi);
+    pi->release();
+  }
+  addedPIs.clear();
+}
+
+void convertEmbedPIToEmbedData(DOMElement *e) {
+  if (!e)
+    return;
+  X x;
+  for (DOMNode *n = e->getPreviousSibling(); n;) {
+    DOMNode *prev = n->getPreviousSibling();
+    if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
+      auto *pi = static_cast<DOMProcessingInstruction *>(n);
+      const std::string target = x % pi->getTarget();
+      if (boost::starts_with(target, "Plexary_")) {
+        Detail::addEmbedData(e, target, x % pi->getData());
+        n->getParentNode()->removeChild(n);
+        n->release();
+      }
+    }
+    n = prev;
+  }
+  for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+    convertEmbedPIToEmbedData(c);
+}
+
+bfs::path toRelativePath(const bfs::path &a, const bfs::path &base) {
+  if (!a.has_root_directory())
+    throw std::runtime_error("First argument of toRelativePath must be a absolute path.");
+  auto ai = a.begin();
+  auto bi = base.begin();
+  for (; ai != a.end() && bi != base.end() && *ai == *bi; ++ai, ++bi)
+    ;
+  if (bi != base.end())
+    return a;
+  bfs::path result;
+  for (; ai != a.end(); ++ai)
+    result /= *ai;
+  return result;
+}
+
+// ---------------------------------------------------------------------------------
+// User data.
+
+void UserDataHandler::handle(DOMOperationType operation, const XMLCh *const key, void *data, const DOMNode *src,
+                             DOMNode *dst) {
+  const bool isEmbedData = XMLString::equals(key, embedDataKey);
+  const bool isParser = XMLString::equals(key, domParserKey);
+  if (isParser) {
+    if (operation == NODE_DELETED) {
+      delete static_cast<std::shared_ptr<DOMParser> *>(data);
+      return;
+    }
+    if (operation == NODE_CLONED) {
+      if (data && src && dst && src->getNodeType() == DOMNode::DOCUMENT_NODE) {
+        auto copy = std::make_unique<std::shared_ptr<DOMParser>>(*static_cast<std::shared_ptr<DOMParser> *>(data));
+        dst->setUserData(domParserKey, copy.get(), &userDataHandler);
+        copy.release();
+      }
+      return;
+    }
+    if (operation == NODE_IMPORTED || operation == NODE_RENAMED || operation == NODE_ADOPTED)
+      return;
+  }
+  if (isEmbedData) {
+    if (operation == NODE_DELETED) {
+      delete static_cast<EmbedDataMap *>(data);
+      return;
+    }
+    if (operation == NODE_CLONED || operation == NODE_IMPORTED) {
+      if (data && dst) {
+        auto copy = std::make_unique<EmbedDataMap>(*static_cast<EmbedDataMap *>(data));
+        dst->setUserData(embedDataKey, copy.get(), &userDataHandler);
+        copy.release();
+      }
+      return;
+    }
+  }
+  std::string msg = "Internal error: Unknown user data handling: op=" + std::to_string(operation) +
+                    ", key=" + (X() % key) + ", src=" + (src ? "1" : "0") + ", dst=" + (dst ? "1" : "0");
+  if (src)
+    msg += ", srcType=" + std::to_string(src->getNodeType());
+  if (dst)
+    msg += ", dstType=" + std::to_string(dst->getNodeType());
+  throw std::runtime_error(msg);
+}
+
+} // namespace Plexary

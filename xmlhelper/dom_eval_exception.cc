@@ -1,0 +1,245 @@
+#include "xmlhelper/dom.h"
+#include <cstdlib>
+#include <unistd.h>
+#include <boost/filesystem/operations.hpp>
+#include <boost/regex.hpp>
+#include <xercesc/dom/DOMError.hpp>
+
+using namespace xercesc;
+namespace bfs = boost::filesystem;
+
+namespace Plexary {
+
+// ---------------------------------------------------------------------------------
+// Locator.
+
+EmbedDOMLocator::EmbedDOMLocator(const bfs::path &file_, int row_, int embedCount_, const std::string &xpath_)
+    : file(x % file_.string()), row(row_), embedCount(embedCount_), xpath(xpath_) {}
+
+EmbedDOMLocator::EmbedDOMLocator(const EmbedDOMLocator &src)
+    : DOMLocator(), file(x % (X() % src.file)), row(src.row), embedCount(src.embedCount), xpath(src.xpath) {}
+
+EmbedDOMLocator &EmbedDOMLocator::operator=(const EmbedDOMLocator &src) {
+  if (this != &src) {
+    file = x % (X() % src.file);
+    row = src.row;
+    embedCount = src.embedCount;
+    xpath = src.xpath;
+  }
+  return *this;
+}
+
+EmbedDOMLocator::~EmbedDOMLocator() = default;
+
+// ---------------------------------------------------------------------------------
+// Exception.
+
+DOMEvalException::DOMEvalException(const std::string &errorMsg_, const DOMNode *n) : errorMsg(errorMsg_) {
+  if (n) {
+    nodeType = n->getNodeType();
+    appendContext(n);
+  }
+}
+
+DOMEvalException::DOMEvalException(const std::string &errorMsg_, const DOMLocator &loc) : errorMsg(errorMsg_) {
+  if (dynamic_cast<const EmbedDOMLocator *>(&loc))
+    return;
+  DOMNode *n = loc.getRelatedNode();
+  const int line = static_cast<int>(loc.getLineNumber());
+  if (!n) {
+    // No node (e.g. an error in a schema file): still say which file and line.
+    const std::string uri = X() % loc.getURI();
+    if (!uri.empty())
+      locationStack.emplace_back(uri, line, 0, "");
+    return;
+  }
+  nodeType = n->getNodeType();
+  DOMDocument *doc = n->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument *>(n) : n->getOwnerDocument();
+  if (doc)
+    convertEmbedPIToEmbedData(doc->getDocumentElement());
+  switch (n->getNodeType()) {
+    case DOMNode::ELEMENT_NODE:
+    case DOMNode::ATTRIBUTE_NODE:
+    case DOMNode::DOCUMENT_NODE:
+      appendContext(n, line);
+      break;
+    case DOMNode::TEXT_NODE: {
+      DOMNode *p = n->getPreviousSibling();
+      while (p && p->getNodeType() != DOMNode::ELEMENT_NODE)
+        p = p->getPreviousSibling();
+      if (p)
+        appendContext(p, line);
+      else if (n->getParentNode())
+        appendContext(n->getParentNode(), line);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+DOMEvalException::~DOMEvalException() noexcept = default;
+
+void DOMEvalException::appendContext(const DOMNode *n, int lineNr) {
+  const DOMElement *carrier = nullptr;
+  std::string xpath;
+  bfs::path file;
+  int line = lineNr;
+  int ecount = 0;
+  auto fromElement = [&](const DOMElement *e) {
+    auto ee = wrapElement(e);
+    file = ee->sourceOfElement(false, carrier);
+    if (ee->getLineNumber() > 0)
+      line = ee->getLineNumber();
+    ecount = ee->getEmbedCountNumber();
+  };
+  switch (n->getNodeType()) {
+    case DOMNode::ELEMENT_NODE: {
+      auto *e = static_cast<const DOMElement *>(n);
+      xpath = wrapElement(e)->getRootXPathExpression();
+      fromElement(e);
+      break;
+    }
+    case DOMNode::ATTRIBUTE_NODE: {
+      auto *a = static_cast<const DOMAttr *>(n);
+      if (a->getOwnerElement()) {
+        xpath = wrapAttr(a)->getRootXPathExpression();
+        fromElement(a->getOwnerElement());
+      } else
+        xpath = "/@" + (X() % a->getName());
+      break;
+    }
+    case DOMNode::DOCUMENT_NODE:
+      xpath = "/";
+      file = wrapDocument(static_cast<const DOMDocument *>(n))->getDocumentFilename();
+      break;
+    default:
+      throw std::runtime_error("DOMEvalException::appendContext can only be called for element and attribute nodes.");
+  }
+  locationStack.emplace_back(file, line, ecount, xpath);
+
+  // The places the node's part was embedded from.
+  while (carrier) {
+    auto ce = wrapElement(carrier);
+    std::string embedXPath;
+    const DOMNode *parent = carrier->getParentNode();
+    if (parent && parent->getNodeType() == DOMNode::ELEMENT_NODE)
+      embedXPath = wrapElement(static_cast<const DOMElement *>(parent))->getRootXPathExpression() + "/{" +
+                   PLEXARY.getNamespaceURI() + "}Embed[" + std::to_string(ce->getEmbedXPathCount()) + "]";
+    else
+      embedXPath = "[no xpath available]";
+    const int embedCount = ce->getEmbedCountNumber();
+    const int embedLine = ce->getOriginalElementLineNumber();
+    const DOMElement *next = nullptr;
+    const bfs::path embedFile = ce->sourceOfElement(true, next);
+    locationStack.emplace_back(embedFile, embedLine, embedCount, embedXPath);
+    carrier = next;
+  }
+}
+
+const char *DOMEvalException::what() const noexcept {
+  try {
+    whatStr.clear();
+    if (locationStack.empty()) {
+      whatStr = errorMsg;
+      return whatStr.c_str();
+    }
+    for (size_t i = 0; i < locationStack.size(); ++i) {
+      const bool more = i + 1 < locationStack.size();
+      if (i == 0)
+        whatStr += convertToString(locationStack[i], errorMsg + (more ? "\n" : ""), subsequentError);
+      else
+        whatStr += convertToString(locationStack[i], std::string("included from here") + (more ? "\n" : ""), true);
+    }
+    return whatStr.c_str();
+  } catch (...) {
+    try {
+      whatStr = errorMsg;
+      return whatStr.c_str();
+    } catch (...) {
+      return "Plexary::DOMEvalException (message could not be formatted)";
+    }
+  }
+}
+
+namespace {
+
+const char *plainFormat = R"fmt($+{file}:(?{line}$+{line}\::)(?{ecount} [ecount=$+{ecount}]:) $+{msg})fmt";
+const char *terminalFormat =
+    R"fmt(\e]8;;file://$+{urifile}\a\e[1m$+{file}\e[0m\e]8;;\a\e[1m:(?{line}$+{line}\::)(?{ecount} [ecount=$+{ecount}]:)\e[0m (?{sse}:\e[1;31m)$+{msg}\e[0m)fmt";
+const char *htmlFileLineFormat =
+    R"fmt(<span class="PLEXARY_ERROROUTPUT(?{sse} PLEXARY_SSE:)"><a href="$+{file}(?{line}\?line=$+{line}:)">$+{file}(?{line}\:$+{line}:)</a>(?{ecount} [ecount=<span class="PLEXARY_ECOUNT">$+{ecount}</span>]:) <span class="PLEXARY_MSG">$+{msg}</span></span>)fmt";
+const char *htmlXPathFormat =
+    R"fmt(<span class="PLEXARY_ERROROUTPUT(?{sse} PLEXARY_SSE:)"><a href="$+{file}?xpath=$+{xpath}(?{ecount}&ecount=$+{ecount}:)(?{line}\&line=$+{line}:)">$+{file}</a>: <span class="PLEXARY_MSG">$+{msg}</span></span>)fmt";
+
+std::string chosenFormat() {
+  const char *env = std::getenv("PLEXARY_ERROROUTPUT");
+  const std::string value = env ? env : "GCC";
+  if (value == "GCC")
+    return isatty(1) ? terminalFormat : plainFormat;
+  if (value == "GCCTTY")
+    return terminalFormat;
+  if (value == "GCCNONE")
+    return plainFormat;
+  if (value == "HTMLFILELINE")
+    return htmlFileLineFormat;
+  if (value == "HTMLXPATH")
+    return htmlXPathFormat;
+  return value;
+}
+
+}
+
+std::string DOMEvalException::convertToString(const EmbedDOMLocator &loc, const std::string &message,
+                                              bool subsequentError) {
+  static const boost::regex fields("^@msg(?<msg>.+)?@file(?<file>.+)?@absfile(?<absfile>.+)?@urifile(?<urifile>.+)?"
+                                   "@line(?<line>.+)?@xpath(?<xpath>.+)?@ecount(?<ecount>.+)?@sse(?<sse>.+)?$",
+                                   boost::regex::perl);
+  const std::string file = X() % loc.getURI();
+  const std::string absFile = bfs::absolute(file).string();
+  std::string text = "@msg" + message + "@file" + file + "@absfile" + absFile + "@urifile" + absFile + "@line";
+  if (loc.getLineNumber() > 0)
+    text += std::to_string(loc.getLineNumber());
+  text += "@xpath" + loc.getRootXPathExpression() + "@ecount";
+  if (loc.getEmbedCount() > 0)
+    text += std::to_string(loc.getEmbedCount());
+  text += "@sse";
+  if (subsequentError)
+    text += "x";
+  return boost::regex_replace(text, fields, chosenFormat(), boost::format_all);
+}
+
+// ---------------------------------------------------------------------------------
+// Parser errors.
+
+DOMErrorPrinter::~DOMErrorPrinter() = default;
+
+bool DOMErrorPrinter::handleError(const DOMError &e) {
+  std::string severity;
+  switch (e.getSeverity()) {
+    case DOMError::DOM_SEVERITY_WARNING:
+      severity = "Warning";
+      break;
+    case DOMError::DOM_SEVERITY_ERROR:
+      severity = "Error";
+      break;
+    default:
+      severity = "Fatal error";
+      break;
+  }
+  errorSet = true;
+  const std::string msg = severity + ": " + (X() % e.getMessage());
+  // Never let an exception pass through the Xerces-C parser: a location that cannot be
+  // determined (e.g. malformed location data) is reported in the message instead.
+  try {
+    if (e.getLocation())
+      error = DOMEvalException(msg, *e.getLocation());
+    else
+      error = DOMEvalException(msg);
+  } catch (const std::exception &ex) {
+    error = DOMEvalException(msg + " (location unavailable: " + ex.what() + ")");
+  }
+  return false;
+}
+
+} // namespace Plexary

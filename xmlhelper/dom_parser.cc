@@ -1,0 +1,534 @@
+#include "xmlhelper/dom.h"
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <xercesc/dom/DOMConfiguration.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/dom/DOMLSSerializer.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMTypeInfo.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/framework/XMLGrammarPool.hpp>
+#include <xercesc/framework/psvi/PSVIAttribute.hpp>
+#include <xercesc/framework/psvi/PSVIAttributeList.hpp>
+#include <xercesc/framework/psvi/PSVIElement.hpp>
+#include <xercesc/framework/psvi/XSComplexTypeDefinition.hpp>
+#include <xercesc/framework/psvi/XSTypeDefinition.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/AbstractDOMParser.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
+#include "xmlhelper/this_line_location.h"
+#include "xmlhelper/xml_file_lock.h"
+
+using namespace xercesc;
+namespace bfs = boost::filesystem;
+
+namespace Plexary {
+
+extern ThisLineLocation domLoc;
+
+namespace {
+
+// Reads the scanner of an AbstractDOMParser (a protected member).
+struct ScannerAccess : public AbstractDOMParser {
+  static XMLScanner *scanner(const AbstractDOMParser *p) { return (p->*(&ScannerAccess::getScanner))(); }
+};
+
+// Limits entity expansion of every parser (documents with a DOCTYPE are refused anyway).
+SecurityManager &securityManager() {
+  static SecurityManager sm;
+  return sm;
+}
+
+// The directory of the installed schemas: share/plexary/schema below the installation
+// prefix, the directory two levels above this library's file.
+const bfs::path &schemaDir() {
+  static const bfs::path dir =
+      bfs::canonical(bfs::absolute(domLoc())).parent_path().parent_path() / "share" / "plexary" / "schema";
+  return dir;
+}
+
+// Directory name of a namespace: every ':', '/' and '.' replaced by '_'.
+std::string namespaceDirName(std::string ns) {
+  std::replace_if(ns.begin(), ns.end(), [](char c) { return c == ':' || c == '/' || c == '.'; }, '_');
+  return ns;
+}
+
+bfs::path canonicalOrAbsolute(const bfs::path &p) {
+  boost::system::error_code ec;
+  bfs::path c = bfs::weakly_canonical(bfs::absolute(p), ec);
+  return ec ? bfs::absolute(p) : c;
+}
+
+bool isWritable(const bfs::path &file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  return true;
+}
+
+std::shared_ptr<DOMDocument> holdDocument(DOMDocument *doc) {
+  return std::shared_ptr<DOMDocument>(doc, [](DOMDocument *d) {
+    if (d)
+      d->release();
+  });
+}
+
+void attachUserData(DOMDocument *doc, const std::shared_ptr<DOMParser> &parser) {
+  auto parserRef = std::make_unique<std::shared_ptr<DOMParser>>(parser);
+  doc->setUserData(domParserKey, parserRef.get(), &userDataHandler);
+  parserRef.release();
+  auto map = std::make_unique<EmbedDataMap>();
+  doc->setUserData(embedDataKey, map.get(), &userDataHandler);
+  map.release();
+}
+
+// Runs a Xerces-C call and turns the exceptions of Xerces-C itself into standard errors.
+template<class F> auto xercesCall(const std::string &what, F f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const XMLException &ex) {
+    throw std::runtime_error(what + ": " + (X() % ex.getMessage()));
+  } catch (const DOMException &ex) {
+    throw std::runtime_error(what + ": " + (X() % ex.getMessage()));
+  } catch (const OutOfMemoryException &) {
+    throw std::runtime_error(what + ": out of memory");
+  }
+}
+
+std::shared_ptr<DOMLSSerializer> serializeHelper() {
+  DOMImplementation *impl = DOMImplementationRegistry::getDOMImplementation(X() % "");
+  std::shared_ptr<DOMLSSerializer> ser(impl->createLSSerializer(), [](DOMLSSerializer *s) { s->release(); });
+  ser->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
+  ser->getDomConfig()->setParameter(XMLUni::fgDOMWRTXercesPrettyPrint, false);
+  return ser;
+}
+
+// The parser of the document of a node, or null for documents no DOMParser made.
+std::shared_ptr<DOMParser> parserOfNode(const DOMNode *n) {
+  const DOMDocument *doc = n->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<const DOMDocument *>(n)
+                                                                       : n->getOwnerDocument();
+  auto *parser = static_cast<std::shared_ptr<DOMParser> *>(doc->getUserData(domParserKey));
+  return parser ? *parser : nullptr;
+}
+
+// Keeps a file on the stack of files whose XIncludes are being processed.
+class XIncludeScope {
+  public:
+    XIncludeScope(std::vector<bfs::path> &stack_, const bfs::path &file) : stack(stack_) { stack.push_back(file); }
+    ~XIncludeScope() { stack.pop_back(); }
+
+  private:
+    std::vector<bfs::path> &stack;
+};
+
+// Only href (and the default parse="xml") is understood on an include element.
+void checkIncludeElement(const DOMElement *e) {
+  X x;
+  const DOMNamedNodeMap *attrs = e->getAttributes();
+  for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
+    auto *a = static_cast<const DOMAttr *>(attrs->item(i));
+    const std::string ns = x % a->getNamespaceURI();
+    const std::string local = x % a->getLocalName();
+    if (ns == xmlnsURI || (ns.empty() && local == "href") || (ns.empty() && local == "parse" && (x % a->getValue()) == "xml"))
+      continue;
+    throw DOMEvalException("Unsupported attribute '" + (x % a->getName()) + "=\"" + (x % a->getValue()) +
+                               "\"' of an XInclude element: only 'href' is supported.",
+                           a);
+  }
+  for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling()) {
+    if (c->getNodeType() == DOMNode::ELEMENT_NODE)
+      throw DOMEvalException("Unsupported child element {" + (x % c->getNamespaceURI()) + "}" +
+                                 (x % c->getLocalName()) + " of an XInclude element: an include has no content.",
+                             c);
+    if ((c->getNodeType() == DOMNode::TEXT_NODE || c->getNodeType() == DOMNode::CDATA_SECTION_NODE) &&
+        !boost::algorithm::trim_copy(x % c->getNodeValue()).empty())
+      throw DOMEvalException("Unsupported text content of an XInclude element: an include has no content.", e);
+  }
+  if (wrapElement(e)->getAttribute("href").empty())
+    throw DOMEvalException("XInclude element without href attribute: only includes of other files are supported.",
+                           e);
+}
+
+}
+
+// ---------------------------------------------------------------------------------
+// Line numbers.
+
+DOMLSParserFilter::FilterAction LocationInfoFilter::acceptNode(DOMNode *) { return FILTER_ACCEPT; }
+
+DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) {
+  auto *ap = dynamic_cast<AbstractDOMParser *>(parser->parser.get());
+  const XMLFileLoc line = ScannerAccess::scanner(ap)->getLocator()->getLineNumber();
+  Detail::addEmbedData(e, "Plexary_LineNr", std::to_string(line));
+  return FILTER_ACCEPT;
+}
+
+DOMNodeFilter::ShowType LocationInfoFilter::getWhatToShow() const { return DOMNodeFilter::SHOW_ELEMENT; }
+
+// ---------------------------------------------------------------------------------
+// Schema types.
+
+TypeDerivativeHandler::~TypeDerivativeHandler() = default;
+
+void TypeDerivativeHandler::handleElementPSVI(const XMLCh *const, const XMLCh *const, PSVIElement *elementInfo) {
+  XSTypeDefinition *type = elementInfo->getTypeDefinition();
+  if (!type)
+    return;
+  X x;
+  parser->typeMap[FQN(x % type->getNamespace(), x % type->getName())] = type;
+}
+
+void TypeDerivativeHandler::handleAttributesPSVI(const XMLCh *const, const XMLCh *const,
+                                                 PSVIAttributeList *psviAttributes) {
+  X x;
+  for (XMLSize_t i = 0; i < psviAttributes->getLength(); ++i) {
+    const std::string ns = x % psviAttributes->getAttributeNamespaceAtIndex(i);
+    const std::string name = x % psviAttributes->getAttributeNameAtIndex(i);
+    if (ns.empty() && name == "xmlns")
+      continue;
+    PSVIAttribute *attr = psviAttributes->getAttributePSVIAtIndex(i);
+    XSTypeDefinition *type = attr ? attr->getTypeDefinition() : nullptr;
+    if (!type)
+      return;
+    parser->typeMap[FQN(x % type->getNamespace(), x % type->getName())] = type;
+  }
+}
+
+bool isDerivedFrom(const DOMNode *node, const FQN &baseTypeName) {
+  std::shared_ptr<DOMParser> parser = wrapDocument(node->getOwnerDocument())->getParser();
+  const DOMTypeInfo *typeInfo = node->getNodeType() == DOMNode::ELEMENT_NODE
+                                    ? static_cast<const DOMElement *>(node)->getSchemaTypeInfo()
+                                    : static_cast<const DOMAttr *>(node)->getSchemaTypeInfo();
+  X x;
+  const FQN type(typeInfo ? x % typeInfo->getTypeNamespace() : "", typeInfo ? x % typeInfo->getTypeName() : "");
+  auto it = parser->getTypeMap().find(type);
+  if (it == parser->getTypeMap().end())
+    throw std::runtime_error("Internal error: Type {" + type.first + "}" + type.second + " not found.");
+  return it->second->derivedFrom(x % baseTypeName.first, x % baseTypeName.second);
+}
+
+// ---------------------------------------------------------------------------------
+// Schema imports.
+
+InputSource *EntityResolver::resolveEntity(XMLResourceIdentifier *resourceIdentifier) {
+  if (resourceIdentifier->getResourceIdentifierType() != XMLResourceIdentifier::SchemaImport)
+    return nullptr;
+  const std::string ns = X() % resourceIdentifier->getNameSpace();
+  bfs::path file;
+  if (ns == xincludeURI)
+    file = schemaDir() / "http___www_w3_org" / "XInclude.xsd";
+  else if (ns == plexaryURI)
+    file = schemaDir() / namespaceDirName(plexaryURI) / "plexary.xsd";
+  else {
+    auto it = parser->registeredGrammar.find(ns);
+    if (it == parser->registeredGrammar.end())
+      return nullptr;
+    file = it->second;
+  }
+  return new LocalFileInputSource(X() % file.string());
+}
+
+// ---------------------------------------------------------------------------------
+// Parser.
+
+std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog) {
+  return std::make_shared<DOMParser>(xmlCatalog);
+}
+
+DOMParser::DOMParser(const Catalog &xmlCatalog)
+    : locationFilter(this), typeDerHandler(this), entityResolver(this) {
+  X x;
+  domImpl = DOMImplementationRegistry::getDOMImplementation(x % "");
+  parser.reset(domImpl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, XMLUni::fgDOMXMLSchemaType,
+                                       XMLPlatformUtils::fgMemoryManager, nullptr),
+               [](DOMLSParser *p) { p->release(); });
+  auto *abstractParser = dynamic_cast<AbstractDOMParser *>(parser.get());
+  if (!abstractParser)
+    throw std::runtime_error("Internal error: Parser is not of type AbstractDOMParser.");
+  parser->setFilter(&locationFilter);
+  abstractParser->setDisableDefaultEntityResolution(true);
+  DOMConfiguration *config = parser->getDomConfig();
+  config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler *>(&errorHandler));
+  config->setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
+  config->setParameter(XMLUni::fgXercesDoXInclude, false);
+  // Model files need no DTD: refuse a DOCTYPE (no entity expansion at all), never load an
+  // external DTD and limit entity expansion in any case. Nothing is fetched from the
+  // network: default entity resolution is off and the resolver only names local files.
+  config->setParameter(XMLUni::fgDOMDisallowDoctype, true);
+  config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
+  config->setParameter(XMLUni::fgXercesSecurityManager, &securityManager());
+
+  const bfs::path *catalogFile = std::get_if<bfs::path>(&xmlCatalog);
+  DOMElement *const *catalogElement = std::get_if<DOMElement *>(&xmlCatalog);
+  if ((catalogFile && catalogFile->empty()) || (catalogElement && !*catalogElement))
+    return;
+
+  config->setParameter(XMLUni::fgXercesScannerName, XMLUni::fgSGXMLScanner);
+  config->setParameter(XMLUni::fgDOMValidate, true);
+  config->setParameter(XMLUni::fgXercesSchema, true);
+  config->setParameter(XMLUni::fgXercesUseCachedGrammarInParse, true);
+  config->setParameter(XMLUni::fgXercesCacheGrammarFromParse, true);
+  config->setParameter(XMLUni::fgXercesDOMHasPSVIInfo, true);
+  config->setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver *>(&entityResolver));
+  abstractParser->setPSVIHandler(&typeDerHandler);
+
+  std::shared_ptr<DOMDocument> catalogDoc;
+  if (catalogFile) {
+    catalogDoc = DOMParser::create()->parse(*catalogFile, nullptr, true);
+    readCatalog(catalogDoc->getDocumentElement(), bfs::absolute(*catalogFile).parent_path(), true);
+  } else
+    readCatalog(*catalogElement, bfs::path(), false);
+
+  for (auto &[ns, file] : registeredGrammar) {
+    errorHandler.resetError();
+    Wrapper4InputSource input(new LocalFileInputSource(x % file.string()));
+    xercesCall("Loading the schema " + file.string() + " failed",
+               [&] { return parser->loadGrammar(&input, Grammar::SchemaGrammarType, true); });
+    if (errorHandler.hasError())
+      throw DOMEvalException(errorHandler.getError());
+  }
+}
+
+DOMParser::~DOMParser() = default;
+
+void DOMParser::readCatalog(const DOMElement *root, const bfs::path &catalogDir, bool fromFile) {
+  static const NamespaceURI XML(xmlURI);
+  auto r = wrapElement(root);
+  if (r->getTagName() != XMLCATALOG % "catalog")
+    throw std::runtime_error("The root element of a XML catalog must be {" + XMLCATALOG.getNamespaceURI() +
+                             "}catalog.");
+  if (r->hasAttribute(XML % "base"))
+    throw std::runtime_error("This parser does not supports xml:base attributes in XML catalogs.");
+  for (const DOMElement *c = root->getFirstElementChild(); c; c = c->getNextElementSibling()) {
+    auto ce = wrapElement(c);
+    if (ce->getTagName() != XMLCATALOG % "uri")
+      throw std::runtime_error("This parser only supports <uri> elements in XML catalogs.");
+    if (ce->hasAttribute(XML % "base"))
+      throw std::runtime_error("This parser does not supports xml:base attributes in XML catalogs.");
+    const std::string uri = ce->getAttribute("uri");
+    bfs::path file(uri);
+    if (!file.has_root_directory()) {
+      if (!fromFile)
+        throw std::runtime_error(
+            "Relative path in XML catalogs are only supported when reading the catalog from file (" + uri + ").");
+      file = bfs::absolute(file, catalogDir);
+    }
+    registeredGrammar.emplace(ce->getAttribute("name"), file);
+  }
+}
+
+std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std::vector<bfs::path> *dependencies,
+                                              bool doXInclude) {
+  boost::system::error_code ec;
+  if (!bfs::exists(inputSource, ec) || ec)
+    throw std::runtime_error("XML document " + inputSource.string() + " not found");
+  std::shared_ptr<DOMParser> self = shared_from_this();
+
+  errorHandler.resetError();
+  std::shared_ptr<DOMDocument> doc;
+  {
+    std::unique_ptr<XMLFileLock> lock;
+    if (isWritable(inputSource))
+      lock = std::make_unique<XMLFileLock>(inputSource, false);
+    // Always read as a local file: the name is never taken for a URL.
+    Wrapper4InputSource input(new LocalFileInputSource(X() % inputSource.string()));
+    doc = holdDocument(xercesCall("Parsing " + inputSource.string() + " failed", [&] { return parser->parse(&input); }));
+  }
+  if (doc)
+    doc->setDocumentURI(X() % ("plexaryfile://" + inputSource.string()));
+  if (errorHandler.hasError()) {
+    DOMEvalException ex(errorHandler.getError());
+    if (!ex.getLocationStack().empty()) {
+      const EmbedDOMLocator &first = ex.getLocationStack()[0];
+      ex.getLocationStack()[0] = EmbedDOMLocator(inputSource, static_cast<int>(first.getLineNumber()),
+                                                 first.getEmbedCount(), first.getRootXPathExpression());
+    }
+    throw ex;
+  }
+  if (!doc || !doc->getDocumentElement())
+    throw std::runtime_error("Internal error: parsing " + inputSource.string() + " gave no document.");
+
+  DOMElement *root = doc->getDocumentElement();
+  convertEmbedPIToEmbedData(root);
+  attachUserData(doc.get(), self);
+  if (wrapElement(root)->getEmbedData("Plexary_OriginalFilename").empty())
+    wrapElement(root)->addEmbedData("Plexary_OriginalFilename", inputSource.string());
+  if (doXInclude) {
+    XIncludeScope scope(xincludeStack, canonicalOrAbsolute(inputSource));
+    handleXInclude(root, dependencies);
+  }
+  return doc;
+}
+
+void DOMParser::handleXInclude(DOMElement *&e, std::vector<bfs::path> *dependencies) {
+  auto ew = wrapElement(e);
+  if (ew->getTagName() != XINCLUDE % "include") {
+    for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+      handleXInclude(c, dependencies);
+    return;
+  }
+
+  checkIncludeElement(e);
+  const bfs::path file = ew->convertPath(ew->getAttribute("href"));
+  if (dependencies)
+    dependencies->push_back(file);
+  std::shared_ptr<DOMParser> parser = wrapDocument(e->getOwnerDocument())->getParser();
+
+  const bfs::path key = canonicalOrAbsolute(file);
+  if (std::find(parser->xincludeStack.begin(), parser->xincludeStack.end(), key) != parser->xincludeStack.end() ||
+      key == canonicalOrAbsolute(ew->sourceOfElement()))
+    throw DOMEvalException("XInclude loop: the file " + file.string() +
+                               " includes itself (directly or through other files).",
+                           e);
+
+  std::shared_ptr<DOMDocument> included;
+  try {
+    included = parser->parse(file, dependencies, true);
+  } catch (DOMEvalException &ex) {
+    ex.appendContext(e);
+    throw;
+  } catch (const std::exception &ex) {
+    throw DOMEvalException(ex.what(), e);
+  }
+
+  DOMNode *parent = e->getParentNode();
+  if (!parent)
+    throw DOMEvalException("An XInclude element must have a parent.", e);
+  const int includeLine = ew->getLineNumber();
+  DOMNode *imported = Detail::importNode(e->getOwnerDocument(), included->getDocumentElement(), true);
+  parent->replaceChild(imported, e);
+  e->release();
+  e = static_cast<DOMElement *>(imported);
+  // Errors in the included part name the line of the include element as the place it
+  // was included from.
+  if (wrapElement(e)->getEmbedData("Plexary_OriginalElementLineNr").empty() && includeLine > 0)
+    wrapElement(e)->setOriginalElementLineNumber(includeLine);
+}
+
+void DOMParser::removeBlankTextOfElementOnlyContent(DOMElement *e) const {
+  if (typeMap.empty())
+    return;
+  X x;
+  const DOMTypeInfo *typeInfo = e->getSchemaTypeInfo();
+  if (!typeInfo)
+    return;
+  const std::string typeNS = x % typeInfo->getTypeNamespace();
+  const std::string typeName = x % typeInfo->getTypeName();
+  if (typeNS.empty() || typeName.empty())
+    return;
+  auto it = typeMap.find(FQN(typeNS, typeName));
+  if (it == typeMap.end())
+    throw std::runtime_error("Internal error: Type {" + typeNS + "}" + typeName + " not found on element {" +
+                             (x % e->getNamespaceURI()) + "}" + (x % e->getLocalName()) + ".");
+  if (it->second->getTypeCategory() != XSTypeDefinition::COMPLEX_TYPE)
+    return;
+  auto contentType = static_cast<XSComplexTypeDefinition *>(it->second)->getContentType();
+  if (contentType != XSComplexTypeDefinition::CONTENTTYPE_EMPTY &&
+      contentType != XSComplexTypeDefinition::CONTENTTYPE_ELEMENT)
+    return;
+  for (DOMNode *c = e->getFirstChild(); c;) {
+    DOMNode *next = c->getNextSibling();
+    if (c->getNodeType() == DOMNode::TEXT_NODE && boost::algorithm::trim_copy(x % c->getNodeValue()).empty()) {
+      e->removeChild(c);
+      c->release();
+    }
+    c = next;
+  }
+}
+
+namespace {
+std::function<void(DOMElement *)> blankTextRemover(const std::shared_ptr<DOMParser> &parser) {
+  if (!parser)
+    return {};
+  return [parser](DOMElement *e) { parser->removeBlankTextOfElementOnlyContent(e); };
+}
+}
+
+void DOMParser::serialize(DOMNode *n, const bfs::path &outputSource) {
+  std::shared_ptr<DOMLSSerializer> ser = serializeHelper();
+  XMLFileLock lock(outputSource, true);
+  std::shared_ptr<DOMParser> parser = parserOfNode(n);
+  TemporarilyConvertEmbedDataToEmbedPI addPIs(n, blankTextRemover(parser));
+  const bool ok = xercesCall("Serializing the document failed",
+                             [&] { return ser->writeToURI(n, X() % outputSource.string()); });
+  if (!ok)
+    throw std::runtime_error("Serializing the document failed.");
+}
+
+void DOMParser::serializeToString(DOMNode *n, std::string &outputData) {
+  std::shared_ptr<DOMLSSerializer> ser = serializeHelper();
+  ser->getDomConfig()->setParameter(XMLUni::fgDOMXMLDeclaration, false);
+  std::shared_ptr<DOMParser> parser = parserOfNode(n);
+  std::unique_ptr<XMLCh, void (*)(XMLCh *)> data(nullptr, &X::releaseXMLCh);
+  {
+    TemporarilyConvertEmbedDataToEmbedPI addPIs(n, blankTextRemover(parser));
+    data.reset(xercesCall("Serializing the document to memory failed", [&] { return ser->writeToString(n); }));
+  }
+  if (!data)
+    throw std::runtime_error("Serializing the document to memory failed.");
+  outputData = X() % data.get();
+}
+
+void DOMParser::resetCachedGrammarPool() {
+  parser->resetCachedGrammarPool();
+  typeMap.clear();
+}
+
+std::shared_ptr<DOMDocument> DOMParser::createDocument() {
+  std::shared_ptr<DOMParser> self = shared_from_this();
+  std::shared_ptr<DOMDocument> doc = holdDocument(domImpl->createDocument());
+  attachUserData(doc.get(), self);
+  return doc;
+}
+
+namespace Detail {
+
+std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
+  std::shared_ptr<DOMParser> parser = wrapDocument(doc)->getParser();
+  std::shared_ptr<DOMLSSerializer> ser = serializeHelper();
+  std::unique_ptr<XMLCh, void (*)(XMLCh *)> data(nullptr, &X::releaseXMLCh);
+  {
+    TemporarilyConvertEmbedDataToEmbedPI addPIs(doc, blankTextRemover(parser));
+    data.reset(xercesCall("Serializing the document to memory failed", [&] { return ser->writeToString(doc); }));
+  }
+  if (!data)
+    throw std::runtime_error("Serializing the document to memory failed.");
+
+  const bfs::path file = wrapDocument(doc)->getDocumentFilename();
+  X x;
+  MemBufInputSource source(reinterpret_cast<const XMLByte *>(data.get()), XMLString::stringLen(data.get()) * sizeof(XMLCh),
+                           x % file.string(), false);
+  source.setEncoding(XMLUni::fgUTF16EncodingString);
+  Wrapper4InputSource input(&source, false);
+  parser->errorHandler.resetError();
+  std::shared_ptr<DOMDocument> newDoc =
+      holdDocument(xercesCall("Validating " + file.string() + " failed", [&] { return parser->parser->parse(&input); }));
+  if (parser->errorHandler.hasError())
+    throw DOMEvalException(parser->errorHandler.getError());
+  if (!newDoc || !newDoc->getDocumentElement())
+    throw std::runtime_error("Internal error: validating " + file.string() + " gave no document.");
+  convertEmbedPIToEmbedData(newDoc->getDocumentElement());
+  DOMNode *newRoot = importNode(doc, newDoc->getDocumentElement(), true);
+  DOMElement *oldRoot = doc->getDocumentElement();
+  doc->replaceChild(newRoot, oldRoot);
+  return std::unique_ptr<DOMElement, DOMNodeReleaser>(oldRoot);
+}
+
+}
+
+} // namespace Plexary

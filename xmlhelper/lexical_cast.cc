@@ -1,0 +1,87 @@
+#include "xmlhelper/lexical_cast.h"
+#include <locale>
+#include <stdexcept>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/spirit/include/qi.hpp>
+
+namespace qi = boost::spirit::qi;
+
+namespace {
+
+using Iterator = std::string::const_iterator;
+using Skipper = qi::standard::space_type;
+
+template<class Result> using Rule = qi::rule<Iterator, Result(), Skipper>;
+
+template<class Result>
+bool parseAll(const std::string &text, const Rule<Result> &rule, Result &result) {
+  Iterator it = text.begin();
+  return qi::phrase_parse(it, text.end(), rule, qi::standard::space, result) && it == text.end();
+}
+
+const Rule<std::vector<double>> &doubleVectorRule() {
+  static const Rule<std::vector<double>> rule = qi::lit('[') >> (qi::double_ % ';') >> ']' >> qi::eoi;
+  return rule;
+}
+
+const Rule<std::vector<std::vector<double>>> &doubleMatrixRule() {
+  static const Rule<std::vector<double>> row = qi::double_ % ',';
+  static const Rule<std::vector<std::vector<double>>> rule = qi::lit('[') >> (row % ';') >> ']' >> qi::eoi;
+  return rule;
+}
+
+const Rule<std::vector<int>> &intVectorRule() {
+  static const Rule<std::vector<int>> rule = qi::lit('[') >> (qi::int_ % ';') >> ']' >> qi::eoi;
+  return rule;
+}
+
+const Rule<std::vector<std::vector<int>>> &intMatrixRule() {
+  static const Rule<std::vector<int>> row = qi::int_ % ',';
+  static const Rule<std::vector<std::vector<int>>> rule = qi::lit('[') >> (row % ';') >> ']' >> qi::eoi;
+  return rule;
+}
+
+template<class Result>
+Result convert(const std::string &arg, const Rule<Result> &rule, const char *what) {
+  Result result;
+  if (!parseAll(arg, rule, result))
+    throw std::runtime_error("'" + arg + "' does not contain a " + what + ".");
+  return result;
+}
+
+}
+
+namespace boost {
+
+template<> bool lexical_cast<bool, std::string>(const std::string &arg) {
+  const std::string s = boost::algorithm::trim_copy(arg, std::locale());
+  if (s == "0")
+    return false;
+  if (s == "1")
+    return true;
+  if (s == "false")
+    return false;
+  if (s == "true")
+    return true;
+  throw std::runtime_error("Input is not bool:\n" + arg);
+}
+
+template<> std::vector<double> lexical_cast<std::vector<double>, std::string>(const std::string &arg) {
+  return convert(arg, doubleVectorRule(), "double vector");
+}
+
+template<>
+std::vector<std::vector<double>> lexical_cast<std::vector<std::vector<double>>, std::string>(const std::string &arg) {
+  return convert(arg, doubleMatrixRule(), "double matrix");
+}
+
+template<> std::vector<int> lexical_cast<std::vector<int>, std::string>(const std::string &arg) {
+  return convert(arg, intVectorRule(), "int vector");
+}
+
+template<>
+std::vector<std::vector<int>> lexical_cast<std::vector<std::vector<int>>, std::string>(const std::string &arg) {
+  return convert(arg, intMatrixRule(), "int matrix");
+}
+
+}

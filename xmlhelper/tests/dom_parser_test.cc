@@ -1,0 +1,568 @@
+#include <chrono>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/dom/DOMTypeInfo.hpp>
+#include "xmlhelper/tests/test_util.h"
+#include "xmlhelper/xml_file_lock.h"
+
+using namespace Plexary;
+using namespace xercesc;
+using namespace XMLHelperTest;
+
+namespace {
+
+const std::string tns = "http://example.org/xmlhelpertest";
+const NamespaceURI T(tns);
+
+using ParserTest = TempDirTest;
+
+// All elements of a tree in document order.
+void collect(DOMElement *e, std::vector<DOMElement *> &all) {
+  all.push_back(e);
+  for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+    collect(c, all);
+}
+std::vector<DOMElement *> allElements(DOMDocument *doc) {
+  std::vector<DOMElement *> all;
+  collect(doc->getDocumentElement(), all);
+  return all;
+}
+
+// Number of processing instructions anywhere in the document.
+int countPIs(DOMNode *n) {
+  int count = n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE ? 1 : 0;
+  for (DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling())
+    count += countPIs(c);
+  return count;
+}
+
+std::vector<EmbedDataMap> embedDataOfAll(DOMDocument *doc) {
+  std::vector<EmbedDataMap> maps;
+  for (DOMElement *e : allElements(doc)) {
+    auto *m = static_cast<EmbedDataMap *>(e->getUserData(embedDataKey));
+    maps.push_back(m ? *m : EmbedDataMap());
+  }
+  return maps;
+}
+
+TEST_F(ParserTest, ValidatingParseResolvesCatalogAndIncludes) {
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  EXPECT_EQ(parser->getCatalog().at(tns), bfs::absolute("schema/test.xsd"));
+  std::vector<bfs::path> deps;
+  auto doc = parser->parse("main.xml", &deps);
+
+  DOMElement *root = doc->getDocumentElement();
+  EXPECT_EQ(wrapElement(root)->getTagName(), T % "Model");
+  std::vector<FQN> children;
+  for (DOMElement *c = root->getFirstElementChild(); c; c = c->getNextElementSibling())
+    children.push_back(wrapElement(c)->getTagName());
+  EXPECT_EQ(children, (std::vector<FQN>{T % "Body", T % "Group", T % "Body"}));
+  DOMElement *group = child(root, "Group");
+  DOMElement *rigid = child(group, "RigidBody");
+  DOMElement *leaf = child(group, "Other");
+  ASSERT_TRUE(rigid && leaf);
+  EXPECT_EQ(wrapElement(leaf)->getAttribute("name"), "leaf");
+  EXPECT_EQ(doc->getElementsByTagNameNS(X() % xincludeURI, X() % "include")->getLength(), 0u);
+
+  // Includes below the working directory are recorded relative to it, depth first.
+  EXPECT_EQ(deps, (std::vector<bfs::path>{"sub/part.xml", "sub/leaf.xml"}));
+
+  // Every element knows its line and its file, the included ones too.
+  DOMElement *b1 = child(root, "Body");
+  struct Case {
+    DOMElement *e;
+    int line;
+    bfs::path file;
+  } cases[] = {
+      {root, 2, "main.xml"},      {b1, 3, "main.xml"},          {child(b1, "mass"), 4, "main.xml"},
+      {group, 2, "sub/part.xml"}, {rigid, 3, "sub/part.xml"},   {leaf, 3, "sub/leaf.xml"},
+      {wrapElement(group)->getNextElementSiblingNamed(T % "Body"), 7, "main.xml"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(wrapElement(c.e)->getRootXPathExpression());
+    EXPECT_EQ(wrapElement(c.e)->getLineNumber(), c.line);
+    EXPECT_EQ(wrapElement(c.e)->sourceOfElement(), c.file);
+  }
+  // The included roots name the line of their include element.
+  EXPECT_EQ(wrapElement(group)->getOriginalElementLineNumber(), 6);
+  EXPECT_EQ(wrapElement(leaf)->getOriginalElementLineNumber(), 5);
+  EXPECT_EQ(wrapDocument(doc.get())->getDocumentFilename(), "main.xml");
+  EXPECT_EQ(wrapDocument(doc.get())->getParser(), parser);
+}
+
+TEST_F(ParserTest, ErrorInIncludedFileNamesEveryPlace) {
+  setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  auto doc = parser->parse("main.xml");
+  DOMElement *leaf = child(child(doc->getDocumentElement(), "Group"), "Other");
+  DOMEvalException ex("bad leaf", leaf);
+  const std::string pv = "{" + std::string(plexaryURI) + "}";
+  ASSERT_EQ(ex.getLocationStack().size(), 3u);
+  EXPECT_EQ(ex.getLocationStack()[0].getRootXPathExpression(), "/{" + tns + "}Other[1]");
+  EXPECT_EQ(ex.getLocationStack()[1].getRootXPathExpression(), "/{" + tns + "}Group[1]/" + pv + "Embed[0]");
+  EXPECT_EQ(ex.getLocationStack()[2].getRootXPathExpression(), "/{" + tns + "}Model[1]/" + pv + "Embed[0]");
+  EXPECT_STREQ(ex.what(), "sub/leaf.xml:3: bad leaf\n"
+                          "sub/part.xml:5: included from here\n"
+                          "main.xml:6: included from here");
+}
+
+// A table of broken inputs: each gives the documented error with its location and none
+// crashes.
+TEST_F(ParserTest, MalformedInputsGiveLocatedErrors) {
+  setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
+  const std::string head = "<?xml version=\"1.0\"?>\n<Model xmlns=\"" + tns +
+                           "\" xmlns:xi=\"http://www.w3.org/2001/XInclude\">\n";
+  struct Case {
+    const char *name;
+    std::map<std::string, std::string> files; // file name -> content; "main.xml" is parsed
+    std::string what;                         // expected what(), "" = only check that it throws
+    bool domEval;                             // a DOMEvalException (else std::runtime_error)
+  } cases[] = {
+      {"not well-formed", {{"main.xml", head + "  <Body>\n</Model>\n"}}, "", true},
+      {"schema-invalid", {{"main.xml", head + "  <Bogus/>\n</Model>\n"}}, "", true},
+      {"missing include",
+       {{"main.xml", head + "  <xi:include href=\"nothere.xml\"/>\n</Model>\n"}},
+       "main.xml:3: XML document nothere.xml not found",
+       true},
+      {"unknown catalog entry",
+       {{"main.xml", "<?xml version=\"1.0\"?>\n<Model xmlns=\"http://example.org/unknown\"/>\n"}}, "", true},
+      {"include of itself",
+       {{"main.xml", head + "  <xi:include href=\"main.xml\"/>\n</Model>\n"}},
+       "main.xml:3: XInclude loop: the file main.xml includes itself (directly or through other files).",
+       true},
+      {"include loop through another file",
+       {{"main.xml", head + "  <xi:include href=\"sub/b.xml\"/>\n</Model>\n"},
+        {"sub/b.xml", "<Group xmlns=\"" + tns +
+                          "\" xmlns:xi=\"http://www.w3.org/2001/XInclude\">\n<xi:include href=\"../main.xml\"/>\n</Group>\n"}},
+       "sub/b.xml:2: XInclude loop: the file sub/../main.xml includes itself (directly or through other files).\n"
+       "main.xml:3: included from here",
+       true},
+      {"include with xpointer",
+       {{"main.xml", head + "  <xi:include href=\"sub/leaf.xml\" xpointer=\"x\"/>\n</Model>\n"}},
+       "main.xml:3: Unsupported attribute 'xpointer=\"x\"' of an XInclude element: only 'href' is supported.",
+       true},
+      {"include with fallback",
+       {{"main.xml", head + "  <xi:include href=\"sub/leaf.xml\">\n<xi:fallback/></xi:include>\n</Model>\n"}},
+       "main.xml:4: Unsupported child element {http://www.w3.org/2001/XInclude}fallback of an XInclude element: "
+       "an include has no content.",
+       true},
+      {"include with parse=text",
+       {{"main.xml", head + "  <xi:include href=\"sub/leaf.xml\" parse=\"text\"/>\n</Model>\n"}},
+       "main.xml:3: Unsupported attribute 'parse=\"text\"' of an XInclude element: only 'href' is supported.",
+       true},
+      {"error in included file",
+       {{"main.xml", head + "  <xi:include href=\"sub/bad.xml\"/>\n</Model>\n"},
+        {"sub/bad.xml", "<Group xmlns=\"" + tns + "\">\n\n<Bogus/></Group>\n"}},
+       "", true},
+      {"entity bomb",
+       {{"main.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE Model [\n<!ENTITY a \"aaaaaaaaaa\">\n"
+                     "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+                     "]>\n<Model xmlns=\"" + tns + "\">&c;</Model>\n"}},
+       "", true},
+      {"external entity",
+       {{"main.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE Model [<!ENTITY e SYSTEM \"/etc/hostname\">]>\n<Model xmlns=\"" +
+                         tns + "\">&e;</Model>\n"}},
+       "", true},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto &[file, content] : c.files)
+      writeFile(file, content);
+    auto parser = DOMParser::create(bfs::path("catalog.xml"));
+    try {
+      parser->parse("main.xml");
+      ADD_FAILURE() << "no error";
+    } catch (const DOMEvalException &ex) {
+      EXPECT_TRUE(c.domEval) << ex.what();
+      if (!c.what.empty())
+        EXPECT_EQ(ex.what(), c.what);
+      else {
+        // Parser errors name the input file and a line.
+        ASSERT_FALSE(ex.getLocationStack().empty()) << ex.what();
+        EXPECT_GT(ex.getLocationStack()[0].getLineNumber(), 0u) << ex.what();
+        EXPECT_TRUE(ex.getMessage().rfind("Error: ", 0) == 0 || ex.getMessage().rfind("Fatal error: ", 0) == 0)
+            << ex.getMessage();
+      }
+    }
+    // The parser stays usable after a failed parse.
+    EXPECT_NO_THROW(parser->parse("sub/leaf.xml"));
+  }
+}
+
+TEST_F(ParserTest, ParseErrorIsLocatedAtFileLineAndElement) {
+  setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
+  writeFile("bad.xml", "<?xml version=\"1.0\"?>\n<Model xmlns=\"" + tns +
+                           "\">\n  <Body name=\"x\"/>\n  <Body>\n    <mass>heavy</mass>\n  </Body>\n</Model>\n");
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  try {
+    parser->parse("bad.xml");
+    FAIL();
+  } catch (const DOMEvalException &ex) {
+    ASSERT_EQ(ex.getLocationStack().size(), 1u);
+    EXPECT_EQ(ex.getLocationStack()[0].getLineNumber(), 5u);
+    EXPECT_EQ(X() % ex.getLocationStack()[0].getURI(), "bad.xml");
+    EXPECT_EQ(ex.getMessage().rfind("Error: ", 0), 0u) << ex.getMessage();
+    EXPECT_EQ(std::string(ex.what()).rfind("bad.xml:5: Error: ", 0), 0u) << ex.what();
+  }
+  // A missing file is a plain runtime error.
+  try {
+    parser->parse("missing.xml");
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_STREQ(ex.what(), "XML document missing.xml not found");
+  }
+}
+
+TEST_F(ParserTest, CatalogRules) {
+  struct Case {
+    const char *name;
+    std::string catalog;
+    std::string error;
+  } cases[] = {
+      {"wrong root", "<list xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"/>",
+       "The root element of a XML catalog must be {urn:oasis:names:tc:entity:xmlns:xml:catalog}catalog."},
+      {"xml:base on root", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\" xml:base=\"/x/\"/>",
+       "This parser does not supports xml:base attributes in XML catalogs."},
+      {"xml:base on uri",
+       "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><uri xml:base=\"/x/\" name=\"a\" uri=\"b\"/></catalog>",
+       "This parser does not supports xml:base attributes in XML catalogs."},
+      {"other entry", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\"><system/></catalog>",
+       "This parser only supports <uri> elements in XML catalogs."},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("cat.xml", c.catalog);
+    try {
+      DOMParser::create(bfs::path("cat.xml"));
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error &ex) {
+      EXPECT_EQ(ex.what(), c.error);
+    }
+  }
+
+  // A relative uri is only accepted from a file.
+  auto catalogDoc = DOMParser::create()->parse("catalog.xml");
+  try {
+    DOMParser::create(catalogDoc->getDocumentElement());
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_STREQ(ex.what(),
+                 "Relative path in XML catalogs are only supported when reading the catalog from file (schema/test.xsd).");
+  }
+  wrapElement(catalogDoc->getDocumentElement()->getFirstElementChild())
+      ->setAttribute("uri", bfs::absolute("schema/test.xsd").string());
+  auto parser = DOMParser::create(catalogDoc->getDocumentElement());
+  EXPECT_NO_THROW(parser->parse("main.xml"));
+
+  // The first of two entries for one namespace wins.
+  writeFile("cat2.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+                        "<uri name=\"" + tns + "\" uri=\"schema/test.xsd\"/>"
+                        "<uri name=\"" + tns + "\" uri=\"schema/none.xsd\"/></catalog>");
+  EXPECT_EQ(DOMParser::create(bfs::path("cat2.xml"))->getCatalog().at(tns), bfs::absolute("schema/test.xsd"));
+
+  // A schema that cannot be loaded is reported when the parser is made.
+  writeFile("cat3.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+                        "<uri name=\"urn:x\" uri=\"schema/none.xsd\"/></catalog>");
+  EXPECT_THROW(DOMParser::create(bfs::path("cat3.xml")), DOMEvalException);
+  writeFile("schema/broken.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n<xs:element/>\n</xs:schema>");
+  writeFile("cat4.xml", "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+                        "<uri name=\"urn:x\" uri=\"schema/broken.xsd\"/></catalog>");
+  try {
+    DOMParser::create(bfs::path("cat4.xml"));
+    FAIL();
+  } catch (const DOMEvalException &ex) {
+    // Schema errors name the schema file and line.
+    ASSERT_FALSE(ex.getLocationStack().empty()) << ex.what();
+    EXPECT_NE((X() % ex.getLocationStack()[0].getURI()).find("broken.xsd"), std::string::npos);
+    EXPECT_EQ(ex.getLocationStack()[0].getLineNumber(), 2u);
+  }
+}
+
+TEST_F(ParserTest, LineNumbersWithoutValidationAndProcessingInstructionOverride) {
+  writeFile("plain.xml", "<a>\n  <b/>\n  <?Plexary_LineNr 42?>\n  <c/>\n</a>\n");
+  auto doc = DOMParser::create()->parse("plain.xml");
+  DOMElement *a = doc->getDocumentElement();
+  EXPECT_EQ(wrapElement(a)->getLineNumber(), 1);
+  EXPECT_EQ(wrapElement(a->getFirstElementChild())->getLineNumber(), 2);
+  EXPECT_EQ(wrapElement(a->getLastElementChild())->getLineNumber(), 42);
+  EXPECT_EQ(countPIs(doc.get()), 0);
+  EXPECT_EQ(wrapElement(a)->getEmbedData("Plexary_OriginalFilename"), "plain.xml");
+}
+
+TEST_F(ParserTest, SerializeRoundTripKeepsLocationData) {
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  auto doc = parser->parse("main.xml");
+  wrapElement(child(doc->getDocumentElement(), "Body"))->setEmbedCountNumber(3);
+  const auto before = embedDataOfAll(doc.get());
+
+  DOMParser::serialize(doc.get(), "out.xml");
+  const std::string text = readFile("out.xml");
+  EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+  EXPECT_NE(text.find("<?Plexary_LineNr 3?>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<?Plexary_OriginalFilename sub/leaf.xml?>"), std::string::npos) << text;
+  EXPECT_EQ(countPIs(doc.get()), 0);                     // gone again from the live document
+  EXPECT_TRUE(bfs::exists(".out.xml.lock"));
+
+  auto again = DOMParser::create()->parse("out.xml", nullptr, false);
+  EXPECT_EQ(embedDataOfAll(again.get()), before);
+  EXPECT_EQ(countPIs(again.get()), 0);
+
+  std::string str;
+  DOMParser::serializeToString(doc.get(), str);
+  EXPECT_EQ(str.find("<?xml"), std::string::npos);
+  EXPECT_NE(str.find("<?Plexary_LineNr"), std::string::npos);
+  EXPECT_EQ(countPIs(doc.get()), 0);
+
+  // Writing into a directory that does not exist fails with the documented message.
+  EXPECT_THROW(DOMParser::serialize(doc.get(), "nodir/out.xml"), std::system_error);
+}
+
+TEST_F(ParserTest, BlankTextOfElementOnlyContentIsDroppedOnlyWhenValidating) {
+  auto blankTexts = [](const std::shared_ptr<DOMDocument> &doc) {
+    int n = 0;
+    for (DOMNode *c = doc->getDocumentElement()->getFirstChild(); c; c = c->getNextSibling())
+      n += c->getNodeType() == DOMNode::TEXT_NODE;
+    return n;
+  };
+  std::string s;
+  auto plain = DOMParser::create()->parse("main.xml", nullptr, false);
+  DOMParser::serializeToString(plain.get(), s);
+  EXPECT_GT(blankTexts(plain), 0);
+
+  auto validated = DOMParser::create(bfs::path("catalog.xml"))->parse("main.xml");
+  DOMParser::serializeToString(validated.get(), s);
+  EXPECT_EQ(blankTexts(validated), 0);
+  // Mixed content keeps its text.
+  writeFile("text.xml", "<Model xmlns=\"" + tns + "\"><Text> a <mass>1</mass> </Text></Model>");
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  auto mixed = parser->parse("text.xml");
+  DOMParser::serializeToString(mixed.get(), s);
+  EXPECT_NE(s.find(" a "), std::string::npos) << s;
+}
+
+TEST_F(ParserTest, CloneImportRenameAndAdopt) {
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  auto doc = parser->parse("main.xml");
+  const auto before = embedDataOfAll(doc.get());
+  const long useCount = parser.use_count();
+  {
+    std::shared_ptr<DOMDocument> clone(static_cast<DOMDocument *>(doc->cloneNode(true)),
+                                       [](DOMDocument *d) { d->release(); });
+    EXPECT_EQ(wrapDocument(clone.get())->getParser(), parser);
+    EXPECT_EQ(parser.use_count(), useCount + 1);
+    EXPECT_EQ(embedDataOfAll(clone.get()), before);
+  }
+  EXPECT_EQ(parser.use_count(), useCount);
+
+  auto other = parser->createDocument();
+  // Xerces-C's own importNode keeps no user data; the wrapper's does.
+  auto *plainImport = static_cast<DOMElement *>(other->importNode(doc->getDocumentElement(), true));
+  EXPECT_EQ(wrapElement(plainImport)->getLineNumber(), 0);
+  plainImport->release();
+  auto *imported = static_cast<DOMElement *>(wrapDocument(other.get())->importNode(doc->getDocumentElement(), true));
+  other->appendChild(imported);
+  EXPECT_EQ(embedDataOfAll(other.get()), before);
+  wrapElement(imported)->addEmbedData("Plexary_LineNr", "99");
+  EXPECT_EQ(wrapElement(doc->getDocumentElement())->getLineNumber(), 2);
+
+  try {
+    doc->renameNode(doc->getDocumentElement(), X() % tns, X() % "Other");
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_EQ(std::string(ex.what()).rfind("Internal error: Unknown user data handling: op=4, key=" +
+                                               std::string(projectBaseURI) + "/dom/Plexary/embedData, src=1",
+                                           0),
+              0u)
+        << ex.what();
+  }
+  DOMElement *fresh = other->createElementNS(X() % tns, X() % "Body");
+  EXPECT_NO_THROW(other->renameNode(fresh, X() % tns, X() % "Other"));
+  // Adopting a node with location data is refused as well (Xerces-C reports adoption to
+  // the handler like this).
+  EmbedDataMap data;
+  try {
+    userDataHandler.handle(DOMUserDataHandler::NODE_ADOPTED, embedDataKey, &data, nullptr, fresh);
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_EQ(ex.what(), "Internal error: Unknown user data handling: op=5, key=" + std::string(projectBaseURI) +
+                             "/dom/Plexary/embedData, src=0, dst=1, dstType=1");
+  }
+
+  // The parser lives as long as a document made by it.
+  std::weak_ptr<DOMParser> weak = parser;
+  parser.reset();
+  EXPECT_FALSE(weak.expired());
+  doc.reset();
+  other.reset();
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(ParserTest, ValidateInPlace) {
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  auto doc = parser->parse("main.xml");
+  const auto before = embedDataOfAll(doc.get());
+  const std::vector<int> location = wrapElement(child(child(doc->getDocumentElement(), "Group"), "Other"))->getElementLocation();
+  {
+    auto oldRoot = wrapDocument(doc.get())->validate();
+    EXPECT_NE(oldRoot.get(), doc->getDocumentElement());
+  }
+  EXPECT_EQ(embedDataOfAll(doc.get()), before);
+  DOMElement *leaf = wrapDocument(doc.get())->locateElement(location);
+  EXPECT_EQ(wrapElement(leaf)->getAttribute("name"), "leaf");
+  EXPECT_TRUE(wrapElement(leaf)->isDerivedFrom(T % "OtherType"));
+
+  // An invalid document is reported and left unchanged.
+  DOMElement *root = doc->getDocumentElement();
+  root->appendChild(wrapDocument(doc.get())->createElement(T % "Bogus"));
+  EXPECT_THROW(wrapDocument(doc.get())->validate(), DOMEvalException);
+  EXPECT_EQ(doc->getDocumentElement(), root);
+}
+
+TEST_F(ParserTest, SchemaTypeDerivation) {
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  auto doc = parser->parse("main.xml");
+  DOMElement *b1 = child(doc->getDocumentElement(), "Body");
+  DOMElement *rigid = child(child(doc->getDocumentElement(), "Group"), "RigidBody");
+  struct Case {
+    DOMElement *e;
+    FQN type;
+    bool derived;
+  } cases[] = {
+      {b1, T % "BodyType", true},       {b1, T % "BaseType", true},        {b1, T % "RigidBodyType", false},
+      {rigid, T % "BodyType", true},    {rigid, T % "BaseType", true},     {rigid, T % "OtherType", false},
+      {rigid, T % "NoSuchType", false},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(wrapElement(c.e)->isDerivedFrom(c.type), c.derived) << c.type.second;
+  const DOMAttr *scale = wrapElement(b1)->getAttributeNode("scale");
+  EXPECT_TRUE(wrapAttr(scale)->isDerivedFrom(PLEXARY % "fullEval"));
+  EXPECT_TRUE(wrapAttr(scale)->isDerivedFrom(PLEXARY % "floatFullEval"));
+  EXPECT_FALSE(wrapAttr(scale)->isDerivedFrom(PLEXARY % "partialEval"));
+
+  parser->resetCachedGrammarPool();
+  try {
+    wrapElement(rigid)->isDerivedFrom(T % "BodyType");
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_EQ(ex.what(), "Internal error: Type {" + tns + "}RigidBodyType not found.");
+  }
+
+  // A parser that does not validate records no types.
+  auto plainDoc = DOMParser::create()->parse("main.xml", nullptr, false);
+  try {
+    wrapElement(plainDoc->getDocumentElement())->isDerivedFrom(T % "BodyType");
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_STREQ(ex.what(), "Internal error: Type {} not found.");
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// File locks.
+
+using Clock = std::chrono::steady_clock;
+
+// Runs f in a child process; returns the milliseconds it took (-1 on failure).
+pid_t runInChild(const std::function<void()> &f, int &readFd) {
+  int fds[2];
+  if (pipe(fds) != 0)
+    return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    long ms = -1;
+    try {
+      auto start = Clock::now();
+      f();
+      ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    } catch (...) {
+    }
+    ssize_t ignored = write(fds[1], &ms, sizeof(ms));
+    (void)ignored;
+    _exit(0);
+  }
+  close(fds[1]);
+  readFd = fds[0];
+  return pid;
+}
+
+long childResult(pid_t pid, int fd) {
+  long ms = -1;
+  if (read(fd, &ms, sizeof(ms)) != sizeof(ms))
+    ms = -1;
+  close(fd);
+  int status;
+  waitpid(pid, &status, 0);
+  return ms;
+}
+
+TEST_F(ParserTest, ExclusiveLockBlocksReadersOfOtherProcesses) {
+  int fd;
+  pid_t pid;
+  {
+    XMLFileLock writer("main.xml", true);
+    pid = runInChild([] { DOMParser::create()->parse("main.xml", nullptr, false); }, fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  EXPECT_GE(childResult(pid, fd), 300);
+}
+
+TEST_F(ParserTest, SharedLockAdmitsReadersAndBlocksWriters) {
+  auto doc = DOMParser::create()->parse("main.xml", nullptr, false);
+  int readFd, writeFd;
+  pid_t reader, writer;
+  {
+    XMLFileLock shared("main.xml", false);
+    reader = runInChild([] { DOMParser::create()->parse("main.xml", nullptr, false); }, readFd);
+    writer = runInChild([&] { DOMParser::serialize(doc.get(), "main.xml"); }, writeFd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    long readMs = childResult(reader, readFd);
+    EXPECT_GE(readMs, 0);
+    EXPECT_LT(readMs, 300);
+  }
+  EXPECT_GE(childResult(writer, writeFd), 300);
+}
+
+TEST_F(ParserTest, LocksExcludeThreadsOfOneProcess) {
+  std::atomic<bool> acquired{false};
+  std::thread other;
+  {
+    XMLFileLock writer("main.xml", true);
+    other = std::thread([&] {
+      XMLFileLock second("main.xml", true);
+      acquired = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(acquired);
+  }
+  other.join();
+  EXPECT_TRUE(acquired);
+}
+
+TEST_F(ParserTest, LockFileIsNeitherFollowedNorTruncated) {
+  writeFile(".main.xml.lock", "keep");
+  DOMParser::create()->parse("main.xml", nullptr, false);
+  EXPECT_EQ(readFile(".main.xml.lock"), "keep");
+
+  writeFile("victim.txt", "precious");
+  bfs::create_symlink("victim.txt", ".sub.xml.lock");
+  writeFile("sub.xml", "<a/>");
+  EXPECT_THROW(DOMParser::create()->parse("sub.xml"), std::system_error);
+  EXPECT_EQ(readFile("victim.txt"), "precious");
+
+  // A read-only file is read without a lock file.
+  if (geteuid() != 0) {
+    writeFile("ro.xml", "<a/>");
+    chmod("ro.xml", 0444);
+    DOMParser::create()->parse("ro.xml");
+    EXPECT_FALSE(bfs::exists(".ro.xml.lock"));
+  }
+}
+
+}

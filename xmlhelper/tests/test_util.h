@@ -1,0 +1,73 @@
+#ifndef XMLHELPER_TESTS_TEST_UTIL_H
+#define XMLHELPER_TESTS_TEST_UTIL_H
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
+#include "xmlhelper/dom.h"
+
+namespace XMLHelperTest {
+
+namespace bfs = boost::filesystem;
+
+//! Runs each test in a fresh temporary directory holding a copy of the fixtures, so that
+//! lock files and written files never land in the source tree.
+class TempDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+      oldCwd = bfs::current_path();
+      dir = bfs::temp_directory_path() / bfs::unique_path("xmlhelper-test-%%%%-%%%%-%%%%");
+      bfs::create_directories(dir);
+      const bfs::path src(XMLHELPER_FIXTURE_DIR);
+      for (bfs::recursive_directory_iterator it(src), end; it != end; ++it) {
+        const bfs::path rel = bfs::relative(it->path(), src);
+        if (bfs::is_directory(it->path()))
+          bfs::create_directories(dir / rel);
+        else
+          bfs::copy_file(it->path(), dir / rel);
+      }
+      bfs::current_path(dir);
+      unsetenv("PLEXARY_ERROROUTPUT");
+    }
+    void TearDown() override {
+      bfs::current_path(oldCwd);
+      bfs::remove_all(dir);
+      unsetenv("PLEXARY_ERROROUTPUT");
+    }
+
+    static void writeFile(const bfs::path &p, const std::string &content) {
+      if (!p.parent_path().empty())
+        bfs::create_directories(p.parent_path());
+      std::ofstream f(p.string());
+      f << content;
+    }
+    static std::string readFile(const bfs::path &p) {
+      std::ifstream f(p.string());
+      std::stringstream s;
+      s << f.rdbuf();
+      return s.str();
+    }
+    //! Parses XML text written to a file of that name (in the temporary directory).
+    static std::shared_ptr<xercesc::DOMDocument> parseText(const std::shared_ptr<Plexary::DOMParser> &parser,
+                                                           const std::string &xml,
+                                                           const std::string &name = "doc.xml") {
+      writeFile(name, xml);
+      return parser->parse(name, nullptr, false);
+    }
+
+    bfs::path dir;
+    bfs::path oldCwd;
+};
+
+//! The first element child of e with local name `name` in the test namespace.
+inline xercesc::DOMElement *child(xercesc::DOMElement *e, const std::string &name,
+                                  const std::string &ns = "http://example.org/xmlhelpertest") {
+  return Plexary::wrapElement(e)->getFirstElementChildNamed(Plexary::FQN(ns, name));
+}
+
+}
+
+#endif
