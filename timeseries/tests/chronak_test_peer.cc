@@ -1,0 +1,105 @@
+// One party of the cross-process tests of the series file: reads commands from standard
+// input, one per line, and answers on standard output, one line per answer or event.
+//
+//   writer PATH | reader PATH     construct the File (answer "opened" once the role is held)
+//   series NAME COLS              writer: create a time series of doubles
+//   append NAME V...              writer: append one row
+//   swmr                          writer: enableSWMR
+//   flush                         writer: flushIfRequested
+//   request                       reader: requestFlush
+//   refresh                       reader: refresh
+//   rows NAME                     reader: "rows N" of a time series
+//   die-holding-mutex N           lock the block's mutex, set activeReaders to N, and die
+//   close                         destroy the File ("closed")
+//   exit                          end the process
+// Callbacks of a reader answer "event refresh" and "event close-request".
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include "timeseries/file.h"
+#include "timeseries/vector_serie.h"
+
+namespace {
+
+std::mutex outMutex;
+
+void say(const std::string &line) {
+  std::lock_guard<std::mutex> guard(outMutex);
+  std::cout << line << std::endl;
+}
+
+} // namespace
+
+int main() {
+  std::unique_ptr<H5::File> file;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    try {
+      if (cmd == "writer" || cmd == "reader") {
+        std::string path;
+        in >> path;
+        if (cmd == "writer")
+          file = std::make_unique<H5::File>(path, H5::File::write);
+        else
+          file = std::make_unique<H5::File>(
+              path, H5::File::read, [] { say("event close-request"); }, [] { say("event refresh"); });
+        say("opened");
+      } else if (cmd == "series") {
+        std::string name;
+        int cols;
+        in >> name >> cols;
+        file->createChildObject<H5::VectorSerie<double>>(name)(cols);
+        say("ok");
+      } else if (cmd == "append") {
+        std::string name;
+        in >> name;
+        std::vector<double> row;
+        double v;
+        while (in >> v)
+          row.push_back(v);
+        file->openChildObject<H5::VectorSerie<double>>(name)->append(row);
+        say("ok");
+      } else if (cmd == "swmr") {
+        file->enableSWMR();
+        say("ok");
+      } else if (cmd == "flush") {
+        file->flushIfRequested();
+        say("ok");
+      } else if (cmd == "request") {
+        file->requestFlush();
+        say("ok");
+      } else if (cmd == "refresh") {
+        file->refresh();
+        say("ok");
+      } else if (cmd == "rows") {
+        std::string name;
+        in >> name;
+        say("rows " + std::to_string(file->openChildObject<H5::VectorSerie<double>>(name)->getRows()));
+      } else if (cmd == "die-holding-mutex") {
+        std::uint64_t readers;
+        in >> readers;
+        file->getSharedMemory()->mutex.lock();
+        file->getSharedMemory()->activeReaders = readers;
+        say("dying");
+        kill(getpid(), SIGKILL);
+      } else if (cmd == "close") {
+        file.reset();
+        say("closed");
+      } else if (cmd == "exit") {
+        break;
+      } else
+        say("unknown command " + cmd);
+    } catch (const std::exception &ex) {
+      say(std::string("error ") + ex.what());
+    }
+  }
+  file.reset();
+  return 0;
+}

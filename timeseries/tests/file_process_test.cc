@@ -1,0 +1,281 @@
+// The writer/reader protocol of the series file across processes: every party runs in its
+// own process (the peer program), with a HOME of its own and short keep-alive times.
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+#include "timeseries/file.h"
+#include "timeseries/tests/peer_process.h"
+#include "timeseries/tests/test_directory.h"
+
+namespace {
+
+using chronak_test::Peer;
+using chronak_test::TestDirectory;
+
+constexpr int fixAfterMs = 500;
+
+class SeriesFileProcesses : public ::testing::Test {
+protected:
+  TestDirectory dir;
+  std::string file = (dir / "run.h5").string();
+  std::map<std::string, std::string> env{{"HOME", dir.path().string()},
+                                         {"CHRONAK_FIXAFTER", std::to_string(fixAfterMs)}};
+
+  void SetUp() override { chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n"); }
+
+  std::unique_ptr<Peer> peer() { return std::make_unique<Peer>(CHRONAK_TEST_PEER, std::vector<std::string>{}, env); }
+
+  std::string shmPath() { return "/dev/shm/" + H5::File::createShmName(file); }
+
+  chronak_test::RunResult h5py(const std::string &mode = "") {
+    std::vector<std::string> args{CHRONAK_TEST_SOURCE_DIR "/h5py_listing.py", file};
+    if (!mode.empty())
+      args.push_back(mode);
+    return chronak_test::run(CHRONAK_PYTHON, args, {{"HDF5_USE_FILE_LOCKING", "FALSE"}});
+  }
+
+  chronak_test::RunResult shmTool(const std::vector<std::string> &args) {
+    return chronak_test::run(CHRONAK_SHM_TOOL, args, env);
+  }
+};
+
+TEST_F(SeriesFileProcesses, OneWriterTwoReadersFollowFlushRequests) {
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "") << writer->pending();
+  ASSERT_NE(writer->call("series s 2"), "") << writer->pending();
+  ASSERT_NE(writer->call("append s 1 2"), "");
+  ASSERT_NE(writer->call("swmr"), "") << writer->pending();
+
+  auto reader1 = peer(), reader2 = peer();
+  for (auto *r : {reader1.get(), reader2.get()}) {
+    ASSERT_NE(r->call("reader " + file, "opened"), "") << r->pending();
+    EXPECT_EQ(r->call("rows s", "rows"), "rows 0") << "the row is still in the writer's cache";
+  }
+
+  // h5py in SWMR mode sees the file while it is written.
+  auto listing = h5py("swmr");
+  EXPECT_EQ(listing.status, 0) << listing.output;
+  EXPECT_NE(listing.output.find("dataset /s shape=(0, 2) maxshape=(None, 2) dtype=float64"), std::string::npos)
+      << listing.output;
+
+  // The block: named after the canonical path, 5120 bytes, 0644, three users.
+  struct stat st {};
+  ASSERT_EQ(stat(shmPath().c_str(), &st), 0) << shmPath();
+  EXPECT_EQ(st.st_size, 5120);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  auto dump = shmTool({"--dump", file});
+  EXPECT_NE(dump.output.find("shmUseCount: 3\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("writerState: swmr\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("activeReaders: 2\n"), std::string::npos) << dump.output;
+  auto firstProcess = dump.output.find("processes: UUID=");
+  ASSERT_NE(firstProcess, std::string::npos) << dump.output;
+  EXPECT_EQ(dump.output.find("type=write\n"), dump.output.find('\n', firstProcess) - 10) << dump.output;
+  EXPECT_EQ(std::count(dump.output.begin(), dump.output.end(), '\n'), 11) << dump.output;
+
+  // Both readers ask, one flush serves both.
+  for (auto *r : {reader1.get(), reader2.get()})
+    ASSERT_NE(r->call("request"), "");
+  ASSERT_NE(writer->call("append s 3 4"), "");
+  ASSERT_NE(writer->call("flush"), "");
+  for (auto *r : {reader1.get(), reader2.get()}) {
+    EXPECT_NE(r->waitFor("event refresh"), "") << r->pending();
+    ASSERT_NE(r->call("refresh"), "");
+    EXPECT_EQ(r->call("rows s", "rows"), "rows 2");
+  }
+  // A second h5py reader sees the flushed rows too.
+  listing = h5py("swmr");
+  EXPECT_NE(listing.output.find("dataset /s shape=(2, 2)"), std::string::npos) << listing.output;
+  // Without a request, no flush and no callback.
+  ASSERT_NE(writer->call("append s 5 6"), "");
+  ASSERT_NE(writer->call("flush"), "");
+  EXPECT_EQ(reader1->waitFor("event refresh", 300), "");
+
+  // The end of the writer is told to every reader.
+  ASSERT_NE(writer->call("close", "closed"), "");
+  for (auto *r : {reader1.get(), reader2.get()}) {
+    EXPECT_NE(r->waitFor("event refresh"), "") << r->pending();
+    ASSERT_NE(r->call("refresh"), "");
+    EXPECT_EQ(r->call("rows s", "rows"), "rows 3");
+  }
+  ASSERT_NE(reader1->call("close", "closed"), "");
+  EXPECT_EQ(stat(shmPath().c_str(), &st), 0) << "one user is left";
+  ASSERT_NE(reader2->call("close", "closed"), "");
+  EXPECT_NE(stat(shmPath().c_str(), &st), 0) << "the last user removes the block";
+  ASSERT_EQ(stat((dir / ".run.h5.lock").c_str(), &st), 0) << "the lock file stays";
+  EXPECT_EQ(st.st_size, 0);
+
+  listing = h5py();
+  EXPECT_NE(listing.output.find("dataset /s shape=(3, 2) maxshape=(None, 2) dtype=float64"), std::string::npos)
+      << listing.output;
+  auto h5dump = chronak_test::run("/usr/bin/h5dump", {"-H", "-B", file});
+  EXPECT_EQ(h5dump.status, 0) << h5dump.output;
+  EXPECT_NE(h5dump.output.find("SUPERBLOCK_VERSION 3"), std::string::npos) << h5dump.output;
+  EXPECT_NE(h5dump.output.find("DATASET \"s\""), std::string::npos) << h5dump.output;
+}
+
+TEST_F(SeriesFileProcesses, SecondWriterWaitsAndReadersAreAskedToClose) {
+  auto writer1 = peer();
+  ASSERT_NE(writer1->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer1->call("series s 1"), "");
+  ASSERT_NE(writer1->call("append s 7"), "");
+  ASSERT_NE(writer1->call("swmr"), "");
+  auto reader = peer();
+  ASSERT_NE(reader->call("reader " + file, "opened"), "");
+
+  auto writer2 = peer();
+  writer2->send("writer " + file);
+  EXPECT_NE(writer2->waitFor("Chronak: " + file + ": Blocking until other writer has finished."), "")
+      << writer2->pending();
+  EXPECT_EQ(writer2->waitFor("opened", 500), "");
+
+  ASSERT_NE(writer1->call("close", "closed"), "");
+  EXPECT_NE(reader->waitFor("event refresh"), "") << reader->pending();
+  EXPECT_NE(reader->waitFor("event close-request"), "") << reader->pending();
+  EXPECT_NE(writer2->waitFor("Blocking until all readers haved closed."), "") << writer2->pending();
+  EXPECT_EQ(writer2->waitFor("opened", 300), "") << "the reader still has the file";
+
+  // A reader that comes now waits for the new writer's SWMR mode.
+  auto lateReader = peer();
+  lateReader->send("reader " + file);
+  EXPECT_NE(lateReader->waitFor("Blocking until no writer exists or the writer is in SWMR state."), "")
+      << lateReader->pending();
+
+  ASSERT_NE(reader->call("close", "closed"), "");
+  EXPECT_NE(writer2->waitFor("opened"), "") << writer2->pending();
+  EXPECT_EQ(lateReader->waitFor("opened", 300), "");
+  ASSERT_NE(writer2->call("series s 1"), "");
+  ASSERT_NE(writer2->call("append s 8"), "");
+  ASSERT_NE(writer2->call("swmr"), "");
+  EXPECT_NE(lateReader->waitFor("opened"), "") << lateReader->pending();
+  EXPECT_EQ(lateReader->call("rows s", "rows"), "rows 0") << "the second writer truncated the file";
+}
+
+TEST_F(SeriesFileProcesses, KilledWriterIsTakenOutAndANewWriterGetsIn) {
+  auto writer1 = peer();
+  ASSERT_NE(writer1->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer1->call("series s 1"), "");
+  ASSERT_NE(writer1->call("swmr"), "");
+  writer1->killAndReap();
+
+  // Nobody has run a keep-alive pass since: the dump still shows the dead writer.
+  auto dump = shmTool({file});
+  EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("writerState: swmr\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("type=write\n"), std::string::npos) << dump.output;
+
+  auto writer2 = peer();
+  writer2->send("writer " + file);
+  EXPECT_NE(writer2->waitFor("Blocking until other writer has finished."), "") << writer2->pending();
+  std::string found = writer2->waitFor("Chronak: Found process with too old keep alive timestamp: ", 5000);
+  EXPECT_NE(found, "") << writer2->pending();
+  EXPECT_NE(found.find(" Assume that this process crashed. Remove it from shared memory."), std::string::npos);
+  EXPECT_NE(writer2->waitFor("opened", 5000), "") << writer2->pending();
+
+  dump = shmTool({file});
+  EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("writerState: active\n"), std::string::npos) << dump.output;
+  ASSERT_NE(writer2->call("close", "closed"), "");
+  struct stat st {};
+  EXPECT_NE(stat(shmPath().c_str(), &st), 0) << "the block of the dead writer is gone with the last user";
+}
+
+TEST_F(SeriesFileProcesses, PausedWriterIsNotTakenForCrashed) {
+  auto writer1 = peer();
+  ASSERT_NE(writer1->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer1->call("series s 1"), "");
+  ASSERT_NE(writer1->call("append s 1"), "");
+  ASSERT_NE(writer1->call("swmr"), "");
+  ASSERT_NE(writer1->call("request"), "");
+  ASSERT_NE(writer1->call("flush"), "");
+  const auto sizeBefore = boost::filesystem::file_size(file);
+
+  writer1->signal(SIGSTOP);
+  auto writer2 = peer();
+  writer2->send("writer " + file);
+  // Well beyond fixAfter: the stopped writer's time stamp is old, but its process lives.
+  EXPECT_EQ(writer2->waitFor("opened", 4 * fixAfterMs), "");
+  EXPECT_EQ(writer2->waitFor("Found process with too old keep alive timestamp", 10), "") << writer2->pending();
+  EXPECT_EQ(boost::filesystem::file_size(file), sizeBefore) << "the paused writer's file is not truncated";
+
+  writer1->signal(SIGCONT);
+  ASSERT_NE(writer1->call("close", "closed"), "");
+  EXPECT_NE(writer2->waitFor("opened"), "") << writer2->pending();
+}
+
+TEST_F(SeriesFileProcesses, ProcessDyingWithTheMutexHeldFreezesNobody) {
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer->call("series s 1"), "");
+  ASSERT_NE(writer->call("swmr"), "");
+  auto reader = peer();
+  ASSERT_NE(reader->call("reader " + file, "opened"), "");
+  // The reader dies holding the mutex, in the middle of a change of the counts.
+  ASSERT_NE(reader->call("die-holding-mutex 7", "dying"), "");
+  reader->killAndReap();
+
+  ASSERT_NE(writer->call("flush", "ok", 3000), "") << writer->pending();
+  EXPECT_NE(writer->waitFor("A process died while it held the shared-memory mutex", 3000), "") << writer->pending();
+  EXPECT_NE(writer->waitFor("Found process with too old keep alive timestamp", 5000), "") << writer->pending();
+  auto dump = shmTool({file});
+  EXPECT_NE(dump.output.find("mutex: unlocked\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("activeReaders: 0\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
+
+  // The file is usable: a new reader gets in and reads.
+  auto reader2 = peer();
+  EXPECT_NE(reader2->call("reader " + file, "opened"), "") << reader2->pending();
+  EXPECT_EQ(reader2->call("rows s", "rows"), "rows 0");
+}
+
+TEST_F(SeriesFileProcesses, ShmToolDumpsAndRemovesLiveAndStaleBlocks) {
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "");
+  auto dump = shmTool({"--dump", file});
+  EXPECT_EQ(dump.status, 0);
+  const std::string head = "Dump of the shared memory associated with a Chronak HDF5 file.\n"
+                           "This dump prints the shared memory WITHOUT locking the memory.\n"
+                           "filename: " + file + "\nshared memory name: " + H5::File::createShmName(file) +
+                           "\nshmUseCount: 1\nmutex: unlocked\nwriterState: active\nactiveReaders: 0\n"
+                           "processes: UUID=";
+  EXPECT_EQ(dump.output.substr(0, head.size()), head) << dump.output;
+
+  // Removal of a live block: the name goes, the running writer goes on, a new File starts a
+  // fresh block.
+  auto removal = shmTool({"--remove", file, (dir / "missing.h5").string(), file});
+  EXPECT_EQ(removal.status, 0);
+  const std::string removed = "Remove shared memory for Chronak HDF5 file.\nfilename: " + file +
+                              "\nshared memory name: " + H5::File::createShmName(file) + "\n";
+  EXPECT_EQ(removal.output.substr(0, removed.size()), removed) << removal.output;
+  EXPECT_NE(removal.output.find("The following files created a exception:\n"), std::string::npos);
+  EXPECT_NE(removal.output.find("filename: " + (dir / "missing.h5").string() + "\n"), std::string::npos);
+  EXPECT_EQ(removal.output.substr(removal.output.size() - removed.size()), removed) << "the third file is processed";
+  struct stat st {};
+  EXPECT_NE(stat(shmPath().c_str(), &st), 0);
+  dump = shmTool({file});
+  EXPECT_EQ(dump.output, "The Chronak HDF5 file of the following name does not have an associated shared memory.\n"
+                         "filename: " + file + "\n");
+
+  ASSERT_NE(writer->call("series s 1"), "");
+  ASSERT_NE(writer->call("swmr"), "");
+  auto reader = peer();
+  ASSERT_NE(reader->call("reader " + file, "opened"), "") << "a fresh block without writer";
+  dump = shmTool({file});
+  EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("writerState: none\n"), std::string::npos) << dump.output;
+
+  // A stale block: its last user was killed; dump shows it, removal takes it away.
+  reader->killAndReap();
+  dump = shmTool({file});
+  EXPECT_NE(dump.output.find("activeReaders: 1\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("type=read\n"), std::string::npos) << dump.output;
+  removal = shmTool({"--remove", file});
+  EXPECT_EQ(removal.output, removed);
+  EXPECT_NE(stat(shmPath().c_str(), &st), 0);
+}
+
+} // namespace
