@@ -1,0 +1,554 @@
+// DLSODE: the driver of the ODEPACK family for y' = f(t, y) with the Adams or
+// BDF method. It checks the call, partitions the caller's work arrays, chooses
+// the first step, runs the step core step by step and returns the solution at
+// TOUT, after one step, or at a critical time, with the counters and step data.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/odepack_internal.h"
+
+namespace {
+
+using Jorvak::odepack::message;
+using Jorvak::odepack::print_message;
+
+JORVAK_ODEPACK_MESSAGE(kMsg1, "DLSODE-  ISTATE (=I1) illegal ", 30, 1);
+JORVAK_ODEPACK_MESSAGE(kMsg303, "DLSODE-  Run aborted.. apparent infinite loop     ", 50, 303);
+JORVAK_ODEPACK_MESSAGE(kMsg2, "DLSODE-  ITASK (=I1) illegal  ", 30, 2);
+JORVAK_ODEPACK_MESSAGE(kMsg3, "DLSODE-  ISTATE .GT. 1 but DLSODE not initialized ", 50, 3);
+JORVAK_ODEPACK_MESSAGE(kMsg4, "DLSODE-  NEQ (=I1) .LT. 1     ", 30, 4);
+JORVAK_ODEPACK_MESSAGE(kMsg5, "DLSODE-  ISTATE = 3 and NEQ increased (I1 to I2)  ", 50, 5);
+JORVAK_ODEPACK_MESSAGE(kMsg6, "DLSODE-  ITOL (=I1) illegal   ", 30, 6);
+JORVAK_ODEPACK_MESSAGE(kMsg7, "DLSODE-  IOPT (=I1) illegal   ", 30, 7);
+JORVAK_ODEPACK_MESSAGE(kMsg8, "DLSODE-  MF (=I1) illegal     ", 30, 8);
+JORVAK_ODEPACK_MESSAGE(kMsg9, "DLSODE-  ML (=I1) illegal.. .LT.0 or .GE.NEQ (=I2)", 50, 9);
+JORVAK_ODEPACK_MESSAGE(kMsg10, "DLSODE-  MU (=I1) illegal.. .LT.0 or .GE.NEQ (=I2)", 50, 10);
+JORVAK_ODEPACK_MESSAGE(kMsg11, "DLSODE-  MAXORD (=I1) .LT. 0  ", 30, 11);
+JORVAK_ODEPACK_MESSAGE(kMsg12, "DLSODE-  MXSTEP (=I1) .LT. 0  ", 30, 12);
+JORVAK_ODEPACK_MESSAGE(kMsg13, "DLSODE-  MXHNIL (=I1) .LT. 0  ", 30, 13);
+JORVAK_ODEPACK_MESSAGE(kMsg14a, "DLSODE-  TOUT (=R1) behind T (=R2)      ", 40, 14);
+JORVAK_ODEPACK_MESSAGE(kMsg14b, "      Integration direction is given by H0 (=R1)  ", 50, 14);
+JORVAK_ODEPACK_MESSAGE(kMsg15, "DLSODE-  HMAX (=R1) .LT. 0.0  ", 30, 15);
+JORVAK_ODEPACK_MESSAGE(kMsg16, "DLSODE-  HMIN (=R1) .LT. 0.0  ", 30, 16);
+JORVAK_ODEPACK_MESSAGE(kMsg17, "DLSODE-  RWORK length needed, LENRW (=I1), exceeds LRW (=I2)",
+                       60, 17);
+JORVAK_ODEPACK_MESSAGE(kMsg18, "DLSODE-  IWORK length needed, LENIW (=I1), exceeds LIW (=I2)",
+                       60, 18);
+JORVAK_ODEPACK_MESSAGE(kMsg19, "DLSODE-  RTOL(I1) is R1 .LT. 0.0        ", 40, 19);
+JORVAK_ODEPACK_MESSAGE(kMsg20, "DLSODE-  ATOL(I1) is R1 .LT. 0.0        ", 40, 20);
+JORVAK_ODEPACK_MESSAGE(kMsg21, "DLSODE-  EWT(I1) is R1 .LE. 0.0         ", 40, 21);
+JORVAK_ODEPACK_MESSAGE(kMsg22, "DLSODE-  TOUT (=R1) too close to T(=R2) to start integration",
+                       60, 22);
+JORVAK_ODEPACK_MESSAGE(kMsg23, "DLSODE-  ITASK = I1 and TOUT (=R1) behind TCUR - HU (= R2)  ",
+                       60, 23);
+JORVAK_ODEPACK_MESSAGE(kMsg24, "DLSODE-  ITASK = 4 OR 5 and TCRIT (=R1) behind TCUR (=R2)   ",
+                       60, 24);
+JORVAK_ODEPACK_MESSAGE(kMsg25, "DLSODE-  ITASK = 4 or 5 and TCRIT (=R1) behind TOUT (=R2)   ",
+                       60, 25);
+JORVAK_ODEPACK_MESSAGE(kMsg26a, "DLSODE-  At start of problem, too much accuracy   ", 50, 26);
+JORVAK_ODEPACK_MESSAGE(kMsg26b, "      requested for precision of machine..  See TOLSF (=R1) ",
+                       60, 26);
+JORVAK_ODEPACK_MESSAGE(kMsg27, "DLSODE-  Trouble in DINTDY.  ITASK = I1, TOUT = R1", 50, 27);
+JORVAK_ODEPACK_MESSAGE(kMsg101a, "DLSODE-  Warning..internal T (=R1) and H (=R2) are", 50, 101);
+JORVAK_ODEPACK_MESSAGE(kMsg101b, "      such that in the machine, T + H = T on the next step  ",
+                       60, 101);
+JORVAK_ODEPACK_MESSAGE(kMsg101c, "      (H = step size). Solver will continue anyway", 50, 101);
+JORVAK_ODEPACK_MESSAGE(kMsg102a, "DLSODE-  Above warning has been issued I1 times.  ", 50, 102);
+JORVAK_ODEPACK_MESSAGE(kMsg102b, "      It will not be issued again for this problem", 50, 102);
+JORVAK_ODEPACK_MESSAGE(kMsg201a, "DLSODE-  At current T (=R1), MXSTEP (=I1) steps   ", 50, 201);
+JORVAK_ODEPACK_MESSAGE(kMsg201b, "      taken on this call before reaching TOUT     ", 50, 201);
+JORVAK_ODEPACK_MESSAGE(kMsg202, "DLSODE-  At T (=R1), EWT(I1) has become R2 .LE. 0.", 50, 202);
+JORVAK_ODEPACK_MESSAGE(kMsg203a, "DLSODE-  At T (=R1), too much accuracy requested  ", 50, 203);
+JORVAK_ODEPACK_MESSAGE(kMsg203b, "      for precision of machine..  see TOLSF (=R2) ", 50, 203);
+JORVAK_ODEPACK_MESSAGE(kMsg204a, "DLSODE-  At T(=R1) and step size H(=R2), the error", 50, 204);
+JORVAK_ODEPACK_MESSAGE(kMsg204b, "      test failed repeatedly or with ABS(H) = HMIN", 50, 204);
+JORVAK_ODEPACK_MESSAGE(kMsg205a, "DLSODE-  At T (=R1) and step size H (=R2), the    ", 50, 205);
+JORVAK_ODEPACK_MESSAGE(kMsg205b, "      corrector convergence failed repeatedly     ", 50, 205);
+JORVAK_ODEPACK_MESSAGE(kMsg205c, "      or with ABS(H) = HMIN   ", 30, 205);
+
+constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
+constexpr int kDefaultMxstep = 500;
+constexpr int kDefaultMxhnil = 10;
+
+// Clamps a work length computed in 64 bits to the 32-bit range of the slots;
+// a length that large exceeds any LRW/LIW and is reported as such.
+int clamp_length(std::int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+}  // namespace
+
+extern "C" void jorvak_dlsode_(odepack_rhs_t f, int* neq, double* y, double* t,
+                               const double* tout, const int* itol, const double* rtol,
+                               const double* atol, const int* itask, int* istate,
+                               const int* iopt, double* rwork, const int* lrw, int* iwork,
+                               const int* liw, odepack_jac_t jac, const int* mf) {
+  Dls001Record& R = dls001_;
+  // RWORK(k) and IWORK(k), 1-based.
+  auto RW = [rwork](int k) -> double& { return rwork[k - 1]; };
+  auto IW = [iwork](int k) -> int& { return iwork[k - 1]; };
+  // Leading slots are read before the lengths are checked: a slot that lies
+  // beyond a too-short array reads as 0 (its default) and is never written, so
+  // that the length check reports the array instead of a stray read or write.
+  auto slot_r = [&](int k) { return k <= *lrw ? rwork[k - 1] : 0.0; };
+  auto slot_i = [&](int k) { return k <= *liw ? iwork[k - 1] : 0; };
+
+  int n = 0;
+  int ml = 0, mu = 0;
+  double h0 = 0.0;
+  double tcrit = 0.0;
+  bool ihit = false;
+  int iflag = 0;
+  double tolsf = 0.0;
+  double* yh = nullptr;
+  double* ewt = nullptr;
+
+  // ---- Checks on every call ------------------------------------------------
+  if (*istate < 1 || *istate > 3) {
+    message(kMsg1, 1, *istate);
+    if (*istate < 0) {
+      // The caller ignored a failure and called again: stop the run.
+      print_message(kMsg303, Jorvak::odepack::kTextLength80, 2, 0, 0, 0, 0, 0.0, 0.0);
+    }
+    *istate = -3;
+    return;
+  }
+  if (*itask < 1 || *itask > 5) {
+    message(kMsg2, 1, *itask);
+    goto illegal_input;
+  }
+  if (*istate == 1) {
+    R.initdone = 0;
+    if (*tout == *t) return;
+  } else if (R.initdone == 0) {
+    message(kMsg3);
+    goto illegal_input;
+  } else if (*istate == 2) {
+    goto continuation;
+  }
+
+  // ---- Checks of a first or changed problem ------------------------------------
+  if (neq[0] <= 0) {
+    message(kMsg4, 1, neq[0]);
+    goto illegal_input;
+  }
+  if (*istate == 3 && neq[0] > R.neqn) {
+    message(kMsg5, 2, R.neqn, neq[0]);
+    goto illegal_input;
+  }
+  R.neqn = n = neq[0];
+  if (*itol < 1 || *itol > 4) {
+    message(kMsg6, 1, *itol);
+    goto illegal_input;
+  }
+  if (*iopt < 0 || *iopt > 1) {
+    message(kMsg7, 1, *iopt);
+    goto illegal_input;
+  }
+  R.imeth = *mf / 10;
+  R.icorr = *mf - 10 * R.imeth;
+  if (R.imeth < 1 || R.imeth > 2 || R.icorr < 0 || R.icorr > 5) {
+    message(kMsg8, 1, *mf);
+    goto illegal_input;
+  }
+  if (R.icorr >= 4) {
+    ml = slot_i(1);
+    mu = slot_i(2);
+    if (ml < 0 || ml >= n) {
+      message(kMsg9, 2, ml, n);
+      goto illegal_input;
+    }
+    if (mu < 0 || mu >= n) {
+      message(kMsg10, 2, mu, n);
+      goto illegal_input;
+    }
+  }
+  if (*iopt == 0) {
+    R.maxord = kDefaultMaxOrder[R.imeth];
+    R.mxstep = kDefaultMxstep;
+    R.mxhnil = kDefaultMxhnil;
+    if (*istate == 1) h0 = 0.0;
+    R.hmaxinv = 0.0;
+    R.hmin = 0.0;
+  } else {
+    int maxord = slot_i(5);
+    if (maxord < 0) {
+      message(kMsg11, 1, maxord);
+      goto illegal_input;
+    }
+    if (maxord == 0) maxord = 100;
+    R.maxord = std::min(maxord, kDefaultMaxOrder[R.imeth]);
+    int mxstep = slot_i(6);
+    if (mxstep < 0) {
+      message(kMsg12, 1, mxstep);
+      goto illegal_input;
+    }
+    R.mxstep = mxstep == 0 ? kDefaultMxstep : mxstep;
+    int mxhnil = slot_i(7);
+    if (mxhnil < 0) {
+      message(kMsg13, 1, mxhnil);
+      goto illegal_input;
+    }
+    R.mxhnil = mxhnil == 0 ? kDefaultMxhnil : mxhnil;
+    if (*istate == 1) {
+      h0 = slot_r(5);
+      if ((*tout - *t) * h0 < 0.0) {
+        message(kMsg14a, 0, 0, 0, 2, *tout, *t);
+        message(kMsg14b, 0, 0, 0, 1, h0);
+        goto illegal_input;
+      }
+    }
+    const double hmax = slot_r(6);
+    if (hmax < 0.0) {
+      message(kMsg15, 0, 0, 0, 1, hmax);
+      goto illegal_input;
+    }
+    R.hmaxinv = hmax > 0.0 ? 1.0 / hmax : 0.0;
+    const double hmin = slot_r(7);
+    if (hmin < 0.0) {
+      message(kMsg16, 0, 0, 0, 1, hmin);
+      goto illegal_input;
+    }
+    R.hmin = hmin;
+  }
+
+  // ---- Partition of the work arrays ------------------------------------------
+  {
+    R.lochist = 21;
+    if (*istate == 1) R.nyhist = n;
+    const std::int64_t nn = n;
+    std::int64_t lenwm = 0;
+    if (R.icorr == 1 || R.icorr == 2) lenwm = nn * nn + 2;
+    if (R.icorr == 3) lenwm = nn + 2;
+    if (R.icorr >= 4) lenwm = (2 * static_cast<std::int64_t>(ml) + mu + 1) * nn + 2;
+    const std::int64_t locmat = 21 + (static_cast<std::int64_t>(R.maxord) + 1) * R.nyhist;
+    const std::int64_t locewt = locmat + lenwm;
+    const std::int64_t locfsv = locewt + nn;
+    const std::int64_t loccor = locfsv + nn;
+    const std::int64_t lenrw = loccor + nn - 1;
+    const std::int64_t leniw = (R.icorr == 0 || R.icorr == 3) ? 20 : 20 + nn;
+    R.locmat = clamp_length(locmat);
+    R.locewt = clamp_length(locewt);
+    R.locfsv = clamp_length(locfsv);
+    R.loccor = clamp_length(loccor);
+    R.locimat = 1;
+    const int lenrw_i = clamp_length(lenrw);
+    const int leniw_i = clamp_length(leniw);
+    if (17 <= *liw) IW(17) = lenrw_i;
+    if (18 <= *liw) IW(18) = leniw_i;
+    if (lenrw > *lrw) {
+      message(kMsg17, 2, lenrw_i, *lrw);
+      goto illegal_input;
+    }
+    if (leniw > *liw) {
+      message(kMsg18, 2, leniw_i, *liw);
+      goto illegal_input;
+    }
+  }
+
+  // ---- Tolerances ----------------------------------------------------------------
+  {
+    double rtoli = rtol[0];
+    double atoli = atol[0];
+    for (int i = 1; i <= n; ++i) {
+      if (*itol >= 3) rtoli = rtol[i - 1];
+      if (*itol == 2 || *itol == 4) atoli = atol[i - 1];
+      if (rtoli < 0.0) {
+        message(kMsg19, 1, i, 0, 1, rtoli);
+        goto illegal_input;
+      }
+      if (atoli < 0.0) {
+        message(kMsg20, 1, i, 0, 1, atoli);
+        goto illegal_input;
+      }
+    }
+  }
+
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+
+  if (*istate == 3) {
+    // A changed problem: the step core takes the changes over.
+    R.jstep = -1;
+    if (R.nord > R.maxord) {
+      // Save the history column MAXORD+2 for the lowering of the order.
+      for (int i = 0; i < n; ++i) rwork[R.locfsv - 1 + i] = rwork[R.locmat - 1 + i];
+    }
+    if (R.icorr > 0) RW(R.locmat) = std::sqrt(R.uround);
+    if (n != R.nyhist) {
+      const std::int64_t i1 = 21 + static_cast<std::int64_t>(R.ncol) * R.nyhist;
+      const std::int64_t i2 = 20 + (static_cast<std::int64_t>(R.maxord) + 1) * R.nyhist;
+      for (std::int64_t i = i1; i <= i2; ++i) rwork[i - 1] = 0.0;
+    }
+    goto continuation;
+  }
+
+  // ---- Start of a problem --------------------------------------------------------
+  R.uround = dumach_();
+  R.tcur = *t;
+  if (*itask == 4 || *itask == 5) {
+    tcrit = RW(1);
+    if ((tcrit - *tout) * (*tout - *t) < 0.0) {
+      message(kMsg25, 0, 0, 0, 2, tcrit, *tout);
+      goto illegal_input;
+    }
+    if (h0 != 0.0 && (*t + h0 - tcrit) * h0 > 0.0) h0 = tcrit - *t;
+  }
+  R.jstep = 0;
+  if (R.icorr > 0) RW(R.locmat) = std::sqrt(R.uround);
+  R.nhwarn = 0;
+  R.nst = 0;
+  R.njeval = 0;
+  R.nstcall = 0;
+  R.nordu = 0;
+  R.hu = 0.0;
+  R.rctol = 0.3;
+  R.mxcorit = 3;
+  R.mxstpmat = 20;
+  R.mxcvfail = 10;
+  {
+    double* col2 = yh + R.nyhist;
+    f(neq, t, y, col2);
+    R.nfeval = 1;
+    for (int i = 0; i < n; ++i) yh[i] = y[i];
+    R.nord = 1;
+    R.h = 1.0;
+    dewset_(&n, itol, rtol, atol, yh, ewt);
+    for (int i = 0; i < n; ++i) {
+      if (ewt[i] <= 0.0) {
+        message(kMsg21, 1, i + 1, 0, 1, ewt[i]);
+        goto illegal_input;
+      }
+    }
+    for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+    if (h0 == 0.0) {
+      // Starting step from the tolerances, the interval and the initial slope.
+      const double tdist = std::fabs(*tout - *t);
+      const double w0 = std::max(std::fabs(*t), std::fabs(*tout));
+      if (tdist < 2.0 * R.uround * w0) {
+        message(kMsg22, 0, 0, 0, 2, *tout, *t);
+        goto illegal_input;
+      }
+      double tol = rtol[0];
+      if (*itol > 2) {
+        for (int i = 0; i < n; ++i) tol = std::max(tol, rtol[i]);
+      }
+      if (tol <= 0.0) {
+        double atoli = atol[0];
+        for (int i = 0; i < n; ++i) {
+          if (*itol == 2 || *itol == 4) atoli = atol[i];
+          const double ayi = std::fabs(y[i]);
+          if (ayi != 0.0) tol = std::max(tol, atoli / ayi);
+        }
+      }
+      tol = std::max(tol, 100.0 * R.uround);
+      tol = std::min(tol, 0.001);
+      double sum = dvnorm_(&n, col2, ewt);
+      sum = 1.0 / (tol * w0 * w0) + tol * sum * sum;
+      h0 = 1.0 / std::sqrt(sum);
+      h0 = std::min(h0, tdist);
+      h0 = std::copysign(h0, *tout - *t);
+    }
+    const double rh = std::fabs(h0) * R.hmaxinv;
+    if (rh > 1.0) h0 = h0 / rh;
+    R.h = h0;
+    for (int i = 0; i < n; ++i) col2[i] *= h0;
+  }
+  goto accuracy_check;
+
+  // ---- Start of a continuation call -------------------------------------------
+continuation:
+  n = R.neqn;
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+  R.nstcall = R.nst;
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      goto step_loop;
+    case 2:
+      goto step_loop;
+    case 3: {
+      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
+      if ((tp - *tout) * R.h > 0.0) {
+        message(kMsg23, 1, *itask, 0, 2, *tout, tp);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto current_state;
+    }
+    case 4:
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        message(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      if ((tcrit - *tout) * R.h < 0.0) {
+        message(kMsg25, 0, 0, 0, 2, tcrit, *tout);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      break;
+    default:  // 5
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        message(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      break;
+  }
+  {
+    // Critical time ahead: stop on it or shorten the step to it.
+    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+    if (ihit) goto current_state;
+    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+      if (*istate == 2) R.jstep = -2;
+    }
+  }
+
+  // ---- Step loop -----------------------------------------------------------------
+step_loop:
+  if (R.nst - R.nstcall >= R.mxstep) {
+    message(kMsg201a);
+    message(kMsg201b, 1, R.mxstep, 0, 1, R.tcur);
+    *istate = -1;
+    goto failure_return;
+  }
+  dewset_(&n, itol, rtol, atol, yh, ewt);
+  for (int i = 0; i < n; ++i) {
+    if (ewt[i] <= 0.0) {
+      message(kMsg202, 1, i + 1, 0, 2, R.tcur, ewt[i]);
+      *istate = -6;
+      goto failure_return;
+    }
+  }
+  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+
+accuracy_check:
+  tolsf = R.uround * dvnorm_(&n, yh, ewt);
+  if (tolsf > 1.0) {
+    tolsf = tolsf * 2.0;
+    RW(14) = tolsf;
+    if (R.nst == 0) {
+      message(kMsg26a);
+      message(kMsg26b, 0, 0, 0, 1, tolsf);
+      goto illegal_input;
+    }
+    message(kMsg203a);
+    message(kMsg203b, 0, 0, 0, 2, R.tcur, tolsf);
+    *istate = -2;
+    goto failure_return;
+  }
+  if (R.tcur + R.h == R.tcur) {
+    R.nhwarn += 1;
+    if (R.nhwarn <= R.mxhnil) {
+      message(kMsg101a);
+      message(kMsg101b);
+      message(kMsg101c, 0, 0, 0, 2, R.tcur, R.h);
+      if (R.nhwarn == R.mxhnil) {
+        message(kMsg102a);
+        message(kMsg102b, 1, R.mxhnil);
+      }
+    }
+  }
+
+  dstode_(neq, y, yh, &R.nyhist, yh, ewt, rwork + (R.locfsv - 1), rwork + (R.loccor - 1),
+          rwork + (R.locmat - 1), iwork + (R.locimat - 1), f, jac, dprepj_, dsolsy_);
+
+  if (R.kstep != 0) {
+    if (R.kstep == -1) {
+      message(kMsg204a);
+      message(kMsg204b, 0, 0, 0, 2, R.tcur, R.h);
+      *istate = -4;
+    } else {
+      message(kMsg205a);
+      message(kMsg205b);
+      message(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
+      *istate = -5;
+    }
+    // The component with the largest weighted local error.
+    const double* acor = rwork + (R.loccor - 1);
+    double big = 0.0;
+    int imxer = 1;
+    for (int i = 0; i < n; ++i) {
+      const double size = std::fabs(acor[i] * ewt[i]);
+      if (big < size) {
+        big = size;
+        imxer = i + 1;
+      }
+    }
+    IW(16) = imxer;
+    goto failure_return;
+  }
+
+  R.initdone = 1;
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto interpolate;
+    case 2:
+      goto current_state;
+    case 3:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
+      goto step_loop;
+    case 4: {
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      if (ihit) goto current_state;
+      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+        R.jstep = -2;
+      }
+      goto step_loop;
+    }
+    default: {  // 5
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      goto current_state;
+    }
+  }
+
+  // ---- Returns -------------------------------------------------------------------
+interpolate : {
+  const int zero = 0;
+  jorvak_dintdy_(tout, &zero, rwork + 20, &R.nyhist, y, &iflag);
+  if (iflag != 0) {
+    message(kMsg27, 1, *itask, 0, 1, *tout);
+    goto illegal_input;
+  }
+  *t = *tout;
+  goto success;
+}
+
+current_state:
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
+
+success:
+  *istate = 2;
+  goto outputs;
+
+failure_return:
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+
+outputs:
+  RW(11) = R.hu;
+  RW(12) = R.h;
+  RW(13) = R.tcur;
+  IW(11) = R.nst;
+  IW(12) = R.nfeval;
+  IW(13) = R.njeval;
+  IW(14) = R.nordu;
+  IW(15) = R.nord;
+  return;
+
+illegal_input:
+  *istate = -3;
+}

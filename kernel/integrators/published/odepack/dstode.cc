@@ -1,0 +1,362 @@
+// One step of the variable-order, variable-step Adams or BDF method on the
+// Nordsieck history array, with corrector iteration, local error test and the
+// choice of the next step size and order. All state between steps lives in
+// dls001_ and in the caller's work arrays; nothing is allocated.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "kernel/integrators/published/odepack/odepack.h"
+
+namespace {
+
+// Loads the coefficients of the current order from the tables.
+void reset_coefficients(Dls001Record& r) {
+  for (int i = 0; i < r.ncol; ++i) r.lvec[i] = r.ltab[r.nord - 1][i];
+  r.nqny = r.nord * r.nyhist;
+  r.hlrat = r.hlrat * r.lvec[0] / r.l0mat;
+  r.l0mat = r.lvec[0];
+  r.cvtest = 0.5 / (r.nord + 2);
+}
+
+// Multiplies the history by the Pascal triangle (prediction, sign = +1) or by its
+// inverse (retraction, sign = -1): column j += sign * column j+1, sweep by sweep.
+void pascal_sweeps(double* yh1, std::ptrdiff_t nyh, int nord, double sign) {
+  for (int pass = 1; pass <= nord; ++pass) {
+    for (int j = nord + 1 - pass; j <= nord; ++j) {
+      double* cj = yh1 + (j - 1) * nyh;
+      const double* cj1 = cj + nyh;
+      if (sign > 0.0) {
+        for (std::ptrdiff_t i = 0; i < nyh; ++i) cj[i] += cj1[i];
+      } else {
+        for (std::ptrdiff_t i = 0; i < nyh; ++i) cj[i] -= cj1[i];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" void dstode_(int* neq, double* y, double* yh, const int* nyh_arg, double* yh1,
+                        double* ewt, double* savf, double* acor, double* wm, int* iwm,
+                        odepack_rhs_t f, odepack_jac_t jac, odepack_matrix_t pjac,
+                        odepack_solve_t slvs) {
+  Dls001Record& r = dls001_;
+  const int n = r.neqn;
+  const std::ptrdiff_t nyh = *nyh_arg;
+  auto col = [yh, nyh](int j) { return yh + (j - 1) * nyh; };  // 1-based column
+
+  r.kstep = 0;
+  const double told = r.tcur;
+  int ncf = 0;
+  r.iermat = r.iersol = r.jaccur = r.icvfail = 0;
+  double delp = 0.0, del = 0.0, dsm = 0.0, rh = 0.0, ddn = 0.0, dup = 0.0, dcon = 0.0;
+  double rhup = 0.0, rhsm = 0.0, rhdn = 0.0;
+  int m = 0, iredo = 0, newq = 0;
+
+  if (r.jstep > 0) goto predict;
+  if (r.jstep == -1) goto parameters_changed;
+  if (r.jstep == -2) goto step_size_changed;
+
+  // First step of a problem.
+  r.ncolmax = r.maxord + 1;
+  r.nord = 1;
+  r.ncol = 2;
+  r.nwait = 2;
+  r.rhmax = 10000.0;
+  r.hlrat = 0.0;
+  r.l0mat = 1.0;
+  r.cvrate = 0.7;
+  r.hprev = r.h;
+  r.methtab = r.imeth;
+  r.nstmat = 0;
+  r.imatupd = r.icorr;
+  dcfode_(&r.imeth, &r.ltab[0][0], &r.ttab[0][0]);
+  reset_coefficients(r);
+  goto predict;
+
+parameters_changed:
+  // The driver changed MAXORD, the method, the iteration type and maybe H.
+  r.imatupd = r.icorr;
+  r.ncolmax = r.maxord + 1;
+  if (r.nwait == 1) r.nwait = 2;
+  if (r.imeth != r.methtab) {
+    dcfode_(&r.imeth, &r.ltab[0][0], &r.ttab[0][0]);
+    r.methtab = r.imeth;
+    if (r.nord <= r.maxord) {
+      r.nwait = r.ncol;
+      reset_coefficients(r);
+      goto step_size_changed;
+    }
+  } else if (r.nord <= r.maxord) {
+    goto step_size_changed;
+  }
+  // The order exceeds the new maximum: drop to it at once. savf holds the
+  // history column saved by the driver for this case.
+  r.nord = r.maxord;
+  r.ncol = r.ncolmax;
+  reset_coefficients(r);
+  ddn = dvnorm_(&n, savf, ewt) / r.ttab[r.ncol - 1][0];
+  rh = std::min(1.0, 1.0 / (1.3 * std::pow(ddn, 1.0 / r.ncol) + 0.0000013));
+  iredo = 3;
+  if (r.h == r.hprev) goto limit_to_hmin;
+  rh = std::min(rh, std::fabs(r.h / r.hprev));
+  r.h = r.hprev;
+  goto rescale;
+
+step_size_changed:
+  if (r.h == r.hprev) goto predict;
+  rh = r.h / r.hprev;
+  r.h = r.hprev;
+  iredo = 3;
+  goto rescale;
+
+limit_to_hmin:
+  rh = std::max(rh, r.hmin / std::fabs(r.h));
+
+rescale:
+  rh = std::min(rh, r.rhmax);
+  rh = rh / std::max(1.0, std::fabs(r.h) * r.hmaxinv * rh);
+  {
+    double factor = 1.0;
+    for (int j = 2; j <= r.ncol; ++j) {
+      factor *= rh;
+      double* cj = col(j);
+      for (std::ptrdiff_t i = 0; i < nyh; ++i) cj[i] *= factor;
+    }
+  }
+  r.h = r.h * rh;
+  r.hlrat = r.hlrat * rh;
+  r.nwait = r.ncol;
+  if (iredo == 0) goto finish_success_rescaled;
+
+predict:
+  if (std::fabs(r.hlrat - 1.0) > r.rctol) r.imatupd = r.icorr;
+  if (r.nst >= r.nstmat + r.mxstpmat) r.imatupd = r.icorr;
+  r.tcur = r.tcur + r.h;
+  pascal_sweeps(yh1, nyh, r.nord, 1.0);
+
+start_corrector:
+  m = 0;
+  {
+    const double* c1 = col(1);
+    for (int i = 0; i < n; ++i) y[i] = c1[i];
+  }
+  f(neq, &r.tcur, y, savf);
+  r.nfeval += 1;
+  if (r.imatupd > 0) {
+    pjac(neq, y, yh, nyh_arg, ewt, acor, savf, wm, iwm, f, jac);
+    r.imatupd = 0;
+    r.hlrat = 1.0;
+    r.nstmat = r.nst;
+    r.cvrate = 0.7;
+    if (r.iermat != 0) goto corrector_failed;
+  }
+  for (int i = 0; i < n; ++i) acor[i] = 0.0;
+
+corrector_iteration:
+  {
+    const double* c1 = col(1);
+    const double* c2 = col(2);
+    const double l1 = r.lvec[0];
+    if (r.icorr == 0) {
+      // Functional iteration.
+      for (int i = 0; i < n; ++i) {
+        savf[i] = r.h * savf[i] - c2[i];
+        y[i] = savf[i] - acor[i];
+      }
+      del = dvnorm_(&n, y, ewt);
+      for (int i = 0; i < n; ++i) {
+        y[i] = c1[i] + l1 * savf[i];
+        acor[i] = savf[i];
+      }
+    } else {
+      // Chord iteration with the iteration matrix.
+      for (int i = 0; i < n; ++i) y[i] = r.h * savf[i] - (c2[i] + acor[i]);
+      slvs(wm, iwm, y, savf);
+      if (r.iersol < 0) goto corrector_failed;
+      if (r.iersol > 0) goto not_converged;
+      del = dvnorm_(&n, y, ewt);
+      for (int i = 0; i < n; ++i) {
+        acor[i] = acor[i] + y[i];
+        y[i] = c1[i] + l1 * acor[i];
+      }
+    }
+  }
+  if (m != 0) r.cvrate = std::max(0.2 * r.cvrate, del / delp);
+  dcon = del * std::min(1.0, 1.5 * r.cvrate) / (r.ttab[r.nord - 1][1] * r.cvtest);
+  if (dcon <= 1.0) goto error_test;
+  m = m + 1;
+  if (m == r.mxcorit || (m >= 2 && del > 2.0 * delp)) goto not_converged;
+  delp = del;
+  f(neq, &r.tcur, y, savf);
+  r.nfeval += 1;
+  goto corrector_iteration;
+
+not_converged:
+  if (r.icorr == 0 || r.jaccur == 1) goto corrector_failed;
+  r.icvfail = 1;
+  r.imatupd = r.icorr;
+  goto start_corrector;
+
+corrector_failed:
+  r.icvfail = 2;
+  ncf = ncf + 1;
+  r.rhmax = 2.0;
+  r.tcur = told;
+  pascal_sweeps(yh1, nyh, r.nord, -1.0);
+  if (r.iermat < 0 || r.iersol < 0) {
+    r.kstep = -3;
+    goto finish;
+  }
+  if (std::fabs(r.h) <= r.hmin * 1.00001 || ncf == r.mxcvfail) {
+    r.kstep = -2;
+    goto finish;
+  }
+  rh = 0.25;
+  r.imatupd = r.icorr;
+  iredo = 1;
+  goto limit_to_hmin;
+
+error_test:
+  r.jaccur = 0;
+  if (m == 0) {
+    dsm = del / r.ttab[r.nord - 1][1];
+  } else {
+    dsm = dvnorm_(&n, acor, ewt) / r.ttab[r.nord - 1][1];
+  }
+  if (dsm > 1.0) goto error_test_failed;
+
+  // The step succeeded.
+  r.kstep = 0;
+  iredo = 0;
+  r.nst += 1;
+  r.hu = r.h;
+  r.nordu = r.nord;
+  for (int j = 1; j <= r.ncol; ++j) {
+    double* cj = col(j);
+    const double lj = r.lvec[j - 1];
+    for (int i = 0; i < n; ++i) cj[i] += lj * acor[i];
+  }
+  r.nwait -= 1;
+  if (r.nwait == 0) goto choose_step;
+  if (r.nwait == 1 && r.ncol < r.ncolmax) {
+    double* cmax = col(r.ncolmax);
+    for (int i = 0; i < n; ++i) cmax[i] = acor[i];
+  }
+  goto finish_scale_error;
+
+error_test_failed:
+  r.kstep -= 1;
+  r.tcur = told;
+  pascal_sweeps(yh1, nyh, r.nord, -1.0);
+  r.rhmax = 2.0;
+  if (std::fabs(r.h) <= r.hmin * 1.00001) {
+    r.kstep = -1;
+    goto finish;
+  }
+  if (r.kstep <= -3) goto repeated_failures;
+  iredo = 2;
+  rhup = 0.0;
+  goto ratio_same_and_lower;
+
+choose_step:
+  rhup = 0.0;
+  if (r.ncol < r.ncolmax) {
+    const double* cmax = col(r.ncolmax);
+    for (int i = 0; i < n; ++i) savf[i] = acor[i] - cmax[i];
+    dup = dvnorm_(&n, savf, ewt) / r.ttab[r.nord - 1][2];
+    rhup = 1.0 / (1.4 * std::pow(dup, 1.0 / (r.ncol + 1)) + 0.0000014);
+  }
+
+ratio_same_and_lower:
+  rhsm = 1.0 / (1.2 * std::pow(dsm, 1.0 / r.ncol) + 0.0000012);
+  rhdn = 0.0;
+  if (r.nord > 1) {
+    ddn = dvnorm_(&n, col(r.ncol), ewt) / r.ttab[r.nord - 1][0];
+    rhdn = 1.0 / (1.3 * std::pow(ddn, 1.0 / r.nord) + 0.0000013);
+  }
+  if (rhsm >= rhup) {
+    if (rhsm >= rhdn) {
+      newq = r.nord;
+      rh = rhsm;
+      goto keep_or_lower;
+    }
+    goto lower_order;
+  }
+  if (rhup > rhdn) goto raise_order;
+
+lower_order:
+  newq = r.nord - 1;
+  rh = rhdn;
+  if (r.kstep < 0 && rh > 1.0) rh = 1.0;
+  goto keep_or_lower;
+
+raise_order:
+  newq = r.ncol;
+  rh = rhup;
+  if (rh < 1.1) {
+    r.nwait = 3;
+    goto finish_scale_error;
+  }
+  {
+    const double scale = r.lvec[r.ncol - 1] / r.ncol;
+    double* cnew = col(newq + 1);
+    for (int i = 0; i < n; ++i) cnew[i] = acor[i] * scale;
+  }
+  goto new_order;
+
+keep_or_lower:
+  if (r.kstep == 0 && rh < 1.1) {
+    r.nwait = 3;
+    goto finish_scale_error;
+  }
+  if (r.kstep <= -2) rh = std::min(rh, 0.2);
+  if (newq == r.nord) goto limit_to_hmin;
+
+new_order:
+  r.nord = newq;
+  r.ncol = r.nord + 1;
+  reset_coefficients(r);
+  goto limit_to_hmin;
+
+repeated_failures:
+  // Third or later error test failure: restart at order 1 with a fresh derivative.
+  if (r.kstep == -10) {
+    r.kstep = -1;
+    goto finish;
+  }
+  rh = std::max(0.1, r.hmin / std::fabs(r.h));
+  r.h = r.h * rh;
+  {
+    const double* c1 = col(1);
+    for (int i = 0; i < n; ++i) y[i] = c1[i];
+  }
+  f(neq, &r.tcur, y, savf);
+  r.nfeval += 1;
+  {
+    double* c2 = col(2);
+    for (int i = 0; i < n; ++i) c2[i] = r.h * savf[i];
+  }
+  r.imatupd = r.icorr;
+  r.nwait = 5;
+  if (r.nord == 1) goto predict;
+  r.nord = 1;
+  r.ncol = 2;
+  reset_coefficients(r);
+  goto predict;
+
+finish_success_rescaled:
+  r.rhmax = 10.0;
+
+finish_scale_error:
+  {
+    const double scale = 1.0 / r.ttab[r.nordu - 1][1];
+    for (int i = 0; i < n; ++i) acor[i] *= scale;
+  }
+
+finish:
+  r.hprev = r.h;
+  r.jstep = 1;
+}

@@ -1,0 +1,154 @@
+#ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_ODEPACK_TESTS_ODEPACK_TEST_UTIL_H
+#define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_ODEPACK_TESTS_ODEPACK_TEST_UTIL_H
+
+// Helpers of the ODEPACK tests: message lines, output capture, child processes,
+// a DLSODE call with its own work arrays, and the test problems.
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/integrators/published/odepack/odepack.h"
+
+namespace odepack_test {
+
+// A message line as printed from a text variable of 80 characters.
+inline std::string line80(const std::string& text) {
+  std::string s = " " + text;
+  s.resize(81, ' ');
+  return s + "\n";
+}
+
+inline std::string int_line(int i1) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "      In above message,  I1 =%10d\n", i1);
+  return buf;
+}
+
+inline std::string int_line(int i1, int i2) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "      In above message,  I1 =%10d   I2 =%10d\n", i1, i2);
+  return buf;
+}
+
+// Runs body with standard output captured and returns what it printed.
+template <class Body>
+std::string captured(Body body) {
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  body();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+struct ChildOutcome {
+  bool exited = false;
+  int status = -1;
+  std::string out;
+};
+
+// Runs body in a child process with its standard output piped back; a body
+// that returns ends the child with status 0.
+inline ChildOutcome run_in_child(const std::function<void()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    close(fds[1]);
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(fds[1]);
+  ChildOutcome outcome;
+  char buf[4096];
+  ssize_t k;
+  while ((k = read(fds[0], buf, sizeof buf)) > 0) outcome.out.append(buf, static_cast<size_t>(k));
+  close(fds[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  outcome.exited = WIFEXITED(st);
+  outcome.status = outcome.exited ? WEXITSTATUS(st) : -1;
+  return outcome;
+}
+
+// One DLSODE problem with work arrays of exactly the given lengths (so that the
+// address sanitizer sees any access past them).
+struct Lsode {
+  odepack_rhs_t f = nullptr;
+  odepack_jac_t jac = nullptr;
+  std::vector<int> neq;
+  std::vector<double> y;
+  double t = 0.0;
+  double tout = 1.0;
+  int itol = 1;
+  std::vector<double> rtol{1e-6};
+  std::vector<double> atol{1e-10};
+  int itask = 1;
+  int istate = 1;
+  int iopt = 0;
+  int mf = 10;
+  int lrw = 0;
+  int liw = 0;
+  std::vector<double> rwork;
+  std::vector<int> iwork;
+
+  Lsode(odepack_rhs_t rhs, std::vector<double> y0, int method_flag)
+      : f(rhs), neq{static_cast<int>(y0.size())}, y(std::move(y0)), mf(method_flag) {
+    const int n = neq[0];
+    resize(20 + 16 * n + 2 * n * n + 2, 20 + n);
+  }
+
+  void resize(int lrw_new, int liw_new) {
+    lrw = lrw_new;
+    liw = liw_new;
+    rwork.assign(static_cast<size_t>(lrw > 0 ? lrw : 0), 0.0);
+    iwork.assign(static_cast<size_t>(liw > 0 ? liw : 0), 0);
+  }
+
+  double& rw(int k) { return rwork[k - 1]; }
+  int& iw(int k) { return iwork[k - 1]; }
+
+  void call() {
+    jorvak_dlsode_(f, neq.data(), y.data(), &t, &tout, &itol, rtol.data(), atol.data(), &itask,
+                   &istate, &iopt, rwork.data(), &lrw, iwork.data(), &liw, jac, &mf);
+  }
+};
+
+// ---- Test problems ------------------------------------------------------------------
+
+struct Counters {
+  long f_calls = 0;
+  long jac_calls = 0;
+  double t_max = -1e300;
+};
+extern Counters g_counters;
+
+// y_i' = -(i+1) y_i, y_i(0) = 1: y_i(t) = exp(-(i+1) t).
+void decay_rhs(int* neq, double* t, double* y, double* ydot);
+void decay_jac_full(int* neq, double* t, double* y, const int* ml, const int* mu,
+                    double* pd, const int* nrowpd);
+void decay_jac_band(int* neq, double* t, double* y, const int* ml, const int* mu,
+                    double* pd, const int* nrowpd);
+
+// Robertson's chemical kinetics (k1 = 0.04, k2 = 3e7, k3 = 1e4).
+void robertson_rhs(int* neq, double* t, double* y, double* ydot);
+void robertson_plain(double t, const double* y, double* ydot, void* data);
+
+// Van der Pol, eps y2' = (1 - y1^2) y2 - y1 with eps = 1e-6.
+void vdp_rhs(int* neq, double* t, double* y, double* ydot);
+void vdp_plain(double t, const double* y, double* ydot, void* data);
+
+}  // namespace odepack_test
+
+#endif
