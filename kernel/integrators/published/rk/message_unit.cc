@@ -1,0 +1,64 @@
+#include "kernel/integrators/published/rk/message_unit.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace Jorvak {
+namespace rk {
+
+MessageLine::MessageLine(int unit) : unit_(unit) {}
+
+MessageLine::~MessageLine() {
+  std::FILE* stream = nullptr;
+  if (unit_ == 0)
+    stream = stderr;
+  else if (unit_ > 0)
+    stream = stdout;
+  if (!stream) return;
+  buf_[len_] = '\n';
+  std::fwrite(buf_, 1, len_ + 1, stream);
+  std::fflush(stream);
+}
+
+void MessageLine::append(const char* s, std::size_t len) {
+  // One byte stays free for the newline.
+  if (len > sizeof(buf_) - 1 - len_) len = sizeof(buf_) - 1 - len_;
+  std::memcpy(buf_ + len_, s, len);
+  len_ += len;
+}
+
+MessageLine& MessageLine::text(const char* s) {
+  // A word that follows a value is set off by a blank; punctuation is not.
+  if (afterValue_ && std::isalnum(static_cast<unsigned char>(s[0]))) append(" ", 1);
+  append(s, std::strlen(s));
+  afterValue_ = false;
+  return *this;
+}
+
+MessageLine& MessageLine::integer(int v) {
+  char tmp[32];
+  int k = std::snprintf(tmp, sizeof(tmp), "%12d", v);
+  append(tmp, static_cast<std::size_t>(k));
+  afterValue_ = true;
+  return *this;
+}
+
+MessageLine& MessageLine::real(double v) {
+  char tmp[48];
+  int k = std::snprintf(tmp, sizeof(tmp), "%25.16E", v);
+  append(tmp, static_cast<std::size_t>(k));
+  afterValue_ = true;
+  return *this;
+}
+
+MessageLine& MessageLine::exitPoint(double v) {
+  char tmp[48];
+  int k = std::snprintf(tmp, sizeof(tmp), "%18.4E", v);
+  append(tmp, static_cast<std::size_t>(k));
+  afterValue_ = true;
+  return *this;
+}
+
+}  // namespace rk
+}  // namespace Jorvak

@@ -1,0 +1,65 @@
+// Process-wide records of the one-step codes (DOPRI5, RADAU5) and of the linear algebra
+// of the implicit codes. Their layouts are part of the binary interface: callers in other
+// languages address the fields by position, so every field is fixed in size and offset.
+//
+// The records are not re-entrant: one integration per code at a time in a process.
+#ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_RECORDS_H
+#define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_RECORDS_H
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+/// Dense-output data of DOPRI5's last accepted step (written just before every call of
+/// the solution-output routine, read by contd5_).
+struct JorvakCondo5Record {
+  double stepStart;   ///< start x_prev of the last accepted step
+  double stepLength;  ///< its length h_prev
+};
+
+/// Dense-output data of RADAU5's last accepted step.
+struct JorvakConra5Record {
+  std::int32_t n;          ///< dimension of the system
+  std::int32_t twoN;       ///< 2n
+  std::int32_t threeN;     ///< 3n
+  std::int32_t unused;     ///< kept for the layout, not used by RADAU5
+  double stepEnd;          ///< x_sol, end of the last accepted step
+  double stepLength;       ///< h_sol, its length
+  double c2MinusOne;       ///< c2 - 1 of the Radau IIA nodes
+  double c1MinusOne;       ///< c1 - 1 of the Radau IIA nodes
+};
+
+/// Band layout of the iteration matrices, filled by the implicit codes before their first
+/// decomposition and read by the linear-algebra routines.
+struct JorvakLinalRecord {
+  std::int32_t lowerBandwidth;  ///< MLE: lower bandwidth of the iteration matrix (= MLJAC)
+  std::int32_t upperBandwidth;  ///< MUE: upper bandwidth of the iteration matrix (= MUJAC)
+  std::int32_t jacobianRows;    ///< MBJAC = MLJAC + MUJAC + 1, stored rows of the band Jacobian
+  std::int32_t massRows;        ///< MBB = MLMAS + MUMAS + 1, stored rows of the band mass matrix
+  std::int32_t diagonalRow;     ///< MDIAG = MLE + MUE + 1, row of the diagonal in the factored band
+  std::int32_t massOffset;      ///< MDIFF = MLE + MUE - MUMAS, mass band row -> factored band row
+  std::int32_t massDiagonalRow; ///< MBDIAG = MUMAS + 1, row of the diagonal in the mass band
+};
+
+/// Right-hand side of the one-step codes: stores f(x, y) into f (n reals). rdata and idata
+/// are the caller's data arrays, passed through unchanged.
+typedef void (*JorvakRkRhs)(const int* n, const double* x, const double* y, double* f,
+                            double* rdata, int* idata);
+
+extern JorvakCondo5Record condo5_;
+extern JorvakConra5Record conra5_;
+extern JorvakLinalRecord linal_;
+
+}  // extern "C"
+
+static_assert(sizeof(JorvakCondo5Record) == 16, "condo5_ is two 64-bit reals");
+static_assert(offsetof(JorvakCondo5Record, stepLength) == 8, "condo5_ layout");
+static_assert(sizeof(JorvakConra5Record) == 48, "conra5_ is four integers and four reals");
+static_assert(offsetof(JorvakConra5Record, stepEnd) == 16, "conra5_ layout");
+static_assert(offsetof(JorvakConra5Record, c1MinusOne) == 40, "conra5_ layout");
+static_assert(sizeof(JorvakLinalRecord) == 28, "linal_ is seven 32-bit integers");
+static_assert(offsetof(JorvakLinalRecord, massDiagonalRow) == 24, "linal_ layout");
+static_assert(sizeof(int) == 4 && sizeof(double) == 8, "32-bit integers, 64-bit reals");
+
+#endif

@@ -1,0 +1,458 @@
+#include "kernel/integrators/published/rk/radau5.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "kernel/integrators/published/rk/tests/reference_solutions.h"
+
+namespace {
+
+struct Observed {
+  int outputCalls = 0;
+  double maxDenseMismatch = 0.0;
+  std::vector<double> previousY;
+  std::function<void(int, double, double, double*, int*)> onOutput;
+};
+Observed observed;
+
+void checkingOutput(int* nr, double* xold, double* x, double* y, double* cont, int* lrc,
+                    int* n, double*, int*, int* oflag) {
+  ++observed.outputCalls;
+  if (*nr > 1) {
+    for (int i = 1; i <= *n; ++i) {
+      const double scale = std::max(1.0, std::fabs(y[i - 1]));
+      observed.maxDenseMismatch = std::max(
+          observed.maxDenseMismatch, std::fabs(contr5_(&i, x, cont, lrc) - y[i - 1]) / scale);
+      observed.maxDenseMismatch =
+          std::max(observed.maxDenseMismatch,
+                   std::fabs(contr5_(&i, xold, cont, lrc) - observed.previousY[i - 1]) / scale);
+    }
+  }
+  observed.previousY.assign(y, y + *n);
+  if (observed.onOutput) observed.onOutput(*nr, *xold, *x, y, oflag);
+}
+
+void noJacobian(const int*, const double*, const double*, double*, const int*, double*, int*) {}
+void noMass(const int*, double*, const int*, double*, int*) {}
+
+void decay(const int* n, const double*, const double* y, double* f, double*, int*) {
+  for (int i = 0; i < *n; ++i) f[i] = -y[i];
+}
+
+// Full mass matrix of Robertson's DAE.
+void robertsonFullMass(const int* n, double* fmas, const int* ldmas, double*, int*) {
+  for (int j = 0; j < *n; ++j)
+    for (int i = 0; i < *n; ++i) fmas[i + j * *ldmas] = (i == j && i < 2) ? 1.0 : 0.0;
+}
+
+// Heat equation on n interior points (tridiagonal Jacobian), u(0) = 1 at the left end.
+void heat(const int* n, const double*, const double* y, double* f, double*, int*) {
+  const int m = *n;
+  const double k = (m + 1) * (m + 1);
+  for (int i = 0; i < m; ++i) {
+    const double left = i == 0 ? 1.0 : y[i - 1];
+    const double right = i == m - 1 ? 0.0 : y[i + 1];
+    f[i] = k * (left - 2.0 * y[i] + right) - y[i] * y[i] * y[i];
+  }
+}
+
+struct Radau5Call {
+  int n;
+  JorvakRkRhs f;
+  double x = 0.0;
+  double xend = 1.0;
+  double h = 0.0;
+  std::vector<double> y;
+  std::vector<double> rtol{1e-6};
+  std::vector<double> atol{1e-6};
+  int itol = 0;
+  JorvakRadau5Jacobian jac = noJacobian;
+  int ijac = 0;
+  int mljac;
+  int mujac = 0;
+  JorvakRadau5Mass mas = noMass;
+  int imas = 0;
+  int mlmas = 0;
+  int mumas = 0;
+  JorvakRadau5Output output = checkingOutput;
+  int iout = 0;
+  std::vector<double> work;
+  std::vector<int> iwork;
+  std::vector<double> rdata{0.0};
+  std::vector<int> idata{0};
+  int idid = 0;
+  std::string printed;
+
+  Radau5Call(int n_, JorvakRkRhs f_, std::vector<double> y0)
+      : n(n_), f(f_), y(std::move(y0)), mljac(n_) {
+    work.assign(20, 0.0);
+    iwork.assign(20, 0);
+  }
+  // Work arrays of the exact needed lengths (full matrices unless banded bandwidths given).
+  void size(int m1 = 0) {
+    const int nm1 = n - m1;
+    const bool band = mljac < nm1;
+    const int ldjac = band ? mljac + mujac + 1 : nm1;
+    const int lde = band ? 2 * mljac + mujac + 1 : nm1;
+    const int ldmas = imas == 0 ? 0 : (mlmas == nm1 ? nm1 : mlmas + mumas + 1);
+    work.resize(20 + n * (ldjac + 12) + nm1 * ldmas + 3 * nm1 * lde, 0.0);
+    iwork.resize(3 * nm1 + 20, 0);
+  }
+  void run(bool capture = true) {
+    int lwork = static_cast<int>(work.size());
+    int liwork = static_cast<int>(iwork.size());
+    if (capture) testing::internal::CaptureStdout();
+    radau5_(&n, f, &x, y.data(), &xend, &h, rtol.data(), atol.data(), &itol, jac, &ijac, &mljac,
+            &mujac, mas, &imas, &mlmas, &mumas, output, &iout, work.data(), &lwork, iwork.data(),
+            &liwork, rdata.data(), idata.data(), &idid);
+    if (capture) printed = testing::internal::GetCapturedStdout();
+  }
+  int evaluations() const { return iwork[13]; }
+  int jacobians() const { return iwork[14]; }
+  int steps() const { return iwork[15]; }
+  int accepted() const { return iwork[16]; }
+  int rejected() const { return iwork[17]; }
+  int decompositions() const { return iwork[18]; }
+  int solves() const { return iwork[19]; }
+};
+
+double relativeError(const std::vector<double>& y, const std::vector<double>& ref, double floor) {
+  double e = 0.0;
+  for (std::size_t i = 0; i < y.size(); ++i)
+    e = std::max(e, std::fabs(y[i] - ref[i]) / std::max(std::fabs(ref[i]), floor));
+  return e;
+}
+
+// Largest error in units of the requested accuracy rtol*|ref| + atol.
+double scaledError(const std::vector<double>& y, const std::vector<double>& ref, double rtol,
+                   const std::vector<double>& atol) {
+  double e = 0.0;
+  for (std::size_t i = 0; i < y.size(); ++i)
+    e = std::max(e, std::fabs(y[i] - ref[i]) / (rtol * std::fabs(ref[i]) + atol[i]));
+  return e;
+}
+
+TEST(Radau5, VanDerPolWithNumericalAndAnalyticJacobian) {
+  double eps = 1e-6;
+  const auto ref = rk_test::cvodeSolve(rk_test::vanDerPol, rk_test::vanDerPolJacobian,
+                                       {2.0, -0.66}, 0.0, 2.0, 1e-12, 1e-12, true, &eps);
+  for (int ijac : {0, 1}) {
+    SCOPED_TRACE(ijac ? "analytic Jacobian" : "numerical Jacobian");
+    observed = Observed();
+    Radau5Call call(2, rk_test::vanDerPol, {2.0, -0.66});
+    call.xend = 2.0;
+    call.rdata = {eps};
+    call.ijac = ijac;
+    call.jac = rk_test::vanDerPolJacobian;
+    call.iout = 1;
+    call.size();
+    call.run();
+    ASSERT_EQ(call.idid, 1) << call.printed;
+    EXPECT_EQ(call.printed, "");
+    EXPECT_DOUBLE_EQ(call.x, 2.0);
+    EXPECT_LT(scaledError(call.y, ref.y, 1e-6, {1e-6, 1e-6}), 5.0);
+    // Tolerances handed back as given.
+    EXPECT_NEAR(call.rtol[0], 1e-6, 1e-18);
+    EXPECT_NEAR(call.atol[0], 1e-6, 1e-18);
+    // Counters.
+    EXPECT_EQ(observed.outputCalls, call.accepted() + 1);
+    EXPECT_LE(call.accepted() + call.rejected(), call.steps());
+    EXPECT_GE(call.solves(), call.steps());
+    EXPECT_GE(call.decompositions(), call.jacobians());
+    EXPECT_GE(call.evaluations(), 3 * call.solves() + call.accepted());
+    EXPECT_LT(observed.maxDenseMismatch, 1e-8);
+    EXPECT_GT(call.h, 0.0);
+  }
+}
+
+TEST(Radau5, RobertsonAsIndexOneDaeWithMassMatrix) {
+  double unused = 0.0;
+  const auto ref = rk_test::cvodeSolve(rk_test::robertson, rk_test::robertsonJacobian,
+                                       {1.0, 0.0, 0.0}, 0.0, 4e10, 1e-12, 1e-22, true, &unused);
+  struct Storage {
+    const char* name;
+    int mlmas;
+    JorvakRadau5Mass mas;
+  };
+  for (const Storage& s : {Storage{"diagonal mass as a band", 0, rk_test::robertsonMass},
+                           Storage{"full mass", 3, robertsonFullMass}}) {
+    SCOPED_TRACE(s.name);
+    observed = Observed();
+    Radau5Call call(3, rk_test::robertsonDae, {1.0, 0.0, 0.0});
+    call.xend = 4e10;
+    call.h = 1e-6;
+    call.itol = 1;
+    call.rtol = {1e-6, 1e-6, 1e-6};
+    call.atol = {1e-10, 1e-14, 1e-10};
+    call.imas = 1;
+    call.mas = s.mas;
+    call.mlmas = s.mlmas;
+    call.iout = 1;
+    call.size();
+    call.run();
+    ASSERT_EQ(call.idid, 1) << call.printed;
+    EXPECT_LT(scaledError(call.y, ref.y, 1e-6, {1e-10, 1e-14, 1e-10}), 5.0);
+    EXPECT_NEAR(call.y[0] + call.y[1] + call.y[2], 1.0, 1e-12);
+    EXPECT_LT(observed.maxDenseMismatch, 1e-10);
+    EXPECT_NEAR(call.rtol[1], 1e-6, 1e-18);
+    EXPECT_NEAR(call.atol[1], 1e-14, 1e-26);
+  }
+}
+
+// Banded finite differences and banded factorisation against the full ones.
+TEST(Radau5, BandedJacobianAgreesWithFull) {
+  const int n = 12;
+  std::vector<double> y0(n, 0.0);
+  Radau5Call full(n, heat, y0);
+  full.rtol = full.atol = {1e-8};
+  full.size();
+  full.run();
+  ASSERT_EQ(full.idid, 1);
+  Radau5Call band(n, heat, y0);
+  band.rtol = band.atol = {1e-8};
+  band.mljac = 1;
+  band.mujac = 1;
+  band.size();
+  band.run();
+  ASSERT_EQ(band.idid, 1);
+  EXPECT_LT(relativeError(band.y, full.y, 1e-6), 1e-9);
+  EXPECT_EQ(band.mljac, 1);  // a banded Jacobian keeps its bandwidths
+  EXPECT_EQ(full.mljac, n);
+  EXPECT_EQ(full.mujac, n);
+}
+
+// Van der Pol written with the second-order structure y1' = y2 (m1 = m2 = 1): only the
+// second row of the Jacobian is formed and a system of order 1 is factored.
+void vanDerPolSecondRow(const int*, const double*, const double* y, double* fjac,
+                        const int* ldjac, double* rdata, int*) {
+  (void)ldjac;
+  const double eps = rdata[0];
+  fjac[0] = (-2.0 * y[0] * y[1] - 1.0) / eps;
+  fjac[1] = (1.0 - y[0] * y[0]) / eps;
+}
+
+TEST(Radau5, SecondOrderStructureAgreesWithTheFullSystem) {
+  const double eps = 1e-3;
+  Radau5Call plain(2, rk_test::vanDerPol, {2.0, 0.0});
+  plain.rdata = {eps};
+  plain.rtol = plain.atol = {1e-8};
+  plain.size();
+  plain.run();
+  ASSERT_EQ(plain.idid, 1);
+  for (int ijac : {0, 1}) {
+    SCOPED_TRACE(ijac);
+    Radau5Call reduced(2, rk_test::vanDerPol, {2.0, 0.0});
+    reduced.rdata = {eps};
+    reduced.rtol = reduced.atol = {1e-8};
+    reduced.ijac = ijac;
+    reduced.jac = vanDerPolSecondRow;
+    reduced.mljac = 1;
+    reduced.size(1);
+    reduced.iwork[8] = 1;
+    reduced.run();
+    ASSERT_EQ(reduced.idid, 1) << reduced.printed;
+    EXPECT_LT(relativeError(reduced.y, plain.y, 1e-3), 1e-6);
+  }
+}
+
+// An error estimate that is not a number rejects the step instead of accepting it. The
+// right-hand side below is not defined off the initial value at the initial point, which is
+// where the refined estimate of a too large first step evaluates it.
+void relaxationUndefinedAtStart(const int*, const double* x, const double* y, double* f,
+                                double*, int*) {
+  if (*x == 0.0 && y[0] != 1.0) {
+    f[0] = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  f[0] = -50.0 * (y[0] - std::cos(*x));
+}
+
+void relaxationJacobian(const int*, const double*, const double*, double* fjac, const int*,
+                        double*, int*) {
+  fjac[0] = -50.0;
+}
+
+TEST(Radau5, ErrorEstimateThatIsNotANumberRejectsTheStep) {
+  Radau5Call call(1, relaxationUndefinedAtStart, {1.0});
+  call.ijac = 1;
+  call.jac = relaxationJacobian;
+  call.xend = 1.0;
+  call.h = 0.5;  // far too large a first step
+  call.rtol = call.atol = {1e-8};
+  call.size();
+  call.iout = 1;
+  observed = Observed();
+  double worst = 0.0;
+  observed.onOutput = [&](int, double, double x, double* y, int*) {
+    const double exact =
+        std::exp(-50.0 * x) / 2501.0 + (2500.0 * std::cos(x) + 50.0 * std::sin(x)) / 2501.0;
+    worst = std::max(worst, std::fabs(y[0] - exact));
+  };
+  call.run();
+  ASSERT_EQ(call.idid, 1);
+  EXPECT_LT(worst, 1e-6);
+  EXPECT_GT(call.steps(), call.accepted());  // the first attempts were rejected
+}
+
+TEST(Radau5, OutputRoutineStopsAtTheFirstCall) {
+  observed = Observed();
+  observed.onOutput = [](int, double, double, double*, int* oflag) { *oflag = -1; };
+  Radau5Call call(1, decay, {1.0});
+  call.iout = 1;
+  call.size();
+  call.run();
+  EXPECT_EQ(call.idid, 2);
+  EXPECT_EQ(call.printed, "");
+  EXPECT_EQ(call.x, 0.0);
+  EXPECT_EQ(call.y[0], 1.0);
+  EXPECT_NEAR(call.rtol[0], 1e-6, 1e-18);
+}
+
+TEST(Radau5, BackwardIntegration) {
+  Radau5Call call(1, decay, {1.0});
+  call.x = 1.0;
+  call.xend = 0.0;
+  call.rtol = call.atol = {1e-9};
+  call.size();
+  call.run();
+  ASSERT_EQ(call.idid, 1);
+  EXPECT_NEAR(call.y[0], std::exp(1.0), 1e-7);
+  EXPECT_LT(call.h, 0.0);
+}
+
+TEST(Radau5, FailuresOfTheStepLoop) {
+  // Step limit.
+  double eps = 1e-6;
+  Radau5Call limited(2, rk_test::vanDerPol, {2.0, -0.66});
+  limited.xend = 2.0;
+  limited.rdata = {eps};
+  limited.size();
+  limited.iwork[1] = 3;
+  limited.run();
+  EXPECT_EQ(limited.idid, -2);
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                " EXIT OF RADAU5 AT X=%18.4E\n MORE THAN NMAX =           3 STEPS ARE NEEDED\n",
+                limited.x);
+  EXPECT_EQ(limited.printed, expected);
+  EXPECT_NEAR(limited.rtol[0], 1e-6, 1e-18);  // restored after the core ran
+
+  // Step size too small from the start.
+  Radau5Call tiny(1, decay, {1.0});
+  tiny.x = 1e12;
+  tiny.xend = 1e12 + 1.0;
+  tiny.size();
+  tiny.run();
+  EXPECT_EQ(tiny.idid, -3);
+  EXPECT_EQ(tiny.printed,
+            " EXIT OF RADAU5 AT X=        1.0000E+12\n STEP SIZE T0O SMALL, H=   "
+            "9.9999999999999995E-07\n");
+
+  // The Hessenberg option is refused by the linear algebra at every attempt.
+  Radau5Call hess(3, rk_test::robertson, {1.0, 0.0, 0.0});
+  hess.size();
+  hess.iwork[0] = 1;
+  hess.run();
+  EXPECT_EQ(hess.idid, -4);
+  const std::string refusal =
+      " HESSENBERG-OPTION IS NOT PROVIDED WITH LAPACK\n"
+      " USE THE VARIANT OF THESE ROUTINES THAT CARRIES ITS OWN LU DECOMPOSITION\n";
+  std::string lines;
+  for (int i = 0; i < 5; ++i) lines += refusal;
+  lines += " EXIT OF RADAU5 AT X=        0.0000E+00\n MATRIX IS REPEATEDLY SINGULAR, IER=         -10\n";
+  EXPECT_EQ(hess.printed, lines);
+  EXPECT_EQ(hess.y, (std::vector<double>{1.0, 0.0, 0.0}));
+}
+
+TEST(Radau5, InputChecks) {
+  struct Case {
+    const char* name;
+    std::function<void(Radau5Call&)> setup;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"rounding unit", [](Radau5Call& c) { c.work[0] = 1e-20; },
+       " COEFFICIENTS HAVE 20 DIGITS, UROUND=   9.9999999999999995E-21\n"},
+      {"scalar tolerance too small", [](Radau5Call& c) { c.rtol = {1e-16}; },
+       " TOLERANCES ARE TOO SMALL\n"},
+      {"vector tolerance too small",
+       [](Radau5Call& c) {
+         c.itol = 1;
+         c.rtol = {1e-6, 1e-6};
+         c.atol = {1e-6, 0.0};
+       },
+       " TOLERANCES(           2) ARE TOO SMALL\n"},
+      {"negative NMAX", [](Radau5Call& c) { c.iwork[1] = -1; },
+       " WRONG INPUT IWORK(2)=          -1\n"},
+      {"negative Newton iterations", [](Radau5Call& c) { c.iwork[2] = -3; },
+       " CURIOUS INPUT IWORK(3)=          -3\n"},
+      {"index sizes", [](Radau5Call& c) { c.iwork[4] = 1; },
+       " CURIOUS INPUT FOR IWORK(5,6,7)=           1           0           0\n"},
+      {"second-order structure", [](Radau5Call& c) { c.iwork[8] = 3; },
+       " CURIOUS INPUT FOR IWORK(9,10)=           3           3\n"},
+      {"safety factor", [](Radau5Call& c) { c.work[1] = 1.5; },
+       " CURIOUS INPUT FOR WORK(2)=   1.5000000000000000E+00\n"},
+      {"Jacobian reuse threshold", [](Radau5Call& c) { c.work[2] = 1.0; },
+       " CURIOUS INPUT FOR WORK(3)=   1.0000000000000000E+00\n"},
+      {"Newton stopping criterion", [](Radau5Call& c) { c.work[3] = 1e-15; },
+       " CURIOUS INPUT FOR WORK(4)=   1.0000000000000001E-15\n"},
+      {"step-ratio band", [](Radau5Call& c) { c.work[4] = 1.1; },
+       " CURIOUS INPUT FOR WORK(5,6)=   1.1000000000000001E+00   1.2000000000000000E+00\n"},
+      {"step-ratio bounds", [](Radau5Call& c) { c.work[7] = 2.0; },
+       " CURIOUS INPUT WORK(8,9)=   2.0000000000000000E+00   0.0000000000000000E+00\n"},
+      {"mass band wider than the Jacobian band",
+       [](Radau5Call& c) {
+         c.imas = 1;
+         c.mljac = 0;
+         c.mlmas = 1;
+         c.mumas = 1;
+       },
+       "BANDWITH OF \"MAS\" NOT SMALLER THAN BANDWITH OF \"JAC\"\n"},
+      {"LWORK one short", [](Radau5Call& c) { c.work.resize(20 + 2 * 14 + 3 * 2 * 2 - 1); },
+       " INSUFFICIENT STORAGE FOR WORK, MIN. LWORK=          60\n"},
+      {"LIWORK one short", [](Radau5Call& c) { c.iwork.resize(25); },
+       " INSUFF. STORAGE FOR IWORK, MIN. LIWORK=          26\n"},
+      {"arrays shorter than the option slots",
+       [](Radau5Call& c) {
+         c.work.resize(4);
+         c.iwork.resize(1);
+       },
+       " INSUFFICIENT STORAGE FOR WORK, MIN. LWORK=          60\n"
+       " INSUFF. STORAGE FOR IWORK, MIN. LIWORK=          26\n"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Radau5Call call(2, decay, {1.0, 2.0});
+    call.size();
+    tc.setup(call);
+    const auto work = call.work;
+    const auto iwork = call.iwork;
+    call.run();
+    EXPECT_EQ(call.printed, tc.expected);
+    EXPECT_EQ(call.idid, -1);
+    EXPECT_EQ(call.work, work);
+    EXPECT_EQ(call.iwork, iwork);
+    EXPECT_EQ(call.x, 0.0);
+    EXPECT_EQ(call.y, (std::vector<double>{1.0, 2.0}));
+  }
+}
+
+TEST(Radau5, RefusedCallLeavesTheTolerancesTransformed) {
+  Radau5Call call(1, decay, {1.0});
+  call.rtol = {1e-6};
+  call.atol = {1e-8};
+  call.size();
+  call.iwork[1] = -1;
+  call.run();
+  EXPECT_EQ(call.idid, -1);
+  EXPECT_NEAR(call.rtol[0], 1e-5, 1e-17);
+  EXPECT_NEAR(call.atol[0], 1e-7, 1e-19);
+}
+
+}  // namespace
