@@ -1,0 +1,489 @@
+// Time series: layout of a new series, appending through the row cache, opening, reading
+// rows and columns, description and column labels, and a reader process that follows a
+// writer in single-writer/multiple-reader mode.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <complex>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "matrix/atom.h"
+#include "timeseries/file.h"
+#include "timeseries/group.h"
+#include "timeseries/simple_attribute.h"
+#include "timeseries/simple_dataset.h"
+#include "timeseries/tests/h5data_test_util.h"
+#include "timeseries/vector_serie.h"
+
+extern char **environ;
+
+using h5test::expectH5Error;
+using h5test::expectH5ErrorPrefix;
+using h5test::sample;
+using h5test::sampleVector;
+using h5test::ScratchDir;
+
+namespace {
+
+// Row r of the test series: the samples r*cols .. r*cols+cols-1.
+template <class E> std::vector<E> testRow(int r, int cols) { return sampleVector<E>(cols, r * cols); }
+
+struct DatasetLayout {
+  std::vector<hsize_t> dims, maxDims, chunk;
+  int deflateLevel = -1; // -1: no deflate filter
+  int filters = 0;
+  unsigned maxCompact = 99, minDense = 99;
+};
+
+DatasetLayout layoutOf(hid_t dataset) {
+  DatasetLayout l;
+  H5::ScopedHID space(H5Dget_space(dataset), &H5Sclose);
+  const int rank = H5Sget_simple_extent_ndims(space);
+  l.dims.resize(rank);
+  l.maxDims.resize(rank);
+  H5Sget_simple_extent_dims(space, l.dims.data(), l.maxDims.data());
+  H5::ScopedHID dcpl(H5Dget_create_plist(dataset), &H5Pclose);
+  if (H5Pget_layout(dcpl) == H5D_CHUNKED) {
+    l.chunk.resize(rank);
+    H5Pget_chunk(dcpl, rank, l.chunk.data());
+  }
+  l.filters = H5Pget_nfilters(dcpl);
+  for (int i = 0; i < l.filters; ++i) {
+    unsigned flags = 0, values[4] = {0, 0, 0, 0};
+    size_t nValues = 4;
+    if (H5Pget_filter2(dcpl, static_cast<unsigned>(i), &flags, &nValues, values, 0, nullptr, nullptr) == H5Z_FILTER_DEFLATE)
+      l.deflateLevel = static_cast<int>(values[0]);
+  }
+  H5Pget_attr_phase_change(dcpl, &l.maxCompact, &l.minDense);
+  return l;
+}
+
+// Makes the Debug stream of the objects constructed while it lives write into `text`.
+class CaptureDebug {
+public:
+  CaptureDebug() {
+    oldFlag = talvix::Atom::_msgActStatic[talvix::Atom::Debug];
+    oldStream = talvix::Atom::_msgSavedStatic[talvix::Atom::Debug];
+    talvix::Atom::setCurrentMessageStream(talvix::Atom::Debug, std::make_shared<bool>(true), stream);
+  }
+  ~CaptureDebug() { talvix::Atom::setCurrentMessageStream(talvix::Atom::Debug, oldFlag, oldStream); }
+  std::string text() const { return stream->str(); }
+
+private:
+  std::shared_ptr<std::ostringstream> stream = std::make_shared<std::ostringstream>();
+  std::shared_ptr<bool> oldFlag;
+  std::shared_ptr<std::ostream> oldStream;
+};
+
+template <class E> class VectorSerieTyped : public ::testing::Test {};
+TYPED_TEST_SUITE(VectorSerieTyped, h5test::ElementTypes);
+
+// Rows appended through a cache of 3 rows (two full blocks, one partial block written by
+// the file's close) come back exactly, row by row and column by column.
+TYPED_TEST(VectorSerieTyped, AppendedRowsReadBackExactly) {
+  using E = TypeParam;
+  constexpr int cols = 4, rows = 8;
+  ScratchDir dir;
+  const std::string fn = dir.file("serie.h5");
+  {
+    H5::File file(fn, H5::File::write);
+    auto *g = file.createChildObject<H5::Group>("g")();
+    auto *s = g->createChildObject<H5::VectorSerie<E>>("s")(cols, 1, 2, 3);
+    for (int r = 0; r < rows; ++r)
+      s->append(testRow<E>(r, cols));
+    // Text rows go out at once; the others as blocks of 3.
+    EXPECT_EQ(s->getRows(), (std::is_same_v<E, std::string> ? hsize_t(rows) : hsize_t(6)));
+    EXPECT_EQ(s->getColumns(), hsize_t(cols));
+  }
+  H5::File file(fn, H5::File::read);
+  auto *s = file.openChildObject<H5::VectorSerie<E>>("g/s");
+  ASSERT_EQ(s->getRows(), hsize_t(rows));
+  EXPECT_EQ(s->getColumns(), hsize_t(cols));
+  for (int r = 0; r < rows; ++r)
+    EXPECT_EQ(s->getRow(r), testRow<E>(r, cols)) << "row " << r;
+  for (int c = 0; c < cols; ++c) {
+    std::vector<E> expected;
+    for (int r = 0; r < rows; ++r)
+      expected.push_back(testRow<E>(r, cols)[c]);
+    EXPECT_EQ(s->getColumn(c), expected) << "column " << c;
+  }
+  // Out of range: the dummy row, no error.
+  EXPECT_EQ(s->getRow(rows), std::vector<E>(cols));
+  EXPECT_EQ(s->getRow(-1), std::vector<E>(cols));
+  // The classification finds a series of the same element type (signed char: char).
+  H5::ElementType kind = H5::simpleAttributeMatrix;
+  if constexpr (std::is_same_v<E, signed char>) {
+    // Classified as char, but registered as signed char.
+    h5test::expectRuntimeError([&] { file.openChildObject("g/s", &kind, nullptr); }, "The element s if of other type.");
+  } else {
+    EXPECT_EQ(file.openChildObject("g/s", &kind, nullptr), s);
+  }
+  EXPECT_EQ(kind, H5::vectorSerie);
+}
+
+TEST(VectorSerie, DefaultLayoutAndSettings) {
+  ScratchDir dir;
+  H5::File file(dir.file("layout.h5"), H5::File::write);
+  auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(3);
+  DatasetLayout l = layoutOf(s->getID());
+  EXPECT_EQ(l.dims, (std::vector<hsize_t>{0, 3}));
+  EXPECT_EQ(l.maxDims, (std::vector<hsize_t>{H5S_UNLIMITED, 3}));
+  EXPECT_EQ(l.chunk, (std::vector<hsize_t>{100, 3}));
+  EXPECT_EQ(l.filters, 1);
+  EXPECT_EQ(l.deflateLevel, 1);
+  EXPECT_EQ(l.maxCompact, 0u);
+  EXPECT_EQ(l.minDense, 0u);
+
+  struct Case {
+    const char *what;
+    std::function<H5::VectorSerie<double> *()> create;
+    std::vector<hsize_t> chunk;
+    int filters, deflateLevel;
+  };
+  const int oldChunk = H5::File::defaultChunkSize;
+  H5::File::defaultChunkSize = 7;
+  auto *afterChange = file.createChildObject<H5::VectorSerie<double>>("afterChange")(2);
+  H5::File::defaultChunkSize = oldChunk;
+  const std::vector<Case> cases = {
+      {"changed default chunk size", [&] { return afterChange; }, {7, 2}, 1, 1},
+      {"default restored", [&] { return file.createChildObject<H5::VectorSerie<double>>("restored")(2); }, {100, 2}, 1, 1},
+      {"no compression", [&] { return file.createChildObject<H5::VectorSerie<double>>("c0")(2, 0); }, {100, 2}, 0, -1},
+      {"negative compression", [&] { return file.createChildObject<H5::VectorSerie<double>>("cn")(2, -1); }, {100, 2}, 0, -1},
+      {"compression 9", [&] { return file.createChildObject<H5::VectorSerie<double>>("c9")(2, 9, 10); }, {10, 2}, 1, 9},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    DatasetLayout cl = layoutOf(c.create()->getID());
+    EXPECT_EQ(cl.chunk, c.chunk);
+    EXPECT_EQ(cl.filters, c.filters);
+    EXPECT_EQ(cl.deflateLevel, c.deflateLevel);
+  }
+}
+
+TEST(VectorSerie, CharAndSignedCharSeriesShareTheirDatatype) {
+  ScratchDir dir;
+  H5::File file(dir.file("chars.h5"), H5::File::write);
+  auto *c = file.createChildObject<H5::VectorSerie<char>>("c")(1);
+  auto *s = file.createChildObject<H5::VectorSerie<signed char>>("s")(1);
+  H5::ScopedHID tc(H5Dget_type(c->getID()), &H5Tclose), ts(H5Dget_type(s->getID()), &H5Tclose);
+  EXPECT_GT(H5Tequal(tc, ts), 0);
+}
+
+// How many rows the file holds after a number of appends, for several cache sizes.
+TEST(VectorSerie, RowCacheWritesFullBlocksAndFlushWritesTheRest) {
+  ScratchDir dir;
+  H5::File file(dir.file("cache.h5"), H5::File::write);
+  struct Case {
+    const char *name;
+    int cacheSize;
+    int appends;
+    hsize_t rowsBeforeFlush;
+  };
+  const std::vector<Case> cases = {
+      {"c100_99", 100, 99, 0}, {"c100_100", 100, 100, 100}, {"c100_150", 100, 150, 100},
+      {"c2_3", 2, 3, 2},       {"c1_5", 1, 5, 5},           {"c0_5", 0, 5, 5},
+      {"cneg_2", -4, 2, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto *s = file.createChildObject<H5::VectorSerie<double>>(c.name)(2, 1, 100, c.cacheSize);
+    for (int i = 0; i < c.appends; ++i) {
+      const double row[2] = {double(i), -double(i)};
+      s->append(row, 2);
+    }
+    EXPECT_EQ(s->getRows(), c.rowsBeforeFlush);
+    s->flush();
+    EXPECT_EQ(s->getRows(), hsize_t(c.appends));
+    EXPECT_EQ(s->getRow(c.appends - 1), (std::vector<double>{double(c.appends - 1), -double(c.appends - 1)}));
+  }
+  // A text series never caches.
+  auto *t = file.createChildObject<H5::VectorSerie<std::string>>("text")(1, 1, 100, 100);
+  t->append({"first"});
+  EXPECT_EQ(t->getRows(), 1u);
+}
+
+TEST(VectorSerie, AppendRefusesWrongRowLength) {
+  ScratchDir dir;
+  const std::string fn = dir.file("append.h5");
+  H5::File file(fn, H5::File::write);
+  auto *s = file.createChildObject<H5::VectorSerie<int>>("s")(3, 1, 100, 4);
+  auto *t = file.createChildObject<H5::VectorSerie<std::string>>("t")(2);
+  s->append({1, 2, 3});
+  expectH5Error([&] { s->append({1, 2, 3, 4}); }, fn + "/s", "dataset dimension does not match");
+  expectH5Error([&] { s->append({1, 2}); }, fn + "/s", "dataset dimension does not match");
+  expectH5Error([&] { t->append({"a"}); }, fn + "/t", "dataset dimension does not match");
+  s->flush();
+  EXPECT_EQ(s->getRows(), 1u); // nothing of the refused rows was cached
+  EXPECT_EQ(t->getRows(), 0u);
+}
+
+TEST(VectorSerie, AppendingToAClosedSeriesFails) {
+  ScratchDir dir;
+  H5::File file(dir.file("closed.h5"), H5::File::write);
+  auto *uncached = file.createChildObject<H5::VectorSerie<double>>("u")(1, 1, 100, 1);
+  auto *cached = file.createChildObject<H5::VectorSerie<double>>("c")(1, 1, 100, 2);
+  uncached->close();
+  cached->close();
+  cached->close(); // closes nothing the second time
+  const char *reset = "Calling the HDF5 function failed (during reset).";
+  expectH5Error([&] { uncached->append({1.0}); }, "<unknown>", reset);
+  cached->append({1.0}); // cached only
+  expectH5Error([&] { cached->append({2.0}); }, "<unknown>", reset);
+}
+
+// Opening checks the shape of the stored dataset.
+TEST(VectorSerie, OpeningRefusesOtherShapes) {
+  ScratchDir dir;
+  const std::string fn = dir.file("shapes.h5");
+  {
+    H5::ScopedHID f = h5test::createPlainFile(fn);
+    auto make = [&](const char *name, std::vector<hsize_t> dims, std::vector<hsize_t> maxDims, hid_t type) {
+      H5::ScopedHID space(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), maxDims.data()), &H5Sclose);
+      H5::ScopedHID dcpl(H5Pcreate(H5P_DATASET_CREATE), &H5Pclose);
+      std::vector<hsize_t> chunk(dims.size(), 1);
+      H5Pset_chunk(dcpl, static_cast<int>(chunk.size()), chunk.data());
+      H5::ScopedHID d(H5Dcreate2(f, name, type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT), &H5Dclose);
+    };
+    make("rank1", {3}, {H5S_UNLIMITED}, H5T_NATIVE_DOUBLE);
+    make("rank3", {0, 2, 2}, {H5S_UNLIMITED, 2, 2}, H5T_NATIVE_DOUBLE);
+    make("fixed", {5, 3}, {10, 3}, H5T_NATIVE_DOUBLE);
+    make("bothUnlimited", {2, 3}, {H5S_UNLIMITED, H5S_UNLIMITED}, H5T_NATIVE_DOUBLE);
+    make("ints", {2, 3}, {H5S_UNLIMITED, 3}, H5T_STD_I32BE);
+  }
+  H5::File file(fn, H5::File::read);
+  expectH5Error([&] { file.openChildObject<H5::VectorSerie<double>>("rank1"); }, fn + "/rank1",
+                "A VectorSerie dataset must have 2 dimensions.");
+  expectH5Error([&] { file.openChildObject<H5::VectorSerie<double>>("rank3"); }, fn + "/rank3",
+                "A VectorSerie dataset must have 2 dimensions.");
+  expectH5Error([&] { file.openChildObject<H5::VectorSerie<double>>("fixed"); }, fn + "/fixed",
+                "A VectorSerie dataset must have unlimited dimension in the first dimension.");
+  expectH5Error([&] { file.openChildObject<H5::VectorSerie<double>>("missing"); }, "<unknown>",
+                "Calling the HDF5 function failed (during reset).");
+  expectH5Error([&] { file.openChildObject<H5::VectorSerie<std::string>>("ints"); }, fn + "/ints",
+                "Type mismatch: the stored datatype can not be read as std::string.");
+  EXPECT_EQ(file.openChildObject<H5::VectorSerie<double>>("bothUnlimited")->getRows(), 2u);
+  // Big-endian integers read as double.
+  EXPECT_EQ(file.openChildObject<H5::VectorSerie<double>>("ints")->getRow(1), (std::vector<double>{0, 0, 0}));
+}
+
+TEST(VectorSerie, OpenedSeriesCachesOneChunk) {
+  ScratchDir dir;
+  const std::string fn = dir.file("cache.h5");
+  {
+    H5::File file(fn, H5::File::write);
+    file.createChildObject<H5::VectorSerie<double>>("double")(8);
+    file.createChildObject<H5::VectorSerie<std::complex<double>>>("complex")(8);
+    file.createChildObject<H5::VectorSerie<char>>("char")(8);
+    file.createChildObject<H5::VectorSerie<std::string>>("text")(8, 1, 50);
+  }
+  H5::File file(fn, H5::File::read);
+  struct Case {
+    const char *name;
+    std::function<hid_t()> open;
+    size_t bytes;
+  };
+  const std::vector<Case> cases = {
+      {"double", [&] { return file.openChildObject<H5::VectorSerie<double>>("double")->getID(); }, 6400},
+      {"complex", [&] { return file.openChildObject<H5::VectorSerie<std::complex<double>>>("complex")->getID(); }, 12800},
+      {"char", [&] { return file.openChildObject<H5::VectorSerie<char>>("char")->getID(); }, 800},
+      {"text", [&] { return file.openChildObject<H5::VectorSerie<std::string>>("text")->getID(); }, 50 * 8 * 8},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    H5::ScopedHID dapl(H5Dget_access_plist(c.open()), &H5Pclose);
+    size_t slots = 0, bytes = 0;
+    double w0 = 0;
+    H5Pget_chunk_cache(dapl, &slots, &bytes, &w0);
+    EXPECT_EQ(slots, 521u);
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_DOUBLE_EQ(w0, 0.75);
+  }
+}
+
+TEST(VectorSerie, ReadingChecksSizesAndReportsRowsOutOfRange) {
+  ScratchDir dir;
+  const std::string fn = dir.file("read.h5");
+  {
+    H5::File file(fn, H5::File::write);
+    auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(2);
+    for (int r = 0; r < 12; ++r)
+      s->append({double(r), 0.5});
+    file.createChildObject<H5::VectorSerie<std::complex<float>>>("empty")(3);
+  }
+  CaptureDebug debug;
+  H5::File file(fn, H5::File::read);
+  auto *s = file.openChildObject<H5::VectorSerie<double>>("s");
+  double buf[3] = {7, 7, 7};
+  expectH5Error([&] { s->getRow(0, 3, buf); }, fn + "/s", "Size of data does not match");
+  expectH5Error([&] { s->getRow(99, 1, buf); }, fn + "/s", "Size of data does not match");
+  EXPECT_EQ(buf[0], 7);
+  expectH5Error([&] { s->getColumn(0, 11, buf); }, fn + "/s", "dataset dimension does not match");
+  expectH5Error([&] { s->getColumn(2); }, fn + "/s", "Column number 2 is out of range [0..2[.");
+  expectH5Error([&] { s->getColumn(-1); }, fn + "/s", "Column number -1 is out of range [0..2[.");
+  s->getRow(12, 2, buf);
+  EXPECT_EQ(buf[0], 0.0);
+  EXPECT_EQ(buf[1], 0.0);
+  EXPECT_NE(debug.text().find("Requested row number 12 is out of range [0..12[, returning a dummy vector.\n"),
+            std::string::npos)
+      << debug.text();
+  EXPECT_NE(debug.text().find("HDF5 object with id = " + std::to_string(s->getID()) + ":\n"), std::string::npos);
+  EXPECT_EQ(s->getRow(11), (std::vector<double>{11, 0.5}));
+
+  auto *empty = file.openChildObject<H5::VectorSerie<std::complex<float>>>("empty");
+  EXPECT_EQ(empty->getRows(), 0u);
+  EXPECT_EQ(empty->getRow(0), (std::vector<std::complex<float>>(3)));
+  EXPECT_TRUE(empty->getColumn(1).empty());
+  EXPECT_NE(debug.text().find("Requested row number 0 is out of range [0..0["), std::string::npos);
+}
+
+TEST(VectorSerie, DescriptionAndColumnLabels) {
+  ScratchDir dir;
+  const std::string fn = dir.file("labels.h5");
+  {
+    H5::File file(fn, H5::File::write);
+    auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(3);
+    expectH5Error([&] { s->setColumnLabel({"a", "b"}); }, fn + "/s", "Size of column labe does not match");
+    expectH5Error([&] { s->setColumnLabel({"a", "b", "c", "d"}); }, fn + "/s", "Size of column labe does not match");
+    EXPECT_FALSE(s->hasChildAttribute("Column Label"));
+    s->setColumnLabel({"time", std::string("x\0y", 3), ""});
+    s->setDescription("the serie");
+    expectH5Error([&] { s->setDescription("again"); }, fn + "/s", "A element of name Description already exists.");
+    expectH5Error([&] { s->setColumnLabel({"1", "2", "3"}); }, fn + "/s", "A element of name Column Label already exists.");
+    EXPECT_EQ(s->getColumnLabel(), (std::vector<std::string>{"time", "x", ""}));
+  }
+  H5::File file(fn, H5::File::read);
+  auto *s = file.openChildObject<H5::VectorSerie<double>>("s");
+  EXPECT_EQ(s->getDescription(), "the serie");
+  EXPECT_EQ(s->getDescription(), "the serie");
+  EXPECT_EQ(s->getColumnLabel(), (std::vector<std::string>{"time", "x", ""}));
+  auto *other = file.openChildObject<H5::VectorSerie<double>>("s"); // registered: the same object
+  EXPECT_EQ(other, s);
+}
+
+TEST(VectorSerie, SeriesWithoutDescriptionFailsEachTime) {
+  ScratchDir dir;
+  H5::File file(dir.file("nodesc.h5"), H5::File::write);
+  auto *s = file.createChildObject<H5::VectorSerie<int>>("s")(1);
+  for (int i = 0; i < 2; ++i)
+    expectH5Error([&] { s->getDescription(); }, "<unknown>", "Calling the HDF5 function failed (during reset).");
+  expectH5Error([&] { s->getColumnLabel(); }, "<unknown>", "Calling the HDF5 function failed (during reset).");
+}
+
+// The writer switches to SWMR mode; cached rows from before the switch still reach the file.
+TEST(VectorSerie, AppendingGoesOnAfterEnableSwmr) {
+  ScratchDir dir;
+  const std::string fn = dir.file("swmr.h5");
+  {
+    H5::File file(fn, H5::File::write);
+    auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(1, 1, 100, 4);
+    s->setDescription("before the switch");
+    s->append({0.0});
+    s->append({1.0});
+    file.enableSWMR();
+    for (int i = 2; i < 10; ++i)
+      s->append({double(i)});
+    EXPECT_EQ(s->getRows(), 8u);
+  }
+  H5::File file(fn, H5::File::read);
+  auto *s = file.openChildObject<H5::VectorSerie<double>>("s");
+  std::vector<double> expected;
+  for (int i = 0; i < 10; ++i)
+    expected.push_back(i);
+  EXPECT_EQ(s->getColumn(0), expected);
+  EXPECT_EQ(s->getDescription(), "before the switch");
+}
+
+// ---- a reader process follows the writer ----------------------------------------------------
+
+constexpr int peerCols = 3;
+constexpr int peerTargetRows = 300;
+
+std::vector<double> peerRow(int r) { return {double(r), 2.0 * r, r / 7.0}; }
+
+// The reader's side; runs only when started by ReaderProcessSeesRowsAfterFlush.
+TEST(VectorSerieSwmrPeer, Reader) {
+  const char *fn = std::getenv("CHRONAK_H5DATA_PEER_FILE");
+  if (!fn)
+    GTEST_SKIP() << "started by VectorSerieSwmr.ReaderProcessSeesRowsAfterFlush only";
+  std::atomic<int> refreshes{0};
+  H5::File file(fn, H5::File::read, {}, [&] { ++refreshes; });
+  auto *s = file.openChildObject<H5::VectorSerie<double>>("g/s");
+  EXPECT_EQ(s->getDescription(), "followed");
+  hsize_t seen = s->getRows();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (seen < hsize_t(peerTargetRows) && std::chrono::steady_clock::now() < deadline) {
+    const int before = refreshes;
+    file.requestFlush();
+    while (refreshes == before && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    file.refresh();
+    const hsize_t rows = s->getRows();
+    ASSERT_GE(rows, seen);
+    seen = rows;
+    if (seen > 0) {
+      ASSERT_EQ(s->getRow(static_cast<int>(seen) - 1), peerRow(static_cast<int>(seen) - 1));
+    }
+  }
+  ASSERT_EQ(seen, hsize_t(peerTargetRows));
+  std::vector<double> column;
+  for (int r = 0; r < peerTargetRows; ++r)
+    column.push_back(peerRow(r)[2]);
+  EXPECT_EQ(s->getColumn(2), column);
+}
+
+TEST(VectorSerieSwmr, ReaderProcessSeesRowsAfterFlush) {
+  ScratchDir dir;
+  const std::string fn = dir.file("followed.h5");
+  H5::File file(fn, H5::File::write);
+  auto *s = file.createChildObject<H5::Group>("g")()->createChildObject<H5::VectorSerie<double>>("s")(peerCols, 1, 10, 10);
+  s->setDescription("followed");
+  int appended = 0;
+  for (; appended < 15; ++appended)
+    s->append(peerRow(appended));
+  file.enableSWMR();
+
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  ASSERT_GT(len, 0);
+  self[len] = '\0';
+  std::vector<std::string> env;
+  for (char **e = environ; *e; ++e)
+    env.emplace_back(*e);
+  env.push_back("CHRONAK_H5DATA_PEER_FILE=" + fn);
+  std::vector<char *> envp;
+  for (auto &e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string filter = "--gtest_filter=VectorSerieSwmrPeer.Reader";
+  char *argv[] = {self, filter.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
+
+  int status = 0;
+  bool done = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    if (appended < peerTargetRows)
+      s->append(peerRow(appended++));
+    file.flushIfRequested();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    done = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!done) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the reader process did not finish";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the reader process failed (see its output above)";
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "timeseries/vector_serie.h"
+
+#include <algorithm>
+#include <ostream>
+#include <type_traits>
+#include "timeseries/element_type.h"
+#include "timeseries/file.h"
+#include "timeseries/group.h"
+#include "timeseries/simple_attribute.h"
+#include "timeseries/simple_dataset.h"
+
+namespace H5 {
+
+namespace {
+
+// The chunk cache of an open series holds exactly one chunk.
+constexpr std::size_t chunkCacheSlots = 521;
+constexpr double chunkCachePreemption = 0.75;
+
+hsize_t widen(int n) { return static_cast<hsize_t>(static_cast<hssize_t>(n)); }
+
+template <class T> constexpr bool isText = std::is_same_v<T, std::string>;
+
+} // namespace
+
+// ---- creation ----------------------------------------------------------------------------
+
+template <class T>
+VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int cols)
+    : VectorSerie(parent_, name_, cols, File::defaultCompression, File::defaultChunkSize, File::defaultCacheSize) {}
+
+template <class T>
+VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int cols, int compression)
+    : VectorSerie(parent_, name_, cols, compression, File::defaultChunkSize, File::defaultCacheSize) {}
+
+template <class T>
+VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int cols, int compression, int chunkSize)
+    : VectorSerie(parent_, name_, cols, compression, chunkSize, File::defaultCacheSize) {}
+
+template <class T>
+VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int cols, int compression, int chunkSize,
+                            int cacheSize)
+    : Dataset(parent_, name_), elementType(toH5Type<T>()), dims{0, widen(cols)} {
+  const hsize_t maxDims[2] = {H5S_UNLIMITED, dims[1]};
+  fileSpace.reset(H5Screate_simple(2, dims, maxDims), &H5Sclose);
+
+  ScopedHID dcpl(H5Pcreate(H5P_DATASET_CREATE), &H5Pclose);
+  H5Pset_attr_phase_change(dcpl, 0, 0);
+  const hsize_t chunkDims[2] = {widen(chunkSize), dims[1]};
+  H5Pset_chunk(dcpl, 2, chunkDims);
+  if (compression > 0)
+    H5Pset_deflate(dcpl, static_cast<unsigned>(compression));
+
+  ScopedHID dapl(H5Pcreate(H5P_DATASET_ACCESS), &H5Pclose);
+  H5Pset_chunk_cache(dapl, chunkCacheSlots, chunkDims[0] * Internal::ElementInfo<T>::size * dims[1],
+                     chunkCachePreemption);
+
+  id.reset(H5Dcreate2(parent->getID(), name.c_str(), elementType, fileSpace, H5P_DEFAULT, dcpl, dapl), &H5Dclose);
+
+  const hsize_t rowDims[2] = {1, dims[1]};
+  rowSpace.reset(H5Screate_simple(2, rowDims, nullptr), &H5Sclose);
+
+  if (cacheSize > 1) {
+    cacheCapacity = static_cast<std::size_t>(cacheSize);
+    rowCache.resize(cacheCapacity * dims[1]);
+    const hsize_t blockDims[2] = {cacheCapacity, dims[1]};
+    blockSpace.reset(H5Screate_simple(2, blockDims, nullptr), &H5Sclose);
+  }
+
+  if (msgAct(Debug))
+    msg(Debug) << "HDF5:" << std::endl
+               << "Created object with name = " << name << ", id = " << id.getID()
+               << " at parent with id = " << parent->getID() << "." << std::endl;
+}
+
+template <class T> void VectorSerie<T>::setDescription(const std::string &description) {
+  Internal::setDescription(this, description);
+}
+
+template <class T> void VectorSerie<T>::setColumnLabel(const std::vector<std::string> &labels) {
+  if (labels.size() != dims[1])
+    throw Exception(getPath(), "Size of column labe does not match");
+  createChildAttribute<SimpleAttribute<std::vector<std::string>>>("Column Label")(static_cast<int>(labels.size()))
+      ->write(labels);
+}
+
+// ---- opening -----------------------------------------------------------------------------
+
+template <class T>
+VectorSerie<T>::VectorSerie(int, GroupBase *parent_, const std::string &name_)
+    : Dataset(parent_, name_), elementType(toH5Type<T>()), dims{0, 0} {
+  id.reset(H5Dopen2(parent->getID(), name.c_str(), H5P_DEFAULT), &H5Dclose);
+  ScopedHID space(H5Dget_space(id), &H5Sclose);
+  if (H5Sget_simple_extent_ndims(space) != 2)
+    throw Exception(getPath(), "A VectorSerie dataset must have 2 dimensions.");
+  hsize_t maxDims[2];
+  H5Sget_simple_extent_dims(space, dims, maxDims);
+  if (maxDims[0] != H5S_UNLIMITED)
+    throw Exception(getPath(), "A VectorSerie dataset must have unlimited dimension in the first dimension.");
+  {
+    ScopedHID storedType(H5Dget_type(id), &H5Tclose);
+    Internal::checkStoredType(storedType, Internal::ElementInfo<T>::kind, Internal::elementTypeName<T>(), getPath());
+  }
+
+  ScopedHID dcpl(H5Dget_create_plist(id), &H5Pclose);
+  hsize_t chunkDims[2] = {0, 0};
+  H5Pget_chunk(dcpl, 2, chunkDims);
+  ScopedHID dapl(H5Dget_access_plist(id), &H5Pclose);
+  id.reset();
+  H5Pset_chunk_cache(dapl, chunkCacheSlots, chunkDims[0] * Internal::ElementInfo<T>::size * dims[1],
+                     chunkCachePreemption);
+  id.reset(H5Dopen2(parent->getID(), name.c_str(), dapl), &H5Dclose);
+
+  fileSpace.reset(H5Dget_space(id), &H5Sclose);
+  const hsize_t rowDims[2] = {1, dims[1]};
+  rowSpace.reset(H5Screate_simple(2, rowDims, nullptr), &H5Sclose);
+
+  if (msgAct(Debug))
+    msg(Debug) << "HDF5:" << std::endl
+               << "Opened object with name = " << name << ", id = " << id.getID()
+               << " at parent with id = " << parent->getID() << "." << std::endl;
+}
+
+template <class T> VectorSerie<T>::~VectorSerie() = default;
+
+template <class T> std::string VectorSerie<T>::getDescription() { return Internal::getDescription(this); }
+
+template <class T> std::vector<std::string> VectorSerie<T>::getColumnLabel() {
+  return openChildAttribute<SimpleAttribute<std::vector<std::string>>>("Column Label")->read();
+}
+
+// ---- writing -----------------------------------------------------------------------------
+
+template <class T> void VectorSerie<T>::append(const T *data, std::size_t n) {
+  if (n != dims[1])
+    throw Exception(getPath(), "dataset dimension does not match");
+  if (cacheCapacity == 0 || isText<T>) {
+    writeToHDF5(1, cacheCapacity, data);
+    return;
+  }
+  std::copy(data, data + n, rowCache.begin() + static_cast<std::ptrdiff_t>(cachedRows * dims[1]));
+  if (++cachedRows == cacheCapacity) {
+    // A full cache goes out as one block. Should that fail, its rows are dropped (the
+    // exception tells), so that the cache never holds more than its capacity.
+    cachedRows = 0;
+    writeToHDF5(cacheCapacity, cacheCapacity, rowCache.data());
+  }
+}
+
+template <class T> void VectorSerie<T>::writeToHDF5(std::size_t count, std::size_t capacity, const T *data) {
+  if (count == 0)
+    return;
+  const hsize_t oldRows = dims[0];
+  dims[0] += count;
+  const herr_t extended = H5Dset_extent(id, dims);
+  try {
+    fileSpace.reset(H5Dget_space(id), &H5Sclose);
+  } catch (...) {
+    dims[0] = oldRows;
+    throw;
+  }
+  // Undoes the extension after a failure, so that the rows are not counted as written.
+  auto fail = [&](const char *what) {
+    dims[0] = oldRows;
+    H5Dset_extent(id, dims);
+    const hid_t space = H5Dget_space(id);
+    if (space >= 0)
+      fileSpace.reset(space, &H5Sclose);
+    throw Exception(getPath(), what);
+  };
+  if (extended < 0)
+    fail("Extending the dataset failed.");
+
+  const hsize_t start[2] = {oldRows, 0};
+  const hsize_t block[2] = {count, dims[1]};
+  H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start, nullptr, block, nullptr);
+  ScopedHID tempSpace;
+  hid_t memSpace;
+  if (count == 1)
+    memSpace = rowSpace;
+  else if (count == capacity)
+    memSpace = blockSpace;
+  else {
+    tempSpace.reset(H5Screate_simple(2, block, nullptr), &H5Sclose);
+    memSpace = tempSpace;
+  }
+
+  herr_t written;
+  if constexpr (isText<T>) {
+    const std::size_t n = count * dims[1];
+    VecStr buf(n);
+    for (std::size_t i = 0; i < n; ++i)
+      buf[i] = Internal::mallocCopy(data[i]);
+    written = H5Dwrite(id, elementType, memSpace, fileSpace, H5P_DEFAULT, buf.data());
+  } else
+    written = H5Dwrite(id, elementType, memSpace, fileSpace, H5P_DEFAULT, data);
+  if (written < 0)
+    fail("Writing the rows to the HDF5 file failed.");
+}
+
+template <class T> void VectorSerie<T>::writeCachedRows() {
+  if (cacheCapacity > 1 && cachedRows != 0) {
+    writeToHDF5(cachedRows, cacheCapacity, rowCache.data());
+    cachedRows = 0;
+  }
+}
+
+template <class T> void VectorSerie<T>::flush() {
+  writeCachedRows();
+  Dataset::flush();
+}
+
+template <class T> void VectorSerie<T>::close() {
+  writeCachedRows();
+  Dataset::close();
+  rowSpace.reset();
+  blockSpace.reset();
+  id.reset();
+}
+
+// ---- reading -----------------------------------------------------------------------------
+
+template <class T> void VectorSerie<T>::refresh() {
+  Dataset::refresh();
+  fileSpace.reset(H5Dget_space(id), &H5Sclose);
+}
+
+template <class T> hsize_t VectorSerie<T>::getRows() {
+  H5Sget_simple_extent_dims(fileSpace, dims, nullptr);
+  return dims[0];
+}
+
+template <class T> void VectorSerie<T>::readRows(hid_t memSpace, std::size_t n, T *data) {
+  herr_t status;
+  if constexpr (isText<T>) {
+    VecStr buf(n);
+    status = H5Dread(id, elementType, memSpace, fileSpace, H5P_DEFAULT, buf.data());
+    if (status >= 0)
+      for (std::size_t i = 0; i < n; ++i)
+        data[i] = buf[i] ? buf[i] : ""; // an element never written holds no string
+  } else
+    status = H5Dread(id, elementType, memSpace, fileSpace, H5P_DEFAULT, data);
+  if (status < 0)
+    throw Exception(getPath(), "Reading the data from the HDF5 file failed.");
+}
+
+template <class T> void VectorSerie<T>::getRow(int row, std::size_t n, T *data) {
+  if (n != dims[1])
+    throw Exception(getPath(), "Size of data does not match");
+  H5Sget_simple_extent_dims(fileSpace, dims, nullptr);
+  const int rows = static_cast<int>(dims[0]);
+  if (row < 0 || row >= rows) {
+    if (msgAct(Debug))
+      msg(Debug) << "HDF5 object with id = " << id.getID() << ":" << std::endl
+                 << "Requested row number " << row << " is out of range [0.." << rows
+                 << "[, returning a dummy vector." << std::endl;
+    std::fill(data, data + n, T());
+    return;
+  }
+  const hsize_t start[2] = {static_cast<hsize_t>(row), 0};
+  const hsize_t count[2] = {1, dims[1]};
+  H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start, nullptr, count, nullptr);
+  readRows(rowSpace, n, data);
+}
+
+template <class T> std::vector<T> VectorSerie<T>::getRow(int row) {
+  std::vector<T> data(dims[1]);
+  getRow(row, data.size(), data.data());
+  return data;
+}
+
+template <class T> void VectorSerie<T>::getColumn(int col, std::size_t n, T *data) {
+  H5Sget_simple_extent_dims(fileSpace, dims, nullptr);
+  const int length = static_cast<int>(dims[0]);
+  if (static_cast<long long>(n) != length)
+    throw Exception(getPath(), "dataset dimension does not match");
+  if (col < 0 || static_cast<hsize_t>(col) >= dims[1])
+    throw Exception(getPath(), "Column number " + std::to_string(col) + " is out of range [0.." +
+                                   std::to_string(dims[1]) + "[.");
+  if (length == 0)
+    return;
+  const hsize_t start[2] = {0, static_cast<hsize_t>(col)};
+  const hsize_t count[2] = {static_cast<hsize_t>(length), 1};
+  H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start, nullptr, count, nullptr);
+  ScopedHID memSpace(H5Screate_simple(2, count, nullptr), &H5Sclose);
+  readRows(memSpace, n, data);
+}
+
+template <class T> std::vector<T> VectorSerie<T>::getColumn(int col) {
+  H5Sget_simple_extent_dims(fileSpace, dims, nullptr);
+  std::vector<T> data(static_cast<std::size_t>(static_cast<int>(dims[0])));
+  getColumn(col, data.size(), data.data());
+  return data;
+}
+
+#define CHRONAK_VECTOR_SERIE_INSTANCES(E) template class VectorSerie<E>;
+CHRONAK_FOR_EACH_ELEMENT_TYPE(CHRONAK_VECTOR_SERIE_INSTANCES)
+
+} // namespace H5

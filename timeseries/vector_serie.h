@@ -1,0 +1,110 @@
+#ifndef CHRONAK_VECTOR_SERIE_H
+#define CHRONAK_VECTOR_SERIE_H
+
+#include <complex>
+#include <cstddef>
+#include <string>
+#include <vector>
+#include <hdf5.h>
+#include "timeseries/exception.h"
+#include "timeseries/object.h"
+#include "timeseries/simple_transfer.h"
+
+namespace H5 {
+
+// A time series: one two-dimensional, chunked HDF5 dataset with a fixed number of columns
+// and an unlimited number of rows, to which a writer appends rows while readers in other
+// processes follow it (single-writer/multiple-reader mode). T is one of the fifteen element
+// types (see timeseries/simple_dataset.h).
+//
+// Layout in the file: extent {rows, cols}, maximal extent {unlimited, cols}, chunks of
+// {chunkSize, cols}, the deflate filter at level `compression` when it is above 0,
+// attributes in dense storage; optional attributes "Description" (a string) and
+// "Column Label" (one string per column).
+//
+// Writer: rows go through a row cache of `cacheSize` rows (none when cacheSize <= 1; text
+// series never cache): a full cache is written as one block; flush() and close() write a
+// partly filled one. Rows still cached when the object is destroyed are lost: the file's
+// close (or flush) writes them. Readers: getRows/getRow/getColumn see the rows of the
+// dataset as of opening or of the last refresh().
+//
+// Objects are made and owned by their group: createChildObject<VectorSerie<T>>(name)(cols
+// [, compression, chunkSize, cacheSize]) and openChildObject<VectorSerie<T>>(name). One
+// object is used by one thread at a time. Failures are H5::Exception.
+template <class T> class VectorSerie : public Dataset {
+public:
+  // Create: a series of `cols` columns and no rows. Missing settings take the process-wide
+  // defaults H5::File::defaultCompression, defaultChunkSize and defaultCacheSize as they are
+  // at the call. HDF5 failures: H5::Exception with path "<unknown>"; a chunk size or
+  // column count below 1 is refused by HDF5 there.
+  VectorSerie(GroupBase *parent_, const std::string &name_, int cols);
+  VectorSerie(GroupBase *parent_, const std::string &name_, int cols, int compression);
+  VectorSerie(GroupBase *parent_, const std::string &name_, int cols, int compression, int chunkSize);
+  VectorSerie(GroupBase *parent_, const std::string &name_, int cols, int compression, int chunkSize, int cacheSize);
+  // Open (the int is a tag, pass 0): the dataset must have 2 dimensions, an unlimited first
+  // one, and a datatype readable as T; else H5::Exception with the series' path.
+  VectorSerie(int, GroupBase *parent_, const std::string &name_);
+  // Frees the row cache without writing it.
+  ~VectorSerie() override;
+
+  // Writes the cached rows, closes the attributes, the memory dataspaces and the dataset.
+  void close() override;
+  // Writes the cached rows, then flushes the attributes and the dataset.
+  void flush() override;
+  // Refreshes the dataset's metadata and takes its current extent, so that rows a writer
+  // appended and flushed become visible.
+  void refresh() override;
+
+  // Writes "Description" / "Column Label" once (a second call throws "A element of name
+  // ... already exists."). setColumnLabel throws "Size of column labe does not match"
+  // unless there is one label per column.
+  void setDescription(const std::string &description);
+  void setColumnLabel(const std::vector<std::string> &labels);
+  std::string getDescription();
+  std::vector<std::string> getColumnLabel();
+
+  // Appends one row of `n` == cols elements. Throws H5::Exception(path, "dataset dimension
+  // does not match") for another length, leaving the series unchanged. With a cache no HDF5
+  // call and no allocation is made until the cache is full.
+  void append(const T *data, std::size_t n);
+  void append(const std::vector<T> &row) { append(row.data(), row.size()); }
+  // Adds `count` rows (row-major, cols elements each) at the end of the dataset; `capacity`
+  // (the cache capacity) only selects the memory dataspace. Throws H5::Exception with the
+  // series' path when HDF5 refuses to extend or write; the rows are then not counted.
+  void writeToHDF5(std::size_t count, std::size_t capacity, const T *data);
+
+  // The rows in the file as of opening, the last refresh (reader) or the last write (writer).
+  hsize_t getRows();
+  hsize_t getColumns() const { return dims[1]; }
+
+  // Stores row `row` into data[0..n). n must be cols (else "Size of data does not match").
+  // A row outside [0, rows) is no error: the Debug stream gets a notice and data is filled
+  // with T() (0, 0+0i or the empty string).
+  void getRow(int row, std::size_t n, T *data);
+  std::vector<T> getRow(int row);
+  // Stores column `col` of all rows into data[0..n). n must be the row count (else "dataset
+  // dimension does not match"); a column outside [0, cols) throws.
+  void getColumn(int col, std::size_t n, T *data);
+  std::vector<T> getColumn(int col);
+
+private:
+  void readRows(hid_t memSpace, std::size_t n, T *data);
+  void writeCachedRows();
+
+  hid_t elementType;
+  ScopedHID rowSpace;
+  ScopedHID blockSpace;
+  ScopedHID fileSpace;
+  hsize_t dims[2];
+  std::vector<T> rowCache;      // cacheCapacity rows of cols elements, row-major
+  std::size_t cacheCapacity{0}; // 0: no row cache
+  hsize_t cachedRows{0};
+};
+
+#define CHRONAK_VECTOR_SERIE_EXTERN(E) extern template class VectorSerie<E>;
+CHRONAK_FOR_EACH_ELEMENT_TYPE(CHRONAK_VECTOR_SERIE_EXTERN)
+#undef CHRONAK_VECTOR_SERIE_EXTERN
+
+} // namespace H5
+
+#endif
