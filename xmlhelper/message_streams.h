@@ -1,0 +1,45 @@
+#ifndef XMLHELPER_MESSAGE_STREAMS_H
+#define XMLHELPER_MESSAGE_STREAMS_H
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+#include <xercesc/util/XercesDefs.hpp>
+#include "matrix/atom.h"
+
+namespace XERCES_CPP_NAMESPACE {
+class DOMElement;
+}
+
+namespace Plexary {
+
+//! Sets the six global message streams of talvix::Atom from the option pairs
+//! "--stdout <type>~<prefix>~<postfix>" and "--stderr <type>~<prefix>~<postfix>" of a
+//! program's argument list (type: info, warn, debug, error, depr or status) and removes
+//! the pairs from the list. All types are switched off first; a type named by no pair
+//! stays off, a later pair replaces an earlier one. Without any such option the defaults
+//! are used: info on stdout ("Info: "), warn ("Warn: "), error and depr ("Depr: ") on
+//! stderr, status on stdout ending in a carriage return, debug off; when stdout is a
+//! terminal and noTerminalEscapes is false every prefix starts with ESC "[K".
+//! Throws std::runtime_error "Invalid argument: <option> [<value>]" or
+//! "Unknown message stream."; the failing pair and all later ones remain in the list.
+//! Meant for program start, before other threads exist.
+void setupMessageStreams(std::vector<std::string> &args, bool noTerminalEscapes = false);
+
+//! Deprecation notices.
+class Deprecated {
+  public:
+    //! Reports the use of a deprecated feature on the global deprecation stream: the
+    //! lines "Deprecated feature called:", msg and the location of e (or
+    //! "(no stack trace available)"). Each notice is printed once per process and stream.
+    //! Not thread-safe.
+    static void message(const talvix::Atom *ao, const std::string &msg, const xercesc::DOMElement *e = nullptr);
+
+  private:
+    static std::set<std::uint64_t> printedMessages;
+};
+
+}
+
+#endif
