@@ -1,0 +1,126 @@
+// slvLU, slvLL and facLL of the matrix library against calling LAPACK directly on the
+// same data. The direct calls copy their inputs into preallocated arrays first, as
+// LAPACK overwrites them; the library functions allocate their copies on every call.
+
+#include "matrix/linear_algebra.h"
+#include "matrix/linear_algebra_lapack.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using talvix::SqrMat;
+using talvix::SymMat;
+using talvix::Vec;
+
+// A well-conditioned n × n matrix: random entries in [-1, 1] plus n on the diagonal, so
+// it is symmetric positive definite when symmetrised.
+SqrMat testMatrix(int n) {
+  std::mt19937 gen(12345u + static_cast<unsigned>(n));
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  SqrMat A(n, talvix::NONINIT);
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) A(i, j) = A(j, i) = u(gen) + (i == j ? n : 0);
+  return A;
+}
+
+SymMat symmetric(const SqrMat& A) {
+  SymMat S(A.size(), talvix::NONINIT);
+  for (int j = 0; j < A.size(); ++j)
+    for (int i = j; i < A.size(); ++i) S(i, j) = A(i, j);
+  return S;
+}
+
+Vec testVector(int n) {
+  Vec b(n, talvix::NONINIT);
+  for (int i = 0; i < n; ++i) b(i) = 1.0 + i % 7;
+  return b;
+}
+
+void slvLU_talvix(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const SqrMat A = testMatrix(n);
+  const Vec b = testVector(n);
+  for (auto _ : state) {
+    Vec x = talvix::slvLU(A, b);
+    benchmark::DoNotOptimize(x());
+  }
+}
+
+void slvLU_lapack(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const SqrMat A = testMatrix(n);
+  const Vec b = testVector(n);
+  std::vector<double> a(static_cast<std::size_t>(n) * n), x(n);
+  std::vector<int> ipiv(n);
+  const int one = 1;
+  int info = 0;
+  for (auto _ : state) {
+    std::memcpy(a.data(), A(), sizeof(double) * a.size());
+    std::memcpy(x.data(), b(), sizeof(double) * x.size());
+    dgesv_(&n, &one, a.data(), &n, ipiv.data(), x.data(), &n, &info);
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+
+void slvLL_talvix(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const SymMat A = symmetric(testMatrix(n));
+  const Vec b = testVector(n);
+  for (auto _ : state) {
+    Vec x = talvix::slvLL(A, b);
+    benchmark::DoNotOptimize(x());
+  }
+}
+
+void slvLL_lapack(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const SymMat A = symmetric(testMatrix(n));
+  const Vec b = testVector(n);
+  std::vector<double> a(static_cast<std::size_t>(n) * n), x(n);
+  const int one = 1;
+  const char lower = 'L';
+  int info = 0;
+  for (auto _ : state) {
+    std::memcpy(a.data(), A(), sizeof(double) * a.size());
+    std::memcpy(x.data(), b(), sizeof(double) * x.size());
+    dposv_(&lower, &n, &one, a.data(), &n, x.data(), &n, &info, 1);
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+
+void facLL_talvix(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const SymMat A = symmetric(testMatrix(n));
+  for (auto _ : state) {
+    SymMat L = talvix::facLL(A);
+    benchmark::DoNotOptimize(L());
+  }
+}
+
+void facLL_lapack(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const SymMat A = symmetric(testMatrix(n));
+  std::vector<double> a(static_cast<std::size_t>(n) * n);
+  const char lower = 'L';
+  int info = 0;
+  for (auto _ : state) {
+    std::memcpy(a.data(), A(), sizeof(double) * a.size());
+    dpotrf_(&lower, &n, a.data(), &n, &info, 1);
+    benchmark::DoNotOptimize(a.data());
+  }
+}
+
+#define LINALG_SIZES Arg(6)->Arg(30)->Arg(100)->Arg(300)
+BENCHMARK(slvLU_talvix)->LINALG_SIZES;
+BENCHMARK(slvLU_lapack)->LINALG_SIZES;
+BENCHMARK(slvLL_talvix)->LINALG_SIZES;
+BENCHMARK(slvLL_lapack)->LINALG_SIZES;
+BENCHMARK(facLL_talvix)->LINALG_SIZES;
+BENCHMARK(facLL_lapack)->LINALG_SIZES;
+
+}  // namespace
