@@ -1,0 +1,334 @@
+// The series file within one process: roles, bad input, closing, the keep-alive and listener
+// threads and what they do with failures.
+#include "timeseries/file.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include "timeseries/tests/message_capture.h"
+#include "timeseries/tests/test_directory.h"
+
+namespace {
+
+using chronak_test::MessageCapture;
+using chronak_test::TestDirectory;
+using talvix::Atom;
+namespace fs = boost::filesystem;
+
+template <class F> std::string errorOf(F &&f) {
+  try {
+    f();
+  } catch (const std::exception &ex) {
+    return ex.what();
+  }
+  return "no error";
+}
+
+bool eventually(const std::function<bool()> &condition, int timeoutMs = 3000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class SeriesFile : public ::testing::Test {
+protected:
+  TestDirectory dir;
+  std::string path = (dir / "f.h5").string();
+  void SetUp() override { chronak_test::writeSettings(dir.path(), "[keepAlive]\nfixAfter=500\npingFrequency=50\n"); }
+};
+
+TEST_F(SeriesFile, WriterWhereNothingCanBeWritten) {
+  const std::string missing = (dir / "no" / "such" / "dir" / "f.h5").string();
+  EXPECT_EQ(errorOf([&] { H5::File f(missing, H5::File::write); }),
+            "In element " + missing + ": The file " + missing + " is not writeable");
+  EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST_F(SeriesFile, ReaderOfAMissingDirectoryWorksWithoutBlock) {
+  MessageCapture warn(Atom::Warn);
+  const std::string missing = (dir / "no" / "f.h5").string();
+  H5::File reader(missing, H5::File::read);
+  EXPECT_EQ(reader.getSharedMemory(), nullptr);
+  EXPECT_NO_THROW(reader.requestFlush());
+  EXPECT_THROW(reader.openChildObject<H5::Group>("g"), H5::Exception);
+  EXPECT_NE(warn.get().find(missing), std::string::npos) << warn.get();
+}
+
+TEST_F(SeriesFile, ReaderOfBadFilesTakesPartAndFailsOnAccess) {
+  struct Case {
+    const char *what;
+    std::string content; // "" : the file does not exist
+  } cases[] = {{"not HDF5", "this is no HDF5 file\n"}, {"missing", ""}};
+  for (const auto &c : cases) {
+    MessageCapture warn(Atom::Warn);
+    const std::string file = (dir / (std::string(c.what) + ".h5")).string();
+    if (!c.content.empty())
+      std::ofstream(file) << c.content;
+    {
+      H5::File reader(file, H5::File::read);
+      ASSERT_NE(reader.getSharedMemory(), nullptr) << c.what;
+      EXPECT_EQ(reader.getSharedMemory()->activeReaders, 1u) << c.what;
+      EXPECT_EQ(reader.getID(), -1) << c.what;
+      EXPECT_THROW(reader.openChildObject<H5::Group>("g"), H5::Exception) << c.what;
+      EXPECT_THROW(reader.openChildObject(std::string("g"), nullptr, nullptr), H5::Exception) << c.what;
+    }
+    EXPECT_TRUE(fs::exists(file)) << c.what;
+    EXPECT_NE(warn.get().find("Chronak: " + file + ": The file cannot be opened as HDF5 file"), std::string::npos)
+        << warn.get();
+    EXPECT_EQ(warn.get().find("destructor"), std::string::npos) << warn.get();
+  }
+}
+
+TEST_F(SeriesFile, RoleErrors) {
+  H5::File writer(path, H5::File::write);
+  writer.enableSWMR();
+  H5::File reader(path, H5::File::read);
+  struct Case {
+    std::function<void()> call;
+    std::string message;
+  } cases[] = {
+      {[&] { writer.refresh(); }, "refresh() can only be called for reading files"},
+      {[&] { reader.flushIfRequested(); }, "flushIfRequested() can only be called for writing files"},
+      {[&] { reader.enableSWMR(); }, "enableSWMR() can only be called for writing files"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(errorOf(c.call), "In element " + path + ": " + c.message);
+}
+
+TEST_F(SeriesFile, TwoFilesOfOneProcessAndTheFlushHandshake) {
+  auto writer = std::make_unique<H5::File>(path, H5::File::write);
+  writer->createChildObject<H5::Group>("g")();
+  writer->enableSWMR();
+  std::atomic<int> refreshes{0}, closeRequests{0};
+  H5::File reader(
+      path, H5::File::read, [&] { ++closeRequests; }, [&] { ++refreshes; });
+  auto *block = reader.getSharedMemory();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->shmUseCount, 2u);
+  ASSERT_EQ(block->processesSize, 2u);
+  EXPECT_EQ(block->processes[0].type, H5::File::write);
+  EXPECT_EQ(block->processes[1].type, H5::File::read);
+  EXPECT_EQ(block->processes[0].UUID, writer->getProcessUUID());
+  EXPECT_EQ(block->processes[1].UUID, reader.getProcessUUID());
+  EXPECT_NE(writer->getProcessUUID(), reader.getProcessUUID());
+  EXPECT_NE(reader.openChildObject<H5::Group>("g"), nullptr);
+
+  writer->flushIfRequested();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(refreshes, 0) << "no request, no callback";
+  reader.requestFlush();
+  EXPECT_TRUE(block->flushRequest);
+  writer->flushIfRequested();
+  EXPECT_FALSE(block->flushRequest);
+  EXPECT_TRUE(eventually([&] { return refreshes == 1; }));
+  reader.refresh();
+
+  writer.reset(); // the writer's end is told too
+  EXPECT_TRUE(eventually([&] { return refreshes == 2; }));
+  EXPECT_EQ(block->writerState, H5::File::none);
+  EXPECT_EQ(closeRequests, 0);
+}
+
+TEST_F(SeriesFile, CloseRefusesWhileObjectsAreOpenOutsideTheTree) {
+  H5::File writer(path, H5::File::write);
+  writer.createChildObject<H5::Group>("g")();
+  hid_t outside = H5Gopen2(writer.getID(), "g", H5P_DEFAULT);
+  EXPECT_EQ(errorOf([&] { writer.close(); }), "In element " + path +
+                                                   ": Internal error: Can not close file since 1 elements are still "
+                                                   "open:\ntype=2 name=/g\n");
+  EXPECT_NE(writer.getID(), -1) << "the file stays open";
+  H5Gclose(outside);
+  writer.close();
+  EXPECT_EQ(writer.getID(), -1);
+  writer.close();
+}
+
+TEST_F(SeriesFile, EnableSWMRRefusedWhileAnAttributeIsOpen) {
+  H5::File writer(path, H5::File::write);
+  {
+    H5::ScopedHID space(H5Screate(H5S_SCALAR), &H5Sclose);
+    H5::ScopedHID attr(H5Acreate2(writer.getID(), "a", H5T_NATIVE_INT, space, H5P_DEFAULT, H5P_DEFAULT), &H5Aclose);
+    EXPECT_EQ(errorOf([&] { writer.enableSWMR(); }),
+              "In element " + path + ": enableSWMR() failed: still opened attributes, ...");
+    EXPECT_EQ(writer.getSharedMemory()->writerState, H5::File::active);
+  }
+  writer.enableSWMR();
+  EXPECT_EQ(writer.getSharedMemory()->writerState, H5::File::swmr);
+}
+
+TEST_F(SeriesFile, LastFileRemovesTheBlockAndTheLockFileStays) {
+  {
+    H5::File writer(path, H5::File::write);
+    EXPECT_TRUE(fs::exists("/dev/shm/" + H5::File::createShmName(path)));
+    writer.enableSWMR();
+    H5::File reader(path, H5::File::read);
+  }
+  EXPECT_FALSE(fs::exists("/dev/shm/" + H5::File::createShmName(path)));
+  EXPECT_TRUE(fs::exists(dir / ".f.h5.lock"));
+  EXPECT_EQ(fs::file_size(dir / ".f.h5.lock"), 0u);
+  H5::File again(path, H5::File::write);
+  EXPECT_EQ(again.getSharedMemory()->shmUseCount, 1u);
+}
+
+TEST_F(SeriesFile, ClosingRemovesExactlyTheOwnEntry) {
+  auto writer = std::make_unique<H5::File>(path, H5::File::write);
+  writer->enableSWMR();
+  auto r1 = std::make_unique<H5::File>(path, H5::File::read);
+  auto r2 = std::make_unique<H5::File>(path, H5::File::read);
+  auto *block = writer->getSharedMemory();
+  auto uuidW = writer->getProcessUUID(), uuid2 = r2->getProcessUUID();
+  r1.reset();
+  ASSERT_EQ(block->processesSize, 2u);
+  EXPECT_EQ(block->processes[0].UUID, uuidW);
+  EXPECT_EQ(block->processes[1].UUID, uuid2);
+  EXPECT_EQ(block->activeReaders, 1u);
+  EXPECT_EQ(block->shmUseCount, 2u);
+}
+
+TEST_F(SeriesFile, FullRegistryFailsTheConstructionAndGivesEverythingBack) {
+  H5::File writer(path, H5::File::write);
+  writer.enableSWMR();
+  auto *block = writer.getSharedMemory();
+  const auto realCount = block->processesSize;
+  {
+    H5::Internal::ScopedLock lock(block->mutex, &writer, "test");
+    for (auto i = realCount; i < H5::Internal::maxProcesses; ++i) {
+      block->processes[i] = block->processes[0];
+      block->processes[i].UUID.data[0] ^= static_cast<unsigned char>(i + 1);
+      block->processes[i].pid = static_cast<std::int32_t>(getpid());
+    }
+    block->processesSize = H5::Internal::maxProcesses;
+  }
+  EXPECT_EQ(errorOf([&] { H5::File reader(path, H5::File::read); }),
+            "In element " + path + ": Too many process are accessing this file.");
+  EXPECT_EQ(block->processesSize, H5::Internal::maxProcesses);
+  EXPECT_EQ(block->shmUseCount, 1u);
+  EXPECT_EQ(block->activeReaders, 0u);
+  EXPECT_EQ(block->writerState, H5::File::swmr);
+  H5::Internal::ScopedLock lock(block->mutex, &writer, "test");
+  block->processesSize = realCount;
+}
+
+TEST_F(SeriesFile, FileWhoseEntryWasTakenOutDoesNotUndoItsCountsTwice) {
+  H5::File writer(path, H5::File::write);
+  writer.enableSWMR();
+  auto *block = writer.getSharedMemory();
+  {
+    H5::File reader(path, H5::File::read);
+    // Another File's keep-alive took the reader for crashed: entry removed, counts undone.
+    H5::Internal::ScopedLock lock(block->mutex, &writer, "test");
+    ASSERT_EQ(block->processes[1].UUID, reader.getProcessUUID());
+    block->removeProcess(1);
+    --block->activeReaders;
+    --block->shmUseCount;
+  }
+  EXPECT_EQ(block->activeReaders, 0u);
+  EXPECT_EQ(block->shmUseCount, 1u);
+  EXPECT_EQ(block->processesSize, 1u);
+}
+
+TEST_F(SeriesFile, CallbackThatThrowsDoesNotEndTheListener) {
+  MessageCapture warn(Atom::Warn);
+  H5::File writer(path, H5::File::write);
+  writer.enableSWMR();
+  std::atomic<int> calls{0};
+  {
+    H5::File reader(path, H5::File::read, {}, [&] {
+      ++calls;
+      throw std::runtime_error("callback failed");
+    });
+    for (int round = 1; round <= 2; ++round) {
+      reader.requestFlush();
+      writer.flushIfRequested();
+      EXPECT_TRUE(eventually([&] { return calls == round; })) << round;
+    }
+  }
+  EXPECT_NE(warn.get().find("Chronak: " + path + ": Exception in a callback of the reader: callback failed"),
+            std::string::npos)
+      << warn.get();
+}
+
+// A damaged settings file, a missing HOME: the keep-alive thread falls back to the
+// defaults, says so once, and the File works.
+TEST_F(SeriesFile, KeepAliveSurvivesBadSettings) {
+  struct Case {
+    const char *what;
+    std::function<void()> prepare;
+    std::string warning;
+  } cases[] = {
+      {"torn settings file", [&] { chronak_test::writeSettings(dir.path(), "[keepAlive\nfixAfter"); },
+       "Cannot read keepAlive/fixAfter ("},
+      {"no HOME", [&] { unsetenv("HOME"); }, "Cannot read keepAlive/fixAfter (The environment variable HOME is not set"},
+  };
+  for (const auto &c : cases) {
+    MessageCapture warn(Atom::Warn);
+    c.prepare();
+    {
+      H5::File writer(path, H5::File::write);
+      EXPECT_TRUE(eventually([&] { return warn.get().find(c.warning) != std::string::npos; })) << c.what << "\n"
+                                                                                                 << warn.get();
+      writer.enableSWMR();
+      H5::File reader(path, H5::File::read);
+      EXPECT_EQ(reader.getSharedMemory()->activeReaders, 1u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300)); // several passes
+    }
+    setenv("HOME", dir.path().c_str(), 1);
+    // Once per keep-alive thread (two Files), not at every pass.
+    const std::string text = warn.get();
+    int count = 0;
+    for (auto pos = text.find(c.warning); pos != std::string::npos; pos = text.find(c.warning, pos + 1))
+      ++count;
+    EXPECT_LE(count, 2) << c.what << "\n" << text;
+  }
+  std::ifstream settings((dir / ".config" / "jorvak-suite" / "chronak.ini").string());
+  std::string content((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "[keepAlive\nfixAfter") << "a damaged file is left as it is";
+}
+
+TEST_F(SeriesFile, DebugTraceWhenChronakDebugIsSet) {
+  MessageCapture debug(Atom::Debug, false);
+  {
+    H5::File quiet(path, H5::File::write);
+  }
+  EXPECT_EQ(debug.get(), "");
+  setenv("CHRONAK_DEBUG", "", 1);
+  {
+    H5::File traced(path, H5::File::write);
+    traced.enableSWMR();
+    H5::File reader(path, H5::File::read);
+  }
+  unsetenv("CHRONAK_DEBUG");
+  const std::string text = debug.get();
+  std::regex first("^Chronak: " + path + ": Process UUID = [0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\n");
+  EXPECT_TRUE(std::regex_search(text, first)) << text.substr(0, 200);
+  // Lines of several threads never mix: each one is whole.
+  std::istringstream lines(text);
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    EXPECT_EQ(line.rfind("Chronak: ", 0), 0u) << line;
+  }
+  EXPECT_GT(count, 20);
+  for (const char *expected :
+       {": Mutex locked: openWriter", ": Set writerState=active and notify", ": Create HDF5 file",
+        ": Set writerState=swmr and notify", ": Increment activeReaders and notify", ": Thread started",
+        ": Decrement activeReaders, set thread exit flag and notify", ": Shared memory is no longer used, remove it",
+        ": Unlock mutex: stillAlivePing"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+}
+
+} // namespace
