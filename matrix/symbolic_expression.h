@@ -68,6 +68,8 @@ public:
   SymbolicExpression(long value);
   SymbolicExpression(double value);
   explicit SymbolicExpression(ConstructSymbol);
+  // Reads the text form; characters after the expression are ignored.
+  SymbolicExpression(const std::string &text);
   template <class Node>
   SymbolicExpression(const std::shared_ptr<const Node> &node) : std::shared_ptr<const AST::Vertex>(node) {}
   template <class Node>
@@ -103,6 +105,8 @@ class IndependentVariable : public SymbolicExpression {
 public:
   IndependentVariable();
   explicit IndependentVariable(const std::shared_ptr<const AST::Symbol> &symbol);
+  // Reads the text form of a variable (its UUID).
+  explicit IndependentVariable(const std::string &text);
 };
 
 SymbolicExpression operator+(double a, const SymbolicExpression &b);
@@ -157,6 +161,11 @@ SymbolicExpression parDer(const SymbolicExpression &e, const IndependentVariable
 // Text form: prefix notation, e.g. plus(1,mult(2.0e00,<uuid>)). Writing an expression that
 // holds an external function throws std::runtime_error.
 std::ostream &operator<<(std::ostream &os, const SymbolicExpression &e);
+// Reads one expression from the current position; throws std::runtime_error (and leaves
+// `e` unchanged) when the stream does not start with one.
+std::istream &operator>>(std::istream &is, SymbolicExpression &e);
+// Reads one expression and accepts it only when it is a variable.
+std::istream &operator>>(std::istream &is, IndependentVariable &v);
 
 namespace AST {
 
