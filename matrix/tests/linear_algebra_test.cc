@@ -368,6 +368,42 @@ TEST(LinearSystems, ViewsGiveTheResultsOfCompactCopies) {
   EXPECT_EQ(nrmFro(Mat(A)), nrmFro(a.view));
   EXPECT_EQ(nrm2(Mat(A)), nrm2(a.view));
   EXPECT_EQ(nrmInf(S), nrmInf(Sv));
+
+  // A column of a larger matrix: contiguous, with the matrix's leading dimension.
+  Vec bcol;
+  bcol.ref(b.big, RangeV(2, 7), 1);
+  ASSERT_GT(bcol.ldim(), bcol.size());
+  int info1 = -1, info2 = -1;
+  EXPECT_TRUE(sameBits(asMat(slvLU(A, bv)), asMat(slvLU(Av, bcol))));
+  EXPECT_TRUE(sameBits(asMat(slvLU(A, bv, info1)), asMat(slvLU(Av, bcol, info2))));
+  EXPECT_TRUE(sameBits(asMat(slvQR(A, bv)), asMat(slvQR(Av, bcol))));
+  EXPECT_TRUE(sameBits(asMat(slvQRLQ(A, bv)), asMat(slvQRLQ(a.view, bcol))));
+  EXPECT_TRUE(sameBits(asMat(slvLS(A, bv)), asMat(slvLS(a.view, bcol))));
+  EXPECT_TRUE(sameBits(asMat(slvLLFac(facLL(S), bv)), asMat(slvLLFac(facLL(Sv), bcol))));
+  EXPECT_TRUE(sameBits(asMat(slvLUFac(LU1, bv, p1)), asMat(slvLUFac(LU2, bcol, p2))));
+  EXPECT_EQ(nrm1(bv), nrm1(bcol));
+  EXPECT_EQ(nrm2(bv), nrm2(bcol));
+  EXPECT_EQ(nrmInf(bv), nrmInf(bcol));
+}
+
+// Output arguments get storage of their own: a view passed as output is detached and the
+// matrix it viewed is left alone.
+TEST(LinearSystems, OutputArgumentsGetFreshStorage) {
+  const int n = 4;
+  const SymMat S = randomSpd(n);
+  Mat big(n + 2, n + 2, INIT, 7.0);
+  SqrMat V;
+  V.ref(big, RangeV(1, n), RangeV(1, n));
+  Vec w;
+  w.ref(big, RangeV(0, n - 1), 0);
+  ASSERT_EQ(0, eigvec(S, randomSpd(n), V, w));
+  EXPECT_EQ(n, V.ldim());
+  Mat A(randomMat(n, n)), Sig;
+  SqrMat U, VT;
+  U.ref(big, RangeV(1, n), RangeV(1, n));
+  ASSERT_EQ(0, svd(A, Sig, U, VT, 1));
+  EXPECT_EQ(n, U.ldim());
+  EXPECT_EQ(7.0 * (n + 2) * (n + 2), nrm1(Vec(std::vector<double>(big(), big() + (n + 2) * (n + 2)))));
 }
 
 // LAPACK needs at least max(1, min(m,n) + max(min(m,n), k)) doubles of workspace for
