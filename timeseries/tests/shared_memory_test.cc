@@ -1,0 +1,131 @@
+#include "timeseries/shared_memory.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+#include "timeseries/file.h"
+#include "timeseries/tests/test_directory.h"
+
+namespace {
+
+using chronak_test::TestDirectory;
+namespace fs = boost::filesystem;
+
+TEST(ShmName, EncodesTheCanonicalPath) {
+  // mkdtemp fills in letters and digits only, so the directory's part is known.
+  char pattern[] = "/tmp/cxXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir(pattern);
+  const std::string prefix = "chronakShm__tmp_" + dir.filename().string();
+  struct Case {
+    const char *file;
+    std::string expected;
+  } cases[] = {
+      {"run 1.h5", "_run_32_1_46_h5"},
+      {"a_b-c.h5", "_a_95_b_45_c_46_h5"},
+      {"\xc3\xa9.h5", "__195__169__46_h5"},
+  };
+  for (const auto &c : cases) {
+    std::ofstream((dir / c.file).string()).put('x');
+    EXPECT_EQ(H5::File::createShmName(dir / c.file), prefix + c.expected) << c.file;
+  }
+  // A relative name and a symbolic link meet in the same block.
+  fs::create_symlink(dir / "run 1.h5", dir / "link.h5");
+  EXPECT_EQ(H5::File::createShmName(dir / "link.h5"), prefix + "_run_32_1_46_h5");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  EXPECT_EQ(H5::File::createShmName("run 1.h5"), prefix + "_run_32_1_46_h5");
+  EXPECT_THROW(H5::File::createShmName("./sub/../run 1.h5"), fs::filesystem_error) << "sub does not exist";
+  fs::current_path(cwd);
+  fs::remove_all(dir);
+  EXPECT_THROW(H5::File::createShmName(dir / "run 1.h5"), fs::filesystem_error);
+}
+
+TEST(ProcessGone, AliveStoppedZombieAndGone) {
+  EXPECT_FALSE(H5::Internal::processGone(getpid()));
+  EXPECT_FALSE(H5::Internal::processGone(0)) << "an unknown process is never taken as gone";
+  pid_t child = fork();
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  kill(child, SIGSTOP);
+  EXPECT_FALSE(H5::Internal::processGone(child)) << "stopped";
+  kill(child, SIGKILL);
+  for (int i = 0; i < 100 && !H5::Internal::processGone(child); ++i)
+    usleep(10000);
+  EXPECT_TRUE(H5::Internal::processGone(child)) << "zombie";
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(H5::Internal::processGone(child)) << "reaped";
+}
+
+class Condition : public ::testing::Test {
+protected:
+  TestDirectory dir;
+  std::unique_ptr<H5::File> file;
+  void SetUp() override {
+    chronak_test::writeSettings(dir.path(), "[keepAlive]\nfixAfter=3000\npingFrequency=1000\n");
+    file = std::make_unique<H5::File>(dir / "f.h5", H5::File::write);
+  }
+  H5::File::SharedMemObject &block() { return *file->getSharedMemory(); }
+};
+
+TEST_F(Condition, PredicateHoldingOnEntryReturnsAtOnce) {
+  H5::Internal::ScopedLock lock(block().mutex, file.get(), "test");
+  block().cond.wait(lock.getLock(), [] { return true; });
+  EXPECT_TRUE(lock.getLock().owns());
+  EXPECT_EQ(block().cond.getWaiterCount(), 0u);
+}
+
+TEST_F(Condition, NotifyReleasesWaitersAndTheTableHasRoomFor110) {
+  std::atomic<bool> go{false};
+  std::atomic<int> done{0};
+  std::vector<std::thread> waiters;
+  for (std::size_t i = 0; i < H5::Internal::maxWaiters; ++i)
+    waiters.emplace_back([&] {
+      H5::Internal::ScopedLock lock(block().mutex, file.get(), "waiter");
+      block().cond.wait(lock.getLock(), [&] { return go.load(); });
+      ++done;
+    });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (block().cond.getWaiterCount() < H5::Internal::maxWaiters && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(block().cond.getWaiterCount(), H5::Internal::maxWaiters);
+
+  {
+    H5::Internal::ScopedLock lock(block().mutex, file.get(), "one too many");
+    try {
+      block().cond.wait(lock.getLock(), [] { return false; });
+      FAIL();
+    } catch (const std::runtime_error &ex) {
+      EXPECT_STREQ(ex.what(), "Too many threads are waiting in ConditionVariable.");
+    }
+    EXPECT_TRUE(lock.getLock().owns());
+    // A notification without a change: every waiter re-checks and waits again.
+    block().cond.notifyAll();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(done, 0);
+
+  auto start = std::chrono::steady_clock::now();
+  {
+    H5::Internal::ScopedLock lock(block().mutex, file.get(), "change");
+    go = true;
+    block().cond.notifyAll();
+  }
+  for (auto &t : waiters)
+    t.join();
+  EXPECT_EQ(done, int(H5::Internal::maxWaiters));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+} // namespace
