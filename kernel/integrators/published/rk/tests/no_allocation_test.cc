@@ -1,0 +1,81 @@
+// The codes allocate nothing: all their storage lies in the caller's work arrays. Every
+// operator new of this test program is counted while a code runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "kernel/integrators/published/rk/dopri5.h"
+#include "kernel/integrators/published/rk/radau5.h"
+#include "kernel/integrators/published/rk/tests/reference_solutions.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// The replacement pair below allocates with malloc and releases with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void dopriOutput(int*, double*, double*, double*, int*, double* coef, int* clist, int* ndc,
+                 double*, int*, int*) {
+  int comp = 1;
+  double x = 0.0;
+  (void)contd5_(&comp, &x, coef, clist, ndc);
+}
+
+void radauOutput(int*, double*, double* x, double*, double* cont, int* lrc, int*, double*, int*,
+                 int*) {
+  int comp = 1;
+  (void)contr5_(&comp, x, cont, lrc);
+}
+
+void noJacobian(const int*, const double*, const double*, double*, const int*, double*, int*) {}
+void noMass(const int*, double*, const int*, double*, int*) {}
+
+TEST(NoAllocation, Dopri5AndRadau5AllocateNothing) {
+  {
+    int n = 4, itol = 0, iout = 2, idid = 0;
+    std::vector<double> y(rk_test::arenstorfStart, rk_test::arenstorfStart + 4);
+    std::vector<double> work(8 * 4 + 5 * 4 + 20, 0.0);
+    std::vector<int> iwork(4 + 20, 0);
+    iwork[4] = 4;
+    int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+    double x = 0.0, xend = rk_test::arenstorfPeriod, rtol = 1e-8, atol = 1e-8, rdata = 0.0;
+    int idata = 0;
+    const long before = allocations.load();
+    dopri5_(&n, rk_test::arenstorf, &x, y.data(), &xend, &rtol, &atol, &itol, dopriOutput, &iout,
+            work.data(), &lwork, iwork.data(), &liwork, &rdata, &idata, &idid);
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(idid, 1);
+  }
+  {
+    int n = 2, itol = 0, iout = 1, idid = 0, ijac = 0, mljac = 2, mujac = 0, imas = 0;
+    int mlmas = 0, mumas = 0;
+    std::vector<double> y = {2.0, -0.66};
+    std::vector<double> work(20 + 2 * 14 + 3 * 4, 0.0);
+    std::vector<int> iwork(3 * 2 + 20, 0);
+    int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+    double x = 0.0, xend = 2.0, h = 0.0, rtol = 1e-6, atol = 1e-6, eps = 1e-6;
+    int idata = 0;
+    const long before = allocations.load();
+    radau5_(&n, rk_test::vanDerPol, &x, y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian,
+            &ijac, &mljac, &mujac, noMass, &imas, &mlmas, &mumas, radauOutput, &iout,
+            work.data(), &lwork, iwork.data(), &liwork, &eps, &idata, &idid);
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(idid, 1);
+  }
+}
+
+}  // namespace
