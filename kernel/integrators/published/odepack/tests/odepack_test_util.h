@@ -112,8 +112,9 @@ struct Lsode {
   void resize(int lrw_new, int liw_new) {
     lrw = lrw_new;
     liw = liw_new;
-    rwork.assign(static_cast<size_t>(lrw > 0 ? lrw : 0), 0.0);
-    iwork.assign(static_cast<size_t>(liw > 0 ? liw : 0), 0);
+    // Fresh vectors, so that the capacity is exactly the length.
+    rwork = std::vector<double>(static_cast<size_t>(lrw > 0 ? lrw : 0), 0.0);
+    iwork = std::vector<int>(static_cast<size_t>(liw > 0 ? liw : 0), 0);
   }
 
   double& rw(int k) { return rwork[k - 1]; }

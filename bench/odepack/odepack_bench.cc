@@ -1,0 +1,149 @@
+// DLSODE (BDF, full Jacobian by difference quotients, MF 22) against SUNDIALS
+// CVODE (BDF, dense direct solver, difference-quotient Jacobian) on Robertson's
+// kinetics to t = 4e10 and on Van der Pol with eps = 1e-6. Both run at the same
+// tolerances; the counter "error" is the largest scaled deviation from a CVODE
+// solution at rtol 1e-12 over all output times, so that the times can be
+// compared at equal accuracy.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/tests/cvode_reference.h"
+
+namespace {
+
+void robertson(double /*t*/, const double* y, double* ydot, void* /*data*/) {
+  const double r1 = 0.04 * y[0];
+  const double r2 = 1.0e4 * y[1] * y[2];
+  const double r3 = 3.0e7 * y[1] * y[1];
+  ydot[0] = -r1 + r2;
+  ydot[1] = r1 - r2 - r3;
+  ydot[2] = r3;
+}
+void robertson_f(int* /*neq*/, double* t, double* y, double* ydot) { robertson(*t, y, ydot, nullptr); }
+
+void van_der_pol(double /*t*/, const double* y, double* ydot, void* /*data*/) {
+  ydot[0] = y[1];
+  ydot[1] = ((1.0 - y[0] * y[0]) * y[1] - y[0]) / 1.0e-6;
+}
+void van_der_pol_f(int* /*neq*/, double* t, double* y, double* ydot) {
+  van_der_pol(*t, y, ydot, nullptr);
+}
+
+struct Problem {
+  int n;
+  odepack_test::PlainRhs plain;
+  odepack_rhs_t rhs;
+  std::vector<double> y0;
+  std::vector<double> touts;
+  std::vector<double> atol_scale;  // atol_i = rtol * atol_scale_i
+  std::vector<double> floor;       // error_i = |y_i - ref_i| / (|ref_i| + floor_i)
+  std::vector<double> reference;
+};
+
+Problem make_robertson() {
+  Problem p{3, robertson, robertson_f, {1.0, 0.0, 0.0}, {}, {1e-4, 1e-10, 1e-2}, {1e-6, 1e-12, 1e-6}, {}};
+  for (int k = 0; k <= 10; ++k) p.touts.push_back(0.4 * std::pow(10.0, k));
+  return p;
+}
+
+Problem make_van_der_pol() {
+  Problem p{2, van_der_pol, van_der_pol_f, {2.0, -0.66}, {}, {1.0, 1.0}, {1e-3, 1e-3}, {}};
+  for (int k = 1; k <= 10; ++k) p.touts.push_back(0.2 * k);
+  return p;
+}
+
+std::vector<double> atol_for(const Problem& p, double rtol) {
+  std::vector<double> a(p.n);
+  for (int i = 0; i < p.n; ++i) a[i] = rtol * p.atol_scale[i];
+  return a;
+}
+
+const Problem& problem(int which) {
+  static Problem problems[2] = {make_robertson(), make_van_der_pol()};
+  Problem& p = problems[which];
+  if (p.reference.empty()) {
+    const std::vector<double> atol = atol_for(p, 1e-12);
+    odepack_test::CvodeBdf ref(p.n, p.plain, nullptr, 1e-12, atol.data(), 100000000);
+    p.reference.resize(p.n * p.touts.size());
+    ref.solve(0.0, p.y0.data(), p.touts.data(), static_cast<int>(p.touts.size()), p.reference.data());
+  }
+  return p;
+}
+
+double scaled_error(const Problem& p, const std::vector<double>& out) {
+  double e = 0.0;
+  for (size_t k = 0; k < p.touts.size(); ++k)
+    for (int i = 0; i < p.n; ++i) {
+      const double r = p.reference[k * p.n + i];
+      e = std::max(e, std::fabs(out[k * p.n + i] - r) / (std::fabs(r) + p.floor[i]));
+    }
+  return e;
+}
+
+// state.range(0): problem (0 Robertson, 1 Van der Pol); state.range(1): -log10(rtol).
+void BM_Dlsode(benchmark::State& state) {
+  const Problem& p = problem(static_cast<int>(state.range(0)));
+  const double rtol = std::pow(10.0, -static_cast<double>(state.range(1)));
+  const std::vector<double> atol = atol_for(p, rtol);
+  const int n = p.n;
+  int neq[1] = {n};
+  int lrw = 22 + 9 * n + n * n, liw = 20 + n;
+  std::vector<double> rwork(lrw), y(n), out(n * p.touts.size());
+  std::vector<int> iwork(liw);
+  const int itol = 2, itask = 1, iopt = 1, mf = 22;
+  int steps = 0, failures = 0;
+  for (auto _ : state) {
+    std::fill(rwork.begin(), rwork.end(), 0.0);
+    std::fill(iwork.begin(), iwork.end(), 0);
+    iwork[5] = 1000000;  // MXSTEP
+    y = p.y0;
+    double t = 0.0;
+    int istate = 1;
+    for (size_t k = 0; k < p.touts.size(); ++k) {
+      const double tout = p.touts[k];
+      jorvak_dlsode_(p.rhs, neq, y.data(), &t, &tout, &itol, &rtol, atol.data(), &itask, &istate,
+                     &iopt, rwork.data(), &lrw, iwork.data(), &liw, nullptr, &mf);
+      if (istate != 2) ++failures;
+      std::copy(y.begin(), y.end(), out.begin() + k * n);
+    }
+    steps = iwork[10];
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["error"] = scaled_error(p, out);
+  state.counters["steps"] = steps;
+  state.counters["failures"] = failures;
+}
+
+void BM_Cvode(benchmark::State& state) {
+  const Problem& p = problem(static_cast<int>(state.range(0)));
+  const double rtol = std::pow(10.0, -static_cast<double>(state.range(1)));
+  const std::vector<double> atol = atol_for(p, rtol);
+  odepack_test::CvodeBdf cv(p.n, p.plain, nullptr, rtol, atol.data(), 1000000);
+  std::vector<double> out(p.n * p.touts.size());
+  int failures = 0;
+  for (auto _ : state) {
+    if (cv.solve(0.0, p.y0.data(), p.touts.data(), static_cast<int>(p.touts.size()), out.data()) != 0)
+      ++failures;
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["error"] = scaled_error(p, out);
+  state.counters["steps"] = static_cast<double>(cv.steps());
+  state.counters["failures"] = failures;
+}
+
+void arguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"problem", "digits"});
+  for (int problem : {0, 1})
+    for (int digits : {4, 6, 8}) b->Args({problem, digits});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Dlsode)->Apply(arguments);
+BENCHMARK(BM_Cvode)->Apply(arguments);
+
+}  // namespace
