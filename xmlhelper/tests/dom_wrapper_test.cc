@@ -1,0 +1,267 @@
+#include <cmath>
+#include <xercesc/dom/DOMCDATASection.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+#include "xmlhelper/tests/test_util.h"
+
+using namespace Plexary;
+using namespace xercesc;
+using namespace XMLHelperTest;
+
+namespace {
+
+const NamespaceURI N("http://example.org/n");
+
+class WrapperTest : public TempDirTest {
+  protected:
+    void SetUp() override {
+      TempDirTest::SetUp();
+      parser = DOMParser::create();
+    }
+    std::shared_ptr<DOMDocument> parse(const std::string &xml) { return parseText(parser, xml); }
+    std::shared_ptr<DOMParser> parser;
+};
+
+TEST_F(WrapperTest, Transcoder) {
+  X x;
+  const XMLCh *empty1 = x % std::string();
+  const XMLCh *empty2 = X() % std::string();
+  EXPECT_EQ(empty1, empty2); // the shared static empty string
+  EXPECT_EQ(empty1[0], 0);
+  EXPECT_EQ(x % static_cast<const XMLCh *>(nullptr), "");
+  const std::string utf8 = "Grüße \xe2\x82\xac";
+  EXPECT_EQ(X() % (X() % utf8), utf8);
+  // Two strings of one temporary stay valid for the whole expression.
+  X y;
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(y % "ab")) +
+                std::u16string(reinterpret_cast<const char16_t *>(y % "cd")),
+            u"abcd");
+}
+
+TEST_F(WrapperTest, ChildrenAndTagNames) {
+  auto doc = parse("<r xmlns='http://example.org/n' xmlns:o='http://example.org/o'>"
+                   "<o:c/><c id='1'/><d/><c id='2'/><plain xmlns=''/></r>");
+  DOMElement *r = doc->getDocumentElement();
+  EXPECT_EQ(wrapElement(r)->getTagName(), N % "r");
+  DOMElement *c = wrapElement(r)->getFirstElementChildNamed(N % "c");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(wrapElement(c)->getAttribute("id"), "1"); // the one in another namespace is skipped
+  DOMElement *c2 = wrapElement(c)->getNextElementSiblingNamed(N % "c");
+  EXPECT_EQ(wrapElement(c2)->getAttribute("id"), "2");
+  EXPECT_EQ(wrapElement(c2)->getNextElementSiblingNamed(N % "c"), nullptr);
+  EXPECT_EQ(wrapElement(r)->getFirstElementChildNamed(N % "none"), nullptr);
+  // Parsed elements without namespace are found with an empty URI.
+  EXPECT_TRUE(wrapElement(r)->getFirstElementChildNamed(FQN("plain")));
+  // An element created without namespace has no local name, so lookups miss it.
+  DOMElement *made = wrapDocument(doc.get())->createElement(FQN("made"));
+  r->appendChild(made);
+  EXPECT_EQ(wrapElement(made)->getTagName(), FQN("", ""));
+  EXPECT_EQ(wrapElement(r)->getFirstElementChildNamed(FQN("made")), nullptr);
+  DOMElement *nsMade = wrapDocument(doc.get())->createElement(N % "made");
+  EXPECT_EQ(wrapElement(nsMade)->getTagName(), N % "made");
+  // The const wrapper gives const nodes.
+  const DOMElement *cr = r;
+  const DOMElement *cc = wrapElement(cr)->getFirstElementChildNamed(N % "c");
+  EXPECT_EQ(cc, c);
+}
+
+TEST_F(WrapperTest, FirstTextChild) {
+  struct Case {
+    const char *xml;
+    const char *expected; // text of the result, nullptr: null result
+  } cases[] = {
+      {"<a>  </a>", "  "},
+      {"<a>x<!--c-->y</a>", nullptr},
+      {"<a> <b/>x </a>", "x "},
+      {"<a><![CDATA[ v ]]></a>", " v "},
+      {"<a><b/></a>", nullptr},
+      {"<a> <?pi?>\n<!--c--> value <b/> </a>", " value "},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto doc = parse(c.xml);
+    const DOMText *t = wrapElement(const_cast<const DOMElement *>(doc->getDocumentElement()))->getFirstTextChild();
+    if (!c.expected)
+      EXPECT_EQ(t, nullptr);
+    else {
+      ASSERT_TRUE(t);
+      EXPECT_EQ(X() % t->getData(), c.expected);
+    }
+  }
+}
+
+TEST_F(WrapperTest, CommentsAndProcessingInstructions) {
+  auto doc = parse("<a><?x one?><b/><!--first--><?y two?><!--second--></a>");
+  DOMElement *a = doc->getDocumentElement();
+  EXPECT_EQ(X() % wrapElement(a)->getFirstCommentChild()->getData(), "first");
+  EXPECT_EQ(X() % wrapElement(a)->getFirstProcessingInstructionChildNamed("y")->getData(), "two");
+  EXPECT_EQ(wrapElement(a)->getFirstProcessingInstructionChildNamed("z"), nullptr);
+  wrapElement(a)->addProcessingInstructionChildNamed("z", "new");
+  EXPECT_EQ(a->getFirstChild(), wrapElement(a)->getFirstProcessingInstructionChildNamed("z"));
+  DOMElement *b = a->getFirstElementChild();
+  wrapElement(b)->addProcessingInstructionChildNamed("only", "child");
+  EXPECT_EQ(b->getChildNodes()->getLength(), 1u);
+}
+
+TEST_F(WrapperTest, Attributes) {
+  auto doc = parse("<a xmlns:p='http://example.org/n' p:x='1' y='2'/>");
+  DOMElement *a = doc->getDocumentElement();
+  auto w = wrapElement(a);
+  EXPECT_EQ(w->getAttribute(N % "x"), "1");
+  EXPECT_EQ(w->getAttribute("x"), "");
+  EXPECT_TRUE(w->hasAttribute("y"));
+  EXPECT_FALSE(w->hasAttribute("z"));
+  EXPECT_EQ(w->getAttributeNode("z"), nullptr);
+  EXPECT_EQ(X() % w->getAttributeNode("y")->getValue(), "2");
+  w->removeAttribute("z");
+  w->removeAttribute("y");
+  EXPECT_FALSE(w->hasAttribute("y"));
+  w->setAttribute("d", 0.25);
+  w->setAttribute("i", 42);
+  w->setAttribute("s", std::string("text"));
+  w->setAttribute(N % "n", "v");
+  EXPECT_EQ(w->getAttribute("d"), "0.25");
+  EXPECT_EQ(w->getAttribute("i"), "42");
+  EXPECT_EQ(w->getAttribute("s"), "text");
+  EXPECT_EQ(w->getAttribute(N % "n"), "v");
+  w->setAttribute("i", 7);
+  EXPECT_EQ(w->getAttribute("i"), "7");
+}
+
+TEST_F(WrapperTest, QNameAttributes) {
+  auto doc = parse("<r xmlns='http://example.org/d' xmlns:p='http://example.org/p'>"
+                   "<e xmlns:ns1='urn:a' xmlns:ns2='urn:b'/></r>");
+  DOMElement *e = doc->getDocumentElement()->getFirstElementChild();
+  auto w = wrapElement(e);
+  struct Case {
+    FQN value;
+    std::string text;
+  } cases[] = {
+      {FQN("http://example.org/d", "x"), "x"},
+      {FQN("http://example.org/p", "x"), "p:x"},
+      {FQN("urn:c", "x"), "ns3:x"},
+  };
+  for (auto &c : cases) {
+    w->setAttribute("ref", c.value);
+    EXPECT_EQ(w->getAttribute("ref"), c.text);
+    EXPECT_EQ(w->getAttributeQName("ref"), c.value);
+  }
+  EXPECT_EQ(w->getAttribute(XMLNS % "ns3"), "urn:c");
+
+  w->setAttribute("q", std::string("undeclared:x"));
+  EXPECT_EQ(w->getAttributeQName("q"), FQN("", "x"));
+  EXPECT_EQ(w->getAttributeQName("missing"), FQN("http://example.org/d", ""));
+  auto plain = parse("<a q='x'/>");
+  EXPECT_EQ(wrapElement(plain->getDocumentElement())->getAttributeQName("q"), FQN("", "x"));
+}
+
+TEST_F(WrapperTest, ElementLocation) {
+  auto doc = parse("<r><a/><b><c/><c/><c id='x'/></b></r>");
+  DOMElement *r = doc->getDocumentElement();
+  DOMElement *target = r->getLastElementChild()->getLastElementChild();
+  EXPECT_TRUE(wrapElement(r)->getElementLocation().empty());
+  EXPECT_EQ(wrapElement(target)->getElementLocation(), (std::vector<int>{3, 2}));
+  EXPECT_EQ(wrapDocument(doc.get())->locateElement({3, 2}), target);
+  EXPECT_EQ(wrapDocument(doc.get())->locateElement({}), r);
+  EXPECT_THROW(wrapDocument(doc.get())->locateElement({4, 2}), std::runtime_error);
+  // The same location finds the element in a copy of the document.
+  std::shared_ptr<DOMDocument> copy(static_cast<DOMDocument *>(doc->cloneNode(true)), [](DOMDocument *d) { d->release(); });
+  EXPECT_EQ(wrapElement(wrapDocument(copy.get())->locateElement({3, 2}))->getAttribute("id"), "x");
+}
+
+TEST_F(WrapperTest, DocumentFilename) {
+  auto doc = parser->createDocument();
+  struct Case {
+    std::string uri;
+    std::string file;
+  } cases[] = {
+      {"", ""},
+      {"/abs/x.xml", "/abs/x.xml"},
+      {"\\\\server\\x.xml", "\\\\server\\x.xml"},
+      {"file:///abs/x.xml", "/abs/x.xml"},
+      {"plexaryfile:///abs/x.xml", "/abs/x.xml"},
+      {"plexaryfile://rel/x.xml", "rel/x.xml"},
+  };
+  for (auto &c : cases) {
+    doc->setDocumentURI(X() % c.uri);
+    EXPECT_EQ(wrapDocument(doc.get())->getDocumentFilename(), c.file);
+  }
+  for (const char *uri : {"http://host/x.xml", "rel/x.xml"}) {
+    doc->setDocumentURI(X() % uri);
+    try {
+      wrapDocument(doc.get())->getDocumentFilename();
+      ADD_FAILURE() << uri;
+    } catch (const std::runtime_error &ex) {
+      EXPECT_STREQ(ex.what(), "Only local filename schemas and the special plexaryfile schema is allowed.");
+    }
+  }
+  EXPECT_EQ(wrapDocument(doc.get())->getParser(), parser);
+}
+
+TEST_F(WrapperTest, GetText) {
+  auto doc = parse("<r>\n<d>2.5</d>\n<i>-7</i>\n<b> true </b>\n<s> a b </s>\n<v>[1;2;3]</v>\n<m>[1,2;3,4]</m>\n"
+                   "<iv>[1;2]</iv>\n<bad> 2.5</bad>\n<inf>-Infinity</inf>\n<none/>\n</r>");
+  DOMElement *r = doc->getDocumentElement();
+  auto e = [&](const char *name) { return wrapElement(wrapElement(r)->getFirstElementChildNamed(FQN(name))); };
+  EXPECT_EQ(e("d")->getText<double>(), 2.5);
+  EXPECT_EQ(e("i")->getText<int>(), -7);
+  EXPECT_EQ(e("b")->getText<bool>(), true);
+  EXPECT_EQ(e("s")->getText<std::string>(), " a b ");
+  EXPECT_EQ(e("none")->getText<std::string>(), "");
+  EXPECT_EQ(e("v")->getText<std::vector<double>>(), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(e("v")->getText<std::vector<double>>(3), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(e("m")->getText<std::vector<std::vector<double>>>(), (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
+  EXPECT_EQ(e("iv")->getText<std::vector<int>>(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(e("inf")->getText<double>(), -INFINITY);
+
+  setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
+  struct Case {
+    std::function<void()> f;
+    std::string what;
+  } cases[] = {
+      {[&] { e("bad")->getText<double>(); }, "doc.xml:9: bad lexical cast: source type value could not be interpreted as target"},
+      {[&] { e("none")->getText<double>(); }, "doc.xml:11: bad lexical cast: source type value could not be interpreted as target"},
+      {[&] { e("s")->getText<bool>(); }, "doc.xml:5: Input is not bool:\n a b "},
+      {[&] { e("d")->getText<std::vector<double>>(); }, "doc.xml:2: '2.5' does not contain a double vector."},
+      {[&] { e("v")->getText<std::vector<double>>(2); },
+       "doc.xml:6: doc.xml:6: Expected vector of size 2 but got vector of size 3."},
+  };
+  for (auto &c : cases) {
+    try {
+      c.f();
+      ADD_FAILURE() << c.what;
+    } catch (const DOMEvalException &ex) {
+      EXPECT_EQ(ex.what(), c.what);
+    }
+  }
+}
+
+TEST_F(WrapperTest, AddElementText) {
+  auto doc = parse("<r/>");
+  auto r = wrapElement(doc->getDocumentElement());
+  r->addElementText(FQN("s"), std::string("a b"));
+  r->addElementText(FQN("d1"), 1.0);
+  r->addElementText(FQN("d2"), 0.1);
+  r->addElementText(FQN("d3"), 1e20);
+  r->addElementText(FQN("d4"), 1e-5);
+  r->addElementText(FQN("d5"), -INFINITY);
+  r->addElementText(FQN("i"), 42);
+  r->addElementText(FQN("b"), true);
+  r->addElementText(FQN("v"), std::vector<double>{1, 0.25});
+  r->addElementText(FQN("ev"), std::vector<double>{});
+  r->addElementText(FQN("iv"), std::vector<int>{1, -2});
+  r->addElementText(FQN("m"), std::vector<std::vector<double>>{{1, 2}, {3, 4}});
+  r->addElementText(N % "ns", 1.0 / 3);
+  std::vector<std::string> texts;
+  for (DOMElement *c = doc->getDocumentElement()->getFirstElementChild(); c; c = c->getNextElementSibling())
+    texts.push_back(wrapElement(c)->getText<std::string>());
+  EXPECT_EQ(texts, (std::vector<std::string>{"a b", "1", "0.1", "1e+20", "1e-05", "-inf", "42", "1", "[1; 0.25]", "[]",
+                                             "[1; -2]", "[1, 2; 3, 4]", "0.3333333333333333"}));
+  EXPECT_EQ(wrapElement(doc->getDocumentElement()->getLastElementChild())->getTagName(), N % "ns");
+  // What is written reads back.
+  // (elements made without namespace have no local name: take the matrix by position)
+  EXPECT_EQ(wrapElement(doc->getDocumentElement()->getLastElementChild()->getPreviousElementSibling())
+                ->getText<std::vector<std::vector<double>>>(),
+            (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
+}
+
+}

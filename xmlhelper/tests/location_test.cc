@@ -1,0 +1,211 @@
+#include "xmlhelper/tests/test_util.h"
+
+using namespace Plexary;
+using namespace xercesc;
+using namespace XMLHelperTest;
+
+namespace {
+
+const std::string n = "http://example.org/n";
+const NamespaceURI N(n);
+const std::string pv = "/{" + std::string(plexaryURI) + "}";
+
+class LocationTest : public TempDirTest {
+  protected:
+    void SetUp() override {
+      TempDirTest::SetUp();
+      parser = DOMParser::create();
+    }
+    std::shared_ptr<DOMDocument> parse(const std::string &xml, const std::string &name = "doc.xml") {
+      return parseText(parser, xml, name);
+    }
+    std::shared_ptr<DOMParser> parser;
+};
+
+DOMElement *nth(DOMElement *parent, int i) {
+  DOMElement *c = parent->getFirstElementChild();
+  while (--i > 0)
+    c = c->getNextElementSibling();
+  return c;
+}
+
+TEST_F(LocationTest, EmbedDataAccess) {
+  auto doc = parser->createDocument();
+  DOMElement *e = wrapDocument(doc.get())->createElement(N % "e");
+  doc->appendChild(e);
+  auto w = wrapElement(e);
+  EXPECT_EQ(e->getUserData(embedDataKey), nullptr); // no map until the first entry
+  EXPECT_EQ(w->getEmbedData("Plexary_LineNr"), "");
+  EXPECT_EQ(w->getLineNumber(), 0);
+  EXPECT_EQ(w->getEmbedCountNumber(), 0);
+  EXPECT_EQ(w->getEmbedXPathCount(), 0);
+  EXPECT_EQ(w->getOriginalElementLineNumber(), 0);
+  w->addEmbedData("Plexary_LineNr", "5");
+  void *map = e->getUserData(embedDataKey);
+  w->addEmbedData("Plexary_LineNr", "6");
+  EXPECT_EQ(e->getUserData(embedDataKey), map);
+  EXPECT_EQ(w->getLineNumber(), 6);
+  w->setEmbedCountNumber(2);
+  w->setEmbedXPathCount(-3);
+  w->setOriginalElementLineNumber(17);
+  EXPECT_EQ(w->getEmbedCountNumber(), 2);
+  EXPECT_EQ(w->getEmbedXPathCount(), -3);
+  EXPECT_EQ(w->getOriginalElementLineNumber(), 17);
+  w->addEmbedData("Plexary_LineNr", "12x");
+  EXPECT_THROW(w->getLineNumber(), boost::bad_lexical_cast);
+  w->addEmbedData("anything", "goes");
+  EXPECT_EQ(w->getEmbedData("anything"), "goes");
+}
+
+TEST_F(LocationTest, SourceOfElement) {
+  auto doc = parse("<r><a><b><c/></b></a><x/></r>", "main.xml");
+  DOMElement *r = doc->getDocumentElement();
+  DOMElement *a = nth(r, 1), *b = nth(a, 1), *c = nth(b, 1), *x = nth(r, 2);
+  wrapElement(b)->setOriginalFilename("inc.xml");
+  const DOMElement *carrier = r;
+  EXPECT_EQ(wrapElement(c)->sourceOfElement(false, carrier), "inc.xml");
+  EXPECT_EQ(carrier, b);
+  EXPECT_EQ(wrapElement(b)->sourceOfElement(false, carrier), "inc.xml");
+  EXPECT_EQ(carrier, b);
+  // Skipping the element itself starts at its parent.
+  EXPECT_EQ(wrapElement(b)->sourceOfElement(true, carrier), "main.xml");
+  EXPECT_EQ(carrier, nullptr); // the name comes from the root
+  EXPECT_EQ(wrapElement(x)->sourceOfElement(false, carrier), "main.xml");
+  EXPECT_EQ(carrier, nullptr);
+  // Without any entry on the way: the document's file.
+  wrapElement(r)->addEmbedData("Plexary_OriginalFilename", "");
+  EXPECT_EQ(wrapElement(x)->sourceOfElement(false, carrier), "main.xml");
+  // An empty name pins the inherited one.
+  wrapElement(c)->setOriginalFilename();
+  EXPECT_EQ(wrapElement(c)->getEmbedData("Plexary_OriginalFilename"), "inc.xml");
+  wrapElement(x)->setOriginalFilename();
+  EXPECT_EQ(wrapElement(x)->getEmbedData("Plexary_OriginalFilename"), "main.xml");
+  EXPECT_THROW(wrapElement(static_cast<const DOMElement *>(nullptr))->sourceOfElement(), std::runtime_error);
+}
+
+TEST_F(LocationTest, ConvertPathAndToRelativePath) {
+  bfs::create_directories(dir / "w" / "m");
+  bfs::create_directories(dir / "other");
+  auto doc = parser->createDocument();
+  doc->setDocumentURI(X() % ("plexaryfile://" + (dir / "w" / "m" / "a.xml").string()));
+  DOMElement *e = wrapDocument(doc.get())->createElement(N % "e");
+  doc->appendChild(e);
+  EXPECT_EQ(wrapElement(e)->convertPath("/abs/x"), "/abs/x");
+  bfs::current_path(dir / "w");
+  EXPECT_EQ(wrapElement(e)->convertPath("sub/x"), "m/sub/x");
+  bfs::current_path(dir / "other");
+  EXPECT_EQ(wrapElement(e)->convertPath("sub/x"), dir / "w" / "m" / "sub" / "x");
+  // A relative document name is taken relative to the working directory.
+  doc->setDocumentURI(X() % "plexaryfile://m/a.xml");
+  EXPECT_EQ(wrapElement(e)->convertPath("x.xml"), "m/x.xml");
+
+  EXPECT_EQ(toRelativePath("/a/b", "/a/b"), "");
+  EXPECT_EQ(toRelativePath("/a/b/c", "/a"), "b/c");
+  EXPECT_EQ(toRelativePath("/a/b/c", "/x"), "/a/b/c");
+  EXPECT_EQ(toRelativePath("/a", "/a/b"), "/a");
+  try {
+    toRelativePath("a/b", "/a");
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_STREQ(ex.what(), "First argument of toRelativePath must be a absolute path.");
+  }
+}
+
+TEST_F(LocationTest, RootXPathExpressions) {
+  auto doc = parse("<r xmlns='" + n + "'><c/><c a='1'/><e/><e/><f/><plain xmlns='' id='p'/><g><h/></g></r>");
+  DOMElement *r = doc->getDocumentElement();
+  DOMElement *c2 = nth(r, 2), *e1 = nth(r, 3), *e2 = nth(r, 4), *f = nth(r, 5), *plain = nth(r, 6), *g = nth(r, 7);
+  DOMElement *h = nth(g, 1);
+  const std::string root = "/{" + n + "}r[1]";
+  struct Case {
+    const DOMElement *e;
+    std::string xpath;
+  } plainCases[] = {
+      {r, root},
+      {c2, root + "/{" + n + "}c[2]"},
+      {e2, root + "/{" + n + "}e[2]"},
+      {plain, root + "/{}plain[1]"},
+      {h, root + "/{" + n + "}g[1]/{" + n + "}h[1]"},
+  };
+  for (auto &c : plainCases)
+    EXPECT_EQ(wrapElement(c.e)->getRootXPathExpression(), c.xpath);
+  EXPECT_EQ(wrapAttr(wrapElement(c2)->getAttributeNode("a"))->getRootXPathExpression(), root + "/{" + n + "}c[2]/@a");
+
+  // Every XPath of this unembedded document leads back to its element or attribute.
+  for (auto &c : plainCases) {
+    if (c.e == plain)
+      continue;
+    EXPECT_EQ(wrapDocument(doc.get())->evalRootXPathExpression(c.xpath), c.e);
+  }
+  EXPECT_EQ(wrapDocument(doc.get())->evalRootXPathExpression(root + "/{" + n + "}c[2]/@a"),
+            wrapElement(c2)->getAttributeNode("a"));
+  EXPECT_EQ(wrapDocument(doc.get())->evalRootXPathExpression("/{" + n + "}g[1]/{" + n + "}h[1]", g), h);
+  for (const std::string &bad :
+       {root + "/{}plain[1]", "/{" + n + "}x[1]", root + "/{" + n + "}c[3]", root + "/{" + n + "}c[2]/@b",
+        root + "/junk", root + "/{" + n + "}c[0]"}) {
+    try {
+      wrapDocument(doc.get())->evalRootXPathExpression(bad);
+      ADD_FAILURE() << bad;
+    } catch (const std::runtime_error &ex) {
+      EXPECT_STREQ(ex.what(), "No matching node found for XPath expression.");
+    }
+  }
+
+  // Elements the preprocessor put in place of Embed elements.
+  wrapElement(e1)->setEmbedXPathCount(3);
+  EXPECT_EQ(wrapElement(e1)->getRootXPathExpression(), root + pv + "Embed[3]/{" + n + "}e[1]");
+  EXPECT_EQ(wrapElement(f)->getRootXPathExpression(), root + "/{" + n + "}f[4]");
+  // The nearest preceding sibling with a count 2 gives position 3, whatever stands between.
+  wrapElement(e1)->setEmbedXPathCount(2);
+  EXPECT_EQ(wrapElement(f)->getRootXPathExpression(), root + "/{" + n + "}f[3]");
+  // An element with a file of its own starts a new XPath at itself.
+  wrapElement(g)->setOriginalFilename("g.xml");
+  EXPECT_EQ(wrapElement(h)->getRootXPathExpression(), "/{" + n + "}g[1]/{" + n + "}h[1]");
+  wrapElement(r)->setEmbedXPathCount(1);
+  EXPECT_EQ(wrapElement(r)->getRootXPathExpression(), pv + "Embed[1]/{" + n + "}r[1]");
+}
+
+TEST_F(LocationTest, ProcessingInstructionForm) {
+  auto doc = parse("<r><a/><b><c/></b></r>");
+  DOMElement *r = doc->getDocumentElement();
+  wrapElement(nth(r, 2))->addEmbedData("Plexary_EmbedCountNr", "2");
+  std::string before;
+  DOMParser::serializeToString(doc.get(), before);
+  {
+    TemporarilyConvertEmbedDataToEmbedPI pis(doc.get());
+    DOMNode *pi = nth(r, 2)->getPreviousSibling();
+    ASSERT_EQ(pi->getNodeType(), DOMNode::PROCESSING_INSTRUCTION_NODE);
+    EXPECT_EQ(X() % pi->getNodeName(), "Plexary_LineNr"); // key order: EmbedCountNr, LineNr
+    EXPECT_EQ(X() % pi->getPreviousSibling()->getNodeName(), "Plexary_EmbedCountNr");
+    EXPECT_EQ(doc->getFirstChild()->getNodeType(), DOMNode::PROCESSING_INSTRUCTION_NODE); // root's at document level
+  }
+  std::string after;
+  DOMParser::serializeToString(doc.get(), after);
+  EXPECT_EQ(before, after);
+
+  // Reading: each element takes the instructions between it and its preceding element;
+  // the farther of two equal keys wins.
+  auto doc2 = parse("<?Plexary_LineNr 1?><r><?other x?><?Plexary_LineNr 9?><?Plexary_LineNr 8?><a/>"
+                    "<?Plexary_EmbedCountNr 4?><b/></r>",
+                    "pi.xml");
+  DOMElement *r2 = doc2->getDocumentElement();
+  EXPECT_EQ(wrapElement(r2)->getLineNumber(), 1);
+  EXPECT_EQ(wrapElement(nth(r2, 1))->getLineNumber(), 9);
+  EXPECT_EQ(wrapElement(nth(r2, 2))->getEmbedCountNumber(), 4);
+  EXPECT_TRUE(wrapElement(r2)->getFirstProcessingInstructionChildNamed("other"));
+  EXPECT_FALSE(wrapElement(r2)->getFirstProcessingInstructionChildNamed("Plexary_LineNr"));
+  convertEmbedPIToEmbedData(nullptr);
+}
+
+TEST_F(LocationTest, UnknownUserDataIsAnInternalError) {
+  auto doc = parse("<r/>");
+  X x;
+  try {
+    userDataHandler.handle(DOMUserDataHandler::NODE_CLONED, x % "other", nullptr, doc->getDocumentElement(), nullptr);
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_STREQ(ex.what(), "Internal error: Unknown user data handling: op=1, key=other, src=1, dst=0, srcType=1");
+  }
+}
+
+}
