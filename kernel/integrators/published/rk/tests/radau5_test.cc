@@ -261,6 +261,129 @@ TEST(Radau5, SecondOrderStructureAgreesWithTheFullSystem) {
   }
 }
 
+// A chain of four masses on springs, x_i' = v_i, m_i v_i' = k (x_(i-1) - 2 x_i + x_(i+1))
+// - c v_i - x_i^3, written with and without the mass matrix and the second-order structure
+// (m1 = m2 = 4): every storage of Jacobian and mass gives the same solution.
+constexpr int chainMasses = 4;
+const double chainMass[chainMasses] = {1.0, 2.0, 0.5, 1.5};
+void chainForces(const double* y, double* force) {
+  const double* x = y;
+  const double* v = y + chainMasses;
+  for (int i = 0; i < chainMasses; ++i) {
+    const double left = i == 0 ? 0.0 : x[i - 1];
+    const double right = i == chainMasses - 1 ? 0.0 : x[i + 1];
+    force[i] = 400.0 * (left - 2.0 * x[i] + right) - 0.5 * v[i] - x[i] * x[i] * x[i];
+  }
+}
+void chain(const int*, const double*, const double* y, double* f, double*, int*) {
+  for (int i = 0; i < chainMasses; ++i) f[i] = y[chainMasses + i];
+  chainForces(y, f + chainMasses);
+  for (int i = 0; i < chainMasses; ++i) f[chainMasses + i] /= chainMass[i];
+}
+void chainUnscaled(const int*, const double*, const double* y, double* f, double*, int*) {
+  for (int i = 0; i < chainMasses; ++i) f[i] = y[chainMasses + i];
+  chainForces(y, f + chainMasses);
+}
+// Mass of the velocity rows (order 4): diagonal as a band of one row, or full.
+void chainBandMass(const int*, double* fmas, const int*, double*, int*) {
+  for (int i = 0; i < chainMasses; ++i) fmas[i] = chainMass[i];
+}
+void chainFullMass(const int* n, double* fmas, const int* ldmas, double*, int*) {
+  for (int j = 0; j < *n; ++j)
+    for (int i = 0; i < *n; ++i) fmas[i + j * *ldmas] = i == j ? chainMass[i] : 0.0;
+}
+// Mass of the whole system (order 8) as a band of one row.
+void chainWholeBandMass(const int*, double* fmas, const int*, double*, int*) {
+  for (int i = 0; i < chainMasses; ++i) {
+    fmas[i] = 1.0;
+    fmas[chainMasses + i] = chainMass[i];
+  }
+}
+
+TEST(Radau5, EveryStorageOfJacobianAndMassGivesTheSameSolution) {
+  const std::vector<double> y0 = {0.1, -0.2, 0.05, 0.3, 0.0, 1.0, 0.0, -1.0};
+  Radau5Call reference(8, chain, y0);
+  reference.rtol = reference.atol = {1e-10};
+  reference.size();
+  reference.run();
+  ASSERT_EQ(reference.idid, 1);
+  struct Case {
+    const char* name;
+    int m1;
+    int mljac, mujac;
+    JorvakRadau5Mass mas;
+    int mlmas;
+  };
+  const std::vector<Case> cases = {
+      {"second order, full Jacobian", 4, 4, 0, nullptr, 0},
+      {"second order, banded Jacobian", 4, 1, 1, nullptr, 0},
+      {"second order, full Jacobian, banded mass", 4, 4, 0, chainBandMass, 0},
+      {"second order, banded Jacobian and mass", 4, 1, 1, chainBandMass, 0},
+      {"second order, full Jacobian and mass", 4, 4, 0, chainFullMass, 4},
+      {"full Jacobian, banded mass", 0, 8, 0, chainWholeBandMass, 0},
+      {"banded Jacobian and mass", 0, 5, 4, chainWholeBandMass, 0},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Radau5Call call(8, tc.mas ? chainUnscaled : chain, y0);
+    call.rtol = call.atol = {1e-10};
+    call.mljac = tc.mljac;
+    call.mujac = tc.mujac;
+    if (tc.mas) {
+      call.imas = 1;
+      call.mas = tc.mas;
+      call.mlmas = tc.mlmas;
+    }
+    call.size(tc.m1);
+    call.iwork[8] = tc.m1;
+    call.run();
+    ASSERT_EQ(call.idid, 1) << call.printed;
+    EXPECT_LT(relativeError(call.y, reference.y, 1e-2), 1e-7);
+  }
+}
+
+// Index-2 DAE y1' = y2, 0 = y1 - sin x: the algebraic component follows cos x.
+void indexTwo(const int*, const double* x, const double* y, double* f, double*, int*) {
+  f[0] = y[1];
+  f[1] = y[0] - std::sin(*x);
+}
+void indexTwoMass(const int*, double* fmas, const int*, double*, int*) {
+  fmas[0] = 1.0;
+  fmas[1] = 0.0;
+}
+
+TEST(Radau5, IndexTwoComponentIsScaledByTheStepSize) {
+  Radau5Call call(2, indexTwo, {0.0, 1.0});
+  call.xend = 1.0;
+  call.imas = 1;
+  call.mas = indexTwoMass;
+  call.mlmas = 0;
+  call.size();
+  call.iwork[4] = 1;
+  call.iwork[5] = 1;
+  call.run();
+  ASSERT_EQ(call.idid, 1) << call.printed;
+  EXPECT_NEAR(call.y[0], std::sin(1.0), 1e-6);
+  EXPECT_NEAR(call.y[1], std::cos(1.0), 1e-4);
+}
+
+TEST(Radau5, NegativeReuseThresholdForcesAJacobianPerStep) {
+  double eps = 1e-3;
+  Radau5Call call(2, rk_test::vanDerPol, {2.0, 0.0});
+  call.rdata = {eps};
+  call.size();
+  call.work[2] = -1.0;
+  call.run();
+  ASSERT_EQ(call.idid, 1);
+  EXPECT_GE(call.jacobians(), call.accepted());
+  Radau5Call reuse(2, rk_test::vanDerPol, {2.0, 0.0});
+  reuse.rdata = {eps};
+  reuse.size();
+  reuse.run();
+  ASSERT_EQ(reuse.idid, 1);
+  EXPECT_LT(reuse.jacobians(), call.jacobians());
+}
+
 // An error estimate that is not a number rejects the step instead of accepting it. The
 // right-hand side below is not defined off the initial value at the initial point, which is
 // where the refined estimate of a too large first step evaluates it.
