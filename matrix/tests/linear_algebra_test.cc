@@ -291,21 +291,33 @@ const std::vector<Solver>& solvers() {
   return table;
 }
 
+// A random nonsymmetric matrix whose last column nearly repeats the one before it.
+SqrMat nearlySingular(int n, double gap) {
+  SqrMat A = randomSqr(n);
+  for (int i = 0; i < n; ++i) A(i, n - 1) = A(i, n - 2) + gap * uniform();
+  return A;
+}
+
 struct SystemCase {
   const char* name;
-  std::function<SqrMat()> matrix;  // symmetric positive definite in every case
-  int rhs;                         // columns of the right-hand side
-  double tolerance;                // on the backward error, in units of eps
+  std::function<SqrMat()> matrix;
+  bool spd;         // symmetric positive definite: the Cholesky solvers apply
+  bool inverses;    // the inverse is accurate enough for inv(A)·B to pass
+  int rhs;          // columns of the right-hand side
+  double tolerance; // on the backward error, in units of eps
 };
 
 const std::vector<SystemCase>& systemCases() {
   static const std::vector<SystemCase> table = {
-      {"order 1", [] { return full(randomSpd(1)); }, 1, 4},
-      {"random order 5", [] { return full(randomSpd(5)); }, 3, 20},
-      {"random order 40", [] { return full(randomSpd(40)); }, 2, 50},
+      {"order 1", [] { return full(randomSpd(1)); }, true, true, 1, 4},
+      {"random order 5", [] { return full(randomSpd(5)); }, true, true, 3, 20},
+      {"random order 40", [] { return full(randomSpd(40)); }, true, true, 2, 50},
       // Backward error stays small; inv is not backward stable, so it gets more room.
-      {"Hilbert order 8 (cond 1.5e10)", [] { return hilbert(8); }, 2, 200},
-      {"many right-hand sides", [] { return full(randomSpd(2)); }, 25, 20},
+      {"Hilbert order 8 (cond 1.5e10)", [] { return hilbert(8); }, true, true, 2, 200},
+      {"many right-hand sides", [] { return full(randomSpd(2)); }, true, true, 25, 20},
+      {"random nonsymmetric order 7", [] { return randomSqr(7); }, false, true, 3, 50},
+      {"nonsymmetric, nearly singular (cond ~1e10)", [] { return nearlySingular(6, 1e-10); },
+       false, false, 2, 50},
   };
   return table;
 }
@@ -313,6 +325,8 @@ const std::vector<SystemCase>& systemCases() {
 TEST(LinearSystems, SolutionsSatisfyTheSystem) {
   for (const SystemCase& c : systemCases()) {
     for (const Solver& s : solvers()) {
+      const bool inverse = std::string(s.name).find("inv") == 0;
+      if ((s.needsSpd && !c.spd) || (inverse && !c.inverses)) continue;
       SCOPED_TRACE(std::string(s.name) + " on " + c.name);
       const SqrMat A = c.matrix();
       const int n = A.size();
@@ -323,7 +337,7 @@ TEST(LinearSystems, SolutionsSatisfyTheSystem) {
       const Mat X = s.solve(A, B);
       ASSERT_EQ(n, X.rows());
       ASSERT_EQ(B.cols(), X.cols());
-      const double limit = c.tolerance * eps * (std::string(s.name).find("inv") == 0 ? 1e4 : 1);
+      const double limit = c.tolerance * eps * (inverse ? 1e4 : 1);
       EXPECT_LE(backwardError(A, X, B), limit);
       EXPECT_TRUE(sameBits(A0, A)) << "input matrix changed";
       EXPECT_TRUE(sameBits(B0, B)) << "right-hand side changed";
