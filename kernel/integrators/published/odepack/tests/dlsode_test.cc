@@ -450,6 +450,83 @@ TEST(DlsodeFailures, VanishingWeightUnderPureRelativeTest) {
                      "      In above,  R1 =  0.1000000000000D+01   R2 =  0.0000000000000D+00\n");
 }
 
+void stiff_rhs(int* neq, double* /*t*/, double* y, double* ydot) {
+  for (int i = 0; i < neq[0]; ++i) ydot[i] = -1000.0 * (i + 1) * y[i];
+}
+
+// A step that fails at abs(H) = HMIN ends the call with the solution of the last
+// successful step (here the initial values) and names the worst component.
+TEST(DlsodeFailures, FailuresAtHminReturnTheLastStep) {
+  struct Case {
+    const char* name;
+    odepack_rhs_t f;
+    int mf;
+    int istate;
+    std::string message;
+  };
+  const std::string values = "      In above,  R1 =  0.0000000000000D+00   R2 =  0.1000000000000D+00\n";
+  const Case cases[] = {
+      {"error test", decay_rhs, 22, -4,
+       line80("DLSODE-  At T(=R1) and step size H(=R2), the error") +
+           line80("      test failed repeatedly or with ABS(H) = HMIN") + values},
+      {"corrector", stiff_rhs, 10, -5,
+       line80("DLSODE-  At T (=R1) and step size H (=R2), the    ") +
+           line80("      corrector convergence failed repeatedly     ") +
+           line80("      or with ABS(H) = HMIN   ") + values},
+  };
+  for (const Case& c : cases) {
+    Lsode p(c.f, {1.0, 1.0}, c.mf);
+    p.rtol = {1e-12};
+    p.atol = {1e-14};
+    p.iopt = 1;
+    p.rw(5) = 0.1;  // H0
+    p.rw(7) = 0.1;  // HMIN
+    const std::string out = captured([&] { p.call(); });
+    EXPECT_EQ(p.istate, c.istate) << c.name;
+    EXPECT_EQ(out, c.message) << c.name;
+    EXPECT_EQ(p.t, 0.0) << c.name;
+    EXPECT_EQ(p.y, (std::vector<double>{1.0, 1.0})) << c.name;
+    EXPECT_EQ(p.iw(11), 0) << c.name;
+    EXPECT_EQ(p.rw(12), 0.1) << c.name;
+    EXPECT_EQ(p.iw(16), 2) << c.name;  // the faster component has the larger error
+    // After a failure of the very first step only a new start is accepted.
+    p.istate = 2;
+    const std::string again = captured([&] { p.call(); });
+    EXPECT_EQ(p.istate, -3);
+    EXPECT_EQ(again, line80("DLSODE-  ISTATE .GT. 1 but DLSODE not initialized "));
+  }
+}
+
+void growth_rhs(int* /*neq*/, double* /*t*/, double* y, double* ydot) { ydot[0] = 10.0 * y[0]; }
+
+// A pure absolute test on a growing solution runs out of machine precision.
+TEST(DlsodeFailures, TooMuchAccuracyDuringTheIntegration) {
+  Lsode p(growth_rhs, {1.0}, 10);
+  p.rtol = {0.0};
+  p.atol = {1e-6};
+  p.iopt = 1;
+  p.iw(6) = 100000;
+  p.tout = 10.0;
+  const std::string out = captured([&] { p.call(); });
+  ASSERT_EQ(p.istate, -2);
+  const double tolsf = p.rw(14);
+  EXPECT_GT(tolsf, 1.0);
+  EXPECT_GT(p.iw(11), 0);
+  EXPECT_EQ(p.t, p.rw(13));
+  EXPECT_NEAR(p.y[0], std::exp(10.0 * p.t), 1e-3 * p.y[0]);
+  const std::string head = line80("DLSODE-  At T (=R1), too much accuracy requested  ") +
+                           line80("      for precision of machine..  see TOLSF (=R2) ") +
+                           "      In above,  R1 =";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  // Tolerances enlarged by more than TOLSF let the integration go on.
+  p.atol = {1e-6 * 4.0 * tolsf};
+  p.istate = 3;
+  p.tout = p.t + 0.01;
+  p.call();
+  EXPECT_EQ(p.istate, 2);
+  EXPECT_EQ(p.t, p.tout);
+}
+
 // ---- A negative ISTATE passed back ends the run, as a failure ---------------------
 
 TEST(DlsodeFatal, NegativeIstateEndsTheProcessWithFailureStatus) {
