@@ -336,6 +336,10 @@ TEST(VectorSerie, ReadingChecksSizesAndReportsRowsOutOfRange) {
       << debug.text();
   EXPECT_NE(debug.text().find("HDF5 object with id = " + std::to_string(s->getID()) + ":\n"), std::string::npos);
   EXPECT_EQ(s->getRow(11), (std::vector<double>{11, 0.5}));
+  EXPECT_NE(debug.text().find("HDF5:\nOpened object with name = s, id = " + std::to_string(s->getID()) +
+                              " at parent with id = " + std::to_string(file.getID()) + ".\n"),
+            std::string::npos)
+      << debug.text();
 
   auto *empty = file.openChildObject<H5::VectorSerie<std::complex<float>>>("empty");
   EXPECT_EQ(empty->getRows(), 0u);
