@@ -1,7 +1,5 @@
 #include "matrix/linear_algebra.h"
 
-#include "matrix/linear_algebra_lapack.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,19 +8,36 @@
 #include <string>
 #include <utility>
 
+#include "matrix/linear_algebra_lapack.h"
+
 namespace talvix {
 
 namespace {
 
 // Element pointers, leading dimensions and resizing of the matrix classes, in one place.
 namespace la {
-template <class M> auto data(M& A) { return A(); }
-template <class M> int ld(const M& A) { return A.ldim(); }
+template <class M>
+auto data(M& A) {
+  return A();
+}
+template <class M>
+int ld(const M& A) {
+  return A.ldim();
+}
 inline int ldOf(int rows) { return rows; }
 // Fresh storage of the given size, zero-filled.
-template <class M> void resizeZero(M& A, int n) { A.resize(n, INIT, typename M::value_type(0)); }
-template <class M> void resizeZero(M& A, int m, int n) { A.resize(m, n, INIT, typename M::value_type(0)); }
-template <class M> void resizeNoinit(M& A, int n) { A.resize(n, NONINIT); }
+template <class M>
+void resizeZero(M& A, int n) {
+  A.resize(n, INIT, typename M::value_type(0));
+}
+template <class M>
+void resizeZero(M& A, int m, int n) {
+  A.resize(m, n, INIT, typename M::value_type(0));
+}
+template <class M>
+void resizeNoinit(M& A, int n) {
+  A.resize(n, NONINIT);
+}
 }  // namespace la
 
 [[noreturn]] void fail(const char* message, int info) {
@@ -30,7 +45,8 @@ template <class M> void resizeNoinit(M& A, int n) { A.resize(n, NONINIT); }
 }
 
 // Scratch array of n elements, not initialised.
-template <class T> std::unique_ptr<T[]> scratch(long long n) {
+template <class T>
+std::unique_ptr<T[]> scratch(long long n) {
   return std::unique_ptr<T[]>(new T[static_cast<std::size_t>(std::max(1LL, n))]);
 }
 
@@ -53,11 +69,13 @@ void copyLower(int n, const double* src, int lds, double* dst, int ldd) {
 // Row-major m × n array to column-major (leading dimension m), and back.
 void rowToColumnMajor(int m, int n, const double* src, double* dst) {
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < m; ++i) dst[i + static_cast<long>(j) * m] = src[static_cast<long>(i) * n + j];
+    for (int i = 0; i < m; ++i)
+      dst[i + static_cast<long>(j) * m] = src[static_cast<long>(i) * n + j];
 }
 void columnToRowMajor(int m, int n, const double* src, double* dst) {
   for (int i = 0; i < m; ++i)
-    for (int j = 0; j < n; ++j) dst[static_cast<long>(i) * n + j] = src[i + static_cast<long>(j) * m];
+    for (int j = 0; j < n; ++j)
+      dst[static_cast<long>(i) * n + j] = src[i + static_cast<long>(j) * m];
 }
 
 // A dense column-major copy of a general Ref matrix (leading dimension = rows).
@@ -75,7 +93,8 @@ Vec compactCopy(const Vec& x) {
 
 // Gives a pivot vector the needed length: fresh zero-filled storage when the length
 // differs, the existing storage otherwise.
-template <class PivotVector> void preparePivots(PivotVector& ipiv, int n) {
+template <class PivotVector>
+void preparePivots(PivotVector& ipiv, int n) {
   if (ipiv.size() != n) la::resizeZero(ipiv, n);
 }
 
@@ -103,24 +122,32 @@ int solveQR(const double* A, int ldA, int n, double* B, int k) {
 
 const char* const slvLUMessage = "Exception in slvLU: dgesv exited with info=";
 
+// Solves in a compact copy of the right-hand side X (a Mat or a Vec): solve(b, k) works
+// in place on the k columns of b and returns LAPACK's info, which is thrown after
+// message when it is not 0. An empty right-hand side is returned as a copy unsolved.
+template <class RHS, class Solve>
+RHS solvedCopy(const RHS& X, const char* message, Solve&& solve) {
+  if (X.rows() == 0 || X.cols() == 0) return X;
+  RHS B = compactCopy(X);
+  const int info = solve(la::data(B), B.cols());
+  if (info != 0) fail(message, info);
+  return B;
+}
+
 }  // namespace
 
 // ---- Linear systems --------------------------------------------------------------
 
 Mat slvLU(const SqrMat& A, const Mat& X) {
-  if (X.rows() == 0 || X.cols() == 0) return X;
-  Mat B = compactCopy(X);
-  const int info = solveLU(la::data(A), la::ld(A), A.size(), la::data(B), B.cols());
-  if (info != 0) fail(slvLUMessage, info);
-  return B;
+  return solvedCopy(X, slvLUMessage, [&](double* b, int k) {
+    return solveLU(la::data(A), la::ld(A), A.size(), b, k);
+  });
 }
 
 Vec slvLU(const SqrMat& A, const Vec& b) {
-  if (b.size() == 0) return b;
-  Vec x = compactCopy(b);
-  const int info = solveLU(la::data(A), la::ld(A), A.size(), la::data(x), 1);
-  if (info != 0) fail(slvLUMessage, info);
-  return x;
+  return solvedCopy(b, slvLUMessage, [&](double* x, int k) {
+    return solveLU(la::data(A), la::ld(A), A.size(), x, k);
+  });
 }
 
 Vec slvLU(const SqrMat& A, const Vec& b, int& info) {
@@ -172,21 +199,17 @@ Vector<Ref, std::complex<double>> slvLU(const SquareMatrix<Ref, std::complex<dou
 }
 
 Mat slvLUFac(const SqrMat& LU, const Mat& X, const VecInt& ipiv) {
-  if (X.rows() == 0 || X.cols() == 0) return X;
-  Mat B = compactCopy(X);
-  const int info = lapack::dgetrs(CblasNoTrans, LU.size(), B.cols(), la::data(LU), la::ld(LU),
-                                  la::data(ipiv), la::data(B), B.rows());
-  if (info != 0) fail("Exception in slvLUFac: dgetrs exited with info=", info);
-  return B;
+  return solvedCopy(X, "Exception in slvLUFac: dgetrs exited with info=", [&](double* b, int k) {
+    return lapack::dgetrs(CblasNoTrans, LU.size(), k, la::data(LU), la::ld(LU), la::data(ipiv), b,
+                          LU.size());
+  });
 }
 
 Vec slvLUFac(const SqrMat& LU, const Vec& b, const VecInt& ipiv) {
-  if (b.size() == 0) return b;
-  Vec x = compactCopy(b);
-  const int info = lapack::dgetrs(CblasNoTrans, LU.size(), 1, la::data(LU), la::ld(LU),
-                                  la::data(ipiv), la::data(x), x.size());
-  if (info != 0) fail("Exception in slvLUFac: dgetrs exited with info=", info);
-  return x;
+  return solvedCopy(b, "Exception in slvLUFac: dgetrs exited with info=", [&](double* x, int k) {
+    return lapack::dgetrs(CblasNoTrans, LU.size(), k, la::data(LU), la::ld(LU), la::data(ipiv), x,
+                          LU.size());
+  });
 }
 
 MatV slvLUFac(const SqrMatV& LU, const MatV& X, const VecVI& ipiv) {
@@ -195,8 +218,7 @@ MatV slvLUFac(const SqrMatV& LU, const MatV& X, const VecVI& ipiv) {
   auto b = scratch<double>(static_cast<long long>(n) * k);
   rowToColumnMajor(n, k, la::data(X), b.get());
   // The Var factor already holds LAPACK's column-major layout in its array.
-  const int info =
-      lapack::dgetrs(CblasNoTrans, n, k, la::data(LU), n, la::data(ipiv), b.get(), n);
+  const int info = lapack::dgetrs(CblasNoTrans, n, k, la::data(LU), n, la::data(ipiv), b.get(), n);
   if (info != 0) fail("Exception in slvLUFac: dgetrs exited with info=", info);
   MatV R(n, k, NONINIT);
   columnToRowMajor(n, k, b.get(), la::data(R));
@@ -214,19 +236,15 @@ VecV slvLUFac(const SqrMatV& LU, const VecV& b, const VecVI& ipiv) {
 }
 
 Mat slvQR(const SqrMat& A, const Mat& X) {
-  if (X.rows() == 0 || X.cols() == 0) return X;
-  Mat B = compactCopy(X);
-  const int info = solveQR(la::data(A), la::ld(A), A.size(), la::data(B), B.cols());
-  if (info != 0) fail("Exception in slvQR: dgels exited with info=", info);
-  return B;
+  return solvedCopy(X, "Exception in slvQR: dgels exited with info=", [&](double* b, int k) {
+    return solveQR(la::data(A), la::ld(A), A.size(), b, k);
+  });
 }
 
 Vec slvQR(const SqrMat& A, const Vec& b) {
-  if (b.size() == 0) return b;
-  Vec x = compactCopy(b);
-  const int info = solveQR(la::data(A), la::ld(A), A.size(), la::data(x), 1);
-  if (info != 0) fail("Exception in slvQR: dgels exited with info=", info);
-  return x;
+  return solvedCopy(b, "Exception in slvQR: dgels exited with info=", [&](double* x, int k) {
+    return solveQR(la::data(A), la::ld(A), A.size(), x, k);
+  });
 }
 
 namespace {
@@ -254,8 +272,7 @@ Mat leastSquaresSVD(const Mat& A, const double* B, int ldB, int k, double rcond)
   copyColumns(m, n, la::data(A), la::ld(A), a.get(), m);
   auto s = scratch<double>(std::min(m, n));
   int rank = 0;
-  const int info =
-      lapack::dgelss(m, n, k, a.get(), m, la::data(W), rows, s.get(), rcond, &rank);
+  const int info = lapack::dgelss(m, n, k, a.get(), m, la::data(W), rows, s.get(), rcond, &rank);
   if (info != 0) fail("Exception in slvLS: dgelss exited with info=", info);
   Mat R(n, k, NONINIT);
   copyColumns(n, k, la::data(W), rows, la::data(R), n);
@@ -281,37 +298,27 @@ Mat slvQRLQ(const Mat& A, const Mat& B) {
 }
 
 Vec slvLL(const SymMat& A, const Vec& b) {
-  if (b.size() == 0) return b;
-  Vec x = compactCopy(b);
-  const int info = solveLL(la::data(A), la::ld(A), A.size(), la::data(x), 1);
-  if (info != 0) fail("Exception in slvLL: dposv exited with info=", info);
-  return x;
+  return solvedCopy(b, "Exception in slvLL: dposv exited with info=", [&](double* x, int k) {
+    return solveLL(la::data(A), la::ld(A), A.size(), x, k);
+  });
 }
 
 Mat slvLL(const SymMat& A, const Mat& X) {
-  if (X.rows() == 0 || X.cols() == 0) return X;
-  Mat B = compactCopy(X);
-  const int info = solveLL(la::data(A), la::ld(A), A.size(), la::data(B), B.cols());
-  if (info != 0) fail("Exception in slvLL: dposv exited with info=", info);
-  return B;
+  return solvedCopy(X, "Exception in slvLL: dposv exited with info=", [&](double* b, int k) {
+    return solveLL(la::data(A), la::ld(A), A.size(), b, k);
+  });
 }
 
 Vec slvLLFac(const SymMat& L, const Vec& b) {
-  if (b.size() == 0) return b;
-  Vec x = compactCopy(b);
-  const int info =
-      lapack::dpotrs(CblasLower, L.size(), 1, la::data(L), la::ld(L), la::data(x), x.size());
-  if (info != 0) fail("Exception in slvLLFac: dpotrs exited with info=", info);
-  return x;
+  return solvedCopy(b, "Exception in slvLLFac: dpotrs exited with info=", [&](double* x, int k) {
+    return lapack::dpotrs(CblasLower, L.size(), k, la::data(L), la::ld(L), x, L.size());
+  });
 }
 
 Mat slvLLFac(const SymMat& L, const Mat& X) {
-  if (X.rows() == 0 || X.cols() == 0) return X;
-  Mat B = compactCopy(X);
-  const int info = lapack::dpotrs(CblasLower, L.size(), B.cols(), la::data(L), la::ld(L),
-                                  la::data(B), B.rows());
-  if (info != 0) fail("Exception in slvLLFac: dpotrs exited with info=", info);
-  return B;
+  return solvedCopy(X, "Exception in slvLLFac: dpotrs exited with info=", [&](double* b, int k) {
+    return lapack::dpotrs(CblasLower, L.size(), k, la::data(L), la::ld(L), b, L.size());
+  });
 }
 
 Mat slvLS(const Mat& A, const Mat& B, double rcond) {
@@ -446,8 +453,7 @@ Vector<Ref, std::complex<double>> eigval(const SqrMat& A) {
   auto a = scratch<double>(static_cast<long long>(n) * n);
   copyColumns(n, n, la::data(A), la::ld(A), a.get(), n);
   auto wr = scratch<double>(n), wi = scratch<double>(n);
-  const int info =
-      lapack::dgeev(n, a.get(), n, wr.get(), wi.get(), nullptr, n, nullptr, n);
+  const int info = lapack::dgeev(n, a.get(), n, wr.get(), wi.get(), nullptr, n, nullptr, n);
   if (info != 0) fail("Exception in eigval: dgeev exited with info=", info);
   Vector<Ref, std::complex<double>> w(n, NONINIT);
   for (int i = 0; i < n; ++i) w(i) = std::complex<double>(wr[i], wi[i]);
@@ -469,7 +475,8 @@ int eigvec(const SqrMat& A, SquareMatrix<Ref, std::complex<double>>& V,
   for (int i = 0; i < n; ++i) w(i) = Z(wr[i], wi[i]);
   auto VR = [&](int i, int j) { return vr[i + static_cast<long>(j) * n]; };
   for (int j = 0; j < n;) {
-    const bool pair = j + 1 < n && w(j + 1).real() == w(j).real() && w(j + 1).imag() == -w(j).imag();
+    const bool pair =
+        j + 1 < n && w(j + 1).real() == w(j).real() && w(j + 1).imag() == -w(j).imag();
     if (!pair) {
       for (int i = 0; i < n; ++i) V(i, j) = Z(VR(i, j), 0.0);
       j += 1;
@@ -532,8 +539,8 @@ int svd(Mat& A, Mat& S, SqrMat& U, SqrMat& VT, int selector) {
   la::resizeZero(U, m);
   la::resizeZero(S, m, n);
   la::resizeZero(VT, n);
-  const int info = lapack::dgesvd(m, n, la::data(A), la::ld(A), la::data(S), la::data(U),
-                                  la::ld(U), la::data(VT), la::ld(VT));
+  const int info = lapack::dgesvd(m, n, la::data(A), la::ld(A), la::data(S), la::data(U), la::ld(U),
+                                  la::data(VT), la::ld(VT));
   if (selector == 1) {
     for (int i = 1; i < std::min(m, n); ++i) {
       S(i, i) = S(i, 0);

@@ -20,9 +20,9 @@
 //   the matching factorisation.
 // - Each call allocates its copies and workspaces and frees them before it returns.
 
-#include "matrix/matrices.h"
-
 #include <complex>
+
+#include "matrix/matrices.h"
 
 namespace talvix {
 

@@ -65,8 +65,7 @@ int dgetrs(CBLAS_TRANSPOSE trans, int n, int nrhs, const double* a, int lda, con
   return info;
 }
 
-int dgels(CBLAS_TRANSPOSE trans, int m, int n, int nrhs, double* a, int lda, double* b,
-          int ldb) {
+int dgels(CBLAS_TRANSPOSE trans, int m, int n, int nrhs, double* a, int lda, double* b, int ldb) {
   int info = 0;
   const char t = transChar(trans);
   lda = ld(lda);
@@ -80,8 +79,8 @@ int dgels(CBLAS_TRANSPOSE trans, int m, int n, int nrhs, double* a, int lda, dou
   return info;
 }
 
-int dgelss(int m, int n, int nrhs, double* a, int lda, double* b, int ldb, double* s,
-           double rcond, int* rank) {
+int dgelss(int m, int n, int nrhs, double* a, int lda, double* b, int ldb, double* s, double rcond,
+           int* rank) {
   int info = 0;
   lda = ld(lda);
   ldb = ld(ldb);
@@ -155,12 +154,11 @@ int dgeev(int n, double* a, int lda, double* wr, double* wi, double* vl, int ldv
   ldvl = ld(ldvl);
   ldvr = ld(ldvr);
   double optimal = 0;
-  dgeev_(&jobvl, &jobvr, &n, a, &lda, wr, wi, vl, &ldvl, vr, &ldvr, &optimal, &query, &info, 1,
-         1);
+  dgeev_(&jobvl, &jobvr, &n, a, &lda, wr, wi, vl, &ldvl, vr, &ldvr, &optimal, &query, &info, 1, 1);
   if (info != 0) return info;
   Workspace work(optimal, (vl || vr) ? 4 * n : 3 * n);
-  dgeev_(&jobvl, &jobvr, &n, a, &lda, wr, wi, vl, &ldvl, vr, &ldvr, work.data(), work.size(),
-         &info, 1, 1);
+  dgeev_(&jobvl, &jobvr, &n, a, &lda, wr, wi, vl, &ldvl, vr, &ldvr, work.data(), work.size(), &info,
+         1, 1);
   return info;
 }
 
@@ -194,13 +192,13 @@ int dsyevx(CBLAS_UPLO uplo, int n, double* a, int lda, int il, int iu, double ab
           &query, iwork.get(), ifail.get(), &info, 1, 1, 1);
   if (info != 0) return info;
   Workspace work(optimal, n <= 1 ? 1 : 8 * n);
-  dsyevx_(&jobz, &range, &u, &n, a, &lda, &vl, &vu, &il, &iu, &abstol, m, w, &z, &ldz,
-          work.data(), work.size(), iwork.get(), ifail.get(), &info, 1, 1, 1);
+  dsyevx_(&jobz, &range, &u, &n, a, &lda, &vl, &vu, &il, &iu, &abstol, m, w, &z, &ldz, work.data(),
+          work.size(), iwork.get(), ifail.get(), &info, 1, 1, 1);
   return info;
 }
 
-int dsygv(int itype, bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* b,
-          int ldb, double* w) {
+int dsygv(int itype, bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* b, int ldb,
+          double* w) {
   int info = 0;
   const char jobz = vectors ? 'V' : 'N';
   const char u = uploChar(uplo);
@@ -214,8 +212,7 @@ int dsygv(int itype, bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, d
   return info;
 }
 
-int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt,
-           int ldvt) {
+int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt, int ldvt) {
   int info = 0;
   const char job = 'A';
   lda = ld(lda);
@@ -226,17 +223,16 @@ int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, doub
   if (info != 0) return info;
   const int mn = std::min(m, n);
   Workspace work(optimal, std::max(3 * mn + std::max(m, n), 5 * mn));
-  dgesvd_(&job, &job, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work.data(), work.size(), &info,
-          1, 1);
+  dgesvd_(&job, &job, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, work.data(), work.size(), &info, 1,
+          1);
   return info;
 }
 
 double dlange(char norm, int m, int n, const double* a, int lda) {
   lda = ld(lda);
   // The infinity norm sums rows into a workspace of m elements.
-  std::unique_ptr<double[]> work(norm == 'I' || norm == 'i'
-                                     ? new double[static_cast<std::size_t>(std::max(1, m))]
-                                     : nullptr);
+  std::unique_ptr<double[]> work(
+      norm == 'I' || norm == 'i' ? new double[static_cast<std::size_t>(std::max(1, m))] : nullptr);
   return dlange_(&norm, &m, &n, a, &lda, work.get(), 1);
 }
 

@@ -33,8 +33,8 @@ void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, doub
 void dgelss_(const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b,
              const int* ldb, double* s, const double* rcond, int* rank, double* work,
              const int* lwork, int* info);
-void dposv_(const char* uplo, const int* n, const int* nrhs, double* a, const int* lda,
-            double* b, const int* ldb, int* info, std::size_t);
+void dposv_(const char* uplo, const int* n, const int* nrhs, double* a, const int* lda, double* b,
+            const int* ldb, int* info, std::size_t);
 void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t);
 void dpotrs_(const char* uplo, const int* n, const int* nrhs, const double* a, const int* lda,
              double* b, const int* ldb, int* info, std::size_t);
@@ -42,8 +42,8 @@ void dpotri_(const char* uplo, const int* n, double* a, const int* lda, int* inf
 void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
             double* wr, double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr,
             double* work, const int* lwork, int* info, std::size_t, std::size_t);
-void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
-            double* w, double* work, const int* lwork, int* info, std::size_t, std::size_t);
+void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+            double* work, const int* lwork, int* info, std::size_t, std::size_t);
 void dsyevx_(const char* jobz, const char* range, const char* uplo, const int* n, double* a,
              const int* lda, const double* vl, const double* vu, const int* il, const int* iu,
              const double* abstol, int* m, double* w, double* z, const int* ldz, double* work,
@@ -57,8 +57,8 @@ void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, do
              double* work, const int* lwork, int* info, std::size_t, std::size_t);
 double dlange_(const char* norm, const int* m, const int* n, const double* a, const int* lda,
                double* work, std::size_t);
-double dlansy_(const char* norm, const char* uplo, const int* n, const double* a,
-               const int* lda, double* work, std::size_t, std::size_t);
+double dlansy_(const char* norm, const char* uplo, const int* n, const double* a, const int* lda,
+               double* work, std::size_t, std::size_t);
 }
 
 namespace talvix {
@@ -71,8 +71,8 @@ int zgesv(int n, int nrhs, std::complex<double>* a, int lda, int* ipiv, std::com
 int dgetrs(CBLAS_TRANSPOSE trans, int n, int nrhs, const double* a, int lda, const int* ipiv,
            double* b, int ldb);
 int dgels(CBLAS_TRANSPOSE trans, int m, int n, int nrhs, double* a, int lda, double* b, int ldb);
-int dgelss(int m, int n, int nrhs, double* a, int lda, double* b, int ldb, double* s,
-           double rcond, int* rank);
+int dgelss(int m, int n, int nrhs, double* a, int lda, double* b, int ldb, double* s, double rcond,
+           int* rank);
 int dposv(CBLAS_UPLO uplo, int n, int nrhs, double* a, int lda, double* b, int ldb);
 int dpotrs(CBLAS_UPLO uplo, int n, int nrhs, const double* a, int lda, double* b, int ldb);
 
@@ -89,10 +89,9 @@ int dgeev(int n, double* a, int lda, double* wr, double* wi, double* vl, int ldv
 int dsyev(bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* w);
 int dsyevx(CBLAS_UPLO uplo, int n, double* a, int lda, int il, int iu, double abstol, int* m,
            double* w);
-int dsygv(int itype, bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* b,
-          int ldb, double* w);
-int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt,
-           int ldvt);
+int dsygv(int itype, bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* b, int ldb,
+          double* w);
+int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt, int ldvt);
 
 // Norms: '1', 'I' or 'F' (also 'M', the largest modulus).
 double dlange(char norm, int m, int n, const double* a, int lda);

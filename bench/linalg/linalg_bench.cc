@@ -2,14 +2,14 @@
 // same data. The direct calls copy their inputs into preallocated arrays first, as
 // LAPACK overwrites them; the library functions allocate their copies on every call.
 
-#include "matrix/linear_algebra.h"
-#include "matrix/linear_algebra_lapack.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "matrix/linear_algebra.h"
+#include "matrix/linear_algebra_lapack.h"
 
 namespace {
 

@@ -9,11 +9,6 @@
 // The right-hand side may have several columns. Exit status: 0 on success, 1 for bad
 // input or a singular matrix, 2 for a wrong command line.
 
-#include "matrix/general_matrix.h"
-#include "matrix/linear_algebra.h"
-#include "matrix/matrix_reader.h"
-#include "matrix/square_matrix.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -24,6 +19,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "matrix/general_matrix.h"
+#include "matrix/linear_algebra.h"
+#include "matrix/matrix_reader.h"
+#include "matrix/square_matrix.h"
 
 namespace {
 

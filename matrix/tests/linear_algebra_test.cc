@@ -5,8 +5,6 @@
 // Random inputs take their seed from LINALG_TEST_SEED and print it.
 
 #include "matrix/linear_algebra.h"
-#include "matrix/linear_algebra_lapack.h"
-#include "matrix/general_matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +19,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "matrix/general_matrix.h"
+#include "matrix/linear_algebra_lapack.h"
 
 namespace talvix {
 namespace {
@@ -301,10 +302,10 @@ SqrMat nearlySingular(int n, double gap) {
 struct SystemCase {
   const char* name;
   std::function<SqrMat()> matrix;
-  bool spd;         // symmetric positive definite: the Cholesky solvers apply
-  bool inverses;    // the inverse is accurate enough for inv(A)·B to pass
-  int rhs;          // columns of the right-hand side
-  double tolerance; // on the backward error, in units of eps
+  bool spd;          // symmetric positive definite: the Cholesky solvers apply
+  bool inverses;     // the inverse is accurate enough for inv(A)·B to pass
+  int rhs;           // columns of the right-hand side
+  double tolerance;  // on the backward error, in units of eps
 };
 
 const std::vector<SystemCase>& systemCases() {
@@ -316,8 +317,8 @@ const std::vector<SystemCase>& systemCases() {
       {"Hilbert order 8 (cond 1.5e10)", [] { return hilbert(8); }, true, true, 2, 200},
       {"many right-hand sides", [] { return full(randomSpd(2)); }, true, true, 25, 20},
       {"random nonsymmetric order 7", [] { return randomSqr(7); }, false, true, 3, 50},
-      {"nonsymmetric, nearly singular (cond ~1e10)", [] { return nearlySingular(6, 1e-10); },
-       false, false, 2, 50},
+      {"nonsymmetric, nearly singular (cond ~1e10)", [] { return nearlySingular(6, 1e-10); }, false,
+       false, 2, 50},
   };
   return table;
 }
@@ -417,7 +418,8 @@ TEST(LinearSystems, OutputArgumentsGetFreshStorage) {
   U.ref(big, RangeV(1, n), RangeV(1, n));
   ASSERT_EQ(0, svd(A, Sig, U, VT, 1));
   EXPECT_EQ(n, U.ldim());
-  EXPECT_EQ(7.0 * (n + 2) * (n + 2), nrm1(Vec(std::vector<double>(big(), big() + (n + 2) * (n + 2)))));
+  EXPECT_EQ(7.0 * (n + 2) * (n + 2),
+            nrm1(Vec(std::vector<double>(big(), big() + (n + 2) * (n + 2)))));
 }
 
 // LAPACK needs at least max(1, min(m,n) + max(min(m,n), k)) doubles of workspace for
@@ -574,9 +576,24 @@ TEST(Failures, MessagesCarryLapacksInfo) {
       {"facLL", [&] { facLL(S); }, "Exception in facLL: dpotrf exited with info=2"},
       {"inv(SymMat)", [&] { inv(S); }, "Exception in inv: dpotrf exited with info=2"},
       {"inv(SqrMat)", [&] { inv(A); }, "Exception in inv: dgetrf exited with info=3"},
-      {"facLU(SqrMat)", [&] { VecInt p; facLU(A, p); }, "Exception in facLU: dgetrf exited with info=3"},
-      {"facLU(Mat)", [&] { VecInt p; facLU(Mat(A), p); }, "Exception in facLU: dgetrf exited with info=3"},
-      {"facLU(SqrMatV)", [&] { VecVI p; facLU(toVar(A), p); }, "Exception in facLU: dgetrf exited with info=3"},
+      {"facLU(SqrMat)",
+       [&] {
+         VecInt p;
+         facLU(A, p);
+       },
+       "Exception in facLU: dgetrf exited with info=3"},
+      {"facLU(Mat)",
+       [&] {
+         VecInt p;
+         facLU(Mat(A), p);
+       },
+       "Exception in facLU: dgetrf exited with info=3"},
+      {"facLU(SqrMatV)",
+       [&] {
+         VecVI p;
+         facLU(toVar(A), p);
+       },
+       "Exception in facLU: dgetrf exited with info=3"},
       {"complex slvLU",
        [&] {
          SqrMatZ Az(2, INIT, Z(1, 1));
@@ -636,25 +653,29 @@ TEST(Failures, FailedEigenvalueCallsThrow) {
     return lapack::dsyevx(CblasLower, 3, a(), 3, 1, 3, 0, &found, w.data());
   }();
   if (infoSelected != 0)
-    expectMessage([&] { eigvalSel(S, 1, 3); },
-                  "Exception in eigvalSel: dsyevx exited with info=" + std::to_string(infoSelected));
+    expectMessage([&] { eigvalSel(S, 1, 3); }, "Exception in eigvalSel: dsyevx exited with info=" +
+                                                   std::to_string(infoSelected));
   if (infoGeneral != 0) {
-    const std::string m = "Exception in eigval: dgeev exited with info=" + std::to_string(infoGeneral);
+    const std::string m =
+        "Exception in eigval: dgeev exited with info=" + std::to_string(infoGeneral);
     expectMessage([&] { eigval(A); }, m);
     expectMessage([&] { rho(A); }, m);
   }
   if (infoSymmetric != 0) {
-    const std::string m = "Exception in eigval: dsyev exited with info=" + std::to_string(infoSymmetric);
+    const std::string m =
+        "Exception in eigval: dsyev exited with info=" + std::to_string(infoSymmetric);
     expectMessage([&] { eigval(S); }, m);
     expectMessage([&] { rho(S); }, m);
   }
-  if (infoGeneral == 0 && infoSymmetric == 0 && infoSelected == 0) GTEST_SKIP() << "this LAPACK does not fail on NaN";
+  if (infoGeneral == 0 && infoSymmetric == 0 && infoSelected == 0)
+    GTEST_SKIP() << "this LAPACK does not fail on NaN";
 }
 
 // ---- Factorisations --------------------------------------------------------------
 
 // Applies LAPACK's 1-based row interchanges to A: P·A.
-template <class Pivots> Mat permuted(Mat A, const Pivots& ipiv, int count) {
+template <class Pivots>
+Mat permuted(Mat A, const Pivots& ipiv, int count) {
   for (int k = 0; k < count; ++k) {
     const int p = ipiv(k) - 1;
     for (int j = 0; j < A.cols(); ++j) std::swap(A(k, j), A(p, j));
@@ -737,7 +758,8 @@ TEST(Factorisations, CholeskyFactorAndInverses) {
     Mat Lm(n, n, INIT, 0.0);
     for (int j = 0; j < n; ++j)
       for (int i = j; i < n; ++i) Lm(i, j) = L(i, j);
-    EXPECT_LE(maxAbs(difference(product(Lm, transposed(Lm)), full(S))), 4 * n * eps * maxAbs(full(S)));
+    EXPECT_LE(maxAbs(difference(product(Lm, transposed(Lm)), full(S))),
+              4 * n * eps * maxAbs(full(S)));
   }
   const SqrMat A = randomSqr(6);
   EXPECT_LE(maxAbs(difference(product(A, inv(A)), identity(6))), 1e-12);
@@ -862,7 +884,8 @@ TEST(Eigen, SymmetricEigenvalues) {
       const Mat v(column(V, j));
       Mat lv = v;
       for (int i = 0; i < n; ++i) lv(i, 0) *= lambda(j);
-      EXPECT_LE(maxAbs(difference(product(full(S), v), lv)), 1e-12 * std::max(1.0, maxAbs(full(S))));
+      EXPECT_LE(maxAbs(difference(product(full(S), v), lv)),
+                1e-12 * std::max(1.0, maxAbs(full(S))));
     }
     EXPECT_NEAR(std::max(std::fabs(w(0)), std::fabs(w(n - 1))), rho(S), 0.0);
     // Selected eigenvalues agree with the full set.
@@ -936,7 +959,8 @@ TEST(Eigen, SingularValueDecomposition) {
       if (selector == 1) {
         for (int i = 1; i < r; ++i) EXPECT_EQ(0.0, S(i, 0));
       }
-      EXPECT_LE(maxAbs(difference(product(product(U, Sigma), VT), A0)), 1e-14 * 10 * std::max(m, n));
+      EXPECT_LE(maxAbs(difference(product(product(U, Sigma), VT), A0)),
+                1e-14 * 10 * std::max(m, n));
       EXPECT_LE(maxAbs(difference(product(transposed(U), U), identity(m))), 1e-14 * 10 * m);
       EXPECT_LE(maxAbs(difference(product(VT, transposed(VT)), identity(n))), 1e-14 * 10 * n);
       if (selector == 1) {
