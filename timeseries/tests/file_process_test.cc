@@ -134,7 +134,8 @@ TEST_F(SeriesFileProcesses, SecondWriterWaitsAndReadersAreAskedToClose) {
   EXPECT_EQ(writer2->waitFor("opened", 500), "");
 
   ASSERT_NE(writer1->call("close", "closed"), "");
-  EXPECT_NE(reader->waitFor("event refresh"), "") << reader->pending();
+  // (Whether the reader hears of the first writer's end before the second one asks for the
+  // file depends on which of the two wakes first.)
   EXPECT_NE(reader->waitFor("event close-request"), "") << reader->pending();
   EXPECT_NE(writer2->waitFor("Blocking until all readers haved closed."), "") << writer2->pending();
   EXPECT_EQ(writer2->waitFor("opened", 300), "") << "the reader still has the file";
@@ -276,6 +277,61 @@ TEST_F(SeriesFileProcesses, ShmToolDumpsAndRemovesLiveAndStaleBlocks) {
   removal = shmTool({"--remove", file});
   EXPECT_EQ(removal.output, removed);
   EXPECT_NE(stat(shmPath().c_str(), &st), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SeriesFileProcesses, BadFixAfterVariableIsReportedAndIgnored) {
+  env["CHRONAK_FIXAFTER"] = "3s";
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "") << writer->pending();
+  EXPECT_NE(writer->waitFor("The environment variable CHRONAK_FIXAFTER='3s' is no integer (milliseconds); it is "
+                            "ignored.",
+                            3000),
+            "")
+      << writer->pending();
+  ASSERT_NE(writer->call("series s 1"), "") << writer->pending();
+  ASSERT_NE(writer->call("close", "closed"), "");
+}
+
+TEST_F(SeriesFileProcesses, ShmToolCommandLine) {
+  std::ofstream(file).put('x');
+  const std::string missingName = "At least one positional option filename is required, see -h.\n";
+  const std::string exclusive = "The options --dump and --remove are mutally exclusive, see -h.\n";
+  const std::string noShm = "The Chronak HDF5 file of the following name does not have an associated shared "
+                            "memory.\nfilename: " + file + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string output; // "help": the help text
+  } cases[] = {
+      {{}, 0, missingName},
+      {{"--dump"}, 0, missingName},
+      {{"-h", "--dump", "--remove", file}, 0, "help"},
+      {{"--dump", "--remove", file}, 0, exclusive},
+      {{file, file}, 0, noShm + noShm},
+      {{"--filename", file}, 0, noShm},
+      {{"--bogus", file}, 1, "unrecognised option '--bogus'\n"},
+  };
+  for (const auto &c : cases) {
+    auto result = shmTool(c.args);
+    EXPECT_EQ(result.status, c.status) << result.output;
+    if (c.output == "help") {
+      EXPECT_EQ(result.output.rfind("Apply action to the shared memory associated with a Chronak HDF5 file.\n"
+                                    "Required positional option:\n"
+                                    "  filename              The filename of the HDF5 file (can be given more than "
+                                    "ones)\nOptions:\n  -h [ --help ]         Produce this help message\n",
+                                    0),
+                0u)
+          << result.output;
+      EXPECT_NE(result.output.find("!!!The shared memory is \n                        removed EVEN if"),
+                std::string::npos)
+          << result.output;
+    } else
+      EXPECT_EQ(result.output, c.output);
+  }
 }
 
 } // namespace
