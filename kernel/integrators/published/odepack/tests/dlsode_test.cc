@@ -353,6 +353,78 @@ TEST(DlsodeOptions, WarnsWhenTPlusHEqualsT) {
   EXPECT_EQ(out, warning + warning + after + mxstep);
 }
 
+TEST(DlsodeOptions, StartingStepStaysWithinTheIntervalAndHmax) {
+  struct Case {
+    double tout, hmax, h0, bound;
+  };
+  // Loose tolerances ask for a long first step; TOUT, HMAX or both bound it.
+  for (const Case& c : {Case{1e-3, 0.0, 0.0, 1e-3}, Case{-1e-3, 0.0, 0.0, 1e-3},
+                        Case{10.0, 1e-5, 0.0, 1e-5}, Case{10.0, 1e-5, 1.0, 1e-5}}) {
+    Lsode p(decay_rhs, {1.0}, 22);
+    p.rtol = {1e-2};
+    p.atol = {1e-2};
+    p.itask = 2;
+    p.tout = c.tout;
+    p.iopt = 1;
+    p.rw(5) = c.h0;
+    p.rw(6) = c.hmax;
+    p.call();
+    ASSERT_EQ(p.istate, 2);
+    EXPECT_LE(std::fabs(p.rw(11)), c.bound * (1 + 1e-15)) << "TOUT " << c.tout << " HMAX " << c.hmax;
+    EXPECT_GT(std::fabs(p.rw(11)), 0.0);
+    EXPECT_EQ(p.rw(11) > 0, c.tout > 0);
+  }
+}
+
+// Two problems interleaved with save and restore of the record give exactly
+// the results of each problem run alone.
+TEST(DlsodeRestart, InterleavedProblemsWithSaveAndRestore) {
+  auto make_a = [] { return Lsode(decay_rhs, {1.0, 1.0}, 22); };
+  auto make_b = [] {
+    Lsode b(odepack_test::robertson_rhs, {1.0, 0.0, 0.0}, 25);
+    b.iw(1) = 1;
+    b.iw(2) = 1;
+    return b;
+  };
+  const std::vector<double> touts = {0.5, 1.0, 1.5, 2.0};
+  std::vector<double> alone_a, alone_b;
+  {
+    Lsode a = make_a();
+    for (double t : touts) {
+      a.tout = t;
+      a.call();
+      alone_a.insert(alone_a.end(), a.y.begin(), a.y.end());
+    }
+    Lsode b = make_b();
+    for (double t : touts) {
+      b.tout = t;
+      b.call();
+      alone_b.insert(alone_b.end(), b.y.begin(), b.y.end());
+    }
+  }
+  Lsode a = make_a(), b = make_b();
+  double rsav_a[218], rsav_b[218];
+  int isav_a[37], isav_b[37];
+  const int save = 1, restore = 2;
+  std::vector<double> mixed_a, mixed_b;
+  for (size_t k = 0; k < touts.size(); ++k) {
+    if (k > 0) dsrcom_(rsav_a, isav_a, &restore);
+    a.tout = touts[k];
+    a.call();
+    ASSERT_EQ(a.istate, 2);
+    dsrcom_(rsav_a, isav_a, &save);
+    mixed_a.insert(mixed_a.end(), a.y.begin(), a.y.end());
+    if (k > 0) dsrcom_(rsav_b, isav_b, &restore);
+    b.tout = touts[k];
+    b.call();
+    ASSERT_EQ(b.istate, 2);
+    dsrcom_(rsav_b, isav_b, &save);
+    mixed_b.insert(mixed_b.end(), b.y.begin(), b.y.end());
+  }
+  EXPECT_EQ(mixed_a, alone_a);
+  EXPECT_EQ(mixed_b, alone_b);
+}
+
 TEST(DlsodeRestart, LoweringNeqKeepsTheHistoryRows) {
   Lsode p(decay_rhs, {1.0, 1.0}, 22);
   p.tout = 1.0;
