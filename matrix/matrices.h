@@ -18,5 +18,7 @@
 #include "matrix/symmetric_matrix.h"
 #include "matrix/diagonal_matrix.h"
 #include "matrix/rotation_matrix.h"
+#include "matrix/sparse_matrix.h"
+#include "matrix/operators.h"
 
 #endif

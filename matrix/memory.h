@@ -36,6 +36,14 @@ template <class AT> inline void freeArray(AT* p) { delete[] p; }
 
 } // namespace detail
 
+// GCC 12 cannot see that a block is freed only when its last holder lets go and warns
+// about reads of the count by the remaining holders.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#define TALVIX_MEMORY_PRAGMA_PUSHED
+#endif
+
 // Reference-counted element block behind Ref storage: one allocation holding the 64-bit
 // count first and then the elements. For double the elements start at byte 8, for int at
 // byte 8 (two element slots). For class-type elements the block is an array of n + 1
@@ -102,6 +110,11 @@ template <class AT> class Memory {
   std::int64_t* count_;
   AT* ele0_;
 };
+
+#ifdef TALVIX_MEMORY_PRAGMA_PUSHED
+#pragma GCC diagnostic pop
+#undef TALVIX_MEMORY_PRAGMA_PUSHED
+#endif
 
 } // namespace talvix
 

@@ -252,6 +252,7 @@ template <int N, class AT> class RowVector<Fixed<N>, AT> : public Matrix<General
   RowVector(Init, const AT& a) : Base(INIT, a) {}
   RowVector(int, Noinit) : Base(NONINIT) {}
   RowVector(int, Init, const AT& a) : Base(INIT, a) {}
+  RowVector(int, Eye, const AT& a = AT(1)) : Base(EYE, a) {}
   RowVector(std::initializer_list<AT> list) : Base() { detail::fillFromList(*this, list); }
   explicit RowVector(const std::vector<AT>& list) : Base() { detail::fillFromList(*this, list); }
   template <class S, class AT2> RowVector(const RowVector<S, AT2>& x) : Base(NONINIT) {

@@ -334,19 +334,20 @@ template <int M, class AT> class Matrix<Symmetric, Fixed<M>, Fixed<M>, AT> {
 
   Matrix() : ele() {}
   explicit Matrix(Noinit) {}
-  Matrix(Init, const AT& a) { detail::fillLower(*this, a, false); }
-  explicit Matrix(Eye, const AT& a = AT(1)) { detail::fillLower(*this, a, true); }
+  // (The unstored triangle is value-initialised only so that copies never read unset memory.)
+  Matrix(Init, const AT& a) : ele() { detail::fillLower(*this, a, false); }
+  explicit Matrix(Eye, const AT& a = AT(1)) : ele() { detail::fillLower(*this, a, true); }
   Matrix(int, Noinit) {}
   Matrix(int, Init, const AT& a) : Matrix(INIT, a) {}
   Matrix(int, Eye, const AT& a = AT(1)) : Matrix(EYE, a) {}
   Matrix(int, int, Noinit) {}
   Matrix(int, int, Init, const AT& a) : Matrix(INIT, a) {}
   Matrix(int, int, Eye, const AT& a = AT(1)) : Matrix(EYE, a) {}
-  template <class Shape, class Row, class Col, class AT2> explicit Matrix(const Matrix<Shape, Row, Col, AT2>& A) {
+  template <class Shape, class Row, class Col, class AT2> explicit Matrix(const Matrix<Shape, Row, Col, AT2>& A) : ele() {
     detail::copyLower(*this, A);
   }
   // From nested rows: exactly M rows, symmetric within 1e-13*|a + 1|.
-  explicit Matrix(const NestedRows<AT>& rows) {
+  explicit Matrix(const NestedRows<AT>& rows) : ele() {
     if (rows.size() != static_cast<std::size_t>(M)) detail::throwRowsMismatch();
     detail::fillSymmetric(*this, rows, M);
   }

@@ -1,0 +1,399 @@
+#ifndef TALVIX_OPERATORS_H
+#define TALVIX_OPERATORS_H
+
+// Arithmetic of the matrix and vector class templates: negation, scaling, sums and
+// differences, in-place forms, scalar, matrix-vector and matrix-matrix products, cross
+// product, tilde, JTJ, JTMJ and the norm of fixed vectors.
+//
+// Result types: a result takes its row storage from the left operand's rows and its column
+// storage from the right operand's columns (both from the left operand for element-wise
+// operations); a Ref dimension stays Ref only when both operands are Ref and becomes Var
+// otherwise. Ref results get a fresh compact block. Element type:
+// OperatorResult<AT1, AT2>::Type. Every sum starts from 0 and adds its terms in increasing
+// index order. Sizes are not checked (the caller's duty).
+
+#include <cmath>
+#include <type_traits>
+#include <utility>
+
+#include "matrix/element_loops.h"
+#include "matrix/types.h"
+
+namespace talvix {
+
+#ifndef SWIG
+namespace detail {
+
+// The class-template family of a type (also of classes derived from one): the closest
+// Vector, RowVector, SquareMatrix or Matrix base; void for anything else.
+template <class S, class AT> Vector<S, AT> familyOf(const Vector<S, AT>*);
+template <class S, class AT> RowVector<S, AT> familyOf(const RowVector<S, AT>*);
+template <class S, class AT> SquareMatrix<S, AT> familyOf(const SquareMatrix<S, AT>*);
+template <class Shape, class Row, class Col, class AT> Matrix<Shape, Row, Col, AT> familyOf(const Matrix<Shape, Row, Col, AT>*);
+void familyOf(...);
+
+template <class T> using Family = decltype(familyOf(static_cast<const std::decay_t<T>*>(nullptr)));
+template <class T> inline constexpr bool isMatrix = !std::is_void_v<Family<T>>;
+
+enum Kind { kMatrix, kVector, kRowVector, kSquare };
+template <class F> struct KindOf { static constexpr Kind value = kMatrix; };
+template <class S, class AT> struct KindOf<Vector<S, AT>> { static constexpr Kind value = kVector; };
+template <class S, class AT> struct KindOf<RowVector<S, AT>> { static constexpr Kind value = kRowVector; };
+template <class S, class AT> struct KindOf<SquareMatrix<S, AT>> { static constexpr Kind value = kSquare; };
+template <class T> inline constexpr Kind kindOf = KindOf<Family<T>>::value;
+
+template <class T> using ShapeOf = typename Family<T>::shape_type;
+template <class T> using RowOf = typename Family<T>::row_type;
+template <class T> using ColOf = typename Family<T>::col_type;
+template <class T> using ElemOf = typename Family<T>::value_type;
+
+template <class T> inline constexpr bool isRef = std::is_same_v<RowOf<T>, Ref>;
+template <class T> inline constexpr bool isSquareShaped =
+    kindOf<T> == kSquare || std::is_same_v<ShapeOf<T>, Symmetric> || std::is_same_v<ShapeOf<T>, Diagonal> ||
+    std::is_same_v<ShapeOf<T>, Rotation>;
+
+// A Ref dimension of a result stays Ref only when both operands are Ref.
+template <class S, bool bothRef> using Keep = std::conditional_t<std::is_same_v<S, Ref> && !bothRef, Var, S>;
+
+template <Kind kind, class Shape, class Row, class Col, class AT> struct Make {
+  typedef Matrix<Shape, Row, Col, AT> type;
+};
+template <class Shape, class Row, class Col, class AT> struct Make<kVector, Shape, Row, Col, AT> {
+  typedef Vector<Row, AT> type;
+};
+template <class Shape, class Row, class Col, class AT> struct Make<kRowVector, Shape, Row, Col, AT> {
+  typedef RowVector<Col, AT> type;
+};
+template <class Shape, class Row, class Col, class AT> struct Make<kSquare, Shape, Row, Col, AT> {
+  typedef std::conditional_t<std::is_same_v<Row, Col>, SquareMatrix<Row, AT>, Matrix<General, Row, Col, AT>> type;
+};
+
+template <class A, class B> using ElemResult = typename OperatorResult<ElemOf<A>, ElemOf<B>>::Type;
+
+// Type of A op B element by element.
+template <class A, class B> struct SumResult {
+  static constexpr bool bothRef = isRef<A> && isRef<B>;
+  static constexpr bool sameShape = std::is_same_v<ShapeOf<A>, ShapeOf<B>> && !std::is_same_v<ShapeOf<A>, Rotation>;
+  typedef std::conditional_t<sameShape, ShapeOf<A>, General> Shape;
+  static constexpr Kind kind = kindOf<A> == kindOf<B>                    ? kindOf<A>
+                               : (isSquareShaped<A> && isSquareShaped<B>) ? kSquare
+                                                                          : kMatrix;
+  typedef typename Make<std::is_same_v<Shape, General> ? kind : kMatrix, Shape, Keep<RowOf<A>, bothRef>,
+                        Keep<ColOf<A>, bothRef>, ElemResult<A, B>>::type type;
+};
+
+// Type of A * B (not a row vector times a vector).
+template <class A, class B> struct ProductResult {
+  static constexpr bool bothRef = isRef<A> && isRef<B>;
+  typedef Keep<RowOf<A>, bothRef> Row;
+  typedef Keep<ColOf<B>, bothRef> Col;
+  static constexpr bool rotations = std::is_same_v<ShapeOf<A>, Rotation> && std::is_same_v<ShapeOf<B>, Rotation>;
+  static constexpr Kind kind = kindOf<B> == kVector                             ? kVector
+                               : kindOf<A> == kRowVector                        ? kRowVector
+                               : (isSquareShaped<A> && isSquareShaped<B>)       ? kSquare
+                                                                                : kMatrix;
+  typedef std::conditional_t<rotations, Matrix<Rotation, Fixed<3>, Fixed<3>, ElemResult<A, B>>,
+                             typename Make<kind, General, Row, Col, ElemResult<A, B>>::type>
+      type;
+};
+
+// Type of a scaled or negated A: A's own family (a rotation becomes a square matrix).
+template <class A, class AT> struct ScaledResult {
+  typedef std::conditional_t<std::is_same_v<ShapeOf<A>, Rotation>, SquareMatrix<Fixed<3>, AT>,
+                             typename Make<std::is_same_v<ShapeOf<A>, General> ? kindOf<A> : kMatrix, ShapeOf<A>,
+                                           RowOf<A>, ColOf<A>, AT>::type>
+      type;
+};
+
+// A new result of the given sizes with unset elements.
+template <class R> inline R makeResult(int rows, int cols) {
+  constexpr Kind kind = KindOf<R>::value;
+  if constexpr (kind == kVector || kind == kSquare)
+    return R(rows, NONINIT);
+  else if constexpr (kind == kRowVector)
+    return R(cols, NONINIT);
+  else
+    return R(rows, cols, NONINIT);
+}
+
+// r(i, j) = f(i, j) over the elements that r's shape stores.
+template <class R, class F> inline void fillStored(R& r, F&& f) {
+  typedef typename R::shape_type Shape;
+  if constexpr (std::is_same_v<Shape, Symmetric>)
+    forEachLower(r, r.rows(), f);
+  else if constexpr (std::is_same_v<Shape, Diagonal>) {
+    for (int i = 0; i < r.rows(); ++i) r(i) = f(i, i);
+  } else
+    forEach(r, r.rows(), r.cols(), f);
+}
+
+template <class R, class F> inline void assignStored(R& r, F&& f) {
+  fillStored(r, [&](int i, int j) -> decltype(auto) {
+    if constexpr (std::is_same_v<typename R::shape_type, Diagonal>)
+      return f(i, j);
+    else
+      r(i, j) = f(i, j);
+  });
+}
+
+} // namespace detail
+
+// ---- Negation, scaling, division -----------------------------------------------------
+
+template <class A, std::enable_if_t<detail::isMatrix<A>, int> = 0>
+typename detail::ScaledResult<A, detail::ElemOf<A>>::type operator-(const A& a) {
+  typedef typename detail::ScaledResult<A, detail::ElemOf<A>>::type R;
+  R r = detail::makeResult<R>(a.rows(), a.cols());
+  detail::assignStored(r, [&](int i, int j) { return -a(i, j); });
+  return r;
+}
+
+// A temporary MatV is negated in place and its array moves into the result.
+template <class AT> Matrix<General, Var, Var, AT> operator-(Matrix<General, Var, Var, AT>&& a) {
+  for (int k = 0; k < a.rows() * a.cols(); ++k) a.ele[k] = -a.ele[k];
+  return Matrix<General, Var, Var, AT>(std::move(a));
+}
+
+template <class A, class S, std::enable_if_t<detail::isMatrix<A> && !detail::isMatrix<S>, int> = 0>
+typename detail::ScaledResult<A, typename OperatorResult<detail::ElemOf<A>, S>::Type>::type operator*(const A& a,
+                                                                                                     const S& s) {
+  typedef typename detail::ScaledResult<A, typename OperatorResult<detail::ElemOf<A>, S>::Type>::type R;
+  R r = detail::makeResult<R>(a.rows(), a.cols());
+  detail::assignStored(r, [&](int i, int j) { return a(i, j) * s; });
+  return r;
+}
+
+template <class S, class A, std::enable_if_t<detail::isMatrix<A> && !detail::isMatrix<S>, int> = 0>
+typename detail::ScaledResult<A, typename OperatorResult<S, detail::ElemOf<A>>::Type>::type operator*(const S& s,
+                                                                                                     const A& a) {
+  typedef typename detail::ScaledResult<A, typename OperatorResult<S, detail::ElemOf<A>>::Type>::type R;
+  R r = detail::makeResult<R>(a.rows(), a.cols());
+  detail::assignStored(r, [&](int i, int j) { return s * a(i, j); });
+  return r;
+}
+
+// A true division of every element (not a multiplication by 1/s).
+template <class A, class S, std::enable_if_t<detail::isMatrix<A> && !detail::isMatrix<S>, int> = 0>
+typename detail::ScaledResult<A, typename OperatorResult<detail::ElemOf<A>, S>::Type>::type operator/(const A& a,
+                                                                                                     const S& s) {
+  typedef typename detail::ScaledResult<A, typename OperatorResult<detail::ElemOf<A>, S>::Type>::type R;
+  R r = detail::makeResult<R>(a.rows(), a.cols());
+  detail::assignStored(r, [&](int i, int j) { return a(i, j) / s; });
+  return r;
+}
+
+// A temporary MatV is scaled in place and its array moves into the result.
+template <class AT> Matrix<General, Var, Var, AT> operator*(Matrix<General, Var, Var, AT>&& a, const AT& s) {
+  for (int k = 0; k < a.rows() * a.cols(); ++k) a.ele[k] = a.ele[k] * s;
+  return Matrix<General, Var, Var, AT>(std::move(a));
+}
+template <class AT> Matrix<General, Var, Var, AT> operator/(Matrix<General, Var, Var, AT>&& a, const AT& s) {
+  for (int k = 0; k < a.rows() * a.cols(); ++k) a.ele[k] = a.ele[k] / s;
+  return Matrix<General, Var, Var, AT>(std::move(a));
+}
+
+// ---- Sums and differences ------------------------------------------------------------
+
+template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
+typename detail::SumResult<A, B>::type operator+(const A& a, const B& b) {
+  typedef typename detail::SumResult<A, B>::type R;
+  R r = detail::makeResult<R>(a.rows(), a.cols());
+  detail::assignStored(r, [&](int i, int j) { return a(i, j) + b(i, j); });
+  return r;
+}
+
+template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
+typename detail::SumResult<A, B>::type operator-(const A& a, const B& b) {
+  typedef typename detail::SumResult<A, B>::type R;
+  R r = detail::makeResult<R>(a.rows(), a.cols());
+  detail::assignStored(r, [&](int i, int j) { return a(i, j) - b(i, j); });
+  return r;
+}
+
+// In place: a += b, a -= b element by element into a's storage (through a view, into the
+// viewed elements); a and b have the same size.
+template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
+A& add(A& a, const B& b) {
+  detail::fillStored(a, [&](int i, int j) -> decltype(auto) {
+    if constexpr (std::is_same_v<detail::ShapeOf<A>, Diagonal>)
+      return a(i) + b(i, j);
+    else
+      a(i, j) += b(i, j);
+  });
+  return a;
+}
+template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
+A& sub(A& a, const B& b) {
+  detail::fillStored(a, [&](int i, int j) -> decltype(auto) {
+    if constexpr (std::is_same_v<detail::ShapeOf<A>, Diagonal>)
+      return a(i) - b(i, j);
+    else
+      a(i, j) -= b(i, j);
+  });
+  return a;
+}
+// c = a - b into c's existing storage (of a's size); allocates nothing.
+template <class A, class B, class C,
+          std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B> && detail::isMatrix<C>, int> = 0>
+void sub(const A& a, const B& b, C& c) {
+  detail::assignStored(c, [&](int i, int j) { return a(i, j) - b(i, j); });
+}
+template <class A, class B, class C,
+          std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B> && detail::isMatrix<C>, int> = 0>
+void add(const A& a, const B& b, C& c) {
+  detail::assignStored(c, [&](int i, int j) { return a(i, j) + b(i, j); });
+}
+
+template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
+A& operator+=(A& a, const B& b) {
+  return add(a, b);
+}
+template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
+A& operator-=(A& a, const B& b) {
+  return sub(a, b);
+}
+template <class A, class S, std::enable_if_t<detail::isMatrix<A> && !detail::isMatrix<S>, int> = 0>
+A& operator*=(A& a, const S& s) {
+  detail::assignStored(a, [&](int i, int j) { return a(i, j) * s; });
+  return a;
+}
+template <class A, class S, std::enable_if_t<detail::isMatrix<A> && !detail::isMatrix<S>, int> = 0>
+A& operator/=(A& a, const S& s) {
+  detail::assignStored(a, [&](int i, int j) { return a(i, j) / s; });
+  return a;
+}
+
+// ---- Products ------------------------------------------------------------------------
+
+// Scalar product of a row vector and a vector over the row vector's length.
+template <class SR, class ATR, class SV, class ATV>
+typename OperatorResult<ATR, ATV>::Type operator*(const RowVector<SR, ATR>& r, const Vector<SV, ATV>& x) {
+  typename OperatorResult<ATR, ATV>::Type sum(0);
+  for (int i = 0; i < r.size(); ++i) sum += r(i) * x(i);
+  return sum;
+}
+
+// Scalar product of two vectors of the same length.
+template <class S1, class AT1, class S2, class AT2>
+typename OperatorResult<AT1, AT2>::Type scalarProduct(const Vector<S1, AT1>& x, const Vector<S2, AT2>& y) {
+  typename OperatorResult<AT1, AT2>::Type sum(0);
+  for (int i = 0; i < x.size(); ++i) sum += x(i) * y(i);
+  return sum;
+}
+
+namespace detail {
+template <class A, class B> inline constexpr bool isScalarProduct = kindOf<A> == kRowVector && kindOf<B> == kVector;
+template <class A> inline constexpr bool isSparse =
+    std::is_same_v<ShapeOf<A>, Sparse> || std::is_same_v<ShapeOf<A>, SymmetricSparse>;
+} // namespace detail
+
+// c = a * b into c's existing storage (of the right size); allocates nothing.
+template <class A, class B, class C,
+          std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B> && detail::isMatrix<C>, int> = 0>
+void mult(const A& a, const B& b, C& c) {
+  typedef typename C::value_type AT;
+  if constexpr (detail::isSparse<A>) {
+    multSparse(a, b, c);
+  } else {
+    const int inner = a.cols();
+    detail::assignStored(c, [&](int i, int j) {
+      AT sum(0);
+      for (int k = 0; k < inner; ++k) sum += a(i, k) * b(k, j);
+      return sum;
+    });
+  }
+}
+
+template <class A, class B,
+          std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B> && !detail::isScalarProduct<A, B>, int> = 0>
+typename detail::ProductResult<A, B>::type operator*(const A& a, const B& b) {
+  typedef typename detail::ProductResult<A, B>::type R;
+  R r = detail::makeResult<R>(a.rows(), b.cols());
+  mult(a, b, r);
+  return r;
+}
+
+// ---- Vector algebra of three dimensions ----------------------------------------------
+
+template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
+Vector<Fixed<3>, detail::ElemResult<A, B>> crossProduct(const A& a, const B& b) {
+  Vector<Fixed<3>, detail::ElemResult<A, B>> c(NONINIT);
+  c(0) = a(1, 0) * b(2, 0) - a(2, 0) * b(1, 0);
+  c(1) = a(2, 0) * b(0, 0) - a(0, 0) * b(2, 0);
+  c(2) = a(0, 0) * b(1, 0) - a(1, 0) * b(0, 0);
+  return c;
+}
+
+// Cross-product matrix: tilde(a) * b == crossProduct(a, b). The zeros are +0.
+template <class S, class AT> SquareMatrix<S, AT> tilde(const Vector<S, AT>& a) {
+  SquareMatrix<S, AT> t(3, NONINIT);
+  t(0, 0) = AT(0);
+  t(0, 1) = -a(2);
+  t(0, 2) = a(1);
+  t(1, 0) = a(2);
+  t(1, 1) = AT(0);
+  t(1, 2) = -a(0);
+  t(2, 0) = -a(1);
+  t(2, 1) = a(0);
+  t(2, 2) = AT(0);
+  return t;
+}
+
+// Euclidean norm ((0 + x0^2) + x1^2) + ... without scaling against overflow.
+template <int N, class AT> AT nrm2(const Vector<Fixed<N>, AT>& x) {
+  AT sum(0);
+  for (int i = 0; i < N; ++i) sum += x(i) * x(i);
+  return std::sqrt(sum);
+}
+
+// S = J^T J of a 3 x n matrix J; only the triangle r >= c is computed.
+template <class AT> Matrix<Symmetric, Var, Var, AT> JTJ(const Matrix<General, Fixed<3>, Var, AT>& J) {
+  const int n = J.cols();
+  Matrix<Symmetric, Var, Var, AT> S(n, NONINIT);
+  for (int c = 0; c < n; ++c)
+    for (int r = c; r < n; ++r) {
+      AT sum(0);
+      for (int k = 0; k < 3; ++k) sum += J(k, c) * J(k, r);
+      S.ei(r, c) = sum;
+    }
+  return S;
+}
+
+// S = J^T M J of a symmetric 3 x 3 M and a 3 x n matrix J through one 3 x n temporary
+// T = M J; only the triangle r >= c of S is computed.
+template <class AT>
+Matrix<Symmetric, Var, Var, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>, AT>& M,
+                                     const Matrix<General, Fixed<3>, Var, AT>& J) {
+  const int n = J.cols();
+  Matrix<Symmetric, Var, Var, AT> S(n, NONINIT);
+  Matrix<General, Fixed<3>, Var, AT> T(n, NONINIT);
+  for (int i = 0; i < 3; ++i)
+    for (int c = 0; c < n; ++c) {
+      AT sum(0);
+      for (int k = 0; k < 3; ++k) sum += (k < i ? M.ei(i, k) : M.ei(k, i)) * J(k, c);
+      T(i, c) = sum;
+    }
+  for (int c = 0; c < n; ++c)
+    for (int r = c; r < n; ++r) {
+      AT sum(0);
+      for (int l = 0; l < 3; ++l) sum += J(l, c) * T(l, r);
+      S.ei(r, c) = sum;
+    }
+  return S;
+}
+
+// ---- Shape conversions ---------------------------------------------------------------
+
+template <class A, std::enable_if_t<detail::isMatrix<A>, int> = 0> auto trans(const A& a) { return a.T(); }
+
+// The full square matrix of a symmetric one (both triangles filled).
+template <class S, class AT> SquareMatrix<S, AT> Sym2Sqr(const Matrix<Symmetric, S, S, AT>& A) {
+  SquareMatrix<S, AT> B(A.rows(), NONINIT);
+  detail::copyElements(B, A);
+  return B;
+}
+#endif // SWIG
+
+} // namespace talvix
+
+#endif

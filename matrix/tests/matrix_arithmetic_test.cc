@@ -1,0 +1,383 @@
+// Arithmetic, products and norms: result types, hand-checked fixtures, and random operands
+// against plain loops (seed printed; set TALVIX_TEST_SEED to repeat a run).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <type_traits>
+
+#include "matrix/matrices.h"
+
+namespace talvix {
+namespace {
+
+// ---- Result types --------------------------------------------------------------------
+
+template <class A, class B> using Sum = decltype(std::declval<A>() - std::declval<B>());
+template <class A, class B> using Prod = decltype(std::declval<A>() * std::declval<B>());
+template <class A> using Neg = decltype(-std::declval<const A&>());
+
+static_assert(std::is_same_v<Sum<Vec, Vec>, Vec>);
+static_assert(std::is_same_v<Sum<Vec3, Vec3>, Vec3>);
+static_assert(std::is_same_v<Sum<Vec, Vec3>, VecV>);
+static_assert(std::is_same_v<Sum<RowVecV, RowVecV>, RowVecV>);
+static_assert(std::is_same_v<Sum<SymMat3, SymMat3>, SymMat3>);
+static_assert(std::is_same_v<Sum<SqrMat3, SymMat3>, SqrMat3>);
+static_assert(std::is_same_v<Neg<Mat>, Mat>);
+static_assert(std::is_same_v<Neg<Mat3xV>, Mat3xV>);
+static_assert(std::is_same_v<Neg<RowVec3>, RowVec3>);
+static_assert(std::is_same_v<Neg<RotMat3>, SqrMat3>);
+static_assert(std::is_same_v<Prod<double, Vec>, Vec>);
+static_assert(std::is_same_v<Prod<Mat3xV, double>, Mat3xV>);
+static_assert(std::is_same_v<Prod<RowVec3, Vec3>, double>);
+static_assert(std::is_same_v<Prod<RowVec, Vec>, double>);
+static_assert(std::is_same_v<Prod<RowVecV, Vec3>, double>);
+static_assert(std::is_same_v<Prod<RowVec3, Mat3x2>, RowVec2>);
+static_assert(std::is_same_v<Prod<Mat, Vec>, Vec>);
+static_assert(std::is_same_v<Prod<MatV, VecV>, VecV>);
+static_assert(std::is_same_v<Prod<Mat3x3, Vec3>, Vec3>);
+static_assert(std::is_same_v<Prod<Mat3x2, Vec>, Vec3>);
+static_assert(std::is_same_v<Prod<Mat3xV, VecV>, Vec3>);
+static_assert(std::is_same_v<Prod<MatVx3, Vec3>, VecV>);
+static_assert(std::is_same_v<Prod<Mat, Mat>, Mat>);
+static_assert(std::is_same_v<Prod<MatV, MatV>, MatV>);
+static_assert(std::is_same_v<Prod<SqrMat3, SqrMat3>, SqrMat3>);
+static_assert(std::is_same_v<Prod<Mat3x2, Mat2x2>, Mat3x2>);
+static_assert(std::is_same_v<Prod<Mat3x3, Mat3xV>, Mat3xV>);
+static_assert(std::is_same_v<Prod<Mat3xV, MatV>, Mat3xV>);
+static_assert(std::is_same_v<Prod<Vec3, RowVecV>, Mat3xV>);
+static_assert(std::is_same_v<Prod<MatVx3, Mat>, MatV>);
+static_assert(std::is_same_v<Prod<RotMat3, RotMat3>, RotMat3>);
+static_assert(std::is_same_v<Prod<RotMat3, Vec3>, Vec3>);
+static_assert(std::is_same_v<Prod<SymMatV, VecV>, VecV>);
+static_assert(std::is_same_v<Prod<SparseMat, MatV>, MatV>);
+static_assert(std::is_same_v<Prod<double, VecInt>, Vec>);
+static_assert(std::is_same_v<decltype(tilde(Vec3())), SqrMat3>);
+static_assert(std::is_same_v<decltype(tilde(Vec())), SqrMat>);
+static_assert(std::is_same_v<decltype(JTMJ(SymMat3(), Mat3xV())), SymMatV>);
+
+// Same sizes and bitwise equal elements.
+template <class A, class B> bool same(const A& a, const B& b) {
+  if (a.rows() != b.rows() || a.cols() != b.cols()) return false;
+  for (int i = 0; i < a.rows(); ++i)
+    for (int j = 0; j < a.cols(); ++j)
+      if (!(a(i, j) == b(i, j))) return false;
+  return true;
+}
+
+// ---- Random operands against plain loops ---------------------------------------------
+
+std::mt19937& rng() {
+  static std::mt19937 engine = [] {
+    const char* env = std::getenv("TALVIX_TEST_SEED");
+    const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device()();
+    std::printf("matrix arithmetic seed: %u (TALVIX_TEST_SEED)\n", seed);
+    return std::mt19937(seed);
+  }();
+  return engine;
+}
+
+template <class T> void randomize(T& A) {
+  std::uniform_real_distribution<double> d(-2, 2);
+  for (int i = 0; i < A.rows(); ++i)
+    for (int j = 0; j < A.cols(); ++j)
+      if (!std::is_same_v<typename T::shape_type, Symmetric> || i >= j) A(i, j) = d(rng());
+}
+
+// C(i, j) = sum over k of A(i, k) B(k, j), from 0 in increasing k.
+template <class A, class B> std::vector<std::vector<double>> naiveProduct(const A& a, const B& b) {
+  std::vector<std::vector<double>> c(a.rows(), std::vector<double>(b.cols()));
+  for (int i = 0; i < a.rows(); ++i)
+    for (int j = 0; j < b.cols(); ++j) {
+      double s = 0;
+      for (int k = 0; k < a.cols(); ++k) s += a(i, k) * b(k, j);
+      c[i][j] = s;
+    }
+  return c;
+}
+
+template <class R> void expectBitwise(const R& r, const std::vector<std::vector<double>>& expected, const char* what) {
+  ASSERT_EQ(r.rows(), static_cast<int>(expected.size())) << what;
+  for (int i = 0; i < r.rows(); ++i) {
+    ASSERT_EQ(r.cols(), static_cast<int>(expected[i].size())) << what;
+    for (int j = 0; j < r.cols(); ++j) EXPECT_EQ(r(i, j), expected[i][j]) << what << " at " << i << "," << j;
+  }
+}
+
+template <class A, class B> void checkProduct(int m, int k, int n, const char* what) {
+  for (int trial = 0; trial < 5; ++trial) {
+    A a = detail::makeResult<A>(m, k);
+    B b = detail::makeResult<B>(k, n);
+    randomize(a);
+    randomize(b);
+    expectBitwise(a * b, naiveProduct(a, b), what);
+  }
+}
+
+TEST(Products, AgreeBitForBitWithPlainLoops) {
+  checkProduct<Mat, Mat>(4, 3, 5, "Mat*Mat");
+  checkProduct<Mat, Vec>(4, 3, 1, "Mat*Vec");
+  checkProduct<MatV, MatV>(2, 6, 3, "MatV*MatV");
+  checkProduct<MatV, VecV>(5, 4, 1, "MatV*VecV");
+  checkProduct<SqrMat3, SqrMat3>(3, 3, 3, "SqrMat3*SqrMat3");
+  checkProduct<SqrMat3, Vec3>(3, 3, 1, "SqrMat3*Vec3");
+  checkProduct<Mat2x2, Vec2>(2, 2, 1, "Mat2x2*Vec2");
+  checkProduct<Mat3x2, Mat2x2>(3, 2, 2, "Mat3x2*Mat2x2");
+  checkProduct<Mat3x2, Vec>(3, 2, 1, "Mat3x2*Vec");
+  checkProduct<Mat3xV, VecV>(3, 7, 1, "Mat3xV*VecV");
+  checkProduct<Mat3x3, Mat3xV>(3, 3, 8, "Mat3x3*Mat3xV");
+  checkProduct<Mat3xV, MatV>(3, 4, 6, "Mat3xV*MatV");
+  checkProduct<MatVx3, Vec3>(5, 3, 1, "MatVx3*Vec3");
+  checkProduct<MatVx3, Mat>(5, 3, 2, "MatVx3*Mat");
+  checkProduct<Vec3, RowVecV>(3, 1, 4, "Vec3*RowVecV");
+  checkProduct<RowVec3, Mat3x2>(1, 3, 2, "RowVec3*Mat3x2");
+  checkProduct<SymMatV, VecV>(4, 4, 1, "SymMatV*VecV");
+  checkProduct<SymMat3, SqrMat3>(3, 3, 3, "SymMat3*SqrMat3");
+  checkProduct<MatV, SymMatV>(2, 4, 4, "MatV*SymMatV");
+  checkProduct<RotMat3, Vec3>(3, 3, 1, "RotMat3*Vec3");
+}
+
+TEST(Products, StridedOperandsAreReadThroughTheirLeadingDimension) {
+  Mat big(6, 6);
+  randomize(big);
+  Mat a, b;
+  a.ref(big, RangeV(1, 3), RangeV(0, 2));
+  b.ref(big, RangeV(2, 4), RangeV(3, 4));
+  const Mat c = a * b;
+  EXPECT_EQ(c.ldim(), 3);
+  expectBitwise(c, naiveProduct(a, b), "view*view");
+
+  // Row 1 of a 3x3 matrix viewed as a strided row vector, times a vector.
+  Mat A(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) A(i, j) = 10 * i + j;
+  RowVec r;
+  r.ref(A, 1);
+  EXPECT_EQ((r * Vec{1, 1, 1}), 10 + 11 + 12);
+  EXPECT_EQ((r * Vec3{1, 0, 2}), 10 + 2 * 12);
+  EXPECT_EQ((RowVec2{1, 2} * Vec{3, 4}), 11);
+  EXPECT_EQ((RowVecV{1, 2} * VecV{3, 4}), 11);
+  EXPECT_EQ(RowVecV() * VecV(), 0);
+}
+
+TEST(Products, IntoAGivenResultAllocateNothingNew) {
+  const SqrMat3 A(EYE, 2.0);
+  Vec3 y;
+  mult(A, Vec3{1, 2, 3}, y);
+  EXPECT_EQ(y(2), 6);
+  MatV C(2, 2);
+  const double* ele = C();
+  mult(MatV(2, 3, INIT, 1.0), MatV(3, 2, INIT, 1.0), C);
+  EXPECT_EQ(C(), ele);
+  EXPECT_EQ(C(1, 1), 3);
+}
+
+// Element-wise operations checked against the same operation on each element.
+TEST(ElementWise, SumsDifferencesScalingAgreeWithPlainLoops) {
+  for (int trial = 0; trial < 5; ++trial) {
+    Mat a(3, 4), b(3, 4);
+    randomize(a);
+    randomize(b);
+    const double s = std::uniform_real_distribution<double>(-3, 3)(rng());
+    const Mat sum = a + b, diff = a - b, neg = -a, left = s * a, right = a * s, quot = a / s;
+    Mat inplace(a);
+    add(inplace, b);
+    Mat into(3, 4);
+    sub(a, b, into);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(sum(i, j), a(i, j) + b(i, j));
+        EXPECT_EQ(diff(i, j), a(i, j) - b(i, j));
+        EXPECT_EQ(neg(i, j), -a(i, j));
+        EXPECT_EQ(left(i, j), s * a(i, j));
+        EXPECT_EQ(right(i, j), a(i, j) * s);
+        EXPECT_EQ(quot(i, j), a(i, j) / s);
+        EXPECT_EQ(inplace(i, j), a(i, j) + b(i, j));
+        EXPECT_EQ(into(i, j), a(i, j) - b(i, j));
+      }
+  }
+}
+
+TEST(ElementWise, HandCheckedFixtures) {
+  const Vec3 a{1, 2, 3}, b{4, 5, 6};
+  Vec3 c;
+  EXPECT_TRUE(same(a + b, Vec3{5, 7, 9}));
+  sub(a, b, c);
+  EXPECT_EQ(c(2), -3);
+  Vec3 d = a;
+  d += b;
+  d -= a;
+  EXPECT_EQ(d(1), 5);
+  EXPECT_EQ((2.0 * a)(2), 6);
+  EXPECT_EQ((a * 2.0)(0), 2);
+  EXPECT_EQ((a / 4.0)(1), 0.5);
+
+  // A reference vector minus a fixed one: a run-time vector of the left length.
+  const Vec r{7, 8, 9};
+  const VecV rd = r - a;
+  EXPECT_EQ(rd.size(), 3);
+  EXPECT_EQ(rd(2), 6);
+
+  // In place through a view: the viewed elements change.
+  Vec big(5, INIT, 1.0), part;
+  part.ref(big, RangeV(1, 3));
+  add(part, Vec{1, 2, 3});
+  sub(part, Vec{0, 0, 1});
+  EXPECT_EQ(big(3), 3);
+  EXPECT_EQ(big(4), 1);
+
+  RowVecV rv{1, 2};
+  sub(rv, RowVec{1, 1});
+  EXPECT_EQ(rv(1), 1);
+  Mat3x2 m;
+  add(m, Mat3x2(INIT, 2.0));
+  EXPECT_EQ(m(2, 1), 2);
+  SymMat3 s(EYE, 1.0);
+  const SymMat3 s2 = s + s;
+  EXPECT_EQ(s2(1, 1), 2);
+  EXPECT_EQ(s2(0, 1), 0);
+}
+
+TEST(ElementWise, NegatingZeroGivesNegativeZero) {
+  for (const double z : (-Vec3()).T())
+    EXPECT_TRUE(std::signbit(z));
+  const VecV neg = -VecV(2, INIT, 0.0);
+  EXPECT_TRUE(std::signbit(neg(1)));
+}
+
+TEST(ElementWise, TemporariesOfRunTimeStorage) {
+  // A temporary MatV hands its array to the result.
+  MatV t(2, 2, INIT, 1.5);
+  const double* array = t();
+  const MatV scaled = std::move(t) * 2.0;
+  EXPECT_EQ(scaled(), array);
+  EXPECT_EQ(scaled(1, 1), 3);
+  EXPECT_EQ(t.rows(), 0);
+  EXPECT_EQ(t(), nullptr);
+  MatV u(1, 3, INIT, 1.0);
+  const MatV negated = -std::move(u);
+  EXPECT_EQ(negated(0, 2), -1);
+  EXPECT_EQ(u.cols(), 0);
+
+  // A temporary Ref matrix with a large lda still gives a compact result.
+  Mat big(5, 5, INIT, 1.0);
+  Mat view;
+  view.ref(big, RangeV(0, 1), RangeV(0, 1));
+  const Mat r = Mat(view) * 2.0;
+  EXPECT_EQ(r.ldim(), 2);
+  const Mat r2 = 3.0 * view;
+  EXPECT_EQ(r2.ldim(), 2);
+  EXPECT_EQ(big(0, 0), 1);
+}
+
+TEST(ThreeDimensions, CrossProductTildeAndNorm) {
+  EXPECT_TRUE(same(crossProduct(Vec3{1, 0, 0}, Vec3{0, 1, 0}), Vec3{0, 0, 1}));
+  const Vec3 a{1, 2, 3};
+  const SqrMat3 t = tilde(a);
+  const double rows[3][3] = {{0, -3, 2}, {3, 0, -1}, {-2, 1, 0}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(t(i, j), rows[i][j]);
+  EXPECT_FALSE(std::signbit(tilde(Vec3{-1, -1, -1})(0, 0)));
+
+  // tilde(a) * b == a x b for random a, b; also over Ref vectors (first three elements).
+  for (int trial = 0; trial < 10; ++trial) {
+    Vec3 x, y;
+    randomize(x);
+    randomize(y);
+    const Vec3 c = crossProduct(x, y);
+    const Vec3 tc = tilde(x) * y;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c(i), tc(i), 1e-15);
+    Vec xr(4), yr(4);
+    xr.set(RangeV(0, 2), x);
+    yr.set(RangeV(0, 2), y);
+    EXPECT_TRUE(same(crossProduct(xr, yr), c));
+    EXPECT_EQ(c(0), x(1) * y(2) - x(2) * y(1));
+  }
+  const SqrMat tr = tilde(Vec{1, 2, 3});
+  EXPECT_EQ(tr(1, 0), 3);
+
+  EXPECT_EQ(nrm2(Vec3{3, 4, 0}), 5);
+  EXPECT_EQ(nrm2(Vec3{1e200, 1e200, 0}), std::numeric_limits<double>::infinity());
+}
+
+TEST(SymmetricProducts, JTJAndJTMJ) {
+  // JTJ of the columns (1, 0, 0) and (1, 1, 0).
+  Mat3xV J(2);
+  J(0, 0) = 1;
+  J(0, 1) = 1;
+  J(1, 1) = 1;
+  const SymMatV S = JTJ(J);
+  ASSERT_EQ(S.size(), 2);
+  EXPECT_EQ(S.ei(0, 0), 1);
+  EXPECT_EQ(S.ei(1, 0), 1);
+  EXPECT_EQ(S.ei(1, 1), 2);
+  EXPECT_EQ(S(0, 1), 1);
+
+  for (int n : {0, 1, 6, 12}) {
+    Mat3xV R(n);
+    randomize(R);
+    EXPECT_TRUE(same(JTMJ(SymMat3(EYE, 1.0), R), JTJ(R))) << n;
+    SymMat3 M;
+    randomize(M);
+    const SymMatV P = JTMJ(M, R);
+    const MatV full = R.T() * (M * R);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) EXPECT_NEAR(P(r, c), full(r, c), 1e-13) << r << "," << c;
+  }
+}
+
+TEST(Sparse, ProductsAndJTMJFollowTheCompressedRows) {
+  // 3x3 general sparse: rows {0:(0,1),(2,2)} {1:(1,3)} {2:(0,4)}.
+  int I[] = {0, 2, 3, 4}, J[] = {0, 2, 1, 0};
+  SparseMat A(3, 3, 4, I, J, INIT, 0.0);
+  const double v[] = {1, 2, 3, 4};
+  for (int p = 0; p < 4; ++p) A()[p] = v[p];
+  MatV B(3, 2);
+  randomize(B);
+  const MatV dense = Mat(A) * B;
+  EXPECT_TRUE(same(A * B, dense));
+  EXPECT_EQ(A(0, 2), 2);
+  EXPECT_EQ(A(1, 0), 0);
+
+  // Symmetric sparse of order 3, pairs stored above and below the diagonal: same matrix.
+  int Iu[] = {0, 2, 4, 5}, Ju[] = {0, 2, 1, 2, 2};
+  int Il[] = {0, 1, 2, 5}, Jl[] = {0, 1, 2, 0, 1};
+  SymSparseMat U(3, 5, Iu, Ju, INIT, 0.0), L(3, 5, Il, Jl, INIT, 0.0);
+  const double uv[] = {4, 1, 5, 2, 6}, lv[] = {4, 5, 6, 1, 2};
+  for (int p = 0; p < 5; ++p) {
+    U()[p] = uv[p];
+    L()[p] = lv[p];
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(U(i, j), L(i, j)) << i << "," << j;
+  MatV X(3, 4);
+  randomize(X);
+  const MatV full = Mat(U) * X;
+  const MatV viaU = U * X;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(viaU(i, j), full(i, j), 1e-14);
+  const SymMatV S = JTMJ(U, X);
+  const MatV ref = X.T() * full;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(S(r, c), ref(r, c), 1e-13);
+  EXPECT_TRUE(same(JTMJ(L, X), S));
+}
+
+TEST(ShapeConversions, TransAndSym2Sqr) {
+  const RowVec3 r = trans(Vec3{1, 2, 3});
+  EXPECT_EQ(r(2), 3);
+  SymMat3 S;
+  S(1, 0) = 4;
+  S(2, 2) = 1;
+  const SqrMat3 Q = Sym2Sqr(S);
+  EXPECT_EQ(Q(0, 1), 4);
+  EXPECT_EQ(Q(1, 0), 4);
+  const SqrMat R = Sym2Sqr(SymMat(2, EYE, 2.0));
+  EXPECT_EQ(R(1, 1), 2);
+}
+
+} // namespace
+} // namespace talvix
