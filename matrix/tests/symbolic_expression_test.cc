@@ -111,6 +111,9 @@ TEST(SymbolicWalk, PostOrderVisitsSharedArgumentsPerPath) {
 }
 
 TEST(SymbolicCaches, GarbageCollectDropsDeadEntriesAndKeepsLiveOnes) {
+  // The first operation builds the rule table, whose nodes stay alive: build it before counting.
+  IndependentVariable warmUp;
+  SymbolicExpression(warmUp + SymbolicExpression(1));
   SymbolicExpression::garbageCollect();
   const auto opsBefore = AST::Operation::cache.size();
   const auto dblBefore = AST::Constant<double>::cache.size();
