@@ -63,6 +63,9 @@ StiffProblem& robertson() {
   return p;
 }
 
+// Counters of the last RADAU5 run: steps, f evaluations, Jacobians, decompositions.
+int radauStats[4] = {0, 0, 0, 0};
+
 std::vector<double> runRadau5(StiffProblem& p, double tol) {
   int n = static_cast<int>(p.y0.size());
   std::vector<double> y = p.y0;
@@ -78,6 +81,10 @@ std::vector<double> runRadau5(StiffProblem& p, double tol) {
           &mljac, &mujac, noMass, &imas, &mlmas, &mumas, noOutput, &iout, work.data(), &lwork,
           iwork.data(), &liwork, &p.rdata, &idata, &idid);
   if (idid != 1) std::fprintf(stderr, "RADAU5 failed: IDID = %d\n", idid);
+  radauStats[0] = iwork[15];
+  radauStats[1] = iwork[13];
+  radauStats[2] = iwork[14];
+  radauStats[3] = iwork[18];
   return y;
 }
 
@@ -107,6 +114,10 @@ void radau5Bench(benchmark::State& state, StiffProblem& p) {
     benchmark::DoNotOptimize(y.data());
   }
   state.counters["error"] = relativeError(y, p.reference);
+  state.counters["steps"] = radauStats[0];
+  state.counters["f_evals"] = radauStats[1];
+  state.counters["jacobians"] = radauStats[2];
+  state.counters["decompositions"] = radauStats[3];
 }
 
 void cvodeBench(benchmark::State& state, StiffProblem& p) {

@@ -493,6 +493,29 @@ TEST(Radau5, FailuresOfTheStepLoop) {
   EXPECT_EQ(hess.y, (std::vector<double>{1.0, 0.0, 0.0}));
 }
 
+// The dense output of the last accepted step stays valid after the call, also after a
+// failure whose last attempt used the dense-output array as scratch.
+TEST(Radau5, DenseOutputAfterTheReturn) {
+  for (int nmax : {0, 7}) {
+    SCOPED_TRACE(nmax);
+    observed = Observed();
+    double eps = 1e-6;
+    Radau5Call call(2, rk_test::vanDerPol, {2.0, -0.66});
+    call.xend = 2.0;
+    call.rdata = {eps};
+    call.iout = 1;
+    call.size();
+    call.iwork[1] = nmax;
+    call.work[2] = -1.0;  // a Jacobian by differences (cont as scratch) after every step
+    call.run();
+    EXPECT_EQ(call.idid, nmax == 0 ? 1 : -2);
+    int lrc = 8;
+    for (int i = 1; i <= 2; ++i)
+      EXPECT_NEAR(contr5_(&i, &call.x, call.work.data() + 20 + 8 * 2, &lrc), call.y[i - 1],
+                  1e-12 * std::max(1.0, std::fabs(call.y[i - 1])));
+  }
+}
+
 TEST(Radau5, InputChecks) {
   struct Case {
     const char* name;
