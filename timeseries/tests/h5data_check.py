@@ -32,13 +32,13 @@ def as_text(value):
     return value
 
 
-def check_values(where, spec, data, dtype):
+def check_values(where, expect, data, dtype):
     flat = np.asarray(data).reshape(-1)
-    expected = spec["values"]
+    expected = expect["values"]
     if len(flat) != len(expected):
         fail(where + " element count", len(expected), len(flat))
         return
-    kind = spec["kind"]
+    kind = expect["kind"]
     for i, (e, g) in enumerate(zip(expected, flat)):
         if kind == "string":
             ok = as_text(g) == e
@@ -52,8 +52,8 @@ def check_values(where, spec, data, dtype):
             fail("%s element %d" % (where, i), e, g)
 
 
-def check_type(where, spec, dtype):
-    kind = spec["kind"]
+def check_type(where, expect, dtype):
+    kind = expect["kind"]
     if kind == "string":
         info = h5py.check_string_dtype(dtype)
         if info is None or info.length is not None:
@@ -61,18 +61,18 @@ def check_type(where, spec, dtype):
     elif kind == "complex":
         if dtype.names != ("real", "imag"):
             fail(where + " compound members", ("real", "imag"), dtype.names)
-        elif dtype["real"].kind != "f" or dtype["real"].itemsize != spec["size"] or dtype.itemsize != 2 * spec["size"]:
-            fail(where + " compound member type", spec["size"], dtype)
-    elif dtype.kind != kind or dtype.itemsize != spec["size"]:
-        fail(where + " type", "%s%d" % (kind, spec["size"]), dtype.str)
+        elif dtype["real"].kind != "f" or dtype["real"].itemsize != expect["size"] or dtype.itemsize != 2 * expect["size"]:
+            fail(where + " compound member type", expect["size"], dtype)
+    elif dtype.kind != kind or dtype.itemsize != expect["size"]:
+        fail(where + " type", "%s%d" % (kind, expect["size"]), dtype.str)
 
 
 def main():
     path, expectations = sys.argv[1], sys.argv[2]
     with open(expectations, encoding="utf-8") as f:
-        specs = json.load(f)
+        expectations_ = json.load(f)
     with h5py.File(path, "r") as f:
-        for name, spec in specs.items():
+        for name, expect in expectations_.items():
             if "@" in name:
                 holder, attr = name.split("@", 1)
                 if attr not in f[holder].attrs:
@@ -88,27 +88,27 @@ def main():
                 ds = f[name]
                 dtype, shape = ds.dtype, ds.shape
                 data = ds[()]
-                if tuple(ds.maxshape) != tuple(spec["maxshape"]):
-                    fail(name + " maxshape", spec["maxshape"], ds.maxshape)
+                if tuple(ds.maxshape) != tuple(expect["maxshape"]):
+                    fail(name + " maxshape", expect["maxshape"], ds.maxshape)
                 chunks = list(ds.chunks) if ds.chunks else None
-                if chunks != spec["chunks"]:
-                    fail(name + " chunks", spec["chunks"], chunks)
+                if chunks != expect["chunks"]:
+                    fail(name + " chunks", expect["chunks"], chunks)
                 deflate = ds.compression_opts if ds.compression == "gzip" else None
-                if deflate != spec["deflate"]:
-                    fail(name + " deflate", spec["deflate"], deflate)
-                for key, value in spec["attrs"].items():
+                if deflate != expect["deflate"]:
+                    fail(name + " deflate", expect["deflate"], deflate)
+                for key, value in expect["attrs"].items():
                     got = as_text(ds.attrs.get(key))
                     if isinstance(got, np.ndarray):
                         got = [as_text(v) for v in got]
                     if got != value:
                         fail(name + "@" + key, value, got)
-            if tuple(shape) != tuple(spec["shape"]):
-                fail(name + " shape", spec["shape"], shape)
-            check_type(name, spec, dtype)
-            check_values(name, spec, data, dtype)
+            if tuple(shape) != tuple(expect["shape"]):
+                fail(name + " shape", expect["shape"], shape)
+            check_type(name, expect, dtype)
+            check_values(name, expect, data, dtype)
     for line in failures:
         print(line)
-    print("checked %d objects, %d failures" % (len(specs), len(failures)))
+    print("checked %d objects, %d failures" % (len(expectations_), len(failures)))
     sys.exit(1 if failures else 0)
 
 

@@ -25,6 +25,19 @@
 
 extern char **environ;
 
+// Counts the C++ allocations of this test program, for the tests of the hot paths. The
+// replacement pair allocates with malloc and releases with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<long> allocations{0};
+void *operator new(std::size_t n) {
+  ++allocations;
+  if (void *p = std::malloc(n ? n : 1))
+    return p;
+  throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+
 using h5test::expectH5Error;
 using h5test::expectH5ErrorPrefix;
 using h5test::sample;
@@ -208,6 +221,25 @@ TEST(VectorSerie, RowCacheWritesFullBlocksAndFlushWritesTheRest) {
   auto *t = file.createChildObject<H5::VectorSerie<std::string>>("text")(1, 1, 100, 100);
   t->append({"first"});
   EXPECT_EQ(t->getRows(), 1u);
+}
+
+// Appending into the row cache and reading a row into a buffer allocate nothing.
+TEST(VectorSerie, HotPathsAllocateNothing) {
+  ScratchDir dir;
+  H5::File file(dir.file("hot.h5"), H5::File::write);
+  auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(4, 1, 100, 100);
+  const double row[4] = {1, 2, 3, 4};
+  for (int i = 0; i < 100; ++i) // warm up: one full block written
+    s->append(row, 4);
+  double out[4];
+  s->getRow(0, 4, out);
+  const long before = allocations;
+  for (int i = 0; i < 99; ++i)
+    s->append(row, 4);
+  for (int i = 0; i < 50; ++i)
+    s->getRow(i, 4, out);
+  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(out[3], 4.0);
 }
 
 TEST(VectorSerie, AppendRefusesWrongRowLength) {
