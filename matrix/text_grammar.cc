@@ -5,6 +5,7 @@
 #include <boost/phoenix/object/construct.hpp>
 #include <boost/phoenix/bind/bind_function.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace talvix {
@@ -90,6 +91,19 @@ template <> karma::rule<KarmaIterator, std::complex<double>()> &getBoostSpiritKa
   return rule;
 }
 
+namespace {
+
+// Access to the get area of a stream buffer (protected members of std::streambuf).
+struct GetArea : std::streambuf {
+  static char *begin(std::streambuf *b) { return (b->*(&GetArea::gptr))(); }
+  static char *end(std::streambuf *b) { return (b->*(&GetArea::egptr))(); }
+  static void advance(std::streambuf *b, int n) { (b->*(&GetArea::gbump))(n); }
+};
+
+using Traits = std::char_traits<char>;
+
+} // namespace
+
 StreamCharIterator::Source::Source(std::istream &s) : _stream(s), _buf(s.rdbuf()) {
   // Like the first peek of a multi-pass iterator: flushes a tied stream, and a stream that
   // is not good gets the fail state and yields nothing.
@@ -98,33 +112,52 @@ StreamCharIterator::Source::Source(std::istream &s) : _stream(s), _buf(s.rdbuf()
     s.setstate(std::ios_base::failbit);
     _atEnd = true;
   } else {
-    peek();
+    has(0);
   }
 }
 
-bool StreamCharIterator::Source::peek() {
-  if (_atEnd) return false;
-  if (std::char_traits<char>::eq_int_type(_buf->sgetc(), std::char_traits<char>::eof())) {
-    _atEnd = true;
-    _stream.setstate(std::ios_base::eofbit);
-    return false;
+void StreamCharIterator::Source::consume(std::size_t upTo) {
+  if (upTo <= _taken) return;
+  const std::size_t n = upTo - _taken;
+  if (_fromArea) {
+    GetArea::advance(_buf, static_cast<int>(n));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) _buf->sbumpc();
+  }
+  _taken = upTo;
+}
+
+bool StreamCharIterator::Source::fetch(std::size_t p) {
+  while (p >= _text.size()) {
+    if (_atEnd) return false;
+    consume(_text.size()); // every copied character has been examined by now
+    const auto c = _buf->sgetc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      _atEnd = true;
+      _stream.setstate(std::ios_base::eofbit);
+      return false;
+    }
+    const char *first = GetArea::begin(_buf), *last = GetArea::end(_buf);
+    _fromArea = first && first < last && Traits::eq_int_type(Traits::to_int_type(*first), c);
+    if (_fromArea) {
+      // At most INT_MAX characters per area, so that the advance fits gbump.
+      const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(last - first), 1u << 30);
+      _text.append(first, n);
+    } else {
+      _text.push_back(Traits::to_char_type(c));
+    }
   }
   return true;
 }
 
-char StreamCharIterator::Source::take() {
-  if (!peek()) return '\0';
-  const char c = std::char_traits<char>::to_char_type(_buf->sbumpc());
-  _seen.push_back(c);
-  return c;
-}
+void StreamCharIterator::Source::finish() { consume(std::max(_examined, _taken)); }
 
 std::string StreamCharIterator::Source::drain() {
+  finish();
   std::string rest;
-  if (_buf) {
-    for (auto c = _buf->sbumpc(); !std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof());
-         c = _buf->sbumpc())
-      rest.push_back(std::char_traits<char>::to_char_type(c));
+  if (_buf) { // copied but unexamined characters are still in the stream, read with the rest
+    for (auto c = _buf->sbumpc(); !Traits::eq_int_type(c, Traits::eof()); c = _buf->sbumpc())
+      rest.push_back(Traits::to_char_type(c));
   }
   _atEnd = true;
   _stream.setstate(std::ios_base::eofbit);
@@ -158,6 +191,7 @@ template <class T> std::vector<std::vector<T>> readNestedRows(std::istream &s) {
     throw std::runtime_error(
         "The stream does not contain a valid scalar, vector or matrix expression. Not parsed content of stream:\n" +
         source.drain());
+  source.finish();
   return rows;
 }
 

@@ -61,13 +61,21 @@ template <class T> struct DoublePolicy : boost::spirit::karma::real_policies<T> 
   static unsigned precision(T) { return 16; }
 };
 
-// A forward iterator over the characters of an input stream for the parsers of the
-// readers. Characters are taken from the stream's buffer one at a time when the parse
-// first examines them and are never put back; the examined ones stay available to the
-// iterator for backtracking. Like a multi-pass iterator over std::istream it peeks after
-// each step, so the stream's end-of-file state is set as soon as the examined text reaches
-// the end of the input, and a stream that is not good at the start gets the fail state and
-// looks empty. One character costs an append to a buffer, no stream sentry.
+// An iterator over the characters of an input stream for the parsers of the readers.
+//
+// Observable behaviour, as with a multi-pass iterator over std::istream: a character is
+// consumed from the stream when the parse first examines it (or steps over it) and is never
+// put back; the examined ones stay available to the iterators for backtracking; after each
+// step the next character is looked at (not consumed), so the stream's end-of-file state is
+// set as soon as the examined text reaches the end of the input; a stream that is not good
+// at the start gets the fail state and looks empty.
+//
+// For speed the characters of the stream buffer's current get area are copied in one go
+// and the stream is advanced over the examined ones only when the area is used up or the
+// parse ends (Source::finish, Source::drain); nothing else reads the stream meanwhile. The
+// fast path of a step or a dereference is one comparison with the examined frontier.
+#define TALVIX_TEXT_INLINE inline __attribute__((always_inline))
+
 class StreamCharIterator {
 public:
   // The shared state of all iterators over one stream; lives for one parse.
@@ -77,23 +85,40 @@ public:
     Source(const Source &) = delete;
     Source &operator=(const Source &) = delete;
 
-    // Everything the stream's buffer still holds, read to its end.
+    // Consumes the examined characters from the stream: call once the parse is done.
+    void finish();
+    // Consumes the examined characters and returns everything the stream's buffer still
+    // holds after them, read to its end.
     std::string drain();
 
   private:
     friend class StreamCharIterator;
-    // Examines the next unread character (without taking it); false at the end of input.
-    bool peek();
-    // Takes the next character (the caller has checked that there is one).
-    char take();
+
+    // Makes character p available (copying the next get area) and returns false at the
+    // end of the input. Requires every character copied so far to be examined.
+    bool fetch(std::size_t p);
+    // Advances the stream over the copied characters [_taken, upTo).
+    void consume(std::size_t upTo);
+
+    // Examines character p (the frontier); '\0' at the end of the input.
+    TALVIX_TEXT_INLINE char examine(std::size_t p) {
+      if (p >= _text.size() && !fetch(p)) return '\0';
+      _examined = p + 1;
+      return _text[p];
+    }
+    // Whether there is a character at p.
+    TALVIX_TEXT_INLINE bool has(std::size_t p) { return p < _text.size() || fetch(p); }
 
     std::istream &_stream;
     std::streambuf *_buf;
-    std::string _seen;
+    std::string _text;         // characters copied from the stream, in order
+    std::size_t _examined = 0; // [0, _examined) examined
+    std::size_t _taken = 0;    // [0, _taken) consumed from the stream
+    bool _fromArea = false;    // [_taken, size) copied from the get area (else one sgetc'd character)
     bool _atEnd = false;
   };
 
-  using iterator_category = std::forward_iterator_tag;
+  using iterator_category = std::random_access_iterator_tag; // distances cost O(1)
   using value_type = char;
   using difference_type = std::ptrdiff_t;
   using pointer = const char *;
@@ -102,11 +127,11 @@ public:
   StreamCharIterator() = default; // the end iterator
   explicit StreamCharIterator(Source &src) : _src(&src) {}
 
-  char operator*() const { return _pos < _src->_seen.size() ? _src->_seen[_pos] : _src->take(); }
-  StreamCharIterator &operator++() {
-    if (++_pos >= _src->_seen.size()) {
-      if (_pos > _src->_seen.size()) _src->take(); // stepping over a character never examined
-      _src->peek();
+  TALVIX_TEXT_INLINE char operator*() const { return _pos < _src->_examined ? _src->_text[_pos] : _src->examine(_pos); }
+  TALVIX_TEXT_INLINE StreamCharIterator &operator++() {
+    if (++_pos >= _src->_examined) {
+      if (_pos > _src->_examined) _src->examine(_pos - 1); // stepping over a character never examined
+      _src->has(_pos); // look at what follows
     }
     return *this;
   }
@@ -115,18 +140,52 @@ public:
     ++*this;
     return old;
   }
-  bool operator==(const StreamCharIterator &o) const {
+  TALVIX_TEXT_INLINE bool operator==(const StreamCharIterator &o) const {
     const bool e = atEnd(), oe = o.atEnd();
     return (e || oe) ? e == oe : _pos == o._pos;
   }
-  bool operator!=(const StreamCharIterator &o) const { return !(*this == o); }
+  TALVIX_TEXT_INLINE bool operator!=(const StreamCharIterator &o) const { return !(*this == o); }
+
+  // Distances and moves between positions over the same stream; the distance to the end
+  // iterator is not known (nothing in the grammar asks for it);
+  // moving forward over characters never examined takes them one at a time.
+  difference_type operator-(const StreamCharIterator &o) const {
+    return static_cast<difference_type>(_pos) - static_cast<difference_type>(o._pos);
+  }
+  StreamCharIterator &operator+=(difference_type n) {
+    if (n < 0) {
+      _pos -= static_cast<std::size_t>(-n);
+    } else {
+      while (n-- > 0) ++*this;
+    }
+    return *this;
+  }
+  StreamCharIterator &operator-=(difference_type n) { return *this += -n; }
+  StreamCharIterator operator+(difference_type n) const { return StreamCharIterator(*this) += n; }
+  StreamCharIterator operator-(difference_type n) const { return StreamCharIterator(*this) += -n; }
+  StreamCharIterator &operator--() {
+    --_pos;
+    return *this;
+  }
+  StreamCharIterator operator--(int) {
+    StreamCharIterator old = *this;
+    --_pos;
+    return old;
+  }
+  char operator[](difference_type n) const { return *(*this + n); }
+  bool operator<(const StreamCharIterator &o) const { return *this - o < 0; }
+  bool operator>(const StreamCharIterator &o) const { return o < *this; }
+  bool operator<=(const StreamCharIterator &o) const { return !(o < *this); }
+  bool operator>=(const StreamCharIterator &o) const { return !(*this < o); }
 
 private:
-  bool atEnd() const { return !_src || (_pos >= _src->_seen.size() && !_src->peek()); }
+  TALVIX_TEXT_INLINE bool atEnd() const { return !_src || !_src->has(_pos); }
 
   Source *_src = nullptr;
   std::size_t _pos = 0;
 };
+
+#undef TALVIX_TEXT_INLINE
 
 // The scalar rules of the readers over StreamCharIterator: the same definitions as
 // getBoostSpiritQiRule<T>(), shared and built once per process.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <algorithm>
 #include <complex>
 #include <limits>
 #include <sstream>
@@ -37,7 +38,7 @@ template <class T> bool parseStream(const std::string &text, T &value, std::stri
   StreamCharIterator::Source src(s);
   StreamCharIterator first(src), last;
   const bool ok = boost::spirit::qi::parse(first, last, getStreamQiRule<T>(), value);
-  rest.assign(first, last);
+  for (rest.clear(); first != last; ++first) rest.push_back(*first);
   return ok;
 }
 
@@ -47,17 +48,36 @@ template <class T> std::string generate(const T &value) {
   return s.str();
 }
 
-bool sameDouble(double a, double b) {
+template <class T> struct ScalarCase {
+  std::string text;
+  bool match;
+  T value;
+  std::string rest; // what the parse has not passed
+};
+
+bool same(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
   return a == b;
 }
+bool same(int a, int b) { return a == b; }
+bool same(std::complex<double> a, std::complex<double> b) { return same(a.real(), b.real()) && same(a.imag(), b.imag()); }
 
-struct DoubleCase {
-  std::string text;
-  bool match;
-  double value;
-  std::string rest;
-};
+// Runs each case through the shared rule over the multi-pass iterator and through the
+// readers' rule over the stream character iterator; both must agree with the case.
+template <class T> void checkScalarCases(const std::vector<ScalarCase<T>> &cases) {
+  for (const auto &c : cases) {
+    SCOPED_TRACE("«" + c.text + "»");
+    T q{}, f{};
+    std::string qRest, fRest;
+    ASSERT_EQ(parseQi(c.text, q, qRest), c.match);
+    ASSERT_EQ(parseStream(c.text, f, fRest), c.match);
+    if (!c.match) continue;
+    EXPECT_TRUE(same(q, c.value)) << q;
+    EXPECT_TRUE(same(f, c.value)) << f;
+    EXPECT_EQ(qRest, c.rest);
+    EXPECT_EQ(fRest, c.rest);
+  }
+}
 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -65,7 +85,7 @@ const double kNan = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 TEST(ScalarRules, Doubles) {
-  const std::vector<DoubleCase> cases = {
+  checkScalarCases<double>({
       {"1", true, 1, ""},
       {"+1", true, 1, ""},
       {"-1.5e-3", true, -1.5e-3, ""},
@@ -87,44 +107,21 @@ TEST(ScalarRules, Doubles) {
       {"- 1", false, 0, ""},
       {" 1", false, 0, ""},
       {"", false, 0, ""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE("«" + c.text + "»");
-    double q = 0, f = 0;
-    std::string qRest, fRest;
-    ASSERT_EQ(parseQi(c.text, q, qRest), c.match);
-    ASSERT_EQ(parseStream(c.text, f, fRest), c.match);
-    if (!c.match) continue;
-    EXPECT_TRUE(sameDouble(q, c.value)) << q;
-    EXPECT_TRUE(sameDouble(f, c.value)) << f;
-    EXPECT_EQ(qRest, c.rest);
-    EXPECT_EQ(fRest, c.rest);
-  }
+  });
 }
 
 TEST(ScalarRules, Integers) {
-  const struct {
-    std::string text;
-    bool match;
-    int value;
-    std::string rest;
-  } cases[] = {
-      {"7", true, 7, ""},         {"007", true, 7, ""},     {"-12", true, -12, ""},
-      {"+3", true, 3, ""},        {"1.5", true, 1, ".5"},   {"2147483647", true, 2147483647, ""},
-      {"3000000000", false, 0, ""}, {"-", false, 0, ""},    {"x1", false, 0, ""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE("«" + c.text + "»");
-    int q = 0, f = 0;
-    std::string qRest, fRest;
-    ASSERT_EQ(parseQi(c.text, q, qRest), c.match);
-    ASSERT_EQ(parseStream(c.text, f, fRest), c.match);
-    if (!c.match) continue;
-    EXPECT_EQ(q, c.value);
-    EXPECT_EQ(f, c.value);
-    EXPECT_EQ(qRest, c.rest);
-    EXPECT_EQ(fRest, c.rest);
-  }
+  checkScalarCases<int>({
+      {"7", true, 7, ""},
+      {"007", true, 7, ""},
+      {"-12", true, -12, ""},
+      {"+3", true, 3, ""},
+      {"1.5", true, 1, ".5"},
+      {"2147483647", true, 2147483647, ""},
+      {"3000000000", false, 0, ""},
+      {"-", false, 0, ""},
+      {"x1", false, 0, ""},
+  });
   long l = 0;
   std::string rest;
   EXPECT_TRUE(parseQi("3000000000", l, rest));
@@ -133,27 +130,17 @@ TEST(ScalarRules, Integers) {
 
 TEST(ScalarRules, Complex) {
   using C = std::complex<double>;
-  const struct {
-    std::string text;
-    bool match;
-    C value;
-  } cases[] = {
-      {"(1+2*i)", true, C(1, 2)},   {"(1+-2*i)", true, C(1, -2)},   {"(1+inf*i)", true, C(1, kInf)},
-      {"(-.5+1e3*i)", true, C(-0.5, 1e3)},
-      {"(1-2*i)", false, C()},      {"( 1+2*i)", false, C()},       {"(1+2i)", false, C()},
-      {"1", false, C()},            {"(1 +2*i)", false, C()},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE("«" + c.text + "»");
-    C q, f;
-    std::string qRest, fRest;
-    ASSERT_EQ(parseQi(c.text, q, qRest), c.match);
-    ASSERT_EQ(parseStream(c.text, f, fRest), c.match);
-    if (!c.match) continue;
-    EXPECT_EQ(q, c.value);
-    EXPECT_EQ(f, c.value);
-    EXPECT_EQ(fRest, "");
-  }
+  checkScalarCases<C>({
+      {"(1+2*i)", true, C(1, 2), ""},
+      {"(1+-2*i)", true, C(1, -2), ""},
+      {"(1+inf*i)", true, C(1, kInf), ""},
+      {"(-.5+1e3*i) ", true, C(-0.5, 1e3), " "},
+      {"(1-2*i)", false, C(), ""},
+      {"( 1+2*i)", false, C(), ""},
+      {"(1+2i)", false, C(), ""},
+      {"1", false, C(), ""},
+      {"(1 +2*i)", false, C(), ""},
+  });
 }
 
 TEST(ScalarGenerators, DoublesIntsAndComplex) {
@@ -374,4 +361,71 @@ TEST(MatrixGrammar, ConcurrentReadersShareTheRules) {
     });
   for (auto &th : threads) th.join();
   for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 200);
+}
+
+namespace {
+
+// A stream buffer that hands out its text in get areas of `chunk` characters, or (chunk
+// 0) without any get area, one character per underflow/uflow call.
+class ChunkedBuf : public std::streambuf {
+public:
+  ChunkedBuf(std::string text, std::size_t chunk) : _text(std::move(text)), _chunk(chunk) {}
+
+protected:
+  int_type underflow() override {
+    if (_next >= _text.size()) return traits_type::eof();
+    if (_chunk == 0) return traits_type::to_int_type(_text[_next]);
+    const std::size_t n = std::min(_chunk, _text.size() - _next);
+    char *p = &_text[_next];
+    setg(p, p, p + n);
+    _next += n;
+    return traits_type::to_int_type(*p);
+  }
+  int_type uflow() override {
+    if (_chunk != 0) return std::streambuf::uflow();
+    if (_next >= _text.size()) return traits_type::eof();
+    return traits_type::to_int_type(_text[_next++]);
+  }
+
+private:
+  std::string _text;
+  std::size_t _chunk;
+  std::size_t _next = 0;
+};
+
+std::string restOf(std::istream &s) {
+  std::string rest;
+  for (char c; s.get(c);) rest.push_back(c);
+  return rest;
+}
+
+} // namespace
+
+// Consecutive reads, successes and failures leave the stream exactly after the examined
+// text, whatever the stream buffer's get areas look like.
+TEST(MatrixGrammar, StreamPositionOverAnyStreamBuffer) {
+  for (std::size_t chunk : {0, 1, 2, 3, 7, 1000}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    ChunkedBuf buf("[1,2;3,4] 5 [6]x", chunk);
+    std::istream s(&buf);
+    EXPECT_EQ(talvix::readNestedRows<double>(s), (Rows{{1, 2}, {3, 4}}));
+    EXPECT_EQ(talvix::readNestedRows<double>(s), (Rows{{5}}));
+    EXPECT_EQ(talvix::readNestedRows<double>(s), (Rows{{6}}));
+    EXPECT_FALSE(s.eof());
+    EXPECT_EQ(restOf(s), "x");
+
+    ChunkedBuf bad("[1,2;x] tail", chunk);
+    std::istream t(&bad);
+    try {
+      talvix::readNestedRows<double>(t);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error &e) {
+      EXPECT_EQ(e.what(), kNoMatch + "] tail");
+    }
+
+    ChunkedBuf exact("[1,2]", chunk);
+    std::istream u(&exact);
+    EXPECT_EQ(talvix::readNestedRows<double>(u), (Rows{{1, 2}}));
+    EXPECT_TRUE(u.eof());
+  }
 }

@@ -1,0 +1,55 @@
+// Reading matrices from the bracketed text format.
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "matrix/matrices.h"
+#include "matrix/matrix_reader.h"
+
+namespace {
+
+// An n x n matrix in the written form: «[1.0e00, 2.5e-01; ...]».
+std::string matrixText(int n) {
+  std::ostringstream s;
+  s.precision(17);
+  s << '[';
+  for (int i = 0; i < n; ++i) {
+    if (i) s << "; ";
+    for (int j = 0; j < n; ++j) {
+      if (j) s << ", ";
+      s << std::scientific << 1.0 + (i + j) * 1.234567890123e-3 + i * j * 1e-9; // symmetric
+    }
+  }
+  s << ']';
+  return s.str();
+}
+
+template <class M> void readSquare(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string text = matrixText(n);
+  M A;
+  for (auto _ : state) {
+    std::istringstream s(text);
+    s >> A;
+    benchmark::DoNotOptimize(A(n - 1, n - 1));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.counters["elements"] = benchmark::Counter(static_cast<double>(n) * n * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void vec3FromText(benchmark::State &state) {
+  for (auto _ : state) {
+    talvix::Vec3 v("[1.5; -2.25e-3; 7]");
+    benchmark::DoNotOptimize(v(2));
+  }
+}
+
+} // namespace
+
+BENCHMARK_TEMPLATE(readSquare, talvix::MatV)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(readSquare, talvix::Mat)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(readSquare, talvix::SymMat)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(vec3FromText);
