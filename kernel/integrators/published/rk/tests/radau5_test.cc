@@ -527,6 +527,12 @@ TEST(Radau5, InputChecks) {
        " COEFFICIENTS HAVE 20 DIGITS, UROUND=   9.9999999999999995E-21\n"},
       {"scalar tolerance too small", [](Radau5Call& c) { c.rtol = {1e-16}; },
        " TOLERANCES ARE TOO SMALL\n"},
+      {"relative tolerance at ten rounding units", [](Radau5Call& c) { c.rtol = {1e-15}; },
+       " TOLERANCES ARE TOO SMALL\n"},
+      {"negative relative tolerance", [](Radau5Call& c) { c.rtol = {-1e-6}; },
+       " TOLERANCES ARE TOO SMALL\n"},
+      {"negative absolute tolerance", [](Radau5Call& c) { c.atol = {-1e-6}; },
+       " TOLERANCES ARE TOO SMALL\n"},
       {"vector tolerance too small",
        [](Radau5Call& c) {
          c.itol = 1;
