@@ -449,7 +449,30 @@ bool File::ownEntryLost() {
 }
 
 void File::closeReader() {
-  trace("Close HDF5 reader file");
+  closeRole("Close HDF5 reader file", "closeReader", [this] {
+    trace("Decrement activeReaders, set thread exit flag and notify");
+    if (countedAsReader && !ownEntryLost())
+      decrement(sharedData->activeReaders);
+    countedAsReader = false;
+    exitThread = true;
+  });
+}
+
+void File::closeWriter() {
+  closeRole("Close HDF5 writer file", "closeWriter", [this] {
+    trace("Set writerState=none and notify");
+    // Only the state this File took is given back: a writer that failed while waiting for
+    // another one leaves that one's state alone, and so does a File whose entry was
+    // removed as crashed (its state was reset then).
+    if (ownsWriterState && !ownEntryLost())
+      sharedData->writerState = none;
+    ownsWriterState = false;
+  });
+}
+
+void File::closeRole(std::string_view closeTrace, std::string_view lockContext,
+                     const std::function<void()> &giveBack) {
+  trace(closeTrace);
   std::exception_ptr failure;
   try {
     close();
@@ -458,12 +481,8 @@ void File::closeReader() {
   }
   if (sharedData) {
     try {
-      Internal::ScopedLock lock(sharedData->mutex, this, "closeReader");
-      trace("Decrement activeReaders, set thread exit flag and notify");
-      if (countedAsReader && !ownEntryLost())
-        decrement(sharedData->activeReaders);
-      countedAsReader = false;
-      exitThread = true;
+      Internal::ScopedLock lock(sharedData->mutex, this, lockContext);
+      giveBack();
       sharedData->cond.notifyAll();
     } catch (...) {
       // Without the mutex the listener cannot be told in order; tell it all the same, so
@@ -484,40 +503,6 @@ void File::closeReader() {
     trace("Join thread");
     listenerThread.join();
     trace("Thread joined");
-  }
-  if (failure)
-    std::rethrow_exception(failure);
-}
-
-void File::closeWriter() {
-  trace("Close HDF5 writer file");
-  std::exception_ptr failure;
-  try {
-    close();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (sharedData) {
-    try {
-      Internal::ScopedLock lock(sharedData->mutex, this, "closeWriter");
-      trace("Set writerState=none and notify");
-      // Only the state this File took is given back: a writer that failed while waiting for
-      // another one leaves that one's state alone, and so does a File whose entry was
-      // removed as crashed (its state was reset then).
-      if (ownsWriterState && !ownEntryLost())
-        sharedData->writerState = none;
-      ownsWriterState = false;
-      sharedData->cond.notifyAll();
-    } catch (...) {
-      if (!failure)
-        failure = std::current_exception();
-    }
-  }
-  try {
-    deinitProcessInfo();
-  } catch (...) {
-    if (!failure)
-      failure = std::current_exception();
   }
   if (failure)
     std::rethrow_exception(failure);

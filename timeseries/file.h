@@ -132,6 +132,10 @@ private:
   void openReader();
   void closeWriter();
   void closeReader();
+  // Closes the HDF5 file, gives the role back (giveBack runs with the mutex held and is
+  // followed by a notification), ends the keep-alive and the listener thread. Every step
+  // runs whatever failed before; the first failure is raised at the end.
+  void closeRole(std::string_view closeTrace, std::string_view lockContext, const std::function<void()> &giveBack);
   void detach();
   // Gives back what the construction or the use took; used by the destructor and by a
   // failed construction. Never throws; writes failures to Warn.

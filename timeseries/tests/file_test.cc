@@ -3,6 +3,7 @@
 #include "timeseries/file.h"
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -296,6 +297,33 @@ TEST_F(SeriesFile, KeepAliveSurvivesBadSettings) {
   std::ifstream settings((dir / ".config" / "jorvak-suite" / "chronak.ini").string());
   std::string content((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "[keepAlive\nfixAfter") << "a damaged file is left as it is";
+}
+
+// The threads of the library leave the signals that programs handle to the program's own
+// threads.
+TEST_F(SeriesFile, BackgroundThreadsBlockTheProgramsSignals) {
+  auto blockedInt = [](const fs::path &status) {
+    std::ifstream in(status.string());
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("SigBlk:", 0) == 0) {
+        unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (SIGINT - 1) & 1) && (mask >> (SIGTERM - 1) & 1) && (mask >> (SIGCHLD - 1) & 1);
+      }
+    return false;
+  };
+  auto countBlocking = [&] {
+    int n = 0;
+    for (const auto &task : fs::directory_iterator("/proc/self/task"))
+      n += blockedInt(task.path() / "status");
+    return n;
+  };
+  const int before = countBlocking();
+  H5::File writer(path, H5::File::write);
+  writer.enableSWMR();
+  H5::File reader(path, H5::File::read);
+  EXPECT_EQ(countBlocking() - before, 3) << "two keep-alive threads and one listener";
+  EXPECT_FALSE(blockedInt("/proc/thread-self/status")) << "the caller's mask is restored";
 }
 
 TEST_F(SeriesFile, DebugTraceWhenChronakDebugIsSet) {
