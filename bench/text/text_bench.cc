@@ -7,19 +7,22 @@
 
 #include "matrix/matrices.h"
 #include "matrix/matrix_reader.h"
+#include "matrix/text_grammar.h"
 
 namespace {
 
-// An n x n matrix in the written form: «[1.0e00, 2.5e-01; ...]».
+// A symmetric n x n matrix in the written form, «[1.0e00, 1.001234567890123e00; ...]»,
+// each element with 16 or 17 significant digits.
 std::string matrixText(int n) {
   std::ostringstream s;
-  s.precision(17);
+  const auto &number = talvix::getBoostSpiritKarmaRule<double>();
   s << '[';
   for (int i = 0; i < n; ++i) {
     if (i) s << "; ";
     for (int j = 0; j < n; ++j) {
       if (j) s << ", ";
-      s << std::scientific << 1.0 + (i + j) * 1.234567890123e-3 + i * j * 1e-9; // symmetric
+      boost::spirit::karma::generate(talvix::KarmaIterator(s), number,
+                                     1.0 + (i + j) * 1.234567890123e-3 + i * j * 1.1e-9);
     }
   }
   s << ']';
@@ -35,6 +38,7 @@ template <class M> void readSquare(benchmark::State &state) {
     s >> A;
     benchmark::DoNotOptimize(A(n - 1, n - 1));
   }
+  state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   state.counters["elements"] = benchmark::Counter(static_cast<double>(n) * n * state.iterations(),
                                                   benchmark::Counter::kIsRate);
