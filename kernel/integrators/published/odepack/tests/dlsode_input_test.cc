@@ -252,4 +252,18 @@ TEST(DlsodeInputLengths, TinyWorkArraysAreReportedNotOverrun) {
   }
 }
 
+// A needed length beyond the 32-bit range (n^2 for n = 100000) must not wrap
+// around into a small or negative number that passes the check.
+TEST(DlsodeInputLengths, HugeNeededLengthIsReportedNotWrapped) {
+  const int n = 100000;
+  Lsode p(decay_rhs, std::vector<double>(n, 1.0), 22);
+  p.resize(1000, 1000);
+  const std::string out = captured([&] { p.call(); });
+  EXPECT_EQ(p.istate, -3);
+  EXPECT_EQ(out, line80("DLSODE-  RWORK length needed, LENRW (=I1), exceeds LRW (=I2)") +
+                     int_line(2147483647, 1000));
+  EXPECT_EQ(p.iw(17), 2147483647);
+  EXPECT_EQ(p.iw(18), 20 + n);
+}
+
 }  // namespace

@@ -105,8 +105,11 @@ struct Lsode {
 
   Lsode(odepack_rhs_t rhs, std::vector<double> y0, int method_flag)
       : f(rhs), neq{static_cast<int>(y0.size())}, y(std::move(y0)), mf(method_flag) {
-    const int n = neq[0];
-    resize(20 + 16 * n + 2 * n * n + 2, 20 + n);
+    // Room for every method flag; a problem too large for that sizes its arrays
+    // itself with resize().
+    const long long n = neq[0];
+    const long long lrw_all = 20 + 16 * n + 2 * n * n + 2;
+    if (lrw_all <= (1 << 20)) resize(static_cast<int>(lrw_all), static_cast<int>(20 + n));
   }
 
   void resize(int lrw_new, int liw_new) {
