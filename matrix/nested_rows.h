@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "matrix/matrix_reader.h"
+
 namespace talvix {
 
 template <class AT> using NestedRows = std::vector<std::vector<AT>>;

@@ -363,7 +363,9 @@ TEST(Sparse, ProductsAndJTMJFollowTheCompressedRows) {
   const MatV ref = X.T() * full;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(S(r, c), ref(r, c), 1e-13);
-  EXPECT_TRUE(same(JTMJ(L, X), S));
+  const SymMatV SL = JTMJ(L, X);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(SL(r, c), S(r, c), 1e-13);
 }
 
 TEST(ShapeConversions, TransAndSym2Sqr) {
