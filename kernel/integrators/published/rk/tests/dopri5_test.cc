@@ -400,6 +400,14 @@ TEST(Dopri5, InputChecks) {
        " INSUFFICIENT STORAGE FOR WORK, MIN. LWORK=          36\n"},
       {"LIWORK one short", [](Dopri5Call& c) { c.iwork.resize(19); },
        " INSUFFICIENT STORAGE FOR IWORK, MIN. LIWORK=          20\n"},
+      {"component list of all n components that does not fit",
+       [](Dopri5Call& c) {
+         c.iout = 2;
+         c.iwork.resize(21);
+         c.iwork[4] = 2;
+         c.work.resize(8 * 2 + 5 * 2 + 20);
+       },
+       " INSUFFICIENT STORAGE FOR IWORK, MIN. LIWORK=          22\n"},
       {"arrays shorter than the option slots",
        [](Dopri5Call& c) {
          c.work.resize(3);
@@ -432,6 +440,9 @@ TEST(Dopri5, InputChecks) {
     call.work.assign(36, 0.0);
     call.iwork.assign(20, 0);
     tc.setup(call);
+    // Exact lengths, so that the address sanitizer sees any access past the ends.
+    call.work.shrink_to_fit();
+    call.iwork.shrink_to_fit();
     const auto work = call.work;
     const auto iwork = call.iwork;
     int lwork = static_cast<int>(call.work.size());

@@ -583,6 +583,9 @@ TEST(Radau5, InputChecks) {
     Radau5Call call(2, decay, {1.0, 2.0});
     call.size();
     tc.setup(call);
+    // Exact lengths, so that the address sanitizer sees any access past the ends.
+    call.work.shrink_to_fit();
+    call.iwork.shrink_to_fit();
     const auto work = call.work;
     const auto iwork = call.iwork;
     call.run();
