@@ -23,6 +23,7 @@
 #include "matrix/general_matrix.h"
 #include "matrix/linear_algebra.h"
 #include "matrix/matrix_reader.h"
+#include "matrix/matrix_writer.h"
 #include "matrix/square_matrix.h"
 
 namespace {
@@ -173,11 +174,7 @@ int run(const std::string& path) {
       residual = std::max(residual, std::fabs(r));
     }
 
-  std::cout << "solution x:\n[";
-  for (int i = 0; i < n; ++i) {
-    for (int c = 0; c < k; ++c) std::cout << (c ? ", " : "") << number(X(i, c));
-    std::cout << (i + 1 < n ? "; " : "]\n");
-  }
+  std::cout << "solution x:\n" << X << '\n';
   std::cout << "residual max|A*x - b| = " << number(residual) << '\n';
   return 0;
 }
