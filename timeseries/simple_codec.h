@@ -5,16 +5,49 @@
 // Shared by the simple datasets and the simple attributes, which differ only in the
 // HDF5 calls that one Transfer stands for.
 
+#include "timeseries/exception.h"
 #include "timeseries/simple_transfer.h"
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace H5 {
 namespace Internal {
+
+// The HDF5 calls in which simple datasets and simple attributes differ.
+struct SimpleKind {
+  bool dataset;
+  hid_t (*open)(hid_t location, const char *name, hid_t accessList); // H5Dopen2, H5Aopen
+  herr_t (*close)(hid_t);                                             // H5Dclose, H5Aclose
+  hid_t (*getSpace)(hid_t);                                           // H5Dget_space, H5Aget_space
+  hid_t (*getType)(hid_t);                                            // H5Dget_type, H5Aget_type
+  // Creates the object (a dataset with its attributes in dense storage).
+  hid_t (*create)(hid_t location, const char *name, hid_t type, hid_t space);
+};
+extern const SimpleKind datasetKind;
+extern const SimpleKind attributeKind;
+
+// Creates the object `name` at `location` with the datatype `type` and a dataspace of the
+// extents `sizes` (none: a scalar dataspace), which goes to `space`; the object goes to `id`.
+void createSimple(const SimpleKind &kind, hid_t location, const std::string &name, hid_t type,
+                  std::initializer_list<int> sizes, ScopedHID &space, ScopedHID &id);
+
+// Opens the object `name` at `location` into `id` and checks that it has `rank` dimensions
+// and a datatype readable as an element of kind `elementKind` (errors with `path`). `space`
+// gets a new scalar dataspace (rank 0) or the object's own. Returns the extents.
+std::vector<hsize_t> openSimple(const SimpleKind &kind, hid_t location, const std::string &name, int rank,
+                                ElementKind elementKind, const char *elementName, const std::string &path,
+                                ScopedHID &space, ScopedHID &id);
+
+template <class E>
+std::vector<hsize_t> openSimpleAs(const SimpleKind &kind, hid_t location, const std::string &name, int rank,
+                                  const std::string &path, ScopedHID &space, ScopedHID &id) {
+  return openSimple(kind, location, name, rank, ElementInfo<E>::kind, elementTypeName<E>(), path, space, id);
+}
 
 // One whole-value transfer of a dataset (H5Dwrite/H5Dread with `space` as memory and file
 // dataspace) or of an attribute (H5Awrite/H5Aread). Returns the HDF5 status.

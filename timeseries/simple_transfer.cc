@@ -117,6 +117,55 @@ char *mallocCopy(const std::string &s) {
   return p;
 }
 
+namespace {
+
+hid_t createDataset(hid_t location, const char *name, hid_t type, hid_t space) {
+  ScopedHID dcpl(H5Pcreate(H5P_DATASET_CREATE), &H5Pclose);
+  H5Pset_attr_phase_change(dcpl, 0, 0);
+  return H5Dcreate2(location, name, type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+}
+
+hid_t createAttribute(hid_t location, const char *name, hid_t type, hid_t space) {
+  return H5Acreate2(location, name, type, space, H5P_DEFAULT, H5P_DEFAULT);
+}
+
+} // namespace
+
+const SimpleKind datasetKind = {true, &H5Dopen2, &H5Dclose, &H5Dget_space, &H5Dget_type, &createDataset};
+const SimpleKind attributeKind = {false, &H5Aopen, &H5Aclose, &H5Aget_space, &H5Aget_type, &createAttribute};
+
+void createSimple(const SimpleKind &kind, hid_t location, const std::string &name, hid_t type,
+                  std::initializer_list<int> sizes, ScopedHID &space, ScopedHID &id) {
+  if (sizes.size() == 0)
+    space.reset(H5Screate(H5S_SCALAR), &H5Sclose);
+  else {
+    std::vector<hsize_t> dims;
+    for (int n : sizes)
+      dims.push_back(static_cast<hsize_t>(static_cast<hssize_t>(n))); // widened with its sign
+    space.reset(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr), &H5Sclose);
+  }
+  id.reset(kind.create(location, name.c_str(), type, space), kind.close);
+}
+
+std::vector<hsize_t> openSimple(const SimpleKind &kind, hid_t location, const std::string &name, int rank,
+                                ElementKind elementKind, const char *elementName, const std::string &path,
+                                ScopedHID &space, ScopedHID &id) {
+  id.reset(kind.open(location, name.c_str(), H5P_DEFAULT), kind.close);
+  std::vector<hsize_t> dims;
+  if (rank == 0) {
+    ScopedHID storedSpace(kind.getSpace(id), &H5Sclose);
+    dims = checkStoredShape(storedSpace, rank, path);
+  } else {
+    space.reset(kind.getSpace(id), &H5Sclose);
+    dims = checkStoredShape(space, rank, path);
+  }
+  ScopedHID storedType(kind.getType(id), &H5Tclose);
+  checkStoredType(storedType, elementKind, elementName, path);
+  if (rank == 0)
+    space.reset(H5Screate(H5S_SCALAR), &H5Sclose);
+  return dims;
+}
+
 herr_t Transfer::write(const void *buf) const {
   return dataset ? H5Dwrite(obj, type, space, space, H5P_DEFAULT, buf) : H5Awrite(obj, type, buf);
 }
