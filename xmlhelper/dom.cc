@@ -9,6 +9,7 @@
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLNetAccessor.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include "xmlhelper/this_line_location.h"
 
@@ -26,7 +27,13 @@ ThisLineLocation domLoc;
 namespace {
 class InitXerces {
   public:
-    InitXerces() { XMLPlatformUtils::Initialize(); }
+    InitXerces() {
+      XMLPlatformUtils::Initialize();
+      // No XML file, schema or entity is ever fetched from the network: without a net
+      // accessor Xerces-C reports every non-file URL as an unsupported protocol.
+      delete XMLPlatformUtils::fgNetAccessor;
+      XMLPlatformUtils::fgNetAccessor = nullptr;
+    }
     ~InitXerces() { XMLPlatformUtils::Terminate(); }
 };
 InitXerces initXerces;

@@ -299,8 +299,14 @@ DOMParser::DOMParser(const Catalog &xmlCatalog)
     Wrapper4InputSource input(new LocalFileInputSource(x % file.string()));
     xercesCall("Loading the schema " + file.string() + " failed",
                [&] { return parser->loadGrammar(&input, Grammar::SchemaGrammarType, true); });
-    if (errorHandler.hasError())
-      throw DOMEvalException(errorHandler.getError());
+    if (errorHandler.hasError()) {
+      DOMEvalException ex(errorHandler.getError());
+      // Errors without a place of their own (e.g. an import that cannot be read) name the
+      // catalog schema that was being loaded.
+      if (ex.getLocationStack().empty())
+        ex.getLocationStack().emplace_back(file, 0, 0, "");
+      throw ex;
+    }
   }
 }
 

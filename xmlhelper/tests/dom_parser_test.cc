@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMTypeInfo.hpp>
@@ -563,6 +566,52 @@ TEST_F(ParserTest, LockFileIsNeitherFollowedNorTruncated) {
     DOMParser::create()->parse("ro.xml");
     EXPECT_FALSE(bfs::exists(".ro.xml.lock"));
   }
+}
+
+// Nothing is fetched from the network: schema locations, DTDs and includes that name a
+// URL are not followed (a local listener sees no connection).
+TEST_F(ParserTest, NothingIsFetchedFromTheNetwork) {
+  int server = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+  ASSERT_EQ(listen(server, 8), 0);
+  socklen_t len = sizeof(addr);
+  getsockname(server, reinterpret_cast<sockaddr *>(&addr), &len);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+
+  writeFile("schema/net.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:net'>"
+                              "<xs:import namespace='urn:far' schemaLocation='" + url + ".xsd'/>"
+                              "<xs:element name='r'/></xs:schema>");
+  writeFile("netcat.xml", "<catalog xmlns='urn:oasis:names:tc:entity:xmlns:xml:catalog'>"
+                          "<uri name='urn:net' uri='schema/net.xsd'/></catalog>");
+  writeFile("hint.xml", "<r xmlns='urn:net' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                        "xsi:schemaLocation='urn:other " + url + ".xsd'><o:x xmlns:o='urn:other'/></r>");
+  writeFile("dtd.xml", "<!DOCTYPE r SYSTEM '" + url + ".dtd'><r/>");
+  writeFile("inc.xml", "<r xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='" + url + ".xml'/></r>");
+  try {
+    DOMParser::create(bfs::path("netcat.xml"));
+    ADD_FAILURE() << "the remote import was not reported";
+  } catch (const DOMEvalException &ex) {
+    EXPECT_NE(std::string(ex.what()).find("net.xsd"), std::string::npos) << ex.what();
+  }
+  writeFile("schema/net.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:net'>"
+                              "<xs:element name='r'><xs:complexType><xs:sequence>"
+                              "<xs:any processContents='lax'/></xs:sequence></xs:complexType></xs:element></xs:schema>");
+  auto parser = DOMParser::create(bfs::path("netcat.xml"));
+  try {
+    parser->parse("hint.xml");
+  } catch (const DOMEvalException &ex) {
+    EXPECT_EQ(X() % ex.getLocationStack().at(0).getURI(), "hint.xml");
+  }
+  EXPECT_THROW(DOMParser::create()->parse("dtd.xml"), DOMEvalException);
+  EXPECT_THROW(DOMParser::create()->parse("inc.xml"), DOMEvalException);
+
+  pollfd pfd{server, POLLIN, 0};
+  EXPECT_EQ(poll(&pfd, 1, 100), 0) << "a parser connected to " << url;
+  close(server);
 }
 
 }
