@@ -164,6 +164,35 @@ void backSubstitute(int m1, int m2, T fac, T* v) {
   for (int i = m1; i >= 1; --i) v[i - 1] = (v[i - 1] + v[i + m2 - 1]) / fac;
 }
 
+// LU factorisations by element type.
+void bandFactor(int order, double* e, int lde, int* ip, int* ier) {
+  dgbtrf_(&order, &order, &linal_.lowerBandwidth, &linal_.upperBandwidth, e, &lde, ip, ier);
+}
+void bandFactor(int order, Complex* e, int lde, int* ip, int* ier) {
+  zgbtrf_(&order, &order, &linal_.lowerBandwidth, &linal_.upperBandwidth, e, &lde, ip, ier);
+}
+void fullFactor(int order, double* e, int lde, int* ip, int* ier) {
+  dgetrf_(&order, &order, e, &lde, ip, ier);
+}
+void fullFactor(int order, Complex* e, int lde, int* ip, int* ier) {
+  zgetrf_(&order, &order, e, &lde, ip, ier);
+}
+
+// Forms fac*M - J (with the second-order correction) and factors it in place.
+template <class T>
+void formAndFactor(const Job& job, int n, const double* fjac, int ldjac, const double* fmas,
+                   int ldmas, int mlmas, int mumas, int m1, int m2, int nm1, T fac, T* e,
+                   int lde, int* ip, int* ier) {
+  const int order = job.secondOrder ? nm1 : n;
+  const int offset = job.secondOrder ? m1 : 0;
+  formMatrix(job, order, offset, fjac, ldjac, fmas, ldmas, mlmas, mumas, fac, e, lde);
+  if (job.secondOrder) correctMatrix(job, nm1, m1, m2, fjac, ldjac, fac, e, lde);
+  if (job.banded())
+    bandFactor(order, e, lde, ip, ier);
+  else
+    fullFactor(order, e, lde, ip, ier);
+}
+
 // LAPACK solves with one right-hand side, no transposition, by element type.
 void bandSolve(const int* n, const int* kl, const int* ku, const double* ab, const int* ldab,
                const int* ip, double* b, const int* ldb, int* info) {
@@ -244,15 +273,8 @@ void decomr_(const int* n, const double* fjac, const int* ldjac, const double* f
     return;
   }
   if (job.action == Job::Nothing) return;
-  const int order = job.secondOrder ? *nm1 : *n;
-  const int offset = job.secondOrder ? *m1 : 0;
-  formMatrix(job, order, offset, fjac, *ldjac, fmas, *ldmas, *mlmas, *mumas, *fac1, e1, *lde1);
-  if (job.secondOrder) correctMatrix(job, *nm1, *m1, *m2, fjac, *ldjac, *fac1, e1, *lde1);
-  if (job.banded())
-    dgbtrf_(&order, &order, &linal_.lowerBandwidth, &linal_.upperBandwidth, e1, lde1, ip1,
-            ier);
-  else
-    dgetrf_(&order, &order, e1, lde1, ip1, ier);
+  formAndFactor(job, *n, fjac, *ldjac, fmas, *ldmas, *mlmas, *mumas, *m1, *m2, *nm1, *fac1, e1,
+                *lde1, ip1, ier);
 }
 
 void decomc_(const int* n, const double* fjac, const int* ldjac, const double* fmas,
@@ -266,17 +288,8 @@ void decomc_(const int* n, const double* fjac, const int* ldjac, const double* f
     return;
   }
   if (job.action == Job::Nothing) return;
-  Complex* e2 = reinterpret_cast<Complex*>(e2r);
-  const Complex fac(*alphn, *betan);
-  const int order = job.secondOrder ? *nm1 : *n;
-  const int offset = job.secondOrder ? *m1 : 0;
-  formMatrix(job, order, offset, fjac, *ldjac, fmas, *ldmas, *mlmas, *mumas, fac, e2, *lde1);
-  if (job.secondOrder) correctMatrix(job, *nm1, *m1, *m2, fjac, *ldjac, fac, e2, *lde1);
-  if (job.banded())
-    zgbtrf_(&order, &order, &linal_.lowerBandwidth, &linal_.upperBandwidth, e2, lde1, ip2,
-            ier);
-  else
-    zgetrf_(&order, &order, e2, lde1, ip2, ier);
+  formAndFactor(job, *n, fjac, *ldjac, fmas, *ldmas, *mlmas, *mumas, *m1, *m2, *nm1,
+                Complex(*alphn, *betan), reinterpret_cast<Complex*>(e2r), *lde1, ip2, ier);
 }
 
 void slvrar_(const int* n, const double* fjac, const int* ldjac, const int* mljac,
