@@ -47,7 +47,7 @@ struct Problem {
 
 Problem make_robertson() {
   Problem p{3, robertson, robertson_f, {1.0, 0.0, 0.0}, {}, {1e-4, 1e-10, 1e-2}, {1e-6, 1e-12, 1e-6}, {}};
-  for (int k = 0; k <= 10; ++k) p.touts.push_back(0.4 * std::pow(10.0, k));
+  for (int k = 0; k <= 11; ++k) p.touts.push_back(0.4 * std::pow(10.0, k));
   return p;
 }
 

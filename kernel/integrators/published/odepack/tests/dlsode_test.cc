@@ -139,7 +139,7 @@ struct RobertsonRun {
 
 std::vector<double> robertson_touts() {
   std::vector<double> t;
-  for (int k = 0; k <= 10; ++k) t.push_back(0.4 * std::pow(10.0, k));
+  for (int k = 0; k <= 11; ++k) t.push_back(0.4 * std::pow(10.0, k));
   return t;
 }
 
