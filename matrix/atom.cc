@@ -30,33 +30,42 @@ std::array<StreamDefault, Atom::TALVIX_ATOM_MSGTYPE_SIZE> builtInDefaults() {
 
 // The process-wide current streams. They are created in this order before any other
 // static of the library (other sources may create objects during their own static
-// initialisation) and destroyed in reverse order at process exit.
-__attribute__((init_priority(101))) std::shared_ptr<std::ostream> Atom::_nullStream =
-    std::make_shared<std::ostream>(nullptr);
+// initialisation) and destroyed in reverse order at process exit. The storage is local to
+// the library; the public members are references to it, bound at load time.
+namespace {
 
-__attribute__((init_priority(102))) Atom::FlagArray Atom::_msgActStatic = [] {
-  FlagArray flags;
+__attribute__((init_priority(101))) std::shared_ptr<std::ostream> theNullStream = std::make_shared<std::ostream>(nullptr);
+
+__attribute__((init_priority(102))) Atom::FlagArray currentFlags = [] {
+  Atom::FlagArray flags;
   auto defaults = builtInDefaults();
-  for (std::size_t i = 0; i < TALVIX_ATOM_MSGTYPE_SIZE; ++i)
+  for (std::size_t i = 0; i < Atom::TALVIX_ATOM_MSGTYPE_SIZE; ++i)
     flags[i] = std::make_shared<bool>(defaults[i].active);
   return flags;
 }();
 
-__attribute__((init_priority(103))) Atom::StreamArray Atom::_msgSavedStatic = [] {
+__attribute__((init_priority(103))) Atom::StreamArray currentSaved = [] {
   static const std::ios_base::Init init; // std::cout and std::cerr must exist here
-  StreamArray streams;
+  Atom::StreamArray streams;
   auto defaults = builtInDefaults();
-  for (std::size_t i = 0; i < TALVIX_ATOM_MSGTYPE_SIZE; ++i)
+  for (std::size_t i = 0; i < Atom::TALVIX_ATOM_MSGTYPE_SIZE; ++i)
     streams[i] = std::make_shared<PrePostfixedStream>(defaults[i].prefix, defaults[i].postfix, *defaults[i].target);
   return streams;
 }();
 
-__attribute__((init_priority(104))) Atom::StreamArray Atom::_msgStatic = [] {
-  StreamArray streams;
-  for (std::size_t i = 0; i < TALVIX_ATOM_MSGTYPE_SIZE; ++i)
-    streams[i] = *_msgActStatic[i] ? _msgSavedStatic[i] : _nullStream;
+__attribute__((init_priority(104))) Atom::StreamArray currentEffective = [] {
+  Atom::StreamArray streams;
+  for (std::size_t i = 0; i < Atom::TALVIX_ATOM_MSGTYPE_SIZE; ++i)
+    streams[i] = *currentFlags[i] ? currentSaved[i] : theNullStream;
   return streams;
 }();
+
+} // namespace
+
+std::shared_ptr<std::ostream> &Atom::_nullStream = theNullStream;
+Atom::FlagArray &Atom::_msgActStatic = currentFlags;
+Atom::StreamArray &Atom::_msgSavedStatic = currentSaved;
+Atom::StreamArray &Atom::_msgStatic = currentEffective;
 
 Atom::Atom() : _msgAct(_msgActStatic), _msgSaved(_msgSavedStatic), _msg(_msgStatic) {}
 

@@ -78,12 +78,17 @@ public:
   // Whether `type` is on in the current streams.
   static bool msgActStatic(MsgType type) { return *_msgActStatic[type]; }
 
-  // Process-wide current streams (defined in atom.cc). Destroyed in reverse order of
-  // their creation: effective streams, saved streams, flags, null stream.
-  static std::shared_ptr<std::ostream> _nullStream;
-  static FlagArray _msgActStatic;
-  static StreamArray _msgSavedStatic;
-  static StreamArray _msgStatic;
+  // Process-wide current streams, defined in atom.cc and destroyed in reverse order of
+  // their creation (effective streams, saved streams, flags, null stream).
+  //
+  // They are references to storage that the library keeps to itself: a program that uses
+  // them directly gets a copy of each reference (a copy relocation), which still refers to
+  // the library's storage, so a module loaded with RTLD_DEEPBIND (which binds to the
+  // library's own symbols) and the program share one set.
+  static std::shared_ptr<std::ostream> &_nullStream;
+  static FlagArray &_msgActStatic;
+  static StreamArray &_msgSavedStatic;
+  static StreamArray &_msgStatic;
 
 private:
   FlagArray _msgAct;

@@ -1,5 +1,6 @@
 #include "matrix/atom.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <iostream>
@@ -293,4 +294,25 @@ TEST_F(AtomTest, WorksAsVirtualBase) {
   EXPECT_EQ(got, std::vector<std::string>{"one\n"});
   std::unique_ptr<Atom> p = std::make_unique<D>();
   EXPECT_NE(dynamic_cast<D *>(p.get()), nullptr);
+}
+
+// Modules are loaded with RTLD_DEEPBIND: their code must still use the library's one set
+// of current streams (the sanitizer build loads without it, which the sanitizer requires).
+TEST_F(AtomTest, ModuleLoadedWithDeepBindSharesTheCurrentStreams) {
+  std::vector<std::string> got;
+  Atom::setCurrentMessageStream(Atom::Info, std::make_shared<bool>(true), collector(got));
+  int flags = RTLD_NOW | RTLD_LOCAL;
+#ifndef JORVAK_SANITIZE
+  flags |= RTLD_DEEPBIND;
+#endif
+  void *module = dlopen(TALVIX_ATOM_TEST_MODULE, flags);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto currentStreams = reinterpret_cast<const void *(*)()>(dlsym(module, "talvixAtomTestCurrentStreams"));
+  auto write = reinterpret_cast<void (*)()>(dlsym(module, "talvixAtomTestWrite"));
+  ASSERT_NE(currentStreams, nullptr);
+  ASSERT_NE(write, nullptr);
+  EXPECT_EQ(currentStreams(), static_cast<const void *>(&Atom::_msgStatic));
+  write();
+  EXPECT_EQ(got, (std::vector<std::string>{"from object\n", "from module\n"}));
+  dlclose(module);
 }
