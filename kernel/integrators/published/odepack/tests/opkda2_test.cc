@@ -88,6 +88,16 @@ TEST(Xerrwd, SettersIgnoreInvalidValues) {
   EXPECT_EQ(xerrwd("still printed", 0, 0, 0, 0, 0, 0), " still printed\n");
 }
 
+TEST(Xerrwd, AnotherUnitIsKeptAndWritesToStandardOutput) {
+  const int seven = 7, six = 6, sel = 1, val = 0, noset = 0;
+  xsetun_(&seven);
+  EXPECT_EQ(jorvak_ixsav_(&sel, &val, &noset), 7);
+  const std::string out = xerrwd("on unit 7", 1, 3, 0, 0, 0, 0);
+  xsetun_(&six);
+  EXPECT_EQ(jorvak_ixsav_(&sel, &val, &noset), 6);
+  EXPECT_EQ(out, " on unit 7\n      In above message,  I1 =         3\n");
+}
+
 TEST(Xerrwd, PrintSwitchZeroSuppressesMessages) {
   const int off = 0, on = 1;
   jorvak_xsetf_(&off);
