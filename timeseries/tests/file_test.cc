@@ -6,6 +6,8 @@
 #include <csignal>
 #include <chrono>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <memory>
 #include <regex>
 #include <set>
@@ -297,6 +299,21 @@ TEST_F(SeriesFile, KeepAliveSurvivesBadSettings) {
   std::ifstream settings((dir / ".config" / "jorvak-suite" / "chronak.ini").string());
   std::string content((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "[keepAlive\nfixAfter") << "a damaged file is left as it is";
+}
+
+TEST_F(SeriesFile, DumpReportsAHeldMutexWithoutWaitingForIt) {
+  H5::File writer(path, H5::File::write);
+  std::stringstream out;
+  auto *old = std::cout.rdbuf(out.rdbuf());
+  {
+    H5::Internal::ScopedLock lock(writer.getSharedMemory()->mutex, &writer, "held");
+    H5::File::dumpSharedMemory(path);
+  }
+  H5::File::dumpSharedMemory(path);
+  std::cout.rdbuf(old);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("mutex: locked\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("mutex: unlocked\n"), std::string::npos) << text;
 }
 
 // The threads of the library leave the signals that programs handle to the program's own
