@@ -171,6 +171,38 @@ TEST(Radau5, VanDerPolWithNumericalAndAnalyticJacobian) {
   }
 }
 
+// Options that change the course of the integration but not its accuracy.
+TEST(Radau5, VanDerPolUnderStepAndNewtonOptions) {
+  double eps = 1e-6;
+  const auto ref = rk_test::cvodeSolve(rk_test::vanDerPol, rk_test::vanDerPolJacobian,
+                                       {2.0, -0.66}, 0.0, 2.0, 1e-12, 1e-12, true, &eps);
+  struct Option {
+    const char* name;
+    int islot;  // 1-based IWORK slot, or 0
+    int ivalue;
+    int wslot;  // 1-based WORK slot, or 0
+    double wvalue;
+  };
+  for (const Option& o : {Option{"classical step-size controller", 8, 2, 0, 0.0},
+                          Option{"Newton started from zero", 4, 1, 0, 0.0},
+                          Option{"at most four Newton iterations", 3, 4, 0, 0.0},
+                          Option{"maximal step size 0.01", 0, 0, 7, 0.01},
+                          Option{"safety factor 0.8", 0, 0, 2, 0.8},
+                          Option{"step ratio band [0.9, 1.5]", 0, 0, 5, 0.9}}) {
+    SCOPED_TRACE(o.name);
+    Radau5Call call(2, rk_test::vanDerPol, {2.0, -0.66});
+    call.xend = 2.0;
+    call.rdata = {eps};
+    call.size();
+    if (o.islot) call.iwork[o.islot - 1] = o.ivalue;
+    if (o.wslot) call.work[o.wslot - 1] = o.wvalue;
+    call.run();
+    ASSERT_EQ(call.idid, 1) << call.printed;
+    EXPECT_LT(scaledError(call.y, ref.y, 1e-6, {1e-6, 1e-6}), 5.0);
+    if (o.wslot == 7) EXPECT_GE(call.accepted(), 200);  // no step longer than 0.01
+  }
+}
+
 TEST(Radau5, RobertsonAsIndexOneDaeWithMassMatrix) {
   double unused = 0.0;
   const auto ref = rk_test::cvodeSolve(rk_test::robertson, rk_test::robertsonJacobian,
