@@ -199,7 +199,9 @@ TEST(Radau5, VanDerPolUnderStepAndNewtonOptions) {
     call.run();
     ASSERT_EQ(call.idid, 1) << call.printed;
     EXPECT_LT(scaledError(call.y, ref.y, 1e-6, {1e-6, 1e-6}), 5.0);
-    if (o.wslot == 7) EXPECT_GE(call.accepted(), 200);  // no step longer than 0.01
+    if (o.wslot == 7) {
+      EXPECT_GE(call.accepted(), 200);  // no step longer than 0.01
+    }
   }
 }
 
