@@ -350,34 +350,41 @@ template <int N, class AT> AT nrm2(const Vector<Fixed<N>, AT>& x) {
 template <class AT> Matrix<Symmetric, Var, Var, AT> JTJ(const Matrix<General, Fixed<3>, Var, AT>& J) {
   const int n = J.cols();
   Matrix<Symmetric, Var, Var, AT> S(n, NONINIT);
+  const AT* j = J();
+  AT* s = S();
   for (int c = 0; c < n; ++c)
     for (int r = c; r < n; ++r) {
       AT sum(0);
-      for (int k = 0; k < 3; ++k) sum += J(k, c) * J(k, r);
-      S.ei(r, c) = sum;
+      for (int k = 0; k < 3; ++k) sum += j[k * n + c] * j[k * n + r];
+      s[r * n + c] = sum;
     }
   return S;
 }
 
 // S = J^T M J of a symmetric 3 x 3 M and a 3 x n matrix J through one 3 x n temporary
-// T = M J; only the triangle r >= c of S is computed.
+// T = M J; only the triangle r >= c of S is computed. M(i, k) is read from the stored
+// triangle: (i, k) for k < i, (k, i) otherwise.
 template <class AT>
 Matrix<Symmetric, Var, Var, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>, AT>& M,
                                      const Matrix<General, Fixed<3>, Var, AT>& J) {
   const int n = J.cols();
   Matrix<Symmetric, Var, Var, AT> S(n, NONINIT);
   Matrix<General, Fixed<3>, Var, AT> T(n, NONINIT);
+  const AT* m = M();
+  const AT* j = J();
+  AT* t = T();
+  AT* s = S();
   for (int i = 0; i < 3; ++i)
     for (int c = 0; c < n; ++c) {
       AT sum(0);
-      for (int k = 0; k < 3; ++k) sum += (k < i ? M.ei(i, k) : M.ei(k, i)) * J(k, c);
-      T(i, c) = sum;
+      for (int k = 0; k < 3; ++k) sum += (k < i ? m[3 * i + k] : m[3 * k + i]) * j[k * n + c];
+      t[i * n + c] = sum;
     }
   for (int c = 0; c < n; ++c)
     for (int r = c; r < n; ++r) {
       AT sum(0);
-      for (int l = 0; l < 3; ++l) sum += J(l, c) * T(l, r);
-      S.ei(r, c) = sum;
+      for (int l = 0; l < 3; ++l) sum += j[l * n + c] * t[l * n + r];
+      s[r * n + c] = sum;
     }
   return S;
 }

@@ -1,0 +1,95 @@
+// Heap allocations of the hot-path operations, counted by a replaced global operator new.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "matrix/matrices.h"
+
+namespace {
+long allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace talvix {
+namespace {
+
+// Number of allocations made by f.
+template <class F> long allocationsOf(F&& f) {
+  const long before = allocations;
+  f();
+  return allocations - before;
+}
+
+TEST(Allocation, FixedStorageNeverAllocates) {
+  volatile double sink = 0;
+  const SqrMat3 A(EYE, 2.0);
+  const Vec3 x{1, 2, 3}, y{4, 5, 6};
+  const SymMat3 M(EYE, 1.0);
+  const RotMat3 R(EYE);
+  EXPECT_EQ(allocationsOf([&] {
+              const Vec3 v = A * x;
+              const SqrMat3 B = A * A;
+              const Vec3 c = crossProduct(x, y);
+              const SqrMat3 t = tilde(x);
+              const Vec3 s = 2.0 * (x + y) - x / 3.0;
+              const RotMat3 Q = R * R.T();
+              const Vec3 m = M * x;
+              const double d = x.T() * y;
+              Vec3 acc;
+              acc += v;
+              sink = v(0) + B(1, 1) + c(2) + t(0, 1) + s(1) + Q(2, 2) + m(0) + d + nrm2(acc);
+            }),
+            0);
+}
+
+TEST(Allocation, EqualSizedAssignmentsAndGivenResultsAllocateNothing) {
+  Mat A(4, 4, INIT, 1.0), B(4, 4, INIT, 2.0), C(4, 4);
+  MatV P(3, 3, INIT, 1.0), Q(3, 3, INIT, 2.0), S(3, 3);
+  Vec x(4, INIT, 1.0), y(4);
+  Mat3xV J(6, INIT, 1.0), K(6);
+  EXPECT_EQ(allocationsOf([&] {
+              A = B;
+              A <<= B;
+              P <<= Q;
+              K <<= J;
+              mult(A, B, C);
+              mult(P, Q, S);
+              mult(A, x, y);
+              sub(A, B, C);
+              add(x, y);
+            }),
+            0);
+}
+
+TEST(Allocation, SymmetricProductsUseTheResultAndOneTemporary) {
+  const Mat3xV J(9, INIT, 1.0);
+  const SymMat3 M(EYE, 1.0);
+  EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTJ(J); }), 1);
+  EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTMJ(M, J); }), 2);
+}
+
+TEST(Allocation, ARefObjectIsOneAllocation) {
+  EXPECT_EQ(allocationsOf([&] { const Mat A(5, 5, INIT, 0.0); }), 1);
+  EXPECT_EQ(allocationsOf([&] { const Vec v; }), 1);
+  Mat A(5, 5);
+  EXPECT_EQ(allocationsOf([&] {
+              Mat view;
+              view.ref(A, RangeV(1, 2), RangeV(1, 2));
+            }),
+            1);  // the view's own empty block, released when it shares A's
+}
+
+} // namespace
+} // namespace talvix
