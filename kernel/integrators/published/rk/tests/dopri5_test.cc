@@ -107,6 +107,36 @@ struct Dopri5Call {
   int rejected() const { return iwork[19]; }
 };
 
+// The coefficients satisfy the row-sum and quadrature conditions of the 5(4) pair.
+TEST(Dopri5, CoefficientsSatisfyTheOrderConditions) {
+  double c2, c3, c4, c5, e1, e3, e4, e5, e6, e7, a21, a31, a32, a41, a42, a43, a51, a52, a53,
+      a54, a61, a62, a63, a64, a65, a71, a73, a74, a75, a76, d1, d3, d4, d5, d6, d7;
+  cdopri_(&c2, &c3, &c4, &c5, &e1, &e3, &e4, &e5, &e6, &e7, &a21, &a31, &a32, &a41, &a42, &a43,
+          &a51, &a52, &a53, &a54, &a61, &a62, &a63, &a64, &a65, &a71, &a73, &a74, &a75, &a76,
+          &d1, &d3, &d4, &d5, &d6, &d7);
+  EXPECT_NEAR(a21, c2, 1e-15);
+  EXPECT_NEAR(a31 + a32, c3, 1e-15);
+  EXPECT_NEAR(a41 + a42 + a43, c4, 1e-14);
+  EXPECT_NEAR(a51 + a52 + a53 + a54, c5, 1e-14);
+  EXPECT_NEAR(a61 + a62 + a63 + a64 + a65, 1.0, 1e-14);
+  const double c[7] = {0.0, c2, c3, c4, c5, 1.0, 1.0};
+  const double b[7] = {a71, 0.0, a73, a74, a75, a76, 0.0};
+  const double e[7] = {e1, 0.0, e3, e4, e5, e6, e7};
+  for (int q = 1; q <= 5; ++q) {
+    double fifth = 0.0, fourth = 0.0;
+    for (int i = 0; i < 7; ++i) {
+      fifth += b[i] * std::pow(c[i], q - 1);
+      fourth += (b[i] - e[i]) * std::pow(c[i], q - 1);
+    }
+    EXPECT_NEAR(fifth, 1.0 / q, 1e-14) << "order " << q;
+    if (q <= 4) {
+      EXPECT_NEAR(fourth, 1.0 / q, 1e-14) << "order " << q;
+    }
+  }
+  // The embedded solution differs: the error weights are not all zero.
+  EXPECT_GT(std::fabs(e1) + std::fabs(e7), 1e-3);
+}
+
 TEST(Dopri5, ArenstorfOrbitErrorFallsWithToleranceAndCountersMatchTheMethod) {
   double previousError = 1e300;
   for (double tol : {1e-6, 1e-7, 1e-8, 1e-9, 1e-10}) {
