@@ -72,6 +72,9 @@ template <class R> struct ElementInfo<std::complex<R>> {
 
 // The C++ spelling of an element type, for error messages ("double", "std::string", ...).
 template <class E> const char *elementTypeName();
+#define CHRONAK_ELEMENT_TYPE_NAME(E) template <> const char *elementTypeName<E>();
+CHRONAK_FOR_EACH_ELEMENT_TYPE(CHRONAK_ELEMENT_TYPE_NAME)
+#undef CHRONAK_ELEMENT_TYPE_NAME
 
 // Checks, when an existing dataset or attribute is opened with a class of a given shape,
 // that its dataspace has `rank` dimensions (0: a scalar dataspace) and that its element
