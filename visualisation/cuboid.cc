@@ -1,0 +1,27 @@
+#include "visualisation/cuboid.h"
+
+#include "visualisation/xml_reading.h"
+
+namespace Glimra {
+
+Cuboid::Cuboid() : length(3, 1.0) {}
+Cuboid::~Cuboid() = default;
+
+void Cuboid::setLength(const std::vector<double> &l) {
+  if (l.size() != 3)
+    throw std::runtime_error("the dimension does not match");
+  length = l;
+}
+
+void Cuboid::initializeUsingXML(xercesc::DOMElement *element) {
+  RigidBody::initializeUsingXML(element);
+  length = Plexary::wrapElement(Detail::requiredChild(element, "length"))->getText<std::vector<double>>(3);
+}
+
+xercesc::DOMElement *Cuboid::writeXMLFile(xercesc::DOMNode *parent) {
+  auto *e = RigidBody::writeXMLFile(parent);
+  Plexary::wrapElement(e)->addElementText(GLIMRA % "length", length);
+  return nullptr;
+}
+
+}

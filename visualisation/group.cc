@@ -1,0 +1,200 @@
+#include "visualisation/group.h"
+
+#include <stdexcept>
+#include <boost/filesystem/operations.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include "timeseries/file.h"
+#include "timeseries/group.h"
+#include "visualisation/object_factory.h"
+
+using namespace xercesc;
+
+namespace Glimra {
+
+Group::Group() : expand("true") {}
+
+Group::~Group() = default;
+
+void Group::addObject(const std::shared_ptr<Object> &object) {
+  checkName(object->getName());
+  for (auto &child : objects)
+    if (child->getName() == object->getName())
+      throw std::runtime_error("A object of name " + object->getName() + " already exists.");
+  objects.push_back(object);
+  object->parent = shared_from_this();
+}
+
+std::string Group::dataFileName(const std::string &xmlFileName) {
+  static const std::string suffix = ".glmrx";
+  if (xmlFileName.size() >= suffix.size() &&
+      xmlFileName.compare(xmlFileName.size() - suffix.size(), suffix.size(), suffix) == 0)
+    return xmlFileName.substr(0, xmlFileName.size() - suffix.size()) + ".glmrh5";
+  return xmlFileName + ".glmrh5";
+}
+
+std::shared_ptr<Group> Group::getTopLevelGroup() {
+  if (auto p = parent.lock())
+    return p->getTopLevelGroup();
+  return shared_from_this();
+}
+
+std::string Group::getFullName() {
+  if (fullName.empty()) {
+    if (auto p = parent.lock())
+      fullName = p->getFullName() + "/" + name;
+    else
+      fullName = fileName.empty() ? name : fileName;
+  }
+  return fullName;
+}
+
+void Group::write(bool writeXMLFile_, bool createDataFile) {
+  if (fileName.empty())
+    fileName = name + ".glmrx";
+  if (createDataFile) {
+    // A new writer of a file starts only after the previous one has finished.
+    hdf5File.reset();
+    hdf5File = std::make_shared<H5::File>(dataFileName(fileName), H5::File::write);
+    if (writeXMLFile_)
+      writeXML();
+    setDataGroup(hdf5File.get(), hdf5File);
+    for (auto &child : objects)
+      child->createHDF5File();
+  } else if (writeXMLFile_)
+    writeXML();
+}
+
+void Group::writeXML() {
+  auto parser = Plexary::DOMParser::create();
+  auto doc = parser->createDocument();
+  writeXMLFile(doc.get());
+  Plexary::DOMParser::serialize(doc.get(), fileName);
+}
+
+void Group::read() {
+  auto p = parent.lock();
+  std::string h5Name = dataFileName(fileName);
+  boost::system::error_code ec;
+  if (boost::filesystem::exists(h5Name, ec)) {
+    setDataGroup(nullptr, {});
+    if (!p) {
+      try {
+        auto file = std::make_shared<H5::File>(h5Name, H5::File::read, closeRequestCallback, refreshCallback);
+        hdf5File = file;
+        setDataGroup(hdf5File.get(), hdf5File);
+      } catch (...) {
+        msg(Debug) << "Unable to open the HDF5 File '" << h5Name << "'. Using 0 for all data." << std::endl;
+      }
+    }
+  }
+  readXML();
+  if (getEnvironment()) {
+    if (boost::filesystem::exists(h5Name, ec))
+      throw std::runtime_error("This XML file is an environment file but a corresponding H5 file exists!");
+    return;
+  }
+  if (p)
+    openOwnDataGroup(*p);
+  if (getHDF5Group())
+    for (auto &child : objects)
+      child->openHDF5File();
+}
+
+void Group::readXML() {
+  auto parser = Plexary::DOMParser::create();
+  // Without XInclude: a visualisation file is written in one piece, and a file from
+  // elsewhere must not pull local files into the model.
+  auto doc = parser->parse(fileName, nullptr, false);
+  DOMElement *root = doc->getDocumentElement();
+  if (Plexary::wrapElement(root)->getTagName() != GLIMRA % "Group")
+    throw Plexary::DOMEvalException("The root element must be of type {" + GLIMRA.getNamespaceURI() + "}Group", root);
+  initializeUsingXML(root);
+}
+
+void Group::initializeUsingXML(DOMElement *element) {
+  Object::initializeUsingXML(element);
+  auto e = Plexary::wrapElement(element);
+  if (e->hasAttribute("expand")) {
+    auto v = e->getAttribute("expand");
+    if (v == "false" || v == "0")
+      expand = "false";
+  }
+  auto original = e->getEmbedData("Plexary_OriginalFilename");
+  if (!original.empty())
+    fileName = original;
+  for (DOMElement *child = element->getFirstElementChild(); child; child = child->getNextElementSibling()) {
+    if (Plexary::wrapElement(child)->getTagName() == Plexary::PLEXARY % "evaluator")
+      continue;
+    std::shared_ptr<Object> object;
+    try {
+      object = ObjectFactory::create<Object>(child);
+    } catch (const std::runtime_error &ex) {
+      throw Plexary::DOMEvalException(ex.what(), child);
+    }
+    object->initializeUsingXML(child);
+    try {
+      addObject(object);
+    } catch (const std::runtime_error &ex) {
+      throw Plexary::DOMEvalException(ex.what(), child);
+    }
+  }
+}
+
+DOMElement *Group::writeXMLFile(DOMNode *parentNode) {
+  DOMElement *element = Object::writeXMLFile(parentNode);
+  Plexary::wrapElement(element)->setAttribute("expand", expand);
+  for (auto &child : objects)
+    child->writeXMLFile(element);
+  return element;
+}
+
+void Group::createHDF5File() {
+  auto p = parent.lock();
+  if (!p || !p->getHDF5Group())
+    throw std::runtime_error("The group " + name + " has no parent group with HDF5 data.");
+  checkName(name);
+  setDataGroup(p->getHDF5Group()->createChildObject<H5::Group>(name)(), p->getDataFile());
+  for (auto &child : objects)
+    if (!child->getEnvironment())
+      child->createHDF5File();
+}
+
+void Group::openHDF5File() {
+  setDataGroup(nullptr, {});
+  auto p = parent.lock();
+  if (!p)
+    throw std::runtime_error("This Group is not a top level group, something is wrong.");
+  if (!getEnvironment())
+    openOwnDataGroup(*p);
+  if (getHDF5Group())
+    for (auto &child : objects)
+      child->openHDF5File();
+}
+
+void Group::openOwnDataGroup(Group &p) {
+  setDataGroup(nullptr, {});
+  try {
+    auto *pg = p.getHDF5Group();
+    if (!pg)
+      throw std::runtime_error("no parent data group");
+    setDataGroup(pg->openChildObject<H5::Group>(name), p.getDataFile());
+  } catch (...) {
+    msg(Debug) << "Unable to open the HDF5 Group '" << name << "'. Using 0 for all data." << std::endl;
+  }
+}
+
+H5::File &Group::requireFile(const char *operation) {
+  if (!hdf5File)
+    throw std::runtime_error(std::string(operation) + ": the group " + name + " has no data file.");
+  return *hdf5File;
+}
+
+void Group::enableSWMR() { requireFile("enableSWMR").enableSWMR(); }
+void Group::flushIfRequested() { requireFile("flushIfRequested").flushIfRequested(); }
+void Group::refresh() { requireFile("refresh").refresh(); }
+void Group::requestFlush() {
+  if (hdf5File)
+    hdf5File->requestFlush();
+}
+
+}

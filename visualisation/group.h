@@ -1,0 +1,93 @@
+#ifndef GLIMRA_GROUP_H
+#define GLIMRA_GROUP_H
+
+// The group of the visualisation model. A group without parent is a top-level group and
+// owns the visualisation file pair: the XML file "<name>.glmrx" that describes the whole
+// tree and the HDF5 data file "<name>.glmrh5" with one HDF5 group per object that has data.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "visualisation/object.h"
+
+namespace H5 {
+class File;
+}
+
+namespace Glimra {
+
+class Group : public Object, public std::enable_shared_from_this<Group> {
+    friend class ObjectFactory;
+
+  protected:
+    Group();
+    //! Shares the source's children and data file.
+    Group(const Group &) = default;
+    ~Group() override;
+
+  public:
+    //! Appends a child and sets its parent link. Throws std::runtime_error for an empty or
+    //! unusable name (see Object::checkName) and "A object of name <name> already exists."
+    //! for a name a child has; std::bad_weak_ptr when this group is not shared-owned.
+    void addObject(const std::shared_ptr<Object> &object);
+    std::vector<std::shared_ptr<Object>> &getObjects() { return objects; }
+
+    bool getExpand() const { return expand == "true"; }
+    void setExpand(bool e) { expand = e ? "true" : "false"; }
+    const std::string &getFileName() const { return fileName; }
+    void setFileName(const std::string &fileName_) { fileName = fileName_; }
+    //! The data file; empty until write creates it or read opens it.
+    std::shared_ptr<H5::File> &getHDF5File() { return hdf5File; }
+    //! Taken by the data file at the next read; they run on the file's listener thread.
+    void setCloseRequestCallback(const std::function<void()> &f) { closeRequestCallback = f; }
+    void setRefreshCallback(const std::function<void()> &f) { refreshCallback = f; }
+
+    //! The data file name paired with a visualisation file name: a ".glmrx" suffix is
+    //! replaced by ".glmrh5", any other name gets ".glmrh5" appended (so it never names the
+    //! XML file or another file the caller chose).
+    static std::string dataFileName(const std::string &xmlFileName);
+
+    //! Writer side, top-level group: writes the XML file (`writeXMLFile_`) and creates the
+    //! data file with the HDF5 groups and series of every object (`createDataFile`). The file
+    //! name defaults to the name followed by ".glmrx".
+    void write(bool writeXMLFile_ = true, bool createDataFile = true);
+    //! Reader side, top-level group with its file name set: reads the XML file (without
+    //! XInclude; DOCTYPEs are refused) and opens the data file when it exists.
+    void read();
+
+    //! Forward to the data file (std::runtime_error without one).
+    void enableSWMR();
+    void flushIfRequested();
+    void refresh();
+    //! Asks the writer to flush; nothing without a data file.
+    void requestFlush();
+
+    std::shared_ptr<Group> getTopLevelGroup();
+    std::string getFullName() override;
+    void initializeUsingXML(xercesc::DOMElement *element) override;
+    xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent) override;
+    void createHDF5File() override;
+    void openHDF5File() override;
+
+  private:
+    void writeXML();
+    void readXML();
+    H5::File &requireFile(const char *operation);
+    //! Opens the HDF5 group of this name in the data group of `p`; a failure only writes a
+    //! Debug line and leaves no data group.
+    void openOwnDataGroup(Group &p);
+
+    // Declaration order fixes the order of release: callbacks, data file, file name,
+    // expand flag, children.
+    std::vector<std::shared_ptr<Object>> objects;
+    std::string expand;
+    std::string fileName;
+    std::shared_ptr<H5::File> hdf5File;
+    std::function<void()> closeRequestCallback;
+    std::function<void()> refreshCallback;
+};
+
+}
+
+#endif
