@@ -150,6 +150,14 @@ bool StreamCharIterator::Source::fetch(std::size_t p) {
   return true;
 }
 
+StreamCharIterator::Source::~Source() {
+  try {
+    finish();
+  } catch (...) {
+    // A stream buffer that throws while being advanced: its own state tells.
+  }
+}
+
 void StreamCharIterator::Source::finish() { consume(std::max(_examined, _taken)); }
 
 std::string StreamCharIterator::Source::drain() {

@@ -72,7 +72,8 @@ template <class T> struct DoublePolicy : boost::spirit::karma::real_policies<T> 
 //
 // For speed the characters of the stream buffer's current get area are copied in one go
 // and the stream is advanced over the examined ones only when the area is used up or the
-// parse ends (Source::finish, Source::drain); nothing else reads the stream meanwhile. The
+// parse ends (Source::finish, Source::drain, or the destruction of the Source at the
+// latest); nothing else may read the stream while the Source lives. The
 // fast path of a step or a dereference is one comparison with the examined frontier.
 #define TALVIX_TEXT_INLINE inline __attribute__((always_inline))
 
@@ -82,10 +83,12 @@ public:
   class Source {
   public:
     explicit Source(std::istream &s);
+    // Consumes the examined characters (finish), if not done yet.
+    ~Source();
     Source(const Source &) = delete;
     Source &operator=(const Source &) = delete;
 
-    // Consumes the examined characters from the stream: call once the parse is done.
+    // Consumes the examined characters from the stream; later calls do nothing more.
     void finish();
     // Consumes the examined characters and returns everything the stream's buffer still
     // holds after them, read to its end.

@@ -426,6 +426,18 @@ TEST(MatrixGrammar, StreamPositionOverAnyStreamBuffer) {
       EXPECT_EQ(e.what(), kNoMatch + "] tail");
     }
 
+    // A parser of its own over the iterator: destroying the Source consumes what was examined.
+    ChunkedBuf own("12.5e+x;", chunk);
+    std::istream o(&own);
+    {
+      StreamCharIterator::Source src(o);
+      StreamCharIterator first(src), last;
+      double value = 0;
+      EXPECT_TRUE(boost::spirit::qi::parse(first, last, getStreamQiRule<double>(), value));
+      EXPECT_EQ(value, 12.5);
+    }
+    EXPECT_EQ(restOf(o), ";"); // "e+x" was examined: gone
+
     ChunkedBuf exact("[1,2]", chunk);
     std::istream u(&exact);
     EXPECT_EQ(talvix::readNestedRows<double>(u), (Rows{{1, 2}}));
