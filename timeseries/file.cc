@@ -30,6 +30,7 @@ static_assert(offsetof(File::ProcessInfo, type) == 24, "layout of the shared-mem
 static_assert(offsetof(File::SharedMemObject, mutex) == 8, "layout of the shared-memory block");
 static_assert(offsetof(File::SharedMemObject, cond) == 48, "layout of the shared-memory block");
 static_assert(offsetof(File::SharedMemObject, writerState) == 1856, "layout of the shared-memory block");
+static_assert(offsetof(File::SharedMemObject, writerPid) == 1860, "layout of the shared-memory block");
 static_assert(offsetof(File::SharedMemObject, activeReaders) == 1864, "layout of the shared-memory block");
 static_assert(offsetof(File::SharedMemObject, processes) == 1872, "layout of the shared-memory block");
 static_assert(offsetof(File::SharedMemObject, processesSize) == 5104, "layout of the shared-memory block");
@@ -76,6 +77,7 @@ File::SharedMemObject::SharedMemObject() : shmUseCount(0) {
     throw;
   }
   writerState = none;
+  writerPid = 0;
   activeReaders = 0;
   processesSize = 0;
   flushRequest = false;
@@ -115,15 +117,17 @@ void File::SharedMemObject::repairAfterOwnerDied() {
   bool writer = false;
   for (std::size_t i = 0; i < processCount(); ++i) {
     if (processes[i].type == write)
-      writer = true;
+      writer = writer || writerPid == 0 || processes[i].pid == writerPid;
     else
       ++readers;
   }
   // Every active reader and the writer that holds the writer state are registered, and
   // every registered File is attached.
   activeReaders = std::min(activeReaders, readers);
-  if (!writer || writerState < none || writerState > swmr)
+  if (!writer || writerState < none || writerState > swmr) {
     writerState = none;
+    writerPid = 0;
+  }
   shmUseCount = std::max<std::uint64_t>(shmUseCount, processCount());
   cond.notifyAll();
 }
@@ -272,12 +276,14 @@ void File::openWriter() {
     if (sharedData->activeReaders != 0) {
       trace("Set writerState=writeRequest and notify");
       sharedData->writerState = writeRequest;
+      sharedData->writerPid = static_cast<std::int32_t>(::getpid());
       ownsWriterState = true;
       sharedData->cond.notifyAll();
       wait(lock, "Blocking until all readers haved closed.", [this] { return sharedData->activeReaders == 0; });
     }
     trace("Set writerState=active and notify");
     sharedData->writerState = active;
+    sharedData->writerPid = static_cast<std::int32_t>(::getpid());
     ownsWriterState = true;
     sharedData->cond.notifyAll();
   }
@@ -464,8 +470,10 @@ void File::closeWriter() {
     // Only the state this File took is given back: a writer that failed while waiting for
     // another one leaves that one's state alone, and so does a File whose entry was
     // removed as crashed (its state was reset then).
-    if (ownsWriterState && !ownEntryLost())
+    if (ownsWriterState && !ownEntryLost()) {
       sharedData->writerState = none;
+      sharedData->writerPid = 0;
+    }
     ownsWriterState = false;
   });
 }

@@ -67,6 +67,9 @@ public:
     Internal::RobustMutex mutex;
     Internal::ConditionVariable<Internal::maxWaiters> cond;
     WriterState writerState;
+    // Process of the writer that holds writerState (0: none or unknown), so that a crashed
+    // writer that only waited does not reset the state of the one that writes.
+    std::int32_t writerPid;
     std::uint64_t activeReaders;
     ProcessInfo processes[Internal::maxProcesses];
     std::uint64_t processesSize;

@@ -145,10 +145,15 @@ void File::stillAlivePing() {
                       "notify");
             if (sharedData->activeReaders > 0)
               --sharedData->activeReaders;
-          } else {
+          } else if (sharedData->writerPid == 0 || sharedData->writerPid == entry.pid) {
             debugLine("Chronak: Set writerState=none and decrement shmUseCount, since the writer seem to have "
                       "crashed, and notify");
             sharedData->writerState = none;
+            sharedData->writerPid = 0;
+          } else {
+            // A writer that crashed while it waited for another one: the state belongs to
+            // the other one.
+            debugLine("Chronak: Decrement shmUseCount, since a waiting writer seem to have crashed, and notify");
           }
           if (sharedData->shmUseCount > 0)
             --sharedData->shmUseCount;

@@ -185,6 +185,29 @@ TEST_F(SeriesFileProcesses, KilledWriterIsTakenOutAndANewWriterGetsIn) {
   EXPECT_NE(stat(shmPath().c_str(), &st), 0) << "the block of the dead writer is gone with the last user";
 }
 
+TEST_F(SeriesFileProcesses, CrashedWaitingWriterLeavesTheActiveWriterAlone) {
+  auto writer1 = peer();
+  ASSERT_NE(writer1->call("writer " + file, "opened"), "");
+  ASSERT_NE(writer1->call("series s 1"), "");
+  ASSERT_NE(writer1->call("swmr"), "");
+  auto waiting = peer();
+  waiting->send("writer " + file);
+  ASSERT_NE(waiting->waitFor("Blocking until other writer has finished."), "") << waiting->pending();
+  waiting->killAndReap();
+  ASSERT_NE(writer1->waitFor("Found process with too old keep alive timestamp", 5000), "") << writer1->pending();
+
+  auto dump = shmTool({file});
+  EXPECT_NE(dump.output.find("writerState: swmr\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("shmUseCount: 1\n"), std::string::npos) << dump.output;
+  // A third writer still waits: it must not truncate the file under the first one.
+  auto writer3 = peer();
+  writer3->send("writer " + file);
+  EXPECT_NE(writer3->waitFor("Blocking until other writer has finished."), "") << writer3->pending();
+  EXPECT_EQ(writer3->waitFor("opened", 3 * fixAfterMs), "");
+  auto reader = peer();
+  EXPECT_NE(reader->call("reader " + file, "opened"), "") << reader->pending();
+}
+
 TEST_F(SeriesFileProcesses, PausedWriterIsNotTakenForCrashed) {
   auto writer1 = peer();
   ASSERT_NE(writer1->call("writer " + file, "opened"), "");
