@@ -286,6 +286,9 @@ TEST(MatrixReader, ConstructionFromText) {
   } failures[] = {
       {[] { Vec3("[1;2;3] x"); }, "Input not fully read."},
       {[] { Vec3("[1;2;3]]"); }, "Input not fully read."},
+      {[] { Vec2("1 2"); }, rowCount(1, 2)},
+      {[] { Vec2("[1;2]\n;"); }, "Input not fully read."},
+      {[] { Mat3xV("[1;2;3] 4"); }, "Input not fully read."},
       {[] { Vec3("[1,2,3]"); }, rowCount(1, 3)},
       {[] { Vec3("[1;2;3"); }, kNoMatch},
       {[] { Vec2(""); }, kNoMatch},
