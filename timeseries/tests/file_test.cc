@@ -225,6 +225,21 @@ TEST_F(SeriesFile, FullRegistryFailsTheConstructionAndGivesEverythingBack) {
   block->processesSize = realCount;
 }
 
+TEST_F(SeriesFile, WriterThatCannotCreateTheFileGivesItsRoleBack) {
+  { H5::File first(path, H5::File::write); }
+  // HDF5 refuses to truncate a file that this process holds open.
+  hid_t held = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(errorOf([&] { H5::File writer(path, H5::File::write); }),
+            "In element <unknown>: Calling the HDF5 function failed (during reset).");
+  EXPECT_FALSE(fs::exists("/dev/shm/" + H5::File::createShmName(path))) << "detached and removed";
+  H5Fclose(held);
+  H5::File writer(path, H5::File::write);
+  EXPECT_EQ(writer.getSharedMemory()->writerState, H5::File::active);
+  EXPECT_EQ(writer.getSharedMemory()->shmUseCount, 1u);
+  EXPECT_EQ(writer.getSharedMemory()->processesSize, 1u);
+}
+
 TEST_F(SeriesFile, FileWhoseEntryWasTakenOutDoesNotUndoItsCountsTwice) {
   H5::File writer(path, H5::File::write);
   writer.enableSWMR();
