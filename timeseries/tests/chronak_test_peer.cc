@@ -2,6 +2,7 @@
 // input, one per line, and answers on standard output, one line per answer or event.
 //
 //   writer PATH | reader PATH     construct the File (answer "opened" once the role is held)
+//   group NAME                    writer: create a group (a path below existing groups)
 //   series NAME COLS              writer: create a time series of doubles
 //   append NAME V...              writer: append one row
 //   swmr                          writer: enableSWMR
@@ -51,6 +52,11 @@ int main() {
           file = std::make_unique<H5::File>(
               path, H5::File::read, [] { say("event close-request"); }, [] { say("event refresh"); });
         say("opened");
+      } else if (cmd == "group") {
+        std::string name;
+        in >> name;
+        file->createChildObject<H5::Group>(name)();
+        say("ok");
       } else if (cmd == "series") {
         std::string name;
         int cols;

@@ -48,6 +48,8 @@ TEST_F(SeriesFileProcesses, OneWriterTwoReadersFollowFlushRequests) {
   auto writer = peer();
   ASSERT_NE(writer->call("writer " + file, "opened"), "") << writer->pending();
   ASSERT_NE(writer->call("series s 2"), "") << writer->pending();
+  for (const char *g : {"group z", "group a", "group z/m", "group z/b"})
+    ASSERT_NE(writer->call(g), "") << writer->pending();
   ASSERT_NE(writer->call("append s 1 2"), "");
   ASSERT_NE(writer->call("swmr"), "") << writer->pending();
 
@@ -112,6 +114,11 @@ TEST_F(SeriesFileProcesses, OneWriterTwoReadersFollowFlushRequests) {
   listing = h5py();
   EXPECT_NE(listing.output.find("dataset /s shape=(3, 2) maxshape=(None, 2) dtype=float64"), std::string::npos)
       << listing.output;
+  // Links are tracked and indexed in creation order in the file and in every group.
+  EXPECT_NE(listing.output.find("root link_creation_order=3\n"), std::string::npos) << listing.output;
+  EXPECT_NE(listing.output.find("group /z link_creation_order=3 children=m,b\n"), std::string::npos)
+      << listing.output;
+  EXPECT_NE(listing.output.find("group /a link_creation_order=3 children=\n"), std::string::npos) << listing.output;
   auto h5dump = chronak_test::run("/usr/bin/h5dump", {"-H", "-B", file});
   EXPECT_EQ(h5dump.status, 0) << h5dump.output;
   EXPECT_NE(h5dump.output.find("SUPERBLOCK_VERSION 3"), std::string::npos) << h5dump.output;
