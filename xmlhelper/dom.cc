@@ -241,6 +241,16 @@ void addEmbedData(DOMElement *me, const std::string &key, const std::string &val
   (*map)[key] = value;
 }
 
+void setEmbedDataMap(DOMNode *n, const EmbedDataMap &map) {
+  if (auto *existing = embedDataOf(n)) {
+    *existing = map;
+    return;
+  }
+  auto copy = std::make_unique<EmbedDataMap>(map);
+  n->setUserData(embedDataKey, copy.get(), &userDataHandler);
+  copy.release();
+}
+
 std::string getEmbedData(const DOMElement *me, const std::string &key) {
   const EmbedDataMap *map = embedDataOf(me);
   if (!map)
@@ -475,11 +485,8 @@ namespace {
 // its descendants.
 void copyEmbedData(const DOMNode *src, DOMNode *dst, bool deep) {
   if (src->getNodeType() == DOMNode::ELEMENT_NODE) {
-    if (auto *map = static_cast<const EmbedDataMap *>(src->getUserData(embedDataKey))) {
-      auto copy = std::make_unique<EmbedDataMap>(*map);
-      dst->setUserData(embedDataKey, copy.get(), &userDataHandler);
-      copy.release();
-    }
+    if (auto *map = static_cast<const EmbedDataMap *>(src->getUserData(embedDataKey)))
+      setEmbedDataMap(dst, *map);
   }
   if (!deep)
     return;
@@ -589,6 +596,10 @@ bfs::path toRelativePath(const bfs::path &a, const bfs::path &base) {
 
 void UserDataHandler::handle(DOMOperationType operation, const XMLCh *const key, void *data, const DOMNode *src,
                              DOMNode *dst) {
+  // Xerces-C 3.2 calls the handlers of an import through the user-data table of the
+  // destination document and may pass another node's data (or call once per entry): the
+  // data to copy is therefore always read from the source node itself, and copying into
+  // a node that already has data replaces that data.
   const bool isEmbedData = XMLString::equals(key, embedDataKey);
   const bool isParser = XMLString::equals(key, domParserKey);
   if (isParser) {
@@ -597,10 +608,17 @@ void UserDataHandler::handle(DOMOperationType operation, const XMLCh *const key,
       return;
     }
     if (operation == NODE_CLONED) {
-      if (data && src && dst && src->getNodeType() == DOMNode::DOCUMENT_NODE) {
-        auto copy = std::make_unique<std::shared_ptr<DOMParser>>(*static_cast<std::shared_ptr<DOMParser> *>(data));
-        dst->setUserData(domParserKey, copy.get(), &userDataHandler);
-        copy.release();
+      if (src && dst && src->getNodeType() == DOMNode::DOCUMENT_NODE) {
+        auto *srcParser = static_cast<std::shared_ptr<DOMParser> *>(src->getUserData(domParserKey));
+        if (!srcParser)
+          return;
+        if (auto *dstParser = static_cast<std::shared_ptr<DOMParser> *>(dst->getUserData(domParserKey)))
+          *dstParser = *srcParser;
+        else {
+          auto copy = std::make_unique<std::shared_ptr<DOMParser>>(*srcParser);
+          dst->setUserData(domParserKey, copy.get(), &userDataHandler);
+          copy.release();
+        }
       }
       return;
     }
@@ -613,11 +631,9 @@ void UserDataHandler::handle(DOMOperationType operation, const XMLCh *const key,
       return;
     }
     if (operation == NODE_CLONED || operation == NODE_IMPORTED) {
-      if (data && dst) {
-        auto copy = std::make_unique<EmbedDataMap>(*static_cast<EmbedDataMap *>(data));
-        dst->setUserData(embedDataKey, copy.get(), &userDataHandler);
-        copy.release();
-      }
+      const auto *srcMap = static_cast<const EmbedDataMap *>(src ? src->getUserData(embedDataKey) : data);
+      if (srcMap && dst)
+        Detail::setEmbedDataMap(dst, *srcMap);
       return;
     }
   }

@@ -140,6 +140,8 @@ void setAttribute(xercesc::DOMElement *me, const FQN &name, const FQN &value);
 FQN getAttributeQName(const xercesc::DOMElement *me, const FQN &name);
 std::vector<int> getElementLocation(const xercesc::DOMElement *me);
 void addEmbedData(xercesc::DOMElement *me, const std::string &key, const std::string &value);
+//! Gives the node a copy of the map (replacing the contents of an existing map).
+void setEmbedDataMap(xercesc::DOMNode *n, const EmbedDataMap &map);
 std::string getEmbedData(const xercesc::DOMElement *me, const std::string &key);
 int getEmbedInt(const xercesc::DOMElement *me, const std::string &key);
 void setOriginalFilename(xercesc::DOMElement *me, boost::filesystem::path orgFilename);

@@ -164,6 +164,24 @@ void checkIncludeElement(const DOMElement *e) {
                            e);
 }
 
+// Location data read from processing instructions must be usable: the integer entries
+// have to hold integers, or every later error at the element would fail to format.
+void checkIntegerEmbedData(const DOMElement *e, const DOMDocument *doc) {
+  for (const char *key : {"Plexary_LineNr", "Plexary_EmbedCountNr", "Plexary_EmbedXPathCount",
+                          "Plexary_OriginalElementLineNr"}) {
+    const std::string value = wrapElement(e)->getEmbedData(key);
+    int ignored;
+    if (!value.empty() && !boost::conversion::try_lexical_convert(value, ignored)) {
+      const FQN tag = wrapElement(e)->getTagName();
+      throw DOMEvalException("The location data " + std::string(key) + " of element {" + tag.first + "}" +
+                                 tag.second + " is not an integer: '" + value + "'.",
+                             doc);
+    }
+  }
+  for (const DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+    checkIntegerEmbedData(c, doc);
+}
+
 }
 
 // ---------------------------------------------------------------------------------
@@ -343,6 +361,8 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
   boost::system::error_code ec;
   if (!bfs::exists(inputSource, ec) || ec)
     throw std::runtime_error("XML document " + inputSource.string() + " not found");
+  if (!bfs::is_regular_file(inputSource, ec))
+    throw std::runtime_error("XML document " + inputSource.string() + " is not a regular file");
   std::shared_ptr<DOMParser> self = shared_from_this();
 
   errorHandler.resetError();
@@ -372,6 +392,7 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
   DOMElement *root = doc->getDocumentElement();
   convertEmbedPIToEmbedData(root);
   attachUserData(doc.get(), self);
+  checkIntegerEmbedData(root, doc.get());
   if (wrapElement(root)->getEmbedData("Plexary_OriginalFilename").empty())
     wrapElement(root)->addEmbedData("Plexary_OriginalFilename", inputSource.string());
   if (doXInclude) {

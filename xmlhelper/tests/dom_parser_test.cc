@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMTypeInfo.hpp>
 #include "xmlhelper/tests/test_util.h"
@@ -168,6 +170,10 @@ TEST_F(ParserTest, MalformedInputsGiveLocatedErrors) {
                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
                      "]>\n<Model xmlns=\"" + tns + "\">&c;</Model>\n"}},
        "", true},
+      {"empty file", {{"main.xml", ""}}, "", true},
+      {"malformed location data",
+       {{"main.xml", head + "  <?Plexary_LineNr abc?>\n  <Body/>\n</Model>\n"}},
+       "main.xml: The location data Plexary_LineNr of element {" + tns + "}Body is not an integer: 'abc'.", true},
       {"external entity",
        {{"main.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE Model [<!ENTITY e SYSTEM \"/etc/hostname\">]>\n<Model xmlns=\"" +
                          tns + "\">&e;</Model>\n"}},
@@ -219,6 +225,13 @@ TEST_F(ParserTest, ParseErrorIsLocatedAtFileLineAndElement) {
     FAIL();
   } catch (const std::runtime_error &ex) {
     EXPECT_STREQ(ex.what(), "XML document missing.xml not found");
+  }
+  // A directory is no XML file.
+  try {
+    parser->parse("sub");
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_STREQ(ex.what(), "XML document sub is not a regular file");
   }
 }
 
@@ -364,15 +377,22 @@ TEST_F(ParserTest, CloneImportRenameAndAdopt) {
   EXPECT_EQ(parser.use_count(), useCount);
 
   auto other = parser->createDocument();
-  // Xerces-C's own importNode keeps no user data; the wrapper's does.
-  auto *plainImport = static_cast<DOMElement *>(other->importNode(doc->getDocumentElement(), true));
-  EXPECT_EQ(wrapElement(plainImport)->getLineNumber(), 0);
-  plainImport->release();
-  auto *imported = static_cast<DOMElement *>(wrapDocument(other.get())->importNode(doc->getDocumentElement(), true));
+  // Importing into a document of a parser keeps the location data of every element.
+  auto *imported = static_cast<DOMElement *>(other->importNode(doc->getDocumentElement(), true));
   other->appendChild(imported);
   EXPECT_EQ(embedDataOfAll(other.get()), before);
   wrapElement(imported)->addEmbedData("Plexary_LineNr", "99");
   EXPECT_EQ(wrapElement(doc->getDocumentElement())->getLineNumber(), 2);
+  // Into a document that carries no user data, Xerces-C reports no import: the
+  // wrapper's importNode copies the location data itself.
+  std::shared_ptr<DOMDocument> bare(
+      DOMImplementationRegistry::getDOMImplementation(X() % "")->createDocument(), [](DOMDocument *d) { d->release(); });
+  auto *plain = static_cast<DOMElement *>(bare->importNode(doc->getDocumentElement(), true));
+  EXPECT_EQ(wrapElement(plain)->getLineNumber(), 0);
+  plain->release();
+  auto *kept = static_cast<DOMElement *>(wrapDocument(bare.get())->importNode(doc->getDocumentElement(), true));
+  bare->appendChild(kept);
+  EXPECT_EQ(embedDataOfAll(bare.get()), before);
 
   try {
     doc->renameNode(doc->getDocumentElement(), X() % tns, X() % "Other");
