@@ -6,6 +6,7 @@
 #include <vector>
 
 extern "C" {
+#include <Chv.h>
 #include <ChvManager.h>
 #include <DenseMtx.h>
 #include <FrontMtx.h>
@@ -109,7 +110,15 @@ void Spooles::factorize() {
   int error = 0;
   Chv *remaining = FrontMtx_factorInpMtx(front, input, 100.0, 0.0, chvManager, &error, timing.data(), stats, 0, nullptr);
   ChvManager_free(chvManager);
-  if (remaining) throw std::runtime_error("Singular matrix");
+  if (remaining) {
+    // The chevrons that could not be eliminated belong to the caller now.
+    while (remaining) {
+      Chv *next = remaining->next;
+      Chv_free(remaining);
+      remaining = next;
+    }
+    throw std::runtime_error("Singular matrix");
+  }
   if (error >= 0) throw std::runtime_error("Error in front");
   FrontMtx_postProcess(front, 0, nullptr);
   IVL_free(symbolic);

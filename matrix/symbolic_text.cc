@@ -181,6 +181,7 @@ std::istream &operator>>(std::istream &is, SymbolicExpression &e) {
   if (!qi::parse(first, last, getStreamQiRule<SymbolicExpression>(), result))
     throw std::runtime_error(
         "The stream does not contain a valid SymbolicExpression. Not parsed content of stream:\n" + source.drain());
+  source.finish();
   e <<= result;
   return is;
 }
