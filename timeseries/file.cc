@@ -507,7 +507,7 @@ void File::closeRole(std::string_view closeTrace, std::string_view lockContext,
     if (!failure)
       failure = std::current_exception();
   }
-  if (listenerThread.joinable()) {
+  if (listenerThread.joinable() && listenerThread.get_id() != std::this_thread::get_id()) {
     trace("Join thread");
     listenerThread.join();
     trace("Thread joined");
@@ -568,7 +568,12 @@ void File::release() noexcept {
     exitThread = true;
     if (sharedData)
       sharedData->cond.notifyAll();
-    listenerThread.join();
+    if (listenerThread.get_id() == std::this_thread::get_id()) {
+      // Destroyed from its own callback (which callbacks must not do): never wait for itself.
+      warn("Chronak: " + filename + ": A File was destroyed by its own callback.");
+      listenerThread.detach();
+    } else
+      listenerThread.join();
   }
   if (sharedData && attached) {
     try {

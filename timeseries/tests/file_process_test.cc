@@ -192,6 +192,27 @@ TEST_F(SeriesFileProcesses, KilledWriterIsTakenOutAndANewWriterGetsIn) {
   EXPECT_NE(stat(shmPath().c_str(), &st), 0) << "the block of the dead writer is gone with the last user";
 }
 
+TEST_F(SeriesFileProcesses, KilledReaderIsTakenOutAndTheWaitingWriterGoesOn) {
+  auto reader = peer();
+  ASSERT_NE(reader->call("reader " + file, "opened"), "") << reader->pending();
+  auto other = peer();
+  ASSERT_NE(other->call("reader " + file, "opened"), "") << other->pending();
+  reader->killAndReap();
+  ASSERT_NE(other->waitFor("Found process with too old keep alive timestamp", 5000), "") << other->pending();
+  auto dump = shmTool({file});
+  EXPECT_NE(dump.output.find("shmUseCount: 1\nmutex: unlocked\nwriterState: none\nactiveReaders: 1\n"),
+            std::string::npos)
+      << dump.output;
+
+  auto writer = peer();
+  writer->send("writer " + file);
+  EXPECT_NE(writer->waitFor("Blocking until all readers haved closed."), "") << writer->pending();
+  EXPECT_NE(other->waitFor("event close-request"), "") << other->pending();
+  other->killAndReap(); // the remaining reader crashes instead of closing
+  EXPECT_NE(writer->waitFor("Found process with too old keep alive timestamp", 5000), "") << writer->pending();
+  EXPECT_NE(writer->waitFor("opened", 5000), "") << writer->pending();
+}
+
 TEST_F(SeriesFileProcesses, CrashedWaitingWriterLeavesTheActiveWriterAlone) {
   auto writer1 = peer();
   ASSERT_NE(writer1->call("writer " + file, "opened"), "");
