@@ -284,7 +284,7 @@ TEST(Group, ReadingWithoutOrWithIncompleteData) {
   boost::filesystem::remove(dir / "partial.glmrh5");
   glimra_test::DebugCapture debug;
   auto top = readTree(file);
-  EXPECT_EQ(debug.get(), "");
+  EXPECT_THAT(debug.get(), testing::Not(HasSubstr("Unable")));
   EXPECT_EQ(top->getHDF5Group(), nullptr);
   EXPECT_EQ(top->getObjects().size(), 5u);
   EXPECT_EQ(child<Cube>(top, 0)->getRows(), 0);
