@@ -101,6 +101,28 @@ TEST_F(ParserTest, ValidatingParseResolvesCatalogAndIncludes) {
   EXPECT_EQ(wrapDocument(doc.get())->getParser(), parser);
 }
 
+TEST_F(ParserTest, IncludePathsAndIncludeAsRoot) {
+  // An include standing for the document element is replaced too.
+  writeFile("rootinc.xml", "<xi:include xmlns:xi='http://www.w3.org/2001/XInclude' href='sub/leaf.xml'/>");
+  std::vector<bfs::path> deps;
+  auto doc = DOMParser::create(bfs::path("catalog.xml"))->parse("rootinc.xml", &deps);
+  EXPECT_EQ(wrapElement(doc->getDocumentElement())->getTagName(), T % "Other");
+  EXPECT_EQ(wrapElement(doc->getDocumentElement())->sourceOfElement(), "sub/leaf.xml");
+  EXPECT_EQ(deps, std::vector<bfs::path>{"sub/leaf.xml"});
+
+  // Files outside the working directory are recorded with their absolute names.
+  bfs::create_directories("other");
+  bfs::current_path("other");
+  deps.clear();
+  DOMParser::create()->parse(dir / "main.xml", &deps);
+  EXPECT_EQ(deps, (std::vector<bfs::path>{dir / "sub/part.xml", dir / "sub/leaf.xml"}));
+  // Without XInclude processing the include elements stay and nothing is recorded.
+  deps.clear();
+  auto raw = DOMParser::create()->parse(dir / "main.xml", &deps, false);
+  EXPECT_TRUE(deps.empty());
+  EXPECT_TRUE(wrapElement(raw->getDocumentElement())->getFirstElementChildNamed(XINCLUDE % "include"));
+}
+
 TEST_F(ParserTest, ErrorInIncludedFileNamesEveryPlace) {
   setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
   auto parser = DOMParser::create(bfs::path("catalog.xml"));
@@ -232,6 +254,19 @@ TEST_F(ParserTest, ParseErrorIsLocatedAtFileLineAndElement) {
     FAIL();
   } catch (const std::runtime_error &ex) {
     EXPECT_STREQ(ex.what(), "XML document sub is not a regular file");
+  }
+}
+
+TEST_F(ParserTest, WarningEndsTheParse) {
+  setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
+  writeFile("w.xml", "<Model xmlns='" + tns + "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                     "xsi:schemaLocation='urn:nothere nothere.xsd'>\n  <Body/>\n</Model>\n");
+  try {
+    DOMParser::create(bfs::path("catalog.xml"))->parse("w.xml");
+    FAIL();
+  } catch (const DOMEvalException &ex) {
+    EXPECT_EQ(ex.getMessage().rfind("Warning: ", 0), 0u) << ex.what();
+    EXPECT_EQ(std::string(ex.what()).rfind("w.xml: Warning: ", 0), 0u) << ex.what();
   }
 }
 
