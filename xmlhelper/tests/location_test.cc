@@ -1,4 +1,5 @@
 #include "xmlhelper/tests/test_util.h"
+#include "xmlhelper/this_line_location.h"
 
 using namespace Plexary;
 using namespace xercesc;
@@ -206,6 +207,17 @@ TEST_F(LocationTest, UnknownUserDataIsAnInternalError) {
   } catch (const std::runtime_error &ex) {
     EXPECT_STREQ(ex.what(), "Internal error: Unknown user data handling: op=1, key=other, src=1, dst=0, srcType=1");
   }
+}
+
+}
+
+namespace {
+
+TEST(ThisLineLocationTest, NamesTheFileThatHoldsTheCode) {
+  // Made here, the location is the file of this test program, not of the helper library.
+  Plexary::ThisLineLocation here;
+  EXPECT_EQ(here().front(), '/');
+  EXPECT_TRUE(boost::filesystem::equivalent(here(), "/proc/self/exe")) << here();
 }
 
 }
