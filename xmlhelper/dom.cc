@@ -594,6 +594,8 @@ bfs::path toRelativePath(const bfs::path &a, const bfs::path &base) {
 // ---------------------------------------------------------------------------------
 // User data.
 
+UserDataHandler::~UserDataHandler() = default;
+
 void UserDataHandler::handle(DOMOperationType operation, const XMLCh *const key, void *data, const DOMNode *src,
                              DOMNode *dst) {
   // Xerces-C 3.2 calls the handlers of an import through the user-data table of the

@@ -507,6 +507,7 @@ boost::filesystem::path toRelativePath(const boost::filesystem::path &a, const b
 //! or deletes them.
 class UserDataHandler : public xercesc::DOMUserDataHandler {
   public:
+    ~UserDataHandler() override;
     void handle(DOMOperationType operation, const XMLCh *const key, void *data, const xercesc::DOMNode *src,
                 xercesc::DOMNode *dst) override;
 };
@@ -519,6 +520,7 @@ extern UserDataHandler userDataHandler;
 class LocationInfoFilter : public xercesc::DOMLSParserFilter {
   public:
     explicit LocationInfoFilter(DOMParser *parser_) : parser(parser_) {}
+    ~LocationInfoFilter() override;
     FilterAction acceptNode(xercesc::DOMNode *n) override;
     FilterAction startElement(xercesc::DOMElement *e) override;
     xercesc::DOMNodeFilter::ShowType getWhatToShow() const override;
@@ -546,6 +548,7 @@ class TypeDerivativeHandler : public xercesc::PSVIHandler, virtual public talvix
 class EntityResolver : public xercesc::XMLEntityResolver {
   public:
     explicit EntityResolver(DOMParser *parser_) : parser(parser_) {}
+    ~EntityResolver() override;
     xercesc::InputSource *resolveEntity(xercesc::XMLResourceIdentifier *resourceIdentifier) override;
 
   private:

@@ -187,6 +187,8 @@ void checkIntegerEmbedData(const DOMElement *e, const DOMDocument *doc) {
 // ---------------------------------------------------------------------------------
 // Line numbers.
 
+LocationInfoFilter::~LocationInfoFilter() = default;
+
 DOMLSParserFilter::FilterAction LocationInfoFilter::acceptNode(DOMNode *) { return FILTER_ACCEPT; }
 
 DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) {
@@ -242,6 +244,8 @@ bool isDerivedFrom(const DOMNode *node, const FQN &baseTypeName) {
 
 // ---------------------------------------------------------------------------------
 // Schema imports.
+
+EntityResolver::~EntityResolver() = default;
 
 InputSource *EntityResolver::resolveEntity(XMLResourceIdentifier *resourceIdentifier) {
   if (resourceIdentifier->getResourceIdentifierType() != XMLResourceIdentifier::SchemaImport)
