@@ -495,8 +495,12 @@ void DOMParser::serialize(DOMNode *n, const bfs::path &outputSource) {
   XMLFileLock lock(outputSource, true);
   std::shared_ptr<DOMParser> parser = parserOfNode(n);
   TemporarilyConvertEmbedDataToEmbedPI addPIs(n, blankTextRemover(parser));
-  const bool ok = xercesCall("Serializing the document failed",
-                             [&] { return ser->writeToURI(n, X() % outputSource.string()); });
+  bool ok;
+  try {
+    ok = xercesCall("", [&] { return ser->writeToURI(n, X() % outputSource.string()); });
+  } catch (const std::runtime_error &) {
+    ok = false;
+  }
   if (!ok)
     throw std::runtime_error("Serializing the document failed.");
 }

@@ -370,8 +370,16 @@ TEST_F(ParserTest, SerializeRoundTripKeepsLocationData) {
   EXPECT_NE(str.find("<?Plexary_LineNr"), std::string::npos);
   EXPECT_EQ(countPIs(doc.get()), 0);
 
-  // Writing into a directory that does not exist fails with the documented message.
+  // A lock file that cannot be made, and a write that fails, are reported; the location
+  // processing instructions are gone again in both cases.
   EXPECT_THROW(DOMParser::serialize(doc.get(), "nodir/out.xml"), std::system_error);
+  try {
+    DOMParser::serialize(doc.get(), "sub");
+    FAIL();
+  } catch (const std::runtime_error &ex) {
+    EXPECT_STREQ(ex.what(), "Serializing the document failed.");
+  }
+  EXPECT_EQ(countPIs(doc.get()), 0);
 }
 
 TEST_F(ParserTest, BlankTextOfElementOnlyContentIsDroppedOnlyWhenValidating) {
