@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <gtest/gtest.h>
+#include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem.hpp>
 #include "xmlhelper/dom.h"
 
@@ -26,8 +27,8 @@ class TempDirTest : public ::testing::Test {
         const bfs::path rel = bfs::relative(it->path(), src);
         if (bfs::is_directory(it->path()))
           bfs::create_directories(dir / rel);
-        else
-          bfs::copy_file(it->path(), dir / rel);
+        else // fixtures name the library's namespace as @PLEXARY_URI@
+          writeFile(dir / rel, boost::replace_all_copy(readFile(it->path()), "@PLEXARY_URI@", Plexary::plexaryURI));
       }
       bfs::current_path(dir);
       unsetenv("PLEXARY_ERROROUTPUT");
