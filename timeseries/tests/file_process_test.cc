@@ -27,6 +27,11 @@ protected:
                                          {"CHRONAK_FIXAFTER", std::to_string(fixAfterMs)}};
 
   void SetUp() override { chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n"); }
+  // Peers that a test leaves blocked are killed at its end and leave their block behind.
+  void TearDown() override {
+    if (boost::filesystem::exists(file))
+      boost::interprocess::shared_memory_object::remove(H5::File::createShmName(file).c_str());
+  }
 
   std::unique_ptr<Peer> peer() { return std::make_unique<Peer>(CHRONAK_TEST_PEER, std::vector<std::string>{}, env); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
@@ -23,8 +24,13 @@ public:
   }
   ~TestDirectory() {
     setenv("HOME", oldHome.c_str(), 1);
-    boost::system::error_code ec;
-    boost::filesystem::remove_all(dir, ec);
+    // A keep-alive thread that is still ending may write the settings file meanwhile.
+    for (int attempt = 0; attempt < 20 && boost::filesystem::exists(dir); ++attempt) {
+      boost::system::error_code ec;
+      boost::filesystem::remove_all(dir, ec);
+      if (ec)
+        usleep(10000);
+    }
   }
   TestDirectory(const TestDirectory &) = delete;
   TestDirectory &operator=(const TestDirectory &) = delete;
