@@ -25,7 +25,7 @@ template <class AT> class Matrix<Diagonal, Ref, Ref, AT> {
   int n;
 
   Matrix() : memory(), ele(nullptr), n(0) {}
-  explicit Matrix(int n_) : Matrix(n_, INIT, AT(0)) {}
+  explicit Matrix(int n_) : Matrix(n_, NONINIT) { detail::clearNumeric(*this); }
   Matrix(int n_, Noinit) : memory(static_cast<long long>(detail::checkedCount<AT>(n_))), ele(memory.get()), n(n_) {}
   Matrix(int n_, Init, const AT& a) : Matrix(n_, NONINIT) { init(a); }
   Matrix(int n_, Eye, const AT& a = AT(1)) : Matrix(n_, NONINIT) { init(a); }
@@ -76,7 +76,7 @@ template <class AT> class Matrix<Diagonal, Ref, Ref, AT> {
   }
   Matrix& resize(int n_, Init, const AT& a) { return resize(n_, NONINIT).init(a); }
   Matrix& resize(int n_, Eye, const AT& a = AT(1)) { return resize(n_, NONINIT).init(a); }
-  Matrix& resize(int n_) { return resize(n_, INIT, AT(0)); }
+  Matrix& resize(int n_) { return detail::clearNumeric(resize(n_, NONINIT)); }
 
   Matrix& init(const AT& a) {
     for (int i = 0; i < n; ++i) ele[i] = a;
@@ -101,7 +101,7 @@ template <class AT> class Matrix<Diagonal, Ref, Ref, AT> {
   }
   const Matrix& T() const { return *this; }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 };
 
 } // namespace talvix

@@ -5,6 +5,7 @@
 // storage order (column by column for Ref storage, row by row otherwise) and reads the
 // source through its element access, so any pair of storages converts correctly.
 
+#include <complex>
 #include <type_traits>
 
 #include "matrix/types.h"
@@ -72,6 +73,17 @@ template <class D, class S> inline void copyBlock(D& dst, const S& src, int i0, 
 
 template <class D, class S> inline void copyTransposed(D& dst, const S& src) {
   forEach(dst, dst.rows(), dst.cols(), [&](int i, int j) { dst(i, j) = src(j, i); });
+}
+
+template <class AT> struct IsComplex : std::false_type {};
+template <class T> struct IsComplex<std::complex<T>> : std::true_type {};
+
+// A new object made with sizes alone: numeric elements are zero, class-type elements stay
+// as their storage default-constructed them (symbolic 0, or fresh independent variables).
+template <class M> inline M& clearNumeric(M& A) {
+  typedef typename M::value_type AT;
+  if constexpr (std::is_arithmetic_v<AT> || IsComplex<AT>::value) A.init(AT(0));
+  return A;
 }
 
 // x(i) = list[i] for the first x.size() entries of the list.

@@ -138,7 +138,7 @@ template <int M, int N, class AT> class Matrix<General, Fixed<M>, Fixed<N>, AT> 
     return *this;
   }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 };
 
 } // namespace talvix

@@ -32,7 +32,7 @@ template <int M, class AT> class Matrix<General, Fixed<M>, Var, AT> {
   AT* ele;  // owned array of M*N elements, row by row
 
   Matrix() : N(0), ele(nullptr) {}
-  explicit Matrix(int n) : Matrix(n, INIT, AT(0)) {}
+  explicit Matrix(int n) : Matrix(n, NONINIT) { detail::clearNumeric(*this); }
   Matrix(int n, Noinit) : N(0), ele(detail::allocateArray<AT>(M, n)) { N = n; }
   Matrix(int n, Init, const AT& a) : Matrix(n, NONINIT) { init(a); }
   Matrix(int n, Eye, const AT& a = AT(1)) : Matrix(n, NONINIT) { init(EYE, a); }
@@ -112,7 +112,7 @@ template <int M, class AT> class Matrix<General, Fixed<M>, Var, AT> {
   }
   Matrix& resize(int n, Init, const AT& a) { return resize(n, NONINIT).init(a); }
   Matrix& resize(int n, Eye, const AT& a = AT(1)) { return resize(n, NONINIT).init(EYE, a); }
-  Matrix& resize(int n) { return resize(n, INIT, AT(0)); }
+  Matrix& resize(int n) { return detail::clearNumeric(resize(n, NONINIT)); }
   Matrix& resize(int, int n, Noinit) { return resize(n, NONINIT); }
   Matrix& resize(int, int n, Init, const AT& a) { return resize(n, INIT, a); }
   Matrix& resize(int, int n, Eye, const AT& a = AT(1)) { return resize(n, EYE, a); }
@@ -181,7 +181,7 @@ template <int M, class AT> class Matrix<General, Fixed<M>, Var, AT> {
     return *this;
   }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 
  private:
   Matrix& take(Matrix& A) noexcept {

@@ -35,7 +35,7 @@ template <class AT> class Matrix<General, Ref, Ref, AT> {
   // Empty: a block holding only its count, no elements, m = n = lda = 0.
   Matrix() : memory(), ele(nullptr), m(0), n(0), lda(0) {}
   // m x n zero matrix.
-  Matrix(int m_, int n_) : Matrix(m_, n_, NONINIT) { detail::fillElements(*this, AT(0)); }
+  Matrix(int m_, int n_) : Matrix(m_, n_, NONINIT) { detail::clearNumeric(*this); }
   Matrix(int m_, int n_, Noinit)
       : memory(static_cast<long long>(detail::checkedCount<AT>(m_, n_))), ele(memory.get()), m(m_), n(n_), lda(m_) {}
   Matrix(int m_, int n_, Init, const AT& a) : Matrix(m_, n_, NONINIT) { detail::fillElements(*this, a); }
@@ -108,7 +108,7 @@ template <class AT> class Matrix<General, Ref, Ref, AT> {
   }
   Matrix& resize(int m_, int n_, Init, const AT& a) { return resize(m_, n_, NONINIT).init(a); }
   Matrix& resize(int m_, int n_, Eye, const AT& a = AT(1)) { return resize(m_, n_, NONINIT).init(EYE, a); }
-  Matrix& resize(int m_, int n_) { return resize(m_, n_, INIT, AT(0)); }
+  Matrix& resize(int m_, int n_) { return detail::clearNumeric(resize(m_, n_, NONINIT)); }
 
   Matrix& init(const AT& a) {
     detail::fillElements(*this, a);
@@ -200,7 +200,7 @@ template <class AT> class Matrix<General, Ref, Ref, AT> {
     return count;
   }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 };
 
 } // namespace talvix

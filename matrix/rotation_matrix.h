@@ -97,7 +97,7 @@ template <class AT> class Matrix<Rotation, Fixed<3>, Fixed<3>, AT> {
     return *this;
   }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 };
 
 } // namespace talvix

@@ -93,7 +93,7 @@ template <class AT> class RowVector<Ref, AT> : public Matrix<General, Ref, Ref, 
     Base::resize(1, n_, INIT, a);
     return *this;
   }
-  RowVector& resize(int n_) { return resize(n_, INIT, AT(0)); }
+  RowVector& resize(int n_) { return detail::clearNumeric(resize(n_, NONINIT)); }
   RowVector& init(const AT& a) {
     Base::init(a);
     return *this;
@@ -131,7 +131,7 @@ template <class AT> class RowVector<Ref, AT> : public Matrix<General, Ref, Ref, 
     return x;
   }
 
-  explicit operator std::vector<AT>() const {
+  operator std::vector<AT>() const {
     std::vector<AT> v(n);
     for (int j = 0; j < n; ++j) v[j] = (*this)(j);
     return v;
@@ -211,7 +211,7 @@ template <class AT> class RowVector<Var, AT> : public Matrix<General, Fixed<1>, 
     Base::resize(n, INIT, a);
     return *this;
   }
-  RowVector& resize(int n) { return resize(n, INIT, AT(0)); }
+  RowVector& resize(int n) { return detail::clearNumeric(resize(n, NONINIT)); }
   RowVector& init(const AT& a) {
     Base::init(a);
     return *this;
@@ -238,7 +238,7 @@ template <class AT> class RowVector<Var, AT> : public Matrix<General, Fixed<1>, 
     return x;
   }
 
-  explicit operator std::vector<AT>() const { return std::vector<AT>(ele, ele + N); }
+  operator std::vector<AT>() const { return std::vector<AT>(ele, ele + N); }
 };
 
 template <int N, class AT> class RowVector<Fixed<N>, AT> : public Matrix<General, Fixed<1>, Fixed<N>, AT> {
@@ -297,7 +297,7 @@ template <int N, class AT> class RowVector<Fixed<N>, AT> : public Matrix<General
     return x;
   }
 
-  explicit operator std::vector<AT>() const { return std::vector<AT>(ele, ele + N); }
+  operator std::vector<AT>() const { return std::vector<AT>(ele, ele + N); }
 };
 
 } // namespace talvix

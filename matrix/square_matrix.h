@@ -73,7 +73,7 @@ template <class AT> class SquareMatrix<Ref, AT> : public Matrix<General, Ref, Re
     Base::resize(n_, n_, EYE, a);
     return *this;
   }
-  SquareMatrix& resize(int n_) { return resize(n_, INIT, AT(0)); }
+  SquareMatrix& resize(int n_) { return detail::clearNumeric(resize(n_, NONINIT)); }
 
   // View on the square block I x I of A.
   SquareMatrix& ref(const Base& A, const RangeV& I) {
@@ -157,7 +157,7 @@ template <class AT> class SquareMatrix<Var, AT> : public Matrix<General, Var, Va
     Base::resize(n, n, EYE, a);
     return *this;
   }
-  SquareMatrix& resize(int n) { return resize(n, INIT, AT(0)); }
+  SquareMatrix& resize(int n) { return detail::clearNumeric(resize(n, NONINIT)); }
 
   SquareMatrix T() const {
     SquareMatrix A(N, NONINIT);

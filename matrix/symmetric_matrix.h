@@ -42,7 +42,7 @@ template <class AT> class Matrix<Symmetric, Ref, Ref, AT> {
   int lda;  // leading dimension
 
   Matrix() : memory(), ele(nullptr), n(0), lda(0) {}
-  explicit Matrix(int n_) : Matrix(n_, INIT, AT(0)) {}
+  explicit Matrix(int n_) : Matrix(n_, NONINIT) { detail::clearNumeric(*this); }
   Matrix(int n_, Noinit)
       : memory(static_cast<long long>(detail::checkedCount<AT>(n_, n_))), ele(memory.get()), n(n_), lda(n_) {}
   Matrix(int n_, Init, const AT& a) : Matrix(n_, NONINIT) { detail::fillLower(*this, a, false); }
@@ -105,7 +105,7 @@ template <class AT> class Matrix<Symmetric, Ref, Ref, AT> {
   }
   Matrix& resize(int n_, Init, const AT& a) { return resize(n_, NONINIT).init(a); }
   Matrix& resize(int n_, Eye, const AT& a = AT(1)) { return resize(n_, NONINIT).init(EYE, a); }
-  Matrix& resize(int n_) { return resize(n_, INIT, AT(0)); }
+  Matrix& resize(int n_) { return detail::clearNumeric(resize(n_, NONINIT)); }
 
   Matrix& init(const AT& a) {
     detail::fillLower(*this, a, false);
@@ -180,7 +180,7 @@ template <class AT> class Matrix<Symmetric, Ref, Ref, AT> {
     return *this;
   }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 };
 
 template <class AT> class Matrix<Symmetric, Var, Var, AT> {
@@ -194,7 +194,7 @@ template <class AT> class Matrix<Symmetric, Var, Var, AT> {
   AT* ele;  // owned row-major array of M*M, lower triangle used
 
   Matrix() : M(0), ele(nullptr) {}
-  explicit Matrix(int n) : Matrix(n, INIT, AT(0)) {}
+  explicit Matrix(int n) : Matrix(n, NONINIT) { detail::clearNumeric(*this); }
   Matrix(int n, Noinit) : M(0), ele(detail::allocateArray<AT>(n, n)) { M = n; }
   Matrix(int n, Init, const AT& a) : Matrix(n, NONINIT) { detail::fillLower(*this, a, false); }
   Matrix(int n, Eye, const AT& a = AT(1)) : Matrix(n, NONINIT) { detail::fillLower(*this, a, true); }
@@ -259,7 +259,7 @@ template <class AT> class Matrix<Symmetric, Var, Var, AT> {
   }
   Matrix& resize(int n, Init, const AT& a) { return resize(n, NONINIT).init(a); }
   Matrix& resize(int n, Eye, const AT& a = AT(1)) { return resize(n, NONINIT).init(EYE, a); }
-  Matrix& resize(int n) { return resize(n, INIT, AT(0)); }
+  Matrix& resize(int n) { return detail::clearNumeric(resize(n, NONINIT)); }
 
   Matrix& init(const AT& a) {
     detail::fillLower(*this, a, false);
@@ -308,7 +308,7 @@ template <class AT> class Matrix<Symmetric, Var, Var, AT> {
     return *this;
   }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 
  private:
   Matrix& take(Matrix& A) noexcept {
@@ -410,7 +410,7 @@ template <int M, class AT> class Matrix<Symmetric, Fixed<M>, Fixed<M>, AT> {
     return *this;
   }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 };
 
 } // namespace talvix

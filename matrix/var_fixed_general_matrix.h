@@ -30,7 +30,7 @@ template <int N, class AT> class Matrix<General, Var, Fixed<N>, AT> {
   AT* ele;  // owned array of M*N elements, row by row
 
   Matrix() : M(0), ele(nullptr) {}
-  explicit Matrix(int m) : Matrix(m, INIT, AT(0)) {}
+  explicit Matrix(int m) : Matrix(m, NONINIT) { detail::clearNumeric(*this); }
   Matrix(int m, Noinit) : M(0), ele(detail::allocateArray<AT>(m, N)) { M = m; }
   Matrix(int m, Init, const AT& a) : Matrix(m, NONINIT) { init(a); }
   Matrix(int m, Eye, const AT& a = AT(1)) : Matrix(m, NONINIT) { init(EYE, a); }
@@ -107,7 +107,7 @@ template <int N, class AT> class Matrix<General, Var, Fixed<N>, AT> {
   }
   Matrix& resize(int m, Init, const AT& a) { return resize(m, NONINIT).init(a); }
   Matrix& resize(int m, Eye, const AT& a = AT(1)) { return resize(m, NONINIT).init(EYE, a); }
-  Matrix& resize(int m) { return resize(m, INIT, AT(0)); }
+  Matrix& resize(int m) { return detail::clearNumeric(resize(m, NONINIT)); }
   Matrix& resize(int m, int, Noinit) { return resize(m, NONINIT); }
   Matrix& resize(int m, int, Init, const AT& a) { return resize(m, INIT, a); }
   Matrix& resize(int m, int, Eye, const AT& a = AT(1)) { return resize(m, EYE, a); }
@@ -169,7 +169,7 @@ template <int N, class AT> class Matrix<General, Var, Fixed<N>, AT> {
     return *this;
   }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 
  private:
   Matrix& take(Matrix& A) noexcept {

@@ -31,7 +31,7 @@ template <class AT> class Matrix<General, Var, Var, AT> {
   AT* ele;  // owned array of M*N elements, row by row
 
   Matrix() : M(0), N(0), ele(nullptr) {}
-  Matrix(int m, int n) : Matrix(m, n, INIT, AT(0)) {}
+  Matrix(int m, int n) : Matrix(m, n, NONINIT) { detail::clearNumeric(*this); }
   Matrix(int m, int n, Noinit) : M(0), N(0), ele(detail::allocateArray<AT>(m, n)) {
     M = m;
     N = n;
@@ -114,7 +114,7 @@ template <class AT> class Matrix<General, Var, Var, AT> {
   }
   Matrix& resize(int m, int n, Init, const AT& a) { return resize(m, n, NONINIT).init(a); }
   Matrix& resize(int m, int n, Eye, const AT& a = AT(1)) { return resize(m, n, NONINIT).init(EYE, a); }
-  Matrix& resize(int m, int n) { return resize(m, n, INIT, AT(0)); }
+  Matrix& resize(int m, int n) { return detail::clearNumeric(resize(m, n, NONINIT)); }
 
   Matrix& init(const AT& a) {
     std::fill(ele, ele + M * N, a);
@@ -182,7 +182,7 @@ template <class AT> class Matrix<General, Var, Var, AT> {
     return *this;
   }
 
-  explicit operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
+  operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 
  private:
   Matrix& take(Matrix& A) noexcept {

@@ -100,7 +100,7 @@ template <class AT> class Vector<Ref, AT> : public Matrix<General, Ref, Ref, AT>
     Base::resize(m_, 1, EYE, a);
     return *this;
   }
-  Vector& resize(int m_) { return resize(m_, INIT, AT(0)); }
+  Vector& resize(int m_) { return detail::clearNumeric(resize(m_, NONINIT)); }
   Vector& init(const AT& a) {
     Base::init(a);
     return *this;
@@ -151,7 +151,7 @@ template <class AT> class Vector<Ref, AT> : public Matrix<General, Ref, Ref, AT>
     return x;
   }
 
-  explicit operator std::vector<AT>() const { return std::vector<AT>(ele, ele + m); }
+  operator std::vector<AT>() const { return std::vector<AT>(ele, ele + m); }
 };
 
 template <class AT> class Vector<Var, AT> : public Matrix<General, Var, Fixed<1>, AT> {
@@ -232,7 +232,7 @@ template <class AT> class Vector<Var, AT> : public Matrix<General, Var, Fixed<1>
     Base::resize(m, EYE, a);
     return *this;
   }
-  Vector& resize(int m) { return resize(m, INIT, AT(0)); }
+  Vector& resize(int m) { return detail::clearNumeric(resize(m, NONINIT)); }
   Vector& init(const AT& a) {
     Base::init(a);
     return *this;
@@ -265,7 +265,7 @@ template <class AT> class Vector<Var, AT> : public Matrix<General, Var, Fixed<1>
     return x;
   }
 
-  explicit operator std::vector<AT>() const { return std::vector<AT>(ele, ele + M); }
+  operator std::vector<AT>() const { return std::vector<AT>(ele, ele + M); }
 };
 
 template <int M, class AT> class Vector<Fixed<M>, AT> : public Matrix<General, Fixed<M>, Fixed<1>, AT> {
@@ -341,7 +341,7 @@ template <int M, class AT> class Vector<Fixed<M>, AT> : public Matrix<General, F
     return x;
   }
 
-  explicit operator std::vector<AT>() const { return std::vector<AT>(ele, ele + M); }
+  operator std::vector<AT>() const { return std::vector<AT>(ele, ele + M); }
 };
 
 } // namespace talvix
