@@ -1,0 +1,78 @@
+// Appending rows through the bodies allocates nothing (as long as the rows go into the
+// series' row cache): counted with a replaced global operator new.
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <gtest/gtest.h>
+#include "visualisation/arrow.h"
+#include "visualisation/coil_spring.h"
+#include "visualisation/cube.h"
+#include "visualisation/dynamic_point_set.h"
+#include "visualisation/group.h"
+#include "visualisation/object_factory.h"
+#include "visualisation/tests/glimra_test_util.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// GCC takes the replaced operator new for the library one and warns about free().
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void *operator new(std::size_t n) {
+  ++allocations;
+  if (void *p = std::malloc(n ? n : 1))
+    return p;
+  throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+
+using namespace Glimra;
+
+namespace {
+
+TEST(Append, AllocatesNothing) {
+  glimra_test::TestDirectory dir;
+  auto top = ObjectFactory::create<Group>();
+  top->setName("a");
+  top->setFileName(dir / "a.glmrx");
+  auto cube = ObjectFactory::create<Cube>();
+  cube->setName("cube");
+  top->addObject(cube);
+  auto arrow = ObjectFactory::create<Arrow>();
+  arrow->setName("arrow");
+  top->addObject(arrow);
+  auto spring = ObjectFactory::create<CoilSpring>();
+  spring->setName("spring");
+  top->addObject(spring);
+  auto points = ObjectFactory::create<DynamicPointSet>();
+  points->setName("points");
+  points->setNumberOfVertexPositions(100);
+  top->addObject(points);
+  top->write();
+
+  long counted = allocations;
+  auto probe = std::make_unique<double>(1.0);
+  ASSERT_GT(allocations, counted) << "the counting operator new is not in use";
+
+  std::vector<double> row8(8, 1.0), row401(401, 2.0);
+  std::array<double, 8> fixed{};
+  for (double color : {std::numeric_limits<double>::quiet_NaN(), 0.5}) {
+    SCOPED_TRACE(color);
+    cube->setDynamicColor(color);
+    arrow->setDynamicColor(color);
+    spring->setDynamicColor(color);
+    long before = allocations;
+    for (int i = 0; i < 20; ++i) {
+      cube->append(row8);
+      cube->append(fixed);
+      arrow->append(row8);
+      spring->append(row8);
+      points->append(row401);
+    }
+    EXPECT_EQ(allocations - before, 0);
+  }
+}
+
+}
