@@ -7,6 +7,9 @@
 
 #include "matrix/matrices.h"
 
+// The sanitizers replace operator new themselves: counting is left out there.
+#ifndef JORVAK_SANITIZE
+
 namespace {
 long allocations = 0;
 }
@@ -93,3 +96,5 @@ TEST(Allocation, ARefObjectIsOneAllocation) {
 
 } // namespace
 } // namespace talvix
+
+#endif
