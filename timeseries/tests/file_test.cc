@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <memory>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -93,6 +94,26 @@ TEST_F(SeriesFile, ReaderOfBadFilesTakesPartAndFailsOnAccess) {
         << warn.get();
     EXPECT_EQ(warn.get().find("destructor"), std::string::npos) << warn.get();
   }
+}
+
+TEST_F(SeriesFile, KeepAliveRenewsTheTimeStampAndWritesMissingSettings) {
+  fs::remove(dir / ".config" / "jorvak-suite" / "chronak.ini");
+  H5::File writer(path, H5::File::write);
+  auto *entry = &writer.getSharedMemory()->processes[0];
+  ASSERT_EQ(entry->UUID, writer.getProcessUUID());
+  EXPECT_EQ(entry->pid, getpid());
+  const auto first = entry->lastAliveTime;
+  const fs::path settings = dir / ".config" / "jorvak-suite" / "chronak.ini";
+  EXPECT_TRUE(eventually([&] { return fs::exists(settings); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::ifstream in(settings.string());
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "[keepAlive]\nfixAfter=3000\npingFrequency=1000\n");
+  // With the period now in the file (1 s), the next pass renews the stamp.
+  EXPECT_TRUE(eventually([&] {
+    H5::Internal::ScopedLock lock(writer.getSharedMemory()->mutex, &writer, "test");
+    return entry->lastAliveTime > first;
+  }));
 }
 
 TEST_F(SeriesFile, RoleErrors) {
