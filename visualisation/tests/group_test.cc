@@ -269,12 +269,18 @@ TEST(Group, ReadingWithoutOrWithIncompleteData) {
     auto late = make<Group>("late");
     late->addObject(make<Cube>("lateCube"));
     t.top->addObject(late);
+    t.top->addObject(make<Arrow>("lateArrow"));
     t.top->write(true, false);
   }
   {
     glimra_test::DebugCapture debug;
     auto top = readTree(file);
     EXPECT_THAT(debug.get(), HasSubstr("Unable to open the HDF5 Group 'late'. Using 0 for all data."));
+    EXPECT_THAT(debug.get(), HasSubstr("Unable to open the HDF5 Group 'lateArrow'. Using 0 for all data."));
+    auto lateArrow = child<Arrow>(top, 5);
+    EXPECT_EQ(lateArrow->getHDF5Group(), nullptr);
+    EXPECT_EQ(lateArrow->getRows(), 0);
+    EXPECT_EQ(lateArrow->getRow(0), std::vector<double>(8, 0.0));
     EXPECT_EQ(child<Cube>(top, 0)->getRows(), 1);
     auto late = child<Group>(top, 4);
     EXPECT_EQ(late->getHDF5Group(), nullptr);
@@ -286,7 +292,7 @@ TEST(Group, ReadingWithoutOrWithIncompleteData) {
   auto top = readTree(file);
   EXPECT_THAT(debug.get(), testing::Not(HasSubstr("Unable")));
   EXPECT_EQ(top->getHDF5Group(), nullptr);
-  EXPECT_EQ(top->getObjects().size(), 5u);
+  EXPECT_EQ(top->getObjects().size(), 6u);
   EXPECT_EQ(child<Cube>(top, 0)->getRows(), 0);
 }
 

@@ -141,6 +141,11 @@ TEST(SWMR, AReaderFollowsAWriterProcess) {
   ASSERT_TRUE(cube && points);
   EXPECT_EQ(cube->getRows(), 0);
 
+  // Callbacks set after read do not reach the open data file.
+  Signal late;
+  top->setRefreshCallback(late.callback());
+  top->setCloseRequestCallback(late.callback());
+
   // 5 rows stay in the writer's row cache until a reader asks for a flush; 150 more fill it.
   for (auto [append, total] : {std::pair<int, int>{5, 5}, {150, 155}}) {
     SCOPED_TRACE(total);
@@ -168,6 +173,7 @@ TEST(SWMR, AReaderFollowsAWriterProcess) {
   top.reset();
   EXPECT_EQ(second.line(), "ready");
   second.send("quit");
+  EXPECT_EQ(late.get(), 0);
 }
 
 }
