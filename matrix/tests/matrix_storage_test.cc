@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -395,6 +396,39 @@ TEST(Assignment, ResizingAssignmentOfFixedRowsChecksTheRowCount) {
   EXPECT_THROW(B <<= MatV(2, 2), std::runtime_error);
   SymMat S;
   EXPECT_THROW(S <<= Mat(2, 3), std::runtime_error);
+}
+
+TEST(Assignment, SizeChecksOfTheReadersAssignmentsNameSourceAndCondition) {
+  struct Case {
+    const char* what;
+    std::function<void()> assign;
+    std::string source, condition;
+  };
+  const std::vector<Case> table = {
+      {"fixed 3x3 from 2x3", [] { Mat3x3 A; A = Mat(2, 3); }, "fixed_general_matrix", "A.rows() == M"},
+      {"fixed 3x3 from 3x2", [] { Mat3x3 A; A = MatV(3, 2); }, "fixed_general_matrix", "A.cols() == N"},
+      {"run-time rows x 3 from 4 columns", [] { MatVx3 A; A <<= MatV(1, 4); }, "var_fixed_general_matrix",
+       "N == src.cols()"},
+      {"3 x run-time columns from 2 rows", [] { Mat3xV A; A <<= Mat(2, 4); }, "fixed_var_general_matrix",
+       "M == src.rows()"},
+      {"symmetric from 2x3", [] { SymMat A; A <<= Mat(2, 3); }, "symmetric_matrix", "A.rows() == A.cols()"},
+  };
+  for (const Case& c : table) {
+    try {
+      c.assign();
+      ADD_FAILURE() << c.what << ": no exception";
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(c.source + ":", 0), 0u) << what;
+      EXPECT_NE(what.find(": Assertion `" + c.condition + "' failed."), std::string::npos) << what;
+    }
+  }
+  Mat3x3 ok;
+  ok = RotMat3(EYE);
+  EXPECT_EQ(ok(2, 2), 1);
+  const SqrMat empty(0, INIT, 1.0);
+  EXPECT_EQ(empty.rows(), 0);
+  EXPECT_EQ(empty.cols(), 0);
 }
 
 TEST(NonZeroElements, CountsTheDiagonalAndTheElementsAboveTheThreshold) {
