@@ -27,6 +27,10 @@ void Body::openHDF5File() {
     auto p = parent.lock();
     if (!p || !p->getHDF5Group())
       throw std::runtime_error("no parent data group");
+    // Below the first level environment objects never get a group: asking the data file
+    // would only fill the output with the HDF5 library's error stack.
+    if (getEnvironment() && !p->getParent().expired())
+      throw std::runtime_error("environment object");
     setDataGroup(p->getHDF5Group()->openChildObject<H5::Group>(name), p->getDataFile());
   } catch (...) {
     setDataGroup(nullptr, {});
