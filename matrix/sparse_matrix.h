@@ -39,10 +39,14 @@ template <class S> inline void shareCompressed(S& dst, const S& src) {
 }
 
 // Fresh value, row-start (rows + 1) and column blocks of its own for k entries.
+// All three are allocated before the old ones are released, so a failure changes nothing.
 template <class S> inline void allocateCompressed(S& A, int rows, int k) {
-  A.memEle.resize(static_cast<long long>(checkedCount<typename S::value_type>(k)));
-  A.memI.resize(static_cast<long long>(checkedCount<int>(static_cast<long long>(rows) + 1)));
-  A.memJ.resize(static_cast<long long>(checkedCount<int>(k)));
+  Memory<typename S::value_type> values(static_cast<long long>(checkedCount<typename S::value_type>(k)));
+  Memory<int> starts(static_cast<long long>(checkedCount<int>(static_cast<long long>(rows) + 1)));
+  Memory<int> columns(static_cast<long long>(checkedCount<int>(k)));
+  A.memEle = values;
+  A.memI = starts;
+  A.memJ = columns;
   A.ele = A.memEle.get();
   A.I = A.memI.get();
   A.J = A.memJ.get();
