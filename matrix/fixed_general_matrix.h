@@ -12,6 +12,7 @@
 #include "matrix/element_loops.h"
 #include "matrix/nested_rows.h"
 #include "matrix/range.h"
+#include "matrix/symbolic_checks.h"
 #include "matrix/talvix_assert.h"
 #include "matrix/types.h"
 
@@ -32,9 +33,17 @@ template <int M, int N, class AT> class Matrix<General, Fixed<M>, Fixed<N>, AT> 
   Matrix(Init, const AT& a) { init(a); }
   explicit Matrix(Eye, const AT& a = AT(1)) { init(EYE, a); }
   // Forms with sizes (the sizes are M and N).
-  Matrix(int, int, Noinit) {}
-  Matrix(int, int, Init, const AT& a) { init(a); }
-  Matrix(int, int, Eye, const AT& a = AT(1)) { init(EYE, a); }
+  Matrix(int m, int n, Noinit) {
+    TALVIX_SYMBOLIC_ASSERT(AT, m == M && n == N, "fixed_general_matrix", "m==M && n==N");
+  }
+  Matrix(int m, int n, Init, const AT& a) {
+    TALVIX_SYMBOLIC_ASSERT(AT, m == M && n == N, "fixed_general_matrix", "m==M && n==N");
+    init(a);
+  }
+  Matrix(int m, int n, Eye, const AT& a = AT(1)) {
+    TALVIX_SYMBOLIC_ASSERT(AT, m == M && n == N, "fixed_general_matrix", "m==M && n==N");
+    init(EYE, a);
+  }
   // From another storage: the first M x N elements of the source.
   template <class Row, class Col, class AT2> Matrix(const Matrix<General, Row, Col, AT2>& A) {
     detail::copyElements(*this, A);
@@ -65,8 +74,20 @@ template <int M, int N, class AT> class Matrix<General, Fixed<M>, Fixed<N>, AT> 
   }
   Matrix& operator<<=(const Matrix& A) { return *this = A; }
 
-  AT& operator()(int i, int j) { return ele[i * N + j]; }
-  const AT& operator()(int i, int j) const { return ele[i * N + j]; }
+  AT& operator()(int i, int j) {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "fixed_general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "fixed_general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "fixed_general_matrix", "i<M");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "fixed_general_matrix", "j<N");
+    return ele[i * N + j];
+  }
+  const AT& operator()(int i, int j) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "fixed_general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "fixed_general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "fixed_general_matrix", "i<M");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "fixed_general_matrix", "j<N");
+    return ele[i * N + j];
+  }
   AT& e(int i, int j) { return ele[i * N + j]; }
   const AT& e(int i, int j) const { return ele[i * N + j]; }
   AT& e(int i) { return ele[i]; }

@@ -16,6 +16,7 @@
 #include "matrix/memory.h"
 #include "matrix/nested_rows.h"
 #include "matrix/range.h"
+#include "matrix/symbolic_checks.h"
 #include "matrix/talvix_assert.h"
 #include "matrix/types.h"
 
@@ -38,9 +39,15 @@ template <int M, class AT> class Matrix<General, Fixed<M>, Var, AT> {
   Matrix(int n, Eye, const AT& a = AT(1)) : Matrix(n, NONINIT) { init(EYE, a); }
   // Forms with both sizes; the row count is M.
   Matrix(int, int n) : Matrix(n) {}
-  Matrix(int, int n, Noinit) : Matrix(n, NONINIT) {}
-  Matrix(int, int n, Init, const AT& a) : Matrix(n, INIT, a) {}
-  Matrix(int, int n, Eye, const AT& a = AT(1)) : Matrix(n, EYE, a) {}
+  Matrix(int m, int n, Noinit) : Matrix(n, NONINIT) {
+    TALVIX_SYMBOLIC_ASSERT(AT, m == M, "fixed_var_general_matrix", "m==M");
+  }
+  Matrix(int m, int n, Init, const AT& a) : Matrix(n, INIT, a) {
+    TALVIX_SYMBOLIC_ASSERT(AT, m == M, "fixed_var_general_matrix", "m==M");
+  }
+  Matrix(int m, int n, Eye, const AT& a = AT(1)) : Matrix(n, EYE, a) {
+    TALVIX_SYMBOLIC_ASSERT(AT, m == M, "fixed_var_general_matrix", "m==M");
+  }
   Matrix(const Matrix& A) : Matrix(A.N, NONINIT) { std::copy(A.ele, A.ele + M * N, ele); }
   Matrix(Matrix&& A) noexcept : N(A.N), ele(A.ele) {
     A.N = 0;
@@ -88,8 +95,20 @@ template <int M, class AT> class Matrix<General, Fixed<M>, Var, AT> {
   Matrix& operator<<=(const Matrix& src) { return operator<<= <General, Fixed<M>, Var, AT>(src); }
   Matrix& operator<<=(Matrix&& src) noexcept { return take(src); }
 
-  AT& operator()(int i, int j) { return ele[i * N + j]; }
-  const AT& operator()(int i, int j) const { return ele[i * N + j]; }
+  AT& operator()(int i, int j) {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "fixed_var_general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "fixed_var_general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "fixed_var_general_matrix", "i<M");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "fixed_var_general_matrix", "j<N");
+    return ele[i * N + j];
+  }
+  const AT& operator()(int i, int j) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "fixed_var_general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "fixed_var_general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "fixed_var_general_matrix", "i<M");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "fixed_var_general_matrix", "j<N");
+    return ele[i * N + j];
+  }
   AT& e(int i, int j) { return ele[i * N + j]; }
   const AT& e(int i, int j) const { return ele[i * N + j]; }
   AT* operator()() { return ele; }
@@ -173,6 +192,8 @@ template <int M, class AT> class Matrix<General, Fixed<M>, Var, AT> {
     return *this;
   }
   template <class S, class AT2> Matrix& set(int j, const Vector<S, AT2>& x) {
+    TALVIX_SYMBOLIC_ASSERT(AT, j < cols(), "fixed_var_general_matrix", "j<cols()");
+    TALVIX_SYMBOLIC_ASSERT(AT, rows() == x.size(), "fixed_var_general_matrix", "rows()==x.size()");
     for (int i = 0; i < M; ++i) ele[i * N + j] = x(i);
     return *this;
   }

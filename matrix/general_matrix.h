@@ -15,6 +15,7 @@
 #include "matrix/memory.h"
 #include "matrix/nested_rows.h"
 #include "matrix/range.h"
+#include "matrix/symbolic_checks.h"
 #include "matrix/types.h"
 
 namespace talvix {
@@ -82,8 +83,20 @@ template <class AT> class Matrix<General, Ref, Ref, AT> {
   // Makes this a view on the whole of A.
   Matrix& operator&=(const Matrix& A) { return ref(A); }
 
-  AT& operator()(int i, int j) { return ele[i + j * lda]; }
-  const AT& operator()(int i, int j) const { return ele[i + j * lda]; }
+  AT& operator()(int i, int j) {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < m, "general_matrix", "i<m");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < n, "general_matrix", "j<n");
+    return ele[i + j * lda];
+  }
+  const AT& operator()(int i, int j) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < m, "general_matrix", "i<m");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < n, "general_matrix", "j<n");
+    return ele[i + j * lda];
+  }
   AT& e(int i, int j) { return ele[i + j * lda]; }
   const AT& e(int i, int j) const { return ele[i + j * lda]; }
   AT* operator()() { return ele; }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "matrix/element_loops.h"
+#include "matrix/symbolic_checks.h"
 #include "matrix/types.h"
 
 namespace talvix {
@@ -211,9 +212,15 @@ typename detail::SumResult<A, B>::type operator-(const A& a, const B& b) {
 }
 
 // In place: a += b, a -= b element by element into a's storage (through a view, into the
-// viewed elements); a and b have the same size.
+// viewed elements); a and b have the same size (checked over symbolic elements for add).
 template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
 A& add(A& a, const B& b) {
+  if constexpr (detail::kindOf<A> == detail::kVector || detail::kindOf<A> == detail::kRowVector) {
+    TALVIX_SYMBOLIC_ASSERT(detail::ElemOf<A>, a.size() == b.size(), "linear_algebra", "a1.size() == a2.size()");
+  } else {
+    TALVIX_SYMBOLIC_ASSERT(detail::ElemOf<A>, a.rows() == b.rows(), "linear_algebra", "A1.rows() == A2.rows()");
+    TALVIX_SYMBOLIC_ASSERT(detail::ElemOf<A>, a.cols() == b.cols(), "linear_algebra", "A1.cols() == A2.cols()");
+  }
   detail::fillStored(a, [&](int i, int j) -> decltype(auto) {
     if constexpr (std::is_same_v<detail::ShapeOf<A>, Diagonal>)
       return a(i) + b(i, j);
@@ -295,6 +302,10 @@ void mult(const A& a, const B& b, C& c) {
   if constexpr (detail::isSparse<A>) {
     multSparse(a, b, c);
   } else {
+    if constexpr (detail::kindOf<B> == detail::kVector)
+      TALVIX_SYMBOLIC_ASSERT(AT, a.cols() == b.size(), "linear_algebra", "A.cols() == x.size()");
+    else
+      TALVIX_SYMBOLIC_ASSERT(AT, a.cols() == b.rows(), "linear_algebra", "A1.cols() == A2.rows()");
     const int inner = a.cols();
     detail::assignStored(c, [&](int i, int j) {
       AT sum(0);

@@ -14,6 +14,7 @@
 #include "matrix/fixed_general_matrix.h"
 #include "matrix/fixed_var_general_matrix.h"
 #include "matrix/general_matrix.h"
+#include "matrix/symbolic_checks.h"
 #include "matrix/talvix_assert.h"
 #include "matrix/vector.h"
 
@@ -65,8 +66,16 @@ template <class AT> class RowVector<Ref, AT> : public Matrix<General, Ref, Ref, 
   RowVector& operator<<=(const RowVector& x) { return operator<<= <Ref, AT>(x); }
   RowVector& operator&=(const RowVector& x) { return ref(x); }
 
-  AT& operator()(int j) { return ele[j * lda]; }
-  const AT& operator()(int j) const { return ele[j * lda]; }
+  AT& operator()(int j) {
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "row_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < n, "row_vector", "i<n");
+    return ele[j * lda];
+  }
+  const AT& operator()(int j) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "row_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < n, "row_vector", "i<n");
+    return ele[j * lda];
+  }
   AT& e(int j) { return ele[j * lda]; }
   const AT& e(int j) const { return ele[j * lda]; }
   using Base::operator();
@@ -190,8 +199,16 @@ template <class AT> class RowVector<Var, AT> : public Matrix<General, Fixed<1>, 
     return *this;
   }
 
-  AT& operator()(int j) { return ele[j]; }
-  const AT& operator()(int j) const { return ele[j]; }
+  AT& operator()(int j) {
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "var_row_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "var_row_vector", "i<N");
+    return ele[j];
+  }
+  const AT& operator()(int j) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "var_row_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "var_row_vector", "i<N");
+    return ele[j];
+  }
   AT& e(int j) { return ele[j]; }
   const AT& e(int j) const { return ele[j]; }
   using Base::operator();
@@ -250,9 +267,13 @@ template <int N, class AT> class RowVector<Fixed<N>, AT> : public Matrix<General
   RowVector() : Base() {}
   explicit RowVector(Noinit) : Base(NONINIT) {}
   RowVector(Init, const AT& a) : Base(INIT, a) {}
-  RowVector(int, Noinit) : Base(NONINIT) {}
-  RowVector(int, Init, const AT& a) : Base(INIT, a) {}
-  RowVector(int, Eye, const AT& a = AT(1)) : Base(EYE, a) {}
+  RowVector(int n, Noinit) : Base(NONINIT) { TALVIX_SYMBOLIC_ASSERT(AT, n == N, "fixed_row_vector", "n==N"); }
+  RowVector(int n, Init, const AT& a) : Base(INIT, a) {
+    TALVIX_SYMBOLIC_ASSERT(AT, n == N, "fixed_row_vector", "n==N");
+  }
+  RowVector(int n, Eye, const AT& a = AT(1)) : Base(EYE, a) {
+    TALVIX_SYMBOLIC_ASSERT(AT, n == N, "fixed_row_vector", "n==N");
+  }
   RowVector(std::initializer_list<AT> list) : Base() { detail::fillFromList(*this, list); }
   explicit RowVector(const std::vector<AT>& list) : Base() { detail::fillFromList(*this, list); }
   template <class S, class AT2> RowVector(const RowVector<S, AT2>& x) : Base(NONINIT) {
@@ -269,8 +290,16 @@ template <int N, class AT> class RowVector<Fixed<N>, AT> : public Matrix<General
   }
   template <class S, class AT2> RowVector& operator<<=(const RowVector<S, AT2>& x) { return operator=(x); }
 
-  AT& operator()(int j) { return ele[j]; }
-  const AT& operator()(int j) const { return ele[j]; }
+  AT& operator()(int j) {
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "fixed_row_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "fixed_row_vector", "i<N");
+    return ele[j];
+  }
+  const AT& operator()(int j) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "fixed_row_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "fixed_row_vector", "i<N");
+    return ele[j];
+  }
   AT& e(int j) { return ele[j]; }
   const AT& e(int j) const { return ele[j]; }
   using Base::operator();

@@ -52,6 +52,23 @@ template <> struct OperatorResult<int, double> { typedef double Type; };
 template <> struct OperatorResult<double, int> { typedef double Type; };
 template <> struct OperatorResult<std::complex<double>, std::complex<double>> { typedef std::complex<double> Type; };
 
+class SymbolicExpression;
+class IndependentVariable;
+
+namespace detail {
+// Whether AT is one of the symbolic element types. Their matrices check indices and sizes
+// through talvix_assert; over double and int that is the caller's duty and costs nothing.
+template <class AT> inline constexpr bool isSymbolic =
+    std::is_same_v<AT, SymbolicExpression> || std::is_same_v<AT, IndependentVariable>;
+} // namespace detail
+
+// An operation with a symbolic side (also with int or double on the other) builds an
+// expression.
+template <class AT1, class AT2>
+struct OperatorResult<AT1, AT2, std::enable_if_t<detail::isSymbolic<AT1> || detail::isSymbolic<AT2>>> {
+  typedef SymbolicExpression Type;
+};
+
 typedef Range<Var, Var> RangeV;
 
 typedef Vector<Ref, double> Vec;

@@ -14,6 +14,7 @@
 #include "matrix/memory.h"
 #include "matrix/nested_rows.h"
 #include "matrix/range.h"
+#include "matrix/symbolic_checks.h"
 #include "matrix/talvix_assert.h"
 #include "matrix/types.h"
 
@@ -36,9 +37,15 @@ template <int N, class AT> class Matrix<General, Var, Fixed<N>, AT> {
   Matrix(int m, Eye, const AT& a = AT(1)) : Matrix(m, NONINIT) { init(EYE, a); }
   // Forms with both sizes; the column count is N.
   Matrix(int m, int) : Matrix(m) {}
-  Matrix(int m, int, Noinit) : Matrix(m, NONINIT) {}
-  Matrix(int m, int, Init, const AT& a) : Matrix(m, INIT, a) {}
-  Matrix(int m, int, Eye, const AT& a = AT(1)) : Matrix(m, EYE, a) {}
+  Matrix(int m, int n, Noinit) : Matrix(m, NONINIT) {
+    TALVIX_SYMBOLIC_ASSERT(AT, n == N, "var_fixed_general_matrix", "n==N");
+  }
+  Matrix(int m, int n, Init, const AT& a) : Matrix(m, INIT, a) {
+    TALVIX_SYMBOLIC_ASSERT(AT, n == N, "var_fixed_general_matrix", "n==N");
+  }
+  Matrix(int m, int n, Eye, const AT& a = AT(1)) : Matrix(m, EYE, a) {
+    TALVIX_SYMBOLIC_ASSERT(AT, n == N, "var_fixed_general_matrix", "n==N");
+  }
   Matrix(const Matrix& A) : Matrix(A.M, NONINIT) { std::copy(A.ele, A.ele + M * N, ele); }
   Matrix(Matrix&& A) noexcept : M(A.M), ele(A.ele) {
     A.M = 0;
@@ -81,8 +88,20 @@ template <int N, class AT> class Matrix<General, Var, Fixed<N>, AT> {
   Matrix& operator<<=(const Matrix& src) { return operator<<= <General, Var, Fixed<N>, AT>(src); }
   Matrix& operator<<=(Matrix&& src) noexcept { return take(src); }
 
-  AT& operator()(int i, int j) { return ele[i * N + j]; }
-  const AT& operator()(int i, int j) const { return ele[i * N + j]; }
+  AT& operator()(int i, int j) {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "var_fixed_general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "var_fixed_general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "var_fixed_general_matrix", "i<M");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "var_fixed_general_matrix", "j<N");
+    return ele[i * N + j];
+  }
+  const AT& operator()(int i, int j) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "var_fixed_general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "var_fixed_general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "var_fixed_general_matrix", "i<M");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "var_fixed_general_matrix", "j<N");
+    return ele[i * N + j];
+  }
   AT& e(int i, int j) { return ele[i * N + j]; }
   const AT& e(int i, int j) const { return ele[i * N + j]; }
   AT& e(int i) { return ele[i]; }

@@ -15,6 +15,7 @@
 #include "matrix/memory.h"
 #include "matrix/nested_rows.h"
 #include "matrix/range.h"
+#include "matrix/symbolic_checks.h"
 #include "matrix/types.h"
 
 namespace talvix {
@@ -87,8 +88,20 @@ template <class AT> class Matrix<General, Var, Var, AT> {
   }
   Matrix& operator<<=(Matrix&& A) noexcept { return take(A); }
 
-  AT& operator()(int i, int j) { return ele[i * N + j]; }
-  const AT& operator()(int i, int j) const { return ele[i * N + j]; }
+  AT& operator()(int i, int j) {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "var_general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "var_general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "var_general_matrix", "i<M");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "var_general_matrix", "j<N");
+    return ele[i * N + j];
+  }
+  const AT& operator()(int i, int j) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "var_general_matrix", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, j >= 0, "var_general_matrix", "j>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "var_general_matrix", "i<M");
+    TALVIX_SYMBOLIC_ASSERT(AT, j < N, "var_general_matrix", "j<N");
+    return ele[i * N + j];
+  }
   AT& e(int i, int j) { return ele[i * N + j]; }
   const AT& e(int i, int j) const { return ele[i * N + j]; }
   AT& e(int i) { return ele[i]; }

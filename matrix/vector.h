@@ -12,6 +12,7 @@
 
 #include "matrix/fixed_general_matrix.h"
 #include "matrix/general_matrix.h"
+#include "matrix/symbolic_checks.h"
 #include "matrix/var_fixed_general_matrix.h"
 
 namespace talvix {
@@ -75,8 +76,16 @@ template <class AT> class Vector<Ref, AT> : public Matrix<General, Ref, Ref, AT>
   }
   Vector& operator&=(const Vector& x) { return ref(x); }
 
-  AT& operator()(int i) { return ele[i]; }
-  const AT& operator()(int i) const { return ele[i]; }
+  AT& operator()(int i) {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < m, "vector", "i<m");
+    return ele[i];
+  }
+  const AT& operator()(int i) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < m, "vector", "i<m");
+    return ele[i];
+  }
   AT& e(int i) { return ele[i]; }
   const AT& e(int i) const { return ele[i]; }
   using Base::operator();
@@ -207,8 +216,16 @@ template <class AT> class Vector<Var, AT> : public Matrix<General, Var, Fixed<1>
     return *this;
   }
 
-  AT& operator()(int i) { return ele[i]; }
-  const AT& operator()(int i) const { return ele[i]; }
+  AT& operator()(int i) {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "var_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "var_vector", "i<M");
+    return ele[i];
+  }
+  const AT& operator()(int i) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "var_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "var_vector", "i<M");
+    return ele[i];
+  }
   AT& e(int i) { return ele[i]; }
   const AT& e(int i) const { return ele[i]; }
   using Base::operator();
@@ -278,9 +295,11 @@ template <int M, class AT> class Vector<Fixed<M>, AT> : public Matrix<General, F
   explicit Vector(Noinit) : Base(NONINIT) {}
   Vector(Init, const AT& a) : Base(INIT, a) {}
   // Forms with a size (the size is M).
-  Vector(int, Noinit) : Base(NONINIT) {}
-  Vector(int, Init, const AT& a) : Base(INIT, a) {}
-  Vector(int, Eye, const AT& a = AT(1)) : Base(EYE, a) {}
+  Vector(int m, Noinit) : Base(NONINIT) { TALVIX_SYMBOLIC_ASSERT(AT, m == M, "fixed_vector", "m==M"); }
+  Vector(int m, Init, const AT& a) : Base(INIT, a) { TALVIX_SYMBOLIC_ASSERT(AT, m == M, "fixed_vector", "m==M"); }
+  Vector(int m, Eye, const AT& a = AT(1)) : Base(EYE, a) {
+    TALVIX_SYMBOLIC_ASSERT(AT, m == M, "fixed_vector", "m==M");
+  }
   // The first M entries of the list (the rest zero when it is shorter).
   Vector(std::initializer_list<AT> list) : Base() { detail::fillFromList(*this, list); }
   explicit Vector(const std::vector<AT>& list) : Base() { detail::fillFromList(*this, list); }
@@ -301,8 +320,16 @@ template <int M, class AT> class Vector<Fixed<M>, AT> : public Matrix<General, F
   }
   template <class S, class AT2> Vector& operator<<=(const Vector<S, AT2>& x) { return operator=(x); }
 
-  AT& operator()(int i) { return ele[i]; }
-  const AT& operator()(int i) const { return ele[i]; }
+  AT& operator()(int i) {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "fixed_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "fixed_vector", "i<M");
+    return ele[i];
+  }
+  const AT& operator()(int i) const {
+    TALVIX_SYMBOLIC_ASSERT(AT, i >= 0, "fixed_vector", "i>=0");
+    TALVIX_SYMBOLIC_ASSERT(AT, i < M, "fixed_vector", "i<M");
+    return ele[i];
+  }
   AT& e(int i) { return ele[i]; }
   const AT& e(int i) const { return ele[i]; }
   using Base::operator();
