@@ -158,6 +158,7 @@ TYPED_TEST(EvalOfContainer, AgreesWithTheTreeAndWithCForChangingValues) {
 }
 
 TYPED_TEST(EvalOfContainer, EvaluationAllocatesNothing) {
+  TALVIX_SKIP_UNLESS_COUNTING();
   using C = TypeParam;
   const IV x, y, z;
   C expr = makeContainer<C>();
