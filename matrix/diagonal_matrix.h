@@ -4,6 +4,8 @@
 // Diagonal matrix over shared storage: only the n diagonal elements are stored, element
 // (i, i) at ele[i]; every other element is 0.
 
+#include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "matrix/memory.h"
@@ -34,6 +36,21 @@ template <class AT> class Matrix<Diagonal, Ref, Ref, AT> {
   Matrix(int n_, int, Eye, const AT& a = AT(1)) : Matrix(n_, EYE, a) {}
   Matrix(const Matrix& A) : Matrix(A.n, NONINIT) {
     for (int i = 0; i < n; ++i) ele[i] = A.ele[i];
+  }
+  // From nested rows, the text of the full square matrix: n rows of n elements, element
+  // (i, i) the diagonal element i, every other element at most 1e-13 in magnitude (and
+  // dropped; a NaN passes). Rows are examined in order, each completely (its length, then
+  // its elements from the left) before the next.
+  explicit Matrix(const NestedRows<AT>& rows) : Matrix(static_cast<int>(rows.size()), NONINIT) {
+    for (int i = 0; i < n; ++i) {
+      if (rows[i].size() != rows.size()) throw std::runtime_error("The rows of the input have different lenght.");
+      for (int j = 0; j < n; ++j) {
+        if (i == j)
+          ele[i] = rows[i][j];
+        else if (std::abs(rows[i][j]) > 1e-13)
+          throw std::runtime_error("The input is not diagonal.");
+      }
+    }
   }
   // The diagonal of a square matrix of another shape.
   template <class Shape, class Row, class Col, class AT2>

@@ -34,7 +34,12 @@ namespace talvix {
 //           Fixed<2..6> x Fixed<1>, Fixed<1> x Fixed<2..6>, Fixed<2|3|6> square;
 //           Symmetric Ref, Fixed<2|3>; Rotation Fixed<3>;
 //   std::complex<double>: General Ref x Ref;
-//   int: General Ref x Ref, Var x Fixed<1>, Var x Var.
+//   int: General Ref x Ref, Var x Fixed<1>, Var x Var;
+//   double: Diagonal Ref (the full square text; off the diagonal |a| <= 1e-13, else
+//           "The input is not diagonal.", rows of other lengths "The rows of the input
+//           have different lenght.");
+//   SymbolicExpression (elements as expression texts) and IndependentVariable (UUIDs):
+//           see matrix/symbolic_matrix_text.h.
 template <class Shape, class Row, class Col, class AT>
 std::istream &operator>>(std::istream &s, Matrix<Shape, Row, Col, AT> &A);
 

@@ -337,16 +337,11 @@ Vector<Fixed<3>, detail::ElemResult<A, B>> crossProduct(const A& a, const B& b) 
 
 // Cross-product matrix: tilde(a) * b == crossProduct(a, b). The zeros are +0.
 template <class S, class AT> SquareMatrix<S, AT> tilde(const Vector<S, AT>& a) {
+  const AT x = a(0), y = a(1), z = a(2);
+  const AT rows[3][3] = {{AT(0), -z, y}, {z, AT(0), -x}, {-y, x, AT(0)}};
   SquareMatrix<S, AT> t(3, NONINIT);
-  t(0, 0) = AT(0);
-  t(0, 1) = -a(2);
-  t(0, 2) = a(1);
-  t(1, 0) = a(2);
-  t(1, 1) = AT(0);
-  t(1, 2) = -a(0);
-  t(2, 0) = -a(1);
-  t(2, 1) = a(0);
-  t(2, 2) = AT(0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t(i, j) = rows[i][j];
   return t;
 }
 
