@@ -109,6 +109,19 @@ void TildeLoop(benchmark::State& state) {
   for (double& x : a) x = random01();
   for (auto _ : state) {
     benchmark::DoNotOptimize(a);
+    double t[9];
+    t[0] = 0, t[1] = -a[2], t[2] = a[1];
+    t[3] = a[2], t[4] = 0, t[5] = -a[0];
+    t[6] = -a[1], t[7] = a[0], t[8] = 0;
+    benchmark::DoNotOptimize(t);
+  }
+}
+// The same with an aggregate initialiser, which the compiler turns into paired stores.
+void TildeAggregate(benchmark::State& state) {
+  double a[3];
+  for (double& x : a) x = random01();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
     double t[9] = {0, -a[2], a[1], a[2], 0, -a[0], -a[1], a[0], 0};
     benchmark::DoNotOptimize(t);
   }
@@ -167,5 +180,6 @@ BENCHMARK(CrossProduct);
 BENCHMARK(CrossProductLoop);
 BENCHMARK(Tilde);
 BENCHMARK(TildeLoop);
+BENCHMARK(TildeAggregate);
 BENCHMARK(JTMJ3xN)->Arg(6)->Arg(9)->Arg(12);
 BENCHMARK(JTMJ3xNLoop)->Arg(6)->Arg(9)->Arg(12);
