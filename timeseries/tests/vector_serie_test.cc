@@ -26,9 +26,11 @@
 extern char **environ;
 
 // Counts the C++ allocations of this test program, for the tests of the hot paths. The
-// replacement pair allocates with malloc and releases with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// replacement pair allocates with malloc and releases with free. Not with the sanitizers,
+// which keep their own allocator.
 static std::atomic<long> allocations{0};
+#ifndef JORVAK_SANITIZE
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(std::size_t n) {
   ++allocations;
   if (void *p = std::malloc(n ? n : 1))
@@ -37,6 +39,7 @@ void *operator new(std::size_t n) {
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#endif
 
 using h5test::expectH5Error;
 using h5test::expectH5ErrorPrefix;
@@ -225,6 +228,9 @@ TEST(VectorSerie, RowCacheWritesFullBlocksAndFlushWritesTheRest) {
 
 // Appending into the row cache and reading a row into a buffer allocate nothing.
 TEST(VectorSerie, HotPathsAllocateNothing) {
+#ifdef JORVAK_SANITIZE
+  GTEST_SKIP() << "allocations are not counted with the sanitizers";
+#endif
   ScratchDir dir;
   H5::File file(dir.file("hot.h5"), H5::File::write);
   auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(4, 1, 100, 100);
