@@ -14,6 +14,7 @@ template <class Shape, class Row, class Col, class AT>
 std::istream &operator>>(std::istream &s, Matrix<Shape, Row, Col, AT> &A) {
   // Parsing restores the stream's flags itself; nothing below touches the stream. The
   // argument is written only after the result has been built.
+  if constexpr (detail::isSymbolic<AT>) resetSymbolicTextDepth();  // counted afresh for every read
   const std::vector<std::vector<AT>> rows = readNestedRows<AT>(s);
   if constexpr (std::is_same_v<Shape, Rotation>) {
     const Matrix<General, Fixed<3>, Fixed<3>, AT> general(rows);

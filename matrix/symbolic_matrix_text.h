@@ -10,7 +10,8 @@
 // Each element is built as soon as its text has matched: numbers become constants, a
 // UUID the variable that still exists with that UUID (else a new variable with it), an
 // operation the simplified, interned node. Operations may nest at most
-// maxSymbolicTextDepth deep; the depth is counted afresh for every read.
+// maxSymbolicTextDepth deep; the matrix readers count the depth afresh for every read
+// (resetSymbolicTextDepth before readNestedRows).
 //
 // Failures: the parse message of readNestedRows; "The symbolic expression is nested
 // deeper than ..." for too deep a text; boost::bad_lexical_cast for 36 UUID characters
@@ -28,10 +29,8 @@
 
 namespace talvix {
 
-template <>
-std::vector<std::vector<SymbolicExpression>> readNestedRows<SymbolicExpression>(std::istream &s);
-template <>
-std::vector<std::vector<IndependentVariable>> readNestedRows<IndependentVariable>(std::istream &s);
+extern template std::vector<std::vector<SymbolicExpression>> readNestedRows<SymbolicExpression>(std::istream &s);
+extern template std::vector<std::vector<IndependentVariable>> readNestedRows<IndependentVariable>(std::istream &s);
 
 } // namespace talvix
 

@@ -1,5 +1,7 @@
 #include "matrix/text_grammar.h"
 
+#include "matrix/symbolic_text.h"
+
 #include <boost/phoenix/core.hpp>
 #include <boost/phoenix/operator.hpp>
 #include <boost/phoenix/object/construct.hpp>
@@ -206,5 +208,7 @@ template <class T> std::vector<std::vector<T>> readNestedRows(std::istream &s) {
 template std::vector<std::vector<double>> readNestedRows<double>(std::istream &s);
 template std::vector<std::vector<int>> readNestedRows<int>(std::istream &s);
 template std::vector<std::vector<std::complex<double>>> readNestedRows<std::complex<double>>(std::istream &s);
+template std::vector<std::vector<SymbolicExpression>> readNestedRows<SymbolicExpression>(std::istream &s);
+template std::vector<std::vector<IndependentVariable>> readNestedRows<IndependentVariable>(std::istream &s);
 
 } // namespace talvix
