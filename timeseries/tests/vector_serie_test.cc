@@ -184,6 +184,27 @@ TEST(VectorSerie, DefaultLayoutAndSettings) {
   }
 }
 
+// A series that HDF5 cannot make is not made: no column, no row in a chunk, name taken.
+TEST(VectorSerie, CreationFailuresLeaveNoEntry) {
+  ScratchDir dir;
+  H5::File file(dir.file("bad.h5"), H5::File::write);
+  file.createChildObject<H5::SimpleDataset<int>>("taken")();
+  const char *reset = "Calling the HDF5 function failed (during reset).";
+  struct Case {
+    const char *name;
+    int cols, chunkSize;
+  };
+  for (const Case &c : {Case{"noColumns", 0, 10}, Case{"noChunk", 2, 0}, Case{"negativeChunk", 2, -3}}) {
+    SCOPED_TRACE(c.name);
+    expectH5Error([&] { file.createChildObject<H5::VectorSerie<double>>(c.name)(c.cols, 1, c.chunkSize); }, "<unknown>",
+                  reset);
+    // No entry was left: a good series of that name can be created now.
+    file.createChildObject<H5::VectorSerie<double>>(c.name)(2)->append({1.0, 2.0});
+  }
+  // Made directly (not through the registry) on a name the file holds.
+  expectH5Error([&] { H5::VectorSerie<double>(&file, "taken", 2); }, "<unknown>", reset);
+}
+
 TEST(VectorSerie, CharAndSignedCharSeriesShareTheirDatatype) {
   ScratchDir dir;
   H5::File file(dir.file("chars.h5"), H5::File::write);
