@@ -490,6 +490,11 @@ TEST(VectorSerieSwmrPeer, Reader) {
     file.refresh();
     const hsize_t rows = s->getRows();
     ASSERT_GE(rows, seen);
+    if (rows > seen) { // the length of before the refresh no longer fits a column
+      std::vector<double> column(seen);
+      h5test::expectH5Error([&] { s->getColumn(0, column.size(), column.data()); }, std::string(fn) + "/g/s",
+                            "dataset dimension does not match");
+    }
     seen = rows;
     if (seen > 0) {
       ASSERT_EQ(s->getRow(static_cast<int>(seen) - 1), peerRow(static_cast<int>(seen) - 1));
