@@ -15,10 +15,18 @@
 // at a time may set the variables and evaluate (the value slots are shared by every
 // evaluator compiled over the same variables).
 //
+// A run takes the steps in order. Steps whose effect is fixed by their kind are done in place
+// instead of through their function object: a symbol's step loads the symbol's value, a
+// constant's step (its value set at compilation) is skipped, a copy step stores into the
+// result, and the four arithmetic operators and the negation are computed in place (the same
+// IEEE operations as their step functions); every other operation and external function is
+// called through its function object.
+//
 // Steps point into each other and into the result storage, so the step vector is reserved
 // in full before the first step and never reallocates. Moving an evaluator keeps its step
 // buffer and points the copy steps at the moved result storage; copying is not offered.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -155,8 +163,11 @@ public:
   // steps at this object's result storage. The source is left without steps.
   Eval(Eval &&src)
       : resultValue(std::move(src.resultValue)), heldSymbols(std::move(src.heldSymbols)), steps(std::move(src.steps)),
+        symbolLoads(std::move(src.symbolLoads)), operationSteps(std::move(src.operationSteps)),
         firstCopyStep(src.firstCopyStep) {
     src.steps.clear();
+    src.symbolLoads.clear();
+    src.operationSteps.clear();
     src.firstCopyStep = 0;
     repointCopySteps();
   }
@@ -191,13 +202,16 @@ public:
 
     // 2. Symbols first, in the order the walks first meet them.
     AST::ByteCodeMap positions;
+    std::vector<std::pair<std::ptrdiff_t, const double *>> loads;
     {
       std::unordered_set<const AST::Vertex *> seen;
       walkAll(e, scratch, all, [&](const SymbolicExpression &x, double &) {
         detail::forEachNewNode(x.get(), seen, [&](const AST::Vertex *v) {
           if (auto s = dynamic_cast<const AST::Symbol *>(v)) {
             symbols.insert(s->shared_from_this());
-            s->dumpByteCode(program, positions);
+            const std::size_t before = program.size();
+            const std::ptrdiff_t pos = s->dumpByteCode(program, positions);
+            if (program.size() != before) loads.emplace_back(pos, &s->value());
           }
         });
       });
@@ -208,10 +222,36 @@ public:
     walkAll(e, scratch, all,
             [&](const SymbolicExpression &x, double &) { roots.push_back(x->dumpByteCode(program, positions)); });
 
+    // The steps that compute: operations and external functions, in program order.
+    std::vector<std::pair<std::ptrdiff_t, Code>> computing;
+    for (const auto &[node, pos] : positions) {
+      if (auto op = dynamic_cast<const AST::Operation *>(node))
+        computing.emplace_back(pos, codeOf(op->getOp()));
+      else if (dynamic_cast<const AST::NativeFunction *>(node))
+        computing.emplace_back(pos, Code::Call);
+    }
+    std::sort(computing.begin(), computing.end());
+
+    if (program.data() != buffer) throw std::logic_error("Eval: the byte code outgrew its reserved storage.");
+    std::vector<std::pair<double *, const double *>> symbolRun;
+    symbolRun.reserve(loads.size());
+    for (auto &[pos, slot] : loads) symbolRun.emplace_back(program[pos].ret, slot);
+    std::vector<Instruction> operationRun;
+    operationRun.reserve(computing.size());
+    for (auto &[pos, code] : computing) {
+      AST::ByteCode &step = program[pos];
+      const double *a = step.arg.size() > 0 ? step.arg[0] : nullptr;
+      const double *b = step.arg.size() > 1 ? step.arg[1] : nullptr;
+      operationRun.push_back({code, step.ret, a, b, &step});
+    }
+
     // 4. One copy step per element, writing into the result storage that this walk shapes.
     // The old program points into the old storage: drop it first.
     steps.clear();
-    firstCopyStep = program.size();
+    symbolLoads.clear();
+    operationSteps.clear();
+    firstCopyStep = 0;
+    const std::size_t copyStart = program.size();
     std::size_t k = 0;
     walkAll(e, resultValue, all, [&](const SymbolicExpression &, double &slot) {
       program.emplace_back(1);
@@ -223,7 +263,10 @@ public:
 
     if (program.data() != buffer) throw std::logic_error("Eval: the byte code outgrew its reserved storage.");
     heldSymbols = std::move(symbols);
-    steps = std::move(program);
+    steps = std::move(program);  // the buffer moves with it: the pointers into it stay valid
+    symbolLoads = std::move(symbolRun);
+    operationSteps = std::move(operationRun);
+    firstCopyStep = copyStart;
   }
 
   // Gives the I-th numeric container the shape of the I-th expression container and calls
@@ -239,7 +282,19 @@ public:
   // The caller has written the value of every variable into its symbol's value slot.
   // Allocates nothing.
   decltype(auto) evaluate() {
-    for (auto &s : steps) s.func(s.ret, s.arg);
+    for (const auto &[target, slot] : symbolLoads) *target = *slot;
+    for (const Instruction &i : operationSteps) {
+      switch (i.code) {
+      case Code::Plus: *i.result = *i.a + *i.b; break;
+      case Code::Minus: *i.result = *i.a - *i.b; break;
+      case Code::Mult: *i.result = *i.a * *i.b; break;
+      case Code::Div: *i.result = *i.a / *i.b; break;
+      case Code::Neg: *i.result = -*i.a; break;
+      case Code::Call: i.step->func(i.step->ret, i.step->arg); break;
+      }
+    }
+    for (auto s = steps.begin() + static_cast<std::ptrdiff_t>(firstCopyStep); s != steps.end(); ++s)
+      *s->ret = *s->arg[0];
     if constexpr (sizeof...(T) == 1)
       return static_cast<const std::tuple_element_t<0, Result> &>(std::get<0>(resultValue));
     else
@@ -250,6 +305,25 @@ public:
   const std::set<std::shared_ptr<const AST::Symbol>> &symbols() const { return heldSymbols; }
 
 private:
+  // How a computing step runs: in place for the arithmetic operators, else by its call.
+  enum class Code : unsigned char { Call, Plus, Minus, Mult, Div, Neg };
+  struct Instruction {
+    Code code;
+    double *result;  // the step's value
+    const double *a, *b;
+    AST::ByteCode *step;
+  };
+  static Code codeOf(AST::Operation::Operator op) {
+    switch (op) {
+    case AST::Operation::Plus: return Code::Plus;
+    case AST::Operation::Minus: return Code::Minus;
+    case AST::Operation::Mult: return Code::Mult;
+    case AST::Operation::Div: return Code::Div;
+    case AST::Operation::Neg: return Code::Neg;
+    default: return Code::Call;
+    }
+  }
+
   static void copyValue(double *r, const AST::ByteCode::Arg &a) { *r = *a[0]; }
 
   template <class F, std::size_t... I>
@@ -271,6 +345,8 @@ private:
   Result resultValue;
   std::set<std::shared_ptr<const AST::Symbol>> heldSymbols;
   std::vector<AST::ByteCode> steps;
+  std::vector<std::pair<double *, const double *>> symbolLoads;  // (symbol step's value, symbol's slot)
+  std::vector<Instruction> operationSteps;                       // the computing steps, in program order
   std::size_t firstCopyStep{0};
 };
 
