@@ -39,3 +39,13 @@ set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Python with Debian's mod
 find_package(Python3 COMPONENTS Interpreter)
 
 find_package(Threads REQUIRED)
+
+# SUNDIALS CVODE (serial vectors, dense direct solver): the independent reference solutions
+# of the integrator tests and benchmarks.
+find_library(SUNDIALS_CVODE_LIBRARY sundials_cvode REQUIRED)
+find_library(SUNDIALS_NVECSERIAL_LIBRARY sundials_nvecserial REQUIRED)
+find_library(SUNDIALS_SUNLINSOLDENSE_LIBRARY sundials_sunlinsoldense REQUIRED)
+find_library(SUNDIALS_SUNMATRIXDENSE_LIBRARY sundials_sunmatrixdense REQUIRED)
+add_library(Jorvak::CVODE INTERFACE IMPORTED)
+set_target_properties(Jorvak::CVODE PROPERTIES INTERFACE_LINK_LIBRARIES
+  "${SUNDIALS_CVODE_LIBRARY};${SUNDIALS_NVECSERIAL_LIBRARY};${SUNDIALS_SUNLINSOLDENSE_LIBRARY};${SUNDIALS_SUNMATRIXDENSE_LIBRARY}")

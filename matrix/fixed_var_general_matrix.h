@@ -71,8 +71,9 @@ template <int M, class AT> class Matrix<General, Fixed<M>, Var, AT> {
     for (int i = 0; i < M; ++i) std::copy(rows[i].begin(), rows[i].end(), ele + i * N);
   }
   // From the text of a matrix (the bracketed matrix format); nothing but white space may
-  // follow it.
-  explicit Matrix(const std::string& text) : N(0), ele(nullptr) { detail::readFromText(*this, text); }
+  // follow it. Delegates to the default constructor, so that the array is freed when the
+  // text turns out bad after it was read.
+  explicit Matrix(const std::string& text) : Matrix() { detail::readFromText(*this, text); }
   explicit Matrix(const char* text) : Matrix(std::string(text)) {}
   ~Matrix() { detail::freeArray(ele); }
 

@@ -2,40 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "matrix/matrices.h"
-
-// The sanitizers replace operator new themselves: counting is left out there.
-#ifndef JORVAK_SANITIZE
-
-namespace {
-long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "testsupport/allocation_counter.h"
 
 namespace talvix {
 namespace {
 
-// Number of allocations made by f.
-template <class F> long allocationsOf(F&& f) {
-  const long before = allocations;
-  f();
-  return allocations - before;
-}
+using jorvak_test::allocationsOf;
 
-TEST(Allocation, FixedStorageNeverAllocates) {
+// Counting is left out with the sanitizers, which keep their own allocator.
+class Allocation : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
+  }
+};
+
+TEST_F(Allocation, FixedStorageNeverAllocates) {
   volatile double sink = 0;
   const SqrMat3 A(EYE, 2.0);
   const Vec3 x{1, 2, 3}, y{4, 5, 6};
@@ -57,7 +40,7 @@ TEST(Allocation, FixedStorageNeverAllocates) {
             0);
 }
 
-TEST(Allocation, EqualSizedAssignmentsAndGivenResultsAllocateNothing) {
+TEST_F(Allocation, EqualSizedAssignmentsAndGivenResultsAllocateNothing) {
   Mat A(4, 4, INIT, 1.0), B(4, 4, INIT, 2.0), C(4, 4);
   MatV P(3, 3, INIT, 1.0), Q(3, 3, INIT, 2.0), S(3, 3);
   Vec x(4, INIT, 1.0), y(4);
@@ -76,14 +59,14 @@ TEST(Allocation, EqualSizedAssignmentsAndGivenResultsAllocateNothing) {
             0);
 }
 
-TEST(Allocation, SymmetricProductsUseTheResultAndOneTemporary) {
+TEST_F(Allocation, SymmetricProductsUseTheResultAndOneTemporary) {
   const Mat3xV J(9, INIT, 1.0);
   const SymMat3 M(EYE, 1.0);
   EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTJ(J); }), 1);
   EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTMJ(M, J); }), 2);
 }
 
-TEST(Allocation, ARefObjectIsOneAllocation) {
+TEST_F(Allocation, ARefObjectIsOneAllocation) {
   EXPECT_EQ(allocationsOf([&] { const Mat A(5, 5, INIT, 0.0); }), 1);
   EXPECT_EQ(allocationsOf([&] { const Vec v; }), 1);
   Mat A(5, 5);
@@ -96,5 +79,3 @@ TEST(Allocation, ARefObjectIsOneAllocation) {
 
 } // namespace
 } // namespace talvix
-
-#endif

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "matrix/atom.h"
+#include "testsupport/allocation_counter.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
 #include "timeseries/simple_attribute.h"
@@ -25,21 +26,6 @@
 
 extern char **environ;
 
-// Counts the C++ allocations of this test program, for the tests of the hot paths. The
-// replacement pair allocates with malloc and releases with free. Not with the sanitizers,
-// which keep their own allocator.
-static std::atomic<long> allocations{0};
-#ifndef JORVAK_SANITIZE
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void *operator new(std::size_t n) {
-  ++allocations;
-  if (void *p = std::malloc(n ? n : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-#endif
 
 using h5test::expectH5Error;
 using h5test::expectH5ErrorPrefix;
@@ -249,9 +235,7 @@ TEST(VectorSerie, RowCacheWritesFullBlocksAndFlushWritesTheRest) {
 
 // Appending into the row cache and reading a row into a buffer allocate nothing.
 TEST(VectorSerie, HotPathsAllocateNothing) {
-#ifdef JORVAK_SANITIZE
-  GTEST_SKIP() << "allocations are not counted with the sanitizers";
-#endif
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   ScratchDir dir;
   H5::File file(dir.file("hot.h5"), H5::File::write);
   auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(4, 1, 100, 100);
@@ -260,12 +244,12 @@ TEST(VectorSerie, HotPathsAllocateNothing) {
     s->append(row, 4);
   double out[4];
   s->getRow(0, 4, out);
-  const long before = allocations;
+  const long before = jorvak_test::allocations();
   for (int i = 0; i < 99; ++i)
     s->append(row, 4);
   for (int i = 0; i < 50; ++i)
     s->getRow(i, 4, out);
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(jorvak_test::allocations() - before, 0);
   EXPECT_EQ(out[3], 4.0);
 }
 

@@ -1,9 +1,6 @@
 // Appending rows through the bodies allocates nothing (as long as the rows go into the
 // series' row cache): counted with a replaced global operator new.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <gtest/gtest.h>
 #include "visualisation/arrow.h"
 #include "visualisation/coil_spring.h"
@@ -12,27 +9,14 @@
 #include "visualisation/group.h"
 #include "visualisation/object_factory.h"
 #include "visualisation/tests/glimra_test_util.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// GCC takes the replaced operator new for the library one and warns about free().
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void *operator new(std::size_t n) {
-  ++allocations;
-  if (void *p = std::malloc(n ? n : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#include "testsupport/allocation_counter.h"
 
 using namespace Glimra;
 
 namespace {
 
 TEST(Append, AllocatesNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   glimra_test::TestDirectory dir;
   auto top = ObjectFactory::create<Group>();
   top->setName("a");
@@ -52,9 +36,9 @@ TEST(Append, AllocatesNothing) {
   top->addObject(points);
   top->write();
 
-  long counted = allocations;
+  long counted = jorvak_test::allocations();
   auto probe = std::make_unique<double>(1.0);
-  ASSERT_GT(allocations, counted) << "the counting operator new is not in use";
+  ASSERT_GT(jorvak_test::allocations(), counted) << "the counting operator new is not in use";
 
   std::vector<double> row8(8, 1.0), row401(401, 2.0);
   std::array<double, 8> fixed{};
@@ -63,7 +47,7 @@ TEST(Append, AllocatesNothing) {
     cube->setDynamicColor(color);
     arrow->setDynamicColor(color);
     spring->setDynamicColor(color);
-    long before = allocations;
+    long before = jorvak_test::allocations();
     for (int i = 0; i < 20; ++i) {
       cube->append(row8);
       cube->append(fixed);
@@ -71,7 +55,7 @@ TEST(Append, AllocatesNothing) {
       spring->append(row8);
       points->append(row401);
     }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(jorvak_test::allocations() - before, 0);
   }
 }
 

@@ -1,30 +1,17 @@
 // The integration allocates nothing: every vector lives in the caller's work
 // arrays. Counted by replacing the global allocation functions in this test.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
 #include "kernel/integrators/published/odepack/odepack.h"
 #include "kernel/integrators/published/odepack/tests/odepack_test_util.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "testsupport/allocation_counter.h"
 
 namespace {
 
 TEST(DlsodeAllocation, NoAllocationWhileIntegrating) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   for (int mf : {10, 22, 25}) {
     odepack_test::Lsode p(odepack_test::robertson_rhs, {1.0, 0.0, 0.0}, mf);
     p.itol = 2;
@@ -33,18 +20,18 @@ TEST(DlsodeAllocation, NoAllocationWhileIntegrating) {
     p.iw(1) = 1;
     p.iw(2) = 1;
     p.tout = 0.4;
-    const long before = g_allocations.load();
+    const long before = jorvak_test::allocations();
     p.call();
     for (double tout : {4.0, 40.0, 400.0}) {
       if (p.istate != 2) break;
       p.tout = tout;
       p.call();
     }
-    EXPECT_EQ(g_allocations.load() - before, 0) << "MF " << mf;
+    EXPECT_EQ(jorvak_test::allocations() - before, 0) << "MF " << mf;
     double dky[3];
     int iflag = 0, k = 1;
     jorvak_dintdy_(&p.t, &k, &p.rw(21), &p.neq[0], dky, &iflag);
-    EXPECT_EQ(g_allocations.load() - before, 0) << "MF " << mf;
+    EXPECT_EQ(jorvak_test::allocations() - before, 0) << "MF " << mf;
   }
 }
 

@@ -2,29 +2,12 @@
 // operator new of this test program is counted while a code runs.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/tests/reference_solutions.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The replacement pair below allocates with malloc and releases with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "testsupport/allocation_counter.h"
 
 namespace {
 
@@ -45,6 +28,7 @@ void noJacobian(const int*, const double*, const double*, double*, const int*, d
 void noMass(const int*, double*, const int*, double*, int*) {}
 
 TEST(NoAllocation, Dopri5AndRadau5AllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   {
     int n = 4, itol = 0, iout = 2, idid = 0;
     std::vector<double> y(rk_test::arenstorfStart, rk_test::arenstorfStart + 4);
@@ -54,10 +38,10 @@ TEST(NoAllocation, Dopri5AndRadau5AllocateNothing) {
     int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
     double x = 0.0, xend = rk_test::arenstorfPeriod, rtol = 1e-8, atol = 1e-8, rdata = 0.0;
     int idata = 0;
-    const long before = allocations.load();
+    const long before = jorvak_test::allocations();
     dopri5_(&n, rk_test::arenstorf, &x, y.data(), &xend, &rtol, &atol, &itol, dopriOutput, &iout,
             work.data(), &lwork, iwork.data(), &liwork, &rdata, &idata, &idid);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(jorvak_test::allocations() - before, 0);
     EXPECT_EQ(idid, 1);
   }
   {
@@ -69,11 +53,11 @@ TEST(NoAllocation, Dopri5AndRadau5AllocateNothing) {
     int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
     double x = 0.0, xend = 2.0, h = 0.0, rtol = 1e-6, atol = 1e-6, eps = 1e-6;
     int idata = 0;
-    const long before = allocations.load();
+    const long before = jorvak_test::allocations();
     radau5_(&n, rk_test::vanDerPol, &x, y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian,
             &ijac, &mljac, &mujac, noMass, &imas, &mlmas, &mumas, radauOutput, &iout,
             work.data(), &lwork, iwork.data(), &liwork, &eps, &idata, &idid);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(jorvak_test::allocations() - before, 0);
     EXPECT_EQ(idid, 1);
   }
 }

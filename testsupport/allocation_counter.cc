@@ -1,0 +1,36 @@
+#include "testsupport/allocation_counter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> counter{0};
+}
+
+namespace jorvak_test {
+
+long allocations() { return counter.load(); }
+
+#ifdef JORVAK_SANITIZE
+bool allocationsCounted() { return false; }
+#else
+bool allocationsCounted() { return true; }
+#endif
+
+} // namespace jorvak_test
+
+#ifndef JORVAK_SANITIZE
+// GCC takes the replaced operator new for the library one and warns about free().
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void *operator new(std::size_t size) {
+  ++counter;
+  if (void *p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void *operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+#endif
