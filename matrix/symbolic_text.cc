@@ -159,10 +159,16 @@ karma::rule<KarmaIterator, SymbolicExpression()> &getBoostSpiritKarmaRule<Symbol
   static karma::rule<KarmaIterator, SymbolicExpression()> rule = karma::string[karma::_1 = phx::bind(&textOf, karma::_val)];
   return rule;
 }
+namespace {
+bool holdsNode(const IndependentVariable &v) { return static_cast<bool>(v); }
+} // namespace
+
+// An element whose handle holds no variable generates nothing: the list that writes it
+// leaves it out together with the separator before it.
 template <>
 karma::rule<KarmaIterator, IndependentVariable()> &getBoostSpiritKarmaRule<IndependentVariable>() {
   static karma::rule<KarmaIterator, IndependentVariable()> rule =
-      karma::string[karma::_1 = phx::bind(&textOf, karma::_val)];
+      karma::eps(phx::bind(&holdsNode, karma::_val)) << karma::string[karma::_1 = phx::bind(&textOf, karma::_val)];
   return rule;
 }
 

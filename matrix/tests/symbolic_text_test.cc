@@ -1,3 +1,5 @@
+#include "matrix/matrices.h"
+#include "matrix/matrix_writer.h"
 #include "matrix/symbolic_text.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +146,12 @@ TEST(SymbolicTextWrite, GeneratorRulesWriteTheTextForm) {
   boost::spirit::karma::generate(talvix::KarmaIterator(os), talvix::getBoostSpiritKarmaRule<SymbolicExpression>(),
                                  SymbolicExpression(x * SymbolicExpression(0.5)));
   EXPECT_EQ(os.str(), "mult(" + uuidOf(x) + ",5.0e-01)");
+}
+
+TEST(SymbolicTextWrite, VariablesWithoutANodeAreLeftOutWithTheirSeparator) {
+  talvix::RowVector<talvix::Var, IndependentVariable> v(3, talvix::NONINIT);
+  IndependentVariable taken(std::move(v(1)));
+  std::ostringstream os;
+  os << v;
+  EXPECT_EQ(os.str(), "[" + uuidOf(v(0)) + ", " + uuidOf(v(2)) + "]");
 }
