@@ -26,7 +26,7 @@
 
 #include "matrix/byte_code_eval.h"
 #include "matrix/function.h"
-#include "matrix/symbolic_function_derivatives.h"
+#include "matrix/symbolic_derivatives.h"
 
 namespace talvix {
 
@@ -53,6 +53,23 @@ template <> struct EvaluatorOf<ErrorType> { typedef NoEvaluator type; };
 template <class T> inline constexpr bool hasRunTimeSize = false;
 template <> inline constexpr bool hasRunTimeSize<Vector<Var, double>> = true;
 template <> inline constexpr bool hasRunTimeSize<Vector<Ref, double>> = true;
+
+// A new container of type C with the given sizes (fixed sizes are the type's).
+template <class C> C makeSized(int rows, int cols) {
+  if constexpr (IsFixedStorage<typename C::row_type>::value && IsFixedStorage<typename C::col_type>::value) {
+    (void)rows;
+    (void)cols;
+    return C();
+  } else if constexpr (std::is_same_v<C, Vector<typename C::row_type, typename C::value_type>>) {
+    (void)cols;
+    return C(rows);
+  } else if constexpr (std::is_same_v<C, RowVector<typename C::col_type, typename C::value_type>>) {
+    (void)rows;
+    return C(cols);
+  } else {
+    return C(rows, cols);
+  }
+}
 
 // The default variables: a scalar its own fresh variable, a fixed vector one fresh variable
 // in all its elements, a vector of run-time length none.
@@ -88,7 +105,7 @@ template <class V> auto directionExpression(const V &v) {
     return SymbolicExpression(v) * SymbolicExpression(1);
   } else {
     typedef Vector<typename V::row_type, SymbolicExpression> E;
-    E e = der::makeSized<E>(v.size(), 1);
+    E e = makeSized<E>(v.size(), 1);
     for (int i = 0; i < v.size(); ++i) e(i) = SymbolicExpression(v(i)) * SymbolicExpression(1);
     return e;
   }
@@ -180,18 +197,17 @@ public:
   // derivative. An exception of the engine passes through; the evaluators installed before
   // it stay, the one being built and the later ones keep their previous state.
   void init() {
-    namespace der = detail::der;
     const int n = detail::variableCount(argS);
     argDir1S <<= detail::freshVariables<ArgS>(n);
     argDir2S <<= detail::freshVariables<ArgS>(n);
     const auto d1 = detail::directionExpression(argDir1S);
     const auto d2 = detail::directionExpression(argDir2S);
     detail::install(funcEval, funcS);
-    detail::install(parDerEval, der::parDer(funcS, argS));
-    detail::install(dirDerEval, der::dirDer(funcS, d1, argS));
-    if constexpr (hasParDerParDer) detail::install(parDerParDerEval, der::parDer(der::parDer(funcS, argS), argS));
-    detail::install(parDerDirDerEval, der::dirDer(der::parDer(funcS, argS), d1, argS));
-    detail::install(dirDerDirDerEval, der::dirDer(der::dirDer(funcS, d1, argS), d2, argS));
+    detail::install(parDerEval, talvix::parDer(funcS, argS));
+    detail::install(dirDerEval, talvix::dirDer(funcS, d1, argS));
+    if constexpr (hasParDerParDer) detail::install(parDerParDerEval, talvix::parDer(talvix::parDer(funcS, argS), argS));
+    detail::install(parDerDirDerEval, talvix::dirDer(talvix::parDer(funcS, argS), d1, argS));
+    detail::install(dirDerDirDerEval, talvix::dirDer(talvix::dirDer(funcS, d1, argS), d2, argS));
   }
 
   std::pair<int, int> getRetSize() const override { return detail::retSize<Ret>(funcS); }
@@ -294,7 +310,6 @@ public:
   // Forms the derivatives of funcS with respect to arg1S and arg2S and compiles the value
   // and each derivative (failure behaviour as for one argument).
   void init() {
-    namespace der = detail::der;
     arg1Dir1S <<= detail::freshVariables<Arg1S>(detail::variableCount(arg1S));
     arg1Dir2S <<= detail::freshVariables<Arg1S>(detail::variableCount(arg1S));
     arg2Dir1S <<= detail::freshVariables<Arg2S>(detail::variableCount(arg2S));
@@ -304,23 +319,23 @@ public:
     const auto d21 = detail::directionExpression(arg2Dir1S);
     const auto d22 = detail::directionExpression(arg2Dir2S);
     detail::install(funcEval, funcS);
-    detail::install(parDer1Eval, der::parDer(funcS, arg1S));
-    detail::install(dirDer1Eval, der::dirDer(funcS, d11, arg1S));
-    detail::install(parDer2Eval, der::parDer(funcS, arg2S));
-    detail::install(dirDer2Eval, der::dirDer(funcS, d21, arg2S));
+    detail::install(parDer1Eval, talvix::parDer(funcS, arg1S));
+    detail::install(dirDer1Eval, talvix::dirDer(funcS, d11, arg1S));
+    detail::install(parDer2Eval, talvix::parDer(funcS, arg2S));
+    detail::install(dirDer2Eval, talvix::dirDer(funcS, d21, arg2S));
     if constexpr (hasParDer1ParDer1)
-      detail::install(parDer1ParDer1Eval, der::parDer(der::parDer(funcS, arg1S), arg1S));
-    detail::install(parDer1DirDer1Eval, der::dirDer(der::parDer(funcS, arg1S), d11, arg1S));
-    detail::install(dirDer1DirDer1Eval, der::dirDer(der::dirDer(funcS, d11, arg1S), d12, arg1S));
+      detail::install(parDer1ParDer1Eval, talvix::parDer(talvix::parDer(funcS, arg1S), arg1S));
+    detail::install(parDer1DirDer1Eval, talvix::dirDer(talvix::parDer(funcS, arg1S), d11, arg1S));
+    detail::install(dirDer1DirDer1Eval, talvix::dirDer(talvix::dirDer(funcS, d11, arg1S), d12, arg1S));
     if constexpr (hasParDer2ParDer2)
-      detail::install(parDer2ParDer2Eval, der::parDer(der::parDer(funcS, arg2S), arg2S));
-    detail::install(parDer2DirDer2Eval, der::dirDer(der::parDer(funcS, arg2S), d21, arg2S));
-    detail::install(dirDer2DirDer2Eval, der::dirDer(der::dirDer(funcS, d21, arg2S), d22, arg2S));
+      detail::install(parDer2ParDer2Eval, talvix::parDer(talvix::parDer(funcS, arg2S), arg2S));
+    detail::install(parDer2DirDer2Eval, talvix::dirDer(talvix::parDer(funcS, arg2S), d21, arg2S));
+    detail::install(dirDer2DirDer2Eval, talvix::dirDer(talvix::dirDer(funcS, d21, arg2S), d22, arg2S));
     if constexpr (hasParDer2ParDer2)
-      detail::install(parDer1ParDer2Eval, der::parDer(der::parDer(funcS, arg1S), arg2S));
-    detail::install(parDer1DirDer2Eval, der::dirDer(der::parDer(funcS, arg1S), d21, arg2S));
-    detail::install(dirDer2DirDer1Eval, der::dirDer(der::dirDer(funcS, d21, arg2S), d11, arg1S));
-    detail::install(parDer2DirDer1Eval, der::dirDer(der::parDer(funcS, arg2S), d11, arg1S));
+      detail::install(parDer1ParDer2Eval, talvix::parDer(talvix::parDer(funcS, arg1S), arg2S));
+    detail::install(parDer1DirDer2Eval, talvix::dirDer(talvix::parDer(funcS, arg1S), d21, arg2S));
+    detail::install(dirDer2DirDer1Eval, talvix::dirDer(talvix::dirDer(funcS, d21, arg2S), d11, arg1S));
+    detail::install(parDer2DirDer1Eval, talvix::dirDer(talvix::parDer(funcS, arg2S), d11, arg1S));
   }
 
   std::pair<int, int> getRetSize() const override { return detail::retSize<Ret>(funcS); }

@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 #include "matrix/byte_code_eval.h"
-#include "matrix/symbolic_function_derivatives.h"
+#include "matrix/symbolic_derivatives.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -75,7 +75,7 @@ struct Model {
   JacS J;
   Model() {
     R = product(product(elementary(0, q(0)), elementary(1, q(1))), elementary(2, q(2)));
-    J <<= detail::der::parDer(R, q);
+    J <<= talvix::parDer(R, q);
   }
   void set(const double *angles) {
     for (int k = 0; k < 3; ++k) detail::symbolValue(q(k)) = angles[k];

@@ -97,7 +97,7 @@ template <class R> R makeExpression(int m, const std::vector<SE> &c) {
   else if constexpr (std::is_same_v<R, RotS>)
     return cardan(c);
   else {
-    R r = detail::der::makeSized<R>(m, 1);
+    R r = detail::makeSized<R>(m, 1);
     for (int i = 0; i < r.size(); ++i) r(i) = formula(i, c);
     return r;
   }
@@ -132,7 +132,7 @@ template <class A> A randomPoint(int n) {
     (void)n;
     return uniform();
   } else {
-    A x = detail::der::makeSized<A>(n, 1);
+    A x = detail::makeSized<A>(n, 1);
     for (int i = 0; i < x.size(); ++i) x(i) = uniform();
     return x;
   }
@@ -151,7 +151,7 @@ template <class A> A axpy(const A &x, double h, const A &d) {
   if constexpr (std::is_same_v<A, double>)
     return x + h * d;
   else {
-    A r = detail::der::makeSized<A>(x.size(), 1);
+    A r = detail::makeSized<A>(x.size(), 1);
     for (int i = 0; i < x.size(); ++i) r(i) = x(i) + h * d(i);
     return r;
   }
@@ -164,7 +164,7 @@ template <class A> A unit(const A &x, int j) {
     (void)j;
     return 1.0;
   } else {
-    A e = detail::der::makeSized<A>(x.size(), 1);
+    A e = detail::makeSized<A>(x.size(), 1);
     for (int i = 0; i < e.size(); ++i) e(i) = i == j ? 1 : 0;
     return e;
   }
