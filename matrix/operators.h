@@ -289,6 +289,11 @@ typename OperatorResult<AT1, AT2>::Type scalarProduct(const Vector<S1, AT1>& x, 
 }
 
 namespace detail {
+template <class S> struct FixedExtent { static constexpr int value = 0; };
+template <int N> struct FixedExtent<Fixed<N>> { static constexpr int value = N; };
+// A general matrix whose sizes are both compile-time constants.
+template <class T> inline constexpr bool isFixedGeneral =
+    std::is_same_v<ShapeOf<T>, General> && FixedExtent<RowOf<T>>::value > 0 && FixedExtent<ColOf<T>>::value > 0;
 template <class A, class B> inline constexpr bool isScalarProduct = kindOf<A> == kRowVector && kindOf<B> == kVector;
 template <class A> inline constexpr bool isSparse =
     std::is_same_v<ShapeOf<A>, Sparse> || std::is_same_v<ShapeOf<A>, SymmetricSparse>;
@@ -301,6 +306,20 @@ void mult(const A& a, const B& b, C& c) {
   typedef typename C::value_type AT;
   if constexpr (detail::isSparse<A>) {
     multSparse(a, b, c);
+  } else if constexpr (detail::isFixedGeneral<A> && detail::isFixedGeneral<B> && detail::isFixedGeneral<C> &&
+                       std::is_arithmetic_v<AT>) {
+    // Sizes known at compile time: plain loops over the element arrays, summed in the
+    // same order as below.
+    constexpr int M = detail::FixedExtent<detail::RowOf<A>>::value;
+    constexpr int K = detail::FixedExtent<detail::ColOf<A>>::value;
+    constexpr int N = detail::FixedExtent<detail::ColOf<B>>::value;
+    static_assert(detail::FixedExtent<detail::RowOf<B>>::value == K, "inner sizes of a product differ");
+    for (int i = 0; i < M; ++i)
+      for (int j = 0; j < N; ++j) {
+        AT sum(0);
+        for (int k = 0; k < K; ++k) sum += a.e(i, k) * b.e(k, j);
+        c.e(i, j) = sum;
+      }
   } else {
     if constexpr (detail::kindOf<B> == detail::kVector)
       TALVIX_SYMBOLIC_ASSERT(AT, a.cols() == b.size(), "linear_algebra", "A.cols() == x.size()");
