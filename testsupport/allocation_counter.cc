@@ -1,16 +1,18 @@
 #include "testsupport/allocation_counter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<long> counter{0};
+// Per thread: background threads of the libraries (the keep-alive thread of the HDF5
+// series library, say) may allocate at any time and must not count against the code
+// under test.
+thread_local long counter = 0;
 }
 
 namespace jorvak_test {
 
-long allocations() { return counter.load(); }
+long allocations() { return counter; }
 
 #ifdef JORVAK_SANITIZE
 bool allocationsCounted() { return false; }

@@ -8,7 +8,7 @@
 
 namespace jorvak_test {
 
-// Calls of any form of the global operator new in this process so far.
+// Calls of any form of the global operator new by the calling thread so far.
 long allocations();
 
 // Whether this build counts allocations (false with the sanitizers).
