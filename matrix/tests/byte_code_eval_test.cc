@@ -4,7 +4,7 @@
 // Random values print their seed; set TALVIX_TEST_SEED to repeat a run.
 
 #include "matrix/byte_code_eval.h"
-#include "matrix/tests/count_allocations.h"
+#include "testsupport/allocation_counter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -158,7 +158,7 @@ TYPED_TEST(EvalOfContainer, AgreesWithTheTreeAndWithCForChangingValues) {
 }
 
 TYPED_TEST(EvalOfContainer, EvaluationAllocatesNothing) {
-  TALVIX_SKIP_UNLESS_COUNTING();
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   using C = TypeParam;
   const IV x, y, z;
   C expr = makeContainer<C>();
@@ -166,7 +166,7 @@ TYPED_TEST(EvalOfContainer, EvaluationAllocatesNothing) {
   forElements(expr, [&](SE &e, int, int) { e = formulas()[k++ % formulas().size()].symbolic(x, y, z); });
   Eval<C> eval(expr);
   double sink = 0;
-  EXPECT_EQ(talvix_test::allocationsOf([&] {
+  EXPECT_EQ(jorvak_test::allocationsOf([&] {
               for (int round = 0; round < 5; ++round) {
                 symbolValue(x) = 0.1 * round;
                 symbolValue(y) = 0.3;

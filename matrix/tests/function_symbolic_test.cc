@@ -4,7 +4,7 @@
 // allocation for scalar and fixed-size results.
 
 #include "matrix/symbolic_function.h"
-#include "matrix/tests/count_allocations.h"
+#include "testsupport/allocation_counter.h"
 #include "matrix/tests/symbolic_function_checks.h"
 
 #include <gmock/gmock.h>
@@ -114,7 +114,7 @@ template <class T> constexpr long arraysOf() {
 }
 
 TYPED_TEST(OneArgument, EvaluationAllocatesOnlyTheReturnedCopy) {
-  TALVIX_SKIP_UNLESS_COUNTING();
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   typedef typename ArgOf<TypeParam>::type Arg;
   Defined<TypeParam> f;
   f.define();
@@ -122,7 +122,7 @@ TYPED_TEST(OneArgument, EvaluationAllocatesOnlyTheReturnedCopy) {
   const Arg x = randomPoint<Arg>(f.getArgSize()), d = randomPoint<Arg>(f.getArgSize());
   auto expectArrays = [](const char *op, auto &&call) {
     typedef std::decay_t<decltype(call())> T;
-    EXPECT_EQ(talvix_test::allocationsOf([&] { call(); }), arraysOf<T>()) << op;
+    EXPECT_EQ(jorvak_test::allocationsOf([&] { call(); }), arraysOf<T>()) << op;
   };
   expectArrays("operator()", [&] { return f(x); });
   expectArrays("parDer", [&] { return f.parDer(x); });

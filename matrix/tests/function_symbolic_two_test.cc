@@ -4,7 +4,7 @@
 // definition; checked misuse; allocation only for the returned copy.
 
 #include "matrix/symbolic_function.h"
-#include "matrix/tests/count_allocations.h"
+#include "testsupport/allocation_counter.h"
 #include "matrix/tests/symbolic_function_checks.h"
 
 #include <gmock/gmock.h>
@@ -144,7 +144,7 @@ template <class T> constexpr long arraysOf() {
 }
 
 TYPED_TEST(TwoArguments, EvaluationAllocatesOnlyTheReturnedCopy) {
-  TALVIX_SKIP_UNLESS_COUNTING();
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   typedef typename ArgsOf<TypeParam>::First A1;
   typedef typename ArgsOf<TypeParam>::Second A2;
   Defined<TypeParam> f;
@@ -154,7 +154,7 @@ TYPED_TEST(TwoArguments, EvaluationAllocatesOnlyTheReturnedCopy) {
   const A2 x2 = randomPoint<A2>(f.getArg2Size());
   auto expectArrays = [](const char *op, auto &&call) {
     typedef std::decay_t<decltype(call())> T;
-    EXPECT_EQ(talvix_test::allocationsOf([&] { call(); }), arraysOf<T>()) << op;
+    EXPECT_EQ(jorvak_test::allocationsOf([&] { call(); }), arraysOf<T>()) << op;
   };
   expectArrays("operator()", [&] { return f(x1, x2); });
   expectArrays("parDer1", [&] { return f.parDer1(x1, x2); });
