@@ -168,6 +168,11 @@ void writeLine(std::ostream &stream, std::string_view text) {
   stream << text << std::endl;
 }
 
+void writeLines(std::ostream &stream, std::initializer_list<std::string> lines) {
+  std::lock_guard<std::mutex> guard(lineMutex());
+  for (const auto &line : lines) stream << line << std::endl;
+}
+
 void withSignalsBlocked(const std::function<void()> &createThread) {
   sigset_t all, old;
   sigfillset(&all);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <pthread.h>
 #include <sys/types.h>
@@ -98,6 +100,8 @@ bool processGone(pid_t pid);
 // Writes one line whole (the text and a newline, flushed) to a stream shared by several
 // threads; every trace line of the library goes through here.
 void writeLine(std::ostream &stream, std::string_view text);
+// The same for several lines, each its own message, none interleaved with another thread's.
+void writeLines(std::ostream &stream, std::initializer_list<std::string> lines);
 
 // Runs a thread-creating function with every asynchronous signal blocked, so that the new
 // thread inherits a mask in which the signals that programs handle are blocked.

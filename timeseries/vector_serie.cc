@@ -1,4 +1,5 @@
 #include "timeseries/vector_serie.h"
+#include "timeseries/shared_memory.h"
 
 #include <algorithm>
 #include <ostream>
@@ -68,9 +69,9 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
   }
 
   if (msgAct(Debug))
-    msg(Debug) << "HDF5:" << std::endl
-               << "Created object with name = " << name << ", id = " << id.getID()
-               << " at parent with id = " << parent->getID() << "." << std::endl;
+    Internal::writeLines(msg(Debug), {"HDF5:", "Created object with name = " + name + ", id = " +
+                                                   std::to_string(id.getID()) + " at parent with id = " +
+                                                   std::to_string(parent->getID()) + "."});
 }
 
 template <class T> void VectorSerie<T>::setDescription(const std::string &description) {
@@ -116,9 +117,9 @@ VectorSerie<T>::VectorSerie(int, GroupBase *parent_, const std::string &name_)
   rowSpace.reset(H5Screate_simple(2, rowDims, nullptr), &H5Sclose);
 
   if (msgAct(Debug))
-    msg(Debug) << "HDF5:" << std::endl
-               << "Opened object with name = " << name << ", id = " << id.getID()
-               << " at parent with id = " << parent->getID() << "." << std::endl;
+    Internal::writeLines(msg(Debug), {"HDF5:", "Opened object with name = " + name + ", id = " +
+                                                   std::to_string(id.getID()) + " at parent with id = " +
+                                                   std::to_string(parent->getID()) + "."});
 }
 
 template <class T> VectorSerie<T>::~VectorSerie() = default;
@@ -251,9 +252,9 @@ template <class T> void VectorSerie<T>::getRow(int row, std::size_t n, T *data) 
   const int rows = static_cast<int>(dims[0]);
   if (row < 0 || row >= rows) {
     if (msgAct(Debug))
-      msg(Debug) << "HDF5 object with id = " << id.getID() << ":" << std::endl
-                 << "Requested row number " << row << " is out of range [0.." << rows
-                 << "[, returning a dummy vector." << std::endl;
+      Internal::writeLines(msg(Debug), {"HDF5 object with id = " + std::to_string(id.getID()) + ":",
+                                        "Requested row number " + std::to_string(row) + " is out of range [0.." +
+                                            std::to_string(rows) + "[, returning a dummy vector."});
     std::fill(data, data + n, T());
     return;
   }
