@@ -126,13 +126,6 @@ ExpressionRules<Iterator> &rules() {
   return r;
 }
 
-struct NoSkipWs {
-  explicit NoSkipWs(std::istream &s) : stream(s), flags(s.flags()) { s.unsetf(std::ios::skipws); }
-  ~NoSkipWs() { stream.flags(flags); }
-  std::istream &stream;
-  std::ios::fmtflags flags;
-};
-
 } // namespace
 
 void resetSymbolicTextDepth() { depth = 0; }

@@ -174,23 +174,6 @@ std::string StreamCharIterator::Source::drain() {
   return rest;
 }
 
-namespace {
-
-// Clears skipws for the lifetime of the guard and puts the saved flags back on every way out.
-class NoSkipWs {
-public:
-  explicit NoSkipWs(std::istream &s) : _s(s), _flags(s.flags()) { s.unsetf(std::ios_base::skipws); }
-  ~NoSkipWs() { _s.flags(_flags); }
-  NoSkipWs(const NoSkipWs &) = delete;
-  NoSkipWs &operator=(const NoSkipWs &) = delete;
-
-private:
-  std::istream &_s;
-  std::ios_base::fmtflags _flags;
-};
-
-} // namespace
-
 template <class T> std::vector<std::vector<T>> readNestedRows(std::istream &s) {
   NoSkipWs noSkipWs(s);
   StreamCharIterator::Source source(s);

@@ -242,6 +242,20 @@ bool parseNestedRows(Iterator &first, const Iterator &last, const boost::spirit:
   return qi::parse(first, last, bracket, rows);
 }
 
+// Clears skipws of a stream for one read and restores all its format flags on every way
+// out (normal or by exception).
+class NoSkipWs {
+public:
+  explicit NoSkipWs(std::istream &s) : _s(s), _flags(s.flags()) { s.unsetf(std::ios_base::skipws); }
+  ~NoSkipWs() { _s.flags(_flags); }
+  NoSkipWs(const NoSkipWs &) = delete;
+  NoSkipWs &operator=(const NoSkipWs &) = delete;
+
+private:
+  std::istream &_s;
+  std::ios_base::fmtflags _flags;
+};
+
 // The reading step shared by the matrix readers: clears skipws for the read (the format
 // flags are restored on every way out), parses one matrix of element type T (double, int
 // or std::complex<double>) from `s` into nested rows and returns them. Text that does not
