@@ -1,0 +1,320 @@
+#include "kernel/core/element.h"
+#include <algorithm>
+#include <sstream>
+#include "kernel/core/function.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/type_name.h"
+#include "timeseries/group.h"
+#include "timeseries/simple_attribute.h"
+#include "timeseries/vector_serie.h"
+#include "visualisation/group.h"
+
+using namespace std;
+
+namespace Jorvak {
+
+const InitConfigEnum noDer{};
+const InitConfigEnum noDerDer{};
+
+namespace {
+
+string addressText(const void *p) {
+  ostringstream str;
+  str << p;
+  return str.str();
+}
+
+// The steps of a path below the root (without the leading separator).
+vector<string> pathSteps(const string &p, const string &sep) {
+  vector<string> steps;
+  size_t start = sep.size();
+  while (start < p.size()) {
+    size_t end = p.find(sep, start);
+    if (end == string::npos)
+      end = p.size();
+    steps.push_back(p.substr(start, end - start));
+    start = end + sep.size();
+  }
+  return steps;
+}
+
+}
+
+Element::Element(const string &name_) : name(name_) {}
+
+Element::~Element() = default;
+
+string Element::getClassName() const { return demangledTypeName(typeid(*this)); }
+
+string Element::getPathKind() const {
+  if (dynamic_cast<const FunctionBase *>(this))
+    return "Function";
+  return "Element";
+}
+
+bool Element::isSystemSolver() const { return false; }
+
+string Element::getPath(const Element *relTo, string sep) const {
+  if (!relTo) {
+    if (!path.empty())
+      return path;
+    if (parent) {
+      string p = parent->getPath(nullptr, sep);
+      return p + (p == sep ? "" : sep) + getPathKind() + "[" + name + "]";
+    }
+    if (isSystemSolver())
+      return sep;
+    return getPathKind() + "[" + name + "(with_ID_" + addressText(this) + ")]";
+  }
+
+  string a = getPath(nullptr, sep);
+  string b = relTo->getPath(nullptr, sep);
+  if (a.compare(0, sep.size(), sep) != 0 || b.compare(0, sep.size(), sep) != 0)
+    throwError("Can not generate a relative path: at least one element is not part of a DynamicSystemSolver");
+  // Drop the common leading steps; climb once for every step of relTo that is left, then
+  // descend along the steps of this element that are left. An element relative to itself
+  // gives the empty path, an element relative to one below it only climbs.
+  vector<string> as = pathSteps(a, sep), bs = pathSteps(b, sep);
+  size_t common = 0;
+  while (common < as.size() && common < bs.size() && as[common] == bs[common])
+    ++common;
+  string rel;
+  for (size_t i = common; i < bs.size(); ++i)
+    rel += ".." + sep;
+  for (size_t i = common; i < as.size(); ++i)
+    rel += (i == common ? "" : sep) + as[i];
+  return rel;
+}
+
+Element *Element::getByPathElement(const string &path_, bool initialCaller) const {
+  try {
+    if (path_.compare(0, 1, "/") == 0) {
+      if (parent)
+        return parent->getByPathElement(path_, false);
+      return getByPathElement(path_.substr(1), false);
+    }
+    if (path_.compare(0, 3, "../") == 0) {
+      if (!parent)
+        throwError("Reference to parent '" + path_ + "' requested but already at the root node.");
+      return parent->getByPathElement(path_.substr(3), false);
+    }
+    size_t slash = path_.find('/');
+    string step = path_.substr(0, slash);
+    string rest = slash == string::npos ? string() : path_.substr(slash + 1);
+    size_t bracket = step.find('[');
+    if (bracket == string::npos)
+      throwError("Syntax error in subreference '" + step + "': no [ found.");
+    if (step.back() != ']')
+      throwError("Syntax error in subreference '" + step + "': not ending with ].");
+    string container = step.substr(0, bracket);
+    string childName = step.substr(bracket + 1, step.size() - bracket - 2);
+    Element *child = getChildByContainerAndName(container, childName);
+    if (!rest.empty())
+      return child->getByPathElement(rest, false);
+    return child;
+  } catch (const JorvakError &ex) {
+    if (!initialCaller)
+      throw;
+    throwError("Evaluation of refernece '" + path_ + "' failed: Message from " + ex.getPath() + ": " +
+               ex.getErrorMessage());
+  }
+}
+
+Element *Element::getChildByContainerAndName(const string &, const string &) const {
+  throwError("This element has no containers with childs.");
+}
+
+void Element::throwError(const string &msg) const { throw JorvakError(this, msg); }
+
+// Time and step size are held by the system solver; they read it as soon as its class is
+// part of the library.
+const double &Element::getTime() const {
+  throw runtime_error("Internal error: Element::getTime needs the system solver");
+}
+
+double Element::getStepSize() const {
+  throw runtime_error("Internal error: Element::getStepSize needs the system solver");
+}
+
+int Element::computeLevel() {
+  int lOld = 0;
+  for (Element *e : dependency)
+    lOld = max(lOld, e->computeLevel() + 1);
+  return lOld;
+}
+
+void Element::addToPlot(const string &label) { plotColumns.push_back(label); }
+
+void Element::addToPlot(const string &label, int size) {
+  for (int i = 0; i < size; ++i)
+    plotColumns.push_back(label + " (" + to_string(i) + ")");
+}
+
+void Element::addToPlot(const string &label, const vector<string> &labels) {
+  for (const auto &l : labels)
+    plotColumns.push_back(label + " (" + l + ")");
+}
+
+void Element::updatePlotFeatures() {
+  for (const auto &[feature, value] : parent->plotFeatureForChildren) {
+    plotFeature.emplace(feature, value);
+    plotFeatureForChildren.emplace(feature, value);
+  }
+}
+
+void Element::plot() {
+  if (plotFeature[plotRecursive] && plotColumns.size() > 1) {
+    plotVector.insert(plotVector.begin(), getTime());
+    dataSeries->append(plotVector);
+    plotVector.clear();
+  }
+}
+
+namespace {
+
+struct PlotAttributeWriter {
+  H5::GroupBase *group;
+  const string &attrName;
+
+  void operator()(const monostate &) const { group->createChildAttribute<H5::SimpleAttribute<int>>(attrName)(); }
+  void operator()(int v) const { group->createChildAttribute<H5::SimpleAttribute<int>>(attrName)()->write(v); }
+  void operator()(double v) const {
+    group->createChildAttribute<H5::SimpleAttribute<double>>(attrName)()->write(v);
+  }
+  void operator()(const string &v) const {
+    group->createChildAttribute<H5::SimpleAttribute<string>>(attrName)()->write(v);
+  }
+  void operator()(const vector<int> &v) const {
+    group->createChildAttribute<H5::SimpleAttribute<vector<int>>>(attrName)(static_cast<int>(v.size()))->write(v);
+  }
+  void operator()(const vector<double> &v) const {
+    group->createChildAttribute<H5::SimpleAttribute<vector<double>>>(attrName)(static_cast<int>(v.size()))->write(v);
+  }
+  void operator()(const vector<vector<double>> &v) const {
+    int rows = static_cast<int>(v.size()), cols = v.empty() ? 0 : static_cast<int>(v[0].size());
+    group->createChildAttribute<H5::SimpleAttribute<vector<vector<double>>>>(attrName)(rows, cols)->write(v);
+  }
+};
+
+}
+
+void Element::init(InitStage stage, const InitConfigSet &) {
+  if (stage == preInit)
+    updatePlotFeatures();
+  else if (stage == plotting) {
+    if (!plotFeature[plotRecursive])
+      return;
+    bool otherFeature = any_of(plotFeature.begin(), plotFeature.end(), [](const auto &f) {
+      return f.second && &f.first.get() != &plotRecursive && &f.first.get() != &glimra;
+    });
+    if (otherFeature || !plotAttributes.empty()) {
+      if (parent && !parent->plotGroup)
+        parent->createPlotGroup();
+      if (!plotGroup)
+        createPlotGroup();
+      if (plotColumns.size() > 1) {
+        dataSeries = plotGroup->createChildObject<H5::VectorSerie<double>>("data")(static_cast<int>(plotColumns.size()));
+        dataSeries->setColumnLabel(plotColumns);
+        dataSeries->setDescription("Default dataset for class: " + getClassName());
+      }
+      plotVector.clear();
+      plotVector.reserve(plotColumns.size());
+    }
+    for (const auto &[attrName, value] : plotAttributes)
+      visit(PlotAttributeWriter{plotGroup, attrName}, value);
+  }
+}
+
+void Element::createPlotGroup() {
+  plotGroup = parent->getPlotGroup()->createChildObject<H5::Group>(name)();
+  plotGroup->createChildAttribute<H5::SimpleAttribute<string>>("Description")()->write("Object of class: " +
+                                                                                       getClassName());
+  plotColumns.insert(plotColumns.begin(), "time");
+}
+
+shared_ptr<Glimra::Group> Element::getGlimraGrp() { return {}; }
+shared_ptr<Glimra::Group> Element::getFramesGlimraGrp() { return {}; }
+shared_ptr<Glimra::Group> Element::getContoursGlimraGrp() { return {}; }
+shared_ptr<Glimra::Group> Element::getGroupsGlimraGrp() { return {}; }
+shared_ptr<Glimra::Group> Element::getObjectsGlimraGrp() { return {}; }
+shared_ptr<Glimra::Group> Element::getLinksGlimraGrp() { return {}; }
+shared_ptr<Glimra::Group> Element::getConstraintsGlimraGrp() { return {}; }
+shared_ptr<Glimra::Group> Element::getObserversGlimraGrp() { return {}; }
+
+namespace {
+
+// A name becomes a file name and an HDF5 path: no separators, no control characters, and
+// not one of the directory names "." and "..".
+string invalidNameReason(const string &n) {
+  if (n == "." || n == "..")
+    return "'.' and '..' are not allowed as names";
+  for (unsigned char c : n) {
+    if (c == '/' || c == '\\')
+      return "'/' and '\\' are not allowed in names";
+    if (c < 0x20 || c == 0x7f)
+      return "control characters are not allowed in names";
+  }
+  return {};
+}
+
+template<class T>
+T textOfChild(const xercesc::DOMElement *e) {
+  return Plexary::wrapElement(e)->getText<T>();
+}
+
+}
+
+void Element::initializeUsingXML(xercesc::DOMElement *element) {
+  auto e = Plexary::wrapElement(element);
+  xmlLocation = Plexary::DOMEvalException("", element);
+  if (e->hasAttribute("name")) {
+    string n = e->getAttribute("name");
+    string reason = invalidNameReason(n);
+    if (!reason.empty())
+      throw Plexary::DOMEvalException("Invalid element name '" + n + "': " + reason + ".", element);
+    name = n;
+  }
+
+  xercesc::DOMElement *child = element->getFirstElementChild();
+  for (; child; child = child->getNextElementSibling()) {
+    Plexary::FQN tag = Plexary::wrapElement(child)->getTagName();
+    bool own = tag == jorvakNamespace % "plotFeature", forChildren = tag == jorvakNamespace % "plotFeatureForChildren",
+         recursive = tag == jorvakNamespace % "plotFeatureRecursive";
+    if (!own && !forChildren && !recursive)
+      break;
+    auto [feature, value] = getPlotFeatureFromXML(child);
+    if (own || recursive)
+      plotFeature[feature] = value;
+    if (forChildren || recursive)
+      plotFeatureForChildren[feature] = value;
+  }
+
+  for (; child; child = child->getNextElementSibling()) {
+    auto c = Plexary::wrapElement(child);
+    Plexary::FQN tag = c->getTagName();
+    if (tag.first != jorvakNamespace.getNamespaceURI())
+      break;
+    const string &local = tag.second;
+    PlotAttributeValue value;
+    if (local == "plotAttribute")
+      value = monostate();
+    else if (local == "plotAttributeInt")
+      value = textOfChild<int>(child);
+    else if (local == "plotAttributeFloat")
+      value = textOfChild<double>(child);
+    else if (local == "plotAttributeString") {
+      string s = textOfChild<string>(child);
+      value = s.size() >= 2 ? s.substr(1, s.size() - 2) : string();
+    } else if (local == "plotAttributeIntVector")
+      value = textOfChild<vector<int>>(child);
+    else if (local == "plotAttributeFloatVector")
+      value = textOfChild<vector<double>>(child);
+    else if (local == "plotAttributeFloatMatrix")
+      value = textOfChild<vector<vector<double>>>(child);
+    else
+      break;
+    plotAttributes[c->getAttribute("name")] = move(value);
+  }
+}
+
+}

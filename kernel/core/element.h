@@ -1,0 +1,221 @@
+#ifndef KERNEL_CORE_ELEMENT_H
+#define KERNEL_CORE_ELEMENT_H
+
+// Jorvak::Element, the base of every model element: name, parent and path in the model
+// tree, resolution of paths, the kernel error, plot features, the element's group and time
+// series in the plot file, and the common part of XML reading and staged initialisation.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+#include "kernel/core/jorvak_error.h"
+#include "kernel/core/plot_feature.h"
+#include "kernel/export.h"
+#include "matrix/atom.h"
+#include "xmlhelper/dom.h"
+
+namespace H5 {
+class GroupBase;
+template<class T> class VectorSerie;
+}
+
+namespace Glimra {
+class Group;
+}
+
+namespace Jorvak {
+
+class DynamicSystemSolver;
+class Frame;
+
+//! A flag of the configuration handed down with every initialisation stage; values are
+//! distinct static objects told apart by identity.
+class JORVAK_EXPORT InitConfigEnum {
+  public:
+    InitConfigEnum() = default;
+    InitConfigEnum(const InitConfigEnum &) = delete;
+    InitConfigEnum &operator=(const InitConfigEnum &) = delete;
+};
+
+using InitConfigEnumOp = IdentityOp<InitConfigEnum>;
+
+//! The configuration of a stage; the system solver starts every stage with an empty set.
+using InitConfigSet = std::unordered_set<std::reference_wrapper<const InitConfigEnum>, InitConfigEnumOp,
+                                         InitConfigEnumOp>;
+
+//! Added by function objects to the set they hand to the functions inside them.
+extern JORVAK_EXPORT const InitConfigEnum noDer;
+extern JORVAK_EXPORT const InitConfigEnum noDerDer;
+
+//! The plot features of an element, keyed by the feature's identity. The subscript inserts
+//! a missing feature as off.
+using PlotFeatureMap = std::unordered_map<std::reference_wrapper<const PlotFeatureEnum>, bool, PlotFeatureEnumOp,
+                                          PlotFeatureEnumOp>;
+
+//! The value of a plot attribute: none, int, double, string, int vector, double vector, or
+//! a matrix given by rows.
+using PlotAttributeValue = std::variant<std::monostate, int, double, std::string, std::vector<int>,
+                                        std::vector<double>, std::vector<std::vector<double>>>;
+
+class JORVAK_EXPORT Element : virtual public talvix::Atom {
+  public:
+    enum InitStage {
+      resolveStringRef = 0,
+      preInit,
+      plotting,
+      unknownStage,
+    };
+
+    explicit Element(const std::string &name_);
+    Element(const Element &) = delete;
+    Element &operator=(const Element &) = delete;
+    ~Element() override;
+
+    //! Stores the solver; containers hand it on to their children.
+    virtual void setDynamicSystemSolver(DynamicSystemSolver *sys) { dynamicSystemSolver = sys; }
+
+    //! Appends the row collected in plotVector, the time in front, to the series "data".
+    virtual void plot();
+    virtual void plotAtSpecialEvent() {}
+
+    //! The element part of an initialisation stage.
+    virtual void init(InitStage stage, const InitConfigSet &config);
+
+    //! Creates the element's group in the parent's plot group with its "Description".
+    virtual void createPlotGroup();
+    virtual H5::GroupBase *getFramesPlotGroup() { return nullptr; }
+    virtual H5::GroupBase *getContoursPlotGroup() { return nullptr; }
+    virtual H5::GroupBase *getGroupsPlotGroup() { return nullptr; }
+    virtual H5::GroupBase *getObjectsPlotGroup() { return nullptr; }
+    virtual H5::GroupBase *getLinksPlotGroup() { return nullptr; }
+    virtual H5::GroupBase *getConstraintsPlotGroup() { return nullptr; }
+    virtual H5::GroupBase *getObserversPlotGroup() { return nullptr; }
+
+    virtual void setPlotFeature(const PlotFeatureEnum &pf, bool value) { plotFeature[pf] = value; }
+
+    //! Reads the name, the location record, the plot features and plot attributes.
+    virtual void initializeUsingXML(xercesc::DOMElement *element);
+
+    //! The child of kind container (the Kind of a path step) named name.
+    virtual Element *getChildByContainerAndName(const std::string &container, const std::string &name) const;
+
+    virtual std::shared_ptr<Glimra::Group> getGlimraGrp();
+    virtual std::shared_ptr<Glimra::Group> getFramesGlimraGrp();
+    virtual std::shared_ptr<Glimra::Group> getContoursGlimraGrp();
+    virtual std::shared_ptr<Glimra::Group> getGroupsGlimraGrp();
+    virtual std::shared_ptr<Glimra::Group> getObjectsGlimraGrp();
+    virtual std::shared_ptr<Glimra::Group> getLinksGlimraGrp();
+    virtual std::shared_ptr<Glimra::Group> getConstraintsGlimraGrp();
+    virtual std::shared_ptr<Glimra::Group> getObserversGlimraGrp();
+
+    virtual Element *getParent() { return parent; }
+    virtual const Element *getParent() const { return parent; }
+    virtual void setParent(Element *parent_) { parent = parent_; }
+
+    // Called by a frame of this element when the quantity of the frame is out of date.
+    virtual void updatePositions(Frame *) {}
+    virtual void updateVelocities(Frame *) {}
+    virtual void updateAccelerations(Frame *) {}
+    virtual void updateJacobians(Frame *, int) {}
+    virtual void updateGyroscopicAccelerations(Frame *) {}
+
+    //! Marks cached values out of date; runs at every new time and state.
+    virtual void resetUpToDate() {}
+
+    const std::string &getName() const { return name; }
+    void setName(const std::string &str) { name = str; }
+
+    //! The current time held by the system solver (the reference follows it).
+    const double &getTime() const;
+    //! The current step size of the system solver.
+    double getStepSize() const;
+
+    //! 0 without dependencies, else one more than the largest level of the dependencies.
+    int computeLevel();
+    void addDependency(Element *ele) { dependency.push_back(ele); }
+    const std::vector<Element *> &getDependencies() const { return dependency; }
+
+    //! Absolute path (relTo null) or the path relative to relTo, steps separated by sep.
+    std::string getPath(const Element *relTo = nullptr, std::string sep = "/") const;
+    //! Stores the absolute path, which getPath returns from then on.
+    void setPath(const std::string &str) { path = str; }
+
+    //! The element a path (absolute, or relative to this element) names.
+    Element *getByPathElement(const std::string &path_, bool initialCaller = true) const;
+
+    //! The element a path names, which must be a T.
+    template<class T>
+    T *getByPath(const std::string &path_, bool initialCaller = true) const {
+      Element *e = getByPathElement(path_, initialCaller);
+      T *t = dynamic_cast<T *>(e);
+      if (!t)
+        throwError("Cannot cast this element to type " + std::string(typeid(T).name()) + ".");
+      return t;
+    }
+
+    //! Raises a JorvakError with this element's path and XML location.
+    [[noreturn]] void throwError(const std::string &msg) const;
+
+    //! The XML location record (empty message) of the element this one was read from.
+    const Plexary::DOMEvalException &getXMLLocation() const { return xmlLocation; }
+
+    // Plot columns: the label; label (0) ... label (n-1); label (entry) for every entry.
+    void addToPlot(const std::string &label);
+    void addToPlot(const std::string &label, int size);
+    void addToPlot(const std::string &label, const std::vector<std::string> &labels);
+
+    //! Appends the elements of a vector to the row being collected.
+    template<class V>
+    void plot(const V &v) {
+      for (int i = 0; i < v.size(); ++i)
+        plotVector.push_back(v(i));
+    }
+
+    //! The element's own value of a feature (off when never set).
+    bool getPlotFeature(const PlotFeatureEnum &pf) { return plotFeature[pf]; }
+    void setPlotFeatureForChildren(const PlotFeatureEnum &pf, bool value) { plotFeatureForChildren[pf] = value; }
+    //! Takes over the parent's values for children where this element has none.
+    void updatePlotFeatures();
+
+    H5::GroupBase *getPlotGroup() { return plotGroup; }
+    DynamicSystemSolver *getDynamicSystemSolver() const { return dynamicSystemSolver; }
+
+    //! Sets a plot attribute (replacing one of the same name).
+    void setPlotAttribute(const std::string &attrName, PlotAttributeValue value = {}) {
+      plotAttributes[attrName] = std::move(value);
+    }
+
+    //! The demangled, namespace-qualified class name of the element.
+    std::string getClassName() const;
+
+  protected:
+    Element *parent = nullptr;
+    std::string name;
+    std::string path;
+    Plexary::DOMEvalException xmlLocation;
+    DynamicSystemSolver *dynamicSystemSolver = nullptr;
+    H5::VectorSerie<double> *dataSeries = nullptr;
+    std::vector<double> plotVector;
+    std::vector<std::string> plotColumns;
+    H5::GroupBase *plotGroup = nullptr;
+    std::vector<Element *> dependency;
+    PlotFeatureMap plotFeature;
+    PlotFeatureMap plotFeatureForChildren;
+    std::map<std::string, PlotAttributeValue> plotAttributes;
+
+  private:
+    //! The Kind of the element in path steps.
+    std::string getPathKind() const;
+    bool isSystemSolver() const;
+};
+
+}
+
+#endif

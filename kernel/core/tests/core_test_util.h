@@ -1,0 +1,53 @@
+#ifndef KERNEL_CORE_TESTS_CORE_TEST_UTIL_H
+#define KERNEL_CORE_TESTS_CORE_TEST_UTIL_H
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
+#include "kernel/core/namespace.h"
+#include "xmlhelper/dom.h"
+
+namespace KernelCoreTest {
+
+namespace bfs = boost::filesystem;
+
+//! Each test runs in a fresh temporary directory, with plain "file:line: message" errors.
+class TempDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+      oldCwd = bfs::current_path();
+      dir = bfs::temp_directory_path() / bfs::unique_path("kernel-core-test-%%%%-%%%%-%%%%");
+      bfs::create_directories(dir);
+      bfs::current_path(dir);
+      setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
+      unsetenv("JORVAK_PRINT_NOT_CASTABLE");
+    }
+    void TearDown() override {
+      bfs::current_path(oldCwd);
+      bfs::remove_all(dir);
+      unsetenv("PLEXARY_ERROROUTPUT");
+      unsetenv("JORVAK_PRINT_NOT_CASTABLE");
+    }
+
+    //! Parses XML text (without validation) written to a file of that name. The text may
+    //! use the prefix j for the kernel's namespace, declared on the root by @J@.
+    xercesc::DOMElement *parse(const std::string &xml, const std::string &name = "model.xml") {
+      std::string text = xml;
+      for (size_t p; (p = text.find("@J@")) != std::string::npos;)
+        text.replace(p, 3, std::string("xmlns:j=\"") + Plexary::jorvakURI + "\"");
+      std::ofstream(name) << text;
+      docs.push_back(parser->parse(name, nullptr, false));
+      return docs.back()->getDocumentElement();
+    }
+
+    std::shared_ptr<Plexary::DOMParser> parser = Plexary::DOMParser::create();
+    std::vector<std::shared_ptr<xercesc::DOMDocument>> docs;
+    bfs::path oldCwd, dir;
+};
+
+}
+
+#endif
