@@ -23,6 +23,8 @@ namespace talvix {
 //  - "The stream does not contain a valid scalar, vector or matrix expression. Not parsed
 //    content of stream:\n" followed by what the stream held after the examined text, when
 //    the text does not match the grammar;
+//  - NumberOutOfRange (a std::range_error) "The number <text> at character <n> is out of
+//    range of a double." for a number beyond the largest double;
 //  - the size, row-length or symmetry message of the constructor from nested rows.
 // On failure A is unchanged. The stream's format flags are restored on every way out; the
 // examined characters are consumed; after a bracketed matrix the stream stands right after

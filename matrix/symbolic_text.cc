@@ -89,13 +89,14 @@ struct ExpressionRules {
   qi::rule<Iterator, SymbolicExpression()> expression, operation, floating, integer;
   qi::rule<Iterator, IndependentVariable()> variable;
   qi::rule<Iterator, std::string()> uuidText;
+  qi::rule<Iterator, double()> real;
   OperatorNames names;
 
   ExpressionRules() {
     using qi::_1;
     using qi::_val;
     const auto blank = boost::proto::deep_copy(qi::lit(' ') | qi::lit('\t'));
-    qi::real_parser<double, qi::real_policies<double>> real;
+    real = DoubleTextParser();
     qi::int_parser<long, 10, 1, -1> longInt;
 
     uuidText = qi::repeat(36)[qi::char_("0-9a-f-")];

@@ -19,7 +19,7 @@ namespace {
 
 // The scalar parser rules over one iterator type; each built on first use.
 template <class Iterator> qi::rule<Iterator, double()> &doubleRule() {
-  static qi::rule<Iterator, double()> rule = qi::real_parser<double, qi::real_policies<double>>();
+  static qi::rule<Iterator, double()> rule = DoubleTextParser();
   return rule;
 }
 
@@ -67,7 +67,7 @@ template <> qi::rule<StreamCharIterator, std::complex<double>()> &getStreamQiRul
 }
 
 template <> karma::rule<KarmaIterator, double()> &getBoostSpiritKarmaRule<double>() {
-  static karma::rule<KarmaIterator, double()> rule = karma::real_generator<double, DoublePolicy<double>>();
+  static karma::rule<KarmaIterator, double()> rule = DoubleTextGenerator();
   return rule;
 }
 

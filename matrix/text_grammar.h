@@ -9,8 +9,8 @@
 //   «[]»                         no rows
 //   «(1+-2*i)»                   a complex scalar, 1 - 2i
 //
-// Written forms: «[1.0e00, 2.0e00; 3.0e00, 4.0e00]»; doubles in scientific form with at
-// most 16 fraction digits, trailing zeros dropped.
+// Written forms: «[1.0e00, 2.0e00; 3.0e00, 4.0e00]»; doubles in scientific form with the
+// fewest digits that read back to the same double (matrix/number_text.h).
 //
 // The scalar rules are Boost.Spirit rules shared by every reader and writer: built once
 // per process (thread-safe first use), only read afterwards, so any number of threads may
@@ -19,6 +19,8 @@
 //
 // Further specialisations of the two getters for the symbolic element types are defined
 // beside the text form of symbolic expressions.
+
+#include "matrix/number_text.h"
 
 #include <boost/spirit/include/karma.hpp>
 #include <boost/spirit/include/qi.hpp>
@@ -53,13 +55,6 @@ template <> boost::spirit::karma::rule<KarmaIterator, int()> &getBoostSpiritKarm
 template <> boost::spirit::karma::rule<KarmaIterator, long()> &getBoostSpiritKarmaRule<long>();
 template <> boost::spirit::karma::rule<KarmaIterator, std::complex<double>()> &
 getBoostSpiritKarmaRule<std::complex<double>>();
-
-// Real-number policy of the double generator: always scientific, 16 digits after the
-// point, trailing zeros dropped, lower-case nan/inf, no forced plus sign.
-template <class T> struct DoublePolicy : boost::spirit::karma::real_policies<T> {
-  static int floatfield(T) { return boost::spirit::karma::real_policies<T>::fmtflags::scientific; }
-  static unsigned precision(T) { return 16; }
-};
 
 // An iterator over the characters of an input stream for the parsers of the readers.
 //
@@ -130,6 +125,9 @@ public:
   StreamCharIterator() = default; // the end iterator
   explicit StreamCharIterator(Source &src) : _src(&src) {}
 
+  // Characters from the start of the parse to this position.
+  std::size_t position() const { return _pos; }
+
   TALVIX_TEXT_INLINE char operator*() const { return _pos < _src->_examined ? _src->_text[_pos] : _src->examine(_pos); }
   TALVIX_TEXT_INLINE StreamCharIterator &operator++() {
     if (++_pos >= _src->_examined) {
@@ -189,6 +187,43 @@ private:
 };
 
 #undef TALVIX_TEXT_INLINE
+
+// Position of an iterator in the text it reads, for messages: known for the stream
+// iterator of the readers, not for others.
+template <class Iterator> std::size_t textOffset(const Iterator &) { return NumberOutOfRange::npos; }
+inline std::size_t textOffset(const StreamCharIterator &it) { return it.position(); }
+
+// The parser of one double (the syntax and values of scanDouble in matrix/number_text.h):
+// correctly rounded; a number beyond the largest double throws NumberOutOfRange with its
+// position in the text when the iterator knows it.
+struct DoubleTextParser : boost::spirit::qi::primitive_parser<DoubleTextParser> {
+  template <class Context, class Iterator> struct attribute {
+    using type = double;
+  };
+  template <class Iterator, class Context, class Skipper, class Attribute>
+  bool parse(Iterator &first, const Iterator &last, Context &, const Skipper &skipper, Attribute &attr) const {
+    boost::spirit::qi::skip_over(first, last, skipper);
+    double v;
+    if (!scanDouble(first, last, v, textOffset(first))) return false;
+    boost::spirit::traits::assign_to(v, attr);
+    return true;
+  }
+  template <class Context> boost::spirit::info what(Context &) const { return boost::spirit::info("double"); }
+};
+
+// The generator of one double: the text of writeDouble (matrix/number_text.h).
+struct DoubleTextGenerator : boost::spirit::karma::primitive_generator<DoubleTextGenerator> {
+  template <class Context, class Unused> struct attribute {
+    using type = double;
+  };
+  template <class OutputIterator, class Context, class Delimiter, class Attribute>
+  static bool generate(OutputIterator &sink, Context &context, const Delimiter &d, const Attribute &attr) {
+    char buf[maxDoubleTextLength + 1];
+    *writeDouble(buf, boost::spirit::traits::extract_from<double>(attr, context)) = '\0';
+    return boost::spirit::karma::detail::string_generate(sink, buf) && boost::spirit::karma::delimit_out(sink, d);
+  }
+  template <class Context> boost::spirit::info what(Context &) const { return boost::spirit::info("double"); }
+};
 
 // The scalar rules of the readers over StreamCharIterator: the same definitions as
 // getBoostSpiritQiRule<T>(), shared and built once per process.
@@ -261,7 +296,8 @@ private:
 // or std::complex<double>) from `s` into nested rows and returns them. Text that does not
 // match throws std::runtime_error "The stream does not contain a valid scalar, vector or
 // matrix expression. Not parsed content of stream:\n" followed by what the stream's buffer
-// still held after the examined characters (read to its end). Examined characters are
+// still held after the examined characters (read to its end); a number beyond the largest
+// double throws NumberOutOfRange with its position in the read text. Examined characters are
 // consumed; after a match the stream stands right after it.
 template <class T> std::vector<std::vector<T>> readNestedRows(std::istream &s);
 extern template std::vector<std::vector<double>> readNestedRows<double>(std::istream &s);

@@ -65,7 +65,7 @@ TEST(MatrixWriter, StreamSettingsAndStateDoNotMatter) {
   v(0) = 1.0 / 3, v(1) = 2;
   std::ostringstream os;
   os << std::fixed << std::setprecision(2) << std::showpos << v << v;
-  EXPECT_EQ(os.str(), "[3.3333333333333331e-01; 2.0e00][3.3333333333333331e-01; 2.0e00]");
+  EXPECT_EQ(os.str(), "[3.333333333333333e-01; 2.0e00][3.333333333333333e-01; 2.0e00]");
   std::ostringstream failed;
   failed.setstate(std::ios::badbit);
   EXPECT_NO_THROW(failed << v);

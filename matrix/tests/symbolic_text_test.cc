@@ -36,6 +36,8 @@ TEST(SymbolicTextRead, NumbersOfBothKinds) {
       {"3.0", false, 3},   {".5", false, 0.5},     {"1e3", false, 1000},  {"1E+03", false, 1000},
       {"-inf", false, -INFINITY}, {"Infinity", false, INFINITY}, {"nan", false, NAN}, {"nan(xyz)", false, NAN},
       {"99999999999999999999.0", false, 1e20},
+      {"1.7976931348623157e308", false, 1.7976931348623157e308}, {"4.9e-324", false, 4.9e-324},
+      {"4.9e-2147483648", false, 0}, // below the smallest subnormal: zero
   };
   for (const auto &c : cases) {
     SymbolicExpression e(c.in);
@@ -120,10 +122,27 @@ TEST(SymbolicTextRead, WrittenExpressionsReadBackAsTheSameNode) {
   const SymbolicExpression cases[] = {
       SymbolicExpression(3.0),  SymbolicExpression(-3), SymbolicExpression(0.1) * x, sin(x) * pow(y, SymbolicExpression(2.5)),
       condition(x - y, exp(x), -y), atan2(y, x) / (x + SymbolicExpression(1e-300)), SymbolicExpression(-0.0) + x,
+      // constants keep every bit through the text
+      SymbolicExpression(0.1 + 0.2) * x, SymbolicExpression(1.0 / 3.0) + y, SymbolicExpression(1.7976931348623157e308) * x,
+      SymbolicExpression(4.9e-324) + x, SymbolicExpression(-2.2250738585072009e-308) * y,
   };
   for (const auto &e : cases) {
     SymbolicExpression back(text(e));
     EXPECT_EQ(back.get(), e.get()) << text(e) << " read back as " << text(back);
+  }
+}
+
+TEST(SymbolicTextRead, NumbersBeyondTheLargestDoubleAreLocatedErrors) {
+  for (const auto &[text, message] : {
+           std::pair<std::string, std::string>{"1e400", "The number 1e400 at character 1 is out of range of a double."},
+           {"plus(2,-4.9e2147483648)", "The number -4.9e2147483648 at character 8 is out of range of a double."},
+       }) {
+    try {
+      SymbolicExpression e(text);
+      ADD_FAILURE() << "read " << text;
+    } catch (const talvix::NumberOutOfRange &e) {
+      EXPECT_EQ(e.what(), message);
+    }
   }
 }
 

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <algorithm>
 #include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -151,7 +156,15 @@ TEST(ScalarGenerators, DoublesIntsAndComplex) {
       {1, "1.0e00"},        {0, "0.0e00"},        {-0.0, "0.0e00"},         {-2.5, "-2.5e00"},
       {0.5, "5.0e-01"},     {1024, "1.024e03"},   {0.00001, "1.0e-05"},     {12345678, "1.2345678e07"},
       {kNan, "nan"},         {-kNan, "-nan"},       {kInf, "inf"},             {-kInf, "-inf"},
-      {1e300, "1.0e300"},   {0.1, "1.0e-01"},     {1.0 / 3.0, "3.3333333333333331e-01"},
+      {1e300, "1.0e300"},   {0.1, "1.0e-01"},     {1.0 / 3.0, "3.333333333333333e-01"},
+      // the fewest digits that read back: 17 significant ones only where needed
+      {0.3, "3.0e-01"},     {0.1 + 0.2, "3.0000000000000004e-01"},   {123.456, "1.23456e02"},
+      {-1e-100, "-1.0e-100"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+      {std::numeric_limits<double>::lowest(), "-1.7976931348623157e308"},
+      {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
+      {std::numeric_limits<double>::denorm_min(), "5.0e-324"},
+      {std::numeric_limits<double>::epsilon(), "2.220446049250313e-16"},
   };
   for (const auto &c : cases) EXPECT_EQ(generate(c.value), c.text) << c.value;
   EXPECT_EQ(generate(-42), "-42");
@@ -160,22 +173,156 @@ TEST(ScalarGenerators, DoublesIntsAndComplex) {
   EXPECT_EQ(generate(std::complex<double>(1, -2.5)), "(1.0e00+-2.5e00*i)");
 }
 
-// Every written double and complex number reads back to the same value.
-TEST(ScalarGenerators, WrittenNumbersReadBack) {
-  const double values[] = {1, -2.5, 0.1, 1.0 / 3.0, 6.02214076e23, -1.602e-19, 4.9e-324, 1e308};
-  for (double v : values) {
+namespace {
+
+std::mt19937_64 &randomEngine() {
+  static std::mt19937_64 engine = [] {
+    const char *text = std::getenv("JORVAK_TEST_SEED");
+    const unsigned long seed = text ? std::strtoul(text, nullptr, 10) : std::random_device()();
+    std::printf("random inputs: seed %lu (set JORVAK_TEST_SEED=%lu to repeat)\n", seed, seed);
+    return std::mt19937_64(seed);
+  }();
+  return engine;
+}
+
+double bitsToDouble(std::uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+// Doubles of every kind: uniform in ±1000, any bit pattern (finite ones), subnormals, and
+// the neighbours of the extremes and of powers of ten.
+std::vector<double> manyDoubles() {
+  auto &rng = randomEngine();
+  std::vector<double> v;
+  std::uniform_real_distribution<double> uniform(-1000, 1000);
+  for (int i = 0; i < 20000; ++i) v.push_back(uniform(rng));
+  for (int i = 0; i < 20000; ++i) {
+    const double d = bitsToDouble(rng());
+    if (std::isfinite(d)) v.push_back(d);
+  }
+  std::uniform_int_distribution<std::uint64_t> subnormal(1, (std::uint64_t(1) << 52) - 1);
+  for (int i = 0; i < 5000; ++i) v.push_back(bitsToDouble(subnormal(rng)));
+  using L = std::numeric_limits<double>;
+  for (double x : {L::max(), L::min(), L::denorm_min(), L::epsilon(), 1.0, 1e22, 1e23, 1e-5, 9007199254740993.0}) {
+    double lo = x, hi = x;
+    for (int k = 0; k < 4; ++k) {
+      v.insert(v.end(), {lo, hi, -lo, -hi});
+      lo = std::nextafter(lo, 0.0);
+      hi = std::nextafter(hi, L::infinity());
+    }
+  }
+  return v;
+}
+
+// The value of a text by the C library, the reference for correct rounding.
+double cRead(const std::string &text) { return std::strtod(text.c_str(), nullptr); }
+
+} // namespace
+
+// Every written double reads back to the very same double, with the fewest significant
+// digits that do so.
+TEST(ScalarGenerators, WrittenDoublesReadBackExactlyAndShortest) {
+  for (double v : manyDoubles()) {
+    if (std::isinf(v)) continue;
+    const std::string text = generate(v);
     double back = 0;
     std::string rest;
-    ASSERT_TRUE(parseQi(generate(v), back, rest)) << generate(v);
-    EXPECT_EQ(rest, "");
-    // 17 significant digits are written at most; a relative error of one in 1e15 bounds the
-    // rounding of the sixteenth fraction digit.
-    EXPECT_NEAR(back, v, std::abs(v) * 1e-15) << generate(v);
+    ASSERT_TRUE(parseStream(text, back, rest)) << text;
+    ASSERT_EQ(rest, "");
+    ASSERT_EQ(back, v) << std::hexfloat << v << " written as " << text;
+    ASSERT_EQ(cRead(text), v) << text;
+    // No shorter mantissa reads back: with one significant digit less, printf's rounding
+    // lands on another double.
+    const std::size_t digits = text.find('e') - (text[0] == '-') - 1 - (text.compare(text.find('.'), 3, ".0e") == 0);
+    if (digits > 1) {
+      char shorter[64];
+      std::snprintf(shorter, sizeof shorter, "%.*e", static_cast<int>(digits) - 2, v);
+      ASSERT_NE(cRead(shorter), v) << text << " is longer than " << shorter;
+    }
   }
   std::complex<double> z;
   std::string rest;
   ASSERT_TRUE(parseQi(generate(std::complex<double>(1, -2.5)), z, rest));
   EXPECT_EQ(z, std::complex<double>(1, -2.5));
+}
+
+// Texts the C library rounds correctly read to the same double: long digit strings,
+// halfway cases, subnormals, the edge of the range.
+TEST(ScalarRules, DoublesAreReadCorrectlyRounded) {
+  std::vector<std::string> texts = {
+      "9007199254740993",          // halfway between two doubles: to the even one
+      "9007199254740995",
+      "1.7976931348623158e308",     // below the halfway point to the next power of two
+      "2.4703282292062328e-324",    // just above half the smallest subnormal
+      "2.4703282292062327e-324",    // below it: zero
+      "0.1000000000000000055511151231257827021181583404541015625",
+      "123456789012345678901234567890e-30",
+      "0.000000000000000000000000000000000000000000000000000000001e57",
+      "1e-400",
+      "-1e-400",
+      "4.9e-2147483648",
+      "1e-99999999999999999999999999",
+      "0e99999999999999999999999999",
+  };
+  auto &rng = randomEngine();
+  for (double v : manyDoubles()) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", static_cast<int>(rng() % 25), v);
+    if (std::isfinite(cRead(buf))) texts.push_back(buf); // (few digits may round beyond the range)
+  }
+  for (const std::string &t : texts) {
+    double value = 0;
+    std::string rest;
+    ASSERT_TRUE(parseStream(t, value, rest)) << t;
+    EXPECT_EQ(rest, "") << t;
+    const double expected = cRead(t);
+    ASSERT_EQ(value, expected) << std::hexfloat << t << " read as " << value << " for " << expected;
+    EXPECT_EQ(std::signbit(value), std::signbit(expected)) << t;
+  }
+}
+
+// Numbers beyond the largest double are refused with their text and position; the readers
+// pass the error on.
+TEST(ScalarRules, DoublesOutOfRangeAreLocatedErrors) {
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"1e400", "The number 1e400 at character 1 is out of range of a double."},
+      {"[1, -1e400]", "The number -1e400 at character 5 is out of range of a double."},
+      {"[1;\t1.7976931348623159e308]",
+       "The number 1.7976931348623159e308 at character 5 is out of range of a double."},
+      {"[4.9e2147483648]", "The number 4.9e2147483648 at character 2 is out of range of a double."},
+      {"[0.0000001e99999999999999999999]",
+       "The number 0.0000001e99999999999999999999 at character 2 is out of range of a double."},
+      {"[1, 100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000]",
+       ""},
+  };
+  for (const auto &c : cases) {
+    std::istringstream s(c.text);
+    try {
+      talvix::readNestedRows<double>(s);
+      ADD_FAILURE() << "no exception for " << c.text;
+    } catch (const talvix::NumberOutOfRange &e) {
+      if (!c.message.empty()) {
+        EXPECT_EQ(e.what(), c.message);
+      }
+      EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos);
+    }
+  }
+  // Over an iterator without positions the message has none.
+  double v;
+  std::string rest;
+  try {
+    parseQi("-1e400", v, rest);
+    ADD_FAILURE() << "no exception";
+  } catch (const talvix::NumberOutOfRange &e) {
+    EXPECT_STREQ(e.what(), "The number -1e400 is out of range of a double.");
+    EXPECT_EQ(e.number(), "-1e400");
+  }
 }
 
 namespace {
