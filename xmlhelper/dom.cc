@@ -1,4 +1,5 @@
 #include "xmlhelper/dom.h"
+#include "matrix/number_text.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -387,6 +388,21 @@ std::string toXMLText(const std::vector<std::vector<double>> &v) {
       s += (i == 0 ? "" : ", ") + toXMLText(row[i]);
     return s;
   });
+}
+
+void throwNotANumber(const std::string &text, const std::string &type, const DOMElement *e) {
+  const FQN tag = wrapElement(e)->getTagName();
+  std::string what = "is not a " + type;
+  if (type == "double") {
+    auto first = text.begin();
+    double ignored;
+    try {
+      talvix::scanDouble(first, text.end(), ignored);
+    } catch (const talvix::NumberOutOfRange &) {
+      what = "is out of range of a double";
+    }
+  }
+  throw DOMEvalException("The text '" + text + "' of element {" + tag.first + "}" + tag.second + " " + what + ".", e);
 }
 
 std::vector<double> TextConverter<std::vector<double>>::convert(const std::string &text, int rows, int,

@@ -16,7 +16,9 @@
 #include <variant>
 #include <vector>
 #include <limits>
+#include <typeinfo>
 #include <boost/container/small_vector.hpp>
+#include <boost/core/demangle.hpp>
 #include <boost/filesystem/path.hpp>
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMComment.hpp>
@@ -31,6 +33,7 @@
 #include <xercesc/framework/psvi/PSVIHandler.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include "matrix/atom.h"
+#include "xmlhelper/export.h"
 #include "xmlhelper/lexical_cast.h"
 #include "xmlhelper/namespaces.h"
 
@@ -168,10 +171,24 @@ template<class T> std::string toXMLText(const T &v) {
   return str.str();
 }
 
+// Throws the error of a text of element e that is no number of the named type: "The text
+// '<text>' of element {uri}name is not a <type>." or, for a double beyond the largest
+// one, "... is out of range of a double.".
+[[noreturn]] PLEXARYHELPER_EXPORT void throwNotANumber(const std::string &text, const std::string &type,
+                                                       const xercesc::DOMElement *e);
+
 // Conversion of the text of an element for getText.
 template<class T> struct TextConverter {
-  static T convert(const std::string &text, int, int, const xercesc::DOMElement *) {
-    return boost::lexical_cast<T>(text);
+  static T convert(const std::string &text, int, int, const xercesc::DOMElement *e) {
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+      try {
+        return boost::lexical_cast<T>(text);
+      } catch (const boost::bad_lexical_cast &) {
+        throwNotANumber(text, boost::core::demangle(typeid(T).name()), e);
+      }
+    } else {
+      return boost::lexical_cast<T>(text);
+    }
   }
 };
 template<> struct TextConverter<std::vector<double>> {
@@ -338,6 +355,8 @@ class DOMElementWrapper {
     template<class T> T getText(int rows = 0, int cols = 0) const {
       try {
         return Detail::TextConverter<T>::convert(Detail::textOf(getFirstTextChild()), rows, cols, me);
+      } catch (const DOMEvalException &) {
+        throw; // located already
       } catch (const std::exception &ex) {
         throw DOMEvalException(ex.what(), me);
       }

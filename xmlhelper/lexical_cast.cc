@@ -1,4 +1,5 @@
 #include "xmlhelper/lexical_cast.h"
+#include "matrix/text_grammar.h"
 #include <locale>
 #include <stdexcept>
 #include <boost/algorithm/string/trim.hpp>
@@ -9,23 +10,36 @@ namespace qi = boost::spirit::qi;
 namespace {
 
 using Iterator = std::string::const_iterator;
-using Skipper = qi::standard::space_type;
+// White space as the "C" locale's isspace has it. Characters are compared, never
+// classified, so that any byte (a negative char too) is simply no match.
+using Skipper = qi::rule<Iterator>;
+
+const Skipper &space() {
+  static const Skipper rule = qi::lit(' ') | '\t' | '\n' | '\v' | '\f' | '\r';
+  return rule;
+}
 
 template<class Result> using Rule = qi::rule<Iterator, Result(), Skipper>;
 
 template<class Result>
 bool parseAll(const std::string &text, const Rule<Result> &rule, Result &result) {
   Iterator it = text.begin();
-  return qi::phrase_parse(it, text.end(), rule, qi::standard::space, result) && it == text.end();
+  return qi::phrase_parse(it, text.end(), rule, space(), result) && it == text.end();
+}
+
+// A double correctly rounded; beyond the largest double: talvix::NumberOutOfRange.
+const qi::rule<Iterator, double()> &number() {
+  static const qi::rule<Iterator, double()> rule = talvix::DoubleTextParser();
+  return rule;
 }
 
 const Rule<std::vector<double>> &doubleVectorRule() {
-  static const Rule<std::vector<double>> rule = qi::lit('[') >> (qi::double_ % ';') >> ']' >> qi::eoi;
+  static const Rule<std::vector<double>> rule = qi::lit('[') >> (number() % ';') >> ']' >> qi::eoi;
   return rule;
 }
 
 const Rule<std::vector<std::vector<double>>> &doubleMatrixRule() {
-  static const Rule<std::vector<double>> row = qi::double_ % ',';
+  static const Rule<std::vector<double>> row = number() % ',';
   static const Rule<std::vector<std::vector<double>>> rule = qi::lit('[') >> (row % ';') >> ']' >> qi::eoi;
   return rule;
 }
@@ -44,7 +58,14 @@ const Rule<std::vector<std::vector<int>>> &intMatrixRule() {
 template<class Result>
 Result convert(const std::string &arg, const Rule<Result> &rule, const char *what) {
   Result result;
-  if (!parseAll(arg, rule, result))
+  bool ok;
+  try {
+    ok = parseAll(arg, rule, result);
+  } catch (const talvix::NumberOutOfRange &ex) {
+    throw std::runtime_error("'" + arg + "' does not contain a " + what + ": the number " + ex.number() +
+                             " is out of range of a double.");
+  }
+  if (!ok)
     throw std::runtime_error("'" + arg + "' does not contain a " + what + ".");
   return result;
 }

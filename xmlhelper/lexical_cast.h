@@ -14,7 +14,10 @@
 //   std::vector<std::vector<int>>     [1, 2; 3, 4]       else "'<input>' does not contain a int matrix."
 //
 // A list holds at least one number; white space may stand around every token but does
-// not separate numbers; nothing but white space may follow the closing bracket. Rows of
+// not separate numbers; nothing but white space may follow the closing bracket. Doubles
+// are read correctly rounded (talvix::scanDouble); one beyond the largest double fails
+// with "'<input>' does not contain a double vector: the number <number> is out of range
+// of a double." (matrix likewise). Any byte may stand in the input. Rows of
 // a table may differ in length. Every failure is a std::runtime_error; nothing is partly
 // returned. Thread-safe.
 

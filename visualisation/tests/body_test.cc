@@ -121,8 +121,12 @@ TEST(DynamicColoredBody, BadColourChildren) {
     std::string children, message, at;
   } cases[] = {
       {"<minimalColorValue> 1</minimalColorValue>",
-       "bad lexical cast: source type value could not be interpreted as target", "minimalColorValue"},
-      {"<transparency>x</transparency>", "bad lexical cast", "transparency"},
+       "The text ' 1' of element {" + std::string(Plexary::glimraURI) + "}minimalColorValue is not a double.", "minimalColorValue"},
+      {"<transparency>x</transparency>", "}transparency is not a double.", "transparency"},
+      {"<transparency>-1e400</transparency>", "}transparency is out of range of a double.", "transparency"},
+      {"<diffuseColor>[1;\xc3\xa9]</diffuseColor>", "'[1;\xc3\xa9]' does not contain a double vector.", "diffuseColor"},
+      {"<diffuseColor>[4.9e-2147483648;1;4.9e2147483648]</diffuseColor>",
+       "the number 4.9e2147483648 is out of range of a double.", "diffuseColor"},
       {"<diffuseColor>[1; 2]</diffuseColor>", "Expected vector of size 3 but got vector of size 2.", "diffuseColor"},
       {"<diffuseColor>1 2 3</diffuseColor>", "'1 2 3' does not contain a double vector.", "diffuseColor"},
   };

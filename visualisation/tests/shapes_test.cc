@@ -105,8 +105,7 @@ TEST(Arrow, XMLForm) {
   back->initializeUsingXML(e);
   EXPECT_EQ(glimra_test::writtenXML(*back), xml);
   expectThrowContaining<Plexary::DOMEvalException>(
-      [&] { readShape<Arrow>("Arrow", "<diameter>x</diameter>"); },
-      "bad lexical cast: source type value could not be interpreted as target");
+      [&] { readShape<Arrow>("Arrow", "<diameter>x</diameter>"); }, "The text 'x' of element {" + std::string(Plexary::glimraURI) + "}diameter is not a double.");
 }
 
 TEST(CoilSpring, XMLForm) {
@@ -134,7 +133,7 @@ TEST(CoilSpring, XMLForm) {
         [&] {
           readShape<CoilSpring>("CoilSpring", required + "<crossSectionRadius>" + bad + "</crossSectionRadius>");
         },
-        "bad lexical cast: source type value could not be interpreted as target");
+        "}crossSectionRadius is not a double.");
 }
 
 TEST(CubeAndCuboid, XMLForm) {

@@ -199,7 +199,9 @@ TEST_F(WrapperTest, DocumentFilename) {
 
 TEST_F(WrapperTest, GetText) {
   auto doc = parse("<r>\n<d>2.5</d>\n<i>-7</i>\n<b> true </b>\n<s> a b </s>\n<v>[1;2;3]</v>\n<m>[1,2;3,4]</m>\n"
-                   "<iv>[1;2]</iv>\n<bad> 2.5</bad>\n<inf>-Infinity</inf>\n<none/>\n</r>");
+                   "<iv>[1;2]</iv>\n<bad> 2.5</bad>\n<inf>-Infinity</inf>\n<none/>\n<big>1e400</big>\n"
+                   "<bigi>2147483648</bigi>\n<color>[1;\xc3\xa9]</color>\n<tiny>[4.9e-2147483648]</tiny>\n"
+                   "<huge>[1;4.9e2147483648]</huge>\n<hugeRows>[1,2;1e400,3]</hugeRows>\n<byte>\xc3\xa9</byte>\n</r>");
   DOMElement *r = doc->getDocumentElement();
   auto e = [&](const char *name) { return wrapElement(wrapElement(r)->getFirstElementChildNamed(FQN(name))); };
   EXPECT_EQ(e("d")->getText<double>(), 2.5);
@@ -212,18 +214,32 @@ TEST_F(WrapperTest, GetText) {
   EXPECT_EQ(e("m")->getText<std::vector<std::vector<double>>>(), (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
   EXPECT_EQ(e("iv")->getText<std::vector<int>>(), (std::vector<int>{1, 2}));
   EXPECT_EQ(e("inf")->getText<double>(), -INFINITY);
+  EXPECT_EQ(e("tiny")->getText<std::vector<double>>(), (std::vector<double>{0}));
 
   setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
   struct Case {
     std::function<void()> f;
     std::string what;
   } cases[] = {
-      {[&] { e("bad")->getText<double>(); }, "doc.xml:9: bad lexical cast: source type value could not be interpreted as target"},
-      {[&] { e("none")->getText<double>(); }, "doc.xml:11: bad lexical cast: source type value could not be interpreted as target"},
+      // numbers: the element and the type expected
+      {[&] { e("bad")->getText<double>(); }, "doc.xml:9: The text ' 2.5' of element {}bad is not a double."},
+      {[&] { e("none")->getText<double>(); }, "doc.xml:11: The text '' of element {}none is not a double."},
+      {[&] { e("bad")->getText<int>(); }, "doc.xml:9: The text ' 2.5' of element {}bad is not a int."},
+      {[&] { e("big")->getText<double>(); }, "doc.xml:12: The text '1e400' of element {}big is out of range of a double."},
+      {[&] { e("bigi")->getText<int>(); }, "doc.xml:13: The text '2147483648' of element {}bigi is not a int."},
+      {[&] { e("byte")->getText<double>(); }, "doc.xml:18: The text '\xc3\xa9' of element {}byte is not a double."},
+      {[&] { e("byte")->getText<unsigned>(); }, "doc.xml:18: The text '\xc3\xa9' of element {}byte is not a unsigned int."},
+      // any byte and any exponent in lists
+      {[&] { e("color")->getText<std::vector<double>>(3); }, "doc.xml:14: '[1;\xc3\xa9]' does not contain a double vector."},
+      {[&] { e("huge")->getText<std::vector<double>>(); },
+       "doc.xml:16: '[1;4.9e2147483648]' does not contain a double vector: the number 4.9e2147483648 is out of range of a double."},
+      {[&] { e("hugeRows")->getText<std::vector<std::vector<double>>>(); },
+       "doc.xml:17: '[1,2;1e400,3]' does not contain a double matrix: the number 1e400 is out of range of a double."},
+      {[&] { e("color")->getText<std::vector<int>>(); }, "doc.xml:14: '[1;\xc3\xa9]' does not contain a int vector."},
       {[&] { e("s")->getText<bool>(); }, "doc.xml:5: Input is not bool:\n a b "},
       {[&] { e("d")->getText<std::vector<double>>(); }, "doc.xml:2: '2.5' does not contain a double vector."},
       {[&] { e("v")->getText<std::vector<double>>(2); },
-       "doc.xml:6: doc.xml:6: Expected vector of size 2 but got vector of size 3."},
+       "doc.xml:6: Expected vector of size 2 but got vector of size 3."},
   };
   for (auto &c : cases) {
     try {

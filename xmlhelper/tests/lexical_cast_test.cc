@@ -55,6 +55,22 @@ TEST(LexicalCast, VectorsAndMatricesOfInt) {
     EXPECT_EQ(errorOf<IMat>(text), "'" + text + "' does not contain a int matrix.");
 }
 
+// Any byte, any exponent: a clear error or the correctly rounded value, never a crash.
+TEST(LexicalCast, AnyByteAndAnyExponent) {
+  for (const std::string text : {"[1;\xc3\xa9]", "[\xff]", "[\x80;1]", "[1;2]\xa0", "\xa0[1]", "[1;2\xe2\x80\xaf]"}) {
+    EXPECT_EQ(errorOf<Vec>(text), "'" + text + "' does not contain a double vector.");
+    EXPECT_EQ(errorOf<IVec>(text), "'" + text + "' does not contain a int vector.");
+  }
+  EXPECT_EQ(errorOf<Mat>("[1,\xc3\xa9]"), "'[1,\xc3\xa9]' does not contain a double matrix.");
+  EXPECT_EQ(boost::lexical_cast<Vec>(std::string("[4.9e-2147483648;1e-400]")), (Vec{0, 0}));
+  EXPECT_EQ(boost::lexical_cast<Vec>(std::string("[1.7976931348623157e308;4.9e-324]")),
+            (Vec{1.7976931348623157e308, 4.9e-324}));
+  EXPECT_EQ(boost::lexical_cast<Vec>(std::string("[0.1000000000000000055511151231257827]")), (Vec{0.1}));
+  EXPECT_EQ(errorOf<Vec>("[1e400]"), "'[1e400]' does not contain a double vector: the number 1e400 is out of range of a double.");
+  EXPECT_EQ(errorOf<Mat>("[1,2;-4.9e2147483648,3]"),
+            "'[1,2;-4.9e2147483648,3]' does not contain a double matrix: the number -4.9e2147483648 is out of range of a double.");
+}
+
 TEST(LexicalCast, OtherTypesKeepBoostBehaviour) {
   EXPECT_EQ(boost::lexical_cast<double>(std::string("2.5")), 2.5);
   EXPECT_THROW(boost::lexical_cast<double>(std::string(" 2.5")), boost::bad_lexical_cast);
