@@ -1,5 +1,6 @@
 #include "xmlhelper/dom.h"
 #include "matrix/number_text.h"
+#include "xmlhelper/element_walk.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -536,14 +537,17 @@ TemporarilyConvertEmbedDataToEmbedPI::TemporarilyConvertEmbedDataToEmbedPI(
     start = nullptr;
   try {
     if (start)
-      walk(start, perElement);
+      Detail::forEachElement(start, [&](DOMElement *e, int) {
+        convert(e, perElement);
+        return true;
+      });
   } catch (...) {
     removeAdded();
     throw;
   }
 }
 
-void TemporarilyConvertEmbedDataToEmbedPI::walk(DOMElement *e, const std::function<void(DOMElement *)> &perElement) {
+void TemporarilyConvertEmbedDataToEmbedPI::convert(DOMElement *e, const std::function<void(DOMElement *)> &perElement) {
   if (perElement)
     perElement(e);
   const auto *map = static_cast<const EmbedDataMap *>(e->getUserData(embedDataKey));
@@ -556,8 +560,6 @@ void TemporarilyConvertEmbedDataToEmbedPI::walk(DOMElement *e, const std::functi
       addedPIs.push_back(pi);
     }
   }
-  for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
-    walk(c, perElement);
 }
 
 TemporarilyConvertEmbedDataToEmbedPI::~TemporarilyConvertEmbedDataToEmbedPI() { removeAdded(); }
@@ -571,25 +573,27 @@ void TemporarilyConvertEmbedDataToEmbedPI::removeAdded() {
   addedPIs.clear();
 }
 
-void convertEmbedPIToEmbedData(DOMElement *e) {
-  if (!e)
+void convertEmbedPIToEmbedData(DOMElement *root) {
+  if (!root)
     return;
   X x;
-  for (DOMNode *n = e->getPreviousSibling(); n;) {
-    DOMNode *prev = n->getPreviousSibling();
-    if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
-      auto *pi = static_cast<DOMProcessingInstruction *>(n);
-      const std::string target = x % pi->getTarget();
-      if (boost::starts_with(target, "Plexary_")) {
-        Detail::addEmbedData(e, target, x % pi->getData());
-        n->getParentNode()->removeChild(n);
-        n->release();
+  Detail::forEachElement(root, [&](DOMElement *e, int) {
+    // Only nodes before e are removed: the walk goes on from e.
+    for (DOMNode *n = e->getPreviousSibling(); n;) {
+      DOMNode *prev = n->getPreviousSibling();
+      if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
+        auto *pi = static_cast<DOMProcessingInstruction *>(n);
+        const std::string target = x % pi->getTarget();
+        if (boost::starts_with(target, "Plexary_")) {
+          Detail::addEmbedData(e, target, x % pi->getData());
+          n->getParentNode()->removeChild(n);
+          n->release();
+        }
       }
+      n = prev;
     }
-    n = prev;
-  }
-  for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
-    convertEmbedPIToEmbedData(c);
+    return true;
+  });
 }
 
 bfs::path toRelativePath(const bfs::path &a, const bfs::path &base) {

@@ -508,7 +508,7 @@ class TemporarilyConvertEmbedDataToEmbedPI {
     TemporarilyConvertEmbedDataToEmbedPI &operator=(const TemporarilyConvertEmbedDataToEmbedPI &) = delete;
 
   private:
-    void walk(xercesc::DOMElement *e, const std::function<void(xercesc::DOMElement *)> &perElement);
+    void convert(xercesc::DOMElement *e, const std::function<void(xercesc::DOMElement *)> &perElement);
     void removeAdded();
     xercesc::DOMNode *node;
     std::vector<xercesc::DOMProcessingInstruction *> addedPIs;
@@ -574,6 +574,11 @@ class EntityResolver : public xercesc::XMLEntityResolver {
     DOMParser *parser;
 };
 
+//! The deepest nesting of elements a parsed document may have (the root is level 1).
+//! Deeper documents are refused: the walks over documents of Xerces (serialising,
+//! importing) recurse once per level.
+constexpr int maxElementDepth = 1000;
+
 //! The parser of all XML files of the suite. Held by std::shared_ptr only (use create);
 //! every document it makes keeps it alive. A parser and its documents belong to one
 //! thread at a time.
@@ -598,7 +603,10 @@ class DOMParser : public std::enable_shared_from_this<DOMParser> {
 
     //! Parses (and validates) a file under a shared lock of its lock file. The files of
     //! processed XIncludes are appended to dependencies (when given). Throws
-    //! std::runtime_error "XML document <path> not found" and DOMEvalException.
+    //! std::runtime_error "XML document <path> not found" and DOMEvalException; elements
+    //! nested deeper than maxElementDepth give "The elements are nested deeper than 1000
+    //! levels." at the first element too deep (its file and line), also when the nesting
+    //! comes about by XIncludes.
     std::shared_ptr<xercesc::DOMDocument> parse(const boost::filesystem::path &inputSource,
                                                 std::vector<boost::filesystem::path> *dependencies = nullptr,
                                                 bool doXInclude = true);

@@ -1,4 +1,5 @@
 #include "xmlhelper/dom.h"
+#include "xmlhelper/element_walk.h"
 #include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
@@ -166,20 +167,30 @@ void checkIncludeElement(const DOMElement *e) {
 
 // Location data read from processing instructions must be usable: the integer entries
 // have to hold integers, or every later error at the element would fail to format.
-void checkIntegerEmbedData(const DOMElement *e, const DOMDocument *doc) {
-  for (const char *key : {"Plexary_LineNr", "Plexary_EmbedCountNr", "Plexary_EmbedXPathCount",
-                          "Plexary_OriginalElementLineNr"}) {
-    const std::string value = wrapElement(e)->getEmbedData(key);
-    int ignored;
-    if (!value.empty() && !boost::conversion::try_lexical_convert(value, ignored)) {
-      const FQN tag = wrapElement(e)->getTagName();
-      throw DOMEvalException("The location data " + std::string(key) + " of element {" + tag.first + "}" +
-                                 tag.second + " is not an integer: '" + value + "'.",
-                             doc);
+void checkIntegerEmbedData(DOMElement *root, const DOMDocument *doc) {
+  Detail::forEachElement(root, [doc](const DOMElement *e, int) {
+    for (const char *key : {"Plexary_LineNr", "Plexary_EmbedCountNr", "Plexary_EmbedXPathCount",
+                            "Plexary_OriginalElementLineNr"}) {
+      const std::string value = wrapElement(e)->getEmbedData(key);
+      int ignored;
+      if (!value.empty() && !boost::conversion::try_lexical_convert(value, ignored)) {
+        const FQN tag = wrapElement(e)->getTagName();
+        throw DOMEvalException("The location data " + std::string(key) + " of element {" + tag.first + "}" +
+                                   tag.second + " is not an integer: '" + value + "'.",
+                               doc);
+      }
     }
-  }
-  for (const DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
-    checkIntegerEmbedData(c, doc);
+    return true;
+  });
+}
+
+// Refuses elements nested deeper than maxElementDepth, located at the first one too deep.
+void checkNestingDepth(DOMElement *root) {
+  Detail::forEachElement(root, [](DOMElement *e, int depth) {
+    if (depth > maxElementDepth)
+      throw DOMEvalException("The elements are nested deeper than " + std::to_string(maxElementDepth) + " levels.", e);
+    return true;
+  });
 }
 
 }
@@ -394,14 +405,16 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
     throw std::runtime_error("Internal error: parsing " + inputSource.string() + " gave no document.");
 
   DOMElement *root = doc->getDocumentElement();
-  convertEmbedPIToEmbedData(root);
   attachUserData(doc.get(), self);
+  checkNestingDepth(root);
+  convertEmbedPIToEmbedData(root);
   checkIntegerEmbedData(root, doc.get());
   if (wrapElement(root)->getEmbedData("Plexary_OriginalFilename").empty())
     wrapElement(root)->addEmbedData("Plexary_OriginalFilename", inputSource.string());
   if (doXInclude) {
     XIncludeScope scope(xincludeStack, canonicalOrAbsolute(inputSource));
     handleXInclude(root, dependencies);
+    checkNestingDepth(doc->getDocumentElement()); // included documents add their depth
   }
   return doc;
 }

@@ -257,6 +257,55 @@ TEST_F(ParserTest, ParseErrorIsLocatedAtFileLineAndElement) {
   }
 }
 
+namespace {
+// A document of `levels` nested elements <a>, level k on line k + 1.
+std::string nested(int levels, const std::string &innermost = "") {
+  std::string text = "<?xml version=\"1.0\"?>\n";
+  for (int i = 0; i < levels; ++i)
+    text += "<a>\n";
+  text += innermost;
+  for (int i = 0; i < levels; ++i)
+    text += "</a>";
+  return text + "\n";
+}
+}
+
+// Nesting from outside never decides the depth of the call stack: beyond the documented
+// depth the document is refused at the first element too deep, also when includes nest.
+TEST_F(ParserTest, DeepNestingIsRefusedAtTheFirstElementTooDeep) {
+  setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
+  const std::string message = "The elements are nested deeper than " + std::to_string(maxElementDepth) + " levels.";
+  writeFile("deep.xml", nested(20000));
+  writeFile("limit.xml", nested(maxElementDepth, "<b/>"));
+  writeFile("inner.xml", nested(600));
+  writeFile("outer.xml", nested(600, "<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"inner.xml\"/>"));
+  for (const auto &[file, line] : {std::pair<std::string, int>{"deep.xml", maxElementDepth + 2},
+                                   {"limit.xml", 0}, {"outer.xml", 0}}) {
+    SCOPED_TRACE(file);
+    try {
+      DOMParser::create()->parse(file);
+      ADD_FAILURE() << "no error";
+    } catch (const DOMEvalException &ex) {
+      EXPECT_EQ(ex.getMessage(), message);
+      ASSERT_FALSE(ex.getLocationStack().empty());
+      if (line) {
+        EXPECT_EQ(ex.getLocationStack()[0].getLineNumber(), static_cast<XMLFileLoc>(line));
+        EXPECT_EQ(X() % ex.getLocationStack()[0].getURI(), file);
+      }
+    }
+  }
+  // Up to the limit a document reads, with its location data, and serialises.
+  writeFile("ok.xml", nested(maxElementDepth - 1, "<?Plexary_LineNr 7?><b/>"));
+  auto doc = DOMParser::create()->parse("ok.xml");
+  DOMElement *e = doc->getDocumentElement();
+  while (e->getFirstElementChild())
+    e = e->getFirstElementChild();
+  EXPECT_EQ(wrapElement(e)->getLineNumber(), 7);
+  std::string text;
+  DOMParser::serializeToString(doc.get(), text);
+  EXPECT_GT(text.size(), 7u * maxElementDepth);
+}
+
 TEST_F(ParserTest, WarningEndsTheParse) {
   setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
   writeFile("w.xml", "<Model xmlns='" + tns + "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
