@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "matrix/linear_algebra_lapack.h"
+#include "matrix/linear_algebra_small.h"
 
 namespace talvix {
 
@@ -48,6 +49,53 @@ void resizeNoinit(M& A, int n) {
 template <class T>
 std::unique_ptr<T[]> scratch(long long n) {
   return std::unique_ptr<T[]>(new T[static_cast<std::size_t>(std::max(1LL, n))]);
+}
+
+// Scratch of n elements: on the stack up to what the plain loops need, on the heap above.
+template <class T, long long Stack>
+class SmallScratch {
+ public:
+  explicit SmallScratch(long long n) {
+    if (n > Stack) heap_.reset(new T[static_cast<std::size_t>(n)]);
+  }
+  T* get() { return heap_ ? heap_.get() : local_; }
+
+ private:
+  T local_[Stack];
+  std::unique_ptr<T[]> heap_;
+};
+constexpr long long kSmallSquare = static_cast<long long>(small::kMaxOrder) * small::kMaxOrder;
+typedef SmallScratch<double, kSmallSquare> SquareScratch;
+typedef SmallScratch<int, small::kMaxOrder> PivotScratch;
+
+// The LAPACK routines, or their plain loops up to small::kMaxOrder (square matrices only);
+// same arguments, same info. facLU and the solvers take the same path, so that a solve with
+// the factors of facLU gives slvLU's result bit for bit.
+int gesv(int n, int k, double* a, int lda, int* ipiv, double* b, int ldb) {
+  if (n <= small::kMaxOrder) return small::dgesv(n, k, a, lda, ipiv, b, ldb);
+  return lapack::dgesv(n, k, a, lda, ipiv, b, ldb);
+}
+int getrf(int m, int n, double* a, int lda, int* ipiv) {
+  if (m == n && n <= small::kMaxOrder) return small::dgetrf(n, a, lda, ipiv);
+  return lapack::dgetrf(m, n, a, lda, ipiv);
+}
+int getrs(int n, int k, const double* a, int lda, const int* ipiv, double* b, int ldb) {
+  if (n > small::kMaxOrder) return lapack::dgetrs(CblasNoTrans, n, k, a, lda, ipiv, b, ldb);
+  small::dgetrs(n, k, a, lda, ipiv, b, ldb);
+  return 0;
+}
+int posv(int n, int k, double* a, int lda, double* b, int ldb) {
+  if (n <= small::kMaxOrder) return small::dposv(n, k, a, lda, b, ldb);
+  return lapack::dposv(CblasLower, n, k, a, lda, b, ldb);
+}
+int potrf(int n, double* a, int lda) {
+  if (n <= small::kMaxOrder) return small::dpotrf(n, a, lda);
+  return lapack::dpotrf(CblasLower, n, a, lda);
+}
+int potrs(int n, int k, const double* a, int lda, double* b, int ldb) {
+  if (n > small::kMaxOrder) return lapack::dpotrs(CblasLower, n, k, a, lda, b, ldb);
+  small::dpotrs(n, k, a, lda, b, ldb);
+  return 0;
 }
 
 // Copies an m × n column-major block (leading dimension lds) into dst (leading
@@ -100,17 +148,17 @@ void preparePivots(PivotVector& ipiv, int n) {
 
 // Solves A·X = B by dgesv for a column-major right-hand side with n rows and k columns.
 int solveLU(const double* A, int ldA, int n, double* B, int k) {
-  auto a = scratch<double>(static_cast<long long>(n) * n);
-  auto ipiv = scratch<int>(n);
+  SquareScratch a(static_cast<long long>(n) * n);
+  PivotScratch ipiv(n);
   copyColumns(n, n, A, ldA, a.get(), n);
-  return lapack::dgesv(n, k, a.get(), n, ipiv.get(), B, n);
+  return gesv(n, k, a.get(), n, ipiv.get(), B, n);
 }
 
 // Solves A·X = B by dposv from the lower triangle of A.
 int solveLL(const double* A, int ldA, int n, double* B, int k) {
-  auto a = scratch<double>(static_cast<long long>(n) * n);
+  SquareScratch a(static_cast<long long>(n) * n);
   copyLower(n, A, ldA, a.get(), n);
-  return lapack::dposv(CblasLower, n, k, a.get(), n, B, n);
+  return posv(n, k, a.get(), n, B, n);
 }
 
 // Solves A·X = B by dgels for a square A of order n.
@@ -125,10 +173,11 @@ const char* const slvLUMessage = "Exception in slvLU: dgesv exited with info=";
 // Solves in a compact copy of the right-hand side X (a Mat or a Vec): solve(b, k) works
 // in place on the k columns of b and returns LAPACK's info, which is thrown after
 // message when it is not 0. An empty right-hand side is returned as a copy unsolved.
+// (One named result, so that it is returned without a copy: Ref objects have no move.)
 template <class RHS, class Solve>
 RHS solvedCopy(const RHS& X, const char* message, Solve&& solve) {
-  if (X.rows() == 0 || X.cols() == 0) return X;
   RHS B = compactCopy(X);
+  if (X.rows() == 0 || X.cols() == 0) return B;
   const int info = solve(la::data(B), B.cols());
   if (info != 0) fail(message, info);
   return B;
@@ -160,11 +209,11 @@ Vec slvLU(const SqrMat& A, const Vec& b, int& info) {
 VecV slvLU(const SqrMatV& A, const VecV& b, int& info) {
   if (b.size() == 0) return b;
   const int n = A.size();
-  auto a = scratch<double>(static_cast<long long>(n) * n);
+  SquareScratch a(static_cast<long long>(n) * n);
   rowToColumnMajor(n, n, la::data(A), a.get());
   VecV x(b);
-  auto ipiv = scratch<int>(n);
-  info = lapack::dgesv(n, 1, a.get(), n, ipiv.get(), la::data(x), n);
+  PivotScratch ipiv(n);
+  info = gesv(n, 1, a.get(), n, ipiv.get(), la::data(x), n);
   return x;
 }
 
@@ -173,10 +222,10 @@ MatV slvLU(const SqrMatV& A, const MatV& X, int& info) {
   const int n = A.size(), k = X.cols();
   auto b = scratch<double>(static_cast<long long>(n) * k);
   rowToColumnMajor(n, k, la::data(X), b.get());
-  auto a = scratch<double>(static_cast<long long>(n) * n);
+  SquareScratch a(static_cast<long long>(n) * n);
   rowToColumnMajor(n, n, la::data(A), a.get());
-  auto ipiv = scratch<int>(n);
-  info = lapack::dgesv(n, k, a.get(), n, ipiv.get(), b.get(), n);
+  PivotScratch ipiv(n);
+  info = gesv(n, k, a.get(), n, ipiv.get(), b.get(), n);
   MatV R(n, k, NONINIT);
   columnToRowMajor(n, k, b.get(), la::data(R));
   return R;
@@ -200,15 +249,13 @@ Vector<Ref, std::complex<double>> slvLU(const SquareMatrix<Ref, std::complex<dou
 
 Mat slvLUFac(const SqrMat& LU, const Mat& X, const VecInt& ipiv) {
   return solvedCopy(X, "Exception in slvLUFac: dgetrs exited with info=", [&](double* b, int k) {
-    return lapack::dgetrs(CblasNoTrans, LU.size(), k, la::data(LU), la::ld(LU), la::data(ipiv), b,
-                          LU.size());
+    return getrs(LU.size(), k, la::data(LU), la::ld(LU), la::data(ipiv), b, LU.size());
   });
 }
 
 Vec slvLUFac(const SqrMat& LU, const Vec& b, const VecInt& ipiv) {
   return solvedCopy(b, "Exception in slvLUFac: dgetrs exited with info=", [&](double* x, int k) {
-    return lapack::dgetrs(CblasNoTrans, LU.size(), k, la::data(LU), la::ld(LU), la::data(ipiv), x,
-                          LU.size());
+    return getrs(LU.size(), k, la::data(LU), la::ld(LU), la::data(ipiv), x, LU.size());
   });
 }
 
@@ -218,7 +265,7 @@ MatV slvLUFac(const SqrMatV& LU, const MatV& X, const VecVI& ipiv) {
   auto b = scratch<double>(static_cast<long long>(n) * k);
   rowToColumnMajor(n, k, la::data(X), b.get());
   // The Var factor already holds LAPACK's column-major layout in its array.
-  const int info = lapack::dgetrs(CblasNoTrans, n, k, la::data(LU), n, la::data(ipiv), b.get(), n);
+  const int info = getrs(n, k, la::data(LU), n, la::data(ipiv), b.get(), n);
   if (info != 0) fail("Exception in slvLUFac: dgetrs exited with info=", info);
   MatV R(n, k, NONINIT);
   columnToRowMajor(n, k, b.get(), la::data(R));
@@ -229,8 +276,7 @@ VecV slvLUFac(const SqrMatV& LU, const VecV& b, const VecVI& ipiv) {
   if (b.size() == 0) return b;
   const int n = LU.size();
   VecV x(b);
-  const int info =
-      lapack::dgetrs(CblasNoTrans, n, 1, la::data(LU), n, la::data(ipiv), la::data(x), n);
+  const int info = getrs(n, 1, la::data(LU), n, la::data(ipiv), la::data(x), n);
   if (info != 0) fail("Exception in slvLUFac: dgetrs exited with info=", info);
   return x;
 }
@@ -311,13 +357,13 @@ Mat slvLL(const SymMat& A, const Mat& X) {
 
 Vec slvLLFac(const SymMat& L, const Vec& b) {
   return solvedCopy(b, "Exception in slvLLFac: dpotrs exited with info=", [&](double* x, int k) {
-    return lapack::dpotrs(CblasLower, L.size(), k, la::data(L), la::ld(L), x, L.size());
+    return potrs(L.size(), k, la::data(L), la::ld(L), x, L.size());
   });
 }
 
 Mat slvLLFac(const SymMat& L, const Mat& X) {
   return solvedCopy(X, "Exception in slvLLFac: dpotrs exited with info=", [&](double* b, int k) {
-    return lapack::dpotrs(CblasLower, L.size(), k, la::data(L), la::ld(L), b, L.size());
+    return potrs(L.size(), k, la::data(L), la::ld(L), b, L.size());
   });
 }
 
@@ -335,7 +381,7 @@ Mat facLU(const Mat& A, VecInt& ipiv) {
   if (A.rows() == 0 || A.cols() == 0) return A;
   Mat R = compactCopy(A);
   preparePivots(ipiv, std::min(A.rows(), A.cols()));
-  const int info = lapack::dgetrf(R.rows(), R.cols(), la::data(R), R.rows(), la::data(ipiv));
+  const int info = getrf(R.rows(), R.cols(), la::data(R), R.rows(), la::data(ipiv));
   if (info != 0) fail("Exception in facLU: dgetrf exited with info=", info);
   return R;
 }
@@ -346,7 +392,7 @@ SqrMat facLU(const SqrMat& A, VecInt& ipiv) {
   SqrMat R(n, NONINIT);
   copyColumns(n, n, la::data(A), la::ld(A), la::data(R), n);
   preparePivots(ipiv, n);
-  const int info = lapack::dgetrf(n, n, la::data(R), n, la::data(ipiv));
+  const int info = getrf(n, n, la::data(R), n, la::data(ipiv));
   if (info != 0) fail("Exception in facLU: dgetrf exited with info=", info);
   return R;
 }
@@ -357,17 +403,17 @@ SqrMatV facLU(const SqrMatV& A, VecVI& ipiv) {
   SqrMatV R(n, NONINIT);
   rowToColumnMajor(n, n, la::data(A), la::data(R));
   preparePivots(ipiv, n);
-  const int info = lapack::dgetrf(n, n, la::data(R), n, la::data(ipiv));
+  const int info = getrf(n, n, la::data(R), n, la::data(ipiv));
   if (info != 0) fail("Exception in facLU: dgetrf exited with info=", info);
   return R;
 }
 
 SymMat facLL(const SymMat& A) {
   const int n = A.size();
-  if (n == 0) return A;
-  SymMat L(n, NONINIT);
+  SymMat L(n, NONINIT);  // one named result: returned without a copy
+  if (n == 0) return L;
   copyLower(n, la::data(A), la::ld(A), la::data(L), n);
-  const int info = lapack::dpotrf(CblasLower, n, la::data(L), n);
+  const int info = potrf(n, la::data(L), n);
   if (info != 0) fail("Exception in facLL: dpotrf exited with info=", info);
   return L;
 }
@@ -401,6 +447,82 @@ DiagMat inv(const DiagMat& A) {
   DiagMat R(A.size(), NONINIT);
   for (int i = 0; i < A.size(); ++i) R(i) = 1.0 / A(i);
   return R;
+}
+
+// ---- In place -----------------------------------------------------------------------
+
+namespace {
+// A right-hand side of n rows in place: its array, leading dimension and columns (none
+// when it is empty).
+struct InPlace {
+  double* b;
+  int ldb, k;
+};
+InPlace rhs(Vec& b, int n) { return {la::data(b), std::max(1, n), b.size() == 0 ? 0 : 1}; }
+InPlace rhs(Mat& X, int n) { return {la::data(X), std::max(la::ld(X), n), X.rows() == 0 ? 0 : X.cols()}; }
+
+template <class RHS>
+void luInPlace(SqrMat& A, RHS& X, VecInt& ipiv) {
+  const int n = A.size();
+  if (n == 0) return;
+  preparePivots(ipiv, n);
+  const InPlace r = rhs(X, n);
+  const int info = gesv(n, r.k, la::data(A), la::ld(A), la::data(ipiv), r.b, r.ldb);
+  if (info != 0) fail(slvLUMessage, info);
+}
+
+template <class RHS>
+void llInPlace(SymMat& A, RHS& X) {
+  const int n = A.size();
+  if (n == 0) return;
+  const InPlace r = rhs(X, n);
+  const int info = posv(n, r.k, la::data(A), la::ld(A), r.b, r.ldb);
+  if (info != 0) fail("Exception in slvLL: dposv exited with info=", info);
+}
+
+template <class RHS>
+void luFacInPlace(const SqrMat& LU, RHS& X, const VecInt& ipiv) {
+  const int n = LU.size();
+  const InPlace r = rhs(X, n);
+  if (n == 0 || r.k == 0) return;
+  const int info = getrs(n, r.k, la::data(LU), la::ld(LU), la::data(ipiv), r.b, r.ldb);
+  if (info != 0) fail("Exception in slvLUFac: dgetrs exited with info=", info);
+}
+
+template <class RHS>
+void llFacInPlace(const SymMat& L, RHS& X) {
+  const int n = L.size();
+  const InPlace r = rhs(X, n);
+  if (n == 0 || r.k == 0) return;
+  const int info = potrs(n, r.k, la::data(L), la::ld(L), r.b, r.ldb);
+  if (info != 0) fail("Exception in slvLLFac: dpotrs exited with info=", info);
+}
+}  // namespace
+
+void slvLUInPlace(SqrMat& A, Vec& b, VecInt& ipiv) { luInPlace(A, b, ipiv); }
+void slvLUInPlace(SqrMat& A, Mat& X, VecInt& ipiv) { luInPlace(A, X, ipiv); }
+
+void slvLUFacInPlace(const SqrMat& LU, Vec& b, const VecInt& ipiv) { luFacInPlace(LU, b, ipiv); }
+void slvLUFacInPlace(const SqrMat& LU, Mat& X, const VecInt& ipiv) { luFacInPlace(LU, X, ipiv); }
+
+void slvLLInPlace(SymMat& A, Vec& b) { llInPlace(A, b); }
+void slvLLInPlace(SymMat& A, Mat& X) { llInPlace(A, X); }
+
+void slvLLFacInPlace(const SymMat& L, Vec& b) { llFacInPlace(L, b); }
+void slvLLFacInPlace(const SymMat& L, Mat& X) { llFacInPlace(L, X); }
+
+void facLLInPlace(SymMat& A) {
+  const int n = A.size();
+  if (n == 0) return;
+  const int info = potrf(n, la::data(A), la::ld(A));
+  if (info != 0) fail("Exception in facLL: dpotrf exited with info=", info);
+}
+
+void facLL(const SymMat& A, SymMat& L) {
+  const int n = A.size();
+  if (n == 0) return;
+  copyLower(n, la::data(A), la::ld(A), la::data(L), la::ld(L));
+  facLLInPlace(L);
 }
 
 // ---- Raw pivoted LU ---------------------------------------------------------------

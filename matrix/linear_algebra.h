@@ -18,10 +18,14 @@
 //   an int result). When a function throws, nothing of its result survives.
 // - Shapes are not checked: right-hand sides have n rows, factors and pivots come from
 //   the matching factorisation.
-// - Each call allocates its copies and workspaces and frees them before it returns.
+// - Each call allocates its copies and workspaces and frees them before it returns; up to
+//   an order of a few dozen they live on the stack, and the solvers and facLL run plain
+//   loops instead of LAPACK (results equal to rounding). The in-place forms further below
+//   allocate nothing at all.
 
 #include <complex>
 
+#include "matrix/export.h"
 #include "matrix/matrices.h"
 
 namespace talvix {
@@ -104,6 +108,31 @@ int facLU(double* A, int* pivot, int n);
 // solve it holds its original values again. Returns 0, or -1 for a pivot below 1e-10.
 int Doolittle_LU_with_Pivoting_Solve(const double* LU, double* B, const int* pivot, double* x,
                                      int n);
+
+// ---- In place, for the small systems of every step -------------------------------
+// These work on the caller's storage and allocate nothing (a pivot vector only when its
+// length is not n; a view is read through its leading dimension). Up to an order of a few
+// dozen they run plain loops, above it LAPACK on the same storage; the results agree with
+// the forms above to rounding. Errors are thrown with the messages of the forms above;
+// the arguments then hold partial results. Order 0 does nothing.
+
+// A·X = B by LU with partial pivoting: A becomes its factors (facLU's layout), ipiv the
+// pivots, b (the columns of X) the solution.
+TALVIX_EXPORT void slvLUInPlace(SqrMat& A, Vec& b, VecInt& ipiv);
+TALVIX_EXPORT void slvLUInPlace(SqrMat& A, Mat& X, VecInt& ipiv);
+// Solves with the factors and pivots of facLU in place of b (the columns of X).
+TALVIX_EXPORT void slvLUFacInPlace(const SqrMat& LU, Vec& b, const VecInt& ipiv);
+TALVIX_EXPORT void slvLUFacInPlace(const SqrMat& LU, Mat& X, const VecInt& ipiv);
+// A·X = B for a symmetric positive definite A: its lower triangle becomes the Cholesky
+// factor, b (the columns of X) the solution.
+TALVIX_EXPORT void slvLLInPlace(SymMat& A, Vec& b);
+TALVIX_EXPORT void slvLLInPlace(SymMat& A, Mat& X);
+// Solves with the Cholesky factor of facLL in place of b (the columns of X).
+TALVIX_EXPORT void slvLLFacInPlace(const SymMat& L, Vec& b);
+TALVIX_EXPORT void slvLLFacInPlace(const SymMat& L, Mat& X);
+// The Cholesky factor in place of A's lower triangle, or into L's storage (order of A).
+TALVIX_EXPORT void facLLInPlace(SymMat& A);
+TALVIX_EXPORT void facLL(const SymMat& A, SymMat& L);
 
 // ---- Eigenvalues, singular values, spectral radius -------------------------------
 

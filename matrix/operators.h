@@ -291,9 +291,11 @@ typename OperatorResult<AT1, AT2>::Type scalarProduct(const Vector<S1, AT1>& x, 
 namespace detail {
 template <class S> struct FixedExtent { static constexpr int value = 0; };
 template <int N> struct FixedExtent<Fixed<N>> { static constexpr int value = N; };
-// A general matrix whose sizes are both compile-time constants.
-template <class T> inline constexpr bool isFixedGeneral =
-    std::is_same_v<ShapeOf<T>, General> && FixedExtent<RowOf<T>>::value > 0 && FixedExtent<ColOf<T>>::value > 0;
+// Dense row-major storage (general matrices, vectors and rotations over Fixed or Var):
+// element (i, j) at data()[i * cols() + j]; sizes known at compile time fold away.
+template <class T> inline constexpr bool isRowMajorDense =
+    (std::is_same_v<ShapeOf<T>, General> || std::is_same_v<ShapeOf<T>, Rotation>) && !std::is_same_v<RowOf<T>, Ref> &&
+    !std::is_same_v<ColOf<T>, Ref>;
 template <class A, class B> inline constexpr bool isScalarProduct = kindOf<A> == kRowVector && kindOf<B> == kVector;
 template <class A> inline constexpr bool isSparse =
     std::is_same_v<ShapeOf<A>, Sparse> || std::is_same_v<ShapeOf<A>, SymmetricSparse>;
@@ -306,20 +308,33 @@ void mult(const A& a, const B& b, C& c) {
   typedef typename C::value_type AT;
   if constexpr (detail::isSparse<A>) {
     multSparse(a, b, c);
-  } else if constexpr (detail::isFixedGeneral<A> && detail::isFixedGeneral<B> && detail::isFixedGeneral<C> &&
+  } else if constexpr (detail::isRowMajorDense<A> && detail::isRowMajorDense<B> && detail::isRowMajorDense<C> &&
                        std::is_arithmetic_v<AT>) {
-    // Sizes known at compile time: plain loops over the element arrays, summed in the
-    // same order as below.
-    constexpr int M = detail::FixedExtent<detail::RowOf<A>>::value;
-    constexpr int K = detail::FixedExtent<detail::ColOf<A>>::value;
-    constexpr int N = detail::FixedExtent<detail::ColOf<B>>::value;
-    static_assert(detail::FixedExtent<detail::RowOf<B>>::value == K, "inner sizes of a product differ");
-    for (int i = 0; i < M; ++i)
-      for (int j = 0; j < N; ++j) {
-        AT sum(0);
-        for (int k = 0; k < K; ++k) sum += a.e(i, k) * b.e(k, j);
-        c.e(i, j) = sum;
+    // Plain loops over the element arrays (fixed products such as SqrMat3 * Mat3xV keep
+    // their compile-time bounds), summed in the same order as below.
+    static_assert(detail::FixedExtent<detail::ColOf<A>>::value == 0 || detail::FixedExtent<detail::RowOf<B>>::value == 0 ||
+                      detail::FixedExtent<detail::ColOf<A>>::value == detail::FixedExtent<detail::RowOf<B>>::value,
+                  "inner sizes of a product differ");
+    // Row i of c accumulates a(i, k) times row k of b: each element still starts from 0 and
+    // takes its terms in increasing k, and the inner loop runs along contiguous rows.
+    const int m = a.rows(), inner = a.cols(), n = b.cols();
+    const auto* pa = a.data();
+    const auto* pb = b.data();
+    AT* pc = c.data();
+    for (int i = 0; i < m; ++i) {
+      AT* row = pc + i * n;
+      if (inner == 0) {
+        for (int j = 0; j < n; ++j) row[j] = AT(0);
+        continue;
       }
+      const AT ai0 = pa[i * inner];
+      for (int j = 0; j < n; ++j) row[j] = AT(0) + ai0 * pb[j];
+      for (int k = 1; k < inner; ++k) {
+        const AT aik = pa[i * inner + k];
+        const auto* bk = pb + k * n;
+        for (int j = 0; j < n; ++j) row[j] += aik * bk[j];
+      }
+    }
   } else {
     if constexpr (detail::kindOf<B> == detail::kVector)
       TALVIX_SYMBOLIC_ASSERT(AT, a.cols() == b.size(), "linear_algebra", "A.cols() == x.size()");
@@ -371,27 +386,94 @@ template <int N, class AT> AT nrm2(const Vector<Fixed<N>, AT>& x) {
   return std::sqrt(sum);
 }
 
-// S = J^T J of a 3 x n matrix J; only the triangle r >= c is computed.
-template <class AT> Matrix<Symmetric, Var, Var, AT> JTJ(const Matrix<General, Fixed<3>, Var, AT>& J) {
-  const int n = J.cols();
-  Matrix<Symmetric, Var, Var, AT> S(n, NONINIT);
-  const AT* j = J();
-  AT* s = S();
-  for (int c = 0; c < n; ++c)
-    for (int r = c; r < n; ++r) {
+namespace detail {
+// Column count of a 3-row matrix: a compile-time constant for Fixed<N> columns.
+template <int N> inline int columnsOf(int runtime) { return N > 0 ? N : runtime; }
+
+// The stored element (r, c), r >= c, of a symmetric target in its own layout.
+template <class S> inline typename S::value_type& lowerElement(S& s, int r, int c) {
+  if constexpr (std::is_same_v<typename S::row_type, Ref>)
+    return s.ej(r, c);
+  else
+    return s.ei(r, c);
+}
+
+// s(r, c) = sum_k j(k, c) j(k, r) for r >= c, from 0 in increasing k; j is 3 x n row-major.
+template <int N, class AT, class S> inline void jtjInto(const AT* j, int runtimeN, S& s) {
+  const int n = columnsOf<N>(runtimeN);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c <= r; ++c) {
       AT sum(0);
       for (int k = 0; k < 3; ++k) sum += j[k * n + c] * j[k * n + r];
-      s[r * n + c] = sum;
+      lowerElement(s, r, c) = sum;
     }
+}
+
+// s(r, c) = sum_l j(l, c) t(l, r) for r >= c with t = M j, one column of t at a time on the
+// stack. M(i, k) is read from the stored triangle of the row-major 3 x 3 m: (i, k) for k < i,
+// (k, i) otherwise. The sums are those of the allocating JTMJ.
+template <int N, class AT, class S> inline void jtmjInto(const AT* m, const AT* j, int runtimeN, S& s) {
+  const int n = columnsOf<N>(runtimeN);
+  for (int r = 0; r < n; ++r) {
+    AT t[3];
+    for (int i = 0; i < 3; ++i) {
+      AT sum(0);
+      for (int k = 0; k < 3; ++k) sum += (k < i ? m[3 * i + k] : m[3 * k + i]) * j[k * n + r];
+      t[i] = sum;
+    }
+    for (int c = 0; c <= r; ++c) {
+      AT sum(0);
+      for (int l = 0; l < 3; ++l) sum += j[l * n + c] * t[l];
+      lowerElement(s, r, c) = sum;
+    }
+  }
+}
+
+// f(std::integral_constant<int, N>) with N = n for 1 <= n <= 12, N = 0 (a run-time count)
+// otherwise: a body's Jacobian rarely has more columns, and the compile-time count lets the
+// loops unroll.
+template <class F> inline void withColumnCount(int n, F&& f) {
+  switch (n) {
+  case 1: return f(std::integral_constant<int, 1>());
+  case 2: return f(std::integral_constant<int, 2>());
+  case 3: return f(std::integral_constant<int, 3>());
+  case 4: return f(std::integral_constant<int, 4>());
+  case 5: return f(std::integral_constant<int, 5>());
+  case 6: return f(std::integral_constant<int, 6>());
+  case 7: return f(std::integral_constant<int, 7>());
+  case 8: return f(std::integral_constant<int, 8>());
+  case 9: return f(std::integral_constant<int, 9>());
+  case 10: return f(std::integral_constant<int, 10>());
+  case 11: return f(std::integral_constant<int, 11>());
+  case 12: return f(std::integral_constant<int, 12>());
+  default: return f(std::integral_constant<int, 0>());
+  }
+}
+
+template <class J> inline constexpr bool isThreeRowGeneral =
+    std::is_same_v<ShapeOf<J>, General> && std::is_same_v<RowOf<J>, Fixed<3>> && kindOf<J> == kMatrix;
+template <class S> inline constexpr bool isSymmetricTarget = std::is_same_v<ShapeOf<S>, Symmetric>;
+} // namespace detail
+
+// S = J^T J of a 3 x n matrix J; only the triangle r >= c is computed.
+template <class AT> Matrix<Symmetric, Var, Var, AT> JTJ(const Matrix<General, Fixed<3>, Var, AT>& J) {
+  Matrix<Symmetric, Var, Var, AT> S(J.cols(), NONINIT);
+  detail::jtjInto<0>(J(), J.cols(), S);
+  return S;
+}
+template <int N, class AT> Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> JTJ(const Matrix<General, Fixed<3>, Fixed<N>, AT>& J) {
+  Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> S(NONINIT);
+  detail::jtjInto<N>(J(), N, S);
   return S;
 }
 
-// S = J^T M J of a symmetric 3 x 3 M and a 3 x n matrix J through one 3 x n temporary
-// T = M J; only the triangle r >= c of S is computed. M(i, k) is read from the stored
-// triangle: (i, k) for k < i, (k, i) otherwise.
+// S = J^T M J of a symmetric 3 x 3 M and a 3 x n matrix J; only the triangle r >= c of S is
+// computed. The allocating form returns a new SymMatV; the fixed form keeps the order in the
+// type and needs no temporary. Both sum as the kernels above.
 template <class AT>
 Matrix<Symmetric, Var, Var, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>, AT>& M,
                                      const Matrix<General, Fixed<3>, Var, AT>& J) {
+  // Through one 3 x n temporary T = M J.
   const int n = J.cols();
   Matrix<Symmetric, Var, Var, AT> S(n, NONINIT);
   Matrix<General, Fixed<3>, Var, AT> T(n, NONINIT);
@@ -412,6 +494,35 @@ Matrix<Symmetric, Var, Var, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>,
       s[r * n + c] = sum;
     }
   return S;
+}
+template <int N, class AT>
+Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>, AT>& M,
+                                               const Matrix<General, Fixed<3>, Fixed<N>, AT>& J) {
+  Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> S(NONINIT);
+  detail::jtmjInto<N>(M(), J(), N, S);
+  return S;
+}
+
+// The same into S's existing storage: S is symmetric of order J.cols() (any storage, a view
+// included; only its stored triangle is written). The sums are those of the forms above;
+// nothing is allocated.
+template <class JM, class SM,
+          std::enable_if_t<detail::isThreeRowGeneral<JM> && detail::isSymmetricTarget<SM>, int> = 0>
+void JTJ(const JM& J, SM& S) {
+  constexpr int N = detail::FixedExtent<detail::ColOf<JM>>::value;
+  if constexpr (N > 0 || !std::is_arithmetic_v<typename SM::value_type>)
+    detail::jtjInto<N>(J(), J.cols(), S);
+  else
+    detail::withColumnCount(J.cols(), [&](auto n) { detail::jtjInto<decltype(n)::value>(J(), J.cols(), S); });
+}
+template <class AT, class JM, class SM,
+          std::enable_if_t<detail::isThreeRowGeneral<JM> && detail::isSymmetricTarget<SM>, int> = 0>
+void JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>, AT>& M, const JM& J, SM& S) {
+  constexpr int N = detail::FixedExtent<detail::ColOf<JM>>::value;
+  if constexpr (N > 0 || !std::is_arithmetic_v<AT>)
+    detail::jtmjInto<N>(M(), J(), J.cols(), S);
+  else
+    detail::withColumnCount(J.cols(), [&](auto n) { detail::jtmjInto<decltype(n)::value>(M(), J(), J.cols(), S); });
 }
 
 // ---- Shape conversions ---------------------------------------------------------------

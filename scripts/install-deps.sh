@@ -14,6 +14,7 @@ packages=(
   libhdf5-dev hdf5-tools python3 python3-h5py python3-numpy python3-scipy
   libsuitesparse-dev
   libsundials-dev
+  libeigen3-dev python3-sympy
 )
 
 missing=()

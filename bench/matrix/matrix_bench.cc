@@ -1,8 +1,13 @@
 // Fixed-size kernel arithmetic of the matrix templates against hand-written loops over
-// plain arrays, in the same binary and with the same operands.
+// plain arrays and against Eigen's fixed-size forms, in the same binary and with the same
+// operands: 3 x 3 products, the cross product, tilde, J^T M J of a body's 3 x n Jacobian
+// (allocating: JTMJ3xN, into a given SymMatV, fixed-size) and a 3 x 3 matrix times a 3 x n matrix
+// into a given result. Built twice: with the project's flags (bench_matrix) and with
+// -march=native (bench_matrix_native).
 
 #include <benchmark/benchmark.h>
 
+#include <Eigen/Dense>
 #include <random>
 
 #include "matrix/matrices.h"
@@ -170,6 +175,111 @@ void JTMJ3xNLoop(benchmark::State& state) {
   delete[] J;
 }
 
+// A symmetric 3 x 3 M (both forms) and a 3 x N J with the same values in both libraries.
+template <int N> struct JTMJOperands {
+  SymMat3 M = randomFixed<SymMat3>();
+  Matrix<General, Fixed<3>, Fixed<N>, double> J = randomFixed<Matrix<General, Fixed<3>, Fixed<N>, double>>();
+  Mat3xV JV{N};
+  Eigen::Matrix3d eM;
+  Eigen::Matrix<double, 3, N> eJ;
+  JTMJOperands() {
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 3; ++k) eM(i, k) = M(i, k);
+      for (int c = 0; c < N; ++c) eJ(i, c) = JV(i, c) = J(i, c);
+    }
+  }
+};
+
+template <int N> void JTMJ_Fixed(benchmark::State& state) {
+  JTMJOperands<N> o;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.M);
+    benchmark::DoNotOptimize(o.J);
+    const auto S = JTMJ(o.M, o.J);
+    benchmark::DoNotOptimize(S);
+  }
+}
+template <int N> void JTMJ_IntoSymMatV(benchmark::State& state) {
+  JTMJOperands<N> o;
+  SymMatV S(N);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.M);
+    benchmark::DoNotOptimize(o.JV.ele);
+    JTMJ(o.M, o.JV, S);
+    benchmark::DoNotOptimize(S.ele);
+    benchmark::ClobberMemory();
+  }
+}
+template <int N> void JTMJ_Eigen(benchmark::State& state) {
+  JTMJOperands<N> o;
+  Eigen::Matrix<double, N, N> S;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.eM);
+    benchmark::DoNotOptimize(o.eJ);
+    S.noalias() = o.eJ.transpose() * (o.eM * o.eJ);
+    benchmark::DoNotOptimize(S);
+  }
+}
+
+void SqrMat3TimesSqrMat3_Eigen(benchmark::State& state) {
+  Eigen::Matrix3d A = Eigen::Matrix3d::Random(), B = Eigen::Matrix3d::Random();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(B);
+    Eigen::Matrix3d C = A * B;
+    benchmark::DoNotOptimize(C);
+  }
+}
+
+void SqrMat3TimesVec3_Eigen(benchmark::State& state) {
+  Eigen::Matrix3d A = Eigen::Matrix3d::Random();
+  Eigen::Vector3d x = Eigen::Vector3d::Random();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(x);
+    Eigen::Vector3d y = A * x;
+    benchmark::DoNotOptimize(y);
+  }
+}
+
+void CrossProduct_Eigen(benchmark::State& state) {
+  Eigen::Vector3d a = Eigen::Vector3d::Random(), b = Eigen::Vector3d::Random();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    Eigen::Vector3d c = a.cross(b);
+    benchmark::DoNotOptimize(c);
+  }
+}
+
+// A rotation or inertia times a body's 3 x n Jacobian, into a result the caller owns.
+void SqrMat3TimesMat3xV(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  SqrMat3 A = randomFixed<SqrMat3>();
+  Mat3xV J(n), C(n);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < n; ++j) J(i, j) = random01();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(J.ele);
+    mult(A, J, C);
+    benchmark::DoNotOptimize(C.ele);
+    benchmark::ClobberMemory();
+  }
+}
+void SqrMat3TimesMat3xV_Eigen(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Eigen::Matrix3d A = Eigen::Matrix3d::Random();
+  Eigen::Matrix<double, 3, Eigen::Dynamic> J = Eigen::Matrix<double, 3, Eigen::Dynamic>::Random(3, n), C(3, n);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(J.data());
+    C.noalias() = A * J;
+    benchmark::DoNotOptimize(C.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 } // namespace
 
 BENCHMARK(SqrMat3TimesVec3);
@@ -183,3 +293,14 @@ BENCHMARK(TildeLoop);
 BENCHMARK(TildeAggregate);
 BENCHMARK(JTMJ3xN)->Arg(6)->Arg(9)->Arg(12);
 BENCHMARK(JTMJ3xNLoop)->Arg(6)->Arg(9)->Arg(12);
+BENCHMARK(SqrMat3TimesSqrMat3_Eigen);
+BENCHMARK(SqrMat3TimesVec3_Eigen);
+BENCHMARK(CrossProduct_Eigen);
+BENCHMARK_TEMPLATE(JTMJ_Fixed, 6);
+BENCHMARK_TEMPLATE(JTMJ_IntoSymMatV, 6);
+BENCHMARK_TEMPLATE(JTMJ_Eigen, 6);
+BENCHMARK_TEMPLATE(JTMJ_Fixed, 12);
+BENCHMARK_TEMPLATE(JTMJ_IntoSymMatV, 12);
+BENCHMARK_TEMPLATE(JTMJ_Eigen, 12);
+BENCHMARK(SqrMat3TimesMat3xV)->Arg(6)->Arg(12);
+BENCHMARK(SqrMat3TimesMat3xV_Eigen)->Arg(6)->Arg(12);

@@ -22,6 +22,7 @@
 
 #include "matrix/general_matrix.h"
 #include "matrix/linear_algebra_lapack.h"
+#include "matrix/linear_algebra_small.h"
 
 namespace talvix {
 namespace {
@@ -288,6 +289,69 @@ const std::vector<Solver>& solvers() {
        }},
       {"inv(SymMat)", true,
        [](const SqrMat& A, const Mat& B) { return product(full(inv(lowerOf(A))), B); }},
+      // The in-place forms, on copies.
+      {"slvLUInPlace(Mat)", false,
+       [](const SqrMat& A, const Mat& B) {
+         SqrMat a(A);
+         Mat X(B);
+         VecInt ipiv;
+         slvLUInPlace(a, X, ipiv);
+         return X;
+       }},
+      {"slvLUInPlace(Vec)", false,
+       [](const SqrMat& A, const Mat& B) {
+         SqrMat a(A);
+         Vec x = column(B, 0);
+         VecInt ipiv;
+         slvLUInPlace(a, x, ipiv);
+         return asMat(x);
+       }},
+      {"facLU + slvLUFacInPlace(Mat)", false,
+       [](const SqrMat& A, const Mat& B) {
+         VecInt ipiv;
+         const SqrMat LU = facLU(A, ipiv);
+         Mat X(B);
+         slvLUFacInPlace(LU, X, ipiv);
+         return X;
+       }},
+      {"facLU + slvLUFacInPlace(Vec)", false,
+       [](const SqrMat& A, const Mat& B) {
+         VecInt ipiv;
+         const SqrMat LU = facLU(A, ipiv);
+         Vec x = column(B, 0);
+         slvLUFacInPlace(LU, x, ipiv);
+         return asMat(x);
+       }},
+      {"slvLLInPlace(Mat)", true,
+       [](const SqrMat& A, const Mat& B) {
+         SymMat a = lowerOf(A);
+         Mat X(B);
+         slvLLInPlace(a, X);
+         return X;
+       }},
+      {"slvLLInPlace(Vec)", true,
+       [](const SqrMat& A, const Mat& B) {
+         SymMat a = lowerOf(A);
+         Vec x = column(B, 0);
+         slvLLInPlace(a, x);
+         return asMat(x);
+       }},
+      {"facLLInPlace + slvLLFacInPlace(Mat)", true,
+       [](const SqrMat& A, const Mat& B) {
+         SymMat L = lowerOf(A);
+         facLLInPlace(L);
+         Mat X(B);
+         slvLLFacInPlace(L, X);
+         return X;
+       }},
+      {"facLL(A, L) + slvLLFacInPlace(Vec)", true,
+       [](const SqrMat& A, const Mat& B) {
+         SymMat L(A.size());
+         facLL(lowerOf(A), L);
+         Vec x = column(B, 0);
+         slvLLFacInPlace(L, x);
+         return asMat(x);
+       }},
   };
   return table;
 }
@@ -313,6 +377,11 @@ const std::vector<SystemCase>& systemCases() {
       {"order 1", [] { return full(randomSpd(1)); }, true, true, 1, 4},
       {"random order 5", [] { return full(randomSpd(5)); }, true, true, 3, 20},
       {"random order 40", [] { return full(randomSpd(40)); }, true, true, 2, 50},
+      // The last order of the plain loops and the first of LAPACK.
+      {"random order at the loop limit", [] { return full(randomSpd(small::kMaxOrder)); }, true, true, 2, 50},
+      {"random order above the loop limit", [] { return full(randomSpd(small::kMaxOrder + 1)); }, true, true, 2,
+       50},
+      {"random nonsymmetric order 12", [] { return randomSqr(12); }, false, true, 2, 100},
       // Backward error stays small; inv is not backward stable, so it gets more room.
       {"Hilbert order 8 (cond 1.5e10)", [] { return hilbert(8); }, true, true, 2, 200},
       {"many right-hand sides", [] { return full(randomSpd(2)); }, true, true, 25, 20},
@@ -399,6 +468,76 @@ TEST(LinearSystems, ViewsGiveTheResultsOfCompactCopies) {
   EXPECT_EQ(nrm1(bv), nrm1(bcol));
   EXPECT_EQ(nrm2(bv), nrm2(bcol));
   EXPECT_EQ(nrmInf(bv), nrmInf(bcol));
+}
+
+// The in-place forms work through the views' leading dimension and touch nothing outside
+// them: the embedding stays NaN, the results are those of compact copies.
+TEST(LinearSystems, InPlaceFormsOnViews) {
+  for (int n : {6, small::kMaxOrder + 2}) {
+    SCOPED_TRACE(n);
+    const SymMat S = randomSpd(n);
+    const Mat B = randomMat(n, 3);
+    Embedded a(full(S)), b(B), l(full(S));
+    SqrMat Av = sqrView(a.big, n);
+    SymMat Lv = symView(l.big, n);
+    VecInt p1, p2;
+    SqrMat A(full(S));
+    Mat X(B);
+    slvLUInPlace(A, X, p1);
+    slvLUInPlace(Av, b.view, p2);
+    EXPECT_TRUE(sameBits(X, b.view));
+    EXPECT_TRUE(sameBits(A, Av));
+    SymMat L(S);
+    facLLInPlace(L);
+    facLLInPlace(Lv);
+    EXPECT_TRUE(sameBits(full(L), full(Lv)));
+    Mat Y(B);
+    slvLLFacInPlace(L, Y);
+    Embedded y(B);
+    slvLLFacInPlace(Lv, y.view);
+    EXPECT_TRUE(sameBits(Y, y.view));
+    for (const Mat* big : {&a.big, &b.big, &y.big}) {
+      int nan = 0;
+      for (int j = 0; j < big->cols(); ++j)
+        for (int i = 0; i < big->rows(); ++i) nan += std::isnan((*big)(i, j));
+      EXPECT_EQ(big->rows() * big->cols() - (big == &a.big ? n * n : n * 3), nan);
+    }
+  }
+}
+
+// The plain loops of the small orders against LAPACK called directly on the same data: the
+// same pivots, factors and solutions equal to rounding.
+TEST(LinearSystems, PlainLoopsAgreeWithLapack) {
+  for (int n : {1, 2, 3, 6, 12, small::kMaxOrder}) {
+    SCOPED_TRACE(n);
+    const SqrMat A = randomSqr(n);
+    const Mat B = randomMat(n, 2);
+    Mat lu(A), x(B);
+    std::vector<int> ipiv(n);
+    const int two = 2;
+    int info = -1;
+    dgesv_(&n, &two, lu(), &n, ipiv.data(), x(), &n, &info);
+    ASSERT_EQ(0, info);
+    SqrMat luSmall(A);
+    Mat xSmall(B);
+    VecInt ipivSmall;
+    slvLUInPlace(luSmall, xSmall, ipivSmall);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(ipiv[i], ipivSmall(i));
+    EXPECT_LE(maxAbs(difference(lu, luSmall)), 64 * n * eps * maxAbs(lu));
+    EXPECT_LE(maxAbs(difference(x, xSmall)), 1e-10 * maxAbs(x));
+    EXPECT_LE(maxAbs(difference(slvLU(A, B), x)), 1e-10 * maxAbs(x));
+
+    const SymMat S = randomSpd(n);
+    Mat ll(full(S)), y(B);
+    const char lower = 'L';
+    dposv_(&lower, &n, &two, ll(), &n, y(), &n, &info, 1);
+    ASSERT_EQ(0, info);
+    const SymMat L = facLL(S);
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; ++i) EXPECT_NEAR(ll(i, j), L(i, j), 8 * n * eps * std::sqrt(maxAbs(full(S))));
+    EXPECT_LE(maxAbs(difference(slvLL(S, B), y)), 64 * n * eps * maxAbs(y));
+    EXPECT_LE(maxAbs(difference(slvLLFac(L, B), y)), 64 * n * eps * maxAbs(y));
+  }
 }
 
 // Output arguments get storage of their own: a view passed as output is detached and the
@@ -609,6 +748,20 @@ TEST(Failures, MessagesCarryLapacksInfo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expectMessage(c.call, c.message);
+  }
+  // The in-place forms report the same, on copies that they may leave half done.
+  {
+    SqrMat a(A);
+    Vec x(b);
+    VecInt p;
+    expectMessage([&] { slvLUInPlace(a, x, p); }, "Exception in slvLU: dgesv exited with info=3");
+    SymMat s(S);
+    Mat X(B);
+    expectMessage([&] { slvLLInPlace(s, X); }, "Exception in slvLL: dposv exited with info=2");
+    SymMat f(S);
+    expectMessage([&] { facLLInPlace(f); }, "Exception in facLL: dpotrf exited with info=2");
+    SymMat L(3);
+    expectMessage([&] { facLL(S, L); }, "Exception in facLL: dpotrf exited with info=2");
   }
   // Inputs survive the failures unchanged.
   EXPECT_TRUE(sameBits(singular3(), A));

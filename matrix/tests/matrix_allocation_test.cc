@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "matrix/linear_algebra.h"
 #include "matrix/matrices.h"
 #include "testsupport/allocation_counter.h"
 
@@ -64,6 +65,78 @@ TEST_F(Allocation, SymmetricProductsUseTheResultAndOneTemporary) {
   const SymMat3 M(EYE, 1.0);
   EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTJ(J); }), 1);
   EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTMJ(M, J); }), 2);
+}
+
+// A body's share of the mass matrix from storage the caller owns: rotation and inertia
+// times the Jacobians, J^T M J and J^T J into the body's block.
+TEST_F(Allocation, PerBodyProductsIntoGivenStorageAllocateNothing) {
+  for (int n : {6, 12, 20}) {
+    SCOPED_TRACE(n);
+    const RotMat3 R(EYE);
+    const SqrMat3 A(EYE, 2.0);
+    const SymMat3 M(EYE, 1.0);
+    const Mat3xV J(n, INIT, 1.0);
+    const MatVx3 K(n, INIT, 1.0);
+    Mat3xV RJ(n), AJ(n);
+    MatVx3 KA(n);
+    SymMatV S(n);
+    SymMat mass(n + 6, INIT, 0.0), block;
+    block.ref(mass, RangeV(6, n + 5));
+    const Matrix<General, Fixed<3>, Fixed<6>, double> J6(INIT, 1.0);
+    volatile double sink = 0;
+    EXPECT_EQ(allocationsOf([&] {
+                mult(R, J, RJ);
+                mult(A, J, AJ);
+                mult(K, A, KA);
+                JTMJ(M, RJ, S);
+                JTMJ(M, AJ, block);
+                JTJ(J, S);
+                JTJ(J6, block);
+                const SymMat6 F = JTMJ(M, J6);
+                const SymMat6 G = JTJ(J6);
+                sink = F(5, 5) + G(0, 0) + S(0, 0);
+              }),
+              0);
+  }
+}
+
+// The solves of every step, with the factors, pivots and right-hand sides the caller keeps:
+// nothing after the pivot vector has its length, also above the order of the plain loops.
+TEST_F(Allocation, InPlaceSolvesAllocateNothing) {
+  for (int n : {3, 6, 12, 30}) {
+    SCOPED_TRACE(n);
+    SqrMat A(n, EYE, 4.0), LU(n);
+    SymMat S(n, EYE, 4.0), L(n);
+    Vec b(n, INIT, 1.0);
+    Mat B(n, 2, INIT, 1.0);
+    VecInt ipiv(n);
+    EXPECT_EQ(allocationsOf([&] {
+                LU = A;
+                slvLUInPlace(LU, b, ipiv);
+                slvLUFacInPlace(LU, B, ipiv);
+                facLL(S, L);
+                slvLLFacInPlace(L, b);
+                slvLLFacInPlace(L, B);
+                L = S;
+                slvLLInPlace(L, B);
+                L = S;
+                facLLInPlace(L);
+              }),
+              0);
+  }
+}
+
+// Up to the order of the plain loops the allocating solvers make only their result.
+TEST_F(Allocation, SmallSolvesAllocateTheirResultOnly) {
+  for (int n : {3, 12}) {
+    SCOPED_TRACE(n);
+    const SqrMat A(n, EYE, 4.0);
+    const SymMat S(n, EYE, 4.0);
+    const Vec b(n, INIT, 1.0);
+    EXPECT_EQ(allocationsOf([&] { const Vec x = slvLU(A, b); }), 1);
+    EXPECT_EQ(allocationsOf([&] { const Vec x = slvLL(S, b); }), 1);
+    EXPECT_EQ(allocationsOf([&] { const SymMat L = facLL(S); }), 1);
+  }
 }
 
 TEST_F(Allocation, ARefObjectIsOneAllocation) {

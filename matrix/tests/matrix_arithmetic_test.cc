@@ -58,6 +58,8 @@ static_assert(std::is_same_v<Prod<double, VecInt>, Vec>);
 static_assert(std::is_same_v<decltype(tilde(Vec3())), SqrMat3>);
 static_assert(std::is_same_v<decltype(tilde(Vec())), SqrMat>);
 static_assert(std::is_same_v<decltype(JTMJ(SymMat3(), Mat3xV())), SymMatV>);
+static_assert(std::is_same_v<decltype(JTMJ(SymMat3(), Matrix<General, Fixed<3>, Fixed<6>, double>())), SymMat6>);
+static_assert(std::is_same_v<decltype(JTJ(Matrix<General, Fixed<3>, Fixed<4>, double>())), SymMat4>);
 
 // Same sizes and bitwise equal elements.
 template <class A, class B> bool same(const A& a, const B& b) {
@@ -138,6 +140,24 @@ TEST(Products, AgreeBitForBitWithPlainLoops) {
   checkProduct<SymMat3, SqrMat3>(3, 3, 3, "SymMat3*SqrMat3");
   checkProduct<MatV, SymMatV>(2, 4, 4, "MatV*SymMatV");
   checkProduct<RotMat3, Vec3>(3, 3, 1, "RotMat3*Vec3");
+  checkProduct<RotMat3, Mat3xV>(3, 3, 6, "RotMat3*Mat3xV");
+  checkProduct<SqrMat3, Mat3xV>(3, 3, 12, "SqrMat3*Mat3xV");
+  checkProduct<MatVx3, SqrMat3>(7, 3, 3, "MatVx3*SqrMat3");
+  checkProduct<MatVx3, Mat3xV>(4, 3, 5, "MatVx3*Mat3xV");
+  checkProduct<Mat3xV, MatVx3>(3, 0, 3, "Mat3xV*MatVx3 without inner elements");
+}
+
+// A sum starts from +0: terms that are all -0 give +0, also in the loops over contiguous rows.
+TEST(Products, SumsOfNegativeZerosArePositiveZero) {
+  SqrMat3 A;
+  for (int k = 0; k < 3; ++k) A(0, k) = -1;
+  const Mat3xV zeros(4, INIT, 0.0);
+  Mat3xV C(4, INIT, 1.0);
+  mult(A, zeros, C);
+  const Vec3 y = A * Vec3();
+  for (int j = 0; j < 4; ++j) EXPECT_FALSE(std::signbit(C(0, j))) << j;
+  EXPECT_FALSE(std::signbit(y(0)));
+  EXPECT_FALSE(std::signbit((A * SqrMat3())(0, 2)));
 }
 
 TEST(Products, StridedOperandsAreReadThroughTheirLeadingDimension) {
@@ -327,6 +347,56 @@ TEST(SymmetricProducts, JTJAndJTMJ) {
     for (int r = 0; r < n; ++r)
       for (int c = 0; c < n; ++c) EXPECT_NEAR(P(r, c), full(r, c), 1e-13) << r << "," << c;
   }
+}
+
+// J^T M J as the generic products compute it: element (c, r) of J^T (M J).
+MatV jtmjByProducts(const SymMat3& M, const Mat3xV& J) { return J.T() * (Sym2Sqr(M) * J); }
+
+template <int N> void expectFixedForms(const SymMat3& M, const Mat3xV& R) {
+  Matrix<General, Fixed<3>, Fixed<N>, double> J;
+  J = R;
+  EXPECT_TRUE(same(JTMJ(M, J), JTMJ(M, R))) << N;
+  EXPECT_TRUE(same(JTJ(J), JTJ(R))) << N;
+}
+
+// The forms into given storage and the fixed-size overloads compute the sums of the
+// allocating forms, bit for bit, whatever the storage of the result.
+TEST(SymmetricProducts, GivenStorageAndFixedSizesGiveTheAllocatingResults) {
+  for (int n : {0, 1, 3, 6, 12, 13, 20}) {
+    SCOPED_TRACE(n);
+    Mat3xV R(n);
+    randomize(R);
+    SymMat3 M;
+    randomize(M);
+    const SymMatV expected = JTMJ(M, R), expectedJTJ = JTJ(R);
+    const MatV byProducts = jtmjByProducts(M, R);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c <= r; ++c) EXPECT_EQ(expected(r, c), byProducts(c, r)) << r << "," << c;
+
+    SymMatV S(n);
+    JTMJ(M, R, S);
+    EXPECT_TRUE(same(S, expected));
+    JTJ(R, S);
+    EXPECT_TRUE(same(S, expectedJTJ));
+    SymMat SRef(n);
+    JTMJ(M, R, SRef);
+    EXPECT_TRUE(same(SRef, expected));
+    // A body's block inside a larger mass matrix: only the block's triangle is written.
+    SymMat big(n + 3, INIT, 7.0);
+    SymMat block;
+    block.ref(big, RangeV(2, n + 1));
+    JTMJ(M, R, block);
+    EXPECT_TRUE(same(block, expected));
+    EXPECT_EQ(big(1, 1), 7.0);
+    EXPECT_EQ(big(n + 2, 0), 7.0);
+  }
+  Mat3xV R6(6), R12(12);
+  randomize(R6);
+  randomize(R12);
+  SymMat3 M;
+  randomize(M);
+  expectFixedForms<6>(M, R6);
+  expectFixedForms<12>(M, R12);
 }
 
 TEST(Sparse, ProductsAndJTMJFollowTheCompressedRows) {
