@@ -17,20 +17,19 @@ struct Rule {
   SymbolicExpression replacement; // empty: the operation is illegal
 };
 
-bool simplificationEnabled = true;
+// Set on the thread that builds the rule table: its create() calls only intern, so every
+// pattern is the plain operation node. Other threads wait for the table.
+thread_local bool buildingRules = false;
 
-// The rule table, built on the first call of create(). While it is built, create() only
-// interns, so every pattern is the plain operation node.
-const std::vector<Rule> &rules() {
-  static std::vector<Rule> table;
-  static bool toBeBuilt = true;
-  if (!toBeBuilt) return table;
-  toBeBuilt = false;
-  simplificationEnabled = false;
+std::vector<Rule> buildRules() {
+  struct Building {
+    Building() { buildingRules = true; }
+    ~Building() { buildingRules = false; }
+  } building;
   IndependentVariable x, y;
   const SymbolicExpression i0(0), i1(1), im1(-1), i2(2), d0(0.0), d1(1.0), dm1(-1.0);
   const SymbolicExpression illegal = SymbolicExpression::Illegal();
-  table = {
+  return {
       {i0 + x, x},  {d0 + x, x},  {x + i0, x},    {x + d0, x},          {x - i0, x},          {x - d0, x},
       {x - x, i0},  {i0 - x, -x}, {i0 * x, i0},   {d0 * x, i0},         {x * i0, i0},         {x * d0, i0},
       {i1 * x, x},  {d1 * x, x},  {im1 * x, -x},  {dm1 * x, -x},        {x * i1, x},          {x * d1, x},
@@ -43,7 +42,11 @@ const std::vector<Rule> &rules() {
       {acosh(im1), illegal}, {acosh(dm1), illegal}, {acosh(i0), illegal},  {acosh(d0), illegal},
       {atanh(im1), illegal}, {atanh(dm1), illegal}, {atanh(i1), illegal},  {atanh(d1), illegal},
   };
-  simplificationEnabled = true;
+}
+
+// The rule table, built by the first call of create() (a magic static: thread-safe).
+const std::vector<Rule> &rules() {
+  static const std::vector<Rule> table = buildRules();
   return table;
 }
 
@@ -123,8 +126,8 @@ SymbolicExpression Operation::create(Operator op, const std::vector<SymbolicExpr
     throw std::runtime_error("Internal error: operator " + opMap.at(op).funcName + " takes " +
                              std::to_string(numberOfArguments(op)) + " arguments but got " +
                              std::to_string(args.size()) + ".");
+  if (buildingRules) return intern(op, args);
   const auto &table = rules();
-  if (!simplificationEnabled) return intern(op, args);
 
   auto candidate = std::make_shared<const Operation>(op, args);
   for (const auto &rule : table) {

@@ -1,6 +1,8 @@
 #include "timeseries/element_type.h"
 
 #include <stdexcept>
+#include <string>
+#include "timeseries/exception.h"
 
 namespace H5 {
 
@@ -20,31 +22,47 @@ template <> hid_t toH5Type<std::string>() { return returnVarLenStrDatatypeID(); 
 template <> hid_t toH5Type<std::complex<float>>() { return returnComplexDoubleDatatypeID<float>(); }
 template <> hid_t toH5Type<std::complex<double>>() { return returnComplexDoubleDatatypeID<double>(); }
 
+// The built types are made once per process by the first call (magic statics: a call that
+// races with the first waits for it) and never closed. A failed build throws and is tried
+// again by the next call.
+
 namespace {
-// The cached string type; -1 until built. Never closed.
-hid_t varLenStrDatatypeID = -1;
+
+hid_t makeVarLenStrDatatype() {
+  H5open();
+  const hid_t type = H5Tcopy(H5T_C_S1);
+  if (type < 0)
+    throw Exception("<string datatype>", "Copying the C string datatype failed.", Internal::hdf5ErrorStack());
+  if (H5Tset_size(type, H5T_VARIABLE) < 0) {
+    H5Tclose(type);
+    throw std::runtime_error("Internal error: Can not create varaible length string datatype.");
+  }
+  return type;
+}
+
+template <class T> hid_t makeComplexDatatype() {
+  const std::string path = std::string("<complex datatype of ") + (sizeof(T) == sizeof(float) ? "float" : "double") + ">";
+  hid_t type = H5Tcreate(H5T_COMPOUND, 2 * sizeof(T));
+  if (type < 0)
+    throw Exception(path, "Creating the datatype failed.", Internal::hdf5ErrorStack());
+  if (H5Tinsert(type, "real", 0, toH5Type<T>()) < 0 || H5Tinsert(type, "imag", sizeof(T), toH5Type<T>()) < 0) {
+    std::string errors = Internal::hdf5ErrorStack();
+    H5Tclose(type);
+    throw Exception(path, "Inserting the members real and imag failed.", std::move(errors));
+  }
+  return type;
+}
+
 } // namespace
 
 hid_t returnVarLenStrDatatypeID() {
-  if (varLenStrDatatypeID >= 0)
-    return varLenStrDatatypeID;
-  H5open();
-  varLenStrDatatypeID = H5Tcopy(H5T_C_S1);
-  if (H5Tset_size(varLenStrDatatypeID, H5T_VARIABLE) < 0)
-    throw std::runtime_error("Internal error: Can not create varaible length string datatype.");
-  return varLenStrDatatypeID;
+  static const hid_t type = makeVarLenStrDatatype();
+  return type;
 }
 
 template <class T> hid_t returnComplexDoubleDatatypeID() {
-  static hid_t complexDataType = -1;
-  static bool init = true;
-  if (!init)
-    return complexDataType;
-  complexDataType = H5Tcreate(H5T_COMPOUND, 2 * sizeof(T));
-  H5Tinsert(complexDataType, "real", 0, toH5Type<T>());
-  H5Tinsert(complexDataType, "imag", sizeof(T), toH5Type<T>());
-  init = false;
-  return complexDataType;
+  static const hid_t type = makeComplexDatatype<T>();
+  return type;
 }
 
 template hid_t returnComplexDoubleDatatypeID<float>();

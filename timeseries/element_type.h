@@ -45,12 +45,13 @@ template <> hid_t toH5Type<std::complex<double>>();
 // The process-wide variable-length, null-terminated ASCII string type (a copy of H5T_C_S1
 // with size H5T_VARIABLE); built on first use, never closed. Throws std::runtime_error
 // "Internal error: Can not create varaible length string datatype." if the size cannot be
-// set. The first call must not race with another.
+// set. Calls from several threads get the one type (the first builds it, the others wait).
 hid_t returnVarLenStrDatatypeID();
 
 // The process-wide compound {real at 0, imag at sizeof(T)} of size 2*sizeof(T): the memory
 // layout of std::complex<T>. Instantiated for float and double; built on first use, never
-// closed. The first call for a T must not race with another.
+// closed. Calls from several threads get the one type (the first builds it, the others
+// wait). Throws H5::Exception when HDF5 refuses to build it.
 template <class T> hid_t returnComplexDoubleDatatypeID();
 
 // A value that stands for a type, to hand element types to generic code.

@@ -1,7 +1,12 @@
 #include "timeseries/element_type.h"
 
+#include <array>
+#include <atomic>
 #include <complex>
+#include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 #include <typeinfo>
 #include <gtest/gtest.h>
 #include <hdf5.h>
@@ -46,6 +51,36 @@ TEST(ElementType, BuiltTypesAreMadeOnceAndNeverChange) {
   EXPECT_GT(H5Tis_variable_str(str), 0);
   EXPECT_EQ(H5Tget_cset(str), H5T_CSET_ASCII);
   EXPECT_EQ(H5Tget_strpad(str), H5T_STR_NULLTERM);
+}
+
+// Exit status 0 when threads that ask for the built types at the same time, before any was
+// built, all get the one type of each.
+int concurrentFirstUseAgrees() {
+  H5open();
+  constexpr int n = 8;
+  std::atomic<int> ready{0};
+  std::vector<std::array<hid_t, 3>> got(n);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i)
+    threads.emplace_back([&ready, &got, i] {
+      ++ready;
+      while (ready.load() < n) {
+      }
+      got[i] = {H5::returnVarLenStrDatatypeID(), H5::returnComplexDoubleDatatypeID<float>(),
+                H5::returnComplexDoubleDatatypeID<double>()};
+    });
+  for (auto &t : threads)
+    t.join();
+  for (auto &g : got)
+    if (g != got[0] || g[0] < 0 || g[1] < 0 || g[2] < 0)
+      return 1;
+  return 0;
+}
+
+// Run in a fresh process (the death-test child), where no type is built yet.
+TEST(ElementType, FirstUseFromManyThreadsBuildsEachTypeOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(concurrentFirstUseAgrees()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ElementType, ComplexCompoundHasTheLayoutOfStdComplex) {
