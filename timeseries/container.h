@@ -2,6 +2,7 @@
 #define CHRONAK_CONTAINER_H
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,13 +18,17 @@ namespace H5 {
 // ascending name order. An entry holds a null pointer only while its child is constructed; a
 // failed construction removes it again, and a name already registered is never constructed
 // a second time. Children are deleted, in name order, when the registry is destroyed.
+//
+// A child whose construction fails with an H5::Exception that knows no path ("<unknown>", a
+// failed HDF5 call) is reported with the path the child would have had, and, when the parent
+// itself is not open, with the parent's account of why (Parent::rethrowForChild).
 template <class Child, class Parent> class Container {
 public:
   // Creates one child of class T when called with the arguments of T's create constructor
   // that follow parent and name. Holds no resource; use it at once.
   template <class T> class Creator {
   public:
-    Creator(Parent *owner_, std::string name_, std::map<std::string, Child *> *childMap_)
+    Creator(Parent *owner_, std::string name_, std::map<std::string, std::unique_ptr<Child>> *childMap_)
         : owner(owner_), name(std::move(name_)), childMap(childMap_) {}
 
     // Registers the name, constructs T(owner, name, args...) and returns it (owned by the
@@ -34,19 +39,20 @@ public:
       if (!inserted)
         throw Exception(owner->getPath(), "A element of name " + name + " already exists.");
       try {
-        T *child = new T(owner, name, std::forward<Args>(args)...);
-        it->second = child;
-        return child;
+        auto child = std::make_unique<T>(owner, name, std::forward<Args>(args)...);
+        T *created = child.get();
+        it->second = std::move(child);
+        return created;
       } catch (...) {
         childMap->erase(name);
-        throw;
+        owner->rethrowForChild(name);
       }
     }
 
   private:
     Parent *owner;
     std::string name;
-    std::map<std::string, Child *> *childMap;
+    std::map<std::string, std::unique_ptr<Child>> *childMap;
   };
 
   Container() = default;
@@ -54,11 +60,7 @@ public:
   Container &operator=(const Container &) = delete;
 
   // Deletes every child in name order (null entries are skipped) and empties the registry.
-  ~Container() {
-    for (auto &[childName, child] : childMap)
-      delete child;
-    childMap.clear();
-  }
+  ~Container() { clearInNameOrder(); }
 
   // Opens the child `name` (a single name) as a T with T's open constructor T(0, owner, name),
   // or returns the one registered already. Throws H5::Exception(owner path, "Internal error:
@@ -72,17 +74,18 @@ public:
       throw Exception(owner->getPath(), "Internal error: must be a relative name, not absolute or a path");
     auto [it, inserted] = childMap.emplace(name, nullptr);
     if (!inserted) {
-      if (T *existing = dynamic_cast<T *>(it->second))
+      if (T *existing = dynamic_cast<T *>(it->second.get()))
         return existing;
       throw std::runtime_error("The element " + name + " if of other type.");
     }
     try {
-      T *child = new T(0, owner, name);
-      it->second = child;
-      return child;
+      auto child = std::make_unique<T>(0, owner, name);
+      T *opened = child.get();
+      it->second = std::move(child);
+      return opened;
     } catch (...) {
       childMap.erase(name);
-      throw;
+      owner->rethrowForChild(name);
     }
   }
 
@@ -97,7 +100,14 @@ public:
   }
 
 protected:
-  std::map<std::string, Child *> childMap;
+  // Deletes every child in name order and empties the registry.
+  void clearInNameOrder() {
+    for (auto &[childName, child] : childMap)
+      child.reset();
+    childMap.clear();
+  }
+
+  std::map<std::string, std::unique_ptr<Child>> childMap;
 };
 
 } // namespace H5

@@ -4,14 +4,25 @@
 #include <exception>
 #include <string>
 #include <hdf5.h>
+#include "timeseries/export.h"
 
 namespace H5 {
 
+namespace Internal {
+// HDF5's error stack of this thread in the form of Exception::getHDF5Errors(): what the
+// last HDF5 call that failed left there ("" when it is empty). Call it right after the
+// failing call: every later HDF5 call clears the stack. The library never installs an
+// automatic error handler of its own: the host program's stays in place.
+CHRONAK_EXPORT std::string hdf5ErrorStack();
+} // namespace Internal
+
 // The library's exception: the path of the element concerned ("<unknown>" where none is
-// known) and a message. what() gives "In element " + path + ": " + message.
-class Exception : public std::exception {
+// known), a message and, when an HDF5 call failed, HDF5's own account of the failure (its
+// error stack). what() gives "In element " + path + ": " + message, followed by
+// " HDF5 error stack: " and that account when there is one.
+class CHRONAK_EXPORT Exception : public std::exception {
 public:
-  Exception(std::string path_, std::string msg_);
+  Exception(std::string path_, std::string msg_, std::string hdf5Errors_ = {});
   ~Exception() override;
   Exception(const Exception &) = default;
   Exception &operator=(const Exception &) = default;
@@ -21,10 +32,14 @@ public:
 
   const std::string &getPath() const { return path; }
   const std::string &getMessage() const { return msg; }
+  // HDF5's error stack of the failed call, one "function(): description" per entry from the
+  // API call inwards, joined by "; "; empty when no HDF5 call failed.
+  const std::string &getHDF5Errors() const { return hdf5Errors; }
 
 private:
   std::string path;
   std::string msg;
+  std::string hdf5Errors;
   mutable std::string whatMsg;
 };
 
@@ -32,14 +47,15 @@ private:
 // the library goes straight into one, so that a failed call (negative id) raises
 // H5::Exception and every id is closed on every path, errors included.
 // Never copied (two holders of one id would close it twice); movable.
-class ScopedHID {
+class CHRONAK_EXPORT ScopedHID {
 public:
   using CloseFunc = herr_t (*)(hid_t);
 
   ScopedHID() = default;
-  // Throws H5::Exception("<unknown>", "Calling the HDF5 function failed.") for a negative
-  // id and ("<unknown>", "No close function defined.") for a null close function; a failed
-  // construction closes nothing.
+  // Throws H5::Exception("<unknown>", "Calling the HDF5 function failed.", HDF5's error
+  // stack) for a negative id and ("<unknown>", "No close function defined.") for a null
+  // close function; a failed construction closes nothing. Opening and creating operations
+  // of the tree replace "<unknown>" with the path of the child concerned.
   ScopedHID(hid_t id_, CloseFunc closeFunc_);
   ~ScopedHID();
 
@@ -50,7 +66,8 @@ public:
 
   // Closes the held id (if any), empties the holder, then takes the new pair with the checks
   // of the constructor ("Calling the HDF5 function failed (during reset)." for a negative
-  // id). After a failed reset the holder is empty.
+  // id, with HDF5's error stack read before the old id is closed). After a failed reset the
+  // holder is empty.
   void reset(hid_t id_, CloseFunc closeFunc_);
   // Closes the held id (if any) and empties the holder.
   void reset();

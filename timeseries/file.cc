@@ -44,6 +44,17 @@ fs::path lockFileName(const fs::path &dataFile) {
   return dataFile.parent_path() / ("." + dataFile.filename().string() + ".lock");
 }
 
+// The access list of both roles: the file is closed when nothing is open through it any
+// more, and HDF5 takes no file locks of its own (the exclusion of writer and readers is
+// this protocol's; an HDF5_USE_FILE_LOCKING of the environment still has the last word).
+ScopedHID accessList(const std::string &path) {
+  ScopedHID fapl(H5Pcreate(H5P_FILE_ACCESS), &H5Pclose);
+  H5Pset_fclose_degree(fapl, H5F_CLOSE_SEMI);
+  if (H5Pset_file_locking(fapl, false, true) < 0)
+    throw Exception(path, "Switching off HDF5's file locking failed.", Internal::hdf5ErrorStack());
+  return fapl;
+}
+
 // Unsigned counters never drop below zero, whatever a recovery did before.
 void decrement(std::uint64_t &counter) {
   if (counter > 0)
@@ -176,12 +187,6 @@ File::File(const fs::path &filename_, FileAccess type_, const std::function<void
       closeRequestCallback(closeRequestCallback_), refreshCallback(refreshCallback_) {
   processUUID = boost::uuids::random_generator_pure()();
 
-  // HDF5 takes no file locks of its own: the exclusion of writer and readers is ours.
-  static char noHDF5Locking[] = "HDF5_USE_FILE_LOCKING=FALSE";
-  const char *current = std::getenv("HDF5_USE_FILE_LOCKING");
-  if (!current || std::strcmp(current, "FALSE") != 0)
-    putenv(noHDF5Locking);
-
   if (std::getenv("CHRONAK_DEBUG"))
     setMessageStreamActive(Atom::Debug, true);
   trace("Process UUID = " + boost::uuids::to_string(processUUID));
@@ -289,12 +294,15 @@ void File::openWriter() {
   }
 
   trace("Create HDF5 file");
-  ScopedHID fapl(H5Pcreate(H5P_FILE_ACCESS), &H5Pclose);
+  ScopedHID fapl = accessList(getPath());
   H5Pset_libver_bounds(fapl, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
-  H5Pset_fclose_degree(fapl, H5F_CLOSE_SEMI);
   ScopedHID fcpl(H5Pcreate(H5P_FILE_CREATE), &H5Pclose);
   H5Pset_link_creation_order(fcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
-  id.reset(H5Fcreate(filename.c_str(), H5F_ACC_TRUNC, fcpl, fapl), &H5Fclose);
+  try {
+    id.reset(H5Fcreate(filename.c_str(), H5F_ACC_TRUNC, fcpl, fapl), &H5Fclose);
+  } catch (const Exception &ex) {
+    throw Exception(getPath(), ex.getMessage(), ex.getHDF5Errors());
+  }
 }
 
 void File::openReader() {
@@ -314,15 +322,26 @@ void File::openReader() {
   }
 
   trace("Open HDF5 file");
-  ScopedHID fapl(H5Pcreate(H5P_FILE_ACCESS), &H5Pclose);
-  H5Pset_fclose_degree(fapl, H5F_CLOSE_SEMI);
+  ScopedHID fapl = accessList(getPath());
+  if (H5Pset_metadata_read_attempts(fapl, readerMetadataReadAttempts) < 0)
+    throw Exception(getPath(), "Bounding the metadata read attempts failed.", Internal::hdf5ErrorStack());
   hid_t fileID = H5Fopen(filename.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, fapl);
   if (fileID >= 0)
     id.reset(fileID, &H5Fclose);
-  else
+  else {
+    openFailed = true;
+    openErrors = Internal::hdf5ErrorStack();
     warn("Chronak: " + filename +
          ": The file cannot be opened as HDF5 file for reading (missing, unreadable, empty or not an HDF5 "
          "file); its content cannot be accessed.");
+  }
+}
+
+std::string File::notOpenReason() const {
+  if (openFailed)
+    return "The file " + filename +
+           " cannot be opened as HDF5 file for reading (missing, unreadable, empty, truncated or not an HDF5 file).";
+  return "The file " + filename + " is closed.";
 }
 
 // ---- operations ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -81,12 +82,20 @@ public:
   static int defaultChunkSize;   // 100 rows
   static int defaultCacheSize;   // 100 rows
 
+  // How often a reader reads a piece of metadata whose checksum does not match before it
+  // gives up (HDF5 sleeps 1, 2, 4 ... ns between the attempts). A writer in the middle of
+  // a write is waited for; a file torn by a writer that was killed during a write ends in
+  // an error within milliseconds, where HDF5's own default of 100 would block for ever.
+  static constexpr unsigned readerMetadataReadAttempts = 24;
+
   // Attaches to the block and takes the role; blocks (without time-out, telling the user
   // on the Info stream what it waits for) as long as the role cannot be taken.
   // Writer: throws H5::Exception(filename, "The file <filename> is not writeable") when the
   // data file cannot be opened for appending; truncates and creates the HDF5 file.
   // Reader: opens the file for SWMR reading; a file that cannot be opened leaves the File
-  // without HDF5 file (a warning says so), later accesses fail. The callbacks (reader only,
+  // without HDF5 file (a warning says so), later accesses fail with the reason. Neither
+  // role touches the process environment: HDF5's own file locking is switched off on the
+  // file's access list (the exclusion of writer and readers is this protocol's). The callbacks (reader only,
   // may be empty) run on the listener thread: closeRequestCallback when a writer wants the
   // file (the owner must then destroy this File), refreshCallback when a flush this File
   // asked for was served or the writer it saw has ended. A failed construction gives back
@@ -119,13 +128,20 @@ public:
   // "chronakShm_" + the canonical path, letters and digits kept, "/" as "_", any other byte
   // b as "_<b>_". Throws boost::filesystem::filesystem_error when the file does not exist.
   static std::string createShmName(const boost::filesystem::path &filename_);
-  // Prints the block of a data file to standard output without taking its mutex.
+  // Prints the block of a data file to `out` (standard output) without taking its mutex.
   static void dumpSharedMemory(const boost::filesystem::path &filename_);
-  // Removes the block of a data file by name, even while it is used.
+  static void dumpSharedMemory(const boost::filesystem::path &filename_, std::ostream &out);
+  // Removes the block of a data file by name, even while it is used; reports to `out`
+  // (standard output).
   static void removeSharedMemory(const boost::filesystem::path &filename_);
+  static void removeSharedMemory(const boost::filesystem::path &filename_, std::ostream &out);
 
   // Writes "Chronak: <filename>: <text>" on the Debug stream (one whole line).
   void trace(std::string_view text);
+
+protected:
+  std::string notOpenReason() const override;
+  std::string notOpenHDF5Errors() const override { return openErrors; }
 
 private:
   friend class Internal::ScopedLock;
@@ -177,6 +193,10 @@ private:
   bool ownsWriterState{false}; // set writerState to writeRequest/active/swmr
   bool countedAsReader{false}; // counted in activeReaders
   bool entryLost{false};       // entry removed by another File's keep-alive
+
+  // Reader whose HDF5 file could not be opened: HDF5's account of it.
+  bool openFailed{false};
+  std::string openErrors;
 };
 
 namespace Internal {

@@ -45,7 +45,12 @@ void GroupBase::enableSWMR() {
 GroupBase *GroupBase::getFileAsGroup() { return file; }
 
 Object *GroupBase::openChildObject(const std::string &name_, ElementType *elementType, hid_t *nativeType) {
-  ScopedHID obj(H5Oopen(id, name_.c_str(), H5P_DEFAULT), &H5Oclose);
+  ScopedHID obj;
+  try {
+    obj = ScopedHID(H5Oopen(id, name_.c_str(), H5P_DEFAULT), &H5Oclose);
+  } catch (...) {
+    rethrowForChild(name_);
+  }
   switch (H5Iget_type(obj)) {
   case H5I_BADID:
     throw Exception(getPath(), "Can not get type");
@@ -76,12 +81,28 @@ herr_t getChildNamesLCB(hid_t, const char *linkName, const H5L_info_t *, void *o
   return 0;
 }
 
+// Whether the links of the group `group` are indexed in creation order (every group this
+// library makes; not so groups made by other software).
+bool indexedInCreationOrder(hid_t group) {
+  ScopedHID gcpl(H5Iget_type(group) == H5I_FILE ? H5Fget_create_plist(group) : H5Gget_create_plist(group), &H5Pclose);
+  unsigned flags = 0;
+  if (H5Pget_link_creation_order(gcpl, &flags) < 0)
+    return false;
+  return (flags & H5P_CRT_ORDER_INDEXED) != 0;
+}
+
 } // namespace
 
 std::list<std::string> GroupBase::getChildObjectNames() {
+  if (!id.valid())
+    throw Exception(getPath(), notOpenReason(), notOpenHDF5Errors());
+  // A group without creation-order index (made by other software) is listed in name order:
+  // all its names, where HDF5 would refuse the creation-order walk.
+  const H5_index_t index = indexedInCreationOrder(id) ? H5_INDEX_CRT_ORDER : H5_INDEX_NAME;
   ChildNamesData data;
   hsize_t idx = 0;
-  H5Literate(id, H5_INDEX_CRT_ORDER, H5_ITER_INC, &idx, &getChildNamesLCB, &data);
+  if (H5Literate(id, index, H5_ITER_INC, &idx, &getChildNamesLCB, &data) < 0)
+    throw Exception(getPath(), "Listing the children failed.", Internal::hdf5ErrorStack());
   if (data.failure) {
     try {
       std::rethrow_exception(data.failure);

@@ -57,7 +57,7 @@ public:
 
   // Opens a child whose type the caller does not give: a group as H5::Group, a dataset
   // through openChildDataset. Both out-parameters may be null; a group writes neither.
-  // Throws H5::Exception("<unknown>", "Calling the HDF5 function failed.") when the child
+  // Throws H5::Exception(child path, "Calling the HDF5 function failed.") when the child
   // does not exist, (this path, "Can not get type") and (this path, "internal error: unknown
   // type") for objects that are neither group nor dataset.
   Object *openChildObject(const std::string &name_, ElementType *elementType, hid_t *nativeType);
@@ -85,8 +85,9 @@ public:
   }
 
   // The names of all links of the group, oldest first (creation-order index). Reads the file
-  // at every call. A group made by other software without creation-order tracking gives the
-  // names collected until HDF5 refused the iteration.
+  // at every call. A group made by other software without creation-order index gives all
+  // its names in byte order. Throws H5::Exception(this path, ...) when the group is not open
+  // or HDF5 refuses the listing.
   std::list<std::string> getChildObjectNames();
 };
 

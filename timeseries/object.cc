@@ -9,24 +9,51 @@ namespace H5 {
 
 // ---- Exception -----------------------------------------------------------------------
 
-Exception::Exception(std::string path_, std::string msg_) : path(std::move(path_)), msg(std::move(msg_)) {}
+Exception::Exception(std::string path_, std::string msg_, std::string hdf5Errors_)
+    : path(std::move(path_)), msg(std::move(msg_)), hdf5Errors(std::move(hdf5Errors_)) {}
 
 Exception::~Exception() = default;
 
 const char *Exception::what() const noexcept {
   try {
     whatMsg = "In element " + path + ": " + msg;
+    if (!hdf5Errors.empty())
+      whatMsg += " HDF5 error stack: " + hdf5Errors;
   } catch (...) {
     return "In element <unknown>: (out of memory while formatting the message)";
   }
   return whatMsg.c_str();
 }
 
+namespace Internal {
+
+namespace {
+herr_t appendErrorStackEntry(unsigned, const H5E_error2_t *err, void *clientData) {
+  auto *text = static_cast<std::string *>(clientData);
+  try {
+    if (!text->empty())
+      *text += "; ";
+    *text += std::string(err->func_name ? err->func_name : "?") + "(): " + (err->desc ? err->desc : "");
+  } catch (...) {
+    return -1; // no memory: stop the walk, keep what was collected
+  }
+  return 0;
+}
+} // namespace
+
+std::string hdf5ErrorStack() {
+  std::string text;
+  H5Ewalk2(H5E_DEFAULT, H5E_WALK_DOWNWARD, &appendErrorStackEntry, &text);
+  return text;
+}
+
+} // namespace Internal
+
 // ---- ScopedHID -----------------------------------------------------------------------
 
 ScopedHID::ScopedHID(hid_t id_, CloseFunc closeFunc_) {
   if (id_ < 0)
-    throw Exception("<unknown>", "Calling the HDF5 function failed.");
+    throw Exception("<unknown>", "Calling the HDF5 function failed.", Internal::hdf5ErrorStack());
   if (!closeFunc_)
     throw Exception("<unknown>", "No close function defined.");
   id = id_;
@@ -55,49 +82,20 @@ void ScopedHID::reset() {
 }
 
 void ScopedHID::reset(hid_t id_, CloseFunc closeFunc_) {
+  // The error stack first: closing the old id clears it.
+  std::string hdf5Errors = id_ < 0 ? Internal::hdf5ErrorStack() : std::string();
   reset();
   if (id_ < 0)
-    throw Exception("<unknown>", "Calling the HDF5 function failed (during reset).");
+    throw Exception("<unknown>", "Calling the HDF5 function failed (during reset).", std::move(hdf5Errors));
   if (!closeFunc_)
     throw Exception("<unknown>", "No close function defined.");
   id = id_;
   closeFunc = closeFunc_;
 }
 
-// ---- HDF5 error printer --------------------------------------------------------------
-
-namespace {
-
-// True until the first element installs the printer.
-bool installErrorPrinter = true;
-
-herr_t printErrorStackEntry(unsigned, const H5E_error2_t *err, void *) {
-  try {
-    auto &out = talvix::Atom::msgStatic(talvix::Atom::Info);
-    out << "HDF5 error in file " << (err->file_name ? err->file_name : "") << ":" << err->line << " function "
-        << (err->func_name ? err->func_name : "") << std::endl;
-    out << (err->desc ? err->desc : "") << std::endl;
-  } catch (...) {
-    std::cerr << "Error printing error message. This should neven happen." << std::endl;
-  }
-  return 0;
-}
-
-herr_t printErrorStack(hid_t, void *) {
-  H5Ewalk2(H5E_DEFAULT, H5E_WALK_UPWARD, &printErrorStackEntry, nullptr);
-  return 0;
-}
-
-} // namespace
-
 // ---- Element -------------------------------------------------------------------------
 
-Element::Element(std::string name_) : name(std::move(name_)) {
-  if (installErrorPrinter) {
-    H5Eset_auto2(H5E_DEFAULT, &printErrorStack, nullptr);
-    installErrorPrinter = false;
-  }
-}
+Element::Element(std::string name_) : name(std::move(name_)) {}
 
 Element::~Element() = default;
 
@@ -136,9 +134,22 @@ void Object::flush() {
 
 void Object::enableSWMR() {
   Element::enableSWMR();
-  for (auto &[attrName, attr] : childMap)
-    delete attr;
-  childMap.clear();
+  clearInNameOrder();
+}
+
+std::string Object::notOpenReason() const { return "The element " + getPath() + " is not open."; }
+
+void Object::rethrowForChild(const std::string &childName) const {
+  try {
+    throw;
+  } catch (const Exception &ex) {
+    if (ex.getPath() != "<unknown>")
+      throw;
+    const std::string childPath = getPath() + "/" + childName;
+    if (!id.valid())
+      throw Exception(childPath, notOpenReason(), notOpenHDF5Errors());
+    throw Exception(childPath, ex.getMessage(), ex.getHDF5Errors());
+  }
 }
 
 std::string Object::getPath() const {
@@ -164,21 +175,26 @@ Dataset::~Dataset() = default;
 
 void Dataset::close() { Object::close(); }
 
+// A closed dataset has nothing to refresh or flush. An open one whose refresh or flush
+// HDF5 refuses throws: a reader must not go on with rows it takes for fresh, nor a writer
+// tell its readers that rows are visible which are not.
 void Dataset::refresh() {
   Object::refresh();
-  H5Drefresh(id);
+  if (id.valid() && H5Drefresh(id) < 0)
+    throw Exception(getPath(), "Refreshing the dataset failed.", Internal::hdf5ErrorStack());
 }
 
 void Dataset::flush() {
   Object::flush();
-  H5Dflush(id);
+  if (id.valid() && H5Dflush(id) < 0)
+    throw Exception(getPath(), "Flushing the dataset failed.", Internal::hdf5ErrorStack());
 }
 
 void Dataset::enableSWMR() { Object::enableSWMR(); }
 
 std::vector<hsize_t> Dataset::getExtentDims() {
   ScopedHID space(H5Dget_space(id), &H5Sclose);
-  int rank = H5Sget_simple_extent_ndims(space);
+  const int rank = H5Sget_simple_extent_ndims(space);
   if (rank < 0)
     throw Exception(getPath(), "Calling the HDF5 function failed.");
   std::vector<hsize_t> dims(rank), maxDims(rank);

@@ -75,6 +75,12 @@ public:
   // when this object is no group.
   Object *getAttrParent(const std::string &path, std::size_t pos);
 
+  // To be called inside a catch block of a failed construction of the child `childName`:
+  // rethrows the exception being handled, an H5::Exception without path ("<unknown>") with
+  // the child's path (this path, "/", childName) and, when this object is not open, with
+  // notOpenReason() and notOpenHDF5Errors() in place of the failed call's account.
+  [[noreturn]] void rethrowForChild(const std::string &childName) const;
+
   // Attributes of this object (defined with the attribute classes).
   // The names of all attributes of this object in the file, in byte order.
   std::set<std::string> getChildAttributeNames();
@@ -88,6 +94,11 @@ public:
   template <class T> Container<Attribute, Object>::Creator<T> createChildAttribute(const std::string &name_);
 
 protected:
+  // Why this object holds no HDF5 id: "The element <path> is not open." here; a file tells
+  // why it could not be opened.
+  virtual std::string notOpenReason() const;
+  virtual std::string notOpenHDF5Errors() const { return {}; }
+
   GroupBase *parent;
   File *file;
 };
@@ -99,7 +110,9 @@ public:
   ~Dataset() override;
 
   void close() override;
-  // As Object, then H5Drefresh / H5Dflush on the dataset (statuses are not acted on).
+  // As Object, then H5Drefresh / H5Dflush on the open dataset (nothing on a closed one).
+  // Throws H5::Exception(path, "Refreshing the dataset failed." / "Flushing the dataset
+  // failed.", HDF5's error stack) when HDF5 refuses.
   void refresh() override;
   void flush() override;
   void enableSWMR() override;

@@ -34,7 +34,8 @@ herr_t getChildNamesACB(hid_t, const char *attrName, const H5A_info_t *, void *d
 std::set<std::string> Object::getChildAttributeNames() {
   NameListing listing;
   hsize_t idx = 0;
-  H5Aiterate2(id, H5_INDEX_NAME, H5_ITER_NATIVE, &idx, &getChildNamesACB, &listing);
+  if (H5Aiterate2(id, H5_INDEX_NAME, H5_ITER_NATIVE, &idx, &getChildNamesACB, &listing) < 0)
+    throw Exception(getPath(), "Listing the attributes failed.", Internal::hdf5ErrorStack());
   if (listing.failure)
     std::rethrow_exception(listing.failure);
   return std::move(listing.names);
@@ -46,7 +47,12 @@ bool Object::hasChildAttribute(const std::string &name_) {
 }
 
 Attribute *Object::openChildAttribute(const std::string &name_, ElementType *elementType, hid_t *nativeType) {
-  ScopedHID attribute(H5Aopen(id, name_.c_str(), H5P_DEFAULT), &H5Aclose);
+  ScopedHID attribute;
+  try {
+    attribute = ScopedHID(H5Aopen(id, name_.c_str(), H5P_DEFAULT), &H5Aclose);
+  } catch (...) {
+    rethrowForChild(name_);
+  }
   ScopedHID space(H5Aget_space(attribute), &H5Sclose);
   const int rank = H5Sget_simple_extent_ndims(space);
   std::vector<hsize_t> dims(rank > 0 ? rank : 0), maxDims(rank > 0 ? rank : 0);

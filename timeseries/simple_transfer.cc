@@ -122,7 +122,14 @@ namespace {
 hid_t createDataset(hid_t location, const char *name, hid_t type, hid_t space) {
   ScopedHID dcpl(H5Pcreate(H5P_DATASET_CREATE), &H5Pclose);
   H5Pset_attr_phase_change(dcpl, 0, 0);
-  return H5Dcreate2(location, name, type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+  const hid_t created = H5Dcreate2(location, name, type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+  if (created < 0) {
+    // Closing dcpl would clear HDF5's error stack, which the caller reads: keep it aside.
+    const hid_t errors = H5Eget_current_stack();
+    dcpl.reset();
+    H5Eset_current_stack(errors);
+  }
+  return created;
 }
 
 hid_t createAttribute(hid_t location, const char *name, hid_t type, hid_t space) {

@@ -154,6 +154,7 @@ template <class T> void VectorSerie<T>::writeToHDF5(std::size_t count, std::size
   const hsize_t oldRows = dims[0];
   dims[0] += count;
   const herr_t extended = H5Dset_extent(id, dims);
+  const std::string extendErrors = extended < 0 ? Internal::hdf5ErrorStack() : std::string();
   try {
     fileSpace.reset(H5Dget_space(id), &H5Sclose);
   } catch (...) {
@@ -162,12 +163,13 @@ template <class T> void VectorSerie<T>::writeToHDF5(std::size_t count, std::size
   }
   // Undoes the extension after a failure, so that the rows are not counted as written.
   auto fail = [&](const char *what) {
+    std::string hdf5Errors = extended < 0 ? extendErrors : Internal::hdf5ErrorStack(); // before the undo clears it
     dims[0] = oldRows;
     H5Dset_extent(id, dims);
     const hid_t space = H5Dget_space(id);
     if (space >= 0)
       fileSpace.reset(space, &H5Sclose);
-    throw Exception(getPath(), what);
+    throw Exception(getPath(), what, std::move(hdf5Errors));
   };
   if (extended < 0)
     fail("Extending the dataset failed.");
@@ -242,7 +244,7 @@ template <class T> void VectorSerie<T>::readRows(hid_t memSpace, std::size_t n, 
   } else
     status = H5Dread(id, elementType, memSpace, fileSpace, H5P_DEFAULT, data);
   if (status < 0)
-    throw Exception(getPath(), "Reading the data from the HDF5 file failed.");
+    throw Exception(getPath(), "Reading the data from the HDF5 file failed.", Internal::hdf5ErrorStack());
 }
 
 template <class T> void VectorSerie<T>::getRow(int row, std::size_t n, T *data) {

@@ -10,11 +10,13 @@
 //   request                       reader: requestFlush
 //   refresh                       reader: refresh
 //   rows NAME                     reader: "rows N" of a time series
+//   env NAME                      "env NAME=VALUE" or "env NAME unset": this process's environment
 //   die-holding-mutex N           lock the block's mutex, set activeReaders to N, and die
 //   close                         destroy the File ("closed")
 //   exit                          end the process
 // Callbacks of a reader answer "event refresh" and "event close-request".
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -88,6 +90,11 @@ int main() {
         std::string name;
         in >> name;
         say("rows " + std::to_string(file->openChildObject<H5::VectorSerie<double>>(name)->getRows()));
+      } else if (cmd == "env") {
+        std::string name;
+        in >> name;
+        const char *value = std::getenv(name.c_str());
+        say("env " + name + (value ? "=" + std::string(value) : " unset"));
       } else if (cmd == "die-holding-mutex") {
         std::uint64_t readers;
         in >> readers;

@@ -49,7 +49,10 @@ protected:
   }
 };
 
+// Writer and readers meet through the library's own protocol alone: no process that opened
+// the file has HDF5_USE_FILE_LOCKING in its environment.
 TEST_F(SeriesFileProcesses, OneWriterTwoReadersFollowFlushRequests) {
+  unsetenv("HDF5_USE_FILE_LOCKING"); // the peers inherit this environment
   auto writer = peer();
   ASSERT_NE(writer->call("writer " + file, "opened"), "") << writer->pending();
   ASSERT_NE(writer->call("series s 2"), "") << writer->pending();
@@ -63,6 +66,8 @@ TEST_F(SeriesFileProcesses, OneWriterTwoReadersFollowFlushRequests) {
     ASSERT_NE(r->call("reader " + file, "opened"), "") << r->pending();
     EXPECT_EQ(r->call("rows s", "rows"), "rows 0") << "the row is still in the writer's cache";
   }
+  for (auto *p : {writer.get(), reader1.get(), reader2.get()})
+    EXPECT_EQ(p->call("env HDF5_USE_FILE_LOCKING", "env"), "env HDF5_USE_FILE_LOCKING unset");
 
   // h5py in SWMR mode sees the file while it is written.
   auto listing = h5py("swmr");

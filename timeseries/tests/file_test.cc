@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include <boost/uuid/uuid_io.hpp>
+#include "timeseries/tests/h5data_test_util.h"
 #include "timeseries/tests/message_capture.h"
 #include "timeseries/tests/test_directory.h"
 
@@ -166,6 +167,31 @@ TEST_F(SeriesFile, TwoFilesOfOneProcessAndTheFlushHandshake) {
   EXPECT_EQ(closeRequests, 0);
 }
 
+// A dataset that HDF5 refuses to flush (it holds a dataspace id) until it is closed.
+class UnflushableDataset : public H5::Dataset {
+public:
+  UnflushableDataset(H5::GroupBase *parent_, const std::string &name_) : H5::Dataset(parent_, name_) {
+    id.reset(H5Screate(H5S_SCALAR), &H5Sclose);
+  }
+  void close() override {
+    H5::Dataset::close();
+    id.reset();
+  }
+};
+
+// A flush that fails is the writer's error, and the request stays standing: no reader is
+// told that rows are visible which are not. The next flush serves it.
+TEST_F(SeriesFile, FailedFlushLeavesTheRequestStanding) {
+  H5::File writer(path, H5::File::write);
+  auto *d = writer.createChildObject<UnflushableDataset>("d")();
+  writer.requestFlush();
+  h5test::expectH5Error([&] { writer.flushIfRequested(); }, d->getPath(), "Flushing the dataset failed.");
+  EXPECT_TRUE(writer.getSharedMemory()->flushRequest);
+  d->close();
+  writer.flushIfRequested();
+  EXPECT_FALSE(writer.getSharedMemory()->flushRequest);
+}
+
 TEST_F(SeriesFile, CloseRefusesWhileObjectsAreOpenOutsideTheTree) {
   H5::File writer(path, H5::File::write);
   writer.createChildObject<H5::Group>("g")();
@@ -251,8 +277,8 @@ TEST_F(SeriesFile, WriterThatCannotCreateTheFileGivesItsRoleBack) {
   // HDF5 refuses to truncate a file that this process holds open.
   hid_t held = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
   ASSERT_GE(held, 0);
-  EXPECT_EQ(errorOf([&] { H5::File writer(path, H5::File::write); }),
-            "In element <unknown>: Calling the HDF5 function failed (during reset).");
+  h5test::expectH5Error([&] { H5::File writer(path, H5::File::write); }, path,
+                        "Calling the HDF5 function failed (during reset).", "unable to truncate a file which is already open");
   EXPECT_FALSE(fs::exists("/dev/shm/" + H5::File::createShmName(path))) << "detached and removed";
   H5Fclose(held);
   H5::File writer(path, H5::File::write);

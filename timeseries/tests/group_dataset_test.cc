@@ -8,6 +8,7 @@
 #include "timeseries/file.h"
 #include "timeseries/simple_dataset.h"
 #include "timeseries/vector_serie.h"
+#include "timeseries/tests/h5data_test_util.h"
 #include "timeseries/tests/test_directory.h"
 
 namespace {
@@ -119,8 +120,9 @@ TEST_F(DatasetClassification, UnknownShapesAndTypes) {
 
 TEST_F(DatasetClassification, DatasetOnAPathAndRegisteredUnderAnotherClass) {
   make("d", H5T_IEEE_F64LE, {}, {});
-  EXPECT_EQ(errorOf("d/x", nullptr, nullptr), "In element <unknown>: Calling the HDF5 function failed.")
-      << "HDF5 itself refuses d/x";
+  h5test::expectH5Error([&] { file->openChildObject(std::string("d/x"), nullptr, nullptr); },
+                        file->getPath() + "/d/x", "Calling the HDF5 function failed.",
+                        "H5Oopen(): unable to open object"); // HDF5 itself refuses d/x
   try {
     file->createChildObject<H5::Group>("d/x")();
     FAIL();

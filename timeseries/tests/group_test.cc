@@ -7,6 +7,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "timeseries/file.h"
+#include "timeseries/tests/h5data_test_util.h"
 #include "timeseries/tests/test_directory.h"
 
 namespace {
@@ -74,6 +75,27 @@ TEST_F(Groups, NamesInCreationOrderVisitsInNameOrder) {
                                                "swmr a", "swmr b", "swmr c"}));
 }
 
+// Groups made by other software without creation-order index are listed whole, in name
+// order; a group that cannot be listed is an error, never an empty list.
+TEST_F(Groups, ListingOfForeignAndClosedGroups) {
+  file->close();
+  file.reset();
+  {
+    auto plain = h5test::createPlainFile((dir / "f.h5").string());
+    for (const char *n : {"z", "b", "m"})
+      H5::ScopedHID(H5Gcreate2(plain, n, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), &H5Gclose);
+    H5::ScopedHID(H5Gcreate2(plain, "b/y", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), &H5Gclose);
+    H5::ScopedHID(H5Gcreate2(plain, "b/x", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), &H5Gclose);
+  }
+  H5::File reader(dir / "f.h5", H5::File::read);
+  EXPECT_EQ(reader.getChildObjectNames(), (std::list<std::string>{"b", "m", "z"}));
+  auto *b = reader.openChildObject<H5::Group>("b");
+  EXPECT_EQ(b->getChildObjectNames(), (std::list<std::string>{"x", "y"}));
+  b->close();
+  EXPECT_EQ(errorOf([&] { b->getChildObjectNames(); }), "In element " + b->getPath() + ": The element " + b->getPath() +
+                                                              " is not open.");
+}
+
 TEST_F(Groups, OpeningReusesAndChecksTheClass) {
   file->createChildObject<H5::Group>("x")();
   file->close();
@@ -108,25 +130,23 @@ TEST_F(Groups, PathsAreResolvedLevelByLevel) {
   EXPECT_EQ(x->getParent(), file.get());
 }
 
+// A failed HDF5 call of a construction is reported at the path the child would have had,
+// with HDF5's account of the failure.
 TEST_F(Groups, FailedConstructionLeavesNoEntry) {
-  struct Case {
-    const char *name;
-    std::string expected;
-  } cases[] = {
-      {"missing", "In element <unknown>: Calling the HDF5 function failed (during reset)."},
-      {"a/", "In element <unknown>: Calling the HDF5 function failed (during reset)."},
-  };
+  const std::string reset = "Calling the HDF5 function failed (during reset).";
   file->createChildObject<H5::Group>("a")();
-  for (const auto &c : cases)
-    EXPECT_EQ(errorOf([&] { file->openChildObject<H5::Group>(c.name); }), c.expected) << c.name;
-  EXPECT_EQ(errorOf([&] { file->openChildObject(std::string("nothing"), nullptr, nullptr); }),
-            "In element <unknown>: Calling the HDF5 function failed.");
+  h5test::expectH5Error([&] { file->openChildObject<H5::Group>("missing"); }, file->getPath() + "/missing", reset,
+                        "object 'missing' doesn't exist");
+  h5test::expectH5Error([&] { file->openChildObject<H5::Group>("a/"); }, file->getPath() + "/a/", reset);
+  h5test::expectH5Error([&] { file->openChildObject(std::string("nothing"), nullptr, nullptr); },
+                        file->getPath() + "/nothing", "Calling the HDF5 function failed.",
+                        "object 'nothing' doesn't exist");
   // The failed name is not registered: creating it works now.
   EXPECT_NO_THROW(file->createChildObject<H5::Group>("missing")());
   // An existing name that was never opened passes the registry and fails in HDF5.
   H5::ScopedHID raw(H5Gcreate2(file->getID(), "raw", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), &H5Gclose);
-  EXPECT_EQ(errorOf([&] { file->createChildObject<H5::Group>("raw")(); }),
-            "In element <unknown>: Calling the HDF5 function failed (during reset).");
+  h5test::expectH5Error([&] { file->createChildObject<H5::Group>("raw")(); }, file->getPath() + "/raw", reset,
+                        "name already exists");
   EXPECT_NE(file->openChildObject<H5::Group>("raw"), nullptr);
 }
 

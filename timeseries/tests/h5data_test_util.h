@@ -75,15 +75,27 @@ inline H5::ScopedHID createPlainFile(const std::string &name) {
   return H5::ScopedHID(H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl), &H5Fclose);
 }
 
-// Runs f and expects an H5::Exception with exactly this path and message.
-inline void expectH5Error(const std::function<void()> &f, const std::string &path, const std::string &message) {
+// Runs f and expects an H5::Exception with exactly this path and message. A failed HDF5 call
+// ("Calling the HDF5 function failed...") brings HDF5's own account too (its error stack),
+// which what() appends and which names `hdf5Reason` when one is given.
+inline void expectH5Error(const std::function<void()> &f, const std::string &path, const std::string &message,
+                          const std::string &hdf5Reason = "") {
   try {
     f();
     ADD_FAILURE() << "no exception; expected \"" << message << "\" at " << path;
   } catch (const H5::Exception &e) {
     EXPECT_EQ(e.getPath(), path);
     EXPECT_EQ(e.getMessage(), message);
-    EXPECT_EQ(std::string(e.what()), "In element " + path + ": " + message);
+    std::string what = "In element " + path + ": " + message;
+    if (!e.getHDF5Errors().empty())
+      what += " HDF5 error stack: " + e.getHDF5Errors();
+    EXPECT_EQ(std::string(e.what()), what);
+    if (message.rfind("Calling the HDF5 function failed", 0) == 0) {
+      EXPECT_NE(e.getHDF5Errors(), "") << "HDF5's account of the failure is kept";
+    }
+    if (!hdf5Reason.empty()) {
+      EXPECT_NE(e.getHDF5Errors().find(hdf5Reason), std::string::npos) << e.what();
+    }
   }
 }
 

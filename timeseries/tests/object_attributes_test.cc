@@ -73,7 +73,7 @@ TEST_F(ObjectAttributes, PathsLeadToTheHolder) {
   expectH5Error([&] { d->createChildAttribute<H5::SimpleAttribute<int>>("g/x"); }, fn + "/g/h/d",
                 "Got a path (including /) but this object is not a group");
   // "g/" names an attribute with an empty name on g: HDF5 refuses, nothing registered.
-  expectH5Error([&] { file.openChildAttribute<H5::SimpleAttribute<int>>("g/"); }, "<unknown>",
+  expectH5Error([&] { file.openChildAttribute<H5::SimpleAttribute<int>>("g/"); }, fn + "/g/",
                 "Calling the HDF5 function failed (during reset).");
 }
 
@@ -112,9 +112,10 @@ TEST_F(ObjectAttributes, UntypedOpeningAfterTypedOneOfAnotherClassFails) {
 TEST_F(ObjectAttributes, MissingAttributeLeavesNoEntry) {
   H5::File file(dir.file("missing.h5"), H5::File::write);
   auto *g = file.createChildObject<H5::Group>("g")();
-  expectH5Error([&] { g->openChildAttribute<H5::SimpleAttribute<int>>("y"); }, "<unknown>",
-                "Calling the HDF5 function failed (during reset).");
-  expectH5Error([&] { g->openChildAttribute("y", nullptr, nullptr); }, "<unknown>", "Calling the HDF5 function failed.");
+  expectH5Error([&] { g->openChildAttribute<H5::SimpleAttribute<int>>("y"); }, g->getPath() + "/y",
+                "Calling the HDF5 function failed (during reset).", "can't locate attribute: 'y'");
+  expectH5Error([&] { g->openChildAttribute("y", nullptr, nullptr); }, g->getPath() + "/y",
+                "Calling the HDF5 function failed.", "can't locate attribute: 'y'");
   g->createChildAttribute<H5::SimpleAttribute<int>>("y")()->write(5);
   EXPECT_EQ(g->openChildAttribute<H5::SimpleAttribute<int>>("y")->read(), 5);
 }

@@ -1,5 +1,8 @@
 #include "timeseries/object.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -161,7 +164,7 @@ TEST_F(ObjectTree, CloseTwiceAndOperationsOnAClosedDataset) {
   EXPECT_EQ(d->getID(), -1);
   d->close();
   EXPECT_EQ(a->closes, 2);
-  EXPECT_NO_THROW(d->refresh());
+  EXPECT_NO_THROW(d->refresh()) << "a closed dataset has nothing to refresh";
   EXPECT_NO_THROW(d->flush());
 }
 
@@ -175,20 +178,71 @@ TEST_F(ObjectTree, EnableSWMRDropsAttributeObjects) {
   EXPECT_EQ(g->openChildAttribute<IntAttribute>("a"), again);
 }
 
-TEST_F(ObjectTree, ErrorPrinterIsInstalledOnceAndAnApplicationPrinterStays) {
-  H5E_auto2_t func = nullptr;
-  void *data = nullptr;
-  H5Eget_auto2(H5E_DEFAULT, &func, &data);
-  EXPECT_NE(func, nullptr);
-  auto own = [](hid_t, void *) -> herr_t { return 0; };
-  H5Eset_auto2(H5E_DEFAULT, own, nullptr);
+// The host program's automatic HDF5 error handler stays in place, before and after the
+// first element of the process, and still hears of HDF5 failures; the library reads the
+// error stack into its exception instead. Run in a fresh process (the death-test child): no
+// element may have been built before.
+int calls = 0;
+herr_t countingHandler(hid_t, void *) { return ++calls, 0; }
+
+// Exit status 0 when the handler installed before the first element is still installed
+// after a File and a failed HDF5 call of the library, and was called for the failure.
+int hostHandlerSurvives() {
+  H5Eset_auto2(H5E_DEFAULT, &countingHandler, nullptr);
+  TestDirectory dir;
+  std::string stack;
   {
-    H5::File second(dir / "second.h5", H5::File::write);
+    H5::File file(dir / "f.h5", H5::File::write);
+    try {
+      file.openChildObject<H5::Group>("missing");
+    } catch (const H5::Exception &ex) {
+      stack = ex.getHDF5Errors();
+    }
   }
   H5E_auto2_t after = nullptr;
+  void *data = nullptr;
   H5Eget_auto2(H5E_DEFAULT, &after, &data);
-  EXPECT_EQ(after, static_cast<H5E_auto2_t>(own));
-  H5Eset_auto2(H5E_DEFAULT, func, nullptr);
+  const bool kept = after == &countingHandler;
+  std::fprintf(stderr, "handler kept=%d calls=%d stack=%s\n", int(kept), calls, stack.c_str());
+  return kept && calls > 0 && stack.find("H5Gopen2()") != std::string::npos ? 0 : 1;
+}
+
+TEST(HostErrorHandler, IsNeverReplaced) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(hostHandlerSurvives()), ::testing::ExitedWithCode(0), "handler kept=1");
+}
+
+// A dataset whose refresh or flush HDF5 refuses reports it with its path: a reader must not
+// take old rows for fresh ones. Here the "dataset" holds a dataspace id, which HDF5 refuses
+// to refresh or flush.
+class RefusedDataset : public H5::Dataset {
+public:
+  RefusedDataset(H5::GroupBase *parent_, const std::string &name_) : H5::Dataset(parent_, name_) {
+    id.reset(H5Screate(H5S_SCALAR), &H5Sclose);
+  }
+};
+
+TEST_F(ObjectTree, RefusedRefreshAndFlushAreErrors) {
+  auto *d = file->createChildObject<RefusedDataset>("d")();
+  struct Case {
+    const char *what;
+    std::function<void()> call;
+    std::string message;
+  } cases[] = {
+      {"refresh", [&] { d->refresh(); }, "Refreshing the dataset failed."},
+      {"flush", [&] { d->flush(); }, "Flushing the dataset failed."},
+      {"flush of the tree", [&] { file->flush(); }, "Flushing the dataset failed."},
+  };
+  for (const auto &c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const H5::Exception &ex) {
+      EXPECT_EQ(ex.getPath(), d->getPath()) << c.what;
+      EXPECT_EQ(ex.getMessage(), c.message) << c.what;
+      EXPECT_NE(ex.getHDF5Errors(), "") << c.what;
+    }
+  }
 }
 
 } // namespace

@@ -349,7 +349,8 @@ TEST_F(SimpleData, StoredIntegersReadAsDoubleAndComplexFloatAsDouble) {
             (Vec<std::complex<double>>{{1.5, -2.0}}));
 }
 
-// The HDF5 failures of the constructors carry the path "<unknown>".
+// The HDF5 failures of the constructors carry the path of the child (through the registry)
+// or "<unknown>" (made directly), and HDF5's account of the failure.
 TEST_F(SimpleData, ConstructorFailuresOfTheHdf5Library) {
   H5::File file(fn, H5::File::write);
   file.createChildObject<H5::SimpleDataset<double>>("d")();
@@ -358,19 +359,21 @@ TEST_F(SimpleData, ConstructorFailuresOfTheHdf5Library) {
   struct Case {
     const char *what;
     std::function<void()> f;
+    std::string path;
   };
   const std::vector<Case> cases = {
-      {"missing dataset", [&] { file.openChildObject<H5::SimpleDataset<double>>("nothing"); }},
-      {"missing attribute", [&] { file.openChildAttribute<H5::SimpleAttribute<int>>("nothing"); }},
+      {"missing dataset", [&] { file.openChildObject<H5::SimpleDataset<double>>("nothing"); }, fn + "/nothing"},
+      {"missing attribute", [&] { file.openChildAttribute<H5::SimpleAttribute<int>>("nothing"); }, fn + "/nothing"},
       // The names exist in the file but not in these fresh objects' registries.
-      {"dataset name taken", [&] { H5::SimpleDataset<int>(&file, "d"); }},
-      {"attribute name taken", [&] { H5::SimpleAttribute<int>(&file, "a"); }},
-      {"negative vector size", [&] { file.createChildObject<H5::SimpleDataset<Vec<double>>>("neg")(-1); }},
-      {"negative matrix size", [&] { file.createChildAttribute<H5::SimpleAttribute<Mat<double>>>("neg")(2, -1); }},
+      {"dataset name taken", [&] { H5::SimpleDataset<int>(&file, "d"); }, "<unknown>"},
+      {"attribute name taken", [&] { H5::SimpleAttribute<int>(&file, "a"); }, "<unknown>"},
+      {"negative vector size", [&] { file.createChildObject<H5::SimpleDataset<Vec<double>>>("neg")(-1); }, fn + "/neg"},
+      {"negative matrix size", [&] { file.createChildAttribute<H5::SimpleAttribute<Mat<double>>>("neg")(2, -1); },
+       fn + "/neg"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    expectH5Error(c.f, "<unknown>", reset);
+    expectH5Error(c.f, c.path, reset);
   }
   // Failed constructions left no entry: the names can be created now.
   file.createChildObject<H5::SimpleDataset<Vec<double>>>("neg")(1)->write({2.5});
@@ -417,7 +420,8 @@ TEST_F(SimpleData, DescriptionRules) {
   {
     H5::File file(fn, H5::File::write);
     auto *d = file.createChildObject<H5::SimpleDataset<double>>("d")();
-    expectH5Error([&] { d->getDescription(); }, "<unknown>", "Calling the HDF5 function failed (during reset).");
+    expectH5Error([&] { d->getDescription(); }, fn + "/d/Description", "Calling the HDF5 function failed (during reset).",
+                  "can't locate attribute: 'Description'");
     d->setDescription("first");
     expectH5Error([&] { d->setDescription("second"); }, fn + "/d", "A element of name Description already exists.");
     EXPECT_EQ(d->getDescription(), "first");
@@ -428,7 +432,8 @@ TEST_F(SimpleData, DescriptionRules) {
   H5::File file(fn, H5::File::read);
   auto *d = file.openChildObject<H5::SimpleDataset<double>>("d");
   // Not in this object's registry, but in the file: HDF5 refuses to create it again.
-  expectH5Error([&] { d->setDescription("again"); }, "<unknown>", "Calling the HDF5 function failed (during reset).");
+  expectH5Error([&] { d->setDescription("again"); }, fn + "/d/Description",
+                "Calling the HDF5 function failed (during reset).", "no write intent on file");
   EXPECT_EQ(d->getDescription(), "first");
   EXPECT_EQ(d->getDescription(), "first");
   expectH5Error([&] { d->setDescription("again"); }, fn + "/d", "A element of name Description already exists.");

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <complex>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -182,8 +184,8 @@ TEST(VectorSerie, CreationFailuresLeaveNoEntry) {
   };
   for (const Case &c : {Case{"noColumns", 0, 10}, Case{"noChunk", 2, 0}, Case{"negativeChunk", 2, -3}}) {
     SCOPED_TRACE(c.name);
-    expectH5Error([&] { file.createChildObject<H5::VectorSerie<double>>(c.name)(c.cols, 1, c.chunkSize); }, "<unknown>",
-                  reset);
+    expectH5Error([&] { file.createChildObject<H5::VectorSerie<double>>(c.name)(c.cols, 1, c.chunkSize); },
+                  file.getPath() + "/" + c.name, reset);
     // No entry was left: a good series of that name can be created now.
     file.createChildObject<H5::VectorSerie<double>>(c.name)(2)->append({1.0, 2.0});
   }
@@ -308,8 +310,8 @@ TEST(VectorSerie, OpeningRefusesOtherShapes) {
                 "A VectorSerie dataset must have 2 dimensions.");
   expectH5Error([&] { file.openChildObject<H5::VectorSerie<double>>("fixed"); }, fn + "/fixed",
                 "A VectorSerie dataset must have unlimited dimension in the first dimension.");
-  expectH5Error([&] { file.openChildObject<H5::VectorSerie<double>>("missing"); }, "<unknown>",
-                "Calling the HDF5 function failed (during reset).");
+  expectH5Error([&] { file.openChildObject<H5::VectorSerie<double>>("missing"); }, fn + "/missing",
+                "Calling the HDF5 function failed (during reset).", "object 'missing' doesn't exist");
   expectH5Error([&] { file.openChildObject<H5::VectorSerie<std::string>>("ints"); }, fn + "/ints",
                 "Type mismatch: the stored datatype can not be read as std::string.");
   EXPECT_EQ(file.openChildObject<H5::VectorSerie<double>>("bothUnlimited")->getRows(), 2u);
@@ -391,6 +393,38 @@ TEST(VectorSerie, ReadingChecksSizesAndReportsRowsOutOfRange) {
   EXPECT_NE(debug.text().find("Requested row number 0 is out of range [0..0["), std::string::npos);
 }
 
+// A writer killed in the middle of rewriting an index block of a series leaves a block whose
+// checksum does not match (its first page new, its last page old). Readers used to sleep in
+// HDF5's metadata retry loop for hours on every row behind that block; now the read ends in
+// an error with HDF5's account. The damaged file is made here: a closed series of 3000 rows
+// (30 chunks) whose last chunk-index data block (chunks 20 to 51) gets one byte changed.
+TEST(VectorSerie, TornIndexBlockIsAnErrorNotAHang) {
+  ScratchDir dir;
+  const std::string fn = dir.file("torn.h5");
+  {
+    H5::File file(fn, H5::File::write);
+    auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(2, 1, 100, 100);
+    for (int i = 0; i < 3000; ++i)
+      s->append(std::vector<double>{double(i), -double(i)});
+  }
+  std::string bytes;
+  {
+    std::ifstream in(fn, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const auto block = bytes.rfind("EADB");
+  ASSERT_NE(block, std::string::npos);
+  bytes[block + 20] ^= 0x5a; // inside the first element's chunk address
+  std::ofstream(fn, std::ios::binary | std::ios::trunc) << bytes;
+
+  H5::File reader(fn, H5::File::read);
+  auto *s = reader.openChildObject<H5::VectorSerie<double>>("s");
+  EXPECT_EQ(s->getRows(), 3000u);
+  EXPECT_EQ(s->getRow(1999), (std::vector<double>{1999, -1999})) << "rows before the block read as ever";
+  expectH5Error([&] { s->getRow(2000); }, fn + "/s", "Reading the data from the HDF5 file failed.",
+                "incorrect metadata checksum after all read attempts");
+}
+
 TEST(VectorSerie, DescriptionAndColumnLabels) {
   ScratchDir dir;
   const std::string fn = dir.file("labels.h5");
@@ -420,8 +454,10 @@ TEST(VectorSerie, SeriesWithoutDescriptionFailsEachTime) {
   H5::File file(dir.file("nodesc.h5"), H5::File::write);
   auto *s = file.createChildObject<H5::VectorSerie<int>>("s")(1);
   for (int i = 0; i < 2; ++i)
-    expectH5Error([&] { s->getDescription(); }, "<unknown>", "Calling the HDF5 function failed (during reset).");
-  expectH5Error([&] { s->getColumnLabel(); }, "<unknown>", "Calling the HDF5 function failed (during reset).");
+    expectH5Error([&] { s->getDescription(); }, s->getPath() + "/Description",
+                  "Calling the HDF5 function failed (during reset).", "can't locate attribute: 'Description'");
+  expectH5Error([&] { s->getColumnLabel(); }, s->getPath() + "/Column Label",
+                "Calling the HDF5 function failed (during reset).");
 }
 
 // The writer switches to SWMR mode; cached rows from before the switch still reach the file.
