@@ -72,23 +72,39 @@ TEST_F(SeriesFile, ReaderOfAMissingDirectoryWorksWithoutBlock) {
   EXPECT_NE(warn.get().find(missing), std::string::npos) << warn.get();
 }
 
+// A reader of a file that is no HDF5 file (yet) takes part in the protocol; opening anything
+// in it names the file, says why, and passes HDF5's account on.
 TEST_F(SeriesFile, ReaderOfBadFilesTakesPartAndFailsOnAccess) {
+  { // a good file of which the truncated case keeps the first half
+    H5::File writer(dir / "good.h5", H5::File::write);
+    writer.createChildObject<H5::Group>("g")();
+  }
+  std::string good;
+  {
+    std::ifstream in((dir / "good.h5").string(), std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
   struct Case {
     const char *what;
     std::string content; // "" : the file does not exist
-  } cases[] = {{"not HDF5", "this is no HDF5 file\n"}, {"missing", ""}};
+  } cases[] = {{"not HDF5", "this is no HDF5 file\n"}, {"missing", ""}, {"truncated", good.substr(0, good.size() / 2)}};
   for (const auto &c : cases) {
     MessageCapture warn(Atom::Warn);
     const std::string file = (dir / (std::string(c.what) + ".h5")).string();
     if (!c.content.empty())
-      std::ofstream(file) << c.content;
+      std::ofstream(file, std::ios::binary) << c.content;
     {
       H5::File reader(file, H5::File::read);
       ASSERT_NE(reader.getSharedMemory(), nullptr) << c.what;
       EXPECT_EQ(reader.getSharedMemory()->activeReaders, 1u) << c.what;
       EXPECT_EQ(reader.getID(), -1) << c.what;
-      EXPECT_THROW(reader.openChildObject<H5::Group>("g"), H5::Exception) << c.what;
-      EXPECT_THROW(reader.openChildObject(std::string("g"), nullptr, nullptr), H5::Exception) << c.what;
+      const std::string reason = "The file " + file +
+                                 " cannot be opened as HDF5 file for reading (missing, unreadable, empty, truncated or "
+                                 "not an HDF5 file).";
+      h5test::expectH5Error([&] { reader.openChildObject<H5::Group>("g"); }, file + "/g", reason, "H5Fopen()");
+      h5test::expectH5Error([&] { reader.openChildObject(std::string("g"), nullptr, nullptr); }, file + "/g", reason,
+                            "H5Fopen()");
+      h5test::expectH5Error([&] { reader.getChildObjectNames(); }, file, reason, "H5Fopen()");
     }
     EXPECT_TRUE(fs::exists(file)) << c.what;
     EXPECT_NE(warn.get().find("Chronak: " + file + ": The file cannot be opened as HDF5 file"), std::string::npos)
