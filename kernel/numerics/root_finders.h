@@ -1,0 +1,133 @@
+#ifndef JORVAK_NUMERICS_ROOT_FINDERS_H
+#define JORVAK_NUMERICS_ROOT_FINDERS_H
+
+// Root finders of scalar and vector functions and the proximal projections of the
+// set-valued force laws. The solvers are plain classes: set them up, call solve, read the
+// status (0 is success). They evaluate the functions they are given through the call
+// operator only, never own them, and let their errors pass. A solver object serves one
+// solve at a time.
+
+#include <vector>
+#include "kernel/core/function.h"
+#include "kernel/export.h"
+#include "kernel/numerics/epsroot.h"
+#include "matrix/linear_algebra.h"
+#include "matrix/matrices.h"
+
+namespace Jorvak {
+
+//! The iteration settings and status the root finders share.
+class JORVAK_EXPORT IterationControl {
+  public:
+    int getInfo() const { return info; }
+    int getNumberOfIterations() const { return iter; }
+    int getNumberOfMaximalIterations() const { return itmax; }
+    void setMaximumNumberOfIterations(int n) { itmax = n; }
+    void setTolerance(double t) { tol = t; }
+
+  protected:
+    IterationControl(int itmax_, int info_) : itmax(itmax_), info(info_) {}
+    int itmax;
+    int iter{0};
+    int info;
+    double tol{1e-10};
+};
+
+//! Regula falsi on a bracket [a, b]. Status: 0 found (|f(c)| < tolerance), -1 iteration
+//! limit, -2 no sign change in the last pass (the extrapolated point is returned at once
+//! when it leaves the bracket).
+class JORVAK_EXPORT RegulaFalsi : public IterationControl {
+  public:
+    explicit RegulaFalsi(Function<double(double)> *f) : IterationControl(10000, -1), func(f) {}
+    double solve(double a, double b);
+
+  private:
+    Function<double(double)> *func;
+};
+
+//! Damped Newton method of a scalar function, with a derivative function or a forward
+//! difference. Status: 0 converged, -1 vanishing derivative or iteration limit (the result
+//! is then 0). The status is meaningful after a solve only.
+class JORVAK_EXPORT NewtonMethod : public IterationControl {
+  public:
+    NewtonMethod(Function<double(double)> *f, Function<double(double)> *df = nullptr)
+        : IterationControl(300, -1), func(f), jac(df) {}
+    //! The root from the start value; a start value that already fulfils the tolerance is
+    //! returned unchanged.
+    double solve(const double &x0);
+
+    //! At least one trial step is always made.
+    void setMaximumDampingSteps(int n) { kmax = n; }
+
+  private:
+    Function<double(double)> *func;
+    Function<double(double)> *jac;
+    int kmax{100};
+};
+
+//! Damped Newton method of a vector function, with a Jacobian function or a numerical
+//! Jacobian, the Newton system solved by LU (linear algebra 0) or least squares (1).
+//! Status: 0 converged; 1 iteration limit with strictly decreasing residual norms; -1
+//! residual not a number (the iterate before that step is returned); -2 stagnation; -3
+//! iteration limit without strictly decreasing norms. Another linear-algebra setting makes
+//! the first Newton step throw std::bad_function_call.
+class JORVAK_EXPORT MultiDimNewtonMethod : public IterationControl {
+  public:
+    MultiDimNewtonMethod(Function<talvix::Vec(talvix::Vec)> *f, Function<talvix::SqrMat(talvix::Vec)> *df = nullptr)
+        : IterationControl(300, 1), func(f), jac(df) {}
+    talvix::Vec solve(const talvix::Vec &x0);
+
+    void setMaximumDampingSteps(int n) { kmax = n; }
+    void setLinearAlgebra(int la) { linAlg = la; }
+    //! The maximum norms of the residual: at the start and after each step of the last solve.
+    const std::vector<double> &getNorms() const { return norms; }
+
+  private:
+    Function<talvix::Vec(talvix::Vec)> *func;
+    Function<talvix::SqrMat(talvix::Vec)> *jac;
+    int kmax{50};
+    std::vector<double> norms;
+    int linAlg{0};
+};
+
+//! Fixed-point iteration x := F(x). Status: 0 converged (step norm below the tolerance);
+//! 1 stagnation or iteration limit; -1 iteration limit with a step norm that did not
+//! decrease.
+class JORVAK_EXPORT MultiDimFixPointIteration {
+  public:
+    explicit MultiDimFixPointIteration(Function<talvix::Vec(talvix::Vec)> *f) : func(f) {}
+    //! The last iterate. Throws std::runtime_error when F returns a vector of another size.
+    talvix::Vec solve(const talvix::Vec &x0);
+
+    int getInfo() const { return info; }
+    int getNumberOfIterations() const { return iter; }
+    double getNumberOfMaximalIterations() const { return itmax; }
+    void setMaximumNumberOfIterations(double n) { itmax = n; }
+    void setTolerance(double t) { tol = t; }
+    //! The maximum norms of the steps of the last solve.
+    const std::vector<double> &getNorms() const { return norms; }
+
+  private:
+    Function<talvix::Vec(talvix::Vec)> *func;
+    double tol{1e-10};
+    int iter{0};
+    double itmax{30000};
+    std::vector<double> norms;
+    int info{1};
+};
+
+//! The solution of A·x = b by LU decomposition (talvix::slvLU; a singular A throws).
+JORVAK_EXPORT talvix::Vec fslvLU(const talvix::SqrMat &A, const talvix::Vec &b);
+//! The minimum-norm least-squares solution (talvix::slvLS, cut-off machine precision).
+JORVAK_EXPORT talvix::Vec fslvLS(const talvix::SqrMat &A, const talvix::Vec &b);
+
+//! The projection of a onto [b, ∞).
+JORVAK_EXPORT double proxCN(double a, double b = 0);
+//! The projection of x onto [-r, r].
+JORVAK_EXPORT double proxCT2D(double x, double r);
+//! The projection of the two-element vector x onto the disc of radius r.
+JORVAK_EXPORT talvix::Vec proxCT3D(const talvix::Vec &x, double r);
+
+}
+
+#endif

@@ -1,0 +1,213 @@
+// Root finders: the status each solver reports, with the result it returns, over one table
+// per solver; the projections of the force laws.
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <stdexcept>
+#include "kernel/numerics/root_finders.h"
+
+using namespace Jorvak;
+using talvix::SqrMat;
+using talvix::Vec;
+
+namespace {
+
+template<class Sig> class Lambda;
+template<class Ret, class Arg> class Lambda<Ret(Arg)> : public Function<Ret(Arg)> {
+  public:
+    explicit Lambda(std::function<Ret(const Arg &)> f_) : f(std::move(f_)) {}
+    Ret operator()(const Arg &x) override {
+      ++calls;
+      return f(x);
+    }
+    int calls{0};
+
+  private:
+    std::function<Ret(const Arg &)> f;
+};
+using Scalar = Lambda<double(double)>;
+using Vector = Lambda<Vec(Vec)>;
+using Jacobian = Lambda<SqrMat(Vec)>;
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+Vec vec(std::initializer_list<double> v) { return Vec(v); }
+
+TEST(EpsRoot, IsTheSquareRootOfTheMachineEpsilon) {
+  EXPECT_EQ(epsroot, std::sqrt(std::numeric_limits<double>::epsilon()));
+  EXPECT_EQ(epsroot * epsrootInv, 1);
+}
+
+TEST(RegulaFalsi, StatusTable) {
+  struct Case {
+    const char *what;
+    std::function<double(double)> f;
+    double a, b;
+    int itmax, info;
+    double result;
+  } cases[] = {
+      {"root in the bracket", [](double x) { return x - 0.3; }, 0, 1, 10000, 0, 0.3},
+      {"no sign change: the extrapolated point", [](double x) { return x * x + 1; }, 0, 1, 10000, -2, -1},
+      {"negative limit", [](double x) { return x - 0.3; }, 0, 1, -1, -1, 0},
+      // Regula falsi creeps along x^10 from the left: the limit ends it.
+      {"limit reached", [](double x) { return std::pow(x, 10) - 0.5; }, 0, 1.5, 5, -1, nan},
+  };
+  for (const Case &c : cases) {
+    Scalar f(c.f);
+    RegulaFalsi solver(&f);
+    solver.setMaximumNumberOfIterations(c.itmax);
+    double r = solver.solve(c.a, c.b);
+    EXPECT_EQ(solver.getInfo(), c.info) << c.what;
+    if (!std::isnan(c.result)) {
+      EXPECT_NEAR(r, c.result, 1e-10) << c.what;
+    }
+    if (c.info == -1 && c.itmax >= 0) {
+      EXPECT_EQ(f.calls, 3 * (c.itmax + 1)) << c.what; // at most limit + 1 passes
+    }
+  }
+}
+
+TEST(NewtonMethod, StatusTable) {
+  auto square2 = [](double x) { return x * x - 2; };
+  auto square1 = [](double x) { return x * x + 1; };
+  struct Case {
+    const char *what;
+    std::function<double(double)> f, df; // df empty: forward difference
+    double x0;
+    int itmax, info;
+    double result;
+  } cases[] = {
+      {"sqrt 2, derivative", square2, [](double x) { return 2 * x; }, 1, 300, 0, std::sqrt(2.0)},
+      {"sqrt 2, forward difference", square2, nullptr, 1, 300, 0, std::sqrt(2.0)},
+      {"no root: limit", square1, [](double x) { return 2 * x; }, 1, 300, -1, 0},
+      {"vanishing derivative", square1, [](double x) { return 2 * x; }, 0, 300, -1, 0},
+      {"derivative not a number", square2, [](double) { return nan; }, 1, 300, -1, 0},
+      {"start value is the root", [](double x) { return x - 3; }, nullptr, 3, 300, 0, 3},
+      {"limit 0", square2, nullptr, 1, 0, -1, 0},
+  };
+  for (const Case &c : cases) {
+    Scalar f(c.f), df(c.df ? c.df : [](double) { return 0.0; });
+    NewtonMethod solver(&f, c.df ? &df : nullptr);
+    solver.setMaximumNumberOfIterations(c.itmax);
+    double x0 = c.x0;
+    EXPECT_NEAR(solver.solve(x0), c.result, 1e-10) << c.what;
+    EXPECT_EQ(solver.getInfo(), c.info) << c.what;
+  }
+}
+
+TEST(MultiDimNewtonMethod, StatusTable) {
+  auto circleAndLine = [](const Vec &x) { return vec({x(0) * x(0) + x(1) * x(1) - 4, x(0) - x(1)}); };
+  auto circleJacobian = [](const Vec &x) {
+    SqrMat J(2);
+    J(0, 0) = 2 * x(0), J(0, 1) = 2 * x(1), J(1, 0) = 1, J(1, 1) = -1;
+    return J;
+  };
+  const double r2 = std::sqrt(2.0);
+  struct Case {
+    const char *what;
+    std::function<Vec(const Vec &)> f;
+    std::function<SqrMat(const Vec &)> jac; // empty: numerical Jacobian
+    Vec x0;
+    int itmax, damping, linearAlgebra, info;
+    Vec result;
+    std::size_t norms;
+  } cases[] = {
+      {"converges, Jacobian", circleAndLine, circleJacobian, vec({1, 0.5}), 300, 50, 0, 0, vec({r2, r2}), 0},
+      {"converges, numerical Jacobian", circleAndLine, nullptr, vec({1, 0.5}), 300, 50, 0, 0, vec({r2, r2}), 0},
+      {"start value is the root", circleAndLine, nullptr, vec({r2, r2}), 300, 50, 0, 0, vec({r2, r2}), 1},
+      {"singular, least squares: minimum-norm step", [](const Vec &x) { return vec({x(0) + x(1) - 2, x(0) + x(1) - 2}); },
+       nullptr, vec({0, 0}), 300, 50, 1, 0, vec({1, 1}), 2},
+      {"residual not a number: the iterate before", [](const Vec &x) { return vec({std::sqrt(x(0)) - 0.1}); },
+       [](const Vec &x) { return SqrMat(1, talvix::INIT, 0.5 / std::sqrt(x(0))); }, vec({4}), 300, 1, 0, -1, vec({4}), 2},
+      {"stagnation", [](const Vec &) { return vec({1}); }, nullptr, vec({3}), 300, 50, 1, -2, vec({3}), 2},
+      {"limit, norms decreasing", [](const Vec &x) { return vec({x(0) * x(0) * x(0)}); }, nullptr, vec({1}), 2, 50, 0,
+       1, Vec(), 4},
+      {"limit, norms not decreasing", [](const Vec &x) { return vec({std::atan(x(0))}); },
+       [](const Vec &x) { return SqrMat(1, talvix::INIT, 1 / (1 + x(0) * x(0))); }, vec({1.5}), 0, 1, 0, -3, Vec(), 2},
+      {"negative limit", circleAndLine, nullptr, vec({1, 0.5}), -1, 50, 0, 1, vec({1, 0.5}), 1},
+  };
+  for (const Case &c : cases) {
+    Vector f(c.f);
+    Jacobian J(c.jac ? c.jac : [](const Vec &) { return SqrMat(); });
+    MultiDimNewtonMethod solver(&f, c.jac ? &J : nullptr);
+    solver.setMaximumNumberOfIterations(c.itmax);
+    solver.setMaximumDampingSteps(c.damping);
+    solver.setLinearAlgebra(c.linearAlgebra);
+    Vec x = solver.solve(c.x0);
+    EXPECT_EQ(solver.getInfo(), c.info) << c.what;
+    for (int i = 0; i < c.result.size(); ++i)
+      EXPECT_NEAR(x(i), c.result(i), 1e-10) << c.what;
+    if (c.norms) {
+      EXPECT_EQ(solver.getNorms().size(), c.norms) << c.what;
+    }
+  }
+}
+
+TEST(MultiDimNewtonMethod, LinearSolverFailures) {
+  Vector singular([](const Vec &x) { return vec({x(0) + x(1) - 2, x(0) + x(1) - 2}); });
+  MultiDimNewtonMethod lu(&singular);
+  try {
+    lu.solve(vec({0, 0}));
+    ADD_FAILURE() << "a singular Jacobian solved by LU";
+  } catch (const std::runtime_error &ex) {
+    EXPECT_NE(std::string(ex.what()).find("Exception in slvLU: dgesv exited with info="), std::string::npos)
+        << ex.what();
+  }
+  lu.setLinearAlgebra(2);
+  EXPECT_THROW(lu.solve(vec({0, 0})), std::bad_function_call);
+}
+
+// A component that is not finite gets no difference increment: the search for one ends
+// and the step is not a number.
+TEST(MultiDimNewtonMethod, NumericalJacobianAtAnInfiniteComponent) {
+  Vector f([](const Vec &x) { return vec({std::atan(x(0)) - 1}); });
+  MultiDimNewtonMethod solver(&f);
+  solver.setLinearAlgebra(1);
+  solver.solve(vec({std::numeric_limits<double>::infinity()}));
+  EXPECT_NE(solver.getInfo(), 0);
+}
+
+TEST(MultiDimFixPointIteration, StatusTable) {
+  struct Case {
+    const char *what;
+    std::function<Vec(const Vec &)> f;
+    double itmax;
+    int info;
+    double result; // x(0), NaN: not checked
+  } cases[] = {
+      {"converges", [](const Vec &x) { return vec({std::cos(x(0))}); }, 30000, 0, 0.7390851332151607},
+      {"negative limit", [](const Vec &x) { return vec({std::cos(x(0))}); }, -1, 1, 1},
+      {"limit, steps shrinking", [](const Vec &x) { return vec({0.5 * x(0) + 1}); }, 3, 1, nan},
+      {"limit, steps growing", [](const Vec &x) { return vec({2 * x(0)}); }, 3, -1, nan},
+      {"stagnation: equal steps", [](const Vec &x) { return vec({-x(0)}); }, 30000, 1, 1},
+  };
+  for (const Case &c : cases) {
+    Vector f(c.f);
+    MultiDimFixPointIteration solver(&f);
+    solver.setMaximumNumberOfIterations(c.itmax);
+    Vec x = solver.solve(vec({1}));
+    EXPECT_EQ(solver.getInfo(), c.info) << c.what;
+    if (!std::isnan(c.result)) {
+      EXPECT_NEAR(x(0), c.result, 1e-9) << c.what;
+    }
+  }
+  Vector wrongSize([](const Vec &) { return vec({1, 2}); });
+  EXPECT_THROW(MultiDimFixPointIteration(&wrongSize).solve(vec({1})), std::runtime_error);
+}
+
+TEST(Projections, OntoTheAdmissibleSets) {
+  EXPECT_EQ(proxCN(-1, 0), 0);
+  EXPECT_EQ(proxCN(3, 0), 3);
+  EXPECT_EQ(proxCT2D(5, 2), 2);
+  EXPECT_EQ(proxCT2D(-5, 2), -2);
+  EXPECT_EQ(proxCT2D(1.5, 2), 1.5);
+  Vec outside = proxCT3D(vec({3, 4}), 1), inside = proxCT3D(vec({0.3, 0.4}), 1);
+  EXPECT_DOUBLE_EQ(outside(0), 0.6);
+  EXPECT_DOUBLE_EQ(outside(1), 0.8);
+  EXPECT_EQ(inside(0), 0.3);
+  EXPECT_EQ(inside(1), 0.4);
+}
+
+}
