@@ -109,7 +109,8 @@ extern "C" void jorvak_dlsode_(odepack_rhs_t f, int* neq, double* y, double* t,
   if (*istate < 1 || *istate > 3) {
     message(kMsg1, 1, *istate);
     if (*istate < 0) {
-      // The caller ignored a failure and called again: stop the run.
+      // The caller ignored a failure and called again: the run is aborted, and the
+      // call returns the illegal-input status like every other refused call.
       print_message(kMsg303, Jorvak::odepack::kTextLength80, 2, 0, 0, 0, 0, 0.0, 0.0);
     }
     *istate = -3;

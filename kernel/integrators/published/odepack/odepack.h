@@ -40,9 +40,10 @@ typedef void (*odepack_solve_t)(double* wm, int* iwm, double* x, double* tem);
 // --- Messages and machine constants -------------------------------------------
 
 // Prints the text (one blank, then all msgtxt_len characters of msgtxt) and up to
-// two integers and two reals on the message unit; a message of level 2 then ends
-// the process with a failure exit status (also when printing is switched off).
-// msglen and msgnum are accepted for reference only.
+// two integers and two reals on the message unit, and returns. A message of level 2
+// (an aborted run) does not end the process: the driver that writes it returns at
+// once with its illegal-input status (ISTATE = -3 for DLSODE). msglen, msgnum and
+// msglvl are accepted for reference only.
 void jorvak_xerrwd_(const char* msgtxt, const int* msglen, const int* msgnum,
                     const int* msglvl, const int* nival, const int* i1, const int* i2,
                     const int* nrval, const double* r1, const double* r2, int msgtxt_len);

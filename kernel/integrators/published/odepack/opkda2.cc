@@ -115,7 +115,7 @@ void xsetun_(const int* lun) {
 }
 
 void jorvak_xerrwd_(const char* msgtxt, const int* /*msglen*/, const int* /*msgnum*/,
-                    const int* msglvl, const int* nival, const int* i1, const int* i2,
+                    const int* /*msglvl*/, const int* nival, const int* i1, const int* i2,
                     const int* nrval, const double* r1, const double* r2, int msgtxt_len) {
   const int sel_unit = 1, sel_switch = 2, no_set = 0, unused = 0;
   const int unit = jorvak_ixsav_(&sel_unit, &unused, &no_set);
@@ -144,12 +144,9 @@ void jorvak_xerrwd_(const char* msgtxt, const int* /*msglen*/, const int* /*msgn
     }
     std::fflush(out);
   }
-  // A fatal message ends the run; it is a failure, so the exit status says so.
-  if (*msglvl == 2) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(EXIT_FAILURE);
-  }
+  // A message of level 2 reports an aborted run. It returns like any other: the
+  // driver that wrote it hands a failure status to its caller, and the process
+  // (a simulation host, a test, an interpreter) decides what happens next.
 }
 
 }  // extern "C"

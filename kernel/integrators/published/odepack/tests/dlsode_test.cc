@@ -17,7 +17,6 @@ using odepack_test::g_counters;
 using odepack_test::int_line;
 using odepack_test::line80;
 using odepack_test::Lsode;
-using odepack_test::run_in_child;
 
 void reset_counters() { g_counters = odepack_test::Counters(); }
 
@@ -599,19 +598,26 @@ TEST(DlsodeFailures, TooMuchAccuracyDuringTheIntegration) {
   EXPECT_EQ(p.t, p.tout);
 }
 
-// ---- A negative ISTATE passed back ends the run, as a failure ---------------------
+// ---- A negative ISTATE passed back aborts the run, not the process ---------------
 
-TEST(DlsodeFatal, NegativeIstateEndsTheProcessWithFailureStatus) {
-  const auto outcome = run_in_child([] {
+// A caller that ignores a failure and calls again gets messages 1 and 303 and the
+// illegal-input status; the process goes on, and a fresh start integrates again.
+TEST(DlsodeAborted, NegativeIstateReturnsIllegalInputAndTheProcessGoesOn) {
+  for (int istate : {-1, -2, -5, -7}) {
     Lsode p(decay_rhs, {1.0}, 10);
-    p.istate = -1;
+    p.istate = istate;
+    const std::string out = captured([&] { p.call(); });
+    EXPECT_EQ(out, line80("DLSODE-  ISTATE (=I1) illegal ") + int_line(istate) +
+                       line80("DLSODE-  Run aborted.. apparent infinite loop     "));
+    EXPECT_EQ(p.istate, -3) << "ISTATE " << istate;
+    EXPECT_EQ(p.t, 0.0);
+    EXPECT_EQ(p.y[0], 1.0);
+
+    p.istate = 1;
     p.call();
-    std::printf("returned\n");
-  });
-  ASSERT_TRUE(outcome.exited);
-  EXPECT_NE(outcome.status, 0);
-  EXPECT_EQ(outcome.out, line80("DLSODE-  ISTATE (=I1) illegal ") + int_line(-1) +
-                             line80("DLSODE-  Run aborted.. apparent infinite loop     "));
+    EXPECT_EQ(p.istate, 2);
+    EXPECT_NEAR(p.y[0], std::exp(-1.0), 1e-5);
+  }
 }
 
 }  // namespace
