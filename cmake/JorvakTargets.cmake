@@ -17,11 +17,42 @@ set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 # Flags for everything we compile. No value-changing floating-point optimisation
 # anywhere: integrator counters and results must be reproducible.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+if(JORVAK_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(JORVAK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(JORVAK_SANITIZE=1)
 endif()
+# Code that loads modules or plug-ins ORs RTLD_DEEPBIND into its dlopen flags only when
+# JORVAK_LOAD_DEEPBIND is 1 (never in sanitizer builds).
+if(JORVAK_LOAD_DEEPBIND)
+  add_compile_definitions(JORVAK_LOAD_DEEPBIND=1)
+else()
+  add_compile_definitions(JORVAK_LOAD_DEEPBIND=0)
+endif()
+
+# jorvak_add_subdirectories(folder... [ELSEWHERE folder...]): adds the folders below the
+# current source folder, in the order given, and stops the configuration when another
+# folder there has a CMakeLists.txt and is not named as added ELSEWHERE (under an
+# option): a component, a test folder or a benchmark joins the build by being listed,
+# never by being found, and never drops out silently.
+function(jorvak_add_subdirectories)
+  cmake_parse_arguments(ARG "" "" "ELSEWHERE" ${ARGN})
+  file(GLOB _present LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(_file ${_present})
+    get_filename_component(_dir ${_file} DIRECTORY)
+    if(NOT _dir IN_LIST ARG_UNPARSED_ARGUMENTS AND NOT _dir IN_LIST ARG_ELSEWHERE)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${_dir} has a CMakeLists.txt but is not "
+                          "listed in ${CMAKE_CURRENT_LIST_FILE}: add it to the list, or remove it")
+    endif()
+  endforeach()
+  foreach(_dir ${ARG_UNPARSED_ARGUMENTS})
+    add_subdirectory(${_dir})
+  endforeach()
+endfunction()
 
 # jorvak_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library of the suite, versioned, with the repository root as include root
@@ -32,6 +63,9 @@ function(jorvak_add_library target)
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     INSTALL_RPATH "$ORIGIN")
+  # Every symbol a library uses comes from a library it links: a missing link fails
+  # here, not in some program that happens to link the library it forgot.
+  target_link_options(${target} PRIVATE LINKER:--no-undefined)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)

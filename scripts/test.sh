@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test through ctest.
-# Usage: scripts/test.sh [default|sanitize]
+# Usage: scripts/test.sh [default|sanitize [cmake cache options...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
-bash scripts/build.sh "$preset"
+bash scripts/build.sh "$preset" "${@:2}"
 ctest --preset "$preset"

@@ -25,13 +25,10 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMErrorHandler.hpp>
-#include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
 #include <xercesc/dom/DOMProcessingInstruction.hpp>
 #include <xercesc/dom/DOMText.hpp>
 #include <xercesc/dom/DOMUserDataHandler.hpp>
-#include <xercesc/framework/psvi/PSVIHandler.hpp>
-#include <xercesc/util/XMLEntityResolver.hpp>
 #include "matrix/atom.h"
 #include "xmlhelper/export.h"
 #include "xmlhelper/lexical_cast.h"
@@ -535,44 +532,11 @@ extern UserDataHandler userDataHandler;
 // ---------------------------------------------------------------------------------
 // Parser.
 
-//! Records the line number of every element while it is parsed.
-class LocationInfoFilter : public xercesc::DOMLSParserFilter {
-  public:
-    explicit LocationInfoFilter(DOMParser *parser_) : parser(parser_) {}
-    ~LocationInfoFilter() override;
-    FilterAction acceptNode(xercesc::DOMNode *n) override;
-    FilterAction startElement(xercesc::DOMElement *e) override;
-    xercesc::DOMNodeFilter::ShowType getWhatToShow() const override;
-
-  private:
-    DOMParser *parser;
-};
-
-//! Records the schema types met while validating into the parser's type map.
-class TypeDerivativeHandler : public xercesc::PSVIHandler, virtual public talvix::Atom {
-  public:
-    explicit TypeDerivativeHandler(DOMParser *parser_) : parser(parser_) {}
-    ~TypeDerivativeHandler() override;
-    void handleElementPSVI(const XMLCh *const localName, const XMLCh *const uri,
-                           xercesc::PSVIElement *elementInfo) override;
-    void handleAttributesPSVI(const XMLCh *const localName, const XMLCh *const uri,
-                              xercesc::PSVIAttributeList *psviAttributes) override;
-
-  private:
-    DOMParser *parser;
-};
-
-//! Resolves schema imports: the XInclude and the library's own namespace to the installed
-//! schemas, all others through the parser's XML catalog. Nothing else is resolved.
-class EntityResolver : public xercesc::XMLEntityResolver {
-  public:
-    explicit EntityResolver(DOMParser *parser_) : parser(parser_) {}
-    ~EntityResolver() override;
-    xercesc::InputSource *resolveEntity(xercesc::XMLResourceIdentifier *resourceIdentifier) override;
-
-  private:
-    DOMParser *parser;
-};
+// The Xerces-C callbacks a parser installs; defined in the library's private
+// dom_parser_callbacks.h.
+class LocationInfoFilter;
+class TypeDerivativeHandler;
+class EntityResolver;
 
 //! The deepest nesting of elements a parsed document may have (the root is level 1).
 //! Deeper documents are refused: the walks over documents of Xerces (serialising,
@@ -639,9 +603,8 @@ class DOMParser : public std::enable_shared_from_this<DOMParser> {
     std::shared_ptr<xercesc::DOMLSParser> parser;
     std::map<FQN, xercesc::XSTypeDefinition *> typeMap;
     DOMErrorPrinter errorHandler;
-    LocationInfoFilter locationFilter;
-    TypeDerivativeHandler typeDerHandler;
-    EntityResolver entityResolver;
+    struct Callbacks;
+    std::unique_ptr<Callbacks> callbacks;
     std::map<std::string, boost::filesystem::path> registeredGrammar;
     // Canonical names of the files whose XIncludes are being processed (loop detection).
     std::vector<boost::filesystem::path> xincludeStack;

@@ -1,4 +1,5 @@
 #include "xmlhelper/dom.h"
+#include "xmlhelper/dom_parser_callbacks.h"
 #include "xmlhelper/element_walk.h"
 #include <algorithm>
 #include <fcntl.h>
@@ -284,7 +285,7 @@ std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog) {
 }
 
 DOMParser::DOMParser(const Catalog &xmlCatalog)
-    : locationFilter(this), typeDerHandler(this), entityResolver(this) {
+    : callbacks(std::make_unique<Callbacks>(this)) {
   X x;
   domImpl = DOMImplementationRegistry::getDOMImplementation(x % "");
   parser.reset(domImpl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, XMLUni::fgDOMXMLSchemaType,
@@ -293,7 +294,7 @@ DOMParser::DOMParser(const Catalog &xmlCatalog)
   auto *abstractParser = dynamic_cast<AbstractDOMParser *>(parser.get());
   if (!abstractParser)
     throw std::runtime_error("Internal error: Parser is not of type AbstractDOMParser.");
-  parser->setFilter(&locationFilter);
+  parser->setFilter(&callbacks->locationFilter);
   abstractParser->setDisableDefaultEntityResolution(true);
   DOMConfiguration *config = parser->getDomConfig();
   config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler *>(&errorHandler));
@@ -317,8 +318,8 @@ DOMParser::DOMParser(const Catalog &xmlCatalog)
   config->setParameter(XMLUni::fgXercesUseCachedGrammarInParse, true);
   config->setParameter(XMLUni::fgXercesCacheGrammarFromParse, true);
   config->setParameter(XMLUni::fgXercesDOMHasPSVIInfo, true);
-  config->setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver *>(&entityResolver));
-  abstractParser->setPSVIHandler(&typeDerHandler);
+  config->setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver *>(&callbacks->entityResolver));
+  abstractParser->setPSVIHandler(&callbacks->typeDerHandler);
 
   std::shared_ptr<DOMDocument> catalogDoc;
   if (catalogFile) {

@@ -297,12 +297,12 @@ TEST_F(AtomTest, WorksAsVirtualBase) {
 }
 
 // Modules are loaded with RTLD_DEEPBIND: their code must still use the library's one set
-// of current streams (the sanitizer build loads without it, which the sanitizer requires).
+// of current streams (sanitizer builds load without it, which the sanitizer requires).
 TEST_F(AtomTest, ModuleLoadedWithDeepBindSharesTheCurrentStreams) {
   std::vector<std::string> got;
   Atom::setCurrentMessageStream(Atom::Info, std::make_shared<bool>(true), collector(got));
   int flags = RTLD_NOW | RTLD_LOCAL;
-#ifndef JORVAK_SANITIZE
+#if JORVAK_LOAD_DEEPBIND
   flags |= RTLD_DEEPBIND;
 #endif
   void *module = dlopen(TALVIX_ATOM_TEST_MODULE, flags);
