@@ -54,12 +54,29 @@ function(jorvak_add_subdirectories)
   endforeach()
 endfunction()
 
-# jorvak_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# jorvak_hide_symbols(<target>): hidden visibility for everything the target compiles.
+# What a library exports is marked with its export macro (TALVIX_EXPORT, ...,
+# JORVAK_EXPORT): the public classes (polymorphic classes and error types included, so
+# that type checks and exceptions cross library boundaries), the public free functions
+# and the extern "C" entry points. Inline functions are hidden as well: process-wide
+# statics live out of line, never in an inline function.
+function(jorvak_hide_symbols target)
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# jorvak_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
+#                    [DEFAULT_VISIBILITY])
 # A shared library of the suite, versioned, with the repository root as include root
-# (headers are included as "matrix/vector.h", "xmlhelper/dom.h", ...).
+# (headers are included as "matrix/vector.h", "xmlhelper/dom.h", ...), built with
+# hidden visibility (DEFAULT_VISIBILITY: every symbol exported, for a library whose
+# public API is not yet marked).
 function(jorvak_add_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DEFAULT_VISIBILITY" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
+  if(NOT ARG_DEFAULT_VISIBILITY)
+    jorvak_hide_symbols(${target})
+  endif()
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     INSTALL_RPATH "$ORIGIN")
@@ -72,6 +89,28 @@ function(jorvak_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   install(TARGETS ${target} EXPORT JorvakTargets
     LIBRARY DESTINATION lib ARCHIVE DESTINATION lib RUNTIME DESTINATION bin)
+endfunction()
+
+# jorvak_add_library_objects(<library> <name> SOURCES ... [LIBS ...]): sources of
+# <library> compiled once, as the object library <name>, and linked into <library>.
+# White-box tests link <name> to reach the routines that <library> keeps hidden.
+function(jorvak_add_library_objects library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  jorvak_hide_symbols(${name})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_link_libraries(${library} PRIVATE ${name})
+endfunction()
+
+# jorvak_check_exports(<library> <list file>): the test <library>.exported-symbols compares
+# the dynamic symbols the library defines with the list (cmake/check_exports.py).
+function(jorvak_check_exports library list_file)
+  if(JORVAK_BUILD_TESTS)
+    add_test(NAME ${library}.exported-symbols
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_exports.py
+                     $<TARGET_FILE:${library}> ${list_file})
+  endif()
 endfunction()
 
 # jorvak_install_headers(<subdir> header...): installs public headers below include/<subdir>.

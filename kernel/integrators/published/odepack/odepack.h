@@ -11,12 +11,18 @@
 // columns with a leading dimension. A text argument is followed, after all other
 // arguments, by its length passed by value.
 //
-// The state of an integration lives in the caller's work arrays and in the
-// process-wide record dls001_ (odepack_record.h); one problem of the family runs
-// at a time unless the caller saves and restores the record with dsrcom_. Nothing
-// here allocates memory or keeps a pointer after it returns.
+// The state of an integration lives in the caller's work arrays and in one
+// process-wide record of the family (its layout in odepack_record.h); one problem
+// of the family runs at a time unless the caller saves and restores the record with
+// dsrcom_. Nothing here allocates memory or keeps a pointer after it returns.
+//
+// Only the drivers, the dense output, save/restore and the message interface are
+// exported from libjorvak; the step core, the iteration matrix, the LINPACK solves
+// and the other helpers are private to the library (odepack_internal.h), so that they
+// can neither take the place of nor be taken for routines of the same names in other
+// libraries of the process.
 
-#include "kernel/integrators/published/odepack/odepack_record.h"
+#include "kernel/export.h"
 
 extern "C" {
 
@@ -44,75 +50,33 @@ typedef void (*odepack_solve_t)(double* wm, int* iwm, double* x, double* tem);
 // (an aborted run) does not end the process: the driver that writes it returns at
 // once with its illegal-input status (ISTATE = -3 for DLSODE). msglen, msgnum and
 // msglvl are accepted for reference only.
-void jorvak_xerrwd_(const char* msgtxt, const int* msglen, const int* msgnum,
-                    const int* msglvl, const int* nival, const int* i1, const int* i2,
-                    const int* nrval, const double* r1, const double* r2, int msgtxt_len);
+JORVAK_EXPORT void jorvak_xerrwd_(const char* msgtxt, const int* msglen, const int* msgnum,
+                                  const int* msglvl, const int* nival, const int* i1, const int* i2,
+                                  const int* nrval, const double* r1, const double* r2, int msgtxt_len);
 
 // Print switch: 1 prints messages, 0 suppresses them; other values are ignored.
-void jorvak_xsetf_(const int* mflag);
+JORVAK_EXPORT void jorvak_xsetf_(const int* mflag);
 
 // Message unit: a value > 0 selects it; 0 and negative values are ignored.
 // Unit 0 would be standard error; every other unit writes to standard output.
-void xsetun_(const int* lun);
+JORVAK_EXPORT void xsetun_(const int* lun);
 
 // Selector 1: message unit, 2: print switch. Returns the current value and then,
 // when iset is true, stores ivalue (unchecked).
-int jorvak_ixsav_(const int* ipar, const int* ivalue, const int* iset);
+JORVAK_EXPORT int jorvak_ixsav_(const int* ipar, const int* ivalue, const int* iset);
 
-int iumach_();          // default message unit: 6 (standard output)
-double dumach_();       // unit roundoff, 2^-52 in IEEE double
-void dumsum_(const double* a, const double* b, double* c);  // c = a + b
-
-// --- Common support ---------------------------------------------------------------
-
-// Error weights ewt(i) = r*|ycur(i)| + a, with r and a scalar or per component
-// as itol (1..4) selects; other values of itol are treated as 1.
-void dewset_(const int* n, const int* itol, const double* rtol, const double* atol,
-             const double* ycur, double* ewt);
-
-// sqrt(sum((v_i*w_i)^2)/n): the drivers pass the reciprocal weights as w.
-double dvnorm_(const int* n, const double* v, const double* w);
-
-// Adams (meth != 2, orders 1..12) or BDF (meth = 2, orders 1..5) coefficients:
-// elco is 13 x 12, tesco 3 x 12, both by columns.
-void dcfode_(const int* meth, double* elco, double* tesco);
+// --- Dense output and save/restore -----------------------------------------------
 
 // K-th derivative of the interpolating polynomial of the last step at t, from
 // the history array yh with nyh rows; dky receives NEQN values. iflag: 0, -1 for
 // an illegal k, -2 for t outside the last step (dky then unchanged).
-void jorvak_dintdy_(const double* t, const int* k, const double* yh, const int* nyh,
-                    double* dky, int* iflag);
+JORVAK_EXPORT void jorvak_dintdy_(const double* t, const int* k, const double* yh, const int* nyh,
+                                  double* dky, int* iflag);
 
-// job = 2: copy the save areas (218 reals, 37 integers) into dls001_; any other
-// job: copy dls001_ into them.
-void dsrcom_(double* rsav, int* isav, const int* job);
-
-// --- Step core --------------------------------------------------------------------
-
-// One Adams or BDF step on the history array; the result is in dls001_.kstep
-// (0 success, -1 error test, -2 corrector, -3 fatal matrix or solve failure).
-void dstode_(int* neq, double* y, double* yh, const int* nyh, double* yh1, double* ewt,
-             double* savf, double* acor, double* wm, int* iwm, odepack_rhs_t f,
-             odepack_jac_t jac, odepack_matrix_t pjac, odepack_solve_t slvs);
-
-// --- Iteration matrix and linear algebra ----------------------------------------
-
-void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
-             double* ftem, const double* savf, double* wm, int* iwm, odepack_rhs_t f,
-             odepack_jac_t jac);
-void dsolsy_(double* wm, int* iwm, double* x, double* tem);
-
-// LINPACK LU factorisation with partial pivoting; info = k > 0 when the k-th
-// pivot is exactly zero (the factorisation still completes).
-void dgefa_(double* a, const int* lda, const int* n, int* ipvt, int* info);
-// Solves A x = b (job = 0) or A^T x = b (job != 0) with the factors of dgefa_.
-void dgesl_(const double* a, const int* lda, const int* n, const int* ipvt, double* b,
-            const int* job);
-// Band counterparts: abd has lda >= 2*ml + mu + 1 rows, the first ml for fill-in.
-void dgbfa_(double* abd, const int* lda, const int* n, const int* ml, const int* mu,
-            int* ipvt, int* info);
-void dgbsl_(const double* abd, const int* lda, const int* n, const int* ml, const int* mu,
-            const int* ipvt, double* b, const int* job);
+// job = 2: copy the save areas (218 reals, 37 integers) into the family's record;
+// any other job: copy the record into them. A caller that interleaves two problems
+// saves one before it switches to the other.
+JORVAK_EXPORT void dsrcom_(double* rsav, int* isav, const int* job);
 
 // --- Driver -----------------------------------------------------------------------
 
@@ -120,11 +84,11 @@ void dgbsl_(const double* abd, const int* lda, const int* n, const int* ml, cons
 // or BDF (MF 20..25) method. Work lengths: LRW >= 20 + (MAXORD+1)*n + lenwm + 3n,
 // LIW >= 20 (+ n for the matrix types 1, 2, 4, 5); e.g. MF 10: 20 + 16n and 20,
 // MF 22: 22 + 9n + n^2 and 20 + n. Outputs in RWORK(11..14), IWORK(11..18).
-void jorvak_dlsode_(odepack_rhs_t f, int* neq, double* y, double* t, const double* tout,
-                    const int* itol, const double* rtol, const double* atol,
-                    const int* itask, int* istate, const int* iopt, double* rwork,
-                    const int* lrw, int* iwork, const int* liw, odepack_jac_t jac,
-                    const int* mf);
+JORVAK_EXPORT void jorvak_dlsode_(odepack_rhs_t f, int* neq, double* y, double* t, const double* tout,
+                                  const int* itol, const double* rtol, const double* atol,
+                                  const int* itask, int* istate, const int* iopt, double* rwork,
+                                  const int* lrw, int* iwork, const int* liw, odepack_jac_t jac,
+                                  const int* mf);
 
 }  // extern "C"
 

@@ -1,9 +1,67 @@
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_ODEPACK_ODEPACK_INTERNAL_H
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_ODEPACK_ODEPACK_INTERNAL_H
 
-// Helpers shared by the sources of the ODEPACK family; not installed.
+// Helpers shared by the sources of the ODEPACK family; not installed, and not exported
+// from libjorvak (hidden visibility): the white-box tests link the family's objects.
 
 #include <cstddef>
+
+#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/odepack_record.h"
+
+extern "C" {
+
+// The process-wide record of the family.
+extern Dls001Record dls001_;
+
+int iumach_();          // default message unit: 6 (standard output)
+double dumach_();       // unit roundoff, 2^-52 in IEEE double
+void dumsum_(const double* a, const double* b, double* c);  // c = a + b
+
+// --- Common support ---------------------------------------------------------------
+
+// Error weights ewt(i) = r*|ycur(i)| + a, with r and a scalar or per component
+// as itol (1..4) selects; other values of itol are treated as 1.
+void dewset_(const int* n, const int* itol, const double* rtol, const double* atol,
+             const double* ycur, double* ewt);
+
+// sqrt(sum((v_i*w_i)^2)/n): the drivers pass the reciprocal weights as w.
+double dvnorm_(const int* n, const double* v, const double* w);
+
+// Adams (meth != 2, orders 1..12) or BDF (meth = 2, orders 1..5) coefficients:
+// elco is 13 x 12, tesco 3 x 12, both by columns.
+void dcfode_(const int* meth, double* elco, double* tesco);
+
+
+
+// --- Step core --------------------------------------------------------------------
+
+// One Adams or BDF step on the history array; the result is in dls001_.kstep
+// (0 success, -1 error test, -2 corrector, -3 fatal matrix or solve failure).
+void dstode_(int* neq, double* y, double* yh, const int* nyh, double* yh1, double* ewt,
+             double* savf, double* acor, double* wm, int* iwm, odepack_rhs_t f,
+             odepack_jac_t jac, odepack_matrix_t pjac, odepack_solve_t slvs);
+
+// --- Iteration matrix and linear algebra ----------------------------------------
+
+void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
+             double* ftem, const double* savf, double* wm, int* iwm, odepack_rhs_t f,
+             odepack_jac_t jac);
+void dsolsy_(double* wm, int* iwm, double* x, double* tem);
+
+// LINPACK LU factorisation with partial pivoting; info = k > 0 when the k-th
+// pivot is exactly zero (the factorisation still completes).
+void dgefa_(double* a, const int* lda, const int* n, int* ipvt, int* info);
+// Solves A x = b (job = 0) or A^T x = b (job != 0) with the factors of dgefa_.
+void dgesl_(const double* a, const int* lda, const int* n, const int* ipvt, double* b,
+            const int* job);
+// Band counterparts: abd has lda >= 2*ml + mu + 1 rows, the first ml for fill-in.
+void dgbfa_(double* abd, const int* lda, const int* n, const int* ml, const int* mu,
+            int* ipvt, int* info);
+void dgbsl_(const double* abd, const int* lda, const int* n, const int* ml, const int* mu,
+            const int* ipvt, double* b, const int* job);
+
+}  // extern "C"
 
 namespace Jorvak {
 namespace odepack {

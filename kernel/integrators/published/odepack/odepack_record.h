@@ -70,8 +70,6 @@ struct Dls001Record {
   int nordu;     // 37: order of the last successful step
 };
 
-extern "C" Dls001Record dls001_;
-
 constexpr int kDls001Reals = 218;
 constexpr int kDls001Integers = 37;
 

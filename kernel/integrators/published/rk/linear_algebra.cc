@@ -1,4 +1,4 @@
-#include "kernel/integrators/published/rk/linear_algebra.h"
+#include "kernel/integrators/published/rk/rk_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,9 @@
-#include "kernel/integrators/published/rk/radau5.h"
+#include "kernel/integrators/published/rk/rk_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "kernel/integrators/published/rk/linear_algebra.h"
 #include "kernel/integrators/published/rk/message_unit.h"
 #include "kernel/integrators/published/rk/work_array.h"
 

@@ -13,6 +13,7 @@
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RADAU5_H
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RADAU5_H
 
+#include "kernel/export.h"
 #include "kernel/integrators/published/rk/rk_records.h"
 
 extern "C" {
@@ -32,33 +33,15 @@ typedef void (*JorvakRadau5Output)(int* nr, double* xold, double* x, double* y, 
 
 /// Driver. IDID: 1 end reached, 2 stopped by the output routine, -1 inconsistent input,
 /// -2 more than NMAX steps, -3 step size too small, -4 matrix repeatedly singular.
-void radau5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
-             double* h, double* rtol, double* atol, const int* itol, JorvakRadau5Jacobian jac,
-             const int* ijac, int* mljac, int* mujac, JorvakRadau5Mass mas, const int* imas,
-             const int* mlmas, int* mumas, JorvakRadau5Output solout, const int* iout,
-             double* work, const int* lwork, int* iwork, const int* liwork, double* rdata,
-             int* idata, int* idid);
+JORVAK_EXPORT void radau5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
+                           double* h, double* rtol, double* atol, const int* itol, JorvakRadau5Jacobian jac,
+                           const int* ijac, int* mljac, int* mujac, JorvakRadau5Mass mas, const int* imas,
+                           const int* mlmas, int* mumas, JorvakRadau5Output solout, const int* iout,
+                           double* work, const int* lwork, int* iwork, const int* liwork, double* rdata,
+                           int* idata, int* idid);
 
 /// Value at t of component i of the collocation polynomial of the last accepted step.
-double contr5_(const int* i, const double* t, const double* cont, const int* lrc);
-
-/// The step loop, called by radau5_ with the resolved options and the work vectors.
-void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
-             const double* hmax, double* h, const double* rtol, const double* atol,
-             const int* itol, JorvakRadau5Jacobian jac, const int* ijac, const int* mljac,
-             const int* mujac, JorvakRadau5Mass mas, const int* mlmas, const int* mumas,
-             JorvakRadau5Output solout, const int* iout, int* idid, const int* nmax,
-             const double* uround, const double* safe, const double* thet,
-             const double* fnewt, const double* quot1, const double* quot2, const int* nit,
-             const int* ijob, const int* startn, const int* nind1, const int* nind2,
-             const int* nind3, const int* pred, const double* facl, const double* facr,
-             const int* m1, const int* m2, const int* nm1, const int* implct,
-             const int* jband, const int* ldjac, const int* lde1, const int* ldmas,
-             double* z1, double* z2, double* z3, double* y0, double* scal, double* f1,
-             double* f2, double* f3, double* fjac, double* e1, double* e2r, double* e2i,
-             double* fmas, int* ip1, int* ip2, int* iphes, double* cont, int* nfcn, int* njac,
-             int* nstep, int* naccpt, int* nrejct, int* ndec, int* nsol, double* rdata,
-             int* idata);
+JORVAK_EXPORT double contr5_(const int* i, const double* t, const double* cont, const int* lrc);
 
 }  // extern "C"
 

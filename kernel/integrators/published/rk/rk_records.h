@@ -47,10 +47,6 @@ struct JorvakLinalRecord {
 typedef void (*JorvakRkRhs)(const int* n, const double* x, const double* y, double* f,
                             double* rdata, int* idata);
 
-extern JorvakCondo5Record condo5_;
-extern JorvakConra5Record conra5_;
-extern JorvakLinalRecord linal_;
-
 }  // extern "C"
 
 static_assert(sizeof(JorvakCondo5Record) == 16, "condo5_ is two 64-bit reals");

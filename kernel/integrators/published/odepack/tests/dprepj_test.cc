@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/odepack_internal.h"
 
 namespace {
 

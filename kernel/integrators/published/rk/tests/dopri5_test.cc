@@ -1,4 +1,4 @@
-#include "kernel/integrators/published/rk/dopri5.h"
+#include "kernel/integrators/published/rk/rk_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,67 @@
+// Private to libjorvak (not installed, not exported): the process-wide records of the
+// one-step codes, their inner routines and the linear algebra of the implicit codes.
+// Hidden, they can neither take the place of nor be taken for routines and records of
+// the same names in other libraries of the process; the white-box tests link the
+// codes' objects.
+#ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_INTERNAL_H
+#define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_INTERNAL_H
+
+#include "kernel/integrators/published/rk/dopri5.h"
+#include "kernel/integrators/published/rk/linear_algebra.h"
+#include "kernel/integrators/published/rk/radau5.h"
+#include "kernel/integrators/published/rk/rk_records.h"
+
+extern "C" {
+
+extern JorvakCondo5Record condo5_;
+extern JorvakConra5Record conra5_;
+extern JorvakLinalRecord linal_;
+
+/// Initial step-size estimate for a method of the given order; f0 holds f(x, y) on entry,
+/// f1 and y1 are scratch vectors of n. direction is +1 or -1.
+double hinit_(const int* n, JorvakRkRhs fcn, const double* x, const double* y,
+              const double* xend, const double* direction, const double* f0, double* f1,
+              double* y1, const int* order, const double* hmax, const double* atol,
+              const double* rtol, const int* itol, double* rdata, int* idata);
+
+/// The Dormand-Prince 5(4) coefficients, in the order c2..c5, e1, e3..e7, a21, a31, a32,
+/// a41..a43, a51..a54, a61..a65, a71, a73..a76, d1, d3..d7.
+void cdopri_(double* c2, double* c3, double* c4, double* c5, double* e1, double* e3,
+             double* e4, double* e5, double* e6, double* e7, double* a21, double* a31,
+             double* a32, double* a41, double* a42, double* a43, double* a51, double* a52,
+             double* a53, double* a54, double* a61, double* a62, double* a63, double* a64,
+             double* a65, double* a71, double* a73, double* a74, double* a75, double* a76,
+             double* d1, double* d3, double* d4, double* d5, double* d6, double* d7);
+
+/// The step loop, called by dopri5_ with the resolved options and the work vectors.
+void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
+             double* hmax, double* h, const double* rtol, const double* atol, const int* itol,
+             const int* messageUnit, JorvakDopri5Output solout, const int* iout, int* idid,
+             const int* nmax, const double* uround, const int* method,
+             const int* stiffnessInterval, const double* safety, const double* beta,
+             const double* facMin, const double* facMax, double* y1, double* k1, double* k2,
+             double* k3, double* k4, double* k5, double* k6, double* ystiff, double* coef,
+             int* clist, const int* ndc, double* rdata, int* idata, int* nfcn, int* nstep,
+             int* naccpt, int* nrejct);
+
+/// The step loop, called by radau5_ with the resolved options and the work vectors.
+void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
+             const double* hmax, double* h, const double* rtol, const double* atol,
+             const int* itol, JorvakRadau5Jacobian jac, const int* ijac, const int* mljac,
+             const int* mujac, JorvakRadau5Mass mas, const int* mlmas, const int* mumas,
+             JorvakRadau5Output solout, const int* iout, int* idid, const int* nmax,
+             const double* uround, const double* safe, const double* thet,
+             const double* fnewt, const double* quot1, const double* quot2, const int* nit,
+             const int* ijob, const int* startn, const int* nind1, const int* nind2,
+             const int* nind3, const int* pred, const double* facl, const double* facr,
+             const int* m1, const int* m2, const int* nm1, const int* implct,
+             const int* jband, const int* ldjac, const int* lde1, const int* ldmas,
+             double* z1, double* z2, double* z3, double* y0, double* scal, double* f1,
+             double* f2, double* f3, double* fjac, double* e1, double* e2r, double* e2i,
+             double* fmas, int* ip1, int* ip2, int* iphes, double* cont, int* nfcn, int* njac,
+             int* nstep, int* naccpt, int* nrejct, int* ndec, int* nsol, double* rdata,
+             int* idata);
+
+}  // extern "C"
+
+#endif
