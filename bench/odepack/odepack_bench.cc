@@ -12,31 +12,23 @@
 #include <benchmark/benchmark.h>
 
 #include "kernel/integrators/published/odepack/odepack.h"
-#include "kernel/integrators/published/odepack/tests/cvode_reference.h"
+#include "testsupport/cvode_reference.h"
 
 namespace {
 
-void robertson(double /*t*/, const double* y, double* ydot, void* /*data*/) {
-  const double r1 = 0.04 * y[0];
-  const double r2 = 1.0e4 * y[1] * y[2];
-  const double r3 = 3.0e7 * y[1] * y[1];
-  ydot[0] = -r1 + r2;
-  ydot[1] = r1 - r2 - r3;
-  ydot[2] = r3;
-}
-void robertson_f(int* /*neq*/, double* t, double* y, double* ydot) { robertson(*t, y, ydot, nullptr); }
+double stiffEps = jorvak_test::vanDerPolStiffEps;
 
-void van_der_pol(double /*t*/, const double* y, double* ydot, void* /*data*/) {
-  ydot[0] = y[1];
-  ydot[1] = ((1.0 - y[0] * y[0]) * y[1] - y[0]) / 1.0e-6;
+void robertson_f(int* /*neq*/, double* t, double* y, double* ydot) {
+  jorvak_test::robertson(*t, y, ydot, nullptr);
 }
 void van_der_pol_f(int* /*neq*/, double* t, double* y, double* ydot) {
-  van_der_pol(*t, y, ydot, nullptr);
+  jorvak_test::vanDerPol(*t, y, ydot, &stiffEps);
 }
 
 struct Problem {
   int n;
-  odepack_test::PlainRhs plain;
+  jorvak_test::PlainRhs plain;
+  void* data;
   odepack_rhs_t rhs;
   std::vector<double> y0;
   std::vector<double> touts;
@@ -46,13 +38,13 @@ struct Problem {
 };
 
 Problem make_robertson() {
-  Problem p{3, robertson, robertson_f, {1.0, 0.0, 0.0}, {}, {1e-4, 1e-10, 1e-2}, {1e-6, 1e-12, 1e-6}, {}};
-  for (int k = 0; k <= 11; ++k) p.touts.push_back(0.4 * std::pow(10.0, k));
+  Problem p{3, jorvak_test::robertson, nullptr, robertson_f, {1.0, 0.0, 0.0}, {}, {1e-4, 1e-10, 1e-2}, {1e-6, 1e-12, 1e-6}, {}};
+  for (int k = 0; k < jorvak_test::robertsonOutputs; ++k) p.touts.push_back(jorvak_test::robertsonOutputTime(k));
   return p;
 }
 
 Problem make_van_der_pol() {
-  Problem p{2, van_der_pol, van_der_pol_f, {2.0, -0.66}, {}, {1.0, 1.0}, {1e-3, 1e-3}, {}};
+  Problem p{2, jorvak_test::vanDerPol, &stiffEps, van_der_pol_f, {2.0, -0.66}, {}, {1.0, 1.0}, {1e-3, 1e-3}, {}};
   for (int k = 1; k <= 10; ++k) p.touts.push_back(0.2 * k);
   return p;
 }
@@ -63,12 +55,19 @@ std::vector<double> atol_for(const Problem& p, double rtol) {
   return a;
 }
 
+jorvak_test::CvodeOptions cvode_options(const Problem& p, double rtol, long max_steps) {
+  jorvak_test::CvodeOptions o;
+  o.rtol = rtol;
+  o.atol = atol_for(p, rtol);
+  o.maxSteps = max_steps;
+  return o;
+}
+
 const Problem& problem(int which) {
   static Problem problems[2] = {make_robertson(), make_van_der_pol()};
   Problem& p = problems[which];
   if (p.reference.empty()) {
-    const std::vector<double> atol = atol_for(p, 1e-12);
-    odepack_test::CvodeBdf ref(p.n, p.plain, nullptr, 1e-12, atol.data(), 100000000);
+    jorvak_test::CvodeReference ref(p.n, p.plain, p.data, cvode_options(p, 1e-12, 100000000));
     p.reference.resize(p.n * p.touts.size());
     ref.solve(0.0, p.y0.data(), p.touts.data(), static_cast<int>(p.touts.size()), p.reference.data());
   }
@@ -122,8 +121,7 @@ void BM_Dlsode(benchmark::State& state) {
 void BM_Cvode(benchmark::State& state) {
   const Problem& p = problem(static_cast<int>(state.range(0)));
   const double rtol = std::pow(10.0, -static_cast<double>(state.range(1)));
-  const std::vector<double> atol = atol_for(p, rtol);
-  odepack_test::CvodeBdf cv(p.n, p.plain, nullptr, rtol, atol.data(), 1000000);
+  jorvak_test::CvodeReference cv(p.n, p.plain, p.data, cvode_options(p, rtol, 1000000));
   std::vector<double> out(p.n * p.touts.size());
   int failures = 0;
   for (auto _ : state) {

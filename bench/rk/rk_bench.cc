@@ -14,7 +14,8 @@
 
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/radau5.h"
-#include "kernel/integrators/published/rk/tests/reference_solutions.h"
+#include "kernel/integrators/published/rk/tests/rk_problems.h"
+#include "testsupport/cvode_reference.h"
 
 namespace {
 
@@ -32,8 +33,10 @@ void noDopriOutput(int*, double*, double*, double*, int*, double*, int*, int*, d
 
 // One stiff test problem with its tolerance shape (atol_i = rtol * atolShape_i).
 struct StiffProblem {
-  rk_test::Rhs f;
-  rk_test::Jacobian jac;
+  JorvakRkRhs f;
+  JorvakRadau5Jacobian jac;
+  jorvak_test::PlainRhs plainF;  // the same problem for CVODE
+  jorvak_test::PlainJacobian plainJac;
   std::vector<double> y0;
   double xend;
   std::vector<double> atolShape;
@@ -41,12 +44,21 @@ struct StiffProblem {
   std::vector<double> reference;
 };
 
+// CVODE (BDF, dense direct solver with the problem's Jacobian) up to the end point.
+std::vector<double> cvode(StiffProblem& p, double rtol, double atol) {
+  jorvak_test::CvodeOptions o;
+  o.rtol = rtol;
+  o.atol = {atol};
+  o.jac = p.plainJac;
+  o.stopAtOutputs = true;
+  return jorvak_test::cvodeSolution(p.plainF, &p.rdata, p.y0, 0.0, p.xend, o);
+}
+
 StiffProblem& vanDerPol() {
   static StiffProblem p = [] {
-    StiffProblem q{rk_test::vanDerPol, rk_test::vanDerPolJacobian, {2.0, -0.66}, 2.0, {1.0, 1.0},
-                   1e-6, {}};
-    q.reference = rk_test::cvodeSolve(q.f, q.jac, q.y0, 0.0, q.xend, 1e-12, 1e-12, true,
-                                      &q.rdata).y;
+    StiffProblem q{rk_test::vanDerPol, rk_test::vanDerPolJacobian, jorvak_test::vanDerPol,
+                   jorvak_test::vanDerPolJacobian, {2.0, -0.66}, 2.0, {1.0, 1.0}, 1e-6, {}};
+    q.reference = cvode(q, 1e-12, 1e-12);
     return q;
   }();
   return p;
@@ -54,10 +66,9 @@ StiffProblem& vanDerPol() {
 
 StiffProblem& robertson() {
   static StiffProblem p = [] {
-    StiffProblem q{rk_test::robertson, rk_test::robertsonJacobian, {1.0, 0.0, 0.0}, 4e10,
-                   {1e-4, 1e-8, 1e-4}, 0.0, {}};
-    q.reference = rk_test::cvodeSolve(q.f, q.jac, q.y0, 0.0, q.xend, 1e-12, 1e-22, true,
-                                      &q.rdata).y;
+    StiffProblem q{rk_test::robertson, rk_test::robertsonJacobian, jorvak_test::robertson,
+                   jorvak_test::robertsonJacobian, {1.0, 0.0, 0.0}, 4e10, {1e-4, 1e-8, 1e-4}, 0.0, {}};
+    q.reference = cvode(q, 1e-12, 1e-22);
     return q;
   }();
   return p;
@@ -92,7 +103,7 @@ std::vector<double> runCvode(StiffProblem& p, double tol) {
   // CVODE takes one absolute tolerance: the smallest of the shape.
   double shape = p.atolShape[0];
   for (double s : p.atolShape) shape = std::min(shape, s);
-  return rk_test::cvodeSolve(p.f, p.jac, p.y0, 0.0, p.xend, tol, tol * shape, true, &p.rdata).y;
+  return cvode(p, tol, tol * shape);
 }
 
 constexpr double radauTolerance = 1e-6;
@@ -161,10 +172,15 @@ double orbitError(const std::vector<double>& y) {
 }
 
 std::vector<double> runAdams(double tol) {
-  double rdata = 0.0;
-  return rk_test::cvodeSolve(rk_test::arenstorf, nullptr,
-                             std::vector<double>(rk_test::arenstorfStart, rk_test::arenstorfStart + 4),
-                             0.0, rk_test::arenstorfPeriod, tol, tol, false, &rdata).y;
+  jorvak_test::CvodeOptions o;
+  o.bdf = false;
+  o.rtol = tol;
+  o.atol = {tol};
+  o.stopAtOutputs = true;
+  return jorvak_test::cvodeSolution(
+      jorvak_test::arenstorf, nullptr,
+      std::vector<double>(jorvak_test::arenstorfStart, jorvak_test::arenstorfStart + 4), 0.0,
+      jorvak_test::arenstorfPeriod, o);
 }
 
 void BM_Dopri5_Arenstorf(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <vector>
 #include <benchmark/benchmark.h>
 #include <boost/filesystem/operations.hpp>
+#include "testsupport/temp_directory.h"
 #include "timeseries/file.h"
 #include "timeseries/vector_serie.h"
 #include "visualisation/cube.h"
@@ -17,14 +18,10 @@
 
 namespace {
 
-std::string scratch() {
-  static std::string dir = [] {
-    char pattern[] = "/tmp/glimra-bench-XXXXXX";
-    std::string d = mkdtemp(pattern);
-    setenv("HOME", d.c_str(), 1);
-    return d;
-  }();
-  return dir;
+// Also HOME while the program runs (the series library keeps its settings there).
+const std::string &scratch() {
+  static jorvak_test::TestDirectory dir("glimra-bench-");
+  return dir.path();
 }
 
 constexpr int vertices = 2000;

@@ -1,7 +1,7 @@
 // The byte-code evaluator: compiled containers of every shape evaluate to the values of the
 // expression tree and of the same formulas in C++, for changing variable values, without
 // allocating; the program has the layout the compilation promises; moved evaluators work.
-// Random values print their seed; set TALVIX_TEST_SEED to repeat a run.
+// Random values print their seed; set JORVAK_TEST_SEED to repeat a run.
 
 #include "matrix/byte_code_eval.h"
 #include "testsupport/allocation_counter.h"
@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "testsupport/test_seed.h"
 
 namespace talvix {
 namespace {
@@ -26,15 +27,7 @@ using SE = SymbolicExpression;
 using IV = IndependentVariable;
 using detail::symbolValue;
 
-std::mt19937 &random() {
-  static std::mt19937 gen = [] {
-    const char *env = std::getenv("TALVIX_TEST_SEED");
-    const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device()();
-    std::printf("byte-code evaluator seed: %u (TALVIX_TEST_SEED)\n", seed);
-    return std::mt19937(seed);
-  }();
-  return gen;
-}
+std::mt19937 &random() { return jorvak_test::randomEngine(); }
 
 // Element formulas over three variables, symbolic and in plain C++.
 struct Formula {

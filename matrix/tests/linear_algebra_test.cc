@@ -2,7 +2,7 @@
 // (A·X = B, A = L·Lᵀ, P·A = L·U, A·V = V·Λ, A = U·Σ·Vᵀ, ...) on random and
 // ill-conditioned inputs; failures are checked by their messages.
 //
-// Random inputs take their seed from LINALG_TEST_SEED and print it.
+// Random inputs take their seed from JORVAK_TEST_SEED and print it.
 
 #include "matrix/linear_algebra.h"
 
@@ -23,6 +23,7 @@
 #include "matrix/general_matrix.h"
 #include "matrix/linear_algebra_lapack.h"
 #include "matrix/linear_algebra_small.h"
+#include "testsupport/test_seed.h"
 
 namespace talvix {
 namespace {
@@ -34,12 +35,7 @@ typedef Vector<Ref, Z> VecZ;
 // ---- Inputs ----------------------------------------------------------------------
 
 std::mt19937_64& rng() {
-  static std::mt19937_64 gen = [] {
-    const char* env = std::getenv("LINALG_TEST_SEED");
-    const unsigned long long seed = env ? std::strtoull(env, nullptr, 10) : std::random_device{}();
-    std::cout << "LINALG_TEST_SEED=" << seed << std::endl;
-    return std::mt19937_64(seed);
-  }();
+  static std::mt19937_64 gen(jorvak_test::testSeed());
   return gen;
 }
 

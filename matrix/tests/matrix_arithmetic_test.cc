@@ -1,5 +1,5 @@
 // Arithmetic, products and norms: result types, hand-checked fixtures, and random operands
-// against plain loops (seed printed; set TALVIX_TEST_SEED to repeat a run).
+// against plain loops (seed printed; set JORVAK_TEST_SEED to repeat a run).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "matrix/matrices.h"
+#include "testsupport/test_seed.h"
 
 namespace talvix {
 namespace {
@@ -72,15 +73,7 @@ template <class A, class B> bool same(const A& a, const B& b) {
 
 // ---- Random operands against plain loops ---------------------------------------------
 
-std::mt19937& rng() {
-  static std::mt19937 engine = [] {
-    const char* env = std::getenv("TALVIX_TEST_SEED");
-    const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device()();
-    std::printf("matrix arithmetic seed: %u (TALVIX_TEST_SEED)\n", seed);
-    return std::mt19937(seed);
-  }();
-  return engine;
-}
+std::mt19937& rng() { return jorvak_test::randomEngine(); }
 
 template <class T> void randomize(T& A) {
   std::uniform_real_distribution<double> d(-2, 2);

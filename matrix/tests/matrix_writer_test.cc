@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <random>
 #include <sstream>
+#include "testsupport/test_seed.h"
 
 using namespace talvix;
 
@@ -82,10 +83,7 @@ TEST(MatrixWriter, SymbolicRotationWritesTheTextForm) {
 }
 
 TEST(MatrixWriter, WrittenMatricesReadBackEqual) {
-  const char *seedText = std::getenv("TALVIX_TEST_SEED");
-  const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed) + " (set TALVIX_TEST_SEED to repeat)");
-  std::mt19937 gen(seed);
+  std::mt19937 &gen = jorvak_test::randomEngine();
   std::uniform_real_distribution<double> mantissa(-1, 1);
   std::uniform_int_distribution<int> exponent(-300, 300);
   MatV A(4, 5, NONINIT);

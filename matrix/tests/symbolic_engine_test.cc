@@ -12,6 +12,7 @@
 #include <iostream>
 #include <set>
 #include <sstream>
+#include "testsupport/test_seed.h"
 
 using talvix::IndependentVariable;
 using talvix::SymbolicExpression;
@@ -291,10 +292,7 @@ TEST(SymbolicDerivative, SimplifiedFormsOfTheBasicCases) {
 
 // Every operator's derivative against central finite differences at random points.
 TEST(SymbolicDerivative, AgreesWithFiniteDifferences) {
-  const char *seedText = std::getenv("TALVIX_TEST_SEED");
-  const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed) + " (set TALVIX_TEST_SEED to repeat)");
-  std::mt19937 gen(seed);
+  std::mt19937 &gen = jorvak_test::randomEngine();
   IndependentVariable x, y;
   // Arguments kept inside each function's domain for x in [0.2, 0.8], y in [1.2, 1.8].
   const SymbolicExpression cases[] = {

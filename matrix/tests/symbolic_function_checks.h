@@ -4,7 +4,7 @@
 // Shared pieces of the symbolic-function tests: test formulas over a list of variables,
 // numeric helpers over every argument and result type, central finite differences
 // (of a rotation: the axial vector of dR R^T), and the comparison of flattened results.
-// Random points print their seed; set TALVIX_TEST_SEED to repeat a run.
+// Random points print their seed; set JORVAK_TEST_SEED to repeat a run.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "matrix/symbolic_function.h"
+#include "testsupport/test_seed.h"
 
 namespace talvix {
 namespace test {
@@ -24,15 +25,7 @@ namespace test {
 using SE = SymbolicExpression;
 using IV = IndependentVariable;
 
-inline std::mt19937 &random() {
-  static std::mt19937 gen = [] {
-    const char *env = std::getenv("TALVIX_TEST_SEED");
-    const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device()();
-    std::printf("symbolic function seed: %u (TALVIX_TEST_SEED)\n", seed);
-    return std::mt19937(seed);
-  }();
-  return gen;
-}
+inline std::mt19937 &random() { return jorvak_test::randomEngine(); }
 
 inline double uniform() { return std::uniform_real_distribution<double>(-1, 1)(random()); }
 

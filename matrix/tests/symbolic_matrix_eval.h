@@ -17,6 +17,7 @@
 
 #include "matrix/matrices.h"
 #include "matrix/symbolic_expression.h"
+#include "testsupport/test_seed.h"
 
 namespace talvix {
 namespace symtest {
@@ -83,16 +84,8 @@ template <class C, class S> std::vector<double> valuesAt(const C& c, const Vecto
   return f();
 }
 
-// Random generator whose seed is printed and can be set by TALVIX_TEST_SEED.
-inline std::mt19937& rng() {
-  static std::mt19937 gen = [] {
-    const char* env = std::getenv("TALVIX_TEST_SEED");
-    const unsigned seed = env ? static_cast<unsigned>(std::stoul(env)) : std::random_device()();
-    std::cout << "random seed (TALVIX_TEST_SEED): " << seed << std::endl;
-    return std::mt19937(seed);
-  }();
-  return gen;
-}
+// Random generator whose seed is printed and can be set by JORVAK_TEST_SEED.
+inline std::mt19937& rng() { return jorvak_test::randomEngine(); }
 inline std::vector<double> randomPoint(int n, double lo = -1.5, double hi = 1.5) {
   std::uniform_real_distribution<double> d(lo, hi);
   std::vector<double> v(n);

@@ -9,21 +9,22 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include "timeseries/file.h"
-#include "timeseries/tests/peer_process.h"
-#include "timeseries/tests/test_directory.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_directory.h"
+#include "timeseries/tests/settings_file.h"
 
 namespace {
 
-using chronak_test::Peer;
-using chronak_test::TestDirectory;
+using Peer = jorvak_test::ChildProcess;
+using jorvak_test::TestDirectory;
 
 constexpr int fixAfterMs = 500;
 
 class SeriesFileProcesses : public ::testing::Test {
 protected:
   TestDirectory dir;
-  std::string file = (dir / "run.h5").string();
-  std::map<std::string, std::string> env{{"HOME", dir.path().string()},
+  std::string file = dir / "run.h5";
+  std::map<std::string, std::string> env{{"HOME", dir.path()},
                                          {"CHRONAK_FIXAFTER", std::to_string(fixAfterMs)}};
 
   void SetUp() override { chronak_test::writeSettings(dir.path(), "[keepAlive]\npingFrequency=100\n"); }
@@ -37,15 +38,15 @@ protected:
 
   std::string shmPath() { return "/dev/shm/" + H5::File::createShmName(file); }
 
-  chronak_test::RunResult h5py(const std::string &mode = "") {
+  jorvak_test::RunResult h5py(const std::string &mode = "") {
     std::vector<std::string> args{CHRONAK_TEST_SOURCE_DIR "/h5py_listing.py", file};
     if (!mode.empty())
       args.push_back(mode);
-    return chronak_test::run(CHRONAK_PYTHON, args, {{"HDF5_USE_FILE_LOCKING", "FALSE"}});
+    return jorvak_test::run(CHRONAK_PYTHON, args, {{"HDF5_USE_FILE_LOCKING", "FALSE"}});
   }
 
-  chronak_test::RunResult shmTool(const std::vector<std::string> &args) {
-    return chronak_test::run(CHRONAK_SHM_TOOL, args, env);
+  jorvak_test::RunResult shmTool(const std::vector<std::string> &args) {
+    return jorvak_test::run(CHRONAK_SHM_TOOL, args, env);
   }
 };
 
@@ -129,7 +130,7 @@ TEST_F(SeriesFileProcesses, OneWriterTwoReadersFollowFlushRequests) {
   EXPECT_NE(listing.output.find("group /z link_creation_order=3 children=m,b\n"), std::string::npos)
       << listing.output;
   EXPECT_NE(listing.output.find("group /a link_creation_order=3 children=\n"), std::string::npos) << listing.output;
-  auto h5dump = chronak_test::run("/usr/bin/h5dump", {"-H", "-B", file});
+  auto h5dump = jorvak_test::run("/usr/bin/h5dump", {"-H", "-B", file});
   EXPECT_EQ(h5dump.status, 0) << h5dump.output;
   EXPECT_NE(h5dump.output.find("SUPERBLOCK_VERSION 3"), std::string::npos) << h5dump.output;
   EXPECT_NE(h5dump.output.find("DATASET \"s\""), std::string::npos) << h5dump.output;
@@ -308,13 +309,13 @@ TEST_F(SeriesFileProcesses, ShmToolDumpsAndRemovesLiveAndStaleBlocks) {
 
   // Removal of a live block: the name goes, the running writer goes on, a new File starts a
   // fresh block.
-  auto removal = shmTool({"--remove", file, (dir / "missing.h5").string(), file});
+  auto removal = shmTool({"--remove", file, dir / "missing.h5", file});
   EXPECT_EQ(removal.status, 0);
   const std::string removed = "Remove shared memory for Chronak HDF5 file.\nfilename: " + file +
                               "\nshared memory name: " + H5::File::createShmName(file) + "\n";
   EXPECT_EQ(removal.output.substr(0, removed.size()), removed) << removal.output;
   EXPECT_NE(removal.output.find("The following files created a exception:\n"), std::string::npos);
-  EXPECT_NE(removal.output.find("filename: " + (dir / "missing.h5").string() + "\n"), std::string::npos);
+  EXPECT_NE(removal.output.find("filename: " + dir / "missing.h5" + "\n"), std::string::npos);
   EXPECT_EQ(removal.output.substr(removal.output.size() - removed.size()), removed) << "the third file is processed";
   struct stat st {};
   EXPECT_NE(stat(shmPath().c_str(), &st), 0);

@@ -20,12 +20,13 @@
 #include <boost/uuid/uuid_io.hpp>
 #include "timeseries/tests/h5data_test_util.h"
 #include "timeseries/tests/message_capture.h"
-#include "timeseries/tests/test_directory.h"
+#include "testsupport/temp_directory.h"
+#include "timeseries/tests/settings_file.h"
 
 namespace {
 
 using chronak_test::MessageCapture;
-using chronak_test::TestDirectory;
+using jorvak_test::TestDirectory;
 using talvix::Atom;
 namespace fs = boost::filesystem;
 
@@ -51,12 +52,12 @@ bool eventually(const std::function<bool()> &condition, int timeoutMs = 3000) {
 class SeriesFile : public ::testing::Test {
 protected:
   TestDirectory dir;
-  std::string path = (dir / "f.h5").string();
+  std::string path = dir / "f.h5";
   void SetUp() override { chronak_test::writeSettings(dir.path(), "[keepAlive]\nfixAfter=500\npingFrequency=50\n"); }
 };
 
 TEST_F(SeriesFile, WriterWhereNothingCanBeWritten) {
-  const std::string missing = (dir / "no" / "such" / "dir" / "f.h5").string();
+  const std::string missing = dir / "no/such/dir/f.h5";
   EXPECT_EQ(errorOf([&] { H5::File f(missing, H5::File::write); }),
             "In element " + missing + ": The file " + missing + " is not writeable");
   EXPECT_FALSE(fs::exists(dir / "no"));
@@ -64,7 +65,7 @@ TEST_F(SeriesFile, WriterWhereNothingCanBeWritten) {
 
 TEST_F(SeriesFile, ReaderOfAMissingDirectoryWorksWithoutBlock) {
   MessageCapture warn(Atom::Warn);
-  const std::string missing = (dir / "no" / "f.h5").string();
+  const std::string missing = dir / "no/f.h5";
   H5::File reader(missing, H5::File::read);
   EXPECT_EQ(reader.getSharedMemory(), nullptr);
   EXPECT_NO_THROW(reader.requestFlush());
@@ -90,7 +91,7 @@ TEST_F(SeriesFile, ReaderOfBadFilesTakesPartAndFailsOnAccess) {
   } cases[] = {{"not HDF5", "this is no HDF5 file\n"}, {"missing", ""}, {"truncated", good.substr(0, good.size() / 2)}};
   for (const auto &c : cases) {
     MessageCapture warn(Atom::Warn);
-    const std::string file = (dir / (std::string(c.what) + ".h5")).string();
+    const std::string file = dir / (std::string(c.what) + ".h5");
     if (!c.content.empty())
       std::ofstream(file, std::ios::binary) << c.content;
     {
@@ -114,13 +115,13 @@ TEST_F(SeriesFile, ReaderOfBadFilesTakesPartAndFailsOnAccess) {
 }
 
 TEST_F(SeriesFile, KeepAliveRenewsTheTimeStampAndWritesMissingSettings) {
-  fs::remove(dir / ".config" / "jorvak-suite" / "chronak.ini");
+  fs::remove(dir / ".config/jorvak-suite/chronak.ini");
   H5::File writer(path, H5::File::write);
   auto *entry = &writer.getSharedMemory()->processes[0];
   ASSERT_EQ(entry->UUID, writer.getProcessUUID());
   EXPECT_EQ(entry->pid, getpid());
   const auto first = entry->lastAliveTime;
-  const fs::path settings = dir / ".config" / "jorvak-suite" / "chronak.ini";
+  const fs::path settings = dir / ".config/jorvak-suite/chronak.ini";
   EXPECT_TRUE(eventually([&] { return fs::exists(settings); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::ifstream in(settings.string());
@@ -374,7 +375,7 @@ TEST_F(SeriesFile, KeepAliveSurvivesBadSettings) {
       ++count;
     EXPECT_LE(count, 2) << c.what << "\n" << text;
   }
-  std::ifstream settings((dir / ".config" / "jorvak-suite" / "chronak.ini").string());
+  std::ifstream settings(dir / ".config/jorvak-suite/chronak.ini");
   std::string content((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "[keepAlive\nfixAfter") << "a damaged file is left as it is";
 }

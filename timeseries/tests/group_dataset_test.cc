@@ -8,12 +8,12 @@
 #include "timeseries/file.h"
 #include "timeseries/simple_dataset.h"
 #include "timeseries/vector_serie.h"
+#include "testsupport/temp_directory.h"
 #include "timeseries/tests/h5data_test_util.h"
-#include "timeseries/tests/test_directory.h"
 
 namespace {
 
-using chronak_test::TestDirectory;
+using jorvak_test::TestDirectory;
 
 class DatasetClassification : public ::testing::Test {
 protected:

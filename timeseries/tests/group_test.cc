@@ -7,12 +7,12 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "timeseries/file.h"
+#include "testsupport/temp_directory.h"
 #include "timeseries/tests/h5data_test_util.h"
-#include "timeseries/tests/test_directory.h"
 
 namespace {
 
-using chronak_test::TestDirectory;
+using jorvak_test::TestDirectory;
 
 // A group that records the order in which the tree visits it.
 std::vector<std::string> visits;
@@ -81,7 +81,7 @@ TEST_F(Groups, ListingOfForeignAndClosedGroups) {
   file->close();
   file.reset();
   {
-    auto plain = h5test::createPlainFile((dir / "f.h5").string());
+    auto plain = h5test::createPlainFile(dir / "f.h5");
     for (const char *n : {"z", "b", "m"})
       H5::ScopedHID(H5Gcreate2(plain, n, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), &H5Gclose);
     H5::ScopedHID(H5Gcreate2(plain, "b/y", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), &H5Gclose);

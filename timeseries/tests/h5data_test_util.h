@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 #include "timeseries/exception.h"
-#include "timeseries/tests/test_directory.h"
+#include "testsupport/temp_directory.h"
 
 namespace h5test {
 
@@ -26,11 +26,11 @@ using ElementTypes = ::testing::Types<char, signed char, unsigned char, short, u
 // there), removed at the end.
 class ScratchDir {
 public:
-  std::string file(const std::string &name) const { return (dir / name).string(); }
-  const boost::filesystem::path &path() const { return dir.path(); }
+  std::string file(const std::string &name) const { return dir / name; }
+  const std::string &path() const { return dir.path(); }
 
 private:
-  chronak_test::TestDirectory dir;
+  jorvak_test::TestDirectory dir;
 };
 
 // Distinct sample values of each element type, near the ends of the integer ranges and not

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 #include "timeseries/file.h"
 #include "timeseries/group.h"
-#include "timeseries/tests/test_directory.h"
+#include "testsupport/temp_directory.h"
 
 namespace {
 
-using chronak_test::TestDirectory;
+using jorvak_test::TestDirectory;
 
 // A scalar int attribute, enough of an attribute class to exercise the tree.
 class IntAttribute : public H5::Attribute {
@@ -112,7 +112,7 @@ TEST_F(ObjectTree, PathsOfFileGroupDatasetAndAttribute) {
   auto *g = file->createChildObject<H5::Group>("g")();
   auto *d = g->createChildObject<TableDataset>("d")(5);
   auto *a = d->createChildAttribute<IntAttribute>("a")();
-  const std::string f = (dir / "f.h5").string();
+  const std::string f = dir / "f.h5";
   EXPECT_EQ(file->getPath(), f);
   EXPECT_EQ(g->getPath(), f + "/g");
   EXPECT_EQ(d->getPath(), f + "/g/d");

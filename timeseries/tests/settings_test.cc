@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/ini_parser.hpp>
-#include "timeseries/tests/test_directory.h"
+#include "testsupport/temp_directory.h"
+#include "timeseries/tests/settings_file.h"
 
 namespace {
 
-using chronak_test::TestDirectory;
+using jorvak_test::TestDirectory;
 
 std::string contentOf(const boost::filesystem::path &file) {
   std::ifstream in(file.string());

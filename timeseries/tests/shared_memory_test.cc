@@ -13,18 +13,19 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include "timeseries/file.h"
-#include "timeseries/tests/test_directory.h"
+#include "testsupport/temp_directory.h"
+#include "timeseries/tests/settings_file.h"
 
 namespace {
 
-using chronak_test::TestDirectory;
+using jorvak_test::TestDirectory;
 namespace fs = boost::filesystem;
 
 TEST(ShmName, EncodesTheCanonicalPath) {
-  // mkdtemp fills in letters and digits only, so the directory's part is known.
-  char pattern[] = "/tmp/cxXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir(pattern);
+  // The directory's name has letters and digits only, so that its part of the name is known.
+  TestDirectory scratch("cx", TestDirectory::Home::keep);
+  const fs::path dir(scratch.path());
+  ASSERT_EQ(dir.parent_path(), "/tmp") << "the expected name assumes TMPDIR=/tmp";
   const std::string prefix = "chronakShm__tmp_" + dir.filename().string();
   struct Case {
     const char *file;

@@ -17,7 +17,7 @@ namespace {
 
 TEST(Append, AllocatesNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
-  glimra_test::TestDirectory dir;
+  jorvak_test::TestDirectory dir;
   auto top = ObjectFactory::create<Group>();
   top->setName("a");
   top->setFileName(dir / "a.glmrx");

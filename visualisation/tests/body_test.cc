@@ -14,7 +14,7 @@
 
 using namespace Glimra;
 using glimra_test::Snippet;
-using glimra_test::TestDirectory;
+using jorvak_test::TestDirectory;
 using glimra_test::expectThrowContaining;
 using glimra_test::glimraNs;
 using testing::HasSubstr;

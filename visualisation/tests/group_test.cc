@@ -14,14 +14,15 @@
 #include "visualisation/group.h"
 #include "visualisation/invisible_body.h"
 #include "visualisation/object_factory.h"
+#include "testsupport/child_process.h"
 #include "visualisation/tests/glimra_test_util.h"
 
 using namespace Glimra;
-using glimra_test::TestDirectory;
+using jorvak_test::TestDirectory;
 using glimra_test::expectThrowContaining;
 using glimra_test::glimraNs;
-using glimra_test::readText;
-using glimra_test::writeText;
+using glimra_test::readFile;
+using glimra_test::writeFile;
 using testing::HasSubstr;
 
 namespace {
@@ -79,18 +80,15 @@ struct Tree {
 };
 
 std::string c14n(const std::string &file) {
-  std::string out;
-  EXPECT_EQ(glimra_test::run("xmllint --c14n '" + file + "'", out), 0) << out;
-  return out;
+  const auto r = jorvak_test::run("xmllint", {"--c14n", file});
+  EXPECT_EQ(r.status, 0) << r.output;
+  return r.output;
 }
 
 std::string h5Listing(const std::string &file) {
-  std::string out;
-  EXPECT_EQ(glimra_test::run(std::string(GLIMRA_PYTHON) + " " + GLIMRA_TEST_SOURCE_DIR "/h5_listing.py '" + file + "'",
-                             out),
-            0)
-      << out;
-  return out;
+  const auto r = jorvak_test::run(GLIMRA_PYTHON, {GLIMRA_TEST_SOURCE_DIR "/h5_listing.py", file});
+  EXPECT_EQ(r.status, 0) << r.output;
+  return r.output;
 }
 
 std::shared_ptr<Group> readTree(const std::string &fileName) {
@@ -128,13 +126,13 @@ TEST(Group, DataFileNames) {
 TEST(Group, ANameWithoutTheSuffixDoesNotOverwriteAnotherFile) {
   TestDirectory dir;
   // "model.xml" used to pair with "mod.glmrh5": a file of that name is left alone.
-  writeText(dir / "mod.glmrh5", "precious");
+  writeFile(dir / "mod.glmrh5", "precious");
   auto top = make<Group>("m");
   top->setFileName(dir / "model.xml");
   top->addObject(make<Cube>("c"));
   top->write();
   top.reset();
-  EXPECT_EQ(readText(dir / "mod.glmrh5"), "precious");
+  EXPECT_EQ(readFile(dir / "mod.glmrh5"), "precious");
   EXPECT_TRUE(boost::filesystem::exists(dir / "model.xml.glmrh5"));
   auto back = readTree(dir / "model.xml");
   EXPECT_NE(back->getHDF5Group(), nullptr);
@@ -156,8 +154,8 @@ TEST(Group, WritesThePairAndReadsItBack) {
     expectThrowContaining<std::runtime_error>([&] { t.fixed->append(std::vector<double>(8, 0.0)); },
                                               "can not append data to an environment object");
   }
-  std::string out;
-  EXPECT_EQ(glimra_test::run("xmllint --noout '" + file + "'", out), 0) << out;
+  const auto lint = jorvak_test::run("xmllint", {"--noout", file});
+  EXPECT_EQ(lint.status, 0) << lint.output;
 
   // The data file: one group per object with data, none for environment objects below the
   // first level; created in the order of the children.
@@ -181,7 +179,7 @@ TEST(Group, WritesThePairAndReadsItBack) {
             "y|toPoint z|color rows=0.5,1.0,2.0,3.0,4.0,5.0,6.0,1.0\n");
 
   // The XML: element order, the identifier instruction first, the expand attribute.
-  std::string xml = readText(file);
+  std::string xml = readFile(file);
   auto at = [&](const std::string &s) { return xml.find(s); };
   EXPECT_LT(at("<?GLIMRA_ID model?>"), at("<Cube"));
   EXPECT_LT(at("<Cube"), at("<Group boundingBox=\"false\" enable=\"true\" environment=\"true\" expand=\"true\" name=\"env\""));
@@ -307,19 +305,19 @@ TEST(Group, EnvironmentFiles) {
   auto back = readTree(file);
   EXPECT_TRUE(back->getEnvironment());
   EXPECT_EQ(back->getObjects().size(), 1u);
-  writeText(dir / "env.glmrh5", "");
+  writeFile(dir / "env.glmrh5", "");
   expectThrowContaining<std::runtime_error>([&] { readTree(file); },
                                             "This XML file is an environment file but a corresponding H5 file exists!");
 }
 
 TEST(Group, EvaluatorElementsOfTheHelperNamespaceAreSkipped) {
   TestDirectory dir;
-  writeText(dir / "e.glmrx", "<Group " + glimraNs() + " name=\"t\"><p:evaluator xmlns:p=\"" + Plexary::plexaryURI +
+  writeFile(dir / "e.glmrx", "<Group " + glimraNs() + " name=\"t\"><p:evaluator xmlns:p=\"" + Plexary::plexaryURI +
                                  "\">x</p:evaluator><Cube name=\"c\"><length>2</length></Cube></Group>");
   auto top = readTree(dir / "e.glmrx");
   ASSERT_EQ(top->getObjects().size(), 1u);
   EXPECT_EQ(child<Cube>(top, 0)->getLength(), 2);
-  writeText(dir / "f.glmrx", "<Group " + glimraNs() + " name=\"t\"><evaluator/></Group>");
+  writeFile(dir / "f.glmrx", "<Group " + glimraNs() + " name=\"t\"><evaluator/></Group>");
   expectThrowContaining<Plexary::DOMEvalException>([&] { readTree(dir / "f.glmrx"); }, "No class named evaluator");
 }
 
@@ -331,8 +329,8 @@ struct BadFile {
 
 TEST(Group, BadFilesGiveErrorsAtTheElement) {
   TestDirectory dir;
-  writeText(dir / "secret.txt", "secret");
-  writeText(dir / "other.glmrx", "<Group " + glimraNs() + " name=\"o\"/>");
+  writeFile(dir / "secret.txt", "secret");
+  writeFile(dir / "other.glmrx", "<Group " + glimraNs() + " name=\"o\"/>");
   const std::string ns = Plexary::glimraURI;
   const BadFile cases[] = {
       {"duplicate siblings", "<Cube name=\"a\"><length>1</length></Cube><Cube name=\"a\"><length>1</length></Cube>",
@@ -387,7 +385,7 @@ TEST(Group, BadFilesGiveErrorsAtTheElement) {
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
     std::string file = dir / ("bad" + std::to_string(i++) + ".glmrx");
-    writeText(file, c.body.rfind("<?", 0) == 0 ? c.body : "<Group " + glimraNs() + " name=\"t\">" + c.body + "</Group>");
+    writeFile(file, c.body.rfind("<?", 0) == 0 ? c.body : "<Group " + glimraNs() + " name=\"t\">" + c.body + "</Group>");
     try {
       readTree(file);
       ADD_FAILURE() << "no error";

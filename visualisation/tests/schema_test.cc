@@ -13,12 +13,13 @@
 #include "visualisation/group.h"
 #include "visualisation/invisible_body.h"
 #include "visualisation/object_factory.h"
+#include "testsupport/child_process.h"
 #include "visualisation/tests/glimra_test_util.h"
 
 using namespace Glimra;
 using glimra_test::TestDirectory;
 using glimra_test::glimraNs;
-using glimra_test::writeText;
+using glimra_test::writeFile;
 
 namespace {
 
@@ -31,7 +32,9 @@ template<class T> std::shared_ptr<T> make(const std::string &name, const std::sh
 
 // Validates with xmllint against glimra.xsd; returns the exit status, the output in `out`.
 int xmllint(const std::string &file, std::string &out) {
-  return glimra_test::run("xmllint --noout --nonet --schema '" GLIMRA_SCHEMA "' '" + file + "'", out);
+  const auto r = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", GLIMRA_SCHEMA, file});
+  out = r.output;
+  return r.status;
 }
 
 // Parses with the validating parser of the XML helper; returns the error text (empty when
@@ -110,7 +113,7 @@ TEST(GlimraSchema, DocumentsAcceptedAndRefused) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const std::string file = dir / "doc.glmrx";
-    writeText(file, "<?xml version='1.0'?>\n<Group " + glimraNs() + " " + pv + " name='top'>\n" + c.body + "\n</Group>\n");
+    writeFile(file, "<?xml version='1.0'?>\n<Group " + glimraNs() + " " + pv + " name='top'>\n" + c.body + "\n</Group>\n");
     std::string out;
     int status = xmllint(file, out);
     std::string error = parseValidating(file);

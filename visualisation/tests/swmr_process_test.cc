@@ -4,20 +4,17 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include "visualisation/cube.h"
 #include "visualisation/dynamic_point_set.h"
 #include "visualisation/group.h"
 #include "visualisation/object_factory.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_directory.h"
 #include "visualisation/tests/glimra_test_util.h"
 
 using namespace Glimra;
@@ -25,76 +22,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The writer process, driven through its standard input; its output is read line by line.
+// The writer process, driven through its standard input; its output is read line by line
+// (its errors stay on the test's standard error).
 class Writer {
   public:
-    explicit Writer(const std::string &file) {
-      int in[2], out[2];
-      if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-      pid = fork();
-      if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        execl(GLIMRA_TEST_PEER, GLIMRA_TEST_PEER, file.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-      }
-      close(in[0]);
-      close(out[1]);
-      toChild = in[1];
-      fromChild = out[0];
-    }
-    ~Writer() {
-      if (toChild >= 0)
-        close(toChild);
-      int status;
-      for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-          pid = -1;
-          break;
-        }
-        std::this_thread::sleep_for(20ms);
-      }
-      if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-      }
-      close(fromChild);
-    }
-    void send(const std::string &line) {
-      std::string l = line + "\n";
-      ASSERT_EQ(write(toChild, l.data(), l.size()), static_cast<ssize_t>(l.size()));
-    }
+    explicit Writer(const std::string &file)
+        : child(GLIMRA_TEST_PEER, {file}, {}, jorvak_test::ChildProcess::Errors::inherit) {}
+    void send(const std::string &line) { child.send(line); }
     //! The next line other than the library's messages, or "" after the timeout.
-    std::string line(std::chrono::milliseconds timeout = 30s) {
-      auto end = std::chrono::steady_clock::now() + timeout;
+    std::string line(int timeoutMs = 30000) {
       while (true) {
-        auto eol = buffer.find('\n');
-        if (eol != std::string::npos) {
-          std::string l = buffer.substr(0, eol);
-          buffer.erase(0, eol + 1);
-          if (l.rfind("Info: ", 0) == 0 || l.rfind("Warn: ", 0) == 0)
-            continue;
+        const std::string l = child.nextLine(timeoutMs);
+        if (l.rfind("Info: ", 0) != 0 && l.rfind("Warn: ", 0) != 0)
           return l;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-          return "";
-        pollfd p{fromChild, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
-          continue;
-        char b[256];
-        ssize_t n = read(fromChild, b, sizeof(b));
-        if (n <= 0)
-          return "";
-        buffer.append(b, n);
       }
     }
 
   private:
-    pid_t pid{-1};
-    int toChild{-1}, fromChild{-1};
-    std::string buffer;
+    jorvak_test::ChildProcess child;
 };
 
 // Counts the calls of a callback that runs on the data file's listener thread.
@@ -124,7 +69,7 @@ class Signal {
 };
 
 TEST(SWMR, AReaderFollowsAWriterProcess) {
-  glimra_test::TestDirectory dir;
+  jorvak_test::TestDirectory dir;
   std::string file = dir / "swmr.glmrx";
   Writer writer(file);
   ASSERT_EQ(writer.line(), "ready");

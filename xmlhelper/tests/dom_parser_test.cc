@@ -1,10 +1,13 @@
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <functional>
 #include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +16,7 @@
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMTypeInfo.hpp>
+#include "testsupport/child_process.h"
 #include "xmlhelper/tests/test_util.h"
 #include "xmlhelper/xml_file_lock.h"
 
@@ -581,67 +585,71 @@ TEST_F(ParserTest, SchemaTypeDerivation) {
 // ---------------------------------------------------------------------------------
 // File locks.
 
-using Clock = std::chrono::steady_clock;
+// Whether some open file description waits for a lock on the lock file of `xmlFile`: the
+// kernel lists each waiting request in /proc/locks, marked "->", with the file's inode.
+bool someoneWaitsForTheLock(const std::string &xmlFile) {
+  struct stat st;
+  if (stat(XMLFileLock::lockFileName(xmlFile).c_str(), &st) != 0)
+    return false;
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  while (std::getline(locks, line))
+    if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos)
+      return true;
+  return false;
+}
 
-// Runs f in a child process; returns the milliseconds it took (-1 on failure).
-pid_t runInChild(const std::function<void()> &f, int &readFd) {
-  int fds[2];
-  if (pipe(fds) != 0)
-    return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    long ms = -1;
-    try {
-      auto start = Clock::now();
-      f();
-      ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    } catch (...) {
-    }
-    ssize_t ignored = write(fds[1], &ms, sizeof(ms));
-    (void)ignored;
-    _exit(0);
+// Waits until a request waits for the lock of `xmlFile` (true) or `finished` holds without
+// one having waited (false). Nothing here is bounded by time: a test that hangs is ended by
+// the test driver's timeout.
+bool waitsForTheLock(const std::string &xmlFile, const std::function<bool()> &finished) {
+  while (true) {
+    if (someoneWaitsForTheLock(xmlFile))
+      return true;
+    if (finished())
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  close(fds[1]);
-  readFd = fds[0];
-  return pid;
 }
 
-long childResult(pid_t pid, int fd) {
-  long ms = -1;
-  if (read(fd, &ms, sizeof(ms)) != sizeof(ms))
-    ms = -1;
-  close(fd);
-  int status;
-  waitpid(pid, &status, 0);
-  return ms;
+// A child process that runs `f` and then says "done" on its output.
+std::unique_ptr<jorvak_test::ChildProcess> childThat(const std::function<void()> &f) {
+  return std::make_unique<jorvak_test::ChildProcess>([f] {
+    f();
+    std::printf("done\n");
+    return 0;
+  });
 }
+
+bool saidDone(jorvak_test::ChildProcess &child) { return child.nextLine(1) == "done"; }
 
 TEST_F(ParserTest, ExclusiveLockBlocksReadersOfOtherProcesses) {
-  int fd;
-  pid_t pid;
+  std::unique_ptr<jorvak_test::ChildProcess> reader;
   {
     XMLFileLock writer("main.xml", true);
-    pid = runInChild([] { DOMParser::create()->parse("main.xml", nullptr, false); }, fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    reader = childThat([] { DOMParser::create()->parse("main.xml", nullptr, false); });
+    EXPECT_TRUE(waitsForTheLock("main.xml", [&] { return saidDone(*reader); })) << "the reader did not wait";
   }
-  EXPECT_GE(childResult(pid, fd), 300);
+  const auto result = reader->finish();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "done\n") << "the reader parsed once the lock was released";
 }
 
 TEST_F(ParserTest, SharedLockAdmitsReadersAndBlocksWriters) {
   auto doc = DOMParser::create()->parse("main.xml", nullptr, false);
-  int readFd, writeFd;
-  pid_t reader, writer;
+  std::unique_ptr<jorvak_test::ChildProcess> writer;
   {
     XMLFileLock shared("main.xml", false);
-    reader = runInChild([] { DOMParser::create()->parse("main.xml", nullptr, false); }, readFd);
-    writer = runInChild([&] { DOMParser::serialize(doc.get(), "main.xml"); }, writeFd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    long readMs = childResult(reader, readFd);
-    EXPECT_GE(readMs, 0);
-    EXPECT_LT(readMs, 300);
+    auto reader = childThat([] { DOMParser::create()->parse("main.xml", nullptr, false); });
+    EXPECT_FALSE(waitsForTheLock("main.xml", [&] { return saidDone(*reader); })) << "the reader waited";
+    EXPECT_EQ(reader->finish().status, 0);
+    writer = childThat([&] { DOMParser::serialize(doc.get(), "main.xml"); });
+    EXPECT_TRUE(waitsForTheLock("main.xml", [&] { return saidDone(*writer); })) << "the writer did not wait";
   }
-  EXPECT_GE(childResult(writer, writeFd), 300);
+  const auto result = writer->finish();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "done\n");
 }
 
 TEST_F(ParserTest, LocksExcludeThreadsOfOneProcess) {
@@ -653,7 +661,7 @@ TEST_F(ParserTest, LocksExcludeThreadsOfOneProcess) {
       XMLFileLock second("main.xml", true);
       acquired = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(waitsForTheLock("main.xml", [&] { return acquired.load(); })) << "the second thread did not wait";
     EXPECT_FALSE(acquired);
   }
   other.join();

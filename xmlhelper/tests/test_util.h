@@ -2,12 +2,12 @@
 #define XMLHELPER_TESTS_TEST_UTIL_H
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <gtest/gtest.h>
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem.hpp>
+#include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 
 namespace XMLHelperTest {
@@ -20,8 +20,8 @@ class TempDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
       oldCwd = bfs::current_path();
-      dir = bfs::temp_directory_path() / bfs::unique_path("xmlhelper-test-%%%%-%%%%-%%%%");
-      bfs::create_directories(dir);
+      scratch = std::make_unique<jorvak_test::TestDirectory>("xmlhelper-test-", jorvak_test::TestDirectory::Home::keep);
+      dir = scratch->path();
       const bfs::path src(XMLHELPER_FIXTURE_DIR);
       for (bfs::recursive_directory_iterator it(src), end; it != end; ++it) {
         const bfs::path rel = bfs::relative(it->path(), src);
@@ -35,22 +35,16 @@ class TempDirTest : public ::testing::Test {
     }
     void TearDown() override {
       bfs::current_path(oldCwd);
-      bfs::remove_all(dir);
+      scratch.reset();
       unsetenv("PLEXARY_ERROROUTPUT");
     }
 
     static void writeFile(const bfs::path &p, const std::string &content) {
       if (!p.parent_path().empty())
         bfs::create_directories(p.parent_path());
-      std::ofstream f(p.string());
-      f << content;
+      jorvak_test::writeFile(p.string(), content);
     }
-    static std::string readFile(const bfs::path &p) {
-      std::ifstream f(p.string());
-      std::stringstream s;
-      s << f.rdbuf();
-      return s.str();
-    }
+    static std::string readFile(const bfs::path &p) { return jorvak_test::readFile(p.string()); }
     //! Parses XML text written to a file of that name (in the temporary directory).
     static std::shared_ptr<xercesc::DOMDocument> parseText(const std::shared_ptr<Plexary::DOMParser> &parser,
                                                            const std::string &xml,
@@ -59,6 +53,7 @@ class TempDirTest : public ::testing::Test {
       return parser->parse(name, nullptr, false);
     }
 
+    std::unique_ptr<jorvak_test::TestDirectory> scratch;
     bfs::path dir;
     bfs::path oldCwd;
 };

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/integrators/published/odepack/odepack.h"
-#include "kernel/integrators/published/odepack/tests/cvode_reference.h"
 #include "kernel/integrators/published/odepack/tests/odepack_test_util.h"
+#include "testsupport/cvode_reference.h"
 
 namespace {
 
@@ -144,8 +144,11 @@ std::vector<double> robertson_touts() {
 
 std::vector<double> robertson_reference() {
   const std::vector<double> touts = robertson_touts();
-  const double atol[3] = {1e-16, 1e-22, 1e-14};
-  odepack_test::CvodeBdf cv(3, odepack_test::robertson_plain, nullptr, 1e-11, atol);
+  jorvak_test::CvodeOptions options;
+  options.rtol = 1e-11;
+  options.atol = {1e-16, 1e-22, 1e-14};
+  options.maxSteps = 1000000;
+  jorvak_test::CvodeReference cv(3, jorvak_test::robertson, nullptr, options);
   const double y0[3] = {1.0, 0.0, 0.0};
   std::vector<double> out(3 * touts.size());
   EXPECT_EQ(cv.solve(0.0, y0, touts.data(), static_cast<int>(touts.size()), out.data()), 0);

@@ -7,15 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "kernel/integrators/published/odepack/odepack_internal.h"
+#include "testsupport/test_seed.h"
 
 namespace {
-
-unsigned seed_from_env() {
-  const char* s = std::getenv("JORVAK_TEST_SEED");
-  const unsigned seed = s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 20261217u;
-  std::printf("linpack test seed %u (JORVAK_TEST_SEED)\n", seed);
-  return seed;
-}
 
 // Dense n x n matrix by columns with band structure (ml, mu) and a dominant
 // diagonal when dominant is true, so that every pivot choice is exercised.
@@ -55,7 +49,7 @@ const BandCase kCases[] = {{1, 0, 0}, {2, 1, 0}, {5, 0, 0}, {6, 1, 1}, {7, 2, 1}
                            {7, 1, 3}, {9, 4, 4}, {12, 11, 0}, {12, 0, 11}, {10, 3, 2}};
 
 TEST(Linpack, FullFactorSolvesPlainAndTransposedSystems) {
-  std::mt19937 rng(seed_from_env());
+  std::mt19937 rng(jorvak_test::testSeed());
   for (const BandCase& c : kCases) {
     const int n = c.n;
     const std::vector<double> a = random_matrix(rng, n, n - 1, n - 1, false);
@@ -76,7 +70,7 @@ TEST(Linpack, FullFactorSolvesPlainAndTransposedSystems) {
 }
 
 TEST(Linpack, BandFactorAgreesWithTheBandedMatrix) {
-  std::mt19937 rng(seed_from_env() + 1);
+  std::mt19937 rng(jorvak_test::testSeed() + 1);
   for (const BandCase& c : kCases) {
     const int n = c.n, ml = c.ml, mu = c.mu;
     const std::vector<double> a = random_matrix(rng, n, ml, mu, true);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "testsupport/reference_problems.h"
+
 namespace odepack_test {
 
 Counters g_counters;
@@ -25,28 +27,9 @@ void decay_jac_band(int* neq, double* /*t*/, double* /*y*/, const int* /*ml*/, c
   for (int i = 0; i < neq[0]; ++i) pd[*mu + i * *nrowpd] = -(i + 1.0);
 }
 
-void robertson_plain(double /*t*/, const double* y, double* ydot, void* /*data*/) {
-  const double r1 = 0.04 * y[0];
-  const double r2 = 1.0e4 * y[1] * y[2];
-  const double r3 = 3.0e7 * y[1] * y[1];
-  ydot[0] = -r1 + r2;
-  ydot[1] = r1 - r2 - r3;
-  ydot[2] = r3;
-}
-
 void robertson_rhs(int* /*neq*/, double* t, double* y, double* ydot) {
   ++g_counters.f_calls;
-  robertson_plain(*t, y, ydot, nullptr);
-}
-
-void vdp_plain(double /*t*/, const double* y, double* ydot, void* /*data*/) {
-  ydot[0] = y[1];
-  ydot[1] = ((1.0 - y[0] * y[0]) * y[1] - y[0]) / 1.0e-6;
-}
-
-void vdp_rhs(int* /*neq*/, double* t, double* y, double* ydot) {
-  ++g_counters.f_calls;
-  vdp_plain(*t, y, ydot, nullptr);
+  jorvak_test::robertson(*t, y, ydot, nullptr);
 }
 
 }  // namespace odepack_test

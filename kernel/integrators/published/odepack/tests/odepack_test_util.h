@@ -1,15 +1,10 @@
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_ODEPACK_TESTS_ODEPACK_TEST_UTIL_H
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_ODEPACK_TESTS_ODEPACK_TEST_UTIL_H
 
-// Helpers of the ODEPACK tests: message lines, output capture, child processes,
-// a DLSODE call with its own work arrays, and the test problems.
-
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Helpers of the ODEPACK tests: message lines, output capture, a DLSODE call with its own
+// work arrays, and the test problems.
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,40 +41,6 @@ std::string captured(Body body) {
   body();
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
-}
-
-struct ChildOutcome {
-  bool exited = false;
-  int status = -1;
-  std::string out;
-};
-
-// Runs body in a child process with its standard output piped back; a body
-// that returns ends the child with status 0.
-inline ChildOutcome run_in_child(const std::function<void()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], 1);
-    close(fds[1]);
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  close(fds[1]);
-  ChildOutcome outcome;
-  char buf[4096];
-  ssize_t k;
-  while ((k = read(fds[0], buf, sizeof buf)) > 0) outcome.out.append(buf, static_cast<size_t>(k));
-  close(fds[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  outcome.exited = WIFEXITED(st);
-  outcome.status = outcome.exited ? WEXITSTATUS(st) : -1;
-  return outcome;
 }
 
 // One DLSODE problem with work arrays of exactly the given lengths (so that the
@@ -145,13 +106,8 @@ void decay_jac_full(int* neq, double* t, double* y, const int* ml, const int* mu
 void decay_jac_band(int* neq, double* t, double* y, const int* ml, const int* mu,
                     double* pd, const int* nrowpd);
 
-// Robertson's chemical kinetics (k1 = 0.04, k2 = 3e7, k3 = 1e4).
+// Robertson's chemical kinetics (the shared reference problem), counted.
 void robertson_rhs(int* neq, double* t, double* y, double* ydot);
-void robertson_plain(double t, const double* y, double* ydot, void* data);
-
-// Van der Pol, eps y2' = (1 - y1^2) y2 - y1 with eps = 1e-6.
-void vdp_rhs(int* neq, double* t, double* y, double* ydot);
-void vdp_plain(double t, const double* y, double* ydot, void* data);
 
 }  // namespace odepack_test
 

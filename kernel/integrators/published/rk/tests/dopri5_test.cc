@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/integrators/published/rk/tests/reference_solutions.h"
+#include "kernel/integrators/published/rk/tests/rk_problems.h"
 
 namespace {
 

@@ -9,17 +9,13 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "testsupport/test_seed.h"
 
 namespace {
 
 using Complex = std::complex<double>;
 
-unsigned testSeed() {
-  const char* env = std::getenv("RK_TEST_SEED");
-  const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : 20261217u;
-  std::printf("linear algebra tests: seed %u (RK_TEST_SEED)\n", seed);
-  return seed;
-}
+using jorvak_test::testSeed;
 
 // A problem structure of the table below: job, dimensions and bandwidths.
 struct Structure {

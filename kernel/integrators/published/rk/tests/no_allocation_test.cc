@@ -6,7 +6,7 @@
 
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/radau5.h"
-#include "kernel/integrators/published/rk/tests/reference_solutions.h"
+#include "kernel/integrators/published/rk/tests/rk_problems.h"
 #include "testsupport/allocation_counter.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/integrators/published/rk/tests/reference_solutions.h"
+#include "kernel/integrators/published/rk/tests/rk_problems.h"
+#include "testsupport/cvode_reference.h"
 
 namespace {
 
@@ -45,7 +46,12 @@ void decay(const int* n, const double*, const double* y, double* f, double*, int
   for (int i = 0; i < *n; ++i) f[i] = -y[i];
 }
 
-// Full mass matrix of Robertson's DAE.
+// Mass matrix of Robertson's DAE, diag(1, 1, 0): banded storage with no off-diagonals (one
+// row holding the diagonal), and full.
+void robertsonMass(const int* n, double* fmas, const int*, double*, int*) {
+  for (int i = 0; i < *n; ++i) fmas[i] = 1.0;
+  fmas[2] = 0.0;
+}
 void robertsonFullMass(const int* n, double* fmas, const int* ldmas, double*, int*) {
   for (int j = 0; j < *n; ++j)
     for (int i = 0; i < *n; ++i) fmas[i + j * *ldmas] = (i == j && i < 2) ? 1.0 : 0.0;
@@ -122,6 +128,16 @@ struct Radau5Call {
   int solves() const { return iwork[19]; }
 };
 
+// CVODE's solution at tend (BDF with the analytic Jacobian, rtol 1e-12).
+std::vector<double> cvodeReference(jorvak_test::PlainRhs f, jorvak_test::PlainJacobian jac, void* data,
+                                   const std::vector<double>& y0, double tend, double atol) {
+  jorvak_test::CvodeOptions options;
+  options.atol = {atol};
+  options.jac = jac;
+  options.stopAtOutputs = true;
+  return jorvak_test::cvodeSolution(f, data, y0, 0.0, tend, options);
+}
+
 double relativeError(const std::vector<double>& y, const std::vector<double>& ref, double floor) {
   double e = 0.0;
   for (std::size_t i = 0; i < y.size(); ++i)
@@ -140,8 +156,8 @@ double scaledError(const std::vector<double>& y, const std::vector<double>& ref,
 
 TEST(Radau5, VanDerPolWithNumericalAndAnalyticJacobian) {
   double eps = 1e-6;
-  const auto ref = rk_test::cvodeSolve(rk_test::vanDerPol, rk_test::vanDerPolJacobian,
-                                       {2.0, -0.66}, 0.0, 2.0, 1e-12, 1e-12, true, &eps);
+  const auto ref = cvodeReference(jorvak_test::vanDerPol, jorvak_test::vanDerPolJacobian, &eps,
+                                  {2.0, -0.66}, 2.0, 1e-12);
   for (int ijac : {0, 1}) {
     SCOPED_TRACE(ijac ? "analytic Jacobian" : "numerical Jacobian");
     observed = Observed();
@@ -156,7 +172,7 @@ TEST(Radau5, VanDerPolWithNumericalAndAnalyticJacobian) {
     ASSERT_EQ(call.idid, 1) << call.printed;
     EXPECT_EQ(call.printed, "");
     EXPECT_DOUBLE_EQ(call.x, 2.0);
-    EXPECT_LT(scaledError(call.y, ref.y, 1e-6, {1e-6, 1e-6}), 5.0);
+    EXPECT_LT(scaledError(call.y, ref, 1e-6, {1e-6, 1e-6}), 5.0);
     // Tolerances handed back as given.
     EXPECT_NEAR(call.rtol[0], 1e-6, 1e-18);
     EXPECT_NEAR(call.atol[0], 1e-6, 1e-18);
@@ -174,8 +190,8 @@ TEST(Radau5, VanDerPolWithNumericalAndAnalyticJacobian) {
 // Options that change the course of the integration but not its accuracy.
 TEST(Radau5, VanDerPolUnderStepAndNewtonOptions) {
   double eps = 1e-6;
-  const auto ref = rk_test::cvodeSolve(rk_test::vanDerPol, rk_test::vanDerPolJacobian,
-                                       {2.0, -0.66}, 0.0, 2.0, 1e-12, 1e-12, true, &eps);
+  const auto ref = cvodeReference(jorvak_test::vanDerPol, jorvak_test::vanDerPolJacobian, &eps,
+                                  {2.0, -0.66}, 2.0, 1e-12);
   struct Option {
     const char* name;
     int islot;  // 1-based IWORK slot, or 0
@@ -198,7 +214,7 @@ TEST(Radau5, VanDerPolUnderStepAndNewtonOptions) {
     if (o.wslot) call.work[o.wslot - 1] = o.wvalue;
     call.run();
     ASSERT_EQ(call.idid, 1) << call.printed;
-    EXPECT_LT(scaledError(call.y, ref.y, 1e-6, {1e-6, 1e-6}), 5.0);
+    EXPECT_LT(scaledError(call.y, ref, 1e-6, {1e-6, 1e-6}), 5.0);
     if (o.wslot == 7) {
       EXPECT_GE(call.accepted(), 200);  // no step longer than 0.01
     }
@@ -207,14 +223,14 @@ TEST(Radau5, VanDerPolUnderStepAndNewtonOptions) {
 
 TEST(Radau5, RobertsonAsIndexOneDaeWithMassMatrix) {
   double unused = 0.0;
-  const auto ref = rk_test::cvodeSolve(rk_test::robertson, rk_test::robertsonJacobian,
-                                       {1.0, 0.0, 0.0}, 0.0, 4e10, 1e-12, 1e-22, true, &unused);
+  const auto ref = cvodeReference(jorvak_test::robertson, jorvak_test::robertsonJacobian, &unused,
+                                  {1.0, 0.0, 0.0}, 4e10, 1e-22);
   struct Storage {
     const char* name;
     int mlmas;
     JorvakRadau5Mass mas;
   };
-  for (const Storage& s : {Storage{"diagonal mass as a band", 0, rk_test::robertsonMass},
+  for (const Storage& s : {Storage{"diagonal mass as a band", 0, robertsonMass},
                            Storage{"full mass", 3, robertsonFullMass}}) {
     SCOPED_TRACE(s.name);
     observed = Observed();
@@ -231,7 +247,7 @@ TEST(Radau5, RobertsonAsIndexOneDaeWithMassMatrix) {
     call.size();
     call.run();
     ASSERT_EQ(call.idid, 1) << call.printed;
-    EXPECT_LT(scaledError(call.y, ref.y, 1e-6, {1e-10, 1e-14, 1e-10}), 5.0);
+    EXPECT_LT(scaledError(call.y, ref, 1e-6, {1e-10, 1e-14, 1e-10}), 5.0);
     EXPECT_NEAR(call.y[0] + call.y[1] + call.y[2], 1.0, 1e-12);
     EXPECT_LT(observed.maxDenseMismatch, 1e-10);
     EXPECT_NEAR(call.rtol[1], 1e-6, 1e-18);

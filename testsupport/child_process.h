@@ -1,0 +1,88 @@
+#ifndef JORVAK_TESTSUPPORT_CHILD_PROCESS_H
+#define JORVAK_TESTSUPPORT_CHILD_PROCESS_H
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+namespace jorvak_test {
+
+// Variables added to (or replacing those of) this process's environment for a child.
+using Environment = std::map<std::string, std::string>;
+
+// How a child process ended, with everything it wrote.
+struct RunResult {
+  int status{-1}; // exit status, or -1 when a signal ended it
+  int signal{0};  // the signal that ended it, or 0
+  std::string output;
+  bool exited() const { return signal == 0 && status >= 0; }
+};
+
+// A child process, a program (fork and exec) or a function of this program (fork), whose
+// standard input is a pipe from this process and whose standard output (and, unless asked
+// otherwise, standard error) is read line by line. Ending the object closes its input,
+// lets it end on its own for a moment, then kills and reaps it.
+class ChildProcess {
+public:
+  enum class Errors { merge, inherit }; // standard error into the output, or left as ours
+  ChildProcess(const std::string &program, const std::vector<std::string> &args, const Environment &env = {},
+               Errors errors = Errors::merge);
+  // Runs `body` in a forked copy of this process; its return value is the exit status.
+  explicit ChildProcess(const std::function<int()> &body, Errors errors = Errors::inherit);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess &) = delete;
+  ChildProcess &operator=(const ChildProcess &) = delete;
+
+  // Writes one line to the child's standard input.
+  void send(const std::string &line);
+  // Closes the child's standard input (it sees the end of its input).
+  void closeInput();
+
+  // Waits up to `timeoutMs` for a line that contains `text` (begins with it when `atStart`)
+  // and consumes it; the lines before it stay for later waits. "" on time-out or at the end
+  // of the output.
+  std::string waitFor(const std::string &text, int timeoutMs = 5000, bool atStart = false);
+  // The next line not yet consumed, or "" on time-out or at the end of the output.
+  std::string nextLine(int timeoutMs = 5000);
+  // Sends a command and waits for the line that begins with `answer`.
+  std::string call(const std::string &command, const std::string &answer = "ok", int timeoutMs = 5000);
+  // Every line received so far and not consumed.
+  std::string pending();
+
+  // Closes the input, reads the output to its end and waits for the child's end.
+  RunResult finish();
+  void signal(int sig);
+  // Kills the child and reaps it, so that it is gone, not a zombie.
+  void killAndReap();
+  pid_t pid() const { return child; }
+
+private:
+  void start(const std::function<void()> &inChild, Errors errors);
+  bool readSome(int timeoutMs);
+  void reap(bool block);
+
+  pid_t child{-1};
+  int toChild{-1}, fromChild{-1};
+  bool reaped{false}, outputEnded{false}, lastLineUnterminated{false};
+  int waitStatus{0};
+  std::string partial;
+  std::deque<std::string> lines;
+};
+
+// Runs a program (a name without a slash is looked up in PATH) to its end with an empty
+// standard input; output and errors together.
+RunResult run(const std::string &program, const std::vector<std::string> &args, const Environment &env = {});
+
+// Runs `body` in a forked copy of this process and returns its standard output; a body that
+// returns ends the child with status 0.
+RunResult runInChild(const std::function<void()> &body);
+
+// The path of this test program (to start it again in another role).
+std::string thisProgram();
+
+} // namespace jorvak_test
+
+#endif

@@ -1,0 +1,69 @@
+#include "testsupport/temp_directory.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace jorvak_test {
+
+TestDirectory::TestDirectory(const std::string &prefix, Home home) : homeSet(home == Home::set) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data()))
+    throw std::system_error(errno, std::generic_category(), "Cannot create a directory like " + pattern);
+  dir = buffer.data();
+  if (homeSet) {
+    if (const char *h = std::getenv("HOME")) {
+      hadHome = true;
+      oldHome = h;
+    }
+    setenv("HOME", dir.c_str(), 1);
+  }
+}
+
+TestDirectory::~TestDirectory() {
+  if (homeSet) {
+    if (hadHome)
+      setenv("HOME", oldHome.c_str(), 1);
+    else
+      unsetenv("HOME");
+  }
+  // A library thread that is still ending (the keep-alive thread of a series file, say) may
+  // write below the directory meanwhile, so that one removal can fail: try again a little.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (!ec && !fs::exists(dir, ec))
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void writeFile(const std::string &file, const std::string &text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out)
+    throw std::runtime_error("Cannot write " + file);
+}
+
+std::string readFile(const std::string &file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    throw std::runtime_error("Cannot read " + file);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+} // namespace jorvak_test

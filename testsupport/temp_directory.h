@@ -1,0 +1,38 @@
+#ifndef JORVAK_TESTSUPPORT_TEMP_DIRECTORY_H
+#define JORVAK_TESTSUPPORT_TEMP_DIRECTORY_H
+
+#include <string>
+
+namespace jorvak_test {
+
+// A fresh directory below the temporary directory, named `prefix` and six random letters or
+// digits, removed with everything in it at the end. While it lives it is also HOME (unless
+// asked otherwise), so that what a library keeps in the user's home (the settings of the
+// series library, say) lands there.
+class TestDirectory {
+public:
+  enum class Home { set, keep };
+  explicit TestDirectory(const std::string &prefix = "jorvak-test-", Home home = Home::set);
+  ~TestDirectory();
+  TestDirectory(const TestDirectory &) = delete;
+  TestDirectory &operator=(const TestDirectory &) = delete;
+
+  const std::string &path() const { return dir; }
+  // The path of `name` below the directory.
+  std::string operator/(const std::string &name) const { return dir + "/" + name; }
+
+private:
+  std::string dir;
+  bool homeSet;
+  bool hadHome{false};
+  std::string oldHome;
+};
+
+// Writes `text` to `file` (the directories above it must exist); throws when it cannot.
+void writeFile(const std::string &file, const std::string &text);
+// The whole content of `file`; throws when it cannot be read.
+std::string readFile(const std::string &file);
+
+} // namespace jorvak_test
+
+#endif

@@ -1,0 +1,61 @@
+#include "testsupport/child_process.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+using jorvak_test::ChildProcess;
+
+TEST(ChildProcess, RunReportsStatusOutputAndEnvironment) {
+  struct Case {
+    const char *script;
+    jorvak_test::Environment env;
+    int status;
+    std::string output;
+  } cases[] = {
+      {"echo out; echo err >&2; exit 3", {}, 3, "out\nerr\n"},
+      {"printf %s \"$JORVAK_CHILD_VALUE\"", {{"JORVAK_CHILD_VALUE", "a b"}}, 0, "a b"},
+      {"cat", {}, 0, ""}, // standard input is empty
+  };
+  for (const auto &c : cases) {
+    const auto r = jorvak_test::run("/bin/sh", {"-c", c.script}, c.env);
+    EXPECT_EQ(r.status, c.status) << c.script;
+    EXPECT_TRUE(r.exited()) << c.script;
+    EXPECT_EQ(r.output, c.output) << c.script;
+  }
+  const auto missing = jorvak_test::run("/no/such/program", {});
+  EXPECT_EQ(missing.status, 127);
+}
+
+TEST(ChildProcess, EndedBySignal) {
+  const auto r = jorvak_test::run("/bin/sh", {"-c", "kill -TERM $$"});
+  EXPECT_FALSE(r.exited());
+  EXPECT_EQ(r.signal, SIGTERM);
+}
+
+TEST(ChildProcess, LinesAreWaitedForAndEarlierOnesKept) {
+  ChildProcess child("/bin/sh", {"-c", "while read l; do echo \"got $l\"; done"});
+  child.send("a");
+  child.send("b");
+  EXPECT_EQ(child.waitFor("got b"), "got b");
+  EXPECT_EQ(child.nextLine(), "got a") << "the line before the one waited for stays";
+  EXPECT_EQ(child.call("c", "got"), "got c");
+  child.closeInput();
+  EXPECT_EQ(child.nextLine(), "") << "end of output";
+  EXPECT_EQ(child.finish().status, 0);
+}
+
+TEST(ChildProcess, FunctionChild) {
+  const auto r = jorvak_test::runInChild([] { std::printf("from the child\n"); });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "from the child\n");
+  ChildProcess failing([] { return 4; });
+  EXPECT_EQ(failing.finish().status, 4);
+  const auto aborted = jorvak_test::runInChild([] { std::abort(); });
+  EXPECT_EQ(aborted.signal, SIGABRT);
+}
+
+} // namespace
