@@ -236,8 +236,9 @@ void ChildProcess::killAndReap() {
   reap(true);
 }
 
-RunResult run(const std::string &program, const std::vector<std::string> &args, const Environment &env) {
-  ChildProcess child(program, args, env);
+RunResult run(const std::string &program, const std::vector<std::string> &args, const Environment &env,
+              ChildProcess::Errors errors) {
+  ChildProcess child(program, args, env, errors);
   return child.finish();
 }
 

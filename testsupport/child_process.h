@@ -73,8 +73,9 @@ private:
 };
 
 // Runs a program (a name without a slash is looked up in PATH) to its end with an empty
-// standard input; output and errors together.
-RunResult run(const std::string &program, const std::vector<std::string> &args, const Environment &env = {});
+// standard input; its output, and its errors unless they are left to ours.
+RunResult run(const std::string &program, const std::vector<std::string> &args, const Environment &env = {},
+              ChildProcess::Errors errors = ChildProcess::Errors::merge);
 
 // Runs `body` in a forked copy of this process and returns its standard output; a body that
 // returns ends the child with status 0.

@@ -82,7 +82,7 @@ TEST_F(SeriesFile, ReaderOfBadFilesTakesPartAndFailsOnAccess) {
   }
   std::string good;
   {
-    std::ifstream in((dir / "good.h5").string(), std::ios::binary);
+    std::ifstream in(dir / "good.h5", std::ios::binary);
     good.assign(std::istreambuf_iterator<char>(in), {});
   }
   struct Case {

@@ -18,6 +18,7 @@
 #include "timeseries/group.h"
 #include "timeseries/simple_attribute.h"
 #include "timeseries/simple_dataset.h"
+#include "testsupport/child_process.h"
 #include "timeseries/tests/h5data_test_util.h"
 #include "timeseries/vector_serie.h"
 
@@ -171,18 +172,11 @@ template <class E> void writeAndExpect(H5::File &file, Expectations &ex) {
 
 template <class... E> void writeAll(H5::File &file, Expectations &ex) { (writeAndExpect<E>(file, ex), ...); }
 
-// Runs a command; returns its exit status and its standard output.
-int run(const std::string &command, std::string &output) {
-  output.clear();
-  FILE *p = popen(command.c_str(), "r");
-  if (!p)
-    return -1;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-    output.append(buf, n);
-  const int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs a program; returns its exit status, its output (and errors) in `output`.
+int run(const std::string &program, const std::vector<std::string> &args, std::string &output) {
+  const auto r = jorvak_test::run(program, args);
+  output = r.output;
+  return r.status;
 }
 
 std::string squeezeSpaces(const std::string &s) { return std::regex_replace(s, std::regex("\\s+"), " "); }
@@ -218,22 +212,21 @@ protected:
 TEST_F(H5DataInterop, H5pyReadsNamesTypesValuesAttributesChunksAndCompression) {
   std::string output;
   const int status =
-      run(std::string(CHRONAK_PYTHON) + " " + CHRONAK_TEST_SOURCE_DIR + "/h5data_check.py " + fn + " " + expectations + " 2>&1",
-          output);
+      run(CHRONAK_PYTHON, {CHRONAK_TEST_SOURCE_DIR "/h5data_check.py", fn, expectations}, output);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("checked 106 objects, 0 failures"), std::string::npos) << output;
 }
 
 TEST_F(H5DataInterop, H5dumpShowsLayoutFiltersAndAttributes) {
   std::string output;
-  ASSERT_EQ(run(std::string(CHRONAK_H5DUMP) + " -H -p -d /series/plot " + fn, output), 0) << output;
+  ASSERT_EQ(run(CHRONAK_H5DUMP, {"-H", "-p", "-d", "/series/plot", fn}, output), 0) << output;
   const std::string plot = squeezeSpaces(output);
   for (const char *expected : {"DATATYPE H5T_IEEE_F64LE", "DATASPACE SIMPLE { ( 250, 3 ) / ( H5S_UNLIMITED, 3 ) }",
                                "CHUNKED ( 100, 3 )", "COMPRESSION DEFLATE { LEVEL 1 }", "ATTRIBUTE \"Column Label\"",
                                "STRSIZE H5T_VARIABLE", "DATASPACE SIMPLE { ( 3 ) / ( 3 ) }"})
     EXPECT_NE(plot.find(expected), std::string::npos) << expected << "\n" << output;
 
-  ASSERT_EQ(run(std::string(CHRONAK_H5DUMP) + " -A -d /shapes/complex_double_matrix " + fn, output), 0) << output;
+  ASSERT_EQ(run(CHRONAK_H5DUMP, {"-A", "-d", "/shapes/complex_double_matrix", fn}, output), 0) << output;
   const std::string complex = squeezeSpaces(output);
   for (const char *expected : {"H5T_COMPOUND { H5T_IEEE_F64LE \"real\"; H5T_IEEE_F64LE \"imag\"; }",
                                "DATASPACE SIMPLE { ( 2, 3 ) / ( 2, 3 ) }", "ATTRIBUTE \"Description\"",
@@ -241,7 +234,7 @@ TEST_F(H5DataInterop, H5dumpShowsLayoutFiltersAndAttributes) {
     EXPECT_NE(complex.find(expected), std::string::npos) << expected << "\n" << output;
 
   // The whole file, data included, dumps without error.
-  EXPECT_EQ(run(std::string(CHRONAK_H5DUMP) + " " + fn + " 2>&1", output), 0) << output.substr(0, 2000);
+  EXPECT_EQ(run(CHRONAK_H5DUMP, {fn}, output), 0) << output.substr(0, 2000);
   EXPECT_EQ(output.find("h5dump error"), std::string::npos) << output.substr(0, 2000);
 }
 

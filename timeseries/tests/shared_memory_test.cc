@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include "timeseries/file.h"
+#include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "timeseries/tests/settings_file.h"
 
@@ -54,19 +55,25 @@ TEST(ShmName, EncodesTheCanonicalPath) {
 TEST(ProcessGone, AliveStoppedZombieAndGone) {
   EXPECT_FALSE(H5::Internal::processGone(getpid()));
   EXPECT_FALSE(H5::Internal::processGone(0)) << "an unknown process is never taken as gone";
-  pid_t child = fork();
-  if (child == 0) {
+  jorvak_test::ChildProcess child([] {
     pause();
-    _exit(0);
-  }
-  kill(child, SIGSTOP);
-  EXPECT_FALSE(H5::Internal::processGone(child)) << "stopped";
-  kill(child, SIGKILL);
-  for (int i = 0; i < 100 && !H5::Internal::processGone(child); ++i)
-    usleep(10000);
-  EXPECT_TRUE(H5::Internal::processGone(child)) << "zombie";
-  waitpid(child, nullptr, 0);
-  EXPECT_TRUE(H5::Internal::processGone(child)) << "reaped";
+    return 0;
+  });
+  child.signal(SIGSTOP);
+  EXPECT_FALSE(H5::Internal::processGone(child.pid())) << "stopped";
+  child.signal(SIGKILL);
+  // Not reaped, it becomes a zombie (state Z) once the kernel has delivered the signal.
+  const auto state = [&] {
+    std::ifstream stat("/proc/" + std::to_string(child.pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto paren = text.rfind(')');
+    return paren == std::string::npos || paren + 2 >= text.size() ? '?' : text[paren + 2];
+  };
+  while (state() != 'Z')
+    usleep(1000);
+  EXPECT_TRUE(H5::Internal::processGone(child.pid())) << "zombie";
+  child.killAndReap();
+  EXPECT_TRUE(H5::Internal::processGone(child.pid())) << "reaped";
 }
 
 class Condition : public ::testing::Test {

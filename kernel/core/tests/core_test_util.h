@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 #include "kernel/core/namespace.h"
+#include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 
 namespace KernelCoreTest {
@@ -19,15 +20,16 @@ class TempDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
       oldCwd = bfs::current_path();
-      dir = bfs::temp_directory_path() / bfs::unique_path("kernel-core-test-%%%%-%%%%-%%%%");
-      bfs::create_directories(dir);
+      scratch = std::make_unique<jorvak_test::TestDirectory>("kernel-core-test-",
+                                                             jorvak_test::TestDirectory::Home::keep);
+      dir = scratch->path();
       bfs::current_path(dir);
       setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
       unsetenv("JORVAK_PRINT_NOT_CASTABLE");
     }
     void TearDown() override {
       bfs::current_path(oldCwd);
-      bfs::remove_all(dir);
+      scratch.reset();
       unsetenv("PLEXARY_ERROROUTPUT");
       unsetenv("JORVAK_PRINT_NOT_CASTABLE");
     }
@@ -45,6 +47,7 @@ class TempDirTest : public ::testing::Test {
 
     std::shared_ptr<Plexary::DOMParser> parser = Plexary::DOMParser::create();
     std::vector<std::shared_ptr<xercesc::DOMDocument>> docs;
+    std::unique_ptr<jorvak_test::TestDirectory> scratch;
     bfs::path oldCwd, dir;
 };
 

@@ -39,8 +39,8 @@ TEST(AnsatzFunctions, AgreeWithSciPy) {
     talvix::SymMat WW = f->MatIntWWT(), WsWs = f->MatIntWSWST();
     talvix::Vec W0 = f->VecW0(), WL = f->VecWL(), IntW = f->VecIntW();
     int checked = 0;
-    for (auto &w : kernel_utils_test::scipyLines("scipy_ansatz.py", std::string(c.family) + " " + std::to_string(c.n) +
-                                                                        " " + std::to_string(c.L))) {
+    for (auto &w : kernel_utils_test::scipyLines("scipy_ansatz.py", {c.family, std::to_string(c.n),
+                                                                         std::to_string(c.L)})) {
       const std::string &kind = w[0];
       double expected = std::stod(w.back());
       int i = std::stoi(w[kind == "w" || kind == "ws" ? 2 : 1]);

@@ -4,28 +4,24 @@
 // Reference values computed by a Python script with SciPy when the test runs: each output
 // line is split into words.
 
-#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "testsupport/child_process.h"
 
 namespace kernel_utils_test {
 
 //! The lines of the standard output of JORVAK_PYTHON running the test script `script`
 //! (beside this file) with `args`, each split at blanks. Throws when the script fails.
-inline std::vector<std::vector<std::string>> scipyLines(const std::string &script, const std::string &args = "") {
-  std::string command = std::string(JORVAK_PYTHON) + " " KERNEL_UTILS_TEST_DIR "/" + script + " " + args;
-  FILE *p = popen(command.c_str(), "r");
-  if (!p)
-    throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0)
-    text.append(buffer, n);
-  if (pclose(p) != 0)
-    throw std::runtime_error(command + " failed");
+inline std::vector<std::vector<std::string>> scipyLines(const std::string &script,
+                                                       const std::vector<std::string> &args = {}) {
+  std::vector<std::string> words{KERNEL_UTILS_TEST_DIR "/" + script};
+  words.insert(words.end(), args.begin(), args.end());
+  const auto result = jorvak_test::run(JORVAK_PYTHON, words, {}, jorvak_test::ChildProcess::Errors::inherit);
+  if (result.status != 0)
+    throw std::runtime_error(script + " failed");
+  const std::string &text = result.output;
   std::vector<std::vector<std::string>> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {

@@ -41,6 +41,19 @@ double max_diff(const std::vector<double>& a, const std::vector<double>& b) {
   return d;
 }
 
+// Residual of the computed solution xc of op(A) xc = b relative to |A| |xc| + |b| (max
+// norms): elimination with partial pivoting keeps it at a few rounding units whatever the
+// condition of the random matrix, where the error of xc itself may be large.
+double relative_residual(const std::vector<double>& a, int n, const std::vector<double>& xc,
+                         const std::vector<double>& b, bool transpose) {
+  double norm_a = 0.0;
+  for (double v : a) norm_a = std::max(norm_a, std::fabs(v));
+  double norm_x = 0.0, norm_b = 0.0;
+  for (double v : xc) norm_x = std::max(norm_x, std::fabs(v));
+  for (double v : b) norm_b = std::max(norm_b, std::fabs(v));
+  return max_diff(multiply(a, n, xc, transpose), b) / (n * norm_a * norm_x + norm_b);
+}
+
 struct BandCase {
   int n, ml, mu;
 };
@@ -62,9 +75,10 @@ TEST(Linpack, FullFactorSolvesPlainAndTransposedSystems) {
     std::vector<double> x(n);
     for (double& v : x) v = u(rng);
     for (int job : {0, 1}) {
-      std::vector<double> b = multiply(a, n, x, job != 0);
-      dgesl_(lu.data(), &n, &n, ipvt.data(), b.data(), &job);
-      EXPECT_LT(max_diff(b, x), 1e-9) << "n " << n << " job " << job;
+      const std::vector<double> b = multiply(a, n, x, job != 0);
+      std::vector<double> xc = b;
+      dgesl_(lu.data(), &n, &n, ipvt.data(), xc.data(), &job);
+      EXPECT_LT(relative_residual(a, n, xc, b, job != 0), 1e-14) << "n " << n << " job " << job;
     }
   }
 }
@@ -90,9 +104,11 @@ TEST(Linpack, BandFactorAgreesWithTheBandedMatrix) {
     std::vector<double> x(n);
     for (double& v : x) v = u(rng);
     for (int job : {0, 1}) {
-      std::vector<double> b = multiply(a, n, x, job != 0);
-      dgbsl_(abd.data(), &lda, &n, &ml, &mu, ipvt.data(), b.data(), &job);
-      EXPECT_LT(max_diff(b, x), 1e-9) << "n " << n << " ml " << ml << " mu " << mu << " job " << job;
+      const std::vector<double> b = multiply(a, n, x, job != 0);
+      std::vector<double> xc = b;
+      dgbsl_(abd.data(), &lda, &n, &ml, &mu, ipvt.data(), xc.data(), &job);
+      EXPECT_LT(relative_residual(a, n, xc, b, job != 0), 1e-14)
+          << "n " << n << " ml " << ml << " mu " << mu << " job " << job;
     }
   }
 }
