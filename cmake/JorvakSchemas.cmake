@@ -68,21 +68,22 @@ function(jorvak_register_schema uri source)
 endfunction()
 
 # The catalog of the build tree names the built schemas, the installed one the installed
-# schemas; both with absolute paths.
+# schemas (the prefix as given when installing); both with absolute paths.
 function(jorvak_write_schema_catalog)
   get_property(uris GLOBAL PROPERTY JORVAK_SCHEMA_CATALOG_NAMESPACES)
   get_property(files GLOBAL PROPERTY JORVAK_SCHEMA_CATALOG_FILES)
-  set(build_entries "")
-  set(install_entries "")
-  foreach(uri file IN ZIP_LISTS uris files)
-    string(APPEND build_entries "  <uri name=\"${uri}\" uri=\"${JORVAK_SCHEMA_BUILD_DIR}/${file}\"/>\n")
-    string(APPEND install_entries
-      "  <uri name=\"${uri}\" uri=\"${CMAKE_INSTALL_PREFIX}/${JORVAK_SCHEMA_INSTALL_DIR}/${file}\"/>\n")
-  endforeach()
   set(head "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n")
   set(tail "</catalog>\n")
+  set(build_entries "")
+  foreach(uri file IN ZIP_LISTS uris files)
+    string(APPEND build_entries "  <uri name=\"${uri}\" uri=\"${JORVAK_SCHEMA_BUILD_DIR}/${file}\"/>\n")
+  endforeach()
   file(CONFIGURE OUTPUT ${JORVAK_SCHEMA_BUILD_DIR}/catalog.xml CONTENT "${head}${build_entries}${tail}" @ONLY)
-  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/install-catalog/catalog.xml
-    CONTENT "${head}${install_entries}${tail}" @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/install-catalog/catalog.xml DESTINATION ${JORVAK_SCHEMA_INSTALL_DIR})
+  # Written when installing, where CMAKE_INSTALL_PREFIX is the prefix actually used.
+  set(code "set(entries \"\")\n")
+  foreach(uri file IN ZIP_LISTS uris files)
+    string(APPEND code "string(APPEND entries \"  <uri name=\\\"${uri}\\\" uri=\\\"\${CMAKE_INSTALL_PREFIX}/${JORVAK_SCHEMA_INSTALL_DIR}/${file}\\\"/>\\n\")\n")
+  endforeach()
+  string(APPEND code "file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${JORVAK_SCHEMA_INSTALL_DIR}/catalog.xml\" [=[${head}]=] \"\${entries}\" [=[${tail}]=])\n")
+  install(CODE "${code}")
 endfunction()
