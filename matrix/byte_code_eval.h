@@ -15,18 +15,23 @@
 // at a time may set the variables and evaluate (the value slots are shared by every
 // evaluator compiled over the same variables).
 //
-// A run takes the steps in order. Steps whose effect is fixed by their kind are done in place
-// instead of through their function object: a symbol's step loads the symbol's value, a
-// constant's step (its value set at compilation) is skipped, a copy step stores into the
-// result, and the four arithmetic operators and the negation are computed in place (the same
-// IEEE operations as their step functions); every other operation and external function is
-// called through its function object.
+// A run does not call the steps one by one but follows a plan made from them once
+// (planEvaluation): the four arithmetic operators, the negation, sine and cosine are computed
+// in place; operands are read where their values are (a symbol's value slot, a constant's
+// step); a negation is folded into the sum, difference, product or quotient that reads it
+// (x + (-y) as x - y, (-x)·y as -(x·y)); pow with the integer exponent 0, 1, 2 or -1 becomes
+// 1, x, x·x or 1/x; sin(x) and cos(x) of one argument are one sincos call; a step whose value
+// nobody reads is left out; every other operation and external function is called through
+// its function object, with the values it reads stored in the steps it points to. Results
+// are bit for bit those of the steps, except that x·x and 1/x are correctly rounded where
+// pow may be off by its last bit. The steps themselves stay as compiled (byteCode()).
 //
 // Steps point into each other and into the result storage, so the step vector is reserved
 // in full before the first step and never reallocates. Moving an evaluator keeps its step
 // buffer and points the copy steps at the moved result storage; copying is not offered.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -38,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "matrix/export.h"
 #include "matrix/matrices.h"
 #include "matrix/symbolic_expression.h"
 #include "matrix/talvix_assert.h"
@@ -45,6 +51,37 @@
 namespace talvix {
 
 namespace detail {
+
+// One instruction of an evaluator's run: result = f(a, b).
+struct EvalInstruction {
+  enum Code : unsigned char { Call, Plus, Minus, Mult, Div, Neg, NegMult, NegDiv, Sin, Cos, SinCos, Copy };
+  Code code;
+  double *result;
+  const double *a, *b;
+  double *result2;        // SinCos: where the cosine goes (the sine goes to result)
+  AST::ByteCode *step;    // Call: the step whose function object runs
+};
+
+// Instructions [begin, end) of one kind, run as one loop.
+struct EvalRun {
+  EvalInstruction::Code code;
+  unsigned begin, end;
+};
+
+// What a run of compiled steps does: the symbol values that function objects read from
+// their steps, the instructions (every one after those whose results it reads) in runs of
+// one kind, and where the value of each root is then.
+struct EvalPlan {
+  std::vector<std::pair<double *, const double *>> symbolLoads;  // (step value, symbol slot)
+  std::vector<EvalInstruction> instructions;
+  std::vector<EvalRun> runs;
+  std::vector<const double *> rootValues;
+};
+
+// The plan of the steps of `program` (compiled with `positions`) whose roots are at the given
+// positions. May set the value of a step that becomes a constant.
+TALVIX_EXPORT EvalPlan planEvaluation(std::vector<AST::ByteCode> &program, const AST::ByteCodeMap &positions,
+                                      const std::vector<std::ptrdiff_t> &roots);
 
 // The numeric counterpart of an expression container: the same shape and storage over
 // double.
@@ -164,10 +201,12 @@ public:
   Eval(Eval &&src)
       : resultValue(std::move(src.resultValue)), heldSymbols(std::move(src.heldSymbols)), steps(std::move(src.steps)),
         symbolLoads(std::move(src.symbolLoads)), operationSteps(std::move(src.operationSteps)),
+        operationRuns(std::move(src.operationRuns)),
         firstCopyStep(src.firstCopyStep) {
     src.steps.clear();
     src.symbolLoads.clear();
     src.operationSteps.clear();
+    src.operationRuns.clear();
     src.firstCopyStep = 0;
     repointCopySteps();
   }
@@ -202,16 +241,13 @@ public:
 
     // 2. Symbols first, in the order the walks first meet them.
     AST::ByteCodeMap positions;
-    std::vector<std::pair<std::ptrdiff_t, const double *>> loads;
     {
       std::unordered_set<const AST::Vertex *> seen;
       walkAll(e, scratch, all, [&](const SymbolicExpression &x, double &) {
         detail::forEachNewNode(x.get(), seen, [&](const AST::Vertex *v) {
           if (auto s = dynamic_cast<const AST::Symbol *>(v)) {
             symbols.insert(s->shared_from_this());
-            const std::size_t before = program.size();
-            const std::ptrdiff_t pos = s->dumpByteCode(program, positions);
-            if (program.size() != before) loads.emplace_back(pos, &s->value());
+            s->dumpByteCode(program, positions);
           }
         });
       });
@@ -222,34 +258,15 @@ public:
     walkAll(e, scratch, all,
             [&](const SymbolicExpression &x, double &) { roots.push_back(x->dumpByteCode(program, positions)); });
 
-    // The steps that compute: operations and external functions, in program order.
-    std::vector<std::pair<std::ptrdiff_t, Code>> computing;
-    for (const auto &[node, pos] : positions) {
-      if (auto op = dynamic_cast<const AST::Operation *>(node))
-        computing.emplace_back(pos, codeOf(op->getOp()));
-      else if (dynamic_cast<const AST::NativeFunction *>(node))
-        computing.emplace_back(pos, Code::Call);
-    }
-    std::sort(computing.begin(), computing.end());
-
     if (program.data() != buffer) throw std::logic_error("Eval: the byte code outgrew its reserved storage.");
-    std::vector<std::pair<double *, const double *>> symbolRun;
-    symbolRun.reserve(loads.size());
-    for (auto &[pos, slot] : loads) symbolRun.emplace_back(program[pos].ret, slot);
-    std::vector<Instruction> operationRun;
-    operationRun.reserve(computing.size());
-    for (auto &[pos, code] : computing) {
-      AST::ByteCode &step = program[pos];
-      const double *a = step.arg.size() > 0 ? step.arg[0] : nullptr;
-      const double *b = step.arg.size() > 1 ? step.arg[1] : nullptr;
-      operationRun.push_back({code, step.ret, a, b, &step});
-    }
+    detail::EvalPlan plan = detail::planEvaluation(program, positions, roots);
 
     // 4. One copy step per element, writing into the result storage that this walk shapes.
     // The old program points into the old storage: drop it first.
     steps.clear();
     symbolLoads.clear();
     operationSteps.clear();
+    operationRuns.clear();
     firstCopyStep = 0;
     const std::size_t copyStart = program.size();
     std::size_t k = 0;
@@ -257,15 +274,16 @@ public:
       program.emplace_back(1);
       AST::ByteCode &step = program.back();
       step.func = copyValue;
-      step.arg[0] = program[roots[k++]].ret;
+      step.arg[0] = const_cast<double *>(plan.rootValues[k++]);  // read only
       step.ret = &slot;
     });
 
     if (program.data() != buffer) throw std::logic_error("Eval: the byte code outgrew its reserved storage.");
     heldSymbols = std::move(symbols);
     steps = std::move(program);  // the buffer moves with it: the pointers into it stay valid
-    symbolLoads = std::move(symbolRun);
-    operationSteps = std::move(operationRun);
+    symbolLoads = std::move(plan.symbolLoads);
+    operationSteps = std::move(plan.instructions);
+    operationRuns = std::move(plan.runs);
     firstCopyStep = copyStart;
   }
 
@@ -283,15 +301,28 @@ public:
   // Allocates nothing.
   decltype(auto) evaluate() {
     for (const auto &[target, slot] : symbolLoads) *target = *slot;
-    for (const Instruction &i : operationSteps) {
-      switch (i.code) {
-      case Code::Plus: *i.result = *i.a + *i.b; break;
-      case Code::Minus: *i.result = *i.a - *i.b; break;
-      case Code::Mult: *i.result = *i.a * *i.b; break;
-      case Code::Div: *i.result = *i.a / *i.b; break;
-      case Code::Neg: *i.result = -*i.a; break;
-      case Code::Call: i.step->func(i.step->ret, i.step->arg); break;
+    typedef detail::EvalInstruction I;
+    const I *const first = operationSteps.data();
+    for (const detail::EvalRun &run : operationRuns) {
+      const I *const end = first + run.end;
+#define TALVIX_EVAL_RUN(statement)                                    \
+  for (const I *i = first + run.begin; i != end; ++i) statement;      \
+  break
+      switch (run.code) {
+      case I::Plus: TALVIX_EVAL_RUN(*i->result = *i->a + *i->b);
+      case I::Minus: TALVIX_EVAL_RUN(*i->result = *i->a - *i->b);
+      case I::Mult: TALVIX_EVAL_RUN(*i->result = *i->a * *i->b);
+      case I::Div: TALVIX_EVAL_RUN(*i->result = *i->a / *i->b);
+      case I::Neg: TALVIX_EVAL_RUN(*i->result = -*i->a);
+      case I::NegMult: TALVIX_EVAL_RUN(*i->result = -(*i->a * *i->b));
+      case I::NegDiv: TALVIX_EVAL_RUN(*i->result = -(*i->a / *i->b));
+      case I::Sin: TALVIX_EVAL_RUN(*i->result = std::sin(*i->a));
+      case I::Cos: TALVIX_EVAL_RUN(*i->result = std::cos(*i->a));
+      case I::SinCos: TALVIX_EVAL_RUN(::sincos(*i->a, i->result, i->result2));
+      case I::Copy: TALVIX_EVAL_RUN(*i->result = *i->a);
+      case I::Call: TALVIX_EVAL_RUN(i->step->func(i->step->ret, i->step->arg));
       }
+#undef TALVIX_EVAL_RUN
     }
     for (auto s = steps.begin() + static_cast<std::ptrdiff_t>(firstCopyStep); s != steps.end(); ++s)
       *s->ret = *s->arg[0];
@@ -305,25 +336,6 @@ public:
   const std::set<std::shared_ptr<const AST::Symbol>> &symbols() const { return heldSymbols; }
 
 private:
-  // How a computing step runs: in place for the arithmetic operators, else by its call.
-  enum class Code : unsigned char { Call, Plus, Minus, Mult, Div, Neg };
-  struct Instruction {
-    Code code;
-    double *result;  // the step's value
-    const double *a, *b;
-    AST::ByteCode *step;
-  };
-  static Code codeOf(AST::Operation::Operator op) {
-    switch (op) {
-    case AST::Operation::Plus: return Code::Plus;
-    case AST::Operation::Minus: return Code::Minus;
-    case AST::Operation::Mult: return Code::Mult;
-    case AST::Operation::Div: return Code::Div;
-    case AST::Operation::Neg: return Code::Neg;
-    default: return Code::Call;
-    }
-  }
-
   static void copyValue(double *r, const AST::ByteCode::Arg &a) { *r = *a[0]; }
 
   template <class F, std::size_t... I>
@@ -346,7 +358,8 @@ private:
   std::set<std::shared_ptr<const AST::Symbol>> heldSymbols;
   std::vector<AST::ByteCode> steps;
   std::vector<std::pair<double *, const double *>> symbolLoads;  // (symbol step's value, symbol's slot)
-  std::vector<Instruction> operationSteps;                       // the computing steps, in program order
+  std::vector<detail::EvalInstruction> operationSteps;           // the run's instructions, by depth and kind
+  std::vector<detail::EvalRun> operationRuns;                    // the same in runs of one kind
   std::size_t firstCopyStep{0};
 };
 

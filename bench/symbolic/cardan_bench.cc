@@ -7,6 +7,8 @@
 //   HandSameFormulas - the model's own formulas written in C++ (products of the elementary
 //               rotations and of their derivatives)
 //   TreeWalk  - the expression trees walked recursively on every evaluation
+//   SymPyC    - the same formulas as SymPy's C printer writes them after common-subexpression
+//               elimination (cardan_sympy.c, compiled with -O2)
 // Run with --benchmark_counters_tabular=true; each is timed over 10^6 evaluations.
 
 #include <benchmark/benchmark.h>
@@ -25,6 +27,8 @@
 namespace {
 long allocations = 0;
 }
+
+extern "C" void cardanSympy(const double *q, double *R, double *J);
 
 void *operator new(std::size_t size) {
   ++allocations;
@@ -183,15 +187,18 @@ void checkAgreement() {
   Eval<JacS> evalJ(m.J);
   const RotMat3 &R = evalR.evaluate();
   const Mat3xV &J = evalJ.evaluate();
-  double Rh[9], Jh[9], Rs[9], Js[9];
+  double Rh[9], Jh[9], Rs[9], Js[9], Rp[9], Jp[9];
   handWritten(angles, Rh, Jh);
   sameFormulas(angles, Rs, Js);
+  cardanSympy(angles, Rp, Jp);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       const double diffs[] = {R(i, j) - Rh[3 * i + j],
                               J(i, j) - Jh[3 * i + j],
                               Rs[3 * i + j] - Rh[3 * i + j],
                               Js[3 * i + j] - Jh[3 * i + j],
+                              Rp[3 * i + j] - Rh[3 * i + j],
+                              Jp[3 * i + j] - Jh[3 * i + j],
                               walk(m.R(i, j).get()) - Rh[3 * i + j],
                               walk(m.J(i, j).get()) - Jh[3 * i + j]};
       for (double d : diffs)
@@ -241,25 +248,17 @@ void ByteCodeOneProgram(benchmark::State &state) {
   state.counters["steps"] = static_cast<double>(eval.byteCode().size());
 }
 
-void Hand(benchmark::State &state) {
-  checkAgreement();
-  double q[3] = {angles[0], angles[1], angles[2]};
-  double R[9], J[9];
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(q);
-    handWritten(q, R, J);
-    benchmark::DoNotOptimize(R);
-    benchmark::DoNotOptimize(J);
-  }
-}
 
-void HandSameFormulas(benchmark::State &state) {
+
+
+// R and J by compiled C++ code: F is handWritten, sameFormulas or cardanSympy.
+template <void (*F)(const double *, double *, double *)> void Compiled(benchmark::State &state) {
   checkAgreement();
   double q[3] = {angles[0], angles[1], angles[2]};
   double R[9], J[9];
   for (auto _ : state) {
     benchmark::DoNotOptimize(q);
-    sameFormulas(q, R, J);
+    F(q, R, J);
     benchmark::DoNotOptimize(R);
     benchmark::DoNotOptimize(J);
   }
@@ -286,8 +285,9 @@ void TreeWalk(benchmark::State &state) {
 
 BENCHMARK(ByteCode)->Iterations(1000000);
 BENCHMARK(ByteCodeOneProgram)->Iterations(1000000);
-BENCHMARK(Hand)->Iterations(1000000);
-BENCHMARK(HandSameFormulas)->Iterations(1000000);
+BENCHMARK(Compiled<handWritten>)->Name("Hand")->Iterations(1000000);
+BENCHMARK(Compiled<sameFormulas>)->Name("HandSameFormulas")->Iterations(1000000);
+BENCHMARK(Compiled<cardanSympy>)->Name("SymPyC")->Iterations(1000000);
 BENCHMARK(TreeWalk)->Iterations(1000000);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -378,6 +379,123 @@ TEST(EvalMove, MovedStepCarriesItsFunction) {
   moved.func(moved.ret, moved.arg);
   EXPECT_EQ(moved.retValue, 42);
   EXPECT_EQ(moved.ret, &moved.retValue);
+}
+
+// ---- The run plan against the steps run one by one ------------------------------------
+
+// Runs every step of the program in order through its function object, as the steps were
+// compiled: the evaluation without any plan.
+template <class E> void runStepByStep(const E &eval) {
+  for (const AST::ByteCode &step : eval.byteCode()) step.func(step.ret, step.arg);
+}
+
+bool sameDouble(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Random expressions over x, y, z with shared sub-expressions, negations in every position,
+// sines and cosines of one argument, integer powers and function-object operations (exp,
+// atan2) reading symbols, negations and powers.
+SE randomExpression(std::vector<SE> &pool, const IV &x, const IV &y, const IV &z, int depth) {
+  auto pick = [&](int n) { return static_cast<int>(random()() % static_cast<unsigned>(n)); };
+  if (depth == 0 || pick(6) == 0) {
+    if (!pool.empty() && pick(2) == 0) return pool[pick(static_cast<int>(pool.size()))];
+    const SE leaves[] = {x, y, z, SE(2.5), SE(-1), SE(0.0), SE(3)};
+    return leaves[pick(7)];
+  }
+  auto sub = [&] { return randomExpression(pool, x, y, z, depth - 1); };
+  SE e;
+  switch (pick(13)) {
+  case 0: e = sub() + sub(); break;
+  case 1: e = sub() - sub(); break;
+  case 2: e = sub() * sub(); break;
+  case 3: e = sub() / sub(); break;
+  case 4: e = -sub(); break;
+  case 5: e = sub() + -sub(); break;
+  case 6: e = -sub() * sub(); break;
+  case 7: e = sub() / -sub(); break;
+  case 8: {
+    const SE a = sub();
+    e = sin(a) * cos(a) + cos(a);
+    break;
+  }
+  case 9: e = pow(sub(), SE(pick(2) == 0 ? 1 : 3)); break;
+  case 10: e = pow(sub(), SE(0)); break;
+  case 11: e = exp(-sub()); break;
+  default: e = atan2(pow(sub(), SE(1)), -sub()); break;
+  }
+  pool.push_back(e);
+  return e;
+}
+
+TEST(EvalPlan, GivesTheValuesOfTheStepsBitForBit) {
+  const IV x, y, z;
+  const double special[] = {0.0, -0.0, 1.5, -2.25, INFINITY, -INFINITY};
+  std::uniform_real_distribution<double> uniform(-3, 3);
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<SE> pool;
+    Vector<Var, SE> v(6);
+    for (int k = 0; k < 6; ++k)
+      for (bool made = false; !made;) {
+        try {  // folding refuses some constant operations, such as a division by 0
+          v(k) = randomExpression(pool, x, y, z, 5);
+          made = true;
+        } catch (const std::exception &) {
+        }
+      }
+    Eval<Vector<Var, SE>> eval(v);
+    for (int round = 0; round < 4; ++round) {
+      for (const IV *var : {&x, &y, &z})
+        symbolValue(*var) = random()() % 2 ? special[random()() % 6] : uniform(random());
+      const VecV &r = eval.evaluate();
+      const VecV planned = r;
+      runStepByStep(eval);
+      for (int k = 0; k < 6; ++k)
+        EXPECT_TRUE(sameDouble(planned(k), r(k)))
+            << "trial " << trial << ", element " << k << ": " << planned(k) << " planned, " << r(k) << " by steps";
+    }
+  }
+}
+
+// Powers with the exponents 2 and -1 become x·x and 1/x, correctly rounded; 0 and 1 give 1
+// and x exactly, also for NaN and negative zero.
+TEST(EvalPlan, SmallIntegerPowers) {
+  const IV x;
+  Vector<Var, SE> v(4);
+  v(0) = pow(x, SE(2));
+  v(1) = pow(x, SE(-1));
+  v(2) = pow(x, SE(0));
+  v(3) = pow(x, SE(1)) * SE(1.0);
+  Eval<Vector<Var, SE>> eval(v);
+  for (double a : {3.0, -0.1, 1e-200, -0.0, 7.25e150, std::nan("")}) {
+    symbolValue(x) = a;
+    const VecV &r = eval.evaluate();
+    EXPECT_TRUE(sameDouble(r(0), a * a)) << a;
+    EXPECT_TRUE(sameDouble(r(1), 1 / a)) << a;
+    EXPECT_TRUE(sameDouble(r(2), 1.0)) << a;
+    EXPECT_TRUE(sameDouble(r(3), a * 1.0)) << a;
+  }
+}
+
+// Folding a negation keeps the signs of zeros: (-x)·y, x + (-y) and x / (-y) at zeros.
+TEST(EvalPlan, FoldedNegationsKeepSignedZeros) {
+  const IV x, y;
+  Vector<Var, SE> v(4);
+  v(0) = -x * y;
+  v(1) = x + -y;
+  v(2) = x / -y;
+  v(3) = -x;  // also read directly: the negation stays
+  Eval<Vector<Var, SE>> eval(v);
+  for (double a : {0.0, -0.0, 2.0})
+    for (double b : {0.0, -0.0, 3.0}) {
+      symbolValue(x) = a;
+      symbolValue(y) = b;
+      const VecV &r = eval.evaluate();
+      EXPECT_TRUE(sameDouble(r(0), (-a) * b)) << a << " " << b;
+      EXPECT_TRUE(sameDouble(r(1), a + (-b))) << a << " " << b;
+      EXPECT_TRUE(sameDouble(r(2), a / (-b))) << a << " " << b;
+      EXPECT_TRUE(sameDouble(r(3), -a)) << a;
+    }
 }
 
 } // namespace
