@@ -53,6 +53,14 @@ function(jorvak_add_subdirectories)
     add_subdirectory(${_dir})
   endforeach()
 endfunction()
+if(JORVAK_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz programs link the fuzzer itself.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "JORVAK_FUZZ needs clang (libFuzzer); use the fuzz preset")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # jorvak_hide_symbols(<target>): hidden visibility for everything the target compiles.
 # What a library exports is marked with its export macro (TALVIX_EXPORT, ...,
