@@ -1,4 +1,5 @@
 #include "matrix/text_grammar.h"
+#include "testsupport/test_seed.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -176,12 +177,7 @@ TEST(ScalarGenerators, DoublesIntsAndComplex) {
 namespace {
 
 std::mt19937_64 &randomEngine() {
-  static std::mt19937_64 engine = [] {
-    const char *text = std::getenv("JORVAK_TEST_SEED");
-    const unsigned long seed = text ? std::strtoul(text, nullptr, 10) : std::random_device()();
-    std::printf("random inputs: seed %lu (set JORVAK_TEST_SEED=%lu to repeat)\n", seed, seed);
-    return std::mt19937_64(seed);
-  }();
+  static std::mt19937_64 engine(jorvak_test::testSeed());
   return engine;
 }
 
