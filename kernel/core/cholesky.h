@@ -1,0 +1,29 @@
+#ifndef JORVAK_CORE_CHOLESKY_H
+#define JORVAK_CORE_CHOLESKY_H
+
+// Cholesky factorisation and solution in place on views of the system storage: the
+// evaluation of the state derivative must not allocate, so LAPACK works directly on the
+// blocks (through their leading dimension) instead of on copies. Order 0 calls nothing.
+
+#include "kernel/export.h"
+#include "matrix/matrices.h"
+
+namespace Jorvak {
+
+// L's lower triangle becomes the lower triangle of A (the views may have different
+// leading dimensions).
+JORVAK_EXPORT void copyLowerTriangle(talvix::SymMat &L, const talvix::SymMat &A);
+
+// Every element of the stored (lower) triangle becomes 0.
+JORVAK_EXPORT void clearLowerTriangle(talvix::SymMat &A);
+
+// Replaces the lower triangle of L by its Cholesky factor. A matrix that is not positive
+// definite throws std::runtime_error "Exception in facLL: dpotrf exited with info=<info>".
+JORVAK_EXPORT void factorizeLL(talvix::SymMat &L);
+
+// Solves L·Lᵀ·x = x in place with the factor of factorizeLL (x contiguous).
+JORVAK_EXPORT void solveLL(const talvix::SymMat &L, talvix::Vec &x);
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,175 @@
+// Construction, settings, environments, the exit request and the small services of the
+// system solver.
+#include "kernel/core/dynamic_system_solver.h"
+
+#include "kernel/bodies/object.h"
+#include "kernel/core/environment.h"
+#include "kernel/core/graph.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/type_name.h"
+#include "kernel/links/link.h"
+#include "timeseries/file.h"
+
+using namespace std;
+
+namespace Jorvak {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DynamicSystemSolver)
+
+std::atomic<bool> DynamicSystemSolver::exitRequest{false};
+
+DynamicSystemSolver::DynamicSystemSolver(const string &name)
+    : Group(name), compressionLevel(H5::File::defaultCompression), chunkSize(H5::File::defaultChunkSize),
+      cacheSize(H5::File::defaultCacheSize) {
+  constructor();
+}
+
+void DynamicSystemSolver::constructor() {
+  integratorExitRequest = false;
+  setPlotFeature(plotRecursive, true);
+  setPlotFeature(glimra, true);
+  setPlotFeatureForChildren(plotRecursive, true);
+  setPlotFeatureForChildren(glimra, true);
+}
+
+// The sub-systems gathered when the tree was flattened belong to the solver; the graphs
+// are still in the container's list and go with it.
+DynamicSystemSolver::~DynamicSystemSolver() {
+  for (auto *sys : dynamicSystemList) delete sys;
+  environments.clear();
+  tabz.clear();
+}
+
+namespace {
+
+// Solver names in XML are string literals of the flat model: the quotes are dropped.
+DynamicSystemSolver::Solver solverFromXML(const xercesc::DOMElement *e) {
+  string text = Plexary::wrapElement(e)->getText<string>();
+  if (text.empty()) throw Plexary::DOMEvalException("A solver name is required.", e);
+  text = text.size() >= 2 ? text.substr(1, text.size() - 2) : string();
+  if (text == "fixedpoint") return DynamicSystemSolver::fixedpoint;
+  if (text == "GaussSeidel") return DynamicSystemSolver::GaussSeidel;
+  if (text == "direct") return DynamicSystemSolver::direct;
+  if (text == "directNonlinear") return DynamicSystemSolver::directNonlinear;
+  if (text == "rootfinding") return DynamicSystemSolver::rootfinding;
+  return DynamicSystemSolver::unknownSolver;
+}
+
+} // namespace
+
+void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
+  Group::initializeUsingXML(element);
+  auto child = [element](const char *localName) {
+    return Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % localName);
+  };
+  if (auto *e = child("environments"))
+    for (auto *env = e->getFirstElementChild(); env; env = env->getNextElementSibling())
+      addEnvironment(ObjectFactory::createAndInit<Environment>(env));
+  if (auto *e = child("smoothSolver")) smoothSolver = solverFromXML(e);
+  if (auto *e = child("constraintSolver")) contactSolver = solverFromXML(e);
+  if (auto *e = child("impactSolver")) impactSolver = solverFromXML(e);
+  if (auto *e = child("maximumNumberOfIterations")) maxIter = Plexary::wrapElement(e)->getText<int>();
+  if (auto *e = child("highNumberOfIterations")) highIter = Plexary::wrapElement(e)->getText<int>();
+  if (auto *e = child("numericalJacobian")) numJac = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child("stopIfNoConvergence")) {
+    stopIfNoConvergence = Plexary::wrapElement(e)->getText<bool>();
+    dropContactInfo = false;
+  }
+  if (auto *e = child("projectionTolerance")) tolProj = Plexary::wrapElement(e)->getText<double>();
+  if (auto *e = child("localSolverTolerance")) tolLocalSolver = Plexary::wrapElement(e)->getText<double>();
+  if (auto *e = child("dynamicSystemSolverTolerance")) tolDSS = Plexary::wrapElement(e)->getText<double>();
+  if (auto *e = child("generalizedRelativePositionTolerance"))
+    setGeneralizedRelativePositionTolerance(Plexary::wrapElement(e)->getText<double>());
+  if (auto *e = child("generalizedRelativeVelocityTolerance"))
+    setGeneralizedRelativeVelocityTolerance(Plexary::wrapElement(e)->getText<double>());
+  if (auto *e = child("generalizedRelativeAccelerationTolerance"))
+    setGeneralizedRelativeAccelerationTolerance(Plexary::wrapElement(e)->getText<double>());
+  if (auto *e = child("generalizedForceTolerance"))
+    setGeneralizedForceTolerance(Plexary::wrapElement(e)->getText<double>());
+  if (auto *e = child("generalizedImpulseTolerance"))
+    setGeneralizedImpulseTolerance(Plexary::wrapElement(e)->getText<double>());
+  if (auto *e = child("generalizedRelativePositionCorrectionValue"))
+    setGeneralizedRelativePositionCorrectionValue(Plexary::wrapElement(e)->getText<double>());
+  if (auto *e = child("generalizedRelativeVelocityCorrectionValue"))
+    setGeneralizedRelativeVelocityCorrectionValue(Plexary::wrapElement(e)->getText<double>());
+  if (auto *e = child("inverseKinetics")) inverseKinetics = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child("initialProjection")) initialProjection = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child("determineEquilibriumState"))
+    determineEquilibriumState = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child("useConstraintSolverForSmoothMotion"))
+    useConstraintSolverForSmoothMotion = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child("useConstraintSolverForPlot"))
+    useConstraintSolverForPlot = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child("compressionLevel")) compressionLevel = Plexary::wrapElement(e)->getText<int>();
+  if (auto *e = child("chunkSize")) chunkSize = Plexary::wrapElement(e)->getText<int>();
+  if (auto *e = child("cacheSize")) cacheSize = Plexary::wrapElement(e)->getText<int>();
+}
+
+// ---- Environments -----------------------------------------------------------------------
+
+void DynamicSystemSolver::addEnvironment(Environment *env) {
+  for (auto &present : environments)
+    if (typeid(*present) == typeid(*env))
+      throwError("An Environment of type " + demangledTypeName(typeid(*env)) +
+                 " already exists in this DynamicSystemSolver.");
+  environments.emplace_back(env);
+}
+
+JorvakEnvironment *DynamicSystemSolver::getJorvakEnvironment() {
+  if (!jorvakEnvironment) jorvakEnvironment = getEnvironment<JorvakEnvironment>();
+  return jorvakEnvironment;
+}
+
+// ---- Exit request --------------------------------------------------------------------------
+
+void DynamicSystemSolver::sigInterruptHandler(int) { exitRequest.store(true); }
+
+DynamicSystemSolver::SignalHandler::SignalHandler() {
+  oldSigInt = std::signal(SIGINT, &DynamicSystemSolver::sigInterruptHandler);
+  oldSigTerm = std::signal(SIGTERM, &DynamicSystemSolver::sigInterruptHandler);
+}
+
+DynamicSystemSolver::SignalHandler::~SignalHandler() {
+  std::signal(SIGINT, oldSigInt);
+  std::signal(SIGTERM, oldSigTerm);
+}
+
+void DynamicSystemSolver::checkExitRequest() {
+  if (integratorExitRequest)
+    throwError("Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!");
+  if (exitRequest.load()) {
+    msg(Info) << "Jorvak: User exit request: Ask integrator to terminate!" << endl;
+    integratorExitRequest = true;
+  }
+}
+
+// ---- Small services -------------------------------------------------------------------------
+
+namespace {
+string solverName(DynamicSystemSolver::Solver s) {
+  switch (s) {
+    case DynamicSystemSolver::fixedpoint: return "fixedpoint";
+    case DynamicSystemSolver::GaussSeidel: return "GaussSeidel";
+    case DynamicSystemSolver::direct: return "direct";
+    case DynamicSystemSolver::rootfinding: return "rootfinding";
+    case DynamicSystemSolver::directNonlinear: return "directNonlinear";
+    default: return "";
+  }
+}
+} // namespace
+
+string DynamicSystemSolver::getSolverInfo() const { return solverName(impactSolver); }
+
+void DynamicSystemSolver::addElement(Element *element) {
+  if (auto *obj = dynamic_cast<Object *>(element))
+    addObject(obj);
+  else if (auto *lnk = dynamic_cast<Link *>(element))
+    addLink(lnk);
+  else
+    throwError("(DynamicSystemSolver: addElement()): No such type of Element to add!");
+}
+
+Element *DynamicSystemSolver::getElement(const string &) { return nullptr; }
+
+} // namespace Jorvak

@@ -1,0 +1,416 @@
+#ifndef JORVAK_CORE_DYNAMIC_SYSTEM_SOLVER_H
+#define JORVAK_CORE_DYNAMIC_SYSTEM_SOLVER_H
+
+// DynamicSystemSolver: the root of every model. It runs the staged initialisation,
+// flattens the element tree, owns the storage of every system quantity (the views of the
+// tree share it), evaluates the state derivative and the stop vector lazily for the
+// integrators, writes the plot, visualisation and state files, and turns a user's
+// interrupt into an orderly stop.
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "kernel/core/group.h"
+#include "kernel/export.h"
+#include "matrix/matrices.h"
+
+namespace Jorvak {
+
+class Environment;
+class JorvakEnvironment;
+class Graph;
+
+// One row of the state table: the element, the kind of entry ('q', 'u', 'x', 'i') and
+// its number within the element's part.
+struct JORVAK_EXPORT StateTable {
+  std::string name;
+  char label{' '};
+  int number{0};
+};
+
+class JORVAK_EXPORT DynamicSystemSolver : public Group {
+ public:
+  enum Solver { fixedpoint = 0, GaussSeidel, direct, rootfinding, unknownSolver, directNonlinear };
+
+  // Installs the interrupt handler for SIGINT and SIGTERM for its lifetime and restores
+  // the dispositions in force before.
+  class JORVAK_EXPORT SignalHandler {
+   public:
+    SignalHandler();
+    ~SignalHandler();
+    SignalHandler(const SignalHandler &) = delete;
+    SignalHandler &operator=(const SignalHandler &) = delete;
+
+   private:
+    void (*oldSigInt)(int);
+    void (*oldSigTerm)(int);
+  };
+
+  explicit DynamicSystemSolver(const std::string &name = "");
+  ~DynamicSystemSolver() override;
+
+  // ---- Initialisation -------------------------------------------------------------------
+  void initialize();
+  void init(InitStage stage, const InitConfigSet &config) override;
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+
+  // ---- Settings ------------------------------------------------------------------------
+  void setSmoothSolver(Solver s) { smoothSolver = s; }
+  void setConstraintSolver(Solver s) { contactSolver = s; }
+  void setImpactSolver(Solver s) { impactSolver = s; }
+  Solver getSmoothSolver() const { return smoothSolver; }
+  Solver getConstraintSolver() const { return contactSolver; }
+  Solver getImpactSolver() const { return impactSolver; }
+  void setMaximumNumberOfIterations(int iter) { maxIter = iter; }
+  int getMaxIter() const { return maxIter; }
+  void setHighNumberOfIterations(int iter) { highIter = iter; }
+  int getHighIter() const { return highIter; }
+  void setMaximumDampingSteps(int steps) { maxDampingSteps = steps; }
+  void setNumericalJacobian(bool numJac_) { numJac = numJac_; }
+  void setUseOldla(bool flag) { useOldla = flag; }
+  void setTermination(bool term_) { term = term_; }
+  int getIterC() const { return iterc; }
+  int getIterI() const { return iteri; }
+  void setStopIfNoConvergence(bool flag, bool dropInfo = false) {
+    stopIfNoConvergence = flag;
+    dropContactInfo = dropInfo;
+  }
+  bool getStopIfNoConvergence() const { return stopIfNoConvergence; }
+  void setCheckGSize(bool flag) { checkGSize = flag; }
+  void setLimitGSize(int limit) {
+    limitGSize = limit;
+    checkGSize = false;
+  }
+  void setDecreaseLevels(const talvix::VecInt &levels) { decreaseLevels = levels; }
+  void setCheckTermLevels(const talvix::VecInt &levels) { checkTermLevels = levels; }
+  void setProjectionTolerance(double tol) { tolProj = tol; }
+  void setLocalSolverTolerance(double tol) { tolLocalSolver = tol; }
+  double getLocalSolverTolerance() const { return tolLocalSolver; }
+  void setDynamicSystemSolverTolerance(double tol) { tolDSS = tol; }
+  double getDynamicSystemSolverTolerance() const { return tolDSS; }
+  void setInverseKinetics(bool flag) { inverseKinetics = flag; }
+  bool getInverseKinetics() const { return inverseKinetics; }
+  void setInitialProjection(bool flag) { initialProjection = flag; }
+  bool getInitialProjection() const { return initialProjection; }
+  void setDetermineEquilibriumState(bool flag) { determineEquilibriumState = flag; }
+  bool getDetermineEquilibriumState() const { return determineEquilibriumState; }
+  void setUseConstraintSolverForSmoothMotion(bool flag) { useConstraintSolverForSmoothMotion = flag; }
+  bool getUseConstraintSolverForSmoothMotion() const { return useConstraintSolverForSmoothMotion; }
+  void setUseConstraintSolverForPlot(bool flag) { useConstraintSolverForPlot = flag; }
+  bool getUseConstraintSolverForPlot() const { return useConstraintSolverForPlot; }
+  void setCompressionLevel(int level) { compressionLevel = level; }
+  void setChunkSize(int size) { chunkSize = size; }
+  void setCacheSize(int size) { cacheSize = size; }
+  void setTruncateSimulationFiles(bool flag) { truncateSimulationFiles = flag; }
+
+  void setTime(double t_) { t = t_; }
+  const double &getTime() const { return t; }
+  void setStepSize(double dt_) { dt = dt_; }
+  double getStepSize() const { return dt; }
+  int getzSize() const { return zSize; }
+  void setRootID(int id) { rootID = id; }
+  int getRootID() const { return rootID; }
+  bool getIntegratorExitRequest() const { return integratorExitRequest; }
+  const std::vector<StateTable> &getStateTable() const { return tabz; }
+
+  // ---- State ------------------------------------------------------------------------------
+  const talvix::Vec &getState() const { return z; }
+  talvix::Vec &getState() { return z; }
+  void setState(const talvix::Vec &zParent_) { z = zParent_; }
+  void setzd(const talvix::Vec &zd_) { zd = zd_; }
+  const talvix::Vec &getzd() const { return zd; }
+  // Direct writes into parts of the state derivative and the constraint forces.
+  void setqd(const talvix::Vec &qd_) { qd = qd_; }
+  void setud(const talvix::Vec &ud_) { ud = ud_; }
+  void setxd(const talvix::Vec &xd_) { xd = xd_; }
+  void setla(const talvix::Vec &la_) { la = la_; }
+  // Copies the given values into the current internal state.
+  void setInternalState(const talvix::Vec &is);
+  const talvix::Vec &getInternalState() const { return curis; }
+  // The storage of the system quantities.
+  talvix::Vec &getzParent() { return zParent; }
+  talvix::Vec &getlaParent() { return laParent; }
+  talvix::Vec &getgParent() { return gParent; }
+  talvix::Vec &getgdParent() { return gdParent; }
+  talvix::Mat &getWParent(int j = 0) { return WParent[j]; }
+  const talvix::SymMat &getMParent() const { return MParent; }
+  const talvix::SymMat &getLLMParent() const { return LLMParent; }
+  const talvix::Mat &getTParent() const { return TParent; }
+
+  // ---- Binding -----------------------------------------------------------------------------
+  // z is bound to the first zSize entries of the given vector (integrators may pass more).
+  void updatezRef(talvix::Vec &ext);
+  void updatezdRef(talvix::Vec &ext);
+  void updategRef(talvix::Vec &ref) override;
+  void updategdRef(talvix::Vec &ref) override;
+  void updatewbRef(talvix::Vec &ref) override;
+  void updateWRef(talvix::Mat &ref, int j = 0) override;
+  void updateVRef(talvix::Mat &ref, int j = 0) override;
+
+  // ---- Evaluation ----------------------------------------------------------------------------
+  const talvix::Vec &evalzd() {
+    if (updzd) {
+      useSmoothSolver = !useConstraintSolverForSmoothMotion;
+      updatezd();
+    }
+    return zd;
+  }
+  const talvix::Vec &evalsv() {
+    if (updsv) {
+      useSmoothSolver = false;
+      updateStopVector();
+    }
+    return sv;
+  }
+  const talvix::Vec &evalz0();
+  const talvix::Vec &evaldq() {
+    if (upddq) updatedq();
+    return dq;
+  }
+  const talvix::Vec &evaldu() {
+    if (upddu) updatedu();
+    return du;
+  }
+  const talvix::Vec &evaldx() {
+    if (upddx) updatedx();
+    return dx;
+  }
+  const talvix::Vec &evalla() {
+    if (updla) updatela();
+    return la;
+  }
+  const talvix::Vec &evalLa() {
+    if (updLa) updateLa();
+    return La;
+  }
+  const talvix::SqrMat &evalG() {
+    if (updG) updateG();
+    return G;
+  }
+  const talvix::SparseMat &evalGs() {
+    if (updG) updateG();
+    return Gs;
+  }
+  const talvix::Vec &evalbc() {
+    if (updbc) updatebc();
+    return bc;
+  }
+  const talvix::Vec &evalbi() {
+    if (updbi) updatebi();
+    return bi;
+  }
+
+  bool getUpdateT() const { return updT; }
+  bool getUpdateh(int j = 0) const { return updh[j]; }
+  bool getUpdater(int j = 0) const { return updr[j]; }
+  bool getUpdateJrla(int j = 0) const { return updJrla[j]; }
+  bool getUpdaterdt() const { return updrdt; }
+  bool getUpdateM() const { return updM; }
+  bool getUpdateLLM() const { return updLLM; }
+  bool getUpdateW(int j = 0) const { return updW[j]; }
+  bool getUpdateV(int j = 0) const { return updV[j]; }
+  bool getUpdatewb() const { return updwb; }
+  bool getUpdateg() const { return updg; }
+  bool getUpdategd() const { return updgd; }
+  bool getUpdateG() const { return updG; }
+  bool getUpdatebc() const { return updbc; }
+  bool getUpdatebi() const { return updbi; }
+  bool getUpdatesv() const { return updsv; }
+  bool getUpdatezd() const { return updzd; }
+  bool getUpdatela() const { return updla; }
+  bool getUpdateLa() const { return updLa; }
+  bool getUpdatedq() const { return upddq; }
+  bool getUpdatedu() const { return upddu; }
+  bool getUpdatedx() const { return upddx; }
+  void setUpdatela(bool flag) { updla = flag; }
+  void setUpdateLa(bool flag) { updLa = flag; }
+  void setUpdateG(bool flag) { updG = flag; }
+  void setUpdatebi(bool flag) { updbi = flag; }
+  void setUpdatebc(bool flag) { updbc = flag; }
+  void setUpdatezd(bool flag) { updzd = flag; }
+  void setUpdateW(bool flag, int j = 0) { updW[j] = flag; }
+
+  void resetUpToDate() override;
+  void updateT() override;
+  void updateh(int j = 0) override;
+  void updateM() override;
+  void updateLLM() override;
+  void updatedq() override;
+  void updatedu() override;
+  void updatedx() override;
+  void updatezd() override;
+  void updatewb() override;
+  void updateW(int j = 0) override;
+  void updateV(int j = 0) override;
+  void updater(int j = 0) override;
+  void updateJrla(int j = 0) override;
+  void updateg() override;
+  void updategd() override;
+  void updateStopVector() override;
+  virtual void updaterdt();
+  virtual void updatebc();
+  virtual void updatebi();
+  virtual void updatela();
+  virtual void updateLa();
+  virtual void updateG();
+  virtual void updatelaInverseKinetics();
+
+  // ---- Constraint and impact solution --------------------------------------------------
+  void solveConstraintsFixpointSingle() override;
+  void solveImpactsFixpointSingle() override;
+  void solveConstraintsGaussSeidel() override;
+  void solveImpactsGaussSeidel() override;
+  void solveConstraintsRootFinding() override;
+  void solveImpactsRootFinding() override;
+  void checkConstraintsForTermination() override;
+  void checkImpactsForTermination() override;
+  int solveConstraintsLinearEquations();
+  int solveImpactsLinearEquations();
+  void decreaserFactors();
+  void savela();
+  void initla();
+  void saveLa();
+  void initLa();
+  const talvix::SqrMat &getG() const { return G; }
+  const talvix::SparseMat &getGs() const { return Gs; }
+  const talvix::Vec &getbc() const { return bc; }
+  const talvix::Vec &getbi() const { return bi; }
+  const talvix::SqrMat &getJprox() const { return Jprox; }
+
+  // Event handling and projections: the constraint problem of set-valued links.
+  virtual void shift();
+  void projectGeneralizedPositions(int mode, bool fullUpdate = false);
+  void projectGeneralizedVelocities(int mode);
+
+  // ---- Simulation step ----------------------------------------------------------------------
+  void updateInternalState();
+  void plot() override;
+  void computeInitialCondition();
+
+  // ---- State files --------------------------------------------------------------------------
+  void writez(const std::string &fileName, bool formatH5 = true);
+  void readz0(const std::string &fileName);
+  void writeStateTable(const std::string &fileName);
+  using DynamicSystem::readz0;
+  using DynamicSystem::writez;
+
+  // ---- Environments ----------------------------------------------------------------------------
+  void addEnvironment(Environment *env);
+  template <class T> T *getEnvironment() {
+    for (auto &env : environments)
+      if (typeid(*env) == typeid(T)) return static_cast<T *>(env.get());
+    T *env = new T;
+    addEnvironment(env);
+    return env;
+  }
+  JorvakEnvironment *getJorvakEnvironment();
+
+  // ---- Exit request and small services -----------------------------------------------------
+  static void sigInterruptHandler(int);
+  void checkExitRequest();
+  std::string getSolverInfo() const;
+  void addElement(Element *element);
+  Element *getElement(const std::string &name);
+
+  static std::atomic<bool> exitRequest;
+
+ protected:
+  typedef int (DynamicSystemSolver::*SolveFunction)();
+  SolveFunction solveSmooth_{nullptr}, solveConstraints_{nullptr}, solveImpacts_{nullptr};
+  int callSolveConstraintsFixpointSingle();
+  int callSolveConstraintsGaussSeidel();
+  int callSolveConstraintsRootFinding();
+  int callSolveImpactsFixpointSingle();
+  int callSolveImpactsGaussSeidel();
+  int callSolveImpactsRootFinding();
+  int solveConstraintsNonlinearEquations();
+  int solveImpactsNonlinearEquations();
+
+  double t{0}, dt{0};
+  int zSize{0};
+  talvix::Vec z, zd;
+
+  // Storage of every system quantity; the views of the tree share it.
+  talvix::SymMat MParent, LLMParent;
+  talvix::Mat TParent;
+  talvix::Mat WParent[2], VParent[2], JrlaParent[2];
+  talvix::Vec wbParent, laParent, LaParent, rFactorParent, resParent;
+  talvix::Vec curisParent, nextisParent;
+  talvix::Vec gParent, gdParent;
+  talvix::Vec zParent, zdParent;
+  talvix::Vec dqParent, duParent, dxParent;
+  talvix::Vec hParent[2], rParent[2], rdtParent;
+  talvix::Vec svParent;
+  talvix::VecInt jsvParent, LinkStatusParent, LinkStatusRegParent;
+  talvix::Mat WInverseKineticsParent, bInverseKineticsParent;
+  talvix::Vec laInverseKineticsParent;
+  talvix::Vec corrParent;
+
+  talvix::SqrMat G;
+  talvix::SparseMat Gs;
+  talvix::SqrMat Jprox;
+  talvix::Vec bc, bi;
+
+  Solver smoothSolver{direct};
+  Solver contactSolver{fixedpoint};
+  Solver impactSolver{fixedpoint};
+  int maxIter{10000};
+  int highIter{1000};
+  int maxDampingSteps{3};
+  int iterc{0}, iteri{0};
+  bool stopIfNoConvergence{false};
+  bool dropContactInfo{false};
+  bool useOldla{true};
+  bool numJac{false};
+  talvix::VecInt decreaseLevels, checkTermLevels;
+  bool checkGSize{true};
+  int limitGSize{500};
+  double tolProj{1e-12};
+  double tolLocalSolver{1e-10};
+  double tolDSS{1e-9};
+  double sparseFillRatio{1.0};
+  bool term{false};
+  bool inverseKinetics{false};
+  bool initialProjection{true};
+  bool determineEquilibriumState{false};
+  bool useConstraintSolverForSmoothMotion{false};
+  bool useConstraintSolverForPlot{false};
+  bool useSmoothSolver{false};
+  int rootID{0};
+
+  // Out-of-date flags of the cached system quantities.
+  bool updT{true}, updh[2]{true, true}, updr[2]{true, true}, updJrla[2]{true, true}, updrdt{true};
+  bool updM{true}, updLLM{true}, updW[2]{true, true}, updV[2]{true, true}, updwb{true};
+  bool updg{true}, updgd{true}, updG{true}, updbc{true}, updbi{true}, updsv{true}, updzd{true};
+  bool updla{true}, updLa{true}, upddq{true}, upddu{true}, upddx{true};
+
+  std::vector<StateTable> tabz;
+  int compressionLevel, chunkSize, cacheSize;
+  bool integratorExitRequest{false};
+  bool truncateSimulationFiles{true};
+  std::vector<DynamicSystem *> dynamicSystemList;
+  std::vector<std::unique_ptr<Environment>> environments;
+  JorvakEnvironment *jorvakEnvironment{nullptr};
+  bool firstPlot{true};
+
+ private:
+  void constructor();
+  void initPlottingStage(const InitConfigSet &config);
+  void initLastStage(const InitConfigSet &config);
+  void flattenTree();
+  void bindStorage();
+  void chooseSolvers();
+  // Collects the connected component of entry i of the dependency lists into graph.
+  void addToGraph(Graph *graph, std::vector<std::vector<int>> &adjacency, std::vector<bool> &visited, int i,
+                  const std::vector<Element *> &elementList);
+  // Raises the error of an operation that needs the solution of constraint forces.
+  [[noreturn]] void constraintProblemNotAvailable(const std::string &operation) const;
+};
+
+} // namespace Jorvak
+
+#endif

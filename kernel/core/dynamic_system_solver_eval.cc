@@ -1,0 +1,300 @@
+// The system solver's storage of all system quantities, the binding of the tree's views,
+// the lazy evaluation cycle, the plot step, the initial condition and the state files.
+#include <fstream>
+#include <iomanip>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/views.h"
+#include "timeseries/file.h"
+#include "visualisation/group.h"
+
+using namespace talvix;
+using namespace std;
+
+namespace Jorvak {
+
+// ---- Storage and binding -----------------------------------------------------------------
+
+void DynamicSystemSolver::bindStorage() {
+  MParent.resize(uSize[0], INIT, 0.);
+  TParent.resize(qSize, uSize[0], INIT, 0.);
+  LLMParent.resize(uSize[0], INIT, 0.);
+  for (int j = 0; j < 2; ++j) {
+    WParent[j].resize(uSize[j], laSize, INIT, 0.);
+    VParent[j].resize(uSize[j], laSize, INIT, 0.);
+    JrlaParent[j].resize(uSize[j], laSize, INIT, 0.);
+    hParent[j].resize(uSize[j], INIT, 0.);
+    rParent[j].resize(uSize[j], INIT, 0.);
+  }
+  wbParent.resize(laSize, INIT, 0.);
+  laParent.resize(laSize, INIT, 0.);
+  LaParent.resize(laSize, INIT, 0.);
+  rFactorParent.resize(laSize, INIT, 0.);
+  const bool rootFinding = smoothSolver == rootfinding || contactSolver == rootfinding || impactSolver == rootfinding;
+  if (rootFinding) resParent.resize(laSize, INIT, 0.);
+  curisParent.resize(isSize, INIT, 0.);
+  nextisParent.resize(isSize, INIT, 0.);
+  gParent.resize(gSize, INIT, 0.);
+  gdParent.resize(gdSize, INIT, 0.);
+  zParent.resize(zSize, INIT, 0.);
+  zdParent.resize(zSize, INIT, 0.);
+  dqParent.resize(qSize, INIT, 0.);
+  duParent.resize(uSize[0], INIT, 0.);
+  dxParent.resize(xSize, INIT, 0.);
+  rdtParent.resize(uSize[0], INIT, 0.);
+  svParent.resize(svSize, INIT, 0.);
+  jsvParent.resize(svSize, INIT, 0);
+  LinkStatusParent.resize(LinkStatusSize, INIT, 0);
+  LinkStatusRegParent.resize(LinkStatusRegSize, INIT, 0);
+  WInverseKineticsParent.resize(hSize[1], laInverseKineticsSize, INIT, 0.);
+  bInverseKineticsParent.resize(bInverseKineticsSize, laInverseKineticsSize, INIT, 0.);
+  laInverseKineticsParent.resize(laInverseKineticsSize, INIT, 0.);
+  corrParent.resize(gdSize, INIT, 0.);
+
+  updateMRef(MParent);
+  updateTRef(TParent);
+  updateLLMRef(LLMParent);
+  updatesvRef(svParent);
+  updatejsvRef(jsvParent);
+  updateLinkStatusRef(LinkStatusParent);
+  updateLinkStatusRegRef(LinkStatusRegParent);
+  updatezRef(zParent);
+  updatezdRef(zdParent);
+  updatedxRef(dxParent);
+  updatedqRef(dqParent);
+  updateduRef(duParent);
+  updatelaRef(laParent);
+  updateLaRef(LaParent);
+  updateInternalStateRef(curisParent, nextisParent);
+  updategRef(gParent);
+  updategdRef(gdParent);
+  updatehRef(hParent[0], 0);
+  updaterRef(rParent[0], 0);
+  updateJrlaRef(JrlaParent[0], 0);
+  updaterdtRef(rdtParent);
+  updatehRef(hParent[1], 1);
+  updaterRef(rParent[1], 1);
+  updateJrlaRef(JrlaParent[1], 1);
+  updateWRef(WParent[0], 0);
+  updateWRef(WParent[1], 1);
+  updateVRef(VParent[0], 0);
+  updateVRef(VParent[1], 1);
+  updatewbRef(wbParent);
+  updatelaInverseKineticsRef(laInverseKineticsParent);
+  updateWInverseKineticsRef(WInverseKineticsParent);
+  updatebInverseKineticsRef(bInverseKineticsParent);
+  if (rootFinding) updateresRef(resParent);
+  updaterFactorRef(rFactorParent);
+}
+
+void DynamicSystemSolver::updatezRef(Vec &ext) {
+  bindView(z, ext, 0, zSize);
+  bindView(q, z, 0, qSize);
+  bindView(u, z, qSize, uSize[0]);
+  bindView(x, z, qSize + uSize[0], xSize);
+  updateqRef(q);
+  updateuRef(u);
+  updatexRef(x);
+}
+
+void DynamicSystemSolver::updatezdRef(Vec &ext) {
+  bindView(zd, ext, 0, zSize);
+  bindView(qd, zd, 0, qSize);
+  bindView(ud, zd, qSize, uSize[0]);
+  bindView(xd, zd, qSize + uSize[0], xSize);
+  updateqdRef(qd);
+  updateudRef(ud);
+  updatexdRef(xd);
+  updateudallRef(ud);
+}
+
+void DynamicSystemSolver::updategRef(Vec &ref) {
+  DynamicSystem::updategRef(ref);
+  updg = true;
+}
+void DynamicSystemSolver::updategdRef(Vec &ref) {
+  DynamicSystem::updategdRef(ref);
+  updgd = true;
+}
+void DynamicSystemSolver::updatewbRef(Vec &ref) {
+  DynamicSystem::updatewbRef(ref);
+  updwb = true;
+}
+void DynamicSystemSolver::updateWRef(Mat &ref, int j) {
+  DynamicSystem::updateWRef(ref, j);
+  updW[j] = true;
+}
+void DynamicSystemSolver::updateVRef(Mat &ref, int j) {
+  DynamicSystem::updateVRef(ref, j);
+  updV[j] = true;
+}
+
+// ---- Evaluation -------------------------------------------------------------------------------
+
+const Vec &DynamicSystemSolver::evalz0() {
+  initz();
+  return z;
+}
+
+void DynamicSystemSolver::resetUpToDate() {
+  updT = updrdt = updM = updLLM = updwb = updg = updgd = updG = updbc = updbi = updsv = updzd = true;
+  updla = updLa = upddq = upddu = upddx = true;
+  for (int j = 0; j < 2; ++j) updh[j] = updr[j] = updJrla[j] = updW[j] = updV[j] = true;
+  DynamicSystem::resetUpToDate();
+}
+
+void DynamicSystemSolver::updateT() {
+  DynamicSystem::updateT();
+  updT = false;
+}
+
+// The force vector is evaluated at most once per state; each evaluation is the point at
+// which a user's interrupt takes effect.
+void DynamicSystemSolver::updateh(int j) {
+  h[j].init(0);
+  DynamicSystem::updateh(j);
+  updh[j] = false;
+  checkExitRequest();
+}
+
+void DynamicSystemSolver::updateM() {
+  DynamicSystem::updateM();
+  updM = false;
+}
+
+void DynamicSystemSolver::updateLLM() {
+  DynamicSystem::updateLLM();
+  updLLM = false;
+}
+
+void DynamicSystemSolver::updatezd() {
+  DynamicSystem::updatezd();
+  updzd = false;
+}
+
+void DynamicSystemSolver::updatedq() {
+  DynamicSystem::updatedq();
+  upddq = false;
+}
+
+void DynamicSystemSolver::updatedu() {
+  DynamicSystem::updatedu();
+  upddu = false;
+}
+
+void DynamicSystemSolver::updatedx() {
+  DynamicSystem::updatedx();
+  upddx = false;
+}
+
+void DynamicSystemSolver::updateg() {
+  DynamicSystem::updateg();
+  updg = false;
+}
+
+void DynamicSystemSolver::updategd() {
+  DynamicSystem::updategd();
+  updgd = false;
+}
+
+void DynamicSystemSolver::updatewb() {
+  wb.init(0);
+  DynamicSystem::updatewb();
+  updwb = false;
+}
+
+void DynamicSystemSolver::updateStopVector() {
+  DynamicSystem::updateStopVector();
+  updsv = false;
+}
+
+void DynamicSystemSolver::updateInternalState() {
+  aboutToUpdateInternalState();
+  for (int i = 0; i < isSize; ++i) curis.e(i) = nextis.e(i);
+}
+
+void DynamicSystemSolver::setInternalState(const Vec &is) {
+  for (int i = 0; i < isSize; ++i) curis.e(i) = is(i);
+}
+
+void DynamicSystemSolver::plot() {
+  useSmoothSolver = !useConstraintSolverForPlot;
+  if (inverseKinetics) updatelaInverseKinetics();
+  DynamicSystem::plot();
+  if (firstPlot) {
+    firstPlot = false;
+    if (hdf5File) hdf5File->enableSWMR();
+    if (glimraGrp) glimraGrp->enableSWMR();
+  }
+  if (hdf5File) hdf5File->flushIfRequested();
+  if (glimraGrp) glimraGrp->flushIfRequested();
+}
+
+void DynamicSystemSolver::computeInitialCondition() {
+  resetUpToDate();
+  checkActive(1);
+  checkActive(2);
+  calclaSize(3);
+  calcrFactorSize(3);
+  auto rebind = [this]() {
+    updateWRef(WParent[0], 0);
+    updateVRef(VParent[0], 0);
+    updatelaRef(laParent);
+    updatewbRef(wbParent);
+    updaterFactorRef(rFactorParent);
+  };
+  rebind();
+  updateJrlaRef(JrlaParent[0], 0);
+  if (laSize) {
+    checkActive(4);
+    if (initialProjection) {
+      projectGeneralizedPositions(2, true);
+      projectGeneralizedVelocities(2);
+    }
+  }
+  checkActive(5);
+  calclaSize(3);
+  calcrFactorSize(3);
+  rebind();
+  updateWRef(WParent[1], 1);
+  updateVRef(VParent[1], 1);
+  updateJrlaRef(JrlaParent[0], 0);
+  updateJrlaRef(JrlaParent[1], 1);
+  if (determineEquilibriumState) constraintProblemNotAvailable("DynamicSystemSolver::computeInitialCondition");
+}
+
+// ---- State files ---------------------------------------------------------------------------
+
+void DynamicSystemSolver::writez(const string &fileName, bool formatH5) {
+  if (formatH5) {
+    H5::File file(fileName, H5::File::write);
+    DynamicSystem::writez(&file);
+    return;
+  }
+  ofstream out(fileName);
+  if (!out) throwError("(DynamicSystemSolver::writez): cannot open the state vector file '" + fileName + "'.");
+  out << scientific << setprecision(16);
+  for (int i = 0; i < zSize; ++i) out << z.e(i) << '\n';
+  for (int i = 0; i < isSize; ++i) out << curis.e(i) << '\n';
+  out.close();
+  if (!out) throwError("(DynamicSystemSolver::writez): cannot write the state vector file '" + fileName + "'.");
+}
+
+void DynamicSystemSolver::readz0(const string &fileName) {
+  H5::File file(fileName, H5::File::read);
+  DynamicSystem::readz0(&file);
+}
+
+void DynamicSystemSolver::writeStateTable(const string &fileName) {
+  if (tabz.empty() && zSize + isSize > 0) {
+    tabz.resize(zSize + isSize);
+    updateStateTable(tabz, qSize, uSize[0], xSize);
+  }
+  ofstream out(fileName);
+  if (!out) throwError("(DynamicSystemSolver::writeStateTable): cannot open the state table file '" + fileName + "'.");
+  for (const StateTable &row : tabz) out << row.name << ' ' << row.label << ' ' << row.number << endl;
+  out.close();
+  if (!out) throwError("(DynamicSystemSolver::writeStateTable): cannot write the state table file '" + fileName + "'.");
+}
+
+} // namespace Jorvak

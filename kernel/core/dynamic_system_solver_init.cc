@@ -1,0 +1,346 @@
+// The staged initialisation of the system solver: the solver pointer in every element,
+// the check of the solver choice, the plot and visualisation files, and in the last stage
+// the flattening of the tree, the dependency graphs, the sizes, the storage and the
+// choice of the solver operations.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "kernel/bodies/frame.h"
+#include "kernel/bodies/object.h"
+#include "kernel/constraints/constraint.h"
+#include "kernel/contours/contour.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/environment.h"
+#include "kernel/core/graph.h"
+#include "kernel/core/modelling_interface.h"
+#include "kernel/links/link.h"
+#include "kernel/observers/observer.h"
+#include "timeseries/file.h"
+#include "visualisation/group.h"
+#include "visualisation/object_factory.h"
+
+using namespace std;
+
+namespace Jorvak {
+
+namespace {
+
+const char *stageName(int stage) {
+  switch (stage) {
+    case Element::resolveStringRef: return "resolveStringRef";
+    case Element::preInit: return "preInit";
+    case Element::plotting: return "plotting";
+    case Element::unknownStage: return "unknownStage";
+    default: return "";
+  }
+}
+
+string solverText(DynamicSystemSolver::Solver s) {
+  switch (s) {
+    case DynamicSystemSolver::fixedpoint: return "fixedpoint";
+    case DynamicSystemSolver::GaussSeidel: return "GaussSeidel";
+    case DynamicSystemSolver::direct: return "direct";
+    case DynamicSystemSolver::rootfinding: return "rootfinding";
+    case DynamicSystemSolver::directNonlinear: return "directNonlinear";
+    default: return "";
+  }
+}
+
+// A name that becomes part of a file name must stay a plain name in the run directory.
+bool isPlainFileName(const string &name) {
+  if (name == "." || name == "..") return false;
+  return none_of(name.begin(), name.end(), [](unsigned char c) { return c == '/' || c == '\\' || iscntrl(c); });
+}
+
+// Restores the HDF5 series defaults for new series when it leaves its scope.
+class SeriesDefaultsGuard {
+ public:
+  SeriesDefaultsGuard(int compression, int chunk, int cache)
+      : oldCompression(H5::File::defaultCompression), oldChunk(H5::File::defaultChunkSize),
+        oldCache(H5::File::defaultCacheSize) {
+    H5::File::defaultCompression = compression;
+    H5::File::defaultChunkSize = chunk;
+    H5::File::defaultCacheSize = cache;
+  }
+  ~SeriesDefaultsGuard() {
+    H5::File::defaultCompression = oldCompression;
+    H5::File::defaultChunkSize = oldChunk;
+    H5::File::defaultCacheSize = oldCache;
+  }
+  SeriesDefaultsGuard(const SeriesDefaultsGuard &) = delete;
+  SeriesDefaultsGuard &operator=(const SeriesDefaultsGuard &) = delete;
+
+ private:
+  int oldCompression, oldChunk, oldCache;
+};
+
+} // namespace
+
+void DynamicSystemSolver::initialize() {
+  for (int stage = resolveStringRef; stage <= unknownStage; ++stage) {
+    msg(Info) << "Initializing stage " << stage << "/" << unknownStage << " \"" << stageName(stage) << "\" "
+              << endl;
+    init(static_cast<InitStage>(stage), InitConfigSet());
+    msg(Info) << "Done initializing stage " << stage << "/" << unknownStage << endl;
+  }
+}
+
+void DynamicSystemSolver::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == resolveStringRef) {
+    setDynamicSystemSolver(this);
+    Group::init(stage, config);
+  } else if (stage == preInit) {
+    if (contactSolver == unknownSolver) throwError("(DynamicSystemSolver::init): constraint solver unknown");
+    if (impactSolver == unknownSolver) throwError("(DynamicSystemSolver::init): impact solver unknown");
+    if (inverseKinetics) setUpInverseKinetics();
+    Group::init(stage, config);
+  } else if (stage == plotting) {
+    initPlottingStage(config);
+  } else if (stage == unknownStage) {
+    initLastStage(config);
+  } else
+    Group::init(stage, config);
+}
+
+void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
+  firstPlot = true;
+
+  // The plot file is named after the chain of names from the outermost parent down.
+  string fileName = "jvkh5";
+  for (const Element *e = this; e; e = e->getParent()) {
+    if (!isPlainFileName(e->getName()))
+      throwError("The name '" + e->getName() + "' of " + e->getPath() +
+                 " cannot name a file in the run directory: no '/', '\\', control characters, '.' or '..'.");
+    fileName = e->getName() + "." + fileName;
+  }
+
+  SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize);
+  if (getPlotFeature(plotRecursive)) hdf5File = make_shared<H5::File>(fileName, H5::File::write);
+
+  Group::init(plotting, config);
+
+  if (getPlotFeature(glimra) && glimraGrp) {
+    auto objects = getJorvakEnvironment()->getGlimraObjects();
+    if (!objects.empty()) {
+      auto envGroup = Glimra::ObjectFactory::create<Glimra::Group>();
+      envGroup->setName("environments");
+      glimraGrp->addObject(envGroup);
+      for (auto &object : objects) {
+        object->setEnvironment(true);
+        envGroup->addObject(object);
+      }
+    }
+    glimraGrp->write(true, truncateSimulationFiles);
+  }
+}
+
+// Depth-first collection of one connected component of the dependency relation, in the
+// order of a recursion over the ascending entries of each adjacency list, with an
+// explicit stack (a long chain must not exhaust the call stack).
+void DynamicSystemSolver::addToGraph(Graph *graph, vector<vector<int>> &adjacency, vector<bool> &visited, int i,
+                                     const vector<Element *> &elementList) {
+  vector<pair<int, size_t>> stack;  // entry and the position of its next neighbour
+  auto visit = [&](int k) {
+    if (auto *obj = dynamic_cast<Object *>(elementList[k])) {
+      obj->setName("Object_graph_" + to_string(k));
+      graph->addObject(obj->computeLevel(), obj);
+    }
+    visited[k] = true;
+    stack.emplace_back(k, 0);
+  };
+  visit(i);
+  while (!stack.empty()) {
+    auto &[k, next] = stack.back();
+    const vector<int> &neighbours = adjacency[k];
+    while (next < neighbours.size() && visited[neighbours[next]]) ++next;
+    if (next == neighbours.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const int j = neighbours[next++];
+    visit(j);  // may reallocate the stack: k and next are not used after this
+  }
+}
+
+void DynamicSystemSolver::flattenTree() {
+  vector<Object *> objList;
+  vector<Frame *> frmList;
+  vector<Contour *> cntList;
+  vector<Link *> lnkList;
+  vector<Constraint *> crtList;
+  vector<ModellingInterface *> mdlList;
+  vector<Link *> iklnkList;
+  vector<Observer *> obsrvList;
+
+  buildListOfObjects(objList);
+  buildListOfFrames(frmList);
+  buildListOfContours(cntList);
+  buildListOfLinks(lnkList);
+  buildListOfConstraints(crtList);
+  buildListOfModels(mdlList);
+  while (!mdlList.empty()) mdlList[0]->processModellList(mdlList, objList, lnkList);
+  buildListOfInverseKineticsLinks(iklnkList);
+  buildListOfObservers(obsrvList);
+  buildListOfDynamicSystems(dynamicSystemList);
+  clearElementLists();
+
+  // New names are made of the kind and a number only: plain HDF5 and file names.
+  for (size_t i = 0; i < frmList.size(); ++i) {
+    frmList[i]->setName("Frame_" + to_string(i));
+    addFrame(frmList[i]);
+  }
+  for (size_t i = 0; i < cntList.size(); ++i) {
+    cntList[i]->setName("Contour_" + to_string(i));
+    addContour(cntList[i]);
+  }
+  for (size_t i = 0; i < lnkList.size(); ++i) {
+    lnkList[i]->setName("Link_" + to_string(i));
+    addLink(lnkList[i]);
+  }
+  for (size_t i = 0; i < crtList.size(); ++i) {
+    crtList[i]->setName("Constraint_" + to_string(i));
+    addConstraint(crtList[i]);
+  }
+  for (size_t i = 0; i < iklnkList.size(); ++i) {
+    iklnkList[i]->setName("InverseKinetic_" + to_string(i));
+    addInverseKineticsLink(iklnkList[i]);
+  }
+  for (size_t i = 0; i < obsrvList.size(); ++i) {
+    obsrvList[i]->setName("Observer_" + to_string(i));
+    addObserver(obsrvList[i]);
+  }
+
+  // Dependencies among objects and constraints, kept as adjacency lists in both
+  // directions (ascending, without repeats).
+  vector<Element *> eleList(objList.begin(), objList.end());
+  eleList.insert(eleList.end(), crtList.begin(), crtList.end());
+  const int n = static_cast<int>(eleList.size());
+  vector<vector<int>> adjacency(n);
+  for (int i = 0; i < n; ++i)
+    for (Element *d : eleList[i]->getDependencies()) {
+      auto it = find(eleList.begin(), eleList.end(), d);
+      if (it == eleList.end()) continue;
+      const int k = static_cast<int>(it - eleList.begin());
+      adjacency[i].push_back(k);
+      adjacency[k].push_back(i);
+    }
+  for (auto &list : adjacency) {
+    sort(list.begin(), list.end());
+    list.erase(unique(list.begin(), list.end()), list.end());
+  }
+
+  vector<Graph *> graphs;
+  vector<bool> visited(n, false);
+  for (int i = 0; i < n; ++i) {
+    if (!adjacency[i].empty()) {
+      if (!visited[i]) {
+        auto *graph = new Graph("InvisibleGraph_" + to_string(graphs.size()));
+        graphs.push_back(graph);
+        addToGraph(graph, adjacency, visited, i, eleList);
+      }
+    } else if (auto *obj = dynamic_cast<Object *>(eleList[i])) {
+      obj->setName("Object_absolute_" + to_string(i));
+      addObject(obj);
+    }
+  }
+  for (auto *graph : graphs) addGroup(graph);
+}
+
+void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
+  flattenTree();
+
+  calcqSize();
+  setqInd(0);
+  for (int j = 0; j < 2; ++j) {
+    calcuSize(j);
+    setuInd(0, j);
+    sethSize(uSize[j], j);
+    sethInd(0, j);
+  }
+  calcsvSize();
+  setUpLinks();
+  calcxSize();
+  setxInd(0);
+  zSize = qSize + uSize[0] + xSize;
+  calclaInverseKineticsSize();
+  calcbInverseKineticsSize();
+  calcisSize();
+  calclaSize(0);
+  calcgSize(0);
+  calcgdSize(0);
+  calcrFactorSize(0);
+  setsvInd(0);
+  calcLinkStatusSize();
+  calcLinkStatusRegSize();
+
+  msg(Info) << "qSize = " << qSize << endl;
+  msg(Info) << "uSize = " << uSize[0] << endl;
+  msg(Info) << "xSize = " << xSize << endl;
+  msg(Info) << "hSize = " << hSize[0] << endl;
+  msg(Info) << "isSize = " << isSize << endl;
+  msg(Info) << "gSize = " << gSize << endl;
+  msg(Info) << "gdSize = " << gdSize << endl;
+  msg(Info) << "laSize = " << laSize << endl;
+  msg(Info) << "svSize = " << svSize << endl;
+  msg(Info) << "uSize[1] = " << uSize[1] << endl;
+  msg(Info) << "hSize[1] = " << hSize[1] << endl;
+  msg(Info) << "LinkStatusSize = " << LinkStatusSize << endl;
+  msg(Info) << "LinkStatusRegSize = " << LinkStatusRegSize << endl;
+
+  setDynamicSystemSolver(this);
+  bindStorage();
+
+  chooseSolvers();
+
+  Group::init(unknownStage, config);
+  setUpObjectsWithNonConstantMassMatrix();
+}
+
+void DynamicSystemSolver::chooseSolvers() {
+  auto constraintOperation = [](Solver s) -> SolveFunction {
+    switch (s) {
+      case fixedpoint: return &DynamicSystemSolver::callSolveConstraintsFixpointSingle;
+      case GaussSeidel: return &DynamicSystemSolver::callSolveConstraintsGaussSeidel;
+      case direct: return &DynamicSystemSolver::solveConstraintsLinearEquations;
+      case rootfinding: return &DynamicSystemSolver::callSolveConstraintsRootFinding;
+      case directNonlinear: return &DynamicSystemSolver::solveConstraintsNonlinearEquations;
+      default: return nullptr;
+    }
+  };
+
+  if (msgAct(Debug))
+    msg(Debug) << "  use smooth solver '" << solverText(smoothSolver) << "' for smooth situations" << endl;
+  solveSmooth_ = constraintOperation(smoothSolver);
+  if (!solveSmooth_) throwError("(DynamicSystemSolver::init()): Unknown smooth solver");
+
+  if (msgAct(Debug))
+    msg(Debug) << "  use contact solver '" << solverText(contactSolver) << "' for contact situations" << endl;
+  solveConstraints_ = constraintOperation(contactSolver);
+  if (contactSolver == direct)
+    msg(Info) << "The selected contact solver 'direct' is only valid for bilateral constrained systems!" << endl;
+  else if (contactSolver == directNonlinear)
+    msg(Info) << "The selected contact solver 'directNonlinear' is only valid for bilateral constrained systems!"
+              << endl;
+  if (!solveConstraints_) throwError("(DynamicSystemSolver::init()): Unknown contact solver");
+
+  if (msgAct(Debug))
+    msg(Debug) << "  use impact solver '" << solverText(impactSolver) << "' for impact situations" << endl;
+  switch (impactSolver) {
+    case fixedpoint: solveImpacts_ = &DynamicSystemSolver::callSolveImpactsFixpointSingle; break;
+    case GaussSeidel: solveImpacts_ = &DynamicSystemSolver::callSolveImpactsGaussSeidel; break;
+    case direct:
+      solveImpacts_ = &DynamicSystemSolver::solveImpactsLinearEquations;
+      msg(Info) << "The selected impact solver 'direct' is only valid for bilateral constrained systems!" << endl;
+      break;
+    case rootfinding: solveImpacts_ = &DynamicSystemSolver::callSolveImpactsRootFinding; break;
+    case directNonlinear:
+      solveImpacts_ = &DynamicSystemSolver::solveImpactsNonlinearEquations;
+      msg(Info) << "The selected impact solver 'directNonlinear' is only valid for bilateral constrained systems!"
+                << endl;
+      break;
+    default: throwError("(DynamicSystemSolver::init()): Unknown impact solver");
+  }
+}
+
+} // namespace Jorvak

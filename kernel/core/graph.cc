@@ -1,0 +1,130 @@
+#include "kernel/core/graph.h"
+
+#include "kernel/bodies/object.h"
+#include "kernel/core/cholesky.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+Graph::Graph(const std::string &name) : DynamicSystem(name) {}
+
+Graph::~Graph() = default;
+
+void Graph::addObject(int level, Object *object_) {
+  DynamicSystem::addObject(object_);
+  while (static_cast<int>(obj.size()) <= level) obj.emplace_back();
+  obj[level].push_back(object_);
+}
+
+// ---- Sizes and indices: level order ----------------------------------------------------
+
+void Graph::calcqSize() {
+  qSize = 0;
+  for (auto &level : obj)
+    for (auto *o : level) {
+      o->calcqSize();
+      qSize += o->getqSize();
+    }
+}
+
+void Graph::setqInd(int qInd_) {
+  qInd = qInd_;
+  int running = qInd_;
+  for (auto &level : obj)
+    for (auto *o : level) {
+      o->setqInd(running);
+      running += o->getqSize();
+    }
+}
+
+void Graph::calcuSize(int j) { j == 0 ? calcuSize0() : calcuSize1(); }
+void Graph::setuInd(int uInd_, int j) { j == 0 ? setuInd0(uInd_) : setuInd1(uInd_); }
+void Graph::sethSize(int hSize_, int j) { j == 0 ? sethSize0(hSize_) : sethSize1(hSize_); }
+void Graph::sethInd(int hInd_, int j) { j == 0 ? sethInd0(hInd_) : sethInd1(hInd_); }
+
+void Graph::calcuSize0() {
+  uSize[0] = 0;
+  for (auto &level : obj)
+    for (auto *o : level) {
+      o->calcuSize(0);
+      uSize[0] += o->getuSize(0);
+    }
+}
+
+void Graph::calcuSize1() { DynamicSystem::calcuSize(1); }
+
+void Graph::setuInd0(int uInd_) {
+  uInd[0] = uInd_;
+  int running = uInd_;
+  for (auto &level : obj)
+    for (auto *o : level) {
+      o->setuInd(running, 0);
+      running += o->getuSize(0);
+    }
+}
+
+void Graph::setuInd1(int uInd_) { DynamicSystem::setuInd(uInd_, 1); }
+
+// Each object's block reaches from the graph's first row to the end of its own velocities.
+void Graph::sethSize0(int hSize_) {
+  hSize[0] = hSize_;
+  int s = 0;
+  for (auto &level : obj)
+    for (auto *o : level) {
+      s += o->getuSize(0);
+      o->sethSize(s, 0);
+    }
+}
+
+void Graph::sethSize1(int hSize_) { DynamicSystem::sethSize(hSize_, 1); }
+
+void Graph::sethInd0(int hInd_) {
+  hInd[0] = hInd_;
+  for (auto *o : object) o->sethInd(hInd_, 0);
+}
+
+void Graph::sethInd1(int hInd_) { DynamicSystem::sethInd(hInd_, 1); }
+
+// ---- Evaluation ---------------------------------------------------------------------------
+
+void Graph::updateT() {
+  for (auto *o : object) o->updateT();
+}
+
+void Graph::updateh(int j) {
+  for (auto *o : object) o->updateh(j);
+}
+
+// The whole block is cleared; every object adds its part, constant or not.
+void Graph::updateM() {
+  clearLowerTriangle(M);
+  for (auto *o : object) o->updateM();
+}
+
+void Graph::updateLLM() {
+  copyLowerTriangle(LLM, evalM());
+  factorizeLL(LLM);
+}
+
+void Graph::updatedq() {
+  for (auto *o : object) o->updatedq();
+}
+
+void Graph::updatezd() {
+  for (auto *o : object) o->updateqd();
+  const Vec &hh = evalh(0);
+  const Vec &rr = evalr(0);
+  for (int i = 0; i < uSize[0]; ++i) ud.e(i) = hh.e(i) + rr.e(i);
+  solveLL(evalLLM(), ud);
+}
+
+void Graph::updatedu() {
+  const double dt = getStepSize();
+  const Vec &hh = evalh(0);
+  const Vec &rrdt = evalrdt();
+  for (int i = 0; i < uSize[0]; ++i) du.e(i) = hh.e(i) * dt + rrdt.e(i);
+  solveLL(evalLLM(), du);
+}
+
+} // namespace Jorvak

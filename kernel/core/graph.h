@@ -1,0 +1,55 @@
+#ifndef JORVAK_CORE_GRAPH_H
+#define JORVAK_CORE_GRAPH_H
+
+// Graph: the container of the objects of one dependency tree. For the equations of
+// motion it treats the mass matrix of the whole tree as one block: each object's part of
+// h and M starts at the graph's first row, the graph clears the block, lets every object
+// add its contribution, factorises it once and solves for all accelerations together.
+
+#include <string>
+#include <vector>
+
+#include "kernel/core/dynamic_system.h"
+#include "kernel/export.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT Graph : public DynamicSystem {
+ public:
+  explicit Graph(const std::string &name);
+  ~Graph() override;
+
+  void updateT() override;
+  void updateh(int j = 0) override;
+  void updateM() override;
+  void updateLLM() override;
+  void updatedq() override;
+  void updatedu() override;
+  void updatezd() override;
+  void sethSize(int hSize_, int j = 0) override;
+  void calcqSize() override;
+  void calcuSize(int j = 0) override;
+  void setqInd(int qInd_) override;
+  void setuInd(int uInd_, int j = 0) override;
+  void sethInd(int hInd_, int j = 0) override;
+
+  // Adds the object to the container and to the list of its dependency level.
+  void addObject(int level, Object *object_);
+  const std::vector<std::vector<Object *>> &getObjectsByLevel() const { return obj; }
+
+  void calcuSize0();
+  void calcuSize1();
+  void sethSize0(int hSize_);
+  void sethSize1(int hSize_);
+  void setuInd0(int uInd_);
+  void setuInd1(int uInd_);
+  void sethInd0(int hInd_);
+  void sethInd1(int hInd_);
+
+ protected:
+  std::vector<std::vector<Object *>> obj;  // objects by level, not owned
+};
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,501 @@
+// The system solver: the four stages, the flattened tree and its graphs, the sizes,
+// evaluation and plotting of test systems built in code, the state files, the exit
+// request and the solver base.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "kernel/bodies/frame.h"
+#include "kernel/constraints/constraint.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/environment.h"
+#include "kernel/core/graph.h"
+#include "kernel/core/jorvak_error.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/solver.h"
+#include "testsupport/kernel_test_objects.h"
+#include "timeseries/file.h"
+#include "timeseries/group.h"
+#include "core_test_util.h"
+
+using namespace Jorvak;
+using jorvak_test::ChainLink;
+using jorvak_test::FallingPoint;
+using jorvak_test::SizedObject;
+
+namespace {
+
+std::string readFile(const std::string &name) {
+  std::ifstream in(name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+
+
+class SystemSolverTest : public KernelCoreTest::TempDirTest {
+ protected:
+  // A system of the given name with gravity (0, -9.81, 0) and nothing plotted or drawn.
+  std::unique_ptr<DynamicSystemSolver> makeSystem(const std::string &name = "TS", bool files = false) {
+    auto sys = std::make_unique<DynamicSystemSolver>(name);
+    talvix::Vec3 g;
+    g(1) = -9.81;
+    sys->getJorvakEnvironment()->setAccelerationOfGravity(g);
+    if (!files) {
+      sys->setPlotFeature(plotRecursive, false);
+      sys->setPlotFeature(glimra, false);
+    }
+    return sys;
+  }
+};
+
+TEST_F(SystemSolverTest, StagesAndSizesAreReported) {
+  auto sys = makeSystem();
+  sys->addObject(new FallingPoint("P"));
+  auto out = std::make_shared<std::ostringstream>();
+  auto act = std::make_shared<bool>(true);
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Info, act, out);
+  sys->adoptMessageStreams(nullptr);
+  sys->initialize();
+  const std::string text = out->str();
+  EXPECT_EQ(text.find("Initializing stage 0/3 \"resolveStringRef\" \n"), 0u) << text;
+  for (const char *line : {"Initializing stage 1/3 \"preInit\" \n", "Initializing stage 2/3 \"plotting\" \n",
+                           "Initializing stage 3/3 \"unknownStage\" \n", "Done initializing stage 3/3\n",
+                           "qSize = 3\n", "uSize = 3\n", "xSize = 0\n", "hSize = 3\n", "laSize = 0\n",
+                           "uSize[1] = 3\n", "LinkStatusRegSize = 0\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+// Three objects: the second depends on the first, the third on nothing.
+TEST_F(SystemSolverTest, DependentObjectsFormGraphs) {
+  auto sys = makeSystem();
+  auto *a = new SizedObject("A", 1, 1), *b = new SizedObject("B", 1, 1), *c = new SizedObject("C", 1, 1);
+  b->addDependency(a);
+  sys->addObject(a);
+  sys->addObject(b);
+  sys->addObject(c);
+  sys->initialize();
+  ASSERT_EQ(sys->getDynamicSystems().size(), 1u);
+  auto *g = dynamic_cast<Graph *>(sys->getDynamicSystems()[0]);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->getName(), "InvisibleGraph_0");
+  ASSERT_EQ(g->getObjectsByLevel().size(), 2u);
+  EXPECT_EQ(g->getObjectsByLevel()[0][0], a);
+  EXPECT_EQ(g->getObjectsByLevel()[1][0], b);
+  EXPECT_EQ(a->getName(), "Object_graph_0");
+  EXPECT_EQ(b->getName(), "Object_graph_1");
+  EXPECT_EQ(c->getName(), "Object_absolute_2");
+  ASSERT_EQ(sys->getObjects().size(), 1u);
+  EXPECT_EQ(b->getPath(), "/Object[B]");
+}
+
+// Listed in reverse (the first depends on the second): one graph, numbered in level order,
+// and the state table follows the levels.
+TEST_F(SystemSolverTest, ReverseListedDependencyFormsOneGraphInLevelOrder) {
+  auto sys = makeSystem();
+  auto *second = new FallingPoint("second"), *first = new FallingPoint("first");
+  second->addDependency(first);
+  sys->addObject(second);
+  sys->addObject(first);
+  sys->initialize();
+  ASSERT_EQ(sys->getDynamicSystems().size(), 1u);
+  EXPECT_EQ(first->getqInd(), 0);
+  EXPECT_EQ(second->getqInd(), 3);
+  sys->writeStateTable("statetable.asc");
+  std::string expected;
+  for (const char *name : {"/Object[first]", "/Object[second]"})
+    for (int k = 0; k < 3; ++k) expected += std::string(name) + " q " + std::to_string(k) + "\n";
+  for (const char *name : {"/Object[first]", "/Object[second]"})
+    for (int k = 0; k < 3; ++k) expected += std::string(name) + " u " + std::to_string(k) + "\n";
+  EXPECT_EQ(readFile("statetable.asc"), expected);
+  sys->writeStateTable("again.asc");
+  EXPECT_EQ(readFile("again.asc"), expected);
+}
+
+// A constraint joining two objects puts both in one graph; it keeps its own place.
+TEST_F(SystemSolverTest, ConstraintJoinsItsObjectsInOneGraph) {
+  auto sys = makeSystem();
+  auto *a = new SizedObject("A", 1, 1), *b = new SizedObject("B", 1, 1);
+  auto *con = new Constraint("C");
+  con->addDependency(a);
+  con->addDependency(b);
+  sys->addObject(a);
+  sys->addObject(b);
+  sys->addConstraint(con);
+  sys->initialize();
+  ASSERT_EQ(sys->getDynamicSystems().size(), 1u);
+  EXPECT_EQ(sys->getDynamicSystems()[0]->getObjects().size(), 2u);
+  EXPECT_EQ(con->getName(), "Constraint_0");
+  EXPECT_EQ(sys->getConstraints()[0], con);
+}
+
+// A long chain is collected without deep recursion, in one graph.
+TEST_F(SystemSolverTest, LongChainFormsOneGraph) {
+  auto sys = makeSystem();
+  ChainLink *prev = nullptr;
+  for (int i = 0; i < 2000; ++i) {
+    auto *l = new ChainLink("L" + std::to_string(i), prev);
+    sys->addObject(l);
+    prev = l;
+  }
+  sys->initialize();
+  ASSERT_EQ(sys->getDynamicSystems().size(), 1u);
+  EXPECT_EQ(sys->getDynamicSystems()[0]->getObjects().size(), 2000u);
+  EXPECT_EQ(sys->getuSize(0), 2000);
+}
+
+TEST_F(SystemSolverTest, DefaultMassMatrixFactor) {
+  // An object with the mass matrix [[4, 2], [2, 5]] gets the factor [[2, 0], [1, 2]].
+  class TwoByTwo : public SizedObject {
+   public:
+    TwoByTwo() : SizedObject("M", 2, 2) {}
+    void updateM() override {
+      M.ej(0, 0) += 4;
+      M.ej(1, 0) += 2;
+      M.ej(1, 1) += 5;
+    }
+  };
+  auto sys = makeSystem();
+  auto *o = new TwoByTwo;
+  sys->addObject(o);
+  sys->initialize();
+  sys->resetUpToDate();
+  o->updateLLM();
+  const talvix::SymMat &L = o->getLLM();
+  EXPECT_DOUBLE_EQ(L(0, 0), 2);
+  EXPECT_DOUBLE_EQ(L(1, 0), 1);
+  EXPECT_DOUBLE_EQ(L(1, 1), 2);
+}
+
+// Free fall from q0 with u0 under g = (0, -9.81, 0): a plain RK4 loop over evalzd, alone
+// and as the second object of a graph.
+TEST_F(SystemSolverTest, FreeFallByRungeKutta) {
+  for (bool inGraph : {false, true}) {
+    auto sys = makeSystem();
+    auto *p = new FallingPoint("P");
+    p->setq0(talvix::Vec({1.0, 2.0, 3.0}));
+    p->setu0(talvix::Vec({0.5, 4.0, -1.0}));
+    sys->addObject(p);
+    if (inGraph) {
+      auto *base = new FallingPoint("base", 3.0);
+      p->addDependency(base);
+      sys->addObject(base);
+    }
+    sys->initialize();
+    talvix::Vec z = sys->evalz0();
+    const int n = sys->getzSize();
+    const double h = 0.01;
+    std::vector<double> z0(z.begin(), z.end()), k[4];
+    auto f = [&](const std::vector<double> &state, double t, std::vector<double> &out) {
+      for (int i = 0; i < n; ++i) sys->getState()(i) = state[i];
+      sys->setTime(t);
+      sys->resetUpToDate();
+      const talvix::Vec &zd = sys->evalzd();
+      out.assign(zd.begin(), zd.end());
+    };
+    std::vector<double> y = z0, tmp(n);
+    double t = 0;
+    for (int step = 0; step < 100; ++step) {
+      f(y, t, k[0]);
+      for (int i = 0; i < n; ++i) tmp[i] = y[i] + h / 2 * k[0][i];
+      f(tmp, t + h / 2, k[1]);
+      for (int i = 0; i < n; ++i) tmp[i] = y[i] + h / 2 * k[1][i];
+      f(tmp, t + h / 2, k[2]);
+      for (int i = 0; i < n; ++i) tmp[i] = y[i] + h * k[2][i];
+      f(tmp, t + h, k[3]);
+      for (int i = 0; i < n; ++i) y[i] += h / 6 * (k[0][i] + 2 * k[1][i] + 2 * k[2][i] + k[3][i]);
+      t += h;
+    }
+    const int q = p->getqInd();
+    const double q0[3] = {1, 2, 3}, u0[3] = {0.5, 4, -1}, g[3] = {0, -9.81, 0};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(y[q + i], q0[i] + u0[i] * t + 0.5 * g[i] * t * t, 1e-12) << "in graph " << inGraph;
+  }
+}
+
+TEST_F(SystemSolverTest, ForceVectorIsEvaluatedOncePerState) {
+  auto sys = makeSystem();
+  auto *p = new FallingPoint("P");
+  sys->addObject(p);
+  sys->initialize();
+  sys->evalz0();
+  sys->resetUpToDate();
+  sys->evalzd();
+  sys->evalzd();
+  EXPECT_EQ(p->hEvaluations, 1);
+  sys->resetUpToDate();
+  sys->evalzd();
+  EXPECT_EQ(p->hEvaluations, 2);
+}
+
+TEST_F(SystemSolverTest, StateVectorFile) {
+  auto sys = makeSystem();
+  auto *p = new FallingPoint("P");
+  p->setq0(talvix::Vec({1.0, -0.5, 0.0}));
+  sys->addObject(p);
+  sys->initialize();
+  sys->evalz0();
+  sys->writez("statevector.asc", false);
+  EXPECT_EQ(readFile("statevector.asc"),
+            "1.0000000000000000e+00\n-5.0000000000000000e-01\n0.0000000000000000e+00\n"
+            "0.0000000000000000e+00\n0.0000000000000000e+00\n0.0000000000000000e+00\n");
+}
+
+TEST_F(SystemSolverTest, EmptySystemWritesEmptyStateFiles) {
+  auto sys = makeSystem();
+  sys->initialize();
+  sys->writez("statevector.asc", false);
+  sys->writeStateTable("statetable.asc");
+  EXPECT_EQ(readFile("statevector.asc"), "");
+  EXPECT_EQ(readFile("statetable.asc"), "");
+}
+
+TEST_F(SystemSolverTest, UnwritableStateFilesAreReported) {
+  auto sys = makeSystem();
+  sys->initialize();
+  const std::string bad = "no-such-directory/state.asc";
+  for (auto write : {std::function<void()>([&] { sys->writez(bad, false); }),
+                     std::function<void()>([&] { sys->writeStateTable(bad); })}) {
+    try {
+      write();
+      ADD_FAILURE() << "no error";
+    } catch (const JorvakError &e) {
+      EXPECT_NE(e.getErrorMessage().find(bad), std::string::npos) << e.getErrorMessage();
+    }
+  }
+}
+
+TEST_F(SystemSolverTest, HDF5StateFileRoundTrip) {
+  auto sys = makeSystem();
+  auto *p = new FallingPoint("P");
+  p->setq0(talvix::Vec({1.0, 2.0, 3.0}));
+  sys->addObject(p);
+  sys->initialize();
+  sys->evalz0();
+  sys->writez("z.h5");
+  p->setq0(talvix::Vec({0.0, 0.0, 0.0}));
+  sys->readz0("z.h5");
+  sys->evalz0();
+  EXPECT_EQ(sys->getState()(2), 3.0);
+}
+
+// Names become the plot and visualisation file names: a name that would leave the run
+// directory is refused.
+TEST_F(SystemSolverTest, SystemNameMustBeAPlainFileName) {
+  for (const char *name : {"../evil", "a/b", "..", "bad\\name", "tab\tname"}) {
+    auto sys = makeSystem(name, true);
+    try {
+      sys->initialize();
+      ADD_FAILURE() << name;
+    } catch (const JorvakError &e) {
+      EXPECT_NE(e.getErrorMessage().find("cannot name a file"), std::string::npos) << e.getErrorMessage();
+    }
+  }
+  EXPECT_FALSE(KernelCoreTest::bfs::exists(dir.parent_path() / "evil.jvkh5"));
+}
+
+// A sub-system that plots under a parent that does not has no place for its groups.
+TEST_F(SystemSolverTest, PlottingSubsystemUnderSilentParent) {
+  auto sys = makeSystem("TS", true);
+  sys->setPlotFeature(plotRecursive, false);
+  sys->setPlotFeature(glimra, false);
+  sys->setPlotFeatureForChildren(plotRecursive, false);
+  sys->setPlotFeatureForChildren(glimra, false);
+  auto *sub = new DynamicSystem("G");
+  sub->setPlotFeature(plotRecursive, true);
+  sub->setPlotFeature(glimra, true);
+  sub->setPlotFeatureForChildren(plotRecursive, true);
+  auto *p = new FallingPoint("P");
+  sub->addObject(p);
+  sys->addGroup(sub);
+  EXPECT_NO_THROW(sys->initialize());
+  EXPECT_EQ(sub->getPlotGroup(), nullptr);
+  EXPECT_EQ(sub->getGlimraGrp(), nullptr);
+}
+
+TEST_F(SystemSolverTest, SolverSettings) {
+  auto sys = makeSystem();
+  EXPECT_EQ(sys->getSolverInfo(), "fixedpoint");
+  EXPECT_EQ(sys->getSmoothSolver(), DynamicSystemSolver::direct);
+  sys->setLimitGSize(10);
+  sys->setConstraintSolver(DynamicSystemSolver::unknownSolver);
+  try {
+    sys->initialize();
+    ADD_FAILURE();
+  } catch (const JorvakError &e) {
+    EXPECT_EQ(e.getErrorMessage(), "(DynamicSystemSolver::init): constraint solver unknown");
+    EXPECT_EQ(e.getPath(), "/");
+  }
+}
+
+TEST_F(SystemSolverTest, ConstraintSolverNameFromXML) {
+  struct Case {
+    const char *name;
+    DynamicSystemSolver::Solver solver;
+  };
+  for (const Case &c : {Case{"GaussSeidel", DynamicSystemSolver::GaussSeidel},
+                        Case{"rootfinding", DynamicSystemSolver::rootfinding},
+                        Case{"Gauss", DynamicSystemSolver::unknownSolver}}) {
+    auto *e = parse(std::string("<j:DynamicSystemSolver @J@ name=\"S\">\n"
+                                "<j:frames/><j:contours/><j:groups/><j:objects/><j:links/><j:constraints/>"
+                                "<j:observers/>\n<j:constraintSolver>\"") +
+                    c.name + "\"</j:constraintSolver>\n</j:DynamicSystemSolver>");
+    std::unique_ptr<DynamicSystemSolver> sys(ObjectFactory::createAndInit<DynamicSystemSolver>(e));
+    EXPECT_EQ(sys->getConstraintSolver(), c.solver) << c.name;
+  }
+  // The unknown name is refused at the first stage that checks it, located at the system.
+  auto *e = parse("<j:DynamicSystemSolver @J@ name=\"S\">\n"
+                  "<j:frames/><j:contours/><j:groups/><j:objects/><j:links/><j:constraints/><j:observers/>\n"
+                  "<j:constraintSolver>\"Gauss\"</j:constraintSolver>\n</j:DynamicSystemSolver>",
+                  "gauss.xml");
+  std::unique_ptr<DynamicSystemSolver> sys(ObjectFactory::createAndInit<DynamicSystemSolver>(e));
+  sys->setPlotFeature(plotRecursive, false);
+  sys->setPlotFeature(glimra, false);
+  try {
+    sys->initialize();
+    ADD_FAILURE();
+  } catch (const JorvakError &err) {
+    const std::string what = err.what();
+    EXPECT_NE(what.find("gauss.xml:1:"), std::string::npos) << what;
+    EXPECT_NE(what.find("(DynamicSystemSolver::init): constraint solver unknown"), std::string::npos) << what;
+  }
+}
+
+TEST_F(SystemSolverTest, AddElementTakesObjectsAndLinksOnly) {
+  auto sys = makeSystem();
+  auto frame = std::make_unique<Frame>("F");
+  try {
+    sys->addElement(frame.get());
+    ADD_FAILURE();
+  } catch (const JorvakError &e) {
+    EXPECT_EQ(e.getErrorMessage(), "(DynamicSystemSolver: addElement()): No such type of Element to add!");
+  }
+  auto *p = new FallingPoint("P");
+  sys->addElement(p);
+  EXPECT_EQ(sys->getObject("P"), p);
+  EXPECT_EQ(sys->getElement("P"), nullptr);
+}
+
+TEST_F(SystemSolverTest, SecondEnvironmentOfAClassIsRefused) {
+  auto sys = makeSystem();
+  auto second = std::make_unique<JorvakEnvironment>();
+  try {
+    sys->addEnvironment(second.get());
+    second.release();
+    ADD_FAILURE();
+  } catch (const JorvakError &e) {
+    EXPECT_EQ(e.getErrorMessage(),
+              "An Environment of type Jorvak::JorvakEnvironment already exists in this DynamicSystemSolver.");
+  }
+  EXPECT_EQ(sys->getJorvakEnvironment(), sys->getJorvakEnvironment());
+}
+
+// The plot file read with h5py: the Descriptions, the seven groups of every container and
+// the "data" series with its column labels, time first.
+TEST_F(SystemSolverTest, PlotFileLayout) {
+  {
+    auto sys = makeSystem("TS", true);
+    auto *sub = new Group("G");
+    sub->addObject(new FallingPoint("P"));
+    sys->addGroup(sub);
+    sys->initialize();
+    sys->evalz0();
+    for (double t : {0.0, 0.5}) {
+      sys->setTime(t);
+      sys->resetUpToDate();
+      sys->plot();
+    }
+  }
+  std::ofstream("check.py") << R"py(
+import h5py, sys
+f = h5py.File("TS.jvkh5", "r")
+kinds = ["frames", "contours", "groups", "objects", "links", "constraints", "observers"]
+assert sorted(f.keys()) == sorted(kinds), list(f.keys())
+assert f.attrs["Description"] == b"Object of class: Jorvak::DynamicSystemSolver" or \
+       f.attrs["Description"] == "Object of class: Jorvak::DynamicSystemSolver", f.attrs["Description"]
+g = f["groups/G"]
+assert sorted(g.keys()) == sorted(kinds), list(g.keys())
+p = g["objects/P"]
+desc = p.attrs["Description"]
+desc = desc.decode() if isinstance(desc, bytes) else desc
+assert desc == "Object of class: jorvak_test::FallingPoint", desc
+d = p["data"]
+labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+assert labels == ["time", "generalized position (0)", "generalized position (1)", "generalized position (2)"], labels
+assert d.shape == (2, 4), d.shape
+assert d[1, 0] == 0.5
+)py";
+  EXPECT_EQ(std::system("/usr/bin/python3 check.py"), 0);
+}
+
+// One interrupt: one request to the integrator, then the error at the next force
+// evaluation; the plot file stays readable and the dispositions come back. Runs in a
+// child process: the request is never cleared within a process.
+TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
+  auto child = [this]() {
+    auto old = std::signal(SIGINT, SIG_DFL);
+    auto sys = makeSystem("TS", true);
+    sys->addObject(new FallingPoint("P"));
+    auto out = std::make_shared<std::ostringstream>();
+    talvix::Atom::setCurrentMessageStream(talvix::Atom::Info, std::make_shared<bool>(true), out);
+    sys->adoptMessageStreams(nullptr);
+    sys->initialize();
+    sys->evalz0();
+    std::string terminated;
+    {
+      DynamicSystemSolver::SignalHandler handler;
+      sys->resetUpToDate();
+      sys->evalzd();
+      sys->plot();
+      std::raise(SIGINT);
+      sys->resetUpToDate();
+      sys->evalzd();
+      if (!sys->getIntegratorExitRequest()) std::_Exit(2);
+      sys->resetUpToDate();
+      try {
+        sys->evalzd();
+      } catch (const JorvakError &e) {
+        terminated = e.getErrorMessage();
+      }
+    }
+    if (std::signal(SIGINT, old) != SIG_DFL) std::_Exit(3);
+    const std::string text = out->str();
+    const std::string line = "Jorvak: User exit request: Ask integrator to terminate!\n";
+    const size_t first = text.find(line);
+    if (first == std::string::npos || text.find(line, first + 1) != std::string::npos) std::_Exit(4);
+    if (terminated != "Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!")
+      std::_Exit(5);
+    sys.reset();
+    H5::File file("TS.jvkh5", H5::File::read);
+    file.openChildObject<H5::Group>("objects");
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SystemSolverTest, SolverBase) {
+  class NullSolver : public Jorvak::Solver {
+   public:
+    void execute() override {}
+    const talvix::Vec &getInitialState() const override { return z0; }
+    talvix::Vec z0;
+  };
+  NullSolver solver;
+  try {
+    solver.throwError("failed");
+    ADD_FAILURE();
+  } catch (const JorvakError &e) {
+    EXPECT_STREQ(e.what(), "failed");
+  }
+  auto sys = makeSystem();
+  sys->initialize();
+  solver.setSystem(sys.get());
+  EXPECT_NO_THROW(solver.postprocessing());
+}
+
+} // namespace

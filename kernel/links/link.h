@@ -1,0 +1,207 @@
+#ifndef JORVAK_LINKS_LINK_H
+#define JORVAK_LINKS_LINK_H
+
+// Link: an element that couples objects through forces. Single-valued links add their
+// forces to h; set-valued links take part in the constraint problem through la, W and V.
+// The sizes, indices and views of all link quantities are assigned by the container.
+
+#include <string>
+
+#include "kernel/core/element.h"
+#include "kernel/export.h"
+#include "matrix/matrices.h"
+
+namespace H5 {
+class GroupBase;
+}
+
+namespace Jorvak {
+
+class JORVAK_EXPORT Link : public Element {
+ public:
+  explicit Link(const std::string &name);
+  ~Link() override;
+  // The plot group goes into the container's group of this kind.
+  void createPlotGroup() override;
+
+  // Classification.
+  virtual bool isSetValued() const { return false; }
+  virtual bool isSingleValued() const { return false; }
+  virtual bool isActive() const = 0;
+  virtual bool gActiveChanged() = 0;
+  virtual bool detectImpact() { return false; }
+
+  // Sizes (selector: the constraint level the link interprets) and indices.
+  virtual void calcxSize() { xSize = 0; }
+  virtual void calclaSize(int j) { (void)j; laSize = 0; }
+  virtual void calcisSize() { isSize = 0; }
+  virtual void calcgSize(int j) { (void)j; gSize = 0; }
+  virtual void calcgdSize(int j) { (void)j; gdSize = 0; }
+  virtual void calcrFactorSize(int j) { (void)j; rFactorSize = 0; }
+  virtual void calcbSize() { bSize = 0; }
+  virtual void calcsvSize() { svSize = 0; }
+  virtual void calcLinkStatusSize() { LinkStatusSize = 0; }
+  virtual void calcLinkStatusRegSize() { LinkStatusRegSize = 0; }
+  virtual void calccorrSize(int j) { (void)j; corrSize = 0; }
+  virtual void setxInd(int ind) { xInd = ind; }
+  virtual void setbInd(int ind) { bInd = ind; }
+  virtual void setisInd(int ind) { isInd = ind; }
+  virtual void setgdInd(int ind) { gdInd = ind; }
+  virtual void setrFactorInd(int ind) { rFactorInd = ind; }
+  virtual void setcorrInd(int ind) { corrInd = ind; }
+  virtual void setsvInd(int ind) { svInd = ind; }
+  virtual void setLinkStatusInd(int ind) { LinkStatusInd = ind; }
+  virtual void setLinkStatusRegInd(int ind) { LinkStatusRegInd = ind; }
+  virtual void setlaInd(int ind) {
+    laInd = ind;
+    Ila = talvix::RangeV(ind, ind + laSize - 1);
+  }
+  virtual void setgInd(int ind) {
+    gInd = ind;
+    Ig = talvix::RangeV(ind, ind + gSize - 1);
+  }
+  int getxSize() const { return xSize; }
+  int getxInd() const { return xInd; }
+  int getlaSize() const { return laSize; }
+  int getlaInd() const { return laInd; }
+  int getisSize() const { return isSize; }
+  int getisInd() const { return isInd; }
+  int getgSize() const { return gSize; }
+  int getgInd() const { return gInd; }
+  int getgdSize() const { return gdSize; }
+  int getgdInd() const { return gdInd; }
+  int getrFactorSize() const { return rFactorSize; }
+  int getbSize() const { return bSize; }
+  int getsvSize() const { return svSize; }
+  int getsvInd() const { return svInd; }
+  int getLinkStatusSize() const { return LinkStatusSize; }
+  int getLinkStatusRegSize() const { return LinkStatusRegSize; }
+  int getcorrSize() const { return corrSize; }
+  const talvix::RangeV &getlaIndex() const { return Ila; }
+  const talvix::RangeV &getgIndex() const { return Ig; }
+
+  // View binding.
+  virtual void updatexRef(talvix::Vec &ref);
+  virtual void updatexdRef(talvix::Vec &ref);
+  virtual void updatedxRef(talvix::Vec &ref);
+  virtual void updatehRef(talvix::Vec &hParent, int j = 0) = 0;
+  virtual void updaterRef(talvix::Vec &ref, int j = 0) = 0;
+  virtual void updateWRef(talvix::Mat &ref, int j = 0) = 0;
+  virtual void updateVRef(talvix::Mat &ref, int j = 0) = 0;
+  virtual void updateJrlaRef(talvix::Mat &ref, int j = 0) {
+    (void)ref;
+    (void)j;
+  }
+  virtual void updatewbRef(talvix::Vec &ref);
+  virtual void updatelaRef(talvix::Vec &ref);
+  virtual void updateLaRef(talvix::Vec &ref);
+  virtual void updategRef(talvix::Vec &ref);
+  virtual void updategdRef(talvix::Vec &ref);
+  virtual void updateresRef(talvix::Vec &ref);
+  virtual void updaterFactorRef(talvix::Vec &ref);
+  virtual void updatecorrRef(talvix::Vec &ref);
+  virtual void updatesvRef(talvix::Vec &ref);
+  virtual void updatejsvRef(talvix::VecInt &ref);
+  virtual void updateLinkStatusRef(talvix::VecInt &ref);
+  virtual void updateLinkStatusRegRef(talvix::VecInt &ref);
+  virtual void updateInternalStateRef(talvix::Vec &curis, talvix::Vec &nextis);
+  virtual void updatebRef(talvix::Mat &ref);
+
+  // Updates; the defaults do nothing.
+  virtual void updateg() {}
+  virtual void updategd() {}
+  virtual void updatewb() {}
+  virtual void updateW(int j = 0) { (void)j; }
+  virtual void updateV(int j = 0) { (void)j; }
+  virtual void updater(int j = 0) { (void)j; }
+  virtual void updateJrla(int j = 0) { (void)j; }
+  virtual void updateh(int j = 0) { (void)j; }
+  virtual void updateb() {}
+  virtual void updatexd() {}
+  virtual void updatedx() {}
+  virtual void updateStopVector() {}
+  virtual void updateStopVectorParameters() {}
+  virtual void updateLinkStatus() {}
+  virtual void updateLinkStatusReg() {}
+  virtual void updatecorr(int j);
+  virtual void checkActive(int j) { (void)j; }
+  virtual void checkRoot() {}
+
+  // Steps of the constraint and impact solvers; the defaults do nothing.
+  virtual void solveConstraintsFixpointSingle() {}
+  virtual void solveImpactsFixpointSingle() {}
+  virtual void solveConstraintsGaussSeidel() {}
+  virtual void solveImpactsGaussSeidel() {}
+  virtual void solveConstraintsRootFinding() {}
+  virtual void solveImpactsRootFinding() {}
+  virtual void jacobianConstraints() {}
+  virtual void jacobianImpacts() {}
+  virtual void checkConstraintsForTermination() {}
+  virtual void checkImpactsForTermination() {}
+  virtual void updaterFactors() {}
+  void decreaserFactors();
+  void savela();
+  void initla();
+  void saveLa();
+  void initLa();
+
+  // Tolerances: stored and returned.
+  virtual double setGeneralizedRelativePositionTolerance(double tol) { return gTol = tol; }
+  virtual double setGeneralizedRelativeVelocityTolerance(double tol) { return gdTol = tol; }
+  virtual double setGeneralizedRelativeAccelerationTolerance(double tol) { return gddTol = tol; }
+  virtual double setGeneralizedForceTolerance(double tol) { return laTol = tol; }
+  virtual double setGeneralizedImpulseTolerance(double tol) { return LaTol = tol; }
+  virtual double setGeneralizedRelativePositionCorrectionValue(double value) { return gCorr = value; }
+  virtual double setGeneralizedRelativeVelocityCorrectionValue(double value) { return gdCorr = value; }
+  virtual double setrMax(double value) { return rMax = value; }
+
+  // Initial state, state file, internal state.
+  virtual void initz();
+  virtual void writez(H5::GroupBase *group);
+  virtual void readz0(H5::GroupBase *group);
+  virtual void aboutToUpdateInternalState() {}
+  virtual void postprocessing() {}
+  void setx0(const talvix::Vec &x0_) { x0 <<= x0_; }
+
+  void resetUpToDate() override;
+
+  const talvix::Vec &getx() const { return x; }
+  talvix::Vec &getx() { return x; }
+  const talvix::Vec &getxd() const { return xd; }
+  const talvix::Vec &getla(bool check = true) const {
+    (void)check;
+    return la;
+  }
+
+ protected:
+  int xSize{0}, xInd{0};
+  int svSize{0}, svInd{0};
+  int isSize{0}, isInd{0};
+  int laSize{0}, laInd{0};
+  int gSize{0}, gInd{0};
+  int gdSize{0}, gdInd{0};
+  int rFactorSize{0}, rFactorInd{0};
+  int bSize{0}, bInd{0};
+  int corrSize{0}, corrInd{0};
+  int LinkStatusSize{0}, LinkStatusInd{0};
+  int LinkStatusRegSize{0}, LinkStatusRegInd{0};
+  talvix::RangeV Ila, Ig;
+
+  talvix::Vec x, xd, dx, x0;
+  talvix::Vec wb, la, La, g, gd, res, rFactor, corr, sv;
+  talvix::VecInt jsv, LinkStatus, LinkStatusReg;
+  talvix::Vec curis, nextis;
+  talvix::Mat b;
+  talvix::VecInt rFactorUnsure;
+  talvix::VecV la0, La0;
+
+  double gTol{1e-8}, gdTol{1e-10}, gddTol{1e-12}, laTol{1e-12}, LaTol{1e-10};
+  double gCorr{2e-14}, gdCorr{1e-16};
+  double rMax{1};
+
+  bool updrrel{true}, updvrel{true}, updla{true};
+};
+
+} // namespace Jorvak
+
+#endif

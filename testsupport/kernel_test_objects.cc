@@ -1,0 +1,77 @@
+#include "testsupport/kernel_test_objects.h"
+
+#include <cmath>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/environment.h"
+
+using namespace talvix;
+
+namespace jorvak_test {
+
+FallingPoint::FallingPoint(const std::string &name, double m_) : Object(name), m(m_) {
+  nonConstantMassMatrix = false;
+  setPlotFeature(Jorvak::generalizedPosition, true);
+}
+
+// The object's own rows are the last uSize rows of its block (a graph extends the block
+// back to the graph's first row).
+void FallingPoint::updateT() {
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) T.e(i, k) = i == k ? 1 : 0;
+}
+
+void FallingPoint::updateh(int j) {
+  ++hEvaluations;
+  const Vec3 &g = dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
+  const int off = hSize[j] - uSize[j];
+  for (int i = 0; i < 3; ++i) h[j].e(off + i) += m * g(i);
+}
+
+void FallingPoint::updateM() {
+  const int off = hSize[0] - uSize[0];
+  for (int i = 0; i < 3; ++i) M.ej(off + i, off + i) += m;
+}
+
+void FallingPoint::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == plotting && getPlotFeature(Jorvak::plotRecursive) && getPlotFeature(Jorvak::generalizedPosition))
+    addToPlot("generalized position", 3);
+  if (stage == unknownStage && hSize[0] == uSize[0]) {
+    // Constant mass matrix of a free object: filled once.
+    for (int i = 0; i < 3; ++i) {
+      M.ej(i, i) = m;
+      LLM.ej(i, i) = std::sqrt(m);
+    }
+  }
+  Object::init(stage, config);
+}
+
+void FallingPoint::plot() {
+  if (getPlotFeature(Jorvak::plotRecursive) && getPlotFeature(Jorvak::generalizedPosition)) Element::plot(q);
+  Object::plot();
+}
+
+SizedObject::SizedObject(const std::string &name, int nq_, int nu_) : Object(name), nq(nq_), nu(nu_) {}
+
+ChainLink::ChainLink(const std::string &name, ChainLink *previous_) : Object(name), previous(previous_) {
+  if (previous) addDependency(previous);
+}
+
+void ChainLink::updateT() { T.e(0, 0) = 1; }
+
+void ChainLink::updateqd() { qd.e(0) = u.e(0); }
+
+void ChainLink::updateh(int j) {
+  const int own = hSize[j] - 1;
+  const double dq = q.e(0) - (previous ? previous->getq().e(0) : 0.0);
+  h[j].e(own) += -dq - 0.1 * u.e(0);
+  if (previous && j == 0) h[j].e(own - 1) += dq;
+}
+
+void ChainLink::updateM() {
+  const int own = hSize[0] - 1;
+  M.ej(own, own) += 2;
+  if (previous) M.ej(own, own - 1) += -0.5;
+}
+
+} // namespace jorvak_test
