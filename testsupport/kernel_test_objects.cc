@@ -14,12 +14,12 @@ FallingPoint::FallingPoint(const std::string &name, double m_) : Object(name), m
   setPlotFeature(Jorvak::generalizedPosition, true);
 }
 
+void FallingPoint::updateqd() {
+  for (int i = 0; i < 3; ++i) qd.e(i) = u.e(i);
+}
+
 // The object's own rows are the last uSize rows of its block (a graph extends the block
 // back to the graph's first row).
-void FallingPoint::updateT() {
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) T.e(i, k) = i == k ? 1 : 0;
-}
 
 void FallingPoint::updateh(int j) {
   ++hEvaluations;
@@ -36,12 +36,14 @@ void FallingPoint::updateM() {
 void FallingPoint::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == plotting && getPlotFeature(Jorvak::plotRecursive) && getPlotFeature(Jorvak::generalizedPosition))
     addToPlot("generalized position", 3);
-  if (stage == unknownStage && hSize[0] == uSize[0]) {
-    // Constant mass matrix of a free object: filled once.
-    for (int i = 0; i < 3; ++i) {
-      M.ej(i, i) = m;
-      LLM.ej(i, i) = std::sqrt(m);
-    }
+  if (stage == unknownStage) {
+    for (int i = 0; i < 3; ++i) T.e(i, i) = 1;
+    // Constant mass matrix of a free object: filled once (a graph assembles its block).
+    if (hSize[0] == uSize[0])
+      for (int i = 0; i < 3; ++i) {
+        M.ej(i, i) = m;
+        LLM.ej(i, i) = std::sqrt(m);
+      }
   }
   Object::init(stage, config);
 }

@@ -12,13 +12,14 @@
 namespace jorvak_test {
 
 // A point mass in space under the gravity of the system's environment: q and u of
-// length 3, qd = u, constant mass matrix m·E (filled once), h = m·g. Plots its generalized position.
+// length 3, qd = u (T = E, filled once), constant mass matrix m·E (filled once), h = m·g. Plots its generalized position.
 class FallingPoint : public Jorvak::Object {
  public:
   explicit FallingPoint(const std::string &name, double m = 2.0);
   void calcqSize() override { qSize = 3; }
   void calcuSize(int j) override { uSize[j] = 3; }
-  void updateT() override;
+  void updateT() override {}
+  void updateqd() override;
   void updateh(int j) override;
   void updateM() override;
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;

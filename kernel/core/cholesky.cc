@@ -7,6 +7,11 @@
 
 namespace Jorvak {
 
+namespace {
+// Up to this order solveLL substitutes itself instead of calling LAPACK.
+constexpr int smallOrder = 8;
+} // namespace
+
 void copyLowerTriangle(talvix::SymMat &L, const talvix::SymMat &A) {
   const int n = A.size();
   for (int j = 0; j < n; ++j)
@@ -32,6 +37,21 @@ void factorizeLL(talvix::SymMat &L) {
 void solveLL(const talvix::SymMat &L, talvix::Vec &x) {
   const int n = L.size();
   if (n == 0) return;
+  if (n <= smallOrder) {
+    // Small blocks (the objects of a system) by substitution: cheaper than the call.
+    double *b = x();
+    for (int i = 0; i < n; ++i) {
+      double s = b[i];
+      for (int k = 0; k < i; ++k) s -= L.ej(i, k) * b[k];
+      b[i] = s / L.ej(i, i);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+      double s = b[i];
+      for (int k = i + 1; k < n; ++k) s -= L.ej(k, i) * b[k];
+      b[i] = s / L.ej(i, i);
+    }
+    return;
+  }
   const char uplo = 'L';
   const int nrhs = 1;
   const int lda = L.ldim() > 0 ? L.ldim() : 1;

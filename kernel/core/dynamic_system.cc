@@ -50,72 +50,51 @@ string quoted(const string &name) { return "\"" + name + "\"!"; }
 
 // ---- Adding children ------------------------------------------------------------------
 
+// Appends a child of one kind after the checks of its name: not empty, not taken by a
+// child of the same kind.
+template <class Child, class Lookup>
+void DynamicSystem::addChild(vector<Child *> &list, Child *child, Lookup taken, const char *kind) {
+  if (child->getName().empty()) throwError("A empty object name is not allowed!");
+  if (taken(child->getName()))
+    throwError(string("DynamicSystem can only comprise one ") + kind + " by the name " + quoted(child->getName()));
+  list.push_back(child);
+  child->setParent(this);
+}
+
 void DynamicSystem::addGroup(DynamicSystem *sys) {
-  if (sys->getName().empty()) throwError("A empty object name is not allowed!");
-  if (getGroup(sys->getName(), false))
-    throwError("DynamicSystem can only comprise one DynamicSystem by the name " + quoted(sys->getName()));
-  dynamicsystem.push_back(sys);
-  sys->setParent(this);
+  addChild(dynamicsystem, sys, [this](const string &n) { return getGroup(n, false); }, "DynamicSystem");
 }
 
 void DynamicSystem::addObject(Object *obj) {
-  if (obj->getName().empty()) throwError("A empty object name is not allowed!");
-  if (getObject(obj->getName(), false))
-    throwError("DynamicSystem can only comprise one Object by the name " + quoted(obj->getName()));
-  object.push_back(obj);
-  obj->setParent(this);
+  addChild(object, obj, [this](const string &n) { return getObject(n, false); }, "Object");
 }
 
 void DynamicSystem::addLink(Link *lnk) {
-  if (lnk->getName().empty()) throwError("A empty object name is not allowed!");
-  if (getLink(lnk->getName(), false))
-    throwError("DynamicSystem can only comprise one Link by the name " + quoted(lnk->getName()));
-  link.push_back(lnk);
-  lnk->setParent(this);
+  addChild(link, lnk, [this](const string &n) { return getLink(n, false); }, "Link");
 }
 
 void DynamicSystem::addConstraint(Constraint *con) {
-  if (con->getName().empty()) throwError("A empty object name is not allowed!");
-  if (getConstraint(con->getName(), false))
-    throwError("DynamicSystem can only comprise one Constraint by the name " + quoted(con->getName()));
-  constraint.push_back(con);
-  con->setParent(this);
+  addChild(constraint, con, [this](const string &n) { return getConstraint(n, false); }, "Constraint");
 }
 
 void DynamicSystem::addFrame(Frame *frm) {
-  if (frm->getName().empty()) throwError("A empty object name is not allowed!");
-  if (getFrame(frm->getName(), false))
-    throwError("DynamicSystem can only comprise one Frame by the name " + quoted(frm->getName()));
-  frame.push_back(frm);
-  frm->setParent(this);
+  addChild(frame, frm, [this](const string &n) { return getFrame(n, false); }, "Frame");
 }
 
 void DynamicSystem::addFrame(FixedRelativeFrame *frm) { addFrame(static_cast<Frame *>(frm)); }
 
 void DynamicSystem::addContour(Contour *con) {
-  if (con->getName().empty()) throwError("A empty object name is not allowed!");
-  if (getContour(con->getName(), false))
-    throwError("DynamicSystem can only comprise one Contour by the name " + quoted(con->getName()));
-  contour.push_back(con);
-  con->setParent(this);
+  addChild(contour, con, [this](const string &n) { return getContour(n, false); }, "Contour");
 }
 
 void DynamicSystem::addContour(RigidContour *con) { addContour(static_cast<Contour *>(con)); }
 
 void DynamicSystem::addObserver(Observer *obs) {
-  if (obs->getName().empty()) throwError("A empty object name is not allowed!");
-  if (getObserver(obs->getName(), false))
-    throwError("DynamicSystem can only comprise one Observer by the name " + quoted(obs->getName()));
-  observer.push_back(obs);
-  obs->setParent(this);
+  addChild(observer, obs, [this](const string &n) { return getObserver(n, false); }, "Observer");
 }
 
 void DynamicSystem::addModel(ModellingInterface *mdl) {
-  if (mdl->getName().empty()) throwError("A empty object name is not allowed!");
-  if (getModel(mdl->getName(), false))
-    throwError("DynamicSystem can only comprise one model by the name " + quoted(mdl->getName()));
-  model.push_back(mdl);
-  mdl->setParent(this);
+  addChild(model, mdl, [this](const string &n) { return getModel(n, false); }, "model");
 }
 
 void DynamicSystem::addInverseKineticsLink(Link *lnk) {

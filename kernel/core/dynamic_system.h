@@ -387,6 +387,7 @@ class JORVAK_EXPORT DynamicSystem : public Element {
 
  private:
   void initPlotting(const InitConfigSet &config);
+  template <class Child, class Lookup> void addChild(std::vector<Child *> &list, Child *child, Lookup taken, const char *kind);
 };
 
 } // namespace Jorvak

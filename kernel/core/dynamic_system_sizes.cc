@@ -190,58 +190,45 @@ void DynamicSystem::calcLinkStatusRegSize() {
 
 // ---- Constraint quantities: the container's own set-valued links only -----------------
 
-void DynamicSystem::calcgSize(int j) {
-  gSize = 0;
-  for (auto *lnk : linkSetValued) {
-    lnk->calcgSize(j);
-    lnk->setgInd(gSize);
-    gSize += lnk->getgSize();
+namespace {
+
+// One size pass over links: each link computes its size for the level, takes the running
+// index and adds its size.
+int linkSizePass(const std::vector<Link *> &links, int level, void (Link::*calc)(int), void (Link::*setInd)(int),
+                 int (Link::*get)() const) {
+  int size = 0;
+  for (auto *lnk : links) {
+    (lnk->*calc)(level);
+    (lnk->*setInd)(size);
+    size += (lnk->*get)();
   }
+  return size;
+}
+
+} // namespace
+
+void DynamicSystem::calcgSize(int j) {
+  gSize = linkSizePass(linkSetValued, j, &Link::calcgSize, &Link::setgInd, &Link::getgSize);
 }
 
 void DynamicSystem::calcgdSize(int j) {
-  gdSize = 0;
-  for (auto *lnk : linkSetValued) {
-    lnk->calcgdSize(j);
-    lnk->setgdInd(gdSize);
-    gdSize += lnk->getgdSize();
-  }
+  gdSize = linkSizePass(linkSetValued, j, &Link::calcgdSize, &Link::setgdInd, &Link::getgdSize);
 }
 
 void DynamicSystem::calclaSize(int j) {
-  laSize = 0;
-  for (auto *lnk : linkSetValued) {
-    lnk->calclaSize(j);
-    lnk->setlaInd(laSize);
-    laSize += lnk->getlaSize();
-  }
+  laSize = linkSizePass(linkSetValued, j, &Link::calclaSize, &Link::setlaInd, &Link::getlaSize);
 }
 
 void DynamicSystem::calcrFactorSize(int j) {
-  rFactorSize = 0;
-  for (auto *lnk : linkSetValued) {
-    lnk->calcrFactorSize(j);
-    lnk->setrFactorInd(rFactorSize);
-    rFactorSize += lnk->getrFactorSize();
-  }
+  rFactorSize = linkSizePass(linkSetValued, j, &Link::calcrFactorSize, &Link::setrFactorInd, &Link::getrFactorSize);
 }
 
 void DynamicSystem::calccorrSize(int j) {
-  corrSize = 0;
-  for (auto *lnk : linkSetValued) {
-    lnk->calccorrSize(j);
-    lnk->setcorrInd(corrSize);
-    corrSize += lnk->getcorrSize();
-  }
+  corrSize = linkSizePass(linkSetValued, j, &Link::calccorrSize, &Link::setcorrInd, &Link::getcorrSize);
 }
 
 void DynamicSystem::calclaInverseKineticsSize() {
-  laInverseKineticsSize = 0;
-  for (auto *lnk : inverseKineticsLink) {
-    lnk->calclaSize(0);
-    lnk->setlaInd(laInverseKineticsSize);
-    laInverseKineticsSize += lnk->getlaSize();
-  }
+  laInverseKineticsSize = linkSizePass(inverseKineticsLink, 0, &Link::calclaSize, &Link::setlaInd, &Link::getlaSize);
 }
 
 void DynamicSystem::calcbInverseKineticsSize() {

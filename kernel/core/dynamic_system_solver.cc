@@ -146,8 +146,7 @@ void DynamicSystemSolver::checkExitRequest() {
 
 // ---- Small services -------------------------------------------------------------------------
 
-namespace {
-string solverName(DynamicSystemSolver::Solver s) {
+string DynamicSystemSolver::solverName(Solver s) {
   switch (s) {
     case DynamicSystemSolver::fixedpoint: return "fixedpoint";
     case DynamicSystemSolver::GaussSeidel: return "GaussSeidel";
@@ -157,7 +156,6 @@ string solverName(DynamicSystemSolver::Solver s) {
     default: return "";
   }
 }
-} // namespace
 
 string DynamicSystemSolver::getSolverInfo() const { return solverName(impactSolver); }
 

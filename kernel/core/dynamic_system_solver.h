@@ -313,6 +313,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   static void sigInterruptHandler(int);
   void checkExitRequest();
   std::string getSolverInfo() const;
+  // The XML name of a solver choice; empty for unknownSolver.
+  static std::string solverName(Solver s);
   void addElement(Element *element);
   Element *getElement(const std::string &name);
 
@@ -405,8 +407,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void bindStorage();
   void chooseSolvers();
   // Collects the connected component of entry i of the dependency lists into graph.
-  void addToGraph(Graph *graph, std::vector<std::vector<int>> &adjacency, std::vector<bool> &visited, int i,
-                  const std::vector<Element *> &elementList);
+  void addToGraph(Graph *graph, const std::vector<std::vector<int>> &adjacency, std::vector<bool> &visited, int i,
+                  const std::vector<Element *> &elementList, const std::vector<int> &levels);
   // Raises the error of an operation that needs the solution of constraint forces.
   [[noreturn]] void constraintProblemNotAvailable(const std::string &operation) const;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <unordered_map>
 
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/object.h"
@@ -36,17 +37,6 @@ const char *stageName(int stage) {
   }
 }
 
-string solverText(DynamicSystemSolver::Solver s) {
-  switch (s) {
-    case DynamicSystemSolver::fixedpoint: return "fixedpoint";
-    case DynamicSystemSolver::GaussSeidel: return "GaussSeidel";
-    case DynamicSystemSolver::direct: return "direct";
-    case DynamicSystemSolver::rootfinding: return "rootfinding";
-    case DynamicSystemSolver::directNonlinear: return "directNonlinear";
-    default: return "";
-  }
-}
-
 // A name that becomes part of a file name must stay a plain name in the run directory.
 bool isPlainFileName(const string &name) {
   if (name == "." || name == "..") return false;
@@ -74,6 +64,42 @@ class SeriesDefaultsGuard {
  private:
   int oldCompression, oldChunk, oldCache;
 };
+
+// The dependency level of every element of the list (0 without dependencies, else one
+// more than the largest level of its dependencies), each computed once and without
+// recursion; a dependency cycle is refused naming an element on it.
+vector<int> dependencyLevels(const vector<Element *> &elements) {
+  unordered_map<const Element *, int> level;  // -1 while its dependencies are pending
+  vector<int> result;
+  result.reserve(elements.size());
+  for (Element *start : elements) {
+    vector<pair<Element *, size_t>> stack;
+    if (!level.count(start)) {
+      level[start] = -1;
+      stack.emplace_back(start, 0);
+    }
+    while (!stack.empty()) {
+      auto &[e, next] = stack.back();
+      const vector<Element *> &deps = e->getDependencies();
+      if (next < deps.size()) {
+        Element *d = deps[next++];
+        auto it = level.find(d);
+        if (it == level.end()) {
+          level[d] = -1;
+          stack.emplace_back(d, 0);  // may reallocate: e and next are not used after this
+        } else if (it->second < 0)
+          d->throwError("The dependencies of this element form a cycle.");
+        continue;
+      }
+      int l = 0;
+      for (Element *d : deps) l = max(l, level[d] + 1);
+      level[e] = l;
+      stack.pop_back();
+    }
+    result.push_back(level[start]);
+  }
+  return result;
+}
 
 } // namespace
 
@@ -138,13 +164,13 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
 // Depth-first collection of one connected component of the dependency relation, in the
 // order of a recursion over the ascending entries of each adjacency list, with an
 // explicit stack (a long chain must not exhaust the call stack).
-void DynamicSystemSolver::addToGraph(Graph *graph, vector<vector<int>> &adjacency, vector<bool> &visited, int i,
-                                     const vector<Element *> &elementList) {
+void DynamicSystemSolver::addToGraph(Graph *graph, const vector<vector<int>> &adjacency, vector<bool> &visited, int i,
+                                     const vector<Element *> &elementList, const vector<int> &levels) {
   vector<pair<int, size_t>> stack;  // entry and the position of its next neighbour
   auto visit = [&](int k) {
     if (auto *obj = dynamic_cast<Object *>(elementList[k])) {
       obj->setName("Object_graph_" + to_string(k));
-      graph->addObject(obj->computeLevel(), obj);
+      graph->addObject(levels[k], obj);
     }
     visited[k] = true;
     stack.emplace_back(k, 0);
@@ -230,6 +256,7 @@ void DynamicSystemSolver::flattenTree() {
     list.erase(unique(list.begin(), list.end()), list.end());
   }
 
+  const vector<int> levels = dependencyLevels(eleList);
   vector<Graph *> graphs;
   vector<bool> visited(n, false);
   for (int i = 0; i < n; ++i) {
@@ -237,7 +264,7 @@ void DynamicSystemSolver::flattenTree() {
       if (!visited[i]) {
         auto *graph = new Graph("InvisibleGraph_" + to_string(graphs.size()));
         graphs.push_back(graph);
-        addToGraph(graph, adjacency, visited, i, eleList);
+        addToGraph(graph, adjacency, visited, i, eleList, levels);
       }
     } else if (auto *obj = dynamic_cast<Object *>(eleList[i])) {
       obj->setName("Object_absolute_" + to_string(i));
@@ -310,12 +337,12 @@ void DynamicSystemSolver::chooseSolvers() {
   };
 
   if (msgAct(Debug))
-    msg(Debug) << "  use smooth solver '" << solverText(smoothSolver) << "' for smooth situations" << endl;
+    msg(Debug) << "  use smooth solver '" << solverName(smoothSolver) << "' for smooth situations" << endl;
   solveSmooth_ = constraintOperation(smoothSolver);
   if (!solveSmooth_) throwError("(DynamicSystemSolver::init()): Unknown smooth solver");
 
   if (msgAct(Debug))
-    msg(Debug) << "  use contact solver '" << solverText(contactSolver) << "' for contact situations" << endl;
+    msg(Debug) << "  use contact solver '" << solverName(contactSolver) << "' for contact situations" << endl;
   solveConstraints_ = constraintOperation(contactSolver);
   if (contactSolver == direct)
     msg(Info) << "The selected contact solver 'direct' is only valid for bilateral constrained systems!" << endl;
@@ -325,7 +352,7 @@ void DynamicSystemSolver::chooseSolvers() {
   if (!solveConstraints_) throwError("(DynamicSystemSolver::init()): Unknown contact solver");
 
   if (msgAct(Debug))
-    msg(Debug) << "  use impact solver '" << solverText(impactSolver) << "' for impact situations" << endl;
+    msg(Debug) << "  use impact solver '" << solverName(impactSolver) << "' for impact situations" << endl;
   switch (impactSolver) {
     case fixedpoint: solveImpacts_ = &DynamicSystemSolver::callSolveImpactsFixpointSingle; break;
     case GaussSeidel: solveImpacts_ = &DynamicSystemSolver::callSolveImpactsGaussSeidel; break;

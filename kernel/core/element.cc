@@ -1,7 +1,14 @@
 #include "kernel/core/element.h"
 #include <algorithm>
 #include <sstream>
+#include "kernel/bodies/frame.h"
+#include "kernel/bodies/object.h"
+#include "kernel/constraints/constraint.h"
+#include "kernel/contours/contour.h"
+#include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/function.h"
+#include "kernel/links/link.h"
+#include "kernel/observers/observer.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/type_name.h"
 #include "timeseries/group.h"
@@ -47,12 +54,26 @@ Element::~Element() = default;
 string Element::getClassName() const { return demangledTypeName(typeid(*this)); }
 
 string Element::getPathKind() const {
+  if (dynamic_cast<const Frame *>(this))
+    return "Frame";
+  if (dynamic_cast<const Contour *>(this))
+    return "Contour";
+  if (dynamic_cast<const Object *>(this))
+    return "Object";
+  if (dynamic_cast<const Link *>(this))
+    return "Link";
+  if (dynamic_cast<const Constraint *>(this))
+    return "Constraint";
+  if (dynamic_cast<const Group *>(this))
+    return "Group";
+  if (dynamic_cast<const Observer *>(this))
+    return "Observer";
   if (dynamic_cast<const FunctionBase *>(this))
     return "Function";
   return "Element";
 }
 
-bool Element::isSystemSolver() const { return false; }
+bool Element::isSystemSolver() const { return dynamic_cast<const DynamicSystemSolver *>(this); }
 
 string Element::getPath(const Element *relTo, string sep) const {
   if (!relTo) {
@@ -128,13 +149,9 @@ void Element::throwError(const string &msg) const { throw JorvakError(this, msg)
 
 // Time and step size are held by the system solver; they read it as soon as its class is
 // part of the library.
-const double &Element::getTime() const {
-  throw runtime_error("Internal error: Element::getTime needs the system solver");
-}
+const double &Element::getTime() const { return dynamicSystemSolver->getTime(); }
 
-double Element::getStepSize() const {
-  throw runtime_error("Internal error: Element::getStepSize needs the system solver");
-}
+double Element::getStepSize() const { return dynamicSystemSolver->getStepSize(); }
 
 int Element::computeLevel() {
   int lOld = 0;

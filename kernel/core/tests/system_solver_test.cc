@@ -17,6 +17,7 @@
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/solver.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/kernel_test_objects.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
@@ -149,6 +150,21 @@ TEST_F(SystemSolverTest, LongChainFormsOneGraph) {
   EXPECT_EQ(sys->getuSize(0), 2000);
 }
 
+TEST_F(SystemSolverTest, DependencyCycleIsRefused) {
+  auto sys = makeSystem();
+  auto *a = new SizedObject("A", 1, 1), *b = new SizedObject("B", 1, 1);
+  a->addDependency(b);
+  b->addDependency(a);
+  sys->addObject(a);
+  sys->addObject(b);
+  try {
+    sys->initialize();
+    ADD_FAILURE();
+  } catch (const JorvakError &e) {
+    EXPECT_EQ(e.getErrorMessage(), "The dependencies of this element form a cycle.");
+  }
+}
+
 TEST_F(SystemSolverTest, DefaultMassMatrixFactor) {
   // An object with the mass matrix [[4, 2], [2, 5]] gets the factor [[2, 0], [1, 2]].
   class TwoByTwo : public SizedObject {
@@ -231,6 +247,35 @@ TEST_F(SystemSolverTest, ForceVectorIsEvaluatedOncePerState) {
   sys->resetUpToDate();
   sys->evalzd();
   EXPECT_EQ(p->hEvaluations, 2);
+}
+
+// After a warm-up an evaluation allocates nothing: independent objects and a chain.
+TEST_F(SystemSolverTest, EvaluationAllocatesNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  for (bool asChain : {false, true}) {
+    auto sys = makeSystem();
+    ChainLink *prev = nullptr;
+    for (int i = 0; i < 20; ++i) {
+      if (asChain) {
+        auto *l = new ChainLink("L" + std::to_string(i), prev);
+        sys->addObject(l);
+        prev = l;
+      } else
+        sys->addObject(new FallingPoint("P" + std::to_string(i)));
+    }
+    sys->initialize();
+    sys->evalz0();
+    sys->resetUpToDate();
+    sys->evalzd();
+    const long n = jorvak_test::allocationsOf([&] {
+      for (int k = 0; k < 10; ++k) {
+        sys->getState()(0) += 0.1;
+        sys->resetUpToDate();
+        sys->evalzd();
+      }
+    });
+    EXPECT_EQ(n, 0) << (asChain ? "chain" : "independent objects");
+  }
 }
 
 TEST_F(SystemSolverTest, StateVectorFile) {
