@@ -208,6 +208,12 @@ void DynamicSystemSolver::flattenTree() {
   while (!mdlList.empty()) mdlList[0]->processModellList(mdlList, objList, lnkList);
   buildListOfInverseKineticsLinks(iklnkList);
   buildListOfObservers(obsrvList);
+
+  // Objects and constraints with their dependency levels; a dependency cycle is refused
+  // here, while the tree still owns every element.
+  vector<Element *> eleList(objList.begin(), objList.end());
+  eleList.insert(eleList.end(), crtList.begin(), crtList.end());
+  const vector<int> levels = dependencyLevels(eleList);
   buildListOfDynamicSystems(dynamicSystemList);
   clearElementLists();
 
@@ -239,8 +245,6 @@ void DynamicSystemSolver::flattenTree() {
 
   // Dependencies among objects and constraints, kept as adjacency lists in both
   // directions (ascending, without repeats).
-  vector<Element *> eleList(objList.begin(), objList.end());
-  eleList.insert(eleList.end(), crtList.begin(), crtList.end());
   const int n = static_cast<int>(eleList.size());
   vector<vector<int>> adjacency(n);
   for (int i = 0; i < n; ++i)
@@ -256,7 +260,6 @@ void DynamicSystemSolver::flattenTree() {
     list.erase(unique(list.begin(), list.end()), list.end());
   }
 
-  const vector<int> levels = dependencyLevels(eleList);
   vector<Graph *> graphs;
   vector<bool> visited(n, false);
   for (int i = 0; i < n; ++i) {

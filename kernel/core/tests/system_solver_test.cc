@@ -21,6 +21,8 @@
 #include "testsupport/kernel_test_objects.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
+#include "visualisation/cube.h"
+#include "visualisation/object_factory.h"
 #include "core_test_util.h"
 
 using namespace Jorvak;
@@ -440,11 +442,14 @@ TEST_F(SystemSolverTest, SecondEnvironmentOfAClassIsRefused) {
   EXPECT_EQ(sys->getJorvakEnvironment(), sys->getJorvakEnvironment());
 }
 
-// The plot file read with h5py: the Descriptions, the seven groups of every container and
+// The plot file read with h5py and the visualisation file checked by its schema: the Descriptions, the seven groups of every container and
 // the "data" series with its column labels, time first.
 TEST_F(SystemSolverTest, PlotFileLayout) {
   {
     auto sys = makeSystem("TS", true);
+    auto cube = Glimra::ObjectFactory::create<Glimra::Cube>();
+    cube->setName("ground");
+    sys->getJorvakEnvironment()->addGlimraObject(cube);
     auto *sub = new Group("G");
     sub->addObject(new FallingPoint("P"));
     sys->addGroup(sub);
@@ -476,6 +481,12 @@ assert d.shape == (2, 4), d.shape
 assert d[1, 0] == 0.5
 )py";
   EXPECT_EQ(std::system("/usr/bin/python3 check.py"), 0);
+  // The visualisation file: the system's group with its seven groups and the environment.
+  EXPECT_EQ(std::system("xmllint --noout --nonet --schema " GLIMRA_XSD " TS.glmrx"), 0);
+  const std::string xml = readFile("TS.glmrx");
+  for (const char *name : {"name=\"TS\"", "name=\"groups\"", "name=\"G\"", "name=\"observers\"",
+                           "name=\"environments\"", "name=\"ground\""})
+    EXPECT_NE(xml.find(name), std::string::npos) << name << "\n" << xml;
 }
 
 // One interrupt: one request to the integrator, then the error at the next force
