@@ -2,6 +2,7 @@
 // operator new of this test program is counted while a code runs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "kernel/integrators/published/rk/dopri5.h"
@@ -27,38 +28,53 @@ void radauOutput(int*, double*, double* x, double*, double* cont, int* lrc, int*
 void noJacobian(const int*, const double*, const double*, double*, const int*, double*, int*) {}
 void noMass(const int*, double*, const int*, double*, int*) {}
 
-TEST(NoAllocation, Dopri5AndRadau5AllocateNothing) {
-  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
-  {
-    int n = 4, itol = 0, iout = 2, idid = 0;
-    std::vector<double> y(rk_test::arenstorfStart, rk_test::arenstorfStart + 4);
-    std::vector<double> work(8 * 4 + 5 * 4 + 20, 0.0);
-    std::vector<int> iwork(4 + 20, 0);
-    iwork[4] = 4;
-    int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
-    double x = 0.0, xend = rk_test::arenstorfPeriod, rtol = 1e-8, atol = 1e-8, rdata = 0.0;
-    int idata = 0;
-    const long before = jorvak_test::allocations();
+// One run of a code on a problem of its kind, with dense output read at every step: the work
+// arrays are made first, the call of the code is handed to `counted`; returns IDID.
+int runDopri5(const std::function<void(const std::function<void()>&)>& counted) {
+  int n = 4, itol = 0, iout = 2, idid = 0, idata = 0;
+  std::vector<double> y(rk_test::arenstorfStart, rk_test::arenstorfStart + 4);
+  std::vector<double> work(8 * 4 + 5 * 4 + 20, 0.0);
+  std::vector<int> iwork(4 + 20, 0);
+  iwork[4] = 4;
+  int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+  double x = 0.0, xend = rk_test::arenstorfPeriod, rtol = 1e-8, atol = 1e-8, rdata = 0.0;
+  counted([&] {
     dopri5_(&n, rk_test::arenstorf, &x, y.data(), &xend, &rtol, &atol, &itol, dopriOutput, &iout,
             work.data(), &lwork, iwork.data(), &liwork, &rdata, &idata, &idid);
-    EXPECT_EQ(jorvak_test::allocations() - before, 0);
-    EXPECT_EQ(idid, 1);
-  }
-  {
-    int n = 2, itol = 0, iout = 1, idid = 0, ijac = 0, mljac = 2, mujac = 0, imas = 0;
-    int mlmas = 0, mumas = 0;
-    std::vector<double> y = {2.0, -0.66};
-    std::vector<double> work(20 + 2 * 14 + 3 * 4, 0.0);
-    std::vector<int> iwork(3 * 2 + 20, 0);
-    int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
-    double x = 0.0, xend = 2.0, h = 0.0, rtol = 1e-6, atol = 1e-6, eps = 1e-6;
-    int idata = 0;
-    const long before = jorvak_test::allocations();
+  });
+  return idid;
+}
+
+int runRadau5(const std::function<void(const std::function<void()>&)>& counted) {
+  int n = 2, itol = 0, iout = 1, idid = 0, ijac = 0, mljac = 2, mujac = 0, imas = 0;
+  int mlmas = 0, mumas = 0, idata = 0;
+  std::vector<double> y = {2.0, -0.66};
+  std::vector<double> work(20 + 2 * 14 + 3 * 4, 0.0);
+  std::vector<int> iwork(3 * 2 + 20, 0);
+  int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+  double x = 0.0, xend = 2.0, h = 0.0, rtol = 1e-6, atol = 1e-6, eps = 1e-6;
+  counted([&] {
     radau5_(&n, rk_test::vanDerPol, &x, y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian,
             &ijac, &mljac, &mujac, noMass, &imas, &mlmas, &mumas, radauOutput, &iout,
             work.data(), &lwork, iwork.data(), &liwork, &eps, &idata, &idid);
-    EXPECT_EQ(jorvak_test::allocations() - before, 0);
-    EXPECT_EQ(idid, 1);
+  });
+  return idid;
+}
+
+TEST(NoAllocation, TheCodesAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
+  using Code = int (*)(const std::function<void(const std::function<void()>&)>&);
+  const struct {
+    const char* name;
+    Code run;
+  } codes[] = {{"DOPRI5 on Arenstorf's orbit", runDopri5}, {"RADAU5 on Van der Pol", runRadau5}};
+  for (const auto& code : codes) {
+    long allocations = -1;
+    const int idid = code.run([&](const std::function<void()>& call) {
+      allocations = jorvak_test::allocationsOf(call);
+    });
+    EXPECT_EQ(idid, 1) << code.name;
+    EXPECT_EQ(allocations, 0) << code.name;
   }
 }
 
