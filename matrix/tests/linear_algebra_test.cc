@@ -801,23 +801,18 @@ TEST(Failures, FailedEigenvalueCallsThrow) {
     int found = 0;
     return lapack::dsyevx(CblasLower, 3, a(), 3, 1, 3, 0, &found, w.data());
   }();
-  if (infoSelected != 0)
-    expectMessage([&] { eigvalSel(S, 1, 3); }, "Exception in eigvalSel: dsyevx exited with info=" +
-                                                   std::to_string(infoSelected));
-  if (infoGeneral != 0) {
-    const std::string m =
-        "Exception in eigval: dgeev exited with info=" + std::to_string(infoGeneral);
-    expectMessage([&] { eigval(A); }, m);
-    expectMessage([&] { rho(A); }, m);
-  }
-  if (infoSymmetric != 0) {
-    const std::string m =
-        "Exception in eigval: dsyev exited with info=" + std::to_string(infoSymmetric);
-    expectMessage([&] { eigval(S); }, m);
-    expectMessage([&] { rho(S); }, m);
-  }
-  if (infoGeneral == 0 && infoSymmetric == 0 && infoSelected == 0)
-    GTEST_SKIP() << "this LAPACK does not fail on NaN";
+  // The serial OpenBLAS the suite is pinned to fails on each of them.
+  ASSERT_NE(infoSelected, 0);
+  ASSERT_NE(infoGeneral, 0);
+  ASSERT_NE(infoSymmetric, 0);
+  expectMessage([&] { eigvalSel(S, 1, 3); }, "Exception in eigvalSel: dsyevx exited with info=" +
+                                                 std::to_string(infoSelected));
+  const std::string general = "Exception in eigval: dgeev exited with info=" + std::to_string(infoGeneral);
+  expectMessage([&] { eigval(A); }, general);
+  expectMessage([&] { rho(A); }, general);
+  const std::string symmetric = "Exception in eigval: dsyev exited with info=" + std::to_string(infoSymmetric);
+  expectMessage([&] { eigval(S); }, symmetric);
+  expectMessage([&] { rho(S); }, symmetric);
 }
 
 // ---- Factorisations --------------------------------------------------------------
