@@ -37,7 +37,9 @@ const char *writerStateName(File::WriterState state) {
 
 } // namespace
 
-void File::dumpSharedMemory(const fs::path &filename_) {
+void File::dumpSharedMemory(const fs::path &filename_) { dumpSharedMemory(filename_, std::cout); }
+
+void File::dumpSharedMemory(const fs::path &filename_, std::ostream &out) {
   ipc::file_lock fileLock(filename_.c_str());
   debugLine(filename_, ": Trying to lock file: dumpSharedMemory");
   ipc::scoped_lock<ipc::file_lock> fileLocked(fileLock);
@@ -53,18 +55,18 @@ void File::dumpSharedMemory(const fs::path &filename_) {
     if (region.get_size() < sizeof(SharedMemObject))
       throw ipc::interprocess_exception("too small");
   } catch (...) {
-    std::cout << "The Chronak HDF5 file of the following name does not have an associated shared memory."
+    out << "The Chronak HDF5 file of the following name does not have an associated shared memory."
               << std::endl;
-    std::cout << "filename: " << filename_.string() << std::endl;
+    out << "filename: " << filename_.string() << std::endl;
     return;
   }
   auto *data = static_cast<SharedMemObject *>(region.get_address());
 
-  std::cout << "Dump of the shared memory associated with a Chronak HDF5 file." << std::endl;
-  std::cout << "This dump prints the shared memory WITHOUT locking the memory." << std::endl;
-  std::cout << "filename: " << filename_.string() << std::endl;
-  std::cout << "shared memory name: " << name << std::endl;
-  std::cout << "shmUseCount: " << data->shmUseCount << std::endl;
+  out << "Dump of the shared memory associated with a Chronak HDF5 file." << std::endl;
+  out << "This dump prints the shared memory WITHOUT locking the memory." << std::endl;
+  out << "filename: " << filename_.string() << std::endl;
+  out << "shared memory name: " << name << std::endl;
+  out << "shmUseCount: " << data->shmUseCount << std::endl;
   bool locked = !data->mutex.try_lock();
   if (!locked) {
     // A holder that died leaves the counts to be repaired by whoever locks next.
@@ -72,23 +74,25 @@ void File::dumpSharedMemory(const fs::path &filename_) {
       data->repairAfterOwnerDied();
     data->mutex.unlock();
   }
-  std::cout << "mutex: " << (locked ? "locked" : "unlocked") << std::endl;
-  std::cout << "writerState: " << writerStateName(data->writerState) << std::endl;
-  std::cout << "activeReaders: " << data->activeReaders << std::endl;
+  out << "mutex: " << (locked ? "locked" : "unlocked") << std::endl;
+  out << "writerState: " << writerStateName(data->writerState) << std::endl;
+  out << "activeReaders: " << data->activeReaders << std::endl;
   for (std::size_t i = 0; i < data->processCount(); ++i) {
     const ProcessInfo &entry = data->processes[i];
-    std::cout << "processes: UUID=" << boost::uuids::to_string(entry.UUID)
+    out << "processes: UUID=" << boost::uuids::to_string(entry.UUID)
               << " lastAliveTime=" << boost::posix_time::to_simple_string(entry.lastAliveTime)
               << " type=" << (entry.type == write ? "write" : "read") << std::endl;
   }
   debugLine(filename_, ": Unlock file: dumpSharedMemory");
 }
 
-void File::removeSharedMemory(const fs::path &filename_) {
+void File::removeSharedMemory(const fs::path &filename_) { removeSharedMemory(filename_, std::cout); }
+
+void File::removeSharedMemory(const fs::path &filename_, std::ostream &out) {
   const std::string name = createShmName(filename_);
-  std::cout << "Remove shared memory for Chronak HDF5 file." << std::endl;
-  std::cout << "filename: " << filename_.string() << std::endl;
-  std::cout << "shared memory name: " << name << std::endl;
+  out << "Remove shared memory for Chronak HDF5 file." << std::endl;
+  out << "filename: " << filename_.string() << std::endl;
+  out << "shared memory name: " << name << std::endl;
   ipc::shared_memory_object::remove(name.c_str());
 }
 

@@ -1,5 +1,6 @@
 // chronak-shm: dumps or removes the shared memory that the writers and readers of HDF5
-// series files meet in, for one or more files.
+// series files meet in, for one or more files. Reports go to standard output; errors go to
+// standard error and make the exit status 1 (the other files are still handled).
 #include <clocale>
 #include <exception>
 #include <iostream>
@@ -48,29 +49,31 @@ int main(int argc, char *argv[]) {
     return 0;
   }
   if (!vm.count("filename") || vm["filename"].as<std::vector<std::string>>().empty()) {
-    std::cout << "At least one positional option filename is required, see -h.\n";
-    return 0;
+    std::cerr << "At least one positional option filename is required, see -h.\n";
+    return 1;
   }
   if (vm.count("dump") && vm.count("remove")) {
-    std::cout << "The options --dump and --remove are mutally exclusive, see -h.\n";
-    return 0;
+    std::cerr << "The options --dump and --remove are mutally exclusive, see -h.\n";
+    return 1;
   }
 
   const bool remove = vm.count("remove") > 0;
+  int status = 0;
   for (const auto &name : vm["filename"].as<std::vector<std::string>>()) {
     try {
       if (remove)
-        H5::File::removeSharedMemory(boost::filesystem::path(name));
+        H5::File::removeSharedMemory(boost::filesystem::path(name), std::cout);
       else
-        H5::File::dumpSharedMemory(boost::filesystem::path(name));
+        H5::File::dumpSharedMemory(boost::filesystem::path(name), std::cout);
     } catch (const std::exception &ex) {
-      std::cout << "The following files created a exception:" << std::endl;
-      std::cout << ex.what() << std::endl;
-      std::cout << "filename: " << name << std::endl;
+      std::cout.flush();
+      std::cerr << "chronak-shm: " << name << ": " << ex.what() << std::endl;
+      status = 1;
     } catch (...) {
-      std::cout << "Unknown exception while checking the following file:" << std::endl;
-      std::cout << "filename: " << name << std::endl;
+      std::cout.flush();
+      std::cerr << "chronak-shm: " << name << ": unknown exception" << std::endl;
+      status = 1;
     }
   }
-  return 0;
+  return status;
 }

@@ -310,12 +310,11 @@ TEST_F(SeriesFileProcesses, ShmToolDumpsAndRemovesLiveAndStaleBlocks) {
   // Removal of a live block: the name goes, the running writer goes on, a new File starts a
   // fresh block.
   auto removal = shmTool({"--remove", file, dir / "missing.h5", file});
-  EXPECT_EQ(removal.status, 0);
+  EXPECT_EQ(removal.status, 1) << "one file could not be handled";
   const std::string removed = "Remove shared memory for Chronak HDF5 file.\nfilename: " + file +
                               "\nshared memory name: " + H5::File::createShmName(file) + "\n";
   EXPECT_EQ(removal.output.substr(0, removed.size()), removed) << removal.output;
-  EXPECT_NE(removal.output.find("The following files created a exception:\n"), std::string::npos);
-  EXPECT_NE(removal.output.find("filename: " + dir / "missing.h5" + "\n"), std::string::npos);
+  EXPECT_NE(removal.output.find("chronak-shm: " + dir / "missing.h5" + ": "), std::string::npos) << removal.output;
   EXPECT_EQ(removal.output.substr(removal.output.size() - removed.size()), removed) << "the third file is processed";
   struct stat st {};
   EXPECT_NE(stat(shmPath().c_str(), &st), 0);
@@ -358,8 +357,11 @@ TEST_F(SeriesFileProcesses, BadFixAfterVariableIsReportedAndIgnored) {
   ASSERT_NE(writer->call("close", "closed"), "");
 }
 
+// Reports go to standard output; usage errors and files that cannot be handled go to
+// standard error and make the exit status 1, after the other files were handled.
 TEST_F(SeriesFileProcesses, ShmToolCommandLine) {
   std::ofstream(file).put('x');
+  const std::string missing = dir / "missing.h5";
   const std::string missingName = "At least one positional option filename is required, see -h.\n";
   const std::string exclusive = "The options --dump and --remove are mutally exclusive, see -h.\n";
   const std::string noShm = "The Chronak HDF5 file of the following name does not have an associated shared "
@@ -367,32 +369,39 @@ TEST_F(SeriesFileProcesses, ShmToolCommandLine) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    std::string output; // "help": the help text
+    std::string out; // "help": the help text
+    std::string err; // the beginning of standard error
   } cases[] = {
-      {{}, 0, missingName},
-      {{"--dump"}, 0, missingName},
-      {{"-h", "--dump", "--remove", file}, 0, "help"},
-      {{"--dump", "--remove", file}, 0, exclusive},
-      {{file, file}, 0, noShm + noShm},
-      {{"--filename", file}, 0, noShm},
-      {{"--bogus", file}, 1, "unrecognised option '--bogus'\n"},
+      {{}, 1, "", missingName},
+      {{"--dump"}, 1, "", missingName},
+      {{"-h", "--dump", "--remove", file}, 0, "help", ""},
+      {{"--dump", "--remove", file}, 1, "", exclusive},
+      {{file, file}, 0, noShm + noShm, ""},
+      {{"--filename", file}, 0, noShm, ""},
+      {{"--bogus", file}, 1, "", "unrecognised option '--bogus'\n"},
+      {{missing, file}, 1, noShm, "chronak-shm: " + missing + ": "},
+      {{"--remove", missing}, 1, "", "chronak-shm: " + missing + ": "},
   };
   for (const auto &c : cases) {
-    auto result = shmTool(c.args);
-    EXPECT_EQ(result.status, c.status) << result.output;
-    if (c.output == "help") {
-      EXPECT_EQ(result.output.rfind("Apply action to the shared memory associated with a Chronak HDF5 file.\n"
-                                    "Required positional option:\n"
-                                    "  filename              The filename of the HDF5 file (can be given more than "
-                                    "ones)\nOptions:\n  -h [ --help ]         Produce this help message\n",
-                                    0),
-                0u)
-          << result.output;
-      EXPECT_NE(result.output.find("!!!The shared memory is \n                        removed EVEN if"),
-                std::string::npos)
-          << result.output;
+    std::vector<std::string> toOut{"-c", "\"$0\" \"$@\" 2>/dev/null", CHRONAK_SHM_TOOL},
+        toErr{"-c", "\"$0\" \"$@\" 2>&1 >/dev/null", CHRONAK_SHM_TOOL};
+    toOut.insert(toOut.end(), c.args.begin(), c.args.end());
+    toErr.insert(toErr.end(), c.args.begin(), c.args.end());
+    auto out = jorvak_test::run("/bin/sh", toOut, env), err = jorvak_test::run("/bin/sh", toErr, env);
+    SCOPED_TRACE(out.output + err.output);
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(err.output.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(err.output.empty(), c.err.empty());
+    if (c.out == "help") {
+      EXPECT_EQ(out.output.rfind("Apply action to the shared memory associated with a Chronak HDF5 file.\n"
+                                 "Required positional option:\n"
+                                 "  filename              The filename of the HDF5 file (can be given more than "
+                                 "ones)\nOptions:\n  -h [ --help ]         Produce this help message\n",
+                                 0),
+                0u);
+      EXPECT_NE(out.output.find("!!!The shared memory is \n                        removed EVEN if"), std::string::npos);
     } else
-      EXPECT_EQ(result.output, c.output);
+      EXPECT_EQ(out.output, c.out);
   }
 }
 

@@ -383,13 +383,11 @@ TEST_F(SeriesFile, KeepAliveSurvivesBadSettings) {
 TEST_F(SeriesFile, DumpReportsAHeldMutexWithoutWaitingForIt) {
   H5::File writer(path, H5::File::write);
   std::stringstream out;
-  auto *old = std::cout.rdbuf(out.rdbuf());
   {
     H5::Internal::ScopedLock lock(writer.getSharedMemory()->mutex, &writer, "held");
-    H5::File::dumpSharedMemory(path);
+    H5::File::dumpSharedMemory(path, out);
   }
-  H5::File::dumpSharedMemory(path);
-  std::cout.rdbuf(old);
+  H5::File::dumpSharedMemory(path, out);
   const std::string text = out.str();
   EXPECT_NE(text.find("mutex: locked\n"), std::string::npos) << text;
   EXPECT_NE(text.find("mutex: unlocked\n"), std::string::npos) << text;
