@@ -23,18 +23,18 @@ void Body::createHDF5File() {
 
 void Body::openHDF5File() {
   setDataGroup(nullptr, {});
+  auto p = parent.lock();
+  // Without a parent data group (its own failure was reported there), and below the first
+  // level for environment objects, there is no data to be had: no warning.
+  if (!p || !p->getHDF5Group() || (getEnvironment() && !p->getParent().expired())) {
+    msg(Debug) << "Unable to open the HDF5 Group '" << name << "'. Using 0 for all data." << std::endl;
+    return;
+  }
   try {
-    auto p = parent.lock();
-    if (!p || !p->getHDF5Group())
-      throw std::runtime_error("no parent data group");
-    // Below the first level environment objects never get a group: asking the data file
-    // would only fill the output with the HDF5 library's error stack.
-    if (getEnvironment() && !p->getParent().expired())
-      throw std::runtime_error("environment object");
     setDataGroup(p->getHDF5Group()->openChildObject<H5::Group>(name), p->getDataFile());
   } catch (...) {
     setDataGroup(nullptr, {});
-    msg(Debug) << "Unable to open the HDF5 Group '" << name << "'. Using 0 for all data." << std::endl;
+    warnNoData("Unable to open the HDF5 Group '" + name + "'.");
   }
 }
 

@@ -32,7 +32,7 @@ void DataSeries::open(Object &owner) {
   } catch (...) {
     serie = nullptr;
     file.reset();
-    owner.msg(talvix::Atom::Debug) << "Unable to open the HDF5 Dataset 'data'. Using 0 for all data." << std::endl;
+    owner.warnNoData("Unable to open the HDF5 Dataset 'data'.");
   }
 }
 

@@ -83,7 +83,7 @@ void Group::read() {
         hdf5File = file;
         setDataGroup(hdf5File.get(), hdf5File);
       } catch (...) {
-        msg(Debug) << "Unable to open the HDF5 File '" << h5Name << "'. Using 0 for all data." << std::endl;
+        warnNoData("Unable to open the HDF5 File '" + h5Name + "'.");
       }
     }
   }
@@ -173,13 +173,16 @@ void Group::openHDF5File() {
 
 void Group::openOwnDataGroup(Group &p) {
   setDataGroup(nullptr, {});
+  auto *pg = p.getHDF5Group();
+  if (!pg) { // the parent's own failure was reported there
+    msg(Debug) << "Unable to open the HDF5 Group '" << name << "'. Using 0 for all data." << std::endl;
+    return;
+  }
   try {
-    auto *pg = p.getHDF5Group();
-    if (!pg)
-      throw std::runtime_error("no parent data group");
     setDataGroup(pg->openChildObject<H5::Group>(name), p.getDataFile());
   } catch (...) {
-    msg(Debug) << "Unable to open the HDF5 Group '" << name << "'. Using 0 for all data." << std::endl;
+    setDataGroup(nullptr, {});
+    warnNoData("Unable to open the HDF5 Group '" + name + "'.");
   }
 }
 

@@ -17,6 +17,18 @@ Object::Object() : name("NOTSET"), enable("true"), boundingBox("false"), environ
 
 Object::~Object() = default;
 
+void Object::warnNoData(const std::string &line) {
+  std::string reason;
+  try {
+    throw;
+  } catch (const std::exception &ex) {
+    reason = ex.what();
+  } catch (...) {
+    reason = "unknown exception";
+  }
+  msg(Warn) << line << " Using 0 for all data. Reason: " << reason << std::endl;
+}
+
 std::string Object::getFullName() {
   if (fullName.empty()) {
     auto p = parent.lock();

@@ -84,6 +84,11 @@ class Object : virtual public talvix::Atom {
     static void checkName(const std::string &name);
 
   protected:
+    //! For a catch block of a failed opening of data: writes `line` + " Using 0 for all data.
+    //! Reason: " + the what() of the exception being handled to the Warn stream. (Data that
+    //! is not there by design, as for environment objects, only gets the Debug line.)
+    void warnNoData(const std::string &line);
+
     //! Makes `group` the data group of this object; it lives as long as `file` does.
     void setDataGroup(H5::GroupBase *group, const std::weak_ptr<H5::File> &file);
     friend class DataSeries;

@@ -10,6 +10,7 @@
 #include "visualisation/group.h"
 #include "visualisation/invisible_body.h"
 #include "visualisation/object_factory.h"
+#include "timeseries/tests/message_capture.h"
 #include "visualisation/tests/glimra_test_util.h"
 
 using namespace Glimra;
@@ -246,15 +247,17 @@ TEST(RigidBody, MissingDataIsNoError) {
     H5::File f(dir / "t.glmrh5", H5::File::write);
     f.createChildObject<H5::Group>("c")();
   }
-  glimra_test::DebugCapture debug;
+  chronak_test::MessageCapture warn(talvix::Atom::Warn);
   auto top = ObjectFactory::create<Group>();
   top->setFileName(dir / "t.glmrx");
   top->read();
   auto c = std::static_pointer_cast<Cube>(top->getObjects()[0]);
   EXPECT_NE(c->getHDF5Group(), nullptr);
   EXPECT_EQ(c->getRows(), 0);
-  EXPECT_THAT(debug.get(), HasSubstr("\nUnable to open the HDF5 Dataset 'data'. Using 0 for all data.\n"));
-  EXPECT_THAT(debug.get(), testing::Not(HasSubstr("Unable to open the HDF5 Group")));
+  // Missing data is no error, but the user is told, with the reason.
+  EXPECT_THAT(warn.get(), HasSubstr("Unable to open the HDF5 Dataset 'data'. Using 0 for all data. Reason: In element " +
+                                    (dir / "t.glmrh5") + "/c/data: Calling the HDF5 function failed"));
+  EXPECT_THAT(warn.get(), testing::Not(HasSubstr("Unable to open the HDF5 Group")));
 }
 
 }

@@ -15,6 +15,7 @@
 #include "visualisation/invisible_body.h"
 #include "visualisation/object_factory.h"
 #include "testsupport/child_process.h"
+#include "timeseries/tests/message_capture.h"
 #include "visualisation/tests/glimra_test_util.h"
 
 using namespace Glimra;
@@ -271,10 +272,12 @@ TEST(Group, ReadingWithoutOrWithIncompleteData) {
     t.top->write(true, false);
   }
   {
-    glimra_test::DebugCapture debug;
+    chronak_test::MessageCapture warn(talvix::Atom::Warn);
     auto top = readTree(file);
-    EXPECT_THAT(debug.get(), HasSubstr("Unable to open the HDF5 Group 'late'. Using 0 for all data."));
-    EXPECT_THAT(debug.get(), HasSubstr("Unable to open the HDF5 Group 'lateArrow'. Using 0 for all data."));
+    // What the data file lacks is told once, with the reason; nothing for what lies below.
+    EXPECT_THAT(warn.get(), HasSubstr("Unable to open the HDF5 Group 'late'. Using 0 for all data. Reason: In element "));
+    EXPECT_THAT(warn.get(), HasSubstr("Unable to open the HDF5 Group 'lateArrow'. Using 0 for all data. Reason: "));
+    EXPECT_THAT(warn.get(), testing::Not(HasSubstr("lateCube")));
     auto lateArrow = child<Arrow>(top, 5);
     EXPECT_EQ(lateArrow->getHDF5Group(), nullptr);
     EXPECT_EQ(lateArrow->getRows(), 0);
@@ -292,6 +295,15 @@ TEST(Group, ReadingWithoutOrWithIncompleteData) {
   EXPECT_EQ(top->getHDF5Group(), nullptr);
   EXPECT_EQ(top->getObjects().size(), 6u);
   EXPECT_EQ(child<Cube>(top, 0)->getRows(), 0);
+
+  // A data file that is no HDF5 file: every object says why it has no data.
+  writeText(dir / "partial.glmrh5", "no HDF5 file");
+  chronak_test::MessageCapture warn(talvix::Atom::Warn);
+  auto broken = readTree(file);
+  EXPECT_EQ(child<Cube>(broken, 0)->getRows(), 0);
+  EXPECT_THAT(warn.get(), HasSubstr("Unable to open the HDF5 Group 'cube'. Using 0 for all data. Reason: In element " +
+                                    (dir / "partial.glmrh5") + "/cube: The file " + (dir / "partial.glmrh5") +
+                                    " cannot be opened as HDF5 file for reading"));
 }
 
 TEST(Group, EnvironmentFiles) {
