@@ -34,7 +34,7 @@ void Arrow::createHDF5File() {
 
 void Arrow::openHDF5File() {
   DynamicColoredBody::openHDF5File();
-  data.open(*this);
+  data.open(*this, columns);
 }
 
 void Arrow::initializeUsingXML(DOMElement *element) {

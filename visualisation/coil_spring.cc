@@ -21,7 +21,7 @@ void CoilSpring::createHDF5File() {
 
 void CoilSpring::openHDF5File() {
   DynamicColoredBody::openHDF5File();
-  data.open(*this);
+  data.open(*this, columns);
 }
 
 void CoilSpring::initializeUsingXML(DOMElement *element) {

@@ -21,12 +21,15 @@ void DataSeries::create(Object &owner, int cols, const std::vector<std::string> 
   file = owner.getDataFile();
 }
 
-void DataSeries::open(Object &owner) {
+void DataSeries::open(Object &owner, int cols) {
   H5::GroupBase *group = owner.getHDF5Group();
   if (!group)
     return;
   try {
     serie = group->openChildObject<H5::VectorSerie<double>>("data");
+    if (serie->getColumns() != static_cast<hsize_t>(cols))
+      throw H5::Exception(serie->getPath(), "The data set has " + std::to_string(serie->getColumns()) +
+                                                " columns where " + std::to_string(cols) + " are expected.");
     file = owner.getDataFile();
     readOnly = false;
   } catch (...) {

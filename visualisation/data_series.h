@@ -34,9 +34,10 @@ class DataSeries {
     //! `owner`, with the file defaults for compression, chunk and cache size. Errors of the
     //! series library pass out; the link is then empty.
     void create(Object &owner, int cols, const std::vector<std::string> &labels);
-    //! Opens the series "data" in the data group of `owner`. Without a data group nothing
-    //! happens; any failure empties the link and writes a Debug line of `owner`.
-    void open(Object &owner);
+    //! Opens the series "data" of `cols` columns in the data group of `owner`. Without a data
+    //! group nothing happens; any failure (no such series, another shape, another number of
+    //! columns) empties the link and is told on the Warn stream of `owner` with the reason.
+    void open(Object &owner, int cols);
 
     //! The series when it can be read (null without one or once its file is closed).
     H5::VectorSerie<double> *get() const { return serie && !file.expired() ? serie : nullptr; }

@@ -15,6 +15,10 @@ int FlexibleBody::columnCount() const {
   if (numberOfVertexPositions < 0)
     throw std::runtime_error("The number of vertex positions of " + name + " is negative (" +
                              std::to_string(numberOfVertexPositions) + ").");
+  if (numberOfVertexPositions > maxVertexPositions)
+    throw std::runtime_error("The number of vertex positions of " + name + " (" +
+                             std::to_string(numberOfVertexPositions) + ") is above the largest possible, " +
+                             std::to_string(maxVertexPositions) + ".");
   return 1 + 4 * numberOfVertexPositions;
 }
 
@@ -32,7 +36,7 @@ void FlexibleBody::createHDF5File() {
 
 void FlexibleBody::openHDF5File() {
   DynamicColoredBody::openHDF5File();
-  data.open(*this);
+  data.open(*this, columnCount());
 }
 
 std::vector<double> FlexibleBody::getRow(int i) {
@@ -45,6 +49,10 @@ void FlexibleBody::initializeUsingXML(DOMElement *element) {
     int n = Plexary::wrapElement(c)->getText<int>();
     if (n < 0)
       throw Plexary::DOMEvalException("The number of vertex positions must not be negative.", c);
+    if (n > maxVertexPositions)
+      throw Plexary::DOMEvalException("The number of vertex positions must not be above " +
+                                          std::to_string(maxVertexPositions) + ".",
+                                      c);
     numberOfVertexPositions = n;
   }
 }
@@ -55,17 +63,30 @@ DOMElement *FlexibleBody::writeXMLFile(DOMNode *parent) {
   return element;
 }
 
-void FlexibleBody::readIndices(DOMElement *element, std::vector<int> &indices) {
-  auto read = Plexary::wrapElement(Detail::requiredChild(element, "indices"))->getText<std::vector<int>>();
-  for (auto &v : read)
-    --v;
+void FlexibleBody::readIndices(DOMElement *element, std::vector<int> &indices) const {
+  DOMElement *child = Detail::requiredChild(element, "indices");
+  auto read = Plexary::wrapElement(child)->getText<std::vector<int>>();
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (read[i] < 0 || read[i] > numberOfVertexPositions)
+      throw Plexary::DOMEvalException("Index " + std::to_string(read[i]) + " (value " + std::to_string(i + 1) +
+                                          ") names no vertex: expected 1 to " +
+                                          std::to_string(numberOfVertexPositions) +
+                                          " (numberOfVertexPositions), or 0 to end a polyline or polygon.",
+                                      child);
+    --read[i];
+  }
   indices = std::move(read);
 }
 
-void FlexibleBody::writeIndices(DOMElement *element, const std::vector<int> &indices) {
+void FlexibleBody::writeIndices(DOMElement *element, const std::vector<int> &indices) const {
   std::vector<int> written(indices);
-  for (auto &v : written)
-    ++v;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] < -1 || written[i] >= numberOfVertexPositions)
+      throw std::runtime_error("The index list of " + name + " holds " + std::to_string(written[i]) +
+                               " (value " + std::to_string(i + 1) + "), which names no vertex: expected 0 to " +
+                               std::to_string(numberOfVertexPositions - 1) + ", or -1 to end a polyline or polygon.");
+    ++written[i];
+  }
   Plexary::wrapElement(element)->addElementText(GLIMRA % "indices", written);
 }
 

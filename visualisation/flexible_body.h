@@ -24,8 +24,8 @@ class FlexibleBody : public DynamicColoredBody {
     //! number of vertex positions.
     void createHDF5File() override;
     void openHDF5File() override;
-    //! Reads the optional child numberOfVertexPositions (a negative count is a
-    //! Plexary::DOMEvalException at that child).
+    //! Reads the optional child numberOfVertexPositions (a negative count, or one above
+    //! maxVertexPositions, is a Plexary::DOMEvalException at that child).
     void initializeUsingXML(xercesc::DOMElement *element) override;
     //! Writes numberOfVertexPositions; returns the body's element.
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent) override;
@@ -44,11 +44,20 @@ class FlexibleBody : public DynamicColoredBody {
     int getNumberOfVertexPositions() const { return numberOfVertexPositions; }
     void setNumberOfVertexPositions(int n) { numberOfVertexPositions = n; }
 
+    //! The largest number of vertex positions: a row of 1 + 4 n doubles still fits in one
+    //! HDF5 chunk (below 4 GiB), and the column count in an int.
+    static constexpr int maxVertexPositions = ((1 << 29) - 2) / 4;
+
   protected:
+    //! 1 + 4 * numberOfVertexPositions. Throws std::runtime_error for a count below 0 or
+    //! above maxVertexPositions.
     int columnCount() const;
-    //! Index lists of the line and face sets: stored 0-based, written 1-based.
-    static void readIndices(xercesc::DOMElement *element, std::vector<int> &indices);
-    static void writeIndices(xercesc::DOMElement *element, const std::vector<int> &indices);
+    //! Index lists of the line and face sets: stored 0-based with -1 ending a polyline or
+    //! polygon, written 1-based with 0 ending one. Reading refuses, located at `indices`,
+    //! a value that names no vertex (outside 0..numberOfVertexPositions in the file);
+    //! writing refuses such a stored value with std::runtime_error.
+    void readIndices(xercesc::DOMElement *element, std::vector<int> &indices) const;
+    void writeIndices(xercesc::DOMElement *element, const std::vector<int> &indices) const;
 
     int numberOfVertexPositions{0};
     DataSeries data;

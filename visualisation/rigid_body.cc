@@ -32,7 +32,7 @@ void RigidBody::createHDF5File() {
 
 void RigidBody::openHDF5File() {
   DynamicColoredBody::openHDF5File();
-  data.open(*this);
+  data.open(*this, columns);
 }
 
 std::string RigidBody::getFullName() {

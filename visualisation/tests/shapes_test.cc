@@ -1,10 +1,12 @@
 // The shapes: arrow, coil spring, cube, cuboid, invisible body and the flexible bodies.
 
 #include <cmath>
+#include <limits>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "timeseries/exception.h"
 #include "timeseries/file.h"
+#include "timeseries/group.h"
 #include "timeseries/vector_serie.h"
 #include "visualisation/arrow.h"
 #include "visualisation/coil_spring.h"
@@ -16,6 +18,7 @@
 #include "visualisation/group.h"
 #include "visualisation/invisible_body.h"
 #include "visualisation/object_factory.h"
+#include "timeseries/tests/message_capture.h"
 #include "visualisation/tests/glimra_test_util.h"
 
 using namespace Glimra;
@@ -204,6 +207,63 @@ TEST(ArrowAndCoilSpring, DataRows) {
   expectThrowContaining<H5::Exception>([&] { a.body->createHDF5File(); }, "A element of name b already exists.");
 }
 
+// A data file whose series has the wrong shape gives the body no data, and says so with the
+// reason, instead of rows of another width (or silently none).
+TEST(CoilSpring, DataOfTheWrongShapeIsRefused) {
+  struct Case {
+    const char *what;
+    std::function<void(H5::Group &)> make;
+    std::string reason;
+  } cases[] = {
+      {"3 columns", [](H5::Group &g) { g.createChildObject<H5::VectorSerie<double>>("data")(3)->append({1, 2, 3}); },
+       "/s/data: The data set has 3 columns where 8 are expected."},
+      {"rank 1",
+       [](H5::Group &g) {
+         hsize_t dims[1] = {8}, maxDims[1] = {H5S_UNLIMITED}, chunk[1] = {8};
+         H5::ScopedHID space(H5Screate_simple(1, dims, maxDims), &H5Sclose);
+         H5::ScopedHID dcpl(H5Pcreate(H5P_DATASET_CREATE), &H5Pclose);
+         H5Pset_chunk(dcpl, 1, chunk);
+         H5::ScopedHID(H5Dcreate2(g.getID(), "data", H5T_NATIVE_DOUBLE, space, H5P_DEFAULT, dcpl, H5P_DEFAULT),
+                       &H5Dclose);
+       },
+       "/s/data: A VectorSerie dataset must have 2 dimensions."},
+      {"rank 3",
+       [](H5::Group &g) {
+         hsize_t dims[3] = {1, 8, 2}, maxDims[3] = {H5S_UNLIMITED, 8, 2}, chunk[3] = {1, 8, 2};
+         H5::ScopedHID space(H5Screate_simple(3, dims, maxDims), &H5Sclose);
+         H5::ScopedHID dcpl(H5Pcreate(H5P_DATASET_CREATE), &H5Pclose);
+         H5Pset_chunk(dcpl, 3, chunk);
+         H5::ScopedHID(H5Dcreate2(g.getID(), "data", H5T_NATIVE_DOUBLE, space, H5P_DEFAULT, dcpl, H5P_DEFAULT),
+                       &H5Dclose);
+       },
+       "/s/data: A VectorSerie dataset must have 2 dimensions."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDirectory dir;
+    {
+      auto top = ObjectFactory::create<Group>();
+      top->setName("t");
+      top->setFileName(dir / "t.glmrx");
+      auto spring = ObjectFactory::create<CoilSpring>();
+      spring->setName("s");
+      top->addObject(spring);
+      top->write(true, false);
+      H5::File f(dir / "t.glmrh5", H5::File::write);
+      c.make(*f.createChildObject<H5::Group>("s")());
+    }
+    chronak_test::MessageCapture warn(talvix::Atom::Warn);
+    auto top = ObjectFactory::create<Group>();
+    top->setFileName(dir / "t.glmrx");
+    top->read();
+    auto spring = std::static_pointer_cast<CoilSpring>(top->getObjects()[0]);
+    EXPECT_EQ(spring->getRows(), 0);
+    EXPECT_EQ(spring->getRow(0), std::vector<double>(8, 0.0));
+    EXPECT_THAT(warn.get(), HasSubstr("Unable to open the HDF5 Dataset 'data'. Using 0 for all data. Reason: In element " +
+                                      (dir / "t.glmrh5") + c.reason));
+  }
+}
+
 TEST(FlexibleBody, XMLForm) {
   auto p = ObjectFactory::create<DynamicPointSet>();
   EXPECT_EQ(p->getNumberOfVertexPositions(), 0);
@@ -219,8 +279,9 @@ TEST(FlexibleBody, XMLForm) {
   l->setIndices({0, 1, 2, -1, 2, 3, 4, -1});
   EXPECT_EQ(ownChildren(*l), "\n  <numberOfVertexPositions>5</numberOfVertexPositions>\n"
                              "  <indices>[1; 2; 3; 0; 3; 4; 5; 0]</indices>\n</DynamicIndexedLineSet>");
-  auto back = readShape<DynamicIndexedLineSet>("DynamicIndexedLineSet",
-                                               "<indices>[1; 2; 3; 0; 3; 4; 5; 0]</indices>");
+  auto back = readShape<DynamicIndexedLineSet>(
+      "DynamicIndexedLineSet",
+      "<numberOfVertexPositions>5</numberOfVertexPositions><indices>[1; 2; 3; 0; 3; 4; 5; 0]</indices>");
   EXPECT_EQ(back->getIndices(), (std::vector<int>{0, 1, 2, -1, 2, 3, 4, -1}));
   auto f = ObjectFactory::create<DynamicIndexedFaceSet>();
   f->setNumberOfVertexPositions(3);
@@ -234,6 +295,56 @@ TEST(FlexibleBody, XMLForm) {
   EXPECT_THAT(glimra_test::writtenXML(*f, &e), HasSubstr("<indices>[]</indices>"));
   auto g = ObjectFactory::create<DynamicIndexedFaceSet>();
   EXPECT_THROW(g->initializeUsingXML(e), Plexary::DOMEvalException);
+}
+
+// Index lists name vertices 1 to numberOfVertexPositions (0 ends a polyline or polygon);
+// anything else is refused where it is read, and where a stored list is written. Vertex counts
+// whose rows could not be stored are refused too.
+TEST(FlexibleBody, IndicesAndCountsOutOfRange) {
+  struct Case {
+    std::string children;
+    std::string error; // "": read without error
+  } cases[] = {
+      {"<numberOfVertexPositions>3</numberOfVertexPositions><indices>[1;3;0;2]</indices>", ""},
+      {"<numberOfVertexPositions>3</numberOfVertexPositions><indices>[1;4;0]</indices>",
+       "Index 4 (value 2) names no vertex: expected 1 to 3 (numberOfVertexPositions), or 0 to end"},
+      {"<numberOfVertexPositions>3</numberOfVertexPositions><indices>[1;-2147483648]</indices>",
+       "Index -2147483648 (value 2) names no vertex"},
+      {"<numberOfVertexPositions>3</numberOfVertexPositions><indices>[2147483647]</indices>",
+       "Index 2147483647 (value 1) names no vertex"},
+      {"<indices>[1]</indices>", "Index 1 (value 1) names no vertex: expected 1 to 0"},
+      {"<numberOfVertexPositions>2147483647</numberOfVertexPositions><indices>[0]</indices>",
+       "The number of vertex positions must not be above 134217727."},
+      {"<numberOfVertexPositions>134217727</numberOfVertexPositions><indices>[134217727;0]</indices>", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.children);
+    Snippet snippet("<DynamicIndexedFaceSet " + glimraNs() + " name=\"f\">" + c.children + "</DynamicIndexedFaceSet>");
+    auto f = ObjectFactory::create<DynamicIndexedFaceSet>();
+    if (c.error.empty()) {
+      EXPECT_NO_THROW(f->initializeUsingXML(snippet.root()));
+      continue;
+    }
+    try {
+      f->initializeUsingXML(snippet.root());
+      ADD_FAILURE() << "no error";
+    } catch (const Plexary::DOMEvalException &ex) {
+      EXPECT_THAT(ex.what(), HasSubstr(c.error));
+      EXPECT_THAT(ex.what(), HasSubstr(":1:")) << "located";
+    }
+  }
+
+  for (int bad : {3, -2, std::numeric_limits<int>::max()}) {
+    auto l = ObjectFactory::create<DynamicIndexedLineSet>();
+    l->setName("l");
+    l->setNumberOfVertexPositions(3);
+    l->setIndices({0, bad});
+    expectThrowContaining<std::runtime_error>([&] { glimra_test::writtenXML(*l); },
+                                              "The index list of l holds " + std::to_string(bad) + " (value 2)");
+  }
+  auto huge = ObjectFactory::create<DynamicPointSet>();
+  huge->setNumberOfVertexPositions(std::numeric_limits<int>::max());
+  expectThrowContaining<std::runtime_error>([&] { huge->getRow(0); }, "is above the largest possible, 134217727.");
 }
 
 TEST(FlexibleBody, DataRows) {
