@@ -59,12 +59,17 @@ std::shared_ptr<Group> Object::getTopLevelGroup() {
   return {};
 }
 
-std::string Object::getClassName() const {
-  const char *raw = typeid(*this).name();
+std::string Detail::typeName(const std::type_info &type) {
+  const char *raw = type.name();
   int status = 0;
   char *demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-  std::string full = status == 0 && demangled ? demangled : raw;
+  std::string name = status == 0 && demangled ? demangled : raw;
   std::free(demangled);
+  return name;
+}
+
+std::string Object::getClassName() const {
+  const std::string full = Detail::typeName(typeid(*this));
   auto pos = full.rfind(':');
   return pos == std::string::npos ? full : full.substr(pos + 1);
 }

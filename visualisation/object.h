@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include "visualisation/export.h"
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 #include "matrix/atom.h"
@@ -107,6 +109,8 @@ class Object : virtual public talvix::Atom {
 namespace Detail {
 //! "true" or "false".
 inline const char *boolText(bool b) { return b ? "true" : "false"; }
+//! The readable (demangled) name of a type, as in "Glimra::Object".
+GLIMRA_EXPORT std::string typeName(const std::type_info &type);
 }
 
 }

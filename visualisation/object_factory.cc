@@ -37,7 +37,7 @@ ObjectFactory::CopyFunction ObjectFactory::findCopyFunction(const std::type_info
   auto &table = instance().copyTable;
   auto it = table.find(std::type_index(type));
   if (it == table.end())
-    throw std::runtime_error(std::string("No class type ") + type.name() + " found in ObjectFactory.");
+    throw std::runtime_error("No class type " + Detail::typeName(type) + " found in ObjectFactory.");
   return it->second;
 }
 

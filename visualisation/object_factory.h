@@ -57,7 +57,7 @@ class ObjectFactory {
           return t;
       }
       throw std::runtime_error("No class named " + (Plexary::X() % element->getTagName()) + " found which is of type " +
-                               typeid(T).name() + ".");
+                               Detail::typeName(typeid(T)) + ".");
     }
 
     //! A copy of `source`, of its dynamic class; empty for an empty source. Throws

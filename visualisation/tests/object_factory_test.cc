@@ -46,7 +46,8 @@ TEST(ObjectFactory, ElementCreation) {
 
   Snippet noNamespace("<Cuboid/>");
   glimra_test::expectThrowContaining<std::runtime_error>(
-      [&] { ObjectFactory::create<Object>(noNamespace.root()); }, "No class named Cuboid found which is of type ");
+      [&] { ObjectFactory::create<Object>(noNamespace.root()); },
+      "No class named Cuboid found which is of type Glimra::Object.");
   Snippet otherNamespace("<o:Cuboid xmlns:o=\"http://example.org/other\"/>");
   glimra_test::expectThrowContaining<std::runtime_error>(
       [&] { ObjectFactory::create<Object>(otherNamespace.root()); }, "No class named o:Cuboid found");
@@ -54,7 +55,7 @@ TEST(ObjectFactory, ElementCreation) {
   Snippet group("<Group " + glimraNs() + "/>");
   glimra_test::expectThrowContaining<std::runtime_error>(
       [&] { ObjectFactory::create<RigidBody>(group.root()); },
-      std::string("No class named Group found which is of type ") + typeid(RigidBody).name() + ".");
+      "No class named Group found which is of type Glimra::RigidBody.");
   EXPECT_TRUE(ObjectFactory::create<FlexibleBody>(Snippet("<DynamicPointSet " + glimraNs() + "/>").root()));
 }
 
