@@ -129,7 +129,9 @@ void readFiles(const std::string &dir) {
 int main(int argc, char *argv[]) {
   try {
     std::string dir = argc > 1 ? argv[1] : ".";
-    boost::filesystem::create_directories(dir);
+    // create_directories refuses "." and ".." even though they exist.
+    if (!boost::filesystem::is_directory(dir))
+      boost::filesystem::create_directories(dir);
     writeFiles(dir);
     readFiles(dir);
     return 0;
