@@ -297,7 +297,7 @@ TEST(Group, ReadingWithoutOrWithIncompleteData) {
   EXPECT_EQ(child<Cube>(top, 0)->getRows(), 0);
 
   // A data file that is no HDF5 file: every object says why it has no data.
-  writeText(dir / "partial.glmrh5", "no HDF5 file");
+  writeFile(dir / "partial.glmrh5", "no HDF5 file");
   chronak_test::MessageCapture warn(talvix::Atom::Warn);
   auto broken = readTree(file);
   EXPECT_EQ(child<Cube>(broken, 0)->getRows(), 0);
