@@ -21,6 +21,10 @@ namespace h5test {
 using ElementTypes = ::testing::Types<char, signed char, unsigned char, short, unsigned short, int, unsigned int, long,
                                       unsigned long, float, double, long double, std::string, std::complex<float>,
                                       std::complex<double>>;
+// The element types that are numbers: ElementTypes without std::string.
+using NumberTypes = ::testing::Types<char, signed char, unsigned char, short, unsigned short, int, unsigned int, long,
+                                     unsigned long, float, double, long double, std::complex<float>,
+                                     std::complex<double>>;
 
 // A fresh directory below /tmp, also HOME while it lives (the library's settings file lands
 // there), removed at the end.

@@ -144,18 +144,18 @@ TYPED_TEST(SimpleDataTyped, DescriptionOfEveryShape) {
 }
 
 // Created and never written: numbers read as zeros.
-TYPED_TEST(SimpleDataTyped, NeverWrittenNumbersReadAsZero) {
+template <class E> class SimpleNumbersTyped : public ::testing::Test {};
+TYPED_TEST_SUITE(SimpleNumbersTyped, h5test::NumberTypes);
+
+// Strings: see StringsNeverWrittenAreAnErrorNotACrash.
+TYPED_TEST(SimpleNumbersTyped, NeverWrittenNumbersReadAsZero) {
   using E = TypeParam;
-  if constexpr (std::is_same_v<E, std::string>)
-    GTEST_SKIP() << "strings: see StringsNeverWrittenAreAnErrorNotACrash";
-  else {
-    ScratchDir dir;
-    H5::File file(dir.file("zeros.h5"), H5::File::write);
-    EXPECT_EQ(file.createChildObject<H5::SimpleDataset<E>>("s")()->read(), E());
-    EXPECT_EQ(file.createChildObject<H5::SimpleDataset<Vec<E>>>("v")(3)->read(), Vec<E>(3));
-    EXPECT_EQ(file.createChildObject<H5::SimpleDataset<Mat<E>>>("m")(2, 3)->read(), Mat<E>(2, Vec<E>(3)));
-    EXPECT_EQ(file.createChildAttribute<H5::SimpleAttribute<Vec<E>>>("v")(3)->read(), Vec<E>(3));
-  }
+  ScratchDir dir;
+  H5::File file(dir.file("zeros.h5"), H5::File::write);
+  EXPECT_EQ(file.createChildObject<H5::SimpleDataset<E>>("s")()->read(), E());
+  EXPECT_EQ(file.createChildObject<H5::SimpleDataset<Vec<E>>>("v")(3)->read(), Vec<E>(3));
+  EXPECT_EQ(file.createChildObject<H5::SimpleDataset<Mat<E>>>("m")(2, 3)->read(), Mat<E>(2, Vec<E>(3)));
+  EXPECT_EQ(file.createChildAttribute<H5::SimpleAttribute<Vec<E>>>("v")(3)->read(), Vec<E>(3));
 }
 
 class SimpleData : public ::testing::Test {
