@@ -1,0 +1,36 @@
+#include "kernel/core/xml_util.h"
+#include <sstream>
+#include "matrix/matrices.h"
+#include "matrix/matrix_reader.h"
+
+using namespace std;
+
+namespace Jorvak {
+
+xercesc::DOMElement *getRequiredChild(xercesc::DOMElement *parent, const Plexary::FQN &name) {
+  xercesc::DOMElement *child = Plexary::wrapElement(parent)->getFirstElementChildNamed(name);
+  if (!child)
+    throw Plexary::DOMEvalException("The required element '" + name.second + "' is missing in '" +
+                                      Plexary::wrapElement(parent)->getTagName().second + "'.",
+                                    parent);
+  return child;
+}
+
+template<class M>
+void readMatrixText(const xercesc::DOMElement *element, M &result) {
+  try {
+    istringstream str(Plexary::Detail::textOf(Plexary::wrapElement(element)->getFirstTextChild()));
+    M value;
+    str >> value;
+    str >> ws;
+    if (!str.eof())
+      throw runtime_error("Text after the matrix: '" + str.str().substr(str.tellg()) + "'.");
+    result = value;
+  } catch (const exception &ex) {
+    throw Plexary::DOMEvalException(ex.what(), element);
+  }
+}
+
+template JORVAK_EXPORT void readMatrixText<talvix::Vec3>(const xercesc::DOMElement *, talvix::Vec3 &);
+
+}

@@ -1,0 +1,21 @@
+#ifndef KERNEL_CORE_XML_UTIL_H
+#define KERNEL_CORE_XML_UTIL_H
+
+#include <string>
+#include "kernel/export.h"
+#include "xmlhelper/dom.h"
+
+namespace Jorvak {
+
+//! The first child of parent with that name; a DOMEvalException located at parent and
+//! naming the missing child otherwise.
+JORVAK_EXPORT xercesc::DOMElement *getRequiredChild(xercesc::DOMElement *parent, const Plexary::FQN &name);
+
+//! Reads the element's text in the matrix text format into a vector or matrix (blanks around
+//! it allowed); every failure is a DOMEvalException located at the element.
+template<class M>
+void readMatrixText(const xercesc::DOMElement *element, M &result);
+
+}
+
+#endif
