@@ -14,7 +14,7 @@ JORVAK_EXPORT xercesc::DOMElement *getRequiredChild(xercesc::DOMElement *parent,
 //! Reads the element's text in the matrix text format into a vector or matrix (blanks around
 //! it allowed); every failure is a DOMEvalException located at the element.
 template<class M>
-void readMatrixText(const xercesc::DOMElement *element, M &result);
+JORVAK_EXPORT void readMatrixText(const xercesc::DOMElement *element, M &result);
 
 }
 
