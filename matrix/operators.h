@@ -315,25 +315,30 @@ void mult(const A& a, const B& b, C& c) {
     static_assert(detail::FixedExtent<detail::ColOf<A>>::value == 0 || detail::FixedExtent<detail::RowOf<B>>::value == 0 ||
                       detail::FixedExtent<detail::ColOf<A>>::value == detail::FixedExtent<detail::RowOf<B>>::value,
                   "inner sizes of a product differ");
-    // Row i of c accumulates a(i, k) times row k of b: each element still starts from 0 and
-    // takes its terms in increasing k, and the inner loop runs along contiguous rows.
-    const int m = a.rows(), inner = a.cols(), n = b.cols();
+    // Each element starts from 0 and takes its terms in increasing k. With all sizes fixed
+    // the sums go into a local array (nothing the compiler must assume aliases the operands,
+    // so it stays in registers) and are stored at the end.
+    constexpr int FM = detail::FixedExtent<detail::RowOf<A>>::value;
+    constexpr int FK = detail::FixedExtent<detail::ColOf<A>>::value;
+    constexpr int FN = detail::FixedExtent<detail::ColOf<B>>::value;
     const auto* pa = a.data();
     const auto* pb = b.data();
     AT* pc = c.data();
-    for (int i = 0; i < m; ++i) {
-      AT* row = pc + i * n;
-      if (inner == 0) {
-        for (int j = 0; j < n; ++j) row[j] = AT(0);
-        continue;
-      }
-      const AT ai0 = pa[i * inner];
-      for (int j = 0; j < n; ++j) row[j] = AT(0) + ai0 * pb[j];
-      for (int k = 1; k < inner; ++k) {
-        const AT aik = pa[i * inner + k];
-        const auto* bk = pb + k * n;
-        for (int j = 0; j < n; ++j) row[j] += aik * bk[j];
-      }
+    if constexpr (FM > 0 && FK > 0 && FN > 0) {
+      AT acc[FM * FN];
+      for (int e = 0; e < FM * FN; ++e) acc[e] = AT(0);
+      for (int i = 0; i < FM; ++i)
+        for (int k = 0; k < FK; ++k)
+          for (int j = 0; j < FN; ++j) acc[i * FN + j] += pa[i * FK + k] * pb[k * FN + j];
+      for (int e = 0; e < FM * FN; ++e) pc[e] = acc[e];
+    } else {
+      const int m = a.rows(), inner = a.cols(), n = b.cols();
+      for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) {
+          AT sum(0);
+          for (int k = 0; k < inner; ++k) sum += pa[i * inner + k] * pb[k * n + j];
+          pc[i * n + j] = sum;
+        }
     }
   } else {
     if constexpr (detail::kindOf<B> == detail::kVector)
