@@ -66,11 +66,12 @@ endif()
 # What a library exports is marked with its export macro (TALVIX_EXPORT, ...,
 # JORVAK_EXPORT): the public classes (polymorphic classes and error types included, so
 # that type checks and exceptions cross library boundaries), the public free functions
-# and the extern "C" entry points. Inline functions are hidden as well: process-wide
-# statics live out of line, never in an inline function.
+# and the extern "C" entry points. Inline member functions of exported classes keep the
+# class's visibility (no -fvisibility-inlines-hidden): the object factories compare the
+# addresses of inline function-template instances (a class registered twice, by a library
+# and by its user, is one registration), which needs one instance in the process.
 function(jorvak_hide_symbols target)
-  set_target_properties(${target} PROPERTIES
-    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
 # jorvak_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]

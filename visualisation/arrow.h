@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 #include "visualisation/data_series.h"
+#include "visualisation/export.h"
 #include "visualisation/dynamic_colored_body.h"
 
 namespace Glimra {
 
-class Arrow : public DynamicColoredBody {
+class GLIMRA_EXPORT Arrow : public DynamicColoredBody {
     friend class ObjectFactory;
 
   protected:

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 #include "visualisation/object.h"
+#include "visualisation/export.h"
 
 namespace Glimra {
 
-class Body : public Object {
+class GLIMRA_EXPORT Body : public Object {
   protected:
     Body();
     Body(const Body &) = default;

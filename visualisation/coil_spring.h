@@ -8,11 +8,12 @@
 #include <stdexcept>
 #include <vector>
 #include "visualisation/data_series.h"
+#include "visualisation/export.h"
 #include "visualisation/dynamic_colored_body.h"
 
 namespace Glimra {
 
-class CoilSpring : public DynamicColoredBody {
+class GLIMRA_EXPORT CoilSpring : public DynamicColoredBody {
     friend class ObjectFactory;
 
   protected:

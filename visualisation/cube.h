@@ -2,11 +2,12 @@
 #define GLIMRA_CUBE_H
 
 #include "visualisation/rigid_body.h"
+#include "visualisation/export.h"
 
 namespace Glimra {
 
 //! A cube of edge length `length` (child element `length`, required).
-class Cube : public RigidBody {
+class GLIMRA_EXPORT Cube : public RigidBody {
     friend class ObjectFactory;
 
   protected:

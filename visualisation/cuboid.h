@@ -3,12 +3,13 @@
 
 #include <vector>
 #include "visualisation/rigid_body.h"
+#include "visualisation/export.h"
 
 namespace Glimra {
 
 //! A box with the edge lengths `length` along x, y and z (child element `length`, three
 //! numbers, required).
-class Cuboid : public RigidBody {
+class GLIMRA_EXPORT Cuboid : public RigidBody {
     friend class ObjectFactory;
 
   protected:

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "timeseries/vector_serie.h"
+#include "visualisation/export.h"
 
 namespace H5 {
 class File;
@@ -23,7 +24,7 @@ namespace Glimra {
 
 class Object;
 
-class DataSeries {
+class GLIMRA_EXPORT DataSeries {
   public:
     DataSeries() = default;
     //! The copy reads the same series but refuses to append to it.

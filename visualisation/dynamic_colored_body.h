@@ -8,10 +8,11 @@
 #include <limits>
 #include <vector>
 #include "visualisation/body.h"
+#include "visualisation/export.h"
 
 namespace Glimra {
 
-class DynamicColoredBody : public Body {
+class GLIMRA_EXPORT DynamicColoredBody : public Body {
   protected:
     DynamicColoredBody();
     DynamicColoredBody(const DynamicColoredBody &) = default;

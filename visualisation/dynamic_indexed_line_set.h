@@ -3,12 +3,13 @@
 
 #include <vector>
 #include "visualisation/flexible_body.h"
+#include "visualisation/export.h"
 
 namespace Glimra {
 
 //! A flexible body drawn as polylines through the vertices of the index list (0-based, -1
 //! ends one; the XML child `indices`, required, counts from 1 so that 0 ends one).
-class DynamicIndexedLineSet : public FlexibleBody {
+class GLIMRA_EXPORT DynamicIndexedLineSet : public FlexibleBody {
     friend class ObjectFactory;
 
   protected:

@@ -2,11 +2,12 @@
 #define GLIMRA_DYNAMIC_POINT_SET_H
 
 #include "visualisation/flexible_body.h"
+#include "visualisation/export.h"
 
 namespace Glimra {
 
 //! A flexible body drawn as its vertices (points).
-class DynamicPointSet : public FlexibleBody {
+class GLIMRA_EXPORT DynamicPointSet : public FlexibleBody {
     friend class ObjectFactory;
 
   protected:

@@ -8,11 +8,12 @@
 #include <cstddef>
 #include <vector>
 #include "visualisation/data_series.h"
+#include "visualisation/export.h"
 #include "visualisation/dynamic_colored_body.h"
 
 namespace Glimra {
 
-class FlexibleBody : public DynamicColoredBody {
+class GLIMRA_EXPORT FlexibleBody : public DynamicColoredBody {
   protected:
     FlexibleBody();
     //! The copy reads the same series as its source but cannot append to it.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "visualisation/object.h"
+#include "visualisation/export.h"
 
 namespace H5 {
 class File;
@@ -17,7 +18,7 @@ class File;
 
 namespace Glimra {
 
-class Group : public Object, public std::enable_shared_from_this<Group> {
+class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<Group> {
     friend class ObjectFactory;
 
   protected:

@@ -2,11 +2,12 @@
 #define GLIMRA_INVISIBLE_BODY_H
 
 #include "visualisation/rigid_body.h"
+#include "visualisation/export.h"
 
 namespace Glimra {
 
 //! A rigid body that moves but draws no shape.
-class InvisibleBody : public RigidBody {
+class GLIMRA_EXPORT InvisibleBody : public RigidBody {
     friend class ObjectFactory;
 
   protected:

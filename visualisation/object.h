@@ -12,6 +12,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 #include "matrix/atom.h"
+#include "visualisation/export.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/namespaces.h"
 
@@ -33,7 +34,7 @@ class ObjectFactory;
 //! Base of every visualisation object. Objects live under shared ownership and are made by
 //! the ObjectFactory only. Flags are kept as the texts "true"/"false" that the XML holds.
 //! One object (and its tree) is used by one thread at a time.
-class Object : virtual public talvix::Atom {
+class GLIMRA_EXPORT Object : virtual public talvix::Atom {
     friend class Group;
     friend class ObjectFactory;
 

@@ -14,11 +14,12 @@
 #include <typeinfo>
 #include <xercesc/dom/DOMElement.hpp>
 #include "visualisation/object.h"
+#include "visualisation/export.h"
 #include "xmlhelper/dom.h"
 
 namespace Glimra {
 
-class ObjectFactory {
+class GLIMRA_EXPORT ObjectFactory {
   public:
     using CreateFunction = std::shared_ptr<Object> (*)();
     using CopyFunction = std::shared_ptr<Object> (*)(const std::shared_ptr<Object> &);

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 #include "visualisation/data_series.h"
+#include "visualisation/export.h"
 #include "visualisation/dynamic_colored_body.h"
 
 namespace Glimra {
 
-class RigidBody : public DynamicColoredBody {
+class GLIMRA_EXPORT RigidBody : public DynamicColoredBody {
   protected:
     RigidBody();
     //! The copy reads the same series as its source but cannot append to it.
