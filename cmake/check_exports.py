@@ -10,13 +10,16 @@ The list holds one entry a line (# starts a comment):
                   vtable, type information, thunks and guard variables) lies in the
                   namespace or class a::b.
 Symbols of vague linkage (weak or unique: inline functions and template instances that
-headers bring) are not checked, nor the linker's own section markers.
+headers bring) are not checked, nor the linker's own section markers and the address
+sanitizer's markers of instrumented globals.
 """
 import re
 import subprocess
 import sys
 
 LINKER_MARKERS = {"__bss_start", "_edata", "_end", "_init", "_fini"}
+# The address sanitizer adds one marker per instrumented global of the library.
+SANITIZER_MARKER = "__odr_asan."
 VAGUE = set("WVwvu")
 # Special-name prefixes of the Itanium mangling in front of the nested name: vtable,
 # VTT, type information and its name, guard variable, thunks.
@@ -52,7 +55,7 @@ def main(library, list_file):
         if len(fields) < 3:
             continue
         kind, name = fields[1], fields[2].split("@")[0]
-        if name in LINKER_MARKERS or kind in VAGUE:
+        if name in LINKER_MARKERS or kind in VAGUE or name.startswith(SANITIZER_MARKER):
             continue
         if name.startswith("_Z"):
             if not (in_scope and in_scope.match(name)):
