@@ -180,7 +180,9 @@ void Element::updatePlotFeatures() {
 }
 
 void Element::plot() {
-  if (plotFeature[plotRecursive] && plotColumns.size() > 1) {
+  // The series exists only where the plotting stage made one: columns added without a
+  // feature that asks for a group are not written.
+  if (plotFeature[plotRecursive] && dataSeries) {
     plotVector.insert(plotVector.begin(), getTime());
     dataSeries->append(plotVector);
     plotVector.clear();
@@ -243,6 +245,10 @@ void Element::init(InitStage stage, const InitConfigSet &) {
 }
 
 void Element::createPlotGroup() {
+  if (!parent)
+    throwError("Internal error: an element without a parent has no plot group to create its own in.");
+  if (!parent->getPlotGroup())
+    parent->createPlotGroup();
   plotGroup = parent->getPlotGroup()->createChildObject<H5::Group>(name)();
   plotGroup->createChildAttribute<H5::SimpleAttribute<string>>("Description")()->write("Object of class: " +
                                                                                        getClassName());

@@ -270,8 +270,25 @@ class ElementPlotTest : public ElementXMLTest {
 TEST_F(ElementPlotTest, OnlyFeaturesOtherThanTheMasterSwitchesMakeAGroup) {
   n->setPlotFeature(Jorvak::plotRecursive, true);
   n->setPlotFeature(Jorvak::glimra, true);
+  n->addToPlot("x", 2);
   initPlotting();
   EXPECT_EQ(n->getPlotGroup(), nullptr);
+  n->plot();  // columns without a series are not written
+}
+
+TEST_F(ElementPlotTest, GroupsAreMadeUpToTheFirstAncestorWithOneAndARootWithoutOneIsAnError) {
+  Node *m = n->add("M");
+  m->setPlotFeature(Jorvak::plotRecursive, true);
+  m->setPlotFeature(Jorvak::position, true);
+  m->init(Element::plotting, Jorvak::InitConfigSet());
+  ASSERT_NE(n->getPlotGroup(), nullptr);
+  EXPECT_NE(m->getPlotGroup(), nullptr);
+
+  Node orphan{"orphan"};
+  Node *child = orphan.add("C");
+  child->setPlotFeature(Jorvak::plotRecursive, true);
+  child->setPlotFeature(Jorvak::position, true);
+  EXPECT_THROW(child->init(Element::plotting, Jorvak::InitConfigSet()), Jorvak::JorvakError);
 }
 
 TEST_F(ElementPlotTest, GroupWithDescriptionSeriesAndAttributes) {
