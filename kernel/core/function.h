@@ -22,7 +22,7 @@ class JORVAK_EXPORT FunctionBase : public Element {
 
 //! A kernel function of signature Sig, e.g. Function<double(double)>, Function<VecV(VecV)>.
 template<class Sig>
-class Function : public FunctionBase, virtual public talvix::Function<Sig> {
+class JORVAK_EXPORT Function : public FunctionBase, virtual public talvix::Function<Sig> {
   public:
     //! The element part; a name attribute is refused: an owner names its functions.
     void initializeUsingXML(xercesc::DOMElement *element) override {

@@ -25,12 +25,14 @@ void readMatrixText(const xercesc::DOMElement *element, M &result) {
     str >> ws;
     if (!str.eof())
       throw runtime_error("Text after the matrix: '" + str.str().substr(str.tellg()) + "'.");
-    result = value;
+    result <<= value;
   } catch (const exception &ex) {
     throw Plexary::DOMEvalException(ex.what(), element);
   }
 }
 
 template JORVAK_EXPORT void readMatrixText<talvix::Vec3>(const xercesc::DOMElement *, talvix::Vec3 &);
+template JORVAK_EXPORT void readMatrixText<talvix::VecV>(const xercesc::DOMElement *, talvix::VecV &);
+template JORVAK_EXPORT void readMatrixText<talvix::MatV>(const xercesc::DOMElement *, talvix::MatV &);
 
 }

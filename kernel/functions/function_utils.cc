@@ -1,0 +1,58 @@
+#include "kernel/functions/function_utils.h"
+#include <stdexcept>
+#include "kernel/core/namespace.h"
+#include "kernel/core/xml_util.h"
+
+using namespace std;
+
+namespace Jorvak {
+
+void throwEmptyArgument(const char *className) {
+  throw runtime_error(string("(") + className +
+                      "): the vector argument is empty; the function reads its first element.");
+}
+
+xercesc::DOMElement *requiredChild(xercesc::DOMElement *e, const string &name) {
+  return getRequiredChild(e, jorvakNamespace % name);
+}
+
+xercesc::DOMElement *optionalChild(xercesc::DOMElement *e, const string &name) {
+  return Plexary::wrapElement(e)->getFirstElementChildNamed(jorvakNamespace % name);
+}
+
+double readDouble(xercesc::DOMElement *e, const string &name) {
+  return Plexary::wrapElement(requiredChild(e, name))->getText<double>();
+}
+
+talvix::VecV readVector(xercesc::DOMElement *e, const string &name) {
+  talvix::VecV v;
+  readMatrixText(requiredChild(e, name), v);
+  return v;
+}
+
+talvix::MatV readMatrix(xercesc::DOMElement *e, const string &name) {
+  talvix::MatV m;
+  readMatrixText(requiredChild(e, name), m);
+  return m;
+}
+
+bool readOptionalBool(xercesc::DOMElement *e, const string &name, bool def) {
+  xercesc::DOMElement *c = optionalChild(e, name);
+  if (!c)
+    return def;
+  string text = Plexary::Detail::textOf(Plexary::wrapElement(c)->getFirstTextChild());
+  const size_t b = text.find_first_not_of(" \t\r\n");
+  const size_t l = text.find_last_not_of(" \t\r\n");
+  const string word = b == string::npos ? string() : text.substr(b, l - b + 1);
+  if (word == "1" || word == "true")
+    return true;
+  if (word == "0" || word == "false")
+    return false;
+  throw Plexary::DOMEvalException("Input is not bool:\n" + text, c);
+}
+
+xercesc::DOMElement *firstFunctionElement(xercesc::DOMElement *wrapper) {
+  return wrapper->getFirstElementChild();
+}
+
+}

@@ -1,0 +1,87 @@
+#ifndef KERNEL_FUNCTIONS_FUNCTION_UTILS_H
+#define KERNEL_FUNCTIONS_FUNCTION_UTILS_H
+
+// What the kernel's function classes share: the scalar embedding of the elementary
+// functions (a scalar function carried over to vector arguments and results) and the
+// reading of their parameters and child functions from XML.
+//
+// Scalar embedding: a vector argument contributes its first element; a double result is
+// the value itself, a VecV (or Vec) result a vector of length 1, a Vec3 result the value
+// three times; derivatives are shaped alike (1 x 1 matrix, row of length 1).
+
+#include <string>
+#include "kernel/core/function.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/export.h"
+#include "matrix/matrices.h"
+#include "xmlhelper/dom.h"
+
+namespace Jorvak {
+
+//! Raised (std::runtime_error) for an empty vector argument of a function that reads its
+//! first element.
+[[noreturn]] JORVAK_EXPORT void throwEmptyArgument(const char *className);
+
+//! The scalar x of the embedding: the argument, or the first element of a vector argument.
+inline double scalarArgument(double x, const char *) { return x; }
+template<class S>
+double scalarArgument(const talvix::Vector<S, double> &x, const char *className) {
+  if (x.size() == 0)
+    throwEmptyArgument(className);
+  return x(0);
+}
+
+//! A result or derivative of type T that holds the scalar v (see the embedding above).
+template<class T> struct ScalarEmbedding;
+template<> struct ScalarEmbedding<double> {
+  static double make(double v) { return v; }
+};
+template<class S> struct ScalarEmbedding<talvix::Vector<S, double>> {
+  static talvix::Vector<S, double> make(double v) {
+    if constexpr (talvix::detail::StorageSize<S>::value == 0)
+      return talvix::Vector<S, double>(1, talvix::INIT, v);
+    else
+      return talvix::Vector<S, double>(talvix::INIT, v);
+  }
+};
+template<class S> struct ScalarEmbedding<talvix::RowVector<S, double>> {
+  static talvix::RowVector<S, double> make(double v) { return talvix::RowVector<S, double>(1, talvix::INIT, v); }
+};
+template<class R, class C> struct ScalarEmbedding<talvix::Matrix<talvix::General, R, C, double>> {
+  static talvix::Matrix<talvix::General, R, C, double> make(double v) {
+    return talvix::Matrix<talvix::General, R, C, double>(1, 1, talvix::INIT, v);
+  }
+};
+template<class T> T fromScalar(double v) { return ScalarEmbedding<T>::make(v); }
+
+// ---- XML reading ---------------------------------------------------------------------------
+
+//! The first child of the kernel namespace named name; a DOMEvalException at e naming the
+//! missing child when there is none.
+JORVAK_EXPORT xercesc::DOMElement *requiredChild(xercesc::DOMElement *e, const std::string &name);
+//! The first child of the kernel namespace named name, or null.
+JORVAK_EXPORT xercesc::DOMElement *optionalChild(xercesc::DOMElement *e, const std::string &name);
+
+//! The number in the required child name of e.
+JORVAK_EXPORT double readDouble(xercesc::DOMElement *e, const std::string &name);
+//! The vector (matrix text format) in the required child name of e.
+JORVAK_EXPORT talvix::VecV readVector(xercesc::DOMElement *e, const std::string &name);
+//! The matrix (matrix text format) in the required child name of e.
+JORVAK_EXPORT talvix::MatV readMatrix(xercesc::DOMElement *e, const std::string &name);
+//! The boolean (true/false/1/0) in the child name of e, or def when there is none.
+JORVAK_EXPORT bool readOptionalBool(xercesc::DOMElement *e, const std::string &name, bool def);
+
+//! The first element child of the wrapper element, null when it holds none (the factory
+//! refuses null with its own error).
+JORVAK_EXPORT xercesc::DOMElement *firstFunctionElement(xercesc::DOMElement *wrapper);
+
+//! A new function of the wanted type F from the element inside the wrapper child name of e
+//! (the wrapper is required; an empty one gives the factory's error).
+template<class F>
+F *createChildFunction(xercesc::DOMElement *e, const std::string &name) {
+  return ObjectFactory::createAndInit<F>(firstFunctionElement(requiredChild(e, name)));
+}
+
+}
+
+#endif

@@ -1,0 +1,118 @@
+#ifndef JORVAK_TESTSUPPORT_FUNCTION_FIXTURE_H
+#define JORVAK_TESTSUPPORT_FUNCTION_FIXTURE_H
+
+// Kernel functions under test: made by the object factory from a small XML text for a
+// wanted signature, owned by a test element, taken through the four initialisation stages,
+// then evaluated; central difference quotients and relative errors to check them.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "kernel/core/element.h"
+#include "kernel/core/function.h"
+#include "kernel/core/object_factory.h"
+#include "matrix/matrices.h"
+
+namespace jorvak_test {
+
+// The parent of the functions of a test.
+class FunctionOwner : public Jorvak::Element {
+ public:
+  FunctionOwner() : Element("Owner") {}
+};
+FunctionOwner &functionOwner();
+
+// Parses the text of one XML element (its subelements included) into a document kept to the
+// end of the program. The prefix j stands for the kernel's namespace; its declaration is
+// added to the root element.
+xercesc::DOMElement *parseFunctionElement(const std::string &xml);
+
+// Runs the stages resolveStringRef, preInit, plotting and unknownStage with an empty set.
+void initFunction(Jorvak::Element &f);
+
+// The function of signature Sig that the factory makes of the XML text, with functionOwner()
+// as parent and the name name, initialised through the four stages. Errors of the factory
+// and of the stages pass to the caller.
+template <class Sig>
+std::unique_ptr<Jorvak::Function<Sig>> createFunction(const std::string &xml, const std::string &name = "F") {
+  std::unique_ptr<Jorvak::Function<Sig>> f(
+      Jorvak::ObjectFactory::createAndInit<Jorvak::Function<Sig>>(parseFunctionElement(xml)));
+  f->setParent(&functionOwner());
+  f->setName(name);
+  initFunction(*f);
+  return f;
+}
+
+// ---- Checking values ------------------------------------------------------------------------
+
+namespace detail {
+template <class T> double elementAt(const T &a, int i, int j) {
+  if constexpr (std::is_arithmetic_v<T>)
+    return a;
+  else
+    return a(i, j);
+}
+template <class T> std::pair<int, int> shapeOf(const T &a) {
+  if constexpr (std::is_arithmetic_v<T>)
+    return {1, 1};
+  else
+    return {a.rows(), a.cols()};
+}
+} // namespace detail
+
+// The largest |a − b| over the elements, relative to max(1e-300, the largest |b|); infinity
+// when the shapes differ. Works for doubles and the matrix library's vectors and matrices.
+template <class A, class B> double relativeError(const A &a, const B &b) {
+  const auto sa = detail::shapeOf(a), sb = detail::shapeOf(b);
+  if (sa != sb) return INFINITY;
+  double diff = 0, scale = 1e-300;
+  for (int i = 0; i < sa.first; ++i)
+    for (int j = 0; j < sa.second; ++j) {
+      diff = std::max(diff, std::fabs(detail::elementAt(a, i, j) - detail::elementAt(b, i, j)));
+      scale = std::max(scale, std::fabs(detail::elementAt(b, i, j)));
+    }
+  return diff / scale;
+}
+
+// Same shape and exactly the same elements.
+template <class A, class B> bool sameValues(const A &a, const B &b) {
+  const auto sa = detail::shapeOf(a);
+  if (sa != detail::shapeOf(b)) return false;
+  for (int i = 0; i < sa.first; ++i)
+    for (int j = 0; j < sa.second; ++j)
+      if (!(detail::elementAt(a, i, j) == detail::elementAt(b, i, j))) return false;
+  return true;
+}
+
+// (f(x + h) − f(x − h)) / 2h for a scalar argument; f returns a double or a vector.
+template <class F> auto centralDifference(F &&f, double x, double h) {
+  using R = std::decay_t<decltype(f(x))>;
+  R p = f(x + h), m = f(x - h);
+  if constexpr (std::is_arithmetic_v<R>)
+    return (p - m) / (2 * h);
+  else
+    return R((p - m) / (2 * h));
+}
+
+// The quotients of a vector argument, one per element j of x (column j of the Jacobian).
+template <class F, class X> auto centralDifferenceColumns(F &&f, const X &x, double h) {
+  using R = std::decay_t<decltype(f(x))>;
+  std::vector<R> columns;
+  for (int j = 0; j < x.size(); ++j)
+    columns.push_back(centralDifference(
+        [&](double s) {
+          X y(x);
+          y(j) += s;
+          return f(y);
+        },
+        0.0, h));
+  return columns;
+}
+
+} // namespace jorvak_test
+
+#endif
