@@ -4,6 +4,7 @@
 #include "visualisation/coil_spring.h"
 #include "visualisation/cube.h"
 #include "visualisation/cuboid.h"
+#include "visualisation/frame.h"
 #include "visualisation/dynamic_indexed_face_set.h"
 #include "visualisation/dynamic_indexed_line_set.h"
 #include "visualisation/dynamic_point_set.h"
@@ -58,6 +59,7 @@ ObjectFactoryRegisterXMLNameHelper<Arrow> registerArrow(GLIMRA % "Arrow");
 ObjectFactoryRegisterXMLNameHelper<CoilSpring> registerCoilSpring(GLIMRA % "CoilSpring");
 ObjectFactoryRegisterXMLNameHelper<Cube> registerCube(GLIMRA % "Cube");
 ObjectFactoryRegisterXMLNameHelper<Cuboid> registerCuboid(GLIMRA % "Cuboid");
+ObjectFactoryRegisterXMLNameHelper<Frame> registerFrame(GLIMRA % "Frame");
 ObjectFactoryRegisterXMLNameHelper<DynamicPointSet> registerDynamicPointSet(GLIMRA % "DynamicPointSet");
 ObjectFactoryRegisterXMLNameHelper<DynamicIndexedLineSet> registerDynamicIndexedLineSet(GLIMRA % "DynamicIndexedLineSet");
 ObjectFactoryRegisterXMLNameHelper<DynamicIndexedFaceSet> registerDynamicIndexedFaceSet(GLIMRA % "DynamicIndexedFaceSet");

@@ -20,6 +20,58 @@ void Object::createPlotGroup() {
   plotColumns.insert(plotColumns.begin(), "time");
 }
 
+void Object::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == preInit) {
+    if (updSize) calcSize();
+    qRel.resize(nq);
+    uRel.resize(nu);
+    qdRel.resize(nq);
+    udRel.resize(nu);
+  } else if (stage == plotting) {
+    if (getPlotFeature(plotRecursive)) {
+      if (getPlotFeature(generalizedPosition)) addToPlot("generalized position", nq);
+      if (getPlotFeature(generalizedVelocity)) addToPlot("generalized velocity", nu);
+      if (getPlotFeature(derivativeOfGeneralizedPosition)) addToPlot("derivative of generalized position", nq);
+      if (getPlotFeature(generalizedAcceleration)) addToPlot("generalized acceleration", nu);
+    }
+  }
+  Element::init(stage, config);
+}
+
+void Object::plot() {
+  if (getPlotFeature(plotRecursive) && dataSeries) {
+    if (getPlotFeature(generalizedPosition)) Element::plot(evalGeneralizedPosition());
+    if (getPlotFeature(generalizedVelocity)) Element::plot(evalGeneralizedVelocity());
+    if (getPlotFeature(derivativeOfGeneralizedPosition)) Element::plot(evalDerivativeOfGeneralizedPosition());
+    if (getPlotFeature(generalizedAcceleration)) Element::plot(evalGeneralizedAcceleration());
+  }
+  Element::plot();
+}
+
+void Object::updatedhdz() { throwError("Object::updatedhdz not implemented."); }
+
+void Object::updateGeneralizedPositions() {
+  for (int i = 0; i < nq; ++i) qRel(i) = q(i);
+  updq = false;
+}
+
+void Object::updateGeneralizedVelocities() {
+  for (int i = 0; i < nu; ++i) uRel(i) = u(i);
+  updu = false;
+}
+
+void Object::updateDerivativeOfGeneralizedPositions() {
+  const Vec &v = evalqd();
+  for (int i = 0; i < nq; ++i) qdRel(i) = v(i);
+  updqd = false;
+}
+
+void Object::updateGeneralizedAccelerations() {
+  const Vec &v = evalud();
+  for (int i = 0; i < nu; ++i) udRel(i) = v(i);
+  updud = false;
+}
+
 void Object::updateLLM() {
   const SymMat &MM = evalM();
   copyLowerTriangle(LLM, MM);
@@ -73,6 +125,9 @@ void Object::updateTRef(Mat &ref) {
 }
 void Object::updateMRef(SymMat &ref) { bindView(M, ref, hInd[0], hSize[0]); }
 void Object::updateLLMRef(SymMat &ref) { bindView(LLM, ref, hInd[0], hSize[0]); }
+void Object::updatedhdqRef(Mat &ref, int j) { bindView(dhdq, ref, hInd[j], hSize[j], qInd, qSize); }
+void Object::updatedhduRef(SqrMat &ref, int j) { bindView(dhdu, ref, hInd[j], hSize[j], uInd[0], uSize[0]); }
+void Object::updatedhdtRef(Vec &ref, int j) { bindView(dhdt, ref, hInd[j], hSize[j]); }
 
 void Object::initz() {
   if (q0.size() > 0) {

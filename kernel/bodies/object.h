@@ -23,6 +23,19 @@ class JORVAK_EXPORT Object : public Element {
   ~Object() override;
   // The plot group goes into the container's group of this kind.
   void createPlotGroup() override;
+  void init(InitStage stage, const InitConfigSet &config) override;
+  void plot() override;
+
+  // The object's own numbers of positions and velocities, nq and nu.
+  virtual void calcSize() {}
+  int getGeneralizedPositionSize() {
+    if (updSize) calcSize();
+    return nq;
+  }
+  int getGeneralizedVelocitySize() {
+    if (updSize) calcSize();
+    return nu;
+  }
 
   // Sizes and indices. j is the velocity set: 0 equations of motion, 1 inverse kinetics.
   virtual void calcqSize() {}
@@ -46,12 +59,40 @@ class JORVAK_EXPORT Object : public Element {
   virtual void updateT() {}
   virtual void updateh(int j = 0) { (void)j; }
   virtual void updateM() {}
+  // Derivatives of h with respect to q, u and t, for those who can give them.
+  virtual void updatedhdz();
   virtual void updateLLM();
   virtual void updateqd();
   virtual void updateud();
   virtual void updatedq();
   virtual void updatedu();
   virtual void setUpInverseKinetics() {}
+
+  // Copies of q, u, qd and ud of sizes nq, nu, nq, nu, kept for plotting.
+  virtual void updateGeneralizedPositions();
+  virtual void updateGeneralizedVelocities();
+  virtual void updateGeneralizedAccelerations();
+  virtual void updateDerivativeOfGeneralizedPositions();
+  const talvix::VecV &evalGeneralizedPosition() {
+    if (updq) updateGeneralizedPositions();
+    return qRel;
+  }
+  const talvix::VecV &evalGeneralizedVelocity() {
+    if (updu) updateGeneralizedVelocities();
+    return uRel;
+  }
+  const talvix::VecV &evalDerivativeOfGeneralizedPosition() {
+    if (updqd) updateDerivativeOfGeneralizedPositions();
+    return qdRel;
+  }
+  const talvix::VecV &evalGeneralizedAcceleration() {
+    if (updud) updateGeneralizedAccelerations();
+    return udRel;
+  }
+  const talvix::VecV &getGeneralizedPosition(bool check = true) const { (void)check; return qRel; }
+  const talvix::VecV &getGeneralizedVelocity(bool check = true) const { (void)check; return uRel; }
+  const talvix::VecV &getDerivativeOfGeneralizedPosition(bool check = true) const { (void)check; return qdRel; }
+  const talvix::VecV &getGeneralizedAcceleration(bool check = true) const { (void)check; return udRel; }
 
   // View binding on the system solver's vectors and matrices.
   virtual void updateqRef(talvix::Vec &ref);
@@ -68,6 +109,9 @@ class JORVAK_EXPORT Object : public Element {
   virtual void updateTRef(talvix::Mat &ref);
   virtual void updateMRef(talvix::SymMat &ref);
   virtual void updateLLMRef(talvix::SymMat &ref);
+  virtual void updatedhdqRef(talvix::Mat &ref, int j = 0);
+  virtual void updatedhduRef(talvix::SqrMat &ref, int j = 0);
+  virtual void updatedhdtRef(talvix::Vec &ref, int j = 0);
 
   // Initial state and the state file.
   virtual void initz();
@@ -77,6 +121,9 @@ class JORVAK_EXPORT Object : public Element {
   void setu0(const talvix::Vec &u0_) { u0 <<= u0_; }
   const talvix::Vec &getq0() const { return q0; }
   const talvix::Vec &getu0() const { return u0; }
+  // Copies into the views; the sizes must agree.
+  void setq(const talvix::Vec &v) { q = v; }
+  void setu(const talvix::Vec &v) { u = v; }
 
   void resetUpToDate() override;
 
@@ -98,6 +145,7 @@ class JORVAK_EXPORT Object : public Element {
   talvix::Vec &getu() { return u; }
   const talvix::Vec &getqd() const { return qd; }
   const talvix::Vec &getud() const { return ud; }
+  const talvix::Vec &getudall() const { return udall; }
   const talvix::Vec &geth(int j = 0, bool check = true) const {
     (void)check;
     return h[j];
@@ -129,7 +177,13 @@ class JORVAK_EXPORT Object : public Element {
   talvix::Vec rdt;
   talvix::Mat T;
   talvix::SymMat M, LLM;
+  talvix::Mat dhdq;
+  talvix::SqrMat dhdu;
+  talvix::Vec dhdt;
   talvix::Vec q0, u0;  // initial values; "given" when they have elements
+  int nq{0}, nu{0};
+  talvix::VecV qRel, uRel, qdRel, udRel;
+  bool updSize{true};
 
   bool updq{true}, updu{true}, updqd{true}, updud{true};
   bool nonConstantMassMatrix{true};

@@ -39,6 +39,12 @@ class JORVAK_EXPORT Constraint : public Element {
   virtual void setUpInverseKinetics() {}
   virtual void aboutToUpdateInternalState() {}
   virtual void postprocessing() {}
+  // Deliver the relative coordinates (setqRel, setuRel) and the Jacobians (setJRel,
+  // setjRel) of the bodies the constraint determines; nothing here.
+  virtual void updateGeneralizedCoordinates() {}
+  virtual void updateGeneralizedJacobians(int j = 0) { (void)j; }
+  bool getUpdateGeneralizedCoordinates() const { return updGC; }
+  bool getUpdateGeneralizedJacobians() const { return updGJ; }
 
   void resetUpToDate() override;
 

@@ -34,5 +34,7 @@ void readMatrixText(const xercesc::DOMElement *element, M &result) {
 template JORVAK_EXPORT void readMatrixText<talvix::Vec3>(const xercesc::DOMElement *, talvix::Vec3 &);
 template JORVAK_EXPORT void readMatrixText<talvix::VecV>(const xercesc::DOMElement *, talvix::VecV &);
 template JORVAK_EXPORT void readMatrixText<talvix::MatV>(const xercesc::DOMElement *, talvix::MatV &);
+template JORVAK_EXPORT void readMatrixText<talvix::SqrMat3>(const xercesc::DOMElement *, talvix::SqrMat3 &);
+template JORVAK_EXPORT void readMatrixText<talvix::SymMat3>(const xercesc::DOMElement *, talvix::SymMat3 &);
 
 }

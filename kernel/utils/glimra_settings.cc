@@ -4,6 +4,7 @@
 #include "visualisation/arrow.h"
 #include "visualisation/coil_spring.h"
 #include "visualisation/cuboid.h"
+#include "visualisation/frame.h"
 #include "visualisation/object_factory.h"
 #include "xmlhelper/dom.h"
 
@@ -247,6 +248,18 @@ void GlimraFrame::initializeUsingXML(DOMElement *e) {
   GlimraColoredBody::initializeUsingXML(e);
   read(e, "size", size);
   read(e, "offset", offset);
+}
+
+void GlimraFrame::initializeObject(const std::shared_ptr<Glimra::Frame> &object) const {
+  GlimraColoredBody::initializeObject(object);
+  object->setSize(size);
+  object->setOffset(offset);
+}
+
+std::shared_ptr<Glimra::Frame> GlimraFrame::createGlimra() const {
+  auto frame = Glimra::ObjectFactory::create<Glimra::Frame>();
+  initializeObject(frame);
+  return frame;
 }
 
 GlimraLine::GlimraLine(double length_, const Vec3 &diffuseColor_, double transparency_, double pointSize_,

@@ -15,8 +15,8 @@
 // representation and the side of interaction, which are checked when an object is
 // initialised (std::runtime_error).
 //
-// GlimraFrame, GlimraLine, GlimraPlanarContour and GlimraSpatialContour read and keep
-// their settings; their visualisation objects (frame, line set, extrusion, face set) are
+// GlimraLine, GlimraPlanarContour and GlimraSpatialContour read and keep
+// their settings; their visualisation objects (line set, extrusion, face set) are
 // made by the owners until the visualisation library has those shapes.
 
 #include <memory>
@@ -32,6 +32,7 @@ class Body;
 class CoilSpring;
 class Cuboid;
 class DynamicColoredBody;
+class Frame;
 }
 
 namespace Jorvak {
@@ -187,6 +188,9 @@ class JORVAK_EXPORT GlimraFrame : public GlimraColoredBody {
     GlimraFrame(double size = 1, double offset = 1, const talvix::Vec3 &diffuseColor = talvix::Vec3({-1, 1, 1}),
                 double transparency = 0, double pointSize = 0, double lineWidth = 0);
     void initializeUsingXML(xercesc::DOMElement *e);
+    void initializeObject(const std::shared_ptr<Glimra::Frame> &object) const;
+    //! A new axes cross with these settings.
+    std::shared_ptr<Glimra::Frame> createGlimra() const;
     double getSize() const { return size; }
     double getOffset() const { return offset; }
 

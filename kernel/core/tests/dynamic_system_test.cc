@@ -79,7 +79,7 @@ TEST(DynamicSystemTest, NamesAreCheckedPerKind) {
        [&](DynamicSystem &s) { add(std::make_unique<SizedObject>("", 1, 1), [&](Object *o) { s.addObject(o); }); },
        "A empty object name is not allowed!"},
       {"empty contour name",
-       [&](DynamicSystem &s) { add(std::make_unique<Contour>(""), [&](Contour *c) { s.addContour(c); }); },
+       [&](DynamicSystem &s) { add(std::make_unique<RigidContour>(""), [&](Contour *c) { s.addContour(c); }); },
        "A empty object name is not allowed!"},
   };
   for (const Case &c : cases) {

@@ -1,0 +1,154 @@
+#include "kernel/bodies/fixed_relative_frame.h"
+
+#include <unordered_set>
+
+#include "kernel/bodies/relative_kinematics.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/xml_util.h"
+#include "xmlhelper/dom.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+void readRelativeFrameXML(xercesc::DOMElement *element, std::string &savedRef, Vec3 &RrRP, SqrMat3 &ARP) {
+  auto e = Plexary::wrapElement(element);
+  if (auto *c = e->getFirstElementChildNamed(jorvakNamespace % "frameOfReference"))
+    savedRef = Plexary::wrapElement(c)->getAttribute("ref");
+  if (auto *c = e->getFirstElementChildNamed(jorvakNamespace % "relativePosition")) readMatrixText(c, RrRP);
+  if (auto *c = e->getFirstElementChildNamed(jorvakNamespace % "relativeOrientation")) readMatrixText(c, ARP);
+}
+
+namespace {
+
+Frame *referenceOf(Frame *f) {
+  if (auto *x = dynamic_cast<FixedRelativeFrame *>(f)) return x->getFrameOfReference();
+  if (auto *x = dynamic_cast<FloatingRelativeFrame *>(f)) return x->getFrameOfReference();
+  return nullptr;
+}
+
+// A chain of frames of reference that comes back on itself would recurse without end at
+// the first update: refuse it when the run begins.
+void checkChain(const Frame *self, Frame *R) {
+  std::unordered_set<const Frame *> seen{self};
+  for (Frame *X = R; X; X = referenceOf(X))
+    if (!seen.insert(X).second)
+      self->throwError("(" + self->getClassName() + "::init): the frames of reference of frame \"" +
+                       self->getName() + "\" form a cycle through \"" + X->getPath() + "\"");
+}
+
+}
+
+FixedRelativeFrame::FixedRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,
+                                       Frame *refFrame)
+    : Frame(name), R(refFrame), RrRP(RrRP_), ARP(ARP_) {}
+
+FixedRelativeFrame::~FixedRelativeFrame() = default;
+
+void FixedRelativeFrame::initializeUsingXML(xercesc::DOMElement *element) {
+  Frame::initializeUsingXML(element);
+  readRelativeFrameXML(element, saved_frameOfReference, RrRP, ARP);
+}
+
+void FixedRelativeFrame::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == resolveStringRef && !saved_frameOfReference.empty())
+    R = getByPath<Frame>(saved_frameOfReference);
+  else if (stage == unknownStage)
+    checkChain(this, R);
+  Frame::init(stage, config);
+}
+
+Frame &FixedRelativeFrame::reference() const {
+  if (!R) throwError("(FixedRelativeFrame::update): frame \"" + name + "\" has no frame of reference");
+  return *R;
+}
+
+void FixedRelativeFrame::updatePositions() {
+  Frame &F = reference();
+  const Vec3 &WrOR = F.evalPosition();
+  const SqrMat3 &AWR = F.evalOrientation();
+  for (int i = 0; i < 3; ++i) {
+    double s = 0;
+    for (int k = 0; k < 3; ++k) s += AWR(i, k) * RrRP(k);
+    WrRP(i) = s;
+    WrOP(i) = WrOR(i) + s;
+    for (int j = 0; j < 3; ++j) {
+      double a = 0;
+      for (int k = 0; k < 3; ++k) a += AWR(i, k) * ARP(k, j);
+      AWP(i, j) = a;
+    }
+  }
+  updPos = false;
+}
+
+void FixedRelativeFrame::updateVelocities() {
+  RelativeKinematics::velocities(reference(), evalGlobalRelativePosition(), WvP, WomegaP);
+  updVel = false;
+}
+
+void FixedRelativeFrame::updateAccelerations() {
+  RelativeKinematics::accelerations(reference(), evalGlobalRelativePosition(), WaP, WpsiP);
+  updAcc = false;
+}
+
+void FixedRelativeFrame::updateGyroscopicAccelerations() {
+  RelativeKinematics::gyroscopicAccelerations(reference(), evalGlobalRelativePosition(), WjP, WjR);
+  updGA = false;
+}
+
+void FixedRelativeFrame::updateJacobians(int j) {
+  RelativeKinematics::jacobians(reference(), evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
+  updJac[j] = false;
+}
+
+FloatingRelativeFrame::FloatingRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,
+                                             Frame *refFrame)
+    : Frame(name), R(refFrame), RrRP(RrRP_), ARP(ARP_) {}
+
+FloatingRelativeFrame::~FloatingRelativeFrame() = default;
+
+void FloatingRelativeFrame::initializeUsingXML(xercesc::DOMElement *element) {
+  Frame::initializeUsingXML(element);
+  readRelativeFrameXML(element, saved_frameOfReference, RrRP, ARP);
+}
+
+void FloatingRelativeFrame::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == resolveStringRef && !saved_frameOfReference.empty())
+    R = getByPath<Frame>(saved_frameOfReference);
+  else if (stage == unknownStage)
+    checkChain(this, R);
+  Frame::init(stage, config);
+}
+
+Frame &FloatingRelativeFrame::reference() const {
+  if (!R) throwError("(FloatingRelativeFrame::update): frame \"" + name + "\" has no frame of reference");
+  return *R;
+}
+
+void FloatingRelativeFrame::updatePositions() {
+  if (parent) parent->updatePositions(this);
+  const Vec3 &WrOR = reference().evalPosition();
+  for (int i = 0; i < 3; ++i) WrRP(i) = WrOP(i) - WrOR(i);
+  updPos = false;
+}
+
+void FloatingRelativeFrame::updateVelocities() {
+  RelativeKinematics::velocities(reference(), evalGlobalRelativePosition(), WvP, WomegaP);
+  updVel = false;
+}
+
+void FloatingRelativeFrame::updateAccelerations() {
+  RelativeKinematics::accelerations(reference(), evalGlobalRelativePosition(), WaP, WpsiP);
+}
+
+void FloatingRelativeFrame::updateGyroscopicAccelerations() {
+  RelativeKinematics::gyroscopicAccelerations(reference(), evalGlobalRelativePosition(), WjP, WjR);
+  updGA = false;
+}
+
+void FloatingRelativeFrame::updateJacobians(int j) {
+  RelativeKinematics::jacobians(reference(), evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
+  updJac[j] = false;
+}
+
+} // namespace Jorvak

@@ -1,0 +1,105 @@
+#ifndef JORVAK_BODIES_FIXED_RELATIVE_FRAME_H
+#define JORVAK_BODIES_FIXED_RELATIVE_FRAME_H
+
+// Frames that follow a frame of reference R: the fixed relative frame at a constant offset
+// RrRP (in R's coordinates) and orientation ARP; the floating relative frame, placed by
+// its parent at every position update, moving with R as a point rigidly attached to it.
+
+#include <string>
+
+#include "kernel/bodies/frame.h"
+#include "kernel/export.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT FixedRelativeFrame : public Frame {
+ public:
+  explicit FixedRelativeFrame(const std::string &name = "dummy", const talvix::Vec3 &RrRP = talvix::Vec3(),
+                              const talvix::SqrMat3 &ARP = talvix::SqrMat3(talvix::EYE), Frame *refFrame = nullptr);
+  ~FixedRelativeFrame() override;
+
+  void init(InitStage stage, const InitConfigSet &config) override;
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+
+  using Frame::updateAccelerations;
+  using Frame::updateGyroscopicAccelerations;
+  using Frame::updateJacobians;
+  using Frame::updatePositions;
+  using Frame::updateVelocities;
+  void updatePositions() override;
+  void updateVelocities() override;
+  void updateAccelerations() override;
+  void updateJacobians(int j = 0) override;
+  void updateGyroscopicAccelerations() override;
+
+  void setFrameOfReference(Frame *frame) { R = frame; }
+  void setFrameOfReference(const std::string &path) { saved_frameOfReference = path; }
+  Frame *getFrameOfReference() const { return R; }
+  void setRelativePosition(const talvix::Vec3 &r) { RrRP = r; }
+  void setRelativeOrientation(const talvix::SqrMat3 &A) { ARP = A; }
+  const talvix::Vec3 &getRelativePosition() const { return RrRP; }
+  const talvix::SqrMat3 &getRelativeOrientation() const { return ARP; }
+  const talvix::Vec3 &evalGlobalRelativePosition() {
+    if (updPos) updatePositions();
+    return WrRP;
+  }
+
+ protected:
+  // R, or a located error: every update needs it.
+  Frame &reference() const;
+  Frame *R{nullptr};
+  talvix::Vec3 RrRP;
+  talvix::Vec3 WrRP;
+  talvix::SqrMat3 ARP;
+  std::string saved_frameOfReference;
+};
+
+class JORVAK_EXPORT FloatingRelativeFrame : public Frame {
+ public:
+  explicit FloatingRelativeFrame(const std::string &name = "dummy", const talvix::Vec3 &RrRP = talvix::Vec3(),
+                                 const talvix::SqrMat3 &ARP = talvix::SqrMat3(talvix::EYE), Frame *refFrame = nullptr);
+  ~FloatingRelativeFrame() override;
+
+  void init(InitStage stage, const InitConfigSet &config) override;
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+
+  using Frame::updateAccelerations;
+  using Frame::updateGyroscopicAccelerations;
+  using Frame::updateJacobians;
+  using Frame::updatePositions;
+  using Frame::updateVelocities;
+  void updatePositions() override;
+  void updateVelocities() override;
+  // Leaves the flag set: every evaluation recomputes, the pose moves with the parent.
+  void updateAccelerations() override;
+  void updateJacobians(int j = 0) override;
+  void updateGyroscopicAccelerations() override;
+
+  void setFrameOfReference(Frame *frame) { R = frame; }
+  void setFrameOfReference(const std::string &path) { saved_frameOfReference = path; }
+  Frame *getFrameOfReference() const { return R; }
+  void setRelativePosition(const talvix::Vec3 &r) { RrRP = r; }
+  void setRelativeOrientation(const talvix::SqrMat3 &A) { ARP = A; }
+  const talvix::Vec3 &getRelativePosition() const { return RrRP; }
+  const talvix::SqrMat3 &getRelativeOrientation() const { return ARP; }
+  const talvix::Vec3 &evalGlobalRelativePosition() {
+    if (updPos) updatePositions();
+    return WrRP;
+  }
+
+ protected:
+  Frame &reference() const;
+  Frame *R{nullptr};
+  talvix::Vec3 RrRP;
+  talvix::Vec3 WrRP;
+  talvix::SqrMat3 ARP;
+  std::string saved_frameOfReference;
+};
+
+// Reads frameOfReference, relativePosition and relativeOrientation (all optional).
+void readRelativeFrameXML(xercesc::DOMElement *element, std::string &savedRef, talvix::Vec3 &RrRP,
+                          talvix::SqrMat3 &ARP);
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,117 @@
+#ifndef JORVAK_BODIES_FUNCTION_ADAPTORS_H
+#define JORVAK_BODIES_FUNCTION_ADAPTORS_H
+
+// Functions of the generalized positions alone, or of time alone, presented as functions of
+// (q, t): the rigid body sees only the two-argument form. The adaptor owns the wrapped
+// function, is its parent and hands it the system solver and every initialisation stage.
+// Derivatives with respect to the argument the wrapped function does not take are zero.
+
+#include "kernel/core/function.h"
+#include "kernel/export.h"
+#include "matrix/matrices.h"
+
+namespace Jorvak {
+
+template <class Ret>
+class StateDependentFunction : public Function<Ret(talvix::VecV, double)> {
+  using Base = talvix::Function<Ret(talvix::VecV, double)>;
+
+ public:
+  using DRetDArg1 = typename Base::DRetDArg1;
+  using DRetDArg2 = typename Base::DRetDArg2;
+
+  explicit StateDependentFunction(Function<Ret(talvix::VecV)> *f_ = nullptr) : f(f_) {
+    if (f) f->setParent(this);
+  }
+  ~StateDependentFunction() override { delete f; }
+
+  void setDynamicSystemSolver(DynamicSystemSolver *sys) override {
+    Element::setDynamicSystemSolver(sys);
+    f->setDynamicSystemSolver(sys);
+  }
+  void init(Element::InitStage stage, const InitConfigSet &config) override {
+    Element::init(stage, config);
+    f->init(stage, config);
+    if (stage == Element::preInit) retSize = f->getRetSize().first;
+  }
+
+  int getArg1Size() const override { return f->getArgSize(); }
+  int getArg2Size() const override { return 0; }
+  std::pair<int, int> getRetSize() const override { return f->getRetSize(); }
+  Ret operator()(const talvix::VecV &q, const double &) override { return (*f)(q); }
+  DRetDArg1 parDer1(const talvix::VecV &q, const double &) override { return f->parDer(q); }
+  DRetDArg2 parDer2(const talvix::VecV &, const double &) override { return DRetDArg2(); }
+  DRetDArg2 parDer2DirDer1(const talvix::VecV &, const talvix::VecV &, const double &) override {
+    return DRetDArg2();
+  }
+  DRetDArg2 parDer2DirDer2(const double &, const talvix::VecV &, const double &) override { return DRetDArg2(); }
+  DRetDArg1 parDer1DirDer1(const talvix::VecV &qDir, const talvix::VecV &q, const double &) override {
+    return f->parDerDirDer(qDir, q);
+  }
+  DRetDArg1 parDer1DirDer2(const double &, const talvix::VecV &, const double &) override {
+    return DRetDArg1(getArg1Size());
+  }
+  bool constParDer1() const override { return f->constParDer(); }
+  bool constParDer2() const override { return true; }
+
+  Function<Ret(talvix::VecV)> *getFunction() const { return f; }
+
+ protected:
+  Function<Ret(talvix::VecV)> *f;
+  int retSize{0};
+};
+
+template <class Ret>
+class TimeDependentFunction : public Function<Ret(talvix::VecV, double)> {
+  using Base = talvix::Function<Ret(talvix::VecV, double)>;
+
+ public:
+  using DRetDArg1 = typename Base::DRetDArg1;
+  using DRetDArg2 = typename Base::DRetDArg2;
+
+  explicit TimeDependentFunction(Function<Ret(double)> *f_ = nullptr) : f(f_) {
+    if (f) f->setParent(this);
+  }
+  ~TimeDependentFunction() override { delete f; }
+
+  void setDynamicSystemSolver(DynamicSystemSolver *sys) override {
+    Element::setDynamicSystemSolver(sys);
+    f->setDynamicSystemSolver(sys);
+  }
+  void init(Element::InitStage stage, const InitConfigSet &config) override {
+    Element::init(stage, config);
+    f->init(stage, config);
+    if (stage == Element::preInit) retSize = f->getRetSize().first;
+  }
+
+  int getArg1Size() const override { return 0; }
+  int getArg2Size() const override { return 1; }
+  std::pair<int, int> getRetSize() const override { return f->getRetSize(); }
+  Ret operator()(const talvix::VecV &, const double &t) override { return (*f)(t); }
+  DRetDArg1 parDer1(const talvix::VecV &, const double &) override { return DRetDArg1(getArg1Size()); }
+  DRetDArg2 parDer2(const talvix::VecV &, const double &t) override { return f->parDer(t); }
+  DRetDArg2 parDer2DirDer1(const talvix::VecV &, const talvix::VecV &, const double &) override {
+    return DRetDArg2();
+  }
+  DRetDArg2 parDer2DirDer2(const double &tDir, const talvix::VecV &, const double &t) override {
+    return f->parDerDirDer(tDir, t);
+  }
+  DRetDArg1 parDer1DirDer1(const talvix::VecV &, const talvix::VecV &, const double &) override {
+    return DRetDArg1(getArg1Size());
+  }
+  DRetDArg1 parDer1DirDer2(const double &, const talvix::VecV &, const double &) override {
+    return DRetDArg1(getArg1Size());
+  }
+  bool constParDer1() const override { return true; }
+  bool constParDer2() const override { return f->constParDer(); }
+
+  Function<Ret(double)> *getFunction() const { return f; }
+
+ protected:
+  Function<Ret(double)> *f;
+  int retSize{0};
+};
+
+} // namespace Jorvak
+
+#endif

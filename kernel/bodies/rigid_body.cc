@@ -1,0 +1,370 @@
+// Rigid body kinematics: relative coordinates from the state, the relative motion from the
+// translation and rotation functions, and the motion of the kinematic frame Z.
+#include "kernel/bodies/rigid_body.h"
+
+#include "kernel/bodies/relative_kinematics.h"
+#include "kernel/constraints/constraint.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+namespace {
+
+using RelativeKinematics::cross;
+
+// y = A·x for a 3 x n matrix and an n-vector.
+template <class V>
+Vec3 times(const Mat3xV &A, const V &x) {
+  Vec3 y;
+  for (int k = 0; k < A.cols(); ++k)
+    for (int i = 0; i < 3; ++i) y(i) += A(i, k) * x(k);
+  return y;
+}
+
+Vec3 times(const SqrMat3 &A, const Vec3 &x) {
+  Vec3 y(NONINIT);
+  for (int i = 0; i < 3; ++i) y(i) = A(i, 0) * x(0) + A(i, 1) * x(1) + A(i, 2) * x(2);
+  return y;
+}
+
+// B = A·P for a 3 x 3 matrix A and a 3 x n matrix P (B sized alike).
+void times(const SqrMat3 &A, const Mat3xV &P, Mat3xV &B) {
+  for (int k = 0; k < P.cols(); ++k)
+    for (int i = 0; i < 3; ++i) B(i, k) = A(i, 0) * P(0, k) + A(i, 1) * P(1, k) + A(i, 2) * P(2, k);
+}
+
+// J += B·S for a 3 x n matrix B and an n x m matrix S (J 3 x m or wider).
+void addTimes(const Mat3xV &B, const MatV &S, Mat3xV &J) {
+  for (int c = 0; c < S.cols(); ++c)
+    for (int k = 0; k < S.rows(); ++k) {
+      const double s = S(k, c);
+      if (s == 0) continue;
+      for (int i = 0; i < 3; ++i) J(i, c) += B(i, k) * s;
+    }
+}
+
+void copyRange(const VecV &from, const RangeV &r, VecV &to) {
+  for (int i = 0; i < r.size(); ++i) to(i) = from(r.start() + i);
+}
+
+} // namespace
+
+void RigidBody::calcSize() {
+  const int nqT = fPrPK ? fPrPK->getArg1Size() : 0;
+  const int nqR = fAPK ? fAPK->getArg1Size() : 0;
+  if (translationDependentRotation) {
+    nq = nu = nqT;
+    iqT = iqR = iuT = iuR = RangeV(0, nqT - 1);
+  } else {
+    nq = nu = nqT + nqR;
+    iqT = iuT = RangeV(0, nqT - 1);
+    iqR = iuR = RangeV(nqT, nqT + nqR - 1);
+  }
+  updSize = false;
+}
+
+void RigidBody::calcqSize() { qSize = constraint ? 0 : nq; }
+
+void RigidBody::calcuSize(int j) { uSize[j] = j == 0 ? (constraint ? 0 : nu) : 6; }
+
+void RigidBody::sethSize(int size, int j) {
+  Body::sethSize(size, j);
+  Z.sethSize(size, j);
+}
+
+void RigidBody::sethInd(int ind, int j) {
+  Body::sethInd(ind, j);
+  Z.sethInd(ind, j);
+}
+
+void RigidBody::updateGeneralizedPositions() {
+  if (!constraint)
+    for (int i = 0; i < nq; ++i) qRel(i) = q(i);
+  else if (constraint->getUpdateGeneralizedCoordinates())
+    constraint->updateGeneralizedCoordinates();
+  copyRange(qRel, iqT, qTRel);
+  copyRange(qRel, iqR, qRRel);
+  updq = false;
+}
+
+void RigidBody::updateGeneralizedVelocities() {
+  if (!constraint)
+    for (int i = 0; i < nu; ++i) uRel(i) = u(i);
+  else if (constraint->getUpdateGeneralizedCoordinates())
+    constraint->updateGeneralizedCoordinates();
+  copyRange(uRel, iuT, uTRel);
+  copyRange(uRel, iuR, uRRel);
+  updu = false;
+}
+
+void RigidBody::updateDerivativeOfGeneralizedPositions() {
+  const VecV &uT = evaluTRel();
+  const VecV &uR = evaluRRel();
+  for (int i = 0; i < uT.size(); ++i) qdTRel(i) = uT(i);
+  if (fTR) {
+    const MatV TR = (*fTR)(evalqRRel());
+    for (int i = 0; i < qdRRel.size(); ++i) {
+      double s = 0;
+      for (int k = 0; k < uR.size(); ++k) s += TR(i, k) * uR(k);
+      qdRRel(i) = s;
+    }
+  } else
+    for (int i = 0; i < uR.size(); ++i) qdRRel(i) = uR(i);
+  for (int i = 0; i < iqT.size(); ++i) qdRel(iqT.start() + i) = qdTRel(i);
+  for (int i = 0; i < iqR.size(); ++i) qdRel(iqR.start() + i) = qdRRel(i);
+  updqd = false;
+}
+
+void RigidBody::updateGeneralizedAccelerations() {
+  if (!constraint) {
+    const Vec &v = evalud();
+    for (int i = 0; i < nu; ++i) udRel(i) = v(i);
+  } else {
+    const Vec &a = evaludall();
+    const MatV &J = evalJRel(0);
+    const VecV &jj = evaljRel();
+    for (int i = 0; i < nu; ++i) {
+      double s = jj(i);
+      for (int k = 0; k < J.cols(); ++k) s += J(i, k) * a(k);
+      udRel(i) = s;
+    }
+  }
+  updud = false;
+}
+
+void RigidBody::updateqd() {
+  if (constraint) return;
+  const VecV &uT = evaluTRel();
+  const VecV &uR = evaluRRel();
+  for (int i = 0; i < iqT.size(); ++i) qd(iqT.start() + i) = uT(i);
+  if (fTR) {
+    const MatV TR = (*fTR)(evalqRRel());
+    for (int i = 0; i < iqR.size(); ++i) {
+      double s = 0;
+      for (int k = 0; k < uR.size(); ++k) s += TR(i, k) * uR(k);
+      qd(iqR.start() + i) = s;
+    }
+  } else
+    for (int i = 0; i < iqR.size(); ++i) qd(iqR.start() + i) = uR(i);
+}
+
+void RigidBody::updateT() {
+  if (!fTR || constraint) return;
+  const MatV TR = (*fTR)(evalqRRel());
+  for (int i = 0; i < iqR.size(); ++i)
+    for (int k = 0; k < iuR.size(); ++k) T(iqR.start() + i, iuR.start() + k) = TR(i, k);
+}
+
+void RigidBody::updatePositions() {
+  const double t = getTime();
+  if (fPrPK) PrPK = (*fPrPK)(evalqTRel(), t);
+  if (fAPK) APK = (*fAPK)(evalqRRel(), t);
+  WrPK = times(R->evalOrientation(), PrPK);
+  updPos = false;
+}
+
+void RigidBody::updatePositions(Frame *frame) {
+  if (updPos) updatePositions();
+  const Vec3 &WrOR = R->evalPosition();
+  const SqrMat3 &AWR = R->evalOrientation();
+  Vec3 &r = frame->getPosition(false);
+  SqrMat3 &A = frame->getOrientation(false);
+  for (int i = 0; i < 3; ++i) {
+    r(i) = WrOR(i) + WrPK(i);
+    for (int j = 0; j < 3; ++j) A(i, j) = AWR(i, 0) * APK(0, j) + AWR(i, 1) * APK(1, j) + AWR(i, 2) * APK(2, j);
+  }
+}
+
+void RigidBody::updateVelocities() {
+  if (fPrPK) {
+    Vec3 v = times(evalPJTT(), evaluTRel());
+    const Vec3 &h = evalPjhT();
+    for (int i = 0; i < 3; ++i) v(i) += h(i);
+    WvPKrel = times(R->evalOrientation(), v);
+  }
+  if (fAPK) {
+    Vec3 w = times(evalPJRR(), evaluRRel());
+    const Vec3 &h = evalPjhR();
+    for (int i = 0; i < 3; ++i) w(i) += h(i);
+    WomPK = times(frameForJacobianOfRotation->evalOrientation(), w);
+  }
+  updVel = false;
+}
+
+void RigidBody::updateVelocities(Frame *frame) {
+  if (updVel) updateVelocities();
+  const Vec3 &omR = R->evalAngularVelocity();
+  const Vec3 &vR = R->evalVelocity();
+  const Vec3 rot = cross(omR, evalGlobalRelativePosition());
+  frame->setAngularVelocity(omR + WomPK);
+  frame->setVelocity(vR + WvPKrel + rot);
+}
+
+void RigidBody::updateJacobians() {
+  const double t = getTime();
+  if (fPrPK) {
+    const VecV &qT = evalqTRel();
+    if (!constJT) {
+      PJTT = fPrPK->parDer1(qT, t);
+      for (int k = 0; k < iuT.size(); ++k)
+        for (int i = 0; i < 3; ++i) PJT[0](i, iuT.start() + k) = PJTT(i, k);
+    }
+    if (!constjT) PjhT = fPrPK->parDer2(qT, t);
+  }
+  if (fAPK) {
+    const VecV &qR = evalqRRel();
+    if (!constJR) {
+      PJRR = fAPK->parDer1(qR, t);
+      for (int k = 0; k < iuR.size(); ++k)
+        for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
+    }
+    if (!constjR) PjhR = fAPK->parDer2(qR, t);
+  }
+  updPJ = false;
+}
+
+void RigidBody::updateJacobians(Frame *frame, int j) {
+  if (j == 0)
+    updateJacobians0(frame);
+  else if (j == 1)
+    updateJacobians1(frame);
+  else
+    updateJacobians2(frame);
+}
+
+void RigidBody::updateJacobians0(Frame *frame) {
+  Mat3xV &JP = frame->getJacobianOfTranslation(0, false);
+  Mat3xV &JR = frame->getJacobianOfRotation(0, false);
+  JP.init(0);
+  JR.init(0);
+  RelativeKinematics::jacobians(*R, evalGlobalRelativePosition(), 0, JP, JR);
+  const MatV &J = evalJRel(0);
+  if (updPJ) updateJacobians();
+  times(R->evalOrientation(), PJT[0], AWRPJT);
+  times(frameForJacobianOfRotation->evalOrientation(), PJR[0], AWFPJR);
+  addTimes(AWRPJT, J, JP);
+  addTimes(AWFPJR, J, JR);
+}
+
+void RigidBody::updateJacobians1(Frame *) {}
+
+void RigidBody::updateJacobians2(Frame *frame) {
+  Mat3xV &JP = frame->getJacobianOfTranslation(2, false);
+  Mat3xV &JR = frame->getJacobianOfRotation(2, false);
+  if (updateByReference) {
+    const int n = R->evalJacobianOfRotation(2).cols();
+    if (JP.cols() != n) JP.resize(n);
+    if (JR.cols() != n) JR.resize(n);
+    RelativeKinematics::jacobians(*R, evalGlobalRelativePosition(), 2, JP, JR);
+  } else {
+    if (updPJ) updateJacobians();
+    if (JP.cols() != nu) JP.resize(nu);
+    if (JR.cols() != nu) JR.resize(nu);
+    times(R->evalOrientation(), PJT[0], JP);
+    times(frameForJacobianOfRotation->evalOrientation(), PJR[0], JR);
+  }
+  // The body's frames follow with their own updates; they get storage of this width.
+  for (Frame *f : this->frame) {
+    f->getJacobianOfTranslation(2, false).resize(JP.cols());
+    f->getJacobianOfRotation(2, false).resize(JP.cols());
+  }
+}
+
+void RigidBody::updateGyroscopicAccelerations() {
+  const double t = getTime();
+  if (fPrPK && !(constJT && constjT)) {
+    const VecV &qT = evalqTRel();
+    const VecV &qdT = evalqdTRel();
+    const Vec3 a = fPrPK->parDer2DirDer2(1, qT, t);
+    const Vec3 b = fPrPK->parDer2DirDer1(qdT, qT, t);
+    const Mat3xV c = fPrPK->parDer1DirDer2(1, qT, t);
+    Mat3xV d = fPrPK->parDer1DirDer1(qdT, qT, t);
+    for (int k = 0; k < d.cols(); ++k)
+      for (int i = 0; i < 3; ++i) d(i, k) += c(i, k);
+    const Vec3 e = times(d, evaluTRel());
+    for (int i = 0; i < 3; ++i) PjbT(i) = e(i) + b(i) + a(i);
+  }
+  if (fAPK && !(constJR && constjR)) {
+    const VecV &qR = evalqRRel();
+    const VecV &qdR = evalqdRRel();
+    const Vec3 a = fAPK->parDer2DirDer2(1, qR, t);
+    const Vec3 b = fAPK->parDer2DirDer1(qdR, qR, t);
+    const Mat3xV c = fAPK->parDer1DirDer2(1, qR, t);
+    Mat3xV d = fAPK->parDer1DirDer1(qdR, qR, t);
+    for (int k = 0; k < d.cols(); ++k)
+      for (int i = 0; i < 3; ++i) d(i, k) += c(i, k);
+    const Vec3 e = times(d, evaluRRel());
+    for (int i = 0; i < 3; ++i) PjbR(i) = e(i) + b(i) + a(i);
+  }
+  updPjb = false;
+}
+
+void RigidBody::updateGyroscopicAccelerations(Frame *frame) {
+  const Vec3 &WrPK_ = evalGlobalRelativePosition();
+  const Vec3 &vrel = evalGlobalRelativeVelocity();
+  const Vec3 &omrel = evalGlobalRelativeAngularVelocity();
+  const VecV &jj = evaljRel();
+  if (updPJ) updateJacobians();
+  const Vec3 &PjbT_ = evalPjbT();
+  const Vec3 &PjbR_ = evalPjbR();
+  const Vec3 &omR = R->evalAngularVelocity();
+  const Vec3 &jPR = R->evalGyroscopicAccelerationOfTranslation();
+  const Vec3 &jRR = R->evalGyroscopicAccelerationOfRotation();
+  Vec3 tT = times(PJT[0], jj);
+  Vec3 tR = times(PJR[0], jj);
+  for (int i = 0; i < 3; ++i) {
+    tT(i) += PjbT_(i);
+    tR(i) += PjbR_(i);
+  }
+  const Vec3 aT = times(R->evalOrientation(), tT);
+  const Vec3 aR = times(frameForJacobianOfRotation->evalOrientation(), tR);
+  const Vec3 inner = vrel * 2.0 + cross(omR, WrPK_);
+  frame->setGyroscopicAccelerationOfTranslation(jPR + cross(jRR, WrPK_) + aT + cross(omR, inner));
+  frame->setGyroscopicAccelerationOfRotation(jRR + aR + cross(omR, omrel));
+}
+
+void RigidBody::updateAccelerations(Frame *frame) {
+  const Vec3 &jP = frame->evalGyroscopicAccelerationOfTranslation();
+  const Vec3 &jR = frame->evalGyroscopicAccelerationOfRotation();
+  const Vec &a = evaludall();
+  const Mat3xV &JP = frame->evalJacobianOfTranslation(0);
+  const Mat3xV &JR = frame->evalJacobianOfRotation(0);
+  Vec3 aP = times(JP, a), aR = times(JR, a);
+  for (int i = 0; i < 3; ++i) {
+    aP(i) += jP(i);
+    aR(i) += jR(i);
+  }
+  frame->setAcceleration(aP);
+  frame->setAngularAcceleration(aR);
+}
+
+void RigidBody::resetUpToDate() {
+  Body::resetUpToDate();
+  Z.resetUpToDate();
+  updPjb = updGJ = updWTS = true;
+}
+
+void RigidBody::resetPositionsUpToDate() {
+  Body::resetPositionsUpToDate();
+  Z.resetPositionsUpToDate();
+}
+
+void RigidBody::resetVelocitiesUpToDate() {
+  Body::resetVelocitiesUpToDate();
+  Z.resetVelocitiesUpToDate();
+}
+
+void RigidBody::resetJacobiansUpToDate() {
+  Body::resetJacobiansUpToDate();
+  Z.resetJacobiansUpToDate();
+}
+
+void RigidBody::resetGyroscopicAccelerationsUpToDate() {
+  Body::resetGyroscopicAccelerationsUpToDate();
+  Z.resetGyroscopicAccelerationsUpToDate();
+}
+
+void RigidBody::setFrameForKinematics(Frame *frame) { K = dynamic_cast<FixedRelativeFrame *>(frame); }
+
+} // namespace Jorvak

@@ -1,0 +1,200 @@
+#ifndef JORVAK_BODIES_RIGID_BODY_H
+#define JORVAK_BODIES_RIGID_BODY_H
+
+// RigidBody: a body that moves relative to its frame of reference R by a translation
+// function and a rotation function of its generalized positions and of time. The chain of
+// its frames: R -> Z (the embedded kinematic frame, computed here) -> K (the frame for
+// kinematics, attached to Z with no offset) -> C (centre of mass and inertia axes) -> the
+// other frames and contours. It contributes its mass matrix block and the gyroscopic and
+// gravity forces, and may have its coordinates determined by a constraint.
+
+#include <memory>
+#include <string>
+
+#include "kernel/bodies/body.h"
+#include "kernel/bodies/frame.h"
+#include "kernel/core/function.h"
+#include "kernel/export.h"
+#include "matrix/matrices.h"
+
+namespace Glimra {
+class RigidBody;
+}
+
+namespace Jorvak {
+
+class Constraint;
+
+class JORVAK_EXPORT RigidBody : public Body {
+ public:
+  enum GeneralizedVelocityOfRotation {
+    derivativeOfGeneralizedPositionOfRotation = 0,
+    coordinatesOfAngularVelocityWrtFrameOfReference,
+    coordinatesOfAngularVelocityWrtFrameForKinematics,
+    unknown
+  };
+
+  explicit RigidBody(const std::string &name = "");
+  ~RigidBody() override;
+
+  void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
+  void plot() override;
+  void init(InitStage stage, const InitConfigSet &config) override;
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+
+  // Z's quantities, computed for the frame Z.
+  void updatePositions(Frame *frame) override;
+  void updateVelocities(Frame *frame) override;
+  void updateAccelerations(Frame *frame) override;
+  void updateJacobians(Frame *frame, int j = 0) override;
+  void updateGyroscopicAccelerations(Frame *frame) override;
+
+  void resetUpToDate() override;
+  void calcSize() override;
+  void updateT() override;
+  void updateh(int j = 0) override;
+  void updateM() override;
+  void updateqd() override;
+  void sethSize(int size, int j = 0) override;
+  void sethInd(int ind, int j = 0) override;
+  void calcqSize() override;
+  void calcuSize(int j = 0) override;
+  void updateGeneralizedPositions() override;
+  void updateGeneralizedVelocities() override;
+  void updateGeneralizedAccelerations() override;
+  void updateDerivativeOfGeneralizedPositions() override;
+  void resetPositionsUpToDate() override;
+  void resetVelocitiesUpToDate() override;
+  void resetJacobiansUpToDate() override;
+  void resetGyroscopicAccelerationsUpToDate() override;
+  void updateJacobians() override;
+
+  // The body's relative motion.
+  void updatePositions();
+  void updateVelocities();
+  void updateGyroscopicAccelerations();
+  void updateJacobians0(Frame *frame);
+  void updateJacobians1(Frame *frame);
+  void updateJacobians2(Frame *frame);
+
+  void setFrameForKinematics(Frame *frame);
+  Frame *getFrameForKinematics() { return &Z; }
+  FixedRelativeFrame *getFrameC() const { return C; }
+  void setGeneralTranslation(Function<talvix::Vec3(talvix::VecV, double)> *f);
+  void setGeneralRotation(Function<talvix::RotMat3(talvix::VecV, double)> *f);
+  void setTimeDependentTranslation(Function<talvix::Vec3(double)> *f);
+  void setStateDependentTranslation(Function<talvix::Vec3(talvix::VecV)> *f);
+  void setTimeDependentRotation(Function<talvix::RotMat3(double)> *f);
+  void setStateDependentRotation(Function<talvix::RotMat3(talvix::VecV)> *f);
+  void setTranslation(Function<talvix::Vec3(talvix::VecV, double)> *f) { setGeneralTranslation(f); }
+  void setTranslation(Function<talvix::Vec3(double)> *f) { setTimeDependentTranslation(f); }
+  void setTranslation(Function<talvix::Vec3(talvix::VecV)> *f) { setStateDependentTranslation(f); }
+  void setRotation(Function<talvix::RotMat3(talvix::VecV, double)> *f) { setGeneralRotation(f); }
+  void setRotation(Function<talvix::RotMat3(double)> *f) { setTimeDependentRotation(f); }
+  void setRotation(Function<talvix::RotMat3(talvix::VecV)> *f) { setStateDependentRotation(f); }
+  void setTranslationDependentRotation(bool b) { translationDependentRotation = b; }
+  void setGeneralizedVelocityOfRotation(GeneralizedVelocityOfRotation g) { generalizedVelocityOfRotation = g; }
+  void setUpdateByReference(bool b) { updateByReference = b; }
+  bool transformCoordinates() const { return fTR != nullptr; }
+  Function<talvix::Vec3(talvix::VecV, double)> *getTranslation() const { return fPrPK; }
+  Function<talvix::RotMat3(talvix::VecV, double)> *getRotation() const { return fAPK; }
+
+  // Kinetics.
+  void setMass(double m_) { m = m_; }
+  double getMass() const { return m; }
+  void setInertiaTensor(const talvix::SymMat3 &I) { SThetaS = I; }
+  const talvix::SymMat3 &getInertiaTensor() const { return SThetaS; }
+  void setFrameForInertiaTensor(Frame *frame);
+  void updateInertiaTensor();
+  const talvix::SymMat3 &evalGlobalInertiaTensor() {
+    if (updWTS) updateInertiaTensor();
+    return WThetaS;
+  }
+  const talvix::SymMat3 &getGlobalInertiaTensor(bool check = true) const { (void)check; return WThetaS; }
+
+  // Dependence on a constraint.
+  void addDependency(Constraint *constraint_);
+  using Element::addDependency;
+  void setqRel(const talvix::VecV &q);
+  void setuRel(const talvix::VecV &u);
+  void setJRel(const talvix::MatV &J);
+  void setjRel(const talvix::VecV &j);
+  void updateGeneralizedJacobians(int j = 0);
+
+  // Cached quantities.
+  const talvix::Vec3 &evalGlobalRelativePosition() { if (updPos) updatePositions(); return WrPK; }
+  const talvix::RotMat3 &getRelativeOrientation(bool check = true) const { (void)check; return APK; }
+  const talvix::Vec3 &evalGlobalRelativeVelocity() { if (updVel) updateVelocities(); return WvPKrel; }
+  const talvix::Vec3 &getGlobalRelativeVelocity(bool check = true) const { (void)check; return WvPKrel; }
+  const talvix::Vec3 &evalGlobalRelativeAngularVelocity() { if (updVel) updateVelocities(); return WomPK; }
+  const talvix::Mat3xV &evalPJTT() { if (updPJ) updateJacobians(); return PJTT; }
+  const talvix::Mat3xV &evalPJRR() { if (updPJ) updateJacobians(); return PJRR; }
+  const talvix::Vec3 &evalPjhT() { if (updPJ) updateJacobians(); return PjhT; }
+  const talvix::Vec3 &evalPjhR() { if (updPJ) updateJacobians(); return PjhR; }
+  const talvix::Vec3 &evalPjbT() { if (updPjb) updateGyroscopicAccelerations(); return PjbT; }
+  const talvix::Vec3 &evalPjbR() { if (updPjb) updateGyroscopicAccelerations(); return PjbR; }
+  const talvix::Vec3 &getPjbT(bool check = true) const { (void)check; return PjbT; }
+  const talvix::Vec3 &getPjbR(bool check = true) const { (void)check; return PjbR; }
+  const talvix::VecV &evalqTRel() { if (updq) updateGeneralizedPositions(); return qTRel; }
+  const talvix::VecV &evalqRRel() { if (updq) updateGeneralizedPositions(); return qRRel; }
+  const talvix::VecV &evaluTRel() { if (updu) updateGeneralizedVelocities(); return uTRel; }
+  const talvix::VecV &evaluRRel() { if (updu) updateGeneralizedVelocities(); return uRRel; }
+  const talvix::VecV &evalqdTRel() { if (updqd) updateDerivativeOfGeneralizedPositions(); return qdTRel; }
+  const talvix::VecV &evalqdRRel() { if (updqd) updateDerivativeOfGeneralizedPositions(); return qdRRel; }
+  const talvix::VecV &getqTRel(bool check = true) const { (void)check; return qTRel; }
+  const talvix::VecV &getqRRel(bool check = true) const { (void)check; return qRRel; }
+  const talvix::VecV &getuTRel(bool check = true) const { (void)check; return uTRel; }
+  const talvix::VecV &getuRRel(bool check = true) const { (void)check; return uRRel; }
+  const talvix::VecV &getqdTRel(bool check = true) const { (void)check; return qdTRel; }
+  const talvix::VecV &getqdRRel(bool check = true) const { (void)check; return qdRRel; }
+  const talvix::MatV &evalJRel(int j = 0) { if (updGJ) updateGeneralizedJacobians(0); return JRel[j]; }
+  const talvix::VecV &evaljRel() { if (updGJ) updateGeneralizedJacobians(0); return jRel; }
+  const talvix::MatV &getJRel(int j = 0, bool check = true) const { (void)check; return JRel[j]; }
+  const talvix::VecV &getjRel(bool check = true) const { (void)check; return jRel; }
+
+  void setGlimraRigidBody(const std::shared_ptr<Glimra::RigidBody> &body);
+  void setGlimraFrameOfReference(Frame *frame) { glimraFrameOfReference = frame; }
+  Frame *getGlimraFrameOfReference() const { return glimraFrameOfReference; }
+
+ protected:
+  // The steps of the stages.
+  void checkAndAttach();
+  void reverseFrameForKinematics();
+  void sizeKinematics();
+  void fixConstants();
+  void convertInertiaTensor();
+  void setUpConstantMassMatrix();
+
+  double m{0};
+  talvix::SymMat3 SThetaS, WThetaS;
+  FixedRelativeFrame *K{nullptr};
+  talvix::Vec3 PjhT, PjhR, PjbT, PjbR;
+  talvix::RotMat3 APK{talvix::EYE};
+  talvix::Vec3 PrPK, WrPK, WvPKrel, WomPK;
+  Function<talvix::MatV(talvix::VecV)> *fTR{nullptr};
+  Function<talvix::Vec3(talvix::VecV, double)> *fPrPK{nullptr};
+  Function<talvix::RotMat3(talvix::VecV, double)> *fAPK{nullptr};
+  FixedRelativeFrame *C;
+  talvix::MatV JRel[2];
+  talvix::VecV jRel;
+  talvix::VecV qTRel, qRRel, uTRel, uRRel, qdTRel, qdRRel;
+  talvix::Mat3xV PJTT, PJRR;
+  Constraint *constraint{nullptr};
+  Frame *frameForJacobianOfRotation{nullptr};
+  Frame *frameForInertiaTensor{nullptr};
+  talvix::RangeV iqT, iqR, iuT, iuR;
+  bool translationDependentRotation{false};
+  bool constJT{false}, constJR{false}, constjT{false}, constjR{false};
+  bool updPjb{true}, updGJ{true}, updWTS{true};
+  bool updateByReference{true};
+  Frame Z;
+  GeneralizedVelocityOfRotation generalizedVelocityOfRotation{derivativeOfGeneralizedPositionOfRotation};
+  Frame *glimraFrameOfReference;
+
+  // Work space of the evaluations, sized once: the hot path allocates nothing.
+  talvix::Mat3xV AWRPJT, AWFPJR;  // AWR·PJT[0], AWF·PJR[0] (3 x nu)
+};
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,184 @@
+// Rigid body kinetics: mass matrix, force vectors, the inertia tensor in world coordinates
+// and in the frame C, the constant mass matrix, and the dependence on a constraint.
+#include "kernel/bodies/rigid_body.h"
+
+#include "kernel/bodies/relative_kinematics.h"
+#include "kernel/constraints/constraint.h"
+#include "kernel/core/cholesky.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/environment.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+namespace {
+
+using RelativeKinematics::cross;
+
+Vec3 times(const SymMat3 &A, const Vec3 &x) {
+  Vec3 y(NONINIT);
+  for (int i = 0; i < 3; ++i) y(i) = A(i, 0) * x(0) + A(i, 1) * x(1) + A(i, 2) * x(2);
+  return y;
+}
+
+// tilde(r)ᵀ·tilde(r) = |r|²·E − r·rᵀ.
+SymMat3 tildeTtilde(const Vec3 &r) {
+  SymMat3 S;
+  const double rr = r(0) * r(0) + r(1) * r(1) + r(2) * r(2);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) S(i, j) = (i == j ? rr : 0) - r(i) * r(j);
+  return S;
+}
+
+// M += m·JPᵀ·JP + JRᵀ·Θ·JR over the lower triangle (JP, JR 3 x n, M n x n).
+template <class SM>
+void addMass(SM &M, double m, const Mat3xV &JP, const Mat3xV &JR, const SymMat3 &Theta, int n) {
+  for (int j = 0; j < n; ++j) {
+    double tj[3];
+    for (int a = 0; a < 3; ++a) tj[a] = Theta(a, 0) * JR(0, j) + Theta(a, 1) * JR(1, j) + Theta(a, 2) * JR(2, j);
+    for (int i = j; i < n; ++i) {
+      double s = 0;
+      for (int a = 0; a < 3; ++a) s += m * JP(a, i) * JP(a, j) + JR(a, i) * tj[a];
+      M(i, j) += s;
+    }
+  }
+}
+
+// h += JPᵀ·F + JRᵀ·M.
+void addForces(Vec &h, const Mat3xV &JP, const Mat3xV &JR, const Vec3 &F, const Vec3 &Mom, int n) {
+  for (int k = 0; k < n; ++k)
+    h(k) += JP(0, k) * F(0) + JP(1, k) * F(1) + JP(2, k) * F(2) + JR(0, k) * Mom(0) + JR(1, k) * Mom(1) +
+            JR(2, k) * Mom(2);
+}
+
+} // namespace
+
+void RigidBody::setFrameForInertiaTensor(Frame *frame) {
+  frameForInertiaTensor = dynamic_cast<FixedRelativeFrame *>(frame);
+}
+
+void RigidBody::updateInertiaTensor() {
+  const SqrMat3 &A = C->evalOrientation();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double s = 0;
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) s += A(i, a) * SThetaS(a, b) * A(j, b);
+      WThetaS(i, j) = s;
+    }
+  updWTS = false;
+}
+
+void RigidBody::updateM() {
+  const Mat3xV &JP = C->evalJacobianOfTranslation(0);
+  const Mat3xV &JR = C->evalJacobianOfRotation(0);
+  addMass(M, m, JP, JR, evalGlobalInertiaTensor(), hSize[0]);
+}
+
+void RigidBody::updateh(int j) {
+  const Vec3 &g = dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
+  const Vec3 Fg = g * m;
+  if (j == 0) {
+    const Vec3 &om = C->evalAngularVelocity();
+    const SymMat3 &Theta = evalGlobalInertiaTensor();
+    const Vec3 MC = cross(times(Theta, om), om) - times(Theta, C->evalGyroscopicAccelerationOfRotation());
+    const Vec3 FC = Fg - C->evalGyroscopicAccelerationOfTranslation() * m;
+    addForces(h[0], C->evalJacobianOfTranslation(0), C->evalJacobianOfRotation(0), FC, MC, hSize[0]);
+    return;
+  }
+  // The full inertia and gravity forces at Z's origin, with Z's accelerations.
+  const Vec3 &a = Z.evalAcceleration();
+  const Vec3 &psi = Z.evalAngularAcceleration();
+  C->evalPosition();
+  const Vec3 &om = Z.evalAngularVelocity();
+  const Vec3 &r = C->evalGlobalRelativePosition();
+  SymMat3 ThetaZ = tildeTtilde(r);
+  const SymMat3 &WT = evalGlobalInertiaTensor();
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k <= i; ++k) ThetaZ(i, k) = WT(i, k) + m * ThetaZ(i, k);
+  const Vec3 Mg = cross(r, Fg);
+  const Vec3 Mom = Mg - (cross(r, a) * m + times(ThetaZ, psi) + cross(om, times(ThetaZ, om)));
+  const Mat3xV &JP = Z.evalJacobianOfTranslation(j);
+  const Mat3xV &JR = Z.evalJacobianOfRotation(j);
+  const Vec3 F = Fg - (a + cross(psi, r) + cross(om, cross(om, r))) * m;
+  addForces(h[j], JP, JR, F, Mom, hSize[j]);
+}
+
+// The tensor given about another frame I of the body, in I's axes, becomes the tensor
+// about C's origin in C's axes.
+void RigidBody::convertInertiaTensor() {
+  if (!frameForInertiaTensor || frameForInertiaTensor == C) return;
+  const Vec3 &WrOC = C->evalPosition();
+  const SqrMat3 &AWC = C->evalOrientation();
+  const Vec3 &WrOI = frameForInertiaTensor->evalPosition();
+  const SqrMat3 &AWI = frameForInertiaTensor->evalOrientation();
+  Vec3 r;
+  SqrMat3 A;
+  for (int i = 0; i < 3; ++i) {
+    for (int a = 0; a < 3; ++a) r(i) += AWC(a, i) * (WrOI(a) - WrOC(a));
+    for (int j = 0; j < 3; ++j)
+      for (int a = 0; a < 3; ++a) A(i, j) += AWC(a, i) * AWI(a, j);
+  }
+  const SymMat3 S = tildeTtilde(r);
+  SymMat3 T;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double s = 0;
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) s += A(i, a) * SThetaS(a, b) * A(j, b);
+      T(i, j) = s - m * S(i, j);
+    }
+  SThetaS = T;
+}
+
+// A body of the system solver itself, moved by constant Jacobians from K = C, has a mass
+// matrix of constant value: computed and factorised once.
+void RigidBody::setUpConstantMassMatrix() {
+  if (!dynamic_cast<DynamicSystemSolver *>(parent) || K != C) return;
+  if (fPrPK && !constJT) return;
+  if (fAPK && (!constJR || generalizedVelocityOfRotation == coordinatesOfAngularVelocityWrtFrameOfReference)) return;
+  nonConstantMassMatrix = false;
+  for (int j = 0; j < nu; ++j)
+    for (int i = j; i < nu; ++i) M(i, j) = 0;
+  addMass(M, m, PJT[0], PJR[0], SThetaS, nu);
+  copyLowerTriangle(LLM, M);
+  factorizeLL(LLM);
+}
+
+void RigidBody::addDependency(Constraint *constraint_) {
+  if (constraint_) Element::addDependency(constraint_);
+  constraint = constraint_;
+}
+
+void RigidBody::setqRel(const VecV &q_) {
+  for (int i = 0; i < qRel.size(); ++i) qRel(i) = q_(i);
+  for (int i = 0; i < iqT.size(); ++i) qTRel(i) = qRel(iqT.start() + i);
+  for (int i = 0; i < iqR.size(); ++i) qRRel(i) = qRel(iqR.start() + i);
+  updq = false;
+}
+
+void RigidBody::setuRel(const VecV &u_) {
+  for (int i = 0; i < uRel.size(); ++i) uRel(i) = u_(i);
+  for (int i = 0; i < iuT.size(); ++i) uTRel(i) = uRel(iuT.start() + i);
+  for (int i = 0; i < iuR.size(); ++i) uRRel(i) = uRel(iuR.start() + i);
+  updu = false;
+}
+
+void RigidBody::setJRel(const MatV &J) {
+  for (int i = 0; i < JRel[0].rows(); ++i)
+    for (int k = 0; k < JRel[0].cols(); ++k) JRel[0](i, k) = J(i, k);
+  updGJ = false;
+}
+
+void RigidBody::setjRel(const VecV &j) {
+  for (int i = 0; i < jRel.size(); ++i) jRel(i) = j(i);
+  updGJ = false;
+}
+
+void RigidBody::updateGeneralizedJacobians(int j) {
+  if (constraint && constraint->getUpdateGeneralizedJacobians()) constraint->updateGeneralizedJacobians(j);
+  updGJ = false;
+}
+
+} // namespace Jorvak

@@ -1,0 +1,324 @@
+// Rigid body set-up: construction, XML, the initialisation stages, plotting and drawing.
+#include "kernel/bodies/rigid_body.h"
+
+#include <unordered_set>
+
+#include "kernel/bodies/function_adaptors.h"
+#include "kernel/contours/contour.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/plot_feature.h"
+#include "kernel/core/xml_util.h"
+#include "kernel/utils/glimra_settings.h"
+#include "visualisation/frame.h"
+#include "visualisation/invisible_body.h"
+#include "visualisation/object_factory.h"
+#include "visualisation/rigid_body.h"
+#include "xmlhelper/dom.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, RigidBody)
+
+RigidBody::RigidBody(const std::string &name) : Body(name), Z("Z") {
+  Z.setParent(this);
+  // Z is computed, never plotted or drawn.
+  Z.setPlotFeature(plotRecursive, false);
+  Z.setPlotFeature(glimra, false);
+  C = new FixedRelativeFrame("C");
+  Body::addFrame(C);
+  K = C;
+  glimraFrameOfReference = C;
+}
+
+RigidBody::~RigidBody() {
+  delete fPrPK;
+  delete fAPK;
+  delete fTR;
+}
+
+void RigidBody::setGeneralTranslation(Function<Vec3(VecV, double)> *f) {
+  fPrPK = f;
+  fPrPK->setParent(this);
+  fPrPK->setName("GeneralTranslation");
+}
+
+void RigidBody::setGeneralRotation(Function<RotMat3(VecV, double)> *f) {
+  fAPK = f;
+  fAPK->setParent(this);
+  fAPK->setName("GeneralRotation");
+}
+
+void RigidBody::setTimeDependentTranslation(Function<Vec3(double)> *f) {
+  setGeneralTranslation(new TimeDependentFunction<Vec3>(f));
+}
+void RigidBody::setStateDependentTranslation(Function<Vec3(VecV)> *f) {
+  setGeneralTranslation(new StateDependentFunction<Vec3>(f));
+}
+void RigidBody::setTimeDependentRotation(Function<RotMat3(double)> *f) {
+  setGeneralRotation(new TimeDependentFunction<RotMat3>(f));
+}
+void RigidBody::setStateDependentRotation(Function<RotMat3(VecV)> *f) {
+  setGeneralRotation(new StateDependentFunction<RotMat3>(f));
+}
+
+void RigidBody::setGlimraRigidBody(const std::shared_ptr<Glimra::RigidBody> &body) { glimraBody = body; }
+
+void RigidBody::setDynamicSystemSolver(DynamicSystemSolver *sys) {
+  Body::setDynamicSystemSolver(sys);
+  Z.setDynamicSystemSolver(sys);
+  if (fTR) fTR->setDynamicSystemSolver(sys);
+  if (fPrPK) fPrPK->setDynamicSystemSolver(sys);
+  if (fAPK) fAPK->setDynamicSystemSolver(sys);
+}
+
+namespace {
+
+xercesc::DOMElement *child(xercesc::DOMElement *element, const char *name) {
+  return Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % name);
+}
+
+// The function element inside e (its first element child).
+template <class F>
+F *createFunction(xercesc::DOMElement *e) {
+  xercesc::DOMElement *f = e->getFirstElementChild();
+  if (!f) throw Plexary::DOMEvalException("A function element is expected here.", e);
+  return ObjectFactory::createAndInit<F>(f);
+}
+
+// The text between the quotes of a quoted string setting; located error otherwise.
+std::string quotedText(xercesc::DOMElement *e) {
+  const std::string s = Plexary::wrapElement(e)->getText<std::string>();
+  if (s.size() < 2) throw Plexary::DOMEvalException("A quoted string is expected here, not '" + s + "'.", e);
+  return s.substr(1, s.size() - 2);
+}
+
+}
+
+void RigidBody::initializeUsingXML(xercesc::DOMElement *element) {
+  Body::initializeUsingXML(element);
+
+  if (auto *e = child(element, "frames"))
+    for (auto *f = e->getFirstElementChild(); f; f = f->getNextElementSibling()) {
+      auto *frm = new FixedRelativeFrame(Plexary::wrapElement(f)->getAttribute("name"));
+      std::unique_ptr<FixedRelativeFrame> guard(frm);
+      addFrame(frm);
+      guard.release();
+      frm->initializeUsingXML(f);
+    }
+  if (auto *e = child(element, "contours"))
+    for (auto *c = e->getFirstElementChild(); c; c = c->getNextElementSibling()) {
+      std::unique_ptr<RigidContour> con(ObjectFactory::createAndInit<RigidContour>(c));
+      addContour(con.get());
+      con.release();
+    }
+  if (auto *e = child(element, "frameForKinematics"))
+    setFrameForKinematics(getByPath<Frame>(Plexary::wrapElement(e)->getAttribute("ref")));
+
+  xercesc::DOMElement *massElement = getRequiredChild(element, jorvakNamespace % "mass");
+  m = Plexary::wrapElement(massElement)->getText<double>();
+  if (m < 0) throw Plexary::DOMEvalException("Mass must be nonnegative", massElement);
+  readMatrixText(getRequiredChild(element, jorvakNamespace % "inertiaTensor"), SThetaS);
+  if (auto *e = child(element, "frameForInertiaTensor"))
+    setFrameForInertiaTensor(getByPath<Frame>(Plexary::wrapElement(e)->getAttribute("ref")));
+
+  if (auto *e = child(element, "generalTranslation"))
+    setGeneralTranslation(createFunction<Function<Vec3(VecV, double)>>(e));
+  else if (auto *e = child(element, "timeDependentTranslation"))
+    setTimeDependentTranslation(createFunction<Function<Vec3(double)>>(e));
+  else if (auto *e = child(element, "stateDependentTranslation"))
+    setStateDependentTranslation(createFunction<Function<Vec3(VecV)>>(e));
+  if (auto *e = child(element, "generalRotation"))
+    setGeneralRotation(createFunction<Function<RotMat3(VecV, double)>>(e));
+  else if (auto *e = child(element, "timeDependentRotation"))
+    setTimeDependentRotation(createFunction<Function<RotMat3(double)>>(e));
+  else if (auto *e = child(element, "stateDependentRotation"))
+    setStateDependentRotation(createFunction<Function<RotMat3(VecV)>>(e));
+
+  if (auto *e = child(element, "translationDependentRotation"))
+    translationDependentRotation = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child(element, "generalizedVelocityOfRotation")) {
+    const std::string s = quotedText(e);
+    if (s == "derivativeOfGeneralizedPositionOfRotation")
+      generalizedVelocityOfRotation = derivativeOfGeneralizedPositionOfRotation;
+    else if (s == "coordinatesOfAngularVelocityWrtFrameOfReference")
+      generalizedVelocityOfRotation = coordinatesOfAngularVelocityWrtFrameOfReference;
+    else if (s == "coordinatesOfAngularVelocityWrtFrameForKinematics")
+      generalizedVelocityOfRotation = coordinatesOfAngularVelocityWrtFrameForKinematics;
+    else
+      generalizedVelocityOfRotation = unknown;
+  }
+
+  if (auto *e = child(element, "glimraRigidBody")) {
+    xercesc::DOMElement *shape = e->getFirstElementChild();
+    if (!shape) throw Plexary::DOMEvalException("A visualisation element is expected here.", e);
+    auto body = Glimra::ObjectFactory::create<Glimra::RigidBody>(shape);
+    setGlimraRigidBody(body);
+    body->initializeUsingXML(shape);
+  }
+  if (auto *e = child(element, "glimraFrameOfReference"))
+    setGlimraFrameOfReference(getByPath<Frame>(Plexary::wrapElement(e)->getAttribute("ref")));
+  if (auto *e = child(element, "enableGlimraFrameC")) {
+    if (!glimraBody) setGlimraRigidBody(Glimra::ObjectFactory::create<Glimra::InvisibleBody>());
+    GlimraFrame settings;
+    settings.initializeUsingXML(e);
+    C->setGlimraFrame(settings.createGlimra());
+  }
+  const Plexary::FQN plotFeatureFrameC = jorvakNamespace % "plotFeatureFrameC";
+  for (auto *e = child(element, "plotFeatureFrameC");
+       e && Plexary::wrapElement(e)->getTagName() == plotFeatureFrameC; e = e->getNextElementSibling()) {
+    auto [feature, value] = getPlotFeatureFromXML(e);
+    C->setPlotFeature(feature, value);
+  }
+}
+
+void RigidBody::init(InitStage stage, const InitConfigSet &config) {
+  Z.init(stage, config);
+  if (stage == preInit) {
+    if (m < 0) throwError("The mass must be nonnegative.");
+    for (int i = 0; i < 3; ++i)
+      if (SThetaS(i, i) < 0) throwError("The diagonal elements of the inertia tensor must be nonnegative.");
+    if (generalizedVelocityOfRotation == unknown) throwError("Generalized velocity of rotation unknown");
+    for (size_t i = 1; i < frame.size(); ++i)
+      if (auto *f = dynamic_cast<FixedRelativeFrame *>(frame[i]))
+        if (!f->getFrameOfReference()) f->setFrameOfReference(C);
+    for (Contour *c : contour)
+      if (auto *rc = dynamic_cast<RigidContour *>(c))
+        if (!rc->getFrameOfReference()) rc->setFrameOfReference(C);
+    if (!K) throwError("(RigidBody::init): the frame for kinematics must be a fixed relative frame of the body");
+    if (K != C) reverseFrameForKinematics();
+    K->setFrameOfReference(&Z);
+    if (constraint) addDependency(constraint);
+    sizeKinematics();
+    frameForJacobianOfRotation = generalizedVelocityOfRotation == coordinatesOfAngularVelocityWrtFrameForKinematics
+                                     ? static_cast<Frame *>(K)
+                                     : R;
+  } else if (stage == unknownStage) {
+    JRel[0].resize(nu, hSize[0]);
+    for (int i = 0; i < uSize[0]; ++i) JRel[0](i, hSize[0] - uSize[0] + i) = 1;
+    JRel[1].resize(6, hSize[1]);
+    for (int i = 0; i < uSize[1]; ++i) JRel[1](i, hSize[1] - uSize[1] + i) = 1;
+    for (int i = 0; i < T.rows(); ++i)
+      for (int k = 0; k < T.cols(); ++k) T(i, k) = i == k ? 1 : 0;
+  }
+  Body::init(stage, config);
+  if (stage == unknownStage) {
+    Z.setJacobianOfTranslation(PJT[1], 1);
+    Z.setJacobianOfRotation(PJR[1], 1);
+    fixConstants();
+    convertInertiaTensor();
+    setUpConstantMassMatrix();
+  }
+  if (fTR) fTR->init(stage, config);
+  if (fPrPK) fPrPK->init(stage, config);
+  if (fAPK) fAPK->init(stage, config);
+}
+
+// C is made to hang on K: K's pose relative to C is accumulated along K's chain of frames
+// of reference, which must reach C without a cycle.
+void RigidBody::reverseFrameForKinematics() {
+  Vec3 r = K->getRelativePosition();
+  SqrMat3 A = K->getRelativeOrientation();
+  std::unordered_set<const Frame *> seen{K};
+  for (Frame *X = K->getFrameOfReference();; X = static_cast<FixedRelativeFrame *>(X)->getFrameOfReference()) {
+    auto *P = dynamic_cast<FixedRelativeFrame *>(X);
+    if (!P || P->getParent() != this || !seen.insert(P).second)
+      throwError("(RigidBody::init): the frames of reference of the frame for kinematics \"" + K->getName() +
+                 "\" do not lead to the frame C");
+    const SqrMat3 &AP = P->getRelativeOrientation();
+    const Vec3 &rP = P->getRelativePosition();
+    Vec3 rn;
+    SqrMat3 An;
+    for (int i = 0; i < 3; ++i) {
+      rn(i) = rP(i);
+      for (int k = 0; k < 3; ++k) {
+        rn(i) += AP(i, k) * r(k);
+        for (int j = 0; j < 3; ++j) An(i, j) += AP(i, k) * A(k, j);
+      }
+    }
+    r = rn;
+    A = An;
+    if (P == C) break;
+  }
+  SqrMat3 AT;
+  Vec3 rC;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) AT(i, j) = A(j, i);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) rC(i) -= AT(i, k) * r(k);
+  C->setRelativeOrientation(AT);
+  C->setRelativePosition(rC);
+  C->setFrameOfReference(K);
+  K->setRelativeOrientation(SqrMat3(EYE));
+  K->setRelativePosition(Vec3());
+}
+
+void RigidBody::sizeKinematics() {
+  if (fPrPK) {
+    const int n = fPrPK->getArg1Size();
+    qTRel.resize(n);
+    uTRel.resize(n);
+    qdTRel.resize(n);
+    PJTT.resize(n);
+  }
+  if (fAPK) {
+    const int n = fAPK->getArg1Size();
+    qRRel.resize(n);
+    uRRel.resize(n);
+    qdRRel.resize(n);
+    PJRR.resize(n);
+  }
+  if (updSize) calcSize();
+  for (int j = 0; j < 2; ++j) {
+    const int n = j == 0 ? nu : 6;
+    PJT[j].resize(n);
+    PJR[j].resize(n);
+  }
+  for (int i = 0; i < 3; ++i) {
+    PJT[1](i, i) = 1;
+    PJR[1](i, 3 + i) = 1;
+  }
+  jRel.resize(nu);
+  AWRPJT.resize(nu);
+  AWFPJR.resize(nu);
+}
+
+// Jacobians and time derivatives that the functions declare constant are computed once.
+void RigidBody::fixConstants() {
+  if (fPrPK) {
+    if (fPrPK->constParDer1()) {
+      constJT = true;
+      PJTT = fPrPK->parDer1(qTRel, 0);
+      for (int k = 0; k < iuT.size(); ++k)
+        for (int i = 0; i < 3; ++i) PJT[0](i, iuT.start() + k) = PJTT(i, k);
+    }
+    if (fPrPK->constParDer2()) {
+      constjT = true;
+      PjhT = fPrPK->parDer2(qTRel, 0);
+    }
+  }
+  if (fAPK) {
+    if (fAPK->constParDer1()) {
+      constJR = true;
+      PJRR = fAPK->parDer1(qRRel, 0);
+      for (int k = 0; k < iuR.size(); ++k)
+        for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
+    }
+    if (fAPK->constParDer2()) {
+      constjR = true;
+      PjhR = fAPK->parDer2(qRRel, 0);
+    }
+  }
+}
+
+void RigidBody::plot() {
+  if (getPlotFeature(glimra) && glimraBody) {
+    auto *body = static_cast<Glimra::RigidBody *>(glimraBody.get());
+    body->append(poseRow(getTime(), glimraFrameOfReference->evalPosition(), glimraFrameOfReference->evalOrientation()));
+  }
+  Body::plot();
+}
+
+} // namespace Jorvak

@@ -1,0 +1,69 @@
+// Bodies: ownership and names of frames and contours, look-ups, the frame of reference and
+// the forwarding of sizes and resets.
+#include <gtest/gtest.h>
+
+#include "kernel/bodies/body.h"
+#include "kernel/bodies/frame.h"
+#include "kernel/contours/contour.h"
+#include "kernel/core/jorvak_error.h"
+#include "kernel/core/tests/core_test_util.h"
+
+using namespace Jorvak;
+
+namespace {
+
+std::string errorOf(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const JorvakError &e) {
+    return e.getErrorMessage();
+  }
+  return "";
+}
+
+}
+
+TEST(BodyTest, FramesAndContoursByName) {
+  Body b("B");
+  b.addFrame(new FixedRelativeFrame("P"));
+  b.addContour(new RigidContour("P"));  // a frame and a contour may share a name
+  EXPECT_EQ(errorOf([&] { b.addFrame(new FixedRelativeFrame("P")); }),
+            "(Body::addFrame): The body can only comprise one frame by the name \"P\"!");
+  EXPECT_EQ(errorOf([&] { b.addContour(new RigidContour("P")); }),
+            "(Body::addContour): The body can only comprise one contour by the name \"P\"!");
+  EXPECT_EQ(errorOf([&] { b.addFrame(new FixedRelativeFrame("")); }), "A empty object name is not allowed!");
+  EXPECT_EQ(b.getFrame("Q", false), nullptr);
+  EXPECT_EQ(errorOf([&] { b.getFrame("Q"); }), "(Body::getFrame): The body comprises no frame \"Q\"!");
+  EXPECT_EQ(errorOf([&] { b.getContour("Q"); }), "(Body::getContour): The body comprises no contour \"Q\"!");
+  EXPECT_EQ(errorOf([&] { b.getChildByContainerAndName("Link", "P"); }), "Unknown container 'Link'.");
+  EXPECT_EQ(b.getChildByContainerAndName("Frame", "P"), b.getFrames()[0]);
+  Body other("O");
+  auto *f = new FixedRelativeFrame("F");
+  other.addFrame(f);
+  EXPECT_EQ(b.frameIndex(f), -1);
+  EXPECT_EQ(other.frameIndex(f), 0);
+}
+
+TEST(BodyTest, SizesAndResetsReachFramesAndContours) {
+  Body b("B");
+  auto *f = new FixedRelativeFrame("P");
+  auto *c = new RigidContour("K");
+  b.addFrame(f);
+  b.addContour(c);
+  b.sethSize(7, 1);
+  b.sethInd(3, 1);
+  EXPECT_EQ(f->gethSize(1), 7);
+  EXPECT_EQ(c->gethInd(1), 3);
+  f->setUpdatePositions(false);
+  b.resetPositionsUpToDate();
+  EXPECT_TRUE(f->getUpdatePositions());
+}
+
+TEST(BodyTest, OwnFrameAsFrameOfReferenceIsRefused) {
+  Body b("B");
+  auto *f = new FixedRelativeFrame("P");
+  b.addFrame(f);
+  b.setFrameOfReference(f);
+  EXPECT_EQ(errorOf([&] { b.init(Element::resolveStringRef, InitConfigSet()); }),
+            "(Body::init): frame of reference must not be part of B");
+}

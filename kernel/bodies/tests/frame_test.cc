@@ -1,0 +1,223 @@
+// Frames: lazy evaluation and resets, relative frames following a moving reference, the
+// contour frames, the XML settings and the refusal of cycles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/bodies/contour_frame.h"
+#include "kernel/bodies/frame.h"
+#include "kernel/contours/contour.h"
+#include "kernel/core/jorvak_error.h"
+#include "kernel/core/tests/core_test_util.h"
+
+using namespace Jorvak;
+using talvix::Mat3xV;
+using talvix::SqrMat3;
+using talvix::Vec2;
+using talvix::Vec3;
+
+namespace {
+
+// The elements of a vector or matrix, row by row, for comparisons.
+template <class M>
+std::vector<double> values(const M &m) {
+  std::vector<double> v;
+  for (int i = 0; i < m.rows(); ++i)
+    for (int j = 0; j < m.cols(); ++j) v.push_back(m(i, j));
+  return v;
+}
+
+// A parent that moves its frames: rotation about z at rate w with angular acceleration
+// psi, origin at p moving with v and a; Jacobians of two columns; counts its calls.
+class Mover : public Element {
+ public:
+  Mover() : Element("M") {}
+  void updatePositions(Frame *f) override {
+    ++positions;
+    f->setPosition(p);
+    f->setOrientation(A);
+    if (auto *cf = dynamic_cast<ContourFrame *>(f)) cf->setZeta(Vec2({0.25, 0.5}));
+  }
+  void updateVelocities(Frame *f) override {
+    f->setVelocity(v);
+    f->setAngularVelocity(Vec3({0, 0, w}));
+  }
+  void updateAccelerations(Frame *f) override {
+    ++accelerations;
+    f->setAcceleration(a);
+    f->setAngularAcceleration(Vec3({0, 0, psi}));
+  }
+  void updateJacobians(Frame *f, int j) override {
+    Mat3xV JP(2), JR(2);
+    JP(0, 0) = 1;
+    JR(2, 1) = 1;
+    f->setJacobianOfTranslation(JP, j);
+    f->setJacobianOfRotation(JR, j);
+  }
+  void updateGyroscopicAccelerations(Frame *f) override {
+    f->setGyroscopicAccelerationOfTranslation(Vec3({0.5, 0, 0}));
+    f->setGyroscopicAccelerationOfRotation(Vec3({0, 0, 0.25}));
+  }
+  Vec3 p, v, a;
+  SqrMat3 A{talvix::EYE};
+  double w = 0, psi = 0;
+  int positions = 0, accelerations = 0;
+};
+
+void expectNear(const Vec3 &x, const Vec3 &y, const std::string &what, double tol = 1e-14) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(x(i), y(i), tol) << what << " (" << i << ")";
+}
+
+std::string errorOf(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const JorvakError &e) {
+    return e.getErrorMessage();
+  } catch (const std::exception &e) {
+    return e.what();
+  }
+  return "";
+}
+
+class FrameTest : public KernelCoreTest::TempDirTest {};
+
+} // namespace
+
+TEST_F(FrameTest, PlainFrameAsksItsParentOncePerReset) {
+  Mover m;
+  Frame f("F");
+  EXPECT_EQ(values(f.evalPosition()), values(Vec3()));  // no parent: stays at the origin
+  EXPECT_EQ(values(f.evalOrientation()), values(SqrMat3(talvix::EYE)));
+  f.setParent(&m);
+  f.resetUpToDate();
+  m.p = Vec3({1, 2, 3});
+  f.setPosition(Vec3({9, 9, 9}));  // a stored value does not keep the update from running
+  EXPECT_EQ(values(f.evalPosition()), values(m.p));
+  m.p = Vec3({4, 5, 6});
+  EXPECT_EQ(values(f.evalPosition()), values(Vec3({1, 2, 3})));  // cached until the next reset
+  EXPECT_EQ(m.positions, 1);
+  f.resetPositionsUpToDate();
+  EXPECT_EQ(values(f.evalPosition()), values(m.p));
+  EXPECT_EQ(f.evalJacobianOfTranslation(2).cols(), 2);
+  f.resetJacobiansUpToDate();
+  EXPECT_TRUE(f.getUpdateJacobians(0) && f.getUpdateJacobians(1) && f.getUpdateJacobians(2));
+}
+
+TEST_F(FrameTest, JacobiansAreSizedByTheBlockInTheLastStage) {
+  Frame f("F");
+  f.sethSize(4, 0);
+  f.setPlotFeature(plotRecursive, false);
+  f.init(Element::unknownStage, InitConfigSet());
+  EXPECT_EQ(f.getJacobianOfTranslation(0).cols(), 4);
+  EXPECT_EQ(f.getJacobianOfRotation(1).cols(), 0);
+  EXPECT_EQ(f.getJacobianOfRotation(2).cols(), 0);
+}
+
+// A fixed relative frame at RrRP = (1, 0, 0) on a reference rotating about z: rigid-body
+// velocity and acceleration, gyroscopic terms and Jacobian columns.
+TEST_F(FrameTest, FixedRelativeFrameMovesWithItsReference) {
+  Mover m;
+  Frame R("R");
+  R.setParent(&m);
+  const double w = 2, psi = 0.5, phi = 0.3;
+  m.w = w;
+  m.psi = psi;
+  m.p = Vec3({1, 2, 3});
+  m.v = Vec3({0.1, 0.2, 0.3});
+  m.A = SqrMat3({{std::cos(phi), -std::sin(phi), 0}, {std::sin(phi), std::cos(phi), 0}, {0, 0, 1}});
+  FixedRelativeFrame P("P", Vec3({1, 0, 0}), SqrMat3(talvix::EYE), &R);
+  P.sethSize(2);
+  P.init(Element::unknownStage, InitConfigSet());
+  const Vec3 r({std::cos(phi), std::sin(phi), 0});
+  expectNear(P.evalPosition(), m.p + r, "position");
+  expectNear(P.evalGlobalRelativePosition(), r, "WrRP");
+  expectNear(P.evalVelocity(), m.v + Vec3({-w * r(1), w * r(0), 0}), "velocity");
+  const Vec3 aP = Vec3({-psi * r(1), psi * r(0), 0}) - r * (w * w);
+  expectNear(P.evalAcceleration(), aP, "acceleration");
+  expectNear(P.evalAngularAcceleration(), Vec3({0, 0, psi}), "angular acceleration");
+  expectNear(P.evalGyroscopicAccelerationOfTranslation(),
+             Vec3({0.5, 0, 0}) + Vec3({-0.25 * r(1), 0.25 * r(0), 0}) - r * (w * w), "WjP");
+  // Column 1 of R rotates about z: P's column is ez x r.
+  const Mat3xV &JP = P.evalJacobianOfTranslation();
+  EXPECT_NEAR(JP(0, 0), 1, 1e-15);
+  expectNear(Vec3({JP(0, 1), JP(1, 1), JP(2, 1)}), Vec3({-r(1), r(0), 0}), "Jacobian column");
+  // The fixed frame computes its accelerations once per reset.
+  P.evalAcceleration();
+  EXPECT_EQ(m.accelerations, 1);
+}
+
+TEST_F(FrameTest, DefaultFixedRelativeFrameCoincidesWithItsReference) {
+  Mover m;
+  m.p = Vec3({1, 2, 3});
+  m.w = 1;
+  Frame R("R");
+  R.setParent(&m);
+  FixedRelativeFrame P("P", Vec3(), SqrMat3(talvix::EYE), &R);
+  EXPECT_EQ(values(P.evalPosition()), values(R.evalPosition()));
+  EXPECT_EQ(values(P.evalVelocity()), values(R.evalVelocity()));
+  EXPECT_EQ(values(P.evalGlobalRelativePosition()), values(Vec3()));
+}
+
+TEST_F(FrameTest, FloatingFramesRecomputeAccelerationsAtEveryEvaluation) {
+  Mover m;
+  Frame R("R");
+  R.setParent(&m);
+  FloatingRelativeFrame F("F", Vec3(), SqrMat3(talvix::EYE), &R);
+  F.setParent(&m);
+  m.p = Vec3({1, 0, 0});
+  F.evalAcceleration();
+  F.evalAngularAcceleration();
+  EXPECT_EQ(m.accelerations, 1);  // R's, once: F's own update reads R's cached value
+  EXPECT_TRUE(F.getUpdateAccelerations());
+  FloatingRelativeContourFrame C("C", Vec3(), SqrMat3(talvix::EYE), &R);
+  C.setParent(&m);
+  EXPECT_EQ(values(C.getZeta()), values(Vec2()));
+  EXPECT_EQ(values(C.evalZeta()), values(Vec2({0.25, 0.5})));  // the position update stores zeta
+  C.getZeta(false)(0) = 0.75;  // writable by whoever places the frame
+  EXPECT_EQ(C.evalEta(), 0.75);
+}
+
+TEST_F(FrameTest, FixedContourFrameKeepsItsParameters) {
+  RigidContour contour("K");
+  FixedContourFrame F("F", Vec2({0.1, 0.2}), &contour);
+  EXPECT_EQ(F.evalEta(), 0.1);
+  EXPECT_TRUE(F.getUpdatePositions());  // eval of zeta runs no update
+  EXPECT_EQ(values(F.evalPosition()), values(Vec3()));  // rigid contours compute no frames
+  FixedContourFrame lost("L");
+  EXPECT_EQ(errorOf([&] { lost.evalPosition(); }), "(FixedContourFrame::update): frame \"L\" lies on no contour");
+}
+
+TEST_F(FrameTest, XMLSettings) {
+  auto *e = parse("<j:F @J@ name=\"P\"><j:frameOfReference ref=\"../Frame[I]\"/>"
+                  "<j:relativePosition>[1;2;3]</j:relativePosition>"
+                  "<j:relativeOrientation>[0,-1,0;1,0,0;0,0,1]</j:relativeOrientation></j:F>");
+  FixedRelativeFrame P;
+  P.initializeUsingXML(e);
+  EXPECT_EQ(P.getName(), "P");
+  EXPECT_EQ(values(P.getRelativePosition()), values(Vec3({1, 2, 3})));
+  EXPECT_EQ(P.getRelativeOrientation()(0, 1), -1);
+
+  ContourFrame c;
+  c.initializeUsingXML(parse("<j:C @J@><j:zeta>[1;2;3]</j:zeta></j:C>", "c.xml"));
+  EXPECT_EQ(values(c.getZeta()), values(Vec2({1, 2})));
+  ContourFrame bad;
+  EXPECT_NE(errorOf([&] { bad.initializeUsingXML(parse("<j:C @J@><j:zeta>[1]</j:zeta></j:C>", "d.xml")); })
+                .find("zeta needs two contour parameters (eta, xi), but has 1."),
+            std::string::npos);
+  EXPECT_NE(errorOf([&] { bad.initializeUsingXML(parse("<j:C @J@><j:zeta>[1;x]</j:zeta></j:C>", "e.xml")); }), "");
+}
+
+// Frames whose frames of reference come back on themselves are refused when the run
+// begins, naming the frame, instead of recursing at the first update.
+TEST_F(FrameTest, CycleOfFramesOfReferenceIsRefused) {
+  FixedRelativeFrame A("A"), B("B"), C("C");
+  A.setFrameOfReference(&B);
+  B.setFrameOfReference(&C);
+  C.setFrameOfReference(&B);
+  A.setPlotFeature(plotRecursive, false);
+  const std::string msg = errorOf([&] { A.init(Element::unknownStage, InitConfigSet()); });
+  EXPECT_NE(msg.find("the frames of reference of frame \"A\" form a cycle"), std::string::npos) << msg;
+  FixedRelativeFrame lone("lone");
+  EXPECT_EQ(errorOf([&] { lone.evalPosition(); }),
+            "(FixedRelativeFrame::update): frame \"lone\" has no frame of reference");
+}

@@ -1,0 +1,21 @@
+#ifndef JORVAK_CONTOURS_CONTACT_PAIRING_H
+#define JORVAK_CONTOURS_CONTACT_PAIRING_H
+
+// The table of contact kinematics for pairs of rigid contours.
+
+#include <typeinfo>
+
+#include "kernel/export.h"
+
+namespace Jorvak {
+
+class ContactKinematics;
+
+// A new contact kinematics object for a contour of dynamic type type0 paired with one of
+// type1, in that order (owned by the caller), or null when the table has no such pair.
+JORVAK_EXPORT ContactKinematics *findContactPairingRigidRigid(const std::type_info &type0,
+                                                              const std::type_info &type1);
+
+} // namespace Jorvak
+
+#endif
