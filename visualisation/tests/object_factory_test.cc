@@ -20,7 +20,7 @@ namespace {
 
 TEST(ObjectFactory, EveryBuiltClassIsRegisteredOnceUnderItsClassName) {
   auto &factory = ObjectFactory::instance();
-  const char *names[] = {"Group", "InvisibleBody", "Arrow", "CoilSpring", "Cube", "Cuboid",
+  const char *names[] = {"Group", "InvisibleBody", "Arrow", "CoilSpring", "Cube", "Cuboid", "Frame",
                          "DynamicPointSet", "DynamicIndexedLineSet", "DynamicIndexedFaceSet"};
   std::size_t inGlimra = 0;
   for (auto &entry : factory.getNameTable())

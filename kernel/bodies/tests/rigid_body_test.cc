@@ -1,1 +1,439 @@
-// placeholder
+// The rigid body: free motion, rotation driven by the state and by time, a pendulum
+// against SciPy, kinematics against finite differences, lazy evaluation, the errors of the
+// set-up, and the plot and visualisation files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "kernel/bodies/function_adaptors.h"
+#include "kernel/bodies/rigid_body.h"
+#include "kernel/contours/contour.h"
+#include "kernel/core/jorvak_error.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/utils/rotation.h"
+#include "testsupport/allocation_counter.h"
+#include "testsupport/child_process.h"
+#include "visualisation/cuboid.h"
+#include "visualisation/object_factory.h"
+#include "body_test_util.h"
+#include "test_functions.h"
+
+using namespace Jorvak;
+using namespace bodies_test;
+using talvix::Mat3xV;
+using talvix::SqrMat3;
+using talvix::SymMat3;
+using talvix::Vec;
+using talvix::Vec3;
+using talvix::VecV;
+
+namespace {
+
+std::string errorOf(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const JorvakError &e) {
+    return e.getErrorMessage();
+  } catch (const std::exception &e) {
+    return e.what();
+  }
+  return "";
+}
+
+SymMat3 diag(double a, double b, double c) {
+  SymMat3 S;
+  S(0, 0) = a, S(1, 1) = b, S(2, 2) = c;
+  return S;
+}
+
+// The free body of mass 2: translation along x, y, z and Cardan angles of the state.
+RigidBody *freeBody(const std::string &name = "B") {
+  auto *b = new RigidBody(name);
+  b->setMass(2);
+  b->setInertiaTensor(diag(0.1, 0.2, 0.3));
+  b->setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ));
+  b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new CardanRotation));
+  return b;
+}
+
+class RigidBodyTest : public KernelCoreTest::TempDirTest {};
+
+// Velocities, Jacobians and accelerations of a frame against central differences of the
+// state along its own derivative: v = d r/dt = WJP·u, omega from d A/dt·Aᵀ, a = d v/dt =
+// WJP·ud + WjP (and the same for rotation).
+void checkKinematics(DynamicSystemSolver &sys, Frame &F, const std::vector<double> &z, const std::string &what) {
+  const double eps = 1e-6;
+  const auto zd = zdOf(sys, z, 0);
+  const int n = static_cast<int>(z.size());
+  std::vector<double> zp(z), zm(z);
+  for (int i = 0; i < n; ++i) {
+    zp[i] += eps * zd[i];
+    zm[i] -= eps * zd[i];
+  }
+  setState(sys, zp, 0);
+  const Vec3 rp = F.evalPosition(), vp = F.evalVelocity(), wp = F.evalAngularVelocity();
+  const SqrMat3 Ap = F.evalOrientation();
+  setState(sys, zm, 0);
+  const Vec3 rm = F.evalPosition(), vm = F.evalVelocity(), wm = F.evalAngularVelocity();
+  const SqrMat3 Am = F.evalOrientation();
+  zdOf(sys, z, 0);
+  const Vec3 v = F.evalVelocity(), w = F.evalAngularVelocity(), a = F.evalAcceleration(),
+             psi = F.evalAngularAcceleration();
+  const SqrMat3 A = F.evalOrientation();
+  const Mat3xV &JP = F.evalJacobianOfTranslation(0);
+  const Mat3xV &JR = F.evalJacobianOfRotation(0);
+  const Vec3 &jP = F.evalGyroscopicAccelerationOfTranslation();
+  const Vec3 &jR = F.evalGyroscopicAccelerationOfRotation();
+  const Vec &u = sys.getu();
+  const Vec &ud = sys.getud();
+  const int h0 = F.gethInd(0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(v(i), (rp(i) - rm(i)) / (2 * eps), 1e-7) << what << " velocity " << i;
+    EXPECT_NEAR(a(i), (vp(i) - vm(i)) / (2 * eps), 1e-6) << what << " acceleration " << i;
+    EXPECT_NEAR(psi(i), (wp(i) - wm(i)) / (2 * eps), 1e-6) << what << " angular acceleration " << i;
+    double Ju = 0, JRu = 0, Jud = jP(i), JRud = jR(i);
+    for (int k = 0; k < JP.cols(); ++k) {
+      Ju += JP(i, k) * u(h0 + k);
+      JRu += JR(i, k) * u(h0 + k);
+      Jud += JP(i, k) * ud(h0 + k);
+      JRud += JR(i, k) * ud(h0 + k);
+    }
+    EXPECT_NEAR(v(i), Ju, 1e-12) << what << " WJP·u " << i;
+    EXPECT_NEAR(w(i), JRu, 1e-12) << what << " WJR·u " << i;
+    EXPECT_NEAR(a(i), Jud, 1e-12) << what << " WJP·ud + WjP " << i;
+    EXPECT_NEAR(psi(i), JRud, 1e-12) << what << " WJR·ud + WjR " << i;
+  }
+  // tilde(omega) = dA/dt·Aᵀ.
+  double W[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      W[i][j] = 0;
+      for (int k = 0; k < 3; ++k) W[i][j] += (Ap(i, k) - Am(i, k)) / (2 * eps) * A(j, k);
+    }
+  EXPECT_NEAR(w(0), W[2][1], 1e-7) << what << " omega x";
+  EXPECT_NEAR(w(1), W[0][2], 1e-7) << what << " omega y";
+  EXPECT_NEAR(w(2), W[1][0], 1e-7) << what << " omega z";
+}
+
+// A general rotation by Cardan angles whose Jacobian gives the angular velocity in the
+// rotated frame's coordinates: the velocities of rotation are then those coordinates.
+class CardanInBodyCoordinates : public Function<talvix::RotMat3(VecV, double)> {
+ public:
+  int getArg1Size() const override { return 3; }
+  talvix::RotMat3 operator()(const VecV &q, const double &) override { return c(q); }
+  Mat3xV parDer1(const VecV &q, const double &) override {
+    const talvix::RotMat3 A = c(q);
+    const Mat3xV J = c.parDer(q);
+    Mat3xV K(3);
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k)
+        for (int a = 0; a < 3; ++a) K(i, k) += A(a, i) * J(a, k);
+    return K;
+  }
+  Vec3 parDer2(const VecV &, const double &) override { return Vec3(); }
+  // d(Aᵀ J)/dq · qd = Aᵀ (J' - tilde(J qd) J), with A' = tilde(J qd) A.
+  Mat3xV parDer1DirDer1(const VecV &qd, const VecV &q, const double &) override {
+    const talvix::RotMat3 A = c(q);
+    const Mat3xV J = c.parDer(q), dJ = c.parDerDirDer(qd, q);
+    Vec3 w;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) w(i) += J(i, k) * qd(k);
+    Mat3xV K(3);
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 col({J(0, k), J(1, k), J(2, k)});
+      const Vec3 wx({w(1) * col(2) - w(2) * col(1), w(2) * col(0) - w(0) * col(2), w(0) * col(1) - w(1) * col(0)});
+      for (int i = 0; i < 3; ++i)
+        for (int a = 0; a < 3; ++a) K(i, k) += A(a, i) * (dJ(a, k) - wx(a));
+    }
+    return K;
+  }
+  Mat3xV parDer1DirDer2(const double &, const VecV &, const double &) override { return Mat3xV(3); }
+  Vec3 parDer2DirDer1(const VecV &, const VecV &, const double &) override { return Vec3(); }
+  Vec3 parDer2DirDer2(const double &, const VecV &, const double &) override { return Vec3(); }
+  CardanRotation c;
+};
+
+} // namespace
+
+// q = (t, 10 + 2t − 4.905t², 0, 0, 0, 3t) and ud = (0, −9.81, 0, 0, 0, 0) at every step; C's
+// gamma wraps through atan2.
+TEST_F(RigidBodyTest, FreeBody) {
+  auto sys = makeSystem();
+  RigidBody *b = freeBody();
+  b->setGeneralizedInitialPosition(Vec({0, 10, 0, 0, 0, 0}));
+  b->setGeneralizedInitialVelocity(Vec({1, 2, 0, 0, 0, 3}));
+  sys->addObject(b);
+  sys->initialize();
+  int rows = 0;
+  rk4(*sys, 1.5, 0.01, [&](double t) {
+    const VecV &q = b->evalGeneralizedPosition();
+    const VecV &ud = b->evalGeneralizedAcceleration();
+    const double expected[6] = {t, 10 + 2 * t - 4.905 * t * t, 0, 0, 0, 3 * t};
+    const double acc[6] = {0, -9.81, 0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(q(i), expected[i], 1e-8) << "q " << i << " at " << t;
+      EXPECT_NEAR(ud(i), acc[i], 1e-8) << "ud " << i << " at " << t;
+    }
+    ++rows;
+  });
+  EXPECT_EQ(rows, 150);
+  const Vec3 angles = AIK2Cardan(b->getFrameC()->evalOrientation());
+  EXPECT_NEAR(angles(2), -1.7831853072, 1e-9);
+  EXPECT_NEAR(b->getFrameC()->evalPosition()(1), 10 + 3 - 4.905 * 2.25, 1e-8);
+  EXPECT_TRUE(b->hasNonCostantMassMatrix());  // the Cardan Jacobian depends on the state
+}
+
+// A rotation about z at 2 rad/s driven once by the state and once by time: frame P at
+// (1, 0, 0) of C moves alike.
+TEST_F(RigidBodyTest, RotationAboutZByStateAndByTime) {
+  auto sys = makeSystem();
+  auto *byState = new RigidBody("S");
+  byState->setMass(1);
+  byState->setInertiaTensor(diag(0.1, 0.1, 0.1));
+  byState->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+  byState->setGeneralizedInitialVelocity(2.0);
+  auto *byTime = new RigidBody("T");
+  byTime->setMass(1);
+  auto *f = new RotationZInTime(2);
+  byTime->setRotation(static_cast<Function<talvix::RotMat3(double)> *>(f));
+  for (RigidBody *b : {byState, byTime}) {
+    b->addFrame(new FixedRelativeFrame("P", Vec3({1, 0, 0})));
+    sys->addObject(b);
+  }
+  sys->initialize();
+  EXPECT_EQ(byTime->getqSize(), 0);
+  rk4(*sys, 2, 0.01, [&](double t) {
+    const Vec3 &a = byState->getFrame("P")->evalPosition();
+    const Vec3 &c = byTime->getFrame("P")->evalPosition();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a(i), c(i), 1e-12) << i << " at " << t;
+    const Vec3 &va = byState->getFrame("P")->evalVelocity();
+    const Vec3 &vc = byTime->getFrame("P")->evalVelocity();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(va(i), vc(i), 1e-12) << "velocity " << i << " at " << t;
+  });
+  Frame *P = byTime->getFrame("P");
+  EXPECT_NEAR(P->evalPosition()(0), -0.6536436209, 1e-10);
+  EXPECT_NEAR(P->evalPosition()(1), -0.7568024953, 1e-10);
+  EXPECT_NEAR(P->evalPosition()(2), 0, 1e-15);
+  EXPECT_NEAR(AIK2Cardan(P->evalOrientation())(2), -2.2831853072, 1e-10);
+  EXPECT_NEAR(P->evalAcceleration()(0), -4 * std::cos(4.0), 1e-10);  // centripetal, from jP of time
+  const int before = f->counts.parDer;
+  sys->resetUpToDate();
+  P->evalVelocity();
+  EXPECT_EQ(f->counts.parDer, before);  // a constant rate is asked once
+}
+
+// The pendulum: frame P at (0, 0.5, 0) of C as frame for kinematics, rotation about z.
+// SciPy's DOP853 gives the reference; the energy stays.
+TEST_F(RigidBodyTest, PendulumAgainstScipy) {
+  const auto result = jorvak_test::run(JORVAK_PYTHON, {KERNEL_BODIES_TEST_DIR "/pendulum_reference.py"}, {},
+                                       jorvak_test::ChildProcess::Errors::inherit);
+  ASSERT_EQ(result.status, 0);
+  std::istringstream in(result.output);
+  std::map<std::string, double> reference;
+  for (std::string key; in >> key;) in >> reference[key];
+  EXPECT_NEAR(reference["0.5"], -0.2695747618, 1e-10);
+  EXPECT_NEAR(reference["1.0"], -0.2124127645, 1e-10);
+  EXPECT_NEAR(reference["2.0"], -0.3220790820, 1e-10);
+
+  auto sys = makeSystem();
+  auto *b = new RigidBody("Pendulum");
+  b->setMass(1);
+  b->setInertiaTensor(diag(0.01, 0.01, 0.01));
+  auto *P = new FixedRelativeFrame("P", Vec3({0, 0.5, 0}));
+  b->addFrame(P);
+  b->setFrameForKinematics(P);
+  b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+  b->setGeneralizedInitialPosition(0.5);
+  sys->addObject(b);
+  sys->initialize();
+  double eMin = 1e300, eMax = -1e300;
+  std::map<int, double> phi;
+  rk4(*sys, 2, 1e-3, [&](double t) {
+    FixedRelativeFrame *C = b->getFrameC();
+    const Vec3 &v = C->evalVelocity();
+    const double w = C->evalAngularVelocity()(2);
+    const double e = 0.5 * (v(0) * v(0) + v(1) * v(1) + v(2) * v(2)) + 0.5 * 0.01 * w * w + 9.81 * C->evalPosition()(1);
+    eMin = std::min(eMin, e);
+    eMax = std::max(eMax, e);
+    const int ms = static_cast<int>(std::lround(t * 1000));
+    if (ms == 500 || ms == 1000 || ms == 2000) phi[ms] = b->evalGeneralizedPosition()(0);
+  });
+  EXPECT_NEAR(phi[500], reference["0.5"], 1e-6);
+  EXPECT_NEAR(phi[1000], reference["1.0"], 1e-6);
+  EXPECT_NEAR(phi[2000], reference["2.0"], 1e-6);
+  EXPECT_NEAR(eMax, reference["energy"], 1e-7);
+  EXPECT_LE(eMax - eMin, 1e-7);
+  EXPECT_TRUE(b->hasNonCostantMassMatrix());  // K is not C
+}
+
+// Velocities, Jacobians and accelerations of a free body, of a body on a frame of another
+// body, and with rotational velocities in the coordinates of the frame for kinematics.
+TEST_F(RigidBodyTest, KinematicsAgainstFiniteDifferences) {
+  auto sys = makeSystem();
+  RigidBody *A = freeBody("A");
+  A->addFrame(new FixedRelativeFrame("P", Vec3({0.3, 0.2, 0.1})));
+  RigidBody *B = freeBody("B");
+  B->setFrameOfReference(A->getFrame("P"));
+  auto *K = new FixedRelativeFrame("K", Vec3({0.1, -0.2, 0.4}),
+                                   SqrMat3({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}));
+  B->addFrame(K);
+  B->setFrameForKinematics(K);
+  B->addFrame(new FixedRelativeFrame("Q", Vec3({-0.5, 0.25, 0.75})));
+  auto *D = new RigidBody("D");
+  D->setMass(1.5);
+  D->setInertiaTensor(diag(0.2, 0.3, 0.4));
+  D->setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ));
+  D->setRotation(new CardanInBodyCoordinates);
+  D->setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
+  for (RigidBody *b : {A, B, D}) sys->addObject(b);
+  sys->initialize();
+  const std::vector<double> q = {0.1, -0.2, 0.3, 0.4, -0.5, 0.6}, u = {0.7, -0.1, 0.2, 1.1, 0.3, -0.8};
+  const int n = sys->getzSize();
+  std::vector<double> z(n);
+  for (RigidBody *b : {A, B, D})
+    for (int i = 0; i < 6; ++i) {
+      z[b->getqInd() + i] = q[i] * (1 + 0.3 * b->getqInd());
+      z[sys->getqSize() + b->getuInd() + i] = u[i] * (1 - 0.1 * b->getuInd());
+    }
+  checkKinematics(*sys, *A->getFrameC(), z, "free body C");
+  checkKinematics(*sys, *A->getFrame("P"), z, "free body P");
+  checkKinematics(*sys, *B->getFrameC(), z, "body on a body C");
+  checkKinematics(*sys, *B->getFrame("Q"), z, "body on a body Q");
+  checkKinematics(*sys, *D->getFrameC(), z, "rotation in K coordinates");
+  // D's angular velocity in its own coordinates is its Jacobian in those coordinates times
+  // its rotational velocities.
+  zdOf(*sys, z, 0);
+  const SqrMat3 &AWC = D->getFrameC()->evalOrientation();
+  const Vec3 &w = D->getFrameC()->evalAngularVelocity();
+  const Mat3xV &JK = D->evalPJRR();
+  for (int i = 0; i < 3; ++i) {
+    const double wK = AWC(0, i) * w(0) + AWC(1, i) * w(1) + AWC(2, i) * w(2);
+    double Ju = 0;
+    for (int k = 0; k < 3; ++k) Ju += JK(i, k) * z[sys->getqSize() + D->getuInd() + 3 + k];
+    EXPECT_NEAR(wK, Ju, 1e-12) << i;
+  }
+}
+
+// One evaluation of each function per state; a constant Jacobian is never asked again.
+TEST_F(RigidBodyTest, FunctionsAreEvaluatedOncePerState) {
+  auto sys = makeSystem();
+  auto *b = new RigidBody("B");
+  b->setMass(2);
+  b->setInertiaTensor(diag(0.1, 0.2, 0.3));
+  auto *tr = new TranslationXYZ;
+  auto *rot = new CardanRotation;
+  b->setTranslation(static_cast<Function<Vec3(VecV)> *>(tr));
+  b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(rot));
+  b->addFrame(new FixedRelativeFrame("P", Vec3({1, 0, 0})));
+  sys->addObject(b);
+  sys->initialize();
+  sys->evalz0();
+  const int parDerAfterInit = tr->counts.parDer;
+  for (int k = 0; k < 3; ++k) {
+    const Counts t0 = tr->counts, r0 = rot->counts;
+    sys->getState()(1) += 0.1;
+    sys->resetUpToDate();
+    sys->evalzd();
+    b->getFrame("P")->evalAcceleration();
+    b->getFrameC()->evalPosition();
+    EXPECT_EQ(tr->counts.value - t0.value, 1);
+    EXPECT_EQ(rot->counts.value - r0.value, 1);
+    EXPECT_EQ(rot->counts.parDer - r0.parDer, 1);
+    EXPECT_EQ(rot->counts.parDerDirDer - r0.parDerDirDer, 1);
+  }
+  EXPECT_EQ(tr->counts.parDer, parDerAfterInit);
+}
+
+// After a warm-up an evaluation of a body with constant Jacobians allocates nothing.
+TEST_F(RigidBodyTest, EvaluationAllocatesNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  auto sys = makeSystem();
+  auto *b = new RigidBody("B");
+  b->setMass(2);
+  b->setInertiaTensor(diag(0.1, 0.2, 0.3));
+  b->setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ));
+  b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+  auto *P = new FixedRelativeFrame("P", Vec3({0, 0.5, 0}));
+  b->addFrame(P);
+  b->setFrameForKinematics(P);
+  sys->addObject(b);
+  sys->initialize();
+  sys->evalz0();
+  sys->resetUpToDate();
+  sys->evalzd();
+  const long n = jorvak_test::allocationsOf([&] {
+    for (int k = 0; k < 10; ++k) {
+      sys->getState()(3) += 0.1;
+      sys->resetUpToDate();
+      sys->evalzd();
+      b->getFrameC()->evalAcceleration();
+    }
+  });
+  EXPECT_EQ(n, 0);
+}
+
+// The set-up's errors, located at the body or the XML element.
+TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
+  const std::string head = "<j:RigidBody @J@ name=\"B\">";
+  const std::string mass = "<j:mass>1</j:mass><j:inertiaTensor>[1,0,0;0,1,0;0,0,1]</j:inertiaTensor>";
+  struct Case {
+    const char *what;
+    std::string xml;  // the body's element
+    std::function<void(RigidBody &)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"negative mass", head + "<j:mass>-1</j:mass></j:RigidBody>", {}, "Mass must be nonnegative"},
+      {"negative inertia",
+       head + "<j:mass>1</j:mass><j:inertiaTensor>[1,0,0;0,-1,0;0,0,1]</j:inertiaTensor></j:RigidBody>",
+       {},
+       "The diagonal elements of the inertia tensor must be nonnegative."},
+      {"unknown velocity of rotation",
+       head + mass + "<j:generalizedVelocityOfRotation>\"bogus\"</j:generalizedVelocityOfRotation></j:RigidBody>",
+       {},
+       "Generalized velocity of rotation unknown"},
+      {"empty velocity of rotation",
+       head + mass + "<j:generalizedVelocityOfRotation></j:generalizedVelocityOfRotation></j:RigidBody>",
+       {},
+       "A quoted string is expected here, not ''."},
+      {"q0 of size 2", head + mass + "</j:RigidBody>",
+       [](RigidBody &b) {
+         b.setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ));
+         b.setGeneralizedInitialPosition(Vec({1, 2}));
+       },
+       "(Object::initz): size of q0 does not match, must be 3, but is 2."},
+      {"two frames P",
+       head + "<j:frames><j:FixedRelativeFrame name=\"P\"/><j:FixedRelativeFrame name=\"P\"/></j:frames>" + mass +
+           "</j:RigidBody>",
+       {},
+       "(Body::addFrame): The body can only comprise one frame by the name \"P\"!"},
+      {"frame of reference inside the body",
+       head + "<j:frameOfReference ref=\"Frame[C]\"/>" + mass + "</j:RigidBody>", {},
+       "(Body::init): frame of reference must not be part of B"},
+      {"frame for kinematics off C's chain", head + mass + "</j:RigidBody>",
+       [](RigidBody &b) {
+         auto *X = new FixedRelativeFrame("X");
+         auto *Y = new FixedRelativeFrame("Y", Vec3(), SqrMat3(talvix::EYE), X);
+         X->setFrameOfReference(Y);
+         b.addFrame(X);
+         b.addFrame(Y);
+         b.setFrameForKinematics(X);
+       },
+       "(RigidBody::init): the frames of reference of the frame for kinematics \"X\" do not lead to the frame C"},
+  };
+  int file = 0;
+  for (const Case &c : cases) {
+    const std::string msg = errorOf([&] {
+      auto sys = makeSystem();
+      auto *e = parse(c.xml, "case" + std::to_string(file++) + ".xml");
+      RigidBody *b = ObjectFactory::createAndInit<RigidBody>(e);
+      sys->addObject(b);
+      if (c.change) c.change(*b);
+      sys->initialize();
+      sys->evalz0();
+    });
+    EXPECT_NE(msg.find(c.message), std::string::npos) << c.what << ": " << msg;
+  }
+}
