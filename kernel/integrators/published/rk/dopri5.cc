@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "kernel/integrators/published/rk/dormand_prince.h"
 #include "kernel/integrators/published/rk/message_unit.h"
 #include "kernel/integrators/published/rk/work_array.h"
 
@@ -12,7 +13,6 @@ JorvakCondo5Record condo5_ = {0.0, 0.0};
 
 namespace {
 
-using Jorvak::rk::MessageLine;
 using Jorvak::rk::option;
 using Jorvak::rk::tolerance;
 
@@ -141,51 +141,28 @@ void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   bool reject = false;
   condo5_.stepStart = *x;
 
-  int oflag = 0;
-  auto callOutput = [&](double xPrevArg) -> bool {
-    int ncall = *naccpt + 1;
-    double xp = xPrevArg;
-    int nArg = nn;
-    int ndArg = nd;
-    solout(&ncall, &xp, x, y, &nArg, coef, clist, &ndArg, rdata, idata, &oflag);
-    return oflag >= 0;
-  };
+  Jorvak::rk::SolutionOutput output{solout, nn, coef, clist, nd, rdata, idata};
   if (*iout != 0) {
-    oflag = 1;
+    output.oflag = 1;
     condo5_.stepLength = *h;
-    if (!callOutput(condo5_.stepStart)) {
+    if (!output.call(*naccpt + 1, condo5_.stepStart, x, y)) {
       *idid = 2;
       return;
     }
   }
 
-  int stiffCount = 0;
-  int nonStiffCount = 0;
-  double hlamb = 0.0;
+  Jorvak::rk::StiffnessMonitor stiffness;
   for (;;) {
-    if (*nstep > *nmax) {
-      if (unit > 0) {
-        MessageLine(unit).text(" EXIT OF DOPRI5 AT X=").exitPoint(*x);
-        MessageLine(unit).text(" MORE THAN NMAX =").integer(*nmax).text("STEPS ARE NEEDED");
-      }
-      *idid = -2;
+    if (!Jorvak::rk::stepMayBeTaken(" EXIT OF DOPRI5 AT X=", " STEP SIZE T0O SMALL, H=",
+                                    unit, *nstep, *nmax, *x, *h, *uround, idid))
       return;
-    }
-    if (0.1 * std::fabs(*h) <= std::fabs(*x) * *uround) {
-      if (unit > 0) {
-        MessageLine(unit).text(" EXIT OF DOPRI5 AT X=").exitPoint(*x);
-        MessageLine(unit).text(" STEP SIZE T0O SMALL, H=").real(*h);
-      }
-      *idid = -3;
-      return;
-    }
     bool last = false;
     if ((*x + 1.01 * *h - *xend) * posneg > 0.0) {
       *h = *xend - *x;
       last = true;
     }
     ++*nstep;
-    if (oflag >= 2) fcn(n, x, y, k1, rdata, idata);
+    if (output.oflag >= 2) fcn(n, x, y, k1, rdata, idata);
 
     const double hh = *h;
     double xs;
@@ -239,28 +216,16 @@ void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
     if (err <= 1.0) {
       facold = std::max(err, 1.0e-4);
       ++*naccpt;
-      if (*naccpt % *stiffnessInterval == 0 || stiffCount > 0) {
+      if (stiffness.due(*naccpt, *stiffnessInterval)) {
         double stnum = 0.0;
         double stden = 0.0;
         for (int i = 0; i < nn; ++i) {
           stnum += (k2[i] - k6[i]) * (k2[i] - k6[i]);
           stden += (y1[i] - ystiff[i]) * (y1[i] - ystiff[i]);
         }
-        if (stden > 0.0) hlamb = hh * std::sqrt(stnum / stden);
-        if (hlamb > 3.25) {
-          nonStiffCount = 0;
-          ++stiffCount;
-          if (stiffCount == 15) {
-            if (unit > 0) {
-              MessageLine(unit).text(" THE PROBLEM SEEMS TO BECOME STIFF AT X = ").real(*x);
-            } else {
-              *idid = -4;
-              return;
-            }
-          }
-        } else {
-          ++nonStiffCount;
-          if (nonStiffCount == 6) stiffCount = 0;
+        if (!stiffness.record(stnum, stden, hh, 3.25, unit, *x)) {
+          *idid = -4;
+          return;
         }
       }
       if (*iout >= 2) {
@@ -282,7 +247,7 @@ void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
       *x = xph;
       if (*iout != 0) {
         condo5_.stepLength = hh;
-        if (!callOutput(condo5_.stepStart)) {
+        if (!output.call(*naccpt + 1, condo5_.stepStart, x, y)) {
           *idid = 2;
           return;
         }
@@ -292,11 +257,7 @@ void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
         *idid = 1;
         return;
       }
-      if (std::fabs(hnew) > *hmax) hnew = posneg * *hmax;
-      if (reject) {
-        hnew = posneg * std::min(std::fabs(hnew), std::fabs(hh));
-        reject = false;
-      }
+      hnew = Jorvak::rk::stepAfterAcceptance(hnew, hh, *hmax, posneg, reject);
     } else {
       hnew = hh / std::min(facc1, fac11 / *safety);
       reject = true;
@@ -311,110 +272,16 @@ void dopri5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              const int* iout, double* work, const int* lwork, int* iwork, const int* liwork,
              double* rdata, int* idata, int* idid) {
   const int nn = *n;
-  const int lw = *lwork;
-  const int liw = *liwork;
   int nfcn = 0, nstep = 0, naccpt = 0, nrejct = 0;
-  bool failed = false;
-
-  int unit = option(iwork, liw, 3);
-  if (unit == 0) unit = 6;
-
-  int nmax = option(iwork, liw, 1);
-  if (nmax == 0) {
-    nmax = 100000;
-  } else if (nmax < 0) {
-    if (unit > 0) MessageLine(unit).text(" WRONG INPUT IWORK(1)=").integer(nmax);
-    failed = true;
-  }
-
-  int method = option(iwork, liw, 2);
-  if (method == 0) method = 1;
-  if (method <= 0 || method >= 4) {
-    if (unit > 0) MessageLine(unit).text(" CURIOUS INPUT IWORK(2)=").integer(option(iwork, liw, 2));
-    failed = true;
-  }
-
-  int nstiff = option(iwork, liw, 4);
-  if (nstiff == 0) nstiff = 1000;
-  if (nstiff < 0) nstiff = nmax + 10;
-
-  const int ndc = option(iwork, liw, 5);
-  if (ndc < 0 || ndc > nn) {
-    if (unit > 0) MessageLine(unit).text(" CURIOUS INPUT IWORK(5)=").integer(ndc);
-    failed = true;
-  } else {
-    if (ndc > 0 && *iout < 2 && unit > 0)
-      MessageLine(unit).text(" WARNING: PUT IOUT=2 FOR DENSE OUTPUT ");
-    // The list is filled only where the array holds it; a short array is reported below.
-    if (ndc == nn && liw >= ndc + 20)
-      for (int i = 1; i <= nn; ++i) iwork[20 + i - 1] = i;
-    // Dense output reads the components named in the list: a number outside 1..n would
-    // index past the solution, so it is refused like the other inconsistent input.
-    if (*iout >= 2 && liw >= ndc + 20) {
-      for (int j = 1; j <= ndc; ++j) {
-        const int comp = iwork[20 + j - 1];
-        if (comp < 1 || comp > nn) {
-          if (unit > 0)
-            MessageLine(unit).text(" CURIOUS INPUT FOR DENSE COMPONENT IWORK(").integer(20 + j)
-                .text(")=").integer(comp);
-          failed = true;
-        }
-      }
-    }
-  }
-
-  double uround = option(work, lw, 1);
-  if (uround == 0.0) uround = 2.3e-16;
-  if (uround <= 1e-35 || uround >= 1.0) {
-    if (unit > 0)
-      MessageLine(unit).text(" WHICH MACHINE DO YOU HAVE? YOUR UROUND WAS:").real(option(work, lw, 1));
-    failed = true;
-  }
-
-  double safe = option(work, lw, 2);
-  if (safe == 0.0) safe = 0.9;
-  if (safe >= 1.0 || safe <= 1e-4) {
-    if (unit > 0)
-      MessageLine(unit).text(" CURIOUS INPUT FOR SAFETY FACTOR WORK(2)=").real(option(work, lw, 2));
-    failed = true;
-  }
-
-  double facMin = option(work, lw, 3);
-  if (facMin == 0.0) facMin = 0.2;
-  double facMax = option(work, lw, 4);
-  if (facMax == 0.0) facMax = 10.0;
-
-  double beta = option(work, lw, 5);
-  if (beta == 0.0) {
-    beta = 0.04;
-  } else if (beta < 0.0) {
-    beta = 0.0;
-  } else if (beta > 0.2) {
-    if (unit > 0) MessageLine(unit).text(" CURIOUS INPUT FOR BETA: WORK(5)=").real(beta);
-    failed = true;
-  }
-
-  double hmax = option(work, lw, 6);
-  if (hmax == 0.0) hmax = *xend - *x;
-  double h = option(work, lw, 7);
-
-  // Work-array partition: eight vectors of n, then 5*ndc dense-output coefficients.
-  const long long needWork = 8LL * nn + 5LL * ndc + 20;
-  if (needWork > lw) {
-    if (unit > 0)
-      MessageLine(unit).text(" INSUFFICIENT STORAGE FOR WORK, MIN. LWORK=").integer(static_cast<int>(needWork));
-    failed = true;
-  }
-  const long long needIwork = static_cast<long long>(ndc) + 20;
-  if (needIwork > liw) {
-    if (unit > 0)
-      MessageLine(unit).text(" INSUFFICIENT STORAGE FOR IWORK, MIN. LIWORK=").integer(static_cast<int>(needIwork));
-    failed = true;
-  }
-  if (failed) {
+  static constexpr Jorvak::rk::DormandPrinceDefaults defaults = {0.2, 10.0, 0.04, 3, 8, 5};
+  Jorvak::rk::DormandPrinceOptions o;
+  if (!Jorvak::rk::readDormandPrinceOptions(defaults, nn, *iout, *x, *xend, work, *lwork, iwork,
+                                            *liwork, o)) {
     *idid = -1;
     return;
   }
+  double hmax = o.hmax;
+  double h = o.h;
 
   double* const y1 = work + 20;
   double* const k1 = y1 + nn;
@@ -425,9 +292,10 @@ void dopri5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   double* const k6 = k5 + nn;
   double* const ystiff = k6 + nn;
   double* const coef = ystiff + nn;
-  dopcor_(n, fcn, x, y, xend, &hmax, &h, rtol, atol, itol, &unit, solout, iout, idid, &nmax,
-          &uround, &method, &nstiff, &safe, &beta, &facMin, &facMax, y1, k1, k2, k3, k4, k5, k6,
-          ystiff, coef, iwork + 20, &ndc, rdata, idata, &nfcn, &nstep, &naccpt, &nrejct);
+  dopcor_(n, fcn, x, y, xend, &hmax, &h, rtol, atol, itol, &o.unit, solout, iout, idid,
+          &o.nmax, &o.uround, &o.method, &o.nstiff, &o.safe, &o.beta, &o.facMin, &o.facMax, y1,
+          k1, k2, k3, k4, k5, k6, ystiff, coef, iwork + 20, &o.ndc, rdata, idata, &nfcn, &nstep,
+          &naccpt, &nrejct);
   work[6] = h;
   iwork[16] = nfcn;
   iwork[17] = nstep;
@@ -438,13 +306,8 @@ void dopri5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
 double contd5_(const int* comp, const double* x, const double* coef, const int* clist,
                const int* ndc) {
   const int nd = *ndc;
-  int j = -1;
-  for (int k = 0; k < nd; ++k)
-    if (clist[k] == *comp) j = k;
-  if (j < 0) {
-    MessageLine(6).text(" NO DENSE OUTPUT AVAILABLE FOR COMP.").integer(*comp);
-    return std::numeric_limits<double>::quiet_NaN();
-  }
+  const int j = Jorvak::rk::denseComponentIndex(*comp, clist, nd);
+  if (j < 0) return std::numeric_limits<double>::quiet_NaN();
   const double theta = (*x - condo5_.stepStart) / condo5_.stepLength;
   const double theta1 = 1.0 - theta;
   return coef[j] +

@@ -60,5 +60,13 @@ MessageLine& MessageLine::exitPoint(double v) {
   return *this;
 }
 
+int denseComponentIndex(int comp, const int* clist, int ndc) {
+  int j = -1;
+  for (int k = 0; k < ndc; ++k)
+    if (clist[k] == comp) j = k;
+  if (j < 0) MessageLine(6).text(" NO DENSE OUTPUT AVAILABLE FOR COMP.").integer(comp);
+  return j;
+}
+
 }  // namespace rk
 }  // namespace Jorvak

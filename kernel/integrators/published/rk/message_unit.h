@@ -37,6 +37,11 @@ class MessageLine {
   char buf_[256];
 };
 
+/// Position (0-based) of component comp in the dense-output list clist of ndc entries: the
+/// last entry that names it. A component without dense output gets the message
+/// " NO DENSE OUTPUT AVAILABLE FOR COMP." with comp on unit 6 and -1.
+int denseComponentIndex(int comp, const int* clist, int ndc);
+
 }  // namespace rk
 }  // namespace Jorvak
 

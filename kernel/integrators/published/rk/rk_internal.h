@@ -6,6 +6,7 @@
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_INTERNAL_H
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_INTERNAL_H
 
+#include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/linear_algebra.h"
 #include "kernel/integrators/published/rk/radau5.h"
@@ -14,6 +15,7 @@
 extern "C" {
 
 extern JorvakCondo5Record condo5_;
+extern JorvakCondo8Record condo8_;
 extern JorvakConra5Record conra5_;
 extern JorvakLinalRecord linal_;
 
@@ -43,6 +45,24 @@ void dopcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              double* k3, double* k4, double* k5, double* k6, double* ystiff, double* coef,
              int* clist, const int* ndc, double* rdata, int* idata, int* nfcn, int* nstep,
              int* naccpt, int* nrejct);
+
+/// DOP853's initial step-size estimate: hinit_ with the order argument 8.
+double hinit853_(const int* n, JorvakRkRhs fcn, const double* x, const double* y,
+                 const double* xend, const double* direction, const double* f0, double* f1,
+                 double* y1, const int* order, const double* hmax, const double* atol,
+                 const double* rtol, const int* itol, double* rdata, int* idata);
+
+/// DOP853's step loop, called by dop853_ with the resolved options and the eleven work
+/// vectors k1..k10, y1. A coefficient choice other than 1 returns IDID = -1 at once.
+void dp86co_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
+             double* hmax, double* h, const double* rtol, const double* atol, const int* itol,
+             const int* messageUnit, JorvakDop853Output solout, const int* iout, int* idid,
+             const int* nmax, const double* uround, const int* method,
+             const int* stiffnessInterval, const double* safety, const double* beta,
+             const double* facMin, const double* facMax, double* k1, double* k2, double* k3,
+             double* k4, double* k5, double* k6, double* k7, double* k8, double* k9,
+             double* k10, double* y1, double* coef, int* clist, const int* ndc, double* rdata,
+             int* idata, int* nfcn, int* nstep, int* naccpt, int* nrejct);
 
 /// The step loop, called by radau5_ with the resolved options and the work vectors.
 void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,

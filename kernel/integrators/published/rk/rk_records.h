@@ -1,4 +1,4 @@
-// Process-wide records of the one-step codes (DOPRI5, RADAU5) and of the linear algebra
+// Process-wide records of the one-step codes (DOPRI5, DOP853, ODEX, RADAU5) and of the linear algebra
 // of the implicit codes. Their layouts are part of the binary interface: callers in other
 // languages address the fields by position, so every field is fixed in size and offset.
 //
@@ -16,6 +16,22 @@ extern "C" {
 struct JorvakCondo5Record {
   double stepStart;   ///< start x_prev of the last accepted step
   double stepLength;  ///< its length h_prev
+};
+
+/// Dense-output data of DOP853's last accepted step (x_prev before every call of the
+/// solution-output routine; h_prev 1.0 before the first call, then the step length of every
+/// accepted step with dense output). Read by contd8_.
+struct JorvakCondo8Record {
+  double stepStart;   ///< start x_prev of the last accepted step
+  double stepLength;  ///< its length h_prev
+};
+
+/// Dense-output data of ODEX's last accepted step (written at every accepted step with
+/// dense output, read by contex_).
+struct JorvakConodxRecord {
+  double stepStart;    ///< start x_prev of the last accepted step
+  double stepLength;   ///< its length h_prev
+  std::int32_t degree; ///< degree parameter of the dense output (negative: cubic Hermite only)
 };
 
 /// Dense-output data of RADAU5's last accepted step.
@@ -51,6 +67,11 @@ typedef void (*JorvakRkRhs)(const int* n, const double* x, const double* y, doub
 
 static_assert(sizeof(JorvakCondo5Record) == 16, "condo5_ is two 64-bit reals");
 static_assert(offsetof(JorvakCondo5Record, stepLength) == 8, "condo5_ layout");
+static_assert(sizeof(JorvakCondo8Record) == 16, "condo8_ is two 64-bit reals");
+static_assert(offsetof(JorvakCondo8Record, stepLength) == 8, "condo8_ layout");
+static_assert(sizeof(JorvakConodxRecord) == 24, "conodx_ is two 64-bit reals and an integer");
+static_assert(offsetof(JorvakConodxRecord, stepLength) == 8, "conodx_ layout");
+static_assert(offsetof(JorvakConodxRecord, degree) == 16, "conodx_ layout");
 static_assert(sizeof(JorvakConra5Record) == 48, "conra5_ is four integers and four reals");
 static_assert(offsetof(JorvakConra5Record, stepEnd) == 16, "conra5_ layout");
 static_assert(offsetof(JorvakConra5Record, c1MinusOne) == 40, "conra5_ layout");

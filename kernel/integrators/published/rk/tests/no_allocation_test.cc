@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/tests/rk_problems.h"
@@ -45,6 +46,28 @@ int runDopri5(const std::function<void(const std::function<void()>&)>& counted) 
   return idid;
 }
 
+void dop853Output(int*, double*, double*, double*, int*, double* coef, int* clist, int* ndc,
+                  double*, int*, int*) {
+  int comp = 1;
+  double x = 0.0;
+  (void)contd8_(&comp, &x, coef, clist, ndc);
+}
+
+int runDop853(const std::function<void(const std::function<void()>&)>& counted) {
+  int n = 4, itol = 0, iout = 2, idid = 0, idata = 0;
+  std::vector<double> y(rk_test::arenstorfStart, rk_test::arenstorfStart + 4);
+  std::vector<double> work(11 * 4 + 8 * 4 + 20, 0.0);
+  std::vector<int> iwork(4 + 20, 0);
+  iwork[4] = 4;
+  int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+  double x = 0.0, xend = rk_test::arenstorfPeriod, rtol = 1e-8, atol = 1e-8, rdata = 0.0;
+  counted([&] {
+    dop853_(&n, rk_test::arenstorf, &x, y.data(), &xend, &rtol, &atol, &itol, dop853Output,
+            &iout, work.data(), &lwork, iwork.data(), &liwork, &rdata, &idata, &idid);
+  });
+  return idid;
+}
+
 int runRadau5(const std::function<void(const std::function<void()>&)>& counted) {
   int n = 2, itol = 0, iout = 1, idid = 0, ijac = 0, mljac = 2, mujac = 0, imas = 0;
   int mlmas = 0, mumas = 0, idata = 0;
@@ -67,7 +90,9 @@ TEST(NoAllocation, TheCodesAllocateNothing) {
   const struct {
     const char* name;
     Code run;
-  } codes[] = {{"DOPRI5 on Arenstorf's orbit", runDopri5}, {"RADAU5 on Van der Pol", runRadau5}};
+  } codes[] = {{"DOPRI5 on Arenstorf's orbit", runDopri5},
+                {"DOP853 on Arenstorf's orbit", runDop853},
+                {"RADAU5 on Van der Pol", runRadau5}};
   for (const auto& code : codes) {
     long allocations = -1;
     const int idid = code.run([&](const std::function<void()>& call) {
