@@ -76,4 +76,50 @@ void ChainLink::updateM() {
   if (previous) M.ej(own, own - 1) += -0.5;
 }
 
+LinearStates::LinearStates(const std::string &name, const SqrMat &A_, const Vec &x0_) : PlainLink(name), A(A_) {
+  setx0(x0_);
+}
+
+void LinearStates::updatexd() {
+  for (int i = 0; i < A.size(); ++i) {
+    double s = 0;
+    for (int j = 0; j < A.size(); ++j) s += A.e(i, j) * x.e(j);
+    xd.e(i) = s;
+  }
+}
+
+BouncingBall::BouncingBall(const std::string &name, double h0, double e_) : PlainLink(name), e(e_) {
+  Vec x0(2);
+  x0(0) = h0;
+  setx0(x0);
+}
+
+void BouncingBall::updatexd() {
+  xd.e(0) = x.e(1);
+  xd.e(1) = -9.81;
+}
+
+void BouncingBall::updateStopVector() { sv.e(0) = x.e(0); }
+
+EventSystem::EventSystem(const std::string &name) : DynamicSystemSolver(name) {
+  setPlotFeature(Jorvak::plotRecursive, false);
+  setPlotFeature(Jorvak::glimra, false);
+}
+
+void EventSystem::shift() {
+  shiftTimes.push_back(getTime());
+  if (onShift) onShift();
+}
+
+void EventSystem::plot() {
+  rows.push_back({getTime(), std::vector<double>(getState().begin(), getState().end())});
+  DynamicSystemSolver::plot();
+}
+
+void BouncingBall::bounce() {
+  if (jsv.e(0) != 1) return;
+  x.e(0) = std::fabs(x.e(0));
+  x.e(1) = -e * x.e(1);
+}
+
 } // namespace jorvak_test

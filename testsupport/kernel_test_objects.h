@@ -3,9 +3,12 @@
 
 // Small objects for the tests and benchmarks of the kernel's container and system solver.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "kernel/bodies/object.h"
+#include "kernel/core/dynamic_system_solver.h"
 #include "kernel/links/link.h"
 #include "matrix/matrices.h"
 
@@ -72,6 +75,66 @@ class PlainLink : public Jorvak::Link {
   void setlaSize(int size) { laSize = size; }
   int getLinkIndexStart() const { return Ila.start(); }
   int getLinkIndexEnd() const { return Ila.end(); }
+};
+
+// States of their own with linear dynamics: x' = A·x, x(0) = x0 (sizes from A). No forces,
+// no stop functions: the smallest system an integrator can run.
+class LinearStates : public PlainLink {
+ public:
+  LinearStates(const std::string &name, const talvix::SqrMat &A, const talvix::Vec &x0);
+  void calcxSize() override { xSize = A.size(); }
+  void updatexd() override;
+
+ private:
+  talvix::SqrMat A;
+};
+
+// A ball over the floor as states of its own: x = (h, v), x' = (v, -9.81), one stop
+// function h. bounce() (run by the system's shift when the stop function changed sign)
+// reverses the velocity with the restitution e, v <- -e·v, and mirrors a height that the
+// event location left just below the floor, so that the stop function starts positive again.
+class BouncingBall : public PlainLink {
+ public:
+  BouncingBall(const std::string &name, double h0, double e);
+  void calcxSize() override { xSize = 2; }
+  void calcsvSize() override { svSize = 1; }
+  void updatexd() override;
+  void updateStopVector() override;
+  void bounce();
+
+ private:
+  double e;
+};
+
+// One state that runs with the time (x' = 1, x(0) = 0) and one stop function x - level:
+// the sign changes where the state passes the level.
+class LevelCrossing : public PlainLink {
+ public:
+  LevelCrossing(const std::string &name, double level_) : PlainLink(name), level(level_) {}
+  void calcxSize() override { xSize = 1; }
+  void calcsvSize() override { svSize = 1; }
+  void updatexd() override { xd.e(0) = 1; }
+  void updateStopVector() override { sv.e(0) = x.e(0) - level; }
+
+ private:
+  double level;
+};
+
+// A system solver that records what it plots (time and state of every row) and whose
+// shift runs a function of the test (the kernel core alone solves no set-valued
+// constraints). Writes no files: plotting and drawing are switched off.
+class EventSystem : public Jorvak::DynamicSystemSolver {
+ public:
+  explicit EventSystem(const std::string &name);
+  void shift() override;
+  void plot() override;
+  struct Row {
+    double t;
+    std::vector<double> z;
+  };
+  std::vector<Row> rows;
+  std::vector<double> shiftTimes;
+  std::function<void()> onShift;
 };
 
 } // namespace jorvak_test

@@ -1,0 +1,107 @@
+// Cost of a wrapper per step against its code called directly, on a 10-state linear
+// system (x' = A·x, A a damped chain) with plotting off. Both runs evaluate the same
+// right-hand side (the system solver's state derivative) and take the same steps; the
+// direct call asks for dense output with an output routine that does nothing, so the
+// difference is what the wrapper adds: the step callback (plot grid, dense output at the
+// grid times), the set-up and the restarts.
+//
+// Counters: "steps" of the run, "ns_per_step" the run's time per step.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/published/rk/dopri5.h"
+#include "testsupport/kernel_test_objects.h"
+
+namespace {
+
+constexpr int n = 10;
+constexpr double endTime = 20;
+constexpr double tol = 1e-9;
+
+std::unique_ptr<Jorvak::DynamicSystemSolver> chainSystem() {
+  talvix::SqrMat A(n);
+  for (int i = 0; i < n; ++i) {
+    A(i, i) = -2.0 - 0.01 * i;
+    if (i > 0) A(i, i - 1) = 1;
+    if (i + 1 < n) A(i, i + 1) = -1;
+  }
+  talvix::Vec x0(n);
+  for (int i = 0; i < n; ++i) x0(i) = 1.0 + i;
+  auto s = std::make_unique<Jorvak::DynamicSystemSolver>("Bench");
+  s->setPlotFeature(Jorvak::plotRecursive, false);
+  s->setPlotFeature(Jorvak::glimra, false);
+  s->addLink(new jorvak_test::LinearStates("X", A, x0));
+  s->initialize();
+  return s;
+}
+
+// The system's state derivative as the code's right-hand side.
+void systemRhs(const int *nn, const double *t, const double *z, double *zd, double *, int *ipar) {
+  Jorvak::DynamicSystemSolver *s;
+  std::memcpy(&s, ipar, sizeof s);
+  s->setTime(*t);
+  double *state = s->getState().begin();
+  for (int i = 0; i < *nn; ++i) state[i] = z[i];
+  s->resetUpToDate();
+  const double *d = s->evalzd().begin();
+  for (int i = 0; i < *nn; ++i) zd[i] = d[i];
+}
+
+void quiet(int *, double *, double *, double *, int *, double *, int *, int *, double *, int *, int *) {}
+
+// DOPRI5 called directly with the wrapper's array sizes and dense output of all components.
+int dopri5Direct(Jorvak::DynamicSystemSolver &s) {
+  static std::vector<double> work(26 * n + 42);
+  static std::vector<int> iwork(2 * n + 42);
+  std::fill(work.begin(), work.end(), 0.0);
+  std::fill(iwork.begin(), iwork.end(), 0);
+  iwork[0] = 2000000000;
+  iwork[4] = n;
+  double t = 0, rtol = tol, atol = tol, rpar = 0;
+  std::vector<double> z(s.evalz0().begin(), s.evalz0().end());
+  int ipar[2];
+  Jorvak::DynamicSystemSolver *p = &s;
+  std::memcpy(ipar, &p, sizeof p);
+  const int nn = n, itol = 0, iout = 2, lwork = static_cast<int>(work.size()),
+            liwork = static_cast<int>(iwork.size());
+  const double tend = endTime;
+  int idid = 0;
+  dopri5_(&nn, systemRhs, &t, z.data(), &tend, &rtol, &atol, &itol, quiet, &iout, work.data(), &lwork,
+          iwork.data(), &liwork, &rpar, ipar, &idid);
+  return iwork[18];  // accepted steps
+}
+
+void BM_DOPRI5Direct(benchmark::State &state) {
+  auto s = chainSystem();
+  int steps = 0;
+  for (auto _ : state) steps = dopri5Direct(*s);
+  state.counters["steps"] = steps;
+  state.counters["ns_per_step"] =
+    benchmark::Counter(static_cast<double>(steps) * state.iterations() * 1e-9,
+                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DOPRI5Direct)->Unit(benchmark::kMicrosecond);
+
+void BM_DOPRI5Wrapper(benchmark::State &state) {
+  auto s = chainSystem();
+  const int steps = dopri5Direct(*s);
+  Jorvak::DOPRI5Integrator integ;
+  integ.setSystem(s.get());
+  integ.setEndTime(endTime);
+  integ.setPlotStepSize(0.1);
+  integ.setAbsoluteTolerance(tol);
+  integ.setRelativeTolerance(tol);
+  for (auto _ : state) integ.integrate();
+  state.counters["steps"] = steps;
+  state.counters["ns_per_step"] =
+    benchmark::Counter(static_cast<double>(steps) * state.iterations() * 1e-9,
+                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DOPRI5Wrapper)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,255 @@
+#include "kernel/integrators/dense_output_integrators.h"
+
+#include <cstring>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/published/rk/dopri5.h"
+#include "kernel/numerics/epsroot.h"
+
+namespace Jorvak {
+
+namespace {
+
+static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits the first two integers of IPAR");
+
+// Dense output of a code that keeps the coefficients of the component at position j of its
+// component list at con[k*nd + j], k < slices, and finds a component by searching the list
+// (the last entry that names it counts). With the full list 1..n every component is
+// evaluated as the only entry of a one-component list, its coefficients copied into buf:
+// the code's own arithmetic at O(1) per component instead of a search of the whole list.
+template <class Eval>
+class SlicedDenseOutput final : public RootFindingIntegrator::DenseOutput {
+ public:
+  SlicedDenseOutput(Eval eval_, double *con_, const int *icomp, int nd_, int n_, int slices_, double *buf_)
+      : eval(eval_), con(con_), icomp(icomp), nd(nd_), n(n_), slices(slices_), buf(buf_), full(nd_ == n_) {
+    for (int j = 0; full && j < nd; ++j) full = icomp[j] == j + 1;
+  }
+  void operator()(double x, double *z) const override {
+    if (full) {
+      for (int j = 0; j < n; ++j) {
+        for (int k = 0; k < slices; ++k) buf[k] = con[k * nd + j];
+        int c = j + 1;
+        z[j] = eval(c, x, buf, &c, 1);
+      }
+    } else
+      for (int i = 1; i <= n; ++i) z[i - 1] = eval(i, x, con, icomp, nd);
+  }
+
+ private:
+  Eval eval;
+  double *con;
+  const int *icomp;
+  int nd, n, slices;
+  double *buf;
+  bool full;
+};
+
+template <class Eval>
+SlicedDenseOutput<Eval> slicedDenseOutput(Eval eval, double *con, const int *icomp, int nd, int n, int slices,
+                                          double *buf) {
+  return SlicedDenseOutput<Eval>(eval, con, icomp, nd, n, slices, buf);
+}
+
+// Copies the tolerances back after a call of the code, also when a callback throws: some
+// codes rewrite them in place.
+class ToleranceRestore {
+ public:
+  ToleranceRestore(talvix::Vec &a_, talvix::Vec &r_, const std::vector<double> &sa_, const std::vector<double> &sr_)
+      : a(a_), r(r_), sa(sa_), sr(sr_) {}
+  ~ToleranceRestore() {
+    for (int i = 0; i < a.size(); ++i) a.e(i) = sa[i];
+    for (int i = 0; i < r.size(); ++i) r.e(i) = sr[i];
+  }
+  ToleranceRestore(const ToleranceRestore &) = delete;
+  ToleranceRestore &operator=(const ToleranceRestore &) = delete;
+
+ private:
+  talvix::Vec &a, &r;
+  const std::vector<double> &sa, &sr;
+};
+
+// Holds a code for one integration; released on every way out.
+class CodeGuard {
+ public:
+  explicit CodeGuard(std::atomic<bool> *flag_) : flag(flag_), held(!flag_->exchange(true)) {}
+  ~CodeGuard() {
+    if (held) flag->store(false);
+  }
+  bool acquired() const { return held; }
+  CodeGuard(const CodeGuard &) = delete;
+  CodeGuard &operator=(const CodeGuard &) = delete;
+
+ private:
+  std::atomic<bool> *flag;
+  bool held;
+};
+
+std::atomic<bool> dopri5InUse{false};
+
+} // namespace
+
+// ---- Shared part ----------------------------------------------------------------------------
+
+ExplicitDenseOutputIntegrator::ExplicitDenseOutputIntegrator() = default;
+
+ExplicitDenseOutputIntegrator::~ExplicitDenseOutputIntegrator() = default;
+
+void ExplicitDenseOutputIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  RootFindingIntegrator::initializeUsingXML(element);
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "initialStepSize")) dt0 = textOf<double>(e);
+  if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
+  if (auto *e = child(element, "stepLimit")) maxSteps = textOf<int>(e);
+}
+
+ExplicitDenseOutputIntegrator *ExplicitDenseOutputIntegrator::self(const int *ipar) {
+  ExplicitDenseOutputIntegrator *me;
+  std::memcpy(&me, ipar, sizeof me);
+  return me;
+}
+
+void ExplicitDenseOutputIntegrator::rhs(const int *n, const double *t, const double *z, double *zd, double *,
+                                        int *ipar) {
+  DynamicSystemSolver &s = *self(ipar)->system;
+  s.setTime(*t);
+  double *state = s.getState().begin();
+  for (int i = 0; i < *n; ++i) state[i] = z[i];
+  s.resetUpToDate();
+  const double *d = s.evalzd().begin();
+  for (int i = 0; i < *n; ++i) zd[i] = d[i];
+}
+
+void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, const double *y,
+                                             const DenseOutput &dense, int *irtrn) {
+  ExplicitDenseOutputIntegrator *me = self(ipar);
+  if (me->acceptedStep(told, t, y, dense)) {
+    *irtrn = -1;
+    me->interruptRequested = true;
+  }
+}
+
+void ExplicitDenseOutputIntegrator::checkAndPrepare(int n, std::vector<double> &z) {
+  const std::string where = std::string("(") + code().className + "::integrate): ";
+  DynamicSystemSolver &s = *system;
+  if (n == 0) throwError(where + "dimension of the system must be at least 1");
+  if (initialState.size() != 0) {
+    const int size = n + s.getisSize();
+    if (initialState.size() != size) throwError(where + "size of z0 does not match, must be " + std::to_string(size));
+  }
+  if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
+  if (rTol.size() == 0) setRelativeTolerance(1e-6);
+  if (aTol.size() != 1 && aTol.size() != n)
+    throwError(where + "size of aTol does not match, must be " + std::to_string(n));
+  if (rTol.size() != aTol.size())
+    throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
+
+  // Every check passed: now the system's state may change.
+  if (initialState.size() != 0) {
+    for (int i = 0; i < n; ++i) z[i] = initialState.e(i);
+    talvix::Vec is(s.getisSize());
+    for (int i = 0; i < is.size(); ++i) is.e(i) = initialState.e(n + i);
+    s.setInternalState(is);
+  } else {
+    const talvix::Vec &z0 = s.evalz0();
+    for (int i = 0; i < n; ++i) z[i] = z0.e(i);
+  }
+}
+
+void ExplicitDenseOutputIntegrator::integrate() {
+  const Code &cd = code();
+  debugInit();
+  CodeGuard guard(cd.inUse);
+  if (!guard.acquired())
+    throwError(std::string("Only one integration with ") + cd.name + " at a time is possible.");
+  DynamicSystemSolver &s = sys();
+  const int n = s.getzSize();
+  std::vector<double> z(n > 0 ? n : 0);
+  checkAndPrepare(n, z);
+
+  const std::vector<double> savedATol(aTol.begin(), aTol.end()), savedRTol(rTol.begin(), rTol.end());
+  std::vector<double> work(cd.lwork(n), 0.0);
+  std::vector<int> iwork(cd.liwork(n), 0);
+  double h = 0;
+  if (dtMax > 0) work[cd.maxStepSlot - 1] = dtMax;
+  auto setInitialStep = [&]() {
+    if (cd.initialStepSlot)
+      work[cd.initialStepSlot - 1] = dt0;
+    else
+      h = dt0;
+  };
+  setInitialStep();
+  iwork[0] = maxSteps;
+  iwork[cd.denseCountSlot - 1] = n;
+
+  double t = startTime;
+  s.setTime(t);
+  double *state = s.getState().begin();
+  for (int i = 0; i < n; ++i) state[i] = z[i];
+  s.resetUpToDate();
+  s.computeInitialCondition();
+  s.plot();
+  startPlotGrid(t);
+  for (int i = 0; i < n; ++i) z[i] = s.getState().e(i);
+
+  int ipar[2];
+  ExplicitDenseOutputIntegrator *me = this;
+  std::memcpy(ipar, &me, sizeof me);
+  CodeCall c{n, &t, z.data(), &h, aTol.size() == 1 ? 0 : 1, work.data(), static_cast<int>(work.size()),
+             iwork.data(), static_cast<int>(iwork.size()), ipar};
+  while (t < endTime - epsroot) {
+    interruptRequested = false;
+    int idid;
+    {
+      ToleranceRestore restore(aTol, rTol, savedATol, savedRTol);
+      idid = call(c);
+    }
+    afterCall();
+    if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && interruptRequested))
+      throwError(std::string("Integrator ") + cd.name + " failed with idid = " + std::to_string(idid));
+    if (rootFound) {
+      takeStopVectorAfterEvent();
+      setInitialStep();
+    }
+    t = s.getTime();
+    for (int i = 0; i < n; ++i) z[i] = s.getState().e(i);
+  }
+}
+
+// ---- DOPRI5 ------------------------------------------------------------------------------------
+
+DOPRI5Integrator::DOPRI5Integrator() = default;
+
+DOPRI5Integrator::~DOPRI5Integrator() = default;
+
+const ExplicitDenseOutputIntegrator::Code &DOPRI5Integrator::code() const {
+  static const Code c{"DOPRI5", "DOPRI5Integrator", &dopri5InUse, 26, 42, 2, 42, 6, 7, 5, false};
+  return c;
+}
+
+void DOPRI5Integrator::plot(int *, double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
+                            double *, int *ipar, int *irtrn) {
+  double buf[5];
+  auto eval = [](int i, double x, const double *coef, const int *clist, int ndc) {
+    return contd5_(&i, &x, coef, clist, &ndc);
+  };
+  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, 5, buf), irtrn);
+}
+
+int DOPRI5Integrator::call(CodeCall &c) {
+  const int iout = 2;
+  double rpar = 0;
+  int idid = 0;
+  dopri5_(&c.n, &DOPRI5Integrator::fzdot, c.t, c.z, &endTime, rTol.begin(), aTol.begin(), &c.itol,
+          &DOPRI5Integrator::plot, &iout, c.work, &c.lwork, c.iwork, &c.liwork, &rpar, c.ipar, &idid);
+  return idid;
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DOPRI5Integrator)
+
+} // namespace Jorvak

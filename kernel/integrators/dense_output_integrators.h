@@ -1,0 +1,107 @@
+#ifndef JORVAK_INTEGRATORS_DENSE_OUTPUT_INTEGRATORS_H
+#define JORVAK_INTEGRATORS_DENSE_OUTPUT_INTEGRATORS_H
+
+// Wrappers of the explicit published codes with dense output (DOPRI5, ...). The code
+// integrates the system's state z; after every accepted step it calls the wrapper's step
+// callback (RootFindingIntegrator::acceptedStep), and integrate restarts the code from
+// the system's time and state after every return until endTime is reached.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "kernel/export.h"
+#include "kernel/integrators/root_finding_integrator.h"
+
+namespace Jorvak {
+
+// What the wrappers of the explicit codes share: tolerances, step settings, the checks
+// and the restart loop.
+class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator {
+ public:
+  ExplicitDenseOutputIntegrator();
+  ~ExplicitDenseOutputIntegrator() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void integrate() override;
+
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
+  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
+  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setInitialStepSize(double dt) { dt0 = dt; }
+  void setMaximumStepSize(double dt) { dtMax = dt; }
+  void setStepLimit(int limit) { maxSteps = limit; }
+  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
+  const talvix::Vec &getRelativeTolerance() const { return rTol; }
+
+ protected:
+  // One call of the code from t to endTime with the state z (n values); returns IDID.
+  struct CodeCall {
+    int n;
+    double *t;
+    double *z;
+    double *h;  // initial step size of codes that take it as an argument
+    int itol;
+    double *work;
+    int lwork;
+    int *iwork;
+    int liwork;
+    int *ipar;
+  };
+
+  // What tells the codes apart.
+  struct Code {
+    const char *name;          // "DOPRI5"
+    const char *className;     // "DOPRI5Integrator"
+    std::atomic<bool> *inUse;  // one integration per code at a time in a process
+    int lwork(int n) const { return lworkPerN * n + lworkFixed; }
+    int liwork(int n) const { return liworkPerN * n + liworkFixed; }
+    int lworkPerN, lworkFixed, liworkPerN, liworkFixed;
+    int maxStepSlot;        // WORK slot (1-based) of the maximal step size
+    int initialStepSlot;    // WORK slot of the initial step size; 0: argument H
+    int denseCountSlot;     // IWORK slot of the number of dense-output components
+    bool minusOneOnInterrupt;  // the code returns IDID = -1 when the callback interrupts it
+  };
+  virtual const Code &code() const = 0;
+  virtual int call(CodeCall &c) = 0;
+  // Called after each return of the code, before the restart bookkeeping.
+  virtual void afterCall() {}
+
+  // Runs the step callback for the wrapper found in ipar; sets *irtrn to -1 and records the
+  // request when the code must return.
+  static void stepDone(int *ipar, double told, double t, const double *y, const DenseOutput &dense,
+                       int *irtrn);
+  // The right-hand side of the codes.
+  static void rhs(const int *n, const double *t, const double *z, double *zd, double *rpar, int *ipar);
+  static ExplicitDenseOutputIntegrator *self(const int *ipar);
+
+  talvix::Vec aTol, rTol;
+  double dt0{0};
+  int maxSteps{2000000000};
+  double dtMax{0};
+  bool interruptRequested{false};
+
+ private:
+  void checkAndPrepare(int n, std::vector<double> &z);
+};
+
+class JORVAK_EXPORT DOPRI5Integrator : public ExplicitDenseOutputIntegrator {
+ public:
+  DOPRI5Integrator();
+  ~DOPRI5Integrator() override;
+
+  static void fzdot(const int *n, const double *t, const double *z, double *zd, double *rpar, int *ipar) {
+    rhs(n, t, z, zd, rpar, ipar);
+  }
+  static void plot(int *nr, double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
+                   double *rpar, int *ipar, int *irtrn);
+
+ protected:
+  const Code &code() const override;
+  int call(CodeCall &c) override;
+};
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,59 @@
+#ifndef JORVAK_INTEGRATORS_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_INTEGRATOR_H
+
+// Integrator: the base of every time integrator. It holds the time span, the plot step
+// and an optional initial state read from the model, and the entry points a driver calls:
+// execute (= integrate) or, piecewise, preIntegrate, subIntegrate and postIntegrate.
+
+#include "kernel/core/solver.h"
+#include "kernel/export.h"
+#include "matrix/matrices.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT Integrator : public Solver {
+ public:
+  Integrator();
+  ~Integrator() override;
+
+  void execute() override { integrate(); }
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  const talvix::Vec &getInitialState() const override { return initialState; }
+
+  virtual void integrate() = 0;
+  virtual void preIntegrate();
+  virtual void subIntegrate(double tStop);
+  virtual void postIntegrate();
+
+  void setStartTime(double t) { startTime = t; }
+  void setEndTime(double t) { endTime = t; }
+  void setPlotStepSize(double dt) { plotStepSize = dt; }
+  void setInitialState(const talvix::Vec &z0) { initialState <<= z0; }
+  double getStartTime() const { return startTime; }
+  double getEndTime() const { return endTime; }
+  double getPlotStepSize() const { return plotStepSize; }
+
+  // Refuses settings with which no integration can end (see checkSettings), then applies
+  // the minimal end time when JORVAK_SET_MINIMAL_TEND is set. Every integrate and
+  // preIntegrate calls it before it uses the time span.
+  void debugInit();
+
+ protected:
+  // The refusals of debugInit: a not-a-number start or end time, a plot step that is not
+  // finite and positive. Derived integrators add their own and call this first.
+  virtual void checkSettings() const;
+  // The system to integrate, or a located error when none was assigned.
+  DynamicSystemSolver &sys() const;
+
+  double startTime{0};
+  double endTime{1};
+  double plotStepSize{1e-4};
+  talvix::Vec initialState;
+};
+
+// The text of a number for messages: shortest form that reads back to the same double.
+JORVAK_EXPORT std::string numberText(double v);
+
+} // namespace Jorvak
+
+#endif

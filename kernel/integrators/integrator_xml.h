@@ -1,0 +1,51 @@
+#ifndef JORVAK_INTEGRATORS_INTEGRATOR_XML_H
+#define JORVAK_INTEGRATORS_INTEGRATOR_XML_H
+
+// Reading the integrators' settings: children of the integrator's element in the kernel
+// namespace, converted by the XML helper (every failure located at the child).
+
+#include <sstream>
+#include <string>
+
+#include "kernel/core/namespace.h"
+#include "kernel/core/xml_util.h"
+#include "matrix/matrices.h"
+#include "matrix/matrix_reader.h"
+#include "xmlhelper/dom.h"
+
+namespace Jorvak {
+
+inline xercesc::DOMElement *child(xercesc::DOMElement *element, const char *name) {
+  return Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % name);
+}
+
+template <class T>
+T textOf(xercesc::DOMElement *e) {
+  return Plexary::wrapElement(e)->getText<T>();
+}
+
+inline double requiredNumber(xercesc::DOMElement *element, const char *name) {
+  return textOf<double>(getRequiredChild(element, jorvakNamespace % name));
+}
+
+// A vector in the matrix text format: the first column of the matrix read, so a column
+// of n values gives n entries and a row gives its first value.
+inline talvix::Vec readVector(xercesc::DOMElement *e) {
+  talvix::Mat m;
+  try {
+    std::istringstream str(Plexary::Detail::textOf(Plexary::wrapElement(e)->getFirstTextChild()));
+    str >> m;
+    if (str.fail()) throw std::runtime_error("The text is no matrix.");
+    str >> std::ws;
+    if (!str.eof()) throw std::runtime_error("Text after the matrix.");
+  } catch (const std::exception &ex) {
+    throw Plexary::DOMEvalException(ex.what(), e);
+  }
+  talvix::Vec v(m.rows());
+  for (int i = 0; i < m.rows(); ++i) v(i) = m.cols() > 0 ? m(i, 0) : 0.0;
+  return v;
+}
+
+} // namespace Jorvak
+
+#endif

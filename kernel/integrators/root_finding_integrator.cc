@@ -1,0 +1,179 @@
+#include "kernel/integrators/root_finding_integrator.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/integrators/integrator_xml.h"
+
+namespace Jorvak {
+
+namespace {
+
+// Whether some entry of v exceeds tol in magnitude.
+bool exceeds(const talvix::Vec &v, double tol) {
+  for (int i = 0; i < v.size(); ++i)
+    if (std::fabs(v.e(i)) > tol) return true;
+  return false;
+}
+
+// Whether some position-level constraint of the closed constraints exceeds tol.
+bool positionDriftExceeds(DynamicSystemSolver &s, double tol) {
+  s.calcgSize(2);
+  s.updategRef(s.getgParent());
+  return exceeds(s.evalg(), tol);
+}
+
+// Likewise for the velocity-level constraints of level 3.
+bool velocityDriftExceeds(DynamicSystemSolver &s, double tol) {
+  s.calcgdSize(3);
+  s.updategdRef(s.getgdParent());
+  return exceeds(s.evalgd(), tol);
+}
+
+} // namespace
+
+RootFindingIntegrator::RootFindingIntegrator() = default;
+
+RootFindingIntegrator::~RootFindingIntegrator() = default;
+
+void RootFindingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  Integrator::initializeUsingXML(element);
+  if (auto *e = child(element, "toleranceForPositionConstraints"))
+    toleranceForPositionConstraints = textOf<double>(e);
+  if (auto *e = child(element, "toleranceForVelocityConstraints"))
+    toleranceForVelocityConstraints = textOf<double>(e);
+  if (auto *e = child(element, "rootFindingAccuracy")) rootFindingAccuracy = textOf<double>(e);
+  if (auto *e = child(element, "plotOnRoot")) plotOnRoot = textOf<bool>(e);
+}
+
+void RootFindingIntegrator::checkSettings() const {
+  Integrator::checkSettings();
+  // NaN fails every comparison: the bisection would never stop.
+  if (!(rootFindingAccuracy >= 0))
+    throwError("(RootFindingIntegrator::debugInit): rootFindingAccuracy must be 0 or greater, not " +
+               numberText(rootFindingAccuracy));
+}
+
+bool RootFindingIntegrator::signChangedWRTsvLast(const talvix::Vec &sv) const {
+  for (int i = 0; i < sv.size(); ++i)
+    if (svLast.e(i) * sv.e(i) < 0) return true;
+  return false;
+}
+
+void RootFindingIntegrator::startPlotGrid(double t) {
+  plotIncrement = plotStepSize;
+  nextPlotTime = t + plotStepSize;
+  DynamicSystemSolver &s = sys();
+  svLast <<= s.evalsv();
+  rootFound = false;
+  lastClock = static_cast<double>(std::clock());
+}
+
+void RootFindingIntegrator::takeStopVectorAfterEvent() {
+  DynamicSystemSolver &s = sys();
+  s.resetUpToDate();
+  svLast = s.evalsv();
+}
+
+void RootFindingIntegrator::setFromDense(double x, const DenseOutput &dense) {
+  system->setTime(x);
+  dense(x, system->getState().begin());
+}
+
+void RootFindingIntegrator::setStepEnd(double t, const double *y) {
+  system->setTime(t);
+  double *z = system->getState().begin();
+  for (int i = 0, n = system->getzSize(); i < n; ++i) z[i] = y[i];
+}
+
+void RootFindingIntegrator::plotGridRow(double stepSize) {
+  system->resetUpToDate();
+  system->plot();
+  if (msgAct(Status)) msg(Status) << "   t = " << nextPlotTime << ",\tdt = " << stepSize << std::flush;
+  system->updateInternalState();
+  const double c = static_cast<double>(std::clock());
+  cpuTime += (c - lastClock) / 1000000;
+  lastClock = c;
+  nextPlotTime += plotIncrement;
+}
+
+bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense) {
+  DynamicSystemSolver &s = *system;
+  double stateTime = -1, rootTime = t;
+  bool interrupt = false;
+
+  if (s.getsvSize() != 0) {
+    setStepEnd(t, y);
+    stateTime = t;
+    s.resetUpToDate();
+    rootFound = signChangedWRTsvLast(s.evalsv());
+    if (rootFound) {
+      // Bisection: the sign change lies after rootTime - dt or at rootTime.
+      double dt = t - told;
+      while (dt > rootFindingAccuracy) {
+        dt *= 0.5;
+        const double c = rootTime - dt;
+        setFromDense(c, dense);
+        stateTime = c;
+        s.resetUpToDate();
+        if (signChangedWRTsvLast(s.evalsv())) rootTime = c;
+      }
+      if (stateTime != rootTime) {
+        setFromDense(rootTime, dense);
+        stateTime = rootTime;
+      }
+      s.resetUpToDate();
+      const talvix::Vec &sv = s.evalsv();
+      talvix::VecInt &jsv = s.getjsv();
+      for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+    }
+  }
+
+  while (rootTime >= nextPlotTime) {
+    if (stateTime != nextPlotTime) {
+      setFromDense(nextPlotTime, dense);
+      stateTime = nextPlotTime;
+    }
+    plotGridRow(t - told);
+  }
+
+  if (rootFound) {
+    if (stateTime != rootTime) setFromDense(rootTime, dense);
+    if (plotOnRoot) {
+      s.resetUpToDate();
+      s.plot();
+    }
+    s.resetUpToDate();
+    s.shift();
+    if (plotOnRoot) {
+      s.resetUpToDate();
+      s.plot();
+    }
+    interrupt = true;
+  } else {
+    bool projected = false;
+    if (toleranceForPositionConstraints >= 0) {
+      setStepEnd(t, y);
+      s.resetUpToDate();
+      if (positionDriftExceeds(s, toleranceForPositionConstraints)) {
+        s.projectGeneralizedPositions(3, false);
+        s.projectGeneralizedVelocities(3);
+        interrupt = projected = true;
+      }
+    }
+    if (!projected && toleranceForVelocityConstraints >= 0) {
+      setStepEnd(t, y);
+      s.resetUpToDate();
+      if (velocityDriftExceeds(s, toleranceForVelocityConstraints)) {
+        s.projectGeneralizedVelocities(3);
+        interrupt = true;
+      }
+    }
+    s.updateStopVectorParameters();
+  }
+  s.updateInternalState();
+  return interrupt;
+}
+
+} // namespace Jorvak

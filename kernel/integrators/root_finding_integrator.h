@@ -1,0 +1,78 @@
+#ifndef JORVAK_INTEGRATORS_ROOT_FINDING_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_ROOT_FINDING_INTEGRATOR_H
+
+// RootFindingIntegrator: the base of the integrators with event location. Besides the
+// settings of event location and drift control it holds the step callback that every
+// wrapper of a code with dense output runs after each accepted step: it plots the grid
+// times inside the step, locates the first sign change of the stop vector by bisection on
+// the code's dense output, shifts the system there, projects drift otherwise, and tells
+// the code to return whenever the system's state was changed.
+
+#include "kernel/export.h"
+#include "kernel/integrators/integrator.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
+ public:
+  RootFindingIntegrator();
+  ~RootFindingIntegrator() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+
+  // Whether some index i below sv's size has svLast(i)·sv(i) < 0 (a zero or a not-a-number
+  // product is no sign change).
+  bool signChangedWRTsvLast(const talvix::Vec &sv) const;
+
+  void setRootFindingAccuracy(double a) { rootFindingAccuracy = a; }
+  void setPlotOnRoot(bool b) { plotOnRoot = b; }
+  void setToleranceForPositionConstraints(double tol) { toleranceForPositionConstraints = tol; }
+  void setToleranceForVelocityConstraints(double tol) { toleranceForVelocityConstraints = tol; }
+  double getCpuTime() const { return cpuTime; }
+
+  // The continuous solution of a code on its last accepted step, valid while the code
+  // calls the step callback.
+  class DenseOutput {
+   public:
+    // Writes the n components of the solution at x into z.
+    virtual void operator()(double x, double *z) const = 0;
+
+   protected:
+    ~DenseOutput() = default;
+  };
+
+ protected:
+  void checkSettings() const override;
+
+  // Starts the plot grid and the event bookkeeping of a run after the first row: the next
+  // grid time is t + plotStepSize, svLast the system's stop vector now.
+  void startPlotGrid(double t);
+  // After a return of the code: with an event handled, the new stop vector becomes svLast.
+  void takeStopVectorAfterEvent();
+
+  // The step callback for a step from told to t with the solution y at t. Returns true when
+  // the code must return (an event was handled or drift was projected).
+  bool acceptedStep(double told, double t, const double *y, const DenseOutput &dense);
+
+  double rootFindingAccuracy{1e-10};
+  bool plotOnRoot{false};
+  double toleranceForPositionConstraints{-1};
+  double toleranceForVelocityConstraints{-1};
+  talvix::Vec svLast;
+  bool rootFound{false};
+
+  // The plot grid the step callback advances.
+  double nextPlotTime{0};
+  double plotIncrement{0};
+  double lastClock{0};
+  double cpuTime{0};
+
+ private:
+  void setFromDense(double x, const DenseOutput &dense);
+  void setStepEnd(double t, const double *y);
+  void plotGridRow(double stepSize);
+};
+
+} // namespace Jorvak
+
+#endif

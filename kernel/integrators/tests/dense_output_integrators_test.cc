@@ -1,0 +1,193 @@
+// The wrappers of the explicit codes end to end on systems built in code: events, plot
+// grid, accuracy, the refusals before any row, failed codes and the one-run-per-code guard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kernel/core/environment.h"
+#include "kernel/integrators/dense_output_integrators.h"
+#include "integrator_test_util.h"
+
+using namespace Jorvak;
+using namespace integrator_test;
+using jorvak_test::BouncingBall;
+using jorvak_test::LinearStates;
+
+namespace {
+
+struct Wrapper {
+  const char *name;  // code name in the messages
+  const char *element;
+  std::function<std::unique_ptr<ExplicitDenseOutputIntegrator>()> make;
+};
+
+const std::vector<Wrapper> &wrappers() {
+  static const std::vector<Wrapper> w{
+    {"DOPRI5", "DOPRI5Integrator", [] { return std::make_unique<DOPRI5Integrator>(); }},
+  };
+  return w;
+}
+
+class DenseOutputWrapperTest : public IntegratorTest {
+ protected:
+  std::unique_ptr<ExplicitDenseOutputIntegrator> make(const Wrapper &w, EventSystem *s, double t1, double dt) {
+    auto integ = w.make();
+    integ->setSystem(s);
+    integ->setEndTime(t1);
+    integ->setPlotStepSize(dt);
+    return integ;
+  }
+  static std::unique_ptr<LinearStates> rotation3() {
+    talvix::SqrMat A(3);
+    A(0, 1) = 1;
+    A(1, 0) = -1;
+    A(2, 2) = -0.5;
+    talvix::Vec x0(3);
+    x0(0) = 1;
+    x0(2) = 2;
+    return std::make_unique<LinearStates>("X", A, x0);
+  }
+};
+
+// The grid by repeated addition, as the callback advances it.
+std::vector<double> grid(double t0, double t1, double dt) {
+  std::vector<double> g;
+  for (double t = t0; t <= t1; t += dt) g.push_back(t);
+  return g;
+}
+
+TEST_F(DenseOutputWrapperTest, BouncingBallEventsAndGridRows) {
+  const double expected[] = {0.451523641, 0.903047282, 1.128809102, 1.241690013};
+  for (const Wrapper &w : wrappers()) {
+    auto *ball = new BouncingBall("B", 1.0, 0.5);
+    auto s = makeSystem(ball);
+    s->onShift = [ball] { ball->bounce(); };
+    auto integ = make(w, s.get(), 1.27, 0.01);
+    integ->setAbsoluteTolerance(1e-10);
+    integ->setRelativeTolerance(1e-10);
+    integ->integrate();
+    ASSERT_EQ(s->shiftTimes.size(), 4u) << w.name;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(s->shiftTimes[i], expected[i], 1e-7) << w.name << " event " << i;
+    const std::vector<double> g = grid(0, 1.27, 0.01);
+    ASSERT_EQ(s->rows.size(), g.size()) << w.name;
+    for (std::size_t k = 0; k < g.size(); ++k) ASSERT_EQ(s->rows[k].t, g[k]) << w.name << " row " << k;
+    EXPECT_EQ(s->rows[0].z, (std::vector<double>{1.0, 0.0})) << w.name;
+    // Before the first impact the ball falls freely.
+    EXPECT_NEAR(s->rows[30].z[0], 1 - 4.905 * 0.09, 1e-9) << w.name;
+    EXPECT_NEAR(s->getTime(), 1.27, 1e-8) << w.name;
+  }
+}
+
+// A point mass in free fall, y = 1 - 4.905 t², at the default tolerances.
+TEST_F(DenseOutputWrapperTest, FreeFallAtDefaultTolerances) {
+  for (const Wrapper &w : wrappers()) {
+    auto s = std::make_unique<EventSystem>("TS");
+    talvix::Vec3 g;
+    g(1) = -9.81;
+    s->getJorvakEnvironment()->setAccelerationOfGravity(g);
+    s->addObject(new jorvak_test::FallingPoint("P"));
+    s->initialize();
+    auto integ = make(w, s.get(), 0.5, 0.05);
+    integ->setInitialState(talvix::Vec({0, 1, 0, 0, 0, 0}));
+    integ->integrate();
+    ASSERT_EQ(s->rows.size(), 11u) << w.name;
+    for (const auto &row : s->rows) EXPECT_NEAR(row.z[1], 1 - 4.905 * row.t * row.t, 1e-5) << w.name;
+  }
+}
+
+TEST_F(DenseOutputWrapperTest, LinearSystemFollowsItsSolution) {
+  for (const Wrapper &w : wrappers()) {
+    auto s = makeSystem(rotation3().release());
+    auto integ = make(w, s.get(), 2.05, 0.1);
+    integ->setAbsoluteTolerance(talvix::Vec({1e-11, 1e-11, 1e-11}));
+    integ->setRelativeTolerance(talvix::Vec({1e-11, 1e-11, 1e-11}));
+    integ->integrate();
+    ASSERT_EQ(s->rows.size(), 21u) << w.name;
+    for (const auto &row : s->rows) {
+      EXPECT_NEAR(row.z[0], std::cos(row.t), 1e-8) << w.name << " t = " << row.t;
+      EXPECT_NEAR(row.z[1], -std::sin(row.t), 1e-8) << w.name << " t = " << row.t;
+      EXPECT_NEAR(row.z[2], 2 * std::exp(-0.5 * row.t), 1e-8) << w.name << " t = " << row.t;
+    }
+  }
+}
+
+// Each refusal is raised before the first row.
+TEST_F(DenseOutputWrapperTest, SizeChecksBeforeAnyRow) {
+  struct Case {
+    std::function<void(ExplicitDenseOutputIntegrator &)> set;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+    {[](ExplicitDenseOutputIntegrator &i) { i.setAbsoluteTolerance(talvix::Vec({1e-6, 1e-6, 1e-6})); },
+     "size of rTol does not match aTol, must be 3"},
+    {[](ExplicitDenseOutputIntegrator &i) { i.setRelativeTolerance(talvix::Vec({1e-6, 1e-6, 1e-6})); },
+     "size of rTol does not match aTol, must be 1"},
+    {[](ExplicitDenseOutputIntegrator &i) { i.setAbsoluteTolerance(talvix::Vec({1e-6, 1e-6})); },
+     "size of aTol does not match, must be 3"},
+    {[](ExplicitDenseOutputIntegrator &i) { i.setInitialState(talvix::Vec({1, 2})); },
+     "size of z0 does not match, must be 3"},
+  };
+  for (const Wrapper &w : wrappers()) {
+    for (const Case &c : cases) {
+      auto s = makeSystem(rotation3().release());
+      auto integ = make(w, s.get(), 1, 0.1);
+      c.set(*integ);
+      EXPECT_EQ(errorOf([&] { integ->integrate(); }),
+                std::string("(") + w.element + "::integrate): " + c.message);
+      EXPECT_TRUE(s->rows.empty()) << c.message;
+    }
+    auto empty = makeSystem();
+    auto integ = make(w, empty.get(), 1, 0.1);
+    EXPECT_EQ(errorOf([&] { integ->integrate(); }),
+              std::string("(") + w.element + "::integrate): dimension of the system must be at least 1");
+    EXPECT_TRUE(empty->rows.empty());
+  }
+}
+
+// A code that stops (here: too many steps) ends the run with its flag instead of being
+// called again from where it stopped.
+TEST_F(DenseOutputWrapperTest, FailedCodeStopsTheRun) {
+  for (const Wrapper &w : wrappers()) {
+    auto s = makeSystem(rotation3().release());
+    auto integ = make(w, s.get(), 100, 0.1);
+    integ->setStepLimit(3);
+    testing::internal::CaptureStdout();
+    const std::string message = errorOf([&] { integ->integrate(); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(message, std::string("Integrator ") + w.name + " failed with idid = -2");
+  }
+}
+
+// An error in the step callback leaves the code and the wrapper with the tolerances as they
+// were and the code free for the next run; a run inside a run is refused.
+TEST_F(DenseOutputWrapperTest, ErrorsLeaveTolerancesAndTheCodeFree) {
+  for (const Wrapper &w : wrappers()) {
+    auto *ball = new BouncingBall("B", 1.0, 0.5);
+    auto s = makeSystem(ball);
+    auto integ = make(w, s.get(), 1, 0.01);
+    integ->setAbsoluteTolerance(talvix::Vec({1e-7, 2e-7}));
+    integ->setRelativeTolerance(talvix::Vec({3e-7, 4e-7}));
+    s->onShift = [] { throw std::runtime_error("shift failed"); };
+    EXPECT_THROW(integ->integrate(), std::runtime_error);
+    EXPECT_EQ(std::vector<double>(integ->getAbsoluteTolerance().begin(), integ->getAbsoluteTolerance().end()),
+              (std::vector<double>{1e-7, 2e-7}));
+    EXPECT_EQ(std::vector<double>(integ->getRelativeTolerance().begin(), integ->getRelativeTolerance().end()),
+              (std::vector<double>{3e-7, 4e-7}));
+
+    auto s2 = makeSystem(rotation3().release());
+    auto inner = make(w, s2.get(), 1, 0.1);
+    s->onShift = [&] { inner->integrate(); };
+    EXPECT_EQ(errorOf([&] { integ->integrate(); }),
+              std::string("Only one integration with ") + w.name + " at a time is possible.");
+    EXPECT_TRUE(s2->rows.empty());
+    s->onShift = [ball] { ball->bounce(); };
+    integ->integrate();
+    EXPECT_EQ(s->shiftTimes.size(), 2u + 2u) << w.name;  // two refused, two bounces before t = 1
+  }
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// Explicit Euler on x' = A·x: the steps, the plotted steps and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kernel/integrators/explicit_euler_integrator.h"
+#include "integrator_test_util.h"
+
+using namespace Jorvak;
+using namespace integrator_test;
+using jorvak_test::LinearStates;
+
+namespace {
+
+class ExplicitEulerTest : public IntegratorTest {
+ protected:
+  void SetUp() override {
+    IntegratorTest::SetUp();
+    A(0, 1) = 1;
+    A(1, 0) = -2;
+    A(1, 1) = -0.3;
+    x0(0) = 1;
+    x0(1) = 0.5;
+    s = makeSystem(new LinearStates("X", A, x0));
+    integ.setSystem(s.get());
+  }
+  talvix::SqrMat A = talvix::SqrMat(2);
+  talvix::Vec x0 = talvix::Vec(2);
+  std::unique_ptr<EventSystem> s;
+  ExplicitEulerIntegrator integ;
+};
+
+TEST_F(ExplicitEulerTest, StepsAreTheEulerRuleAndEveryKthIsPlotted) {
+  integ.setEndTime(1);
+  integ.setPlotStepSize(0.01);
+  integ.integrate();
+  EXPECT_EQ(integ.getStepCount(), 1000);
+  ASSERT_EQ(s->rows.size(), 100u);
+  EXPECT_EQ(s->getTime(), 1.0000000000000007);
+  // z <- (I + hA)·z, plotted at the start of steps 1, 11, 21, ...
+  const double h = 0.001;
+  std::vector<double> z{1, 0.5};
+  for (int k = 0; k < 1000; ++k) {
+    if (k % 10 == 0) {
+      const auto &row = s->rows[k / 10];
+      EXPECT_NEAR(row.t, k * h, 1e-12);
+      EXPECT_NEAR(row.z[0], z[0], 1e-12) << k;
+      EXPECT_NEAR(row.z[1], z[1], 1e-12) << k;
+    }
+    z = {z[0] + h * (A(0, 0) * z[0] + A(0, 1) * z[1]), z[1] + h * (A(1, 0) * z[0] + A(1, 1) * z[1])};
+  }
+  EXPECT_NEAR(s->getState()(0), z[0], 1e-12);
+  EXPECT_NEAR(s->getState()(1), z[1], 1e-12);
+}
+
+TEST_F(ExplicitEulerTest, DefaultPlotStepPlotsEveryStep) {
+  integ.setEndTime(0.0105);
+  integ.integrate();
+  EXPECT_EQ(integ.getStepCount(), 11);
+  EXPECT_EQ(s->rows.size(), 11u);
+}
+
+TEST_F(ExplicitEulerTest, NoStepWhenTheSpanIsEmpty) {
+  integ.setStartTime(1);
+  integ.setEndTime(1);
+  integ.integrate();
+  EXPECT_EQ(integ.getStepCount(), 0);
+  EXPECT_TRUE(s->rows.empty());
+}
+
+TEST_F(ExplicitEulerTest, Refusals) {
+  integ.setInitialState(talvix::Vec({1, 2, 3}));
+  EXPECT_EQ(errorOf([&] { integ.integrate(); }),
+            "(ExplicitEulerIntegrator::integrate): size of z0 does not match, must be 2");
+  integ.setInitialState(talvix::Vec());
+  integ.setStepSize(0);
+  EXPECT_EQ(errorOf([&] { integ.integrate(); }),
+            "(ExplicitEulerIntegrator::debugInit): stepSize must be finite and greater than 0, not 0");
+  EXPECT_TRUE(s->rows.empty());
+}
+
+} // namespace

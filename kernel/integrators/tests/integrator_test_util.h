@@ -1,0 +1,68 @@
+#ifndef JORVAK_INTEGRATORS_TESTS_INTEGRATOR_TEST_UTIL_H
+#define JORVAK_INTEGRATORS_TESTS_INTEGRATOR_TEST_UTIL_H
+
+// Systems of the integrator tests, built in code from the shared test objects, and the
+// parsing of integrator elements.
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "kernel/core/jorvak_error.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/tests/core_test_util.h"
+#include "kernel/integrators/integrator.h"
+#include "testsupport/kernel_test_objects.h"
+
+namespace integrator_test {
+
+using jorvak_test::EventSystem;
+
+// Each test in a fresh directory, with "file:line: message" errors.
+class IntegratorTest : public KernelCoreTest::TempDirTest {
+ protected:
+  // The systems' information and the integrators' progress lines go nowhere.
+  void SetUp() override {
+    KernelCoreTest::TempDirTest::SetUp();
+    for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
+      talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
+  }
+
+  // An initialised system holding the given links.
+  template <class... L>
+  std::unique_ptr<EventSystem> makeSystem(L *...links) {
+    auto s = std::make_unique<EventSystem>("TS");
+    (s->addLink(links), ...);
+    s->initialize();
+    return s;
+  }
+
+  // An integrator of the element NAME with the given children (one per line, so that a
+  // location's line number tells the child: the first child is on line 2).
+  template <class T = Jorvak::Integrator>
+  std::unique_ptr<T> read(const std::string &name, const std::string &children) {
+    auto *e = parse("<j:" + name + " @J@>\n" + children + "\n</j:" + name + ">");
+    return std::unique_ptr<T>(Jorvak::ObjectFactory::createAndInit<T>(e));
+  }
+};
+
+// Children with the required settings first.
+inline std::string span(const std::string &t0, const std::string &t1, const std::string &dt) {
+  return "<j:startTime>" + t0 + "</j:startTime>\n<j:endTime>" + t1 + "</j:endTime>\n<j:plotStepSize>" + dt +
+         "</j:plotStepSize>";
+}
+
+// The message of the JorvakError that f raises ("" when none).
+template <class F>
+std::string errorOf(F f) {
+  try {
+    f();
+  } catch (const Jorvak::JorvakError &e) {
+    return e.getErrorMessage();
+  }
+  return "";
+}
+
+} // namespace integrator_test
+
+#endif

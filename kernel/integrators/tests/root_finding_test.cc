@@ -1,0 +1,113 @@
+// The step callback of the codes with dense output, driven directly with a dense output of
+// the test: bisection, plot rows around an event, no event on a zero stop value.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/integrators/root_finding_integrator.h"
+#include "integrator_test_util.h"
+
+using namespace Jorvak;
+using namespace integrator_test;
+using jorvak_test::LevelCrossing;
+
+namespace {
+
+// Exposes the callback; integrate is not used.
+class Probe : public RootFindingIntegrator {
+ public:
+  void integrate() override {}
+  using RootFindingIntegrator::acceptedStep;
+  using RootFindingIntegrator::startPlotGrid;
+  bool eventFound() const { return rootFound; }
+};
+
+// The state of the crossing runs with the time: z(x) = x. Records every time asked for.
+class Straight : public RootFindingIntegrator::DenseOutput {
+ public:
+  void operator()(double x, double *z) const override {
+    asked.push_back(x);
+    z[0] = x;
+  }
+  mutable std::vector<double> asked;
+};
+
+class RootFindingTest : public IntegratorTest {
+ protected:
+  // A system whose stop function changes sign at the level, a probe on it started at 0
+  // with the plot grid of the given step.
+  void start(double level, double plotStep) {
+    s = makeSystem(new LevelCrossing("L", level));
+    dense.asked.clear();
+    probe.setSystem(s.get());
+    probe.setPlotStepSize(plotStep);
+    s->setTime(0);
+    s->evalz0();
+    s->resetUpToDate();
+    probe.startPlotGrid(0);
+  }
+  std::unique_ptr<EventSystem> s;
+  Probe probe;
+  Straight dense;
+  const double end[1] = {1.0};
+};
+
+TEST_F(RootFindingTest, BisectionHalvesTowardsTheFirstSignChange) {
+  start(0.3, 10);
+  std::size_t rowsAtShift = 99;
+  s->onShift = [&] { rowsAtShift = s->rows.size(); };
+  EXPECT_TRUE(probe.acceptedStep(0, 1, end, dense));
+  ASSERT_GE(dense.asked.size(), 4u);
+  EXPECT_EQ(std::vector<double>(dense.asked.begin(), dense.asked.begin() + 4),
+            (std::vector<double>{0.5, 0.25, 0.375, 0.3125}));
+  ASSERT_EQ(s->shiftTimes.size(), 1u);
+  EXPECT_GT(s->shiftTimes[0], 0.3);
+  EXPECT_LE(s->shiftTimes[0], 0.3 + 1e-10);
+  EXPECT_EQ(s->getjsv()(0), 1);
+  EXPECT_EQ(rowsAtShift, 0u);
+  EXPECT_TRUE(probe.eventFound());
+}
+
+TEST_F(RootFindingTest, ZeroStopValueAtTheStepEndIsNoEvent) {
+  start(1.0, 10);
+  EXPECT_FALSE(probe.acceptedStep(0, 1, end, dense));
+  EXPECT_FALSE(probe.eventFound());
+  EXPECT_TRUE(s->shiftTimes.empty());
+  EXPECT_TRUE(dense.asked.empty());
+}
+
+// A step no longer than the accuracy: the event is handled at the step end, which is also
+// a grid time; that row shows the system before the shift, plotOnRoot adds two more.
+TEST_F(RootFindingTest, GridTimeAtTheEventIsPlottedBeforeTheShift) {
+  for (bool onRoot : {false, true}) {
+    start(0.5, 1);
+    probe.setRootFindingAccuracy(1);
+    probe.setPlotOnRoot(onRoot);
+    std::size_t rowsAtShift = 99;
+    s->onShift = [&] { rowsAtShift = s->rows.size(); };
+    EXPECT_TRUE(probe.acceptedStep(0, 1, end, dense));
+    ASSERT_EQ(s->shiftTimes, std::vector<double>{1.0});
+    EXPECT_EQ(rowsAtShift, onRoot ? 2u : 1u);
+    ASSERT_EQ(s->rows.size(), onRoot ? 3u : 1u);
+    for (const auto &row : s->rows) EXPECT_EQ(row.t, 1.0);
+    // The system was set to the step end for the stop vector: the grid row reuses it.
+    EXPECT_TRUE(dense.asked.empty());
+  }
+}
+
+// Without stop functions every grid time in the step is plotted from the dense output,
+// the one at the step end too; nothing is bisected and the code is not interrupted.
+TEST_F(RootFindingTest, GridRowsWithoutStopFunctions) {
+  talvix::SqrMat A(1);
+  talvix::Vec x0(1);
+  s = makeSystem(new jorvak_test::LinearStates("X", A, x0));
+  probe.setSystem(s.get());
+  probe.setPlotStepSize(0.25);
+  probe.startPlotGrid(0);
+  EXPECT_FALSE(probe.acceptedStep(0, 1, end, dense));
+  EXPECT_EQ(dense.asked, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+  ASSERT_EQ(s->rows.size(), 4u);
+  EXPECT_EQ(s->rows.back().z[0], 1.0);
+}
+
+} // namespace
