@@ -5,11 +5,12 @@
 // difference is what the wrapper adds: the step callback (plot grid, dense output at the
 // grid times), the set-up and the restarts.
 //
-// Counters: "steps" of the run, "ns_per_step" the run's time per step.
+// Counters: "steps" of the run, "time_per_step" the run's time per step (seconds).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -24,6 +25,9 @@ constexpr double endTime = 20;
 constexpr double tol = 1e-9;
 
 std::unique_ptr<Jorvak::DynamicSystemSolver> chainSystem() {
+  // No information or progress lines: only the integration is measured.
+  for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
+    talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
   talvix::SqrMat A(n);
   for (int i = 0; i < n; ++i) {
     A(i, i) = -2.0 - 0.01 * i;
@@ -81,27 +85,27 @@ void BM_DOPRI5Direct(benchmark::State &state) {
   int steps = 0;
   for (auto _ : state) steps = dopri5Direct(*s);
   state.counters["steps"] = steps;
-  state.counters["ns_per_step"] =
-    benchmark::Counter(static_cast<double>(steps) * state.iterations() * 1e-9,
-                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DOPRI5Direct)->Unit(benchmark::kMicrosecond);
 
+// Argument: the number of plot rows after the first (1: plotting off, one grid time at the
+// end; 200: a row every 0.1 s, each one set from the dense output and plotted).
 void BM_DOPRI5Wrapper(benchmark::State &state) {
   auto s = chainSystem();
   const int steps = dopri5Direct(*s);
   Jorvak::DOPRI5Integrator integ;
   integ.setSystem(s.get());
   integ.setEndTime(endTime);
-  integ.setPlotStepSize(0.1);
+  integ.setPlotStepSize(endTime / static_cast<double>(state.range(0)));
   integ.setAbsoluteTolerance(tol);
   integ.setRelativeTolerance(tol);
   for (auto _ : state) integ.integrate();
   state.counters["steps"] = steps;
-  state.counters["ns_per_step"] =
-    benchmark::Counter(static_cast<double>(steps) * state.iterations() * 1e-9,
-                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DOPRI5Wrapper)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DOPRI5Wrapper)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
