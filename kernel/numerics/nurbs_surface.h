@@ -1,0 +1,81 @@
+#ifndef JORVAK_NUMERICS_NURBS_SURFACE_H
+#define JORVAK_NUMERICS_NURBS_SURFACE_H
+
+// The kernel's own tensor-product NURBS surface: a net of homogeneous control points (row i
+// along u, column j along v), a degree and a knot vector per direction; points, derivatives,
+// the normal, mesh parameters and global interpolation of grids, open or closed in u.
+// Evaluation refuses what the curve's does (NaN, parameters outside the knots, knot vectors
+// that are not sorted or do not fit the net).
+
+#include "kernel/export.h"
+#include "kernel/numerics/nurbs_curve.h"
+#include "matrix/element_grid.h"
+#include "matrix/matrices.h"
+#include "matrix/point.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT NurbsSurface {
+ public:
+  using Method = NurbsCurve::Method;
+
+  NurbsSurface();
+  virtual ~NurbsSurface();
+  NurbsSurface(const NurbsSurface &) = default;
+  virtual NurbsSurface &operator=(const NurbsSurface &other);
+
+  void resize(int nu, int nv, int degU_, int degV_);
+  int findSpanU(double u) const;
+  int findSpanV(double v) const;
+  talvix::HPoint<3> operator()(double u, double v) const;
+  talvix::Point<3> pointAt(double u, double v) const;
+  // SKL(k, l): derivative k times along u and l times along v, for k + l ≤ d. SKL keeps its
+  // storage (and the entries with k + l > d) when it already is (d + 1) × (d + 1).
+  void deriveAtH(double u, double v, int d, talvix::GeneralMatrix<talvix::Vec4> &SKL) const;
+  void deriveAt(double u, double v, int d, talvix::GeneralMatrix<talvix::Vec3> &SKL) const;
+  talvix::Vec3 normal(double u, double v) const;
+
+  void globalInterp(const talvix::GeneralMatrix<talvix::Vec3> &Q, const talvix::VecV &uk, const talvix::VecV &vk,
+                    int degU_, int degV_);
+  void globalInterp(const talvix::GeneralMatrix<talvix::Vec3> &Q, int degU_, int degV_);
+  void globalInterpClosedU(const talvix::GeneralMatrix<talvix::Vec3> &Q, const talvix::VecV &uk,
+                           const talvix::VecV &vk, int degU_, int degV_);
+  void globalInterpClosedU(const talvix::GeneralMatrix<talvix::Vec3> &Q, int degU_, int degV_);
+  void globalInterpH(const talvix::GeneralMatrix<talvix::Vec4> &Q, int degU_, int degV_, Method method);
+  void globalInterpClosedUH(const talvix::GeneralMatrix<talvix::Vec4> &Q, int degU_, int degV_, Method method);
+
+  // Throws unless both knot vectors are finite, sorted and fit the net and the degrees.
+  void checkKnotVectors() const;
+
+  const talvix::GeneralMatrix<talvix::Vec4> &getControlPoints() const { return P; }
+  talvix::GeneralMatrix<talvix::Vec4> &getControlPoints() { return P; }
+  const talvix::VecV &getUKnotVector() const { return U; }
+  talvix::VecV &getUKnotVector() { return U; }
+  const talvix::VecV &getVKnotVector() const { return V; }
+  talvix::VecV &getVKnotVector() { return V; }
+  int getDegreeU() const { return degU; }
+  int getDegreeV() const { return degV; }
+  int getNumberOfUControlPoints() const { return P.rows(); }
+  int getNumberOfVControlPoints() const { return P.cols(); }
+
+ private:
+  talvix::VecV U;
+  talvix::VecV V;
+  talvix::GeneralMatrix<talvix::Vec4> P;
+  int degU{0};
+  int degV{0};
+};
+
+// Binomial coefficients: Bin(r, k) for k ≤ r, zero above.
+JORVAK_EXPORT void binomialCoef(talvix::MatV &Bin);
+// Chord-length parameters of grids; 1, or 0 when every column or every row has no length.
+JORVAK_EXPORT int surfMeshParams(const talvix::GeneralMatrix<talvix::Vec3> &Q, talvix::VecV &uk, talvix::VecV &vk);
+JORVAK_EXPORT int surfMeshParamsH(const talvix::GeneralMatrix<talvix::Vec4> &Q, talvix::VecV &uk, talvix::VecV &vk);
+JORVAK_EXPORT int surfMeshParamsClosedU(const talvix::GeneralMatrix<talvix::Vec3> &Q, talvix::VecV &uk,
+                                        talvix::VecV &vk, int deg);
+JORVAK_EXPORT int surfMeshParamsClosedUH(const talvix::GeneralMatrix<talvix::Vec4> &Q, talvix::VecV &uk,
+                                         talvix::VecV &vk, int deg);
+
+} // namespace Jorvak
+
+#endif
