@@ -9,12 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "testsupport/kernel_test_objects.h"
 
@@ -58,12 +60,12 @@ void systemRhs(const int *nn, const double *t, const double *z, double *zd, doub
 
 void quiet(int *, double *, double *, double *, int *, double *, int *, int *, double *, int *, int *) {}
 
-// DOPRI5 called directly with the wrapper's array sizes and dense output of all components.
-int dopri5Direct(Jorvak::DynamicSystemSolver &s) {
-  static std::vector<double> work(26 * n + 42);
-  static std::vector<int> iwork(2 * n + 42);
-  std::fill(work.begin(), work.end(), 0.0);
-  std::fill(iwork.begin(), iwork.end(), 0);
+// A Dormand-Prince code called directly with the wrapper's array sizes and dense output of
+// all components; returns the number of accepted steps.
+using DormandPrince = decltype(&dopri5_);
+int directRun(DormandPrince code, int lwork, int liwork, Jorvak::DynamicSystemSolver &s) {
+  std::vector<double> work(lwork, 0.0);
+  std::vector<int> iwork(liwork, 0);
   iwork[0] = 2000000000;
   iwork[4] = n;
   double t = 0, rtol = tol, atol = tol, rpar = 0;
@@ -71,41 +73,57 @@ int dopri5Direct(Jorvak::DynamicSystemSolver &s) {
   int ipar[2];
   Jorvak::DynamicSystemSolver *p = &s;
   std::memcpy(ipar, &p, sizeof p);
-  const int nn = n, itol = 0, iout = 2, lwork = static_cast<int>(work.size()),
-            liwork = static_cast<int>(iwork.size());
+  const int nn = n, itol = 0, iout = 2;
   const double tend = endTime;
   int idid = 0;
-  dopri5_(&nn, systemRhs, &t, z.data(), &tend, &rtol, &atol, &itol, quiet, &iout, work.data(), &lwork,
-          iwork.data(), &liwork, &rpar, ipar, &idid);
-  return iwork[18];  // accepted steps
+  code(&nn, systemRhs, &t, z.data(), &tend, &rtol, &atol, &itol, quiet, &iout, work.data(), &lwork, iwork.data(),
+       &liwork, &rpar, ipar, &idid);
+  return iwork[18];
 }
 
-void BM_DOPRI5Direct(benchmark::State &state) {
-  auto s = chainSystem();
-  int steps = 0;
-  for (auto _ : state) steps = dopri5Direct(*s);
+struct Code {
+  DormandPrince code;
+  int lwork, liwork;
+  std::function<std::unique_ptr<Jorvak::ExplicitDenseOutputIntegrator>()> wrapper;
+};
+const Code dopri5{dopri5_, 26 * n + 42, 2 * n + 42, [] { return std::make_unique<Jorvak::DOPRI5Integrator>(); }};
+const Code dop853{dop853_, 38 * n + 42, 2 * n + 42, [] {
+                    auto w = std::make_unique<Jorvak::DOP853Integrator>();
+                    w->setInitialStepSize(0);  // the code's own first step, as in the direct call
+                    return w;
+                  }};
+
+void setCounters(benchmark::State &state, int steps) {
   state.counters["steps"] = steps;
   state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DOPRI5Direct)->Unit(benchmark::kMicrosecond);
+
+void direct(benchmark::State &state, const Code &c) {
+  auto s = chainSystem();
+  int steps = 0;
+  for (auto _ : state) steps = directRun(c.code, c.lwork, c.liwork, *s);
+  setCounters(state, steps);
+}
 
 // Argument: the number of plot rows after the first (1: plotting off, one grid time at the
 // end; 200: a row every 0.1 s, each one set from the dense output and plotted).
-void BM_DOPRI5Wrapper(benchmark::State &state) {
+void wrapped(benchmark::State &state, const Code &c) {
   auto s = chainSystem();
-  const int steps = dopri5Direct(*s);
-  Jorvak::DOPRI5Integrator integ;
-  integ.setSystem(s.get());
-  integ.setEndTime(endTime);
-  integ.setPlotStepSize(endTime / static_cast<double>(state.range(0)));
-  integ.setAbsoluteTolerance(tol);
-  integ.setRelativeTolerance(tol);
-  for (auto _ : state) integ.integrate();
-  state.counters["steps"] = steps;
-  state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const int steps = directRun(c.code, c.lwork, c.liwork, *s);
+  auto integ = c.wrapper();
+  integ->setSystem(s.get());
+  integ->setEndTime(endTime);
+  integ->setPlotStepSize(endTime / static_cast<double>(state.range(0)));
+  integ->setAbsoluteTolerance(tol);
+  integ->setRelativeTolerance(tol);
+  for (auto _ : state) integ->integrate();
+  setCounters(state, steps);
 }
-BENCHMARK(BM_DOPRI5Wrapper)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(direct, DOPRI5, dopri5)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrapped, DOPRI5, dopri5)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(direct, DOP853, dop853)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrapped, DOP853, dop853)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/numerics/epsroot.h"
 
@@ -88,6 +89,7 @@ class CodeGuard {
 };
 
 std::atomic<bool> dopri5InUse{false};
+std::atomic<bool> dop853InUse{false};
 
 } // namespace
 
@@ -114,7 +116,7 @@ ExplicitDenseOutputIntegrator *ExplicitDenseOutputIntegrator::self(const int *ip
   return me;
 }
 
-void ExplicitDenseOutputIntegrator::rhs(const int *n, const double *t, const double *z, double *zd, double *,
+void ExplicitDenseOutputIntegrator::fzdot(const int *n, const double *t, const double *z, double *zd, double *,
                                         int *ipar) {
   DynamicSystemSolver &s = *self(ipar)->system;
   s.setTime(*t);
@@ -221,6 +223,28 @@ void ExplicitDenseOutputIntegrator::integrate() {
   }
 }
 
+// ---- The Dormand-Prince codes ------------------------------------------------------------------
+
+template <ExplicitDenseOutputIntegrator::Contd contd, int slices>
+void ExplicitDenseOutputIntegrator::dormandPrincePlot(double *told, double *t, double *y, int *n, double *con,
+                                                      int *icomp, int *nd, int *ipar, int *irtrn) {
+  double buf[slices];
+  auto eval = [](int i, double x, const double *coef, const int *clist, int ndc) {
+    return contd(&i, &x, coef, clist, &ndc);
+  };
+  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf), irtrn);
+}
+
+int ExplicitDenseOutputIntegrator::callDormandPrince(DormandPrinceCode code, DormandPrinceOutput output,
+                                                     CodeCall &c) {
+  const int iout = 2;
+  double rpar = 0;
+  int idid = 0;
+  code(&c.n, &ExplicitDenseOutputIntegrator::fzdot, c.t, c.z, &endTime, rTol.begin(), aTol.begin(), &c.itol, output,
+       &iout, c.work, &c.lwork, c.iwork, &c.liwork, &rpar, c.ipar, &idid);
+  return idid;
+}
+
 // ---- DOPRI5 ------------------------------------------------------------------------------------
 
 DOPRI5Integrator::DOPRI5Integrator() = default;
@@ -234,22 +258,31 @@ const ExplicitDenseOutputIntegrator::Code &DOPRI5Integrator::code() const {
 
 void DOPRI5Integrator::plot(int *, double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
                             double *, int *ipar, int *irtrn) {
-  double buf[5];
-  auto eval = [](int i, double x, const double *coef, const int *clist, int ndc) {
-    return contd5_(&i, &x, coef, clist, &ndc);
-  };
-  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, 5, buf), irtrn);
+  dormandPrincePlot<contd5_, 5>(told, t, y, n, con, icomp, nd, ipar, irtrn);
 }
 
-int DOPRI5Integrator::call(CodeCall &c) {
-  const int iout = 2;
-  double rpar = 0;
-  int idid = 0;
-  dopri5_(&c.n, &DOPRI5Integrator::fzdot, c.t, c.z, &endTime, rTol.begin(), aTol.begin(), &c.itol,
-          &DOPRI5Integrator::plot, &iout, c.work, &c.lwork, c.iwork, &c.liwork, &rpar, c.ipar, &idid);
-  return idid;
-}
+int DOPRI5Integrator::call(CodeCall &c) { return callDormandPrince(dopri5_, &DOPRI5Integrator::plot, c); }
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DOPRI5Integrator)
+
+// ---- DOP853 ------------------------------------------------------------------------------------
+
+DOP853Integrator::DOP853Integrator() { dt0 = 0.001; }
+
+DOP853Integrator::~DOP853Integrator() = default;
+
+const ExplicitDenseOutputIntegrator::Code &DOP853Integrator::code() const {
+  static const Code c{"DOP853", "DOP853Integrator", &dop853InUse, 38, 42, 2, 42, 6, 7, 5, false};
+  return c;
+}
+
+void DOP853Integrator::plot(int *, double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
+                            double *, int *ipar, int *irtrn) {
+  dormandPrincePlot<contd8_, 8>(told, t, y, n, con, icomp, nd, ipar, irtrn);
+}
+
+int DOP853Integrator::call(CodeCall &c) { return callDormandPrince(dop853_, &DOP853Integrator::plot, c); }
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DOP853Integrator)
 
 } // namespace Jorvak

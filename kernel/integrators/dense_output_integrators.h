@@ -35,6 +35,9 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
   const talvix::Vec &getRelativeTolerance() const { return rTol; }
 
+  // The right-hand side of the codes (FCN): the system's state derivative at (t, z).
+  static void fzdot(const int *n, const double *t, const double *z, double *zd, double *rpar, int *ipar);
+
  protected:
   // One call of the code from t to endTime with the state z (n values); returns IDID.
   struct CodeCall {
@@ -72,9 +75,22 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   // request when the code must return.
   static void stepDone(int *ipar, double told, double t, const double *y, const DenseOutput &dense,
                        int *irtrn);
-  // The right-hand side of the codes.
-  static void rhs(const int *n, const double *t, const double *z, double *zd, double *rpar, int *ipar);
   static ExplicitDenseOutputIntegrator *self(const int *ipar);
+
+  // The step callback and the call of the Dormand-Prince codes, which share their argument
+  // lists: Contd is the code's dense output, Slices its coefficients per component.
+  using Contd = double (*)(const int *, const double *, const double *, const int *, const int *);
+  template <Contd contd, int slices>
+  static void dormandPrincePlot(double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
+                                int *ipar, int *irtrn);
+  using DormandPrinceOutput = void (*)(int *, double *, double *, double *, int *, double *, int *, int *,
+                                       double *, int *, int *);
+  using DormandPrinceCode = void (*)(const int *, void (*)(const int *, const double *, const double *, double *,
+                                                           double *, int *),
+                                     double *, double *, const double *, const double *, const double *,
+                                     const int *, DormandPrinceOutput, const int *, double *, const int *, int *,
+                                     const int *, double *, int *, int *);
+  int callDormandPrince(DormandPrinceCode code, DormandPrinceOutput output, CodeCall &c);
 
   talvix::Vec aTol, rTol;
   double dt0{0};
@@ -91,9 +107,19 @@ class JORVAK_EXPORT DOPRI5Integrator : public ExplicitDenseOutputIntegrator {
   DOPRI5Integrator();
   ~DOPRI5Integrator() override;
 
-  static void fzdot(const int *n, const double *t, const double *z, double *zd, double *rpar, int *ipar) {
-    rhs(n, t, z, zd, rpar, ipar);
-  }
+  static void plot(int *nr, double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
+                   double *rpar, int *ipar, int *irtrn);
+
+ protected:
+  const Code &code() const override;
+  int call(CodeCall &c) override;
+};
+
+class JORVAK_EXPORT DOP853Integrator : public ExplicitDenseOutputIntegrator {
+ public:
+  DOP853Integrator();
+  ~DOP853Integrator() override;
+
   static void plot(int *nr, double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
                    double *rpar, int *ipar, int *irtrn);
 

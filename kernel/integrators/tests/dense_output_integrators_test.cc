@@ -28,6 +28,7 @@ struct Wrapper {
 const std::vector<Wrapper> &wrappers() {
   static const std::vector<Wrapper> w{
     {"DOPRI5", "DOPRI5Integrator", [] { return std::make_unique<DOPRI5Integrator>(); }},
+    {"DOP853", "DOP853Integrator", [] { return std::make_unique<DOP853Integrator>(); }},
   };
   return w;
 }
