@@ -1,6 +1,8 @@
 #include "kernel/integrators/published/rk/message_unit.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +58,28 @@ MessageLine& MessageLine::exitPoint(double v) {
   char tmp[48];
   int k = std::snprintf(tmp, sizeof(tmp), "%18.4E", v);
   append(tmp, static_cast<std::size_t>(k));
+  afterValue_ = true;
+  return *this;
+}
+
+MessageLine& MessageLine::fractionD(double v) {
+  char field[48];
+  if (!std::isfinite(v)) {
+    std::snprintf(field, sizeof(field), "%14s", std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"));
+  } else {
+    // d.ddddddE+xx (seven significant digits, rounded) becomes 0.dddddddD+(xx+1).
+    char sci[32];
+    std::snprintf(sci, sizeof(sci), "%.6E", std::fabs(v));
+    int exponent = v == 0.0 ? 0 : std::atoi(sci + 9) + 1;
+    char digits[8] = {sci[0], sci[2], sci[3], sci[4], sci[5], sci[6], sci[7], 0};
+    char body[32];
+    if (exponent >= -99 && exponent <= 99)
+      std::snprintf(body, sizeof(body), "%s0.%sD%+03d", std::signbit(v) ? "-" : "", digits, exponent);
+    else  // three exponent digits take the place of the letter
+      std::snprintf(body, sizeof(body), "%s0.%s%+04d", std::signbit(v) ? "-" : "", digits, exponent);
+    std::snprintf(field, sizeof(field), "%14s", body);
+  }
+  append(field, std::strlen(field));
   afterValue_ = true;
   return *this;
 }

@@ -8,7 +8,9 @@
 // Free-form layout of the values: an integer is right-aligned in 12 characters, a real
 // is written with 17 significant digits in exponent form in 25 characters; a text that
 // follows a value and begins with a letter or digit is separated from it by one blank. exitPoint() writes a real in
-// exponent form with 4 digits after the point, right-aligned in 18 characters.
+// exponent form with 4 digits after the point, right-aligned in 18 characters; fractionD()
+// writes it as a fraction 0.ddddddd with 7 digits and exponent letter D (" 0.1234567D+01"),
+// right-aligned in 14 characters.
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_MESSAGE_UNIT_H
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_MESSAGE_UNIT_H
 
@@ -28,6 +30,7 @@ class MessageLine {
   MessageLine& integer(int v);
   MessageLine& real(double v);
   MessageLine& exitPoint(double v);
+  MessageLine& fractionD(double v);
 
  private:
   void append(const char* s, std::size_t len);

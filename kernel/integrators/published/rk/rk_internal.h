@@ -9,6 +9,7 @@
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/linear_algebra.h"
+#include "kernel/integrators/published/rk/odex.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/rk_records.h"
 
@@ -16,6 +17,7 @@ extern "C" {
 
 extern JorvakCondo5Record condo5_;
 extern JorvakCondo8Record condo8_;
+extern JorvakConodxRecord conodx_;
 extern JorvakConra5Record conra5_;
 extern JorvakLinalRecord linal_;
 
@@ -63,6 +65,40 @@ void dp86co_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              double* k4, double* k5, double* k6, double* k7, double* k8, double* k9,
              double* k10, double* y1, double* coef, int* clist, const int* ndc, double* rdata,
              int* idata, int* nfcn, int* nstep, int* naccpt, int* nrejct);
+
+/// ODEX: one line j of the extrapolation tableau (j midpoint sequences of nj[j-1] steps and
+/// the smoothing step, then extrapolation and, for j > 1, the error and the step proposal).
+/// Stores the dense-output data of the line for the ndc dense components when IOUT >= 2.
+/// Sets abandon (and reject, and h *= sigma3) when the stability check or the error test
+/// gives up the step.
+void midex_(const int* j, const double* x, const double* y, double* h, const double* hmax,
+            const int* n, JorvakRkRhs fcn, double* fm, double* u1, double* u2, const double* f0,
+            double* t, const int* nj, double* hp, double* wu, double* err, double* fac,
+            const double* cost, const double* sigma1, const double* uround, const double* rho1,
+            const double* rho2, const double* sigma2, double* scl, int* abandon,
+            const double* sigma3, int* reject, const int* kmax, const double* rtol,
+            const double* atol, const int* itol, const int* mstab, const int* jstab,
+            double* errPrev, double* dsave, const int* dsize, const int* iout, int* dcount,
+            double* msave, const int* clist, const int* ndc, double* rdata, int* idata,
+            int* nfcn);
+
+/// ODEX: turns the dense data of ndc1 components (dout, stride ndc1) into interpolation
+/// coefficients in place.
+void interp_(const int* ndc1, double* dout, const int* deg);
+
+/// ODEX's step loop, called by odex_ with the resolved options and the partitioned work
+/// arrays.
+void odxcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
+             double* hmax, double* h, const double* rtol, const double* atol, const int* itol,
+             const int* kmax, JorvakOdexOutput solout, const int* iout, int* idid,
+             const int* nmax, const double* uround, double* fm, double* u1, double* u2,
+             double* f0, double* scl, double* t, double* dsave, double* msave, double* hp,
+             double* wu, double* cost, double* efac, double* dout, const int* nj, int* dptr,
+             const int* nsequ, const int* mstab, const int* jstab, const int* iderr,
+             const int* degdrop, const double* sigma3, const double* rho1, const double* rho2,
+             const double* rho3, const double* rho4, const double* sigma1,
+             const double* sigma2, int* clist, const int* ndc, double* rdata, int* idata,
+             int* nfcn, int* nstep, int* naccpt, int* nrejct);
 
 /// The step loop, called by radau5_ with the resolved options and the work vectors.
 void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,

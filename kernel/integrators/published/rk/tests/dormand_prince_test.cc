@@ -23,9 +23,7 @@ struct Observed {
   const DormandPrinceCode* code = nullptr;
   int rhsCalls = 0;
   int outputCalls = 0;
-  double maxDenseMismatch = 0.0;
   std::vector<double> previousY;
-  std::vector<double> stepLengths;
   std::function<void(int, double, double, double*, int*)> onOutput;  // nr, xold, x, y, oflag
   std::function<void(double, double, double*, int*, int*)> onDense;  // xold, x, coef, clist, ndc
 };
@@ -38,23 +36,12 @@ void countingRhs(const int* n, const double* x, const double* y, double* f, doub
   innerRhs(n, x, y, f, rdata, idata);
 }
 
-// Checks at every accepted step that the dense output reproduces both ends of the step.
+// Counts the calls, keeps the last solution and hands every accepted step with dense
+// output of all components to onDense.
 void checkingOutput(int* nr, double* xold, double* x, double* y, int* n, double* coef,
                     int* clist, int* ndc, double*, int*, int* oflag) {
   ++observed.outputCalls;
-  if (*nr > 1 && *ndc == *n) {
-    observed.stepLengths.push_back(*x - *xold);
-    for (int i = 1; i <= *n; ++i) {
-      const double atEnd = observed.code->dense(&i, x, coef, clist, ndc);
-      const double atStart = observed.code->dense(&i, xold, coef, clist, ndc);
-      const double scale = std::max(1.0, std::fabs(y[i - 1]));
-      observed.maxDenseMismatch =
-          std::max(observed.maxDenseMismatch, std::fabs(atEnd - y[i - 1]) / scale);
-      observed.maxDenseMismatch = std::max(
-          observed.maxDenseMismatch, std::fabs(atStart - observed.previousY[i - 1]) / scale);
-    }
-    if (observed.onDense) observed.onDense(*xold, *x, coef, clist, ndc);
-  }
+  if (*nr > 1 && *ndc == *n && observed.onDense) observed.onDense(*xold, *x, coef, clist, ndc);
   observed.previousY.assign(y, y + *n);
   if (observed.onOutput) observed.onOutput(*nr, *xold, *x, y, oflag);
 }
@@ -91,10 +78,10 @@ class DormandPrince : public testing::TestWithParam<const DormandPrinceCode*> {
 
 // Counters against the method: the stages of every step, the new derivative and the
 // further stages of the dense output at every accepted step, two at the start (f at x0 and
-// the initial step estimate); the dense output meets the solution at both ends of each step.
-TEST_P(DormandPrince, CountersAndDenseOutputAtTheStepEnds) {
-  double previousError = 1e300;
-  for (double tol : {1e-6, 1e-7, 1e-8, 1e-9, 1e-10}) {
+// the initial step estimate). (Errors against the reference, the counter against the calls
+// and the dense output at the step ends: the harness over all published codes.)
+TEST_P(DormandPrince, CountersFollowTheMethod) {
+  for (double tol : {1e-6, 1e-10}) {
     SCOPED_TRACE("tolerance " + std::to_string(tol));
     SetUp();
     innerRhs = rk_test::arenstorf;
@@ -108,20 +95,11 @@ TEST_P(DormandPrince, CountersAndDenseOutputAtTheStepEnds) {
     c.run();
     ASSERT_EQ(c.idid, 1) << c.printed;
     EXPECT_EQ(c.printed, "");
-    EXPECT_DOUBLE_EQ(c.x, rk_test::arenstorfPeriod);
-    double error = 0.0;
-    for (int i = 0; i < 4; ++i) error = std::max(error, std::fabs(c.y[i] - rk_test::arenstorfStart[i]));
-    EXPECT_LT(error, previousError);
-    previousError = error;
-    EXPECT_EQ(c.evaluations(), observed.rhsCalls);
     EXPECT_EQ(c.evaluations(),
               2 + code().stagesPerStep * c.steps() + code().perAccepted * c.accepted());
     EXPECT_EQ(observed.outputCalls, c.accepted() + 1);
     EXPECT_LE(c.accepted() + c.rejected(), c.steps());
     EXPECT_LE(c.steps() - c.accepted() - c.rejected(), 3);  // rejections before the first acceptance
-    // DOP853 divides by the length the step really covers; DOPRI5 by h, which differs
-    // from it in the last bits when x is large against h.
-    EXPECT_LE(observed.maxDenseMismatch, &code() == &rk_test::dop853Code ? 1e-15 : 1e-11);
     // The component list of ndc = n is filled by the driver.
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(c.iwork[19 + i], i);
   }

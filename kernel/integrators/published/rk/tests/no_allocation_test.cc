@@ -7,6 +7,7 @@
 
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
+#include "kernel/integrators/published/rk/odex.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/tests/rk_problems.h"
 #include "testsupport/allocation_counter.h"
@@ -68,6 +69,28 @@ int runDop853(const std::function<void(const std::function<void()>&)>& counted) 
   return idid;
 }
 
+void odexOutput(int*, double*, double* x, double*, int*, double* coef, int* ncoef, int* clist,
+                int* ndc, double*, int*, int*) {
+  int comp = 1;
+  (void)contex_(&comp, x, coef, ncoef, clist, ndc);
+}
+
+int runOdex(const std::function<void(const std::function<void()>&)>& counted) {
+  int n = 4, itol = 0, iout = 2, idid = 0, idata = 0;
+  const int kmax = 9;
+  std::vector<double> y(rk_test::arenstorfStart, rk_test::arenstorfStart + 4);
+  std::vector<double> work(n * (kmax + 5) + 5 * kmax + 20 + (2 * kmax * (kmax + 2) + 5) * n, 0.0);
+  std::vector<int> iwork(2 * kmax + 21 + n, 0);
+  iwork[7] = n;
+  int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+  double x = 0.0, xend = rk_test::arenstorfPeriod, h = 0.0, rtol = 1e-8, atol = 1e-8, rdata = 0.0;
+  counted([&] {
+    odex_(&n, rk_test::arenstorf, &x, y.data(), &xend, &h, &rtol, &atol, &itol, odexOutput, &iout,
+          work.data(), &lwork, iwork.data(), &liwork, &rdata, &idata, &idid);
+  });
+  return idid;
+}
+
 int runRadau5(const std::function<void(const std::function<void()>&)>& counted) {
   int n = 2, itol = 0, iout = 1, idid = 0, ijac = 0, mljac = 2, mujac = 0, imas = 0;
   int mlmas = 0, mumas = 0, idata = 0;
@@ -92,6 +115,7 @@ TEST(NoAllocation, TheCodesAllocateNothing) {
     Code run;
   } codes[] = {{"DOPRI5 on Arenstorf's orbit", runDopri5},
                 {"DOP853 on Arenstorf's orbit", runDop853},
+                {"ODEX on Arenstorf's orbit", runOdex},
                 {"RADAU5 on Van der Pol", runRadau5}};
   for (const auto& code : codes) {
     long allocations = -1;

@@ -1,0 +1,382 @@
+// Every published code on every reference problem, at the tolerances 1e-6 ... 1e-10:
+// - the error at the end against the closed form or SUNDIALS CVODE falls with the tolerance
+//   and stays within a bound of the problem times the tolerance;
+// - the code's evaluation counter is the number of calls of the right-hand side;
+// - the dense output meets the solution at the ends of every accepted step;
+// - the work arrays are not written past the lengths the code is given.
+// A code joins by a row of `codes` (an adapter that runs it), a problem by a row of
+// `problems`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/rk/dop853.h"
+#include "kernel/integrators/published/rk/dopri5.h"
+#include "kernel/integrators/published/rk/odex.h"
+#include "kernel/integrators/published/rk/radau5.h"
+#include "testsupport/cvode_reference.h"
+#include "testsupport/reference_problems.h"
+
+namespace {
+
+using jorvak_test::PlainRhs;
+
+// ---- Problems ---------------------------------------------------------------------------
+
+void decay(double, const double* y, double* ydot, void*) {
+  ydot[0] = -y[0];
+  ydot[1] = -2.0 * y[1];
+}
+
+void oscillator(double, const double* y, double* ydot, void*) {
+  ydot[0] = y[1];
+  ydot[1] = -y[0];
+}
+
+double vanDerPolEps = 1.0;  // mildly non-linear, not stiff: every code can take it
+
+struct Problem {
+  const char* name;
+  PlainRhs f;
+  void* data;
+  std::vector<double> y0;
+  double tend;
+  double errorBound;  // error at the end at most errorBound * tolerance
+  bool strict;        // the error falls at every tenfold tolerance, not only over two
+  std::function<std::vector<double>()> reference;
+};
+
+std::vector<double> cvodeReference(PlainRhs f, void* data, const std::vector<double>& y0,
+                                   double tend) {
+  jorvak_test::CvodeOptions options;
+  options.bdf = false;  // Adams: the problems are not stiff
+  options.rtol = 3e-15;  // Arenstorf's orbit then closes to 7e-10
+  options.atol = {3e-15};
+  options.stopAtOutputs = true;
+  return jorvak_test::cvodeSolution(f, data, y0, 0.0, tend, options);
+}
+
+const std::vector<Problem>& problems() {
+  static const std::vector<Problem> all = {
+      {"Decay", decay, nullptr, {1.0, 1.0}, 2.0, 20.0, false,
+       [] { return std::vector<double>{std::exp(-2.0), std::exp(-4.0)}; }},
+      {"Oscillator", oscillator, nullptr, {1.0, 0.0}, 10.0, 300.0, false,
+       [] { return std::vector<double>{std::cos(10.0), -std::sin(10.0)}; }},
+      {"Arenstorf", jorvak_test::arenstorf, nullptr,
+       std::vector<double>(jorvak_test::arenstorfStart, jorvak_test::arenstorfStart + 4),
+       // The orbit passes close to the moon twice: errors grow by orders of magnitude.
+       jorvak_test::arenstorfPeriod, 1e6, true,
+       [] {
+         return cvodeReference(jorvak_test::arenstorf, nullptr,
+                               std::vector<double>(jorvak_test::arenstorfStart,
+                                                   jorvak_test::arenstorfStart + 4),
+                               jorvak_test::arenstorfPeriod);
+       }},
+      {"VanDerPol", jorvak_test::vanDerPol, &vanDerPolEps,
+       std::vector<double>(jorvak_test::vanDerPolStart, jorvak_test::vanDerPolStart + 2), 5.0,
+       100.0, false,
+       [] {
+         return cvodeReference(jorvak_test::vanDerPol, &vanDerPolEps,
+                               std::vector<double>(jorvak_test::vanDerPolStart,
+                                                   jorvak_test::vanDerPolStart + 2),
+                               5.0);
+       }},
+  };
+  return all;
+}
+
+// ---- What a run reports -------------------------------------------------------------------
+
+// The run under way: its problem, the calls of the right-hand side and what the dense
+// output gave at the ends of the accepted steps (the codes are not re-entrant, so one
+// record serves every callback).
+struct Current {
+  const Problem* problem = nullptr;
+  long rhsCalls = 0;
+  double endMismatch = 0.0;    // largest relative difference at the end of a step
+  double startMismatch = 0.0;  // the same at the start of a step
+  std::vector<double> previousY;
+  long steps = 0;
+} current;
+
+void evaluate(double t, const double* y, double* f) {
+  ++current.rhsCalls;
+  current.problem->f(t, y, f, current.problem->data);
+}
+
+double relative(double a, double b) { return std::fabs(a - b) / std::max(1.0, std::fabs(b)); }
+
+// Called by the adapters after every accepted step from tPrev to t; dense(i, x) is the
+// code's dense output of component i (1-based) at x. withStart: the code's dense output
+// is a polynomial of this step alone, which also meets the step's start.
+template <class Dense>
+void acceptedStep(double tPrev, double t, const double* y, int n, bool withStart, Dense dense) {
+  ++current.steps;
+  for (int i = 1; i <= n; ++i) {
+    current.endMismatch = std::max(current.endMismatch, relative(dense(i, t), y[i - 1]));
+    if (withStart && !current.previousY.empty())
+      current.startMismatch =
+          std::max(current.startMismatch, relative(dense(i, tPrev), current.previousY[i - 1]));
+  }
+  current.previousY.assign(y, y + n);
+}
+
+struct Outcome {
+  bool ok = false;
+  std::string failure;
+  std::vector<double> y;
+  long evaluations = 0;   // the code's own counter
+  long uncounted = 0;     // calls the counter leaves out by its definition
+  bool sentinelsIntact = true;
+};
+
+// Work arrays of exactly `length` elements as the code sees them, with a guard band behind
+// that must stay untouched.
+template <class T>
+struct Guarded {
+  static constexpr int guard = 16;
+  static constexpr T mark = T(-7777);
+  std::vector<T> data;
+  int length;
+  explicit Guarded(int len) : data(len + guard, T(0)), length(len) {
+    std::fill(data.begin() + len, data.end(), mark);
+  }
+  T* get() { return data.data(); }
+  T& operator[](int k) { return data[k]; }
+  bool intact() const {
+    return std::all_of(data.begin() + length, data.end(), [](T v) { return v == mark; });
+  }
+};
+
+// ---- Adapters: one per code -----------------------------------------------------------------
+
+void rkRhs(const int*, const double* x, const double* y, double* f, double*, int*) {
+  evaluate(*x, y, f);
+}
+
+Outcome runDormandPrince(const Problem& p, double tol, bool dop853) {
+  Outcome out;
+  int n = static_cast<int>(p.y0.size()), itol = 0, iout = 2, idid = 0, idata = 0;
+  Guarded<double> work((dop853 ? 11 : 8) * n + (dop853 ? 8 : 5) * n + 20);
+  Guarded<int> iwork(n + 20);
+  iwork[4] = n;
+  int lwork = work.length, liwork = iwork.length;
+  double x = 0.0, xend = p.tend, rtol = tol, atol = tol, rdata = 0.0;
+  out.y = p.y0;
+  static bool isDop853;
+  isDop853 = dop853;
+  struct Output {
+    static void step(int* nr, double* xold, double* x, double* y, int* n, double* coef,
+                     int* clist, int* ndc, double*, int*, int*) {
+      auto dense = [&](int i, double s) {
+        return isDop853 ? contd8_(&i, &s, coef, clist, ndc) : contd5_(&i, &s, coef, clist, ndc);
+      };
+      if (*nr == 1)
+        current.previousY.assign(y, y + *n);
+      else
+        acceptedStep(*xold, *x, y, *n, true, dense);
+    }
+  };
+  (dop853 ? dop853_ : dopri5_)(&n, rkRhs, &x, out.y.data(), &xend, &rtol, &atol, &itol,
+                               Output::step, &iout, work.get(), &lwork, iwork.get(), &liwork,
+                               &rdata, &idata, &idid);
+  out.ok = idid == 1 && x == xend;
+  if (!out.ok) out.failure = "IDID " + std::to_string(idid);
+  out.evaluations = iwork[16];
+  out.sentinelsIntact = work.intact() && iwork.intact();
+  return out;
+}
+
+Outcome runDopri5(const Problem& p, double tol) { return runDormandPrince(p, tol, false); }
+Outcome runDop853(const Problem& p, double tol) { return runDormandPrince(p, tol, true); }
+
+Outcome runOdex(const Problem& p, double tol) {
+  Outcome out;
+  int n = static_cast<int>(p.y0.size()), itol = 0, iout = 2, idid = 0, idata = 0;
+  const int kmax = 9;
+  Guarded<double> work(n * (kmax + 5) + 5 * kmax + 20 + (2 * kmax * (kmax + 2) + 5) * n);
+  Guarded<int> iwork(2 * kmax + 21 + n);
+  iwork[7] = n;
+  int lwork = work.length, liwork = iwork.length;
+  double x = 0.0, xend = p.tend, h = 0.0, rtol = tol, atol = tol, rdata = 0.0;
+  out.y = p.y0;
+  struct Output {
+    static void step(int* nr, double* xold, double* x, double* y, int* n, double* coef,
+                     int* ncoef, int* clist, int* ndc, double*, int*, int*) {
+      auto dense = [&](int i, double s) { return contex_(&i, &s, coef, ncoef, clist, ndc); };
+      if (*nr == 1)
+        current.previousY.assign(y, y + *n);
+      else
+        acceptedStep(*xold, *x, y, *n, true, dense);
+    }
+  };
+  odex_(&n, rkRhs, &x, out.y.data(), &xend, &h, &rtol, &atol, &itol, Output::step, &iout,
+        work.get(), &lwork, iwork.get(), &liwork, &rdata, &idata, &idid);
+  out.ok = idid == 1 && x == xend;
+  if (!out.ok) out.failure = "IDID " + std::to_string(idid);
+  out.evaluations = iwork[16];
+  out.sentinelsIntact = work.intact() && iwork.intact();
+  return out;
+}
+
+void noJacobian(const int*, const double*, const double*, double*, const int*, double*, int*) {}
+void noMass(const int*, double*, const int*, double*, int*) {}
+
+Outcome runRadau5(const Problem& p, double tol) {
+  Outcome out;
+  int n = static_cast<int>(p.y0.size()), itol = 0, iout = 1, idid = 0, idata = 0;
+  int ijac = 0, mljac = n, mujac = 0, imas = 0, mlmas = 0, mumas = 0;
+  Guarded<double> work(n * (4 * n + 12) + 20);
+  Guarded<int> iwork(3 * n + 20);
+  int lwork = work.length, liwork = iwork.length;
+  double x = 0.0, xend = p.tend, h = 0.0, rtol = tol, atol = tol, rdata = 0.0;
+  out.y = p.y0;
+  struct Output {
+    static void step(int* nr, double* xold, double* x, double* y, double* cont, int* lrc,
+                     int* n, double*, int*, int*) {
+      auto dense = [&](int i, double s) { return contr5_(&i, &s, cont, lrc); };
+      if (*nr == 1)
+        current.previousY.assign(y, y + *n);
+      else
+        acceptedStep(*xold, *x, y, *n, true, dense);
+    }
+  };
+  radau5_(&n, rkRhs, &x, out.y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian, &ijac,
+          &mljac, &mujac, noMass, &imas, &mlmas, &mumas, Output::step, &iout, work.get(),
+          &lwork, iwork.get(), &liwork, &rdata, &idata, &idid);
+  out.ok = idid == 1 && x == xend;
+  if (!out.ok) out.failure = "IDID " + std::to_string(idid);
+  out.evaluations = iwork[13];
+  out.uncounted = static_cast<long>(n) * iwork[14];  // difference-quotient Jacobians
+  out.sentinelsIntact = work.intact() && iwork.intact();
+  return out;
+}
+
+void lsodeRhs(int*, double* t, double* y, double* ydot) { evaluate(*t, y, ydot); }
+
+// DLSODE (Adams, MF 10) one step at a time up to the end without passing it (ITASK 5): the
+// interpolation of its Nordsieck history meets y at the end of every step.
+Outcome runDlsode(const Problem& p, double tol) {
+  Outcome out;
+  int neq = static_cast<int>(p.y0.size()), itol = 1, itask = 5, istate = 1, iopt = 0, mf = 10;
+  Guarded<double> rwork(20 + 16 * neq);
+  Guarded<int> iwork(20);
+  int lrw = rwork.length, liw = iwork.length;
+  double t = 0.0, tout = p.tend, rtol = tol, atol = tol;
+  rwork[0] = p.tend;  // TCRIT
+  out.y = p.y0;
+  current.previousY = out.y;
+  while (t < p.tend) {
+    const double tPrev = t;
+    jorvak_dlsode_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask,
+                   &istate, &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &mf);
+    if (istate != 2) {
+      out.failure = "ISTATE " + std::to_string(istate);
+      return out;
+    }
+    auto dense = [&](int i, double s) {
+      std::vector<double> dky(neq);
+      int k = 0, iflag = 0;
+      jorvak_dintdy_(&s, &k, rwork.get() + 20, &neq, dky.data(), &iflag);
+      return iflag == 0 ? dky[i - 1] : NAN;
+    };
+    acceptedStep(tPrev, t, out.y.data(), neq, false, dense);
+  }
+  out.ok = t == p.tend;
+  out.evaluations = iwork[11];
+  out.sentinelsIntact = rwork.intact() && iwork.intact();
+  return out;
+}
+
+// ---- The table of codes -----------------------------------------------------------------------
+
+struct Code {
+  const char* name;
+  Outcome (*run)(const Problem&, double tol);
+  double stepEndMismatch;    // dense output against y at the step ends, relative
+  double stepStartMismatch;  // and against the previous y at the starts (one-step codes)
+  bool fallsAtEveryTolerance;  // on the problems that ask it
+};
+
+const Code codes[] = {
+    {"DLSODE", runDlsode, 1e-15, 0.0, true},
+    // DOPRI5 and RADAU5 divide by the nominal step h, which differs from the covered
+    // length in the last bits when x is large against h.
+    {"DOPRI5", runDopri5, 1e-12, 1e-15, true},
+    {"DOP853", runDop853, 1e-15, 1e-15, true},
+    {"ODEX", runOdex, 1e-15, 1e-15, true},
+    // The implicit code's error on the orbit is the same at 1e-6 and 1e-7.
+    {"RADAU5", runRadau5, 1e-12, 1e-12, false},
+};
+
+struct Case {
+  const Code* code;
+  const Problem* problem;
+};
+
+std::vector<Case> allCases() {
+  std::vector<Case> cases;
+  for (const Code& c : codes)
+    for (const Problem& p : problems()) cases.push_back({&c, &p});
+  return cases;
+}
+
+class PublishedCodes : public testing::TestWithParam<Case> {};
+
+TEST_P(PublishedCodes, ErrorFallsWithTheToleranceCountersAndDenseOutputAgree) {
+  const Code& code = *GetParam().code;
+  const Problem& problem = *GetParam().problem;
+  const std::vector<double> reference = problem.reference();
+  std::vector<double> errors;
+  for (double tol : {1e-6, 1e-7, 1e-8, 1e-9, 1e-10}) {
+    SCOPED_TRACE("tolerance " + std::to_string(tol));
+    current = Current();
+    current.problem = &problem;
+    const Outcome out = code.run(problem, tol);
+    ASSERT_TRUE(out.ok) << out.failure;
+    double error = 0.0;
+    for (std::size_t i = 0; i < reference.size(); ++i)
+      error = std::max(error, std::fabs(out.y[i] - reference[i]));
+    EXPECT_LT(error, problem.errorBound * tol);
+    errors.push_back(error);
+    if (std::getenv("JORVAK_HARNESS_PRINT"))
+      std::printf("%-8s %-11s tol %.0e error %.3e (%.1e tol) calls %ld counter %ld + %ld\n",
+                  code.name, problem.name, tol, error, error / tol, current.rhsCalls,
+                  out.evaluations, out.uncounted);
+    EXPECT_EQ(out.evaluations + out.uncounted, current.rhsCalls);
+    EXPECT_GT(current.steps, 0);
+    EXPECT_LE(current.endMismatch, code.stepEndMismatch);
+    EXPECT_LE(current.startMismatch, code.stepStartMismatch);
+    EXPECT_TRUE(out.sentinelsIntact) << "work array written past its length";
+  }
+  for (std::size_t k = 1; k < errors.size(); ++k) {
+    if (code.fallsAtEveryTolerance && problem.strict) {
+      EXPECT_LT(errors[k], errors[k - 1]) << "tolerance index " << k;
+    }
+    if (k >= 2) {
+      EXPECT_LT(errors[k], errors[k - 2]) << "tolerance index " << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PublishedCodes, testing::ValuesIn(allCases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.code->name) + "_" +
+                                  info.param.problem->name;
+                         });
+
+// The periodic orbit is its own reference: CVODE's solution after one period is back at
+// the start, so the error against it is the codes' own.
+TEST(PublishedCodesReference, ArenstorfReferenceReturnsToItsStart) {
+  const std::vector<double> reference = problems()[2].reference();
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(reference[i], jorvak_test::arenstorfStart[i], 2e-9);
+}
+
+}  // namespace
