@@ -74,18 +74,14 @@ function(jorvak_hide_symbols target)
   set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
-# jorvak_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
-#                    [DEFAULT_VISIBILITY])
+# jorvak_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library of the suite, versioned, with the repository root as include root
 # (headers are included as "matrix/vector.h", "xmlhelper/dom.h", ...), built with
-# hidden visibility (DEFAULT_VISIBILITY: every symbol exported, for a library whose
-# public API is not yet marked).
+# hidden visibility: what it exports is marked with its export macro.
 function(jorvak_add_library target)
-  cmake_parse_arguments(ARG "DEFAULT_VISIBILITY" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
-  if(NOT ARG_DEFAULT_VISIBILITY)
-    jorvak_hide_symbols(${target})
-  endif()
+  jorvak_hide_symbols(${target})
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     INSTALL_RPATH "$ORIGIN")

@@ -8,7 +8,12 @@ The list holds one entry a line (# starts a comment):
                   there, and no other C symbol may be);
   scope <a::b>    C++ symbols whose name (class, function or object, including its
                   vtable, type information, thunks and guard variables) lies in the
-                  namespace or class a::b.
+                  namespace or class a::b;
+  hidden <a::b>   C++ symbols in a::b must not be exported (a library's internal
+                  namespace or class inside an exported scope).
+Of several scope and hidden lines that cover a symbol, the most specific one decides, so
+"hidden talvix::detail" and "scope talvix::detail::planEvaluation" keep one function of
+an internal namespace exported.
 Symbols of vague linkage (weak or unique: inline functions and template instances that
 headers bring) are not checked, nor the linker's own section markers and the address
 sanitizer's markers of instrumented globals.
@@ -31,21 +36,28 @@ def mangled_prefix(scope):
 
 
 def main(library, list_file):
-    c_names, scopes = set(), []
+    c_names, rules = set(), {}
     with open(list_file, encoding="utf-8") as f:
         for line_no, raw in enumerate(f, 1):
             line = raw.split("#", 1)[0].strip()
             if not line:
                 continue
             words = line.split()
-            if words[0] == "scope" and len(words) == 2:
-                scopes.append(mangled_prefix(words[1]))
+            if words[0] in ("scope", "hidden") and len(words) == 2:
+                rules[mangled_prefix(words[1])] = words[0] == "scope"
             elif len(words) == 1:
                 c_names.add(words[0])
             else:
-                sys.exit(f"{list_file}:{line_no}: expected a C symbol or 'scope <name>', got '{line}'")
-    in_scope = re.compile(r"^_Z" + SPECIAL + r"N?[KVr]*(?:" + "|".join(map(re.escape, scopes)) + r")") \
-        if scopes else None
+                sys.exit(f"{list_file}:{line_no}: expected a C symbol, 'scope <name>' or 'hidden <name>', "
+                         f"got '{line}'")
+    # Longest prefixes first: the most specific rule that matches decides.
+    prefixes = sorted(rules, key=len, reverse=True)
+    in_scope = re.compile(r"^_Z" + SPECIAL + r"N?[KVr]*(" + "|".join(map(re.escape, prefixes)) + r")") \
+        if prefixes else None
+
+    def allowed(name):
+        match = in_scope.match(name) if in_scope else None
+        return bool(match) and rules[match.group(1)]
 
     out = subprocess.run(["nm", "-D", "--defined-only", library], check=True,
                          capture_output=True, text=True).stdout
@@ -58,7 +70,7 @@ def main(library, list_file):
         if name in LINKER_MARKERS or kind in VAGUE or name.startswith(SANITIZER_MARKER):
             continue
         if name.startswith("_Z"):
-            if not (in_scope and in_scope.match(name)):
+            if not allowed(name):
                 stray.append(name)
         elif name in c_names:
             present_c.add(name)
@@ -78,7 +90,7 @@ def main(library, list_file):
             print(f"  {name}")
     if stray or missing:
         return 1
-    print(f"{library}: {len(present_c)} entry points, every C++ symbol in its scopes")
+    print(f"{library}: {len(present_c)} entry points, every C++ symbol in its scopes and none hidden")
     return 0
 
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include "matrix/export.h"
 
 namespace talvix {
 
@@ -29,7 +30,7 @@ namespace talvix {
 //
 // Nothing here takes a lock: reconfiguration, construction and writes to one stream from
 // several threads must be serialised by the callers.
-class Atom {
+class TALVIX_EXPORT Atom {
 public:
   enum MsgType {
     Info,       // information
@@ -100,7 +101,7 @@ private:
 // postfix as one string to an output function (another stream or a callback) and empties
 // its buffer. A flush with nothing written still emits prefix + postfix. Text written but
 // not flushed when the stream is destroyed is dropped.
-class PrePostfixedStream : public std::ostream {
+class TALVIX_EXPORT PrePostfixedStream : public std::ostream {
 public:
   class StringBuf : public std::stringbuf {
   public:
@@ -135,7 +136,7 @@ private:
 // Makes the streams (flag and saved stream of every type) of one object the current
 // streams for its lifetime; the destructor restores the previous current streams, also
 // when the scope is left by an exception. Throws std::invalid_argument for a null object.
-class AdoptCurrentMessageStreamsUntilScopeExit {
+class TALVIX_EXPORT AdoptCurrentMessageStreamsUntilScopeExit {
 public:
   explicit AdoptCurrentMessageStreamsUntilScopeExit(const Atom *src);
   ~AdoptCurrentMessageStreamsUntilScopeExit();

@@ -14,6 +14,7 @@
 
 #include <complex>
 #include <cstddef>
+#include "matrix/export.h"
 
 extern "C" {
 // Fortran symbols; the trailing size_t arguments are the hidden lengths of the
@@ -65,37 +66,37 @@ namespace talvix {
 namespace lapack {
 
 // Linear systems.
-int dgesv(int n, int nrhs, double* a, int lda, int* ipiv, double* b, int ldb);
-int zgesv(int n, int nrhs, std::complex<double>* a, int lda, int* ipiv, std::complex<double>* b,
-          int ldb);
-int dgetrs(CBLAS_TRANSPOSE trans, int n, int nrhs, const double* a, int lda, const int* ipiv,
-           double* b, int ldb);
-int dgels(CBLAS_TRANSPOSE trans, int m, int n, int nrhs, double* a, int lda, double* b, int ldb);
-int dgelss(int m, int n, int nrhs, double* a, int lda, double* b, int ldb, double* s, double rcond,
-           int* rank);
-int dposv(CBLAS_UPLO uplo, int n, int nrhs, double* a, int lda, double* b, int ldb);
-int dpotrs(CBLAS_UPLO uplo, int n, int nrhs, const double* a, int lda, double* b, int ldb);
+TALVIX_EXPORT int dgesv(int n, int nrhs, double* a, int lda, int* ipiv, double* b, int ldb);
+TALVIX_EXPORT int zgesv(int n, int nrhs, std::complex<double>* a, int lda, int* ipiv, std::complex<double>* b,
+                        int ldb);
+TALVIX_EXPORT int dgetrs(CBLAS_TRANSPOSE trans, int n, int nrhs, const double* a, int lda, const int* ipiv,
+                         double* b, int ldb);
+TALVIX_EXPORT int dgels(CBLAS_TRANSPOSE trans, int m, int n, int nrhs, double* a, int lda, double* b, int ldb);
+TALVIX_EXPORT int dgelss(int m, int n, int nrhs, double* a, int lda, double* b, int ldb, double* s, double rcond,
+                         int* rank);
+TALVIX_EXPORT int dposv(CBLAS_UPLO uplo, int n, int nrhs, double* a, int lda, double* b, int ldb);
+TALVIX_EXPORT int dpotrs(CBLAS_UPLO uplo, int n, int nrhs, const double* a, int lda, double* b, int ldb);
 
 // Factorisations and inverses.
-int dgetrf(int m, int n, double* a, int lda, int* ipiv);
-int dgetri(int n, double* a, int lda, const int* ipiv);
-int dpotrf(CBLAS_UPLO uplo, int n, double* a, int lda);
-int dpotri(CBLAS_UPLO uplo, int n, double* a, int lda);
+TALVIX_EXPORT int dgetrf(int m, int n, double* a, int lda, int* ipiv);
+TALVIX_EXPORT int dgetri(int n, double* a, int lda, const int* ipiv);
+TALVIX_EXPORT int dpotrf(CBLAS_UPLO uplo, int n, double* a, int lda);
+TALVIX_EXPORT int dpotri(CBLAS_UPLO uplo, int n, double* a, int lda);
 
 // Eigenvalues and singular values. A null vl or vr means "not wanted" (jobvl or
 // jobvr 'N'); a null z in dsyevx means eigenvalues only.
-int dgeev(int n, double* a, int lda, double* wr, double* wi, double* vl, int ldvl, double* vr,
-          int ldvr);
-int dsyev(bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* w);
-int dsyevx(CBLAS_UPLO uplo, int n, double* a, int lda, int il, int iu, double abstol, int* m,
-           double* w);
-int dsygv(int itype, bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* b, int ldb,
-          double* w);
-int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt, int ldvt);
+TALVIX_EXPORT int dgeev(int n, double* a, int lda, double* wr, double* wi, double* vl, int ldvl, double* vr,
+                        int ldvr);
+TALVIX_EXPORT int dsyev(bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* w);
+TALVIX_EXPORT int dsyevx(CBLAS_UPLO uplo, int n, double* a, int lda, int il, int iu, double abstol, int* m,
+                         double* w);
+TALVIX_EXPORT int dsygv(int itype, bool vectors, CBLAS_UPLO uplo, int n, double* a, int lda, double* b, int ldb,
+                        double* w);
+TALVIX_EXPORT int dgesvd(int m, int n, double* a, int lda, double* s, double* u, int ldu, double* vt, int ldvt);
 
 // Norms: '1', 'I' or 'F' (also 'M', the largest modulus).
-double dlange(char norm, int m, int n, const double* a, int lda);
-double dlansy(char norm, CBLAS_UPLO uplo, int n, const double* a, int lda);
+TALVIX_EXPORT double dlange(char norm, int m, int n, const double* a, int lda);
+TALVIX_EXPORT double dlansy(char norm, CBLAS_UPLO uplo, int n, const double* a, int lda);
 
 }  // namespace lapack
 }  // namespace talvix

@@ -7,6 +7,7 @@
 #include <istream>
 
 #include "matrix/types.h"
+#include "matrix/export.h"
 
 namespace talvix {
 
@@ -43,7 +44,7 @@ namespace talvix {
 //   SymbolicExpression (elements as expression texts) and IndependentVariable (UUIDs):
 //           see matrix/symbolic_matrix_text.h.
 template <class Shape, class Row, class Col, class AT>
-std::istream &operator>>(std::istream &s, Matrix<Shape, Row, Col, AT> &A);
+TALVIX_EXPORT std::istream &operator>>(std::istream &s, Matrix<Shape, Row, Col, AT> &A);
 
 } // namespace talvix
 

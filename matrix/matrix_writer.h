@@ -15,11 +15,12 @@
 #include "matrix/types.h"
 
 #include <iosfwd>
+#include "matrix/export.h"
 
 namespace talvix {
 
 template <class Type, class Row, class Col, class AT>
-std::ostream &operator<<(std::ostream &os, const Matrix<Type, Row, Col, AT> &A);
+TALVIX_EXPORT std::ostream &operator<<(std::ostream &os, const Matrix<Type, Row, Col, AT> &A);
 
 } // namespace talvix
 

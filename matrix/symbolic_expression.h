@@ -15,11 +15,12 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "matrix/export.h"
 
 namespace talvix {
 
-class SymbolicExpression;
-class IndependentVariable;
+class TALVIX_EXPORT SymbolicExpression;
+class TALVIX_EXPORT IndependentVariable;
 
 namespace AST {
 
@@ -59,7 +60,7 @@ using ByteCodeMap = std::map<const Vertex *, std::vector<ByteCode>::iterator::di
 } // namespace AST
 
 // A handle on one node of the expression graph. The default is the integer constant 0.
-class SymbolicExpression : public std::shared_ptr<const AST::Vertex> {
+class TALVIX_EXPORT SymbolicExpression : public std::shared_ptr<const AST::Vertex> {
 public:
   struct ConstructSymbol {};
 
@@ -101,7 +102,7 @@ protected:
 };
 
 // An expression that is a variable: always points to a symbol node.
-class IndependentVariable : public SymbolicExpression {
+class TALVIX_EXPORT IndependentVariable : public SymbolicExpression {
 public:
   IndependentVariable();
   explicit IndependentVariable(const std::shared_ptr<const AST::Symbol> &symbol);
@@ -109,41 +110,41 @@ public:
   explicit IndependentVariable(const std::string &text);
 };
 
-SymbolicExpression operator+(double a, const SymbolicExpression &b);
-SymbolicExpression operator-(double a, const SymbolicExpression &b);
-SymbolicExpression operator*(double a, const SymbolicExpression &b);
-SymbolicExpression operator/(double a, const SymbolicExpression &b);
-SymbolicExpression operator+(int a, const SymbolicExpression &b);
-SymbolicExpression operator-(int a, const SymbolicExpression &b);
-SymbolicExpression operator*(int a, const SymbolicExpression &b);
-SymbolicExpression operator/(int a, const SymbolicExpression &b);
-SymbolicExpression operator+(long a, const SymbolicExpression &b);
-SymbolicExpression operator-(long a, const SymbolicExpression &b);
-SymbolicExpression operator*(long a, const SymbolicExpression &b);
-SymbolicExpression operator/(long a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator+(double a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator-(double a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator*(double a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator/(double a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator+(int a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator-(int a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator*(int a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator/(int a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator+(long a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator-(long a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator*(long a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression operator/(long a, const SymbolicExpression &b);
 
-SymbolicExpression pow(const SymbolicExpression &a, const SymbolicExpression &b);
-SymbolicExpression log(const SymbolicExpression &a);
-SymbolicExpression sqrt(const SymbolicExpression &a);
-SymbolicExpression sin(const SymbolicExpression &a);
-SymbolicExpression cos(const SymbolicExpression &a);
-SymbolicExpression tan(const SymbolicExpression &a);
-SymbolicExpression sinh(const SymbolicExpression &a);
-SymbolicExpression cosh(const SymbolicExpression &a);
-SymbolicExpression tanh(const SymbolicExpression &a);
-SymbolicExpression asin(const SymbolicExpression &a);
-SymbolicExpression acos(const SymbolicExpression &a);
-SymbolicExpression atan(const SymbolicExpression &a);
-SymbolicExpression atan2(const SymbolicExpression &y, const SymbolicExpression &x);
-SymbolicExpression asinh(const SymbolicExpression &a);
-SymbolicExpression acosh(const SymbolicExpression &a);
-SymbolicExpression atanh(const SymbolicExpression &a);
-SymbolicExpression exp(const SymbolicExpression &a);
-SymbolicExpression sign(const SymbolicExpression &a);
-SymbolicExpression heaviside(const SymbolicExpression &a);
-SymbolicExpression abs(const SymbolicExpression &a);
-SymbolicExpression min(const SymbolicExpression &a, const SymbolicExpression &b);
-SymbolicExpression max(const SymbolicExpression &a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression pow(const SymbolicExpression &a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression log(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression sqrt(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression sin(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression cos(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression tan(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression sinh(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression cosh(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression tanh(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression asin(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression acos(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression atan(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression atan2(const SymbolicExpression &y, const SymbolicExpression &x);
+TALVIX_EXPORT SymbolicExpression asinh(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression acosh(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression atanh(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression exp(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression sign(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression heaviside(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression abs(const SymbolicExpression &a);
+TALVIX_EXPORT SymbolicExpression min(const SymbolicExpression &a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression max(const SymbolicExpression &a, const SymbolicExpression &b);
 // The handles derive from std::shared_ptr, so ADL also finds std::min/std::max, which
 // would win for two variables and compare addresses; these overloads keep them symbolic.
 inline SymbolicExpression min(const IndependentVariable &a, const IndependentVariable &b) {
@@ -153,28 +154,28 @@ inline SymbolicExpression max(const IndependentVariable &a, const IndependentVar
   return max(static_cast<const SymbolicExpression &>(a), static_cast<const SymbolicExpression &>(b));
 }
 // a where c > 0, else b.
-SymbolicExpression condition(const SymbolicExpression &c, const SymbolicExpression &a, const SymbolicExpression &b);
+TALVIX_EXPORT SymbolicExpression condition(const SymbolicExpression &c, const SymbolicExpression &a, const SymbolicExpression &b);
 
 // The partial derivative of `e` with respect to `x`.
-SymbolicExpression parDer(const SymbolicExpression &e, const IndependentVariable &x);
+TALVIX_EXPORT SymbolicExpression parDer(const SymbolicExpression &e, const IndependentVariable &x);
 
 // Text form: prefix notation, e.g. plus(1,mult(2.0e00,<uuid>)). Writing an expression that
 // holds an external function throws std::runtime_error.
-std::ostream &operator<<(std::ostream &os, const SymbolicExpression &e);
+TALVIX_EXPORT std::ostream &operator<<(std::ostream &os, const SymbolicExpression &e);
 // Reads one expression from the current position; throws std::runtime_error (and leaves
 // `e` unchanged) when the stream does not start with one.
-std::istream &operator>>(std::istream &is, SymbolicExpression &e);
+TALVIX_EXPORT std::istream &operator>>(std::istream &is, SymbolicExpression &e);
 // Reads one expression and accepts it only when it is a variable.
-std::istream &operator>>(std::istream &is, IndependentVariable &v);
+TALVIX_EXPORT std::istream &operator>>(std::istream &is, IndependentVariable &v);
 
 namespace AST {
 
 // `e` with the variable `v` replaced by `s`; every operation is rebuilt (and simplified).
-SymbolicExpression substScalar(const SymbolicExpression &e, const IndependentVariable &v, const SymbolicExpression &s);
+TALVIX_EXPORT SymbolicExpression substScalar(const SymbolicExpression &e, const IndependentVariable &v, const SymbolicExpression &s);
 
 // Base of every node. Nodes are owned only by shared pointers made for their concrete
 // class, so the destructor is not virtual.
-class Vertex {
+class TALVIX_EXPORT Vertex {
 public:
   // Orders variables by the address of their node.
   struct LessIV {
@@ -204,7 +205,7 @@ protected:
 };
 
 template <class T>
-class Constant : public Vertex, public std::enable_shared_from_this<Constant<T>> {
+class TALVIX_EXPORT Constant : public Vertex, public std::enable_shared_from_this<Constant<T>> {
 public:
   static std::shared_ptr<const Constant<T>> create(T value);
   SymbolicExpression parDer(const IndependentVariable &x) const override;
@@ -233,7 +234,7 @@ bool Constant<double>::Less::operator()(double a, double b) const;
 extern template class Constant<long>;
 extern template class Constant<double>;
 
-class Symbol : public Vertex, public std::enable_shared_from_this<Symbol> {
+class TALVIX_EXPORT Symbol : public Vertex, public std::enable_shared_from_this<Symbol> {
 public:
   static std::shared_ptr<const Symbol> create(const boost::uuids::uuid &uuid);
   SymbolicExpression parDer(const IndependentVariable &x) const override;
@@ -257,7 +258,7 @@ private:
   const boost::uuids::uuid uuid;
 };
 
-class Operation : public Vertex, public std::enable_shared_from_this<Operation> {
+class TALVIX_EXPORT Operation : public Vertex, public std::enable_shared_from_this<Operation> {
 public:
   enum Operator {
     Plus, Minus, Mult, Div, Pow, Log, Sqrt, Neg, Sin, Cos, Tan, Sinh, Cosh, Tanh, ASin, ACos, ATan,
@@ -302,7 +303,7 @@ private:
 
 // An external scalar function of n real arguments. The argument list holds pointers to
 // the current argument values (followed by the direction values for the derivatives).
-class ScalarFunctionWrapArg {
+class TALVIX_EXPORT ScalarFunctionWrapArg {
 public:
   using Args = ByteCode::Arg;
   virtual ~ScalarFunctionWrapArg() = default;
@@ -311,7 +312,7 @@ public:
   virtual double dirDirDer(const Args &argsAndDirs) const = 0;
 };
 
-class NativeFunction : public Vertex, public std::enable_shared_from_this<NativeFunction> {
+class TALVIX_EXPORT NativeFunction : public Vertex, public std::enable_shared_from_this<NativeFunction> {
 public:
   using Exprs = std::vector<SymbolicExpression>;
   // f(args); with dir1 the first directional derivative along it; with both the second.

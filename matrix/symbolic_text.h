@@ -14,6 +14,7 @@
 
 #include "matrix/symbolic_expression.h"
 #include "matrix/text_grammar.h"
+#include "matrix/export.h"
 
 namespace talvix {
 
@@ -34,7 +35,7 @@ boost::spirit::karma::rule<KarmaIterator, IndependentVariable()> &getBoostSpirit
 
 // Starts the count of nesting depth for one parse with the rules above (the stream
 // operators do this themselves).
-void resetSymbolicTextDepth();
+TALVIX_EXPORT void resetSymbolicTextDepth();
 
 } // namespace talvix
 

@@ -2,14 +2,15 @@
 #define TALVIX_ASSERT_H
 
 #include <string_view>
+#include "matrix/export.h"
 
 namespace talvix {
 
 // Throws std::runtime_error with "file:line: function: Assertion `expr' failed." when
 // the condition is false; writes nothing to any stream. The checks of the templates
 // over symbolic elements and the size checks of the readers report through it.
-[[noreturn]] void talvix_assert_failed(std::string_view file, int line, std::string_view function,
-                                       std::string_view expression);
+[[noreturn]] TALVIX_EXPORT void talvix_assert_failed(std::string_view file, int line, std::string_view function,
+                                                     std::string_view expression);
 
 template <bool enabled = true>
 inline void talvix_assert(bool condition, std::string_view file, int line, std::string_view function,

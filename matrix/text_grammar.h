@@ -32,6 +32,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "matrix/export.h"
 
 namespace talvix {
 
@@ -40,11 +41,11 @@ using KarmaIterator = std::ostream_iterator<char>;
 
 // The shared parser rule of one scalar of type T (defined for double, int, long and
 // std::complex<double>). A rule that does not match reports no match and throws nothing.
-template <class T> boost::spirit::qi::rule<QiIterator, T()> &getBoostSpiritQiRule();
+template <class T> TALVIX_EXPORT boost::spirit::qi::rule<QiIterator, T()> &getBoostSpiritQiRule();
 
 // The shared generator rule of one scalar of type T (same types). Writes every value and
 // reports success; it does not look at the state of the stream it writes to.
-template <class T> boost::spirit::karma::rule<KarmaIterator, T()> &getBoostSpiritKarmaRule();
+template <class T> TALVIX_EXPORT boost::spirit::karma::rule<KarmaIterator, T()> &getBoostSpiritKarmaRule();
 
 template <> boost::spirit::qi::rule<QiIterator, double()> &getBoostSpiritQiRule<double>();
 template <> boost::spirit::qi::rule<QiIterator, int()> &getBoostSpiritQiRule<int>();
@@ -72,7 +73,7 @@ getBoostSpiritKarmaRule<std::complex<double>>();
 // fast path of a step or a dereference is one comparison with the examined frontier.
 #define TALVIX_TEXT_INLINE inline __attribute__((always_inline))
 
-class StreamCharIterator {
+class TALVIX_EXPORT StreamCharIterator {
 public:
   // The shared state of all iterators over one stream; lives for one parse.
   class Source {
@@ -227,7 +228,7 @@ struct DoubleTextGenerator : boost::spirit::karma::primitive_generator<DoubleTex
 
 // The scalar rules of the readers over StreamCharIterator: the same definitions as
 // getBoostSpiritQiRule<T>(), shared and built once per process.
-template <class T> boost::spirit::qi::rule<StreamCharIterator, T()> &getStreamQiRule();
+template <class T> TALVIX_EXPORT boost::spirit::qi::rule<StreamCharIterator, T()> &getStreamQiRule();
 template <> boost::spirit::qi::rule<StreamCharIterator, double()> &getStreamQiRule<double>();
 template <> boost::spirit::qi::rule<StreamCharIterator, int()> &getStreamQiRule<int>();
 template <> boost::spirit::qi::rule<StreamCharIterator, long()> &getStreamQiRule<long>();
@@ -299,7 +300,7 @@ private:
 // still held after the examined characters (read to its end); a number beyond the largest
 // double throws NumberOutOfRange with its position in the read text. Examined characters are
 // consumed; after a match the stream stands right after it.
-template <class T> std::vector<std::vector<T>> readNestedRows(std::istream &s);
+template <class T> TALVIX_EXPORT std::vector<std::vector<T>> readNestedRows(std::istream &s);
 extern template std::vector<std::vector<double>> readNestedRows<double>(std::istream &s);
 extern template std::vector<std::vector<int>> readNestedRows<int>(std::istream &s);
 extern template std::vector<std::vector<std::complex<double>>> readNestedRows<std::complex<double>>(std::istream &s);

@@ -7,27 +7,28 @@
 #include <complex>
 #include <type_traits>
 #include <utility>
+#include "matrix/export.h"
 
 namespace talvix {
 
 // Shapes: which elements exist.
-class General {};          // every element stored
-class Symmetric {};        // lower triangle (row >= column) stored
-class Diagonal {};         // only the diagonal stored
-class Sparse {};           // compressed rows
-class SymmetricSparse {};  // compressed rows of one triangle
-class Rotation {};         // 3x3 rotation matrix, stored like a general 3x3 matrix
-class GeneralBand {};      // band matrix (type name only)
+class TALVIX_EXPORT General {};          // every element stored
+class TALVIX_EXPORT Symmetric {};        // lower triangle (row >= column) stored
+class TALVIX_EXPORT Diagonal {};         // only the diagonal stored
+class TALVIX_EXPORT Sparse {};           // compressed rows
+class TALVIX_EXPORT SymmetricSparse {};  // compressed rows of one triangle
+class TALVIX_EXPORT Rotation {};         // 3x3 rotation matrix, stored like a general 3x3 matrix
+class TALVIX_EXPORT GeneralBand {};      // band matrix (type name only)
 
 // Storages: how the number of rows or columns is known.
-class Ref {};                      // view on a shared, reference-counted block
-class Var {};                      // run-time size, array owned by the object
-template <int N> class Fixed {};   // compile-time size, elements inside the object
+class TALVIX_EXPORT Ref {};                      // view on a shared, reference-counted block
+class TALVIX_EXPORT Var {};                      // run-time size, array owned by the object
+template <int N> class TALVIX_EXPORT Fixed {};   // compile-time size, elements inside the object
 
 // Construction tags.
-class Noinit {};  // allocate only; double and int elements stay unset
-class Init {};    // fill every element with the given value
-class Eye {};     // the given value on the diagonal, 0 elsewhere
+class TALVIX_EXPORT Noinit {};  // allocate only; double and int elements stay unset
+class TALVIX_EXPORT Init {};    // fill every element with the given value
+class TALVIX_EXPORT Eye {};     // the given value on the diagonal, 0 elsewhere
 
 inline constexpr Noinit NONINIT{};
 inline constexpr Init INIT{};
@@ -39,7 +40,7 @@ template <class Storage, class AT> class RowVector;
 template <class Storage, class AT> class SquareMatrix;
 template <class Row, class Col> class Range;
 template <class AT> class Memory;
-class Indices;
+class TALVIX_EXPORT Indices;
 
 // Element type of the result of an operation between elements of type AT1 and AT2.
 // Specialised by the symbolic element types.
@@ -52,8 +53,8 @@ template <> struct OperatorResult<int, double> { typedef double Type; };
 template <> struct OperatorResult<double, int> { typedef double Type; };
 template <> struct OperatorResult<std::complex<double>, std::complex<double>> { typedef std::complex<double> Type; };
 
-class SymbolicExpression;
-class IndependentVariable;
+class TALVIX_EXPORT SymbolicExpression;
+class TALVIX_EXPORT IndependentVariable;
 
 namespace detail {
 // Whether AT is one of the symbolic element types. Their matrices check indices and sizes

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 #include "timeseries/exception.h"
+#include "timeseries/export.h"
 
 namespace H5 {
 
@@ -22,7 +23,7 @@ namespace H5 {
 // A child whose construction fails with an H5::Exception that knows no path ("<unknown>", a
 // failed HDF5 call) is reported with the path the child would have had, and, when the parent
 // itself is not open, with the parent's account of why (Parent::rethrowForChild).
-template <class Child, class Parent> class Container {
+template <class Child, class Parent> class CHRONAK_EXPORT Container {
 public:
   // Creates one child of class T when called with the arguments of T's create constructor
   // that follow parent and name. Holds no resource; use it at once.

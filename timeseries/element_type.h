@@ -4,6 +4,7 @@
 #include <complex>
 #include <string>
 #include <hdf5.h>
+#include "timeseries/export.h"
 
 namespace H5 {
 
@@ -24,7 +25,7 @@ enum ElementType {
 // std::complex<float>, std::complex<double>. The caller never closes the returned id: it
 // belongs to HDF5 (the native types) or to the process-wide cache of this library (the
 // string and complex types). After the first call nothing is created.
-template <class T> hid_t toH5Type();
+template <class T> CHRONAK_EXPORT hid_t toH5Type();
 
 template <> hid_t toH5Type<char>();
 template <> hid_t toH5Type<signed char>();
@@ -46,13 +47,13 @@ template <> hid_t toH5Type<std::complex<double>>();
 // with size H5T_VARIABLE); built on first use, never closed. Throws std::runtime_error
 // "Internal error: Can not create varaible length string datatype." if the size cannot be
 // set. Calls from several threads get the one type (the first builds it, the others wait).
-hid_t returnVarLenStrDatatypeID();
+CHRONAK_EXPORT hid_t returnVarLenStrDatatypeID();
 
 // The process-wide compound {real at 0, imag at sizeof(T)} of size 2*sizeof(T): the memory
 // layout of std::complex<T>. Instantiated for float and double; built on first use, never
 // closed. Calls from several threads get the one type (the first builds it, the others
 // wait). Throws H5::Exception when HDF5 refuses to build it.
-template <class T> hid_t returnComplexDoubleDatatypeID();
+template <class T> CHRONAK_EXPORT hid_t returnComplexDoubleDatatypeID();
 
 // A value that stands for a type, to hand element types to generic code.
 template <class T> struct TypeTag {

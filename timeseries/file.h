@@ -15,11 +15,12 @@
 #include <boost/uuid/uuid.hpp>
 #include "timeseries/group.h"
 #include "timeseries/shared_memory.h"
+#include "timeseries/export.h"
 
 namespace H5 {
 
 namespace Internal {
-class ScopedLock;
+class CHRONAK_EXPORT ScopedLock;
 }
 
 // The root group of one HDF5 series file and the party through which a process takes part
@@ -36,7 +37,7 @@ class ScopedLock;
 // callback only hands the event to another thread and returns).
 //
 // The owner calls a File from one thread at a time; all HDF5 calls run on that thread.
-class File : public GroupBase {
+class CHRONAK_EXPORT File : public GroupBase {
 public:
   enum FileAccess : std::int32_t { read = 0, write = 1 };
   enum WriterState : std::int32_t { none = 0, writeRequest = 1, active = 2, swmr = 3 };
@@ -204,7 +205,7 @@ namespace Internal {
 // Holds the block's mutex for a scope, with a trace of locking and unlocking on the File's
 // Debug stream. After a previous holder died, the block's counts are repaired first.
 // Belongs to the thread that created it.
-class ScopedLock {
+class CHRONAK_EXPORT ScopedLock {
 public:
   ScopedLock(RobustMutex &mutex, File *file_, std::string_view context_);
   ~ScopedLock();

@@ -7,6 +7,7 @@
 #include "timeseries/container.h"
 #include "timeseries/element_type.h"
 #include "timeseries/object.h"
+#include "timeseries/export.h"
 
 namespace H5 {
 
@@ -16,7 +17,7 @@ class Dataset;
 // the children opened or created below it (one object per name), finds them again by name,
 // walks names of several levels and hands close, refresh, flush and enableSWMR down to them
 // (in byte order of the child names).
-class GroupBase : public Object, public Container<Object, GroupBase> {
+class CHRONAK_EXPORT GroupBase : public Object, public Container<Object, GroupBase> {
 public:
   using ChildRegistry = Container<Object, GroupBase>;
   template <class T> using Creator = ChildRegistry::Creator<T>;
@@ -92,7 +93,7 @@ public:
 };
 
 // An HDF5 group below another group, created with link creation order tracked and indexed.
-class Group : public GroupBase {
+class CHRONAK_EXPORT Group : public GroupBase {
 public:
   // Creates the group `name_` in `parent_`. Throws H5::Exception("<unknown>", "Calling the
   // HDF5 function failed (during reset).") when HDF5 refuses (for instance the name exists).

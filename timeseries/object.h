@@ -10,6 +10,7 @@
 #include "timeseries/container.h"
 #include "timeseries/element_type.h"
 #include "timeseries/exception.h"
+#include "timeseries/export.h"
 
 // The object tree of a series file: the file at the root (H5::File), groups (H5::Group),
 // datasets and the attributes of any of these. A parent owns its children through its
@@ -19,13 +20,13 @@
 
 namespace H5 {
 
-class Attribute;
-class File;
-class GroupBase;
+class CHRONAK_EXPORT Attribute;
+class CHRONAK_EXPORT File;
+class CHRONAK_EXPORT GroupBase;
 
 // Common base of every node: its name inside the parent, its own HDF5 id and the four
 // operations that travel down the tree.
-class Element : virtual public talvix::Atom {
+class CHRONAK_EXPORT Element : virtual public talvix::Atom {
 public:
   // Leaves the id empty. The first element constructed in the process installs the
   // library's printer of the HDF5 error stack (on the Info stream), once and for good.
@@ -49,7 +50,7 @@ protected:
 };
 
 // A node that carries attributes: file, group or dataset.
-class Object : public Element, public Container<Attribute, Object> {
+class CHRONAK_EXPORT Object : public Element, public Container<Attribute, Object> {
 public:
   // `parent_` is null for the root; `file` is then null too (the file sets it to itself).
   Object(GroupBase *parent_, const std::string &name_);
@@ -104,7 +105,7 @@ protected:
 };
 
 // A dataset: an object that refreshes and flushes its HDF5 dataset.
-class Dataset : public Object {
+class CHRONAK_EXPORT Dataset : public Object {
 public:
   Dataset(GroupBase *parent_, const std::string &name_);
   ~Dataset() override;
@@ -124,7 +125,7 @@ public:
 };
 
 // An attribute of an object.
-class Attribute : public Element {
+class CHRONAK_EXPORT Attribute : public Element {
 public:
   Attribute(Object *parent_, const std::string &name_);
   ~Attribute() override;

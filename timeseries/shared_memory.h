@@ -13,6 +13,7 @@
 #include <boost/interprocess/shared_memory_object.hpp>
 #include <boost/interprocess/sync/scoped_lock.hpp>
 #include <boost/uuid/uuid.hpp>
+#include "timeseries/export.h"
 
 // The shared-memory block through which the writer and the readers of one data file meet,
 // and the interprocess helpers around it. The block holds no pointers and no heap data: it
@@ -21,7 +22,7 @@
 
 namespace H5 {
 
-class File;
+class CHRONAK_EXPORT File;
 
 namespace Internal {
 
@@ -29,7 +30,7 @@ namespace Internal {
 // when the process that holds it dies, the next locker gets it (EOWNERDEAD), marks it
 // consistent again and is told so (see takeOwnerDied), instead of every other process
 // blocking for ever.
-class RobustMutex {
+class CHRONAK_EXPORT RobustMutex {
 public:
   // Initialises the mutex in place (process-shared, robust). Throws
   // boost::interprocess::interprocess_exception "pthread_mutexattr_xxxx failed" or
@@ -59,7 +60,7 @@ using Lock = boost::interprocess::scoped_lock<RobustMutex>;
 // identity and polls (every 40 ms) until a notification empties the list, then re-checks its
 // predicate under the caller's mutex. N is the number of threads (of all processes) that can
 // wait at one moment.
-template <std::size_t N> class ConditionVariable {
+template <std::size_t N> class CHRONAK_EXPORT ConditionVariable {
 public:
   void init();
   void destroy();
@@ -95,7 +96,7 @@ boost::interprocess::shared_memory_object SharedMemoryCreate(const char *name, b
 
 // Whether the process `pid` is proven gone: it does not exist (ESRCH) or it is a zombie.
 // A process that is only stopped or that belongs to another user is alive.
-bool processGone(pid_t pid);
+CHRONAK_EXPORT bool processGone(pid_t pid);
 
 // Writes one line whole (the text and a newline, flushed) to a stream shared by several
 // threads; every trace line of the library goes through here.

@@ -8,6 +8,7 @@
 #include "timeseries/exception.h"
 #include "timeseries/object.h"
 #include "timeseries/simple_transfer.h"
+#include "timeseries/export.h"
 
 // Simple attributes: one value of type T on a group, dataset or file, always written and
 // read whole; the same element types, shapes, checks and failures as H5::SimpleDataset
@@ -23,7 +24,7 @@
 namespace H5 {
 
 // Scalar shape.
-template <class T> class SimpleAttribute : public Attribute {
+template <class T> class CHRONAK_EXPORT SimpleAttribute : public Attribute {
 public:
   SimpleAttribute(Object *parent_, const std::string &name_);
   SimpleAttribute(int, Object *parent_, const std::string &name_);
@@ -41,7 +42,7 @@ private:
 };
 
 // Vector shape.
-template <class T> class SimpleAttribute<std::vector<T>> : public Attribute {
+template <class T> class CHRONAK_EXPORT SimpleAttribute<std::vector<T>> : public Attribute {
 public:
   SimpleAttribute(Object *parent_, const std::string &name_, int size_);
   SimpleAttribute(int, Object *parent_, const std::string &name_);
@@ -63,7 +64,7 @@ private:
 };
 
 // Matrix shape.
-template <class T> class SimpleAttribute<std::vector<std::vector<T>>> : public Attribute {
+template <class T> class CHRONAK_EXPORT SimpleAttribute<std::vector<std::vector<T>>> : public Attribute {
 public:
   SimpleAttribute(Object *parent_, const std::string &name_, int rows_, int cols_);
   SimpleAttribute(int, Object *parent_, const std::string &name_);

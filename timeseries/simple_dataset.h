@@ -8,6 +8,7 @@
 #include "timeseries/exception.h"
 #include "timeseries/object.h"
 #include "timeseries/simple_transfer.h"
+#include "timeseries/export.h"
 
 // Simple datasets: one value of type T below a group, always written and read whole. T is
 // one of the fifteen element types E (char, signed char, unsigned char, short, unsigned
@@ -36,7 +37,7 @@
 namespace H5 {
 
 // Scalar shape.
-template <class T> class SimpleDataset : public Dataset {
+template <class T> class CHRONAK_EXPORT SimpleDataset : public Dataset {
 public:
   SimpleDataset(GroupBase *parent_, const std::string &name_);
   SimpleDataset(int, GroupBase *parent_, const std::string &name_);
@@ -60,7 +61,7 @@ private:
 };
 
 // Vector shape: `size` elements, fixed at creation (taken from the file when opened).
-template <class T> class SimpleDataset<std::vector<T>> : public Dataset {
+template <class T> class CHRONAK_EXPORT SimpleDataset<std::vector<T>> : public Dataset {
 public:
   SimpleDataset(GroupBase *parent_, const std::string &name_, int size_);
   SimpleDataset(int, GroupBase *parent_, const std::string &name_);
@@ -85,7 +86,7 @@ private:
 };
 
 // Matrix shape: `rows` rows of `cols` elements each; the file holds row 0, then row 1, ...
-template <class T> class SimpleDataset<std::vector<std::vector<T>>> : public Dataset {
+template <class T> class CHRONAK_EXPORT SimpleDataset<std::vector<std::vector<T>>> : public Dataset {
 public:
   SimpleDataset(GroupBase *parent_, const std::string &name_, int rows_, int cols_);
   SimpleDataset(int, GroupBase *parent_, const std::string &name_);

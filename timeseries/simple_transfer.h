@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+#include "timeseries/export.h"
 
 // Applies the macro X to each of the fifteen element types, e.g. for explicit instantiation.
 #define CHRONAK_FOR_EACH_ELEMENT_TYPE(X)                                                                               \
@@ -32,7 +33,7 @@ namespace H5 {
 // null or a string allocated with malloc (by us or by the HDF5 library). The destructor
 // frees every pointer with free() and then the array, so a read whose result is being
 // built when an exception passes loses no memory.
-class VecStr {
+class CHRONAK_EXPORT VecStr {
 public:
   explicit VecStr(std::size_t n = 0) : ptr(n, nullptr) {}
   ~VecStr();
@@ -71,7 +72,7 @@ template <class R> struct ElementInfo<std::complex<R>> {
 };
 
 // The C++ spelling of an element type, for error messages ("double", "std::string", ...).
-template <class E> const char *elementTypeName();
+template <class E> CHRONAK_EXPORT const char *elementTypeName();
 #define CHRONAK_ELEMENT_TYPE_NAME(E) template <> const char *elementTypeName<E>();
 CHRONAK_FOR_EACH_ELEMENT_TYPE(CHRONAK_ELEMENT_TYPE_NAME)
 #undef CHRONAK_ELEMENT_TYPE_NAME

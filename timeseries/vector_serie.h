@@ -9,6 +9,7 @@
 #include "timeseries/exception.h"
 #include "timeseries/object.h"
 #include "timeseries/simple_transfer.h"
+#include "timeseries/export.h"
 
 namespace H5 {
 
@@ -31,7 +32,7 @@ namespace H5 {
 // Objects are made and owned by their group: createChildObject<VectorSerie<T>>(name)(cols
 // [, compression, chunkSize, cacheSize]) and openChildObject<VectorSerie<T>>(name). One
 // object is used by one thread at a time. Failures are H5::Exception.
-template <class T> class VectorSerie : public Dataset {
+template <class T> class CHRONAK_EXPORT VectorSerie : public Dataset {
 public:
   // Create: a series of `cols` columns and no rows. Missing settings take the process-wide
   // defaults H5::File::defaultCompression, defaultChunkSize and defaultCacheSize as they are

@@ -42,8 +42,8 @@ class XSTypeDefinition;
 
 namespace Plexary {
 
-class DOMParser;
-class DOMEvalException;
+class PLEXARYHELPER_EXPORT DOMParser;
+class PLEXARYHELPER_EXPORT DOMEvalException;
 
 // ---------------------------------------------------------------------------------
 // Transcoding between UTF-8 std::string and the DOM's UTF-16 strings.
@@ -52,7 +52,7 @@ class DOMEvalException;
 //! object and freed with it, so a temporary X serves exactly one expression:
 //!   elem->getAttributeNS(X()%ns, X()%name)
 //! Not copyable; not shared between threads.
-class X {
+class PLEXARYHELPER_EXPORT X {
   public:
     X() = default;
     X(const X &) = delete;
@@ -78,7 +78,7 @@ class X {
 
 //! A qualified XML name: first the namespace URI (empty: no namespace), second the local
 //! name. Ordered by namespace URI, then local name.
-class FQN : public std::pair<std::string, std::string> {
+class PLEXARYHELPER_EXPORT FQN : public std::pair<std::string, std::string> {
   public:
     FQN() = default;
     FQN(const std::string &name) : std::pair<std::string, std::string>("", name) {}
@@ -89,7 +89,7 @@ class FQN : public std::pair<std::string, std::string> {
 };
 
 //! A namespace constant; `ns % "local"` gives the FQN of that local name in it.
-class NamespaceURI {
+class PLEXARYHELPER_EXPORT NamespaceURI {
   public:
     explicit NamespaceURI(std::string nsuri_) : nsuri(std::move(nsuri_)) {}
     FQN operator%(const std::string &localName) const { return FQN(nsuri, localName); }
@@ -108,8 +108,8 @@ const NamespaceURI XMLCATALOG(xmlCatalogURI);
 
 //! DOM user-data keys (UTF-16, made when the library is loaded): the embed-data map of a
 //! node and the parser reference of a document.
-extern const XMLCh *const embedDataKey;
-extern const XMLCh *const domParserKey;
+extern PLEXARYHELPER_EXPORT const XMLCh *const embedDataKey;
+extern PLEXARYHELPER_EXPORT const XMLCh *const domParserKey;
 
 //! The embed-data (location data) map of an element.
 using EmbedDataMap = std::map<std::string, std::string>;
@@ -123,44 +123,44 @@ struct DOMNodeReleaser {
 // Operations behind the wrappers (one implementation for the const and mutable wrappers).
 
 namespace Detail {
-FQN getTagName(const xercesc::DOMElement *me);
-const xercesc::DOMElement *getFirstElementChildNamed(const xercesc::DOMElement *me, const FQN &name);
-const xercesc::DOMElement *getNextElementSiblingNamed(const xercesc::DOMElement *me, const FQN &name);
-const xercesc::DOMText *getFirstTextChild(const xercesc::DOMElement *me);
-const xercesc::DOMComment *getFirstCommentChild(const xercesc::DOMElement *me);
-const xercesc::DOMProcessingInstruction *getFirstProcessingInstructionChildNamed(const xercesc::DOMElement *me,
-                                                                                 const std::string &target);
-void addProcessingInstructionChildNamed(xercesc::DOMElement *me, const std::string &target, const std::string &data);
-std::string getAttribute(const xercesc::DOMElement *me, const FQN &name);
-const xercesc::DOMAttr *getAttributeNode(const xercesc::DOMElement *me, const FQN &name);
-bool hasAttribute(const xercesc::DOMElement *me, const FQN &name);
-void removeAttribute(xercesc::DOMElement *me, const FQN &name);
-void setAttribute(xercesc::DOMElement *me, const FQN &name, const std::string &value);
-void setAttribute(xercesc::DOMElement *me, const FQN &name, const FQN &value);
-FQN getAttributeQName(const xercesc::DOMElement *me, const FQN &name);
-std::vector<int> getElementLocation(const xercesc::DOMElement *me);
-void addEmbedData(xercesc::DOMElement *me, const std::string &key, const std::string &value);
+PLEXARYHELPER_EXPORT FQN getTagName(const xercesc::DOMElement *me);
+PLEXARYHELPER_EXPORT const xercesc::DOMElement *getFirstElementChildNamed(const xercesc::DOMElement *me, const FQN &name);
+PLEXARYHELPER_EXPORT const xercesc::DOMElement *getNextElementSiblingNamed(const xercesc::DOMElement *me, const FQN &name);
+PLEXARYHELPER_EXPORT const xercesc::DOMText *getFirstTextChild(const xercesc::DOMElement *me);
+PLEXARYHELPER_EXPORT const xercesc::DOMComment *getFirstCommentChild(const xercesc::DOMElement *me);
+PLEXARYHELPER_EXPORT const xercesc::DOMProcessingInstruction *getFirstProcessingInstructionChildNamed(const xercesc::DOMElement *me,
+                                                                                                      const std::string &target);
+PLEXARYHELPER_EXPORT void addProcessingInstructionChildNamed(xercesc::DOMElement *me, const std::string &target, const std::string &data);
+PLEXARYHELPER_EXPORT std::string getAttribute(const xercesc::DOMElement *me, const FQN &name);
+PLEXARYHELPER_EXPORT const xercesc::DOMAttr *getAttributeNode(const xercesc::DOMElement *me, const FQN &name);
+PLEXARYHELPER_EXPORT bool hasAttribute(const xercesc::DOMElement *me, const FQN &name);
+PLEXARYHELPER_EXPORT void removeAttribute(xercesc::DOMElement *me, const FQN &name);
+PLEXARYHELPER_EXPORT void setAttribute(xercesc::DOMElement *me, const FQN &name, const std::string &value);
+PLEXARYHELPER_EXPORT void setAttribute(xercesc::DOMElement *me, const FQN &name, const FQN &value);
+PLEXARYHELPER_EXPORT FQN getAttributeQName(const xercesc::DOMElement *me, const FQN &name);
+PLEXARYHELPER_EXPORT std::vector<int> getElementLocation(const xercesc::DOMElement *me);
+PLEXARYHELPER_EXPORT void addEmbedData(xercesc::DOMElement *me, const std::string &key, const std::string &value);
 //! Gives the node a copy of the map (replacing the contents of an existing map).
-void setEmbedDataMap(xercesc::DOMNode *n, const EmbedDataMap &map);
-std::string getEmbedData(const xercesc::DOMElement *me, const std::string &key);
-int getEmbedInt(const xercesc::DOMElement *me, const std::string &key);
-void setOriginalFilename(xercesc::DOMElement *me, boost::filesystem::path orgFilename);
-boost::filesystem::path sourceOfElement(const xercesc::DOMElement *me, bool skipThis,
-                                        const xercesc::DOMElement *&found);
-boost::filesystem::path convertPath(const xercesc::DOMElement *me, const boost::filesystem::path &relPath);
-std::string getRootXPathExpression(const xercesc::DOMElement *me);
-std::string getRootXPathExpression(const xercesc::DOMAttr *me);
-xercesc::DOMElement *createElement(xercesc::DOMDocument *doc, const FQN &name);
-std::string textOf(const xercesc::DOMText *t);
+PLEXARYHELPER_EXPORT void setEmbedDataMap(xercesc::DOMNode *n, const EmbedDataMap &map);
+PLEXARYHELPER_EXPORT std::string getEmbedData(const xercesc::DOMElement *me, const std::string &key);
+PLEXARYHELPER_EXPORT int getEmbedInt(const xercesc::DOMElement *me, const std::string &key);
+PLEXARYHELPER_EXPORT void setOriginalFilename(xercesc::DOMElement *me, boost::filesystem::path orgFilename);
+PLEXARYHELPER_EXPORT boost::filesystem::path sourceOfElement(const xercesc::DOMElement *me, bool skipThis,
+                                                             const xercesc::DOMElement *&found);
+PLEXARYHELPER_EXPORT boost::filesystem::path convertPath(const xercesc::DOMElement *me, const boost::filesystem::path &relPath);
+PLEXARYHELPER_EXPORT std::string getRootXPathExpression(const xercesc::DOMElement *me);
+PLEXARYHELPER_EXPORT std::string getRootXPathExpression(const xercesc::DOMAttr *me);
+PLEXARYHELPER_EXPORT xercesc::DOMElement *createElement(xercesc::DOMDocument *doc, const FQN &name);
+PLEXARYHELPER_EXPORT std::string textOf(const xercesc::DOMText *t);
 
 // Text forms written by addElementText.
 inline std::string toXMLText(const std::string &v) { return v; }
 inline std::string toXMLText(const char *v) { return v; }
 inline std::string toXMLText(bool v) { return v ? "1" : "0"; }
-std::string toXMLText(double v);
-std::string toXMLText(const std::vector<double> &v);
-std::string toXMLText(const std::vector<int> &v);
-std::string toXMLText(const std::vector<std::vector<double>> &v);
+PLEXARYHELPER_EXPORT std::string toXMLText(double v);
+PLEXARYHELPER_EXPORT std::string toXMLText(const std::vector<double> &v);
+PLEXARYHELPER_EXPORT std::string toXMLText(const std::vector<int> &v);
+PLEXARYHELPER_EXPORT std::string toXMLText(const std::vector<std::vector<double>> &v);
 template<class T> std::string toXMLText(const T &v) {
   std::ostringstream str;
   str.precision(std::numeric_limits<double>::digits10 + 1);
@@ -188,7 +188,7 @@ template<class T> struct TextConverter {
     }
   }
 };
-template<> struct TextConverter<std::vector<double>> {
+template<> struct PLEXARYHELPER_EXPORT TextConverter<std::vector<double>> {
   static std::vector<double> convert(const std::string &text, int rows, int, const xercesc::DOMElement *e);
 };
 } // namespace Detail
@@ -197,14 +197,14 @@ template<> struct TextConverter<std::vector<double>> {
 //! Plexary::DOMParser that validates) is, or derives from, the named type. Throws
 //! std::runtime_error "Internal error: Type {ns}name not found." when the node's type was
 //! not recorded by the parser.
-bool isDerivedFrom(const xercesc::DOMNode *node, const FQN &baseTypeName);
+PLEXARYHELPER_EXPORT bool isDerivedFrom(const xercesc::DOMNode *node, const FQN &baseTypeName);
 
 // ---------------------------------------------------------------------------------
 // Errors.
 
 //! One location of an XML error: file (as given), line (0: none), embed count (<= 0:
 //! none) and XPath of the located node.
-class EmbedDOMLocator : public xercesc::DOMLocator {
+class PLEXARYHELPER_EXPORT EmbedDOMLocator : public xercesc::DOMLocator {
   public:
     EmbedDOMLocator(const boost::filesystem::path &file_, int row_, int embedCount_, const std::string &xpath_);
     EmbedDOMLocator(const EmbedDOMLocator &src);
@@ -230,7 +230,7 @@ class EmbedDOMLocator : public xercesc::DOMLocator {
 //! The error of everything that reads XML: a message and the stack of locations of the
 //! node it concerns, first the node itself, then every place its part was embedded from.
 //! what() formats them as chosen by the environment variable PLEXARY_ERROROUTPUT.
-class DOMEvalException : public std::exception {
+class PLEXARYHELPER_EXPORT DOMEvalException : public std::exception {
   public:
     //! Error at a node (element, attribute or document; null: no location).
     DOMEvalException(const std::string &errorMsg_ = "", const xercesc::DOMNode *n = nullptr);
@@ -267,7 +267,7 @@ class DOMEvalException : public std::exception {
 
 //! Turns warnings and errors of the Xerces-C parser into a DOMEvalException; answers false
 //! so that the parser stops at the first one. Prints nothing.
-class DOMErrorPrinter : public xercesc::DOMErrorHandler, virtual public talvix::Atom {
+class PLEXARYHELPER_EXPORT DOMErrorPrinter : public xercesc::DOMErrorHandler, virtual public talvix::Atom {
   public:
     DOMErrorPrinter() = default;
     ~DOMErrorPrinter() override;
@@ -423,13 +423,13 @@ class DOMAttrWrapper {
 };
 
 namespace Detail {
-std::shared_ptr<DOMParser> getParser(const xercesc::DOMDocument *doc);
-boost::filesystem::path getDocumentFilename(const xercesc::DOMDocument *doc);
-xercesc::DOMElement *locateElement(const xercesc::DOMDocument *doc, const std::vector<int> &location);
-xercesc::DOMNode *evalRootXPathExpression(xercesc::DOMDocument *doc, std::string xpath,
-                                          xercesc::DOMElement *context);
-std::unique_ptr<xercesc::DOMElement, DOMNodeReleaser> validate(xercesc::DOMDocument *doc);
-xercesc::DOMNode *importNode(xercesc::DOMDocument *doc, const xercesc::DOMNode *node, bool deep);
+PLEXARYHELPER_EXPORT std::shared_ptr<DOMParser> getParser(const xercesc::DOMDocument *doc);
+PLEXARYHELPER_EXPORT boost::filesystem::path getDocumentFilename(const xercesc::DOMDocument *doc);
+PLEXARYHELPER_EXPORT xercesc::DOMElement *locateElement(const xercesc::DOMDocument *doc, const std::vector<int> &location);
+PLEXARYHELPER_EXPORT xercesc::DOMNode *evalRootXPathExpression(xercesc::DOMDocument *doc, std::string xpath,
+                                                               xercesc::DOMElement *context);
+PLEXARYHELPER_EXPORT std::unique_ptr<xercesc::DOMElement, DOMNodeReleaser> validate(xercesc::DOMDocument *doc);
+PLEXARYHELPER_EXPORT xercesc::DOMNode *importNode(xercesc::DOMDocument *doc, const xercesc::DOMNode *node, bool deep);
 }
 
 //! Wrapper of a DOM document.
@@ -496,7 +496,7 @@ inline DOMDocumentWrapper<const xercesc::DOMDocument> wrapDocument(const xercesc
 //! While it lives, the embed data of every element below a node (a document or an
 //! element) stand as processing instructions (target key, data value) in front of the
 //! element. `perElement` is called for every element first (before its children).
-class TemporarilyConvertEmbedDataToEmbedPI {
+class PLEXARYHELPER_EXPORT TemporarilyConvertEmbedDataToEmbedPI {
   public:
     explicit TemporarilyConvertEmbedDataToEmbedPI(xercesc::DOMNode *n,
                                                   const std::function<void(xercesc::DOMElement *)> &perElement = {});
@@ -513,21 +513,21 @@ class TemporarilyConvertEmbedDataToEmbedPI {
 
 //! Turns the "Plexary_*" processing instructions in front of each element of the tree
 //! into embed data of that element and removes them (null: nothing).
-void convertEmbedPIToEmbedData(xercesc::DOMElement *e);
+PLEXARYHELPER_EXPORT void convertEmbedPIToEmbedData(xercesc::DOMElement *e);
 
 //! The absolute path a relative to base when base is a leading part of it, else a.
 //! Throws std::runtime_error when a is not absolute.
-boost::filesystem::path toRelativePath(const boost::filesystem::path &a, const boost::filesystem::path &base);
+PLEXARYHELPER_EXPORT boost::filesystem::path toRelativePath(const boost::filesystem::path &a, const boost::filesystem::path &base);
 
 //! Keeps embed data and parser references with their nodes when Xerces-C clones, imports
 //! or deletes them.
-class UserDataHandler : public xercesc::DOMUserDataHandler {
+class PLEXARYHELPER_EXPORT UserDataHandler : public xercesc::DOMUserDataHandler {
   public:
     ~UserDataHandler() override;
     void handle(DOMOperationType operation, const XMLCh *const key, void *data, const xercesc::DOMNode *src,
                 xercesc::DOMNode *dst) override;
 };
-extern UserDataHandler userDataHandler;
+extern PLEXARYHELPER_EXPORT UserDataHandler userDataHandler;
 
 // ---------------------------------------------------------------------------------
 // Parser.
@@ -546,7 +546,7 @@ constexpr int maxElementDepth = 1000;
 //! The parser of all XML files of the suite. Held by std::shared_ptr only (use create);
 //! every document it makes keeps it alive. A parser and its documents belong to one
 //! thread at a time.
-class DOMParser : public std::enable_shared_from_this<DOMParser> {
+class PLEXARYHELPER_EXPORT DOMParser : public std::enable_shared_from_this<DOMParser> {
     friend class LocationInfoFilter;
     friend class TypeDerivativeHandler;
     friend class EntityResolver;

@@ -24,15 +24,16 @@
 #include <string>
 #include <vector>
 #include <boost/lexical_cast.hpp>
+#include "xmlhelper/export.h"
 
 namespace boost {
-template<> bool lexical_cast<bool, std::string>(const std::string &arg);
-template<> std::vector<double> lexical_cast<std::vector<double>, std::string>(const std::string &arg);
+template<> PLEXARYHELPER_EXPORT bool lexical_cast<bool, std::string>(const std::string &arg);
+template<> PLEXARYHELPER_EXPORT std::vector<double> lexical_cast<std::vector<double>, std::string>(const std::string &arg);
 template<>
-std::vector<std::vector<double>> lexical_cast<std::vector<std::vector<double>>, std::string>(const std::string &arg);
-template<> std::vector<int> lexical_cast<std::vector<int>, std::string>(const std::string &arg);
+PLEXARYHELPER_EXPORT std::vector<std::vector<double>> lexical_cast<std::vector<std::vector<double>>, std::string>(const std::string &arg);
+template<> PLEXARYHELPER_EXPORT std::vector<int> lexical_cast<std::vector<int>, std::string>(const std::string &arg);
 template<>
-std::vector<std::vector<int>> lexical_cast<std::vector<std::vector<int>>, std::string>(const std::string &arg);
+PLEXARYHELPER_EXPORT std::vector<std::vector<int>> lexical_cast<std::vector<std::vector<int>>, std::string>(const std::string &arg);
 }
 
 namespace Plexary {

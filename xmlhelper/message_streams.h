@@ -7,6 +7,7 @@
 #include <vector>
 #include <xercesc/util/XercesDefs.hpp>
 #include "matrix/atom.h"
+#include "xmlhelper/export.h"
 
 namespace XERCES_CPP_NAMESPACE {
 class DOMElement;
@@ -25,10 +26,10 @@ namespace Plexary {
 //! Throws std::runtime_error "Invalid argument: <option> [<value>]" or
 //! "Unknown message stream."; the failing pair and all later ones remain in the list.
 //! Meant for program start, before other threads exist.
-void setupMessageStreams(std::vector<std::string> &args, bool noTerminalEscapes = false);
+PLEXARYHELPER_EXPORT void setupMessageStreams(std::vector<std::string> &args, bool noTerminalEscapes = false);
 
 //! Deprecation notices.
-class Deprecated {
+class PLEXARYHELPER_EXPORT Deprecated {
   public:
     //! Reports the use of a deprecated feature on the global deprecation stream: the
     //! lines "Deprecated feature called:", msg and the location of e (or

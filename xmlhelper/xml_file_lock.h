@@ -2,6 +2,7 @@
 #define XMLHELPER_XML_FILE_LOCK_H
 
 #include <boost/filesystem/path.hpp>
+#include "xmlhelper/export.h"
 
 namespace Plexary {
 
@@ -12,7 +13,7 @@ namespace Plexary {
 //! (an OFD lock), so two threads of one process exclude each other as two processes do.
 //! The lock file is never opened through a symbolic link.
 //! Throws std::system_error (naming the lock file) when it cannot be opened or locked.
-class XMLFileLock {
+class PLEXARYHELPER_EXPORT XMLFileLock {
   public:
     XMLFileLock(const boost::filesystem::path &xmlFile, bool exclusive);
     //! Releases the lock (errors ignored) and closes the lock file.
