@@ -93,6 +93,11 @@ void ChildProcess::start(const std::function<void()> &inChild, Errors errors) {
     dup2(out[1], 1);
     if (errors == Errors::merge)
       dup2(out[1], 2);
+    // The pipes' own ends go, also where no exec closes them (a function child): a child
+    // that kept the writing end of its input would never see the end of its input.
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      if (fd > 2)
+        ::close(fd);
     inChild();
     _exit(127);
   }

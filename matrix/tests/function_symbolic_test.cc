@@ -81,26 +81,30 @@ TYPED_TEST(OneArgument, EvaluationBeforeInitIsAnError) {
   EXPECT_THAT(messageOf([&] { f.dirDerDirDer(x, x, x); }), testing::HasSubstr("dirDerDirDer: the function is"));
 }
 
-TYPED_TEST(OneArgument, ArgumentsOfTheWrongSizeAreRefused) {
+// The signatures whose argument has a run-time size (for the others the size is part of the
+// argument type).
+template <class Sig> class RunTimeSizedArgument : public testing::Test {};
+using RunTimeSizedSignatures =
+    testing::Types<double(VecV), double(Vec), Vec3(VecV), VecV(VecV), Vec(Vec), RotMat3(VecV)>;
+TYPED_TEST_SUITE(RunTimeSizedArgument, RunTimeSizedSignatures);
+
+TYPED_TEST(RunTimeSizedArgument, ArgumentsOfTheWrongSizeAreRefused) {
   typedef typename ArgOf<TypeParam>::type Arg;
-  if constexpr (!detail::hasRunTimeSize<Arg>) {
-    GTEST_SKIP() << "the size is part of the argument type";
-  } else {
-    Defined<TypeParam> f;
-    f.define(3);
-    f.init();
-    const Arg good = randomPoint<Arg>(3), shorter = randomPoint<Arg>(2), longer = randomPoint<Arg>(5);
-    EXPECT_EQ(messageOf([&] { f(shorter); }),
-              "SymbolicFunction::operator(): the argument has 2 elements, but 3 are required.");
-    EXPECT_EQ(messageOf([&] { f.parDer(longer); }),
-              "SymbolicFunction::parDer: the argument has 5 elements, but 3 are required.");
-    EXPECT_EQ(messageOf([&] { f.dirDer(shorter, good); }),
-              "SymbolicFunction::dirDer: the direction has 2 elements, but 3 are required.");
-    EXPECT_EQ(messageOf([&] { f.dirDerDirDer(good, longer, good); }),
-              "SymbolicFunction::dirDerDirDer: the second direction has 5 elements, but 3 are required.");
-    EXPECT_EQ(messageOf([&] { f.parDerDirDer(good, shorter); }),
-              "SymbolicFunction::parDerDirDer: the argument has 2 elements, but 3 are required.");
-  }
+  static_assert(detail::hasRunTimeSize<Arg>);
+  Defined<TypeParam> f;
+  f.define(3);
+  f.init();
+  const Arg good = randomPoint<Arg>(3), shorter = randomPoint<Arg>(2), longer = randomPoint<Arg>(5);
+  EXPECT_EQ(messageOf([&] { f(shorter); }),
+            "SymbolicFunction::operator(): the argument has 2 elements, but 3 are required.");
+  EXPECT_EQ(messageOf([&] { f.parDer(longer); }),
+            "SymbolicFunction::parDer: the argument has 5 elements, but 3 are required.");
+  EXPECT_EQ(messageOf([&] { f.dirDer(shorter, good); }),
+            "SymbolicFunction::dirDer: the direction has 2 elements, but 3 are required.");
+  EXPECT_EQ(messageOf([&] { f.dirDerDirDer(good, longer, good); }),
+            "SymbolicFunction::dirDerDirDer: the second direction has 5 elements, but 3 are required.");
+  EXPECT_EQ(messageOf([&] { f.parDerDirDer(good, shorter); }),
+            "SymbolicFunction::parDerDirDer: the argument has 2 elements, but 3 are required.");
 }
 
 // Heap arrays of a returned copy: none for a scalar or fixed-size result, one otherwise.

@@ -118,28 +118,11 @@ TEST(MatrixReader, EveryShapeAndStorage) {
 
 // The vector and square classes are read through their matrix shapes (found by ADL).
 TEST(MatrixReader, VectorClassesReadThroughTheirShapes) {
-  Vec3 v3;
-  std::istringstream a("[1;2;3]");
-  a >> v3;
-  EXPECT_EQ(v3(2), 3);
-  VecV v;
-  std::istringstream b("[4;5]");
-  b >> v;
-  ASSERT_EQ(v.size(), 2);
-  EXPECT_EQ(v(1), 5);
-  RowVec3 r;
-  std::istringstream c("[7,8,9]");
-  c >> r;
-  EXPECT_EQ(r(0), 7);
-  SqrMat3 q;
-  std::istringstream d("[1,2,3;4,5,6;7,8,9]");
-  d >> q;
-  EXPECT_EQ(q(2, 0), 7);
-  Vec x;
-  std::istringstream e("[1;2;3]");
-  e >> x;
-  ASSERT_EQ(x.size(), 3);
-  EXPECT_EQ(x(2), 3);
+  expectRead<Vec3>("[1;2;3]", {{1}, {2}, {3}});
+  expectRead<VecV>("[4;5]", {{4}, {5}});
+  expectRead<RowVec3>("[7,8,9]", {{7, 8, 9}});
+  expectRead<SqrMat3>("[1,2,3;4,5,6;7,8,9]", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+  expectRead<Vec>("[1;2;3]", {{1}, {2}, {3}});
 }
 
 TEST(MatrixReader, MalformedTextLeavesTheTargetUnchanged) {

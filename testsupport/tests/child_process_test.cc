@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +58,22 @@ TEST(ChildProcess, FunctionChild) {
   EXPECT_EQ(failing.finish().status, 4);
   const auto aborted = jorvak_test::runInChild([] { std::abort(); });
   EXPECT_EQ(aborted.signal, SIGABRT);
+}
+
+// A function child driven through its input sees the end of it when the input is closed.
+TEST(ChildProcess, FunctionChildSeesTheEndOfItsInput) {
+  ChildProcess child([] {
+    int lines = 0;
+    for (std::string line; std::getline(std::cin, line);)
+      ++lines;
+    std::cout << lines << " lines" << std::endl;
+    return 0;
+  });
+  child.send("a");
+  child.send("b");
+  const auto r = child.finish();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "2 lines\n");
 }
 
 } // namespace

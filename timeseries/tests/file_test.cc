@@ -13,8 +13,11 @@
 #include <regex>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -39,15 +42,41 @@ template <class F> std::string errorOf(F &&f) {
   return "no error";
 }
 
-bool eventually(const std::function<bool()> &condition, int timeoutMs = 3000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
+// Waits until the condition holds, for what the library's threads do on their own time (the
+// keep-alive passes). Not bounded by time: a test that hangs is ended by the test driver.
+void until(const std::function<bool()> &condition) {
+  while (!condition())
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
+
+// Notices from the callbacks of the library's threads to the test, through a pipe: post()
+// in the callback, wait() in the test blocks until the next one (not bounded by time either).
+class Notices {
+public:
+  Notices() {
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      throw std::system_error(errno, std::generic_category(), "pipe");
+  }
+  ~Notices() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  Notices(const Notices &) = delete;
+  Notices &operator=(const Notices &) = delete;
+  void post() {
+    const char c = 1;
+    const ssize_t written = write(fds[1], &c, 1);
+    static_cast<void>(written);
+  }
+  void wait() {
+    char c;
+    while (read(fds[0], &c, 1) < 0 && errno == EINTR) {
+    }
+  }
+
+private:
+  int fds[2];
+};
 
 class SeriesFile : public ::testing::Test {
 protected:
@@ -122,16 +151,16 @@ TEST_F(SeriesFile, KeepAliveRenewsTheTimeStampAndWritesMissingSettings) {
   EXPECT_EQ(entry->pid, getpid());
   const auto first = entry->lastAliveTime;
   const fs::path settings = dir / ".config/jorvak-suite/chronak.ini";
-  EXPECT_TRUE(eventually([&] { return fs::exists(settings); }));
+  until([&] { return fs::exists(settings); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::ifstream in(settings.string());
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "[keepAlive]\nfixAfter=3000\npingFrequency=1000\n");
   // With the period now in the file (1 s), the next pass renews the stamp.
-  EXPECT_TRUE(eventually([&] {
+  until([&] {
     H5::Internal::ScopedLock lock(writer.getSharedMemory()->mutex, &writer, "test");
     return entry->lastAliveTime > first;
-  }));
+  });
 }
 
 TEST_F(SeriesFile, RoleErrors) {
@@ -155,8 +184,13 @@ TEST_F(SeriesFile, TwoFilesOfOneProcessAndTheFlushHandshake) {
   writer->createChildObject<H5::Group>("g")();
   writer->enableSWMR();
   std::atomic<int> refreshes{0}, closeRequests{0};
+  Notices refreshed;
   H5::File reader(
-      path, H5::File::read, [&] { ++closeRequests; }, [&] { ++refreshes; });
+      path, H5::File::read, [&] { ++closeRequests; },
+      [&] {
+        ++refreshes;
+        refreshed.post();
+      });
   auto *block = reader.getSharedMemory();
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->shmUseCount, 2u);
@@ -175,11 +209,13 @@ TEST_F(SeriesFile, TwoFilesOfOneProcessAndTheFlushHandshake) {
   EXPECT_TRUE(block->flushRequest);
   writer->flushIfRequested();
   EXPECT_FALSE(block->flushRequest);
-  EXPECT_TRUE(eventually([&] { return refreshes == 1; }));
+  refreshed.wait();
+  EXPECT_EQ(refreshes, 1);
   reader.refresh();
 
   writer.reset(); // the writer's end is told too
-  EXPECT_TRUE(eventually([&] { return refreshes == 2; }));
+  refreshed.wait();
+  EXPECT_EQ(refreshes, 2);
   EXPECT_EQ(block->writerState, H5::File::none);
   EXPECT_EQ(closeRequests, 0);
 }
@@ -327,15 +363,18 @@ TEST_F(SeriesFile, CallbackThatThrowsDoesNotEndTheListener) {
   H5::File writer(path, H5::File::write);
   writer.enableSWMR();
   std::atomic<int> calls{0};
+  Notices called;
   {
     H5::File reader(path, H5::File::read, {}, [&] {
       ++calls;
+      called.post();
       throw std::runtime_error("callback failed");
     });
     for (int round = 1; round <= 2; ++round) {
       reader.requestFlush();
       writer.flushIfRequested();
-      EXPECT_TRUE(eventually([&] { return calls == round; })) << round;
+      called.wait();
+      EXPECT_EQ(calls, round);
     }
   }
   EXPECT_NE(warn.get().find("Chronak: " + path + ": Exception in a callback of the reader: callback failed"),
@@ -360,8 +399,7 @@ TEST_F(SeriesFile, KeepAliveSurvivesBadSettings) {
     c.prepare();
     {
       H5::File writer(path, H5::File::write);
-      EXPECT_TRUE(eventually([&] { return warn.get().find(c.warning) != std::string::npos; })) << c.what << "\n"
-                                                                                                 << warn.get();
+      until([&] { return warn.get().find(c.warning) != std::string::npos; });
       writer.enableSWMR();
       H5::File reader(path, H5::File::read);
       EXPECT_EQ(reader.getSharedMemory()->activeReaders, 1u);

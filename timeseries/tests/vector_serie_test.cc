@@ -3,30 +3,26 @@
 // writer in single-writer/multiple-reader mode.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <complex>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include "matrix/atom.h"
 #include "testsupport/allocation_counter.h"
+#include "testsupport/child_process.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
 #include "timeseries/simple_attribute.h"
 #include "timeseries/simple_dataset.h"
 #include "timeseries/tests/h5data_test_util.h"
 #include "timeseries/vector_serie.h"
-
-extern char **environ;
 
 
 using h5test::expectH5Error;
@@ -491,45 +487,79 @@ constexpr int peerTargetRows = 300;
 
 std::vector<double> peerRow(int r) { return {double(r), 2.0 * r, r / 7.0}; }
 
-// The reader's side; runs only when started by ReaderProcessSeesRowsAfterFlush.
-TEST(VectorSerieSwmrPeer, Reader) {
-  const char *fn = std::getenv("CHRONAK_H5DATA_PEER_FILE");
-  if (!fn)
-    GTEST_SKIP() << "started by VectorSerieSwmr.ReaderProcessSeesRowsAfterFlush only";
-  std::atomic<int> refreshes{0};
-  H5::File file(fn, H5::File::read, {}, [&] { ++refreshes; });
-  auto *s = file.openChildObject<H5::VectorSerie<double>>("g/s");
-  EXPECT_EQ(s->getDescription(), "followed");
-  hsize_t seen = s->getRows();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (seen < hsize_t(peerTargetRows) && std::chrono::steady_clock::now() < deadline) {
-    const int before = refreshes;
-    file.requestFlush();
-    while (refreshes == before && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    file.refresh();
-    const hsize_t rows = s->getRows();
-    ASSERT_GE(rows, seen);
-    if (rows > seen) { // the length of before the refresh no longer fits a column
-      std::vector<double> column(seen);
-      h5test::expectH5Error([&] { s->getColumn(0, column.size(), column.data()); }, std::string(fn) + "/g/s",
-                            "dataset dimension does not match");
-    }
-    seen = rows;
-    if (seen > 0) {
-      ASSERT_EQ(s->getRow(static_cast<int>(seen) - 1), peerRow(static_cast<int>(seen) - 1));
+// The reader, in a child process forked before the writer opens the file (a fork of a process
+// that holds the file open would share HDF5's state of it). Driven line by line through its
+// standard input; answers one line per command, or "fail <reason>":
+//   open PATH   opens the file as reader ("opened"); each refresh notice: "event refresh"
+//   request     asks the writer for a flush ("ok")
+//   check       refreshes and checks the rows: the last row, and that a column read with the
+//               length of before the refresh is refused ("rows N")
+//   column      checks the whole last column ("ok")
+int followingReader() {
+  std::mutex out;
+  const auto say = [&](const std::string &line) {
+    std::lock_guard<std::mutex> lock(out);
+    std::cout << line << std::endl;
+  };
+  std::unique_ptr<H5::File> file;
+  H5::VectorSerie<double> *s = nullptr;
+  hsize_t seen = 0;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    try {
+      if (line.rfind("open ", 0) == 0) {
+        file = std::make_unique<H5::File>(line.substr(5), H5::File::read, std::function<void()>{},
+                                          [&] { say("event refresh"); });
+        s = file->openChildObject<H5::VectorSerie<double>>("g/s");
+        if (s->getDescription() != "followed")
+          throw std::runtime_error("description '" + s->getDescription() + "'");
+        seen = s->getRows();
+        say("opened");
+      } else if (line == "request") {
+        file->requestFlush();
+        say("ok");
+      } else if (line == "check") {
+        file->refresh();
+        const hsize_t rows = s->getRows();
+        if (rows < seen)
+          throw std::runtime_error("rows went back from " + std::to_string(seen) + " to " + std::to_string(rows));
+        if (rows > seen) {
+          std::vector<double> column(seen);
+          bool refused = false;
+          try {
+            s->getColumn(0, column.size(), column.data());
+          } catch (const H5::Exception &e) {
+            refused = e.getMessage() == "dataset dimension does not match";
+          }
+          if (!refused)
+            throw std::runtime_error("a column of the old length was not refused");
+        }
+        seen = rows;
+        if (seen > 0 && s->getRow(static_cast<int>(seen) - 1) != peerRow(static_cast<int>(seen) - 1))
+          throw std::runtime_error("row " + std::to_string(seen - 1) + " differs");
+        say("rows " + std::to_string(seen));
+      } else if (line == "column") {
+        std::vector<double> column;
+        for (hsize_t r = 0; r < seen; ++r)
+          column.push_back(peerRow(static_cast<int>(r))[2]);
+        say(s->getColumn(2) == column ? "ok" : "fail column 2 differs");
+      } else {
+        say("fail unknown command " + line);
+      }
+    } catch (const std::exception &e) {
+      say(std::string("fail ") + e.what());
     }
   }
-  ASSERT_EQ(seen, hsize_t(peerTargetRows));
-  std::vector<double> column;
-  for (int r = 0; r < peerTargetRows; ++r)
-    column.push_back(peerRow(r)[2]);
-  EXPECT_EQ(s->getColumn(2), column);
+  return 0;
 }
 
+// The writer appends in steps of growing size; before each step the reader asks for a flush,
+// after it the reader is told of the flush and sees exactly the rows appended so far.
 TEST(VectorSerieSwmr, ReaderProcessSeesRowsAfterFlush) {
   ScratchDir dir;
   const std::string fn = dir.file("followed.h5");
+  jorvak_test::ChildProcess reader(followingReader);
+
   H5::File file(fn, H5::File::write);
   auto *s = file.createChildObject<H5::Group>("g")()->createChildObject<H5::VectorSerie<double>>("s")(peerCols, 1, 10, 10);
   s->setDescription("followed");
@@ -537,41 +567,21 @@ TEST(VectorSerieSwmr, ReaderProcessSeesRowsAfterFlush) {
   for (; appended < 15; ++appended)
     s->append(peerRow(appended));
   file.enableSWMR();
+  ASSERT_EQ(reader.call("open " + fn, "opened"), "opened") << reader.pending();
+  ASSERT_NE(reader.call("check", "rows"), "") << reader.pending();
 
-  char self[4096];
-  const ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  ASSERT_GT(len, 0);
-  self[len] = '\0';
-  std::vector<std::string> env;
-  for (char **e = environ; *e; ++e)
-    env.emplace_back(*e);
-  env.push_back("CHRONAK_H5DATA_PEER_FILE=" + fn);
-  std::vector<char *> envp;
-  for (auto &e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string filter = "--gtest_filter=VectorSerieSwmrPeer.Reader";
-  char *argv[] = {self, filter.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
-
-  int status = 0;
-  bool done = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    if (appended < peerTargetRows)
+  for (int step = 1; appended < peerTargetRows; ++step) {
+    ASSERT_EQ(reader.call("request"), "ok") << reader.pending();
+    for (int i = 0; i < step && appended < peerTargetRows; ++i)
       s->append(peerRow(appended++));
     file.flushIfRequested();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    done = waitpid(pid, &status, WNOHANG) == pid;
+    ASSERT_NE(reader.waitFor("event refresh"), "") << "after " << appended << " rows; " << reader.pending();
+    ASSERT_EQ(reader.call("check", "rows"), "rows " + std::to_string(appended)) << reader.pending();
   }
-  if (!done) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the reader process did not finish";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the reader process failed (see its output above)";
+  EXPECT_EQ(reader.call("column", ""), "ok");
+  const auto end = reader.finish();
+  EXPECT_EQ(end.status, 0) << end.output;
+  EXPECT_EQ(end.output.find("fail"), std::string::npos) << end.output;
 }
 
 } // namespace
