@@ -13,9 +13,12 @@ FunctionOwner &functionOwner() {
   return owner;
 }
 
-xercesc::DOMElement *parseFunctionElement(const std::string &xml) {
+xercesc::DOMElement *parseFunctionElement(const std::string &xml, Schema schema) {
   static TestDirectory dir("jorvak-function-fixture-", TestDirectory::Home::keep);
-  static std::shared_ptr<Plexary::DOMParser> parser = Plexary::DOMParser::create();
+  static std::shared_ptr<Plexary::DOMParser> validating =
+      Plexary::DOMParser::create(boost::filesystem::path(JORVAK_SCHEMA_CATALOG));
+  static std::shared_ptr<Plexary::DOMParser> plain = Plexary::DOMParser::create();
+  auto &parser = schema == Schema::validate ? validating : plain;
   static std::vector<std::shared_ptr<xercesc::DOMDocument>> docs;
   static int count = 0;
 

@@ -26,10 +26,15 @@ class FunctionOwner : public Jorvak::Element {
 };
 FunctionOwner &functionOwner();
 
+// Whether a fixture is validated against the suite's schemas when it is parsed: valid
+// fixtures are; bad input that the schema would refuse is given unvalidated to show the
+// reader's own errors.
+enum class Schema { validate, skip };
+
 // Parses the text of one XML element (its subelements included) into a document kept to the
 // end of the program. The prefix j stands for the kernel's namespace; its declaration is
-// added to the root element.
-xercesc::DOMElement *parseFunctionElement(const std::string &xml);
+// added to the root element. A fixture the schema refuses throws the parser's error.
+xercesc::DOMElement *parseFunctionElement(const std::string &xml, Schema schema = Schema::validate);
 
 // Runs the stages resolveStringRef, preInit, plotting and unknownStage with an empty set.
 void initFunction(Jorvak::Element &f);
@@ -38,9 +43,10 @@ void initFunction(Jorvak::Element &f);
 // as parent and the name name, initialised through the four stages. Errors of the factory
 // and of the stages pass to the caller.
 template <class Sig>
-std::unique_ptr<Jorvak::Function<Sig>> createFunction(const std::string &xml, const std::string &name = "F") {
+std::unique_ptr<Jorvak::Function<Sig>> createFunction(const std::string &xml, Schema schema = Schema::validate,
+                                                      const std::string &name = "F") {
   std::unique_ptr<Jorvak::Function<Sig>> f(
-      Jorvak::ObjectFactory::createAndInit<Jorvak::Function<Sig>>(parseFunctionElement(xml)));
+      Jorvak::ObjectFactory::createAndInit<Jorvak::Function<Sig>>(parseFunctionElement(xml, schema)));
   f->setParent(&functionOwner());
   f->setName(name);
   initFunction(*f);

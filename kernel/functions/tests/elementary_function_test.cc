@@ -153,6 +153,7 @@ TEST(ElementaryFunctions, ValueOnlyFunctions) {
     double x, expected;
   };
   auto modulo = [](const std::string &d) { return "<j:ModuloFunction>" + child("denominator", d) + "</j:ModuloFunction>"; };
+  // The bounds in the other order than the schema's: read by name all the same.
   auto bounded = [](const std::string &l, const std::string &u) {
     return "<j:BoundedFunction>" + child("upperBound", u) + child("lowerBound", l) + "</j:BoundedFunction>";
   };
@@ -166,7 +167,7 @@ TEST(ElementaryFunctions, ValueOnlyFunctions) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.xml + " at " + std::to_string(c.x));
-    auto f = createFunction<double(double)>(c.xml);
+    auto f = createFunction<double(double)>(c.xml, jorvak_test::Schema::skip);
     EXPECT_EQ((*f)(c.x), c.expected);
     try {
       f->parDer(c.x);
@@ -174,7 +175,7 @@ TEST(ElementaryFunctions, ValueOnlyFunctions) {
     } catch (const std::runtime_error &ex) {
       EXPECT_STREQ(ex.what(), "parDer must be overloaded by derived class.");
     }
-    auto fv = createFunction<VecV(VecV)>(c.xml);
+    auto fv = createFunction<VecV(VecV)>(c.xml, jorvak_test::Schema::skip);
     EXPECT_TRUE(jorvak_test::sameValues((*fv)(VecV({c.x, 100})), VecV(1, INIT, c.expected)));
   }
   EXPECT_TRUE(std::signbit(createFunction<double(double)>("<j:AbsoluteValueFunction/>")->operator()(-0.0)) == false);
@@ -211,7 +212,8 @@ TEST(ElementaryFunctions, FourierAmplitudePhaseConversionIsIdempotent) {
   EXPECT_NEAR((*exact)(0.25), 2, 1e-15);
   // ab replaces a and b; b longer than a is fine.
   auto ab = createFunction<double(double)>("<j:FourierFunction>" + child("frequency", "1") + child("a", "[5]") +
-                                           child("b", "[5; 7]") + child("ab", "[1, 0; 0, 1]") + "</j:FourierFunction>");
+                                           child("b", "[5; 7]") + child("ab", "[1, 0; 0, 1]") + "</j:FourierFunction>",
+                                           jorvak_test::Schema::skip);
   EXPECT_NEAR((*ab)(0), 1, 1e-15);
   auto noHarmonics = createFunction<double(double)>("<j:FourierFunction>" + child("frequency", "1") +
                                                     child("a0", "4") + "</j:FourierFunction>");
@@ -251,7 +253,7 @@ TEST(ElementaryFunctions, BadInputIsALocatedError) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.xml);
     try {
-      createFunction<double(double)>(c.xml);
+      createFunction<double(double)>(c.xml, jorvak_test::Schema::skip);
       ADD_FAILURE() << "no error";
     } catch (const Jorvak::DOMEvalExceptionStack &stack) {
       ASSERT_GE(stack.getExceptionVector().size(), 4u);

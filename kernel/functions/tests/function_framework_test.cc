@@ -46,14 +46,17 @@ TEST(FunctionFramework, OneElementGivesTheSignatureTheOwnerWants) {
 
 TEST(FunctionFramework, NameAttributeIsRefusedByTheCommonReadingOnly) {
   try {
-    createFunction<double(double)>(R"(<j:IdentityFunction name="x"/>)");
+    createFunction<double(double)>(R"(<j:IdentityFunction name="x"/>)", jorvak_test::Schema::skip);
     FAIL() << "no error";
   } catch (const Plexary::DOMEvalException &ex) {
     EXPECT_NE(std::string(ex.what()).find("No 'name' attribute allowed for Function's."), std::string::npos)
         << ex.what();
   }
+  // The schema refuses the attribute already.
+  EXPECT_THROW(jorvak_test::parseFunctionElement(R"(<j:IdentityFunction name="x"/>)"), Plexary::DOMEvalException);
   // ConstantFunction reads its own children only: the attribute is ignored.
-  auto c = createFunction<double(double)>(R"(<j:ConstantFunction name="x"><j:a0>2</j:a0></j:ConstantFunction>)");
+  auto c = createFunction<double(double)>(R"(<j:ConstantFunction name="x"><j:a0>2</j:a0></j:ConstantFunction>)",
+                                          jorvak_test::Schema::skip);
   EXPECT_EQ(c->getName(), "F");
   EXPECT_EQ((*c)(0), 2);
 }
