@@ -40,10 +40,12 @@ class JORVAK_EXPORT CompositeFunction<Ret(Inner(Arg))> : public Function<Ret(Arg
     //! The setters take their function over; an outer function set before is not deleted.
     void setOuterFunction(UnaryOuter *f) {
       unaryOuterFunction = f;
+      unary = f;
       adopt(f, "Outer");
     }
     void setOuterFunction(BinaryOuter *F) {
       binaryOuterFunction = F;
+      binary = F;
       adopt(F, "Outer");
     }
     //! The inner function of f(g(x)): the first of the list (one held before is deleted).
@@ -55,10 +57,13 @@ class JORVAK_EXPORT CompositeFunction<Ret(Inner(Arg))> : public Function<Ret(Arg
         delete innerFunctionList[0];
         innerFunctionList[0] = g;
       }
+      inner[0] = g;
     }
     void addInnerFunction(InnerFunction *g) {
       adopt(g, "Inner");
       innerFunctionList.push_back(g);
+      if (innerFunctionList.size() <= 2)
+        inner[innerFunctionList.size() - 1] = g;
     }
 
     void initializeUsingXML(xercesc::DOMElement *element) override {
@@ -96,36 +101,33 @@ class JORVAK_EXPORT CompositeFunction<Ret(Inner(Arg))> : public Function<Ret(Arg
     }
 
     Ret operator()(const Arg &x) override {
-      if (unaryOuterFunction)
-        return (*unaryOuterFunction)((*innerFunctionList[0])(x));
-      return (*binaryOuterFunction)((*innerFunctionList[0])(x), (*innerFunctionList[1])(x));
+      if (unary)
+        return (*unary)((*inner[0])(x));
+      return (*binary)((*inner[0])(x), (*inner[1])(x));
     }
 
     // Chain rule; the outer derivative is always the left operand.
     DRet parDer(const Arg &x) override {
-      InnerFunction &g1 = *innerFunctionList[0];
-      if (unaryOuterFunction)
-        return DRet(unaryOuterFunction->parDer(g1(x)) * g1.parDer(x));
-      InnerFunction &g2 = *innerFunctionList[1];
+      Evaluated &g1 = *inner[0];
+      if (unary)
+        return DRet(unary->parDer(g1(x)) * g1.parDer(x));
+      Evaluated &g2 = *inner[1];
       const Inner y1 = g1(x), y2 = g2(x);
-      BinaryOuter &F = *binaryOuterFunction;
-      return sum(DRet(F.parDer1(y1, y2) * g1.parDer(x)), DRet(F.parDer2(y1, y2) * g2.parDer(x)));
+      return sum(DRet(binary->parDer1(y1, y2) * g1.parDer(x)), DRet(binary->parDer2(y1, y2) * g2.parDer(x)));
     }
 
     DRet parDerDirDer(const Arg &d, const Arg &x) override {
-      InnerFunction &g1 = *innerFunctionList[0];
+      Evaluated &g1 = *inner[0];
       const Inner y1 = g1(x);
       const auto J1 = g1.parDer(x);
       const Inner J1d = Inner(J1 * d);
-      if (unaryOuterFunction) {
-        UnaryOuter &f = *unaryOuterFunction;
-        return sum(DRet(f.parDerDirDer(J1d, y1) * J1), DRet(f.parDer(y1) * g1.parDerDirDer(d, x)));
-      }
-      InnerFunction &g2 = *innerFunctionList[1];
+      if (unary)
+        return sum(DRet(unary->parDerDirDer(J1d, y1) * J1), DRet(unary->parDer(y1) * g1.parDerDirDer(d, x)));
+      Evaluated &g2 = *inner[1];
       const Inner y2 = g2(x);
       const auto J2 = g2.parDer(x);
       const Inner J2d = Inner(J2 * d);
-      BinaryOuter &F = *binaryOuterFunction;
+      talvix::Function<Ret(Inner, Inner)> &F = *binary;
       DRet r = sum(DRet(F.parDer1DirDer1(J1d, y1, y2) * J1), DRet(F.parDer1DirDer2(J2d, y1, y2) * J1));
       r = sum(r, DRet(F.parDer2DirDer1(J1d, y1, y2) * J2));
       r = sum(r, DRet(F.parDer2DirDer2(J2d, y1, y2) * J2));
@@ -151,6 +153,13 @@ class JORVAK_EXPORT CompositeFunction<Ret(Inner(Arg))> : public Function<Ret(Arg
     UnaryOuter *unaryOuterFunction{nullptr};
     BinaryOuter *binaryOuterFunction{nullptr};
     std::vector<InnerFunction *> innerFunctionList;
+
+    // The same children as numeric functions: calls through these need no conversion to
+    // the virtual base on every evaluation.
+    using Evaluated = talvix::Function<Inner(Arg)>;
+    talvix::Function<Ret(Inner)> *unary{nullptr};
+    talvix::Function<Ret(Inner, Inner)> *binary{nullptr};
+    Evaluated *inner[2]{nullptr, nullptr};
 };
 
 }

@@ -2,12 +2,17 @@
 #define KERNEL_FUNCTIONS_SINUSOIDAL_FUNCTION_H
 
 #include <cmath>
+#include <limits>
 #include "kernel/functions/function_utils.h"
 
 namespace Jorvak {
 
 //! s(x) = A·sin(2π·f·x + φ) + c; f in cycles per unit of x. XML: amplitude, frequency
 //! (required), phase, offset (optional).
+//!
+//! The sine and cosine of the last angle are kept: an owner asks for the value and the
+//! derivatives at one point, and they then cost one sincos. So one object is evaluated by
+//! one thread at a time.
 template<class Sig> class SinusoidalFunction;
 
 template<class Ret, class Arg>
@@ -33,16 +38,28 @@ class JORVAK_EXPORT SinusoidalFunction<Ret(Arg)> : public Function<Ret(Arg)> {
 
     int getArgSize() const override { return 1; }
     std::pair<int, int> getRetSize() const override { return {1, 1}; }
-    Ret operator()(const Arg &x) override { return fromScalar<Ret>(A * std::sin(theta(x)) + c); }
-    DRet parDer(const Arg &x) override { return fromScalar<DRet>(A * twoPi * f * std::cos(theta(x))); }
+    Ret operator()(const Arg &x) override { return fromScalar<Ret>(A * trig(x).sin + c); }
+    DRet parDer(const Arg &x) override { return fromScalar<DRet>(A * twoPi * f * trig(x).cos); }
     DRet parDerDirDer(const Arg &dir, const Arg &x) override {
       const double omega = twoPi * f;
-      return fromScalar<DRet>(-A * omega * omega * std::sin(theta(x)) * scalarArgument(dir, "SinusoidalFunction"));
+      return fromScalar<DRet>(-A * omega * omega * trig(x).sin * scalarArgument(dir, "SinusoidalFunction"));
     }
 
   private:
-    double theta(const Arg &x) const { return twoPi * f * scalarArgument(x, "SinusoidalFunction") + phi; }
+    struct SinCos {
+      double theta, sin, cos;
+    };
+    // sin θ and cos θ of θ = 2π·f·x + φ (a not-a-number angle is never taken as kept).
+    const SinCos &trig(const Arg &x) {
+      const double theta = twoPi * f * scalarArgument(x, "SinusoidalFunction") + phi;
+      if (!(theta == last.theta)) {
+        last.theta = theta;
+        ::sincos(theta, &last.sin, &last.cos);
+      }
+      return last;
+    }
     double A, f, phi, c;
+    SinCos last{std::numeric_limits<double>::quiet_NaN(), 0, 0};
 };
 
 }

@@ -70,6 +70,42 @@ class OuterVV : public Jorvak::Function<VecV(VecV)> {
   }
 };
 
+// g(x) = (x1, x0², x0 + x1).
+class InnerVV2 : public Jorvak::Function<VecV(VecV)> {
+ public:
+  VecV operator()(const VecV &x) override { return VecV({x(1), x(0) * x(0), x(0) + x(1)}); }
+  MatV parDer(const VecV &x) override {
+    MatV J(3, 2, INIT, 0.0);
+    J(0, 1) = 1, J(1, 0) = 2 * x(0), J(2, 0) = 1, J(2, 1) = 1;
+    return J;
+  }
+  MatV parDerDirDer(const VecV &d, const VecV &) override {
+    MatV K(3, 2, INIT, 0.0);
+    K(1, 0) = 2 * d(0);
+    return K;
+  }
+};
+
+// F(u, v) = (u0·v2, u1·v1) of two 3-vectors, with its mixed second derivatives.
+class BinaryVV : public Jorvak::Function<VecV(VecV, VecV)> {
+ public:
+  VecV operator()(const VecV &u, const VecV &v) override { return VecV({u(0) * v(2), u(1) * v(1)}); }
+  MatV parDer1(const VecV &, const VecV &v) override { return diagonalPair(v(2), v(1), 0); }
+  MatV parDer2(const VecV &u, const VecV &) override { return diagonalPair(u(0), u(1), 2); }
+  MatV parDer1DirDer1(const VecV &, const VecV &, const VecV &) override { return MatV(2, 3, INIT, 0.0); }
+  MatV parDer1DirDer2(const VecV &a, const VecV &, const VecV &) override { return diagonalPair(a(2), a(1), 0); }
+  MatV parDer2DirDer1(const VecV &a, const VecV &, const VecV &) override { return diagonalPair(a(0), a(1), 2); }
+  MatV parDer2DirDer2(const VecV &, const VecV &, const VecV &) override { return MatV(2, 3, INIT, 0.0); }
+
+ private:
+  // Row 0 holds first in column col0, row 1 holds second in column 1.
+  static MatV diagonalPair(double first, double second, int col0) {
+    MatV J(2, 3, INIT, 0.0);
+    J(0, col0) = first, J(1, 1) = second;
+    return J;
+  }
+};
+
 // The same derivatives for a Vec3 and a rotation result: f(y) = (y0, y1·y2, y0²).
 template <class R> class Outer3 : public Jorvak::Function<R(VecV)> {
  public:
@@ -165,6 +201,18 @@ TEST(CompositeFunction, VectorArgumentChainRule) {
   EXPECT_EQ(relativeError(hr.parDer(x), h3.parDer(x)), 0);
   EXPECT_EQ(relativeError(hr.parDerDirDer(d, x), h3.parDerDirDer(d, x)), 0);
   EXPECT_EQ(relativeError(h3.dirDer(d, x), Vec3(h3.parDer(x) * d)), 0);
+}
+
+TEST(CompositeFunction, VectorArgumentWithTwoInnerFunctions) {
+  Jorvak::CompositeFunction<VecV(VecV(VecV))> h;
+  h.addInnerFunction(new InnerVV);
+  h.addInnerFunction(new InnerVV2);
+  h.setOuterFunction(new BinaryVV);
+  checkVectorArgumentDerivatives(h, VecV({0.4, -1.1}), VecV({0.3, 0.9}));
+  // A one-argument outer function set as well is the one used.
+  h.setOuterFunction(new OuterVV);
+  Jorvak::CompositeFunction<VecV(VecV(VecV))> single(new OuterVV, new InnerVV);
+  EXPECT_EQ(relativeError(h.parDer(VecV({0.4, -1.1})), single.parDer(VecV({0.4, -1.1}))), 0);
 }
 
 TEST(CompositeFunction, OuterAndInnerAreNamedAndParented) {

@@ -12,6 +12,7 @@
 #include "kernel/functions/fourier_function.h"
 #include "kernel/functions/modulo_function.h"
 #include "kernel/functions/polynom_function.h"
+#include "kernel/functions/sinusoidal_function.h"
 #include "testsupport/function_fixture.h"
 
 using namespace talvix;
@@ -120,6 +121,17 @@ TEST(ElementaryFunctions, GivenFigures) {
   EXPECT_EQ(p->parDer(2), 14);
   EXPECT_EQ(p->parDerDirDer(3, 2), 18);
   EXPECT_EQ(p->dirDer(3, 2), 42);
+}
+
+TEST(ElementaryFunctions, SinusoidalKeepsTheTrigonometryOfOneAngleOnly) {
+  Jorvak::SinusoidalFunction<double(double)> s(2, 0.5, 0.3, 1);
+  EXPECT_EQ(s(1.2), 2 * std::sin(pi * 1.2 + 0.3) + 1);
+  EXPECT_EQ(s.parDer(0.4), 2 * pi * std::cos(pi * 0.4 + 0.3));
+  EXPECT_EQ(s(1.2), 2 * std::sin(pi * 1.2 + 0.3) + 1);
+  s.setPhase(0.1);
+  EXPECT_EQ(s(1.2), 2 * std::sin(pi * 1.2 + 0.1) + 1);
+  EXPECT_TRUE(std::isnan(s(NAN)));
+  EXPECT_EQ(s.parDer(1.2), 2 * pi * std::cos(pi * 1.2 + 0.1));
 }
 
 TEST(ElementaryFunctions, ScalarEmbeddingOverTheSignatures) {
