@@ -26,9 +26,9 @@ class FunctionOwner : public Jorvak::Element {
 };
 FunctionOwner &functionOwner();
 
-// Whether a fixture is validated against the suite's schemas when it is parsed: valid
-// fixtures are; bad input that the schema would refuse is given unvalidated to show the
-// reader's own errors.
+// Whether a fixture is validated against the suite's schemas when it is parsed: good
+// fixtures are (createValidFunction); bad input that the schema would refuse is given
+// unvalidated to show the reader's own errors.
 enum class Schema { validate, skip };
 
 // Parses the text of one XML element (its subelements included) into a document kept to the
@@ -39,18 +39,23 @@ xercesc::DOMElement *parseFunctionElement(const std::string &xml, Schema schema 
 // Runs the stages resolveStringRef, preInit, plotting and unknownStage with an empty set.
 void initFunction(Jorvak::Element &f);
 
-// The function of signature Sig that the factory makes of the XML text, with functionOwner()
-// as parent and the name name, initialised through the four stages. Errors of the factory
-// and of the stages pass to the caller.
+// The function of signature Sig that the factory makes of the XML text (parsed as given,
+// schema or not), with functionOwner() as parent and the name name, initialised through the
+// four stages. Errors of the factory and of the stages pass to the caller.
 template <class Sig>
-std::unique_ptr<Jorvak::Function<Sig>> createFunction(const std::string &xml, Schema schema = Schema::validate,
-                                                      const std::string &name = "F") {
+std::unique_ptr<Jorvak::Function<Sig>> createFunction(const std::string &xml, const std::string &name = "F",
+                                                      Schema schema = Schema::skip) {
   std::unique_ptr<Jorvak::Function<Sig>> f(
       Jorvak::ObjectFactory::createAndInit<Jorvak::Function<Sig>>(parseFunctionElement(xml, schema)));
   f->setParent(&functionOwner());
   f->setName(name);
   initFunction(*f);
   return f;
+}
+// The same of a fixture that must validate against the suite's schemas first.
+template <class Sig>
+std::unique_ptr<Jorvak::Function<Sig>> createValidFunction(const std::string &xml, const std::string &name = "F") {
+  return createFunction<Sig>(xml, name, Schema::validate);
 }
 
 // ---- Checking values ------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 using namespace talvix;
 using jorvak_test::centralDifference;
 using jorvak_test::createFunction;
+using jorvak_test::createValidFunction;
 using jorvak_test::relativeError;
 using jorvak_test::sameValues;
 
@@ -27,7 +28,7 @@ std::string linear(double a1) {
 const std::string square = "<j:QuadraticFunction><j:a2>1</j:a2></j:QuadraticFunction>";
 
 TEST(VectorValuedFunction, StacksItsComponents) {
-  auto h = createFunction<VecV(double)>("<j:VectorValuedFunction><j:components>" + identity + linear(2) + square +
+  auto h = createValidFunction<VecV(double)>("<j:VectorValuedFunction><j:components>" + identity + linear(2) + square +
                                         "</j:components></j:VectorValuedFunction>");
   const double d = 0.5;
   EXPECT_TRUE(sameValues((*h)(3), VecV({3, 6, 9})));
@@ -36,7 +37,7 @@ TEST(VectorValuedFunction, StacksItsComponents) {
   EXPECT_EQ(h->getRetSize(), std::make_pair(3, 1));
   EXPECT_LE(relativeError(h->parDer(3), centralDifference([&](double s) { return (*h)(s); }, 3, 1e-6)), 1e-8);
 
-  auto h3 = createFunction<Vec3(double)>("<j:VectorValuedFunction><j:components>" + identity + linear(2) + square +
+  auto h3 = createValidFunction<Vec3(double)>("<j:VectorValuedFunction><j:components>" + identity + linear(2) + square +
                                          identity + "</j:components></j:VectorValuedFunction>");
   EXPECT_TRUE(sameValues((*h3)(3), Vec3({3, 6, 9})));
   EXPECT_EQ(h3->getRetSize(), std::make_pair(4, 1));
@@ -58,7 +59,7 @@ const std::string twoPieces =
     "</j:limitedFunctions>";
 
 TEST(PiecewiseDefinedFunction, FollowsThePieceOfTheInterval) {
-  auto h = createFunction<double(double)>("<j:PiecewiseDefinedFunction>" + twoPieces + "</j:PiecewiseDefinedFunction>");
+  auto h = createValidFunction<double(double)>("<j:PiecewiseDefinedFunction>" + twoPieces + "</j:PiecewiseDefinedFunction>");
   EXPECT_EQ((*h)(1), 1);
   EXPECT_EQ((*h)(1.5), 3);
   EXPECT_EQ((*h)(-3), -3);
@@ -72,19 +73,19 @@ TEST(PiecewiseDefinedFunction, FollowsThePieceOfTheInterval) {
   }
   EXPECT_THROW(h->parDer(NAN), Jorvak::JorvakError);
 
-  auto o = createFunction<double(double)>("<j:PiecewiseDefinedFunction>" + twoPieces +
+  auto o = createValidFunction<double(double)>("<j:PiecewiseDefinedFunction>" + twoPieces +
                                           "<j:shiftOrdinate>true</j:shiftOrdinate></j:PiecewiseDefinedFunction>");
   EXPECT_EQ(o->parDer(1.5), 2);
   EXPECT_EQ((*o)(1.5), 4);
 
-  auto a = createFunction<double(double)>("<j:PiecewiseDefinedFunction>" + twoPieces +
+  auto a = createValidFunction<double(double)>("<j:PiecewiseDefinedFunction>" + twoPieces +
                                           "<j:shiftAbscissa>1</j:shiftAbscissa></j:PiecewiseDefinedFunction>");
   EXPECT_EQ((*a)(2), 2);  // f1 at 1
   EXPECT_EQ((*a)(3), 4);
   jorvak_test::initFunction(*a);  // a second preInit does not add the limits up again
   EXPECT_EQ((*a)(3), 4);
 
-  auto v = createFunction<VecV(VecV)>("<j:PiecewiseDefinedFunction>" + twoPieces + "</j:PiecewiseDefinedFunction>");
+  auto v = createValidFunction<VecV(VecV)>("<j:PiecewiseDefinedFunction>" + twoPieces + "</j:PiecewiseDefinedFunction>");
   EXPECT_TRUE(sameValues((*v)(VecV({0.5})), VecV({0.5})));
   try {
     (*v)(VecV({2.5}));
@@ -99,7 +100,7 @@ TEST(PiecewiseDefinedFunction, OrdinateOffsetsNeedNoEvaluationOfTheFirstPiece) {
   const std::string inner = "<j:PiecewiseDefinedFunction><j:limitedFunctions><j:LimitedFunction><j:function>" +
                             identity + "</j:function><j:limit>0.5</j:limit></j:LimitedFunction>"
                             "</j:limitedFunctions></j:PiecewiseDefinedFunction>";
-  auto h = createFunction<VecV(double)>(
+  auto h = createValidFunction<VecV(double)>(
       "<j:PiecewiseDefinedFunction><j:limitedFunctions>"
       "<j:LimitedFunction><j:function>" + inner + "</j:function><j:limit>0.5</j:limit></j:LimitedFunction>"
       "<j:LimitedFunction><j:function>" + identity + "</j:function><j:limit>1</j:limit></j:LimitedFunction>"
@@ -113,7 +114,7 @@ TEST(BidirectionalFunction, NegativeArgumentsFollowTheMirroredFunction) {
   const std::string xml = "<j:BidirectionalFunction><j:negativeDirectionalFunction>" + square +
                           "</j:negativeDirectionalFunction><j:positiveDirectionalFunction>" + linear(3) +
                           "</j:positiveDirectionalFunction></j:BidirectionalFunction>";
-  auto h = createFunction<double(double)>(xml);
+  auto h = createValidFunction<double(double)>(xml);
   EXPECT_EQ((*h)(-1), 1);
   EXPECT_EQ(h->parDer(-1), -2);
   EXPECT_EQ((*h)(2), 6);
@@ -130,7 +131,7 @@ TEST(BidirectionalFunction, NegativeArgumentsFollowTheMirroredFunction) {
     }
   EXPECT_EQ(h->parDerDirDer(0.7, -1.3), 2 * 0.7);
 
-  auto v = createFunction<VecV(VecV)>(xml);
+  auto v = createValidFunction<VecV(VecV)>(xml);
   EXPECT_TRUE(sameValues((*v)(VecV({-1, 7})), VecV({1})));
   EXPECT_TRUE(sameValues(v->parDer(VecV({-1, 7})), MatV(1, 1, INIT, -2.0)));
   EXPECT_TRUE(sameValues(v->parDerDirDer(VecV({0.5}), VecV({-1, 7})), MatV(1, 1, INIT, 1.0)));
@@ -149,7 +150,7 @@ class RecordingRule : public Jorvak::IdentityFunction<double(double)> {
 };
 
 TEST(ContinuedFunction, EvaluatesTheFunctionAtTheMappedArgument) {
-  auto h = createFunction<double(double)>(
+  auto h = createValidFunction<double(double)>(
       "<j:ContinuedFunction><j:function>" + square + "</j:function><j:continuationRule>"
       "<j:LinearFunction><j:a0>-2</j:a0><j:a1>1</j:a1></j:LinearFunction></j:continuationRule></j:ContinuedFunction>");
   EXPECT_EQ((*h)(3), 1);
@@ -197,7 +198,7 @@ TEST(Combinators, MissingChildrenAreLocatedErrors) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.xml);
     try {
-      createFunction<VecV(double)>(c.xml, jorvak_test::Schema::skip);
+      createFunction<VecV(double)>(c.xml);
       ADD_FAILURE() << "no error";
     } catch (const Plexary::DOMEvalException &ex) {
       EXPECT_NE(std::string(ex.what()).find(c.message), std::string::npos) << ex.what();

@@ -16,6 +16,7 @@ using namespace talvix;
 using jorvak_test::centralDifference;
 using jorvak_test::centralDifferenceColumns;
 using jorvak_test::createFunction;
+using jorvak_test::createValidFunction;
 using jorvak_test::relativeError;
 
 namespace {
@@ -150,7 +151,7 @@ template <class F> void checkVectorArgumentDerivatives(F &h, const VecV &x, cons
 }
 
 TEST(CompositeFunction, GivenFiguresAndCentralDifferences) {
-  auto h = createFunction<double(double)>("<j:CompositeFunction>" + quadraticInner + sinusoidalOuter +
+  auto h = createValidFunction<double(double)>("<j:CompositeFunction>" + quadraticInner + sinusoidalOuter +
                                           "</j:CompositeFunction>");
   const double x = 0.3, d = 0.5;
   EXPECT_LE(relativeError((*h)(x), 1.3690942118573772), 1e-13);
@@ -229,11 +230,11 @@ TEST(CompositeFunction, OuterAndInnerAreNamedAndParented) {
 
 TEST(CompositeFunction, TheWantedTypePicksTheRowAndTheScalarIntermediateWins) {
   // IdentityFunction can be a double(double) and a VecV(double): row 11 (scalar) wins.
-  auto h = createFunction<VecV(double)>("<j:CompositeFunction><j:innerFunction><j:IdentityFunction/></j:innerFunction>"
+  auto h = createValidFunction<VecV(double)>("<j:CompositeFunction><j:innerFunction><j:IdentityFunction/></j:innerFunction>"
                                         "<j:outerFunction><j:IdentityFunction/></j:outerFunction></j:CompositeFunction>");
   EXPECT_NE(dynamic_cast<Jorvak::CompositeFunction<VecV(double(double))> *>(h.get()), nullptr);
   // An inner function that can only be a VecV(double) leads to row 12.
-  auto v = createFunction<VecV(double)>(
+  auto v = createValidFunction<VecV(double)>(
       "<j:CompositeFunction><j:innerFunction>"
       "<j:VectorValuedFunction><j:components><j:IdentityFunction/><j:IdentityFunction/></j:components>"
       "</j:VectorValuedFunction></j:innerFunction><j:outerFunction><j:IdentityFunction/></j:outerFunction>"
@@ -241,7 +242,7 @@ TEST(CompositeFunction, TheWantedTypePicksTheRowAndTheScalarIntermediateWins) {
   EXPECT_NE(dynamic_cast<Jorvak::CompositeFunction<VecV(VecV(double))> *>(v.get()), nullptr);
   EXPECT_EQ((*v)(1.5)(0), 1.5);
   // Nested composites.
-  auto n = createFunction<double(double)>("<j:CompositeFunction><j:innerFunction><j:CompositeFunction>" +
+  auto n = createValidFunction<double(double)>("<j:CompositeFunction><j:innerFunction><j:CompositeFunction>" +
                                           quadraticInner + sinusoidalOuter +
                                           "</j:CompositeFunction></j:innerFunction><j:outerFunction>"
                                           "<j:LinearFunction><j:a1>2</j:a1></j:LinearFunction></j:outerFunction>"
@@ -269,7 +270,7 @@ TEST(CompositeFunction, ErrorsOfTheReading) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.xml);
     try {
-      createFunction<double(double)>(c.xml, jorvak_test::Schema::skip);
+      createFunction<double(double)>(c.xml);
       ADD_FAILURE() << "no error";
     } catch (const Plexary::DOMEvalException &ex) {
       EXPECT_NE(std::string(ex.what()).find(c.message), std::string::npos) << ex.what();

@@ -18,6 +18,7 @@
 using namespace talvix;
 using jorvak_test::centralDifference;
 using jorvak_test::createFunction;
+using jorvak_test::createValidFunction;
 using jorvak_test::relativeError;
 
 namespace {
@@ -75,7 +76,7 @@ std::vector<ClosedForm> closedForms() {
 TEST(ElementaryFunctions, ClosedFormsAndDerivativesAgainstCentralDifferences) {
   for (const auto &c : closedForms()) {
     SCOPED_TRACE(c.name);
-    auto f = createFunction<double(double)>(c.xml);
+    auto f = createValidFunction<double(double)>(c.xml);
     auto &fn = *f;
     const double d = 0.75;
     EXPECT_LE(relativeError(fn(c.x), c.f(c.x)), 1e-13);
@@ -107,16 +108,16 @@ TEST(ElementaryFunctions, ClosedFormsAndDerivativesAgainstCentralDifferences) {
 }
 
 TEST(ElementaryFunctions, GivenFigures) {
-  auto s = createFunction<double(double)>(closedForms()[4].xml);
+  auto s = createValidFunction<double(double)>(closedForms()[4].xml);
   EXPECT_NEAR((*s)(1.2), -0.6012271373, 1e-10);
   EXPECT_NEAR(s->parDer(1.2), -3.7647654806, 1e-10);
   EXPECT_NEAR(s->parDerDirDer(1, 1.2), 15.8034784015, 1e-10);
 
-  auto F = createFunction<double(double)>(closedForms()[5].xml);
+  auto F = createValidFunction<double(double)>(closedForms()[5].xml);
   EXPECT_NEAR((*F)(0.1), 0.4183842248, 1e-10);
   EXPECT_NEAR(F->parDer(0.1), -12.4611671347, 1e-9);
 
-  auto p = createFunction<double(double)>(closedForms()[6].xml);
+  auto p = createValidFunction<double(double)>(closedForms()[6].xml);
   EXPECT_EQ((*p)(2), 17);
   EXPECT_EQ(p->parDer(2), 14);
   EXPECT_EQ(p->parDerDirDer(3, 2), 18);
@@ -136,26 +137,26 @@ TEST(ElementaryFunctions, SinusoidalKeepsTheTrigonometryOfOneAngleOnly) {
 
 TEST(ElementaryFunctions, ScalarEmbeddingOverTheSignatures) {
   const std::string xml = closedForms()[3].xml;  // quadratic
-  auto scalar = createFunction<double(double)>(xml);
+  auto scalar = createValidFunction<double(double)>(xml);
   const double x = 1.3, v = (*scalar)(x), dv = scalar->parDer(x), ddv = scalar->parDerDirDer(2, x);
 
-  auto f3 = createFunction<Vec3(double)>(xml);
+  auto f3 = createValidFunction<Vec3(double)>(xml);
   EXPECT_TRUE(jorvak_test::sameValues((*f3)(x), Vec3(INIT, v)));
   EXPECT_TRUE(jorvak_test::sameValues(f3->parDer(x), Vec3(INIT, dv)));
   EXPECT_EQ(f3->getRetSize(), std::make_pair(1, 1));
 
-  auto fv = createFunction<VecV(double)>(xml);
+  auto fv = createValidFunction<VecV(double)>(xml);
   EXPECT_TRUE(jorvak_test::sameValues((*fv)(x), VecV(1, INIT, v)));
   EXPECT_TRUE(jorvak_test::sameValues(fv->parDerDirDer(2, x), VecV(1, INIT, ddv)));
 
-  auto fvv = createFunction<VecV(VecV)>(xml);
+  auto fvv = createValidFunction<VecV(VecV)>(xml);
   EXPECT_TRUE(jorvak_test::sameValues((*fvv)(VecV({x, 9, 9})), VecV(1, INIT, v)));  // further elements ignored
   EXPECT_TRUE(jorvak_test::sameValues(fvv->parDer(VecV({x})), MatV(1, 1, INIT, dv)));
   EXPECT_TRUE(jorvak_test::sameValues(fvv->parDerDirDer(VecV({2}), VecV({x})), MatV(1, 1, INIT, ddv)));
   EXPECT_TRUE(jorvak_test::sameValues(fvv->dirDer(VecV({2}), VecV({x})), VecV(1, INIT, 2 * dv)));
   EXPECT_EQ(fvv->getArgSize(), 1);
 
-  auto c = createFunction<double(VecV)>("<j:ConstantFunction>" + child("a0", "2") + "</j:ConstantFunction>");
+  auto c = createValidFunction<double(VecV)>("<j:ConstantFunction>" + child("a0", "2") + "</j:ConstantFunction>");
   EXPECT_TRUE(jorvak_test::sameValues(c->parDer(VecV({1, 2, 3})), RowVecV(1, INIT, 0.0)));
 }
 
@@ -179,7 +180,7 @@ TEST(ElementaryFunctions, ValueOnlyFunctions) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.xml + " at " + std::to_string(c.x));
-    auto f = createFunction<double(double)>(c.xml, jorvak_test::Schema::skip);
+    auto f = createFunction<double(double)>(c.xml);
     EXPECT_EQ((*f)(c.x), c.expected);
     try {
       f->parDer(c.x);
@@ -187,10 +188,10 @@ TEST(ElementaryFunctions, ValueOnlyFunctions) {
     } catch (const std::runtime_error &ex) {
       EXPECT_STREQ(ex.what(), "parDer must be overloaded by derived class.");
     }
-    auto fv = createFunction<VecV(VecV)>(c.xml, jorvak_test::Schema::skip);
+    auto fv = createFunction<VecV(VecV)>(c.xml);
     EXPECT_TRUE(jorvak_test::sameValues((*fv)(VecV({c.x, 100})), VecV(1, INIT, c.expected)));
   }
-  EXPECT_TRUE(std::signbit(createFunction<double(double)>("<j:AbsoluteValueFunction/>")->operator()(-0.0)) == false);
+  EXPECT_TRUE(std::signbit(createValidFunction<double(double)>("<j:AbsoluteValueFunction/>")->operator()(-0.0)) == false);
 }
 
 TEST(ElementaryFunctions, ModuloOfSharedStorageAndUnsetDenominator) {
@@ -210,7 +211,7 @@ TEST(ElementaryFunctions, ModuloOfSharedStorageAndUnsetDenominator) {
 }
 
 TEST(ElementaryFunctions, FourierAmplitudePhaseConversionIsIdempotent) {
-  auto F = createFunction<double(double)>("<j:FourierFunction>" + child("frequency", "1") + child("a", "[2]") +
+  auto F = createValidFunction<double(double)>("<j:FourierFunction>" + child("frequency", "1") + child("a", "[2]") +
                                           child("b", "[" + std::to_string(pi / 2) + "]") +
                                           child("amplitudePhaseForm", " true ") + "</j:FourierFunction>");
   EXPECT_NEAR((*F)(0.25), 2, 1e-6);
@@ -218,16 +219,15 @@ TEST(ElementaryFunctions, FourierAmplitudePhaseConversionIsIdempotent) {
   jorvak_test::initFunction(*F);
   EXPECT_NEAR((*F)(0.25), 2, 1e-6);
 
-  auto exact = createFunction<double(double)>("<j:FourierFunction>" + child("frequency", "1") + child("ab", "[2, 1.5707963267948966]") +
+  auto exact = createValidFunction<double(double)>("<j:FourierFunction>" + child("frequency", "1") + child("ab", "[2, 1.5707963267948966]") +
                                               child("amplitudePhaseForm", "1") + "</j:FourierFunction>");
   jorvak_test::initFunction(*exact);
   EXPECT_NEAR((*exact)(0.25), 2, 1e-15);
   // ab replaces a and b; b longer than a is fine.
   auto ab = createFunction<double(double)>("<j:FourierFunction>" + child("frequency", "1") + child("a", "[5]") +
-                                           child("b", "[5; 7]") + child("ab", "[1, 0; 0, 1]") + "</j:FourierFunction>",
-                                           jorvak_test::Schema::skip);
+                                           child("b", "[5; 7]") + child("ab", "[1, 0; 0, 1]") + "</j:FourierFunction>");
   EXPECT_NEAR((*ab)(0), 1, 1e-15);
-  auto noHarmonics = createFunction<double(double)>("<j:FourierFunction>" + child("frequency", "1") +
+  auto noHarmonics = createValidFunction<double(double)>("<j:FourierFunction>" + child("frequency", "1") +
                                                     child("a0", "4") + "</j:FourierFunction>");
   EXPECT_EQ((*noHarmonics)(0.3), 2);
   EXPECT_EQ(noHarmonics->parDer(0.3), 0);
@@ -265,7 +265,7 @@ TEST(ElementaryFunctions, BadInputIsALocatedError) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.xml);
     try {
-      createFunction<double(double)>(c.xml, jorvak_test::Schema::skip);
+      createFunction<double(double)>(c.xml);
       ADD_FAILURE() << "no error";
     } catch (const Jorvak::DOMEvalExceptionStack &stack) {
       ASSERT_GE(stack.getExceptionVector().size(), 4u);

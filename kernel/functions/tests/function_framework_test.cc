@@ -11,6 +11,7 @@
 
 using namespace talvix;
 using jorvak_test::createFunction;
+using jorvak_test::createValidFunction;
 
 namespace {
 
@@ -31,11 +32,11 @@ TEST(FunctionFramework, NewFunctionsHaveDistinctDefaultNamesNoDependencyAndDoNot
 }
 
 TEST(FunctionFramework, OneElementGivesTheSignatureTheOwnerWants) {
-  auto scalar = createFunction<double(double)>("<j:IdentityFunction/>");
+  auto scalar = createValidFunction<double(double)>("<j:IdentityFunction/>");
   EXPECT_NE(dynamic_cast<Jorvak::IdentityFunction<double(double)> *>(scalar.get()), nullptr);
   EXPECT_EQ((*scalar)(2.5), 2.5);
 
-  auto vector = createFunction<VecV(VecV)>("<j:IdentityFunction/>");
+  auto vector = createValidFunction<VecV(VecV)>("<j:IdentityFunction/>");
   EXPECT_NE(dynamic_cast<Jorvak::IdentityFunction<VecV(VecV)> *>(vector.get()), nullptr);
   VecV y = (*vector)(VecV({4, 5, 6}));
   ASSERT_EQ(y.size(), 1);
@@ -46,7 +47,7 @@ TEST(FunctionFramework, OneElementGivesTheSignatureTheOwnerWants) {
 
 TEST(FunctionFramework, NameAttributeIsRefusedByTheCommonReadingOnly) {
   try {
-    createFunction<double(double)>(R"(<j:IdentityFunction name="x"/>)", jorvak_test::Schema::skip);
+    createFunction<double(double)>(R"(<j:IdentityFunction name="x"/>)");
     FAIL() << "no error";
   } catch (const Plexary::DOMEvalException &ex) {
     EXPECT_NE(std::string(ex.what()).find("No 'name' attribute allowed for Function's."), std::string::npos)
@@ -55,8 +56,7 @@ TEST(FunctionFramework, NameAttributeIsRefusedByTheCommonReadingOnly) {
   // The schema refuses the attribute already.
   EXPECT_THROW(jorvak_test::parseFunctionElement(R"(<j:IdentityFunction name="x"/>)"), Plexary::DOMEvalException);
   // ConstantFunction reads its own children only: the attribute is ignored.
-  auto c = createFunction<double(double)>(R"(<j:ConstantFunction name="x"><j:a0>2</j:a0></j:ConstantFunction>)",
-                                          jorvak_test::Schema::skip);
+  auto c = createFunction<double(double)>(R"(<j:ConstantFunction name="x"><j:a0>2</j:a0></j:ConstantFunction>)");
   EXPECT_EQ(c->getName(), "F");
   EXPECT_EQ((*c)(0), 2);
 }
@@ -64,7 +64,7 @@ TEST(FunctionFramework, NameAttributeIsRefusedByTheCommonReadingOnly) {
 TEST_F(NotCastableEnv, SignatureWithoutInstanceGivesTheStackOfWrongTypes) {
   const std::string xml = "<j:ModuloFunction><j:denominator>3</j:denominator></j:ModuloFunction>";
   try {
-    createFunction<Vec3(double)>(xml);
+    createValidFunction<Vec3(double)>(xml);
     FAIL() << "no error";
   } catch (const Jorvak::DOMEvalExceptionStack &ex) {
     EXPECT_EQ(ex.getExceptionVector().size(), 4u);
@@ -75,7 +75,7 @@ TEST_F(NotCastableEnv, SignatureWithoutInstanceGivesTheStackOfWrongTypes) {
   }
   setenv("JORVAK_PRINT_NOT_CASTABLE", "1", 1);
   try {
-    createFunction<Vec3(double)>(xml);
+    createValidFunction<Vec3(double)>(xml);
     FAIL() << "no error";
   } catch (const Jorvak::DOMEvalExceptionStack &ex) {
     const std::string what = ex.what();
