@@ -138,12 +138,8 @@ void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, c
 
 void ExplicitDenseOutputIntegrator::checkAndPrepare(int n, std::vector<double> &z) {
   const std::string where = std::string("(") + code().className + "::integrate): ";
-  DynamicSystemSolver &s = *system;
   if (n == 0) throwError(where + "dimension of the system must be at least 1");
-  if (initialState.size() != 0) {
-    const int size = n + s.getisSize();
-    if (initialState.size() != size) throwError(where + "size of z0 does not match, must be " + std::to_string(size));
-  }
+  checkInitialStateSize(code().className);
   if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
   if (rTol.size() == 0) setRelativeTolerance(1e-6);
   if (aTol.size() != 1 && aTol.size() != n)
@@ -152,15 +148,9 @@ void ExplicitDenseOutputIntegrator::checkAndPrepare(int n, std::vector<double> &
     throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
 
   // Every check passed: now the system's state may change.
-  if (initialState.size() != 0) {
-    for (int i = 0; i < n; ++i) z[i] = initialState.e(i);
-    talvix::Vec is(s.getisSize());
-    for (int i = 0; i < is.size(); ++i) is.e(i) = initialState.e(n + i);
-    s.setInternalState(is);
-  } else {
-    const talvix::Vec &z0 = s.evalz0();
-    for (int i = 0; i < n; ++i) z[i] = z0.e(i);
-  }
+  setSystemInitialState();
+  const double *z0 = system->getState().begin();
+  for (int i = 0; i < n; ++i) z[i] = z0[i];
 }
 
 void ExplicitDenseOutputIntegrator::integrate() {

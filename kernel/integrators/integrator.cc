@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
+#include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/integrators/integrator_xml.h"
@@ -44,6 +46,29 @@ void Integrator::debugInit() {
 DynamicSystemSolver &Integrator::sys() const {
   if (!system) throwError("(Integrator::integrate): no system to integrate");
   return *system;
+}
+
+void Integrator::checkInitialStateSize(const char *className) const {
+  if (initialState.size() == 0) return;
+  DynamicSystemSolver &s = sys();
+  const int size = s.getzSize() + s.getisSize();
+  if (initialState.size() != size)
+    throwError(std::string("(") + className + "::integrate): size of z0 does not match, must be " +
+               std::to_string(size));
+}
+
+void Integrator::setSystemInitialState() const {
+  DynamicSystemSolver &s = sys();
+  if (initialState.size() == 0) {
+    s.evalz0();
+    return;
+  }
+  const int n = s.getzSize();
+  double *z = s.getState().begin();
+  for (int i = 0; i < n; ++i) z[i] = initialState.e(i);
+  talvix::Vec is(s.getisSize());
+  for (int i = 0; i < is.size(); ++i) is.e(i) = initialState.e(n + i);
+  s.setInternalState(is);
 }
 
 std::string numberText(double v) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/core/environment.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "integrator_test_util.h"
 
@@ -86,12 +85,7 @@ TEST_F(DenseOutputWrapperTest, BouncingBallEventsAndGridRows) {
 // A point mass in free fall, y = 1 - 4.905 t², at the default tolerances.
 TEST_F(DenseOutputWrapperTest, FreeFallAtDefaultTolerances) {
   for (const Wrapper &w : wrappers()) {
-    auto s = std::make_unique<EventSystem>("TS");
-    talvix::Vec3 g;
-    g(1) = -9.81;
-    s->getJorvakEnvironment()->setAccelerationOfGravity(g);
-    s->addObject(new jorvak_test::FallingPoint("P"));
-    s->initialize();
+    auto s = fallingPointSystem();
     auto integ = make(w, s.get(), 0.5, 0.05);
     integ->setInitialState(talvix::Vec({0, 1, 0, 0, 0, 0}));
     integ->integrate();

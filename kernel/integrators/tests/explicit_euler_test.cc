@@ -17,16 +17,9 @@ class ExplicitEulerTest : public IntegratorTest {
  protected:
   void SetUp() override {
     IntegratorTest::SetUp();
-    A(0, 1) = 1;
-    A(1, 0) = -2;
-    A(1, 1) = -0.3;
-    x0(0) = 1;
-    x0(1) = 0.5;
-    s = makeSystem(new LinearStates("X", A, x0));
+    s = oscillatorSystem();
     integ.setSystem(s.get());
   }
-  talvix::SqrMat A = talvix::SqrMat(2);
-  talvix::Vec x0 = talvix::Vec(2);
   std::unique_ptr<EventSystem> s;
   ExplicitEulerIntegrator integ;
 };
@@ -48,7 +41,7 @@ TEST_F(ExplicitEulerTest, StepsAreTheEulerRuleAndEveryKthIsPlotted) {
       EXPECT_NEAR(row.z[0], z[0], 1e-12) << k;
       EXPECT_NEAR(row.z[1], z[1], 1e-12) << k;
     }
-    z = {z[0] + h * (A(0, 0) * z[0] + A(0, 1) * z[1]), z[1] + h * (A(1, 0) * z[0] + A(1, 1) * z[1])};
+    z = {z[0] + h * z[1], z[1] + h * (-2 * z[0] - 0.3 * z[1])};
   }
   EXPECT_NEAR(s->getState()(0), z[0], 1e-12);
   EXPECT_NEAR(s->getState()(1), z[1], 1e-12);
@@ -76,7 +69,7 @@ TEST_F(ExplicitEulerTest, Refusals) {
   integ.setInitialState(talvix::Vec());
   integ.setStepSize(0);
   EXPECT_EQ(errorOf([&] { integ.integrate(); }),
-            "(ExplicitEulerIntegrator::debugInit): stepSize must be finite and greater than 0, not 0");
+            "(FixedStepIntegrator::debugInit): stepSize must be finite and greater than 0, not 0");
   EXPECT_TRUE(s->rows.empty());
 }
 

@@ -16,7 +16,8 @@ using namespace integrator_test;
 
 namespace {
 
-const char *const registeredIntegrators[] = {"DOPRI5Integrator", "DOP853Integrator", "ExplicitEulerIntegrator"};
+const char *const registeredIntegrators[] = {"DOPRI5Integrator", "DOP853Integrator", "ExplicitEulerIntegrator",
+                                             "ImplicitEulerIntegrator"};
 
 TEST_F(IntegratorTest, EachBuiltIntegratorIsCreatableByItsElementName) {
   for (const char *name : registeredIntegrators) {

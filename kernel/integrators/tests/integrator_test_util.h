@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/core/environment.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/tests/core_test_util.h"
@@ -33,6 +34,26 @@ class IntegratorTest : public KernelCoreTest::TempDirTest {
   std::unique_ptr<EventSystem> makeSystem(L *...links) {
     auto s = std::make_unique<EventSystem>("TS");
     (s->addLink(links), ...);
+    s->initialize();
+    return s;
+  }
+
+  // x' = A·x with A = [0, 1; -2, -0.3], x(0) = (1, 0.5): a damped oscillator.
+  std::unique_ptr<EventSystem> oscillatorSystem() {
+    talvix::SqrMat A(2);
+    A(0, 1) = 1;
+    A(1, 0) = -2;
+    A(1, 1) = -0.3;
+    return makeSystem(new jorvak_test::LinearStates("X", A, talvix::Vec({1, 0.5})));
+  }
+
+  // A point mass under gravity (0, -9.81, 0): q and u of three components, q' = u.
+  std::unique_ptr<EventSystem> fallingPointSystem() {
+    auto s = std::make_unique<EventSystem>("TS");
+    talvix::Vec3 g;
+    g(1) = -9.81;
+    s->getJorvakEnvironment()->setAccelerationOfGravity(g);
+    s->addObject(new jorvak_test::FallingPoint("P"));
     s->initialize();
     return s;
   }

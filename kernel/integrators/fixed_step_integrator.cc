@@ -1,0 +1,61 @@
+#include "kernel/integrators/fixed_step_integrator.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/integrators/integrator_xml.h"
+
+namespace Jorvak {
+
+FixedStepIntegrator::FixedStepIntegrator() = default;
+
+FixedStepIntegrator::~FixedStepIntegrator() = default;
+
+void FixedStepIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  Integrator::initializeUsingXML(element);
+  if (auto *e = child(element, "stepSize")) dt = textOf<double>(e);
+}
+
+void FixedStepIntegrator::integrate() {
+  preIntegrate();
+  subIntegrate(endTime);
+  postIntegrate();
+}
+
+void FixedStepIntegrator::checkSettings() const {
+  Integrator::checkSettings();
+  if (!std::isfinite(dt) || dt <= 0)
+    throwError("(FixedStepIntegrator::debugInit): stepSize must be finite and greater than 0, not " + numberText(dt));
+}
+
+void FixedStepIntegrator::startRun(const char *className) {
+  debugInit();
+  DynamicSystemSolver &s = sys();
+  checkInitialStateSize(className);
+  s.setTime(startTime);
+  setSystemInitialState();
+  // Without constraint forces there is nothing to project onto.
+  if (s.getInitialProjection() && s.getlaSize() > 0) {
+    s.projectGeneralizedPositions(2, true);
+    s.projectGeneralizedVelocities(2);
+  }
+  plots = steps = 0;
+  plotEvery = static_cast<int>(plotStepSize / dt + 0.5);
+  cpuTime = 0;
+  clockMark = static_cast<double>(std::clock());
+}
+
+void FixedStepIntegrator::countStep() {
+  ++steps;
+  if (plots * plotEvery >= steps) return;
+  ++plots;
+  system->resetUpToDate();
+  system->plot();
+  const double c = static_cast<double>(std::clock());
+  cpuTime += (c - clockMark) / 1000000;
+  clockMark = c;
+  if (msgAct(Status)) msg(Status) << "   t = " << system->getTime() << ",\tdt = " << dt << std::flush;
+}
+
+} // namespace Jorvak

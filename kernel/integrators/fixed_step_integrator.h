@@ -1,0 +1,50 @@
+#ifndef JORVAK_INTEGRATORS_FIXED_STEP_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_FIXED_STEP_INTEGRATOR_H
+
+// What the kernel's fixed-step schemes (explicit and implicit Euler) share: the step size,
+// integrate as preIntegrate, subIntegrate(endTime), postIntegrate, the start of a run and
+// the plot bookkeeping: steps 1, k+1, 2k+1, ... plot their starting state (every step when
+// k = plotStepSize / stepSize rounded is 0), with the processor time between plots and one
+// progress line per plot on the status stream.
+
+#include "kernel/export.h"
+#include "kernel/integrators/integrator.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
+ public:
+  FixedStepIntegrator();
+  ~FixedStepIntegrator() override;
+
+  // The base settings, then the optional stepSize.
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void integrate() override;
+
+  void setStepSize(double dt_) { dt = dt_; }
+  double getStepSize() const { return dt; }
+  int getStepCount() const { return steps; }
+  int getPlotCount() const { return plots; }
+  double getCpuTime() const { return cpuTime; }
+
+ protected:
+  // Also refuses a step size that is not finite and positive: the run would never end.
+  void checkSettings() const override;
+  // debugInit, then the system at startTime with the initial state (checked for its size,
+  // "(<className>::integrate): size of z0 ..."), projected when the system asks for it
+  // and has constraint forces; the counters start from 0.
+  void startRun(const char *className);
+  // Counts a step and plots the system when it is a plotted one.
+  void countStep();
+
+  double dt{0.001};
+  int plots{0};
+  int steps{0};
+  int plotEvery{0};
+  double clockMark{0};
+  double cpuTime{0};
+};
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,62 @@
+#ifndef JORVAK_INTEGRATORS_IMPLICIT_EULER_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_IMPLICIT_EULER_INTEGRATOR_H
+
+// Implicit Euler: z_new = z_old + stepSize·zd(t_new, z_new), solved by a Newton method with
+// a finite-difference Jacobian. The reduced form eliminates the positions through
+// q_new = q_old + stepSize·u_new and solves for (u, x) only (it needs as many velocities as
+// positions). Every k-th starting state is plotted, as with explicit Euler.
+
+#include <memory>
+
+#include "kernel/core/function.h"
+#include "kernel/export.h"
+#include "kernel/integrators/fixed_step_integrator.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT ImplicitEulerIntegrator : public FixedStepIntegrator {
+ public:
+  // The residual of one step from the start state zk with the step size h.
+  class JORVAK_EXPORT Residuum : public Function<talvix::Vec(talvix::Vec)> {
+   public:
+    Residuum(DynamicSystemSolver *sys_, double h_) : sys(sys_), h(h_) {}
+    void setzk(const talvix::Vec &z) { zk <<= z; }
+    const talvix::Vec &getzk() const { return zk; }
+
+   protected:
+    DynamicSystemSolver *sys;
+    talvix::Vec zk;
+    double h;
+  };
+  // Over the whole state: z - zk - h·zd(z).
+  class JORVAK_EXPORT ResiduumFull : public Residuum {
+   public:
+    using Residuum::Residuum;
+    talvix::Vec operator()(const talvix::Vec &z) override;
+  };
+  // Over y = (u, x), the positions q = qk + h·u: y - (uk, xk) - h·(ud, xd).
+  class JORVAK_EXPORT ResiduumReduced : public Residuum {
+   public:
+    using Residuum::Residuum;
+    talvix::Vec operator()(const talvix::Vec &y) override;
+  };
+
+  ImplicitEulerIntegrator();
+  ~ImplicitEulerIntegrator() override;
+
+  // The fixed-step settings, then the optional reducedForm.
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void preIntegrate() override;
+  void subIntegrate(double tStop) override;
+  void postIntegrate() override;
+
+  void setReducedForm(bool b) { reducedForm = b; }
+
+ protected:
+  bool reducedForm{false};
+  std::unique_ptr<Residuum> res;
+};
+
+} // namespace Jorvak
+
+#endif
