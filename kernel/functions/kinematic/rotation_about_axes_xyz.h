@@ -4,6 +4,7 @@
 // Cardan angles: A = Rx(α) Ry(β) Rz(γ); J singular where cos β vanishes.
 
 #include <cmath>
+#include "kernel/functions/kinematic/angular_velocity_mapping.h"
 #include "kernel/functions/kinematic/rotation_about_three_axes.h"
 
 namespace Jorvak {
@@ -46,7 +47,15 @@ struct JORVAK_EXPORT AnglesXYZ {
 
 //! Only the variant over VecV exists.
 template<class Arg>
-class JORVAK_EXPORT RotationAboutAxesXYZ : public kinematic::ThreeAngleRotation<Arg, kinematic::AnglesXYZ> {};
+class JORVAK_EXPORT RotationAboutAxesXYZ : public kinematic::ThreeAngleRotation<Arg, kinematic::AnglesXYZ> {
+  public:
+    Function<talvix::MatV(talvix::VecV)> *getMappingFunction() const override {
+      return new RotationAboutAxesXYZMapping<Arg>;
+    }
+    Function<talvix::MatV(talvix::VecV)> *getTransformedMappingFunction() const override {
+      return new RotationAboutAxesXYZTransformedMapping<Arg>;
+    }
+};
 
 }
 

@@ -4,6 +4,7 @@
 // Euler angles: A = Rz(α) Rx(β) Rz(γ); J singular where sin β vanishes (β = 0 included).
 
 #include <cmath>
+#include "kernel/functions/kinematic/angular_velocity_mapping.h"
 #include "kernel/functions/kinematic/rotation_about_three_axes.h"
 
 namespace Jorvak {
@@ -46,7 +47,15 @@ struct JORVAK_EXPORT AnglesZXZ {
 
 //! Only the variant over VecV exists.
 template<class Arg>
-class JORVAK_EXPORT RotationAboutAxesZXZ : public kinematic::ThreeAngleRotation<Arg, kinematic::AnglesZXZ> {};
+class JORVAK_EXPORT RotationAboutAxesZXZ : public kinematic::ThreeAngleRotation<Arg, kinematic::AnglesZXZ> {
+  public:
+    Function<talvix::MatV(talvix::VecV)> *getMappingFunction() const override {
+      return new RotationAboutAxesZXZMapping<Arg>;
+    }
+    Function<talvix::MatV(talvix::VecV)> *getTransformedMappingFunction() const override {
+      return new RotationAboutAxesZXZTransformedMapping<Arg>;
+    }
+};
 
 }
 

@@ -234,10 +234,7 @@ TEST(ThreeAxisRotation, Interface) {
     } catch (const std::runtime_error &e) {
       EXPECT_STREQ(e.what(), "parDerParDer must be overloaded by derived class.");
     }
-    auto *three = dynamic_cast<Jorvak::RotationAboutThreeAxes<VecV> *>(A.get());
-    ASSERT_NE(three, nullptr);
-    EXPECT_EQ(three->getMappingFunction(), nullptr);
-    EXPECT_EQ(three->getTransformedMappingFunction(), nullptr);
+    ASSERT_NE(dynamic_cast<Jorvak::RotationAboutThreeAxes<VecV> *>(A.get()), nullptr);
     // Results are copies: q1, q2, q1 again gives the first result exactly.
     const VecV q1 = regularAngles(), q2 = regularAngles();
     RotMat3 R1 = (*A)(q1);
@@ -247,6 +244,16 @@ TEST(ThreeAxisRotation, Interface) {
     EXPECT_EQ(relativeError((*A)(q1), R1), 0);
     EXPECT_EQ(relativeError(A->parDer(q1), J1), 0);
   }
+}
+
+// A three-angle rotation without mappings of its own offers none.
+TEST(ThreeAxisRotation, BaseOffersNoMapping) {
+  struct Plain : Jorvak::RotationAboutThreeAxes<VecV> {
+    RotMat3 operator()(const VecV &) override { return RotMat3(EYE); }
+  } plain;
+  EXPECT_EQ(plain.getMappingFunction(), nullptr);
+  EXPECT_EQ(plain.getTransformedMappingFunction(), nullptr);
+  EXPECT_EQ(plain.getArgSize(), 3);
 }
 
 // A vector shorter than the function reads is refused instead of read past its end.
@@ -263,6 +270,118 @@ TEST(ThreeAxisRotation, ShortArgumentsAreRefused) {
     ADD_FAILURE();
   } catch (const Jorvak::JorvakError &e) {
     EXPECT_EQ(e.getErrorMessage(), "(RotationAboutAxesXYZ::operator()): argument of size 0, expected at least 3.");
+  }
+}
+
+}
+
+namespace {
+
+using Mapping = Jorvak::Function<MatV(VecV)>;
+
+struct Mappings {
+  std::unique_ptr<Mapping> reference, rotated;
+};
+Mappings mappingsOf(Rotation &A) {
+  auto &three = dynamic_cast<Jorvak::RotationAboutThreeAxes<VecV> &>(A);
+  return {std::unique_ptr<Mapping>(three.getMappingFunction()),
+          std::unique_ptr<Mapping>(three.getTransformedMappingFunction())};
+}
+
+// T J = I for ω in reference coordinates, T (Aᵀ J) = I for ω in rotated coordinates.
+TEST(AngularVelocityMapping, InvertsTheJacobian) {
+  for (const auto &s : sequences) {
+    SCOPED_TRACE(s.element);
+    auto A = create(s);
+    Mappings m = mappingsOf(*A);
+    for (int k = 0; k < 20; ++k) {
+      const VecV q = regularAngles();
+      const Mat3xV J = A->parDer(q);
+      const SqrMat3 I(EYE);
+      EXPECT_LT(relativeError(SqrMat3((*m.reference)(q) * J), I), 1e-14) << "q = " << q.T();
+      EXPECT_LT(relativeError(SqrMat3((*m.rotated)(q) * ((*A)(q).T() * J)), I), 1e-14) << "q = " << q.T();
+      // the mapping does not read γ, the transformed mapping not α
+      VecV q0(q), q2(q);
+      q0(0) += 0.7;
+      q2(2) += 0.7;
+      EXPECT_EQ(relativeError((*m.reference)(q2), (*m.reference)(q)), 0);
+      EXPECT_EQ(relativeError((*m.rotated)(q0), (*m.rotated)(q)), 0);
+    }
+  }
+}
+
+TEST(AngularVelocityMapping, ConstantColumnIsExact) {
+  struct Case {
+    Sequence s;
+    bool rotated;
+    int column;
+    Vec3 value;
+  };
+  for (const Case &c : {Case{sequences[0], false, 0, Vec3({1, 0, 0})}, Case{sequences[1], false, 2, Vec3({1, 0, 0})},
+                        Case{sequences[0], true, 2, Vec3({0, 0, 1})}, Case{sequences[1], true, 2, Vec3({0, 0, 1})}}) {
+    SCOPED_TRACE(std::string(c.s.element) + (c.rotated ? " transformed" : ""));
+    auto A = create(c.s);
+    Mappings m = mappingsOf(*A);
+    Mapping &T = c.rotated ? *m.rotated : *m.reference;
+    for (int k = 0; k < 5; ++k) {
+      const MatV t = T(regularAngles());
+      ASSERT_EQ(t.rows(), 3);
+      ASSERT_EQ(t.cols(), 3);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t(i, c.column), c.value(i));
+    }
+  }
+}
+
+TEST(AngularVelocityMapping, SingularAndSpecialAngles) {
+  auto xyz = create(sequences[0]);
+  Mappings mx = mappingsOf(*xyz);
+  EXPECT_EQ(relativeError((*mx.reference)(VecV(3)), SqrMat3(EYE)), 0);
+  EXPECT_EQ(relativeError((*mx.rotated)(VecV(3)), SqrMat3(EYE)), 0);
+  auto zxz = create(sequences[1]);
+  Mappings mz = mappingsOf(*zxz);
+  for (const VecV &q : {VecV(3), VecV({0.2, M_PI, 0.1})})
+    for (Mapping *T : {mz.reference.get(), mz.rotated.get()}) {
+      try {
+        (*T)(q);
+        ADD_FAILURE();
+      } catch (const Jorvak::JorvakError &e) {
+        EXPECT_EQ(e.getErrorMessage(), "Singularity in rotation.");
+        EXPECT_EQ(e.getPath(), T->getPath());
+      }
+    }
+  EXPECT_THROW((*mx.reference)(VecV({0.1, M_PI / 2, 0.2})), Jorvak::JorvakError);
+  EXPECT_THROW((*mx.rotated)(VecV({0.1, -M_PI / 2, 0.2})), Jorvak::JorvakError);
+  // ZXZ at β = π/2: [−0, c, 1; 1, 0, 0; 0, −1, 0] with c = cos(π/2)
+  const MatV T = (*mz.reference)(VecV({0, M_PI / 2, 0}));
+  EXPECT_EQ(T(0, 0), 0);
+  EXPECT_TRUE(std::signbit(T(0, 0)));
+  EXPECT_EQ(T(0, 1), std::cos(M_PI / 2));
+  EXPECT_EQ(relativeError(T, MatV(NestedRows<double>{{0, std::cos(M_PI / 2), 1}, {1, 0, 0}, {0, -1, 0}})), 0);
+}
+
+TEST(AngularVelocityMapping, EveryCallMakesANewObject) {
+  for (const auto &s : sequences) {
+    SCOPED_TRACE(s.element);
+    auto A = create(s);
+    Mappings first = mappingsOf(*A), second = mappingsOf(*A);
+    EXPECT_NE(first.reference.get(), second.reference.get());
+    EXPECT_EQ(first.reference->getName().rfind("Function_0x", 0), 0u);
+    EXPECT_NE(first.reference->getName(), second.reference->getName());
+    EXPECT_EQ(first.rotated->getParent(), nullptr);
+    const VecV q = regularAngles();
+    const MatV t = (*first.reference)(q);
+    first.reference.reset();
+    EXPECT_EQ(relativeError((*second.reference)(q), t), 0);
+    EXPECT_EQ(second.reference->getArgSize(), 3);
+    EXPECT_EQ(second.reference->getRetSize(), std::make_pair(0, 0));
+    EXPECT_FALSE(second.reference->constParDer());
+    try {
+      second.rotated->parDer(q);
+      ADD_FAILURE();
+    } catch (const std::runtime_error &e) {
+      EXPECT_STREQ(e.what(), "parDer must be overloaded by derived class.");
+    }
   }
 }
 
