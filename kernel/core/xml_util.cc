@@ -31,6 +31,12 @@ void readMatrixText(const xercesc::DOMElement *element, M &result) {
   }
 }
 
+std::string getQuotedText(const xercesc::DOMElement *element) {
+  const string s = Plexary::wrapElement(element)->getText<string>();
+  if (s.size() < 2) throw Plexary::DOMEvalException("A quoted string is expected here, not '" + s + "'.", element);
+  return s.substr(1, s.size() - 2);
+}
+
 template JORVAK_EXPORT void readMatrixText<talvix::Vec3>(const xercesc::DOMElement *, talvix::Vec3 &);
 template JORVAK_EXPORT void readMatrixText<talvix::VecV>(const xercesc::DOMElement *, talvix::VecV &);
 template JORVAK_EXPORT void readMatrixText<talvix::MatV>(const xercesc::DOMElement *, talvix::MatV &);

@@ -16,6 +16,10 @@ JORVAK_EXPORT xercesc::DOMElement *getRequiredChild(xercesc::DOMElement *parent,
 template<class M>
 JORVAK_EXPORT void readMatrixText(const xercesc::DOMElement *element, M &result);
 
+//! The text of a quoted string setting without its enclosing quote characters; a text of
+//! fewer than two characters is a DOMEvalException located at the element.
+JORVAK_EXPORT std::string getQuotedText(const xercesc::DOMElement *element);
+
 }
 
 #endif

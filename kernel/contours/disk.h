@@ -1,0 +1,33 @@
+#ifndef JORVAK_CONTOURS_DISK_H
+#define JORVAK_CONTOURS_DISK_H
+
+// A flat annular disk about R's z axis: outer radius, inner radius and width. It gives no
+// positions or directions (its evaluations are the rigid contour's "not implemented" errors).
+
+#include "kernel/contours/rigid_contour.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT Disk : public RigidContour {
+ public:
+  explicit Disk(const std::string &name = "", Frame *R = nullptr);
+  ~Disk() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+
+  double getOuterRadius() const { return outerRadius; }
+  void setOuterRadius(double r) { outerRadius = r; }
+  double getInnerRadius() const { return innerRadius; }
+  void setInnerRadius(double r) { innerRadius = r; }
+  double getWidth() const { return width; }
+  void setWidth(double w) { width = w; }
+
+ private:
+  double outerRadius{1.0};
+  double innerRadius{0.0};
+  double width{0.1};
+};
+
+} // namespace Jorvak
+
+#endif

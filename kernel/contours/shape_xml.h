@@ -1,0 +1,35 @@
+#ifndef JORVAK_CONTOURS_SHAPE_XML_H
+#define JORVAK_CONTOURS_SHAPE_XML_H
+
+// Reading the settings of the contour shapes: children of the kernel namespace, their text
+// converted with every failure located at the child. Private to the library.
+
+#include "kernel/core/namespace.h"
+#include "kernel/core/xml_util.h"
+#include "xmlhelper/dom.h"
+
+namespace Jorvak {
+namespace shape_xml {
+
+inline xercesc::DOMElement *child(xercesc::DOMElement *e, const char *name) {
+  return Plexary::wrapElement(e)->getFirstElementChildNamed(jorvakNamespace % name);
+}
+
+// The text of the required child `name` (a located error at e when it is missing).
+template <class T>
+T required(xercesc::DOMElement *e, const char *name) {
+  return Plexary::wrapElement(getRequiredChild(e, jorvakNamespace % name))->getText<T>();
+}
+
+// The text of the optional child `name` into value; false when the child is absent.
+template <class T>
+bool optional(xercesc::DOMElement *e, const char *name, T &value) {
+  xercesc::DOMElement *c = child(e, name);
+  if (c) value = Plexary::wrapElement(c)->getText<T>();
+  return c != nullptr;
+}
+
+} // namespace shape_xml
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,78 @@
+#ifndef JORVAK_CONTOURS_SPHERE_H
+#define JORVAK_CONTOURS_SPHERE_H
+
+// Sphere of radius r about R's origin; eta is the longitude about R's z axis, xi the latitude.
+// Cylinder: the lateral surface of radius r about R's z axis; eta the angle, xi the height.
+
+#include "kernel/contours/rigid_contour.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT Sphere : public RigidContour {
+ public:
+  explicit Sphere(const std::string &name = "", double r = 1, Frame *R = nullptr);
+  ~Sphere() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+
+  talvix::Vec3 evalParDer2Wu(const talvix::Vec2 &zeta) override;
+  // Longitude in (-π, π] and latitude of the point seen from the centre; (0, 0) for the centre.
+  talvix::Vec2 evalZeta(const talvix::Vec3 &WrPoint) override;
+  talvix::Vec3 evalKrPS(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKs(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKt(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKu(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKv(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKn(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer1Kn(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer2Kn(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer1Ku(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer2Ku(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer1Kv(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer2Kv(const talvix::Vec2 &zeta) override;
+
+  void setRadius(double r_) { r = r_; }
+  double getRadius() const { return r; }
+
+ private:
+  double r;
+};
+
+class JORVAK_EXPORT Cylinder : public RigidContour {
+ public:
+  explicit Cylinder(const std::string &name = "", double r = 1, double height = 1, Frame *R = nullptr);
+  ~Cylinder() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+
+  talvix::Vec3 evalParDer2Wu(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKrPS(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKs(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKt(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKu(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKv(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalKn(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer1Kn(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer2Kn(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer1Ku(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer2Ku(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer1Kv(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalParDer2Kv(const talvix::Vec2 &zeta) override;
+
+  void setRadius(double r_) { r = r_; }
+  double getRadius() const { return r; }
+  // The height is drawn only; the surface is unbounded along the axis.
+  void setHeight(double h) { height = h; }
+  double getHeight() const { return height; }
+  void setSolid(bool s) { solid = s; }
+  bool getSolid() const { return solid; }
+
+ private:
+  double r;
+  double height;
+  bool solid{true};
+};
+
+} // namespace Jorvak
+
+#endif
