@@ -28,6 +28,7 @@ void Circle::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
   r = shape_xml::required<double>(element, "radius");
   shape_xml::optional(element, "solid", solid);
+  sign = solid ? 1 : -1;
 }
 
 Vec3 Circle::evalParDer2Wu(const Vec2 &) { return zero3; }

@@ -36,7 +36,7 @@ class JORVAK_EXPORT Circle : public RigidContour {
 
   void setRadius(double r_) { r = r_; }
   double getRadius() const { return r; }
-  // The sign follows the flag at construction and in preInit.
+  // The sign follows the flag at construction, when read from XML and in preInit.
   void setSolid(bool solid_ = true) { solid = solid_; }
   bool getSolid() const { return solid; }
   double getSign() const { return sign; }

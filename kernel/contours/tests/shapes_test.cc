@@ -25,6 +25,7 @@
 #include "kernel/contours/sphere.h"
 #include "kernel/contours/tests/shapes_test_util.h"
 #include "kernel/core/jorvak_error.h"
+#include "testsupport/allocation_counter.h"
 
 using namespace Jorvak;
 using namespace contours_test;
@@ -320,4 +321,23 @@ TEST_F(ShapesTest, CircleSignFromConstruction) {
   EXPECT_EQ(solid.getSign(), 1);
   solid.init(Element::preInit, InitConfigSet());
   EXPECT_EQ(solid.getSign(), -1);
+}
+
+TEST_F(ShapesTest, SphereAndCircleEvaluateWithoutAllocating) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  Placed m;
+  Frame R("R");
+  R.setParent(&m);
+  Sphere s("S", 1.5, &R);
+  Circle c("C", 1.5, true, &R);
+  R.evalPosition();
+  double sum = 0;
+  const long n = jorvak_test::allocationsOf([&] {
+    for (double eta = 0; eta < 6; eta += 0.1) {
+      const Vec2 z({eta, 0.3});
+      sum += s.evalPosition(z)(0) + s.evalWn(z)(1) + c.evalPosition(z)(2) + c.evalWn(z)(0) + s.evalWu(z)(2);
+    }
+  });
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(std::isfinite(sum));
 }
