@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "kernel/bodies/object.h"
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
@@ -21,9 +22,9 @@ void readRelativeFrameXML(xercesc::DOMElement *element, std::string &savedRef, V
 
 namespace {
 
-Frame *referenceOf(Frame *f) {
-  if (auto *x = dynamic_cast<FixedRelativeFrame *>(f)) return x->getFrameOfReference();
-  if (auto *x = dynamic_cast<FloatingRelativeFrame *>(f)) return x->getFrameOfReference();
+Frame *referenceOf(const Frame *f) {
+  if (auto *x = dynamic_cast<const FixedRelativeFrame *>(f)) return x->getFrameOfReference();
+  if (auto *x = dynamic_cast<const FloatingRelativeFrame *>(f)) return x->getFrameOfReference();
   return nullptr;
 }
 
@@ -37,6 +38,13 @@ void checkChain(const Frame *self, Frame *R) {
                        self->getName() + "\" form a cycle through \"" + X->getPath() + "\"");
 }
 
+}
+
+const Frame *frameOfAnObjectOnChain(const Frame *start) {
+  std::unordered_set<const Frame *> seen;
+  for (const Frame *X = start; X && seen.insert(X).second; X = referenceOf(X))
+    if (dynamic_cast<const Object *>(X->getParent())) return X;
+  return nullptr;
 }
 
 FixedRelativeFrame::FixedRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,

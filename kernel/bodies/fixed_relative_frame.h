@@ -96,6 +96,10 @@ class JORVAK_EXPORT FloatingRelativeFrame : public Frame {
   std::string saved_frameOfReference;
 };
 
+// The first frame of an object (a body's frame, which moves) met on the chain of frames of
+// reference that starts at `start` (itself included), or null. A cycle ends the walk.
+JORVAK_EXPORT const Frame *frameOfAnObjectOnChain(const Frame *start);
+
 // Reads frameOfReference, relativePosition and relativeOrientation (all optional).
 void readRelativeFrameXML(xercesc::DOMElement *element, std::string &savedRef, talvix::Vec3 &RrRP,
                           talvix::SqrMat3 &ARP);

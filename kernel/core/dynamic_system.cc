@@ -324,6 +324,17 @@ void DynamicSystem::init(InitStage stage, const InitConfigSet &config) {
     for (auto *c : contour)
       if (auto *rc = dynamic_cast<RigidContour *>(c))
         if (!rc->getFrameOfReference()) rc->setFrameOfReference(I);
+    // The container's frames and contours are computed once and never reset: one that
+    // hangs on a body's frame would keep its first pose while the body moves.
+    for (size_t i = 1; i < frame.size(); ++i)
+      if (const Frame *m = frameOfAnObjectOnChain(frame[i]))
+        throwError("(DynamicSystem::init): the frame \"" + frame[i]->getName() + "\" of a system hangs on \"" +
+                   m->getPath() + "\", a frame of a body, and would not follow its motion");
+    for (auto *c : contour)
+      if (auto *rc = dynamic_cast<RigidContour *>(c))
+        if (const Frame *m = frameOfAnObjectOnChain(rc->getFrameOfReference()))
+          throwError("(DynamicSystem::init): the contour \"" + c->getName() + "\" of a system hangs on \"" +
+                     m->getPath() + "\", a frame of a body, and would not follow its motion");
     if (R) {
       if (R->getUpdatePositions()) R->updatePositions();
       I->setPosition(R->getPosition());

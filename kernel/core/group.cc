@@ -9,6 +9,8 @@
 #include "kernel/core/xml_util.h"
 #include "kernel/links/link.h"
 #include "kernel/observers/observer.h"
+#include "kernel/utils/glimra_settings.h"
+#include "visualisation/frame.h"
 
 using namespace std;
 
@@ -73,6 +75,12 @@ void Group::initializeUsingXML(xercesc::DOMElement *element) {
   addChildren<Constraint>(constraints, [this](Constraint *c) { addConstraint(c); });
   xercesc::DOMElement *observers = nextContainer(element, constraints, "observers");
   addChildren<Observer>(observers, [this](Observer *c) { addObserver(c); });
+
+  if (auto *e = g->getFirstElementChildNamed(jorvakNamespace % "enableGlimraFrameI")) {
+    GlimraFrame settings;
+    settings.initializeUsingXML(e);
+    getFrameI()->setGlimraFrame(settings.createGlimra());
+  }
 
   // Only the first run of plotFeatureFrameI elements is read.
   for (auto *e = g->getFirstElementChildNamed(jorvakNamespace % "plotFeatureFrameI");

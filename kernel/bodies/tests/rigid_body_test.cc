@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "kernel/bodies/function_adaptors.h"
@@ -12,6 +13,7 @@
 #include "kernel/contours/contour.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/utils/glimra_settings.h"
 #include "kernel/utils/rotation.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/child_process.h"
@@ -435,5 +437,84 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
       sys->evalz0();
     });
     EXPECT_NE(msg.find(c.message), std::string::npos) << c.what << ": " << msg;
+  }
+}
+
+// The plot file read with h5py: 19 columns of the free body, 16 of its frame C, no group of
+// Z, no series of a body without coordinates; the visualisation rows of the body and of
+// C's axes cross equal C's plotted pose.
+TEST_F(RigidBodyTest, PlotAndVisualisationFiles) {
+  {
+    auto sys = makeSystem("TS", true);
+    RigidBody *b = freeBody();
+    b->setGeneralizedInitialPosition(Vec({0, 10, 0, 0, 0, 0}));
+    b->setGeneralizedInitialVelocity(Vec({1, 2, 0, 0, 0, 3}));
+    for (const PlotFeatureEnum *f : {&generalizedPosition, &generalizedVelocity, &derivativeOfGeneralizedPosition})
+      b->setPlotFeature(*f, true);
+    for (const PlotFeatureEnum *f : {&position, &angle, &velocity, &angularVelocity, &acceleration})
+      b->getFrameC()->setPlotFeature(*f, true);
+    auto cuboid = Glimra::ObjectFactory::create<Glimra::Cuboid>();
+    b->setGlimraRigidBody(cuboid);
+    b->getFrameC()->setGlimraFrame(GlimraFrame(0.5).createGlimra());
+    sys->addObject(b);
+    auto *byTime = new RigidBody("T");
+    byTime->setMass(1);
+    byTime->setRotation(static_cast<Function<talvix::RotMat3(double)> *>(new RotationZInTime(2)));
+    byTime->setPlotFeature(generalizedPosition, true);
+    sys->addObject(byTime);
+    sys->initialize();
+    rk4(*sys, 0.5, 0.05, [&](double) { sys->plot(); });
+  }
+  std::ofstream("check.py") << R"py(
+import h5py, numpy as np
+def text(x):
+    return x.decode() if isinstance(x, bytes) else x
+def labels(d):
+    return [text(x) for x in d.attrs["Column Label"]]
+f = h5py.File("TS.jvkh5", "r")
+B = f["objects/B"]
+assert len(labels(B["data"])) == 19, labels(B["data"])
+assert labels(B["data"])[:2] == ["time", "generalized position (0)"], labels(B["data"])
+assert labels(B["data"])[13] == "derivative of generalized position (0)", labels(B["data"])
+C = B["frames/C"]
+assert text(C.attrs["Description"]) == "Object of class: Jorvak::FixedRelativeFrame"
+l = labels(C["data"])
+assert len(l) == 16 and l[4] == "angle (alpha)" and l[13] == "acceleration (x)", l
+assert "Z" not in B["frames"], list(B["frames"].keys())
+assert "T" not in f["objects"] or "data" not in f["objects/T"], list(f["objects/T"].keys())
+pose = C["data"][:, 0:7]
+assert pose.shape == (10, 7), pose.shape
+assert abs(pose[-1, 2] - (10 + 2 * 0.5 - 4.905 * 0.25)) < 1e-8, pose[-1]
+g = h5py.File("TS.glmrh5", "r")
+names = []
+g.visititems(lambda n, o: names.append(n) if isinstance(o, h5py.Dataset) else None)
+body = [n for n in names if n.endswith("objects/B/B/data")]
+frame = [n for n in names if n.endswith("objects/B/frames/C/data")]
+assert len(body) == 1 and len(frame) == 1, names
+for n in body + frame:
+    rows = g[n][:, 0:7]
+    assert np.array_equal(rows, pose), (n, rows - pose)
+)py";
+  EXPECT_EQ(std::system(JORVAK_PYTHON " check.py"), 0);
+  EXPECT_EQ(std::system("xmllint --noout --nonet --schema " GLIMRA_XSD " TS.glmrx"), 0);
+}
+
+// A system's frames and contours are computed once: one that hangs on a body's frame is
+// refused, naming it, instead of silently keeping its first pose.
+TEST_F(RigidBodyTest, SystemFrameOnABodyIsRefused) {
+  for (bool contour : {false, true}) {
+    auto sys = makeSystem();
+    RigidBody *b = freeBody();
+    sys->addObject(b);
+    auto *F = new FixedRelativeFrame("F", Vec3({1, 0, 0}));
+    sys->addFrame(F);
+    if (contour) {
+      F->setFrameOfReference(sys->getFrameI());
+      sys->addContour(new RigidContour("K", b->getFrameC()));
+    } else
+      F->setFrameOfReference(b->getFrameC());
+    const std::string msg = errorOf([&] { sys->initialize(); });
+    const std::string expected = contour ? "the contour \"K\" of a system hangs on" : "the frame \"F\" of a system hangs on";
+    EXPECT_NE(msg.find(expected), std::string::npos) << msg;
   }
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/object.h"
+#include "visualisation/frame.h"
 #include "kernel/core/group.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/links/link.h"
@@ -55,6 +56,14 @@ TEST_F(GroupTest, EmptyContainersGiveAGroupWithItsFrameIOnly) {
   EXPECT_TRUE(g->getObjects().empty());
   EXPECT_TRUE(g->getDynamicSystems().empty());
   EXPECT_EQ(g->getSavedFrameOfReference(), "");
+  EXPECT_FALSE(g->getFrameI()->getGlimraFrame());
+}
+
+TEST_F(GroupTest, FrameIIsDrawnWhenAsked) {
+  auto g = read(emptyContainers + "<j:enableGlimraFrameI><j:size>0.5</j:size></j:enableGlimraFrameI>");
+  ASSERT_TRUE(g->getFrameI()->getGlimraFrame());
+  EXPECT_EQ(g->getFrameI()->getGlimraFrame()->getSize(), 0.5);
+  EXPECT_EQ(g->getFrameI()->getGlimraFrame()->getOffset(), 1);
 }
 
 TEST_F(GroupTest, ChildrenOfEveryContainerAndNestedGroups) {
