@@ -27,11 +27,14 @@ TEST(BodyTest, FramesAndContoursByName) {
   Body b("B");
   b.addFrame(new FixedRelativeFrame("P"));
   b.addContour(new RigidContour("P"));  // a frame and a contour may share a name
-  EXPECT_EQ(errorOf([&] { b.addFrame(new FixedRelativeFrame("P")); }),
+  // A refused frame or contour stays with the caller.
+  FixedRelativeFrame secondP("P"), unnamed("");
+  RigidContour secondContour("P");
+  EXPECT_EQ(errorOf([&] { b.addFrame(&secondP); }),
             "(Body::addFrame): The body can only comprise one frame by the name \"P\"!");
-  EXPECT_EQ(errorOf([&] { b.addContour(new RigidContour("P")); }),
+  EXPECT_EQ(errorOf([&] { b.addContour(&secondContour); }),
             "(Body::addContour): The body can only comprise one contour by the name \"P\"!");
-  EXPECT_EQ(errorOf([&] { b.addFrame(new FixedRelativeFrame("")); }), "A empty object name is not allowed!");
+  EXPECT_EQ(errorOf([&] { b.addFrame(&unnamed); }), "A empty object name is not allowed!");
   EXPECT_EQ(b.getFrame("Q", false), nullptr);
   EXPECT_EQ(errorOf([&] { b.getFrame("Q"); }), "(Body::getFrame): The body comprises no frame \"Q\"!");
   EXPECT_EQ(errorOf([&] { b.getContour("Q"); }), "(Body::getContour): The body comprises no contour \"Q\"!");

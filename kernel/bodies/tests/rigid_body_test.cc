@@ -20,7 +20,7 @@
 #include "visualisation/cuboid.h"
 #include "visualisation/object_factory.h"
 #include "body_test_util.h"
-#include "test_functions.h"
+#include "testsupport/kinematic_test_functions.h"
 
 using namespace Jorvak;
 using namespace bodies_test;

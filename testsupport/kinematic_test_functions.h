@@ -1,9 +1,9 @@
-#ifndef KERNEL_BODIES_TESTS_TEST_FUNCTIONS_H
-#define KERNEL_BODIES_TESTS_TEST_FUNCTIONS_H
+#ifndef JORVAK_TESTSUPPORT_KINEMATIC_TEST_FUNCTIONS_H
+#define JORVAK_TESTSUPPORT_KINEMATIC_TEST_FUNCTIONS_H
 
-// Small kinematic functions for the tests of bodies: translation along x, y, z, Cardan
-// angles, rotation about z by a coordinate or by a constant rate in time. Each counts its
-// evaluations.
+// Small kinematic functions for the tests and benchmarks of bodies (header only):
+// translation along x, y, z, Cardan angles, rotation about z by a coordinate or by a
+// constant rate in time. Each counts its evaluations.
 
 #include <cmath>
 
