@@ -48,7 +48,7 @@ void prepare(DynamicSystemSolver &sys) {
   sys.initialize();
   sys.evalz0();
   talvix::Vec &z = sys.getState();
-  for (int i = 0; i < z.size(); ++i) z(i) = 0.1 + 0.01 * i;
+  for (int i = 0; i < z.size(); ++i) z(i) = 0.1 + 0.01 * (i % 50);
 }
 
 // A body translating along x, y, z and turning about z, with a frame P off its centre.
@@ -97,52 +97,103 @@ BENCHMARK(BM_RigidBodyKinetics);
 // lies 0.5 above its centre, on the frame P 0.5 below the centre of link i − 1.
 const double linkMass = 1, linkInertia = 0.01, halfLength = 0.5;
 
-// The same chain by hand: recursive Jacobians and gyroscopic accelerations of the joints
-// and centres, M = sum m·JPᵀJP + JRᵀΘJR and h = sum JPᵀ(m·g − m·jP), then a Cholesky
-// solution; plain loops over dense arrays allocated once.
+// The same chain by hand, in the kernel's dense three-dimensional formulation: for each
+// link the orientation, angular velocity, the 3 x N Jacobians of translation and rotation
+// of its joint and centre and their gyroscopic accelerations, carried from link to link;
+// M = sum m·JPᵀ·JP + JRᵀ·Θw·JR and h = sum JPᵀ·(m·g − m·jP) + JRᵀ·((Θw·ω) x ω − Θw·jR)
+// over the lower triangle, then a Cholesky solution; plain loops over arrays allocated once.
 class ChainByHand {
  public:
-  explicit ChainByHand(int n_) : n(n_), JZ(2 * n), JC(2 * n), M(n * n), h(n), ud(n) {}
+  explicit ChainByHand(int n_) : n(n_), JPZ(3 * n), JR(3 * n), JPC(3 * n), M(n * n), h(n), ud(n) {}
+
+  static void cross(const double *a, const double *b, double *c) {
+    c[0] = a[1] * b[2] - a[2] * b[1];
+    c[1] = a[2] * b[0] - a[0] * b[2];
+    c[2] = a[0] * b[1] - a[1] * b[0];
+  }
+
   void operator()(const double *q, const double *u) {
     std::fill(M.begin(), M.end(), 0.0);
     std::fill(h.begin(), h.end(), 0.0);
-    std::fill(JZ.begin(), JZ.end(), 0.0);  // joint Jacobian (x, y rows), columns 0..i-1 used
-    double phi = 0, om = 0, jZx = 0, jZy = 0;
+    std::fill(JPZ.begin(), JPZ.end(), 0.0);
+    std::fill(JR.begin(), JR.end(), 0.0);
+    double A[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, om[3] = {0, 0, 0}, jPZ[3] = {0, 0, 0}, jR[3] = {0, 0, 0};
+    const double Theta[3] = {linkInertia, linkInertia, linkInertia};
     for (int i = 0; i < n; ++i) {
-      phi += q[i];
-      om += u[i];
-      const double s = std::sin(phi), c = std::cos(phi);
-      const double dx = halfLength * s, dy = -halfLength * c;  // centre from the joint
-      // Centre: JP = JZ + ez x d over columns 0..i; jP = jZ − om²·d.
-      for (int k = 0; k <= i; ++k) {
-        JC[2 * k] = JZ[2 * k] - dy;
-        JC[2 * k + 1] = JZ[2 * k + 1] + dx;
+      // Relative rotation about the joint's z axis: axis e = A·ez in world coordinates.
+      const double e[3] = {A[2], A[5], A[8]};
+      double ew[3];
+      cross(om, e, ew);
+      for (int a = 0; a < 3; ++a) {
+        jR[a] += ew[a] * u[i];
+        JR[3 * i + a] = e[a];
+        om[a] += e[a] * u[i];
       }
-      const double jCx = jZx - om * om * dx, jCy = jZy - om * om * dy;
-      const double Fx = -linkMass * jCx, Fy = linkMass * g - linkMass * jCy;
-      for (int k = 0; k <= i; ++k) {
-        h[k] += JC[2 * k] * Fx + JC[2 * k + 1] * Fy;
-        for (int l = 0; l <= k; ++l)
-          M[k * n + l] += linkMass * (JC[2 * k] * JC[2 * l] + JC[2 * k + 1] * JC[2 * l + 1]) + linkInertia;
+      const double c = std::cos(q[i]), s = std::sin(q[i]);
+      double An[9];
+      for (int r = 0; r < 3; ++r) {
+        An[3 * r] = A[3 * r] * c + A[3 * r + 1] * s;
+        An[3 * r + 1] = -A[3 * r] * s + A[3 * r + 1] * c;
+        An[3 * r + 2] = A[3 * r + 2];
       }
-      // Next joint, 2·d below: JZ += ez x 2d, jZ −= om²·2d.
+      std::copy(An, An + 9, A);
+      // The centre, half a length below the joint.
+      const double d[3] = {-halfLength * A[1], -halfLength * A[4], -halfLength * A[7]};
+      double t[3], jPC[3], od[3], ood[3];
       for (int k = 0; k <= i; ++k) {
-        JZ[2 * k] -= 2 * dy;
-        JZ[2 * k + 1] += 2 * dx;
+        cross(&JR[3 * k], d, t);
+        for (int a = 0; a < 3; ++a) JPC[3 * k + a] = JPZ[3 * k + a] + t[a];
       }
-      jZx -= 2 * om * om * dx;
-      jZy -= 2 * om * om * dy;
+      cross(jR, d, t);
+      cross(om, d, od);
+      cross(om, od, ood);
+      for (int a = 0; a < 3; ++a) jPC[a] = jPZ[a] + t[a] + ood[a];
+      // World inertia and forces.
+      double Tw[9];
+      for (int r = 0; r < 3; ++r)
+        for (int cc = 0; cc < 3; ++cc)
+          Tw[3 * r + cc] = A[3 * r] * Theta[0] * A[3 * cc] + A[3 * r + 1] * Theta[1] * A[3 * cc + 1] +
+                           A[3 * r + 2] * Theta[2] * A[3 * cc + 2];
+      double Tom[3], TjR[3], mom[3];
+      for (int a = 0; a < 3; ++a) {
+        Tom[a] = Tw[3 * a] * om[0] + Tw[3 * a + 1] * om[1] + Tw[3 * a + 2] * om[2];
+        TjR[a] = Tw[3 * a] * jR[0] + Tw[3 * a + 1] * jR[1] + Tw[3 * a + 2] * jR[2];
+      }
+      cross(Tom, om, mom);
+      const double F[3] = {-linkMass * jPC[0], linkMass * g - linkMass * jPC[1], -linkMass * jPC[2]};
+      for (int a = 0; a < 3; ++a) mom[a] -= TjR[a];
+      for (int k = 0; k <= i; ++k) {
+        const double *pk = &JPC[3 * k], *rk = &JR[3 * k];
+        h[k] += pk[0] * F[0] + pk[1] * F[1] + pk[2] * F[2] + rk[0] * mom[0] + rk[1] * mom[1] + rk[2] * mom[2];
+        double Tr[3];
+        for (int a = 0; a < 3; ++a) Tr[a] = Tw[3 * a] * rk[0] + Tw[3 * a + 1] * rk[1] + Tw[3 * a + 2] * rk[2];
+        for (int l = k; l <= i; ++l) {
+          const double *pl = &JPC[3 * l], *rl = &JR[3 * l];
+          M[l * n + k] += linkMass * (pk[0] * pl[0] + pk[1] * pl[1] + pk[2] * pl[2]) + rl[0] * Tr[0] +
+                          rl[1] * Tr[1] + rl[2] * Tr[2];
+        }
+      }
+      // The next joint, a whole length below.
+      const double dP[3] = {2 * d[0], 2 * d[1], 2 * d[2]};
+      for (int k = 0; k <= i; ++k) {
+        cross(&JR[3 * k], dP, t);
+        for (int a = 0; a < 3; ++a) JPZ[3 * k + a] += t[a];
+      }
+      cross(jR, dP, t);
+      cross(om, dP, od);
+      cross(om, od, ood);
+      for (int a = 0; a < 3; ++a) jPZ[a] += t[a] + ood[a];
     }
     // Cholesky of the lower triangle in place, then forward and back substitution.
     for (int j = 0; j < n; ++j) {
-      double d = M[j * n + j];
-      for (int k = 0; k < j; ++k) d -= M[j * n + k] * M[j * n + k];
-      d = std::sqrt(d);
-      M[j * n + j] = d;
+      double dd = M[j * n + j];
+      for (int k = 0; k < j; ++k) dd -= M[j * n + k] * M[j * n + k];
+      dd = std::sqrt(dd);
+      M[j * n + j] = dd;
       for (int i = j + 1; i < n; ++i) {
         double v = M[i * n + j];
         for (int k = 0; k < j; ++k) v -= M[i * n + k] * M[j * n + k];
-        M[i * n + j] = v / d;
+        M[i * n + j] = v / dd;
       }
     }
     for (int i = 0; i < n; ++i) {
@@ -157,7 +208,7 @@ class ChainByHand {
     }
   }
   int n;
-  std::vector<double> JZ, JC, M, h, ud;
+  std::vector<double> JPZ, JR, JPC, M, h, ud;
 };
 
 void BM_ChainKernel(benchmark::State &state) {
@@ -207,8 +258,8 @@ void BM_ChainHandWritten(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<double> q(n), u(n);
   for (int i = 0; i < n; ++i) {
-    q[i] = 0.1 + 0.01 * i;
-    u[i] = 0.1 + 0.01 * (n + i);
+    q[i] = 0.1 + 0.01 * (i % 50);
+    u[i] = 0.1 + 0.01 * ((n + i) % 50);
   }
   ChainByHand chain(n);
   for (auto _ : state) {
@@ -303,8 +354,8 @@ void BM_FreeBodiesHandWritten(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<double> q(6 * n), u(6 * n), qd(6 * n), ud(6 * n);
   for (int i = 0; i < 6 * n; ++i) {
-    q[i] = 0.1 + 0.01 * i;
-    u[i] = 0.1 + 0.01 * (6 * n + i);
+    q[i] = 0.1 + 0.01 * (i % 50);
+    u[i] = 0.1 + 0.01 * ((6 * n + i) % 50);
   }
   for (auto _ : state) {
     for (int b = 0; b < n; ++b) freeBodyByHand(&q[6 * b], &u[6 * b], &qd[6 * b], &ud[6 * b]);

@@ -49,13 +49,23 @@ const Frame *frameOfAnObjectOnChain(const Frame *start) {
 
 FixedRelativeFrame::FixedRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,
                                        Frame *refFrame)
-    : Frame(name), R(refFrame), RrRP(RrRP_), ARP(ARP_) {}
+    : Frame(name), R(refFrame), RrRP(RrRP_), ARP(ARP_) {
+  classify();
+}
 
 FixedRelativeFrame::~FixedRelativeFrame() = default;
+
+void FixedRelativeFrame::classify() {
+  atOrigin = RrRP(0) == 0 && RrRP(1) == 0 && RrRP(2) == 0;
+  sameAxes = true;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) sameAxes = sameAxes && ARP(i, j) == (i == j ? 1 : 0);
+}
 
 void FixedRelativeFrame::initializeUsingXML(xercesc::DOMElement *element) {
   Frame::initializeUsingXML(element);
   readRelativeFrameXML(element, saved_frameOfReference, RrRP, ARP);
+  classify();
 }
 
 void FixedRelativeFrame::init(InitStage stage, const InitConfigSet &config) {
@@ -75,16 +85,14 @@ void FixedRelativeFrame::updatePositions() {
   Frame &F = reference();
   const Vec3 &WrOR = F.evalPosition();
   const SqrMat3 &AWR = F.evalOrientation();
+  if (sameAxes)
+    AWP = AWR;
+  else
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) AWP(i, j) = AWR(i, 0) * ARP(0, j) + AWR(i, 1) * ARP(1, j) + AWR(i, 2) * ARP(2, j);
   for (int i = 0; i < 3; ++i) {
-    double s = 0;
-    for (int k = 0; k < 3; ++k) s += AWR(i, k) * RrRP(k);
-    WrRP(i) = s;
-    WrOP(i) = WrOR(i) + s;
-    for (int j = 0; j < 3; ++j) {
-      double a = 0;
-      for (int k = 0; k < 3; ++k) a += AWR(i, k) * ARP(k, j);
-      AWP(i, j) = a;
-    }
+    WrRP(i) = atOrigin ? 0 : AWR(i, 0) * RrRP(0) + AWR(i, 1) * RrRP(1) + AWR(i, 2) * RrRP(2);
+    WrOP(i) = WrOR(i) + WrRP(i);
   }
   updPos = false;
 }

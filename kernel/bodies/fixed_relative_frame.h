@@ -35,8 +35,14 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
   void setFrameOfReference(Frame *frame) { R = frame; }
   void setFrameOfReference(const std::string &path) { saved_frameOfReference = path; }
   Frame *getFrameOfReference() const { return R; }
-  void setRelativePosition(const talvix::Vec3 &r) { RrRP = r; }
-  void setRelativeOrientation(const talvix::SqrMat3 &A) { ARP = A; }
+  void setRelativePosition(const talvix::Vec3 &r) {
+    RrRP = r;
+    classify();
+  }
+  void setRelativeOrientation(const talvix::SqrMat3 &A) {
+    ARP = A;
+    classify();
+  }
   const talvix::Vec3 &getRelativePosition() const { return RrRP; }
   const talvix::SqrMat3 &getRelativeOrientation() const { return ARP; }
   const talvix::Vec3 &evalGlobalRelativePosition() {
@@ -47,11 +53,14 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
  protected:
   // R, or a located error: every update needs it.
   Frame &reference() const;
+  // Notes a zero offset and an identity orientation, which the position update skips.
+  void classify();
   Frame *R{nullptr};
   talvix::Vec3 RrRP;
   talvix::Vec3 WrRP;
   talvix::SqrMat3 ARP;
   std::string saved_frameOfReference;
+  bool atOrigin{true}, sameAxes{true};
 };
 
 class JORVAK_EXPORT FloatingRelativeFrame : public Frame {

@@ -53,13 +53,23 @@ inline void jacobians(Frame &R, const talvix::Vec3 &WrRP, int j, talvix::Mat3xV 
   const talvix::Mat3xV &JRR = R.evalJacobianOfRotation(j);
   const int n = WJP.cols() < JRR.cols() ? WJP.cols() : JRR.cols();
   const int nR = WJR.cols() < JRR.cols() ? WJR.cols() : JRR.cols();
-  for (int k = 0; k < nR; ++k)
-    for (int i = 0; i < 3; ++i) WJR(i, k) = JRR(i, k);
+  if (n == 0 && nR == 0) return;
+  // Rows of 3 x n matrices stored by rows.
+  const int ldR = JRR.cols(), ldP = JPR.cols(), ld = WJP.cols(), ldW = WJR.cols();
+  const double *w0 = JRR.data(), *w1 = w0 + ldR, *w2 = w1 + ldR;
+  const double *p0 = JPR.data(), *p1 = p0 + ldP, *p2 = p1 + ldP;
+  for (int k = 0; k < nR; ++k) {
+    double *r = WJR.data() + k;
+    r[0] = w0[k];
+    r[ldW] = w1[k];
+    r[2 * ldW] = w2[k];
+  }
+  const double x = WrRP(0), y = WrRP(1), z = WrRP(2);
+  double *q0 = WJP.data(), *q1 = q0 + ld, *q2 = q1 + ld;
   for (int k = 0; k < n; ++k) {
-    const double w0 = JRR(0, k), w1 = JRR(1, k), w2 = JRR(2, k);
-    WJP(0, k) = JPR(0, k) + (w1 * WrRP(2) - w2 * WrRP(1));
-    WJP(1, k) = JPR(1, k) + (w2 * WrRP(0) - w0 * WrRP(2));
-    WJP(2, k) = JPR(2, k) + (w0 * WrRP(1) - w1 * WrRP(0));
+    q0[k] = p0[k] + (w1[k] * z - w2[k] * y);
+    q1[k] = p1[k] + (w2[k] * x - w0[k] * z);
+    q2[k] = p2[k] + (w0[k] * y - w1[k] * x);
   }
 }
 

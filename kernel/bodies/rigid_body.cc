@@ -2,6 +2,7 @@
 // translation and rotation functions, and the motion of the kinematic frame Z.
 #include "kernel/bodies/rigid_body.h"
 
+#include "kernel/bodies/function_adaptors.h"
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/constraints/constraint.h"
 
@@ -271,32 +272,32 @@ void RigidBody::updateJacobians2(Frame *frame) {
   }
 }
 
+namespace {
+
+// (f.parDer1DirDer1(qd) + f.parDer1DirDer2(1))·u + f.parDer2DirDer1(qd) + f.parDer2DirDer2(1);
+// for a function of the state alone only the first term is not zero.
+template <class F>
+Vec3 gyroscopicTerm(F &f, bool stateOnly, const VecV &q, const VecV &qd, const VecV &u, double t) {
+  if (stateOnly) return times(f.parDer1DirDer1(qd, q, t), u);
+  const Vec3 a = f.parDer2DirDer2(1, q, t);
+  const Vec3 b = f.parDer2DirDer1(qd, q, t);
+  const Mat3xV c = f.parDer1DirDer2(1, q, t);
+  Mat3xV d = f.parDer1DirDer1(qd, q, t);
+  for (int k = 0; k < d.cols(); ++k)
+    for (int i = 0; i < 3; ++i) d(i, k) += c(i, k);
+  Vec3 e = times(d, u);
+  for (int i = 0; i < 3; ++i) e(i) += b(i) + a(i);
+  return e;
+}
+
+} // namespace
+
 void RigidBody::updateGyroscopicAccelerations() {
   const double t = getTime();
-  if (fPrPK && !(constJT && constjT)) {
-    const VecV &qT = evalqTRel();
-    const VecV &qdT = evalqdTRel();
-    const Vec3 a = fPrPK->parDer2DirDer2(1, qT, t);
-    const Vec3 b = fPrPK->parDer2DirDer1(qdT, qT, t);
-    const Mat3xV c = fPrPK->parDer1DirDer2(1, qT, t);
-    Mat3xV d = fPrPK->parDer1DirDer1(qdT, qT, t);
-    for (int k = 0; k < d.cols(); ++k)
-      for (int i = 0; i < 3; ++i) d(i, k) += c(i, k);
-    const Vec3 e = times(d, evaluTRel());
-    for (int i = 0; i < 3; ++i) PjbT(i) = e(i) + b(i) + a(i);
-  }
-  if (fAPK && !(constJR && constjR)) {
-    const VecV &qR = evalqRRel();
-    const VecV &qdR = evalqdRRel();
-    const Vec3 a = fAPK->parDer2DirDer2(1, qR, t);
-    const Vec3 b = fAPK->parDer2DirDer1(qdR, qR, t);
-    const Mat3xV c = fAPK->parDer1DirDer2(1, qR, t);
-    Mat3xV d = fAPK->parDer1DirDer1(qdR, qR, t);
-    for (int k = 0; k < d.cols(); ++k)
-      for (int i = 0; i < 3; ++i) d(i, k) += c(i, k);
-    const Vec3 e = times(d, evaluRRel());
-    for (int i = 0; i < 3; ++i) PjbR(i) = e(i) + b(i) + a(i);
-  }
+  if (fPrPK && !(constJT && constjT))
+    PjbT = gyroscopicTerm(*fPrPK, stateOnlyT, evalqTRel(), evalqdTRel(), evaluTRel(), t);
+  if (fAPK && !(constJR && constjR))
+    PjbR = gyroscopicTerm(*fAPK, stateOnlyR, evalqRRel(), evalqdRRel(), evaluRRel(), t);
   updPjb = false;
 }
 

@@ -191,6 +191,9 @@ class JORVAK_EXPORT RigidBody : public Body {
   GeneralizedVelocityOfRotation generalizedVelocityOfRotation{derivativeOfGeneralizedPositionOfRotation};
   Frame *glimraFrameOfReference;
 
+  // Functions of the state alone, whose derivatives with respect to time are zero: their
+  // gyroscopic terms need only the derivative along the velocities.
+  bool stateOnlyT{false}, stateOnlyR{false};
   // Work space of the evaluations, sized once: the hot path allocates nothing.
   talvix::Mat3xV AWRPJT, AWFPJR;  // AWR·PJT[0], AWF·PJR[0] (3 x nu)
 };

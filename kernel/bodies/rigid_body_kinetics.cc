@@ -31,18 +31,28 @@ SymMat3 tildeTtilde(const Vec3 &r) {
   return S;
 }
 
-// M += m·JPᵀ·JP + JRᵀ·Θ·JR over the lower triangle (JP, JR 3 x n, M n x n).
+// M += m·JPᵀ·JP + JRᵀ·Θ·JR over the lower triangle (JP, JR 3 x n stored by rows, M n x n
+// stored by columns with leading dimension ld).
+void addMass(double *__restrict M, int ld, double m, const double *__restrict JP, const double *__restrict JR,
+             int ldJ, const SymMat3 &Theta, int n) {
+  double T[3][3];
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) T[a][b] = Theta(a, b);
+  const double *P0 = JP, *P1 = JP + ldJ, *P2 = JP + 2 * ldJ, *R0 = JR, *R1 = JR + ldJ, *R2 = JR + 2 * ldJ;
+  for (int j = 0; j < n; ++j) {
+    const double t0 = T[0][0] * R0[j] + T[0][1] * R1[j] + T[0][2] * R2[j];
+    const double t1 = T[1][0] * R0[j] + T[1][1] * R1[j] + T[1][2] * R2[j];
+    const double t2 = T[2][0] * R0[j] + T[2][1] * R1[j] + T[2][2] * R2[j];
+    const double p0 = m * P0[j], p1 = m * P1[j], p2 = m * P2[j];
+    double *Mj = M + j * ld;
+    for (int i = j; i < n; ++i)
+      Mj[i] += p0 * P0[i] + p1 * P1[i] + p2 * P2[i] + R0[i] * t0 + R1[i] * t1 + R2[i] * t2;
+  }
+}
+
 template <class SM>
 void addMass(SM &M, double m, const Mat3xV &JP, const Mat3xV &JR, const SymMat3 &Theta, int n) {
-  for (int j = 0; j < n; ++j) {
-    double tj[3];
-    for (int a = 0; a < 3; ++a) tj[a] = Theta(a, 0) * JR(0, j) + Theta(a, 1) * JR(1, j) + Theta(a, 2) * JR(2, j);
-    for (int i = j; i < n; ++i) {
-      double s = 0;
-      for (int a = 0; a < 3; ++a) s += m * JP(a, i) * JP(a, j) + JR(a, i) * tj[a];
-      M(i, j) += s;
-    }
-  }
+  if (n > 0) addMass(M.data(), M.ldim(), m, JP.data(), JR.data(), JP.ldim(), Theta, n);
 }
 
 // h += JPᵀ·F + JRᵀ·M.
@@ -60,13 +70,11 @@ void RigidBody::setFrameForInertiaTensor(Frame *frame) {
 
 void RigidBody::updateInertiaTensor() {
   const SqrMat3 &A = C->evalOrientation();
+  double AS[3][3];
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j <= i; ++j) {
-      double s = 0;
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) s += A(i, a) * SThetaS(a, b) * A(j, b);
-      WThetaS(i, j) = s;
-    }
+    for (int b = 0; b < 3; ++b) AS[i][b] = A(i, 0) * SThetaS(0, b) + A(i, 1) * SThetaS(1, b) + A(i, 2) * SThetaS(2, b);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) WThetaS(i, j) = AS[i][0] * A(j, 0) + AS[i][1] * A(j, 1) + AS[i][2] * A(j, 2);
   updWTS = false;
 }
 

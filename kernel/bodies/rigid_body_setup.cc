@@ -287,6 +287,8 @@ void RigidBody::sizeKinematics() {
 
 // Jacobians and time derivatives that the functions declare constant are computed once.
 void RigidBody::fixConstants() {
+  stateOnlyT = dynamic_cast<StateDependentFunction<Vec3> *>(fPrPK) != nullptr;
+  stateOnlyR = dynamic_cast<StateDependentFunction<RotMat3> *>(fAPK) != nullptr;
   if (fPrPK) {
     if (fPrPK->constParDer1()) {
       constJT = true;

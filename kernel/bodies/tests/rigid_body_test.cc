@@ -185,6 +185,11 @@ TEST_F(RigidBodyTest, FreeBody) {
   EXPECT_NEAR(angles(2), -1.7831853072, 1e-9);
   EXPECT_NEAR(b->getFrameC()->evalPosition()(1), 10 + 3 - 4.905 * 2.25, 1e-8);
   EXPECT_TRUE(b->hasNonCostantMassMatrix());  // the Cardan Jacobian depends on the state
+  // The full forces at Z with Z's accelerations balance for a free body: h of the six
+  // free-body velocities is zero.
+  const Vec &h1 = b->evalh(1);
+  ASSERT_EQ(h1.size(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(h1(i), 0, 1e-12) << "h[1] " << i;
 }
 
 // A rotation about z at 2 rad/s driven once by the state and once by time: frame P at
