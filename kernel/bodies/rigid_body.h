@@ -162,6 +162,7 @@ class JORVAK_EXPORT RigidBody : public Body {
   void reverseFrameForKinematics();
   void sizeKinematics();
   void fixConstants();
+  void transformRotationCoordinates();
   void convertInertiaTensor();
   void setUpConstantMassMatrix();
 

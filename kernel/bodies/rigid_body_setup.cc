@@ -9,6 +9,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
+#include "kernel/functions/kinematic/rotation_about_three_axes.h"
 #include "kernel/utils/glimra_settings.h"
 #include "visualisation/frame.h"
 #include "visualisation/invisible_body.h"
@@ -285,10 +286,31 @@ void RigidBody::sizeKinematics() {
   AWFPJR.resize(nu);
 }
 
+// Velocities of rotation that are angular-velocity coordinates: a rotation of the state by
+// three angles maps them to the derivatives of its angles; the Jacobian of rotation is
+// then the identity.
+void RigidBody::transformRotationCoordinates() {
+  auto *state = dynamic_cast<StateDependentFunction<RotMat3> *>(fAPK);
+  if (!state || generalizedVelocityOfRotation == derivativeOfGeneralizedPositionOfRotation) return;
+  auto *three = dynamic_cast<RotationAboutThreeAxes<VecV> *>(state->getFunction());
+  if (!three) throwError("(RigidBody::init): coordinate transformation only valid for spatial rotations");
+  fTR = generalizedVelocityOfRotation == coordinatesOfAngularVelocityWrtFrameOfReference
+            ? three->getMappingFunction()
+            : three->getTransformedMappingFunction();
+  if (!fTR) throwError("(RigidBody::init): coordinate transformation not yet available for current rotation");
+  fTR->setParent(this);
+  fTR->setDynamicSystemSolver(dynamicSystemSolver);
+  constJR = constjR = true;
+  PJRR = Mat3xV(3, EYE);
+  for (int k = 0; k < iuR.size(); ++k)
+    for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
+}
+
 // Jacobians and time derivatives that the functions declare constant are computed once.
 void RigidBody::fixConstants() {
   stateOnlyT = dynamic_cast<StateDependentFunction<Vec3> *>(fPrPK) != nullptr;
   stateOnlyR = dynamic_cast<StateDependentFunction<RotMat3> *>(fAPK) != nullptr;
+  transformRotationCoordinates();
   if (fPrPK) {
     if (fPrPK->constParDer1()) {
       constJT = true;
@@ -301,7 +323,7 @@ void RigidBody::fixConstants() {
       PjhT = fPrPK->parDer2(qTRel, 0);
     }
   }
-  if (fAPK) {
+  if (fAPK && !fTR) {
     if (fAPK->constParDer1()) {
       constJR = true;
       PJRR = fAPK->parDer1(qRRel, 0);

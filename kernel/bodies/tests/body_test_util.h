@@ -21,8 +21,10 @@ inline std::unique_ptr<Jorvak::DynamicSystemSolver> makeSystem(const std::string
   g(1) = -9.81;
   sys->getJorvakEnvironment()->setAccelerationOfGravity(g);
   if (!files) {
-    sys->setPlotFeature(Jorvak::plotRecursive, false);
-    sys->setPlotFeature(Jorvak::glimra, false);
+    for (const Jorvak::PlotFeatureEnum *f : {&Jorvak::plotRecursive, &Jorvak::glimra}) {
+      sys->setPlotFeature(*f, false);
+      sys->setPlotFeatureForChildren(*f, false);
+    }
   }
   return sys;
 }

@@ -13,6 +13,7 @@
 #include "kernel/contours/contour.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
 #include "kernel/utils/glimra_settings.h"
 #include "kernel/utils/rotation.h"
 #include "testsupport/allocation_counter.h"
@@ -60,7 +61,14 @@ RigidBody *freeBody(const std::string &name = "B") {
   return b;
 }
 
-class RigidBodyTest : public KernelCoreTest::TempDirTest {};
+class RigidBodyTest : public KernelCoreTest::TempDirTest {
+ protected:
+  // The rigid body of a model fixture, read through the object factory.
+  RigidBody *fixture(const std::string &model) {
+    docs.push_back(parser->parse(KERNEL_BODIES_FIXTURE_DIR "/" + model + ".xml", nullptr, false));
+    return ObjectFactory::createAndInit<RigidBody>(docs.back()->getDocumentElement());
+  }
+};
 
 // Velocities, Jacobians and accelerations of a frame against central differences of the
 // state along its own derivative: v = d r/dt = WJP·u, omega from d A/dt·Aᵀ, a = d v/dt =
@@ -163,9 +171,7 @@ class CardanInBodyCoordinates : public Function<talvix::RotMat3(VecV, double)> {
 // gamma wraps through atan2.
 TEST_F(RigidBodyTest, FreeBody) {
   auto sys = makeSystem();
-  RigidBody *b = freeBody();
-  b->setGeneralizedInitialPosition(Vec({0, 10, 0, 0, 0, 0}));
-  b->setGeneralizedInitialVelocity(Vec({1, 2, 0, 0, 0, 3}));
+  RigidBody *b = fixture("free_body");
   sys->addObject(b);
   sys->initialize();
   int rows = 0;
@@ -196,19 +202,13 @@ TEST_F(RigidBodyTest, FreeBody) {
 // (1, 0, 0) of C moves alike.
 TEST_F(RigidBodyTest, RotationAboutZByStateAndByTime) {
   auto sys = makeSystem();
-  auto *byState = new RigidBody("S");
-  byState->setMass(1);
-  byState->setInertiaTensor(diag(0.1, 0.1, 0.1));
-  byState->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
-  byState->setGeneralizedInitialVelocity(2.0);
+  RigidBody *byState = fixture("rotation_by_state");
   auto *byTime = new RigidBody("T");
   byTime->setMass(1);
   auto *f = new RotationZInTime(2);
   byTime->setRotation(static_cast<Function<talvix::RotMat3(double)> *>(f));
-  for (RigidBody *b : {byState, byTime}) {
-    b->addFrame(new FixedRelativeFrame("P", Vec3({1, 0, 0})));
-    sys->addObject(b);
-  }
+  byTime->addFrame(new FixedRelativeFrame("P", Vec3({1, 0, 0})));
+  for (RigidBody *b : {byState, byTime}) sys->addObject(b);
   sys->initialize();
   EXPECT_EQ(byTime->getqSize(), 0);
   rk4(*sys, 2, 0.01, [&](double t) {
@@ -245,14 +245,7 @@ TEST_F(RigidBodyTest, PendulumAgainstScipy) {
   EXPECT_NEAR(reference["2.0"], -0.3220790820, 1e-10);
 
   auto sys = makeSystem();
-  auto *b = new RigidBody("Pendulum");
-  b->setMass(1);
-  b->setInertiaTensor(diag(0.01, 0.01, 0.01));
-  auto *P = new FixedRelativeFrame("P", Vec3({0, 0.5, 0}));
-  b->addFrame(P);
-  b->setFrameForKinematics(P);
-  b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
-  b->setGeneralizedInitialPosition(0.5);
+  RigidBody *b = fixture("pendulum");
   sys->addObject(b);
   sys->initialize();
   double eMin = 1e300, eMax = -1e300;
@@ -429,7 +422,38 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
          b.setFrameForKinematics(X);
        },
        "(RigidBody::init): the frames of reference of the frame for kinematics \"X\" do not lead to the frame C"},
+      {"angular velocity coordinates of a rotation about one axis", head + mass + "</j:RigidBody>",
+       [](RigidBody &b) {
+         b.setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+         b.setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameOfReference);
+       },
+       "(RigidBody::init): coordinate transformation only valid for spatial rotations"},
+      {"angular velocity coordinates without a mapping", head + mass + "</j:RigidBody>",
+       [](RigidBody &b) {
+         b.setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationAboutAxesXYZ<VecV>));
+         b.setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
+       },
+       "(RigidBody::init): coordinate transformation not yet available for current rotation"},
+      {"frames of a body in a cycle", head + mass + "</j:RigidBody>",
+       [](RigidBody &b) {
+         auto *X = new FixedRelativeFrame("X");
+         auto *Y = new FixedRelativeFrame("Y", Vec3(), SqrMat3(talvix::EYE), X);
+         X->setFrameOfReference(Y);
+         b.addFrame(X);
+         b.addFrame(Y);
+       },
+       "the frames of reference of frame \"X\" form a cycle"},
   };
+  // A rotation of time alone has no coordinates to transform: no error.
+  {
+    auto sys = makeSystem();
+    auto *b = new RigidBody("T");
+    b->setMass(1);
+    b->setRotation(static_cast<Function<talvix::RotMat3(double)> *>(new RotationZInTime(1)));
+    b->setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameOfReference);
+    sys->addObject(b);
+    EXPECT_EQ(errorOf([&] { sys->initialize(); }), "");
+  }
   int file = 0;
   for (const Case &c : cases) {
     const std::string msg = errorOf([&] {
@@ -451,17 +475,7 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
 TEST_F(RigidBodyTest, PlotAndVisualisationFiles) {
   {
     auto sys = makeSystem("TS", true);
-    RigidBody *b = freeBody();
-    b->setGeneralizedInitialPosition(Vec({0, 10, 0, 0, 0, 0}));
-    b->setGeneralizedInitialVelocity(Vec({1, 2, 0, 0, 0, 3}));
-    for (const PlotFeatureEnum *f : {&generalizedPosition, &generalizedVelocity, &derivativeOfGeneralizedPosition})
-      b->setPlotFeature(*f, true);
-    for (const PlotFeatureEnum *f : {&position, &angle, &velocity, &angularVelocity, &acceleration})
-      b->getFrameC()->setPlotFeature(*f, true);
-    auto cuboid = Glimra::ObjectFactory::create<Glimra::Cuboid>();
-    b->setGlimraRigidBody(cuboid);
-    b->getFrameC()->setGlimraFrame(GlimraFrame(0.5).createGlimra());
-    sys->addObject(b);
+    sys->addObject(fixture("free_body"));
     auto *byTime = new RigidBody("T");
     byTime->setMass(1);
     byTime->setRotation(static_cast<Function<talvix::RotMat3(double)> *>(new RotationZInTime(2)));
@@ -496,6 +510,7 @@ g.visititems(lambda n, o: names.append(n) if isinstance(o, h5py.Dataset) else No
 body = [n for n in names if n.endswith("objects/B/B/data")]
 frame = [n for n in names if n.endswith("objects/B/frames/C/data")]
 assert len(body) == 1 and len(frame) == 1, names
+assert any(n.endswith("objects/B/frames/P/data") for n in names), names
 for n in body + frame:
     rows = g[n][:, 0:7]
     assert np.array_equal(rows, pose), (n, rows - pose)
