@@ -14,6 +14,7 @@
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
+#include "kernel/functions/kinematic/rotation_about_three_axes.h"
 #include "kernel/utils/glimra_settings.h"
 #include "kernel/utils/rotation.h"
 #include "testsupport/allocation_counter.h"
@@ -165,6 +166,12 @@ class CardanInBodyCoordinates : public Function<talvix::RotMat3(VecV, double)> {
   CardanRotation c;
 };
 
+// Three angles without mapping functions.
+class ThreeAxesWithoutMapping : public RotationAboutThreeAxes<VecV> {
+ public:
+  talvix::RotMat3 operator()(const VecV &) override { return talvix::RotMat3(talvix::EYE); }
+};
+
 } // namespace
 
 // q = (t, 10 + 2t − 4.905t², 0, 0, 0, 3t) and ud = (0, −9.81, 0, 0, 0, 0) at every step; C's
@@ -198,16 +205,13 @@ TEST_F(RigidBodyTest, FreeBody) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(h1(i), 0, 1e-12) << "h[1] " << i;
 }
 
-// A rotation about z at 2 rad/s driven once by the state and once by time: frame P at
-// (1, 0, 0) of C moves alike.
+// A rotation about z at 2 rad/s driven once by the state and once by time (Rz of a linear
+// function of t): frame P at (1, 0, 0) of C moves alike; the time-driven body has no
+// coordinates.
 TEST_F(RigidBodyTest, RotationAboutZByStateAndByTime) {
   auto sys = makeSystem();
   RigidBody *byState = fixture("rotation_by_state");
-  auto *byTime = new RigidBody("T");
-  byTime->setMass(1);
-  auto *f = new RotationZInTime(2);
-  byTime->setRotation(static_cast<Function<talvix::RotMat3(double)> *>(f));
-  byTime->addFrame(new FixedRelativeFrame("P", Vec3({1, 0, 0})));
+  RigidBody *byTime = fixture("rotation_by_time");
   for (RigidBody *b : {byState, byTime}) sys->addObject(b);
   sys->initialize();
   EXPECT_EQ(byTime->getqSize(), 0);
@@ -224,11 +228,28 @@ TEST_F(RigidBodyTest, RotationAboutZByStateAndByTime) {
   EXPECT_NEAR(P->evalPosition()(1), -0.7568024953, 1e-10);
   EXPECT_NEAR(P->evalPosition()(2), 0, 1e-15);
   EXPECT_NEAR(AIK2Cardan(P->evalOrientation())(2), -2.2831853072, 1e-10);
-  EXPECT_NEAR(P->evalAcceleration()(0), -4 * std::cos(4.0), 1e-10);  // centripetal, from jP of time
-  const int before = f->counts.parDer;
-  sys->resetUpToDate();
-  P->evalVelocity();
-  EXPECT_EQ(f->counts.parDer, before);  // a constant rate is asked once
+  EXPECT_NEAR(P->evalAcceleration()(0), -4 * std::cos(4.0), 1e-10);  // centripetal, from the time derivatives
+}
+
+// A rate given as a constant of time is asked once, at the start.
+TEST_F(RigidBodyTest, ConstantRateIsAskedOnce) {
+  auto sys = makeSystem();
+  auto *byTime = new RigidBody("T");
+  byTime->setMass(1);
+  auto *f = new RotationZInTime(2);
+  byTime->setRotation(static_cast<Function<talvix::RotMat3(double)> *>(f));
+  byTime->addFrame(new FixedRelativeFrame("P", Vec3({1, 0, 0})));
+  sys->addObject(byTime);
+  sys->initialize();
+  sys->evalz0();
+  const int before = f->counts.parDer, values = f->counts.value;
+  for (double t : {0.5, 1.0}) {
+    sys->setTime(t);
+    sys->resetUpToDate();
+    byTime->getFrame("P")->evalVelocity();
+  }
+  EXPECT_EQ(f->counts.parDer, before);
+  EXPECT_EQ(f->counts.value - values, 2);  // one evaluation per state
 }
 
 // The pendulum: frame P at (0, 0.5, 0) of C as frame for kinematics, rotation about z.
@@ -287,12 +308,18 @@ TEST_F(RigidBodyTest, KinematicsAgainstFiniteDifferences) {
   D->setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ));
   D->setRotation(new CardanInBodyCoordinates);
   D->setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
-  for (RigidBody *b : {A, B, D}) sys->addObject(b);
+  // Cardan angles whose velocities are angular-velocity coordinates in K and in R.
+  RigidBody *E = freeBody("E"), *G = freeBody("G");
+  E->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationAboutAxesXYZ<VecV>));
+  E->setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
+  G->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationAboutAxesXYZ<VecV>));
+  G->setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameOfReference);
+  for (RigidBody *b : {A, B, D, E, G}) sys->addObject(b);
   sys->initialize();
   const std::vector<double> q = {0.1, -0.2, 0.3, 0.4, -0.5, 0.6}, u = {0.7, -0.1, 0.2, 1.1, 0.3, -0.8};
   const int n = sys->getzSize();
   std::vector<double> z(n);
-  for (RigidBody *b : {A, B, D})
+  for (RigidBody *b : {A, B, D, E, G})
     for (int i = 0; i < 6; ++i) {
       z[b->getqInd() + i] = q[i] * (1 + 0.3 * b->getqInd());
       z[sys->getqSize() + b->getuInd() + i] = u[i] * (1 - 0.1 * b->getuInd());
@@ -302,6 +329,18 @@ TEST_F(RigidBodyTest, KinematicsAgainstFiniteDifferences) {
   checkKinematics(*sys, *B->getFrameC(), z, "body on a body C");
   checkKinematics(*sys, *B->getFrame("Q"), z, "body on a body Q");
   checkKinematics(*sys, *D->getFrameC(), z, "rotation in K coordinates");
+  checkKinematics(*sys, *E->getFrameC(), z, "angular velocity in K coordinates");
+  checkKinematics(*sys, *G->getFrameC(), z, "angular velocity in R coordinates");
+  // E's and G's velocities of rotation are their angular velocity in K's (C's) and in R's
+  // (the world's) coordinates.
+  zdOf(*sys, z, 0);
+  for (int i = 0; i < 3; ++i) {
+    const SqrMat3 &AE = E->getFrameC()->evalOrientation();
+    const Vec3 &wE = E->getFrameC()->evalAngularVelocity();
+    EXPECT_NEAR(AE(0, i) * wE(0) + AE(1, i) * wE(1) + AE(2, i) * wE(2), z[sys->getqSize() + E->getuInd() + 3 + i],
+                1e-12);
+    EXPECT_NEAR(G->getFrameC()->evalAngularVelocity()(i), z[sys->getqSize() + G->getuInd() + 3 + i], 1e-12);
+  }
   // D's angular velocity in its own coordinates is its Jacobian in those coordinates times
   // its rotational velocities.
   zdOf(*sys, z, 0);
@@ -430,7 +469,7 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
        "(RigidBody::init): coordinate transformation only valid for spatial rotations"},
       {"angular velocity coordinates without a mapping", head + mass + "</j:RigidBody>",
        [](RigidBody &b) {
-         b.setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationAboutAxesXYZ<VecV>));
+         b.setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new ThreeAxesWithoutMapping));
          b.setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
        },
        "(RigidBody::init): coordinate transformation not yet available for current rotation"},
