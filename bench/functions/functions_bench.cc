@@ -14,11 +14,13 @@ namespace {
 constexpr int calls = 10000000;
 constexpr double step = 1e-7, direction = 0.5;
 
-void CompositeFunction(benchmark::State &state) {
+// F is the interface the caller holds the composite by: an owner's Jorvak::Function (every
+// call converts to the virtual numeric base) or the numeric talvix::Function itself.
+template <class F> void CompositeFunction(benchmark::State &state) {
   // sin(2π·0.5·y) of y = x² + 0.5x.
   Jorvak::CompositeFunction<double(double(double))> h(new Jorvak::SinusoidalFunction<double(double)>(1, 0.5),
-                                                      new Jorvak::QuadraticFunction<double(double)>(1, 0.5));
-  Jorvak::Function<double(double)> &f = h;
+                                                      new Jorvak::QuadraticFunction<double(double)>(0.5, 1));
+  F &f = h;
   double x = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(f(x));
@@ -27,7 +29,8 @@ void CompositeFunction(benchmark::State &state) {
     x += step;
   }
 }
-BENCHMARK(CompositeFunction)->Iterations(calls);
+BENCHMARK_TEMPLATE(CompositeFunction, Jorvak::Function<double(double)>)->Iterations(calls);
+BENCHMARK_TEMPLATE(CompositeFunction, talvix::Function<double(double)>)->Iterations(calls);
 
 void HandWritten(benchmark::State &state) {
   const double pi = 3.141592653589793;

@@ -13,7 +13,10 @@ class JORVAK_EXPORT LinearFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     using DRet = typename talvix::Function<Ret(Arg)>::DRetDArg;
 
   public:
-    LinearFunction(double a1_ = 0, double a0_ = 0) : a0(a0_), a1(a1_) {}
+    LinearFunction() = default;
+    //! The slope a1 (a0 = 0).
+    explicit LinearFunction(double a1_) : a1(a1_) {}
+    LinearFunction(double a0_, double a1_) : a0(a0_), a1(a1_) {}
     void seta0(double a0_) { a0 = a0_; }
     void seta1(double a1_) { a1 = a1_; }
     void initializeUsingXML(xercesc::DOMElement *element) override {
@@ -29,7 +32,7 @@ class JORVAK_EXPORT LinearFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     DRet parDerDirDer(const Arg &, const Arg &) override { return fromScalar<DRet>(0); }
 
   private:
-    double a0, a1;
+    double a0{0}, a1{0};
 };
 
 }

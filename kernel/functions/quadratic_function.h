@@ -13,7 +13,12 @@ class JORVAK_EXPORT QuadraticFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     using DRet = typename talvix::Function<Ret(Arg)>::DRetDArg;
 
   public:
-    QuadraticFunction(double a2_ = 0, double a1_ = 0, double a0_ = 0) : a0(a0_), a1(a1_), a2(a2_) {}
+    QuadraticFunction() = default;
+    //! a2 (a0 = a1 = 0).
+    explicit QuadraticFunction(double a2_) : a2(a2_) {}
+    //! a1 and a2 (a0 = 0).
+    QuadraticFunction(double a1_, double a2_) : a1(a1_), a2(a2_) {}
+    QuadraticFunction(double a0_, double a1_, double a2_) : a0(a0_), a1(a1_), a2(a2_) {}
     void seta0(double a0_) { a0 = a0_; }
     void seta1(double a1_) { a1 = a1_; }
     void seta2(double a2_) { a2 = a2_; }
@@ -39,7 +44,7 @@ class JORVAK_EXPORT QuadraticFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     }
 
   private:
-    double a0, a1, a2;
+    double a0{0}, a1{0}, a2{0};
 };
 
 }

@@ -30,11 +30,11 @@ template <class F> long allocationsOfThreeEvaluations(F &f, double x) {
 TEST(FunctionAllocations, ScalarAndVec3ResultsAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
   Jorvak::CompositeFunction<double(double(double))> h(new Jorvak::SinusoidalFunction<double(double)>(1, 0.5),
-                                                      new Jorvak::QuadraticFunction<double(double)>(1, 0.5));
+                                                      new Jorvak::QuadraticFunction<double(double)>(0.5, 1));
   EXPECT_EQ(allocationsOfThreeEvaluations(h, 0.3), 0);
 
   Jorvak::CompositeFunction<Vec3(double(double))> h3(new Jorvak::SinusoidalFunction<Vec3(double)>(1, 0.5),
-                                                     new Jorvak::QuadraticFunction<double(double)>(1, 0.5));
+                                                     new Jorvak::QuadraticFunction<double(double)>(0.5, 1));
   EXPECT_EQ(allocationsOfThreeEvaluations(h3, 0.3), 0);
 
   Jorvak::PolynomFunction<Vec3(double)> p(VecV({1, 2, 3}));

@@ -11,7 +11,9 @@
 #include "kernel/functions/bounded_function.h"
 #include "kernel/functions/fourier_function.h"
 #include "kernel/functions/modulo_function.h"
+#include "kernel/functions/linear_function.h"
 #include "kernel/functions/polynom_function.h"
+#include "kernel/functions/quadratic_function.h"
 #include "kernel/functions/sinusoidal_function.h"
 #include "testsupport/function_fixture.h"
 
@@ -122,6 +124,15 @@ TEST(ElementaryFunctions, GivenFigures) {
   EXPECT_EQ(p->parDer(2), 14);
   EXPECT_EQ(p->parDerDirDer(3, 2), 18);
   EXPECT_EQ(p->dirDer(3, 2), 42);
+}
+
+TEST(ElementaryFunctions, ConstructorsTakeTheCoefficientsInTheirOrder) {
+  const double x = 1.3;
+  EXPECT_EQ(Jorvak::LinearFunction<double(double)>(-2)(x), -2 * x);
+  EXPECT_EQ(Jorvak::LinearFunction<double(double)>(1, -2)(x), -2 * x + 1);
+  EXPECT_EQ(Jorvak::QuadraticFunction<double(double)>(-3)(x), (-3 * x) * x);
+  EXPECT_EQ(Jorvak::QuadraticFunction<double(double)>(0.5, -3)(x), (-3 * x + 0.5) * x);
+  EXPECT_EQ(Jorvak::QuadraticFunction<double(double)>(1, 0.5, -3)(x), (-3 * x + 0.5) * x + 1);
 }
 
 TEST(ElementaryFunctions, SinusoidalKeepsTheTrigonometryOfOneAngleOnly) {
