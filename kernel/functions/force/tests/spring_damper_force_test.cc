@@ -20,7 +20,7 @@ namespace {
 using Law = Jorvak::Function<double(double, double)>;
 
 std::unique_ptr<Law> linear(const std::string &c, const std::string &d) {
-  return createFunction<double(double, double)>("<j:LinearSpringDamperForce><j:stiffnessCoefficient>" + c +
+  return jorvak_test::createValidFunction<double(double, double)>("<j:LinearSpringDamperForce><j:stiffnessCoefficient>" + c +
                                                 "</j:stiffnessCoefficient><j:dampingCoefficient>" + d +
                                                 "</j:dampingCoefficient></j:LinearSpringDamperForce>");
 }
@@ -78,6 +78,34 @@ TEST(LinearSpringDamperForce, Values) {
   EXPECT_EQ(f->parDer1DirDer1(0.1, 0.5, 1), 0);
   EXPECT_EQ(f->parDer1DirDer2(0.1, 0.5, 1), 0);
   EXPECT_EQ(f->parDer2DirDer2(0.1, 0.5, 1), 0);
+}
+
+// The law as the outer function of a composite of two inner functions, g = x², ġ = 3x:
+// f = 100 x² + 2·3x, and the chain rule needs the law's partial derivatives.
+TEST(LinearSpringDamperForce, OuterFunctionOfAComposite) {
+  auto h = jorvak_test::createValidFunction<double(double)>(R"(<j:CompositeFunction>
+  <j:innerFunctions>
+    <j:QuadraticFunction><j:a2>1</j:a2></j:QuadraticFunction>
+    <j:LinearFunction><j:a1>3</j:a1></j:LinearFunction>
+  </j:innerFunctions>
+  <j:outerFunction>
+    <j:LinearSpringDamperForce>
+      <j:stiffnessCoefficient>100</j:stiffnessCoefficient>
+      <j:dampingCoefficient>2</j:dampingCoefficient>
+    </j:LinearSpringDamperForce>
+  </j:outerFunction>
+</j:CompositeFunction>)");
+  const double x = 0.7, d = 0.5;
+  EXPECT_NEAR((*h)(x), 100 * 0.49 + 2 * 2.1, 1e-13);
+  EXPECT_NEAR(h->parDer(x), 100 * 2 * x + 2 * 3, 1e-13);
+  EXPECT_NEAR(h->parDerDirDer(d, x), 100 * 2 * d, 1e-13);
+  for (double step : {1e-6, 1e-8}) {
+    const auto f = [&](double y) { return (*h)(y); };
+    const auto df = [&](double y) { return h->parDer(y); };
+    EXPECT_LT(jorvak_test::relativeError(jorvak_test::centralDifference(f, x, step), h->parDer(x)), 1e-6);
+    EXPECT_LT(jorvak_test::relativeError(jorvak_test::centralDifference(df, x, step) * d, h->parDerDirDer(d, x)),
+              1e-6);
+  }
 }
 
 TEST(LinearSpringDamperForce, NumberTexts) {

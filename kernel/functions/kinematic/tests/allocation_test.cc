@@ -7,7 +7,7 @@
 
 using namespace talvix;
 using jorvak_test::allocationsOf;
-using jorvak_test::createFunction;
+using jorvak_test::createValidFunction;
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(KinematicAllocations, FixedSizeResultsAllocateNothing) {
   const VecV q({0.3, -0.5, 0.7}), qd({0.1, 0.2, -0.3}), qd2({1, 2, 3});
   for (const char *name : {"<j:RotationAboutAxesXYZ/>", "<j:RotationAboutAxesZXZ/>"}) {
     SCOPED_TRACE(name);
-    auto A = createFunction<RotMat3(VecV)>(name);
+    auto A = createValidFunction<RotMat3(VecV)>(name);
     double sink = 0;
     const auto run = [&] {
       sink += (*A)(q)(0, 0);
@@ -34,9 +34,9 @@ TEST(KinematicAllocations, FixedSizeResultsAllocateNothing) {
     EXPECT_EQ(allocationsOf([&] { sink += A->parDerDirDer(qd, q)(0, 0); }), 1);
     EXPECT_TRUE(sink == sink);
   }
-  auto R = createFunction<RotMat3(double)>("<j:RotationAboutYAxis/>");
-  auto T = createFunction<Vec3(double)>("<j:TranslationAlongZAxis/>");
-  auto P = createFunction<Vec3(VecV)>("<j:TranslationAlongAxesXYZ/>");
+  auto R = createValidFunction<RotMat3(double)>("<j:RotationAboutYAxis/>");
+  auto T = createValidFunction<Vec3(double)>("<j:TranslationAlongZAxis/>");
+  auto P = createValidFunction<Vec3(VecV)>("<j:TranslationAlongAxesXYZ/>");
   double sink = 0;
   EXPECT_EQ(allocationsOf([&] {
               for (int k = 0; k < 10; ++k) {

@@ -14,6 +14,7 @@
 
 using namespace talvix;
 using jorvak_test::createFunction;
+using jorvak_test::createValidFunction;
 using jorvak_test::relativeError;
 
 namespace {
@@ -32,8 +33,8 @@ TEST(TranslationAlongAxis, BothVariants) {
   for (int k = 0; k < 3; ++k) {
     const std::string name = std::string("TranslationAlong") + axes[k] + "Axis";
     SCOPED_TRACE(name);
-    auto fv = createFunction<Vec3(VecV)>(element(name));
-    auto fd = createFunction<Vec3(double)>(element(name));
+    auto fv = createValidFunction<Vec3(VecV)>(element(name));
+    auto fd = createValidFunction<Vec3(double)>(element(name));
     const Vec3 expected = 2.5 * unit(k);
     EXPECT_EQ(relativeError((*fv)(VecV({2.5})), expected), 0);
     EXPECT_EQ(relativeError((*fd)(2.5), expected), 0);
@@ -67,8 +68,8 @@ TEST(RotationAboutAxis, BothVariants) {
   for (int k = 0; k < 3; ++k) {
     const std::string name = std::string("RotationAbout") + axes[k] + "Axis";
     SCOPED_TRACE(name);
-    auto fv = createFunction<RotMat3(VecV)>(element(name));
-    auto fd = createFunction<RotMat3(double)>(element(name));
+    auto fv = createValidFunction<RotMat3(VecV)>(element(name));
+    auto fd = createValidFunction<RotMat3(double)>(element(name));
     EXPECT_EQ(relativeError((*fd)(0), SqrMat3(EYE)), 0);
     for (double phi : {0.3, -1.7, 2.9}) {
       const RotMat3 R = (*fd)(phi);
@@ -127,7 +128,7 @@ TEST(TranslationAlongAxes, Table) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    auto f = createFunction<Vec3(VecV)>(element(c.name));
+    auto f = createValidFunction<Vec3(VecV)>(element(c.name));
     EXPECT_EQ(f->getArgSize(), c.n);
     EXPECT_EQ(f->getRetSize(), std::make_pair(3, 1));
     EXPECT_TRUE(f->constParDer());
@@ -150,12 +151,12 @@ TEST(TranslationAlongAxes, Table) {
 
 // The wanted type picks the variant; a type no variant has gets the factory's stack.
 TEST(KinematicRegistration, WantedTypePicksTheVariant) {
-  auto v = createFunction<Vec3(VecV)>(element("TranslationAlongXAxis"));
+  auto v = createValidFunction<Vec3(VecV)>(element("TranslationAlongXAxis"));
   EXPECT_NE(dynamic_cast<Jorvak::TranslationAlongXAxis<VecV> *>(v.get()), nullptr);
-  auto d = createFunction<RotMat3(double)>(element("RotationAboutZAxis"));
+  auto d = createValidFunction<RotMat3(double)>(element("RotationAboutZAxis"));
   EXPECT_NE(dynamic_cast<Jorvak::RotationAboutZAxis<double> *>(d.get()), nullptr);
   try {
-    createFunction<Vec3(double)>(element("TranslationAlongAxesXY"));
+    createValidFunction<Vec3(double)>(element("TranslationAlongAxesXY"));
     ADD_FAILURE();
   } catch (const Jorvak::DOMEvalExceptionStack &e) {
     EXPECT_NE(std::string(e.what()).find("Not shown are 1 of 1 objects which are not castable"), std::string::npos)

@@ -17,7 +17,6 @@
 #include "testsupport/test_seed.h"
 
 using namespace talvix;
-using jorvak_test::createFunction;
 using jorvak_test::relativeError;
 
 namespace {
@@ -31,7 +30,7 @@ struct Sequence {
 const Sequence sequences[] = {{"RotationAboutAxesXYZ", "XYZ"}, {"RotationAboutAxesZXZ", "ZXZ"}};
 
 std::unique_ptr<Rotation> create(const Sequence &s) {
-  return createFunction<RotMat3(VecV)>("<j:" + std::string(s.element) + "/>", "Rotation");
+  return jorvak_test::createValidFunction<RotMat3(VecV)>("<j:" + std::string(s.element) + "/>", "Rotation");
 }
 
 // W(w): the skew-symmetric matrix with W(w) x = w × x.
