@@ -107,6 +107,36 @@ class BinaryVV : public Jorvak::Function<VecV(VecV, VecV)> {
   }
 };
 
+// g(x) = (x0², x0·x1) and f(y) = (y0, y1, y0·y1) over fixed 2-vectors.
+class InnerV2 : public Jorvak::Function<Vec2(Vec2)> {
+ public:
+  Vec2 operator()(const Vec2 &x) override { return Vec2({x(0) * x(0), x(0) * x(1)}); }
+  Mat2x2 parDer(const Vec2 &x) override {
+    Mat2x2 J;
+    J(0, 0) = 2 * x(0), J(0, 1) = 0, J(1, 0) = x(1), J(1, 1) = x(0);
+    return J;
+  }
+  Mat2x2 parDerDirDer(const Vec2 &d, const Vec2 &) override {
+    Mat2x2 K;
+    K(0, 0) = 2 * d(0), K(0, 1) = 0, K(1, 0) = d(1), K(1, 1) = d(0);
+    return K;
+  }
+};
+class OuterV2 : public Jorvak::Function<Vec3(Vec2)> {
+ public:
+  Vec3 operator()(const Vec2 &y) override { return Vec3({y(0), y(1), y(0) * y(1)}); }
+  Mat3x2 parDer(const Vec2 &y) override {
+    Mat3x2 J;
+    J(0, 0) = 1, J(0, 1) = 0, J(1, 0) = 0, J(1, 1) = 1, J(2, 0) = y(1), J(2, 1) = y(0);
+    return J;
+  }
+  Mat3x2 parDerDirDer(const Vec2 &e, const Vec2 &) override {
+    Mat3x2 K;
+    K(0, 0) = K(0, 1) = K(1, 0) = K(1, 1) = 0, K(2, 0) = e(1), K(2, 1) = e(0);
+    return K;
+  }
+};
+
 // The same derivatives for a Vec3 and a rotation result: f(y) = (y0, y1·y2, y0²).
 template <class R> class Outer3 : public Jorvak::Function<R(VecV)> {
  public:
@@ -137,15 +167,15 @@ template <class M> VecV column(const M &A, int j) {
 
 // parDer against central differences of the value, parDerDirDer against central differences
 // of parDer along d, for a function of a vector argument.
-template <class F> void checkVectorArgumentDerivatives(F &h, const VecV &x, const VecV &d) {
+template <class F, class X> void checkVectorArgumentDerivatives(F &h, const X &x, const X &d) {
   for (double step : {1e-6, 1e-8}) {
     SCOPED_TRACE(step);
     const double tol = step == 1e-6 ? 1e-7 : 1e-5;
     auto J = h.parDer(x);
-    auto columns = centralDifferenceColumns([&](const VecV &s) { return h(s); }, x, step);
+    auto columns = centralDifferenceColumns([&](const X &s) { return h(s); }, x, step);
     for (int j = 0; j < x.size(); ++j) EXPECT_LE(relativeError(column(J, j), columns[j]), tol) << j;
     auto K = h.parDerDirDer(d, x);
-    auto dJ = centralDifference([&](double t) { return decltype(J)(h.parDer(VecV(x + t * d))); }, 0.0, step);
+    auto dJ = centralDifference([&](double t) { return decltype(J)(h.parDer(X(x + t * d))); }, 0.0, step);
     EXPECT_LE(relativeError(K, dJ), tol);
   }
 }
@@ -224,6 +254,11 @@ TEST(CompositeFunction, VectorArgumentChainRule) {
   EXPECT_EQ(relativeError(h3.dirDer(d, x), Vec3(h3.parDer(x) * d)), 0);
 }
 
+TEST(CompositeFunction, FixedSizeVectorsOfTwoElements) {
+  Jorvak::CompositeFunction<Vec3(Vec2(Vec2))> h(new OuterV2, new InnerV2);
+  checkVectorArgumentDerivatives(h, Vec2({0.6, -1.4}), Vec2({0.2, 0.7}));
+}
+
 TEST(CompositeFunction, VectorArgumentWithTwoInnerFunctions) {
   Jorvak::CompositeFunction<VecV(VecV(VecV))> h;
   h.addInnerFunction(new InnerVV);
@@ -268,6 +303,23 @@ TEST(CompositeFunction, TheWantedTypePicksTheRowAndTheScalarIntermediateWins) {
                                           "<j:LinearFunction><j:a1>2</j:a1></j:LinearFunction></j:outerFunction>"
                                           "</j:CompositeFunction>");
   EXPECT_LE(relativeError((*n)(0.3), 2 * 1.3690942118573772), 1e-13);
+}
+
+TEST(CompositeFunction, ReadingTakesTheChildrenByName) {
+  // innerFunction wins over innerFunctions, a third inner function is not read, the outer
+  // function may come first, and a name attribute is ignored.
+  const std::string quadratic = "<j:QuadraticFunction><j:a1>0.5</j:a1><j:a2>1</j:a2></j:QuadraticFunction>";
+  auto h = createFunction<double(double)>(
+      "<j:CompositeFunction name=\"x\">" + sinusoidalOuter + quadraticInner +
+      "<j:innerFunctions><j:Foo/><j:Foo/></j:innerFunctions></j:CompositeFunction>");
+  EXPECT_LE(relativeError((*h)(0.3), 1.3690942118573772), 1e-13);
+  EXPECT_EQ(h->getName(), "F");
+  auto three = createFunction<double(double)>(
+      "<j:CompositeFunction><j:innerFunctions>" + quadratic + "<!-- c --><j:IdentityFunction/><j:Foo/>"
+      "</j:innerFunctions><j:outerFunction><j:LinearSpringDamperForce><j:stiffnessCoefficient>100"
+      "</j:stiffnessCoefficient><j:dampingCoefficient>2</j:dampingCoefficient></j:LinearSpringDamperForce>"
+      "</j:outerFunction></j:CompositeFunction>");
+  EXPECT_LE(relativeError((*three)(0.3), 100 * (0.09 + 0.15) + 2 * 0.3), 1e-13);
 }
 
 TEST(CompositeFunction, ErrorsOfTheReading) {
