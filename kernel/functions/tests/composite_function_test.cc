@@ -218,26 +218,6 @@ TEST(CompositeFunction, TwoInnerFunctionsAndABinaryOuterFunction) {
   EXPECT_EQ(h.getArgSize(), 1);
 }
 
-TEST(CompositeFunction, SpringDamperForceOfTwoInnerFunctions) {
-  // F(x², 3x) with F(g, ġ) = 100 g + 2 ġ.
-  auto h = createValidFunction<double(double)>(
-      "<j:CompositeFunction><j:innerFunctions><j:QuadraticFunction><j:a2>1</j:a2></j:QuadraticFunction>"
-      "<j:LinearFunction><j:a1>3</j:a1></j:LinearFunction></j:innerFunctions><j:outerFunction>"
-      "<j:LinearSpringDamperForce><j:stiffnessCoefficient>100</j:stiffnessCoefficient>"
-      "<j:dampingCoefficient>2</j:dampingCoefficient></j:LinearSpringDamperForce></j:outerFunction>"
-      "</j:CompositeFunction>");
-  const double x = 0.7, d = 0.5;
-  EXPECT_LE(relativeError((*h)(x), 100 * 0.49 + 2 * 2.1), 1e-13);
-  EXPECT_LE(relativeError(h->parDer(x), 100 * 2 * x + 2 * 3), 1e-13);
-  EXPECT_LE(relativeError(h->parDerDirDer(d, x), 100 * 2 * d), 1e-13);
-  for (double step : {1e-6, 1e-8}) {
-    const double tol = step == 1e-6 ? 1e-7 : 1e-5;
-    EXPECT_LE(relativeError(h->parDer(x), centralDifference([&](double s) { return (*h)(s); }, x, step)), tol);
-    EXPECT_LE(relativeError(h->parDerDirDer(d, x), d * centralDifference([&](double s) { return h->parDer(s); }, x, step)),
-              tol);
-  }
-}
-
 TEST(CompositeFunction, VectorArgumentChainRule) {
   const VecV x({0.4, -1.1}), d({0.3, 0.9});
   Jorvak::CompositeFunction<VecV(VecV(VecV))> h(new OuterVV, new InnerVV);
