@@ -346,6 +346,7 @@ TEST_P(PublishedCodes, ErrorFallsWithTheToleranceCountersAndDenseOutputAgree) {
       error = std::max(error, std::fabs(out.y[i] - reference[i]));
     EXPECT_LT(error, problem.errorBound * tol);
     errors.push_back(error);
+    // With JORVAK_HARNESS_PRINT set, the table the bounds are chosen from (for a new row).
     if (std::getenv("JORVAK_HARNESS_PRINT"))
       std::printf("%-8s %-11s tol %.0e error %.3e (%.1e tol) calls %ld counter %ld + %ld\n",
                   code.name, problem.name, tol, error, error / tol, current.rhsCalls,

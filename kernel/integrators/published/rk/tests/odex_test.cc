@@ -151,7 +151,7 @@ TEST(Odex, DenseOutputInsideTheSteps) {
       c.run();
       ASSERT_EQ(c.idid, 1) << c.printed;
       EXPECT_EQ(denseSteps, c.accepted());
-      EXPECT_LT(worst, 1e-6);
+      EXPECT_LT(worst, 1e-8);
     }
   }
 }
