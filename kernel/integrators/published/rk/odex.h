@@ -9,8 +9,8 @@
 // stability check is made (1, 2), IWORK(6) 0 to control the error of the dense output,
 // IWORK(7) degree drop 1..6 (4), IWORK(8) ndc dense components; WORK(1) UROUND, WORK(2)
 // HMAX, WORK(3) step factor after an abandoned step, WORK(4..9) step-size and order
-// parameters. IWORK(17..20) hold the counters on return (evaluations, steps, accepted,
-// rejected); IWORK(21..) the dense-component list.
+// parameters. IWORK(17..20) hold the counters on return (evaluations of f, each counted
+// where it is made; steps begun; accepted; rejected); IWORK(21..) the dense-component list.
 // Needs LWORK >= n*(kmax+5) + 5*kmax + 20 + (2*kmax*(kmax+2)+5)*ndc and
 // LIWORK >= 2*kmax + 21 + ndc; shorter arrays are reported (IDID = -1) and never read or
 // written past their ends. Messages go to the standard output. Not re-entrant: conodx_ is
@@ -25,8 +25,8 @@ extern "C" {
 
 /// Solution-output routine: (ncall, x_prev, x, y, n, coef, ncoef, clist, ndc, rdata, idata,
 /// oflag), called before the first step (ncall = 1) and after every accepted step; coef
-/// holds ncoef reals of dense output for the ndc components of clist. A negative oflag
-/// stops the integration (IDID = -1).
+/// holds ncoef reals of dense output for the ndc components of clist (ndc is the true
+/// number, 0 without dense output). A negative oflag stops the integration (IDID = -1).
 typedef void (*JorvakOdexOutput)(int* ncall, double* xPrev, double* x, double* y, int* n,
                                  double* coef, int* ncoef, int* clist, int* ndc, double* rdata,
                                  int* idata, int* oflag);
