@@ -42,6 +42,7 @@ void evaluate(benchmark::State &state) {
   Vec2 zeta({0.3, 0.7});
   for (auto _ : state) {
     zeta(0) += 1e-9;
+    zeta(1) += 1e-9;
     benchmark::DoNotOptimize((c.*eval)(zeta));
   }
 }
@@ -55,6 +56,7 @@ void handSpherePosition(benchmark::State &state) {
   const double r = 1.5;
   for (auto _ : state) {
     eta += 1e-9;
+    xi += 1e-9;
     const double K[3] = {r * std::cos(eta) * std::cos(xi), r * std::sin(eta) * std::cos(xi), r * std::sin(xi)};
     Vec3 W;
     for (int i = 0; i < 3; ++i) W(i) = o(i) + A(i, 0) * K[0] + A(i, 1) * K[1] + A(i, 2) * K[2];
