@@ -7,6 +7,7 @@
 // coordinates (dA/dt = W(J q̇) A); parDerDirDer is the derivative of J along a direction.
 
 #include <cmath>
+#include <cstring>
 #include "kernel/core/function.h"
 #include "kernel/export.h"
 #include "kernel/functions/kinematic/kinematic_argument.h"
@@ -41,7 +42,9 @@ namespace kinematic {
 //!   jacobian(J, sa, ca, sb, cb)     the five angle-dependent entries
 //!   jacobianDerivative(dJ, sa, ca, sb, cb, ad, bd)   its five entries along (ad, bd)
 //! dirDer and dirDerDirDer are J q̇ and dJ q̇ computed in place, so that the angular
-//! velocity and acceleration terms cost no allocation.
+//! velocity and acceleration terms cost no allocation. The sine and cosine of each angle
+//! are kept with the angle's exact bits: a holder evaluates A, J and dJ at one q, and the
+//! sines then cost one evaluation per angle instead of one per operation.
 template<class Arg, class Angles>
 class JORVAK_EXPORT ThreeAngleRotation : public RotationAboutThreeAxes<Arg> {
   public:
@@ -49,9 +52,8 @@ class JORVAK_EXPORT ThreeAngleRotation : public RotationAboutThreeAxes<Arg> {
 
     talvix::RotMat3 operator()(const Arg &q) override {
       checkArgument(*this, q, 3, "operator()");
-      const double a = q.e(0), b = q.e(1), g = q.e(2);
-      Angles::rotation(this->rotationMatrix, std::sin(a), std::cos(a), std::sin(b), std::cos(b), std::sin(g),
-                       std::cos(g));
+      updateSines(q, 3);
+      Angles::rotation(this->rotationMatrix, s[0], c[0], s[1], c[1], s[2], c[2]);
       return this->rotationMatrix;
     }
     talvix::Mat3xV parDer(const Arg &q) override {
@@ -78,17 +80,26 @@ class JORVAK_EXPORT ThreeAngleRotation : public RotationAboutThreeAxes<Arg> {
     // written, so a singular call leaves the last J in place.
     void updateJacobian(const Arg &q, const char *operation) {
       checkArgument(*this, q, 3, operation);
-      const double a = q.e(0), sb = std::sin(q.e(1)), cb = std::cos(q.e(1));
-      if (Angles::singular(sb, cb))
+      updateSines(q, 2);
+      if (Angles::singular(s[1], c[1]))
         this->throwError("Singularity in rotation.");
-      Angles::jacobian(this->parDerMatrix, std::sin(a), std::cos(a), sb, cb);
+      Angles::jacobian(this->parDerMatrix, s[0], c[0], s[1], c[1]);
     }
     void updateJacobianDerivative(const Arg &qd, const Arg &q, const char *operation) {
       checkArgument(*this, q, 3, operation);
       checkArgument(*this, qd, 2, operation);
-      const double a = q.e(0), b = q.e(1);
-      Angles::jacobianDerivative(this->parDerDirDerMatrix, std::sin(a), std::cos(a), std::sin(b), std::cos(b),
-                                 qd.e(0), qd.e(1));
+      updateSines(q, 2);
+      Angles::jacobianDerivative(this->parDerDirDerMatrix, s[0], c[0], s[1], c[1], qd.e(0), qd.e(1));
+    }
+    // Bits, not values, are compared: -0 and 0 have sines of different sign, and a NaN
+    // angle is taken as it is.
+    void updateSines(const Arg &q, int n) {
+      for (int i = 0; i < n; ++i)
+        if (std::memcmp(&q.e(i), &angle[i], sizeof(double)) != 0) {
+          angle[i] = q.e(i);
+          s[i] = std::sin(angle[i]);
+          c[i] = std::cos(angle[i]);
+        }
     }
     static talvix::Vec3 times(const talvix::Mat3xV &A, const Arg &x) {
       talvix::Vec3 y(talvix::NONINIT);
@@ -96,6 +107,9 @@ class JORVAK_EXPORT ThreeAngleRotation : public RotationAboutThreeAxes<Arg> {
         y.e(i) = A.e(i, 0) * x.e(0) + A.e(i, 1) * x.e(1) + A.e(i, 2) * x.e(2);
       return y;
     }
+
+    // The angles of the last evaluation and their sines and cosines; sin(0) = 0, cos(0) = 1.
+    double angle[3]{0, 0, 0}, s[3]{0, 0, 0}, c[3]{1, 1, 1};
 };
 
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -242,6 +244,27 @@ TEST(ThreeAxisRotation, Interface) {
     A->parDer(q2);
     EXPECT_EQ(relativeError((*A)(q1), R1), 0);
     EXPECT_EQ(relativeError(A->parDer(q1), J1), 0);
+  }
+}
+
+// The sines of the last angles are reused: one object evaluated along a sequence of angles
+// gives, bit for bit, what a new object gives at each of them (signed zeros, NaN included).
+TEST(ThreeAxisRotation, ResultsDoNotDependOnCallOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<VecV> qs{VecV({0.0, 0.3, 0.2}), VecV({-0.0, 0.3, 0.2}),  VecV({-0.0, 0.3, -0.0}),
+                             VecV({0.0, 0.3, 0.0}), VecV({nan, 0.3, 0.2}),   VecV({0.0, 0.3, 0.2}),
+                             VecV({0.1, 0.3, 0.2}), VecV({0.1, -0.4, 0.2})};
+  const VecV qd({0.5, -0.25, 2});
+  const auto sameBits = [](const double *a, const double *b, int n) { return std::memcmp(a, b, n * sizeof(double)) == 0; };
+  for (const auto &s : sequences) {
+    SCOPED_TRACE(s.element);
+    auto reused = create(s);
+    for (const VecV &q : qs) {
+      auto fresh = create(s);
+      EXPECT_TRUE(sameBits((*reused)(q).ele, (*fresh)(q).ele, 9)) << q.T();
+      EXPECT_TRUE(sameBits(reused->parDer(q).ele, fresh->parDer(q).ele, 9)) << q.T();
+      EXPECT_TRUE(sameBits(reused->parDerDirDer(qd, q).ele, fresh->parDerDirDer(qd, q).ele, 9)) << q.T();
+    }
   }
 }
 
