@@ -1,5 +1,5 @@
 // Cost of a wrapper per step against its code called directly, on a 10-state linear
-// system (x' = A·x, A a damped chain) with plotting off. Both runs evaluate the same
+// system (x' = A·x, a lightly damped chain of five masses) with plotting off. Both runs evaluate the same
 // right-hand side (the system solver's state derivative) and take the same steps; the
 // direct call asks for dense output with an output routine that does nothing, so the
 // difference is what the wrapper adds: the step callback (plot grid, dense output at the
@@ -18,6 +18,7 @@
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
+#include "kernel/integrators/published/rk/odex.h"
 #include "testsupport/kernel_test_objects.h"
 
 namespace {
@@ -30,14 +31,18 @@ std::unique_ptr<Jorvak::DynamicSystemSolver> chainSystem() {
   // No information or progress lines: only the integration is measured.
   for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
     talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
+  // Five masses in a chain of springs, lightly damped: x = (q, v), q' = v, v' = -K·q - 0.02·v.
+  constexpr int m = n / 2;
   talvix::SqrMat A(n);
-  for (int i = 0; i < n; ++i) {
-    A(i, i) = -2.0 - 0.01 * i;
-    if (i > 0) A(i, i - 1) = 1;
-    if (i + 1 < n) A(i, i + 1) = -1;
+  for (int i = 0; i < m; ++i) {
+    A(i, m + i) = 1;
+    A(m + i, i) = -2;
+    if (i > 0) A(m + i, i - 1) = 1;
+    if (i + 1 < m) A(m + i, i + 1) = 1;
+    A(m + i, m + i) = -0.02;
   }
   talvix::Vec x0(n);
-  for (int i = 0; i < n; ++i) x0(i) = 1.0 + i;
+  for (int i = 0; i < m; ++i) x0(i) = 1.0 + i;
   auto s = std::make_unique<Jorvak::DynamicSystemSolver>("Bench");
   s->setPlotFeature(Jorvak::plotRecursive, false);
   s->setPlotFeature(Jorvak::glimra, false);
@@ -81,17 +86,41 @@ int directRun(DormandPrince code, int lwork, int liwork, Jorvak::DynamicSystemSo
   return iwork[18];
 }
 
+void quietOdex(int *, double *, double *, double *, int *, double *, int *, int *, int *, double *, int *, int *) {}
+
+// ODEX called directly in the same way.
+int odexDirect(Jorvak::DynamicSystemSolver &s) {
+  const int lwork = 434 * n + 130, liwork = 2 * n + 78;
+  std::vector<double> work(lwork, 0.0);
+  std::vector<int> iwork(liwork, 0);
+  iwork[0] = 2000000000;
+  iwork[7] = n;
+  double t = 0, h = 0, rtol = tol, atol = tol, rpar = 0;
+  std::vector<double> z(s.evalz0().begin(), s.evalz0().end());
+  int ipar[2];
+  Jorvak::DynamicSystemSolver *p = &s;
+  std::memcpy(ipar, &p, sizeof p);
+  const int nn = n, itol = 0, iout = 2;
+  const double tend = endTime;
+  int idid = 0;
+  odex_(&nn, systemRhs, &t, z.data(), &tend, &h, &rtol, &atol, &itol, quietOdex, &iout, work.data(), &lwork,
+        iwork.data(), &liwork, &rpar, ipar, &idid);
+  return iwork[18];
+}
+
 struct Code {
-  DormandPrince code;
-  int lwork, liwork;
+  std::function<int(Jorvak::DynamicSystemSolver &)> direct;
   std::function<std::unique_ptr<Jorvak::ExplicitDenseOutputIntegrator>()> wrapper;
 };
-const Code dopri5{dopri5_, 26 * n + 42, 2 * n + 42, [] { return std::make_unique<Jorvak::DOPRI5Integrator>(); }};
-const Code dop853{dop853_, 38 * n + 42, 2 * n + 42, [] {
+const Code dopri5{[](Jorvak::DynamicSystemSolver &s) { return directRun(dopri5_, 26 * n + 42, 2 * n + 42, s); },
+                  [] { return std::make_unique<Jorvak::DOPRI5Integrator>(); }};
+const Code dop853{[](Jorvak::DynamicSystemSolver &s) { return directRun(dop853_, 38 * n + 42, 2 * n + 42, s); },
+                  [] {
                     auto w = std::make_unique<Jorvak::DOP853Integrator>();
                     w->setInitialStepSize(0);  // the code's own first step, as in the direct call
                     return w;
                   }};
+const Code odex{odexDirect, [] { return std::make_unique<Jorvak::ODEXIntegrator>(); }};
 
 void setCounters(benchmark::State &state, int steps) {
   state.counters["steps"] = steps;
@@ -102,7 +131,7 @@ void setCounters(benchmark::State &state, int steps) {
 void direct(benchmark::State &state, const Code &c) {
   auto s = chainSystem();
   int steps = 0;
-  for (auto _ : state) steps = directRun(c.code, c.lwork, c.liwork, *s);
+  for (auto _ : state) steps = c.direct(*s);
   setCounters(state, steps);
 }
 
@@ -110,7 +139,7 @@ void direct(benchmark::State &state, const Code &c) {
 // end; 200: a row every 0.1 s, each one set from the dense output and plotted).
 void wrapped(benchmark::State &state, const Code &c) {
   auto s = chainSystem();
-  const int steps = directRun(c.code, c.lwork, c.liwork, *s);
+  const int steps = c.direct(*s);
   auto integ = c.wrapper();
   integ->setSystem(s.get());
   integ->setEndTime(endTime);
@@ -125,5 +154,7 @@ BENCHMARK_CAPTURE(direct, DOPRI5, dopri5)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(wrapped, DOPRI5, dopri5)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(direct, DOP853, dop853)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(wrapped, DOP853, dop853)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(direct, ODEX, odex)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrapped, ODEX, odex)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace

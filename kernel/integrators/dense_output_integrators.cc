@@ -8,6 +8,7 @@
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
+#include "kernel/integrators/published/rk/odex.h"
 #include "kernel/numerics/epsroot.h"
 
 namespace Jorvak {
@@ -19,13 +20,16 @@ static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits the
 // Dense output of a code that keeps the coefficients of the component at position j of its
 // component list at con[k*nd + j], k < slices, and finds a component by searching the list
 // (the last entry that names it counts). With the full list 1..n every component is
-// evaluated as the only entry of a one-component list, its coefficients copied into buf:
-// the code's own arithmetic at O(1) per component instead of a search of the whole list.
+// evaluated as the only entry of a one-component list, its coefficients copied into buf
+// (room for bufSize slices): the code's own arithmetic at O(1) per component instead of a
+// search of the whole list. eval(i, x, coef, ncoef, clist, nd) is the code's function.
 template <class Eval>
 class SlicedDenseOutput final : public RootFindingIntegrator::DenseOutput {
  public:
-  SlicedDenseOutput(Eval eval_, double *con_, const int *icomp, int nd_, int n_, int slices_, double *buf_)
-      : eval(eval_), con(con_), icomp(icomp), nd(nd_), n(n_), slices(slices_), buf(buf_), full(nd_ == n_) {
+  SlicedDenseOutput(Eval eval_, double *con_, const int *icomp, int nd_, int n_, int slices_, double *buf_,
+                    int bufSize)
+      : eval(eval_), con(con_), icomp(icomp), nd(nd_), n(n_), slices(slices_), buf(buf_),
+        full(nd_ == n_ && slices_ <= bufSize) {
     for (int j = 0; full && j < nd; ++j) full = icomp[j] == j + 1;
   }
   void operator()(double x, double *z) const override {
@@ -33,10 +37,10 @@ class SlicedDenseOutput final : public RootFindingIntegrator::DenseOutput {
       for (int j = 0; j < n; ++j) {
         for (int k = 0; k < slices; ++k) buf[k] = con[k * nd + j];
         int c = j + 1;
-        z[j] = eval(c, x, buf, &c, 1);
+        z[j] = eval(c, x, buf, slices, &c, 1);
       }
     } else
-      for (int i = 1; i <= n; ++i) z[i - 1] = eval(i, x, con, icomp, nd);
+      for (int i = 1; i <= n; ++i) z[i - 1] = eval(i, x, con, slices * nd, icomp, nd);
   }
 
  private:
@@ -50,8 +54,8 @@ class SlicedDenseOutput final : public RootFindingIntegrator::DenseOutput {
 
 template <class Eval>
 SlicedDenseOutput<Eval> slicedDenseOutput(Eval eval, double *con, const int *icomp, int nd, int n, int slices,
-                                          double *buf) {
-  return SlicedDenseOutput<Eval>(eval, con, icomp, nd, n, slices, buf);
+                                          double *buf, int bufSize) {
+  return SlicedDenseOutput<Eval>(eval, con, icomp, nd, n, slices, buf, bufSize);
 }
 
 // Copies the tolerances back after a call of the code, also when a callback throws: some
@@ -90,6 +94,7 @@ class CodeGuard {
 
 std::atomic<bool> dopri5InUse{false};
 std::atomic<bool> dop853InUse{false};
+std::atomic<bool> odexInUse{false};
 
 } // namespace
 
@@ -219,10 +224,10 @@ template <ExplicitDenseOutputIntegrator::Contd contd, int slices>
 void ExplicitDenseOutputIntegrator::dormandPrincePlot(double *told, double *t, double *y, int *n, double *con,
                                                       int *icomp, int *nd, int *ipar, int *irtrn) {
   double buf[slices];
-  auto eval = [](int i, double x, const double *coef, const int *clist, int ndc) {
+  auto eval = [](int i, double x, const double *coef, int, const int *clist, int ndc) {
     return contd(&i, &x, coef, clist, &ndc);
   };
-  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf), irtrn);
+  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf, slices), irtrn);
 }
 
 int ExplicitDenseOutputIntegrator::callDormandPrince(DormandPrinceCode code, DormandPrinceOutput output,
@@ -274,5 +279,41 @@ void DOP853Integrator::plot(int *, double *told, double *t, double *y, int *n, d
 int DOP853Integrator::call(CodeCall &c) { return callDormandPrince(dop853_, &DOP853Integrator::plot, c); }
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DOP853Integrator)
+
+// ---- ODEX --------------------------------------------------------------------------------------
+
+ODEXIntegrator::ODEXIntegrator() = default;
+
+ODEXIntegrator::~ODEXIntegrator() = default;
+
+const ExplicitDenseOutputIntegrator::Code &ODEXIntegrator::code() const {
+  static const Code c{"ODEX", "ODEXIntegrator", &odexInUse, 434, 130, 2, 78, 2, 0, 8, true};
+  return c;
+}
+
+void ODEXIntegrator::plot(int *, double *told, double *t, double *y, int *n, double *con, int *ncon, int *icomp,
+                          int *nd, double *, int *ipar, int *irtrn) {
+  // Room for the coefficients of one component up to 20 extrapolation columns.
+  constexpr int bufSize = 2 * 20 + 5;
+  double buf[bufSize];
+  auto eval = [](int i, double x, const double *coef, int ncoef, const int *clist, int ndc) {
+    return contex_(&i, &x, coef, &ncoef, clist, &ndc);
+  };
+  const int slices = *nd > 0 ? *ncon / *nd : 0;
+  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf, bufSize), irtrn);
+}
+
+int ODEXIntegrator::call(CodeCall &c) {
+  const int iout = 2;
+  double rpar = 0;
+  int idid = 0;
+  odex_(&c.n, &ExplicitDenseOutputIntegrator::fzdot, c.t, c.z, &endTime, c.h, rTol.begin(), aTol.begin(), &c.itol,
+        &ODEXIntegrator::plot, &iout, c.work, &c.lwork, c.iwork, &c.liwork, &rpar, c.ipar, &idid);
+  return idid;
+}
+
+void ODEXIntegrator::afterCall() { system->updateInternalState(); }
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ODEXIntegrator)
 
 } // namespace Jorvak

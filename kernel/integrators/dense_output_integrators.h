@@ -1,7 +1,7 @@
 #ifndef JORVAK_INTEGRATORS_DENSE_OUTPUT_INTEGRATORS_H
 #define JORVAK_INTEGRATORS_DENSE_OUTPUT_INTEGRATORS_H
 
-// Wrappers of the explicit published codes with dense output (DOPRI5, ...). The code
+// Wrappers of the explicit published codes with dense output (DOPRI5, DOP853, ODEX). The code
 // integrates the system's state z; after every accepted step it calls the wrapper's step
 // callback (RootFindingIntegrator::acceptedStep), and integrate restarts the code from
 // the system's time and state after every return until endTime is reached.
@@ -126,6 +126,21 @@ class JORVAK_EXPORT DOP853Integrator : public ExplicitDenseOutputIntegrator {
  protected:
   const Code &code() const override;
   int call(CodeCall &c) override;
+};
+
+class JORVAK_EXPORT ODEXIntegrator : public ExplicitDenseOutputIntegrator {
+ public:
+  ODEXIntegrator();
+  ~ODEXIntegrator() override;
+
+  static void plot(int *nr, double *told, double *t, double *y, int *n, double *con, int *ncon, int *icomp, int *nd,
+                   double *rpar, int *ipar, int *irtrn);
+
+ protected:
+  const Code &code() const override;
+  int call(CodeCall &c) override;
+  // The system's internal state follows every return of the code.
+  void afterCall() override;
 };
 
 } // namespace Jorvak

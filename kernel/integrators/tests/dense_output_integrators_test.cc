@@ -21,13 +21,15 @@ namespace {
 struct Wrapper {
   const char *name;  // code name in the messages
   const char *element;
+  int tooManySteps;  // the code's IDID when it needs more steps than allowed
   std::function<std::unique_ptr<ExplicitDenseOutputIntegrator>()> make;
 };
 
 const std::vector<Wrapper> &wrappers() {
   static const std::vector<Wrapper> w{
-    {"DOPRI5", "DOPRI5Integrator", [] { return std::make_unique<DOPRI5Integrator>(); }},
-    {"DOP853", "DOP853Integrator", [] { return std::make_unique<DOP853Integrator>(); }},
+    {"DOPRI5", "DOPRI5Integrator", -2, [] { return std::make_unique<DOPRI5Integrator>(); }},
+    {"DOP853", "DOP853Integrator", -2, [] { return std::make_unique<DOP853Integrator>(); }},
+    {"ODEX", "ODEXIntegrator", -1, [] { return std::make_unique<ODEXIntegrator>(); }},
   };
   return w;
 }
@@ -153,7 +155,7 @@ TEST_F(DenseOutputWrapperTest, FailedCodeStopsTheRun) {
     testing::internal::CaptureStdout();
     const std::string message = errorOf([&] { integ->integrate(); });
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(message, std::string("Integrator ") + w.name + " failed with idid = -2");
+    EXPECT_EQ(message, std::string("Integrator ") + w.name + " failed with idid = " + std::to_string(w.tooManySteps));
   }
 }
 

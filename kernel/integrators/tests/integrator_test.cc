@@ -16,7 +16,7 @@ using namespace integrator_test;
 
 namespace {
 
-const char *const registeredIntegrators[] = {"DOPRI5Integrator", "DOP853Integrator", "ExplicitEulerIntegrator",
+const char *const registeredIntegrators[] = {"DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator", "ExplicitEulerIntegrator",
                                              "ImplicitEulerIntegrator"};
 
 TEST_F(IntegratorTest, EachBuiltIntegratorIsCreatableByItsElementName) {
