@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "matrix/element_loops.h"
+#include "matrix/fixed_products.h"
 #include "matrix/symbolic_checks.h"
 #include "matrix/types.h"
 
@@ -289,8 +290,6 @@ typename OperatorResult<AT1, AT2>::Type scalarProduct(const Vector<S1, AT1>& x, 
 }
 
 namespace detail {
-template <class S> struct FixedExtent { static constexpr int value = 0; };
-template <int N> struct FixedExtent<Fixed<N>> { static constexpr int value = N; };
 // Dense row-major storage (general matrices, vectors and rotations over Fixed or Var):
 // element (i, j) at data()[i * cols() + j]; sizes known at compile time fold away.
 template <class T> inline constexpr bool isRowMajorDense =
@@ -299,15 +298,37 @@ template <class T> inline constexpr bool isRowMajorDense =
 template <class A, class B> inline constexpr bool isScalarProduct = kindOf<A> == kRowVector && kindOf<B> == kVector;
 template <class A> inline constexpr bool isSparse =
     std::is_same_v<ShapeOf<A>, Sparse> || std::is_same_v<ShapeOf<A>, SymmetricSparse>;
+// Whether a * b is a small product of fixed layouts with a result of fixed layout.
+template <class A, class B, bool = isMatrix<A> && isMatrix<B> && !isScalarProduct<A, B>>
+struct FixedOperands : std::false_type {};
+template <class A, class B>
+struct FixedOperands<A, B, true> : std::bool_constant<isSmallFixedProduct<A, B, typename ProductResult<A, B>::type>> {};
 } // namespace detail
+
+// c = a * b with every size known at compile time (matrix/fixed_products.h): the same sums,
+// written out at the call.
+template <class A, class B, class C, std::enable_if_t<detail::isSmallFixedProduct<A, B, C>, int> = 0>
+TALVIX_FIXED_INLINE void mult(const A& a, const B& b, C& c) {
+  detail::fixedProduct(a, b, c);
+}
 
 // c = a * b into c's existing storage (of the right size); allocates nothing.
 template <class A, class B, class C,
-          std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B> && detail::isMatrix<C>, int> = 0>
+          std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B> && detail::isMatrix<C> &&
+                               !detail::isSmallFixedProduct<A, B, C>,
+                           int> = 0>
 void mult(const A& a, const B& b, C& c) {
   typedef typename C::value_type AT;
   if constexpr (detail::isSparse<A>) {
     multSparse(a, b, c);
+  } else if constexpr (detail::isFixedLayout<A> && detail::isFixedRowsVarCols<B> && detail::isFixedRowsVarCols<C>) {
+    // A rotation or an inertia times a body's Jacobian: a column at a time, with the column
+    // count a compile-time constant up to 12.
+    static_assert(detail::FixedLayout<A>::cols == detail::FixedExtent<detail::RowOf<B>>::value,
+                  "inner sizes of a product differ");
+    detail::withColumnCount(b.cols(), [&](auto n) {
+      detail::fixedRowsProduct<decltype(n)::value>(a, b.data(), c.data(), b.cols());
+    });
   } else if constexpr (detail::isRowMajorDense<A> && detail::isRowMajorDense<B> && detail::isRowMajorDense<C> &&
                        std::is_arithmetic_v<AT>) {
     // Plain loops over the element arrays (fixed products such as SqrMat3 * Mat3xV keep
@@ -355,11 +376,19 @@ void mult(const A& a, const B& b, C& c) {
 }
 
 template <class A, class B,
-          std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B> && !detail::isScalarProduct<A, B>, int> = 0>
+          std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B> && !detail::isScalarProduct<A, B> &&
+                               !detail::FixedOperands<A, B>::value,
+                           int> = 0>
 typename detail::ProductResult<A, B>::type operator*(const A& a, const B& b) {
   typedef typename detail::ProductResult<A, B>::type R;
   R r = detail::makeResult<R>(a.rows(), b.cols());
   mult(a, b, r);
+  return r;
+}
+template <class A, class B, std::enable_if_t<detail::FixedOperands<A, B>::value, int> = 0>
+TALVIX_FIXED_INLINE typename detail::ProductResult<A, B>::type operator*(const A& a, const B& b) {
+  typename detail::ProductResult<A, B>::type r(NONINIT);
+  detail::fixedProduct(a, b, r);
   return r;
 }
 
@@ -377,10 +406,10 @@ Vector<Fixed<3>, detail::ElemResult<A, B>> crossProduct(const A& a, const B& b) 
 // Cross-product matrix: tilde(a) * b == crossProduct(a, b). The zeros are +0.
 template <class S, class AT> SquareMatrix<S, AT> tilde(const Vector<S, AT>& a) {
   const AT x = a(0), y = a(1), z = a(2);
-  const AT rows[3][3] = {{AT(0), -z, y}, {z, AT(0), -x}, {-y, x, AT(0)}};
   SquareMatrix<S, AT> t(3, NONINIT);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) t(i, j) = rows[i][j];
+  t(0, 0) = AT(0), t(0, 1) = -z, t(0, 2) = y;
+  t(1, 0) = z, t(1, 1) = AT(0), t(1, 2) = -x;
+  t(2, 0) = -y, t(2, 1) = x, t(2, 2) = AT(0);
   return t;
 }
 
@@ -431,27 +460,6 @@ template <int N, class AT, class S> inline void jtmjInto(const AT* m, const AT* 
       for (int l = 0; l < 3; ++l) sum += j[l * n + c] * t[l];
       lowerElement(s, r, c) = sum;
     }
-  }
-}
-
-// f(std::integral_constant<int, N>) with N = n for 1 <= n <= 12, N = 0 (a run-time count)
-// otherwise: a body's Jacobian rarely has more columns, and the compile-time count lets the
-// loops unroll.
-template <class F> inline void withColumnCount(int n, F&& f) {
-  switch (n) {
-  case 1: return f(std::integral_constant<int, 1>());
-  case 2: return f(std::integral_constant<int, 2>());
-  case 3: return f(std::integral_constant<int, 3>());
-  case 4: return f(std::integral_constant<int, 4>());
-  case 5: return f(std::integral_constant<int, 5>());
-  case 6: return f(std::integral_constant<int, 6>());
-  case 7: return f(std::integral_constant<int, 7>());
-  case 8: return f(std::integral_constant<int, 8>());
-  case 9: return f(std::integral_constant<int, 9>());
-  case 10: return f(std::integral_constant<int, 10>());
-  case 11: return f(std::integral_constant<int, 11>());
-  case 12: return f(std::integral_constant<int, 12>());
-  default: return f(std::integral_constant<int, 0>());
   }
 }
 

@@ -1,8 +1,8 @@
 // Fixed-size kernel arithmetic of the matrix templates against hand-written loops over
 // plain arrays and against Eigen's fixed-size forms, in the same binary and with the same
-// operands: 3 x 3 products, the cross product, tilde, J^T M J of a body's 3 x n Jacobian
-// (allocating: JTMJ3xN, into a given SymMatV, fixed-size) and a 3 x 3 matrix times a 3 x n matrix
-// into a given result. Built twice: with the project's flags (bench_matrix) and with
+// operands: 3 x 3 products, the cross product, tilde, the inertia forms of a rigid body
+// (S w, A S A^T, A^T w), J^T M J of a body's 3 x n Jacobian (allocating: JTMJ3xN, into a
+// given SymMatV, fixed-size) and a 3 x 3 matrix times a 3 x n matrix into a given result. Built twice: with the project's flags (bench_matrix) and with
 // -march=native (bench_matrix_native).
 
 #include <benchmark/benchmark.h>
@@ -252,6 +252,98 @@ void CrossProduct_Eigen(benchmark::State& state) {
   }
 }
 
+void Tilde_Eigen(benchmark::State& state) {
+  Eigen::Vector3d a = Eigen::Vector3d::Random();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    Eigen::Matrix3d t;
+    t << 0, -a(2), a(1), a(2), 0, -a(0), -a(1), a(0), 0;
+    benchmark::DoNotOptimize(t);
+  }
+}
+
+// The inertia forms of a rigid body: its tensor times the angular velocity, the tensor in
+// world axes A S A^T (as products and as JTMJ), and a rotation's transpose times a vector.
+// Eigen keeps the symmetric tensor as a full 3 x 3 matrix.
+struct InertiaOperands {
+  SymMat3 S = randomFixed<SymMat3>();
+  SqrMat3 A = randomFixed<SqrMat3>();
+  Vec3 w = randomFixed<Vec3>();
+  Eigen::Matrix3d eS, eA;
+  Eigen::Vector3d ew;
+  InertiaOperands() {
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 3; ++k) eS(i, k) = S(i, k), eA(i, k) = A(i, k);
+      ew(i) = w(i);
+    }
+  }
+};
+
+void SymMat3TimesVec3(benchmark::State& state) {
+  InertiaOperands o;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.S);
+    benchmark::DoNotOptimize(o.w);
+    Vec3 y = o.S * o.w;
+    benchmark::DoNotOptimize(y);
+  }
+}
+void SymMat3TimesVec3_Eigen(benchmark::State& state) {
+  InertiaOperands o;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.eS);
+    benchmark::DoNotOptimize(o.ew);
+    Eigen::Vector3d y = o.eS * o.ew;
+    benchmark::DoNotOptimize(y);
+  }
+}
+void RotateInertia(benchmark::State& state) {
+  InertiaOperands o;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.S);
+    benchmark::DoNotOptimize(o.A);
+    SymMat3 W(o.A * o.S * o.A.T());
+    benchmark::DoNotOptimize(W);
+  }
+}
+void RotateInertiaJTMJ(benchmark::State& state) {
+  InertiaOperands o;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.S);
+    benchmark::DoNotOptimize(o.A);
+    SymMat3 W = JTMJ(o.S, o.A.T());
+    benchmark::DoNotOptimize(W);
+  }
+}
+void RotateInertia_Eigen(benchmark::State& state) {
+  InertiaOperands o;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.eS);
+    benchmark::DoNotOptimize(o.eA);
+    Eigen::Matrix3d W;
+    W.noalias() = o.eA * o.eS * o.eA.transpose();
+    benchmark::DoNotOptimize(W);
+  }
+}
+void TransposeTimesVec3(benchmark::State& state) {
+  InertiaOperands o;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.A);
+    benchmark::DoNotOptimize(o.w);
+    Vec3 y = o.A.T() * o.w;
+    benchmark::DoNotOptimize(y);
+  }
+}
+void TransposeTimesVec3_Eigen(benchmark::State& state) {
+  InertiaOperands o;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o.eA);
+    benchmark::DoNotOptimize(o.ew);
+    Eigen::Vector3d y = o.eA.transpose() * o.ew;
+    benchmark::DoNotOptimize(y);
+  }
+}
+
 // A rotation or inertia times a body's 3 x n Jacobian, into a result the caller owns.
 void SqrMat3TimesMat3xV(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -302,5 +394,13 @@ BENCHMARK_TEMPLATE(JTMJ_Eigen, 6);
 BENCHMARK_TEMPLATE(JTMJ_Fixed, 12);
 BENCHMARK_TEMPLATE(JTMJ_IntoSymMatV, 12);
 BENCHMARK_TEMPLATE(JTMJ_Eigen, 12);
+BENCHMARK(Tilde_Eigen);
+BENCHMARK(SymMat3TimesVec3);
+BENCHMARK(SymMat3TimesVec3_Eigen);
+BENCHMARK(RotateInertia);
+BENCHMARK(RotateInertiaJTMJ);
+BENCHMARK(RotateInertia_Eigen);
+BENCHMARK(TransposeTimesVec3);
+BENCHMARK(TransposeTimesVec3_Eigen);
 BENCHMARK(SqrMat3TimesMat3xV)->Arg(6)->Arg(12);
 BENCHMARK(SqrMat3TimesMat3xV_Eigen)->Arg(6)->Arg(12);

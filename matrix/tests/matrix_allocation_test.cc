@@ -34,9 +34,13 @@ TEST_F(Allocation, FixedStorageNeverAllocates) {
               const RotMat3 Q = R * R.T();
               const Vec3 m = M * x;
               const double d = x.T() * y;
+              const SymMat3 W(R * M * R.T());
+              const SymMat3 V = JTMJ(M, A);
+              const SqrMat3 MA = M * A;
               Vec3 acc;
               acc += v;
-              sink = v(0) + B(1, 1) + c(2) + t(0, 1) + s(1) + Q(2, 2) + m(0) + d + nrm2(acc);
+              mult(A, acc, acc);
+              sink = v(0) + B(1, 1) + c(2) + t(0, 1) + s(1) + Q(2, 2) + m(0) + d + nrm2(acc) + W(1, 0) + V(2, 2) + MA(0, 1);
             }),
             0);
 }
@@ -77,7 +81,7 @@ TEST_F(Allocation, PerBodyProductsIntoGivenStorageAllocateNothing) {
     const SymMat3 M(EYE, 1.0);
     const Mat3xV J(n, INIT, 1.0);
     const MatVx3 K(n, INIT, 1.0);
-    Mat3xV RJ(n), AJ(n);
+    Mat3xV RJ(n), AJ(n), MJ(n);
     MatVx3 KA(n);
     SymMatV S(n);
     SymMat mass(n + 6, INIT, 0.0), block;
@@ -87,6 +91,7 @@ TEST_F(Allocation, PerBodyProductsIntoGivenStorageAllocateNothing) {
     EXPECT_EQ(allocationsOf([&] {
                 mult(R, J, RJ);
                 mult(A, J, AJ);
+                mult(M, J, MJ);
                 mult(K, A, KA);
                 JTMJ(M, RJ, S);
                 JTMJ(M, AJ, block);

@@ -138,6 +138,71 @@ TEST(Products, AgreeBitForBitWithPlainLoops) {
   checkProduct<MatVx3, SqrMat3>(7, 3, 3, "MatVx3*SqrMat3");
   checkProduct<MatVx3, Mat3xV>(4, 3, 5, "MatVx3*Mat3xV");
   checkProduct<Mat3xV, MatVx3>(3, 0, 3, "Mat3xV*MatVx3 without inner elements");
+  // Products written out at the call (all sizes fixed, up to 64 multiplications), and the
+  // fixed ones above that size, which keep the loops.
+  checkProduct<SymMat3, Vec3>(3, 3, 1, "SymMat3*Vec3");
+  checkProduct<SymMat3, SymMat3>(3, 3, 3, "SymMat3*SymMat3");
+  checkProduct<SqrMat3, SymMat3>(3, 3, 3, "SqrMat3*SymMat3");
+  checkProduct<RotMat3, SymMat3>(3, 3, 3, "RotMat3*SymMat3");
+  checkProduct<RotMat3, RotMat3>(3, 3, 3, "RotMat3*RotMat3");
+  checkProduct<SqrMat3, RotMat3>(3, 3, 3, "SqrMat3*RotMat3");
+  checkProduct<Vec3, RowVec3>(3, 1, 3, "Vec3*RowVec3");
+  checkProduct<RowVec3, SqrMat3>(1, 3, 3, "RowVec3*SqrMat3");
+  checkProduct<SqrMat2, Vec2>(2, 2, 1, "SqrMat2*Vec2");
+  checkProduct<SqrMat4, SqrMat4>(4, 4, 4, "SqrMat4*SqrMat4");
+  checkProduct<SymMat4, Vec4>(4, 4, 1, "SymMat4*Vec4");
+  checkProduct<SqrMat6, Vec6>(6, 6, 1, "SqrMat6*Vec6");
+  checkProduct<SqrMat6, SqrMat6>(6, 6, 6, "SqrMat6*SqrMat6");
+  checkProduct<Matrix<General, Fixed<3>, Fixed<6>, double>, Vec6>(3, 6, 1, "Mat3x6*Vec6");
+  checkProduct<Mat3x3, Matrix<General, Fixed<3>, Fixed<6>, double>>(3, 3, 6, "Mat3x3*Mat3x6");
+  checkProduct<SymMat3, Mat3xV>(3, 3, 5, "SymMat3*Mat3xV");
+  checkProduct<Mat3x2, Matrix<General, Fixed<2>, Var, double>>(3, 2, 7, "Mat3x2*Mat2xV");
+  // A 3 x 3 matrix times a body's Jacobian: every column count with its own compiled form,
+  // and above them.
+  for (int n = 0; n <= 14; ++n) {
+    SCOPED_TRACE(n);
+    checkProduct<SqrMat3, Mat3xV>(3, 3, n, "SqrMat3*Mat3xV");
+    checkProduct<SymMat3, Mat3xV>(3, 3, n, "SymMat3*Mat3xV");
+  }
+}
+
+// Fixed products into a given result: the result may be an operand, and a symmetric result
+// takes its stored triangle only.
+TEST(Products, FixedResultsMayBeOperands) {
+  for (int trial = 0; trial < 5; ++trial) {
+    SqrMat3 A, B;
+    Vec3 x;
+    randomize(A);
+    randomize(B);
+    randomize(x);
+    const SqrMat3 AB = A * B;
+    const Vec3 Ax = A * x;
+    SqrMat3 C = A;
+    mult(C, B, C);
+    EXPECT_TRUE(same(C, AB));
+    C = B;
+    mult(A, C, C);
+    EXPECT_TRUE(same(C, AB));
+    Vec3 y = x;
+    mult(A, y, y);
+    EXPECT_TRUE(same(y, Ax));
+
+    SymMat3 S;
+    S.ei(0, 1) = 5.0;  // outside the stored triangle: left alone
+    const SqrMat3 symmetric = A * A.T();
+    mult(A, SqrMat3(A.T()), S);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j <= i; ++j) EXPECT_EQ(S.ei(i, j), symmetric(i, j));
+    EXPECT_EQ(S.ei(0, 1), 5.0);
+
+    for (int n : {4, 12, 13}) {
+      Mat3xV J(n);
+      randomize(J);
+      const Mat3xV AJ = A * J;
+      mult(A, J, J);
+      EXPECT_TRUE(same(J, AJ)) << n;
+    }
+  }
 }
 
 // A sum starts from +0: terms that are all -0 give +0, also in the loops over contiguous rows.
@@ -151,6 +216,16 @@ TEST(Products, SumsOfNegativeZerosArePositiveZero) {
   for (int j = 0; j < 4; ++j) EXPECT_FALSE(std::signbit(C(0, j))) << j;
   EXPECT_FALSE(std::signbit(y(0)));
   EXPECT_FALSE(std::signbit((A * SqrMat3())(0, 2)));
+  SymMat3 S;
+  for (int k = 0; k < 3; ++k) S(0, k) = -1;
+  const Vec3 z = S * Vec3();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(std::signbit(z(i))) << i;
+  EXPECT_FALSE(std::signbit((S * SqrMat3())(1, 0)));
+  for (int n : {3, 8, 20}) {
+    Mat3xV D(n, INIT, 0.0), E(n);
+    mult(S, D, E);
+    for (int j = 0; j < n; ++j) EXPECT_FALSE(std::signbit(E(0, j))) << n << "," << j;
+  }
 }
 
 TEST(Products, StridedOperandsAreReadThroughTheirLeadingDimension) {

@@ -1,0 +1,195 @@
+#ifndef TALVIX_FIXED_PRODUCTS_H
+#define TALVIX_FIXED_PRODUCTS_H
+
+// Products of small matrices whose sizes are known at compile time, over arithmetic elements:
+// the kernel's 3 x 3 and 3-vector arithmetic at every evaluation of every body, and a 3 x 3
+// matrix times a body's 3 x n Jacobian.
+//
+// The loops are unrolled completely and the functions always inlined, so a product is a
+// handful of multiplications and additions at the call, at any optimisation level. Over
+// double two neighbouring sums of the result are formed together in one vector of two
+// lanes (GCC's vector extension: SSE2 on x86-64, plain pairs elsewhere); each lane does the
+// scalar arithmetic. Every sum is the one of the general loops, ((0 + a(i,0) b(0,j)) +
+// a(i,1) b(1,j)) + ..., so results are bit for bit those of the loops (a sum of terms that
+// are all -0 is +0). All sums are made before the first is stored, so the result may be one
+// of the operands.
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include "matrix/types.h"
+
+#define TALVIX_FIXED_INLINE inline __attribute__((always_inline))
+
+namespace talvix {
+namespace detail {
+
+template <class S> struct FixedExtent { static constexpr int value = 0; };
+template <int N> struct FixedExtent<Fixed<N>> { static constexpr int value = N; };
+
+// Element offsets of a row-major R x C array, and of the lower triangle of a row-major
+// order-C array (element (i, j) of a symmetric matrix is stored at (j, i) for i < j).
+template <int R, int C, bool Symmetric> struct ArrayLayout {
+  static constexpr int rows = R;
+  static constexpr int cols = C;
+  static constexpr bool symmetric = Symmetric;
+  static constexpr int offset(int i, int j) { return Symmetric && i < j ? j * C + i : i * C + j; }
+};
+
+// Layout of a matrix that holds its elements in one array inside the object with both sizes
+// known at compile time: row by row (general, vectors, rotations), or the lower triangle of
+// such an array (symmetric). value is false for every other matrix and for symbolic elements.
+template <class T, class = void> struct FixedLayout : ArrayLayout<0, 0, false> {
+  static constexpr bool value = false;
+};
+template <class T>
+struct FixedLayout<T, std::void_t<typename T::shape_type, typename T::row_type, typename T::col_type>>
+    : ArrayLayout<FixedExtent<typename T::row_type>::value, FixedExtent<typename T::col_type>::value,
+                  std::is_same_v<typename T::shape_type, Symmetric>> {
+  typedef typename T::shape_type Shape;
+  static constexpr bool value =
+      FixedExtent<typename T::row_type>::value > 0 && FixedExtent<typename T::col_type>::value > 0 &&
+      std::is_arithmetic_v<typename T::value_type> &&
+      (std::is_same_v<Shape, General> || std::is_same_v<Shape, Rotation> || std::is_same_v<Shape, Symmetric>);
+};
+template <class T> inline constexpr bool isFixedLayout = FixedLayout<T>::value;
+
+// Products written out at the call: up to 64 multiplications (4 x 4 times 4 x 4). Larger
+// fixed products keep the loops.
+template <class A, class B, class C> inline constexpr bool isSmallFixedProduct =
+    isFixedLayout<A> && isFixedLayout<B> && isFixedLayout<C> &&
+    FixedLayout<A>::rows * FixedLayout<A>::cols * FixedLayout<B>::cols <= 64;
+
+// Row-major array whose column count is known at run time only: element (i, j) at
+// data()[i * cols() + j] (Mat3xV and the like; not views, which have a leading dimension).
+template <class T> inline constexpr bool isFixedRowsVarCols =
+    std::is_same_v<typename T::shape_type, General> && FixedExtent<typename T::row_type>::value > 0 &&
+    std::is_same_v<typename T::col_type, Var> && std::is_arithmetic_v<typename T::value_type>;
+
+#define TALVIX_UNROLL _Pragma("GCC unroll 64")
+
+typedef double DoublePair __attribute__((vector_size(2 * sizeof(double))));
+
+// s[i * N + j] = sum_k a(i, k) b(k, j) from 0 in increasing k, for the M x K array pa of
+// layout LA and the K x N array pb of layout LB.
+template <class LA, class LB, class AT, class TA, class TB>
+TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
+  constexpr int M = LA::rows, K = LA::cols, N = LB::cols;
+  if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> && N >= 2) {
+    // (s(i, j), s(i, j + 1)) in one pair: a(i, k) times a pair of neighbours in row k of b.
+    TALVIX_UNROLL for (int i = 0; i < M; ++i) {
+      TALVIX_UNROLL for (int j = 0; j + 1 < N; j += 2) {
+        DoublePair sum = {0, 0};
+        TALVIX_UNROLL for (int k = 0; k < K; ++k) {
+          const double aik = pa[LA::offset(i, k)];
+          sum += DoublePair{aik, aik} * DoublePair{pb[LB::offset(k, j)], pb[LB::offset(k, j + 1)]};
+        }
+        s[i * N + j] = sum[0];
+        s[i * N + j + 1] = sum[1];
+      }
+      if constexpr (N % 2 == 1) {
+        double sum = 0;
+        TALVIX_UNROLL for (int k = 0; k < K; ++k) sum += pa[LA::offset(i, k)] * pb[LB::offset(k, N - 1)];
+        s[i * N + N - 1] = sum;
+      }
+    }
+  } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
+                       M >= 2) {
+    // One column (a matrix times a vector): (s(i), s(i + 1)) in one pair.
+    TALVIX_UNROLL for (int i = 0; i + 1 < M; i += 2) {
+      DoublePair sum = {0, 0};
+      TALVIX_UNROLL for (int k = 0; k < K; ++k) {
+        const double bk = pb[LB::offset(k, 0)];
+        sum += DoublePair{pa[LA::offset(i, k)], pa[LA::offset(i + 1, k)]} * DoublePair{bk, bk};
+      }
+      s[i] = sum[0];
+      s[i + 1] = sum[1];
+    }
+    if constexpr (M % 2 == 1) {
+      double sum = 0;
+      TALVIX_UNROLL for (int k = 0; k < K; ++k) sum += pa[LA::offset(M - 1, k)] * pb[LB::offset(k, 0)];
+      s[M - 1] = sum;
+    }
+  } else {
+    TALVIX_UNROLL for (int i = 0; i < M; ++i) {
+      TALVIX_UNROLL for (int j = 0; j < N; ++j) {
+        AT sum(0);
+        TALVIX_UNROLL for (int k = 0; k < K; ++k) sum += pa[LA::offset(i, k)] * pb[LB::offset(k, j)];
+        s[i * N + j] = sum;
+      }
+    }
+  }
+}
+
+// pc = the M x N sums s in layout LC (only the stored triangle of a symmetric target; the
+// optimiser drops the sums nobody stores).
+template <class LC, class AT> TALVIX_FIXED_INLINE void fixedStore(const AT* s, AT* pc) {
+  TALVIX_UNROLL for (int i = 0; i < LC::rows; ++i) {
+    TALVIX_UNROLL for (int j = 0; j < LC::cols; ++j) {
+      if (!LC::symmetric || i >= j) pc[LC::offset(i, j)] = s[i * LC::cols + j];
+    }
+  }
+}
+
+// c = a * b over fixed layouts.
+template <class A, class B, class C> TALVIX_FIXED_INLINE void fixedProduct(const A& a, const B& b, C& c) {
+  typedef FixedLayout<A> LA;
+  typedef FixedLayout<B> LB;
+  typedef FixedLayout<C> LC;
+  static_assert(LA::cols == LB::rows, "inner sizes of a product differ");
+  static_assert(LC::rows == LA::rows && LC::cols == LB::cols, "the result of a product has other sizes");
+  typedef typename C::value_type AT;
+  AT s[LC::rows * LC::cols];
+  fixedSums<LA, LB>(a.data(), b.data(), s);
+  fixedStore<LC>(s, c.data());
+}
+
+// pc = a * pb for a of fixed layout (M x K), the row-major K x n array pb and the M x n
+// array pc (pc may be pb). N > 0 is n known at compile time: all sums are written out;
+// otherwise a column at a time.
+template <int N, class A, class TB, class AT> inline void fixedRowsProduct(const A& a, const TB* pb, AT* pc, int runtimeN) {
+  typedef FixedLayout<A> LA;
+  if constexpr (N > 0) {
+    AT s[LA::rows * N];
+    fixedSums<LA, ArrayLayout<LA::cols, N, false>>(a.data(), pb, s);
+    fixedStore<ArrayLayout<LA::rows, N, false>>(s, pc);
+  } else {
+    const int n = runtimeN;
+    for (int j = 0; j < n; ++j) {
+      AT column[LA::rows];
+      TALVIX_UNROLL for (int i = 0; i < LA::rows; ++i) {
+        AT sum(0);
+        TALVIX_UNROLL for (int k = 0; k < LA::cols; ++k) sum += a.data()[LA::offset(i, k)] * pb[k * n + j];
+        column[i] = sum;
+      }
+      TALVIX_UNROLL for (int i = 0; i < LA::rows; ++i) pc[i * n + j] = column[i];
+    }
+  }
+}
+
+// f(std::integral_constant<int, N>) with N = n for 1 <= n <= 12, N = 0 (a run-time count)
+// otherwise: a body's Jacobian rarely has more columns, and the compile-time count lets the
+// loops unroll.
+template <class F> inline void withColumnCount(int n, F&& f) {
+  switch (n) {
+  case 1: return f(std::integral_constant<int, 1>());
+  case 2: return f(std::integral_constant<int, 2>());
+  case 3: return f(std::integral_constant<int, 3>());
+  case 4: return f(std::integral_constant<int, 4>());
+  case 5: return f(std::integral_constant<int, 5>());
+  case 6: return f(std::integral_constant<int, 6>());
+  case 7: return f(std::integral_constant<int, 7>());
+  case 8: return f(std::integral_constant<int, 8>());
+  case 9: return f(std::integral_constant<int, 9>());
+  case 10: return f(std::integral_constant<int, 10>());
+  case 11: return f(std::integral_constant<int, 11>());
+  case 12: return f(std::integral_constant<int, 12>());
+  default: return f(std::integral_constant<int, 0>());
+  }
+}
+
+} // namespace detail
+} // namespace talvix
+
+#endif
