@@ -5,6 +5,7 @@
 #include "kernel/bodies/object.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/graph.h"
+#include "kernel/core/jorvak_error.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/type_name.h"
@@ -64,8 +65,16 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
     return Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % localName);
   };
   if (auto *e = child("environments"))
-    for (auto *env = e->getFirstElementChild(); env; env = env->getNextElementSibling())
-      addEnvironment(ObjectFactory::createAndInit<Environment>(env));
+    for (auto *env = e->getFirstElementChild(); env; env = env->getNextElementSibling()) {
+      // A refused environment is deleted here, and the error is located at its element.
+      std::unique_ptr<Environment> created(ObjectFactory::createAndInit<Environment>(env));
+      try {
+        addEnvironment(created.get());
+      } catch (const JorvakError &error) {
+        throw JorvakError(error.getErrorMessage(), error.getPath(), Plexary::DOMEvalException("", env));
+      }
+      created.release();
+    }
   if (auto *e = child("smoothSolver")) smoothSolver = solverFromXML(e);
   if (auto *e = child("constraintSolver")) contactSolver = solverFromXML(e);
   if (auto *e = child("impactSolver")) impactSolver = solverFromXML(e);

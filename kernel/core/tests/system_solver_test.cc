@@ -440,6 +440,26 @@ TEST_F(SystemSolverTest, SecondEnvironmentOfAClassIsRefused) {
               "An Environment of type Jorvak::JorvakEnvironment already exists in this DynamicSystemSolver.");
   }
   EXPECT_EQ(sys->getJorvakEnvironment(), sys->getJorvakEnvironment());
+
+  // From XML: located at the second environment's element (file:line); the refused one is
+  // deleted (the sanitizer build checks for leaks).
+  auto *e = parse("<j:DynamicSystemSolver @J@ name=\"S\">\n"
+                  "<j:frames/><j:contours/><j:groups/><j:objects/><j:links/><j:constraints/><j:observers/>\n"
+                  "<j:environments>\n"
+                  "<j:JorvakEnvironment><j:accelerationOfGravity>[0;0;-9.81]</j:accelerationOfGravity></j:JorvakEnvironment>\n"
+                  "<j:JorvakEnvironment><j:accelerationOfGravity>[0;0;-1]</j:accelerationOfGravity></j:JorvakEnvironment>\n"
+                  "</j:environments>\n</j:DynamicSystemSolver>",
+                  "environments.xml");
+  try {
+    std::unique_ptr<DynamicSystemSolver> fromXML(ObjectFactory::createAndInit<DynamicSystemSolver>(e));
+    ADD_FAILURE();
+  } catch (const std::exception &err) {  // the factory's report of the failed candidate
+    const std::string what = err.what();
+    EXPECT_NE(what.find("environments.xml:5:"), std::string::npos) << what;
+    EXPECT_NE(what.find("An Environment of type Jorvak::JorvakEnvironment already exists in this DynamicSystemSolver."),
+              std::string::npos)
+        << what;
+  }
 }
 
 // The plot file read with h5py and the visualisation file checked by its schema: the Descriptions, the seven groups of every container and
