@@ -26,6 +26,9 @@
 // are bit for bit those of the steps, except that x·x and 1/x are correctly rounded where
 // pow may be off by its last bit. The steps themselves stay as compiled (byteCode()).
 //
+// A run keeps intermediate values and constants side by side in an array of its own (the
+// steps' values are spread over a cache line each) and writes the results from there.
+//
 // Steps point into each other and into the result storage, so the step vector is reserved
 // in full before the first step and never reallocates. Moving an evaluator keeps its step
 // buffer and points the copy steps at the moved result storage; copying is not offered.
@@ -72,10 +75,12 @@ struct EvalRun {
 // their steps, the instructions (every one after those whose results it reads) in runs of
 // one kind, and where the value of each root is then.
 struct EvalPlan {
+  std::vector<double> values;  // the intermediate values and constants the instructions use
   std::vector<std::pair<double *, const double *>> symbolLoads;  // (step value, symbol slot)
   std::vector<EvalInstruction> instructions;
   std::vector<EvalRun> runs;
-  std::vector<const double *> rootValues;
+  std::vector<const double *> rootValues;  // where a run leaves the value of each root
+  std::vector<const double *> rootSteps;   // where the steps run one by one leave it
 };
 
 // The plan of the steps of `program` (compiled with `positions`) whose roots are at the given
@@ -200,13 +205,15 @@ public:
   // steps at this object's result storage. The source is left without steps.
   Eval(Eval &&src)
       : resultValue(std::move(src.resultValue)), heldSymbols(std::move(src.heldSymbols)), steps(std::move(src.steps)),
-        symbolLoads(std::move(src.symbolLoads)), operationSteps(std::move(src.operationSteps)),
-        operationRuns(std::move(src.operationRuns)),
-        firstCopyStep(src.firstCopyStep) {
+        planValues(std::move(src.planValues)), symbolLoads(std::move(src.symbolLoads)),
+        operationSteps(std::move(src.operationSteps)), operationRuns(std::move(src.operationRuns)),
+        resultCopies(std::move(src.resultCopies)), firstCopyStep(src.firstCopyStep) {
     src.steps.clear();
+    src.planValues.clear();
     src.symbolLoads.clear();
     src.operationSteps.clear();
     src.operationRuns.clear();
+    src.resultCopies.clear();
     src.firstCopyStep = 0;
     repointCopySteps();
   }
@@ -264,26 +271,33 @@ public:
     // 4. One copy step per element, writing into the result storage that this walk shapes.
     // The old program points into the old storage: drop it first.
     steps.clear();
+    planValues.clear();
     symbolLoads.clear();
     operationSteps.clear();
     operationRuns.clear();
+    resultCopies.clear();
     firstCopyStep = 0;
     const std::size_t copyStart = program.size();
+    std::vector<std::pair<double *, const double *>> copies;
+    copies.reserve(plan.rootValues.size());
     std::size_t k = 0;
     walkAll(e, resultValue, all, [&](const SymbolicExpression &, double &slot) {
       program.emplace_back(1);
       AST::ByteCode &step = program.back();
       step.func = copyValue;
-      step.arg[0] = const_cast<double *>(plan.rootValues[k++]);  // read only
+      step.arg[0] = const_cast<double *>(plan.rootSteps[k]);  // read only
       step.ret = &slot;
+      copies.emplace_back(&slot, plan.rootValues[k++]);
     });
 
     if (program.data() != buffer) throw std::logic_error("Eval: the byte code outgrew its reserved storage.");
     heldSymbols = std::move(symbols);
     steps = std::move(program);  // the buffer moves with it: the pointers into it stay valid
+    planValues = std::move(plan.values);  // the same
     symbolLoads = std::move(plan.symbolLoads);
     operationSteps = std::move(plan.instructions);
     operationRuns = std::move(plan.runs);
+    resultCopies = std::move(copies);
     firstCopyStep = copyStart;
   }
 
@@ -324,8 +338,7 @@ public:
       }
 #undef TALVIX_EVAL_RUN
     }
-    for (auto s = steps.begin() + static_cast<std::ptrdiff_t>(firstCopyStep); s != steps.end(); ++s)
-      *s->ret = *s->arg[0];
+    for (const auto &[target, source] : resultCopies) *target = *source;
     if constexpr (sizeof...(T) == 1)
       return static_cast<const std::tuple_element_t<0, Result> &>(std::get<0>(resultValue));
     else
@@ -346,10 +359,15 @@ private:
 
   // Points the copy steps, in element order, at the elements of resultValue.
   void repointCopySteps() {
-    std::size_t k = firstCopyStep;
+    std::size_t k = firstCopyStep, c = 0;
     std::apply(
         [&](auto &...num) {
-          (detail::visitResult(num, [&](double &slot) { steps[k++].ret = &slot; }), ...);
+          (detail::visitResult(num,
+                               [&](double &slot) {
+                                 steps[k++].ret = &slot;
+                                 resultCopies[c++].first = &slot;
+                               }),
+           ...);
         },
         resultValue);
   }
@@ -357,9 +375,11 @@ private:
   Result resultValue;
   std::set<std::shared_ptr<const AST::Symbol>> heldSymbols;
   std::vector<AST::ByteCode> steps;
+  std::vector<double> planValues;  // intermediate values and constants of a run, side by side
   std::vector<std::pair<double *, const double *>> symbolLoads;  // (symbol step's value, symbol's slot)
   std::vector<detail::EvalInstruction> operationSteps;           // the run's instructions, by depth and kind
   std::vector<detail::EvalRun> operationRuns;                    // the same in runs of one kind
+  std::vector<std::pair<double *, const double *>> resultCopies;  // (result element, root value): the copy steps
   std::size_t firstCopyStep{0};
 };
 

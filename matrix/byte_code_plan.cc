@@ -188,12 +188,35 @@ EvalPlan planEvaluation(std::vector<AST::ByteCode> &program, const AST::ByteCode
     default: break;
     }
   }
-  // Emission, in step order.
+  // Where each live value is kept during a run. Constants and the results of instructions
+  // that no function object reads go into one compact array of the plan (a few cache lines,
+  // where the steps would spread them over one line each); a symbol is read from its slot,
+  // everything else from its step.
+  EvalPlan plan;
+  std::vector<double *> where(program.size(), nullptr);
+  {
+    std::size_t count = 0;
+    auto compact = [&](const Item &it) {
+      return it.live && !it.materialize &&
+             (it.kind == StepKind::Constant || it.kind == StepKind::Inline || it.kind == StepKind::Paired);
+    };
+    for (const Item &it : items) count += compact(it);
+    plan.values.assign(count, 0.0);
+    std::size_t k = 0;
+    for (std::ptrdiff_t p = 0; p < n; ++p) {
+      const Item &it = items[p];
+      if (compact(it)) {
+        where[p] = &plan.values[k++];
+        if (it.kind == StepKind::Constant) *where[p] = program[p].retValue;
+      } else {
+        where[p] = program[p].ret;
+      }
+    }
+  }
   auto value = [&](std::ptrdiff_t p) -> const double * {
     p = resolve(p);
-    return items[p].kind == StepKind::Symbol ? items[p].slot : program[p].ret;
+    return items[p].kind == StepKind::Symbol ? items[p].slot : where[p];
   };
-  EvalPlan plan;
   for (std::ptrdiff_t p = 0; p < n; ++p) {
     const Item &it = items[p];
     if (!it.live) continue;
@@ -206,11 +229,11 @@ EvalPlan planEvaluation(std::vector<AST::ByteCode> &program, const AST::ByteCode
       break;
     case StepKind::Inline:
       if (it.code == Code::SinCos) {
-        double *sine = program[it.firstIsSine ? p : it.partner].ret;
-        double *cosine = program[it.firstIsSine ? it.partner : p].ret;
+        double *sine = where[it.firstIsSine ? p : it.partner];
+        double *cosine = where[it.firstIsSine ? it.partner : p];
         plan.instructions.push_back({Code::SinCos, sine, value(it.a), nullptr, cosine, nullptr});
       } else {
-        plan.instructions.push_back({it.code, program[p].ret, it.aIsOne ? &one : value(it.a),
+        plan.instructions.push_back({it.code, where[p], it.aIsOne ? &one : value(it.a),
                                      it.b == none ? nullptr : value(it.b), nullptr, nullptr});
       }
       break;
@@ -218,7 +241,11 @@ EvalPlan planEvaluation(std::vector<AST::ByteCode> &program, const AST::ByteCode
     default: break;
     }
   }
-  for (std::ptrdiff_t r : roots) plan.rootValues.push_back(value(r));
+  for (std::ptrdiff_t r : roots) {
+    plan.rootValues.push_back(value(r));
+    const std::ptrdiff_t p = resolve(r);
+    plan.rootSteps.push_back(items[p].kind == StepKind::Symbol ? items[p].slot : program[p].ret);
+  }
 
   // Order by depth: an instruction goes one level above the deepest one whose result it
   // reads; within a level nothing depends on anything else, so instructions of one kind
