@@ -31,6 +31,8 @@ void Circle::initializeUsingXML(xercesc::DOMElement *element) {
   sign = solid ? 1 : -1;
 }
 
+Vec3 Circle::evalPosition(const Vec2 &zeta) { return shape_util::positionInWorld(reference(), evalKrPS(zeta)); }
+Vec3 Circle::evalWn(const Vec2 &zeta) { return shape_util::toWorld(reference(), evalKn(zeta)); }
 Vec3 Circle::evalParDer2Wu(const Vec2 &) { return zero3; }
 Vec3 Circle::evalWt(const Vec2 &) { return zero3; }
 

@@ -17,6 +17,9 @@ class JORVAK_EXPORT Circle : public RigidContour {
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
+  // The rigid contour's world quantities, written out (per-step hot paths).
+  talvix::Vec3 evalPosition(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalWn(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer2Wu(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalWt(const talvix::Vec2 &zeta) override;
   // The angle of the point about R's z axis in [0, 2π), and 0.

@@ -29,6 +29,20 @@ inline talvix::Vec3 inFrameNow(Frame &R, const talvix::Vec3 &W) {
   return inFrame(R, W);
 }
 
+// AWR K and WrOR + AWR K, R brought up to date: what the rigid contour computes, written out
+// for the shapes whose evaluations are per-step hot paths.
+inline talvix::Vec3 toWorld(Frame &R, const talvix::Vec3 &K) {
+  const talvix::SqrMat3 &A = R.evalOrientation();
+  talvix::Vec3 W(talvix::NONINIT);
+  for (int i = 0; i < 3; ++i) W(i) = A(i, 0) * K(0) + A(i, 1) * K(1) + A(i, 2) * K(2);
+  return W;
+}
+inline talvix::Vec3 positionInWorld(Frame &R, const talvix::Vec3 &K) {
+  const talvix::Vec3 W = toWorld(R, K);
+  const talvix::Vec3 &o = R.evalPosition();
+  return talvix::Vec3({o(0) + W(0), o(1) + W(1), o(2) + W(2)});
+}
+
 } // namespace shape_util
 } // namespace Jorvak
 

@@ -23,6 +23,8 @@ void Sphere::initializeUsingXML(xercesc::DOMElement *element) {
   r = shape_xml::required<double>(element, "radius");
 }
 
+Vec3 Sphere::evalPosition(const Vec2 &zeta) { return shape_util::positionInWorld(reference(), evalKrPS(zeta)); }
+Vec3 Sphere::evalWn(const Vec2 &zeta) { return shape_util::toWorld(reference(), evalKn(zeta)); }
 Vec3 Sphere::evalParDer2Wu(const Vec2 &) { return zero3; }
 
 Vec2 Sphere::evalZeta(const Vec3 &WrPoint) {

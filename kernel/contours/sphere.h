@@ -15,6 +15,9 @@ class JORVAK_EXPORT Sphere : public RigidContour {
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
+  // The rigid contour's world quantities, written out (per-step hot paths).
+  talvix::Vec3 evalPosition(const talvix::Vec2 &zeta) override;
+  talvix::Vec3 evalWn(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalParDer2Wu(const talvix::Vec2 &zeta) override;
   // Longitude in (-π, π] and latitude of the point seen from the centre; (0, 0) for the centre.
   talvix::Vec2 evalZeta(const talvix::Vec3 &WrPoint) override;
