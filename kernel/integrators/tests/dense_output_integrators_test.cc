@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -184,6 +186,32 @@ TEST_F(DenseOutputWrapperTest, ErrorsLeaveTolerancesAndTheCodeFree) {
     s->onShift = [ball] { ball->bounce(); };
     integ->integrate();
     EXPECT_EQ(s->shiftTimes.size(), 2u + 2u) << w.name;  // two refused, two bounces before t = 1
+  }
+}
+
+// A run in another thread holds the code: a second run is refused while it lasts.
+TEST_F(DenseOutputWrapperTest, RunInAnotherThreadIsRefused) {
+  for (const Wrapper &w : wrappers()) {
+    auto *ball = new BouncingBall("B", 1.0, 0.5);
+    auto s = makeSystem(ball);
+    auto first = make(w, s.get(), 0.5, 0.01);
+    std::promise<void> inside, proceed;
+    std::shared_future<void> go = proceed.get_future().share();
+    s->onShift = [&] {
+      ball->bounce();
+      inside.set_value();
+      go.wait();
+    };
+    std::thread runner([&] { first->integrate(); });
+    inside.get_future().wait();
+    auto s2 = makeSystem(rotation3().release());
+    auto second = make(w, s2.get(), 1, 0.1);
+    EXPECT_EQ(errorOf([&] { second->integrate(); }),
+              std::string("Only one integration with ") + w.name + " at a time is possible.");
+    proceed.set_value();
+    runner.join();
+    EXPECT_EQ(s->shiftTimes.size(), 1u) << w.name;
+    EXPECT_NO_THROW(second->integrate()) << w.name;
   }
 }
 

@@ -2,6 +2,8 @@
 // the test: bisection, plot rows around an event, no event on a zero stop value.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <vector>
 
 #include "kernel/integrators/root_finding_integrator.h"
@@ -108,6 +110,28 @@ TEST_F(RootFindingTest, GridRowsWithoutStopFunctions) {
   EXPECT_EQ(dense.asked, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
   ASSERT_EQ(s->rows.size(), 4u);
   EXPECT_EQ(s->rows.back().z[0], 1.0);
+}
+
+// One progress line per plot row on the status stream: the grid time and the step size.
+TEST_F(RootFindingTest, StatusLinePerPlotRow) {
+  auto out = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Status, std::make_shared<bool>(true), out);
+  Probe loud;
+  start(10, 0.5);
+  loud.setSystem(s.get());
+  loud.setPlotStepSize(0.5);
+  loud.startPlotGrid(0);
+  loud.acceptedStep(0, 1, end, dense);
+  EXPECT_EQ(out->str(), "   t = 0.5,\tdt = 1   t = 1,\tdt = 1");
+}
+
+// Drift control on a system without constraints: nothing to project, the code goes on.
+TEST_F(RootFindingTest, DriftChecksWithoutConstraints) {
+  start(10, 10);
+  probe.setToleranceForPositionConstraints(0);
+  probe.setToleranceForVelocityConstraints(0);
+  EXPECT_FALSE(probe.acceptedStep(0, 1, end, dense));
+  EXPECT_EQ(s->getTime(), 1.0);
 }
 
 } // namespace
