@@ -3,8 +3,11 @@
 // large systems.
 //
 // Counters: "per_object" is the time of one evaluation divided by N; "dense_MB" the
-// memory of the dense M, LLM and T that the system solver fills with zeros at sizing.
+// memory of the dense M, LLM and T that the system solver fills with zeros at sizing
+// (BM_DenseZeroFill times that filling alone).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -122,5 +125,27 @@ BENCHMARK(BM_InitIndependent)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMi
 
 void BM_InitChain(benchmark::State &state) { initialise(state, chain); }
 BENCHMARK(BM_InitChain)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The dense M, LLM and T of the systems above alone, made and zero-filled as the system
+// solver makes them at sizing (u = q = 3 per independent object, 1 per chain link): what
+// initialisation spends on them, so that the rest of it can be told apart. Each round gets
+// fresh pages, as a new system does: glibc would otherwise keep the freed blocks for the
+// next round (its mmap threshold grows with what was freed), which a fixed threshold stops.
+void BM_DenseZeroFill(benchmark::State &state) {
+  const int u = static_cast<int>(state.range(0));
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  for (auto _ : state) {
+    talvix::SymMat M, LLM;
+    talvix::Mat T;
+    M.resize(u, talvix::INIT, 0.);
+    T.resize(u, u, talvix::INIT, 0.);
+    LLM.resize(u, talvix::INIT, 0.);
+    benchmark::DoNotOptimize(M());
+    benchmark::DoNotOptimize(T());
+    benchmark::DoNotOptimize(LLM());
+  }
+  state.counters["dense_MB"] = 3.0 * u * u * sizeof(double) / 1e6;
+}
+BENCHMARK(BM_DenseZeroFill)->Arg(375)->Arg(750)->Arg(1500)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
