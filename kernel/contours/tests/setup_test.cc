@@ -17,6 +17,7 @@
 #include "kernel/contours/point.h"
 #include "kernel/contours/polynomial_frustum.h"
 #include "kernel/contours/tests/shapes_test_util.h"
+#include "kernel/core/dynamic_system_solver.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/temp_directory.h"
 
@@ -444,4 +445,42 @@ TEST_F(ShapesTest, SpatialNurbsContourSetUpErrors) {
     const std::string e = errorOf([&] { initUpTo(c, Element::preInit); });
     EXPECT_EQ(e.substr(0, e.find('\n')), k.message) << k.what;
   }
+}
+
+// A cuboid held by the system: its children's plot groups sit directly in the cuboid's own
+// group (read back with h5py), every child of the compound has its drawing switched off.
+TEST_F(ShapesTest, CuboidPlotGroups) {
+  {
+    DynamicSystemSolver sys("TS");
+    sys.setPlotFeature(glimra, false);
+    sys.setMessageStreamActive(talvix::Atom::Info, false);
+    auto *b = new Cuboid("B", Vec3({1, 2, 3}));
+    b->setPlotFeature(glimra, true);
+    // Contours plot no columns: a feature asks for their groups.
+    b->setPlotFeature(position, true);
+    b->setPlotFeatureForChildren(position, true);
+    sys.addContour(b);
+    sys.initialize();
+    sys.plot();
+    for (unsigned i = 0; i < b->getNumberOfElements(); ++i) EXPECT_FALSE(b->getContour(i)->getPlotFeature(glimra));
+    expectNear(b->getContour(6)->evalPosition(Vec2()), Vec3({-0.5, -1, -1.5}), 0, "Point7 on frame I");
+  }
+  std::ofstream("check.py") << R"py(
+import h5py
+def text(x):
+    return x.decode() if isinstance(x, bytes) else x
+f = h5py.File("TS.jvkh5", "r")
+everything = []
+f.visit(everything.append)
+assert "contours/B" in f, everything
+B = f["contours/B"]
+assert text(B.attrs["Description"]) == "Object of class: Jorvak::Cuboid", dict(B.attrs)
+names = sorted(B.keys())
+expected = sorted(["Point%d" % i for i in range(1, 9)] + ["Face%d" % i for i in range(1, 7)] +
+                  ["Edge%d" % i for i in range(1, 13)])
+assert names == expected, names
+assert text(B["Face5"].attrs["Description"]) == "Object of class: Jorvak::Plate"
+assert "data" not in B["Point7"], list(B["Point7"].keys())
+)py";
+  EXPECT_EQ(std::system("/usr/bin/python3 check.py"), 0);
 }
