@@ -40,13 +40,16 @@ RigidBody::~RigidBody() {
   delete fTR;
 }
 
+// A function set earlier is owned here too: it goes, not to leak.
 void RigidBody::setGeneralTranslation(Function<Vec3(VecV, double)> *f) {
+  if (fPrPK != f) delete fPrPK;
   fPrPK = f;
   fPrPK->setParent(this);
   fPrPK->setName("GeneralTranslation");
 }
 
 void RigidBody::setGeneralRotation(Function<RotMat3(VecV, double)> *f) {
+  if (fAPK != f) delete fAPK;
   fAPK = f;
   fAPK->setParent(this);
   fAPK->setName("GeneralRotation");

@@ -221,3 +221,24 @@ TEST_F(FrameTest, CycleOfFramesOfReferenceIsRefused) {
   EXPECT_EQ(errorOf([&] { lone.evalPosition(); }),
             "(FixedRelativeFrame::update): frame \"lone\" has no frame of reference");
 }
+
+// A frame or contour asked to draw under a parent that has no group of drawings (here a
+// plain element) draws nothing: no object is added, no row appended, nothing dereferenced.
+TEST_F(FrameTest, DrawingWithoutAGroupOfTheParent) {
+  Mover m;
+  Frame f("F");
+  f.setParent(&m);
+  f.initializeUsingXML(parse("<j:F @J@ name=\"F\"><j:enableGlimra/></j:F>"));
+  ASSERT_TRUE(f.getGlimraFrame());
+  f.setPlotFeature(glimra, true);
+  f.setPlotFeature(plotRecursive, false);
+  f.init(Element::plotting, InitConfigSet());
+  EXPECT_FALSE(f.getGlimraFrame());
+  EXPECT_EQ(errorOf([&] { f.plot(); }), "");
+  RigidContour c("K", &f);
+  c.setParent(&m);
+  c.setPlotFeature(glimra, true);
+  c.setPlotFeature(plotRecursive, false);
+  c.init(Element::plotting, InitConfigSet());
+  EXPECT_EQ(errorOf([&] { c.plot(); }), "");
+}
