@@ -12,6 +12,7 @@
 
 #include "kernel/integrators/dense_output_integrators.h"
 #include "integrator_test_util.h"
+#include "testsupport/allocation_counter.h"
 
 using namespace Jorvak;
 using namespace integrator_test;
@@ -212,6 +213,29 @@ TEST_F(DenseOutputWrapperTest, RunInAnotherThreadIsRefused) {
     runner.join();
     EXPECT_EQ(s->shiftTimes.size(), 1u) << w.name;
     EXPECT_NO_THROW(second->integrate()) << w.name;
+  }
+}
+
+// Steps and plot rows allocate nothing: a run ten times as long allocates as much. The
+// system evaluates a stop function at every step (it never changes sign) and plots nothing.
+TEST_F(DenseOutputWrapperTest, StepsAndRowsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  for (const Wrapper &w : wrappers()) {
+    auto s = std::make_unique<DynamicSystemSolver>("TS");
+    s->setPlotFeature(plotRecursive, false);
+    s->setPlotFeature(glimra, false);
+    s->addLink(rotation3().release());
+    s->addLink(new jorvak_test::LevelCrossing("L", 1e6));
+    s->initialize();
+    auto integ = w.make();
+    integ->setSystem(s.get());
+    integ->setPlotStepSize(0.05);
+    auto run = [&](double t1) {
+      integ->setEndTime(t1);
+      return jorvak_test::allocationsOf([&] { integ->integrate(); });
+    };
+    run(1);
+    EXPECT_EQ(run(10), run(1)) << w.name;
   }
 }
 
