@@ -118,9 +118,43 @@ function(jorvak_check_exports library list_file)
   endif()
 endfunction()
 
-# jorvak_install_headers(<subdir> header...): installs public headers below include/<subdir>.
+# Every installed header compiles on its own: jorvak_install_headers generates, per header, a
+# source that includes it twice (the second time behind its include guard) and compiles
+# them in the object library header_check_<subdir>, which links the header's library for
+# its include paths and definitions. Part of every build with tests, so a header that
+# leans on what its users happen to include before it fails the build.
+set(JORVAK_HEADER_LIBRARY_matrix talvix)
+set(JORVAK_HEADER_LIBRARY_xmlhelper plexaryhelper)
+set(JORVAK_HEADER_LIBRARY_timeseries chronak)
+set(JORVAK_HEADER_LIBRARY_visualisation glimracppinterface)
+set(JORVAK_HEADER_LIBRARY_kernel jorvak)
+function(jorvak_check_headers subdir)
+  if(NOT JORVAK_BUILD_TESTS)
+    return()
+  endif()
+  string(REGEX REPLACE "/.*" "" top ${subdir})
+  set(library ${JORVAK_HEADER_LIBRARY_${top}})
+  if(NOT library)
+    message(FATAL_ERROR "jorvak_install_headers(${subdir}): no library is known for the folder ${top}; "
+                        "add JORVAK_HEADER_LIBRARY_${top} in ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+  endif()
+  string(REPLACE "/" "_" name "header_check_${subdir}")
+  set(sources)
+  foreach(header ${ARGN})
+    string(REGEX REPLACE "\\.h$" ".cc" source "${CMAKE_CURRENT_BINARY_DIR}/header_check/${header}")
+    file(CONFIGURE OUTPUT ${source} CONTENT
+         "// Generated: ${subdir}/${header} compiles on its own.\n#include \"${subdir}/${header}\"\n#include \"${subdir}/${header}\"\n")
+    list(APPEND sources ${source})
+  endforeach()
+  add_library(${name} OBJECT ${sources})
+  target_link_libraries(${name} PRIVATE ${library})
+endfunction()
+
+# jorvak_install_headers(<subdir> header...): installs public headers below include/<subdir>
+# and checks that each compiles on its own (jorvak_check_headers).
 function(jorvak_install_headers subdir)
   install(FILES ${ARGN} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${subdir})
+  jorvak_check_headers(${subdir} ${ARGN})
 endfunction()
 
 # jorvak_add_program(<target> SOURCES ... LIBS ...): a program in bin/.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "matrix/element_loops.h"
 #include "matrix/memory.h"
 #include "matrix/nested_rows.h"
 #include "matrix/range.h"
