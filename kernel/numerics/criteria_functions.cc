@@ -5,12 +5,6 @@
 using talvix::RangeV;
 using talvix::Vec;
 
-namespace talvix {
-bool operator<(const RangeV &a, const RangeV &b) {
-  return a.start() < b.start() || (a.start() == b.start() && a.end() < b.end());
-}
-}
-
 namespace Jorvak {
 
 namespace {

@@ -15,7 +15,9 @@
 
 namespace talvix {
 //! Ranges ordered by start, then by end (the order of the local criteria's tolerances).
-JORVAK_EXPORT bool operator<(const RangeV &a, const RangeV &b);
+inline bool operator<(const RangeV &a, const RangeV &b) {
+  return a.start() < b.start() || (a.start() == b.start() && a.end() < b.end());
+}
 }
 
 namespace Jorvak {
