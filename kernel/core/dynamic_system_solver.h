@@ -130,6 +130,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void setla(const talvix::Vec &la_) { la = la_; }
   // Copies the given values into the current internal state.
   void setInternalState(const talvix::Vec &is);
+  // Copies the given values into the next internal state (a run that starts from a given state).
+  void setNextInternalState(const talvix::Vec &is) {
+    for (int i = 0; i < isSize; ++i) nextis.e(i) = is(i);
+  }
   const talvix::Vec &getInternalState() const { return curis; }
   // The storage of the system quantities.
   talvix::Vec &getzParent() { return zParent; }

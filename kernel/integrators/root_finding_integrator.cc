@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator_xml.h"
@@ -63,6 +64,8 @@ bool RootFindingIntegrator::signChangedWRTsvLast(const talvix::Vec &sv) const {
 
 void RootFindingIntegrator::startPlotGrid(double t) {
   plotIncrement = plotStepSize;
+  plotGridStart = t;
+  plotGridIndex = 1;
   nextPlotTime = t + plotStepSize;
   DynamicSystemSolver &s = sys();
   svLast <<= s.evalsv();
@@ -95,7 +98,9 @@ void RootFindingIntegrator::plotGridRow(double stepSize) {
   const double c = static_cast<double>(std::clock());
   cpuTime += (c - lastClock) / 1000000;
   lastClock = c;
-  nextPlotTime += plotIncrement;
+  // Grid times are counted from the start, not summed: a sum of 0.01 steps overshoots 1 and
+  // would lose the row at the end time.
+  nextPlotTime = plotGridStart + ++plotGridIndex * plotIncrement;
 }
 
 bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense) {
@@ -130,7 +135,8 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     }
   }
 
-  while (rootTime >= nextPlotTime) {
+  // A grid time within rounding of the step's end belongs to this step (the end time itself).
+  while (rootTime >= nextPlotTime - 4 * std::numeric_limits<double>::epsilon() * std::abs(nextPlotTime)) {
     if (stateTime != nextPlotTime) {
       setFromDense(nextPlotTime, dense);
       stateTime = nextPlotTime;

@@ -64,6 +64,8 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The plot grid the step callback advances.
   double nextPlotTime{0};
   double plotIncrement{0};
+  double plotGridStart{0};
+  long plotGridIndex{0};
   double lastClock{0};
   double cpuTime{0};
 

@@ -1,0 +1,185 @@
+#include "runner/jorvak_xml.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <stdexcept>
+
+#include <sys/time.h>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/plot_feature.h"
+#include "kernel/core/solver.h"
+#include "xmlhelper/dom.h"
+#include "xmlhelper/message_streams.h"
+#include "xmlhelper/namespaces.h"
+
+using namespace std;
+using namespace xercesc;
+
+namespace Jorvak {
+
+namespace {
+
+const Plexary::NamespaceURI jorvakXMLNamespace(Plexary::jorvakXMLURI);
+
+// The runner's state files, written into the current directory.
+const char stateTableFile[] = "statetable.asc";
+const char stateVectorFile[] = "statevector.asc";
+
+// Tells a viewer that watches the visualisation file pair that it changed.
+void touch(const string &file) {
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  struct timeval times[2] = {now, now};
+  if (utimes(file.c_str(), times) != 0)
+    throw runtime_error("system utimes call failed: " + file);
+}
+
+}
+
+const char *JorvakXML::usage() {
+  return "Usage: jorvakflatxml [--donotintegrate|--savefinalstatevector|--stopafterfirststep]\n"
+         "                    [--modulePath <dir> [--modulePath <dir> ...]]\n"
+         "                    [--stdout <msg> [--stdout <msg> ...]] [--stderr <msg> [--stderr <msg> ...]]\n"
+         "                    <jorvakprjfile>\n"
+         "\n"
+         "--donotintegrate               Stop after the initialization stage, do not integrate\n"
+         "--stopafterfirststep           Stop after outputting the first step (usually at t=0)\n"
+         "                               This generates a HDF5 output file with only one time serie\n"
+         "--savefinalstatevector         Save the state vector to the file \"statevector.asc\" after integration\n"
+         "--savestatetable               Save the state table to the file \"statetable.asc\"\n"
+         "--modulePath <dir>             Add <dir> to Jorvak module serach path. The central Jorvak installation\n"
+         "                               module dir is always included, the current dir only as --modulePath .\n"
+         "                               Also added are all directories listed in the file\n"
+         "                               Linux: $HOME/.config/jorvak-suite/jorvakxml.modulepath (none if HOME is unset)\n"
+         "                               Windows: %APPDATA%\\jorvak-suite\\jorvakxml.modulepath\n"
+         "                               This file contains one directory per line.\n"
+         "--stdout <msg>                 Print on stdout messages of type <msg>.\n"
+         "                               <msg> may be info~<pre>~<post>, warn~<pre>~<post>, debug~<pre>~<post>\n"
+         "                               error~<pre>~<post>~ or depr~<pre>~<post>~.\n"
+         "                               Each message is prefixed/postfixed with <pre>/<post>.\n"
+         "                               --stdout may be specified multiple times.\n"
+         "--stderr <msg>                 Analog to --stdout but prints to stderr.\n"
+         "<jorvakprjfile>                 The preprocessed jorvak project xml file\n";
+}
+
+int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, unique_ptr<Solver> &solver) {
+  if (args.empty()) {
+    cout << usage() << flush;
+    return 1;
+  }
+
+  set<boost::filesystem::path> moduleDirs;
+  for (auto it = args.begin(); it != args.end();) {
+    if (*it != "--modulePath") {
+      ++it;
+      continue;
+    }
+    auto dir = next(it);
+    if (dir == args.end()) {
+      cerr << "Invalid argument" << endl;
+      return 1;
+    }
+    moduleDirs.insert(*dir);
+    it = args.erase(it, next(dir));
+  }
+
+  loadModules(moduleDirs);
+
+  string registrationErrors = ObjectFactory::getAndClearErrorMsg();
+  if (!registrationErrors.empty()) {
+    cerr << "The following errors occured during the loading of Jorvak modules object factory:" << endl
+         << registrationErrors << "Exiting now." << endl;
+    return 1;
+  }
+
+  auto projectFile = find_if(args.begin(), args.end(), [](const string &a) { return !a.empty() && a[0] != '-'; });
+  if (projectFile == args.end()) {
+    // Options only: nothing to run.
+    cout << usage() << flush;
+    return 1;
+  }
+
+  auto parser = Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr));
+  shared_ptr<DOMDocument> doc = parser->parse(*projectFile, nullptr, false);
+  DOMElement *root = doc->getDocumentElement();
+
+  if (Plexary::wrapElement(root)->getTagName() != jorvakXMLNamespace % "JorvakProject")
+    throw runtime_error(string("The oot element of a Jorvak file must be {") + Plexary::jorvakXMLURI +
+                        "}JorvakProject.");
+
+  const DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(Plexary::PLEXARY % "evaluator");
+  if (evaluator) {
+    // An evaluator element without text is no "xmlflat" either.
+    const DOMText *text = Plexary::wrapElement(evaluator)->getFirstTextChild();
+    if (!text || Plexary::X() % text->getData() != "xmlflat")
+      throw runtime_error("The evaluator must be 'xmlflat'.");
+  } else
+    Plexary::Deprecated::message(nullptr, string("No {") + Plexary::plexaryURI + "}evaluator element defined.", root);
+
+  DOMElement *dssElement = Plexary::wrapElement(root)->getFirstElementChildNamed(jorvakNamespace % "DynamicSystemSolver");
+  dss.reset(ObjectFactory::createAndInit<DynamicSystemSolver>(dssElement));
+  solver.reset(ObjectFactory::createAndInit<Solver>(dssElement ? dssElement->getNextElementSibling() : nullptr));
+  return 0;
+}
+
+void JorvakXML::initDynamicSystemSolver(const list<string> &args, const unique_ptr<DynamicSystemSolver> &dss) {
+  if (find(args.begin(), args.end(), "--donotintegrate") != args.end())
+    dss->setTruncateSimulationFiles(false);
+  dss->initialize();
+}
+
+void JorvakXML::plotInitialState(const unique_ptr<Solver> &solver, const unique_ptr<DynamicSystemSolver> &dss) {
+  const talvix::Vec &z0 = solver->getInitialState();
+  if (z0.size() > 0) {
+    int zSize = dss->getzSize(), isSize = dss->getisSize();
+    if (z0.size() != zSize + isSize)
+      throw runtime_error("Size of z0 does not match, must be " + to_string(zSize + isSize));
+    talvix::Vec &z = dss->getState();
+    for (int i = 0; i < zSize; ++i)
+      z(i) = z0(i);
+    talvix::Vec is(isSize, talvix::NONINIT);
+    for (int i = 0; i < isSize; ++i)
+      is(i) = z0(zSize + i);
+    dss->setInternalState(is);
+    dss->setNextInternalState(is);
+  } else
+    dss->evalz0();
+  dss->computeInitialCondition();
+  dss->plot();
+  dss->updateInternalState();
+}
+
+void JorvakXML::main(const unique_ptr<Solver> &solver, const unique_ptr<DynamicSystemSolver> &dss,
+                     bool doNotIntegrate, bool stopAfterFirstStep, bool saveFinalStateVector, bool saveStateTable) {
+  if (saveStateTable)
+    dss->writeStateTable(stateTableFile);
+
+  if (doNotIntegrate) {
+    // nothing to run
+  } else if (stopAfterFirstStep) {
+    plotInitialState(solver, dss);
+    if (dss->getPlotFeature(glimra)) {
+      touch(dss->getName() + ".glmrx");
+      touch(dss->getName() + ".glmrh5");
+    }
+  } else {
+    auto start = chrono::steady_clock::now();
+    solver->setSystem(dss.get());
+    {
+      DynamicSystemSolver::SignalHandler handler;
+      solver->execute();
+      solver->postprocessing();
+    }
+    auto end = chrono::steady_clock::now();
+    talvix::Atom::msgStatic(talvix::Atom::Info)
+      << "Integration CPU times: " << chrono::duration_cast<chrono::nanoseconds>(end - start).count() / 1e9 << endl;
+  }
+
+  if (saveFinalStateVector)
+    dss->writez(stateVectorFile, false);
+}
+
+}

@@ -1,0 +1,47 @@
+#ifndef RUNNER_JORVAK_XML_H
+#define RUNNER_JORVAK_XML_H
+
+// The steps of the XML model runner: load the modules, read a flat project, create the
+// system solver and the solver, initialise them, integrate (or stop early) and write the
+// optional state files. The runner program calls setupMessageStreams, preInit,
+// initDynamicSystemSolver and main in this order.
+
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <boost/filesystem/path.hpp>
+
+#include "runner/export.h"
+
+namespace Jorvak {
+
+class DynamicSystemSolver;
+class Solver;
+
+class JORVAKFLATXML_EXPORT JorvakXML {
+  public:
+    //! 0 to go on, 1 to stop (usage text, bad --modulePath, failed module registrations).
+    //! Everything else fails by exception.
+    static int preInit(std::list<std::string> args, std::unique_ptr<DynamicSystemSolver> &dss,
+                       std::unique_ptr<Solver> &solver);
+    static void initDynamicSystemSolver(const std::list<std::string> &args,
+                                        const std::unique_ptr<DynamicSystemSolver> &dss);
+    static void plotInitialState(const std::unique_ptr<Solver> &solver,
+                                 const std::unique_ptr<DynamicSystemSolver> &dss);
+    static void main(const std::unique_ptr<Solver> &solver, const std::unique_ptr<DynamicSystemSolver> &dss,
+                     bool doNotIntegrate, bool stopAfterFirstStep, bool saveFinalStateVector, bool saveStateTable);
+
+    //! Loads the modules named by the module description files (*.jorvakmodule.xml) of the
+    //! given directories, of share/jorvakmodules below the installation and of the module
+    //! path file; returns the library files loaded.
+    static std::set<boost::filesystem::path> loadModules(const std::set<boost::filesystem::path> &searchDirs);
+
+    //! The usage text of the runner program.
+    static const char *usage();
+};
+
+}
+
+#endif

@@ -1,0 +1,143 @@
+// Module loading: the module description files (*.jorvakmodule.xml) of the search
+// directories name shared libraries, whose static initialisers register their classes with
+// the object factory when they are loaded.
+
+#include "runner/jorvak_xml.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include <boost/filesystem.hpp>
+
+#include "matrix/atom.h"
+#include "preprocessor/shared_library.h"
+#include "xmlhelper/dom.h"
+#include "xmlhelper/namespaces.h"
+#include "xmlhelper/this_line_location.h"
+
+using namespace std;
+using namespace xercesc;
+namespace bfs = boost::filesystem;
+
+namespace Jorvak {
+
+namespace {
+
+const Plexary::NamespaceURI moduleNamespace(Plexary::jorvakModuleURI);
+const string moduleFileSuffix = ".jorvakmodule.xml";
+
+// This library's file lives in <prefix>/lib.
+Plexary::ThisLineLocation libraryLocation;
+
+const bfs::path &installPrefix() {
+  static const bfs::path prefix = bfs::canonical(libraryLocation()).parent_path().parent_path();
+  return prefix;
+}
+
+// The directories listed in the user's module path file, one per line, taken unchanged.
+// Without HOME there is no user's file: none is looked for below the current directory,
+// which may be a downloaded model folder.
+void addModulePathFile(set<bfs::path> &dirs) {
+  const char *home = getenv("HOME");
+  if (!home)
+    return;
+  bfs::path file = bfs::path(home) / ".config" / "jorvak-suite" / "jorvakxml.modulepath";
+  boost::system::error_code ec;
+  if (!bfs::exists(file, ec))
+    return;
+  ifstream in(file.string());
+  if (!in)
+    throw runtime_error("Cannot read the module path file " + file.string() + ".");
+  string line;
+  while (getline(in, line))
+    dirs.insert(line);
+}
+
+string quoted(const string &path) {
+  string out = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '&')
+      out += '&';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool isModuleFile(const bfs::path &p) {
+  const string s = p.string();
+  return s.size() > moduleFileSuffix.size() && s.compare(s.size() - moduleFileSuffix.size(), string::npos, moduleFileSuffix) == 0;
+}
+
+bfs::path libraryDirectory(const DOMElement *cppLibrary) {
+  string location = Plexary::wrapElement(cppLibrary)->getAttribute("location");
+  const string subDir = "@JORVAKLIBSUBDIR@", libDir = "@JORVAKLIBDIR@";
+  for (size_t pos; (pos = location.find(subDir)) != string::npos;)
+    location.replace(pos, subDir.size(), "lib");
+  if (location.compare(0, libDir.size(), libDir) == 0) {
+    string rest = location.substr(libDir.size());
+    while (!rest.empty() && rest[0] == '/')
+      rest.erase(0, 1);
+    return rest.empty() ? installPrefix() / "lib" : installPrefix() / "lib" / rest;
+  }
+  return Plexary::wrapElement(cppLibrary)->convertPath(location);
+}
+
+}
+
+set<bfs::path> JorvakXML::loadModules(const set<bfs::path> &searchDirs) {
+  auto parser = Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr));
+
+  // The current directory is not searched unless the caller names it (--modulePath .): a
+  // model folder from elsewhere must not decide which libraries this process loads.
+  set<bfs::path> dirs(searchDirs);
+  dirs.insert(installPrefix() / "share" / "jorvakmodules");
+  addModulePathFile(dirs);
+
+  set<bfs::path> libraries;
+  map<bfs::path, bool> global;
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (const auto &dir : dirs) {
+      if (pass == 1)
+        talvix::Atom::msgStatic(talvix::Atom::Info)
+          << "Searching for JorvakXML plugins in directory: " << quoted(dir.string()) << endl;
+      for (const auto &entry : bfs::directory_iterator(dir)) {
+        if (!isModuleFile(entry.path()))
+          continue;
+        if (pass == 1)
+          talvix::Atom::msgStatic(talvix::Atom::Info)
+            << " - load library for " << entry.path().filename().string() << endl;
+        shared_ptr<DOMDocument> doc = parser->parse(entry.path(), nullptr, false);
+        DOMElement *root = doc->getDocumentElement();
+        if (Plexary::wrapElement(root)->getTagName() != moduleNamespace % "JorvakModule")
+          throw runtime_error(string("The root element Jorvak module XML file must be {") + Plexary::jorvakModuleURI +
+                              "}JorvakModule");
+        const DOMElement *libs = Plexary::wrapElement(root)->getFirstElementChildNamed(moduleNamespace % "libraries");
+        if (!libs)
+          throw Plexary::DOMEvalException("The module file has no 'libraries' element.", root);
+        for (const DOMElement *e = libs->getFirstElementChild(); e; e = e->getNextElementSibling()) {
+          Plexary::FQN tag = Plexary::wrapElement(e)->getTagName();
+          if (tag == moduleNamespace % "PythonModule")
+            // Python modules are imported by the embedded interpreter, which this build lacks.
+            throw Plexary::DOMEvalException("The module file " + entry.path().string() + " names the Python module '" +
+                                              Plexary::wrapElement(e)->getAttribute("moduleName") +
+                                              "', but this runner cannot import Python modules.",
+                                            e);
+          if (pass == 2 && tag == moduleNamespace % "CppLibrary") {
+            bfs::path file = libraryDirectory(e) / ("lib" + Plexary::wrapElement(e)->getAttribute("basename") + ".so");
+            string g = Plexary::wrapElement(e)->hasAttribute("global") ? Plexary::wrapElement(e)->getAttribute("global") : "";
+            libraries.insert(file);
+            global[file] = g == "true" || g == "1";
+          }
+        }
+      }
+    }
+  }
+
+  for (const auto &file : libraries)
+    Plexary::SharedLibrary::load(file.string(), global[file]);
+  return libraries;
+}
+
+}
