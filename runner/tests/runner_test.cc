@@ -1,10 +1,15 @@
 // The runner program as a child process, run in a fresh directory of its own.
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "testsupport/child_process.h"
@@ -17,6 +22,38 @@ using jorvak_test::RunResult;
 namespace {
 
 string model(const string &name) { return string(RUNNER_MODEL_DIR) + "/" + name + ".jorvak.xml"; }
+
+// Writes a variant of a shipped model into the run directory: each pair replaces the first
+// occurrence of a text (which must be there).
+string variant(const string &name, const vector<pair<string, string>> &replacements) {
+  string text = jorvak_test::readFile(model(name));
+  for (const auto &[from, to] : replacements) {
+    size_t pos = text.find(from);
+    if (pos == string::npos)
+      throw runtime_error("variant: '" + from + "' not in " + name);
+    text.replace(pos, from.size(), to);
+  }
+  static int count = 0;
+  string file = name + "-variant" + to_string(++count) + ".jorvak.xml";
+  jorvak_test::writeFile(file, text);
+  return file;
+}
+
+bool exists(const string &file) {
+  struct stat st;
+  return stat(file.c_str(), &st) == 0;
+}
+
+struct timespec mtime(const string &file) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0)
+    throw runtime_error("no file " + file);
+  return st.st_mtim;
+}
+
+bool notBefore(const struct timespec &a, const struct timespec &b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
 
 class Runner : public ::testing::Test {
  protected:
@@ -59,6 +96,302 @@ assert np.max(np.abs(t - np.linspace(0, 1, 101))) < 1e-12, t
 err = np.max(np.abs(y - (t - 4.905 * t**2)))
 assert err < 1e-9, err
 )py");
+}
+
+// A rod released horizontally reaches the other horizontal position after half a period,
+// from the complete elliptic integral of the first kind.
+TEST_F(Runner, Pendulum) {
+  RunResult r = runner({model("pendulum")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py, numpy as np
+from scipy.special import ellipk
+T = 4 * ellipk(0.5) / np.sqrt(3 * 9.81 / 2)
+assert abs(T - 1.9333348544) < 1e-9, T
+d = h5py.File("Pendulum.jvkh5", "r")["/objects/Rod/data"]
+labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+t, phi, om = d[-1, 0], d[-1, labels.index("generalized position (0)")], d[-1, labels.index("generalized velocity (0)")]
+assert d.shape[0] == 101 and abs(t - 0.9666674272) < 1e-12, (d.shape, t)
+assert abs(phi + np.pi) < 1e-6 and abs(om) < 1e-6, (phi + np.pi, om)
+)py");
+}
+
+// Two rods, the second turning about the tip of the first: both angles against SciPy's
+// solution of the equations of motion derived from the Lagrangian, and the energy.
+TEST_F(Runner, DoublePendulum) {
+  RunResult r = runner({model("double_pendulum")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py, numpy as np, sympy as sp
+from scipy.integrate import solve_ivp
+g, m, l, I = 9.81, 1.0, 1.0, 1.0 / 12
+a, b, ad, bd = sp.symbols("a b ad bd")
+e = lambda x: sp.Matrix([sp.cos(x), sp.sin(x)])
+c1, c2 = l / 2 * e(a), l * e(a) + l / 2 * e(a + b)
+q, qd = sp.Matrix([a, b]), sp.Matrix([ad, bd])
+v1, v2 = c1.jacobian(q) * qd, c2.jacobian(q) * qd
+T = m / 2 * (v1.dot(v1) + v2.dot(v2)) + I / 2 * (ad**2 + (ad + bd)**2)
+V = m * g * (c1[1] + c2[1])
+M = sp.hessian(T, qd)
+L = T - V
+rhs = sp.Matrix([sp.diff(L, x) for x in q]) - (sp.Matrix([sp.diff(L, x) for x in qd]).jacobian(q) * qd)
+Mf, rf = sp.lambdify((a, b, ad, bd), M), sp.lambdify((a, b, ad, bd), rhs)
+E = sp.lambdify((a, b, ad, bd), T + V)
+def f(t, y):
+    acc = np.linalg.solve(np.array(Mf(*y), float), np.array(rf(*y), float).ravel())
+    return [y[2], y[3], acc[0], acc[1]]
+f1 = h5py.File("DoublePendulum.jvkh5", "r")
+def col(body, name):
+    d = f1["/objects/" + body + "/data"]
+    labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+    return d[:, labels.index(name)]
+t = col("Rod1", "time")
+assert len(t) == 201 and abs(t[-1] - 2) < 1e-12, (len(t), t[-1])
+p1, p2 = col("Rod1", "generalized position (0)"), col("Rod2", "generalized position (0)")
+w1, w2 = col("Rod1", "generalized velocity (0)"), col("Rod2", "generalized velocity (0)")
+ref = solve_ivp(f, (0, 2), [0, 0, 0, 0], method="DOP853", rtol=1e-12, atol=1e-12, t_eval=t)
+err = max(np.max(np.abs(p1 - ref.y[0])), np.max(np.abs(p2 - ref.y[1])))
+assert err < 1e-6, err
+energy = np.array([E(*s) for s in zip(p1, p2, w1, w2)])
+assert np.max(np.abs(energy - energy[0])) < 1e-8, np.max(np.abs(energy - energy[0]))
+)py");
+}
+
+TEST_F(Runner, StateFiles) {
+  RunResult r = runner({"--savestatetable", model("falling_body"), "--savefinalstatevector"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(jorvak_test::readFile("statetable.asc"), "/Object[Body0] q 0\n/Object[Body0] u 0\n");
+  python(R"py(
+import re
+lines = open("statevector.asc").read().split("\n")
+assert lines[-1] == "" and len(lines) == 3, lines
+assert all(re.fullmatch(r"-\d\.\d{16}e[+-]\d\d", x) for x in lines[:2]), lines
+y, v = map(float, lines[:2])
+assert abs(y + 3.905) < 1e-9 and abs(v + 8.81) < 1e-9, (y, v)
+)py");
+}
+
+// A state file that cannot be written is an error naming the file, not silence.
+TEST_F(Runner, UnwritableStateFiles) {
+  for (const char *file : {"statetable.asc", "statevector.asc"}) {
+    ASSERT_EQ(mkdir(file, 0755), 0);
+    RunResult r = runner({"--savestatetable", "--savefinalstatevector", "--donotintegrate", model("falling_body")});
+    EXPECT_EQ(r.status, 1) << file;
+    EXPECT_NE(r.output.find(string("'") + file + "'"), string::npos) << r.output;
+    ASSERT_EQ(rmdir(file), 0);
+  }
+}
+
+TEST_F(Runner, StopAfterFirstStep) {
+  // The state table is written at the start of main, after the visualisation file pair:
+  // their modification times after it show that they were touched.
+  RunResult r = runner({"--savestatetable", "--stopafterfirststep", model("falling_body")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("Integration CPU times"), string::npos) << r.output;
+  EXPECT_TRUE(notBefore(mtime("FallingBody.glmrx"), mtime("statetable.asc")));
+  EXPECT_TRUE(notBefore(mtime("FallingBody.glmrh5"), mtime("statetable.asc")));
+  python(R"py(
+import h5py
+d = h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"]
+assert d.shape[0] == 1 and list(d[0]) == [0, 0, 1], d[:]
+)py");
+  // With the system's visualisation off nothing is touched (and no pair is written).
+  string noGlimra = variant("falling_body", {{"<frames/>", "<plotFeature value=\"jv:glimra\">0</plotFeature><frames/>"}});
+  for (const char *f : {"FallingBody.glmrx", "FallingBody.glmrh5"})
+    ASSERT_EQ(unlink(f), 0);
+  r = runner({"--stopafterfirststep", noGlimra});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(exists("FallingBody.glmrx"));
+}
+
+TEST_F(Runner, DoNotIntegrate) {
+  for (const vector<string> &args : {vector<string>{"--donotintegrate"}, {"--donotintegrate", "--stopafterfirststep"}}) {
+    vector<string> all(args);
+    all.insert(all.end(), {"--savefinalstatevector", model("falling_body")});
+    RunResult r = runner(all);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Integration CPU times"), string::npos) << r.output;
+    EXPECT_FALSE(exists("FallingBody.glmrh5"));
+    EXPECT_EQ(jorvak_test::run("xmllint", {"--noout", "FallingBody.glmrx"}).status, 0);
+    // The state after initialisation: the initial values are taken only when a run starts.
+    EXPECT_EQ(jorvak_test::readFile("statevector.asc"), "0.0000000000000000e+00\n0.0000000000000000e+00\n");
+    python(R"py(
+import h5py
+f = h5py.File("FallingBody.jvkh5", "r")
+d = f["/objects/Body0"]
+assert "data" not in d or d["data"].shape[0] == 0, list(d.keys())
+)py");
+    ASSERT_EQ(unlink("FallingBody.glmrx"), 0);
+  }
+}
+
+// Every error: status 1, the message on standard error.
+TEST_F(Runner, Errors) {
+  jorvak_test::writeFile("malformed.xml", "<?xml version=\"1.0\"?>\n<a>\n<b></a>\n");
+  struct Case {
+    const char *what;
+    vector<string> args;
+    string message;
+  };
+  const string xmlURI = "http://www.jorvak.org/JorvakXML";
+  vector<Case> cases{
+    {"wrong root", {variant("falling_body", {{"<JorvakProject", "<JorvakProjekt"}, {"</JorvakProject>", "</JorvakProjekt>"}})},
+     "The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject."},
+    {"octave", {variant("falling_body", {{">xmlflat<", ">octave<"}})}, "The evaluator must be 'xmlflat'."},
+    {"module path last", {model("falling_body"), "--modulePath"}, "Invalid argument"},
+    {"initial state of 3, first step", {"--stopafterfirststep", variant("falling_body", {{"<plotStepSize>", "<initialState>[0;1;2]</initialState><plotStepSize>"}})},
+     "Size of z0 does not match, must be 2"},
+    {"initial state of 3, full run", {variant("falling_body", {{"<plotStepSize>", "<initialState>[0;1;2]</initialState><plotStepSize>"}})},
+     "size of z0 does not match, must be 2"},
+    {"unknown element", {variant("falling_body", {{"DOPRI5Integrator", "DOPRI7Integrator"}, {"DOPRI5Integrator", "DOPRI7Integrator"}})},
+     "DOPRI7Integrator"},
+    {"missing file", {"no-such-model.xml"}, "no-such-model.xml"},
+    {"malformed", {"malformed.xml"}, "malformed.xml:3"},
+  };
+  for (const Case &c : cases) {
+    RunResult r = runner(c.args, {}, ChildProcess::Errors::merge);
+    EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), string::npos) << c.what << ": " << r.output;
+  }
+  // The messages go to standard error: standard output does not have them.
+  RunResult r = runner({variant("falling_body", {{">xmlflat<", ">octave<"}})}, {}, ChildProcess::Errors::inherit);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.find("The evaluator must be"), string::npos) << r.output;
+}
+
+TEST_F(Runner, NoEvaluatorElementIsDeprecatedOnly) {
+  RunResult r = runner({variant("falling_body", {{"<pv:evaluator>xmlflat</pv:evaluator>", ""}})});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("No {http://www.jorvak.org/Plexary}evaluator element defined."), string::npos) << r.output;
+}
+
+// SIGINT and SIGTERM end a long run within a step: the user's request is reported, the
+// status is not 0 and the plot file is readable up to its last row.
+TEST_F(Runner, InterruptedRun) {
+  string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e9</endTime>"}});
+  for (int sig : {SIGINT, SIGTERM}) {
+    ChildProcess child(RUNNER_PROGRAM, {longRun});
+    ASSERT_NE(child.waitFor("Done initializing stage 3/3", 20000), "");
+    this_thread::sleep_for(chrono::milliseconds(300));
+    child.signal(sig);
+    RunResult r = child.finish();
+    EXPECT_EQ(r.signal, 0) << sig;
+    EXPECT_NE(r.status, 0) << sig;
+    EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), string::npos) << r.output;
+    python(R"py(
+import h5py, numpy as np
+d = h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"][:]
+assert d.shape[0] > 1 and np.all(np.diff(d[:, 0]) > 0), d.shape
+)py");
+  }
+}
+
+// ---- Modules ------------------------------------------------------------------------------
+
+string moduleFile(const string &libraries) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<JorvakModule xmlns=\"http://www.jorvak.org/JorvakModule\">\n"
+         "  <libraries>" + libraries + "</libraries>\n  <schemas/>\n</JorvakModule>\n";
+}
+
+string cppLibrary(const string &kind, const string &location = RUNNER_TEST_MODULE_DIR, const string &global = "") {
+  return "<CppLibrary location=\"" + location + "\" basename=\"runnertestmodule" + kind + "\"" +
+         (global.empty() ? "" : " global=\"" + global + "\"") + "/>";
+}
+
+// The falling body integrated by the class the test module registers.
+string moduleModel() {
+  return variant("falling_body", {{"<DOPRI5Integrator xmlns=\"http://www.jorvak.org/Jorvak\">",
+                                   "<ModuleIntegrator xmlns=\"urn:jorvak-runner-test-module\" xmlns:jv=\"http://www.jorvak.org/Jorvak\">"},
+                                  {"<startTime>0</startTime>\n    <endTime>1</endTime>\n    <plotStepSize>0.01</plotStepSize>\n"
+                                   "    <absoluteToleranceScalar>1e-12</absoluteToleranceScalar>\n"
+                                   "    <relativeToleranceScalar>1e-12</relativeToleranceScalar>\n  </DOPRI5Integrator>",
+                                   "<jv:startTime>0</jv:startTime><jv:endTime>1</jv:endTime><jv:plotStepSize>0.01</jv:plotStepSize>"
+                                   "</ModuleIntegrator>"}});
+}
+
+TEST_F(Runner, ModuleFromModulePath) {
+  ASSERT_EQ(mkdir("mods", 0755), 0);
+  jorvak_test::writeFile("mods/m.jorvakmodule.xml", moduleFile(cppLibrary("good")));
+  EXPECT_EQ(jorvak_test::run("xmllint", {"--noout", "--schema", JORVAKMODULE_XSD, "mods/m.jorvakmodule.xml"}).status, 0);
+  string prj = moduleModel();
+  RunResult r = runner({"--modulePath", "mods", prj});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Searching for JorvakXML plugins in directory: \"mods\"\n"), string::npos) << r.output;
+  EXPECT_NE(r.output.find(" - load library for m.jorvakmodule.xml\n"), string::npos) << r.output;
+  EXPECT_NE(r.output.find("Integration CPU times: "), string::npos) << r.output;
+  // Without the module the class is unknown.
+  r = runner({prj});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("ModuleIntegrator"), string::npos) << r.output;
+}
+
+// The library directory: @JORVAKLIBDIR@ is the lib directory of the installation (here the
+// build tree); the global attribute's spellings all load.
+TEST_F(Runner, ModuleLocations) {
+  ASSERT_EQ(mkdir("mods", 0755), 0);
+  string prj = moduleModel();
+  for (const string &lib : {cppLibrary("good", "@JORVAKLIBDIR@/../tests/runner-modules"),
+                            cppLibrary("good", "@JORVAKLIBDIR@/../tests/runner-modules", "1"),
+                            cppLibrary("good", RUNNER_TEST_MODULE_DIR, "true"),
+                            cppLibrary("good", RUNNER_TEST_MODULE_DIR, "True")}) {
+    jorvak_test::writeFile("mods/m.jorvakmodule.xml", moduleFile(lib));
+    RunResult r = runner({"--modulePath", "mods", prj});
+    EXPECT_EQ(r.status, 0) << lib << r.output;
+  }
+}
+
+TEST_F(Runner, ModuleErrors) {
+  ASSERT_EQ(mkdir("mods", 0755), 0);
+  string prj = moduleModel();
+  struct Case {
+    const char *what;
+    string module;
+    vector<string> messages;
+  };
+  for (const Case &c : vector<Case>{
+         {"registered twice", moduleFile(cppLibrary("twice")),
+          {"The following errors occured during the loading of Jorvak modules object factory:\n"
+           "Internal error: Redundant registration of a class in the XML object factory.\n",
+           "Exiting now.\n"}},
+         {"wrong root", "<JorvakModul xmlns=\"http://www.jorvak.org/JorvakModule\"/>",
+          {"The root element Jorvak module XML file must be {http://www.jorvak.org/JorvakModule}JorvakModule"}},
+         {"python module", moduleFile("<PythonModule moduleName=\"jorvakthing\" location=\".\"/>"),
+          {"m.jorvakmodule.xml", "jorvakthing"}},
+         {"missing library", moduleFile(cppLibrary("missing")), {"Unable to load the library '", "librunnertestmodulemissing.so"}},
+       }) {
+    jorvak_test::writeFile("mods/m.jorvakmodule.xml", c.module);
+    RunResult r = runner({"--modulePath", "mods", prj});
+    EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+    for (const string &m : c.messages)
+      EXPECT_NE(r.output.find(m), string::npos) << c.what << ": " << r.output;
+  }
+}
+
+// The current directory is searched only when asked for (--modulePath .): a model folder
+// from elsewhere does not choose the libraries the runner loads. Without HOME no module
+// path file is read, not even one below the current directory.
+TEST_F(Runner, ModuleSearchLeavesOutTheCurrentDirectory) {
+  string prj = moduleModel();
+  jorvak_test::writeFile("m.jorvakmodule.xml", moduleFile(cppLibrary("good")));
+  RunResult r = runner({prj});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(r.output.find(" - load library for"), string::npos) << r.output;
+  r = runner({"--modulePath", ".", prj});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" - load library for m.jorvakmodule.xml"), string::npos) << r.output;
+  ASSERT_EQ(unlink("m.jorvakmodule.xml"), 0);
+
+  // The module path file below HOME (the run directory is HOME here) names "mods".
+  ASSERT_EQ(mkdir("mods", 0755), 0);
+  jorvak_test::writeFile("mods/m.jorvakmodule.xml", moduleFile(cppLibrary("good")));
+  ASSERT_EQ(system("mkdir -p .config/jorvak-suite"), 0);
+  jorvak_test::writeFile(".config/jorvak-suite/jorvakxml.modulepath", dir.path() + "/mods");
+  r = runner({prj}, {{"HOME", dir.path()}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  r = jorvak_test::run("env", {"-u", "HOME", RUNNER_PROGRAM, prj});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(r.output.find(" - load library for"), string::npos) << r.output;
 }
 
 TEST_F(Runner, UsageTextWithoutArguments) {

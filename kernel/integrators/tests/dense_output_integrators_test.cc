@@ -8,6 +8,7 @@
 #include <thread>
 #include <stdexcept>
 #include <string>
+#include <limits>
 #include <vector>
 
 #include "kernel/integrators/dense_output_integrators.h"
@@ -58,10 +59,15 @@ class DenseOutputWrapperTest : public IntegratorTest {
   }
 };
 
-// The grid by repeated addition, as the callback advances it.
+// The plot grid as the callback counts it: t0 + k dt, the end time included when a grid time
+// meets it within rounding (a sum of the steps would overshoot it and lose that row).
 std::vector<double> grid(double t0, double t1, double dt) {
   std::vector<double> g;
-  for (double t = t0; t <= t1; t += dt) g.push_back(t);
+  for (long k = 0;; ++k) {
+    const double t = t0 + k * dt;
+    if (t > t1 + 4 * std::numeric_limits<double>::epsilon() * std::abs(t)) break;
+    g.push_back(t);
+  }
   return g;
 }
 

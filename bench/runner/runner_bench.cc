@@ -1,0 +1,130 @@
+// The runner program, start to end, on a chain of N rods (mass 1, length 1, each turning
+// about the z axis at the tip of the one before, the first about the origin), released
+// horizontally, 10 s, DOPRI5. Counters: the tip's position error at the end against a run at
+// tolerance 1e-12, and the plot rows' share of the run time.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "testsupport/child_process.h"
+#include "testsupport/temp_directory.h"
+
+using namespace std;
+
+namespace {
+
+// plotStep 0: no plot features, no visualisation, one row at the end.
+string chain(int n, double tol, double plotStep) {
+  bool plot = plotStep > 0;
+  ostringstream s;
+  s << "<?xml version=\"1.0\"?>\n<JorvakProject xmlns=\"http://www.jorvak.org/JorvakXML\" "
+       "xmlns:pv=\"http://www.jorvak.org/Plexary\">\n<pv:evaluator>xmlflat</pv:evaluator>\n"
+       "<DynamicSystemSolver name=\"Chain\" xmlns=\"http://www.jorvak.org/Jorvak\" xmlns:jv=\"http://www.jorvak.org/Jorvak\">\n";
+  if (!plot)
+    s << "<plotFeatureRecursive value=\"jv:generalizedPosition\">0</plotFeatureRecursive><plotFeature value=\"jv:glimra\">0</plotFeature>\n";
+  s << "<frames/><contours/><groups/><objects>\n";
+  for (int i = 0; i < n; ++i) {
+    s << "<RigidBody name=\"L" << i << "\">";
+    if (plot)
+      s << "<plotFeature value=\"jv:generalizedPosition\">1</plotFeature>";
+    if (i > 0)
+      s << "<frameOfReference ref=\"../Object[L" << i - 1 << "]/Frame[Q]\"/>";
+    s << "<frames><FixedRelativeFrame name=\"P\"><relativePosition>[-0.5;0;0]</relativePosition></FixedRelativeFrame>"
+         "<FixedRelativeFrame name=\"Q\"><relativePosition>[0.5;0;0]</relativePosition></FixedRelativeFrame></frames>"
+         "<frameForKinematics ref=\"Frame[P]\"/><mass>1</mass>"
+         "<inertiaTensor>[0.001,0,0;0,0.0833333333333333,0;0,0,0.0833333333333333]</inertiaTensor>"
+         "<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation></RigidBody>\n";
+  }
+  s << "</objects><links/><constraints/><observers/><environments><JorvakEnvironment>"
+       "<accelerationOfGravity>[0;-9.81;0]</accelerationOfGravity></JorvakEnvironment></environments>\n"
+       "</DynamicSystemSolver>\n<DOPRI5Integrator xmlns=\"http://www.jorvak.org/Jorvak\"><startTime>0</startTime>"
+       "<endTime>10</endTime><plotStepSize>"
+    << (plot ? plotStep : 10.0) << "</plotStepSize><absoluteToleranceScalar>" << tol
+    << "</absoluteToleranceScalar><relativeToleranceScalar>" << tol
+    << "</relativeToleranceScalar></DOPRI5Integrator>\n</JorvakProject>\n";
+  return s.str();
+}
+
+// Runs the program in the current directory; the final state (angles first).
+vector<double> runChain(const string &file, const vector<string> &extra = {}) {
+  vector<string> args(extra);
+  args.push_back("--savefinalstatevector");
+  args.push_back(file);
+  jorvak_test::RunResult r = jorvak_test::run(RUNNER_PROGRAM, args);
+  if (r.status != 0)
+    throw runtime_error("runner failed: " + r.output);
+  vector<double> z;
+  ifstream in("statevector.asc");
+  for (double v; in >> v;)
+    z.push_back(v);
+  return z;
+}
+
+double tipError(const vector<double> &a, const vector<double> &b, int n) {
+  double xa = 0, ya = 0, xb = 0, yb = 0, pa = 0, pb = 0;
+  for (int i = 0; i < n; ++i) {
+    pa += a[i];
+    pb += b[i];
+    xa += cos(pa), ya += sin(pa), xb += cos(pb), yb += sin(pb);
+  }
+  return hypot(xa - xb, ya - yb);
+}
+
+struct RunDir {
+  jorvak_test::TestDirectory dir{"jorvak-bench-runner-"};
+  string old;
+  RunDir() {
+    char b[4096];
+    old = getcwd(b, sizeof(b)) ? b : ".";
+    if (chdir(dir.path().c_str()) != 0)
+      throw runtime_error("chdir");
+  }
+  ~RunDir() {
+    if (chdir(old.c_str()) != 0) {
+    }
+  }
+};
+
+// The whole program at tolerance 1e-6, plot step 10 ms.
+void BM_Chain(benchmark::State &state) {
+  int n = static_cast<int>(state.range(0));
+  RunDir d;
+  ofstream("tight.xml") << chain(n, 1e-12, 0.01);
+  ofstream("run.xml") << chain(n, 1e-6, 0.01);
+  vector<double> ref = runChain("tight.xml"), z;
+  for (auto _ : state)
+    z = runChain("run.xml");
+  state.counters["tipError"] = tipError(z, ref, n);
+}
+BENCHMARK(BM_Chain)->Arg(5)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Plot step 1 ms against plotting off, 10 links.
+void BM_ChainPlotting(benchmark::State &state) {
+  RunDir d;
+  ofstream("run.xml") << chain(10, 1e-6, state.range(0) ? 0.001 : 0);
+  for (auto _ : state)
+    runChain("run.xml");
+}
+BENCHMARK(BM_ChainPlotting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Start-up: the pendulum with --donotintegrate (modules, reading, initialisation, files).
+void BM_StartUp(benchmark::State &state) {
+  RunDir d;
+  for (auto _ : state) {
+    jorvak_test::RunResult r = jorvak_test::run(RUNNER_PROGRAM, {"--donotintegrate", RUNNER_MODEL_DIR "/pendulum.jorvak.xml"});
+    if (r.status != 0)
+      state.SkipWithError("runner failed");
+  }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}
