@@ -39,15 +39,18 @@ bool LemkeAlgorithm::LexicographicPositive(const Vec &v) {
 void LemkeAlgorithm::GaussJordanEliminationStep(Mat &A, int r, int c, const std::vector<unsigned int> &) {
   const double a = -1 / A(r, c);
   const int rows = A.rows(), cols = A.cols();
-  for (int i = 0; i < rows; ++i) {
-    if (i == r)
+  // Column by column (the storage order); f(i) = A(i, c)·a of every row but the pivot row.
+  std::vector<double> f(rows);
+  for (int i = 0; i < rows; ++i)
+    f[i] = i == r ? 0.0 : A(i, c) * a;
+  for (int j = 0; j < cols; ++j) {
+    if (j == c)
       continue;
-    const double f = A(i, c) * a;
-    if (f == 0)
+    const double arj = A(r, j);
+    if (arj == 0)
       continue;
-    for (int j = 0; j < cols; ++j)
-      if (j != c)
-        A(i, j) += A(r, j) * f;
+    for (int i = 0; i < rows; ++i)
+      A(i, j) += arj * f[i];
   }
   for (int j = 0; j < cols; ++j)
     A(r, j) *= -a;
@@ -70,58 +73,55 @@ bool LemkeAlgorithm::validBasis(const std::vector<unsigned int> &basis) {
   return true;
 }
 
+namespace {
+
+// Element k of the ratio vector of row i (k = 0: right-hand side, 1: z0 column, k >= 2:
+// column k - 1), before the division by the pivot element.
+inline double ratioElement(const Mat &A, int i, int k, int n) {
+  return k == 0 ? A(i, 2 * n + 1) : k == 1 ? A(i, 2 * n) : A(i, k - 1);
+}
+
+// Whether the ratio vector of row a is lexicographically smaller than that of row b:
+// LexicographicPositive(R_b - R_a), element by element without building either vector.
+bool lexicographicallySmaller(const Mat &A, int a, int b, int c, int n) {
+  const double da = A(a, c), db = A(b, c);
+  double diff = 0;
+  for (int k = 0; k <= n; ++k) {
+    diff = ratioElement(A, b, k, n) / db - ratioElement(A, a, k, n) / da;
+    if (std::fabs(diff) >= lexTolerance)
+      return diff > 0;
+  }
+  return diff > 0;
+}
+
+}
+
 int LemkeAlgorithm::findLexicographicMinimum(const Mat &A, int c) {
   const int n = A.rows();
   if (n == 0)
     return 0;
-  std::vector<int> candidates;
-  std::vector<Vec> ratios(n);
+  // One pass: a row replaces the best so far only when it is strictly smaller, so of rows
+  // tied within the tolerance the lowest stays.
+  int best = -1;
   for (int i = 0; i < n; ++i) {
-    ratios[i].resize(n + 1);
     const double d = A(i, c);
-    if (d > 0) {
-      ratios[i](0) = A(i, 2 * n + 1) / d;
-      ratios[i](1) = A(i, 2 * n) / d;
-      for (int k = 2; k <= n; ++k)
-        ratios[i](k) = A(i, k - 1) / d;
-      if (msgAct(Debug))
-        msg(Debug) << "Rows(" << i << ") = " << ratios[i] << std::endl;
-      if (talvix::nrm2(ratios[i]) > 0)
-        candidates.push_back(i);
+    if (!(d > 0))
+      continue;
+    bool nonZero = false;
+    for (int k = 0; k <= n && !nonZero; ++k)
+      nonZero = ratioElement(A, i, k, n) != 0;
+    if (msgAct(Debug)) {
+      Vec R(n + 1, talvix::NONINIT);
+      for (int k = 0; k <= n; ++k)
+        R(k) = ratioElement(A, i, k, n) / d;
+      msg(Debug) << "Rows(" << i << ") = " << R << std::endl;
     }
+    if (!nonZero)
+      continue;
+    if (best < 0 || lexicographicallySmaller(A, i, best, c, n))
+      best = i;
   }
-  if (candidates.empty())
-    return -1;
-  for (int j : candidates) {
-    bool smallest = true;
-    for (int k : candidates)
-      if (k != j && !LexicographicPositive(Vec(ratios[k] - ratios[j]))) {
-        smallest = false;
-        break;
-      }
-    if (smallest)
-      return j;
-  }
-  // Rows tied within the tolerance: none is strictly smallest. Take the lowest candidate
-  // that no other candidate is strictly smaller than (a positive pivot by construction).
-  for (int j : candidates) {
-    bool dominated = false;
-    for (int k : candidates)
-      if (k != j && LexicographicPositive(Vec(ratios[j] - ratios[k]))) {
-        Vec d = ratios[j] - ratios[k];
-        bool allTiny = true;
-        for (int e = 0; e < d.size(); ++e)
-          if (std::fabs(d(e)) >= lexTolerance)
-            allTiny = false;
-        if (!allTiny) {
-          dominated = true;
-          break;
-        }
-      }
-    if (!dominated)
-      return j;
-  }
-  return candidates.front();
+  return best;
 }
 
 void LemkeAlgorithm::debugTableau(const Mat &A, int row, int column, const std::vector<unsigned int> &basis) {
