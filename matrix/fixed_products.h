@@ -70,6 +70,13 @@ template <class T> inline constexpr bool isFixedRowsVarCols =
 #define TALVIX_UNROLL _Pragma("GCC unroll 64")
 
 typedef double DoublePair __attribute__((vector_size(2 * sizeof(double))));
+typedef double DoubleQuad __attribute__((vector_size(4 * sizeof(double))));
+// Vectors of four only where the machine has them: GCC splits them badly into pairs.
+#ifdef __AVX__
+constexpr int quadLanes = 4;
+#else
+constexpr int quadLanes = 1 << 30;  // never
+#endif
 
 // s[i * N + j] = sum_k a(i, k) b(k, j) from 0 in increasing k, for the M x K array pa of
 // layout LA and the K x N array pb of layout LB.
@@ -77,9 +84,19 @@ template <class LA, class LB, class AT, class TA, class TB>
 TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
   constexpr int M = LA::rows, K = LA::cols, N = LB::cols;
   if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> && N >= 2) {
-    // (s(i, j), s(i, j + 1)) in one pair: a(i, k) times a pair of neighbours in row k of b.
+    // s(i, j ... j + 3) in one vector of four (with AVX), then pairs: a(i, k) times
+    // neighbours in row k of b.
     TALVIX_UNROLL for (int i = 0; i < M; ++i) {
-      TALVIX_UNROLL for (int j = 0; j + 1 < N; j += 2) {
+      TALVIX_UNROLL for (int j = 0; j + quadLanes <= N; j += 4) {
+        DoubleQuad sum = {0, 0, 0, 0};
+        TALVIX_UNROLL for (int k = 0; k < K; ++k) {
+          const double aik = pa[LA::offset(i, k)];
+          sum += DoubleQuad{aik, aik, aik, aik} * DoubleQuad{pb[LB::offset(k, j)], pb[LB::offset(k, j + 1)],
+                                                             pb[LB::offset(k, j + 2)], pb[LB::offset(k, j + 3)]};
+        }
+        TALVIX_UNROLL for (int l = 0; l < 4; ++l) s[i * N + j + l] = sum[l];
+      }
+      TALVIX_UNROLL for (int j = N >= quadLanes ? N / 4 * 4 : 0; j + 1 < N; j += 2) {
         DoublePair sum = {0, 0};
         TALVIX_UNROLL for (int k = 0; k < K; ++k) {
           const double aik = pa[LA::offset(i, k)];
