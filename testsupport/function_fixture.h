@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "kernel/core/dom_eval_exception_stack.h"
 #include "kernel/core/element.h"
 #include "kernel/core/function.h"
 #include "kernel/core/object_factory.h"
@@ -58,6 +61,39 @@ std::unique_ptr<Jorvak::Function<Sig>> createValidFunction(const std::string &xm
   return createFunction<Sig>(xml, name, Schema::validate);
 }
 
+// The failure of the candidate of the wanted type in the factory's errors (the entries of
+// the other candidates only say that they are not of that type); null when there is none.
+inline const Plexary::DOMEvalException *candidateError(const Jorvak::DOMEvalExceptionStack &stack) {
+  for (const auto &entry : stack.getExceptionVector())
+    if (!dynamic_cast<const Jorvak::DOMEvalExceptionWrongType *>(entry.second.get()))
+      return entry.second.get();
+  return nullptr;
+}
+
+// What is wrong with the factory error that create() must raise: "" when it raises one
+// whose candidate of the wanted type has a message that contains message and a location
+// that ends at an element of the local name element (any location for an empty name).
+inline std::string factoryErrorMismatch(const std::function<void()> &create, const std::string &message,
+                                        const std::string &element = "") {
+  try {
+    create();
+  } catch (const Jorvak::DOMEvalExceptionStack &stack) {
+    const Plexary::DOMEvalException *ex = candidateError(stack);
+    if (!ex)
+      return "no candidate of the wanted type: " + std::string(stack.what());
+    if (ex->getMessage().find(message) == std::string::npos)
+      return "message: " + ex->getMessage();
+    if (ex->getLocationStack().empty())
+      return "no location";
+    const std::string xpath = ex->getLocationStack()[0].getRootXPathExpression();
+    const std::string last = "}" + element + "[1]";
+    if (!element.empty() && (xpath.size() < last.size() || xpath.compare(xpath.size() - last.size(), last.size(), last)))
+      return "location: " + xpath;
+    return "";
+  }
+  return "no error";
+}
+
 // ---- Checking values ------------------------------------------------------------------------
 
 namespace detail {
@@ -87,6 +123,25 @@ template <class A, class B> double relativeError(const A &a, const B &b) {
       scale = std::max(scale, std::fabs(detail::elementAt(b, i, j)));
     }
   return diff / scale;
+}
+
+// All 17 digits, for a script that must see the very numbers a test uses.
+inline std::string exactText(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", x);
+  return text;
+}
+
+// W(w): the skew-symmetric matrix with W(w) x = w × x.
+inline talvix::SqrMat3 skewMatrix(const talvix::Vec3 &w) {
+  talvix::SqrMat3 W;
+  W(0, 1) = -w(2);
+  W(0, 2) = w(1);
+  W(1, 0) = w(2);
+  W(1, 2) = -w(0);
+  W(2, 0) = -w(1);
+  W(2, 1) = w(0);
+  return W;
 }
 
 // Same shape and exactly the same elements.

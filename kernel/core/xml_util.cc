@@ -42,5 +42,7 @@ template JORVAK_EXPORT void readMatrixText<talvix::VecV>(const xercesc::DOMEleme
 template JORVAK_EXPORT void readMatrixText<talvix::MatV>(const xercesc::DOMElement *, talvix::MatV &);
 template JORVAK_EXPORT void readMatrixText<talvix::SqrMat3>(const xercesc::DOMElement *, talvix::SqrMat3 &);
 template JORVAK_EXPORT void readMatrixText<talvix::SymMat3>(const xercesc::DOMElement *, talvix::SymMat3 &);
+template JORVAK_EXPORT void readMatrixText<talvix::SymMat>(const xercesc::DOMElement *, talvix::SymMat &);
+template JORVAK_EXPORT void readMatrixText<talvix::Mat3xV>(const xercesc::DOMElement *, talvix::Mat3xV &);
 
 }

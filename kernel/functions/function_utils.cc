@@ -36,6 +36,30 @@ talvix::MatV readMatrix(xercesc::DOMElement *e, const string &name) {
   return m;
 }
 
+void splitFirstColumn(const talvix::MatV &xy, talvix::VecV &x, talvix::MatV &y) {
+  x.resize(xy.rows(), talvix::NONINIT);
+  y.resize(xy.rows(), xy.cols() - 1, talvix::NONINIT);
+  for (int i = 0; i < xy.rows(); ++i) {
+    x(i) = xy(i, 0);
+    for (int j = 1; j < xy.cols(); ++j)
+      y(i, j - 1) = xy(i, j);
+  }
+}
+
+void readTableChildren(xercesc::DOMElement *e, talvix::VecV &x, talvix::MatV &y) {
+  if (optionalChild(e, "x")) {
+    talvix::VecV xs = readVector(e, "x");
+    y <<= readMatrix(e, "y");
+    x <<= xs;
+  }
+  if (xercesc::DOMElement *xyElement = optionalChild(e, "xy")) {
+    const talvix::MatV xy = readMatrix(e, "xy");
+    if (xy.cols() < 2)
+      throw Plexary::DOMEvalException("Dimension missmatch in size of xy", xyElement);
+    splitFirstColumn(xy, x, y);
+  }
+}
+
 bool readOptionalBool(xercesc::DOMElement *e, const string &name, bool def) {
   xercesc::DOMElement *c = optionalChild(e, name);
   if (!c)

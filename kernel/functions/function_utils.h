@@ -71,6 +71,13 @@ JORVAK_EXPORT talvix::MatV readMatrix(xercesc::DOMElement *e, const std::string 
 //! The boolean (true/false/1/0) in the child name of e, or def when there is none.
 JORVAK_EXPORT bool readOptionalBool(xercesc::DOMElement *e, const std::string &name, bool def);
 
+//! x = column 0 of xy, y = its further columns (xy needs at least two columns: unchecked).
+JORVAK_EXPORT void splitFirstColumn(const talvix::MatV &xy, talvix::VecV &x, talvix::MatV &y);
+//! The table children of a one-dimensional table: x with y (a missing y is an error at e),
+//! then xy, which replaces them (fewer than two columns: "Dimension missmatch in size of
+//! xy" at xy). Absent children leave x and y as they are.
+JORVAK_EXPORT void readTableChildren(xercesc::DOMElement *e, talvix::VecV &x, talvix::MatV &y);
+
 //! The first element child of the wrapper element, null when it holds none (the factory
 //! refuses null with its own error).
 JORVAK_EXPORT xercesc::DOMElement *firstFunctionElement(xercesc::DOMElement *wrapper);

@@ -1,7 +1,7 @@
 """Reference rotation matrices from SciPy for the three-angle rotation tests.
 
-Arguments: the sequence ("XYZ" or "ZXZ", upper case: intrinsic rotations, so that
-A = R1(q0) R2(q1) R3(q2)) and the angles, three per matrix. Prints one line per matrix:
+Arguments: the sequence ("XY", "XYZ", "ZXZ" ..., upper case: intrinsic rotations, so that
+A = R1(q0) R2(q1) ...) and the angles, one per axis and matrix. Prints one line per matrix:
 its nine elements row by row.
 """
 import sys
@@ -12,7 +12,7 @@ from scipy.spatial.transform import Rotation
 
 def main(argv):
     seq = argv[1]
-    angles = np.array([float(v) for v in argv[2:]]).reshape(-1, 3)
+    angles = np.array([float(v) for v in argv[2:]]).reshape(-1, len(seq))
     for q in angles:
         A = Rotation.from_euler(seq, q).as_matrix()
         print(" ".join("%.17g" % v for v in A.ravel()))

@@ -35,24 +35,9 @@ std::unique_ptr<Rotation> create(const Sequence &s) {
   return jorvak_test::createValidFunction<RotMat3(VecV)>("<j:" + std::string(s.element) + "/>", "Rotation");
 }
 
-// W(w): the skew-symmetric matrix with W(w) x = w × x.
-SqrMat3 skew(const Vec3 &w) {
-  SqrMat3 W;
-  W(0, 1) = -w(2);
-  W(0, 2) = w(1);
-  W(1, 0) = w(2);
-  W(1, 2) = -w(0);
-  W(2, 0) = -w(1);
-  W(2, 1) = w(0);
-  return W;
-}
+using jorvak_test::skewMatrix;
 
-// All 17 digits: the script must see the very angles the test uses.
-std::string exact(double x) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", x);
-  return text;
-}
+using jorvak_test::exactText;
 
 VecV randomAngles(double lo, double hi, std::mt19937 &engine = jorvak_test::randomEngine()) {
   std::uniform_real_distribution<double> u(lo, hi);
@@ -84,7 +69,7 @@ TEST(ThreeAxisRotation, ValuesAgreeWithScipyAtRandomAngles) {
     for (int k = 0; k < 100; ++k) {
       qs.push_back(randomAngles(-M_PI, M_PI, engine));
       for (int i = 0; i < 3; ++i)
-        args.push_back(exact(qs.back()(i)));
+        args.push_back(exactText(qs.back()(i)));
     }
     const auto lines = jorvak_test::pythonLines(KINEMATIC_TEST_DIR "/scipy_euler.py", args);
     ASSERT_EQ(lines.size(), qs.size());
@@ -110,7 +95,7 @@ TEST(ThreeAxisRotation, JacobianGivesTheRotationRate) {
         // dA/dt = W(J q̇) A
         const VecV qp = q + h * qd, qm = q - h * qd;
         const SqrMat3 Ad = SqrMat3((*A)(qp) - (*A)(qm)) / (2 * h);
-        EXPECT_LT(relativeError(Ad, SqrMat3(skew(Vec3(J * qd)) * (*A)(q))), 1e-8) << "q = " << q.T();
+        EXPECT_LT(relativeError(Ad, SqrMat3(skewMatrix(Vec3(J * qd)) * (*A)(q))), 1e-8) << "q = " << q.T();
         // dJ/dt along q̇
         const Mat3xV Jd = (A->parDer(qp) - A->parDer(qm)) / (2 * h);
         EXPECT_LT(relativeError(A->parDerDirDer(qd, q), Jd), 1e-8) << "q = " << q.T();

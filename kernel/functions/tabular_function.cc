@@ -1,0 +1,13 @@
+#include "kernel/functions/tabular_function.h"
+#include "kernel/core/namespace.h"
+
+namespace Jorvak {
+
+using talvix::VecV;
+
+// One registration per signature, in this order; all share the element name TabularFunction.
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, TabularFunction<double(double)>)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, TabularFunction<VecV(double)>)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, TabularFunction<VecV(VecV)>)
+
+}
