@@ -6,13 +6,16 @@
 //   HandVectors     - the same by hand
 // Counter "allocs": heap allocations per call after the warm-up. A, J q̇ and dJ q̇ are
 // fixed-size results (none); J and dJ are matrices of run-time width, returned as copies.
+//   KernelZYX, HandZYXMatrices - A and J of RotationAboutAxesZYX, through the kernel and by hand
 // Run with --benchmark_counters_tabular=true.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
+#include "kernel/functions/kinematic/rotation_about_axes_zyx.h"
 #include "testsupport/allocation_counter.h"
 
 using talvix::Mat3xV;
@@ -65,6 +68,51 @@ void timeCalls(benchmark::State &state, Step step) {
 }
 
 const double q0[3] = {0.3, -0.5, 0.7}, qd0[3] = {0.1, 0.2, -0.3};
+
+// A = Rz(α) Ry(β) Rx(γ) and its Jacobian J by hand.
+struct HandZYX {
+  double A[9], J[9];
+
+  void rotation(const double *q) {
+    const double sa = std::sin(q[0]), ca = std::cos(q[0]), sb = std::sin(q[1]), cb = std::cos(q[1]);
+    const double sg = std::sin(q[2]), cg = std::cos(q[2]);
+    A[0] = ca * cb, A[1] = ca * sb * sg - sa * cg, A[2] = sa * sg + ca * sb * cg;
+    A[3] = sa * cb, A[4] = ca * cg + sa * sb * sg, A[5] = sa * sb * cg - ca * sg;
+    A[6] = -sb, A[7] = cb * sg, A[8] = cb * cg;
+  }
+  void jacobian(const double *q) {
+    const double sa = std::sin(q[0]), ca = std::cos(q[0]), sb = std::sin(q[1]), cb = std::cos(q[1]);
+    if (std::abs(cb) <= 1e-13)
+      throw std::runtime_error("Singularity in rotation.");
+    J[0] = 0, J[1] = -sa, J[2] = ca * cb;
+    J[3] = 0, J[4] = ca, J[5] = sa * cb;
+    J[6] = 1, J[7] = 0, J[8] = -sb;
+  }
+};
+
+// ZYX: the value A and the Jacobian J per call, through the kernel and by hand.
+void KernelZYX(benchmark::State &state) {
+  Jorvak::RotationAboutAxesZYX<VecV> f;
+  VecV q({q0[0], q0[1], q0[2]});
+  timeCalls(state, [&] {
+    q(0) += 1e-9;
+    const RotMat3 A = f(q);
+    const Mat3xV J = f.parDer(q);
+    benchmark::DoNotOptimize(A.ele[4] + J.ele[4]);
+  });
+}
+
+void HandZYXMatrices(benchmark::State &state) {
+  HandZYX h;
+  double q[3] = {q0[0], q0[1], q0[2]};
+  timeCalls(state, [&] {
+    q[0] += 1e-9;
+    benchmark::DoNotOptimize(q);
+    h.rotation(q);
+    h.jacobian(q);
+    benchmark::DoNotOptimize(h.A[4] + h.J[4]);
+  });
+}
 
 void KernelMatrices(benchmark::State &state) {
   Jorvak::RotationAboutAxesXYZ<VecV> f;
@@ -126,3 +174,5 @@ BENCHMARK(KernelMatrices)->Iterations(calls);
 BENCHMARK(HandMatrices)->Iterations(calls);
 BENCHMARK(KernelVectors)->Iterations(calls);
 BENCHMARK(HandVectors)->Iterations(calls);
+BENCHMARK(KernelZYX)->Iterations(calls);
+BENCHMARK(HandZYXMatrices)->Iterations(calls);

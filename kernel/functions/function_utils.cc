@@ -60,6 +60,35 @@ void readTableChildren(xercesc::DOMElement *e, talvix::VecV &x, talvix::MatV &y)
   }
 }
 
+void splitGrid(const talvix::MatV &xyz, talvix::VecV &x, talvix::VecV &y, talvix::MatV &z) {
+  const int R = xyz.rows(), C = xyz.cols();
+  x.resize(C - 1, talvix::NONINIT);
+  for (int j = 1; j < C; ++j)
+    x(j - 1) = xyz(0, j);
+  y.resize(R - 1, talvix::NONINIT);
+  z.resize(R - 1, C - 1, talvix::NONINIT);
+  for (int i = 1; i < R; ++i) {
+    y(i - 1) = xyz(i, 0);
+    for (int j = 1; j < C; ++j)
+      z(i - 1, j - 1) = xyz(i, j);
+  }
+}
+
+void readGridChildren(xercesc::DOMElement *e, talvix::VecV &x, talvix::VecV &y, talvix::MatV &z) {
+  if (optionalChild(e, "x")) {
+    talvix::VecV xs = readVector(e, "x"), ys = readVector(e, "y");
+    z <<= readMatrix(e, "z");
+    x <<= xs;
+    y <<= ys;
+  }
+  if (xercesc::DOMElement *xyzElement = optionalChild(e, "xyz")) {
+    const talvix::MatV xyz = readMatrix(e, "xyz");
+    if (xyz.rows() < 2 || xyz.cols() < 2)
+      throw Plexary::DOMEvalException("Dimension missmatch in size of xyz", xyzElement);
+    splitGrid(xyz, x, y, z);
+  }
+}
+
 bool readOptionalBool(xercesc::DOMElement *e, const string &name, bool def) {
   xercesc::DOMElement *c = optionalChild(e, name);
   if (!c)

@@ -78,6 +78,14 @@ JORVAK_EXPORT void splitFirstColumn(const talvix::MatV &xy, talvix::VecV &x, tal
 //! xy" at xy). Absent children leave x and y as they are.
 JORVAK_EXPORT void readTableChildren(xercesc::DOMElement *e, talvix::VecV &x, talvix::MatV &y);
 
+//! The grid of a two-dimensional table from xyz: x = row 0 and y = column 0 without the
+//! corner, z the block below and right of them (xyz needs two rows and columns: unchecked).
+JORVAK_EXPORT void splitGrid(const talvix::MatV &xyz, talvix::VecV &x, talvix::VecV &y, talvix::MatV &z);
+//! The grid children of a two-dimensional table: x with y and z (missing ones are errors at
+//! e), then xyz, which replaces them (fewer than two rows or columns: "Dimension missmatch
+//! in size of xyz" at xyz). Absent children leave the grid as it is.
+JORVAK_EXPORT void readGridChildren(xercesc::DOMElement *e, talvix::VecV &x, talvix::VecV &y, talvix::MatV &z);
+
 //! The first element child of the wrapper element, null when it holds none (the factory
 //! refuses null with its own error).
 JORVAK_EXPORT xercesc::DOMElement *firstFunctionElement(xercesc::DOMElement *wrapper);

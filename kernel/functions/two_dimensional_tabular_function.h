@@ -26,17 +26,7 @@ class JORVAK_EXPORT TwoDimensionalTabularFunction<Ret(Arg1, Arg2)> : public Func
     void setxyz(const talvix::MatV &xyz) {
       if (xyz.rows() < 2 || xyz.cols() < 2)
         this->throwError("Dimension missmatch in size of xyz");
-      const int R = xyz.rows(), C = xyz.cols();
-      x.resize(C - 1, talvix::NONINIT);
-      for (int j = 1; j < C; ++j)
-        x(j - 1) = xyz(0, j);
-      y.resize(R - 1, talvix::NONINIT);
-      for (int i = 1; i < R; ++i)
-        y(i - 1) = xyz(i, 0);
-      z.resize(R - 1, C - 1, talvix::NONINIT);
-      for (int i = 1; i < R; ++i)
-        for (int j = 1; j < C; ++j)
-          z(i - 1, j - 1) = xyz(i, j);
+      splitGrid(xyz, x, y, z);
     }
 
     double getxMin() const { return x(0); }
@@ -45,19 +35,7 @@ class JORVAK_EXPORT TwoDimensionalTabularFunction<Ret(Arg1, Arg2)> : public Func
     double getyMax() const { return y(y.size() - 1); }
 
     // Not the common function reading: the grid children only.
-    void initializeUsingXML(xercesc::DOMElement *element) override {
-      if (optionalChild(element, "x")) {
-        setx(readVector(element, "x"));
-        sety(readVector(element, "y"));  // y and z belong to x: missing ones are located errors
-        setz(readMatrix(element, "z"));
-      }
-      if (xercesc::DOMElement *xyzElement = optionalChild(element, "xyz")) {
-        talvix::MatV xyz = readMatrix(element, "xyz");
-        if (xyz.rows() < 2 || xyz.cols() < 2)
-          throw Plexary::DOMEvalException("Dimension missmatch in size of xyz", xyzElement);
-        setxyz(xyz);
-      }
-    }
+    void initializeUsingXML(xercesc::DOMElement *element) override { readGridChildren(element, x, y, z); }
 
     void init(Element::InitStage stage, const InitConfigSet &config) override {
       Function<Ret(Arg1, Arg2)>::init(stage, config);

@@ -12,6 +12,7 @@
 #include "kernel/core/jorvak_error.h"
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
 #include "kernel/functions/kinematic/rotation_about_axes_zxz.h"
+#include "kernel/functions/kinematic/rotation_about_axes_zyx.h"
 #include "matrix/matrix_writer.h"
 #include "matrix/to_string.h"
 #include "testsupport/function_fixture.h"
@@ -29,7 +30,8 @@ struct Sequence {
   const char *element;  // XML element
   const char *scipy;    // SciPy's name of the intrinsic sequence
 };
-const Sequence sequences[] = {{"RotationAboutAxesXYZ", "XYZ"}, {"RotationAboutAxesZXZ", "ZXZ"}};
+const Sequence sequences[] = {
+    {"RotationAboutAxesXYZ", "XYZ"}, {"RotationAboutAxesZXZ", "ZXZ"}, {"RotationAboutAxesZYX", "ZYX"}};
 
 std::unique_ptr<Rotation> create(const Sequence &s) {
   return jorvak_test::createValidFunction<RotMat3(VecV)>("<j:" + std::string(s.element) + "/>", "Rotation");
@@ -117,9 +119,11 @@ TEST(ThreeAxisRotation, ConstantEntriesAreExact) {
     Sequence s;
     int oneRow;       // row of the 1 in column 0 of J
     int zeroRow;      // row of the fourth constant zero, in column 1
-    double detSign;   // det J = cos β (XYZ) or -sin β (ZXZ)
+    double (*det)(double beta);  // det J: cos β (XYZ), −sin β (ZXZ), −cos β (ZYX)
   };
-  for (const Case &c : {Case{sequences[0], 0, 0, 1}, Case{sequences[1], 2, 2, -1}}) {
+  for (const Case &c : {Case{sequences[0], 0, 0, [](double b) { return std::cos(b); }},
+                        Case{sequences[1], 2, 2, [](double b) { return -std::sin(b); }},
+                        Case{sequences[2], 2, 2, [](double b) { return -std::cos(b); }}}) {
     SCOPED_TRACE(c.s.element);
     auto A = create(c.s);
     for (int k = 0; k < 10; ++k) {
@@ -134,7 +138,7 @@ TEST(ThreeAxisRotation, ConstantEntriesAreExact) {
       const double det = J(0, 0) * (J(1, 1) * J(2, 2) - J(1, 2) * J(2, 1)) -
                          J(0, 1) * (J(1, 0) * J(2, 2) - J(1, 2) * J(2, 0)) +
                          J(0, 2) * (J(1, 0) * J(2, 1) - J(1, 1) * J(2, 0));
-      EXPECT_NEAR(det, c.detSign > 0 ? std::cos(q(1)) : -std::sin(q(1)), 1e-15);
+      EXPECT_NEAR(det, c.det(q(1)), 1e-15);
     }
   }
 }
@@ -162,6 +166,7 @@ TEST(ThreeAxisRotation, SingularityIsReportedAndLeavesNoTrace) {
   };
   const VecV regular({0.3, -0.5, 0.7});
   for (const Case &c : {Case{sequences[0], VecV({0.4, M_PI / 2, -0.2})}, Case{sequences[0], VecV({0.4, -M_PI / 2, 1})},
+                        Case{sequences[2], VecV({0.4, M_PI / 2, -0.2})},
                         Case{sequences[1], VecV(3)}, Case{sequences[1], VecV({0.2, M_PI, 0.1})}}) {
     SCOPED_TRACE(std::string(c.s.element) + " at " + toString(c.singular(1)));
     auto A = create(c.s);
@@ -325,7 +330,8 @@ TEST(AngularVelocityMapping, ConstantColumnIsExact) {
     Vec3 value;
   };
   for (const Case &c : {Case{sequences[0], false, 0, Vec3({1, 0, 0})}, Case{sequences[1], false, 2, Vec3({1, 0, 0})},
-                        Case{sequences[0], true, 2, Vec3({0, 0, 1})}, Case{sequences[1], true, 2, Vec3({0, 0, 1})}}) {
+                        Case{sequences[0], true, 2, Vec3({0, 0, 1})}, Case{sequences[1], true, 2, Vec3({0, 0, 1})},
+                        Case{sequences[2], false, 2, Vec3({1, 0, 0})}, Case{sequences[2], true, 0, Vec3({0, 0, 1})}}) {
     SCOPED_TRACE(std::string(c.s.element) + (c.rotated ? " transformed" : ""));
     auto A = create(c.s);
     Mappings m = mappingsOf(*A);
@@ -358,6 +364,12 @@ TEST(AngularVelocityMapping, SingularAndSpecialAngles) {
       }
     }
   EXPECT_THROW((*mx.reference)(VecV({0.1, M_PI / 2, 0.2})), Jorvak::JorvakError);
+  auto zyx = create(sequences[2]);
+  Mappings my = mappingsOf(*zyx);
+  for (Mapping *T : {my.reference.get(), my.rotated.get()}) {
+    EXPECT_THROW((*T)(VecV({0.1, M_PI / 2, 0.2})), Jorvak::JorvakError);
+    EXPECT_NO_THROW((*T)(VecV({0.1, 0.2, 0.3})));  // later calls still work
+  }
   EXPECT_THROW((*mx.rotated)(VecV({0.1, -M_PI / 2, 0.2})), Jorvak::JorvakError);
   // ZXZ at β = π/2: [−0, c, 1; 1, 0, 0; 0, −1, 0] with c = cos(π/2)
   const MatV T = (*mz.reference)(VecV({0, M_PI / 2, 0}));
