@@ -20,6 +20,12 @@ namespace {
 
 constexpr int knots = 101, points = 1000000;
 
+// The element the functions hang on: an element is initialised below its parent.
+struct Owner : Jorvak::Element {
+  Owner() : Element("Owner") {}
+};
+Owner owner;
+
 void table(VecV &x, MatV &y) {
   x.resize(knots, talvix::NONINIT);
   y.resize(knots, 1, talvix::NONINIT);
@@ -53,6 +59,7 @@ void NaturalSpline(benchmark::State &state) {
   table(x, y);
   f.setx(x);
   f.sety(y);
+  f.setParent(&owner);
   f.init(Jorvak::Element::preInit, Jorvak::InitConfigSet());
   sweep(state, f);
 }
@@ -62,6 +69,7 @@ void Tabular(benchmark::State &state) {
   MatV y;
   table(x, y);
   Jorvak::TabularFunction<double(double)> f(x, y);
+  f.setParent(&owner);
   f.init(Jorvak::Element::preInit, Jorvak::InitConfigSet());
   sweep(state, f);
 }
@@ -83,6 +91,7 @@ void TwoDimensionalSpline(benchmark::State &state) {
   f.setx(x);
   f.sety(y);
   f.setz(z);
+  f.setParent(&owner);
   f.init(Jorvak::Element::preInit, Jorvak::InitConfigSet());
   double a = 0.1;
   for (auto _ : state) {
