@@ -86,8 +86,12 @@ function(jorvak_add_library target)
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     INSTALL_RPATH "$ORIGIN")
   # Every symbol a library uses comes from a library it links: a missing link fails
-  # here, not in some program that happens to link the library it forgot.
-  target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  # here, not in some program that happens to link the library it forgot. Not in the
+  # fuzz build: clang leaves the sanitizer runtime to the program, so its libraries
+  # refer to it undefined.
+  if(NOT JORVAK_FUZZ)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
