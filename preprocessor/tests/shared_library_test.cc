@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 
 #include "testsupport/temp_directory.h"
 
@@ -55,11 +56,14 @@ TEST(SharedLibrary, FailedOpenIsNotCached) {
     string msg = runtimeError([&] { SharedLibrary::load(file); });
     EXPECT_EQ(msg.rfind(prefix, 0), 0u) << attempt << ": " << msg;
   }
-  string msg = runtimeError([&] { SharedLibrary::getSymbol<void (*)()>(file, "malloc", false); });
+  // A symbol of the global scope that the test library does not have: the loader's own.
+  const string loaderSymbol = "_ZN7Plexary13SharedLibrary4loadERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEb";
+  ASSERT_NE(dlsym(RTLD_DEFAULT, loaderSymbol.c_str()), nullptr);
+  string msg = runtimeError([&] { SharedLibrary::getSymbol<void (*)()>(file, loaderSymbol, false); });
   EXPECT_EQ(msg.rfind(prefix, 0), 0u) << msg;
   boost::filesystem::copy_file(INIT_OK_LIBRARY, file);
   ASSERT_NE(SharedLibrary::load(file), nullptr);
-  EXPECT_EQ(SharedLibrary::getSymbol<void (*)()>(file, "malloc", false), nullptr);
+  EXPECT_EQ(SharedLibrary::getSymbol<void (*)()>(file, loaderSymbol, false), nullptr);
   EXPECT_EQ(SharedLibrary::getSymbol<int (*)()>(file, "answer")(), 42);
 }
 
