@@ -1,4 +1,6 @@
 #include "kernel/links/link.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/plot_feature.h"
 #include "kernel/core/plot_group.h"
 #include "kernel/core/views.h"
 
@@ -67,10 +69,91 @@ void Link::initLa() {
 }
 
 void Link::initz() {
-  if (x0.size() == x.size())
-    x = x0;
-  else
+  if (x0.size() == 0) {
     x.init(0);
+    return;
+  }
+  if (x0.size() != x.size())
+    throwError("(Link::initz): size of x0 does not match, must be " + std::to_string(x.size()));
+  x = x0;
+}
+
+void Link::updatedx() {
+  updatexd();
+  const double dt = getStepSize();
+  for (int i = 0; i < dx.size(); ++i) dx(i) = xd(i) * dt;
+}
+
+void Link::deletelaRef() {
+  Vec own(la.size());
+  la.ref(own, RangeV(0, la.size() - 1));
+}
+
+void Link::notImplemented(const char *op) const {
+  throwError(std::string("(Link::") + op + "): Not implemented.");
+}
+void Link::solveConstraintsFixpointSingle() { notImplemented("solveConstraintsFixpointSingle"); }
+void Link::solveImpactsFixpointSingle() { notImplemented("solveImpactsFixpointSingle"); }
+void Link::solveConstraintsGaussSeidel() { notImplemented("solveConstraintsGaussSeidel"); }
+void Link::solveImpactsGaussSeidel() { notImplemented("solveImpactsGaussSeidel"); }
+void Link::solveConstraintsRootFinding() { notImplemented("solveConstraintsRootFinding"); }
+void Link::solveImpactsRootFinding() { notImplemented("solveImpactsRootFinding"); }
+void Link::jacobianConstraints() { notImplemented("jacobianConstraints"); }
+void Link::jacobianImpacts() { notImplemented("jacobianImpacts"); }
+void Link::checkConstraintsForTermination() { notImplemented("checkConstraintsForTermination"); }
+void Link::checkImpactsForTermination() { notImplemented("checkImpactsForTermination"); }
+void Link::updaterFactors() { notImplemented("updaterFactors"); }
+
+const Vec &Link::evalg() {
+  if (dynamicSystemSolver->getUpdateg()) dynamicSystemSolver->updateg();
+  return g;
+}
+const Vec &Link::evalgd() {
+  if (dynamicSystemSolver->getUpdategd()) dynamicSystemSolver->updategd();
+  return gd;
+}
+const Vec &Link::evalla() {
+  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
+  return la;
+}
+const Vec &Link::evalLa() {
+  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
+  return La;
+}
+const Vec &Link::evalwb() {
+  if (dynamicSystemSolver->getUpdatewb()) dynamicSystemSolver->updatewb();
+  return wb;
+}
+const Vec &Link::evalxd() {
+  if (dynamicSystemSolver->getUpdatezd()) dynamicSystemSolver->updatezd();
+  return xd;
+}
+
+void Link::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == preInit) {
+    if (updSize) calcSize();
+    rrel <<= VecV(ng);
+    vrel <<= VecV(ngd);
+    lambda <<= VecV(nla);
+  } else if (stage == plotting) {
+    if (getPlotFeature(plotRecursive)) {
+      if (getPlotFeature(generalizedRelativePosition)) addToPlot("generalized relative position", rrel.size());
+      if (getPlotFeature(generalizedRelativeVelocity)) addToPlot("generalized relative velocity", vrel.size());
+      if (getPlotFeature(generalizedForce)) addToPlot("generalized force", lambda.size());
+    }
+  } else if (stage == unknownStage) {
+    rFactorUnsure <<= VecInt(rFactorSize);
+  }
+  Element::init(stage, config);
+}
+
+void Link::plot() {
+  if (getPlotFeature(plotRecursive)) {
+    if (getPlotFeature(generalizedRelativePosition)) Element::plot(evalGeneralizedRelativePosition());
+    if (getPlotFeature(generalizedRelativeVelocity)) Element::plot(evalGeneralizedRelativeVelocity());
+    if (getPlotFeature(generalizedForce)) Element::plot(evalGeneralizedForce());
+  }
+  Element::plot();
 }
 
 void Link::writez(H5::GroupBase *group) {

@@ -6,6 +6,7 @@
 // The sizes, indices and views of all link quantities are assigned by the container.
 
 #include <string>
+#include <vector>
 
 #include "kernel/core/element.h"
 #include "kernel/export.h"
@@ -118,7 +119,8 @@ class JORVAK_EXPORT Link : public Element {
   virtual void updateh(int j = 0) { (void)j; }
   virtual void updateb() {}
   virtual void updatexd() {}
-  virtual void updatedx() {}
+  // dx = xd · step size.
+  virtual void updatedx();
   virtual void updateStopVector() {}
   virtual void updateStopVectorParameters() {}
   virtual void updateLinkStatus() {}
@@ -127,18 +129,29 @@ class JORVAK_EXPORT Link : public Element {
   virtual void checkActive(int j) { (void)j; }
   virtual void checkRoot() {}
 
-  // Steps of the constraint and impact solvers; the defaults do nothing.
-  virtual void solveConstraintsFixpointSingle() {}
-  virtual void solveImpactsFixpointSingle() {}
-  virtual void solveConstraintsGaussSeidel() {}
-  virtual void solveImpactsGaussSeidel() {}
-  virtual void solveConstraintsRootFinding() {}
-  virtual void solveImpactsRootFinding() {}
-  virtual void jacobianConstraints() {}
-  virtual void jacobianImpacts() {}
-  virtual void checkConstraintsForTermination() {}
-  virtual void checkImpactsForTermination() {}
-  virtual void updaterFactors() {}
+  // Steps of the constraint and impact solvers: set-valued links override them; the base
+  // refuses with "(Link::<operation>): Not implemented.".
+  virtual void solveConstraintsFixpointSingle();
+  virtual void solveImpactsFixpointSingle();
+  virtual void solveConstraintsGaussSeidel();
+  virtual void solveImpactsGaussSeidel();
+  virtual void solveConstraintsRootFinding();
+  virtual void solveImpactsRootFinding();
+  virtual void jacobianConstraints();
+  virtual void jacobianImpacts();
+  virtual void checkConstraintsForTermination();
+  virtual void checkImpactsForTermination();
+  virtual void updaterFactors();
+  virtual void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
+                                      talvix::Vec &gAct, int *IndActive) {
+    (void)t, (void)gInActive, (void)gdInActive, (void)IndInActive, (void)gAct, (void)IndActive;
+  }
+  virtual void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
+    (void)sizeInActive, (void)sizeActive;
+  }
+  virtual void updateJacobians(int j = 0) { (void)j; }
+  // la gets storage of its own (it leaves the system's memory).
+  virtual void deletelaRef();
   void decreaserFactors();
   void savela();
   void initla();
@@ -164,6 +177,50 @@ class JORVAK_EXPORT Link : public Element {
   void setx0(const talvix::Vec &x0_) { x0 <<= x0_; }
 
   void resetUpToDate() override;
+  void init(InitStage stage, const InitConfigSet &config) override;
+  void plot() override;
+
+  // Generalized relative position, velocity and force: recomputed at most once per state.
+  virtual void calcSize() {}
+  virtual void updateGeneralizedPositions() { updrrel = false; }
+  virtual void updateGeneralizedVelocities() { updvrel = false; }
+  virtual void updateGeneralizedForces() { updla = false; }
+  const talvix::VecV &evalGeneralizedRelativePosition() {
+    if (updrrel) updateGeneralizedPositions();
+    return rrel;
+  }
+  const talvix::VecV &evalGeneralizedRelativeVelocity() {
+    if (updvrel) updateGeneralizedVelocities();
+    return vrel;
+  }
+  const talvix::VecV &evalGeneralizedForce() {
+    if (updla) updateGeneralizedForces();
+    return lambda;
+  }
+  const talvix::VecV &getGeneralizedRelativePosition() const { return rrel; }
+  const talvix::VecV &getGeneralizedRelativeVelocity() const { return vrel; }
+  const talvix::VecV &getGeneralizedForce() const { return lambda; }
+  int getGeneralizedRelativePositionSize() {
+    if (updSize) calcSize();
+    return ng;
+  }
+  int getGeneralizedRelativeVelocitySize() {
+    if (updSize) calcSize();
+    return ngd;
+  }
+  int getGeneralizedForceSize() {
+    if (updSize) calcSize();
+    return nla;
+  }
+  bool getUpdaterrel() const { return updrrel; }
+
+  // System-level quantities: the system solver refreshes its whole vector first.
+  const talvix::Vec &evalg();
+  const talvix::Vec &evalgd();
+  const talvix::Vec &evalla();
+  const talvix::Vec &evalLa();
+  const talvix::Vec &evalwb();
+  const talvix::Vec &evalxd();
 
   const talvix::Vec &getx() const { return x; }
   talvix::Vec &getx() { return x; }
@@ -172,6 +229,20 @@ class JORVAK_EXPORT Link : public Element {
     (void)check;
     return la;
   }
+  const talvix::Vec &getLa(bool check = true) const {
+    (void)check;
+    return La;
+  }
+  const talvix::Vec &getwb(bool check = true) const {
+    (void)check;
+    return wb;
+  }
+  const talvix::Vec &getxd(bool check) const {
+    (void)check;
+    return xd;
+  }
+  const talvix::VecInt &getrFactorUnsure() const { return rFactorUnsure; }
+  const talvix::Vec &getrFactor() const { return rFactor; }
 
  protected:
   int xSize{0}, xInd{0};
@@ -192,14 +263,23 @@ class JORVAK_EXPORT Link : public Element {
   talvix::VecInt jsv, LinkStatus, LinkStatusReg;
   talvix::Vec curis, nextis;
   talvix::Mat b;
+  // Per point of application, the blocks of the system's W, V, h, r (forms 0 and 1).
+  std::vector<talvix::Mat> W[2], V[2];
+  std::vector<talvix::Vec> h[2], r[2];
   talvix::VecInt rFactorUnsure;
   talvix::VecV la0, La0;
 
   double gTol{1e-8}, gdTol{1e-10}, gddTol{1e-12}, laTol{1e-12}, LaTol{1e-10};
-  double gCorr{2e-14}, gdCorr{1e-16};
+  double gCorr{2e-8}, gdCorr{2e-10};
   double rMax{1};
 
+  int ng{0}, ngd{0}, nla{0};
+  talvix::VecV rrel, vrel, lambda;
+  bool updSize{true};
   bool updrrel{true}, updvrel{true}, updla{true};
+
+ private:
+  [[noreturn]] void notImplemented(const char *op) const;
 };
 
 } // namespace Jorvak

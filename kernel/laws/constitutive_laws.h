@@ -1,0 +1,92 @@
+#ifndef JORVAK_LAWS_CONSTITUTIVE_LAWS_H
+#define JORVAK_LAWS_CONSTITUTIVE_LAWS_H
+
+// The four law interfaces. A set-valued law is reached by the constraint solvers through
+// project, solve, diff and isFulfilled; a single-valued (regularized) law gives its force by
+// operator(). Each concrete law implements its half; the other half refuses with
+// "(<Interface>::<operation>): Not implemented.". A law is owned by the link that holds it
+// (its parent) and is named "Function_<address>" unless XML names it.
+
+#include "kernel/core/element.h"
+#include "kernel/export.h"
+#include "matrix/matrices.h"
+
+namespace Jorvak {
+
+class GeneralizedImpactLaw;
+class FrictionImpactLaw;
+
+// What the four interfaces share: the distinct default name, no plot data.
+class JORVAK_EXPORT Law : public Element {
+ public:
+  Law();
+  ~Law() override;
+
+ protected:
+  [[noreturn]] void notImplemented(const char *interface, const char *op) const;
+};
+
+class JORVAK_EXPORT GeneralizedForceLaw : public Law {
+ public:
+  ~GeneralizedForceLaw() override;
+  virtual bool isClosed(double g, double gTol) {
+    (void)g, (void)gTol;
+    return true;
+  }
+  virtual double project(double la, double gdn, double r, double laMin = 0);
+  virtual talvix::Vec diff(double la, double gdn, double r, double laMin = 0);
+  virtual double solve(double G, double gdn);
+  virtual double operator()(double g, double gd);
+  virtual bool isFulfilled(double la, double gdn, double laTol, double gdTol, double laMin = 0) {
+    (void)la, (void)gdn, (void)laTol, (void)gdTol, (void)laMin;
+    return true;
+  }
+  virtual bool isSetValued() const = 0;
+  virtual GeneralizedImpactLaw *createGeneralizedImpactLaw() const { return nullptr; }
+};
+
+class JORVAK_EXPORT GeneralizedImpactLaw : public Law {
+ public:
+  ~GeneralizedImpactLaw() override;
+  virtual double project(double La, double gdn, double gda, double r, double laMin = 0) = 0;
+  virtual talvix::Vec diff(double La, double gdn, double gda, double r, double laMin = 0) = 0;
+  virtual double solve(double G, double gdn, double gda) = 0;
+  virtual bool isFulfilled(double La, double gdn, double gda, double LaTol, double gdTol, double laMin = 0) = 0;
+};
+
+class JORVAK_EXPORT FrictionForceLaw : public Law {
+ public:
+  ~FrictionForceLaw() override;
+  virtual talvix::Vec project(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r);
+  virtual talvix::Mat diff(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double r);
+  virtual talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, double laN);
+  virtual bool isFulfilled(const talvix::Vec &la, const talvix::Vec &gdn, double laN, double laTol, double gdTol) {
+    (void)la, (void)gdn, (void)laN, (void)laTol, (void)gdTol;
+    return true;
+  }
+  virtual talvix::Vec operator()(const talvix::Vec &gd, double laN);
+  virtual talvix::Vec dlaTdlaN(const talvix::Vec &gd);
+  virtual int getFrictionDirections() = 0;
+  virtual bool isSticking(const talvix::Vec &s, double sTol) = 0;
+  virtual bool isSetValued() const = 0;
+  virtual FrictionImpactLaw *createFrictionImpactLaw() const { return nullptr; }
+};
+
+class JORVAK_EXPORT FrictionImpactLaw : public Law {
+ public:
+  ~FrictionImpactLaw() override;
+  virtual talvix::Vec project(const talvix::Vec &La, const talvix::Vec &gdn, const talvix::Vec &gda, double LaN,
+                              double r) = 0;
+  virtual talvix::Mat diff(const talvix::Vec &La, const talvix::Vec &gdn, const talvix::Vec &gda, double LaN,
+                           double r) = 0;
+  virtual talvix::Vec solve(const talvix::SqrMat &G, const talvix::Vec &gdn, const talvix::Vec &gda, double LaN) = 0;
+  virtual bool isFulfilled(const talvix::Vec &La, const talvix::Vec &gdn, const talvix::Vec &gda, double LaN,
+                           double LaTol, double gdTol) = 0;
+  virtual bool isSticking(const talvix::Vec &La, const talvix::Vec &gdn, const talvix::Vec &gda, double LaN,
+                          double LaTol, double gdTol) = 0;
+  virtual int getFrictionDirections() = 0;
+};
+
+} // namespace Jorvak
+
+#endif

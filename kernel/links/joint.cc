@@ -1,0 +1,346 @@
+#include "kernel/links/joint.h"
+
+#include "kernel/bodies/body.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/xml_util.h"
+#include "kernel/laws/constitutive_laws.h"
+#include "kernel/utils/rotation.h"
+#include "xmlhelper/dom.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, Joint)
+
+namespace {
+const char *const smallAnglesWarning =
+    ": Evaluation of generalized relative angles using 'smallAngles' is only valid if all angles are small.\n"
+    "Please consider to turn on 'integrateGeneralizedRelativeVelocityOfRotation' if this does not hold in your case.";
+const char *const cardanWarning =
+    ": Evaluation of generalized relative angles using 'cardan' angles is only valid if the momentDirection is along "
+    "an axis and the other rotations are 0.\n"
+    "- if momentDirection is along the x-axis, angles around x-axis from -180° to +180° are valid if the angles "
+    "around y- and z-axis is 0.\n"
+    "- if momentDirection is along the y-axis, angles around y-axis from  -90° to  +90° are valid if the angles "
+    "around x- and z-axis is 0.\n"
+    "- if momentDirection is along the z-axis, angles around z-axis from -180° to +180° are valid if the angles "
+    "around x- and y-axis is 0.\n"
+    "Please consider to turn on 'integrateGeneralizedRelativeVelocityOfRotation' if the above does not hold in your "
+    "case.";
+
+int rangeSize(const RangeV &r) { return r.end() - r.start() + 1; }
+
+Vec3 crossProduct(const Vec3 &a, const Vec3 &b) {
+  Vec3 c;
+  c(0) = a(1) * b(2) - a(2) * b(1);
+  c(1) = a(2) * b(0) - a(0) * b(2);
+  c(2) = a(0) * b(1) - a(1) * b(0);
+  return c;
+}
+
+// The law inside a law element (its first child), created for the wanted interface.
+GeneralizedForceLaw *readLaw(xercesc::DOMElement *e) {
+  auto *l = e->getFirstElementChild();
+  if (!l) throw Plexary::DOMEvalException("A law element is expected here.", e);
+  return ObjectFactory::createAndInit<GeneralizedForceLaw>(l);
+}
+}
+
+// A matrix of 3 rows of directions, one per column.
+static void readDirections(xercesc::DOMElement *e, Mat3xV &dir) {
+  MatV d;
+  readMatrixText(e, d);
+  if (d.rows() != 3) throw Plexary::DOMEvalException("A matrix of 3 rows is expected here.", e);
+  dir = Mat3xV(d.cols());
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < d.cols(); ++c) dir(r, c) = d(r, c);
+}
+
+Joint::Joint(const std::string &name) : FloatingFrameLink(name) {}
+
+Joint::~Joint() {
+  delete ffl;
+  delete fml;
+  delete fifl;
+  delete fiml;
+}
+
+void Joint::setForceLaw(GeneralizedForceLaw *law) {
+  if (ffl != law) delete ffl;
+  ffl = law;
+  if (ffl) ffl->setParent(this);
+}
+
+void Joint::setMomentLaw(GeneralizedForceLaw *law) {
+  if (fml != law) delete fml;
+  fml = law;
+  if (fml) fml->setParent(this);
+}
+
+void Joint::setDynamicSystemSolver(DynamicSystemSolver *sys) {
+  FloatingFrameLink::setDynamicSystemSolver(sys);
+  for (Element *l : {static_cast<Element *>(ffl), static_cast<Element *>(fml)})
+    if (l) l->setDynamicSystemSolver(sys);
+}
+
+void Joint::initializeUsingXML(xercesc::DOMElement *element) {
+  FloatingFrameLink::initializeUsingXML(element);
+  auto child = [element](const char *name) {
+    return Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % name);
+  };
+  if (auto *e = child("forceDirection")) readDirections(e, forceDir);
+  if (auto *e = child("forceLaw")) setForceLaw(readLaw(e));
+  if (auto *e = child("momentDirection")) readDirections(e, momentDir);
+  if (auto *e = child("momentLaw")) setMomentLaw(readLaw(e));
+  if (auto *e = child("integrateGeneralizedRelativeVelocityOfRotation"))
+    integrateGeneralizedRelativeVelocityOfRotation = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child("angleMode")) {
+    if (integrateGeneralizedRelativeVelocityOfRotation)
+      throw Plexary::DOMEvalException(
+          "'angleMode' is only allowed (and used) if 'integrateGeneralizedRelativeVelocityOfRotation' is false.", e);
+    const std::string text = Plexary::wrapElement(e)->getText<std::string>();
+    const std::string s = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+    if (s == "smallAngles")
+      angleMode = smallAngles;
+    else if (s == "cardan")
+      angleMode = cardan;
+    else
+      throw Plexary::DOMEvalException("Unknown 'angleMode' '" + s + "'", e);
+  }
+  if (auto *e = child("disableAngleWarning")) disableAngleWarning = Plexary::wrapElement(e)->getText<bool>();
+}
+
+void Joint::init(InitStage stage, const InitConfigSet &config) {
+  const int nF = forceDir.cols(), nM = momentDir.cols();
+  if (stage == preInit) {
+    // Impact laws of set-valued parts come with the set-valued laws' own area.
+    if (ffl && ffl->isSetValued()) {
+      updatelaF_ = &Joint::updatelaFM;
+      iFM = RangeV(0, nF - 1);
+    } else if (ffl)
+      updatelaF_ = &Joint::updatelaFS;
+    else if (nF > 0)
+      throwError("No force law is given!");
+    else
+      updatelaF_ = &Joint::updatelaF0;
+    const int nFM = rangeSize(iFM);
+    if (fml && fml->isSetValued()) {
+      updatelaM_ = &Joint::updatelaMM;
+      iMM = RangeV(nFM, nFM + nM - 1);
+    } else if (fml)
+      updatelaM_ = &Joint::updatelaMS;
+    else if (nM > 0)
+      throwError("No moment law is given!");
+    else
+      updatelaM_ = &Joint::updatelaM0;
+    if (!integrateGeneralizedRelativeVelocityOfRotation && !dynamic_cast<InverseKineticsJoint *>(this) && nM > 0) {
+      if (nM > 1 && angleMode == cardan)
+        throwError(
+            "Evaluation of generalized relative angles using 'cardan' angles with more than one momentDirection is "
+            "not useful.\nPlease switch to 'integrateGeneralizedRelativeVelocityOfRotation' = true or use "
+            "'smallAngles' if possible.");
+      if (!disableAngleWarning)
+        msg(Warn) << getPath() << (angleMode == cardan ? cardanWarning : smallAnglesWarning) << std::endl;
+    }
+  } else if (stage == unknownStage) {
+    gdn <<= VecV(gdSize);
+    gdd <<= VecV(gdSize);
+    RF = Mat3xV(laSize);
+    RM = Mat3xV(laSize);
+  }
+  FloatingFrameLink::init(stage, config);
+  for (Element *l : {static_cast<Element *>(ffl), static_cast<Element *>(fml), static_cast<Element *>(fifl),
+                     static_cast<Element *>(fiml)})
+    if (l) l->init(stage, config);
+}
+
+bool Joint::isSetValued() const {
+  if (ffl && ffl->isSetValued()) return true;
+  return fml && fml->isSetValued();
+}
+
+bool Joint::isSingleValued() const {
+  if (ffl && !ffl->isSetValued()) return true;
+  return fml && !fml->isSetValued();
+}
+
+void Joint::calcxSize() {
+  if (integrateGeneralizedRelativeVelocityOfRotation) xSize = momentDir.cols();
+}
+void Joint::calclaSize(int) { laSize = setValuedSize(); }
+void Joint::calcgSize(int) { gSize = setValuedSize(); }
+void Joint::calcgdSize(int) { gdSize = setValuedSize(); }
+void Joint::calcrFactorSize(int) { rFactorSize = setValuedSize(); }
+void Joint::calccorrSize(int) { corrSize = setValuedSize(); }
+
+VecV Joint::evalGeneralizedRelativePositionOfRotation() {
+  if (integrateGeneralizedRelativeVelocityOfRotation) return FloatingFrameLink::evalGeneralizedRelativePositionOfRotation();
+  Vec3 phi;
+  if (angleMode == smallAngles)
+    phi = AIK2Phi(evalGlobalRelativeOrientation());
+  else if (angleMode == cardan)
+    phi = AIK2Cardan(evalGlobalRelativeOrientation());
+  else
+    throwError("Unknonwn angleMode");
+  const SqrMat3 &A1 = frame[0]->evalOrientation();
+  const Mat3xV &D = evalGlobalMomentDirection();
+  Vec3 w;
+  for (int r = 0; r < 3; ++r) w(r) = A1(r, 0) * phi(0) + A1(r, 1) * phi(1) + A1(r, 2) * phi(2);
+  VecV out(D.cols());
+  for (int c = 0; c < D.cols(); ++c) out(c) = D(0, c) * w(0) + D(1, c) * w(1) + D(2, c) * w(2);
+  return out;
+}
+
+void Joint::updateg() {
+  if (rangeSize(iFM) > 0 || rangeSize(iMM) > 0) {
+    const VecV &q = evalGeneralizedRelativePosition();
+    for (int k = 0; k < rangeSize(iFM); ++k) g(iFM.start() + k) = q(iF.start() + k);
+    for (int k = 0; k < rangeSize(iMM); ++k) g(iMM.start() + k) = q(iM.start() + k);
+  }
+}
+
+void Joint::updategd() {
+  if (rangeSize(iFM) > 0 || rangeSize(iMM) > 0) {
+    const VecV &v = evalGeneralizedRelativeVelocity();
+    for (int k = 0; k < rangeSize(iFM); ++k) gd(iFM.start() + k) = v(iF.start() + k);
+    for (int k = 0; k < rangeSize(iMM); ++k) gd(iMM.start() + k) = v(iM.start() + k);
+  }
+}
+
+void Joint::updatexd() {
+  if (!integrateGeneralizedRelativeVelocityOfRotation) return;
+  const VecV &v = evalGeneralizedRelativeVelocity();
+  for (int k = 0; k < xd.size(); ++k) xd(k) = v(iM.start() + k);
+}
+
+void Joint::updatelaF() {
+  (this->*updatelaF_)();
+  updlaF = false;
+}
+
+void Joint::updatelaM() {
+  (this->*updatelaM_)();
+  updlaM = false;
+}
+
+void Joint::updatelaFS() {
+  for (int i = 0; i < lambdaF.size(); ++i) {
+    const double v = evalGeneralizedRelativeVelocity()(i);
+    lambdaF(i) = (*ffl)(evalGeneralizedRelativePosition()(i), v);
+  }
+}
+
+void Joint::updatelaMS() {
+  const int nF = forceDir.cols();
+  for (int k = 0; k < lambdaM.size(); ++k) {
+    const double v = evalGeneralizedRelativeVelocity()(nF + k);
+    lambdaM(k) = (*fml)(evalGeneralizedRelativePosition()(nF + k), v);
+  }
+}
+
+void Joint::updatelaFM() {
+  const Vec &l = evalla();
+  for (int i = 0; i < rangeSize(iFM); ++i) lambdaF(i) = l(i);
+}
+
+void Joint::updatelaMM() {
+  const Vec &l = evalla();
+  const int nFM = rangeSize(iFM);
+  for (int k = 0; k < rangeSize(iMM); ++k) lambdaM(k) = l(nFM + k);
+}
+
+void Joint::updateW(int j) {
+  if (rangeSize(iFM) > 0) {
+    const Mat3xV &D = evalGlobalForceDirection();
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < rangeSize(iFM); ++k) RF(r, iFM.start() + k) = D(r, k);
+  }
+  if (rangeSize(iMM) > 0) {
+    const Mat3xV &D = evalGlobalMomentDirection();
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < rangeSize(iMM); ++k) RM(r, iMM.start() + k) = D(r, k);
+  }
+  addToW(j, 0, &C, RF, RM, -1);
+  addToW(j, 1, frame[1], RF, RM, 1);
+}
+
+void Joint::updateh(int j) {
+  fh.init(0);
+  mh.init(0);
+  if (rangeSize(iFM) == 0) {
+    const VecV &l = evallaF();
+    const Mat3xV &D = evalGlobalForceDirection();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < l.size(); ++c) fh(r) += D(r, c) * l(c);
+  }
+  if (rangeSize(iMM) == 0) {
+    const VecV &l = evallaM();
+    const Mat3xV &D = evalGlobalMomentDirection();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < l.size(); ++c) mh(r) += D(r, c) * l(c);
+  }
+  addToh(j, 0, &C, fh, mh, -1);
+  addToh(j, 1, frame[1], fh, mh, 1);
+}
+
+void Joint::updatewb() {
+  if (rangeSize(iFM) == 0 && rangeSize(iMM) == 0) return;
+  const Vec3 &vrelW = evalGlobalRelativeVelocity();
+  const Vec3 &omrel = evalGlobalRelativeAngularVelocity();
+  const Vec3 &omF = C.evalAngularVelocity();
+  if (rangeSize(iFM) > 0) {
+    const Vec3 &j2 = frame[1]->evalGyroscopicAccelerationOfTranslation();
+    const Vec3 &jF = C.evalGyroscopicAccelerationOfTranslation();
+    Vec3 a;
+    for (int r = 0; r < 3; ++r) a(r) = j2(r) - jF(r);
+    Vec3 c = crossProduct(omF, vrelW);
+    for (int r = 0; r < 3; ++r) c(r) *= 2;
+    const Mat3xV &D = evalGlobalForceDirection();
+    for (int k = 0; k < rangeSize(iFM); ++k)
+      wb(iFM.start() + k) += D(0, k) * (a(0) - c(0)) + D(1, k) * (a(1) - c(1)) + D(2, k) * (a(2) - c(2));
+  }
+  if (rangeSize(iMM) > 0) {
+    const Vec3 &j2 = frame[1]->evalGyroscopicAccelerationOfRotation();
+    const Vec3 &jF = C.evalGyroscopicAccelerationOfRotation();
+    const Vec3 c = crossProduct(omF, omrel);
+    const Mat3xV &D = evalGlobalMomentDirection();
+    for (int k = 0; k < rangeSize(iMM); ++k) {
+      double s = 0;
+      for (int r = 0; r < 3; ++r) s += D(r, k) * (j2(r) - jF(r) - c(r));
+      wb(iMM.start() + k) += s;
+    }
+  }
+}
+
+// ---- InverseKineticsJoint --------------------------------------------------------------
+
+InverseKineticsJoint::InverseKineticsJoint(const std::string &name) : Joint(name) {}
+
+InverseKineticsJoint::~InverseKineticsJoint() = default;
+
+void InverseKineticsJoint::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == preInit) {
+    const int nM = momentDir.cols();
+    x.ref(Vec(nM), RangeV(0, nM - 1));
+  }
+  Joint::init(stage, config);
+}
+
+void InverseKineticsJoint::calcbSize() {
+  if (body) bSize = body->evalPJT().cols();
+}
+
+void InverseKineticsJoint::updateb() {
+  if (!body) return;
+  const Mat3xV &JT = body->evalPJT();
+  const Mat3xV &JR = body->evalPJR();
+  for (int i = 0; i < bSize; ++i)
+    for (int k = 0; k < 3; ++k) {
+      b(i, k) = JT(k, i);
+      b(i, 3 + k) = JR(k, i);
+    }
+}
+
+} // namespace Jorvak
