@@ -1,0 +1,79 @@
+// The kinetic excitation: a constant force on a free mass (in code and from the fixture),
+// the check of the function's size against the directions, and a missing function.
+#include <gtest/gtest.h>
+
+#include "kernel/core/object_factory.h"
+#include "kernel/functions/constant_function.h"
+#include "kernel/links/kinetic_excitation.h"
+#include "link_test_util.h"
+
+using namespace Jorvak;
+using namespace links_test;
+using talvix::Mat3xV;
+using talvix::Vec;
+using talvix::Vec3;
+using talvix::VecV;
+
+namespace {
+
+class KineticExcitationTest : public KernelCoreTest::TempDirTest {};
+
+Mat3xV xAxis(int columns = 1) {
+  Mat3xV D(columns);
+  D(0, 0) = 1;
+  return D;
+}
+
+// x = F·t²/(2m) for a constant force F = 3 on a mass of 2 at rest.
+TEST_F(KineticExcitationTest, ConstantForceOnAFreeMass) {
+  const std::function<Link *(RigidBody *)> variants[] = {
+      [](RigidBody *M) {
+        auto *k = new KineticExcitation("K");
+        k->connect(M->getFrameC());
+        k->setForceDirection(xAxis());
+        k->setForceFunction(new ConstantFunction<VecV(double)>(3));
+        return k;
+      },
+      [this](RigidBody *) {
+        docs.push_back(parser->parse(KERNEL_LINKS_FIXTURE_DIR "/kinetic_excitation.xml", nullptr, false));
+        return ObjectFactory::createAndInit<Link>(docs.back()->getDocumentElement());
+      },
+  };
+  for (const auto &variant : variants) {
+    auto sys = makeSystem();
+    RigidBody *M = slider("M", 2, 0);
+    sys->addObject(M);
+    sys->addLink(variant(M));
+    sys->initialize();
+    dopri5(*sys, 2, 0.5, 1e-10);
+    for (const auto &row : sys->rows) EXPECT_NEAR(row.z[0], 3 * row.t * row.t / 4, 1e-9) << row.t;
+  }
+}
+
+TEST_F(KineticExcitationTest, SizesAndMissingFunction) {
+  struct {
+    int directions;
+    bool function;
+    const char *message;
+  } cases[] = {
+      {2, true, "Number of force directions does not match!"},  // the function gives one value
+      {1, false, ""},                                            // no force, no error
+  };
+  for (const auto &c : cases) {
+    auto sys = makeSystem();
+    RigidBody *M = slider("M", 2, 0);
+    sys->addObject(M);
+    auto *k = new KineticExcitation("K");
+    k->connect(M->getFrameC());
+    k->setForceDirection(xAxis(c.directions));
+    if (c.function) k->setForceFunction(new ConstantFunction<VecV(double)>(3));
+    sys->addLink(k);
+    EXPECT_EQ(errorOf([&] { sys->initialize(); }), c.message);
+    if (!c.function) {
+      sys->resetUpToDate();
+      EXPECT_EQ(sys->evalzd()(1), 0);
+    }
+  }
+}
+
+}  // namespace
