@@ -173,6 +173,9 @@ void Element::addToPlot(const string &label, const vector<string> &labels) {
 }
 
 void Element::updatePlotFeatures() {
+  // A root or a detached element has nobody to inherit from: it keeps its own values.
+  if (!parent)
+    return;
   for (const auto &[feature, value] : parent->plotFeatureForChildren) {
     plotFeature.emplace(feature, value);
     plotFeatureForChildren.emplace(feature, value);

@@ -7,7 +7,7 @@
 #include "timeseries/group.h"
 #include "timeseries/simple_attribute.h"
 #include "timeseries/vector_serie.h"
-#include "core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace std;
 using ::testing::HasSubstr;
@@ -47,7 +47,7 @@ class Func : public Jorvak::Function<double(double)> {
 };
 
 //! The tree / with A below it, B, C and the function f in A, and "a[1]" in the root.
-class ElementTreeTest : public TempDirTest {
+class ElementTreeTest : public jorvak_test::KernelTempDirTest {
   protected:
     ElementTreeTest() {
       root.setPath("/");
@@ -180,7 +180,20 @@ TEST(PlotFeatures, ChildrenTakeTheParentsValuesWhereTheyHaveNone) {
   EXPECT_TRUE(grandChild.getPlotFeature(Jorvak::position)) << "handed on level by level";
 }
 
-class ElementXMLTest : public TempDirTest {
+TEST(PlotFeatures, AnElementWithoutParentKeepsItsOwnValues) {
+  Node root;
+  root.setPlotFeature(Jorvak::plotRecursive, true);
+  root.setPlotFeatureForChildren(Jorvak::position, true);
+  root.init(Element::preInit, Jorvak::InitConfigSet());
+  EXPECT_TRUE(root.getPlotFeature(Jorvak::plotRecursive));
+  EXPECT_FALSE(root.getPlotFeature(Jorvak::position)) << "what it hands on is not its own";
+  Node child;
+  child.setParent(&root);
+  child.init(Element::preInit, Jorvak::InitConfigSet());
+  EXPECT_TRUE(child.getPlotFeature(Jorvak::position));
+}
+
+class ElementXMLTest : public jorvak_test::KernelTempDirTest {
   protected:
     xercesc::DOMElement *element(const string &inner, const string &attributes = "name=\"E\"") {
       return parse("<j:r @J@>\n<j:e " + attributes + ">" + inner + "</j:e>\n</j:r>")->getFirstElementChild();
