@@ -214,7 +214,12 @@ void DynamicSystemSolver::updateInternalState() {
 }
 
 void DynamicSystemSolver::setInternalState(const Vec &is) {
-  for (int i = 0; i < isSize; ++i) curis.e(i) = is(i);
+  // The next internal state starts from the given one too, so a step that does not
+  // update it does not bring back the state from before.
+  for (int i = 0; i < isSize; ++i) {
+    curis.e(i) = is(i);
+    nextis.e(i) = is(i);
+  }
 }
 
 void DynamicSystemSolver::plot() {

@@ -428,6 +428,28 @@ TEST_F(SystemSolverTest, AddElementTakesObjectsAndLinksOnly) {
   EXPECT_EQ(sys->getElement("P"), nullptr);
 }
 
+// A link with two entries of internal state and nothing else.
+class StatefulLink : public jorvak_test::PlainLink {
+ public:
+  using PlainLink::PlainLink;
+  void calcisSize() override { isSize = 2; }
+};
+
+TEST_F(SystemSolverTest, GivenInternalStateIsAlsoTheNextOne) {
+  auto sys = makeSystem();
+  sys->addLink(new StatefulLink("L"));
+  sys->initialize();
+  ASSERT_EQ(sys->getisSize(), 2);
+  talvix::Vec is(2);
+  is(0) = 3;
+  is(1) = -4;
+  sys->setInternalState(is);
+  // A step whose links leave their next internal state alone keeps the given one.
+  sys->updateInternalState();
+  EXPECT_EQ(sys->getInternalState()(0), 3);
+  EXPECT_EQ(sys->getInternalState()(1), -4);
+}
+
 TEST_F(SystemSolverTest, SecondEnvironmentOfAClassIsRefused) {
   auto sys = makeSystem();
   auto second = std::make_unique<JorvakEnvironment>();
