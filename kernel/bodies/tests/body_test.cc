@@ -6,7 +6,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/jorvak_error.h"
-#include "kernel/core/tests/core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace Jorvak;
 

@@ -11,7 +11,7 @@
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
-#include "kernel/core/tests/core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 namespace bodies_test {
 

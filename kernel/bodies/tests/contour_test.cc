@@ -9,7 +9,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/jorvak_error.h"
-#include "kernel/core/tests/core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace Jorvak;
 using talvix::SqrMat3;
@@ -90,7 +90,7 @@ class Surface : public RigidContour {
   }
 };
 
-class ContourTest : public KernelCoreTest::TempDirTest {};
+class ContourTest : public jorvak_test::KernelTempDirTest {};
 
 void expectNear(const Vec3 &x, const Vec3 &y, double tol, const std::string &what) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(x(i), y(i), tol) << what << " (" << i << ")";

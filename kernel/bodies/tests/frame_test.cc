@@ -8,7 +8,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/jorvak_error.h"
-#include "kernel/core/tests/core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace Jorvak;
 using talvix::Mat3xV;
@@ -79,7 +79,7 @@ std::string errorOf(const std::function<void()> &f) {
   return "";
 }
 
-class FrameTest : public KernelCoreTest::TempDirTest {};
+class FrameTest : public jorvak_test::KernelTempDirTest {};
 
 } // namespace
 

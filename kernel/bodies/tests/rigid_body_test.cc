@@ -62,7 +62,7 @@ RigidBody *freeBody(const std::string &name = "B") {
   return b;
 }
 
-class RigidBodyTest : public KernelCoreTest::TempDirTest {
+class RigidBodyTest : public jorvak_test::KernelTempDirTest {
  protected:
   // The rigid body of a model fixture, read through the object factory.
   RigidBody *fixture(const std::string &model) {

@@ -14,7 +14,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/core/function.h"
 #include "kernel/core/jorvak_error.h"
-#include "kernel/core/tests/core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 #include "kernel/utils/rotation.h"
 
 namespace contours_test {
@@ -24,7 +24,7 @@ using talvix::SqrMat3;
 using talvix::Vec2;
 using talvix::Vec3;
 
-class ShapesTest : public KernelCoreTest::TempDirTest {};
+class ShapesTest : public jorvak_test::KernelTempDirTest {};
 
 inline Vec3 add(const Vec3 &a, const Vec3 &b) { return Vec3({a(0) + b(0), a(1) + b(1), a(2) + b(2)}); }
 inline Vec3 sub(const Vec3 &a, const Vec3 &b) { return Vec3({a(0) - b(0), a(1) - b(1), a(2) - b(2)}); }

@@ -15,7 +15,7 @@
 #include "testsupport/kernel_test_objects.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
-#include "core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace Jorvak;
 using jorvak_test::PlainLink;
@@ -197,7 +197,7 @@ TEST(DynamicSystemTest, StateTableRowsOfAnObject) {
   EXPECT_EQ(tab[9].name, o->getPath());
 }
 
-class StateFileGroups : public KernelCoreTest::TempDirTest {};
+class StateFileGroups : public jorvak_test::KernelTempDirTest {};
 
 TEST_F(StateFileGroups, WritezNamesGroupsByKindAndPosition) {
   DynamicSystem sys("S");

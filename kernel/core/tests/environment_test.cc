@@ -3,14 +3,14 @@
 #include "kernel/core/kernel_types.h"
 #include "kernel/core/object_factory.h"
 #include "visualisation/object.h"
-#include "core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace std;
 using ::testing::HasSubstr;
 
 namespace KernelCoreTest {
 
-class EnvironmentTest : public TempDirTest {
+class EnvironmentTest : public jorvak_test::KernelTempDirTest {
   protected:
     unique_ptr<Jorvak::Environment> create(const string &inner) {
       auto *root = parse(string("<j:r @J@ xmlns:g=\"") + Plexary::glimraURI + "\">\n<j:JorvakEnvironment>" + inner +

@@ -6,7 +6,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/links/link.h"
 #include "testsupport/kernel_test_objects.h"
-#include "core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace std;
 using ::testing::HasSubstr;
@@ -32,7 +32,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(Jorvak::jorvakNamespace, GroupTestLink)
 const string emptyContainers =
   "<j:frames/><j:contours/><j:groups/><j:objects/><j:links/><j:constraints/><j:observers/>";
 
-class GroupTest : public TempDirTest {
+class GroupTest : public jorvak_test::KernelTempDirTest {
   protected:
     unique_ptr<Jorvak::Group> read(const string &inner, const string &name = "G") {
       auto *e = parse("<j:r @J@>\n<j:Group name=\"" + name + "\">" + inner + "</j:Group>\n</j:r>");

@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 #include "kernel/core/element.h"
-#include "core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace std;
 
 namespace KernelCoreTest {
 
-class JorvakErrorTest : public TempDirTest {};
+class JorvakErrorTest : public jorvak_test::KernelTempDirTest {};
 
 TEST_F(JorvakErrorTest, ElementNotReadFromXMLHasItsPathOnly) {
   Jorvak::Element e("E");

@@ -2,7 +2,7 @@
 #include <stdexcept>
 #include <gmock/gmock.h>
 #include "kernel/core/object_factory.h"
-#include "core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace std;
 using ::testing::HasSubstr;
@@ -68,11 +68,11 @@ TEST(FixXMLLocalName, CutsTemplateArgumentsThenQualification) {
     EXPECT_EQ(Jorvak::fixXMLLocalName(className), localName) << className;
 }
 
-class ObjectFactoryTest : public TempDirTest {
+class ObjectFactoryTest : public jorvak_test::KernelTempDirTest {
   protected:
     void TearDown() override {
       EXPECT_EQ(liveObjects, 0) << "every candidate that was not returned is freed";
-      TempDirTest::TearDown();
+      jorvak_test::KernelTempDirTest::TearDown();
     }
     xercesc::DOMElement *element(const string &localName, const string &inner = "") {
       xercesc::DOMElement *root =

@@ -1,7 +1,7 @@
 #include <optional>
 #include <gmock/gmock.h>
 #include "kernel/core/plot_feature.h"
-#include "core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace std;
 using ::testing::HasSubstr;
@@ -11,7 +11,7 @@ using Jorvak::PlotFeatureEnum;
 
 namespace KernelCoreTest {
 
-class PlotFeatureTest : public TempDirTest {
+class PlotFeatureTest : public jorvak_test::KernelTempDirTest {
   protected:
     xercesc::DOMElement *feature(const string &value, const string &text) {
       return parse("<j:r @J@ xmlns:m=\"urn:test-module\">\n<j:plotFeature value=\"" + value + "\">" + text +

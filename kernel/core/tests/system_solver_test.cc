@@ -23,7 +23,7 @@
 #include "timeseries/group.h"
 #include "visualisation/cube.h"
 #include "visualisation/object_factory.h"
-#include "core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 
 using namespace Jorvak;
 using jorvak_test::ChainLink;
@@ -41,7 +41,7 @@ std::string readFile(const std::string &name) {
 
 
 
-class SystemSolverTest : public KernelCoreTest::TempDirTest {
+class SystemSolverTest : public jorvak_test::KernelTempDirTest {
  protected:
   // A system of the given name with gravity (0, -9.81, 0) and nothing plotted or drawn.
   std::unique_ptr<DynamicSystemSolver> makeSystem(const std::string &name = "TS", bool files = false) {
@@ -343,7 +343,7 @@ TEST_F(SystemSolverTest, SystemNameMustBeAPlainFileName) {
       EXPECT_NE(e.getErrorMessage().find("cannot name a file"), std::string::npos) << e.getErrorMessage();
     }
   }
-  EXPECT_FALSE(KernelCoreTest::bfs::exists(dir.parent_path() / "evil.jvkh5"));
+  EXPECT_FALSE(boost::filesystem::exists(dir.parent_path() / "evil.jvkh5"));
 }
 
 // A sub-system that plots under a parent that does not has no place for its groups.

@@ -11,7 +11,7 @@
 #include "kernel/core/environment.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
-#include "kernel/core/tests/core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 #include "kernel/integrators/integrator.h"
 #include "testsupport/kernel_test_objects.h"
 
@@ -20,11 +20,11 @@ namespace integrator_test {
 using jorvak_test::EventSystem;
 
 // Each test in a fresh directory, with "file:line: message" errors.
-class IntegratorTest : public KernelCoreTest::TempDirTest {
+class IntegratorTest : public jorvak_test::KernelTempDirTest {
  protected:
   // The systems' information and the integrators' progress lines go nowhere.
   void SetUp() override {
-    KernelCoreTest::TempDirTest::SetUp();
+    jorvak_test::KernelTempDirTest::SetUp();
     for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
       talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
   }

@@ -1,34 +1,34 @@
-#ifndef KERNEL_CORE_TESTS_CORE_TEST_UTIL_H
-#define KERNEL_CORE_TESTS_CORE_TEST_UTIL_H
+#ifndef JORVAK_TESTSUPPORT_KERNEL_TEMP_DIR_TEST_H
+#define JORVAK_TESTSUPPORT_KERNEL_TEMP_DIR_TEST_H
 
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 #include "kernel/core/namespace.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 
-namespace KernelCoreTest {
+namespace jorvak_test {
 
-namespace bfs = boost::filesystem;
-
-//! Each test runs in a fresh temporary directory, with plain "file:line: message" errors.
-class TempDirTest : public ::testing::Test {
+//! A kernel test that runs in a fresh temporary directory, with plain "file:line: message"
+//! errors: what the tests of the kernel's areas share.
+class KernelTempDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
-      oldCwd = bfs::current_path();
-      scratch = std::make_unique<jorvak_test::TestDirectory>("kernel-core-test-",
+      oldCwd = boost::filesystem::current_path();
+      scratch = std::make_unique<jorvak_test::TestDirectory>("kernel-test-",
                                                              jorvak_test::TestDirectory::Home::keep);
       dir = scratch->path();
-      bfs::current_path(dir);
+      boost::filesystem::current_path(dir);
       setenv("PLEXARY_ERROROUTPUT", "GCCNONE", 1);
       unsetenv("JORVAK_PRINT_NOT_CASTABLE");
     }
     void TearDown() override {
-      bfs::current_path(oldCwd);
+      boost::filesystem::current_path(oldCwd);
       scratch.reset();
       unsetenv("PLEXARY_ERROROUTPUT");
       unsetenv("JORVAK_PRINT_NOT_CASTABLE");
@@ -48,9 +48,9 @@ class TempDirTest : public ::testing::Test {
     std::shared_ptr<Plexary::DOMParser> parser = Plexary::DOMParser::create();
     std::vector<std::shared_ptr<xercesc::DOMDocument>> docs;
     std::unique_ptr<jorvak_test::TestDirectory> scratch;
-    bfs::path oldCwd, dir;
+    boost::filesystem::path oldCwd, dir;
 };
 
-}
+} // namespace jorvak_test
 
 #endif
