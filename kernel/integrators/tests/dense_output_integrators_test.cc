@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+#include "kernel/bodies/rigid_body.h"
+#include "kernel/functions/kinematic/translation_along_axis.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "integrator_test_util.h"
 #include "testsupport/allocation_counter.h"
@@ -93,16 +95,42 @@ TEST_F(DenseOutputWrapperTest, BouncingBallEventsAndGridRows) {
   }
 }
 
-// A point mass in free fall, y = 1 - 4.905 t², at the default tolerances.
+// Free fall, y = 1 - 4.905 t², at the default tolerances: a point mass of the test objects
+// and a rigid body translated along y, both starting at rest at height 1.
 TEST_F(DenseOutputWrapperTest, FreeFallAtDefaultTolerances) {
-  for (const Wrapper &w : wrappers()) {
-    auto s = fallingPointSystem();
-    auto integ = make(w, s.get(), 0.5, 0.05);
-    integ->setInitialState(talvix::Vec({0, 1, 0, 0, 0, 0}));
-    integ->integrate();
-    ASSERT_EQ(s->rows.size(), 11u) << w.name;
-    for (const auto &row : s->rows) EXPECT_NEAR(row.z[1], 1 - 4.905 * row.t * row.t, 1e-5) << w.name;
-  }
+  struct Case {
+    const char *name;
+    std::function<std::unique_ptr<EventSystem>()> make;
+    talvix::Vec z0;
+    int y;  // the index of the height in the state
+  };
+  const std::vector<Case> cases{
+    {"point mass", [this] { return fallingPointSystem(); }, talvix::Vec({0, 1, 0, 0, 0, 0}), 1},
+    {"rigid body",
+     [] {
+       auto s = std::make_unique<EventSystem>("TS");
+       talvix::Vec3 g;
+       g(1) = -9.81;
+       s->getJorvakEnvironment()->setAccelerationOfGravity(g);
+       auto *b = new RigidBody("B");
+       b->setMass(2);
+       b->setTranslation(static_cast<Function<talvix::Vec3(talvix::VecV)> *>(new TranslationAlongYAxis<talvix::VecV>));
+       s->addObject(b);
+       s->initialize();
+       return s;
+     },
+     talvix::Vec({1, 0}), 0},
+  };
+  for (const Case &c : cases)
+    for (const Wrapper &w : wrappers()) {
+      auto s = c.make();
+      auto integ = make(w, s.get(), 0.5, 0.05);
+      integ->setInitialState(c.z0);
+      integ->integrate();
+      ASSERT_EQ(s->rows.size(), 11u) << w.name << ", " << c.name;
+      for (const auto &row : s->rows)
+        EXPECT_NEAR(row.z[c.y], 1 - 4.905 * row.t * row.t, 1e-5) << w.name << ", " << c.name << " at " << row.t;
+    }
 }
 
 TEST_F(DenseOutputWrapperTest, LinearSystemFollowsItsSolution) {
