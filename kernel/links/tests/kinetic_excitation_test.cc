@@ -16,7 +16,7 @@ using talvix::VecV;
 
 namespace {
 
-class KineticExcitationTest : public KernelCoreTest::TempDirTest {};
+class KineticExcitationTest : public jorvak_test::KernelTempDirTest {};
 
 Mat3xV xAxis(int columns = 1) {
   Mat3xV D(columns);

@@ -34,7 +34,7 @@ class TestLink : public jorvak_test::PlainLink {
   void makeUnsure(int n) { rFactorUnsure <<= talvix::VecInt(n); }
 };
 
-class LinkBaseTest : public KernelCoreTest::TempDirTest {};
+class LinkBaseTest : public jorvak_test::KernelTempDirTest {};
 
 TEST_F(LinkBaseTest, RangesWarmStartRelaxationAndRefusedSteps) {
   TestLink l("L");
@@ -156,7 +156,7 @@ class ConstantForceLink : public FixedFrameLink {
   double value;
 };
 
-class FrameLinkTest : public KernelCoreTest::TempDirTest {};
+class FrameLinkTest : public jorvak_test::KernelTempDirTest {};
 
 TEST_F(FrameLinkTest, DistanceDirectionForceAndVelocity) {
   struct {

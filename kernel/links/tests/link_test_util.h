@@ -13,7 +13,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/jorvak_error.h"
-#include "kernel/core/tests/core_test_util.h"
+#include "testsupport/kernel_temp_dir_test.h"
 #include "kernel/functions/kinematic/translation_along_axes.h"
 #include "kernel/functions/kinematic/translation_along_axis.h"
 #include "kernel/integrators/dense_output_integrators.h"

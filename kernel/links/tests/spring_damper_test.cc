@@ -26,7 +26,7 @@ double dampedOscillator(double t, double omega0, double zeta, double xe) {
   return xe + (x0 - xe) * std::exp(-s * t) * (std::cos(wd * t) + s / wd * std::sin(wd * t));
 }
 
-class SpringDamperTest : public KernelCoreTest::TempDirTest {
+class SpringDamperTest : public jorvak_test::KernelTempDirTest {
  protected:
   // A link from the fixture of that name.
   Link *fixture(const std::string &name) {
