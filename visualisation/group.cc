@@ -67,6 +67,9 @@ void Group::write(bool writeXMLFile_, bool createDataFile) {
 void Group::writeXML() {
   auto parser = Plexary::DOMParser::create();
   auto doc = parser->createDocument();
+  // The writers of file names take the directory of the file being written from here.
+  Plexary::X x;
+  doc->setDocumentURI(x % fileName);
   writeXMLFile(doc.get());
   Plexary::DOMParser::serialize(doc.get(), fileName);
 }

@@ -36,6 +36,7 @@ class ObjectFactory;
 //! One object (and its tree) is used by one thread at a time.
 class GLIMRA_EXPORT Object : virtual public talvix::Atom {
     friend class Group;
+    friend class CompoundRigidBody;
     friend class ObjectFactory;
 
   protected:

@@ -2,14 +2,27 @@
 
 #include "visualisation/arrow.h"
 #include "visualisation/coil_spring.h"
+#include "visualisation/compound_rigid_body.h"
 #include "visualisation/cube.h"
 #include "visualisation/cuboid.h"
+#include "visualisation/cylinder.h"
 #include "visualisation/frame.h"
+#include "visualisation/frustum.h"
+#include "visualisation/grid.h"
+#include "visualisation/indexed_face_set.h"
+#include "visualisation/indexed_line_set.h"
+#include "visualisation/sphere.h"
 #include "visualisation/dynamic_indexed_face_set.h"
 #include "visualisation/dynamic_indexed_line_set.h"
 #include "visualisation/dynamic_point_set.h"
+#include "visualisation/extrusion.h"
 #include "visualisation/group.h"
 #include "visualisation/invisible_body.h"
+#include "visualisation/iv_body.h"
+#include "visualisation/iv_screen_annotation.h"
+#include "visualisation/path.h"
+#include "visualisation/point_set.h"
+#include "visualisation/rotation.h"
 
 namespace Glimra {
 
@@ -60,6 +73,19 @@ ObjectFactoryRegisterXMLNameHelper<CoilSpring> registerCoilSpring(GLIMRA % "Coil
 ObjectFactoryRegisterXMLNameHelper<Cube> registerCube(GLIMRA % "Cube");
 ObjectFactoryRegisterXMLNameHelper<Cuboid> registerCuboid(GLIMRA % "Cuboid");
 ObjectFactoryRegisterXMLNameHelper<Frame> registerFrame(GLIMRA % "Frame");
+ObjectFactoryRegisterXMLNameHelper<Sphere> registerSphere(GLIMRA % "Sphere");
+ObjectFactoryRegisterXMLNameHelper<Frustum> registerFrustum(GLIMRA % "Frustum");
+ObjectFactoryRegisterXMLNameHelper<Grid> registerGrid(GLIMRA % "Grid");
+ObjectFactoryRegisterXMLNameHelper<Cylinder> registerCylinder(GLIMRA % "Cylinder");
+ObjectFactoryRegisterXMLNameHelper<Extrusion> registerExtrusion(GLIMRA % "Extrusion");
+ObjectFactoryRegisterXMLNameHelper<CompoundRigidBody> registerCompoundRigidBody(GLIMRA % "CompoundRigidBody");
+ObjectFactoryRegisterXMLNameHelper<PointSet> registerPointSet(GLIMRA % "PointSet");
+ObjectFactoryRegisterXMLNameHelper<IndexedLineSet> registerIndexedLineSet(GLIMRA % "IndexedLineSet");
+ObjectFactoryRegisterXMLNameHelper<IndexedFaceSet> registerIndexedFaceSet(GLIMRA % "IndexedFaceSet");
+ObjectFactoryRegisterXMLNameHelper<IvBody> registerIvBody(GLIMRA % "IvBody");
+ObjectFactoryRegisterXMLNameHelper<IvScreenAnnotation> registerIvScreenAnnotation(GLIMRA % "IvScreenAnnotation");
+ObjectFactoryRegisterXMLNameHelper<Rotation> registerRotation(GLIMRA % "Rotation");
+ObjectFactoryRegisterXMLNameHelper<Path> registerPath(GLIMRA % "Path");
 ObjectFactoryRegisterXMLNameHelper<DynamicPointSet> registerDynamicPointSet(GLIMRA % "DynamicPointSet");
 ObjectFactoryRegisterXMLNameHelper<DynamicIndexedLineSet> registerDynamicIndexedLineSet(GLIMRA % "DynamicIndexedLineSet");
 ObjectFactoryRegisterXMLNameHelper<DynamicIndexedFaceSet> registerDynamicIndexedFaceSet(GLIMRA % "DynamicIndexedFaceSet");

@@ -78,6 +78,7 @@ class GLIMRA_EXPORT RigidBody : public DynamicColoredBody {
     std::vector<double> initialRotation;
     double scaleFactor{1};
     DataSeries data;
+    friend class CompoundRigidBody;
     //! The compound rigid body that holds this body (set by the compound).
     std::weak_ptr<RigidBody> compound;
 };

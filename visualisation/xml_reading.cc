@@ -2,6 +2,12 @@
 
 #include "visualisation/object.h"
 
+#include <cstdio>
+#include <boost/filesystem/operations.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <limits>
+#include "xmlhelper/lexical_cast.h"
+
 namespace Glimra {
 namespace Detail {
 
@@ -12,6 +18,86 @@ xercesc::DOMElement *requiredChild(xercesc::DOMElement *element, const std::stri
                                         ".",
                                     element);
   return child;
+}
+
+double requiredDouble(xercesc::DOMElement *element, const std::string &localName) {
+  return Plexary::wrapElement(requiredChild(element, localName))->getText<double>();
+}
+
+namespace {
+bool isEmptyList(const std::string &text) {
+  std::size_t i = text.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos || text[i] != '[')
+    return false;
+  i = text.find_first_not_of(" \t\r\n", i + 1);
+  return i != std::string::npos && text[i] == ']' && text.find_first_not_of(" \t\r\n", i + 1) == std::string::npos;
+}
+
+template<class T> T convertList(const xercesc::DOMElement *element) {
+  std::string text = Plexary::Detail::textOf(Plexary::wrapElement(element)->getFirstTextChild());
+  if (isEmptyList(text))
+    return T();
+  try {
+    return boost::lexical_cast<T>(text);
+  } catch (const std::exception &ex) {
+    throw Plexary::DOMEvalException(ex.what(), element);
+  }
+}
+}
+
+std::vector<std::vector<double>> matrixText(const xercesc::DOMElement *element) {
+  return convertList<std::vector<std::vector<double>>>(element);
+}
+
+std::vector<int> oneBasedIndexText(const xercesc::DOMElement *element) {
+  auto v = convertList<std::vector<int>>(element);
+  for (int &i : v) {
+    if (i == std::numeric_limits<int>::min())
+      throw Plexary::DOMEvalException("The index " + std::to_string(i) + " is out of range.", element);
+    --i;
+  }
+  return v;
+}
+
+void addOneBasedIndices(xercesc::DOMElement *parent, const std::string &name, const std::vector<int> &indices) {
+  std::string text = "[";
+  char buffer[16];
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    std::snprintf(buffer, sizeof(buffer), i == 0 ? "%lld" : "; %lld", static_cast<long long>(indices[i]) + 1);
+    text += buffer;
+  }
+  text += "]";
+  Plexary::wrapElement(parent)->addElementText(GLIMRA % name, text);
+}
+
+std::string unquoted(const xercesc::DOMElement *element) {
+  std::string text = Plexary::Detail::textOf(Plexary::wrapElement(element)->getFirstTextChild());
+  if (text.size() < 2)
+    throw Plexary::DOMEvalException("Expected a text enclosed in quotes (as in 'text') but got '" + text + "'.",
+                                    element);
+  return text.substr(1, text.size() - 2);
+}
+
+std::string readFileName(const xercesc::DOMElement *element) {
+  return Plexary::wrapElement(element)->convertPath(unquoted(element)).lexically_normal().string();
+}
+
+std::string fileNameForWriting(const xercesc::DOMNode *parent, const std::string &name) {
+  namespace bfs = boost::filesystem;
+  bfs::path stored(name);
+  if (name.empty() || stored.has_root_directory())
+    return name;
+  const xercesc::DOMDocument *doc = parent->getNodeType() == xercesc::DOMNode::DOCUMENT_NODE
+                                        ? static_cast<const xercesc::DOMDocument *>(parent)
+                                        : parent->getOwnerDocument();
+  const XMLCh *uri = doc ? doc->getDocumentURI() : nullptr;
+  if (!uri)
+    return name;
+  std::string file = Plexary::X() % uri;
+  if (file.compare(0, 7, "file://") == 0)
+    file.erase(0, 7);
+  bfs::path dir = bfs::absolute(bfs::path(file).parent_path()).lexically_normal();
+  return bfs::absolute(stored).lexically_normal().lexically_relative(dir).string();
 }
 
 std::string quotedWord(const xercesc::DOMElement *element) {

@@ -4,6 +4,7 @@
 // Reading helpers of the shape classes: required children and quoted words.
 
 #include <string>
+#include <vector>
 #include <xercesc/dom/DOMElement.hpp>
 #include "xmlhelper/dom.h"
 
@@ -13,6 +14,30 @@ namespace Detail {
 //! The first child of `element` named {GLIMRA}localName. Throws Plexary::DOMEvalException
 //! at `element` when there is none.
 xercesc::DOMElement *requiredChild(xercesc::DOMElement *element, const std::string &localName);
+
+//! The double in the text of the required child {GLIMRA}localName (errors located at the child).
+double requiredDouble(xercesc::DOMElement *element, const std::string &localName);
+
+//! The matrix in the text of `element` ("[1, 2; 3, 4]"); "[]" (blanks allowed) is the
+//! empty matrix. Throws Plexary::DOMEvalException at `element` for other texts.
+std::vector<std::vector<double>> matrixText(const xercesc::DOMElement *element);
+//! The integer list in the text of `element` ("[1; 2]"), each value minus one (the file
+//! counts from 1); "[]" is the empty list. Throws Plexary::DOMEvalException at `element`.
+std::vector<int> oneBasedIndexText(const xercesc::DOMElement *element);
+//! Appends {GLIMRA}name with the 0-based `indices` written 1-based ("[1; 2; 0]").
+void addOneBasedIndices(xercesc::DOMElement *parent, const std::string &name, const std::vector<int> &indices);
+
+//! The text of `element` without its first and last character (the quotes the writers put
+//! around strings). Throws Plexary::DOMEvalException at `element` for fewer than two.
+std::string unquoted(const xercesc::DOMElement *element);
+
+//! A file name read from `element` (quoted): relative names are taken relative to the
+//! document's directory and given relative to the working directory when below it.
+std::string readFileName(const xercesc::DOMElement *element);
+//! The text under which a file name (absolute, or relative to the working directory) is
+//! written below `parent`: relative to the directory of the document's URI (the file being
+//! written) when the document has one; absolute names stay.
+std::string fileNameForWriting(const xercesc::DOMNode *parent, const std::string &name);
 
 //! The text of `element` without its enclosing quotes (a pair of ' or of "). Throws
 //! Plexary::DOMEvalException at `element` for a text that is not enclosed in quotes.

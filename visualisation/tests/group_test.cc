@@ -353,7 +353,7 @@ TEST(Group, BadFilesGiveErrorsAtTheElement) {
       {"name with slash", "<Cube name=\"a/b\"><length>1</length></Cube>", "is not allowed"},
       {"name dot dot", "<Group name=\"..\"/>", "is not allowed"},
       {"no name", "<Group/>", "object to add must have a name"},
-      {"unknown element", "<Sphere name=\"s\"/>", "No class named Sphere found which is of type Glimra::Object."},
+      {"unknown element", "<Teapot name=\"s\"/>", "No class named Teapot found which is of type Glimra::Object."},
       {"cube without length", "<Cube name=\"c\"/>", "Missing required child element {" + ns + "}length."},
       {"arrow without scaleLength",
        "<Arrow name=\"a\"><diameter>1</diameter><headDiameter>1</headDiameter><headLength>1</headLength>"

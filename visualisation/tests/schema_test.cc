@@ -5,13 +5,27 @@
 #include <gtest/gtest.h>
 #include "visualisation/arrow.h"
 #include "visualisation/coil_spring.h"
+#include "visualisation/compound_rigid_body.h"
 #include "visualisation/cube.h"
+#include "visualisation/extrusion.h"
 #include "visualisation/cuboid.h"
+#include "visualisation/cylinder.h"
+#include "visualisation/frame.h"
+#include "visualisation/frustum.h"
+#include "visualisation/grid.h"
+#include "visualisation/sphere.h"
 #include "visualisation/dynamic_indexed_face_set.h"
 #include "visualisation/dynamic_indexed_line_set.h"
 #include "visualisation/dynamic_point_set.h"
 #include "visualisation/group.h"
+#include "visualisation/indexed_face_set.h"
+#include "visualisation/indexed_line_set.h"
+#include "visualisation/path.h"
+#include "visualisation/point_set.h"
+#include "visualisation/rotation.h"
 #include "visualisation/invisible_body.h"
+#include "visualisation/iv_body.h"
+#include "visualisation/iv_screen_annotation.h"
 #include "visualisation/object_factory.h"
 #include "testsupport/child_process.h"
 #include "visualisation/tests/glimra_test_util.h"
@@ -71,6 +85,33 @@ TEST(GlimraSchema, EveryClassAsWrittenValidates) {
   auto faces = make<DynamicIndexedFaceSet>("faces", sub);
   faces->setNumberOfVertexPositions(3);
   faces->setIndices({0, 1, 2, -1});
+  make<Frame>("frame", sub)->setOffset(0);
+  make<Sphere>("sphere", sub)->setRadius(0.5);
+  make<Frustum>("frustum", sub)->setInnerTopRadius(0.25);
+  make<Grid>("grid", sub)->setXNumber(3);
+  make<Cylinder>("cylinder", sub)->setHeight(2);
+  auto extrusion = make<Extrusion>("extrusion", sub);
+  auto contour = std::make_shared<std::vector<std::shared_ptr<PolygonPoint>>>();
+  contour->push_back(PolygonPoint::create(0, 0, 1));
+  contour->push_back(PolygonPoint::create(1, 0, 0));
+  extrusion->addContour(contour);
+  auto compound = make<CompoundRigidBody>("compound", sub);
+  auto member = ObjectFactory::create<Cube>();
+  member->setName("member");
+  compound->addRigidBody(member);
+  make<PointSet>("pointSet", sub)->setVertexPositions({{0, 0, 0}});
+  auto lineSet = make<IndexedLineSet>("lineSet", sub);
+  lineSet->setVertexPositions({{0, 0, 0}, {1, 0, 0}});
+  lineSet->setIndices({0, 1, -1});
+  make<IndexedFaceSet>("faceSet", sub);
+  make<Rotation>("rotation", sub)->setContour(contour);
+  auto iv = make<IvBody>("ivBody", sub);
+  iv->setIvFileName("model.iv");
+  iv->addRemoveNodesByType("SoCube");
+  make<Path>("path", top)->setColor(0.5, 1, 1);
+  auto note = make<IvScreenAnnotation>("note", top);
+  note->setScale1To1At({1, 2});
+  note->setColumnLabels({"x", "y"});
   top->write(true, false);
 
   std::string out;
@@ -100,12 +141,13 @@ TEST(GlimraSchema, DocumentsAcceptedAndRefused) {
        true, ""},
       {"flags 1 and 0", "<InvisibleBody name='i' enable='0' boundingBox='1' drawMethod='points'/>", true, ""},
       {"missing required child", "<Cube name='c'/>", false, "length"},
+      {"grid without its counts", "<Grid name='g'><xSize>1</xSize><ySize>1</ySize></Grid>", false, "nx"},
       {"missing name", "<InvisibleBody/>", false, "name"},
       {"flag yes", "<InvisibleBody name='i' enable='yes'/>", false, "yes"},
       {"unknown draw method", "<InvisibleBody name='i' drawMethod='dotted'/>", false, "dotted"},
       {"children out of order", "<Cube name='c'><length>1</length><transparency>0</transparency></Cube>", false,
        "transparency"},
-      {"unknown class", "<Sphere name='s'/>", false, "Sphere"},
+      {"unknown class", "<Teapot name='s'/>", false, "Teapot"},
       {"abstract class", "<RigidBody name='r'/>", false, "RigidBody"},
       {"index list without indices", "<DynamicIndexedLineSet name='l'/>", false, "indices"},
   };

@@ -1,0 +1,29 @@
+#include "visualisation/frustum.h"
+
+#include "visualisation/xml_reading.h"
+
+namespace Glimra {
+
+Frustum::Frustum() = default;
+Frustum::~Frustum() = default;
+
+void Frustum::initializeUsingXML(xercesc::DOMElement *element) {
+  RigidBody::initializeUsingXML(element);
+  baseRadius = Detail::requiredDouble(element, "baseRadius");
+  topRadius = Detail::requiredDouble(element, "topRadius");
+  height = Detail::requiredDouble(element, "height");
+  innerBaseRadius = Detail::requiredDouble(element, "innerBaseRadius");
+  innerTopRadius = Detail::requiredDouble(element, "innerTopRadius");
+}
+
+xercesc::DOMElement *Frustum::writeXMLFile(xercesc::DOMNode *parent) {
+  auto *e = RigidBody::writeXMLFile(parent);
+  Plexary::wrapElement(e)->addElementText(GLIMRA % "baseRadius", baseRadius);
+  Plexary::wrapElement(e)->addElementText(GLIMRA % "topRadius", topRadius);
+  Plexary::wrapElement(e)->addElementText(GLIMRA % "height", height);
+  Plexary::wrapElement(e)->addElementText(GLIMRA % "innerBaseRadius", innerBaseRadius);
+  Plexary::wrapElement(e)->addElementText(GLIMRA % "innerTopRadius", innerTopRadius);
+  return nullptr;
+}
+
+}

@@ -1,0 +1,8 @@
+#include "visualisation/indexed_face_set.h"
+
+namespace Glimra {
+
+IndexedFaceSet::IndexedFaceSet() = default;
+IndexedFaceSet::~IndexedFaceSet() = default;
+
+}
