@@ -27,7 +27,8 @@ void DataSeries::open(Object &owner, int cols) {
     return;
   try {
     serie = group->openChildObject<H5::VectorSerie<double>>("data");
-    if (serie->getColumns() != static_cast<hsize_t>(cols))
+    // A negative count takes the series as wide as it is.
+    if (cols >= 0 && serie->getColumns() != static_cast<hsize_t>(cols))
       throw H5::Exception(serie->getPath(), "The data set has " + std::to_string(serie->getColumns()) +
                                                 " columns where " + std::to_string(cols) + " are expected.");
     file = owner.getDataFile();

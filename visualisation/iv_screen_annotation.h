@@ -6,6 +6,7 @@
 #include "visualisation/body.h"
 #include "visualisation/data_series.h"
 #include "visualisation/export.h"
+#include "visualisation/row_buffer.h"
 
 namespace Glimra {
 
@@ -36,11 +37,9 @@ class GLIMRA_EXPORT IvScreenAnnotation : public Body {
     //! Allocates nothing.
     template<class Row> void append(const Row &row) {
       auto &serie = data.forAppend("IvScreenAnnotation: Cannot append data to an environment object");
-      if (static_cast<std::size_t>(row.size()) != labels.size())
+      if (!Detail::copyRow(row, rowBuffer))
         throwDimension(row.size());
-      for (std::size_t i = 0; i < labels.size(); ++i)
-        rowBuffer[i] = row[i];
-      serie.append(rowBuffer.data(), labels.size());
+      serie.append(rowBuffer.data(), rowBuffer.size());
     }
 
     bool getScale1To1() const { return scale1To1; }

@@ -8,11 +8,14 @@
 #include "visualisation/cylinder.h"
 #include "visualisation/frame.h"
 #include "visualisation/frustum.h"
+#include "visualisation/gears.h"
 #include "visualisation/grid.h"
 #include "visualisation/indexed_face_set.h"
 #include "visualisation/indexed_line_set.h"
 #include "visualisation/sphere.h"
+#include "visualisation/spine_extrusion.h"
 #include "visualisation/dynamic_indexed_face_set.h"
+#include "visualisation/dynamic_nurbs.h"
 #include "visualisation/dynamic_indexed_line_set.h"
 #include "visualisation/dynamic_point_set.h"
 #include "visualisation/extrusion.h"
@@ -20,6 +23,8 @@
 #include "visualisation/invisible_body.h"
 #include "visualisation/iv_body.h"
 #include "visualisation/iv_screen_annotation.h"
+#include "visualisation/nurbs_curve.h"
+#include "visualisation/nurbs_disk.h"
 #include "visualisation/path.h"
 #include "visualisation/point_set.h"
 #include "visualisation/rotation.h"
@@ -86,6 +91,16 @@ ObjectFactoryRegisterXMLNameHelper<IvBody> registerIvBody(GLIMRA % "IvBody");
 ObjectFactoryRegisterXMLNameHelper<IvScreenAnnotation> registerIvScreenAnnotation(GLIMRA % "IvScreenAnnotation");
 ObjectFactoryRegisterXMLNameHelper<Rotation> registerRotation(GLIMRA % "Rotation");
 ObjectFactoryRegisterXMLNameHelper<Path> registerPath(GLIMRA % "Path");
+ObjectFactoryRegisterXMLNameHelper<SpineExtrusion> registerSpineExtrusion(GLIMRA % "SpineExtrusion");
+ObjectFactoryRegisterXMLNameHelper<NurbsDisk> registerNurbsDisk(GLIMRA % "NurbsDisk");
+ObjectFactoryRegisterXMLNameHelper<NurbsCurve> registerNurbsCurve(GLIMRA % "NurbsCurve");
+ObjectFactoryRegisterXMLNameHelper<NurbsSurface> registerNurbsSurface(GLIMRA % "NurbsSurface");
+ObjectFactoryRegisterXMLNameHelper<DynamicNurbsCurve> registerDynamicNurbsCurve(GLIMRA % "DynamicNurbsCurve");
+ObjectFactoryRegisterXMLNameHelper<DynamicNurbsSurface> registerDynamicNurbsSurface(GLIMRA % "DynamicNurbsSurface");
+ObjectFactoryRegisterXMLNameHelper<CylindricalGear> registerCylindricalGear(GLIMRA % "CylindricalGear");
+ObjectFactoryRegisterXMLNameHelper<Rack> registerRack(GLIMRA % "Rack");
+ObjectFactoryRegisterXMLNameHelper<BevelGear> registerBevelGear(GLIMRA % "BevelGear");
+ObjectFactoryRegisterXMLNameHelper<PlanarGear> registerPlanarGear(GLIMRA % "PlanarGear");
 ObjectFactoryRegisterXMLNameHelper<DynamicPointSet> registerDynamicPointSet(GLIMRA % "DynamicPointSet");
 ObjectFactoryRegisterXMLNameHelper<DynamicIndexedLineSet> registerDynamicIndexedLineSet(GLIMRA % "DynamicIndexedLineSet");
 ObjectFactoryRegisterXMLNameHelper<DynamicIndexedFaceSet> registerDynamicIndexedFaceSet(GLIMRA % "DynamicIndexedFaceSet");

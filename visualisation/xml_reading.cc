@@ -2,6 +2,7 @@
 
 #include "visualisation/object.h"
 
+#include <cmath>
 #include <cstdio>
 #include <boost/filesystem/operations.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -49,6 +50,10 @@ std::vector<std::vector<double>> matrixText(const xercesc::DOMElement *element) 
   return convertList<std::vector<std::vector<double>>>(element);
 }
 
+std::vector<double> vectorText(const xercesc::DOMElement *element) {
+  return convertList<std::vector<double>>(element);
+}
+
 std::vector<int> oneBasedIndexText(const xercesc::DOMElement *element) {
   auto v = convertList<std::vector<int>>(element);
   for (int &i : v) {
@@ -68,6 +73,17 @@ void addOneBasedIndices(xercesc::DOMElement *parent, const std::string &name, co
   }
   text += "]";
   Plexary::wrapElement(parent)->addElementText(GLIMRA % name, text);
+}
+
+int requiredCount(xercesc::DOMElement *element, const std::string &localName, int min, int max) {
+  auto *child = requiredChild(element, localName);
+  double v = std::trunc(Plexary::wrapElement(child)->getText<double>());
+  if (!(v >= min && v <= max))
+    throw Plexary::DOMEvalException("The count " + Plexary::Detail::textOf(Plexary::wrapElement(child)->getFirstTextChild()) +
+                                        " is not a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                                        ".",
+                                    child);
+  return static_cast<int>(v);
 }
 
 std::string unquoted(const xercesc::DOMElement *element) {

@@ -21,11 +21,19 @@ double requiredDouble(xercesc::DOMElement *element, const std::string &localName
 //! The matrix in the text of `element` ("[1, 2; 3, 4]"); "[]" (blanks allowed) is the
 //! empty matrix. Throws Plexary::DOMEvalException at `element` for other texts.
 std::vector<std::vector<double>> matrixText(const xercesc::DOMElement *element);
+//! The vector in the text of `element` ("[1; 2]"); "[]" is the empty vector. Throws
+//! Plexary::DOMEvalException at `element` for other texts.
+std::vector<double> vectorText(const xercesc::DOMElement *element);
 //! The integer list in the text of `element` ("[1; 2]"), each value minus one (the file
 //! counts from 1); "[]" is the empty list. Throws Plexary::DOMEvalException at `element`.
 std::vector<int> oneBasedIndexText(const xercesc::DOMElement *element);
 //! Appends {GLIMRA}name with the 0-based `indices` written 1-based ("[1; 2; 0]").
 void addOneBasedIndices(xercesc::DOMElement *parent, const std::string &name, const std::vector<int> &indices);
+
+//! A count in the text of the required child {GLIMRA}localName: a number truncated toward
+//! zero. Throws Plexary::DOMEvalException at the child for a non-finite number or one
+//! outside `min` to `max`.
+int requiredCount(xercesc::DOMElement *element, const std::string &localName, int min, int max);
 
 //! The text of `element` without its first and last character (the quotes the writers put
 //! around strings). Throws Plexary::DOMEvalException at `element` for fewer than two.

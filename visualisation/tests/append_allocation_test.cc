@@ -5,7 +5,12 @@
 #include "visualisation/arrow.h"
 #include "visualisation/coil_spring.h"
 #include "visualisation/cube.h"
+#include "visualisation/dynamic_nurbs.h"
 #include "visualisation/dynamic_point_set.h"
+#include "visualisation/iv_screen_annotation.h"
+#include "visualisation/nurbs_disk.h"
+#include "visualisation/path.h"
+#include "visualisation/spine_extrusion.h"
 #include "visualisation/group.h"
 #include "visualisation/object_factory.h"
 #include "visualisation/tests/glimra_test_util.h"
@@ -34,7 +39,28 @@ TEST(Append, AllocatesNothing) {
   points->setName("points");
   points->setNumberOfVertexPositions(100);
   top->addObject(points);
+  auto spine = ObjectFactory::create<SpineExtrusion>();
+  spine->setName("spine");
+  spine->setNumberOfSpinePoints(100);
+  top->addObject(spine);
+  auto surface = ObjectFactory::create<DynamicNurbsSurface>();
+  surface->setName("surface");
+  surface->setNumberOfUControlPoints(20);
+  surface->setNumberOfVControlPoints(20);
+  top->addObject(surface);
+  auto disk = ObjectFactory::create<NurbsDisk>();
+  disk->setName("disk");
+  disk->setKnotVecRadial(std::vector<double>(5, 0.0));
+  top->addObject(disk);
+  auto note = ObjectFactory::create<IvScreenAnnotation>();
+  note->setName("note");
+  note->setColumnLabels({"x", "y"});
+  top->addObject(note);
+  auto path = ObjectFactory::create<Path>();
+  path->setName("path");
+  top->addObject(path);
   top->write();
+  std::vector<double> row2001(2001, 3.0), row31(31, 4.0), row2(2, 5.0), row4(4, 6.0);
 
   long counted = jorvak_test::allocations();
   auto probe = std::make_unique<double>(1.0);
@@ -54,6 +80,11 @@ TEST(Append, AllocatesNothing) {
       arrow->append(row8);
       spring->append(row8);
       points->append(row401);
+      spine->append(row401);
+      surface->append(row2001);
+      disk->append(row31);
+      note->append(row2);
+      path->append(row4);
     }
     EXPECT_EQ(jorvak_test::allocations() - before, 0);
   }

@@ -18,6 +18,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include "matrix/atom.h"
 #include "visualisation/object.h"
+#include "visualisation/object_factory.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 
@@ -29,6 +30,14 @@ using jorvak_test::writeFile;
 
 //! The namespace declaration of the visualisation vocabulary.
 inline std::string glimraNs() { return std::string("xmlns=\"") + Plexary::glimraURI + "\""; }
+
+//! A new object of class T named `name`, added to `parent`.
+template<class T, class G> std::shared_ptr<T> make(const std::string &name, const std::shared_ptr<G> &parent) {
+  auto o = Glimra::ObjectFactory::create<T>();
+  o->setName(name);
+  parent->addObject(o);
+  return o;
+}
 
 //! A parsed XML snippet; root() is its document element.
 class Snippet {

@@ -20,7 +20,7 @@ namespace {
 
 TEST(ObjectFactory, EveryBuiltClassIsRegisteredOnceUnderItsClassName) {
   auto &factory = ObjectFactory::instance();
-  const char *names[] = {"Group", "InvisibleBody", "Arrow", "CoilSpring", "Cube", "Cuboid", "Frame", "Sphere", "Frustum", "Grid", "Cylinder", "Extrusion", "CompoundRigidBody", "PointSet", "IndexedLineSet", "IndexedFaceSet", "IvBody", "IvScreenAnnotation", "Rotation", "Path",
+  const char *names[] = {"Group", "InvisibleBody", "Arrow", "CoilSpring", "Cube", "Cuboid", "Frame", "Sphere", "Frustum", "Grid", "Cylinder", "Extrusion", "CompoundRigidBody", "PointSet", "IndexedLineSet", "IndexedFaceSet", "IvBody", "IvScreenAnnotation", "Rotation", "Path", "SpineExtrusion", "NurbsDisk", "NurbsCurve", "NurbsSurface", "DynamicNurbsCurve", "DynamicNurbsSurface", "CylindricalGear", "Rack", "BevelGear", "PlanarGear",
                          "DynamicPointSet", "DynamicIndexedLineSet", "DynamicIndexedFaceSet"};
   std::size_t inGlimra = 0;
   for (auto &entry : factory.getNameTable())

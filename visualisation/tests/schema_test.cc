@@ -32,17 +32,11 @@
 
 using namespace Glimra;
 using glimra_test::TestDirectory;
+using glimra_test::make;
 using glimra_test::glimraNs;
 using glimra_test::writeFile;
 
 namespace {
-
-template<class T> std::shared_ptr<T> make(const std::string &name, const std::shared_ptr<Group> &parent) {
-  auto o = ObjectFactory::create<T>();
-  o->setName(name);
-  parent->addObject(o);
-  return o;
-}
 
 // Validates with xmllint against glimra.xsd; returns the exit status, the output in `out`.
 int xmllint(const std::string &file, std::string &out) {
