@@ -33,9 +33,10 @@ class GLIMRA_EXPORT DynamicNurbs : public DynamicColoredBody {
     //! Appends one row of 1 + 5 N values. Allocates nothing.
     template<class Row> void append(const Row &row) {
       auto &serie = data.forAppend("can not append data to an environment object");
-      if (!Detail::copyRow(row, rowBuffer))
+      const double *values = Detail::rowValues(row, rowBuffer);
+      if (!values)
         throw std::runtime_error("the dimension does not match");
-      serie.append(rowBuffer.data(), rowBuffer.size());
+      serie.append(values, rowBuffer.size());
     }
 
   protected:

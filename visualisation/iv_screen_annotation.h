@@ -37,9 +37,10 @@ class GLIMRA_EXPORT IvScreenAnnotation : public Body {
     //! Allocates nothing.
     template<class Row> void append(const Row &row) {
       auto &serie = data.forAppend("IvScreenAnnotation: Cannot append data to an environment object");
-      if (!Detail::copyRow(row, rowBuffer))
+      const double *values = Detail::rowValues(row, rowBuffer);
+      if (!values)
         throwDimension(row.size());
-      serie.append(rowBuffer.data(), rowBuffer.size());
+      serie.append(values, rowBuffer.size());
     }
 
     bool getScale1To1() const { return scale1To1; }

@@ -44,9 +44,10 @@ class GLIMRA_EXPORT NurbsDisk : public DynamicColoredBody {
     //! Appends one row of getColumns() values. Allocates nothing.
     template<class Row> void append(const Row &row) {
       auto &serie = data.forAppend("can not append data to an environment object");
-      if (!Detail::copyRow(row, rowBuffer))
+      const double *values = Detail::rowValues(row, rowBuffer);
+      if (!values)
         throw std::runtime_error("the dimension does not match");
-      serie.append(rowBuffer.data(), rowBuffer.size());
+      serie.append(values, rowBuffer.size());
     }
 
     //! The number of columns 7 + 3 (P + Q) from the current numbers; throws

@@ -5,19 +5,31 @@
 // series is created, so appending allocates nothing whatever the row's type.
 
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Glimra {
 namespace Detail {
 
-//! Copies `row` (any sequence with size() and operator[]) into `buffer`; false, and nothing
-//! copied, when the sizes differ.
-template<class Row> bool copyRow(const Row &row, std::vector<double> &buffer) {
+template<class R, class = void> struct HasDoubleData : std::false_type {};
+template<class R>
+struct HasDoubleData<R, std::void_t<decltype(std::declval<const R &>().data())>>
+    : std::is_convertible<decltype(std::declval<const R &>().data()), const double *> {};
+
+//! The values of `row` (any sequence with size() and operator[]) as buffer.size()
+//! contiguous doubles: the row's own storage when it has one, else a copy in `buffer`;
+//! null when the sizes differ.
+template<class Row> const double *rowValues(const Row &row, std::vector<double> &buffer) {
   if (static_cast<std::size_t>(row.size()) != buffer.size())
-    return false;
-  for (std::size_t i = 0; i < buffer.size(); ++i)
-    buffer[i] = row[i];
-  return true;
+    return nullptr;
+  if constexpr (HasDoubleData<Row>::value)
+    return row.data();
+  else {
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+      buffer[i] = row[i];
+    return buffer.data();
+  }
 }
 
 }

@@ -41,9 +41,10 @@ class GLIMRA_EXPORT SpineExtrusion : public DynamicColoredBody {
     //! Appends one row of 4n + 1 values. Allocates nothing.
     template<class Row> void append(const Row &row) {
       auto &serie = data.forAppend("can not append data to an environment object");
-      if (!Detail::copyRow(row, rowBuffer))
+      const double *values = Detail::rowValues(row, rowBuffer);
+      if (!values)
         throw std::runtime_error("the dimension does not match");
-      serie.append(rowBuffer.data(), rowBuffer.size());
+      serie.append(values, rowBuffer.size());
     }
 
     int getNumberOfSpinePoints() const { return numberOfSpinePoints; }
