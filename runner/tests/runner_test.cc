@@ -116,6 +116,27 @@ assert abs(phi + np.pi) < 1e-6 and abs(om) < 1e-6, (phi + np.pi, om)
 )py");
 }
 
+// A mass on a spring-damper along x: the positions at 0.5, 1 and 2 s, and the spring's
+// deflection column equal to x - 1.
+TEST_F(Runner, MassSpringDamper) {
+  RunResult r = runner({model("mass_spring_damper")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py, numpy as np
+f = h5py.File("MassSpringDamper.jvkh5", "r")
+def column(path, label):
+    d = f[path]
+    labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+    return d[:, 0], d[:, labels.index(label)]
+t, x = column("/objects/Mass/data", "generalized position (0)")
+for time, expected in [(0.5, 1.0098550668), (1, 0.9663148319), (2, 1.0079116024)]:
+    i = int(np.argmin(np.abs(t - time)))
+    assert abs(t[i] - time) < 1e-12 and abs(x[i] - expected) < 1e-7, (time, x[i], expected)
+ts, s = column("/links/Spring/data", "deflection")
+assert np.array_equal(ts, t) and np.max(np.abs(s - (x - 1))) < 1e-12
+)py");
+}
+
 // Two rods, the second turning about the tip of the first: both angles against SciPy's
 // solution of the equations of motion derived from the Lagrangian, and the energy.
 TEST_F(Runner, DoublePendulum) {
