@@ -1,0 +1,67 @@
+#ifndef JORVAK_LAWS_SET_VALUED_NORMAL_LAWS_H
+#define JORVAK_LAWS_SET_VALUED_NORMAL_LAWS_H
+
+// Set-valued laws of a normal (generalized) direction: locked (bilateral) or pushing only
+// (unilateral), on force and on impulse level. Closed formulas over proxCN; no state.
+
+#include "kernel/export.h"
+#include "kernel/laws/constitutive_laws.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT BilateralConstraint : public GeneralizedForceLaw {
+  public:
+    ~BilateralConstraint() override;
+    bool isClosed(double, double) override { return true; }
+    double project(double la, double gdn, double r, double laMin = 0) override;
+    talvix::Vec diff(double la, double gdn, double r, double laMin = 0) override;
+    double solve(double G, double gdn) override;
+    bool isFulfilled(double la, double gdn, double laTol, double gdTol, double laMin = 0) override;
+    bool isSetValued() const override { return true; }
+    GeneralizedImpactLaw *createGeneralizedImpactLaw() const override;
+};
+
+class JORVAK_EXPORT UnilateralConstraint : public GeneralizedForceLaw {
+  public:
+    ~UnilateralConstraint() override;
+    bool isClosed(double g, double gTol) override { return g <= gTol; }
+    double project(double la, double gdn, double r, double laMin = 0) override;
+    talvix::Vec diff(double la, double gdn, double r, double laMin = 0) override;
+    double solve(double G, double gdn) override;
+    bool isFulfilled(double la, double gdn, double laTol, double gdTol, double laMin = 0) override;
+    bool isSetValued() const override { return true; }
+    GeneralizedImpactLaw *createGeneralizedImpactLaw() const override;
+};
+
+class JORVAK_EXPORT BilateralImpact : public GeneralizedImpactLaw {
+  public:
+    ~BilateralImpact() override;
+    double project(double La, double gdn, double gda, double r, double laMin = 0) override;
+    talvix::Vec diff(double La, double gdn, double gda, double r, double laMin = 0) override;
+    double solve(double G, double gdn, double gda) override;
+    bool isFulfilled(double La, double gdn, double gda, double LaTol, double gdTol, double laMin = 0) override;
+};
+
+//! Newton's impact law; the restitution fades out smoothly between |gda| = gd_limit and
+//! |gda| = 0.1·gd_limit, so slow impacts do not rebound.
+class JORVAK_EXPORT UnilateralNewtonImpact : public GeneralizedImpactLaw {
+  public:
+    explicit UnilateralNewtonImpact(double epsilon_ = 0, double gd_limit_ = 0.01)
+        : epsilon(epsilon_), gd_limit(gd_limit_) {}
+    ~UnilateralNewtonImpact() override;
+    //! Reads the required restitutionCoefficient.
+    void initializeUsingXML(xercesc::DOMElement *element) override;
+    double project(double La, double gdn, double gda, double r, double laMin = 0) override;
+    talvix::Vec diff(double La, double gdn, double gda, double r, double laMin = 0) override;
+    double solve(double G, double gdn, double gda) override;
+    bool isFulfilled(double La, double gdn, double gda, double LaTol, double gdTol, double laMin = 0) override;
+    //! gdn corrected by the restitution of the velocity gda before the impact.
+    double correctedVelocity(double gdn, double gda) const;
+
+    double epsilon;
+    double gd_limit;
+};
+
+}
+
+#endif
