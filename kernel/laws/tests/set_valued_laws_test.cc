@@ -9,6 +9,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/laws/spatial_coulomb_friction.h"
+#include "kernel/laws/spatial_stribeck_friction.h"
 #include "testsupport/function_fixture.h"
 #include "xmlhelper/dom.h"
 
@@ -150,6 +151,26 @@ TEST(SpatialCoulombFriction, Table) {
   EXPECT_TRUE(ci->isSticking(Vec{3, 4}, Vec{0, 0}, Vec{1, 1}, 12.5, 0, 0));
 }
 
+// mu(v) = 0.25 at speed 5.
+class Mu : public Function<double(double)> {
+  public:
+    double operator()(const double &v) override { return 0.05 * v; }
+};
+
+TEST(SpatialStribeckFriction, CoefficientAtTheSpeed) {
+  SpatialStribeckFriction law(new Mu);
+  expectVec(law.project(Vec{3, 4}, Vec{3, 4}, 4, 0), {0.6, 0.8}, "disc of radius 0.25·4");
+  expectVec(law.dlaTdlaN(Vec{3, 4}), {-0.15, -0.2}, "dlaTdlaN");
+  expectVec(law.dlaTdlaN(Vec{0, 0}), {0, 0}, "dlaTdlaN at rest");
+  EXPECT_EQ(law.createFrictionImpactLaw(), nullptr);
+  EXPECT_THROW(law.solve(SqrMat(2), Vec(2), 1), JorvakError);
+  SpatialStribeckImpact impact(new Mu);
+  EXPECT_NEAR(impact.getFrictionCoefficient(5), 0.25, 1e-15);
+  expectVec(impact.project(Vec{3, 4}, Vec{3, 4}, Vec{1, 1}, 4, 0), {0.6, 0.8}, "impact");
+  SpatialStribeckFriction none;
+  EXPECT_THROW(none.project(Vec(2), Vec(2), 1, 1), JorvakError);
+}
+
 TEST(SetValuedLaws, XmlReadsAndRefusesMissingChildren) {
   using jorvak_test::parseFunctionElement;
   using jorvak_test::Schema;
@@ -170,6 +191,7 @@ TEST(SetValuedLaws, XmlReadsAndRefusesMissingChildren) {
   } bad[] = {
       {"<j:UnilateralNewtonImpact/>", "restitutionCoefficient", true},
       {"<j:SpatialCoulombFriction/>", "frictionCoefficient", false},
+      {"<j:SpatialStribeckFriction/>", "frictionFunction", false},
   };
   for (const Bad &b : bad) {
     xercesc::DOMElement *e = parseFunctionElement(b.xml, Schema::skip);
