@@ -67,16 +67,18 @@ TEST(KinematicRegistration, EveryElementNameGivesTheClassOfItsRow) {
   for (const Row &r : translations) {
     SCOPED_TRACE(r.element);
     EXPECT_EQ(*created<Vec3(VecV)>(r), *r.ofPositions);
-    if (r.ofTime)
+    if (r.ofTime) {
       EXPECT_EQ(*created<Vec3(double)>(r), *r.ofTime);
+    }
   }
   for (const Row &r : rotations) {
     SCOPED_TRACE(r.element);
     EXPECT_EQ(*created<RotMat3(VecV)>(r), *r.ofPositions);
-    if (r.ofTime)
+    if (r.ofTime) {
       EXPECT_EQ(*created<RotMat3(double)>(r), *r.ofTime);
-    else
+    } else {
       EXPECT_THROW(created<RotMat3(double)>(r), std::exception);
+    }
   }
 }
 
