@@ -14,7 +14,9 @@
 
 namespace Jorvak {
 
-enum LCPSolvingStrategy {
+// Fixed underlying types: a value read or set outside the named ones is a valid value of
+// the type (solved like ReformulatedStandard, printed as unknown), not undefined.
+enum LCPSolvingStrategy : int {
   Standard = 0,
   ReformulatedStandard = 1,
   ReformulatedNewtonOnly = 2,
@@ -22,7 +24,7 @@ enum LCPSolvingStrategy {
   LemkeOnly = 4
 };
 
-enum JacobianType { Numerical = 0, LCPSpecial = 1 };
+enum JacobianType : int { Numerical = 0, LCPSpecial = 1 };
 
 JORVAK_EXPORT std::ostream &operator<<(std::ostream &os, const LCPSolvingStrategy &s);
 JORVAK_EXPORT std::ostream &operator<<(std::ostream &os, const JacobianType &t);
