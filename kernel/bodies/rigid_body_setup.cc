@@ -92,13 +92,6 @@ F *createFunction(xercesc::DOMElement *e) {
   return ObjectFactory::createAndInit<F>(f);
 }
 
-// The text between the quotes of a quoted string setting; located error otherwise.
-std::string quotedText(xercesc::DOMElement *e) {
-  const std::string s = Plexary::wrapElement(e)->getText<std::string>();
-  if (s.size() < 2) throw Plexary::DOMEvalException("A quoted string is expected here, not '" + s + "'.", e);
-  return s.substr(1, s.size() - 2);
-}
-
 }
 
 void RigidBody::initializeUsingXML(xercesc::DOMElement *element) {
@@ -144,7 +137,7 @@ void RigidBody::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child(element, "translationDependentRotation"))
     translationDependentRotation = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child(element, "generalizedVelocityOfRotation")) {
-    const std::string s = quotedText(e);
+    const std::string s = getQuotedText(e);
     if (s == "derivativeOfGeneralizedPositionOfRotation")
       generalizedVelocityOfRotation = derivativeOfGeneralizedPositionOfRotation;
     else if (s == "coordinatesOfAngularVelocityWrtFrameOfReference")

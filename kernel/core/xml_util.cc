@@ -37,6 +37,11 @@ std::string getQuotedText(const xercesc::DOMElement *element) {
   return s.substr(1, s.size() - 2);
 }
 
+std::string getUnquotedTextOrEmpty(const xercesc::DOMElement *element) {
+  const string s = Plexary::wrapElement(element)->getText<string>();
+  return s.size() >= 2 ? s.substr(1, s.size() - 2) : string();
+}
+
 template JORVAK_EXPORT void readMatrixText<talvix::Vec3>(const xercesc::DOMElement *, talvix::Vec3 &);
 template JORVAK_EXPORT void readMatrixText<talvix::VecV>(const xercesc::DOMElement *, talvix::VecV &);
 template JORVAK_EXPORT void readMatrixText<talvix::MatV>(const xercesc::DOMElement *, talvix::MatV &);

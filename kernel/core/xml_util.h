@@ -20,6 +20,10 @@ JORVAK_EXPORT void readMatrixText(const xercesc::DOMElement *element, M &result)
 //! fewer than two characters is a DOMEvalException located at the element.
 JORVAK_EXPORT std::string getQuotedText(const xercesc::DOMElement *element);
 
+//! The same for settings whose readers take a text too short for quotes as the empty word
+//! (and then refuse it as an unknown one themselves).
+JORVAK_EXPORT std::string getUnquotedTextOrEmpty(const xercesc::DOMElement *element);
+
 }
 
 #endif

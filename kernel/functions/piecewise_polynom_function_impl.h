@@ -118,10 +118,7 @@ const talvix::VecV &PiecewisePolynomFunction<Ret(Arg)>::Evaluator<order>::row(do
 template<class Ret, class Arg>
 void PiecewisePolynomFunction<Ret(Arg)>::initializeUsingXML(xercesc::DOMElement *element) {
   // method names are string literals of the flat model: the quotes are dropped
-  auto methodText = [](xercesc::DOMElement *e) {
-    const std::string s = Plexary::wrapElement(e)->getText<std::string>();
-    return s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string();
-  };
+  auto methodText = [](xercesc::DOMElement *e) { return getUnquotedTextOrEmpty(e); };
   readTableChildren(element, x, y);
   if (xercesc::DOMElement *e = optionalChild(element, "interpolationMethod")) {
     const std::string m = methodText(e);

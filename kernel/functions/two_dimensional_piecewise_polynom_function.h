@@ -1,6 +1,7 @@
 #ifndef KERNEL_FUNCTIONS_TWO_DIMENSIONAL_PIECEWISE_POLYNOM_FUNCTION_H
 #define KERNEL_FUNCTIONS_TWO_DIMENSIONAL_PIECEWISE_POLYNOM_FUNCTION_H
 
+#include "kernel/core/xml_util.h"
 #include "kernel/functions/piecewise_polynom_function.h"
 
 namespace Jorvak {
@@ -47,8 +48,7 @@ class JORVAK_EXPORT TwoDimensionalPiecewisePolynomFunction<Ret(Arg1, Arg2)> : pu
       readGridChildren(element, x, y, z);
       auto method = [&](const char *name, InterpolationMethod &m) {
         if (xercesc::DOMElement *e = optionalChild(element, name)) {
-          const std::string s = Plexary::wrapElement(e)->getText<std::string>();
-          const std::string t = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string();
+          const std::string t = getUnquotedTextOrEmpty(e);
           m = t == "cSplinePeriodic" ? cSplinePeriodic
               : t == "cSplineNatural" ? cSplineNatural
               : t == "piecewiseLinear" ? piecewiseLinear

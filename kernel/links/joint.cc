@@ -100,8 +100,7 @@ void Joint::initializeUsingXML(xercesc::DOMElement *element) {
     if (integrateGeneralizedRelativeVelocityOfRotation)
       throw Plexary::DOMEvalException(
           "'angleMode' is only allowed (and used) if 'integrateGeneralizedRelativeVelocityOfRotation' is false.", e);
-    const std::string text = Plexary::wrapElement(e)->getText<std::string>();
-    const std::string s = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+    const std::string s = getUnquotedTextOrEmpty(e);
     if (s == "smallAngles")
       angleMode = smallAngles;
     else if (s == "cardan")

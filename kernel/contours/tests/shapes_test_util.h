@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/error_text.h"
 #include "kernel/bodies/frame.h"
 #include "kernel/core/function.h"
 #include "kernel/core/jorvak_error.h"
@@ -18,6 +19,8 @@
 #include "kernel/utils/rotation.h"
 
 namespace contours_test {
+
+using jorvak_test::errorOf;
 
 using talvix::Mat3x2;
 using talvix::SqrMat3;
@@ -37,16 +40,6 @@ inline void expectNear(const Vec3 &x, const Vec3 &y, double tol, const std::stri
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(x(i), y(i), tol) << what << " (" << i << ")";
 }
 
-inline std::string errorOf(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const Jorvak::JorvakError &e) {
-    return e.getErrorMessage();
-  } catch (const std::exception &e) {
-    return e.what();
-  }
-  return "";
-}
 
 // Places its frames at (1, -2, 0.5), turned about an oblique axis (or not turned).
 class Placed : public Jorvak::Element {

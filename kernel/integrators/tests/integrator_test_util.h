@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "testsupport/error_text.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
@@ -16,6 +17,8 @@
 #include "testsupport/kernel_test_objects.h"
 
 namespace integrator_test {
+
+using jorvak_test::errorOf;
 
 using jorvak_test::EventSystem;
 
@@ -73,16 +76,6 @@ inline std::string span(const std::string &t0, const std::string &t1, const std:
          "</j:plotStepSize>";
 }
 
-// The message of the JorvakError that f raises ("" when none).
-template <class F>
-std::string errorOf(F f) {
-  try {
-    f();
-  } catch (const Jorvak::JorvakError &e) {
-    return e.getErrorMessage();
-  }
-  return "";
-}
 
 } // namespace integrator_test
 

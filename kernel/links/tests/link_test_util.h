@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "testsupport/error_text.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
@@ -21,18 +22,8 @@
 
 namespace links_test {
 
-// The message of the error f raises ("" when none).
-template <class F>
-std::string errorOf(F f) {
-  try {
-    f();
-  } catch (const Jorvak::JorvakError &e) {
-    return e.getErrorMessage();
-  } catch (const std::exception &e) {
-    return e.what();
-  }
-  return "";
-}
+using jorvak_test::errorOf;
+
 
 inline talvix::SymMat3 unitInertia() {
   talvix::SymMat3 S;
