@@ -1,8 +1,66 @@
 #include "kernel/contours/contact_pairing.h"
 
+#include <typeinfo>
+
+#include "kernel/contact_kinematics/circle_contacts.h"
+#include "kernel/contact_kinematics/compound_contacts.h"
+#include "kernel/contact_kinematics/edge_edge.h"
+#include "kernel/contact_kinematics/point_curved.h"
+#include "kernel/contact_kinematics/point_flat.h"
+#include "kernel/contact_kinematics/sphere_contacts.h"
+#include "kernel/contours/circle.h"
+#include "kernel/contours/compound_contour.h"
+#include "kernel/contours/frustum.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
+#include "kernel/contours/sphere.h"
+
 namespace Jorvak {
 
-// No contact kinematics exist yet: every pair is unknown.
-ContactKinematics *findContactPairingRigidRigid(const std::type_info &, const std::type_info &) { return nullptr; }
+namespace {
+
+template <class K> ContactKinematics *create() { return new K; }
+template <class K, int n> ContactKinematics *create() { return new K(n); }
+
+struct Pairing {
+  const std::type_info &type0;
+  const std::type_info &type1;
+  ContactKinematics *(*create)();
+};
+
+// One row per ordered pair of shapes; types match by identity, so a shape derived from a
+// listed one does not match it.
+const Pairing pairings[] = {
+    {typeid(Circle), typeid(Circle), create<ContactKinematicsCircleCircle>},
+    {typeid(Circle), typeid(Line), create<ContactKinematicsCircleLine>},
+    {typeid(Circle), typeid(LineSegment), create<ContactKinematicsCircleLineSegment>},
+    {typeid(Circle), typeid(Plane), create<ContactKinematicsCirclePlane>},
+    {typeid(Cuboid), typeid(Plane), create<ContactKinematicsCompoundContourContour, 4>},
+    {typeid(Cuboid), typeid(Frustum), create<ContactKinematicsCompoundContourContour, 4>},
+    {typeid(Cuboid), typeid(Room), create<ContactKinematicsCompoundContourCompoundContour, 8>},
+    {typeid(Cuboid), typeid(Cuboid), create<ContactKinematicsCompoundContourCompoundContour, 8>},
+    {typeid(Room), typeid(Point), create<ContactKinematicsCompoundContourContour, 1>},
+    {typeid(Edge), typeid(Edge), create<ContactKinematicsEdgeEdge>},
+    {typeid(Point), typeid(Plate), create<ContactKinematicsPointPlate>},
+    {typeid(Point), typeid(Frustum), create<ContactKinematicsPointFrustum>},
+    {typeid(Point), typeid(Line), create<ContactKinematicsPointLine>},
+    {typeid(Point), typeid(Circle), create<ContactKinematicsPointCircle>},
+    {typeid(Point), typeid(Plane), create<ContactKinematicsPointPlane>},
+    {typeid(Point), typeid(Sphere), create<ContactKinematicsPointSphere>},
+    {typeid(Point), typeid(LineSegment), create<ContactKinematicsPointLineSegment>},
+    {typeid(Point), typeid(Cylinder), create<ContactKinematicsPointCylinder>},
+    {typeid(Sphere), typeid(Frustum), create<ContactKinematicsSphereFrustum>},
+    {typeid(Sphere), typeid(Plane), create<ContactKinematicsSpherePlane>},
+    {typeid(Sphere), typeid(Plate), create<ContactKinematicsSpherePlate>},
+    {typeid(Sphere), typeid(Sphere), create<ContactKinematicsSphereSphere>},
+};
+
+} // namespace
+
+ContactKinematics *findContactPairingRigidRigid(const std::type_info &type0, const std::type_info &type1) {
+  for (const Pairing &p : pairings)
+    if (p.type0 == type0 && p.type1 == type1) return p.create();
+  return nullptr;
+}
 
 } // namespace Jorvak

@@ -1,0 +1,139 @@
+#ifndef JORVAK_CONTACT_KINEMATICS_CONTACT_KINEMATICS_H
+#define JORVAK_CONTACT_KINEMATICS_CONTACT_KINEMATICS_H
+
+// Contact kinematics: where and how two contours touch.
+//
+// A contact owns one ContactKinematics object for its pair of contours and one contact
+// point per possible contact. For each contact point the object writes the two contour
+// frames (position, orientation: column 0 the normal pointing towards the other contour,
+// columns 1 and 2 the tangents; the contour parameters where it computes them) and the
+// normal gap (positive when apart), and adds the acceleration terms that do not depend on
+// the generalized accelerations to the point's wb vector.
+//
+// The contact point is seen through the interface ContactPoint, which the single contact
+// implements; the kinematics never needs more of it.
+
+#include <string>
+#include <vector>
+
+#include "kernel/export.h"
+#include "matrix/atom.h"
+#include "matrix/matrices.h"
+
+namespace Jorvak {
+
+class Contour;
+class ContourFrame;
+template <class Sig> class Function;
+
+// What a contact kinematics reads and writes of one contact point.
+class JORVAK_EXPORT ContactPoint {
+ public:
+  virtual ~ContactPoint();
+  // The contour frame on contour i (0 or 1) of the contact.
+  virtual ContourFrame &contourFrame(int i) = 0;
+  // The normal gap, element 0 of the generalized relative position (writable).
+  virtual double &normalGap() = 0;
+  // The acceleration terms (writable): entry 0 is the normal entry when the normal force
+  // law is set-valued, the tangential entries follow.
+  virtual talvix::Vec &accelerationTerms() = 0;
+  virtual bool isNormalForceLawSetValued() const = 0;
+  // False without a friction law.
+  virtual bool isTangentialForceLawSetValued() const = 0;
+  // Number of friction directions, 0 without a friction law.
+  virtual int getFrictionDirections() const = 0;
+  // True while the tangential velocity is active (the contact sticks).
+  virtual bool isSticking() const = 0;
+};
+
+// A list of contact points handed to the operations for all points of a contact.
+class JORVAK_EXPORT ContactPointList {
+ public:
+  virtual ~ContactPointList();
+  virtual int size() const = 0;
+  virtual ContactPoint &at(int i) const = 0;
+};
+
+// A list over a vector of contact points (C derived from ContactPoint) or of pointers to them.
+template <class C> class ContactPointVector : public ContactPointList {
+ public:
+  explicit ContactPointVector(std::vector<C> &v) : v(v) {}
+  int size() const override { return static_cast<int>(v.size()); }
+  ContactPoint &at(int i) const override { return point(v[i]); }
+
+ private:
+  template <class T> static ContactPoint &point(T &c) { return c; }
+  template <class T> static ContactPoint &point(T *c) { return *c; }
+  std::vector<C> &v;
+};
+
+class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom {
+ public:
+  explicit ContactKinematics(int maxNumContacts = 1);
+  ~ContactKinematics() override;
+
+  // Finds out which contour is which shape; the default keeps both in `contour`.
+  virtual void assignContours(const std::vector<Contour *> &contour_);
+  void assignContours(Contour *contour0, Contour *contour1);
+  virtual void calcisSize() { isSize = 0; }
+  // Binds curis/nextis to isSize entries from isInd on of the owner's state views.
+  virtual void updateInternalStateRef(talvix::Vec &curisParent, talvix::Vec &nextisParent);
+  virtual void search() {}
+
+  // Positions, orientations and gaps: search once, then each point i < maxNumContacts.
+  virtual void updateg(const ContactPointList &contacts);
+  virtual void updateg(ContactPoint &contact, int i = 0);
+  // Acceleration terms of every point i < maxNumContacts.
+  virtual void updatewb(const ContactPointList &contacts);
+  // The generic form: needs both contours in `contour` and both frames' parameters.
+  virtual void updatewb(ContactPoint &contact, int i = 0);
+  virtual void setInitialGuess(const talvix::MatV &zeta0) { (void)zeta0; }
+
+  // Convenience forms over vectors of contact points (or pointers to them).
+  template <class C> void updateg(std::vector<C> &contacts) { updateg(ContactPointVector<C>(contacts)); }
+  template <class C> void updatewb(std::vector<C> &contacts) { updatewb(ContactPointVector<C>(contacts)); }
+
+  int getMaximumNumberOfContacts() const { return maxNumContacts; }
+  void setMaximumNumberOfContacts(int n) { maxNumContacts = n; }
+  void setTolerance(double t) { tol = t; }
+  double getTolerance() const { return tol; }
+  int getisSize() const { return isSize; }
+  void setisInd(int ind) { isInd = ind; }
+  void setGlobalSearch(bool s = true) { gS = s; }
+  void setInitialGlobalSearch(bool s = true) { iGS = s; }
+  bool getGlobalSearch() const { return gS; }
+  bool getInitialGlobalSearch() const { return iGS; }
+  const std::vector<Contour *> &getContours() const { return contour; }
+
+  // Candidate parameters where func changes sign or nearly vanishes on the node grid: per
+  // interval the midpoint of a sign change, else a node within tol (left end first).
+  static std::vector<double> searchPossibleContactPoints(Function<double(double)> *func, double eta,
+                                                         const std::vector<double> &nodes, double tol);
+  // The same scan over component i of a vector function; x(i) is the scanned argument.
+  static std::vector<double> searchPossibleContactPoints(Function<talvix::Vec(talvix::Vec)> *func, int i,
+                                                         talvix::Vec &x, const std::vector<double> &nodes,
+                                                         double tol);
+
+ protected:
+  double tol{1e-10};
+  int maxNumContacts;
+  talvix::Vec curis, nextis;
+  int isInd{0};
+  int isSize{0};
+  std::vector<Contour *> contour;
+  bool gS{false};
+  bool iGS{false};
+};
+
+// Angle in [0, 2 pi) of a unit vector in the xy plane (only r(0), r(1) are read).
+JORVAK_EXPORT double computeAngleOnUnitCircle(const talvix::Vec3 &r);
+// (azimuth in [0, 2 pi), elevation) of a unit vector. Along the third axis the azimuth is
+// taken as 0.
+JORVAK_EXPORT talvix::Vec2 computeAnglesOnUnitSphere(const talvix::Vec3 &r);
+// A unit vector perpendicular to v: (-v1, v0, 0) normalized, or (1, 0, 0) when both
+// |v0| and |v1| are below epsroot.
+JORVAK_EXPORT talvix::Vec3 orthonormal(const talvix::Vec3 &v);
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,126 @@
+#include "kernel/contact_kinematics/point_flat.h"
+
+#include "kernel/bodies/contour_frame.h"
+#include "kernel/contact_kinematics/wb_terms.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+using namespace ContactKinematicsDetail;
+
+void ContactKinematicsPointFlat::assignPointAndFlat(const std::vector<Contour *> &contour_, int &iflat,
+                                                    RigidContour *&flat) {
+  if ((point = dynamic_cast<Point *>(contour_[0]))) {
+    ipoint = 0;
+    iflat = 1;
+  } else {
+    ipoint = 1;
+    iflat = 0;
+    point = static_cast<Point *>(contour_[1]);
+  }
+  flat = static_cast<RigidContour *>(contour_[iflat]);
+  iflatIndex = iflat;
+}
+
+double ContactKinematicsPointFlat::writeOrientations(ContactPoint &contact, int iflat, RigidContour *flat) {
+  const SqrMat3 &A = flat->getFrame()->evalOrientation();
+  ContourFrame &ff = contact.contourFrame(iflat), &fp = contact.contourFrame(ipoint);
+  ff.getOrientation(false) = A;
+  SqrMat3 &Ap = fp.getOrientation(false);
+  for (int r = 0; r < 3; ++r) {
+    Ap(r, 0) = -A(r, 0);
+    Ap(r, 1) = -A(r, 1);
+    Ap(r, 2) = A(r, 2);
+  }
+  return dot(column(A, 0), point->getFrame()->evalPosition() - flat->getFrame()->evalPosition());
+}
+
+void ContactKinematicsPointFlat::writePositions(ContactPoint &contact, int iflat, double g) {
+  const Vec3 &rP = point->getFrame()->evalPosition();
+  const SqrMat3 &A = contact.contourFrame(iflat).getOrientation(false);
+  contact.contourFrame(ipoint).getPosition(false) = rP;
+  Vec3 &foot = contact.contourFrame(iflat).getPosition(false);
+  for (int r = 0; r < 3; ++r) foot(r) = rP(r) - g * A(r, 0);
+  contact.normalGap() = g;
+}
+
+void ContactKinematicsPointFlat::updatewb(ContactPoint &contact, int i) {
+  (void)i;
+  if (!wantsAccelerationTerms(contact)) return;
+  ContourFrame &ff = contact.contourFrame(iflatIndex), &fp = contact.contourFrame(ipoint);
+  const Vec3 n = column(ff.getOrientation(false), 0);
+  const Vec3 &om = ff.evalAngularVelocity();
+  const Vec3 &vp = fp.evalVelocity(), &vf = ff.evalVelocity();
+  const double g = dot(n, fp.getPosition(false) - ff.getPosition(false));
+  // The foot slides with the tangential part of the relative velocity and swings with the
+  // turning normal.
+  const Vec3 delta = vp - vf;
+  const Vec3 footRate = vf + (delta - dot(n, delta) * n) - g * cross(om, n);
+  if (ipoint == 0)
+    addAccelerationTermsRotating(contact, vp, footRate, om);
+  else
+    addAccelerationTermsRotating(contact, footRate, vp, om);
+}
+
+void ContactKinematicsPointPlane::assignContours(const std::vector<Contour *> &contour_) {
+  RigidContour *flat = nullptr;
+  assignPointAndFlat(contour_, iplane, flat);
+  plane = static_cast<Plane *>(flat);
+}
+
+void ContactKinematicsPointPlane::updateg(ContactPoint &contact, int i) {
+  (void)i;
+  writePositions(contact, iplane, writeOrientations(contact, iplane, plane));
+}
+
+void ContactKinematicsPointLine::assignContours(const std::vector<Contour *> &contour_) {
+  RigidContour *flat = nullptr;
+  assignPointAndFlat(contour_, iline, flat);
+  line = static_cast<Line *>(flat);
+}
+
+void ContactKinematicsPointLine::updateg(ContactPoint &contact, int i) {
+  (void)i;
+  writePositions(contact, iline, writeOrientations(contact, iline, line));
+}
+
+void ContactKinematicsPointLineSegment::assignContours(const std::vector<Contour *> &contour_) {
+  RigidContour *flat = nullptr;
+  assignPointAndFlat(contour_, ilinesegment, flat);
+  linesegment = static_cast<LineSegment *>(flat);
+}
+
+void ContactKinematicsPointLineSegment::updateg(ContactPoint &contact, int i) {
+  (void)i;
+  const double g = writeOrientations(contact, ilinesegment, linesegment);
+  const SqrMat3 &A = linesegment->getFrame()->evalOrientation();
+  const double s = dot(column(A, 1), point->getFrame()->evalPosition() - linesegment->getFrame()->evalPosition());
+  if (std::fabs(s) <= 0.5 * linesegment->getLength() && g >= -linesegment->getThickness())
+    writePositions(contact, ilinesegment, g);
+  else
+    contact.normalGap() = 1;
+}
+
+void ContactKinematicsPointPlate::assignContours(const std::vector<Contour *> &contour_) {
+  RigidContour *flat = nullptr;
+  assignPointAndFlat(contour_, iplate, flat);
+  plate = static_cast<Plate *>(flat);
+}
+
+void ContactKinematicsPointPlate::updateg(ContactPoint &contact, int i) {
+  (void)i;
+  const SqrMat3 &A = plate->getFrame()->evalOrientation();
+  const Vec3 d = point->getFrame()->evalPosition() - plate->getFrame()->evalPosition();
+  const double x = dot(column(A, 0), d), y = dot(column(A, 1), d), z = dot(column(A, 2), d);
+  if (std::fabs(y) <= 0.5 * plate->getYLength() && std::fabs(z) <= 0.5 * plate->getZLength() &&
+      x >= -plate->getThickness()) {
+    writeOrientations(contact, iplate, plate);
+    writePositions(contact, iplate, x);
+  } else
+    contact.normalGap() = 1;
+}
+
+} // namespace Jorvak

@@ -1,0 +1,185 @@
+// The base of the contact kinematics: its geometry functions, the node-grid scan, the
+// calling contract of the operations for all contact points, the generic acceleration
+// terms, and the pairing table.
+
+#include <cmath>
+#include <typeinfo>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contact_kinematics/point_flat.h"
+#include "kernel/contours/contact_pairing.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
+#include "kernel/core/function.h"
+#include "kernel/numerics/epsroot.h"
+#include "testsupport/contact_point_fixture.h"
+#include "testsupport/error_text.h"
+
+using namespace Jorvak;
+using jorvak_test::vec3;
+using talvix::Vec;
+using talvix::Vec2;
+using talvix::Vec3;
+
+namespace {
+
+TEST(GeometryFunctions, AngleOnUnitCircle) {
+  EXPECT_DOUBLE_EQ(computeAngleOnUnitCircle(vec3(-1, 0, 0)), M_PI);
+  EXPECT_DOUBLE_EQ(computeAngleOnUnitCircle(vec3(0, -1, 0)), 1.5 * M_PI);
+  EXPECT_DOUBLE_EQ(computeAngleOnUnitCircle(vec3(1, 0, 0)), 0);
+  // -0.0 counts as not negative.
+  EXPECT_DOUBLE_EQ(computeAngleOnUnitCircle(vec3(-1, -0.0, 0)), M_PI);
+  // Rounding beyond the unit circle gives no NaN.
+  EXPECT_DOUBLE_EQ(computeAngleOnUnitCircle(vec3(-1 - 1e-15, 0, 0)), M_PI);
+}
+
+TEST(GeometryFunctions, AnglesOnUnitSphere) {
+  const Vec2 pole = computeAnglesOnUnitSphere(vec3(0, 0, 1));
+  EXPECT_DOUBLE_EQ(pole(1), M_PI / 2);
+  EXPECT_EQ(pole(0), 0); // every azimuth describes the pole: a finite one is chosen
+  const Vec2 south = computeAnglesOnUnitSphere(vec3(0, 0, -1 - 1e-15));
+  EXPECT_DOUBLE_EQ(south(1), -M_PI / 2);
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  const Vec2 z = computeAnglesOnUnitSphere(vec3(c * std::cos(4.0), c * std::sin(4.0), s));
+  EXPECT_NEAR(z(0), 4.0, 1e-12);
+  EXPECT_NEAR(z(1), 0.3, 1e-12);
+}
+
+TEST(GeometryFunctions, Orthonormal) {
+  const Vec3 a = orthonormal(vec3(0, 0, 5));
+  EXPECT_EQ(a(0), 1);
+  EXPECT_EQ(a(1), 0);
+  EXPECT_EQ(a(2), 0);
+  // Only one component has to reach epsroot.
+  const Vec3 b = orthonormal(vec3(1e-9, 2e-8, 1));
+  const double l = std::sqrt(4e-16 + 1e-18);
+  EXPECT_DOUBLE_EQ(b(0), -2e-8 / l);
+  EXPECT_DOUBLE_EQ(b(1), 1e-9 / l);
+  EXPECT_EQ(b(2), 0);
+}
+
+class TableFunction : public Function<double(double)> {
+ public:
+  explicit TableFunction(std::vector<double> values) : values(std::move(values)) {}
+  double operator()(const double &x) override { return values[static_cast<size_t>(x)]; }
+  std::vector<double> values;
+};
+
+class TableVecFunction : public Function<Vec(Vec)> {
+ public:
+  explicit TableVecFunction(std::vector<double> values) : values(std::move(values)) {}
+  Vec operator()(const Vec &x) override {
+    Vec r(2);
+    r(0) = x(0);
+    r(1) = values[static_cast<size_t>(x(1))];
+    return r;
+  }
+  std::vector<double> values;
+};
+
+TEST(NodeScan, CandidatesPerInterval) {
+  const std::vector<double> nodes{0, 1, 2};
+  struct Row {
+    std::vector<double> values;
+    std::vector<double> expected;
+  } rows[] = {
+      {{2, 0, -3}, {1, 1}},          // a root at the inner node shows up from both intervals
+      {{-1, 1, -1}, {0.5, 1.5}},     // sign changes: midpoints
+      {{1e-12, 2, 3}, {0}},          // a left end within the tolerance
+      {{1, 2, 3}, {}},               // nothing
+  };
+  for (const Row &row : rows) {
+    TableFunction f(row.values);
+    EXPECT_EQ(ContactKinematics::searchPossibleContactPoints(&f, 99.0, nodes, 1e-10), row.expected);
+    TableVecFunction g(row.values);
+    Vec x(2);
+    x(0) = 7;
+    EXPECT_EQ(ContactKinematics::searchPossibleContactPoints(&g, 1, x, nodes, 1e-10), row.expected);
+    EXPECT_EQ(x(0), 7);
+    EXPECT_EQ(x(1), 2);
+  }
+  TableFunction one({0});
+  EXPECT_TRUE(ContactKinematics::searchPossibleContactPoints(&one, 0, {0}, 1e-10).empty());
+}
+
+// Records the calls of the operations for all points.
+class Recording : public ContactKinematics {
+ public:
+  Recording() : ContactKinematics(3) {}
+  using ContactKinematics::updateg;
+  using ContactKinematics::updatewb;
+  void search() override { calls.push_back(-1); }
+  void updateg(ContactPoint &, int i) override { calls.push_back(i); }
+  void updatewb(ContactPoint &, int i) override { calls.push_back(10 + i); }
+  std::vector<int> calls;
+};
+
+TEST(ContactKinematicsBase, OneSearchThenEveryContactPoint) {
+  Recording k;
+  std::vector<jorvak_test::TestContactPoint> points(4);
+  k.updateg(points);
+  EXPECT_EQ(k.calls, (std::vector<int>{-1, 0, 1, 2}));
+  k.calls.clear();
+  std::vector<jorvak_test::TestContactPoint *> pointers{&points[0], &points[1], &points[2]};
+  k.updatewb(pointers);
+  EXPECT_EQ(k.calls, (std::vector<int>{10, 11, 12}));
+}
+
+TEST(ContactKinematicsBase, StateViewsShareTheOwnersStorage) {
+  ContactKinematics k;
+  k.setisInd(1);
+  Vec cur(4), next(4);
+  // The base has no state; a view of size 0 is bound.
+  k.calcisSize();
+  EXPECT_EQ(k.getisSize(), 0);
+  k.updateInternalStateRef(cur, next);
+}
+
+TEST(ContactKinematicsBase, GenericAccelerationTermsNeedBothContours) {
+  // Once a crash: the generic terms read the contours of an empty list.
+  ContactKinematics k;
+  jorvak_test::TestContactPoint p;
+  EXPECT_EQ(jorvak_test::errorOf([&] { k.updatewb(p); }),
+            "(ContactKinematics::updatewb): the generic acceleration terms need both contours of the pair, but 0 "
+            "are assigned");
+}
+
+class PlaneLike : public Plane {
+ public:
+  PlaneLike() : Plane("derived") {}
+};
+
+TEST(PairingTable, RowsAndUnsupportedPairs) {
+  struct Row {
+    const std::type_info &t0, &t1;
+    const std::type_info *kinematics; // null: no row
+    int contacts;
+  } rows[] = {
+      {typeid(Point), typeid(Plane), &typeid(ContactKinematicsPointPlane), 1},
+      {typeid(Plane), typeid(Point), nullptr, 0},
+      {typeid(Point), typeid(Line), &typeid(ContactKinematicsPointLine), 1},
+      {typeid(Point), typeid(LineSegment), &typeid(ContactKinematicsPointLineSegment), 1},
+      {typeid(Point), typeid(Plate), &typeid(ContactKinematicsPointPlate), 1},
+      {typeid(Line), typeid(Line), nullptr, 0},
+      {typeid(Point), typeid(PlaneLike), nullptr, 0},
+      {typeid(PlaneLike), typeid(Point), nullptr, 0},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::string(row.t0.name()) + " with " + row.t1.name());
+    std::unique_ptr<ContactKinematics> k(findContactPairingRigidRigid(row.t0, row.t1));
+    if (!row.kinematics) {
+      EXPECT_FALSE(k);
+      continue;
+    }
+    ASSERT_TRUE(k);
+    EXPECT_EQ(typeid(*k), *row.kinematics);
+    EXPECT_EQ(k->getMaximumNumberOfContacts(), row.contacts);
+    EXPECT_EQ(k->getTolerance(), 1e-10);
+    EXPECT_FALSE(k->getGlobalSearch());
+  }
+}
+
+} // namespace

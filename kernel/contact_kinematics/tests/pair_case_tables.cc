@@ -1,0 +1,264 @@
+#include "kernel/contact_kinematics/tests/pair_case_tables.h"
+
+#include <cmath>
+
+#include "kernel/contours/circle.h"
+#include "kernel/contours/compound_contour.h"
+#include "kernel/contours/frustum.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
+#include "kernel/contours/sphere.h"
+
+using namespace Jorvak;
+using talvix::SqrMat3;
+using talvix::Vec3;
+
+namespace jorvak_test {
+
+namespace {
+
+template <class C, class... Args> ContourMaker shape(Args... args) {
+  return [=](Frame *R) {
+    auto c = std::make_unique<C>("C");
+    c->setFrameOfReference(R);
+    (void)std::initializer_list<int>{(args(*c), 0)...};
+    return std::unique_ptr<RigidContour>(std::move(c));
+  };
+}
+
+ContourMaker point() { return shape<Point>(); }
+ContourMaker plane() { return shape<Plane>(); }
+ContourMaker line() { return shape<Line>(); }
+ContourMaker lineSegment(double length, double thickness) {
+  return shape<LineSegment>([=](LineSegment &s) {
+    s.setLength(length);
+    s.setThickness(thickness);
+  });
+}
+ContourMaker plate(double y, double z, double thickness) {
+  return shape<Plate>([=](Plate &p) {
+    p.setYLength(y);
+    p.setZLength(z);
+    p.setThickness(thickness);
+    p.setVertices();
+  });
+}
+
+ContourMaker sphere(double r) {
+  return shape<Sphere>([=](Sphere &s) { s.setRadius(r); });
+}
+ContourMaker circle(double r, bool solid = true) {
+  return shape<Circle>([=](Circle &c) {
+    c.setRadius(r);
+    c.setSolid(solid);
+  });
+}
+ContourMaker cylinder(double r) {
+  return shape<Cylinder>([=](Cylinder &c) { c.setRadius(r); });
+}
+ContourMaker frustum(double r0, double r1, double h, bool outer) {
+  return shape<Frustum>([=](Frustum &f) {
+    f.setRadii(talvix::Vec2({r0, r1}));
+    f.setHeight(h);
+    f.setOutCont(outer);
+  });
+}
+
+ContourMaker edge(double thickness) {
+  return shape<Edge>([=](Edge &e) { e.setThickness(thickness); });
+}
+ContourMaker cuboid(double lx, double ly, double lz) {
+  return shape<Cuboid>([=](Cuboid &c) {
+    c.setLength(lx, ly, lz);
+    c.init(Element::preInit, InitConfigSet());
+  });
+}
+
+// The orientation with the columns x, y and x cross y.
+SqrMat3 axes(const Vec3 &x, const Vec3 &y) {
+  SqrMat3 A;
+  const Vec3 z = vec3(x(1) * y(2) - x(2) * y(1), x(2) * y(0) - x(0) * y(2), x(0) * y(1) - x(1) * y(0));
+  for (int r = 0; r < 3; ++r) A(r, 0) = x(r), A(r, 1) = y(r), A(r, 2) = z(r);
+  return A;
+}
+
+PairCase oriented(PairCase c, const SqrMat3 &A0, const SqrMat3 &A1) {
+  c.A0 = A0;
+  c.A1 = A1;
+  return c;
+}
+
+PairCase withoutFrames(PairCase c) {
+  c.framesWritten = false;
+  return c;
+}
+
+// A tilted orientation and a motion used by the motion cases.
+const SqrMat3 tilt = rotation(vec3(0.3, -0.5, 0.7));
+
+PairCase still(const std::string &name, ContourMaker m0, ContourMaker m1, Vec3 r0, Vec3 r1,
+               std::vector<double> g, std::vector<std::vector<double>> P0 = {},
+               std::vector<std::vector<double>> n0 = {}) {
+  PairCase c;
+  c.name = name;
+  c.make0 = m0;
+  c.make1 = m1;
+  c.r0 = r0;
+  c.r1 = r1;
+  c.g = g;
+  c.P0 = P0;
+  c.n0 = n0;
+  return c;
+}
+
+PairCase moving(const std::string &name, ContourMaker m0, ContourMaker m1, Vec3 r0, SqrMat3 A0, Vec3 r1,
+                SqrMat3 A1, std::vector<double> g) {
+  PairCase c;
+  c.name = name;
+  c.make0 = m0;
+  c.make1 = m1;
+  c.r0 = r0;
+  c.A0 = A0;
+  c.r1 = r1;
+  c.A1 = A1;
+  c.v0 = vec3(0.4, -0.2, 0.9);
+  c.w0 = vec3(1.1, 0.3, -0.7);
+  c.v1 = vec3(-0.5, 0.6, 0.1);
+  c.w1 = vec3(-0.4, 0.9, 0.5);
+  c.g = g;
+  return c;
+}
+
+// A world point at the body-fixed offset K of a body at r with orientation A.
+Vec3 at(const Vec3 &r, const SqrMat3 &A, const Vec3 &K) { return r + A * K; }
+
+} // namespace
+
+std::vector<PairCase> geometryCases() {
+  const Vec3 O;
+  return {
+      still("PointPlane", point(), plane(), vec3(0.3, 2, -1), O, {0.3}, {{0.3, 2, -1}}, {{-1, 0, 0}}),
+      still("PointPlaneBelow", point(), plane(), vec3(-0.4, 1, 1), O, {-0.4}, {{-0.4, 1, 1}}, {{-1, 0, 0}}),
+      still("PointLine", point(), line(), vec3(0.5, 7, 0), O, {0.5}, {{0.5, 7, 0}}),
+      still("PointLineSegmentAtEnd", point(), lineSegment(2, 0.1), vec3(0.2, 1, 0), O, {0.2}),
+      still("PointLineSegmentBeyondEnd", point(), lineSegment(2, 0.1), vec3(0.2, 1 + 1e-9, 0), O, {1}),
+      still("PointLineSegmentTooDeep", point(), lineSegment(2, 0.1), vec3(-0.2, 0, 0), O, {1}),
+      still("PointPlate", point(), plate(2, 1, 0.1), vec3(0.25, 0.9, -0.4), O, {0.25}, {{0.25, 0.9, -0.4}}),
+      still("PointPlateAtThickness", point(), plate(2, 1, 0.1), vec3(-0.1, 0, 0), O, {-0.1}),
+      still("PointPlateTooDeep", point(), plate(2, 1, 0.1), vec3(-0.2, 0, 0), O, {1}),
+      still("PointPlateBesides", point(), plate(2, 1, 0.1), vec3(0.1, 0, 0.6), O, {1}),
+      // Curved contours against a point.
+      still("PointSphere", point(), sphere(1), vec3(2, 0, 0), O, {1}, {{2, 0, 0}}, {{-1, 0, 0}}),
+      still("PointSphereInside", point(), sphere(1), vec3(0, 0.5, 0), O, {-0.5}, {{0, 0.5, 0}}, {{0, -1, 0}}),
+      still("PointCircleOffItsPlane", point(), circle(1), vec3(3, 0, 4), O, {4}, {{3, 0, 4}}, {{-0.6, 0, -0.8}}),
+      still("PointCylinderBeyondItsEnd", point(), cylinder(1), vec3(0, 2, 10), O, {1}, {{0, 2, 10}}, {{0, -1, 0}}),
+      still("FrustumOuterPoint", frustum(1, 0.5, 1, true), point(), O, vec3(0.78, 0.5, 0), {0.03 * 2 / std::sqrt(5.)},
+            {{0.78 - 0.03 * 0.8, 0.5 - 0.03 * 0.4, 0}}, {{2 / std::sqrt(5.), 1 / std::sqrt(5.), 0}}),
+      still("FrustumInnerPoint", frustum(1, 0.5, 1, false), point(), O, vec3(0.78, 0.5, 0),
+            {-0.03 * 2 / std::sqrt(5.)}, {}, {{-2 / std::sqrt(5.), -1 / std::sqrt(5.), 0}}),
+      still("FrustumPointOutsideTheBand", frustum(1, 0.5, 1, true), point(), O, vec3(0.81, 0.5, 0), {1}),
+      still("FrustumPointBelowTheBase", frustum(1, 0.5, 1, true), point(), O, vec3(1, -0.01, 0), {1}),
+      still("FrustumOfNegativeHeightPoint", frustum(1, 0.5, -1, true), point(), O, vec3(1, -0.5, 0), {1}),
+      // Spheres.
+      still("SphereSphere", sphere(1), sphere(2), O, vec3(2.5, 0, 0), {-0.5}, {{1, 0, 0}}, {{1, 0, 0}}),
+      still("SpherePlane", sphere(1), plane(), vec3(3, 0, 0), O, {2}, {{2, 0, 0}}, {{-1, 0, 0}}),
+      still("SphereBehindPlane", sphere(1), plane(), vec3(-0.5, 0, 0), O, {-1.5}),
+      still("SpherePlateAtItsEdge", sphere(0.5), plate(2, 2, 0.1), vec3(0.3, 1.4, 0), O, {-0.2}, {{-0.2, 1.4, 0}}),
+      still("SpherePlateAtItsCorner", sphere(0.5), plate(2, 2, 0.1), vec3(0.3, 1.4, 1.4), O, {-0.2}),
+      still("SpherePlateBesides", sphere(0.5), plate(2, 2, 0.1), vec3(0.3, 1.6, 0), O, {1}),
+      still("SphereBehindPlate", sphere(1), plate(2, 2, 0.1), vec3(-0.5, 0, 0), O, {1}),
+      still("SphereInTube", sphere(0.5), frustum(2, 2, 2, true), vec3(1, 1, 0), O, {0.5}, {{1.5, 1, 0}},
+            {{1, 0, 0}}),
+      still("SphereOnConicalFlank", sphere(0.1), frustum(1, 0.5, 1, true), vec3(1.2, 0.5, 0), O,
+            {0.45 * 2 / std::sqrt(5.) - 0.1}, {}, {{-2 / std::sqrt(5.), -1 / std::sqrt(5.), 0}}),
+      still("SphereOnFlankLine", sphere(0.1), frustum(1, 0.5, 1, true), vec3(0.75, 0.5, 0), O, {-0.1}, {},
+            {{-2 / std::sqrt(5.), -1 / std::sqrt(5.), 0}}),
+      still("SphereOnFrustumAxis", sphere(0.1), frustum(1, 0.5, 1, true), vec3(0, 0.5, 0), O, {1}),
+      // Circles.
+      still("CircleLine", circle(1), line(), vec3(3, 0, 0), O, {2}, {{2, 0, 0}}, {{-1, 0, 0}}),
+      still("CircleLineSegment", circle(1), lineSegment(2, 0.1), vec3(3, 0.5, 0), O, {2}, {{2, 0.5, 0}}),
+      still("CircleLineSegmentAtItsEnd", circle(1), lineSegment(2, 0.1), vec3(3, 1, 0), O, {2}, {{2, 1, 0}}),
+      still("CircleBeyondLineSegmentEnd", circle(1), lineSegment(2, 0.1), vec3(3, 1.5, 0), O,
+            {std::sqrt(9.25) - 1}, {{3 - 3 / std::sqrt(9.25), 1.5 - 0.5 / std::sqrt(9.25), 0}}),
+      still("CircleCircle", circle(1), circle(2), O, vec3(5, 0, 0), {2}, {{1, 0, 0}}, {{1, 0, 0}}),
+      still("CircleInHollowCircle", circle(1), circle(3, false), vec3(0.5, 0, 0), O, {1.5}, {{1.5, 0, 0}},
+            {{1, 0, 0}}),
+      still("CirclePlaneUpright", circle(1), plane(), vec3(3, 0, 0), O, {2}, {{2, 0, 0}}, {{-1, 0, 0}}),
+      oriented(still("CirclePlaneTilted", circle(1), plane(), vec3(3, 0, 0), O, {2.5},
+                     {{2.5, std::sqrt(0.75), 0}}, {{-1, 0, 0}}),
+               axes(vec3(0, 0, 1), vec3(0.5, -std::sqrt(0.75), 0)), SqrMat3(talvix::EYE)),
+      // Edges.
+      oriented(still("EdgesCrossing", edge(0.2), edge(0.2), O, vec3(0.1, 0, 0), {-0.1}, {{0, 0, 0}}, {{-1, 0, 0}}),
+               rotation(vec3(0, 0, M_PI)), rotation(vec3(M_PI / 2, 0, 0))),
+      oriented(still("EdgesCrossingBeyondAnEnd", edge(0.2), edge(0.2), O, vec3(0.1, 0.6, 0), {1}),
+               rotation(vec3(0, 0, M_PI)), rotation(vec3(M_PI / 2, 0, 0))),
+      oriented(still("EdgesCrossingTooDeep", edge(0.05), edge(0.05), O, vec3(0.1, 0, 0), {1}),
+               rotation(vec3(0, 0, M_PI)), rotation(vec3(M_PI / 2, 0, 0))),
+      withoutFrames(oriented(still("EdgesFacing", edge(0.2), edge(0.2), O, vec3(0.3, 0, 0), {0.3}),
+                             SqrMat3(talvix::EYE), axes(vec3(-1, 0, 0), vec3(0, 0, 1)))),
+      still("EdgesParallel", edge(0.2), edge(0.2), O, vec3(0.1, 0, 0), {1}),
+      // Compound contours.
+      still("CuboidOnPlane", cuboid(1, 1, 1), plane(), vec3(0.5, 0, 0), O, {0, 0, 0, 0},
+            {{0, 0.5, 0.5}, {0, -0.5, 0.5}, {0, 0.5, -0.5}, {0, -0.5, -0.5}}),
+      oriented(still("CuboidOnACorner", cuboid(1, 1, 1), plane(), vec3(std::sqrt(3.) / 2 - 0.01, 0, 0), O,
+                     {-0.01, 1, 1, 1}),
+               axes(vec3(1, 1, 1) * (-1 / std::sqrt(3.)), vec3(1, -1, 0) * (1 / std::sqrt(2.))).T(),
+               SqrMat3(talvix::EYE)),
+      still("CuboidAbovePlane", cuboid(1, 1, 1), plane(), vec3(3, 0, 0), O, {1, 1, 1, 1}),
+  };
+}
+
+std::vector<PairCase> motionCases() {
+  const Vec3 rPlane = vec3(0.2, -0.1, 0.4);
+  const Vec3 onPlane = at(rPlane, tilt, vec3(0, 0.3, -0.2));
+  const Vec3 dir = vec3(0.48, 0.6, 0.64); // a unit direction
+  const SqrMat3 tilt2 = rotation(vec3(-0.8, 0.2, 0.4));
+  return {
+      moving("PointPlane", point(), plane(), onPlane, SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointLine", point(), line(), onPlane, SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointLineSegment", point(), lineSegment(2, 0.1), onPlane, SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointPlate", point(), plate(2, 1, 0.1), onPlane, SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointSphere", point(), sphere(0.7), at(rPlane, tilt, 0.7 * dir), SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointCircle", point(), circle(0.7), at(rPlane, tilt, vec3(0.7 * std::cos(1.), 0.7 * std::sin(1.), 0)),
+             SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointCircleOffItsPlane", point(), circle(0.7), at(rPlane, tilt, vec3(0.3, 0.2, 0.5)),
+             SqrMat3(talvix::EYE), rPlane, tilt, {std::sqrt(0.38) - 0.7}),
+      moving("PointCylinder", point(), cylinder(0.7),
+             at(rPlane, tilt, vec3(0.7 * std::cos(1.), 0.7 * std::sin(1.), 2.)), SqrMat3(talvix::EYE), rPlane, tilt,
+             {0}),
+      moving("PointFrustumOuter", point(), frustum(1, 0.5, 1, true), at(rPlane, tilt, vec3(0.68, 0.3, -0.51)),
+             SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointFrustumInner", point(), frustum(1, 0.5, 1, false), at(rPlane, tilt, vec3(0.68, 0.3, -0.51)),
+             SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("SpherePlane", sphere(0.4), plane(), at(rPlane, tilt, vec3(0.4, 0.3, -0.2)), tilt2, rPlane, tilt, {0}),
+      moving("SpherePlate", sphere(0.4), plate(2, 1, 0.1), at(rPlane, tilt, vec3(0.4, 0.3, -0.2)), tilt2, rPlane, tilt,
+             {0}),
+      moving("SphereSphere", sphere(0.4), sphere(0.9), at(rPlane, tilt, 1.3 * dir), tilt2, rPlane, tilt, {0}),
+      moving("SphereOnConicalFlank", sphere(0.1), frustum(1, 0.5, 1, true),
+             at(rPlane, tilt, vec3(0.75 + 0.1 * 2 / std::sqrt(5.), 0.5 + 0.1 / std::sqrt(5.), 0)), tilt2, rPlane, tilt,
+             {0}),
+      moving("SphereOnWideningFlank", sphere(0.1), frustum(0.5, 1, 1, true),
+             at(rPlane, tilt, vec3(0.75 + 0.1 * 2 / std::sqrt(5.), 0.5 - 0.1 / std::sqrt(5.), 0)), tilt2, rPlane, tilt,
+             {0}),
+      moving("SphereInTube", sphere(0.5), frustum(2, 2, 2, true), at(rPlane, tilt, vec3(0, 1, 1.5)), tilt2, rPlane,
+             tilt, {0}),
+      moving("CircleLine", circle(0.5), line(), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane, tilt, {0}),
+      moving("CircleLineSegment", circle(0.5), lineSegment(2, 0.1), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane,
+             tilt, {0}),
+      moving("CircleBeyondLineSegmentEnd", circle(0.5), lineSegment(2, 0.1), at(rPlane, tilt, vec3(0.3, 1.4, 0)),
+             tilt, rPlane, tilt, {0}),
+      moving("CircleCircle", circle(0.5), circle(0.8), at(rPlane, tilt, vec3(0.78, 1.04, 0)), tilt, rPlane, tilt, {0}),
+      moving("CircleInHollowCircle", circle(0.5), circle(1.5, false), at(rPlane, tilt, vec3(0.6, 0.8, 0)), tilt,
+             rPlane, tilt, {0}),
+      moving("CirclePlane", circle(0.5), plane(), at(rPlane, tilt, vec3(0.25, 0.2, 0)),
+             tilt * axes(vec3(0, 0, 1), vec3(0.5, -std::sqrt(0.75), 0)), rPlane, tilt, {0}),
+      oriented(moving("EdgesCrossing", edge(0.2), edge(0.2), rPlane, SqrMat3(), at(rPlane, tilt, vec3(0.1, 0.2, -0.1)),
+                      SqrMat3(), {-0.1}),
+               tilt * rotation(vec3(0, 0, M_PI)), tilt * rotation(vec3(M_PI / 2 + 0.3, 0, 0))),
+      // Slightly sunk, so that no corner opens or closes within the difference quotients.
+      moving("CuboidOnPlane", cuboid(1, 0.8, 0.6), plane(), at(rPlane, tilt, vec3(0.49, 0.1, 0)), tilt, rPlane, tilt,
+             {-0.01, -0.01, -0.01, -0.01}),
+  };
+}
+
+} // namespace jorvak_test

@@ -1,0 +1,17 @@
+#ifndef JORVAK_CONTACT_KINEMATICS_TESTS_PAIR_CASE_TABLES_H
+#define JORVAK_CONTACT_KINEMATICS_TESTS_PAIR_CASE_TABLES_H
+
+#include <vector>
+
+#include "kernel/contact_kinematics/tests/pair_cases.h"
+
+namespace jorvak_test {
+
+// Configurations with known gaps, contact points and normals (closed forms, or NumPy).
+std::vector<PairCase> geometryCases();
+// Configurations in contact (gap 0) with both bodies moving and turning.
+std::vector<PairCase> motionCases();
+
+} // namespace jorvak_test
+
+#endif
