@@ -7,10 +7,14 @@
 #include "kernel/contact_kinematics/edge_edge.h"
 #include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
+#include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contact_kinematics/sphere_contacts.h"
 #include "kernel/contours/circle.h"
 #include "kernel/contours/compound_contour.h"
 #include "kernel/contours/frustum.h"
+#include "kernel/contours/nurbs_contours.h"
+#include "kernel/contours/planar_contour.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/contours/sphere.h"
@@ -49,10 +53,16 @@ const Pairing pairings[] = {
     {typeid(Point), typeid(Sphere), create<ContactKinematicsPointSphere>},
     {typeid(Point), typeid(LineSegment), create<ContactKinematicsPointLineSegment>},
     {typeid(Point), typeid(Cylinder), create<ContactKinematicsPointCylinder>},
+    {typeid(Point), typeid(ContourInterpolation), create<ContactKinematicsPointContourInterpolation>},
+    {typeid(Point), typeid(PlanarContour), create<ContactKinematicsPointPlanarContour>},
+    {typeid(Point), typeid(PlanarNurbsContour), create<ContactKinematicsPointPlanarContour>},
+    {typeid(Point), typeid(SpatialContour), create<ContactKinematicsPointSpatialContour>},
+    {typeid(Point), typeid(SpatialNurbsContour), create<ContactKinematicsPointSpatialContour>},
     {typeid(Sphere), typeid(Frustum), create<ContactKinematicsSphereFrustum>},
     {typeid(Sphere), typeid(Plane), create<ContactKinematicsSpherePlane>},
     {typeid(Sphere), typeid(Plate), create<ContactKinematicsSpherePlate>},
     {typeid(Sphere), typeid(Sphere), create<ContactKinematicsSphereSphere>},
+    {typeid(Sphere), typeid(SpatialContour), create<ContactKinematicsSphereSpatialContour>},
 };
 
 } // namespace

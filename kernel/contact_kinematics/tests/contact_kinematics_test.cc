@@ -9,7 +9,20 @@
 #include <gtest/gtest.h>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contact_kinematics/circle_contacts.h"
+#include "kernel/contact_kinematics/compound_contacts.h"
+#include "kernel/contact_kinematics/edge_edge.h"
+#include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
+#include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contact_kinematics/point_spatial_contour.h"
+#include "kernel/contact_kinematics/sphere_contacts.h"
+#include "kernel/contours/circle.h"
+#include "kernel/contours/compound_contour.h"
+#include "kernel/contours/frustum.h"
+#include "kernel/contours/nurbs_contours.h"
+#include "kernel/contours/planar_contour.h"
+#include "kernel/contours/sphere.h"
 #include "kernel/contours/contact_pairing.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
@@ -164,6 +177,32 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
       {typeid(Point), typeid(LineSegment), &typeid(ContactKinematicsPointLineSegment), 1},
       {typeid(Point), typeid(Plate), &typeid(ContactKinematicsPointPlate), 1},
       {typeid(Line), typeid(Line), nullptr, 0},
+      {typeid(Point), typeid(Sphere), &typeid(ContactKinematicsPointSphere), 1},
+      {typeid(Point), typeid(Circle), &typeid(ContactKinematicsPointCircle), 1},
+      {typeid(Point), typeid(Cylinder), &typeid(ContactKinematicsPointCylinder), 1},
+      {typeid(Point), typeid(Frustum), &typeid(ContactKinematicsPointFrustum), 1},
+      {typeid(Point), typeid(PlanarContour), &typeid(ContactKinematicsPointPlanarContour), 1},
+      {typeid(Point), typeid(PlanarNurbsContour), &typeid(ContactKinematicsPointPlanarContour), 1},
+      {typeid(Point), typeid(SpatialContour), &typeid(ContactKinematicsPointSpatialContour), 1},
+      {typeid(Point), typeid(SpatialNurbsContour), &typeid(ContactKinematicsPointSpatialContour), 1},
+      {typeid(Point), typeid(ContourInterpolation), &typeid(ContactKinematicsPointContourInterpolation), 1},
+      {typeid(Sphere), typeid(Plane), &typeid(ContactKinematicsSpherePlane), 1},
+      {typeid(Sphere), typeid(Plate), &typeid(ContactKinematicsSpherePlate), 1},
+      {typeid(Sphere), typeid(Sphere), &typeid(ContactKinematicsSphereSphere), 1},
+      {typeid(Sphere), typeid(Frustum), &typeid(ContactKinematicsSphereFrustum), 1},
+      {typeid(Sphere), typeid(SpatialContour), &typeid(ContactKinematicsSphereSpatialContour), 1},
+      {typeid(Circle), typeid(Circle), &typeid(ContactKinematicsCircleCircle), 1},
+      {typeid(Circle), typeid(Line), &typeid(ContactKinematicsCircleLine), 1},
+      {typeid(Circle), typeid(LineSegment), &typeid(ContactKinematicsCircleLineSegment), 1},
+      {typeid(Circle), typeid(Plane), &typeid(ContactKinematicsCirclePlane), 1},
+      {typeid(Edge), typeid(Edge), &typeid(ContactKinematicsEdgeEdge), 1},
+      {typeid(Cuboid), typeid(Plane), &typeid(ContactKinematicsCompoundContourContour), 4},
+      {typeid(Cuboid), typeid(Frustum), &typeid(ContactKinematicsCompoundContourContour), 4},
+      {typeid(Cuboid), typeid(Room), &typeid(ContactKinematicsCompoundContourCompoundContour), 8},
+      {typeid(Cuboid), typeid(Cuboid), &typeid(ContactKinematicsCompoundContourCompoundContour), 8},
+      {typeid(Room), typeid(Point), &typeid(ContactKinematicsCompoundContourContour), 1},
+      {typeid(Sphere), typeid(Circle), nullptr, 0}, // the contact falls back to the spatial pair
+      {typeid(Circle), typeid(Cylinder), nullptr, 0},
       {typeid(Point), typeid(PlaneLike), nullptr, 0},
       {typeid(PlaneLike), typeid(Point), nullptr, 0},
   };
@@ -180,6 +219,32 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
     EXPECT_EQ(k->getTolerance(), 1e-10);
     EXPECT_FALSE(k->getGlobalSearch());
   }
+}
+
+TEST(PairingTable, APointOnAContourInterpolationIsRefusedWhenTheContactIsSetUp) {
+  // Its gap is not defined: refused at set-up, not at the first evaluation of a run.
+  std::unique_ptr<ContactKinematics> k(findContactPairingRigidRigid(typeid(Point), typeid(ContourInterpolation)));
+  ASSERT_TRUE(k);
+  Point p("P");
+  EXPECT_EQ(jorvak_test::errorOf([&] { k->assignContours(&p, &p); }),
+            "(ContactKinematicsPointContourInterpolation::assignContours): contacts between a point and a contour "
+            "interpolation are not implemented");
+}
+
+TEST(PairingTable, CompoundContoursPairTheirElements) {
+  // Eight corners against the plane; edges and faces have no pair with a plane.
+  Frame R("R");
+  Cuboid cuboid("C");
+  cuboid.setFrameOfReference(&R);
+  cuboid.init(Element::preInit, InitConfigSet());
+  Plane plane("P");
+  std::unique_ptr<ContactKinematics> k(findContactPairingRigidRigid(typeid(Cuboid), typeid(Plane)));
+  k->assignContours(&plane, &cuboid);
+  auto *compound = dynamic_cast<ContactKinematicsCompoundContourContour *>(k.get());
+  ASSERT_TRUE(compound);
+  EXPECT_EQ(compound->getSubKinematics().size(), 8u);
+  for (ContactKinematics *sub : compound->getSubKinematics())
+    EXPECT_EQ(typeid(*sub), typeid(ContactKinematicsPointPlane));
 }
 
 } // namespace

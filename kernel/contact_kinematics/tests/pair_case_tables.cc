@@ -6,7 +6,10 @@
 #include "kernel/contours/compound_contour.h"
 #include "kernel/contours/frustum.h"
 #include "kernel/contours/plane.h"
+#include "kernel/contact_kinematics/polar_contour_function.h"
+#include "kernel/contours/planar_contour.h"
 #include "kernel/contours/point.h"
+#include "kernel/functions/sinusoidal_function.h"
 #include "kernel/contours/sphere.h"
 
 using namespace Jorvak;
@@ -74,6 +77,62 @@ ContourMaker cuboid(double lx, double ly, double lz) {
   });
 }
 
+// A closed planar contour in polar form, r = r0 + a sin(phi), with 16 nodes.
+ContourMaker polarContour(double r0, double a) {
+  return shape<PlanarContour>([=](PlanarContour &c) {
+    auto *f = new PolarContourFunction;
+    f->setRadiusFunction(new SinusoidalFunction<double(double)>(a, 1 / (2 * M_PI), 0, r0));
+    c.setContourFunction(f);
+    std::vector<double> nodes;
+    for (int k = 0; k <= 16; ++k) nodes.push_back(2 * M_PI * k / 16);
+    c.setNodes(nodes);
+  });
+}
+
+// The surface (eta, xi, a eta^2 + b xi^2) over eta, xi in [-2, 2], normal up; or, as a cap,
+// (xi, eta, -a xi^2 - b eta^2), normal down.
+class Paraboloid : public Function<Vec3(talvix::Vec2)> {
+ public:
+  Paraboloid(double a, double b, bool cap) : a(a), b(b), cap(cap) {}
+  Vec3 operator()(const talvix::Vec2 &z) override {
+    if (cap) return vec3(z(1), z(0), -a * z(1) * z(1) - b * z(0) * z(0));
+    return vec3(z(0), z(1), a * z(0) * z(0) + b * z(1) * z(1));
+  }
+  talvix::Mat3x2 parDer(const talvix::Vec2 &z) override {
+    talvix::Mat3x2 D;
+    if (cap)
+      D(1, 0) = 1, D(0, 1) = 1, D(2, 0) = -2 * b * z(0), D(2, 1) = -2 * a * z(1);
+    else
+      D(0, 0) = 1, D(1, 1) = 1, D(2, 0) = 2 * a * z(0), D(2, 1) = 2 * b * z(1);
+    return D;
+  }
+  talvix::Mat3x2 parDerDirDer(const talvix::Vec2 &dir, const talvix::Vec2 &z) override {
+    (void)z;
+    talvix::Mat3x2 D;
+    if (cap)
+      D(2, 0) = -2 * b * dir(0), D(2, 1) = -2 * a * dir(1);
+    else
+      D(2, 0) = 2 * a * dir(0), D(2, 1) = 2 * b * dir(1);
+    return D;
+  }
+
+ private:
+  double a, b;
+  bool cap;
+};
+
+ContourMaker paraboloid(double a, double b, bool cap = false) {
+  return shape<SpatialContour>([=](SpatialContour &c) {
+    c.setContourFunction(new Paraboloid(a, b, cap));
+    std::vector<double> nodes;
+    for (int k = 0; k <= 8; ++k) nodes.push_back(-2 + 0.5 * k);
+    c.setEtaNodes(nodes);
+    c.setXiNodes(nodes);
+  });
+}
+
+Vec3 unit(const Vec3 &v) { return v * (1 / std::sqrt(v(0) * v(0) + v(1) * v(1) + v(2) * v(2))); }
+
 // The orientation with the columns x, y and x cross y.
 SqrMat3 axes(const Vec3 &x, const Vec3 &y) {
   SqrMat3 A;
@@ -85,6 +144,12 @@ SqrMat3 axes(const Vec3 &x, const Vec3 &y) {
 PairCase oriented(PairCase c, const SqrMat3 &A0, const SqrMat3 &A1) {
   c.A0 = A0;
   c.A1 = A1;
+  return c;
+}
+
+PairCase startingAt(PairCase c, std::vector<double> zeta) {
+  c.zeta0 = talvix::MatV(1, static_cast<int>(zeta.size()));
+  for (size_t j = 0; j < zeta.size(); ++j) c.zeta0(0, static_cast<int>(j)) = zeta[j];
   return c;
 }
 
@@ -197,6 +262,23 @@ std::vector<PairCase> geometryCases() {
       withoutFrames(oriented(still("EdgesFacing", edge(0.2), edge(0.2), O, vec3(0.3, 0, 0), {0.3}),
                              SqrMat3(talvix::EYE), axes(vec3(-1, 0, 0), vec3(0, 0, 1)))),
       still("EdgesParallel", edge(0.2), edge(0.2), O, vec3(0.1, 0, 0), {1}),
+      // Planar contours.
+      still("PointCircularPlanarContour", point(), polarContour(1, 0), vec3(2, 0, 0), O, {1}, {{2, 0, 0}},
+            {{-1, 0, 0}}),
+      still("PointPolarPlanarContour", point(), polarContour(1, 0.2), vec3(0, 1.5, 0), O, {0.3}, {{0, 1.5, 0}},
+            {{0, -1, 0}}),
+      still("PointInsidePlanarContour", point(), polarContour(1, 0.2), vec3(0, 1.195, 0), O, {-0.005}),
+      still("PointDeepInPlanarContour", point(), polarContour(1, 0.2), vec3(0, 0.7, 0), O, {1}),
+      still("PointOverFlatSurface", point(), paraboloid(0, 0), vec3(1, 0.5, 3), O, {3}, {{1, 0.5, 3}}, {{0, 0, -1}}),
+      still("PointUnderFlatSurface", point(), paraboloid(0, 0), vec3(1, 0.5, -0.005), O, {-0.005}),
+      still("PointDeepUnderFlatSurface", point(), paraboloid(0, 0), vec3(1, 0.5, -0.5), O, {1}),
+      still("PointOverParaboloidApex", point(), paraboloid(0.2, 0.1), vec3(0, 0, 0.7), O, {0.7}, {{0, 0, 0.7}},
+            {{0, 0, -1}}),
+      still("SphereOverParaboloidApex", sphere(0.5), paraboloid(0.2, 0.1), vec3(0, 0, 0.7), O, {0.2}, {{0, 0, 0.2}},
+            {{0, 0, -1}}),
+      startingAt(still("SurfaceUnderCap", paraboloid(0, 0), paraboloid(0.3, 0.2, true), O, vec3(0, 0, 2), {2},
+                       {{0, 0, 0}}, {{0, 0, 1}}),
+                 {0.1, -0.1, 0.05, 0.1}),
       // Compound contours.
       still("CuboidOnPlane", cuboid(1, 1, 1), plane(), vec3(0.5, 0, 0), O, {0, 0, 0, 0},
             {{0, 0.5, 0.5}, {0, -0.5, 0.5}, {0, 0.5, -0.5}, {0, -0.5, -0.5}}),
@@ -255,9 +337,42 @@ std::vector<PairCase> motionCases() {
       oriented(moving("EdgesCrossing", edge(0.2), edge(0.2), rPlane, SqrMat3(), at(rPlane, tilt, vec3(0.1, 0.2, -0.1)),
                       SqrMat3(), {-0.1}),
                tilt * rotation(vec3(0, 0, M_PI)), tilt * rotation(vec3(M_PI / 2 + 0.3, 0, 0))),
+      moving("PointPolarPlanarContour", point(), polarContour(1, 0.2),
+             at(rPlane, tilt, (1 + 0.2 * std::sin(1.)) * vec3(std::cos(1.), std::sin(1.), 0)), SqrMat3(talvix::EYE),
+             rPlane, tilt, {0}),
+      moving("PointParaboloid", point(), paraboloid(0.2, 0.1), at(rPlane, tilt, vec3(0.5, -0.3, 0.2 * 0.25 + 0.1 * 0.09)),
+             SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("SphereParaboloid", sphere(0.3), paraboloid(0.2, 0.1),
+             at(rPlane, tilt, vec3(0.5, -0.3, 0.2 * 0.25 + 0.1 * 0.09) + 0.3 * unit(vec3(-0.2, 0.06, 1))), tilt2,
+             rPlane, tilt, {0}),
+      startingAt(moving("SurfaceUnderCap", paraboloid(0.2, 0.1), paraboloid(0.5, 0.4, true), rPlane, tilt,
+                        at(rPlane, tilt, vec3(0.5, -0.3, 0.2 * 0.25 + 0.1 * 0.09)),
+                        tilt * axes(unit(vec3(1, 0, 0.2)), unit(vec3(0.012, 1.04, -0.06))), {0}),
+                 {0.5, -0.3, 0, 0}),
       // Slightly sunk, so that no corner opens or closes within the difference quotients.
       moving("CuboidOnPlane", cuboid(1, 0.8, 0.6), plane(), at(rPlane, tilt, vec3(0.49, 0.1, 0)), tilt, rPlane, tilt,
              {-0.01, -0.01, -0.01, -0.01}),
+  };
+}
+
+std::vector<PairCase> degenerateCases() {
+  const Vec3 O;
+  const SqrMat3 I(talvix::EYE);
+  return {
+      still("PointAtSphereCentre", point(), sphere(1), O, O, {-1}),
+      still("PointAtCircleCentre", point(), circle(1), O, O, {-1}),
+      still("PointOnCircleAxis", point(), circle(1), vec3(0, 0, 2), O, {1}),
+      still("PointOnCylinderAxis", point(), cylinder(1), vec3(0, 0, 2), O, {-1}),
+      still("PointOnFrustumAxis", point(), frustum(0.03, 0.03, 1, true), vec3(0, 0.5, 0), O, {-0.03}),
+      still("CoincidentSphereCentres", sphere(1), sphere(2), O, O, {-3}),
+      still("ConcentricCircles", circle(1), circle(3, false), O, O, {2}),
+      oriented(still("CoinFlatOnPlane", circle(1), plane(), vec3(0.2, 0, 0), O, {0.2}),
+               rotation(vec3(0, M_PI / 2, 0)), I),
+      // The plane's normal along the sphere's z axis: the contact point is the sphere's pole.
+      oriented(still("SphereOnItsPole", sphere(1), plane(), vec3(1.5, 0, 0), O, {0.5}),
+               rotation(vec3(0, M_PI / 2, 0)), I),
+      still("ParallelEdges", edge(0.2), edge(0.2), O, vec3(0.1, 0.2, 0), {1}),
+      still("CircleOnLineSegmentEnd", circle(1), lineSegment(2, 0.1), vec3(0, 1, 0), O, {-1}),
   };
 }
 

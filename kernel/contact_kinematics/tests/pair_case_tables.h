@@ -11,6 +11,9 @@ namespace jorvak_test {
 std::vector<PairCase> geometryCases();
 // Configurations in contact (gap 0) with both bodies moving and turning.
 std::vector<PairCase> motionCases();
+// Configurations where a direction is undefined (centres that coincide, a point on an axis,
+// a circle parallel to a plane ...): finite frames and the gap the class defines there.
+std::vector<PairCase> degenerateCases();
 
 } // namespace jorvak_test
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contact_kinematics/spatial_contour_spatial_contour.h"
 #include "kernel/contours/rigid_contour.h"
 #include "testsupport/contact_point_fixture.h"
 
@@ -31,17 +32,20 @@ struct PairCase {
   std::vector<std::vector<double>> P0;                    // expected contact points on contour 0 (optional)
   std::vector<std::vector<double>> n0;                    // expected normals of contour 0 (optional)
   bool framesWritten{true};                               // false: a gap without contact points
+  talvix::MatV zeta0;                                     // start values of searching pairs
 };
 
 inline void PrintTo(const PairCase &c, std::ostream *os) { *os << c.name; }
 
-// The kinematics a contact would create for contours c0, c1 (in that order), or null.
+// The kinematics a contact would create for contours c0, c1 (in that order): the table's, or
+// the fallback for two contours of two parameters.
 inline std::unique_ptr<Jorvak::ContactKinematics> pairingFor(Jorvak::Contour &c0, Jorvak::Contour &c1) {
   const std::type_info &t0 = typeid(c0), &t1 = typeid(c1);
   Jorvak::ContactKinematics *k = c0.findContactPairingWith(t0, t1);
   if (!k) k = c1.findContactPairingWith(t1, t0);
   if (!k) k = c0.findContactPairingWith(t1, t0);
   if (!k) k = c1.findContactPairingWith(t0, t1);
+  if (!k) k = new Jorvak::ContactKinematicsSpatialContourSpatialContour;
   return std::unique_ptr<Jorvak::ContactKinematics>(k);
 }
 
@@ -51,6 +55,7 @@ struct PairRun {
   std::unique_ptr<Jorvak::RigidContour> contour[2];
   std::unique_ptr<Jorvak::ContactKinematics> kin;
   std::vector<TestContactPoint> points;
+  talvix::Vec cur, next; // the internal state of searching pairs
 
   PairRun(const PairCase &c, bool swapped) {
     const int a = swapped ? 1 : 0, b = 1 - a;
@@ -62,6 +67,15 @@ struct PairRun {
     if (!kin) return;
     kin->assignContours(contour[0].get(), contour[1].get());
     kin->calcisSize();
+    cur <<= talvix::Vec(kin->getisSize());
+    next <<= talvix::Vec(kin->getisSize());
+    kin->updateInternalStateRef(cur, next);
+    // Searching pairs start with a global search (or from the case's start values), then
+    // follow the contact locally.
+    kin->setInitialGlobalSearch(true);
+    // Tight searches: their residue would show in the difference quotients of the tests.
+    kin->setTolerance(1e-13);
+    if (c.zeta0.rows() > 0) kin->setInitialGuess(c.zeta0);
     points = std::vector<TestContactPoint>(kin->getMaximumNumberOfContacts());
     for (auto &p : points) p.attach(&body[0].frame, &body[1].frame);
     at(0);
@@ -74,6 +88,7 @@ struct PairRun {
     contour[1]->resetUpToDate();
     for (auto &p : points) p.reset();
     kin->updateg(points);
+    for (int k = 0; k < cur.size(); ++k) cur(k) = next(k);
   }
 };
 

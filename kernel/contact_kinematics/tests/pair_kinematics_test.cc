@@ -103,6 +103,7 @@ TEST_P(Motion, RelativeVelocitiesAndAccelerationTermsInBothOrders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PairTable, Geometry, ::testing::ValuesIn(geometryCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Degenerate, Geometry, ::testing::ValuesIn(degenerateCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(PairTable, Motion, ::testing::ValuesIn(motionCases()), caseName);
 
 } // namespace

@@ -1,0 +1,101 @@
+// The searching pairs (point on a planar contour, point on a surface) and the polar contour
+// function: start values, failed searches, warm starts.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contact_kinematics/point_spatial_contour.h"
+#include "kernel/contact_kinematics/polar_contour_function.h"
+#include "kernel/contact_kinematics/tests/pair_case_tables.h"
+#include "kernel/contours/planar_contour.h"
+#include "kernel/contours/point.h"
+#include "kernel/functions/constant_function.h"
+#include "kernel/functions/sinusoidal_function.h"
+#include "testsupport/allocation_counter.h"
+#include "testsupport/error_text.h"
+
+using namespace Jorvak;
+using namespace jorvak_test;
+using talvix::MatV;
+using talvix::Vec3;
+
+namespace {
+
+TEST(PolarContourFunction, ValueAndDerivativesOfAConstantRadius) {
+  PolarContourFunction f;
+  f.setRadiusFunction(new ConstantFunction<double(double)>(2));
+  EXPECT_EQ(f.getRadiusFunction()->getName(), "r");
+  const Vec3 r = f(M_PI / 2), d = f.parDer(M_PI / 2), dd = f.parDerDirDer(1, M_PI / 2);
+  const double expected[3][3] = {{0, 2, 0}, {-2, 0, 0}, {0, -2, 0}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(r(i), expected[0][i], 1e-15);
+    EXPECT_NEAR(d(i), expected[1][i], 1e-15);
+    EXPECT_NEAR(dd(i), expected[2][i], 1e-15);
+  }
+  EXPECT_EQ(f.parDerDirDer(3, 0.4)(2), 0);
+}
+
+TEST(PolarContourFunction, DerivativesAgainstDifferences) {
+  PolarContourFunction f;
+  f.setRadiusFunction(new SinusoidalFunction<double(double)>(0.3, 0.7, 0.2, 1.1));
+  const double phi = 0.9, h = 1e-5;
+  const Vec3 d = f.parDer(phi), dd = f.parDerDirDer(1, phi);
+  const Vec3 dp = f(phi + h), dm = f(phi - h), ddp = f.parDer(phi + h), ddm = f.parDer(phi - h);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(d(i), (dp(i) - dm(i)) / (2 * h), 1e-8);
+    EXPECT_NEAR(dd(i), (ddp(i) - ddm(i)) / (2 * h), 1e-8);
+  }
+}
+
+TEST(PolarContourFunction, WithoutRadiusFunctionAClearError) {
+  PolarContourFunction f;
+  EXPECT_EQ(errorOf([&] { f(0.1); }), "(PolarContourFunction): no radius function is set");
+}
+
+// The planar contour case of the pair tables, run by hand.
+const PairCase &planarCase() {
+  static const std::vector<PairCase> cases = motionCases();
+  for (const PairCase &c : cases)
+    if (c.name == "PointPolarPlanarContour") return c;
+  throw std::runtime_error("no planar contour case");
+}
+
+TEST(PointPlanarContour, StartValues) {
+  PairRun run(planarCase(), false);
+  run.kin->setInitialGuess(MatV()); // no rows: nothing changes
+  MatV one(1, 1);
+  one(0, 0) = 0.25;
+  run.kin->setInitialGuess(one);
+  EXPECT_EQ(run.cur(0), 0.25);
+  EXPECT_EQ(errorOf([&] { run.kin->setInitialGuess(MatV(1, 2)); }),
+            "(ContactKinematicsPointPlanarContour::assignContours): size of zeta0 does not match");
+  one(0, 0) = NAN;
+  EXPECT_EQ(errorOf([&] { run.kin->setInitialGuess(one); }),
+            "(ContactKinematicsPointPlanarContour::setInitialGuess): the initial guess of eta is not finite");
+  EXPECT_EQ(run.cur(0), 0.25);
+}
+
+TEST(PointPlanarContour, AFailedLocalSearchIsAnErrorAndANonFiniteStartIsRefused) {
+  PairRun run(planarCase(), false);
+  run.cur(0) = NAN;
+  EXPECT_EQ(errorOf([&] { run.kin->search(); }),
+            "(ContactKinematicsPointPlanarContour:updateg): contact search failed! The start value of eta is not finite");
+}
+
+TEST(PointPlanarContour, WarmStartedSearchesTakeAtMostThreeNewtonSteps) {
+  PairRun run(planarCase(), false);
+  auto *k = dynamic_cast<ContactKinematicsPointPlanarContour *>(run.kin.get());
+  ASSERT_TRUE(k);
+  for (int step = 1; step <= 200; ++step) {
+    run.at(1e-3 * step);
+    EXPECT_LE(k->getNumberOfNewtonSteps(), 3) << "step " << step;
+  }
+  // The sweeps allocate nothing once warmed up.
+  if (allocationsCounted()) {
+    EXPECT_EQ(allocationsOf([&] { run.at(0.3); }), 0);
+  }
+}
+
+} // namespace
