@@ -284,6 +284,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   const talvix::Vec &getbc() const { return bc; }
   const talvix::Vec &getbi() const { return bi; }
   const talvix::SqrMat &getJprox() const { return Jprox; }
+  talvix::SqrMat &getJprox() { return Jprox; }
 
   // Event handling and projections: the constraint problem of set-valued links.
   virtual void shift();

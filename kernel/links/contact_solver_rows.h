@@ -1,0 +1,81 @@
+#ifndef JORVAK_LINKS_CONTACT_SOLVER_ROWS_H
+#define JORVAK_LINKS_CONTACT_SOLVER_ROWS_H
+
+// Row operations on the system solver's Delassus matrix that the contact links share in
+// their constraint and impact solution. Internal to the library: not installed.
+
+#include <cmath>
+
+#include "kernel/core/dynamic_system_solver.h"
+
+namespace Jorvak {
+namespace ContactRows {
+
+// G, and bi (impacts) or bc (constraints), brought up to date.
+inline void refresh(DynamicSystemSolver &ds, bool impacts) {
+  if (ds.getUpdateG()) ds.updateG();
+  if (impacts) {
+    if (ds.getUpdatebi()) ds.updatebi();
+  } else if (ds.getUpdatebc())
+    ds.updatebc();
+}
+
+// b(row) + the sum of the stored elements of row `row` of Gs times x (without the diagonal,
+// which is stored first, when offDiagonal).
+inline double rowSum(const DynamicSystemSolver &ds, int row, const talvix::Vec &b, const talvix::Vec &x,
+                     bool offDiagonal) {
+  const talvix::SparseMat &Gs = ds.getGs();
+  const double *v = Gs();
+  const int *I = Gs.Ip(), *J = Gs.Jp();
+  double s = b(row);
+  for (int k = I[row] + (offDiagonal ? 1 : 0); k < I[row + 1]; ++k) s += v[k] * x(J[k]);
+  return s;
+}
+
+// The local relative acceleration (constraints) or velocity (impacts) of a row.
+inline double localRow(const DynamicSystemSolver &ds, int row, bool impacts, bool offDiagonal) {
+  return impacts ? rowSum(ds, row, ds.getbi(), ds.getLa(), offDiagonal)
+                 : rowSum(ds, row, ds.getbc(), ds.getla(), offDiagonal);
+}
+
+inline double diagonal(const DynamicSystemSolver &ds, int row) { return ds.getGs()()[ds.getGs().Ip()[row]]; }
+
+// Sum of the magnitudes of the stored off-diagonal elements of a row.
+inline double offDiagonalSum(const DynamicSystemSolver &ds, int row) {
+  const talvix::SparseMat &Gs = ds.getGs();
+  double s = 0;
+  for (int k = Gs.Ip()[row] + 1; k < Gs.Ip()[row + 1]; ++k) s += std::fabs(Gs()[k]);
+  return s;
+}
+
+// Relaxation factor of a row: 1/a for a strictly diagonally dominant row, rMax/a (and the
+// unsure flag) otherwise.
+inline void relaxationFactor(const DynamicSystemSolver &ds, int row, double rMax, double &factor, int &unsure) {
+  const double a = diagonal(ds, row), s = offDiagonalSum(ds, row);
+  if (s < a) {
+    unsure = 0;
+    factor = 1 / a;
+  } else {
+    unsure = 1;
+    factor = rMax / a;
+  }
+}
+
+// Row `row` of the residual's Jacobian: (1 − dSelf)·e_row − dG·G(row, :).
+inline void jacobianRow(DynamicSystemSolver &ds, int row, double dSelf, double dG) {
+  talvix::SqrMat &J = ds.getJprox();
+  const talvix::SqrMat &G = ds.getG();
+  for (int c = 0; c < J.cols(); ++c) J(row, c) = -dG * G(row, c);
+  J(row, row) += 1 - dSelf;
+}
+
+inline double norm(const talvix::Vec &v) {
+  double s = 0;
+  for (int i = 0; i < v.size(); ++i) s += v(i) * v(i);
+  return std::sqrt(s);
+}
+
+} // namespace ContactRows
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,192 @@
+#ifndef JORVAK_LINKS_SINGLE_CONTACT_H
+#define JORVAK_LINKS_SINGLE_CONTACT_H
+
+// One contact point between two contours, created and owned by a contact element (its
+// parent), which places the contour frames "P0" and "P1" through its contact kinematics.
+// The axes of "P0" are the contact directions: the normal, then the friction directions.
+// A set-valued normal or friction law makes the contact a constraint of the system's
+// constraint and impact problems; a regularized law gives its force from gap and velocity;
+// without a normal law the parent computes the normal force.
+//
+// Activity: gActive (closed on position level), gdActive/gddActive (normal: closed on
+// velocity/acceleration level; tangential: sticking there). Size and activity operations
+// take the level codes of the system solver (0 all constraints, 1 closed, 2 closed on
+// velocity level, 3 with friction only while sticking, 4 and 5 normal only).
+
+#include <string>
+
+#include "kernel/links/contour_link.h"
+
+namespace Jorvak {
+
+class GeneralizedForceLaw;
+class FrictionForceLaw;
+class GeneralizedImpactLaw;
+class FrictionImpactLaw;
+
+class JORVAK_EXPORT SingleContact : public ContourLink {
+ public:
+  explicit SingleContact(const std::string &name = "");
+  ~SingleContact() override;
+
+  void init(InitStage stage, const InitConfigSet &config) override;
+  using ContourLink::updatePositions;
+  void updatePositions(Frame *frame) override;
+  void resetUpToDate() override;
+  void calcSize() override;
+
+  void updateg() override;
+  void updategd() override;
+  void updatewb() override;
+  void updateW(int j = 0) override;
+  void updateV(int j = 0) override;
+  void updateh(int j = 0) override;
+  void updateStopVector() override;
+  void updateStopVectorParameters() override;
+  void updateLinkStatus() override;
+  void updateLinkStatusReg() override;
+  void updatelaRef(talvix::Vec &ref) override;
+  void updateLaRef(talvix::Vec &ref) override;
+  void updategdRef(talvix::Vec &ref) override;
+  void calclaSize(int j) override;
+  void calcgSize(int j) override;
+  void calcgdSize(int j) override;
+  void calcrFactorSize(int j) override;
+  void calcsvSize() override;
+  void calcLinkStatusSize() override;
+  void calcLinkStatusRegSize() override;
+  bool isSetValued() const override;
+  bool isSingleValued() const override;
+  bool isActive() const override { return gActive != 0; }
+  bool gActiveChanged() override;
+  bool detectImpact() override { return gActive0 < gActive; }
+
+  // The constraint and impact solution of this contact point.
+  void solveImpactsFixpointSingle() override;
+  void solveConstraintsFixpointSingle() override;
+  void solveImpactsGaussSeidel() override;
+  void solveConstraintsGaussSeidel() override;
+  void solveImpactsRootFinding() override;
+  void solveConstraintsRootFinding() override;
+  void jacobianConstraints() override;
+  void jacobianImpacts() override;
+  void updaterFactors() override;
+  void checkImpactsForTermination() override;
+  void checkConstraintsForTermination() override;
+
+  void checkActive(int j) override;
+  void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
+                              talvix::Vec &gAct, int *IndActive) override;
+  void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
+  void updatecorr(int j) override;
+  void calccorrSize(int j) override;
+  void checkRoot() override;
+  void updateGeneralizedPositions() override;
+  void updateGeneralizedVelocities() override;
+  void updateGeneralizedForces() override;
+
+  virtual int getFrictionDirections() const;
+
+  // The laws belong to the parent; the contact only uses them.
+  void setNormalForceLaw(GeneralizedForceLaw *law) { fcl = law; }
+  void setNormalImpactLaw(GeneralizedImpactLaw *law) { fnil = law; }
+  void setTangentialForceLaw(FrictionForceLaw *law) { fdf = law; }
+  void setTangentialImpactLaw(FrictionImpactLaw *law) { ftil = law; }
+  GeneralizedForceLaw *getNormalForceLaw() const { return fcl; }
+  FrictionForceLaw *getTangentialForceLaw() const { return fdf; }
+  GeneralizedImpactLaw *getNormalImpactLaw() const { return fnil; }
+  FrictionImpactLaw *getTangentialImpactLaw() const { return ftil; }
+  // The parent hands on its own plot-feature tables.
+  void setPlotFeatureTables(const PlotFeatureMap &own, const PlotFeatureMap &forChildren) {
+    plotFeature = own;
+    plotFeatureForChildren = forChildren;
+  }
+
+  bool isNormalForceLawSetValued() const;
+  bool isTangentialForceLawSetValued() const;
+  bool isSticking() const { return gdActive[1] != 0; }
+
+  const talvix::Vec &evallaN();
+  const talvix::Vec &evallaT();
+  const talvix::Vec &evalLaN();
+  const talvix::Vec &evalLaT();
+  const talvix::Vec &evalgdnN();
+  const talvix::Vec &evalgdnT();
+  const talvix::Vec &evalgddN();
+  const talvix::Vec &evalgddT();
+
+  // Normal force (entry 0 of lambda) and its out-of-date flag; a parent that computes the
+  // normal forces of its contacts writes them here.
+  double &getGeneralizedNormalForce() { return generalizedNormalForce; }
+  void setGeneralizedNormalForce(double value) { generalizedNormalForce = value; }
+  bool getUpdateGeneralizedNormalForce() const { return updlaN; }
+  void setUpdateGeneralizedNormalForce(bool flag) { updlaN = flag; }
+  const talvix::Vec &getGeneralizedTangentialForce() const { return generalizedTangentialForce; }
+  // gActive, gActive0, gdActive (normal, tangential), gddActive (normal, tangential).
+  unsigned getgActive() const { return gActive; }
+  unsigned getgdActive(int i) const { return gdActive[i]; }
+  unsigned getgddActive(int i) const { return gddActive[i]; }
+  int getRootCode() const { return rootCode; }
+  const talvix::Vec &getSlipDirection() const { return slipDirection; }
+  const talvix::Vec &getgddN() const { return gddN; }
+  const talvix::Vec &getgddT() const { return gddT; }
+  const talvix::Vec &getgdnN() const { return gdnN; }
+  const talvix::Vec &getgdnT() const { return gdnT; }
+  // Writable rrel for the contact kinematics (entry 0: the normal gap).
+  talvix::VecV &getGeneralizedRelativePosition(bool check = true) {
+    (void)check;
+    return rrel;
+  }
+  using Link::getGeneralizedRelativePosition;
+  talvix::Vec &getwb(bool check = true) {
+    (void)check;
+    return wb;
+  }
+  using Link::getwb;
+
+  void updateGeneralizedNormalForceP();
+  void updateGeneralizedNormalForceS();
+  void updateGeneralizedNormalForceM();
+  void updateGeneralizedTangentialForceS();
+  void updateGeneralizedTangentialForceM();
+  void updateGeneralizedTangentialForce0() {}
+
+ protected:
+  int nN() const { return isNormalForceLawSetValued() ? 1 : 0; }
+  int nT() const { return isTangentialForceLawSetValued() ? getFrictionDirections() : 0; }
+  int rT() const { return isTangentialForceLawSetValued() ? 1 : 0; }
+  // The normal force that friction is scaled with (impact level: an impulse).
+  double frictionNormalForce(bool impacts) const;
+  // The tangential relative velocity (entries 1 … nF of vrel).
+  const talvix::Vec &tangentialVelocity();
+  // The nF × nF block of G at the friction rows.
+  talvix::SqrMat frictionBlock() const;
+  // Friction rows of the Jacobian of the residual for derivatives D.
+  void frictionJacobianRows(const talvix::Mat &D);
+  // Both for the constraint (false) or impact (true) level: the local velocities/accelerations.
+  void formNormal(bool impacts, bool offDiagonal);
+  void formTangential(bool impacts, bool offDiagonal);
+  void refreshSolverData(bool impacts);
+
+  void (SingleContact::*updateGeneralizedNormalForce_)(){nullptr};
+  void (SingleContact::*updateGeneralizedTangentialForce_)(){nullptr};
+  GeneralizedForceLaw *fcl{nullptr};
+  FrictionForceLaw *fdf{nullptr};
+  GeneralizedImpactLaw *fnil{nullptr};
+  FrictionImpactLaw *ftil{nullptr};
+  talvix::Vec laN, LaN, laT, LaT, gdN, gdT;
+  unsigned gActive{0}, gActive0{0};
+  unsigned gdActive[2]{0, 0};
+  unsigned gddActive[2]{0, 0};
+  talvix::Vec gdnN, gdnT, gddN, gddT;
+  double generalizedNormalForce{0};
+  talvix::Vec generalizedTangentialForce;
+  bool updlaN{true}, updlaT{true};
+  talvix::Vec slipDirection;
+  int rootCode{0};
+  talvix::Vec vT;  // scratch: the tangential relative velocity
+};
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,257 @@
+// The share of one contact point in the system's constraint (force level, la) and impact
+// (impulse level, La) problems: local relative accelerations or velocities from the rows of
+// the Delassus matrix, projections, local solutions, residuals and their Jacobian rows,
+// relaxation factors and termination tests. Rows: the normal row laInd (set-valued normal
+// law only), then the friction rows. Friction rows are visited only while they are part of
+// the link's la (laSize > nN), so a level that leaves them out never reaches a neighbour's row.
+
+#include <cmath>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/links/contact_solver_rows.h"
+#include "kernel/laws/constitutive_laws.h"
+#include "kernel/links/single_contact.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+void SingleContact::refreshSolverData(bool impacts) { ContactRows::refresh(*dynamicSystemSolver, impacts); }
+
+double SingleContact::frictionNormalForce(bool impacts) const {
+  if (isNormalForceLawSetValued()) return impacts ? LaN(0) : laN(0);
+  return impacts ? generalizedNormalForce * getStepSize() : generalizedNormalForce;
+}
+
+void SingleContact::formNormal(bool impacts, bool offDiagonal) {
+  (impacts ? gdnN : gddN)(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, impacts, offDiagonal);
+}
+
+// Local relative accelerations (velocities) of the friction rows. The local solution of the
+// friction block leaves out the columns of the whole block, so that a law solving for two
+// directions gets both entries; for one direction that is the row without its diagonal.
+void SingleContact::formTangential(bool impacts, bool offDiagonal) {
+  DynamicSystemSolver *ds = dynamicSystemSolver;
+  const Vec &b = impacts ? ds->getbi() : ds->getbc();
+  const Vec &x = impacts ? ds->getLa() : ds->getla();
+  Vec &out = impacts ? gdnT : gddT;
+  const int t0 = laInd + nN(), nF = getFrictionDirections();
+  if (!offDiagonal) {
+    for (int i = 0; i < nF; ++i) out(i) = ContactRows::rowSum(*ds, t0 + i, b, x, false);
+    return;
+  }
+  const SparseMat &Gs = ds->getGs();
+  const double *v = Gs();
+  const int *I = Gs.Ip(), *J = Gs.Jp();
+  for (int i = 0; i < nF; ++i) {
+    const int row = t0 + i;
+    double s = b(row);
+    for (int k = I[row]; k < I[row + 1]; ++k)
+      if (J[k] < t0 || J[k] >= t0 + nF) s += v[k] * x(J[k]);
+    out(i) = s;
+  }
+}
+
+SqrMat SingleContact::frictionBlock() const {
+  const SqrMat &G = dynamicSystemSolver->getG();
+  const int nF = getFrictionDirections(), t0 = laInd + nN();
+  SqrMat B(nF);
+  for (int r = 0; r < nF; ++r)
+    for (int c = 0; c < nF; ++c) B(r, c) = G(t0 + r, t0 + c);
+  return B;
+}
+
+// ---- Fixed-point projection -------------------------------------------------------------
+
+void SingleContact::solveConstraintsFixpointSingle() {
+  if (!gdActive[0]) return;
+  refreshSolverData(false);
+  if (isNormalForceLawSetValued()) {
+    formNormal(false, false);
+    laN(0) = fcl->project(laN(0), gddN(0), rFactor(0), 0);
+  }
+  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN()) {
+    formTangential(false, false);
+    laT = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()));
+  }
+}
+
+void SingleContact::solveImpactsFixpointSingle() {
+  if (!gActive) return;
+  refreshSolverData(true);
+  if (isNormalForceLawSetValued()) {
+    formNormal(true, false);
+    LaN(0) = fnil->project(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
+  }
+  if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
+    formTangential(true, false);
+    LaT = ftil->project(LaT, gdnT, gdT, frictionNormalForce(true), rFactor(nN()));
+  }
+}
+
+// ---- Local exact solution ---------------------------------------------------------------------
+
+void SingleContact::solveConstraintsGaussSeidel() {
+  if (!gdActive[0]) return;
+  refreshSolverData(false);
+  if (isNormalForceLawSetValued()) {
+    formNormal(false, true);
+    laN(0) = fcl->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gddN(0));
+  }
+  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN()) {
+    formTangential(false, true);
+    laT = fdf->solve(frictionBlock(), gddT, frictionNormalForce(false));
+  }
+}
+
+void SingleContact::solveImpactsGaussSeidel() {
+  if (!gActive) return;
+  refreshSolverData(true);
+  if (isNormalForceLawSetValued()) {
+    formNormal(true, true);
+    LaN(0) = fnil->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gdnN(0), gdN(0));
+  }
+  if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
+    formTangential(true, true);
+    LaT = ftil->solve(frictionBlock(), gdnT, gdT, frictionNormalForce(true));
+  }
+}
+
+// ---- Residuals for the Newton method -----------------------------------------------------------
+
+void SingleContact::solveConstraintsRootFinding() {
+  if (!gdActive[0]) return;
+  refreshSolverData(false);
+  if (isNormalForceLawSetValued()) {
+    formNormal(false, false);
+    res(0) = laN(0) - fcl->project(laN(0), gddN(0), rFactor(0), 0);
+  }
+  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN()) {
+    formTangential(false, false);
+    const Vec p = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()));
+    for (int i = 0; i < getFrictionDirections(); ++i) res(nN() + i) = laT(i) - p(i);
+  }
+}
+
+void SingleContact::solveImpactsRootFinding() {
+  if (!gActive) return;
+  refreshSolverData(true);
+  if (isNormalForceLawSetValued()) {
+    formNormal(true, false);
+    res(0) = LaN(0) - fnil->project(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
+  }
+  if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
+    formTangential(true, false);
+    const Vec p = ftil->project(LaT, gdnT, gdT, frictionNormalForce(true), rFactor(nN()));
+    for (int i = 0; i < getFrictionDirections(); ++i) res(nN() + i) = LaT(i) - p(i);
+  }
+}
+
+// ---- Jacobian rows of the residual ---------------------------------------------------------------
+
+// Friction rows: E − D(:, 0…nF−1)·E − D(:, 2nF)·e_laInd − D(:, nF…2nF−1)·G(friction rows). The
+// derivative by the normal force enters only where that force is an unknown of la.
+void SingleContact::frictionJacobianRows(const Mat &D) {
+  const int nF = getFrictionDirections();
+  if (nF != 1 && nF != 2) return;
+  SqrMat &J = dynamicSystemSolver->getJprox();
+  const SqrMat &G = dynamicSystemSolver->getG();
+  const int t0 = laInd + nN();
+  for (int a = 0; a < nF; ++a) {
+    const int row = t0 + a;
+    for (int c = 0; c < J.cols(); ++c) {
+      double s = 0;
+      for (int b = 0; b < nF; ++b) s += D(a, nF + b) * G(t0 + b, c);
+      J(row, c) = -s;
+    }
+    J(row, row) += 1;
+    for (int b = 0; b < nF; ++b) J(row, t0 + b) -= D(a, b);
+    if (isNormalForceLawSetValued()) J(row, laInd) -= D(a, 2 * nF);
+  }
+}
+
+void SingleContact::jacobianConstraints() {
+  if (!gdActive[0]) return;
+  if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
+  if (isNormalForceLawSetValued()) {
+    const Vec d = fcl->diff(laN(0), gddN(0), rFactor(0), 0);
+    ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
+  }
+  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN())
+    frictionJacobianRows(fdf->diff(laT, gddT, frictionNormalForce(false), rFactor(nN())));
+}
+
+void SingleContact::jacobianImpacts() {
+  if (!gActive) return;
+  if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
+  if (isNormalForceLawSetValued()) {
+    const Vec d = fnil->diff(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
+    ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
+  }
+  if (ftil && isTangentialForceLawSetValued() && laSize > nN())
+    frictionJacobianRows(ftil->diff(LaT, gdnT, gdT, frictionNormalForce(true), rFactor(nN())));
+}
+
+// ---- Relaxation factors ------------------------------------------------------------------------
+
+void SingleContact::updaterFactors() {
+  DynamicSystemSolver &ds = *dynamicSystemSolver;
+  if (ds.getUpdateG()) ds.updateG();
+  const int k = nN();
+  if (k && rFactor.size() > 0 && laSize > 0) ContactRows::relaxationFactor(ds, laInd, rMax, rFactor(0), rFactorUnsure(0));
+  if (!isTangentialForceLawSetValued() || rFactor.size() <= k || laSize <= k) return;
+  const int t0 = laInd + k, nF = getFrictionDirections();
+  if (nF == 1)
+    ContactRows::relaxationFactor(ds, t0, rMax, rFactor(k), rFactorUnsure(k));
+  else if (nF == 2) {
+    // 2 over the largest upper plus the smallest lower bound of the two Gershgorin discs
+    const double a = ContactRows::diagonal(ds, t0), s1 = ContactRows::offDiagonalSum(ds, t0);
+    const double b = ContactRows::diagonal(ds, t0 + 1), s2 = ContactRows::offDiagonalSum(ds, t0 + 1);
+    if (a - s1 >= b - s2 && a + s1 >= b + s2)
+      rFactor(k) = 2 / (a + b + s1 - s2);
+    else if (a - s1 >= b - s2)
+      rFactor(k) = 1 / b;
+    else if (b + s2 > a + s1)
+      rFactor(k) = 2 / (a + b - s1 + s2);
+    else
+      rFactor(k) = 1 / a;
+  }
+}
+
+// ---- Termination tests -------------------------------------------------------------------------
+
+void SingleContact::checkConstraintsForTermination() {
+  if (!gdActive[0]) return;
+  refreshSolverData(false);
+  if (isNormalForceLawSetValued()) {
+    formNormal(false, false);
+    if (!fcl->isFulfilled(laN(0), gddN(0), laTol, gddTol, 0)) {
+      dynamicSystemSolver->setTermination(false);
+      return;
+    }
+  }
+  if (isTangentialForceLawSetValued() && gdActive[1] && laSize > nN()) {
+    formTangential(false, false);
+    if (!fdf->isFulfilled(laT, gddT, frictionNormalForce(false), laTol, gddTol))
+      dynamicSystemSolver->setTermination(false);
+  }
+}
+
+void SingleContact::checkImpactsForTermination() {
+  if (!gActive) return;
+  refreshSolverData(true);
+  if (isNormalForceLawSetValued()) {
+    formNormal(true, false);
+    if (!fnil->isFulfilled(LaN(0), gdnN(0), gdN(0), LaTol, gdTol, 0)) {
+      dynamicSystemSolver->setTermination(false);
+      return;
+    }
+  }
+  if (ftil && isTangentialForceLawSetValued() && laSize > nN()) {
+    formTangential(true, false);
+    if (!ftil->isFulfilled(LaT, gdnT, gdT, frictionNormalForce(true), LaTol, gdTol))
+      dynamicSystemSolver->setTermination(false);
+  }
+}
+
+} // namespace Jorvak

@@ -1,0 +1,185 @@
+// The disk contact: effective radius, the clutch torque μ·N·rEff of two disks pressed face
+// to face under regularized laws (a spinning disk slowed against a fixed one), the sizes,
+// default impact laws, and the set-up errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/contours/disk.h"
+#include "kernel/functions/force/regularized_force_laws.h"
+#include "kernel/functions/kinematic/rotation_about_axis.h"
+#include "kernel/laws/planar_friction.h"
+#include "kernel/laws/regularized_laws.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/laws/spatial_coulomb_friction.h"
+#include "kernel/links/disk_contact.h"
+#include "link_test_util.h"
+
+using namespace Jorvak;
+using namespace links_test;
+using talvix::SqrMat3;
+using talvix::Vec;
+using talvix::Vec3;
+
+namespace {
+
+class DiskContactTest : public jorvak_test::KernelTempDirTest {
+ protected:
+  // Disk 0 fixed at I (axis z, width 0.1); disk 1 on a body that spins about z, turned
+  // over (its axis −z, towards disk 0) with its centre at height h: gap = h − 0.1.
+  struct Clutch {
+    std::unique_ptr<jorvak_test::EventSystem> sys;
+    RigidBody *body;
+    DiskContact *contact;
+  };
+  Clutch clutch(double h, double omega0, double ro0 = 0.1, double ri0 = 0, double ro1 = 0.08, double ri1 = 0.02) {
+    Clutch c;
+    c.sys = makeSystem();
+    auto *d0 = new Disk("D0", c.sys->getFrameI());
+    d0->setOuterRadius(ro0);
+    d0->setInnerRadius(ri0);
+    c.sys->addContour(d0);
+    c.body = new RigidBody("B");
+    c.body->setMass(1);
+    c.body->setInertiaTensor(unitInertia());
+    c.body->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
+    c.body->setGeneralizedInitialVelocity(omega0);
+    SqrMat3 over;
+    over(0, 0) = 1;
+    over(1, 1) = over(2, 2) = -1;
+    auto *K = new FixedRelativeFrame("K", Vec3({0, 0, h}), over);
+    c.body->addFrame(K);
+    auto *d1 = new Disk("D1", K);
+    d1->setOuterRadius(ro1);
+    d1->setInnerRadius(ri1);
+    c.body->addContour(d1);
+    c.sys->addObject(c.body);
+    c.contact = new DiskContact("C");
+    c.contact->connect(d0, d1);
+    c.sys->addLink(c.contact);
+    return c;
+  }
+};
+
+TEST_F(DiskContactTest, EffectiveRadius) {
+  const struct {
+    double ro0, ri0, ro1, ri1, rEff;
+  } cases[] = {
+      {0.1, 0, 0.08, 0.02, 0.056},
+      {0.08, 0.02, 0.1, 0, 0.056},
+      {0.3, 0, 0.3, 0, 0.2},
+  };
+  for (const auto &k : cases) {
+    Clutch c = clutch(0.099, 0, k.ro0, k.ri0, k.ro1, k.ri1);
+    c.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e5, 0)));
+    c.contact->setTangentialForceLaw(new RegularizedPlanarFriction(new LinearRegularizedCoulombFriction(0.3)));
+    c.sys->initialize();
+    EXPECT_NEAR(c.contact->getEffectiveRadius(), k.rEff, 1e-15) << k.ro0 << " " << k.ri1;
+  }
+}
+
+// Pressed by 1 mm at stiffness 1e5 (N = 100), μ = 0.3, rEff = 0.056: the friction moment
+// 1.68 N·m slows the spinning disk (inertia 1) from 10 rad/s linearly.
+TEST_F(DiskContactTest, ClutchTransmitsMuTimesNormalForceTimesEffectiveRadius) {
+  Clutch c = clutch(0.099, 10);
+  c.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e5, 0)));
+  c.contact->setTangentialForceLaw(new RegularizedPlanarFriction(new LinearRegularizedCoulombFriction(0.3, 0.01)));
+  c.sys->initialize();
+  EXPECT_TRUE(c.contact->isSingleValued());
+  EXPECT_FALSE(c.contact->isSetValued());
+  EXPECT_EQ(c.contact->getsvSize(), 0);
+  c.sys->setState(c.sys->evalz0());
+  c.sys->resetUpToDate();
+  EXPECT_NEAR(c.contact->evalGeneralizedRelativePosition()(0), -1e-3, 1e-15);
+  EXPECT_NEAR(c.contact->evalGeneralizedRelativeVelocity()(1), 0.056 * 10, 1e-12);
+  const talvix::VecV &la = c.contact->evalGeneralizedForce();
+  EXPECT_NEAR(la(0), 100, 1e-9);
+  EXPECT_NEAR(la(1), -0.3 * 100, 1e-9);
+  const Vec3 &M1 = c.contact->evalMoment(1), &M0 = c.contact->evalMoment(0);
+  EXPECT_NEAR(M1(2), -0.3 * 100 * 0.056, 1e-9);
+  EXPECT_NEAR(M0(2), 0.3 * 100 * 0.056, 1e-9);
+  EXPECT_NEAR(c.contact->evalForce(1)(2), 100, 1e-9);
+  dopri5(*c.sys, 1, 0.1, 1e-10);
+  const auto &last = c.sys->rows.back();
+  EXPECT_NEAR(last.t, 1, 1e-12);
+  EXPECT_NEAR(last.z[1], 10 - 1.68, 1e-7);
+}
+
+TEST_F(DiskContactTest, SetValuedSizesAndDefaultImpactLaws) {
+  Clutch c = clutch(0.099, 0);
+  auto info = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Info, std::make_shared<bool>(true), info);
+  c.contact->adoptMessageStreams();
+  c.contact->setNormalForceLaw(new UnilateralConstraint);
+  c.contact->setTangentialForceLaw(new PlanarCoulombFriction(0.3));
+  c.contact->init(Element::preInit, InitConfigSet());
+  EXPECT_NE(c.contact->getNormalImpactLaw(), nullptr);
+  EXPECT_NE(c.contact->getTangentialImpactLaw(), nullptr);
+  EXPECT_NE(info->str().find("(DiskContact::init): normal impact law is not defined, using default.\n"),
+            std::string::npos);
+  EXPECT_NE(info->str().find("(DiskContact::init): tangential impact law is not defined, using default.\n"),
+            std::string::npos);
+  EXPECT_TRUE(c.contact->isSetValued());
+  EXPECT_FALSE(c.contact->isSingleValued());
+  c.contact->calcsvSize();
+  EXPECT_EQ(c.contact->getsvSize(), 2);
+  const struct {
+    int j, la, g, gd;
+  } sizes[] = {{0, 2, 1, 2}, {1, 2, 1, 2}, {2, 2, 1, 2}, {4, 1, -1, -1}, {5, 1, -1, -1}};
+  for (const auto &s : sizes) {
+    c.contact->calclaSize(s.j);
+    EXPECT_EQ(c.contact->getlaSize(), s.la) << s.j;
+    if (s.g >= 0) {
+      c.contact->calcgSize(s.j);
+      c.contact->calcgdSize(s.j);
+      EXPECT_EQ(c.contact->getgSize(), s.g) << s.j;
+      EXPECT_EQ(c.contact->getgdSize(), s.gd) << s.j;
+    }
+  }
+  EXPECT_EQ(errorOf([&] { c.contact->calclaSize(6); }), "Internal error");
+  EXPECT_EQ(errorOf([&] { c.contact->calcgSize(3); }), "Internal error");
+  EXPECT_EQ(errorOf([&] { c.contact->calccorrSize(0); }), "Internal error");
+  EXPECT_EQ(errorOf([&] { c.contact->checkActive(9); }), "Internal error");
+  c.contact->calcrFactorSize(4);
+  EXPECT_EQ(c.contact->getrFactorSize(), 0);
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Info, std::make_shared<bool>(false),
+                                        std::make_shared<std::ostringstream>());
+}
+
+TEST_F(DiskContactTest, SetUpErrors) {
+  const struct {
+    const char *what;
+    double ro1, ri1;
+    int kind;  // 0 spatial friction, 1 regularized normal with set-valued friction, 2 radii
+    const char *message;
+  } cases[] = {
+      {"spatial friction", 0.08, 0.02, 0, "Spatial friction for disk contacts not yet implemented!"},
+      {"normal regularized, friction set-valued", 0.08, 0.02, 1,
+       "(DiskContact::init): a set-valued tangential force law needs a set-valued normal force law"},
+      {"no annulus", 0.08, 0.1, 2, "(DiskContact::init): the disks have no overlapping annulus"},
+      {"equal radii", 0.1, 0.1, 2, "(DiskContact::init): the disks have no overlapping annulus"},
+  };
+  for (const auto &k : cases) {
+    Clutch c = clutch(0.099, 0, 0.1, 0, k.ro1, k.ri1);
+    if (k.kind == 0) {
+      c.contact->setNormalForceLaw(new UnilateralConstraint);
+      c.contact->setTangentialForceLaw(new SpatialCoulombFriction(0.3));
+    } else if (k.kind == 1) {
+      c.contact->setNormalForceLaw(
+          new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e5, 0)));
+      c.contact->setTangentialForceLaw(new PlanarCoulombFriction(0.3));
+    } else {
+      c.contact->setNormalForceLaw(new UnilateralConstraint);
+      c.contact->setTangentialForceLaw(new PlanarCoulombFriction(0.3));
+    }
+    const std::string e = errorOf([&] { c.contact->init(Element::preInit, InitConfigSet()); });
+    EXPECT_NE(e.find(k.message), std::string::npos) << k.what << ": " << e;
+  }
+  Clutch c = clutch(0.099, 0);
+  c.contact->connect(nullptr, nullptr);
+  EXPECT_NE(errorOf([&] { c.contact->init(Element::resolveStringRef, InitConfigSet()); })
+                .find("Not all connections are given!"),
+            std::string::npos);
+}
+
+} // namespace
