@@ -7,9 +7,9 @@
 #include "kernel/contours/disk.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/namespace.h"
-#include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/laws/constitutive_laws.h"
+#include "kernel/links/contact_laws.h"
 #include "kernel/links/contact_solver_rows.h"
 #include "xmlhelper/dom.h"
 
@@ -20,11 +20,6 @@ namespace Jorvak {
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DiskContact)
 
 namespace {
-template <class Law> Law *readLaw(xercesc::DOMElement *e) {
-  auto *l = e->getFirstElementChild();
-  if (!l) throw Plexary::DOMEvalException("A law element is expected here.", e);
-  return ObjectFactory::createAndInit<Law>(l);
-}
 int sign(double x) { return x > 0 ? 1 : -1; }
 Vec3 column(const SqrMat3 &A, int c) {
   Vec3 v;
@@ -43,16 +38,10 @@ DiskContact::~DiskContact() {
   delete ftil;
 }
 
-template <class Law> static void replaceLaw(Law *&field, Law *law, Element *owner) {
-  if (field != law) delete field;
-  field = law;
-  if (field) field->setParent(owner);
-}
-
-void DiskContact::setNormalForceLaw(GeneralizedForceLaw *law) { replaceLaw(fcl, law, this); }
-void DiskContact::setNormalImpactLaw(GeneralizedImpactLaw *law) { replaceLaw(fnil, law, this); }
-void DiskContact::setTangentialForceLaw(FrictionForceLaw *law) { replaceLaw(fdf, law, this); }
-void DiskContact::setTangentialImpactLaw(FrictionImpactLaw *law) { replaceLaw(ftil, law, this); }
+void DiskContact::setNormalForceLaw(GeneralizedForceLaw *law) { ContactLaws::replace(fcl, law, this); }
+void DiskContact::setNormalImpactLaw(GeneralizedImpactLaw *law) { ContactLaws::replace(fnil, law, this); }
+void DiskContact::setTangentialForceLaw(FrictionForceLaw *law) { ContactLaws::replace(fdf, law, this); }
+void DiskContact::setTangentialImpactLaw(FrictionImpactLaw *law) { ContactLaws::replace(ftil, law, this); }
 
 int DiskContact::N() const { return fcl && fcl->isSetValued() ? 1 : 0; }
 int DiskContact::T() const { return fdf && fdf->isSetValued() ? 1 : 0; }
@@ -67,20 +56,18 @@ bool DiskContact::gActiveChanged() {
 
 void DiskContact::setDynamicSystemSolver(DynamicSystemSolver *sys) {
   ContourLink::setDynamicSystemSolver(sys);
-  for (Element *l : {static_cast<Element *>(fcl), static_cast<Element *>(fdf), static_cast<Element *>(fnil),
-                     static_cast<Element *>(ftil)})
-    if (l) l->setDynamicSystemSolver(sys);
+  ContactLaws::setDynamicSystemSolver({fcl, fdf, fnil, ftil}, sys);
 }
 
 void DiskContact::initializeUsingXML(xercesc::DOMElement *element) {
   ContourLink::initializeUsingXML(element);
-  setNormalForceLaw(readLaw<GeneralizedForceLaw>(getRequiredChild(element, jorvakNamespace % "normalForceLaw")));
+  setNormalForceLaw(ContactLaws::read<GeneralizedForceLaw>(getRequiredChild(element, jorvakNamespace % "normalForceLaw")));
   auto w = Plexary::wrapElement(element);
   if (auto *e = w->getFirstElementChildNamed(jorvakNamespace % "normalImpactLaw"))
-    setNormalImpactLaw(readLaw<GeneralizedImpactLaw>(e));
-  setTangentialForceLaw(readLaw<FrictionForceLaw>(getRequiredChild(element, jorvakNamespace % "tangentialForceLaw")));
+    setNormalImpactLaw(ContactLaws::read<GeneralizedImpactLaw>(e));
+  setTangentialForceLaw(ContactLaws::read<FrictionForceLaw>(getRequiredChild(element, jorvakNamespace % "tangentialForceLaw")));
   if (auto *e = w->getFirstElementChildNamed(jorvakNamespace % "tangentialImpactLaw"))
-    setTangentialImpactLaw(readLaw<FrictionImpactLaw>(e));
+    setTangentialImpactLaw(ContactLaws::read<FrictionImpactLaw>(e));
 }
 
 void DiskContact::calcSize() {
@@ -137,9 +124,7 @@ void DiskContact::init(InitStage stage, const InitConfigSet &config) {
     vT <<= Vec(1);
   }
   ContourLink::init(stage, config);
-  for (Element *l : {static_cast<Element *>(fcl), static_cast<Element *>(fdf), static_cast<Element *>(fnil),
-                     static_cast<Element *>(ftil)})
-    if (l) l->init(stage, config);
+  ContactLaws::init({fcl, fdf, fnil, ftil}, stage, config);
 }
 
 void DiskContact::resetUpToDate() {

@@ -15,7 +15,7 @@ InfluenceFunction::~InfluenceFunction() = default;
 ConstantInfluenceFunction::~ConstantInfluenceFunction() = default;
 FlexibilityInfluenceFunction::~FlexibilityInfluenceFunction() = default;
 
-talvix::Vec2 InfluenceFunction::evalZeta(const ContactPoint &point) {
+talvix::Vec2 InfluenceFunction::evalZeta(const InfluencePoint &point) {
   return point.first->evalZeta(point.second->evalPosition());
 }
 
@@ -24,7 +24,7 @@ void ConstantInfluenceFunction::initializeUsingXML(xercesc::DOMElement *element)
   couplingValue = readDouble(element, "CouplingValue");
 }
 
-double FlexibilityInfluenceFunction::operator()(const ContactPoint &first, const ContactPoint &second) {
+double FlexibilityInfluenceFunction::operator()(const InfluencePoint &first, const InfluencePoint &second) {
   const talvix::Vec2 z1 = evalZeta(first), z2 = evalZeta(second);
   const double d0 = z1(0) - z2(0), d1 = z1(1) - z2(1);
   return std::sqrt(d0 * d0 + d1 * d1) < 2.220446049250313e-16 ? flexibility : 0;

@@ -14,14 +14,14 @@ namespace Jorvak {
 class Contour;
 class ContourFrame;
 
-using ContactPoint = std::pair<Contour *, ContourFrame *>;
+using InfluencePoint = std::pair<Contour *, ContourFrame *>;
 
 //! The base: supplies the contour parameters of a contact point.
-class JORVAK_EXPORT InfluenceFunction : public Function<double(ContactPoint, ContactPoint)> {
+class JORVAK_EXPORT InfluenceFunction : public Function<double(InfluencePoint, InfluencePoint)> {
   public:
     ~InfluenceFunction() override;
     //! The contour's parameters at the frame's world position.
-    talvix::Vec2 evalZeta(const ContactPoint &point);
+    talvix::Vec2 evalZeta(const InfluencePoint &point);
 };
 
 //! One constant for any two points; the points are not looked at.
@@ -30,7 +30,7 @@ class JORVAK_EXPORT ConstantInfluenceFunction : public InfluenceFunction {
     ConstantInfluenceFunction() = default;
     explicit ConstantInfluenceFunction(double value) : couplingValue(value) {}
     ~ConstantInfluenceFunction() override;
-    double operator()(const ContactPoint &, const ContactPoint &) override { return couplingValue; }
+    double operator()(const InfluencePoint &, const InfluencePoint &) override { return couplingValue; }
     //! CouplingValue (required).
     void initializeUsingXML(xercesc::DOMElement *element) override;
 
@@ -45,7 +45,7 @@ class JORVAK_EXPORT FlexibilityInfluenceFunction : public InfluenceFunction {
     FlexibilityInfluenceFunction() = default;
     explicit FlexibilityInfluenceFunction(double value) : flexibility(value) {}
     ~FlexibilityInfluenceFunction() override;
-    double operator()(const ContactPoint &first, const ContactPoint &second) override;
+    double operator()(const InfluencePoint &first, const InfluencePoint &second) override;
     //! Flexibility (required).
     void initializeUsingXML(xercesc::DOMElement *element) override;
 

@@ -14,7 +14,7 @@ using namespace talvix;
 
 namespace {
 
-using Influence = Jorvak::Function<double(Jorvak::ContactPoint, Jorvak::ContactPoint)>;
+using Influence = Jorvak::Function<double(Jorvak::InfluencePoint, Jorvak::InfluencePoint)>;
 
 // A contour whose parameters are the x and y of the world position.
 class PlaneParameters : public Jorvak::Contour {
@@ -35,12 +35,12 @@ struct FrameAt : Jorvak::ContourFrame {
 };
 
 TEST(InfluenceFunctions, ConstantAndFlexibility) {
-  auto constant = jorvak_test::createValidFunction<double(Jorvak::ContactPoint, Jorvak::ContactPoint)>(
+  auto constant = jorvak_test::createValidFunction<double(Jorvak::InfluencePoint, Jorvak::InfluencePoint)>(
       "<j:ConstantInfluenceFunction contourName1=\"../C1\" contourName2=\"../C2\"><j:CouplingValue>0.25</j:CouplingValue>"
       "</j:ConstantInfluenceFunction>");
   EXPECT_EQ((*constant)({nullptr, nullptr}, {nullptr, nullptr}), 0.25);
 
-  auto flexibility = jorvak_test::createValidFunction<double(Jorvak::ContactPoint, Jorvak::ContactPoint)>(
+  auto flexibility = jorvak_test::createValidFunction<double(Jorvak::InfluencePoint, Jorvak::InfluencePoint)>(
       "<j:FlexibilityInfluenceFunction><j:Flexibility>0.000001</j:Flexibility></j:FlexibilityInfluenceFunction>");
   PlaneParameters c1, c2;
   FrameAt p(Vec3({0.3, -0.2, 1})), same(Vec3({0.3, -0.2, 5})), near(Vec3({0.3, -0.2 + 1e-10, 1})),
@@ -54,7 +54,7 @@ TEST(InfluenceFunctions, ConstantAndFlexibility) {
 }
 
 TEST(InfluenceFunctions, MissingValueIsALocatedError) {
-  using Sig = double(Jorvak::ContactPoint, Jorvak::ContactPoint);
+  using Sig = double(Jorvak::InfluencePoint, Jorvak::InfluencePoint);
   EXPECT_EQ(jorvak_test::factoryErrorMismatch(
                 [] { jorvak_test::createFunction<Sig>("<j:ConstantInfluenceFunction/>"); },
                 "'CouplingValue' is missing", "ConstantInfluenceFunction"),
