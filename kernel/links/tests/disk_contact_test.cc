@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kernel/contours/disk.h"
+#include "kernel/core/object_factory.h"
 #include "kernel/functions/force/regularized_force_laws.h"
 #include "kernel/functions/kinematic/rotation_about_axis.h"
 #include "kernel/laws/planar_friction.h"
@@ -32,7 +33,8 @@ class DiskContactTest : public jorvak_test::KernelTempDirTest {
     RigidBody *body;
     DiskContact *contact;
   };
-  Clutch clutch(double h, double omega0, double ro0 = 0.1, double ri0 = 0, double ro1 = 0.08, double ri1 = 0.02) {
+  Clutch clutch(double h, double omega0, double ro0 = 0.1, double ri0 = 0, double ro1 = 0.08, double ri1 = 0.02,
+                bool fromXml = false) {
     Clutch c;
     c.sys = makeSystem();
     auto *d0 = new Disk("D0", c.sys->getFrameI());
@@ -54,8 +56,13 @@ class DiskContactTest : public jorvak_test::KernelTempDirTest {
     d1->setInnerRadius(ri1);
     c.body->addContour(d1);
     c.sys->addObject(c.body);
-    c.contact = new DiskContact("C");
-    c.contact->connect(d0, d1);
+    if (fromXml) {
+      docs.push_back(parser->parse(KERNEL_LINKS_FIXTURE_DIR "/disk_contact.xml", nullptr, false));
+      c.contact = dynamic_cast<DiskContact *>(ObjectFactory::createAndInit<Link>(docs.back()->getDocumentElement()));
+    } else {
+      c.contact = new DiskContact("C");
+      c.contact->connect(d0, d1);
+    }
     c.sys->addLink(c.contact);
     return c;
   }
@@ -80,10 +87,17 @@ TEST_F(DiskContactTest, EffectiveRadius) {
 
 // Pressed by 1 mm at stiffness 1e5 (N = 100), μ = 0.3, rEff = 0.056: the friction moment
 // 1.68 N·m slows the spinning disk (inertia 1) from 10 rad/s linearly.
+// The same contact built in code and read from XML.
 TEST_F(DiskContactTest, ClutchTransmitsMuTimesNormalForceTimesEffectiveRadius) {
-  Clutch c = clutch(0.099, 10);
-  c.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e5, 0)));
-  c.contact->setTangentialForceLaw(new RegularizedPlanarFriction(new LinearRegularizedCoulombFriction(0.3, 0.01)));
+ for (bool fromXml : {false, true}) {
+  SCOPED_TRACE(fromXml ? "from XML" : "in code");
+  Clutch c = clutch(0.099, 10, 0.1, 0, 0.08, 0.02, fromXml);
+  ASSERT_NE(c.contact, nullptr);
+  if (!fromXml) {
+    c.contact->setNormalForceLaw(
+        new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e5, 0)));
+    c.contact->setTangentialForceLaw(new RegularizedPlanarFriction(new LinearRegularizedCoulombFriction(0.3, 0.01)));
+  }
   c.sys->initialize();
   EXPECT_TRUE(c.contact->isSingleValued());
   EXPECT_FALSE(c.contact->isSetValued());
@@ -103,6 +117,15 @@ TEST_F(DiskContactTest, ClutchTransmitsMuTimesNormalForceTimesEffectiveRadius) {
   const auto &last = c.sys->rows.back();
   EXPECT_NEAR(last.t, 1, 1e-12);
   EXPECT_NEAR(last.z[1], 10 - 1.68, 1e-7);
+ }
+}
+
+TEST_F(DiskContactTest, MissingFrictionLawInXml) {
+  auto *e = parse("<j:DiskContact name='C' @J@><j:connect ref1='a' ref2='b'/>"
+                  "<j:normalForceLaw><j:UnilateralConstraint/></j:normalForceLaw></j:DiskContact>");
+  DiskContact c("C");
+  const std::string m = errorOf([&] { c.initializeUsingXML(e); });
+  EXPECT_NE(m.find("tangentialForceLaw"), std::string::npos) << m;
 }
 
 TEST_F(DiskContactTest, SetValuedSizesAndDefaultImpactLaws) {
