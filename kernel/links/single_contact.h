@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/links/contour_link.h"
 
 namespace Jorvak {
@@ -24,7 +25,7 @@ class FrictionForceLaw;
 class GeneralizedImpactLaw;
 class FrictionImpactLaw;
 
-class JORVAK_EXPORT SingleContact : public ContourLink {
+class JORVAK_EXPORT SingleContact : public ContourLink, public ContactPoint {
  public:
   explicit SingleContact(const std::string &name = "");
   ~SingleContact() override;
@@ -85,7 +86,7 @@ class JORVAK_EXPORT SingleContact : public ContourLink {
   void updateGeneralizedVelocities() override;
   void updateGeneralizedForces() override;
 
-  virtual int getFrictionDirections() const;
+  int getFrictionDirections() const override;
 
   // The laws belong to the parent; the contact only uses them.
   void setNormalForceLaw(GeneralizedForceLaw *law) { fcl = law; }
@@ -102,9 +103,13 @@ class JORVAK_EXPORT SingleContact : public ContourLink {
     plotFeatureForChildren = forChildren;
   }
 
-  bool isNormalForceLawSetValued() const;
-  bool isTangentialForceLawSetValued() const;
-  bool isSticking() const { return gdActive[1] != 0; }
+  bool isNormalForceLawSetValued() const override;
+  bool isTangentialForceLawSetValued() const override;
+  bool isSticking() const override { return gdActive[1] != 0; }
+  // What the contact kinematics writes: the contour frames, the normal gap, the terms of wb.
+  ContourFrame &contourFrame(int i) override { return *cFrame[i]; }
+  double &normalGap() override { return rrel(0); }
+  talvix::Vec &accelerationTerms() override { return wb; }
 
   const talvix::Vec &evallaN();
   const talvix::Vec &evallaT();

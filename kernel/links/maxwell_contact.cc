@@ -1,0 +1,544 @@
+#include "kernel/links/maxwell_contact.h"
+
+#include <cmath>
+#include <limits>
+#include <typeinfo>
+
+#include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contours/contour.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/type_name.h"
+#include "kernel/core/xml_util.h"
+#include "kernel/functions/force/influence_functions.h"
+#include "kernel/links/contact_laws.h"
+#include "kernel/numerics/criteria_functions.h"
+#include "matrix/linear_algebra.h"
+#include "matrix/matrix_writer.h"
+#include "xmlhelper/dom.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, MaxwellContact)
+
+MaxwellUnilateralConstraint::~MaxwellUnilateralConstraint() = default;
+
+MaxwellContact::MaxwellContact(const std::string &name)
+    : Link(name), lcp(SymMat(), Vec(), Standard, LCPSpecial) {}
+
+MaxwellContact::~MaxwellContact() {
+  for (auto *ck : contactKinematics) delete ck;
+  delete fcl;
+  delete fdf;
+  delete fnil;
+  delete ftil;
+  for (auto &c : couplings) delete c.second;
+}
+
+void MaxwellContact::setNormalForceLaw(GeneralizedForceLaw *law) { ContactLaws::replace(fcl, law, this); }
+void MaxwellContact::setNormalImpactLaw(GeneralizedImpactLaw *law) { ContactLaws::replace(fnil, law, this); }
+void MaxwellContact::setTangentialForceLaw(FrictionForceLaw *law) { ContactLaws::replace(fdf, law, this); }
+void MaxwellContact::setTangentialImpactLaw(FrictionImpactLaw *law) { ContactLaws::replace(ftil, law, this); }
+
+int MaxwellContact::getFrictionDirections() const { return fdf ? fdf->getFrictionDirections() : 0; }
+
+bool MaxwellContact::isSetValued() const {
+  bool sv = fcl && fcl->isSetValued();
+  if (fdf && fdf->isSetValued()) sv = true;
+  return sv;
+}
+
+bool MaxwellContact::isSingleValued() const {
+  if (!fcl || !fcl->isSetValued()) return true;
+  return fdf && !fdf->isSetValued();
+}
+
+void MaxwellContact::setDynamicSystemSolver(DynamicSystemSolver *sys) {
+  Link::setDynamicSystemSolver(sys);
+  each([sys](SingleContact &sc) { sc.setDynamicSystemSolver(sys); });
+  ContactLaws::setDynamicSystemSolver({fcl, fdf, fnil, ftil}, sys);
+}
+
+void MaxwellContact::setPlotFeatureContactKinematics(const std::string &pairingName, const PlotFeatureEnum &pf,
+                                                     bool value) {
+  for (const auto &n : contactPairingNames)
+    if (n == pairingName) {
+      plotFeatureMap.emplace(std::make_pair(pairingName, &pf), value);
+      return;
+    }
+}
+
+// ---- XML -------------------------------------------------------------------------------------
+
+void MaxwellContact::initializeUsingXML(xercesc::DOMElement *element) {
+  Link::initializeUsingXML(element);
+  auto w = Plexary::wrapElement(element);
+  auto child = [&w](const char *name) { return w->getFirstElementChildNamed(jorvakNamespace % name); };
+  const Plexary::FQN connectName = jorvakNamespace % "connect";
+  for (xercesc::DOMElement *e = child("connect"); e && Plexary::wrapElement(e)->getTagName() == connectName;
+       e = e->getNextElementSibling()) {
+    auto c = Plexary::wrapElement(e);
+    references.push_back({c->getAttribute("ref1"), c->getAttribute("ref2"),
+                          c->hasAttribute("name") ? c->getAttribute("name") : std::string()});
+  }
+  if (auto *e = child("normalForceLaw")) {
+    setNormalForceLaw(ContactLaws::read<GeneralizedForceLaw>(e));
+    givenNormalForceLaw = true;
+  }
+  if (auto *e = child("normalImpactLaw")) setNormalImpactLaw(ContactLaws::read<GeneralizedImpactLaw>(e));
+  if (auto *e = child("tangentialForceLaw")) setTangentialForceLaw(ContactLaws::read<FrictionForceLaw>(e));
+  if (auto *e = child("tangentialImpactLaw")) setTangentialImpactLaw(ContactLaws::read<FrictionImpactLaw>(e));
+  if (auto *e = child("globalSearch")) globalSearch = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child("initialGlobalSearch")) initialGlobalSearch = Plexary::wrapElement(e)->getText<bool>();
+  if (auto *e = child("initialGuess")) {
+    VecV v;
+    readMatrixText(e, v);
+    initialGuess <<= MatV(v.size(), 1);
+    for (int i = 0; i < v.size(); ++i) initialGuess(i, 0) = v(i);
+  }
+  if (auto *e = child("tolerance")) tolerance = Plexary::wrapElement(e)->getText<double>();
+  for (xercesc::DOMElement *e = child("InfluenceFunction"); e; e = e->getNextElementSibling()) {
+    auto *f = e->getFirstElementChild();
+    if (!f) throw Plexary::DOMEvalException("An influence function element is expected here.", e);
+    auto fw = Plexary::wrapElement(f);
+    xmlInfo info;
+    info.name1 = fw->getAttribute("contourName1");
+    info.name2 = fw->getAttribute("contourName2");
+    info.function = ObjectFactory::createAndInit<InfluenceFunction>(f);
+    referencedFunctions.push_back(info);
+  }
+}
+
+// ---- Pairs and couplings ---------------------------------------------------------------------------
+
+void MaxwellContact::connect(Contour *contour1, Contour *contour2, ContactKinematics *ck, const std::string &name_) {
+  contour[0].push_back(contour1);
+  contour[1].push_back(contour2);
+  const int i = static_cast<int>(contactKinematics.size());
+  if (!ck) {
+    const std::type_info &T1 = typeid(*contour1), &T2 = typeid(*contour2);
+    ck = contour1->findContactPairingWith(T1, T2);
+    if (!ck) ck = contour2->findContactPairingWith(T2, T1);
+    if (!ck) ck = contour1->findContactPairingWith(T2, T1);
+    if (!ck) ck = contour2->findContactPairingWith(T1, T2);
+  }
+  contactKinematics.push_back(ck);
+  contactPairingNames.push_back(name_.empty() ? name + "_" + std::to_string(i) : name_);
+  if (!ck)
+    throwError("(MaxwellContact::init): Unknown contact pairing between Contour \"" + demangledTypeName(typeid(*contour1)) +
+               "\" and Contour \"" + demangledTypeName(typeid(*contour2)) + "\"!");
+}
+
+namespace {
+std::pair<Contour *, Contour *> key(Contour *a, Contour *b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
+}
+
+void MaxwellContact::addContourCoupling(Contour *contour1, Contour *contour2, InfluenceFunction *function) {
+  const auto k = key(contour1, contour2);
+  if (couplings.count(k)) {
+    msg(Warn) << "Function existed for contour-pair: \"" << contour1->getPath() << "\" + \"" << contour2->getPath()
+              << "\"." << std::endl
+              << "No Function has been added." << std::endl;
+    delete function;
+    return;
+  }
+  couplings[k] = function;
+  function->setParent(this);
+}
+
+InfluenceFunction *MaxwellContact::coupling(Contour *a, Contour *b) const {
+  auto it = couplings.find(key(a, b));
+  return it == couplings.end() ? nullptr : it->second;
+}
+
+void MaxwellContact::initializeContourCouplings() {
+  for (auto &info : referencedFunctions) {
+    Contour *c1 = getByPath<Contour>(info.name1);
+    Contour *c2 = getByPath<Contour>(info.name2);
+    addContourCoupling(c1, c2, info.function);
+    info.function = nullptr;
+  }
+  referencedFunctions.clear();
+}
+
+// ---- Initialisation -----------------------------------------------------------------------------
+
+void MaxwellContact::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == resolveStringRef) {
+    initializeContourCouplings();
+    for (const auto &r : references)
+      if (!r.name1.empty() && !r.name2.empty()) {
+        Contour *c2 = getByPath<Contour>(r.name2);
+        Contour *c1 = getByPath<Contour>(r.name1);
+        connect(c1, c2, nullptr, r.contourPairingName);
+      }
+    if (contour[0].empty()) throwError("no connection given!");
+    Link::init(stage, config);
+  } else if (stage == preInit) {
+    Link::init(stage, config);
+    // The normal forces are this element's: single contacts ask it (no normal law at their
+    // preInit). A law given in the model would make them evaluate the replacement law.
+    if (givenNormalForceLaw)
+      msg(Warn) << "(MaxwellContact::init): the normal forces are computed by the contact; the given normal force "
+                   "law is not used."
+                << std::endl;
+    if (ftil && !fdf) throwError("(MaxwellContact::init): a tangential impact law needs a tangential force law!");
+    contacts.clear();
+    contacts.reserve(contactKinematics.size());
+    for (size_t i = 0; i < contactKinematics.size(); ++i) {
+      ContactKinematics *ck = contactKinematics[i];
+      ck->setGlobalSearch(globalSearch);
+      ck->setInitialGlobalSearch(initialGlobalSearch);
+      ck->setInitialGuess(initialGuess);
+      ck->setTolerance(tolerance);
+      ck->assignContours(contour[0][i], contour[1][i]);
+      const int n = ck->getMaximumNumberOfContacts();
+      contacts.emplace_back(n);
+      for (int k = 0; k < n; ++k) {
+        SingleContact &sc = contacts[i][k];
+        sc.setName(contactPairingNames[i] + (n > 1 ? "_" + std::to_string(k) : std::string()));
+        sc.connect(contour[0][i], contour[1][i]);
+        sc.setPlotFeatureTables(plotFeature, plotFeatureForChildren);
+        sc.setGeneralizedRelativePositionTolerance(gTol);
+        sc.setGeneralizedRelativeVelocityTolerance(gdTol);
+        sc.setGeneralizedRelativeAccelerationTolerance(gddTol);
+        sc.setGeneralizedForceTolerance(laTol);
+        sc.setGeneralizedImpulseTolerance(LaTol);
+        sc.setrMax(rMax);
+      }
+    }
+    each([&](SingleContact &sc) {
+      sc.setParent(this);
+      sc.setDynamicSystemSolver(dynamicSystemSolver);
+      sc.setNormalForceLaw(nullptr);
+      sc.setNormalImpactLaw(fnil);
+      sc.setTangentialForceLaw(fdf);
+      sc.setTangentialImpactLaw(ftil);
+      sc.init(stage, config);
+    });
+    setNormalForceLaw(new MaxwellUnilateralConstraint);
+    each([&](SingleContact &sc) { sc.setNormalForceLaw(fcl); });
+  } else if (stage == plotting) {
+    Element::init(stage, config);
+    each([&](SingleContact &sc) { sc.init(stage, config); });
+  } else {
+    Link::init(stage, config);
+    each([&](SingleContact &sc) { sc.init(stage, config); });
+  }
+  ContactLaws::init({fcl, fdf, fnil, ftil}, stage, config);
+}
+
+void MaxwellContact::resetUpToDate() {
+  updrrel = true;
+  each([](SingleContact &sc) { sc.resetUpToDate(); });
+}
+
+void MaxwellContact::updateGeneralizedPositions() {
+  updrrel = false;
+  for (size_t i = 0; i < contactKinematics.size(); ++i) contactKinematics[i]->updateg(contacts[i]);
+}
+
+void MaxwellContact::plot() {
+  each([](SingleContact &sc) { sc.plot(); });
+}
+
+// ---- Force computation ------------------------------------------------------------------------------
+
+void MaxwellContact::updateGeneralizedForces() {
+  each([](SingleContact &sc) { sc.setUpdateGeneralizedNormalForce(false); });
+  updatePossibleContactPoints();
+  each([this](SingleContact &sc) {
+    double force = 0;
+    if (sc.getUpdaterrel()) sc.updateGeneralizedPositions();
+    const double g = sc.getGeneralizedRelativePosition()(0);
+    if (g < dampingGapLimit) {
+      const double gd = sc.evalGeneralizedRelativeVelocity()(0);
+      if (gd < 0) force = -dampingCoefficient * gd;
+    }
+    sc.setGeneralizedNormalForce(force);
+  });
+  if (possibleContactPoints.empty()) return;
+  updateInfluenceMatrix();
+  updateRigidBodyGap();
+  const int n = static_cast<int>(possibleContactPoints.size());
+  lcp.setSystem(influenceMatrix, rigidBodyGap);
+  RangeTolerances tolerances;
+  tolerances[RangeV(0, n - 1)] = 1e-8;
+  tolerances[RangeV(n, 2 * n - 1)] = 1e-3;
+  lcpCriteria = std::make_unique<LocalResidualCriteriaFunction>(tolerances);
+  lcp.setNewtonCriteriaFunction(lcpCriteria.get());
+  lastSolution <<= lcp.solve(lastSolution);
+  if (msgAct(Debug)) {
+    Vec la(n);
+    for (int i = 0; i < n; ++i) la(i) = lastSolution(n + i);
+    msg(Debug) << "lambda = " << la << std::endl;
+  }
+  for (int i = 0; i < n; ++i) contact(possibleContactPoints[i]).getGeneralizedNormalForce() += lastSolution(n + i);
+}
+
+void MaxwellContact::updatePossibleContactPoints() {
+  possibleContactPoints.clear();
+  for (int i = 0; i < static_cast<int>(contacts.size()); ++i)
+    for (int k = 0; k < static_cast<int>(contacts[i].size()); ++k) {
+      SingleContact &sc = contacts[i][k];
+      if (sc.getUpdaterrel()) sc.updateGeneralizedPositions();
+      if (sc.getGeneralizedRelativePosition()(0) < 0) possibleContactPoints.emplace_back(i, k);
+    }
+}
+
+void MaxwellContact::updateRigidBodyGap() {
+  const int n = static_cast<int>(possibleContactPoints.size());
+  rigidBodyGap <<= Vec(n);
+  for (int i = 0; i < n; ++i) {
+    SingleContact &sc = contact(possibleContactPoints[i]);
+    if (sc.getUpdaterrel()) sc.updateGeneralizedPositions();
+    rigidBodyGap(i) = sc.getGeneralizedRelativePosition()(0);
+  }
+  if (msgAct(Debug)) msg(Debug) << "rigidBodyGap: " << rigidBodyGap << std::endl;
+}
+
+void MaxwellContact::updateInfluenceMatrix() {
+  const int n = static_cast<int>(possibleContactPoints.size());
+  influenceMatrix <<= SymMat(n);
+  for (int i = 0; i < n; ++i) {
+    influenceMatrix(i, i) = computeInfluenceCoefficient(possibleContactPoints[i]);
+    for (int j = i + 1; j < n; ++j)
+      influenceMatrix(i, j) = computeInfluenceCoefficient(possibleContactPoints[i], possibleContactPoints[j]);
+  }
+  if (msgAct(Debug)) {
+    msg(Debug) << "The InfluenceMatrix is: " << influenceMatrix << std::endl;
+    msg(Debug) << "With eigenvalues: " << eigval(influenceMatrix) << std::endl;
+  }
+}
+
+double MaxwellContact::computeInfluenceCoefficient(const ContactPointIndex &point) {
+  SingleContact &sc = contact(point);
+  double c = 0;
+  for (int k = 0; k < 2; ++k) {
+    Contour *K = sc.getContour(k);
+    if (InfluenceFunction *f = coupling(K, K))
+      c += (*f)(std::make_pair(K, sc.getContourFrame(k)), std::make_pair(K, sc.getContourFrame(k)));
+  }
+  if (std::fabs(c) <= std::numeric_limits<double>::epsilon())
+    throwError("No elasticity is given for one of the following contours:\n  -" + sc.getContour(0)->getPath() +
+               "\n  -" + sc.getContour(1)->getPath() + "\nThat is not an option!");
+  return c;
+}
+
+double MaxwellContact::computeInfluenceCoefficient(const ContactPointIndex &A, const ContactPointIndex &B) {
+  SingleContact &a = contact(A), &b = contact(B);
+  double c = 0;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      if (InfluenceFunction *f = coupling(a.getContour(i), b.getContour(j)))
+        c += (*f)(std::make_pair(a.getContour(i), a.getContourFrame(i)), std::make_pair(b.getContour(j), b.getContourFrame(j)));
+  return c;
+}
+
+void MaxwellContact::computeMaterialConstant() {
+  if (materialConstantSet || possibleContactPoints.empty()) return;
+  const Vec ev = eigval(influenceMatrix);
+  double s = 0;
+  for (int i = 0; i < ev.size(); ++i) s += ev(i);
+  materialConstant = s / ev.size();
+  materialConstantSet = true;
+}
+
+// ---- Forwarding -------------------------------------------------------------------------------------
+
+void MaxwellContact::updateg() { each([](SingleContact &sc) { sc.updateg(); }); }
+void MaxwellContact::updategd() { each([](SingleContact &sc) { sc.updategd(); }); }
+void MaxwellContact::updatewb() { each([](SingleContact &sc) { sc.updatewb(); }); }
+void MaxwellContact::updateW(int j) { each([j](SingleContact &sc) { sc.updateW(j); }); }
+void MaxwellContact::updateV(int j) { each([j](SingleContact &sc) { sc.updateV(j); }); }
+void MaxwellContact::updateh(int j) { each([j](SingleContact &sc) { sc.updateh(j); }); }
+void MaxwellContact::updateStopVector() { each([](SingleContact &sc) { sc.updateStopVector(); }); }
+void MaxwellContact::updateLinkStatus() { each([](SingleContact &sc) { sc.updateLinkStatus(); }); }
+void MaxwellContact::updateLinkStatusReg() { each([](SingleContact &sc) { sc.updateLinkStatusReg(); }); }
+void MaxwellContact::updateJacobians(int j) { each([j](SingleContact &sc) { sc.updateJacobians(j); }); }
+void MaxwellContact::checkActive(int j) { each([j](SingleContact &sc) { sc.checkActive(j); }); }
+void MaxwellContact::checkRoot() { each([](SingleContact &sc) { sc.checkRoot(); }); }
+void MaxwellContact::updatecorr(int j) { each([j](SingleContact &sc) { sc.updatecorr(j); }); }
+void MaxwellContact::updatecorrRef(Vec &ref) { each([&ref](SingleContact &sc) { sc.updatecorrRef(ref); }); }
+void MaxwellContact::updateWRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateWRef(ref, j); }); }
+void MaxwellContact::updateVRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateVRef(ref, j); }); }
+void MaxwellContact::updatehRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updatehRef(ref, j); }); }
+void MaxwellContact::updaterRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updaterRef(ref, j); }); }
+void MaxwellContact::solveImpactsFixpointSingle() { each([](SingleContact &sc) { sc.solveImpactsFixpointSingle(); }); }
+void MaxwellContact::solveConstraintsFixpointSingle() {
+  each([](SingleContact &sc) { sc.solveConstraintsFixpointSingle(); });
+}
+void MaxwellContact::solveImpactsGaussSeidel() { each([](SingleContact &sc) { sc.solveImpactsGaussSeidel(); }); }
+void MaxwellContact::solveConstraintsGaussSeidel() {
+  each([](SingleContact &sc) { sc.solveConstraintsGaussSeidel(); });
+}
+void MaxwellContact::solveImpactsRootFinding() { each([](SingleContact &sc) { sc.solveImpactsRootFinding(); }); }
+void MaxwellContact::solveConstraintsRootFinding() {
+  each([](SingleContact &sc) { sc.solveConstraintsRootFinding(); });
+}
+void MaxwellContact::jacobianConstraints() { each([](SingleContact &sc) { sc.jacobianConstraints(); }); }
+void MaxwellContact::jacobianImpacts() { each([](SingleContact &sc) { sc.jacobianImpacts(); }); }
+void MaxwellContact::updaterFactors() { each([](SingleContact &sc) { sc.updaterFactors(); }); }
+void MaxwellContact::checkImpactsForTermination() {
+  each([](SingleContact &sc) { sc.checkImpactsForTermination(); });
+}
+void MaxwellContact::checkConstraintsForTermination() {
+  each([](SingleContact &sc) { sc.checkConstraintsForTermination(); });
+}
+void MaxwellContact::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
+  each([&](SingleContact &sc) { sc.SizeLinearImpactEstimation(sizeInActive, sizeActive); });
+}
+void MaxwellContact::LinearImpactEstimation(double t, Vec &gInActive, Vec &gdInActive, int *IndInActive, Vec &gAct,
+                                            int *IndActive) {
+  each([&](SingleContact &sc) { sc.LinearImpactEstimation(t, gInActive, gdInActive, IndInActive, gAct, IndActive); });
+}
+
+void MaxwellContact::updatewbRef(Vec &ref) {
+  Link::updatewbRef(ref);
+  each([&ref](SingleContact &sc) { sc.updatewbRef(ref); });
+}
+void MaxwellContact::updatelaRef(Vec &ref) {
+  Link::updatelaRef(ref);
+  each([&ref](SingleContact &sc) { sc.updatelaRef(ref); });
+}
+void MaxwellContact::updateLaRef(Vec &ref) {
+  Link::updateLaRef(ref);
+  each([&ref](SingleContact &sc) { sc.updateLaRef(ref); });
+}
+void MaxwellContact::updategRef(Vec &ref) {
+  Link::updategRef(ref);
+  each([&ref](SingleContact &sc) { sc.updategRef(ref); });
+}
+void MaxwellContact::updategdRef(Vec &ref) {
+  Link::updategdRef(ref);
+  each([&ref](SingleContact &sc) { sc.updategdRef(ref); });
+}
+void MaxwellContact::updateresRef(Vec &ref) {
+  Link::updateresRef(ref);
+  each([&ref](SingleContact &sc) { sc.updateresRef(ref); });
+}
+void MaxwellContact::updaterFactorRef(Vec &ref) {
+  Link::updaterFactorRef(ref);
+  each([&ref](SingleContact &sc) { sc.updaterFactorRef(ref); });
+}
+void MaxwellContact::updatesvRef(Vec &ref) {
+  Link::updatesvRef(ref);
+  each([&ref](SingleContact &sc) { sc.updatesvRef(ref); });
+}
+void MaxwellContact::updatejsvRef(VecInt &ref) {
+  Link::updatejsvRef(ref);
+  each([&ref](SingleContact &sc) { sc.updatejsvRef(ref); });
+}
+void MaxwellContact::updateLinkStatusRef(VecInt &ref) {
+  Link::updateLinkStatusRef(ref);
+  each([&ref](SingleContact &sc) { sc.updateLinkStatusRef(ref); });
+}
+void MaxwellContact::updateLinkStatusRegRef(VecInt &ref) {
+  Link::updateLinkStatusRegRef(ref);
+  each([&ref](SingleContact &sc) { sc.updateLinkStatusRegRef(ref); });
+}
+
+#define JORVAK_MAXWELL_SUM_SIZE(op, field, getter)      \
+  void MaxwellContact::op(int j) {                       \
+    field = 0;                                           \
+    each([&](SingleContact &sc) {                        \
+      sc.op(j);                                          \
+      field += sc.getter();                              \
+    });                                                  \
+  }
+JORVAK_MAXWELL_SUM_SIZE(calclaSize, laSize, getlaSize)
+JORVAK_MAXWELL_SUM_SIZE(calcgSize, gSize, getgSize)
+JORVAK_MAXWELL_SUM_SIZE(calcgdSize, gdSize, getgdSize)
+JORVAK_MAXWELL_SUM_SIZE(calcrFactorSize, rFactorSize, getrFactorSize)
+JORVAK_MAXWELL_SUM_SIZE(calccorrSize, corrSize, getcorrSize)
+#undef JORVAK_MAXWELL_SUM_SIZE
+
+void MaxwellContact::calcsvSize() {
+  svSize = 0;
+  each([&](SingleContact &sc) {
+    sc.calcsvSize();
+    svSize += sc.getsvSize();
+  });
+}
+void MaxwellContact::calcLinkStatusSize() {
+  LinkStatusSize = 0;
+  each([&](SingleContact &sc) {
+    sc.calcLinkStatusSize();
+    LinkStatusSize += sc.getLinkStatusSize();
+  });
+  LinkStatus <<= VecInt(LinkStatusSize);
+}
+void MaxwellContact::calcLinkStatusRegSize() {
+  LinkStatusRegSize = 0;
+  each([&](SingleContact &sc) {
+    sc.calcLinkStatusRegSize();
+    LinkStatusRegSize += sc.getLinkStatusRegSize();
+  });
+  LinkStatusReg <<= VecInt(LinkStatusRegSize);
+}
+
+#define JORVAK_MAXWELL_RUNNING_INDEX(setter, own, getter) \
+  void MaxwellContact::setter(int ind) {                   \
+    own;                                                   \
+    each([&ind](SingleContact &sc) {                       \
+      sc.setter(ind);                                      \
+      ind += sc.getter();                                  \
+    });                                                    \
+  }
+JORVAK_MAXWELL_RUNNING_INDEX(setlaInd, Link::setlaInd(ind), getlaSize)
+JORVAK_MAXWELL_RUNNING_INDEX(setgInd, Link::setgInd(ind), getgSize)
+JORVAK_MAXWELL_RUNNING_INDEX(setgdInd, gdInd = ind, getgdSize)
+JORVAK_MAXWELL_RUNNING_INDEX(setsvInd, svInd = ind, getsvSize)
+JORVAK_MAXWELL_RUNNING_INDEX(setrFactorInd, rFactorInd = ind, getrFactorSize)
+JORVAK_MAXWELL_RUNNING_INDEX(setcorrInd, corrInd = ind, getcorrSize)
+JORVAK_MAXWELL_RUNNING_INDEX(setLinkStatusInd, LinkStatusInd = ind, getLinkStatusSize)
+JORVAK_MAXWELL_RUNNING_INDEX(setLinkStatusRegInd, LinkStatusRegInd = ind, getLinkStatusRegSize)
+#undef JORVAK_MAXWELL_RUNNING_INDEX
+
+double MaxwellContact::setGeneralizedRelativePositionTolerance(double tol) {
+  each([tol](SingleContact &sc) { sc.setGeneralizedRelativePositionTolerance(tol); });
+  return gTol = tol;
+}
+double MaxwellContact::setGeneralizedRelativeVelocityTolerance(double tol) {
+  each([tol](SingleContact &sc) { sc.setGeneralizedRelativeVelocityTolerance(tol); });
+  return gdTol = tol;
+}
+double MaxwellContact::setGeneralizedRelativeAccelerationTolerance(double tol) {
+  each([tol](SingleContact &sc) { sc.setGeneralizedRelativeAccelerationTolerance(tol); });
+  return gddTol = tol;
+}
+double MaxwellContact::setGeneralizedForceTolerance(double tol) {
+  each([tol](SingleContact &sc) { sc.setGeneralizedForceTolerance(tol); });
+  return laTol = tol;
+}
+double MaxwellContact::setGeneralizedImpulseTolerance(double tol) {
+  each([tol](SingleContact &sc) { sc.setGeneralizedImpulseTolerance(tol); });
+  return LaTol = tol;
+}
+double MaxwellContact::setrMax(double value) {
+  each([value](SingleContact &sc) { sc.setrMax(value); });
+  return rMax = value;
+}
+
+bool MaxwellContact::isActive() const {
+  for (const auto &pair : contacts)
+    for (const auto &sc : pair)
+      if (sc.isActive()) return true;
+  return false;
+}
+
+bool MaxwellContact::gActiveChanged() {
+  bool changed = false;
+  each([&changed](SingleContact &sc) { changed = sc.gActiveChanged() || changed; });
+  return changed;
+}
+
+bool MaxwellContact::detectImpact() {
+  bool impact = false;
+  each([&impact](SingleContact &sc) { impact = sc.detectImpact() || impact; });
+  return impact;
+}
+
+} // namespace Jorvak
