@@ -66,4 +66,22 @@ std::string readFile(const std::string &file) {
   return s.str();
 }
 
+std::string writeVariant(const std::string &modelFile,
+                         const std::vector<std::pair<std::string, std::string>> &replacements) {
+  std::string text = readFile(modelFile);
+  for (const auto &[from, to] : replacements) {
+    const size_t pos = text.find(from);
+    if (pos == std::string::npos) throw std::runtime_error("variant: '" + from + "' not in " + modelFile);
+    text.replace(pos, from.size(), to);
+  }
+  std::string name = std::filesystem::path(modelFile).filename().string();
+  const std::string suffix = ".jorvak.xml";
+  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.erase(name.size() - suffix.size());
+  static int count = 0;
+  const std::string file = name + "-variant" + std::to_string(++count) + suffix;
+  writeFile(file, text);
+  return file;
+}
+
 } // namespace jorvak_test

@@ -2,6 +2,8 @@
 #define JORVAK_TESTSUPPORT_TEMP_DIRECTORY_H
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace jorvak_test {
 
@@ -32,6 +34,11 @@ private:
 void writeFile(const std::string &file, const std::string &text);
 // The whole content of `file`; throws when it cannot be read.
 std::string readFile(const std::string &file);
+// Writes a variant of a model file into the working directory: each pair replaces the first
+// occurrence of a text, which must be there. Returns the new file's name, the model's
+// name (without ".jorvak.xml") followed by "-variant" and a number.
+std::string writeVariant(const std::string &modelFile,
+                         const std::vector<std::pair<std::string, std::string>> &replacements);
 
 } // namespace jorvak_test
 

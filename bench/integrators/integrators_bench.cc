@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/integrators/boost_odeint_dos.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
@@ -27,7 +28,18 @@ constexpr int n = 10;
 constexpr double endTime = 20;
 constexpr double tol = 1e-9;
 
-std::unique_ptr<Jorvak::DynamicSystemSolver> chainSystem() {
+// Counts the right-hand sides the system is asked for.
+class CountingSystem : public Jorvak::DynamicSystemSolver {
+ public:
+  using DynamicSystemSolver::DynamicSystemSolver;
+  void updatezd() override {
+    ++evaluations;
+    DynamicSystemSolver::updatezd();
+  }
+  long evaluations{0};
+};
+
+std::unique_ptr<CountingSystem> chainSystem() {
   // No information or progress lines: only the integration is measured.
   for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
     talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
@@ -43,7 +55,7 @@ std::unique_ptr<Jorvak::DynamicSystemSolver> chainSystem() {
   }
   talvix::Vec x0(n);
   for (int i = 0; i < m; ++i) x0(i) = 1.0 + i;
-  auto s = std::make_unique<Jorvak::DynamicSystemSolver>("Bench");
+  auto s = std::make_unique<CountingSystem>("Bench");
   s->setPlotFeature(Jorvak::plotRecursive, false);
   s->setPlotFeature(Jorvak::glimra, false);
   s->addLink(new jorvak_test::LinearStates("X", A, x0));
@@ -156,5 +168,29 @@ BENCHMARK_CAPTURE(direct, DOP853, dop853)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(wrapped, DOP853, dop853)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(direct, ODEX, odex)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(wrapped, ODEX, odex)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The integrator over odeint's Dormand–Prince stepper against the DOPRI5 wrapper at the same
+// tolerances, plotting off: right-hand sides of a run ("rhs") and the time per right-hand
+// side ("time_per_rhs").
+template <class I> void perRhs(benchmark::State &state) {
+  auto s = chainSystem();
+  I integ;
+  integ.setSystem(s.get());
+  integ.setEndTime(endTime);
+  integ.setPlotStepSize(endTime);
+  integ.setAbsoluteTolerance(tol);
+  integ.setRelativeTolerance(tol);
+  long rhs = 0;
+  for (auto _ : state) {
+    const long before = s->evaluations;
+    integ.integrate();
+    rhs = s->evaluations - before;
+  }
+  state.counters["rhs"] = static_cast<double>(rhs);
+  state.counters["time_per_rhs"] = benchmark::Counter(static_cast<double>(rhs) * state.iterations(),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_TEMPLATE(perRhs, Jorvak::DOPRI5Integrator)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(perRhs, Jorvak::BoostOdeintDOS<Jorvak::BoostOdeintHelper::RKDOPRI5>)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -144,6 +144,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   const talvix::SymMat &getMParent() const { return MParent; }
   const talvix::SymMat &getLLMParent() const { return LLMParent; }
   const talvix::Mat &getTParent() const { return TParent; }
+  talvix::Mat &getVParent(int j = 0) { return VParent[j]; }
+  talvix::Vec &getLaParent() { return LaParent; }
+  talvix::Vec &getresParent() { return resParent; }
+  talvix::Vec &getrFactorParent() { return rFactorParent; }
 
   // ---- Binding -----------------------------------------------------------------------------
   // z is bound to the first zSize entries of the given vector (integrators may pass more).
@@ -283,6 +287,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   const talvix::SparseMat &getGs() const { return Gs; }
   const talvix::Vec &getbc() const { return bc; }
   const talvix::Vec &getbi() const { return bi; }
+  // Integrators that form G, bc or bi themselves write them here and clear the flag.
+  talvix::SqrMat &getG() { return G; }
+  talvix::SparseMat &getGs() { return Gs; }
+  talvix::Vec &getbc() { return bc; }
+  talvix::Vec &getbi() { return bi; }
   const talvix::SqrMat &getJprox() const { return Jprox; }
   talvix::SqrMat &getJprox() { return Jprox; }
 
@@ -290,6 +299,17 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   virtual void shift();
   void projectGeneralizedPositions(int mode, bool fullUpdate = false);
   void projectGeneralizedVelocities(int mode);
+
+  // ---- Services of the time-stepping integrators (dynamic_system_solver_drift.cc) ------------
+  // Whether some gap of the links active on level 1 exceeds gmax in magnitude (strictly);
+  // sizes and binds the gaps for that level first.
+  bool positionDriftCompensationNeeded(double gmax);
+  // The same on the gap velocities of level 3.
+  bool velocityDriftCompensationNeeded(double gdmax);
+  // The set-valued links' status written into LinkStatusExt; a shorter vector is replaced
+  // by one of the system's size (zeros first), a longer one keeps its size.
+  void getLinkStatus(talvix::VecInt &LinkStatusExt);
+  using DynamicSystem::getLinkStatus;
 
   // ---- Simulation step ----------------------------------------------------------------------
   void updateInternalState();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "testsupport/child_process.h"
+#include "testsupport/run_directory_test.h"
 #include "testsupport/temp_directory.h"
 
 using namespace std;
@@ -23,20 +24,8 @@ namespace {
 
 string model(const string &name) { return string(RUNNER_MODEL_DIR) + "/" + name + ".jorvak.xml"; }
 
-// Writes a variant of a shipped model into the run directory: each pair replaces the first
-// occurrence of a text (which must be there).
 string variant(const string &name, const vector<pair<string, string>> &replacements) {
-  string text = jorvak_test::readFile(model(name));
-  for (const auto &[from, to] : replacements) {
-    size_t pos = text.find(from);
-    if (pos == string::npos)
-      throw runtime_error("variant: '" + from + "' not in " + name);
-    text.replace(pos, from.size(), to);
-  }
-  static int count = 0;
-  string file = name + "-variant" + to_string(++count) + ".jorvak.xml";
-  jorvak_test::writeFile(file, text);
-  return file;
+  return jorvak_test::writeVariant(model(name), replacements);
 }
 
 bool exists(const string &file) {
@@ -55,29 +44,14 @@ bool notBefore(const struct timespec &a, const struct timespec &b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
 }
 
-class Runner : public ::testing::Test {
+class Runner : public jorvak_test::RunDirectoryTest {
  protected:
-  void SetUp() override {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof(buf)), nullptr);
-    oldDir = buf;
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  }
-  void TearDown() override { EXPECT_EQ(chdir(oldDir.c_str()), 0); }
+  Runner() : RunDirectoryTest("jorvak-runner-") {}
 
   static RunResult runner(const vector<string> &args, const jorvak_test::Environment &env = {},
                           ChildProcess::Errors errors = ChildProcess::Errors::merge) {
     return jorvak_test::run(RUNNER_PROGRAM, args, env, errors);
   }
-  // Runs a Python script (h5py, numpy, scipy) in the run directory; its output on failure.
-  static void python(const string &script) {
-    jorvak_test::writeFile("check.py", script);
-    RunResult r = jorvak_test::run(JORVAK_PYTHON, {"check.py"});
-    EXPECT_EQ(r.status, 0) << r.output;
-  }
-
-  jorvak_test::TestDirectory dir{"jorvak-runner-"};
-  string oldDir;
 };
 
 TEST_F(Runner, FallingBody) {

@@ -1,0 +1,53 @@
+// The time-stepping scheme per step on N point masses under gravity (no contacts),
+// 10 000 steps of 0.1 ms, with plotting off (one row) or a row every 10 steps.
+// Counter: "time_per_step" (seconds).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/environment.h"
+#include "kernel/integrators/time_stepping_integrator.h"
+#include "testsupport/kernel_test_objects.h"
+#include "testsupport/temp_directory.h"
+
+namespace {
+
+void timeStepping(benchmark::State &state) {
+  for (auto type : {talvix::Atom::Info, talvix::Atom::Status, talvix::Atom::Warn})
+    talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
+  // The plot file goes to a directory of its own.
+  jorvak_test::TestDirectory dir("jorvak-bench-");
+  const std::string oldDir = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  const int masses = static_cast<int>(state.range(0));
+  const bool plotting = state.range(1) != 0;
+  constexpr int steps = 10000;
+  auto s = std::make_unique<Jorvak::DynamicSystemSolver>("Bench");
+  s->setPlotFeature(Jorvak::glimra, false);
+  talvix::Vec3 g;
+  g(1) = -9.81;
+  s->getJorvakEnvironment()->setAccelerationOfGravity(g);
+  for (int i = 0; i < masses; ++i) s->addObject(new jorvak_test::FallingPoint("P" + std::to_string(i)));
+  s->initialize();
+  Jorvak::TimeSteppingIntegrator integ;
+  integ.setSystem(s.get());
+  integ.setStepSize(1e-4);
+  integ.setPlotStepSize(plotting ? 1e-3 : 1e9);
+  double t = 0;
+  integ.preIntegrate();
+  for (auto _ : state) {
+    t += steps * 1e-4;
+    integ.subIntegrate(t);
+  }
+  s.reset();
+  std::filesystem::current_path(oldDir);
+  state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(timeStepping)->ArgsProduct({{1, 20, 50, 200}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+} // namespace

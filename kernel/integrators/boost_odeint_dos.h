@@ -1,0 +1,324 @@
+#ifndef JORVAK_INTEGRATORS_BOOST_ODEINT_DOS_H
+#define JORVAK_INTEGRATORS_BOOST_ODEINT_DOS_H
+
+// BoostOdeintDOS: an integrator over a dense-output stepper of Boost odeint. The stepper
+// chooses and takes its steps and calls back for the right-hand side (and the Jacobian for
+// the Rosenbrock stepper); after every accepted step the integrator looks for sign changes
+// of the stop vector, locates an event by bisection on the stepper's dense output, writes
+// the plot rows at every multiple of plotStepSize, shifts the system at an event,
+// corrects drift, and restarts the stepper from the new state. The descriptor DOS
+// (boost_odeint_helper.h) names the stepper.
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/export.h"
+#include "kernel/integrators/boost_odeint_helper.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/root_finding_integrator.h"
+#include "kernel/numerics/epsroot.h"
+
+namespace Jorvak {
+
+template <class DOS> class JORVAK_EXPORT BoostOdeintDOS : public RootFindingIntegrator {
+ public:
+  typedef typename DOS::StateType StateType;
+  typedef typename DOS::DOSType DOSType;
+  typedef BoostOdeintHelper::UBlasMat JacobianType;
+  static constexpr bool isControlled = DOS::isControlled;
+
+  BoostOdeintDOS() = default;
+  ~BoostOdeintDOS() override = default;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void integrate() override {
+    preIntegrate();
+    subIntegrate(endTime);
+    postIntegrate();
+  }
+  void preIntegrate() override;
+  void subIntegrate(double tStop) override;
+  void postIntegrate() override;
+
+  void setInitialStepSize(double dt) { dt0 = dt; }
+  void setAbsoluteTolerance(double tol) { aTol = tol; }
+  void setRelativeTolerance(double tol) { rTol = tol; }
+  void setMaximumStepSize(double dt) { dtMax = dt; }
+
+  // The stepper's callbacks: the right-hand side, and the Jacobian with the time derivative.
+  void zd(const StateType &z, StateType &zdot, double t);
+  void jac(const StateType &x, JacobianType &J, double t, StateType &dfdt);
+
+  std::uint64_t getNrSteps() const { return nrSteps; }
+  std::uint64_t getNrRHS() const { return nrRHS; }
+  std::uint64_t getNrJacs() const { return nrJacs; }
+  std::uint64_t getNrPlots() const { return nrPlots; }
+  std::uint64_t getNrSVs() const { return nrSVs; }
+  std::uint64_t getNrRoots() const { return nrRoots; }
+  std::uint64_t getNrDriftCorr() const { return nrDriftCorr; }
+
+ protected:
+  // Also refuses an initial step size, tolerances or a maximum step size with which no
+  // step can be taken.
+  void checkSettings() const override;
+
+ private:
+  struct RHS {
+    BoostOdeintDOS *self;
+    void operator()(const StateType &z, StateType &zdot, double t) const { self->zd(z, zdot, t); }
+  };
+  struct JAC {
+    BoostOdeintDOS *self;
+    void operator()(const StateType &x, JacobianType &J, double t, StateType &dfdt) const {
+      self->jac(x, J, t, dfdt);
+    }
+  };
+  typedef typename std::conditional<DOS::needsJacobian, std::pair<RHS, JAC>, RHS>::type StepperSystem;
+  StepperSystem stepperSystem() {
+    if constexpr (DOS::needsJacobian)
+      return std::make_pair(RHS{this}, JAC{this});
+    else
+      return RHS{this};
+  }
+  // The system at (t, z), its caches reset.
+  template <class Z> void setSystemTo(double t, const Z &z) {
+    system->setTime(t);
+    BoostOdeintHelper::assign(system->getState(), z);
+    system->resetUpToDate();
+  }
+
+  std::unique_ptr<DOSType> dos;
+  double dt0{1e-10};
+  double aTol{1e-6};
+  double rTol{1e-6};
+  double dtMax{0.1};
+  double tPlot{0};
+  std::uint64_t plotIndex{0};
+  StateType zTemp;
+  talvix::Vec zJac, zd0, dtDiff;
+  std::uint64_t nrSteps{0}, nrRHS{0}, nrJacs{0}, nrPlots{0}, nrSVs{0}, nrRoots{0}, nrDriftCorr{0};
+};
+
+template <class DOS> void BoostOdeintDOS<DOS>::initializeUsingXML(xercesc::DOMElement *element) {
+  RootFindingIntegrator::initializeUsingXML(element);
+  if constexpr (isControlled) {
+    if (auto *e = child(element, "absoluteToleranceScalar")) aTol = textOf<double>(e);
+    if (auto *e = child(element, "relativeToleranceScalar")) rTol = textOf<double>(e);
+    if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
+  } else {
+    for (const char *name : {"absoluteToleranceScalar", "relativeToleranceScalar", "maximumStepSize"})
+      if (child(element, name)) throwError(std::string(name) + " element used for an fixed step-size stepper.");
+  }
+  if (auto *e = child(element, "initialStepSize")) dt0 = textOf<double>(e);
+}
+
+template <class DOS> void BoostOdeintDOS<DOS>::checkSettings() const {
+  RootFindingIntegrator::checkSettings();
+  const std::string prefix = std::string("(BoostOdeintDOS_") + DOS::name + "::debugInit): ";
+  auto positive = [&](double v, const char *what) {
+    if (!std::isfinite(v) || v <= 0)
+      throwError(prefix + what + " must be finite and greater than 0, not " + numberText(v));
+  };
+  positive(dt0, "initialStepSize");
+  if constexpr (isControlled) {
+    positive(dtMax, "maximumStepSize");
+    if (!(aTol >= 0) || !(rTol >= 0) || !std::isfinite(aTol) || !std::isfinite(rTol) || aTol + rTol <= 0)
+      throwError(prefix + "the tolerances must be finite, not negative and not both 0, not " + numberText(aTol) +
+                 " and " + numberText(rTol));
+  }
+}
+
+template <class DOS> void BoostOdeintDOS<DOS>::zd(const StateType &z, StateType &zdot, double t) {
+  ++nrRHS;
+  setSystemTo(t, z);
+  BoostOdeintHelper::assign(zdot, system->evalzd());
+}
+
+template <class DOS>
+void BoostOdeintDOS<DOS>::jac(const StateType &x, JacobianType &J, double t, StateType &dfdt) {
+  ++nrJacs;
+  const int n = static_cast<int>(x.size());
+  if (static_cast<int>(J.size1()) != n || static_cast<int>(J.size2()) != n) J.resize(n, n, false);
+  DynamicSystemSolver &s = *system;
+  setSystemTo(t, x);
+  BoostOdeintHelper::assign(zJac, x);
+  BoostOdeintHelper::assign(zd0, s.evalzd());
+  for (int i = 0; i < n; ++i) {
+    zJac.e(i) += epsroot;
+    BoostOdeintHelper::assign(s.getState(), zJac);
+    s.resetUpToDate();
+    const talvix::Vec &f = s.evalzd();
+    for (int k = 0; k < n; ++k) J(k, i) = (f.e(k) - zd0.e(k)) * epsrootInv;
+    zJac.e(i) -= epsroot;
+  }
+  setSystemTo(t + epsroot, zJac);
+  const talvix::Vec &f = s.evalzd();
+  if (dtDiff.size() != n) dtDiff.resize(n, talvix::NONINIT);
+  for (int k = 0; k < n; ++k) dtDiff.e(k) = (f.e(k) - zd0.e(k)) * epsrootInv;
+  BoostOdeintHelper::assign(dfdt, dtDiff);
+}
+
+template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {
+  debugInit();
+  DynamicSystemSolver &s = sys();
+  nrSteps = nrRHS = nrJacs = nrPlots = nrSVs = nrRoots = nrDriftCorr = 0;
+  s.setTime(startTime);
+  const int nz = s.getzSize();
+  if (initialState.size() != 0) {
+    const int N = nz + s.getisSize();
+    if (initialState.size() != N)
+      throwError("BoostOdeintDOS:: size of z0 does not match, must be " + std::to_string(N));
+    talvix::Vec z0(nz, talvix::NONINIT), is(N - nz, talvix::NONINIT);
+    for (int i = 0; i < nz; ++i) z0.e(i) = initialState.e(i);
+    for (int i = nz; i < N; ++i) is.e(i - nz) = initialState.e(i);
+    BoostOdeintHelper::assign(zTemp, z0);
+    s.setInternalState(is);
+  } else
+    BoostOdeintHelper::assign(zTemp, s.evalz0());
+  BoostOdeintHelper::assign(s.getState(), zTemp);
+  s.resetUpToDate();
+  s.computeInitialCondition();
+  ++nrPlots;
+  s.plot();
+  ++nrSVs;
+  plotIndex = 1;
+  tPlot = startTime + plotStepSize;
+  svLast <<= s.evalsv();
+  BoostOdeintHelper::assign(zTemp, s.getState());
+  dos.reset(DOS::create(aTol, rTol, dtMax));
+  dos->initialize(zTemp, startTime, dt0);
+}
+
+template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
+  if (!dos) throwError("(BoostOdeintDOS::subIntegrate): preIntegrate must come first");
+  DynamicSystemSolver &s = *system;
+  // Bounds relative to the magnitude of tStop: for a negative or zero end time a factor
+  // 1 ± ε would move them to the wrong side and the loop would not end.
+  const double eps = DBL_EPSILON;
+  const double tLow = tStop - eps * std::fabs(tStop), tHigh = tStop + eps * std::fabs(tStop);
+  const StepperSystem system_ = stepperSystem();
+  while (dos->current_time() < tLow) {
+    ++nrSteps;
+    const std::pair<double, double> step = dos->do_step(system_);
+    const double tOld = step.first, tNew = step.second;
+    setSystemTo(dos->current_time(), dos->current_state());
+    double lastSet = dos->current_time();
+    double t = tNew;
+    ++nrSVs;
+    rootFound = signChangedWRTsvLast(s.evalsv());
+
+    if (rootFound) {
+      // Bisection: the sign change lies in (tR − h, tR]; the event time is the right end of
+      // the final bracket, a time at which the sign has changed and the step's dense
+      // output still holds.
+      double h = tNew - tOld, tR = tNew;
+      while (h > rootFindingAccuracy) {
+        h *= 0.5;
+        const double tTry = tR - h;
+        dos->calc_state(tTry, zTemp);
+        setSystemTo(tTry, zTemp);
+        lastSet = tTry;
+        ++nrSVs;
+        if (signChangedWRTsvLast(s.evalsv())) tR = tTry;
+      }
+      const double tE = tR;
+      dos->calc_state(tE, zTemp);
+      setSystemTo(tE, zTemp);
+      lastSet = tE;
+      ++nrSVs;
+      const talvix::Vec &sv = s.evalsv();
+      talvix::VecInt &jsv = s.getjsv();
+      for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+      t = tE;
+    }
+
+    while (tPlot <= t + eps * std::fabs(t) && tPlot <= tHigh) {
+      dos->calc_state(tPlot, zTemp);
+      if (tPlot != lastSet) {
+        setSystemTo(tPlot, zTemp);
+        lastSet = tPlot;
+      }
+      ++nrPlots;
+      s.plot();
+      if (msgAct(Status))
+        msg(Status) << "t = " << tPlot << ", dt=" << dos->current_time_step() << "                    " << std::flush;
+      s.updateInternalState();
+      ++plotIndex;
+      tPlot = startTime + static_cast<double>(plotIndex) * plotStepSize;
+    }
+
+    if (t >= tStop) {
+      dos->calc_state(tStop, zTemp);
+      setSystemTo(tStop, zTemp);
+      dos->initialize(zTemp, tStop, dos->current_time_step());
+      s.updateStopVectorParameters();
+    } else if (rootFound) {
+      dos->calc_state(t, zTemp);
+      if (t != lastSet) setSystemTo(t, zTemp);
+      if (plotOnRoot) {
+        ++nrPlots;
+        s.plot();
+      }
+      ++nrRoots;
+      s.resetUpToDate();
+      s.shift();
+      if (plotOnRoot) {
+        ++nrPlots;
+        s.plot();
+      }
+      ++nrSVs;
+      svLast <<= s.evalsv();
+      BoostOdeintHelper::assign(zTemp, s.getState());
+      dos->initialize(zTemp, t, dos->current_time_step());
+    } else {
+      const double gMax = toleranceForPositionConstraints, gdMax = toleranceForVelocityConstraints;
+      if (gMax >= 0 || gdMax >= 0) {
+        if (t != lastSet) setSystemTo(t, dos->current_state());
+        bool projected = false;
+        if (gMax >= 0 && s.positionDriftCompensationNeeded(gMax)) {
+          s.projectGeneralizedPositions(3, false);
+          s.projectGeneralizedVelocities(3);
+          projected = true;
+        } else if (gdMax >= 0 && s.velocityDriftCompensationNeeded(gdMax)) {
+          s.projectGeneralizedVelocities(3);
+          projected = true;
+        }
+        if (projected) {
+          ++nrDriftCorr;
+          BoostOdeintHelper::assign(zTemp, s.getState());
+          dos->initialize(zTemp, t, dos->current_time_step());
+        }
+      }
+      s.updateStopVectorParameters();
+    }
+    s.updateInternalState();
+  }
+}
+
+template <class DOS> void BoostOdeintDOS<DOS>::postIntegrate() {
+  std::ostream &info = msg(Info);
+  info << std::endl << "Integration statistics:" << std::endl;
+  info << "nrSteps     = " << nrSteps << std::endl;
+  info << "nrRHS       = " << nrRHS << std::endl;
+  info << "nrJacs      = " << nrJacs << std::endl;
+  info << "nrPlots     = " << nrPlots << std::endl;
+  info << "nrSVs       = " << nrSVs << std::endl;
+  info << "nrRoots     = " << nrRoots << std::endl;
+  info << "nrDriftCorr = " << nrDriftCorr << std::endl;
+}
+
+// The four instances are compiled once, in libjorvak.
+extern template class BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>;
+extern template class BoostOdeintDOS<BoostOdeintHelper::BulirschStoer>;
+extern template class BoostOdeintDOS<BoostOdeintHelper::Euler>;
+extern template class BoostOdeintDOS<BoostOdeintHelper::Rosenbrock4>;
+
+} // namespace Jorvak
+
+#endif

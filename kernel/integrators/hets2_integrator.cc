@@ -1,0 +1,195 @@
+#include "kernel/integrators/hets2_integrator.h"
+
+#include <algorithm>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/integrators/time_stepping_support.h"
+#include "matrix/linear_algebra.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+namespace {
+
+template <class M> void copyInto(M &dst, const M &src) {
+  if (dst.rows() != src.rows() || dst.cols() != src.cols()) dst.resize(src.rows(), src.cols(), NONINIT);
+  for (int c = 0; c < src.cols(); ++c)
+    for (int i = 0; i < src.rows(); ++i) dst.e(i, c) = src.e(i, c);
+}
+void copyInto(SymMat &dst, const SymMat &src) {
+  if (dst.size() != src.size()) dst.resize(src.size(), NONINIT);
+  for (int c = 0; c < src.size(); ++c)
+    for (int i = c; i < src.size(); ++i) dst(i, c) = src(i, c);
+}
+void copyInto(Vec &dst, const Vec &src) {
+  if (dst.size() != src.size()) dst.resize(src.size(), NONINIT);
+  for (int i = 0; i < src.size(); ++i) dst.e(i) = src.e(i);
+}
+// out = V·la (la may be empty: out = 0).
+void product(Vec &out, const Mat &V, const Vec &la) {
+  if (out.size() != V.rows()) out.resize(V.rows(), NONINIT);
+  for (int i = 0; i < V.rows(); ++i) {
+    double s = 0;
+    for (int c = 0; c < V.cols() && c < la.size(); ++c) s += V.e(i, c) * la.e(c);
+    out.e(i) = s;
+  }
+}
+// b = Wᵀ·v stored as the system vector target (resized to the columns of W).
+void transposedProduct(Vec &target, const Mat &W, const Vec &v) {
+  if (target.size() != W.cols()) target.resize(W.cols(), NONINIT);
+  for (int c = 0; c < W.cols(); ++c) {
+    double s = 0;
+    for (int i = 0; i < W.rows(); ++i) s += W.e(i, c) * v.e(i);
+    target.e(c) = s;
+  }
+}
+
+} // namespace
+
+HETS2Integrator::HETS2Integrator() = default;
+
+HETS2Integrator::~HETS2Integrator() = default;
+
+void HETS2Integrator::integrate() {
+  sys().setUseConstraintSolverForPlot(true);
+  FixedStepIntegrator::integrate();
+}
+
+bool HETS2Integrator::evaluateStage() {
+  DynamicSystemSolver &s = sys();
+  s.checkActive(1);
+  const bool impact = s.detectImpact();
+  if (s.gActiveChanged()) TimeStepping::resizeActiveSet(s, false);
+  return impact;
+}
+
+void HETS2Integrator::preIntegrate() {
+  debugInit();
+  DynamicSystemSolver &s = sys();
+  checkInitialStateSize("HETS2Integrator");
+  s.setTime(startTime);
+  setSystemInitialState();
+  if (s.getInitialProjection()) {
+    evaluateStage();
+    if (s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
+  }
+  s.setUseOldla(false);
+  s.setGeneralizedForceTolerance(1e-10 / dt);
+  s.setGeneralizedRelativeAccelerationTolerance(1e-10 / dt);
+  clockMark = TimeStepping::processorClock();
+}
+
+void HETS2Integrator::subIntegrate(double tStop) {
+  DynamicSystemSolver &s = sys();
+  while (tStop > s.getTime()) {
+    ++steps;
+    evaluateStage();
+    copyInto(q0, s.getq());
+    copyInto(u0, s.getu());
+    copyInto(T0, s.evalT());
+    copyInto(LLM0, s.evalLLM());
+    copyInto(h0, s.evalh(0));
+    copyInto(V0, s.evalV(0));
+    const int nq = q0.size(), nu = u0.size();
+
+    if (s.getTime() >= plotTime) {
+      s.setUpdatela(false);
+      s.setUpdateLa(false);
+      s.plot();
+      TimeStepping::accumulateProcessorTime(cpuTime, clockMark);
+      if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterC());
+      plotTime += plotStepSize;
+    }
+
+    // First stage: q1 = q0 + T0·u0·Δt at the new time.
+    Vec &q = s.getq(), &u = s.getu();
+    for (int i = 0; i < nq; ++i) {
+      double sum = 0;
+      for (int k = 0; k < nu; ++k) sum += T0.e(i, k) * u0.e(k);
+      q.e(i) = q0.e(i) + sum * dt;
+    }
+    s.setTime(s.getTime() + dt);
+    s.resetUpToDate();
+
+    // Constraint forces of the first stage from bc = W1ᵀ·(u0/Δt + M0⁻¹h0).
+    copyInto(Minvh0, h0);
+    slvLLFacInPlace(LLM0, Minvh0);
+    {
+      const Mat &W1 = s.evalW(0);
+      if (work.size() != nu) work.resize(nu, NONINIT);
+      for (int i = 0; i < nu; ++i) work.e(i) = u0.e(i) / dt + Minvh0.e(i);
+      transposedProduct(s.getbc(), W1, work);
+      s.setUpdatebc(false);
+    }
+    const Vec &la1 = s.evalla();
+    // a1 = M0⁻¹(h0 + V0·la1); u1 = u0 + Δt·a1.
+    product(a1, V0, la1);
+    for (int i = 0; i < nu; ++i) a1.e(i) += h0.e(i);
+    slvLLFacInPlace(LLM0, a1);
+    for (int i = 0; i < nu; ++i) u.e(i) = u0.e(i) + dt * a1.e(i);
+
+    // Second-stage positions q2 = q0 + Δt/2·(T0·u0 + T1·u1), the end of the step.
+    {
+      const Mat &T1 = s.evalT();
+      for (int i = 0; i < nq; ++i) {
+        double sum = 0;
+        for (int k = 0; k < nu; ++k) sum += T0.e(i, k) * u0.e(k) + T1.e(i, k) * u.e(k);
+        q.e(i) = q0.e(i) + 0.5 * dt * sum;
+      }
+    }
+    int k = s.getIterC();
+    maxIterations = std::max(maxIterations, k);
+    sumIterations += k;
+    s.resetUpToDate();
+
+    const bool impact = evaluateStage();
+    copyInto(LLM2, s.evalLLM());
+    copyInto(h2, s.evalh(0));
+    copyInto(W2, s.evalW(0));
+    copyInto(V2, s.evalV(0));
+    copyInto(Minvh2, h2);
+    slvLLFacInPlace(LLM2, Minvh2);
+
+    if (impact) {
+      ++impulsiveSteps;
+      // u_m = u0 + Δt/2·(M0⁻¹h0 + M2⁻¹h2), then the impulses make W2ᵀ·u admissible.
+      for (int i = 0; i < nu; ++i) work.e(i) = u0.e(i) + 0.5 * dt * (Minvh0.e(i) + Minvh2.e(i));
+      s.evalgd();
+      transposedProduct(s.getbi(), W2, work);
+      s.setUpdatebi(false);
+      const Vec &La = s.evalLa();
+      Vec &impulse = a1;
+      product(impulse, V2, La);
+      slvLLFacInPlace(LLM2, impulse);
+      for (int i = 0; i < nu; ++i) u.e(i) = work.e(i) + impulse.e(i);
+      s.resetUpToDate();
+    } else {
+      // bc = W2ᵀ·(2·u0/Δt + a1 + M2⁻¹h2); u = u0 + Δt/2·(a1 + M2⁻¹(h2 + V2·la2)).
+      for (int i = 0; i < nu; ++i) work.e(i) = 2 * u0.e(i) / dt + a1.e(i) + Minvh2.e(i);
+      transposedProduct(s.getbc(), W2, work);
+      s.setUpdatebc(false);
+      const Vec &la2 = s.evalla();
+      product(work, V2, la2);
+      for (int i = 0; i < nu; ++i) work.e(i) += h2.e(i);
+      slvLLFacInPlace(LLM2, work);
+      for (int i = 0; i < nu; ++i) u.e(i) = u0.e(i) + 0.5 * dt * (a1.e(i) + work.e(i));
+      k = s.getIterC();
+      maxIterations = std::max(maxIterations, k);
+      sumIterations += k;
+      s.resetUpToDate();
+      s.updateInternalState();
+    }
+  }
+}
+
+void HETS2Integrator::postIntegrate() {
+  TimeStepping::writeSummary(msg(Info), endTime, cpuTime, steps, "Fraction of impulsive integration steps: ",
+                             static_cast<double>(impulsiveSteps) / steps, maxIterations, sumIterations);
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, HETS2Integrator)
+
+} // namespace Jorvak

@@ -1,0 +1,45 @@
+#ifndef JORVAK_INTEGRATORS_HETS2_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_HETS2_INTEGRATOR_H
+
+// Half-explicit time stepping of second order for systems with set-valued contacts: an
+// explicit first stage corrected by the constraint forces at its positions, then a
+// trapezoidal second stage whose constraint forces make the end velocity admissible. When
+// a contact closes during the step, the second stage is impulsive: the smooth
+// accelerations of both stages are averaged and the impact solver finds the impulses.
+
+#include "kernel/export.h"
+#include "kernel/integrators/fixed_step_integrator.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT HETS2Integrator : public FixedStepIntegrator {
+ public:
+  HETS2Integrator();
+  ~HETS2Integrator() override;
+
+  // Solves the constraint forces of plots with the system's constraint solver, then runs.
+  void integrate() override;
+  void preIntegrate() override;
+  void subIntegrate(double tStop) override;
+  void postIntegrate() override;
+  // Activity at the current positions; re-sizes on a change. Whether a contact closed.
+  bool evaluateStage();
+
+  int getImpulsiveSteps() const { return impulsiveSteps; }
+  int getMaxIterations() const { return maxIterations; }
+  int getSumIterations() const { return sumIterations; }
+
+ private:
+  double plotTime{0};
+  int impulsiveSteps{0};
+  int maxIterations{0};
+  int sumIterations{0};
+  // Copies of the stage quantities of one step, sized once for the system.
+  talvix::Vec q0, u0, h0, h2, Minvh0, Minvh2, a1, work;
+  talvix::Mat T0, V0, V2, W2;
+  talvix::SymMat LLM0, LLM2;
+};
+
+} // namespace Jorvak
+
+#endif

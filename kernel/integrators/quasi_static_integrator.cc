@@ -1,0 +1,146 @@
+#include "kernel/integrators/quasi_static_integrator.h"
+
+#include <algorithm>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/views.h"
+#include "kernel/integrators/time_stepping_support.h"
+#include "kernel/numerics/criteria_functions.h"
+#include "kernel/numerics/multi_dimensional_newton_method.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+hgFun::~hgFun() = default;
+
+Vec hgFun::operator()(const Vec &xla) {
+  const int nq = sys->getqSize(), nla = xla.size() - nq;
+  Vec &q = sys->getq();
+  for (int i = 0; i < nq; ++i) q.e(i) = xla.e(i);
+  Vec &la = sys->getla(false);
+  for (int i = 0; i < nla; ++i) la.e(i) = xla.e(nq + i);
+  sys->setTime(t);
+  sys->resetUpToDate();
+  const Mat &W = sys->evalW(0);
+  const Vec &h = sys->evalh(0);
+  const Vec &g = sys->evalg();
+  Vec r(nq + nla, NONINIT);
+  for (int i = 0; i < nq; ++i) {
+    double s = h.e(i);
+    for (int c = 0; c < nla; ++c) s += W.e(i, c) * la.e(c);
+    r.e(i) = s;
+  }
+  for (int i = 0; i < nla; ++i) r.e(nq + i) = g.e(i);
+  return r;
+}
+
+QuasiStaticIntegrator::QuasiStaticIntegrator() = default;
+
+QuasiStaticIntegrator::~QuasiStaticIntegrator() = default;
+
+void QuasiStaticIntegrator::preIntegrate() {
+  debugInit();
+  DynamicSystemSolver &s = sys();
+  // The residual takes the force balance from the first nq entries of h and the
+  // constraint part from the first nla gaps: both must exist.
+  const int nq = s.getqSize(), nu = s.getuSize(0), nla = s.getla(false).size(), ng = s.getg(false).size();
+  if (nq != nu)
+    throwError("(QuasiStaticIntegrator::preIntegrate): the force balance needs as many generalized velocities as "
+               "positions, not " + std::to_string(nu) + " velocities and " + std::to_string(nq) + " positions");
+  if (ng != nla)
+    throwError("(QuasiStaticIntegrator::preIntegrate): the constraint residual needs as many gaps as constraint "
+               "forces, not " + std::to_string(ng) + " gaps and " + std::to_string(nla) + " forces");
+  checkInitialStateSize("QuasiStaticIntegrator");
+  t = startTime;
+  const int nx = s.getxSize(), nz = nq + nu + nx;
+  z.resize(nz, INIT, 0.);
+  bindView(q, z, 0, nq);
+  bindView(u, z, nq, nu);
+  bindView(x, z, nq + nu, nx);
+  s.setTime(t);
+  setSystemInitialState();
+  // Without constraint forces there is nothing to project onto.
+  if (s.getInitialProjection() && nla > 0) {
+    s.projectGeneralizedPositions(2, true);
+    s.projectGeneralizedVelocities(2);
+  }
+  const Vec &state = s.getState();
+  for (int i = 0; i < nz; ++i) z.e(i) = state.e(i);
+  plotEvery = TimeStepping::stepsPerPlot(plotStepSize, dt, msg(Warn));
+  clockMark = TimeStepping::processorClock();
+}
+
+void QuasiStaticIntegrator::subIntegrate(double tStop) {
+  DynamicSystemSolver &s = sys();
+  const int nq = q.size(), nla = s.getla(false).size(), n = nq + nla;
+  hgFun fun(&s, t);
+  Vec current(n, NONINIT);
+  for (int i = 0; i < nq; ++i) current.e(i) = q.e(i);
+  for (int i = 0; i < nla; ++i) current.e(nq + i) = s.getla(false).e(i);
+  Vec start(n, INIT, 0.), previous(n, INIT, 0.), beforePrevious(n, INIT, 0.);
+  NumericalNewtonJacobianFunction jac;
+  StandardDampingFunction damping(30, 0.2);
+  RangeTolerances tolerances;
+  tolerances[RangeV(0, nq - 1)] = gTol;
+  tolerances[RangeV(nq, n - 1)] = hTol;
+  LocalResidualCriteriaFunction criteria(tolerances);
+  MultiDimensionalNewtonMethod newton;
+  newton.setFunction(&fun);
+  newton.setJacobianFunction(&jac);
+  newton.setDampingFunction(&damping);
+  newton.setCriteriaFunction(&criteria);
+  newton.setLinearAlgebra(1);
+  newton.setJacobianUpdateFreq(jacobianUpdateInterval);
+
+  while (t < tStop) {
+    fun.setTime(t);
+    ++steps;
+    start <<= current;
+    if (steps > 1) {
+      if (extrapolationOrder == 1 && steps > firstLinearExtrapolationStep)
+        for (int i = 0; i < n; ++i) start.e(i) = 2 * current.e(i) - previous.e(i);
+      else if (extrapolationOrder == 2)
+        for (int i = 0; i < n; ++i) start.e(i) = 3 * current.e(i) - 3 * previous.e(i) + beforePrevious.e(i);
+      beforePrevious <<= previous;
+      previous <<= current;
+    }
+    current <<= newton.solve(start);
+    if (newton.getInfo() != 0)
+      throwError("ERROR (QuasiStaticIntegrator::subIntegrate): No convergence of Newton method for the new time step");
+    iter = newton.getNumberOfIterations();
+    maxIterations = std::max(maxIterations, iter);
+    sumIterations += iter;
+    for (int i = 0; i < nq; ++i) q.e(i) = current.e(i);
+    if (plots * plotEvery < steps) {
+      ++plots;
+      // The Newton method's last evaluation may have been a trial or a difference
+      // quotient: the plot shows the solution itself, with the forces just found.
+      Vec &sq = s.getq();
+      for (int i = 0; i < nq; ++i) sq.e(i) = current.e(i);
+      s.setTime(t);
+      s.resetUpToDate();
+      Vec &la = s.getla(false);
+      for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
+      s.setUpdatela(false);
+      s.plot();
+      TimeStepping::accumulateProcessorTime(cpuTime, clockMark);
+      if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), t, dt, iter);
+    }
+    Vec &la = s.getla(false);
+    for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
+    t += dt;
+    s.updateInternalState();
+  }
+}
+
+void QuasiStaticIntegrator::postIntegrate() {
+  TimeStepping::writeSummary(msg(Info), endTime, cpuTime, steps, nullptr, 0, maxIterations, sumIterations);
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, QuasiStaticIntegrator)
+
+} // namespace Jorvak

@@ -1,0 +1,220 @@
+// The integrators over the dense-output steppers of Boost odeint: events of the bouncing
+// ball against the DOPRI5 wrapper, the plot grid, stepwise driving, the statistics and the
+// settings the variants refuse.
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/integrators/boost_odeint_dos.h"
+#include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/tests/integrator_test_util.h"
+
+using namespace Jorvak;
+using namespace integrator_test;
+using jorvak_test::BouncingBall;
+using namespace Jorvak::BoostOdeintHelper;
+
+namespace {
+
+class BoostOdeintTest : public IntegratorTest {
+ protected:
+  template <class DOS>
+  std::unique_ptr<BoostOdeintDOS<DOS>> make(EventSystem *s, double t1, double plot, double tol) {
+    auto integ = std::make_unique<BoostOdeintDOS<DOS>>();
+    integ->setSystem(s);
+    integ->setEndTime(t1);
+    integ->setPlotStepSize(plot);
+    integ->setAbsoluteTolerance(tol);
+    integ->setRelativeTolerance(tol);
+    return integ;
+  }
+  // The ball of the test objects: h0 = 1, e = 0.5; shift bounces it.
+  std::unique_ptr<EventSystem> ballSystem() {
+    auto *ball = new BouncingBall("B", 1.0, 0.5);
+    auto s = makeSystem(ball);
+    s->onShift = [ball] { ball->bounce(); };
+    return s;
+  }
+};
+
+const double impacts[] = {0.451523641, 0.903047282, 1.128809102, 1.241690013, 1.298130468, 1.326350695};
+
+// The impacts of the bouncing ball at tolerance 1e-10, the same as the DOPRI5 wrapper's;
+// the rows lie on the grid start + k·plotStepSize.
+TEST_F(BoostOdeintTest, BouncingBallImpactsLikeTheDOPRI5Wrapper) {
+  auto wrapped = ballSystem();
+  DOPRI5Integrator dopri5;
+  dopri5.setSystem(wrapped.get());
+  dopri5.setEndTime(1.33);
+  dopri5.setPlotStepSize(0.01);
+  dopri5.setAbsoluteTolerance(1e-10);
+  dopri5.setRelativeTolerance(1e-10);
+  dopri5.integrate();
+  ASSERT_EQ(wrapped->shiftTimes.size(), 6u);
+
+  struct Variant {
+    const char *name;
+    std::function<std::unique_ptr<RootFindingIntegrator>(EventSystem *)> make;
+    double accuracy;
+  };
+  const Variant variants[] = {
+      {"RKDOPRI5", [this](EventSystem *s) { return make<RKDOPRI5>(s, 1.33, 0.01, 1e-10); }, 1e-7},
+      {"BulirschStoer", [this](EventSystem *s) { return make<BulirschStoer>(s, 1.33, 0.01, 1e-10); }, 1e-7},
+      {"Rosenbrock4", [this](EventSystem *s) { return make<Rosenbrock4>(s, 1.33, 0.01, 1e-10); }, 1e-6},
+  };
+  for (const Variant &v : variants) {
+    auto s = ballSystem();
+    auto integ = v.make(s.get());
+    integ->integrate();
+    ASSERT_EQ(s->shiftTimes.size(), 6u) << v.name;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(s->shiftTimes[i], impacts[i], v.accuracy) << v.name << " impact " << i;
+      EXPECT_NEAR(s->shiftTimes[i], wrapped->shiftTimes[i], v.accuracy) << v.name << " impact " << i;
+    }
+    ASSERT_EQ(s->rows.size(), 134u) << v.name;
+    for (std::size_t k = 0; k < s->rows.size(); ++k) ASSERT_EQ(s->rows[k].t, 0.01 * static_cast<double>(k)) << k;
+    EXPECT_NEAR(s->rows[30].z[0], 1 - 4.905 * 0.09, 1e-8) << v.name;
+  }
+}
+
+// The event time is the right end of the final bracket: the sign has changed there and it
+// lies inside the step (the ball is at or just below the floor, never beyond the step).
+TEST_F(BoostOdeintTest, EventTimeInsideTheStep) {
+  auto s = ballSystem();
+  std::vector<double> heights;
+  s->onShift = [&] { heights.push_back(s->getState()(0)); };
+  auto integ = make<RKDOPRI5>(s.get(), 0.5, 0.01, 1e-8);
+  integ->setRootFindingAccuracy(1e-3);  // wide brackets show where the event is placed
+  integ->integrate();
+  ASSERT_EQ(s->shiftTimes.size(), 1u);
+  EXPECT_LE(heights[0], 0);
+  EXPECT_GT(heights[0], -9.81 * 0.46 * 1e-3);
+  EXPECT_GE(s->shiftTimes[0], impacts[0]);
+  EXPECT_LT(s->shiftTimes[0], impacts[0] + 1e-3);
+}
+
+// Two calls of subIntegrate give the rows of one; a call not beyond the current time takes
+// no step; statistics are printed in their order.
+TEST_F(BoostOdeintTest, StepwiseDrivingAndStatistics) {
+  auto one = ballSystem();
+  auto a = make<RKDOPRI5>(one.get(), 1, 0.01, 1e-9);
+  a->preIntegrate();
+  a->subIntegrate(0.6);
+  auto two = ballSystem();
+  auto b = make<RKDOPRI5>(two.get(), 1, 0.01, 1e-9);
+  b->preIntegrate();
+  b->subIntegrate(0.3);
+  const auto steps = b->getNrSteps();
+  b->subIntegrate(0.3);
+  EXPECT_EQ(b->getNrSteps(), steps);
+  b->subIntegrate(0.6);
+  ASSERT_EQ(one->rows.size(), two->rows.size());
+  for (std::size_t k = 0; k < one->rows.size(); ++k) EXPECT_NEAR(one->rows[k].z[0], two->rows[k].z[0], 1e-9) << k;
+  EXPECT_NEAR(two->getTime(), 0.6, 1e-15);
+
+  auto info = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Info, std::make_shared<bool>(true), info);
+  b->adoptMessageStreams();
+  b->postIntegrate();
+  std::ostringstream expected;
+  expected << "\nIntegration statistics:\nnrSteps     = " << b->getNrSteps() << "\nnrRHS       = " << b->getNrRHS()
+           << "\nnrJacs      = 0\nnrPlots     = " << b->getNrPlots() << "\nnrSVs       = " << b->getNrSVs()
+           << "\nnrRoots     = 1\nnrDriftCorr = 0\n";
+  EXPECT_EQ(info->str(), expected.str());
+  EXPECT_EQ(b->getNrPlots(), 61u);
+}
+
+// The Euler variant steps with its initial step size and interpolates linearly between
+// step ends; the Rosenbrock variant counts its Jacobians.
+TEST_F(BoostOdeintTest, EulerAndRosenbrock) {
+  auto s = oscillatorSystem();
+  auto euler = std::make_unique<BoostOdeintDOS<Euler>>();
+  euler->setSystem(s.get());
+  euler->setEndTime(0.05);
+  euler->setPlotStepSize(1e-2);
+  euler->setInitialStepSize(1e-3);
+  euler->integrate();
+  EXPECT_EQ(euler->getNrSteps(), 50u);
+  // x' = A·x by explicit Euler with h = 1e-3: x_{n+1} = (I + hA)·x_n.
+  double x0 = 1, x1 = 0.5;
+  for (int n = 1; n <= 50; ++n) {
+    const double y0 = x0 + 1e-3 * x1, y1 = x1 + 1e-3 * (-2 * x0 - 0.3 * x1);
+    x0 = y0;
+    x1 = y1;
+    if (n % 10 == 0) {
+      EXPECT_NEAR(s->rows[n / 10].z[0], x0, 1e-12) << n;
+    }
+  }
+  EXPECT_EQ(euler->getNrJacs(), 0u);
+
+  auto r = oscillatorSystem();
+  auto rb = std::make_unique<BoostOdeintDOS<Rosenbrock4>>();
+  rb->setSystem(r.get());
+  rb->setEndTime(1);
+  rb->setPlotStepSize(0.1);
+  rb->setAbsoluteTolerance(1e-9);
+  rb->setRelativeTolerance(1e-9);
+  rb->integrate();
+  EXPECT_GT(rb->getNrJacs(), 0u);
+  // The damped oscillator's exact solution at t = 1.
+  const double w = std::sqrt(2 - 0.0225), d = 0.15;
+  const double x = std::exp(-d) * (std::cos(w) + (0.5 + d) / w * std::sin(w));
+  EXPECT_NEAR(r->rows.back().z[0], x, 1e-6);
+}
+
+// Settings the variants refuse, located at the integrator's element; a wrong initial state.
+TEST_F(BoostOdeintTest, RefusedSettings) {
+  struct Case {
+    const char *element;
+    const char *children;
+    const char *message;
+  } cases[] = {
+      {"BoostOdeintDOS_Euler", "<j:absoluteToleranceScalar>1e-6</j:absoluteToleranceScalar>",
+       "absoluteToleranceScalar element used for an fixed step-size stepper."},
+      {"BoostOdeintDOS_Euler", "<j:relativeToleranceScalar>1e-6</j:relativeToleranceScalar>",
+       "relativeToleranceScalar element used for an fixed step-size stepper."},
+      {"BoostOdeintDOS_Euler",
+       "<j:absoluteToleranceScalar>1e-6</j:absoluteToleranceScalar>\n<j:maximumStepSize>1</j:maximumStepSize>",
+       "absoluteToleranceScalar element used for an fixed step-size stepper."},
+      {"BoostOdeintDOS_Euler", "<j:maximumStepSize>1</j:maximumStepSize>",
+       "maximumStepSize element used for an fixed step-size stepper."},
+  };
+  for (const Case &c : cases)
+    EXPECT_NE(errorOf([&] { read(c.element, span("0", "1", "1e-3") + "\n" + c.children); }).find(c.message),
+              std::string::npos)
+        << c.element << " " << c.children;
+
+  for (const char *element :
+       {"BoostOdeintDOS_RKDOPRI5", "BoostOdeintDOS_BulirschStoer", "BoostOdeintDOS_Euler", "BoostOdeintDOS_Rosenbrock4"}) {
+    auto s = ballSystem();
+    auto integ = read(element, span("0", "1", "1e-3") + "\n<j:initialState>[1;0;0]</j:initialState>");
+    integ->setSystem(s.get());
+    EXPECT_EQ(errorOf([&] { integ->integrate(); }), "BoostOdeintDOS:: size of z0 does not match, must be 2")
+        << element;
+    EXPECT_TRUE(s->rows.empty());
+    auto bad = read(element, span("0", "1", "1e-3") + "\n<j:initialStepSize>0</j:initialStepSize>");
+    bad->setSystem(s.get());
+    EXPECT_NE(errorOf([&] { bad->integrate(); }).find("initialStepSize must be finite and greater than 0"),
+              std::string::npos)
+        << element;
+  }
+}
+
+// End times at or below zero end the loop: the bounds are relative to |tStop|.
+TEST_F(BoostOdeintTest, NonPositiveEndTimesEnd) {
+  for (double t1 : {0.0, -0.25}) {
+    auto s = oscillatorSystem();
+    auto integ = make<RKDOPRI5>(s.get(), t1, 0.01, 1e-8);
+    integ->setStartTime(-1);
+    integ->integrate();
+    EXPECT_NEAR(s->getTime(), t1, 1e-15) << t1;
+  }
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// The time-stepping schemes on model files run by the runner program; the rows are read from
+// the plot file with h5py (Debian's /usr/bin/python3) and compared with closed forms and
+// NumPy transcriptions of the schemes.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/child_process.h"
+#include "testsupport/run_directory_test.h"
+
+using namespace std;
+using jorvak_test::RunResult;
+
+namespace {
+
+string model(const string &name) { return string(MODEL_DIR) + "/" + name + ".jorvak.xml"; }
+
+string variant(const string &name, const vector<pair<string, string>> &replacements) {
+  return jorvak_test::writeVariant(model(name), replacements);
+}
+
+class TimeSteppingModels : public jorvak_test::RunDirectoryTest {
+ protected:
+  TimeSteppingModels() : RunDirectoryTest("jorvak-timestepping-") {}
+
+  static RunResult run(const string &file) { return jorvak_test::run(RUNNER_PROGRAM, {file}); }
+  // Whether the texts appear in this order.
+  static bool inOrder(const string &text, const vector<string> &parts) {
+    size_t pos = 0;
+    for (const auto &p : parts) {
+      pos = text.find(p, pos);
+      if (pos == string::npos) return false;
+      pos += p.size();
+    }
+    return true;
+  }
+};
+
+const char *columns = R"py(
+import h5py, numpy as np
+def column(file, path, label):
+    d = h5py.File(file, "r")[path]
+    labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+    return d[:, 0], d[:, labels.index(label)]
+)py";
+
+// The ball falling along x: rows exactly the recursion's y_n = 1 − gΔt²·n(n−1)/2 (n the
+// steps before the row), the summary in its order.
+TEST_F(TimeSteppingModels, FallingBall) {
+  const RunResult r = run(model("falling_ball"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(inOrder(r.output, {"******************************", "INTEGRATION SUMMARY: ", "End time [s]: 0.5",
+                                 "Integration time [s]: ", "Integration steps: 5001",
+                                 "Maximum number of iterations: 0", "Average number of iterations: 0",
+                                 "******************************"}))
+      << r.output;
+  python(string(columns) + R"py(
+t, y = column("FallingBall.jvkh5", "/objects/Ball/data", "generalized position (0)")
+assert len(t) == 501, len(t)
+n = 10.0 * np.arange(501)
+dt, g = 1e-4, 9.81
+assert np.max(np.abs(y - (1 - g * dt**2 * n * (n - 1) / 2))) < 1e-12, np.max(np.abs(y - (1 - g * dt**2 * n * (n - 1) / 2)))
+assert np.max(np.abs(t - 1e-3 * np.arange(501))) < 1e-12
+assert abs(y[100] - 0.95099905) < 1e-12, y[100]
+)py");
+
+  const RunResult longer = run(variant("falling_ball", {{"<endTime>0.5</endTime>", "<endTime>2</endTime>"}}));
+  ASSERT_EQ(longer.status, 0) << longer.output;
+  EXPECT_NE(longer.output.find("Integration steps: 20001\n"), string::npos) << longer.output;
+
+  const RunResult coarse = run(variant("falling_ball", {{"<plotStepSize>1e-3</plotStepSize>", "<plotStepSize>2.5e-3</plotStepSize>"},
+                                                        {"<stepSize>1e-4</stepSize>", "<stepSize>1e-3</stepSize>"}}));
+  ASSERT_EQ(coarse.status, 0) << coarse.output;
+  EXPECT_NE(coarse.output.find("Due to the plot-Step settings it is not possible to plot exactly at the correct times."),
+            string::npos)
+      << coarse.output;
+}
+
+// Theta time stepping on the linear oscillator (m 1, c 100, d 0.5) against a NumPy
+// transcription of the scheme: A = m + θΔt·d + θ²Δt²·c, r = h + θΔt·(−c)·u,
+// du = r·Δt/A, dq = (u + θ·du)·Δt.
+TEST_F(TimeSteppingModels, ThetaOnTheLinearOscillator) {
+  for (const char *theta : {"0", "0.5", "1"}) {
+    const RunResult r = run(variant("linear_oscillator", {{"<theta>0.5</theta>", string("<theta>") + theta + "</theta>"}}));
+    ASSERT_EQ(r.status, 0) << theta << ": " << r.output;
+    python(string(columns) + "theta = " + theta + R"py(
+t, x = column("Oscillator.jvkh5", "/objects/Mass/data", "generalized position (0)")
+m, c, d, dt = 1.0, 100.0, 0.5, 1e-3
+q, u, rows = 1.1, 0.0, []
+for n in range(1001):
+    if n % 10 == 0:
+        rows.append(q)
+    A = m + theta * dt * d + theta**2 * dt**2 * c
+    r = -c * (q - 1) - d * u + theta * dt * (-c) * u
+    du = r * dt / A
+    q, u = q + (u + theta * du) * dt, u + du
+rows = np.array(rows[:len(x)])
+assert len(x) >= 100, len(x)
+err = np.max(np.abs(x - rows) / np.abs(rows))
+assert err < 1e-6, (theta, err)
+)py");
+  }
+}
+
+// Quasi-static equilibria of a spring pulled by 10·t: x = 0.1·t, a few Newton iterations each.
+TEST_F(TimeSteppingModels, QuasiStaticPulledSpring) {
+  const RunResult r = run(model("pulled_spring"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Integration steps: 100\n"), string::npos) << r.output;
+  const size_t pos = r.output.find("Maximum number of iterations: ");
+  ASSERT_NE(pos, string::npos) << r.output;
+  EXPECT_LE(stoi(r.output.substr(pos + 30)), 3) << r.output;
+  python(string(columns) + R"py(
+t, x = column("PulledSpring.jvkh5", "/objects/Mass/data", "generalized position (0)")
+assert len(t) == 100, len(t)
+assert np.max(np.abs(x - 0.1 * t)) < 1e-9, np.max(np.abs(x - 0.1 * t))
+)py");
+}
+
+// Bad input: every message names what is wrong, the run ends with status 1, and the plot
+// file that was opened stays readable.
+TEST_F(TimeSteppingModels, BadInput) {
+  const string ts = "TimeSteppingIntegrator";
+  struct Case {
+    const char *what;
+    string file;
+    const char *message;
+  };
+  const vector<Case> cases{
+      {"initial state of 3 for one dof",
+       variant("falling_ball", {{"<stepSize>", "<initialState>[1;0;0]</initialState><stepSize>"}}),
+       "(TimeSteppingIntegrator::integrate): size of z0 does not match, must be 2"},
+      {"step size 0", variant("falling_ball", {{"<stepSize>1e-4</stepSize>", "<stepSize>0</stepSize>"}}),
+       "stepSize must be finite and greater than 0, not 0"},
+      {"plot step negative", variant("falling_ball", {{"<plotStepSize>1e-3</plotStepSize>", "<plotStepSize>-1e-3</plotStepSize>"}}),
+       "plotStepSize must be finite and greater than 0, not -0.001"},
+      {"SSC error test relative",
+       variant("falling_ball", {{"<stepSize>1e-4</stepSize>", "<errorTest>\"relative\"</errorTest>"},
+                                {"<" + ts, "<TimeSteppingSSCIntegrator"},
+                                {"</" + ts, "</TimeSteppingSSCIntegrator"}}),
+       "(TimeSteppingSSCIntegrator::integrate): error test unknown"},
+      {"odeint Euler with a tolerance",
+       variant("falling_ball", {{"<stepSize>1e-4</stepSize>", "<absoluteToleranceScalar>1e-6</absoluteToleranceScalar>"},
+                                {"<" + ts, "<BoostOdeintDOS_Euler"},
+                                {"</" + ts, "</BoostOdeintDOS_Euler"}}),
+       "absoluteToleranceScalar element used for an fixed step-size stepper."},
+      {"odeint initial state",
+       variant("falling_ball", {{"<stepSize>1e-4</stepSize>", "<initialState>[1;0;0]</initialState>"},
+                                {"<" + ts, "<BoostOdeintDOS_RKDOPRI5"},
+                                {"</" + ts, "</BoostOdeintDOS_RKDOPRI5"}}),
+       "BoostOdeintDOS:: size of z0 does not match, must be 2"},
+  };
+  for (const Case &c : cases) {
+    const RunResult r = run(c.file);
+    EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), string::npos) << c.what << ": " << r.output;
+    // The error names the model file and the line of the integrator's element.
+    EXPECT_NE(r.output.find(c.file), string::npos) << c.what << ": " << r.output;
+    python(R"py(
+import h5py, os
+if os.path.exists("FallingBall.jvkh5"):
+    d = h5py.File("FallingBall.jvkh5", "r")["/objects/Ball"]
+    assert "data" not in d or d["data"].shape[0] == 0, d["data"].shape
+    os.remove("FallingBall.jvkh5")
+)py");
+  }
+}
+
+} // namespace

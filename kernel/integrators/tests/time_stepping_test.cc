@@ -1,0 +1,422 @@
+// The kernel's time-stepping schemes (time stepping, theta, half-explicit, step-size
+// controlled, quasi-static) on systems built in code: state sequences against their
+// recursions, plot cadence, summaries, refused settings and the allocation-free step.
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/integrators/hets2_integrator.h"
+#include "kernel/integrators/quasi_static_integrator.h"
+#include "kernel/integrators/tests/integrator_test_util.h"
+#include "kernel/integrators/theta_time_stepping_integrator.h"
+#include "kernel/integrators/time_stepping_integrator.h"
+#include "kernel/integrators/time_stepping_ssc_integrator.h"
+#include "kernel/numerics/epsroot.h"
+#include "testsupport/allocation_counter.h"
+
+using namespace Jorvak;
+using namespace integrator_test;
+
+namespace {
+
+constexpr double g = 9.81;
+
+// The messages of one kind that an object writes from now on.
+std::shared_ptr<std::ostringstream> capture(talvix::Atom &object, talvix::Atom::MsgType type) {
+  auto out = std::make_shared<std::ostringstream>();
+  std::shared_ptr<bool> active;
+  std::shared_ptr<std::ostream> old;
+  talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(true), out);
+  object.adoptMessageStreams();
+  talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
+  return out;
+}
+
+// Whether the lines appear in text in this order.
+bool inOrder(const std::string &text, const std::vector<std::string> &lines) {
+  std::size_t pos = 0;
+  for (const auto &l : lines) {
+    pos = text.find(l, pos);
+    if (pos == std::string::npos) return false;
+    pos += l.size();
+  }
+  return true;
+}
+
+// A set-valued link with one constraint force and no gap.
+class ForceWithoutGap : public jorvak_test::PlainLink {
+ public:
+  using PlainLink::PlainLink;
+  bool isSetValued() const override { return true; }
+  bool isActive() const override { return true; }
+  void calclaSize(int) override { laSize = 1; }
+};
+
+class TimeSteppingTest : public IntegratorTest {
+ protected:
+  // The point mass at rest at height 1 (y, index 1 of the state).
+  std::unique_ptr<EventSystem> ball() { return fallingPointSystem(); }
+  static talvix::Vec atHeight1() { return talvix::Vec({0, 1, 0, 0, 0, 0}); }
+
+  template <class I>
+  std::unique_ptr<I> configured(EventSystem *s, double t1, double plot, double dt) {
+    auto integ = std::make_unique<I>();
+    integ->setSystem(s);
+    integ->setEndTime(t1);
+    integ->setPlotStepSize(plot);
+    integ->setStepSize(dt);
+    integ->setInitialState(atHeight1());
+    return integ;
+  }
+};
+
+// Each step moves q with the old velocity, then adds −gΔt to u: after n steps
+// y = 1 − gΔt²·n(n−1)/2. A plot row every ten steps shows the state before the step.
+TEST_F(TimeSteppingTest, FallingBallFollowsTheRecursion) {
+  auto s = ball();
+  auto integ = configured<TimeSteppingIntegrator>(s.get(), 0.5, 1e-3, 1e-4);
+  auto info = capture(*integ, talvix::Atom::Info);
+  integ->integrate();
+  EXPECT_EQ(integ->getStepCount(), 5001);
+  ASSERT_EQ(s->rows.size(), 501u);
+  const double dt = 1e-4;
+  for (std::size_t k = 0; k < s->rows.size(); ++k) {
+    const double n = 10.0 * k;
+    ASSERT_NEAR(s->rows[k].z[1], 1 - g * dt * dt * n * (n - 1) / 2, 1e-12) << k;
+    ASSERT_NEAR(s->rows[k].z[4], -g * dt * n, 1e-12) << k;
+    ASSERT_NEAR(s->rows[k].t, 1e-3 * k, 1e-12) << k;
+  }
+  EXPECT_NEAR(s->rows[100].z[1], 0.95099905, 1e-12);
+  EXPECT_TRUE(inOrder(info->str(), {"\n\n******************************\n", "INTEGRATION SUMMARY: \n",
+                                     "End time [s]: 0.5\n", "Integration time [s]: ", "Integration steps: 5001\n",
+                                     "Maximum number of iterations: 0\n", "Average number of iterations: 0\n",
+                                     "******************************\n"}))
+      << info->str();
+}
+
+// stepsPerPlot is plotStepSize/Δt rounded; the warning comes when that misses the plot step
+// by more than Δt².
+TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
+  struct Case {
+    double plot, dt, t1;
+    std::size_t rows;  // rows over the span
+    bool warns;
+  } cases[] = {
+      {2.5e-3, 1e-3, 0.03, 10, true},    // every 3 steps: 31 steps, rows at 0, 3, ..., 27 (+30)
+      {1e-4, 1e-5, 1e-3, 10, false},     // every 10 steps
+      {3e-4, 1e-4, 3e-3, 10, false},     // 2.9999999999999996 rounds to 3
+      {1e-4, 1e-3, 5e-3, 5, true},       // below Δt/2: a row before every step
+  };
+  for (const Case &c : cases) {
+    auto s = ball();
+    auto integ = configured<TimeSteppingIntegrator>(s.get(), c.t1, c.plot, c.dt);
+    auto warn = capture(*integ, talvix::Atom::Warn);
+    integ->integrate();
+    const bool warned =
+        warn->str().find("Due to the plot-Step settings it is not possible to plot exactly at the correct times.\n") !=
+        std::string::npos;
+    EXPECT_EQ(warned, c.warns) << c.plot << " " << c.dt;
+    const int every = static_cast<int>(c.plot / c.dt + 0.5);
+    const int steps = integ->getStepCount();
+    EXPECT_EQ(s->rows.size(), every == 0 ? static_cast<std::size_t>(steps)
+                                         : static_cast<std::size_t>((steps - 1) / every + 1))
+        << c.plot << " " << c.dt;
+  }
+}
+
+// Driven in pieces the integration gives the rows of one run; an end at or before the
+// start takes no step and reports the average 0/0.
+TEST_F(TimeSteppingTest, PiecewiseAndEmptyRuns) {
+  auto one = ball();
+  configured<TimeSteppingIntegrator>(one.get(), 0.02, 1e-3, 1e-4)->integrate();
+  auto pieces = ball();
+  auto integ = configured<TimeSteppingIntegrator>(pieces.get(), 0.02, 1e-3, 1e-4);
+  integ->preIntegrate();
+  for (double t : {0.005, 0.0125, 0.02}) integ->subIntegrate(t);
+  ASSERT_EQ(one->rows.size(), pieces->rows.size());
+  for (std::size_t k = 0; k < one->rows.size(); ++k) EXPECT_EQ(one->rows[k].z, pieces->rows[k].z) << k;
+
+  auto s = ball();
+  auto empty = configured<TimeSteppingIntegrator>(s.get(), 0, 1e-3, 1e-4);
+  auto info = capture(*empty, talvix::Atom::Info);
+  empty->integrate();
+  EXPECT_TRUE(s->rows.empty());
+  EXPECT_NE(info->str().find("Average number of iterations: -nan"), std::string::npos) << info->str();
+}
+
+// The settings no run can end with, and a given state of the wrong size, fail before the
+// first row, for each fixed-step scheme.
+TEST_F(TimeSteppingTest, RefusedSettings) {
+  using Make = std::function<std::unique_ptr<FixedStepIntegrator>(EventSystem *, double dt)>;
+  struct Scheme {
+    const char *name;
+    Make make;
+  };
+  const Scheme schemes[] = {
+      {"TimeSteppingIntegrator",
+       [this](EventSystem *s, double dt) { return configured<TimeSteppingIntegrator>(s, 0.01, 1e-3, dt); }},
+      {"ThetaTimeSteppingIntegrator",
+       [this](EventSystem *s, double dt) { return configured<ThetaTimeSteppingIntegrator>(s, 0.01, 1e-3, dt); }},
+      {"HETS2Integrator",
+       [this](EventSystem *s, double dt) { return configured<HETS2Integrator>(s, 0.01, 1e-3, dt); }},
+      {"QuasiStaticIntegrator",
+       [this](EventSystem *s, double dt) { return configured<QuasiStaticIntegrator>(s, 0.01, 1e-3, dt); }},
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (const Scheme &scheme : schemes) {
+    for (double dt : {0.0, -1e-3, nan, inf}) {
+      auto s = ball();
+      auto integ = scheme.make(s.get(), dt);
+      EXPECT_NE(errorOf([&] { integ->integrate(); }).find("stepSize must be finite and greater than 0"),
+                std::string::npos)
+          << scheme.name << " " << dt;
+      EXPECT_TRUE(s->rows.empty());
+    }
+    for (double plot : {0.0, -1.0, nan}) {
+      auto s = ball();
+      auto integ = scheme.make(s.get(), 1e-4);
+      integ->setPlotStepSize(plot);
+      EXPECT_NE(errorOf([&] { integ->integrate(); }).find("plotStepSize must be finite and greater than 0"),
+                std::string::npos)
+          << scheme.name << " " << plot;
+    }
+    for (int n : {5, 7}) {
+      auto s = ball();
+      auto integ = scheme.make(s.get(), 1e-4);
+      integ->setInitialState(talvix::Vec(n, talvix::INIT, 0.));
+      EXPECT_EQ(errorOf([&] { integ->integrate(); }),
+                std::string("(") + scheme.name + "::integrate): size of z0 does not match, must be 6")
+          << scheme.name;
+      EXPECT_TRUE(s->rows.empty()) << scheme.name;
+    }
+  }
+}
+
+// No heap allocation in a step once the first steps have sized the work vectors.
+TEST_F(TimeSteppingTest, StepsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  auto s = ball();
+  // One plot row only: the test system records its rows in memory.
+  auto integ = configured<TimeSteppingIntegrator>(s.get(), 10, 100, 1e-4);
+  integ->preIntegrate();
+  integ->subIntegrate(1e-3);
+  EXPECT_EQ(jorvak_test::allocationsOf([&] { integ->subIntegrate(0.1); }), 0);
+  auto theta = ball();
+  auto t = configured<ThetaTimeSteppingIntegrator>(theta.get(), 10, 100, 1e-4);
+  t->preIntegrate();
+  t->subIntegrate(1e-3);
+  EXPECT_EQ(jorvak_test::allocationsOf([&] { t->subIntegrate(0.1); }), 0);
+  auto hets = ball();
+  auto h = configured<HETS2Integrator>(hets.get(), 10, 100, 1e-4);
+  h->preIntegrate();
+  h->subIntegrate(1e-3);
+  EXPECT_EQ(jorvak_test::allocationsOf([&] { h->subIntegrate(0.1); }), 0);
+}
+
+// Constant gravity: theta with θ = 1 gives u_{n+1} = u_n − gΔt and q_{n+1} = q_n + u_{n+1}Δt;
+// with θ = 0 the scheme is the time-stepping one; HETS2 integrates the fall exactly.
+TEST_F(TimeSteppingTest, ThetaAndHalfExplicitOnTheFall) {
+  const double dt = 1e-3;
+  for (double theta : {0.0, 0.5, 1.0}) {
+    auto s = ball();
+    auto integ = configured<ThetaTimeSteppingIntegrator>(s.get(), 0.1, 1e-2, dt);
+    integ->setTheta(theta);
+    integ->integrate();
+    ASSERT_EQ(s->rows.size(), 10u);  // 100 additions of 1e-3 pass 0.1: the state at 0.1 is not plotted
+    for (std::size_t k = 0; k < s->rows.size(); ++k) {
+      const double n = 10.0 * k;
+      // Σ (u_i + θ·du)Δt with u_i = −gΔt·i.
+      const double y = 1 - g * dt * dt * (n * (n - 1) / 2 + theta * n);
+      EXPECT_NEAR(s->rows[k].z[1], y, 1e-12) << theta << " " << k;
+    }
+  }
+  auto s = ball();
+  auto integ = configured<HETS2Integrator>(s.get(), 0.1, 1e-2, dt);
+  auto info = capture(*integ, talvix::Atom::Info);
+  integ->integrate();
+  ASSERT_GE(s->rows.size(), 10u);
+  for (const auto &row : s->rows) EXPECT_NEAR(row.z[1], 1 - g * row.t * row.t / 2, 1e-12) << row.t;
+  EXPECT_TRUE(inOrder(info->str(), {"Integration steps: 100\n", "Fraction of impulsive integration steps: 0\n",
+                                    "Maximum number of iterations: 0\n"}))
+      << info->str();
+}
+
+// Step-size control on the fall: the error of the time-stepping scheme grows with the step,
+// so the controller settles below the largest step; without control extrapolation of order
+// 2 reproduces the exact quadratic fall.
+TEST_F(TimeSteppingTest, StepSizeControlledFall) {
+  auto exact = ball();
+  auto integ = std::make_unique<TimeSteppingSSCIntegrator>();
+  integ->setSystem(exact.get());
+  integ->setEndTime(0.1);
+  integ->setPlotStepSize(1e-3);
+  integ->setInitialState(atHeight1());
+  integ->setStepSizeControl(false);
+  integ->setMaximumOrder(2);
+  integ->setInitialStepSize(1e-3);
+  auto info = capture(*integ, talvix::Atom::Info);
+  integ->integrate();
+  ASSERT_GE(exact->rows.size(), 100u);
+  for (const auto &row : exact->rows) EXPECT_NEAR(row.z[1], 1 - g * row.t * row.t / 2, 1e-12) << row.t;
+  EXPECT_NEAR(exact->getTime(), 0.1, 1e-15);
+  EXPECT_TRUE(inOrder(info->str(), {"Summary Integration with TimeStepperSSC: \n", "Integration time:   ",
+                                    "Integration steps:  100\n", "Evaluations JVK:    300   (max/Thread: 200)\n",
+                                    "Steps with events: 0\n", "Integration steps order 1: 0\n",
+                                    "Integration steps order 2: 100\n", "Maximum number of iterations: 0\n"}))
+      << info->str();
+  EXPECT_EQ(info->str().find("Refused steps"), std::string::npos);
+
+  for (int order : {1, 2, 3}) {
+    auto s = ball();
+    auto c = std::make_unique<TimeSteppingSSCIntegrator>();
+    c->setSystem(s.get());
+    c->setEndTime(0.2);
+    c->setPlotStepSize(1e-3);
+    c->setInitialState(atHeight1());
+    c->setMaximumOrder(order);
+    c->setAbsoluteTolerance(1e-6);
+    c->integrate();
+    EXPECT_NEAR(s->getTime(), 0.2, 1e-14) << order;
+    // Order 1 controls the local error of a first-order scheme; extrapolation of order 2
+    // and above is exact for the quadratic fall.
+    EXPECT_NEAR(s->rows.back().z[1], 1 - g * s->rows.back().t * s->rows.back().t / 2, order == 1 ? 1e-3 : 1e-9)
+        << order;
+    EXPECT_GT(c->getAcceptedSteps(), 0) << order;
+  }
+}
+
+// The error test decides over the state components: "exclude" leaves the velocities out,
+// "scale" divides their absolute tolerance by the step size; a not-a-number error fails.
+TEST_F(TimeSteppingTest, ErrorRatio) {
+  auto s = ball();
+  TimeSteppingSSCIntegrator integ;
+  integ.setSystem(s.get());
+  integ.setEndTime(0);
+  integ.setAbsoluteTolerance(1e-6);
+  integ.setRelativeTolerance(0.0);
+  integ.setInitialState(atHeight1());
+  struct Case {
+    TimeSteppingSSCIntegrator::ErrorTest test;
+    talvix::Vec e;
+    double r;
+  } cases[] = {
+      {TimeSteppingSSCIntegrator::all, talvix::Vec({0, 0, 0, 0, 0, 0}), 1e10},
+      {TimeSteppingSSCIntegrator::all, talvix::Vec({0, 2e-6, 0, 0, 1e-5, 0}), 0.1},
+      {TimeSteppingSSCIntegrator::exclude, talvix::Vec({0, 2e-6, 0, 0, 1e-5, 0}), 0.5},
+      {TimeSteppingSSCIntegrator::scale, talvix::Vec({0, 2e-6, 0, 0, 1e-5, 0}), 0.5},  // 1e-6/1e-3 / 1e-5 = 100
+      {TimeSteppingSSCIntegrator::all, talvix::Vec({0, std::nan(""), 0, 0, 0, 0}), 0},
+  };
+  for (const Case &c : cases) {
+    integ.setErrorTest(c.test);
+    integ.preIntegrate();
+    EXPECT_DOUBLE_EQ(integ.calculatedtNewRel(c.e, 1e-3), c.r);
+  }
+}
+
+// Unknown keywords fail before the first row, in the order method, gap control, error test.
+TEST_F(TimeSteppingTest, SSCUnknownKeywords) {
+  struct Case {
+    const char *children;
+    const char *message;
+  } cases[] = {
+      {"<j:method>\"extrapolation\"</j:method>\n<j:errorTest>\"relative\"</j:errorTest>",
+       "(TimeSteppingSSCIntegrator::integrate): error test unknown"},
+      {"<j:gapControl>\"none\"</j:gapControl>\n<j:method>\"rk\"</j:method>",
+       "(TimeSteppingSSCIntegrator::integrate): method unknown"},
+      {"<j:gapControl>\"none\"</j:gapControl>", "(TimeSteppingSSCIntegrator::integrate): gap control unknown"},
+  };
+  for (const Case &c : cases) {
+    auto s = ball();
+    auto integ = read<TimeSteppingSSCIntegrator>("TimeSteppingSSCIntegrator", span("0", "0.1", "1e-3") + "\n" + c.children);
+    integ->setSystem(s.get());
+    EXPECT_NE(errorOf([&] { integ->integrate(); }).find(c.message), std::string::npos) << c.children;
+    EXPECT_TRUE(s->rows.empty());
+  }
+  // An empty keyword fails while reading.
+  EXPECT_NE(errorOf([&] { read("TimeSteppingSSCIntegrator", span("0", "1", "1e-3") + "\n<j:method></j:method>"); })
+                .find("quoted string"),
+            std::string::npos);
+}
+
+// Settings read in any order; the scalar tolerance wins over the vector; tolerances are
+// widened to the state size; the set-up adjusts order, minimum step and safety factor.
+TEST_F(TimeSteppingTest, SSCSettingsAndSetUp) {
+  auto s = ball();
+  auto integ = read<TimeSteppingSSCIntegrator>(
+      "TimeSteppingSSCIntegrator",
+      span("0", "0", "1e-3") +
+          "\n<j:safetyFactor>0.9</j:safetyFactor>\n<j:method>\"embedded\"</j:method>\n"
+          "<j:absoluteToleranceScalar>2e-7</j:absoluteToleranceScalar>\n<j:absoluteTolerance>[1;2;3]</j:absoluteTolerance>\n"
+          "<j:relativeTolerance>[1;2;3]</j:relativeTolerance>\n<j:maximumOrder>2</j:maximumOrder>");
+  integ->setSystem(s.get());
+  integ->integrate();
+  EXPECT_EQ(integ->getAbsoluteTolerance().size(), 6);
+  EXPECT_EQ(integ->getAbsoluteTolerance()(5), 2e-7);
+  EXPECT_EQ(integ->getRelativeTolerance()(5), 1);
+  EXPECT_DOUBLE_EQ(integ->getSafetyFactor(), std::pow(0.3, 1.0 / 3));
+  EXPECT_EQ(integ->getMinimumStepSize(), 4 * epsroot);
+
+  auto s2 = ball();
+  auto e5 = read<TimeSteppingSSCIntegrator>("TimeSteppingSSCIntegrator",
+                                            span("0", "0", "1e-3") + "\n<j:maximumOrder>5</j:maximumOrder>");
+  e5->setSystem(s2.get());
+  e5->integrate();
+  EXPECT_EQ(e5->getMaximumOrder(), 3);
+  EXPECT_EQ(e5->getMinimumStepSize(), 6 * epsroot);  // the minimum step comes from the order before the limit
+}
+
+// An end time at or below zero ends the step loop (the bound is relative to |tStop|).
+TEST_F(TimeSteppingTest, NonPositiveEndTimesEnd) {
+  for (double t1 : {0.0, -0.5}) {
+    auto s = ball();
+    auto integ = std::make_unique<TimeSteppingSSCIntegrator>();
+    integ->setSystem(s.get());
+    integ->setStartTime(-1);
+    integ->setEndTime(t1);
+    integ->setPlotStepSize(1e-2);
+    integ->setInitialState(atHeight1());
+    integ->setInitialStepSize(1e-2);
+    integ->setMaximumStepSize(1e-2);
+    integ->integrate();
+    EXPECT_NEAR(s->getTime(), t1, 1e-14) << t1;
+  }
+}
+
+// Quasi-static: without forces depending on time the equilibrium stays; systems whose
+// residual would read past its vectors are refused.
+TEST_F(TimeSteppingTest, QuasiStaticRefusesMismatchedSizes) {
+  struct Case {
+    std::function<std::unique_ptr<EventSystem>()> make;
+    const char *message;
+  } cases[] = {
+      {[this] {
+         auto s = std::make_unique<EventSystem>("TS");
+         s->addObject(new jorvak_test::SizedObject("S", 2, 1));
+         s->initialize();
+         return s;
+       },
+       "(QuasiStaticIntegrator::preIntegrate): the force balance needs as many generalized velocities as positions, "
+       "not 1 velocities and 2 positions"},
+      {[this] { return makeSystem(new ForceWithoutGap("L")); },
+       "(QuasiStaticIntegrator::preIntegrate): the constraint residual needs as many gaps as constraint forces, "
+       "not 0 gaps and 1 forces"},
+  };
+  for (const Case &c : cases) {
+    auto s = c.make();
+    QuasiStaticIntegrator integ;
+    integ.setSystem(s.get());
+    integ.setEndTime(0.1);
+    integ.setPlotStepSize(1e-2);
+    EXPECT_EQ(errorOf([&] { integ.integrate(); }), c.message);
+    EXPECT_TRUE(s->rows.empty());
+  }
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#ifndef JORVAK_INTEGRATORS_THETA_TIME_STEPPING_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_THETA_TIME_STEPPING_INTEGRATOR_H
+
+// Time stepping with a linearised implicit velocity update (theta method): h is
+// linearised in q and u by forward differences at the step's start, the system is
+// evaluated at t + θ·Δt, and velocity increment and impulses come from one linear system
+// with the iteration matrix A = M − θΔt·∂h/∂u − θ²Δt²·∂h/∂q·T. The integrator forms the
+// impact problem's G = Wᵀ·A⁻¹·V and bi itself.
+
+#include "kernel/export.h"
+#include "kernel/integrators/time_stepping_integrator.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT ThetaTimeSteppingIntegrator : public TimeSteppingIntegrator {
+ public:
+  ThetaTimeSteppingIntegrator();
+  ~ThetaTimeSteppingIntegrator() override;
+
+  // The settings of time stepping, then theta.
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void preIntegrate() override;
+  void subIntegrate(double tStop) override;
+  // Prints no summary.
+  void postIntegrate() override;
+
+  void setTheta(double theta_) { theta = theta_; }
+
+ protected:
+  // Also refuses a theta that is not finite.
+  void checkSettings() const override;
+
+ private:
+  double theta{0.5};
+  // Work of a step, sized once for the system.
+  talvix::Mat Jq, Ju, JqT, AinvV;
+  talvix::SqrMat A;
+  talvix::VecInt ipiv;
+  talvix::Vec h0, r, Ainvr;
+};
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,104 @@
+#include "kernel/integrators/time_stepping_integrator.h"
+
+#include <algorithm>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/time_stepping_support.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+TimeSteppingIntegrator::TimeSteppingIntegrator() = default;
+
+TimeSteppingIntegrator::~TimeSteppingIntegrator() = default;
+
+void TimeSteppingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  FixedStepIntegrator::initializeUsingXML(element);
+  if (auto *e = child(element, "toleranceForPositionConstraints")) toleranceForPositionConstraints = textOf<double>(e);
+}
+
+void TimeSteppingIntegrator::resize() { TimeStepping::resizeActiveSet(sys()); }
+
+void TimeSteppingIntegrator::preIntegrate() { prepare("TimeSteppingIntegrator"); }
+
+void TimeSteppingIntegrator::prepare(const char *className) {
+  debugInit();
+  DynamicSystemSolver &s = sys();
+  checkInitialStateSize(className);
+  s.setTime(startTime);
+  s.setStepSize(dt);
+  setSystemInitialState();
+  if (s.getInitialProjection()) {
+    s.checkActive(1);
+    if (s.gActiveChanged()) resize();
+    // Without gaps there is nothing to project onto.
+    if (s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
+  }
+  plotEvery = TimeStepping::stepsPerPlot(plotStepSize, dt, msg(Warn));
+  clockMark = TimeStepping::processorClock();
+}
+
+void TimeSteppingIntegrator::plotIfDue() {
+  DynamicSystemSolver &s = *system;
+  const int n = steps++;
+  if (n < plots * plotEvery) return;
+  ++plots;
+  // The increments of the previous step, divided by the step size, are what is plotted as
+  // constraint forces and state derivatives.
+  const double inv = 1 / dt;
+  s.setla(TimeStepping::scaled(plotla, s.getLa(false), inv));
+  s.setqd(TimeStepping::scaled(plotqd, s.getdq(false), inv));
+  s.setud(TimeStepping::scaled(plotud, s.getdu(false), inv));
+  s.setxd(TimeStepping::scaled(plotxd, s.getdx(false), inv));
+  s.setUpdatela(false);
+  s.setUpdateLa(false);
+  s.setUpdatezd(false);
+  s.plot();
+  TimeStepping::accumulateProcessorTime(cpuTime, clockMark);
+  if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterI());
+}
+
+void TimeSteppingIntegrator::projectDriftIfNeeded() {
+  if (toleranceForPositionConstraints >= 0 && system->positionDriftCompensationNeeded(toleranceForPositionConstraints))
+    system->projectGeneralizedPositions(3, false);
+}
+
+void TimeSteppingIntegrator::subIntegrate(double tStop) {
+  DynamicSystemSolver &s = sys();
+  while (tStop > s.getTime()) {
+    plotIfDue();
+
+    Vec &q = s.getq();
+    const Vec &dq = s.evaldq();
+    for (int i = 0; i < q.size(); ++i) q.e(i) += dq.e(i);
+    s.setTime(s.getTime() + dt);
+    s.resetUpToDate();
+    s.checkActive(1);
+    if (s.gActiveChanged()) resize();
+    projectDriftIfNeeded();
+    TimeStepping::predictImpactRightHandSide(s, dt, work);
+    Vec &u = s.getu();
+    const Vec &du = s.evaldu();
+    for (int i = 0; i < u.size(); ++i) u.e(i) += du.e(i);
+    Vec &x = s.getx();
+    const Vec &dx = s.evaldx();
+    for (int i = 0; i < x.size(); ++i) x.e(i) += dx.e(i);
+    s.resetUpToDate();
+    const int k = s.getIterI();
+    maxIterations = std::max(maxIterations, k);
+    sumIterations += k;
+    s.updateInternalState();
+  }
+}
+
+void TimeSteppingIntegrator::postIntegrate() {
+  TimeStepping::writeSummary(msg(Info), endTime, cpuTime, steps, nullptr, 0, maxIterations, sumIterations);
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, TimeSteppingIntegrator)
+
+} // namespace Jorvak

@@ -1,0 +1,51 @@
+#ifndef JORVAK_INTEGRATORS_TIME_STEPPING_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_TIME_STEPPING_INTEGRATOR_H
+
+// Time stepping for systems with set-valued force laws: each step moves the positions
+// with the velocities of the step's start, lets the contacts decide from the new gaps
+// whether they are closed, and adds to the velocities the smooth forces over the step
+// plus the impulses the system's impact solver finds for the closed contacts. Impacts
+// and persistent contacts are both impulses over one step: no event location.
+
+#include "kernel/export.h"
+#include "kernel/integrators/fixed_step_integrator.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
+ public:
+  TimeSteppingIntegrator();
+  ~TimeSteppingIntegrator() override;
+
+  // The base settings, stepSize, then toleranceForPositionConstraints.
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void preIntegrate() override;
+  void subIntegrate(double tStop) override;
+  void postIntegrate() override;
+  // Sizes and views of the closed contacts after the active set changed.
+  void resize();
+
+  void setToleranceForPositionConstraints(double tol) { toleranceForPositionConstraints = tol; }
+  int getMaxIterations() const { return maxIterations; }
+  int getSumIterations() const { return sumIterations; }
+
+ protected:
+  // debugInit, the system at startTime with the initial state (its size checked, the error
+  // naming className), the initial projection, the plot cadence.
+  void prepare(const char *className);
+  // Counts the step; plots before it when due, the increments of the last step over Δt as
+  // constraint forces and state derivatives.
+  void plotIfDue();
+  // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0).
+  void projectDriftIfNeeded();
+
+  double toleranceForPositionConstraints{-1};
+  int maxIterations{0};
+  int sumIterations{0};
+  talvix::Vec work;  // M⁻¹h of the step
+  talvix::Vec plotla, plotqd, plotud, plotxd;  // the increments of the last step over dt
+};
+
+} // namespace Jorvak
+
+#endif

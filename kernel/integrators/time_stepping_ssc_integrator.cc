@@ -1,0 +1,249 @@
+// Settings, set-up, plotting and summary of the step-size-controlled time stepping.
+#include "kernel/integrators/time_stepping_ssc_integrator.h"
+
+#include <cmath>
+#include <iomanip>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/xml_util.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/time_stepping_support.h"
+#include "kernel/numerics/epsroot.h"
+#include "kernel/utils/stopwatch.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+namespace {
+
+TimeSteppingSSCIntegrator::Method methodOf(const std::string &s) {
+  if (s == "extrapolation") return TimeSteppingSSCIntegrator::extrapolation;
+  if (s == "embedded") return TimeSteppingSSCIntegrator::embedded;
+  if (s == "embeddedHigherOrder") return TimeSteppingSSCIntegrator::embeddedHigherOrder;
+  return TimeSteppingSSCIntegrator::unknownMethod;
+}
+
+TimeSteppingSSCIntegrator::GapControl gapControlOf(const std::string &s) {
+  if (s == "noGapControl") return TimeSteppingSSCIntegrator::noGapControl;
+  if (s == "biggestRoot") return TimeSteppingSSCIntegrator::biggestRoot;
+  if (s == "scoring") return TimeSteppingSSCIntegrator::scoring;
+  if (s == "gapTolerance") return TimeSteppingSSCIntegrator::gapTolerance;
+  if (s == "smallestRoot") return TimeSteppingSSCIntegrator::smallestRoot;
+  return TimeSteppingSSCIntegrator::unknownGapControl;
+}
+
+TimeSteppingSSCIntegrator::ErrorTest errorTestOf(const std::string &s) {
+  if (s == "all") return TimeSteppingSSCIntegrator::all;
+  if (s == "scale") return TimeSteppingSSCIntegrator::scale;
+  if (s == "exclude") return TimeSteppingSSCIntegrator::exclude;
+  return TimeSteppingSSCIntegrator::unknownErrorTest;
+}
+
+} // namespace
+
+TimeSteppingSSCIntegrator::TimeSteppingSSCIntegrator() : stopWatch(std::make_unique<StopWatch>()) {}
+
+TimeSteppingSSCIntegrator::~TimeSteppingSSCIntegrator() = default;
+
+void TimeSteppingSSCIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  Integrator::initializeUsingXML(element);
+  if (auto *e = child(element, "method")) method = methodOf(getQuotedText(e));
+  if (auto *e = child(element, "stepSizeControl")) stepSizeControl = textOf<bool>(e);
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "initialStepSize")) dt = textOf<double>(e);
+  if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
+  if (auto *e = child(element, "minimumStepSize")) dtMin = textOf<double>(e);
+  if (auto *e = child(element, "maximumOrder")) maxOrder = textOf<int>(e);
+  if (auto *e = child(element, "outputInterpolation")) outputInterpolation = textOf<bool>(e);
+  if (auto *e = child(element, "gapControl")) gapControl = gapControlOf(getQuotedText(e));
+  if (auto *e = child(element, "gapTolerance")) gapTol = textOf<double>(e);
+  if (auto *e = child(element, "errorTest")) errorTest = errorTestOf(getQuotedText(e));
+  if (auto *e = child(element, "maximumGain")) maximumGain = textOf<double>(e);
+  if (auto *e = child(element, "safetyFactor")) safetyFactor = textOf<double>(e);
+}
+
+void TimeSteppingSSCIntegrator::checkSettings() const {
+  Integrator::checkSettings();
+  const std::string prefix = "(TimeSteppingSSCIntegrator::integrate): ";
+  auto positive = [&](double v, const char *what) {
+    if (!std::isfinite(v) || v <= 0) throwError(prefix + what + " must be finite and greater than 0, not " + numberText(v));
+  };
+  positive(dt, "initialStepSize");
+  positive(dtMax, "maximumStepSize");
+  positive(maximumGain, "maximumGain");
+  positive(safetyFactor, "safetyFactor");
+  if (!std::isfinite(dtMin)) throwError(prefix + "minimumStepSize must be finite, not " + numberText(dtMin));
+  for (const Vec *tol : {&aTol, &rTol})
+    for (int i = 0; i < tol->size(); ++i)
+      if (!std::isfinite(tol->e(i)) || tol->e(i) < 0)
+        throwError(prefix + "tolerances must be finite and not negative, not " + numberText(tol->e(i)));
+  // Orders with a sub-step scheme: extrapolation 1 to 4 (1 to 3 with control, where larger
+  // orders are limited), the embedded methods 1 to 4.
+  const bool embeddedMethod = method == embedded || method == embeddedHigherOrder;
+  if (!stepSizeControl && maxOrder > 4)
+    throwError(prefix + "maximumOrder without step-size control must be at most 4, not " + std::to_string(maxOrder));
+  if (stepSizeControl && embeddedMethod && (maxOrder < 1 || maxOrder > 4))
+    throwError(prefix + "maximumOrder of the embedded methods must be 1 to 4, not " + std::to_string(maxOrder));
+}
+
+void TimeSteppingSSCIntegrator::integrate() { integrate(sys(), sys(), sys(), 1); }
+
+void TimeSteppingSSCIntegrator::integrate(DynamicSystemSolver &s1, DynamicSystemSolver &s2, DynamicSystemSolver &s3,
+                                          int numThreads_) {
+  numThreads = numThreads_;
+  preIntegrate(s1, s2, s3);
+  subIntegrate(endTime);
+  postIntegrate();
+}
+
+void TimeSteppingSSCIntegrator::preIntegrate() { preIntegrate(sys(), sys(), sys()); }
+
+void TimeSteppingSSCIntegrator::resize(DynamicSystemSolver &s) { TimeStepping::resizeActiveSet(s); }
+
+void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSystemSolver &s2,
+                                             DynamicSystemSolver &s3) {
+  if (method == unknownMethod) throwError("(TimeSteppingSSCIntegrator::integrate): method unknown");
+  if (gapControl == unknownGapControl) throwError("(TimeSteppingSSCIntegrator::integrate): gap control unknown");
+  if (errorTest == unknownErrorTest) throwError("(TimeSteppingSSCIntegrator::integrate): error test unknown");
+  debugInit();
+  refs[0] = &s1;
+  refs[1] = &s2;
+  refs[2] = &s3;
+  acceptedOrder = maxOrder;
+  t = startTime;
+
+  const bool embeddedMethod = method == embedded || method == embeddedHigherOrder;
+  if (dtMin <= 0) {
+    int k;
+    if (!embeddedMethod) {
+      if (maxOrder >= 4)
+        k = 6;
+      else if (maxOrder <= 0)
+        k = 2;
+      else
+        k = stepSizeControl ? 2 * maxOrder : maxOrder;
+    } else
+      k = maxOrder <= 1 ? 2 : maxOrder == 2 ? 4 : 6;
+    dtMin = k * epsroot;
+  }
+  if (!stepSizeControl) method = extrapolation;
+  if (stepSizeControl && method != extrapolation) safetyFactor = std::pow(0.3, 1.0 / (maxOrder + 1));
+  if (stepSizeControl && method == extrapolation && maxOrder > 2) maxOrder = 3;
+  if (method == extrapolation && maxOrder < 1) maxOrder = 1;
+
+  qSize = s1.getqSize();
+  uSize = s1.getuSize(0);
+  xSize = s1.getxSize();
+  zSize = qSize + uSize + xSize;
+  zi.resize(zSize, INIT, 0.);
+  for (Vec *v : {&zFull, &zHalfStep, &zHalves, &zThirdStep, &zThirds, &zQuarterMid, &zQuarters, &zSixthMid, &zSixths,
+                 &zMid, &zMidHalf, &zNew, &err, &err2})
+    v->resize(zSize, INIT, 0.);
+
+  integrationSteps = stepsWithEvents = order1Steps = higherOrderSteps = refusedSteps = refusedStepsWithEvents = 0;
+  evaluations[0] = evaluations[1] = evaluations[2] = 0;
+  dtMaxUsed = dtMin;
+  dtMinUsed = dtMax;
+  maxIterUsed = sumIter = 0;
+  consecutiveRefusals = 0;
+  maxIter = s1.getMaxIter();
+
+  if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
+  if (rTol.size() == 0) setRelativeTolerance(1e-4);
+  for (Vec *tol : {&aTol, &rTol})
+    if (tol->size() < zSize) {
+      const double first = tol->e(0);
+      tol->resize(zSize, INIT, first);
+    }
+
+  plotEveryStep = plotStepSize <= 0;
+
+  DynamicSystemSolver &own = sys();
+  if (initialState.size() != 0) {
+    checkInitialStateSize("TimeSteppingSSCIntegrator");
+    for (int i = 0; i < zSize; ++i) zi.e(i) = initialState.e(i);
+    Vec is(initialState.size() - zSize, NONINIT);
+    for (int i = 0; i < is.size(); ++i) is.e(i) = initialState.e(zSize + i);
+    own.setInternalState(is);
+  } else {
+    const Vec &z0 = s1.evalz0();
+    for (int i = 0; i < zSize; ++i) zi.e(i) = z0.e(i);
+  }
+
+  // The projection works on the system's state: set time and state first, project, and
+  // take the projected state as the start.
+  s1.setTime(t);
+  s1.setState(zi);
+  if (s1.getInitialProjection()) {
+    s1.checkActive(1);
+    if (s1.gActiveChanged()) resize(s1);
+    if (s1.getgSize() > 0) {
+      s1.projectGeneralizedPositions(3, true);
+      const Vec &z = s1.getState();
+      for (int i = 0; i < zSize; ++i) zi.e(i) = z.e(i);
+    }
+  }
+  s1.resetUpToDate();
+  s1.setUpdateLa(false);
+  s1.setUpdatezd(false);
+  s1.plot();
+  tPlot = t;
+}
+
+void TimeSteppingSSCIntegrator::plot() {
+  DynamicSystemSolver &S = *refs[0];
+  if (plotEveryStep || t >= tPlot) {
+    if (outputInterpolation && plotStepSize > 0) throwError("Not implemented");
+    tPlot += plotStepSize;
+    S.setTime(t);
+    S.setState(zNew);
+    S.calclaSize(2);
+    Vec &la = S.getla(false);
+    if (S.getlaSize() == laStep.size() && la.size() == laStep.size())
+      for (int i = 0; i < la.size(); ++i) la.e(i) = laStep.e(i);
+    S.resetUpToDate();
+    S.setUpdateLa(false);
+    S.setUpdatezd(false);
+    S.plot();
+  }
+  if (msgAct(Status))
+    msg(Status) << "   t = " << t << ",\tdt = " << dtUsed << ",\titer = " << std::setw(5)
+                << std::setiosflags(std::ios::left) << iterReported << std::resetiosflags(std::ios::left)
+                << ",\torder = " << acceptedOrder << std::flush;
+}
+
+void TimeSteppingSSCIntegrator::postIntegrate() {
+  integrationTime += stopWatch->stop();
+  std::ostream &info = msg(Info);
+  info << "Summary Integration with TimeStepperSSC: " << std::endl;
+  info << "Integration time:   " << integrationTime << std::endl;
+  info << "Integration steps:  " << integrationSteps << std::endl;
+  const int most = std::max(evaluations[0], std::max(evaluations[1], evaluations[2]));
+  info << "Evaluations JVK:    " << evaluations[0] + evaluations[1] + evaluations[2] << "   (max/Thread: " << most
+       << ")" << std::endl;
+  info << "Steps with events: " << stepsWithEvents << std::endl;
+  if (maxOrder > 1) {
+    info << "Integration steps order 1: " << order1Steps << std::endl;
+    info << "Integration steps order " << maxOrder << ": " << higherOrderSteps << std::endl;
+  }
+  if (stepSizeControl) {
+    info << "Refused steps: " << refusedSteps << std::endl;
+    info << "Refused steps with events: " << refusedStepsWithEvents << std::endl;
+    info << "Maximum step size: " << dtMaxUsed << std::endl;
+    info << "Minimum step size: " << dtMinUsed << std::endl;
+    info << "Average step size: " << (t - startTime) / integrationSteps << std::endl;
+  }
+  info << "Maximum number of iterations: " << maxIterUsed << std::endl;
+  info << "Average number of iterations: " << static_cast<double>(sumIter) / integrationSteps << std::endl;
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, TimeSteppingSSCIntegrator)
+
+} // namespace Jorvak

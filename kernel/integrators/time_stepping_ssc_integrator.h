@@ -1,0 +1,141 @@
+#ifndef JORVAK_INTEGRATORS_TIME_STEPPING_SSC_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_TIME_STEPPING_SSC_INTEGRATOR_H
+
+// Time stepping with step-size control: every step is computed several times on the same
+// interval with 1, 2, 3, 4 or 6 equal sub-steps of the time-stepping scheme; the results
+// are combined by polynomial extrapolation in the step size, the difference of two
+// combinations of different order is the error estimate that accepts or refuses the step
+// and chooses the next step size. A change of the link status inside a step lowers the
+// order or accepts only the first half of the interval.
+
+#include <memory>
+
+#include "kernel/export.h"
+#include "kernel/integrators/integrator.h"
+
+namespace Jorvak {
+
+class StopWatch;
+
+class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
+ public:
+  enum Method { extrapolation = 0, embedded, embeddedHigherOrder, unknownMethod };
+  enum GapControl { noGapControl = 0, biggestRoot, scoring, gapTolerance, smallestRoot, unknownGapControl };
+  enum ErrorTest { all = 0, scale = 2, exclude, unknownErrorTest };
+
+  TimeSteppingSSCIntegrator();
+  ~TimeSteppingSSCIntegrator() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  // integrate with the own system as all three references and one thread.
+  void integrate() override;
+  void integrate(DynamicSystemSolver &s1, DynamicSystemSolver &s2, DynamicSystemSolver &s3, int numThreads = 1);
+  void preIntegrate() override;
+  void preIntegrate(DynamicSystemSolver &s1, DynamicSystemSolver &s2, DynamicSystemSolver &s3);
+  void subIntegrate(double tStop) override;
+  void postIntegrate() override;
+
+  // Forms zNew, tests the error, sets the next step size; whether the attempt is accepted.
+  bool testTolerances();
+  // The smallest tolerance-over-error ratio of the state components (1 without control).
+  double calculatedtNewRel(const talvix::Vec &e, double h) const;
+  // Whether two status vectors differ (in shape, or in an entry other than skip).
+  static bool changedLinkStatus(const talvix::VecInt &dLS, const talvix::VecInt &dLSOld, int skip = -1);
+  void plot();
+  void resize(DynamicSystemSolver &s);
+
+  void setMethod(Method m) { method = m; }
+  void setStepSizeControl(bool b) { stepSizeControl = b; }
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
+  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
+  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setInitialStepSize(double dt_) { dt = dt_; }
+  void setMaximumStepSize(double dt_) { dtMax = dt_; }
+  void setMinimumStepSize(double dt_) { dtMin = dt_; }
+  void setMaximumOrder(int order) { maxOrder = order; }
+  void setOutputInterpolation(bool b) { outputInterpolation = b; }
+  void setGapControl(GapControl g) { gapControl = g; }
+  void setErrorTest(ErrorTest e) { errorTest = e; }
+  void setMaximumGain(double g) { maximumGain = g; }
+  void setSafetyFactor(double f) { safetyFactor = f; }
+
+  Method getMethod() const { return method; }
+  int getMaximumOrder() const { return maxOrder; }
+  double getMinimumStepSize() const { return dtMin; }
+  double getSafetyFactor() const { return safetyFactor; }
+  double getStepSize() const { return dt; }
+  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
+  const talvix::Vec &getRelativeTolerance() const { return rTol; }
+  int getAcceptedSteps() const { return integrationSteps; }
+  int getStepsWithEvents() const { return stepsWithEvents; }
+  int getRefusedSteps() const { return refusedSteps; }
+  int getEvaluations(int reference) const { return evaluations[reference]; }
+
+ protected:
+  // Also refuses step sizes, tolerances and factors with which no step can be taken.
+  void checkSettings() const override;
+
+ private:
+  struct Observation;
+  // One path of n sub-steps of size h on reference r from the state start at time ts;
+  // when endsInterval, the last sub-step ends at t + dt. The state reached goes to out.
+  void path(int r, const talvix::Vec &start, double ts, double h, int n, bool endsInterval, talvix::Vec &out,
+            const Observation *observations);
+  void subStep(DynamicSystemSolver &S, double ts, double tEnd, double h, const Observation *observation);
+  // The sub-step paths of one attempt (phase 1, change detection, zMid, phase 2).
+  void computePaths();
+  bool firstHalfChanged();
+  bool secondHalfChanged();
+  // The order-1 fallback after repeated refusals; whether the attempt is accepted.
+  bool orderOneFallback(const char *message);
+  // zNew = Σ c_i·z_i of the given results.
+  void combine(talvix::Vec &out, std::initializer_list<std::pair<double, const talvix::Vec *>> terms) const;
+  double ratio(std::initializer_list<std::pair<double, const talvix::Vec *>> terms);
+
+  // Settings.
+  Method method{extrapolation};
+  bool stepSizeControl{true};
+  talvix::Vec aTol, rTol;
+  double dt{1e-6};
+  double dtMax{1e-3};
+  double dtMin{0};
+  int maxOrder{1};
+  bool outputInterpolation{false};
+  GapControl gapControl{biggestRoot};
+  double gapTol{1e-6};
+  ErrorTest errorTest{scale};
+  double maximumGain{2.2};
+  double safetyFactor{0.7};
+
+  // Working data.
+  DynamicSystemSolver *refs[3]{nullptr, nullptr, nullptr};
+  int numThreads{1};
+  int qSize{0}, uSize{0}, xSize{0}, zSize{0};
+  double t{0}, tPlot{0};
+  int maxIter{0};
+  bool plotEveryStep{false};
+  talvix::Vec zi, zFull, zHalfStep, zHalves, zThirdStep, zThirds, zQuarterMid, zQuarters, zSixthMid, zSixths, zMid,
+      zMidHalf, zNew, err, err2;
+  talvix::VecInt statusOld, statusNew, stFull, stHalf[2], stQuarter[4], stSixth[6];
+  int itFull{0}, itHalf[2]{0, 0}, itQuarter[4]{0, 0, 0, 0}, itMidHalf{0};
+  talvix::Vec laFull, laHalf, laStep, laPlot, work;
+  bool changedInStep{false}, changedInFirstHalf{false}, iterationLimitReached{false};
+  int acceptedOrder{1};
+  double dtUsed{0}, dtTaken{0}, gainFactor{1};
+  int consecutiveRefusals{0};
+  int iterReported{0};
+
+  // Summary.
+  int integrationSteps{0}, stepsWithEvents{0}, order1Steps{0}, higherOrderSteps{0}, refusedSteps{0},
+      refusedStepsWithEvents{0};
+  int evaluations[3]{0, 0, 0};
+  double dtMaxUsed{0}, dtMinUsed{0};
+  int maxIterUsed{0}, sumIter{0};
+  double integrationTime{0};
+  std::unique_ptr<StopWatch> stopWatch;
+};
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,86 @@
+#include "kernel/integrators/time_stepping_support.h"
+
+#include <cmath>
+#include <ctime>
+#include <iomanip>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "matrix/linear_algebra.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+namespace TimeStepping {
+
+int stepsPerPlot(double plotStepSize, double dt, std::ostream &warn) {
+  const int k = static_cast<int>(plotStepSize / dt + 0.5);
+  if (std::fabs(k * dt - plotStepSize) > dt * dt)
+    warn << "Due to the plot-Step settings it is not possible to plot exactly at the correct times." << std::endl;
+  return k;
+}
+
+void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
+  s.calcgdSize(2);
+  s.calclaSize(2);
+  s.calcrFactorSize(2);
+  s.updateWRef(s.getWParent(0), 0);
+  s.updateVRef(s.getVParent(0), 0);
+  s.updatelaRef(s.getlaParent());
+  s.updateLaRef(s.getLaParent());
+  s.updategdRef(s.getgdParent());
+  if (bindResiduals && s.getImpactSolver() == DynamicSystemSolver::rootfinding) s.updateresRef(s.getresParent());
+  s.updaterFactorRef(s.getrFactorParent());
+}
+
+void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work) {
+  const Vec &h = s.evalh(0);
+  if (work.size() != h.size()) work.resize(h.size(), NONINIT);
+  for (int i = 0; i < h.size(); ++i) work.e(i) = h.e(i);
+  slvLLFacInPlace(s.evalLLM(), work);
+  const Mat &W = s.evalW(0);
+  const Vec &gd = s.evalgd();
+  Vec &bi = s.getbi();
+  if (bi.size() != W.cols()) bi.resize(W.cols(), NONINIT);
+  for (int c = 0; c < W.cols(); ++c) {
+    double sum = 0;
+    for (int i = 0; i < W.rows(); ++i) sum += W.e(i, c) * work.e(i);
+    bi.e(c) = sum * dt + gd.e(c);
+  }
+  s.setUpdatebi(false);
+}
+
+const Vec &scaled(Vec &out, const Vec &v, double factor) {
+  if (out.size() != v.size()) out.resize(v.size(), NONINIT);
+  for (int i = 0; i < v.size(); ++i) out.e(i) = factor * v.e(i);
+  return out;
+}
+
+double processorClock() { return static_cast<double>(std::clock()); }
+
+void accumulateProcessorTime(double &cpuTime, double &mark) {
+  const double c = processorClock();
+  cpuTime += (c - mark) / 1e6;
+  mark = c;
+}
+
+void writeStatusLine(std::ostream &status, double t, double dt, int iter) {
+  status << "   t = " << t << ",\tdt = " << dt << ",\titer = " << std::setw(5) << std::setiosflags(std::ios::left)
+         << iter << std::resetiosflags(std::ios::left) << std::flush;
+}
+
+void writeSummary(std::ostream &info, double endTime, double cpuTime, int steps, const char *extraLabel,
+                  double extraValue, int maxIterations, int sumIterations) {
+  const char *stars = "******************************";
+  info << std::endl << std::endl << stars << std::endl;
+  info << "INTEGRATION SUMMARY: " << std::endl;
+  info << "End time [s]: " << endTime << std::endl;
+  info << "Integration time [s]: " << cpuTime << std::endl;
+  info << "Integration steps: " << steps << std::endl;
+  if (extraLabel) info << extraLabel << extraValue << std::endl;
+  info << "Maximum number of iterations: " << maxIterations << std::endl;
+  info << "Average number of iterations: " << static_cast<double>(sumIterations) / steps << std::endl;
+  info << stars << std::endl << std::flush;
+}
+
+} // namespace TimeStepping
+} // namespace Jorvak

@@ -1,0 +1,49 @@
+#ifndef JORVAK_INTEGRATORS_TIME_STEPPING_SUPPORT_H
+#define JORVAK_INTEGRATORS_TIME_STEPPING_SUPPORT_H
+
+// What the kernel's time-stepping schemes share (internal to the library): the plot
+// cadence in steps, the re-sizing after a change of the closed contacts, the prediction of
+// the relative velocities for the impact solver, the processor clock and the summary.
+
+#include <ostream>
+
+#include "matrix/matrices.h"
+
+namespace Jorvak {
+
+class DynamicSystemSolver;
+
+namespace TimeStepping {
+
+// plotStepSize/dt + 0.5 truncated; warns on the stream when that is no whole multiple.
+int stepsPerPlot(double plotStepSize, double dt, std::ostream &warn);
+
+// Sizes and views of the closed contacts (level 2) after the active set changed; the
+// residual vector is bound only when asked for and the impact solver finds roots.
+void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals = true);
+
+// bi = Wᵀ·(M⁻¹h)·dt + gd at the system's current time and state, stored as the system's
+// bi and marked up to date. work is scratch of the size of h (resized when it differs).
+void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, talvix::Vec &work);
+
+// out = factor·v (out resized when its size differs); returns out.
+const talvix::Vec &scaled(talvix::Vec &out, const talvix::Vec &v, double factor);
+
+// The processor clock in its own ticks.
+double processorClock();
+// Adds the processor time since mark (in seconds) to cpuTime and moves the mark.
+void accumulateProcessorTime(double &cpuTime, double &mark);
+
+// "   t = <t>,\tdt = <dt>,\titer = <iter left-aligned in 5>" on the stream, flushed.
+void writeStatusLine(std::ostream &status, double t, double dt, int iter);
+
+// The summary block of the fixed-step schemes; extra is written between the steps and
+// the iteration lines (empty: nothing).
+void writeSummary(std::ostream &info, double endTime, double cpuTime, int steps, const char *extraLabel,
+                  double extraValue, int maxIterations, int sumIterations);
+
+} // namespace TimeStepping
+
+} // namespace Jorvak
+
+#endif
