@@ -218,6 +218,18 @@ TEST_F(TimeSteppingTest, StepsAllocateNothing) {
   h->preIntegrate();
   h->subIntegrate(1e-3);
   EXPECT_EQ(jorvak_test::allocationsOf([&] { h->subIntegrate(0.1); }), 0);
+  for (int order : {1, 2, 3}) {
+    auto sscBall = ball();
+    TimeSteppingSSCIntegrator ssc;
+    ssc.setSystem(sscBall.get());
+    ssc.setEndTime(10);
+    ssc.setPlotStepSize(100);
+    ssc.setInitialState(atHeight1());
+    ssc.setMaximumOrder(order);
+    ssc.preIntegrate();
+    ssc.subIntegrate(1e-3);
+    EXPECT_EQ(jorvak_test::allocationsOf([&] { ssc.subIntegrate(0.1); }), 0) << order;
+  }
 }
 
 // Constant gravity: theta with θ = 1 gives u_{n+1} = u_n − gΔt and q_{n+1} = q_n + u_{n+1}Δt;
@@ -290,6 +302,66 @@ TEST_F(TimeSteppingTest, StepSizeControlledFall) {
         << order;
     EXPECT_GT(c->getAcceptedSteps(), 0) << order;
   }
+}
+
+// The sub-step paths of one step and the references that run them: with three system
+// instances each counts its own sub-steps.
+TEST_F(TimeSteppingTest, SubStepPathsPerReference) {
+  using M = TimeSteppingSSCIntegrator::Method;
+  struct Case {
+    M method;
+    int order;
+    bool control;
+    int evaluations[3];
+  } cases[] = {
+      {M::extrapolation, 1, true, {1, 2, 0}},  {M::extrapolation, 2, true, {4, 4, 0}},
+      {M::extrapolation, 3, true, {6, 5, 6}},  {M::extrapolation, 1, false, {1, 0, 0}},
+      {M::extrapolation, 2, false, {1, 2, 0}}, {M::extrapolation, 3, false, {3, 3, 0}},
+      {M::extrapolation, 4, false, {3, 4, 6}}, {M::embedded, 1, true, {1, 2, 0}},
+      {M::embedded, 2, true, {3, 4, 0}},       {M::embeddedHigherOrder, 3, true, {3, 4, 6}},
+      {M::embedded, 4, true, {6, 4, 6}},
+  };
+  for (const Case &c : cases) {
+    auto s1 = ball(), s2 = ball(), s3 = ball();
+    TimeSteppingSSCIntegrator integ;
+    integ.setSystem(s1.get());
+    integ.setEndTime(1e-3);
+    integ.setPlotStepSize(1e-3);
+    integ.setInitialState(atHeight1());
+    integ.setMethod(c.method);
+    integ.setMaximumOrder(c.order);
+    integ.setStepSizeControl(c.control);
+    integ.setInitialStepSize(1e-3);
+    integ.setAbsoluteTolerance(1.0);  // every attempt passes
+    integ.integrate(*s1, *s2, *s3);
+    EXPECT_EQ(integ.getAcceptedSteps(), 1) << c.method << " " << c.order << " " << c.control;
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(integ.getEvaluations(r), c.evaluations[r]) << c.method << " " << c.order << " " << c.control << " " << r;
+    EXPECT_NEAR(s1->rows.back().t, 1e-3, 1e-18);
+  }
+}
+
+// A tolerance no step can meet: the step size halves down to the minimum, where the step is
+// accepted with the warning.
+TEST_F(TimeSteppingTest, MinimumStepSize) {
+  auto s = ball();
+  TimeSteppingSSCIntegrator integ;
+  integ.setSystem(s.get());
+  integ.setEndTime(1e-3);
+  integ.setPlotStepSize(1e-3);
+  integ.setInitialState(atHeight1());
+  integ.setInitialStepSize(1e-3);
+  integ.setMinimumStepSize(1e-4);
+  integ.setAbsoluteTolerance(1e-30);
+  integ.setRelativeTolerance(0.0);
+  auto warn = capture(integ, talvix::Atom::Warn);
+  integ.preIntegrate();
+  integ.subIntegrate(2e-4);
+  EXPECT_NE(warn->str().find(" TimeStepperSSC reached minimum stepsize dt= 0.0001 at t= 0
+"), std::string::npos)
+      << warn->str();
+  EXPECT_GE(integ.getRefusedSteps(), 4);
+  EXPECT_EQ(integ.getAcceptedSteps(), 2);
 }
 
 // The error test decides over the state components: "exclude" leaves the velocities out,
