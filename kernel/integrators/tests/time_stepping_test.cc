@@ -357,8 +357,7 @@ TEST_F(TimeSteppingTest, MinimumStepSize) {
   auto warn = capture(integ, talvix::Atom::Warn);
   integ.preIntegrate();
   integ.subIntegrate(2e-4);
-  EXPECT_NE(warn->str().find(" TimeStepperSSC reached minimum stepsize dt= 0.0001 at t= 0
-"), std::string::npos)
+  EXPECT_NE(warn->str().find(" TimeStepperSSC reached minimum stepsize dt= 0.0001 at t= 0\n"), std::string::npos)
       << warn->str();
   EXPECT_GE(integ.getRefusedSteps(), 4);
   EXPECT_EQ(integ.getAcceptedSteps(), 2);
