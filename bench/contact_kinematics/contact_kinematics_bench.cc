@@ -244,8 +244,25 @@ void handSphereSphere(benchmark::State &state) {
   }
 }
 
-// Hand-written point on the polar contour: the same Newton iteration on the same root
-// function, written out on the curve r = 1 + 0.2 sin(phi) in the contour's frame.
+// Hand-written point on the polar contour r = 1 + 0.2 sin(phi): the same Newton iteration
+// (with the derivative of the root function) on the same root function and radius function
+// object, the same frames and the same normal acceleration term, written out in the
+// contour's frame (which stands still here, as in the sweep).
+// The radius is the same function object as the contour's.
+SinusoidalFunction<double(double)> radius(0.2, 1 / (2 * M_PI), 0, 1);
+
+struct PolarPoint {
+  double K[3], Ks[3], Kss[3], l;
+  explicit PolarPoint(double e) {
+    const double r = radius(e), rd = radius.parDer(e), rdd = radius.parDerDirDer(1, e);
+    const double s = std::sin(e), c = std::cos(e);
+    K[0] = r * c, K[1] = r * s, K[2] = 0;
+    Ks[0] = rd * c - r * s, Ks[1] = rd * s + r * c, Ks[2] = 0;
+    Kss[0] = (rdd - r) * c - 2 * rd * s, Kss[1] = (rdd - r) * s + 2 * rd * c, Kss[2] = 0;
+    l = std::sqrt(dot3(Ks, Ks));
+  }
+};
+
 void handPointContour(benchmark::State &state) {
   auto pairs = pointContours(1000);
   std::vector<double> eta(pairs.size());
@@ -256,24 +273,45 @@ void handPointContour(benchmark::State &state) {
     for (size_t k = 0; k < pairs.size(); ++k) {
       Pair &p = *pairs[k];
       p.at(t);
-      const Vec3 &q = p.body[0].frame.evalPosition();
+      Frame &Q = p.body[0].frame;
+      const Vec3 &q = Q.evalPosition(), &vP = Q.evalVelocity();
       auto f = [&](double e) {
-        const double r = 1 + 0.2 * std::sin(e), rd = 0.2 * std::cos(e), s = std::sin(e), c = std::cos(e);
-        const double x = r * c, y = r * s, tx = rd * c - r * s, ty = rd * s + r * c, l = std::sqrt(tx * tx + ty * ty);
-        return (tx * (x - q(0)) + ty * (y - q(1))) / l;
+        const PolarPoint P(e);
+        return (P.Ks[0] * (P.K[0] - q(0)) + P.Ks[1] * (P.K[1] - q(1)) + P.Ks[2] * (P.K[2] - q(2))) / P.l;
+      };
+      auto df = [&](double e) {
+        const PolarPoint P(e);
+        const double u[3] = {P.Ks[0] / P.l, P.Ks[1] / P.l, 0}, ut = dot3(u, P.Kss);
+        const double U[3] = {(P.Kss[0] - u[0] * ut) / P.l, (P.Kss[1] - u[1] * ut) / P.l, 0};
+        const double d[3] = {P.K[0] - q(0), P.K[1] - q(1), P.K[2] - q(2)};
+        return dot3(U, d) + dot3(u, P.Ks);
       };
       double e = eta[k], fe = f(e);
-      for (int it = 0; it < 20 && std::fabs(fe) > 1e-10; ++it) {
-        const double J = (f(e + 1.4901161193847656e-08) - fe) / 1.4901161193847656e-08;
-        e -= fe / J;
+      for (int it = 0; it < 300 && std::fabs(fe) > 1e-10; ++it) {
+        e -= fe / df(e);
         fe = f(e);
       }
       eta[k] = e;
-      const double r = 1 + 0.2 * std::sin(e), rd = 0.2 * std::cos(e), s = std::sin(e), c = std::cos(e);
-      const double tx = rd * c - r * s, ty = rd * s + r * c, l = std::sqrt(tx * tx + ty * ty);
-      const double n[2] = {ty / l, -tx / l};
-      p.point.gap = n[0] * (q(0) - r * c) + n[1] * (q(1) - r * s);
-      p.point.wb(0) = n[0] * p.body[0].frame.evalVelocity()(0);
+      // Frames and gap.
+      const PolarPoint P(e);
+      const double u[3] = {P.Ks[0] / P.l, P.Ks[1] / P.l, 0}, n[3] = {u[1], -u[0], 0}, w[3] = {0, 0, -1};
+      SqrMat3 &A0 = p.point.frame[0].getOrientation(false), &A1 = p.point.frame[1].getOrientation(false);
+      for (int i = 0; i < 3; ++i)
+        A1(i, 0) = n[i], A1(i, 1) = u[i], A1(i, 2) = w[i], A0(i, 0) = -n[i], A0(i, 1) = -u[i], A0(i, 2) = w[i];
+      Vec3 &xC = p.point.frame[1].getPosition(false);
+      for (int i = 0; i < 3; ++i) xC(i) = P.K[i];
+      p.point.frame[0].getPosition(false) = q;
+      const double d[3] = {q(0) - P.K[0], q(1) - P.K[1], q(2) - P.K[2]};
+      p.point.gap = dot3(n, d);
+      // Rate of eta and of the normal, the normal acceleration term (the contour rests).
+      const double ut = dot3(u, P.Kss);
+      const double U[3] = {(P.Kss[0] - u[0] * ut) / P.l, (P.Kss[1] - u[1] * ut) / P.l, 0}, N[3] = {U[1], -U[0], 0};
+      const double xq[3] = {-d[0], -d[1], -d[2]}, vq[3] = {-vP(0), -vP(1), -vP(2)};
+      const double etad = -dot3(u, vq) / (dot3(U, xq) + dot3(u, P.Ks));
+      const double nd[3] = {etad * N[0], etad * N[1], etad * N[2]};
+      const Vec3 &v0 = p.point.frame[0].evalVelocity(), &v1 = p.point.frame[1].evalVelocity();
+      const double Dv[3] = {v1(0) - v0(0), v1(1) - v0(1), v1(2) - v0(2)};
+      p.point.wb(0) = dot3(nd, Dv) * -1 + 0 * dot3(n, Dv);
     }
     benchmark::DoNotOptimize(pairs[0]->point.gap);
   }

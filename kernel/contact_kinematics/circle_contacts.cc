@@ -4,8 +4,10 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
+#include "kernel/contact_kinematics/flank_contact.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/circle.h"
+#include "kernel/contours/frustum.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/numerics/epsroot.h"
@@ -311,6 +313,27 @@ void ContactKinematicsCirclePlane::updatewb(ContactPoint &contact, int i) {
   }
   const Vec3 dd[3] = {-c.nd, c.col1d, c.col2d};
   addAccelerationTerms(contact, c.Pd, c.xPd, dd);
+}
+
+// Planar frustum -------------------------------------------------------------------------
+
+void ContactKinematicsCirclePlanarFrustum::assignContours(const std::vector<Contour *> &c) {
+  assignPair(c, icircle, circle, ifrustum, frustum);
+}
+
+void ContactKinematicsCirclePlanarFrustum::updateg(ContactPoint &contact, int i) {
+  (void)i;
+  FlankContact(*frustum->getFrame(), frustum->getRadii(), frustum->getHeight(), *circle->getFrame(),
+               circle->getRadius(), false)
+      .write(contact, ifrustum, icircle);
+}
+
+void ContactKinematicsCirclePlanarFrustum::updatewb(ContactPoint &contact, int i) {
+  (void)i;
+  if (!wantsAccelerationTerms(contact)) return;
+  FlankContact(*frustum->getFrame(), frustum->getRadii(), frustum->getHeight(), *circle->getFrame(),
+               circle->getRadius(), true)
+      .addTerms(contact, ifrustum);
 }
 
 } // namespace Jorvak

@@ -78,6 +78,22 @@ class JORVAK_EXPORT ContactKinematicsCirclePlane : public ContactKinematics {
   Plane *plane{nullptr};
 };
 
+// A circle against a side of a planar frustum (two straight sides symmetric about the
+// frame's y axis), from outside or inside, in the plane of the axis and the circle's centre.
+class JORVAK_EXPORT ContactKinematicsCirclePlanarFrustum : public ContactKinematics {
+ public:
+  using ContactKinematics::updateg;
+  using ContactKinematics::updatewb;
+  void assignContours(const std::vector<Contour *> &contour_) override;
+  void updateg(ContactPoint &contact, int i = 0) override;
+  void updatewb(ContactPoint &contact, int i = 0) override;
+
+ protected:
+  int icircle{0}, ifrustum{1};
+  Circle *circle{nullptr};
+  PlanarFrustum *frustum{nullptr};
+};
+
 } // namespace Jorvak
 
 #endif

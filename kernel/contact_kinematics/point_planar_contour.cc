@@ -19,9 +19,19 @@ FuncPairPlanarContourPoint::~FuncPairPlanarContourPoint() = default;
 double FuncPairPlanarContourPoint::operator()(const double &eta) {
   ++evaluations;
   zeta(0) = eta;
-  const Vec3 d = contour->evalPosition(zeta) - point->getFrame()->evalPosition();
-  return dot(contour->evalWu(zeta), d);
+  d = contour->evalPosition(zeta) - point->getFrame()->evalPosition();
+  u = contour->evalWu(zeta);
+  return dot(u, d);
 }
+
+double FuncPairPlanarContourPoint::derivative(double eta) {
+  if (evaluations == 0 || eta != zeta(0)) (*this)(eta);
+  return dot(contour->evalParDer1Wu(zeta), d) + dot(u, contour->evalWs(zeta));
+}
+
+FuncPairPlanarContourPointDerivative::~FuncPairPlanarContourPointDerivative() = default;
+
+double FuncPairPlanarContourPointDerivative::operator()(const double &eta) { return f->derivative(eta); }
 
 ContactKinematicsPointPlanarContour::ContactKinematicsPointPlanarContour() = default;
 ContactKinematicsPointPlanarContour::~ContactKinematicsPointPlanarContour() = default;
@@ -29,7 +39,8 @@ ContactKinematicsPointPlanarContour::~ContactKinematicsPointPlanarContour() = de
 void ContactKinematicsPointPlanarContour::assignContours(const std::vector<Contour *> &c) {
   assignPair(c, ipoint, point, iplanarcontour, planarcontour);
   func = std::make_unique<FuncPairPlanarContourPoint>(point, planarcontour);
-  newton = std::make_unique<NewtonMethod>(func.get());
+  jac = std::make_unique<FuncPairPlanarContourPointDerivative>(func.get());
+  newton = std::make_unique<NewtonMethod>(func.get(), jac.get());
 }
 
 void ContactKinematicsPointPlanarContour::setInitialGuess(const MatV &zeta0) {
@@ -44,6 +55,7 @@ void ContactKinematicsPointPlanarContour::setInitialGuess(const MatV &zeta0) {
 
 void ContactKinematicsPointPlanarContour::search() {
   newton->setTolerance(tol);
+  func->resetNumberOfEvaluations();
   noContact = false;
   if (iGS || gS) {
     const std::vector<double> candidates =
@@ -74,8 +86,9 @@ void ContactKinematicsPointPlanarContour::search() {
                              "of eta is not finite");
   func->resetNumberOfEvaluations();
   const double eta = newton->solve(curis(0));
-  // One evaluation at the start, then two per step (difference quotient and new value).
-  newtonSteps = func->getNumberOfEvaluations() / 2;
+  // One evaluation at the start, then one per step (the derivative is taken where the
+  // function was evaluated).
+  newtonSteps = func->getNumberOfEvaluations() - 1;
   if (newton->getInfo() != 0) throw std::runtime_error("(ContactKinematicsPointPlanarContour:updateg): contact search failed!");
   nextis(0) = eta;
 }
@@ -85,11 +98,15 @@ void ContactKinematicsPointPlanarContour::updateg(ContactPoint &contact, int i) 
   ContourFrame &C = contact.contourFrame(iplanarcontour), &P = contact.contourFrame(ipoint);
   Vec2 &zeta = C.getZeta(false);
   zeta(0) = nextis(0);
-  const Vec3 n = planarcontour->evalWn(zeta), u = planarcontour->evalWu(zeta), w = cross(n, u);
+  const Vec3 &q = point->getFrame()->evalPosition();
+  // The search has just evaluated the contour there, as a rule.
+  const bool known = func->evaluatedAt(zeta(0));
+  const Vec3 n = planarcontour->evalWn(zeta), u = known ? func->getTangent() : planarcontour->evalWu(zeta);
+  const Vec3 w = cross(n, u);
   setColumns(C.getOrientation(false), n, u, w);
   setColumns(P.getOrientation(false), -n, -u, w);
-  C.getPosition(false) = planarcontour->evalPosition(zeta);
-  P.getPosition(false) = point->getFrame()->evalPosition();
+  C.getPosition(false) = known ? q + func->getLine() : planarcontour->evalPosition(zeta);
+  P.getPosition(false) = q;
   double g = 1;
   if (!noContact && !planarcontour->isZetaOutside(zeta)) {
     g = dot(n, P.getPosition(false) - C.getPosition(false));
@@ -101,12 +118,14 @@ void ContactKinematicsPointPlanarContour::updateg(ContactPoint &contact, int i) 
 void ContactKinematicsPointPlanarContour::updatewb(ContactPoint &contact, int i) {
   (void)i;
   if (!wantsAccelerationTerms(contact)) return;
+  // The frames as updateg wrote them for this state: C at the curve point with (n, u, n x u).
   ContourFrame &C = contact.contourFrame(iplanarcontour);
   Frame &Q = *point->getFrame();
   const Vec2 &zeta = C.getZeta(false);
   const Vec3 &om = C.evalAngularVelocity(), &vC = C.evalVelocity(), &vP = Q.evalVelocity();
-  const Vec3 xC = planarcontour->evalPosition(zeta), q = Q.evalPosition();
-  const Vec3 u = planarcontour->evalWu(zeta), n = planarcontour->evalWn(zeta);
+  const Vec3 &xC = C.getPosition(false), &q = Q.evalPosition();
+  const SqrMat3 &AC = C.getOrientation(false);
+  const Vec3 n = column(AC, 0), u = column(AC, 1);
   const Vec3 s = planarcontour->evalWs(zeta), U = planarcontour->evalParDer1Wu(zeta),
              N = planarcontour->evalParDer1Wn(zeta);
   // The rate of eta keeps the tangent perpendicular to the line from the curve point to the

@@ -25,12 +25,34 @@ class JORVAK_EXPORT FuncPairPlanarContourPoint : public Function<double(double)>
   // Number of evaluations since the last reset (searches count their cost with it).
   int getNumberOfEvaluations() const { return evaluations; }
   void resetNumberOfEvaluations() { evaluations = 0; }
+  // The derivative by eta, U . d + u . s, at eta (cheapest where the function was just
+  // evaluated).
+  double derivative(double eta);
+  // Whether the last evaluation since the reset was at eta; then its tangent and the line
+  // from the point to the curve point are at hand.
+  bool evaluatedAt(double eta) const { return evaluations > 0 && zeta(0) == eta; }
+  const talvix::Vec3 &getTangent() const { return u; }
+  const talvix::Vec3 &getLine() const { return d; }
 
  private:
   Contour *contour;
   Point *point;
   talvix::Vec2 zeta;
+  // The tangent and the line from the point at the last evaluation.
+  talvix::Vec3 u, d;
   int evaluations{0};
+};
+
+// The derivative of the root function, for the Newton method (evaluated where the function
+// was just evaluated, so the contour's values there are at hand).
+class JORVAK_EXPORT FuncPairPlanarContourPointDerivative : public Function<double(double)> {
+ public:
+  explicit FuncPairPlanarContourPointDerivative(FuncPairPlanarContourPoint *f) : f(f) {}
+  ~FuncPairPlanarContourPointDerivative() override;
+  double operator()(const double &eta) override;
+
+ private:
+  FuncPairPlanarContourPoint *f;
 };
 
 class JORVAK_EXPORT ContactKinematicsPointPlanarContour : public ContactKinematics {
@@ -54,6 +76,7 @@ class JORVAK_EXPORT ContactKinematicsPointPlanarContour : public ContactKinemati
   Point *point{nullptr};
   Contour *planarcontour{nullptr};
   std::unique_ptr<FuncPairPlanarContourPoint> func;
+  std::unique_ptr<FuncPairPlanarContourPointDerivative> jac;
   std::unique_ptr<NewtonMethod> newton;
   // The last global search found no converged candidate: the contact is open.
   bool noContact{false};

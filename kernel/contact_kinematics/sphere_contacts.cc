@@ -4,6 +4,7 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
+#include "kernel/contact_kinematics/flank_contact.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/frustum.h"
 #include "kernel/contours/plane.h"
@@ -180,96 +181,19 @@ void ContactKinematicsSphereFrustum::assignContours(const std::vector<Contour *>
   assignPair(c, isphere, sphere, ifrustum, frustum);
 }
 
-namespace {
-
-// The frustum's flank frame for a sphere: frame columns (n, t, b) with n towards the
-// centre, the foot xF of the centre on the flank line, the gap; and their rates.
-struct SphereFlank {
-  Vec3 n, t, b, xF, nd, td, bd, xFd;
-  double g, gd;
-  bool inContact;
-  SphereFlank(Frustum &F, Sphere &S, bool rates) {
-    Frame &R = *F.getFrame(), &C = *S.getFrame();
-    const SqrMat3 &A = R.evalOrientation();
-    const Vec3 a = column(A, 1);
-    const Vec3 d = C.evalPosition() - R.evalPosition();
-    const double l = dot(a, d);
-    const Vec3 dp = d - l * a;
-    const double rho = norm(dp);
-    const double r = S.getRadius(), h = F.getHeight(), r0 = F.getRadii()(0), r1 = F.getRadii()(1);
-    inContact = -r <= l && l <= r + h && rho >= epsroot;
-    if (!inContact) return;
-    const Vec3 e = dp * (1 / rho);
-    b = cross(e, a);
-    const double rl = l * (r1 - r0) / h + r0;
-    const double phi = std::atan((r0 - r1) / h), psi = M_PI / 2 - std::fabs(phi);
-    g = std::fabs(rl - rho) * std::sin(psi) - r;
-    Vec3 ad, ed, dpd;
-    double ld = 0, rhod = 0, rld = 0;
-    if (rates) {
-      const Vec3 &om = R.evalAngularVelocity();
-      const Vec3 dd = C.evalVelocity() - R.evalVelocity();
-      ad = cross(om, a);
-      ld = dot(ad, d) + dot(a, dd);
-      dpd = dd - ld * a - l * ad;
-      rhod = dot(e, dpd);
-      ed = unitRate(e, rho, dpd);
-      rld = ld * (r1 - r0) / h;
-      gd = sign(rl - rho) * (rld - rhod) * std::sin(psi);
-      bd = cross(ed, a) + cross(e, ad);
-    }
-    if (std::fabs(phi) < epsroot) {
-      const double sigma = rho - r0 <= 0 ? -1 : 1;
-      n = sigma * e;
-      t = sigma * a;
-      xF = R.evalPosition() + r0 * e + l * a;
-      if (rates) {
-        nd = sigma * ed;
-        td = sigma * ad;
-        xFd = R.evalVelocity() + r0 * ed + ld * a + l * ad;
-      }
-      return;
-    }
-    const double beta = rho - rl > -1e-5 ? M_PI / 2 : -M_PI / 2, sigma = beta > 0 ? 1 : -1;
-    const double gamma = (beta - psi) * sign(phi), cg = std::cos(gamma), sg = std::sin(gamma);
-    n = cg * e + sg * a;
-    t = -sg * e + cg * a;
-    const double lambda = sigma * (l / std::sin(psi) + (rl - rho) * sign(phi) * std::cos(psi));
-    xF = R.evalPosition() + r0 * e + lambda * t;
-    if (rates) {
-      nd = cg * ed + sg * ad;
-      td = -sg * ed + cg * ad;
-      const double lambdad = sigma * (ld / std::sin(psi) + (rld - rhod) * sign(phi) * std::cos(psi));
-      xFd = R.evalVelocity() + r0 * ed + lambdad * t + lambda * td;
-    }
-  }
-};
-
-} // namespace
-
 void ContactKinematicsSphereFrustum::updateg(ContactPoint &contact, int i) {
   (void)i;
-  SphereFlank f(*frustum, *sphere, false);
-  if (!f.inContact) {
-    contact.normalGap() = 1;
-    return;
-  }
-  ContourFrame &ff = contact.contourFrame(ifrustum), &fs = contact.contourFrame(isphere);
-  setColumns(ff.getOrientation(false), f.n, f.t, f.b);
-  setColumns(fs.getOrientation(false), -f.n, -f.t, f.b);
-  ff.getPosition(false) = f.xF;
-  fs.getPosition(false) = f.xF + f.g * f.n;
-  contact.normalGap() = f.g;
+  FlankContact f(*frustum->getFrame(), frustum->getRadii(), frustum->getHeight(), *sphere->getFrame(),
+                 sphere->getRadius(), false);
+  f.write(contact, ifrustum, isphere);
 }
 
 void ContactKinematicsSphereFrustum::updatewb(ContactPoint &contact, int i) {
   (void)i;
   if (!wantsAccelerationTerms(contact)) return;
-  SphereFlank f(*frustum, *sphere, true);
-  if (!f.inContact) return;
-  static const double signs[3] = {-1, -1, 1};
-  const Vec3 dd[3] = {f.nd, f.td, f.bd};
-  addAccelerationTermsFrom(contact, ifrustum, f.xFd, f.xFd + f.gd * f.n + f.g * f.nd, dd, signs);
+  FlankContact f(*frustum->getFrame(), frustum->getRadii(), frustum->getHeight(), *sphere->getFrame(),
+                 sphere->getRadius(), true);
+  f.addTerms(contact, ifrustum);
 }
 
 } // namespace Jorvak

@@ -39,6 +39,7 @@ const Pairing pairings[] = {
     {typeid(Circle), typeid(Line), create<ContactKinematicsCircleLine>},
     {typeid(Circle), typeid(LineSegment), create<ContactKinematicsCircleLineSegment>},
     {typeid(Circle), typeid(Plane), create<ContactKinematicsCirclePlane>},
+    {typeid(Circle), typeid(PlanarFrustum), create<ContactKinematicsCirclePlanarFrustum>},
     {typeid(Cuboid), typeid(Plane), create<ContactKinematicsCompoundContourContour, 4>},
     {typeid(Cuboid), typeid(Frustum), create<ContactKinematicsCompoundContourContour, 4>},
     {typeid(Cuboid), typeid(Room), create<ContactKinematicsCompoundContourCompoundContour, 8>},

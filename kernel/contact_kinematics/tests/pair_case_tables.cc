@@ -77,6 +77,13 @@ ContourMaker cuboid(double lx, double ly, double lz) {
   });
 }
 
+ContourMaker planarFrustum(double r0, double r1, double h) {
+  return shape<PlanarFrustum>([=](PlanarFrustum &f) {
+    f.setRadii(talvix::Vec2({r0, r1}));
+    f.setHeight(h);
+  });
+}
+
 // A closed planar contour in polar form, r = r0 + a sin(phi), with 16 nodes.
 ContourMaker polarContour(double r0, double a) {
   return shape<PlanarContour>([=](PlanarContour &c) {
@@ -252,6 +259,12 @@ std::vector<PairCase> geometryCases() {
       oriented(still("CirclePlaneTilted", circle(1), plane(), vec3(3, 0, 0), O, {2.5},
                      {{2.5, std::sqrt(0.75), 0}}, {{-1, 0, 0}}),
                axes(vec3(0, 0, 1), vec3(0.5, -std::sqrt(0.75), 0)), SqrMat3(talvix::EYE)),
+      still("CircleOutsidePlanarFrustum", circle(0.1), planarFrustum(1, 0.5, 1), vec3(1.2, 0.5, 0), O,
+            {0.45 * 2 / std::sqrt(5.) - 0.1}, {}, {{-2 / std::sqrt(5.), -1 / std::sqrt(5.), 0}}),
+      still("CircleInsideStraightPlanarFrustum", circle(0.2), planarFrustum(1, 1, 2), vec3(0.5, 1, 0), O, {0.3}, {},
+            {{1, 0, 0}}),
+      still("CircleBelowPlanarFrustum", circle(0.2), planarFrustum(1, 1, 2), vec3(0.5, -0.2 - 1e-9, 0), O, {1}),
+      still("CircleOnPlanarFrustumAxis", circle(0.2), planarFrustum(1, 1, 2), vec3(0, 1, 0), O, {1}),
       // Edges.
       oriented(still("EdgesCrossing", edge(0.2), edge(0.2), O, vec3(0.1, 0, 0), {-0.1}, {{0, 0, 0}}, {{-1, 0, 0}}),
                rotation(vec3(0, 0, M_PI)), rotation(vec3(M_PI / 2, 0, 0))),
@@ -324,6 +337,9 @@ std::vector<PairCase> motionCases() {
              {0}),
       moving("SphereInTube", sphere(0.5), frustum(2, 2, 2, true), at(rPlane, tilt, vec3(0, 1, 1.5)), tilt2, rPlane,
              tilt, {0}),
+      moving("CirclePlanarFrustum", circle(0.1), planarFrustum(1, 0.5, 1),
+             at(rPlane, tilt, vec3(0.75 + 0.1 * 2 / std::sqrt(5.), 0.5 + 0.1 / std::sqrt(5.), 0)), tilt, rPlane, tilt,
+             {0}),
       moving("CircleLine", circle(0.5), line(), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane, tilt, {0}),
       moving("CircleLineSegment", circle(0.5), lineSegment(2, 0.1), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane,
              tilt, {0}),

@@ -9,6 +9,8 @@
 
 #include "kernel/contact_kinematics/tests/pair_cases.h"
 #include "kernel/contact_kinematics/tests/pair_case_tables.h"
+#include "kernel/contours/frustum.h"
+#include "testsupport/error_text.h"
 
 using namespace jorvak_test;
 using talvix::Vec3;
@@ -105,5 +107,27 @@ TEST_P(Motion, RelativeVelocitiesAndAccelerationTermsInBothOrders) {
 INSTANTIATE_TEST_SUITE_P(PairTable, Geometry, ::testing::ValuesIn(geometryCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Degenerate, Geometry, ::testing::ValuesIn(degenerateCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(PairTable, Motion, ::testing::ValuesIn(motionCases()), caseName);
+
+} // namespace
+
+namespace {
+
+// A frustum without height has no flank direction: a clear message instead of NaN frames.
+TEST(Degenerate, FrustaOfHeightZeroGiveAClearMessage) {
+  for (const char *name : {"FrustumOuterPoint", "SphereOnConicalFlank", "CircleOutsidePlanarFrustum"}) {
+    SCOPED_TRACE(name);
+    std::vector<PairCase> cases = geometryCases();
+    for (PairCase &c : cases) {
+      if (c.name != name) continue;
+      PairRun run(c, false);
+      Jorvak::Contour *frustum = run.contour[0].get();
+      if (auto *f = dynamic_cast<Jorvak::Frustum *>(run.contour[1].get())) frustum = f;
+      if (auto *f = dynamic_cast<Jorvak::PlanarFrustum *>(run.contour[1].get())) frustum = f;
+      if (auto *f = dynamic_cast<Jorvak::Frustum *>(frustum)) f->setHeight(0);
+      if (auto *f = dynamic_cast<Jorvak::PlanarFrustum *>(frustum)) f->setHeight(0);
+      EXPECT_EQ(jorvak_test::errorOf([&] { run.at(0); }), "Frustum with height = 0!");
+    }
+  }
+}
 
 } // namespace
