@@ -8,6 +8,7 @@
 #include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contact_kinematics/point_polynomial_frustum.h"
 #include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contact_kinematics/sphere_contacts.h"
 #include "kernel/contours/circle.h"
@@ -17,6 +18,7 @@
 #include "kernel/contours/planar_contour.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
+#include "kernel/contours/polynomial_frustum.h"
 #include "kernel/contours/sphere.h"
 
 namespace Jorvak {
@@ -54,6 +56,7 @@ const Pairing pairings[] = {
     {typeid(Point), typeid(Sphere), create<ContactKinematicsPointSphere>},
     {typeid(Point), typeid(LineSegment), create<ContactKinematicsPointLineSegment>},
     {typeid(Point), typeid(Cylinder), create<ContactKinematicsPointCylinder>},
+    {typeid(Point), typeid(PolynomialFrustum), create<ContactKinematicsPointPolynomialFrustum>},
     {typeid(Point), typeid(ContourInterpolation), create<ContactKinematicsPointContourInterpolation>},
     {typeid(Point), typeid(PlanarContour), create<ContactKinematicsPointPlanarContour>},
     {typeid(Point), typeid(PlanarNurbsContour), create<ContactKinematicsPointPlanarContour>},

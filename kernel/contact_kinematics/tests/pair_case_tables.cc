@@ -9,6 +9,7 @@
 #include "kernel/contact_kinematics/polar_contour_function.h"
 #include "kernel/contours/planar_contour.h"
 #include "kernel/contours/point.h"
+#include "kernel/contours/polynomial_frustum.h"
 #include "kernel/functions/sinusoidal_function.h"
 #include "kernel/contours/sphere.h"
 
@@ -82,6 +83,25 @@ ContourMaker planarFrustum(double r0, double r1, double h) {
     f.setRadii(talvix::Vec2({r0, r1}));
     f.setHeight(h);
   });
+}
+
+// A polynomial frustum of height h with the radius a0 + a1 x + a2 x^2.
+ContourMaker polyFrustum(double a0, double a1, double a2, double h) {
+  return [=](Frame *R) {
+    talvix::Vec a(3);
+    a(0) = a0, a(1) = a1, a(2) = a2;
+    auto c = std::make_unique<PolynomialFrustum>("F", a);
+    c->setFrameOfReference(R);
+    c->setHeight(h);
+    return std::unique_ptr<RigidContour>(std::move(c));
+  };
+}
+
+// A point 0.01 inside the polynomial frustum 1 + 0.2 x - 0.1 x^2 under the surface point at
+// (x, phi), in the frustum's frame.
+Vec3 insidePolyFrustum(double x, double phi) {
+  const double R = 1 + 0.2 * x - 0.1 * x * x, Rd = 0.2 - 0.2 * x, w = 1 / std::sqrt(1 + Rd * Rd);
+  return vec3(x, R * std::cos(phi), R * std::sin(phi)) - 0.01 * w * vec3(-Rd, std::cos(phi), std::sin(phi));
 }
 
 // A closed planar contour in polar form, r = r0 + a sin(phi), with 16 nodes.
@@ -265,6 +285,15 @@ std::vector<PairCase> geometryCases() {
             {{1, 0, 0}}),
       still("CircleBelowPlanarFrustum", circle(0.2), planarFrustum(1, 1, 2), vec3(0.5, -0.2 - 1e-9, 0), O, {1}),
       still("CircleOnPlanarFrustumAxis", circle(0.2), planarFrustum(1, 1, 2), vec3(0, 1, 0), O, {1}),
+      // Polynomial frusta (about their frame's x axis).
+      still("PointInPolynomialCylinder", point(), polyFrustum(1, 0, 0, 2), vec3(0.5, 0.9, 0), O, {-0.1},
+            {{0.5, 0.9, 0}}, {{0, -1, 0}}),
+      still("PointInPolynomialCone", point(), polyFrustum(1, -0.25, 0, 2), vec3(1, 0.7, 0), O,
+            {-0.05 / std::sqrt(1.0625)}, {{1, 0.7, 0}}, {{-0.25 / std::sqrt(1.0625), -1 / std::sqrt(1.0625), 0}}),
+      still("PointOutsidePolynomialFrustum", point(), polyFrustum(1, -0.25, 0, 2), vec3(1, 0.76, 0), O, {1}),
+      still("PointBeyondPolynomialFrustum", point(), polyFrustum(1, -0.25, 0, 2), vec3(2.01, 0, 0), O, {1}),
+      still("PointInCurvedPolynomialFrustum", point(), polyFrustum(1, 0.2, -0.1, 2), insidePolyFrustum(0.8, 2.1), O,
+            {-0.01}),
       // Edges.
       oriented(still("EdgesCrossing", edge(0.2), edge(0.2), O, vec3(0.1, 0, 0), {-0.1}, {{0, 0, 0}}, {{-1, 0, 0}}),
                rotation(vec3(0, 0, M_PI)), rotation(vec3(M_PI / 2, 0, 0))),
@@ -340,6 +369,8 @@ std::vector<PairCase> motionCases() {
       moving("CirclePlanarFrustum", circle(0.1), planarFrustum(1, 0.5, 1),
              at(rPlane, tilt, vec3(0.75 + 0.1 * 2 / std::sqrt(5.), 0.5 + 0.1 / std::sqrt(5.), 0)), tilt, rPlane, tilt,
              {0}),
+      moving("PointInPolynomialFrustum", point(), polyFrustum(1, 0.2, -0.1, 2),
+             at(rPlane, tilt, insidePolyFrustum(0.8, 2.1)), SqrMat3(talvix::EYE), rPlane, tilt, {-0.01}),
       moving("CircleLine", circle(0.5), line(), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane, tilt, {0}),
       moving("CircleLineSegment", circle(0.5), lineSegment(2, 0.1), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane,
              tilt, {0}),
