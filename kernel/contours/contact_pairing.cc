@@ -8,7 +8,7 @@
 #include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
-#include "kernel/contact_kinematics/point_polynomial_frustum.h"
+#include "kernel/contact_kinematics/polynomial_frustum_contacts.h"
 #include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contact_kinematics/sphere_contacts.h"
 #include "kernel/contours/circle.h"
@@ -66,6 +66,7 @@ const Pairing pairings[] = {
     {typeid(Sphere), typeid(Plane), create<ContactKinematicsSpherePlane>},
     {typeid(Sphere), typeid(Plate), create<ContactKinematicsSpherePlate>},
     {typeid(Sphere), typeid(Sphere), create<ContactKinematicsSphereSphere>},
+    {typeid(Sphere), typeid(PolynomialFrustum), create<ContactKinematicsSpherePolynomialFrustum>},
     {typeid(Sphere), typeid(SpatialContour), create<ContactKinematicsSphereSpatialContour>},
 };
 

@@ -93,16 +93,18 @@ ContourMaker polyFrustum(double a0, double a1, double a2, double h) {
     auto c = std::make_unique<PolynomialFrustum>("F", a);
     c->setFrameOfReference(R);
     c->setHeight(h);
+    c->updateEnclosingSphere();
     return std::unique_ptr<RigidContour>(std::move(c));
   };
 }
 
-// A point 0.01 inside the polynomial frustum 1 + 0.2 x - 0.1 x^2 under the surface point at
-// (x, phi), in the frustum's frame.
-Vec3 insidePolyFrustum(double x, double phi) {
+// A point at the distance a along the outward normal of the polynomial frustum
+// 1 + 0.2 x - 0.1 x^2 from its surface point at (x, phi), in the frustum's frame.
+Vec3 offPolyFrustum(double x, double phi, double a) {
   const double R = 1 + 0.2 * x - 0.1 * x * x, Rd = 0.2 - 0.2 * x, w = 1 / std::sqrt(1 + Rd * Rd);
-  return vec3(x, R * std::cos(phi), R * std::sin(phi)) - 0.01 * w * vec3(-Rd, std::cos(phi), std::sin(phi));
+  return vec3(x, R * std::cos(phi), R * std::sin(phi)) + a * w * vec3(-Rd, std::cos(phi), std::sin(phi));
 }
+Vec3 insidePolyFrustum(double x, double phi) { return offPolyFrustum(x, phi, -0.01); }
 
 // A closed planar contour in polar form, r = r0 + a sin(phi), with 16 nodes.
 ContourMaker polarContour(double r0, double a) {
@@ -294,6 +296,12 @@ std::vector<PairCase> geometryCases() {
       still("PointBeyondPolynomialFrustum", point(), polyFrustum(1, -0.25, 0, 2), vec3(2.01, 0, 0), O, {1}),
       still("PointInCurvedPolynomialFrustum", point(), polyFrustum(1, 0.2, -0.1, 2), insidePolyFrustum(0.8, 2.1), O,
             {-0.01}),
+      still("SphereOnPolynomialCylinder", sphere(0.2), polyFrustum(1, 0, 0, 2), vec3(0.5, 1.1, 0), O, {-0.1},
+            {{0.5, 0.9, 0}}, {{0, -1, 0}}),
+      still("SphereNearPolynomialFrustum", sphere(0.2), polyFrustum(1, 0.2, -0.1, 2), offPolyFrustum(0.8, 2.1, 0.25), O,
+            {0.05}),
+      still("SphereFarFromPolynomialFrustum", sphere(0.2), polyFrustum(1, 0.2, -0.1, 2), vec3(1, 5, 0), O, {1}),
+      still("SphereBeyondPolynomialFrustumEnd", sphere(0.2), polyFrustum(1, 0, 0, 2), vec3(2.3, 1.1, 0), O, {1}),
       // Edges.
       oriented(still("EdgesCrossing", edge(0.2), edge(0.2), O, vec3(0.1, 0, 0), {-0.1}, {{0, 0, 0}}, {{-1, 0, 0}}),
                rotation(vec3(0, 0, M_PI)), rotation(vec3(M_PI / 2, 0, 0))),
@@ -371,6 +379,8 @@ std::vector<PairCase> motionCases() {
              {0}),
       moving("PointInPolynomialFrustum", point(), polyFrustum(1, 0.2, -0.1, 2),
              at(rPlane, tilt, insidePolyFrustum(0.8, 2.1)), SqrMat3(talvix::EYE), rPlane, tilt, {-0.01}),
+      moving("SpherePolynomialFrustum", sphere(0.2), polyFrustum(1, 0.2, -0.1, 2),
+             at(rPlane, tilt, offPolyFrustum(0.8, 2.1, 0.2)), tilt2, rPlane, tilt, {0}),
       moving("CircleLine", circle(0.5), line(), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane, tilt, {0}),
       moving("CircleLineSegment", circle(0.5), lineSegment(2, 0.1), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane,
              tilt, {0}),

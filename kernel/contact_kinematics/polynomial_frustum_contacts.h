@@ -1,6 +1,8 @@
-#ifndef JORVAK_CONTACT_KINEMATICS_POINT_POLYNOMIAL_FRUSTUM_H
-#define JORVAK_CONTACT_KINEMATICS_POINT_POLYNOMIAL_FRUSTUM_H
+#ifndef JORVAK_CONTACT_KINEMATICS_POLYNOMIAL_FRUSTUM_CONTACTS_H
+#define JORVAK_CONTACT_KINEMATICS_POLYNOMIAL_FRUSTUM_CONTACTS_H
 
+// Contacts with a polynomial frustum.
+//
 // A point inside a polynomial frustum (a body of revolution about its frame's x axis with
 // the radius R(x), 0 <= x <= h): the point is projected onto the surface along the normal in
 // its meridian plane (a root of p0 - x - R'(x) (R(x) - r) by a damped Newton method), the
@@ -17,6 +19,7 @@
 namespace Jorvak {
 
 class Point;
+class Sphere;
 class PolynomialFrustum;
 
 // The residual of the projection, p0 - (x + R'(x) (R(x) - r)), r the distance of the
@@ -74,6 +77,59 @@ class JORVAK_EXPORT ContactKinematicsPointPolynomialFrustum : public ContactKine
   StandardDampingFunction dampingProjectAlongNormal{10, 0.5};
   // The axial coordinate of the last projection.
   double x{0};
+};
+
+// f(x) = (x - c0) + (R(x) - rS) R'(x): zero at the foot of the normal from (c0, rS) on the
+// meridian curve, c the sphere's centre in the frustum's frame, rS its distance from the axis.
+class JORVAK_EXPORT PolyFurstumSphereContact : public Function<talvix::Vec(talvix::Vec)> {
+ public:
+  explicit PolyFurstumSphereContact(const PolynomialFrustum *frustum) : frustum(frustum) {}
+  ~PolyFurstumSphereContact() override;
+  void setCenter(const talvix::Vec3 &c);
+  talvix::Vec operator()(const talvix::Vec &x) override;
+
+ private:
+  talvix::Vec3 sphereCenter;
+  double rS{0};
+  const PolynomialFrustum *frustum;
+};
+
+class JORVAK_EXPORT PolyFurstumSphereContactJacobian : public NewtonJacobianFunction {
+ public:
+  explicit PolyFurstumSphereContactJacobian(const PolynomialFrustum *frustum) : frustum(frustum) {}
+  ~PolyFurstumSphereContactJacobian() override;
+  void setCenter(const talvix::Vec3 &c);
+  talvix::SqrMat operator()(const talvix::Vec &x) override;
+
+ private:
+  talvix::Vec3 sphereCenter;
+  double rS{0};
+  const PolynomialFrustum *frustum;
+};
+
+// A sphere against the surface of a polynomial frustum (not its end faces): the foot of the
+// normal from the centre, found from the last one (warm start); written near as well as
+// penetrating. Outside the enclosing sphere, beyond the ends, or without convergence: gap 1.
+class JORVAK_EXPORT ContactKinematicsSpherePolynomialFrustum : public ContactKinematics {
+ public:
+  ContactKinematicsSpherePolynomialFrustum();
+  ~ContactKinematicsSpherePolynomialFrustum() override;
+  using ContactKinematics::updateg;
+  using ContactKinematics::updatewb;
+  void assignContours(const std::vector<Contour *> &contour_) override;
+  void updateg(ContactPoint &contact, int i = 0) override;
+  void updatewb(ContactPoint &contact, int i = 0) override;
+
+ protected:
+  int isphere{-1}, ifrustum{-1};
+  Sphere *sphere{nullptr};
+  PolynomialFrustum *frustum{nullptr};
+  MultiDimensionalNewtonMethod newton;
+  std::unique_ptr<PolyFurstumSphereContact> func;
+  std::unique_ptr<PolyFurstumSphereContactJacobian> jacobian;
+  GlobalResidualCriteriaFunction criteria{1e-10};
+  StandardDampingFunction damping{10, 0.5};
+  talvix::Vec x{1};
 };
 
 } // namespace Jorvak
