@@ -24,11 +24,6 @@ double distanceFromAxis(const Vec3 &p, double phi) {
 
 projectPointAlongNormal::~projectPointAlongNormal() = default;
 
-void projectPointAlongNormal::setUpSystemParamters(const Vec3 &p, const double &phi_) {
-  referencePoint = p;
-  phi = phi_;
-}
-
 Vec projectPointAlongNormal::operator()(const Vec &x) {
   const double r = distanceFromAxis(referencePoint, phi);
   Vec f(1, NONINIT);
@@ -37,11 +32,6 @@ Vec projectPointAlongNormal::operator()(const Vec &x) {
 }
 
 projectPointAlongNormalJacobian::~projectPointAlongNormalJacobian() = default;
-
-void projectPointAlongNormalJacobian::setUpSystemParamters(const Vec3 &p, const double &phi_) {
-  referencePoint = p;
-  phi = phi_;
-}
 
 SqrMat projectPointAlongNormalJacobian::operator()(const Vec &x) {
   const double r = distanceFromAxis(referencePoint, phi);
@@ -156,11 +146,6 @@ void ContactKinematicsPointPolynomialFrustum::updatewb(ContactPoint &contact, in
 
 PolyFurstumSphereContact::~PolyFurstumSphereContact() = default;
 
-void PolyFurstumSphereContact::setCenter(const Vec3 &c) {
-  sphereCenter = c;
-  rS = std::sqrt(c(1) * c(1) + c(2) * c(2));
-}
-
 Vec PolyFurstumSphereContact::operator()(const Vec &x) {
   Vec f(1, NONINIT);
   f(0) = (x(0) - sphereCenter(0)) + (frustum->evalValue(x(0)) - rS) * frustum->evalValueD1(x(0));
@@ -168,11 +153,6 @@ Vec PolyFurstumSphereContact::operator()(const Vec &x) {
 }
 
 PolyFurstumSphereContactJacobian::~PolyFurstumSphereContactJacobian() = default;
-
-void PolyFurstumSphereContactJacobian::setCenter(const Vec3 &c) {
-  sphereCenter = c;
-  rS = std::sqrt(c(1) * c(1) + c(2) * c(2));
-}
 
 SqrMat PolyFurstumSphereContactJacobian::operator()(const Vec &x) {
   const double R = frustum->evalValue(x(0)), Rd = frustum->evalValueD1(x(0)), Rdd = frustum->evalValueD2(x(0));

@@ -9,6 +9,7 @@
 // gap is the signed distance along that normal. A point outside, or a projection that does
 // not converge, is no contact (gap 1).
 
+#include <cmath>
 #include <memory>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
@@ -22,33 +23,47 @@ class Point;
 class Sphere;
 class PolynomialFrustum;
 
+// The point that the projections of this file take to the frustum's surface: in the
+// frustum's frame, with the angle of its meridian plane (or, for a sphere's centre, its
+// distance from the axis).
+class JORVAK_EXPORT MeridianReference {
+ public:
+  void setUpSystemParamters(const talvix::Vec3 &referencePoint_, const double &phi_) {
+    referencePoint = referencePoint_;
+    phi = phi_;
+  }
+  void setCenter(const talvix::Vec3 &c) {
+    sphereCenter = c;
+    rS = std::sqrt(c(1) * c(1) + c(2) * c(2));
+  }
+
+ protected:
+  talvix::Vec3 referencePoint;
+  double phi{0};
+  talvix::Vec3 sphereCenter;
+  double rS{0};
+};
+
 // The residual of the projection, p0 - (x + R'(x) (R(x) - r)), r the distance of the
 // reference point from the axis.
-class JORVAK_EXPORT projectPointAlongNormal : public Function<talvix::Vec(talvix::Vec)> {
+class JORVAK_EXPORT projectPointAlongNormal : public Function<talvix::Vec(talvix::Vec)>, public MeridianReference {
  public:
   explicit projectPointAlongNormal(PolynomialFrustum *frustum) : frustum(frustum) {}
   ~projectPointAlongNormal() override;
-  // The point in the frustum's frame and the angle of its meridian plane.
-  void setUpSystemParamters(const talvix::Vec3 &referencePoint, const double &phi);
   talvix::Vec operator()(const talvix::Vec &x) override;
 
  private:
   PolynomialFrustum *frustum;
-  talvix::Vec3 referencePoint;
-  double phi{0};
 };
 
-class JORVAK_EXPORT projectPointAlongNormalJacobian : public NewtonJacobianFunction {
+class JORVAK_EXPORT projectPointAlongNormalJacobian : public NewtonJacobianFunction, public MeridianReference {
  public:
   explicit projectPointAlongNormalJacobian(PolynomialFrustum *frustum) : frustum(frustum) {}
   ~projectPointAlongNormalJacobian() override;
-  void setUpSystemParamters(const talvix::Vec3 &referencePoint, const double &phi);
   talvix::SqrMat operator()(const talvix::Vec &x) override;
 
  private:
   PolynomialFrustum *frustum;
-  talvix::Vec3 referencePoint;
-  double phi{0};
 };
 
 // The distance of a point (p0, p1, p2) in the frustum's frame from the axis, as the root
@@ -81,29 +96,23 @@ class JORVAK_EXPORT ContactKinematicsPointPolynomialFrustum : public ContactKine
 
 // f(x) = (x - c0) + (R(x) - rS) R'(x): zero at the foot of the normal from (c0, rS) on the
 // meridian curve, c the sphere's centre in the frustum's frame, rS its distance from the axis.
-class JORVAK_EXPORT PolyFurstumSphereContact : public Function<talvix::Vec(talvix::Vec)> {
+class JORVAK_EXPORT PolyFurstumSphereContact : public Function<talvix::Vec(talvix::Vec)>, public MeridianReference {
  public:
   explicit PolyFurstumSphereContact(const PolynomialFrustum *frustum) : frustum(frustum) {}
   ~PolyFurstumSphereContact() override;
-  void setCenter(const talvix::Vec3 &c);
   talvix::Vec operator()(const talvix::Vec &x) override;
 
  private:
-  talvix::Vec3 sphereCenter;
-  double rS{0};
   const PolynomialFrustum *frustum;
 };
 
-class JORVAK_EXPORT PolyFurstumSphereContactJacobian : public NewtonJacobianFunction {
+class JORVAK_EXPORT PolyFurstumSphereContactJacobian : public NewtonJacobianFunction, public MeridianReference {
  public:
   explicit PolyFurstumSphereContactJacobian(const PolynomialFrustum *frustum) : frustum(frustum) {}
   ~PolyFurstumSphereContactJacobian() override;
-  void setCenter(const talvix::Vec3 &c);
   talvix::SqrMat operator()(const talvix::Vec &x) override;
 
  private:
-  talvix::Vec3 sphereCenter;
-  double rS{0};
   const PolynomialFrustum *frustum;
 };
 
