@@ -115,7 +115,7 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
     maxIterations = std::max(maxIterations, iter);
     sumIterations += iter;
     for (int i = 0; i < nq; ++i) q.e(i) = current.e(i);
-    if (plots * plotEvery < steps) {
+    if (static_cast<long long>(plots) * plotEvery < steps) {
       ++plots;
       // The Newton method's last evaluation may have been a trial or a difference
       // quotient: the plot shows the solution itself, with the forces just found.

@@ -45,7 +45,7 @@ void TimeSteppingIntegrator::prepare(const char *className) {
 void TimeSteppingIntegrator::plotIfDue() {
   DynamicSystemSolver &s = *system;
   const int n = steps++;
-  if (n < plots * plotEvery) return;
+  if (n < static_cast<long long>(plots) * plotEvery) return;
   ++plots;
   // The increments of the previous step, divided by the step size, are what is plotted as
   // constraint forces and state derivatives.

@@ -1,5 +1,6 @@
 #include "kernel/integrators/time_stepping_support.h"
 
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <iomanip>
@@ -13,7 +14,10 @@ namespace Jorvak {
 namespace TimeStepping {
 
 int stepsPerPlot(double plotStepSize, double dt, std::ostream &warn) {
-  const int k = static_cast<int>(plotStepSize / dt + 0.5);
+  // A quotient beyond the int range (a plot step far above the step size) means no plot
+  // after the first: the largest int, not an undefined conversion.
+  const double quotient = plotStepSize / dt + 0.5;
+  const int k = quotient >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(quotient);
   if (std::fabs(k * dt - plotStepSize) > dt * dt)
     warn << "Due to the plot-Step settings it is not possible to plot exactly at the correct times." << std::endl;
   return k;
@@ -33,13 +37,19 @@ void resizeActiveSet(DynamicSystemSolver &s, bool bindResiduals) {
 }
 
 void predictImpactRightHandSide(DynamicSystemSolver &s, double dt, Vec &work) {
+  const Mat &W = s.evalW(0);
+  Vec &bi = s.getbi();
+  if (W.cols() == 0) {
+    // No closed contact: bi is empty, and the solve with the whole mass matrix is saved.
+    if (bi.size() != 0) bi.resize(0, NONINIT);
+    s.setUpdatebi(false);
+    return;
+  }
   const Vec &h = s.evalh(0);
   if (work.size() != h.size()) work.resize(h.size(), NONINIT);
   for (int i = 0; i < h.size(); ++i) work.e(i) = h.e(i);
   slvLLFacInPlace(s.evalLLM(), work);
-  const Mat &W = s.evalW(0);
   const Vec &gd = s.evalgd();
-  Vec &bi = s.getbi();
   if (bi.size() != W.cols()) bi.resize(W.cols(), NONINIT);
   for (int c = 0; c < W.cols(); ++c) {
     double sum = 0;

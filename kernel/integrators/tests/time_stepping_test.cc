@@ -131,6 +131,13 @@ TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
   }
 }
 
+// A plot step far beyond the step size (a quotient above the int range): the first row only.
+TEST_F(TimeSteppingTest, HugePlotStepPlotsOnce) {
+  auto s = ball();
+  configured<TimeSteppingIntegrator>(s.get(), 1e-2, 1e9, 1e-4)->integrate();
+  EXPECT_EQ(s->rows.size(), 1u);
+}
+
 // Driven in pieces the integration gives the rows of one run; an end at or before the
 // start takes no step and reports the average 0/0.
 TEST_F(TimeSteppingTest, PiecewiseAndEmptyRuns) {
