@@ -15,11 +15,13 @@
 namespace Jorvak {
 
 class Point;
+class RigidContour;
 
 // u(eta) . (r(eta) - q): zero where the point q lies on the curve's normal line at eta.
 class JORVAK_EXPORT FuncPairPlanarContourPoint : public Function<double(double)> {
  public:
-  FuncPairPlanarContourPoint(Point *point, Contour *contour) : contour(contour), point(point) {}
+  // point: the contour whose frame's origin is the point (a point, or a circle's centre).
+  FuncPairPlanarContourPoint(RigidContour *point, Contour *contour) : contour(contour), point(point) {}
   ~FuncPairPlanarContourPoint() override;
   double operator()(const double &eta) override;
   // Number of evaluations since the last reset (searches count their cost with it).
@@ -36,7 +38,7 @@ class JORVAK_EXPORT FuncPairPlanarContourPoint : public Function<double(double)>
 
  private:
   Contour *contour;
-  Point *point;
+  RigidContour *point;
   talvix::Vec2 zeta;
   // The tangent and the line from the point at the last evaluation.
   talvix::Vec3 u, d;

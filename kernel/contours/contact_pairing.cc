@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "kernel/contact_kinematics/circle_contacts.h"
+#include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/compound_contacts.h"
 #include "kernel/contact_kinematics/edge_edge.h"
 #include "kernel/contact_kinematics/point_curved.h"
@@ -38,6 +39,7 @@ struct Pairing {
 // listed one does not match it.
 const Pairing pairings[] = {
     {typeid(Circle), typeid(Circle), create<ContactKinematicsCircleCircle>},
+    {typeid(Circle), typeid(PlanarContour), create<ContactKinematicsCirclePlanarContour>},
     {typeid(Circle), typeid(Line), create<ContactKinematicsCircleLine>},
     {typeid(Circle), typeid(LineSegment), create<ContactKinematicsCircleLineSegment>},
     {typeid(Circle), typeid(Plane), create<ContactKinematicsCirclePlane>},

@@ -10,6 +10,7 @@
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/circle_contacts.h"
+#include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/compound_contacts.h"
 #include "kernel/contact_kinematics/edge_edge.h"
 #include "kernel/contact_kinematics/point_curved.h"
@@ -196,6 +197,7 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
       {typeid(Sphere), typeid(Frustum), &typeid(ContactKinematicsSphereFrustum), 1},
       {typeid(Sphere), typeid(SpatialContour), &typeid(ContactKinematicsSphereSpatialContour), 1},
       {typeid(Circle), typeid(Circle), &typeid(ContactKinematicsCircleCircle), 1},
+      {typeid(Circle), typeid(PlanarContour), &typeid(ContactKinematicsCirclePlanarContour), 1},
       {typeid(Circle), typeid(Line), &typeid(ContactKinematicsCircleLine), 1},
       {typeid(Circle), typeid(LineSegment), &typeid(ContactKinematicsCircleLineSegment), 1},
       {typeid(Circle), typeid(Plane), &typeid(ContactKinematicsCirclePlane), 1},

@@ -162,6 +162,14 @@ ContourMaker paraboloid(double a, double b, bool cap = false) {
 
 Vec3 unit(const Vec3 &v) { return v * (1 / std::sqrt(v(0) * v(0) + v(1) * v(1) + v(2) * v(2))); }
 
+// The point at the distance a along the outward normal of the contour r = 1 + 0.2 sin(phi)
+// from its point at phi, in the contour's frame.
+Vec3 offPolarContour(double phi, double a) {
+  const double r = 1 + 0.2 * std::sin(phi), rd = 0.2 * std::cos(phi), c = std::cos(phi), s = std::sin(phi);
+  const double tx = rd * c - r * s, ty = rd * s + r * c, l = std::sqrt(tx * tx + ty * ty);
+  return vec3(r * c + a * ty / l, r * s - a * tx / l, 0);
+}
+
 // The orientation with the columns x, y and x cross y.
 SqrMat3 axes(const Vec3 &x, const Vec3 &y) {
   SqrMat3 A;
@@ -317,6 +325,9 @@ std::vector<PairCase> geometryCases() {
             {{-1, 0, 0}}),
       still("PointPolarPlanarContour", point(), polarContour(1, 0.2), vec3(0, 1.5, 0), O, {0.3}, {{0, 1.5, 0}},
             {{0, -1, 0}}),
+      startingAt(still("CircleOnPolarPlanarContour", circle(0.5), polarContour(1, 0.2), vec3(0, 1.9, 0), O, {0.2},
+                       {{0, 1.4, 0}}, {{0, -1, 0}}),
+                 {1.5}),
       still("PointInsidePlanarContour", point(), polarContour(1, 0.2), vec3(0, 1.195, 0), O, {-0.005}),
       still("PointDeepInPlanarContour", point(), polarContour(1, 0.2), vec3(0, 0.7, 0), O, {1}),
       still("PointOverFlatSurface", point(), paraboloid(0, 0), vec3(1, 0.5, 3), O, {3}, {{1, 0.5, 3}}, {{0, 0, -1}}),
@@ -406,6 +417,9 @@ std::vector<PairCase> motionCases() {
                         at(rPlane, tilt, vec3(0.5, -0.3, 0.2 * 0.25 + 0.1 * 0.09)),
                         tilt * axes(unit(vec3(1, 0, 0.2)), unit(vec3(0.012, 1.04, -0.06))), {0}),
                  {0.5, -0.3, 0, 0}),
+      startingAt(moving("CirclePolarPlanarContour", circle(0.3), polarContour(1, 0.2),
+                        at(rPlane, tilt, offPolarContour(1., 0.3)), tilt, rPlane, tilt, {0}),
+                 {1}),
       // Slightly sunk, so that no corner opens or closes within the difference quotients.
       moving("CuboidOnPlane", cuboid(1, 0.8, 0.6), plane(), at(rPlane, tilt, vec3(0.49, 0.1, 0)), tilt, rPlane, tilt,
              {-0.01, -0.01, -0.01, -0.01}),
