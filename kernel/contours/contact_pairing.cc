@@ -9,6 +9,7 @@
 #include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contact_kinematics/point_plane_with_frustum.h"
 #include "kernel/contact_kinematics/polynomial_frustum_contacts.h"
 #include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contact_kinematics/sphere_contacts.h"
@@ -56,6 +57,7 @@ const Pairing pairings[] = {
     {typeid(Point), typeid(Circle), create<ContactKinematicsPointCircle>},
     {typeid(Point), typeid(Plane), create<ContactKinematicsPointPlane>},
     {typeid(Point), typeid(Sphere), create<ContactKinematicsPointSphere>},
+    {typeid(Point), typeid(PlaneWithFrustum), create<ContactKinematicsPointPlaneWithFrustum>},
     {typeid(Point), typeid(LineSegment), create<ContactKinematicsPointLineSegment>},
     {typeid(Point), typeid(Cylinder), create<ContactKinematicsPointCylinder>},
     {typeid(Point), typeid(PolynomialFrustum), create<ContactKinematicsPointPolynomialFrustum>},

@@ -16,6 +16,7 @@
 #include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contact_kinematics/point_plane_with_frustum.h"
 #include "kernel/contact_kinematics/polynomial_frustum_contacts.h"
 #include "kernel/contours/polynomial_frustum.h"
 #include "kernel/contact_kinematics/point_spatial_contour.h"
@@ -189,6 +190,7 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
       {typeid(Point), typeid(SpatialContour), &typeid(ContactKinematicsPointSpatialContour), 1},
       {typeid(Point), typeid(SpatialNurbsContour), &typeid(ContactKinematicsPointSpatialContour), 1},
       {typeid(Point), typeid(ContourInterpolation), &typeid(ContactKinematicsPointContourInterpolation), 1},
+      {typeid(Point), typeid(PlaneWithFrustum), &typeid(ContactKinematicsPointPlaneWithFrustum), 1},
       {typeid(Point), typeid(PolynomialFrustum), &typeid(ContactKinematicsPointPolynomialFrustum), 1},
       {typeid(Sphere), typeid(PolynomialFrustum), &typeid(ContactKinematicsSpherePolynomialFrustum), 1},
       {typeid(Sphere), typeid(Plane), &typeid(ContactKinematicsSpherePlane), 1},

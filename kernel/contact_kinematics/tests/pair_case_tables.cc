@@ -106,6 +106,18 @@ Vec3 offPolyFrustum(double x, double phi, double a) {
 }
 Vec3 insidePolyFrustum(double x, double phi) { return offPolyFrustum(x, phi, -0.01); }
 
+ContourMaker planeWithFrustum(double rB, double rT, double h, double rho) {
+  return [=](Frame *R) {
+    return std::unique_ptr<RigidContour>(std::make_unique<PlaneWithFrustum>("P", rB, rT, h, rho, R));
+  };
+}
+
+// A point of the profile (height, radius) of a plane with a frustum, in the plane's frame,
+// at the angle psi about the axis.
+Vec3 profile(double height, double radius, double psi) {
+  return vec3(height, radius * std::cos(psi), radius * std::sin(psi));
+}
+
 // A closed planar contour in polar form, r = r0 + a sin(phi), with 16 nodes.
 ContourMaker polarContour(double r0, double a) {
   return shape<PlanarContour>([=](PlanarContour &c) {
@@ -295,6 +307,17 @@ std::vector<PairCase> geometryCases() {
             {{1, 0, 0}}),
       still("CircleBelowPlanarFrustum", circle(0.2), planarFrustum(1, 1, 2), vec3(0.5, -0.2 - 1e-9, 0), O, {1}),
       still("CircleOnPlanarFrustumAxis", circle(0.2), planarFrustum(1, 1, 2), vec3(0, 1, 0), O, {1}),
+      // A plane with a frustum (bump: height 1, radii 2 and 1, roundings 0.1; and a recess).
+      still("PointOverFrustumTopFace", point(), planeWithFrustum(2, 1, 1, 0.1), vec3(1.3, 0.5, 0), O, {0.3},
+            {{1.3, 0.5, 0}}, {{-1, 0, 0}}),
+      still("PointOverFrustumPlane", point(), planeWithFrustum(2, 1, 1, 0.1), vec3(0.2, 0, 3), O, {0.2}),
+      still("PointOverFrustumFlank", point(), planeWithFrustum(2, 1, 1, 0.1),
+            profile(0.5 + 0.1 / std::sqrt(2.), 1.5 + 0.1 / std::sqrt(2.), 0.4), O, {0.1}, {},
+            {{-1 / std::sqrt(2.), -std::cos(0.4) / std::sqrt(2.), -std::sin(0.4) / std::sqrt(2.)}}),
+      still("PointOverFrustumTopRounding", point(), planeWithFrustum(2, 1, 1, 0.1),
+            profile(0.9 + 0.15 * std::cos(M_PI / 8), 1 - 0.1 * std::tan(M_PI / 8) + 0.15 * std::sin(M_PI / 8), 1.), O,
+            {0.05}),
+      still("PointOverRecessFloor", point(), planeWithFrustum(2, 1, -1, 0.1), vec3(-0.7, 0.5, 0), O, {0.3}),
       // Polynomial frusta (about their frame's x axis).
       still("PointInPolynomialCylinder", point(), polyFrustum(1, 0, 0, 2), vec3(0.5, 0.9, 0), O, {-0.1},
             {{0.5, 0.9, 0}}, {{0, -1, 0}}),
@@ -392,6 +415,16 @@ std::vector<PairCase> motionCases() {
              at(rPlane, tilt, insidePolyFrustum(0.8, 2.1)), SqrMat3(talvix::EYE), rPlane, tilt, {-0.01}),
       moving("SpherePolynomialFrustum", sphere(0.2), polyFrustum(1, 0.2, -0.1, 2),
              at(rPlane, tilt, offPolyFrustum(0.8, 2.1, 0.2)), tilt2, rPlane, tilt, {0}),
+      moving("PointOnFrustumFlank", point(), planeWithFrustum(2, 1, 1, 0.1), at(rPlane, tilt, profile(0.5, 1.5, 0.7)),
+             SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointOnFrustumTopRounding", point(), planeWithFrustum(2, 1, 1, 0.1),
+             at(rPlane, tilt,
+                profile(0.9 + 0.1 * std::cos(M_PI / 8), 1 - 0.1 * std::tan(M_PI / 8) + 0.1 * std::sin(M_PI / 8), 0.7)),
+             SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointOnFrustumBaseRounding", point(), planeWithFrustum(2, 1, 1, 0.1),
+             at(rPlane, tilt,
+                profile(0.1 - 0.1 * std::cos(M_PI / 8), 2 + 0.1 * std::tan(M_PI / 8) - 0.1 * std::sin(M_PI / 8), 0.7)),
+             SqrMat3(talvix::EYE), rPlane, tilt, {0}),
       moving("CircleLine", circle(0.5), line(), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane, tilt, {0}),
       moving("CircleLineSegment", circle(0.5), lineSegment(2, 0.1), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane,
              tilt, {0}),
