@@ -12,6 +12,19 @@
 
 namespace Jorvak {
 
+namespace AdaptorDetail {
+// A zero derivative of `cols` columns: fixed-row results take the columns only.
+template <class D>
+D zeroDerivative(int rows, int cols) {
+  (void)rows;
+  return D(cols);
+}
+template <>
+inline talvix::MatV zeroDerivative<talvix::MatV>(int rows, int cols) {
+  return talvix::MatV(rows, cols);
+}
+}
+
 template <class Ret>
 class StateDependentFunction : public Function<Ret(talvix::VecV, double)> {
   using Base = talvix::Function<Ret(talvix::VecV, double)>;
@@ -49,7 +62,7 @@ class StateDependentFunction : public Function<Ret(talvix::VecV, double)> {
     return f->parDerDirDer(qDir, q);
   }
   DRetDArg1 parDer1DirDer2(const double &, const talvix::VecV &, const double &) override {
-    return DRetDArg1(getArg1Size());
+    return AdaptorDetail::zeroDerivative<DRetDArg1>(f->getRetSize().first, getArg1Size());
   }
   bool constParDer1() const override { return f->constParDer(); }
   bool constParDer2() const override { return true; }
@@ -88,7 +101,7 @@ class TimeDependentFunction : public Function<Ret(talvix::VecV, double)> {
   int getArg2Size() const override { return 1; }
   std::pair<int, int> getRetSize() const override { return f->getRetSize(); }
   Ret operator()(const talvix::VecV &, const double &t) override { return (*f)(t); }
-  DRetDArg1 parDer1(const talvix::VecV &, const double &) override { return DRetDArg1(getArg1Size()); }
+  DRetDArg1 parDer1(const talvix::VecV &, const double &) override { return AdaptorDetail::zeroDerivative<DRetDArg1>(f->getRetSize().first, getArg1Size()); }
   DRetDArg2 parDer2(const talvix::VecV &, const double &t) override { return f->parDer(t); }
   DRetDArg2 parDer2DirDer1(const talvix::VecV &, const talvix::VecV &, const double &) override {
     return DRetDArg2();
@@ -97,10 +110,10 @@ class TimeDependentFunction : public Function<Ret(talvix::VecV, double)> {
     return f->parDerDirDer(tDir, t);
   }
   DRetDArg1 parDer1DirDer1(const talvix::VecV &, const talvix::VecV &, const double &) override {
-    return DRetDArg1(getArg1Size());
+    return AdaptorDetail::zeroDerivative<DRetDArg1>(f->getRetSize().first, getArg1Size());
   }
   DRetDArg1 parDer1DirDer2(const double &, const talvix::VecV &, const double &) override {
-    return DRetDArg1(getArg1Size());
+    return AdaptorDetail::zeroDerivative<DRetDArg1>(f->getRetSize().first, getArg1Size());
   }
   bool constParDer1() const override { return true; }
   bool constParDer2() const override { return f->constParDer(); }

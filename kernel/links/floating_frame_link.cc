@@ -1,6 +1,7 @@
 #include "kernel/links/floating_frame_link.h"
 
 #include "kernel/core/namespace.h"
+#include "kernel/core/xml_util.h"
 #include "xmlhelper/dom.h"
 
 using namespace talvix;
@@ -26,6 +27,15 @@ void FloatingFrameLink::initializeUsingXML(xercesc::DOMElement *element) {
     const std::string s = text.substr(1, text.size() - 2);
     refFrame = s == "firstFrame" ? 0 : s == "secondFrame" ? 1 : 2;
   }
+}
+
+void FloatingFrameLink::readDirectionMatrix(xercesc::DOMElement *e, Mat3xV &dir) {
+  MatV d;
+  readMatrixText(e, d);
+  if (d.rows() != 3) throw Plexary::DOMEvalException("A matrix of 3 rows is expected here.", e);
+  dir = Mat3xV(d.cols());
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < d.cols(); ++c) dir(r, c) = d(r, c);
 }
 
 void FloatingFrameLink::calcSize() {

@@ -47,6 +47,9 @@ class JORVAK_EXPORT FloatingFrameLink : public FrameLink {
   FloatingRelativeFrame *getFrameC() { return &C; }
 
  protected:
+  // Directions (a matrix of 3 rows, one direction per column) read from e.
+  static void readDirectionMatrix(xercesc::DOMElement *e, talvix::Mat3xV &dir);
+
   talvix::Mat3xV forceDir, momentDir;
   int refFrame{0};
   FloatingRelativeFrame C;

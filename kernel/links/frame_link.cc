@@ -134,26 +134,11 @@ void FrameLink::updatedhdqRef(Mat &, int) { throwError("Internal error"); }
 void FrameLink::updatedhduRef(SqrMat &, int) { throwError("Internal error"); }
 
 void FrameLink::addToh(int j, int i, Frame *at, const Vec3 &f, const Vec3 &m, double sign) {
-  const Mat3xV &JT = at->evalJacobianOfTranslation(j);
-  const Mat3xV &JR = at->evalJacobianOfRotation(j);
-  Vec &hi = h[j][i];
-  const int n = hi.size() < JT.cols() ? hi.size() : JT.cols();
-  for (int k = 0; k < n; ++k)
-    hi(k) += sign * (JT(0, k) * f(0) + JT(1, k) * f(1) + JT(2, k) * f(2) + JR(0, k) * m(0) + JR(1, k) * m(1) +
-                     JR(2, k) * m(2));
+  addTransposedJacobians(h[j][i], at, j, f, m, sign);
 }
 
 void FrameLink::addToW(int j, int i, Frame *at, const Mat3xV &rf, const Mat3xV &rm, double sign) {
-  const Mat3xV &JT = at->evalJacobianOfTranslation(j);
-  const Mat3xV &JR = at->evalJacobianOfRotation(j);
-  Mat &Wi = W[j][i];
-  const int n = Wi.rows() < JT.cols() ? Wi.rows() : JT.cols();
-  for (int k = 0; k < n; ++k)
-    for (int c = 0; c < Wi.cols(); ++c) {
-      double s = 0;
-      for (int r = 0; r < 3; ++r) s += JT(r, k) * rf(r, c) + JR(r, k) * rm(r, c);
-      Wi(k, c) += sign * s;
-    }
+  addTransposedJacobians(W[j][i], at, j, rf, rm, sign);
 }
 
 // ---- FixedFrameLink ------------------------------------------------------------------

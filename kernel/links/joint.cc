@@ -48,16 +48,6 @@ GeneralizedForceLaw *readLaw(xercesc::DOMElement *e) {
 }
 }
 
-// A matrix of 3 rows of directions, one per column.
-static void readDirections(xercesc::DOMElement *e, Mat3xV &dir) {
-  MatV d;
-  readMatrixText(e, d);
-  if (d.rows() != 3) throw Plexary::DOMEvalException("A matrix of 3 rows is expected here.", e);
-  dir = Mat3xV(d.cols());
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < d.cols(); ++c) dir(r, c) = d(r, c);
-}
-
 Joint::Joint(const std::string &name) : FloatingFrameLink(name) {}
 
 Joint::~Joint() {
@@ -90,9 +80,9 @@ void Joint::initializeUsingXML(xercesc::DOMElement *element) {
   auto child = [element](const char *name) {
     return Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % name);
   };
-  if (auto *e = child("forceDirection")) readDirections(e, forceDir);
+  if (auto *e = child("forceDirection")) readDirectionMatrix(e, forceDir);
   if (auto *e = child("forceLaw")) setForceLaw(readLaw(e));
-  if (auto *e = child("momentDirection")) readDirections(e, momentDir);
+  if (auto *e = child("momentDirection")) readDirectionMatrix(e, momentDir);
   if (auto *e = child("momentLaw")) setMomentLaw(readLaw(e));
   if (auto *e = child("integrateGeneralizedRelativeVelocityOfRotation"))
     integrateGeneralizedRelativeVelocityOfRotation = Plexary::wrapElement(e)->getText<bool>();

@@ -19,16 +19,6 @@ namespace Jorvak {
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, KineticExcitation)
 
 namespace {
-// A matrix of 3 rows read into directions.
-void readDirections(xercesc::DOMElement *e, Mat3xV &dir) {
-  MatV d;
-  readMatrixText(e, d);
-  if (d.rows() != 3) throw Plexary::DOMEvalException("A matrix of 3 rows is expected here.", e);
-  dir = Mat3xV(d.cols());
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < d.cols(); ++c) dir(r, c) = d(r, c);
-}
-
 KineticExcitation::TimeFunction *readFunction(xercesc::DOMElement *e) {
   auto *f = e->getFirstElementChild();
   if (!f) throw Plexary::DOMEvalException("A function element is expected here.", e);
@@ -72,9 +62,9 @@ void KineticExcitation::initializeUsingXML(xercesc::DOMElement *element) {
   auto child = [element](const char *name) {
     return Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % name);
   };
-  if (auto *e = child("forceDirection")) readDirections(e, forceDir);
+  if (auto *e = child("forceDirection")) readDirectionMatrix(e, forceDir);
   if (auto *e = child("forceFunction")) setForceFunction(readFunction(e));
-  if (auto *e = child("momentDirection")) readDirections(e, momentDir);
+  if (auto *e = child("momentDirection")) readDirectionMatrix(e, momentDir);
   if (auto *e = child("momentFunction")) setMomentFunction(readFunction(e));
   if (auto *e = child("enableGlimra")) {
     glmrArrow = std::make_shared<GlimraInteractionArrow>(0, 1, 1, F ? GlimraArrow::toHead : GlimraArrow::toDoubleHead,

@@ -63,6 +63,13 @@ class JORVAK_EXPORT MechanicalLink : public Link {
   Frame *getPointOfApplication(int i) const { return P[i]; }
 
  protected:
+  // h += sign·(JTᵀ·f + JRᵀ·m) and W += sign·(JTᵀ·RF + JRᵀ·RM) with the Jacobians of form j of
+  // the frame `at`, over the rows both have; no temporaries.
+  static void addTransposedJacobians(talvix::Vec &h, Frame *at, int j, const talvix::Vec3 &f, const talvix::Vec3 &m,
+                                     double sign = 1);
+  static void addTransposedJacobians(talvix::Mat &W, Frame *at, int j, const talvix::Mat3xV &rf,
+                                     const talvix::Mat3xV &rm, double sign = 1);
+
   std::vector<Frame *> P;
   std::vector<talvix::Mat3xV> RF, RM;
   talvix::VecV lambdaF, lambdaM;

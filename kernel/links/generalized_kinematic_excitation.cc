@@ -1,0 +1,223 @@
+#include "kernel/links/generalized_kinematic_excitation.h"
+
+#include "kernel/bodies/function_adaptors.h"
+#include "kernel/bodies/rigid_body.h"
+#include "kernel/laws/constitutive_laws.h"
+#include "kernel/links/owned_element.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, GeneralizedPositionExcitation)
+
+GeneralizedKinematicExcitation::GeneralizedKinematicExcitation(const std::string &name) : DualRigidBodyLink(name) {
+  body.assign(1, nullptr);
+  ratio.assign(1, 1.0);
+}
+
+GeneralizedKinematicExcitation::~GeneralizedKinematicExcitation() = default;
+
+void GeneralizedKinematicExcitation::setDynamicSystemSolver(DynamicSystemSolver *sys) {
+  DualRigidBodyLink::setDynamicSystemSolver(sys);
+  handOnLaws(sys);
+}
+
+void GeneralizedKinematicExcitation::initializeUsingXML(xercesc::DOMElement *element) {
+  DualRigidBodyLink::initializeUsingXML(element);
+  setGeneralizedForceLaw(LinkDetail::createRequired<GeneralizedForceLaw>(element, "generalizedForceLaw"));
+}
+
+int GeneralizedKinematicExcitation::constraintSize() const { return firstBodyu(); }
+
+void GeneralizedKinematicExcitation::calccorrSize(int) { corrSize = firstBodyu(); }
+
+void GeneralizedKinematicExcitation::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == preInit && !hasExcitation()) throwError("No excitation function is given!");
+  if (stage == unknownStage) {
+    // Positions and velocities are compared entry by entry.
+    for (auto *b : body)
+      if (b->getGeneralizedPositionSize() != b->getGeneralizedVelocitySize())
+        throwError("The rigid body " + b->getPath() + " has " + std::to_string(b->getGeneralizedPositionSize()) +
+                   " generalized positions but " + std::to_string(b->getGeneralizedVelocitySize()) +
+                   " generalized velocities: a kinematic excitation needs as many of both!");
+    if (excitationRows() != excitationSize()) throwError("dof of rigid body does not match function size!");
+  }
+  prepareLaws(this, stage);
+  DualRigidBodyLink::init(stage, config);
+  initLaws(stage, config);
+  initExcitation(stage, config);
+}
+
+void GeneralizedKinematicExcitation::updateGeneralizedForces() {
+  if (isSetValued()) {
+    const Vec &l = evalla();
+    for (int i = 0; i < lambda.size() && i < l.size(); ++i) lambda(i) = l(i);
+  } else {
+    const VecV &v = evalGeneralizedRelativeVelocity();
+    const VecV &q = evalGeneralizedRelativePosition();
+    for (int i = 0; i < lambda.size(); ++i) lambda(i) = (*fl)(q(i), v(i));
+  }
+  updla = false;
+}
+
+// ---- Position excitation ---------------------------------------------------------------
+
+GeneralizedPositionExcitation::GeneralizedPositionExcitation(const std::string &name)
+    : GeneralizedKinematicExcitation(name) {}
+
+GeneralizedPositionExcitation::~GeneralizedPositionExcitation() {
+  if (ownsFunction) delete f;
+}
+
+void GeneralizedPositionExcitation::setExcitationFunction(TimeFunction *f_, bool owner) {
+  if (f != f_ && ownsFunction) delete f;
+  f = nullptr;
+  ownsFunction = owner;
+  LinkDetail::install(f, f_, this, "Excitation");
+}
+
+void GeneralizedPositionExcitation::initializeUsingXML(xercesc::DOMElement *element) {
+  GeneralizedKinematicExcitation::initializeUsingXML(element);
+  setExcitationFunction(LinkDetail::createRequired<TimeFunction>(element, "excitationFunction"), true);
+}
+
+void GeneralizedPositionExcitation::updateGeneralizedPositions() {
+  RigidBodyLink::updateGeneralizedPositions();
+  const VecV p = (*f)(getTime());
+  for (int i = 0; i < rrel.size() && i < p.size(); ++i) rrel(i) -= p(i);
+}
+
+void GeneralizedPositionExcitation::updateGeneralizedVelocities() {
+  RigidBodyLink::updateGeneralizedVelocities();
+  const VecV v = f->parDer(getTime());
+  for (int i = 0; i < vrel.size() && i < v.size(); ++i) vrel(i) -= v(i);
+}
+
+void GeneralizedPositionExcitation::updatewb() {
+  RigidBodyLink::updatewb();
+  const VecV a = f->parDerDirDer(1, getTime());
+  for (int i = 0; i < wb.size() && i < a.size(); ++i) wb(i) -= a(i);
+}
+
+// ---- Velocity and acceleration excitations ---------------------------------------------
+
+GeneralizedStateExcitation::GeneralizedStateExcitation(const std::string &name)
+    : GeneralizedKinematicExcitation(name) {}
+
+GeneralizedStateExcitation::~GeneralizedStateExcitation() {
+  if (f == wrapper) f = nullptr;
+  delete wrapper;
+}
+
+void GeneralizedStateExcitation::setDynamicSystemSolver(DynamicSystemSolver *sys) {
+  GeneralizedKinematicExcitation::setDynamicSystemSolver(sys);
+  LinkDetail::handOn(f, sys);
+}
+
+// The given function is not the excitation's; a wrapper made here is.
+void GeneralizedStateExcitation::setExcitationFunction(StateTimeFunction *f_) {
+  if (wrapper && wrapper != f_) {
+    delete wrapper;
+    wrapper = nullptr;
+  }
+  f = f_;
+  if (!f) return;
+  f->setParent(this);
+  f->setName("Excitation");
+  LinkDetail::handOn(f, dynamicSystemSolver);
+}
+
+void GeneralizedStateExcitation::setExcitationFunction(Function<VecV(VecV)> *f_) {
+  auto *w = new StateDependentFunction<VecV>(f_);
+  setExcitationFunction(w);
+  wrapper = w;
+}
+
+void GeneralizedStateExcitation::setExcitationFunction(Function<VecV(double)> *f_) {
+  auto *w = new TimeDependentFunction<VecV>(f_);
+  setExcitationFunction(w);
+  wrapper = w;
+}
+
+const VecV &GeneralizedStateExcitation::stateArgument() {
+  if (xArg.size() != x.size()) xArg <<= VecV(x.size());
+  for (int i = 0; i < x.size(); ++i) xArg(i) = x(i);
+  return xArg;
+}
+
+VecV GeneralizedStateExcitation::excitationValue() { return (*f)(stateArgument(), getTime()); }
+
+GeneralizedVelocityExcitation::GeneralizedVelocityExcitation(const std::string &name)
+    : GeneralizedStateExcitation(name) {}
+
+GeneralizedVelocityExcitation::~GeneralizedVelocityExcitation() = default;
+
+void GeneralizedVelocityExcitation::calcxSize() { xSize = firstBodyq(); }
+
+void GeneralizedVelocityExcitation::updatexd() {
+  if (!f) return;
+  const VecV v = excitationValue();
+  for (int i = 0; i < xd.size() && i < v.size(); ++i) xd(i) = v(i);
+}
+
+void GeneralizedVelocityExcitation::updateGeneralizedPositions() {
+  RigidBodyLink::updateGeneralizedPositions();
+  for (int i = 0; i < rrel.size() && i < x.size(); ++i) rrel(i) -= x(i);
+}
+
+void GeneralizedVelocityExcitation::updateGeneralizedVelocities() {
+  RigidBodyLink::updateGeneralizedVelocities();
+  const VecV v = excitationValue();
+  for (int i = 0; i < vrel.size() && i < v.size(); ++i) vrel(i) -= v(i);
+}
+
+// d/dt f(x, t) = ∂f/∂x·ẋ + ∂f/∂t with ẋ = f.
+void GeneralizedVelocityExcitation::updatewb() {
+  RigidBodyLink::updatewb();
+  const VecV &xa = stateArgument();
+  const double t = getTime();
+  const VecV v = (*f)(xa, t);
+  const MatV J = f->parDer1(xa, t);
+  const VecV dt = f->parDer2(xa, t);
+  for (int i = 0; i < wb.size(); ++i) {
+    double a = i < dt.size() ? dt(i) : 0;
+    if (i < J.rows() && J.cols() == v.size())
+      for (int k = 0; k < v.size(); ++k) a += J(i, k) * v(k);
+    wb(i) -= a;
+  }
+}
+
+GeneralizedAccelerationExcitation::GeneralizedAccelerationExcitation(const std::string &name)
+    : GeneralizedStateExcitation(name) {}
+
+GeneralizedAccelerationExcitation::~GeneralizedAccelerationExcitation() = default;
+
+void GeneralizedAccelerationExcitation::calcxSize() { xSize = firstBodyq() + firstBodyu(); }
+
+void GeneralizedAccelerationExcitation::updatexd() {
+  const int nq = firstBodyq();
+  for (int i = 0; i < nq && nq + i < x.size(); ++i) xd(i) = x(nq + i);
+  if (!f) return;
+  const VecV a = excitationValue();
+  for (int i = 0; nq + i < xd.size() && i < a.size(); ++i) xd(nq + i) = a(i);
+}
+
+void GeneralizedAccelerationExcitation::updateGeneralizedPositions() {
+  RigidBodyLink::updateGeneralizedPositions();
+  for (int i = 0; i < rrel.size() && i < x.size(); ++i) rrel(i) -= x(i);
+}
+
+void GeneralizedAccelerationExcitation::updateGeneralizedVelocities() {
+  RigidBodyLink::updateGeneralizedVelocities();
+  const int nq = firstBodyq();
+  for (int i = 0; i < vrel.size() && nq + i < x.size(); ++i) vrel(i) -= x(nq + i);
+}
+
+void GeneralizedAccelerationExcitation::updatewb() {
+  RigidBodyLink::updatewb();
+  const VecV a = excitationValue();
+  for (int i = 0; i < wb.size() && i < a.size(); ++i) wb(i) -= a(i);
+}
+
+} // namespace Jorvak

@@ -1,0 +1,118 @@
+#ifndef JORVAK_LINKS_GENERALIZED_KINEMATIC_EXCITATION_H
+#define JORVAK_LINKS_GENERALIZED_KINEMATIC_EXCITATION_H
+
+// Prescribed motion of the generalized coordinates of one body (or of the second body
+// relative to the first), enforced by a generalized force law on every degree of freedom: a
+// set-valued law makes it a constraint, a regularized one a force towards the prescription.
+// The position excitation follows f(t); the velocity excitation f(x, t) with ẋ = f (x the
+// prescribed position, an internal state); the acceleration excitation ẍ_q = f(x, t).
+// The bodies need as many generalized positions as velocities.
+
+#include "kernel/core/function.h"
+#include "kernel/links/generalized_connection.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT GeneralizedKinematicExcitation : public DualRigidBodyLink, public GeneralizedLawPart {
+ public:
+  explicit GeneralizedKinematicExcitation(const std::string &name);
+  ~GeneralizedKinematicExcitation() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void init(InitStage stage, const InitConfigSet &config) override;
+  void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
+  void calccorrSize(int j) override;
+  bool isSetValued() const override { return lawIsSetValued(); }
+  bool isSingleValued() const override { return !lawIsSetValued(); }
+  bool isActive() const override { return true; }
+  bool gActiveChanged() override { return false; }
+  void updateGeneralizedForces() override;
+
+  void setGeneralizedForceLaw(GeneralizedForceLaw *law) { installLaw(this, law); }
+
+ protected:
+  int constraintSize() const override;
+  // The excitation function: whether it is set, the rows it must give and gives, its stage.
+  virtual bool hasExcitation() const { return true; }
+  virtual int excitationSize() const { return 0; }
+  virtual int excitationRows() const { return 0; }
+  virtual void initExcitation(InitStage stage, const InitConfigSet &config) { (void)stage, (void)config; }
+};
+
+class JORVAK_EXPORT GeneralizedPositionExcitation : public GeneralizedKinematicExcitation {
+ public:
+  using TimeFunction = Function<talvix::VecV(double)>;
+  explicit GeneralizedPositionExcitation(const std::string &name = "");
+  ~GeneralizedPositionExcitation() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void updatewb() override;
+  void updateGeneralizedPositions() override;
+  void updateGeneralizedVelocities() override;
+
+  void setExcitationFunction(TimeFunction *f_, bool owner = true);
+
+ protected:
+  bool hasExcitation() const override { return f; }
+  int excitationSize() const override { return firstBodyq(); }
+  int excitationRows() const override { return f->getRetSize().first; }
+  void initExcitation(InitStage stage, const InitConfigSet &config) override {
+    if (f) f->init(stage, config);
+  }
+  TimeFunction *f{nullptr};
+  bool ownsFunction{true};
+};
+
+// What the velocity and acceleration excitations share: a function of (x, t), given as such
+// or as a function of x or of t alone (then wrapped, and the wrapper is the excitation's).
+class JORVAK_EXPORT GeneralizedStateExcitation : public GeneralizedKinematicExcitation {
+ public:
+  using StateTimeFunction = Function<talvix::VecV(talvix::VecV, double)>;
+  explicit GeneralizedStateExcitation(const std::string &name);
+  ~GeneralizedStateExcitation() override;
+
+  void setExcitationFunction(StateTimeFunction *f_);
+  void setExcitationFunction(Function<talvix::VecV(talvix::VecV)> *f_);
+  void setExcitationFunction(Function<talvix::VecV(double)> *f_);
+
+ protected:
+  bool hasExcitation() const override { return f; }
+  int excitationSize() const override { return firstBodyu(); }
+  int excitationRows() const override { return f->getRetSize().first; }
+  void initExcitation(InitStage stage, const InitConfigSet &config) override {
+    if (f) f->init(stage, config);
+  }
+  void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
+  // The internal states as the function's argument, and f(x, t).
+  const talvix::VecV &stateArgument();
+  talvix::VecV excitationValue();
+  StateTimeFunction *f{nullptr};
+  StateTimeFunction *wrapper{nullptr};
+  talvix::VecV xArg;
+};
+
+class JORVAK_EXPORT GeneralizedVelocityExcitation : public GeneralizedStateExcitation {
+ public:
+  explicit GeneralizedVelocityExcitation(const std::string &name = "");
+  ~GeneralizedVelocityExcitation() override;
+  void calcxSize() override;
+  void updatexd() override;
+  void updatewb() override;
+  void updateGeneralizedPositions() override;
+  void updateGeneralizedVelocities() override;
+};
+
+class JORVAK_EXPORT GeneralizedAccelerationExcitation : public GeneralizedStateExcitation {
+ public:
+  explicit GeneralizedAccelerationExcitation(const std::string &name = "");
+  ~GeneralizedAccelerationExcitation() override;
+  void calcxSize() override;
+  void updatexd() override;
+  void updatewb() override;
+  void updateGeneralizedPositions() override;
+  void updateGeneralizedVelocities() override;
+};
+
+} // namespace Jorvak
+
+#endif

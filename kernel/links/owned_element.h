@@ -1,0 +1,74 @@
+#ifndef JORVAK_LINKS_OWNED_ELEMENT_H
+#define JORVAK_LINKS_OWNED_ELEMENT_H
+
+// The laws and functions a link owns: installed with the link as parent (and the system
+// solver, once the link has one), created from the first child of a law or function element.
+// Private to the links' sources.
+
+#include <string>
+
+#include "kernel/core/element.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/xml_util.h"
+#include "kernel/links/link.h"
+#include "xmlhelper/dom.h"
+
+namespace Jorvak {
+namespace LinkDetail {
+
+// Replaces the object in slot (deleting the old one), makes owner its parent and names it.
+template <class T>
+void install(T *&slot, T *value, Element *owner, const char *name = nullptr) {
+  if (slot != value) delete slot;
+  slot = value;
+  if (!slot) return;
+  slot->setParent(owner);
+  if (name) slot->setName(name);
+  if (owner->getDynamicSystemSolver()) slot->setDynamicSystemSolver(owner->getDynamicSystemSolver());
+}
+
+// Hands the system solver on to an owned object that is set.
+inline void handOn(Element *owned, DynamicSystemSolver *sys) {
+  if (owned) owned->setDynamicSystemSolver(sys);
+}
+
+// The object created from the first child element of e, a located error when e is empty.
+template <class T>
+T *createFrom(xercesc::DOMElement *e) {
+  auto *f = e->getFirstElementChild();
+  if (!f) throw Plexary::DOMEvalException("An element of the wanted kind is expected inside here.", e);
+  return ObjectFactory::createAndInit<T>(f);
+}
+
+// The object of the required child `name` of element (an error at element naming it).
+template <class T>
+T *createRequired(xercesc::DOMElement *element, const char *name) {
+  return createFrom<T>(getRequiredChild(element, jorvakNamespace % name));
+}
+
+// The object of the optional child `name`, or null.
+template <class T>
+T *createOptional(xercesc::DOMElement *element, const char *name) {
+  auto *e = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % name);
+  return e ? createFrom<T>(e) : nullptr;
+}
+
+// The real number of the required child `name`.
+inline double requiredDouble(xercesc::DOMElement *element, const char *name) {
+  return Plexary::wrapElement(getRequiredChild(element, jorvakNamespace % name))->getText<double>();
+}
+
+// lambda = −f(rrel, vrel) of a vector law, over the entries both have.
+template <class Law>
+void negatedLaw(Link &link, Law &f, talvix::VecV &lambda) {
+  const talvix::VecV &v = link.evalGeneralizedRelativeVelocity();
+  const talvix::VecV &q = link.evalGeneralizedRelativePosition();
+  const talvix::VecV r = f(q, v);
+  for (int i = 0; i < lambda.size() && i < r.size(); ++i) lambda(i) = -r(i);
+}
+
+} // namespace LinkDetail
+} // namespace Jorvak
+
+#endif
