@@ -19,6 +19,7 @@
 #include "kernel/contact_kinematics/point_plane_with_frustum.h"
 #include "kernel/contact_kinematics/polynomial_frustum_contacts.h"
 #include "kernel/contours/polynomial_frustum.h"
+#include "kernel/contact_kinematics/plane_spatial_contour.h"
 #include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contact_kinematics/sphere_contacts.h"
 #include "kernel/contours/circle.h"
@@ -204,6 +205,7 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
       {typeid(Circle), typeid(LineSegment), &typeid(ContactKinematicsCircleLineSegment), 1},
       {typeid(Circle), typeid(Plane), &typeid(ContactKinematicsCirclePlane), 1},
       {typeid(Edge), typeid(Edge), &typeid(ContactKinematicsEdgeEdge), 1},
+      {typeid(Plane), typeid(SpatialContour), &typeid(ContactKinematicsPlaneSpatialContour), 1},
       {typeid(Cuboid), typeid(Plane), &typeid(ContactKinematicsCompoundContourContour), 4},
       {typeid(Cuboid), typeid(Frustum), &typeid(ContactKinematicsCompoundContourContour), 4},
       {typeid(Cuboid), typeid(Room), &typeid(ContactKinematicsCompoundContourCompoundContour), 8},

@@ -1,0 +1,125 @@
+#include "kernel/contact_kinematics/plane_spatial_contour.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "kernel/bodies/contour_frame.h"
+#include "kernel/bodies/frame.h"
+#include "kernel/contact_kinematics/wb_terms.h"
+#include "kernel/contours/plane.h"
+#include "kernel/numerics/root_finders.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+using namespace ContactKinematicsDetail;
+
+FuncPairSpatialContourPlane::~FuncPairSpatialContourPlane() = default;
+
+Vec FuncPairSpatialContourPlane::operator()(const Vec &zeta) {
+  const Vec2 z({zeta(0), zeta(1)});
+  const Vec3 m = column(plane->getFrame()->evalOrientation(), 0);
+  Vec r(2, NONINIT);
+  r(0) = dot(contour->evalWu(z), m);
+  r(1) = dot(contour->evalWv(z), m);
+  return r;
+}
+
+ContactKinematicsPlaneSpatialContour::ContactKinematicsPlaneSpatialContour() = default;
+ContactKinematicsPlaneSpatialContour::~ContactKinematicsPlaneSpatialContour() = default;
+
+void ContactKinematicsPlaneSpatialContour::assignContours(const std::vector<Contour *> &c) {
+  assignPair(c, iplane, plane, ispatialcontour, spatialcontour);
+  func = std::make_unique<FuncPairSpatialContourPlane>(spatialcontour, plane);
+}
+
+void ContactKinematicsPlaneSpatialContour::setInitialGuess(const MatV &zeta0) {
+  if (zeta0.rows() == 0) return;
+  if (zeta0.rows() != maxNumContacts || zeta0.cols() != 2)
+    throw std::runtime_error("(ContactKinematicsPlaneSpatialContour::assignContours): size of zeta0 does not match");
+  for (int i = 0; i < maxNumContacts; ++i)
+    for (int j = 0; j < 2; ++j)
+      if (!std::isfinite(zeta0(i, j)))
+        throw std::runtime_error("(ContactKinematicsPlaneSpatialContour::setInitialGuess): the initial guess is not "
+                                 "finite");
+  for (int i = 0; i < maxNumContacts; ++i)
+    for (int j = 0; j < 2; ++j) curis(2 * i + j) = zeta0(i, j);
+}
+
+void ContactKinematicsPlaneSpatialContour::search() {
+  MultiDimNewtonMethod newton(func.get());
+  newton.setTolerance(tol);
+  Vec start(2);
+  for (int i = 0; i < maxNumContacts; ++i) {
+    start(0) = curis(2 * i);
+    start(1) = curis(2 * i + 1);
+    if (!std::isfinite(start(0)) || !std::isfinite(start(1)))
+      throw std::runtime_error("(ContactKinematicsPlaneSpatialContour:updateg): contact search failed! The start "
+                               "values are not finite");
+    const Vec s = newton.solve(start);
+    nextis(2 * i) = s(0);
+    nextis(2 * i + 1) = s(1);
+    if (newton.getInfo() != 0)
+      throw std::runtime_error("(ContactKinematicsPlaneSpatialContour:updateg): contact search failed!");
+  }
+}
+
+void ContactKinematicsPlaneSpatialContour::updateg(ContactPoint &contact, int i) {
+  ContourFrame &C = contact.contourFrame(ispatialcontour), &O = contact.contourFrame(iplane);
+  Vec2 &zeta = C.getZeta(false);
+  zeta(0) = nextis(2 * i);
+  zeta(1) = nextis(2 * i + 1);
+  Frame &L = *plane->getFrame();
+  const SqrMat3 &AL = L.evalOrientation();
+  const Vec3 m = column(AL, 0);
+  O.getOrientation(false) = AL;
+  const Vec3 n = spatialcontour->evalWn(zeta), u = spatialcontour->evalWu(zeta);
+  setColumns(C.getOrientation(false), n, u, cross(n, u));
+  C.getPosition(false) = spatialcontour->evalPosition(zeta);
+  double g = 1;
+  if (!spatialcontour->isZetaOutside(zeta)) {
+    g = dot(m, C.getPosition(false) - L.evalPosition());
+    if (g < -spatialcontour->getThickness()) g = 1;
+  }
+  O.getPosition(false) = C.getPosition(false) - g * m;
+  contact.normalGap() = g;
+}
+
+void ContactKinematicsPlaneSpatialContour::updatewb(ContactPoint &contact, int i) {
+  (void)i;
+  if (!wantsAccelerationTerms(contact)) return;
+  ContourFrame &C = contact.contourFrame(ispatialcontour);
+  Frame &L = *plane->getFrame();
+  const Vec2 &zeta = C.getZeta(false);
+  const Vec3 m = column(L.evalOrientation(), 0);
+  const Vec3 &omL = L.evalAngularVelocity(), &omC = C.evalAngularVelocity(), &vC = C.evalVelocity();
+  const Vec3 md = cross(omL, m);
+  const Vec3 n = column(C.getOrientation(false), 0), u = column(C.getOrientation(false), 1);
+  const Vec3 v = spatialcontour->evalWv(zeta);
+  const Mat3x2 R = spatialcontour->evalWR(zeta), U = spatialcontour->evalWU(zeta), V = spatialcontour->evalWV(zeta),
+               N = spatialcontour->evalWN(zeta);
+  // The rates of the surface parameters keep both tangents perpendicular to the normal:
+  // (wC x t + T zeta') . m + t . (wL x m) = 0 for t = u, v.
+  double A[2][2];
+  for (int j = 0; j < 2; ++j) {
+    A[0][j] = U(0, j) * m(0) + U(1, j) * m(1) + U(2, j) * m(2);
+    A[1][j] = V(0, j) * m(0) + V(1, j) * m(1) + V(2, j) * m(2);
+  }
+  const double b0 = -(dot(cross(omC, u), m) + dot(u, md)), b1 = -(dot(cross(omC, v), m) + dot(v, md));
+  const double det = A[0][0] * A[1][1] - A[0][1] * A[1][0];
+  if (det == 0) throw std::runtime_error("Exception in slvLU: dgesv exited with info=2");
+  const Vec2 zd({(b0 * A[1][1] - A[0][1] * b1) / det, (A[0][0] * b1 - A[1][0] * b0) / det});
+  const Vec3 xC = C.getPosition(false), xCd = vC + R * zd;
+  const double g = dot(m, xC - L.evalPosition()), gd = dot(md, xC - L.evalPosition()) + dot(m, xCd - L.evalVelocity());
+  const Vec3 xOd = xCd - gd * m - g * md;
+  if (iplane == 0) {
+    addAccelerationTermsRotating(contact, xOd, xCd, omL);
+    return;
+  }
+  const Vec3 nd = cross(omC, n) + N * zd, ud = cross(omC, u) + U * zd;
+  const Vec3 dd[3] = {nd, ud, cross(nd, u) + cross(n, ud)};
+  addAccelerationTerms(contact, xCd, xOd, dd);
+}
+
+} // namespace Jorvak
