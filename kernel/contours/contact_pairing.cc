@@ -6,6 +6,7 @@
 #include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/compound_contacts.h"
 #include "kernel/contact_kinematics/edge_edge.h"
+#include "kernel/contact_kinematics/line_planar_contour.h"
 #include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
@@ -46,6 +47,8 @@ const Pairing pairings[] = {
     {typeid(Circle), typeid(LineSegment), create<ContactKinematicsCircleLineSegment>},
     {typeid(Circle), typeid(Plane), create<ContactKinematicsCirclePlane>},
     {typeid(Circle), typeid(PlanarFrustum), create<ContactKinematicsCirclePlanarFrustum>},
+    {typeid(Line), typeid(PlanarContour), create<ContactKinematicsLinePlanarContour>},
+    {typeid(Line), typeid(PlanarNurbsContour), create<ContactKinematicsLinePlanarContour>},
     {typeid(Cuboid), typeid(Plane), create<ContactKinematicsCompoundContourContour, 4>},
     {typeid(Cuboid), typeid(Frustum), create<ContactKinematicsCompoundContourContour, 4>},
     {typeid(Cuboid), typeid(Room), create<ContactKinematicsCompoundContourCompoundContour, 8>},

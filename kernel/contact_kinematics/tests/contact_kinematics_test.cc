@@ -13,6 +13,7 @@
 #include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/compound_contacts.h"
 #include "kernel/contact_kinematics/edge_edge.h"
+#include "kernel/contact_kinematics/line_planar_contour.h"
 #include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
@@ -205,6 +206,8 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
       {typeid(Circle), typeid(LineSegment), &typeid(ContactKinematicsCircleLineSegment), 1},
       {typeid(Circle), typeid(Plane), &typeid(ContactKinematicsCirclePlane), 1},
       {typeid(Edge), typeid(Edge), &typeid(ContactKinematicsEdgeEdge), 1},
+      {typeid(Line), typeid(PlanarContour), &typeid(ContactKinematicsLinePlanarContour), 1},
+      {typeid(Line), typeid(PlanarNurbsContour), &typeid(ContactKinematicsLinePlanarContour), 1},
       {typeid(Plane), typeid(SpatialContour), &typeid(ContactKinematicsPlaneSpatialContour), 1},
       {typeid(Cuboid), typeid(Plane), &typeid(ContactKinematicsCompoundContourContour), 4},
       {typeid(Cuboid), typeid(Frustum), &typeid(ContactKinematicsCompoundContourContour), 4},
