@@ -7,6 +7,7 @@
 #include "kernel/contact_kinematics/compound_contacts.h"
 #include "kernel/contact_kinematics/edge_edge.h"
 #include "kernel/contact_kinematics/line_planar_contour.h"
+#include "kernel/contact_kinematics/planar_contour_planar_contour.h"
 #include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
@@ -49,6 +50,7 @@ const Pairing pairings[] = {
     {typeid(Circle), typeid(PlanarFrustum), create<ContactKinematicsCirclePlanarFrustum>},
     {typeid(Line), typeid(PlanarContour), create<ContactKinematicsLinePlanarContour>},
     {typeid(Line), typeid(PlanarNurbsContour), create<ContactKinematicsLinePlanarContour>},
+    {typeid(PlanarContour), typeid(PlanarContour), create<ContactKinematicsPlanarContourPlanarContour>},
     {typeid(Cuboid), typeid(Plane), create<ContactKinematicsCompoundContourContour, 4>},
     {typeid(Cuboid), typeid(Frustum), create<ContactKinematicsCompoundContourContour, 4>},
     {typeid(Cuboid), typeid(Room), create<ContactKinematicsCompoundContourCompoundContour, 8>},

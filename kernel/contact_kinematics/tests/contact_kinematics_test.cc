@@ -14,6 +14,7 @@
 #include "kernel/contact_kinematics/compound_contacts.h"
 #include "kernel/contact_kinematics/edge_edge.h"
 #include "kernel/contact_kinematics/line_planar_contour.h"
+#include "kernel/contact_kinematics/planar_contour_planar_contour.h"
 #include "kernel/contact_kinematics/point_curved.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
@@ -208,6 +209,7 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
       {typeid(Edge), typeid(Edge), &typeid(ContactKinematicsEdgeEdge), 1},
       {typeid(Line), typeid(PlanarContour), &typeid(ContactKinematicsLinePlanarContour), 1},
       {typeid(Line), typeid(PlanarNurbsContour), &typeid(ContactKinematicsLinePlanarContour), 1},
+      {typeid(PlanarContour), typeid(PlanarContour), &typeid(ContactKinematicsPlanarContourPlanarContour), 1},
       {typeid(Plane), typeid(SpatialContour), &typeid(ContactKinematicsPlaneSpatialContour), 1},
       {typeid(Cuboid), typeid(Plane), &typeid(ContactKinematicsCompoundContourContour), 4},
       {typeid(Cuboid), typeid(Frustum), &typeid(ContactKinematicsCompoundContourContour), 4},

@@ -182,6 +182,12 @@ Vec3 offPolarContour(double phi, double a) {
   return vec3(r * c + a * ty / l, r * s - a * tx / l, 0);
 }
 
+// The angle of the outward normal of r = 1 + 0.2 sin(phi) at phi.
+double polarNormalAngle(double phi) {
+  const Vec3 n = offPolarContour(phi, 1) - offPolarContour(phi, 0);
+  return std::atan2(n(1), n(0));
+}
+
 // The orientation with the columns x, y and x cross y.
 SqrMat3 axes(const Vec3 &x, const Vec3 &y) {
   SqrMat3 A;
@@ -199,6 +205,13 @@ PairCase oriented(PairCase c, const SqrMat3 &A0, const SqrMat3 &A1) {
 PairCase startingAt(PairCase c, std::vector<double> zeta) {
   c.zeta0 = talvix::MatV(1, static_cast<int>(zeta.size()));
   for (size_t j = 0; j < zeta.size(); ++j) c.zeta0(0, static_cast<int>(j)) = zeta[j];
+  return c;
+}
+
+// Start values of a pair whose parameters are listed contour by contour.
+PairCase startingAt(PairCase c, std::vector<double> zeta, std::vector<double> zetaSwapped) {
+  c = startingAt(c, zeta);
+  c.zeta0Swapped = startingAt(c, zetaSwapped).zeta0;
   return c;
 }
 
@@ -355,6 +368,9 @@ std::vector<PairCase> geometryCases() {
                                 {{0, 1.5, 0}}, {{0, -1, 0}}),
                           rotation(vec3(0, 0, -M_PI / 2)), SqrMat3(talvix::EYE)),
                  {1.5}),
+      startingAt(still("PlanarContours", polarContour(1, 0), polarContour(0.5, 0), O, vec3(1.7, 0, 0), {0.2},
+                       {{1, 0, 0}}, {{1, 0, 0}}),
+                 {0.1, M_PI - 0.1}, {M_PI - 0.1, 0.1}),
       still("PointInsidePlanarContour", point(), polarContour(1, 0.2), vec3(0, 1.195, 0), O, {-0.005}),
       still("PointDeepInPlanarContour", point(), polarContour(1, 0.2), vec3(0, 0.7, 0), O, {1}),
       still("PointOverFlatSurface", point(), paraboloid(0, 0), vec3(1, 0.5, 3), O, {3}, {{1, 0.5, 3}}, {{0, 0, -1}}),
@@ -469,6 +485,9 @@ std::vector<PairCase> motionCases() {
                                     unit(offPolarContour(1.01, 0) - offPolarContour(0.99, 0))),
                         rPlane, tilt, {0}),
                  {1}),
+      startingAt(moving("PlanarContours", polarContour(1, 0.2), polarContour(0.5, 0), rPlane, tilt,
+                        at(rPlane, tilt, offPolarContour(1., 0.5)), tilt, {0}),
+                 {1, polarNormalAngle(1.) + M_PI}, {polarNormalAngle(1.) + M_PI, 1}),
       // Slightly sunk, so that no corner opens or closes within the difference quotients.
       moving("CuboidOnPlane", cuboid(1, 0.8, 0.6), plane(), at(rPlane, tilt, vec3(0.49, 0.1, 0)), tilt, rPlane, tilt,
              {-0.01, -0.01, -0.01, -0.01}),

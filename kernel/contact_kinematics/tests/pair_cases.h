@@ -33,6 +33,7 @@ struct PairCase {
   std::vector<std::vector<double>> n0;                    // expected normals of contour 0 (optional)
   bool framesWritten{true};                               // false: a gap without contact points
   talvix::MatV zeta0;                                     // start values of searching pairs
+  talvix::MatV zeta0Swapped;                              // the same for the swapped order, if they differ
 };
 
 inline void PrintTo(const PairCase &c, std::ostream *os) { *os << c.name; }
@@ -75,7 +76,10 @@ struct PairRun {
     kin->setInitialGlobalSearch(true);
     // Tight searches: their residue would show in the difference quotients of the tests.
     kin->setTolerance(1e-13);
-    if (c.zeta0.rows() > 0) kin->setInitialGuess(c.zeta0);
+    if (swapped && c.zeta0Swapped.rows() > 0)
+      kin->setInitialGuess(c.zeta0Swapped);
+    else if (c.zeta0.rows() > 0)
+      kin->setInitialGuess(c.zeta0);
     points = std::vector<TestContactPoint>(kin->getMaximumNumberOfContacts());
     for (auto &p : points) p.attach(&body[0].frame, &body[1].frame);
     at(0);
