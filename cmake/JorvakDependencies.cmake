@@ -36,7 +36,8 @@ find_package(XercesC)
 
 # Debian's python3 with numpy and h5py, not whatever interpreter is first on PATH.
 set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Python with Debian's modules")
-find_package(Python3 COMPONENTS Interpreter)
+# The embedded interpreter of the Python evaluator (python3-dev, python3-numpy).
+find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Embed NumPy)
 
 find_package(Threads REQUIRED)
 

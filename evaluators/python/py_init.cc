@@ -1,0 +1,99 @@
+// Start-up of the Python evaluator plug-in: registration, the entry point that starts the
+// interpreter, the process-wide Python objects and the two C functions through which Python
+// code notes its files and learns the file of the element it is evaluated for.
+
+#include "evaluators/python/py_eval.h"
+
+#include <boost/filesystem.hpp>
+
+using namespace std;
+using namespace PythonCpp;
+namespace bfs = boost::filesystem;
+
+namespace Plexary {
+
+unique_ptr<PyInit> pyInit;
+
+namespace {
+
+struct Register {
+    Register() { Eval::registerEvaluator<PyEval>(); }
+} registerPython;
+
+string sourceOfElementText;
+
+PyO importAttribute(const char *module, const char *attribute) {
+  PyO m = CALLPY(PyImport_ImportModule, module);
+  return CALLPY(PyObject_GetAttrString, m, attribute);
+}
+
+}
+
+PyO PyOOnDemand::operator()() {
+  if (cached)
+    return cached;
+  if (!producer)
+    throw bad_function_call();
+  cached = producer();
+  return cached;
+}
+
+PyInit::PyInit() {
+  try {
+    const bfs::path &P = Eval::installPath;
+    // The suite's own site-packages directory is used only inside the installation, after
+    // the interpreter's own entries: nothing beside the installation can shadow a module.
+    initializePython(P / "bin" / "plexarypp", pythonVersion, {},
+                     {P / "share" / "plexary" / "python", P / "bin", P / "jorvak-suite-python-site-packages"},
+                     {P, "/usr"}, {P / "jorvak-suite-python-site-packages" / "lib"});
+    if (!importNumpy())
+      throw PythonException(__FILE__, __LINE__);
+    plexaryModule = PyOOnDemand([] { return CALLPY(PyImport_ImportModule, "plexary"); });
+    numpyAsarray = PyOOnDemand([] { return importAttribute("numpy", "asarray"); });
+    numpyZeros = PyOOnDemand([] { return importAttribute("numpy", "zeros"); });
+    numpyArray = PyOOnDemand([] { return importAttribute("numpy", "array"); });
+    sympyDummy = PyOOnDemand([] { return importAttribute("sympy", "Dummy"); });
+    plexarySerializeFunction =
+      PyOOnDemand([this] { return CALLPY(PyObject_GetAttrString, plexaryModule(), "_serializeFunction"); });
+    pprintPformat = PyOOnDemand([] { return importAttribute("pprint", "pformat"); });
+    ioStringIO = importAttribute("io", "StringIO");
+  } catch (const exception &ex) {
+    talvix::Atom::msgStatic(talvix::Atom::Error) << "Exception during Python initialization:" << endl << ex.what() << endl;
+    throw;
+  } catch (...) {
+    talvix::Atom::msgStatic(talvix::Atom::Error) << "Unknown exception during Python initialization." << endl;
+    throw;
+  }
+}
+
+PyInit::~PyInit() {
+  // Objects are released only while the interpreter still runs (it is never finalised,
+  // but the process may be tearing it down already).
+  if (!Py_IsInitialized())
+    return;
+  plexaryFunctionCache.clear();
+}
+
+}
+
+extern "C" PLEXARY_EXPORT int Plexary_SharedLibrary_init() {
+  try {
+    auto init = make_unique<Plexary::PyInit>();
+    Plexary::pyInit = std::move(init);
+  } catch (...) {
+    return 1;
+  }
+  return 0;
+}
+
+extern "C" PLEXARY_EXPORT const char *plexaryPyEvalSourceOfElement() {
+  Plexary::sourceOfElementText = originalFilename.string();
+  return Plexary::sourceOfElementText.c_str();
+}
+
+extern "C" PLEXARY_EXPORT int plexaryPyEvalNoteDependency(const char *path) {
+  plexaryStaticDependencies.emplace_back(path);
+  return 0;
+}
+
+extern "C" PLEXARY_EXPORT long plexaryPyEvalCompileCount() { return Plexary::PyEval::compileCount; }

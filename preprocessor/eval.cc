@@ -1,0 +1,363 @@
+// The evaluator core: registry and plug-in loading, typed conversions, the value cache on
+// elements, parameter scopes, partial evaluation of texts and units.
+
+#include "preprocessor/eval.h"
+
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/filesystem.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMUserDataHandler.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "matrix/to_string.h"
+#include "preprocessor/shared_library.h"
+#include "xmlhelper/dom.h"
+#include "xmlhelper/this_line_location.h"
+
+using namespace std;
+using namespace xercesc;
+namespace bfs = boost::filesystem;
+
+std::vector<boost::filesystem::path> plexaryStaticDependencies;
+boost::filesystem::path originalFilename;
+
+namespace Plexary {
+
+namespace {
+
+ThisLineLocation evalLoc;
+
+bfs::path computeInstallPath() {
+  bfs::path lib(evalLoc());
+  if (lib.empty())
+    return {};
+  try {
+    return bfs::canonical(lib).parent_path().parent_path();
+  } catch (const bfs::filesystem_error &) {
+    return lib.parent_path().parent_path();
+  }
+}
+
+X keyTranscoder;
+const XMLCh *const evalValueKey = keyTranscoder % (string(projectBaseURI) + "/dom/Plexary/evalValue");
+
+// Keeps the cached value of an element with its clones and frees it with the element.
+class ValueUserDataHandler : public DOMUserDataHandler {
+  public:
+    void handle(DOMOperationType operation, const XMLCh *const key, void *data, const DOMNode *src,
+                DOMNode *dst) override {
+      if (XMLString::equals(key, evalValueKey)) {
+        if (operation == NODE_DELETED) {
+          delete static_cast<Value *>(data);
+          return;
+        }
+        if ((operation == NODE_CLONED || operation == NODE_IMPORTED) && src && dst &&
+            src->getNodeType() == DOMNode::ELEMENT_NODE && dst->getNodeType() == DOMNode::ELEMENT_NODE) {
+          dst->setUserData(evalValueKey, new Value(*static_cast<Value *>(data)), this);
+          return;
+        }
+      }
+      string msg = "Internal error: Unknown user data handling: op=" + to_string(operation) + ", key=" + X() % key +
+                   ", src=" + (src ? "1" : "0") + ", dst=" + (dst ? "1" : "0");
+      if (src)
+        msg += ", srcType=" + to_string(src->getNodeType());
+      if (dst)
+        msg += ", dstType=" + to_string(dst->getNodeType());
+      throw runtime_error(msg);
+    }
+};
+ValueUserDataHandler valueUserDataHandler;
+
+bool unitsBuilt = false;
+
+bool validEvaluatorName(const string &name) {
+  if (name.empty())
+    return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  return true;
+}
+
+}
+
+const bfs::path Eval::installPath = computeInstallPath();
+map<string, string> Eval::units;
+
+bool tryDouble2Int(double x, int &n) {
+  if (!isfinite(x))
+    return false;
+  // Rounded as a 64-bit integer, kept in 32 bits; beyond the 64-bit range it is no int.
+  if (fabs(x) >= 9.2e18) {
+    n = x < 0 ? numeric_limits<int>::min() : numeric_limits<int>::max();
+    return false;
+  }
+  long long r = llround(x);
+  n = static_cast<int>(r);
+  if (static_cast<long long>(n) != r)
+    return false;
+  double d = fabs(x - n);
+  return d <= n * 1e-17 || d <= 1e-17;
+}
+
+PreserveCurrentDir::PreserveCurrentDir() : dir(bfs::current_path()) {}
+
+PreserveCurrentDir::~PreserveCurrentDir() {
+  boost::system::error_code ec;
+  bfs::current_path(dir, ec);
+}
+
+NewParamLevel::NewParamLevel(shared_ptr<Eval> eval_, bool newLevel_) : eval(std::move(eval_)), newLevel(newLevel_) {
+  if (newLevel)
+    eval->pushContext();
+}
+
+NewParamLevel::~NewParamLevel() {
+  if (newLevel) {
+    try {
+      eval->popContext();
+    } catch (...) {
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Registry.
+
+map<string, Eval::Factory> &Eval::getEvaluators() {
+  static map<string, Factory> evaluators;
+  return evaluators;
+}
+
+shared_ptr<Eval> Eval::createEvaluator(const string &name, Dependencies *dependencies) {
+  auto &evaluators = getEvaluators();
+  auto it = evaluators.find(name);
+  if (it != evaluators.end())
+    return it->second(dependencies);
+
+  // The name becomes part of a file name: no path separators, dots or other characters.
+  if (!validEvaluatorName(name))
+    throw runtime_error("Invalid evaluator name '" + name +
+                        "': only the characters a-z, A-Z, 0-9 and _ are allowed.");
+
+  msgStatic(Debug) << "Loading evaluator '" << name << "'." << endl;
+  bfs::path file = installPath / "lib" / ("libplexary-eval-global-" + name + ".so");
+  bool global = true;
+  if (!bfs::exists(file)) {
+    file = installPath / "lib" / ("libplexary-eval-" + name + ".so");
+    global = false;
+  }
+  try {
+    SharedLibrary::load(bfs::canonical(file).string(), global);
+  } catch (const exception &ex) {
+    throw runtime_error("Unable to load the evaluator named '" + name + "'.\nSystem error message: " + ex.what());
+  }
+  it = evaluators.find(name);
+  if (it == evaluators.end())
+    throw runtime_error("No evaluator named '" + name + "' registered.");
+  return it->second(dependencies);
+}
+
+// ---------------------------------------------------------------------------------
+// Construction and the unit table.
+
+Eval::Eval(Dependencies *dependencies_) : dependencies(dependencies_) {
+  if (unitsBuilt)
+    return;
+  msg(Debug) << "Build unit list for measurements." << endl;
+  auto parser = DOMParser::create();
+  auto doc = parser->parse(installPath / "share" / "plexary" / "xml" / "measurement.xml", dependencies, false);
+  for (DOMElement *measure = doc->getDocumentElement()->getFirstElementChild(); measure;
+       measure = measure->getNextElementSibling())
+    for (DOMElement *unit = measure->getFirstElementChild(); unit; unit = unit->getNextElementSibling()) {
+      string name = wrapElement(unit)->getAttribute("name");
+      if (units.count(name))
+        throw runtime_error("Internal error: Unit name " + name + " is defined more than once.");
+      units[name] = Detail::textOf(wrapElement(unit)->getFirstTextChild());
+    }
+  unitsBuilt = true;
+}
+
+Eval::~Eval() = default;
+
+string Eval::getStringRepresentation(const Value &) const {
+  throw runtime_error("Cannot cast this value to a evaluator specific string representation.");
+}
+
+// ---------------------------------------------------------------------------------
+// Conversions.
+
+int Eval::cast_int(const Value &value) const {
+  int n;
+  if (!tryDouble2Int(cast_double(value), n))
+    throw runtime_error("Cannot cast this value to int.");
+  return n;
+}
+
+CodeString Eval::cast_CodeString(const Value &value) const {
+  if (valueIsOfType(value, ScalarType))
+    return talvix::toString(cast_double(value));
+  if (valueIsOfType(value, VectorType)) {
+    string s = "[";
+    auto v = cast_vector_double(value);
+    for (size_t i = 0; i < v.size(); ++i)
+      s += (i ? "; " : "") + talvix::toString(v[i]);
+    return s + "]";
+  }
+  if (valueIsOfType(value, MatrixType)) {
+    string s = "[";
+    auto m = cast_vector_vector_double(value);
+    for (size_t r = 0; r < m.size(); ++r) {
+      s += r ? "; " : "";
+      for (size_t c = 0; c < m[r].size(); ++c)
+        s += (c ? "," : "") + talvix::toString(m[r][c]);
+    }
+    return s + "]";
+  }
+  if (valueIsOfType(value, StringType))
+    return "'" + cast_string(value) + "'";
+  if (valueIsOfType(value, FunctionType))
+    return serializeFunction(value);
+  return getStringRepresentation(value);
+}
+
+void Eval::setValue(DOMElement *e, const Value &v) {
+  e->setUserData(evalValueKey, new Value(v), &valueUserDataHandler);
+}
+
+const Value *Eval::getCachedValue(const DOMElement *e) {
+  return static_cast<const Value *>(e->getUserData(evalValueKey));
+}
+
+void Eval::printEvaluatorMsg(const ostringstream &str, MsgType msgType) {
+  string text = str.str();
+  if (text.empty())
+    return;
+  size_t end = text.find_last_not_of(" \n");
+  text.erase(end == string::npos ? 0 : end + 1);
+  msgStatic(msgType) << "Evaluator output: " << text << endl;
+}
+
+// ---------------------------------------------------------------------------------
+// Parameters.
+
+void Eval::addParam(const string &paramName, const Value &value) { currentParam[paramName] = value; }
+
+void Eval::pushContext() {
+  paramStack.push_back(currentParam);
+  importStack.push_back(currentImport);
+}
+
+void Eval::popContext() {
+  // Nothing pushed: nothing to restore.
+  if (paramStack.empty())
+    return;
+  currentParam = std::move(paramStack.back());
+  paramStack.pop_back();
+  currentImport = std::move(importStack.back());
+  importStack.pop_back();
+}
+
+void Eval::addStaticDependencies(const DOMElement *e) const {
+  if (!dependencies)
+    return;
+  for (auto &p : plexaryStaticDependencies)
+    dependencies->push_back(e ? wrapElement(e)->convertPath(p) : p);
+}
+
+void Eval::recordFile(const string &file, const DOMElement *e) const {
+  if (dependencies)
+    dependencies->push_back(wrapElement(e)->convertPath(file));
+}
+
+// ---------------------------------------------------------------------------------
+// Partial evaluation: literal text with {expression} parts.
+
+string Eval::partialStringToString(const string &str, const DOMElement *e) const {
+  // Parse everything first, so that a text with a syntax error evaluates nothing.
+  string lead;
+  vector<pair<string, string>> parts; // expression, trailing plain text
+  size_t i = 0;
+  while (i < str.size() && str[i] != '{')
+    lead += str[i++];
+  while (i < str.size()) {
+    ++i; // '{'
+    string expr;
+    bool closed = false;
+    while (i < str.size()) {
+      if (str[i] == '\\' && i + 1 < str.size() && (str[i + 1] == '{' || str[i + 1] == '}')) {
+        expr += str[i + 1];
+        i += 2;
+      } else if (str[i] == '}') {
+        ++i;
+        closed = true;
+        break;
+      } else
+        expr += str[i++];
+    }
+    if (!closed)
+      throw runtime_error("Cannot parse the partial evaluation string:\n" + str);
+    string plain;
+    while (i < str.size() && str[i] != '{')
+      plain += str[i++];
+    parts.emplace_back(std::move(expr), std::move(plain));
+  }
+
+  string result = lead;
+  for (auto &[expr, plain] : parts) {
+    Value v = fullStringToValue(expr, e);
+    try {
+      if (valueIsOfType(v, ScalarType)) {
+        double x = cast_double(v);
+        int n;
+        result += tryDouble2Int(x, n) ? to_string(n) : talvix::toString(x);
+      } else if (valueIsOfType(v, StringType))
+        result += cast_string(v);
+      else
+        throw runtime_error("Partial evaluations can only be of type scalar or string.");
+    } catch (const DOMEvalException &) {
+      throw;
+    } catch (const exception &ex) {
+      throw DOMEvalException(ex.what(), e);
+    }
+    result += plain;
+  }
+  return result;
+}
+
+Value Eval::stringToValue(const string &str, const DOMElement *e, bool fullEval) const {
+  if (fullEval)
+    return fullStringToValue(str, e);
+  return create_string(partialStringToString(str, e));
+}
+
+// ---------------------------------------------------------------------------------
+// Units.
+
+Value Eval::handleUnit(const DOMElement *e, const Value &ret) {
+  string unit = wrapElement(e)->getAttribute("unit");
+  string convertUnit;
+  if (!unit.empty()) {
+    auto it = units.find(unit);
+    // An unknown unit would convert by an empty expression: refuse it.
+    if (it == units.end())
+      throw DOMEvalException("Unknown unit '" + unit + "': it is not defined in the measurement list.", e);
+    convertUnit = it->second;
+  } else {
+    convertUnit = wrapElement(e)->getAttribute("convertUnit");
+    if (convertUnit.empty())
+      return ret;
+  }
+  if (convertUnit == "value")
+    return ret;
+  NewParamLevel level(shared_from_this(), true);
+  addParam("value", ret);
+  return stringToValue(convertUnit, e);
+}
+
+}

@@ -1,0 +1,312 @@
+// Evaluation of value elements, evaluated attributes and parameter sets, steered by the
+// schema types that the validating parser attached to the document.
+
+#include "preprocessor/eval.h"
+
+#include <stdexcept>
+
+#include <boost/filesystem.hpp>
+#include <boost/lexical_cast.hpp>
+#include <xercesc/dom/DOMAttr.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMTypeInfo.hpp>
+
+#include "xmlhelper/dom.h"
+#include "xmlhelper/lexical_cast.h"
+
+using namespace std;
+using namespace xercesc;
+namespace bfs = boost::filesystem;
+
+namespace Plexary {
+
+namespace {
+
+string textOf(const DOMElement *e) { return Detail::textOf(wrapElement(e)->getFirstTextChild()); }
+
+bool startsWithXml(const DOMAttr *a) { return (X() % a->getName()).compare(0, 3, "xml") == 0; }
+
+
+}
+
+bool isOfPlexaryType(const DOMNode *node, const string &typeName) {
+  const DOMTypeInfo *typeInfo = node->getNodeType() == DOMNode::ELEMENT_NODE
+                                    ? static_cast<const DOMElement *>(node)->getSchemaTypeInfo()
+                                    : static_cast<const DOMAttr *>(node)->getSchemaTypeInfo();
+  X x;
+  if (!typeInfo || !typeInfo->getTypeName() || x % typeInfo->getTypeName() == "")
+    return false;
+  shared_ptr<DOMParser> parser;
+  try {
+    parser = wrapDocument(node->getOwnerDocument())->getParser();
+  } catch (const runtime_error &) {
+    return false;
+  }
+  auto &types = parser->getTypeMap();
+  if (types.find(FQN(x % typeInfo->getTypeNamespace(), x % typeInfo->getTypeName())) == types.end())
+    return false;
+  return isDerivedFrom(node, PLEXARY % typeName);
+}
+
+// ---------------------------------------------------------------------------------
+// Elements.
+
+Value Eval::eval(const DOMElement *e) {
+  if (const Value *cached = getCachedValue(e))
+    return *cached;
+
+  // A symbolic function: its argument names are attributes of the argument-name type.
+  const DOMNamedNodeMap *attrs = e->getAttributes();
+  bool function = false;
+  for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
+    auto *a = static_cast<const DOMAttr *>(attrs->item(i));
+    if (!startsWithXml(a) && isOfPlexaryType(a, "symbolicFunctionArgNameType"))
+      function = true;
+  }
+  NewParamLevel level(shared_from_this(), function);
+
+  vector<Value> indeps;
+  if (function) {
+    X x;
+    for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
+      auto *a = static_cast<const DOMAttr *>(attrs->item(i));
+      if (startsWithXml(a) || !isOfPlexaryType(a, "symbolicFunctionArgNameType"))
+        continue;
+      string name = x % a->getName();
+      if (name.compare(0, 3, "arg") != 0)
+        throw DOMEvalException("Internal error: a symbolicFunctionArgNameType must start with 'arg'", e);
+      int nr = boost::lexical_cast<int>(name.substr(3));
+      int dim = 0;
+      if (wrapElement(e)->hasAttribute(name + "Dim"))
+        dim = cast<int>(eval(e->getAttributeNode(x % (name + "Dim"))));
+      if (wrapElement(e)->hasAttribute(name + "Nr"))
+        nr = cast<int>(eval(e->getAttributeNode(x % (name + "Nr"))));
+      if (nr < 1)
+        throw DOMEvalException("The number of the argument " + name + " must be at least 1.", e);
+      if (static_cast<int>(indeps.size()) < nr)
+        indeps.resize(nr);
+      indeps[nr - 1] = createFunctionIndep(dim);
+      addParam(x % a->getValue(), indeps[nr - 1]);
+    }
+    for (auto &v : indeps)
+      if (!v)
+        throw DOMEvalException("All argXName attributes up to the largest argument number must be specified.", e);
+  }
+
+  if (Value v = evalElementForm(e, function, indeps))
+    return v;
+
+  if (!e->getFirstElementChild() && wrapElement(e)->getFirstTextChild() &&
+      (function || isOfPlexaryType(e, "scalar") || isOfPlexaryType(e, "vector") || isOfPlexaryType(e, "matrix") ||
+       isOfPlexaryType(e, "fullEval") || isOfPlexaryType(e, "integerVector") || isOfPlexaryType(e, "indexVector") ||
+       isOfPlexaryType(e, "indexMatrix")))
+    return evalTextValue(e, function, indeps);
+
+  if (wrapElement(e)->getTagName() == PLEXARY % "anyParameter")
+    return stringToValue(textOf(e), e);
+
+  for (string axis : {"X", "Y", "Z"})
+    if (const DOMElement *about = wrapElement(e)->getFirstElementChildNamed(PLEXARY % ("about" + axis))) {
+      Value angle = eval(about);
+      return locatedAt(about, [&] { return callFunction("rotateAbout" + axis, {angle}); });
+    }
+
+  for (string kind : {"cardan", "euler"})
+    if (const DOMElement *angles = wrapElement(e)->getFirstElementChildNamed(PLEXARY % kind)) {
+      vector<Value> args;
+      const DOMElement *a = angles->getFirstElementChild();
+      for (int i = 0; i < 3 && a; ++i, a = a->getNextElementSibling())
+        args.push_back(handleUnit(angles, eval(a)));
+      if (args.size() != 3)
+        throw DOMEvalException("Three angles are needed.", angles);
+      return locatedAt(angles, [&] { return callFunction(kind, args); });
+    }
+
+  if (const DOMElement *fromFile = wrapElement(e)->getFirstElementChildNamed(PLEXARY % "fromFile")) {
+    Value file = stringToValue(wrapElement(fromFile)->getAttribute("href"), fromFile, false);
+    recordFile(cast<string>(file), e);
+    PreserveCurrentDir preserveDir;
+    bfs::path dir = wrapElement(e)->sourceOfElement().parent_path();
+    if (!dir.empty())
+      bfs::current_path(dir);
+    return handleUnit(e, locatedAt(fromFile, [&] { return callFunction("load", {file}); }));
+  }
+
+  if (!e->getFirstElementChild() && wrapElement(e)->getFirstTextChild() && isOfPlexaryType(e, "script")) {
+    string listing;
+    for (auto &[name, value] : currentParam) {
+      if (valueIsOfType(value, FunctionType))
+        continue;
+      string kind = valueIsOfType(value, ScalarType)   ? "scalar"
+                    : valueIsOfType(value, VectorType) ? "vector"
+                    : valueIsOfType(value, MatrixType) ? "matrix"
+                    : valueIsOfType(value, StringType) ? "string"
+                                                       : "";
+      listing += kind + ":" + name + "=" + cast_CodeString(value) + "\n";
+    }
+    return create_string(listing);
+  }
+
+  throw DOMEvalException("Dont know how to evaluate this element", e);
+}
+
+// xmlVector and xmlMatrix: one child element per entry (or null when e has neither).
+Value Eval::evalElementForm(const DOMElement *e, bool function, const vector<Value> &indeps) {
+  auto entry = [&](const DOMElement *ele, bool index) -> pair<Value, double> {
+    Value v = stringToValue(textOf(ele), ele);
+    if (function)
+      return {v, 0};
+    if (index)
+      convertIndex(v, true);
+    return {Value(), locatedAt(ele, [&] { return cast_double(v); })};
+  };
+
+  if (const DOMElement *vec = wrapElement(e)->getFirstElementChildNamed(PLEXARY % "xmlVector")) {
+    bool index = isOfPlexaryType(e, "indexVector");
+    vector<Value> values;
+    vector<double> numbers;
+    for (const DOMElement *ele = vec->getFirstElementChild(); ele; ele = ele->getNextElementSibling()) {
+      auto [v, x] = entry(ele, index);
+      values.push_back(v);
+      numbers.push_back(x);
+    }
+    if (function)
+      return createFunction(indeps, createFunctionDep(values));
+    return handleUnit(e, create_vector_double(numbers));
+  }
+
+  if (const DOMElement *mat = wrapElement(e)->getFirstElementChildNamed(PLEXARY % "xmlMatrix")) {
+    bool index = isOfPlexaryType(e, "indexMatrix");
+    vector<vector<Value>> values;
+    vector<vector<double>> numbers;
+    for (const DOMElement *row = mat->getFirstElementChild(); row; row = row->getNextElementSibling()) {
+      values.emplace_back();
+      numbers.emplace_back();
+      for (const DOMElement *ele = row->getFirstElementChild(); ele; ele = ele->getNextElementSibling()) {
+        auto [v, x] = entry(ele, index);
+        values.back().push_back(v);
+        numbers.back().push_back(x);
+      }
+      if (numbers.back().size() != numbers.front().size())
+        throw DOMEvalException("All rows of a matrix must have the same number of elements.", row);
+    }
+    if (function)
+      return createFunction(indeps, createFunctionDep(values));
+    return handleUnit(e, create_vector_vector_double(numbers));
+  }
+  return {};
+}
+
+Value Eval::evalTextValue(const DOMElement *e, bool function, const vector<Value> &indeps) {
+  Value v = stringToValue(textOf(e), e);
+  auto require = [&](const char *type, ValueType kind, const char *message) {
+    if (isOfPlexaryType(e, type) && !valueIsOfType(v, kind))
+      throw DOMEvalException(message, e);
+  };
+  require("scalar", ScalarType, "Value is not of type scalar");
+  require("vector", VectorType, "Value is not of type vector");
+  require("matrix", MatrixType, "Value is not of type matrix");
+  require("stringFullEval", StringType, "Value is not of type scalar string");
+  require("integerVector", VectorType, "Value is not of type vector");
+  require("indexVector", VectorType, "Value is not of type vector");
+  require("indexMatrix", MatrixType, "Value is not of type matrix");
+  if (isOfPlexaryType(e, "indexVector") || isOfPlexaryType(e, "indexMatrix"))
+    locatedAt(e, [&] { convertIndex(v, true); });
+  if (isOfPlexaryType(e, "filenameFullEval"))
+    recordFile(locatedAt(e, [&] { return cast_string(v); }), e);
+  v = handleUnit(e, v);
+  return function ? createFunction(indeps, v) : v;
+}
+
+// ---------------------------------------------------------------------------------
+// Attributes.
+
+Value Eval::eval(const DOMAttr *a) {
+  const DOMElement *owner = a->getOwnerElement();
+  string text = X() % a->getValue();
+
+  if (isOfPlexaryType(a, "fullEval")) {
+    Value v = fullStringToValue(text, owner);
+    if (isOfPlexaryType(a, "floatFullEval")) {
+      if (!valueIsOfType(v, ScalarType))
+        throw DOMEvalException("Value is not of type scalar float", a);
+    } else if (isOfPlexaryType(a, "stringFullEval")) {
+      if (!valueIsOfType(v, StringType))
+        throw DOMEvalException("Value is not of type scalar string", a);
+    } else if (isOfPlexaryType(a, "integerFullEval"))
+      locatedAt(a, [&] { return cast<int>(v); });
+    else if (isOfPlexaryType(a, "booleanFullEval")) {
+      int b = locatedAt(a, [&] { return cast<int>(v); });
+      if (b != 0 && b != 1)
+        throw DOMEvalException("Value is not of type scalar boolean", a);
+    } else if (isOfPlexaryType(a, "indexFullEval")) {
+      locatedAt(a, [&] { return cast<int>(v); });
+      locatedAt(a, [&] { convertIndex(v, true); });
+    } else
+      throw DOMEvalException("Unknown XML attribute type for evaluation", a);
+    if (isOfPlexaryType(a, "filenameFullEval"))
+      recordFile(locatedAt(a, [&] { return cast_string(v); }), owner);
+    return v;
+  }
+
+  if (isOfPlexaryType(a, "partialEval")) {
+    string s = locatedAt(a, [&] { return partialStringToString(text, owner); });
+    Value v;
+    if (isOfPlexaryType(a, "varnamePartialEval")) {
+      if (s.empty())
+        throw DOMEvalException("A variable name must consist of at least 1 character", a);
+      auto letter = [](char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+      if (!letter(s[0]))
+        throw DOMEvalException("A variable name start with _, a-z or A-Z", a);
+      for (char c : s)
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+          throw DOMEvalException("Only the characters _, a-z, A-Z and 0-9 are allowed for variable names", a);
+      v = create_string(s);
+    } else if (isOfPlexaryType(a, "floatPartialEval")) {
+      double d;
+      if (!boost::conversion::try_lexical_convert(s, d))
+        throw DOMEvalException("Value is not of type scalar float", a);
+      v = create_double(d);
+    } else if (isOfPlexaryType(a, "stringPartialEval"))
+      v = create_string(s);
+    else if (isOfPlexaryType(a, "integerPartialEval") || isOfPlexaryType(a, "indexPartialEval")) {
+      int n;
+      if (!boost::conversion::try_lexical_convert(s, n))
+        throw DOMEvalException("Value is not of type scalar integer", a);
+      v = create_double(n);
+      if (isOfPlexaryType(a, "indexPartialEval"))
+        locatedAt(a, [&] { convertIndex(v, true); });
+    } else if (isOfPlexaryType(a, "booleanPartialEval")) {
+      bool b;
+      try {
+        b = boost::lexical_cast<bool>(s);
+      } catch (const exception &) {
+        throw DOMEvalException("Value is not of type scalar boolean", a);
+      }
+      v = create_double(b ? 1 : 0);
+    } else
+      throw DOMEvalException("Unknown XML attribute type for evaluation", a);
+    if (isOfPlexaryType(a, "filenamePartialEval"))
+      recordFile(s, owner);
+    return v;
+  }
+
+  throw DOMEvalException("Unknown XML attribute type", a);
+}
+
+// ---------------------------------------------------------------------------------
+// Parameter sets.
+
+void Eval::addParamSet(const DOMElement *e) {
+  for (const DOMElement *p = e->getFirstElementChild(); p; p = p->getNextElementSibling()) {
+    if (wrapElement(p)->getTagName() == PLEXARY % "import") {
+      addImport(textOf(p), p);
+      continue;
+    }
+    Value v = eval(p);
+    addParam(wrapElement(p)->getAttribute("name"), v);
+  }
+}
+
+}

@@ -1,0 +1,58 @@
+// plexarypp: preprocesses a model project into a flat file that the runner reads with the
+// evaluator "xmlflat". Validated with the schema catalog of the installation. On any error the
+// message (file, line and XPath of the element concerned) goes to standard error, the exit
+// status is 1 and no output file is written.
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+
+#include "preprocessor/preprocess.h"
+#include "xmlhelper/message_streams.h"
+
+using namespace std;
+namespace bfs = boost::filesystem;
+
+namespace {
+
+const char usage[] =
+  "Usage: plexarypp [--stdout <msg> ...] [--stderr <msg> ...] <project file> <flat output file>\n"
+  "\n"
+  "Preprocesses <project file> (parameters, Embed elements, expressions) and writes the\n"
+  "result, which the evaluator 'xmlflat' reads, to <flat output file>.\n"
+  "--stdout/--stderr <msg>  as for jorvakflatxml: info~<pre>~<post>, warn~..., debug~..., error~..., depr~...\n"
+  "\n"
+  "Evaluators run the code of model files by design: preprocess only models you trust.\n";
+
+}
+
+int main(int argc, char *argv[]) {
+  // Errors name file, line and XPath of the element concerned unless the user chose a format.
+  setenv("PLEXARY_ERROROUTPUT", R"($+{file}:(?{line}$+{line}\::)(?{ecount} [ecount=$+{ecount}]:) [$+{xpath}] $+{msg})", 0);
+  try {
+    vector<string> args(argv + 1, argv + argc);
+    Plexary::setupMessageStreams(args);
+    if (args.size() != 2 || args[0].empty() || args[0][0] == '-' || args[1].empty() || args[1][0] == '-') {
+      cerr << usage;
+      return 1;
+    }
+    bfs::path input(args[0]), output(args[1]);
+
+    Plexary::Preprocess::ParserVariant parser =
+      Plexary::Eval::installPath / "share" / "plexary" / "schema" / "catalog.xml";
+    Plexary::Preprocess preprocess(input, parser);
+    auto doc = preprocess.processAndGetDocument();
+    Plexary::DOMParser::serialize(doc.get(), output);
+  } catch (const exception &e) {
+    cerr << e.what() << endl;
+    return 1;
+  } catch (...) {
+    cerr << "Unknown exception." << endl;
+    return 1;
+  }
+  return 0;
+}

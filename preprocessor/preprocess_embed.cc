@@ -1,0 +1,258 @@
+// Expansion of one Embed: the embedded element (inline or from a file), its local
+// parameters, the repetitions with their counter and condition, and for the Embed that is
+// the document element the overwriting of top-level parameters.
+
+#include "preprocessor/preprocess.h"
+
+#include <boost/filesystem.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMText.hpp>
+#include <xercesc/dom/DOMTypeInfo.hpp>
+
+using namespace std;
+using namespace xercesc;
+namespace bfs = boost::filesystem;
+
+namespace Plexary {
+
+namespace {
+
+bool fileExists(const bfs::path &file) {
+  boost::system::error_code ec;
+  return bfs::exists(file, ec) && !ec;
+}
+
+bool hasTypeInformation(const DOMElement *e) {
+  const DOMTypeInfo *t = e->getSchemaTypeInfo();
+  return t && t->getTypeName() && X() % t->getTypeName() != "";
+}
+
+
+using Released = unique_ptr<DOMNode, DOMNodeReleaser>;
+
+}
+
+bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_ptr<ParamSet> &param_,
+                                 int embedXPathCount) {
+  bool result = false;
+  nrElements = 0;
+  auto embed = wrapElement(e);
+
+  DOMElement *first = e->getFirstElementChild();
+  bool inlineParameter = first && wrapElement(first)->getTagName() == PLEXARY % "Parameter";
+  DOMElement *inlineElement = inlineParameter ? first->getNextElementSibling() : first;
+  if ((inlineElement != nullptr) == embed->hasAttribute("href"))
+    throw DOMEvalException("Only the href attribute OR a child element (expect pv:Parameter) is allowed in Embed!", e);
+  if (inlineParameter && embed->hasAttribute("parameterHref"))
+    throw DOMEvalException("Only the parameterHref attribute OR the child element pv:Parameter is allowed in Embed!", e);
+  if (embed->hasAttribute("count") != embed->hasAttribute("counterName"))
+    throw DOMEvalException("Only both, the count and counterName attribute must be given or none of both!", e);
+
+  FQN inlineTag = inlineElement ? wrapElement(inlineElement)->getTagName() : FQN();
+
+  int count = 1;
+  if (embed->hasAttribute("count"))
+    count = locatedAt(e, [&] { return eval->cast<int>(eval->eval(embed->getAttributeNode("count"))); });
+  string counterName = embed->hasAttribute("counterName") ? embed->getAttribute("counterName") : "PlexaryDummyCounterName";
+
+  // The embedded element.
+  bfs::path file;
+  DOMElement *embedded;
+  Released ownedEmbedded;
+  if (embed->hasAttribute("href")) {
+    string href = locatedAt(e, [&] { return eval->cast<string>(eval->eval(embed->getAttributeNode("href"))); });
+    file = embed->convertPath(href);
+    dependencies.push_back(file);
+    if (!fileExists(file))
+      embedded = wrapDocument(document.get())->createElement(embedFileNotFound);
+    else {
+      shared_ptr<DOMDocument> doc;
+      try {
+        doc = parseCached(wrapDocument(document.get())->getParser(), file, dependencies, "Embed file.", true);
+      } catch (DOMEvalException &ex) {
+        ex.appendContext(e, 0);
+        throw;
+      }
+      embedded = static_cast<DOMElement *>(wrapDocument(document.get())->importNode(doc->getDocumentElement(), true));
+    }
+    ownedEmbedded.reset(embedded);
+  } else {
+    embedded = static_cast<DOMElement *>(e->removeChild(inlineElement));
+    ownedEmbedded.reset(embedded);
+  }
+  bool embeddedMissing = wrapElement(embedded)->getTagName() == embedFileNotFound;
+  string label = embed->hasAttribute("href") ? "\"" + file.string() + "\""
+                                             : "[inline element]:{" + inlineTag.first + "}" + inlineTag.second;
+
+  // Location data: errors inside point into the embedded file, at this Embed's place.
+  if (!embed->getEmbedData("Plexary_OriginalFilename").empty())
+    wrapElement(embedded)->setOriginalFilename(embed->sourceOfElement());
+  wrapElement(embedded)->setOriginalElementLineNumber(embed->getLineNumber());
+  wrapElement(embedded)->setEmbedXPathCount(embedXPathCount);
+
+  // An element read without validation gets its types by revalidating the main document.
+  if (!embeddedMissing && !hasTypeInformation(embedded)) {
+    DOMNode *parent = e->getParentNode();
+    ownedEmbedded.release();
+    Released detachedEmbed(parent->replaceChild(embedded, e));
+    vector<int> location = wrapElement(embedded)->getElementLocation();
+    msgStatic(Debug) << "Revalidate main document to populate local Embed element with type information." << endl;
+    auto oldRoot = wrapDocument(document.get())->validate();
+    DOMElement *validated = location.empty() ? document->getDocumentElement()
+                                             : wrapDocument(document.get())->locateElement(location);
+    DOMNode *validatedParent = validated->getParentNode();
+    validatedParent->replaceChild(detachedEmbed.release(), validated);
+    embedded = validated;
+    ownedEmbedded.reset(embedded);
+    result = true;
+    oldRoot.reset();
+  }
+  embed = wrapElement(e);
+
+  // The parameter element.
+  DOMElement *paramEle = nullptr;
+  Released ownedParam;
+  bfs::path paramFile;
+  if (embed->hasAttribute("parameterHref")) {
+    string href = locatedAt(e, [&] { return eval->cast<string>(eval->eval(embed->getAttributeNode("parameterHref"))); });
+    paramFile = embed->convertPath(href);
+    if (!fileExists(paramFile))
+      paramEle = wrapDocument(document.get())->createElement(embedFileNotFound);
+    else {
+      dependencies.push_back(paramFile);
+      auto doc = parseCached(wrapDocument(document.get())->getParser(), paramFile, dependencies, "Local parameter file.",
+                             false);
+      if (wrapElement(doc->getDocumentElement())->getTagName() != PLEXARY % "Parameter")
+        throw DOMEvalException("The root element of a parameter file '" + paramFile.string() + "' must be {" + plexaryURI +
+                                   "}Parameter",
+                               e);
+      paramEle = static_cast<DOMElement *>(wrapDocument(document.get())->importNode(doc->getDocumentElement(), true));
+    }
+    ownedParam.reset(paramEle);
+  } else if (inlineParameter) {
+    wrapElement(first)->setOriginalFilename();
+    paramEle = static_cast<DOMElement *>(e->removeChild(first));
+    ownedParam.reset(paramEle);
+  }
+  bool paramMissing = paramEle && wrapElement(paramEle)->getTagName() == embedFileNotFound;
+
+  DOMNode *parent = e->getParentNode();
+  bool rootEmbed = parent->getNodeType() == DOMNode::DOCUMENT_NODE;
+  if (paramEle && !paramMissing && param_ && rootEmbed)
+    overwriteParameters(paramEle, *param_);
+
+  // Expansion.
+  DOMElement *insertBefore = e->getNextElementSibling();
+  vector<int> insertLocation;
+  DOMEvalException error("", e);
+  Released removedEmbed(parent->removeChild(e));
+  string onlyif = wrapElement(static_cast<DOMElement *>(removedEmbed.get()))->getAttribute("onlyif");
+  DOMElement *lastInserted = nullptr;
+  auto fail = [&error](const string &msg) {
+    error.setMessage(msg);
+    throw error;
+  };
+
+  for (int i = 1; i <= count; ++i) {
+    NewParamLevel level(eval, true);
+    Value counter = eval->create<double>(i);
+    eval->convertIndex(counter, false);
+    eval->addParam(counterName, counter);
+    eval->addParam(counterName + "_count", eval->create<double>(count));
+    if (paramEle && !paramMissing) {
+      eval->msg(Info) << "Generate local parameters for " << label << " (" << i << "/" << count << ")" << endl;
+      eval->addParamSet(paramEle);
+    }
+    if (!onlyif.empty()) {
+      double cond;
+      try {
+        cond = eval->cast<double>(eval->eval(onlyif));
+      } catch (const exception &ex) {
+        fail(ex.what());
+      }
+      if (cond != 1) {
+        eval->msg(Info) << "Skip embeding " << label << " (" << i << "/" << count << "); onlyif attribute is false" << endl;
+        continue;
+      }
+    }
+    ++nrElements;
+    if (embeddedMissing)
+      fail("Embed file \"" + file.string() + "\" not found.");
+    if (paramMissing)
+      fail("Parameter file \"" + paramFile.string() + "\" not found.");
+    eval->msg(Info) << "Embed " << label << " (" << i << "/" << count << ")" << endl;
+    if (rootEmbed && nrElements > 1)
+      fail("An Embed being the root XML node must expand to exactly one element.");
+
+    DOMElement *inserted;
+    if (i == count) {
+      inserted = embedded;
+      ownedEmbedded.release();
+    } else
+      inserted = static_cast<DOMElement *>(embedded->cloneNode(true));
+    parent->insertBefore(inserted, insertBefore);
+    lastInserted = inserted;
+    wrapElement(inserted)->setEmbedCountNumber(i);
+
+    vector<int> parentLocation;
+    if (parent->getNodeType() == DOMNode::ELEMENT_NODE)
+      parentLocation = wrapElement(static_cast<DOMElement *>(parent))->getElementLocation();
+    // Where the next copy goes, should the document be revalidated below.
+    vector<int> nextLocation;
+    if (insertBefore)
+      nextLocation = wrapElement(insertBefore)->getElementLocation();
+
+    int innerCount;
+    if (preprocess(inserted, innerCount, shared_ptr<ParamSet>(), 1)) {
+      result = true;
+      if (rootEmbed)
+        parent = document.get();
+      else
+        parent = parentLocation.empty() ? document->getDocumentElement()
+                                        : wrapDocument(document.get())->locateElement(parentLocation);
+      insertBefore = nextLocation.empty() ? nullptr : wrapDocument(document.get())->locateElement(nextLocation);
+      lastInserted = inserted;
+    }
+  }
+  if (rootEmbed && nrElements != 1)
+    fail("An Embed being the root XML node must expand to exactly one element.");
+
+  e = lastInserted;
+  return result;
+}
+
+void Preprocess::overwriteParameters(DOMElement *paramEle, ParamSet &param_) {
+  for (auto &[name, value] : param_) {
+    DOMElement *p = paramEle->getFirstElementChild();
+    while (p && wrapElement(p)->getAttribute("name") != name)
+      p = p->getNextElementSibling();
+    if (!p) {
+      msgStatic(Warn) << "Parameter '" << name << "' not found and not overwritten" << endl;
+      continue;
+    }
+    if (DOMText *t = wrapElement(p)->getFirstTextChild())
+      p->removeChild(t)->release();
+    Eval::setValue(p, value);
+    msgStatic(Info) << "Parameter '" << name << "' overwritten with value " << eval->cast<CodeString>(value) << endl;
+  }
+  param_.clear();
+
+  auto single = Eval::createEvaluator(eval->getName());
+  for (DOMElement *p = paramEle->getFirstElementChild(); p; p = p->getNextElementSibling()) {
+    Value v;
+    try {
+      v = single->eval(p);
+    } catch (const DOMEvalException &) {
+      if (wrapElement(p)->getTagName() != PLEXARY % "import")
+        single->msg(Warn) << "The 'pv:" << wrapElement(p)->getTagName().second << "' parameter named '"
+                          << wrapElement(p)->getAttribute("name")
+                          << "' is not provided as overwritable parameter. Cannot evaluate this parameter." << endl;
+      continue;
+    }
+    if (!param_.emplace(wrapElement(p)->getAttribute("name"), v).second)
+      throw DOMEvalException("Cannot add parameter. A parameter with the same name already exists.", p);
+  }
+}
+
+}
