@@ -23,8 +23,12 @@ using namespace std;
 using namespace xercesc;
 namespace bfs = boost::filesystem;
 
-std::vector<boost::filesystem::path> plexaryStaticDependencies;
-boost::filesystem::path originalFilename;
+namespace {
+std::vector<boost::filesystem::path> staticDependenciesStorage;
+boost::filesystem::path originalFilenameStorage;
+}
+std::vector<boost::filesystem::path> &plexaryStaticDependencies = staticDependenciesStorage;
+boost::filesystem::path &originalFilename = originalFilenameStorage;
 
 namespace Plexary {
 
@@ -86,8 +90,12 @@ bool validEvaluatorName(const string &name) {
 
 }
 
-const bfs::path Eval::installPath = computeInstallPath();
-map<string, string> Eval::units;
+namespace {
+const bfs::path installPathStorage = computeInstallPath();
+map<string, string> unitsStorage;
+}
+const bfs::path &Eval::installPath = installPathStorage;
+map<string, string> &Eval::units = unitsStorage;
 
 bool tryDouble2Int(double x, int &n) {
   if (!isfinite(x))

@@ -83,10 +83,13 @@ class PLEXARY_EXPORT Eval : public std::enable_shared_from_this<Eval>, virtual p
     //! Source file -> (destination directory in a self-contained copy, is a library).
     using RequiredFiles = std::map<boost::filesystem::path, std::pair<boost::filesystem::path, bool>>;
 
+    // Process-wide data are references to storage of this library, bound when it is loaded:
+    // a program that uses them gets a copy of the reference, not of the object, so that
+    // plug-ins loaded with RTLD_DEEPBIND see the same object.
     //! The installation prefix (the directory above the lib directory of this library).
-    static const boost::filesystem::path installPath;
+    static const boost::filesystem::path &installPath;
     //! Unit name -> conversion expression (the parameter `value` is the number in that unit).
-    static std::map<std::string, std::string> units;
+    static std::map<std::string, std::string> &units;
 
     // ---- registry
     static std::map<std::string, Factory> &getEvaluators();
@@ -211,8 +214,8 @@ PLEXARY_EXPORT bool isOfPlexaryType(const xercesc::DOMNode *node, const std::str
 }
 
 //! Files that code evaluated right now declared it reads (filled by the languages' built-ins).
-extern "C" PLEXARY_EXPORT std::vector<boost::filesystem::path> plexaryStaticDependencies;
+extern "C" PLEXARY_EXPORT std::vector<boost::filesystem::path> &plexaryStaticDependencies;
 //! The original file of the element being evaluated right now, or empty.
-extern "C" PLEXARY_EXPORT boost::filesystem::path originalFilename;
+extern "C" PLEXARY_EXPORT boost::filesystem::path &originalFilename;
 
 #endif

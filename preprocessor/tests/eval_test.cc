@@ -1,0 +1,127 @@
+// The evaluator core without documents: integer test, code text of values, parameter scopes,
+// the registry, the value cache on elements and the evaluator's output lines.
+
+#include "preprocessor/eval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
+using namespace std;
+using namespace Plexary;
+
+namespace {
+
+TEST(Eval, TryDouble2Int) {
+  struct Case {
+      double x;
+      bool result;
+      int n;
+  } cases[] = {
+    {2.0, true, 2}, {2.5, false, 3}, {-2.5, false, -3}, {1e-18, true, 0}, {-7, true, -7}, {3.0000000001, false, 3},
+  };
+  for (auto &c : cases) {
+    int n = 99;
+    EXPECT_EQ(tryDouble2Int(c.x, n), c.result) << c.x;
+    EXPECT_EQ(n, c.n) << c.x;
+  }
+  for (double x : {numeric_limits<double>::infinity(), numeric_limits<double>::quiet_NaN()}) {
+    int n = 99;
+    EXPECT_FALSE(tryDouble2Int(x, n));
+    EXPECT_EQ(n, 99);
+  }
+  int n;
+  EXPECT_FALSE(tryDouble2Int(1e30, n));
+}
+
+TEST(Eval, CodeStringAndCasts) {
+  auto e = Eval::createEvaluator("xmlflat");
+  EXPECT_EQ(e->cast<CodeString>(e->create<vector<vector<double>>>({{1, 2}, {3, 4}})), "[1,2; 3,4]");
+  EXPECT_EQ(e->cast<CodeString>(e->create<vector<double>>({1, 2, 3})), "[1; 2; 3]");
+  EXPECT_EQ(e->cast<CodeString>(e->create<vector<double>>({})), "[]");
+  EXPECT_EQ(e->cast<CodeString>(e->create<string>("ab")), "'ab'");
+  EXPECT_EQ(e->cast<CodeString>(e->create<double>(1.0 / 3)), "0.3333333333333333");
+  EXPECT_EQ(e->cast<CodeString>(e->create<double>(1e20)), "1e+20");
+  EXPECT_EQ(e->cast<int>(e->eval("7")), 7);
+  try {
+    e->cast<int>(e->eval("3.0000000001"));
+    ADD_FAILURE();
+  } catch (const runtime_error &ex) {
+    EXPECT_STREQ(ex.what(), "Cannot cast this value to int.");
+  }
+}
+
+// Parameters added or replaced inside a level are gone after it.
+TEST(Eval, ParameterScopes) {
+  auto e = Eval::createEvaluator("python");
+  e->addParam("a", e->create<double>(1));
+  e->addParam("b", e->create<double>(2));
+  {
+    NewParamLevel level(e);
+    e->addParam("a", e->create<double>(10));
+    e->addParam("c", e->create<double>(3));
+    EXPECT_EQ(e->cast<double>(e->eval("a+b+c")), 15);
+  }
+  EXPECT_EQ(e->cast<double>(e->eval("a+b")), 3);
+  EXPECT_THROW(e->eval("c"), DOMEvalException);
+  {
+    NewParamLevel noLevel(e, false);
+    e->addParam("d", e->create<double>(4));
+  }
+  EXPECT_EQ(e->cast<double>(e->eval("d")), 4);
+}
+
+TEST(Eval, Registry) {
+  Eval::createEvaluator("xmlflat");
+  EXPECT_EQ(Eval::getEvaluators().count("xmlflat"), 1u);
+  for (string name : {"", "a/b", "..", "x.y", "a b"}) {
+    try {
+      Eval::createEvaluator(name);
+      ADD_FAILURE() << name;
+    } catch (const runtime_error &ex) {
+      EXPECT_EQ(string(ex.what()).rfind("Invalid evaluator name '" + name + "'", 0), 0u) << ex.what();
+    }
+  }
+  try {
+    Eval::createEvaluator("nosuch_42");
+    ADD_FAILURE();
+  } catch (const runtime_error &ex) {
+    EXPECT_EQ(string(ex.what()).rfind("Unable to load the evaluator named 'nosuch_42'.\nSystem error message: ", 0), 0u);
+  }
+}
+
+// A cached value goes with clones of its element and is freed with each.
+TEST(Eval, ValueCacheOnElements) {
+  auto parser = DOMParser::create();
+  auto doc = parser->createDocument();
+  xercesc::DOMElement *e = Detail::createElement(doc.get(), FQN("urn:x", "e"));
+  doc->appendChild(e);
+  auto eval = Eval::createEvaluator("xmlflat");
+  Value v = eval->create<double>(42);
+  Eval::setValue(e, v);
+  auto *clone = static_cast<xercesc::DOMElement *>(e->cloneNode(true));
+  e->getParentNode()->removeChild(e)->release();
+  ASSERT_NE(Eval::getCachedValue(clone), nullptr);
+  EXPECT_EQ(eval->cast<double>(*Eval::getCachedValue(clone)), 42);
+  clone->release();
+  EXPECT_EQ(v.use_count(), 1);
+}
+
+TEST(Eval, PrintEvaluatorMsg) {
+  auto text = make_shared<ostringstream>();
+  talvix::Atom current;
+  talvix::AdoptCurrentMessageStreamsUntilScopeExit restore(&current);
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Info, make_shared<bool>(true), text);
+  ostringstream out;
+  Eval::printEvaluatorMsg(out, talvix::Atom::Info);
+  EXPECT_EQ(text->str(), "");
+  out << "x = 1\n\n  ";
+  Eval::printEvaluatorMsg(out, talvix::Atom::Info);
+  EXPECT_EQ(text->str(), "Evaluator output: x = 1\n");
+}
+
+}

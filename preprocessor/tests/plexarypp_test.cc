@@ -1,0 +1,320 @@
+// plexarypp driven as a child process on small projects of the kernel's vocabulary; the flat
+// files are checked with xmllint against the build's schemas and run by jorvakflatxml, whose
+// results are read with h5py.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/child_process.h"
+#include "testsupport/temp_directory.h"
+
+using namespace std;
+using jorvak_test::RunResult;
+
+namespace {
+
+const string pv = "http://www.jorvak.org/Plexary";
+
+bool exists(const string &file) {
+  struct stat st;
+  return stat(file.c_str(), &st) == 0;
+}
+
+// A project: a system of the given objects, falling under gravity, integrated over 1 s.
+string project(const string &evaluator, const string &objects, const string &parameters = "",
+               const string &gravity = "") {
+  string g = gravity.empty() ? (evaluator == "python" ? "[0,-9.81,0]" : "[0;-9.81;0]") : gravity;
+  string inner = R"(<JorvakProject xmlns="http://www.jorvak.org/JorvakXML" xmlns:pv=")" + pv + R"(">)" +
+                 (evaluator.empty() ? "" : "<pv:evaluator>" + evaluator + "</pv:evaluator>") + R"(
+  <DynamicSystemSolver name="S" xmlns="http://www.jorvak.org/Jorvak">
+    <frames/><contours/><groups/>
+    <objects>
+)" + objects + R"(
+    </objects>
+    <links/><constraints/><observers/>
+    <environments><JorvakEnvironment><accelerationOfGravity>)" +
+                 g + R"(</accelerationOfGravity></JorvakEnvironment></environments>
+  </DynamicSystemSolver>
+  <DOPRI5Integrator xmlns="http://www.jorvak.org/Jorvak">
+    <startTime>0</startTime><endTime>1</endTime><plotStepSize>0.1</plotStepSize>
+    <absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>
+  </DOPRI5Integrator>
+</JorvakProject>)";
+  if (parameters.empty())
+    return inner;
+  return R"(<pv:Embed xmlns:pv=")" + pv + R"("><pv:Parameter>)" + parameters + "</pv:Parameter>" + inner +
+         "</pv:Embed>";
+}
+
+// A body moving along y with the given name, initial velocity and mass texts.
+string body(const string &name, const string &v0, const string &mass, const string &inertia) {
+  return R"(<RigidBody xmlns="http://www.jorvak.org/Jorvak" xmlns:jv="http://www.jorvak.org/Jorvak" name=")" + name + R"(">
+  <plotFeature value="jv:generalizedPosition">1</plotFeature>
+  <generalizedInitialVelocity>)" +
+         v0 + R"(</generalizedInitialVelocity>
+  <mass>)" + mass +
+         R"(</mass>
+  <inertiaTensor>)" +
+         inertia + R"(</inertiaTensor>
+  <stateDependentTranslation><TranslationAlongYAxis/></stateDependentTranslation>
+</RigidBody>
+)";
+}
+
+const string pyInertia = "[[0.01,0,0],[0,0.01,0],[0,0,0.01]]";
+
+class Plexarypp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+      char buf[4096];
+      ASSERT_NE(getcwd(buf, sizeof(buf)), nullptr);
+      oldDir = buf;
+      ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    }
+    void TearDown() override { EXPECT_EQ(chdir(oldDir.c_str()), 0); }
+
+    // Preprocesses project.jvkx into flat.jvkx.
+    static RunResult preprocess(const string &projectText, const string &output = "flat.jvkx") {
+      jorvak_test::writeFile("project.jvkx", projectText);
+      return jorvak_test::run(PLEXARYPP_PROGRAM, {"project.jvkx", output}, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
+    }
+    static void checkSchema(const string &file) {
+      RunResult r = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", JORVAKPROJECT_XSD, file});
+      EXPECT_EQ(r.status, 0) << r.output;
+    }
+    static RunResult runFlat(const string &file = "flat.jvkx") { return jorvak_test::run(RUNNER_PROGRAM, {file}); }
+    static void python(const string &script) {
+      jorvak_test::writeFile("check.py", script);
+      RunResult r = jorvak_test::run("/usr/bin/python3", {"check.py"});
+      EXPECT_EQ(r.status, 0) << r.output;
+    }
+
+    jorvak_test::TestDirectory dir{"plexarypp-"};
+    string oldDir;
+};
+
+// Parameters, an Embed of a file repeated three times with a counter in a name and a value:
+// the flat file has the copies, no Embed and no Parameter, evaluator xmlflat, numbers as
+// written by the evaluator; the runner runs it.
+TEST_F(Plexarypp, PythonEmbedRunsFlat) {
+  jorvak_test::writeFile("body.jvkmx", body("Body{i}", "[i]", "b/6", pyInertia));
+  RunResult r = preprocess(project("python", R"(<pv:Embed href="body.jvkmx" count="3" counterName="i"/>)",
+                                   R"(<pv:scalarParameter name="a">1</pv:scalarParameter>
+                                      <pv:scalarParameter name="b">2*a</pv:scalarParameter>)"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  // Messages: the start, one line per copy, the file parsed once, the end.
+  EXPECT_NE(r.output.find("Start XML preprocessing."), string::npos) << r.output;
+  for (string n : {"1", "2", "3"})
+    EXPECT_NE(r.output.find("Embed \"body.jvkmx\" (" + n + "/3)"), string::npos) << r.output;
+  EXPECT_NE(r.output.find("Load, parse and validate file \"body.jvkmx\""), string::npos);
+  EXPECT_EQ(r.output.find("Reuse cached file \"body.jvkmx\""), string::npos);
+  EXPECT_NE(r.output.find("Finished XML preprocessing in "), string::npos);
+
+  string flat = jorvak_test::readFile("flat.jvkx");
+  for (string name : {"Body0", "Body1", "Body2"})
+    EXPECT_NE(flat.find("name=\"" + name + "\""), string::npos) << flat;
+  EXPECT_EQ(flat.find("pv:Embed"), string::npos) << flat;
+  EXPECT_EQ(flat.find("Parameter>"), string::npos) << flat;
+  EXPECT_NE(flat.find(">xmlflat<"), string::npos) << flat;
+  EXPECT_NE(flat.find("<mass>0.3333333333333333</mass>"), string::npos) << flat;
+  checkSchema("flat.jvkx");
+
+  r = runFlat();
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py
+f = h5py.File("S.jvkh5", "r")
+for i, expected in enumerate([-4.905, -3.905, -2.905]):
+    d = f["/objects/Body%d/data" % i]
+    labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+    y = d[-1, labels.index("generalized position (0)")]
+    assert abs(d[-1, 0] - 1) < 1e-12 and abs(y - expected) < 1e-8, (i, y)
+)py");
+}
+
+// The literal evaluator counts from 1 and has no names: a counter in a partial evaluation
+// is an error; counters in plain numbers work.
+TEST_F(Plexarypp, XmlflatCountsFromOneAndHasNoNames) {
+  jorvak_test::writeFile("body.jvkmx", body("Body{i}", "[1]", "1", "[0.01,0,0;0,0.01,0;0,0,0.01]"));
+  RunResult r = preprocess(project("xmlflat", R"(<pv:Embed href="body.jvkmx" count="3" counterName="i"/>)"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("body.jvkmx:1: [ecount=1] Partial evaluations can only be of type scalar or string."),
+            string::npos)
+    << r.output;
+  EXPECT_NE(r.output.find("project.jvkx:5: [ecount=1] included from here"), string::npos) << r.output;
+  EXPECT_FALSE(exists("flat.jvkx"));
+
+  jorvak_test::writeFile("body.jvkmx", body("Body", "[1]", "1", "[0.01,0,0;0,0.01,0;0,0,0.01]"));
+  r = preprocess(project("xmlflat", R"(<pv:Embed href="body.jvkmx"/>)"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  checkSchema("flat.jvkx");
+}
+
+// Mass on a spring (unloaded length 1): parameters m, k = 4 m and the displacement x0 =
+// 0.1; the displacement is 0.1 cos 2t.
+TEST_F(Plexarypp, MassSpringFromParameters) {
+  string model = R"(<pv:Embed xmlns:pv=")" + pv + R"(">
+  <pv:Parameter>
+    <pv:scalarParameter name="m">0.5</pv:scalarParameter>
+    <pv:scalarParameter name="k">4*m</pv:scalarParameter>
+    <pv:scalarParameter name="x0">0.1</pv:scalarParameter>
+  </pv:Parameter>
+<JorvakProject xmlns="http://www.jorvak.org/JorvakXML">
+  <pv:evaluator>python</pv:evaluator>
+  <DynamicSystemSolver name="MassSpring" xmlns="http://www.jorvak.org/Jorvak">
+    <frames/><contours/><groups/>
+    <objects>
+      <RigidBody name="Mass" xmlns:jv="http://www.jorvak.org/Jorvak">
+        <plotFeature value="jv:generalizedPosition">1</plotFeature>
+        <generalizedInitialPosition>[1+x0]</generalizedInitialPosition>
+        <mass>m</mass>
+        <inertiaTensor>[[0.01,0,0],[0,0.01,0],[0,0,0.01]]</inertiaTensor>
+        <stateDependentTranslation><TranslationAlongXAxis/></stateDependentTranslation>
+      </RigidBody>
+    </objects>
+    <links>
+      <SpringDamper name="Spring">
+        <connect ref2="../Object[Mass]/Frame[C]"/>
+        <forceFunction><LinearSpringDamperForce>
+          <stiffnessCoefficient>k</stiffnessCoefficient><dampingCoefficient>0</dampingCoefficient>
+        </LinearSpringDamperForce></forceFunction>
+        <unloadedLength>1</unloadedLength>
+      </SpringDamper>
+    </links>
+    <constraints/><observers/>
+    <environments><JorvakEnvironment><accelerationOfGravity>[0,0,0]</accelerationOfGravity></JorvakEnvironment></environments>
+  </DynamicSystemSolver>
+  <DOPRI5Integrator xmlns="http://www.jorvak.org/Jorvak">
+    <startTime>0</startTime><endTime>3</endTime><plotStepSize>0.01</plotStepSize>
+    <absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>
+  </DOPRI5Integrator>
+</JorvakProject>
+</pv:Embed>)";
+  RunResult r = preprocess(model);
+  ASSERT_EQ(r.status, 0) << r.output;
+  checkSchema("flat.jvkx");
+  r = runFlat();
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py, numpy as np
+from scipy.integrate import solve_ivp
+d = h5py.File("MassSpring.jvkh5", "r")["/objects/Mass/data"]
+labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+t = d[:, labels.index("time")]
+x = d[:, labels.index("generalized position (0)")]
+err = np.max(np.abs(x - 1 - 0.1 * np.cos(2 * t)))
+assert err < 1e-5, err
+m, k = 0.5, 2.0
+s = solve_ivp(lambda t, y: [y[1], -k / m * y[0]], (0, 3), [0.1, 0], t_eval=t, rtol=1e-11, atol=1e-12)
+err = np.max(np.abs(x - 1 - s.y[0]))
+assert err < 1e-5, err
+)py");
+}
+
+// Errors of Embed and of Python code: the message, the place, exit status 1, no output.
+TEST_F(Plexarypp, ErrorsNameThePlaceAndWriteNothing) {
+  jorvak_test::writeFile("body.jvkmx", body("B", "[0]", "1", pyInertia));
+  const string inlineBody = body("B", "[0]", "1", pyInertia);
+  struct Case {
+      string objects, parameters, message;
+  } cases[] = {
+    {R"(<pv:Embed href="body.jvkmx">)" + inlineBody + "</pv:Embed>", "",
+     "Only the href attribute OR a child element (expect pv:Parameter) is allowed in Embed!"},
+    {R"(<pv:Embed/>)", "", "Only the href attribute OR a child element (expect pv:Parameter) is allowed in Embed!"},
+    {R"(<pv:Embed href="body.jvkmx" count="2"/>)", "",
+     "Only both, the count and counterName attribute must be given or none of both!"},
+    {R"(<pv:Embed href="nosuch.jvkmx"/>)", "", "Embed file \"nosuch.jvkmx\" not found."},
+    {R"(<pv:Embed href="body.jvkmx" count="1.5" counterName="i"/>)", "", "Cannot cast this value to int."},
+    {body("B", "[0]", "x = 1", pyInertia), "",
+     "Invalid expression or statement does not define the 'ret' variable in expression:\nx = 1"},
+    {body("B", "[0]", "1/0", pyInertia), "", "Python exception:\n"},
+    {body("B", "[0]", "\n  x = 1\n ret = 2", pyInertia), "", "Unexpected indentation at line 2: "},
+    {body("B", "[0]", "nosuchname", pyInertia), "", "NameError"},
+    {body("B", "[0]", "1", pyInertia), R"(<pv:scalarParameter name="p">1/0</pv:scalarParameter>)",
+     "ZeroDivisionError"},
+    {body("B", "[0]", "'text'", pyInertia), "", "Value is not of type scalar"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.objects);
+    RunResult r = preprocess(project("python", c.objects, c.parameters));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.message), string::npos) << r.output;
+    // file:line: and the XPath of the element concerned.
+    EXPECT_NE(r.output.find(".jvk"), string::npos) << r.output;
+    EXPECT_FALSE(exists("flat.jvkx"));
+  }
+  // The default error format of plexarypp names file, line and XPath.
+  jorvak_test::writeFile("project.jvkx", project("python", body("B", "[0]", "1/0", pyInertia)));
+  RunResult r = jorvak_test::run(PLEXARYPP_PROGRAM, {"project.jvkx", "flat.jvkx"}, {}, jorvak_test::ChildProcess::Errors::merge);
+  EXPECT_NE(r.output.find("project.jvkx:8: [/{http://www.jorvak.org/JorvakXML}JorvakProject[1]/"), string::npos)
+    << r.output;
+  EXPECT_FALSE(exists("flat.jvkx"));
+}
+
+// Count 0 embeds nothing, also of a missing file; the root Embed must give one element.
+TEST_F(Plexarypp, EmbedCountsAndConditions) {
+  jorvak_test::writeFile("body.jvkmx", body("Body{i}", "[i]", "1", pyInertia));
+  RunResult r = preprocess(project("python", R"(<pv:Embed href="nosuch.jvkmx" count="0" counterName="i"/>
+      <pv:Embed href="body.jvkmx" count="3" counterName="i" onlyif="i != 1"/>)"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  string flat = jorvak_test::readFile("flat.jvkx");
+  EXPECT_NE(flat.find("Body0"), string::npos);
+  EXPECT_EQ(flat.find("Body1"), string::npos);
+  EXPECT_NE(flat.find("Body2"), string::npos);
+  EXPECT_NE(r.output.find("Skip embeding \"body.jvkmx\" (2/3); onlyif attribute is false"), string::npos) << r.output;
+
+  jorvak_test::writeFile("project.jvkx", "");
+  string twoRoots = R"(<pv:Embed xmlns:pv=")" + pv + R"(" count="2" counterName="n">)" + project("python", "") +
+                    "</pv:Embed>";
+  r = preprocess(twoRoots);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("An Embed being the root XML node must expand to exactly one element."), string::npos)
+    << r.output;
+}
+
+// Units, convertUnit, the parameter value hidden during a conversion only, a unit unknown to
+// the measurement list.
+TEST_F(Plexarypp, Units) {
+  // 5 mm is 0.005 m, convertUnit adds one, the outer value is 7 again afterwards.
+  string p = project("python", body("B", "[value]", "len*1000+plus", pyInertia),
+              R"(<pv:scalarParameter name="value">7</pv:scalarParameter>
+                 <pv:scalarParameter name="len" unit="mm">5</pv:scalarParameter>
+                 <pv:scalarParameter name="plus" convertUnit="value+1">5</pv:scalarParameter>)");
+  RunResult r = preprocess(p);
+  ASSERT_EQ(r.status, 0) << r.output;
+  string flat = jorvak_test::readFile("flat.jvkx");
+  EXPECT_NE(flat.find("<mass>11</mass>"), string::npos) << flat;
+  EXPECT_NE(flat.find("<generalizedInitialVelocity>[7]</generalizedInitialVelocity>"), string::npos) << flat;
+
+  r = preprocess(project("python", body("B", "[0]", "len", pyInertia),
+                         R"(<pv:scalarParameter name="len" unit="furlong">5</pv:scalarParameter>)"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Unknown unit 'furlong'"), string::npos) << r.output;
+}
+
+TEST_F(Plexarypp, UsageAndArguments) {
+  RunResult r = jorvak_test::run(PLEXARYPP_PROGRAM, {"only-one"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Usage: plexarypp"), string::npos);
+  r = jorvak_test::run(PLEXARYPP_PROGRAM, {"nosuch.jvkx", "flat.jvkx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(exists("flat.jvkx"));
+}
+
+// An unknown evaluator, and a name that could reach a file elsewhere.
+TEST_F(Plexarypp, EvaluatorNames) {
+  RunResult r = preprocess(project("nosuch", ""));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Unable to load the evaluator named 'nosuch'.\nSystem error message: "), string::npos)
+    << r.output;
+  r = preprocess(project("../../tmp/x", ""));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Invalid evaluator name '../../tmp/x'"), string::npos) << r.output;
+}
+
+}

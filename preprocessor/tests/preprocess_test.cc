@@ -1,0 +1,407 @@
+// The preprocessor on documents of the test vocabulary (fixtures/model.xsd) with the literal
+// and the Python evaluator: evaluated attributes and values, Embed expansion, parameter
+// scopes and files, overwriting of top-level parameters, the messages and the errors.
+
+#include "preprocessor/preprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <boost/filesystem.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
+#include "testsupport/temp_directory.h"
+
+using namespace std;
+using namespace Plexary;
+namespace bfs = boost::filesystem;
+
+namespace {
+
+// The streams of info, warn and debug messages while it lives.
+class CapturedMessages {
+  public:
+    CapturedMessages() {
+      for (auto type : {talvix::Atom::Info, talvix::Atom::Warn, talvix::Atom::Debug})
+        talvix::Atom::setCurrentMessageStream(type, make_shared<bool>(true), text);
+    }
+    string str() const { return text->str(); }
+
+  private:
+    talvix::Atom current;
+    talvix::AdoptCurrentMessageStreamsUntilScopeExit restore{&current};
+    shared_ptr<ostringstream> text = make_shared<ostringstream>();
+};
+
+class Preprocessor : public ::testing::Test {
+  protected:
+    void SetUp() override {
+      const bfs::path schemaDir = Eval::installPath / "share" / "plexary" / "schema";
+      jorvak_test::writeFile(dir / "catalog.xml", R"(<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">
+  <uri name="urn:plexary-test" uri=")" + string(PLEXARY_TEST_FIXTURES) + R"(/model.xsd"/>
+  <uri name="http://www.jorvak.org/Plexary" uri=")" + (schemaDir / "http___www_jorvak_org_Plexary" / "plexary.xsd").string() +
+                                                  R"("/>
+</catalog>)");
+    }
+
+    // A model document with the evaluator and the content.
+    static string model(const string &evaluator, const string &content) {
+      return R"(<Model xmlns="urn:plexary-test" xmlns:pv="http://www.jorvak.org/Plexary"><pv:evaluator>)" + evaluator +
+             "</pv:evaluator>" + content + "</Model>";
+    }
+    static string rootEmbed(const string &parameters, const string &inner) {
+      return R"(<pv:Embed xmlns:pv="http://www.jorvak.org/Plexary"><pv:Parameter>)" + parameters + "</pv:Parameter>" +
+             inner + "</pv:Embed>";
+    }
+
+    // The preprocessed document of the text (file main.xml) as text.
+    string flat(const string &text, shared_ptr<Preprocess::ParamSet> param = {},
+                const function<void(Preprocess &)> &before = {}) {
+      CapturedMessages captured;
+      struct Keep {
+          CapturedMessages &c;
+          string &log;
+          ~Keep() { log = c.str(); }
+      } keep{captured, messages};
+      jorvak_test::writeFile(dir / "main.xml", text);
+      Preprocess::ParserVariant parser = bfs::path(dir / "catalog.xml");
+      Preprocess pp(dir / "main.xml", parser);
+      if (before)
+        before(pp);
+      if (param)
+        pp.setParam(param);
+      auto doc = pp.processAndGetDocument();
+      dependencies = pp.getDependencies();
+      string out;
+      DOMParser::serializeToString(doc->getDocumentElement(), out);
+      return out;
+    }
+    // The message of the error that preprocessing the text raises ("" when none).
+    string error(const string &text) {
+      try {
+        flat(text);
+      } catch (const DOMEvalException &ex) {
+        lastError = ex;
+        return ex.getMessage();
+      } catch (const exception &ex) {
+        return ex.what();
+      }
+      return "";
+    }
+
+    jorvak_test::TestDirectory dir{"plexary-preprocess-"};
+    string messages; // of the last preprocessing
+    vector<bfs::path> dependencies;
+    DOMEvalException lastError;
+};
+
+// Attributes of each evaluation type: the text written back, or the error.
+TEST_F(Preprocessor, Attributes) {
+  struct Case {
+      string evaluator, attribute, expected;
+  } cases[] = {
+    {"python", R"(x="1/3")", R"(x="0.3333333333333333")"},
+    {"python", R"(x="3.0")", R"(x="3")"},
+    {"python", R"(x="0.1")", R"(x="0.1")"},
+    {"python", R"(n="2*3")", R"(n="6")"},
+    {"python", R"(b="1")", R"(b="1")"},
+    {"python", R"(idx="0")", R"(idx="1")"},
+    {"python", R"(text="'a'+'b'")", R"(text="ab")"},
+    {"python", R"(name="model_{1+2}.txt")", R"(name="model_3.txt")"},
+    {"python", R"(name="model_{2.5}.txt")", R"(name="model_2.5.txt")"},
+    {"python", R"(name="{'ab'}x")", R"(name="abx")"},
+    {"python", R"(name="a}b\c")", R"(name="a}b\c")"},
+    {"python", R"(name="{'\}'}")", R"(name="}")"},
+    {"python", R"(var="x_{1}")", R"(var="x_1")"},
+    {"python", R"(fp="{1.5}e1")", R"(fp="15")"},
+    {"python", R"(ip="{3}")", R"(ip="3")"},
+    {"python", R"(bp="true")", R"(bp="1")"},
+    {"python", R"(q="[urn:other]local")", R"(:local")"},
+    {"xmlflat", R"(x="0.25" n="7" idx="2")", R"(idx="2" n="7" x="0.25")"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.attribute);
+    string out = flat(model(c.evaluator, "<Item " + c.attribute + "/>"));
+    EXPECT_NE(out.find(c.expected), string::npos) << out;
+  }
+}
+
+TEST_F(Preprocessor, AttributeErrors) {
+  struct Case {
+      string attribute, message;
+  } cases[] = {
+    {R"(x="[1,2]")", "Value is not of type scalar float"},
+    {R"(text="1")", "Value is not of type scalar string"},
+    {R"(b="2")", "Value is not of type scalar boolean"},
+    {R"(n="2.5")", "Cannot cast this value to int."},
+    {R"(var="{''}")", "A variable name must consist of at least 1 character"},
+    {R"(var="1a")", "A variable name start with _, a-z or A-Z"},
+    {R"(var="a-b")", "Only the characters _, a-z, A-Z and 0-9 are allowed for variable names"},
+    {R"(fp="x")", "Value is not of type scalar float"},
+    {R"(ip="1.5")", "Value is not of type scalar integer"},
+    {R"(bp="maybe")", "Value is not of type scalar boolean"},
+    {R"(q="[urn:x")", "QName attribute value defined by '[uri]localname' syntax but no ] found."},
+    {R"(name="{[1,2]}")", "Partial evaluations can only be of type scalar or string."},
+    {R"(name="a{b")", "Cannot parse the partial evaluation string:\na{b"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.attribute);
+    EXPECT_EQ(error(model("python", "<Item " + c.attribute + "/>")), c.message);
+  }
+  // Located at the attribute: file, line and XPath.
+  error(model("python", "\n<Item name=\"x\"/>\n<Item b=\"2\"/>"));
+  ASSERT_FALSE(lastError.getLocationStack().empty());
+  auto &loc = lastError.getLocationStack()[0];
+  EXPECT_EQ(loc.getLineNumber(), 3u);
+  EXPECT_EQ(loc.getRootXPathExpression(), "/{urn:plexary-test}Model[1]/{urn:plexary-test}Item[2]/@b");
+}
+
+// Value elements: written back as code of the literal language, units applied and removed.
+TEST_F(Preprocessor, Values) {
+  struct Case {
+      string evaluator, content, expected;
+  } cases[] = {
+    {"python", "<s>1/3</s>", "<s>0.3333333333333333</s>"},
+    {"python", R"(<s unit="mm">5</s>)", "<s>0.005</s>"},
+    {"python", R"(<s convertUnit="value+1">5</s>)", "<s>6</s>"},
+    {"python", R"(<s unit="mm" convertUnit="value+1">5</s>)", "<s>0.005</s>"},
+    {"python", "<v>[1,2.5]</v>", "<v>[1; 2.5]</v>"},
+    {"python", "<v>[]</v>", "<v>[]</v>"},
+    {"python", "<v><pv:xmlVector><pv:ele>1</pv:ele><pv:ele>1+1</pv:ele></pv:xmlVector></v>", "<v>[1; 2]</v>"},
+    {"python", "<m>[[1,2],[3,4]]</m>", "<m>[1,2; 3,4]</m>"},
+    {"python", "<m><pv:aboutZ>0</pv:aboutZ></m>", "<m>[1,-0,0; 0,1,0; 0,0,1]</m>"},
+    {"python", "<iv>[0,1]</iv>", "<iv>[1; 2]</iv>"},
+    {"python", "<iv><pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele></pv:xmlVector></iv>", "<iv>[2; 3]</iv>"},
+    {"python", "<str>'x'*2</str>", "<str>'xx'</str>"},
+    {"python", "<s>\n  a = 2\n  ret = a*3\n</s>", "<s>6</s>"},
+    {"python", "<s>\n  # comment\n    a = 2\n    assert False\n    ret = a\n</s>", "<s>2</s>"},
+    {"xmlflat", "<s> 2.5 </s>", "<s>2.5</s>"},
+    {"xmlflat", "<v>[1;2]</v>", "<v>[1; 2]</v>"},
+    {"xmlflat", "<m>[1,2;3,4]</m>", "<m>[1,2; 3,4]</m>"},
+    {"xmlflat", "<iv>[1;2]</iv>", "<iv>[1; 2]</iv>"},
+    // The literal language has no arithmetic: units cannot be converted.
+    {"xmlflat", R"(<s unit="mm">5</s>)", "Cannot cast this value to a evaluator specific string representation."},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.content);
+    string out;
+    try {
+      out = flat(model(c.evaluator, "<Item>" + c.content + "</Item>"));
+    } catch (const exception &ex) {
+      out = ex.what();
+    }
+    string compact;
+    for (char ch : out)
+      if (ch != '\n')
+        compact += ch;
+    // Blank text between elements of the serialised form.
+    size_t pos;
+    while ((pos = compact.find(">  ")) != string::npos)
+      compact.erase(pos + 1, 1);
+    EXPECT_NE(compact.find(c.expected), string::npos) << compact;
+  }
+}
+
+TEST_F(Preprocessor, ValueErrors) {
+  struct Case {
+      string content, message;
+  } cases[] = {
+    {"<s>[1,2]</s>", "Value is not of type scalar"},
+    {"<v>1+'a'</v>", "TypeError"},
+    {"<v>'a'</v>", "Value is not of type vector"},
+    {"<m>[1,2]</m>", "Value is not of type matrix"},
+    {"<str>1</str>", "Value is not of type scalar string"},
+    {"<iv>[0.5]</iv>", "Value is not of type integer."},
+    {"<s>x = 1</s>", "Invalid expression or statement does not define the 'ret' variable in expression:\nx = 1"},
+    {"<s>\n  x = 1\n ret = 1</s>", "Unexpected indentation at line 2: \n  x = 1\n ret = 1"},
+    {"<s>raise SystemExit(3)</s>", "SystemExit"},
+    {"<s>print('out'); import sys; sys.stderr.write('err'); 1/0</s>", "Python stderr:\nerr"},
+    {R"(<s unit="furlong">1</s>)", "Unknown unit 'furlong': it is not defined in the measurement list."},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_NE(error(model("python", "<Item>" + c.content + "</Item>")).find(c.message), string::npos)
+      << lastError.what();
+  }
+}
+
+// Output of Python code goes to the info stream, its standard error to warn; the working
+// directory during evaluation is the model file's and is restored.
+TEST_F(Preprocessor, PythonOutputAndWorkingDirectory) {
+  const string before = bfs::current_path().string();
+  string out = flat(model("python", "<Item><s>print('hello')\nimport os\nret = len(os.getcwd())</s></Item>"));
+  EXPECT_NE(messages.find("Evaluator output: hello"), string::npos) << messages;
+  EXPECT_NE(out.find("<s>" + to_string(bfs::canonical(dir.path()).string().size()) + "</s>"), string::npos) << out;
+  EXPECT_EQ(bfs::current_path().string(), before);
+}
+
+// Embed: inline repetitions with a counter and local parameters, parameters of enclosing
+// Embeds visible, nothing left after the scope, onlyif, count 0.
+TEST_F(Preprocessor, EmbedScopes) {
+  string out = flat(model("python", R"(
+    <pv:Embed count="2" counterName="i">
+      <pv:Parameter><pv:scalarParameter name="p">10*(i+1)</pv:scalarParameter></pv:Parameter>
+      <Item name="outer{i}" n="i_count">
+        <pv:Embed count="2" counterName="j"><Item name="inner{i}{j}" x="p+j"/></pv:Embed>
+      </Item>
+    </pv:Embed>
+    <pv:Embed count="0" counterName="k" href="nosuch.xml"/>
+    <pv:Embed count="3" counterName="k" onlyif="k == 1"><Item name="only{k}"/></pv:Embed>)"));
+  // (Attributes are written in the order of their names.)
+  for (string s : {R"(n="2" name="outer0")", R"(name="inner00" x="10")", R"(name="inner01" x="11")",
+                   R"(n="2" name="outer1")", R"(name="inner11" x="21")", R"(name="only1")"})
+    EXPECT_NE(out.find(s), string::npos) << s << "\n" << out;
+  EXPECT_EQ(out.find("only0"), string::npos);
+  EXPECT_EQ(out.find("<pv:Embed"), string::npos);
+  // The missing file of the count-0 Embed is a dependency all the same.
+  EXPECT_NE(find(dependencies.begin(), dependencies.end(), bfs::path(dir / "nosuch.xml")), dependencies.end());
+
+  // A parameter of one repetition is not visible after it.
+  EXPECT_NE(error(model("python", R"(<pv:Embed><pv:Parameter><pv:scalarParameter name="p">1</pv:scalarParameter>
+    </pv:Parameter><Item/></pv:Embed><Item x="p"/>)"))
+              .find("NameError"),
+            string::npos);
+}
+
+// Files: an embedded file parsed once, a parameter file, errors located at the Embed.
+TEST_F(Preprocessor, EmbedFiles) {
+  jorvak_test::writeFile(dir / "sub.xml", R"(<Item xmlns="urn:plexary-test" name="sub{n}" x="q"/>)");
+  jorvak_test::writeFile(dir / "param.xml",
+                         R"(<pv:Parameter xmlns:pv="http://www.jorvak.org/Plexary"><pv:scalarParameter name="q">n*2</pv:scalarParameter></pv:Parameter>)");
+  jorvak_test::writeFile(dir / "notparam.xml", R"(<Item xmlns="urn:plexary-test"/>)");
+  string out = flat(model("python", R"(<pv:Embed href="sub.xml" parameterHref="param.xml" count="2" counterName="n"/>
+    <pv:Embed href="sub.xml" parameterHref="param.xml" count="1" counterName="n"/>)"));
+  EXPECT_NE(out.find(R"(name="sub0" x="0")"), string::npos) << out;
+  EXPECT_NE(out.find(R"(name="sub1" x="2")"), string::npos) << out;
+  string m = messages;
+  auto count = [&m](const string &s) {
+    size_t n = 0;
+    for (size_t p = m.find(s); p != string::npos; p = m.find(s, p + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Load, parse and validate file \"" + (dir / "sub.xml") + "\": Embed file."), 1u) << m;
+  EXPECT_EQ(count("Reuse cached file \"" + (dir / "sub.xml") + "\": Embed file."), 1u) << m;
+  EXPECT_EQ(count("Generate local parameters for"), 3u) << m;
+
+  EXPECT_EQ(error(model("python", R"(<pv:Embed href="sub.xml" parameterHref="notparam.xml"/>)")),
+            "The root element of a parameter file '" + (dir / "notparam.xml") +
+              "' must be {http://www.jorvak.org/Plexary}Parameter");
+  EXPECT_EQ(error(model("python", R"(<pv:Embed href="sub.xml" parameterHref="none.xml"/>)")),
+            "Parameter file \"" + (dir / "none.xml") + "\" not found.");
+  EXPECT_EQ(error(model("python", "\n\n<pv:Embed href=\"none.xml\"/>")), "Embed file \"" + (dir / "none.xml") + "\" not found.");
+  EXPECT_EQ(lastError.getLocationStack().at(0).getLineNumber(), 3u);
+  EXPECT_EQ(error(model("python", R"(<pv:Embed href="sub.xml" parameterHref="param.xml"><pv:Parameter/></pv:Embed>)")),
+            "Only the parameterHref attribute OR the child element pv:Parameter is allowed in Embed!");
+  // An error inside the embedded file is located there, included from the Embed.
+  jorvak_test::writeFile(dir / "bad.xml", "<Item xmlns=\"urn:plexary-test\"\n x=\"1/0\"/>");
+  error(model("python", R"(<pv:Embed href="bad.xml"/>)"));
+  ASSERT_EQ(lastError.getLocationStack().size(), 2u);
+  EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[0].getURI()).filename(), "bad.xml");
+  EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[1].getURI()).filename(), "main.xml");
+}
+
+// Top-level parameters: overwritten by the caller's map, which afterwards holds every
+// parameter that evaluates on its own.
+TEST_F(Preprocessor, OverwriteTopLevelParameters) {
+  auto param = make_shared<Preprocess::ParamSet>();
+  string out = flat(rootEmbed(R"(<pv:scalarParameter name="a">1</pv:scalarParameter>
+                                 <pv:scalarParameter name="b">2*a</pv:scalarParameter>
+                                 <pv:import>import math</pv:import>
+                                 <pv:scalarParameter name="c">3</pv:scalarParameter>)",
+                              model("python", R"(<Item x="a" n="b" idx="c"/>)")),
+                    param, [&param](Preprocess &pp) {
+                      (*param)["a"] = pp.getEvaluator()->create<double>(5);
+                      (*param)["z"] = pp.getEvaluator()->create<double>(9);
+                    });
+  EXPECT_NE(out.find(R"(idx="4" n="10" x="5")"), string::npos) << out;
+  string m = messages;
+  EXPECT_NE(m.find("Parameter 'a' overwritten with value 5"), string::npos) << m;
+  EXPECT_NE(m.find("Parameter 'z' not found and not overwritten"), string::npos) << m;
+  EXPECT_NE(m.find("The 'pv:scalarParameter' parameter named 'b' is not provided as overwritable parameter."),
+            string::npos)
+    << m;
+  EXPECT_EQ(m.find("parameter named ''"), string::npos) << m;
+  ASSERT_EQ(param->size(), 2u);
+  EXPECT_EQ(param->count("a"), 1u);
+  EXPECT_EQ(param->count("c"), 1u);
+}
+
+// import makes names visible to every later evaluation, also after the scope it was made in.
+TEST_F(Preprocessor, Imports) {
+  string out = flat(model("python", R"x(
+    <pv:Embed><pv:Parameter><pv:import>import math as mm</pv:import></pv:Parameter><Item x="mm.pi"/></pv:Embed>
+    <Item n="round(mm.e)"/>)x"));
+  EXPECT_NE(out.find(R"(x="3.141592653589793")"), string::npos) << out;
+  EXPECT_NE(out.find(R"(n="3")"), string::npos) << out;
+  EXPECT_NE(error(model("xmlflat", R"(<pv:Embed><pv:Parameter><pv:import>x</pv:import></pv:Parameter><Item/></pv:Embed>)"))
+              .find("addImport not possible."),
+            string::npos);
+}
+
+// Symbolic functions: the arguments are visible only inside; the text is f(args)=expression.
+TEST_F(Preprocessor, SymbolicFunctions) {
+  string out = flat(model("python", R"(<Item><f arg1="t" arg2="q" arg2Dim="2">2*t+q[1]</f></Item><Item x="1"/>)"));
+  size_t start = out.find(">f("), end = out.find("</f>");
+  ASSERT_NE(start, string::npos) << out;
+  string text = out.substr(start + 1, end - start - 1);
+  // f(<uuid>,[<uuid>;<uuid>])=plus(mult(2,<uuid>),<uuid>) in some argument order of plus
+  EXPECT_EQ(text.find("f("), 0u) << text;
+  EXPECT_NE(text.find(",["), string::npos) << text;
+  EXPECT_NE(text.find(")=plus("), string::npos) << text;
+  EXPECT_NE(text.find("mult(2,"), string::npos) << text;
+  EXPECT_NE(error(model("python", R"(<Item><f arg1="t">2*t</f></Item><Item x="t"/>)")).find("NameError"), string::npos);
+  EXPECT_EQ(error(model("python", R"(<Item><f arg2="t">2*t</f></Item>)")),
+            "All argXName attributes up to the largest argument number must be specified.");
+}
+
+// The preprocessor's own rules: one run, dependencies after it, a validating parser only,
+// the evaluator from the document (octave without one).
+TEST_F(Preprocessor, Lifecycle) {
+  jorvak_test::writeFile(dir / "main.xml", model("python", "<Item/>"));
+  Preprocess::ParserVariant parser = bfs::path(dir / "catalog.xml");
+  Preprocess pp(dir / "main.xml", parser);
+  EXPECT_NE(get_if<shared_ptr<DOMParser>>(&parser), nullptr);
+  EXPECT_EQ(pp.getEvaluator()->getName(), "python");
+  EXPECT_EQ(pp.getParam(), nullptr);
+  try {
+    pp.getDependencies();
+    ADD_FAILURE();
+  } catch (const DOMEvalException &ex) {
+    EXPECT_EQ(ex.getMessage(), "Preprocess::getDependencies() is only useful after Preprocess::processAndGetDocument!");
+  }
+  auto doc = pp.processAndGetDocument();
+  EXPECT_NE(pp.getParam(), nullptr);
+  try {
+    pp.processAndGetDocument();
+    ADD_FAILURE();
+  } catch (const DOMEvalException &ex) {
+    EXPECT_EQ(ex.getMessage(), "Preprocess::processAndGetDocument and only be called ones!");
+  }
+
+  // Without a catalog nothing would be evaluated: refused.
+  Preprocess::ParserVariant noCatalog = DOMParser::create();
+  try {
+    Preprocess unvalidated(dir / "main.xml", noCatalog);
+    ADD_FAILURE();
+  } catch (const runtime_error &ex) {
+    EXPECT_NE(string(ex.what()).find("needs a validating parser"), string::npos);
+  }
+
+  // A document without evaluator element asks for octave; the result names xmlflat.
+  jorvak_test::writeFile(dir / "main.xml", R"(<Model xmlns="urn:plexary-test"><Item/></Model>)");
+  string message;
+  try {
+    Preprocess::ParserVariant p = bfs::path(dir / "catalog.xml");
+    Preprocess octave(dir / "main.xml", p);
+    octave.processAndGetDocument();
+  } catch (const exception &ex) {
+    message = ex.what();
+  }
+  // Either Octave evaluates this document or its plug-in is reported missing by name.
+  EXPECT_TRUE(message.empty() || message.find("evaluator named 'octave'") != string::npos) << message;
+}
+
+}
