@@ -65,7 +65,8 @@ const char *JorvakXML::usage() {
          "<jorvakprjfile>                 The preprocessed jorvak project xml file\n";
 }
 
-int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, unique_ptr<Solver> &solver) {
+int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, unique_ptr<Solver> &solver,
+                       const shared_ptr<DOMDocument> &preprocessed) {
   if (args.empty()) {
     cout << usage() << flush;
     return 1;
@@ -102,8 +103,9 @@ int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, 
     return 1;
   }
 
-  auto parser = Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr));
-  shared_ptr<DOMDocument> doc = parser->parse(*projectFile, nullptr, false);
+  shared_ptr<DOMDocument> doc = preprocessed;
+  if (!doc)
+    doc = Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr))->parse(*projectFile, nullptr, false);
   DOMElement *root = doc->getDocumentElement();
 
   if (Plexary::wrapElement(root)->getTagName() != jorvakXMLNamespace % "JorvakProject")
@@ -122,6 +124,21 @@ int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, 
   DOMElement *dssElement = Plexary::wrapElement(root)->getFirstElementChildNamed(jorvakNamespace % "DynamicSystemSolver");
   dss.reset(ObjectFactory::createAndInit<DynamicSystemSolver>(dssElement));
   solver.reset(ObjectFactory::createAndInit<Solver>(dssElement ? dssElement->getNextElementSibling() : nullptr));
+  return 0;
+}
+
+int JorvakXML::run(const list<string> &args, const shared_ptr<DOMDocument> &preprocessed) {
+  auto has = [&args](const char *option) { return find(args.begin(), args.end(), option) != args.end(); };
+  // Declared in this order so that the solver goes before the system it refers to; both
+  // go (and close their files) before this returns, also on an error.
+  unique_ptr<DynamicSystemSolver> dss;
+  unique_ptr<Solver> solver;
+  int ret = preInit(args, dss, solver, preprocessed);
+  if (ret != 0)
+    return ret;
+  initDynamicSystemSolver(args, dss);
+  main(solver, dss, has("--donotintegrate"), has("--stopafterfirststep"), has("--savefinalstatevector"),
+       has("--savestatetable"));
   return 0;
 }
 

@@ -12,8 +12,13 @@
 #include <string>
 
 #include <boost/filesystem/path.hpp>
+#include <xercesc/util/XercesDefs.hpp>
 
 #include "runner/export.h"
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
+XERCES_CPP_NAMESPACE_END
 
 namespace Jorvak {
 
@@ -23,9 +28,14 @@ class Solver;
 class JORVAKFLATXML_EXPORT JorvakXML {
   public:
     //! 0 to go on, 1 to stop (usage text, bad --modulePath, failed module registrations).
-    //! Everything else fails by exception.
+    //! Everything else fails by exception. A project preprocessed in memory is given as
+    //! `preprocessed`; the project file of the arguments is then not read.
     static int preInit(std::list<std::string> args, std::unique_ptr<DynamicSystemSolver> &dss,
-                       std::unique_ptr<Solver> &solver);
+                       std::unique_ptr<Solver> &solver,
+                       const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr);
+    //! All steps after the message streams are set up: the exit status of the programs (0
+    //! after a run, 1 after the usage text or a refused option); errors are exceptions.
+    static int run(const std::list<std::string> &args, const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr);
     static void initDynamicSystemSolver(const std::list<std::string> &args,
                                         const std::unique_ptr<DynamicSystemSolver> &dss);
     static void plotInitialState(const std::unique_ptr<Solver> &solver,

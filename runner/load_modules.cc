@@ -4,18 +4,17 @@
 
 #include "runner/jorvak_xml.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
 
+#include "evaluators/ophidra/python_cpp.h"
 #include "matrix/atom.h"
 #include "preprocessor/shared_library.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/namespaces.h"
-#include "xmlhelper/this_line_location.h"
+#include "runner/module_files.h"
 
 using namespace std;
 using namespace xercesc;
@@ -26,49 +25,10 @@ namespace Jorvak {
 namespace {
 
 const Plexary::NamespaceURI moduleNamespace(Plexary::jorvakModuleURI);
-const string moduleFileSuffix = ".jorvakmodule.xml";
 
-// This library's file lives in <prefix>/lib.
-Plexary::ThisLineLocation libraryLocation;
-
-const bfs::path &installPrefix() {
-  static const bfs::path prefix = bfs::canonical(libraryLocation()).parent_path().parent_path();
-  return prefix;
-}
-
-// The directories listed in the user's module path file, one per line, taken unchanged.
-// Without HOME there is no user's file: none is looked for below the current directory,
-// which may be a downloaded model folder.
-void addModulePathFile(set<bfs::path> &dirs) {
-  const char *home = getenv("HOME");
-  if (!home)
-    return;
-  bfs::path file = bfs::path(home) / ".config" / "jorvak-suite" / "jorvakxml.modulepath";
-  boost::system::error_code ec;
-  if (!bfs::exists(file, ec))
-    return;
-  ifstream in(file.string());
-  if (!in)
-    throw runtime_error("Cannot read the module path file " + file.string() + ".");
-  string line;
-  while (getline(in, line))
-    dirs.insert(line);
-}
-
-string quoted(const string &path) {
-  string out = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '&')
-      out += '&';
-    out += c;
-  }
-  return out + "\"";
-}
-
-bool isModuleFile(const bfs::path &p) {
-  const string s = p.string();
-  return s.size() > moduleFileSuffix.size() && s.compare(s.size() - moduleFileSuffix.size(), string::npos, moduleFileSuffix) == 0;
-}
+using ModuleFiles::installPrefix;
+using ModuleFiles::isModuleFile;
+using ModuleFiles::quoted;
 
 bfs::path libraryDirectory(const DOMElement *cppLibrary) {
   string location = Plexary::wrapElement(cppLibrary)->getAttribute("location");
@@ -84,6 +44,21 @@ bfs::path libraryDirectory(const DOMElement *cppLibrary) {
   return Plexary::wrapElement(cppLibrary)->convertPath(location);
 }
 
+// Pass 1 puts the module's location on the search path, pass 2 imports it.
+void pythonModule(const DOMElement *e, int pass) {
+  string name = Plexary::wrapElement(e)->getAttribute("moduleName");
+  ModuleFiles::startPython("jorvakflatxml");
+  bfs::path location = Plexary::wrapElement(e)->convertPath(Plexary::wrapElement(e)->getAttribute("location"));
+  try {
+    if (pass == 1)
+      ModuleFiles::appendToSysPath(location);
+    else
+      CALLPY(PyImport_ImportModule, name.c_str());
+  } catch (const exception &ex) {
+    throw Plexary::DOMEvalException("Importing the Python module '" + name + "' failed:\n" + ex.what(), e);
+  }
+}
+
 }
 
 set<bfs::path> JorvakXML::loadModules(const set<bfs::path> &searchDirs) {
@@ -91,9 +66,7 @@ set<bfs::path> JorvakXML::loadModules(const set<bfs::path> &searchDirs) {
 
   // The current directory is not searched unless the caller names it (--modulePath .): a
   // model folder from elsewhere must not decide which libraries this process loads.
-  set<bfs::path> dirs(searchDirs);
-  dirs.insert(installPrefix() / "share" / "jorvakmodules");
-  addModulePathFile(dirs);
+  set<bfs::path> dirs = ModuleFiles::searchDirectories(searchDirs);
 
   set<bfs::path> libraries;
   map<bfs::path, bool> global;
@@ -119,11 +92,7 @@ set<bfs::path> JorvakXML::loadModules(const set<bfs::path> &searchDirs) {
         for (const DOMElement *e = libs->getFirstElementChild(); e; e = e->getNextElementSibling()) {
           Plexary::FQN tag = Plexary::wrapElement(e)->getTagName();
           if (tag == moduleNamespace % "PythonModule")
-            // Python modules are imported by the embedded interpreter, which this build lacks.
-            throw Plexary::DOMEvalException("The module file " + entry.path().string() + " names the Python module '" +
-                                              Plexary::wrapElement(e)->getAttribute("moduleName") +
-                                              "', but this runner cannot import Python modules.",
-                                            e);
+            pythonModule(e, pass);
           if (pass == 2 && tag == moduleNamespace % "CppLibrary") {
             bfs::path file = libraryDirectory(e) / ("lib" + Plexary::wrapElement(e)->getAttribute("basename") + ".so");
             string g = Plexary::wrapElement(e)->hasAttribute("global") ? Plexary::wrapElement(e)->getAttribute("global") : "";

@@ -352,7 +352,7 @@ TEST_F(Runner, ModuleErrors) {
          {"wrong root", "<JorvakModul xmlns=\"http://www.jorvak.org/JorvakModule\"/>",
           {"The root element Jorvak module XML file must be {http://www.jorvak.org/JorvakModule}JorvakModule"}},
          {"python module", moduleFile("<PythonModule moduleName=\"jorvakthing\" location=\".\"/>"),
-          {"m.jorvakmodule.xml", "jorvakthing"}},
+          {"m.jorvakmodule.xml", "Importing the Python module 'jorvakthing' failed:", "ModuleNotFoundError"}},
          {"missing library", moduleFile(cppLibrary("missing")), {"Unable to load the library '", "librunnertestmodulemissing.so"}},
        }) {
     jorvak_test::writeFile("mods/m.jorvakmodule.xml", c.module);
@@ -361,6 +361,18 @@ TEST_F(Runner, ModuleErrors) {
     for (const string &m : c.messages)
       EXPECT_NE(r.output.find(m), string::npos) << c.what << ": " << r.output;
   }
+}
+
+// A Python module is imported from its location (relative to the module file).
+TEST_F(Runner, PythonModule) {
+  ASSERT_EQ(mkdir("mods", 0755), 0);
+  ASSERT_EQ(mkdir("mods/py", 0755), 0);
+  jorvak_test::writeFile("mods/py/jorvakpymodule.py", "print('jorvakpymodule imported', flush=True)\n");
+  jorvak_test::writeFile("mods/m.jorvakmodule.xml",
+                         moduleFile(cppLibrary("good") + "<PythonModule moduleName=\"jorvakpymodule\" location=\"py\"/>"));
+  RunResult r = runner({"--modulePath", "mods", moduleModel()});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("jorvakpymodule imported"), string::npos) << r.output;
 }
 
 // The current directory is searched only when asked for (--modulePath .): a model folder

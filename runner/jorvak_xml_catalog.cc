@@ -1,0 +1,138 @@
+#include "runner/jorvak_xml_catalog.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include <boost/filesystem.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
+#include "evaluators/ophidra/python_cpp.h"
+#include "matrix/atom.h"
+#include "runner/module_files.h"
+#include "xmlhelper/dom.h"
+#include "xmlhelper/namespaces.h"
+
+using namespace std;
+using namespace xercesc;
+namespace bfs = boost::filesystem;
+
+namespace Jorvak {
+
+namespace {
+
+const Plexary::NamespaceURI moduleNamespace(Plexary::jorvakModuleURI);
+
+bfs::path schemaDir() { return ModuleFiles::installPrefix() / "share" / "plexary" / "schema"; }
+
+// The directory of a namespace below the schema directory: ':', '/' and '.' become '_'.
+bfs::path namespaceDir(const string &uri) {
+  string dir = uri;
+  for (char &c : dir)
+    if (c == ':' || c == '/' || c == '.')
+      c = '_';
+  return schemaDir() / dir;
+}
+
+// A private directory of this process for generated schemas: no other process or user
+// writes or replaces them, and two processes never race on one file.
+const bfs::path &generatedSchemaDir() {
+  static const bfs::path dir = [] {
+    const char *tmp = getenv("TMPDIR");
+    string templ = string(tmp && *tmp ? tmp : "/tmp") + "/jorvakxml-schemas-XXXXXX";
+    if (!mkdtemp(templ.data()))
+      throw runtime_error("Cannot create a private directory for generated schemas below " + templ);
+    return bfs::path(templ);
+  }();
+  return dir;
+}
+
+bfs::path generateSchema(const string &moduleName) {
+  using PythonCpp::PyO;
+  bfs::path file = generatedSchemaDir() / (".jorvakmodule.python." + moduleName + ".xsd");
+  PyO module = CALLPY(PyImport_ImportModule, moduleName.c_str());
+  PyO generate = CALLPY(PyObject_GetAttrString, module, "generateXMLSchemaFile");
+  PyO root = CALLPY(PyObject_CallNoArgs, generate);
+  PyO etree = CALLPY(PyImport_ImportModule, "xml.etree.ElementTree");
+  PyO treeClass = CALLPY(PyObject_GetAttrString, etree, "ElementTree");
+  PyO tree = CALLPY(PyObject_CallFunctionObjArgs, treeClass.get(), root.get(), nullptr);
+  PyO write = CALLPY(PyObject_GetAttrString, tree, "write");
+  PyO fileName = CALLPY(PyUnicode_FromString, file.string().c_str());
+  PyO encoding = CALLPY(PyUnicode_FromString, "UTF-8");
+  CALLPY(PyObject_CallFunctionObjArgs, write.get(), fileName.get(), encoding.get(), Py_True, nullptr);
+  return file;
+}
+
+}
+
+shared_ptr<DOMDocument> getJorvakXMLCatalog(const set<bfs::path> &searchDirs) {
+  set<bfs::path> schemas{
+    namespaceDir(Plexary::jorvakXMLURI) / "jorvakproject.xsd",
+    namespaceDir(Plexary::glimraURI) / "glimra.xsd",
+    namespaceDir(Plexary::jorvakURI) / "jorvak.xsd",
+    namespaceDir(Plexary::plexaryURI) / "plexary.xsd",
+  };
+
+  auto moduleParser = Plexary::DOMParser::create(namespaceDir(Plexary::jorvakModuleURI) / "jorvakmoduleCatalog.xml");
+  const set<bfs::path> dirs = ModuleFiles::searchDirectories(searchDirs);
+  for (int pass = 1; pass <= 2; ++pass)
+    for (const auto &dir : dirs) {
+      if (pass == 1)
+        talvix::Atom::msgStatic(talvix::Atom::Info)
+          << "Searching for JorvakXML plugins in directory: " << ModuleFiles::quoted(dir.string()) << endl;
+      for (const auto &entry : bfs::directory_iterator(dir)) {
+        if (!ModuleFiles::isModuleFile(entry.path()))
+          continue;
+        if (pass == 1)
+          talvix::Atom::msgStatic(talvix::Atom::Info) << " - load XSD for " << entry.path().filename().string() << endl;
+        auto doc = moduleParser->parse(entry.path(), nullptr, false);
+        DOMElement *root = doc->getDocumentElement();
+        if (Plexary::wrapElement(root)->getTagName() != moduleNamespace % "JorvakModule")
+          throw runtime_error(string("The root element of a Jorvak module XML file must be {") +
+                              Plexary::jorvakModuleURI + "}JorvakModule");
+        const DOMElement *schemaList = Plexary::wrapElement(root)->getFirstElementChildNamed(moduleNamespace % "schemas");
+        if (!schemaList)
+          throw Plexary::DOMEvalException("The module file has no 'schemas' element.", root);
+        for (const DOMElement *e = schemaList->getFirstElementChild(); e; e = e->getNextElementSibling()) {
+          auto w = Plexary::wrapElement(e);
+          if (w->getTagName() == moduleNamespace % "File" && pass == 2) {
+            const string prefix = "@JORVAKSCHEMADIR@/";
+            string location = w->getAttribute("location");
+            schemas.insert(location.compare(0, prefix.size(), prefix) == 0 ? schemaDir() / location.substr(prefix.size())
+                                                                           : w->convertPath(location));
+          } else if (w->getTagName() == moduleNamespace % "PythonGenerated") {
+            string moduleName = w->getAttribute("moduleName");
+            ModuleFiles::startPython("jorvakxml");
+            bfs::path location = w->convertPath(w->getAttribute("location"));
+            try {
+              if (pass == 1)
+                ModuleFiles::appendToSysPath(location);
+              else
+                schemas.insert(generateSchema(moduleName));
+            } catch (const exception &ex) {
+              throw Plexary::DOMEvalException("Generating the schema of the Python module '" + moduleName +
+                                                "' failed:\n" + ex.what(),
+                                              e);
+            }
+          }
+        }
+      }
+    }
+
+  auto parser = Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr));
+  shared_ptr<DOMDocument> catalog = parser->createDocument();
+  DOMElement *catalogRoot = Plexary::Detail::createElement(catalog.get(), Plexary::XMLCATALOG % "catalog");
+  catalog->appendChild(catalogRoot);
+  auto schemaParser = Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr));
+  for (auto &schema : schemas) {
+    auto doc = schemaParser->parse(schema, nullptr, true);
+    string ns = Plexary::wrapElement(doc->getDocumentElement())->getAttribute("targetNamespace");
+    DOMElement *uri = Plexary::Detail::createElement(catalog.get(), Plexary::XMLCATALOG % "uri");
+    catalogRoot->appendChild(uri);
+    Plexary::wrapElement(uri)->setAttribute("name", ns);
+    Plexary::wrapElement(uri)->setAttribute("uri", schema.string());
+  }
+  return catalog;
+}
+
+}
