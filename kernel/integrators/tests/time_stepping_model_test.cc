@@ -79,6 +79,44 @@ assert abs(y[100] - 0.95099905) < 1e-12, y[100]
       << coarse.output;
 }
 
+// The same fall run by the other schemes, read from the plot file: the rows on the plot grid
+// and the height against 1 − g·t²/2 (exact for the trapezoidal stages of HETS2 and the
+// extrapolation of order 2; first order for Euler).
+TEST_F(TimeSteppingModels, FallByEveryScheme) {
+  struct Case {
+    const char *element;
+    const char *settings;   // in place of stepSize
+    const char *tolerance;  // of the height
+    const char *lag;        // of the row times behind the grid (HETS2 plots at the first step
+                            // start that reaches the plot time); None: SSC plots at step ends
+  } cases[] = {
+      {"HETS2Integrator", "<stepSize>1e-4</stepSize>", "1e-12", "1.0001e-4"},
+      {"ThetaTimeSteppingIntegrator", "<stepSize>1e-4</stepSize><theta>0.5</theta>", "1e-3", "1e-12"},
+      {"TimeSteppingSSCIntegrator", "<maximumOrder>2</maximumOrder><initialStepSize>1e-4</initialStepSize>", "1e-9",
+       "None"},
+      {"BoostOdeintDOS_RKDOPRI5", "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", "1e-9", "1e-12"},
+      {"BoostOdeintDOS_BulirschStoer", "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", "1e-9", "1e-12"},
+      {"BoostOdeintDOS_Rosenbrock4", "<absoluteToleranceScalar>1e-10</absoluteToleranceScalar>", "1e-8", "1e-12"},
+      {"BoostOdeintDOS_Euler", "<initialStepSize>1e-4</initialStepSize>", "1e-3", "1e-12"},
+  };
+  for (const Case &c : cases) {
+    const string ts = "TimeSteppingIntegrator";
+    const RunResult r = run(variant("falling_ball", {{"<stepSize>1e-4</stepSize>", c.settings},
+                                                     {"<" + ts, string("<") + c.element},
+                                                     {"</" + ts, string("</") + c.element}}));
+    ASSERT_EQ(r.status, 0) << c.element << ": " << r.output;
+    python(string(columns) + "tolerance, lag = " + c.tolerance + ", " + c.lag + R"py(
+t, y = column("FallingBall.jvkh5", "/objects/Ball/data", "generalized position (0)")
+assert len(t) >= 500, len(t)
+if lag is not None:
+    behind = t[:500] - 1e-3 * np.arange(500)
+    assert np.min(behind) > -1e-12 and np.max(behind) < lag, (np.min(behind), np.max(behind))
+err = np.max(np.abs(y - (1 - 9.81 * t**2 / 2)))
+assert err < tolerance, err
+)py");
+  }
+}
+
 // Theta time stepping on the linear oscillator (m 1, c 100, d 0.5) against a NumPy
 // transcription of the scheme: A = m + θΔt·d + θ²Δt²·c, r = h + θΔt·(−c)·u,
 // du = r·Δt/A, dq = (u + θ·du)·Δt.
