@@ -150,6 +150,8 @@ class JORVAK_EXPORT RigidBody : public Body {
   const talvix::MatV &evalJRel(int j = 0) { if (updGJ) updateGeneralizedJacobians(0); return JRel[j]; }
   const talvix::VecV &evaljRel() { if (updGJ) updateGeneralizedJacobians(0); return jRel; }
   const talvix::MatV &getJRel(int j = 0, bool check = true) const { (void)check; return JRel[j]; }
+  // Writable: a constraint fills parts of the relative Jacobian in place.
+  talvix::MatV &getJRel(int j = 0, bool check = true) { (void)check; return JRel[j]; }
   const talvix::VecV &getjRel(bool check = true) const { (void)check; return jRel; }
 
   void setGlimraRigidBody(const std::shared_ptr<Glimra::RigidBody> &body);
