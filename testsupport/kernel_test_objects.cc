@@ -4,10 +4,21 @@
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
+#include "kernel/integrators/dense_output_integrators.h"
 
 using namespace talvix;
 
 namespace jorvak_test {
+
+void runDOPRI5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double tol) {
+  Jorvak::DOPRI5Integrator integ;
+  integ.setSystem(&sys);
+  integ.setEndTime(t1);
+  integ.setPlotStepSize(dt);
+  integ.setAbsoluteTolerance(tol);
+  integ.setRelativeTolerance(tol);
+  integ.integrate();
+}
 
 FallingPoint::FallingPoint(const std::string &name, double m_) : Object(name), m(m_) {
   nonConstantMassMatrix = false;

@@ -137,6 +137,9 @@ class EventSystem : public Jorvak::DynamicSystemSolver {
   std::function<void()> onShift;
 };
 
+// DOPRI5 from 0 to t1 with a plot row every dt at the tolerance tol (absolute and relative).
+void runDOPRI5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double tol);
+
 } // namespace jorvak_test
 
 #endif

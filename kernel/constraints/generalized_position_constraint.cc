@@ -1,0 +1,64 @@
+#include "kernel/constraints/generalized_position_constraint.h"
+
+#include "kernel/bodies/rigid_body.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "xmlhelper/dom.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, GeneralizedPositionConstraint)
+
+GeneralizedPositionConstraint::~GeneralizedPositionConstraint() { delete f; }
+
+void GeneralizedPositionConstraint::setConstraintFunction(Function<VecV(double)> *f_) {
+  if (f != f_) delete f;
+  f = f_;
+  if (!f) return;
+  f->setParent(this);
+  f->setName("Constraint");
+}
+
+void GeneralizedPositionConstraint::initializeUsingXML(xercesc::DOMElement *element) {
+  GeneralizedDualConstraint::initializeUsingXML(element);
+  auto *e = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "constraintFunction");
+  if (e) setConstraintFunction(readConstraintFunction<VecV(double)>(e));
+}
+
+void GeneralizedPositionConstraint::setDynamicSystemSolver(DynamicSystemSolver *sys) {
+  GeneralizedDualConstraint::setDynamicSystemSolver(sys);
+  if (f) f->setDynamicSystemSolver(sys);
+}
+
+void GeneralizedPositionConstraint::init(InitStage stage, const InitConfigSet &config) {
+  if (!f) throwError("No constraint function given!");
+  if (stage == unknownStage && f->getRetSize().first != bd->getGeneralizedPositionSize())
+    throwError("dof of dependent rigid body does not match function size!");
+  GeneralizedDualConstraint::init(stage, config);
+  if (stage == unknownStage) checkIndependentPositions(f->getRetSize().first);
+  f->init(stage, config);
+}
+
+void GeneralizedPositionConstraint::updateGeneralizedCoordinates() {
+  const double t = getTime();
+  VecV v = (*f)(t);
+  addIndependentPosition(v);
+  bd->setqRel(v);
+  VecV w = f->parDer(t);
+  addIndependentVelocity(w);
+  bd->setuRel(w);
+  updGC = false;
+}
+
+void GeneralizedPositionConstraint::updateGeneralizedJacobians(int) {
+  VecV a = f->parDerDirDer(1, getTime());
+  addIndependentAccelerationTerm(a);
+  bd->setjRel(a);
+  updGJ = false;
+}
+
+void GeneralizedPositionConstraint::setUpInverseKinetics() {}
+
+} // namespace Jorvak

@@ -1,0 +1,51 @@
+#include "kernel/constraints/generalized_velocity_constraint.h"
+
+#include "kernel/bodies/rigid_body.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, GeneralizedVelocityConstraint)
+
+GeneralizedVelocityConstraint::~GeneralizedVelocityConstraint() = default;
+
+void GeneralizedVelocityConstraint::calcxSize() { xSize = bd->getGeneralizedPositionSize(); }
+
+void GeneralizedVelocityConstraint::updatexd() {
+  const VecV v = (*f)(stateArgument(), getTime());
+  for (int i = 0; i < xSize; ++i) xd(i) = v(i);
+}
+
+void GeneralizedVelocityConstraint::updateGeneralizedCoordinates() {
+  const VecV &xv = stateArgument();
+  VecV q = xv;
+  addIndependentPosition(q);
+  bd->setqRel(q);
+  VecV u = (*f)(xv, getTime());
+  addIndependentVelocity(u);
+  bd->setuRel(u);
+  updGC = false;
+}
+
+void GeneralizedVelocityConstraint::updateGeneralizedJacobians(int) {
+  const double t = getTime();
+  const VecV &xv = stateArgument();
+  const MatV A = f->parDer1(xv, t);
+  VecV j = f->parDer2(xv, t);
+  if (j.size() != A.rows()) j.resize(A.rows(), INIT, 0.0);
+  if (A.cols() > 0) {
+    const VecV &ud = bd->evalGeneralizedVelocity();
+    for (int r = 0; r < A.rows(); ++r)
+      for (int c = 0; c < A.cols(); ++c) j(r) += A(r, c) * ud(c);
+  }
+  addIndependentAccelerationTerm(j);
+  bd->setjRel(j);
+  updGJ = false;
+}
+
+void GeneralizedVelocityConstraint::setUpInverseKinetics() {}
+
+} // namespace Jorvak

@@ -1,0 +1,135 @@
+// The errors of the constraints, each a model run by the runner program: a non-zero exit and
+// the message located at the constraint's file and line. The model: sliders S1 and S2 (S2 on
+// S1) along x, a body XY free in the plane; the constraint under test on line 20.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/child_process.h"
+#include "testsupport/temp_directory.h"
+#include "xmlhelper/namespaces.h"
+
+namespace {
+
+std::string slider(const std::string &name, const std::string &motion, const std::string &ref = "") {
+  return "<RigidBody name=\"" + name + "\">" + (ref.empty() ? "" : "<frameOfReference ref=\"" + ref + "\"/>") +
+         "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]</inertiaTensor><stateDependentTranslation><" + motion +
+         "/></stateDependentTranslation></RigidBody>\n";
+}
+
+// The model with the constraint text on line 20.
+std::string model(const std::string &constraint) {
+  std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") +
+                     Plexary::jorvakXMLURI + "\" xmlns:pv=\"" + Plexary::plexaryURI + "\">\n" +
+                     "<pv:evaluator>xmlflat</pv:evaluator>\n<DynamicSystemSolver name=\"E\" xmlns=\"" +
+                     Plexary::jorvakURI + "\">\n<frames/>\n<contours/>\n<groups/>\n<objects>\n" +
+                     slider("S1", "TranslationAlongXAxis") + slider("S2", "TranslationAlongXAxis", "../Object[S1]/Frame[C]") +
+                     slider("XY", "TranslationAlongAxesXY") + "</objects>\n<links/>\n";
+  // Lines so far: 1 declaration ... 13 links; pad to put <constraints> on line 19.
+  for (int line = 14; line < 19; ++line) text += "\n";
+  text += "<constraints>\n" + constraint + "\n</constraints>\n<observers/>\n</DynamicSystemSolver>\n";
+  text += std::string("<DOPRI5Integrator xmlns=\"") + Plexary::jorvakURI +
+          "\"><startTime>0</startTime><endTime>0.01</endTime><plotStepSize>0.01</plotStepSize>"
+          "</DOPRI5Integrator>\n</JorvakProject>\n";
+  return text;
+}
+
+const std::string constant = "<ConstantFunction><a0>1</a0></ConstantFunction>";
+
+std::string position(const std::string &children) {
+  return "<GeneralizedPositionConstraint name=\"c\">" + children + "</GeneralizedPositionConstraint>";
+}
+std::string body(const char *kind, const char *path) { return std::string("<") + kind + " ref=\"../Object[" + path + "]\"/>"; }
+
+} // namespace
+
+TEST(ConstraintErrors, TableOfModels) {
+  const struct {
+    std::string constraint, message;
+  } cases[] = {
+      {position("<constraintFunction>" + constant + "</constraintFunction>"), "No dependent rigid body given!"},
+      {position(body("dependentRigidBody", "S1")), "No constraint function given!"},
+      {position(body("dependentRigidBody", "XY") + "<constraintFunction>" + constant + "</constraintFunction>"),
+       "dof of dependent rigid body does not match function size!"},
+      {position(body("dependentRigidBody", "S1") + body("independentRigidBody", "XY") + "<constraintFunction>" +
+                constant + "</constraintFunction>"),
+       "dependent and indenpendent rigid body must have the same dof!"},
+      {"<GeneralizedConnectionConstraint name=\"c\">" + body("dependentRigidBody", "XY") +
+           body("independentRigidBody", "S1") + "</GeneralizedConnectionConstraint>",
+       "dependent rigid body must have 1 dof!"},
+      {"<GeneralizedAccelerationConstraint name=\"c\">" + body("dependentRigidBody", "S1") +
+           "<initialState>[1]</initialState><timeDependentConstraintFunction>" + constant +
+           "</timeDependentConstraintFunction></GeneralizedAccelerationConstraint>",
+       "(Constraint::initz): size of x0 does not match, must be 2"},
+      {"<GeneralizedVelocityConstraint name=\"c\">" + body("dependentRigidBody", "S1") +
+           "</GeneralizedVelocityConstraint>",
+       "No constraint function given!"},
+      {"<GeneralizedGearConstraint name=\"c\">" + body("dependentRigidBody", "S1") +
+           "<independentRigidBody ref=\"../Object[XY]\" ratio=\"2\"/></GeneralizedGearConstraint>",
+       "independent rigid bodies must have 1 dof!"},
+      {"<GeneralizedGearConstraint name=\"c\">" + body("dependentRigidBody", "S1") +
+           "<independentRigidBody ref=\"../Object[S2]\" ratio=\"two\"/></GeneralizedGearConstraint>",
+       "stod: the attribute 'ratio' must begin with a number, not 'two'"},
+      {"<GeneralizedGearConstraint name=\"c\">" + body("dependentRigidBody", "S1") + "</GeneralizedGearConstraint>",
+       "No independent rigid bodies given!"},
+      {"<GeneralizedGearConstraint name=\"c\"><independentRigidBody ref=\"../Object[S2]\" ratio=\"1\"/>"
+       "</GeneralizedGearConstraint>",
+       "The required element 'dependentRigidBody' is missing"},
+      {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
+           "<connect ref1=\"../Object[S2]/Frame[C]\" ref2=\"../Frame[I]\"/></JointConstraint>",
+       "No independent rigid bodies given!"},
+      {"<JointConstraint name=\"c\">" + body("independentRigidBody", "S1") +
+           "<connect ref1=\"../Object[S2]/Frame[C]\" ref2=\"../Frame[I]\"/></JointConstraint>",
+       "No dependent rigid bodies given!"},
+      {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
+           body("independentRigidBody", "S1") + "<connect ref1=\"\" ref2=\"../Frame[I]\"/></JointConstraint>",
+       "Not all connections are given!"},
+      {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
+           body("independentRigidBody", "S1") + "</JointConstraint>",
+       "The required element 'connect' is missing"},
+      {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
+           body("independentRigidBody", "S1") +
+           "<connect ref1=\"../Object[S2]/Frame[C]\" ref2=\"../Frame[I]\"/>"
+           "<frameOfReference>\"thirdFrame\"</frameOfReference></JointConstraint>",
+       "(JointConstraint::init): frame of reference unknown"},
+      {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
+           body("independentRigidBody", "S1") +
+           "<connect ref1=\"../Object[S2]/Frame[C]\" ref2=\"../Frame[I]\"/>"
+           "<forceDirection>[1;0;0]</forceDirection><initialGuess>[0;0]</initialGuess></JointConstraint>",
+       "(JointConstraint::initz): size of q0 does not match, must be 1, but is 2."},
+      {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
+           body("independentRigidBody", "S1") +
+           "<connect ref1=\"../Object[S2]/Frame[C]\" ref2=\"../Frame[I]\"/>"
+           "<forceDirection>[1,0;0,1;0,0]</forceDirection></JointConstraint>",
+       "The number of force and moment directions (2) must equal the number of generalized positions (1) and of "
+       "generalized velocities (1) of the dependent rigid bodies."},
+      {"<InverseKinematicsConstraint name=\"c\"><kinematics>\"round\"</kinematics><frame ref=\"../Object[S2]/Frame[C]\"/>"
+       "<translation><ConstantFunction><a0>1</a0></ConstantFunction></translation></InverseKinematicsConstraint>",
+       "(InverseKinematicsConstraint::init): kinematics unknown!"},
+      {"<InverseKinematicsConstraint name=\"c\"><frame ref=\"\"/>"
+       "<translation><ConstantFunction><a0>1</a0></ConstantFunction></translation></InverseKinematicsConstraint>",
+       "Frame must be given!"},
+      {"<InverseKinematicsConstraint name=\"c\"><kinematics>\"planar\"</kinematics><frame ref=\"../Object[S1]/Frame[C]\"/>"
+       "<translation><ConstantFunction><a0>1</a0></ConstantFunction></translation></InverseKinematicsConstraint>",
+       "Body must be given!"},
+      {"<InverseKinematicsConstraint name=\"c\"><kinematics>\"planar\"</kinematics><frame ref=\"../Object[S2]/Frame[C]\"/>"
+       "<translation><ConstantFunction><a0>1</a0></ConstantFunction></translation><initialGuess>[1]</initialGuess>"
+       "</InverseKinematicsConstraint>",
+       "(InverseKinematicsConstraint::initz): size of q0 does not match, must be 2, but is 1."},
+      {"<InverseKinematicsConstraint name=\"c\"><kinematics>\"spatial\"</kinematics><frame ref=\"../Object[S2]/Frame[C]\"/>"
+       "<translation><ConstantFunction><a0>1</a0></ConstantFunction></translation></InverseKinematicsConstraint>",
+       "Body must be given!"},
+  };
+  jorvak_test::TestDirectory dir("constraint-errors-");
+  int n = 0;
+  for (const auto &c : cases) {
+    const std::string file = dir.path() + "/model" + std::to_string(++n) + ".jorvak.xml";
+    jorvak_test::writeFile(file, model(c.constraint));
+    const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
+    EXPECT_NE(r.status, 0) << c.message << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.message << ": " << r.output;
+    EXPECT_NE(r.output.find("model" + std::to_string(n) + ".jorvak.xml:20"), std::string::npos)
+        << c.message << ": " << r.output;
+  }
+}

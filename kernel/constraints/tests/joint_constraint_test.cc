@@ -1,0 +1,222 @@
+// The joint constraint on a slider-crank (against the same mechanism in its one minimal
+// coordinate, SciPy) and on a pendulum, the inverse-kinetics joint it creates, and the
+// inverse kinematics constraint on a planar arm whose tip follows a line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "constraint_test_util.h"
+#include "kernel/constraints/inverse_kinematics_constraint.h"
+#include "kernel/constraints/joint_constraint.h"
+#include "kernel/functions/sinusoidal_function.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/joint.h"
+#include "testsupport/python_reference.h"
+
+using namespace Jorvak;
+using namespace constraints_test;
+using talvix::Mat3xV;
+using talvix::Vec;
+using talvix::Vec3;
+using talvix::VecV;
+
+namespace {
+
+Mat3xV columns(std::initializer_list<Vec3> cols) {
+  Mat3xV D(static_cast<int>(cols.size()));
+  int c = 0;
+  for (const Vec3 &v : cols) {
+    for (int r = 0; r < 3; ++r) D(r, c) = v(r);
+    ++c;
+  }
+  return D;
+}
+
+// A joint constraint that records the largest Newton iteration count of its position solves.
+class CountingJointConstraint : public JointConstraint {
+ public:
+  using JointConstraint::JointConstraint;
+  void updateGeneralizedCoordinates() override {
+    JointConstraint::updateGeneralizedCoordinates();
+    maxIterations = std::max(maxIterations, getNumberOfIterations());
+    ++solves;
+  }
+  int maxIterations{0}, solves{0};
+};
+
+// A rod of mass m and length l along its x axis with the frames "A" (x = −l/2) and "B"
+// (x = l/2); it turns about z at "A" relative to R.
+RigidBody *rod(const std::string &name, double m, double l, Frame *R, const Vec &q0 = Vec(), const Vec &u0 = Vec()) {
+  RigidBody *b = body(name, Motion::aboutZ, m, m * l * l / 12, q0, u0);
+  b->addFrame(new FixedRelativeFrame("A", Vec3({-l / 2, 0, 0})));
+  b->addFrame(new FixedRelativeFrame("B", Vec3({l / 2, 0, 0})));
+  b->setFrameForKinematics(b->getFrame("A"));
+  if (R) b->setFrameOfReference(R);
+  return b;
+}
+
+class JointConstraintTest : public jorvak_test::KernelTempDirTest {
+ protected:
+  void SetUp() override {
+    jorvak_test::KernelTempDirTest::SetUp();
+    warnings = std::make_shared<std::ostringstream>();
+    talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warnings);
+  }
+  void TearDown() override {
+    talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true),
+                                          std::shared_ptr<std::ostream>(&std::cerr, [](std::ostream *) {}));
+    jorvak_test::KernelTempDirTest::TearDown();
+  }
+  std::shared_ptr<std::ostringstream> warnings;
+};
+
+} // namespace
+
+// Crank 0.5 (mass 1) about the origin, coupler 1.5 (mass 2) from its tip to the slider (mass
+// 1.5) on the x axis, under gravity: the loop closed by a joint constraint between the
+// coupler's end and the slider follows the minimal-coordinate solution to 1e-6, each position
+// solve starting from the last accepted one in at most 3 Newton iterations.
+TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
+  const double th0 = 0.3, om0 = 2, a = 0.5, b = 1.5;
+  const std::vector<std::string> times{"0.25", "0.5", "0.75", "1", "1.25", "1.5"};
+  std::vector<std::string> args{std::to_string(th0), std::to_string(om0)};
+  args.insert(args.end(), times.begin(), times.end());
+  const auto ref = jorvak_test::pythonLines(KERNEL_CONSTRAINTS_TEST_DIR "/slider_crank_reference.py", args);
+  ASSERT_EQ(ref.size(), times.size());
+
+  Vec3 g;
+  g(1) = -9.81;
+  auto sys = makeSystem(g);
+  RigidBody *crank = rod("Crank", 1, a, nullptr, Vec({th0}), Vec({om0}));
+  RigidBody *coupler = rod("Coupler", 2, b, crank->getFrame("B"));
+  RigidBody *slider = body("Slider", Motion::alongX, 1.5);
+  for (RigidBody *x : {crank, coupler, slider}) sys->addObject(x);
+  auto *joint = new CountingJointConstraint("Loop");
+  joint->addDependentRigidBodyOnFirstSide(coupler);
+  joint->addDependentRigidBodyOnSecondSide(slider);
+  joint->setIndependentRigidBody(crank);
+  joint->connect(coupler->getFrame("B"), slider->getFrameC());
+  joint->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
+  const double phi0 = std::asin(-a * std::sin(th0) / b);
+  joint->setInitialGuess(VecV({phi0 - th0 + 0.05, a * std::cos(th0) + b * std::cos(phi0) - 0.02}));
+  sys->addConstraint(joint);
+  sys->initialize();
+  EXPECT_EQ(joint->getisSize(), 2);
+  jorvak_test::runDOPRI5(*sys, 1.5, 0.25, 1e-10);
+
+  ASSERT_EQ(sys->rows.size(), times.size() + 1);
+  for (size_t k = 0; k < times.size(); ++k) {
+    const auto &row = sys->rows[k + 1];
+    EXPECT_NEAR(row.t, std::stod(ref[k][0]), 1e-12);
+    EXPECT_NEAR(row.z[0], std::stod(ref[k][1]), 1e-6) << "crank angle at " << row.t;
+    EXPECT_NEAR(row.z[1], std::stod(ref[k][2]), 1e-6) << "crank velocity at " << row.t;
+  }
+  const auto &last = ref.back();
+  EXPECT_NEAR(coupler->evalGeneralizedPosition()(0), std::stod(last[3]), 1e-6);
+  EXPECT_NEAR(slider->evalGeneralizedPosition()(0), std::stod(last[4]), 1e-6);
+  EXPECT_NEAR(slider->evalGeneralizedVelocity()(0), std::stod(last[5]), 1e-6);
+  // The loop stays closed at the velocity level too.
+  const Vec3 dv = coupler->getFrame("B")->evalVelocity() - slider->getFrameC()->evalVelocity();
+  EXPECT_NEAR(std::hypot(dv(0), dv(1)), 0, 1e-10);
+  EXPECT_GT(joint->solves, 100);
+  EXPECT_LE(joint->maxIterations, 3);
+  EXPECT_EQ(warnings->str(), "");
+}
+
+// A pendulum of the rod (mass 1, length 1) hung at its end: the rod translates in the axes
+// of a massless turning body, and the joint constraint holds its end at the origin. Released
+// horizontally, it reaches the other horizontal position after half the period 1.9333348544.
+TEST_F(JointConstraintTest, PendulumHalfPeriod) {
+  Vec3 g;
+  g(1) = -9.81;
+  auto sys = makeSystem(g);
+  RigidBody *turn = body("Turn", Motion::aboutZ, 0, 0);
+  RigidBody *rodBody = body("Rod", Motion::alongXY, 1, 1.0 / 12);
+  rodBody->setFrameOfReference(turn->getFrameC());
+  rodBody->addFrame(new FixedRelativeFrame("P", Vec3({-0.5, 0, 0})));
+  sys->addObject(turn);
+  sys->addObject(rodBody);
+  auto *joint = new JointConstraint("Hinge");
+  joint->addDependentRigidBodyOnFirstSide(rodBody);
+  joint->addIndependentRigidBody(turn);
+  joint->connect(rodBody->getFrame("P"), sys->getFrameI());
+  joint->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
+  sys->addConstraint(joint);
+  sys->initialize();
+  const double half = 0.9666674272;
+  jorvak_test::runDOPRI5(*sys, half, half / 4, 1e-10);
+  EXPECT_NEAR(sys->rows.back().z[0], -M_PI, 1e-6);
+  EXPECT_NEAR(sys->rows.back().z[1], 0, 1e-5);
+  // At a quarter period the rod hangs straight down and turns at sqrt(3 g / l).
+  EXPECT_NEAR(sys->rows[2].z[0], -M_PI / 2, 1e-6);
+  EXPECT_NEAR(sys->rows[2].z[1], -std::sqrt(3 * 9.81), 1e-6);
+  EXPECT_NEAR(rodBody->evalGeneralizedPosition()(0), 0.5, 1e-10);
+  EXPECT_NEAR(rodBody->evalGeneralizedPosition()(1), 0, 1e-10);
+}
+
+// With inverse kinetics on, the constraint creates "Joint_" plus its name: bilateral laws,
+// the constraint's frames, directions and frame of reference, no relative plots.
+TEST_F(JointConstraintTest, InverseKineticsJointTakesTheFrameOfReference) {
+  for (auto ref : {JointConstraint::firstFrame, JointConstraint::secondFrame}) {
+    auto sys = makeSystem();
+    RigidBody *turn = body("Turn", Motion::aboutZ, 1, 1);
+    RigidBody *d = body("D", Motion::alongXY);
+    d->setFrameOfReference(turn->getFrameC());
+    sys->addObject(turn);
+    sys->addObject(d);
+    auto *joint = new JointConstraint("J");
+    joint->addDependentRigidBodyOnFirstSide(d);
+    joint->addIndependentRigidBody(turn);
+    joint->connect(d->getFrameC(), sys->getFrameI());
+    joint->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
+    joint->setFrameOfReference(ref);
+    sys->addConstraint(joint);
+    sys->setInverseKinetics(true);
+    sys->setUpInverseKinetics();
+    ASSERT_EQ(sys->getInverseKineticsLinks().size(), 1u);
+    auto *link = dynamic_cast<InverseKineticsJoint *>(sys->getInverseKineticsLinks()[0]);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->getName(), "Joint_J");
+    EXPECT_EQ(static_cast<MechanicalLink *>(link), joint->getMechanicalLink());
+    EXPECT_EQ(link->getFrameOfReferenceID(), ref);
+    EXPECT_FALSE(link->getPlotFeature(generalizedRelativePosition));
+    EXPECT_FALSE(link->getPlotFeature(generalizedRelativeVelocity));
+    EXPECT_TRUE(link->isSetValued());
+  }
+}
+
+// A planar arm of two unit rods whose tip follows x = y = 0.8 + 0.3·sin(2π·0.5·t): the tip's
+// position, velocity and acceleration are the target's.
+TEST_F(JointConstraintTest, InverseKinematicsArmFollowsTheTarget) {
+  auto sys = makeSystem();
+  sys->addObject(body("Free", Motion::alongX));
+  RigidBody *upper = rod("Upper", 1, 1, nullptr);
+  RigidBody *lower = rod("Lower", 1, 1, upper->getFrame("B"));
+  sys->addObject(upper);
+  sys->addObject(lower);
+  auto *ik = new InverseKinematicsConstraint("IK");
+  ik->setKinematics(InverseKinematicsConstraint::planar);
+  ik->setFrame(lower->getFrame("B"));
+  auto *target = new SinusoidalFunction<Vec3(double)>(0.3, 0.5, 0, 0.8);
+  ik->setTranslation(target);
+  ik->setInitialGuess(VecV({0.2, 1.2}));
+  sys->addConstraint(ik);
+  sys->initialize();
+  sys->evalz0();
+  ASSERT_EQ(ik->getRigidBodies().size(), 2u);
+  EXPECT_EQ(ik->getRigidBodies()[0], upper);
+  const double w = 2 * M_PI * 0.5;
+  for (double t : {0.0, 0.3, 0.9, 1.4}) {
+    at(*sys, t);
+    Frame *tip = lower->getFrame("B");
+    const double p = 0.8 + 0.3 * std::sin(w * t), v = 0.3 * w * std::cos(w * t), acc = -0.3 * w * w * std::sin(w * t);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(tip->evalPosition()(i), p, 1e-9) << t;
+      EXPECT_NEAR(tip->evalVelocity()(i), v, 1e-9) << t;
+      EXPECT_NEAR(tip->evalAcceleration()(i), acc, 1e-8) << t;
+    }
+  }
+  EXPECT_EQ(warnings->str(), "");
+}
