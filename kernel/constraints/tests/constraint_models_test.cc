@@ -1,12 +1,13 @@
-// The errors of the constraints, each a model run by the runner program: a non-zero exit and
-// the message located at the constraint's file and line. The model: sliders S1 and S2 (S2 on
-// S1) along x, a body XY free in the plane; the constraint under test on line 20.
+// Constraints read from XML and run by the runner program: the shipped slider-crank model
+// against its minimal-coordinate solution, and the errors, each a model that ends with a
+// non-zero exit and the message located at the constraint's file and line.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "testsupport/child_process.h"
+#include "testsupport/python_reference.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/namespaces.h"
 
@@ -18,7 +19,8 @@ std::string slider(const std::string &name, const std::string &motion, const std
          "/></stateDependentTranslation></RigidBody>\n";
 }
 
-// The model with the constraint text on line 20.
+// The model of the error table: sliders S1 and S2 (S2 on S1) along x, a body XY free in the
+// plane; the constraint under test on line 20.
 std::string model(const std::string &constraint) {
   std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") +
                      Plexary::jorvakXMLURI + "\" xmlns:pv=\"" + Plexary::plexaryURI + "\">\n" +
@@ -132,4 +134,24 @@ TEST(ConstraintErrors, TableOfModels) {
     EXPECT_NE(r.output.find("model" + std::to_string(n) + ".jorvak.xml:20"), std::string::npos)
         << c.message << ": " << r.output;
   }
+}
+
+// The shipped model: the joint constraint read from XML closes the loop; the last plotted row
+// agrees with the one-coordinate solution.
+TEST(ConstraintModels, SliderCrank) {
+  jorvak_test::TestDirectory dir("slider-crank-");
+  const auto r = jorvak_test::run("/bin/sh", {"-c", "cd '" + dir.path() + "' && '" + RUNNER_PROGRAM + "' '" +
+                                                     RUNNER_MODEL_DIR "/slider_crank.jorvak.xml'"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string script = dir.path() + "/last.py";
+  jorvak_test::writeFile(script, "import h5py, sys\n"
+                                 "f = h5py.File(sys.argv[1], 'r')\n"
+                                 "print(*[f['objects/' + n + '/data'][-1][1] for n in ('Crank', 'Coupler', 'Slider')])\n");
+  const auto last = jorvak_test::pythonLines(script, {dir.path() + "/SliderCrank.jvkh5"});
+  const auto ref = jorvak_test::pythonLines(KERNEL_CONSTRAINTS_TEST_DIR "/slider_crank_reference.py", {"0.3", "2", "1.5"});
+  ASSERT_EQ(last.size(), 1u);
+  ASSERT_EQ(ref.size(), 1u);
+  EXPECT_NEAR(std::stod(last[0][0]), std::stod(ref[0][1]), 1e-6);
+  EXPECT_NEAR(std::stod(last[0][1]), std::stod(ref[0][3]), 1e-6);
+  EXPECT_NEAR(std::stod(last[0][2]), std::stod(ref[0][4]), 1e-6);
 }
