@@ -66,7 +66,13 @@ inline std::unique_ptr<jorvak_test::EventSystem> makeSystem() {
 // DOPRI5 from 0 to t1 with rows every dt at tolerance tol; returns the number of
 // evaluations of the right-hand side.
 inline void dopri5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double tol) {
-  jorvak_test::runDOPRI5(sys, t1, dt, tol);
+  Jorvak::DOPRI5Integrator integ;
+  integ.setSystem(&sys);
+  integ.setEndTime(t1);
+  integ.setPlotStepSize(dt);
+  integ.setAbsoluteTolerance(tol);
+  integ.setRelativeTolerance(tol);
+  integ.integrate();
 }
 
 } // namespace links_test
