@@ -8,7 +8,7 @@
 
 #include "testsupport/child_process.h"
 #include "testsupport/python_reference.h"
-#include "testsupport/temp_directory.h"
+#include "testsupport/run_directory_test.h"
 #include "xmlhelper/namespaces.h"
 
 namespace {
@@ -44,9 +44,11 @@ std::string position(const std::string &children) {
 }
 std::string body(const char *kind, const char *path) { return std::string("<") + kind + " ref=\"../Object[" + path + "]\"/>"; }
 
+class ConstraintModels : public jorvak_test::RunDirectoryTest {};
+
 } // namespace
 
-TEST(ConstraintErrors, TableOfModels) {
+TEST_F(ConstraintModels, Errors) {
   const struct {
     std::string constraint, message;
   } cases[] = {
@@ -123,10 +125,9 @@ TEST(ConstraintErrors, TableOfModels) {
        "<translation><ConstantFunction><a0>1</a0></ConstantFunction></translation></InverseKinematicsConstraint>",
        "Body must be given!"},
   };
-  jorvak_test::TestDirectory dir("constraint-errors-");
   int n = 0;
   for (const auto &c : cases) {
-    const std::string file = dir.path() + "/model" + std::to_string(++n) + ".jorvak.xml";
+    const std::string file = "model" + std::to_string(++n) + ".jorvak.xml";
     jorvak_test::writeFile(file, model(c.constraint));
     const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
     EXPECT_NE(r.status, 0) << c.message << ": " << r.output;
@@ -138,16 +139,14 @@ TEST(ConstraintErrors, TableOfModels) {
 
 // The shipped model: the joint constraint read from XML closes the loop; the last plotted row
 // agrees with the one-coordinate solution.
-TEST(ConstraintModels, SliderCrank) {
-  jorvak_test::TestDirectory dir("slider-crank-");
-  const auto r = jorvak_test::run("/bin/sh", {"-c", "cd '" + dir.path() + "' && '" + RUNNER_PROGRAM + "' '" +
-                                                     RUNNER_MODEL_DIR "/slider_crank.jorvak.xml'"});
+TEST_F(ConstraintModels, SliderCrank) {
+  const auto r = jorvak_test::run(RUNNER_PROGRAM, {RUNNER_MODEL_DIR "/slider_crank.jorvak.xml"});
   ASSERT_EQ(r.status, 0) << r.output;
-  const std::string script = dir.path() + "/last.py";
+  const std::string script = "last.py";
   jorvak_test::writeFile(script, "import h5py, sys\n"
                                  "f = h5py.File(sys.argv[1], 'r')\n"
                                  "print(*[f['objects/' + n + '/data'][-1][1] for n in ('Crank', 'Coupler', 'Slider')])\n");
-  const auto last = jorvak_test::pythonLines(script, {dir.path() + "/SliderCrank.jvkh5"});
+  const auto last = jorvak_test::pythonLines(script, {"SliderCrank.jvkh5"});
   const auto ref = jorvak_test::pythonLines(KERNEL_CONSTRAINTS_TEST_DIR "/slider_crank_reference.py", {"0.3", "2", "1.5"});
   ASSERT_EQ(last.size(), 1u);
   ASSERT_EQ(ref.size(), 1u);

@@ -220,3 +220,65 @@ TEST_F(JointConstraintTest, InverseKinematicsArmFollowsTheTarget) {
   }
   EXPECT_EQ(warnings->str(), "");
 }
+
+namespace {
+
+// The slider-crank of the test above at its start, its loop closed from a poor first guess.
+struct SliderCrank {
+  explicit SliderCrank(const VecV &guess) : sys(makeSystem()) {
+    crank = rod("Crank", 1, 0.5, nullptr, Vec({0.3}), Vec({2}));
+    coupler = rod("Coupler", 2, 1.5, crank->getFrame("B"));
+    slider = body("Slider", Motion::alongX, 1.5);
+    for (RigidBody *x : {crank, coupler, slider}) sys->addObject(x);
+    joint = new JointConstraint("Loop");
+    joint->addDependentRigidBodyOnFirstSide(coupler);
+    joint->addDependentRigidBodyOnSecondSide(slider);
+    joint->setIndependentRigidBody(crank);
+    joint->connect(coupler->getFrame("B"), slider->getFrameC());
+    joint->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
+    joint->setInitialGuess(guess);
+    sys->addConstraint(joint);
+  }
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+  RigidBody *crank, *coupler, *slider;
+  JointConstraint *joint;
+};
+
+} // namespace
+
+// A Newton solve over the iteration limit writes the warning lines and goes on with the last
+// iterate, or stops with a located error; more iterations than the high mark warn.
+TEST_F(JointConstraintTest, NewtonLimits) {
+  for (bool stop : {false, true}) {
+    warnings->str("");
+    SliderCrank m(VecV({-1.5, 1.0}));
+    m.sys->setMaximumNumberOfIterations(0);
+    m.sys->setHighNumberOfIterations(0);
+    m.sys->setStopIfNoConvergence(stop);
+    m.sys->initialize();
+    m.sys->evalz0();
+    at(*m.sys, 0.25);
+    const std::string error = errorOf([&] { m.coupler->evalGeneralizedPosition(); });
+    const std::string path = m.joint->getPath();
+    std::string expected = "high number of iterations in JointConstraint " + path + ": 1\n" +
+                           "Error in JointConstraint: update of state dependent variables failed (t=0.25, info=";
+    EXPECT_EQ(warnings->str().substr(0, expected.size()), expected) << warnings->str();
+    if (stop) {
+      EXPECT_EQ(error, "Solving dependent variables failed");
+      EXPECT_EQ(warnings->str().find("Anyway"), std::string::npos);
+    } else {
+      EXPECT_EQ(error, "");
+      EXPECT_NE(warnings->str().find(")!\nAnyway, continuing integration...\n"), std::string::npos) << warnings->str();
+    }
+  }
+  // Within the limits nothing is written; the Jacobians of index 1 are left alone.
+  warnings->str("");
+  SliderCrank m(VecV({-0.4, 1.97}));
+  m.sys->initialize();
+  m.sys->evalz0();
+  at(*m.sys, 0);
+  EXPECT_NEAR(m.slider->evalGeneralizedPosition()(0), 1.9703728207813225, 1e-10);
+  m.joint->updateGeneralizedJacobians(1);
+  EXPECT_TRUE(m.joint->getUpdateGeneralizedJacobians());
+  EXPECT_EQ(warnings->str(), "");
+}
