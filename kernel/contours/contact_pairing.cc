@@ -4,6 +4,7 @@
 
 #include "kernel/contact_kinematics/circle_contacts.h"
 #include "kernel/contact_kinematics/circle_planar_contour.h"
+#include "kernel/contact_kinematics/circle_spatial_contour.h"
 #include "kernel/contact_kinematics/compound_contacts.h"
 #include "kernel/contact_kinematics/edge_edge.h"
 #include "kernel/contact_kinematics/line_planar_contour.h"
@@ -47,6 +48,7 @@ const Pairing pairings[] = {
     {typeid(Circle), typeid(Line), create<ContactKinematicsCircleLine>},
     {typeid(Circle), typeid(LineSegment), create<ContactKinematicsCircleLineSegment>},
     {typeid(Circle), typeid(Plane), create<ContactKinematicsCirclePlane>},
+    {typeid(Circle), typeid(SpatialContour), create<ContactKinematicsCircleSpatialContour>},
     {typeid(Circle), typeid(PlanarFrustum), create<ContactKinematicsCirclePlanarFrustum>},
     {typeid(Line), typeid(PlanarContour), create<ContactKinematicsLinePlanarContour>},
     {typeid(Line), typeid(PlanarNurbsContour), create<ContactKinematicsLinePlanarContour>},

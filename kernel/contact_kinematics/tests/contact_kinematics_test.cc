@@ -11,6 +11,7 @@
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/circle_contacts.h"
 #include "kernel/contact_kinematics/circle_planar_contour.h"
+#include "kernel/contact_kinematics/circle_spatial_contour.h"
 #include "kernel/contact_kinematics/compound_contacts.h"
 #include "kernel/contact_kinematics/edge_edge.h"
 #include "kernel/contact_kinematics/line_planar_contour.h"
@@ -203,6 +204,7 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
       {typeid(Sphere), typeid(SpatialContour), &typeid(ContactKinematicsSphereSpatialContour), 1},
       {typeid(Circle), typeid(Circle), &typeid(ContactKinematicsCircleCircle), 1},
       {typeid(Circle), typeid(PlanarContour), &typeid(ContactKinematicsCirclePlanarContour), 1},
+      {typeid(Circle), typeid(SpatialContour), &typeid(ContactKinematicsCircleSpatialContour), 1},
       {typeid(Circle), typeid(Line), &typeid(ContactKinematicsCircleLine), 1},
       {typeid(Circle), typeid(LineSegment), &typeid(ContactKinematicsCircleLineSegment), 1},
       {typeid(Circle), typeid(Plane), &typeid(ContactKinematicsCirclePlane), 1},

@@ -188,6 +188,13 @@ double polarNormalAngle(double phi) {
   return std::atan2(n(1), n(0));
 }
 
+// The centre of a circle of radius r with the axis (0, 1, 0.3) whose rim point opposite the
+// z axis lies at the origin.
+Vec3 tiltedCircleCentre(double r) {
+  const Vec3 b = unit(vec3(0, 1, 0.3)), z = vec3(0, 0, 1);
+  return r * unit(z - (z(0) * b(0) + z(1) * b(1) + z(2) * b(2)) * b);
+}
+
 // The orientation with the columns x, y and x cross y.
 SqrMat3 axes(const Vec3 &x, const Vec3 &y) {
   SqrMat3 A;
@@ -384,6 +391,10 @@ std::vector<PairCase> geometryCases() {
                                 {{0, 0, 2.5}}, {{0, 0, -1}}),
                           {0.1, -0.1}),
                rotation(vec3(0, M_PI / 2, 0)), SqrMat3(talvix::EYE)),
+      oriented(startingAt(still("CircleStandingOnDome", circle(0.5), paraboloid(-0.3, -0.2), vec3(0, 0, 0.7), O, {0.2},
+                                {{0, 0, 0.2}}, {{0, 0, -1}}),
+                          {0.1, -0.1}),
+               rotation(vec3(-M_PI / 2, 0, 0)), SqrMat3(talvix::EYE)),
       startingAt(still("SurfaceUnderCap", paraboloid(0, 0), paraboloid(0.3, 0.2, true), O, vec3(0, 0, 2), {2},
                        {{0, 0, 0}}, {{0, 0, 1}}),
                  {0.1, -0.1, 0.05, 0.1}),
@@ -472,6 +483,9 @@ std::vector<PairCase> motionCases() {
              rPlane, tilt, {0}),
       startingAt(moving("PlaneOnDome", plane(), paraboloid(-0.5, -0.4), rPlane,
                         tilt * rotation(vec3(0, M_PI / 2, 0)) * rotation(vec3(0.2, 0, 0)), rPlane, tilt, {0}),
+                 {0, 0}),
+      startingAt(moving("CircleOnDome", circle(0.4), paraboloid(-0.5, -0.4), at(rPlane, tilt, tiltedCircleCentre(0.4)),
+                        tilt * axes(vec3(1, 0, 0), unit(vec3(0, 0.3, -1))), rPlane, tilt, {0}),
                  {0, 0}),
       startingAt(moving("SurfaceUnderCap", paraboloid(0.2, 0.1), paraboloid(0.5, 0.4, true), rPlane, tilt,
                         at(rPlane, tilt, vec3(0.5, -0.3, 0.2 * 0.25 + 0.1 * 0.09)),
