@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "kernel/core/dynamic_system.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/plot_feature.h"
+#include "kernel/links/link.h"
 #include "kernel/core/plot_group.h"
 #include "kernel/core/views.h"
 #include "timeseries/group.h"
@@ -66,6 +69,17 @@ void Constraint::readz0(H5::GroupBase *group) {
   else
     x0 <<= Vec(values);
   x0Set = true;
+}
+
+void Constraint::addInverseKineticsLink(Link *link_) {
+  auto *system = dynamic_cast<DynamicSystem *>(parent);
+  if (!system) {
+    delete link_;
+    throwError("The constraint is not part of a system: no inverse-kinetics link can be created.");
+  }
+  system->addInverseKineticsLink(link_);
+  link_->setPlotFeature(generalizedRelativePosition, false);
+  link_->setPlotFeature(generalizedRelativeVelocity, false);
 }
 
 void Constraint::resetUpToDate() {

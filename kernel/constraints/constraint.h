@@ -16,6 +16,7 @@
 
 namespace Jorvak {
 
+class Link;
 class MechanicalLink;
 
 class JORVAK_EXPORT Constraint : public Element {
@@ -71,6 +72,10 @@ class JORVAK_EXPORT Constraint : public Element {
   bool hasx0() const { return x0Set; }
 
  protected:
+  // An inverse-kinetics link of this constraint: handed to the container the constraint
+  // belongs to (a located error without one), its relative position and velocity not plotted.
+  void addInverseKineticsLink(Link *link);
+
   talvix::Vec x, xd, dx, x0;
   talvix::Vec curis, nextis;
   int xSize{0}, xInd{0};

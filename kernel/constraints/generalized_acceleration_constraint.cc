@@ -3,6 +3,8 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/generalized_kinematic_excitation.h"
 
 using namespace talvix;
 
@@ -42,6 +44,13 @@ void GeneralizedAccelerationConstraint::updateGeneralizedJacobians(int) {
   updGJ = false;
 }
 
-void GeneralizedAccelerationConstraint::setUpInverseKinetics() {}
+void GeneralizedAccelerationConstraint::setUpInverseKinetics() {
+  auto *excitation = new GeneralizedAccelerationExcitation("GeneralizedAccelerationExcitation_" + name);
+  addInverseKineticsLink(excitation);
+  connectLink(excitation);
+  excitation->setExcitationFunction(f);
+  excitation->setGeneralizedForceLaw(new BilateralConstraint);
+  link = excitation;
+}
 
 } // namespace Jorvak

@@ -3,6 +3,8 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/generalized_connection.h"
 
 using namespace talvix;
 
@@ -35,6 +37,12 @@ void GeneralizedConnectionConstraint::updateGeneralizedJacobians(int) {
   updGJ = false;
 }
 
-void GeneralizedConnectionConstraint::setUpInverseKinetics() {}
+void GeneralizedConnectionConstraint::setUpInverseKinetics() {
+  auto *connection = new GeneralizedConnection("GeneralizedConnection_" + name);
+  addInverseKineticsLink(connection);
+  connectLink(connection);
+  connection->setGeneralizedForceLaw(new BilateralConstraint);
+  link = connection;
+}
 
 } // namespace Jorvak

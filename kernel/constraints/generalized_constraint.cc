@@ -3,6 +3,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/namespace.h"
+#include "kernel/links/rigid_body_link.h"
 #include "xmlhelper/dom.h"
 
 using namespace talvix;
@@ -49,6 +50,14 @@ void GeneralizedDualConstraint::init(InitStage stage, const InitConfigSet &confi
       throwError("dependent and indenpendent rigid body must have the same dof!");
   }
   GeneralizedConstraint::init(stage, config);
+}
+
+void GeneralizedDualConstraint::connectLink(DualRigidBodyLink *l) {
+  if (bi)
+    l->connect(bi, bd);
+  else
+    l->connect(bd);
+  l->setSupportFrame(support);
 }
 
 void GeneralizedDualConstraint::checkIndependentPositions(int needed) {

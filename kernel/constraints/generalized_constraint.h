@@ -15,6 +15,8 @@ namespace Jorvak {
 
 class Frame;
 class RigidBody;
+class DualRigidBodyLink;
+class RigidBodyLink;
 
 class JORVAK_EXPORT GeneralizedConstraint : public MechanicalConstraint {
  public:
@@ -49,6 +51,9 @@ class JORVAK_EXPORT GeneralizedDualConstraint : public GeneralizedConstraint {
   void checkIndependentPositions(int needed);
   // bi's JRel into the leading block of bd's JRel; the other columns keep their values.
   void copyIndependentJacobian();
+  // The inverse-kinetics link of a dual constraint: connected to (bi, bd), or to bd alone,
+  // with the support frame.
+  void connectLink(DualRigidBodyLink *l);
   // With an independent body: its JRel into bd's (copyIndependentJacobian) and its jRel
   // added to j.
   void addIndependentAccelerationTerm(talvix::VecV &j);

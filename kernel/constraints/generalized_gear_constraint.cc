@@ -5,6 +5,8 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/generalized_connection.h"
 #include "kernel/core/xml_util.h"
 #include "xmlhelper/dom.h"
 
@@ -91,6 +93,14 @@ void GeneralizedGearConstraint::updateGeneralizedJacobians(int) {
   updGJ = false;
 }
 
-void GeneralizedGearConstraint::setUpInverseKinetics() {}
+void GeneralizedGearConstraint::setUpInverseKinetics() {
+  auto *gear = new GeneralizedGear("GeneralizedGear_" + name);
+  addInverseKineticsLink(gear);
+  gear->setGearOutput(bd);
+  for (size_t k = 0; k < bi.size(); ++k) gear->addGearInput(bi[k], ratio[k]);
+  gear->setGeneralizedForceLaw(new BilateralConstraint);
+  gear->setSupportFrame(support);
+  link = gear;
+}
 
 } // namespace Jorvak

@@ -3,6 +3,8 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/generalized_kinematic_excitation.h"
 #include "xmlhelper/dom.h"
 
 using namespace talvix;
@@ -59,6 +61,14 @@ void GeneralizedPositionConstraint::updateGeneralizedJacobians(int) {
   updGJ = false;
 }
 
-void GeneralizedPositionConstraint::setUpInverseKinetics() {}
+void GeneralizedPositionConstraint::setUpInverseKinetics() {
+  auto *excitation = new GeneralizedPositionExcitation("GeneralizedPositionExcitation_" + name);
+  addInverseKineticsLink(excitation);
+  connectLink(excitation);
+  // The constraint keeps owning the function; the excitation evaluates it.
+  excitation->setExcitationFunction(f, false);
+  excitation->setGeneralizedForceLaw(new BilateralConstraint);
+  link = excitation;
+}
 
 } // namespace Jorvak

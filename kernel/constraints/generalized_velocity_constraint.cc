@@ -3,6 +3,8 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/generalized_kinematic_excitation.h"
 
 using namespace talvix;
 
@@ -46,6 +48,13 @@ void GeneralizedVelocityConstraint::updateGeneralizedJacobians(int) {
   updGJ = false;
 }
 
-void GeneralizedVelocityConstraint::setUpInverseKinetics() {}
+void GeneralizedVelocityConstraint::setUpInverseKinetics() {
+  auto *excitation = new GeneralizedVelocityExcitation("GeneralizedVelocityExcitation_" + name);
+  addInverseKineticsLink(excitation);
+  connectLink(excitation);
+  excitation->setExcitationFunction(f);
+  excitation->setGeneralizedForceLaw(new BilateralConstraint);
+  link = excitation;
+}
 
 } // namespace Jorvak

@@ -6,6 +6,8 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/generalized_kinematic_excitation.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/numerics/root_finders.h"
 #include "matrix/linear_algebra.h"
@@ -251,6 +253,15 @@ void InverseKinematicsConstraint::updateGeneralizedJacobians(int j) {
   updGJ = false;
 }
 
-void InverseKinematicsConstraint::setUpInverseKinetics() {}
+void InverseKinematicsConstraint::setUpInverseKinetics() {
+  for (size_t i = 0; i < bd.size(); ++i) {
+    auto *excitation =
+        new GeneralizedKinematicExcitation("GeneralizedKinematicExcitation_" + name + "_" + bd[i]->getName());
+    addInverseKineticsLink(excitation);
+    excitation->connect(bd[i]);
+    excitation->setGeneralizedForceLaw(new BilateralConstraint);
+    links[i] = excitation;
+  }
+}
 
 } // namespace Jorvak

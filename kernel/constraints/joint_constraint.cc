@@ -331,9 +331,7 @@ void JointConstraint::updateGeneralizedJacobians(int j) {
 
 void JointConstraint::setUpInverseKinetics() {
   auto *joint = new InverseKineticsJoint("Joint_" + name);
-  auto *system = dynamic_cast<DynamicSystem *>(parent);
-  if (!system) throwError("(JointConstraint::setUpInverseKinetics): the constraint is not part of a system");
-  system->addInverseKineticsLink(joint);
+  addInverseKineticsLink(joint);
   if (forceDir.cols() > 0) {
     joint->setForceDirection(forceDir);
     joint->setForceLaw(new BilateralConstraint);
@@ -345,8 +343,6 @@ void JointConstraint::setUpInverseKinetics() {
   joint->connect(frame[0], frame[1]);
   // The reaction acts along the directions as the constraint reads them.
   joint->setFrameOfReferenceID(refFrame);
-  joint->setPlotFeature(generalizedRelativePosition, false);
-  joint->setPlotFeature(generalizedRelativeVelocity, false);
   link = joint;
 }
 

@@ -13,6 +13,7 @@
 #include "kernel/constraints/generalized_gear_constraint.h"
 #include "kernel/constraints/generalized_position_constraint.h"
 #include "kernel/constraints/generalized_velocity_constraint.h"
+#include "kernel/links/rigid_body_link.h"
 #include "timeseries/file.h"
 
 using namespace Jorvak;
@@ -307,4 +308,77 @@ TEST_F(GeneralizedConstraintTest, InitialStateAndStateDataSet) {
   EXPECT_EQ(con->getx0().size(), 2);
   con->setx0(Vec({1}));
   EXPECT_EQ(errorOf([&] { sys->evalz0(); }), "(Constraint::initz): size of x0 does not match, must be 2");
+}
+
+// With inverse kinetics on, each constraint hands its container one link named after its
+// class and the constraint, with a bilateral law, no relative plots, the constraint's bodies
+// and support frame; the functions stay the constraint's, renamed "Excitation".
+TEST_F(GeneralizedConstraintTest, InverseKineticsLinks) {
+  const struct {
+    const char *kind, *link;
+  } cases[] = {
+      {"position", "GeneralizedPositionExcitation_C"}, {"velocity", "GeneralizedVelocityExcitation_C"},
+      {"acceleration", "GeneralizedAccelerationExcitation_C"}, {"connection", "GeneralizedConnection_C"},
+      {"gear", "GeneralizedGear_C"},
+  };
+  for (const auto &c : cases) {
+    const std::string kind = c.kind;
+    auto sys = makeSystem();
+    RigidBody *i = body("I", Motion::alongX, 1, 1, Vec({0.5}), Vec({0.3}));
+    RigidBody *d = body("D", Motion::alongX);
+    sys->addObject(i);
+    sys->addObject(d);
+    MechanicalConstraint *con;
+    FunctionBase *f = nullptr;
+    if (kind == "gear") {
+      auto *gear = new GeneralizedGearConstraint("C");
+      gear->setDependentRigidBody(d);
+      gear->addIndependentRigidBody(i, 2);
+      con = gear;
+    } else {
+      GeneralizedDualConstraint *dual;
+      if (kind == "position") {
+        auto *p = new GeneralizedPositionConstraint("C");
+        p->setConstraintFunction(function<VecV(double)>(element("LinearFunction", "<j:a1>1</j:a1>")));
+        f = p->getConstraintFunction();
+        dual = p;
+      } else if (kind == "connection")
+        dual = new GeneralizedConnectionConstraint("C");
+      else {
+        auto *s = kind == "velocity" ? static_cast<GeneralizedStateConstraint *>(new GeneralizedVelocityConstraint("C"))
+                                     : new GeneralizedAccelerationConstraint("C");
+        s->setConstraintFunction(function<VecV(double)>(element("ConstantFunction", "<j:a0>0</j:a0>")));
+        f = s->getConstraintFunction();
+        dual = s;
+      }
+      dual->setDependentRigidBody(d);
+      dual->setIndependentRigidBody(i);
+      dual->setSupportFrame(sys->getFrameI());
+      con = dual;
+    }
+    sys->addConstraint(con);
+    sys->setUpInverseKinetics();
+    ASSERT_EQ(sys->getInverseKineticsLinks().size(), 1u) << kind;
+    EXPECT_EQ(sys->getInverseKineticsLinks()[0]->getName(), c.link);
+    sys->initialize();  // the links pass the set-up with the constraint's bodies and function
+    auto *link = dynamic_cast<RigidBodyLink *>(sys->getInverseKineticsLinks()[0]);
+    ASSERT_NE(link, nullptr) << kind;
+    EXPECT_EQ(static_cast<MechanicalLink *>(link), con->getMechanicalLink()) << kind;
+    EXPECT_FALSE(link->getPlotFeature(generalizedRelativePosition)) << kind;
+    EXPECT_FALSE(link->getPlotFeature(generalizedRelativeVelocity)) << kind;
+    EXPECT_TRUE(link->isSetValued()) << kind;
+    if (kind == "gear") {
+      EXPECT_EQ(link->getRigidBody(0), d);
+      EXPECT_EQ(link->getRatio(0), -1);
+      EXPECT_EQ(link->getRigidBody(1), i);
+      EXPECT_EQ(link->getRatio(1), 2);
+    } else {
+      EXPECT_EQ(link->getRigidBody(0), i) << kind;
+      EXPECT_EQ(link->getRigidBody(1), d) << kind;
+    }
+    if (f) {
+      EXPECT_EQ(f->getName(), "Excitation") << kind;
+      EXPECT_EQ(f->getParent(), link) << kind;
+    }
+  }
 }

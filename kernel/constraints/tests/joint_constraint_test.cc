@@ -187,22 +187,29 @@ TEST_F(JointConstraintTest, InverseKineticsJointTakesTheFrameOfReference) {
   }
 }
 
+// A planar arm of two unit rods in sys, "Upper" on I and "Lower" on its end "B", whose end
+// "B" the inverse kinematics constraint "IK" moves (its target is the caller's).
+static InverseKinematicsConstraint *planarArm(DynamicSystem &sys, RigidBody *&upper, RigidBody *&lower) {
+  upper = rod("Upper", 1, 1, nullptr);
+  lower = rod("Lower", 1, 1, upper->getFrame("B"));
+  sys.addObject(upper);
+  sys.addObject(lower);
+  auto *ik = new InverseKinematicsConstraint("IK");
+  ik->setKinematics(InverseKinematicsConstraint::planar);
+  ik->setFrame(lower->getFrame("B"));
+  sys.addConstraint(ik);
+  return ik;
+}
+
 // A planar arm of two unit rods whose tip follows x = y = 0.8 + 0.3·sin(2π·0.5·t): the tip's
 // position, velocity and acceleration are the target's.
 TEST_F(JointConstraintTest, InverseKinematicsArmFollowsTheTarget) {
   auto sys = makeSystem();
   sys->addObject(body("Free", Motion::alongX));
-  RigidBody *upper = rod("Upper", 1, 1, nullptr);
-  RigidBody *lower = rod("Lower", 1, 1, upper->getFrame("B"));
-  sys->addObject(upper);
-  sys->addObject(lower);
-  auto *ik = new InverseKinematicsConstraint("IK");
-  ik->setKinematics(InverseKinematicsConstraint::planar);
-  ik->setFrame(lower->getFrame("B"));
-  auto *target = new SinusoidalFunction<Vec3(double)>(0.3, 0.5, 0, 0.8);
-  ik->setTranslation(target);
+  RigidBody *upper, *lower;
+  InverseKinematicsConstraint *ik = planarArm(*sys, upper, lower);
+  ik->setTranslation(new SinusoidalFunction<Vec3(double)>(0.3, 0.5, 0, 0.8));
   ik->setInitialGuess(VecV({0.2, 1.2}));
-  sys->addConstraint(ik);
   sys->initialize();
   sys->evalz0();
   ASSERT_EQ(ik->getRigidBodies().size(), 2u);
@@ -281,4 +288,22 @@ TEST_F(JointConstraintTest, NewtonLimits) {
   m.joint->updateGeneralizedJacobians(1);
   EXPECT_TRUE(m.joint->getUpdateGeneralizedJacobians());
   EXPECT_EQ(warnings->str(), "");
+}
+
+// Inverse kinetics: one generalized kinematic excitation per chain body, named after the
+// constraint and the body, in the chain's order.
+TEST_F(JointConstraintTest, InverseKinematicsLinks) {
+  auto sys = makeSystem();
+  RigidBody *upper, *lower;
+  InverseKinematicsConstraint *ik = planarArm(*sys, upper, lower);
+  ik->setTranslation(new SinusoidalFunction<Vec3(double)>(0.3, 0.5, 0, 0.8));
+  ik->init(Element::resolveStringRef, InitConfigSet());
+  sys->setUpInverseKinetics();
+  const auto &links = sys->getInverseKineticsLinks();
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0]->getName(), "GeneralizedKinematicExcitation_IK_Upper");
+  EXPECT_EQ(links[1]->getName(), "GeneralizedKinematicExcitation_IK_Lower");
+  ASSERT_EQ(ik->getInverseKineticsLinks().size(), 2u);
+  EXPECT_EQ(ik->getInverseKineticsLinks()[1], links[1]);
+  EXPECT_FALSE(links[0]->getPlotFeature(generalizedRelativeVelocity));
 }
