@@ -382,3 +382,44 @@ TEST_F(GeneralizedConstraintTest, InverseKineticsLinks) {
     }
   }
 }
+
+namespace {
+// A body of one velocity and no position (as a body whose positions are fewer than its
+// velocities): the position sums over an independent body must not read past its positions.
+class NoPositionBody : public RigidBody {
+ public:
+  explicit NoPositionBody(const std::string &name) : RigidBody(name) {
+    setMass(1);
+    setInertiaTensor(inertia(1));
+    setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationAlongXAxis<VecV>));
+  }
+  void calcSize() override {
+    RigidBody::calcSize();
+    nq = 0;
+  }
+};
+} // namespace
+
+// Too few positions of the independent body for the position sum: a located error at the
+// unknownStage, for each constraint that adds them.
+TEST_F(GeneralizedConstraintTest, TooFewIndependentPositions) {
+  for (int kind = 0; kind < 2; ++kind) {
+    auto sys = makeSystem();
+    auto *i = new NoPositionBody("I");
+    RigidBody *d = body("D", Motion::alongX);
+    sys->addObject(i);
+    sys->addObject(d);
+    GeneralizedDualConstraint *con;
+    if (kind == 0) {
+      auto *p = new GeneralizedPositionConstraint("C");
+      p->setConstraintFunction(function<VecV(double)>(element("LinearFunction", "<j:a1>1</j:a1>")));
+      con = p;
+    } else
+      con = new GeneralizedConnectionConstraint("C");
+    con->setDependentRigidBody(d);
+    con->setIndependentRigidBody(i);
+    sys->addConstraint(con);
+    EXPECT_EQ(errorOf([&] { sys->initialize(); }), "independent rigid body has too few generalized positions: 0, needs 1!")
+        << kind;
+  }
+}

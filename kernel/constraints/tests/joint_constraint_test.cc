@@ -125,35 +125,48 @@ TEST_F(JointConstraintTest, SliderCrankAgainstMinimalCoordinates) {
   EXPECT_EQ(warnings->str(), "");
 }
 
-// A pendulum of the rod (mass 1, length 1) hung at its end: the rod translates in the axes
-// of a massless turning body, and the joint constraint holds its end at the origin. Released
-// horizontally, it reaches the other horizontal position after half the period 1.9333348544.
+namespace {
+
+// The rod (mass 1, length 1) hung at its end P: the rod translates in the axes of a massless
+// turning body, and a joint constraint holds P at the origin, with I as first frame and frame
+// of reference (so that the rod is on the second side and the reaction is in world axes).
+struct ConstraintPendulum {
+  explicit ConstraintPendulum(bool inverseKinetics) : sys(makeSystem(Vec3({0, -9.81, 0}))) {
+    turn = body("Turn", Motion::aboutZ, 0, 0);
+    rodBody = body("Rod", Motion::alongXY, 1, 1.0 / 12);
+    rodBody->setFrameOfReference(turn->getFrameC());
+    rodBody->addFrame(new FixedRelativeFrame("P", Vec3({-0.5, 0, 0})));
+    sys->addObject(turn);
+    sys->addObject(rodBody);
+    joint = new JointConstraint("Hinge");
+    joint->addDependentRigidBodyOnSecondSide(rodBody);
+    joint->addIndependentRigidBody(turn);
+    joint->connect(sys->getFrameI(), rodBody->getFrame("P"));
+    joint->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
+    sys->addConstraint(joint);
+    sys->setInverseKinetics(inverseKinetics);
+    sys->initialize();
+  }
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+  RigidBody *turn, *rodBody;
+  JointConstraint *joint;
+};
+
+} // namespace
+
+// Released horizontally, the pendulum reaches the other horizontal position after half the
+// period 1.9333348544; at a quarter it hangs straight down turning at sqrt(3 g / l).
 TEST_F(JointConstraintTest, PendulumHalfPeriod) {
-  Vec3 g;
-  g(1) = -9.81;
-  auto sys = makeSystem(g);
-  RigidBody *turn = body("Turn", Motion::aboutZ, 0, 0);
-  RigidBody *rodBody = body("Rod", Motion::alongXY, 1, 1.0 / 12);
-  rodBody->setFrameOfReference(turn->getFrameC());
-  rodBody->addFrame(new FixedRelativeFrame("P", Vec3({-0.5, 0, 0})));
-  sys->addObject(turn);
-  sys->addObject(rodBody);
-  auto *joint = new JointConstraint("Hinge");
-  joint->addDependentRigidBodyOnFirstSide(rodBody);
-  joint->addIndependentRigidBody(turn);
-  joint->connect(rodBody->getFrame("P"), sys->getFrameI());
-  joint->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
-  sys->addConstraint(joint);
-  sys->initialize();
+  ConstraintPendulum p(false);
   const double half = 0.9666674272;
-  jorvak_test::runDOPRI5(*sys, half, half / 4, 1e-10);
-  EXPECT_NEAR(sys->rows.back().z[0], -M_PI, 1e-6);
-  EXPECT_NEAR(sys->rows.back().z[1], 0, 1e-5);
-  // At a quarter period the rod hangs straight down and turns at sqrt(3 g / l).
-  EXPECT_NEAR(sys->rows[2].z[0], -M_PI / 2, 1e-6);
-  EXPECT_NEAR(sys->rows[2].z[1], -std::sqrt(3 * 9.81), 1e-6);
-  EXPECT_NEAR(rodBody->evalGeneralizedPosition()(0), 0.5, 1e-10);
-  EXPECT_NEAR(rodBody->evalGeneralizedPosition()(1), 0, 1e-10);
+  jorvak_test::runDOPRI5(*p.sys, half, half / 4, 1e-10);
+  const auto &rows = p.sys->rows;
+  EXPECT_NEAR(rows.back().z[0], -M_PI, 1e-6);
+  EXPECT_NEAR(rows.back().z[1], 0, 1e-5);
+  EXPECT_NEAR(rows[2].z[0], -M_PI / 2, 1e-6);
+  EXPECT_NEAR(rows[2].z[1], -std::sqrt(3 * 9.81), 1e-6);
+  EXPECT_NEAR(p.rodBody->evalGeneralizedPosition()(0), 0.5, 1e-10);
+  EXPECT_NEAR(p.rodBody->evalGeneralizedPosition()(1), 0, 1e-10);
 }
 
 // With inverse kinetics on, the constraint creates "Joint_" plus its name: bilateral laws,
