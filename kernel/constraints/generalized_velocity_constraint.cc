@@ -1,5 +1,7 @@
 #include "kernel/constraints/generalized_velocity_constraint.h"
 
+#include <algorithm>
+
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
@@ -40,8 +42,9 @@ void GeneralizedVelocityConstraint::updateGeneralizedJacobians(int) {
   if (j.size() != A.rows()) j.resize(A.rows(), INIT, 0.0);
   if (A.cols() > 0) {
     const VecV &ud = bd->evalGeneralizedVelocity();
+    const int n = std::min(A.cols(), ud.size());
     for (int r = 0; r < A.rows(); ++r)
-      for (int c = 0; c < A.cols(); ++c) j(r) += A(r, c) * ud(c);
+      for (int c = 0; c < n; ++c) j(r) += A(r, c) * ud(c);
   }
   addIndependentAccelerationTerm(j);
   bd->setjRel(j);

@@ -220,6 +220,8 @@ void JointConstraint::updateGeneralizedCoordinates() {
     C.getJacobianOfRotation(2, false).resize(n);
     const Mat3xV &JTi = C.evalJacobianOfTranslation(2);
     const Mat3xV &JRi = C.evalJacobianOfRotation(2);
+    if (frame[0]->getJacobianOfTranslation(2).cols() < n)
+      throwError("The first connected frame does not move with the dependent rigid body " + bd1[i]->getPath() + ".");
     for (int k = 0; k < n; ++k)
       for (int r = 0; r < 3; ++r) {
         JT(r, Iu1[i].start() + k) = JTi(r, k);
@@ -234,6 +236,8 @@ void JointConstraint::updateGeneralizedCoordinates() {
     const int n = bd2[i]->getGeneralizedVelocitySize();
     const Mat3xV &JTi = frame[1]->evalJacobianOfTranslation(2);
     const Mat3xV &JRi = frame[1]->evalJacobianOfRotation(2);
+    if (JTi.cols() < n || JRi.cols() < n)
+      throwError("The second connected frame does not move with the dependent rigid body " + bd2[i]->getPath() + ".");
     for (int k = 0; k < n; ++k)
       for (int r = 0; r < 3; ++r) {
         JT(r, Iu2[i].start() + k) = -JTi(r, k);
@@ -287,7 +291,7 @@ void JointConstraint::updateGeneralizedJacobians(int j) {
   Mat3xV JTs(nh), JRs(nh);
   if (frame[0]->evalJacobianOfTranslation(0).cols() > 0) {
     const Mat3xV &JTC = C.evalJacobianOfTranslation(0), &JRC = C.evalJacobianOfRotation(0);
-    const int n = frame[0]->evalJacobianOfTranslation(0).cols();
+    const int n = std::min({frame[0]->evalJacobianOfTranslation(0).cols(), JTC.cols(), nh});
     for (int c = 0; c < n; ++c)
       for (int r = 0; r < 3; ++r) {
         JTs(r, c) += JTC(r, c);
@@ -296,7 +300,7 @@ void JointConstraint::updateGeneralizedJacobians(int j) {
   }
   if (frame[1]->evalJacobianOfTranslation(0).cols() > 0) {
     const Mat3xV &JT1 = frame[1]->evalJacobianOfTranslation(0), &JR1 = frame[1]->evalJacobianOfRotation(0);
-    for (int c = 0; c < JT1.cols(); ++c)
+    for (int c = 0; c < std::min(JT1.cols(), nh); ++c)
       for (int r = 0; r < 3; ++r) {
         JTs(r, c) -= JT1(r, c);
         JRs(r, c) -= JR1(r, c);

@@ -108,6 +108,16 @@ TEST_F(ConstraintModels, Errors) {
            "<forceDirection>[1,0;0,1;0,0]</forceDirection></JointConstraint>",
        "The number of force and moment directions (2) must equal the number of generalized positions (1) and of "
        "generalized velocities (1) of the dependent rigid bodies."},
+      {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnSecondSide", "S2") +
+           body("independentRigidBody", "S1") +
+           "<connect ref1=\"../Object[S1]/Frame[C]\" ref2=\"../Frame[I]\"/><forceDirection>[1;0;0]</forceDirection>"
+           "</JointConstraint>",
+       "The second connected frame does not move with the dependent rigid body"},
+      {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
+           body("independentRigidBody", "S1") +
+           "<connect ref1=\"../Frame[I]\" ref2=\"../Object[S2]/Frame[C]\"/><forceDirection>[1;0;0]</forceDirection>"
+           "</JointConstraint>",
+       "The first connected frame does not move with the dependent rigid body"},
       {"<InverseKinematicsConstraint name=\"c\"><kinematics>\"round\"</kinematics><frame ref=\"../Object[S2]/Frame[C]\"/>"
        "<translation><ConstantFunction><a0>1</a0></ConstantFunction></translation></InverseKinematicsConstraint>",
        "(InverseKinematicsConstraint::init): kinematics unknown!"},
