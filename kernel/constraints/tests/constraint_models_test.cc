@@ -3,6 +3,7 @@
 // non-zero exit and the message located at the constraint's file and line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -163,4 +164,54 @@ TEST_F(ConstraintModels, SliderCrank) {
   EXPECT_NEAR(std::stod(last[0][0]), std::stod(ref[0][1]), 1e-6);
   EXPECT_NEAR(std::stod(last[0][1]), std::stod(ref[0][3]), 1e-6);
   EXPECT_NEAR(std::stod(last[0][2]), std::stod(ref[0][4]), 1e-6);
+}
+
+// Every generalized constraint read from XML: a slider A started at unit speed carries B
+// (position t² over A), E (gear, ratio 3) and F (connection); C has the acceleration 2 and D
+// the velocity −x from x = 2. The last plotted positions at t = 1 are the closed forms.
+TEST_F(ConstraintModels, GeneralizedConstraintsFromXml) {
+  auto plotted = [](const std::string &name, const std::string &extra = "") {
+    return "<RigidBody name=\"" + name + "\"><plotFeature value=\"jv:generalizedPosition\">1</plotFeature>" + extra +
+           "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]</inertiaTensor><stateDependentTranslation>"
+           "<TranslationAlongXAxis/></stateDependentTranslation></RigidBody>\n";
+  };
+  const std::string dependent = "<dependentRigidBody ref=\"../Object[";
+  const std::string independent = "]\"/><independentRigidBody ref=\"../Object[A]\"/>";
+  std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JorvakProject xmlns=\"") +
+                     Plexary::jorvakXMLURI + "\" xmlns:pv=\"" + Plexary::plexaryURI +
+                     "\">\n<pv:evaluator>xmlflat</pv:evaluator>\n<DynamicSystemSolver name=\"G\" xmlns=\"" +
+                     Plexary::jorvakURI + "\" xmlns:jv=\"" + Plexary::jorvakURI +
+                     "\">\n<frames/><contours/><groups/><objects>\n" +
+                     plotted("A", "<generalizedInitialVelocity>[1]</generalizedInitialVelocity>") + plotted("B") +
+                     plotted("C") + plotted("D") + plotted("E") + plotted("F") + "</objects><links/><constraints>\n";
+  text += "<GeneralizedPositionConstraint name=\"b\">" + dependent + "B" + independent +
+          "<constraintFunction><QuadraticFunction><a2>1</a2></QuadraticFunction></constraintFunction>"
+          "</GeneralizedPositionConstraint>\n";
+  text += "<GeneralizedAccelerationConstraint name=\"c\">" + dependent +
+          "C]\"/><timeDependentConstraintFunction><ConstantFunction><a0>2</a0></ConstantFunction>"
+          "</timeDependentConstraintFunction></GeneralizedAccelerationConstraint>\n";
+  text += "<GeneralizedVelocityConstraint name=\"d\">" + dependent +
+          "D]\"/><initialState>[2]</initialState><stateDependentConstraintFunction><LinearFunction><a1>-1</a1>"
+          "</LinearFunction></stateDependentConstraintFunction></GeneralizedVelocityConstraint>\n";
+  text += "<GeneralizedGearConstraint name=\"e\">" + dependent +
+          "E]\"/><independentRigidBody ref=\"../Object[A]\" ratio=\"3\"/></GeneralizedGearConstraint>\n";
+  text += "<GeneralizedConnectionConstraint name=\"f\">" + dependent + "F" + independent +
+          "</GeneralizedConnectionConstraint>\n";
+  text += "</constraints><observers/></DynamicSystemSolver>\n<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) +
+          "\"><startTime>0</startTime><endTime>1</endTime><plotStepSize>0.5</plotStepSize>"
+          "<absoluteToleranceScalar>1e-12</absoluteToleranceScalar><relativeToleranceScalar>1e-12"
+          "</relativeToleranceScalar></DOPRI5Integrator>\n</JorvakProject>\n";
+  jorvak_test::writeFile("generalized.jorvak.xml", text);
+  const auto r = jorvak_test::run(RUNNER_PROGRAM, {"generalized.jorvak.xml"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  jorvak_test::writeFile("last.py", "import h5py\n"
+                                    "f = h5py.File('G.jvkh5', 'r')\n"
+                                    "print(*[f['objects/' + n + '/data'][-1][1] for n in 'ABCDEF'])\n");
+  const auto last = jorvak_test::pythonLines("last.py");
+  ASSERT_EQ(last.size(), 1u);
+  // B, E and F ride on A: A's generalized mass is 1 + 1 + 3² + 1 and B's relative acceleration
+  // 2 pushes back on it, so A accelerates at −2/12.
+  const double qA = 1 - 1.0 / 12;
+  const double expected[] = {qA, qA + 1, 1, 2 * std::exp(-1.0), 3 * qA, qA};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(std::stod(last[0][k]), expected[k], 1e-9) << "ABCDEF"[k];
 }
