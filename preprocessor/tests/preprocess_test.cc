@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include <boost/filesystem.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -327,6 +329,19 @@ TEST_F(Preprocessor, OverwriteTopLevelParameters) {
   ASSERT_EQ(param->size(), 2u);
   EXPECT_EQ(param->count("a"), 1u);
   EXPECT_EQ(param->count("c"), 1u);
+}
+
+// fromFile: the file named relative to the model file (with a partial evaluation), loaded
+// in the model file's directory, recorded as a dependency; a unit applies to the result.
+TEST_F(Preprocessor, FromFile) {
+  ASSERT_EQ(mkdir((dir / "data").c_str(), 0755), 0);
+  jorvak_test::writeFile(dir / "data/m2.txt", "1 2\n3 4\n");
+  string out = flat(model("python", R"(<pv:Embed><pv:Parameter><pv:scalarParameter name="n">2</pv:scalarParameter>
+    </pv:Parameter><Item><m unit="mm"><pv:fromFile href="data/m{n}.txt"/></m></Item></pv:Embed>)"));
+  EXPECT_NE(out.find("<m>[0.001,0.002; 0.003,0.004]</m>"), string::npos) << out;
+  EXPECT_NE(find(dependencies.begin(), dependencies.end(), bfs::path(dir / "data/m2.txt")), dependencies.end());
+  EXPECT_NE(error(model("python", R"(<Item><m><pv:fromFile href="none.txt"/></m></Item>)")).find("FileNotFoundError"),
+            string::npos);
 }
 
 // import makes names visible to every later evaluation, also after the scope it was made in.
