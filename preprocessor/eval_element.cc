@@ -3,6 +3,7 @@
 
 #include "preprocessor/eval.h"
 
+#include <map>
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
@@ -11,6 +12,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMTypeInfo.hpp>
+#include <xercesc/framework/psvi/XSTypeDefinition.hpp>
 
 #include "xmlhelper/dom.h"
 #include "xmlhelper/lexical_cast.h"
@@ -30,12 +32,52 @@ bool startsWithXml(const DOMAttr *a) { return (X() % a->getName()).compare(0, 3,
 
 }
 
+namespace {
+
+// The schema type definitions of one parser by namespace and name as the DOM holds them
+// (UTF-16), so that the many type tests of a preprocessing transcode nothing. Rebuilt when
+// another parser (or a parser with more recorded types) is asked.
+struct TypeCache {
+    weak_ptr<DOMParser> parser;
+    size_t size = 0;
+    map<u16string, XSTypeDefinition *> types;
+};
+
+XSTypeDefinition *typeDefinition(const shared_ptr<DOMParser> &parser, const XMLCh *ns, const XMLCh *name) {
+  static TypeCache cache;
+  if (cache.parser.lock() != parser || cache.size != parser->getTypeMap().size()) {
+    cache.types.clear();
+    for (auto &[fqn, def] : parser->getTypeMap()) {
+      X x;
+      const XMLCh *n = x % fqn.first, *l = x % fqn.second;
+      cache.types[u16string(reinterpret_cast<const char16_t *>(n)) + u'}' + reinterpret_cast<const char16_t *>(l)] = def;
+    }
+    cache.parser = parser;
+    cache.size = parser->getTypeMap().size();
+  }
+  u16string key = (ns ? u16string(reinterpret_cast<const char16_t *>(ns)) : u16string()) + u'}' +
+                  reinterpret_cast<const char16_t *>(name);
+  auto it = cache.types.find(key);
+  return it == cache.types.end() ? nullptr : it->second;
+}
+
+// The names of the preprocessor's namespace in UTF-16, transcoded once.
+const XMLCh *plexaryName(const string &name) {
+  static X x;
+  static map<string, const XMLCh *> names;
+  auto it = names.find(name);
+  if (it == names.end())
+    it = names.emplace(name, x % name).first;
+  return it->second;
+}
+
+}
+
 bool isOfPlexaryType(const DOMNode *node, const string &typeName) {
   const DOMTypeInfo *typeInfo = node->getNodeType() == DOMNode::ELEMENT_NODE
                                     ? static_cast<const DOMElement *>(node)->getSchemaTypeInfo()
                                     : static_cast<const DOMAttr *>(node)->getSchemaTypeInfo();
-  X x;
-  if (!typeInfo || !typeInfo->getTypeName() || x % typeInfo->getTypeName() == "")
+  if (!typeInfo || !typeInfo->getTypeName() || !*typeInfo->getTypeName())
     return false;
   shared_ptr<DOMParser> parser;
   try {
@@ -43,10 +85,8 @@ bool isOfPlexaryType(const DOMNode *node, const string &typeName) {
   } catch (const runtime_error &) {
     return false;
   }
-  auto &types = parser->getTypeMap();
-  if (types.find(FQN(x % typeInfo->getTypeNamespace(), x % typeInfo->getTypeName())) == types.end())
-    return false;
-  return isDerivedFrom(node, PLEXARY % typeName);
+  XSTypeDefinition *type = typeDefinition(parser, typeInfo->getTypeNamespace(), typeInfo->getTypeName());
+  return type && type->derivedFrom(plexaryName(plexaryURI), plexaryName(typeName));
 }
 
 // ---------------------------------------------------------------------------------
