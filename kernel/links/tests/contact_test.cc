@@ -13,7 +13,9 @@
 #include "kernel/laws/planar_friction.h"
 #include "kernel/laws/regularized_laws.h"
 #include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/functions/force/influence_functions.h"
 #include "kernel/links/contact.h"
+#include "kernel/links/maxwell_contact.h"
 #include "link_test_util.h"
 
 using namespace Jorvak;
@@ -184,6 +186,100 @@ TEST_F(ContactTest, SetUpErrors) {
   c->initializeUsingXML(e);
   m.sys->addLink(c);
   EXPECT_NE(errorOf([&] { m.sys->initialize(); }).find("Not all connections are given!"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Maxwell contact of a point pressed 1 mm into a plane: with the constant compliance c on
+// both contours the coefficient is 2c and λ = 1e-3/(2c); on one contour λ = 1e-3/c; on none
+// the contact is refused at its first evaluation.
+TEST_F(ContactTest, MaxwellNormalForceFromTheInfluenceFunctions) {
+  const double c = 1e-5;
+  const struct {
+    bool onPoint, onPlane;
+    double lambda;
+  } cases[] = {{true, true, 1e-3 / (2 * c)}, {false, true, 1e-3 / c}, {true, false, 1e-3 / c}};
+  for (const auto &k : cases) {
+    Model m = ball(-1e-3);
+    auto *mc = new MaxwellContact("MC");
+    mc->connect(m.point, m.plane);
+    if (k.onPoint) mc->addContourCoupling(m.point, m.point, new ConstantInfluenceFunction(c));
+    if (k.onPlane) mc->addContourCoupling(m.plane, m.plane, new ConstantInfluenceFunction(c));
+    m.sys->addLink(mc);
+    m.contact->connect(m.point, m.plane);
+    m.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(0, 0)));
+    m.sys->initialize();
+    EXPECT_TRUE(mc->isSingleValued());
+    EXPECT_FALSE(mc->isSetValued());
+    ASSERT_EQ(mc->getSingleContacts(0).size(), 1u);
+    EXPECT_EQ(mc->getSingleContacts(0)[0].getName(), "MC_0");
+    m.sys->setState(m.sys->evalz0());
+    m.sys->resetUpToDate();
+    SingleContact &sc = mc->getSingleContacts(0)[0];
+    EXPECT_NEAR(sc.evalGeneralizedForce()(0), k.lambda, 1e-6 * k.lambda) << k.onPoint << k.onPlane;
+    ASSERT_EQ(mc->getPossibleContactPoints().size(), 1u);
+    EXPECT_EQ(mc->getLastSolution().size(), 2);
+  }
+  Model m = ball(-1e-3);
+  auto *mc = new MaxwellContact("MC");
+  mc->connect(m.point, m.plane);
+  m.sys->addLink(mc);
+  m.contact->connect(m.point, m.plane);
+  m.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(0, 0)));
+  m.sys->initialize();
+  m.sys->setState(m.sys->evalz0());
+  m.sys->resetUpToDate();
+  const std::string e = errorOf([&] { mc->getSingleContacts(0)[0].evalGeneralizedForce(); });
+  EXPECT_NE(e.find("No elasticity is given for one of the following contours:\n  -" + m.point->getPath() + "\n  -" +
+                   m.plane->getPath() + "\nThat is not an option!"),
+            std::string::npos)
+      << e;
+}
+
+// An open contact is no possible contact point: no problem is set up and the force is the
+// damping value (0 by default; −d·gd while approaching below the gap limit).
+TEST_F(ContactTest, MaxwellOpenContactAndDamping) {
+  for (double d : {0.0, 2.0}) {
+    Model m = ball(0.5, -3);
+    auto *mc = new MaxwellContact("MC");
+    mc->connect(m.point, m.plane);
+    mc->setDampingCoefficient(d);
+    mc->setDampingGapLimit(1);
+    m.sys->addLink(mc);
+    m.contact->connect(m.point, m.plane);
+    m.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(0, 0)));
+    m.sys->initialize();
+    m.sys->setState(m.sys->evalz0());
+    m.sys->resetUpToDate();
+    EXPECT_DOUBLE_EQ(mc->getSingleContacts(0)[0].evalGeneralizedForce()(0), 3 * d);
+    EXPECT_TRUE(mc->getPossibleContactPoints().empty());
+  }
+}
+
+TEST_F(ContactTest, MaxwellSetUp) {
+  Model m = ball(1);
+  auto warn = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warn);
+  auto *mc = new MaxwellContact("mc");
+  mc->connect(m.point, m.plane);
+  mc->connect(m.plane, m.point, nullptr, "named");
+  EXPECT_EQ(mc->getContactPairingNames(), (std::vector<std::string>{"mc_0", "named"}));
+  mc->addContourCoupling(m.point, m.plane, new ConstantInfluenceFunction(1));
+  mc->addContourCoupling(m.plane, m.point, new ConstantInfluenceFunction(2));
+  EXPECT_EQ(warn->str(), "Function existed for contour-pair: \"" + m.plane->getPath() + "\" + \"" +
+                             m.point->getPath() + "\".\nNo Function has been added.\n");
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true),
+                                        std::shared_ptr<std::ostream>(&std::cerr, [](std::ostream *) {}));
+  delete mc;
+  MaxwellContact empty("e");
+  EXPECT_EQ(errorOf([&] { empty.init(Element::resolveStringRef, InitConfigSet()); }), "no connection given!");
+  MaxwellUnilateralConstraint law;
+  EXPECT_FALSE(law.isClosed(1e-8, 1e-8));
+  EXPECT_TRUE(law.isClosed(0, 1e-8));
+  EXPECT_FALSE(law.isClosed(std::nan(""), 1e-8));
+  EXPECT_FALSE(law.isSetValued());
 }
 
 } // namespace
