@@ -3,10 +3,10 @@
 #include <typeinfo>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contact_kinematics/spatial_contour_spatial_contour.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
-#include "kernel/core/type_name.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact_laws.h"
@@ -79,10 +79,7 @@ void Contact::createContactKinematics() {
   if (!ck) ck = c2->findContactPairingWith(T2, T1);
   if (!ck) ck = c1->findContactPairingWith(T2, T1);
   if (!ck) ck = c2->findContactPairingWith(T1, T2);
-  // The generic kinematics of two spatial contours is not part of the kernel yet.
-  if (!ck)
-    throwError("(Contact::init): no contact kinematics for the contours \"" + demangledTypeName(T1) + "\" and \"" +
-               demangledTypeName(T2) + "\"");
+  if (!ck) ck = new ContactKinematicsSpatialContourSpatialContour;
   contactKinematics = ck;
 }
 
