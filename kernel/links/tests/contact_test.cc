@@ -36,7 +36,7 @@ class ContactTest : public jorvak_test::KernelTempDirTest {
     Plane *plane;
     Contact *contact;
   };
-  Model ball(double y0, double v0 = 0) {
+  Model ball(double y0, double v0 = 0, bool withContact = true) {
     Model m;
     m.sys = makeSystem();
     Vec3 grav;
@@ -59,8 +59,8 @@ class ContactTest : public jorvak_test::KernelTempDirTest {
     m.point = new Point("P", b->getFrameC());
     b->addContour(m.point);
     m.sys->addObject(b);
-    m.contact = new Contact("C");
-    m.sys->addLink(m.contact);
+    m.contact = withContact ? new Contact("C") : nullptr;
+    if (m.contact) m.sys->addLink(m.contact);
     return m;
   }
 };
@@ -280,6 +280,41 @@ TEST_F(ContactTest, MaxwellSetUp) {
   EXPECT_TRUE(law.isClosed(0, 1e-8));
   EXPECT_FALSE(law.isClosed(std::nan(""), 1e-8));
   EXPECT_FALSE(law.isSetValued());
+}
+
+} // namespace
+
+namespace {
+
+// The fixtures (valid by the schema) read into working contacts: the Contact with its laws
+// and settings, the Maxwell contact with its named pair and the plane's compliance.
+TEST_F(ContactTest, ReadFromXml) {
+  {
+    Model m = ball(0.4, 0, false);
+    docs.push_back(parser->parse(KERNEL_LINKS_FIXTURE_DIR "/contact.xml", nullptr, false));
+    auto *c = dynamic_cast<Contact *>(ObjectFactory::createAndInit<Link>(docs.back()->getDocumentElement()));
+    ASSERT_NE(c, nullptr);
+    m.sys->addLink(c);
+    m.sys->initialize();
+    EXPECT_NE(dynamic_cast<UnilateralNewtonImpact *>(c->getNormalImpactLaw()), nullptr);
+    EXPECT_NE(c->getTangentialImpactLaw(), nullptr);  // the default of the friction law
+    EXPECT_EQ(c->getSingleContact(0).getFrictionDirections(), 1);
+    m.sys->setState(m.sys->evalz0());
+    m.sys->resetUpToDate();
+    EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedRelativePosition()(0), 0.4, 1e-15);
+  }
+  Model m = ball(-1e-3);
+  m.contact->connect(m.point, m.plane);
+  m.contact->setNormalForceLaw(new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(0, 0)));
+  docs.push_back(parser->parse(KERNEL_LINKS_FIXTURE_DIR "/maxwell_contact.xml", nullptr, false));
+  auto *mc = dynamic_cast<MaxwellContact *>(ObjectFactory::createAndInit<Link>(docs.back()->getDocumentElement()));
+  ASSERT_NE(mc, nullptr);
+  m.sys->addLink(mc);
+  m.sys->initialize();
+  EXPECT_EQ(mc->getContactPairingNames(), std::vector<std::string>{"pair"});
+  m.sys->setState(m.sys->evalz0());
+  m.sys->resetUpToDate();
+  EXPECT_NEAR(mc->getSingleContacts(0)[0].evalGeneralizedForce()(0), 1e-3 / 1e-5, 1e-4);
 }
 
 } // namespace
