@@ -1,5 +1,6 @@
 #include "kernel/core/cholesky.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -8,7 +9,7 @@
 namespace Jorvak {
 
 namespace {
-// Up to this order solveLL substitutes itself instead of calling LAPACK.
+// Up to this order factorizeLL and solveLL work by plain loops instead of calling LAPACK.
 constexpr int smallOrder = 8;
 } // namespace
 
@@ -27,6 +28,24 @@ void clearLowerTriangle(talvix::SymMat &A) {
 void factorizeLL(talvix::SymMat &L) {
   const int n = L.size();
   if (n == 0) return;
+  if (n <= smallOrder) {
+    // Small blocks column by column, as LAPACK's unblocked form does, without the calls.
+    for (int j = 0; j < n; ++j) {
+      double d = L.ej(j, j);
+      for (int k = 0; k < j; ++k) d -= L.ej(j, k) * L.ej(j, k);
+      if (!(d > 0))
+        throw std::runtime_error("Exception in facLL: dpotrf exited with info=" + std::to_string(j + 1));
+      d = std::sqrt(d);
+      L.ej(j, j) = d;
+      const double r = 1 / d;
+      for (int i = j + 1; i < n; ++i) {
+        double s = L.ej(i, j);
+        for (int k = 0; k < j; ++k) s -= L.ej(i, k) * L.ej(j, k);
+        L.ej(i, j) = s * r;
+      }
+    }
+    return;
+  }
   const char uplo = 'L';
   const int lda = L.ldim() > 0 ? L.ldim() : 1;
   int info = 0;

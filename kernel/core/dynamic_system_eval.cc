@@ -37,12 +37,16 @@ const Vec &DynamicSystem::evalrdt() {
   if (dynamicSystemSolver->getUpdaterdt()) dynamicSystemSolver->updaterdt();
   return rdt;
 }
+// The solver's own M and LLM are the dense matrices of the whole system, assembled from the
+// blocks of its children on demand.
 const SymMat &DynamicSystem::evalM() {
   if (dynamicSystemSolver->getUpdateM()) dynamicSystemSolver->updateM();
+  if (dynamicSystemSolver == this) dynamicSystemSolver->assembleM();
   return M;
 }
 const SymMat &DynamicSystem::evalLLM() {
   if (dynamicSystemSolver->getUpdateLLM()) dynamicSystemSolver->updateLLM();
+  if (dynamicSystemSolver == this) dynamicSystemSolver->assembleLLM();
   return LLM;
 }
 const Mat &DynamicSystem::evalW(int j) {

@@ -143,6 +143,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::Mat &getWParent(int j = 0) { return WParent[j]; }
   const talvix::SymMat &getMParent() const { return MParent; }
   const talvix::SymMat &getLLMParent() const { return LLMParent; }
+  // The dense M and LLM of the whole system from the blocks, when they changed.
+  void assembleM();
+  void assembleLLM();
   const talvix::Mat &getTParent() const { return TParent; }
   talvix::Mat &getVParent(int j = 0) { return VParent[j]; }
   talvix::Vec &getLaParent() { return LaParent; }
@@ -363,6 +366,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
 
   // Storage of every system quantity; the views of the tree share it.
   talvix::SymMat MParent, LLMParent;
+  // The blocks of M and of its factor, one per child of the solver in storage of its own
+  // (leading dimension = the block's order), so that the evaluation works on small contiguous
+  // blocks; MParent and LLMParent hold the dense matrices assembled from them when asked for.
+  std::vector<talvix::SymMat> MBlock, LLMBlock;
+  std::vector<int> blockInd;
+  bool updMDense{true}, updLLMDense{true};
   talvix::Mat TParent;
   talvix::Mat WParent[2], VParent[2], JrlaParent[2];
   talvix::Vec wbParent, laParent, LaParent, rFactorParent, resParent;
@@ -430,6 +439,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void initLastStage(const InitConfigSet &config);
   void flattenTree();
   void bindStorage();
+  void bindMassBlocks();
   void chooseSolvers();
   // Collects the connected component of entry i of the dependency lists into graph.
   void addToGraph(Graph *graph, const std::vector<std::vector<int>> &adjacency, std::vector<bool> &visited, int i,

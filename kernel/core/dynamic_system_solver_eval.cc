@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iomanip>
 
+#include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/views.h"
 #include "timeseries/file.h"
@@ -85,6 +86,55 @@ void DynamicSystemSolver::bindStorage() {
   updatebInverseKineticsRef(bInverseKineticsParent);
   if (rootFinding) updateresRef(resParent);
   updaterFactorRef(rFactorParent);
+  bindMassBlocks();
+}
+
+// Each child's view of M and LLM moves to a block of its own: bound with the child's first
+// row taken as 0 for the moment (its objects' rows follow relative to it).
+void DynamicSystemSolver::bindMassBlocks() {
+  const size_t n = dynamicsystem.size() + object.size();
+  MBlock.assign(n, SymMat());
+  LLMBlock.assign(n, SymMat());
+  blockInd.assign(n, 0);
+  size_t k = 0;
+  auto bind = [&](auto *child) {
+    const int ind = child->gethInd(0), size = child->gethSize(0);
+    MBlock[k].resize(size, INIT, 0.);
+    LLMBlock[k].resize(size, INIT, 0.);
+    blockInd[k] = ind;
+    child->sethInd(0, 0);
+    child->updateMRef(MBlock[k]);
+    child->updateLLMRef(LLMBlock[k]);
+    child->sethInd(ind, 0);
+    ++k;
+  };
+  for (auto *sys : dynamicsystem) bind(sys);
+  for (auto *obj : object) bind(obj);
+  updMDense = updLLMDense = true;
+}
+
+namespace {
+// The lower triangles of the blocks at their rows of the dense matrix.
+void assemble(SymMat &dense, const std::vector<SymMat> &blocks, const std::vector<int> &ind) {
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const SymMat &B = blocks[k];
+    const int o = ind[k];
+    for (int j = 0; j < B.size(); ++j)
+      for (int i = j; i < B.size(); ++i) dense.ej(o + i, o + j) = B.ej(i, j);
+  }
+}
+}
+
+void DynamicSystemSolver::assembleM() {
+  if (!updMDense) return;
+  assemble(M, MBlock, blockInd);
+  updMDense = false;
+}
+
+void DynamicSystemSolver::assembleLLM() {
+  if (!updLLMDense) return;
+  assemble(LLM, LLMBlock, blockInd);
+  updLLMDense = false;
 }
 
 void DynamicSystemSolver::updatezRef(Vec &ext) {
@@ -160,11 +210,13 @@ void DynamicSystemSolver::updateh(int j) {
 void DynamicSystemSolver::updateM() {
   DynamicSystem::updateM();
   updM = false;
+  updMDense = true;
 }
 
 void DynamicSystemSolver::updateLLM() {
   DynamicSystem::updateLLM();
   updLLM = false;
+  updLLMDense = true;
 }
 
 void DynamicSystemSolver::updatezd() {

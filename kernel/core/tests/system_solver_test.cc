@@ -190,6 +190,50 @@ TEST_F(SystemSolverTest, DefaultMassMatrixFactor) {
   EXPECT_DOUBLE_EQ(L(1, 1), 2);
 }
 
+// Each child keeps its block of M and of the factor in storage of its own; the system's M
+// and LLM are assembled from them (zero between the blocks), also after the blocks change.
+TEST_F(SystemSolverTest, DenseMassMatrixFromTheBlocks) {
+  class Scaled : public SizedObject {
+   public:
+    Scaled(const std::string &name, double s_) : SizedObject(name, 2, 2), s(s_) {}
+    void updateM() override {
+      M.ej(0, 0) += 4 * s;
+      M.ej(1, 0) += 2 * s;
+      M.ej(1, 1) += 5 * s;
+    }
+    double s;
+  };
+  auto sys = makeSystem();
+  auto *a = new Scaled("A", 1), *b = new Scaled("B", 4);
+  sys->addObject(a);
+  sys->addObject(b);
+  sys->addObject(new SizedObject("C", 1, 0));
+  sys->initialize();
+  for (double sb : {4.0, 9.0}) {
+    b->s = sb;
+    sys->resetUpToDate();
+    const talvix::SymMat &M = sys->evalM();
+    const talvix::SymMat &L = sys->evalLLM();
+    ASSERT_EQ(M.size(), 4);
+    EXPECT_EQ(a->getM().ldim(), 2);
+    EXPECT_DOUBLE_EQ(M(1, 0), 2);
+    EXPECT_DOUBLE_EQ(M(3, 3), 5 * sb);
+    EXPECT_DOUBLE_EQ(M(2, 1), 0);
+    EXPECT_DOUBLE_EQ(L(1, 0), 1);
+    EXPECT_DOUBLE_EQ(L(2, 2), 2 * std::sqrt(sb));
+    EXPECT_DOUBLE_EQ(L(3, 0), 0);
+  }
+  // A block that is not positive definite is refused by the small factorisation too.
+  b->s = -1;
+  sys->resetUpToDate();
+  try {
+    sys->evalLLM();
+    ADD_FAILURE();
+  } catch (const std::runtime_error &e) {
+    EXPECT_STREQ(e.what(), "Exception in facLL: dpotrf exited with info=1");
+  }
+}
+
 // Free fall from q0 with u0 under g = (0, -9.81, 0): a plain RK4 loop over evalzd, alone
 // and as the second object of a graph.
 TEST_F(SystemSolverTest, FreeFallByRungeKutta) {
