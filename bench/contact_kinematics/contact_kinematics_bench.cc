@@ -37,7 +37,8 @@ struct Pair {
   std::unique_ptr<ContactKinematics> kin;
   TestContactPoint point;
   Vec cur{1}, next{1};
-  template <class K> void make(RigidContour *c0, RigidContour *c1, double t) {
+  template <class K>
+  void make(RigidContour *c0, RigidContour *c1, double t) {
     contour[0].reset(c0);
     contour[1].reset(c1);
     c0->setFrameOfReference(&body[0].frame);
@@ -130,7 +131,8 @@ void sweep(std::vector<std::unique_ptr<Pair>> &pairs, double t) {
   }
 }
 
-template <std::vector<std::unique_ptr<Pair>> (*make)(int), int n> void kinematics(benchmark::State &state) {
+template <std::vector<std::unique_ptr<Pair>> (*make)(int), int n>
+void kinematics(benchmark::State &state) {
   auto pairs = make(n);
   double t = 0;
   long allocations = 0, sweeps = 0;
@@ -197,7 +199,8 @@ void handSpherePlane(benchmark::State &state) {
       for (int i = 0; i < 3; ++i) e0[i] = xSd[i] - v0(i), e1[i] = xLd[i] - v1(i);
       cross3(om, e1, a);
       cross3(o0, e0, b);
-      const double rel[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]}, Dv[3] = {v1(0) - v0(0), v1(1) - v0(1), v1(2) - v0(2)};
+      const double rel[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]},
+                   Dv[3] = {v1(0) - v0(0), v1(1) - v0(1), v1(2) - v0(2)};
       const double mnd[3] = {-nd[0], -nd[1], -nd[2]};
       p->point.wb(0) = dot3(mnd, Dv) + dot3(m, rel);
     }
@@ -237,7 +240,8 @@ void handSphereSphere(benchmark::State &state) {
       for (int i = 0; i < 3; ++i) e0[i] = v0c(i) + 0.5 * nd[i] - v0(i), e1[i] = v1c(i) - nd[i] - v1(i);
       cross3(o1, e1, a);
       cross3(o0, e0, b);
-      const double rel[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]}, Dv[3] = {v1(0) - v0(0), v1(1) - v0(1), v1(2) - v0(2)};
+      const double rel[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]},
+                   Dv[3] = {v1(0) - v0(0), v1(1) - v0(1), v1(2) - v0(2)};
       p->point.wb(0) = dot3(nd, Dv) + dot3(n, rel);
     }
     benchmark::DoNotOptimize(pairs[0]->point.wb(0));

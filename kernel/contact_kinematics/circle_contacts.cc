@@ -27,8 +27,8 @@ struct CircleOnLine {
   Vec3 xC, xL, xCd, xLd;
   double g;
   CircleOnLine(const FrameMotion &C, const FrameMotion &L, double r, bool rates)
-      : fc(rates ? AxisFrame(-column(L.A, 0), -cross(L.om, column(L.A, 0)), column(C.A, 2),
-                             cross(C.om, column(C.A, 2)), column(C.A, 1), cross(C.om, column(C.A, 1)))
+      : fc(rates ? AxisFrame(-column(L.A, 0), -cross(L.om, column(L.A, 0)), column(C.A, 2), cross(C.om, column(C.A, 2)),
+                             column(C.A, 1), cross(C.om, column(C.A, 1)))
                  : AxisFrame(-column(L.A, 0), column(C.A, 2), column(C.A, 1))) {
     const Vec3 n = column(L.A, 0);
     g = dot(n, C.r - L.r) - r;

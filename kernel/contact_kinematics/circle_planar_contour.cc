@@ -32,8 +32,9 @@ void ContactKinematicsCirclePlanarContour::setInitialGuess(const MatV &zeta0) {
     throw std::runtime_error("(ContactKinematicsCirclePlanarContour::setInitialGuess): size of zeta0 does not match");
   for (int i = 0; i < maxNumContacts; ++i)
     if (!std::isfinite(zeta0(i, 0)))
-      throw std::runtime_error("(ContactKinematicsCirclePlanarContour::setInitialGuess): the initial guess of eta is "
-                               "not finite");
+      throw std::runtime_error(
+          "(ContactKinematicsCirclePlanarContour::setInitialGuess): the initial guess of eta is "
+          "not finite");
   for (int i = 0; i < maxNumContacts; ++i) curis(i) = zeta0(i, 0);
 }
 
@@ -41,8 +42,9 @@ void ContactKinematicsCirclePlanarContour::search() {
   newton->setTolerance(tol);
   for (int i = 0; i < maxNumContacts; ++i) {
     if (!std::isfinite(curis(i)))
-      throw std::runtime_error("(ContactKinematicsCirclePlanarContour:updateg): contact search failed! The start "
-                               "value of eta is not finite");
+      throw std::runtime_error(
+          "(ContactKinematicsCirclePlanarContour:updateg): contact search failed! The start "
+          "value of eta is not finite");
     func->resetNumberOfEvaluations();
     const double eta = newton->solve(curis(i));
     if (newton->getInfo() != 0)
@@ -75,11 +77,13 @@ void ContactKinematicsCirclePlanarContour::updatewb(ContactPoint &contact, int i
   ContourFrame &Fp = contact.contourFrame(iplanarcontour);
   Frame &C = *circle->getFrame();
   const Vec2 &zeta = Fp.getZeta(false);
-  const Vec3 &om = Fp.evalAngularVelocity(), &vP = Fp.evalVelocity(), &vc = C.evalVelocity(), &omC = C.evalAngularVelocity();
+  const Vec3 &om = Fp.evalAngularVelocity(), &vP = Fp.evalVelocity(), &vc = C.evalVelocity(),
+             &omC = C.evalAngularVelocity();
   const Vec3 &xP = Fp.getPosition(false), &c = C.evalPosition();
   const SqrMat3 &AP = Fp.getOrientation(false);
   const Vec3 n = column(AP, 0), u = column(AP, 1);
-  const Vec3 s = planarcontour->evalWs(zeta), U = planarcontour->evalParDer1Wu(zeta), N = planarcontour->evalParDer1Wn(zeta);
+  const Vec3 s = planarcontour->evalWs(zeta), U = planarcontour->evalParDer1Wu(zeta),
+             N = planarcontour->evalParDer1Wn(zeta);
   // The rate of eta keeps the tangent perpendicular to the line from the centre:
   // (w x u + U eta') . (xP - c) + u . (vP + s eta' - vc) = 0.
   const double etad = -(dot(cross(om, u), xP - c) + dot(u, vP - vc)) / (dot(U, xP - c) + dot(u, s));

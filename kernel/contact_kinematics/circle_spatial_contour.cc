@@ -44,44 +44,15 @@ Vec FuncPairSpatialContourCircle::operator()(const Vec &zeta) {
   return r;
 }
 
-ContactKinematicsCircleSpatialContour::ContactKinematicsCircleSpatialContour() = default;
+ContactKinematicsCircleSpatialContour::ContactKinematicsCircleSpatialContour()
+    : ContactKinematicsLocalSearch("ContactKinematicsCircleSpatialContour", 2) {}
 ContactKinematicsCircleSpatialContour::~ContactKinematicsCircleSpatialContour() = default;
 
 void ContactKinematicsCircleSpatialContour::assignContours(const std::vector<Contour *> &c) {
   contour = c;
   assignPair(c, icircle, circle, ispatialcontour, spatialcontour);
   func = std::make_unique<FuncPairSpatialContourCircle>(spatialcontour, circle);
-}
-
-void ContactKinematicsCircleSpatialContour::setInitialGuess(const MatV &zeta0) {
-  if (zeta0.rows() == 0) return;
-  if (zeta0.rows() != maxNumContacts || zeta0.cols() != 2)
-    throw std::runtime_error("(ContactKinematicsCircleSpatialContour::setInitialGuess): size of zeta0 does not match");
-  for (int i = 0; i < maxNumContacts; ++i)
-    for (int j = 0; j < 2; ++j)
-      if (!std::isfinite(zeta0(i, j)))
-        throw std::runtime_error("(ContactKinematicsCircleSpatialContour::setInitialGuess): the initial guess is not "
-                                 "finite");
-  for (int i = 0; i < maxNumContacts; ++i)
-    for (int j = 0; j < 2; ++j) curis(2 * i + j) = zeta0(i, j);
-}
-
-void ContactKinematicsCircleSpatialContour::search() {
-  MultiDimNewtonMethod newton(func.get());
-  newton.setTolerance(tol);
-  Vec start(2);
-  for (int i = 0; i < maxNumContacts; ++i) {
-    start(0) = curis(2 * i);
-    start(1) = curis(2 * i + 1);
-    if (!std::isfinite(start(0)) || !std::isfinite(start(1)))
-      throw std::runtime_error("(ContactKinematicsCircleSpatialContour:updateg): contact search failed! The start "
-                               "values are not finite");
-    const Vec s = newton.solve(start);
-    nextis(2 * i) = s(0);
-    nextis(2 * i + 1) = s(1);
-    if (newton.getInfo() != 0)
-      throw std::runtime_error("(ContactKinematicsCircleSpatialContour:updateg): contact search failed!");
-  }
+  rootFunction = func.get();
 }
 
 void ContactKinematicsCircleSpatialContour::updateg(ContactPoint &contact, int i) {

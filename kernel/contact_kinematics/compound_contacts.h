@@ -36,7 +36,8 @@ class JORVAK_EXPORT ContactKinematicsCompound : public ContactKinematics {
 
 class JORVAK_EXPORT ContactKinematicsCompoundContourContour : public ContactKinematicsCompound {
  public:
-  explicit ContactKinematicsCompoundContourContour(int maxNumContacts = 1) : ContactKinematicsCompound(maxNumContacts) {}
+  explicit ContactKinematicsCompoundContourContour(int maxNumContacts = 1)
+      : ContactKinematicsCompound(maxNumContacts) {}
   void assignContours(const std::vector<Contour *> &contour_) override;
 
  protected:

@@ -86,8 +86,10 @@ Vec3 times(const Mat3x2 &M, double z0, double z1) {
 void ContactKinematics::updatewb(ContactPoint &contact, int i) {
   (void)i;
   if (contour.size() != 2 || !contour[0] || !contour[1])
-    throw std::runtime_error("(ContactKinematics::updatewb): the generic acceleration terms need both contours of "
-                             "the pair, but " + std::to_string(contour.size()) + " are assigned");
+    throw std::runtime_error(
+        "(ContactKinematics::updatewb): the generic acceleration terms need both contours of "
+        "the pair, but " +
+        std::to_string(contour.size()) + " are assigned");
   ContourFrame &f0 = contact.contourFrame(0), &f1 = contact.contourFrame(1);
   const SqrMat3 &A0 = f0.evalOrientation();
   const SqrMat3 &A1 = f1.evalOrientation();
@@ -118,7 +120,8 @@ void ContactKinematics::updatewb(ContactPoint &contact, int i) {
   r[1] = -dot(b0, dv);
   r[2] = -dot(t1, Pn0) - dot(n0, Pu1);
   r[3] = -dot(b1, Pn0) - dot(n0, Pv1);
-  if (int info = solve4(A, r)) throw std::runtime_error("Exception in slvLU: dgesv exited with info=" + std::to_string(info));
+  if (int info = solve4(A, r))
+    throw std::runtime_error("Exception in slvLU: dgesv exited with info=" + std::to_string(info));
 
   const Vec3 d = times(Z1, r[2], r[3]) - times(Z0, r[0], r[1]);
   Vec &wb = contact.accelerationTerms();

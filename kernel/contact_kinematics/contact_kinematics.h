@@ -24,7 +24,8 @@ namespace Jorvak {
 
 class Contour;
 class ContourFrame;
-template <class Sig> class Function;
+template <class Sig>
+class Function;
 
 // What a contact kinematics reads and writes of one contact point.
 class JORVAK_EXPORT ContactPoint {
@@ -55,15 +56,22 @@ class JORVAK_EXPORT ContactPointList {
 };
 
 // A list over a vector of contact points (C derived from ContactPoint) or of pointers to them.
-template <class C> class ContactPointVector : public ContactPointList {
+template <class C>
+class ContactPointVector : public ContactPointList {
  public:
   explicit ContactPointVector(std::vector<C> &v) : v(v) {}
   int size() const override { return static_cast<int>(v.size()); }
   ContactPoint &at(int i) const override { return point(v[i]); }
 
  private:
-  template <class T> static ContactPoint &point(T &c) { return c; }
-  template <class T> static ContactPoint &point(T *c) { return *c; }
+  template <class T>
+  static ContactPoint &point(T &c) {
+    return c;
+  }
+  template <class T>
+  static ContactPoint &point(T *c) {
+    return *c;
+  }
   std::vector<C> &v;
 };
 
@@ -90,8 +98,14 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom {
   virtual void setInitialGuess(const talvix::MatV &zeta0) { (void)zeta0; }
 
   // Convenience forms over vectors of contact points (or pointers to them).
-  template <class C> void updateg(std::vector<C> &contacts) { updateg(ContactPointVector<C>(contacts)); }
-  template <class C> void updatewb(std::vector<C> &contacts) { updatewb(ContactPointVector<C>(contacts)); }
+  template <class C>
+  void updateg(std::vector<C> &contacts) {
+    updateg(ContactPointVector<C>(contacts));
+  }
+  template <class C>
+  void updatewb(std::vector<C> &contacts) {
+    updatewb(ContactPointVector<C>(contacts));
+  }
 
   int getMaximumNumberOfContacts() const { return maxNumContacts; }
   void setMaximumNumberOfContacts(int n) { maxNumContacts = n; }
@@ -111,8 +125,7 @@ class JORVAK_EXPORT ContactKinematics : virtual public talvix::Atom {
                                                          const std::vector<double> &nodes, double tol);
   // The same scan over component i of a vector function; x(i) is the scanned argument.
   static std::vector<double> searchPossibleContactPoints(Function<talvix::Vec(talvix::Vec)> *func, int i,
-                                                         talvix::Vec &x, const std::vector<double> &nodes,
-                                                         double tol);
+                                                         talvix::Vec &x, const std::vector<double> &nodes, double tol);
 
  protected:
   double tol{1e-10};

@@ -36,8 +36,9 @@ void ContactKinematicsLinePlanarContour::setInitialGuess(const MatV &zeta0) {
     throw std::runtime_error("(ContactKinematicsLinePlanarContour::setInitialGuess): size of zeta0 does not match");
   for (int i = 0; i < maxNumContacts; ++i)
     if (!std::isfinite(zeta0(i, 0)))
-      throw std::runtime_error("(ContactKinematicsLinePlanarContour::setInitialGuess): the initial guess of eta is not "
-                               "finite");
+      throw std::runtime_error(
+          "(ContactKinematicsLinePlanarContour::setInitialGuess): the initial guess of eta is not "
+          "finite");
   for (int i = 0; i < maxNumContacts; ++i) curis(i) = zeta0(i, 0);
 }
 
@@ -46,8 +47,9 @@ void ContactKinematicsLinePlanarContour::search() {
   newton.setTolerance(tol);
   for (int i = 0; i < maxNumContacts; ++i) {
     if (!std::isfinite(curis(i)))
-      throw std::runtime_error("(ContactKinematicsLinePlanarContour:updateg): contact search failed! The start value "
-                               "of eta is not finite");
+      throw std::runtime_error(
+          "(ContactKinematicsLinePlanarContour:updateg): contact search failed! The start value "
+          "of eta is not finite");
     nextis(i) = newton.solve(curis(i));
     if (newton.getInfo() != 0)
       throw std::runtime_error("(ContactKinematicsLinePlanarContour:updateg): contact search failed!");
@@ -84,7 +86,8 @@ void ContactKinematicsLinePlanarContour::updatewb(ContactPoint &contact, int i) 
   const Vec3 &omL = L.evalAngularVelocity(), &omC = Fp.evalAngularVelocity(), &vC = Fp.evalVelocity();
   const Vec3 md = cross(omL, m);
   const Vec3 n = column(Fp.getOrientation(false), 0), u = column(Fp.getOrientation(false), 1);
-  const Vec3 s = planarcontour->evalWs(zeta), U = planarcontour->evalParDer1Wu(zeta), N = planarcontour->evalParDer1Wn(zeta);
+  const Vec3 s = planarcontour->evalWs(zeta), U = planarcontour->evalParDer1Wu(zeta),
+             N = planarcontour->evalParDer1Wn(zeta);
   // The rate of eta keeps the tangent perpendicular to the normal:
   // (wC x u + U eta') . m + u . (wL x m) = 0.
   const double etad = -(dot(cross(omC, u), m) + dot(u, md)) / dot(U, m);

@@ -26,43 +26,14 @@ Vec FuncPairPlanarContourPlanarContour::operator()(const Vec &eta) {
   return r;
 }
 
-ContactKinematicsPlanarContourPlanarContour::ContactKinematicsPlanarContourPlanarContour() = default;
+ContactKinematicsPlanarContourPlanarContour::ContactKinematicsPlanarContourPlanarContour()
+    : ContactKinematicsLocalSearch("ContactKinematicsPlanarContourPlanarContour", 2) {}
 ContactKinematicsPlanarContourPlanarContour::~ContactKinematicsPlanarContourPlanarContour() = default;
 
 void ContactKinematicsPlanarContourPlanarContour::assignContours(const std::vector<Contour *> &c) {
   contour = c;
   func = std::make_unique<FuncPairPlanarContourPlanarContour>(c[0], c[1]);
-}
-
-void ContactKinematicsPlanarContourPlanarContour::setInitialGuess(const MatV &zeta0) {
-  if (zeta0.rows() == 0) return;
-  if (zeta0.rows() != maxNumContacts || zeta0.cols() != 2)
-    throw std::runtime_error("(ContactKinematicsPlanarContourPlanarContour::setInitialGuess): size of zeta0 does not match");
-  for (int i = 0; i < maxNumContacts; ++i)
-    for (int j = 0; j < 2; ++j)
-      if (!std::isfinite(zeta0(i, j)))
-        throw std::runtime_error("(ContactKinematicsPlanarContourPlanarContour::setInitialGuess): the initial guess is "
-                                 "not finite");
-  for (int i = 0; i < maxNumContacts; ++i)
-    for (int j = 0; j < 2; ++j) curis(2 * i + j) = zeta0(i, j);
-}
-
-void ContactKinematicsPlanarContourPlanarContour::search() {
-  MultiDimNewtonMethod newton(func.get());
-  newton.setTolerance(tol);
-  Vec start(2);
-  for (int i = 0; i < maxNumContacts; ++i) {
-    start(0) = curis(2 * i);
-    start(1) = curis(2 * i + 1);
-    if (!std::isfinite(start(0)) || !std::isfinite(start(1)))
-      throw std::runtime_error("(ContactKinematicsPlanarContourPlanarContour:updateg): contact search failed! The "
-                               "start values are not finite");
-    const Vec s = newton.solve(start);
-    nextis(2 * i) = s(0);
-    nextis(2 * i + 1) = s(1);
-    if (newton.getInfo() != 0)
-      throw std::runtime_error("(ContactKinematicsPlanarContourPlanarContour:updateg): contact search failed!");
-  }
+  rootFunction = func.get();
 }
 
 void ContactKinematicsPlanarContourPlanarContour::updateg(ContactPoint &contact, int i) {
@@ -98,7 +69,8 @@ void ContactKinematicsPlanarContourPlanarContour::updatewb(ContactPoint &contact
   // The rates of both parameters keep the line between the points normal to contour 0 and
   // the tangents parallel.
   const double A00 = dot(Ua, d) - dot(ua, sa), A01 = dot(ua, sb), A10 = dot(Na, ub), A11 = dot(na, Ub);
-  const double b0 = -(dot(cross(oma, ua), d) + dot(ua, vb - va)), b1 = -(dot(cross(oma, na), ub) + dot(na, cross(omb, ub)));
+  const double b0 = -(dot(cross(oma, ua), d) + dot(ua, vb - va)),
+               b1 = -(dot(cross(oma, na), ub) + dot(na, cross(omb, ub)));
   const double det = A00 * A11 - A01 * A10;
   if (det == 0) throw std::runtime_error("Exception in slvLU: dgesv exited with info=2");
   const double ea = (b0 * A11 - A01 * b1) / det, eb = (A00 * b1 - A10 * b0) / det;

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contact_kinematics/local_search.h"
 #include "kernel/core/function.h"
 
 namespace Jorvak {
@@ -25,16 +25,13 @@ class JORVAK_EXPORT FuncPairPlanarContourPlanarContour : public Function<talvix:
   talvix::Vec2 zeta1, zeta2;
 };
 
-class JORVAK_EXPORT ContactKinematicsPlanarContourPlanarContour : public ContactKinematics {
+class JORVAK_EXPORT ContactKinematicsPlanarContourPlanarContour : public ContactKinematicsLocalSearch {
  public:
   ContactKinematicsPlanarContourPlanarContour();
   ~ContactKinematicsPlanarContourPlanarContour() override;
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
-  void calcisSize() override { isSize = 2 * maxNumContacts; }
-  void setInitialGuess(const talvix::MatV &zeta0) override;
-  void search() override;
   void updateg(ContactPoint &contact, int i = 0) override;
   void updatewb(ContactPoint &contact, int i = 0) override;
 

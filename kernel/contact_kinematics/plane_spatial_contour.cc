@@ -26,43 +26,14 @@ Vec FuncPairSpatialContourPlane::operator()(const Vec &zeta) {
   return r;
 }
 
-ContactKinematicsPlaneSpatialContour::ContactKinematicsPlaneSpatialContour() = default;
+ContactKinematicsPlaneSpatialContour::ContactKinematicsPlaneSpatialContour()
+    : ContactKinematicsLocalSearch("ContactKinematicsPlaneSpatialContour", 2, "assignContours") {}
 ContactKinematicsPlaneSpatialContour::~ContactKinematicsPlaneSpatialContour() = default;
 
 void ContactKinematicsPlaneSpatialContour::assignContours(const std::vector<Contour *> &c) {
   assignPair(c, iplane, plane, ispatialcontour, spatialcontour);
   func = std::make_unique<FuncPairSpatialContourPlane>(spatialcontour, plane);
-}
-
-void ContactKinematicsPlaneSpatialContour::setInitialGuess(const MatV &zeta0) {
-  if (zeta0.rows() == 0) return;
-  if (zeta0.rows() != maxNumContacts || zeta0.cols() != 2)
-    throw std::runtime_error("(ContactKinematicsPlaneSpatialContour::assignContours): size of zeta0 does not match");
-  for (int i = 0; i < maxNumContacts; ++i)
-    for (int j = 0; j < 2; ++j)
-      if (!std::isfinite(zeta0(i, j)))
-        throw std::runtime_error("(ContactKinematicsPlaneSpatialContour::setInitialGuess): the initial guess is not "
-                                 "finite");
-  for (int i = 0; i < maxNumContacts; ++i)
-    for (int j = 0; j < 2; ++j) curis(2 * i + j) = zeta0(i, j);
-}
-
-void ContactKinematicsPlaneSpatialContour::search() {
-  MultiDimNewtonMethod newton(func.get());
-  newton.setTolerance(tol);
-  Vec start(2);
-  for (int i = 0; i < maxNumContacts; ++i) {
-    start(0) = curis(2 * i);
-    start(1) = curis(2 * i + 1);
-    if (!std::isfinite(start(0)) || !std::isfinite(start(1)))
-      throw std::runtime_error("(ContactKinematicsPlaneSpatialContour:updateg): contact search failed! The start "
-                               "values are not finite");
-    const Vec s = newton.solve(start);
-    nextis(2 * i) = s(0);
-    nextis(2 * i + 1) = s(1);
-    if (newton.getInfo() != 0)
-      throw std::runtime_error("(ContactKinematicsPlaneSpatialContour:updateg): contact search failed!");
-  }
+  rootFunction = func.get();
 }
 
 void ContactKinematicsPlaneSpatialContour::updateg(ContactPoint &contact, int i) {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contact_kinematics/local_search.h"
 #include "kernel/core/function.h"
 
 namespace Jorvak {
@@ -27,16 +27,13 @@ class JORVAK_EXPORT FuncPairSpatialContourPlane : public Function<talvix::Vec(ta
   Plane *plane;
 };
 
-class JORVAK_EXPORT ContactKinematicsPlaneSpatialContour : public ContactKinematics {
+class JORVAK_EXPORT ContactKinematicsPlaneSpatialContour : public ContactKinematicsLocalSearch {
  public:
   ContactKinematicsPlaneSpatialContour();
   ~ContactKinematicsPlaneSpatialContour() override;
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
-  void calcisSize() override { isSize = 2 * maxNumContacts; }
-  void setInitialGuess(const talvix::MatV &zeta0) override;
-  void search() override;
   void updateg(ContactPoint &contact, int i = 0) override;
   void updatewb(ContactPoint &contact, int i = 0) override;
 

@@ -227,8 +227,7 @@ struct FlankFrame {
   Vec3 n, t, w, nd, td, wd;
   double g, gd;
   bool inContact;
-  FlankFrame(const Frustum &F, const SqrMat3 &A, const Vec3 &d, const Vec3 &om, const Vec3 *dd)
-      : o(A, 1, d, om, dd) {
+  FlankFrame(const Frustum &F, const SqrMat3 &A, const Vec3 &d, const Vec3 &om, const Vec3 *dd) : o(A, 1, d, om, dd) {
     const double h = F.getHeight();
     if (std::fabs(h) < epsroot) throw std::runtime_error("Frustum with height = 0!");
     const double r0 = F.getRadii()(0), r1 = F.getRadii()(1);

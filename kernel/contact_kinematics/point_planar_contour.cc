@@ -48,8 +48,9 @@ void ContactKinematicsPointPlanarContour::setInitialGuess(const MatV &zeta0) {
   if (zeta0.rows() != 1 || zeta0.cols() != 1)
     throw std::runtime_error("(ContactKinematicsPointPlanarContour::assignContours): size of zeta0 does not match");
   if (!std::isfinite(zeta0(0, 0)))
-    throw std::runtime_error("(ContactKinematicsPointPlanarContour::setInitialGuess): the initial guess of eta is "
-                             "not finite");
+    throw std::runtime_error(
+        "(ContactKinematicsPointPlanarContour::setInitialGuess): the initial guess of eta is "
+        "not finite");
   curis(0) = zeta0(0, 0);
 }
 
@@ -82,14 +83,16 @@ void ContactKinematicsPointPlanarContour::search() {
     return;
   }
   if (!std::isfinite(curis(0)))
-    throw std::runtime_error("(ContactKinematicsPointPlanarContour:updateg): contact search failed! The start value "
-                             "of eta is not finite");
+    throw std::runtime_error(
+        "(ContactKinematicsPointPlanarContour:updateg): contact search failed! The start value "
+        "of eta is not finite");
   func->resetNumberOfEvaluations();
   const double eta = newton->solve(curis(0));
   // One evaluation at the start, then one per step (the derivative is taken where the
   // function was evaluated).
   newtonSteps = func->getNumberOfEvaluations() - 1;
-  if (newton->getInfo() != 0) throw std::runtime_error("(ContactKinematicsPointPlanarContour:updateg): contact search failed!");
+  if (newton->getInfo() != 0)
+    throw std::runtime_error("(ContactKinematicsPointPlanarContour:updateg): contact search failed!");
   nextis(0) = eta;
 }
 
@@ -139,8 +142,9 @@ void ContactKinematicsPointPlanarContour::updatewb(ContactPoint &contact, int i)
 
 void ContactKinematicsPointContourInterpolation::assignContours(const std::vector<Contour *> &c) {
   (void)c;
-  throw std::runtime_error("(ContactKinematicsPointContourInterpolation::assignContours): contacts between a point "
-                           "and a contour interpolation are not implemented");
+  throw std::runtime_error(
+      "(ContactKinematicsPointContourInterpolation::assignContours): contacts between a point "
+      "and a contour interpolation are not implemented");
 }
 
 void ContactKinematicsPointContourInterpolation::updateg(ContactPoint &contact, int i) {

@@ -19,11 +19,13 @@ using namespace ContactKinematicsDetail;
 
 void ContactKinematicsPointPlaneWithFrustum::assignContours(const std::vector<Contour *> &c) {
   assignPair(c, ipoint, point, iplane, plane);
-  const double rB = plane->getFrustumRadiusOnPlane(), rT = plane->getFrustumRadiusOnTop(), h = plane->getFrustumHeight();
+  const double rB = plane->getFrustumRadiusOnPlane(), rT = plane->getFrustumRadiusOnTop(),
+               h = plane->getFrustumHeight();
   const double rho = plane->getRoundingRadius(), s = sign(h);
   if (h == 0)
-    throw std::runtime_error("(ContactKinematicsPointPlaneWithFrustum::assignContours): a frustum of height 0 has no "
-                             "profile");
+    throw std::runtime_error(
+        "(ContactKinematicsPointPlaneWithFrustum::assignContours): a frustum of height 0 has no "
+        "profile");
   rRounding = rho;
   hFrustum = h;
   ET = Vec3({h, rT, 0});
@@ -53,9 +55,9 @@ namespace {
 // the point moving at qd: contact point P, normal n, gap g.
 struct ProfileContact {
   double P[2], n[2], Pd[2]{0, 0}, nd[2]{0, 0}, g;
-  ProfileContact(const double q[2], const double qd[2], double h,
-                 double rho, const Vec3 &MT, const Vec3 &MP, const Vec3 &ET, const Vec3 &EP, const Vec3 &nF,
-                 const Vec3 &tF, double rTop, double rFrustumTop, double rFrustumPlane, double rPlane) {
+  ProfileContact(const double q[2], const double qd[2], double h, double rho, const Vec3 &MT, const Vec3 &MP,
+                 const Vec3 &ET, const Vec3 &EP, const Vec3 &nF, const Vec3 &tF, double rTop, double rFrustumTop,
+                 double rFrustumPlane, double rPlane) {
     const double s = h > 0 ? 1 : -1;
     const double delta = q[1];
     auto flat = [&](double height) {
@@ -129,8 +131,8 @@ void ContactKinematicsPointPlaneWithFrustum::updateg(ContactPoint &contact, int 
   const Vec3 &rL = L.evalPosition(), &rP = point->getFrame()->evalPosition();
   const ProfileAxes ax(A, rP - rL, Vec3());
   const double zero[2] = {0, 0};
-  const ProfileContact c(ax.q, zero, hFrustum, rRounding, MT, MP, ET, EP, nFrustum, tFrustum, rTop,
-                         rFrustumTop, rFrustumPlane, rPlane);
+  const ProfileContact c(ax.q, zero, hFrustum, rRounding, MT, MP, ET, EP, nFrustum, tFrustum, rTop, rFrustumTop,
+                         rFrustumPlane, rPlane);
   const double t[2] = {c.n[1], -c.n[0]};
   const Vec3 Wn = A * ax.of(c.n), Wt = A * ax.of(t), Wb = A * ax.b;
   ContourFrame &FL = contact.contourFrame(iplane), &FP = contact.contourFrame(ipoint);
@@ -149,8 +151,8 @@ void ContactKinematicsPointPlaneWithFrustum::updatewb(ContactPoint &contact, int
   const Vec3 &om = L.evalAngularVelocity(), &vP = Pf.evalVelocity();
   const Vec3 d = Pf.evalPosition() - L.evalPosition();
   const ProfileAxes ax(A, d, vP - L.evalVelocity() - cross(om, d));
-  const ProfileContact c(ax.q, ax.qd, hFrustum, rRounding, MT, MP, ET, EP, nFrustum, tFrustum, rTop,
-                         rFrustumTop, rFrustumPlane, rPlane);
+  const ProfileContact c(ax.q, ax.qd, hFrustum, rRounding, MT, MP, ET, EP, nFrustum, tFrustum, rTop, rFrustumTop,
+                         rFrustumPlane, rPlane);
   const double t[2] = {c.n[1], -c.n[0]}, td[2] = {c.nd[1], -c.nd[0]};
   // Columns of the plane's frame (n, t, -b) turning with the plane and moving in it.
   const Vec3 dd[3] = {cross(om, A * ax.of(c.n)) + A * ax.rateOf(c.n, c.nd),

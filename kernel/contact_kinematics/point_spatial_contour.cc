@@ -28,8 +28,8 @@ Vec FuncPairSpatialContourPoint::operator()(const Vec &zeta) {
 
 ContactKinematicsCentreSpatialContour::~ContactKinematicsCentreSpatialContour() = default;
 
-void ContactKinematicsCentreSpatialContour::assign(const std::vector<Contour *> &c, RigidContour *centre_,
-                                                   int icentre_, double radius_) {
+void ContactKinematicsCentreSpatialContour::assign(const std::vector<Contour *> &c, RigidContour *centre_, int icentre_,
+                                                   double radius_) {
   centre = centre_;
   icentre = icentre_;
   ispatialcontour = 1 - icentre_;
@@ -55,8 +55,9 @@ void ContactKinematicsCentreSpatialContour::setInitialGuess(const MatV &zeta0) {
   if (zeta0.rows() != 1 || zeta0.cols() != 2)
     throw std::runtime_error("(ContactKinematicsPointSpatialContour::assignContours): size of zeta0 does not match");
   if (!std::isfinite(zeta0(0, 0)) || !std::isfinite(zeta0(0, 1)))
-    throw std::runtime_error("(ContactKinematicsCentreSpatialContour::setInitialGuess): the initial guess of (eta, xi) "
-                             "is not finite");
+    throw std::runtime_error(
+        "(ContactKinematicsCentreSpatialContour::setInitialGuess): the initial guess of (eta, xi) "
+        "is not finite");
   curis(0) = zeta0(0, 0);
   curis(1) = zeta0(0, 1);
 }
@@ -95,7 +96,8 @@ void ContactKinematicsCentreSpatialContour::search() {
     return;
   }
   if (!std::isfinite(curis(0)) || !std::isfinite(curis(1)))
-    throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed! The start values are not finite");
+    throw std::runtime_error(std::string("(") + name +
+                             ":updateg): contact search failed! The start values are not finite");
   Vec start(2);
   start(0) = curis(0);
   start(1) = curis(1);

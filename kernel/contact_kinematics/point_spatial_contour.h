@@ -60,7 +60,8 @@ class JORVAK_EXPORT ContactKinematicsCentreSpatialContour : public ContactKinema
 
 class JORVAK_EXPORT ContactKinematicsPointSpatialContour : public ContactKinematicsCentreSpatialContour {
  public:
-  ContactKinematicsPointSpatialContour() : ContactKinematicsCentreSpatialContour("ContactKinematicsPointSpatialContour") {}
+  ContactKinematicsPointSpatialContour()
+      : ContactKinematicsCentreSpatialContour("ContactKinematicsPointSpatialContour") {}
   void assignContours(const std::vector<Contour *> &contour_) override;
 
  protected:

@@ -118,8 +118,8 @@ struct ProjectionRates {
     // Rates in the frustum's frame: by x and by phi.
     const Vec3 Kd = Vec3({1, Rd * c, Rd * s}) * xd + Vec3({0, -R * s, R * c}) * phid;
     const Vec3 nKd = (wx * Vec3({-Rd, c, s}) + w * Vec3({-Rdd, 0, 0})) * xd + w * Vec3({0, -s, c}) * phid;
-    const Vec3 uKd = (wx * Vec3({1, Rd * c, Rd * s}) + w * Vec3({0, Rdd * c, Rdd * s})) * xd +
-                     w * Vec3({0, -Rd * s, Rd * c}) * phid;
+    const Vec3 uKd =
+        (wx * Vec3({1, Rd * c, Rd * s}) + w * Vec3({0, Rdd * c, Rdd * s})) * xd + w * Vec3({0, -Rd * s, Rd * c}) * phid;
     const Vec3 vKd = Vec3({0, c, s}) * phid;
     const Vec3 K({x, R * c, R * s});
     const Vec3 nK = w * Vec3({-Rd, c, s}), uK = w * Vec3({1, Rd * c, Rd * s}), vK({0, s, -c});
@@ -209,8 +209,9 @@ void ContactKinematicsSpherePolynomialFrustum::updatewb(ContactPoint &contact, i
   (void)i;
   if (!wantsAccelerationTerms(contact)) return;
   ProjectionRates rates(*frustum, *sphere->getFrame(), x(0), 1);
-  addAccelerationTermsFrom(contact, ifrustum, rates.XF, sphere->getFrame()->evalVelocity() - sphere->getRadius() * rates.dd[0],
-                           rates.dd, frustumSigns);
+  addAccelerationTermsFrom(contact, ifrustum, rates.XF,
+                           sphere->getFrame()->evalVelocity() - sphere->getRadius() * rates.dd[0], rates.dd,
+                           frustumSigns);
 }
 
 } // namespace Jorvak

@@ -29,38 +29,14 @@ Vec FuncPairSpatialContourSpatialContour::operator()(const Vec &x) {
   return r;
 }
 
-ContactKinematicsSpatialContourSpatialContour::ContactKinematicsSpatialContourSpatialContour() = default;
+ContactKinematicsSpatialContourSpatialContour::ContactKinematicsSpatialContourSpatialContour()
+    : ContactKinematicsLocalSearch("ContactKinematicsSpatialContourSpatialContour", 4) {}
 ContactKinematicsSpatialContourSpatialContour::~ContactKinematicsSpatialContourSpatialContour() = default;
 
 void ContactKinematicsSpatialContourSpatialContour::assignContours(const std::vector<Contour *> &c) {
   contour = c;
   func = std::make_unique<FuncPairSpatialContourSpatialContour>(c[0], c[1]);
-}
-
-void ContactKinematicsSpatialContourSpatialContour::setInitialGuess(const MatV &zeta0) {
-  if (zeta0.rows() == 0) return;
-  if (zeta0.rows() != maxNumContacts || zeta0.cols() != 4)
-    throw std::runtime_error("(ContactKinematicsSpatialContourSpatialContour::setInitialGuess): size of zeta0 does not match");
-  for (int i = 0; i < maxNumContacts; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (!std::isfinite(zeta0(i, j)))
-        throw std::runtime_error("(ContactKinematicsSpatialContourSpatialContour::setInitialGuess): the initial guess "
-                                 "is not finite");
-  for (int i = 0; i < maxNumContacts; ++i)
-    for (int j = 0; j < 4; ++j) curis(4 * i + j) = zeta0(i, j);
-}
-
-void ContactKinematicsSpatialContourSpatialContour::search() {
-  MultiDimNewtonMethod newton(func.get());
-  newton.setTolerance(tol);
-  Vec start(4);
-  for (int i = 0; i < maxNumContacts; ++i) {
-    for (int j = 0; j < 4; ++j) start(j) = curis(4 * i + j);
-    const Vec s = newton.solve(start);
-    for (int j = 0; j < 4; ++j) nextis(4 * i + j) = s(j);
-    if (newton.getInfo() != 0)
-      throw std::runtime_error("(ContactKinematicsSpatialContourSpatialContour:updateg): contact search failed!");
-  }
+  rootFunction = func.get();
 }
 
 void ContactKinematicsSpatialContourSpatialContour::updateg(ContactPoint &contact, int i) {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contact_kinematics/local_search.h"
 #include "kernel/core/function.h"
 
 namespace Jorvak {
@@ -23,16 +23,13 @@ class JORVAK_EXPORT FuncPairSpatialContourSpatialContour : public Function<talvi
   Contour *contour1, *contour2;
 };
 
-class JORVAK_EXPORT ContactKinematicsSpatialContourSpatialContour : public ContactKinematics {
+class JORVAK_EXPORT ContactKinematicsSpatialContourSpatialContour : public ContactKinematicsLocalSearch {
  public:
   ContactKinematicsSpatialContourSpatialContour();
   ~ContactKinematicsSpatialContourSpatialContour() override;
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
-  void calcisSize() override { isSize = 4 * maxNumContacts; }
-  void setInitialGuess(const talvix::MatV &zeta0) override;
-  void search() override;
   void updateg(ContactPoint &contact, int i = 0) override;
 
  protected:

@@ -107,10 +107,10 @@ TEST(NodeScan, CandidatesPerInterval) {
     std::vector<double> values;
     std::vector<double> expected;
   } rows[] = {
-      {{2, 0, -3}, {1, 1}},          // a root at the inner node shows up from both intervals
-      {{-1, 1, -1}, {0.5, 1.5}},     // sign changes: midpoints
-      {{1e-12, 2, 3}, {0}},          // a left end within the tolerance
-      {{1, 2, 3}, {}},               // nothing
+      {{2, 0, -3}, {1, 1}},      // a root at the inner node shows up from both intervals
+      {{-1, 1, -1}, {0.5, 1.5}}, // sign changes: midpoints
+      {{1e-12, 2, 3}, {0}},      // a left end within the tolerance
+      {{1, 2, 3}, {}},           // nothing
   };
   for (const Row &row : rows) {
     TableFunction f(row.values);

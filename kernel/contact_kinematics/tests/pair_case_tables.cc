@@ -21,7 +21,8 @@ namespace jorvak_test {
 
 namespace {
 
-template <class C, class... Args> ContourMaker shape(Args... args) {
+template <class C, class... Args>
+ContourMaker shape(Args... args) {
   return [=](Frame *R) {
     auto c = std::make_unique<C>("C");
     c->setFrameOfReference(R);
@@ -230,9 +231,8 @@ PairCase withoutFrames(PairCase c) {
 // A tilted orientation and a motion used by the motion cases.
 const SqrMat3 tilt = rotation(vec3(0.3, -0.5, 0.7));
 
-PairCase still(const std::string &name, ContourMaker m0, ContourMaker m1, Vec3 r0, Vec3 r1,
-               std::vector<double> g, std::vector<std::vector<double>> P0 = {},
-               std::vector<std::vector<double>> n0 = {}) {
+PairCase still(const std::string &name, ContourMaker m0, ContourMaker m1, Vec3 r0, Vec3 r1, std::vector<double> g,
+               std::vector<std::vector<double>> P0 = {}, std::vector<std::vector<double>> n0 = {}) {
   PairCase c;
   c.name = name;
   c.make0 = m0;
@@ -245,8 +245,8 @@ PairCase still(const std::string &name, ContourMaker m0, ContourMaker m1, Vec3 r
   return c;
 }
 
-PairCase moving(const std::string &name, ContourMaker m0, ContourMaker m1, Vec3 r0, SqrMat3 A0, Vec3 r1,
-                SqrMat3 A1, std::vector<double> g) {
+PairCase moving(const std::string &name, ContourMaker m0, ContourMaker m1, Vec3 r0, SqrMat3 A0, Vec3 r1, SqrMat3 A1,
+                std::vector<double> g) {
   PairCase c;
   c.name = name;
   c.make0 = m0;
@@ -288,8 +288,8 @@ std::vector<PairCase> geometryCases() {
       still("PointCylinderBeyondItsEnd", point(), cylinder(1), vec3(0, 2, 10), O, {1}, {{0, 2, 10}}, {{0, -1, 0}}),
       still("FrustumOuterPoint", frustum(1, 0.5, 1, true), point(), O, vec3(0.78, 0.5, 0), {0.03 * 2 / std::sqrt(5.)},
             {{0.78 - 0.03 * 0.8, 0.5 - 0.03 * 0.4, 0}}, {{2 / std::sqrt(5.), 1 / std::sqrt(5.), 0}}),
-      still("FrustumInnerPoint", frustum(1, 0.5, 1, false), point(), O, vec3(0.78, 0.5, 0),
-            {-0.03 * 2 / std::sqrt(5.)}, {}, {{-2 / std::sqrt(5.), -1 / std::sqrt(5.), 0}}),
+      still("FrustumInnerPoint", frustum(1, 0.5, 1, false), point(), O, vec3(0.78, 0.5, 0), {-0.03 * 2 / std::sqrt(5.)},
+            {}, {{-2 / std::sqrt(5.), -1 / std::sqrt(5.), 0}}),
       still("FrustumPointOutsideTheBand", frustum(1, 0.5, 1, true), point(), O, vec3(0.81, 0.5, 0), {1}),
       still("FrustumPointBelowTheBase", frustum(1, 0.5, 1, true), point(), O, vec3(1, -0.01, 0), {1}),
       still("FrustumOfNegativeHeightPoint", frustum(1, 0.5, -1, true), point(), O, vec3(1, -0.5, 0), {1}),
@@ -301,8 +301,7 @@ std::vector<PairCase> geometryCases() {
       still("SpherePlateAtItsCorner", sphere(0.5), plate(2, 2, 0.1), vec3(0.3, 1.4, 1.4), O, {-0.2}),
       still("SpherePlateBesides", sphere(0.5), plate(2, 2, 0.1), vec3(0.3, 1.6, 0), O, {1}),
       still("SphereBehindPlate", sphere(1), plate(2, 2, 0.1), vec3(-0.5, 0, 0), O, {1}),
-      still("SphereInTube", sphere(0.5), frustum(2, 2, 2, true), vec3(1, 1, 0), O, {0.5}, {{1.5, 1, 0}},
-            {{1, 0, 0}}),
+      still("SphereInTube", sphere(0.5), frustum(2, 2, 2, true), vec3(1, 1, 0), O, {0.5}, {{1.5, 1, 0}}, {{1, 0, 0}}),
       still("SphereOnConicalFlank", sphere(0.1), frustum(1, 0.5, 1, true), vec3(1.2, 0.5, 0), O,
             {0.45 * 2 / std::sqrt(5.) - 0.1}, {}, {{-2 / std::sqrt(5.), -1 / std::sqrt(5.), 0}}),
       still("SphereOnFlankLine", sphere(0.1), frustum(1, 0.5, 1, true), vec3(0.75, 0.5, 0), O, {-0.1}, {},
@@ -312,14 +311,13 @@ std::vector<PairCase> geometryCases() {
       still("CircleLine", circle(1), line(), vec3(3, 0, 0), O, {2}, {{2, 0, 0}}, {{-1, 0, 0}}),
       still("CircleLineSegment", circle(1), lineSegment(2, 0.1), vec3(3, 0.5, 0), O, {2}, {{2, 0.5, 0}}),
       still("CircleLineSegmentAtItsEnd", circle(1), lineSegment(2, 0.1), vec3(3, 1, 0), O, {2}, {{2, 1, 0}}),
-      still("CircleBeyondLineSegmentEnd", circle(1), lineSegment(2, 0.1), vec3(3, 1.5, 0), O,
-            {std::sqrt(9.25) - 1}, {{3 - 3 / std::sqrt(9.25), 1.5 - 0.5 / std::sqrt(9.25), 0}}),
+      still("CircleBeyondLineSegmentEnd", circle(1), lineSegment(2, 0.1), vec3(3, 1.5, 0), O, {std::sqrt(9.25) - 1},
+            {{3 - 3 / std::sqrt(9.25), 1.5 - 0.5 / std::sqrt(9.25), 0}}),
       still("CircleCircle", circle(1), circle(2), O, vec3(5, 0, 0), {2}, {{1, 0, 0}}, {{1, 0, 0}}),
-      still("CircleInHollowCircle", circle(1), circle(3, false), vec3(0.5, 0, 0), O, {1.5}, {{1.5, 0, 0}},
-            {{1, 0, 0}}),
+      still("CircleInHollowCircle", circle(1), circle(3, false), vec3(0.5, 0, 0), O, {1.5}, {{1.5, 0, 0}}, {{1, 0, 0}}),
       still("CirclePlaneUpright", circle(1), plane(), vec3(3, 0, 0), O, {2}, {{2, 0, 0}}, {{-1, 0, 0}}),
-      oriented(still("CirclePlaneTilted", circle(1), plane(), vec3(3, 0, 0), O, {2.5},
-                     {{2.5, std::sqrt(0.75), 0}}, {{-1, 0, 0}}),
+      oriented(still("CirclePlaneTilted", circle(1), plane(), vec3(3, 0, 0), O, {2.5}, {{2.5, std::sqrt(0.75), 0}},
+                     {{-1, 0, 0}}),
                axes(vec3(0, 0, 1), vec3(0.5, -std::sqrt(0.75), 0)), SqrMat3(talvix::EYE)),
       still("CircleOutsidePlanarFrustum", circle(0.1), planarFrustum(1, 0.5, 1), vec3(1.2, 0.5, 0), O,
             {0.45 * 2 / std::sqrt(5.) - 0.1}, {}, {{-2 / std::sqrt(5.), -1 / std::sqrt(5.), 0}}),
@@ -401,10 +399,9 @@ std::vector<PairCase> geometryCases() {
       // Compound contours.
       still("CuboidOnPlane", cuboid(1, 1, 1), plane(), vec3(0.5, 0, 0), O, {0, 0, 0, 0},
             {{0, 0.5, 0.5}, {0, -0.5, 0.5}, {0, 0.5, -0.5}, {0, -0.5, -0.5}}),
-      oriented(still("CuboidOnACorner", cuboid(1, 1, 1), plane(), vec3(std::sqrt(3.) / 2 - 0.01, 0, 0), O,
-                     {-0.01, 1, 1, 1}),
-               axes(vec3(1, 1, 1) * (-1 / std::sqrt(3.)), vec3(1, -1, 0) * (1 / std::sqrt(2.))).T(),
-               SqrMat3(talvix::EYE)),
+      oriented(
+          still("CuboidOnACorner", cuboid(1, 1, 1), plane(), vec3(std::sqrt(3.) / 2 - 0.01, 0, 0), O, {-0.01, 1, 1, 1}),
+          axes(vec3(1, 1, 1) * (-1 / std::sqrt(3.)), vec3(1, -1, 0) * (1 / std::sqrt(2.))).T(), SqrMat3(talvix::EYE)),
       still("CuboidAbovePlane", cuboid(1, 1, 1), plane(), vec3(3, 0, 0), O, {1, 1, 1, 1}),
   };
 }
@@ -463,11 +460,11 @@ std::vector<PairCase> motionCases() {
       moving("CircleLine", circle(0.5), line(), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane, tilt, {0}),
       moving("CircleLineSegment", circle(0.5), lineSegment(2, 0.1), at(rPlane, tilt, vec3(0.5, 0.3, 0)), tilt, rPlane,
              tilt, {0}),
-      moving("CircleBeyondLineSegmentEnd", circle(0.5), lineSegment(2, 0.1), at(rPlane, tilt, vec3(0.3, 1.4, 0)),
-             tilt, rPlane, tilt, {0}),
-      moving("CircleCircle", circle(0.5), circle(0.8), at(rPlane, tilt, vec3(0.78, 1.04, 0)), tilt, rPlane, tilt, {0}),
-      moving("CircleInHollowCircle", circle(0.5), circle(1.5, false), at(rPlane, tilt, vec3(0.6, 0.8, 0)), tilt,
+      moving("CircleBeyondLineSegmentEnd", circle(0.5), lineSegment(2, 0.1), at(rPlane, tilt, vec3(0.3, 1.4, 0)), tilt,
              rPlane, tilt, {0}),
+      moving("CircleCircle", circle(0.5), circle(0.8), at(rPlane, tilt, vec3(0.78, 1.04, 0)), tilt, rPlane, tilt, {0}),
+      moving("CircleInHollowCircle", circle(0.5), circle(1.5, false), at(rPlane, tilt, vec3(0.6, 0.8, 0)), tilt, rPlane,
+             tilt, {0}),
       moving("CirclePlane", circle(0.5), plane(), at(rPlane, tilt, vec3(0.25, 0.2, 0)),
              tilt * axes(vec3(0, 0, 1), vec3(0.5, -std::sqrt(0.75), 0)), rPlane, tilt, {0}),
       oriented(moving("EdgesCrossing", edge(0.2), edge(0.2), rPlane, SqrMat3(), at(rPlane, tilt, vec3(0.1, 0.2, -0.1)),
@@ -476,8 +473,8 @@ std::vector<PairCase> motionCases() {
       moving("PointPolarPlanarContour", point(), polarContour(1, 0.2),
              at(rPlane, tilt, (1 + 0.2 * std::sin(1.)) * vec3(std::cos(1.), std::sin(1.), 0)), SqrMat3(talvix::EYE),
              rPlane, tilt, {0}),
-      moving("PointParaboloid", point(), paraboloid(0.2, 0.1), at(rPlane, tilt, vec3(0.5, -0.3, 0.2 * 0.25 + 0.1 * 0.09)),
-             SqrMat3(talvix::EYE), rPlane, tilt, {0}),
+      moving("PointParaboloid", point(), paraboloid(0.2, 0.1),
+             at(rPlane, tilt, vec3(0.5, -0.3, 0.2 * 0.25 + 0.1 * 0.09)), SqrMat3(talvix::EYE), rPlane, tilt, {0}),
       moving("SphereParaboloid", sphere(0.3), paraboloid(0.2, 0.1),
              at(rPlane, tilt, vec3(0.5, -0.3, 0.2 * 0.25 + 0.1 * 0.09) + 0.3 * unit(vec3(-0.2, 0.06, 1))), tilt2,
              rPlane, tilt, {0}),
@@ -494,11 +491,12 @@ std::vector<PairCase> motionCases() {
       startingAt(moving("CirclePolarPlanarContour", circle(0.3), polarContour(1, 0.2),
                         at(rPlane, tilt, offPolarContour(1., 0.3)), tilt, rPlane, tilt, {0}),
                  {1}),
-      startingAt(moving("LinePolarPlanarContour", line(), polarContour(1, 0.2), at(rPlane, tilt, offPolarContour(1., 0)),
-                        tilt * axes(unit(offPolarContour(1., 0.1) - offPolarContour(1., 0)) * -1,
-                                    unit(offPolarContour(1.01, 0) - offPolarContour(0.99, 0))),
-                        rPlane, tilt, {0}),
-                 {1}),
+      startingAt(
+          moving("LinePolarPlanarContour", line(), polarContour(1, 0.2), at(rPlane, tilt, offPolarContour(1., 0)),
+                 tilt * axes(unit(offPolarContour(1., 0.1) - offPolarContour(1., 0)) * -1,
+                             unit(offPolarContour(1.01, 0) - offPolarContour(0.99, 0))),
+                 rPlane, tilt, {0}),
+          {1}),
       startingAt(moving("PlanarContours", polarContour(1, 0.2), polarContour(0.5, 0), rPlane, tilt,
                         at(rPlane, tilt, offPolarContour(1., 0.5)), tilt, {0}),
                  {1, polarNormalAngle(1.) + M_PI}, {polarNormalAngle(1.) + M_PI, 1}),
@@ -519,11 +517,11 @@ std::vector<PairCase> degenerateCases() {
       still("PointOnFrustumAxis", point(), frustum(0.03, 0.03, 1, true), vec3(0, 0.5, 0), O, {-0.03}),
       still("CoincidentSphereCentres", sphere(1), sphere(2), O, O, {-3}),
       still("ConcentricCircles", circle(1), circle(3, false), O, O, {2}),
-      oriented(still("CoinFlatOnPlane", circle(1), plane(), vec3(0.2, 0, 0), O, {0.2}),
-               rotation(vec3(0, M_PI / 2, 0)), I),
+      oriented(still("CoinFlatOnPlane", circle(1), plane(), vec3(0.2, 0, 0), O, {0.2}), rotation(vec3(0, M_PI / 2, 0)),
+               I),
       // The plane's normal along the sphere's z axis: the contact point is the sphere's pole.
-      oriented(still("SphereOnItsPole", sphere(1), plane(), vec3(1.5, 0, 0), O, {0.5}),
-               rotation(vec3(0, M_PI / 2, 0)), I),
+      oriented(still("SphereOnItsPole", sphere(1), plane(), vec3(1.5, 0, 0), O, {0.5}), rotation(vec3(0, M_PI / 2, 0)),
+               I),
       still("ParallelEdges", edge(0.2), edge(0.2), O, vec3(0.1, 0.2, 0), {1}),
       still("CircleOnLineSegmentEnd", circle(1), lineSegment(2, 0.1), vec3(0, 1, 0), O, {-1}),
   };

@@ -25,15 +25,15 @@ using ContourMaker = std::function<std::unique_ptr<Jorvak::RigidContour>(Jorvak:
 struct PairCase {
   std::string name;
   ContourMaker make0, make1;
-  talvix::Vec3 r0, r1;                                    // body positions at t = 0
-  talvix::SqrMat3 A0{talvix::EYE}, A1{talvix::EYE};       // body orientations at t = 0
-  talvix::Vec3 v0, w0, v1, w1;                            // uniform motion
-  std::vector<double> g;                                  // expected gaps, one per contact point
-  std::vector<std::vector<double>> P0;                    // expected contact points on contour 0 (optional)
-  std::vector<std::vector<double>> n0;                    // expected normals of contour 0 (optional)
-  bool framesWritten{true};                               // false: a gap without contact points
-  talvix::MatV zeta0;                                     // start values of searching pairs
-  talvix::MatV zeta0Swapped;                              // the same for the swapped order, if they differ
+  talvix::Vec3 r0, r1;                              // body positions at t = 0
+  talvix::SqrMat3 A0{talvix::EYE}, A1{talvix::EYE}; // body orientations at t = 0
+  talvix::Vec3 v0, w0, v1, w1;                      // uniform motion
+  std::vector<double> g;                            // expected gaps, one per contact point
+  std::vector<std::vector<double>> P0;              // expected contact points on contour 0 (optional)
+  std::vector<std::vector<double>> n0;              // expected normals of contour 0 (optional)
+  bool framesWritten{true};                         // false: a gap without contact points
+  talvix::MatV zeta0;                               // start values of searching pairs
+  talvix::MatV zeta0Swapped;                        // the same for the swapped order, if they differ
 };
 
 inline void PrintTo(const PairCase &c, std::ostream *os) { *os << c.name; }

@@ -47,8 +47,7 @@ TEST_P(Geometry, GapsPointsAndNormalsInBothOrders) {
         for (int r = 0; r < 3; ++r) EXPECT_NEAR(p.frame[a].getPosition(false)(r), c.P0[k][r], 1e-6) << "P0 " << r;
       }
       if (k < c.n0.size()) {
-        for (int r = 0; r < 3; ++r)
-          EXPECT_NEAR(p.frame[a].getOrientation(false)(r, 0), c.n0[k][r], 1e-6) << "n0 " << r;
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(p.frame[a].getOrientation(false)(r, 0), c.n0[k][r], 1e-6) << "n0 " << r;
       }
     }
   }

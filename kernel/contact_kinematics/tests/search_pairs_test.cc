@@ -80,8 +80,9 @@ TEST(PointPlanarContour, StartValues) {
 TEST(PointPlanarContour, AFailedLocalSearchIsAnErrorAndANonFiniteStartIsRefused) {
   PairRun run(planarCase(), false);
   run.cur(0) = NAN;
-  EXPECT_EQ(errorOf([&] { run.kin->search(); }),
-            "(ContactKinematicsPointPlanarContour:updateg): contact search failed! The start value of eta is not finite");
+  EXPECT_EQ(
+      errorOf([&] { run.kin->search(); }),
+      "(ContactKinematicsPointPlanarContour:updateg): contact search failed! The start value of eta is not finite");
 }
 
 TEST(PointPlanarContour, WarmStartedSearchesTakeAtMostThreeNewtonSteps) {
