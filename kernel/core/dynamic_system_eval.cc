@@ -19,6 +19,7 @@ namespace Jorvak {
 
 const Mat &DynamicSystem::evalT() {
   if (dynamicSystemSolver->getUpdateT()) dynamicSystemSolver->updateT();
+  if (dynamicSystemSolver == this) dynamicSystemSolver->assembleT();
   return T;
 }
 const Vec &DynamicSystem::evalh(int j) {
@@ -37,7 +38,7 @@ const Vec &DynamicSystem::evalrdt() {
   if (dynamicSystemSolver->getUpdaterdt()) dynamicSystemSolver->updaterdt();
   return rdt;
 }
-// The solver's own M and LLM are the dense matrices of the whole system, assembled from the
+// The solver's own T, M and LLM are the dense matrices of the whole system, assembled from the
 // blocks of its children on demand.
 const SymMat &DynamicSystem::evalM() {
   if (dynamicSystemSolver->getUpdateM()) dynamicSystemSolver->updateM();

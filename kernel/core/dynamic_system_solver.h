@@ -146,6 +146,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The dense M and LLM of the whole system from the blocks, when they changed.
   void assembleM();
   void assembleLLM();
+  void assembleT();
   const talvix::Mat &getTParent() const { return TParent; }
   talvix::Mat &getVParent(int j = 0) { return VParent[j]; }
   talvix::Vec &getLaParent() { return LaParent; }
@@ -372,6 +373,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::vector<talvix::SymMat> MBlock, LLMBlock;
   std::vector<int> blockInd;
   bool updMDense{true}, updLLMDense{true};
+  // Likewise the blocks of T (rows from qInd, columns from uInd of each child).
+  std::vector<talvix::Mat> TBlock;
+  std::vector<int> TBlockRow, TBlockCol;
+  bool updTDense{true};
   talvix::Mat TParent;
   talvix::Mat WParent[2], VParent[2], JrlaParent[2];
   talvix::Vec wbParent, laParent, LaParent, rFactorParent, resParent;

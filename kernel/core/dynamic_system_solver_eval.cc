@@ -96,6 +96,9 @@ void DynamicSystemSolver::bindMassBlocks() {
   MBlock.assign(n, SymMat());
   LLMBlock.assign(n, SymMat());
   blockInd.assign(n, 0);
+  TBlock.assign(n, Mat());
+  TBlockRow.assign(n, 0);
+  TBlockCol.assign(n, 0);
   size_t k = 0;
   auto bind = [&](auto *child) {
     const int ind = child->gethInd(0), size = child->gethSize(0);
@@ -106,11 +109,20 @@ void DynamicSystemSolver::bindMassBlocks() {
     child->updateMRef(MBlock[k]);
     child->updateLLMRef(LLMBlock[k]);
     child->sethInd(ind, 0);
+    const int qi = child->getqInd(), ui = child->getuInd(0);
+    TBlock[k].resize(child->getqSize(), child->getuSize(0), INIT, 0.);
+    TBlockRow[k] = qi;
+    TBlockCol[k] = ui;
+    child->setqInd(0);
+    child->setuInd(0, 0);
+    child->updateTRef(TBlock[k]);
+    child->setqInd(qi);
+    child->setuInd(ui, 0);
     ++k;
   };
   for (auto *sys : dynamicsystem) bind(sys);
   for (auto *obj : object) bind(obj);
-  updMDense = updLLMDense = true;
+  updMDense = updLLMDense = updTDense = true;
 }
 
 namespace {
@@ -129,6 +141,16 @@ void DynamicSystemSolver::assembleM() {
   if (!updMDense) return;
   assemble(M, MBlock, blockInd);
   updMDense = false;
+}
+
+void DynamicSystemSolver::assembleT() {
+  if (!updTDense) return;
+  for (size_t k = 0; k < TBlock.size(); ++k) {
+    const Mat &B = TBlock[k];
+    for (int c = 0; c < B.cols(); ++c)
+      for (int r = 0; r < B.rows(); ++r) T.e(TBlockRow[k] + r, TBlockCol[k] + c) = B.e(r, c);
+  }
+  updTDense = false;
 }
 
 void DynamicSystemSolver::assembleLLM() {
@@ -196,6 +218,7 @@ void DynamicSystemSolver::resetUpToDate() {
 void DynamicSystemSolver::updateT() {
   DynamicSystem::updateT();
   updT = false;
+  updTDense = true;
 }
 
 // The force vector is evaluated at most once per state; each evaluation is the point at

@@ -190,7 +190,7 @@ TEST_F(SystemSolverTest, DefaultMassMatrixFactor) {
   EXPECT_DOUBLE_EQ(L(1, 1), 2);
 }
 
-// Each child keeps its block of M and of the factor in storage of its own; the system's M
+// Each child keeps its block of T, M and the factor in storage of its own; the system's T, M
 // and LLM are assembled from them (zero between the blocks), also after the blocks change.
 TEST_F(SystemSolverTest, DenseMassMatrixFromTheBlocks) {
   class Scaled : public SizedObject {
@@ -200,6 +200,11 @@ TEST_F(SystemSolverTest, DenseMassMatrixFromTheBlocks) {
       M.ej(0, 0) += 4 * s;
       M.ej(1, 0) += 2 * s;
       M.ej(1, 1) += 5 * s;
+    }
+    void updateT() override {
+      T.e(0, 0) = s;
+      T.e(1, 0) = 1;
+      T.e(1, 1) = s;
     }
     double s;
   };
@@ -222,6 +227,10 @@ TEST_F(SystemSolverTest, DenseMassMatrixFromTheBlocks) {
     EXPECT_DOUBLE_EQ(L(1, 0), 1);
     EXPECT_DOUBLE_EQ(L(2, 2), 2 * std::sqrt(sb));
     EXPECT_DOUBLE_EQ(L(3, 0), 0);
+    const talvix::Mat &T = sys->evalT();
+    EXPECT_DOUBLE_EQ(T(3, 2), 1);
+    EXPECT_DOUBLE_EQ(T(3, 3), sb);
+    EXPECT_DOUBLE_EQ(T(2, 1), 0);
   }
   // A block that is not positive definite is refused by the small factorisation too.
   b->s = -1;
