@@ -16,6 +16,7 @@ packages=(
   libsundials-dev
   libeigen3-dev python3-sympy
   python3-dev
+  libsimbody-dev libsiconos-numerics-dev
 )
 
 missing=()

@@ -14,19 +14,15 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/functions/force/spring_damper_force.h"
 #include "kernel/functions/kinematic/translation_along_axis.h"
-#include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/links/spring_damper.h"
 #include "testsupport/allocation_counter.h"
+#include "dopri5_run.h"
 
 namespace {
 
-constexpr double c = 100, d = 0.5, l0 = 1, endTime = 10, tol = 1e-8;
+using namespace bench_links;
 
-struct Run {
-  Jorvak::DynamicSystemSolver *sys{nullptr};
-  int n{0};
-  long evaluations{0};
-};
+constexpr double c = 100, d = 0.5, l0 = 1, endTime = 10, tol = 1e-8;
 
 std::unique_ptr<Jorvak::DynamicSystemSolver> chain(int n) {
   for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
@@ -56,23 +52,6 @@ std::unique_ptr<Jorvak::DynamicSystemSolver> chain(int n) {
   return s;
 }
 
-Run *runOf(int *ipar) {
-  Run *r;
-  std::memcpy(&r, ipar, sizeof r);
-  return r;
-}
-
-void systemRhs(const int *nn, const double *t, const double *z, double *zd, double *, int *ipar) {
-  Run *r = runOf(ipar);
-  ++r->evaluations;
-  r->sys->setTime(*t);
-  double *state = r->sys->getState().begin();
-  for (int i = 0; i < *nn; ++i) state[i] = z[i];
-  r->sys->resetUpToDate();
-  const double *dz = r->sys->evalzd().begin();
-  for (int i = 0; i < *nn; ++i) zd[i] = dz[i];
-}
-
 // The same ODE by hand: x = positions, v = velocities.
 void handRhs(const int *, const double *, const double *z, double *zd, double *, int *ipar) {
   Run *r = runOf(ipar);
@@ -91,26 +70,6 @@ void handRhs(const int *, const double *, const double *z, double *zd, double *,
   }
 }
 
-void quiet(int *, double *, double *, double *, int *, double *, int *, int *, double *, int *, int *) {}
-
-long integrate(JorvakRkRhs rhs, Run &r, const std::vector<double> &z0) {
-  const int nn = static_cast<int>(z0.size());
-  int lwork = 8 * nn + 5 * nn + 21, liwork = nn + 21;
-  std::vector<double> work(lwork, 0.0), z(z0);
-  std::vector<int> iwork(liwork, 0);
-  iwork[0] = 2000000000;
-  double t = 0, rtol = tol, atol = tol, rpar = 0;
-  const double tend = endTime;
-  int ipar[2], idid = 0;
-  const int itol = 0, iout = 0;
-  Run *p = &r;
-  std::memcpy(ipar, &p, sizeof p);
-  r.evaluations = 0;
-  dopri5_(&nn, rhs, &t, z.data(), &tend, &rtol, &atol, &itol, quiet, &iout, work.data(), &lwork, iwork.data(),
-          &liwork, &rpar, ipar, &idid);
-  return r.evaluations;
-}
-
 void systemChain(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   auto s = chain(n);
@@ -118,18 +77,9 @@ void systemChain(benchmark::State &state) {
   const talvix::Vec &z0 = s->evalz0();
   std::vector<double> z(z0.begin(), z0.end());
   long evaluations = 0;
-  for (auto _ : state) evaluations = integrate(systemRhs, r, z);
+  for (auto _ : state) evaluations = integrate(systemRhs, r, z, endTime, tol);
   state.counters["evaluations"] = static_cast<double>(evaluations);
-  // One more evaluation at a fresh state, counted.
-  std::vector<double> zd(z.size());
-  const int nn = static_cast<int>(z.size());
-  const double t = 0.5;
-  int ipar[2];
-  Run *p = &r;
-  std::memcpy(ipar, &p, sizeof p);
-  systemRhs(&nn, &t, z.data(), zd.data(), nullptr, ipar);
-  state.counters["allocations_per_evaluation"] =
-      static_cast<double>(jorvak_test::allocationsOf([&] { systemRhs(&nn, &t, z.data(), zd.data(), nullptr, ipar); }));
+  state.counters["allocations_per_evaluation"] = static_cast<double>(allocationsPerEvaluation(r, z));
 }
 
 void handChain(benchmark::State &state) {
@@ -139,7 +89,7 @@ void handChain(benchmark::State &state) {
   const talvix::Vec &z0 = s->evalz0();
   std::vector<double> z(z0.begin(), z0.end());
   long evaluations = 0;
-  for (auto _ : state) evaluations = integrate(handRhs, r, z);
+  for (auto _ : state) evaluations = integrate(handRhs, r, z, endTime, tol);
   state.counters["evaluations"] = static_cast<double>(evaluations);
 }
 

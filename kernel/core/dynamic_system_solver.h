@@ -14,6 +14,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "kernel/core/function.h"
 #include "kernel/core/group.h"
 #include "kernel/export.h"
 #include "matrix/matrices.h"
@@ -23,6 +24,9 @@ namespace Jorvak {
 class Environment;
 class JorvakEnvironment;
 class Graph;
+class MultiDimNewtonMethod;
+class ConstraintResiduum;
+class ConstraintJacobian;
 
 // One row of the state table: the element, the kind of entry ('q', 'u', 'x', 'i') and
 // its number within the element's part.
@@ -35,6 +39,17 @@ struct JORVAK_EXPORT StateTable {
 class JORVAK_EXPORT DynamicSystemSolver : public Group {
  public:
   enum Solver { fixedpoint = 0, GaussSeidel, direct, rootfinding, unknownSolver, directNonlinear };
+
+  // The state derivative as a function of the state, for the equilibrium computation.
+  class JORVAK_EXPORT Residuum : public Function<talvix::Vec(talvix::Vec)> {
+   public:
+    explicit Residuum(DynamicSystemSolver *sys_) : sys(sys_) {}
+    ~Residuum() override;
+    talvix::Vec operator()(const talvix::Vec &z) override;
+
+   private:
+    DynamicSystemSolver *sys;
+  };
 
   // Installs the interrupt handler for SIGINT and SIGTERM for its lifetime and restores
   // the dispositions in force before.
@@ -85,8 +100,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     limitGSize = limit;
     checkGSize = false;
   }
-  void setDecreaseLevels(const talvix::VecInt &levels) { decreaseLevels = levels; }
-  void setCheckTermLevels(const talvix::VecInt &levels) { checkTermLevels = levels; }
+  void setDecreaseLevels(const talvix::VecInt &levels) { decreaseLevels <<= levels; }
+  void setCheckTermLevels(const talvix::VecInt &levels) { checkTermLevels <<= levels; }
   void setProjectionTolerance(double tol) { tolProj = tol; }
   void setLocalSolverTolerance(double tol) { tolLocalSolver = tol; }
   double getLocalSolverTolerance() const { return tolLocalSolver; }
@@ -299,21 +314,31 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   const talvix::SqrMat &getJprox() const { return Jprox; }
   talvix::SqrMat &getJprox() { return Jprox; }
 
+  // Whole-system Newton solution of the constraint forces (bilateral constraints only).
+  int solveConstraintsNonlinearEquations();
+  [[noreturn]] int solveImpactsNonlinearEquations();
+
+  // The smooth forces have no derivatives here: these always fail.
+  [[noreturn]] talvix::Mat dhdq(int lb = 0, int ub = 0);
+  [[noreturn]] talvix::Mat dhdu(int lb = 0, int ub = 0);
+  [[noreturn]] talvix::Mat dhdx();
+  [[noreturn]] talvix::Vec dhdt();
+
   // Event handling and projections: the constraint problem of set-valued links.
   virtual void shift();
   void projectGeneralizedPositions(int mode, bool fullUpdate = false);
   void projectGeneralizedVelocities(int mode);
-
-  // ---- Services of the time-stepping integrators (dynamic_system_solver_drift.cc) ------------
-  // Whether some gap of the links active on level 1 exceeds gmax in magnitude (strictly);
-  // sizes and binds the gaps for that level first.
   bool positionDriftCompensationNeeded(double gmax);
-  // The same on the gap velocities of level 3.
   bool velocityDriftCompensationNeeded(double gdmax);
-  // The set-valued links' status written into LinkStatusExt; a shorter vector is replaced
-  // by one of the system's size (zeros first), a longer one keeps its size.
-  void getLinkStatus(talvix::VecInt &LinkStatusExt);
+
+  // Diagnostics: the links' status codes (written into v from then on) and the dump of the
+  // matrices of the contact problem into "dump_matrices.asc".
+  void getLinkStatus(talvix::VecInt &v);
+  void getLinkStatusReg(talvix::VecInt &v);
   using DynamicSystem::getLinkStatus;
+  using DynamicSystem::getLinkStatusReg;
+  void dropContactMatrices();
+
 
   // ---- Simulation step ----------------------------------------------------------------------
   void updateInternalState();
@@ -350,6 +375,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   static std::atomic<bool> exitRequest;
 
  protected:
+  friend class ConstraintResiduum;
+  friend class ConstraintJacobian;
   typedef int (DynamicSystemSolver::*SolveFunction)();
   SolveFunction solveSmooth_{nullptr}, solveConstraints_{nullptr}, solveImpacts_{nullptr};
   int callSolveConstraintsFixpointSingle();
@@ -358,8 +385,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   int callSolveImpactsFixpointSingle();
   int callSolveImpactsGaussSeidel();
   int callSolveImpactsRootFinding();
-  int solveConstraintsNonlinearEquations();
-  int solveImpactsNonlinearEquations();
+  // Iterations of the last strategy run through one of the overrides above.
+  int strategyIterations{0};
 
   double t{0}, dt{0};
   int zSize{0};
@@ -395,6 +422,19 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   talvix::SparseMat Gs;
   talvix::SqrMat Jprox;
   talvix::Vec bc, bi;
+
+  // Whole-system Newton solution of directNonlinear (created at the last stage when chosen).
+  std::unique_ptr<ConstraintResiduum> constraintResiduum;
+  std::unique_ptr<ConstraintJacobian> constraintJacobian;
+  std::unique_ptr<MultiDimNewtonMethod> constraintNewton;
+
+  // Work storage of the solution, reused while the sizes stay the same.
+  talvix::Mat MinvV;             // M⁻¹·V, M⁻¹·W of the assembly and the projections
+  talvix::Mat rowBlock;          // the rows of one block of M in MinvV
+  talvix::Vec vecBlock;          // the entries of one block of M in a vector
+  talvix::Vec Minvh;             // M⁻¹·h
+  talvix::SymMat Gfac;           // factor of G for the direct strategy
+  talvix::Vec laOld, resOld, newtonStep;
 
   Solver smoothSolver{direct};
   Solver contactSolver{fixedpoint};
@@ -449,8 +489,20 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // Collects the connected component of entry i of the dependency lists into graph.
   void addToGraph(Graph *graph, const std::vector<std::vector<int>> &adjacency, std::vector<bool> &visited, int i,
                   const std::vector<Element *> &elementList, const std::vector<int> &levels);
-  // Raises the error of an operation that needs the solution of constraint forces.
-  [[noreturn]] void constraintProblemNotAvailable(const std::string &operation) const;
+  // The iterative strategies: sweeps and tests of the constraint or the impact level.
+  struct Level;
+  void checkForTermination(const Level &level);
+  int fixpointIteration(const Level &level);
+  int gaussSeidelIteration(const Level &level);
+  int rootFindingIteration(const Level &level);
+  // Runs a strategy with warm start, counts and messages of the drivers.
+  int solveWithChecks(SolveFunction solve, bool impacts);
+  // Copies W[0]ᵀ·M⁻¹ into place: out = W[0]ᵀ·M⁻¹·X (work storage in MinvV).
+  void WTMinv(const talvix::Mat &WW, const talvix::Mat &X, talvix::SqrMat &out);
+  void solveMinv(talvix::Vec &x);
+  void solveMinv(talvix::Mat &X);
+  template <class Block> void forEachBlockOfM(const Block &block);
+  void createConstraintNewton();
 };
 
 } // namespace Jorvak

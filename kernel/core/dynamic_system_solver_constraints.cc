@@ -1,17 +1,105 @@
-// The force quantities of the set-valued links and the drivers of the constraint and
-// impact solution. Systems without active constraint forces (laSize 0) need no solution:
-// the drivers only clear their flags. The solution strategies themselves are not part of
-// this library yet; reaching one with constraint forces raises an error naming it.
+// The force quantities of the set-valued links, the drivers of the constraint and impact
+// solution and their strategies. The solver owns the system-wide vectors and matrices and
+// runs the loops; every step that involves a force law is a link's, on its own slices.
+#include <cmath>
+
+#include "kernel/core/cholesky.h"
+#include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/views.h"
 #include "kernel/links/link.h"
+#include "kernel/numerics/epsroot.h"
+#include "matrix/linear_algebra.h"
 
 using namespace talvix;
 using namespace std;
 
 namespace Jorvak {
 
-void DynamicSystemSolver::constraintProblemNotAvailable(const string &operation) const {
-  throwError("(" + operation + "): the solution of set-valued constraint forces is not available in this build");
+// ---- Work storage ---------------------------------------------------------------------------
+
+namespace {
+void ensureShape(Mat &A, int rows, int cols) {
+  if (A.rows() != rows || A.cols() != cols) A.resize(rows, cols, NONINIT);
+}
+void ensureSize(Vec &v, int n) {
+  if (v.size() != n) v.resize(n, NONINIT);
+}
+void ensureOrder(SqrMat &A, int n) {
+  if (A.rows() != n) A.resize(n, NONINIT);
+}
+} // namespace
+
+
+namespace {
+// x = (L·Lᵀ)⁻¹·x for a small factor L, in place (nothing to do for a zero x).
+void substitute(const SymMat &L, double *x, int size) {
+  bool zero = true;
+  for (int i = 0; i < size && zero; ++i) zero = x[i] == 0;
+  if (zero) return;
+  for (int i = 0; i < size; ++i) {
+    double v = x[i];
+    for (int k = 0; k < i; ++k) v -= L.ej(i, k) * x[k];
+    x[i] = v / L.ej(i, i);
+  }
+  for (int i = size - 1; i >= 0; --i) {
+    double v = x[i];
+    for (int k = i + 1; k < size; ++k) v -= L.ej(k, i) * x[k];
+    x[i] = v / L.ej(i, i);
+  }
+}
+constexpr int smallBlock = 12;
+} // namespace
+
+// M is block diagonal over the graphs and the objects of the flat tree: its factor is applied
+// block by block, and only to the columns that are not zero on the block (a force direction
+// acts on one or two bodies). Small blocks are substituted in place here; large ones (the
+// graphs of trees) go to the matrix library.
+template <class Block> void DynamicSystemSolver::forEachBlockOfM(const Block &block) {
+  for (auto *sys : dynamicsystem)
+    if (sys->getuSize(0) > 0) block(sys->getLLM(), sys->getuInd(0), sys->getuSize(0));
+  for (auto *obj : object)
+    if (obj->getuSize(0) > 0) block(obj->getLLM(), obj->getuInd(0), obj->getuSize(0));
+}
+
+void DynamicSystemSolver::solveMinv(Mat &X) {
+  const int cols = X.cols();
+  if (cols == 0) return;
+  forEachBlockOfM([&](const SymMat &L, int first, int size) {
+    if (size > smallBlock) {
+      bindView(rowBlock, X, first, size, 0, cols);
+      slvLLFacInPlace(L, rowBlock);
+    } else
+      for (int c = 0; c < cols; ++c) substitute(L, &X.e(first, c), size);
+  });
+}
+
+void DynamicSystemSolver::solveMinv(Vec &x) {
+  evalLLM();
+  forEachBlockOfM([&](const SymMat &L, int first, int size) {
+    if (size > smallBlock) {
+      bindView(vecBlock, x, first, size);
+      solveLL(L, vecBlock);
+    } else
+      substitute(L, &x.e(first), size);
+  });
+}
+
+// out = WWᵀ·M⁻¹·X with the factor of the mass matrix as last evaluated; the zero entries of
+// WW (most of them) are skipped.
+void DynamicSystemSolver::WTMinv(const Mat &WW, const Mat &X, SqrMat &out) {
+  ensureShape(MinvV, X.rows(), X.cols());
+  for (int c = 0; c < X.cols(); ++c)
+    for (int i = 0; i < X.rows(); ++i) MinvV.e(i, c) = X.e(i, c);
+  solveMinv(MinvV);
+  ensureOrder(out, WW.cols());
+  out.init(0);
+  for (int i = 0; i < WW.cols(); ++i)
+    for (int k = 0; k < WW.rows(); ++k) {
+      const double w = WW.e(k, i);
+      if (w == 0) continue;
+      for (int c = 0; c < X.cols(); ++c) out.e(i, c) += w * MinvV.e(k, c);
+    }
 }
 
 // ---- Force quantities -------------------------------------------------------------------------
@@ -73,23 +161,109 @@ void DynamicSystemSolver::updaterdt() {
 
 void DynamicSystemSolver::updatebi() {
   const Vec &gdd = evalgd();
-  if (bi.size() != gdd.size()) bi.resize(gdd.size(), NONINIT);
+  ensureSize(bi, gdd.size());
   for (int i = 0; i < gdd.size(); ++i) bi.e(i) = gdd.e(i);
   updbi = false;
 }
 
+// bc = Wᵀ·M⁻¹·h + wb: the relative accelerations without constraint forces.
 void DynamicSystemSolver::updatebc() {
-  if (laSize > 0) constraintProblemNotAvailable("DynamicSystemSolver::updatebc");
-  if (bc.size() != 0) bc.resize(0, NONINIT);
+  const Mat &WW = evalW(0);
+  const Vec &hh = evalh(0);
+  const Vec &wbb = evalwb();
+  evalLLM();
+  ensureSize(Minvh, hh.size());
+  for (int i = 0; i < hh.size(); ++i) Minvh.e(i) = hh.e(i);
+  solveMinv(Minvh);
+  ensureSize(bc, WW.cols());
+  for (int i = 0; i < WW.cols(); ++i) {
+    double s = 0;
+    for (int k = 0; k < WW.rows(); ++k) s += WW.e(k, i) * Minvh.e(k);
+    bc.e(i) = s + wbb.e(i);
+  }
   updbc = false;
 }
 
 void DynamicSystemSolver::updateG() {
-  if (laSize > 0) constraintProblemNotAvailable("DynamicSystemSolver::updateG");
+  const Mat &WW = evalW(0);
+  const Mat &VV = evalV(0);
+  evalLLM();
+  WTMinv(WW, VV, G);
+  const int d = G.rows();
+
+  const auto stored = [this](int i, int j) { return i == j || fabs(G.e(i, j)) > 1e-16; };
+  int count = 0;
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j < d; ++j)
+      if (stored(i, j)) ++count;
+  if (checkGSize) {
+    if (d != Gs.cols() || count != Gs.nonZeroElements()) Gs.resize(d, d, count);
+  } else {
+    if (d != Gs.cols()) {
+      if (d > limitGSize && fabs(sparseFillRatio - 1) < epsroot)
+        sparseFillRatio = 1.5 * count / (static_cast<double>(d) * d);
+      Gs.resize(d, d, static_cast<int>(static_cast<double>(d) * d * sparseFillRatio));
+      Gs.init(0);
+    }
+    // The reserve may be too small once G fills up at the same size: reserve anew.
+    if (count > Gs.nonZeroElements()) {
+      Gs.resize(d, d, count);
+      Gs.init(0);
+    }
+  }
+
+  int p = 0;
+  double *ele = Gs();
+  int *I = Gs.Ip(), *J = Gs.Jp();
+  for (int i = 0; i < d; ++i) {
+    I[i] = p;
+    ele[p] = G.e(i, i);
+    J[p++] = i;
+    for (int j = 0; j < d; ++j)
+      if (j != i && stored(i, j)) {
+        ele[p] = G.e(i, j);
+        J[p++] = j;
+      }
+  }
+  if (I) I[d] = p;
   updG = false;
 }
 
 // ---- Drivers -----------------------------------------------------------------------------------
+
+int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
+  if (impacts) {
+    if (useOldla)
+      initLa();
+    else
+      La.init(0);
+  } else {
+    if (useOldla)
+      initla();
+    else
+      la.init(0);
+  }
+  const int n = (this->*solve)();
+  const char *kind = impacts ? "impact" : "constraint";
+  if (n >= maxIter) {
+    msg(Warn) << "Iterations: " << n << endl;
+    msg(Warn) << "Error: no convergence in " << kind << " solver (t=" << t << ")." << endl;
+    if (stopIfNoConvergence) {
+      if (dropContactInfo) dropContactMatrices();
+      throwError(impacts ? "Maximal Number of iterations reached in impact solver"
+                         : "Maximum number of iterations reached in constraint solver");
+    }
+    msg(Warn) << "Anyway, continuing integration..." << endl;
+  }
+  if (n > highIter) msg(Warn) << "high number of iterations in " << kind << " solver: " << n << endl;
+  if (useOldla) {
+    if (impacts)
+      saveLa();
+    else
+      savela();
+  }
+  return n;
+}
 
 void DynamicSystemSolver::updatela() {
   if (la.size() == 0) {
@@ -97,7 +271,10 @@ void DynamicSystemSolver::updatela() {
     return;
   }
   const SolveFunction solve = useSmoothSolver ? solveSmooth_ : solveConstraints_;
-  iterc = (this->*solve)();
+  if (solve == &DynamicSystemSolver::solveConstraintsLinearEquations)
+    iterc = solveConstraintsLinearEquations();
+  else
+    iterc = solveWithChecks(solve, false);
   updla = false;
 }
 
@@ -106,72 +283,215 @@ void DynamicSystemSolver::updateLa() {
     updLa = false;
     return;
   }
-  iteri = (this->*solveImpacts_)();
+  iteri = solveWithChecks(solveImpacts_, true);
   updLa = false;
 }
 
-void DynamicSystemSolver::updatelaInverseKinetics() {
-  if (laInverseKineticsSize > 0) constraintProblemNotAvailable("DynamicSystemSolver::updatelaInverseKinetics");
-}
+// ---- Linear strategies -------------------------------------------------------------------------
 
-// ---- Strategies --------------------------------------------------------------------------------
-
-void DynamicSystemSolver::solveConstraintsFixpointSingle() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveConstraintsFixpointSingle");
-}
-void DynamicSystemSolver::solveImpactsFixpointSingle() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveImpactsFixpointSingle");
-}
-void DynamicSystemSolver::solveConstraintsGaussSeidel() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveConstraintsGaussSeidel");
-}
-void DynamicSystemSolver::solveImpactsGaussSeidel() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveImpactsGaussSeidel");
-}
-void DynamicSystemSolver::solveConstraintsRootFinding() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveConstraintsRootFinding");
-}
-void DynamicSystemSolver::solveImpactsRootFinding() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveImpactsRootFinding");
-}
+// la = −G⁻¹·bc. The constraint matrix is positive definite unless constraints are redundant:
+// then (and only then) the minimum-norm least-squares solution is taken.
 int DynamicSystemSolver::solveConstraintsLinearEquations() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveConstraintsLinearEquations");
+  if (updbc) updatebc();
+  if (updG) updateG();
+  const int n = G.rows();
+  if (Gfac.size() != n) Gfac.resize(n, NONINIT);
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) Gfac.ej(i, j) = G.e(i, j);
+  for (int i = 0; i < n; ++i) la.e(i) = -bc.e(i);
+  bool factored = true;
+  for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) > 0;
+  if (factored) {
+    try {
+      slvLLInPlace(Gfac, la);
+    } catch (const std::runtime_error &) {
+      factored = false;
+    }
+  }
+  // A pivot far below the diagonal's scale means dependent rows: least squares instead.
+  if (factored)
+    for (int i = 0; i < n && factored; ++i) factored = Gfac.ej(i, i) * Gfac.ej(i, i) > 1e-12 * G.e(i, i);
+  if (!factored) {
+    Vec rhs(n, NONINIT);
+    for (int i = 0; i < n; ++i) rhs.e(i) = -bc.e(i);
+    const Vec sol = slvLS(G, rhs, -1);
+    for (int i = 0; i < n; ++i) la.e(i) = sol.e(i);
+  }
+  return 1;
 }
+
 int DynamicSystemSolver::solveImpactsLinearEquations() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveImpactsLinearEquations");
+  if (updbi) updatebi();
+  if (updG) updateG();
+  Vec rhs(bi.size(), NONINIT);
+  for (int i = 0; i < bi.size(); ++i) rhs.e(i) = -bi.e(i);
+  const Vec sol = slvLS(G, rhs, -1);
+  for (int i = 0; i < La.size(); ++i) La.e(i) = sol.e(i);
+  return 1;
 }
-int DynamicSystemSolver::solveConstraintsNonlinearEquations() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveConstraintsNonlinearEquations");
+
+// ---- Iterative strategies ---------------------------------------------------------------------
+
+// Which level an iteration works on: the sweeps, residuals, Newton rows and tests of the
+// constraint forces or of the impulses.
+struct DynamicSystemSolver::Level {
+  bool impacts;
+};
+
+namespace {
+// The termination test is due after iteration i while the thresholds last once per
+// threshold passed, afterwards after every sweep.
+bool testDue(const VecInt &levels, int &index, int i) {
+  if (index >= levels.size() || levels.e(index) < i) {
+    ++index;
+    return true;
+  }
+  return false;
 }
-int DynamicSystemSolver::solveImpactsNonlinearEquations() {
-  constraintProblemNotAvailable("DynamicSystemSolver::solveImpactsNonlinearEquations");
+} // namespace
+
+void DynamicSystemSolver::checkForTermination(const Level &level) {
+  if (level.impacts)
+    checkImpactsForTermination();
+  else
+    checkConstraintsForTermination();
 }
+
+int DynamicSystemSolver::fixpointIteration(const Level &level) {
+  DynamicSystem::updaterFactors();
+  const auto check = [&] { checkForTermination(level); };
+  check();
+  if (term) return 0;
+  if (maxIter < 1) return 1;
+  int decreaseIndex = 0, checkIndex = 0;
+  for (int i = 1; i <= maxIter; ++i) {
+    if (decreaseIndex < decreaseLevels.size() && decreaseLevels.e(decreaseIndex) < i) {
+      decreaserFactors();
+      msg(Warn) << "decreasing r-factors at iter = " << i << endl;
+      ++decreaseIndex;
+    }
+    if (level.impacts)
+      DynamicSystem::solveImpactsFixpointSingle();
+    else
+      DynamicSystem::solveConstraintsFixpointSingle();
+    if (testDue(checkTermLevels, checkIndex, i)) {
+      check();
+      if (term) return i;
+    }
+  }
+  return maxIter + 1;
+}
+
+int DynamicSystemSolver::gaussSeidelIteration(const Level &level) {
+  const auto check = [&] { checkForTermination(level); };
+  check();
+  if (term) return 0;
+  if (maxIter < 1) return 1;
+  int checkIndex = 0;
+  for (int i = 1; i <= maxIter; ++i) {
+    if (level.impacts)
+      DynamicSystem::solveImpactsGaussSeidel();
+    else
+      DynamicSystem::solveConstraintsGaussSeidel();
+    if (testDue(checkTermLevels, checkIndex, i)) {
+      check();
+      if (term) return i;
+    }
+  }
+  return maxIter + 1;
+}
+
+int DynamicSystemSolver::rootFindingIteration(const Level &level) {
+  Vec &x = level.impacts ? La : la;
+  const auto residual = [&] {
+    if (level.impacts)
+      DynamicSystem::solveImpactsRootFinding();
+    else
+      DynamicSystem::solveConstraintsRootFinding();
+  };
+  const auto check = [&] { checkForTermination(level); };
+  DynamicSystem::updaterFactors();
+  updateresRef(resParent);
+  residual();
+  double nrm0 = nrm2(res);
+  ensureSize(resOld, res.size());
+  for (int i = 0; i < res.size(); ++i) resOld.e(i) = res.e(i);
+  check();
+  if (term) return 0;
+  if (maxIter < 1) return 1;
+  int checkIndex = 0;
+  const int n = x.size();
+  for (int iter = 1; iter <= maxIter; ++iter) {
+    ensureOrder(Jprox, laSize);
+    if (!numJac) {
+      if (level.impacts)
+        DynamicSystem::jacobianImpacts();
+      else
+        DynamicSystem::jacobianConstraints();
+    } else {
+      for (int c = 0; c < n; ++c) {
+        const double xc = x.e(c);
+        double eps = epsroot;
+        while (fabs((xc + eps) - xc) < epsroot) eps *= 2;
+        x.e(c) = xc + eps;
+        residual();
+        x.e(c) = xc;
+        for (int i = 0; i < n; ++i) Jprox.e(i, c) = (res.e(i) - resOld.e(i)) / eps;
+      }
+    }
+    const Vec dx = slvLS(Jprox, resOld, -1);
+    ensureSize(laOld, n);
+    for (int i = 0; i < n; ++i) laOld.e(i) = x.e(i);
+    double nrm = 1, alpha = 1;
+    for (int k = 0; k < maxDampingSteps; ++k) {
+      for (int i = 0; i < n; ++i) x.e(i) = laOld.e(i) - alpha * dx.e(i);
+      residual();
+      nrm = nrm2(res);
+      if (nrm < nrm0) break;
+      alpha /= 2;
+    }
+    for (int i = 0; i < res.size(); ++i) resOld.e(i) = res.e(i);
+    if (testDue(checkTermLevels, checkIndex, iter)) {
+      check();
+      if (term) return iter;
+    }
+    nrm0 = nrm;
+  }
+  return maxIter + 1;
+}
+
+void DynamicSystemSolver::solveConstraintsFixpointSingle() { strategyIterations = fixpointIteration({false}); }
+void DynamicSystemSolver::solveImpactsFixpointSingle() { strategyIterations = fixpointIteration({true}); }
+void DynamicSystemSolver::solveConstraintsGaussSeidel() { strategyIterations = gaussSeidelIteration({false}); }
+void DynamicSystemSolver::solveImpactsGaussSeidel() { strategyIterations = gaussSeidelIteration({true}); }
+void DynamicSystemSolver::solveConstraintsRootFinding() { strategyIterations = rootFindingIteration({false}); }
+void DynamicSystemSolver::solveImpactsRootFinding() { strategyIterations = rootFindingIteration({true}); }
 
 // The virtual strategies are reached through these, so that an extension's replacement
-// is the one called.
+// is the one called; the count is the one the strategy left.
 int DynamicSystemSolver::callSolveConstraintsFixpointSingle() {
   solveConstraintsFixpointSingle();
-  return 0;
+  return strategyIterations;
 }
 int DynamicSystemSolver::callSolveConstraintsGaussSeidel() {
   solveConstraintsGaussSeidel();
-  return 0;
+  return strategyIterations;
 }
 int DynamicSystemSolver::callSolveConstraintsRootFinding() {
   solveConstraintsRootFinding();
-  return 0;
+  return strategyIterations;
 }
 int DynamicSystemSolver::callSolveImpactsFixpointSingle() {
   solveImpactsFixpointSingle();
-  return 0;
+  return strategyIterations;
 }
 int DynamicSystemSolver::callSolveImpactsGaussSeidel() {
   solveImpactsGaussSeidel();
-  return 0;
+  return strategyIterations;
 }
 int DynamicSystemSolver::callSolveImpactsRootFinding() {
   solveImpactsRootFinding();
-  return 0;
+  return strategyIterations;
 }
 
 void DynamicSystemSolver::checkConstraintsForTermination() {
@@ -204,18 +524,6 @@ void DynamicSystemSolver::saveLa() {
 }
 void DynamicSystemSolver::initLa() {
   for (auto *lnk : linkSetValued) lnk->initLa();
-}
-
-// ---- Events and projections --------------------------------------------------------------------
-
-void DynamicSystemSolver::shift() { constraintProblemNotAvailable("DynamicSystemSolver::shift"); }
-
-void DynamicSystemSolver::projectGeneralizedPositions(int, bool) {
-  constraintProblemNotAvailable("DynamicSystemSolver::projectGeneralizedPositions");
-}
-
-void DynamicSystemSolver::projectGeneralizedVelocities(int) {
-  constraintProblemNotAvailable("DynamicSystemSolver::projectGeneralizedVelocities");
 }
 
 } // namespace Jorvak

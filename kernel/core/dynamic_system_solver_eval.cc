@@ -6,6 +6,7 @@
 #include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/views.h"
+#include "kernel/numerics/root_finders.h"
 #include "timeseries/file.h"
 #include "visualisation/group.h"
 
@@ -340,7 +341,21 @@ void DynamicSystemSolver::computeInitialCondition() {
   updateVRef(VParent[1], 1);
   updateJrlaRef(JrlaParent[0], 0);
   updateJrlaRef(JrlaParent[1], 1);
-  if (determineEquilibriumState) constraintProblemNotAvailable("DynamicSystemSolver::computeInitialCondition");
+  if (determineEquilibriumState) {
+    Residuum f(this);
+    MultiDimNewtonMethod newton(&f);
+    newton.setMaximumNumberOfIterations(maxIter);
+    newton.setTolerance(tolDSS);
+    newton.setLinearAlgebra(1);
+    const Vec start(z);
+    const Vec sol = newton.solve(start);
+    for (int i = 0; i < zSize; ++i) z.e(i) = sol(i);
+    resetUpToDate();
+    if (newton.getNumberOfIterations() > highIter)
+      msg(Warn) << "high number of iterations in DynamicSystemSolver::computeInitialCondition: "
+                << newton.getNumberOfIterations() << endl;
+    if (newton.getInfo() != 0) throwError("(DynamicSystemSolver::computeInitialCondition): computation of equilibrium state failed!");
+  }
 }
 
 // ---- State files ---------------------------------------------------------------------------

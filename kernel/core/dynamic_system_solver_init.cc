@@ -353,6 +353,7 @@ void DynamicSystemSolver::chooseSolvers() {
     msg(Info) << "The selected contact solver 'directNonlinear' is only valid for bilateral constrained systems!"
               << endl;
   if (!solveConstraints_) throwError("(DynamicSystemSolver::init()): Unknown contact solver");
+  if (smoothSolver == directNonlinear || contactSolver == directNonlinear) createConstraintNewton();
 
   if (msgAct(Debug))
     msg(Debug) << "  use impact solver '" << solverName(impactSolver) << "' for impact situations" << endl;

@@ -4,7 +4,9 @@
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
+#include "kernel/core/dynamic_system_solver.h"
 #include "kernel/laws/constitutive_laws.h"
+#include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/utils/rotation.h"
 #include "xmlhelper/dom.h"
 
@@ -71,7 +73,8 @@ void Joint::setMomentLaw(GeneralizedForceLaw *law) {
 
 void Joint::setDynamicSystemSolver(DynamicSystemSolver *sys) {
   FloatingFrameLink::setDynamicSystemSolver(sys);
-  for (Element *l : {static_cast<Element *>(ffl), static_cast<Element *>(fml)})
+  for (Element *l : {static_cast<Element *>(ffl), static_cast<Element *>(fml), static_cast<Element *>(fifl),
+                     static_cast<Element *>(fiml)})
     if (l) l->setDynamicSystemSolver(sys);
 }
 
@@ -104,8 +107,11 @@ void Joint::initializeUsingXML(xercesc::DOMElement *element) {
 void Joint::init(InitStage stage, const InitConfigSet &config) {
   const int nF = forceDir.cols(), nM = momentDir.cols();
   if (stage == preInit) {
-    // Impact laws of set-valued parts come with the set-valued laws' own area.
+    // A set-valued part locks its directions at impacts, whatever its own law.
     if (ffl && ffl->isSetValued()) {
+      delete fifl;
+      fifl = new BilateralImpact;
+      fifl->setParent(this);
       updatelaF_ = &Joint::updatelaFM;
       iFM = RangeV(0, nF - 1);
     } else if (ffl)
@@ -116,6 +122,9 @@ void Joint::init(InitStage stage, const InitConfigSet &config) {
       updatelaF_ = &Joint::updatelaF0;
     const int nFM = rangeSize(iFM);
     if (fml && fml->isSetValued()) {
+      delete fiml;
+      fiml = new BilateralImpact;
+      fiml->setParent(this);
       updatelaM_ = &Joint::updatelaMM;
       iMM = RangeV(nFM, nFM + nM - 1);
     } else if (fml)
@@ -303,6 +312,121 @@ void Joint::updatewb() {
   }
 }
 
+// ---- Set-valued solution -------------------------------------------------------------------
+
+double Joint::rowOfG(int i, bool impacts, bool withDiagonal) {
+  DynamicSystemSolver *ds = dynamicSystemSolver;
+  const SparseMat &Gs = ds->evalGs();
+  const Vec &b = impacts ? ds->evalbi() : ds->evalbc();
+  const Vec &x = impacts ? ds->getLa() : ds->getla();
+  const int k = laInd + i;
+  const int *I = Gs.Ip(), *J = Gs.Jp();
+  const double *v = Gs();
+  double s = b.e(k);
+  for (int p = I[k] + (withDiagonal ? 0 : 1); p < I[k + 1]; ++p) s += v[p] * x.e(J[p]);
+  return s;
+}
+
+void Joint::updaterFactors() {
+  const SparseMat &Gs = dynamicSystemSolver->evalGs();
+  const int *I = Gs.Ip();
+  const double *v = Gs();
+  for (int i = 0; i < rFactorSize; ++i) {
+    const int k = laInd + i;
+    const double d = v[I[k]];
+    double sum = 0;
+    for (int p = I[k] + 1; p < I[k + 1]; ++p) sum += std::fabs(v[p]);
+    rFactorUnsure(i) = d > sum ? 0 : 1;
+    rFactor(i) = 1 / d;
+  }
+}
+
+void Joint::solveConstraintsFixpointSingle() {
+  for (int i = 0; i < laSize; ++i) {
+    gdd(i) = rowOfG(i, false, true);
+    la(i) = lawOf(i)->project(la(i), gdd(i), rFactor(i), 0);
+  }
+}
+
+void Joint::solveImpactsFixpointSingle() {
+  for (int i = 0; i < laSize; ++i) {
+    gdn(i) = rowOfG(i, true, true);
+    La(i) = impactLawOf(i)->project(La(i), gdn(i), gd(i), rFactor(i), 0);
+  }
+}
+
+void Joint::solveConstraintsGaussSeidel() {
+  const SparseMat &Gs = dynamicSystemSolver->evalGs();
+  for (int i = 0; i < laSize; ++i) {
+    gdd(i) = rowOfG(i, false, false);
+    la(i) = lawOf(i)->solve(Gs()[Gs.Ip()[laInd + i]], gdd(i));
+  }
+}
+
+void Joint::solveImpactsGaussSeidel() {
+  const SparseMat &Gs = dynamicSystemSolver->evalGs();
+  for (int i = 0; i < laSize; ++i) {
+    gdn(i) = rowOfG(i, true, false);
+    La(i) = impactLawOf(i)->solve(Gs()[Gs.Ip()[laInd + i]], gdn(i), gd(i));
+  }
+}
+
+void Joint::solveConstraintsRootFinding() {
+  for (int i = 0; i < laSize; ++i) {
+    gdd(i) = rowOfG(i, false, true);
+    res(i) = la(i) - lawOf(i)->project(la(i), gdd(i), rFactor(i), 0);
+  }
+}
+
+void Joint::solveImpactsRootFinding() {
+  for (int i = 0; i < laSize; ++i) {
+    gdn(i) = rowOfG(i, true, true);
+    res(i) = La(i) - impactLawOf(i)->project(La(i), gdn(i), gd(i), rFactor(i), 0);
+  }
+}
+
+namespace {
+// Row k of the Newton matrix: e_k − d₀·e_k − d₁·G(k, :).
+void newtonRow(SqrMat &Jprox, const SqrMat &G, int k, const Vec &d) {
+  for (int c = 0; c < G.cols(); ++c) Jprox(k, c) = -d(1) * G(k, c);
+  Jprox(k, k) += 1 - d(0);
+}
+} // namespace
+
+void Joint::jacobianConstraints() {
+  DynamicSystemSolver *ds = dynamicSystemSolver;
+  const SqrMat &G = ds->evalG();
+  for (int i = 0; i < laSize; ++i)
+    newtonRow(ds->getJprox(), G, laInd + i, lawOf(i)->diff(la(i), gdd(i), rFactor(i), 0));
+}
+
+void Joint::jacobianImpacts() {
+  DynamicSystemSolver *ds = dynamicSystemSolver;
+  const SqrMat &G = ds->evalG();
+  for (int i = 0; i < laSize; ++i)
+    newtonRow(ds->getJprox(), G, laInd + i, impactLawOf(i)->diff(La(i), gdn(i), gd(i), rFactor(i), 0));
+}
+
+void Joint::checkConstraintsForTermination() {
+  for (int i = 0; i < laSize; ++i) {
+    gdd(i) = rowOfG(i, false, true);
+    if (!lawOf(i)->isFulfilled(la(i), gdd(i), laTol, gddTol, 0)) {
+      dynamicSystemSolver->setTermination(false);
+      return;
+    }
+  }
+}
+
+void Joint::checkImpactsForTermination() {
+  for (int i = 0; i < laSize; ++i) {
+    gdn(i) = rowOfG(i, true, true);
+    if (!impactLawOf(i)->isFulfilled(La(i), gdn(i), gd(i), LaTol, gdTol, 0)) {
+      dynamicSystemSolver->setTermination(false);
+      return;
+    }
+  }
+}
+
 // ---- InverseKineticsJoint --------------------------------------------------------------
 
 InverseKineticsJoint::InverseKineticsJoint(const std::string &name) : Joint(name) {}
@@ -317,8 +441,9 @@ void InverseKineticsJoint::init(InitStage stage, const InitConfigSet &config) {
   Joint::init(stage, config);
 }
 
+// Sizes are assigned before the state exists: the Jacobian's shape, never its evaluation.
 void InverseKineticsJoint::calcbSize() {
-  if (body) bSize = body->evalPJT().cols();
+  if (body) bSize = body->getPJT().cols();
 }
 
 void InverseKineticsJoint::updateb() {

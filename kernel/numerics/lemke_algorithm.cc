@@ -39,10 +39,8 @@ bool LemkeAlgorithm::LexicographicPositive(const Vec &v) {
 void LemkeAlgorithm::GaussJordanEliminationStep(Mat &A, int r, int c, const std::vector<unsigned int> &) {
   const double a = -1 / A(r, c);
   const int rows = A.rows(), cols = A.cols();
-  // Column by column (the storage order); f(i) = A(i, c)·a of every row but the pivot row.
-  std::vector<double> f(rows);
-  for (int i = 0; i < rows; ++i)
-    f[i] = i == r ? 0.0 : A(i, c) * a;
+  // Column by column (the storage order), every row but the pivot row; the pivot column
+  // keeps its values until the end.
   for (int j = 0; j < cols; ++j) {
     if (j == c)
       continue;
@@ -50,7 +48,8 @@ void LemkeAlgorithm::GaussJordanEliminationStep(Mat &A, int r, int c, const std:
     if (arj == 0)
       continue;
     for (int i = 0; i < rows; ++i)
-      A(i, j) += arj * f[i];
+      if (i != r)
+        A(i, j) += arj * (A(i, c) * a);
   }
   for (int j = 0; j < cols; ++j)
     A(r, j) *= -a;
@@ -136,17 +135,20 @@ void LemkeAlgorithm::debugTableau(const Mat &A, int row, int column, const std::
   msg(Debug) << std::endl;
 }
 
-Vec LemkeAlgorithm::solve(unsigned int maxloops) {
+const Vec &LemkeAlgorithm::solve(unsigned int maxloops) {
   const int n = q.size();
   if (msgAct(Debug)) {
     msg(Debug) << "******" << "solve" << "*******" << std::endl;
     msg(Debug) << "Dimension = " << n << std::endl;
   }
   steps = 0;
-  Vec solution(2 * n);
-
-  Mat A(n, 2 * n + 2);
-  std::vector<unsigned int> basis(n);
+  if (solution.size() != 2 * n)
+    solution.resize(2 * n, talvix::NONINIT);
+  solution.init(0);
+  if (A.rows() != n || A.cols() != 2 * n + 2)
+    A.resize(n, 2 * n + 2, talvix::NONINIT);
+  A.init(0);
+  basis.resize(n);
   int row = 0;
   for (int i = 0; i < n; ++i) {
     A(i, i) = 1;
@@ -189,7 +191,7 @@ Vec LemkeAlgorithm::solve(unsigned int maxloops) {
       info = -1;
       if (msgAct(Debug))
         msg(Debug) << "Lemke-Algorithm ended with Ray-Termination (no valid solution)." << std::endl;
-      return Vec(2 * n);
+      return solution;
     }
   }
   debugTableau(A, row, column, basis);

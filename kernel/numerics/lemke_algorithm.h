@@ -20,9 +20,11 @@ class JORVAK_EXPORT LemkeAlgorithm : virtual public talvix::Atom {
     int getInfo() const { return info; }
     int getSteps() const { return steps; }
 
-    //! The solution [w; z] (length 2n). maxloops limits the counted pivot steps; 0 means the
-    //! cap unlimitedPivotCap(n), which no solvable problem of that size comes near.
-    talvix::Vec solve(unsigned int maxloops = 0);
+    //! The solution [w; z] (length 2n), valid until the next solve. maxloops limits the
+    //! counted pivot steps; 0 means the cap unlimitedPivotCap(n), which no solvable problem of
+    //! that size comes near. The tableau and the result are kept between solves: a solve of
+    //! a problem of the size before allocates nothing.
+    const talvix::Vec &solve(unsigned int maxloops = 0);
     static unsigned int unlimitedPivotCap(int n);
 
     static bool LexicographicPositive(const talvix::Vec &v);
@@ -39,6 +41,9 @@ class JORVAK_EXPORT LemkeAlgorithm : virtual public talvix::Atom {
 
     talvix::SqrMat M;
     talvix::Vec q;
+    talvix::Mat A;
+    std::vector<unsigned int> basis;
+    talvix::Vec solution;
     int steps{0};
     int info{-1};
 };

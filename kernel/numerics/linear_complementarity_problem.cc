@@ -1,5 +1,6 @@
 #include "kernel/numerics/linear_complementarity_problem.h"
 #include <ctime>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include "kernel/utils/stopwatch.h"
@@ -51,7 +52,12 @@ LinearComplementarityProblem::~LinearComplementarityProblem() {
 
 void LinearComplementarityProblem::setSystem(const SymMat &M_, const Vec &q_) {
   q <<= q_;
-  M <<= talvix::Sym2Sqr(M_);
+  const int n = M_.size();
+  if (M.rows() != n)
+    M.resize(n, talvix::NONINIT);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      M(i, j) = M_(i, j);
   lemke.setSystem(M, q);
   if (!jacobianFunction) {
     if (jacobianType == LCPSpecial)
@@ -150,12 +156,16 @@ void LinearComplementarityProblem::useNewton(Vec &solution, bool &converged) { u
 
 void LinearComplementarityProblem::useFixpoint(Vec &solution, bool &converged) { useIterative(false, solution, converged); }
 
-Vec LinearComplementarityProblem::solve(const Vec &initialSolution) {
+const Vec &LinearComplementarityProblem::solve(const Vec &initialSolution) {
   const int n = q.size();
   bool converged = false;
-  StopWatch watch;
-  watch.start();
   const bool debug = msgAct(Debug);
+  // Timed only for the debug stream: the stopwatch allocates.
+  std::optional<StopWatch> watch;
+  if (debug) {
+    watch.emplace();
+    watch->start();
+  }
   if (debug) {
     msg(Debug) << "*****" << "solve" << "*****" << std::endl;
     msg(Debug) << "Solving-strategy is: " << strategy << std::endl;
@@ -169,7 +179,6 @@ Vec LinearComplementarityProblem::solve(const Vec &initialSolution) {
     msg(Debug) << "... in: " << s << "s = " << s / 3600 << "h" << std::endl;
   };
 
-  Vec solution;
   bool lemkeFallback = strategy == LemkeOnly;
   if (strategy == Standard) {
     const std::clock_t start = std::clock();
@@ -220,7 +229,7 @@ Vec LinearComplementarityProblem::solve(const Vec &initialSolution) {
   }
   // The converged exit keeps the configured strategy.
   if (debug) {
-    const double s = watch.stop();
+    const double s = watch->stop();
     msg(Debug) << "The complete algorithm needed: " << s << "s = " << s / 3600 << "h" << std::endl;
   }
   return solution;

@@ -39,9 +39,12 @@ class JORVAK_EXPORT LinearComplementarityProblem : virtual public talvix::Atom {
     LinearComplementarityProblem &operator=(const LinearComplementarityProblem &) = delete;
 
     void setSystem(const talvix::SymMat &M_, const talvix::Vec &q_);
-    //! [w; z]; the start is used when its length is 2n. Throws std::runtime_error when the
-    //! last fallback finds no solution.
-    talvix::Vec solve(const talvix::Vec &initialSolution = talvix::Vec());
+    //! [w; z], valid until the next solve; the start is used when its length is 2n. Throws
+    //! std::runtime_error when the last fallback finds no solution. A Lemke solve of a problem
+    //! of the size before allocates nothing.
+    const talvix::Vec &solve(const talvix::Vec &initialSolution);
+    //! The same without a start (no empty start vector is made at each call).
+    const talvix::Vec &solve() { return solve(noStart); }
     //! Borrowed; the owned default criterion is kept for later.
     void setNewtonCriteriaFunction(CriteriaFunction *criteria) { newtonSolver->setCriteriaFunction(criteria); }
     LCPSolvingStrategy getStrategy() const { return strategy; }
@@ -62,6 +65,7 @@ class JORVAK_EXPORT LinearComplementarityProblem : virtual public talvix::Atom {
 
     talvix::SqrMat M;
     talvix::Vec q;
+    talvix::Vec solution, noStart;
     LCPSolvingStrategy strategy;
     JacobianType jacobianType;
     LemkeAlgorithm lemke;

@@ -47,20 +47,7 @@ Mat3xV columns(std::initializer_list<Vec3> cols) {
   return D;
 }
 
-class JointTest : public jorvak_test::KernelTempDirTest {
- protected:
-  void SetUp() override {
-    jorvak_test::KernelTempDirTest::SetUp();
-    warnings = std::make_shared<std::ostringstream>();
-    talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warnings);
-  }
-  void TearDown() override {
-    talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true),
-                                          std::shared_ptr<std::ostream>(&std::cerr, [](std::ostream *) {}));
-    jorvak_test::KernelTempDirTest::TearDown();
-  }
-  std::shared_ptr<std::ostringstream> warnings;
-};
+class JointTest : public WarningsTest {};
 
 TEST_F(JointTest, LawDefaultsAndNames) {
   PenaltyLaw a(1, 0), b(1, 0);

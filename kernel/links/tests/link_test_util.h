@@ -75,6 +75,22 @@ inline void dopri5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, doubl
   integ.integrate();
 }
 
+// A test whose warnings are collected (warnings) instead of written to the error stream.
+class WarningsTest : public jorvak_test::KernelTempDirTest {
+ protected:
+  void SetUp() override {
+    jorvak_test::KernelTempDirTest::SetUp();
+    warnings = std::make_shared<std::ostringstream>();
+    talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warnings);
+  }
+  void TearDown() override {
+    talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true),
+                                          std::shared_ptr<std::ostream>(&std::cerr, [](std::ostream *) {}));
+    jorvak_test::KernelTempDirTest::TearDown();
+  }
+  std::shared_ptr<std::ostringstream> warnings;
+};
+
 } // namespace links_test
 
 #endif

@@ -9,6 +9,7 @@
 #include <string>
 #include "kernel/numerics/linear_complementarity_problem.h"
 #include "matrix/linear_algebra.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/python_reference.h"
 
 using namespace Jorvak;
@@ -165,6 +166,30 @@ std::vector<Problem> scipyProblems(const std::vector<int> &sizes) {
     problems.push_back(std::move(p));
   }
   return problems;
+}
+
+// Lemke keeps its tableau and its result between solves: repeated solves of a problem of
+// the same size allocate nothing and give the same solution.
+TEST(LinearComplementarityProblem, RepeatedLemkeSolvesAllocateNothing) {
+  for (const Problem &p : scipyProblems({20})) {
+    const int n = p.q.size();
+    const SymMat M = sym(p.M);
+    for (LCPSolvingStrategy s : {LemkeOnly, Standard}) {
+      LinearComplementarityProblem lcp(M, p.q, s);
+      const Vec first(lcp.solve());
+      const long allocations = jorvak_test::allocationsOf([&] {
+        for (int k = 0; k < 5; ++k) {
+          lcp.setSystem(M, p.q);
+          lcp.solve();
+        }
+      });
+      if (jorvak_test::allocationsCounted()) {
+        EXPECT_EQ(allocations, 0) << s;
+      }
+      const Vec &again = lcp.solve();
+      for (int i = 0; i < 2 * n; ++i) EXPECT_EQ(again(i), first(i)) << s;
+    }
+  }
 }
 
 const LCPSolvingStrategy strategies[] = {Standard, ReformulatedStandard, ReformulatedNewtonOnly,

@@ -1,0 +1,207 @@
+// Projection of the positions and velocities onto the closed constraints in the metric of
+// the mass matrix, the drift tests of the integrators and the event shift.
+#include <cmath>
+
+#include "kernel/core/cholesky.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "matrix/linear_algebra.h"
+
+using namespace talvix;
+using namespace std;
+
+namespace Jorvak {
+
+namespace {
+double maxNormOfDifference(const Vec &a, const Vec &b) {
+  double m = 0;
+  for (int i = 0; i < a.size(); ++i) m = max(m, fabs(a.e(i) - b.e(i)));
+  return m;
+}
+
+// v = W·μ.
+Vec times(const Mat &W, const Vec &mu) {
+  Vec v(W.rows(), INIT, 0.);
+  for (int c = 0; c < W.cols(); ++c)
+    for (int i = 0; i < W.rows(); ++i) v.e(i) += W.e(i, c) * mu.e(c);
+  return v;
+}
+} // namespace
+
+void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate) {
+  msg(Info) << "System projection of generalized position at t = " << t << " (mode=" << mode
+            << " fullUpdate=" << (fullUpdate ? 1 : 0) << ")." << endl;
+  int gSelector, laSelector;
+  if (mode == 3) {
+    gSelector = 1;
+    laSelector = 4;
+  } else if (mode == 1 || mode == 2) {
+    gSelector = 2;
+    laSelector = 5;
+  } else
+    throwError("Internal error");
+
+  calcgSize(gSelector);
+  calccorrSize(gSelector);
+  updatecorrRef(corrParent);
+  updategRef(gParent);
+  updatecorr(gSelector);
+
+  Vec du(getuSize(0), INIT, 0.);
+  calclaSize(laSelector);
+  updateWRef(WParent[0], 0);
+
+  SqrMat Gp;
+  const auto buildGp = [&] {
+    const Mat &WW = evalW(0);
+    evalLLM();
+    WTMinv(WW, WW, Gp);
+  };
+  buildGp();
+  const Mat Tp(evalT());
+
+  int n = 0;
+  bool warned = false;
+  while (maxNormOfDifference(evalg(), corr) >= tolProj) {
+    ++n;
+    if (n >= maxIter) {
+      msg(Warn) << "Iterations: " << n << endl;
+      msg(Warn) << "Error: no convergence in projection of generalized positions (t=" << t << ")." << endl;
+      if (stopIfNoConvergence) throwError("Maximal Number of iterations reached in projection of generalized position");
+      msg(Warn) << "Anyway, continuing integration..." << endl;
+      break;
+    }
+    if (n > highIter && !warned) {
+      msg(Warn) << "high number of iterations in projection of generalized positions: " << n << endl;
+      warned = true;
+    }
+    if (fullUpdate) buildGp();
+    // W and the factor of M as last evaluated serve the whole step.
+    const Mat &WW = W[0];
+    Vec rhs(corr.size(), NONINIT);
+    for (int i = 0; i < corr.size(); ++i) {
+      double s = 0;
+      for (int k = 0; k < WW.rows(); ++k) s += WW.e(k, i) * du.e(k);
+      rhs.e(i) = corr.e(i) - g.e(i) + s;
+    }
+    const Vec mu = slvLS(Gp, rhs, -1);
+    Vec duNew = times(WW, mu);
+    solveLL(LLM, duNew);
+    for (int i = 0; i < q.size(); ++i) {
+      double s = 0;
+      for (int k = 0; k < du.size(); ++k) s += Tp.e(i, k) * (duNew.e(k) - du.e(k));
+      q.e(i) += s;
+    }
+    du = duNew;
+    resetUpToDate();
+  }
+
+  calclaSize(3);
+  updateWRef(WParent[0], 0);
+  calcgSize(0);
+  updategRef(gParent);
+}
+
+void DynamicSystemSolver::projectGeneralizedVelocities(int mode) {
+  msg(Info) << "System projection of generalized velocities at t = " << t << " (mode=" << mode << ")." << endl;
+  if (mode < 1 || mode > 3) throwError("Internal error");
+  calccorrSize(4);
+  if (corrSize == 0) return;
+  calcgdSize(3);
+  updatecorrRef(corrParent);
+  updategdRef(gdParent);
+  updatecorr(4);
+  calclaSize(3);
+  updateWRef(WParent[0], 0);
+  if (laSize == 0) return;
+  SqrMat Gp;
+  const Mat &WW = evalW(0);
+  evalLLM();
+  WTMinv(WW, WW, Gp);
+  const Vec &gdd = evalgd();
+  Vec rhs(corr.size(), NONINIT);
+  for (int i = 0; i < corr.size(); ++i) rhs.e(i) = corr.e(i) - gdd.e(i);
+  const Vec mu = slvLS(Gp, rhs, -1);
+  Vec dv = times(WW, mu);
+  solveLL(LLM, dv);
+  for (int i = 0; i < u.size(); ++i) u.e(i) += dv.e(i);
+  resetUpToDate();
+}
+
+bool DynamicSystemSolver::positionDriftCompensationNeeded(double gmax) {
+  calcgSize(1);
+  updategRef(gParent);
+  const Vec &gg = evalg();
+  for (int i = 0; i < gg.size(); ++i)
+    if (fabs(gg.e(i)) > gmax) return true;
+  return false;
+}
+
+bool DynamicSystemSolver::velocityDriftCompensationNeeded(double gdmax) {
+  calcgdSize(3);
+  updategdRef(gdParent);
+  const Vec &gdd = evalgd();
+  for (int i = 0; i < gdd.size(); ++i)
+    if (fabs(gdd.e(i)) > gdmax) return true;
+  return false;
+}
+
+// ---- Event shift ------------------------------------------------------------------------------
+
+void DynamicSystemSolver::shift() {
+  msg(Info) << "System shift at t = " << t << "." << endl;
+  useSmoothSolver = false;
+  const auto rebind = [this] {
+    calclaSize(3);
+    calcrFactorSize(3);
+    updateJrlaRef(JrlaParent[0], 0);
+    updateWRef(WParent[0], 0);
+    updateVRef(VParent[0], 0);
+    updatelaRef(laParent);
+    updatewbRef(wbParent);
+    updaterFactorRef(rFactorParent);
+  };
+  checkRoot();
+  if (rootID == 3) {
+    const bool savedUseOldla = useOldla;
+    useOldla = false;
+    checkActive(6);
+    calcgdSize(3);
+    updategdRef(gdParent);
+    rebind();
+    updateLaRef(LaParent);
+    // The impulses act along the force directions as the laws see them.
+    const Mat &WW = evalW(0);
+    for (int c = 0; c < V[0].cols(); ++c)
+      for (int i = 0; i < V[0].rows(); ++i) V[0].e(i, c) = WW.e(i, c);
+    updV[0] = false;
+    const Vec &duu = evaldu();
+    for (int i = 0; i < u.size(); ++i) u.e(i) += duu.e(i);
+    checkActive(3);
+    resetUpToDate();
+    projectGeneralizedPositions(3, false);
+    if (laSize != 0) {
+      rebind();
+      checkActive(4);
+      projectGeneralizedPositions(2, false);
+      projectGeneralizedVelocities(2);
+    }
+    useOldla = savedUseOldla;
+  } else if (rootID == 2) {
+    checkActive(7);
+    rebind();
+    if (laSize != 0) {
+      checkActive(4);
+      projectGeneralizedPositions(2, false);
+      projectGeneralizedVelocities(2);
+    }
+  } else if (rootID == 1) {
+    checkActive(8);
+    projectGeneralizedPositions(1, false);
+    projectGeneralizedVelocities(1);
+  }
+  checkActive(5);
+  rebind();
+  rootID = 0;
+}
+
+} // namespace Jorvak

@@ -1,0 +1,258 @@
+// The system solver's settings around the constraint and impact solution (iteration limits,
+// stopping, relaxation levels, the impact refusal of directNonlinear), the storage of the
+// sparse G, the projections onto the constraints and the contact-matrix dump.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include <boost/filesystem.hpp>
+
+#include "kernel/core/jorvak_error.h"
+#include "set_valued_systems.h"
+
+using namespace Jorvak;
+using namespace links_test;
+
+namespace {
+
+class ConstraintSolverTest : public WarningsTest {
+ protected:
+  int count(const std::string &text) const {
+    const std::string w = warnings->str();
+    int n = 0;
+    for (size_t p = w.find(text); p != std::string::npos; p = w.find(text, p + 1)) ++n;
+    return n;
+  }
+};
+
+// Force directions x and (x + y)/√2, 45° apart: both carry the weight and G has
+// off-diagonal entries, so the fixpoint and Gauss-Seidel sweeps need some dozens of
+// iterations. The forces are (−m·g, √2·m·g).
+Mat3xV slantedDirections() {
+  Mat3xV D(2);
+  D(0, 0) = 1;
+  D(0, 1) = D(1, 1) = std::sqrt(0.5);
+  return D;
+}
+
+TEST_F(ConstraintSolverTest, IterationLimitWarnsOrStops) {
+  const struct {
+    bool stop;
+    const char *error;
+  } cases[] = {{false, ""}, {true, "Maximum number of iterations reached in constraint solver"}};
+  for (const auto &c : cases) {
+    warnings->str("");
+    Joint *j;
+    auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j, [&](DynamicSystemSolver &s) {
+      s.setMaximumNumberOfIterations(0);
+      s.setStopIfNoConvergence(c.stop);
+    });
+    EXPECT_EQ(errorOf([&] { sys->evalzd(); }), c.error);
+    EXPECT_EQ(count("Iterations: 1\n"), 1);
+    EXPECT_EQ(count("Error: no convergence in constraint solver (t=0).\n"), 1);
+    EXPECT_EQ(count("Anyway, continuing integration...\n"), c.stop ? 0 : 1);
+  }
+}
+
+// The linear strategy is not counted: a limit of 0 passes without a message.
+TEST_F(ConstraintSolverTest, DirectStrategyIsNotChecked) {
+  Joint *j;
+  auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::direct, j, [](DynamicSystemSolver &s) {
+    s.setMaximumNumberOfIterations(0);
+    s.setStopIfNoConvergence(true);
+  });
+  sys->evalzd();
+  EXPECT_EQ(sys->getIterC(), 1);
+  EXPECT_EQ(warnings->str(), "");
+}
+
+TEST_F(ConstraintSolverTest, DecreaseLevelsAndHighIterations) {
+  Joint *j;
+  auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j, [](DynamicSystemSolver &s) {
+    s.setDecreaseLevels(talvix::VecInt({5, 10}));
+    s.setHighNumberOfIterations(12);
+  });
+  sys->evalzd();
+  const int n = sys->getIterC();
+  ASSERT_GT(n, 12);
+  EXPECT_EQ(count("decreasing r-factors at iter = "), 2);
+  EXPECT_EQ(count("decreasing r-factors at iter = 6\n"), 1);
+  EXPECT_EQ(count("decreasing r-factors at iter = 11\n"), 1);
+  EXPECT_EQ(count("high number of iterations in constraint solver: " + std::to_string(n) + "\n"), 1);
+  EXPECT_NEAR(sys->evalla()(0), -9.81, 1e-8);
+  EXPECT_NEAR(sys->evalla()(1), std::sqrt(2) * 9.81, 1e-8);
+}
+
+// Termination tests only after the thresholds and then after every sweep: the count is the
+// first sweep above the last threshold at which the laws hold, never fewer sweeps.
+TEST_F(ConstraintSolverTest, CheckTermLevelsDelayTheTest) {
+  int every = 0;
+  for (bool delayed : {false, true}) {
+    Joint *j;
+    auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::GaussSeidel, j, [&](DynamicSystemSolver &s) {
+      if (delayed) s.setCheckTermLevels(talvix::VecInt({every + 20}));
+    });
+    sys->evalzd();
+    if (!delayed)
+      every = sys->getIterC();
+    else
+      EXPECT_EQ(sys->getIterC(), every + 21);
+  }
+  EXPECT_GT(every, 1);
+}
+
+// Every iterative strategy and the Newton matrix by differences reach the same forces.
+TEST_F(ConstraintSolverTest, StrategiesAgreeOnCoupledDirections) {
+  const struct {
+    DynamicSystemSolver::Solver solver;
+    bool numJac;
+  } cases[] = {{DynamicSystemSolver::fixedpoint, false}, {DynamicSystemSolver::GaussSeidel, false},
+               {DynamicSystemSolver::rootfinding, false}, {DynamicSystemSolver::rootfinding, true},
+               {DynamicSystemSolver::direct, false},      {DynamicSystemSolver::directNonlinear, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(DynamicSystemSolver::solverName(c.solver) + (c.numJac ? " numJac" : ""));
+    Joint *j;
+    auto sys = heldMass(2, slantedDirections(), c.solver, j,
+                        [&](DynamicSystemSolver &s) { s.setNumericalJacobian(c.numJac); });
+    const talvix::Vec &zd = sys->evalzd();
+    EXPECT_NEAR(sys->getla()(0), -2 * 9.81, 1e-8);
+    EXPECT_NEAR(sys->getla()(1), 2 * std::sqrt(2) * 9.81, 1e-8);
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(zd(i), 0, 1e-8);
+  }
+}
+
+TEST_F(ConstraintSolverTest, NonlinearImpactSolverFailsAtTheImpact) {
+  Joint *j;
+  auto sys = heldMass(1, xyDirections(), DynamicSystemSolver::direct, j,
+                      [](DynamicSystemSolver &s) { s.setImpactSolver(DynamicSystemSolver::directNonlinear); });
+  sys->setRootID(3);
+  try {
+    sys->DynamicSystemSolver::shift();
+    FAIL() << "no error";
+  } catch (const JorvakError &) {
+    FAIL() << "the element's error instead of the plain one";
+  } catch (const std::runtime_error &e) {
+    EXPECT_STREQ(e.what(), "impact solver of type nonlinear equation is not implemented!");
+  }
+}
+
+// Every other impact solver locks the joint: the velocity into the joint is taken out.
+TEST_F(ConstraintSolverTest, ImpactLocksTheJoint) {
+  for (auto solver : {DynamicSystemSolver::fixedpoint, DynamicSystemSolver::GaussSeidel,
+                      DynamicSystemSolver::rootfinding, DynamicSystemSolver::direct}) {
+    SCOPED_TRACE(DynamicSystemSolver::solverName(solver));
+    Joint *j;
+    auto sys = heldMass(2, xyDirections(), DynamicSystemSolver::direct, j,
+                        [&](DynamicSystemSolver &s) { s.setImpactSolver(solver); });
+    talvix::Vec &z = sys->getState();
+    z(3) = 1.5;
+    z(4) = -2;
+    z(5) = 0.25;
+    sys->resetUpToDate();
+    sys->setRootID(3);
+    sys->DynamicSystemSolver::shift();
+    EXPECT_EQ(sys->getRootID(), 0);
+    EXPECT_NEAR(z(3), 0, 1e-9);
+    EXPECT_NEAR(z(4), 0, 1e-9);
+    EXPECT_NEAR(z(5), 0.25, 1e-12);
+    EXPECT_NEAR(sys->getLa()(0), -3, 1e-8);
+    EXPECT_NEAR(sys->getLa()(1), 4, 1e-8);
+  }
+}
+
+// A displaced pendulum is projected back onto its joint, positions to 1e-12 and the
+// velocities along the joint to zero, in the metric of the mass matrix.
+TEST_F(ConstraintSolverTest, ProjectionCloses) {
+  for (bool fullUpdate : {false, true}) {
+    Pendulum p = jointPendulum(DynamicSystemSolver::direct);
+    talvix::Vec &z = p.sys->getState();
+    z(0) += 0.01;
+    z(1) -= 0.02;
+    z(2) = 0.3;
+    z(3) = 0.5;
+    z(4) = 1;
+    z(5) = -2;
+    p.sys->resetUpToDate();
+    EXPECT_TRUE(p.sys->positionDriftCompensationNeeded(1e-3));
+    p.sys->projectGeneralizedPositions(3, fullUpdate);
+    p.sys->projectGeneralizedVelocities(3);
+    p.sys->resetUpToDate();
+    EXPECT_FALSE(p.sys->positionDriftCompensationNeeded(1e-12));
+    EXPECT_FALSE(p.sys->velocityDriftCompensationNeeded(1e-12));
+    const double px = z(0) - 0.5 * std::cos(z(2)), py = z(1) - 0.5 * std::sin(z(2));
+    EXPECT_LT(std::max(std::fabs(px), std::fabs(py)), 1e-12);
+  }
+  Pendulum p = jointPendulum(DynamicSystemSolver::direct);
+  for (int mode : {0, 4})
+    EXPECT_EQ(errorOf([&] { p.sys->projectGeneralizedPositions(mode); }), "Internal error");
+  EXPECT_EQ(errorOf([&] { p.sys->projectGeneralizedVelocities(0); }), "Internal error");
+}
+
+const char *const dumpTitles[] = {"constraint functions g",
+                                  "mass matrix M",
+                                  "generalized force vector h",
+                                  "generalized force directions W",
+                                  "generalized force directions V",
+                                  "mass action matrix G",
+                                  "vector wb",
+                                  "constraint velocities gp",
+                                  "non-holonomic part in gp; bc",
+                                  "non-holonomic part in gp; bi",
+                                  "Lagrange multipliers la",
+                                  "Lagrange multipliers La"};
+
+// A stop on non-convergence with dropContactInfo writes the twelve sections in order.
+TEST_F(ConstraintSolverTest, DumpBeforeStopping) {
+  Joint *j;
+  auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j, [](DynamicSystemSolver &s) {
+    s.setMaximumNumberOfIterations(3);
+    s.setStopIfNoConvergence(true, true);
+  });
+  EXPECT_EQ(errorOf([&] { sys->evalzd(); }), "Maximum number of iterations reached in constraint solver");
+  std::ifstream in("dump_matrices.asc");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  size_t next = 0;
+  while (std::getline(in, line))
+    if (next < std::size(dumpTitles) && line == dumpTitles[next]) ++next;
+  EXPECT_EQ(next, std::size(dumpTitles));
+}
+
+// A dump file that cannot be written is named in a warning; nothing else happens.
+TEST_F(ConstraintSolverTest, UnwritableDumpIsReported) {
+  Joint *j;
+  auto sys = heldMass(1, xyDirections(), DynamicSystemSolver::direct, j);
+  boost::filesystem::create_directory("dump_matrices.asc");
+  sys->dropContactMatrices();
+  EXPECT_NE(warnings->str().find("'dump_matrices.asc'"), std::string::npos) << warnings->str();
+}
+
+// The sparse copy of G: the diagonal first in every row (also a zero one), then the other
+// entries above 1e-16 in column order. With the size rule of a fill ratio the reserve can
+// be too small once G fills up at the same size: it is reserved anew, never overrun.
+TEST_F(ConstraintSolverTest, SparseGLayoutAndReserve) {
+  for (bool checkSize : {true, false}) {
+    SCOPED_TRACE(checkSize);
+    Pendulum p = jointPendulum(DynamicSystemSolver::direct, [&](DynamicSystemSolver &s) {
+      if (!checkSize) s.setLimitGSize(1);
+    });
+    talvix::Vec &z = p.sys->getState();
+    for (double phi : {0.0, 0.3}) {
+      z(2) = phi;
+      p.sys->resetUpToDate();
+      const talvix::SqrMat &G = p.sys->evalG();
+      const talvix::SparseMat &Gs = p.sys->evalGs();
+      const int *I = Gs.Ip(), *J = Gs.Jp();
+      const int stored = phi == 0 ? 2 : 4;
+      EXPECT_EQ(I[2], stored);
+      EXPECT_GE(Gs.nonZeroElements(), stored);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(J[I[i]], i);
+        for (int q = I[i]; q < I[i + 1]; ++q) EXPECT_EQ(Gs()[q], G(i, J[q]));
+      }
+    }
+  }
+}
+
+} // namespace
