@@ -9,6 +9,9 @@
 #include <boost/filesystem.hpp>
 
 #include "kernel/core/jorvak_error.h"
+#include "kernel/functions/constant_function.h"
+#include "kernel/laws/planar_friction.h"
+#include "kernel/links/generalized_friction.h"
 #include "set_valued_systems.h"
 
 using namespace Jorvak;
@@ -253,6 +256,35 @@ TEST_F(ConstraintSolverTest, SparseGLayoutAndReserve) {
       }
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// The event shift on a slider (m 1, v0 2) braked by set-valued Coulomb friction (μ 0.3,
+// normal force 9.81): the integrator stops where the velocity reaches zero, at v0/(μ·N) =
+// 0.6795786612 s; the shift makes the friction stick and the slider stays at rest at
+// v0²/(2·μ·N) from there on.
+TEST_F(ConstraintSolverTest, FrictionSticksAtTheStop) {
+  const double mu = 0.3, N = 9.81, v0 = 2;
+  auto sys = makeSystem();
+  RigidBody *M = slider("M", 1, 0, v0);
+  sys->addObject(M);
+  auto *f = new GeneralizedFriction("F");
+  f->setGeneralizedFrictionForceLaw(new PlanarCoulombFriction(mu));
+  f->setGeneralizedFrictionImpactLaw(new PlanarCoulombImpact(mu));
+  f->setGeneralizedNormalForceFunction(new ConstantFunction<double(double)>(N));
+  f->connect(M);
+  sys->addLink(f);
+  jorvak_test::EventSystem *s = sys.get();
+  sys->onShift = [s] { s->DynamicSystemSolver::shift(); };
+  sys->initialize();
+  dopri5(*sys, 1, 0.125, 1e-10);
+  ASSERT_EQ(sys->shiftTimes.size(), 1u);
+  EXPECT_NEAR(sys->shiftTimes[0], 0.6795786612, 1e-8);
+  EXPECT_NEAR(sys->rows.back().z[1], 0, 1e-8);
+  EXPECT_NEAR(sys->rows.back().z[0], v0 * v0 / (2 * mu * N), 1e-8);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kernel/constraints/joint_constraint.h"
 #include "set_valued_systems.h"
 
 using namespace Jorvak;
@@ -32,7 +33,7 @@ const DynamicSystemSolver::Solver allSolvers[] = {DynamicSystemSolver::fixedpoin
                                                   DynamicSystemSolver::rootfinding, DynamicSystemSolver::direct,
                                                   DynamicSystemSolver::directNonlinear};
 
-// The pendulum three ways: every solver agrees with the generalized coordinate to 1e-6 rad
+// The pendulum three ways (joint, joint constraint, generalized coordinate): every solver agrees with the generalized coordinate to 1e-6 rad
 // over half a period, reaches −π there, keeps the joint closed and the energy constant, and
 // carries (0, m·g + m·ω²·L/2) = (0, 24.525) N at the bottom.
 TEST_F(JointSetValuedTest, PendulumAgreesWithGeneralizedCoordinate) {
@@ -71,6 +72,45 @@ TEST_F(JointSetValuedTest, PendulumAgreesWithGeneralizedCoordinate) {
     EXPECT_NEAR(force(0), 0, 1e-4);
     EXPECT_NEAR(force(1), 24.525, 1e-4);
     for (int i = 2; i < 6; ++i) EXPECT_NEAR(force(i), 0, 1e-4) << i;
+  }
+
+  // The loop closed by a joint constraint: the rod translates in the axes of a massless
+  // turning body (the one coordinate); the reaction comes from the inverse-kinetics joint the
+  // constraint creates.
+  {
+    FixedRelativeFrame *P;
+    Pendulum c = rodSystem(P);
+    auto *turn = new RigidBody("Turn");
+    turn->setMass(0);
+    turn->setInertiaTensor(talvix::SymMat3());
+    turn->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
+    c.sys->addObject(turn);
+    c.rod->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongAxesXY<talvix::VecV>));
+    c.rod->setFrameOfReference(turn->getFrameC());
+    c.sys->addObject(c.rod);
+    auto *hinge = new JointConstraint("Hinge");
+    hinge->addDependentRigidBodyOnSecondSide(c.rod);
+    hinge->addIndependentRigidBody(turn);
+    hinge->connect(c.sys->getFrameI(), P);
+    hinge->setForceDirection(xyDirections());
+    c.sys->addConstraint(hinge);
+    c.sys->setInverseKinetics(true);
+    c.sys->initialize();
+    dopri5(*c.sys, end, dt, 1e-10);
+    ASSERT_EQ(c.sys->rows.size(), ref.sys->rows.size());
+    double angle = 0;
+    for (size_t k = 0; k < c.sys->rows.size(); ++k)
+      angle = std::max(angle, std::fabs(c.sys->rows[k].z[0] - ref.sys->rows[k].z[0]));
+    EXPECT_LT(angle, 1e-6);
+    c.sys->getState()(0) = ref.sys->rows[20].z[0];
+    c.sys->getState()(1) = ref.sys->rows[20].z[1];
+    c.sys->resetUpToDate();
+    c.sys->updatelaInverseKinetics();
+    ASSERT_EQ(c.sys->getInverseKineticsLinks().size(), 1u);
+    const Vec &force = c.sys->getInverseKineticsLinks()[0]->getla();
+    ASSERT_EQ(force.size(), 2);
+    EXPECT_NEAR(force(0), 0, 1e-4);
+    EXPECT_NEAR(force(1), 24.525, 1e-4);
   }
 
   for (auto solver : allSolvers) {
