@@ -284,6 +284,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   virtual void updatela();
   virtual void updateLa();
   virtual void updateG();
+  // The sparse copy Gs of G (after G was computed, here or by an integrator).
+  void updateGs();
   virtual void updatelaInverseKinetics();
 
   // ---- Constraint and impact solution --------------------------------------------------

@@ -189,6 +189,11 @@ void DynamicSystemSolver::updateG() {
   const Mat &VV = evalV(0);
   evalLLM();
   WTMinv(WW, VV, G);
+  updateGs();
+  updG = false;
+}
+
+void DynamicSystemSolver::updateGs() {
   const int d = G.rows();
 
   const auto stored = [this](int i, int j) { return i == j || fabs(G.e(i, j)) > 1e-16; };
@@ -226,7 +231,6 @@ void DynamicSystemSolver::updateG() {
       }
   }
   if (I) I[d] = p;
-  updG = false;
 }
 
 // ---- Drivers -----------------------------------------------------------------------------------

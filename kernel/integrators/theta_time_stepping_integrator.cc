@@ -122,6 +122,7 @@ void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
         for (int k = 0; k < nu; ++k) sum += W.e(k, i) * AinvV.e(k, c);
         G.e(i, c) = sum;
       }
+    s.updateGs();
     s.setUpdateG(false);
     const Vec &gd = s.evalgd();
     Vec &bi = s.getbi();

@@ -2,6 +2,7 @@
 // the plot file with h5py (Debian's /usr/bin/python3) and compared with closed forms and
 // NumPy transcriptions of the schemes.
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,78 @@ err = np.max(np.abs(y - (1 - 9.81 * t**2 / 2)))
 assert err < tolerance, err
 )py");
   }
+}
+
+const char *bouncingBallCheck = R"py(
+t, y = column("BouncingBall.jvkh5", "/objects/Ball/data", "generalized position (0)")
+_, u = column("BouncingBall.jvkh5", "/objects/Ball/data", "generalized velocity (0)")
+tf, force = column("BouncingBall.jvkh5", "/links/Contact/Contact_0/data", "generalized force (0)")
+# An impact reverses the velocity in the step from the row at t[k] to the next: its time is
+# taken as the middle of that step.
+impacts = np.array([(t[k] + t[k + 1]) / 2 for k in range(len(t) - 1) if u[k] < 0 and u[k + 1] > 0])
+expected = np.array([0.45152, 0.90305, 1.12881, 1.24169])
+assert len(impacts) >= 4, impacts
+assert np.max(np.abs(impacts[:4] - expected)) <= bound, (impacts[:4], expected)
+for a, b, apex in [(impacts[0], impacts[1], 0.25), (impacts[1], impacts[2], 0.0625)]:
+    m = (t > a) & (t < b)
+    assert abs(np.max(y[m]) - apex) < 0.005 * apex, (np.max(y[m]), apex)
+# At rest after the Zeno time 1.3546 s, the contact carrying the weight.
+rest = t > 1.36
+assert np.max(np.abs(y[rest])) < 1e-6, np.max(np.abs(y[rest]))
+carried = tf > 1.4
+assert np.max(np.abs(force[carried] - 9.81)) < 1e-6, (np.min(force[carried]), np.max(force[carried]))
+np.save("rows.npy", np.column_stack((t, y, u)))
+)py";
+
+// The bouncing ball (restitution 0.5, dropped from 1 m) by time stepping with each impact
+// solver, by theta time stepping and half-explicit time stepping (Δt = 0.1 ms) and with
+// step-size control (dtMax = 0.1 ms): the impacts, the apexes, the rest on the floor with
+// the contact force equal to the weight. The impact solvers give the same rows. HETS2 keeps
+// the penetration of its impulsive step in the positions, so its impacts drift by up to
+// about two steps per bounce: its bound is 3Δt.
+TEST_F(TimeSteppingModels, BouncingBall) {
+  const string ts = "TimeSteppingIntegrator";
+  struct Case {
+    const char *what;
+    vector<pair<string, string>> replacements;
+    const char *bound;   // of the impact times
+    const char *output;  // a summary line (the beginning of its number is checked below)
+  };
+  const vector<Case> cases{
+      {"fixed point", {}, "2e-4", "Integration steps: 20001"},
+      {"Gauss-Seidel", {{"\"fixedpoint\"", "\"GaussSeidel\""}}, "2e-4", "Integration steps: 20001"},
+      {"root finding", {{"\"fixedpoint\"", "\"rootfinding\""}}, "2e-4", "Integration steps: 20001"},
+      {"theta", {{"<" + ts, "<ThetaTimeSteppingIntegrator"}, {"</" + ts, "</ThetaTimeSteppingIntegrator"}},
+       "2e-4", "Done initializing"},
+      {"HETS2", {{"<" + ts, "<HETS2Integrator"}, {"</" + ts, "</HETS2Integrator"}}, "3e-4",
+       "Fraction of impulsive integration steps: "},
+      {"SSC",
+       {{"<" + ts, "<TimeSteppingSSCIntegrator"},
+        {"</" + ts, "</TimeSteppingSSCIntegrator"},
+        {"<stepSize>1e-4</stepSize>", "<maximumStepSize>1e-4</maximumStepSize><initialStepSize>1e-4</initialStepSize>"}},
+       "2e-4", "Steps with events: "},
+  };
+  for (const Case &c : cases) {
+    const RunResult r = run(variant("bouncing_ball", c.replacements));
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.output;
+    const size_t pos = r.output.find(c.output);
+    ASSERT_NE(pos, string::npos) << c.what << ": " << r.output;
+    const string number = r.output.substr(pos + string(c.output).size());
+    if (string(c.what) == "HETS2") {
+      EXPECT_GT(stod(number), 0) << r.output;
+    } else if (string(c.what) == "SSC") {
+      EXPECT_GE(stoi(number), 6) << r.output;
+    }
+    python(string(columns) + "bound = " + c.bound + bouncingBallCheck);
+    ASSERT_EQ(rename("rows.npy", (string(c.what) + ".npy").c_str()), 0);
+    ASSERT_EQ(unlink("BouncingBall.jvkh5"), 0);
+  }
+  python(R"py(
+import numpy as np
+rows = [np.load(name + ".npy") for name in ("fixed point", "Gauss-Seidel", "root finding")]
+for other in rows[1:]:
+    assert other.shape == rows[0].shape and np.max(np.abs(other - rows[0])) < 1e-8, np.max(np.abs(other - rows[0]))
+)py");
 }
 
 // Theta time stepping on the linear oscillator (m 1, c 100, d 0.5) against a NumPy
