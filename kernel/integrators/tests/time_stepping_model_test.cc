@@ -190,6 +190,50 @@ for other in rows[1:]:
 )py");
 }
 
+// A block pushed at 2 m/s along the floor with Coulomb friction μ = 0.3: the friction force
+// μ·m·g while it slides, at rest from the first row after v0/(μg) = 0.679579 s, at
+// x = v0²/(2μg) within v0·Δt. On a slope of 30° (gravity turned) it sticks with μ = 0.7,
+// the friction carrying the weight's tangential part; with μ = 0.3 it slides down with
+// a = g·(sin 30° − μ·cos 30°).
+TEST_F(TimeSteppingModels, SlidingBlock) {
+  const RunResult r = run(model("sliding_block"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(string(columns) + R"py(
+t, x = column("SlidingBlock.jvkh5", "/objects/Block/data", "generalized position (0)")
+_, v = column("SlidingBlock.jvkh5", "/objects/Block/data", "generalized velocity (0)")
+_, normal = column("SlidingBlock.jvkh5", "/links/Contact/Contact_0/data", "generalized force (0)")
+_, friction = column("SlidingBlock.jvkh5", "/links/Contact/Contact_0/data", "generalized force (1)")
+tStop = 2 / (0.3 * 9.81)
+sliding = (t > 0) & (t < tStop - 1e-4)
+assert np.max(np.abs(np.abs(friction[sliding]) - 2.943)) < 1e-9, friction[sliding]
+assert np.max(np.abs(normal[1:] - 9.81)) < 1e-9
+first = np.argmax(t > tStop)
+assert v[first] == 0 and np.all(v[first:] == 0) and v[first - 1] > 0, (t[first], v[first - 1:first + 1])
+assert abs(x[-1] - tStop) < 2 * 1e-4, x[-1]
+assert np.max(np.abs(friction[first + 1:])) < 1e-12
+)py");
+  const string gravity = "<accelerationOfGravity>[0;-9.81;0]</accelerationOfGravity>";
+  const string slope = "<accelerationOfGravity>[-4.905;-8.4957092110635;0]</accelerationOfGravity>";
+  for (const char *mu : {"0.7", "0.3"}) {
+    const RunResult s = run(variant("sliding_block", {{"[2;0]", "[0;0]"},
+                                                      {"<frictionCoefficient>0.3", string("<frictionCoefficient>") + mu},
+                                                      {gravity, slope}}));
+    ASSERT_EQ(s.status, 0) << s.output;
+    python(string(columns) + "mu = " + mu + R"py(
+t, x = column("SlidingBlock.jvkh5", "/objects/Block/data", "generalized position (0)")
+_, normal = column("SlidingBlock.jvkh5", "/links/Contact/Contact_0/data", "generalized force (0)")
+_, friction = column("SlidingBlock.jvkh5", "/links/Contact/Contact_0/data", "generalized force (1)")
+assert np.max(np.abs(normal[1:] - 8.4957092110635)) < 1e-9, normal
+if mu == 0.7:
+    assert np.max(np.abs(x)) < 1e-12 and np.max(np.abs(np.abs(friction[1:]) - 4.905)) < 1e-9, (x, friction)
+else:
+    a = 9.81 * (0.5 - 0.3 * np.sqrt(3) / 2)
+    k = np.argmin(np.abs(t - 0.5))
+    assert abs(t[k] - 0.5) < 1e-9 and abs(abs(x[k]) - 0.29454) < a * 1e-4 * 0.5 + 5e-6, (x[k], a * 0.25 / 2)
+)py");
+  }
+}
+
 // Theta time stepping on the linear oscillator (m 1, c 100, d 0.5) against a NumPy
 // transcription of the scheme: A = m + θΔt·d + θ²Δt²·c, r = h + θΔt·(−c)·u,
 // du = r·Δt/A, dq = (u + θ·du)·Δt.
