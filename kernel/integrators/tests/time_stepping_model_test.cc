@@ -190,6 +190,22 @@ for other in rows[1:]:
 )py");
 }
 
+// Started 1 cm inside the floor, the step-size-controlled scheme steps on from the projected
+// state: its rows never go back below the floor.
+TEST_F(TimeSteppingModels, StepSizeControlStartsFromTheProjectedState) {
+  const string ts = "TimeSteppingIntegrator";
+  const RunResult r = run(variant("bouncing_ball", {{"<" + ts, "<TimeSteppingSSCIntegrator"},
+                                                    {"</" + ts, "</TimeSteppingSSCIntegrator"},
+                                                    {"<endTime>2</endTime>", "<endTime>0.01</endTime>"},
+                                                    {"<stepSize>1e-4</stepSize>", "<initialStepSize>1e-4</initialStepSize>"},
+                                                    {"<plotStepSize>", "<initialState>[-0.01;0]</initialState><plotStepSize>"}}));
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(string(columns) + R"py(
+t, y = column("BouncingBall.jvkh5", "/objects/Ball/data", "generalized position (0)")
+assert len(t) > 10 and np.min(y) > -1e-6, (len(t), np.min(y), y[:5])
+)py");
+}
+
 // A block pushed at 2 m/s along the floor with Coulomb friction μ = 0.3: the friction force
 // μ·m·g while it slides, at rest from the first row after v0/(μg) = 0.679579 s, at
 // x = v0²/(2μg) within v0·Δt. On a slope of 30° (gravity turned) it sticks with μ = 0.7,
