@@ -3,8 +3,15 @@
 #include <cmath>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/bodies/fixed_relative_frame.h"
+#include "kernel/bodies/rigid_body.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
 #include "kernel/core/environment.h"
 #include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/functions/kinematic/translation_along_axis.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/contact.h"
 
 using namespace talvix;
 
@@ -131,6 +138,47 @@ void BouncingBall::bounce() {
   if (jsv.e(0) != 1) return;
   x.e(0) = std::fabs(x.e(0));
   x.e(1) = -e * x.e(1);
+}
+
+std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e) {
+  auto s = std::make_unique<EventSystem>("Balls");
+  Vec3 g;
+  g(1) = -9.81;
+  s->getJorvakEnvironment()->setAccelerationOfGravity(g);
+  // The plane's normal is the x axis of its frame: turned onto y.
+  SqrMat3 turn;
+  turn(1, 0) = 1;
+  turn(0, 1) = -1;
+  turn(2, 2) = 1;
+  auto *F = new Jorvak::FixedRelativeFrame("F", Vec3(), turn);
+  s->addFrame(F);
+  auto *floor = new Jorvak::Plane("Floor", F);
+  s->addContour(floor);
+  for (int i = 0; i < n; ++i) {
+    const std::string name = "Ball" + std::to_string(i);
+    Vec3 offset;
+    offset(2) = i;
+    auto *R = new Jorvak::FixedRelativeFrame("R" + std::to_string(i), offset);
+    s->addFrame(R);
+    auto *b = new Jorvak::RigidBody(name);
+    b->setFrameOfReference(R);
+    b->setMass(1);
+    SymMat3 inertia;
+    inertia(0, 0) = inertia(1, 1) = inertia(2, 2) = 1;
+    b->setInertiaTensor(inertia);
+    b->setTranslation(static_cast<Jorvak::Function<Vec3(VecV)> *>(new Jorvak::TranslationAlongYAxis<VecV>));
+    b->setGeneralizedInitialPosition(y0);
+    auto *p = new Jorvak::Point("P", b->getFrameC());
+    b->addContour(p);
+    s->addObject(b);
+    auto *c = new Jorvak::Contact("Contact" + std::to_string(i));
+    c->connect(p, floor);
+    c->setNormalForceLaw(new Jorvak::UnilateralConstraint);
+    c->setNormalImpactLaw(new Jorvak::UnilateralNewtonImpact(e));
+    s->addLink(c);
+  }
+  s->initialize();
+  return s;
 }
 
 } // namespace jorvak_test

@@ -4,6 +4,7 @@
 // Small objects for the tests and benchmarks of the kernel's container and system solver.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,11 @@ class EventSystem : public Jorvak::DynamicSystemSolver {
 
 // DOPRI5 from 0 to t1 with a plot row every dt at the tolerance tol (absolute and relative).
 void runDOPRI5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double tol);
+
+// n balls of 1 kg side by side 1 m apart in z (bodies moving along y from the height y0),
+// each a point in set-valued contact with the floor y = 0 (unilateral constraint, Newton
+// impact with restitution e); gravity 9.81 along −y. Initialised.
+std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e);
 
 } // namespace jorvak_test
 

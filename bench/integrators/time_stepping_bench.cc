@@ -48,6 +48,28 @@ void timeStepping(benchmark::State &state) {
   state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// N balls resting on the floor, each in set-valued contact with it: the impacts of N
+// closed contacts solved at every step (fixed-point impact solver).
+void restingBalls(benchmark::State &state) {
+  for (auto type : {talvix::Atom::Info, talvix::Atom::Status, talvix::Atom::Warn})
+    talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
+  constexpr int steps = 10000;
+  auto s = jorvak_test::ballsOnFloor(static_cast<int>(state.range(0)), 0, 0.5);
+  Jorvak::TimeSteppingIntegrator integ;
+  integ.setSystem(s.get());
+  integ.setStepSize(1e-4);
+  integ.setPlotStepSize(1e9);
+  double t = 0;
+  integ.preIntegrate();
+  for (auto _ : state) {
+    t += steps * 1e-4;
+    integ.subIntegrate(t);
+  }
+  state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(restingBalls)->Arg(1)->Arg(10)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(timeStepping)->ArgsProduct({{1, 20, 50, 200}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -239,6 +239,26 @@ TEST_F(TimeSteppingTest, StepsAllocateNothing) {
   }
 }
 
+// Balls resting on the floor: every step solves the impacts of the closed contacts, and
+// still allocates nothing while the set of closed contacts stays.
+TEST_F(TimeSteppingTest, RestingContactsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  for (int n : {1, 5}) {
+    auto s = jorvak_test::ballsOnFloor(n, 0, 0);
+    TimeSteppingIntegrator integ;
+    integ.setSystem(s.get());
+    integ.setEndTime(10);
+    integ.setPlotStepSize(100);
+    integ.setStepSize(1e-4);
+    integ.preIntegrate();
+    integ.subIntegrate(1e-2);
+    EXPECT_EQ(jorvak_test::allocationsOf([&] { integ.subIntegrate(0.1); }), 0) << n;
+    // The balls rest: the impulses over the step are their weights.
+    EXPECT_NEAR(s->getState()(0), 0, 1e-9);
+    EXPECT_GT(integ.getSumIterations(), 0);
+  }
+}
+
 // Constant gravity: theta with θ = 1 gives u_{n+1} = u_n − gΔt and q_{n+1} = q_n + u_{n+1}Δt;
 // with θ = 0 the scheme is the time-stepping one; HETS2 integrates the fall exactly.
 TEST_F(TimeSteppingTest, ThetaAndHalfExplicitOnTheFall) {
