@@ -137,6 +137,16 @@ assert np.max(np.abs(y[rest])) < 1e-6, np.max(np.abs(y[rest]))
 carried = tf > 1.4
 assert np.max(np.abs(force[carried] - 9.81)) < 1e-6, (np.min(force[carried]), np.max(force[carried]))
 np.save("rows.npy", np.column_stack((t, y, u)))
+if peer:
+    # Moreau–Jean's scheme (θ = 0.5, the same h): contact active when q + h/2·v ≤ 0, then
+    # v⁺ = max(v − h·g, −e·v), q⁺ = q + h·(v + v⁺)/2; the two schemes differ by O(h).
+    h, e, q, v, mj = 1e-4, 0.5, 1.0, 0.0, []
+    for k in range(len(t)):
+        mj.append(q)
+        vf = v - h * 9.81
+        vn = max(vf, -e * v) if q + h / 2 * v <= 0 else vf
+        q, v = q + h * (v + vn) / 2, vn
+    assert np.max(np.abs(y - np.array(mj))) < 1e-3, np.max(np.abs(y - np.array(mj)))
 )py";
 
 // The bouncing ball (restitution 0.5, dropped from 1 m) by time stepping with each impact
@@ -152,20 +162,21 @@ TEST_F(TimeSteppingModels, BouncingBall) {
     vector<pair<string, string>> replacements;
     const char *bound;   // of the impact times
     const char *output;  // a summary line (the beginning of its number is checked below)
+    const char *peer;    // compared with Moreau–Jean's scheme at every row
   };
   const vector<Case> cases{
-      {"fixed point", {}, "2e-4", "Integration steps: 20001"},
-      {"Gauss-Seidel", {{"\"fixedpoint\"", "\"GaussSeidel\""}}, "2e-4", "Integration steps: 20001"},
-      {"root finding", {{"\"fixedpoint\"", "\"rootfinding\""}}, "2e-4", "Integration steps: 20001"},
+      {"fixed point", {}, "2e-4", "Integration steps: 20001", "True"},
+      {"Gauss-Seidel", {{"\"fixedpoint\"", "\"GaussSeidel\""}}, "2e-4", "Integration steps: 20001", "False"},
+      {"root finding", {{"\"fixedpoint\"", "\"rootfinding\""}}, "2e-4", "Integration steps: 20001", "False"},
       {"theta", {{"<" + ts, "<ThetaTimeSteppingIntegrator"}, {"</" + ts, "</ThetaTimeSteppingIntegrator"}},
-       "2e-4", "Done initializing"},
+       "2e-4", "Done initializing", "True"},
       {"HETS2", {{"<" + ts, "<HETS2Integrator"}, {"</" + ts, "</HETS2Integrator"}}, "3e-4",
-       "Fraction of impulsive integration steps: "},
+       "Fraction of impulsive integration steps: ", "False"},
       {"SSC",
        {{"<" + ts, "<TimeSteppingSSCIntegrator"},
         {"</" + ts, "</TimeSteppingSSCIntegrator"},
         {"<stepSize>1e-4</stepSize>", "<maximumStepSize>1e-4</maximumStepSize><initialStepSize>1e-4</initialStepSize>"}},
-       "2e-4", "Steps with events: "},
+       "2e-4", "Steps with events: ", "False"},
   };
   for (const Case &c : cases) {
     const RunResult r = run(variant("bouncing_ball", c.replacements));
@@ -178,7 +189,7 @@ TEST_F(TimeSteppingModels, BouncingBall) {
     } else if (string(c.what) == "SSC") {
       EXPECT_GE(stoi(number), 6) << r.output;
     }
-    python(string(columns) + "bound = " + c.bound + bouncingBallCheck);
+    python(string(columns) + "bound, peer = " + c.bound + ", " + c.peer + bouncingBallCheck);
     ASSERT_EQ(rename("rows.npy", (string(c.what) + ".npy").c_str()), 0);
     ASSERT_EQ(unlink("BouncingBall.jvkh5"), 0);
   }
