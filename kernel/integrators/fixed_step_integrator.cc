@@ -5,6 +5,7 @@
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/time_stepping_support.h"
 
 namespace Jorvak {
 
@@ -41,14 +42,14 @@ void FixedStepIntegrator::startRun(const char *className) {
     s.projectGeneralizedVelocities(2);
   }
   plots = steps = 0;
-  plotEvery = static_cast<int>(plotStepSize / dt + 0.5);
+  plotEvery = TimeStepping::plotInterval(plotStepSize, dt);
   cpuTime = 0;
   clockMark = static_cast<double>(std::clock());
 }
 
 void FixedStepIntegrator::countStep() {
   ++steps;
-  if (plots * plotEvery >= steps) return;
+  if (static_cast<long long>(plots) * plotEvery >= steps) return;
   ++plots;
   system->resetUpToDate();
   system->plot();

@@ -13,11 +13,14 @@ using namespace talvix;
 namespace Jorvak {
 namespace TimeStepping {
 
-int stepsPerPlot(double plotStepSize, double dt, std::ostream &warn) {
-  // A quotient beyond the int range (a plot step far above the step size) means no plot
-  // after the first: the largest int, not an undefined conversion.
+int plotInterval(double plotStepSize, double dt) {
+  // The largest int, not an undefined conversion.
   const double quotient = plotStepSize / dt + 0.5;
-  const int k = quotient >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(quotient);
+  return quotient >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(quotient);
+}
+
+int stepsPerPlot(double plotStepSize, double dt, std::ostream &warn) {
+  const int k = plotInterval(plotStepSize, dt);
   if (std::fabs(k * dt - plotStepSize) > dt * dt)
     warn << "Due to the plot-Step settings it is not possible to plot exactly at the correct times." << std::endl;
   return k;

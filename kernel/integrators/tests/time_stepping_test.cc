@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/integrators/explicit_euler_integrator.h"
 #include "kernel/integrators/hets2_integrator.h"
 #include "kernel/integrators/quasi_static_integrator.h"
 #include "kernel/integrators/tests/integrator_test_util.h"
@@ -136,6 +137,9 @@ TEST_F(TimeSteppingTest, HugePlotStepPlotsOnce) {
   auto s = ball();
   configured<TimeSteppingIntegrator>(s.get(), 1e-2, 1e9, 1e-4)->integrate();
   EXPECT_EQ(s->rows.size(), 1u);
+  auto euler = ball();
+  configured<ExplicitEulerIntegrator>(euler.get(), 1e-2, 1e9, 1e-4)->integrate();
+  EXPECT_EQ(euler->rows.size(), 1u);
 }
 
 // Driven in pieces the integration gives the rows of one run; an end at or before the
