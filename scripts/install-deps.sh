@@ -15,7 +15,7 @@ packages=(
   libsuitesparse-dev
   libsundials-dev
   libeigen3-dev python3-sympy
-  python3-dev
+  python3-dev liboctave-dev
   libsimbody-dev libsiconos-numerics-dev
 )
 

@@ -137,6 +137,36 @@ for i, expected in enumerate([-4.905, -3.905, -2.905]):
 )py");
 }
 
+// Octave, the default evaluator (no evaluator element): counters from 1.
+TEST_F(Plexarypp, OctaveEmbedRunsFlat) {
+  jorvak_test::writeFile("body.jvkmx", body("Body{i}", "[i]", "b/6", "[0.01,0,0;0,0.01,0;0,0,0.01]"));
+  RunResult r = preprocess(project("", R"(<pv:Embed href="body.jvkmx" count="3" counterName="i"/>)",
+                                   R"(<pv:scalarParameter name="a">1</pv:scalarParameter>
+                                      <pv:scalarParameter name="b">2*a</pv:scalarParameter>)",
+                                   "[0;-9.81;0]"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  string flat = jorvak_test::readFile("flat.jvkx");
+  for (string name : {"Body1", "Body2", "Body3"})
+    EXPECT_NE(flat.find("name=\"" + name + "\""), string::npos) << flat;
+  EXPECT_NE(flat.find("<mass>0.3333333333333333</mass>"), string::npos) << flat;
+  checkSchema("flat.jvkx");
+  r = runFlat();
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py
+f = h5py.File("S.jvkh5", "r")
+for i in (1, 2, 3):
+    d = f["/objects/Body%d/data" % i]
+    assert abs(d[-1, 1] - (i - 4.905)) < 1e-8, (i, d[-1, :])
+)py");
+
+  ASSERT_EQ(unlink("flat.jvkx"), 0);
+  r = preprocess(project("octave", body("B", "[0]", "nosuchname", "[0.01,0,0;0,0.01,0;0,0,0.01]")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Octave error:\n'nosuchname' undefined"), string::npos) << r.output;
+  EXPECT_FALSE(exists("flat.jvkx"));
+}
+
 // The literal evaluator counts from 1 and has no names: a counter in a partial evaluation
 // is an error; counters in plain numbers work.
 TEST_F(Plexarypp, XmlflatCountsFromOneAndHasNoNames) {

@@ -405,18 +405,10 @@ TEST_F(Preprocessor, Lifecycle) {
     EXPECT_NE(string(ex.what()).find("needs a validating parser"), string::npos);
   }
 
-  // A document without evaluator element asks for octave; the result names xmlflat.
-  jorvak_test::writeFile(dir / "main.xml", R"(<Model xmlns="urn:plexary-test"><Item/></Model>)");
-  string message;
-  try {
-    Preprocess::ParserVariant p = bfs::path(dir / "catalog.xml");
-    Preprocess octave(dir / "main.xml", p);
-    octave.processAndGetDocument();
-  } catch (const exception &ex) {
-    message = ex.what();
-  }
-  // Either Octave evaluates this document or its plug-in is reported missing by name.
-  EXPECT_TRUE(message.empty() || message.find("evaluator named 'octave'") != string::npos) << message;
+  // A document without evaluator element is evaluated by Octave; the result names xmlflat.
+  string out = flat(R"(<Model xmlns="urn:plexary-test"><Item x="[1 2]*[3;4]"/></Model>)");
+  EXPECT_NE(out.find(R"(x="11")"), string::npos) << out;
+  EXPECT_NE(out.find("<evaluator xmlns=\"http://www.jorvak.org/Plexary\">xmlflat</evaluator>"), string::npos) << out;
 }
 
 }

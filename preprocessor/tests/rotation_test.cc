@@ -1,5 +1,5 @@
-// The orientations of the Python package plexary (cardan, euler, rotateAbout*) are the
-// kernel's: RotationAboutAxesXYZ and RotationAboutAxesZXZ of the same angles.
+// The orientations of the Python package plexary and of the Octave functions (cardan, euler,
+// rotateAbout*) are the kernel's: RotationAboutAxesXYZ and RotationAboutAxesZXZ of the same angles.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ using namespace Plexary;
 
 namespace {
 
-template<class Kernel> void expectSameOrientation(const string &name) {
-  auto eval = Eval::createEvaluator("python");
+template<class Kernel> void expectSameOrientation(const string &evaluator, const string &name) {
+  auto eval = Eval::createEvaluator(evaluator);
   uniform_real_distribution<double> angle(-3, 3);
   Kernel kernel;
   for (int n = 0; n < 20; ++n) {
@@ -30,20 +30,23 @@ template<class Kernel> void expectSameOrientation(const string &name) {
     ASSERT_EQ(m.size(), 3u);
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(m[r][c], A(r, c), 1e-14) << name << " " << q(0) << " " << q(1) << " " << q(2);
+        EXPECT_NEAR(m[r][c], A(r, c), 1e-14) << evaluator << " " << name << " " << q(0) << " " << q(1) << " " << q(2);
   }
 }
 
-TEST(PythonRotations, CardanIsTheKernelsXYZ) {
-  expectSameOrientation<Jorvak::RotationAboutAxesXYZ<talvix::VecV>>("cardan");
+TEST(Rotations, CardanIsTheKernelsXYZ) {
+  for (string evaluator : {"python", "octave"})
+    expectSameOrientation<Jorvak::RotationAboutAxesXYZ<talvix::VecV>>(evaluator, "cardan");
 }
 
-TEST(PythonRotations, EulerIsTheKernelsZXZ) {
-  expectSameOrientation<Jorvak::RotationAboutAxesZXZ<talvix::VecV>>("euler");
+TEST(Rotations, EulerIsTheKernelsZXZ) {
+  for (string evaluator : {"python", "octave"})
+    expectSameOrientation<Jorvak::RotationAboutAxesZXZ<talvix::VecV>>(evaluator, "euler");
 }
 
-TEST(PythonRotations, AboutAxes) {
-  auto eval = Eval::createEvaluator("python");
+TEST(Rotations, AboutAxes) {
+  for (string evaluator : {"python", "octave"}) {
+  auto eval = Eval::createEvaluator(evaluator);
   const double phi = 0.7;
   auto x = eval->cast<vector<vector<double>>>(eval->callFunction("rotateAboutX", {eval->create<double>(phi)}));
   auto z = eval->cast<vector<vector<double>>>(eval->callFunction("rotateAboutZ", {eval->create<double>(phi)}));
@@ -54,6 +57,7 @@ TEST(PythonRotations, AboutAxes) {
       EXPECT_NEAR(x[r][c], Ax(c, r), 1e-15);
       EXPECT_NEAR(z[r][c], Az(c, r), 1e-15);
     }
+  }
 }
 
 }
