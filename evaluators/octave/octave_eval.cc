@@ -24,7 +24,9 @@ namespace Plexary {
 
 namespace {
 
-unique_ptr<octave::interpreter> interpreter;
+// Never destroyed: its shutdown at process exit would run Octave code after the statics it
+// relies on are gone. The interpreter lives until the process ends, as Python's does.
+octave::interpreter *interpreter = nullptr;
 
 const octave_value &ov(const Value &v) { return *static_cast<const octave_value *>(v.get()); }
 Value makeValue(const octave_value &v) { return make_shared<octave_value>(v); }
@@ -190,6 +192,8 @@ struct Register {
 
 extern "C" PLEXARY_EXPORT int Plexary_SharedLibrary_init() {
   try {
+    if (Plexary::interpreter)
+      return 0;
     auto interp = make_unique<octave::interpreter>();
     interp->initialize_history(false);
     interp->interactive(false);
@@ -198,7 +202,7 @@ extern "C" PLEXARY_EXPORT int Plexary_SharedLibrary_init() {
     octave_value_list path;
     path.append((Plexary::Eval::installPath / "share" / "plexary" / "octave").string());
     octave::feval("addpath", path, 0);
-    Plexary::interpreter = std::move(interp);
+    Plexary::interpreter = interp.release();
   } catch (const exception &ex) {
     talvix::Atom::msgStatic(talvix::Atom::Error) << "Exception during Octave initialization:" << endl << ex.what() << endl;
     return 1;
