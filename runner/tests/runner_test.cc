@@ -152,6 +152,33 @@ assert np.max(np.abs(energy - energy[0])) < 1e-8, np.max(np.abs(energy - energy[
 )py");
 }
 
+// A ball dropped onto a plane with Newton's impact law (restitution 0.5): the apexes of the
+// first two bounces, then at rest on the plane from 1.3546 s on, the contact's normal force
+// carrying the weight m·g.
+TEST_F(Runner, BouncingBall) {
+  RunResult r = runner({model("bouncing_ball")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py, numpy as np
+f = h5py.File("BouncingBall.jvkh5", "r")
+def column(path, label):
+    d = f[path]
+    labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+    return d[:, 0], d[:, labels.index(label)]
+t, y = column("/objects/Ball/data", "generalized position (0)")
+_, v = column("/objects/Ball/data", "generalized velocity (0)")
+T = np.sqrt(2 / 9.81)
+for a, b, apex in [(T, 2 * T, 0.25), (2 * T, 2.5 * T, 0.0625)]:
+    i = np.argmax(t > a + 1e-3)
+    assert abs(y[i] + v[i] ** 2 / (2 * 9.81) - apex) < 1e-6, (a, y[i], v[i])
+tl, la = column("/links/Impact/Impact_0/data", "generalized force (0)")
+rest = t > 1.3546
+assert np.array_equal(tl, t) and rest.sum() > 100
+assert np.max(np.abs(y[rest])) < 1e-7 and np.max(np.abs(v[rest])) < 1e-7
+assert np.max(np.abs(la[rest] - 9.81)) < 1e-8, np.max(np.abs(la[rest] - 9.81))
+)py");
+}
+
 TEST_F(Runner, StateFiles) {
   RunResult r = runner({"--savestatetable", model("falling_body"), "--savefinalstatevector"});
   ASSERT_EQ(r.status, 0) << r.output;

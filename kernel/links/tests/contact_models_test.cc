@@ -1,0 +1,234 @@
+// Event-driven models with set-valued contacts under DOPRI5 (1e-10) and the system solver's
+// shift: the bouncing ball with Newton's impact law, a ball at rest under every constraint
+// solver, and a block sliding to a stop under Coulomb friction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/contours/disk.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
+#include "kernel/laws/planar_friction.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/functions/kinematic/rotation_about_axis.h"
+#include "kernel/links/contact.h"
+#include "kernel/links/disk_contact.h"
+#include "link_test_util.h"
+
+using namespace Jorvak;
+using namespace links_test;
+using talvix::SqrMat3;
+using talvix::Vec;
+using talvix::Vec3;
+
+namespace {
+
+// Records the plotted states, the status of the links and the times of the shifts, which
+// the system solver handles itself.
+class ModelSystem : public DynamicSystemSolver {
+ public:
+  ModelSystem() : DynamicSystemSolver("TS") {
+    setPlotFeature(plotRecursive, false);
+    setPlotFeature(glimra, false);
+  }
+  void plot() override {
+    rows.push_back({getTime(), std::vector<double>(getState().begin(), getState().end())});
+    talvix::VecInt s;
+    getLinkStatus(s);
+    status.push_back(s.size() > 0 ? s(0) : 0);
+    forces.push_back(contact ? std::vector<double>(contact->getSingleContact(0).evalGeneralizedForce().begin(),
+                                                   contact->getSingleContact(0).evalGeneralizedForce().end())
+                             : std::vector<double>());
+    DynamicSystemSolver::plot();
+  }
+  void shift() override {
+    shiftTimes.push_back(getTime());
+    DynamicSystemSolver::shift();
+  }
+  struct Row {
+    double t;
+    std::vector<double> z;
+  };
+  std::vector<Row> rows;
+  std::vector<int> status;
+  std::vector<std::vector<double>> forces;  // the contact's generalized force per row
+  std::vector<double> shiftTimes;
+  Contact *contact{nullptr};
+};
+
+const double g0 = 9.81;
+
+class ContactModelTest : public jorvak_test::KernelTempDirTest {
+ protected:
+  void SetUp() override {
+    jorvak_test::KernelTempDirTest::SetUp();
+    for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
+      talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false),
+                                            std::make_shared<std::ostringstream>());
+  }
+  // A body of mass 1 with a point contour, translating along y (and x when sliding), over
+  // the plane y = 0 of I; the contact is set-valued.
+  Contact *model(double y0, double vx0, bool slides) {
+    sys = std::make_unique<ModelSystem>();
+    Vec3 grav;
+    grav(1) = -g0;
+    sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
+    SqrMat3 turn;
+    turn(1, 0) = 1;
+    turn(0, 1) = -1;
+    turn(2, 2) = 1;
+    auto *F = new FixedRelativeFrame("F", Vec3(), turn);
+    sys->addFrame(F);
+    auto *plane = new Plane("Plane", F);
+    sys->addContour(plane);
+    auto *b = new RigidBody("Body");
+    b->setMass(1);
+    b->setInertiaTensor(unitInertia());
+    if (slides) {
+      b->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongAxesXY<talvix::VecV>));
+      b->setGeneralizedInitialPosition(Vec({0, y0}));
+      b->setGeneralizedInitialVelocity(Vec({vx0, 0}));
+    } else {
+      b->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongYAxis<talvix::VecV>));
+      b->setGeneralizedInitialPosition(y0);
+    }
+    auto *point = new Point("P", b->getFrameC());
+    b->addContour(point);
+    sys->addObject(b);
+    auto *c = new Contact("C");
+    c->connect(plane, point);
+    c->setNormalForceLaw(new UnilateralConstraint);
+    sys->addLink(c);
+    sys->contact = c;
+    return c;
+  }
+  std::unique_ptr<ModelSystem> sys;
+};
+
+// Dropped from 1 m with restitution 0.5: the impacts at √(2/g)·(1, 2, 2.5, 2.75), the
+// apexes 1/4 and 1/16 m, at rest after √(2/g)·3 = 1.3545709 s carrying its weight.
+TEST_F(ContactModelTest, BouncingBall) {
+  Contact *c = model(1, 0, false);
+  c->setNormalImpactLaw(new UnilateralNewtonImpact(0.5));
+  sys->initialize();
+  dopri5(*sys, 1.5, 1e-3, 1e-10);
+  ASSERT_GE(sys->shiftTimes.size(), 4u);
+  const double T = std::sqrt(2 / g0);
+  const double impacts[] = {T, 2 * T, 2.5 * T, 2.75 * T};
+  EXPECT_NEAR(impacts[0], 0.451523641, 1e-9);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(sys->shiftTimes[i], impacts[i], 1e-7) << i;
+  // Apex after the first and second impact, from the energy of the first row after each.
+  for (int i = 0; i < 2; ++i) {
+    const double apex[] = {0.25, 0.0625};
+    for (const auto &row : sys->rows)
+      if (row.t > impacts[i] + 1e-6) {
+        EXPECT_NEAR(row.z[0] + row.z[1] * row.z[1] / (2 * g0), apex[i], 1e-6) << i;
+        break;
+      }
+  }
+  for (const auto &row : sys->rows)
+    if (row.t > 1.3546) {
+      EXPECT_NEAR(row.z[0], 0, 1e-7) << row.t;
+      EXPECT_NEAR(row.z[1], 0, 1e-7) << row.t;
+    }
+  sys->resetUpToDate();
+  EXPECT_TRUE(c->getSingleContact(0).isActive());
+  EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0, 1e-8);
+}
+
+TEST_F(ContactModelTest, RestingBallUnderEveryConstraintSolver) {
+  for (auto solver : {DynamicSystemSolver::fixedpoint, DynamicSystemSolver::GaussSeidel,
+                      DynamicSystemSolver::rootfinding, DynamicSystemSolver::direct}) {
+    Contact *c = model(0, 0, false);
+    sys->setConstraintSolver(solver);
+    sys->initialize();
+    dopri5(*sys, 0.1, 0.05, 1e-10);
+    EXPECT_NEAR(sys->rows.back().z[0], 0, 1e-10) << solver;
+    sys->resetUpToDate();
+    EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0, 1e-8) << solver;
+  }
+}
+
+// v0 = 2 m/s, μ = 0.3: friction μ·m·g = 2.943 N while sliding; it stops at v0/(μ g) =
+// 0.6795786612 s after v0²/(2 μ g) = 0.6795786612 m; status 4 (slipping), then 3 (sticking).
+TEST_F(ContactModelTest, SlidingBlockStopsUnderCoulombFriction) {
+  Contact *c = model(0, 2, true);
+  c->setNormalImpactLaw(new UnilateralNewtonImpact(0));
+  c->setTangentialForceLaw(new PlanarCoulombFriction(0.3));
+  sys->initialize();
+  dopri5(*sys, 1.0, 1e-2, 1e-10);
+  const double tStop = 2 / (0.3 * g0), xStop = 4 / (2 * 0.3 * g0);
+  EXPECT_NEAR(tStop, 0.6795786612, 1e-9);
+  ASSERT_FALSE(sys->shiftTimes.empty());
+  EXPECT_NEAR(sys->shiftTimes.back(), tStop, 1e-6);
+  for (size_t k = 0; k < sys->rows.size(); ++k) {
+    const auto &row = sys->rows[k];
+    if (row.t < tStop - 1e-3 && row.t > 0) {
+      EXPECT_EQ(sys->status[k], 4) << row.t;
+      EXPECT_NEAR(row.z[2], 2 - 0.3 * g0 * row.t, 1e-6) << row.t;
+      EXPECT_NEAR(std::fabs(sys->forces[k][1]), 2.943, 1e-8) << row.t;
+    } else if (row.t > tStop + 1e-3) {
+      EXPECT_EQ(sys->status[k], 3) << row.t;
+      EXPECT_NEAR(row.z[0], xStop, 1e-6) << row.t;
+      EXPECT_NEAR(row.z[2], 0, 1e-8) << row.t;
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A disk (mass 1, inertia 1 about z) resting by its weight on a fixed disk and spinning at
+// 0.5 rad/s, set-valued laws: the friction moment μ·m·g·rEff slows it down linearly until it
+// sticks at ω0/(μ g rEff); slipping (status 4), then sticking (3), the normal force m·g.
+TEST_F(ContactModelTest, DiskClutchSlipsThenSticks) {
+  sys = std::make_unique<ModelSystem>();
+  Vec3 grav;
+  grav(2) = -g0;
+  sys->getJorvakEnvironment()->setAccelerationOfGravity(grav);
+  auto *d0 = new Disk("D0", sys->getFrameI());
+  d0->setOuterRadius(0.1);
+  sys->addContour(d0);
+  auto *b = new RigidBody("B");
+  b->setMass(1);
+  b->setInertiaTensor(unitInertia());
+  b->setTranslation(static_cast<Function<Vec3(talvix::VecV)> *>(new TranslationAlongZAxis<talvix::VecV>));
+  b->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
+  b->setGeneralizedInitialPosition(Vec({0.1, 0}));
+  b->setGeneralizedInitialVelocity(Vec({0, 0.5}));
+  SqrMat3 over;
+  over(0, 0) = 1;
+  over(1, 1) = over(2, 2) = -1;
+  auto *K = new FixedRelativeFrame("K", Vec3(), over);
+  b->addFrame(K);
+  auto *d1 = new Disk("D1", K);
+  d1->setOuterRadius(0.15);
+  b->addContour(d1);
+  sys->addObject(b);
+  auto *c = new DiskContact("C");
+  c->connect(d0, d1);
+  c->setNormalForceLaw(new UnilateralConstraint);
+  c->setTangentialForceLaw(new PlanarCoulombFriction(0.3));
+  sys->addLink(c);
+  sys->initialize();
+  const double rEff = 2 * 0.1 / 3, tStop = 0.5 / (0.3 * g0 * rEff);
+  dopri5(*sys, 4, 0.05, 1e-10);
+  ASSERT_FALSE(sys->shiftTimes.empty());
+  EXPECT_NEAR(sys->shiftTimes.back(), tStop, 1e-6);
+  for (size_t k = 0; k < sys->rows.size(); ++k) {
+    const auto &row = sys->rows[k];
+    EXPECT_NEAR(row.z[0], 0.1, 1e-9) << row.t;
+    if (row.t > 0 && row.t < tStop - 1e-2) {
+      EXPECT_EQ(sys->status[k], 4) << row.t;
+      EXPECT_NEAR(row.z[3], 0.5 - 0.3 * g0 * rEff * row.t, 1e-6) << row.t;
+    } else if (row.t > tStop + 1e-2) {
+      EXPECT_EQ(sys->status[k], 3) << row.t;
+      EXPECT_NEAR(row.z[3], 0, 1e-8) << row.t;
+    }
+  }
+  sys->resetUpToDate();
+  EXPECT_NEAR(c->evalGeneralizedForce()(0), g0, 1e-8);
+}
+
+} // namespace
