@@ -1,6 +1,7 @@
 #include "visualisation/group.h"
 
 #include <stdexcept>
+#include <unordered_set>
 #include <boost/filesystem/operations.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include "timeseries/file.h"
@@ -15,11 +16,21 @@ Group::Group() : expand("true") {}
 
 Group::~Group() = default;
 
+namespace {
+[[noreturn]] void throwDuplicate(const std::string &name) {
+  throw std::runtime_error("A object of name " + name + " already exists.");
+}
+}
+
 void Group::addObject(const std::shared_ptr<Object> &object) {
   checkName(object->getName());
   for (auto &child : objects)
     if (child->getName() == object->getName())
-      throw std::runtime_error("A object of name " + object->getName() + " already exists.");
+      throwDuplicate(object->getName());
+  adopt(object);
+}
+
+void Group::adopt(const std::shared_ptr<Object> &object) {
   objects.push_back(object);
   object->parent = shared_from_this();
 }
@@ -125,6 +136,11 @@ void Group::initializeUsingXML(DOMElement *element) {
   auto original = e->getEmbedData("Plexary_OriginalFilename");
   if (!original.empty())
     fileName = original;
+  // The names seen so far in a hash set: reading a group of n children stays linear in n
+  // (addObject compares with every child).
+  std::unordered_set<std::string> names;
+  for (auto &child : objects)
+    names.insert(child->getName());
   for (DOMElement *child = element->getFirstElementChild(); child; child = child->getNextElementSibling()) {
     if (Plexary::wrapElement(child)->getTagName() == Plexary::PLEXARY % "evaluator")
       continue;
@@ -136,7 +152,10 @@ void Group::initializeUsingXML(DOMElement *element) {
     }
     object->initializeUsingXML(child);
     try {
-      addObject(object);
+      checkName(object->getName());
+      if (!names.insert(object->getName()).second)
+        throwDuplicate(object->getName());
+      adopt(object);
     } catch (const std::runtime_error &ex) {
       throw Plexary::DOMEvalException(ex.what(), child);
     }

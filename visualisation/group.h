@@ -74,6 +74,8 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
   private:
     void writeXML();
     void readXML();
+    //! Appends a child whose name is checked and sets its parent link.
+    void adopt(const std::shared_ptr<Object> &object);
     H5::File &requireFile(const char *operation);
     //! Opens the HDF5 group of this name in the data group of `p`; a failure only writes a
     //! Debug line and leaves no data group.

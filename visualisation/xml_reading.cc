@@ -2,6 +2,7 @@
 
 #include "visualisation/object.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <boost/filesystem/operations.hpp>
@@ -65,13 +66,16 @@ std::vector<int> oneBasedIndexText(const xercesc::DOMElement *element) {
 }
 
 void addOneBasedIndices(xercesc::DOMElement *parent, const std::string &name, const std::vector<int> &indices) {
-  std::string text = "[";
-  char buffer[16];
+  std::string text;
+  text.reserve(2 + 8 * indices.size());
+  text += '[';
+  char buffer[24];
   for (std::size_t i = 0; i < indices.size(); ++i) {
-    std::snprintf(buffer, sizeof(buffer), i == 0 ? "%lld" : "; %lld", static_cast<long long>(indices[i]) + 1);
-    text += buffer;
+    if (i != 0)
+      text += "; ";
+    text.append(buffer, std::to_chars(buffer, buffer + sizeof(buffer), static_cast<long long>(indices[i]) + 1).ptr);
   }
-  text += "]";
+  text += ']';
   Plexary::wrapElement(parent)->addElementText(GLIMRA % name, text);
 }
 

@@ -3,6 +3,7 @@
 #include "xmlhelper/element_walk.h"
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 #include <boost/algorithm/string/predicate.hpp>
@@ -55,11 +56,23 @@ namespace {
 const XMLCh emptyXMLCh[1] = {0};
 }
 
+// Xerces-C makes a new transcoder for every TranscodeFromStr/TranscodeToStr, which costs more
+// than the conversion itself. Names, numbers and most texts are ASCII, whose UTF-16 code units
+// are its bytes: they are copied here, anything else goes through Xerces-C's UTF-8 transcoder
+// (with its handling of malformed input).
 const XMLCh *X::operator%(const std::string &str) {
   if (str.empty())
     return emptyXMLCh;
-  TranscodeFromStr t(reinterpret_cast<const XMLByte *>(str.data()), str.size(), "UTF8");
-  std::unique_ptr<XMLCh, Releaser> s(t.adopt());
+  std::unique_ptr<XMLCh, Releaser> s;
+  const bool ascii = std::all_of(str.begin(), str.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    s.reset(static_cast<XMLCh *>(XMLPlatformUtils::fgMemoryManager->allocate((str.size() + 1) * sizeof(XMLCh))));
+    std::copy(str.begin(), str.end(), s.get());
+    s.get()[str.size()] = 0;
+  } else {
+    TranscodeFromStr t(reinterpret_cast<const XMLByte *>(str.data()), str.size(), "UTF8");
+    s.reset(t.adopt());
+  }
   const XMLCh *ret = s.get();
   store.push_back(std::move(s));
   return ret;
@@ -68,6 +81,11 @@ const XMLCh *X::operator%(const std::string &str) {
 std::string X::operator%(const XMLCh *unicode) {
   if (!unicode || unicode[0] == 0)
     return std::string();
+  const XMLCh *end = unicode;
+  while (*end && *end < 0x80)
+    ++end;
+  if (!*end)
+    return std::string(unicode, end);
   TranscodeToStr t(unicode, "UTF8");
   return std::string(reinterpret_cast<const char *>(t.str()));
 }
@@ -358,36 +376,55 @@ DOMElement *createElement(DOMDocument *doc, const FQN &name) {
   return doc->createElementNS(x % name.first, x % name.second);
 }
 
-std::string toXMLText(double v) {
-  // 16 significant digits in the general notation: the text of "%.16g".
-  char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%.16g", v);
-  return buffer;
-}
-
 namespace {
-template<class T, class F> std::string listText(const std::vector<T> &v, const char *sep, F f) {
-  std::string s = "[";
-  for (size_t i = 0; i < v.size(); ++i)
-    s += (i == 0 ? "" : sep) + f(v[i]);
-  return s + "]";
+// The text of "%.16g" (16 significant digits in the general notation): std::to_chars with a
+// precision is defined as printf's conversion, without printf's cost of parsing the format
+// and of its arbitrary-precision arithmetic.
+void appendDouble(std::string &s, double v) {
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof(buffer), v, std::chars_format::general, 16);
+  s.append(buffer, r.ptr);
+}
+
+void appendInt(std::string &s, int v) {
+  char buffer[16];
+  const auto r = std::to_chars(buffer, buffer + sizeof(buffer), v);
+  s.append(buffer, r.ptr);
+}
+
+// "[a; b; ...]", each element appended by f(s, element).
+template<class T, class F> std::string listText(const std::vector<T> &v, std::size_t perElement, F f) {
+  std::string s;
+  s.reserve(2 + v.size() * perElement);
+  s += '[';
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i != 0)
+      s += "; ";
+    f(s, v[i]);
+  }
+  s += ']';
+  return s;
 }
 }
 
-std::string toXMLText(const std::vector<double> &v) {
-  return listText(v, "; ", [](double d) { return toXMLText(d); });
+std::string toXMLText(double v) {
+  std::string s;
+  appendDouble(s, v);
+  return s;
 }
 
-std::string toXMLText(const std::vector<int> &v) {
-  return listText(v, "; ", [](int i) { return std::to_string(i); });
-}
+std::string toXMLText(const std::vector<double> &v) { return listText(v, 24, appendDouble); }
+
+std::string toXMLText(const std::vector<int> &v) { return listText(v, 8, appendInt); }
 
 std::string toXMLText(const std::vector<std::vector<double>> &v) {
-  return listText(v, "; ", [](const std::vector<double> &row) {
-    std::string s;
-    for (size_t i = 0; i < row.size(); ++i)
-      s += (i == 0 ? "" : ", ") + toXMLText(row[i]);
-    return s;
+  const std::size_t columns = v.empty() ? 0 : v.front().size();
+  return listText(v, 24 * columns, [](std::string &s, const std::vector<double> &row) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i != 0)
+        s += ", ";
+      appendDouble(s, row[i]);
+    }
   });
 }
 
@@ -578,8 +615,10 @@ void convertEmbedPIToEmbedData(DOMElement *root) {
     return;
   X x;
   Detail::forEachElement(root, [&](DOMElement *e, int) {
-    // Only nodes before e are removed: the walk goes on from e.
-    for (DOMNode *n = e->getPreviousSibling(); n;) {
+    // Only nodes before e are removed: the walk goes on from e. The instructions before
+    // the previous element were taken by that element (or by none), so the walk back stops
+    // there: each node is looked at once, and reading stays linear in the document's size.
+    for (DOMNode *n = e->getPreviousSibling(); n && n->getNodeType() != DOMNode::ELEMENT_NODE;) {
       DOMNode *prev = n->getPreviousSibling();
       if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
         auto *pi = static_cast<DOMProcessingInstruction *>(n);

@@ -1,3 +1,7 @@
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <xercesc/dom/DOMCDATASection.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -28,8 +32,21 @@ TEST_F(WrapperTest, Transcoder) {
   EXPECT_EQ(empty1, empty2); // the shared static empty string
   EXPECT_EQ(empty1[0], 0);
   EXPECT_EQ(x % static_cast<const XMLCh *>(nullptr), "");
-  const std::string utf8 = "Grüße \xe2\x82\xac";
-  EXPECT_EQ(X() % (X() % utf8), utf8);
+  // Plain ASCII and texts with other characters anywhere (first, last, beyond the BMP)
+  // convert both ways.
+  const struct {
+    std::string utf8;
+    std::u16string utf16;
+  } cases[] = {{"Grüße \xe2\x82\xac", u"Grüße \u20ac"},
+               {"a\x7f~ 0.5, [1; 2]", u"a\x7f~ 0.5, [1; 2]"},
+               {"\xc2\x80x", u"\x80x"},
+               {"x\xc3\xa9", u"x\u00e9"},
+               {"ab\xf0\x9f\x98\x80", u"ab\U0001F600"}};
+  for (auto &c : cases) {
+    X t;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(t % c.utf8)), c.utf16) << c.utf8;
+    EXPECT_EQ(t % reinterpret_cast<const XMLCh *>(c.utf16.c_str()), c.utf8);
+  }
   // Two strings of one temporary stay valid for the whole expression.
   X y;
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(y % "ab")) +
@@ -278,6 +295,18 @@ TEST_F(WrapperTest, AddElementText) {
   EXPECT_EQ(wrapElement(doc->getDocumentElement()->getLastElementChild()->getPreviousElementSibling())
                 ->getText<std::vector<std::vector<double>>>(),
             (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
+  // Numbers are written as printf's "%.16g" writes them, over the whole range of doubles.
+  std::mt19937_64 bits(7);
+  for (int i = 0; i < 100000; ++i) {
+    std::uint64_t u = bits();
+    double v;
+    std::memcpy(&v, &u, sizeof(v));
+    if (i % 2)
+      v = static_cast<double>(u % 2000001) / 1000.0 - 1000.0;
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "%.16g", v);
+    ASSERT_EQ(Detail::toXMLText(v), expected);
+  }
 }
 
 }
