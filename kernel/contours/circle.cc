@@ -6,6 +6,7 @@
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/utils/utils.h"
+#include "visualisation/frustum.h"
 
 using talvix::Vec2;
 using talvix::Vec3;
@@ -21,6 +22,14 @@ Circle::~Circle() = default;
 
 void Circle::init(InitStage stage, const InitConfigSet &config) {
   if (stage == preInit) sign = solid ? 1 : -1;
+  if (stage == plotting) {
+    // A frustum of height 0 is a flat disc.
+    if (auto disc = drawingToAdjust<Glimra::Frustum>()) {
+      disc->setBaseRadius(r);
+      disc->setTopRadius(r);
+      disc->setHeight(0);
+    }
+  }
   RigidContour::init(stage, config);
 }
 
@@ -29,6 +38,7 @@ void Circle::initializeUsingXML(xercesc::DOMElement *element) {
   r = shape_xml::required<double>(element, "radius");
   shape_xml::optional(element, "solid", solid);
   sign = solid ? 1 : -1;
+  if (auto body = shape_xml::coloredBody<Glimra::Frustum>(element)) glimraRigidBody = body;
 }
 
 Vec3 Circle::evalPosition(const Vec2 &zeta) { return shape_util::positionInWorld(reference(), evalKrPS(zeta)); }

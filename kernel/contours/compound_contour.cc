@@ -9,6 +9,7 @@
 #include "kernel/core/plot_feature.h"
 #include "kernel/utils/rotation.h"
 #include "kernel/contours/shape_xml.h"
+#include "visualisation/cuboid.h"
 #include "visualisation/group.h"
 
 using talvix::SqrMat3;
@@ -73,6 +74,7 @@ Cuboid::~Cuboid() = default;
 void Cuboid::initializeUsingXML(xercesc::DOMElement *e) {
   RigidContour::initializeUsingXML(e);
   readMatrixText(getRequiredChild(e, jorvakNamespace % "length"), length);
+  if (auto body = shape_xml::coloredBody<Glimra::Cuboid>(e)) glimraRigidBody = body;
 }
 
 void Cuboid::init(InitStage stage, const InitConfigSet &config) {
@@ -133,6 +135,8 @@ void Cuboid::init(InitStage stage, const InitConfigSet &config) {
       add(e, "E" + std::to_string(i + 1), edges[i].r, edges[i].A);
     }
   }
+  if (stage == plotting)
+    if (auto box = drawingToAdjust<Glimra::Cuboid>()) box->setLength(length(0), length(1), length(2));
   CompoundContour::init(stage, config);
 }
 
@@ -160,6 +164,8 @@ void Room::init(InitStage stage, const InitConfigSet &config) {
       addContour(p);
     }
   }
+  if (stage == plotting)
+    if (auto box = std::dynamic_pointer_cast<Glimra::Cuboid>(glimraRigidBody)) box->setLength(l, d, h);
   CompoundContour::init(stage, config);
 }
 

@@ -6,6 +6,7 @@
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/utils/utils.h"
+#include "visualisation/frustum.h"
 
 using talvix::Vec2;
 using talvix::Vec3;
@@ -28,6 +29,25 @@ void Frustum::initializeUsingXML(xercesc::DOMElement *element) {
   h = shape_xml::required<double>(element, "height");
   // The flag is the presence of the element; its content is not read.
   outCont = shape_xml::child(element, "solid") != nullptr;
+  if (auto body = shape_xml::coloredBody<Glimra::Frustum>(element)) glimraRigidBody = body;
+}
+
+namespace {
+// The drawn frustum has its base circle at its local z = -height and its top at z = 0; this
+// places the base at R's y = 0 and the top at y = h. The inner radii stay 0: always solid.
+void placeFrustumDrawing(Glimra::Frustum &drawn, const Vec2 &r, double h) {
+  drawn.setInitialTranslation(0, h, 0);
+  drawn.setInitialRotation(3 * M_PI / 2, 0, 0);
+  drawn.setBaseRadius(r(0));
+  drawn.setTopRadius(r(1));
+  drawn.setHeight(h);
+}
+} // namespace
+
+void Frustum::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == plotting)
+    if (auto drawn = drawingToAdjust<Glimra::Frustum>()) placeFrustumDrawing(*drawn, r, h);
+  RigidContour::init(stage, config);
 }
 
 Vec2 Frustum::evalZeta(const Vec3 &WrP) {
@@ -37,6 +57,12 @@ Vec2 Frustum::evalZeta(const Vec3 &WrP) {
 
 PlanarFrustum::PlanarFrustum(const std::string &name) : RigidContour(name) {}
 PlanarFrustum::~PlanarFrustum() = default;
+
+void PlanarFrustum::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == plotting)
+    if (auto drawn = drawingToAdjust<Glimra::Frustum>()) placeFrustumDrawing(*drawn, r, h);
+  RigidContour::init(stage, config);
+}
 
 PlaneWithFrustum::PlaneWithFrustum(const std::string &name, Frame *R) : RigidContour(name, R) {}
 PlaneWithFrustum::PlaneWithFrustum(const std::string &name, double rOnPlane, double rOnTop, double height, double rho_,
@@ -50,6 +76,23 @@ void PlaneWithFrustum::initializeUsingXML(xercesc::DOMElement *element) {
   rFrustumOnTop = shape_xml::required<double>(element, "topRadius");
   hFrustum = shape_xml::required<double>(element, "height");
   rho = shape_xml::required<double>(element, "roundingRadius");
+  // The settings inside enableGlimra are not read: the frustum is drawn in the default colours.
+  if (shape_xml::child(element, "enableGlimra")) enableGlimra();
+}
+
+void PlaneWithFrustum::enableGlimra() {
+  auto drawn = Glimra::ObjectFactory::create<Glimra::Frustum>();
+  drawn->setBaseRadius(rFrustumOnPlane);
+  drawn->setTopRadius(rFrustumOnTop);
+  if (hFrustum < 0) {
+    // Turned inside out: show the inner surface too.
+    drawn->setInnerBaseRadius(rFrustumOnPlane);
+    drawn->setInnerTopRadius(rFrustumOnTop);
+  }
+  drawn->setHeight(hFrustum);
+  drawn->setInitialRotation(0, M_PI / 2, 0);
+  drawn->setInitialTranslation(hFrustum, 0, 0);
+  glimraRigidBody = drawn;
 }
 
 } // namespace Jorvak

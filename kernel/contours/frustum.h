@@ -19,6 +19,7 @@ class JORVAK_EXPORT Frustum : public RigidContour {
   ~Frustum() override;
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  void init(InitStage stage, const InitConfigSet &config) override;
   // (distance from the axis, angle about it from R's z axis towards x in [0, 2π)).
   talvix::Vec2 evalZeta(const talvix::Vec3 &WrPoint) override;
 
@@ -39,6 +40,7 @@ class JORVAK_EXPORT PlanarFrustum : public RigidContour {
  public:
   explicit PlanarFrustum(const std::string &name = "");
   ~PlanarFrustum() override;
+  void init(InitStage stage, const InitConfigSet &config) override;
 
   const talvix::Vec2 &getRadii() const { return r; }
   void setRadii(const talvix::Vec2 &r_) { r = r_; }
@@ -58,6 +60,9 @@ class JORVAK_EXPORT PlaneWithFrustum : public RigidContour {
   ~PlaneWithFrustum() override;
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  // A new drawing of the frustum alone (base circle in R's y-z plane, top circle at
+  // x = height); the plane and the roundings are not drawn.
+  void enableGlimra();
 
   double getFrustumRadiusOnPlane() const { return rFrustumOnPlane; }
   double getFrustumRadiusOnTop() const { return rFrustumOnTop; }

@@ -6,6 +6,7 @@
 
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
+#include "visualisation/nurbs_curve.h"
 
 using talvix::GeneralMatrix;
 using talvix::MatV;
@@ -20,6 +21,14 @@ namespace Jorvak {
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, PlanarNurbsContour)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, SpatialNurbsContour)
+
+namespace {
+std::vector<double> knotList(const VecV &U) {
+  std::vector<double> k(U.size());
+  for (int i = 0; i < U.size(); ++i) k[i] = U(i);
+  return k;
+}
+} // namespace
 
 namespace {
 
@@ -114,6 +123,7 @@ void PlanarNurbsContour::initializeUsingXML(xercesc::DOMElement *element) {
   if (shape_xml::child(element, "knotVector")) knotVector <<= knotsOf(element, "knotVector");
   shape_xml::optional(element, "degree", degree);
   shape_xml::optional(element, "open", open);
+  if (auto body = shape_xml::coloredBody<Glimra::NurbsCurve>(element)) glimraRigidBody = body;
 }
 
 void PlanarNurbsContour::init(InitStage stage, const InitConfigSet &config) {
@@ -150,6 +160,18 @@ void PlanarNurbsContour::init(InitStage stage, const InitConfigSet &config) {
     const VecV &U = curve.getKnotVector();
     const int p = curve.getDegree();
     etaNodes = {U(p), U(U.size() - p - 1)};
+  }
+  if (stage == plotting) {
+    // The drawn control points are the curve's: the computed ones when interpolating.
+    if (auto drawn = drawingToAdjust<Glimra::NurbsCurve>()) {
+      const talvix::MatVx4 &P = curve.getControlPoints();
+      std::vector<std::vector<double>> points(P.rows());
+      for (int i = 0; i < P.rows(); ++i) points[i] = {P(i, 0), P(i, 1), P(i, 2), P(i, 3)};
+      drawn->setControlPoints(points);
+      const VecV &U = curve.getKnotVector();
+      drawn->setKnotVector(knotList(U));
+      drawn->setNumberOfControlPoints(curve.getNumberOfControlPoints());
+    }
   }
   RigidContour::init(stage, config);
 }
@@ -218,6 +240,7 @@ void SpatialNurbsContour::initializeUsingXML(xercesc::DOMElement *element) {
   shape_xml::optional(element, "xiDegree", xiDegree);
   shape_xml::optional(element, "openEta", openEta);
   shape_xml::optional(element, "openXi", openXi);
+  if (auto body = shape_xml::coloredBody<Glimra::NurbsSurface>(element)) glimraRigidBody = body;
 }
 
 void SpatialNurbsContour::init(InitStage stage, const InitConfigSet &config) {
@@ -268,6 +291,25 @@ void SpatialNurbsContour::init(InitStage stage, const InitConfigSet &config) {
     const int pU = surface.getDegreeU(), pV = surface.getDegreeV();
     etaNodes = {U(pU), U(U.size() - pU - 1)};
     xiNodes = {V(pV), V(V.size() - pV - 1)};
+  }
+  if (stage == plotting) {
+    // The control net as one list, point (i, j) at i + j nU.
+    if (auto drawn = drawingToAdjust<Glimra::NurbsSurface>()) {
+      const auto &P = surface.getControlPoints();
+      const int nU = surface.getNumberOfUControlPoints(), nV = surface.getNumberOfVControlPoints();
+      std::vector<std::vector<double>> points(static_cast<std::size_t>(nU) * nV);
+      for (int i = 0; i < nU; ++i)
+        for (int j = 0; j < nV; ++j) {
+          const Vec4 &q = P(i, j);
+          points[i + static_cast<std::size_t>(j) * nU] = {q(0), q(1), q(2), q(3)};
+        }
+      drawn->setControlPoints(points);
+      const VecV &U = surface.getUKnotVector(), &V = surface.getVKnotVector();
+      drawn->setUKnotVector(knotList(U));
+      drawn->setVKnotVector(knotList(V));
+      drawn->setNumberOfUControlPoints(nU);
+      drawn->setNumberOfVControlPoints(nV);
+    }
   }
   RigidContour::init(stage, config);
 }

@@ -1,11 +1,18 @@
 #include "kernel/contours/planar_contour.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "kernel/bodies/frame.h"
 #include "kernel/contours/point.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/utils/glimra_settings.h"
+#include "visualisation/extrusion.h"
+#include "visualisation/indexed_face_set.h"
+#include "visualisation/indexed_line_set.h"
+#include "visualisation/polygon_point.h"
 
 using talvix::Mat3x2;
 using talvix::Vec2;
@@ -32,6 +39,17 @@ F *contourFunction(xercesc::DOMElement *element) {
 
 Vec3 column(const Mat3x2 &M, int c) { return Vec3({M(0, c), M(1, c), M(2, c)}); }
 
+// The drawing's sample parameters: the settings' own, or `count` values evenly spaced from
+// the first to the last node.
+std::vector<double> samples(const std::vector<double> &given, const std::vector<double> &nodes, int count) {
+  if (!given.empty())
+    return given;
+  std::vector<double> s(count);
+  for (int i = 0; i < count; ++i)
+    s[i] = nodes.front() + (nodes.back() - nodes.front()) * i / (count - 1);
+  return s;
+}
+
 } // namespace
 
 PlanarContour::PlanarContour(const std::string &name, Frame *R) : RigidContour(name, R) {}
@@ -48,6 +66,11 @@ void PlanarContour::initializeUsingXML(xercesc::DOMElement *element) {
   etaNodes = shape_xml::required<std::vector<double>>(element, "nodes");
   setContourFunction(contourFunction<Function<Vec3(double)>>(element));
   shape_xml::optional(element, "open", open);
+  if (xercesc::DOMElement *e = shape_xml::child(element, "enableGlimra")) {
+    glmr = std::make_shared<GlimraPlanarContour>();
+    glmr->initializeUsingXML(e);
+    glimraRigidBody = glmr->createGlimra();
+  }
 }
 
 void PlanarContour::init(InitStage stage, const InitConfigSet &config) {
@@ -55,8 +78,41 @@ void PlanarContour::init(InitStage stage, const InitConfigSet &config) {
     if (etaNodes.size() < 2) throwError("(PlanarContour::init): Size of etaNodes must be greater than 1.");
     if (!funcCrPC) throwError("(PlanarContour::init): no contour function given.");
   }
+  if (stage == plotting && getPlotFeature(glimra) && glimraRigidBody && glmr)
+    drawCurve();
   RigidContour::init(stage, config);
   if (funcCrPC) funcCrPC->init(stage, config);
+}
+
+void PlanarContour::drawCurve() {
+  const std::vector<double> eta = samples(glmr->getNodes(), etaNodes, 101);
+  if (auto extrusion = std::dynamic_pointer_cast<Glimra::Extrusion>(glimraRigidBody)) {
+    auto contour = std::make_shared<std::vector<std::shared_ptr<Glimra::PolygonPoint>>>();
+    for (double e : eta) {
+      const Vec3 r = (*funcCrPC)(e);
+      const double border = std::trunc(r(2));
+      if (!(border >= std::numeric_limits<int>::min() && border <= std::numeric_limits<int>::max()))
+        throwError("(PlanarContour::init): the border value " + std::to_string(r(2)) + " at eta = " +
+                   std::to_string(e) + " is not an integer.");
+      contour->push_back(Glimra::PolygonPoint::create(r(0), r(1), static_cast<int>(border)));
+    }
+    extrusion->setHeight(0);
+    extrusion->addContour(contour);
+  } else if (auto lines = std::dynamic_pointer_cast<Glimra::IndexedLineSet>(glimraRigidBody)) {
+    std::vector<std::vector<double>> vertices;
+    std::vector<int> indices;
+    vertices.reserve(eta.size());
+    for (double e : eta) {
+      const Vec3 r = (*funcCrPC)(e);
+      indices.push_back(static_cast<int>(vertices.size()));
+      vertices.push_back({r(0), r(1), r(2)});
+    }
+    if (!open)
+      indices.push_back(0);
+    indices.push_back(-1);
+    lines->setVertexPositions(vertices);
+    lines->setIndices(indices);
+  }
 }
 
 Vec3 PlanarContour::evalWn(const Vec2 &zeta) {
@@ -105,6 +161,11 @@ void SpatialContour::initializeUsingXML(xercesc::DOMElement *element) {
   setContourFunction(contourFunction<Function<Vec3(Vec2)>>(element));
   shape_xml::optional(element, "openEta", openEta);
   shape_xml::optional(element, "openXi", openXi);
+  if (xercesc::DOMElement *e = shape_xml::child(element, "enableGlimra")) {
+    glmr = std::make_shared<GlimraSpatialContour>();
+    glmr->initializeUsingXML(e);
+    glimraRigidBody = glmr->createGlimra();
+  }
 }
 
 void SpatialContour::init(InitStage stage, const InitConfigSet &config) {
@@ -113,8 +174,35 @@ void SpatialContour::init(InitStage stage, const InitConfigSet &config) {
     if (xiNodes.size() < 2) throwError("(SpatialContour::init): Size of xiNodes must be greater than 1.");
     if (!funcCrPC) throwError("(SpatialContour::init): no contour function given.");
   }
+  if (stage == plotting && getPlotFeature(glimra) && glimraRigidBody && glmr)
+    drawSurface();
   RigidContour::init(stage, config);
   if (funcCrPC) funcCrPC->init(stage, config);
+}
+
+void SpatialContour::drawSurface() {
+  auto faces = std::dynamic_pointer_cast<Glimra::IndexedFaceSet>(glimraRigidBody);
+  if (!faces)
+    return;
+  const std::vector<double> eta = samples(glmr->getEtaNodes(), etaNodes, 51);
+  const std::vector<double> xi = samples(glmr->getXiNodes(), xiNodes, 51);
+  const int nEta = static_cast<int>(eta.size()), nXi = static_cast<int>(xi.size());
+  std::vector<std::vector<double>> vertices;
+  vertices.reserve(eta.size() * xi.size());
+  for (double e : eta)
+    for (double x : xi) {
+      const Vec3 r = (*funcCrPC)(Vec2({e, x}));
+      vertices.push_back({r(0), r(1), r(2)});
+    }
+  std::vector<int> indices;
+  indices.reserve(nEta > 1 && nXi > 1 ? 5 * (nEta - 1) * (nXi - 1) : 0);
+  for (int i = 0; i + 1 < nEta; ++i)
+    for (int j = 0; j + 1 < nXi; ++j) {
+      const int k = i * nXi + j;
+      indices.insert(indices.end(), {k + nXi + 1, k + 1, k, k + nXi, -1});
+    }
+  faces->setVertexPositions(vertices);
+  faces->setIndices(indices);
 }
 
 bool SpatialContour::isZetaOutside(const Vec2 &zeta) {

@@ -13,6 +13,8 @@
 
 namespace Jorvak {
 
+class GlimraPlanarContour;
+class GlimraSpatialContour;
 class Point;
 
 class JORVAK_EXPORT PlanarContour : public RigidContour {
@@ -42,8 +44,12 @@ class JORVAK_EXPORT PlanarContour : public RigidContour {
   double getCurvature(const talvix::Vec2 &zeta);
 
  private:
+  // Samples the curve into the visualisation body (an extrusion or a line set).
+  void drawCurve();
+
   std::unique_ptr<Function<talvix::Vec3(double)>> funcCrPC;
   bool open{false};
+  std::shared_ptr<GlimraPlanarContour> glmr;
 };
 
 class JORVAK_EXPORT SpatialContour : public RigidContour {
@@ -71,9 +77,13 @@ class JORVAK_EXPORT SpatialContour : public RigidContour {
   double getCurvature(const talvix::Vec2 &zeta);
 
  private:
+  // Samples the surface into the visualisation face set.
+  void drawSurface();
+
   std::unique_ptr<Function<talvix::Vec3(talvix::Vec2)>> funcCrPC;
   bool openEta{false};
   bool openXi{false};
+  std::shared_ptr<GlimraSpatialContour> glmr;
 };
 
 // Contours interpolated between a fixed number of points, which they do not own.

@@ -5,6 +5,8 @@
 #include "kernel/contours/shape_util.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/namespace.h"
+#include "kernel/contours/shape_xml.h"
+#include "visualisation/cuboid.h"
 
 using talvix::Vec2;
 using talvix::Vec3;
@@ -26,6 +28,15 @@ double distance(const Vec3 &a, const Vec3 &b) {
 
 Plane::Plane(const std::string &name, Frame *R) : RigidContour(name, R) {}
 Plane::~Plane() = default;
+
+void Plane::initializeUsingXML(xercesc::DOMElement *element) {
+  RigidContour::initializeUsingXML(element);
+  if (xercesc::DOMElement *e = shape_xml::child(element, "enableGlimra")) {
+    GlimraPlane settings;
+    settings.initializeUsingXML(e);
+    glimraRigidBody = settings.createGlimra();
+  }
+}
 
 Vec3 Plane::evalWu(const Vec2 &zeta) { return evalWs(zeta); }
 Vec3 Plane::evalWv(const Vec2 &zeta) { return evalWt(zeta); }

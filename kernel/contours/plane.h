@@ -13,6 +13,8 @@ class JORVAK_EXPORT Plane : public RigidContour {
  public:
   explicit Plane(const std::string &name = "", Frame *R = nullptr);
   ~Plane() override;
+  // Drawn (enableGlimra) as a cuboid of zero thickness in x with the settings' lengths.
+  void initializeUsingXML(xercesc::DOMElement *element) override;
 
   talvix::Vec3 evalWu(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalWv(const talvix::Vec2 &zeta) override;

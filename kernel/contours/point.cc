@@ -5,6 +5,8 @@
 #include "kernel/contours/shape_util.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
+#include "visualisation/indexed_line_set.h"
+#include "visualisation/point_set.h"
 
 using talvix::Vec2;
 using talvix::Vec3;
@@ -93,9 +95,51 @@ LineSegment::LineSegment(const std::string &name, double length_, double thickne
 }
 LineSegment::~LineSegment() = default;
 
+namespace {
+// The line's drawing from its optional enableGlimra child.
+std::shared_ptr<Glimra::IndexedLineSet> lineDrawing(xercesc::DOMElement *element) {
+  xercesc::DOMElement *e = shape_xml::child(element, "enableGlimra");
+  if (!e) return nullptr;
+  GlimraLine settings;
+  settings.initializeUsingXML(e);
+  return settings.createGlimra();
+}
+} // namespace
+
+void Point::initializeUsingXML(xercesc::DOMElement *element) {
+  RigidContour::initializeUsingXML(element);
+  if (auto body = shape_xml::coloredBody<Glimra::PointSet>(element)) glimraRigidBody = body;
+}
+
+void Point::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == plotting)
+    if (auto points = drawingToAdjust<Glimra::PointSet>()) points->setVertexPositions({{0, 0, 0}});
+  RigidContour::init(stage, config);
+}
+
+void Line::initializeUsingXML(xercesc::DOMElement *element) {
+  RigidContour::initializeUsingXML(element);
+  if (auto body = lineDrawing(element)) glimraRigidBody = body;
+}
+
 void LineSegment::initializeUsingXML(xercesc::DOMElement *element) {
-  Line::initializeUsingXML(element);
+  RigidContour::initializeUsingXML(element);
   length = shape_xml::required<double>(element, "length");
+  if (auto body = lineDrawing(element)) glimraRigidBody = body;
+}
+
+void LineSegment::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == plotting) {
+    if (auto lines = drawingToAdjust<Glimra::IndexedLineSet>()) {
+      std::vector<std::vector<double>> v = lines->getVertexPositions();
+      if (v.size() >= 2 && v[0].size() >= 2 && v[1].size() >= 2) {
+        v[0][1] = -length / 2;
+        v[1][1] = length / 2;
+        lines->setVertexPositions(v);
+      }
+    }
+  }
+  Line::init(stage, config);
 }
 
 } // namespace Jorvak

@@ -19,6 +19,9 @@ class JORVAK_EXPORT Point : public RigidContour {
   talvix::Vec3 evalWt(const talvix::Vec2 &zeta) override;
   // Every world point maps to (0, 0).
   talvix::Vec2 evalZeta(const talvix::Vec3 &WrPoint) override;
+  // Drawn (enableGlimra) as a point set of the one vertex (0, 0, 0).
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void init(InitStage stage, const InitConfigSet &config) override;
 
   talvix::Vec3 evalKrPS(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalKs(const talvix::Vec2 &zeta) override;
@@ -38,6 +41,8 @@ class JORVAK_EXPORT Line : public RigidContour {
  public:
   explicit Line(const std::string &name = "", Frame *R = nullptr);
   ~Line() override;
+  // Drawn (enableGlimra) as a line set of the settings' length along R's y axis.
+  void initializeUsingXML(xercesc::DOMElement *element) override;
 
   talvix::Vec3 evalWu(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalWv(const talvix::Vec2 &zeta) override;
@@ -69,6 +74,8 @@ class JORVAK_EXPORT LineSegment : public Line {
   ~LineSegment() override;
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  // The drawing gets the segment's own length.
+  void init(InitStage stage, const InitConfigSet &config) override;
 
   double getLength() const { return length; }
   void setLength(double l) { length = l; }

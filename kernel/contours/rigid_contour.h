@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kernel/contours/contour.h"
+#include "kernel/core/plot_feature.h"
 #include "kernel/export.h"
 
 namespace Glimra {
@@ -90,6 +91,12 @@ class JORVAK_EXPORT RigidContour : public Contour {
 
   Frame *R{nullptr};
   std::shared_ptr<Glimra::RigidBody> glimraRigidBody;
+  // The drawing as a B when the glimra plot feature is on and the drawing is a B: what a shape
+  // adjusts at its plotting stage; null otherwise.
+  template <class B>
+  std::shared_ptr<B> drawingToAdjust() {
+    return getPlotFeature(glimra) ? std::dynamic_pointer_cast<B>(glimraRigidBody) : nullptr;
+  }
   std::string saved_frameOfReference;
 };
 

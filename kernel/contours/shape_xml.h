@@ -4,8 +4,11 @@
 // Reading the settings of the contour shapes: children of the kernel namespace, their text
 // converted with every failure located at the child. Private to the library.
 
+#include <memory>
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
+#include "kernel/utils/glimra_settings.h"
+#include "visualisation/object_factory.h"
 #include "xmlhelper/dom.h"
 
 namespace Jorvak {
@@ -27,6 +30,19 @@ bool optional(xercesc::DOMElement *e, const char *name, T &value) {
   xercesc::DOMElement *c = child(e, name);
   if (c) value = Plexary::wrapElement(c)->getText<T>();
   return c != nullptr;
+}
+
+// The drawing of a shape switched on by the optional child `enableGlimra`: a new visualisation
+// body of type B with the coloured-body settings read from that child; null without it.
+template <class B>
+std::shared_ptr<B> coloredBody(xercesc::DOMElement *e) {
+  xercesc::DOMElement *c = child(e, "enableGlimra");
+  if (!c) return nullptr;
+  GlimraColoredBody settings;
+  settings.initializeUsingXML(c);
+  auto body = Glimra::ObjectFactory::create<B>();
+  settings.initializeObject(body);
+  return body;
 }
 
 } // namespace shape_xml

@@ -6,6 +6,8 @@
 #include "kernel/contours/shape_util.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
+#include "visualisation/cylinder.h"
+#include "visualisation/sphere.h"
 
 using talvix::Vec2;
 using talvix::Vec3;
@@ -21,6 +23,13 @@ Sphere::~Sphere() = default;
 void Sphere::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
   r = shape_xml::required<double>(element, "radius");
+  if (auto body = shape_xml::coloredBody<Glimra::Sphere>(element)) glimraRigidBody = body;
+}
+
+void Sphere::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == plotting)
+    if (auto ball = drawingToAdjust<Glimra::Sphere>()) ball->setRadius(r);
+  RigidContour::init(stage, config);
 }
 
 Vec3 Sphere::evalPosition(const Vec2 &zeta) { return shape_util::positionInWorld(reference(), evalKrPS(zeta)); }
@@ -89,6 +98,23 @@ void Cylinder::initializeUsingXML(xercesc::DOMElement *element) {
   r = shape_xml::required<double>(element, "radius");
   height = shape_xml::required<double>(element, "height");
   shape_xml::optional(element, "solid", solid);
+  if (auto body = shape_xml::coloredBody<Glimra::Cylinder>(element)) {
+    body->setRadius(1);
+    body->setHeight(1);
+    glimraRigidBody = body;
+  }
+}
+
+void Cylinder::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == plotting) {
+    // The drawn cylinder's axis is its z axis, turned onto R's z axis.
+    if (auto drawn = drawingToAdjust<Glimra::Cylinder>()) {
+      drawn->setInitialRotation(M_PI / 2, 0, 0);
+      drawn->setRadius(r);
+      drawn->setHeight(height);
+    }
+  }
+  RigidContour::init(stage, config);
 }
 
 Vec3 Cylinder::evalParDer2Wu(const Vec2 &) { return zero3; }

@@ -14,6 +14,7 @@ class JORVAK_EXPORT Sphere : public RigidContour {
   ~Sphere() override;
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  void init(InitStage stage, const InitConfigSet &config) override;
 
   // The rigid contour's world quantities, written out (per-step hot paths).
   talvix::Vec3 evalPosition(const talvix::Vec2 &zeta) override;
@@ -47,6 +48,7 @@ class JORVAK_EXPORT Cylinder : public RigidContour {
   ~Cylinder() override;
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  void init(InitStage stage, const InitConfigSet &config) override;
 
   talvix::Vec3 evalParDer2Wu(const talvix::Vec2 &zeta) override;
   talvix::Vec3 evalKrPS(const talvix::Vec2 &zeta) override;

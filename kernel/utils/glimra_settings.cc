@@ -4,6 +4,9 @@
 #include "visualisation/arrow.h"
 #include "visualisation/coil_spring.h"
 #include "visualisation/cuboid.h"
+#include "visualisation/extrusion.h"
+#include "visualisation/indexed_face_set.h"
+#include "visualisation/indexed_line_set.h"
 #include "visualisation/frame.h"
 #include "visualisation/object_factory.h"
 #include "xmlhelper/dom.h"
@@ -275,6 +278,18 @@ std::vector<std::vector<double>> GlimraLine::getVertexPositions() const {
   return {{0, -length / 2, 0}, {0, length / 2, 0}};
 }
 
+void GlimraLine::initializeObject(const std::shared_ptr<Glimra::IndexedLineSet> &object) const {
+  GlimraColoredBody::initializeObject(object);
+  object->setVertexPositions(getVertexPositions());
+  object->setIndices({0, 1});
+}
+
+std::shared_ptr<Glimra::IndexedLineSet> GlimraLine::createGlimra() const {
+  auto line = Glimra::ObjectFactory::create<Glimra::IndexedLineSet>();
+  initializeObject(line);
+  return line;
+}
+
 GlimraPlane::GlimraPlane(const Vec2 &length_, const Vec3 &diffuseColor_, double transparency_, double pointSize_,
                          double lineWidth_)
     : GlimraColoredBody(diffuseColor_, transparency_, pointSize_, lineWidth_), length(length_) {}
@@ -308,6 +323,16 @@ void GlimraPlanarContour::initializeUsingXML(DOMElement *e) {
   read(e, "filled", filled);
 }
 
+std::shared_ptr<Glimra::RigidBody> GlimraPlanarContour::createGlimra() const {
+  std::shared_ptr<Glimra::RigidBody> body;
+  if (filled)
+    body = Glimra::ObjectFactory::create<Glimra::Extrusion>();
+  else
+    body = Glimra::ObjectFactory::create<Glimra::IndexedLineSet>();
+  initializeObject(body);
+  return body;
+}
+
 GlimraSpatialContour::GlimraSpatialContour(const std::vector<double> &etaNodes_, const std::vector<double> &xiNodes_,
                                            const Vec3 &diffuseColor_, double transparency_, double pointSize_,
                                            double lineWidth_)
@@ -318,6 +343,12 @@ void GlimraSpatialContour::initializeUsingXML(DOMElement *e) {
   GlimraColoredBody::initializeUsingXML(e);
   readVector(e, "etaNodes", etaNodes);
   readVector(e, "xiNodes", xiNodes);
+}
+
+std::shared_ptr<Glimra::IndexedFaceSet> GlimraSpatialContour::createGlimra() const {
+  auto faces = Glimra::ObjectFactory::create<Glimra::IndexedFaceSet>();
+  initializeObject(faces);
+  return faces;
 }
 
 }

@@ -15,9 +15,8 @@
 // representation and the side of interaction, which are checked when an object is
 // initialised (std::runtime_error).
 //
-// GlimraLine, GlimraPlanarContour and GlimraSpatialContour read and keep
-// their settings; their visualisation objects (line set, extrusion, face set) are
-// made by the owners until the visualisation library has those shapes.
+// GlimraLine, GlimraPlanarContour and GlimraSpatialContour create a line set, an extrusion
+// or line set, and a face set; the contours fill in their sampled geometry when plotting.
 
 #include <memory>
 #include <string>
@@ -33,6 +32,9 @@ class CoilSpring;
 class Cuboid;
 class DynamicColoredBody;
 class Frame;
+class IndexedFaceSet;
+class IndexedLineSet;
+class RigidBody;
 }
 
 namespace Jorvak {
@@ -206,6 +208,9 @@ class JORVAK_EXPORT GlimraLine : public GlimraColoredBody {
     GlimraLine(double length = 1, const talvix::Vec3 &diffuseColor = talvix::Vec3({-1, 1, 1}),
                double transparency = 0, double pointSize = 0, double lineWidth = 0);
     void initializeUsingXML(xercesc::DOMElement *e);
+    //! The coloured-body settings, the two vertices and the index list (0, 1).
+    void initializeObject(const std::shared_ptr<Glimra::IndexedLineSet> &object) const;
+    std::shared_ptr<Glimra::IndexedLineSet> createGlimra() const;
     double getLength() const { return length; }
     //! The two vertices of the line.
     std::vector<std::vector<double>> getVertexPositions() const;
@@ -238,6 +243,9 @@ class JORVAK_EXPORT GlimraPlanarContour : public GlimraColoredBody {
                         const talvix::Vec3 &diffuseColor = talvix::Vec3({-1, 1, 1}), double transparency = 0,
                         double pointSize = 0, double lineWidth = 0);
     void initializeUsingXML(xercesc::DOMElement *e);
+    //! A new Glimra::Extrusion when filled, else a new Glimra::IndexedLineSet, with the
+    //! coloured-body settings only: the owner adds the sampled curve.
+    std::shared_ptr<Glimra::RigidBody> createGlimra() const;
     const std::vector<double> &getNodes() const { return nodes; }
     bool getFilled() const { return filled; }
 
@@ -253,6 +261,9 @@ class JORVAK_EXPORT GlimraSpatialContour : public GlimraColoredBody {
                          const talvix::Vec3 &diffuseColor = talvix::Vec3({-1, 1, 1}), double transparency = 0,
                          double pointSize = 0, double lineWidth = 0);
     void initializeUsingXML(xercesc::DOMElement *e);
+    //! A new Glimra::IndexedFaceSet with the coloured-body settings only: the owner adds the
+    //! sampled surface.
+    std::shared_ptr<Glimra::IndexedFaceSet> createGlimra() const;
     const std::vector<double> &getEtaNodes() const { return etaNodes; }
     const std::vector<double> &getXiNodes() const { return xiNodes; }
 

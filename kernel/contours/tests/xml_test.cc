@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,19 @@
 #include "kernel/contours/point.h"
 #include "kernel/contours/sphere.h"
 #include "kernel/contours/tests/shapes_test_util.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/functions/symbolic_function.h"
 #include "kernel/core/object_factory.h"
+#include "visualisation/cuboid.h"
+#include "visualisation/cylinder.h"
+#include "visualisation/extrusion.h"
+#include "visualisation/frustum.h"
+#include "visualisation/nurbs_curve.h"
+#include "visualisation/point_set.h"
+#include "visualisation/sphere.h"
+#include "visualisation/indexed_face_set.h"
+#include "visualisation/indexed_line_set.h"
+#include "visualisation/polygon_point.h"
 
 using namespace Jorvak;
 using namespace contours_test;
@@ -161,4 +174,154 @@ TEST_F(XmlTest, NurbsContours) {
   initUpTo(*s, Element::preInit);
   expectNear(s->evalKrPS(Vec2({0.5, 0.5})), Vec3({0.5, 0.5, 0.25}), 1e-15, "patch");
   EXPECT_TRUE(s->isZetaOutside(Vec2({1.1, 0.5})));
+}
+
+// The point (1, 2, -1.5) for every eta.
+class Fixed : public Function<Vec3(double)> {
+ public:
+  Vec3 operator()(const double &) override { return Vec3({1, 2, -1.5}); }
+};
+
+// Function contours with enableGlimra draw their curve or surface once, at the plotting stage
+// of a system whose drawing is on: sampled at the settings' nodes or evenly between the ends.
+TEST_F(XmlTest, FunctionContoursDraw) {
+  const std::string constant = "<j:contourFunction><j:ConstantFunction><j:a0>0</j:a0></j:ConstantFunction>"
+                               "</j:contourFunction>";
+  auto closed = read<PlanarContour>("<j:PlanarContour name='C'><j:nodes>[0;6.5]</j:nodes>" + constant +
+                                    "<j:enableGlimra><j:lineWidth>2</j:lineWidth></j:enableGlimra></j:PlanarContour>");
+  closed->setContourFunction(new Ellipse(2, 1));
+  auto open = read<PlanarContour>("<j:PlanarContour name='O'><j:nodes>[0;1]</j:nodes>" + constant +
+                                  "<j:open>1</j:open><j:enableGlimra/></j:PlanarContour>");
+  open->setContourFunction(new Fixed);
+  auto filled = read<PlanarContour>("<j:PlanarContour name='F'><j:nodes>[0;1]</j:nodes>" + constant +
+                                    "<j:enableGlimra><j:nodes>[0;0.5]</j:nodes><j:filled>1</j:filled></j:enableGlimra>"
+                                    "</j:PlanarContour>");
+  // Any function of the surface's signature will do in the XML: it is replaced below.
+  const talvix::IndependentVariable a, b;
+  std::ostringstream definition;
+  definition << "f([" << a << ";" << b << "])=[" << a << ";" << b << ";" << a << "]";
+  auto surface = read<SpatialContour>("<j:SpatialContour name='S'><j:etaNodes>[0;1]</j:etaNodes><j:xiNodes>[0;2]</j:xiNodes>"
+                                      "<j:contourFunction><j:SymbolicFunction><j:definition>" + definition.str() +
+                                      "</j:definition></j:SymbolicFunction></j:contourFunction>"
+                                      "<j:enableGlimra><j:xiNodes>[0;0.5;1]</j:xiNodes></j:enableGlimra></j:SpatialContour>");
+  filled->setContourFunction(new Fixed);
+  surface->setContourFunction(new Torus(2, 0.5));
+  auto undrawn = read<PlanarContour>("<j:PlanarContour name='U'><j:nodes>[0;1]</j:nodes>" + constant + "</j:PlanarContour>");
+  EXPECT_FALSE(undrawn->getGlimraRigidBody());
+
+  auto lines = std::dynamic_pointer_cast<Glimra::IndexedLineSet>(closed->getGlimraRigidBody());
+  auto openLines = std::dynamic_pointer_cast<Glimra::IndexedLineSet>(open->getGlimraRigidBody());
+  auto extrusion = std::dynamic_pointer_cast<Glimra::Extrusion>(filled->getGlimraRigidBody());
+  auto faces = std::dynamic_pointer_cast<Glimra::IndexedFaceSet>(surface->getGlimraRigidBody());
+  ASSERT_TRUE(lines && openLines && extrusion && faces);
+  EXPECT_EQ(lines->getLineWidth(), 2);
+  {
+    DynamicSystemSolver sys("TS");
+    sys.setMessageStreamActive(talvix::Atom::Info, false);
+    for (auto *c : {static_cast<RigidContour *>(closed.release()), static_cast<RigidContour *>(open.release()),
+                    static_cast<RigidContour *>(filled.release()), static_cast<RigidContour *>(surface.release())})
+      sys.addContour(c);
+    sys.initialize();
+  }
+  // Closed: 101 samples from 0 to 6.5 and the loop back to the first.
+  ASSERT_EQ(lines->getVertexPositions().size(), 101u);
+  for (int i : {0, 37, 100}) {
+    const double eta = 6.5 * i / 100;
+    EXPECT_NEAR(lines->getVertexPositions()[i][0], 2 * std::cos(eta), 1e-15) << i;
+    EXPECT_NEAR(lines->getVertexPositions()[i][1], std::sin(eta), 1e-15) << i;
+  }
+  std::vector<int> loop(101);
+  for (int i = 0; i < 101; ++i) loop[i] = i;
+  loop.push_back(0);
+  loop.push_back(-1);
+  EXPECT_EQ(lines->getIndices(), loop);
+  loop.erase(loop.end() - 2);
+  EXPECT_EQ(openLines->getIndices(), loop);
+  EXPECT_EQ(openLines->getVertexPositions().back(), (std::vector<double>{1, 2, -1.5}));
+  // Filled: one contour of the two given samples, border value truncated toward zero.
+  EXPECT_EQ(extrusion->getHeight(), 0);
+  ASSERT_EQ(extrusion->getContours().size(), 1u);
+  ASSERT_EQ(extrusion->getContours()[0]->size(), 2u);
+  for (auto &p : *extrusion->getContours()[0]) {
+    EXPECT_EQ(p->getXComponent(), 1);
+    EXPECT_EQ(p->getYComponent(), 2);
+    EXPECT_EQ(p->getBorderValue(), -1);
+  }
+  // Surface: 51 eta samples (from the contour's nodes) times the 3 given xi samples, eta outer.
+  ASSERT_EQ(faces->getVertexPositions().size(), 51u * 3);
+  const Vec3 r = Torus::r(2, 0.5, Vec2({1.0 * 7 / 50, 0.5}));
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(faces->getVertexPositions()[7 * 3 + 1][k], r(k), 1e-15);
+  ASSERT_EQ(faces->getIndices().size(), 5u * 50 * 2);
+  EXPECT_EQ(std::vector<int>(faces->getIndices().begin(), faces->getIndices().begin() + 10),
+            (std::vector<int>{4, 1, 0, 3, -1, 5, 2, 1, 4, -1}));
+}
+
+// The shapes' drawings: made with the settings of enableGlimra when read, adjusted to the
+// shape at the plotting stage of a system whose drawing is on; none without enableGlimra.
+TEST_F(XmlTest, ShapesDraw) {
+  const std::string colour = "<j:enableGlimra><j:transparency>0.25</j:transparency></j:enableGlimra>";
+  std::vector<std::unique_ptr<RigidContour>> shapes;
+  auto add = [&](const std::string &xml) {
+    shapes.push_back(read<RigidContour>(xml));
+    EXPECT_TRUE(shapes.back()->getGlimraRigidBody()) << xml;
+    return shapes.back()->getGlimraRigidBody();
+  };
+  auto point = std::dynamic_pointer_cast<Glimra::PointSet>(add("<j:Point name='P'>" + colour + "</j:Point>"));
+  auto line = std::dynamic_pointer_cast<Glimra::IndexedLineSet>(add("<j:Line name='L'><j:enableGlimra/></j:Line>"));
+  auto segment = std::dynamic_pointer_cast<Glimra::IndexedLineSet>(
+      add("<j:LineSegment name='S'><j:length>4</j:length><j:enableGlimra><j:length>1</j:length></j:enableGlimra>"
+          "</j:LineSegment>"));
+  auto circle = std::dynamic_pointer_cast<Glimra::Frustum>(add("<j:Circle name='C'><j:radius>2</j:radius>" + colour + "</j:Circle>"));
+  auto plane = std::dynamic_pointer_cast<Glimra::Cuboid>(
+      add("<j:Plane name='E'><j:enableGlimra><j:length>[2;3]</j:length></j:enableGlimra></j:Plane>"));
+  auto sphere = std::dynamic_pointer_cast<Glimra::Sphere>(add("<j:Sphere name='K'><j:radius>1.5</j:radius>" + colour + "</j:Sphere>"));
+  auto cylinder = std::dynamic_pointer_cast<Glimra::Cylinder>(
+      add("<j:Cylinder name='Z'><j:radius>0.5</j:radius><j:height>3</j:height>" + colour + "</j:Cylinder>"));
+  auto cuboid = std::dynamic_pointer_cast<Glimra::Cuboid>(add("<j:Cuboid name='B'><j:length>[1;2;3]</j:length>" + colour + "</j:Cuboid>"));
+  auto frustum = std::dynamic_pointer_cast<Glimra::Frustum>(
+      add("<j:Frustum name='F'><j:baseRadius>0.2</j:baseRadius><j:topRadius>0.1</j:topRadius><j:height>0.5</j:height>" +
+          colour + "</j:Frustum>"));
+  auto withFrustum = std::dynamic_pointer_cast<Glimra::Frustum>(
+      add("<j:PlaneWithFrustum name='W'><j:baseRadius>0.3</j:baseRadius><j:topRadius>0.1</j:topRadius>"
+          "<j:height>-0.2</j:height><j:roundingRadius>0.01</j:roundingRadius>" + colour + "</j:PlaneWithFrustum>"));
+  auto nurbs = std::dynamic_pointer_cast<Glimra::NurbsCurve>(
+      add("<j:PlanarNurbsContour name='N'><j:interpolation>\"none\"</j:interpolation>"
+          "<j:controlPoints>[0,0,0;1,1,0;2,0,0]</j:controlPoints><j:numberOfControlPoints>3</j:numberOfControlPoints>"
+          "<j:knotVector>[0;0;0;1;1;1]</j:knotVector><j:open>1</j:open>" + colour + "</j:PlanarNurbsContour>"));
+  ASSERT_TRUE(point && line && segment && circle && plane && sphere && cylinder && cuboid && frustum && withFrustum &&
+              nurbs);
+  EXPECT_EQ(point->getTransparency(), 0.25);
+  EXPECT_EQ(withFrustum->getTransparency(), 0); // its settings are not read
+  EXPECT_EQ(withFrustum->getInnerBaseRadius(), 0.3);
+  EXPECT_EQ(withFrustum->getInnerTopRadius(), 0.1);
+  EXPECT_EQ(withFrustum->getInitialTranslation(), (std::vector<double>{-0.2, 0, 0}));
+  EXPECT_EQ(line->getVertexPositions(), (std::vector<std::vector<double>>{{0, -0.5, 0}, {0, 0.5, 0}}));
+  EXPECT_EQ(plane->getLength(), (std::vector<double>{0, 2, 3}));
+  EXPECT_FALSE(read<Sphere>("<j:Sphere name='K'><j:radius>1</j:radius></j:Sphere>")->getGlimraRigidBody());
+  {
+    DynamicSystemSolver sys("TS");
+    sys.setMessageStreamActive(talvix::Atom::Info, false);
+    for (auto &c : shapes) sys.addContour(c.release());
+    sys.initialize();
+  }
+  EXPECT_EQ(point->getVertexPositions(), (std::vector<std::vector<double>>{{0, 0, 0}}));
+  EXPECT_EQ(segment->getVertexPositions(), (std::vector<std::vector<double>>{{0, -2, 0}, {0, 2, 0}}));
+  EXPECT_EQ(circle->getBaseRadius(), 2);
+  EXPECT_EQ(circle->getTopRadius(), 2);
+  EXPECT_EQ(circle->getHeight(), 0);
+  EXPECT_EQ(sphere->getRadius(), 1.5);
+  EXPECT_EQ(cylinder->getRadius(), 0.5);
+  EXPECT_EQ(cylinder->getHeight(), 3);
+  EXPECT_EQ(cylinder->getInitialRotation(), (std::vector<double>{M_PI / 2, 0, 0}));
+  EXPECT_EQ(cuboid->getLength(), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(frustum->getBaseRadius(), 0.2);
+  EXPECT_EQ(frustum->getTopRadius(), 0.1);
+  EXPECT_EQ(frustum->getHeight(), 0.5);
+  EXPECT_EQ(frustum->getInitialTranslation(), (std::vector<double>{0, 0.5, 0}));
+  EXPECT_EQ(frustum->getInitialRotation(), (std::vector<double>{3 * M_PI / 2, 0, 0}));
+  EXPECT_EQ(frustum->getInnerBaseRadius(), 0);
+  EXPECT_EQ(nurbs->getNumberOfControlPoints(), 3);
+  EXPECT_EQ(nurbs->getKnotVector(), (std::vector<double>{0, 0, 0, 1, 1, 1}));
+  EXPECT_EQ(nurbs->getControlPoints(),
+            (std::vector<std::vector<double>>{{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}}));
 }

@@ -10,6 +10,9 @@
 #include "visualisation/coil_spring.h"
 #include "visualisation/cube.h"
 #include "visualisation/cuboid.h"
+#include "visualisation/extrusion.h"
+#include "visualisation/indexed_face_set.h"
+#include "visualisation/indexed_line_set.h"
 #include "visualisation/object_factory.h"
 #include "xmlhelper/dom.h"
 
@@ -116,6 +119,9 @@ TEST_F(Fixture, FrameLinePlaneAndContours) {
   GlimraLine line;
   line.initializeUsingXML(first("line"));
   EXPECT_EQ(line.getVertexPositions(), (std::vector<std::vector<double>>{{0, -1, 0}, {0, 1, 0}}));
+  auto lineSet = line.createGlimra();
+  EXPECT_EQ(lineSet->getVertexPositions(), line.getVertexPositions());
+  EXPECT_EQ(lineSet->getIndices(), (std::vector<int>{0, 1}));
   GlimraPlane plane;
   plane.initializeUsingXML(first("plane"));
   EXPECT_EQ(plane.createGlimra()->getLength(), (std::vector<double>{0, 2, 3}));
@@ -123,10 +129,24 @@ TEST_F(Fixture, FrameLinePlaneAndContours) {
   planar.initializeUsingXML(first("planarContour"));
   EXPECT_EQ(planar.getNodes(), (std::vector<double>{0, 0.5, 1}));
   EXPECT_TRUE(planar.getFilled());
+  // Filled: an extrusion; otherwise a line set; either has the colour settings and no
+  // geometry yet (the contour samples its curve into it).
+  auto extrusion = std::dynamic_pointer_cast<Glimra::Extrusion>(planar.createGlimra());
+  ASSERT_TRUE(extrusion);
+  EXPECT_TRUE(extrusion->getContours().empty());
+  EXPECT_EQ(extrusion->getDiffuseColor(), (std::vector<double>{planar.getDiffuseColor()(0), planar.getDiffuseColor()(1),
+                                                               planar.getDiffuseColor()(2)}));
+  GlimraPlanarContour outline;
+  auto outlineSet = std::dynamic_pointer_cast<Glimra::IndexedLineSet>(outline.createGlimra());
+  ASSERT_TRUE(outlineSet);
+  EXPECT_TRUE(outlineSet->getVertexPositions().empty());
   GlimraSpatialContour spatial;
   spatial.initializeUsingXML(first("spatialContour"));
   EXPECT_EQ(spatial.getEtaNodes(), (std::vector<double>{0, 1}));
   EXPECT_EQ(spatial.getXiNodes(), (std::vector<double>{0, 1, 2}));
+  auto faces = spatial.createGlimra();
+  EXPECT_TRUE(faces->getIndices().empty());
+  EXPECT_EQ(faces->getTransparency(), spatial.getTransparency());
 }
 
 // Settings read from a snippet of children in the kernel's namespace.
