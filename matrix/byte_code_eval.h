@@ -29,6 +29,11 @@
 // A run keeps intermediate values and constants side by side in an array of its own (the
 // steps' values are spread over a cache line each) and writes the results from there.
 //
+// evaluateIfChanged runs the program only when a variable it reads holds another value (bit
+// for bit) than at its last run, and otherwise returns that run's results: several containers
+// compiled together (a value and its derivatives) and asked for one after another at one
+// point then cost one run. The compiled operations are pure functions of the variables.
+//
 // Steps point into each other and into the result storage, so the step vector is reserved
 // in full before the first step and never reallocates. Moving an evaluator keeps its step
 // buffer and points the copy steps at the moved result storage; copying is not offered.
@@ -36,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -196,6 +202,7 @@ template <class... T> class Eval {
 public:
   typedef std::tuple<typename detail::NumericOf<T>::type...> Result;
   typedef std::tuple<const T &...> Expressions;
+  template <std::size_t I> using ExpressionAt = std::tuple_element_t<I, std::tuple<T...>>;
   typedef std::function<void(const SymbolicExpression &, double &)> ElementFunction;
 
   // Compiles the containers; the evaluator is then ready to run.
@@ -207,7 +214,10 @@ public:
       : resultValue(std::move(src.resultValue)), heldSymbols(std::move(src.heldSymbols)), steps(std::move(src.steps)),
         planValues(std::move(src.planValues)), symbolLoads(std::move(src.symbolLoads)),
         operationSteps(std::move(src.operationSteps)), operationRuns(std::move(src.operationRuns)),
-        resultCopies(std::move(src.resultCopies)), firstCopyStep(src.firstCopyStep) {
+        resultCopies(std::move(src.resultCopies)), firstCopyStep(src.firstCopyStep), inputs(std::move(src.inputs)),
+        hasRun(src.hasRun) {
+    src.hasRun = false;
+    src.inputs.clear();
     src.steps.clear();
     src.planValues.clear();
     src.symbolLoads.clear();
@@ -299,6 +309,9 @@ public:
     operationRuns = std::move(plan.runs);
     resultCopies = std::move(copies);
     firstCopyStep = copyStart;
+    hasRun = false;
+    inputs.clear();
+    for (const auto &s : heldSymbols) inputs.emplace_back(&s->value(), 0.0);
   }
 
   // Gives the I-th numeric container the shape of the I-th expression container and calls
@@ -314,6 +327,28 @@ public:
   // The caller has written the value of every variable into its symbol's value slot.
   // Allocates nothing.
   decltype(auto) evaluate() {
+    run();
+    return results();
+  }
+
+  // The results of the last run, when every variable the program reads holds the value it
+  // held then (compared bit for bit, so NaN equals NaN and -0 differs from +0); otherwise
+  // evaluate(). Allocates nothing.
+  decltype(auto) evaluateIfChanged() {
+    bool changed = !hasRun;
+    for (std::size_t k = 0; !changed && k < inputs.size(); ++k)
+      changed = std::memcmp(&inputs[k].second, inputs[k].first, sizeof(double)) != 0;
+    if (changed) run();
+    return results();
+  }
+
+  const std::vector<AST::ByteCode> &byteCode() const { return steps; }
+  const std::set<std::shared_ptr<const AST::Symbol>> &symbols() const { return heldSymbols; }
+
+private:
+  void run() {
+    hasRun = true;
+    for (auto &[slot, last] : inputs) last = *slot;
     for (const auto &[target, slot] : symbolLoads) *target = *slot;
     typedef detail::EvalInstruction I;
     const I *const first = operationSteps.data();
@@ -339,16 +374,15 @@ public:
 #undef TALVIX_EVAL_RUN
     }
     for (const auto &[target, source] : resultCopies) *target = *source;
+  }
+
+  decltype(auto) results() const {
     if constexpr (sizeof...(T) == 1)
       return static_cast<const std::tuple_element_t<0, Result> &>(std::get<0>(resultValue));
     else
       return static_cast<const Result &>(resultValue);
   }
 
-  const std::vector<AST::ByteCode> &byteCode() const { return steps; }
-  const std::set<std::shared_ptr<const AST::Symbol>> &symbols() const { return heldSymbols; }
-
-private:
   static void copyValue(double *r, const AST::ByteCode::Arg &a) { *r = *a[0]; }
 
   template <class F, std::size_t... I>
@@ -381,6 +415,8 @@ private:
   std::vector<detail::EvalRun> operationRuns;                    // the same in runs of one kind
   std::vector<std::pair<double *, const double *>> resultCopies;  // (result element, root value): the copy steps
   std::size_t firstCopyStep{0};
+  std::vector<std::pair<const double *, double>> inputs;  // (symbol's slot, its value at the last run)
+  bool hasRun{false};  // the results hold a run of the current program
 };
 
 } // namespace talvix

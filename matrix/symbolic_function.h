@@ -155,6 +155,18 @@ template <class E, class X> void install(std::unique_ptr<Eval<E>> &slot, const X
   slot = std::move(fresh);
 }
 
+// The evaluator of a scalar-argument function's value, first and second derivative compiled
+// together (they share sin x, x·x, ...); for other arguments nothing.
+template <class Ret, class Arg, bool scalarArgument = std::is_same_v<Arg, double>> struct JointEvaluatorOf {
+  typedef NoEvaluator type;
+};
+template <class Ret, class Arg> struct JointEvaluatorOf<Ret, Arg, true> {
+  typedef Function<Ret(Arg)> F;
+  typedef std::unique_ptr<Eval<typename ExpressionOf<Ret>::type, typename ExpressionOf<typename F::DRetDArg>::type,
+                               typename ExpressionOf<typename F::DDRetDDArg>::type>>
+      type;
+};
+
 template <class Ret> std::pair<int, int> retSize(const typename ExpressionOf<Ret>::type &funcS) {
   if constexpr (hasRunTimeSize<Ret>)
     return {funcS.size(), 1};
@@ -202,26 +214,47 @@ public:
     argDir2S <<= detail::freshVariables<ArgS>(n);
     const auto d1 = detail::directionExpression(argDir1S);
     const auto d2 = detail::directionExpression(argDir2S);
+    // Until every evaluator is built, the value and its derivatives come from their own.
+    if constexpr (hasParDerParDer) jointEval.reset();
     detail::install(funcEval, funcS);
     detail::install(parDerEval, talvix::parDer(funcS, argS));
     detail::install(dirDerEval, talvix::dirDer(funcS, d1, argS));
     if constexpr (hasParDerParDer) detail::install(parDerParDerEval, talvix::parDer(talvix::parDer(funcS, argS), argS));
     detail::install(parDerDirDerEval, talvix::dirDer(talvix::parDer(funcS, argS), d1, argS));
     detail::install(dirDerDirDerEval, talvix::dirDer(talvix::dirDer(funcS, d1, argS), d2, argS));
+    if constexpr (hasParDerParDer) {
+      const DRetDArgS first(talvix::parDer(funcS, argS));
+      const typename JointEval::element_type::template ExpressionAt<2> second(talvix::parDer(first, argS));
+      jointEval = std::make_unique<typename JointEval::element_type>(funcS, first, second);
+    }
   }
 
   std::pair<int, int> getRetSize() const override { return detail::retSize<Ret>(funcS); }
   int getArgSize() const override { return detail::argSize<Arg>(argS); }
 
+  // A scalar argument: the derivatives run the value and both derivatives together, once per
+  // point, and the others asked at the same point take the results of that run. The value
+  // does so too when a derivative was asked since the last value; a caller that asks only for
+  // values runs the value's program alone.
   Ret operator()(const Arg &x) override {
     detail::checkCompiled(funcEval, "operator()");
     detail::storeValues(argS, x, "operator()", "argument");
+    if constexpr (hasParDerParDer)
+      if (jointEval && derivativesAsked) {
+        derivativesAsked = false;
+        return Ret(std::get<0>(jointEval->evaluateIfChanged()));
+      }
     return Ret(funcEval->evaluate());
   }
 
   DRetDArg parDer(const Arg &x) override {
     detail::checkCompiled(parDerEval, "parDer");
     detail::storeValues(argS, x, "parDer", "argument");
+    if constexpr (hasParDerParDer)
+      if (jointEval) {
+        derivativesAsked = true;
+        return DRetDArg(std::get<1>(jointEval->evaluateIfChanged()));
+      }
     return DRetDArg(parDerEval->evaluate());
   }
 
@@ -237,6 +270,10 @@ public:
     if constexpr (hasParDerParDer) {
       detail::checkCompiled(parDerParDerEval, "parDerParDer");
       detail::storeValues(argS, x, "parDerParDer", "argument");
+      if (jointEval) {
+        derivativesAsked = true;
+        return DDRetDDArg(std::get<2>(jointEval->evaluateIfChanged()));
+      }
       return DDRetDDArg(parDerParDerEval->evaluate());
     } else {
       return Base::parDerParDer(x);
@@ -275,6 +312,9 @@ protected:
   typename detail::EvaluatorOf<DDRetDDArg>::type parDerParDerEval;
   std::unique_ptr<Eval<DRetDArgS>> parDerDirDerEval;
   std::unique_ptr<Eval<DirDerTypeS>> dirDerDirDerEval;
+  typedef typename detail::JointEvaluatorOf<Ret, Arg>::type JointEval;
+  JointEval jointEval;
+  bool derivativesAsked{false};  // since the last value
   bool parDerConst{false};
 };
 

@@ -1,6 +1,6 @@
 // The symbolic function x²·sin x, value, first and second derivative per call (compiled
 // byte code), against a C++ lambda of the same three closed forms, 10^7 calls each. The
-// argument moves every call so that nothing is hoisted.
+// argument moves every call so that nothing is hoisted. And the value alone.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +37,16 @@ void Symbolic(benchmark::State &state) {
   }
 }
 
+// The value alone at a new point every call: what a caller that needs no derivative pays.
+void SymbolicValueOnly(benchmark::State &state) {
+  XSquaredSinX f;
+  double x = 0.3;
+  for (auto _ : state) {
+    x += 1e-9;
+    benchmark::DoNotOptimize(f(x));
+  }
+}
+
 void Lambda(benchmark::State &state) {
   auto f = [](double x, double &d, double &dd) {
     const double s = std::sin(x), c = std::cos(x);
@@ -55,4 +65,5 @@ void Lambda(benchmark::State &state) {
 }
 
 BENCHMARK(Symbolic)->Iterations(calls);
+BENCHMARK(SymbolicValueOnly)->Iterations(calls);
 BENCHMARK(Lambda)->Iterations(calls);

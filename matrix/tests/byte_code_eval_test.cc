@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <cmath>
 #include <cstdio>
@@ -293,6 +294,36 @@ TEST(EvalProgram, SecondEvaluationDependsOnlyOnTheSecondValues) {
   symbolValue(x) = -2;
   symbolValue(y) = 0.5;
   EXPECT_EQ(eval.evaluate(), 3.5);
+}
+
+// Several containers compiled together and asked for again: the results of the last run
+// while every variable holds the same bits, a new run as soon as one differs.
+TEST(EvalProgram, EvaluateIfChangedRunsOnlyForNewValues) {
+  const IV x, y;
+  Eval<SE, SE> eval(1 / x, x * y);
+  struct Case {
+    double x, y, inverse, product;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (const Case &c : {Case{2, 3, 0.5, 6}, Case{2, 3, 0.5, 6}, Case{2, -1, 0.5, -2}, Case{0.0, 1, inf, 0},
+                        Case{-0.0, 1, -inf, -0.0}, Case{nan, 1, nan, nan}, Case{nan, 1, nan, nan}, Case{4, 1, 0.25, 4}}) {
+    symbolValue(x) = c.x;
+    symbolValue(y) = c.y;
+    const auto &[inverse, product] = eval.evaluateIfChanged();
+    const double expected[] = {c.inverse, c.product}, got[] = {inverse, product};
+    for (int k = 0; k < 2; ++k) {
+      if (std::isnan(expected[k]))
+        EXPECT_TRUE(std::isnan(got[k])) << c.x << " " << c.y;
+      else {
+        EXPECT_EQ(got[k], expected[k]) << c.x << " " << c.y;
+        EXPECT_EQ(std::signbit(got[k]), std::signbit(expected[k])) << c.x << " " << c.y;
+      }
+    }
+  }
+  // A recompiled program runs again even at the same values.
+  eval.ctorByteCode(2 / x, x + y);
+  EXPECT_EQ(std::get<0>(eval.evaluateIfChanged()), 0.5);
+  EXPECT_EQ(std::get<1>(eval.evaluateIfChanged()), 5);
 }
 
 TEST(EvalProgram, KeepsItsSymbolsAlive) {

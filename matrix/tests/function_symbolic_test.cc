@@ -254,6 +254,24 @@ TEST(SymbolicFunctionOfOneArgument, VariableOutsideTheArgumentKeepsItsValue) {
   EXPECT_EQ(f(2), -2);
 }
 
+// Value and derivatives asked in any order and mix of points: the value's program and the one
+// run for value and derivatives together give the same bits.
+TEST(SymbolicFunctionOfOneArgument, ValueAndDerivativesInAnyOrderGiveTheSameBits) {
+  Defined<double(double)> f, g;
+  for (auto *h : {&f, &g}) {
+    h->funcS <<= SE(h->argS) * SE(h->argS) * sin(SE(h->argS)) - exp(SE(h->argS) / SE(3));
+    h->init();
+  }
+  for (double x : {0.3, 0.3, -1.7, 2.5, 0.0, -0.0}) {
+    const double value = g(x), first = g.parDer(x), second = g.parDerParDer(x);  // reference
+    EXPECT_EQ(f.parDerParDer(x), second) << x;
+    EXPECT_EQ(f(x), value) << x;  // from the joint run
+    EXPECT_EQ(f(x), value) << x;  // the value's own program
+    EXPECT_EQ(f.parDer(x), first) << x;
+    EXPECT_EQ(f(x + 1), g(x + 1)) << x;
+  }
+}
+
 TEST(SymbolicFunctionOfOneArgument, UnassignedFixedArgumentIsOneVariable) {
   Defined<double(Vec3)> f;
   f.funcS <<= SE(f.argS(0)) * SE(2);
