@@ -45,6 +45,7 @@ void FixedStepIntegrator::startRun(const char *className) {
   plotEvery = TimeStepping::plotInterval(plotStepSize, dt);
   cpuTime = 0;
   clockMark = static_cast<double>(std::clock());
+  status.start();
 }
 
 void FixedStepIntegrator::countStep() {
@@ -53,6 +54,7 @@ void FixedStepIntegrator::countStep() {
   ++plots;
   system->resetUpToDate();
   system->plot();
+  if (!status.due(system->getTime() + dt >= endTime)) return;
   const double c = static_cast<double>(std::clock());
   cpuTime += (c - clockMark) / 1000000;
   clockMark = c;

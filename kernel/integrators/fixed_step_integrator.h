@@ -9,6 +9,7 @@
 
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
+#include "kernel/integrators/status_throttle.h"
 
 namespace Jorvak {
 
@@ -25,6 +26,7 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   double getStepSize() const { return dt; }
   int getStepCount() const { return steps; }
   int getPlotCount() const { return plots; }
+  // Processor time of the run up to the last plot shown on the status line.
   double getCpuTime() const { return cpuTime; }
 
  protected:
@@ -43,6 +45,7 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   int plotEvery{0};
   double clockMark{0};
   double cpuTime{0};
+  StatusThrottle status;
 };
 
 } // namespace Jorvak

@@ -71,6 +71,7 @@ void RootFindingIntegrator::startPlotGrid(double t) {
   svLast <<= s.evalsv();
   rootFound = false;
   lastClock = static_cast<double>(std::clock());
+  status.start();
 }
 
 void RootFindingIntegrator::takeStopVectorAfterEvent() {
@@ -93,11 +94,14 @@ void RootFindingIntegrator::setStepEnd(double t, const double *y) {
 void RootFindingIntegrator::plotGridRow(double stepSize) {
   system->resetUpToDate();
   system->plot();
-  if (msgAct(Status)) msg(Status) << "   t = " << nextPlotTime << ",\tdt = " << stepSize << std::flush;
+  const bool shown = status.due(nextPlotTime >= endTime);
+  if (shown && msgAct(Status)) msg(Status) << "   t = " << nextPlotTime << ",\tdt = " << stepSize << std::flush;
   system->updateInternalState();
-  const double c = static_cast<double>(std::clock());
-  cpuTime += (c - lastClock) / 1000000;
-  lastClock = c;
+  if (shown) {
+    const double c = static_cast<double>(std::clock());
+    cpuTime += (c - lastClock) / 1000000;
+    lastClock = c;
+  }
   // Grid times are counted from the start, not summed: a sum of 0.01 steps overshoots 1 and
   // would lose the row at the end time.
   nextPlotTime = plotGridStart + ++plotGridIndex * plotIncrement;

@@ -10,6 +10,7 @@
 
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
+#include "kernel/integrators/status_throttle.h"
 
 namespace Jorvak {
 
@@ -28,6 +29,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   void setPlotOnRoot(bool b) { plotOnRoot = b; }
   void setToleranceForPositionConstraints(double tol) { toleranceForPositionConstraints = tol; }
   void setToleranceForVelocityConstraints(double tol) { toleranceForVelocityConstraints = tol; }
+  // Processor time of the run up to the last row shown on the status line.
   double getCpuTime() const { return cpuTime; }
 
   // The continuous solution of a code on its last accepted step, valid while the code
@@ -68,6 +70,7 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   long plotGridIndex{0};
   double lastClock{0};
   double cpuTime{0};
+  StatusThrottle status;
 
  private:
   void setFromDense(double x, const DenseOutput &dense);
