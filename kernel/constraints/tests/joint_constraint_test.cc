@@ -245,7 +245,7 @@ namespace {
 
 // The slider-crank of the test above at its start, its loop closed from a poor first guess.
 struct SliderCrank {
-  explicit SliderCrank(const VecV &guess) : sys(makeSystem()) {
+  explicit SliderCrank(const VecV &guess) : sys(makeSystem(Vec3({0, -9.81, 0}))) {
     crank = rod("Crank", 1, 0.5, nullptr, Vec({0.3}), Vec({2}));
     coupler = rod("Coupler", 2, 1.5, crank->getFrame("B"));
     slider = body("Slider", Motion::alongX, 1.5);
@@ -319,4 +319,62 @@ TEST_F(JointConstraintTest, InverseKinematicsLinks) {
   ASSERT_EQ(ik->getInverseKineticsLinks().size(), 2u);
   EXPECT_EQ(ik->getInverseKineticsLinks()[1], links[1]);
   EXPECT_FALSE(links[0]->getPlotFeature(generalizedRelativeVelocity));
+}
+
+// With inverse kinetics the constraint's joint carries the reaction: at a quarter period the
+// rod hangs straight down and the joint holds (0, m·g + m·ω²·L/2) = (0, 24.525) N.
+TEST_F(JointConstraintTest, PendulumReactionByInverseKinetics) {
+  ConstraintPendulum p(true);
+  const double quarter = 1.9333348544 / 4;
+  jorvak_test::runDOPRI5(*p.sys, quarter, quarter, 1e-10);
+  EXPECT_NEAR(p.sys->rows.back().z[0], -M_PI / 2, 1e-6);
+  auto *link = dynamic_cast<InverseKineticsJoint *>(p.joint->getMechanicalLink());
+  ASSERT_NE(link, nullptr);
+  const auto &z = p.sys->rows.back().z;
+  for (size_t i = 0; i < z.size(); ++i) p.sys->getState()(static_cast<int>(i)) = z[i];
+  p.sys->resetUpToDate();
+  p.sys->updatelaInverseKinetics();
+  const Vec &la = link->getla();
+  ASSERT_EQ(la.size(), 2);
+  EXPECT_NEAR(la(0), 0, 1e-4);
+  EXPECT_NEAR(la(1), 24.525, 1e-4);
+}
+
+// The slider-crank closed by a joint with bilateral laws (all three bodies with states of
+// their own, started on the loop) follows the joint-constraint solution to 1e-6.
+TEST_F(JointConstraintTest, SliderCrankAgainstSetValuedJoint) {
+  const double th0 = 0.3, om0 = 2, a = 0.5, b = 1.5;
+  const double phi0 = std::asin(-a * std::sin(th0) / b);
+  const Vec3 g({0, -9.81, 0});
+
+  SliderCrank m(VecV({phi0 - th0, a * std::cos(th0) + b * std::cos(phi0)}));
+  auto &con = m.sys;
+  RigidBody *crank = m.crank, *coupler = m.coupler, *slider = m.slider;
+  con->initialize();
+  con->evalz0();
+  at(*con, 0);
+  const double psi0 = coupler->evalGeneralizedPosition()(0), s0 = slider->evalGeneralizedPosition()(0);
+  const double psid0 = coupler->evalGeneralizedVelocity()(0), sd0 = slider->evalGeneralizedVelocity()(0);
+  jorvak_test::runDOPRI5(*con, 1.5, 0.25, 1e-10);
+
+  auto sv = makeSystem(g);
+  RigidBody *crank2 = rod("Crank", 1, a, nullptr, Vec({th0}), Vec({om0}));
+  RigidBody *coupler2 = rod("Coupler", 2, b, crank2->getFrame("B"), Vec({psi0}), Vec({psid0}));
+  RigidBody *slider2 = body("Slider", Motion::alongX, 1.5, 1, Vec({s0}), Vec({sd0}));
+  for (RigidBody *x : {crank2, coupler2, slider2}) sv->addObject(x);
+  auto *loop = new Joint("Loop");
+  loop->connect(coupler2->getFrame("B"), slider2->getFrameC());
+  loop->setForceDirection(columns({Vec3({1, 0, 0}), Vec3({0, 1, 0})}));
+  loop->setForceLaw(new BilateralConstraint);
+  sv->addLink(loop);
+  sv->setConstraintSolver(DynamicSystemSolver::direct);
+  sv->initialize();
+  jorvak_test::runDOPRI5(*sv, 1.5, 0.25, 1e-10);
+
+  ASSERT_EQ(con->rows.size(), sv->rows.size());
+  const int i = crank2->getqInd(), j = crank->getqInd();
+  for (size_t k = 0; k < con->rows.size(); ++k)
+    EXPECT_NEAR(sv->rows[k].z[i], con->rows[k].z[j], 1e-6) << "crank angle at " << con->rows[k].t;
+  EXPECT_NEAR(coupler2->evalGeneralizedPosition()(0), coupler->evalGeneralizedPosition()(0), 1e-6);
+  EXPECT_NEAR(slider2->evalGeneralizedPosition()(0), slider->evalGeneralizedPosition()(0), 1e-6);
 }
