@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "kernel/contact_kinematics/circle_contacts.h"
+#include "kernel/contact_kinematics/circle_frustum.h"
 #include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/circle_spatial_contour.h"
 #include "kernel/contact_kinematics/compound_contacts.h"
@@ -43,6 +44,7 @@ struct Pairing {
 // One row per ordered pair of shapes; types match by identity, so a shape derived from a
 // listed one does not match it.
 const Pairing pairings[] = {
+    {typeid(Circle), typeid(Frustum), create<ContactKinematicsCircleFrustum>},
     {typeid(Circle), typeid(Circle), create<ContactKinematicsCircleCircle>},
     {typeid(Circle), typeid(PlanarContour), create<ContactKinematicsCirclePlanarContour>},
     {typeid(Circle), typeid(Line), create<ContactKinematicsCircleLine>},

@@ -6,8 +6,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "kernel/contact_kinematics/cone_section_functions.h"
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/circle_contacts.h"
 #include "kernel/contact_kinematics/circle_planar_contour.h"
@@ -262,6 +265,49 @@ TEST(PairingTable, CompoundContoursPairTheirElements) {
   EXPECT_EQ(compound->getSubKinematics().size(), 8u);
   for (ContactKinematics *sub : compound->getSubKinematics())
     EXPECT_EQ(typeid(*sub), typeid(ContactKinematicsPointPlane));
+}
+
+} // namespace
+
+namespace {
+
+// Each kind of section: the root function is minus the derivative of the squared distance of
+// the section point, the Jacobian its derivative; the distance's sign follows sectionInside.
+TEST(ConeSectionFunctions, RootFunctionsAndDerivativesMatchTheSectionPoints) {
+  using namespace Jorvak;
+  struct Kind {
+    const char *name;
+    std::unique_ptr<FuncPairConeSectionCircle> f;
+    std::unique_ptr<JacobianPairConeSectionCircle> j;
+  } kinds[] = {
+      {"ellipse", std::make_unique<FuncPairEllipseCircle>(1, 0.7, 0.4, false),
+       std::make_unique<JacobianPairEllipseCircle>(0.7, 0.4)},
+      {"hyperbola", std::make_unique<FuncPairHyperbolaCircle>(1, 0.7, 0.4, false),
+       std::make_unique<JacobianPairHyperbolaCircle>(0.7, 0.4)},
+      {"parabola", std::make_unique<FuncPairParabolaCircle>(1, 0.7, 0.4, false),
+       std::make_unique<JacobianPairParabolaCircle>(0.7, 0.4)},
+  };
+  const double s = 1 / std::sqrt(2.);
+  for (Kind &k : kinds) {
+    SCOPED_TRACE(k.name);
+    k.f->c1 = k.j->c1 = talvix::Vec3({s, s, 0});
+    k.f->c2 = k.j->c2 = talvix::Vec3({0, 0, 1});
+    k.f->Wd_SC = k.j->Wd_SC = talvix::Vec3({0.3, -0.2, 0.5});
+    for (double x : {-0.8, 0.1, 0.6}) {
+      const double d = 1e-6;
+      auto sq = [&](double y) {
+        const talvix::Vec3 w = k.f->evalWrD(y);
+        return w(0) * w(0) + w(1) * w(1) + w(2) * w(2);
+      };
+      EXPECT_NEAR((*k.f)(x), -(sq(x + d) - sq(x - d)) / (2 * d), 1e-7);
+      EXPECT_NEAR((*k.j)(x), ((*k.f)(x + d) - (*k.f)(x - d)) / (2 * d), 1e-7);
+      const double outside = (*k.f)[x];
+      k.f->sectionInside = true;
+      EXPECT_DOUBLE_EQ((*k.f)[x], -outside);
+      EXPECT_NEAR(outside, std::sqrt(sq(x)) - 1, 1e-15);
+      k.f->sectionInside = false;
+    }
+  }
 }
 
 } // namespace

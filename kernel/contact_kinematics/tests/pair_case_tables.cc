@@ -266,10 +266,16 @@ PairCase moving(const std::string &name, ContourMaker m0, ContourMaker m1, Vec3 
 // A world point at the body-fixed offset K of a body at r with orientation A.
 Vec3 at(const Vec3 &r, const SqrMat3 &A, const Vec3 &K) { return r + A * K; }
 
+// A circle whose axis is a frustum's axis (y) turned by a about z, then by b about x.
+SqrMat3 circleAxis(double a, double b = 0) {
+  return rotation(vec3(b, 0, 0)) * rotation(vec3(0, 0, a)) * rotation(vec3(-M_PI / 2, 0, 0));
+}
+
 } // namespace
 
 std::vector<PairCase> geometryCases() {
   const Vec3 O;
+  const SqrMat3 I(talvix::EYE);
   return {
       still("PointPlane", point(), plane(), vec3(0.3, 2, -1), O, {0.3}, {{0.3, 2, -1}}, {{-1, 0, 0}}),
       still("PointPlaneBelow", point(), plane(), vec3(-0.4, 1, 1), O, {-0.4}, {{-0.4, 1, 1}}, {{-1, 0, 0}}),
@@ -396,6 +402,45 @@ std::vector<PairCase> geometryCases() {
       startingAt(still("SurfaceUnderCap", paraboloid(0, 0), paraboloid(0.3, 0.2, true), O, vec3(0, 0, 2), {2},
                        {{0, 0, 0}}, {{0, 0, 1}}),
                  {0.1, -0.1, 0.05, 0.1}),
+      // Circles against frusta (axis y): closed forms where the axes are parallel, NumPy
+      // (the nearest or farthest point of the cone section from the centre) otherwise.
+      oriented(still("DiskOutsideParallelCylinder", circle(0.5), frustum(1, 1, 2, true), vec3(1.4, 1, 0), O, {-0.1},
+                     {{0.9, 1, 0}}, {{-1, 0, 0}}),
+               circleAxis(0), I),
+      withoutFrames(oriented(still("CoaxialRingOutsideCylinder", circle(1.2, false), frustum(1, 1, 2, true),
+                                   vec3(0, 1, 0), O, {0.2}),
+                             circleAxis(0), I)),
+      oriented(still("DiskAboveParallelCylinder", circle(0.5), frustum(1, 1, 2, true), vec3(1.4, 2 + 1e-9, 0), O, {1}),
+               circleAxis(0), I),
+      oriented(still("DiskFarFromFrustum", circle(0.5), frustum(1, 0.5, 1, true), vec3(3, 0.5, 0), O, {1}),
+               circleAxis(0.3), I),
+      oriented(still("DiskOutsideTiltedCylinder", circle(0.5), frustum(1, 1, 2, true), vec3(1.4, 1, 0), O,
+                     {-0.0776682445628}, {{0.922331755437, 0.852239896669, 0}}, {{-1, 0, 0}}),
+               circleAxis(0.3), I),
+      oriented(still("DiskInsideTiltedCylinder", circle(0.5), frustum(1, 1, 2, false), vec3(0.6, 1, 0), O,
+                     {-0.0776682445628}, {{1.07766824456, 1.14776010333, 0}}, {{1, 0, 0}}),
+               circleAxis(0.3), I),
+      oriented(still("CircleOutsideTiltedCone", circle(0.5), frustum(1, 0.5, 1, true), vec3(1.15, 0.6, 0.1), O,
+                     {-0.0861981135129}, {{0.67233198145, 0.455088698148, 0.0711213114928}},
+                     {{-0.889464460408, -0.4472135955, -0.0940902421659}}),
+               circleAxis(0.3, 0.2), I),
+      oriented(still("DiskInsideTiltedCone", circle(0.3), frustum(1, 0.5, 1, false), vec3(0.5, 0.5, 0), O,
+                     {-0.0723850782277}, {{0.786600946738, 0.588656061998, 0}}, {{0.894427191, 0.4472135955, 0}}),
+               circleAxis(0.3), I),
+      // Clear of each other: the gap is 1, not the distance.
+      oriented(still("DiskClearInsideTiltedCone", circle(0.3), frustum(1, 0.5, 1, false), vec3(0.4, 0.5, 0), O,
+                     {1}),
+               circleAxis(0.3), I),
+      oriented(still("RingAroundTiltedCone", circle(1.5, false), frustum(1, 0.5, 1, true), vec3(0.6, 0.5, 0), O,
+                     {-0.0258508521434}, {{-0.870099866762, 0.201996003807, 0}}, {{0.894427191, -0.4472135955, 0}}),
+               circleAxis(0.2), I),
+      oriented(still("RingClearOfTiltedCone", circle(1.5, false), frustum(1, 0.5, 1, true), vec3(0.3, 0.5, 0), O,
+                     {1}),
+               circleAxis(0.2), I),
+      oriented(still("DiskOnSteepCone", circle(0.3), frustum(1, 0.2, 1, true), vec3(0.952, 0.5, 0.05), O,
+                     {-0.00848730630507}, {{0.789984184014, 0.248025653824, 0.0338815559206}},
+                     {{-0.780151611007, -0.624695047554, -0.0334598476397}}),
+               circleAxis(1, 0.1), I),
       // Compound contours.
       still("CuboidOnPlane", cuboid(1, 1, 1), plane(), vec3(0.5, 0, 0), O, {0, 0, 0, 0},
             {{0, 0.5, 0.5}, {0, -0.5, 0.5}, {0, 0.5, -0.5}, {0, -0.5, -0.5}}),
@@ -500,6 +545,16 @@ std::vector<PairCase> motionCases() {
       startingAt(moving("PlanarContours", polarContour(1, 0.2), polarContour(0.5, 0), rPlane, tilt,
                         at(rPlane, tilt, offPolarContour(1., 0.5)), tilt, {0}),
                  {1, polarNormalAngle(1.) + M_PI}, {polarNormalAngle(1.) + M_PI, 1}),
+      moving("DiskOutsideCylinder", circle(0.5), frustum(1, 1, 2, true), at(rPlane, tilt, vec3(1.4776582445628, 1, 0)),
+             tilt * circleAxis(0.3), rPlane, tilt, {-1e-5}),
+      moving("DiskOutsideCone", circle(0.5), frustum(1, 0.5, 1, true), at(rPlane, tilt, vec3(1.22666394984954, 0.638545846355855, 0.108109739696285)),
+             tilt * circleAxis(0.3, 0.2), rPlane, tilt, {-1e-5}),
+      moving("DiskInsideCone", circle(0.3), frustum(1, 0.5, 1, false), at(rPlane, tilt, vec3(0.435265762082404, 0.467632881041202, 0)),
+             tilt * circleAxis(0.3), rPlane, tilt, {-1e-5}),
+      moving("RingAroundCone", circle(1.5, false), frustum(1, 0.5, 1, true), at(rPlane, tilt, vec3(0.576887239204363, 0.511556380397818, 0)),
+             tilt * circleAxis(0.2), rPlane, tilt, {-1e-5}),
+      moving("DiskOnSteepCone", circle(0.3), frustum(1, 0.2, 1, true), at(rPlane, tilt, vec3(0.958613590913673, 0.505295736664571, 0.0502836496670978)),
+             tilt * circleAxis(1, 0.1), rPlane, tilt, {-1e-5}),
       // Slightly sunk, so that no corner opens or closes within the difference quotients.
       moving("CuboidOnPlane", cuboid(1, 0.8, 0.6), plane(), at(rPlane, tilt, vec3(0.49, 0.1, 0)), tilt, rPlane, tilt,
              {-0.01, -0.01, -0.01, -0.01}),
@@ -523,7 +578,27 @@ std::vector<PairCase> degenerateCases() {
       oriented(still("SphereOnItsPole", sphere(1), plane(), vec3(1.5, 0, 0), O, {0.5}), rotation(vec3(0, M_PI / 2, 0)),
                I),
       still("ParallelEdges", edge(0.2), edge(0.2), O, vec3(0.1, 0.2, 0), {1}),
+      // A disk centred on a cylinder's axis: the radial direction falls back to the frame's x axis.
+      oriented(still("DiskCentredOnCylinderAxis", circle(0.5), frustum(1, 1, 2, true), vec3(0, 1, 0), O, {-1.5}),
+               circleAxis(0), I),
+      // The circle's plane parallel to a generatrix: the section is a parabola (NumPy).
+      oriented(still("DiskOnConeParabolicSection", circle(0.3), frustum(1, 0.5, 1, true), vec3(0.874, 0.768, 0), O,
+                     {-0.00923778472202}, {{0.73983592135, 0.4996718427, 0}}, {{-0.894427191, -0.4472135955, 0}}),
+               circleAxis(std::atan(2.)), I),
       still("CircleOnLineSegmentEnd", circle(1), lineSegment(2, 0.1), vec3(0, 1, 0), O, {-1}),
+  };
+}
+
+std::vector<PairCase> circleFrustumFailures() {
+  const Vec3 O;
+  const SqrMat3 I(talvix::EYE);
+  return {
+      oriented(still("RingInHollowFrustum", circle(0.5, false), frustum(1, 1, 2, false), vec3(30, 1, 0), O, {}),
+               circleAxis(0), I),
+      oriented(still("CoaxialRingCuttingCylinder", circle(0.5, false), frustum(1, 1, 2, true), vec3(0, 1, 0), O, {}),
+               circleAxis(0), I),
+      oriented(still("CircleAcrossCylinder", circle(0.5), frustum(1, 1, 2, true), vec3(1.2, 1, 0), O, {}),
+               circleAxis(M_PI / 2), I),
   };
 }
 

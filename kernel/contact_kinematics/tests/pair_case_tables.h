@@ -14,6 +14,8 @@ std::vector<PairCase> motionCases();
 // Configurations where a direction is undefined (centres that coincide, a point on an axis,
 // a circle parallel to a plane ...): finite frames and the gap the class defines there.
 std::vector<PairCase> degenerateCases();
+// Circle-frustum configurations that have no single contact point (named by the message).
+std::vector<PairCase> circleFrustumFailures();
 
 } // namespace jorvak_test
 

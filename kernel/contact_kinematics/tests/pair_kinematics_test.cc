@@ -4,11 +4,13 @@
 // velocities less the gyroscopic accelerations of the contact frames.
 
 #include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "kernel/contact_kinematics/tests/pair_cases.h"
 #include "kernel/contact_kinematics/tests/pair_case_tables.h"
+#include "kernel/contact_kinematics/circle_frustum.h"
 #include "kernel/contours/frustum.h"
 #include "testsupport/error_text.h"
 
@@ -113,7 +115,7 @@ namespace {
 
 // A frustum without height has no flank direction: a clear message instead of NaN frames.
 TEST(Degenerate, FrustaOfHeightZeroGiveAClearMessage) {
-  for (const char *name : {"FrustumOuterPoint", "SphereOnConicalFlank", "CircleOutsidePlanarFrustum"}) {
+  for (const char *name : {"FrustumOuterPoint", "SphereOnConicalFlank", "CircleOutsidePlanarFrustum", "CircleOutsideTiltedCone"}) {
     SCOPED_TRACE(name);
     std::vector<PairCase> cases = geometryCases();
     for (PairCase &c : cases) {
@@ -127,6 +129,46 @@ TEST(Degenerate, FrustaOfHeightZeroGiveAClearMessage) {
       EXPECT_EQ(jorvak_test::errorOf([&] { run.at(0); }), "Frustum with height = 0!");
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// The circle-frustum configurations without a defined contact point, and the shapes of the
+// start value.
+TEST(CircleFrustum, ConfigurationsWithoutAContactPointGiveTheirMessages) {
+  std::map<std::string, std::string> expected = {
+      {"RingInHollowFrustum", "(ContactKinematicsCircleFrustum:updateg): Contact setting not defined!"},
+      {"CoaxialRingCuttingCylinder",
+       "(ContactKinematicsCircleFrustum:updateg): Infinite number of possible contact points in "
+       "Circle-Frustum-Contact!"},
+      {"CircleAcrossCylinder", "(ContactKinematicsCircleFrustum:updateg): Circle axis-Cylinder axis angle equals "
+                               "90° -> indefinite contact configuration!"},
+  };
+  for (const PairCase &c : circleFrustumFailures()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(jorvak_test::errorOf([&] { PairRun run(c, false); }), expected[c.name]);
+  }
+}
+
+TEST(CircleFrustum, StartValueOfOneSectionParameter) {
+  Jorvak::ContactKinematicsCircleFrustum k;
+  talvix::Vec cur(1), next(1);
+  k.calcisSize();
+  k.updateInternalStateRef(cur, next);
+  k.setInitialGuess(talvix::MatV(0, 1));
+  EXPECT_EQ(cur(0), 0);
+  talvix::MatV one(1, 1);
+  one(0, 0) = 0.7;
+  k.setInitialGuess(one);
+  EXPECT_EQ(cur(0), 0.7);
+  EXPECT_EQ(next(0), 0.7);
+  EXPECT_EQ(jorvak_test::errorOf([&] { k.setInitialGuess(talvix::MatV(2, 1)); }),
+            "(ContactKinematicsCircleFrustum::assignContours): size of zeta0 does not match");
+  one(0, 0) = NAN;
+  EXPECT_FALSE(jorvak_test::errorOf([&] { k.setInitialGuess(one); }).empty());
+  EXPECT_EQ(cur(0), 0.7);
 }
 
 } // namespace
