@@ -13,6 +13,7 @@
 #include "kernel/contact_kinematics/cone_section_functions.h"
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/circle_contacts.h"
+#include "kernel/contact_kinematics/circle_frustum.h"
 #include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/circle_spatial_contour.h"
 #include "kernel/contact_kinematics/compound_contacts.h"
@@ -206,6 +207,8 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
       {typeid(Sphere), typeid(Frustum), &typeid(ContactKinematicsSphereFrustum), 1},
       {typeid(Sphere), typeid(SpatialContour), &typeid(ContactKinematicsSphereSpatialContour), 1},
       {typeid(Circle), typeid(Circle), &typeid(ContactKinematicsCircleCircle), 1},
+      {typeid(Circle), typeid(Frustum), &typeid(ContactKinematicsCircleFrustum), 1},
+      {typeid(Frustum), typeid(Circle), nullptr, 0}, // the contact asks in the other order
       {typeid(Circle), typeid(PlanarContour), &typeid(ContactKinematicsCirclePlanarContour), 1},
       {typeid(Circle), typeid(SpatialContour), &typeid(ContactKinematicsCircleSpatialContour), 1},
       {typeid(Circle), typeid(Line), &typeid(ContactKinematicsCircleLine), 1},
