@@ -16,7 +16,7 @@ namespace Jorvak {
 
 class Frame;
 class RigidBody;
-class Link;
+class GeneralizedKinematicExcitation;
 
 class JORVAK_EXPORT InverseKinematicsConstraint : public Constraint {
  public:
@@ -48,7 +48,7 @@ class JORVAK_EXPORT InverseKinematicsConstraint : public Constraint {
   void setRotation(Function<talvix::RotMat3(double)> *f);
   void setInitialGuess(const talvix::VecV &q0_) { q0 <<= talvix::Vec(q0_); }
   // One link per chain body (null until inverse kinetics creates them).
-  const std::vector<Link *> &getInverseKineticsLinks() const { return links; }
+  const std::vector<GeneralizedKinematicExcitation *> &getInverseKineticsLinks() const { return links; }
   const std::vector<RigidBody *> &getRigidBodies() const { return bd; }
   const talvix::SqrMat &getA() const { return A; }
 
@@ -74,7 +74,7 @@ class JORVAK_EXPORT InverseKinematicsConstraint : public Constraint {
   talvix::Vec q, q0;
   talvix::Mat3xV JT, JR;
   talvix::SqrMat A;
-  std::vector<Link *> links;
+  std::vector<GeneralizedKinematicExcitation *> links;
   bool updA{true};
   std::string saved_frame;
 };

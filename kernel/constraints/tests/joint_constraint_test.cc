@@ -12,6 +12,7 @@
 #include "kernel/constraints/joint_constraint.h"
 #include "kernel/functions/sinusoidal_function.h"
 #include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/generalized_kinematic_excitation.h"
 #include "kernel/links/joint.h"
 #include "testsupport/python_reference.h"
 
@@ -317,7 +318,7 @@ TEST_F(JointConstraintTest, InverseKinematicsLinks) {
   EXPECT_EQ(links[0]->getName(), "GeneralizedKinematicExcitation_IK_Upper");
   EXPECT_EQ(links[1]->getName(), "GeneralizedKinematicExcitation_IK_Lower");
   ASSERT_EQ(ik->getInverseKineticsLinks().size(), 2u);
-  EXPECT_EQ(ik->getInverseKineticsLinks()[1], links[1]);
+  EXPECT_EQ(static_cast<Link *>(ik->getInverseKineticsLinks()[1]), links[1]);
   EXPECT_FALSE(links[0]->getPlotFeature(generalizedRelativeVelocity));
 }
 
