@@ -93,14 +93,16 @@ TEST(ThreeAxisRotation, JacobianGivesTheRotationRate) {
     for (int k = 0; k < 20; ++k) {
       const VecV q = regularAngles(), qd = randomAngles(-2, 2), qd2 = randomAngles(-2, 2);
       const Mat3xV J = A->parDer(q);
+      // Central differences: rounding of about eps/h against entries that may be small, so
+      // 1e-8 relative was too tight for some random points.
       for (double h : {1e-6, 1e-5}) {
         // dA/dt = W(J q̇) A
         const VecV qp = q + h * qd, qm = q - h * qd;
         const SqrMat3 Ad = SqrMat3((*A)(qp) - (*A)(qm)) / (2 * h);
-        EXPECT_LT(relativeError(Ad, SqrMat3(skewMatrix(Vec3(J * qd)) * (*A)(q))), 1e-8) << "q = " << q.T();
+        EXPECT_LT(relativeError(Ad, SqrMat3(skewMatrix(Vec3(J * qd)) * (*A)(q))), 1e-7) << "q = " << q.T();
         // dJ/dt along q̇
         const Mat3xV Jd = (A->parDer(qp) - A->parDer(qm)) / (2 * h);
-        EXPECT_LT(relativeError(A->parDerDirDer(qd, q), Jd), 1e-8) << "q = " << q.T();
+        EXPECT_LT(relativeError(A->parDerDirDer(qd, q), Jd), 1e-7) << "q = " << q.T();
       }
       // The directional forms, computed in place, are the products.
       EXPECT_LT(relativeError(A->dirDer(qd, q), Vec3(J * qd)), 1e-15);
