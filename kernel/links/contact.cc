@@ -18,7 +18,7 @@ namespace Jorvak {
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, Contact)
 
-Contact::Contact(const std::string &name) : Link(name) {}
+Contact::Contact(const std::string &name) : SingleContactGroup(name) {}
 
 Contact::~Contact() {
   delete contactKinematics;
@@ -151,11 +151,6 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
   ContactLaws::init({fcl, fdf, fnil, ftil}, stage, config);
 }
 
-void Contact::resetUpToDate() {
-  updrrel = true;
-  each([](SingleContact &sc) { sc.resetUpToDate(); });
-}
-
 void Contact::updateGeneralizedPositions() {
   // Cleared first: the kinematics may ask the contact frames, which ask this contact.
   updrrel = false;
@@ -170,167 +165,18 @@ void Contact::updatewb() {
     }
 }
 
-void Contact::plot() {
-  each([](SingleContact &sc) { sc.plot(); });
-}
+// ---- What only a contact hands on ---------------------------------------------------------------
 
-// ---- Plain forwarding ------------------------------------------------------------------------
-
-void Contact::updateg() { each([](SingleContact &sc) { sc.updateg(); }); }
-void Contact::updategd() { each([](SingleContact &sc) { sc.updategd(); }); }
-void Contact::updateW(int j) { each([j](SingleContact &sc) { sc.updateW(j); }); }
-void Contact::updateV(int j) { each([j](SingleContact &sc) { sc.updateV(j); }); }
-void Contact::updateh(int j) { each([j](SingleContact &sc) { sc.updateh(j); }); }
-void Contact::updateStopVector() { each([](SingleContact &sc) { sc.updateStopVector(); }); }
 void Contact::updateStopVectorParameters() { each([](SingleContact &sc) { sc.updateStopVectorParameters(); }); }
-void Contact::updateLinkStatus() { each([](SingleContact &sc) { sc.updateLinkStatus(); }); }
-void Contact::updateLinkStatusReg() { each([](SingleContact &sc) { sc.updateLinkStatusReg(); }); }
-void Contact::updateJacobians(int j) { each([j](SingleContact &sc) { sc.updateJacobians(j); }); }
-void Contact::checkActive(int j) { each([j](SingleContact &sc) { sc.checkActive(j); }); }
-void Contact::checkRoot() { each([](SingleContact &sc) { sc.checkRoot(); }); }
-void Contact::updatecorr(int j) { each([j](SingleContact &sc) { sc.updatecorr(j); }); }
 void Contact::updatecorrRef(Vec &ref) {
   Link::updatecorrRef(ref);
   each([&ref](SingleContact &sc) { sc.updatecorrRef(ref); });
-}
-void Contact::updateWRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateWRef(ref, j); }); }
-void Contact::updateVRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateVRef(ref, j); }); }
-void Contact::updatehRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updatehRef(ref, j); }); }
-void Contact::updaterRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updaterRef(ref, j); }); }
-void Contact::solveImpactsFixpointSingle() { each([](SingleContact &sc) { sc.solveImpactsFixpointSingle(); }); }
-void Contact::solveConstraintsFixpointSingle() {
-  each([](SingleContact &sc) { sc.solveConstraintsFixpointSingle(); });
-}
-void Contact::solveImpactsGaussSeidel() { each([](SingleContact &sc) { sc.solveImpactsGaussSeidel(); }); }
-void Contact::solveConstraintsGaussSeidel() { each([](SingleContact &sc) { sc.solveConstraintsGaussSeidel(); }); }
-void Contact::solveImpactsRootFinding() { each([](SingleContact &sc) { sc.solveImpactsRootFinding(); }); }
-void Contact::solveConstraintsRootFinding() { each([](SingleContact &sc) { sc.solveConstraintsRootFinding(); }); }
-void Contact::jacobianConstraints() { each([](SingleContact &sc) { sc.jacobianConstraints(); }); }
-void Contact::jacobianImpacts() { each([](SingleContact &sc) { sc.jacobianImpacts(); }); }
-void Contact::updaterFactors() { each([](SingleContact &sc) { sc.updaterFactors(); }); }
-void Contact::checkImpactsForTermination() { each([](SingleContact &sc) { sc.checkImpactsForTermination(); }); }
-void Contact::checkConstraintsForTermination() {
-  each([](SingleContact &sc) { sc.checkConstraintsForTermination(); });
-}
-void Contact::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
-  each([&](SingleContact &sc) { sc.SizeLinearImpactEstimation(sizeInActive, sizeActive); });
-}
-void Contact::LinearImpactEstimation(double t, Vec &gInActive, Vec &gdInActive, int *IndInActive, Vec &gAct,
-                                     int *IndActive) {
-  each([&](SingleContact &sc) { sc.LinearImpactEstimation(t, gInActive, gdInActive, IndInActive, gAct, IndActive); });
-}
-
-// ---- Views: the contact's own, then each single contact's -------------------------------------
-
-void Contact::updatewbRef(Vec &ref) {
-  Link::updatewbRef(ref);
-  each([&ref](SingleContact &sc) { sc.updatewbRef(ref); });
-}
-void Contact::updatelaRef(Vec &ref) {
-  Link::updatelaRef(ref);
-  each([&ref](SingleContact &sc) { sc.updatelaRef(ref); });
-}
-void Contact::updateLaRef(Vec &ref) {
-  Link::updateLaRef(ref);
-  each([&ref](SingleContact &sc) { sc.updateLaRef(ref); });
-}
-void Contact::updategRef(Vec &ref) {
-  Link::updategRef(ref);
-  each([&ref](SingleContact &sc) { sc.updategRef(ref); });
-}
-void Contact::updategdRef(Vec &ref) {
-  Link::updategdRef(ref);
-  each([&ref](SingleContact &sc) { sc.updategdRef(ref); });
-}
-void Contact::updateresRef(Vec &ref) {
-  Link::updateresRef(ref);
-  each([&ref](SingleContact &sc) { sc.updateresRef(ref); });
-}
-void Contact::updaterFactorRef(Vec &ref) {
-  Link::updaterFactorRef(ref);
-  each([&ref](SingleContact &sc) { sc.updaterFactorRef(ref); });
-}
-void Contact::updatesvRef(Vec &ref) {
-  Link::updatesvRef(ref);
-  each([&ref](SingleContact &sc) { sc.updatesvRef(ref); });
-}
-void Contact::updatejsvRef(VecInt &ref) {
-  Link::updatejsvRef(ref);
-  each([&ref](SingleContact &sc) { sc.updatejsvRef(ref); });
-}
-void Contact::updateLinkStatusRef(VecInt &ref) {
-  Link::updateLinkStatusRef(ref);
-  each([&ref](SingleContact &sc) { sc.updateLinkStatusRef(ref); });
-}
-void Contact::updateLinkStatusRegRef(VecInt &ref) {
-  Link::updateLinkStatusRegRef(ref);
-  each([&ref](SingleContact &sc) { sc.updateLinkStatusRegRef(ref); });
 }
 void Contact::updateInternalStateRef(Vec &curis_, Vec &nextis_) {
   Link::updateInternalStateRef(curis_, nextis_);
   if (contactKinematics) contactKinematics->updateInternalStateRef(curis, nextis);
 }
 
-// ---- Sizes: the sums of the single contacts' sizes ----------------------------------------------
-
-void Contact::calclaSize(int j) {
-  laSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calclaSize(j);
-    laSize += sc.getlaSize();
-  });
-}
-void Contact::calcgSize(int j) {
-  gSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calcgSize(j);
-    gSize += sc.getgSize();
-  });
-}
-void Contact::calcgdSize(int j) {
-  gdSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calcgdSize(j);
-    gdSize += sc.getgdSize();
-  });
-}
-void Contact::calcrFactorSize(int j) {
-  rFactorSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calcrFactorSize(j);
-    rFactorSize += sc.getrFactorSize();
-  });
-}
-void Contact::calccorrSize(int j) {
-  corrSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calccorrSize(j);
-    corrSize += sc.getcorrSize();
-  });
-}
-void Contact::calcsvSize() {
-  svSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calcsvSize();
-    svSize += sc.getsvSize();
-  });
-}
-void Contact::calcLinkStatusSize() {
-  LinkStatusSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calcLinkStatusSize();
-    LinkStatusSize += sc.getLinkStatusSize();
-  });
-  LinkStatus <<= VecInt(LinkStatusSize);
-}
-void Contact::calcLinkStatusRegSize() {
-  LinkStatusRegSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calcLinkStatusRegSize();
-    LinkStatusRegSize += sc.getLinkStatusRegSize();
-  });
-  LinkStatusReg <<= VecInt(LinkStatusRegSize);
-}
 void Contact::calcisSize() {
   isSize = 0;
   if (contactKinematics) {
@@ -340,87 +186,6 @@ void Contact::calcisSize() {
   }
 }
 
-// ---- Indices: running over the single contacts ----------------------------------------------------
-
-void Contact::setlaInd(int ind) {
-  Link::setlaInd(ind);
-  each([&ind](SingleContact &sc) {
-    sc.setlaInd(ind);
-    ind += sc.getlaSize();
-  });
-}
-void Contact::setgInd(int ind) {
-  Link::setgInd(ind);
-  each([&ind](SingleContact &sc) {
-    sc.setgInd(ind);
-    ind += sc.getgSize();
-  });
-}
-void Contact::setgdInd(int ind) {
-  gdInd = ind;
-  each([&ind](SingleContact &sc) {
-    sc.setgdInd(ind);
-    ind += sc.getgdSize();
-  });
-}
-void Contact::setsvInd(int ind) {
-  svInd = ind;
-  each([&ind](SingleContact &sc) {
-    sc.setsvInd(ind);
-    ind += sc.getsvSize();
-  });
-}
-void Contact::setrFactorInd(int ind) {
-  rFactorInd = ind;
-  each([&ind](SingleContact &sc) {
-    sc.setrFactorInd(ind);
-    ind += sc.getrFactorSize();
-  });
-}
-void Contact::setcorrInd(int ind) {
-  corrInd = ind;
-  each([&ind](SingleContact &sc) {
-    sc.setcorrInd(ind);
-    ind += sc.getcorrSize();
-  });
-}
-void Contact::setLinkStatusInd(int ind) {
-  LinkStatusInd = ind;
-  each([&ind](SingleContact &sc) {
-    sc.setLinkStatusInd(ind);
-    ind += sc.getLinkStatusSize();
-  });
-}
-void Contact::setLinkStatusRegInd(int ind) {
-  LinkStatusRegInd = ind;
-  each([&ind](SingleContact &sc) {
-    sc.setLinkStatusRegInd(ind);
-    ind += sc.getLinkStatusRegSize();
-  });
-}
-
-// ---- Settings and queries ---------------------------------------------------------------------------
-
-double Contact::setGeneralizedRelativePositionTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedRelativePositionTolerance(tol); });
-  return gTol = tol;
-}
-double Contact::setGeneralizedRelativeVelocityTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedRelativeVelocityTolerance(tol); });
-  return gdTol = tol;
-}
-double Contact::setGeneralizedRelativeAccelerationTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedRelativeAccelerationTolerance(tol); });
-  return gddTol = tol;
-}
-double Contact::setGeneralizedForceTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedForceTolerance(tol); });
-  return laTol = tol;
-}
-double Contact::setGeneralizedImpulseTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedImpulseTolerance(tol); });
-  return LaTol = tol;
-}
 double Contact::setGeneralizedRelativePositionCorrectionValue(double value) {
   each([value](SingleContact &sc) { sc.setGeneralizedRelativePositionCorrectionValue(value); });
   return gCorr = value;
@@ -428,28 +193,6 @@ double Contact::setGeneralizedRelativePositionCorrectionValue(double value) {
 double Contact::setGeneralizedRelativeVelocityCorrectionValue(double value) {
   each([value](SingleContact &sc) { sc.setGeneralizedRelativeVelocityCorrectionValue(value); });
   return gdCorr = value;
-}
-double Contact::setrMax(double value) {
-  each([value](SingleContact &sc) { sc.setrMax(value); });
-  return rMax = value;
-}
-
-bool Contact::isActive() const {
-  for (const auto &sc : contacts)
-    if (sc.isActive()) return true;
-  return false;
-}
-
-bool Contact::gActiveChanged() {
-  bool changed = false;
-  each([&changed](SingleContact &sc) { changed = sc.gActiveChanged() || changed; });
-  return changed;
-}
-
-bool Contact::detectImpact() {
-  bool impact = false;
-  each([&impact](SingleContact &sc) { impact = sc.detectImpact() || impact; });
-  return impact;
 }
 
 } // namespace Jorvak

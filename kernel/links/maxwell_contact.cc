@@ -26,7 +26,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, MaxwellContact)
 MaxwellUnilateralConstraint::~MaxwellUnilateralConstraint() = default;
 
 MaxwellContact::MaxwellContact(const std::string &name)
-    : Link(name), lcp(SymMat(), Vec(), Standard, LCPSpecial) {}
+    : SingleContactGroup(name), lcp(SymMat(), Vec(), Standard, LCPSpecial) {}
 
 MaxwellContact::~MaxwellContact() {
   for (auto *ck : contactKinematics) delete ck;
@@ -230,18 +230,9 @@ void MaxwellContact::init(InitStage stage, const InitConfigSet &config) {
   ContactLaws::init({fcl, fdf, fnil, ftil}, stage, config);
 }
 
-void MaxwellContact::resetUpToDate() {
-  updrrel = true;
-  each([](SingleContact &sc) { sc.resetUpToDate(); });
-}
-
 void MaxwellContact::updateGeneralizedPositions() {
   updrrel = false;
   for (size_t i = 0; i < contactKinematics.size(); ++i) contactKinematics[i]->updateg(contacts[i]);
-}
-
-void MaxwellContact::plot() {
-  each([](SingleContact &sc) { sc.plot(); });
 }
 
 // ---- Force computation ------------------------------------------------------------------------------
@@ -348,197 +339,7 @@ void MaxwellContact::computeMaterialConstant() {
 
 // ---- Forwarding -------------------------------------------------------------------------------------
 
-void MaxwellContact::updateg() { each([](SingleContact &sc) { sc.updateg(); }); }
-void MaxwellContact::updategd() { each([](SingleContact &sc) { sc.updategd(); }); }
 void MaxwellContact::updatewb() { each([](SingleContact &sc) { sc.updatewb(); }); }
-void MaxwellContact::updateW(int j) { each([j](SingleContact &sc) { sc.updateW(j); }); }
-void MaxwellContact::updateV(int j) { each([j](SingleContact &sc) { sc.updateV(j); }); }
-void MaxwellContact::updateh(int j) { each([j](SingleContact &sc) { sc.updateh(j); }); }
-void MaxwellContact::updateStopVector() { each([](SingleContact &sc) { sc.updateStopVector(); }); }
-void MaxwellContact::updateLinkStatus() { each([](SingleContact &sc) { sc.updateLinkStatus(); }); }
-void MaxwellContact::updateLinkStatusReg() { each([](SingleContact &sc) { sc.updateLinkStatusReg(); }); }
-void MaxwellContact::updateJacobians(int j) { each([j](SingleContact &sc) { sc.updateJacobians(j); }); }
-void MaxwellContact::checkActive(int j) { each([j](SingleContact &sc) { sc.checkActive(j); }); }
-void MaxwellContact::checkRoot() { each([](SingleContact &sc) { sc.checkRoot(); }); }
-void MaxwellContact::updatecorr(int j) { each([j](SingleContact &sc) { sc.updatecorr(j); }); }
 void MaxwellContact::updatecorrRef(Vec &ref) { each([&ref](SingleContact &sc) { sc.updatecorrRef(ref); }); }
-void MaxwellContact::updateWRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateWRef(ref, j); }); }
-void MaxwellContact::updateVRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateVRef(ref, j); }); }
-void MaxwellContact::updatehRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updatehRef(ref, j); }); }
-void MaxwellContact::updaterRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updaterRef(ref, j); }); }
-void MaxwellContact::solveImpactsFixpointSingle() { each([](SingleContact &sc) { sc.solveImpactsFixpointSingle(); }); }
-void MaxwellContact::solveConstraintsFixpointSingle() {
-  each([](SingleContact &sc) { sc.solveConstraintsFixpointSingle(); });
-}
-void MaxwellContact::solveImpactsGaussSeidel() { each([](SingleContact &sc) { sc.solveImpactsGaussSeidel(); }); }
-void MaxwellContact::solveConstraintsGaussSeidel() {
-  each([](SingleContact &sc) { sc.solveConstraintsGaussSeidel(); });
-}
-void MaxwellContact::solveImpactsRootFinding() { each([](SingleContact &sc) { sc.solveImpactsRootFinding(); }); }
-void MaxwellContact::solveConstraintsRootFinding() {
-  each([](SingleContact &sc) { sc.solveConstraintsRootFinding(); });
-}
-void MaxwellContact::jacobianConstraints() { each([](SingleContact &sc) { sc.jacobianConstraints(); }); }
-void MaxwellContact::jacobianImpacts() { each([](SingleContact &sc) { sc.jacobianImpacts(); }); }
-void MaxwellContact::updaterFactors() { each([](SingleContact &sc) { sc.updaterFactors(); }); }
-void MaxwellContact::checkImpactsForTermination() {
-  each([](SingleContact &sc) { sc.checkImpactsForTermination(); });
-}
-void MaxwellContact::checkConstraintsForTermination() {
-  each([](SingleContact &sc) { sc.checkConstraintsForTermination(); });
-}
-void MaxwellContact::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
-  each([&](SingleContact &sc) { sc.SizeLinearImpactEstimation(sizeInActive, sizeActive); });
-}
-void MaxwellContact::LinearImpactEstimation(double t, Vec &gInActive, Vec &gdInActive, int *IndInActive, Vec &gAct,
-                                            int *IndActive) {
-  each([&](SingleContact &sc) { sc.LinearImpactEstimation(t, gInActive, gdInActive, IndInActive, gAct, IndActive); });
-}
-
-void MaxwellContact::updatewbRef(Vec &ref) {
-  Link::updatewbRef(ref);
-  each([&ref](SingleContact &sc) { sc.updatewbRef(ref); });
-}
-void MaxwellContact::updatelaRef(Vec &ref) {
-  Link::updatelaRef(ref);
-  each([&ref](SingleContact &sc) { sc.updatelaRef(ref); });
-}
-void MaxwellContact::updateLaRef(Vec &ref) {
-  Link::updateLaRef(ref);
-  each([&ref](SingleContact &sc) { sc.updateLaRef(ref); });
-}
-void MaxwellContact::updategRef(Vec &ref) {
-  Link::updategRef(ref);
-  each([&ref](SingleContact &sc) { sc.updategRef(ref); });
-}
-void MaxwellContact::updategdRef(Vec &ref) {
-  Link::updategdRef(ref);
-  each([&ref](SingleContact &sc) { sc.updategdRef(ref); });
-}
-void MaxwellContact::updateresRef(Vec &ref) {
-  Link::updateresRef(ref);
-  each([&ref](SingleContact &sc) { sc.updateresRef(ref); });
-}
-void MaxwellContact::updaterFactorRef(Vec &ref) {
-  Link::updaterFactorRef(ref);
-  each([&ref](SingleContact &sc) { sc.updaterFactorRef(ref); });
-}
-void MaxwellContact::updatesvRef(Vec &ref) {
-  Link::updatesvRef(ref);
-  each([&ref](SingleContact &sc) { sc.updatesvRef(ref); });
-}
-void MaxwellContact::updatejsvRef(VecInt &ref) {
-  Link::updatejsvRef(ref);
-  each([&ref](SingleContact &sc) { sc.updatejsvRef(ref); });
-}
-void MaxwellContact::updateLinkStatusRef(VecInt &ref) {
-  Link::updateLinkStatusRef(ref);
-  each([&ref](SingleContact &sc) { sc.updateLinkStatusRef(ref); });
-}
-void MaxwellContact::updateLinkStatusRegRef(VecInt &ref) {
-  Link::updateLinkStatusRegRef(ref);
-  each([&ref](SingleContact &sc) { sc.updateLinkStatusRegRef(ref); });
-}
-
-#define JORVAK_MAXWELL_SUM_SIZE(op, field, getter)      \
-  void MaxwellContact::op(int j) {                       \
-    field = 0;                                           \
-    each([&](SingleContact &sc) {                        \
-      sc.op(j);                                          \
-      field += sc.getter();                              \
-    });                                                  \
-  }
-JORVAK_MAXWELL_SUM_SIZE(calclaSize, laSize, getlaSize)
-JORVAK_MAXWELL_SUM_SIZE(calcgSize, gSize, getgSize)
-JORVAK_MAXWELL_SUM_SIZE(calcgdSize, gdSize, getgdSize)
-JORVAK_MAXWELL_SUM_SIZE(calcrFactorSize, rFactorSize, getrFactorSize)
-JORVAK_MAXWELL_SUM_SIZE(calccorrSize, corrSize, getcorrSize)
-#undef JORVAK_MAXWELL_SUM_SIZE
-
-void MaxwellContact::calcsvSize() {
-  svSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calcsvSize();
-    svSize += sc.getsvSize();
-  });
-}
-void MaxwellContact::calcLinkStatusSize() {
-  LinkStatusSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calcLinkStatusSize();
-    LinkStatusSize += sc.getLinkStatusSize();
-  });
-  LinkStatus <<= VecInt(LinkStatusSize);
-}
-void MaxwellContact::calcLinkStatusRegSize() {
-  LinkStatusRegSize = 0;
-  each([&](SingleContact &sc) {
-    sc.calcLinkStatusRegSize();
-    LinkStatusRegSize += sc.getLinkStatusRegSize();
-  });
-  LinkStatusReg <<= VecInt(LinkStatusRegSize);
-}
-
-#define JORVAK_MAXWELL_RUNNING_INDEX(setter, own, getter) \
-  void MaxwellContact::setter(int ind) {                   \
-    own;                                                   \
-    each([&ind](SingleContact &sc) {                       \
-      sc.setter(ind);                                      \
-      ind += sc.getter();                                  \
-    });                                                    \
-  }
-JORVAK_MAXWELL_RUNNING_INDEX(setlaInd, Link::setlaInd(ind), getlaSize)
-JORVAK_MAXWELL_RUNNING_INDEX(setgInd, Link::setgInd(ind), getgSize)
-JORVAK_MAXWELL_RUNNING_INDEX(setgdInd, gdInd = ind, getgdSize)
-JORVAK_MAXWELL_RUNNING_INDEX(setsvInd, svInd = ind, getsvSize)
-JORVAK_MAXWELL_RUNNING_INDEX(setrFactorInd, rFactorInd = ind, getrFactorSize)
-JORVAK_MAXWELL_RUNNING_INDEX(setcorrInd, corrInd = ind, getcorrSize)
-JORVAK_MAXWELL_RUNNING_INDEX(setLinkStatusInd, LinkStatusInd = ind, getLinkStatusSize)
-JORVAK_MAXWELL_RUNNING_INDEX(setLinkStatusRegInd, LinkStatusRegInd = ind, getLinkStatusRegSize)
-#undef JORVAK_MAXWELL_RUNNING_INDEX
-
-double MaxwellContact::setGeneralizedRelativePositionTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedRelativePositionTolerance(tol); });
-  return gTol = tol;
-}
-double MaxwellContact::setGeneralizedRelativeVelocityTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedRelativeVelocityTolerance(tol); });
-  return gdTol = tol;
-}
-double MaxwellContact::setGeneralizedRelativeAccelerationTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedRelativeAccelerationTolerance(tol); });
-  return gddTol = tol;
-}
-double MaxwellContact::setGeneralizedForceTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedForceTolerance(tol); });
-  return laTol = tol;
-}
-double MaxwellContact::setGeneralizedImpulseTolerance(double tol) {
-  each([tol](SingleContact &sc) { sc.setGeneralizedImpulseTolerance(tol); });
-  return LaTol = tol;
-}
-double MaxwellContact::setrMax(double value) {
-  each([value](SingleContact &sc) { sc.setrMax(value); });
-  return rMax = value;
-}
-
-bool MaxwellContact::isActive() const {
-  for (const auto &pair : contacts)
-    for (const auto &sc : pair)
-      if (sc.isActive()) return true;
-  return false;
-}
-
-bool MaxwellContact::gActiveChanged() {
-  bool changed = false;
-  each([&changed](SingleContact &sc) { changed = sc.gActiveChanged() || changed; });
-  return changed;
-}
-
-bool MaxwellContact::detectImpact() {
-  bool impact = false;
-  each([&impact](SingleContact &sc) { impact = sc.detectImpact() || impact; });
-  return impact;
-}
 
 } // namespace Jorvak

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kernel/laws/constitutive_laws.h"
-#include "kernel/links/single_contact.h"
+#include "kernel/links/single_contact_group.h"
 #include "kernel/numerics/linear_complementarity_problem.h"
 
 namespace Jorvak {
@@ -35,7 +35,7 @@ class JORVAK_EXPORT MaxwellUnilateralConstraint : public GeneralizedForceLaw {
   bool isSetValued() const override { return false; }
 };
 
-class JORVAK_EXPORT MaxwellContact : public Link {
+class JORVAK_EXPORT MaxwellContact : public SingleContactGroup {
  public:
   struct saved_references {
     std::string name1, name2, contourPairingName;
@@ -51,83 +51,13 @@ class JORVAK_EXPORT MaxwellContact : public Link {
   ~MaxwellContact() override;
 
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
-  void plot() override;
   void init(InitStage stage, const InitConfigSet &config) override;
-  H5::GroupBase *getLinksPlotGroup() override { return plotGroup; }
   void initializeUsingXML(xercesc::DOMElement *element) override;
-  std::shared_ptr<Glimra::Group> getLinksGlimraGrp() override { return getGlimraGrp(); }
-  void resetUpToDate() override;
 
-  void updateg() override;
-  void updategd() override;
   void updatewb() override;
-  void updateW(int j = 0) override;
-  void updateV(int j = 0) override;
-  void updateh(int j = 0) override;
-  void updateStopVector() override;
-  void updateLinkStatus() override;
-  void updateLinkStatusReg() override;
-  void updateJacobians(int j = 0) override;
-  void updateWRef(talvix::Mat &ref, int j = 0) override;
-  void updateVRef(talvix::Mat &ref, int j = 0) override;
-  void updatehRef(talvix::Vec &hParent, int j = 0) override;
-  void updaterRef(talvix::Vec &ref, int j = 0) override;
-  void updatewbRef(talvix::Vec &ref) override;
-  void updatelaRef(talvix::Vec &ref) override;
-  void updateLaRef(talvix::Vec &ref) override;
-  void updategRef(talvix::Vec &ref) override;
-  void updategdRef(talvix::Vec &ref) override;
-  void updateresRef(talvix::Vec &ref) override;
-  void updaterFactorRef(talvix::Vec &ref) override;
-  void updatesvRef(talvix::Vec &ref) override;
-  void updatejsvRef(talvix::VecInt &ref) override;
-  void updateLinkStatusRef(talvix::VecInt &ref) override;
-  void updateLinkStatusRegRef(talvix::VecInt &ref) override;
-  void calclaSize(int j) override;
-  void calcgSize(int j) override;
-  void calcgdSize(int j) override;
-  void calcrFactorSize(int j) override;
-  void calcsvSize() override;
-  void calcLinkStatusSize() override;
-  void calcLinkStatusRegSize() override;
   bool isSetValued() const override;
   bool isSingleValued() const override;
-  bool isActive() const override;
-  bool gActiveChanged() override;
-  bool detectImpact() override;
-  void solveImpactsFixpointSingle() override;
-  void solveConstraintsFixpointSingle() override;
-  void solveImpactsGaussSeidel() override;
-  void solveConstraintsGaussSeidel() override;
-  void solveImpactsRootFinding() override;
-  void solveConstraintsRootFinding() override;
-  void jacobianConstraints() override;
-  void jacobianImpacts() override;
-  void updaterFactors() override;
-  void checkImpactsForTermination() override;
-  void checkConstraintsForTermination() override;
-  void checkActive(int j) override;
-  double setGeneralizedForceTolerance(double tol) override;
-  double setGeneralizedImpulseTolerance(double tol) override;
-  double setGeneralizedRelativePositionTolerance(double tol) override;
-  double setGeneralizedRelativeVelocityTolerance(double tol) override;
-  double setGeneralizedRelativeAccelerationTolerance(double tol) override;
-  double setrMax(double value) override;
-  void setLinkStatusInd(int ind) override;
-  void setLinkStatusRegInd(int ind) override;
-  void setlaInd(int ind) override;
-  void setgInd(int ind) override;
-  void setgdInd(int ind) override;
-  void setrFactorInd(int ind) override;
-  void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
-                              talvix::Vec &gAct, int *IndActive) override;
-  void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
-  void updatecorr(int j) override;
   void updatecorrRef(talvix::Vec &ref) override;
-  void calccorrSize(int j) override;
-  void setcorrInd(int ind) override;
-  void checkRoot() override;
-  void setsvInd(int ind) override;
   void updateGeneralizedPositions() override;
   void updateGeneralizedForces() override;
 
@@ -167,9 +97,9 @@ class JORVAK_EXPORT MaxwellContact : public Link {
   double getMaterialConstant() const { return materialConstant; }
 
  protected:
-  template <class F> void each(F f) {
+  void forEachSingleContact(const Visitor &visit) override {
     for (auto &pair : contacts)
-      for (auto &sc : pair) f(sc);
+      for (auto &sc : pair) visit(sc);
   }
   SingleContact &contact(const ContactPointIndex &p) { return contacts[p.first][p.second]; }
   InfluenceFunction *coupling(Contour *a, Contour *b) const;

@@ -1,0 +1,182 @@
+#include "kernel/links/single_contact_group.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+SingleContactGroup::~SingleContactGroup() = default;
+
+void SingleContactGroup::plot() {
+  each([](SingleContact &sc) { sc.plot(); });
+}
+
+void SingleContactGroup::resetUpToDate() {
+  updrrel = true;
+  each([](SingleContact &sc) { sc.resetUpToDate(); });
+}
+
+// ---- Plain forwarding ------------------------------------------------------------------------
+
+void SingleContactGroup::updateg() { each([](SingleContact &sc) { sc.updateg(); }); }
+void SingleContactGroup::updategd() { each([](SingleContact &sc) { sc.updategd(); }); }
+void SingleContactGroup::updateW(int j) { each([j](SingleContact &sc) { sc.updateW(j); }); }
+void SingleContactGroup::updateV(int j) { each([j](SingleContact &sc) { sc.updateV(j); }); }
+void SingleContactGroup::updateh(int j) { each([j](SingleContact &sc) { sc.updateh(j); }); }
+void SingleContactGroup::updateStopVector() { each([](SingleContact &sc) { sc.updateStopVector(); }); }
+void SingleContactGroup::updateLinkStatus() { each([](SingleContact &sc) { sc.updateLinkStatus(); }); }
+void SingleContactGroup::updateLinkStatusReg() { each([](SingleContact &sc) { sc.updateLinkStatusReg(); }); }
+void SingleContactGroup::updateJacobians(int j) { each([j](SingleContact &sc) { sc.updateJacobians(j); }); }
+void SingleContactGroup::checkActive(int j) { each([j](SingleContact &sc) { sc.checkActive(j); }); }
+void SingleContactGroup::checkRoot() { each([](SingleContact &sc) { sc.checkRoot(); }); }
+void SingleContactGroup::updatecorr(int j) { each([j](SingleContact &sc) { sc.updatecorr(j); }); }
+void SingleContactGroup::updateWRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateWRef(ref, j); }); }
+void SingleContactGroup::updateVRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateVRef(ref, j); }); }
+void SingleContactGroup::updatehRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updatehRef(ref, j); }); }
+void SingleContactGroup::updaterRef(Vec &ref, int j) { each([&](SingleContact &sc) { sc.updaterRef(ref, j); }); }
+void SingleContactGroup::solveImpactsFixpointSingle() {
+  each([](SingleContact &sc) { sc.solveImpactsFixpointSingle(); });
+}
+void SingleContactGroup::solveConstraintsFixpointSingle() {
+  each([](SingleContact &sc) { sc.solveConstraintsFixpointSingle(); });
+}
+void SingleContactGroup::solveImpactsGaussSeidel() { each([](SingleContact &sc) { sc.solveImpactsGaussSeidel(); }); }
+void SingleContactGroup::solveConstraintsGaussSeidel() {
+  each([](SingleContact &sc) { sc.solveConstraintsGaussSeidel(); });
+}
+void SingleContactGroup::solveImpactsRootFinding() { each([](SingleContact &sc) { sc.solveImpactsRootFinding(); }); }
+void SingleContactGroup::solveConstraintsRootFinding() {
+  each([](SingleContact &sc) { sc.solveConstraintsRootFinding(); });
+}
+void SingleContactGroup::jacobianConstraints() { each([](SingleContact &sc) { sc.jacobianConstraints(); }); }
+void SingleContactGroup::jacobianImpacts() { each([](SingleContact &sc) { sc.jacobianImpacts(); }); }
+void SingleContactGroup::updaterFactors() { each([](SingleContact &sc) { sc.updaterFactors(); }); }
+void SingleContactGroup::checkImpactsForTermination() {
+  each([](SingleContact &sc) { sc.checkImpactsForTermination(); });
+}
+void SingleContactGroup::checkConstraintsForTermination() {
+  each([](SingleContact &sc) { sc.checkConstraintsForTermination(); });
+}
+void SingleContactGroup::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
+  each([&](SingleContact &sc) { sc.SizeLinearImpactEstimation(sizeInActive, sizeActive); });
+}
+void SingleContactGroup::LinearImpactEstimation(double t, Vec &gInActive, Vec &gdInActive, int *IndInActive,
+                                                Vec &gAct, int *IndActive) {
+  each([&](SingleContact &sc) { sc.LinearImpactEstimation(t, gInActive, gdInActive, IndInActive, gAct, IndActive); });
+}
+
+// ---- Views: the group's own, then each single contact's ---------------------------------------
+
+#define JORVAK_GROUP_VIEW(op, Type)                      \
+  void SingleContactGroup::op(Type &ref) {               \
+    Link::op(ref);                                       \
+    each([&ref](SingleContact &sc) { sc.op(ref); });     \
+  }
+JORVAK_GROUP_VIEW(updatewbRef, Vec)
+JORVAK_GROUP_VIEW(updatelaRef, Vec)
+JORVAK_GROUP_VIEW(updateLaRef, Vec)
+JORVAK_GROUP_VIEW(updategRef, Vec)
+JORVAK_GROUP_VIEW(updategdRef, Vec)
+JORVAK_GROUP_VIEW(updateresRef, Vec)
+JORVAK_GROUP_VIEW(updaterFactorRef, Vec)
+JORVAK_GROUP_VIEW(updatesvRef, Vec)
+JORVAK_GROUP_VIEW(updatejsvRef, VecInt)
+JORVAK_GROUP_VIEW(updateLinkStatusRef, VecInt)
+JORVAK_GROUP_VIEW(updateLinkStatusRegRef, VecInt)
+#undef JORVAK_GROUP_VIEW
+
+// ---- Sizes: the sums of the single contacts' sizes ----------------------------------------------
+
+#define JORVAK_GROUP_SUM_SIZE(op, field, getter) \
+  void SingleContactGroup::op(int j) {           \
+    field = 0;                                   \
+    each([&](SingleContact &sc) {                \
+      sc.op(j);                                  \
+      field += sc.getter();                      \
+    });                                          \
+  }
+JORVAK_GROUP_SUM_SIZE(calclaSize, laSize, getlaSize)
+JORVAK_GROUP_SUM_SIZE(calcgSize, gSize, getgSize)
+JORVAK_GROUP_SUM_SIZE(calcgdSize, gdSize, getgdSize)
+JORVAK_GROUP_SUM_SIZE(calcrFactorSize, rFactorSize, getrFactorSize)
+JORVAK_GROUP_SUM_SIZE(calccorrSize, corrSize, getcorrSize)
+#undef JORVAK_GROUP_SUM_SIZE
+
+void SingleContactGroup::calcsvSize() {
+  svSize = 0;
+  each([&](SingleContact &sc) {
+    sc.calcsvSize();
+    svSize += sc.getsvSize();
+  });
+}
+void SingleContactGroup::calcLinkStatusSize() {
+  LinkStatusSize = 0;
+  each([&](SingleContact &sc) {
+    sc.calcLinkStatusSize();
+    LinkStatusSize += sc.getLinkStatusSize();
+  });
+  LinkStatus <<= VecInt(LinkStatusSize);
+}
+void SingleContactGroup::calcLinkStatusRegSize() {
+  LinkStatusRegSize = 0;
+  each([&](SingleContact &sc) {
+    sc.calcLinkStatusRegSize();
+    LinkStatusRegSize += sc.getLinkStatusRegSize();
+  });
+  LinkStatusReg <<= VecInt(LinkStatusRegSize);
+}
+
+// ---- Indices: running over the single contacts ----------------------------------------------------
+
+#define JORVAK_GROUP_RUNNING_INDEX(setter, own, getter) \
+  void SingleContactGroup::setter(int ind) {            \
+    own;                                                \
+    each([&ind](SingleContact &sc) {                    \
+      sc.setter(ind);                                   \
+      ind += sc.getter();                               \
+    });                                                 \
+  }
+JORVAK_GROUP_RUNNING_INDEX(setlaInd, Link::setlaInd(ind), getlaSize)
+JORVAK_GROUP_RUNNING_INDEX(setgInd, Link::setgInd(ind), getgSize)
+JORVAK_GROUP_RUNNING_INDEX(setgdInd, gdInd = ind, getgdSize)
+JORVAK_GROUP_RUNNING_INDEX(setsvInd, svInd = ind, getsvSize)
+JORVAK_GROUP_RUNNING_INDEX(setrFactorInd, rFactorInd = ind, getrFactorSize)
+JORVAK_GROUP_RUNNING_INDEX(setcorrInd, corrInd = ind, getcorrSize)
+JORVAK_GROUP_RUNNING_INDEX(setLinkStatusInd, LinkStatusInd = ind, getLinkStatusSize)
+JORVAK_GROUP_RUNNING_INDEX(setLinkStatusRegInd, LinkStatusRegInd = ind, getLinkStatusRegSize)
+#undef JORVAK_GROUP_RUNNING_INDEX
+
+// ---- Settings and queries ---------------------------------------------------------------------------
+
+#define JORVAK_GROUP_SETTING(setter, field)                        \
+  double SingleContactGroup::setter(double value) {                \
+    each([value](SingleContact &sc) { sc.setter(value); });        \
+    return field = value;                                          \
+  }
+JORVAK_GROUP_SETTING(setGeneralizedRelativePositionTolerance, gTol)
+JORVAK_GROUP_SETTING(setGeneralizedRelativeVelocityTolerance, gdTol)
+JORVAK_GROUP_SETTING(setGeneralizedRelativeAccelerationTolerance, gddTol)
+JORVAK_GROUP_SETTING(setGeneralizedForceTolerance, laTol)
+JORVAK_GROUP_SETTING(setGeneralizedImpulseTolerance, LaTol)
+JORVAK_GROUP_SETTING(setrMax, rMax)
+#undef JORVAK_GROUP_SETTING
+
+bool SingleContactGroup::isActive() const {
+  // The walk is not const; asking each single contact whether it is active changes nothing.
+  bool active = false;
+  const_cast<SingleContactGroup *>(this)->each([&active](SingleContact &sc) { active = active || sc.isActive(); });
+  return active;
+}
+
+bool SingleContactGroup::gActiveChanged() {
+  bool changed = false;
+  each([&changed](SingleContact &sc) { changed = sc.gActiveChanged() || changed; });
+  return changed;
+}
+
+bool SingleContactGroup::detectImpact() {
+  bool impact = false;
+  each([&impact](SingleContact &sc) { impact = sc.detectImpact() || impact; });
+  return impact;
+}
+
+} // namespace Jorvak

@@ -1,0 +1,110 @@
+#ifndef JORVAK_LINKS_SINGLE_CONTACT_GROUP_H
+#define JORVAK_LINKS_SINGLE_CONTACT_GROUP_H
+
+// A link that stands for a set of single contacts towards the system solver: its share of
+// every system vector is the concatenation of its single contacts' shares, handed on in
+// their order, and every solver step runs over them. Derived elements own the single
+// contacts and say how to walk them; the forwarding lives here once.
+
+#include "kernel/links/single_contact.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT SingleContactGroup : public Link {
+ public:
+  explicit SingleContactGroup(const std::string &name) : Link(name) {}
+  ~SingleContactGroup() override;
+
+  H5::GroupBase *getLinksPlotGroup() override { return plotGroup; }
+  std::shared_ptr<Glimra::Group> getLinksGlimraGrp() override { return getGlimraGrp(); }
+  void plot() override;
+  void resetUpToDate() override;
+
+  void updateg() override;
+  void updategd() override;
+  void updateW(int j = 0) override;
+  void updateV(int j = 0) override;
+  void updateh(int j = 0) override;
+  void updateStopVector() override;
+  void updateLinkStatus() override;
+  void updateLinkStatusReg() override;
+  void updateJacobians(int j = 0) override;
+  void updateWRef(talvix::Mat &ref, int j = 0) override;
+  void updateVRef(talvix::Mat &ref, int j = 0) override;
+  void updatehRef(talvix::Vec &hParent, int j = 0) override;
+  void updaterRef(talvix::Vec &ref, int j = 0) override;
+  void updatewbRef(talvix::Vec &ref) override;
+  void updatelaRef(talvix::Vec &ref) override;
+  void updateLaRef(talvix::Vec &ref) override;
+  void updategRef(talvix::Vec &ref) override;
+  void updategdRef(talvix::Vec &ref) override;
+  void updateresRef(talvix::Vec &ref) override;
+  void updaterFactorRef(talvix::Vec &ref) override;
+  void updatesvRef(talvix::Vec &ref) override;
+  void updatejsvRef(talvix::VecInt &ref) override;
+  void updateLinkStatusRef(talvix::VecInt &ref) override;
+  void updateLinkStatusRegRef(talvix::VecInt &ref) override;
+  void calclaSize(int j) override;
+  void calcgSize(int j) override;
+  void calcgdSize(int j) override;
+  void calcrFactorSize(int j) override;
+  void calccorrSize(int j) override;
+  void calcsvSize() override;
+  void calcLinkStatusSize() override;
+  void calcLinkStatusRegSize() override;
+  bool isActive() const override;
+  bool gActiveChanged() override;
+  bool detectImpact() override;
+  void solveImpactsFixpointSingle() override;
+  void solveConstraintsFixpointSingle() override;
+  void solveImpactsGaussSeidel() override;
+  void solveConstraintsGaussSeidel() override;
+  void solveImpactsRootFinding() override;
+  void solveConstraintsRootFinding() override;
+  void jacobianConstraints() override;
+  void jacobianImpacts() override;
+  void updaterFactors() override;
+  void checkImpactsForTermination() override;
+  void checkConstraintsForTermination() override;
+  void checkActive(int j) override;
+  void checkRoot() override;
+  void updatecorr(int j) override;
+  double setGeneralizedRelativePositionTolerance(double tol) override;
+  double setGeneralizedRelativeVelocityTolerance(double tol) override;
+  double setGeneralizedRelativeAccelerationTolerance(double tol) override;
+  double setGeneralizedForceTolerance(double tol) override;
+  double setGeneralizedImpulseTolerance(double tol) override;
+  double setrMax(double value) override;
+  void setLinkStatusInd(int ind) override;
+  void setLinkStatusRegInd(int ind) override;
+  void setlaInd(int ind) override;
+  void setgInd(int ind) override;
+  void setgdInd(int ind) override;
+  void setrFactorInd(int ind) override;
+  void setcorrInd(int ind) override;
+  void setsvInd(int ind) override;
+  void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
+                              talvix::Vec &gAct, int *IndActive) override;
+  void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
+
+ protected:
+  // A borrowed callable: walking the contacts allocates nothing.
+  class Visitor {
+   public:
+    template <class F>
+    explicit Visitor(F &f) : object(&f), call([](void *o, SingleContact &sc) { (*static_cast<F *>(o))(sc); }) {}
+    void operator()(SingleContact &sc) const { call(object, sc); }
+
+   private:
+    void *object;
+    void (*call)(void *, SingleContact &);
+  };
+  // Calls the visitor on every single contact, in the order of their shares.
+  virtual void forEachSingleContact(const Visitor &visit) = 0;
+
+  template <class F> void each(F f) { forEachSingleContact(Visitor(f)); }
+};
+
+} // namespace Jorvak
+
+#endif
