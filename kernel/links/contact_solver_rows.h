@@ -11,6 +11,15 @@
 namespace Jorvak {
 namespace ContactRows {
 
+// Binds n to the normal entry (entry 0 when there is a set-valued normal part) and t to the
+// tangential entries of a contact's part v of a system vector of the given size.
+inline void bindNormalAndTangential(const talvix::Vec &v, int size, int nN, bool tangential, talvix::Vec &n,
+                                    talvix::Vec &t) {
+  if (size == 0) return;
+  if (nN) n.ref(v, talvix::RangeV(0, 0));
+  if (tangential) t.ref(v, size > nN ? talvix::RangeV(nN, size - 1) : talvix::RangeV(0, -1));
+}
+
 // G, and bi (impacts) or bc (constraints), brought up to date.
 inline void refresh(DynamicSystemSolver &ds, bool impacts) {
   if (ds.getUpdateG()) ds.updateG();

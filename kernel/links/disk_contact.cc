@@ -392,27 +392,19 @@ void DiskContact::calcLinkStatusRegSize() {
   LinkStatusReg <<= VecInt(1);
 }
 
-namespace {
-void bindParts(const Vec &v, int size, int N, int T, Vec &n, Vec &t) {
-  if (size == 0) return;
-  if (N) n.ref(v, RangeV(0, 0));
-  if (T) t.ref(v, size > N ? RangeV(N, size - 1) : RangeV(0, -1));
-}
-}
-
 void DiskContact::updatelaRef(Vec &ref) {
   ContourLink::updatelaRef(ref);
-  bindParts(la, laSize, N(), T(), laN, laT);
+  ContactRows::bindNormalAndTangential(la, laSize, N(), T() != 0, laN, laT);
 }
 
 void DiskContact::updateLaRef(Vec &ref) {
   ContourLink::updateLaRef(ref);
-  bindParts(La, laSize, N(), T(), LaN, LaT);
+  ContactRows::bindNormalAndTangential(La, laSize, N(), T() != 0, LaN, LaT);
 }
 
 void DiskContact::updategdRef(Vec &ref) {
   ContourLink::updategdRef(ref);
-  bindParts(gd, gdSize, N(), T(), gdN, gdT);
+  ContactRows::bindNormalAndTangential(gd, gdSize, N(), T() != 0, gdN, gdT);
 }
 
 const Vec &DiskContact::evallaN() {

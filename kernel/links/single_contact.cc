@@ -147,33 +147,19 @@ void SingleContact::calcLinkStatusRegSize() {
 
 // ---- Views ------------------------------------------------------------------------------
 
-namespace {
-// n = normal view (entry 0 when the normal law is set-valued), t = friction entries.
-void bindParts(const Vec &v, int size, int nN, bool friction, Vec &n, Vec &t) {
-  if (size == 0) return;
-  if (nN) n.ref(v, RangeV(0, 0));
-  if (friction) {
-    if (size > nN)
-      t.ref(v, RangeV(nN, size - 1));
-    else
-      t.ref(v, RangeV(0, -1));
-  }
-}
-}
-
 void SingleContact::updatelaRef(Vec &ref) {
   ContourLink::updatelaRef(ref);
-  bindParts(la, laSize, nN(), isTangentialForceLawSetValued(), laN, laT);
+  ContactRows::bindNormalAndTangential(la, laSize, nN(), isTangentialForceLawSetValued(), laN, laT);
 }
 
 void SingleContact::updateLaRef(Vec &ref) {
   ContourLink::updateLaRef(ref);
-  bindParts(La, laSize, nN(), isTangentialForceLawSetValued(), LaN, LaT);
+  ContactRows::bindNormalAndTangential(La, laSize, nN(), isTangentialForceLawSetValued(), LaN, LaT);
 }
 
 void SingleContact::updategdRef(Vec &ref) {
   ContourLink::updategdRef(ref);
-  bindParts(gd, gdSize, nN(), isTangentialForceLawSetValued(), gdN, gdT);
+  ContactRows::bindNormalAndTangential(gd, gdSize, nN(), isTangentialForceLawSetValued(), gdN, gdT);
 }
 
 // ---- Lazy accessors of the solver's results ----------------------------------------------

@@ -280,7 +280,7 @@ TEST_F(ConstraintSolverTest, FrictionSticksAtTheStop) {
   jorvak_test::EventSystem *s = sys.get();
   sys->onShift = [s] { s->DynamicSystemSolver::shift(); };
   sys->initialize();
-  dopri5(*sys, 1, 0.125, 1e-10);
+  jorvak_test::runDOPRI5(*sys, 1, 0.125, 1e-10);
   ASSERT_EQ(sys->shiftTimes.size(), 1u);
   EXPECT_NEAR(sys->shiftTimes[0], 0.6795786612, 1e-8);
   EXPECT_NEAR(sys->rows.back().z[1], 0, 1e-8);

@@ -111,7 +111,7 @@ TEST_F(ContactModelTest, BouncingBall) {
   Contact *c = model(1, 0, false);
   c->setNormalImpactLaw(new UnilateralNewtonImpact(0.5));
   sys->initialize();
-  dopri5(*sys, 1.5, 1e-3, 1e-10);
+  jorvak_test::runDOPRI5(*sys, 1.5, 1e-3, 1e-10);
   ASSERT_GE(sys->shiftTimes.size(), 4u);
   const double T = std::sqrt(2 / g0);
   const double impacts[] = {T, 2 * T, 2.5 * T, 2.75 * T};
@@ -142,7 +142,7 @@ TEST_F(ContactModelTest, RestingBallUnderEveryConstraintSolver) {
     Contact *c = model(0, 0, false);
     sys->setConstraintSolver(solver);
     sys->initialize();
-    dopri5(*sys, 0.1, 0.05, 1e-10);
+    jorvak_test::runDOPRI5(*sys, 0.1, 0.05, 1e-10);
     EXPECT_NEAR(sys->rows.back().z[0], 0, 1e-10) << solver;
     sys->resetUpToDate();
     EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0, 1e-8) << solver;
@@ -156,7 +156,7 @@ TEST_F(ContactModelTest, SlidingBlockStopsUnderCoulombFriction) {
   c->setNormalImpactLaw(new UnilateralNewtonImpact(0));
   c->setTangentialForceLaw(new PlanarCoulombFriction(0.3));
   sys->initialize();
-  dopri5(*sys, 1.0, 1e-2, 1e-10);
+  jorvak_test::runDOPRI5(*sys, 1.0, 1e-2, 1e-10);
   const double tStop = 2 / (0.3 * g0), xStop = 4 / (2 * 0.3 * g0);
   EXPECT_NEAR(tStop, 0.6795786612, 1e-9);
   ASSERT_FALSE(sys->shiftTimes.empty());
@@ -213,7 +213,7 @@ TEST_F(ContactModelTest, DiskClutchSlipsThenSticks) {
   sys->addLink(c);
   sys->initialize();
   const double rEff = 2 * 0.1 / 3, tStop = 0.5 / (0.3 * g0 * rEff);
-  dopri5(*sys, 4, 0.05, 1e-10);
+  jorvak_test::runDOPRI5(*sys, 4, 0.05, 1e-10);
   ASSERT_FALSE(sys->shiftTimes.empty());
   EXPECT_NEAR(sys->shiftTimes.back(), tStop, 1e-6);
   for (size_t k = 0; k < sys->rows.size(); ++k) {

@@ -76,7 +76,7 @@ TEST_F(ContactTest, RegularizedElasticBounceReturnsToItsHeight) {
   EXPECT_FALSE(m.contact->isSetValued());
   ASSERT_EQ(m.contact->getNumberOfContacts(), 1);
   EXPECT_EQ(m.contact->getSingleContact(0).getName(), "C_0");
-  dopri5(*m.sys, 1.0, 1e-4, 1e-10);
+  jorvak_test::runDOPRI5(*m.sys, 1.0, 1e-4, 1e-10);
   const double tImpact = std::sqrt(2 / 9.81), tContact = M_PI * std::sqrt(1 / 1e5);
   double yMax = 0, tMax = 0;
   for (const auto &row : m.sys->rows)
@@ -96,7 +96,7 @@ TEST_F(ContactTest, RegularizedBallAtRestCarriesItsWeight) {
   m.contact->setNormalForceLaw(
       new RegularizedUnilateralConstraint(new LinearRegularizedUnilateralConstraint(1e5, 2e3)));
   m.sys->initialize();
-  dopri5(*m.sys, 1.0, 0.5, 1e-10);
+  jorvak_test::runDOPRI5(*m.sys, 1.0, 0.5, 1e-10);
   EXPECT_NEAR(m.sys->rows.back().z[0], -9.81 / 1e5, 1e-9);
   m.sys->resetUpToDate();
   EXPECT_NEAR(m.contact->getSingleContact(0).evalGeneralizedForce()(0), 9.81, 1e-5);

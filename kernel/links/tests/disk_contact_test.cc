@@ -113,7 +113,7 @@ TEST_F(DiskContactTest, ClutchTransmitsMuTimesNormalForceTimesEffectiveRadius) {
   EXPECT_NEAR(M1(2), -0.3 * 100 * 0.056, 1e-9);
   EXPECT_NEAR(M0(2), 0.3 * 100 * 0.056, 1e-9);
   EXPECT_NEAR(c.contact->evalForce(1)(2), 100, 1e-9);
-  dopri5(*c.sys, 1, 0.1, 1e-10);
+  jorvak_test::runDOPRI5(*c.sys, 1, 0.1, 1e-10);
   const auto &last = c.sys->rows.back();
   EXPECT_NEAR(last.t, 1, 1e-12);
   EXPECT_NEAR(last.z[1], 10 - 1.68, 1e-7);

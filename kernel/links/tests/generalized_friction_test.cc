@@ -58,7 +58,7 @@ TEST_F(GeneralizedFrictionTest, RegularizedFrictionBrakesTheSlider) {
   for (auto make : variants) {
     auto sys = slidingMass(make);
     sys->initialize();
-    dopri5(*sys, 1, 0.125, 1e-10);
+    jorvak_test::runDOPRI5(*sys, 1, 0.125, 1e-10);
     ASSERT_EQ(sys->rows.size(), 9u);
     for (const auto &row : sys->rows) {
       if (row.t < 0.67) {
@@ -81,7 +81,7 @@ TEST_F(GeneralizedFrictionTest, ReleasedClutchRunsFree) {
   c->setEngagementFunction(new ConstantFunction<double(double)>(-1));
   sys->addLink(c);
   sys->initialize();
-  dopri5(*sys, 1, 0.25, 1e-10);
+  jorvak_test::runDOPRI5(*sys, 1, 0.25, 1e-10);
   EXPECT_EQ(c->getgActive(), 0);
   EXPECT_EQ(c->getlaSize(), 0);
   for (const auto &row : sys->rows) EXPECT_NEAR(row.z[0], v0 * row.t, 1e-10) << row.t;

@@ -142,7 +142,7 @@ TEST_F(GeneralizedLinksTest, MassSpringDamperOfEachLink) {
     sys->addFrame(O);
     sys->addLink(v.link(M, O));
     sys->initialize();
-    dopri5(*sys, 2, 0.25, 1e-10);
+    jorvak_test::runDOPRI5(*sys, 2, 0.25, 1e-10);
     ASSERT_EQ(sys->rows.size(), 9u) << v.what;
     EXPECT_NEAR(sys->rows[2].z[0], 1.0098550668, 1e-7) << v.what;
     EXPECT_NEAR(sys->rows[4].z[0], 0.9663148319, 1e-7) << v.what;
@@ -244,7 +244,7 @@ TEST_F(GeneralizedLinksTest, PositionExcitationFollowsASinusoid) {
       make(new RegularizedBilateralConstraint(new LinearRegularizedBilateralConstraint(1e6, 2e3))), 0, 0);
   sys2->getObjects()[0]->setu0(Vec(1, talvix::INIT, a * w));
   sys2->initialize();
-  dopri5(*sys2, 1, 0.125, 1e-9);
+  jorvak_test::runDOPRI5(*sys2, 1, 0.125, 1e-9);
   for (const auto &row : sys2->rows) EXPECT_NEAR(row.z[0], a * std::sin(w * row.t), 1e-4) << row.t;
 }
 
@@ -270,7 +270,7 @@ TEST_F(GeneralizedLinksTest, TorsionPendulumOnIsotropicRotationalSpringDamper) {
   EXPECT_NEAR(s->evalGeneralizedRelativePosition()(0), 0.3, 1e-12);
   EXPECT_NEAR(s->evalMoment(1)(2), -0.6, 1e-12);
   EXPECT_NEAR(s->evalMoment(0)(2), 0.6, 1e-12);
-  dopri5(*sys, M_PI, M_PI / 8, 1e-10);
+  jorvak_test::runDOPRI5(*sys, M_PI, M_PI / 8, 1e-10);
   for (const auto &row : sys->rows) EXPECT_NEAR(row.z[0], 0.3 * std::cos(2 * row.t), 1e-6) << row.t;
   EXPECT_NEAR(sys->rows.back().z[0], 0.3, 1e-6);
 }

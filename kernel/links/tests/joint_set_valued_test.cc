@@ -39,7 +39,7 @@ const DynamicSystemSolver::Solver allSolvers[] = {DynamicSystemSolver::fixedpoin
 TEST_F(JointSetValuedTest, PendulumAgreesWithGeneralizedCoordinate) {
   const double end = period / 2, dt = end / 40;
   Pendulum ref = minimalPendulum();
-  dopri5(*ref.sys, end, dt, 1e-10);
+  jorvak_test::runDOPRI5(*ref.sys, end, dt, 1e-10);
   ASSERT_EQ(ref.sys->rows.size(), 41u);
   EXPECT_NEAR(ref.sys->rows.back().z[0], -M_PI, 1e-6);
 
@@ -96,7 +96,7 @@ TEST_F(JointSetValuedTest, PendulumAgreesWithGeneralizedCoordinate) {
     c.sys->addConstraint(hinge);
     c.sys->setInverseKinetics(true);
     c.sys->initialize();
-    dopri5(*c.sys, end, dt, 1e-10);
+    jorvak_test::runDOPRI5(*c.sys, end, dt, 1e-10);
     ASSERT_EQ(c.sys->rows.size(), ref.sys->rows.size());
     double angle = 0;
     for (size_t k = 0; k < c.sys->rows.size(); ++k)
@@ -116,7 +116,7 @@ TEST_F(JointSetValuedTest, PendulumAgreesWithGeneralizedCoordinate) {
   for (auto solver : allSolvers) {
     SCOPED_TRACE(DynamicSystemSolver::solverName(solver));
     Pendulum p = jointPendulum(solver);
-    dopri5(*p.sys, end, dt, 1e-10);
+    jorvak_test::runDOPRI5(*p.sys, end, dt, 1e-10);
     ASSERT_EQ(p.sys->rows.size(), ref.sys->rows.size());
     double angle = 0, drift = 0, energyError = 0;
     const double e0 = energy(p.sys->rows[0].z);

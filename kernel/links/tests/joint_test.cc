@@ -95,7 +95,7 @@ TEST_F(JointTest, RegularizedPendulumPeriod) {
   EXPECT_TRUE(joint->isSingleValued());
   EXPECT_FALSE(joint->isSetValued());
   EXPECT_EQ(joint->getlaSize(), 0);
-  dopri5(*sys, 1.2, 1e-3, 1e-9);
+  jorvak_test::runDOPRI5(*sys, 1.2, 1e-3, 1e-9);
   // Half the period: the angular velocity returns to zero on the other side.
   double half = 0;
   for (size_t k = 200; k < sys->rows.size(); ++k) {

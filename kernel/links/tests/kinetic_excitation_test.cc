@@ -45,7 +45,7 @@ TEST_F(KineticExcitationTest, ConstantForceOnAFreeMass) {
     sys->addObject(M);
     sys->addLink(variant(M));
     sys->initialize();
-    dopri5(*sys, 2, 0.5, 1e-10);
+    jorvak_test::runDOPRI5(*sys, 2, 0.5, 1e-10);
     for (const auto &row : sys->rows) EXPECT_NEAR(row.z[0], 3 * row.t * row.t / 4, 1e-9) << row.t;
   }
 }

@@ -17,7 +17,6 @@
 #include "testsupport/kernel_temp_dir_test.h"
 #include "kernel/functions/kinematic/translation_along_axes.h"
 #include "kernel/functions/kinematic/translation_along_axis.h"
-#include "kernel/integrators/dense_output_integrators.h"
 #include "testsupport/kernel_test_objects.h"
 
 namespace links_test {
@@ -61,18 +60,6 @@ inline std::unique_ptr<jorvak_test::EventSystem> makeSystem() {
   for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
     talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
   return std::make_unique<jorvak_test::EventSystem>("TS");
-}
-
-// DOPRI5 from 0 to t1 with rows every dt at tolerance tol; returns the number of
-// evaluations of the right-hand side.
-inline void dopri5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double tol) {
-  Jorvak::DOPRI5Integrator integ;
-  integ.setSystem(&sys);
-  integ.setEndTime(t1);
-  integ.setPlotStepSize(dt);
-  integ.setAbsoluteTolerance(tol);
-  integ.setRelativeTolerance(tol);
-  integ.integrate();
 }
 
 // A test whose warnings are collected (warnings) instead of written to the error stream.

@@ -80,7 +80,7 @@ TEST_F(SpringDamperTest, MassSpringDamperUnderDopri5) {
   for (const auto &v : variants) {
     auto sys = massSystem(v.link);
     sys->initialize();
-    dopri5(*sys, 2, 0.5, 1e-10);
+    jorvak_test::runDOPRI5(*sys, 2, 0.5, 1e-10);
     ASSERT_EQ(sys->rows.size(), 5u) << v.what;
     EXPECT_NEAR(sys->rows[1].z[0], 1.0098550668, 1e-7) << v.what;
     EXPECT_NEAR(sys->rows[2].z[0], 0.9663148319, 1e-7) << v.what;
@@ -113,7 +113,7 @@ TEST_F(SpringDamperTest, DeflectionForceAndColourValues) {
 TEST_F(SpringDamperTest, DirectionIsNeverNormalised) {
   auto sys = massSystem([](RigidBody *M, Frame *) { return directionalInCode(nullptr, M->getFrameC(), Vec3({2, 0, 0})); });
   sys->initialize();
-  dopri5(*sys, 2, 0.25, 1e-10);
+  jorvak_test::runDOPRI5(*sys, 2, 0.25, 1e-10);
   ASSERT_EQ(sys->rows.size(), 9u);
   for (const auto &row : sys->rows) EXPECT_NEAR(row.z[0], dampedOscillator(row.t, 20, 0.2, 0.5), 1e-7) << row.t;
 }
