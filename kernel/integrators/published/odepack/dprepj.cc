@@ -17,32 +17,40 @@ namespace {
 constexpr int kMatrixOffset = 2;  // WMAT(3) is wm[2]
 constexpr int kPivotOffset = 20;  // IWMAT(21) is iwm[20]
 
-void factor_full(Dls001Record& r, double* wm, int* iwm, int n) {
+// The two variants: DLSODE's, and the switching drivers' one, which measures the
+// Jacobian in the weighted max-norm for the switch back to Adams and has no type 3.
+enum class Variant { lsode, lsoda };
+
+// |J| in the weighted max-norm, from the norm of P = -h*l0*J before the identity is added.
+void store_jacobian_norm(const Dls001Record& r, double pnorm) {
+  dlsa01_.jacnorm = pnorm / std::fabs(r.h * r.l0mat);
+}
+
+void factor_full(Dls001Record& r, Variant v, double* wm, int* iwm, const double* ewt, int n) {
   double* p = wm + kMatrixOffset;
   const std::ptrdiff_t ld = n;
+  if (v == Variant::lsoda) store_jacobian_norm(r, dfnorm_(&n, p, ewt));
   for (int i = 0; i < n; ++i) p[i * ld + i] += 1.0;
   int info = 0;
   dgefa_(p, &n, &n, iwm + kPivotOffset, &info);
   if (info != 0) r.iermat = 1;
 }
 
-void factor_band(Dls001Record& r, double* wm, int* iwm, int n, int ml, int mu) {
+void factor_band(Dls001Record& r, Variant v, double* wm, int* iwm, const double* ewt, int n,
+                 int ml, int mu) {
   const int mband = ml + mu + 1;
   int meband = mband + ml;
   double* p = wm + kMatrixOffset;
+  if (v == Variant::lsoda) store_jacobian_norm(r, dbnorm_(&n, p + ml, &meband, &ml, &mu, ewt));
   for (std::ptrdiff_t j = 0; j < n; ++j) p[j * meband + (mband - 1)] += 1.0;
   int info = 0;
   dgbfa_(p, &meband, &n, &ml, &mu, iwm + kPivotOffset, &info);
   if (info != 0) r.iermat = 1;
 }
 
-}  // namespace
-
-extern "C" {
-
-void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
-             double* ftem, const double* savf, double* wm, int* iwm, odepack_rhs_t f,
-             odepack_jac_t jac) {
+void prepare(Variant variant, int* neq, double* y, const double* yh, const int* nyh,
+             const double* ewt, double* ftem, const double* savf, double* wm, int* iwm,
+             odepack_rhs_t f, odepack_jac_t jac) {
   Dls001Record& r = dls001_;
   const int n = r.neqn;
   r.njeval += 1;
@@ -52,11 +60,14 @@ void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double
   const double con = -hl0;
   const double srur = wm[0];
   double* p = wm + kMatrixOffset;
+  auto fsave_norm = [&] {
+    return variant == Variant::lsoda ? dmnorm_(&n, savf, ewt) : dvnorm_(&n, savf, ewt);
+  };
 
   switch (r.icorr) {
     case 2: {
       // Full matrix by difference quotients, one column per evaluation.
-      const double fac = dvnorm_(&n, savf, ewt);
+      const double fac = fsave_norm();
       double r0 = 1000.0 * std::fabs(r.h) * r.uround * n * fac;
       if (r0 == 0.0) r0 = 1.0;
       for (int j = 0; j < n; ++j) {
@@ -70,10 +81,11 @@ void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double
         y[j] = yj;
       }
       r.nfeval += n;
-      factor_full(r, wm, iwm, n);
+      factor_full(r, variant, wm, iwm, ewt, n);
       return;
     }
     case 3: {
+      if (variant == Variant::lsoda) return;
       // Diagonal approximation from one difference along the corrector direction.
       wm[1] = hl0;
       const double rr = r.l0mat * 0.1;
@@ -103,7 +115,7 @@ void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double
       for (std::ptrdiff_t i = 0; i < len; ++i) p[i] = 0.0;
       jac(neq, &r.tcur, y, &ml, &mu, p + ml, &meband);
       for (std::ptrdiff_t i = 0; i < len; ++i) p[i] *= con;
-      factor_band(r, wm, iwm, n, ml, mu);
+      factor_band(r, variant, wm, iwm, ewt, n, ml, mu);
       return;
     }
     case 5: {
@@ -113,7 +125,7 @@ void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double
       const int mband = ml + mu + 1;
       const int meband = mband + ml;
       const int mba = std::min(mband, n);
-      const double fac = dvnorm_(&n, savf, ewt);
+      const double fac = fsave_norm();
       double r0 = 1000.0 * std::fabs(r.h) * r.uround * n * fac;
       if (r0 == 0.0) r0 = 1.0;
       for (int j = 1; j <= mba; ++j) {
@@ -136,7 +148,7 @@ void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double
         }
       }
       r.nfeval += mba;
-      factor_band(r, wm, iwm, n, ml, mu);
+      factor_band(r, variant, wm, iwm, ewt, n, ml, mu);
       return;
     }
     default: {
@@ -146,10 +158,26 @@ void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double
       const int zero = 0;
       jac(neq, &r.tcur, y, &zero, &zero, p, &n);
       for (std::ptrdiff_t i = 0; i < len; ++i) p[i] *= con;
-      factor_full(r, wm, iwm, n);
+      factor_full(r, variant, wm, iwm, ewt, n);
       return;
     }
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
+             double* ftem, const double* savf, double* wm, int* iwm, odepack_rhs_t f,
+             odepack_jac_t jac) {
+  prepare(Variant::lsode, neq, y, yh, nyh, ewt, ftem, savf, wm, iwm, f, jac);
+}
+
+void dprja_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
+            double* ftem, const double* savf, double* wm, int* iwm, odepack_rhs_t f,
+            odepack_jac_t jac) {
+  prepare(Variant::lsoda, neq, y, yh, nyh, ewt, ftem, savf, wm, iwm, f, jac);
 }
 
 void dsolsy_(double* wm, int* iwm, double* x, double* /*tem*/) {

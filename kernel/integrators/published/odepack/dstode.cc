@@ -9,34 +9,8 @@
 
 #include "kernel/integrators/published/odepack/odepack_internal.h"
 
-namespace {
-
-// Loads the coefficients of the current order from the tables.
-void reset_coefficients(Dls001Record& r) {
-  for (int i = 0; i < r.ncol; ++i) r.lvec[i] = r.ltab[r.nord - 1][i];
-  r.nqny = r.nord * r.nyhist;
-  r.hlrat = r.hlrat * r.lvec[0] / r.l0mat;
-  r.l0mat = r.lvec[0];
-  r.cvtest = 0.5 / (r.nord + 2);
-}
-
-// Multiplies the history by the Pascal triangle (prediction, sign = +1) or by its
-// inverse (retraction, sign = -1): column j += sign * column j+1, sweep by sweep.
-void pascal_sweeps(double* yh1, std::ptrdiff_t nyh, int nord, double sign) {
-  for (int pass = 1; pass <= nord; ++pass) {
-    for (int j = nord + 1 - pass; j <= nord; ++j) {
-      double* cj = yh1 + (j - 1) * nyh;
-      const double* cj1 = cj + nyh;
-      if (sign > 0.0) {
-        for (std::ptrdiff_t i = 0; i < nyh; ++i) cj[i] += cj1[i];
-      } else {
-        for (std::ptrdiff_t i = 0; i < nyh; ++i) cj[i] -= cj1[i];
-      }
-    }
-  }
-}
-
-}  // namespace
+using Jorvak::odepack::pascal_sweeps;
+using Jorvak::odepack::reset_coefficients;
 
 extern "C" void dstode_(int* neq, double* y, double* yh, const int* nyh_arg, double* yh1,
                         double* ewt, double* savf, double* acor, double* wm, int* iwm,

@@ -35,6 +35,9 @@ typedef void (*odepack_rhs_t)(int* neq, double* t, double* y, double* ydot);
 typedef void (*odepack_jac_t)(int* neq, double* t, double* y, const int* ml, const int* mu,
                               double* pd, const int* nrowpd);
 
+// Root functions: stores g_1(t, y) ... g_ng(t, y) into gout.
+typedef void (*odepack_root_t)(int* neq, double* t, double* y, int* ng, double* gout);
+
 // Matrix routine of the step core: forms and factors P = I - h*l0*J.
 typedef void (*odepack_matrix_t)(int* neq, double* y, const double* yh, const int* nyh,
                                  const double* ewt, double* ftem, const double* savf,

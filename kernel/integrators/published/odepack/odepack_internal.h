@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/odepack_lsoda_record.h"
 #include "kernel/integrators/published/odepack/odepack_record.h"
 
 extern "C" {
@@ -42,11 +43,50 @@ void dstode_(int* neq, double* y, double* yh, const int* nyh, double* yh1, doubl
              double* savf, double* acor, double* wm, int* iwm, odepack_rhs_t f,
              odepack_jac_t jac, odepack_matrix_t pjac, odepack_solve_t slvs);
 
+// --- Switching step (DLSODA, DLSODAR) -------------------------------------------------
+
+// The switching record of DLSODA and DLSODAR.
+extern Dlsa01Record dlsa01_;
+
+// One step with automatic switching between Adams and BDF; arguments as dstode_.
+void dstoda_(int* neq, double* y, double* yh, const int* nyh, double* yh1, double* ewt,
+             double* savf, double* acor, double* wm, int* iwm, odepack_rhs_t f,
+             odepack_jac_t jac, odepack_matrix_t pjac, odepack_solve_t slvs);
+
+// Weighted max-norms: of a vector, of a full n x n matrix and of a band matrix
+// (entry (i, j) in row i - j + mu + 1 of column j), consistent with each other.
+double dmnorm_(const int* n, const double* v, const double* w);
+double dfnorm_(const int* n, const double* a, const double* w);
+double dbnorm_(const int* n, const double* a, const int* nra, const int* ml, const int* mu,
+               const double* w);
+
+// --- Root location -----------------------------------------------------------------
+
+// The root record of the drivers with root finding.
+extern Dlsr01Record dlsr01_;
+
+// Root checks of a driver: job 1 at the start of a problem, 2 at the start of a
+// continuation call, 3 after a step. g0, g1, gx are the NGUSED-vectors of the driver;
+// irt: 1 root found (T = TLEFT, y interpolated there), -1 (job 1) a root that persists
+// at the initial point, else 0.
+void jorvak_drchek_(const int* job, odepack_root_t g, int* neq, double* y, const double* yh,
+                    const int* nyh, double* g0, double* g1, double* gx, int* jroot, int* irt);
+
+// First sign change of ng functions in the bracket (x0, x1] from their values alone;
+// start with jflag = 0, evaluate gx = g(x) and call again while it returns jflag = 1.
+// jflag 2: root at x; 3: zero at x1 without a sign change; 4: none.
+void jorvak_droots_(const int* ng, const double* hr, int* jflag, double* x0, double* x1,
+                    double* g0, double* g1, double* gx, double* x, int* jroot);
+
 // --- Iteration matrix and linear algebra ----------------------------------------
 
 void dprepj_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
              double* ftem, const double* savf, double* wm, int* iwm, odepack_rhs_t f,
              odepack_jac_t jac);
+// dprepj_ for the switching step: no type 3, and JACNORM of dlsa01_ on every matrix.
+void dprja_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
+            double* ftem, const double* savf, double* wm, int* iwm, odepack_rhs_t f,
+            odepack_jac_t jac);
 void dsolsy_(double* wm, int* iwm, double* x, double* tem);
 
 // LINPACK LU factorisation with partial pivoting; info = k > 0 when the k-th
@@ -82,6 +122,33 @@ struct MessageText {
 // (the text padded with blanks), with nival integers and nrval reals.
 void print_message(const MessageText& msg, int var_length, int level, int nival, int i1,
                    int i2, int nrval, double r1, double r2);
+
+// Step-core helpers shared by the step cores.
+// Loads the coefficients of the current order from the tables.
+inline void reset_coefficients(Dls001Record& r) {
+  for (int i = 0; i < r.ncol; ++i) r.lvec[i] = r.ltab[r.nord - 1][i];
+  r.nqny = r.nord * r.nyhist;
+  r.hlrat = r.hlrat * r.lvec[0] / r.l0mat;
+  r.l0mat = r.lvec[0];
+  r.cvtest = 0.5 / (r.nord + 2);
+}
+
+// Multiplies the history by the Pascal triangle (prediction, sign = +1) or by its
+// inverse (retraction, sign = -1): column j += sign * column j+1, sweep by sweep.
+inline void pascal_sweeps(double* yh1, std::ptrdiff_t nyh, int nord, double sign) {
+  for (int pass = 1; pass <= nord; ++pass) {
+    for (int j = nord + 1 - pass; j <= nord; ++j) {
+      double* cj = yh1 + (j - 1) * nyh;
+      const double* cj1 = cj + nyh;
+      if (sign > 0.0) {
+        for (std::ptrdiff_t i = 0; i < nyh; ++i) cj[i] += cj1[i];
+      } else {
+        for (std::ptrdiff_t i = 0; i < nyh; ++i) cj[i] -= cj1[i];
+      }
+    }
+  }
+}
+
 
 // Text variable length of DLSODE and of the dense output routine.
 constexpr int kTextLength80 = 80;
