@@ -93,6 +93,34 @@ JORVAK_EXPORT void jorvak_dlsode_(odepack_rhs_t f, int* neq, double* y, double* 
                                   const int* lrw, int* iwork, const int* liw, odepack_jac_t jac,
                                   const int* mf);
 
+// DLSODA: integrates y' = f(t, y) from t towards tout, starting with the Adams method and
+// switching between Adams and BDF as the problem's stiffness asks. JT names the Jacobian
+// of the stiff method: 1 full from jac, 2 full by difference quotients, 4 band from jac,
+// 5 band by difference quotients (ML = IWORK(1), MU = IWORK(2)). Work lengths for both
+// methods: LRW >= max(20 + 16n, 22 + 9n + lenwm), lenwm = n^2 (JT 1, 2) or
+// (2ML + MU + 1)n (JT 4, 5); LIW >= 20 + n. Outputs as DLSODE's, and RWORK(15) the time of the last switch,
+// IWORK(19) the method of the last step, IWORK(20) the method of the next one.
+JORVAK_EXPORT void dlsoda_(odepack_rhs_t f, int* neq, double* y, double* t, const double* tout,
+                           const int* itol, const double* rtol, const double* atol,
+                           const int* itask, int* istate, const int* iopt, double* rwork,
+                           const int* lrw, int* iwork, const int* liw, odepack_jac_t jac,
+                           const int* jt);
+
+// DLSODAR: DLSODA watching ng root functions g; returns ISTATE = 3 at the first root with
+// jroot(k) = 1 for each function that has a root there. RWORK needs 3*ng more reals
+// (the history moves to RWORK(21 + 3ng)); IWORK(10) counts the evaluations of g.
+JORVAK_EXPORT void dlsodar_(odepack_rhs_t f, int* neq, double* y, double* t,
+                            const double* tout, const int* itol, const double* rtol,
+                            const double* atol, const int* itask, int* istate, const int* iopt,
+                            double* rwork, const int* lrw, int* iwork, const int* liw,
+                            odepack_jac_t jac, const int* jt, odepack_root_t g, const int* ng,
+                            int* jroot);
+
+// Save (job != 2) or restore (job = 2) the records of DLSODA (240 reals, 46 integers:
+// dls001_ then dlsa01_) and of DLSODAR (245 reals, 55 integers: and dlsr01_).
+JORVAK_EXPORT void dsrcma_(double* rsav, int* isav, const int* job);
+JORVAK_EXPORT void dsrcar_(double* rsav, int* isav, const int* job);
+
 }  // extern "C"
 
 #endif

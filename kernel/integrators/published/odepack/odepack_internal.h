@@ -118,6 +118,17 @@ struct MessageText {
   constexpr ::Jorvak::odepack::MessageText name{literal, len, num};          \
   static_assert(sizeof(literal) - 1 == (len), "length of message " #name)
 
+// A message text stored without its trailing blanks up to len; a text longer than
+// len fails to compile where the message is a constant expression.
+template <std::size_t N>
+constexpr MessageText padded_text(const char (&literal)[N], int len, int num) {
+  return N - 1 <= static_cast<std::size_t>(len) ? MessageText{literal, len, num}
+                                                : throw "message text longer than its length";
+}
+
+// Text variable length of the other ODEPACK drivers (DLSODA, DLSODAR ...).
+constexpr int kTextLength60 = 60;
+
 // Prints msg through jorvak_xerrwd_ as a text variable of var_length characters
 // (the text padded with blanks), with nival integers and nrval reals.
 void print_message(const MessageText& msg, int var_length, int level, int nival, int i1,

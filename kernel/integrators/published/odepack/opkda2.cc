@@ -159,8 +159,9 @@ void print_message(const MessageText& msg, int var_length, int level, int nival,
   char text[128];
   if (var_length > static_cast<int>(sizeof text)) var_length = sizeof text;
   std::memset(text, ' ', sizeof text);
+  // The text may be stored without its trailing blanks.
   int len = msg.length < var_length ? msg.length : var_length;
-  std::memcpy(text, msg.text, static_cast<std::size_t>(len));
+  std::memcpy(text, msg.text, strnlen(msg.text, static_cast<std::size_t>(len)));
   jorvak_xerrwd_(text, &msg.length, &msg.number, &level, &nival, &i1, &i2, &nrval, &r1, &r2,
                  var_length);
 }

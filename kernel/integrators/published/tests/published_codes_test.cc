@@ -261,13 +261,15 @@ Outcome runRadau5(const Problem& p, double tol) {
 
 void lsodeRhs(int*, double* t, double* y, double* ydot) { evaluate(*t, y, ydot); }
 
-// DLSODE (Adams, MF 10) one step at a time up to the end without passing it (ITASK 5): the
-// interpolation of its Nordsieck history meets y at the end of every step.
-Outcome runDlsode(const Problem& p, double tol) {
+// DLSODE (Adams, MF 10) and DLSODA (switching, difference-quotient Jacobian) one step at a
+// time up to the end without passing it (ITASK 5): the interpolation of their Nordsieck
+// history meets y at the end of every step.
+Outcome runOdepack(const Problem& p, double tol, bool switching) {
   Outcome out;
-  int neq = static_cast<int>(p.y0.size()), itol = 1, itask = 5, istate = 1, iopt = 0, mf = 10;
-  Guarded<double> rwork(20 + 16 * neq);
-  Guarded<int> iwork(20);
+  int neq = static_cast<int>(p.y0.size()), itol = 1, itask = 5, istate = 1, iopt = 0;
+  const int mf = 10, jt = 2;
+  Guarded<double> rwork(switching ? 22 + 16 * neq + neq * neq : 20 + 16 * neq);
+  Guarded<int> iwork(switching ? 20 + neq : 20);
   int lrw = rwork.length, liw = iwork.length;
   double t = 0.0, tout = p.tend, rtol = tol, atol = tol;
   rwork[0] = p.tend;  // TCRIT
@@ -275,8 +277,13 @@ Outcome runDlsode(const Problem& p, double tol) {
   current.previousY = out.y;
   while (t < p.tend) {
     const double tPrev = t;
-    jorvak_dlsode_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask,
-                   &istate, &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &mf);
+    if (switching) {
+      dlsoda_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask, &istate,
+              &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &jt);
+    } else {
+      jorvak_dlsode_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask,
+                     &istate, &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &mf);
+    }
     if (istate != 2) {
       out.failure = "ISTATE " + std::to_string(istate);
       return out;
@@ -295,6 +302,9 @@ Outcome runDlsode(const Problem& p, double tol) {
   return out;
 }
 
+Outcome runDlsode(const Problem& p, double tol) { return runOdepack(p, tol, false); }
+Outcome runDlsoda(const Problem& p, double tol) { return runOdepack(p, tol, true); }
+
 // ---- The table of codes -----------------------------------------------------------------------
 
 struct Code {
@@ -307,6 +317,9 @@ struct Code {
 
 const Code codes[] = {
     {"DLSODE", runDlsode, 1e-15, 0.0, true},
+    // The max-norm error test of the switching code leaves the orbit's error at 1e-8 above
+    // the one at 1e-7.
+    {"DLSODA", runDlsoda, 1e-15, 0.0, false},
     // DOPRI5 and RADAU5 divide by the nominal step h, which differs from the covered
     // length in the last bits when x is large against h.
     {"DOPRI5", runDopri5, 1e-12, 1e-15, true},

@@ -17,6 +17,8 @@ using odepack_test::g_counters;
 using odepack_test::int_line;
 using odepack_test::line80;
 using odepack_test::Lsode;
+using odepack_test::robertson_reference;
+using odepack_test::robertson_touts;
 
 void reset_counters() { g_counters = odepack_test::Counters(); }
 
@@ -135,25 +137,6 @@ struct RobertsonRun {
   std::vector<double> touts;
   std::vector<std::vector<double>> y;
 };
-
-std::vector<double> robertson_touts() {
-  std::vector<double> t;
-  for (int k = 0; k <= 11; ++k) t.push_back(0.4 * std::pow(10.0, k));
-  return t;
-}
-
-std::vector<double> robertson_reference() {
-  const std::vector<double> touts = robertson_touts();
-  jorvak_test::CvodeOptions options;
-  options.rtol = 1e-11;
-  options.atol = {1e-16, 1e-22, 1e-14};
-  options.maxSteps = 1000000;
-  jorvak_test::CvodeReference cv(3, jorvak_test::robertson, nullptr, options);
-  const double y0[3] = {1.0, 0.0, 0.0};
-  std::vector<double> out(3 * touts.size());
-  EXPECT_EQ(cv.solve(0.0, y0, touts.data(), static_cast<int>(touts.size()), out.data()), 0);
-  return out;
-}
 
 TEST(DlsodeRobertson, BdfWithDifferenceJacobianSucceedsAndAgreesWithCvode) {
   const std::vector<double> touts = robertson_touts();

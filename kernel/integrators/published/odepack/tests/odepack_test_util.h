@@ -21,6 +21,13 @@ inline std::string line80(const std::string& text) {
   return s + "\n";
 }
 
+// A message line as printed from a text variable of 60 characters.
+inline std::string line60(const std::string& text) {
+  std::string s = " " + text;
+  s.resize(61, ' ');
+  return s + "\n";
+}
+
 inline std::string int_line(int i1) {
   char buf[80];
   std::snprintf(buf, sizeof buf, "      In above message,  I1 =%10d\n", i1);
@@ -90,6 +97,61 @@ struct Lsode {
   }
 };
 
+// One DLSODA problem (or DLSODAR, when root functions are given) with work arrays of
+// exactly the given lengths.
+struct Lsoda {
+  odepack_rhs_t f = nullptr;
+  odepack_jac_t jac = nullptr;
+  odepack_root_t g = nullptr;
+  int ng = 0;
+  std::vector<int> jroot;
+  std::vector<int> neq;
+  std::vector<double> y;
+  double t = 0.0;
+  double tout = 1.0;
+  int itol = 1;
+  std::vector<double> rtol{1e-6};
+  std::vector<double> atol{1e-10};
+  int itask = 1;
+  int istate = 1;
+  int iopt = 0;
+  int jt = 2;
+  int lrw = 0;
+  int liw = 0;
+  std::vector<double> rwork;
+  std::vector<int> iwork;
+
+  // Lengths for both methods with a full Jacobian and ng root functions.
+  Lsoda(odepack_rhs_t rhs, std::vector<double> y0, int jacobian_type, odepack_root_t roots = nullptr,
+        int nroots = 0)
+      : f(rhs), g(roots), ng(nroots), jroot(static_cast<size_t>(nroots > 0 ? nroots : 1), -1),
+        neq{static_cast<int>(y0.size())}, y(std::move(y0)), jt(jacobian_type) {
+    const int n = neq[0];
+    resize(22 + 16 * n + n * n + 3 * (nroots > 0 ? nroots : 0), 20 + n);
+  }
+
+  void resize(int lrw_new, int liw_new) {
+    lrw = lrw_new;
+    liw = liw_new;
+    rwork = std::vector<double>(static_cast<size_t>(lrw > 0 ? lrw : 0), 0.0);
+    iwork = std::vector<int>(static_cast<size_t>(liw > 0 ? liw : 0), 0);
+  }
+
+  double& rw(int k) { return rwork[k - 1]; }
+  int& iw(int k) { return iwork[k - 1]; }
+
+  void call() {
+    if (g == nullptr) {
+      dlsoda_(f, neq.data(), y.data(), &t, &tout, &itol, rtol.data(), atol.data(), &itask,
+              &istate, &iopt, rwork.data(), &lrw, iwork.data(), &liw, jac, &jt);
+    } else {
+      dlsodar_(f, neq.data(), y.data(), &t, &tout, &itol, rtol.data(), atol.data(), &itask,
+               &istate, &iopt, rwork.data(), &lrw, iwork.data(), &liw, jac, &jt, g, &ng,
+               jroot.data());
+    }
+  }
+};
+
 // ---- Test problems ------------------------------------------------------------------
 
 struct Counters {
@@ -108,6 +170,13 @@ void decay_jac_band(int* neq, double* t, double* y, const int* ml, const int* mu
 
 // Robertson's chemical kinetics (the shared reference problem), counted.
 void robertson_rhs(int* neq, double* t, double* y, double* ydot);
+void robertson_jac(int* neq, double* t, double* y, const int* ml, const int* mu, double* pd,
+                   const int* nrowpd);
+
+// Output times 0.4, 4, ... 4e10 and the CVODE solution there at tight tolerances
+// (three values per time).
+std::vector<double> robertson_touts();
+std::vector<double> robertson_reference();
 
 }  // namespace odepack_test
 

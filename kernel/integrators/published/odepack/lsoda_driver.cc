@@ -1,0 +1,708 @@
+// The driver of DLSODA and DLSODAR: checks the call, partitions the work arrays for the
+// method in use and for the one it may switch to, starts every problem with Adams,
+// runs the switching step core and, with root functions, stops at their first root.
+
+#include "kernel/integrators/published/odepack/lsoda_driver.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace Jorvak {
+namespace odepack {
+
+namespace {
+
+constexpr int kDefaultMxstep = 500;
+constexpr int kDefaultMxhnil = 10;
+constexpr int kDefaultMxordn = 12;
+constexpr int kDefaultMxords = 5;
+
+int clamp_length(std::int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+void say(const MessageText& msg, int nival = 0, int i1 = 0, int i2 = 0, int nrval = 0,
+         double r1 = 0.0, double r2 = 0.0) {
+  print_message(msg, kTextLength60, 0, nival, i1, i2, nrval, r1, r2);
+}
+
+// Moves the ncol history columns from old_start to new_start (1-based RWORK positions) so
+// that overlapping parts are read before they are overwritten.
+void move_history(double* rwork, int old_start, int new_start, std::int64_t len) {
+  double* from = rwork + (old_start - 1);
+  double* to = rwork + (new_start - 1);
+  if (new_start < old_start) {
+    for (std::int64_t i = 0; i < len; ++i) to[i] = from[i];
+  } else {
+    for (std::int64_t i = len - 1; i >= 0; --i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
+void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f, int* neq,
+                  double* y, double* t, const double* tout, const int* itol, const double* rtol,
+                  const double* atol, const int* itask, int* istate, const int* iopt,
+                  double* rwork, const int* lrw, int* iwork, const int* liw, odepack_jac_t jac,
+                  const int* jt) {
+  Dls001Record& R = dls001_;
+  Dlsa01Record& A = dlsa01_;
+  Dlsr01Record& S = dlsr01_;
+  auto RW = [rwork](int k) -> double& { return rwork[k - 1]; };
+  auto IW = [iwork](int k) -> int& { return iwork[k - 1]; };
+  // Leading slots beyond a too-short array read as 0 and are never written, so that
+  // the length check reports the array instead of a stray access.
+  auto slot_r = [&](int k) { return k <= *lrw ? rwork[k - 1] : 0.0; };
+  auto slot_i = [&](int k) { return k <= *liw ? iwork[k - 1] : 0; };
+
+  int n = 0;
+  int ml = 0, mu = 0;
+  double h0 = 0.0;
+  double tcrit = 0.0;
+  bool ihit = false;
+  bool was_root = false;
+  int iflag = 0;
+  int irt = 0;
+  double tolsf = 0.0;
+  double* yh = nullptr;
+  double* ewt = nullptr;
+
+  // Root checks of job 1, 2 or 3 on the g vectors in RWORK; irt as jorvak_drchek_.
+  auto check_roots = [&](int job) {
+    jorvak_drchek_(&job, roots->g, neq, y, rwork + (R.lochist - 1), &R.nyhist,
+                   rwork + (S.ig0 - 1), rwork + (S.ig1 - 1), rwork + (S.igx - 1), roots->jroot,
+                   &irt);
+  };
+
+  // ---- Checks on every call ------------------------------------------------------
+  if (*istate < 1 || *istate > 3) {
+    say(M.m1, 1, *istate);
+    if (*istate < 0) {
+      // The caller ignored a failure and called again: the run is aborted, and the call
+      // returns the illegal-input status like every other refused call.
+      print_message(M.m303, kTextLength60, 2, 0, 0, 0, 0, 0.0, 0.0);
+    }
+    *istate = -3;
+    return;
+  }
+  if (*itask < 1 || *itask > 5) {
+    say(M.m2, 1, *itask);
+    goto illegal_input;
+  }
+  if (roots) S.itasksave = *itask;
+  if (*istate == 1) {
+    R.initdone = 0;
+    if (*tout == *t) return;
+  } else if (R.initdone == 0) {
+    say(M.m3);
+    goto illegal_input;
+  } else if (*istate == 2) {
+    goto continuation;
+  }
+
+  // ---- Checks of a first or changed problem ------------------------------------------
+  if (neq[0] <= 0) {
+    say(M.m4, 1, neq[0]);
+    goto illegal_input;
+  }
+  if (*istate == 3 && neq[0] > R.neqn) {
+    say(M.m5, 2, R.neqn, neq[0]);
+    goto illegal_input;
+  }
+  R.neqn = n = neq[0];
+  if (*itol < 1 || *itol > 4) {
+    say(M.m6, 1, *itol);
+    goto illegal_input;
+  }
+  if (*iopt < 0 || *iopt > 1) {
+    say(M.m7, 1, *iopt);
+    goto illegal_input;
+  }
+  if (*jt != 1 && *jt != 2 && *jt != 4 && *jt != 5) {
+    say(M.m8, 1, *jt);
+    goto illegal_input;
+  }
+  A.jtstiff = *jt;
+  if (*jt >= 4) {
+    ml = slot_i(1);
+    mu = slot_i(2);
+    if (ml < 0 || ml >= n) {
+      say(M.m9, 2, ml, n);
+      goto illegal_input;
+    }
+    if (mu < 0 || mu >= n) {
+      say(M.m10, 2, mu, n);
+      goto illegal_input;
+    }
+  }
+  if (roots) {
+    if (roots->ng < 0) {
+      say(M.m30, 1, roots->ng);
+      goto illegal_input;
+    }
+    if (*istate == 3 && S.rootfound == 0 && roots->ng != S.ngused) {
+      say(M.m31a);
+      say(M.m31b, 2, S.ngused, roots->ng);
+      goto illegal_input;
+    }
+    S.ngused = roots->ng;
+  }
+  if (*iopt == 0) {
+    A.ixpr = 0;
+    R.mxstep = kDefaultMxstep;
+    R.mxhnil = kDefaultMxhnil;
+    R.hmaxinv = 0.0;
+    R.hmin = 0.0;
+    if (*istate == 1) {
+      h0 = 0.0;
+      A.mxordn = kDefaultMxordn;
+      A.mxords = kDefaultMxords;
+    }
+  } else {
+    const int ixpr = slot_i(5);
+    if (ixpr < 0 || ixpr > 1) {
+      say(M.m11, 1, ixpr);
+      goto illegal_input;
+    }
+    A.ixpr = ixpr;
+    const int mxstep = slot_i(6);
+    if (mxstep < 0) {
+      say(M.m12, 1, mxstep);
+      goto illegal_input;
+    }
+    R.mxstep = mxstep == 0 ? kDefaultMxstep : mxstep;
+    const int mxhnil = slot_i(7);
+    if (mxhnil < 0) {
+      say(M.m13, 1, mxhnil);
+      goto illegal_input;
+    }
+    R.mxhnil = mxhnil == 0 ? kDefaultMxhnil : mxhnil;
+    if (*istate == 1) {
+      h0 = slot_r(5);
+      const int mxordn = slot_i(8);
+      if (mxordn < 0) {
+        say(M.m28, 1, mxordn);
+        goto illegal_input;
+      }
+      A.mxordn = std::min(mxordn == 0 ? 100 : mxordn, kDefaultMxordn);
+      const int mxords = slot_i(9);
+      if (mxords < 0) {
+        say(M.m29, 1, mxords);
+        goto illegal_input;
+      }
+      A.mxords = std::min(mxords == 0 ? 100 : mxords, kDefaultMxords);
+      if ((*tout - *t) * h0 < 0.0) {
+        say(M.m14a, 0, 0, 0, 2, *tout, *t);
+        say(M.m14b, 0, 0, 0, 1, h0);
+        goto illegal_input;
+      }
+    }
+    const double hmax = slot_r(6);
+    if (hmax < 0.0) {
+      say(M.m15, 0, 0, 0, 1, hmax);
+      goto illegal_input;
+    }
+    R.hmaxinv = hmax > 0.0 ? 1.0 / hmax : 0.0;
+    const double hmin = slot_r(7);
+    if (hmin < 0.0) {
+      say(M.m16, 0, 0, 0, 1, hmin);
+      goto illegal_input;
+    }
+    R.hmin = hmin;
+  }
+  if (*istate == 1) {
+    R.imeth = 1;
+    R.nyhist = n;
+  }
+
+  // ---- Partition of the work arrays ------------------------------------------------
+  {
+    const std::int64_t nn = n;
+    const std::int64_t ng3 = roots ? 3 * static_cast<std::int64_t>(S.ngused) : 0;
+    const std::int64_t lochist = 21 + ng3;
+    const std::int64_t lenwm =
+        *jt <= 2 ? nn * nn + 2 : (2 * static_cast<std::int64_t>(ml) + mu + 1) * nn + 2;
+    const std::int64_t lrn = 20 + ng3 + static_cast<std::int64_t>(R.nyhist) * (A.mxordn + 1) + 3 * nn;
+    const std::int64_t lrs =
+        20 + ng3 + static_cast<std::int64_t>(R.nyhist) * (A.mxords + 1) + lenwm + 3 * nn;
+    const std::int64_t lenrw = std::max(lrn, lrs);
+    const std::int64_t leniw = 20 + nn;
+    const std::int64_t need_r = R.imeth == 1 ? lrn : lrs;
+    const std::int64_t need_i = R.imeth == 1 ? 20 : leniw;
+    if (roots) {
+      S.ig0 = 21;
+      S.ig1 = 21 + S.ngused;
+      S.igx = 21 + 2 * S.ngused;
+    }
+    if (*istate == 1) {
+      R.lochist = static_cast<int>(lochist);
+    } else if (lochist != R.lochist) {
+      // NG changed after a root: the history moves, if the array has room for it.
+      const std::int64_t len = static_cast<std::int64_t>(R.ncol) * R.nyhist;
+      if (*lrw >= lochist - 1 + len) {
+        move_history(rwork, R.lochist, static_cast<int>(lochist), len);
+        R.lochist = static_cast<int>(lochist);
+      }
+    }
+    R.locmat = clamp_length(lochist + static_cast<std::int64_t>(R.nyhist) * (A.mxords + 1));
+    R.locimat = 1;
+    const int lenrw_i = clamp_length(lenrw);
+    const int leniw_i = clamp_length(leniw);
+    if (17 <= *liw) IW(17) = lenrw_i;
+    if (18 <= *liw) IW(18) = leniw_i;
+    if (need_r > *lrw || lochist != R.lochist) {
+      if (*istate == 1) {
+        say(M.m17, 2, lenrw_i, *lrw);
+        goto illegal_input;
+      }
+      say(M.m206a);
+      say(M.m206b, 0, 0, 0, 1, R.tcur);
+      *istate = -7;
+      goto failure_return;
+    }
+    if (need_i > *liw) {
+      if (*istate == 1) {
+        say(M.m18, 2, leniw_i, *liw);
+        goto illegal_input;
+      }
+      say(M.m207a);
+      say(M.m207b, 0, 0, 0, 1, R.tcur);
+      *istate = -7;
+      goto failure_return;
+    }
+    if (*lrw >= lenrw) {
+      A.rwshort = 0;
+      R.locewt = clamp_length(lenrw - 3 * nn + 1);
+    } else {
+      // Long enough for the method in use only: a switch will end the integration.
+      A.rwshort = 2;
+      R.locewt = clamp_length(need_r - 3 * nn + 1);
+      say(M.m103a);
+      say(M.m103b);
+      say(M.m103c, 2, lenrw_i, *lrw);
+    }
+    R.locfsv = R.locewt + n;
+    R.loccor = R.locfsv + n;
+    if (*liw < leniw) {
+      A.iwshort = 2;
+      say(M.m104a);
+      say(M.m104b);
+      say(M.m104c, 2, leniw_i, *liw);
+    } else {
+      A.iwshort = 0;
+    }
+  }
+
+  // ---- Tolerances ----------------------------------------------------------------------
+  {
+    double rtoli = rtol[0];
+    double atoli = atol[0];
+    for (int i = 1; i <= n; ++i) {
+      if (*itol >= 3) rtoli = rtol[i - 1];
+      if (*itol == 2 || *itol == 4) atoli = atol[i - 1];
+      if (rtoli < 0.0) {
+        say(M.m19, 1, i, 0, 1, rtoli);
+        goto illegal_input;
+      }
+      if (atoli < 0.0) {
+        say(M.m20, 1, i, 0, 1, atoli);
+        goto illegal_input;
+      }
+    }
+  }
+
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+
+  if (*istate == 3) {
+    R.jstep = -1;
+    // A new Jacobian type takes effect at once, also in the middle of a BDF stretch, so
+    // that the iteration matches the work space just sized for it.
+    if (R.imeth == 2) {
+      R.icorr = A.jtstiff;
+      RW(R.locmat) = std::sqrt(R.uround);
+    }
+    if (n != R.nyhist) {
+      const std::int64_t i1 = R.lochist + static_cast<std::int64_t>(R.ncol) * R.nyhist;
+      const std::int64_t i2 = R.lochist - 1 + (static_cast<std::int64_t>(R.maxord) + 1) * R.nyhist;
+      for (std::int64_t i = i1; i <= i2; ++i) rwork[i - 1] = 0.0;
+    }
+    goto continuation;
+  }
+
+  // ---- Start of a problem ------------------------------------------------------------
+  R.uround = dumach_();
+  R.tcur = *t;
+  A.tswitch = *t;
+  R.maxord = A.mxordn;
+  if (*itask == 4 || *itask == 5) {
+    tcrit = RW(1);
+    if ((tcrit - *tout) * (*tout - *t) < 0.0) {
+      say(M.m25, 0, 0, 0, 2, tcrit, *tout);
+      goto illegal_input;
+    }
+    if (h0 != 0.0 && (*t + h0 - tcrit) * h0 > 0.0) h0 = tcrit - *t;
+  }
+  R.jstep = 0;
+  A.methused = 0;
+  R.icorr = 0;
+  R.nhwarn = 0;
+  R.nst = 0;
+  R.njeval = 0;
+  R.nstcall = 0;
+  R.nordu = 0;
+  R.hu = 0.0;
+  R.rctol = 0.3;
+  R.mxcorit = 3;
+  R.mxstpmat = 20;
+  R.mxcvfail = 10;
+  {
+    double* col2 = yh + R.nyhist;
+    f(neq, t, y, col2);
+    R.nfeval = 1;
+    for (int i = 0; i < n; ++i) yh[i] = y[i];
+    R.nord = 1;
+    R.h = 1.0;
+    dewset_(&n, itol, rtol, atol, yh, ewt);
+    for (int i = 0; i < n; ++i) {
+      if (ewt[i] <= 0.0) {
+        say(M.m21, 1, i + 1, 0, 1, ewt[i]);
+        goto illegal_input;
+      }
+    }
+    for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+    if (h0 == 0.0) {
+      const double tdist = std::fabs(*tout - *t);
+      const double w0 = std::max(std::fabs(*t), std::fabs(*tout));
+      if (tdist < 2.0 * R.uround * w0) {
+        say(M.m22, 0, 0, 0, 2, *tout, *t);
+        goto illegal_input;
+      }
+      double tol = rtol[0];
+      if (*itol > 2) {
+        for (int i = 0; i < n; ++i) tol = std::max(tol, rtol[i]);
+      }
+      if (tol <= 0.0) {
+        double atoli = atol[0];
+        for (int i = 0; i < n; ++i) {
+          if (*itol == 2 || *itol == 4) atoli = atol[i];
+          const double ayi = std::fabs(y[i]);
+          if (ayi != 0.0) tol = std::max(tol, atoli / ayi);
+        }
+      }
+      tol = std::max(tol, 100.0 * R.uround);
+      tol = std::min(tol, 0.001);
+      double sum = dmnorm_(&n, col2, ewt);
+      sum = 1.0 / (tol * w0 * w0) + tol * sum * sum;
+      h0 = 1.0 / std::sqrt(sum);
+      h0 = std::min(h0, tdist);
+      h0 = std::copysign(h0, *tout - *t);
+    }
+    const double rh = std::fabs(h0) * R.hmaxinv;
+    if (rh > 1.0) h0 = h0 / rh;
+    R.h = h0;
+    for (int i = 0; i < n; ++i) col2[i] *= h0;
+  }
+  if (roots) {
+    S.rootfound = 0;
+    S.toutsave = *tout;
+    S.ngeval = 0;  // stays 0 without root functions
+    if (S.ngused > 0) {
+      check_roots(1);
+      // The check moved y a little forward; the caller's y is the initial value.
+      for (int i = 0; i < n; ++i) y[i] = yh[i];
+      if (irt == -1) {
+        say(M.m32a);
+        say(M.m32b);
+        goto illegal_input;
+      }
+    }
+  }
+  goto accuracy_check;
+
+  // ---- Start of a continuation call ---------------------------------------------------
+continuation:
+  n = R.neqn;
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+  R.nstcall = R.nst;
+  if (roots) {
+    was_root = S.rootfound == 1;
+    if (S.ngused > 0) {
+      if (*itask == 1 || *itask == 4) S.toutsave = *tout;
+      check_roots(2);
+      if (irt == 1) goto root_return;
+    }
+    S.rootfound = 0;
+    // After a root inside the last step, ITASK 2 returns that step's end.
+    if (was_root && R.tcur != S.tprevret && *itask == 2) goto current_state;
+  }
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      goto step_loop;
+    case 2:
+      goto step_loop;
+    case 3: {
+      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
+      if ((tp - *tout) * R.h > 0.0) {
+        say(M.m23, 1, *itask, 0, 2, *tout, tp);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto current_state;
+    }
+    case 4:
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        say(M.m24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      if ((tcrit - *tout) * R.h < 0.0) {
+        say(M.m25, 0, 0, 0, 2, tcrit, *tout);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      break;
+    default:  // 5
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        say(M.m24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      break;
+  }
+  {
+    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+    if (ihit) goto current_state;
+    if (*itask == 5 && was_root && R.tcur != S.tprevret) goto current_state;
+    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+      if (*istate == 2 && R.jstep >= 0) R.jstep = -2;
+    }
+  }
+
+  // ---- Step loop -----------------------------------------------------------------------
+step_loop:
+  if (R.imeth != A.methused) {
+    // The last step switched to a method the work arrays are too short for.
+    if (A.rwshort == 1) {
+      say(M.m206a);
+      say(M.m206b, 0, 0, 0, 1, R.tcur);
+      *istate = -7;
+      goto failure_return;
+    }
+    if (A.iwshort == 1) {
+      say(M.m207a);
+      say(M.m207b, 0, 0, 0, 1, R.tcur);
+      *istate = -7;
+      goto failure_return;
+    }
+  }
+  if (R.nst - R.nstcall >= R.mxstep) {
+    say(M.m201a);
+    say(M.m201b, 1, R.mxstep, 0, 1, R.tcur);
+    *istate = -1;
+    goto failure_return;
+  }
+  dewset_(&n, itol, rtol, atol, yh, ewt);
+  for (int i = 0; i < n; ++i) {
+    if (ewt[i] <= 0.0) {
+      say(M.m202, 1, i + 1, 0, 2, R.tcur, ewt[i]);
+      *istate = -6;
+      goto failure_return;
+    }
+  }
+  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+
+accuracy_check:
+  tolsf = R.uround * dmnorm_(&n, yh, ewt);
+  if (tolsf > 1.0) {
+    tolsf = tolsf * 2.0;
+    RW(14) = tolsf;
+    if (R.nst == 0) {
+      say(M.m26a);
+      say(M.m26b, 0, 0, 0, 1, tolsf);
+      goto illegal_input;
+    }
+    say(M.m203a);
+    say(M.m203b, 0, 0, 0, 2, R.tcur, tolsf);
+    *istate = -2;
+    goto failure_return;
+  }
+  if (R.tcur + R.h == R.tcur) {
+    R.nhwarn += 1;
+    if (R.nhwarn <= R.mxhnil) {
+      say(M.m101a);
+      say(M.m101b);
+      say(M.m101c, 0, 0, 0, 2, R.tcur, R.h);
+      if (R.nhwarn == R.mxhnil) {
+        say(M.m102a);
+        say(M.m102b, 1, R.mxhnil);
+      }
+    }
+  }
+
+  dstoda_(neq, y, yh, &R.nyhist, yh, ewt, rwork + (R.locfsv - 1), rwork + (R.loccor - 1),
+          rwork + (R.locmat - 1), iwork + (R.locimat - 1), f, jac, dprja_, dsolsy_);
+
+  if (R.kstep != 0) {
+    if (R.kstep == -1) {
+      say(M.m204a);
+      say(M.m204b, 0, 0, 0, 2, R.tcur, R.h);
+      *istate = -4;
+    } else {
+      say(M.m205a);
+      say(M.m205b);
+      say(M.m205c, 0, 0, 0, 2, R.tcur, R.h);
+      *istate = -5;
+    }
+    const double* acor = rwork + (R.loccor - 1);
+    double big = 0.0;
+    int imxer = 1;
+    for (int i = 0; i < n; ++i) {
+      const double size = std::fabs(acor[i] * ewt[i]);
+      if (big < size) {
+        big = size;
+        imxer = i + 1;
+      }
+    }
+    IW(16) = imxer;
+    goto failure_return;
+  }
+
+  R.initdone = 1;
+  if (R.imeth != A.methused) {
+    // The step switched the method: the next one loads its coefficients.
+    A.tswitch = R.tcur;
+    if (R.imeth == 1) {
+      R.maxord = A.mxordn;
+    } else {
+      R.maxord = A.mxords;
+      if (R.locmat <= *lrw) RW(R.locmat) = std::sqrt(R.uround);
+    }
+    A.rwshort = std::min(A.rwshort, 1);
+    A.iwshort = std::min(A.iwshort, 1);
+    R.jstep = -1;
+    if (A.ixpr == 1) {
+      say(R.imeth == 2 ? M.m105 : M.m106);
+      say(M.m107, 1, R.nst, 0, 2, R.tcur, R.h);
+    }
+  }
+  if (roots && S.ngused > 0) {
+    check_roots(3);
+    if (irt == 1) goto root_return;
+  }
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto interpolate;
+    case 2:
+      goto current_state;
+    case 3:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
+      goto step_loop;
+    case 4: {
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      if (ihit) goto current_state;
+      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+        if (R.jstep >= 0) R.jstep = -2;
+      }
+      goto step_loop;
+    }
+    default: {  // 5
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      goto current_state;
+    }
+  }
+
+  // ---- Returns ---------------------------------------------------------------------------
+root_return:
+  // y holds the solution at the root, interpolated by the check.
+  S.rootfound = 1;
+  *istate = 3;
+  *t = S.tleft;
+  goto outputs;
+
+interpolate : {
+  const int zero = 0;
+  jorvak_dintdy_(tout, &zero, yh, &R.nyhist, y, &iflag);
+  if (iflag != 0) {
+    say(M.m27, 1, *itask, 0, 1, *tout);
+    goto illegal_input;
+  }
+  *t = *tout;
+  goto success;
+}
+
+current_state:
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
+
+success:
+  *istate = 2;
+  goto outputs;
+
+failure_return:
+  n = R.neqn;
+  yh = rwork + (R.lochist - 1);
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+
+outputs:
+  RW(11) = R.hu;
+  RW(12) = R.h;
+  RW(13) = R.tcur;
+  RW(15) = A.tswitch;
+  IW(11) = R.nst;
+  IW(12) = R.nfeval;
+  IW(13) = R.njeval;
+  IW(14) = R.nordu;
+  IW(15) = R.nord;
+  IW(19) = A.methused;
+  IW(20) = R.imeth;
+  if (roots) {
+    IW(10) = S.ngeval;
+    S.tprevret = *t;
+  }
+  return;
+
+illegal_input:
+  *istate = -3;
+}
+
+void save_or_restore_records(double* rsav, int* isav, int job, bool roots) {
+  struct Part {
+    void* reals;
+    void* ints;
+    int nreals, nints;
+  };
+  const Part parts[3] = {
+      {&dls001_, &dls001_.initdone, kDls001Reals, kDls001Integers},
+      {&dlsa01_, &dlsa01_.rwshort, kDlsa01Reals, kDlsa01Integers},
+      {&dlsr01_, &dlsr01_.ig0, kDlsr01Reals, kDlsr01Integers},
+  };
+  for (int p = 0; p < (roots ? 3 : 2); ++p) {
+    const std::size_t rbytes = parts[p].nreals * sizeof(double);
+    const std::size_t ibytes = parts[p].nints * sizeof(int);
+    if (job == 2) {
+      std::memcpy(parts[p].reals, rsav, rbytes);
+      std::memcpy(parts[p].ints, isav, ibytes);
+    } else {
+      std::memcpy(rsav, parts[p].reals, rbytes);
+      std::memcpy(isav, parts[p].ints, ibytes);
+    }
+    rsav += parts[p].nreals;
+    isav += parts[p].nints;
+  }
+}
+
+}  // namespace odepack
+}  // namespace Jorvak
