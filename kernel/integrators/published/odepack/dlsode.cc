@@ -13,6 +13,7 @@
 
 namespace {
 
+using Jorvak::odepack::clamp_length;
 using Jorvak::odepack::message;
 using Jorvak::odepack::print_message;
 
@@ -74,9 +75,6 @@ constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
 constexpr int kDefaultMxstep = 500;
 constexpr int kDefaultMxhnil = 10;
 
-// Clamps a work length computed in 64 bits to the 32-bit range of the slots;
-// a length that large exceeds any LRW/LIW and is reported as such.
-int clamp_length(std::int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 
 }  // namespace
 

@@ -46,6 +46,31 @@ typedef void (*odepack_matrix_t)(int* neq, double* y, const double* yh, const in
 // Solve routine of the step core: overwrites x by P^-1 x.
 typedef void (*odepack_solve_t)(double* wm, int* iwm, double* x, double* tem);
 
+// --- Linearly implicit systems A(t, y) y' = g(t, y) ----------------------------------
+
+// Residual: stores r = g(t, y) - A(t, y) s. ires is 1 for an ordinary evaluation and -1
+// for those of a difference-quotient matrix; the routine may set it to 2 (return to the
+// caller at once) or 3 (y or s unacceptable: retry with a smaller step).
+typedef void (*odepack_res_t)(int* neq, double* t, double* y, double* s, double* r, int* ires);
+
+// Adds A(t, y) to p: full with ml = mu = 0 and nrowp = n, p(i, j) at p[(j-1)*nrowp + i-1];
+// band with p pointing at row ml+1 of the factor storage, element (i, j) at
+// p(i - j + mu + 1, j).
+typedef void (*odepack_adda_t)(int* neq, double* t, double* y, const int* ml, const int* mu,
+                               double* p, const int* nrowp);
+
+// Loads dr/dy at (t, y, s) into p (zero on entry), layouts as odepack_adda_t.
+typedef void (*odepack_jaci_t)(int* neq, double* t, double* y, double* s, const int* ml,
+                               const int* mu, double* p, const int* nrowp);
+
+// Block-tridiagonal forms: nb blocks of order mb, each array mb x mb x nb, blocks by
+// columns one after the other. bdiag(.,.,k) = (k,k); bsup(.,.,k) = (k,k+1) for k < nb,
+// bsup(.,.,nb) = (nb,nb-2); bsub(.,.,k) = (k,k-1) for k > 1, bsub(.,.,1) = (1,3).
+typedef void (*odepack_adda_bt_t)(int* neq, double* t, double* y, const int* mb, const int* nb,
+                                  double* bdiag, double* bsup, double* bsub);
+typedef void (*odepack_jac_bt_t)(int* neq, double* t, double* y, double* s, const int* mb,
+                                 const int* nb, double* bdiag, double* bsup, double* bsub);
+
 // --- Messages and machine constants -------------------------------------------
 
 // Prints the text (one blank, then all msgtxt_len characters of msgtxt) and up to
@@ -120,6 +145,24 @@ JORVAK_EXPORT void dlsodar_(odepack_rhs_t f, int* neq, double* y, double* t,
 // dls001_ then dlsa01_) and of DLSODAR (245 reals, 55 integers: and dlsr01_).
 JORVAK_EXPORT void dsrcma_(double* rsav, int* isav, const int* job);
 JORVAK_EXPORT void dsrcar_(double* rsav, int* isav, const int* job);
+// DLSODI: integrates A(t, y) y' = g(t, y) from t towards tout with the Adams (MF 11, 12,
+// 14, 15) or BDF (MF 21, 22, 24, 25) method; units digit 1/2 full, 4/5 band matrices,
+// from jac or by difference quotients. ISTATE = 0 on a first call computes the initial
+// derivative into ydot, 1 takes it from ydot. Work lengths: LRW >= 20 + (MAXORD+1)*n +
+// lenwm + 3n (lenwm n^2 + 2 full, (2ML+MU+1)n + 2 band), LIW >= 20 + n.
+JORVAK_EXPORT void dlsodi_(odepack_res_t res, odepack_adda_t adda, odepack_jaci_t jac, int* neq,
+                           double* y, double* ydot, double* t, const double* tout,
+                           const int* itol, const double* rtol, const double* atol,
+                           const int* itask, int* istate, const int* iopt, double* rwork,
+                           const int* lrw, int* iwork, const int* liw, const int* mf);
+
+// DLSOIBT: DLSODI for block-tridiagonal A and dr/dy: IWORK(1) = MB (block order),
+// IWORK(2) = NB >= 4 (blocks), MB*NB = n; MF 11, 12, 21, 22; lenwm = 3 MB^2 NB + 2.
+JORVAK_EXPORT void dlsoibt_(odepack_res_t res, odepack_adda_bt_t adda, odepack_jac_bt_t jac,
+                            int* neq, double* y, double* ydot, double* t, const double* tout,
+                            const int* itol, const double* rtol, const double* atol,
+                            const int* itask, int* istate, const int* iopt, double* rwork,
+                            const int* lrw, int* iwork, const int* liw, const int* mf);
 
 }  // extern "C"
 

@@ -4,7 +4,9 @@
 // Helpers shared by the sources of the ODEPACK family; not installed, and not exported
 // from libjorvak (hidden visibility): the white-box tests link the family's objects.
 
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include "kernel/integrators/published/odepack/odepack.h"
 #include "kernel/integrators/published/odepack/odepack_lsoda_record.h"
@@ -77,6 +79,50 @@ void jorvak_drchek_(const int* job, odepack_root_t g, int* neq, double* y, const
 // jflag 2: root at x; 3: zero at x1 without a sign change; 4: none.
 void jorvak_droots_(const int* ng, const double* hr, int* jflag, double* x0, double* x1,
                     double* g0, double* g1, double* gx, double* x, int* jroot);
+// --- Linearly implicit step ---------------------------------------------------------
+// A(t,y) y' = g(t,y): the caller's residual routine sets r = g(t,y) - A(t,y) s
+// (odepack.h). The step core only hands the A-adding and Jacobian routines on to the
+// matrix routine, whose driver knows their real signatures (full and band, block
+// tridiagonal, sparse), so they travel as generic routine pointers.
+typedef void (*odepack_routine_t)(void);
+
+// Matrix routine of dstodi_: evaluates the residual at the predicted point into savr,
+// forms and factors P = A - h*l0*dr/dy in WMAT, sets NJEVAL, JACCUR and IERMAT.
+typedef void (*odepack_implicit_matrix_t)(int* neq, double* y, const double* yh, const int* nyh,
+                                          const double* ewt, double* rtem, double* savr,
+                                          double* s, double* wm, int* iwm, odepack_res_t res,
+                                          odepack_routine_t jac, odepack_routine_t adda);
+
+// One Adams or BDF step of a linearly implicit system. s is the derivative vector, savr
+// the residual vector, acor accumulates the corrections to s. Result in dls001_.kstep:
+// 0 success, -1 error test, -2 corrector, -3 the residual routine asked for a return,
+// -4 as -2 with a last residual flag of 3, -5 fatal matrix or solve failure.
+void dstodi_(int* neq, double* y, double* yh, const int* nyh, double* yh1, double* ewt,
+             double* s, double* savr, double* acor, double* wm, int* iwm, odepack_res_t res,
+             odepack_routine_t adda, odepack_routine_t jac, odepack_implicit_matrix_t pjac,
+             odepack_solve_t slvs);
+
+// Full and band iteration matrix of dstodi_ (ICORR 1, 2, 4, 5; 3 forms nothing).
+void dprepji_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
+              double* rtem, double* savr, double* s, double* wm, int* iwm, odepack_res_t res,
+              odepack_routine_t jac, odepack_routine_t adda);
+
+// Initial derivative from A(t,y) ydot = g(t,y), full (miter <= 3) or band A in pw.
+// ier: 0, the residual flag (> 1), or -INFO of a singular A.
+void dainvg_(odepack_res_t res, odepack_adda_t adda, int* neq, double* t, double* y,
+             double* ydot, const int* miter, const int* ml, const int* mu, double* pw,
+             int* ipvt, int* ier);
+
+// Block-tridiagonal LU with corner blocks (1,3) and (nb,nb-2), and its solve.
+void ddecbt_(const int* m, const int* nb, double* a, double* b, double* c, int* ip, int* ier);
+void dsolbt_(const int* m, const int* nb, const double* a, const double* b, const double* c,
+             double* y, const int* ip);
+void dpjibt_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
+             double* rtem, double* savr, double* s, double* wm, int* iwm, odepack_res_t res,
+             odepack_routine_t jac, odepack_routine_t adda);
+void dslsbt_(double* wm, int* iwm, double* x, double* tem);
+void daigbt_(odepack_res_t res, odepack_adda_bt_t adda, int* neq, double* t, double* y,
+             double* ydot, const int* mb, const int* nb, double* pw, int* ipvt, int* ier);
 
 // --- Iteration matrix and linear algebra ----------------------------------------
 
@@ -163,6 +209,43 @@ inline void pascal_sweeps(double* yh1, std::ptrdiff_t nyh, int nord, double sign
 
 // Text variable length of DLSODE and of the dense output routine.
 constexpr int kTextLength80 = 80;
+
+// Clamps a work length computed in 64 bits to the 32-bit range of the slots; a length
+// that large exceeds any LRW/LIW and is reported as such.
+inline int clamp_length(std::int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+// What sets a driver of linearly implicit systems apart from DLSODI: its name in the
+// messages, the legal matrix types with the structure read from IWORK(1..2), the
+// initial derivative, the matrix and solve routines of the step core, and the few
+// texts of its own (null: DLSODI's, with the name replaced).
+struct ImplicitDriver {
+  const char* prefix;  // 9 characters, e.g. "DLSODI-  "
+  // Checks ICORR and the structure and sets lenwm; false for illegal input. When it
+  // printed a message of its own it sets lenwm < 0, else the caller reports MF.
+  bool (*structure)(const ImplicitDriver& d, int n, int icorr, const int* iwork, int liw,
+                    std::int64_t* lenwm);
+  // A ydot = g at (t, y) with WMAT (from entry 1) as matrix area and the pivots at
+  // IWORK(21); returns 0, the residual flag (> 1) or -(the singular pivot or block).
+  int (*initial_derivative)(odepack_res_t res, odepack_routine_t adda, int* neq, double* t,
+                            double* y, double* ydot, double* wm, int* iwork);
+  odepack_implicit_matrix_t matrix;
+  odepack_solve_t solve;
+  const MessageText* msg3;
+  const MessageText* msg204a;
+  const MessageText* msg204b;
+  const MessageText* msg207a;
+  const MessageText* msg207b;
+};
+
+extern const ImplicitDriver kDlsodiDriver;
+
+// The call protocol of DLSODI for driver d (arguments as dlsodi_).
+void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_routine_t adda,
+                         odepack_routine_t jac, int* neq, double* y, double* ydot, double* t,
+                         const double* tout, const int* itol, const double* rtol,
+                         const double* atol, const int* itask, int* istate, const int* iopt,
+                         double* rwork, const int* lrw, int* iwork, const int* liw,
+                         const int* mf);
 
 inline void message(const MessageText& msg, int nival = 0, int i1 = 0, int i2 = 0,
                     int nrval = 0, double r1 = 0.0, double r2 = 0.0) {

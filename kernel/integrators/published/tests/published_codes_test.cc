@@ -261,28 +261,52 @@ Outcome runRadau5(const Problem& p, double tol) {
 
 void lsodeRhs(int*, double* t, double* y, double* ydot) { evaluate(*t, y, ydot); }
 
-// DLSODE (Adams, MF 10) and DLSODA (switching, difference-quotient Jacobian) one step at a
-// time up to the end without passing it (ITASK 5): the interpolation of their Nordsieck
-// history meets y at the end of every step.
-Outcome runOdepack(const Problem& p, double tol, bool switching) {
+// The problem as A y' = g with A = I: r = f(t, y) - s.
+void lsodiRes(int* neq, double* t, double* y, double* s, double* r, int*) {
+  evaluate(*t, y, r);
+  for (int i = 0; i < neq[0]; ++i) r[i] -= s[i];
+}
+
+void lsodiAddIdentity(int* neq, double*, double*, const int*, const int*, double* p,
+                      const int* nrowp) {
+  for (int i = 0; i < neq[0]; ++i) p[i + i * static_cast<long>(*nrowp)] += 1.0;
+}
+
+enum class OdepackDriver { Dlsode, Dlsoda, Dlsodi };
+
+// DLSODE (Adams, MF 10), DLSODA (switching, difference-quotient Jacobian) and DLSODI (Adams
+// with a full matrix by differences, MF 12, A = I, the initial derivative computed by the
+// code) one step at a time up to the end without passing it (ITASK 5): the interpolation of
+// their Nordsieck history meets y at the end of every step.
+Outcome runOdepack(const Problem& p, double tol, OdepackDriver driver) {
   Outcome out;
-  int neq = static_cast<int>(p.y0.size()), itol = 1, itask = 5, istate = 1, iopt = 0;
-  const int mf = 10, jt = 2;
-  Guarded<double> rwork(switching ? 22 + 16 * neq + neq * neq : 20 + 16 * neq);
-  Guarded<int> iwork(switching ? 20 + neq : 20);
+  int neq = static_cast<int>(p.y0.size()), itol = 1, itask = 5, iopt = 0;
+  int istate = driver == OdepackDriver::Dlsodi ? 0 : 1;
+  const int mf = driver == OdepackDriver::Dlsodi ? 12 : 10, jt = 2;
+  const bool full = driver != OdepackDriver::Dlsode;
+  Guarded<double> rwork(full ? 22 + 16 * neq + neq * neq : 20 + 16 * neq);
+  Guarded<int> iwork(full ? 20 + neq : 20);
   int lrw = rwork.length, liw = iwork.length;
   double t = 0.0, tout = p.tend, rtol = tol, atol = tol;
+  std::vector<double> ydot(neq, 0.0);
   rwork[0] = p.tend;  // TCRIT
   out.y = p.y0;
   current.previousY = out.y;
   while (t < p.tend) {
     const double tPrev = t;
-    if (switching) {
-      dlsoda_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask, &istate,
-              &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &jt);
-    } else {
-      jorvak_dlsode_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask,
-                     &istate, &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &mf);
+    switch (driver) {
+      case OdepackDriver::Dlsoda:
+        dlsoda_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask, &istate,
+                &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &jt);
+        break;
+      case OdepackDriver::Dlsodi:
+        dlsodi_(lsodiRes, lsodiAddIdentity, nullptr, &neq, out.y.data(), ydot.data(), &t, &tout,
+                &itol, &rtol, &atol, &itask, &istate, &iopt, rwork.get(), &lrw, iwork.get(), &liw,
+                &mf);
+        break;
+      default:
+        jorvak_dlsode_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask,
+                       &istate, &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &mf);
     }
     if (istate != 2) {
       out.failure = "ISTATE " + std::to_string(istate);
@@ -302,8 +326,15 @@ Outcome runOdepack(const Problem& p, double tol, bool switching) {
   return out;
 }
 
-Outcome runDlsode(const Problem& p, double tol) { return runOdepack(p, tol, false); }
-Outcome runDlsoda(const Problem& p, double tol) { return runOdepack(p, tol, true); }
+Outcome runDlsode(const Problem& p, double tol) {
+  return runOdepack(p, tol, OdepackDriver::Dlsode);
+}
+Outcome runDlsoda(const Problem& p, double tol) {
+  return runOdepack(p, tol, OdepackDriver::Dlsoda);
+}
+Outcome runDlsodi(const Problem& p, double tol) {
+  return runOdepack(p, tol, OdepackDriver::Dlsodi);
+}
 
 // ---- The table of codes -----------------------------------------------------------------------
 
@@ -320,6 +351,7 @@ const Code codes[] = {
     // The max-norm error test of the switching code leaves the orbit's error at 1e-8 above
     // the one at 1e-7.
     {"DLSODA", runDlsoda, 1e-15, 0.0, false},
+    {"DLSODI", runDlsodi, 1e-15, 0.0, true},
     // DOPRI5 and RADAU5 divide by the nominal step h, which differs from the covered
     // length in the last bits when x is large against h.
     {"DOPRI5", runDopri5, 1e-12, 1e-15, true},

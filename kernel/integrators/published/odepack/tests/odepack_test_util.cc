@@ -60,4 +60,17 @@ std::vector<double> robertson_reference() {
   return out;
 }
 
+void robertson_res(int* /*neq*/, double* t, double* y, double* s, double* r, int* /*ires*/) {
+  ++g_counters.f_calls;
+  jorvak_test::robertsonDae(*t, y, r, nullptr);
+  r[0] -= s[0];
+  r[1] -= s[1];
+}
+
+void robertson_adda(int* neq, double* /*t*/, double* /*y*/, const int* ml, const int* mu,
+                    double* p, const int* nrowp) {
+  element(p, 0, 0, ml, mu, nrowp, neq[0]) += 1.0;
+  element(p, 1, 1, ml, mu, nrowp, neq[0]) += 1.0;
+}
+
 }  // namespace odepack_test

@@ -152,6 +152,69 @@ struct Lsoda {
   }
 };
 
+// One DLSODI (or DLSOIBT) problem with work arrays of exactly the given lengths.
+struct Lsodi {
+  odepack_res_t res = nullptr;
+  odepack_routine_t adda = nullptr;
+  odepack_routine_t jac = nullptr;
+  bool blocks = false;  // DLSOIBT instead of DLSODI
+  std::vector<int> neq;
+  std::vector<double> y, ydot;
+  double t = 0.0;
+  double tout = 1.0;
+  int itol = 1;
+  std::vector<double> rtol{1e-6};
+  std::vector<double> atol{1e-10};
+  int itask = 1;
+  int istate = 0;
+  int iopt = 0;
+  int mf = 22;
+  int lrw = 0;
+  int liw = 0;
+  std::vector<double> rwork;
+  std::vector<int> iwork;
+
+  Lsodi(odepack_res_t residual, odepack_routine_t add_a, std::vector<double> y0, int method_flag,
+        int lenwm)
+      : res(residual),
+        adda(add_a),
+        neq{static_cast<int>(y0.size())},
+        y(std::move(y0)),
+        ydot(y.size(), 0.0),
+        mf(method_flag) {
+    const int n = neq[0];
+    const int maxord = mf / 10 == 1 ? 12 : 5;
+    lrw = 20 + (maxord + 1) * n + lenwm + 3 * n;
+    liw = 20 + n;
+    rwork.assign(static_cast<size_t>(lrw), 0.0);
+    iwork.assign(static_cast<size_t>(liw), 0);
+  }
+
+  double& rw(int k) { return rwork[k - 1]; }
+  int& iw(int k) { return iwork[k - 1]; }
+
+  void call() {
+    if (blocks) {
+      dlsoibt_(res, reinterpret_cast<odepack_adda_bt_t>(adda),
+               reinterpret_cast<odepack_jac_bt_t>(jac), neq.data(), y.data(), ydot.data(), &t,
+               &tout, &itol, rtol.data(), atol.data(), &itask, &istate, &iopt, rwork.data(), &lrw,
+               iwork.data(), &liw, &mf);
+    } else {
+      dlsodi_(res, reinterpret_cast<odepack_adda_t>(adda), reinterpret_cast<odepack_jaci_t>(jac),
+              neq.data(), y.data(), ydot.data(), &t, &tout, &itol, rtol.data(), atol.data(),
+              &itask, &istate, &iopt, rwork.data(), &lrw, iwork.data(), &liw, &mf);
+    }
+  }
+};
+
+// Element (r, c) (0-based) of a matrix handed to an A-adding or Jacobian routine: full
+// (ml = mu = 0, nrowp = n) or band (p at row ML+1 of the factor storage).
+inline double& element(double* p, int r, int c, const int* ml, const int* mu, const int* nrowp,
+                       int n) {
+  const bool full = *ml == 0 && *mu == 0 && *nrowp == n;
+  return p[(full ? r : r - c + *mu) + static_cast<long>(c) * *nrowp];
+}
+
 // ---- Test problems ------------------------------------------------------------------
 
 struct Counters {
@@ -177,6 +240,11 @@ void robertson_jac(int* neq, double* t, double* y, const int* ml, const int* mu,
 // (three values per time).
 std::vector<double> robertson_touts();
 std::vector<double> robertson_reference();
+
+// Robertson as A y' = g with A = diag(1, 1, 0): the third equation is the mass balance.
+void robertson_res(int* neq, double* t, double* y, double* s, double* r, int* ires);
+void robertson_adda(int* neq, double* t, double* y, const int* ml, const int* mu, double* p,
+                    const int* nrowp);
 
 }  // namespace odepack_test
 

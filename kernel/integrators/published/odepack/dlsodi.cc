@@ -1,0 +1,680 @@
+// DLSODI: the ODEPACK driver for linearly implicit systems A(t,y) y' = g(t,y)
+// with full or band matrices. The call protocol is DLSODE's; the differences are
+// the residual interface, the initial derivative (computed from A ydot = g when
+// ISTATE = 0), the returns for residual flags, and the final residual after some
+// failures. The protocol itself lives in run_implicit_driver, which DLSOIBT
+// drives with its block-tridiagonal matrix routines.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/odepack_internal.h"
+
+namespace Jorvak {
+namespace odepack {
+
+namespace {
+
+JORVAK_ODEPACK_MESSAGE(kMsg1, "DLSODI-  ISTATE (=I1) illegal.", 30, 1);
+JORVAK_ODEPACK_MESSAGE(kMsg303, "DLSODI-  Run aborted.. apparent infinite loop.    ", 50, 303);
+JORVAK_ODEPACK_MESSAGE(kMsg2, "DLSODI-  ITASK (=I1) illegal. ", 30, 2);
+JORVAK_ODEPACK_MESSAGE(kMsg3, "DLSODI-  ISTATE .gt. 1 but DLSODI not initialized.", 50, 3);
+JORVAK_ODEPACK_MESSAGE(kMsg4, "DLSODI-  NEQ (=I1) .lt. 1     ", 30, 4);
+JORVAK_ODEPACK_MESSAGE(kMsg5, "DLSODI-  ISTATE = 3 and NEQ increased (I1 to I2). ", 50, 5);
+JORVAK_ODEPACK_MESSAGE(kMsg6, "DLSODI-  ITOL (=I1) illegal.  ", 30, 6);
+JORVAK_ODEPACK_MESSAGE(kMsg7, "DLSODI-  IOPT (=I1) illegal.  ", 30, 7);
+JORVAK_ODEPACK_MESSAGE(kMsg8, "DLSODI-  MF (=I1) illegal.    ", 30, 8);
+JORVAK_ODEPACK_MESSAGE(kMsg9, "DLSODI-  ML(=I1) illegal: .lt. 0 or .ge. NEQ(=I2) ", 50, 9);
+JORVAK_ODEPACK_MESSAGE(kMsg10, "DLSODI-  MU(=I1) illegal: .lt. 0 or .ge. NEQ(=I2) ", 50, 10);
+JORVAK_ODEPACK_MESSAGE(kMsg11, "DLSODI-  MAXORD (=I1) .lt. 0  ", 30, 11);
+JORVAK_ODEPACK_MESSAGE(kMsg12, "DLSODI-  MXSTEP (=I1) .lt. 0  ", 30, 12);
+JORVAK_ODEPACK_MESSAGE(kMsg13, "DLSODI-  MXHNIL (=I1) .lt. 0  ", 30, 13);
+JORVAK_ODEPACK_MESSAGE(kMsg14a, "DLSODI-  TOUT (=R1) behind T (=R2)      ", 40, 14);
+JORVAK_ODEPACK_MESSAGE(kMsg14b, "      Integration direction is given by H0 (=R1)  ", 50, 14);
+JORVAK_ODEPACK_MESSAGE(kMsg15, "DLSODI-  HMAX (=R1) .lt. 0.0  ", 30, 15);
+JORVAK_ODEPACK_MESSAGE(kMsg16, "DLSODI-  HMIN (=R1) .lt. 0.0  ", 30, 16);
+JORVAK_ODEPACK_MESSAGE(kMsg17, "DLSODI-  RWORK length needed, LENRW (=I1), exceeds LRW (=I2)",
+                       60, 17);
+JORVAK_ODEPACK_MESSAGE(kMsg18, "DLSODI-  IWORK length needed, LENIW (=I1), exceeds LIW (=I2)",
+                       60, 18);
+JORVAK_ODEPACK_MESSAGE(kMsg19, "DLSODI-  RTOL(=I1) is R1 .lt. 0.0       ", 40, 19);
+JORVAK_ODEPACK_MESSAGE(kMsg20, "DLSODI-  ATOL(=I1) is R1 .lt. 0.0       ", 40, 20);
+JORVAK_ODEPACK_MESSAGE(kMsg21, "DLSODI-  EWT(I1) is R1 .le. 0.0         ", 40, 21);
+JORVAK_ODEPACK_MESSAGE(kMsg22, "DLSODI-  TOUT(=R1) too close to T(=R2) to start integration.",
+                       60, 22);
+JORVAK_ODEPACK_MESSAGE(kMsg23, "DLSODI-  ITASK = I1 and TOUT (=R1) behind TCUR - HU (= R2)  ",
+                       60, 23);
+JORVAK_ODEPACK_MESSAGE(kMsg24, "DLSODI-  ITASK = 4 or 5 and TCRIT (=R1) behind TCUR (=R2)   ",
+                       60, 24);
+JORVAK_ODEPACK_MESSAGE(kMsg25, "DLSODI-  ITASK = 4 or 5 and TCRIT (=R1) behind TOUT (=R2)   ",
+                       60, 25);
+JORVAK_ODEPACK_MESSAGE(kMsg26a, "DLSODI-  At start of problem, too much accuracy   ", 50, 26);
+JORVAK_ODEPACK_MESSAGE(kMsg26b, "      requested for precision of machine..  See TOLSF (=R1) ",
+                       60, 26);
+JORVAK_ODEPACK_MESSAGE(kMsg27, "DLSODI-  Trouble in DINTDY.  ITASK = I1, TOUT = R1", 50, 27);
+JORVAK_ODEPACK_MESSAGE(kMsg101a, "DLSODI-  Warning..Internal T (=R1) and H (=R2) are", 50, 101);
+JORVAK_ODEPACK_MESSAGE(kMsg101b, "      such that in the machine, T + H = T on the next step  ",
+                       60, 101);
+JORVAK_ODEPACK_MESSAGE(kMsg101c, "     (H = step size). Solver will continue anyway.", 50, 101);
+JORVAK_ODEPACK_MESSAGE(kMsg102a, "DLSODI-  Above warning has been issued I1 times.  ", 50, 102);
+JORVAK_ODEPACK_MESSAGE(kMsg102b, "     It will not be issued again for this problem.", 50, 102);
+JORVAK_ODEPACK_MESSAGE(kMsg201a, "DLSODI-  At current T (=R1), MXSTEP (=I1) steps   ", 50, 201);
+JORVAK_ODEPACK_MESSAGE(kMsg201b, "      taken on this call before reaching TOUT     ", 50, 201);
+JORVAK_ODEPACK_MESSAGE(kMsg202, "DLSODI-  At T (=R1), EWT(I1) has become R2 .le. 0.", 50, 202);
+JORVAK_ODEPACK_MESSAGE(kMsg203a, "DLSODI-  At T (=R1), too much accuracy requested  ", 50, 203);
+JORVAK_ODEPACK_MESSAGE(kMsg203b, "      for precision of machine..  See TOLSF (=R2) ", 50, 203);
+JORVAK_ODEPACK_MESSAGE(kMsg204a, "DLSODI-  At T(=R1) and step size H(=R2), the error", 50, 204);
+JORVAK_ODEPACK_MESSAGE(kMsg204b, "      test failed repeatedly or with ABS(H) = HMIN", 50, 204);
+JORVAK_ODEPACK_MESSAGE(kMsg205a, "DLSODI-  At T (=R1) and step size H (=R2), the    ", 50, 205);
+JORVAK_ODEPACK_MESSAGE(kMsg205b, "      corrector convergence failed repeatedly     ", 50, 205);
+JORVAK_ODEPACK_MESSAGE(kMsg205c, "      or with ABS(H) = HMIN   ", 30, 205);
+JORVAK_ODEPACK_MESSAGE(kMsg206a, "DLSODI-  At T (=R1) residual routine returned     ", 50, 206);
+JORVAK_ODEPACK_MESSAGE(kMsg206b, "      error IRES = 3 repeatedly.        ", 40, 206);
+JORVAK_ODEPACK_MESSAGE(kMsg207a, "DLSODI- Attempt to initialize dy/dt failed:  Matrix A is    ",
+                       60, 207);
+JORVAK_ODEPACK_MESSAGE(kMsg207b, "      singular.  DGEFA or DGBFA returned INFO = I1", 50, 207);
+JORVAK_ODEPACK_MESSAGE(kMsg208a, "DLSODI-  Attempt to initialize dy/dt failed       ", 50, 208);
+JORVAK_ODEPACK_MESSAGE(kMsg208b, "      because residual routine set its error flag ", 50, 208);
+JORVAK_ODEPACK_MESSAGE(kMsg208c, "      to IRES = (I1)", 20, 208);
+JORVAK_ODEPACK_MESSAGE(kMsg210a, "DLSODI-  Residual routine set its flag IRES       ", 50, 210);
+JORVAK_ODEPACK_MESSAGE(kMsg210b, "      to (I1) when called for final output.       ", 50, 210);
+
+constexpr char kOwnPrefix[] = "DLSODI-  ";
+constexpr int kPrefixLength = sizeof(kOwnPrefix) - 1;
+
+constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
+constexpr int kDefaultMxstep = 500;
+constexpr int kDefaultMxhnil = 10;
+
+// Prints one line of the driver in its 60-character text variable; the driver's
+// own name replaces DLSODI's in the texts that begin with it.
+struct Printer {
+  const ImplicitDriver& driver;
+  void operator()(const MessageText& msg, int nival = 0, int i1 = 0, int i2 = 0, int nrval = 0,
+                  double r1 = 0.0, double r2 = 0.0, int level = 0) const {
+    char text[kTextLength60 + 1];
+    std::memset(text, ' ', sizeof text);
+    const int len = std::min(msg.length, kTextLength60);
+    std::memcpy(text, msg.text, static_cast<std::size_t>(len));
+    if (len >= kPrefixLength && std::memcmp(text, kOwnPrefix, kPrefixLength) == 0) {
+      std::memcpy(text, driver.prefix, kPrefixLength);
+    }
+    print_message(MessageText{text, msg.length, msg.number}, kTextLength60, level, nival, i1,
+                  i2, nrval, r1, r2);
+  }
+  // A text of the driver's own that takes the place of DLSODI's, or DLSODI's.
+  void own(const MessageText* replacement, const MessageText& msg, int nival = 0, int i1 = 0,
+           int i2 = 0, int nrval = 0, double r1 = 0.0, double r2 = 0.0) const {
+    (*this)(replacement ? *replacement : msg, nival, i1, i2, nrval, r1, r2);
+  }
+};
+
+// Full and band structure of DLSODI: the matrix types and ML, MU.
+bool dlsodi_structure(const ImplicitDriver& d, int n, int icorr, const int* iwork, int liw,
+                      std::int64_t* lenwm) {
+  const Printer say{d};
+  if (icorr != 1 && icorr != 2 && icorr != 4 && icorr != 5) return false;
+  if (icorr <= 2) {
+    *lenwm = static_cast<std::int64_t>(n) * n + 2;
+    return true;
+  }
+  const int ml = liw >= 1 ? iwork[0] : 0;
+  const int mu = liw >= 2 ? iwork[1] : 0;
+  if (ml < 0 || ml >= n) {
+    say(kMsg9, 2, ml, n);
+    *lenwm = -1;
+    return false;
+  }
+  if (mu < 0 || mu >= n) {
+    say(kMsg10, 2, mu, n);
+    *lenwm = -1;
+    return false;
+  }
+  *lenwm = (2 * static_cast<std::int64_t>(ml) + mu + 1) * n + 2;
+  return true;
+}
+
+int dlsodi_initial_derivative(odepack_res_t res, odepack_routine_t adda, int* neq, double* t,
+                              double* y, double* ydot, double* wm, int* iwork) {
+  int ier = 0;
+  dainvg_(res, reinterpret_cast<odepack_adda_t>(adda), neq, t, y, ydot, &dls001_.icorr, &iwork[0],
+          &iwork[1], wm + 1, iwork + 20, &ier);
+  return ier;
+}
+
+}  // namespace
+
+const ImplicitDriver kDlsodiDriver = {kOwnPrefix, dlsodi_structure, dlsodi_initial_derivative,
+                                      dprepji_,   dsolsy_,          nullptr,
+                                      nullptr,    nullptr,          nullptr,
+                                      nullptr};
+
+void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_routine_t adda,
+                         odepack_routine_t jac, int* neq, double* y, double* ydot, double* t,
+                         const double* tout, const int* itol, const double* rtol,
+                         const double* atol, const int* itask, int* istate, const int* iopt,
+                         double* rwork, const int* lrw, int* iwork, const int* liw,
+                         const int* mf) {
+  Dls001Record& R = dls001_;
+  const Printer say{d};
+  auto RW = [rwork](int k) -> double& { return rwork[k - 1]; };
+  auto IW = [iwork](int k) -> int& { return iwork[k - 1]; };
+  // Leading slots beyond a too-short array read as 0 and are never written, so that
+  // the length check reports the array instead of a stray access.
+  auto slot_r = [&](int k) { return k <= *lrw ? rwork[k - 1] : 0.0; };
+  auto slot_i = [&](int k) { return k <= *liw ? iwork[k - 1] : 0; };
+
+  int n = 0;
+  double h0 = 0.0;
+  double tcrit = 0.0;
+  bool ihit = false;
+  int iflag = 0;
+  double tolsf = 0.0;
+  double* yh = nullptr;
+  double* ewt = nullptr;
+  const bool start = *istate <= 1;
+
+  // ---- Checks on every call ------------------------------------------------
+  if (*istate < 0 || *istate > 3) {
+    say(kMsg1, 1, *istate);
+    if (*istate < 0) say(kMsg303, 0, 0, 0, 0, 0.0, 0.0, 2);
+    *istate = -3;
+    return;
+  }
+  if (*itask < 1 || *itask > 5) {
+    say(kMsg2, 1, *itask);
+    goto illegal_input;
+  }
+  if (start) {
+    R.initdone = 0;
+    if (*tout == *t) return;
+  } else if (R.initdone == 0) {
+    say.own(d.msg3, kMsg3);
+    goto illegal_input;
+  } else if (*istate == 2) {
+    goto continuation;
+  }
+
+  // ---- Checks of a first or changed problem ------------------------------------
+  if (neq[0] <= 0) {
+    say(kMsg4, 1, neq[0]);
+    goto illegal_input;
+  }
+  if (*istate == 3 && neq[0] > R.neqn) {
+    say(kMsg5, 2, R.neqn, neq[0]);
+    goto illegal_input;
+  }
+  R.neqn = n = neq[0];
+  if (*itol < 1 || *itol > 4) {
+    say(kMsg6, 1, *itol);
+    goto illegal_input;
+  }
+  if (*iopt < 0 || *iopt > 1) {
+    say(kMsg7, 1, *iopt);
+    goto illegal_input;
+  }
+  {
+    R.imeth = *mf / 10;
+    R.icorr = *mf - 10 * R.imeth;
+    std::int64_t lenwm = 0;
+    const bool method_ok = R.imeth >= 1 && R.imeth <= 2;
+    if (!method_ok || !d.structure(d, n, R.icorr, iwork, *liw, &lenwm)) {
+      // A structure routine that printed its own message returns lenwm < 0.
+      if (!method_ok || lenwm >= 0) say(kMsg8, 1, *mf);
+      goto illegal_input;
+    }
+    if (*iopt == 0) {
+      R.maxord = kDefaultMaxOrder[R.imeth];
+      R.mxstep = kDefaultMxstep;
+      R.mxhnil = kDefaultMxhnil;
+      if (start) h0 = 0.0;
+      R.hmaxinv = 0.0;
+      R.hmin = 0.0;
+    } else {
+      int maxord = slot_i(5);
+      if (maxord < 0) {
+        say(kMsg11, 1, maxord);
+        goto illegal_input;
+      }
+      if (maxord == 0) maxord = 100;
+      R.maxord = std::min(maxord, kDefaultMaxOrder[R.imeth]);
+      const int mxstep = slot_i(6);
+      if (mxstep < 0) {
+        say(kMsg12, 1, mxstep);
+        goto illegal_input;
+      }
+      R.mxstep = mxstep == 0 ? kDefaultMxstep : mxstep;
+      const int mxhnil = slot_i(7);
+      if (mxhnil < 0) {
+        say(kMsg13, 1, mxhnil);
+        goto illegal_input;
+      }
+      R.mxhnil = mxhnil == 0 ? kDefaultMxhnil : mxhnil;
+      if (start) {
+        h0 = slot_r(5);
+        if ((*tout - *t) * h0 < 0.0) {
+          say(kMsg14a, 0, 0, 0, 2, *tout, *t);
+          say(kMsg14b, 0, 0, 0, 1, h0);
+          goto illegal_input;
+        }
+      }
+      const double hmax = slot_r(6);
+      if (hmax < 0.0) {
+        say(kMsg15, 0, 0, 0, 1, hmax);
+        goto illegal_input;
+      }
+      R.hmaxinv = hmax > 0.0 ? 1.0 / hmax : 0.0;
+      const double hmin = slot_r(7);
+      if (hmin < 0.0) {
+        say(kMsg16, 0, 0, 0, 1, hmin);
+        goto illegal_input;
+      }
+      R.hmin = hmin;
+    }
+
+    // ---- Partition of the work arrays ------------------------------------------
+    R.lochist = 21;
+    if (start) R.nyhist = n;
+    const std::int64_t nn = n;
+    const std::int64_t locmat = 21 + (static_cast<std::int64_t>(R.maxord) + 1) * R.nyhist;
+    const std::int64_t locewt = locmat + lenwm;
+    const std::int64_t locfsv = locewt + nn;
+    const std::int64_t loccor = locfsv + nn;
+    const std::int64_t lenrw = loccor + nn - 1;
+    const std::int64_t leniw = 20 + nn;
+    R.locmat = clamp_length(locmat);
+    R.locewt = clamp_length(locewt);
+    R.locfsv = clamp_length(locfsv);
+    R.loccor = clamp_length(loccor);
+    R.locimat = 1;
+    const int lenrw_i = clamp_length(lenrw);
+    const int leniw_i = clamp_length(leniw);
+    if (17 <= *liw) IW(17) = lenrw_i;
+    if (18 <= *liw) IW(18) = leniw_i;
+    if (lenrw > *lrw) {
+      say(kMsg17, 2, lenrw_i, *lrw);
+      goto illegal_input;
+    }
+    if (leniw > *liw) {
+      say(kMsg18, 2, leniw_i, *liw);
+      goto illegal_input;
+    }
+  }
+
+  // ---- Tolerances ----------------------------------------------------------------
+  {
+    double rtoli = rtol[0];
+    double atoli = atol[0];
+    for (int i = 1; i <= n; ++i) {
+      if (*itol >= 3) rtoli = rtol[i - 1];
+      if (*itol == 2 || *itol == 4) atoli = atol[i - 1];
+      if (rtoli < 0.0) {
+        say(kMsg19, 1, i, 0, 1, rtoli);
+        goto illegal_input;
+      }
+      if (atoli < 0.0) {
+        say(kMsg20, 1, i, 0, 1, atoli);
+        goto illegal_input;
+      }
+    }
+  }
+
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+
+  if (*istate == 3) {
+    // A changed problem: the step core takes the changes over.
+    R.jstep = -1;
+    if (R.nord > R.maxord) {
+      // The history column MAXORD+2, for the lowering of the order.
+      for (int i = 0; i < n; ++i) ydot[i] = rwork[R.locmat - 1 + i];
+    }
+    RW(R.locmat) = std::sqrt(R.uround);
+    if (n != R.nyhist) {
+      const std::int64_t i1 = 21 + static_cast<std::int64_t>(R.ncol) * R.nyhist;
+      const std::int64_t i2 = 20 + (static_cast<std::int64_t>(R.maxord) + 1) * R.nyhist;
+      for (std::int64_t i = i1; i <= i2; ++i) rwork[i - 1] = 0.0;
+    }
+    goto continuation;
+  }
+
+  // ---- Start of a problem --------------------------------------------------------
+  R.uround = dumach_();
+  R.tcur = *t;
+  if (*itask == 4 || *itask == 5) {
+    tcrit = RW(1);
+    if ((tcrit - *tout) * (*tout - *t) < 0.0) {
+      say(kMsg25, 0, 0, 0, 2, tcrit, *tout);
+      goto illegal_input;
+    }
+    if (h0 != 0.0 && (*t + h0 - tcrit) * h0 > 0.0) h0 = tcrit - *t;
+  }
+  R.jstep = 0;
+  RW(R.locmat) = std::sqrt(R.uround);
+  R.nhwarn = 0;
+  R.nst = 0;
+  R.njeval = 0;
+  R.nfeval = 0;
+  R.nstcall = 0;
+  R.nordu = 0;
+  R.hu = 0.0;
+  R.rctol = 0.3;
+  R.mxcorit = 3;
+  R.mxstpmat = 20;
+  R.mxcvfail = 10;
+  {
+    double* col2 = yh + R.nyhist;
+    if (*istate == 1) {
+      for (int i = 0; i < n; ++i) col2[i] = ydot[i];
+    } else {
+      const int ier = d.initial_derivative(res, adda, neq, t, y, col2,
+                                           rwork + (R.locmat - 1), iwork);
+      R.nfeval += 1;
+      if (ier < 0) {
+        say.own(d.msg207a, kMsg207a);
+        say.own(d.msg207b, kMsg207b, 1, -ier);
+        *istate = -8;
+        return;
+      }
+      if (ier > 0) {
+        say(kMsg208a);
+        say(kMsg208b);
+        say(kMsg208c, 1, ier);
+        *istate = -8;
+        return;
+      }
+    }
+    for (int i = 0; i < n; ++i) yh[i] = y[i];
+    R.nord = 1;
+    R.h = 1.0;
+    dewset_(&n, itol, rtol, atol, yh, ewt);
+    for (int i = 0; i < n; ++i) {
+      if (ewt[i] <= 0.0) {
+        say(kMsg21, 1, i + 1, 0, 1, ewt[i]);
+        goto illegal_input;
+      }
+    }
+    for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+    if (h0 == 0.0) {
+      // Starting step from the tolerances, the interval and the initial derivative.
+      const double tdist = std::fabs(*tout - *t);
+      const double w0 = std::max(std::fabs(*t), std::fabs(*tout));
+      if (tdist < 2.0 * R.uround * w0) {
+        say(kMsg22, 0, 0, 0, 2, *tout, *t);
+        goto illegal_input;
+      }
+      double tol = rtol[0];
+      if (*itol > 2) {
+        for (int i = 0; i < n; ++i) tol = std::max(tol, rtol[i]);
+      }
+      if (tol <= 0.0) {
+        double atoli = atol[0];
+        for (int i = 0; i < n; ++i) {
+          if (*itol == 2 || *itol == 4) atoli = atol[i];
+          const double ayi = std::fabs(y[i]);
+          if (ayi != 0.0) tol = std::max(tol, atoli / ayi);
+        }
+      }
+      tol = std::max(tol, 100.0 * R.uround);
+      tol = std::min(tol, 0.001);
+      double sum = dvnorm_(&n, col2, ewt);
+      sum = 1.0 / (tol * w0 * w0) + tol * sum * sum;
+      h0 = 1.0 / std::sqrt(sum);
+      h0 = std::min(h0, tdist);
+      h0 = std::copysign(h0, *tout - *t);
+    }
+    const double rh = std::fabs(h0) * R.hmaxinv;
+    if (rh > 1.0) h0 = h0 / rh;
+    R.h = h0;
+    for (int i = 0; i < n; ++i) col2[i] *= h0;
+  }
+  goto accuracy_check;
+
+  // ---- Start of a continuation call -------------------------------------------
+continuation:
+  n = R.neqn;
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+  R.nstcall = R.nst;
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      goto step_loop;
+    case 2:
+      goto step_loop;
+    case 3: {
+      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
+      if ((tp - *tout) * R.h > 0.0) {
+        say(kMsg23, 1, *itask, 0, 2, *tout, tp);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto current_state;
+    }
+    case 4:
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        say(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      if ((tcrit - *tout) * R.h < 0.0) {
+        say(kMsg25, 0, 0, 0, 2, tcrit, *tout);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      break;
+    default:  // 5
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        say(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      break;
+  }
+  {
+    // Critical time ahead: stop on it or shorten the step to it.
+    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+    if (ihit) goto current_state;
+    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+      if (*istate == 2) R.jstep = -2;
+    }
+  }
+
+  // ---- Step loop -----------------------------------------------------------------
+step_loop:
+  if (R.nst - R.nstcall >= R.mxstep) {
+    say(kMsg201a);
+    say(kMsg201b, 1, R.mxstep, 0, 1, R.tcur);
+    *istate = -1;
+    goto failure_return;
+  }
+  dewset_(&n, itol, rtol, atol, yh, ewt);
+  for (int i = 0; i < n; ++i) {
+    if (ewt[i] <= 0.0) {
+      say(kMsg202, 1, i + 1, 0, 2, R.tcur, ewt[i]);
+      *istate = -6;
+      goto failure_return;
+    }
+  }
+  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+
+accuracy_check:
+  tolsf = R.uround * dvnorm_(&n, yh, ewt);
+  if (tolsf > 1.0) {
+    tolsf = tolsf * 2.0;
+    RW(14) = tolsf;
+    if (R.nst == 0) {
+      say(kMsg26a);
+      say(kMsg26b, 0, 0, 0, 1, tolsf);
+      goto illegal_input;
+    }
+    say(kMsg203a);
+    say(kMsg203b, 0, 0, 0, 2, R.tcur, tolsf);
+    *istate = -2;
+    goto failure_return;
+  }
+  if (R.tcur + R.h == R.tcur) {
+    R.nhwarn += 1;
+    if (R.nhwarn <= R.mxhnil) {
+      say(kMsg101a);
+      say(kMsg101b);
+      say(kMsg101c, 0, 0, 0, 2, R.tcur, R.h);
+      if (R.nhwarn == R.mxhnil) {
+        say(kMsg102a);
+        say(kMsg102b, 1, R.mxhnil);
+      }
+    }
+  }
+
+  dstodi_(neq, y, yh, &R.nyhist, yh, ewt, ydot, rwork + (R.locfsv - 1), rwork + (R.loccor - 1),
+          rwork + (R.locmat - 1), iwork + (R.locimat - 1), res, adda, jac, d.matrix, d.solve);
+
+  switch (R.kstep) {
+    case 0:
+      break;
+    case -3: {
+      // The residual routine asked for a return: the last accepted state.
+      if (*itask == 4 || *itask == 5) {
+        const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+        ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      }
+      for (int i = 0; i < n; ++i) y[i] = yh[i];
+      *t = R.tcur;
+      if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
+      *istate = 3;
+      goto outputs;
+    }
+    case -4:
+      say(kMsg206a);
+      say(kMsg206b, 0, 0, 0, 1, R.tcur);
+      *istate = -7;
+      goto failure_return;
+    default: {
+      if (R.kstep == -1) {
+        say.own(d.msg204a, kMsg204a);
+        say.own(d.msg204b, kMsg204b, 0, 0, 0, 2, R.tcur, R.h);
+        *istate = -4;
+      } else {
+        say(kMsg205a);
+        say(kMsg205b);
+        say(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
+        *istate = -5;
+      }
+      // The component with the largest weighted local error.
+      const double* acor = rwork + (R.loccor - 1);
+      double big = 0.0;
+      int imxer = 1;
+      for (int i = 0; i < n; ++i) {
+        const double size = std::fabs(acor[i] * ewt[i]);
+        if (big < size) {
+          big = size;
+          imxer = i + 1;
+        }
+      }
+      IW(16) = imxer;
+      goto failure_return;
+    }
+  }
+
+  R.initdone = 1;
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto interpolate;
+    case 2:
+      goto current_state;
+    case 3:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
+      goto step_loop;
+    case 4: {
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      if (ihit) goto current_state;
+      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+        R.jstep = -2;
+      }
+      goto step_loop;
+    }
+    default: {  // 5
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      goto current_state;
+    }
+  }
+
+  // ---- Returns -------------------------------------------------------------------
+interpolate : {
+  const int zero = 0;
+  jorvak_dintdy_(tout, &zero, rwork + 20, &R.nyhist, y, &iflag);
+  if (iflag != 0) {
+    say(kMsg27, 1, *itask, 0, 1, *tout);
+    goto illegal_input;
+  }
+  *t = *tout;
+  goto success;
+}
+
+current_state:
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
+
+success:
+  *istate = 2;
+  goto outputs;
+
+failure_return:
+  if (*istate == -1 || *istate == -4 || *istate == -5) {
+    // The residual at the returned point, for the caller to judge the failure.
+    double* s = rwork + (R.locfsv - 1);
+    const double* c2 = yh + R.nyhist;
+    for (int i = 0; i < n; ++i) {
+      s[i] = c2[i] / R.h;
+      y[i] = yh[i];
+    }
+    int ires = 1;
+    res(neq, &R.tcur, y, s, ydot, &ires);
+    R.nfeval += 1;
+    if (ires > 1) {
+      say(kMsg210a);
+      say(kMsg210b, 1, ires);
+    }
+  }
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+
+outputs:
+  RW(11) = R.hu;
+  RW(12) = R.h;
+  RW(13) = R.tcur;
+  IW(11) = R.nst;
+  IW(12) = R.nfeval;
+  IW(13) = R.njeval;
+  IW(14) = R.nordu;
+  IW(15) = R.nord;
+  return;
+
+illegal_input:
+  *istate = -3;
+}
+
+}  // namespace odepack
+}  // namespace Jorvak
+
+extern "C" void dlsodi_(odepack_res_t res, odepack_adda_t adda, odepack_jaci_t jac, int* neq,
+                        double* y, double* ydot, double* t, const double* tout, const int* itol,
+                        const double* rtol, const double* atol, const int* itask, int* istate,
+                        const int* iopt, double* rwork, const int* lrw, int* iwork,
+                        const int* liw, const int* mf) {
+  Jorvak::odepack::run_implicit_driver(
+      Jorvak::odepack::kDlsodiDriver, res, reinterpret_cast<odepack_routine_t>(adda),
+      reinterpret_cast<odepack_routine_t>(jac), neq, y, ydot, t, tout, itol, rtol, atol, itask,
+      istate, iopt, rwork, lrw, iwork, liw, mf);
+}
