@@ -20,8 +20,6 @@ constexpr int kDefaultMxhnil = 10;
 constexpr int kDefaultMxordn = 12;
 constexpr int kDefaultMxords = 5;
 
-int clamp_length(std::int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
-
 void say(const MessageText& msg, int nival = 0, int i1 = 0, int i2 = 0, int nrval = 0,
          double r1 = 0.0, double r2 = 0.0) {
   print_message(msg, kTextLength60, 0, nival, i1, i2, nrval, r1, r2);
