@@ -274,8 +274,9 @@ void Eval::popContext() {
 void Eval::addStaticDependencies(const DOMElement *e) const {
   if (!dependencies)
     return;
+  // Absolute: evaluators call this while the working directory is still the element's.
   for (auto &p : plexaryStaticDependencies)
-    dependencies->push_back(e ? wrapElement(e)->convertPath(p) : p);
+    dependencies->push_back(e ? bfs::absolute(wrapElement(e)->convertPath(p)) : p);
 }
 
 void Eval::recordFile(const string &file, const DOMElement *e) const {

@@ -1,214 +1,292 @@
-// The Octave evaluator: values are Octave values, code runs in the interpreter's top-level
-// workspace holding exactly the current parameters. The interpreter is started by the
-// plug-in's entry point, so that a failing start is reported as a failed load, never thrown
-// through the dynamic loader.
+// The Octave evaluator's values, the evaluation of a text and the guarded interpreter call.
 
-#include <octave/oct.h>
-#include <octave/interpreter.h>
+#include "evaluators/octave/octave_eval.h"
+
+#include <octave/oct-map.h>
+#include <octave/pager.h>
 #include <octave/parse.h>
+#include <octave/quit.h>
 
-#include <memory>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <list>
 #include <stdexcept>
+#include <unordered_map>
 
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/filesystem.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-
-#include "preprocessor/eval.h"
-#include "xmlhelper/dom.h"
 
 using namespace std;
 namespace bfs = boost::filesystem;
 
 namespace Plexary {
 
-namespace {
-
-// Never destroyed: its shutdown at process exit would run Octave code after the statics it
-// relies on are gone. The interpreter lives until the process ends, as Python's does.
-octave::interpreter *interpreter = nullptr;
-
-const octave_value &ov(const Value &v) { return *static_cast<const octave_value *>(v.get()); }
+const octave_value &octValue(const Value &v) { return *static_cast<const octave_value *>(v.get()); }
 Value makeValue(const octave_value &v) { return make_shared<octave_value>(v); }
 
-bool numeric(const octave_value &v) { return (v.isnumeric() || v.islogical()) && v.isreal() && v.ndims() == 2; }
-
+const octave_value &cachedFunction(const string &name) {
+  static unordered_map<string, octave_value> functions;
+  auto it = functions.find(name);
+  if (it != functions.end())
+    return it->second;
+  octave_value f = octInit.interpreter->get_symbol_table().find_function(name);
+  if (!f.is_defined())
+    throw runtime_error("'" + name + "' undefined: no Octave function of this name.");
+  return functions.emplace(name, f).first->second;
 }
-
-class OctEval : public Eval {
-  public:
-    static constexpr const char *name = "octave";
-
-    explicit OctEval(Dependencies *dependencies_) : Eval(dependencies_) {
-      if (!interpreter)
-        throw runtime_error("Internal error: the Octave evaluator is used before its plug-in was initialised.");
-    }
-    ~OctEval() override = default;
-
-    string getName() const override { return name; }
-
-    void addImport(const string &code, const xercesc::DOMElement *e) override { run(code, e, false); }
-
-    bool valueIsOfType(const Value &value, ValueType type) const override {
-      const octave_value &v = ov(value);
-      switch (type) {
-        case ScalarType: return numeric(v) && v.rows() == 1 && v.columns() == 1;
-        case VectorType: return numeric(v) && (v.columns() == 1 || (v.rows() == 0 && v.columns() == 0));
-        case MatrixType: return numeric(v);
-        case StringType: return v.is_string();
-        case FunctionType: return false;
-      }
-      return false;
-    }
-
-    const RequiredFiles &requiredFiles() const override {
-      static const RequiredFiles none;
-      return none;
-    }
-
-    void convertIndex(Value &, bool) override {} // Octave counts from 1
-
-    Value callFunction(const string &function, const vector<Value> &args) const override {
-      octave_value_list in;
-      for (auto &a : args)
-        in.append(ov(a));
-      try {
-        octave_value_list out = octave::feval(function, in, 1);
-        if (out.length() < 1 || !out(0).is_defined())
-          throw runtime_error("The Octave function '" + function + "' returned no value.");
-        return makeValue(out(0));
-      } catch (const octave::execution_exception &ex) {
-        interpreter->recover_from_exception();
-        throw runtime_error(ex.message());
-      }
-    }
-
-    Value createFunctionIndep(int) const override { throw noSymbolic(); }
-    Value createFunctionDep(const vector<Value> &) const override { throw noSymbolic(); }
-    Value createFunctionDep(const vector<vector<Value>> &) const override { throw noSymbolic(); }
-    Value createFunction(const vector<Value> &, const Value &) const override { throw noSymbolic(); }
-    string serializeFunction(const Value &) const override { throw noSymbolic(); }
-
-    Value fullStringToValue(const string &str, const xercesc::DOMElement *e, bool skipRet) const override {
-      // Numbers need no interpreter.
-      string t = boost::algorithm::trim_copy(str);
-      char *end;
-      double x = strtod(t.c_str(), &end);
-      if (!t.empty() && *end == '\0')
-        return makeValue(octave_value(x));
-      return run(str, e, !skipRet);
-    }
-
-    double cast_double(const Value &value) const override {
-      if (!valueIsOfType(value, ScalarType))
-        throw runtime_error("Cannot cast this value to double.");
-      return ov(value).double_value();
-    }
-    vector<double> cast_vector_double(const Value &value) const override {
-      if (!valueIsOfType(value, VectorType))
-        throw runtime_error("Value is not of type vector.");
-      ColumnVector c = ov(value).column_vector_value();
-      return vector<double>(c.data(), c.data() + c.numel());
-    }
-    vector<vector<double>> cast_vector_vector_double(const Value &value) const override {
-      if (!valueIsOfType(value, MatrixType))
-        throw runtime_error("Value is not of type matrix.");
-      Matrix m = ov(value).matrix_value();
-      vector<vector<double>> rows(m.rows(), vector<double>(m.columns()));
-      for (octave_idx_type r = 0; r < m.rows(); ++r)
-        for (octave_idx_type c = 0; c < m.columns(); ++c)
-          rows[r][c] = m(r, c);
-      return rows;
-    }
-    string cast_string(const Value &value) const override {
-      if (!ov(value).is_string())
-        throw runtime_error("Cannot cast this value to string.");
-      return ov(value).string_value();
-    }
-    Value create_double(const double &v) const override { return makeValue(octave_value(v)); }
-    Value create_vector_double(const vector<double> &v) const override {
-      ColumnVector c(v.size());
-      for (size_t i = 0; i < v.size(); ++i)
-        c(i) = v[i];
-      return makeValue(octave_value(c));
-    }
-    Value create_vector_vector_double(const vector<vector<double>> &v) const override {
-      Matrix m(v.size(), v.empty() ? 0 : v[0].size());
-      for (size_t r = 0; r < v.size(); ++r)
-        for (size_t c = 0; c < v[r].size(); ++c)
-          m(r, c) = v[r][c];
-      return makeValue(octave_value(m));
-    }
-    Value create_string(const string &v) const override { return makeValue(octave_value(v, '\'')); }
-
-  private:
-    static runtime_error noSymbolic() {
-      return runtime_error("Symbolic functions cannot be written in Octave with this build (its symbolic module is missing).");
-    }
-
-    // Runs code in a workspace of exactly the current parameters, in the directory of the
-    // element's file; the value of an expression, or of the variable ret that statements set.
-    Value run(const string &code, const xercesc::DOMElement *e, bool wantResult) const {
-      PreserveCurrentDir preserveDir;
-      if (e) {
-        bfs::path dir = wrapElement(e)->sourceOfElement().parent_path();
-        if (!dir.empty())
-          bfs::current_path(dir);
-      }
-      plexaryStaticDependencies.clear();
-      originalFilename = e ? wrapElement(e)->sourceOfElement() : bfs::path();
-      try {
-        interpreter->clear_variables();
-        for (auto &[name, value] : currentParam)
-          interpreter->assign(name, ov(value));
-        int status = 0;
-        octave_value_list out = interpreter->eval_string(code, true, status, wantResult ? 1 : 0);
-        if (status != 0)
-          throw DOMEvalException("Octave could not parse the expression:\n" + code, e);
-        addStaticDependencies(e);
-        if (!wantResult)
-          return {};
-        if (interpreter->is_variable("ret"))
-          return makeValue(interpreter->varval("ret"));
-        if (out.length() > 0 && out(0).is_defined())
-          return makeValue(out(0));
-        throw DOMEvalException("Invalid expression or statement does not define the 'ret' variable in expression:\n" +
-                                 code,
-                               e);
-      } catch (const octave::execution_exception &ex) {
-        interpreter->recover_from_exception();
-        throw DOMEvalException("Octave error:\n" + ex.message(), e);
-      }
-    }
-};
 
 namespace {
-struct Register {
-    Register() { Eval::registerEvaluator<OctEval>(); }
-} registerOctave;
+
+// Replaces the buffers of the standard output and error streams while it lives; the error
+// stream's is put back first.
+class CapturedStdStreams {
+  public:
+    CapturedStdStreams() : oldOut(cout.rdbuf(out.rdbuf())), oldErr(cerr.rdbuf(err.rdbuf())) {}
+    ~CapturedStdStreams() {
+      octave_stdout.flush();
+      cerr.rdbuf(oldErr);
+      cout.rdbuf(oldOut);
+    }
+    CapturedStdStreams(const CapturedStdStreams &) = delete;
+    CapturedStdStreams &operator=(const CapturedStdStreams &) = delete;
+
+    ostringstream out, err;
+
+  private:
+    streambuf *oldOut, *oldErr;
+};
+
+bool realNumeric(const octave_value &v) {
+  return (v.isnumeric() || v.islogical()) && v.isreal() && !v.is_string() && v.ndims() == 2;
+}
+
+string trimmed(const string &text) {
+  size_t begin = text.find_first_not_of(" \n");
+  if (begin == string::npos)
+    return {};
+  size_t end = text.find_last_not_of(" ;\n");
+  return text.substr(begin, end + 1 - begin);
+}
+
+// Writes what the streams captured as evaluator messages.
+void flushCaptured(CapturedStdStreams &captured) {
+  octave_stdout.flush();
+  Eval::printEvaluatorMsg(captured.out, Eval::Info);
+  Eval::printEvaluatorMsg(captured.err, Eval::Warn);
 }
 
 }
 
-extern "C" PLEXARY_EXPORT int Plexary_SharedLibrary_init() {
-  try {
-    if (Plexary::interpreter)
-      return 0;
-    auto interp = make_unique<octave::interpreter>();
-    interp->initialize_history(false);
-    interp->interactive(false);
-    if (interp->execute() != 0)
-      throw runtime_error("the interpreter did not start");
-    octave_value_list path;
-    path.append((Plexary::Eval::installPath / "share" / "plexary" / "octave").string());
-    octave::feval("addpath", path, 0);
-    Plexary::interpreter = interp.release();
-  } catch (const exception &ex) {
-    talvix::Atom::msgStatic(talvix::Atom::Error) << "Exception during Octave initialization:" << endl << ex.what() << endl;
-    return 1;
-  } catch (...) {
-    talvix::Atom::msgStatic(talvix::Atom::Error) << "Unknown exception during Octave initialization." << endl;
-    return 1;
+OctEval::OctEval(Dependencies *dependencies_) : Eval(dependencies_) {
+  if (!octInit.interpreter)
+    throw runtime_error("Internal error: the Octave evaluator is used before its plug-in was initialised.");
+  auto record = make_shared<Import>();
+  record->searchPath = octInit.initialPath;
+  currentImport = record;
+  addImportHelper(installPath / "share" / "plexary" / "octave");
+}
+
+OctEval::~OctEval() = default;
+
+OctEval::Import &OctEval::import() const { return *static_cast<Import *>(currentImport.get()); }
+
+// ---------------------------------------------------------------------------------
+// Types, casts and creations.
+
+bool OctEval::valueIsOfType(const Value &value, ValueType type) const {
+  const octave_value &v = octValue(value);
+  bool scalar = v.is_scalar_type() && v.isreal() && !v.is_string();
+  switch (type) {
+    case ScalarType: return scalar;
+    case VectorType: return scalar || (realNumeric(v) && (v.columns() == 1 || (v.rows() == 0 && v.columns() == 0)));
+    case MatrixType: return scalar || realNumeric(v);
+    case StringType: return v.is_string();
+    case FunctionType: return v.iscell();
   }
-  return 0;
+  return false;
+}
+
+double OctEval::cast_double(const Value &value) const {
+  if (!valueIsOfType(value, ScalarType))
+    throw runtime_error("Cannot cast this value to double.");
+  return octValue(value).double_value();
+}
+
+vector<double> OctEval::cast_vector_double(const Value &value) const {
+  if (!valueIsOfType(value, VectorType))
+    throw runtime_error("Cannot cast this value to vector<double>.");
+  NDArray a = octValue(value).array_value();
+  return vector<double>(a.data(), a.data() + a.numel());
+}
+
+vector<vector<double>> OctEval::cast_vector_vector_double(const Value &value) const {
+  if (!valueIsOfType(value, MatrixType))
+    throw runtime_error("Cannot cast this value to vector<vector<double> >.");
+  Matrix m = octValue(value).matrix_value();
+  vector<vector<double>> rows(m.rows(), vector<double>(m.columns()));
+  for (octave_idx_type r = 0; r < m.rows(); ++r)
+    for (octave_idx_type c = 0; c < m.columns(); ++c)
+      rows[r][c] = m(r, c);
+  return rows;
+}
+
+string OctEval::cast_string(const Value &value) const {
+  if (!valueIsOfType(value, StringType))
+    throw runtime_error("Cannot cast this value to string.");
+  return octValue(value).string_value();
+}
+
+Value OctEval::create_double(const double &v) const { return makeValue(octave_value(v)); }
+
+Value OctEval::create_vector_double(const vector<double> &v) const {
+  ColumnVector c(v.size());
+  copy(v.begin(), v.end(), c.fortran_vec());
+  return makeValue(octave_value(c));
+}
+
+Value OctEval::create_vector_vector_double(const vector<vector<double>> &v) const {
+  const size_t columns = v.empty() ? 0 : v[0].size();
+  for (auto &row : v)
+    if (row.size() != columns)
+      throw runtime_error("The rows of a matrix must have the same length.");
+  Matrix m(v.size(), columns);
+  for (size_t r = 0; r < v.size(); ++r)
+    for (size_t c = 0; c < columns; ++c)
+      m(r, c) = v[r][c];
+  return makeValue(octave_value(m));
+}
+
+Value OctEval::create_string(const string &v) const { return makeValue(octave_value(v, '\'')); }
+
+// ---------------------------------------------------------------------------------
+// Calls into the interpreter.
+
+octave_value_list OctEval::fevalThrow(const octave_value &function, const octave_value_list &args, int nargout,
+                                      const string &) {
+  CapturedStdStreams captured;
+  auto fail = [&captured]() {
+    octave_stdout.flush();
+    printEvaluatorMsg(captured.out, Info);
+    return captured.err.str();
+  };
+  try {
+    octave_value_list out = octave::feval(function, args, nargout);
+    flushCaptured(captured);
+    return out;
+  } catch (const octave::execution_exception &ex) {
+    octInit.interpreter->recover_from_exception();
+    throw runtime_error("Caught octave exception " + ex.message() + "\n" + fail());
+  } catch (const octave::exit_exception &) {
+    throw runtime_error("Caught octave exception (Exit exception)\n" + fail());
+  } catch (const octave::interrupt_exception &) {
+    octInit.interpreter->recover_from_exception();
+    throw runtime_error("Caught octave exception (Interrupt exception)\n" + fail());
+  } catch (const exception &ex) {
+    throw DOMEvalException(string(ex.what()) + ":\n" + fail());
+  } catch (...) {
+    throw DOMEvalException("Unknwon exception:\n" + fail());
+  }
+}
+
+Value OctEval::callFunction(const string &function, const vector<Value> &args) const {
+  octave_value_list in;
+  for (auto &a : args)
+    in.append(octValue(a));
+  octave_value_list out = fevalThrow(cachedFunction(function), in, 1, "Unable to call function " + function + ".");
+  if (out.length() < 1 || !out(0).is_defined())
+    throw runtime_error("The Octave function '" + function + "' returned no value.");
+  return makeValue(out(0));
+}
+
+void OctEval::applySearchPath() const {
+  const string current = fevalThrow(cachedFunction("path"), octave_value_list(), 1, "Unable to get the octave search path.")(0)
+                           .string_value();
+  if (current != import().searchPath)
+    fevalThrow(cachedFunction("path"), octArgs({octave_value(import().searchPath)}), 0,
+               "Unable to set the octave search path " + import().searchPath);
+}
+
+// ---------------------------------------------------------------------------------
+// Evaluation of a text.
+
+Value OctEval::fullStringToValue(const string &str, const xercesc::DOMElement *e, bool skipRet) const {
+  if (str == "true")
+    return makeValue(octave_value(1.0));
+  if (str == "false")
+    return makeValue(octave_value(0.0));
+  // Numbers need no interpreter.
+  {
+    char *numberEnd;
+    double x = strtod(str.c_str(), &numberEnd);
+    const char *end = numberEnd;
+    if (end != str.c_str() &&
+        all_of(end, str.c_str() + str.size(), [](char c) { return isspace(static_cast<unsigned char>(c)); }))
+      return makeValue(octave_value(x));
+  }
+
+  PreserveCurrentDir preserveDir;
+  const bfs::path source = e ? wrapElement(e)->sourceOfElement() : bfs::path();
+  if (!source.parent_path().empty())
+    bfs::current_path(source.parent_path());
+
+  octave::interpreter &interp = *octInit.interpreter;
+  // What the previous evaluation left goes, but global variables.
+  {
+    list<string> variables = interp.variable_names(), globals = interp.global_variable_names();
+    variables.sort();
+    globals.sort();
+    vector<string> stale;
+    set_difference(variables.begin(), variables.end(), globals.begin(), globals.end(), back_inserter(stale));
+    for (auto &name : stale)
+      interp.clear_symbol(name);
+  }
+  for (auto &[name, value] : currentParam)
+    interp.assign(name, octValue(value));
+  locatedAt(e, [this]() { applySearchPath(); });
+  for (auto &[name, value] : import().variables)
+    interp.assign(name, value);
+
+  {
+    CapturedStdStreams captured;
+    auto fail = [&captured, e](const string &text) {
+      octave_stdout.flush();
+      printEvaluatorMsg(captured.out, Info);
+      return DOMEvalException(text + captured.err.str(), e);
+    };
+    try {
+      plexaryStaticDependencies.clear();
+      originalFilename = source;
+      int status = 0;
+      interp.eval_string(str + ";", true, status, 0);
+      if (status != 0)
+        throw runtime_error("parse error");
+      addStaticDependencies(e);
+    } catch (const octave::execution_exception &ex) {
+      interp.recover_from_exception();
+      throw fail("Caught octave exception " + ex.message() + "\n");
+    } catch (const octave::exit_exception &) {
+      throw fail("Caught octave exception (Exit exception)\n");
+    } catch (const octave::interrupt_exception &) {
+      interp.recover_from_exception();
+      throw fail("Caught octave exception (Interrupt exception)\n");
+    } catch (const exception &ex) {
+      throw fail(string(ex.what()) + ":\n");
+    } catch (...) {
+      throw fail("Unknwon exception:\n");
+    }
+    flushCaptured(captured);
+  }
+
+  const string name = trimmed(str);
+  const bool named = !name.empty() && interp.is_variable(name);
+  if (!named && !interp.is_variable("ret") && !interp.is_variable("ans"))
+    throw DOMEvalException(
+      "'ret' variable not defined in multi statement octave expression or incorrect single statement: " + str, e);
+  if (skipRet)
+    return {};
+  return makeValue(interp.varval(named ? name : interp.is_variable("ret") ? "ret" : "ans"));
+}
+
 }

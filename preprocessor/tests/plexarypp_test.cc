@@ -163,7 +163,7 @@ for i in (1, 2, 3):
   ASSERT_EQ(unlink("flat.jvkx"), 0);
   r = preprocess(project("octave", body("B", "[0]", "nosuchname", "[0.01,0,0;0,0.01,0;0,0,0.01]")));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("Octave error:\n'nosuchname' undefined"), string::npos) << r.output;
+  EXPECT_NE(r.output.find("Caught octave exception 'nosuchname' undefined"), string::npos) << r.output;
   EXPECT_FALSE(exists("flat.jvkx"));
 }
 

@@ -14,28 +14,15 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include "preprocessor/tests/captured_messages.h"
 #include "testsupport/temp_directory.h"
 
 using namespace std;
 using namespace Plexary;
 namespace bfs = boost::filesystem;
+using plexary_test::CapturedMessages;
 
 namespace {
-
-// The streams of info, warn and debug messages while it lives.
-class CapturedMessages {
-  public:
-    CapturedMessages() {
-      for (auto type : {talvix::Atom::Info, talvix::Atom::Warn, talvix::Atom::Debug})
-        talvix::Atom::setCurrentMessageStream(type, make_shared<bool>(true), text);
-    }
-    string str() const { return text->str(); }
-
-  private:
-    talvix::Atom current;
-    talvix::AdoptCurrentMessageStreamsUntilScopeExit restore{&current};
-    shared_ptr<ostringstream> text = make_shared<ostringstream>();
-};
 
 class Preprocessor : public ::testing::Test {
   protected:
@@ -354,6 +341,23 @@ TEST_F(Preprocessor, Imports) {
   EXPECT_NE(error(model("xmlflat", R"(<pv:Embed><pv:Parameter><pv:import>x</pv:import></pv:Parameter><Item/></pv:Embed>)"))
               .find("addImport not possible."),
             string::npos);
+}
+
+// Octave: an import from a parameter file adds the directory beside that file; the built-ins
+// name the element's file and note files relative to it.
+TEST_F(Preprocessor, OctaveImportsAndBuiltins) {
+  bfs::create_directories(bfs::path(dir / "sub") / "funcs");
+  jorvak_test::writeFile(dir / "sub/funcs/quad.m", "function y = quad(x)\n  y = x^2;\nend\n");
+  jorvak_test::writeFile(dir / "sub/param.xml", R"(<pv:Parameter xmlns:pv="http://www.jorvak.org/Plexary"><pv:import>'funcs'</pv:import></pv:Parameter>)");
+  jorvak_test::writeFile(dir / "sub/part.xml", R"(<Item xmlns="urn:plexary-test"><s>quad(3)</s>
+    <str>noteDependency('data.txt'); s = sourceOfElement; ret = s(end-7:end)</str></Item>)");
+  string out = flat(model("octave", R"(<pv:Embed href="sub/part.xml" parameterHref="sub/param.xml"/>)"));
+  EXPECT_NE(out.find("<s>9</s>"), string::npos) << out;
+  EXPECT_NE(out.find("part.xml"), string::npos) << out;
+  EXPECT_NE(find(dependencies.begin(), dependencies.end(), bfs::path(dir / "sub/funcs/quad.m")), dependencies.end());
+  EXPECT_NE(find(dependencies.begin(), dependencies.end(), bfs::path(dir / "sub/data.txt")), dependencies.end());
+  EXPECT_EQ(error(model("octave", R"(<pv:Embed><pv:Parameter><pv:import>3</pv:import></pv:Parameter><Item/></pv:Embed>)")),
+            "Cannot cast this value to string.");
 }
 
 // Symbolic functions: the arguments are visible only inside; the text is f(args)=expression.
