@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -14,8 +17,10 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include "kernel/functions/symbolic_function.h"
 #include "preprocessor/tests/captured_messages.h"
 #include "testsupport/temp_directory.h"
+#include "testsupport/test_seed.h"
 
 using namespace std;
 using namespace Plexary;
@@ -374,6 +379,40 @@ TEST_F(Preprocessor, SymbolicFunctions) {
   EXPECT_NE(error(model("python", R"(<Item><f arg1="t">2*t</f></Item><Item x="t"/>)")).find("NameError"), string::npos);
   EXPECT_EQ(error(model("python", R"(<Item><f arg2="t">2*t</f></Item>)")),
             "All argXName attributes up to the largest argument number must be specified.");
+}
+
+// A function written in Python evaluates like the same function written by hand: values and
+// partial derivatives at random points.
+TEST_F(Preprocessor, SymbolicFunctionAgreesWithHandWritten) {
+  string out = flat(model("python", R"(<Item><f arg1="t" arg2="q" arg2Dim="2">import sympy
+ret = sympy.sin(t)*q[0]+q[1]**2</f></Item>)"));
+  size_t start = out.find(">f("), end = out.find("</f>");
+  ASSERT_NE(start, string::npos) << out;
+  // The kernel's reading of such a text: arguments, then the expression bound to them.
+  struct FromText : talvix::SymbolicFunction<double(double, talvix::VecV)> {
+      explicit FromText(const string &text) {
+        istringstream is(text);
+        EXPECT_TRUE(Jorvak::detail::readLiteral(is, "f(", 2));
+        Jorvak::detail::readSymbolic(is, arg1S);
+        EXPECT_TRUE(Jorvak::detail::readLiteral(is, ",", 1));
+        Jorvak::detail::readSymbolic(is, arg2S);
+        EXPECT_TRUE(Jorvak::detail::readLiteral(is, ")=", 2));
+        Jorvak::detail::readSymbolic(is, funcS);
+        init();
+      }
+  } f(out.substr(start + 1, end - start - 1));
+  uniform_real_distribution<double> value(-2, 2);
+  for (int i = 0; i < 10; ++i) {
+    const double t = value(jorvak_test::randomEngine());
+    talvix::VecV q(2);
+    q(0) = value(jorvak_test::randomEngine());
+    q(1) = value(jorvak_test::randomEngine());
+    EXPECT_NEAR(f(t, q), sin(t) * q(0) + q(1) * q(1), 1e-14);
+    EXPECT_NEAR(f.parDer1(t, q), cos(t) * q(0), 1e-14);
+    auto d2 = f.parDer2(t, q);
+    EXPECT_NEAR(d2(0), sin(t), 1e-14);
+    EXPECT_NEAR(d2(1), 2 * q(1), 1e-14);
+  }
 }
 
 // The preprocessor's own rules: one run, dependencies after it, a validating parser only,
