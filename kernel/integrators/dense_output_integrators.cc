@@ -5,6 +5,7 @@
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/integrators/code_guard.h"
 #include "kernel/integrators/integrator_xml.h"
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
@@ -74,22 +75,6 @@ class ToleranceRestore {
  private:
   talvix::Vec &a, &r;
   const std::vector<double> &sa, &sr;
-};
-
-// Holds a code for one integration; released on every way out.
-class CodeGuard {
- public:
-  explicit CodeGuard(std::atomic<bool> *flag_) : flag(flag_), held(!flag_->exchange(true)) {}
-  ~CodeGuard() {
-    if (held) flag->store(false);
-  }
-  bool acquired() const { return held; }
-  CodeGuard(const CodeGuard &) = delete;
-  CodeGuard &operator=(const CodeGuard &) = delete;
-
- private:
-  std::atomic<bool> *flag;
-  bool held;
 };
 
 std::atomic<bool> dopri5InUse{false};

@@ -140,7 +140,8 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   }
 
   // A grid time within rounding of the step's end belongs to this step (the end time itself).
-  while (rootTime >= nextPlotTime - 4 * std::numeric_limits<double>::epsilon() * std::abs(nextPlotTime)) {
+  while (rootTime >= nextPlotTime - 4 * std::numeric_limits<double>::epsilon() * std::abs(nextPlotTime) &&
+         nextPlotTime <= plotGridLimit) {
     if (stateTime != nextPlotTime) {
       setFromDense(nextPlotTime, dense);
       stateTime = nextPlotTime;

@@ -8,6 +8,8 @@
 // the code's dense output, shifts the system there, projects drift otherwise, and tells
 // the code to return whenever the system's state was changed.
 
+#include <limits>
+
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
 #include "kernel/integrators/status_throttle.h"
@@ -63,7 +65,9 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   talvix::Vec svLast;
   bool rootFound{false};
 
-  // The plot grid the step callback advances.
+  // The plot grid the step callback advances; no row is written past plotGridLimit (codes
+  // that step beyond the end time set it to the end).
+  double plotGridLimit{std::numeric_limits<double>::infinity()};
   double nextPlotTime{0};
   double plotIncrement{0};
   double plotGridStart{0};

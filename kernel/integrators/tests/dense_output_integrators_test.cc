@@ -43,21 +43,7 @@ const std::vector<Wrapper> &wrappers() {
 class DenseOutputWrapperTest : public IntegratorTest {
  protected:
   std::unique_ptr<ExplicitDenseOutputIntegrator> make(const Wrapper &w, EventSystem *s, double t1, double dt) {
-    auto integ = w.make();
-    integ->setSystem(s);
-    integ->setEndTime(t1);
-    integ->setPlotStepSize(dt);
-    return integ;
-  }
-  static std::unique_ptr<LinearStates> rotation3() {
-    talvix::SqrMat A(3);
-    A(0, 1) = 1;
-    A(1, 0) = -1;
-    A(2, 2) = -0.5;
-    talvix::Vec x0(3);
-    x0(0) = 1;
-    x0(2) = 2;
-    return std::make_unique<LinearStates>("X", A, x0);
+    return spanned(w.make(), s, t1, dt);
   }
 };
 

@@ -50,6 +50,27 @@ class IntegratorTest : public jorvak_test::KernelTempDirTest {
     return makeSystem(new jorvak_test::LinearStates("X", A, talvix::Vec({1, 0.5})));
   }
 
+  // x' = y, y' = -x, w' = -w/2 from (1, 0, 2): cos t, -sin t and 2 exp(-t/2).
+  static std::unique_ptr<jorvak_test::LinearStates> rotation3() {
+    talvix::SqrMat A(3);
+    A(0, 1) = 1;
+    A(1, 0) = -1;
+    A(2, 2) = -0.5;
+    talvix::Vec x0(3);
+    x0(0) = 1;
+    x0(2) = 2;
+    return std::make_unique<jorvak_test::LinearStates>("X", A, x0);
+  }
+
+  // The integrator set to run the system from 0 to t1 with a row every dt.
+  template <class T>
+  static std::unique_ptr<T> spanned(std::unique_ptr<T> integ, Jorvak::DynamicSystemSolver *s, double t1, double dt) {
+    integ->setSystem(s);
+    integ->setEndTime(t1);
+    integ->setPlotStepSize(dt);
+    return integ;
+  }
+
   // A point mass under gravity (0, -9.81, 0): q and u of three components, q' = u.
   std::unique_ptr<EventSystem> fallingPointSystem() {
     auto s = std::make_unique<EventSystem>("TS");

@@ -1,0 +1,168 @@
+#include "kernel/integrators/odepack_integrators.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/xml_util.h"
+#include "kernel/integrators/code_guard.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/numerics/epsroot.h"
+
+namespace Jorvak {
+
+std::atomic<bool> odePackInUse{false};
+
+namespace {
+
+static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits NEQ(2) and NEQ(3)");
+
+// The code's interpolating polynomial on its last step, from the history array.
+class HistoryDenseOutput final : public RootFindingIntegrator::DenseOutput {
+ public:
+  HistoryDenseOutput(const double *yh_, int *nyh_) : yh(yh_), nyh(nyh_) {}
+  void operator()(double x, double *z) const override {
+    const int k = 0;
+    int iflag = 0;  // every time asked for lies within the last step
+    jorvak_dintdy_(&x, &k, yh, nyh, z, &iflag);
+  }
+
+ private:
+  const double *yh;
+  int *nyh;
+};
+
+} // namespace
+
+// ---- Shared part ----------------------------------------------------------------------------
+
+OdepackIntegrator::OdepackIntegrator() = default;
+
+OdepackIntegrator::~OdepackIntegrator() = default;
+
+void OdepackIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  RootFindingIntegrator::initializeUsingXML(element);
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "initialStepSize")) initialStepSize = textOf<double>(e);
+  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = textOf<double>(e);
+  if (auto *e = child(element, "minimumStepSize")) minimumStepSize = textOf<double>(e);
+  if (auto *e = child(element, "stepLimit")) stepLimit = textOf<int>(e);
+}
+
+void OdepackIntegrator::fzdot(int *neq, double *t, double *, double *ydot) {
+  OdepackIntegrator *me;
+  std::memcpy(&me, neq + 1, sizeof me);
+  DynamicSystemSolver &s = *me->system;
+  s.setTime(*t);
+  s.resetUpToDate();
+  const double *d = s.evalzd().begin();
+  for (int i = 0; i < neq[0]; ++i) ydot[i] = d[i];
+}
+
+void OdepackIntegrator::integrate() {
+  checkCode();
+  debugInit();
+  CodeGuard guard(&odePackInUse);
+  if (!guard.acquired())
+    throwError("Only one integration with LSODARIntegrator, LSODERIntegrator and LSODEIntegrator at a time is "
+               "possible.");
+  const std::string where = std::string("(") + className() + "::integrate): ";
+  DynamicSystemSolver &s = sys();
+  const int n = s.getzSize();
+  if (n == 0) throwError(where + "dimension of the system must be at least 1");
+  checkInitialStateSize(className());
+  if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
+  if (rTol.size() == 0) setRelativeTolerance(1e-6);
+  const int itol = 1 + (aTol.size() > 1 ? 1 : 0) + (rTol.size() > 1 ? 2 : 0);
+  if (aTol.size() > 1 && aTol.size() != n)
+    throwError(where + "size of aTol does not match, must be " + std::to_string(n));
+  if (rTol.size() > 1 && rTol.size() != n)
+    throwError(where + "size of rTol does not match, must be " + std::to_string(n));
+
+  // Every check passed: now the system's state may change.
+  setSystemInitialState();
+  int neq[3] = {n, 0, 0};
+  OdepackIntegrator *me = this;
+  std::memcpy(neq + 1, &me, sizeof me);
+  double t = startTime;
+  int istate = 1;
+  std::vector<double> rwork(2 * (static_cast<std::size_t>(n) * n + 9 * static_cast<std::size_t>(n) + 22), 0.0);
+  std::vector<int> iwork(2 * static_cast<std::size_t>(n) + 40, 0);
+  rwork[4] = initialStepSize;
+  rwork[5] = maximumStepSize;
+  rwork[6] = minimumStepSize;
+  iwork[5] = stepLimit;
+
+  s.setTime(t);
+  s.resetUpToDate();
+  s.computeInitialCondition();
+  s.plot();
+  startPlotGrid(t);
+  plotGridLimit = endTime + epsroot;
+
+  const double *yh = rwork.data() + 20;  // the history array; its first column is y at t
+  const HistoryDenseOutput dense(yh, neq);
+  CodeCall c{neq, s.getState().begin(), &t, itol, &istate, rwork.data(), static_cast<int>(rwork.size()),
+             iwork.data(), static_cast<int>(iwork.size())};
+  while (t < endTime - epsroot) {
+    c.y = s.getState().begin();
+    call(c);
+    if (istate < 0)
+      throwError(std::string("Integrator ") + codeName() + " failed with istate = " + std::to_string(istate));
+    if (istate != 1 && istate != 2) continue;
+    if (acceptedStep(t - rwork[10], t, yh, dense)) {
+      // An event or a projection changed the state: the code starts afresh from it.
+      istate = 1;
+      if (rootFound) takeStopVectorAfterEvent();
+      t = s.getTime();
+    }
+  }
+}
+
+// ---- LSODE -------------------------------------------------------------------------------------
+
+LSODEIntegrator::LSODEIntegrator() = default;
+
+LSODEIntegrator::~LSODEIntegrator() = default;
+
+void LSODEIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  OdepackIntegrator::initializeUsingXML(element);
+  if (auto *e = child(element, "method")) {
+    const std::string m = getQuotedText(e);
+    method = (m == "nonstiff" || m == "Adams") ? 10 : (m == "stiff" || m == "BDF") ? 22 : 23;
+  }
+}
+
+void LSODEIntegrator::checkCode() const {
+  if (method != 10 && method != 22) throwError("(LSODEIntegrator::integrate): method unknown");
+}
+
+void LSODEIntegrator::call(CodeCall &c) {
+  const int itask = 2, iopt = 1;
+  jorvak_dlsode_(&OdepackIntegrator::fzdot, c.neq, c.y, c.t, &endTime, &c.itol, rTol.begin(), aTol.begin(), &itask,
+                 c.istate, &iopt, c.rwork, &c.lrw, c.iwork, &c.liw, nullptr, &method);
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, LSODEIntegrator)
+
+// ---- LSODA -------------------------------------------------------------------------------------
+
+LSODAIntegrator::LSODAIntegrator() = default;
+
+LSODAIntegrator::~LSODAIntegrator() = default;
+
+void LSODAIntegrator::call(CodeCall &c) {
+  const int itask = 2, iopt = 1, jt = 2;
+  dlsoda_(&OdepackIntegrator::fzdot, c.neq, c.y, c.t, &endTime, &c.itol, rTol.begin(), aTol.begin(), &itask,
+          c.istate, &iopt, c.rwork, &c.lrw, c.iwork, &c.liw, nullptr, &jt);
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, LSODAIntegrator)
+
+} // namespace Jorvak

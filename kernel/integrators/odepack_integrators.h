@@ -1,0 +1,103 @@
+#ifndef JORVAK_INTEGRATORS_ODEPACK_INTEGRATORS_H
+#define JORVAK_INTEGRATORS_ODEPACK_INTEGRATORS_H
+
+// Wrappers of the ODEPACK codes DLSODE (Adams or BDF, as chosen) and DLSODA (switching by
+// itself). They drive the code one step at a time and, after every step, run the step
+// callback of RootFindingIntegrator on the code's interpolating polynomial: events, plot
+// grid, drift projection; after an event or a projection the code restarts (ISTATE 1).
+
+#include <atomic>
+
+#include "kernel/export.h"
+#include "kernel/integrators/root_finding_integrator.h"
+
+namespace Jorvak {
+
+// The ODEPACK codes keep their state in process-wide records: one integration with any of
+// them at a time. Taken by an atomic test-and-set, released on every way out.
+JORVAK_EXPORT extern std::atomic<bool> odePackInUse;
+
+// What the LSODE and LSODA wrappers share: settings, checks and the step loop.
+class JORVAK_EXPORT OdepackIntegrator : public RootFindingIntegrator {
+ public:
+  OdepackIntegrator();
+  ~OdepackIntegrator() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void integrate() override;
+
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
+  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
+  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setInitialStepSize(double dt) { initialStepSize = dt; }
+  void setMaximumStepSize(double dt) { maximumStepSize = dt; }
+  void setMinimumStepSize(double dt) { minimumStepSize = dt; }
+  void setStepLimit(int limit) { stepLimit = limit; }
+  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
+  const talvix::Vec &getRelativeTolerance() const { return rTol; }
+
+  // The right-hand side F of the codes: neq holds n and the wrapper's address. y is not
+  // read: the codes always evaluate at the system's state storage, which they hold as Y.
+  static void fzdot(int *neq, double *t, double *y, double *ydot);
+
+ protected:
+  struct CodeCall {
+    int *neq;
+    double *y;
+    double *t;
+    int itol;
+    int *istate;
+    double *rwork;
+    int lrw;
+    int *iwork;
+    int liw;
+  };
+  virtual const char *className() const = 0;  // "LSODEIntegrator"
+  virtual const char *codeName() const = 0;   // "LSODE"
+  // Checks of the wrapper before anything else (the guard is not taken yet).
+  virtual void checkCode() const {}
+  virtual void call(CodeCall &c) = 0;
+
+  double maximumStepSize{0};
+  double minimumStepSize{0};
+  talvix::Vec aTol, rTol;
+  double initialStepSize{0};
+  int stepLimit{10000};
+};
+
+class JORVAK_EXPORT LSODEIntegrator : public OdepackIntegrator {
+ public:
+  LSODEIntegrator();
+  ~LSODEIntegrator() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+
+  // The code's method flag: 10 Adams (functional iteration), 22 BDF (full Jacobian by
+  // differences); 23 marks a method text that was not recognised.
+  void setMethod(int mf) { method = mf; }
+  int getMethod() const { return method; }
+
+ protected:
+  const char *className() const override { return "LSODEIntegrator"; }
+  const char *codeName() const override { return "LSODE"; }
+  void checkCode() const override;
+  void call(CodeCall &c) override;
+
+  int method{10};
+};
+
+class JORVAK_EXPORT LSODAIntegrator : public OdepackIntegrator {
+ public:
+  LSODAIntegrator();
+  ~LSODAIntegrator() override;
+
+ protected:
+  const char *className() const override { return "LSODAIntegrator"; }
+  const char *codeName() const override { return "LSODA"; }
+  void call(CodeCall &c) override;
+};
+
+} // namespace Jorvak
+
+#endif

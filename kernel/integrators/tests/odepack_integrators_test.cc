@@ -1,0 +1,227 @@
+// The LSODE and LSODA wrappers end to end on systems built in code: events against the
+// explicit wrappers' times, the plot grid up to the end time, accuracy, the refusals, a
+// failed code, the method element and the one-ODEPACK-run guard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <future>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/integrators/odepack_integrators.h"
+#include "integrator_test_util.h"
+
+using namespace Jorvak;
+using namespace integrator_test;
+using jorvak_test::BouncingBall;
+using jorvak_test::LinearStates;
+
+namespace {
+
+struct Wrapper {
+  const char *name;     // LSODE method 10, LSODE method 22, LSODA
+  const char *element;  // the class name in the messages
+  const char *code;     // the code name in the failure message
+  std::function<std::unique_ptr<OdepackIntegrator>()> make;
+};
+
+const std::vector<Wrapper> &wrappers() {
+  static const std::vector<Wrapper> w{
+    {"LSODE 10", "LSODEIntegrator", "LSODE", [] { return std::make_unique<LSODEIntegrator>(); }},
+    {"LSODE 22", "LSODEIntegrator", "LSODE",
+     [] {
+       auto i = std::make_unique<LSODEIntegrator>();
+       i->setMethod(22);
+       return i;
+     }},
+    {"LSODA", "LSODAIntegrator", "LSODA", [] { return std::make_unique<LSODAIntegrator>(); }},
+  };
+  return w;
+}
+
+class OdepackWrapperTest : public IntegratorTest {
+ protected:
+  std::unique_ptr<OdepackIntegrator> make(const Wrapper &w, EventSystem *s, double t1, double dt) {
+    return spanned(w.make(), s, t1, dt);
+  }
+};
+
+// The event times of the explicit wrappers (DOPRI5 at 1e-10) on the bouncing ball.
+TEST_F(OdepackWrapperTest, BouncingBallEventTimesAgreeWithDopri5) {
+  const double expected[] = {0.451523641, 0.903047282, 1.128809102, 1.241690013};
+  for (const Wrapper &w : wrappers()) {
+    auto *ball = new BouncingBall("B", 1.0, 0.5);
+    auto s = makeSystem(ball);
+    s->onShift = [ball] { ball->bounce(); };
+    auto integ = make(w, s.get(), 1.27, 0.01);
+    integ->setAbsoluteTolerance(1e-10);
+    integ->setRelativeTolerance(1e-10);
+    integ->integrate();
+    ASSERT_EQ(s->shiftTimes.size(), 4u) << w.name;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(s->shiftTimes[i], expected[i], 1e-7) << w.name << " event " << i;
+    ASSERT_EQ(s->rows.size(), 128u) << w.name;
+    for (std::size_t k = 0; k < s->rows.size(); ++k) ASSERT_NEAR(s->rows[k].t, 0.01 * k, 1e-12) << w.name;
+    EXPECT_NEAR(s->rows[30].z[0], 1 - 4.905 * 0.09, 1e-8) << w.name;
+    EXPECT_FALSE(odePackInUse.load());
+  }
+}
+
+// The last step passes the end time: no row is written beyond it.
+TEST_F(OdepackWrapperTest, LinearSystemFollowsItsSolutionAndRowsEndAtTheEndTime) {
+  for (const Wrapper &w : wrappers()) {
+    auto s = makeSystem(rotation3().release());
+    auto integ = make(w, s.get(), 2.05, 0.1);
+    integ->setAbsoluteTolerance(talvix::Vec({1e-11, 1e-11, 1e-11}));
+    integ->setRelativeTolerance(1e-11);
+    integ->integrate();
+    ASSERT_EQ(s->rows.size(), 21u) << w.name;
+    for (const auto &row : s->rows) {
+      EXPECT_NEAR(row.z[0], std::cos(row.t), 1e-8) << w.name << " t = " << row.t;
+      EXPECT_NEAR(row.z[1], -std::sin(row.t), 1e-8) << w.name << " t = " << row.t;
+      EXPECT_NEAR(row.z[2], 2 * std::exp(-0.5 * row.t), 1e-8) << w.name << " t = " << row.t;
+    }
+    EXPECT_GE(s->getTime(), 2.0) << w.name;
+  }
+}
+
+// Each refusal is raised before the first row, and the guard is free again afterwards.
+TEST_F(OdepackWrapperTest, RefusalsBeforeAnyRow) {
+  struct Case {
+    std::function<void(OdepackIntegrator &)> set;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+    {[](OdepackIntegrator &i) { i.setAbsoluteTolerance(talvix::Vec({1e-6, 1e-6})); },
+     "size of aTol does not match, must be 3"},
+    {[](OdepackIntegrator &i) { i.setRelativeTolerance(talvix::Vec({1e-6, 1e-6})); },
+     "size of rTol does not match, must be 3"},
+    {[](OdepackIntegrator &i) {
+       i.setAbsoluteTolerance(talvix::Vec({1e-6, 1e-6}));
+       i.setRelativeTolerance(talvix::Vec({1e-6, 1e-6}));
+     },
+     "size of aTol does not match, must be 3"},
+    {[](OdepackIntegrator &i) { i.setInitialState(talvix::Vec({1, 2})); }, "size of z0 does not match, must be 3"},
+  };
+  for (const Wrapper &w : wrappers()) {
+    for (const Case &c : cases) {
+      auto s = makeSystem(rotation3().release());
+      auto integ = make(w, s.get(), 1, 0.1);
+      c.set(*integ);
+      EXPECT_EQ(errorOf([&] { integ->integrate(); }), std::string("(") + w.element + "::integrate): " + c.message);
+      EXPECT_TRUE(s->rows.empty()) << c.message;
+      EXPECT_FALSE(odePackInUse.load());
+    }
+    auto empty = makeSystem();
+    auto integ = make(w, empty.get(), 1, 0.1);
+    EXPECT_EQ(errorOf([&] { integ->integrate(); }),
+              std::string("(") + w.element + "::integrate): dimension of the system must be at least 1");
+    EXPECT_FALSE(odePackInUse.load());
+  }
+}
+
+TEST_F(OdepackWrapperTest, TolerancesMayMixScalarAndVector) {
+  for (const Wrapper &w : wrappers()) {
+    auto s = makeSystem(rotation3().release());
+    auto integ = make(w, s.get(), 1, 0.1);
+    integ->setRelativeTolerance(talvix::Vec({1e-9, 1e-9, 1e-9}));
+    integ->integrate();
+    EXPECT_EQ(integ->getAbsoluteTolerance().size(), 1);  // the default put into the member
+    EXPECT_EQ(integ->getAbsoluteTolerance().e(0), 1e-6);
+    EXPECT_NEAR(s->rows.back().z[0], std::cos(1.0), 1e-5) << w.name;
+  }
+}
+
+TEST_F(OdepackWrapperTest, NegativeStepLimitFailsWithTheCodesIllegalInput) {
+  for (const Wrapper &w : wrappers()) {
+    auto s = makeSystem(rotation3().release());
+    auto integ = make(w, s.get(), 1, 0.1);
+    integ->setStepLimit(-1);
+    testing::internal::CaptureStdout();
+    const std::string message = errorOf([&] { integ->integrate(); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(message, std::string("Integrator ") + w.code + " failed with istate = -3");
+    EXPECT_NE(printed.find("MXSTEP (=I1)"), std::string::npos) << printed;
+    EXPECT_FALSE(odePackInUse.load());
+  }
+}
+
+TEST_F(OdepackWrapperTest, MethodElement) {
+  struct Case {
+    const char *text;
+    int method;
+  };
+  const Case cases[] = {{"\"nonstiff\"", 10}, {"\"Adams\"", 10}, {"\"stiff\"", 22},
+                        {"\"BDF\"", 22},      {"BDF", 23},       {"\"implicit\"", 23}};
+  for (const Case &c : cases) {
+    auto integ = read<LSODEIntegrator>("LSODEIntegrator",
+                                       span("0", "1", "0.1") + "\n<j:method>" + c.text + "</j:method>");
+    EXPECT_EQ(integ->getMethod(), c.method) << c.text;
+  }
+  auto s = makeSystem(rotation3().release());
+  auto integ = std::make_unique<LSODEIntegrator>();
+  integ->setSystem(s.get());
+  integ->setMethod(23);
+  EXPECT_EQ(errorOf([&] { integ->integrate(); }), "(LSODEIntegrator::integrate): method unknown");
+  EXPECT_TRUE(s->rows.empty());
+  // A flag that would call a Jacobian routine the wrapper does not have is refused as well.
+  integ->setMethod(21);
+  EXPECT_EQ(errorOf([&] { integ->integrate(); }), "(LSODEIntegrator::integrate): method unknown");
+}
+
+TEST_F(OdepackWrapperTest, SettingsFromTheElement) {
+  auto integ = read<LSODAIntegrator>("LSODAIntegrator", span("0", "1", "0.1") +
+                                                            "\n<j:absoluteTolerance>[1e-7;2e-7]</j:absoluteTolerance>"
+                                                            "\n<j:relativeToleranceScalar>1e-5</j:relativeToleranceScalar>"
+                                                            "\n<j:minimumStepSize>1e-12</j:minimumStepSize>"
+                                                            "\n<j:stepLimit>7</j:stepLimit>");
+  EXPECT_EQ(integ->getAbsoluteTolerance().size(), 2);
+  EXPECT_EQ(integ->getRelativeTolerance().e(0), 1e-5);
+}
+
+// A second ODEPACK integration, inside an event of the first or in another thread, is
+// refused with the guard's text; the running one goes on, and the guard is free after it.
+TEST_F(OdepackWrapperTest, OneOdepackIntegrationAtATime) {
+  const std::string refusal =
+      "Only one integration with LSODARIntegrator, LSODERIntegrator and LSODEIntegrator at a time is possible.";
+  for (const Wrapper &w : wrappers()) {
+    for (const Wrapper &other : wrappers()) {
+      // One crossing only: the last step of a code may pass the end time by far.
+      auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.25));
+      auto integ = make(w, s.get(), 0.5, 0.01);
+      auto s2 = makeSystem(rotation3().release());
+      auto inner = make(other, s2.get(), 1, 0.1);
+      std::string message;
+      s->onShift = [&] { message = errorOf([&] { inner->integrate(); }); };
+      integ->integrate();
+      EXPECT_EQ(message, refusal) << w.name << " / " << other.name;
+      EXPECT_EQ(s->shiftTimes.size(), 1u);
+      EXPECT_TRUE(s2->rows.empty());
+      EXPECT_FALSE(odePackInUse.load());
+    }
+  }
+  auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.25));
+  auto first = std::make_unique<LSODAIntegrator>();
+  first->setSystem(s.get());
+  first->setEndTime(0.5);
+  first->setPlotStepSize(0.01);
+  std::promise<void> inside, proceed;
+  std::shared_future<void> go = proceed.get_future().share();
+  s->onShift = [&] {
+    inside.set_value();
+    go.wait();
+  };
+  std::thread runner([&] { first->integrate(); });
+  inside.get_future().wait();
+  auto s2 = makeSystem(rotation3().release());
+  auto second = std::make_unique<LSODEIntegrator>();
+  second->setSystem(s2.get());
+  EXPECT_EQ(errorOf([&] { second->integrate(); }), refusal);
+  proceed.set_value();
+  runner.join();
+  EXPECT_NO_THROW(second->integrate());
+}
+
+} // namespace
