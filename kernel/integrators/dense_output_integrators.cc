@@ -91,13 +91,7 @@ ExplicitDenseOutputIntegrator::~ExplicitDenseOutputIntegrator() = default;
 
 void ExplicitDenseOutputIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
-  if (auto *e = child(element, "initialStepSize")) dt0 = textOf<double>(e);
-  if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
-  if (auto *e = child(element, "stepLimit")) maxSteps = textOf<int>(e);
+  readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps);
 }
 
 ExplicitDenseOutputIntegrator *ExplicitDenseOutputIntegrator::self(const int *ipar) {

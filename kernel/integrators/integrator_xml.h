@@ -46,6 +46,20 @@ inline talvix::Vec readVector(xercesc::DOMElement *e) {
   return v;
 }
 
+// The tolerance and step settings that the wrappers of the published codes share, each an
+// optional child: absoluteTolerance, absoluteToleranceScalar (wins), relativeTolerance,
+// relativeToleranceScalar (wins), initialStepSize, maximumStepSize, stepLimit.
+inline void readToleranceAndStepSettings(xercesc::DOMElement *element, talvix::Vec &aTol, talvix::Vec &rTol,
+                                         double &initialStep, double &maximumStep, int &stepLimit) {
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) aTol <<= talvix::Vec(1, talvix::INIT, textOf<double>(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) rTol <<= talvix::Vec(1, talvix::INIT, textOf<double>(e));
+  if (auto *e = child(element, "initialStepSize")) initialStep = textOf<double>(e);
+  if (auto *e = child(element, "maximumStepSize")) maximumStep = textOf<double>(e);
+  if (auto *e = child(element, "stepLimit")) stepLimit = textOf<int>(e);
+}
+
 } // namespace Jorvak
 
 #endif

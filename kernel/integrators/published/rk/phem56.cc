@@ -162,6 +162,7 @@ struct Phem56 {
   // Builds [AM, GPup^T or FL; GPlow, 0] and decomposes it; 0 or the failing stage.
   int aset(const double* gpUp, const int* indUp, const double* gpLow, const int* indLow) {
     ++iwk[36];
+    if (nvl == 0) return 0;  // no velocities and no constraints: nothing to decompose
     if (sparse) return asetSparse(gpUp, indUp, gpLow, indLow);
     for (int j = 0; j < nv; ++j)
       for (int i = 0; i < nv; ++i) am2[i + j * nvl] = am1[i + j * nvl];
@@ -206,7 +207,8 @@ struct Phem56 {
 
   // Solves in place for [x; mu] = rhs, then copies to the outputs (when given).
   void asol(double* aOut, double* lamOut) {
-    if (sparse) {
+    if (nvl == 0) {
+    } else if (sparse) {
       int mtype = 1;
       ma28cd_(&nvl, mw, &licn, icn, ikeep, rhs, mw + licn, &mtype);
     } else if (mode <= 1) {

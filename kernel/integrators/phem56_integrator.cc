@@ -1,0 +1,270 @@
+#include "kernel/integrators/phem56_integrator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/published/rk/phem56.h"
+#include "kernel/numerics/epsroot.h"
+
+namespace Jorvak {
+
+namespace {
+
+// The first size argument handed to the code: NQ, then the wrapper (read back by the
+// callbacks, to which the code passes the argument unchanged).
+struct NqRecord {
+  int nq;
+  PHEM56Integrator *self;
+};
+
+PHEM56Integrator *self(const int *nq) { return reinterpret_cast<const NqRecord *>(nq)->self; }
+
+// One PHEM56 integration at a time in a process: the code keeps its dense output and
+// MA28's settings in global storage.
+std::atomic<bool> phem56InUse{false};
+
+class Phem56Guard {
+ public:
+  Phem56Guard() : held(!phem56InUse.exchange(true)) {}
+  ~Phem56Guard() {
+    if (held) phem56InUse.store(false);
+  }
+  bool acquired() const { return held; }
+  Phem56Guard(const Phem56Guard &) = delete;
+  Phem56Guard &operator=(const Phem56Guard &) = delete;
+
+ private:
+  bool held;
+};
+
+// The code's dense output over all components of z, its coefficients computed once per time.
+class Pol4Output final : public RootFindingIntegrator::DenseOutput {
+ public:
+  Pol4Output(int *nq_, int *nv_, int *nu_, int *lrdo_, const double *dowk_)
+      : nq(nq_), nv(nv_), nu(nu_), lrdo(lrdo_), dowk(dowk_) {}
+  void operator()(double x, double *z) const override {
+    int first = 1;
+    const int n = *nq + *nv + *nu;
+    for (int i = 1; i <= n; ++i) z[i - 1] = pol4_(&i, &first, nq, nv, nu, lrdo, &x, dowk);
+  }
+
+ private:
+  int *nq, *nv, *nu, *lrdo;
+  const double *dowk;
+};
+
+} // namespace
+
+PHEM56Integrator::PHEM56Integrator() = default;
+
+PHEM56Integrator::~PHEM56Integrator() = default;
+
+void PHEM56Integrator::initializeUsingXML(xercesc::DOMElement *element) {
+  RootFindingIntegrator::initializeUsingXML(element);
+  readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps);
+  if (auto *e = child(element, "linearAlgebra")) {
+    const std::string s = textOf<std::string>(e);
+    const std::string choice = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string();
+    linearAlgebra = choice == "DEC" ? DEC : choice == "DGETRF" ? DGETRF : unknownLinearAlgebra;
+  }
+  if (auto *e = child(element, "generalVMatrix")) generalVMatrix = textOf<bool>(e);
+  if (auto *e = child(element, "initialProjection")) initialProjection = textOf<bool>(e);
+  if (auto *e = child(element, "numberOfStepsBetweenProjections"))
+    numberOfStepsBetweenProjections = textOf<int>(e);
+  if (auto *e = child(element, "projectOntoIndex1ConstraintManifold"))
+    projectOntoIndex1ConstraintManifold = textOf<bool>(e);
+}
+
+void PHEM56Integrator::fprob(int *ifcn, int *nq, int *nv, int *nu, int *nl, int *, int *, int *lda, int *, int *,
+                             int *, int *, int *, int *, int *, int *, double *t, double *p, double *v, double *u,
+                             double *, double *g, double *gp, double *f, double *gpp, double *gt, double *fl,
+                             double *qdot, double *udot, double *am) {
+  PHEM56Integrator *me = self(nq);
+  DynamicSystemSolver &s = *me->system;
+  const int NQ = *nq, NV = *nv, NU = *nu, NL = *nl, LDA = *lda;
+  s.setTime(*t);
+  double *z = s.getState().begin();
+  std::copy(p, p + NQ, z);
+  std::copy(v, v + NV, z + NQ);
+  std::copy(u, u + NU, z + NQ + NV);
+  s.resetUpToDate();
+
+  // With step size 1 the increments of q and x are their derivatives.
+  auto increment = [&s](bool positions, double *out, int n) {
+    s.setStepSize(1);
+    const talvix::Vec &d = positions ? s.evaldq() : s.evaldx();
+    for (int i = 0; i < n; ++i) out[i] = d.e(i);
+    s.setStepSize(0);
+  };
+  auto setF = [&] {
+    const talvix::Vec &h = s.evalh(0);
+    for (int i = 0; i < NV; ++i) f[i] = h.e(i);
+  };
+  auto setAM = [&] {
+    const talvix::SymMat &M = s.evalM();
+    for (int j = 0; j < NV; ++j)
+      for (int i = 0; i < NV; ++i) am[i + j * LDA] = M(i, j);
+  };
+  auto setGP = [&] {
+    const talvix::Mat &W = s.evalW(0);
+    for (int j = 0; j < NV; ++j)
+      for (int i = 0; i < NL; ++i) gp[i + j * NL] = -W(j, i);
+  };
+  auto setFL = [&] {
+    if (!me->generalVMatrix) return;
+    const talvix::Mat &V = s.evalV(0);
+    for (int j = 0; j < NL; ++j)
+      for (int i = 0; i < NV; ++i) fl[i + j * NV] = -V(i, j);
+  };
+  auto setGT = [&] {
+    const talvix::Mat &W = s.evalW(0);
+    const talvix::Vec &uu = s.getu();
+    const talvix::Vec &gd = s.evalgd();
+    for (int i = 0; i < NL; ++i) {
+      double sum = -gd.e(i);
+      for (int j = 0; j < NV; ++j) sum += W(j, i) * uu.e(j);
+      gt[i] = sum;
+    }
+  };
+  auto setGPP = [&] {  // GP u' = GPP with GP = -W^T reads W^T u' + wb = 0
+    const talvix::Vec &wb = s.evalwb();
+    for (int i = 0; i < NL; ++i) gpp[i] = -wb.e(i);
+  };
+  switch (*ifcn) {
+    case 0: increment(false, udot, NU); break;
+    case 1:
+      setF();
+      setAM();
+      increment(true, qdot, NQ);
+      if (me->generalVMatrix)
+        setFL();
+      else
+        setGP();
+      break;
+    case 2: increment(true, qdot, NQ); break;
+    case 3: setGT(); break;
+    case 4: {
+      const talvix::Vec &gv = s.evalg();
+      for (int i = 0; i < gv.size(); ++i) g[i] = -gv.e(i);
+      break;
+    }
+    case 5: setF(); setGPP(); break;
+    case 6: setGP(); setGT(); break;
+    case 7: setF(); setAM(); setGPP(); break;
+    case 8: setF(); setAM(); setFL(); break;
+    case 9: setAM(); break;
+    case 10: setGT(); setGP(); setAM(); increment(true, qdot, NQ); setFL(); break;
+    case 11: setGT(); setAM(); setGP(); setFL(); break;
+    default: break;
+  }
+}
+
+void PHEM56Integrator::solout(int *nr, int *nq, int *nv, int *nu, int *, int *lrdo, double *p, double *, double *,
+                              double *, double *, double *dowk, int *irtrn) {
+  if (*nr < 2) return;
+  PHEM56Integrator *me = self(nq);
+  const double told = dowk[0], t = dowk[0] + dowk[1];
+  // P, V and U are the consecutive parts of the wrapper's z: the state at the step end.
+  if (me->acceptedStep(told, t, p, Pol4Output(nq, nv, nu, lrdo, dowk))) {
+    DynamicSystemSolver &s = *me->system;
+    if (me->rootFound) {
+      s.calcgdSize(3);
+      s.updategdRef(s.getgdParent());
+      s.resetUpToDate();
+      const talvix::Vec &sv = s.evalsv();
+      for (int i = 0; i < std::min(sv.size(), me->svLast.size()); ++i) me->svLast.e(i) = sv.e(i);
+    }
+    *irtrn = -1;
+  }
+}
+
+void PHEM56Integrator::prepareWork(int nq, int nv, int nu, int nl) {
+  // The code's minimum for its dense modes, and at least the customary sizes.
+  const long nvl = nv + nl;
+  const long minLiwk = 16L * nv + 22L * nl + 41;
+  const long minLwk = 16L * nq + 15L * nu + 17L * nv + 6L * nl + 13 + 5L * nl * nv + 2 * nvl * nvl;
+  const long liwk = std::max(minLiwk, 2L * nl + 2L * nv + 2095);
+  const long lwk = std::max(minLwk, 8L * nl * nv + 27L * nq + 27L * nu + 33L * nv + 5L * nl + 4 * nvl * nvl + 2019);
+  wk.assign(static_cast<std::size_t>(lwk), 0.0);
+  iwk.assign(static_cast<std::size_t>(liwk), 0);
+  rlam.assign(static_cast<std::size_t>(std::max(nl, 1)), 0.0);
+  wk[5] = dtMax;
+  iwk[10] = maxSteps;
+  iwk[11] = initialProjection ? 1 : 0;
+  iwk[12] = numberOfStepsBetweenProjections;
+  iwk[13] = (generalVMatrix ? 1 : 0) + 2 * linearAlgebra;
+  iwk[14] = projectOntoIndex1ConstraintManifold ? 1 : 0;
+}
+
+void PHEM56Integrator::integrate() {
+  const std::string where = "(PHEM56Integrator::integrate): ";
+  if (linearAlgebra != DEC && linearAlgebra != DGETRF) throwError(where + "linear algebra unknown");
+  debugInit();
+  Phem56Guard guard;
+  if (!guard.acquired()) throwError("Only one integration with PHEM56 at a time is possible.");
+  DynamicSystemSolver &s = sys();
+  NqRecord record{s.getqSize(), this};
+  int nv = s.getuSize(), nu = s.getxSize(), nl = s.getlaSize();
+  const int nz = s.getzSize();
+  double t = startTime;
+  std::vector<double> a(static_cast<std::size_t>(std::max(nv, 1)), 0.0);
+  std::vector<double> z(static_cast<std::size_t>(std::max(nz, 1)), 0.0);
+
+  checkInitialStateSize("PHEM56Integrator");
+  setSystemInitialState();
+  s.setTime(t);
+  s.resetUpToDate();
+  s.computeInitialCondition();
+  s.calcgdSize(3);
+  s.updategdRef(s.getgdParent());
+  if (initialProjection || numberOfStepsBetweenProjections != 0) {
+    s.calcgSize(2);
+    s.updategRef(s.getgParent());
+  }
+  s.plot();
+  startPlotGrid(t);
+  for (int i = 0; i < nz; ++i) z[i] = s.getState().e(i);
+  nl = s.getlaSize();
+
+  if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
+  if (rTol.size() == 0) setRelativeTolerance(1e-6);
+  int itol = 0;
+  if (aTol.size() != 1) {
+    itol = 1;
+    if (aTol.size() != nz) throwError(where + "size of aTol does not match, must be " + std::to_string(nz));
+  }
+  if (rTol.size() != aTol.size())
+    throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
+
+  prepareWork(record.nq, nv, nu, nl);
+  const int iout = 2;
+  double h = dt0;
+  while (t < endTime - epsroot) {
+    int lwk = static_cast<int>(wk.size()), liwk = static_cast<int>(iwk.size()), idid = 0;
+    phem56_(&record.nq, &nv, &nu, &nl, &PHEM56Integrator::fprob, &t, z.data(), z.data() + record.nq,
+            z.data() + record.nq + nv, a.data(), rlam.data(), &endTime, &h, rTol.begin(), aTol.begin(), &itol,
+            &PHEM56Integrator::solout, &iout, wk.data(), &lwk, iwk.data(), &liwk, &idid);
+    // A failure would only repeat from the same state: stop with the code's flag.
+    if (idid < 0) throwError("Integrator PHEM56 failed with idid = " + std::to_string(idid));
+    if (rootFound) {
+      // The constraint forces may have changed with the shift: the arrays follow.
+      const int nlNew = s.getlaSize();
+      if (nlNew != nl) {
+        nl = nlNew;
+        prepareWork(record.nq, nv, nu, nl);
+      }
+      h = dt0;
+    }
+    t = s.getTime();
+    for (int i = 0; i < nz; ++i) z[i] = s.getState().e(i);
+  }
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, PHEM56Integrator)
+
+} // namespace Jorvak

@@ -1,0 +1,72 @@
+#ifndef JORVAK_INTEGRATORS_PHEM56_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_PHEM56_INTEGRATOR_H
+
+// Wrapper of the half-explicit code PHEM56: the code receives the mechanical structure of
+// the system (positions q, velocities u, further states x, constraint forces la as its
+// multipliers) and keeps the velocity constraints itself; the step callback is the
+// root-finding integrator's, on the code's quartic dense output.
+
+#include <vector>
+
+#include "kernel/export.h"
+#include "kernel/integrators/root_finding_integrator.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT PHEM56Integrator : public RootFindingIntegrator {
+ public:
+  enum LinearAlgebra : int { DEC = 0, DGETRF = 1, unknownLinearAlgebra = 2 };
+
+  PHEM56Integrator();
+  ~PHEM56Integrator() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void integrate() override;
+
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
+  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
+  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setInitialStepSize(double dt) { dt0 = dt; }
+  void setMaximumStepSize(double dt) { dtMax = dt; }
+  void setStepLimit(int limit) { maxSteps = limit; }
+  void setLinearAlgebra(LinearAlgebra la) { linearAlgebra = la; }
+  void setGeneralVMatrix(bool b) { generalVMatrix = b; }
+  void setInitialProjection(bool b) { initialProjection = b; }
+  void setNumberOfStepsBetweenProjections(int n) { numberOfStepsBetweenProjections = n; }
+  void setProjectOntoIndex1ConstraintManifold(bool b) { projectOntoIndex1ConstraintManifold = b; }
+  LinearAlgebra getLinearAlgebra() const { return linearAlgebra; }
+  bool getGeneralVMatrix() const { return generalVMatrix; }
+  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
+  const talvix::Vec &getRelativeTolerance() const { return rTol; }
+
+  // The code's problem routine (FPROB) and output routine (SOLOUT); NQ is the address of
+  // the wrapper's record: NQ followed by the wrapper's address.
+  static void fprob(int *ifcn, int *nq, int *nv, int *nu, int *nl, int *ldg, int *ldf, int *lda, int *nblk,
+                    int *nmrc, int *npgp, int *npfl, int *indgr, int *indgc, int *indflr, int *indflc, double *t,
+                    double *p, double *v, double *u, double *xl, double *g, double *gp, double *f, double *gpp,
+                    double *gt, double *fl, double *qdot, double *udot, double *am);
+  static void solout(int *nr, int *nq, int *nv, int *nu, int *nl, int *lrdo, double *p, double *v, double *u,
+                     double *a, double *rlam, double *dowk, int *irtrn);
+
+ private:
+  LinearAlgebra linearAlgebra{DGETRF};
+  bool generalVMatrix{true};
+  bool initialProjection{false};
+  int numberOfStepsBetweenProjections{0};
+  bool projectOntoIndex1ConstraintManifold{false};
+  talvix::Vec aTol, rTol;
+  double dt0{0.001};
+  int maxSteps{2000000000};
+  double dtMax{0};
+
+  // Sizes the code's arrays for nl multipliers (never below its minimum) and sets the
+  // options in them.
+  void prepareWork(int nq, int nv, int nu, int nl);
+  std::vector<double> wk, rlam;
+  std::vector<int> iwk;
+};
+
+} // namespace Jorvak
+
+#endif
