@@ -447,20 +447,27 @@ void estrav_(const int* n, const double* fjac, const int* ldjac, const int* mlja
   const int nn = *n;
   const int off = job.secondOrder ? *m1 : 0;
   const int order = job.secondOrder ? *nm1 : nn;
-  for (int i = 0; i < nn; ++i) {
-    double sum = 0.0;
-    for (int k = 0; k < *ns; ++k) sum += dd[k] * zz[i + static_cast<std::ptrdiff_t>(k) * nn];
-    const double g = sum / *h;
-    if (!job.hasMass() || i < off)
-      ff[nn + i] = g;
-    else
-      ff[i] = g;
-  }
-  if (job.hasMass()) {
+  // g = sum_k dd_k z_k / h into v; target := g, or M g where there is a mass matrix.
+  auto weightedSum = [&](double* v) {
+    for (int i = 0; i < nn; ++i) {
+      double sum = 0.0;
+      for (int k = 0; k < *ns; ++k) sum += dd[k] * zz[i + static_cast<std::ptrdiff_t>(k) * nn];
+      v[i] = sum / *h;
+    }
+  };
+  auto addMassTimes = [&](const double* g, double* target) {
+    if (!job.hasMass()) {
+      for (int i = 0; i < nn; ++i) target[i] += g[i];
+      return;
+    }
+    for (int i = 0; i < off; ++i) target[i] += g[i];
     for (int i = 1; i <= order; ++i)
-      ff[nn + off + i - 1] = massRow(job, order, fmas, *ldmas, *mlmas, *mumas, ff + off, i);
-  }
-  for (int i = 0; i < nn; ++i) cont[i] = ff[nn + i] + y0[i];
+      target[off + i - 1] += massRow(job, order, fmas, *ldmas, *mlmas, *mumas, g + off, i);
+  };
+  // ff needs only n reals: M g is formed again (from zz) for the refined estimate.
+  weightedSum(ff);
+  for (int i = 0; i < nn; ++i) cont[i] = y0[i];
+  addMassTimes(ff, cont);
   solveReal(job, nn, *m1, *m2, *nm1, *mljac, *mujac, fjac, *ldjac, *fac1, e1, *lde1, ip1, cont);
   const double estimate = weightedNorm(nn, cont, scal);
   *err = boundedError(estimate);
@@ -468,7 +475,9 @@ void estrav_(const int* n, const double* fjac, const int* ldjac, const int* mlja
   for (int i = 0; i < nn; ++i) cont[i] = y[i] + cont[i];
   fcn(n, x, cont, ff, rpar, ipar);
   ++*nfcn;
-  for (int i = 0; i < nn; ++i) cont[i] = ff[i] + ff[nn + i];
+  weightedSum(cont);
+  addMassTimes(cont, ff);
+  for (int i = 0; i < nn; ++i) cont[i] = ff[i];
   solveReal(job, nn, *m1, *m2, *nm1, *mljac, *mujac, fjac, *ldjac, *fac1, e1, *lde1, ip1, cont);
   *err = boundedError(weightedNorm(nn, cont, scal));
 }

@@ -77,7 +77,7 @@ void estrad_(const int* n, const double* fjac, const int* ldjac, const int* mlja
              const int* first, const int* reject, const double* fac1, double* rpar,
              int* ipar);
 
-/// The same estimate for ns stages held one after another in zz; ff is 2n reals scratch.
+/// The same estimate for ns stages held one after another in zz; ff is n reals scratch.
 void estrav_(const int* n, const double* fjac, const int* ldjac, const int* mljac,
              const int* mujac, const double* fmas, const int* ldmas, const int* mlmas,
              const int* mumas, const double* h, const double* dd, JorvakRkRhs fcn, int* nfcn,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "kernel/integrators/published/rk/difference_jacobian.h"
+#include "kernel/integrators/published/rk/implicit_driver.h"
 #include "kernel/integrators/published/rk/message_unit.h"
 #include "kernel/integrators/published/rk/work_array.h"
 
@@ -130,13 +132,7 @@ void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
     }
   }
 
-  linal_.lowerBandwidth = *mljac;
-  linal_.upperBandwidth = *mujac;
-  linal_.jacobianRows = *mljac + *mujac + 1;
-  linal_.massRows = *mlmas + *mumas + 1;
-  linal_.diagonalRow = *mljac + *mujac + 1;
-  linal_.massOffset = *mljac + *mujac - *mumas;
-  linal_.massDiagonalRow = *mumas + 1;
+  Jorvak::rk::fillLinal(*mljac, *mujac, *mlmas, *mumas);
 
   auto setScale = [&]() {
     for (int i = 0; i < nn; ++i)
@@ -147,8 +143,6 @@ void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   fcn(n, x, y, y0, rdata, idata);
   ++*nfcn;
 
-  const int index2Begin = *nind1;
-  const int index3Begin = *nind1 + *nind2;
   const int ld = *ldjac;
   const int mm1 = *m1;
   const int mm2 = *m2;
@@ -197,43 +191,10 @@ void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
     if (next == Next::Jacobian) {
       ++*njac;
       if (*ijac == 0) {
-        if (!*jband) {
-          for (int i = 0; i < nn; ++i) {
-            const double ysafe = y[i];
-            const double delt = std::sqrt(uround_ * std::max(1.0e-5, std::fabs(ysafe)));
-            y[i] = ysafe + delt;
-            fcn(n, x, y, cont, rdata, idata);
-            double* col = fjac + static_cast<std::ptrdiff_t>(i) * ld;
-            for (int r = 0; r < nmm1; ++r) col[r] = (cont[mm1 + r] - y0[mm1 + r]) / delt;
-            y[i] = ysafe;
-          }
-        } else {
-          // Columns md apart do not share rows of the band: perturb them together.
-          const int ml = *mljac;
-          const int mu = *mujac;
-          const int md = std::min(ml + mu + 1, mm2);
-          for (int blk = 1; blk <= mm1 / mm2 + 1; ++blk) {
-            for (int k = 1; k <= md; ++k) {
-              for (int j = k + (blk - 1) * mm2; j <= blk * mm2; j += md) {
-                f2[j - 1] = y[j - 1];
-                f1[j - 1] = std::sqrt(uround_ * std::max(1.0e-5, std::fabs(y[j - 1])));
-                y[j - 1] = y[j - 1] + f1[j - 1];
-              }
-              fcn(n, x, y, cont, rdata, idata);
-              int j1 = k;
-              int lbeg = std::max(1, j1 - mu) + mm1;
-              for (int j = k + (blk - 1) * mm2; j <= blk * mm2; j += md, j1 += md) {
-                const int lend = std::min(mm2, j1 + ml) + mm1;
-                y[j - 1] = f2[j - 1];
-                const int rowShift = mu - j1 - mm1 + 1;
-                for (int l = lbeg; l <= lend; ++l)
-                  fjac[(l + rowShift - 1) + static_cast<std::ptrdiff_t>(j - 1) * ld] =
-                      (cont[l - 1] - y0[l - 1]) / f1[j - 1];
-                lbeg = lend + 1;
-              }
-            }
-          }
-        }
+        const Jorvak::rk::DifferenceJacobianShape shape{nn,         mm1,    mm2, nmm1, *jband != 0,
+                                                        *mljac,     *mujac, ld};
+        Jorvak::rk::differenceJacobian(shape, fcn, x, y, y0, uround_, fjac, cont, f2, f1, rdata,
+                                       idata);
       } else {
         jac(n, x, y, fjac, ldjac, rdata, idata);
       }
@@ -263,22 +224,12 @@ void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
 
     // One step.
     ++*nstep;
-    if (*nstep > *nmax) {
-      exitLine(*x);
-      MessageLine(6).text(" MORE THAN NMAX =").integer(*nmax).text("STEPS ARE NEEDED");
-      fail(-2);
+    if (const int code = Jorvak::rk::stepLimitFailure(" EXIT OF RADAU5 AT X=", *nstep, *nmax, *h,
+                                                      *x, uround_)) {
+      fail(code);
       return;
     }
-    if (0.1 * std::fabs(*h) <= std::fabs(*x) * uround_) {
-      exitLine(*x);
-      MessageLine(6).text(" STEP SIZE T0O SMALL, H=").real(*h);
-      fail(-3);
-      return;
-    }
-    if (*nind2 != 0)
-      for (int i = index2Begin; i < index3Begin; ++i) scal[i] = scal[i] / hhfac;
-    if (index3Begin < nn)
-      for (int i = index3Begin; i < nn; ++i) scal[i] = scal[i] / (hhfac * hhfac);
+    Jorvak::rk::scaleIndexComponents(scal, nn, *nind1, *nind2, hhfac);
     const double hh = *h;
     const double xph = *x + hh;
 
@@ -482,12 +433,8 @@ void radau5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
   int nfcn = 0, njac = 0, nstep = 0, naccpt = 0, nrejct = 0, ndec = 0, nsol = 0;
   bool failed = false;
 
-  double uround = option(work, lw, 1);
-  if (uround == 0.0) uround = 1.0e-16;
-  if (uround <= 1.0e-19 || uround >= 1.0) {
-    MessageLine(6).text(" COEFFICIENTS HAVE 20 DIGITS, UROUND=").real(option(work, lw, 1));
-    failed = true;
-  }
+  double uround = 0.0;
+  if (!Jorvak::rk::readRadauRoundingUnit(work, lw, uround)) failed = true;
 
   // The step control works with transformed tolerances, restored after the core has run.
   const int ntol = *itol == 0 ? 1 : nn;
@@ -505,13 +452,8 @@ void radau5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
     }
   }
 
-  int nmax = option(iwork, liw, 2);
-  if (nmax == 0) {
-    nmax = 100000;
-  } else if (nmax < 0) {
-    MessageLine(6).text(" WRONG INPUT IWORK(2)=").integer(nmax);
-    failed = true;
-  }
+  int nmax = 0;
+  if (!Jorvak::rk::readStepLimit(iwork, liw, 2, nmax)) failed = true;
   int nit = option(iwork, liw, 3);
   if (nit == 0) {
     nit = 7;
@@ -519,39 +461,12 @@ void radau5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
     MessageLine(6).text(" CURIOUS INPUT IWORK(3)=").integer(nit);
     failed = true;
   }
-  const int startn = option(iwork, liw, 4) != 0 ? 1 : 0;
-  int nind1 = option(iwork, liw, 5);
-  if (nind1 == 0) nind1 = nn;
-  const int nind2 = option(iwork, liw, 6);
-  const int nind3 = option(iwork, liw, 7);
-  if (static_cast<long long>(nind1) + nind2 + nind3 != nn) {
-    MessageLine(6).text(" CURIOUS INPUT FOR IWORK(5,6,7)=").integer(nind1).integer(nind2)
-        .integer(nind3);
-    failed = true;
-  }
-  const int pred = option(iwork, liw, 8) <= 1 ? 1 : 0;
-  const int m1 = option(iwork, liw, 9);
-  int m2 = option(iwork, liw, 10);
-  const int nm1 = nn - m1;
-  if (m1 == 0) m2 = nn;
-  if (m2 == 0) m2 = m1;
-  if (m1 < 0 || m2 < 0 || static_cast<long long>(m1) + m2 > nn) {
-    MessageLine(6).text(" CURIOUS INPUT FOR IWORK(9,10)=").integer(m1).integer(m2);
-    failed = true;
-  }
+  Jorvak::rk::RadauIndexOptions io;
+  if (!Jorvak::rk::readRadauIndexOptions(iwork, liw, nn, io)) failed = true;
+  const int m1 = io.m1, m2 = io.m2, nm1 = io.nm1;
 
-  double safe = option(work, lw, 2);
-  if (safe == 0.0) safe = 0.9;
-  if (safe <= 0.001 || safe >= 1.0) {
-    MessageLine(6).text(" CURIOUS INPUT FOR WORK(2)=").real(option(work, lw, 2));
-    failed = true;
-  }
-  double thet = option(work, lw, 3);
-  if (thet == 0.0) thet = 0.001;
-  if (thet >= 1.0) {
-    MessageLine(6).text(" CURIOUS INPUT FOR WORK(3)=").real(option(work, lw, 3));
-    failed = true;
-  }
+  double safe = 0.0, thet = 0.0;
+  if (!Jorvak::rk::readRadauSafety(work, lw, safe, thet)) failed = true;
   const double tolst = rtol[0];
   double fnewt = option(work, lw, 4);
   if (fnewt == 0.0) fnewt = std::max(10.0 * uround / tolst, std::min(0.03, std::sqrt(tolst)));
@@ -559,73 +474,23 @@ void radau5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
     MessageLine(6).text(" CURIOUS INPUT FOR WORK(4)=").real(option(work, lw, 4));
     failed = true;
   }
-  double quot1 = option(work, lw, 5);
-  if (quot1 == 0.0) quot1 = 1.0;
-  double quot2 = option(work, lw, 6);
-  if (quot2 == 0.0) quot2 = 1.2;
-  if (quot1 > 1.0 || quot2 < 1.0) {
-    MessageLine(6).text(" CURIOUS INPUT FOR WORK(5,6)=").real(quot1).real(quot2);
+  double quot1 = 0.0, quot2 = 0.0, hmax = 0.0, facl = 0.0, facr = 0.0;
+  if (!Jorvak::rk::readRadauStepRatios(work, lw, *xend - *x, quot1, quot2, hmax, facl, facr))
     failed = true;
-  }
-  double hmax = option(work, lw, 7);
-  if (hmax == 0.0) hmax = *xend - *x;
-  const double w8 = option(work, lw, 8);
-  const double w9 = option(work, lw, 9);
-  const double facl = w8 == 0.0 ? 5.0 : 1.0 / w8;
-  const double facr = w9 == 0.0 ? 0.125 : 1.0 / w9;
-  if (facl < 1.0 || facr > 1.0) {
-    MessageLine(6).text(" CURIOUS INPUT WORK(8,9)=").real(w8).real(w9);
-    failed = true;
-  }
 
   // Structure of Jacobian and mass matrix, and the linear-algebra job.
-  const int implct = *imas != 0 ? 1 : 0;
-  const int jband = *mljac < nm1 ? 1 : 0;
-  int ldjac, lde1;
-  if (jband) {
-    ldjac = *mljac + *mujac + 1;
-    lde1 = *mljac + ldjac;
-  } else {
-    *mljac = nm1;
-    *mujac = nm1;
-    ldjac = nm1;
-    lde1 = nm1;
-  }
-  int ldmas = 0;
-  int ijob;
-  if (implct) {
-    if (*mlmas == nm1) {
-      ldmas = nm1;
-      *mumas = nm1;
-      ijob = 5;
-    } else {
-      ldmas = *mlmas + *mumas + 1;
-      ijob = jband ? 4 : 3;
-    }
-    if (*mlmas > *mljac || *mumas > *mujac) {
-      MessageLine(6).text("BANDWITH OF \"MAS\" NOT SMALLER THAN BANDWITH OF \"JAC\"");
-      failed = true;
-    }
-  } else {
-    ijob = jband ? 2 : 1;
-    if (!jband && nn > 2 && option(iwork, liw, 1) != 0) ijob = 7;
-  }
+  Jorvak::rk::MatrixStructure ms;
+  if (!Jorvak::rk::resolveStructure(Jorvak::rk::radauStructure, nn, nm1, mljac, mujac, *imas,
+                                    *mlmas, mumas, option(iwork, liw, 1), ms))
+    failed = true;
+  const int implct = ms.implct, jband = ms.jband, ldjac = ms.ldjac, lde1 = ms.lde1;
+  const int ldmas = ms.ldmas, ijob = ms.ijob;
 
   // Work-array partition.
   const long long needWork = 20 + static_cast<long long>(nn) * (ldjac + 12) +
                              static_cast<long long>(nm1) * ldmas +
                              3LL * nm1 * static_cast<long long>(lde1);
-  if (needWork > lw) {
-    MessageLine(6).text(" INSUFFICIENT STORAGE FOR WORK, MIN. LWORK=")
-        .integer(static_cast<int>(needWork));
-    failed = true;
-  }
-  const long long needIwork = 3LL * nm1 + 20;
-  if (needIwork > liw) {
-    MessageLine(6).text(" INSUFF. STORAGE FOR IWORK, MIN. LIWORK=")
-        .integer(static_cast<int>(needIwork));
-    failed = true;
-  }
+  if (!Jorvak::rk::checkStorage(needWork, lw, 3LL * nm1 + 20, liw)) failed = true;
   if (failed) {
     *idid = -1;
     return;
@@ -651,8 +516,8 @@ void radau5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
 
   radcor_(n, fcn, x, y, xend, &hmax, h, rtol, atol, itol, jac, ijac, mljac, mujac, mas, mlmas,
           mumas, solout, iout, idid, &nmax, &uround, &safe, &thet, &fnewt, &quot1, &quot2, &nit,
-          &ijob, &startn, &nind1, &nind2, &nind3, &pred, &facl, &facr, &m1, &m2, &nm1, &implct,
-          &jband, &ldjac, &lde1, &ldmas, z1, z2, z3, y0, scal, f1, f2, f3, fjac, e1, e2r, e2i,
+          &ijob, &io.startn, &io.nind1, &io.nind2, &io.nind3, &io.pred, &facl, &facr, &m1, &m2,
+          &nm1, &implct, &jband, &ldjac, &lde1, &ldmas, z1, z2, z3, y0, scal, f1, f2, f3, fjac, e1, e2r, e2i,
           fmas, ip1, ip2, iphes, cont, &nfcn, &njac, &nstep, &naccpt, &nrejct, &ndec, &nsol,
           rdata, idata);
   iwork[13] = nfcn;

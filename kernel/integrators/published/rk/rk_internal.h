@@ -10,6 +10,7 @@
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/linear_algebra.h"
 #include "kernel/integrators/published/rk/odex.h"
+#include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/rk_records.h"
 
@@ -20,6 +21,10 @@ extern JorvakCondo8Record condo8_;
 extern JorvakConodxRecord conodx_;
 extern JorvakConra5Record conra5_;
 extern JorvakLinalRecord linal_;
+extern JorvakWeightRecord weight_;
+extern JorvakCoe3Record coe3_;
+extern JorvakCoe5Record coe5_;
+extern JorvakCoe7Record coe7_;
 
 /// Initial step-size estimate for a method of the given order; f0 holds f(x, y) on entry,
 /// f1 and y1 are scratch vectors of n. direction is +1 or -1.
@@ -114,6 +119,33 @@ void radcor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              const int* jband, const int* ldjac, const int* lde1, const int* ldmas,
              double* z1, double* z2, double* z3, double* y0, double* scal, double* f1,
              double* f2, double* f3, double* fjac, double* e1, double* e2r, double* e2i,
+             double* fmas, int* ip1, int* ip2, int* iphes, double* cont, int* nfcn, int* njac,
+             int* nstep, int* naccpt, int* nrejct, int* ndec, int* nsol, double* rdata,
+             int* idata);
+
+/// RADAU: loads the transformations of 3 stages, of 5 when nsmax >= 4 and of 7 when
+/// nsmax >= 6 into coe3_, coe5_, coe7_.
+void coertv_(const int* nsmax);
+
+/// RADAU: the nodes c(0..ns) (c(0) = 0), the error weights dd(1..ns), the real eigenvalue u1
+/// and the complex pairs alph(k) + i beta(k) of the inverse ns-stage coefficient matrix.
+void coercv_(const int* ns, double* c, double* dd, double* u1, double* alph, double* beta);
+
+/// RADAU's step loop, called by radau_ with the resolved options, the stage limits and the
+/// work vectors; nsus is the first stage number on entry and the one in use on return.
+void radcov_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
+             const double* hmax, double* h, const double* rtol, const double* atol,
+             const int* itol, JorvakRadau5Jacobian jac, const int* ijac, const int* mljac,
+             const int* mujac, JorvakRadau5Mass mas, const int* mlmas, const int* mumas,
+             JorvakRadau5Output solout, const int* iout, int* idid, const int* nmax,
+             const double* uround, const double* safe, const double* thet, const double* quot1,
+             const double* quot2, const int* nit0, const int* ijob, const int* startn,
+             const int* nind1, const int* nind2, const int* nind3, const int* pred,
+             const double* facl, const double* facr, const int* m1, const int* m2,
+             const int* nm1, const int* nsmin, const int* nsmax, int* nsus, const double* vitu,
+             const double* vitd, const double* hhou, const double* hhod, const int* implct,
+             const int* jband, const int* ldjac, const int* lde1, const int* ldmas, double* z,
+             double* y0, double* scal, double* f, double* fjac, double* e1, double* e2,
              double* fmas, int* ip1, int* ip2, int* iphes, double* cont, int* nfcn, int* njac,
              int* nstep, int* naccpt, int* nrejct, int* ndec, int* nsol, double* rdata,
              int* idata);

@@ -1,6 +1,6 @@
-// Process-wide records of the one-step codes (DOPRI5, DOP853, ODEX, RADAU5) and of the linear algebra
-// of the implicit codes. Their layouts are part of the binary interface: callers in other
-// languages address the fields by position, so every field is fixed in size and offset.
+// Process-wide records of the one-step codes (DOPRI5, DOP853, ODEX, RADAU5, RADAU) and of the
+// linear algebra of the implicit codes. Their layouts are part of the binary interface: callers in
+// other languages address the fields by position, so every field is fixed in size and offset.
 //
 // The records are not re-entrant: one integration per code at a time in a process.
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_RECORDS_H
@@ -46,6 +46,35 @@ struct JorvakConra5Record {
   double c1MinusOne;       ///< c1 - 1 of the Radau IIA nodes
 };
 
+/// Dense-output data of RADAU's last accepted step: the stage number in use and the
+/// Radau IIA nodes c0 = 0, c1 .. cs = 1 of that stage number (entries beyond s are stale).
+struct JorvakWeightRecord {
+  std::int32_t n;          ///< dimension of the system
+  std::int32_t stages;     ///< current stage number s (1, 3, 5 or 7)
+  double stepEnd;          ///< x_sol, end of the last accepted step
+  double stepLength;       ///< h_sol, its length
+  double nodes[8];         ///< c0 .. c7
+};
+
+/// Transformations T of the 3-, 5- and 7-stage Radau IIA coefficient matrices and their
+/// inverses (coe3_, coe5_, coe7_): T by rows without its last row, the first element of the
+/// last row (the others are 1, 0, 1, 0, ..., 0), then T^-1 by rows.
+struct JorvakCoe3Record {
+  double t[2 * 3];
+  double tLastFirst;
+  double tInverse[3 * 3];
+};
+struct JorvakCoe5Record {
+  double t[4 * 5];
+  double tLastFirst;
+  double tInverse[5 * 5];
+};
+struct JorvakCoe7Record {
+  double t[6 * 7];
+  double tLastFirst;
+  double tInverse[7 * 7];
+};
+
 /// Band layout of the iteration matrices, filled by the implicit codes before their first
 /// decomposition and read by the linear-algebra routines.
 struct JorvakLinalRecord {
@@ -75,6 +104,15 @@ static_assert(offsetof(JorvakConodxRecord, degree) == 16, "conodx_ layout");
 static_assert(sizeof(JorvakConra5Record) == 48, "conra5_ is four integers and four reals");
 static_assert(offsetof(JorvakConra5Record, stepEnd) == 16, "conra5_ layout");
 static_assert(offsetof(JorvakConra5Record, c1MinusOne) == 40, "conra5_ layout");
+static_assert(sizeof(JorvakWeightRecord) == 88, "weight_ is two integers and ten reals");
+static_assert(offsetof(JorvakWeightRecord, stepEnd) == 8, "weight_ layout");
+static_assert(offsetof(JorvakWeightRecord, nodes) == 24, "weight_ layout");
+static_assert(sizeof(JorvakCoe3Record) == 16 * 8, "coe3_ is 16 reals");
+static_assert(offsetof(JorvakCoe3Record, tInverse) == 7 * 8, "coe3_ layout");
+static_assert(sizeof(JorvakCoe5Record) == 46 * 8, "coe5_ is 46 reals");
+static_assert(offsetof(JorvakCoe5Record, tInverse) == 21 * 8, "coe5_ layout");
+static_assert(sizeof(JorvakCoe7Record) == 92 * 8, "coe7_ is 92 reals");
+static_assert(offsetof(JorvakCoe7Record, tInverse) == 43 * 8, "coe7_ layout");
 static_assert(sizeof(JorvakLinalRecord) == 28, "linal_ is seven 32-bit integers");
 static_assert(offsetof(JorvakLinalRecord, massDiagonalRow) == 24, "linal_ layout");
 static_assert(sizeof(int) == 4 && sizeof(double) == 8, "32-bit integers, 64-bit reals");

@@ -20,6 +20,7 @@
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/odex.h"
+#include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "testsupport/cvode_reference.h"
 #include "testsupport/reference_problems.h"
@@ -229,28 +230,38 @@ Outcome runOdex(const Problem& p, double tol) {
 void noJacobian(const int*, const double*, const double*, double*, const int*, double*, int*) {}
 void noMass(const int*, double*, const int*, double*, int*) {}
 
-Outcome runRadau5(const Problem& p, double tol) {
+// RADAU5, or RADAU with the default stage selection (3 to 7 stages).
+Outcome runRadau(const Problem& p, double tol, bool variableOrder) {
   Outcome out;
   int n = static_cast<int>(p.y0.size()), itol = 0, iout = 1, idid = 0, idata = 0;
   int ijac = 0, mljac = n, mujac = 0, imas = 0, mlmas = 0, mumas = 0;
-  Guarded<double> work(n * (4 * n + 12) + 20);
-  Guarded<int> iwork(3 * n + 20);
+  Guarded<double> work(variableOrder ? 20 + n * (n + 24) + 7 * n * n : n * (4 * n + 12) + 20);
+  Guarded<int> iwork(variableOrder ? 20 + 5 * n : 3 * n + 20);
   int lwork = work.length, liwork = iwork.length;
   double x = 0.0, xend = p.tend, h = 0.0, rtol = tol, atol = tol, rdata = 0.0;
   out.y = p.y0;
+  static bool isRadau;
+  isRadau = variableOrder;
   struct Output {
     static void step(int* nr, double* xold, double* x, double* y, double* cont, int* lrc,
                      int* n, double*, int*, int*) {
-      auto dense = [&](int i, double s) { return contr5_(&i, &s, cont, lrc); };
+      auto dense = [&](int i, double s) {
+        return isRadau ? contra_(&i, &s, cont, lrc) : contr5_(&i, &s, cont, lrc);
+      };
       if (*nr == 1)
         current.previousY.assign(y, y + *n);
       else
         acceptedStep(*xold, *x, y, *n, true, dense);
     }
   };
-  radau5_(&n, rkRhs, &x, out.y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian, &ijac,
-          &mljac, &mujac, noMass, &imas, &mlmas, &mumas, Output::step, &iout, work.get(),
-          &lwork, iwork.get(), &liwork, &rdata, &idata, &idid);
+  if (variableOrder)
+    radau_(&n, rkRhs, &x, out.y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian, &ijac,
+           &mljac, &mujac, noMass, &imas, &mlmas, &mumas, Output::step, &iout, work.get(),
+           &lwork, iwork.get(), &liwork, &rdata, &idata, &idid);
+  else
+    radau5_(&n, rkRhs, &x, out.y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian, &ijac,
+            &mljac, &mujac, noMass, &imas, &mlmas, &mumas, Output::step, &iout, work.get(),
+            &lwork, iwork.get(), &liwork, &rdata, &idata, &idid);
   out.ok = idid == 1 && x == xend;
   if (!out.ok) out.failure = "IDID " + std::to_string(idid);
   out.evaluations = iwork[13];
@@ -258,6 +269,9 @@ Outcome runRadau5(const Problem& p, double tol) {
   out.sentinelsIntact = work.intact() && iwork.intact();
   return out;
 }
+
+Outcome runRadau5(const Problem& p, double tol) { return runRadau(p, tol, false); }
+Outcome runRadauVariable(const Problem& p, double tol) { return runRadau(p, tol, true); }
 
 void lsodeRhs(int*, double* t, double* y, double* ydot) { evaluate(*t, y, ydot); }
 
@@ -359,6 +373,7 @@ const Code codes[] = {
     {"ODEX", runOdex, 1e-15, 1e-15, true},
     // The implicit code's error on the orbit is the same at 1e-6 and 1e-7.
     {"RADAU5", runRadau5, 1e-12, 1e-12, false},
+    {"RADAU", runRadauVariable, 1e-12, 1e-10, false},
 };
 
 struct Case {

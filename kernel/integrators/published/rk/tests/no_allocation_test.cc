@@ -8,6 +8,7 @@
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/odex.h"
+#include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/tests/rk_problems.h"
 #include "testsupport/allocation_counter.h"
@@ -107,6 +108,29 @@ int runRadau5(const std::function<void(const std::function<void()>&)>& counted) 
   return idid;
 }
 
+void variableRadauOutput(int*, double*, double* x, double*, double* cont, int* lrc, int*, double*,
+                         int*, int*) {
+  int comp = 1;
+  (void)contra_(&comp, x, cont, lrc);
+}
+
+// At 1e-10 the stage number passes through 3, 5 and 7.
+int runRadau(const std::function<void(const std::function<void()>&)>& counted) {
+  int n = 2, itol = 0, iout = 1, idid = 0, ijac = 0, mljac = 2, mujac = 0, imas = 0;
+  int mlmas = 0, mumas = 0, idata = 0;
+  std::vector<double> y = {2.0, -0.66};
+  std::vector<double> work(20 + 2 * (2 + 24) + 7 * 4, 0.0);
+  std::vector<int> iwork(20 + 5 * 2, 0);
+  int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+  double x = 0.0, xend = 2.0, h = 0.0, rtol = 1e-10, atol = 1e-10, eps = 1e-6;
+  counted([&] {
+    radau_(&n, rk_test::vanDerPol, &x, y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian,
+           &ijac, &mljac, &mujac, noMass, &imas, &mlmas, &mumas, variableRadauOutput, &iout,
+           work.data(), &lwork, iwork.data(), &liwork, &eps, &idata, &idid);
+  });
+  return idid;
+}
+
 TEST(NoAllocation, TheCodesAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   using Code = int (*)(const std::function<void(const std::function<void()>&)>&);
@@ -116,7 +140,8 @@ TEST(NoAllocation, TheCodesAllocateNothing) {
   } codes[] = {{"DOPRI5 on Arenstorf's orbit", runDopri5},
                 {"DOP853 on Arenstorf's orbit", runDop853},
                 {"ODEX on Arenstorf's orbit", runOdex},
-                {"RADAU5 on Van der Pol", runRadau5}};
+                {"RADAU5 on Van der Pol", runRadau5},
+                {"RADAU on Van der Pol", runRadau}};
   for (const auto& code : codes) {
     long allocations = -1;
     const int idid = code.run([&](const std::function<void()>& call) {

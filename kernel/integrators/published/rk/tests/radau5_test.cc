@@ -9,150 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/integrators/published/rk/tests/rk_problems.h"
-#include "testsupport/cvode_reference.h"
+#include "kernel/integrators/published/rk/tests/radau_call.h"
 
 namespace {
 
-struct Observed {
-  int outputCalls = 0;
-  double maxDenseMismatch = 0.0;
-  std::vector<double> previousY;
-  std::function<void(int, double, double, double*, int*)> onOutput;
-};
-Observed observed;
-
-void checkingOutput(int* nr, double* xold, double* x, double* y, double* cont, int* lrc,
-                    int* n, double*, int*, int* oflag) {
-  ++observed.outputCalls;
-  if (*nr > 1) {
-    for (int i = 1; i <= *n; ++i) {
-      const double scale = std::max(1.0, std::fabs(y[i - 1]));
-      observed.maxDenseMismatch = std::max(
-          observed.maxDenseMismatch, std::fabs(contr5_(&i, x, cont, lrc) - y[i - 1]) / scale);
-      observed.maxDenseMismatch =
-          std::max(observed.maxDenseMismatch,
-                   std::fabs(contr5_(&i, xold, cont, lrc) - observed.previousY[i - 1]) / scale);
-    }
-  }
-  observed.previousY.assign(y, y + *n);
-  if (observed.onOutput) observed.onOutput(*nr, *xold, *x, y, oflag);
-}
-
-void noJacobian(const int*, const double*, const double*, double*, const int*, double*, int*) {}
-void noMass(const int*, double*, const int*, double*, int*) {}
-
-void decay(const int* n, const double*, const double* y, double* f, double*, int*) {
-  for (int i = 0; i < *n; ++i) f[i] = -y[i];
-}
-
-// Mass matrix of Robertson's DAE, diag(1, 1, 0): banded storage with no off-diagonals (one
-// row holding the diagonal), and full.
-void robertsonMass(const int* n, double* fmas, const int*, double*, int*) {
-  for (int i = 0; i < *n; ++i) fmas[i] = 1.0;
-  fmas[2] = 0.0;
-}
-void robertsonFullMass(const int* n, double* fmas, const int* ldmas, double*, int*) {
-  for (int j = 0; j < *n; ++j)
-    for (int i = 0; i < *n; ++i) fmas[i + j * *ldmas] = (i == j && i < 2) ? 1.0 : 0.0;
-}
-
-// Heat equation on n interior points (tridiagonal Jacobian), u(0) = 1 at the left end.
-void heat(const int* n, const double*, const double* y, double* f, double*, int*) {
-  const int m = *n;
-  const double k = (m + 1) * (m + 1);
-  for (int i = 0; i < m; ++i) {
-    const double left = i == 0 ? 1.0 : y[i - 1];
-    const double right = i == m - 1 ? 0.0 : y[i + 1];
-    f[i] = k * (left - 2.0 * y[i] + right) - y[i] * y[i] * y[i];
-  }
-}
-
-struct Radau5Call {
-  int n;
-  JorvakRkRhs f;
-  double x = 0.0;
-  double xend = 1.0;
-  double h = 0.0;
-  std::vector<double> y;
-  std::vector<double> rtol{1e-6};
-  std::vector<double> atol{1e-6};
-  int itol = 0;
-  JorvakRadau5Jacobian jac = noJacobian;
-  int ijac = 0;
-  int mljac;
-  int mujac = 0;
-  JorvakRadau5Mass mas = noMass;
-  int imas = 0;
-  int mlmas = 0;
-  int mumas = 0;
-  JorvakRadau5Output output = checkingOutput;
-  int iout = 0;
-  std::vector<double> work;
-  std::vector<int> iwork;
-  std::vector<double> rdata{0.0};
-  std::vector<int> idata{0};
-  int idid = 0;
-  std::string printed;
-
-  Radau5Call(int n_, JorvakRkRhs f_, std::vector<double> y0)
-      : n(n_), f(f_), y(std::move(y0)), mljac(n_) {
-    work.assign(20, 0.0);
-    iwork.assign(20, 0);
-  }
-  // Work arrays of the exact needed lengths (full matrices unless banded bandwidths given).
-  void size(int m1 = 0) {
-    const int nm1 = n - m1;
-    const bool band = mljac < nm1;
-    const int ldjac = band ? mljac + mujac + 1 : nm1;
-    const int lde = band ? 2 * mljac + mujac + 1 : nm1;
-    const int ldmas = imas == 0 ? 0 : (mlmas == nm1 ? nm1 : mlmas + mumas + 1);
-    work.resize(20 + n * (ldjac + 12) + nm1 * ldmas + 3 * nm1 * lde, 0.0);
-    iwork.resize(3 * nm1 + 20, 0);
-  }
-  void run(bool capture = true) {
-    int lwork = static_cast<int>(work.size());
-    int liwork = static_cast<int>(iwork.size());
-    if (capture) testing::internal::CaptureStdout();
-    radau5_(&n, f, &x, y.data(), &xend, &h, rtol.data(), atol.data(), &itol, jac, &ijac, &mljac,
-            &mujac, mas, &imas, &mlmas, &mumas, output, &iout, work.data(), &lwork, iwork.data(),
-            &liwork, rdata.data(), idata.data(), &idid);
-    if (capture) printed = testing::internal::GetCapturedStdout();
-  }
-  int evaluations() const { return iwork[13]; }
-  int jacobians() const { return iwork[14]; }
-  int steps() const { return iwork[15]; }
-  int accepted() const { return iwork[16]; }
-  int rejected() const { return iwork[17]; }
-  int decompositions() const { return iwork[18]; }
-  int solves() const { return iwork[19]; }
-};
-
-// CVODE's solution at tend (BDF with the analytic Jacobian, rtol 1e-12).
-std::vector<double> cvodeReference(jorvak_test::PlainRhs f, jorvak_test::PlainJacobian jac, void* data,
-                                   const std::vector<double>& y0, double tend, double atol) {
-  jorvak_test::CvodeOptions options;
-  options.atol = {atol};
-  options.jac = jac;
-  options.stopAtOutputs = true;
-  return jorvak_test::cvodeSolution(f, data, y0, 0.0, tend, options);
-}
-
-double relativeError(const std::vector<double>& y, const std::vector<double>& ref, double floor) {
-  double e = 0.0;
-  for (std::size_t i = 0; i < y.size(); ++i)
-    e = std::max(e, std::fabs(y[i] - ref[i]) / std::max(std::fabs(ref[i]), floor));
-  return e;
-}
-
-// Largest error in units of the requested accuracy rtol*|ref| + atol.
-double scaledError(const std::vector<double>& y, const std::vector<double>& ref, double rtol,
-                   const std::vector<double>& atol) {
-  double e = 0.0;
-  for (std::size_t i = 0; i < y.size(); ++i)
-    e = std::max(e, std::fabs(y[i] - ref[i]) / (rtol * std::fabs(ref[i]) + atol[i]));
-  return e;
-}
+using namespace radau_test;
 
 TEST(Radau5, VanDerPolWithNumericalAndAnalyticJacobian) {
   double eps = 1e-6;
@@ -218,40 +79,6 @@ TEST(Radau5, VanDerPolUnderStepAndNewtonOptions) {
     if (o.wslot == 7) {
       EXPECT_GE(call.accepted(), 200);  // no step longer than 0.01
     }
-  }
-}
-
-TEST(Radau5, RobertsonAsIndexOneDaeWithMassMatrix) {
-  double unused = 0.0;
-  const auto ref = cvodeReference(jorvak_test::robertson, jorvak_test::robertsonJacobian, &unused,
-                                  {1.0, 0.0, 0.0}, 4e10, 1e-22);
-  struct Storage {
-    const char* name;
-    int mlmas;
-    JorvakRadau5Mass mas;
-  };
-  for (const Storage& s : {Storage{"diagonal mass as a band", 0, robertsonMass},
-                           Storage{"full mass", 3, robertsonFullMass}}) {
-    SCOPED_TRACE(s.name);
-    observed = Observed();
-    Radau5Call call(3, rk_test::robertsonDae, {1.0, 0.0, 0.0});
-    call.xend = 4e10;
-    call.h = 1e-6;
-    call.itol = 1;
-    call.rtol = {1e-6, 1e-6, 1e-6};
-    call.atol = {1e-10, 1e-14, 1e-10};
-    call.imas = 1;
-    call.mas = s.mas;
-    call.mlmas = s.mlmas;
-    call.iout = 1;
-    call.size();
-    call.run();
-    ASSERT_EQ(call.idid, 1) << call.printed;
-    EXPECT_LT(scaledError(call.y, ref, 1e-6, {1e-10, 1e-14, 1e-10}), 5.0);
-    EXPECT_NEAR(call.y[0] + call.y[1] + call.y[2], 1.0, 1e-12);
-    EXPECT_LT(observed.maxDenseMismatch, 1e-10);
-    EXPECT_NEAR(call.rtol[1], 1e-6, 1e-18);
-    EXPECT_NEAR(call.atol[1], 1e-14, 1e-26);
   }
 }
 
@@ -633,18 +460,7 @@ TEST(Radau5, InputChecks) {
     Radau5Call call(2, decay, {1.0, 2.0});
     call.size();
     tc.setup(call);
-    // Exact lengths, so that the address sanitizer sees any access past the ends.
-    call.work.shrink_to_fit();
-    call.iwork.shrink_to_fit();
-    const auto work = call.work;
-    const auto iwork = call.iwork;
-    call.run();
-    EXPECT_EQ(call.printed, tc.expected);
-    EXPECT_EQ(call.idid, -1);
-    EXPECT_EQ(call.work, work);
-    EXPECT_EQ(call.iwork, iwork);
-    EXPECT_EQ(call.x, 0.0);
-    EXPECT_EQ(call.y, (std::vector<double>{1.0, 2.0}));
+    expectRefused(call, tc.expected);
   }
 }
 
