@@ -1,22 +1,44 @@
 // One step of the variable-order, variable-step Adams or BDF method on the
 // Nordsieck history array, with corrector iteration, local error test and the
 // choice of the next step size and order. All state between steps lives in
-// dls001_ and in the caller's work arrays; nothing is allocated.
+// dls001_ (and, for the Krylov step cores, dlpk01_ and dls002_) and in the
+// caller's work arrays; nothing is allocated.
+//
+// The chord step of dstode_ solves its corrector systems with a factored
+// iteration matrix; dstodpk_ solves them by preconditioned Krylov methods, and
+// dstoka_ in addition starts with functional iteration and switches to
+// Newton-Krylov iteration when the problem appears stiff (and back again).
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "kernel/integrators/published/odepack/odepack_internal.h"
+#include "kernel/integrators/published/odepack/step_core.h"
 
 using Jorvak::odepack::pascal_sweeps;
-using Jorvak::odepack::reset_coefficients;
+using Jorvak::odepack::StepKind;
+using Jorvak::odepack::StepRoutines;
 
-extern "C" void dstode_(int* neq, double* y, double* yh, const int* nyh_arg, double* yh1,
-                        double* ewt, double* savf, double* acor, double* wm, int* iwm,
-                        odepack_rhs_t f, odepack_jac_t jac, odepack_matrix_t pjac,
-                        odepack_solve_t slvs) {
+namespace {
+
+// Loads the coefficients of the current order; the Krylov step cores keep the
+// corrector tolerance with them.
+void reset_coefficients(Dls001Record& r, bool krylov) {
+  Jorvak::odepack::reset_coefficients(r);
+  if (krylov) dlpk01_.nlctol = r.cvtest * r.ttab[r.nord - 1][1];
+}
+
+}  // namespace
+
+void Jorvak::odepack::step_core(int* neq, double* y, double* yh, const int* nyh_arg,
+                                double* yh1, double* ewt, double* savf, double* acor, double* wm,
+                                int* iwm, odepack_rhs_t f, const StepRoutines& routines) {
   Dls001Record& r = dls001_;
+  Dlpk01Record& pk = dlpk01_;
+  Dls002Record& sw = dls002_;
+  const bool krylov = routines.kind != StepKind::Chord;
+  const bool switching = routines.kind == StepKind::KrylovSwitching;
+  double* corvec = routines.corvec;
   const int n = r.neqn;
   const std::ptrdiff_t nyh = *nyh_arg;
   auto col = [yh, nyh](int j) { return yh + (j - 1) * nyh; };  // 1-based column
@@ -28,6 +50,10 @@ extern "C" void dstode_(int* neq, double* y, double* yh, const int* nyh_arg, dou
   double delp = 0.0, del = 0.0, dsm = 0.0, rh = 0.0, ddn = 0.0, dup = 0.0, dcon = 0.0;
   double rhup = 0.0, rhsm = 0.0, rhdn = 0.0;
   int m = 0, iredo = 0, newq = 0;
+  // dstoka_: matrix-change measure, largest residual-to-correction ratio of the
+  // step, convergence rate and the flag of a first slow rate in this corrector loop.
+  double drc = 0.0, sr = 0.0, rate = 0.05;
+  bool slow_rate = false;
 
   if (r.jstep > 0) goto predict;
   if (r.jstep == -1) goto parameters_changed;
@@ -45,9 +71,14 @@ extern "C" void dstode_(int* neq, double* y, double* yh, const int* nyh_arg, dou
   r.hprev = r.h;
   r.methtab = r.imeth;
   r.nstmat = 0;
-  r.imatupd = r.icorr;
+  r.imatupd = switching ? 0 : r.icorr;
+  if (switching) {
+    sw.stifrat = 0.0;
+    sw.newton = 0;
+    sw.nstjev = 0;
+  }
   dcfode_(&r.imeth, &r.ltab[0][0], &r.ttab[0][0]);
-  reset_coefficients(r);
+  reset_coefficients(r, krylov);
   goto predict;
 
 parameters_changed:
@@ -60,7 +91,7 @@ parameters_changed:
     r.methtab = r.imeth;
     if (r.nord <= r.maxord) {
       r.nwait = r.ncol;
-      reset_coefficients(r);
+      reset_coefficients(r, krylov);
       goto step_size_changed;
     }
   } else if (r.nord <= r.maxord) {
@@ -70,7 +101,7 @@ parameters_changed:
   // history column saved by the driver for this case.
   r.nord = r.maxord;
   r.ncol = r.ncolmax;
-  reset_coefficients(r);
+  reset_coefficients(r, krylov);
   ddn = dvnorm_(&n, savf, ewt) / r.ttab[r.ncol - 1][0];
   rh = std::min(1.0, 1.0 / (1.3 * std::pow(ddn, 1.0 / r.ncol) + 0.0000013));
   iredo = 3;
@@ -106,21 +137,51 @@ rescale:
   if (iredo == 0) goto finish_success_rescaled;
 
 predict:
-  if (std::fabs(r.hlrat - 1.0) > r.rctol) r.imatupd = r.icorr;
-  if (r.nst >= r.nstmat + r.mxstpmat) r.imatupd = r.icorr;
+  if ((krylov && pk.jacuse == 0) || (switching && sw.newton == 0)) {
+    r.imatupd = 0;
+    drc = 0.0;
+    r.cvrate = 0.7;
+  } else {
+    drc = std::fabs(r.hlrat - 1.0);
+    if (drc > r.rctol) r.imatupd = r.icorr;
+    if (r.nst >= r.nstmat + r.mxstpmat) r.imatupd = r.icorr;
+  }
   r.tcur = r.tcur + r.h;
   pascal_sweeps(yh1, nyh, r.nord, 1.0);
 
 start_corrector:
   m = 0;
+  rate = 0.05;
+  if (krylov) pk.newtit = 0;
   {
     const double* c1 = col(1);
     for (int i = 0; i < n; ++i) y[i] = c1[i];
   }
   f(neq, &r.tcur, y, savf);
   r.nfeval += 1;
-  if (r.imatupd > 0) {
-    pjac(neq, y, yh, nyh_arg, ewt, acor, savf, wm, iwm, f, jac);
+  if (r.imatupd > 0 && (!switching || sw.newton != 0)) {
+    switch (routines.kind) {
+      case StepKind::Chord:
+        routines.pjac(neq, y, yh, nyh_arg, ewt, acor, savf, wm, iwm, f, routines.jac);
+        break;
+      case StepKind::Krylov:
+        dpkset_(neq, y, col(1), ewt, acor, savf, wm, iwm, f, routines.pkjac);
+        break;
+      case StepKind::KrylovSwitching: {
+        // Fresh Jacobian data at the start, after 50 steps, or after a failure
+        // that the current data cannot explain.
+        int jreuse = 1;
+        if (r.nst == 0 || r.nst > sw.nstjev + 50 || (r.icvfail == 1 && drc < 0.2) ||
+            r.icvfail == 2) {
+          jreuse = -1;
+          sw.njacev += 1;
+          sw.nstjev = r.nst;
+        }
+        dsetpk_(neq, y, col(1), ewt, acor, savf, &jreuse, wm, iwm, f, routines.krjac);
+        drc = 0.0;
+        break;
+      }
+    }
     r.imatupd = 0;
     r.hlrat = 1.0;
     r.nstmat = r.nst;
@@ -128,13 +189,15 @@ start_corrector:
     if (r.iermat != 0) goto corrector_failed;
   }
   for (int i = 0; i < n; ++i) acor[i] = 0.0;
+  sr = 0.0;
+  slow_rate = false;
 
 corrector_iteration:
   {
     const double* c1 = col(1);
     const double* c2 = col(2);
     const double l1 = r.lvec[0];
-    if (r.icorr == 0) {
+    if (switching ? sw.newton == 0 : r.icorr == 0) {
       // Functional iteration.
       for (int i = 0; i < n; ++i) {
         savf[i] = r.h * savf[i] - c2[i];
@@ -145,10 +208,24 @@ corrector_iteration:
         y[i] = c1[i] + l1 * savf[i];
         acor[i] = savf[i];
       }
+      sr = 1.0;
+    } else if (krylov) {
+      // Newton-Krylov iteration: the correction solves (I - hl0 J) x = residual.
+      for (int i = 0; i < n; ++i) corvec[i] = r.h * savf[i] - (c2[i] + acor[i]);
+      const double g = switching ? dvnorm_(&n, corvec, ewt) : 0.0;
+      dsolpk_(neq, y, savf, corvec, ewt, wm, iwm, f, routines.psol);
+      if (r.iersol < 0) goto corrector_failed;
+      if (r.iersol > 0) goto not_converged;
+      del = dvnorm_(&n, corvec, ewt);
+      if (switching && del > 1e-8) sr = std::max(sr, g / del);
+      for (int i = 0; i < n; ++i) {
+        acor[i] = acor[i] + corvec[i];
+        y[i] = c1[i] + l1 * acor[i];
+      }
     } else {
       // Chord iteration with the iteration matrix.
       for (int i = 0; i < n; ++i) y[i] = r.h * savf[i] - (c2[i] + acor[i]);
-      slvs(wm, iwm, y, savf);
+      routines.slvs(wm, iwm, y, savf);
       if (r.iersol < 0) goto corrector_failed;
       if (r.iersol > 0) goto not_converged;
       del = dvnorm_(&n, y, ewt);
@@ -158,23 +235,47 @@ corrector_iteration:
       }
     }
   }
-  if (m != 0) r.cvrate = std::max(0.2 * r.cvrate, del / delp);
-  dcon = del * std::min(1.0, 1.5 * r.cvrate) / (r.ttab[r.nord - 1][1] * r.cvtest);
+  if (m != 0) {
+    rate = switching ? std::max(del / delp, 0.05) : del / delp;
+    r.cvrate = std::max(0.2 * r.cvrate, rate);
+  }
+  dcon = del * std::min(1.0, 1.5 * r.cvrate) /
+         (krylov ? pk.nlctol : r.ttab[r.nord - 1][1] * r.cvtest);
   if (dcon <= 1.0) goto error_test;
   m = m + 1;
   if (m == r.mxcorit || (m >= 2 && del > 2.0 * delp)) goto not_converged;
+  if (switching) {
+    if (rate > 10.0) goto not_converged;
+    if (rate > 0.8) {
+      if (slow_rate) goto not_converged;
+      slow_rate = true;
+    }
+  }
+  if (krylov) pk.newtit = m;
   delp = del;
   f(neq, &r.tcur, y, savf);
   r.nfeval += 1;
   goto corrector_iteration;
 
 not_converged:
-  if (r.icorr == 0 || r.jaccur == 1) goto corrector_failed;
+  if (switching) {
+    r.icvfail = 1;
+    if (sw.newton == 0) {
+      // Functional iteration failed after the first step: the problem is stiff.
+      if (r.nst == 0 || r.icorr == 0) goto corrector_failed;
+      r.imatupd = r.icorr;
+      sw.newton = r.icorr;
+      sw.stifrat = 1023.0;
+      goto start_corrector;
+    }
+  }
+  if (r.icorr == 0 || r.jaccur == 1 || (krylov && pk.jacuse == 0)) goto corrector_failed;
   r.icvfail = 1;
   r.imatupd = r.icorr;
   goto start_corrector;
 
 corrector_failed:
+  if (krylov) pk.nnlcf += 1;
   r.icvfail = 2;
   ncf = ncf + 1;
   r.rhmax = 2.0;
@@ -188,12 +289,13 @@ corrector_failed:
     r.kstep = -2;
     goto finish;
   }
-  rh = 0.25;
+  rh = krylov ? 0.5 : 0.25;
   r.imatupd = r.icorr;
   iredo = 1;
   goto limit_to_hmin;
 
 error_test:
+  if (switching && sw.newton > 0) sw.stifrat = 0.5 * (sw.stifrat + sr);
   r.jaccur = 0;
   if (m == 0) {
     dsm = del / r.ttab[r.nord - 1][1];
@@ -206,6 +308,13 @@ error_test:
   r.kstep = 0;
   iredo = 0;
   r.nst += 1;
+  if (switching) {
+    if (sw.newton == 0) {
+      sw.nstfun += 1;
+    } else if (sw.newton > 0 && sw.stifrat < 1.5) {
+      sw.newton = 0;  // no longer stiff: back to functional iteration
+    }
+  }
   r.hu = r.h;
   r.nordu = r.nord;
   for (int j = 1; j <= r.ncol; ++j) {
@@ -292,7 +401,7 @@ keep_or_lower:
 new_order:
   r.nord = newq;
   r.ncol = r.nord + 1;
-  reset_coefficients(r);
+  reset_coefficients(r, krylov);
   goto limit_to_hmin;
 
 repeated_failures:
@@ -318,7 +427,7 @@ repeated_failures:
   if (r.nord == 1) goto predict;
   r.nord = 1;
   r.ncol = 2;
-  reset_coefficients(r);
+  reset_coefficients(r, krylov);
   goto predict;
 
 finish_success_rescaled:
@@ -334,3 +443,39 @@ finish:
   r.hprev = r.h;
   r.jstep = 1;
 }
+
+extern "C" {
+
+void dstode_(int* neq, double* y, double* yh, const int* nyh, double* yh1, double* ewt,
+             double* savf, double* acor, double* wm, int* iwm, odepack_rhs_t f, odepack_jac_t jac,
+             odepack_matrix_t pjac, odepack_solve_t slvs) {
+  StepRoutines routines;
+  routines.jac = jac;
+  routines.pjac = pjac;
+  routines.slvs = slvs;
+  Jorvak::odepack::step_core(neq, y, yh, nyh, yh1, ewt, savf, acor, wm, iwm, f, routines);
+}
+
+void dstodpk_(int* neq, double* y, double* yh, const int* nyh, double* yh1, double* ewt,
+              double* savf, double* savx, double* acor, double* wm, int* iwm, odepack_rhs_t f,
+              odepack_pkjac_t jac, odepack_psol_t psol) {
+  StepRoutines routines;
+  routines.kind = StepKind::Krylov;
+  routines.corvec = savx;
+  routines.pkjac = jac;
+  routines.psol = psol;
+  Jorvak::odepack::step_core(neq, y, yh, nyh, yh1, ewt, savf, acor, wm, iwm, f, routines);
+}
+
+void dstoka_(int* neq, double* y, double* yh, const int* nyh, double* yh1, double* ewt,
+             double* savf, double* savx, double* acor, double* wm, int* iwm, odepack_rhs_t f,
+             odepack_krjac_t jac, odepack_psol_t psol) {
+  StepRoutines routines;
+  routines.kind = StepKind::KrylovSwitching;
+  routines.corvec = savx;
+  routines.krjac = jac;
+  routines.psol = psol;
+  Jorvak::odepack::step_core(neq, y, yh, nyh, yh1, ewt, savf, acor, wm, iwm, f, routines);
+}
+
+}  // extern "C"
