@@ -69,4 +69,71 @@ void arenstorf(double, const double *y, double *ydot, void *) {
   ydot[3] = y[1] - 2.0 * y[2] - mup * y[1] / d1 - mu * y[1] / d2;
 }
 
+namespace {
+
+constexpr double kBrusselatorA = 1.0;
+constexpr double kBrusselatorB = 3.0;
+constexpr double kBrusselatorAlpha = 1.0 / 50.0;
+
+double brusselatorDiffusion(int cells) { return kBrusselatorAlpha * (cells + 1.0) * (cells + 1.0); }
+
+} // namespace
+
+void brusselator(double, const double *y, double *ydot, void *data) {
+  const int cells = *static_cast<const int *>(data);
+  const double c = brusselatorDiffusion(cells);
+  for (int i = 0; i < cells; ++i) {
+    const double u = y[2 * i], v = y[2 * i + 1];
+    const double ul = i > 0 ? y[2 * i - 2] : 1.0, ur = i + 1 < cells ? y[2 * i + 2] : 1.0;
+    const double vl = i > 0 ? y[2 * i - 1] : 3.0, vr = i + 1 < cells ? y[2 * i + 3] : 3.0;
+    const double uuv = u * u * v;
+    ydot[2 * i] = kBrusselatorA + uuv - (kBrusselatorB + 1.0) * u + c * (ul - 2.0 * u + ur);
+    ydot[2 * i + 1] = kBrusselatorB * u - uuv + c * (vl - 2.0 * v + vr);
+  }
+}
+
+void brusselatorBlock(int cells, int i, const double *y, double block[4]) {
+  const double c = brusselatorDiffusion(cells);
+  const double u = y[2 * i], v = y[2 * i + 1];
+  block[0] = 2.0 * u * v - (kBrusselatorB + 1.0) - 2.0 * c; // du'/du
+  block[1] = kBrusselatorB - 2.0 * u * v;                   // dv'/du
+  block[2] = u * u;                                          // du'/dv
+  block[3] = -u * u - 2.0 * c;                               // dv'/dv
+}
+
+void brusselatorJacobian(double, const double *y, double *jac, int ld, void *data) {
+  const int cells = *static_cast<const int *>(data);
+  const double c = brusselatorDiffusion(cells);
+  const int n = 2 * cells;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) jac[i + j * ld] = 0.0;
+  }
+  for (int k = 0; k < cells; ++k) {
+    double b[4];
+    brusselatorBlock(cells, k, y, b);
+    const int r = 2 * k;
+    jac[r + r * ld] = b[0];
+    jac[r + 1 + r * ld] = b[1];
+    jac[r + (r + 1) * ld] = b[2];
+    jac[r + 1 + (r + 1) * ld] = b[3];
+    if (k > 0) {
+      jac[r + (r - 2) * ld] = c;
+      jac[r + 1 + (r - 1) * ld] = c;
+    }
+    if (k + 1 < cells) {
+      jac[r + (r + 2) * ld] = c;
+      jac[r + 1 + (r + 3) * ld] = c;
+    }
+  }
+}
+
+void brusselatorStart(int cells, double *y) {
+  const double pi = std::acos(-1.0);
+  for (int i = 0; i < cells; ++i) {
+    const double x = (i + 1.0) / (cells + 1.0);
+    y[2 * i] = 1.0 + std::sin(2.0 * pi * x);
+    y[2 * i + 1] = 3.0;
+  }
+}
+
 } // namespace jorvak_test

@@ -34,6 +34,19 @@ void arenstorf(double t, const double *y, double *ydot, void *data);
 extern const double arenstorfPeriod;
 extern const double arenstorfStart[4];
 
+// The 1-D Brusselator on N cells of [0, 1] (n = 2N), components interleaved (u_1, v_1,
+// u_2, ...): u' = A + u^2 v - (B+1) u + c (u_{i-1} - 2u_i + u_{i+1}),
+// v' = B u - u^2 v + c (v_{i-1} - 2v_i + v_{i+1}), c = alpha (N+1)^2, with A = 1, B = 3,
+// alpha = 1/50 and the boundary values u = 1, v = 3; data points to the int N. Stiff through
+// the diffusion (eigenvalues down to about -4c); its Jacobian is banded with bandwidth 2.
+void brusselator(double t, const double *y, double *ydot, void *data);
+void brusselatorJacobian(double t, const double *y, double *jac, int ld, void *data);
+// The reaction part of the 2 x 2 diagonal block of cell i (0-based) at y, by columns:
+// d(u', v')/d(u_i, v_i) including the diagonal -2c of the diffusion.
+void brusselatorBlock(int cells, int i, const double *y, double block[4]);
+// u_i = 1 + sin(2 pi x_i), v_i = 3 with x_i = i/(N+1).
+void brusselatorStart(int cells, double *y);
+
 } // namespace jorvak_test
 
 #endif

@@ -23,7 +23,7 @@ namespace {
 
 // Loads the coefficients of the current order; the Krylov step cores keep the
 // corrector tolerance with them.
-void reset_coefficients(Dls001Record& r, bool krylov) {
+void load_coefficients(Dls001Record& r, bool krylov) {
   Jorvak::odepack::reset_coefficients(r);
   if (krylov) dlpk01_.nlctol = r.cvtest * r.ttab[r.nord - 1][1];
 }
@@ -78,7 +78,7 @@ void Jorvak::odepack::step_core(int* neq, double* y, double* yh, const int* nyh_
     sw.nstjev = 0;
   }
   dcfode_(&r.imeth, &r.ltab[0][0], &r.ttab[0][0]);
-  reset_coefficients(r, krylov);
+  load_coefficients(r, krylov);
   goto predict;
 
 parameters_changed:
@@ -91,7 +91,7 @@ parameters_changed:
     r.methtab = r.imeth;
     if (r.nord <= r.maxord) {
       r.nwait = r.ncol;
-      reset_coefficients(r, krylov);
+      load_coefficients(r, krylov);
       goto step_size_changed;
     }
   } else if (r.nord <= r.maxord) {
@@ -101,7 +101,7 @@ parameters_changed:
   // history column saved by the driver for this case.
   r.nord = r.maxord;
   r.ncol = r.ncolmax;
-  reset_coefficients(r, krylov);
+  load_coefficients(r, krylov);
   ddn = dvnorm_(&n, savf, ewt) / r.ttab[r.ncol - 1][0];
   rh = std::min(1.0, 1.0 / (1.3 * std::pow(ddn, 1.0 / r.ncol) + 0.0000013));
   iredo = 3;
@@ -401,7 +401,7 @@ keep_or_lower:
 new_order:
   r.nord = newq;
   r.ncol = r.nord + 1;
-  reset_coefficients(r, krylov);
+  load_coefficients(r, krylov);
   goto limit_to_hmin;
 
 repeated_failures:
@@ -427,7 +427,7 @@ repeated_failures:
   if (r.nord == 1) goto predict;
   r.nord = 1;
   r.ncol = 2;
-  reset_coefficients(r, krylov);
+  load_coefficients(r, krylov);
   goto predict;
 
 finish_success_rescaled:

@@ -25,18 +25,6 @@ void say(const MessageText& msg, int nival = 0, int i1 = 0, int i2 = 0, int nrva
   print_message(msg, kTextLength60, 0, nival, i1, i2, nrval, r1, r2);
 }
 
-// Moves the ncol history columns from old_start to new_start (1-based RWORK positions) so
-// that overlapping parts are read before they are overwritten.
-void move_history(double* rwork, int old_start, int new_start, std::int64_t len) {
-  double* from = rwork + (old_start - 1);
-  double* to = rwork + (new_start - 1);
-  if (new_start < old_start) {
-    for (std::int64_t i = 0; i < len; ++i) to[i] = from[i];
-  } else {
-    for (std::int64_t i = len - 1; i >= 0; --i) to[i] = from[i];
-  }
-}
-
 }  // namespace
 
 void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f, int* neq,
@@ -371,31 +359,11 @@ void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f,
     }
     for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
     if (h0 == 0.0) {
-      const double tdist = std::fabs(*tout - *t);
-      const double w0 = std::max(std::fabs(*t), std::fabs(*tout));
-      if (tdist < 2.0 * R.uround * w0) {
+      if (!Jorvak::odepack::starting_step(n, *itol, rtol, atol, y, *t, *tout, R.uround,
+                                            dmnorm_(&n, col2, ewt), &h0)) {
         say(M.m22, 0, 0, 0, 2, *tout, *t);
         goto illegal_input;
       }
-      double tol = rtol[0];
-      if (*itol > 2) {
-        for (int i = 0; i < n; ++i) tol = std::max(tol, rtol[i]);
-      }
-      if (tol <= 0.0) {
-        double atoli = atol[0];
-        for (int i = 0; i < n; ++i) {
-          if (*itol == 2 || *itol == 4) atoli = atol[i];
-          const double ayi = std::fabs(y[i]);
-          if (ayi != 0.0) tol = std::max(tol, atoli / ayi);
-        }
-      }
-      tol = std::max(tol, 100.0 * R.uround);
-      tol = std::min(tol, 0.001);
-      double sum = dmnorm_(&n, col2, ewt);
-      sum = 1.0 / (tol * w0 * w0) + tol * sum * sum;
-      h0 = 1.0 / std::sqrt(sum);
-      h0 = std::min(h0, tdist);
-      h0 = std::copysign(h0, *tout - *t);
     }
     const double rh = std::fabs(h0) * R.hmaxinv;
     if (rh > 1.0) h0 = h0 / rh;
@@ -557,17 +525,7 @@ accuracy_check:
       say(M.m205c, 0, 0, 0, 2, R.tcur, R.h);
       *istate = -5;
     }
-    const double* acor = rwork + (R.loccor - 1);
-    double big = 0.0;
-    int imxer = 1;
-    for (int i = 0; i < n; ++i) {
-      const double size = std::fabs(acor[i] * ewt[i]);
-      if (big < size) {
-        big = size;
-        imxer = i + 1;
-      }
-    }
-    IW(16) = imxer;
+    IW(16) = Jorvak::odepack::largest_error_component(n, rwork + (R.loccor - 1), ewt);
     goto failure_return;
   }
 

@@ -207,6 +207,18 @@ inline void pascal_sweeps(double* yh1, std::ptrdiff_t nyh, int nord, double sign
 }
 
 
+// Driver helpers shared by the drivers of the family.
+// Starting step of the call protocol from the tolerances, the interval and the norm
+// of f(t, y) (the driver's own norm) into h0; false when TOUT is too close to T to
+// start.
+bool starting_step(int n, int itol, const double* rtol, const double* atol, const double* y,
+                   double t, double tout, double uround, double ydot_norm, double* h0);
+// 1-based index of the component with the largest weighted local error.
+int largest_error_component(int n, const double* acor, const double* ewt);
+// Moves length reals from old_start to new_start (1-based RWORK positions) so that
+// overlapping parts are read before they are overwritten.
+void move_history(double* rwork, int old_start, int new_start, std::int64_t length);
+
 // Text variable length of DLSODE and of the dense output routine.
 constexpr int kTextLength80 = 80;
 

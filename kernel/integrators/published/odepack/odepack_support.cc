@@ -1,6 +1,7 @@
 // The common record of the ODEPACK family and the routines every member uses:
 // error weights, weighted norm, method coefficients, dense output, save/restore.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -165,3 +166,56 @@ void dsrcom_(double* rsav, int* isav, const int* job) {
 }
 
 }  // extern "C"
+
+namespace Jorvak {
+namespace odepack {
+
+bool starting_step(int n, int itol, const double* rtol, const double* atol, const double* y,
+                   double t, double tout, double uround, double ydot_norm, double* h0) {
+  const double tdist = std::fabs(tout - t);
+  const double w0 = std::max(std::fabs(t), std::fabs(tout));
+  if (tdist < 2.0 * uround * w0) return false;
+  double tol = rtol[0];
+  if (itol > 2) {
+    for (int i = 0; i < n; ++i) tol = std::max(tol, rtol[i]);
+  }
+  if (tol <= 0.0) {
+    double atoli = atol[0];
+    for (int i = 0; i < n; ++i) {
+      if (itol == 2 || itol == 4) atoli = atol[i];
+      const double ayi = std::fabs(y[i]);
+      if (ayi != 0.0) tol = std::max(tol, atoli / ayi);
+    }
+  }
+  tol = std::max(tol, 100.0 * uround);
+  tol = std::min(tol, 0.001);
+  const double sum = 1.0 / (tol * w0 * w0) + tol * ydot_norm * ydot_norm;
+  *h0 = std::copysign(std::min(1.0 / std::sqrt(sum), tdist), tout - t);
+  return true;
+}
+
+int largest_error_component(int n, const double* acor, const double* ewt) {
+  double big = 0.0;
+  int imxer = 1;
+  for (int i = 0; i < n; ++i) {
+    const double size = std::fabs(acor[i] * ewt[i]);
+    if (big < size) {
+      big = size;
+      imxer = i + 1;
+    }
+  }
+  return imxer;
+}
+
+void move_history(double* rwork, int old_start, int new_start, std::int64_t length) {
+  double* from = rwork + (old_start - 1);
+  double* to = rwork + (new_start - 1);
+  if (new_start < old_start) {
+    for (std::int64_t i = 0; i < length; ++i) to[i] = from[i];
+  } else {
+    for (std::int64_t i = length - 1; i >= 0; --i) to[i] = from[i];
+  }
+}
+
+}  // namespace odepack
+}  // namespace Jorvak

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/integrators/published/odepack/krylov.h"
 #include "kernel/integrators/published/odepack/odepack.h"
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
@@ -286,20 +287,27 @@ void lsodiAddIdentity(int* neq, double*, double*, const int*, const int*, double
   for (int i = 0; i < neq[0]; ++i) p[i + i * static_cast<long>(*nrowp)] += 1.0;
 }
 
-enum class OdepackDriver { Dlsode, Dlsoda, Dlsodi };
+enum class OdepackDriver { Dlsode, Dlsoda, Dlsodi, Dlsodpk, Dlsodkr };
 
-// DLSODE (Adams, MF 10), DLSODA (switching, difference-quotient Jacobian) and DLSODI (Adams
-// with a full matrix by differences, MF 12, A = I, the initial derivative computed by the
-// code) one step at a time up to the end without passing it (ITASK 5): the interpolation of
-// their Nordsieck history meets y at the end of every step.
+// DLSODE and DLSODPK (Adams, MF 10), DLSODA (switching, difference-quotient Jacobian),
+// DLSODI (Adams with a full matrix by differences, MF 12, A = I, the initial derivative
+// computed by the code) and DLSODKR (Adams with unpreconditioned GMRES, MF 12, which it
+// takes up only where functional iteration fails) one step at a time up to the end without
+// passing it (ITASK 5): the interpolation of their Nordsieck history meets y at the end of
+// every step.
 Outcome runOdepack(const Problem& p, double tol, OdepackDriver driver) {
   Outcome out;
   int neq = static_cast<int>(p.y0.size()), itol = 1, itask = 5, iopt = 0;
   int istate = driver == OdepackDriver::Dlsodi ? 0 : 1;
-  const int mf = driver == OdepackDriver::Dlsodi ? 12 : 10, jt = 2;
-  const bool full = driver != OdepackDriver::Dlsode;
-  Guarded<double> rwork(full ? 22 + 16 * neq + neq * neq : 20 + 16 * neq);
-  Guarded<int> iwork(full ? 20 + neq : 20);
+  const int mf =
+      driver == OdepackDriver::Dlsodi || driver == OdepackDriver::Dlsodkr ? 12 : 10, jt = 2;
+  const bool full = driver == OdepackDriver::Dlsoda || driver == OdepackDriver::Dlsodi;
+  const bool krylov = driver == OdepackDriver::Dlsodpk || driver == OdepackDriver::Dlsodkr;
+  const int maxl = std::min(5, neq);
+  Guarded<double> rwork(full     ? 22 + 16 * neq + neq * neq
+                        : krylov ? 20 + 17 * neq + (maxl + 2) * neq + 1 + maxl * (maxl + 3)
+                                 : 20 + 16 * neq);
+  Guarded<int> iwork(krylov ? 30 : full ? 20 + neq : 20);
   int lrw = rwork.length, liw = iwork.length;
   double t = 0.0, tout = p.tend, rtol = tol, atol = tol;
   std::vector<double> ydot(neq, 0.0);
@@ -318,6 +326,17 @@ Outcome runOdepack(const Problem& p, double tol, OdepackDriver driver) {
                 &itol, &rtol, &atol, &itask, &istate, &iopt, rwork.get(), &lrw, iwork.get(), &liw,
                 &mf);
         break;
+      case OdepackDriver::Dlsodpk:
+        dlsodpk_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask, &istate,
+                 &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, nullptr, &mf);
+        break;
+      case OdepackDriver::Dlsodkr: {
+        const int ng = 0;
+        dlsodkr_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask, &istate,
+                 &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, nullptr, &mf, nullptr, &ng,
+                 nullptr);
+        break;
+      }
       default:
         jorvak_dlsode_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask,
                        &istate, &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &mf);
@@ -349,6 +368,12 @@ Outcome runDlsoda(const Problem& p, double tol) {
 Outcome runDlsodi(const Problem& p, double tol) {
   return runOdepack(p, tol, OdepackDriver::Dlsodi);
 }
+Outcome runDlsodpk(const Problem& p, double tol) {
+  return runOdepack(p, tol, OdepackDriver::Dlsodpk);
+}
+Outcome runDlsodkr(const Problem& p, double tol) {
+  return runOdepack(p, tol, OdepackDriver::Dlsodkr);
+}
 
 // ---- The table of codes -----------------------------------------------------------------------
 
@@ -366,6 +391,9 @@ const Code codes[] = {
     // the one at 1e-7.
     {"DLSODA", runDlsoda, 1e-15, 0.0, false},
     {"DLSODI", runDlsodi, 1e-15, 0.0, true},
+    {"DLSODPK", runDlsodpk, 1e-15, 0.0, true},
+    // Its starting step differs from DLSODE's: the orbit's error at 1e-7 is the one at 1e-6.
+    {"DLSODKR", runDlsodkr, 1e-15, 0.0, false},
     // DOPRI5 and RADAU5 divide by the nominal step h, which differs from the covered
     // length in the last bits when x is large against h.
     {"DOPRI5", runDopri5, 1e-12, 1e-15, true},
