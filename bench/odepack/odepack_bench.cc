@@ -1,6 +1,7 @@
-// DLSODE (BDF, full Jacobian by difference quotients, MF 22) against SUNDIALS
-// CVODE (BDF, dense direct solver, difference-quotient Jacobian) on Robertson's
-// kinetics to t = 4e10 and on Van der Pol with eps = 1e-6. Both run at the same
+// DLSODE (BDF, full Jacobian by difference quotients, MF 22) and DLSODI (the same
+// problem as A y' = g with A = I, MF 22, initial derivative computed by the code)
+// against SUNDIALS CVODE (BDF, dense direct solver, difference-quotient Jacobian) on
+// Robertson's kinetics to t = 4e10 and on Van der Pol with eps = 1e-6. Both run at the same
 // tolerances; the counter "error" is the largest scaled deviation from a CVODE
 // solution at rtol 1e-12 over all output times, so that the times can be
 // compared at equal accuracy.
@@ -23,6 +24,19 @@ void robertson_f(int* /*neq*/, double* t, double* y, double* ydot) {
 }
 void van_der_pol_f(int* /*neq*/, double* t, double* y, double* ydot) {
   jorvak_test::vanDerPol(*t, y, ydot, &stiffEps);
+}
+
+// The right-hand side of the problem under way, for DLSODI's residual r = f - s.
+odepack_rhs_t current_rhs = nullptr;
+
+void residual_identity(int* neq, double* t, double* y, double* s, double* r, int* /*ires*/) {
+  current_rhs(neq, t, y, r);
+  for (int i = 0; i < neq[0]; ++i) r[i] -= s[i];
+}
+
+void add_identity(int* neq, double* /*t*/, double* /*y*/, const int* /*ml*/, const int* /*mu*/,
+                  double* p, const int* nrowp) {
+  for (int i = 0; i < neq[0]; ++i) p[i + static_cast<long>(i) * *nrowp] += 1.0;
 }
 
 struct Problem {
@@ -84,29 +98,32 @@ double scaled_error(const Problem& p, const std::vector<double>& out) {
   return e;
 }
 
+// One ODEPACK driver over the output times: call(neq, y, ydot, t, tout, rtol, atol, istate,
+// rwork, lrw, iwork, liw) makes one call with ITOL 2, ITASK 1, IOPT 1, MF 22.
 // state.range(0): problem (0 Robertson, 1 Van der Pol); state.range(1): -log10(rtol).
-void BM_Dlsode(benchmark::State& state) {
+template <class Call>
+void run_driver(benchmark::State& state, int first_istate, Call call) {
   const Problem& p = problem(static_cast<int>(state.range(0)));
   const double rtol = std::pow(10.0, -static_cast<double>(state.range(1)));
   const std::vector<double> atol = atol_for(p, rtol);
   const int n = p.n;
   int neq[1] = {n};
   int lrw = 22 + 9 * n + n * n, liw = 20 + n;
-  std::vector<double> rwork(lrw), y(n), out(n * p.touts.size());
+  std::vector<double> rwork(lrw), y(n), ydot(n), out(n * p.touts.size());
   std::vector<int> iwork(liw);
-  const int itol = 2, itask = 1, iopt = 1, mf = 22;
   int steps = 0, failures = 0;
+  current_rhs = p.rhs;
   for (auto _ : state) {
     std::fill(rwork.begin(), rwork.end(), 0.0);
     std::fill(iwork.begin(), iwork.end(), 0);
     iwork[5] = 1000000;  // MXSTEP
     y = p.y0;
     double t = 0.0;
-    int istate = 1;
+    int istate = first_istate;
     for (size_t k = 0; k < p.touts.size(); ++k) {
       const double tout = p.touts[k];
-      jorvak_dlsode_(p.rhs, neq, y.data(), &t, &tout, &itol, &rtol, atol.data(), &itask, &istate,
-                     &iopt, rwork.data(), &lrw, iwork.data(), &liw, nullptr, &mf);
+      call(neq, y.data(), ydot.data(), &t, &tout, &rtol, atol.data(), &istate, rwork.data(), &lrw,
+           iwork.data(), &liw);
       if (istate != 2) ++failures;
       std::copy(y.begin(), y.end(), out.begin() + k * n);
     }
@@ -116,6 +133,27 @@ void BM_Dlsode(benchmark::State& state) {
   state.counters["error"] = scaled_error(p, out);
   state.counters["steps"] = steps;
   state.counters["failures"] = failures;
+}
+
+constexpr int kItol = 2, kItask = 1, kIopt = 1, kMf = 22;
+
+void BM_Dlsode(benchmark::State& state) {
+  run_driver(state, 1,
+             [](int* neq, double* y, double*, double* t, const double* tout, const double* rtol,
+                const double* atol, int* istate, double* rwork, int* lrw, int* iwork, int* liw) {
+               jorvak_dlsode_(current_rhs, neq, y, t, tout, &kItol, rtol, atol, &kItask, istate,
+                              &kIopt, rwork, lrw, iwork, liw, nullptr, &kMf);
+             });
+}
+
+// ISTATE 0: the initial derivative from A y' = g.
+void BM_Dlsodi(benchmark::State& state) {
+  run_driver(state, 0,
+             [](int* neq, double* y, double* ydot, double* t, const double* tout, const double* rtol,
+                const double* atol, int* istate, double* rwork, int* lrw, int* iwork, int* liw) {
+               dlsodi_(residual_identity, add_identity, nullptr, neq, y, ydot, t, tout, &kItol,
+                       rtol, atol, &kItask, istate, &kIopt, rwork, lrw, iwork, liw, &kMf);
+             });
 }
 
 void BM_Cvode(benchmark::State& state) {
@@ -142,6 +180,7 @@ void arguments(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Dlsode)->Apply(arguments);
+BENCHMARK(BM_Dlsodi)->Apply(arguments);
 BENCHMARK(BM_Cvode)->Apply(arguments);
 
 }  // namespace

@@ -1,0 +1,452 @@
+#include "kernel/integrators/lsodi_integrator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <boost/lexical_cast.hpp>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/views.h"
+#include "kernel/core/xml_util.h"
+#include "kernel/integrators/code_guard.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/numerics/epsroot.h"
+
+namespace Jorvak {
+
+static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits NEQ(2) and NEQ(3)");
+
+void (*LSODIIntegrator::res[3])(int *, double *, double *, double *, double *, int *) = {nullptr, nullptr,
+                                                                                         nullptr};
+
+namespace {
+
+const char *const kWhere = "(LSODIIntegrator::integrate): ";
+constexpr double kAlgebraicAtol = 1e15;
+
+} // namespace
+
+// The data of one run: the code's arguments and work arrays, sized for `size` unknowns.
+struct LSODIIntegrator::Run {
+  int neq[3]{0, 0, 0};
+  int size{0};
+  int laCapacity{0};  // constraint forces the system counts with every link active
+  std::vector<double> ydoti, rwork;
+  std::vector<int> iwork;
+  talvix::Vec ydotiHead;  // room for the first nz entries of ydoti, as the system's zd
+  double t{0};
+  int itol{1}, itask{2}, istate{1}, iopt{1}, mf{22};
+  int lrw{0}, liw{0};
+  // The time at which both the system's time and its state storage stand; NaN: unknown.
+  double stateTime{std::numeric_limits<double>::quiet_NaN()};
+};
+
+LSODIIntegrator::LSODIIntegrator() = default;
+
+LSODIIntegrator::~LSODIIntegrator() = default;
+
+void LSODIIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  RootFindingIntegrator::initializeUsingXML(element);
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "initialStepSize")) initialStepSize = textOf<double>(e);
+  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = textOf<double>(e);
+  if (auto *e = child(element, "minimumStepSize")) minimumStepSize = textOf<double>(e);
+  if (auto *e = child(element, "stepLimit")) stepLimit = textOf<int>(e);
+  if (auto *e = child(element, "formalism")) {
+    // A quoted string; a text without its quotes loses its first and last letters.
+    const std::string s = getQuotedText(e);
+    formalism = s == "ODE" ? ODE : s == "DAE2" ? DAE2 : s == "GGL" ? GGL : unknown;
+  }
+  if (auto *e = child(element, "excludeAlgebraicVariablesFromErrorTest")) {
+    const xercesc::DOMText *text = Plexary::Detail::getFirstTextChild(e);
+    const std::string s = text ? Plexary::Detail::textOf(text) : std::string();
+    try {
+      excludeAlgebraicVariablesFromErrorTest = boost::lexical_cast<bool>(s);
+    } catch (const boost::bad_lexical_cast &ex) {
+      throw Plexary::DOMEvalException(ex.what(), e);
+    }
+  }
+}
+
+void LSODIIntegrator::calcSize() {
+  const DynamicSystemSolver &s = sys();
+  const int nz = s.getzSize();
+  switch (formalism) {
+    case DAE2:
+      neq = nz + s.getlaSize();
+      break;
+    case GGL:
+      neq = nz + s.getgdSize() + s.getgSize();
+      break;
+    default:
+      neq = nz;
+  }
+}
+
+void LSODIIntegrator::checkSizes() {
+  if (formalism != DAE2 && formalism != GGL) return;
+  DynamicSystemSolver &s = sys();
+  const int nla = s.getlaSize(), ngd = s.getgdSize();
+  // The constraint forces take the rows of the velocity constraints.
+  if (nla != ngd)
+    throwError(std::string(kWhere) + "the formalism " + (formalism == DAE2 ? "DAE2" : "GGL") +
+               " needs as many constraint forces as velocity constraints (nla = " + std::to_string(nla) +
+               ", ngd = " + std::to_string(ngd) + ")");
+  // W·mu corrects the first nq rows of the state equations.
+  if (formalism == GGL && s.getqSize() > s.getuSize(0))
+    throwError(std::string(kWhere) + "the formalism GGL needs at most as many positions as W has rows (nq = " +
+               std::to_string(s.getqSize()) + ", rows of W = " + std::to_string(s.getuSize(0)) + ")");
+}
+
+LSODIIntegrator *LSODIIntegrator::self(const int *neq) {
+  LSODIIntegrator *me;
+  std::memcpy(&me, neq + 1, sizeof me);
+  return me;
+}
+
+void LSODIIntegrator::stateResidual(double t, const double *s, double *r, bool constraintForcesFromY) {
+  DynamicSystemSolver &sy = *system;
+  sy.setTime(t);
+  sy.resetUpToDate();
+  // After resetUpToDate, which marks the constraint forces for update.
+  if (constraintForcesFromY) sy.setUpdatela(false);
+  const double *zd = sy.evalzd().begin();
+  for (int i = 0, nz = sy.getzSize(); i < nz; ++i) r[i] = zd[i] - s[i];
+}
+
+void LSODIIntegrator::resODE(int *neq, double *t, double *, double *s, double *r, int *) {
+  self(neq)->stateResidual(*t, s, r, false);
+}
+
+void LSODIIntegrator::resDAE2(int *neq, double *t, double *, double *s, double *r, int *) {
+  LSODIIntegrator *me = self(neq);
+  me->stateResidual(*t, s, r, true);
+  DynamicSystemSolver &sy = *me->system;
+  const int nz = sy.getzSize();
+  const double *gd = sy.evalgd().begin();
+  for (int i = 0; i < neq[0] - nz; ++i) r[nz + i] = gd[i];
+}
+
+void LSODIIntegrator::resGGL(int *neq, double *t, double *y, double *s, double *r, int *) {
+  LSODIIntegrator *me = self(neq);
+  me->stateResidual(*t, s, r, true);
+  DynamicSystemSolver &sy = *me->system;
+  const int n = neq[0], nz = sy.getzSize(), ngd = sy.getgdSize(), ng = sy.getgSize();
+  const double *gd = sy.evalgd().begin();
+  for (int i = 0; i < ngd; ++i) r[nz + i] = gd[i];
+  const double *g = sy.evalg().begin();
+  for (int i = 0; i < n - nz - ngd; ++i) r[nz + ngd + i] = g[i];
+  const double *mu = y + nz + ngd;
+  auto addWmu = [&](const talvix::Mat &W) {
+    const int nq = sy.getqSize();
+    const int cols = std::min(W.cols(), n - nz - ngd);
+    for (int i = 0; i < nq && i < W.rows(); ++i) {
+      double v = 0.0;
+      for (int j = 0; j < cols; ++j) v += W(i, j) * mu[j];
+      r[i] += v;
+    }
+  };
+  if (ng == ngd) {
+    addWmu(sy.evalW(0));
+  } else {
+    // W of the position constraints: counted at level 5 and held without re-evaluation.
+    sy.calclaSize(5);
+    sy.updateWRef(sy.getWParent(0), 0);
+    sy.setUpdateW(false, 0);
+    addWmu(sy.evalW(0));
+    sy.calclaSize(3);
+    sy.updateWRef(sy.getWParent(0), 0);
+  }
+}
+
+void LSODIIntegrator::adda(int *neq, double *, double *, const int *, const int *, double *p, const int *nrowp) {
+  const int nz = self(neq)->system->getzSize();
+  for (int i = 0; i < nz; ++i) p[static_cast<std::ptrdiff_t>(i) * *nrowp + i] += 1.0;
+}
+
+void LSODIIntegrator::bindState(Run &run) {
+  DynamicSystemSolver &s = *system;
+  talvix::Vec &zp = s.getzParent();
+  const int nz = s.getzSize();
+  const bool dae = formalism == DAE2 || formalism == GGL;
+  // Room for every constraint force the system can count: an event that closes more
+  // contacts writes them into this storage before the code restarts.
+  const int capacity = std::max(neq, dae ? nz + (formalism == GGL ? 2 : 1) * run.laCapacity : nz);
+  if (zp.size() < capacity) {
+    // The unknowns keep their values when the storage grows; new ones start at 0.
+    std::vector<double> kept(zp.begin(), zp.begin() + zp.size());
+    zp.resize(capacity, talvix::INIT, 0.);
+    for (size_t i = 0; i < kept.size(); ++i) zp.e(static_cast<int>(i)) = kept[i];
+  }
+  s.updatezRef(zp);
+  if (dae) {
+    // The whole tail behind the state: the forces of any count stay at nz + 1 ... of it (a
+    // view of no entries would lie at the start of the storage).
+    bindView(s.getlaParent(), zp, nz, zp.size() - nz);
+    s.updatelaRef(s.getlaParent());
+  }
+  if (run.size < neq) {
+    // Arrays for n unknowns: twice what the code needs with MF 22.
+    run.size = neq;
+    run.ydoti.resize(neq, 0.0);
+    run.lrw = 2 * (neq * neq + 9 * neq + 22);
+    run.liw = 2 * neq + 40;
+    run.rwork.assign(run.lrw, 0.0);
+    run.iwork.assign(run.liw, 0);
+  }
+  if (run.ydotiHead.size() != nz) run.ydotiHead.resize(nz, talvix::INIT, 0.);
+}
+
+void LSODIIntegrator::bindConstraints() {
+  DynamicSystemSolver &s = *system;
+  s.calcgdSize(3);
+  s.updategdRef(s.getgdParent());
+  if (formalism == GGL) {
+    s.calcgSize(2);
+    s.updategRef(s.getgParent());
+  }
+}
+
+void LSODIIntegrator::integrate() {
+  if (formalism == unknown) throwError(std::string(kWhere) + "formalism unknown");
+  res[ODE] = &LSODIIntegrator::resODE;
+  res[DAE2] = &LSODIIntegrator::resDAE2;
+  res[GGL] = &LSODIIntegrator::resGGL;
+  debugInit();
+  CodeGuard guard(&odePackInUse);
+  if (!guard.acquired())
+    throwError("Only one integration with LSODARIntegrator, LSODKRIntegrator and LSODEIntegrator at a time is "
+               "possible.");
+  DynamicSystemSolver &s = sys();
+  calcSize();
+  if (neq == 0) throwError(std::string(kWhere) + "dimension of the system must be at least 1");
+  checkSizes();
+
+  Run run;
+  if (formalism == DAE2 || formalism == GGL) {
+    s.calclaSize(0);
+    run.laCapacity = s.getlaSize();
+    s.calclaSize(3);
+    calcSize();
+    checkSizes();
+  }
+  // The storage starts with zeros: the system's own values are written afresh below.
+  s.getzParent().resize(neq, talvix::INIT, 0.);
+  bindState(run);
+  checkInitialStateSize("LSODIIntegrator");
+  setSystemInitialState();
+  const int nz = s.getzSize();
+
+  run.t = startTime;
+
+  // Tolerances, replaced in the members themselves.
+  if (excludeAlgebraicVariablesFromErrorTest) {
+    if (aTol.size() == 0) aTol <<= talvix::Vec(neq, talvix::INIT, 1e-6);
+    else if (aTol.size() == 1) aTol <<= talvix::Vec(neq, talvix::INIT, aTol.e(0));
+  }
+  if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
+  if (rTol.size() == 0) setRelativeTolerance(1e-6);
+  run.itol = rTol.size() == 1 ? (aTol.size() == 1 ? 1 : 2) : (aTol.size() == 1 ? 3 : 4);
+  if (aTol.size() != 1 && aTol.size() != neq)
+    throwError(std::string(kWhere) + "size of aTol does not match, must be " + std::to_string(neq));
+  if (rTol.size() != 1 && rTol.size() != neq)
+    throwError(std::string(kWhere) + "size of rTol does not match, must be " + std::to_string(neq));
+  if (excludeAlgebraicVariablesFromErrorTest)
+    for (int i = nz; i < neq; ++i) aTol.e(i) = kAlgebraicAtol;
+
+  run.rwork[4] = initialStepSize;
+  run.rwork[5] = maximumStepSize;
+  run.rwork[6] = minimumStepSize;
+  run.iwork[5] = stepLimit;
+
+  s.setTime(run.t);
+  s.resetUpToDate();
+  s.computeInitialCondition();
+  if (formalism == DAE2 || formalism == GGL) bindConstraints();
+  s.plot();
+  {
+    const double *zd = s.evalzd().begin();
+    for (int i = 0; i < nz; ++i) run.ydoti[i] = zd[i];
+  }
+  startPlotGrid(run.t);
+  restartSizes(run);
+
+  LSODIIntegrator *me = this;
+  std::memcpy(run.neq + 1, &me, sizeof me);
+  while (run.t < endTime - epsroot) {
+    const double tout = acceptedTout(run);
+    dlsodi_(res[formalism], &LSODIIntegrator::adda, nullptr, run.neq, s.getzParent().begin(), run.ydoti.data(),
+            &run.t, &tout, &run.itol, rTol.begin(), aTol.begin(), &run.itask, &run.istate, &run.iopt,
+            run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.mf);
+    if (run.istate < 0) throwError("Integrator LSODI failed with istate = " + std::to_string(run.istate));
+    if (run.istate == 1 || run.istate == 2) processStep(run);
+  }
+}
+
+double LSODIIntegrator::acceptedTout(const Run &run) const {
+  // The code refuses to start when TOUT lies within rounding of T (it derives its first
+  // step from TOUT - T): then the next grid time beyond, or the end time.
+  double tout = nextPlotTime;
+  if (run.istate != 1 || run.rwork[4] != 0.0) return tout;
+  auto tooClose = [&](double x) {
+    return std::fabs(x - run.t) < 4.0 * std::numeric_limits<double>::epsilon() *
+                                      std::max(std::fabs(x), std::fabs(run.t));
+  };
+  for (long k = 1; tooClose(tout) && k <= 2 && plotIncrement > 0; ++k)
+    tout = plotGridStart + (plotGridIndex + k) * plotIncrement;
+  return tooClose(tout) || tout > endTime ? std::max(tout, endTime) : tout;
+}
+
+void LSODIIntegrator::restartSizes(Run &run) {
+  calcSize();
+  checkSizes();
+  if (neq > run.size || neq > system->getzParent().size()) {
+    run.laCapacity = std::max(run.laCapacity, system->getlaSize());
+    bindState(run);
+    // Tolerance vectors follow n: new entries repeat the last one, algebraic ones are
+    // left out of the error test as at the start.
+    auto widen = [&](talvix::Vec &tol) {
+      if (tol.size() == 1 || tol.size() >= neq) return;
+      talvix::Vec wide(neq, talvix::INIT, tol.e(tol.size() - 1));
+      for (int i = 0; i < tol.size(); ++i) wide.e(i) = tol.e(i);
+      tol <<= wide;
+    };
+    widen(aTol);
+    widen(rTol);
+    if (excludeAlgebraicVariablesFromErrorTest && aTol.size() > 1)
+      for (int i = system->getzSize(); i < neq; ++i) aTol.e(i) = kAlgebraicAtol;
+    run.rwork[4] = initialStepSize;
+    run.rwork[5] = maximumStepSize;
+    run.rwork[6] = minimumStepSize;
+    run.iwork[5] = stepLimit;
+  }
+  run.neq[0] = neq;
+}
+
+void LSODIIntegrator::processStep(Run &run) {
+  DynamicSystemSolver &s = *system;
+  const double t = run.t;
+  const double hu = run.rwork[10];
+  const bool dae = formalism == DAE2 || formalism == GGL;
+  const int nz = s.getzSize();
+  auto interpolate = [&](double tau) {
+    if (run.stateTime == tau) return;
+    const int k = 0;
+    int iflag = 0;
+    jorvak_dintdy_(&tau, &k, run.rwork.data() + 20, run.neq, s.getzParent().begin(), &iflag);
+    s.setTime(tau);
+    run.stateTime = tau;
+  };
+  run.stateTime = std::numeric_limits<double>::quiet_NaN();
+
+  if (s.getsvSize() > 0) {
+    s.setTime(t);
+    run.stateTime = t;
+    s.resetUpToDate();
+    rootFound = signChangedWRTsvLast(s.evalsv());
+  }
+  double plotEnd = t;
+  double tRoot = t;
+  if (rootFound) {
+    for (double dt = hu; dt > rootFindingAccuracy;) {
+      dt *= 0.5;
+      const double tTry = tRoot - dt;
+      interpolate(tTry);
+      s.resetUpToDate();
+      if (signChangedWRTsvLast(s.evalsv())) tRoot = tTry;
+    }
+    interpolate(tRoot);
+    s.resetUpToDate();
+    const talvix::Vec &sv = s.evalsv();
+    talvix::VecInt &jsv = s.getjsv();
+    for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+    plotEnd = tRoot;
+  }
+
+  while (nextPlotTime <= plotEnd && nextPlotTime <= endTime + epsroot) {
+    interpolate(nextPlotTime);
+    s.resetUpToDate();
+    // The row shows the interpolated state with the code's derivative at the step end.
+    for (int i = 0; i < nz; ++i) run.ydotiHead.e(i) = run.ydoti[i];
+    s.setzd(run.ydotiHead);
+    s.setUpdatezd(false);
+    if (dae) s.setUpdatela(false);
+    s.plot();
+    const bool shown = status.due(nextPlotTime >= endTime);
+    if (shown && msgAct(Status)) msg(Status) << "   t = " << nextPlotTime << ",\tdt = " << hu << std::flush;
+    s.updateInternalState();
+    if (shown) {
+      const double c = static_cast<double>(std::clock());
+      cpuTime += (c - lastClock) / 1000000;
+      lastClock = c;
+    }
+    nextPlotTime = plotGridStart + ++plotGridIndex * plotIncrement;
+  }
+
+  auto restartAtSystemTime = [&]() {
+    run.istate = 1;
+    run.t = s.getTime();
+    s.resetUpToDate();
+    const double *zd = s.evalzd().begin();
+    for (int i = 0; i < nz; ++i) run.ydoti[i] = zd[i];
+  };
+
+  if (rootFound) {
+    interpolate(tRoot);
+    if (plotOnRoot) {
+      s.resetUpToDate();
+      s.plot();
+    }
+    s.resetUpToDate();
+    s.shift();
+    if (dae) bindConstraints();
+    if (plotOnRoot) {
+      s.resetUpToDate();
+      s.plot();
+    }
+    restartAtSystemTime();
+    svLast <<= s.evalsv();
+    restartSizes(run);
+    run.rwork[4] = initialStepSize;
+  } else {
+    bool projected = false;
+    auto bringToStepEnd = [&]() {
+      interpolate(t);
+      s.setTime(t);
+      s.resetUpToDate();
+    };
+    if (toleranceForPositionConstraints >= 0) {
+      bringToStepEnd();
+      if (s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {
+        s.projectGeneralizedPositions(3, false);
+        s.projectGeneralizedVelocities(3);
+        run.istate = 1;
+        projected = true;
+      }
+    }
+    if (!projected && toleranceForVelocityConstraints >= 0) {
+      bringToStepEnd();
+      if (s.velocityDriftCompensationNeeded(toleranceForVelocityConstraints)) {
+        s.projectGeneralizedVelocities(3);
+        run.istate = 1;
+      }
+    }
+    s.updateStopVectorParameters();
+    if (run.istate == 1) restartAtSystemTime();
+  }
+  s.updateInternalState();
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, LSODIIntegrator)
+
+} // namespace Jorvak
