@@ -51,6 +51,14 @@ add_library(Jorvak::CVODE INTERFACE IMPORTED)
 set_target_properties(Jorvak::CVODE PROPERTIES INTERFACE_LINK_LIBRARIES
   "${SUNDIALS_CVODE_LIBRARY};${SUNDIALS_NVECSERIAL_LIBRARY};${SUNDIALS_SUNLINSOLDENSE_LIBRARY};${SUNDIALS_SUNMATRIXDENSE_LIBRARY}")
 
+# SUNDIALS IDA (dense direct solver and SPGMR): the reference of the implicit
+# differential-algebraic codes in tests and benchmarks.
+find_library(SUNDIALS_IDA_LIBRARY sundials_ida REQUIRED)
+find_library(SUNDIALS_SUNLINSOLSPGMR_LIBRARY sundials_sunlinsolspgmr REQUIRED)
+add_library(Jorvak::IDA INTERFACE IMPORTED)
+set_target_properties(Jorvak::IDA PROPERTIES INTERFACE_LINK_LIBRARIES
+  "${SUNDIALS_IDA_LIBRARY};${SUNDIALS_NVECSERIAL_LIBRARY};${SUNDIALS_SUNLINSOLDENSE_LIBRARY};${SUNDIALS_SUNMATRIXDENSE_LIBRARY};${SUNDIALS_SUNLINSOLSPGMR_LIBRARY}")
+
 # SUNDIALS ARKODE (explicit Runge-Kutta tables): the peer of the explicit codes in the
 # benchmarks.
 find_library(SUNDIALS_ARKODE_LIBRARY sundials_arkode REQUIRED)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/integrators/published/odepack/krylov.h"
+#include "kernel/integrators/published/daspk/daspk.h"
 #include "kernel/integrators/published/odepack/odepack.h"
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
@@ -375,6 +376,54 @@ Outcome runDlsodkr(const Problem& p, double tol) {
   return runOdepack(p, tol, OdepackDriver::Dlsodkr);
 }
 
+void daspkResidual(const double* t, double* y, double* yp, const double*, double* delta, int*,
+                   double*, int* ipar) {
+  evaluate(*t, y, delta);
+  for (int i = 0; i < ipar[0]; ++i) delta[i] -= yp[i];
+}
+
+// DDASPK on G = y' - f(t, y), one step per call (INFO(3) = 1) with TSTOP at the end; its
+// interpolation (ddatrp_) meets y at the end of every step.
+Outcome runDdaspk(const Problem& p, double tol) {
+  Outcome out;
+  int neq = static_cast<int>(p.y0.size()), idid = 0;
+  Guarded<double> rwork(50 + 9 * neq + neq * neq);
+  Guarded<int> iwork(40 + neq);
+  int lrw = rwork.length, liw = iwork.length;
+  std::vector<int> info(20, 0);
+  info[2] = 1;  // a return after every step
+  info[3] = 1;  // TSTOP
+  rwork[0] = p.tend;
+  double t = 0.0, tout = p.tend, rtol = tol, atol = tol, rpar = 0.0;
+  int ipar = neq;
+  out.y = p.y0;
+  std::vector<double> yp(neq);
+  evaluate(0.0, out.y.data(), yp.data());
+  current.previousY = out.y;
+  for (;;) {
+    const double tPrev = t;
+    ddaspk_(daspkResidual, &neq, &t, out.y.data(), yp.data(), &tout, info.data(), &rtol, &atol,
+            &idid, rwork.get(), &lrw, iwork.get(), &liw, &rpar, &ipar, nullptr, nullptr);
+    if (idid < 0) {
+      out.failure = "IDID " + std::to_string(idid);
+      return out;
+    }
+    info[0] = 1;
+    auto dense = [&](int i, double s) {
+      std::vector<double> y(neq), ypo(neq);
+      ddatrp_(&t, &s, y.data(), ypo.data(), &neq, iwork.get() + 7, rwork.get() + 3 * neq + 50,
+              rwork.get() + 38);
+      return y[i - 1];
+    };
+    acceptedStep(tPrev, t, out.y.data(), neq, false, dense);
+    if (idid != 1) break;
+  }
+  out.ok = t == p.tend;
+  out.evaluations = iwork[11] + 1;  // and the derivative at the start
+  out.sentinelsIntact = rwork.intact() && iwork.intact();
+  return out;
+}
+
 // ---- The table of codes -----------------------------------------------------------------------
 
 struct Code {
@@ -383,6 +432,7 @@ struct Code {
   double stepEndMismatch;    // dense output against y at the step ends, relative
   double stepStartMismatch;  // and against the previous y at the starts (one-step codes)
   bool fallsAtEveryTolerance;  // on the problems that ask it
+  double errorFactor = 1.0;    // the problems' error bounds times this
 };
 
 const Code codes[] = {
@@ -402,6 +452,9 @@ const Code codes[] = {
     // The implicit code's error on the orbit is the same at 1e-6 and 1e-7.
     {"RADAU5", runRadau5, 1e-12, 1e-12, false},
     {"RADAU", runRadauVariable, 1e-12, 1e-10, false},
+    // BDF of order 5 at most on non-stiff problems: ten times the bounds, and the error
+    // does not fall at every tenfold tolerance on the orbit.
+    {"DDASPK", runDdaspk, 1e-15, 0.0, false, 10.0},
 };
 
 struct Case {
@@ -432,7 +485,7 @@ TEST_P(PublishedCodes, ErrorFallsWithTheToleranceCountersAndDenseOutputAgree) {
     double error = 0.0;
     for (std::size_t i = 0; i < reference.size(); ++i)
       error = std::max(error, std::fabs(out.y[i] - reference[i]));
-    EXPECT_LT(error, problem.errorBound * tol);
+    EXPECT_LT(error, problem.errorBound * code.errorFactor * tol);
     errors.push_back(error);
     // With JORVAK_HARNESS_PRINT set, the table the bounds are chosen from (for a new row).
     if (std::getenv("JORVAK_HARNESS_PRINT"))

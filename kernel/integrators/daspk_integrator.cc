@@ -1,0 +1,435 @@
+#include "kernel/integrators/daspk_integrator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <boost/lexical_cast.hpp>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/integrators/code_guard.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/published/daspk/daspk.h"
+#include "kernel/numerics/epsroot.h"
+#include "xmlhelper/dom.h"
+
+namespace Jorvak {
+
+namespace {
+
+static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits IPAR(2) and IPAR(3)");
+
+// DASPK keeps values derived from its options in process-wide storage between calls: one
+// integration with it at a time in a process.
+std::atomic<bool> daspkInUse{false};
+
+int workLengthReal(int n) { return 2 * (n * n + 10 * n + 50); }
+int workLengthInt(int n) { return 4 * n + 80; }
+
+} // namespace
+
+DASPKIntegrator::Residual DASPKIntegrator::delta[4] = {nullptr, nullptr, nullptr, nullptr};
+
+// What one run of integrate owns.
+struct DASPKIntegrator::Run {
+  int ipar[3]{0, 0, 0};
+  double rpar{0};
+  int capacity{0};  // n the arrays below were made for
+  std::vector<double> yprime;
+  std::vector<int> info = std::vector<int>(20, 0);
+  std::vector<double> rwork;
+  std::vector<int> iwork;
+  std::vector<double> rtol, atol;  // the code may raise them; the members keep theirs
+  int lrw{0}, liw{0};
+  int p{0};  // start (1-based) of the difference array in RWORK
+};
+
+DASPKIntegrator::DASPKIntegrator() = default;
+
+DASPKIntegrator::~DASPKIntegrator() = default;
+
+void DASPKIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  RootFindingIntegrator::initializeUsingXML(element);
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "initialStepSize")) initialStepSize = textOf<double>(e);
+  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = textOf<double>(e);
+  if (auto *e = child(element, "formalism")) {
+    // A quoted string: its first and last characters are the quotes.
+    std::string text = Plexary::Detail::textOf(Plexary::wrapElement(e)->getFirstTextChild());
+    if (text.size() < 2) throw Plexary::DOMEvalException("formalism must be a quoted string", e);
+    const std::string inner = text.substr(1, text.size() - 2);
+    formalism = inner == "ODE" ? ODE : inner == "DAE1" ? DAE1 : inner == "DAE2" ? DAE2 : inner == "GGL" ? GGL : unknown;
+  }
+  if (auto *e = child(element, "excludeAlgebraicVariablesFromErrorTest")) {
+    const std::string text = Plexary::Detail::textOf(Plexary::wrapElement(e)->getFirstTextChild());
+    try {
+      excludeAlgebraicVariablesFromErrorTest = boost::lexical_cast<bool>(text);
+    } catch (const std::exception &ex) {
+      throw Plexary::DOMEvalException(ex.what(), e);
+    }
+  }
+}
+
+void DASPKIntegrator::calcSize() {
+  DynamicSystemSolver &s = sys();
+  const int nz = s.getzSize();
+  switch (formalism) {
+    case DAE1:
+    case DAE2:
+      neq = nz + s.getlaSize();
+      break;
+    case GGL:
+      neq = nz + s.getgdSize() + s.getgSize();
+      break;
+    default:
+      neq = nz;
+      break;
+  }
+}
+
+DASPKIntegrator *DASPKIntegrator::self(const int *ipar) {
+  DASPKIntegrator *me;
+  std::memcpy(&me, ipar + 1, sizeof me);
+  return me;
+}
+
+namespace {
+
+// delta(0 .. nz-1) = zd - yd at the time t; the state already stands in the system.
+DynamicSystemSolver &stateEquations(DynamicSystemSolver &s, double t, const double *yd, double *delta, bool la) {
+  s.setTime(t);
+  s.resetUpToDate();
+  if (la) s.setUpdatela(false);
+  const talvix::Vec &zd = s.evalzd();
+  for (int i = 0, nz = s.getzSize(); i < nz; ++i) delta[i] = zd.e(i) - yd[i];
+  return s;
+}
+
+} // namespace
+
+void DASPKIntegrator::deltaODE(const double *t, double *, double *yd, const double *, double *delta, int *,
+                               double *, int *ipar) {
+  stateEquations(*self(ipar)->system, *t, yd, delta, false);
+}
+
+void DASPKIntegrator::deltaDAE1(const double *t, double *, double *yd, const double *, double *delta, int *,
+                                double *, int *ipar) {
+  DynamicSystemSolver &s = stateEquations(*self(ipar)->system, *t, yd, delta, true);
+  const int n = ipar[0], nz = s.getzSize(), nq = s.getqSize();
+  const talvix::Mat &W = s.evalW(0);
+  const talvix::Vec &wb = s.evalwb();
+  for (int j = 0; j < n - nz; ++j) {
+    double v = wb.e(j);
+    for (int i = 0; i < W.rows(); ++i) v += W.e(i, j) * yd[nq + i];
+    delta[nz + j] = v;
+  }
+}
+
+void DASPKIntegrator::deltaDAE2(const double *t, double *, double *yd, const double *, double *delta, int *,
+                                double *, int *ipar) {
+  DynamicSystemSolver &s = stateEquations(*self(ipar)->system, *t, yd, delta, true);
+  const int n = ipar[0], nz = s.getzSize();
+  const talvix::Vec &gd = s.evalgd();
+  for (int j = 0; j < n - nz; ++j) delta[nz + j] = gd.e(j);
+}
+
+void DASPKIntegrator::deltaGGL(const double *t, double *y, double *yd, const double *, double *delta, int *,
+                               double *, int *ipar) {
+  DynamicSystemSolver &s = stateEquations(*self(ipar)->system, *t, yd, delta, true);
+  const int n = ipar[0], nz = s.getzSize(), ngd = s.getgdSize(), ng = s.getgSize(), nq = s.getqSize();
+  const talvix::Vec &gd = s.evalgd();
+  for (int j = 0; j < ngd; ++j) delta[nz + j] = gd.e(j);
+  const talvix::Vec &g = s.evalg();
+  for (int j = 0; j < n - nz - ngd; ++j) delta[nz + ngd + j] = g.e(j);
+  const double *mu = y + nz + ngd;
+  auto addWmu = [&](const talvix::Mat &W) {
+    for (int i = 0; i < nq; ++i) {
+      double v = 0;
+      for (int j = 0; j < W.cols() && j < n - nz - ngd; ++j) v += W.e(i, j) * mu[j];
+      delta[i] += v;
+    }
+  };
+  if (ng == ngd) {
+    addWmu(s.evalW(0));
+  } else {
+    s.calclaSize(5);
+    s.updateWRef(s.getWParent(0), 0);
+    s.setUpdateW(false, 0);
+    addWmu(s.evalW(0));
+    s.calclaSize(3);
+    s.updateWRef(s.getWParent(0), 0);
+  }
+}
+
+void DASPKIntegrator::checkConstraintSizes() {
+  DynamicSystemSolver &s = sys();
+  const int nla = s.getlaSize(), ngd = s.getgdSize();
+  const std::string where = "(DASPKIntegrator::integrate): ";
+  if ((formalism == DAE2 || formalism == GGL) && nla != ngd)
+    throwError(where + "formalism " + (formalism == DAE2 ? "DAE2" : "GGL") + " needs as many constraint forces (" +
+               std::to_string(nla) + ") as velocity constraints (" + std::to_string(ngd) + ")");
+  if (formalism == DAE1 || formalism == GGL) {
+    s.resetUpToDate();
+    const talvix::Mat &W = s.evalW(0);
+    if (formalism == DAE1 && W.cols() < nla)
+      throwError(where + "formalism DAE1 needs a constraint matrix W with " + std::to_string(nla) +
+                 " columns, it has " + std::to_string(W.cols()));
+    if (formalism == GGL && s.getqSize() > W.rows())
+      throwError(where + "formalism GGL needs a constraint matrix W with at least " + std::to_string(s.getqSize()) +
+                 " rows (one per generalized position), it has " + std::to_string(W.rows()));
+  }
+}
+
+void DASPKIntegrator::bindUnknowns(Run &run, int n) {
+  DynamicSystemSolver &s = sys();
+  talvix::Vec &y = s.getzParent();
+  const int nz = s.getzSize(), nla = s.getlaSize();
+  if (n > run.capacity) {
+    // The code restarts afresh here: arrays of the new size, the state carried over.
+    const int old = y.size();
+    talvix::Vec grown(n, talvix::INIT, 0.0);
+    for (int i = 0; i < std::min(old, n); ++i) grown.e(i) = y.e(i);
+    y <<= grown;
+    run.yprime.resize(n, 0.0);
+    if (run.atol.size() > 1) run.atol.resize(n, run.atol.back());
+    if (run.rtol.size() > 1) run.rtol.resize(n, run.rtol.back());
+    const std::vector<double> rkeep(run.rwork.begin(), run.rwork.begin() + 3);
+    run.lrw = workLengthReal(n);
+    run.liw = workLengthInt(n);
+    run.rwork.assign(run.lrw, 0.0);
+    run.iwork.assign(run.liw, 0);
+    std::copy(rkeep.begin(), rkeep.end(), run.rwork.begin());
+    run.capacity = n;
+  }
+  s.updatezRef(y);
+  if (formalism != ODE && nla > 0) {
+    talvix::Vec &la = s.getlaParent();
+    la.ref(y, talvix::RangeV(nz, nz + nla - 1));
+    s.updatelaRef(la);
+  }
+}
+
+void DASPKIntegrator::integrate() {
+  const std::string where = "(DASPKIntegrator::integrate): ";
+  if (formalism == unknown) throwError(where + "formalism unknown");
+  delta[ODE] = &DASPKIntegrator::deltaODE;
+  delta[DAE1] = &DASPKIntegrator::deltaDAE1;
+  delta[DAE2] = &DASPKIntegrator::deltaDAE2;
+  delta[GGL] = &DASPKIntegrator::deltaGGL;
+  debugInit();
+  CodeGuard guard(&daspkInUse);
+  if (!guard.acquired()) throwError("Only one integration with DASPKIntegrator at a time is possible.");
+  DynamicSystemSolver &s = sys();
+  calcSize();
+  if (neq == 0) throwError(where + "dimension of the system must be at least 1");
+  double t = startTime;
+  double tPlot = t + plotStepSize;
+
+  Run run;
+  int n = neq;
+  const bool dae = formalism != ODE;
+  {
+    talvix::Vec &y = s.getzParent();
+    y.resize(n, talvix::INIT, 0.0);
+    s.updatezRef(y);
+    if (dae && s.getlaSize() > 0) {
+      talvix::Vec &la = s.getlaParent();
+      la.ref(y, talvix::RangeV(s.getzSize(), s.getzSize() + s.getlaSize() - 1));
+      s.updatelaRef(la);
+    }
+  }
+  run.yprime.assign(n, 0.0);
+  checkInitialStateSize("DASPKIntegrator");
+  setSystemInitialState();
+
+  if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
+  if (rTol.size() == 0) setRelativeTolerance(1e-6);
+  if (aTol.size() > 1) {
+    run.info[1] = 1;
+    if (aTol.size() != n) throwError(where + "size of aTol does not match, must be " + std::to_string(n));
+  }
+  if (rTol.size() != aTol.size())
+    throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
+  run.atol.assign(aTol.begin(), aTol.begin() + aTol.size());
+  run.rtol.assign(rTol.begin(), rTol.begin() + rTol.size());
+  run.info[2] = 1;
+  if (maximumStepSize > 0) run.info[6] = 1;
+  if (initialStepSize > 0) run.info[7] = 1;
+  if (excludeAlgebraicVariablesFromErrorTest) run.info[15] = 1;
+  run.capacity = n;
+  run.lrw = workLengthReal(n);
+  run.liw = workLengthInt(n);
+  run.rwork.assign(run.lrw, 0.0);
+  run.iwork.assign(run.liw, 0);
+
+  s.setTime(t);
+  s.resetUpToDate();
+  s.computeInitialCondition();
+  auto recountConstraints = [&]() {
+    if (formalism == DAE2 || formalism == GGL) {
+      s.calcgdSize(3);
+      s.updategdRef(s.getgdParent());
+    }
+    if (formalism == GGL) {
+      s.calcgSize(2);
+      s.updategRef(s.getgParent());
+    }
+  };
+  recountConstraints();
+  if (dae) checkConstraintSizes();
+  s.plot();
+  {
+    const talvix::Vec &zd = s.evalzd();
+    for (int i = 0; i < s.getzSize(); ++i) run.yprime[i] = zd.e(i);
+  }
+  s.resetUpToDate();
+  svLast <<= s.evalsv();
+
+  auto markUnknowns = [&](int from) {
+    if (!run.info[15]) return;
+    const int nz = s.getzSize();
+    for (int i = from; i < neq; ++i) run.iwork[40 + i] = i < nz ? 1 : -1;
+  };
+  auto prepare = [&]() {
+    calcSize();
+    n = neq;
+    run.ipar[0] = n;
+    DASPKIntegrator *me = this;
+    std::memcpy(run.ipar + 1, &me, sizeof me);
+    run.p = (excludeAlgebraicVariablesFromErrorTest ? 4 * n : 3 * n) + 51;
+  };
+  prepare();
+  if (n > run.capacity) bindUnknowns(run, n);
+  run.rwork[1] = maximumStepSize;
+  run.rwork[2] = initialStepSize;
+  markUnknowns(0);
+
+  double *state = nullptr;
+  double tPrevious = t;  // events up to here have been handled
+  while (t < endTime - epsroot) {
+    state = s.getzParent().begin();
+    int idid = 0;
+    ddaspk_(delta[formalism], &neq, &t, state, run.yprime.data(), &endTime, run.info.data(), run.rtol.data(),
+            run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar, run.ipar,
+            nullptr, nullptr);
+    if (idid < 0) throwError("Integrator DASPK failed with istate = " + std::to_string(idid));
+    run.info[0] = 1;
+
+    // The interpolating polynomial belongs to the step that ended at tn (beyond t after
+    // IDID 3); the step just taken began at tn - H.
+    const double H = run.rwork[6], tn = run.rwork[3];
+    const int nz = s.getzSize();
+    double stateTime = NAN;
+    auto interpolate = [&](double tau) {
+      ddatrp_(&tn, &tau, s.getzParent().begin(), run.yprime.data(), &neq, &run.iwork[7], &run.rwork[run.p - 1],
+              &run.rwork[38]);
+      s.setTime(tau);
+      stateTime = tau;
+    };
+    double plotEnd = t;
+    if (s.getsvSize() > 0) {
+      s.setTime(t);
+      stateTime = t;
+      s.resetUpToDate();
+      rootFound = signChangedWRTsvLast(s.evalsv());
+    }
+    double tRoot = t;
+    if (rootFound) {
+      // Bisection inside the part of the step not yet handled.
+      double dt = std::min(H, t - std::max(tPrevious, tn - H));
+      while (dt > rootFindingAccuracy) {
+        dt *= 0.5;
+        const double tTry = tRoot - dt;
+        interpolate(tTry);
+        s.resetUpToDate();
+        if (signChangedWRTsvLast(s.evalsv())) tRoot = tTry;
+      }
+      if (stateTime != tRoot) interpolate(tRoot);
+      s.resetUpToDate();
+      const talvix::Vec &sv = s.evalsv();
+      talvix::VecInt &jsv = s.getjsv();
+      for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
+      plotEnd = tRoot;
+    }
+    while (tPlot <= plotEnd && tPlot <= endTime + epsroot) {
+      if (stateTime != tPlot) interpolate(tPlot);
+      s.resetUpToDate();
+      talvix::Vec zd(nz);
+      for (int i = 0; i < nz; ++i) zd.e(i) = run.yprime[i];
+      s.setzd(zd);
+      s.setUpdatezd(false);
+      if (dae) s.setUpdatela(false);
+      s.plot();
+      if (msgAct(Status)) msg(Status) << "   t = " << tPlot << ",\tdt = " << H << std::flush;
+      s.updateInternalState();
+      tPlot += plotStepSize;
+    }
+    tPrevious = plotEnd;
+    if (rootFound) {
+      if (stateTime != tRoot) interpolate(tRoot);
+      if (plotOnRoot) {
+        s.resetUpToDate();
+        s.plot();
+      }
+      s.resetUpToDate();
+      s.shift();
+      recountConstraints();
+      if (plotOnRoot) {
+        s.resetUpToDate();
+        s.plot();
+      }
+      run.info[0] = 0;
+    } else {
+      bool projected = false;
+      if (toleranceForPositionConstraints >= 0) {
+        if (stateTime != t) interpolate(t);
+        s.setTime(t);
+        s.resetUpToDate();
+        if (s.positionDriftCompensationNeeded(toleranceForPositionConstraints)) {
+          s.projectGeneralizedPositions(3, false);
+          s.projectGeneralizedVelocities(3);
+          run.info[0] = 0;
+          projected = true;
+        }
+      }
+      if (!projected && toleranceForVelocityConstraints >= 0) {
+        if (stateTime != t) interpolate(t);
+        s.setTime(t);
+        s.resetUpToDate();
+        if (s.velocityDriftCompensationNeeded(toleranceForVelocityConstraints)) {
+          s.projectGeneralizedVelocities(3);
+          run.info[0] = 0;
+        }
+      }
+      s.updateStopVectorParameters();
+    }
+    if (run.info[0] == 0) {
+      t = s.getTime();
+      tPrevious = t;
+      const bool event = rootFound;
+      if (event) {
+        // The dimension may have changed with the event: arrays and views follow it.
+        svLast <<= s.evalsv();
+        prepare();
+        bindUnknowns(run, n);
+        run.rwork[1] = maximumStepSize;
+        run.rwork[2] = initialStepSize;
+        markUnknowns(0);
+      }
+      s.resetUpToDate();
+      const talvix::Vec &zd = s.evalzd();
+      for (int i = 0; i < s.getzSize(); ++i) run.yprime[i] = zd.e(i);
+    }
+    s.updateInternalState();
+  }
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DASPKIntegrator)
+
+} // namespace Jorvak

@@ -1,0 +1,75 @@
+#ifndef JORVAK_INTEGRATORS_DASPK_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_DASPK_INTEGRATOR_H
+
+// DASPKIntegrator: the system integrated by DASPK (BDF for implicit systems) in one of four
+// formulations: the plain state equations (ODE) or, with the constraint forces (and in the
+// stabilised form further multipliers) as unknowns beside the state, the constraints on
+// acceleration level (DAE1), on velocity level (DAE2) or on velocity and position level
+// (GGL). The code works in place on the system's state storage and returns after every
+// step; the wrapper locates events on its interpolation, plots the grid, shifts the system
+// and restarts the code after an event or a drift projection.
+
+#include <vector>
+
+#include "kernel/export.h"
+#include "kernel/integrators/root_finding_integrator.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT DASPKIntegrator : public RootFindingIntegrator {
+ public:
+  enum Formalism { ODE = 0, DAE1, DAE2, GGL, unknown };
+
+  DASPKIntegrator();
+  ~DASPKIntegrator() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void integrate() override;
+
+  // The dimension of the code's problem for the formalism and the system's current sizes.
+  void calcSize();
+  int getSize() const { return neq; }
+
+  void setMaximumStepSize(double dt) { maximumStepSize = dt; }
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
+  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
+  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setInitialStepSize(double dt) { initialStepSize = dt; }
+  void setFormalism(Formalism f) { formalism = f; }
+  void setExcludeAlgebraicVariablesFromErrorTest(bool b) { excludeAlgebraicVariablesFromErrorTest = b; }
+  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
+  const talvix::Vec &getRelativeTolerance() const { return rTol; }
+  Formalism getFormalism() const { return static_cast<Formalism>(formalism); }
+
+  // The code's residual routines (RES), one per formalism.
+  static void deltaODE(const double *t, double *y, double *yd, const double *cj, double *delta, int *ires,
+                       double *rpar, int *ipar);
+  static void deltaDAE1(const double *t, double *y, double *yd, const double *cj, double *delta, int *ires,
+                        double *rpar, int *ipar);
+  static void deltaDAE2(const double *t, double *y, double *yd, const double *cj, double *delta, int *ires,
+                        double *rpar, int *ipar);
+  static void deltaGGL(const double *t, double *y, double *yd, const double *cj, double *delta, int *ires,
+                       double *rpar, int *ipar);
+
+  using Residual = void (*)(const double *, double *, double *, const double *, double *, int *, double *, int *);
+  static Residual delta[4];
+
+ private:
+  struct Run;
+  static DASPKIntegrator *self(const int *ipar);
+  // Refuses a formulation whose constraint sizes do not fit together.
+  void checkConstraintSizes();
+  void bindUnknowns(Run &run, int n);
+
+  double maximumStepSize{0};
+  talvix::Vec aTol, rTol;
+  double initialStepSize{0};
+  int formalism{DAE2};
+  bool excludeAlgebraicVariablesFromErrorTest{true};
+  int neq{0};
+};
+
+} // namespace Jorvak
+
+#endif
