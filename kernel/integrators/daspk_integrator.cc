@@ -53,12 +53,8 @@ DASPKIntegrator::~DASPKIntegrator() = default;
 
 void DASPKIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
-  if (auto *e = child(element, "initialStepSize")) initialStepSize = textOf<double>(e);
-  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = textOf<double>(e);
+  int noStepLimit = 0;  // DASPK's wrapper has none (the schema has no such element for it)
+  readToleranceAndStepSettings(element, aTol, rTol, initialStepSize, maximumStepSize, noStepLimit);
   if (auto *e = child(element, "formalism")) {
     // A quoted string: its first and last characters are the quotes.
     std::string text = Plexary::Detail::textOf(Plexary::wrapElement(e)->getFirstTextChild());

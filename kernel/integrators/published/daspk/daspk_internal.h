@@ -196,6 +196,18 @@ inline void predict(int n, int kp1, const double* phi, const double* gamma, doub
   }
 }
 
+// With the non-negativity option: the negative parts of the corrected y taken out of the
+// accumulated correction e (delta as scratch); false when they are too large (the
+// corrector then fails). A NaN counts as 0.
+inline bool project_nonnegative(const int* neq, const double* y, double* delta, double* e,
+                                const double* wt, const double* epcon, double* rpar, int* ipar) {
+  const int n = *neq;
+  for (int i = 0; i < n; ++i) delta[i] = y[i] < 0.0 ? y[i] : 0.0;
+  if (ddwnrm_(neq, delta, wt, rpar, ipar) > *epcon) return false;
+  for (int i = 0; i < n; ++i) e[i] -= delta[i];
+  return true;
+}
+
 }  // namespace daspk
 }  // namespace Jorvak
 

@@ -425,11 +425,8 @@ void dnedk_(double* x, double* y, double* yprime, const int* neq, daspk_res_t re
     }
     if (iernew != 0) break;
 
-    if (*nonneg != 0) {
-      for (int i = 0; i < n; ++i) delta[i] = y[i] < 0.0 ? y[i] : 0.0;  // NaN counts as 0
-      if (ddwnrm_(neq, delta, wt, rpar, ipar) > *epcon) break;
-      for (int i = 0; i < n; ++i) e[i] -= delta[i];
-    }
+    if (*nonneg != 0 && !Jorvak::daspk::project_nonnegative(neq, y, delta, e, wt, epcon, rpar, ipar))
+      break;
     *jcalc = 1;
     return;
   }
