@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/integrators/published/rk/ma28.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/python_reference.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct Pendulum {
   int mode = 0;
   bool deliverGpp = true;
   bool singular = false;  // GP = 0: the augmented matrix is singular
+  double startRadius = 1.0;  // off the constraint when not 1
 };
 Pendulum problem;
 
@@ -82,11 +84,12 @@ struct Sample {
   double t, theta, drift;
 };
 std::vector<Sample> samples;
+bool sampling = true;
 
 // Samples the step ends and, through the dense output, the middles of the steps.
 void solout(int* nr, int* nq, int* nv, int* nu, int*, int* lrdo, double* p, double*, double*,
             double*, double*, double* dowk, int*) {
-  if (*nr < 2) return;
+  if (*nr < 2 || !sampling) return;
   const double t1 = dowk[0] + dowk[1];
   samples.push_back({t1, std::atan2(p[0], -p[1]), std::fabs(std::hypot(p[0], p[1]) - 1.0)});
   const double tm = dowk[0] + 0.5 * dowk[1];
@@ -101,6 +104,7 @@ struct CallResult {
   double t;
   std::vector<int> iwk;
   std::string output;
+  long allocations;  // inside the call of the code
 };
 
 // One call from 0 to tend with the given linear algebra and options; prints captured.
@@ -109,7 +113,8 @@ CallResult integrate(int mode, double tol, double tend, std::vector<int> iwkOpti
   problem.mode = mode;
   int nq = 2, nv = 2, nu = 0, nl = 1;
   double t = 0.0, h = 0.0, u = 0.0;
-  double p[2] = {std::sin(kTheta0), -std::cos(kTheta0)}, v[2] = {0.0, 0.0}, a[2], lam[1];
+  const double r = problem.startRadius;
+  double p[2] = {r * std::sin(kTheta0), -r * std::cos(kTheta0)}, v[2] = {0.0, 0.0}, a[2], lam[1];
   const double rtol = tol, atol = tol;
   int itol = 0, iout = 2, idid = 0;
   int lwk = 400 - lwkCut, liwk = 200 - liwkCut;
@@ -124,9 +129,11 @@ CallResult integrate(int mode, double tol, double tend, std::vector<int> iwkOpti
   for (std::size_t k = 0; k + 1 < iwkOptions.size(); k += 2) iwk[iwkOptions[k] - 1] = iwkOptions[k + 1];
   samples.clear();
   testing::internal::CaptureStdout();
-  phem56_(&nq, &nv, &nu, &nl, fprob, &t, p, v, &u, a, lam, &tend, &h, &rtol, &atol, &itol,
-          solout, &iout, wk.data(), &lwk, iwk.data(), &liwk, &idid);
-  return {idid, t, iwk, testing::internal::GetCapturedStdout()};
+  const long allocations = jorvak_test::allocationsOf([&] {
+    phem56_(&nq, &nv, &nu, &nl, fprob, &t, p, v, &u, a, lam, &tend, &h, &rtol, &atol, &itol,
+            solout, &iout, wk.data(), &lwk, iwk.data(), &liwk, &idid);
+  });
+  return {idid, t, iwk, testing::internal::GetCapturedStdout(), allocations};
 }
 
 TEST(Phem56, PendulumAngleAgreesWithScipy) {
@@ -176,6 +183,20 @@ TEST(Phem56, PendulumAngleAgreesWithScipy) {
   }
 }
 
+// All storage lies in the caller's work arrays, in the dense and in the sparse modes.
+TEST(Phem56, AllocatesNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
+  ma28ed_.lp = ma28ed_.mp = 0;
+  problem = Pendulum{};
+  sampling = false;
+  for (int mode : {0, 2, 4}) {
+    const CallResult run = integrate(mode, 1e-8, 2.0, {12, 1, 13, 3});
+    EXPECT_EQ(run.idid, 1) << mode;
+    EXPECT_EQ(run.allocations, 0) << mode;
+  }
+  sampling = true;
+}
+
 TEST(Phem56, InputChecksReturnMinusOne) {
   problem = Pendulum{};
   // NQ = NV = 2, NL = 1, NU = 0: dense minimum LWK = 16*2 + 17*2 + 6 + 13 + 10 + 2*9 = 113,
@@ -209,6 +230,12 @@ TEST(Phem56, FailureExitsSetNegativeIdid) {
   EXPECT_EQ(steps.idid, -2);
   EXPECT_NE(steps.output.find(" MORE THAN NMAX =           3 STEPS ARE NEEDED"), std::string::npos)
       << steps.output;
+  problem.startRadius = 5.0;  // too far off for the projection's six iterations
+  CallResult projection = integrate(0, 1e-8, 2.0, {12, 1});
+  EXPECT_EQ(projection.idid, -5);
+  EXPECT_NE(projection.output.find("NO CONVERGENCE IN PROJECTION"), std::string::npos) << projection.output;
+  EXPECT_NE(projection.output.find("INITIAL PROJECTION: NO CONVERGENCE"), std::string::npos);
+  problem.startRadius = 1.0;
   problem.singular = true;
   CallResult singular = integrate(0, 1e-8, 2.0);
   EXPECT_EQ(singular.idid, -4);
