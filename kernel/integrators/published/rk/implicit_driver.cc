@@ -210,5 +210,16 @@ void scaleIndexComponents(double* scal, int n, int nind1, int nind2, double hfac
   for (int i = nind1 + nind2; i < n; ++i) scal[i] /= hfac * hfac;
 }
 
+void storeCounters(int* iwork, int nfcn, int njac, int nstep, int naccpt, int nrejct, int ndec,
+                   int nsol) {
+  iwork[13] = nfcn;
+  iwork[14] = njac;
+  iwork[15] = nstep;
+  iwork[16] = naccpt;
+  iwork[17] = nrejct;
+  iwork[18] = ndec;
+  iwork[19] = nsol;
+}
+
 }  // namespace rk
 }  // namespace Jorvak

@@ -76,6 +76,11 @@ int stepLimitFailure(const char* exitText, int nstep, int nmax, double h, double
 /// of index-3 components (the rest up to n) by hfac^2.
 void scaleIndexComponents(double* scal, int n, int nind1, int nind2, double hfac);
 
+/// The seven counters into IWORK(14) .. IWORK(20): f evaluations, Jacobians, steps,
+/// accepted, rejected, decompositions, solves.
+void storeCounters(int* iwork, int nfcn, int njac, int nstep, int naccpt, int nrejct, int ndec,
+                   int nsol);
+
 }  // namespace rk
 }  // namespace Jorvak
 

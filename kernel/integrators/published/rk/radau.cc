@@ -747,13 +747,7 @@ void radau_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* x
           z, y0, scal, f, fjac, e1, e2, fmas, ip1, ip2, iphes, cont, &nfcn, &njac, &nstep, &naccpt,
           &nrejct, &ndec, &nsol, rdata, idata);
   iwork[12] = nsus;
-  iwork[13] = nfcn;
-  iwork[14] = njac;
-  iwork[15] = nstep;
-  iwork[16] = naccpt;
-  iwork[17] = nrejct;
-  iwork[18] = ndec;
-  iwork[19] = nsol;
+  Jorvak::rk::storeCounters(iwork, nfcn, njac, nstep, naccpt, nrejct, ndec, nsol);
 }
 
 }  // extern "C"

@@ -520,13 +520,7 @@ void radau5_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
           &nm1, &implct, &jband, &ldjac, &lde1, &ldmas, z1, z2, z3, y0, scal, f1, f2, f3, fjac, e1, e2r, e2i,
           fmas, ip1, ip2, iphes, cont, &nfcn, &njac, &nstep, &naccpt, &nrejct, &ndec, &nsol,
           rdata, idata);
-  iwork[13] = nfcn;
-  iwork[14] = njac;
-  iwork[15] = nstep;
-  iwork[16] = naccpt;
-  iwork[17] = nrejct;
-  iwork[18] = ndec;
-  iwork[19] = nsol;
+  Jorvak::rk::storeCounters(iwork, nfcn, njac, nstep, naccpt, nrejct, ndec, nsol);
   for (int i = 0; i < ntol; ++i) {
     const double quot = atol[i] / rtol[i];
     rtol[i] = std::pow(10.0 * rtol[i], 1.5);

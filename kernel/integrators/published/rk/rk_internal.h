@@ -13,6 +13,8 @@
 #include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/rk_records.h"
+#include "kernel/integrators/published/rk/rodas.h"
+#include "kernel/integrators/published/rk/seulex.h"
 
 extern "C" {
 
@@ -25,6 +27,8 @@ extern JorvakWeightRecord weight_;
 extern JorvakCoe3Record coe3_;
 extern JorvakCoe5Record coe5_;
 extern JorvakCoe7Record coe7_;
+extern JorvakConrosRecord conros_;
+extern JorvakCoseuRecord coseu_;
 
 /// Initial step-size estimate for a method of the given order; f0 holds f(x, y) on entry,
 /// f1 and y1 are scratch vectors of n. direction is +1 or -1.
@@ -149,6 +153,65 @@ void radcov_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* 
              double* fmas, int* ip1, int* ip2, int* iphes, double* cont, int* nfcn, int* njac,
              int* nstep, int* naccpt, int* nrejct, int* ndec, int* nsol, double* rdata,
              int* idata);
+
+/// Number of coefficients of one RODAS set.
+constexpr int rodasCoefficientCount = 43;
+
+/// RODAS: the coefficient set meth (2 or 3; any other value gives set 1) into coefficients, in
+/// this order: a(i, j) for i = 2..5, j < i; c(i, j) for i = 2..6, j < i; gamma; the nodes c2,
+/// c3, c4; d1..d4; the dense-output weights d2j and d3j, j = 1..5.
+void rocoe_(const int* meth, double* coefficients);
+
+/// RODAS's step loop, called by rodas_ with the resolved options and the work vectors.
+void roscor_(const int* n, JorvakRkRhs fcn, double* x, double* y, const double* xend,
+             const double* hmax, double* h, const double* rtol, const double* atol,
+             const int* itol, JorvakRadau5Jacobian jac, const int* ijac, const int* mljac,
+             const int* mujac, JorvakRodasDfx dfx, const int* idfx, JorvakRadau5Mass mas,
+             const int* mlmas, const int* mumas, JorvakRadau5Output solout, const int* iout,
+             int* idid, const int* nmax, const double* uround, const int* meth,
+             const int* ijob, const double* fac1, const double* fac2, const double* safe,
+             const int* autnms, const int* implct, const int* jband, const int* pred,
+             const int* ldjac, const int* lde, const int* ldmas, const int* m1, const int* m2,
+             const int* nm1, double* ynew, double* dy1, double* dy, double* ak1, double* ak2,
+             double* ak3, double* ak4, double* ak5, double* ak6, double* fx, double* fjac,
+             double* e, double* fmas, int* ip, double* cont, int* nfcn, int* njac, int* nstep,
+             int* naccpt, int* nrejct, int* ndec, int* nsol, double* rdata, int* idata);
+
+/// SEULEX: line j of the extrapolation tableau (n_j linearly implicit Euler substeps with
+/// the stability check on lines 1 and 2, then extrapolation, the error err and the step
+/// proposal hp(j) with its work wu(j)). Sets abandon and reject and halves h when the line
+/// is given up. Stores the dense-output increments of the line in dsave when IOUT = 2.
+void seul_(const int* jj, const int* n, JorvakRkRhs fcn, const double* x, const double* y,
+           double* f0, double* fv, const double* fjac, const int* ldjac, const double* fmas,
+           const int* ldmas, double* e, const int* lde, int* ip, double* h, const int* kmax,
+           const double* hcap, double* t, const double* scl, const int* nj, double* hp,
+           double* wu, const double* cost, double* z, double* g, double* inc, double* aux,
+           double* err, const double* sigma1, double* q, const double* rho1, const double* rho2,
+           const double* sigma2, double* theta, const int* mljac, const int* mujac,
+           const int* mlmas, const int* mumas, int* nfcn, int* ndec, int* nsol,
+           double* errPrev, int* iphes, const int* clist, const int* autnms, const int* implct,
+           const int* jband, int* reject, int* abandon, double* dsave, const int* kmax2,
+           const int* ndc1, const int* iout, int* dcount, const int* m1, const int* m2,
+           const int* nm1, const int* ijob, const int* calhes, double* rdata, int* idata);
+
+/// SEULEX's step loop, called by seulex_ with the resolved options and the work vectors.
+void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* y,
+             const double* xend, const double* hmax, double* h, const int* kmax,
+             const double* rtol, const double* atol, const int* itol, JorvakRadau5Jacobian jac,
+             const int* ijac, const int* mljac, const int* mujac, JorvakRadau5Mass mas,
+             const int* mlmas, const int* mumas, JorvakSeulexOutput solout, const int* iout,
+             int* idid, const int* ijob, const int* m1, const int* m2, const int* nm1,
+             const int* nmax, const double* uround, const int* nsequ, const int* lambda,
+             const double* thetaMax, const double* rho1, const double* rho2, const double* rho3,
+             const double* rho4, const double* sigma1, const double* sigma2,
+             const double* costFcn, const double* costJac, const double* costDec,
+             const double* costSol, const int* implct, const int* jband, const int* ldjac,
+             const int* lde, const int* ldmas, double* fy, double* f0, double* fv, double* z,
+             double* g, double* inc, double* aux, double* scl, double* hp, double* wu,
+             double* cost, double* fjac, double* e, double* fmas, double* t, double* factorial,
+             double* dout, double* dsave, int* clist, const int* ndc1, int* ip, int* nj,
+             int* iphes, int* nfcn, int* njac, int* nstep, int* naccpt, int* nrejct, int* ndec,
+             int* nsol, double* rdata, int* idata);
 
 }  // extern "C"
 

@@ -1,6 +1,7 @@
-// Process-wide records of the one-step codes (DOPRI5, DOP853, ODEX, RADAU5, RADAU) and of the
-// linear algebra of the implicit codes. Their layouts are part of the binary interface: callers in
-// other languages address the fields by position, so every field is fixed in size and offset.
+// Process-wide records of the one-step codes (DOPRI5, DOP853, ODEX, RADAU5, RADAU, RODAS,
+// SEULEX) and of the linear algebra of the implicit codes. Their layouts are part of the binary
+// interface: callers in other languages address the fields by position, so every field is fixed
+// in size and offset.
 //
 // The records are not re-entrant: one integration per code at a time in a process.
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_RECORDS_H
@@ -75,6 +76,21 @@ struct JorvakCoe7Record {
   double tInverse[7 * 7];
 };
 
+/// Dense-output data of RODAS's last accepted step.
+struct JorvakConrosRecord {
+  double stepStart;   ///< x_old, start of the last accepted step
+  double stepLength;  ///< h, its length
+  std::int32_t n;     ///< dimension of the system
+};
+
+/// Dense-output data of SEULEX's last accepted step.
+struct JorvakCoseuRecord {
+  double stepStart;    ///< x_prev, start of the last accepted step
+  double stepLength;   ///< h_prev, its length
+  std::int32_t ndc1;   ///< number of dense components, at least 1
+  std::int32_t kfinal; ///< the tableau line at which the last step converged
+};
+
 /// Band layout of the iteration matrices, filled by the implicit codes before their first
 /// decomposition and read by the linear-algebra routines.
 struct JorvakLinalRecord {
@@ -113,6 +129,11 @@ static_assert(sizeof(JorvakCoe5Record) == 46 * 8, "coe5_ is 46 reals");
 static_assert(offsetof(JorvakCoe5Record, tInverse) == 21 * 8, "coe5_ layout");
 static_assert(sizeof(JorvakCoe7Record) == 92 * 8, "coe7_ is 92 reals");
 static_assert(offsetof(JorvakCoe7Record, tInverse) == 43 * 8, "coe7_ layout");
+static_assert(sizeof(JorvakConrosRecord) == 24, "conros_ is two reals and an integer");
+static_assert(offsetof(JorvakConrosRecord, n) == 16, "conros_ layout");
+static_assert(sizeof(JorvakCoseuRecord) == 24, "coseu_ is two reals and two integers");
+static_assert(offsetof(JorvakCoseuRecord, ndc1) == 16, "coseu_ layout");
+static_assert(offsetof(JorvakCoseuRecord, kfinal) == 20, "coseu_ layout");
 static_assert(sizeof(JorvakLinalRecord) == 28, "linal_ is seven 32-bit integers");
 static_assert(offsetof(JorvakLinalRecord, massDiagonalRow) == 24, "linal_ layout");
 static_assert(sizeof(int) == 4 && sizeof(double) == 8, "32-bit integers, 64-bit reals");

@@ -24,6 +24,8 @@
 #include "kernel/integrators/published/rk/odex.h"
 #include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
+#include "kernel/integrators/published/rk/rodas.h"
+#include "kernel/integrators/published/rk/seulex.h"
 #include "testsupport/cvode_reference.h"
 #include "testsupport/reference_problems.h"
 
@@ -232,23 +234,33 @@ Outcome runOdex(const Problem& p, double tol) {
 void noJacobian(const int*, const double*, const double*, double*, const int*, double*, int*) {}
 void noMass(const int*, double*, const int*, double*, int*) {}
 
-// RADAU5, or RADAU with the default stage selection (3 to 7 stages).
-Outcome runRadau(const Problem& p, double tol, bool variableOrder) {
+void noDfx(const int*, const double*, const double*, double*, double*, int*) {}
+
+enum class Implicit { Radau5, Radau, Rodas };
+
+// RADAU5, RADAU with the default stage selection (3 to 7 stages), or RODAS (the problems do
+// not depend on x: no df/dx is formed).
+Outcome runImplicit(const Problem& p, double tol, Implicit code) {
   Outcome out;
   int n = static_cast<int>(p.y0.size()), itol = 0, iout = 1, idid = 0, idata = 0;
-  int ijac = 0, mljac = n, mujac = 0, imas = 0, mlmas = 0, mumas = 0;
-  Guarded<double> work(variableOrder ? 20 + n * (n + 24) + 7 * n * n : n * (4 * n + 12) + 20);
-  Guarded<int> iwork(variableOrder ? 20 + 5 * n : 3 * n + 20);
+  int ijac = 0, mljac = n, mujac = 0, imas = 0, mlmas = 0, mumas = 0, ifcn = 0, idfx = 0;
+  const int lengths[3][2] = {{n * (4 * n + 12) + 20, 3 * n + 20},
+                             {20 + n * (n + 24) + 7 * n * n, 20 + 5 * n},
+                             {20 + n * (n + 14) + n * n, n + 20}};
+  Guarded<double> work(lengths[static_cast<int>(code)][0]);
+  Guarded<int> iwork(lengths[static_cast<int>(code)][1]);
   int lwork = work.length, liwork = iwork.length;
   double x = 0.0, xend = p.tend, h = 0.0, rtol = tol, atol = tol, rdata = 0.0;
   out.y = p.y0;
-  static bool isRadau;
-  isRadau = variableOrder;
+  static Implicit running;
+  running = code;
   struct Output {
     static void step(int* nr, double* xold, double* x, double* y, double* cont, int* lrc,
                      int* n, double*, int*, int*) {
       auto dense = [&](int i, double s) {
-        return isRadau ? contra_(&i, &s, cont, lrc) : contr5_(&i, &s, cont, lrc);
+        return running == Implicit::Radau   ? contra_(&i, &s, cont, lrc)
+               : running == Implicit::Rodas ? contro_(&i, &s, cont, lrc)
+                                            : contr5_(&i, &s, cont, lrc);
       };
       if (*nr == 1)
         current.previousY.assign(y, y + *n);
@@ -256,10 +268,14 @@ Outcome runRadau(const Problem& p, double tol, bool variableOrder) {
         acceptedStep(*xold, *x, y, *n, true, dense);
     }
   };
-  if (variableOrder)
+  if (code == Implicit::Radau)
     radau_(&n, rkRhs, &x, out.y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian, &ijac,
            &mljac, &mujac, noMass, &imas, &mlmas, &mumas, Output::step, &iout, work.get(),
            &lwork, iwork.get(), &liwork, &rdata, &idata, &idid);
+  else if (code == Implicit::Rodas)
+    rodas_(&n, rkRhs, &ifcn, &x, out.y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian, &ijac,
+           &mljac, &mujac, noDfx, &idfx, noMass, &imas, &mlmas, &mumas, Output::step, &iout,
+           work.get(), &lwork, iwork.get(), &liwork, &rdata, &idata, &idid);
   else
     radau5_(&n, rkRhs, &x, out.y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian, &ijac,
             &mljac, &mujac, noMass, &imas, &mlmas, &mumas, Output::step, &iout, work.get(),
@@ -272,8 +288,46 @@ Outcome runRadau(const Problem& p, double tol, bool variableOrder) {
   return out;
 }
 
-Outcome runRadau5(const Problem& p, double tol) { return runRadau(p, tol, false); }
-Outcome runRadauVariable(const Problem& p, double tol) { return runRadau(p, tol, true); }
+// SEULEX with the dense output of every component and a difference Jacobian.
+Outcome runSeulex(const Problem& p, double tol) {
+  Outcome out;
+  int n = static_cast<int>(p.y0.size()), ifcn = 0, itol = 0, iout = 2, idid = 0, idata = 0;
+  int ijac = 0, mljac = n, mujac = 0, imas = 0, mlmas = 0, mumas = 0;
+  const int km = 12;
+  Guarded<double> work(20 + 8 * n + 3 * km + 2 * n * n + km * n + km + (km + 2) * n +
+                       km * (km + 1) / 2 * n);
+  Guarded<int> iwork(2 * n + km + n + 20);
+  iwork[5] = n;
+  for (int c = 0; c < n; ++c) iwork[20 + c] = c + 1;
+  int lwork = work.length, liwork = iwork.length;
+  double x = 0.0, xend = p.tend, h = 0.0, rtol = tol, atol = tol, rdata = 0.0;
+  out.y = p.y0;
+  struct Output {
+    static void step(int* nr, double* xold, double* x, double* y, double* dout, int* ldout,
+                     int* clist, int* ndc1, int* n, double*, int*, int*) {
+      auto dense = [&](int i, double s) { return contsx_(&i, &s, dout, ldout, clist, ndc1); };
+      if (*nr == 1)
+        current.previousY.assign(y, y + *n);
+      else
+        acceptedStep(*xold, *x, y, *n, true, dense);
+    }
+  };
+  seulex_(&n, rkRhs, &ifcn, &x, out.y.data(), &xend, &h, &rtol, &atol, &itol, noJacobian, &ijac,
+          &mljac, &mujac, noMass, &imas, &mlmas, &mumas, Output::step, &iout, work.get(), &lwork,
+          iwork.get(), &liwork, &rdata, &idata, &idid);
+  out.ok = idid == 1 && x == xend;
+  if (!out.ok) out.failure = "IDID " + std::to_string(idid);
+  out.evaluations = iwork[13];
+  out.uncounted = static_cast<long>(n) * iwork[14];  // difference-quotient Jacobians
+  out.sentinelsIntact = work.intact() && iwork.intact();
+  return out;
+}
+
+Outcome runRadau5(const Problem& p, double tol) { return runImplicit(p, tol, Implicit::Radau5); }
+Outcome runRadauVariable(const Problem& p, double tol) {
+  return runImplicit(p, tol, Implicit::Radau);
+}
+Outcome runRodas(const Problem& p, double tol) { return runImplicit(p, tol, Implicit::Rodas); }
 
 void lsodeRhs(int*, double* t, double* y, double* ydot) { evaluate(*t, y, ydot); }
 
@@ -452,6 +506,8 @@ const Code codes[] = {
     // The implicit code's error on the orbit is the same at 1e-6 and 1e-7.
     {"RADAU5", runRadau5, 1e-12, 1e-12, false},
     {"RADAU", runRadauVariable, 1e-12, 1e-10, false},
+    {"RODAS", runRodas, 1e-12, 1e-12, false},
+    {"SEULEX", runSeulex, 1e-12, 1e-12, false},
     // BDF of order 5 at most on non-stiff problems: ten times the bounds, and the error
     // does not fall at every tenfold tolerance on the orbit.
     {"DDASPK", runDdaspk, 1e-15, 0.0, false, 10.0},

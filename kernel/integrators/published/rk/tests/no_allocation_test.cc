@@ -10,6 +10,8 @@
 #include "kernel/integrators/published/rk/odex.h"
 #include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
+#include "kernel/integrators/published/rk/rodas.h"
+#include "kernel/integrators/published/rk/seulex.h"
 #include "kernel/integrators/published/rk/tests/rk_problems.h"
 #include "testsupport/allocation_counter.h"
 
@@ -131,6 +133,56 @@ int runRadau(const std::function<void(const std::function<void()>&)>& counted) {
   return idid;
 }
 
+void rodasOutput(int*, double*, double* x, double*, double* cont, int* lrc, int*, double*, int*,
+                 int*) {
+  int comp = 1;
+  (void)contro_(&comp, x, cont, lrc);
+}
+void noDfx(const int*, const double*, const double*, double*, double*, int*) {}
+
+int runRodas(const std::function<void(const std::function<void()>&)>& counted) {
+  int n = 2, ifcn = 1, itol = 0, iout = 1, idid = 0, ijac = 0, mljac = 2, mujac = 0, imas = 0;
+  int idfx = 0, mlmas = 0, mumas = 0, idata = 0;
+  std::vector<double> y = {2.0, -0.66};
+  std::vector<double> work(20 + 2 * (2 + 14) + 4, 0.0);
+  std::vector<int> iwork(2 + 20, 0);
+  int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+  double x = 0.0, xend = 2.0, h = 0.0, rtol = 1e-6, atol = 1e-6, eps = 1e-6;
+  counted([&] {
+    rodas_(&n, rk_test::vanDerPol, &ifcn, &x, y.data(), &xend, &h, &rtol, &atol, &itol,
+           noJacobian, &ijac, &mljac, &mujac, noDfx, &idfx, noMass, &imas, &mlmas, &mumas,
+           rodasOutput, &iout, work.data(), &lwork, iwork.data(), &liwork, &eps, &idata, &idid);
+  });
+  return idid;
+}
+
+void seulexOutput(int*, double*, double* x, double*, double* dout, int* ldout, int* clist,
+                  int* ndc1, int*, double*, int*, int*) {
+  int comp = 1;
+  (void)contsx_(&comp, x, dout, ldout, clist, ndc1);
+}
+
+int runSeulex(const std::function<void(const std::function<void()>&)>& counted) {
+  int n = 2, ifcn = 0, itol = 0, iout = 2, idid = 0, ijac = 0, mljac = 2, mujac = 0, imas = 0;
+  int mlmas = 0, mumas = 0, idata = 0;
+  const int km = 12, kmax2 = km * (km + 1) / 2;
+  std::vector<double> y = {2.0, -0.66};
+  std::vector<double> work(20 + 8 * 2 + 3 * km + 4 + 4 + km * 2 + km + (km + 2) * 2 + kmax2 * 2,
+                           0.0);
+  std::vector<int> iwork(2 * 2 + km + 2 + 20, 0);
+  iwork[5] = 2;
+  iwork[20] = 1;
+  iwork[21] = 2;
+  int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+  double x = 0.0, xend = 2.0, h = 0.0, rtol = 1e-6, atol = 1e-6, eps = 1e-6;
+  counted([&] {
+    seulex_(&n, rk_test::vanDerPol, &ifcn, &x, y.data(), &xend, &h, &rtol, &atol, &itol,
+            noJacobian, &ijac, &mljac, &mujac, noMass, &imas, &mlmas, &mumas, seulexOutput, &iout,
+            work.data(), &lwork, iwork.data(), &liwork, &eps, &idata, &idid);
+  });
+  return idid;
+}
+
 TEST(NoAllocation, TheCodesAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   using Code = int (*)(const std::function<void(const std::function<void()>&)>&);
@@ -141,7 +193,9 @@ TEST(NoAllocation, TheCodesAllocateNothing) {
                 {"DOP853 on Arenstorf's orbit", runDop853},
                 {"ODEX on Arenstorf's orbit", runOdex},
                 {"RADAU5 on Van der Pol", runRadau5},
-                {"RADAU on Van der Pol", runRadau}};
+                {"RADAU on Van der Pol", runRadau},
+                {"RODAS on Van der Pol", runRodas},
+                {"SEULEX on Van der Pol", runSeulex}};
   for (const auto& code : codes) {
     long allocations = -1;
     const int idid = code.run([&](const std::function<void()>& call) {

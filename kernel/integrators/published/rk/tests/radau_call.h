@@ -1,5 +1,5 @@
-// RADAU5 and RADAU called through their exported entry points with work arrays of the
-// needed lengths, and what their tests share: problems in the codes' convention, a
+// RADAU5, RADAU, RODAS and SEULEX called through their exported entry points with work arrays of
+// the needed lengths, and what their tests share: problems in the codes' convention, a
 // solution-output routine that checks the dense output at the ends of every step, and the
 // CVODE reference.
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_TESTS_RADAU_CALL_H
@@ -15,6 +15,8 @@
 
 #include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
+#include "kernel/integrators/published/rk/rodas.h"
+#include "kernel/integrators/published/rk/seulex.h"
 #include "kernel/integrators/published/rk/tests/rk_problems.h"
 #include "testsupport/cvode_reference.h"
 
@@ -88,10 +90,45 @@ inline void heat(const int* n, const double*, const double* y, double* f, double
   }
 }
 
-// One call of RADAU5 or RADAU (the same arguments; RADAU only reads the tolerances).
+inline void noDfx(const int*, const double*, const double*, double*, double*, int*) {}
+
+enum class ImplicitCode { Radau5, Radau, Rodas, Seulex };
+
+// SEULEX's output routine with the checks of checkingOutput: the dense output (contsx_) at the
+// ends of every accepted step against y there.
+inline void checkingSeulexOutput(int* nr, double* xold, double* x, double* y, double* dout,
+                                 int* ldout, int* clist, int* ndc1, int* n, double*, int*,
+                                 int* oflag) {
+  ++observed.outputCalls;
+  if (*nr > 1) {
+    for (int c = 0; c < *ndc1; ++c) {
+      const int i = clist[c];
+      if (i < 1) continue;
+      const double scale = std::max(1.0, std::fabs(y[i - 1]));
+      observed.maxDenseMismatch =
+          std::max(observed.maxDenseMismatch,
+                   std::fabs(contsx_(&i, x, dout, ldout, clist, ndc1) - y[i - 1]) / scale);
+      observed.maxDenseMismatch = std::max(
+          observed.maxDenseMismatch,
+          std::fabs(contsx_(&i, xold, dout, ldout, clist, ndc1) - observed.previousY[i - 1]) /
+              scale);
+    }
+  }
+  observed.previousY.assign(y, y + *n);
+  if (observed.onOutput) observed.onOutput(*nr, *xold, *x, y, oflag);
+}
+
+// One call of RADAU5, RADAU, RODAS or SEULEX (the same arguments, RODAS's three more: ifcn,
+// dfx and idfx, SEULEX's ifcn; RADAU, RODAS and SEULEX only read the tolerances).
 struct Radau5Call {
-  bool variableOrder = false;  // RADAU instead of RADAU5
-  int largestStages = 7;       // RADAU: the work arrays are sized for this s_max
+  ImplicitCode code = ImplicitCode::Radau5;
+  int largestStages = 7;  // RADAU: the work arrays are sized for this s_max
+  int ifcn = 1;           // RODAS: f depends on x
+  JorvakRodasDfx dfx = noDfx;
+  int idfx = 0;
+  JorvakSeulexOutput seulexOutput = checkingSeulexOutput;
+  int columns = 12;          // SEULEX: kmax the work arrays are sized for
+  int denseComponents = -1;  // SEULEX with IOUT = 2: all components when -1
   int n;
   JorvakRkRhs f;
   double x = 0.0;
@@ -130,7 +167,23 @@ struct Radau5Call {
     const int ldjac = band ? mljac + mujac + 1 : nm1;
     const int lde = band ? 2 * mljac + mujac + 1 : nm1;
     const int ldmas = imas == 0 ? 0 : (mlmas == nm1 ? nm1 : mlmas + mumas + 1);
-    if (variableOrder) {
+    if (code == ImplicitCode::Seulex) {
+      const int km = columns;
+      const int nd = iout == 2 ? std::max(1, denseComponents < 0 ? n : denseComponents)
+                               : std::max(0, denseComponents);
+      work.resize(20 + 8 * n + 3 * km + ldjac * n + lde * nm1 + ldmas * nm1 + km * n + km +
+                      (km + 2) * nd + km * (km + 1) / 2 * nd,
+                  0.0);
+      iwork.resize(2 * n + km + nd + 20, 0);
+      if (iout == 2 && denseComponents != 0) {
+        const int count = denseComponents < 0 ? n : denseComponents;
+        iwork[5] = count;
+        for (int c = 0; c < count; ++c) iwork[20 + c] = c + 1;
+      }
+    } else if (code == ImplicitCode::Rodas) {
+      work.resize(20 + n * (ldjac + 14) + nm1 * ldmas + nm1 * lde, 0.0);
+      iwork.resize(nm1 + 20, 0);
+    } else if (code == ImplicitCode::Radau) {
       const int smax = largestStages;
       work.resize(20 + n * (ldjac + 3 * smax + 3) + nm1 * ldmas + nm1 * lde * smax, 0.0);
       iwork.resize(20 + 2 * nm1 + nm1 * (smax - 1) / 2, 0);
@@ -143,12 +196,24 @@ struct Radau5Call {
     int lwork = static_cast<int>(work.size());
     int liwork = static_cast<int>(iwork.size());
     JorvakRadau5Output out = output;
-    if (variableOrder && out == checkingOutput<contr5_>) out = checkingOutput<contra_>;
+    if (out == checkingOutput<contr5_>) {
+      if (code == ImplicitCode::Radau) out = checkingOutput<contra_>;
+      if (code == ImplicitCode::Rodas) out = checkingOutput<contro_>;
+    }
     if (capture) testing::internal::CaptureStdout();
-    (variableOrder ? radauReadingTolerances : radau5_)(
-        &n, f, &x, y.data(), &xend, &h, rtol.data(), atol.data(), &itol, jac, &ijac, &mljac, &mujac,
-        mas, &imas, &mlmas, &mumas, out, &iout, work.data(), &lwork, iwork.data(), &liwork,
-        rdata.data(), idata.data(), &idid);
+    if (code == ImplicitCode::Seulex)
+      seulex_(&n, f, &ifcn, &x, y.data(), &xend, &h, rtol.data(), atol.data(), &itol, jac, &ijac,
+              &mljac, &mujac, mas, &imas, &mlmas, &mumas, seulexOutput, &iout, work.data(), &lwork,
+              iwork.data(), &liwork, rdata.data(), idata.data(), &idid);
+    else if (code == ImplicitCode::Rodas)
+      rodas_(&n, f, &ifcn, &x, y.data(), &xend, &h, rtol.data(), atol.data(), &itol, jac, &ijac,
+             &mljac, &mujac, dfx, &idfx, mas, &imas, &mlmas, &mumas, out, &iout, work.data(),
+             &lwork, iwork.data(), &liwork, rdata.data(), idata.data(), &idid);
+    else
+      (code == ImplicitCode::Radau ? radauReadingTolerances : radau5_)(
+          &n, f, &x, y.data(), &xend, &h, rtol.data(), atol.data(), &itol, jac, &ijac, &mljac,
+          &mujac, mas, &imas, &mlmas, &mumas, out, &iout, work.data(), &lwork, iwork.data(),
+          &liwork, rdata.data(), idata.data(), &idid);
     if (capture) printed = testing::internal::GetCapturedStdout();
   }
   int stages() const { return iwork[12]; }
@@ -206,6 +271,43 @@ inline void expectRefused(Radau5Call& call, const std::string& expected) {
   EXPECT_EQ(call.iwork, iwork);
   EXPECT_EQ(call.x, x);
   EXPECT_EQ(call.y, y);
+}
+
+// Van der Pol eps = 1e-6 from (2, -0.66) to 2 at 1e-6 with the output routine that checks the
+// dense output, and the CVODE reference at 1e-12.
+inline Radau5Call vanDerPolCall(ImplicitCode code) {
+  Radau5Call call(2, rk_test::vanDerPol, {2.0, -0.66});
+  call.code = code;
+  call.xend = 2.0;
+  call.rdata = {1e-6};
+  call.jac = rk_test::vanDerPolJacobian;
+  call.iout = code == ImplicitCode::Seulex ? 2 : 1;
+  return call;
+}
+inline std::vector<double> vanDerPolReference() {
+  double eps = 1e-6;
+  return cvodeReference(jorvak_test::vanDerPol, jorvak_test::vanDerPolJacobian, &eps,
+                        {2.0, -0.66}, 2.0, 1e-12);
+}
+
+// The run reached 2 with y(2) = (1.70617, -0.89281) to 1e-4, within `bound` tolerance units of
+// the reference, quietly, with consistent counters and the dense output at the step ends
+// equal to y within denseBound.
+inline void expectVanDerPolSolved(const Radau5Call& call, const std::vector<double>& ref,
+                                  double bound, double denseBound) {
+  ASSERT_EQ(call.idid, 1) << call.printed;
+  EXPECT_EQ(call.printed, "");
+  EXPECT_DOUBLE_EQ(call.x, 2.0);
+  EXPECT_NEAR(call.y[0], 1.70617, 1e-4);
+  EXPECT_NEAR(call.y[1], -0.89281, 1e-4);
+  EXPECT_LT(scaledError(call.y, ref, 1e-6, {1e-6, 1e-6}), bound);
+  EXPECT_EQ(observed.outputCalls, call.accepted() + 1);
+  // Rejections before the first acceptance are not counted as rejected steps.
+  EXPECT_LE(call.accepted() + call.rejected(), call.steps());
+  EXPECT_GE(call.decompositions(), call.jacobians());
+  EXPECT_GE(call.solves(), call.steps());
+  EXPECT_LT(observed.maxDenseMismatch, denseBound);
+  EXPECT_EQ(call.rtol[0], 1e-6);
 }
 
 }  // namespace radau_test

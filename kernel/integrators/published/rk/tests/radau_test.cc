@@ -17,7 +17,7 @@ using namespace radau_test;
 
 Radau5Call radauCall(int n, JorvakRkRhs f, std::vector<double> y0) {
   Radau5Call call(n, f, std::move(y0));
-  call.variableOrder = true;
+  call.code = ImplicitCode::Radau;
   return call;
 }
 
@@ -29,9 +29,7 @@ void stageOutput(int*, double*, double*, double*, double*, int* lrc, int* n, dou
 
 // Van der Pol eps = 1e-6 from (2, -0.66) to 2: y(2) = (1.70617, -0.89281) to five digits.
 TEST(Radau, VanDerPolAtEveryStageNumberAndWithStageSelection) {
-  double eps = 1e-6;
-  const auto ref = cvodeReference(jorvak_test::vanDerPol, jorvak_test::vanDerPolJacobian, &eps,
-                                  {2.0, -0.66}, 2.0, 1e-12);
+  const auto ref = vanDerPolReference();
   EXPECT_NEAR(ref[0], 1.70617, 1e-5);
   EXPECT_NEAR(ref[1], -0.89281, 1e-5);
   struct Case {
@@ -44,32 +42,15 @@ TEST(Radau, VanDerPolAtEveryStageNumberAndWithStageSelection) {
                          Case{"seven stages", 7, 7, 1}, Case{"one to seven stages", 1, 7, 0}}) {
     SCOPED_TRACE(tc.name);
     observed = Observed();
-    Radau5Call call = radauCall(2, rk_test::vanDerPol, {2.0, -0.66});
-    call.xend = 2.0;
-    call.rdata = {eps};
+    Radau5Call call = vanDerPolCall(ImplicitCode::Radau);
     call.ijac = tc.ijac;
-    call.jac = rk_test::vanDerPolJacobian;
-    call.iout = 1;
     call.size();
     call.iwork[10] = tc.smin;
     call.iwork[11] = tc.smax;
     call.run();
-    ASSERT_EQ(call.idid, 1) << call.printed;
-    EXPECT_EQ(call.printed, "");
-    EXPECT_DOUBLE_EQ(call.x, 2.0);
-    EXPECT_NEAR(call.y[0], 1.70617, 1e-4);
-    EXPECT_NEAR(call.y[1], -0.89281, 1e-4);
-    EXPECT_LT(scaledError(call.y, ref, 1e-6, {1e-6, 1e-6}), 20.0);
-    // The tolerances are only read.
-    EXPECT_EQ(call.rtol[0], 1e-6);
-    EXPECT_EQ(call.atol[0], 1e-6);
-    EXPECT_EQ(observed.outputCalls, call.accepted() + 1);
-    EXPECT_LE(call.accepted() + call.rejected(), call.steps());
-    EXPECT_GE(call.solves(), call.steps());
-    EXPECT_GE(call.decompositions(), call.jacobians());
     // The divided differences over the clustered nodes of 7 stages cost some digits at the
     // step's start (the end is y exactly).
-    EXPECT_LT(observed.maxDenseMismatch, 1e-7);
+    expectVanDerPolSolved(call, ref, 20.0, 1e-7);
     if (tc.smin == tc.smax && tc.smin != 0) {
       EXPECT_EQ(call.stages(), tc.smin);
     }
@@ -131,24 +112,26 @@ TEST(Radau, ThreeFixedStagesTakeTheStepsOfRadau5) {
   EXPECT_NEAR(call.h, five.h, 1e-6 * five.h);
 }
 
-// Robertson as an index-1 DAE with M = diag(1, 1, 0), with RADAU5 and RADAU: the algebraic
-// equation keeps the mass y1 + y2 + y3 at 1; RADAU5 hands its tolerances back as given.
-TEST(RadauCodes, RobertsonAsIndexOneDaeWithMassMatrix) {
+// Robertson as an index-1 DAE with M = diag(1, 1, 0), with RADAU5, RADAU, RODAS and SEULEX: the
+// algebraic equation keeps the mass y1 + y2 + y3 at 1; RADAU5 hands its tolerances back as
+// given.
+TEST(ImplicitCodes, RobertsonAsIndexOneDaeWithMassMatrix) {
   double unused = 0.0;
-  const auto ref = cvodeReference(jorvak_test::robertson, jorvak_test::robertsonJacobian,
-                                  &unused, {1.0, 0.0, 0.0}, 4e10, 1e-22);
+  const auto ref = cvodeReference(jorvak_test::robertson, jorvak_test::robertsonJacobian, &unused,
+                                  {1.0, 0.0, 0.0}, 4e10, 1e-22);
   struct Storage {
     const char* name;
     int mlmas;
     JorvakRadau5Mass mas;
   };
-  for (bool variableOrder : {false, true}) {
+  for (ImplicitCode code :
+       {ImplicitCode::Radau5, ImplicitCode::Radau, ImplicitCode::Rodas, ImplicitCode::Seulex}) {
     for (const Storage& s : {Storage{"diagonal mass as a band", 0, robertsonMass},
                              Storage{"full mass", 3, robertsonFullMass}}) {
-      SCOPED_TRACE(std::string(variableOrder ? "RADAU, " : "RADAU5, ") + s.name);
+      SCOPED_TRACE(std::to_string(static_cast<int>(code)) + ", " + s.name);
       observed = Observed();
       Radau5Call call(3, rk_test::robertsonDae, {1.0, 0.0, 0.0});
-      call.variableOrder = variableOrder;
+      call.code = code;
       call.xend = 4e10;
       call.h = 1e-6;
       call.itol = 1;
@@ -157,11 +140,13 @@ TEST(RadauCodes, RobertsonAsIndexOneDaeWithMassMatrix) {
       call.imas = 1;
       call.mas = s.mas;
       call.mlmas = s.mlmas;
-      call.iout = 1;
+      call.iout = code == ImplicitCode::Seulex ? 2 : 1;
       call.size();
       call.run();
       ASSERT_EQ(call.idid, 1) << call.printed;
-      EXPECT_LT(scaledError(call.y, ref, 1e-6, {1e-10, 1e-14, 1e-10}), 10.0);
+      // Extrapolation follows the tolerance less closely than the Runge-Kutta codes.
+      EXPECT_LT(scaledError(call.y, ref, 1e-6, {1e-10, 1e-14, 1e-10}),
+                code == ImplicitCode::Seulex ? 50.0 : 10.0);
       EXPECT_NEAR(call.y[0] + call.y[1] + call.y[2], 1.0, 1e-12);
       EXPECT_LT(observed.maxDenseMismatch, 1e-10);
       EXPECT_LE(call.accepted() + call.rejected(), call.steps());
