@@ -258,11 +258,6 @@ void DASPKIntegrator::integrate() {
   if (maximumStepSize > 0) run.info[6] = 1;
   if (initialStepSize > 0) run.info[7] = 1;
   if (excludeAlgebraicVariablesFromErrorTest) run.info[15] = 1;
-  run.capacity = n;
-  run.lrw = workLengthReal(n);
-  run.liw = workLengthInt(n);
-  run.rwork.assign(run.lrw, 0.0);
-  run.iwork.assign(run.liw, 0);
 
   s.setTime(t);
   s.resetUpToDate();
@@ -301,6 +296,13 @@ void DASPKIntegrator::integrate() {
     run.p = (excludeAlgebraicVariablesFromErrorTest ? 4 * n : 3 * n) + 51;
   };
   prepare();
+  // The work arrays for the dimension after the constraints' recount; they, the state
+  // storage and the derivative grow when an event adds unknowns.
+  run.capacity = std::min<int>(n, static_cast<int>(run.yprime.size()));
+  run.lrw = workLengthReal(n);
+  run.liw = workLengthInt(n);
+  run.rwork.assign(run.lrw, 0.0);
+  run.iwork.assign(run.liw, 0);
   if (n > run.capacity) bindUnknowns(run, n);
   run.rwork[1] = maximumStepSize;
   run.rwork[2] = initialStepSize;

@@ -127,6 +127,64 @@ TEST_F(DaspkEvents, LocatedInsideTheStepJustTaken) {
   }
 }
 
+// A set-valued link whose constraint forces and velocity constraints differ in number.
+class MismatchedConstraint : public jorvak_test::PlainLink {
+ public:
+  MismatchedConstraint() : PlainLink("M") {}
+  bool isSetValued() const override { return true; }
+  bool isActive() const override { return true; }
+  void calclaSize(int) override { laSize = 2; }
+  void calcgSize(int) override { gSize = 1; }
+  void calcgdSize(int) override { gdSize = 1; }
+};
+
+TEST_F(DaspkEvents, RefusesFormulationsWhoseConstraintSizesDiffer) {
+  for (auto f : {DASPKIntegrator::DAE2, DASPKIntegrator::GGL}) {
+    talvix::SqrMat A(1);
+    auto s = makeSystem(new jorvak_test::LinearStates("X", A, talvix::Vec({1.0})), new MismatchedConstraint);
+    DASPKIntegrator integrator;
+    integrator.setSystem(s.get());
+    integrator.setFormalism(f);
+    EXPECT_EQ(jorvak_test::errorOf([&] { integrator.integrate(); }),
+              std::string("(DASPKIntegrator::integrate): formalism ") + (f == DASPKIntegrator::DAE2 ? "DAE2" : "GGL") +
+                  " needs as many constraint forces (2) as velocity constraints (1)");
+    EXPECT_TRUE(s->rows.empty()) << "refused before the first row";
+  }
+}
+
+// Two balls dropped from 1 m and 2 m that stay on the floor: each impact closes a contact,
+// and a constraint force joins the unknowns of the DAE2 form (4, then 5, then 6). The
+// state storage, the derivative, the tolerances and the work arrays grow with them.
+TEST_F(DaspkEvents, UnknownsThatGrowAtAnEventGetRoomAtTheRestart) {
+  for (bool vectorTolerance : {false, true}) {
+    SCOPED_TRACE(vectorTolerance ? "vector tolerances" : "scalar tolerances");
+    auto balls = jorvak_test::ballsOnFloor(2, 1.0, 0.0);
+    DASPKIntegrator integrator;
+    std::vector<int> sizes;
+    balls->onShift = [&] {
+      balls->DynamicSystemSolver::shift();
+      sizes.push_back(balls->getzSize() + balls->getlaSize());
+    };
+    integrator.setSystem(balls.get());
+    integrator.setEndTime(1.0);
+    integrator.setPlotStepSize(0.1);
+    integrator.setFormalism(DASPKIntegrator::DAE2);
+    integrator.setInitialState(talvix::Vec({1.0, 2.0, 0.0, 0.0}));
+    // Vector tolerances are given for the unknowns counted at the start (all contacts).
+    const int n0 = vectorTolerance ? 6 : 1;
+    integrator.setAbsoluteTolerance(talvix::Vec(n0, talvix::INIT, 1e-9));
+    integrator.setRelativeTolerance(talvix::Vec(n0, talvix::INIT, 1e-9));
+    integrator.integrate();
+    ASSERT_EQ(balls->shiftTimes.size(), 2u);
+    EXPECT_NEAR(balls->shiftTimes[0], std::sqrt(2.0 / 9.81), 1e-7);
+    EXPECT_NEAR(balls->shiftTimes[1], std::sqrt(4.0 / 9.81), 1e-7);
+    EXPECT_EQ(sizes, (std::vector<int>{5, 6}));
+    EXPECT_EQ(integrator.getSize(), 6);
+    EXPECT_NEAR(balls->rows.back().t, 1.0, 1e-12);
+    for (double v : balls->rows.back().z) EXPECT_NEAR(v, 0.0, 1e-7);  // at rest on the floor
+  }
+}
+
 // A run inside a run is refused with the guard's text; the guard is free afterwards.
 TEST_F(DaspkEvents, SecondIntegrationAtATimeIsRefused) {
   auto *ball = new jorvak_test::BouncingBall("B", 1.0, 0.5);
