@@ -502,10 +502,7 @@ int phcor(Phem56& c, double& t, double* p, double* v, double* u, double* a, doub
           if (std::fabs(hnew) > hmax) hnew = posneg * hmax;
           if (reject) hnew = posneg * std::min(std::fabs(hnew), std::fabs(h));
           t = t1;
-          if (last) {
-            h = hnew;  // the length proposed for a further call
-            return 1;
-          }
+          if (last) return 1;  // H keeps the length of the last step
           reject = false;
           std::copy(p, p + nq, c.p0);
           std::copy(v, v + nv, c.v0);

@@ -85,11 +85,15 @@ struct Sample {
 };
 std::vector<Sample> samples;
 bool sampling = true;
+double firstStep = -1.0;  // DOWK(2) of the call before the first step
+double lastStepStart = -1.0;
 
 // Samples the step ends and, through the dense output, the middles of the steps.
 void solout(int* nr, int* nq, int* nv, int* nu, int*, int* lrdo, double* p, double*, double*,
             double*, double*, double* dowk, int*) {
+  if (*nr == 1) firstStep = dowk[1];
   if (*nr < 2 || !sampling) return;
+  lastStepStart = dowk[0];
   const double t1 = dowk[0] + dowk[1];
   samples.push_back({t1, std::atan2(p[0], -p[1]), std::fabs(std::hypot(p[0], p[1]) - 1.0)});
   const double tm = dowk[0] + 0.5 * dowk[1];
@@ -101,7 +105,7 @@ void solout(int* nr, int* nq, int* nv, int* nu, int*, int* lrdo, double* p, doub
 
 struct CallResult {
   int idid;
-  double t;
+  double t, h;  // time and step size on return
   std::vector<int> iwk;
   std::string output;
   long allocations;  // inside the call of the code
@@ -133,7 +137,7 @@ CallResult integrate(int mode, double tol, double tend, std::vector<int> iwkOpti
     phem56_(&nq, &nv, &nu, &nl, fprob, &t, p, v, &u, a, lam, &tend, &h, &rtol, &atol, &itol,
             solout, &iout, wk.data(), &lwk, iwk.data(), &liwk, &idid);
   });
-  return {idid, t, iwk, testing::internal::GetCapturedStdout(), allocations};
+  return {idid, t, h, iwk, testing::internal::GetCapturedStdout(), allocations};
 }
 
 TEST(Phem56, PendulumAngleAgreesWithScipy) {
@@ -157,7 +161,10 @@ TEST(Phem56, PendulumAngleAgreesWithScipy) {
     problem.deliverGpp = c.gpp;
     const CallResult run = integrate(c.mode, tol, 2.0, c.options);
     ASSERT_EQ(run.idid, 1) << c.name << run.output;
-    EXPECT_DOUBLE_EQ(run.t, 2.0) << c.name;
+    // H = 0 starts with 1e-4; the last step ends exactly at TEND and its length stays in H.
+    EXPECT_EQ(firstStep, 1e-4) << c.name;
+    EXPECT_EQ(run.t, 2.0) << c.name;
+    EXPECT_EQ(run.h, 2.0 - lastStepStart) << c.name;
     EXPECT_NE(run.output.find("PHERK method based on DOPRI5"), std::string::npos);
     EXPECT_GT(run.iwk[31], 10) << c.name;
     if (c.mode == 4) {
