@@ -15,64 +15,21 @@
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/tests/rk_problems.h"
+#include "bench/rk/stiff_problems.h"
 #include "testsupport/cvode_reference.h"
 
 namespace {
 
-double relativeError(const std::vector<double>& y, const std::vector<double>& ref) {
-  double e = 0.0;
-  for (std::size_t i = 0; i < y.size(); ++i)
-    e = std::max(e, std::fabs(y[i] - ref[i]) / std::fabs(ref[i]));
-  return e;
-}
+using rk_bench::relativeError;
+using rk_bench::runCvode;
+using rk_bench::StiffProblem;
+using rk_bench::robertson;
+using rk_bench::vanDerPol;
 
 void noMass(const int*, double*, const int*, double*, int*) {}
 void noOutput(int*, double*, double*, double*, double*, int*, int*, double*, int*, int*) {}
 void noDopriOutput(int*, double*, double*, double*, int*, double*, int*, int*, double*, int*,
                    int*) {}
-
-// One stiff test problem with its tolerance shape (atol_i = rtol * atolShape_i).
-struct StiffProblem {
-  JorvakRkRhs f;
-  JorvakRadau5Jacobian jac;
-  jorvak_test::PlainRhs plainF;  // the same problem for CVODE
-  jorvak_test::PlainJacobian plainJac;
-  std::vector<double> y0;
-  double xend;
-  std::vector<double> atolShape;
-  double rdata;
-  std::vector<double> reference;
-};
-
-// CVODE (BDF, dense direct solver with the problem's Jacobian) up to the end point.
-std::vector<double> cvode(StiffProblem& p, double rtol, double atol) {
-  jorvak_test::CvodeOptions o;
-  o.rtol = rtol;
-  o.atol = {atol};
-  o.jac = p.plainJac;
-  o.stopAtOutputs = true;
-  return jorvak_test::cvodeSolution(p.plainF, &p.rdata, p.y0, 0.0, p.xend, o);
-}
-
-StiffProblem& vanDerPol() {
-  static StiffProblem p = [] {
-    StiffProblem q{rk_test::vanDerPol, rk_test::vanDerPolJacobian, jorvak_test::vanDerPol,
-                   jorvak_test::vanDerPolJacobian, {2.0, -0.66}, 2.0, {1.0, 1.0}, 1e-6, {}};
-    q.reference = cvode(q, 1e-12, 1e-12);
-    return q;
-  }();
-  return p;
-}
-
-StiffProblem& robertson() {
-  static StiffProblem p = [] {
-    StiffProblem q{rk_test::robertson, rk_test::robertsonJacobian, jorvak_test::robertson,
-                   jorvak_test::robertsonJacobian, {1.0, 0.0, 0.0}, 4e10, {1e-4, 1e-8, 1e-4}, 0.0, {}};
-    q.reference = cvode(q, 1e-12, 1e-22);
-    return q;
-  }();
-  return p;
-}
 
 // Counters of the last RADAU5 run: steps, f evaluations, Jacobians, decompositions.
 int radauStats[4] = {0, 0, 0, 0};
@@ -97,13 +54,6 @@ std::vector<double> runRadau5(StiffProblem& p, double tol) {
   radauStats[2] = iwork[14];
   radauStats[3] = iwork[18];
   return y;
-}
-
-std::vector<double> runCvode(StiffProblem& p, double tol) {
-  // CVODE takes one absolute tolerance: the smallest of the shape.
-  double shape = p.atolShape[0];
-  for (double s : p.atolShape) shape = std::min(shape, s);
-  return cvode(p, tol, tol * shape);
 }
 
 constexpr double radauTolerance = 1e-6;
