@@ -1,8 +1,9 @@
-// DLSODE (BDF, full Jacobian by difference quotients, MF 22) and DLSODI (the same
-// problem as A y' = g with A = I, MF 22, initial derivative computed by the code)
-// against SUNDIALS CVODE (BDF, dense direct solver, difference-quotient Jacobian) on
-// Robertson's kinetics to t = 4e10 and on Van der Pol with eps = 1e-6. Both run at the same
-// tolerances; the counter "error" is the largest scaled deviation from a CVODE
+// DLSODE (BDF, full Jacobian by difference quotients, MF 22), DLSODI (the same
+// problem as A y' = g with A = I, MF 22, initial derivative computed by the code) and
+// DLSODA (switching, the same Jacobian once stiff, JT 2) against SUNDIALS CVODE (BDF,
+// dense direct solver, difference-quotient Jacobian) on Robertson's kinetics to t = 4e10,
+// on Van der Pol with eps = 1e-6 and on HIRES (eight stiff reactions, to t = 421.8122).
+// All run at the same tolerances; the counter "error" is the largest scaled deviation from a CVODE
 // solution at rtol 1e-12 over all output times, so that the times can be
 // compared at equal accuracy.
 
@@ -38,6 +39,19 @@ void add_identity(int* neq, double* /*t*/, double* /*y*/, const int* /*ml*/, con
                   double* p, const int* nrowp) {
   for (int i = 0; i < neq[0]; ++i) p[i + static_cast<long>(i) * *nrowp] += 1.0;
 }
+
+// HIRES, the test-set problem of eight stiff reactions.
+void hires(double, const double* y, double* f, void*) {
+  f[0] = -1.71 * y[0] + 0.43 * y[1] + 8.32 * y[2] + 0.0007;
+  f[1] = 1.71 * y[0] - 8.75 * y[1];
+  f[2] = -10.03 * y[2] + 0.43 * y[3] + 0.035 * y[4];
+  f[3] = 8.32 * y[1] + 1.71 * y[2] - 1.12 * y[3];
+  f[4] = -1.745 * y[4] + 0.43 * y[5] + 0.43 * y[6];
+  f[5] = -280.0 * y[5] * y[7] + 0.69 * y[3] + 1.71 * y[4] - 0.43 * y[5] + 0.69 * y[6];
+  f[6] = 280.0 * y[5] * y[7] - 1.81 * y[6];
+  f[7] = -f[6];
+}
+void hires_f(int* /*neq*/, double* t, double* y, double* ydot) { hires(*t, y, ydot, nullptr); }
 
 struct Problem {
   int n;
@@ -77,8 +91,14 @@ jorvak_test::CvodeOptions cvode_options(const Problem& p, double rtol, long max_
   return o;
 }
 
+Problem make_hires() {
+  Problem p{8, hires, nullptr, hires_f, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0057}, {321.8122, 421.8122},
+            std::vector<double>(8, 1e-4), std::vector<double>(8, 1e-6), {}};
+  return p;
+}
+
 const Problem& problem(int which) {
-  static Problem problems[2] = {make_robertson(), make_van_der_pol()};
+  static Problem problems[3] = {make_robertson(), make_van_der_pol(), make_hires()};
   Problem& p = problems[which];
   if (p.reference.empty()) {
     jorvak_test::CvodeReference ref(p.n, p.plain, p.data, cvode_options(p, 1e-12, 100000000));
@@ -100,7 +120,8 @@ double scaled_error(const Problem& p, const std::vector<double>& out) {
 
 // One ODEPACK driver over the output times: call(neq, y, ydot, t, tout, rtol, atol, istate,
 // rwork, lrw, iwork, liw) makes one call with ITOL 2, ITASK 1, IOPT 1, MF 22.
-// state.range(0): problem (0 Robertson, 1 Van der Pol); state.range(1): -log10(rtol).
+// state.range(0): problem (0 Robertson, 1 Van der Pol, 2 HIRES); state.range(1):
+// -log10(rtol). Work arrays hold what every driver needs (DLSODA: both methods).
 template <class Call>
 void run_driver(benchmark::State& state, int first_istate, Call call) {
   const Problem& p = problem(static_cast<int>(state.range(0)));
@@ -108,7 +129,7 @@ void run_driver(benchmark::State& state, int first_istate, Call call) {
   const std::vector<double> atol = atol_for(p, rtol);
   const int n = p.n;
   int neq[1] = {n};
-  int lrw = 22 + 9 * n + n * n, liw = 20 + n;
+  int lrw = 22 + 16 * n + n * n, liw = 20 + n;
   std::vector<double> rwork(lrw), y(n), ydot(n), out(n * p.touts.size());
   std::vector<int> iwork(liw);
   int steps = 0, failures = 0;
@@ -146,6 +167,17 @@ void BM_Dlsode(benchmark::State& state) {
              });
 }
 
+// JT 2: the full Jacobian by difference quotients while the method is BDF.
+void BM_Dlsoda(benchmark::State& state) {
+  run_driver(state, 1,
+             [](int* neq, double* y, double*, double* t, const double* tout, const double* rtol,
+                const double* atol, int* istate, double* rwork, int* lrw, int* iwork, int* liw) {
+               const int jt = 2;
+               dlsoda_(current_rhs, neq, y, t, tout, &kItol, rtol, atol, &kItask, istate, &kIopt,
+                       rwork, lrw, iwork, liw, nullptr, &jt);
+             });
+}
+
 // ISTATE 0: the initial derivative from A y' = g.
 void BM_Dlsodi(benchmark::State& state) {
   run_driver(state, 0,
@@ -174,13 +206,14 @@ void BM_Cvode(benchmark::State& state) {
 
 void arguments(benchmark::internal::Benchmark* b) {
   b->ArgNames({"problem", "digits"});
-  for (int problem : {0, 1})
+  for (int problem : {0, 1, 2})
     for (int digits : {4, 6, 8}) b->Args({problem, digits});
   b->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_Dlsode)->Apply(arguments);
 BENCHMARK(BM_Dlsodi)->Apply(arguments);
+BENCHMARK(BM_Dlsoda)->Apply(arguments);
 BENCHMARK(BM_Cvode)->Apply(arguments);
 
 }  // namespace

@@ -8,6 +8,10 @@
 // iteration matrix; dstodpk_ solves them by preconditioned Krylov methods, and
 // dstoka_ in addition starts with functional iteration and switches to
 // Newton-Krylov iteration when the problem appears stiff (and back again).
+// dstoda_ (DLSODA, DLSODAR) measures in the weighted max-norm, estimates the
+// problem's Lipschitz constant from the corrector's convergence rate, keeps Adams
+// steps inside the method's stability region and, after the successful steps,
+// tests whether to switch between Adams and BDF (dstoda.cc).
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +22,7 @@
 using Jorvak::odepack::pascal_sweeps;
 using Jorvak::odepack::StepKind;
 using Jorvak::odepack::StepRoutines;
+using Jorvak::odepack::stability_bound;
 
 namespace {
 
@@ -36,12 +41,19 @@ void Jorvak::odepack::step_core(int* neq, double* y, double* yh, const int* nyh_
   Dls001Record& r = dls001_;
   Dlpk01Record& pk = dlpk01_;
   Dls002Record& sw = dls002_;
-  const bool krylov = routines.kind != StepKind::Chord;
+  const bool krylov = routines.kind == StepKind::Krylov || routines.kind == StepKind::KrylovSwitching;
   const bool switching = routines.kind == StepKind::KrylovSwitching;
+  // dstoda_: max-norms, the stability bounds of Adams steps, the method switch.
+  const bool lsoda = routines.kind == StepKind::MethodSwitching;
+  Dlsa01Record& a = dlsa01_;
   double* corvec = routines.corvec;
   const int n = r.neqn;
   const std::ptrdiff_t nyh = *nyh_arg;
   auto col = [yh, nyh](int j) { return yh + (j - 1) * nyh; };  // 1-based column
+  auto norm = [&n, ewt, lsoda](const double* v) {
+    return lsoda ? dmnorm_(&n, v, ewt) : dvnorm_(&n, v, ewt);
+  };
+  const auto stability_limited = [&r, lsoda] { return lsoda && r.imeth == 1; };
 
   r.kstep = 0;
   const double told = r.tcur;
@@ -54,6 +66,9 @@ void Jorvak::odepack::step_core(int* neq, double* y, double* yh, const int* nyh_
   // step, convergence rate and the flag of a first slow rate in this corrector loop.
   double drc = 0.0, sr = 0.0, rate = 0.05;
   bool slow_rate = false;
+  // dstoda_: norm of the predicted solution, largest convergence ratio of this corrector
+  // attempt, |h| times the Lipschitz estimate.
+  double pnorm = 0.0, maxrate = 0.0, pdh = 0.0;
 
   if (r.jstep > 0) goto predict;
   if (r.jstep == -1) goto parameters_changed;
@@ -69,7 +84,7 @@ void Jorvak::odepack::step_core(int* neq, double* y, double* yh, const int* nyh_
   r.l0mat = 1.0;
   r.cvrate = 0.7;
   r.hprev = r.h;
-  r.methtab = r.imeth;
+  if (!lsoda) r.methtab = r.imeth;
   r.nstmat = 0;
   r.imatupd = switching ? 0 : r.icorr;
   if (switching) {
@@ -77,15 +92,28 @@ void Jorvak::odepack::step_core(int* neq, double* y, double* yh, const int* nyh_
     sw.newton = 0;
     sw.nstjev = 0;
   }
-  dcfode_(&r.imeth, &r.ltab[0][0], &r.ttab[0][0]);
+  if (lsoda) {
+    Jorvak::odepack::start_method_switching();  // leaves the Adams tables loaded
+  } else {
+    dcfode_(&r.imeth, &r.ltab[0][0], &r.ttab[0][0]);
+  }
   load_coefficients(r, krylov);
   goto predict;
 
 parameters_changed:
-  // The driver changed MAXORD, the method, the iteration type and maybe H.
+  // The driver changed MAXORD, the method, the iteration type and maybe H (dstoda_: the
+  // last step switched the method, or the options changed).
   r.imatupd = r.icorr;
   r.ncolmax = r.maxord + 1;
   if (r.nwait == 1) r.nwait = 2;
+  if (lsoda) {
+    if (r.imeth != a.methused) {
+      dcfode_(&r.imeth, &r.ltab[0][0], &r.ttab[0][0]);
+      r.nwait = r.ncol;
+      load_coefficients(r, krylov);
+    }
+    goto step_size_changed;
+  }
   if (r.imeth != r.methtab) {
     dcfode_(&r.imeth, &r.ltab[0][0], &r.ttab[0][0]);
     r.methtab = r.imeth;
@@ -123,6 +151,14 @@ limit_to_hmin:
 rescale:
   rh = std::min(rh, r.rhmax);
   rh = rh / std::max(1.0, std::fabs(r.h) * r.hmaxinv * rh);
+  if (stability_limited()) {
+    a.stablim = 0;
+    pdh = std::max(std::fabs(r.h) * a.stiflast, 0.000001);
+    if (rh * pdh * 1.00001 >= stability_bound(r.nord)) {
+      rh = stability_bound(r.nord) / pdh;
+      a.stablim = 1;
+    }
+  }
   {
     double factor = 1.0;
     for (int j = 2; j <= r.ncol; ++j) {
@@ -148,9 +184,11 @@ predict:
   }
   r.tcur = r.tcur + r.h;
   pascal_sweeps(yh1, nyh, r.nord, 1.0);
+  if (lsoda) pnorm = dmnorm_(&n, col(1), ewt);
 
 start_corrector:
   m = 0;
+  maxrate = 0.0;
   rate = 0.05;
   if (krylov) pk.newtit = 0;
   {
@@ -162,6 +200,7 @@ start_corrector:
   if (r.imatupd > 0 && (!switching || sw.newton != 0)) {
     switch (routines.kind) {
       case StepKind::Chord:
+      case StepKind::MethodSwitching:
         routines.pjac(neq, y, yh, nyh_arg, ewt, acor, savf, wm, iwm, f, routines.jac);
         break;
       case StepKind::Krylov:
@@ -203,7 +242,7 @@ corrector_iteration:
         savf[i] = r.h * savf[i] - c2[i];
         y[i] = savf[i] - acor[i];
       }
-      del = dvnorm_(&n, y, ewt);
+      del = norm(y);
       for (int i = 0; i < n; ++i) {
         y[i] = c1[i] + l1 * savf[i];
         acor[i] = savf[i];
@@ -228,12 +267,28 @@ corrector_iteration:
       routines.slvs(wm, iwm, y, savf);
       if (r.iersol < 0) goto corrector_failed;
       if (r.iersol > 0) goto not_converged;
-      del = dvnorm_(&n, y, ewt);
+      del = norm(y);
       for (int i = 0; i < n; ++i) {
         acor[i] = acor[i] + y[i];
         y[i] = c1[i] + l1 * acor[i];
       }
     }
+  }
+  if (lsoda) {
+    // The convergence rates also estimate the Lipschitz constant; an Adams step never
+    // counts as converged after one iteration unless the correction is at roundoff.
+    if (del <= 100.0 * pnorm * r.uround) goto error_test;
+    if (m == 0 && r.imeth == 1) goto next_iteration;
+    if (m != 0) {
+      const double rm = del > 1024.0 * delp ? 1024.0 : del / delp;
+      maxrate = std::max(maxrate, rm);
+      r.cvrate = std::max(0.2 * r.cvrate, rm);
+    }
+    dcon = del * std::min(1.0, 1.5 * r.cvrate) / (r.ttab[r.nord - 1][1] * r.cvtest);
+    if (dcon > 1.0) goto next_iteration;
+    a.stifest = std::max(a.stifest, maxrate / std::fabs(r.h * r.lvec[0]));
+    if (a.stifest != 0.0) a.stiflast = a.stifest;
+    goto error_test;
   }
   if (m != 0) {
     rate = switching ? std::max(del / delp, 0.05) : del / delp;
@@ -242,6 +297,7 @@ corrector_iteration:
   dcon = del * std::min(1.0, 1.5 * r.cvrate) /
          (krylov ? pk.nlctol : r.ttab[r.nord - 1][1] * r.cvtest);
   if (dcon <= 1.0) goto error_test;
+next_iteration:
   m = m + 1;
   if (m == r.mxcorit || (m >= 2 && del > 2.0 * delp)) goto not_converged;
   if (switching) {
@@ -300,7 +356,7 @@ error_test:
   if (m == 0) {
     dsm = del / r.ttab[r.nord - 1][1];
   } else {
-    dsm = dvnorm_(&n, acor, ewt) / r.ttab[r.nord - 1][1];
+    dsm = norm(acor) / r.ttab[r.nord - 1][1];
   }
   if (dsm > 1.0) goto error_test_failed;
 
@@ -317,10 +373,19 @@ error_test:
   }
   r.hu = r.h;
   r.nordu = r.nord;
+  if (lsoda) a.methused = r.imeth;
   for (int j = 1; j <= r.ncol; ++j) {
     double* cj = col(j);
     const double lj = r.lvec[j - 1];
     for (int i = 0; i < n; ++i) cj[i] += lj * acor[i];
+  }
+  if (lsoda) {
+    a.swcount -= 1;
+    if (a.swcount < 0 && Jorvak::odepack::switch_method(yh, nyh, ewt, dsm, pnorm, &rh)) {
+      // The next call loads the new method's coefficients (IMETH != METHUSED).
+      iredo = 0;
+      goto limit_to_hmin;
+    }
   }
   r.nwait -= 1;
   if (r.nwait == 0) goto choose_step;
@@ -349,7 +414,7 @@ choose_step:
   if (r.ncol < r.ncolmax) {
     const double* cmax = col(r.ncolmax);
     for (int i = 0; i < n; ++i) savf[i] = acor[i] - cmax[i];
-    dup = dvnorm_(&n, savf, ewt) / r.ttab[r.nord - 1][2];
+    dup = norm(savf) / r.ttab[r.nord - 1][2];
     rhup = 1.0 / (1.4 * std::pow(dup, 1.0 / (r.ncol + 1)) + 0.0000014);
   }
 
@@ -357,8 +422,15 @@ ratio_same_and_lower:
   rhsm = 1.0 / (1.2 * std::pow(dsm, 1.0 / r.ncol) + 0.0000012);
   rhdn = 0.0;
   if (r.nord > 1) {
-    ddn = dvnorm_(&n, col(r.ncol), ewt) / r.ttab[r.nord - 1][0];
+    ddn = norm(col(r.ncol)) / r.ttab[r.nord - 1][0];
     rhdn = 1.0 / (1.3 * std::pow(ddn, 1.0 / r.nord) + 0.0000013);
+  }
+  if (stability_limited()) {
+    pdh = std::max(std::fabs(r.h) * a.stiflast, 0.000001);
+    if (r.ncol < r.ncolmax) rhup = std::min(rhup, stability_bound(r.ncol) / pdh);
+    rhsm = std::min(rhsm, stability_bound(r.nord) / pdh);
+    if (r.nord > 1) rhdn = std::min(rhdn, stability_bound(r.nord - 1) / pdh);
+    a.stifest = 0.0;
   }
   if (rhsm >= rhup) {
     if (rhsm >= rhdn) {
@@ -391,7 +463,9 @@ raise_order:
   goto new_order;
 
 keep_or_lower:
-  if (r.kstep == 0 && rh < 1.1) {
+  // An Adams step held at its stability bound changes its size even by less than 10 %.
+  if (!(stability_limited() && rh * pdh * 1.00001 >= stability_bound(newq)) && r.kstep == 0 &&
+      rh < 1.1) {
     r.nwait = 3;
     goto finish_scale_error;
   }
@@ -450,6 +524,17 @@ void dstode_(int* neq, double* y, double* yh, const int* nyh, double* yh1, doubl
              double* savf, double* acor, double* wm, int* iwm, odepack_rhs_t f, odepack_jac_t jac,
              odepack_matrix_t pjac, odepack_solve_t slvs) {
   StepRoutines routines;
+  routines.jac = jac;
+  routines.pjac = pjac;
+  routines.slvs = slvs;
+  Jorvak::odepack::step_core(neq, y, yh, nyh, yh1, ewt, savf, acor, wm, iwm, f, routines);
+}
+
+void dstoda_(int* neq, double* y, double* yh, const int* nyh, double* yh1, double* ewt,
+             double* savf, double* acor, double* wm, int* iwm, odepack_rhs_t f, odepack_jac_t jac,
+             odepack_matrix_t pjac, odepack_solve_t slvs) {
+  StepRoutines routines;
+  routines.kind = StepKind::MethodSwitching;
   routines.jac = jac;
   routines.pjac = pjac;
   routines.slvs = slvs;

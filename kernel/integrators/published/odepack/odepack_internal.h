@@ -219,6 +219,23 @@ int largest_error_component(int n, const double* acor, const double* ewt);
 // overlapping parts are read before they are overwritten.
 void move_history(double* rwork, int old_start, int new_start, std::int64_t length);
 
+// |h| * (Lipschitz estimate) up to which an Adams step of order k (1 ... 12) is stable.
+inline double stability_bound(int k) {
+  static constexpr double kBound[13] = {0.0, 0.5,  0.575, 0.55,  0.45, 0.35, 0.25,
+                                        0.2, 0.15, 0.1,   0.075, 0.05, 0.025};
+  return kBound[k];
+}
+
+// The switching step's first step of a problem: the switch bookkeeping of dlsa01_ and the
+// switch products of both methods; the Adams tables are left loaded.
+void start_method_switching();
+
+// The switch test of the switching step after a successful step with the error norm dsm
+// and the norm pnorm of the predicted solution: on a switch it sets the step ratio rh,
+// the method, the iteration type and the order in the records and returns true.
+bool switch_method(const double* yh, std::ptrdiff_t nyh, const double* ewt, double dsm,
+                   double pnorm, double* rh);
+
 // Text variable length of DLSODE and of the dense output routine.
 constexpr int kTextLength80 = 80;
 

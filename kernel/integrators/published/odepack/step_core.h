@@ -2,7 +2,8 @@
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_ODEPACK_STEP_CORE_H
 
 // The Adams/BDF step on the Nordsieck history shared by dstode_ (chord iteration
-// with a factored iteration matrix) and the Krylov step cores dstodpk_ and dstoka_
+// with a factored iteration matrix), dstoda_ (the same with automatic switching
+// between Adams and BDF) and the Krylov step cores dstodpk_ and dstoka_
 // (Newton-Krylov corrector; dstoka_ also switches between functional and
 // Newton-Krylov iteration by a stiffness estimate). Internal to the family.
 
@@ -11,7 +12,8 @@
 namespace Jorvak {
 namespace odepack {
 
-enum class StepKind { Chord, Krylov, KrylovSwitching };
+// Chord: dstode_; MethodSwitching: dstoda_ (chord iteration, switching Adams and BDF).
+enum class StepKind { Chord, Krylov, KrylovSwitching, MethodSwitching };
 
 // The linear algebra of one kind of step: the matrix and solve routines of the
 // chord iteration, or the preconditioner routines and CORVEC of the Krylov ones.

@@ -3,6 +3,7 @@
 // their messages, a Jacobian type changed in a BDF stretch, root finding, and the
 // save/restore of the records.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -160,6 +161,69 @@ TEST(DlsodaRobertson, ChangedJacobianTypeAppliesAtOnceInABdfStretch) {
   ASSERT_EQ(p.istate, 2);
   EXPECT_EQ(g_counters.jac_calls, 0);
   EXPECT_NEAR(p.y[0] + p.y[1] + p.y[2], 1.0, 1e-9);
+}
+
+// ---- Weighted max-norms -------------------------------------------------------------------
+
+TEST(DlsodaNorms, MatrixNormsAreConsistentWithTheVectorNorm) {
+  const int n = 3;
+  const double w[3] = {1.0, 10.0, 0.5};
+  const double v[3] = {-2.0, 0.3, 4.0};
+  EXPECT_EQ(dmnorm_(&n, v, w), 3.0);
+  const int zero = 0;
+  EXPECT_EQ(dmnorm_(&zero, v, w), 0.0);
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  EXPECT_DOUBLE_EQ(dfnorm_(&n, identity, w), 1.0);
+  // A = [1 2 0; 0 3 4; 5 0 6] by columns: row sums w_i * sum_j |a_ij| / w_j.
+  const double a[9] = {1, 0, 5, 2, 3, 0, 0, 4, 6};
+  const double expected = std::max({1.0 * (1 + 2 / 10.0), 10.0 * (3 / 10.0 + 4 / 0.5),
+                                    0.5 * (5 + 6 / 0.5)});
+  EXPECT_DOUBLE_EQ(dfnorm_(&n, a, w), expected);
+  // The same matrix in band storage (ML = 2, MU = 1: entry (i, j) in row i - j + 2).
+  const int ml = 2, mu = 1, nra = 4;
+  double band[12] = {};
+  for (int j = 1; j <= 3; ++j) {
+    for (int i = std::max(1, j - mu); i <= std::min(3, j + ml); ++i) {
+      band[(i - j + mu) + (j - 1) * nra] = a[(i - 1) + (j - 1) * 3];
+    }
+  }
+  EXPECT_DOUBLE_EQ(dbnorm_(&n, band, &nra, &ml, &mu, w), expected);
+  // ML = MU = 0: the largest absolute diagonal entry.
+  const int none = 0, one = 1;
+  const double diagonal[3] = {2.0, -7.0, 3.0};
+  EXPECT_EQ(dbnorm_(&n, diagonal, &one, &none, &none, w), 7.0);
+}
+
+// Robertson's Jacobian in band storage: entry (i, j) in row i - j + MU + 1.
+void robertson_band_jac(int* neq, double* t, double* y, const int* ml, const int* mu, double* pd,
+                        const int* nrowpd) {
+  double full[9] = {};
+  const int three = 3;
+  robertson_jac(neq, t, y, ml, mu, full, &three);
+  for (int j = 0; j < 3; ++j) {
+    for (int i = std::max(0, j - *mu); i <= std::min(2, j + *ml); ++i) {
+      pd[(i - j + *mu) + j * *nrowpd] = full[i + 3 * j];
+    }
+  }
+}
+
+TEST(DlsodaRobertson, BandJacobianTypesGiveTheFullSolution) {
+  // ML = MU = 2 covers the whole 3 x 3 matrix: bands by quotients and from JAC.
+  const std::vector<double> ref = robertson_reference();  // at 0.4, 4, ... 4e5 (k = 6)
+  for (int jt : {4, 5}) {
+    Lsoda p = robertson(jt);
+    p.jac = robertson_band_jac;
+    p.iw(1) = 2;
+    p.iw(2) = 2;
+    p.tout = 4e5;
+    p.call();
+    ASSERT_EQ(p.istate, 2) << "JT " << jt;
+    EXPECT_EQ(p.iw(20), 2);
+    EXPECT_NEAR(p.y[0] + p.y[1] + p.y[2], 1.0, 1e-9);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(p.y[i], ref[18 + i], 1e-3 * std::fabs(ref[18 + i]) + p.atol[i]) << "JT " << jt;
+    }
+  }
 }
 
 // ---- Non-stiff problems stay with Adams -------------------------------------------------
