@@ -95,6 +95,9 @@ struct Phem56 {
     int* indC2 = ind ? ind + ldg : nullptr;
     int* indFr = indFl;
     int* indFc = indFl ? indFl + ldf : nullptr;
+    // Evaluation counters: IWK(34) further-state derivatives, IWK(35) stage evaluations,
+    // IWK(36) constraint matrices, IWK(38) every other request.
+    ++iwk[ifcn == 0 ? 33 : ifcn == 1 ? 34 : ifcn == 6 ? 35 : 37];
     fprob(&ifcn, nqRecord, &nv, &nu, &nl, &ldgArg, &ldfArg, &ldaArg, &nblkArg, &nmrcArg,
           &iwk[22], &iwk[23], indR, indC2, indFr, indFc, &t, p, v, u, xl, gOut, gp, f, gpp,
           gtOut, flm, qdot, udot, am1);

@@ -8,7 +8,10 @@
 // Every argument by reference, arrays 1-based in the descriptions. WK(1..8) and IWK(1..26)
 // are options (0 = default), IWK(31..39) statistics; the linear algebra IWK(14) is 0/1
 // dec_/sol_, 2/3 LAPACK, 4/5 MA28 (odd: the force directions FL instead of GP^T). Needs
-// LWK and LIWK of at least the sizes printed when they are too short.
+// LWK and LIWK of at least the sizes printed when they are too short. Counters on return:
+// IWK(31) steps, IWK(32) accepted, IWK(33) rejected, IWK(34) requests 0 (UDOT), IWK(35)
+// requests 1 (stage points), IWK(36) requests 6 (constraint points), IWK(37)
+// decompositions, IWK(38) all other requests.
 //
 // IDID on return: 1 TEND reached, 2 stopped by SOLOUT, -1 input rejected, -2 more than
 // NMAX steps, -3 step size too small, -4 singular matrix, -5 initial projection failed.

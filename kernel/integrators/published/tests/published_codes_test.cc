@@ -22,6 +22,7 @@
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/odex.h"
+#include "kernel/integrators/published/rk/phem56.h"
 #include "kernel/integrators/published/rk/radau.h"
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/rodas.h"
@@ -480,6 +481,48 @@ Outcome runDdaspk(const Problem& p, double tol) {
 
 // ---- The table of codes -----------------------------------------------------------------------
 
+// PHEM56 with the whole system as its further states U (no positions, velocities or
+// constraints): the DOPRI5 stages with PHEM56's controller and dense output.
+Outcome runPhem56(const Problem& p, double tol) {
+  Outcome out;
+  int nq = 0, nv = 0, nu = static_cast<int>(p.y0.size()), nl = 0, itol = 0, iout = 2, idid = 0;
+  Guarded<double> wk(15 * nu + 13);
+  Guarded<int> iwk(41);
+  int lwk = wk.length, liwk = iwk.length;
+  double t = 0.0, tend = p.tend, h = 0.0, rtol = tol, atol = tol, none = 0.0;
+  out.y = p.y0;
+  struct Callbacks {
+    static void fprob(int* ifcn, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
+                      int*, int*, double* t, double*, double*, double* u, double*, double*, double*, double*,
+                      double*, double*, double*, double*, double* udot, double*) {
+      if (*ifcn == 0) evaluate(*t, u, udot);
+    }
+    static void solout(int* nr, int* nq, int* nv, int* nu, int*, int* lrdo, double*, double*, double* u,
+                       double*, double*, double* dowk, int*) {
+      auto dense = [&](int i, double x) {
+        int first = 1;
+        return pol4_(&i, &first, nq, nv, nu, lrdo, &x, dowk);
+      };
+      if (*nr == 1)
+        current.previousY.assign(u, u + *nu);
+      else
+        acceptedStep(dowk[0], dowk[0] + dowk[1], u, *nu, true, dense);
+    }
+  };
+  std::FILE* quiet = std::fopen("/dev/null", "w");  // the code's header line
+  std::FILE* saved = stdout;
+  stdout = quiet;
+  phem56_(&nq, &nv, &nu, &nl, Callbacks::fprob, &t, &none, &none, out.y.data(), &none, &none, &tend, &h, &rtol,
+          &atol, &itol, Callbacks::solout, &iout, wk.get(), &lwk, iwk.get(), &liwk, &idid);
+  stdout = saved;
+  std::fclose(quiet);
+  out.ok = idid == 1 && t == tend;
+  if (!out.ok) out.failure = "IDID " + std::to_string(idid);
+  out.evaluations = iwk[33];
+  out.sentinelsIntact = wk.intact() && iwk.intact();
+  return out;
+}
+
 struct Code {
   const char* name;
   Outcome (*run)(const Problem&, double tol);
@@ -508,6 +551,7 @@ const Code codes[] = {
     {"RADAU", runRadauVariable, 1e-12, 1e-10, false},
     {"RODAS", runRodas, 1e-12, 1e-12, false},
     {"SEULEX", runSeulex, 1e-12, 1e-12, false},
+    {"PHEM56", runPhem56, 1e-12, 1e-12, true},
     // BDF of order 5 at most on non-stiff problems: ten times the bounds, and the error
     // does not fall at every tenfold tolerance on the orbit.
     {"DDASPK", runDdaspk, 1e-15, 0.0, false, 10.0},
