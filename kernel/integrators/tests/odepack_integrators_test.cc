@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/odepack_integrators.h"
 #include "integrator_test_util.h"
 
@@ -49,22 +50,35 @@ class OdepackWrapperTest : public IntegratorTest {
   }
 };
 
-// The event times of the explicit wrappers (DOPRI5 at 1e-10) on the bouncing ball.
+// The bouncing ball: the event times of the DOPRI5 integrator at the same tolerances.
 TEST_F(OdepackWrapperTest, BouncingBallEventTimesAgreeWithDopri5) {
-  const double expected[] = {0.451523641, 0.903047282, 1.128809102, 1.241690013};
-  for (const Wrapper &w : wrappers()) {
+  using Rows = decltype(EventSystem::rows);
+  auto ballRun = [this](std::unique_ptr<RootFindingIntegrator> integ, Rows *rows) {
     auto *ball = new BouncingBall("B", 1.0, 0.5);
     auto s = makeSystem(ball);
     s->onShift = [ball] { ball->bounce(); };
-    auto integ = make(w, s.get(), 1.27, 0.01);
+    integ = spanned(std::move(integ), s.get(), 1.27, 0.01);
+    integ->integrate();
+    if (rows) *rows = s->rows;
+    return s->shiftTimes;
+  };
+  auto dopri5 = std::make_unique<DOPRI5Integrator>();
+  dopri5->setAbsoluteTolerance(1e-10);
+  dopri5->setRelativeTolerance(1e-10);
+  const std::vector<double> expected = ballRun(std::move(dopri5), nullptr);
+  ASSERT_EQ(expected.size(), 4u);
+  EXPECT_NEAR(expected[0], std::sqrt(2 / 9.81), 1e-9);
+  for (const Wrapper &w : wrappers()) {
+    auto integ = w.make();
     integ->setAbsoluteTolerance(1e-10);
     integ->setRelativeTolerance(1e-10);
-    integ->integrate();
-    ASSERT_EQ(s->shiftTimes.size(), 4u) << w.name;
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(s->shiftTimes[i], expected[i], 1e-7) << w.name << " event " << i;
-    ASSERT_EQ(s->rows.size(), 128u) << w.name;
-    for (std::size_t k = 0; k < s->rows.size(); ++k) ASSERT_NEAR(s->rows[k].t, 0.01 * k, 1e-12) << w.name;
-    EXPECT_NEAR(s->rows[30].z[0], 1 - 4.905 * 0.09, 1e-8) << w.name;
+    Rows rows;
+    const std::vector<double> times = ballRun(std::move(integ), &rows);
+    ASSERT_EQ(times.size(), 4u) << w.name;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(times[i], expected[i], 1e-7) << w.name << " event " << i;
+    ASSERT_EQ(rows.size(), 128u) << w.name;
+    for (std::size_t k = 0; k < rows.size(); ++k) ASSERT_NEAR(rows[k].t, 0.01 * k, 1e-12) << w.name;
+    EXPECT_NEAR(rows[30].z[0], 1 - 4.905 * 0.09, 1e-8) << w.name;
     EXPECT_FALSE(odePackInUse.load());
   }
 }
