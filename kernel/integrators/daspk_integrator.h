@@ -41,6 +41,7 @@ class JORVAK_EXPORT DASPKIntegrator : public RootFindingIntegrator {
   const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
   const talvix::Vec &getRelativeTolerance() const { return rTol; }
   Formalism getFormalism() const { return static_cast<Formalism>(formalism); }
+  bool getExcludeAlgebraicVariablesFromErrorTest() const { return excludeAlgebraicVariablesFromErrorTest; }
 
   // The code's residual routines (RES), one per formalism.
   static void deltaODE(const double *t, double *y, double *yd, const double *cj, double *delta, int *ires,

@@ -185,6 +185,42 @@ TEST_F(DaspkEvents, UnknownsThatGrowAtAnEventGetRoomAtTheRestart) {
   }
 }
 
+TEST_F(DaspkEvents, XMLSettings) {
+  const std::string times = "<j:startTime>0</j:startTime><j:endTime>2</j:endTime><j:plotStepSize>0.1</j:plotStepSize>";
+  DASPKIntegrator i;
+  i.initializeUsingXML(parse("<j:DASPKIntegrator @J@>" + times +
+                             "<j:absoluteTolerance>[1;2]</j:absoluteTolerance>"
+                             "<j:absoluteToleranceScalar>1e-7</j:absoluteToleranceScalar>"
+                             "<j:relativeTolerance>[3;4]</j:relativeTolerance>"
+                             "<j:formalism>\"GGL\"</j:formalism>"
+                             "<j:excludeAlgebraicVariablesFromErrorTest>0</j:excludeAlgebraicVariablesFromErrorTest>"
+                             "</j:DASPKIntegrator>"));
+  EXPECT_EQ(i.getFormalism(), DASPKIntegrator::GGL);
+  EXPECT_FALSE(i.getExcludeAlgebraicVariablesFromErrorTest());
+  ASSERT_EQ(i.getAbsoluteTolerance().size(), 1);  // the scalar form wins
+  EXPECT_EQ(i.getAbsoluteTolerance().e(0), 1e-7);
+  ASSERT_EQ(i.getRelativeTolerance().size(), 2);
+  EXPECT_EQ(i.getRelativeTolerance().e(1), 4.0);
+
+  // Without quotes the first and last letters go: an unknown formalism, refused by integrate.
+  DASPKIntegrator unquoted;
+  unquoted.initializeUsingXML(
+      parse("<j:DASPKIntegrator @J@>" + times + "<j:formalism>DAE2</j:formalism></j:DASPKIntegrator>", "u.xml"));
+  EXPECT_EQ(unquoted.getFormalism(), DASPKIntegrator::unknown);
+  auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
+  unquoted.setSystem(s.get());
+  EXPECT_EQ(jorvak_test::errorOf([&] { unquoted.integrate(); }), "(DASPKIntegrator::integrate): formalism unknown");
+
+  DASPKIntegrator bad;
+  EXPECT_NE(jorvak_test::errorOf([&] {
+              bad.initializeUsingXML(parse("<j:DASPKIntegrator @J@>" + times +
+                                               "<j:excludeAlgebraicVariablesFromErrorTest>yes"
+                                               "</j:excludeAlgebraicVariablesFromErrorTest></j:DASPKIntegrator>",
+                                           "b.xml"));
+            }),
+            "");
+}
+
 // A run inside a run is refused with the guard's text; the guard is free afterwards.
 TEST_F(DaspkEvents, SecondIntegrationAtATimeIsRefused) {
   auto *ball = new jorvak_test::BouncingBall("B", 1.0, 0.5);
