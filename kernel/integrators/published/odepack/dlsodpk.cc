@@ -262,9 +262,7 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
       d.say(kMsg30, 1, d.ng);
       goto illegal_input;
     }
-    if (*istate == 1) {
-      rr.ngused = d.ng;
-    } else if (rr.rootfound == 0 && d.ng != rr.ngused) {
+    if (*istate == 3 && rr.rootfound == 0 && d.ng != rr.ngused) {
       d.say(kMsg31a);
       d.say(kMsg31b, 2, rr.ngused, d.ng);
       goto illegal_input;
@@ -387,6 +385,7 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
     }
     R.nyhist = nyhist;
     if (roots) {
+      rr.ngused = d.ng;
       rr.ig0 = 21;
       rr.ig1 = 21 + d.ng;
       rr.igx = 21 + 2 * d.ng;

@@ -290,9 +290,11 @@ TEST(DlsodpkHeat, ConjugateGradientsAndPreconditionerOnlyAgreeWithCvode) {
 void decay_f(int* neq, double*, double* y, double* ydot) {
   for (int i = 0; i < neq[0]; ++i) ydot[i] = -y[i];
 }
-void half_root(int*, double* t, double* y, int*, double* g) {
+// y - 1/2 (at ln 2), t - 2 and, when asked for three, t - 10.
+void half_root(int*, double* t, double* y, int* ng, double* g) {
   g[0] = y[0] - 0.5;
   g[1] = *t - 2.0;
+  if (*ng > 2) g[2] = *t - 10.0;
 }
 
 TEST(DlsodkrRoots, ReportsEachRootOnceAndFinishes) {
@@ -477,10 +479,11 @@ TEST(DlsodkrInput, RootAtTheInitialPointIsRefused) {
 }
 
 TEST(DlsodkrInput, ChangedRootCountMovesTheHistoryOrReportsTheLength) {
-  // After a root, NG goes from 2 to 3: the history moves up by 3 places and the
-  // integration goes on as if nothing changed; the same change with an RWORK too
-  // short for the history at its new place is the length error, and nothing moves.
-  auto run = [](int extra_rw, int* istate_after, std::vector<double>* y_after, std::string* out) {
+  // After the root at ln 2, NG goes from 2 to 3: the history moves up by 3 places and
+  // the integration finds the next root at t = 2 as if nothing had changed; the same
+  // change with an RWORK too short for the history at its new place is the length
+  // error, and neither the work array nor the record changes.
+  for (int extra : {3, 0}) {
     Krylov p(decay_f, {1.0, 2.0}, 10);
     p.kr = true;
     p.g = half_root;
@@ -488,30 +491,174 @@ TEST(DlsodkrInput, ChangedRootCountMovesTheHistoryOrReportsTheLength) {
     p.rtol = {1e-10};
     p.atol = {1e-12};
     p.tout = 3.0;
-    p.resize(20 + 6 + 16 * 2 + extra_rw, 40);
+    p.resize(20 + 6 + 16 * 2 + extra, 40);
     p.call();
-    EXPECT_EQ(p.istate, 3);
-    const std::vector<double> before(p.rwork.begin(), p.rwork.end());
+    ASSERT_EQ(p.istate, 3);
+    const std::vector<double> before = p.rwork;
+    const int lochist = dls001_.lochist;
     p.ng = 3;
     p.istate = 3;
-    p.tout = 1.0;
-    *out = captured([&] { p.call(); });
-    *istate_after = p.istate;
-    *y_after = p.y;
-    if (p.istate == -3) {
+    const std::string out = captured([&] { p.call(); });
+    if (extra == 0) {
+      EXPECT_EQ(p.istate, -3);
+      EXPECT_EQ(out.substr(0, 62),
+                line60("DLSODKR-  RWORK length needed, LENRW(=I1), exceeds LRW(=I2)"));
       EXPECT_TRUE(std::equal(before.begin() + 20, before.end(), p.rwork.begin() + 20));
+      EXPECT_EQ(dls001_.lochist, lochist);
+      EXPECT_EQ(dlsr01_.ngused, 2);
+      continue;
     }
+    ASSERT_EQ(p.istate, 3);
+    EXPECT_EQ(dls001_.lochist, lochist + 3);
+    EXPECT_NEAR(p.t, 2.0, 1e-12);
+    EXPECT_EQ(p.jroot, (std::vector<int>{0, 1, 0}));
+    EXPECT_NEAR(p.y[0], std::exp(-2.0), 1e-8);
+    EXPECT_NEAR(p.y[1], 2.0 * std::exp(-2.0), 1e-8);
+    p.call();
+    EXPECT_EQ(p.istate, 2);
+    EXPECT_EQ(p.t, 3.0);
+  }
+}
+
+// ---- Step cores and the performance monitor ---------------------------------------------
+
+int g_heat_f_calls = 0;
+void counted_heat_f(int* neq, double* t, double* y, double* ydot) {
+  ++g_heat_f_calls;
+  heat_f(neq, t, y, ydot);
+}
+
+Krylov heat_problem(int mf) {
+  std::vector<double> y0(kHeatN);
+  for (int i = 0; i < kHeatN; ++i) y0[i] = 1.0 + 0.01 * i;
+  Krylov p(counted_heat_f, y0, mf);
+  p.jac = heat_setup;
+  p.psol = heat_psol;
+  p.tout = 0.05;
+  return p;
+}
+
+TEST(KrylovSteps, WithoutJacUseThePreconditionerIsNeverSetUp) {
+  Krylov p = heat_problem(22);
+  p.iw(3) = 1;
+  p.iw(4) = 0;
+  g_jac_calls = 0;
+  p.call();
+  ASSERT_EQ(p.istate, 2);
+  EXPECT_EQ(g_jac_calls, 0);
+  EXPECT_EQ(p.iw(13), 0);
+  EXPECT_GT(p.iw(21), 0);  // but the preconditioner solves
+}
+
+TEST(KrylovSteps, SwitchingCoreStaysFunctionalOnANonStiffProblem) {
+  Krylov p(decay_f, {1.0, 2.0}, 22);
+  p.kr = true;
+  p.jac_kr = block_setup_kr;
+  p.psol = block_psol;
+  p.iw(3) = 1;
+  p.iw(4) = 1;
+  p.tout = 2.0;
+  g_jac_calls = 0;
+  p.call();
+  ASSERT_EQ(p.istate, 2);
+  EXPECT_EQ(g_jac_calls, 0);
+  EXPECT_EQ(p.iw(21), 0);           // no PSOL
+  EXPECT_EQ(p.iw(24), p.iw(11));    // every step functional
+  EXPECT_EQ(p.iw(19), 0);
+}
+
+TEST(KrylovSteps, SwitchingCoreTakesUpNewtonOnAStiffProblem) {
+  Krylov p = heat_problem(22);
+  p.kr = true;
+  p.jac_kr = [](odepack_rhs_t, int*, double*, double*, double*, double*, double*, double*,
+                double*, int* jok, double*, int*, int* ier) {
+    ++g_jac_calls;
+    g_fresh_jacobians += *jok == -1 ? 1 : 0;
+    *ier = 0;
   };
-  int istate = 0;
-  std::vector<double> y;
-  std::string out;
-  run(3, &istate, &y, &out);
-  EXPECT_EQ(istate, 2);
-  EXPECT_NEAR(y[0], std::exp(-1.0), 1e-8);
-  EXPECT_NEAR(y[1], 2.0 * std::exp(-1.0), 1e-8);
-  run(0, &istate, &y, &out);
-  EXPECT_EQ(istate, -3);
-  EXPECT_EQ(out.substr(0, 61), line60("DLSODKR-  RWORK length needed, LENRW(=I1), exceeds LRW(=I2)").substr(0, 61));
+  p.iw(3) = 1;
+  p.iw(4) = 1;
+  p.tout = 2.0;
+  g_jac_calls = g_fresh_jacobians = 0;
+  p.call();
+  ASSERT_EQ(p.istate, 2);
+  EXPECT_LT(p.iw(24), p.iw(11));
+  EXPECT_GT(p.iw(19), 0);
+  EXPECT_EQ(p.iw(13), g_jac_calls);
+  EXPECT_EQ(p.iw(25), g_fresh_jacobians);
+  EXPECT_GT(g_fresh_jacobians, 0);
+}
+
+TEST(KrylovSteps, PreconditionerOnlyCountsNoLinearIterations) {
+  Krylov p = heat_problem(29);
+  p.iw(3) = 1;
+  p.iw(4) = 1;
+  p.call();
+  ASSERT_EQ(p.istate, 2);
+  EXPECT_GT(p.iw(19), 0);
+  EXPECT_EQ(p.iw(20), 0);
+}
+
+TEST(KrylovSteps, MonitorWarnsAtMostTenTimesPerCall) {
+  // One linear iteration allowed: most solves end unconverged, each warning event
+  // prints up to three messages (111, 112, 113), at most ten events per call.
+  Krylov p = heat_problem(21);
+  p.iopt = 1;
+  p.iw(8) = 1;
+  p.rw(8) = 1e-10;  // KRYTOL: no solve converges in one iteration
+  for (double tout : {1.0, 2.0}) {
+    p.tout = tout;
+    const std::string out = captured([&] { p.call(); });
+    ASSERT_EQ(p.istate, 2);
+    size_t messages = 0;
+    const std::string first = line60("DLSODPK- Warning. Poor iterative algorithm performance seen");
+    for (size_t at = out.find(first); at != std::string::npos; at = out.find(first, at + 1)) {
+      ++messages;
+    }
+    EXPECT_GE(messages, 10u) << "at " << tout;
+    EXPECT_LE(messages, 30u) << "at " << tout;
+    EXPECT_EQ(out.substr(0, first.size()), first);
+    EXPECT_NE(out.find("by linear convergence failure rate"), std::string::npos);
+  }
+}
+
+int g_decay_calls = 0;
+void counted_decay_f(int* neq, double* t, double* y, double* ydot) {
+  ++g_decay_calls;
+  decay_f(neq, t, y, ydot);
+}
+
+TEST(KrylovSteps, StartingStepOfDlsodkr) {
+  int neq = 1, n = 1, itol = 1, niter = -1, ier = 9;
+  double t0 = 1.0, y0 = 1.0, ydot0 = -1.0, tout = 1.0, uround = 2.2e-16, ewt = 1e6, atol = 1e-12;
+  double y = 0.0, temp = 0.0, h0 = 0.0;
+  g_decay_calls = 0;
+  dlhin_(&neq, &n, &t0, &y0, &ydot0, counted_decay_f, &tout, &uround, &ewt, &itol, &atol, &y,
+         &temp, &h0, &niter, &ier);
+  EXPECT_EQ(ier, -1);
+  // A slope so steep that the upper bound falls below the lower one: the geometric
+  // mean, with the sign of TOUT - t0, without evaluating f.
+  tout = 0.0;
+  ydot0 = 1e30;
+  dlhin_(&neq, &n, &t0, &y0, &ydot0, counted_decay_f, &tout, &uround, &ewt, &itol, &atol, &y,
+         &temp, &h0, &niter, &ier);
+  EXPECT_EQ(ier, 0);
+  EXPECT_EQ(niter, 0);
+  EXPECT_EQ(g_decay_calls, 0);
+  const double hlb = 100.0 * uround * 1.0, hub = (0.1 * 1.0 + atol) / 1e30;
+  EXPECT_DOUBLE_EQ(h0, -std::sqrt(hlb * hub));
+  EXPECT_EQ(y, y0);
+  // An ordinary start: a few iterations, a step inside the bounds.
+  ydot0 = -1.0;
+  tout = 2.0;
+  dlhin_(&neq, &n, &t0, &y0, &ydot0, counted_decay_f, &tout, &uround, &ewt, &itol, &atol, &y,
+         &temp, &h0, &niter, &ier);
+  EXPECT_EQ(ier, 0);
+  EXPECT_GE(niter, 1);
+  EXPECT_LE(niter, 4);
+  EXPECT_EQ(g_decay_calls, niter);
+  EXPECT_GT(h0, 0.0);
+  EXPECT_LE(h0, 0.1);
 }
 
 // ---- Failures of PSOL -----------------------------------------------------------------
