@@ -118,29 +118,29 @@ struct Driver {
   }
 };
 
-// Counters of the performance monitor at the start of the current call.
+// Counters of the performance monitor at the start of the current call, and the
+// warnings of this call.
 struct MonitorStart {
   int nnlin = 0, nlinit = 0, nnlcf = 0, nlincf = 0, warnings = 0;
 };
-MonitorStart g_monitor;
 
 // Warns when the linear iterations of this call do poorly: most solves reach MAXL,
 // or most steps or linear solves fail to converge.
-void monitor(const Driver& d) {
+void monitor(const Driver& d, MonitorStart& start) {
   const Dls001Record& R = dls001_;
   const Dlpk01Record& pk = dlpk01_;
   const int nstd = R.nst - R.nstcall;
-  const int nnid = pk.nnlin - g_monitor.nnlin;
+  const int nnid = pk.nnlin - start.nnlin;
   if (nstd < 10 || nnid == 0) return;
-  const double avdim = static_cast<float>(pk.nlinit - g_monitor.nlinit) / static_cast<float>(nnid);
-  const double rcfn = static_cast<float>(pk.nnlcf - g_monitor.nnlcf) / static_cast<float>(nstd);
-  const double rcfl = static_cast<float>(pk.nlincf - g_monitor.nlincf) / static_cast<float>(nnid);
+  const double avdim = static_cast<float>(pk.nlinit - start.nlinit) / static_cast<float>(nnid);
+  const double rcfn = static_cast<float>(pk.nnlcf - start.nnlcf) / static_cast<float>(nstd);
+  const double rcfl = static_cast<float>(pk.nlincf - start.nlincf) / static_cast<float>(nnid);
   const bool lavd = avdim > pk.maxl - 0.05;
   const bool lcfn = rcfn > 0.9;
   const bool lcfl = rcfl > 0.9;
   if (!(lavd || lcfn || lcfl)) return;
-  g_monitor.warnings += 1;
-  if (g_monitor.warnings > kMonitorWarnings) return;
+  start.warnings += 1;
+  if (start.warnings > kMonitorWarnings) return;
   if (lavd) {
     d.say(kMsg111a);
     d.say(kMsg111b, 0, 0, 0, 2, R.tcur, avdim);
@@ -180,6 +180,7 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
   double* ewt = nullptr;
   int lenwp = 0, leniwp = 0;
   int root_found_before = 0;
+  MonitorStart start;  // all zero at the start of a problem
   const bool roots = d.kr;
 
   if (*istate < 1 || *istate > 3) {
@@ -462,7 +463,6 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
   R.mxstpmat = 20;
   R.mxcvfail = 10;
   pk.nnlin = pk.nlinit = pk.npsolv = pk.nnlcf = pk.nlincf = 0;
-  g_monitor = MonitorStart();
   if (roots) sw.nstfun = sw.njacev = 0;
   {
     double* col2 = yh + R.nyhist;
@@ -525,11 +525,10 @@ continuation:
   yh = rwork + (R.lochist - 1);
   ewt = rwork + (R.locewt - 1);
   R.nstcall = R.nst;
-  g_monitor.nnlin = pk.nnlin;
-  g_monitor.nlinit = pk.nlinit;
-  g_monitor.nnlcf = pk.nnlcf;
-  g_monitor.nlincf = pk.nlincf;
-  g_monitor.warnings = 0;
+  start.nnlin = pk.nnlin;
+  start.nlinit = pk.nlinit;
+  start.nnlcf = pk.nnlcf;
+  start.nlincf = pk.nlincf;
   if (roots) {
     root_found_before = rr.rootfound;
     if (rr.ngused > 0) {
@@ -604,7 +603,7 @@ step_loop:
     *istate = -1;
     goto failure_return;
   }
-  monitor(d);
+  monitor(d, start);
   dewset_(&n, itol, rtol, atol, yh, ewt);
   for (int i = 0; i < n; ++i) {
     if (ewt[i] <= 0.0) {
