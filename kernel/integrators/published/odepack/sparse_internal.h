@@ -14,17 +14,13 @@
 
 #include "kernel/integrators/published/odepack/odepack.h"
 #include "kernel/integrators/published/odepack/odepack_internal.h"
+#include "kernel/integrators/published/odepack/odepack_sparse.h"
 #include "kernel/integrators/published/odepack/odepack_sparse_record.h"
 
 extern "C" {
 
 // The process-wide record of the sparse drivers.
 extern Dlss01Record dlss01_;
-
-// Sparse Jacobian routine of DLSODES: column j of df/dy into pdj (zero on entry); ian and
-// jan are the structure (column starts and row indices) kept in the matrix work area.
-typedef void (*odepack_sparse_jac_t)(int* neq, double* t, double* y, const int* j,
-                                     const int* ian, const int* jan, double* pdj);
 
 // --- Sparse LU kernel ----------------------------------------------------------------
 

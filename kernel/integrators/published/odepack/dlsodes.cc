@@ -1,0 +1,740 @@
+// DLSODES: the ODEPACK driver for large stiff or non-stiff systems y' = f(t, y) with a
+// sparse Jacobian. The call protocol is DLSODE's; the differences are the method flag with
+// the structure digit, the matrix work area lent to the structure preprocessing at every
+// start and ISTATE = 3 call, and the sparse matrix routines handed to the step core.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/sparse_internal.h"
+
+namespace {
+
+using Jorvak::odepack::message60;
+using Jorvak::odepack::print_message;
+
+JORVAK_ODEPACK_MESSAGE(kMsg1, "DLSODES- ISTATE (=I1) illegal.", 30, 1);
+JORVAK_ODEPACK_MESSAGE(kMsg303, "DLSODES- Run aborted.. apparent infinite loop.", 46, 303);
+JORVAK_ODEPACK_MESSAGE(kMsg2, "DLSODES- ITASK (=I1) illegal.", 29, 2);
+JORVAK_ODEPACK_MESSAGE(kMsg3, "DLSODES- ISTATE.gt.1 but DLSODES not initialized.", 49, 3);
+JORVAK_ODEPACK_MESSAGE(kMsg4, "DLSODES- NEQ (=I1) .lt. 1", 25, 4);
+JORVAK_ODEPACK_MESSAGE(kMsg5, "DLSODES- ISTATE = 3 and NEQ increased (I1 to I2).", 49, 5);
+JORVAK_ODEPACK_MESSAGE(kMsg6, "DLSODES- ITOL (=I1) illegal.", 28, 6);
+JORVAK_ODEPACK_MESSAGE(kMsg7, "DLSODES- IOPT (=I1) illegal.", 28, 7);
+JORVAK_ODEPACK_MESSAGE(kMsg8, "DLSODES- MF (=I1) illegal.", 26, 8);
+JORVAK_ODEPACK_MESSAGE(kMsg11, "DLSODES- MAXORD (=I1) .lt. 0", 28, 11);
+JORVAK_ODEPACK_MESSAGE(kMsg12, "DLSODES- MXSTEP (=I1) .lt. 0", 28, 12);
+JORVAK_ODEPACK_MESSAGE(kMsg13, "DLSODES- MXHNIL (=I1) .lt. 0", 28, 13);
+JORVAK_ODEPACK_MESSAGE(kMsg14a, "DLSODES- TOUT (=R1) behind T (=R2)", 34, 14);
+JORVAK_ODEPACK_MESSAGE(kMsg14b, "      Integration direction is given by H0 (=R1)", 48, 14);
+JORVAK_ODEPACK_MESSAGE(kMsg15, "DLSODES- HMAX (=R1) .lt. 0.0", 28, 15);
+JORVAK_ODEPACK_MESSAGE(kMsg16, "DLSODES- HMIN (=R1) .lt. 0.0", 28, 16);
+JORVAK_ODEPACK_MESSAGE(kMsg9, "DLSODES- SETH (=R1) .lt. 0.0", 28, 9);
+JORVAK_ODEPACK_MESSAGE(kMsg19, "DLSODES- RTOL(I1) is R1 .lt. 0.0", 32, 19);
+JORVAK_ODEPACK_MESSAGE(kMsg20, "DLSODES- ATOL(I1) is R1 .lt. 0.0", 32, 20);
+JORVAK_ODEPACK_MESSAGE(kMsg17, "DLSODES- RWORK length is insufficient to proceed.", 49, 17);
+JORVAK_ODEPACK_MESSAGE(kMsg18, "DLSODES- IWORK length is insufficient to proceed.", 49, 18);
+JORVAK_ODEPACK_MESSAGE(kMsgLenrw, "        Length needed is .ge. LENRW (=I1), exceeds LRW (=I2)",
+                       60, 17);
+JORVAK_ODEPACK_MESSAGE(kMsgLeniw, "        Length needed is .ge. LENIW (=I1), exceeds LIW (=I2)",
+                       60, 18);
+JORVAK_ODEPACK_MESSAGE(kMsg21, "DLSODES- EWT(I1) is R1 .le. 0.0", 31, 21);
+JORVAK_ODEPACK_MESSAGE(kMsg28, "DLSODES- RWORK length insufficient (for Subroutine DPREP).", 58,
+                       28);
+JORVAK_ODEPACK_MESSAGE(kMsg29, "DLSODES- RWORK length insufficient (for Subroutine JGROUP).", 59,
+                       29);
+JORVAK_ODEPACK_MESSAGE(kMsg30, "DLSODES- RWORK length insufficient (for Subroutine ODRV).", 57,
+                       30);
+JORVAK_ODEPACK_MESSAGE(kMsg31a, "DLSODES- Error from ODRV in Yale Sparse Matrix Package.", 55, 31);
+JORVAK_ODEPACK_MESSAGE(kMsg31b, "      At T (=R1), ODRV returned error flag = I1*NEQ + I2.", 57,
+                       31);
+JORVAK_ODEPACK_MESSAGE(kMsg32, "DLSODES- RWORK length insufficient (for Subroutine CDRV).", 57,
+                       32);
+JORVAK_ODEPACK_MESSAGE(kMsg33a, "DLSODES- Error from CDRV in Yale Sparse Matrix Package.", 55, 33);
+JORVAK_ODEPACK_MESSAGE(kMsg33b, "      At T (=R1), CDRV returned error flag = I1*NEQ + I2.", 57,
+                       33);
+JORVAK_ODEPACK_MESSAGE(kMsg33c, "        Duplicate entry in sparsity structure descriptors.", 58,
+                       33);
+JORVAK_ODEPACK_MESSAGE(kMsg33d, "        Insufficient storage for NSFC (called by CDRV).", 55, 33);
+JORVAK_ODEPACK_MESSAGE(kMsg22, "DLSODES- TOUT(=R1) too close to T(=R2) to start integration.",
+                       60, 22);
+JORVAK_ODEPACK_MESSAGE(kMsg23, "DLSODES- ITASK = I1 and TOUT (=R1) behind TCUR - HU (= R2)", 58,
+                       23);
+JORVAK_ODEPACK_MESSAGE(kMsg24, "DLSODES- ITASK = 4 or 5 and TCRIT (=R1) behind TCUR (=R2)", 57,
+                       24);
+JORVAK_ODEPACK_MESSAGE(kMsg25, "DLSODES- ITASK = 4 or 5 and TCRIT (=R1) behind TOUT (=R2)", 57,
+                       25);
+JORVAK_ODEPACK_MESSAGE(kMsg26a, "DLSODES- At start of problem, too much accuracy", 47, 26);
+JORVAK_ODEPACK_MESSAGE(kMsg26b, "      requested for precision of machine..  See TOLSF (=R1)", 59,
+                       26);
+JORVAK_ODEPACK_MESSAGE(kMsg27, "DLSODES- Trouble in DINTDY.  ITASK = I1, TOUT = R1", 50, 27);
+JORVAK_ODEPACK_MESSAGE(kMsg201a, "DLSODES- At current T (=R1), MXSTEP (=I1) steps", 47, 201);
+JORVAK_ODEPACK_MESSAGE(kMsg201b, "      taken on this call before reaching TOUT", 45, 201);
+JORVAK_ODEPACK_MESSAGE(kMsg202, "DLSODES- At T (=R1), EWT(I1) has become R2 .le. 0.", 50, 202);
+JORVAK_ODEPACK_MESSAGE(kMsg203a, "DLSODES- At T (=R1), too much accuracy requested", 48, 203);
+JORVAK_ODEPACK_MESSAGE(kMsg203b, "      for precision of machine..  See TOLSF (=R2)", 49, 203);
+JORVAK_ODEPACK_MESSAGE(kMsg204a, "DLSODES- At T(=R1) and step size H(=R2), the error", 50, 204);
+JORVAK_ODEPACK_MESSAGE(kMsg204b, "      test failed repeatedly or with ABS(H) = HMIN", 50, 204);
+JORVAK_ODEPACK_MESSAGE(kMsg205a, "DLSODES- At T (=R1) and step size H (=R2), the", 46, 205);
+JORVAK_ODEPACK_MESSAGE(kMsg205b, "      corrector convergence failed repeatedly", 45, 205);
+JORVAK_ODEPACK_MESSAGE(kMsg205c, "      or with ABS(H) = HMIN", 27, 205);
+JORVAK_ODEPACK_MESSAGE(kMsg207a, "DLSODES- At T (=R1) and step size H (=R2), a fatal", 50, 207);
+JORVAK_ODEPACK_MESSAGE(kMsg207b, "      error flag was returned by CDRV (by way of", 48, 207);
+JORVAK_ODEPACK_MESSAGE(kMsg207c, "      Subroutine DPRJS or DSOLSS)", 33, 207);
+JORVAK_ODEPACK_MESSAGE(kMsg101a, "DLSODES- Warning..Internal T (=R1) and H (=R2) are", 50, 101);
+JORVAK_ODEPACK_MESSAGE(kMsg101b, "      such that in the machine, T + H = T on the next step", 58,
+                       101);
+JORVAK_ODEPACK_MESSAGE(kMsg101c, "     (H = step size). Solver will continue anyway.", 50, 101);
+JORVAK_ODEPACK_MESSAGE(kMsg102a, "DLSODES- Above warning has been issued I1 times.", 48, 102);
+JORVAK_ODEPACK_MESSAGE(kMsg102b, "     It will not be issued again for this problem.", 50, 102);
+
+constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
+constexpr int kDefaultMxstep = 500;
+constexpr int kDefaultMxhnil = 10;
+
+int clamp_length(std::int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+// Reports a failed preprocessing (flags -1 .. -6 of dprep_); lenrw and lrw go with the
+// storage messages, the kernel flag and TCUR with the kernel's own errors.
+void preprocessing_message(int ipflag, int lenrw, int lrw, int n) {
+  const Dlss01Record& S = dlss01_;
+  const double tcur = dls001_.tcur;
+  const int kind = (S.ysmpflag - 1) / n;
+  const int index = (S.ysmpflag - 1) % n + 1;
+  switch (ipflag) {
+    case -1:
+      message60(kMsg28);
+      message60(kMsgLenrw, 2, lenrw, lrw);
+      break;
+    case -2:
+      message60(kMsg29);
+      message60(kMsgLenrw, 2, lenrw, lrw);
+      break;
+    case -3:
+      message60(kMsg30);
+      message60(kMsgLenrw, 2, lenrw, lrw);
+      break;
+    case -4:
+      message60(kMsg31a);
+      message60(kMsg31b, 2, kind, index, 1, tcur);
+      break;
+    case -5:
+      message60(kMsg32);
+      message60(kMsgLenrw, 2, lenrw, lrw);
+      break;
+    default:
+      message60(kMsg33a);
+      message60(kMsg33b, 2, kind, index, 1, tcur);
+      if (kind == 2) message60(kMsg33c);
+      if (kind == 3 || kind == 6) message60(kMsg33d);
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" void dlsodes_(odepack_rhs_t f, int* neq, double* y, double* t, const double* tout,
+                         const int* itol, const double* rtol, const double* atol,
+                         const int* itask, int* istate, const int* iopt, double* rwork,
+                         const int* lrw, int* iwork, const int* liw,
+                         odepack_sparse_jac_t jac, const int* mf) {
+  Dls001Record& R = dls001_;
+  Dlss01Record& S = dlss01_;
+  auto RW = [rwork](int k) -> double& { return rwork[k - 1]; };
+  auto IW = [iwork](int k) -> int& { return iwork[k - 1]; };
+  // Slots beyond a too-short array read as 0 (their default) and are never written.
+  auto slot_r = [&](int k) { return k <= *lrw ? rwork[k - 1] : 0.0; };
+  auto slot_i = [&](int k) { return k <= *liw ? iwork[k - 1] : 0; };
+  auto set_iw = [&](int k, int v) {
+    if (k <= *liw) IW(k) = v;
+  };
+
+  int n = 0;
+  double h0 = 0.0;
+  double tcrit = 0.0;
+  bool ihit = false;
+  int iflag = 0;
+  double tolsf = 0.0;
+  double* yh = nullptr;
+  double* ewt = nullptr;
+  int ipflag = 0;
+  const int* ia_user = nullptr;
+  const int* ja_user = nullptr;
+
+  if (*istate < 1 || *istate > 3) {
+    message60(kMsg1, 1, *istate);
+    if (*istate < 0) {
+      print_message(kMsg303, Jorvak::odepack::kTextLength60, 2, 0, 0, 0, 0, 0.0, 0.0);
+    }
+    *istate = -3;
+    return;
+  }
+  if (*itask < 1 || *itask > 5) {
+    message60(kMsg2, 1, *itask);
+    goto illegal_input;
+  }
+  if (*istate == 1) {
+    R.initdone = 0;
+    if (*tout == *t) return;
+  } else if (R.initdone == 0) {
+    message60(kMsg3);
+    goto illegal_input;
+  } else if (*istate == 2) {
+    goto continuation;
+  }
+
+  // ---- Checks of a first or changed problem ------------------------------------
+  if (neq[0] <= 0) {
+    message60(kMsg4, 1, neq[0]);
+    goto illegal_input;
+  }
+  if (*istate == 3 && neq[0] > R.neqn) {
+    message60(kMsg5, 2, R.neqn, neq[0]);
+    goto illegal_input;
+  }
+  R.neqn = n = neq[0];
+  if (*itol < 1 || *itol > 4) {
+    message60(kMsg6, 1, *itol);
+    goto illegal_input;
+  }
+  if (*iopt < 0 || *iopt > 1) {
+    message60(kMsg7, 1, *iopt);
+    goto illegal_input;
+  }
+  {
+    const int istruct = *mf / 100;
+    const int rest = *mf - 100 * istruct;
+    const int imeth = rest / 10;
+    const int icorr = rest - 10 * imeth;
+    if (istruct < 0 || istruct > 2 || imeth < 1 || imeth > 2 || icorr < 0 || icorr > 3) {
+      message60(kMsg8, 1, *mf);
+      goto illegal_input;
+    }
+    R.imeth = imeth;
+    R.icorr = icorr;
+    S.istruct = (icorr == 0 || icorr == 3) ? 0 : istruct;
+  }
+  if (*iopt == 0) {
+    R.maxord = kDefaultMaxOrder[R.imeth];
+    R.mxstep = kDefaultMxstep;
+    R.mxhnil = kDefaultMxhnil;
+    if (*istate == 1) h0 = 0.0;
+    R.hmaxinv = 0.0;
+    R.hmin = 0.0;
+    S.seth = 0.0;
+  } else {
+    int maxord = slot_i(5);
+    if (maxord < 0) {
+      message60(kMsg11, 1, maxord);
+      goto illegal_input;
+    }
+    if (maxord == 0) maxord = 100;
+    R.maxord = std::min(maxord, kDefaultMaxOrder[R.imeth]);
+    const int mxstep = slot_i(6);
+    if (mxstep < 0) {
+      message60(kMsg12, 1, mxstep);
+      goto illegal_input;
+    }
+    R.mxstep = mxstep == 0 ? kDefaultMxstep : mxstep;
+    const int mxhnil = slot_i(7);
+    if (mxhnil < 0) {
+      message60(kMsg13, 1, mxhnil);
+      goto illegal_input;
+    }
+    R.mxhnil = mxhnil == 0 ? kDefaultMxhnil : mxhnil;
+    if (*istate == 1) {
+      h0 = slot_r(5);
+      if ((*tout - *t) * h0 < 0.0) {
+        message60(kMsg14a, 0, 0, 0, 2, *tout, *t);
+        message60(kMsg14b, 0, 0, 0, 1, h0);
+        goto illegal_input;
+      }
+    }
+    const double hmax = slot_r(6);
+    if (hmax < 0.0) {
+      message60(kMsg15, 0, 0, 0, 1, hmax);
+      goto illegal_input;
+    }
+    R.hmaxinv = hmax > 0.0 ? 1.0 / hmax : 0.0;
+    const double hmin = slot_r(7);
+    if (hmin < 0.0) {
+      message60(kMsg16, 0, 0, 0, 1, hmin);
+      goto illegal_input;
+    }
+    R.hmin = hmin;
+    const double seth = slot_r(8);
+    if (seth < 0.0) {
+      message60(kMsg9, 0, 0, 0, 1, seth);
+      goto illegal_input;
+    }
+    S.seth = seth;
+  }
+  {
+    double rtoli = rtol[0];
+    double atoli = atol[0];
+    for (int i = 1; i <= n; ++i) {
+      if (*itol >= 3) rtoli = rtol[i - 1];
+      if (*itol == 2 || *itol == 4) atoli = atol[i - 1];
+      if (rtoli < 0.0) {
+        message60(kMsg19, 1, i, 0, 1, rtoli);
+        goto illegal_input;
+      }
+      if (atoli < 0.0) {
+        message60(kMsg20, 1, i, 0, 1, atoli);
+        goto illegal_input;
+      }
+    }
+  }
+
+  // ---- Lengths -------------------------------------------------------------------
+  {
+    S.intperreal = 2;
+    if (*istate == 1) R.nyhist = n;
+    const std::int64_t nn = n;
+    std::int64_t lenmatmin = 0;
+    if (R.icorr == 1) lenmatmin = 4 * nn + 10 * nn / S.intperreal;
+    if (R.icorr == 2) lenmatmin = 4 * nn + 11 * nn / S.intperreal;
+    if (R.icorr == 3) lenmatmin = nn + 2;
+    const std::int64_t lenhist = (static_cast<std::int64_t>(R.maxord) + 1) * R.nyhist;
+    const std::int64_t lenrest = lenhist + 3 * nn;
+    const std::int64_t lenrw = 20 + lenmatmin + lenrest;
+    S.lenmatmin = clamp_length(lenmatmin);
+    S.lenhist = clamp_length(lenhist);
+    S.lenrest = clamp_length(lenrest);
+    const bool user_structure = S.istruct == 0 && (R.icorr == 1 || R.icorr == 2);
+    std::int64_t leniw = user_structure ? nn + 31 : 30;
+    set_iw(17, clamp_length(lenrw));
+    set_iw(18, clamp_length(leniw));
+    if (lenrw > *lrw) {
+      message60(kMsg17);
+      message60(kMsgLenrw, 2, clamp_length(lenrw), *lrw);
+      goto illegal_input;
+    }
+    if (leniw > *liw) {
+      message60(kMsg18);
+      message60(kMsgLeniw, 2, clamp_length(leniw), *liw);
+      goto illegal_input;
+    }
+    if (user_structure) {
+      leniw = nn + 30 + IW(31 + n);
+      set_iw(18, clamp_length(leniw));
+      if (leniw > *liw) {
+        message60(kMsg18);
+        message60(kMsgLeniw, 2, clamp_length(leniw), *liw);
+        goto illegal_input;
+      }
+    }
+  }
+
+  // ---- Work partition --------------------------------------------------------------
+  {
+    ia_user = iwork + (std::min(31, *liw) - 1);
+    ja_user = iwork + (std::min(n + 32, *liw) - 1);
+    R.locmat = 21;
+    if (*istate == 1) R.nord = 1;
+    const std::int64_t nn = n;
+    S.lenhmov = clamp_length(std::min(R.nord + 1, R.maxord + 2) * static_cast<std::int64_t>(R.nyhist));
+    const bool sparse = R.icorr == 1 || R.icorr == 2;
+    const std::int64_t kept = sparse ? S.lenhmov : S.lenhist;
+    int nvec = *istate == 1 ? 2 : S.istruct;
+    if (S.istruct == 2) nvec = 3;
+    const std::int64_t lenmat = sparse ? *lrw - 20 - kept - nvec * nn : S.lenmatmin;
+    S.lenmat = clamp_length(lenmat);
+    const int lyhn = R.locmat + S.lenmat;
+    R.locfsv = clamp_length(lyhn + kept);
+    R.locewt = clamp_length(R.locfsv + nn);
+    R.loccor = clamp_length(R.locewt + nn);
+    S.istatep = *istate;
+
+    if (*istate == 3) {
+      // The saved part of the history moves to its new start.
+      const int lold = R.lochist;
+      if (lyhn > lold) {
+        for (int i = S.lenhmov - 1; i >= 0; --i) RW(lyhn + i) = RW(lold + i);
+      } else if (lyhn < lold) {
+        for (int i = 0; i < S.lenhmov; ++i) RW(lyhn + i) = RW(lold + i);
+      }
+      R.lochist = lyhn;
+      set_iw(22, R.lochist);
+    } else {
+      R.lochist = lyhn;
+      set_iw(22, R.lochist);
+    }
+  }
+
+  if (*istate == 3) {
+    if (R.icorr == 1 || R.icorr == 2) {
+      if (S.istruct == 2) {
+        double* ewt_new = rwork + (R.locewt - 1);
+        dewset_(&n, itol, rtol, atol, rwork + (R.lochist - 1), ewt_new);
+        for (int i = 0; i < n; ++i) {
+          if (ewt_new[i] <= 0.0) {
+            message60(kMsg21, 1, i + 1, 0, 1, ewt_new[i]);
+            goto illegal_input;
+          }
+        }
+        for (int i = 0; i < n; ++i) ewt_new[i] = 1.0 / ewt_new[i];
+      }
+      R.locfsv = std::min(R.locfsv, *lrw);
+      R.locewt = std::min(R.locewt, *lrw);
+      R.loccor = std::min(R.loccor, *lrw);
+      goto preprocess;
+    }
+    goto continuation_setup;
+  }
+
+  // ---- Start of a problem --------------------------------------------------------
+  R.tcur = *t;
+  R.nst = 0;
+  R.h = 1.0;
+  S.nnzero = S.ngroup = S.nnzlow = S.nnzupp = 0;
+  yh = rwork + (R.lochist - 1);
+  for (int i = 0; i < n; ++i) yh[i] = y[i];
+  f(neq, t, y, yh + R.nyhist);
+  R.nfeval = 1;
+  ewt = rwork + (R.locewt - 1);
+  dewset_(&n, itol, rtol, atol, yh, ewt);
+  for (int i = 0; i < n; ++i) {
+    if (ewt[i] <= 0.0) {
+      message60(kMsg21, 1, i + 1, 0, 1, ewt[i]);
+      goto illegal_input;
+    }
+  }
+  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+  if (R.icorr == 1 || R.icorr == 2) {
+    R.loccor = std::min(R.loccor, *lrw);
+    goto preprocess;
+  }
+  goto start_setup;
+
+  // ---- Structure, grouping, ordering and symbolic factorisation ---------------------
+preprocess : {
+  diprep_(neq, y, rwork, ia_user, ja_user, &ipflag, f, jac);
+  const int lenrw = clamp_length(20 + static_cast<std::int64_t>(S.lenmat) + S.lenrest);
+  set_iw(17, lenrw);
+  if (ipflag == -1) {
+    preprocessing_message(ipflag, lenrw, *lrw, n);
+    goto illegal_input;
+  }
+  set_iw(23, S.locscs);
+  set_iw(24, S.locsri);
+  if (ipflag < 0) {
+    preprocessing_message(ipflag, lenrw, *lrw, n);
+    goto illegal_input;
+  }
+  set_iw(22, R.lochist);
+  if (*lrw < lenrw) {
+    message60(kMsg17);
+    message60(kMsgLenrw, 2, lenrw, *lrw);
+    goto illegal_input;
+  }
+  if (*istate == 3) {
+    // The values of P in the matrix area are stale: the next matrix is evaluated afresh.
+    S.nstjac = R.nst - S.mxstpjac;
+    goto continuation_setup;
+  }
+}
+
+start_setup:
+  if (*itask == 4 || *itask == 5) {
+    tcrit = RW(1);
+    if ((tcrit - *tout) * (*tout - *t) < 0.0) {
+      message60(kMsg25, 0, 0, 0, 2, tcrit, *tout);
+      goto illegal_input;
+    }
+    if (h0 != 0.0 && (*t + h0 - tcrit) * h0 > 0.0) h0 = tcrit - *t;
+  }
+  R.uround = dumach_();
+  R.jstep = 0;
+  if (R.icorr != 0) RW(R.locmat) = std::sqrt(R.uround);
+  R.nhwarn = 0;
+  R.njeval = 0;
+  R.nstcall = 0;
+  R.nordu = 0;
+  R.hu = 0.0;
+  R.rctol = 0.3;
+  R.mxcorit = 3;
+  R.mxstpmat = 20;
+  R.mxcvfail = 10;
+  S.mxstpjac = 50;
+  S.nstjac = 0;
+  S.rcjactol = 0.2;
+  S.diagtiny = 1000.0 * R.uround;
+  S.conratmax = 0.01 / S.diagtiny;
+  S.nlufac = 0;
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+  {
+    double* col2 = yh + R.nyhist;
+    if (h0 == 0.0) {
+      // Starting step from the tolerances, the interval and the initial slope.
+      const double tdist = std::fabs(*tout - *t);
+      const double w0 = std::max(std::fabs(*t), std::fabs(*tout));
+      if (tdist < 2.0 * R.uround * w0) {
+        message60(kMsg22, 0, 0, 0, 2, *tout, *t);
+        goto illegal_input;
+      }
+      double tol = rtol[0];
+      if (*itol > 2) {
+        for (int i = 0; i < n; ++i) tol = std::max(tol, rtol[i]);
+      }
+      if (tol <= 0.0) {
+        double atoli = atol[0];
+        for (int i = 0; i < n; ++i) {
+          if (*itol == 2 || *itol == 4) atoli = atol[i];
+          const double ayi = std::fabs(y[i]);
+          if (ayi != 0.0) tol = std::max(tol, atoli / ayi);
+        }
+      }
+      tol = std::max(tol, 100.0 * R.uround);
+      tol = std::min(tol, 0.001);
+      double sum = dvnorm_(&n, col2, ewt);
+      sum = 1.0 / (tol * w0 * w0) + tol * sum * sum;
+      h0 = 1.0 / std::sqrt(sum);
+      h0 = std::min(h0, tdist);
+      h0 = std::copysign(h0, *tout - *t);
+    }
+    const double rh = std::fabs(h0) * R.hmaxinv;
+    if (rh > 1.0) h0 = h0 / rh;
+    R.h = h0;
+    for (int i = 0; i < n; ++i) col2[i] *= h0;
+  }
+  goto accuracy_check;
+
+continuation_setup:
+  R.jstep = -1;
+  // A switch to a matrix iteration finds the difference-quotient constant in place.
+  if (R.icorr != 0) RW(R.locmat) = std::sqrt(R.uround);
+  if (n != R.nyhist) {
+    const std::int64_t i1 = R.lochist + static_cast<std::int64_t>(R.ncol) * R.nyhist;
+    const std::int64_t i2 = R.lochist - 1 + (static_cast<std::int64_t>(R.maxord) + 1) * R.nyhist;
+    for (std::int64_t i = i1; i <= i2; ++i) rwork[i - 1] = 0.0;
+  }
+
+  // ---- Continuation call ----------------------------------------------------------
+continuation:
+  n = R.neqn;
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+  R.nstcall = R.nst;
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      goto step_loop;
+    case 2:
+      goto step_loop;
+    case 3: {
+      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
+      if ((tp - *tout) * R.h > 0.0) {
+        message60(kMsg23, 1, *itask, 0, 2, *tout, tp);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto current_state;
+    }
+    case 4:
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        message60(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      if ((tcrit - *tout) * R.h < 0.0) {
+        message60(kMsg25, 0, 0, 0, 2, tcrit, *tout);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      break;
+    default:  // 5
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        message60(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      break;
+  }
+  {
+    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+    if (ihit) goto current_state;
+    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+      if (*istate == 2) R.jstep = -2;
+    }
+  }
+
+step_loop:
+  if (R.nst - R.nstcall >= R.mxstep) {
+    message60(kMsg201a);
+    message60(kMsg201b, 1, R.mxstep, 0, 1, R.tcur);
+    *istate = -1;
+    goto failure_return;
+  }
+  dewset_(&n, itol, rtol, atol, yh, ewt);
+  for (int i = 0; i < n; ++i) {
+    if (ewt[i] <= 0.0) {
+      message60(kMsg202, 1, i + 1, 0, 2, R.tcur, ewt[i]);
+      *istate = -6;
+      goto failure_return;
+    }
+  }
+  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+
+accuracy_check:
+  tolsf = R.uround * dvnorm_(&n, yh, ewt);
+  if (tolsf > 1.0) {
+    tolsf = tolsf * 2.0;
+    RW(14) = tolsf;
+    if (R.nst == 0) {
+      message60(kMsg26a);
+      message60(kMsg26b, 0, 0, 0, 1, tolsf);
+      goto illegal_input;
+    }
+    message60(kMsg203a);
+    message60(kMsg203b, 0, 0, 0, 2, R.tcur, tolsf);
+    *istate = -2;
+    goto failure_return;
+  }
+  if (R.tcur + R.h == R.tcur) {
+    R.nhwarn += 1;
+    if (R.nhwarn <= R.mxhnil) {
+      message60(kMsg101a);
+      message60(kMsg101b);
+      message60(kMsg101c, 0, 0, 0, 2, R.tcur, R.h);
+      if (R.nhwarn == R.mxhnil) {
+        message60(kMsg102a);
+        message60(kMsg102b, 1, R.mxhnil);
+      }
+    }
+  }
+
+  {
+    double* wm = rwork + (R.locmat - 1);
+    dstode_(neq, y, yh, &R.nyhist, yh, ewt, rwork + (R.locfsv - 1), rwork + (R.loccor - 1), wm,
+            reinterpret_cast<int*>(wm), f, reinterpret_cast<odepack_jac_t>(jac), dprjs_,
+            dsolss_);
+  }
+
+  if (R.kstep != 0) {
+    if (R.kstep == -3) {
+      message60(kMsg207a);
+      message60(kMsg207b);
+      message60(kMsg207c, 0, 0, 0, 2, R.tcur, R.h);
+      *istate = -7;
+      goto failure_return;
+    }
+    if (R.kstep == -1) {
+      message60(kMsg204a);
+      message60(kMsg204b, 0, 0, 0, 2, R.tcur, R.h);
+      *istate = -4;
+    } else {
+      message60(kMsg205a);
+      message60(kMsg205b);
+      message60(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
+      *istate = -5;
+    }
+    const double* acor = rwork + (R.loccor - 1);
+    double big = 0.0;
+    int imxer = 1;
+    for (int i = 0; i < n; ++i) {
+      const double size = std::fabs(acor[i] * ewt[i]);
+      if (big < size) {
+        big = size;
+        imxer = i + 1;
+      }
+    }
+    IW(16) = imxer;
+    goto failure_return;
+  }
+
+  R.initdone = 1;
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto interpolate;
+    case 2:
+      goto current_state;
+    case 3:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
+      goto step_loop;
+    case 4: {
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      if (ihit) goto current_state;
+      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+        R.jstep = -2;
+      }
+      goto step_loop;
+    }
+    default: {  // 5
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      goto current_state;
+    }
+  }
+
+interpolate : {
+  const int zero = 0;
+  jorvak_dintdy_(tout, &zero, yh, &R.nyhist, y, &iflag);
+  if (iflag != 0) {
+    message60(kMsg27, 1, *itask, 0, 1, *tout);
+    goto illegal_input;
+  }
+  *t = *tout;
+  goto success;
+}
+
+current_state:
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
+
+success:
+  *istate = 2;
+  goto outputs;
+
+failure_return:
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+
+outputs:
+  RW(11) = R.hu;
+  RW(12) = R.h;
+  RW(13) = R.tcur;
+  IW(11) = R.nst;
+  IW(12) = R.nfeval;
+  IW(13) = R.njeval;
+  IW(14) = R.nordu;
+  IW(15) = R.nord;
+  IW(19) = S.nnzero;
+  IW(20) = S.ngroup;
+  IW(21) = S.nlufac;
+  IW(25) = S.nnzlow;
+  IW(26) = S.nnzupp;
+  return;
+
+illegal_input:
+  *istate = -3;
+}
+
+extern "C" void dsrcms_(double* rsav, int* isav, const int* job) {
+  double* rrec = reinterpret_cast<double*>(&dls001_);
+  int* irec = reinterpret_cast<int*>(rrec + kDls001Reals);
+  double* rsp = reinterpret_cast<double*>(&dlss01_);
+  int* isp = reinterpret_cast<int*>(rsp + kDlss01Reals);
+  if (*job == 2) {
+    std::copy(rsav, rsav + kDls001Reals, rrec);
+    std::copy(rsav + kDls001Reals, rsav + kDls001Reals + kDlss01Reals, rsp);
+    std::copy(isav, isav + kDls001Integers, irec);
+    std::copy(isav + kDls001Integers, isav + kDls001Integers + kDlss01Integers, isp);
+  } else {
+    std::copy(rrec, rrec + kDls001Reals, rsav);
+    std::copy(rsp, rsp + kDlss01Reals, rsav + kDls001Reals);
+    std::copy(irec, irec + kDls001Integers, isav);
+    std::copy(isp, isp + kDlss01Integers, isav + kDls001Integers);
+  }
+}
