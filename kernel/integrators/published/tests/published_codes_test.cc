@@ -19,6 +19,7 @@
 #include "kernel/integrators/published/odepack/krylov.h"
 #include "kernel/integrators/published/daspk/daspk.h"
 #include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/odepack_sparse.h"
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/odex.h"
@@ -351,6 +352,14 @@ enum class OdepackDriver { Dlsode, Dlsoda, Dlsodi, Dlsodpk, Dlsodkr };
 // takes up only where functional iteration fails) one step at a time up to the end without
 // passing it (ITASK 5): the interpolation of their Nordsieck history meets y at the end of
 // every step.
+enum class OdepackDriver { Dlsode, Dlsoda, Dlsodi, Dlsodes };
+
+// DLSODE (Adams, MF 10), DLSODA (switching, difference-quotient Jacobian) and DLSODI (Adams
+// with a full matrix by differences, MF 12, A = I, the initial derivative computed by the
+// code) and DLSODES (Adams with the sparse chord iteration: structure from perturbed
+// right-hand sides, which the code does not count, and grouped difference quotients, MF 212)
+// one step at a time up to the end without passing it (ITASK 5): the interpolation of
+// their Nordsieck history meets y at the end of every step.
 Outcome runOdepack(const Problem& p, double tol, OdepackDriver driver) {
   Outcome out;
   int neq = static_cast<int>(p.y0.size()), itol = 1, itask = 5, iopt = 0;
@@ -364,6 +373,12 @@ Outcome runOdepack(const Problem& p, double tol, OdepackDriver driver) {
                         : krylov ? 20 + 17 * neq + (maxl + 2) * neq + 1 + maxl * (maxl + 3)
                                  : 20 + 16 * neq);
   Guarded<int> iwork(krylov ? 30 : full ? 20 + neq : 20);
+  const bool sparse = driver == OdepackDriver::Dlsodes;
+  const int mf = driver == OdepackDriver::Dlsodi ? 12 : (sparse ? 212 : 10), jt = 2;
+  const bool full = driver != OdepackDriver::Dlsode;
+  Guarded<double> rwork(sparse ? 20 + 40 * neq + 2 * neq * neq
+                               : (full ? 22 + 16 * neq + neq * neq : 20 + 16 * neq));
+  Guarded<int> iwork(sparse ? 30 : (full ? 20 + neq : 20));
   int lrw = rwork.length, liw = iwork.length;
   double t = 0.0, tout = p.tend, rtol = tol, atol = tol;
   std::vector<double> ydot(neq, 0.0);
@@ -393,6 +408,10 @@ Outcome runOdepack(const Problem& p, double tol, OdepackDriver driver) {
                  nullptr);
         break;
       }
+      case OdepackDriver::Dlsodes:
+        dlsodes_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask, &istate,
+                 &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &mf);
+        break;
       default:
         jorvak_dlsode_(lsodeRhs, &neq, out.y.data(), &t, &tout, &itol, &rtol, &atol, &itask,
                        &istate, &iopt, rwork.get(), &lrw, iwork.get(), &liw, nullptr, &mf);
@@ -404,13 +423,15 @@ Outcome runOdepack(const Problem& p, double tol, OdepackDriver driver) {
     auto dense = [&](int i, double s) {
       std::vector<double> dky(neq);
       int k = 0, iflag = 0;
-      jorvak_dintdy_(&s, &k, rwork.get() + 20, &neq, dky.data(), &iflag);
+      const int lochist = sparse ? iwork[21] : 21;  // DLSODES moves its history
+      jorvak_dintdy_(&s, &k, rwork.get() + lochist - 1, &neq, dky.data(), &iflag);
       return iflag == 0 ? dky[i - 1] : NAN;
     };
     acceptedStep(tPrev, t, out.y.data(), neq, false, dense);
   }
   out.ok = t == p.tend;
   out.evaluations = iwork[11];
+  if (sparse) out.uncounted = neq + 1;
   out.sentinelsIntact = rwork.intact() && iwork.intact();
   return out;
 }
@@ -477,6 +498,8 @@ Outcome runDdaspk(const Problem& p, double tol) {
   out.evaluations = iwork[11] + 1;  // and the derivative at the start
   out.sentinelsIntact = rwork.intact() && iwork.intact();
   return out;
+Outcome runDlsodes(const Problem& p, double tol) {
+  return runOdepack(p, tol, OdepackDriver::Dlsodes);
 }
 
 // ---- The table of codes -----------------------------------------------------------------------
@@ -541,6 +564,7 @@ const Code codes[] = {
     {"DLSODPK", runDlsodpk, 1e-15, 0.0, true},
     // Its starting step differs from DLSODE's: the orbit's error at 1e-7 is the one at 1e-6.
     {"DLSODKR", runDlsodkr, 1e-15, 0.0, false},
+    {"DLSODES", runDlsodes, 1e-15, 0.0, true},
     // DOPRI5 and RADAU5 divide by the nominal step h, which differs from the covered
     // length in the last bits when x is large against h.
     {"DOPRI5", runDopri5, 1e-12, 1e-15, true},
