@@ -4,7 +4,6 @@
 // start and ISTATE = 3 call, and the sparse matrix routines handed to the step core.
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -13,6 +12,7 @@
 
 namespace {
 
+using Jorvak::odepack::clamp_length;
 using Jorvak::odepack::message60;
 using Jorvak::odepack::print_message;
 
@@ -94,8 +94,6 @@ JORVAK_ODEPACK_MESSAGE(kMsg102b, "     It will not be issued again for this prob
 constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
 constexpr int kDefaultMxstep = 500;
 constexpr int kDefaultMxhnil = 10;
-
-int clamp_length(std::int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 
 // Reports a failed preprocessing (flags -1 .. -6 of dprep_); lenrw and lrw go with the
 // storage messages, the kernel flag and TCUR with the kernel's own errors.

@@ -71,6 +71,18 @@ void dprjs_(int* neq, double* y, const double* yh, const int* nyh, const double*
             double* ftem, const double* savf, double* wk, int* iwk, odepack_rhs_t f,
             odepack_jac_t jac);
 void dsolss_(double* wk, int* iwk, double* x, double* tem);
+void diprepi_(int* neq, double* y, double* s, double* rwork, const int* ia, const int* ja,
+              const int* ic, const int* jc, int* ipflag, odepack_res_t res,
+              odepack_sparse_jaci_t jac, odepack_sparse_adda_t adda);
+void dprepi_(int* neq, double* y, double* s, const double* yh, double* savr, const double* ewt,
+             double* rtem, const int* ia, const int* ja, const int* ic, const int* jc,
+             double* wk, int* iwk, int* ipper, odepack_res_t res, odepack_sparse_jaci_t jac,
+             odepack_sparse_adda_t adda);
+void dprjis_(int* neq, double* y, const double* yh, const int* nyh, const double* ewt,
+             double* rtem, double* savr, double* s, double* wk, int* iwk, odepack_res_t res,
+             odepack_routine_t jac, odepack_routine_t adda);
+void dainvgs_(int* neq, double* t, double* y, double* wk, int* iwk, double* tem, double* ydot,
+              int* ier, odepack_res_t res, odepack_sparse_adda_t adda);
 void jgroup_(const int* n, const int* ia, const int* ja, const int* maxg, int* ngrp,
              int* igp, int* jgp, int* incl, int* jdone, int* ier);
 void cntnzu_(const int* n, const int* ia, const int* ja, int* nzsut);
@@ -94,8 +106,17 @@ Vec1<T> vec1(T* p) {
   return Vec1<T>{p};
 }
 
-// Text variable length of the drivers added after DLSODE.
-constexpr int kTextLength60 = 60;
+// The part of the structure preprocessing after the structure of P is in IWK: column groups
+// (ICORR = 2), ordering, symbolic factorisation and the final positions; ipper as dprep_.
+void group_order_and_factor(int n, double* wk, int* iwk, int* ipper);
+
+// Factors the values of P (kernel path 2): NLUFAC + 1, IERMAT 0, 1 for a zero pivot, -1
+// for short storage, -2 for another kernel error. zero_vector (n) is work.
+void factor_sparse_matrix(int n, double* wk, int* iwk, double* zero_vector);
+
+// After a successful preprocessing: LENMAT from the requirement, the history moved down
+// behind the matrix area, and the vectors behind it placed anew.
+void place_history_behind_matrix(double* rwork);
 
 inline void message60(const MessageText& msg, int nival = 0, int i1 = 0, int i2 = 0,
                       int nrval = 0, double r1 = 0.0, double r2 = 0.0) {

@@ -31,94 +31,17 @@ bool structural(double v, double seth) { return !(std::fabs(v) <= seth); }
 
 }  // namespace
 
-extern "C" {
+namespace Jorvak {
+namespace odepack {
 
-void dprep_(int* neq, double* y, const double* yh, double* savf, const double* ewt,
-            double* ftem, const int* ia, const int* ja, double* wk, int* iwk, int* ipper,
-            odepack_rhs_t f, odepack_sparse_jac_t jac) {
+void group_order_and_factor(int n, double* wk, int* iwk, int* ipper) {
   Dls001Record& R = dls001_;
   Dlss01Record& S = dlss01_;
-  const int n = R.neqn;
-  auto Y = vec1(y);
-  auto YH = vec1(yh);
-  auto SAVF = vec1(savf);
-  auto EWT = vec1(ewt);  // reciprocal weights
-  auto FTEM = vec1(ftem);
-  auto IA = vec1(ia);
-  auto JA = vec1(ja);
   auto WK = vec1(wk);
   auto IWK = vec1(iwk);
+  auto CS = vec1(IWK.at(S.locscs));
   const int ipr = S.intperreal;
   const long long ibr = static_cast<long long>(S.lenmat) * ipr;
-
-  S.locscs0 = 2 * ipr;
-  S.locscs = S.locscs0 + 1;
-  S.locsri = S.locscs + n + 1;
-  S.locsri0 = S.locsri - 1;
-  auto fail_structure = [&]() {
-    *ipper = -1;
-    S.lenmatreq = std::max(S.lenmat + 1, 2 + (2 * n + 1) / ipr);
-  };
-  if (S.locsri + n - 1 > ibr) {
-    fail_structure();
-    return;
-  }
-  auto CS = vec1(IWK.at(S.locscs));  // column starts of the structure
-  CS(1) = 1;
-  long long k = S.locsri;  // next free position in IWK
-  auto store = [&](int row) {
-    if (k > ibr) return false;
-    IWK(k) = row;
-    ++k;
-    return true;
-  };
-  const int istruct = S.istruct;
-  if (istruct == 0) {
-    for (int j = 1; j <= n; ++j) {
-      bool has_diagonal = false;
-      for (int kk = IA(j); kk < IA(j + 1); ++kk) {
-        const int i = JA(kk);
-        if (i == j) has_diagonal = true;
-        if (!store(i)) return fail_structure();
-      }
-      if (!has_diagonal && !store(j)) return fail_structure();
-      CS(j + 1) = static_cast<int>(k + 1 - S.locsri);
-    }
-  } else {
-    if (S.istatep != 3) {
-      for (int i = 1; i <= n; ++i) Y(i) += structure_perturbation(Y(i), i, 1.0 / EWT(i));
-    } else {
-      for (int i = 1; i <= n; ++i) Y(i) = YH(i);
-    }
-    f(neq, &R.tcur, y, savf);
-    const int* ian = IWK.at(S.locscs);
-    const int* jan = IWK.at(S.locsri);
-    for (int j = 1; j <= n; ++j) {
-      if (!store(j)) return fail_structure();
-      if (istruct == 1) {
-        for (int i = 1; i <= n; ++i) SAVF(i) = 0.0;
-        jac(neq, &R.tcur, y, &j, ian, jan, savf);
-        for (int i = 1; i <= n; ++i) {
-          if (i != j && structural(SAVF(i), S.seth) && !store(i)) return fail_structure();
-        }
-      } else {
-        const double yj = Y(j);
-        const double dyj = std::copysign(1.0 / EWT(j), yj);
-        Y(j) = yj + dyj;
-        f(neq, &R.tcur, y, ftem);
-        Y(j) = yj;
-        for (int i = 1; i <= n; ++i) {
-          if (i != j && structural((FTEM(i) - SAVF(i)) * EWT(j), S.seth) && !store(i))
-            return fail_structure();
-        }
-      }
-      CS(j + 1) = static_cast<int>(k + 1 - S.locsri);
-    }
-    if (S.istatep != 3) {
-      for (int i = 1; i <= n; ++i) Y(i) = YH(i);
-    }
-  }
-
   // Column groups for the difference quotients.
   S.nnzero = CS(n + 1) - 1;
   S.locgst = S.locsri + S.nnzero;
@@ -208,19 +131,12 @@ void dprep_(int* neq, double* y, const double* yh, double* savf, const double* e
   *ipper = 0;
 }
 
-void diprep_(int* neq, double* y, double* rwork, const int* ia, const int* ja, int* ipflag,
-             odepack_rhs_t f, odepack_sparse_jac_t jac) {
+void place_history_behind_matrix(double* rwork) {
   Dls001Record& R = dls001_;
   Dlss01Record& S = dlss01_;
   const int n = R.neqn;
   auto RW = vec1(rwork);
-  *ipflag = 0;
-  double* wk = RW.at(R.locmat);
-  dprep_(neq, y, RW.at(R.lochist), RW.at(R.locfsv), RW.at(R.locewt), RW.at(R.loccor), ia, ja,
-         wk, reinterpret_cast<int*>(wk), ipflag, f, jac);
   S.lenmat = std::max(S.lenmatreq, S.lenmatmin);
-  if (*ipflag < 0) return;
-  // The history moves down behind the matrix area.
   const int lyhn = R.locmat + S.lenmat;
   if (lyhn <= R.lochist) {
     for (int i = 0; i < S.lenhmov; ++i) RW(lyhn + i) = RW(R.lochist + i);
@@ -234,6 +150,115 @@ void diprep_(int* neq, double* y, double* rwork, const int* ia, const int* ja, i
     for (int i = 0; i < n; ++i) RW(lewtn + i) = RW(R.locewt + i);
   }
   R.locewt = lewtn;
+}
+
+}  // namespace odepack
+}  // namespace Jorvak
+
+extern "C" {
+
+void dprep_(int* neq, double* y, const double* yh, double* savf, const double* ewt,
+            double* ftem, const int* ia, const int* ja, double* wk, int* iwk, int* ipper,
+            odepack_rhs_t f, odepack_sparse_jac_t jac) {
+  Dls001Record& R = dls001_;
+  Dlss01Record& S = dlss01_;
+  const int n = R.neqn;
+  auto Y = vec1(y);
+  auto YH = vec1(yh);
+  auto SAVF = vec1(savf);
+  auto EWT = vec1(ewt);  // reciprocal weights
+  auto FTEM = vec1(ftem);
+  auto IA = vec1(ia);
+  auto JA = vec1(ja);
+  auto IWK = vec1(iwk);
+  const int ipr = S.intperreal;
+  const long long ibr = static_cast<long long>(S.lenmat) * ipr;
+
+  S.locscs0 = 2 * ipr;
+  S.locscs = S.locscs0 + 1;
+  S.locsri = S.locscs + n + 1;
+  S.locsri0 = S.locsri - 1;
+  auto fail_structure = [&]() {
+    *ipper = -1;
+    S.lenmatreq = std::max(S.lenmat + 1, 2 + (2 * n + 1) / ipr);
+  };
+  if (S.locsri + n - 1 > ibr) {
+    fail_structure();
+    return;
+  }
+  auto CS = vec1(IWK.at(S.locscs));  // column starts of the structure
+  CS(1) = 1;
+  long long k = S.locsri;  // next free position in IWK
+  auto store = [&](int row) {
+    if (k > ibr) return false;
+    IWK(k) = row;
+    ++k;
+    return true;
+  };
+  const int istruct = S.istruct;
+  if (istruct == 0) {
+    for (int j = 1; j <= n; ++j) {
+      bool has_diagonal = false;
+      for (int kk = IA(j); kk < IA(j + 1); ++kk) {
+        const int i = JA(kk);
+        if (i == j) has_diagonal = true;
+        if (!store(i)) return fail_structure();
+      }
+      if (!has_diagonal && !store(j)) return fail_structure();
+      CS(j + 1) = static_cast<int>(k + 1 - S.locsri);
+    }
+  } else {
+    if (S.istatep != 3) {
+      for (int i = 1; i <= n; ++i) Y(i) += structure_perturbation(Y(i), i, 1.0 / EWT(i));
+    } else {
+      for (int i = 1; i <= n; ++i) Y(i) = YH(i);
+    }
+    f(neq, &R.tcur, y, savf);
+    const int* ian = IWK.at(S.locscs);
+    const int* jan = IWK.at(S.locsri);
+    for (int j = 1; j <= n; ++j) {
+      if (!store(j)) return fail_structure();
+      if (istruct == 1) {
+        for (int i = 1; i <= n; ++i) SAVF(i) = 0.0;
+        jac(neq, &R.tcur, y, &j, ian, jan, savf);
+        for (int i = 1; i <= n; ++i) {
+          if (i != j && structural(SAVF(i), S.seth) && !store(i)) return fail_structure();
+        }
+      } else {
+        const double yj = Y(j);
+        const double dyj = std::copysign(1.0 / EWT(j), yj);
+        Y(j) = yj + dyj;
+        f(neq, &R.tcur, y, ftem);
+        Y(j) = yj;
+        for (int i = 1; i <= n; ++i) {
+          if (i != j && structural((FTEM(i) - SAVF(i)) * EWT(j), S.seth) && !store(i))
+            return fail_structure();
+        }
+      }
+      CS(j + 1) = static_cast<int>(k + 1 - S.locsri);
+    }
+    if (S.istatep != 3) {
+      for (int i = 1; i <= n; ++i) Y(i) = YH(i);
+    }
+  }
+
+  Jorvak::odepack::group_order_and_factor(n, wk, iwk, ipper);
+}
+
+void diprep_(int* neq, double* y, double* rwork, const int* ia, const int* ja, int* ipflag,
+             odepack_rhs_t f, odepack_sparse_jac_t jac) {
+  Dls001Record& R = dls001_;
+  Dlss01Record& S = dlss01_;
+  auto RW = vec1(rwork);
+  *ipflag = 0;
+  double* wk = RW.at(R.locmat);
+  dprep_(neq, y, RW.at(R.lochist), RW.at(R.locfsv), RW.at(R.locewt), RW.at(R.loccor), ia, ja,
+         wk, reinterpret_cast<int*>(wk), ipflag, f, jac);
+  if (*ipflag < 0) {
+    S.lenmat = std::max(S.lenmatreq, S.lenmatmin);
+    return;
+  }
+  Jorvak::odepack::place_history_behind_matrix(rwork);
 }
 
 void jgroup_(const int* n, const int* ia, const int* ja, const int* maxg, int* ngrp,
@@ -425,19 +450,37 @@ void dprjs_(int* neq, double* y, const double* yh, const int* nyh, const double*
     }
   }
 
-  S.nlufac += 1;
   S.pcon = con;
+  Jorvak::odepack::factor_sparse_matrix(n, wk, iwk, ftem);
+}
+
+}  // extern "C"
+
+namespace Jorvak {
+namespace odepack {
+
+void factor_sparse_matrix(int n, double* wk, int* iwk, double* zero_vector) {
+  Dls001Record& R = dls001_;
+  Dlss01Record& S = dlss01_;
+  auto WK = vec1(wk);
+  auto IWK = vec1(iwk);
+  S.nlufac += 1;
   R.iermat = 0;
-  for (int i = 1; i <= n; ++i) FTEM(i) = 0.0;
+  for (int i = 0; i < n; ++i) zero_vector[i] = 0.0;
   const int path = 2;
-  cdrv_(&n, IWK.at(S.locperm), IWK.at(S.locpermc), IWK.at(S.lociperm), CS.at(1), RI.at(1),
-        P.at(1), ftem, ftem, &S.lenspws, IWK.at(S.locspi), WK.at(S.locspr), &S.spexcess, &path,
-        &S.ysmpflag);
+  cdrv_(&n, IWK.at(S.locperm), IWK.at(S.locpermc), IWK.at(S.lociperm), IWK.at(S.locscs),
+        IWK.at(S.locsri), WK.at(S.locpv), zero_vector, zero_vector, &S.lenspws, IWK.at(S.locspi),
+        WK.at(S.locspr), &S.spexcess, &path, &S.ysmpflag);
   if (S.ysmpflag != 0) {
     const int kind = (S.ysmpflag - 1) / n;
     R.iermat = kind == 8 ? 1 : (kind == 10 ? -1 : -2);
   }
 }
+
+}  // namespace odepack
+}  // namespace Jorvak
+
+extern "C" {
 
 void dsolss_(double* wk, int* iwk, double* x, double* /*tem*/) {
   Dls001Record& R = dls001_;

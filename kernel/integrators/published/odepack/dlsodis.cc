@@ -1,0 +1,781 @@
+// DLSODIS: the ODEPACK driver for large linearly implicit systems A(t, y) y' = g(t, y) with
+// sparse A and dr/dy. It follows DLSODI for the residual protocol, the initial derivative
+// (ISTATE = 0) and the return codes, and DLSODES for the work arrays, the structure
+// preprocessing at every start and ISTATE = 3 call, and its messages.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/sparse_internal.h"
+
+namespace {
+
+using Jorvak::odepack::clamp_length;
+using Jorvak::odepack::message60;
+using Jorvak::odepack::print_message;
+
+#define DLSODIS_MSG(name, text, num) JORVAK_ODEPACK_MESSAGE(name, text, sizeof(text) - 1, num)
+DLSODIS_MSG(kMsg1, "DLSODIS- ISTATE (=I1) illegal.", 1);
+DLSODIS_MSG(kMsg303, "DLSODIS- Run aborted.. apparent infinite loop.", 303);
+DLSODIS_MSG(kMsg2, "DLSODIS- ITASK (=I1) illegal.", 2);
+DLSODIS_MSG(kMsg3, "DLSODIS-ISTATE .gt. 1 but DLSODIS not initialized.", 3);
+DLSODIS_MSG(kMsg4, "DLSODIS- NEQ (=I1) .lt. 1", 4);
+DLSODIS_MSG(kMsg5, "DLSODIS- ISTATE = 3 and NEQ increased (I1 to I2).", 5);
+DLSODIS_MSG(kMsg6, "DLSODIS- ITOL (=I1) illegal.", 6);
+DLSODIS_MSG(kMsg7, "DLSODIS- IOPT (=I1) illegal.", 7);
+DLSODIS_MSG(kMsg8, "DLSODIS- MF (=I1) illegal.", 8);
+DLSODIS_MSG(kMsg11, "DLSODIS- MAXORD (=I1) .lt. 0", 11);
+DLSODIS_MSG(kMsg12, "DLSODIS- MXSTEP (=I1) .lt. 0", 12);
+DLSODIS_MSG(kMsg13, "DLSODIS- MXHNIL (=I1) .lt. 0", 13);
+DLSODIS_MSG(kMsg14a, "DLSODIS- TOUT (=R1) behind T (=R2)", 14);
+DLSODIS_MSG(kMsg14b, "      Integration direction is given by H0 (=R1)", 14);
+DLSODIS_MSG(kMsg15, "DLSODIS- HMAX (=R1) .lt. 0.0", 15);
+DLSODIS_MSG(kMsg16, "DLSODIS- HMIN (=R1) .lt. 0.0", 16);
+DLSODIS_MSG(kMsg19, "DLSODIS- RTOL(=I1) is R1 .lt. 0.0", 19);
+DLSODIS_MSG(kMsg20, "DLSODIS- ATOL(=I1) is R1 .lt. 0.0", 20);
+DLSODIS_MSG(kMsg17, "DLSODIS- RWORK length is insufficient to proceed.", 17);
+DLSODIS_MSG(kMsg18, "DLSODIS- IWORK length is insufficient to proceed.", 18);
+DLSODIS_MSG(kMsgLenrw, "        Length needed is .ge. LENRW (=I1), exceeds LRW (=I2)", 17);
+DLSODIS_MSG(kMsgLeniw, "        Length needed is .ge. LENIW (=I1), exceeds LIW (=I2)", 18);
+DLSODIS_MSG(kMsg21, "DLSODIS- EWT(I1) is R1 .le. 0.0", 21);
+DLSODIS_MSG(kMsg28, "DLSODIS- RWORK length insufficient (for Subroutine DPREPI).", 28);
+DLSODIS_MSG(kMsg29, "DLSODIS- RWORK length insufficient (for Subroutine JGROUP).", 29);
+DLSODIS_MSG(kMsg30, "DLSODIS- RWORK length insufficient (for Subroutine ODRV).", 30);
+DLSODIS_MSG(kMsg31a, "DLSODIS- Error from ODRV in Yale Sparse Matrix Package.", 31);
+DLSODIS_MSG(kMsg31b, "      At T (=R1), ODRV returned error flag = I1*NEQ + I2.", 31);
+DLSODIS_MSG(kMsg32, "DLSODIS- RWORK length insufficient (for Subroutine CDRV).", 32);
+DLSODIS_MSG(kMsg33a, "DLSODIS- Error from CDRV in Yale Sparse Matrix Package.", 33);
+DLSODIS_MSG(kMsg33b, "      At T (=R1), CDRV returned error flag = I1*NEQ + I2.", 33);
+DLSODIS_MSG(kMsg33c, "        Duplicate entry in sparsity structure descriptors.", 33);
+DLSODIS_MSG(kMsg33d, "        Insufficient storage for NSFC (called by CDRV).", 33);
+DLSODIS_MSG(kMsg34a, "DLSODIS- At T (=R1) residual routine (called by DPREPI)", 34);
+DLSODIS_MSG(kMsg34b, "     returned error IRES (=I1)", 34);
+DLSODIS_MSG(kMsg22, "DLSODIS- TOUT(=R1) too close to T(=R2) to start integration.", 22);
+DLSODIS_MSG(kMsg208a, "DLSODIS- Attempt to initialize dy/dt failed because matrix A", 208);
+DLSODIS_MSG(kMsg208b, "     was singular.  CDRV returned zero pivot error flag.", 208);
+DLSODIS_MSG(kMsg208c, "DAINVGS set its error flag to IER = (I1)", 208);
+DLSODIS_MSG(kMsg209a, "DLSODIS- Attempt to initialize dy/dt failed", 209);
+DLSODIS_MSG(kMsg209b, "      because residual routine set its error flag", 209);
+DLSODIS_MSG(kMsg209c, "      to IRES = (I1)", 209);
+DLSODIS_MSG(kMsg211b, "      because CDRV failed on matrix A (storage or error).", 211);
+DLSODIS_MSG(kMsg23, "DLSODIS- ITASK = I1 and TOUT (=R1) behind TCUR - HU (= R2)", 23);
+DLSODIS_MSG(kMsg24, "DLSODIS- ITASK = 4 or 5 and TCRIT (=R1) behind TCUR (=R2)", 24);
+DLSODIS_MSG(kMsg25, "DLSODIS- ITASK = 4 or 5 and TCRIT (=R1) behind TOUT (=R2)", 25);
+DLSODIS_MSG(kMsg26a, "DLSODIS- At start of problem, too much accuracy", 26);
+DLSODIS_MSG(kMsg26b, "      requested for precision of machine..  See TOLSF (=R1)", 26);
+DLSODIS_MSG(kMsg27, "DLSODIS- Trouble in DINTDY.  ITASK = I1, TOUT = R1", 27);
+DLSODIS_MSG(kMsg201a, "DLSODIS- At current T (=R1), MXSTEP (=I1) steps", 201);
+DLSODIS_MSG(kMsg201b, "      taken on this call before reaching TOUT", 201);
+DLSODIS_MSG(kMsg202, "DLSODIS- At T (=R1), EWT(I1) has become R2 .le. 0.", 202);
+DLSODIS_MSG(kMsg203a, "DLSODIS- At T (=R1), too much accuracy requested", 203);
+DLSODIS_MSG(kMsg203b, "      for precision of machine..  See TOLSF (=R2)", 203);
+DLSODIS_MSG(kMsg204a, "DLSODIS- At T (=R1) and step size H (=R2), the", 204);
+DLSODIS_MSG(kMsg204b, "     error test failed repeatedly or with ABS(H) = HMIN", 204);
+DLSODIS_MSG(kMsg205a, "DLSODIS- At T (=R1) and step size H (=R2), the", 205);
+DLSODIS_MSG(kMsg205b, "      corrector convergence failed repeatedly", 205);
+DLSODIS_MSG(kMsg205c, "      or with ABS(H) = HMIN", 205);
+DLSODIS_MSG(kMsg206a, "DLSODIS- At T (=R1) residual routine returned", 206);
+DLSODIS_MSG(kMsg206b, "    error IRES = 3 repeatedly.", 206);
+DLSODIS_MSG(kMsg207a, "DLSODIS- At T (=R1) and step size H (=R2), a fatal", 207);
+DLSODIS_MSG(kMsg207b, "      error flag was returned by CDRV (by way of", 207);
+DLSODIS_MSG(kMsg207c, "      Subroutine DPRJIS or DSOLSS)", 207);
+DLSODIS_MSG(kMsg210a, "DLSODIS- Residual routine set its flag IRES", 210);
+DLSODIS_MSG(kMsg210b, "      to (I1) when called for final output.", 210);
+DLSODIS_MSG(kMsg101a, "DLSODIS- Warning..Internal T (=R1) and H (=R2) are", 101);
+DLSODIS_MSG(kMsg101b, "      such that in the machine, T + H = T on the next step", 101);
+DLSODIS_MSG(kMsg101c, "     (H = step size). Solver will continue anyway.", 101);
+DLSODIS_MSG(kMsg102a, "DLSODIS- Above warning has been issued I1 times.", 102);
+DLSODIS_MSG(kMsg102b, "     It will not be issued again for this problem.", 102);
+#undef DLSODIS_MSG
+
+constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
+constexpr int kDefaultMxstep = 500;
+constexpr int kDefaultMxhnil = 10;
+
+// Reports a failed preprocessing (flags -1 .. -8 of dprepi_); lenrw and lrw go with the
+// storage messages, the kernel flag and TCUR with the kernel's own errors.
+void preprocessing_message(int ipflag, int lenrw, int lrw, int n) {
+  const Dlss01Record& S = dlss01_;
+  const double tcur = dls001_.tcur;
+  const int kind = (S.ysmpflag - 1) / n;
+  const int index = (S.ysmpflag - 1) % n + 1;
+  switch (ipflag) {
+    case -1:
+      message60(kMsg28);
+      message60(kMsgLenrw, 2, lenrw, lrw);
+      break;
+    case -2:
+      message60(kMsg29);
+      message60(kMsgLenrw, 2, lenrw, lrw);
+      break;
+    case -3:
+      message60(kMsg30);
+      message60(kMsgLenrw, 2, lenrw, lrw);
+      break;
+    case -4:
+      message60(kMsg31a);
+      message60(kMsg31b, 2, kind, index, 1, tcur);
+      break;
+    case -5:
+      message60(kMsg32);
+      message60(kMsgLenrw, 2, lenrw, lrw);
+      break;
+    case -7:
+    case -8:
+      message60(kMsg34a);
+      message60(kMsg34b, 1, -ipflag - 5, 0, 1, tcur);
+      break;
+    default:
+      message60(kMsg33a);
+      message60(kMsg33b, 2, kind, index, 1, tcur);
+      if (kind == 2) message60(kMsg33c);
+      if (kind == 3 || kind == 6) message60(kMsg33d);
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" void dlsodis_(odepack_res_t res, odepack_sparse_adda_t adda, odepack_sparse_jaci_t jac,
+                         int* neq, double* y, double* ydot, double* t, const double* tout,
+                         const int* itol, const double* rtol, const double* atol,
+                         const int* itask, int* istate, const int* iopt, double* rwork,
+                         const int* lrw, int* iwork, const int* liw, const int* mf) {
+  Dls001Record& R = dls001_;
+  Dlss01Record& S = dlss01_;
+  auto RW = [rwork](int k) -> double& { return rwork[k - 1]; };
+  auto IW = [iwork](int k) -> int& { return iwork[k - 1]; };
+  auto slot_r = [&](int k) { return k <= *lrw ? rwork[k - 1] : 0.0; };
+  auto slot_i = [&](int k) { return k <= *liw ? iwork[k - 1] : 0; };
+  auto set_iw = [&](int k, int v) {
+    if (k <= *liw) IW(k) = v;
+  };
+  const auto jac_pass = reinterpret_cast<odepack_routine_t>(jac);
+  const auto adda_pass = reinterpret_cast<odepack_routine_t>(adda);
+
+  int n = 0;
+  double h0 = 0.0;
+  double tcrit = 0.0;
+  bool ihit = false;
+  int iflag = 0;
+  double tolsf = 0.0;
+  double* yh = nullptr;
+  double* ewt = nullptr;
+  int ipflag = 0;
+  const int* ia_user = nullptr;
+  const int* ja_user = nullptr;
+  const int* ic_user = nullptr;
+  const int* jc_user = nullptr;
+  const bool start = *istate == 0 || *istate == 1;
+
+  if (*istate < 0 || *istate > 3) {
+    message60(kMsg1, 1, *istate);
+    if (*istate < 0) {
+      print_message(kMsg303, Jorvak::odepack::kTextLength60, 2, 0, 0, 0, 0, 0.0, 0.0);
+    }
+    *istate = -3;
+    return;
+  }
+  if (*itask < 1 || *itask > 5) {
+    message60(kMsg2, 1, *itask);
+    goto illegal_input;
+  }
+  if (start) {
+    R.initdone = 0;
+    if (*tout == *t) return;
+  } else if (R.initdone == 0) {
+    message60(kMsg3);
+    goto illegal_input;
+  } else if (*istate == 2) {
+    goto continuation;
+  }
+
+  // ---- Checks of a first or changed problem ------------------------------------
+  if (neq[0] <= 0) {
+    message60(kMsg4, 1, neq[0]);
+    goto illegal_input;
+  }
+  if (*istate == 3 && neq[0] > R.neqn) {
+    message60(kMsg5, 2, R.neqn, neq[0]);
+    goto illegal_input;
+  }
+  R.neqn = n = neq[0];
+  if (*itol < 1 || *itol > 4) {
+    message60(kMsg6, 1, *itol);
+    goto illegal_input;
+  }
+  if (*iopt < 0 || *iopt > 1) {
+    message60(kMsg7, 1, *iopt);
+    goto illegal_input;
+  }
+  {
+    int istruct = *mf / 100;
+    const int rest = *mf - 100 * istruct;
+    const int imeth = rest / 10;
+    const int icorr = rest - 10 * imeth;
+    if (istruct < 0 || istruct > 4 || imeth < 1 || imeth > 2 || icorr < 1 || icorr > 2) {
+      message60(kMsg8, 1, *mf);
+      goto illegal_input;
+    }
+    // The structure digit follows the iteration type.
+    if (icorr == 1 && (istruct == 2 || istruct == 4)) istruct -= 1;
+    if (icorr == 2 && (istruct == 1 || istruct == 3)) istruct += 1;
+    R.imeth = imeth;
+    R.icorr = icorr;
+    S.istruct = istruct;
+  }
+  if (*iopt == 0) {
+    R.maxord = kDefaultMaxOrder[R.imeth];
+    R.mxstep = kDefaultMxstep;
+    R.mxhnil = kDefaultMxhnil;
+    if (start) h0 = 0.0;
+    R.hmaxinv = 0.0;
+    R.hmin = 0.0;
+  } else {
+    int maxord = slot_i(5);
+    if (maxord < 0) {
+      message60(kMsg11, 1, maxord);
+      goto illegal_input;
+    }
+    if (maxord == 0) maxord = 100;
+    R.maxord = std::min(maxord, kDefaultMaxOrder[R.imeth]);
+    const int mxstep = slot_i(6);
+    if (mxstep < 0) {
+      message60(kMsg12, 1, mxstep);
+      goto illegal_input;
+    }
+    R.mxstep = mxstep == 0 ? kDefaultMxstep : mxstep;
+    const int mxhnil = slot_i(7);
+    if (mxhnil < 0) {
+      message60(kMsg13, 1, mxhnil);
+      goto illegal_input;
+    }
+    R.mxhnil = mxhnil == 0 ? kDefaultMxhnil : mxhnil;
+    if (start) {
+      h0 = slot_r(5);
+      if ((*tout - *t) * h0 < 0.0) {
+        message60(kMsg14a, 0, 0, 0, 2, *tout, *t);
+        message60(kMsg14b, 0, 0, 0, 1, h0);
+        goto illegal_input;
+      }
+    }
+    const double hmax = slot_r(6);
+    if (hmax < 0.0) {
+      message60(kMsg15, 0, 0, 0, 1, hmax);
+      goto illegal_input;
+    }
+    R.hmaxinv = hmax > 0.0 ? 1.0 / hmax : 0.0;
+    const double hmin = slot_r(7);
+    if (hmin < 0.0) {
+      message60(kMsg16, 0, 0, 0, 1, hmin);
+      goto illegal_input;
+    }
+    R.hmin = hmin;
+  }
+  {
+    double rtoli = rtol[0];
+    double atoli = atol[0];
+    for (int i = 1; i <= n; ++i) {
+      if (*itol >= 3) rtoli = rtol[i - 1];
+      if (*itol == 2 || *itol == 4) atoli = atol[i - 1];
+      if (rtoli < 0.0) {
+        message60(kMsg19, 1, i, 0, 1, rtoli);
+        goto illegal_input;
+      }
+      if (atoli < 0.0) {
+        message60(kMsg20, 1, i, 0, 1, atoli);
+        goto illegal_input;
+      }
+    }
+  }
+
+  // ---- Lengths -------------------------------------------------------------------
+  {
+    S.intperreal = 2;
+    if (start) R.nyhist = n;
+    const std::int64_t nn = n;
+    const std::int64_t lenmatmin =
+        R.icorr == 1 ? 4 * nn + 10 * nn / S.intperreal : 4 * nn + 11 * nn / S.intperreal;
+    const std::int64_t lenhist = (static_cast<std::int64_t>(R.maxord) + 1) * R.nyhist;
+    const std::int64_t lenrest = lenhist + 3 * nn;
+    const std::int64_t lenrw = 20 + lenmatmin + lenrest;
+    S.lenmatmin = clamp_length(lenmatmin);
+    S.lenhist = clamp_length(lenhist);
+    S.lenrest = clamp_length(lenrest);
+    const bool a_given = S.istruct == 0 || S.istruct == 3 || S.istruct == 4;
+    std::int64_t leniw = a_given ? nn + 31 : 30;
+    set_iw(17, clamp_length(lenrw));
+    set_iw(18, clamp_length(leniw));
+    if (lenrw > *lrw) {
+      message60(kMsg17);
+      message60(kMsgLenrw, 2, clamp_length(lenrw), *lrw);
+      goto illegal_input;
+    }
+    auto check_leniw = [&]() {
+      set_iw(18, clamp_length(leniw));
+      if (leniw <= *liw) return true;
+      message60(kMsg18);
+      message60(kMsgLeniw, 2, clamp_length(leniw), *liw);
+      return false;
+    };
+    if (!check_leniw()) goto illegal_input;
+    if (a_given) {
+      // A's structure, then (ISTRUCT 0) dr/dy's right behind it.
+      const std::int64_t a_entries = IW(31 + n) - 1;
+      leniw = 30 + (nn + 1) + a_entries;
+      if (!check_leniw()) goto illegal_input;
+      if (S.istruct == 0) {
+        leniw += nn + 1;
+        if (!check_leniw()) goto illegal_input;
+        leniw += IW(static_cast<int>(31 + nn + 1 + a_entries + nn)) - 1;
+        if (!check_leniw()) goto illegal_input;
+      }
+      const std::int64_t c = 32 + nn + a_entries;
+      ia_user = iwork + (std::min(31, *liw) - 1);
+      ja_user = iwork + (std::min(n + 32, *liw) - 1);
+      ic_user = iwork + (std::min<std::int64_t>(c, *liw) - 1);
+      jc_user = iwork + (std::min<std::int64_t>(c + nn + 1, *liw) - 1);
+    } else {
+      ia_user = ja_user = ic_user = jc_user = iwork + (std::min(31, *liw) - 1);
+    }
+  }
+
+  // ---- Work partition --------------------------------------------------------------
+  {
+    R.locmat = 21;
+    if (start) R.nord = *istate;
+    const std::int64_t nn = n;
+    S.lenhmov = clamp_length(std::min(R.nord + 1, R.maxord + 2) * static_cast<std::int64_t>(R.nyhist));
+    const bool perturbed = S.istruct == 2 || S.istruct == 4;
+    int nvec = 2;
+    if (start) {
+      if (perturbed) nvec = 3;
+    } else {
+      nvec = S.istruct == 0 ? 0 : (perturbed ? 3 : 1);
+    }
+    S.lenmat = clamp_length(*lrw - 20 - S.lenhmov - nvec * nn);
+    const int lyhn = R.locmat + S.lenmat;
+    R.locfsv = clamp_length(static_cast<std::int64_t>(lyhn) + S.lenhmov);
+    R.locewt = clamp_length(R.locfsv + nn);
+    R.loccor = clamp_length(R.locewt + nn);
+    S.istatep = *istate;
+    if (*istate == 3) {
+      const int lold = R.lochist;
+      if (lyhn > lold) {
+        for (int i = S.lenhmov - 1; i >= 0; --i) RW(lyhn + i) = RW(lold + i);
+      } else if (lyhn < lold) {
+        for (int i = 0; i < S.lenhmov; ++i) RW(lyhn + i) = RW(lold + i);
+      }
+    }
+    R.lochist = lyhn;
+    set_iw(22, R.lochist);
+  }
+
+  if (*istate == 3) {
+    if (S.istruct == 2 || S.istruct == 4) {
+      double* ewt_new = rwork + (R.locewt - 1);
+      dewset_(&n, itol, rtol, atol, rwork + (R.lochist - 1), ewt_new);
+      for (int i = 0; i < n; ++i) {
+        if (ewt_new[i] <= 0.0) {
+          message60(kMsg21, 1, i + 1, 0, 1, ewt_new[i]);
+          goto illegal_input;
+        }
+      }
+      for (int i = 0; i < n; ++i) ewt_new[i] = 1.0 / ewt_new[i];
+    }
+    R.locfsv = std::min(R.locfsv, *lrw);
+    R.locewt = std::min(R.locewt, *lrw);
+    R.loccor = std::min(R.loccor, *lrw);
+    goto preprocess;
+  }
+
+  // ---- Start of a problem --------------------------------------------------------
+  R.nst = 0;
+  R.nfeval = 0;
+  R.tcur = *t;
+  R.h = 1.0;
+  S.nnzero = S.ngroup = S.nnzlow = S.nnzupp = 0;
+  yh = rwork + (R.lochist - 1);
+  for (int i = 0; i < n; ++i) yh[i] = y[i];
+  if (*istate == 1) {
+    for (int i = 0; i < n; ++i) yh[R.nyhist + i] = ydot[i];
+  }
+  ewt = rwork + (R.locewt - 1);
+  dewset_(&n, itol, rtol, atol, yh, ewt);
+  for (int i = 0; i < n; ++i) {
+    if (ewt[i] <= 0.0) {
+      message60(kMsg21, 1, i + 1, 0, 1, ewt[i]);
+      goto illegal_input;
+    }
+  }
+  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+  R.loccor = std::min(R.loccor, *lrw);
+
+  // ---- Structure, grouping, ordering and symbolic factorisation ---------------------
+preprocess : {
+  diprepi_(neq, y, ydot, rwork, ia_user, ja_user, ic_user, jc_user, &ipflag, res, jac, adda);
+  const int lenrw = clamp_length(20 + static_cast<std::int64_t>(S.lenmat) + S.lenrest);
+  set_iw(17, lenrw);
+  if (ipflag == -1) {
+    preprocessing_message(ipflag, lenrw, *lrw, n);
+    goto illegal_input;
+  }
+  set_iw(23, S.locscs);
+  set_iw(24, S.locsri);
+  if (ipflag < 0) {
+    preprocessing_message(ipflag, lenrw, *lrw, n);
+    goto illegal_input;
+  }
+  set_iw(22, R.lochist);
+  if (*lrw < lenrw) {
+    message60(kMsg17);
+    message60(kMsgLenrw, 2, lenrw, *lrw);
+    goto illegal_input;
+  }
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+  if (*istate == 3) goto continuation_setup;
+}
+
+  R.uround = dumach_();
+  if (*istate == 0) {
+    // The initial derivative from A ydot = g, into the second history column.
+    double* wm = rwork + (R.locmat - 1);
+    int ier = 0;
+    dainvgs_(neq, t, y, wm, reinterpret_cast<int*>(wm), rwork + (R.loccor - 1), yh + R.nyhist,
+             &ier, res, adda);
+    R.nfeval += 1;
+    if (ier == 1) {
+      message60(kMsg208a);
+      message60(kMsg208b);
+      message60(kMsg208c, 1, ier);
+      *istate = -8;
+      return;
+    }
+    if (ier == 2 || ier == 3) {
+      message60(kMsg209a);
+      message60(kMsg209b);
+      message60(kMsg209c, 1, ier);
+      *istate = -8;
+      return;
+    }
+    if (ier != 0) {
+      // The sparse solver could not factor or solve with A: no derivative to start from.
+      message60(kMsg209a);
+      message60(kMsg211b);
+      message60(kMsg208c, 1, ier);
+      *istate = -8;
+      return;
+    }
+  }
+  if (*itask == 4 || *itask == 5) {
+    tcrit = RW(1);
+    if ((tcrit - *tout) * (*tout - *t) < 0.0) {
+      message60(kMsg25, 0, 0, 0, 2, tcrit, *tout);
+      goto illegal_input;
+    }
+    if (h0 != 0.0 && (*t + h0 - tcrit) * h0 > 0.0) h0 = tcrit - *t;
+  }
+  R.jstep = 0;
+  RW(R.locmat) = std::sqrt(R.uround);
+  R.nhwarn = 0;
+  R.njeval = 0;
+  R.nstcall = 0;
+  R.nordu = 0;
+  R.hu = 0.0;
+  R.mxcvfail = 10;
+  S.nlufac = 0;
+  R.rctol = 0.3;
+  R.mxcorit = 3;
+  R.mxstpmat = 20;
+  R.nord = 1;
+  {
+    double* col2 = yh + R.nyhist;
+    if (h0 == 0.0) {
+      const double tdist = std::fabs(*tout - *t);
+      const double w0 = std::max(std::fabs(*t), std::fabs(*tout));
+      if (tdist < 2.0 * R.uround * w0) {
+        message60(kMsg22, 0, 0, 0, 2, *tout, *t);
+        goto illegal_input;
+      }
+      double tol = rtol[0];
+      if (*itol > 2) {
+        for (int i = 0; i < n; ++i) tol = std::max(tol, rtol[i]);
+      }
+      if (tol <= 0.0) {
+        double atoli = atol[0];
+        for (int i = 0; i < n; ++i) {
+          if (*itol == 2 || *itol == 4) atoli = atol[i];
+          const double ayi = std::fabs(y[i]);
+          if (ayi != 0.0) tol = std::max(tol, atoli / ayi);
+        }
+      }
+      tol = std::max(tol, 100.0 * R.uround);
+      tol = std::min(tol, 0.001);
+      double sum = dvnorm_(&n, col2, ewt);
+      sum = 1.0 / (tol * w0 * w0) + tol * sum * sum;
+      h0 = 1.0 / std::sqrt(sum);
+      h0 = std::min(h0, tdist);
+      h0 = std::copysign(h0, *tout - *t);
+    }
+    const double rh = std::fabs(h0) * R.hmaxinv;
+    if (rh > 1.0) h0 = h0 / rh;
+    R.h = h0;
+    for (int i = 0; i < n; ++i) col2[i] *= h0;
+  }
+  goto accuracy_check;
+
+continuation_setup:
+  R.jstep = -1;
+  RW(R.locmat) = std::sqrt(R.uround);
+  if (R.nord > R.maxord) {
+    // The history column MAXORD+2 lies at the residual vector's place.
+    for (int i = 0; i < n; ++i) ydot[i] = rwork[R.locfsv - 1 + i];
+  }
+  if (n != R.nyhist) {
+    const std::int64_t i1 = R.lochist + static_cast<std::int64_t>(R.ncol) * R.nyhist;
+    const std::int64_t i2 = R.lochist - 1 + (static_cast<std::int64_t>(R.maxord) + 1) * R.nyhist;
+    for (std::int64_t i = i1; i <= i2; ++i) rwork[i - 1] = 0.0;
+  }
+
+continuation:
+  n = R.neqn;
+  yh = rwork + (R.lochist - 1);
+  ewt = rwork + (R.locewt - 1);
+  R.nstcall = R.nst;
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      goto step_loop;
+    case 2:
+      goto step_loop;
+    case 3: {
+      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
+      if ((tp - *tout) * R.h > 0.0) {
+        message60(kMsg23, 1, *itask, 0, 2, *tout, tp);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto current_state;
+    }
+    case 4:
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        message60(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      if ((tcrit - *tout) * R.h < 0.0) {
+        message60(kMsg25, 0, 0, 0, 2, tcrit, *tout);
+        goto illegal_input;
+      }
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      break;
+    default:  // 5
+      tcrit = RW(1);
+      if ((R.tcur - tcrit) * R.h > 0.0) {
+        message60(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
+        goto illegal_input;
+      }
+      break;
+  }
+  {
+    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+    if (ihit) goto current_state;
+    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+      if (*istate == 2) R.jstep = -2;
+    }
+  }
+
+step_loop:
+  if (R.nst - R.nstcall >= R.mxstep) {
+    message60(kMsg201a);
+    message60(kMsg201b, 1, R.mxstep, 0, 1, R.tcur);
+    *istate = -1;
+    goto failure_return;
+  }
+  dewset_(&n, itol, rtol, atol, yh, ewt);
+  for (int i = 0; i < n; ++i) {
+    if (ewt[i] <= 0.0) {
+      message60(kMsg202, 1, i + 1, 0, 2, R.tcur, ewt[i]);
+      *istate = -6;
+      goto failure_return;
+    }
+  }
+  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+
+accuracy_check:
+  tolsf = R.uround * dvnorm_(&n, yh, ewt);
+  if (tolsf > 1.0) {
+    tolsf = tolsf * 2.0;
+    RW(14) = tolsf;
+    if (R.nst == 0) {
+      message60(kMsg26a);
+      message60(kMsg26b, 0, 0, 0, 1, tolsf);
+      goto illegal_input;
+    }
+    message60(kMsg203a);
+    message60(kMsg203b, 0, 0, 0, 2, R.tcur, tolsf);
+    *istate = -2;
+    goto failure_return;
+  }
+  if (R.tcur + R.h == R.tcur) {
+    R.nhwarn += 1;
+    if (R.nhwarn <= R.mxhnil) {
+      message60(kMsg101a);
+      message60(kMsg101b);
+      message60(kMsg101c, 0, 0, 0, 2, R.tcur, R.h);
+      if (R.nhwarn == R.mxhnil) {
+        message60(kMsg102a);
+        message60(kMsg102b, 1, R.mxhnil);
+      }
+    }
+  }
+
+  {
+    double* wm = rwork + (R.locmat - 1);
+    dstodi_(neq, y, yh, &R.nyhist, yh, ewt, ydot, rwork + (R.locfsv - 1), rwork + (R.loccor - 1),
+            wm, reinterpret_cast<int*>(wm), res, adda_pass, jac_pass, dprjis_, dsolss_);
+  }
+
+  switch (R.kstep) {
+    case 0:
+      break;
+    case -3:
+      // The residual routine asked for a return: the last accepted state.
+      if (*itask == 4 || *itask == 5) {
+        const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+        ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      }
+      for (int i = 0; i < n; ++i) y[i] = yh[i];
+      *t = R.tcur;
+      if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
+      *istate = 3;
+      goto outputs;
+    case -4:
+      message60(kMsg206a);
+      message60(kMsg206b, 0, 0, 0, 1, R.tcur);
+      *istate = -7;
+      goto failure_return;
+    case -5:
+      message60(kMsg207a);
+      message60(kMsg207b);
+      message60(kMsg207c, 0, 0, 0, 2, R.tcur, R.h);
+      *istate = -9;
+      goto failure_return;
+    default: {
+      if (R.kstep == -1) {
+        message60(kMsg204a);
+        message60(kMsg204b, 0, 0, 0, 2, R.tcur, R.h);
+        *istate = -4;
+      } else {
+        message60(kMsg205a);
+        message60(kMsg205b);
+        message60(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
+        *istate = -5;
+      }
+      const double* acor = rwork + (R.loccor - 1);
+      double big = 0.0;
+      int imxer = 1;
+      for (int i = 0; i < n; ++i) {
+        const double size = std::fabs(acor[i] * ewt[i]);
+        if (big < size) {
+          big = size;
+          imxer = i + 1;
+        }
+      }
+      IW(16) = imxer;
+      goto failure_return;
+    }
+  }
+
+  R.initdone = 1;
+  switch (*itask) {
+    case 1:
+      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+      goto interpolate;
+    case 2:
+      goto current_state;
+    case 3:
+      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
+      goto step_loop;
+    case 4: {
+      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      if (ihit) goto current_state;
+      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
+        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
+        R.jstep = -2;
+      }
+      goto step_loop;
+    }
+    default: {  // 5
+      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
+      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+      goto current_state;
+    }
+  }
+
+interpolate : {
+  const int zero = 0;
+  jorvak_dintdy_(tout, &zero, yh, &R.nyhist, y, &iflag);
+  if (iflag != 0) {
+    message60(kMsg27, 1, *itask, 0, 1, *tout);
+    goto illegal_input;
+  }
+  *t = *tout;
+  goto success;
+}
+
+current_state:
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
+
+success:
+  *istate = 2;
+  goto outputs;
+
+failure_return:
+  if (*istate == -1 || *istate == -4 || *istate == -5 || *istate == -9) {
+    // The residual at the returned point, for the caller to judge the failure.
+    double* s = rwork + (R.locfsv - 1);
+    const double* c2 = yh + R.nyhist;
+    for (int i = 0; i < n; ++i) {
+      s[i] = c2[i] / R.h;
+      y[i] = yh[i];
+    }
+    int ires = 1;
+    res(neq, &R.tcur, y, s, ydot, &ires);
+    R.nfeval += 1;
+    if (ires > 1) {
+      message60(kMsg210a);
+      message60(kMsg210b, 1, ires);
+    }
+  }
+  for (int i = 0; i < n; ++i) y[i] = yh[i];
+  *t = R.tcur;
+
+outputs:
+  RW(11) = R.hu;
+  RW(12) = R.h;
+  RW(13) = R.tcur;
+  IW(11) = R.nst;
+  IW(12) = R.nfeval;
+  IW(13) = R.njeval;
+  IW(14) = R.nordu;
+  IW(15) = R.nord;
+  IW(19) = S.nnzero;
+  IW(20) = S.ngroup;
+  IW(21) = S.nlufac;
+  IW(25) = S.nnzlow;
+  IW(26) = S.nnzupp;
+  return;
+
+illegal_input:
+  *istate = -3;
+}
