@@ -13,22 +13,29 @@
 
 #include "kernel/integrators/published/odepack/odepack_sparse.h"
 #include "testsupport/brusselator.h"
+#include "testsupport/reference_problems.h"
 #include "testsupport/cvode_klu_reference.h"
 
 namespace {
 
-jorvak_test::Brusselator bruss;
+int cells = 250;  // n = 500
+
+std::vector<double> start() {
+  std::vector<double> y(2 * cells);
+  jorvak_test::brusselatorStart(cells, y.data());
+  return y;
+}
 constexpr double kTend = 10.0;
 
-void rhs(int* /*neq*/, double* t, double* y, double* ydot) { jorvak_test::brusselator(*t, y, ydot, &bruss); }
+void rhs(int* /*neq*/, double* t, double* y, double* ydot) { jorvak_test::brusselator(*t, y, ydot, &cells); }
 
 void jac(int* /*neq*/, double* t, double* y, const int* j, const int* /*ian*/, const int* /*jan*/, double* pdj) {
-  jorvak_test::brusselatorJacobianColumn(*t, y, *j - 1, pdj, &bruss);
+  jorvak_test::brusselatorJacobianColumn(*t, y, *j - 1, pdj, &cells);
 }
 
 struct Pattern {
   std::vector<int> colptr, rowind;
-  Pattern() { jorvak_test::brusselatorPattern(bruss, colptr, rowind); }
+  Pattern() { jorvak_test::brusselatorPattern(cells, colptr, rowind); }
 };
 const Pattern& pattern() {
   static Pattern p;
@@ -38,10 +45,10 @@ const Pattern& pattern() {
 const std::vector<double>& reference() {
   static std::vector<double> ref;
   if (ref.empty()) {
-    const int n = bruss.size();
-    jorvak_test::CvodeKluReference cvode(n, jorvak_test::brusselator, jorvak_test::brusselatorJacobianColumn, &bruss,
+    const int n = 2 * cells;
+    jorvak_test::CvodeKluReference cvode(n, jorvak_test::brusselator, jorvak_test::brusselatorJacobianColumn, &cells,
                                          pattern().colptr, pattern().rowind, 1e-11, 1e-13);
-    const std::vector<double> y0 = jorvak_test::brusselatorStart(bruss);
+    const std::vector<double> y0 = start();
     ref.assign(n, 0.0);
     cvode.solve(0.0, y0.data(), kTend, ref.data());
   }
@@ -59,9 +66,9 @@ double error_of(const std::vector<double>& y) {
 double rtol_of(const benchmark::State& state) { return std::pow(10.0, -static_cast<double>(state.range(0))); }
 
 void BM_Dlsodes(benchmark::State& state, int mf) {
-  const int n = bruss.size();
+  const int n = 2 * cells;
   const double rtol = rtol_of(state), atol = rtol * 1e-2;
-  const std::vector<double> y0 = jorvak_test::brusselatorStart(bruss);
+  const std::vector<double> y0 = start();
   int lrw = 20 + 80 * n, liw = 30;
   std::vector<double> rwork(lrw);
   std::vector<int> iwork(liw);
@@ -86,10 +93,10 @@ void BM_Dlsodes(benchmark::State& state, int mf) {
 }
 
 void BM_CvodeKlu(benchmark::State& state) {
-  const int n = bruss.size();
+  const int n = 2 * cells;
   const double rtol = rtol_of(state), atol = rtol * 1e-2;
-  const std::vector<double> y0 = jorvak_test::brusselatorStart(bruss);
-  jorvak_test::CvodeKluReference cvode(n, jorvak_test::brusselator, jorvak_test::brusselatorJacobianColumn, &bruss,
+  const std::vector<double> y0 = start();
+  jorvak_test::CvodeKluReference cvode(n, jorvak_test::brusselator, jorvak_test::brusselatorJacobianColumn, &cells,
                                        pattern().colptr, pattern().rowind, rtol, atol);
   std::vector<double> y(n);
   for (auto _ : state) {

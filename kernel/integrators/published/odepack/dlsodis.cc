@@ -362,12 +362,7 @@ extern "C" void dlsodis_(odepack_res_t res, odepack_sparse_adda_t adda, odepack_
     R.loccor = clamp_length(R.locewt + nn);
     S.istatep = *istate;
     if (*istate == 3) {
-      const int lold = R.lochist;
-      if (lyhn > lold) {
-        for (int i = S.lenhmov - 1; i >= 0; --i) RW(lyhn + i) = RW(lold + i);
-      } else if (lyhn < lold) {
-        for (int i = 0; i < S.lenhmov; ++i) RW(lyhn + i) = RW(lold + i);
-      }
+      Jorvak::odepack::move_history(rwork, R.lochist, lyhn, S.lenhmov);
     }
     R.lochist = lyhn;
     set_iw(22, R.lochist);
@@ -493,32 +488,10 @@ preprocess : {
   R.nord = 1;
   {
     double* col2 = yh + R.nyhist;
-    if (h0 == 0.0) {
-      const double tdist = std::fabs(*tout - *t);
-      const double w0 = std::max(std::fabs(*t), std::fabs(*tout));
-      if (tdist < 2.0 * R.uround * w0) {
-        message60(kMsg22, 0, 0, 0, 2, *tout, *t);
-        goto illegal_input;
-      }
-      double tol = rtol[0];
-      if (*itol > 2) {
-        for (int i = 0; i < n; ++i) tol = std::max(tol, rtol[i]);
-      }
-      if (tol <= 0.0) {
-        double atoli = atol[0];
-        for (int i = 0; i < n; ++i) {
-          if (*itol == 2 || *itol == 4) atoli = atol[i];
-          const double ayi = std::fabs(y[i]);
-          if (ayi != 0.0) tol = std::max(tol, atoli / ayi);
-        }
-      }
-      tol = std::max(tol, 100.0 * R.uround);
-      tol = std::min(tol, 0.001);
-      double sum = dvnorm_(&n, col2, ewt);
-      sum = 1.0 / (tol * w0 * w0) + tol * sum * sum;
-      h0 = 1.0 / std::sqrt(sum);
-      h0 = std::min(h0, tdist);
-      h0 = std::copysign(h0, *tout - *t);
+    if (h0 == 0.0 && !Jorvak::odepack::starting_step(n, *itol, rtol, atol, y, *t, *tout, R.uround,
+                                                     dvnorm_(&n, col2, ewt), &h0)) {
+      message60(kMsg22, 0, 0, 0, 2, *tout, *t);
+      goto illegal_input;
     }
     const double rh = std::fabs(h0) * R.hmaxinv;
     if (rh > 1.0) h0 = h0 / rh;
@@ -677,17 +650,7 @@ accuracy_check:
         message60(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
         *istate = -5;
       }
-      const double* acor = rwork + (R.loccor - 1);
-      double big = 0.0;
-      int imxer = 1;
-      for (int i = 0; i < n; ++i) {
-        const double size = std::fabs(acor[i] * ewt[i]);
-        if (big < size) {
-          big = size;
-          imxer = i + 1;
-        }
-      }
-      IW(16) = imxer;
+      IW(16) = Jorvak::odepack::largest_error_component(n, rwork + (R.loccor - 1), ewt);
       goto failure_return;
     }
   }

@@ -344,41 +344,33 @@ void lsodiAddIdentity(int* neq, double*, double*, const int*, const int*, double
   for (int i = 0; i < neq[0]; ++i) p[i + i * static_cast<long>(*nrowp)] += 1.0;
 }
 
-enum class OdepackDriver { Dlsode, Dlsoda, Dlsodi, Dlsodpk, Dlsodkr };
+enum class OdepackDriver { Dlsode, Dlsoda, Dlsodi, Dlsodpk, Dlsodkr, Dlsodes };
 
 // DLSODE and DLSODPK (Adams, MF 10), DLSODA (switching, difference-quotient Jacobian),
 // DLSODI (Adams with a full matrix by differences, MF 12, A = I, the initial derivative
 // computed by the code) and DLSODKR (Adams with unpreconditioned GMRES, MF 12, which it
-// takes up only where functional iteration fails) one step at a time up to the end without
+// takes up only where functional iteration fails) and DLSODES (Adams with the sparse chord
+// iteration: structure from perturbed right-hand sides, which the code does not count, and
+// grouped difference quotients, MF 212) one step at a time up to the end without
 // passing it (ITASK 5): the interpolation of their Nordsieck history meets y at the end of
 // every step.
-enum class OdepackDriver { Dlsode, Dlsoda, Dlsodi, Dlsodes };
-
-// DLSODE (Adams, MF 10), DLSODA (switching, difference-quotient Jacobian) and DLSODI (Adams
-// with a full matrix by differences, MF 12, A = I, the initial derivative computed by the
-// code) and DLSODES (Adams with the sparse chord iteration: structure from perturbed
-// right-hand sides, which the code does not count, and grouped difference quotients, MF 212)
-// one step at a time up to the end without passing it (ITASK 5): the interpolation of
-// their Nordsieck history meets y at the end of every step.
 Outcome runOdepack(const Problem& p, double tol, OdepackDriver driver) {
   Outcome out;
   int neq = static_cast<int>(p.y0.size()), itol = 1, itask = 5, iopt = 0;
   int istate = driver == OdepackDriver::Dlsodi ? 0 : 1;
-  const int mf =
-      driver == OdepackDriver::Dlsodi || driver == OdepackDriver::Dlsodkr ? 12 : 10, jt = 2;
+  const bool sparse = driver == OdepackDriver::Dlsodes;
+  const int mf = driver == OdepackDriver::Dlsodi || driver == OdepackDriver::Dlsodkr ? 12
+                 : sparse                                                           ? 212
+                                                                                    : 10;
+  const int jt = 2;
   const bool full = driver == OdepackDriver::Dlsoda || driver == OdepackDriver::Dlsodi;
   const bool krylov = driver == OdepackDriver::Dlsodpk || driver == OdepackDriver::Dlsodkr;
   const int maxl = std::min(5, neq);
   Guarded<double> rwork(full     ? 22 + 16 * neq + neq * neq
                         : krylov ? 20 + 17 * neq + (maxl + 2) * neq + 1 + maxl * (maxl + 3)
+                        : sparse ? 20 + 40 * neq + 2 * neq * neq
                                  : 20 + 16 * neq);
-  Guarded<int> iwork(krylov ? 30 : full ? 20 + neq : 20);
-  const bool sparse = driver == OdepackDriver::Dlsodes;
-  const int mf = driver == OdepackDriver::Dlsodi ? 12 : (sparse ? 212 : 10), jt = 2;
-  const bool full = driver != OdepackDriver::Dlsode;
-  Guarded<double> rwork(sparse ? 20 + 40 * neq + 2 * neq * neq
-                               : (full ? 22 + 16 * neq + neq * neq : 20 + 16 * neq));
-  Guarded<int> iwork(sparse ? 30 : (full ? 20 + neq : 20));
+  Guarded<int> iwork(krylov || sparse ? 30 : full ? 20 + neq : 20);
   int lrw = rwork.length, liw = iwork.length;
   double t = 0.0, tout = p.tend, rtol = tol, atol = tol;
   std::vector<double> ydot(neq, 0.0);
@@ -451,6 +443,9 @@ Outcome runDlsodpk(const Problem& p, double tol) {
 Outcome runDlsodkr(const Problem& p, double tol) {
   return runOdepack(p, tol, OdepackDriver::Dlsodkr);
 }
+Outcome runDlsodes(const Problem& p, double tol) {
+  return runOdepack(p, tol, OdepackDriver::Dlsodes);
+}
 
 void daspkResidual(const double* t, double* y, double* yp, const double*, double* delta, int*,
                    double*, int* ipar) {
@@ -498,8 +493,6 @@ Outcome runDdaspk(const Problem& p, double tol) {
   out.evaluations = iwork[11] + 1;  // and the derivative at the start
   out.sentinelsIntact = rwork.intact() && iwork.intact();
   return out;
-Outcome runDlsodes(const Problem& p, double tol) {
-  return runOdepack(p, tol, OdepackDriver::Dlsodes);
 }
 
 // ---- The table of codes -----------------------------------------------------------------------
@@ -562,9 +555,9 @@ const Code codes[] = {
     {"DLSODA", runDlsoda, 1e-15, 0.0, false},
     {"DLSODI", runDlsodi, 1e-15, 0.0, true},
     {"DLSODPK", runDlsodpk, 1e-15, 0.0, true},
+    {"DLSODES", runDlsodes, 1e-15, 0.0, true},
     // Its starting step differs from DLSODE's: the orbit's error at 1e-7 is the one at 1e-6.
     {"DLSODKR", runDlsodkr, 1e-15, 0.0, false},
-    {"DLSODES", runDlsodes, 1e-15, 0.0, true},
     // DOPRI5 and RADAU5 divide by the nominal step h, which differs from the covered
     // length in the last bits when x is large against h.
     {"DOPRI5", runDopri5, 1e-12, 1e-15, true},

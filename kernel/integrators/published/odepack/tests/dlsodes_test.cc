@@ -15,6 +15,7 @@
 #include "kernel/integrators/published/odepack/tests/odepack_test_util.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/brusselator.h"
+#include "testsupport/reference_problems.h"
 #include "testsupport/cvode_klu_reference.h"
 
 namespace {
@@ -22,17 +23,23 @@ namespace {
 using odepack_test::captured;
 using odepack_test::int_line;
 
-jorvak_test::Brusselator g_bruss;
+int g_cells = 250;  // n = 500
+
+std::vector<double> start() {
+  std::vector<double> y(2 * g_cells);
+  jorvak_test::brusselatorStart(g_cells, y.data());
+  return y;
+}
 long g_jac_calls = 0;
 
 void bruss_rhs(int* /*neq*/, double* t, double* y, double* ydot) {
-  jorvak_test::brusselator(*t, y, ydot, &g_bruss);
+  jorvak_test::brusselator(*t, y, ydot, &g_cells);
 }
 
 void bruss_jac(int* /*neq*/, double* t, double* y, const int* j, const int* /*ian*/,
                const int* /*jan*/, double* pdj) {
   ++g_jac_calls;
-  jorvak_test::brusselatorJacobianColumn(*t, y, *j - 1, pdj, &g_bruss);
+  jorvak_test::brusselatorJacobianColumn(*t, y, *j - 1, pdj, &g_cells);
 }
 
 // A message line printed from a 60-character text variable.
@@ -67,7 +74,7 @@ struct Lsodes {
   // The Brusselator's structure into IWORK(31 ...), 1-based, optionally with one row twice.
   void user_structure(bool duplicate = false) {
     std::vector<int> cp, ri;
-    jorvak_test::brusselatorPattern(g_bruss, cp, ri);
+    jorvak_test::brusselatorPattern(g_cells, cp, ri);
     const int n = neq[0];
     if (duplicate) {
       ri.insert(ri.begin() + cp[1], ri[cp[1] - 1]);
@@ -86,12 +93,12 @@ std::vector<double> reference_at(double tend) {
   static double cached_t = -1.0;
   if (cached_t != tend) {
     std::vector<int> cp, ri;
-    jorvak_test::brusselatorPattern(g_bruss, cp, ri);
-    const int n = g_bruss.size();
+    jorvak_test::brusselatorPattern(g_cells, cp, ri);
+    const int n = 2 * g_cells;
     jorvak_test::CvodeKluReference cvode(n, jorvak_test::brusselator,
-                                         jorvak_test::brusselatorJacobianColumn, &g_bruss, cp, ri,
+                                         jorvak_test::brusselatorJacobianColumn, &g_cells, cp, ri,
                                          1e-11, 1e-13);
-    const std::vector<double> y0 = jorvak_test::brusselatorStart(g_bruss);
+    const std::vector<double> y0 = start();
     cached.assign(n, 0.0);
     EXPECT_EQ(cvode.solve(0.0, y0.data(), tend, cached.data()), 0);
     cached_t = tend;
@@ -106,10 +113,10 @@ double max_difference(const std::vector<double>& a, const std::vector<double>& b
 }
 
 TEST(Dlsodes, BrusselatorAgreesWithCvodeKlu) {
-  const int n = g_bruss.size();
+  const int n = 2 * g_cells;
   const std::vector<double> ref = reference_at(10.0);
   std::vector<int> cp, ri;
-  jorvak_test::brusselatorPattern(g_bruss, cp, ri);
+  jorvak_test::brusselatorPattern(g_cells, cp, ri);
   const int nnz = cp[n];
   struct Case {
     int mf;
@@ -121,7 +128,7 @@ TEST(Dlsodes, BrusselatorAgreesWithCvodeKlu) {
                        Case{122, 200, true, 5}, Case{221, 200, true, 0}, Case{222, 200, false, 5},
                        Case{23, 100000, false, 0}}) {
     SCOPED_TRACE(::testing::Message() << "MF " << c.mf);
-    Lsodes p(jorvak_test::brusselatorStart(g_bruss), c.mf, ample_lrw(n), ample_liw(n, nnz));
+    Lsodes p(start(), c.mf, ample_lrw(n), ample_liw(n, nnz));
     if (c.mf % 100 <= 22 && c.mf < 100) p.user_structure();
     p.iopt = 1;
     p.iw(6) = 100000;
@@ -153,8 +160,8 @@ TEST(Dlsodes, BrusselatorAgreesWithCvodeKlu) {
 }
 
 TEST(Dlsodes, OutputsAtManyTimesAndAllocationFree) {
-  const int n = g_bruss.size();
-  Lsodes p(jorvak_test::brusselatorStart(g_bruss), 222, ample_lrw(n), 30);
+  const int n = 2 * g_cells;
+  Lsodes p(start(), 222, ample_lrw(n), 30);
   p.tout = 1.0;
   const long before = jorvak_test::allocations();
   for (int k = 1; k <= 10; ++k) {
@@ -171,8 +178,8 @@ TEST(Dlsodes, OutputsAtManyTimesAndAllocationFree) {
 TEST(Dlsodes, SwitchFromFunctionalToDifferenceQuotientsOnIstate3) {
   // With functional iteration WMAT is empty and the history starts at RWORK(21); the
   // switch must not take what lies there for the quotients' increment constant.
-  const int n = g_bruss.size();
-  Lsodes p(jorvak_test::brusselatorStart(g_bruss), 20, ample_lrw(n), 30);
+  const int n = 2 * g_cells;
+  Lsodes p(start(), 20, ample_lrw(n), 30);
   p.tout = 1e-4;
   p.call();
   ASSERT_EQ(p.istate, 2);
@@ -188,8 +195,8 @@ TEST(Dlsodes, SwitchFromFunctionalToDifferenceQuotientsOnIstate3) {
 }
 
 TEST(Dlsodes, SaveAndRestoreOfTheRecords) {
-  const int n = g_bruss.size();
-  Lsodes a(jorvak_test::brusselatorStart(g_bruss), 222, ample_lrw(n), 30);
+  const int n = 2 * g_cells;
+  Lsodes a(start(), 222, ample_lrw(n), 30);
   Lsodes b = a;
   a.tout = b.tout = 5.0;
   a.call();
@@ -214,19 +221,19 @@ TEST(Dlsodes, SaveAndRestoreOfTheRecords) {
 }
 
 TEST(Dlsodes, IllegalMethodFlagsAndLengths) {
-  const int n = g_bruss.size();
+  const int n = 2 * g_cells;
   std::vector<int> cp, ri;
-  jorvak_test::brusselatorPattern(g_bruss, cp, ri);
+  jorvak_test::brusselatorPattern(g_cells, cp, ri);
   const int nnz = cp[n];
   for (int mf : {310, 124, 30, -21}) {
-    Lsodes p(jorvak_test::brusselatorStart(g_bruss), mf, ample_lrw(n), 30);
+    Lsodes p(start(), mf, ample_lrw(n), 30);
     const std::string out = captured([&] { p.call(); });
     EXPECT_EQ(p.istate, -3);
     EXPECT_EQ(out, line60("DLSODES- MF (=I1) illegal.") + int_line(mf));
   }
   // The user's structure does not fit: refused after the first length was accepted.
   {
-    Lsodes p(jorvak_test::brusselatorStart(g_bruss), 21, ample_lrw(n), ample_liw(n, nnz));
+    Lsodes p(start(), 21, ample_lrw(n), ample_liw(n, nnz));
     p.user_structure();
     p.liw = 31 + n;
     p.iwork.resize(static_cast<size_t>(p.liw));
@@ -240,7 +247,7 @@ TEST(Dlsodes, IllegalMethodFlagsAndLengths) {
   }
   // A column that lists a row twice: the symbolic factorisation reports it.
   {
-    Lsodes p(jorvak_test::brusselatorStart(g_bruss), 21, ample_lrw(n), ample_liw(n, nnz) + 1);
+    Lsodes p(start(), 21, ample_lrw(n), ample_liw(n, nnz) + 1);
     p.user_structure(true);
     const std::string out = captured([&] { p.call(); });
     EXPECT_EQ(p.istate, -3);
@@ -256,7 +263,7 @@ TEST(Dlsodes, IllegalMethodFlagsAndLengths) {
   // length from the factorisation suffices.
   {
     const int lenrw_min = 20 + (4 * n + 11 * n / 2) + (5 + 1) * n + 3 * n;
-    Lsodes p(jorvak_test::brusselatorStart(g_bruss), 222, lenrw_min, 30);
+    Lsodes p(start(), 222, lenrw_min, 30);
     const std::string out = captured([&] { p.call(); });
     EXPECT_EQ(p.istate, -3);
     const int needed = p.iw(17);
@@ -264,14 +271,14 @@ TEST(Dlsodes, IllegalMethodFlagsAndLengths) {
     EXPECT_EQ(out.substr(0, 62), line60("DLSODES- RWORK length insufficient (for Subroutine CDRV)."));
     int lrw = needed;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      Lsodes q(jorvak_test::brusselatorStart(g_bruss), 222, lrw, 30);
+      Lsodes q(start(), 222, lrw, 30);
       q.tout = 0.1;
       captured([&] { q.call(); });
       if (q.istate == 2) break;
       EXPECT_GT(q.iw(17), lrw);
       lrw = q.iw(17);
     }
-    Lsodes q(jorvak_test::brusselatorStart(g_bruss), 222, lrw, 30);
+    Lsodes q(start(), 222, lrw, 30);
     q.tout = 0.1;
     q.call();
     EXPECT_EQ(q.istate, 2);

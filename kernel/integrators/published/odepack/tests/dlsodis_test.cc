@@ -13,6 +13,7 @@
 #include "kernel/integrators/published/odepack/sparse_internal.h"
 #include "kernel/integrators/published/odepack/tests/odepack_test_util.h"
 #include "testsupport/brusselator.h"
+#include "testsupport/reference_problems.h"
 #include "testsupport/cvode_klu_reference.h"
 
 namespace {
@@ -20,13 +21,19 @@ namespace {
 using odepack_test::captured;
 using odepack_test::int_line;
 
-jorvak_test::Brusselator g_bruss;
+int g_cells = 250;  // n = 500
+
+std::vector<double> start() {
+  std::vector<double> y(2 * g_cells);
+  jorvak_test::brusselatorStart(g_cells, y.data());
+  return y;
+}
 double g_d0 = 1.0;  // D(1, 1); the other diagonal entries are 1 + (i mod 3)
 
 double d(int i) { return i == 0 ? g_d0 : 1.0 + i % 3; }
 
 void res(int* neq, double* t, double* y, double* s, double* r, int* /*ires*/) {
-  jorvak_test::brusselator(*t, y, r, &g_bruss);
+  jorvak_test::brusselator(*t, y, r, &g_cells);
   for (int i = 0; i < neq[0]; ++i) r[i] = d(i) * (r[i] - s[i]);
 }
 
@@ -37,7 +44,7 @@ void adda(int* /*neq*/, double* /*t*/, double* /*y*/, const int* j, const int* /
 
 void jac(int* neq, double* t, double* y, double* /*s*/, const int* j, const int* /*ian*/,
          const int* /*jan*/, double* pdj) {
-  jorvak_test::brusselatorJacobianColumn(*t, y, *j - 1, pdj, &g_bruss);
+  jorvak_test::brusselatorJacobianColumn(*t, y, *j - 1, pdj, &g_cells);
   for (int i = 0; i < neq[0]; ++i) pdj[i] *= d(i);
 }
 
@@ -58,7 +65,7 @@ struct Lsodis {
   std::vector<int> iwork;
 
   Lsodis(int method, int lrw_, int liw_)
-      : neq{g_bruss.size()}, y(jorvak_test::brusselatorStart(g_bruss)), ydot(y.size(), 0.0),
+      : neq{2 * g_cells}, y(start()), ydot(y.size(), 0.0),
         mf(method), lrw(lrw_), liw(liw_), rwork(static_cast<size_t>(lrw_), 0.0),
         iwork(static_cast<size_t>(liw_), 0) {
     iw(6) = 100000;  // MXSTEP
@@ -77,7 +84,7 @@ struct Lsodis {
     for (int j = 0; j < n; ++j) iw(32 + n + j) = j + 1;
     if (!with_jacobian) return;
     std::vector<int> cp, ri;
-    jorvak_test::brusselatorPattern(g_bruss, cp, ri);
+    jorvak_test::brusselatorPattern(g_cells, cp, ri);
     const int c = 32 + 2 * n;
     for (int j = 0; j <= n; ++j) iw(c + j) = cp[j] + 1;
     for (size_t k = 0; k < ri.size(); ++k) iw(c + n + 1 + static_cast<int>(k)) = ri[k] + 1;
@@ -86,12 +93,12 @@ struct Lsodis {
 
 std::vector<double> reference_at(double tend) {
   std::vector<int> cp, ri;
-  jorvak_test::brusselatorPattern(g_bruss, cp, ri);
-  const int n = g_bruss.size();
+  jorvak_test::brusselatorPattern(g_cells, cp, ri);
+  const int n = 2 * g_cells;
   jorvak_test::CvodeKluReference cvode(n, jorvak_test::brusselator,
-                                       jorvak_test::brusselatorJacobianColumn, &g_bruss, cp, ri,
+                                       jorvak_test::brusselatorJacobianColumn, &g_cells, cp, ri,
                                        1e-11, 1e-13);
-  const std::vector<double> y0 = jorvak_test::brusselatorStart(g_bruss);
+  const std::vector<double> y0 = start();
   std::vector<double> out(n, 0.0);
   EXPECT_EQ(cvode.solve(0.0, y0.data(), tend, out.data()), 0);
   return out;
@@ -105,10 +112,10 @@ double max_difference(const std::vector<double>& a, const std::vector<double>& b
 
 TEST(Dlsodis, BrusselatorAgreesWithCvodeKlu) {
   g_d0 = 1.0;
-  const int n = g_bruss.size();
+  const int n = 2 * g_cells;
   const std::vector<double> ref = reference_at(10.0);
   std::vector<int> cp, ri;
-  jorvak_test::brusselatorPattern(g_bruss, cp, ri);
+  jorvak_test::brusselatorPattern(g_cells, cp, ri);
   const int nnz = cp[n];
   const int liw = 32 + 3 * n + 2 + nnz;
   struct Case {
@@ -122,7 +129,7 @@ TEST(Dlsodis, BrusselatorAgreesWithCvodeKlu) {
     const int istruct = c.mf / 100;
     if (istruct == 0 || istruct >= 3) p.user_structures(istruct == 0);
     p.istate = c.istate;
-    if (c.istate == 1) jorvak_test::brusselator(0.0, p.y.data(), p.ydot.data(), &g_bruss);
+    if (c.istate == 1) jorvak_test::brusselator(0.0, p.y.data(), p.ydot.data(), &g_cells);
     p.call();
     ASSERT_EQ(p.istate, 2);
     EXPECT_EQ(p.t, 10.0);
@@ -137,7 +144,7 @@ TEST(Dlsodis, BrusselatorAgreesWithCvodeKlu) {
 }
 
 TEST(Dlsodis, InitialDerivativeFailures) {
-  const int n = g_bruss.size();
+  const int n = 2 * g_cells;
   // A singular matrix A (its first diagonal entry 0, present in the structure the caller
   // gives): ISTATE -8 with message 208.
   g_d0 = 0.0;
@@ -172,7 +179,7 @@ TEST(Dlsodis, InitialDerivativeFailures) {
 }
 
 TEST(Dlsodis, IllegalMethodFlags) {
-  const int n = g_bruss.size();
+  const int n = 2 * g_cells;
   for (int mf : {520, 123, 131, 20}) {
     Lsodis p(mf, 20 + 80 * n, 30);
     const std::string out = captured([&] { p.call(); });
