@@ -373,6 +373,39 @@ TEST(DaspkBand, HeatEquationWithBoundaryConstraints) {
   EXPECT_LT(band_evaluations, full_evaluations);
 }
 
+// Unpreconditioned GMRES on the heat equation needs more linear iterations per Newton
+// iteration than its Krylov dimension: the monitor warns (at most ten times per call).
+TEST(DaspkKrylov, MonitorWarnsOfPoorLinearConvergence) {
+  const double pi = std::acos(-1.0);
+  std::vector<double> y0(kHeatN), yp0(kHeatN, 0.0);
+  for (int i = 1; i < kHeatN - 1; ++i) y0[i] = std::sin(pi * i * kDx);
+  Daspk p(heat_res, y0, yp0);
+  p.rtol = {1e-8};
+  p.atol = {1e-10};
+  p.inf(11) = 1;  // consistent derivatives first: the start above has y' = 0
+  for (int i = 0; i < kHeatN; ++i) p.iw(41 + i) = i == 0 || i == kHeatN - 1 ? -1 : 1;
+  p.inf(12) = 1;
+  p.inf(13) = 1;
+  p.iw(24) = 1;  // MAXL
+  p.iw(25) = 1;  // KMP
+  p.iw(26) = 5;  // NRMAX
+  p.rw(10) = 0.05;
+  p.inf(7) = 1;  // at least 20 steps in the call: the monitor looks from the tenth on
+  p.rw(2) = 0.005;
+  p.psol = identity_psol;
+  testing::internal::CaptureStdout();
+  p.run({0.1});
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(p.idid, 3);
+  const std::string head = " DASPK-- Warning. Poor iterative algorithm performance";
+  EXPECT_NE(out.find(head), std::string::npos) << out.substr(0, 400);
+  EXPECT_NE(out.find("      at T = R1. Average no. of linear iterations = R2"), std::string::npos);
+  size_t heads = 0;
+  for (size_t pos = 0; (pos = out.find(head, pos)) != std::string::npos; ++pos) ++heads;
+  EXPECT_LE(heads, 3u * 10u);  // one call: at most ten warnings, each of up to three quantities
+  EXPECT_GT(p.iw(20), 2 * p.iw(19)) << "linear against nonlinear iterations";
+}
+
 TEST(DaspkAllocation, NoAllocationWhileIntegrating) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   for (bool krylov : {false, true}) {
