@@ -398,33 +398,11 @@ void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_rou
       }
     }
     for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
-    if (h0 == 0.0) {
-      // Starting step from the tolerances, the interval and the initial derivative.
-      const double tdist = std::fabs(*tout - *t);
-      const double w0 = std::max(std::fabs(*t), std::fabs(*tout));
-      if (tdist < 2.0 * R.uround * w0) {
-        say(kMsg22, 0, 0, 0, 2, *tout, *t);
-        goto illegal_input;
-      }
-      double tol = rtol[0];
-      if (*itol > 2) {
-        for (int i = 0; i < n; ++i) tol = std::max(tol, rtol[i]);
-      }
-      if (tol <= 0.0) {
-        double atoli = atol[0];
-        for (int i = 0; i < n; ++i) {
-          if (*itol == 2 || *itol == 4) atoli = atol[i];
-          const double ayi = std::fabs(y[i]);
-          if (ayi != 0.0) tol = std::max(tol, atoli / ayi);
-        }
-      }
-      tol = std::max(tol, 100.0 * R.uround);
-      tol = std::min(tol, 0.001);
-      double sum = dvnorm_(&n, col2, ewt);
-      sum = 1.0 / (tol * w0 * w0) + tol * sum * sum;
-      h0 = 1.0 / std::sqrt(sum);
-      h0 = std::min(h0, tdist);
-      h0 = std::copysign(h0, *tout - *t);
+    // Starting step from the tolerances, the interval and the initial derivative.
+    if (h0 == 0.0 && !starting_step(n, *itol, rtol, atol, y, *t, *tout, R.uround,
+                                    dvnorm_(&n, col2, ewt), &h0)) {
+      say(kMsg22, 0, 0, 0, 2, *tout, *t);
+      goto illegal_input;
     }
     const double rh = std::fabs(h0) * R.hmaxinv;
     if (rh > 1.0) h0 = h0 / rh;
@@ -565,18 +543,7 @@ accuracy_check:
         say(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
         *istate = -5;
       }
-      // The component with the largest weighted local error.
-      const double* acor = rwork + (R.loccor - 1);
-      double big = 0.0;
-      int imxer = 1;
-      for (int i = 0; i < n; ++i) {
-        const double size = std::fabs(acor[i] * ewt[i]);
-        if (big < size) {
-          big = size;
-          imxer = i + 1;
-        }
-      }
-      IW(16) = imxer;
+      IW(16) = largest_error_component(n, rwork + (R.loccor - 1), ewt);
       goto failure_return;
     }
   }
