@@ -15,6 +15,7 @@
 #include "kernel/integrators/published/rk/rk_records.h"
 #include "kernel/integrators/published/rk/rodas.h"
 #include "kernel/integrators/published/rk/seulex.h"
+#include "kernel/integrators/published/rk/rksuite.h"
 
 extern "C" {
 
@@ -29,6 +30,15 @@ extern JorvakCoe5Record coe5_;
 extern JorvakCoe7Record coe7_;
 extern JorvakConrosRecord conros_;
 extern JorvakCoseuRecord coseu_;
+extern JorvakRkcom1Record rkcom1_;
+extern JorvakRkcom2Record rkcom2_;
+extern JorvakRkcom3Record rkcom3_;
+extern JorvakRkcom4Record rkcom4_;
+extern JorvakRkcom5Record rkcom5_;
+extern JorvakRkcom6Record rkcom6_;
+extern JorvakRkcom7Record rkcom7_;
+extern JorvakRkcom8Record rkcom8_;
+extern JorvakRkcom9Record rkcom9_;
 
 /// Initial step-size estimate for a method of the given order; f0 holds f(x, y) on entry,
 /// f1 and y1 are scratch vectors of n. direction is +1 or -1.
@@ -214,5 +224,77 @@ void seucor_(const int* n, JorvakRkRhs fcn, const int* ifcn, double* x, double* 
              int* nsol, double* rdata, int* idata);
 
 }  // extern "C"
+
+// RKSUITE. Its generic routine names (setup_, step_, reset_ ...) are also used by other
+// libraries, so the suite lives in this namespace; the exported entry points are thin
+// shims over it, and nothing here calls a shim.
+namespace Jorvak {
+namespace rksuite {
+
+using Derivative = JorvakRksuiteDerivative;
+
+void setup(int neq, double tstart, const double* ystart, double tend, double tol,
+           const double* thres, int method, char task, bool errass, double hstart,
+           double* work, int lenwrk, bool mesage);
+void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, int* cflag,
+        double* stepTaken);
+void intrp(double twant, char reqest, int nwant, double* ywant, double* ypwant, Derivative f,
+           double* work, double* wrkint, int lenint);
+void reset(double tendnu);
+void ut(Derivative f, double twant, double* tgot, double* ygot, double* ypgot, double* ymax,
+        double* work, int* uflag, double* stepTaken);
+void stat(int* totfcn, int* stpcst, double* waste, int* stpsok, double* hnext);
+void glberr(double* rmserr, double* errmax, double* terrmx, double* work);
+
+/// The state table of the entry routines: ask returns 911 when any state is 911, else the
+/// state of srname; set stores it (SETUP's -1 resets all seven).
+int rksit(bool ask, const char* srname, int state);
+/// Ends an entry routine: prints its nrec records (and the warning or catastrophic lines),
+/// stores the flag; a catastrophic flag ends the process with a failure status.
+void rkmsg(int ier, const char* srname, int nrec, int* flag);
+/// The soft-failure switch and the catastrophic-error flag (ask: the value is ignored).
+bool softfl(bool ask, bool value);
+bool chkfl(bool ask, bool value);
+/// Whether UT is calling (CT, INTRP and RESET accept a U task only then).
+bool& insideUt();
+
+/// Message record k (0-based) of rkcom9_, formatted as printf and blank-padded to 80.
+void record(int k, const char* format, ...) __attribute__((format(printf, 2, 3)));
+/// A real in exponent form 0.dddddD+xx, right-aligned in 13 columns (out holds 14).
+const char* realD(double v, char* out);
+
+/// Weighted dot product sum (u_i/w_i)(v_i/w_i).
+double dotprd(const double* u, const double* v, const double* wt, int neq);
+
+/// Loads the coefficients and parameters of METHOD into rkcom4_ and rkcom5_.
+void methodConstants(int method);
+/// Machine constants into rkcom7_.
+void machineConstants(int method);
+
+/// Vectors of one step attempt: y and yp at t, the stage vectors, the new solution (also
+/// the stage arguments), the local error estimate and the weights.
+struct StepVectors {
+  const double* y;
+  const double* yp;
+  double* stages;
+  double* ynew;
+  double* errest;
+  double* weights;
+  const double* thresholds;
+};
+/// One attempt of size *h from t (stages, new solution, weighted error err). mainStep: the
+/// weights are renewed and the (4,5) pair may stop early on its second estimate;
+/// firstStepScale: the first-step scale test may shorten *h (and clear *last).
+void step(Derivative f, int neq, double t, const StepVectors& v, double tol, double* h,
+          double* err, double hmin, bool mainStep, bool* firstStepScale, bool* last);
+
+/// Stiffness test at the start of a CT attempt; may set *ier to 4 and append records after
+/// the first *nrec.
+void stiff(Derivative f, double* work, double avgh, bool toomch, int* ier, int* nrec);
+/// Global error assessment of the accepted step; *ier 6 when it has become unreliable.
+void truerr(Derivative f, double* work, int* ier, int* nrec);
+
+}  // namespace rksuite
+}  // namespace Jorvak
 
 #endif

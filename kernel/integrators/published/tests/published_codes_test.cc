@@ -28,6 +28,7 @@
 #include "kernel/integrators/published/rk/radau5.h"
 #include "kernel/integrators/published/rk/rodas.h"
 #include "kernel/integrators/published/rk/seulex.h"
+#include "kernel/integrators/published/rk/rksuite.h"
 #include "testsupport/cvode_reference.h"
 #include "testsupport/reference_problems.h"
 
@@ -495,6 +496,54 @@ Outcome runDdaspk(const Problem& p, double tol) {
   return out;
 }
 
+void rksuiteRhs(const double* t, const double* y, double* yp) { evaluate(*t, y, yp); }
+
+// RKSUITE with TASK 'C', one CT call per step, thresholds at the tolerance; the work
+// warnings (flag 3) are passed over. INTRP is the dense output of the pairs that have one.
+Outcome runRksuite(const Problem& p, double tol, int method) {
+  Outcome out;
+  int neq = static_cast<int>(p.y0.size()), errass = 0, mesage = 0, flag = 0;
+  const int vectors[] = {10, 14, 16};
+  Guarded<double> work(vectors[method - 1] * neq);
+  Guarded<double> wrkint(6 * neq);
+  int lenwrk = work.length, lenint = wrkint.length;
+  std::vector<double> thres(neq, tol), yp(neq), yw(neq), ypw(neq);
+  double t0 = 0.0, tend = p.tend, h0 = 0.0, t = 0.0, taken = 0.0;
+  out.y = p.y0;
+  setup_(&neq, &t0, p.y0.data(), &tend, &tol, thres.data(), &method, "C", &errass, &h0,
+         work.get(), &lenwrk, &mesage, 1);
+  current.previousY = out.y;
+  while (t < tend) {
+    const double tPrev = t;
+    ct_(rksuiteRhs, &t, out.y.data(), yp.data(), work.get(), &flag, &taken);
+    if (flag == 3) continue;
+    if (flag != 1) {
+      out.failure = "CFLAG " + std::to_string(flag);
+      return out;
+    }
+    auto dense = [&](int i, double s) {
+      if (method == 3) return s == t ? out.y[i - 1] : NAN;
+      int nwant = neq;
+      char req = 'S';
+      intrp_(&s, &req, &nwant, yw.data(), ypw.data(), rksuiteRhs, work.get(), wrkint.get(),
+             &lenint, 1);
+      return yw[i - 1];
+    };
+    acceptedStep(tPrev, t, out.y.data(), neq, method != 3, dense);
+  }
+  out.ok = t == tend;
+  int totfcn = 0, stpcst = 0, stpsok = 0;
+  double waste = 0.0, hnext = 0.0;
+  stat_(&totfcn, &stpcst, &waste, &stpsok, &hnext);
+  out.evaluations = totfcn;
+  out.sentinelsIntact = work.intact() && wrkint.intact();
+  return out;
+}
+
+Outcome runRk23(const Problem& p, double tol) { return runRksuite(p, tol, 1); }
+Outcome runRk45(const Problem& p, double tol) { return runRksuite(p, tol, 2); }
+Outcome runRk78(const Problem& p, double tol) { return runRksuite(p, tol, 3); }
+
 // ---- The table of codes -----------------------------------------------------------------------
 
 // PHEM56 with the whole system as its further states U (no positions, velocities or
@@ -572,6 +621,9 @@ const Code codes[] = {
     // BDF of order 5 at most on non-stiff problems: ten times the bounds, and the error
     // does not fall at every tenfold tolerance on the orbit.
     {"DDASPK", runDdaspk, 1e-15, 0.0, false, 10.0},
+    {"RKSUITE_RK23", runRk23, 1e-15, 1e-12, true},
+    {"RKSUITE_RK45", runRk45, 1e-15, 1e-12, true},
+    {"RKSUITE_RK78", runRk78, 0.0, 0.0, true},
 };
 
 struct Case {

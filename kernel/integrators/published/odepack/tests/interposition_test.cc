@@ -45,6 +45,18 @@ JORVAK_TRAP(decomr_)
 JORVAK_TRAP(decomc_)
 JORVAK_TRAP(slvrad_)
 JORVAK_TRAP(estrad_)
+// RKSUITE's generic names, its entry points among them: libjorvak's own are found by dlsym.
+JORVAK_TRAP(setup_)
+JORVAK_TRAP(ct_)
+JORVAK_TRAP(intrp_)
+JORVAK_TRAP(reset_)
+JORVAK_TRAP(step_)
+JORVAK_TRAP(stiff_)
+JORVAK_TRAP(truerr_)
+JORVAK_TRAP(rksit_)
+JORVAK_TRAP(rkmsg_)
+JORVAK_TRAP(chkfl_)
+JORVAK_TRAP(const_)
 #undef JORVAK_TRAP
 
 // Records of the same names: they stay zero unless libjorvak writes into ours.
@@ -53,6 +65,10 @@ unsigned char dls001_[4096];
 unsigned char condo5_[256];
 unsigned char conra5_[256];
 unsigned char linal_[256];
+unsigned char rkcom1_[4096];
+unsigned char rkcom2_[4096];
+unsigned char rkcom4_[4096];
+unsigned char rkcom9_[4096];
 }
 
 namespace {
@@ -111,7 +127,40 @@ TEST(Interposition, CodesUseTheirOwnRoutinesAndRecords) {
     EXPECT_EQ(idid, 1);
     EXPECT_NEAR(y[1], std::exp(-2.0), 1e-7);
   }
+  {  // RKSUITE through libjorvak's own entry points: its suite calls none of the traps above.
+    void* lib = dlopen(JORVAK_LIBRARY_SONAME, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    using Derivative = void (*)(const double*, const double*, double*);
+    using Setup = void (*)(const int*, const double*, const double*, const double*, const double*,
+                           const double*, const int*, const char*, const int*, const double*,
+                           double*, const int*, const int*, int);
+    using Ct = void (*)(Derivative, double*, double*, double*, double*, int*, double*);
+    auto setup = reinterpret_cast<Setup>(dlsym(lib, "setup_"));
+    auto ct = reinterpret_cast<Ct>(dlsym(lib, "ct_"));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_NE(ct, nullptr);
+    EXPECT_NE(reinterpret_cast<void*>(setup), reinterpret_cast<void*>(&setup_));
+    int neq = 2, method = 2, errass = 0, mesage = 0, lenwrk = 14 * 2, flag = 0;
+    std::vector<double> y = {1.0, 1.0}, yp(2), thres = {1e-10, 1e-10}, work(lenwrk);
+    double t0 = 0.0, tend = 1.0, tol = 1e-8, h0 = 0.0, t = 0.0, taken = 0.0;
+    setup(&neq, &t0, y.data(), &tend, &tol, thres.data(), &method, "C", &errass, &h0,
+          work.data(), &lenwrk, &mesage, 1);
+    auto f = [](const double*, const double* u, double* up) {
+      up[0] = -u[0];
+      up[1] = -2.0 * u[1];
+    };
+    while (t < tend) {
+      ct(f, &t, y.data(), yp.data(), work.data(), &flag, &taken);
+      ASSERT_EQ(flag, 1);
+    }
+    EXPECT_NEAR(y[1], std::exp(-2.0), 1e-7);
+    dlclose(lib);
+  }
   EXPECT_EQ(g_trapped, 0) << "libjorvak called routines of another library";
+  EXPECT_TRUE(all_zero(rkcom1_, sizeof rkcom1_));
+  EXPECT_TRUE(all_zero(rkcom2_, sizeof rkcom2_));
+  EXPECT_TRUE(all_zero(rkcom4_, sizeof rkcom4_));
+  EXPECT_TRUE(all_zero(rkcom9_, sizeof rkcom9_));
   EXPECT_TRUE(all_zero(dls001_, sizeof dls001_));
   EXPECT_TRUE(all_zero(condo5_, sizeof condo5_));
   EXPECT_TRUE(all_zero(conra5_, sizeof conra5_));
@@ -123,11 +172,13 @@ TEST(Interposition, LibraryExportsEntryPointsOnly) {
   void* lib = dlopen(JORVAK_LIBRARY_SONAME, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(lib, nullptr) << dlerror();
   for (const char* name : {"jorvak_dlsode_", "jorvak_dintdy_", "dsrcom_", "jorvak_xerrwd_",
-                           "dopri5_", "contd5_", "radau5_", "contr5_"})
+                           "dopri5_", "contd5_", "radau5_", "contr5_", "setup_", "ct_", "intrp_",
+                           "reset_", "ut_", "stat_", "glberr_"})
     EXPECT_NE(dlsym(lib, name), nullptr) << name;
   // dlsym on a handle searches the library and its dependencies, never this program.
   for (const char* name : {"dgefa_", "dgesl_", "dgbfa_", "dgbsl_", "dvnorm_", "dstode_", "dls001_",
-                           "decomr_", "slvrad_", "condo5_", "linal_", "dopcor_"})
+                           "decomr_", "slvrad_", "condo5_", "linal_", "dopcor_", "step_", "stiff_",
+                           "rksit_", "rkmsg_", "rkcom1_", "rkcom9_"})
     EXPECT_EQ(dlsym(lib, name), nullptr) << name;
   dlclose(lib);
 }

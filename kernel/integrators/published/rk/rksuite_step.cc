@@ -1,0 +1,225 @@
+// RKSUITE: one step attempt of the selected pair, and the global error assessment that
+// integrates every accepted step again with smaller steps.
+#include <cmath>
+
+#include "kernel/integrators/published/rk/rk_internal.h"
+
+namespace Jorvak {
+namespace rksuite {
+
+namespace {
+
+// Stage vector of (0-based) stage i >= 1.
+inline double* stageVector(double* stages, int neq, int i) {
+  return stages + static_cast<long>(rkcom4_.ptr[i]) * neq;
+}
+
+// The derivative of stage j (0-based): y' at t for the first stage.
+inline const double* stageDerivative(const StepVectors& v, int neq, int j) {
+  return j == 0 ? v.yp : stageVector(v.stages, neq, j);
+}
+
+// arg = y + h * sum_j a[i][j] * k_j over the stages before i.
+void stageArgument(const StepVectors& v, int neq, int i, double h, double* arg) {
+  const JorvakRkcom4Record& m = rkcom4_;
+  for (int l = 0; l < neq; ++l) arg[l] = 0.0;
+  for (int j = 0; j < i; ++j) {
+    const double a = m.a[i][j];
+    if (a == 0.0) continue;
+    const double* k = stageDerivative(v, neq, j);
+    for (int l = 0; l < neq; ++l) arg[l] += a * k[l];
+  }
+  for (int l = 0; l < neq; ++l) arg[l] = v.y[l] + h * arg[l];
+}
+
+// Weighted max norm of a vector, and of the difference of two.
+double wnorm(const double* u, const double* w, int neq) {
+  double s = 0.0;
+  for (int l = 0; l < neq; ++l) s = std::fmax(s, std::fabs(u[l]) / w[l]);
+  return s;
+}
+
+// The first-step scale test after stage i (1 or 2, 0-based): a local Lipschitz estimate
+// from the stage against the step's start; true when h had to be reduced.
+bool scaleTest(const StepVectors& v, int neq, int i, double t, double tend, double* h,
+               const double* arg) {
+  const JorvakRkcom5Record& p = rkcom5_;
+  const double* k = stageDerivative(v, neq, i);
+  double argdif = 0.0, fdiff = 0.0, scl = 0.0, sclarg = 0.0;
+  for (int l = 0; l < neq; ++l) {
+    const double w = std::fmax(v.weights[l], std::fabs(arg[l]));
+    argdif = std::fmax(argdif, std::fabs(arg[l] - v.y[l]) / w);
+    fdiff = std::fmax(fdiff, std::fabs(k[l] - v.yp[l]) / w);
+    scl = std::fmax(scl, std::fabs(v.y[l]) / w);
+    sclarg = std::fmax(sclarg, std::fabs(arg[l]) / w);
+  }
+  const double span = std::fabs(tend - t);
+  const double tstage = t + rkcom4_.c[i] * *h;
+  argdif = std::fmax(argdif, std::fabs(tstage - t) / span);
+  const double biggest = std::fmax(std::fmax(scl, sclarg),
+                                   std::fmax(std::fabs(t) / span, std::fabs(tstage) / span));
+  const double habs = std::fabs(*h);
+  if (argdif > rkcom7_.rndoff * biggest && habs * fdiff > p.stbrad * argdif) {
+    const double ratio = std::fmin(0.5, std::fmax(0.125, p.stbrad * argdif / (habs * fdiff)));
+    *h *= ratio;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void step(Derivative f, int neq, double t, const StepVectors& v, double tol, double* h,
+          double* err, double hmin, bool mainStep, bool* firstStepScale, bool* last) {
+  const JorvakRkcom4Record& m = rkcom4_;
+  const JorvakRkcom5Record& p = rkcom5_;
+  const double tend = rkcom1_.tend;
+  const double* thres = v.thresholds;
+  for (;;) {
+    if (*firstStepScale)
+      for (int l = 0; l < neq; ++l) v.weights[l] = std::fmax(thres[l], std::fabs(v.y[l]));
+    bool restart = false;
+    for (int i = 1; i < m.nstage && !restart; ++i) {
+      double* arg = v.ynew;
+      stageArgument(v, neq, i, *h, arg);
+      // The cheap second estimate of the (4,5) pair, before the seventh stage is evaluated.
+      if (mainStep && m.method == 2 && i == 6) {
+        double e = 0.0;
+        for (int l = 0; l < neq; ++l) {
+          double s = m.e[0] * v.yp[l];
+          for (int j = 2; j <= 5; ++j) s += m.e[j] * stageDerivative(v, neq, j)[l];
+          const double w = std::fmax(thres[l], 0.5 * (std::fabs(v.y[l]) + std::fabs(arg[l])));
+          v.errest[l] = std::fabs(*h) * s;
+          e = std::fmax(e, std::fabs(v.errest[l]) / w);
+        }
+        if (e > tol) {
+          *err = e;
+          return;
+        }
+      }
+      const double tstage = (m.c[i] == 1.0 && *last) ? tend : t + m.c[i] * *h;
+      f(&tstage, arg, stageVector(v.stages, neq, i));
+      ++rkcom2_.nfcn;
+      if (*firstStepScale && (i == 1 || i == 2)) {
+        if (std::fabs(*h) <= hmin) {
+          *h = std::copysign(hmin, *h);
+          *firstStepScale = false;
+        } else if (scaleTest(v, neq, i, t, tend, h, arg)) {
+          *last = false;
+          restart = true;
+        }
+      }
+    }
+    if (restart) continue;
+    break;
+  }
+  // The new solution (the last argument for pairs that are first same as last) and the
+  // local error estimate.
+  if (!p.fsal) {
+    for (int l = 0; l < neq; ++l) v.ynew[l] = 0.0;
+    for (int j = 0; j < m.nstage; ++j) {
+      if (m.b[j] == 0.0) continue;
+      const double* k = stageDerivative(v, neq, j);
+      for (int l = 0; l < neq; ++l) v.ynew[l] += m.b[j] * k[l];
+    }
+    for (int l = 0; l < neq; ++l) v.ynew[l] = v.y[l] + *h * v.ynew[l];
+  }
+  for (int l = 0; l < neq; ++l) v.errest[l] = 0.0;
+  for (int j = 0; j < m.nstage; ++j) {
+    const double d = m.b[j] - m.bhat[j];
+    if (d == 0.0) continue;
+    const double* k = stageDerivative(v, neq, j);
+    for (int l = 0; l < neq; ++l) v.errest[l] += d * k[l];
+  }
+  for (int l = 0; l < neq; ++l) v.errest[l] *= *h;
+  if (mainStep)
+    for (int l = 0; l < neq; ++l)
+      v.weights[l] = std::fmax(thres[l], 0.5 * (std::fabs(v.y[l]) + std::fabs(v.ynew[l])));
+  *err = wnorm(v.errest, v.weights, neq);
+}
+
+void truerr(Derivative f, double* work, int* ier, int* nrec) {
+  JorvakRkcom2Record& g = rkcom2_;
+  JorvakRkcom6Record& e = rkcom6_;
+  const JorvakRkcom3Record& l = rkcom3_;
+  const JorvakRkcom5Record& p = rkcom5_;
+  const int neq = rkcom1_.neq;
+  const double tol = rkcom1_.tol;
+  double* ys = work + e.y - 1;
+  double* yps = work + e.yp - 1;
+  const double* y = work + l.y - 1;
+  const double* wt = work + l.weights - 1;
+  double* sums = work + e.errorSums - 1;
+  const double hsec = g.hOld / p.nsec;
+  const double hmin = std::fmax(p.toosml * std::fmax(std::fabs(g.tOld), std::fabs(g.t)),
+                                rkcom7_.tiny);
+  bool reliable = std::fabs(hsec) >= hmin;
+  const int nfcnBefore = g.nfcn;
+  double ts = g.tOld;
+  int large = 0;
+  for (int k = 0; reliable && k < p.nsec; ++k) {
+    bool last = k == p.nsec - 1 && g.last;
+    bool noScale = false;
+    double h = hsec;
+    double err = 0.0;
+    StepVectors v{ys, yps, work + e.stages - 1, work + e.yNew - 1, work + e.errorEstimate - 1,
+                  const_cast<double*>(wt), work + l.thresholds - 1};
+    step(f, neq, ts, v, tol, &h, &err, hmin, false, &noScale, &last);
+    if (err >= tol / p.nsec) reliable = false;
+    if (err > tol / 10.0 && ++large >= 2) reliable = false;
+    const double* ynew = work + e.yNew - 1;
+    for (int i = 0; i < neq; ++i) ys[i] = ynew[i];
+    ts = k == p.nsec - 1 ? g.t : ts + hsec;
+    if (p.fsal) {
+      const double* klast = v.stages + static_cast<long>(rkcom4_.ptr[rkcom4_.nstage - 1]) * neq;
+      for (int i = 0; i < neq; ++i) yps[i] = klast[i];
+    } else {
+      f(&ts, ys, yps);
+      ++g.nfcn;
+    }
+  }
+  e.gnfcn += g.nfcn - nfcnBefore;
+  g.nfcn = nfcnBefore;
+  if (reliable) {
+    double diff = 0.0;
+    for (int i = 0; i < neq; ++i) {
+      const double d = (ys[i] - y[i]) / wt[i];
+      sums[i] += d * d;
+      diff = std::fmax(diff, std::fabs(d));
+    }
+    if (diff > e.maxerr) {
+      e.maxerr = diff;
+      e.locmax = g.t;
+    }
+    if (e.maxerr > 0.1) reliable = false;
+  }
+  if (reliable) return;
+
+  // Undo the step: back to its start (the old derivative waits in the new-solution vector).
+  double* yy = work + l.y - 1;
+  double* yp = work + l.yp - 1;
+  const double* yold = work + l.yOld - 1;
+  const double* ypold = work + l.yNew - 1;
+  for (int i = 0; i < neq; ++i) {
+    yy[i] = yold[i];
+    yp[i] = ypold[i];
+  }
+  g.t = g.tOld;
+  g.h = g.hOld;
+  --g.okstp;
+  g.last = 0;
+  e.failed = 1;
+  *ier = 6;
+  char r[14];
+  if (g.okstp >= 2) {
+    record(0, " ** The global error assessment may not be reliable for T past ");
+    record(1, " ** TNOW = %s.  The integration is being terminated.", realD(g.t, r));
+  } else {
+    record(0, " ** The global error assessment algorithm failed at the start");
+    record(1, " ** the integration.  The integration is being terminated.");
+  }
+  *nrec = 2;
+}
+
+}  // namespace rksuite
+}  // namespace Jorvak
