@@ -34,13 +34,6 @@ class BoostOdeintTest : public IntegratorTest {
     integ->setRelativeTolerance(tol);
     return integ;
   }
-  // The ball of the test objects: h0 = 1, e = 0.5; shift bounces it.
-  std::unique_ptr<EventSystem> ballSystem() {
-    auto *ball = new BouncingBall("B", 1.0, 0.5);
-    auto s = makeSystem(ball);
-    s->onShift = [ball] { ball->bounce(); };
-    return s;
-  }
 };
 
 const double impacts[] = {0.451523641, 0.903047282, 1.128809102, 1.241690013, 1.298130468, 1.326350695};

@@ -241,12 +241,7 @@ TEST_F(DenseOutputWrapperTest, RunInAnotherThreadIsRefused) {
 TEST_F(DenseOutputWrapperTest, StepsAndRowsAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
   for (const Wrapper &w : wrappers()) {
-    auto s = std::make_unique<DynamicSystemSolver>("TS");
-    s->setPlotFeature(plotRecursive, false);
-    s->setPlotFeature(glimra, false);
-    s->addLink(rotation3().release());
-    s->addLink(new jorvak_test::LevelCrossing("L", 1e6));
-    s->initialize();
+    auto s = quietRotation3();
     auto integ = w.make();
     integ->setSystem(s.get());
     integ->setPlotStepSize(0.05);

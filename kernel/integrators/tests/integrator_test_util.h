@@ -50,6 +50,14 @@ class IntegratorTest : public jorvak_test::KernelTempDirTest {
     return makeSystem(new jorvak_test::LinearStates("X", A, talvix::Vec({1, 0.5})));
   }
 
+  // The ball of the test objects: h0 = 1, e = 0.5; shift bounces it.
+  std::unique_ptr<EventSystem> ballSystem() {
+    auto *ball = new jorvak_test::BouncingBall("B", 1.0, 0.5);
+    auto s = makeSystem(ball);
+    s->onShift = [ball] { ball->bounce(); };
+    return s;
+  }
+
   // x' = y, y' = -x, w' = -w/2 from (1, 0, 2): cos t, -sin t and 2 exp(-t/2).
   static std::unique_ptr<jorvak_test::LinearStates> rotation3() {
     talvix::SqrMat A(3);
@@ -69,6 +77,18 @@ class IntegratorTest : public jorvak_test::KernelTempDirTest {
     integ->setEndTime(t1);
     integ->setPlotStepSize(dt);
     return integ;
+  }
+
+  // rotation3 with a stop function that never changes sign, plotting nothing: a run whose
+  // steps, stop vectors and rows can be counted for allocations.
+  static std::unique_ptr<Jorvak::DynamicSystemSolver> quietRotation3() {
+    auto s = std::make_unique<Jorvak::DynamicSystemSolver>("TS");
+    s->setPlotFeature(Jorvak::plotRecursive, false);
+    s->setPlotFeature(Jorvak::glimra, false);
+    s->addLink(rotation3().release());
+    s->addLink(new jorvak_test::LevelCrossing("L", 1e6));
+    s->initialize();
+    return s;
   }
 
   // A point mass under gravity (0, -9.81, 0): q and u of three components, q' = u.

@@ -271,6 +271,14 @@ void methodConstants(int method);
 /// Machine constants into rkcom7_.
 void machineConstants(int method);
 
+/// What SETUP accepts (callers that must not end the process check these first): TOL from
+/// smallestTolerance to largestTolerance, thresholds of at least smallestThreshold, and an
+/// interval of at least minimalStep(method, tstart, tend).
+double smallestTolerance();
+double largestTolerance();
+double smallestThreshold();
+double minimalStep(int method, double t1, double t2);
+
 /// Vectors of one step attempt: y and yp at t, the stage vectors, the new solution (also
 /// the stage arguments), the local error estimate and the weights.
 struct StepVectors {

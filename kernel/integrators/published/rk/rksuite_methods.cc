@@ -214,16 +214,34 @@ void pair78(JorvakRkcom4Record& r) {
   r.interpolationAvailable = 0;
 }
 
-}  // namespace
+// The closest two distinct nodes of the pair in r.
+double closestNodes(const JorvakRkcom4Record& r) {
+  double cdiff = 1.0;
+  for (int i = 0; i < r.nstage; ++i)
+    for (int j = i + 1; j < r.nstage; ++j) {
+      const double d = std::fabs(r.c[i] - r.c[j]);
+      if (d > 0.0 && d < cdiff) cdiff = d;
+    }
+  return cdiff;
+}
 
-void methodConstants(int method) {
-  JorvakRkcom4Record& r = rkcom4_;
+void loadPair(JorvakRkcom4Record& r, int method) {
   std::memset(&r, 0, sizeof r);
-  JorvakRkcom5Record& p = rkcom5_;
   r.method = method;
   if (method == 1) pair23(r);
   if (method == 2) pair45(r);
   if (method == 3) pair78(r);
+}
+
+constexpr double machineEpsilon = 1.11e-16;
+constexpr double smallestPositive = 2.23e-308;
+
+}  // namespace
+
+void methodConstants(int method) {
+  JorvakRkcom4Record& r = rkcom4_;
+  JorvakRkcom5Record& p = rkcom5_;
+  loadPair(r, method);
   if (method != 3)
     for (int i = 1; i < r.nstage; ++i) r.ptr[i] = i - 1;
   // Method       cost order stages-v  radius wedge tries  secondary
@@ -249,24 +267,29 @@ void methodConstants(int method) {
   p.maxtry = static_cast<int>(std::fmin(8.0, std::fmax(1.0, std::floor(p.cost * 0.05 * 50.0))));
   p.nsec = nsec[m];
   // Smallest relative step: the rounding level over the closest two distinct nodes.
-  double cdiff = 1.0;
-  for (int i = 0; i < r.nstage; ++i)
-    for (int j = i + 1; j < r.nstage; ++j) {
-      const double d = std::fabs(r.c[i] - r.c[j]);
-      if (d > 0.0 && d < cdiff) cdiff = d;
-    }
-  p.toosml = rkcom7_.rndoff / cdiff;
+  p.toosml = rkcom7_.rndoff / closestNodes(r);
 }
 
 void machineConstants(int) {
   JorvakRkcom7Record& k = rkcom7_;
   k.outch = 6;
-  k.mcheps = 1.11e-16;
-  k.dwarf = 2.23e-308;
+  k.mcheps = machineEpsilon;
+  k.dwarf = smallestPositive;
   k.rndoff = 10.0 * k.mcheps;
   k.sqrrmc = std::sqrt(k.mcheps);
   k.cubrmc = std::cbrt(k.mcheps);
   k.tiny = std::sqrt(k.dwarf);
+}
+
+double smallestTolerance() { return 10.0 * machineEpsilon; }
+double largestTolerance() { return 0.01; }
+double smallestThreshold() { return std::sqrt(smallestPositive); }
+
+double minimalStep(int method, double t1, double t2) {
+  JorvakRkcom4Record r;
+  loadPair(r, method);
+  const double toosml = 10.0 * machineEpsilon / closestNodes(r);
+  return std::fmax(toosml * std::fmax(std::fabs(t1), std::fabs(t2)), smallestThreshold());
 }
 
 }  // namespace rksuite

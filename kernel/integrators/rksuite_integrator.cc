@@ -1,0 +1,187 @@
+#include "kernel/integrators/rksuite_integrator.h"
+
+#include <cmath>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/published/rk/rk_internal.h"
+#include "kernel/numerics/epsroot.h"
+
+namespace Jorvak {
+
+RKSuiteIntegrator *RKSuiteIntegrator::selfStatic = nullptr;
+
+namespace {
+
+const char *const where = "(RKSuiteIntegrator::integrate): ";
+
+// The state inside RKSUITE's last step by INTRP, written straight into the system's state
+// (the step's end is the state itself). The extra stages that INTRP may evaluate move the
+// system's time: it is set back to x.
+class RksuiteDense final : public RootFindingIntegrator::DenseOutput {
+ public:
+  RksuiteDense(DynamicSystemSolver &s_, double t_, const double *z_, int n_, double *zdWant_, double *work_,
+               double *workint_, int lenint_)
+      : s(s_), t(t_), z(z_), n(n_), zdWant(zdWant_), work(work_), workint(workint_), lenint(lenint_) {}
+  void operator()(double x, double *out) const override {
+    if (x == t) {
+      for (int i = 0; i < n; ++i) out[i] = z[i];
+      return;
+    }
+    rksuite::intrp(x, 'S', n, out, zdWant, &RKSuiteIntegrator::fzdot, work, workint, lenint);
+    s.setTime(x);
+  }
+
+ private:
+  DynamicSystemSolver &s;
+  double t;
+  const double *z;
+  int n;
+  double *zdWant, *work, *workint;
+  int lenint;
+};
+
+int methodOf(const std::string &name) {
+  if (name == "RK23") return 1;
+  if (name == "RK45") return 2;
+  if (name == "RK78") return 3;
+  return 4;
+}
+
+} // namespace
+
+RKSuiteIntegrator::RKSuiteIntegrator() = default;
+
+RKSuiteIntegrator::~RKSuiteIntegrator() {
+  if (selfStatic == this) selfStatic = nullptr;
+}
+
+void RKSuiteIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  RootFindingIntegrator::initializeUsingXML(element);
+  if (auto *e = child(element, "method")) method = methodOf(getQuotedText(e));
+  if (auto *e = child(element, "relativeToleranceScalar")) rTol = textOf<double>(e);
+  if (auto *e = child(element, "threshold")) thres <<= readVector(e);
+  if (auto *e = child(element, "thresholdScalar")) setThreshold(textOf<double>(e));
+  if (auto *e = child(element, "initialStepsize")) dt0 = textOf<double>(e);
+}
+
+void RKSuiteIntegrator::fzdot(const double *time, const double *state, double *derivative) {
+  DynamicSystemSolver &s = *selfStatic->system;
+  s.setTime(*time);
+  double *zs = s.getState().begin();
+  for (int i = 0, n = s.getzSize(); i < n; ++i) zs[i] = state[i];
+  s.resetUpToDate();
+  const double *d = s.evalzd().begin();
+  for (int i = 0; i < selfStatic->zSize; ++i) derivative[i] = d[i];
+}
+
+void RKSuiteIntegrator::integrate() {
+  preIntegrate();
+  subIntegrate(endTime);
+  postIntegrate();
+}
+
+// RKSUITE ends the process on a setting it refuses: every such setting is refused here
+// first, with the integrator's location.
+void RKSuiteIntegrator::checkOptions() {
+  const double smallest = rksuite::smallestTolerance(), largest = rksuite::largestTolerance();
+  if (!(rTol >= smallest && rTol <= largest))
+    throwError(std::string(where) + "relativeToleranceScalar must lie between " + numberText(smallest) + " and " +
+               numberText(largest) + ", not " + numberText(rTol));
+  for (int i = 0; i < thres.size(); ++i)
+    if (!(thres.e(i) >= rksuite::smallestThreshold()) || !std::isfinite(thres.e(i)))
+      throwError(std::string(where) + "threshold(" + std::to_string(i + 1) + ") must be finite and at least " +
+                 numberText(rksuite::smallestThreshold()) + ", not " + numberText(thres.e(i)));
+  if (!std::isfinite(dt0)) throwError(std::string(where) + "initialStepsize must be finite, not " + numberText(dt0));
+}
+
+void RKSuiteIntegrator::preIntegrate() {
+  if (method == 4) throwError(std::string(where) + "method unknown");
+  if (method == 3)
+    throwError(std::string(where) + "method RK78 has no interpolation for the plot grid and the events; use RK23 or RK45");
+  debugInit();
+  if (selfStatic) throwError("RKSuiteIntegrator can only integrate one system.");
+  selfStatic = this;
+  try {
+    DynamicSystemSolver &s = sys();
+    zSize = s.getzSize();
+    if (zSize == 0) throwError(std::string(where) + "dimension of the system must be at least 1");
+    checkInitialStateSize("RKSuiteIntegrator");
+    if (thres.size() == 0) setThreshold(1e-10);
+    if (thres.size() == 1 && zSize != 1) thres <<= talvix::Vec(zSize, talvix::INIT, thres.e(0));
+    if (thres.size() != zSize)
+      throwError(std::string(where) + "size of thres does not match, must be " + std::to_string(zSize));
+    checkOptions();
+
+    // Every check passed: now the system's state may change.
+    setSystemInitialState();
+    z <<= talvix::Vec(zSize);
+    lenwrk = 64 * zSize;
+    work.assign(lenwrk, 0.0);
+    lenint = 12 * zSize;
+    workint.assign(lenint, 0.0);
+    messages = 1;
+    zd <<= talvix::Vec(zSize);
+    zdWant <<= talvix::Vec(zSize);
+
+    t = startTime;
+    s.setTime(t);
+    s.resetUpToDate();
+    s.computeInitialCondition();
+    s.plot();
+    startPlotGrid(t);
+    for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+void RKSuiteIntegrator::setup(double tStop) {
+  rksuite::setup(zSize, t, z.begin(), tStop, rTol, thres.begin(), method, 'C', false, dt0, work.data(), lenwrk,
+                 messages != 0);
+}
+
+void RKSuiteIntegrator::subIntegrate(double tStop) {
+  if (selfStatic != this)
+    throwError("(RKSuiteIntegrator::subIntegrate): no integration prepared, preIntegrate must come first");
+  try {
+    DynamicSystemSolver &s = *system;
+    // Nothing is left to integrate below the root-finding resolution; SETUP would refuse an
+    // interval it cannot resolve and end the process.
+    auto goesOn = [&] {
+      return t < tStop - epsroot && tStop - t >= rksuite::minimalStep(method, t, tStop);
+    };
+    if (!goesOn()) return;
+    setup(tStop);
+    while (goesOn()) {
+      double taken = 0;
+      int flag = 0;
+      rksuite::ct(&RKSuiteIntegrator::fzdot, &t, z.begin(), zd.begin(), work.data(), &flag, &taken);
+      if (flag == 3 || flag == 4) continue;  // work and stiffness warnings: go on
+      if (flag >= 5) throwError("Integrator RKSUITE failed with result = " + std::to_string(flag));
+      const RksuiteDense dense(s, t, z.begin(), zSize, zdWant.begin(), work.data(), workint.data(), lenint);
+      if (!acceptedStep(t - taken, t, z.begin(), dense)) continue;
+      // An event or a projection changed the system: restart from its time and state.
+      if (rootFound) takeStopVectorAfterEvent();
+      t = s.getTime();
+      for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
+      if (goesOn()) setup(tStop);
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+void RKSuiteIntegrator::postIntegrate() { release(); }
+
+void RKSuiteIntegrator::release() {
+  if (selfStatic == this) selfStatic = nullptr;
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, RKSuiteIntegrator)
+
+} // namespace Jorvak

@@ -1,0 +1,64 @@
+#ifndef JORVAK_INTEGRATORS_RKSUITE_INTEGRATOR_H
+#define JORVAK_INTEGRATORS_RKSUITE_INTEGRATOR_H
+
+// The wrapper of RKSUITE: SETUP defines the problem from the system's state, CT takes one
+// step per call, INTRP gives the state inside the last step for the plot grid and the event
+// location (the step callback of RootFindingIntegrator). The integration can be split into
+// preIntegrate, subIntegrate (up to a stop time, any number of times) and postIntegrate.
+// RKSUITE keeps its state in process-wide records and its derivative routine has no user
+// data: one RKSuiteIntegrator integrates at a time, found through selfStatic.
+
+#include <vector>
+
+#include "kernel/export.h"
+#include "kernel/integrators/root_finding_integrator.h"
+
+namespace Jorvak {
+
+class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
+ public:
+  RKSuiteIntegrator();
+  ~RKSuiteIntegrator() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void integrate() override;
+  void preIntegrate() override;
+  void subIntegrate(double tStop) override;
+  void postIntegrate() override;
+
+  // 1: RK23, 2: RK45 (the default), 3: RK78 (refused: it has no interpolation), 4: unknown.
+  void setMethod(int m) { method = m; }
+  void setRelativeTolerance(double tol) { rTol = tol; }
+  void setThreshold(const talvix::Vec &t) { thres <<= t; }
+  void setThreshold(double t) { thres <<= talvix::Vec(1, talvix::INIT, t); }
+  void setInitialStepSize(double dt) { dt0 = dt; }
+
+  // RKSUITE's derivative routine F(t, z, zd), for the integrator in selfStatic.
+  static void fzdot(const double *t, const double *z, double *zd);
+
+ private:
+  void checkOptions();
+  void setup(double tStop);
+  void release();
+
+  int zSize{0};
+  int method{2};
+  talvix::Vec thres;
+  double rTol{1e-6};
+  double dt0{0};
+  int lenwrk{0};
+  int messages{0};
+  int lenint{0};
+  double t{0};
+  std::vector<double> work;
+  std::vector<double> workint;
+  talvix::Vec z;
+  talvix::Vec zd;
+  talvix::Vec zdWant;
+
+  static RKSuiteIntegrator *selfStatic;
+};
+
+} // namespace Jorvak
+
+#endif
