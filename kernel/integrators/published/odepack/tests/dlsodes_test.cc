@@ -291,6 +291,25 @@ void diagonal_rhs(int* neq, double* /*t*/, double* y, double* ydot) {
   for (int i = 0; i < neq[0]; ++i) ydot[i] = -(i + 1.0) * y[i];
 }
 
+// y_i' = y_{i-1} - 2 y_i + y_{i+1} (zero at the ends): a tridiagonal Jacobian.
+void tridiagonal_rhs(int* neq, double* /*t*/, double* y, double* ydot) {
+  const int n = neq[0];
+  for (int i = 0; i < n; ++i)
+    ydot[i] = (i > 0 ? y[i - 1] : 0.0) - 2.0 * y[i] + (i + 1 < n ? y[i + 1] : 0.0);
+}
+
+TEST(Dlsodes, TridiagonalJacobianMakesThreeGroups) {
+  Lsodes p(std::vector<double>(30, 1.0), 222, 20 + 100 * 30, 30);
+  p.f = tridiagonal_rhs;
+  p.tout = 1.0;
+  p.call();
+  ASSERT_EQ(p.istate, 2);
+  EXPECT_EQ(p.iw(19), 3 * 30 - 2);
+  EXPECT_EQ(p.iw(20), 3);
+  // Every Jacobian costs three evaluations besides those of the steps.
+  EXPECT_GT(p.iw(13), 0);
+}
+
 TEST(Dlsodes, DiagonalJacobianMakesOneGroup) {
   for (int mf : {222, 10, 13, 20, 23}) {
     SCOPED_TRACE(::testing::Message() << "MF " << mf);

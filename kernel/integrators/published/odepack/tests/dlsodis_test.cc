@@ -32,7 +32,15 @@ double g_d0 = 1.0;  // D(1, 1); the other diagonal entries are 1 + (i mod 3)
 
 double d(int i) { return i == 0 ? g_d0 : 1.0 + i % 3; }
 
-void res(int* neq, double* t, double* y, double* s, double* r, int* /*ires*/) {
+// The residual returns g_refusal on its g_refuse_at-th call (counting from 1; 0 never).
+long g_calls = 0, g_refuse_at = 0;
+int g_refusal = 2;
+
+void res(int* neq, double* t, double* y, double* s, double* r, int* ires) {
+  if (++g_calls == g_refuse_at) {
+    *ires = g_refusal;
+    return;
+  }
   jorvak_test::brusselator(*t, y, r, &g_cells);
   for (int i = 0; i < neq[0]; ++i) r[i] = d(i) * (r[i] - s[i]);
 }
@@ -175,6 +183,42 @@ TEST(Dlsodis, InitialDerivativeFailures) {
              ydot.data(), &ier, res, adda);
     EXPECT_EQ(ier, 4);
     dlss01_ = saved;
+  }
+}
+
+TEST(Dlsodis, ResidualRefusals) {
+  g_d0 = 1.0;
+  const int n = 2 * g_cells;
+  // Flag 3 at the first residual of the structure search: -3 and message 34.
+  {
+    Lsodis p(122, 20 + 80 * n, 30);
+    g_calls = 0;
+    g_refuse_at = 1;
+    g_refusal = 3;
+    const std::string out = captured([&] { p.call(); });
+    g_refuse_at = 0;
+    EXPECT_EQ(p.istate, -3);
+    EXPECT_EQ(out.substr(0, 124),
+              line60("DLSODIS- At T (=R1) residual routine (called by DPREPI)") +
+                  line60("     returned error IRES (=I1)"));
+    EXPECT_NE(out.find(int_line(3)), std::string::npos) << out;
+  }
+  // Flag 2 during the integration: ISTATE 3 at the last accepted point, which goes on.
+  {
+    Lsodis p(122, 20 + 80 * n, 30);
+    p.tout = 1.0;
+    g_calls = 0;
+    g_refuse_at = n + 100;  // beyond the n + 1 residuals of the structure search
+    g_refusal = 2;
+    p.call();
+    g_refuse_at = 0;
+    ASSERT_EQ(p.istate, 3);
+    EXPECT_LT(p.t, 1.0);
+    EXPECT_EQ(p.t, p.rw(13));
+    p.istate = 2;
+    p.call();
+    EXPECT_EQ(p.istate, 2);
+    EXPECT_EQ(p.t, 1.0);
   }
 }
 
