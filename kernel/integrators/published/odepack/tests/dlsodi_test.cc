@@ -132,6 +132,45 @@ TEST(DlsodiRobertson, AgreesWithCvodeAndConservesMass) {
   }
 }
 
+// DLSODI with the initial derivative computed by the code (the regular form) and with the
+// mass balance as an algebraic equation gives DLSODA's values at every output time, both
+// within their tolerance of each other.
+TEST(DlsodiRobertson, SameValuesAsDlsoda) {
+  // One problem of the family at a time (the codes share their records): DLSODA first.
+  odepack_test::Lsoda a(odepack_test::robertson_rhs, {1.0, 0.0, 0.0}, 2);
+  a.itol = 2;
+  a.rtol = {1e-8};
+  a.atol = kTightAtol;
+  a.iopt = 1;
+  a.iw(6) = 100000;
+  std::vector<std::vector<double>> lsoda;
+  for (int k = 0; k < jorvak_test::robertsonOutputs; ++k) {
+    a.tout = jorvak_test::robertsonOutputTime(k);
+    a.call();
+    ASSERT_EQ(a.istate, 2);
+    lsoda.push_back(a.y);
+  }
+  for (bool computed : {true, false}) {
+    SCOPED_TRACE(computed ? "y'(0) computed" : "y'(0) given");
+    Lsodi p(computed ? robertson_index0_res : odepack_test::robertson_res,
+            computed ? routine(robertson_index0_adda) : routine(odepack_test::robertson_adda),
+            {1.0, 0.0, 0.0}, 22, kFullLenwm3);
+    p.istate = computed ? 0 : 1;
+    if (!computed) p.ydot = {-0.04, 0.04, 0.0};
+    p.itol = 2;
+    p.rtol = {1e-8};
+    p.atol = kTightAtol;
+    for (int k = 0; k < jorvak_test::robertsonOutputs; ++k) {
+      p.tout = jorvak_test::robertsonOutputTime(k);
+      p.call();
+      ASSERT_EQ(p.istate, 2);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_LE(std::fabs(p.y[i] - lsoda[k][i]), 30.0 * (1e-8 * std::fabs(lsoda[k][i]) + kTightAtol[i]))
+            << "y" << i + 1 << " at " << p.tout;
+    }
+  }
+}
+
 TEST(DlsodiInitialDerivative, ComputedFromTheRegularForm) {
   Lsodi p(robertson_index0_res, routine(robertson_index0_adda), {1.0, 0.0, 0.0}, 22,
           kFullLenwm3);
