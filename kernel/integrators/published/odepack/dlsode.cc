@@ -380,13 +380,9 @@ continuation:
   }
   {
     // Critical time ahead: stop on it or shorten the step to it.
-    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+    ihit = Jorvak::odepack::critical_time_hit(R, tcrit);
     if (ihit) goto current_state;
-    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-      if (*istate == 2) R.jstep = -2;
-    }
+    if (Jorvak::odepack::shorten_to_critical_time(R, tcrit) && *istate == 2) R.jstep = -2;
   }
 
   // ---- Step loop -----------------------------------------------------------------
@@ -455,31 +451,13 @@ accuracy_check:
   }
 
   R.initdone = 1;
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  switch (Jorvak::odepack::after_step(R, *itask, *tout, tcrit, &ihit)) {
+    case Jorvak::odepack::AfterStep::StepLoop:
+      goto step_loop;
+    case Jorvak::odepack::AfterStep::Interpolate:
       goto interpolate;
-    case 2:
+    case Jorvak::odepack::AfterStep::CurrentState:
       goto current_state;
-    case 3:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
-      goto step_loop;
-    case 4: {
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      if (ihit) goto current_state;
-      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-        R.jstep = -2;
-      }
-      goto step_loop;
-    }
-    default: {  // 5
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      goto current_state;
-    }
   }
 
   // ---- Returns -------------------------------------------------------------------

@@ -583,16 +583,12 @@ continuation:
       break;
   }
   {
-    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
+    ihit = Jorvak::odepack::critical_time_hit(R, tcrit);
     if (ihit) goto current_state;
     if (roots && *itask == 5 && root_found_before == 1 && R.tcur != rr.tprevret) {
       goto current_state;
     }
-    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-      if (*istate == 2) R.jstep = -2;
-    }
+    if (Jorvak::odepack::shorten_to_critical_time(R, tcrit) && *istate == 2) R.jstep = -2;
   }
 
   // ---- Step loop -----------------------------------------------------------------
@@ -686,31 +682,13 @@ accuracy_check:
       goto outputs;
     }
   }
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  switch (Jorvak::odepack::after_step(R, *itask, *tout, tcrit, &ihit)) {
+    case Jorvak::odepack::AfterStep::StepLoop:
+      goto step_loop;
+    case Jorvak::odepack::AfterStep::Interpolate:
       goto interpolate;
-    case 2:
+    case Jorvak::odepack::AfterStep::CurrentState:
       goto current_state;
-    case 3:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
-      goto step_loop;
-    case 4: {
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      if (ihit) goto current_state;
-      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-        R.jstep = -2;
-      }
-      goto step_loop;
-    }
-    default: {  // 5
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      goto current_state;
-    }
   }
 
   // ---- Returns -------------------------------------------------------------------

@@ -213,6 +213,16 @@ inline void pascal_sweeps(double* yh1, std::ptrdiff_t nyh, int nord, double sign
 // start.
 bool starting_step(int n, int itol, const double* rtol, const double* atol, const double* y,
                    double t, double tout, double uround, double ydot_norm, double* h0);
+// Where a driver goes after a successful step for ITASK 1..5, TOUT and TCRIT: on with
+// the step loop, interpolate at TOUT, or return the current state (ihit: TCRIT is
+// reached). With ITASK 4 a next step that would pass TCRIT is shortened to end on it.
+enum class AfterStep { StepLoop, Interpolate, CurrentState };
+AfterStep after_step(Dls001Record& r, int itask, double tout, double tcrit, bool* ihit);
+// TCRIT reached by TCUR within rounding.
+bool critical_time_hit(const Dls001Record& r, double tcrit);
+// Shortens H so that the next step ends on TCRIT when it would pass it; returns
+// whether it did.
+bool shorten_to_critical_time(Dls001Record& r, double tcrit);
 // 1-based index of the component with the largest weighted local error.
 int largest_error_component(int n, const double* acor, const double* ewt);
 // Moves length reals from old_start to new_start (1-based RWORK positions) so that
