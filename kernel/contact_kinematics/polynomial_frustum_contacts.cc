@@ -4,6 +4,7 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
+#include "kernel/contact_kinematics/polynomial_frustum_rates.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/point.h"
 #include "kernel/contours/polynomial_frustum.h"
@@ -41,11 +42,9 @@ SqrMat projectPointAlongNormalJacobian::operator()(const Vec &x) {
   return J;
 }
 
-ContactKinematicsPointPolynomialFrustum::ContactKinematicsPointPolynomialFrustum() = default;
-ContactKinematicsPointPolynomialFrustum::~ContactKinematicsPointPolynomialFrustum() = default;
+PolynomialFrustumProjectionPair::~PolynomialFrustumProjectionPair() = default;
 
-void ContactKinematicsPointPolynomialFrustum::assignContours(const std::vector<Contour *> &c) {
-  assignPair(c, ipoint, point, ifrustum, frustum);
+void PolynomialFrustumProjectionPair::wireProjection() {
   signh = sign(frustum->getHeight());
   funcProjectAlongNormal = std::make_unique<projectPointAlongNormal>(frustum);
   jacobianProjectAlongNormal = std::make_unique<projectPointAlongNormalJacobian>(frustum);
@@ -53,6 +52,26 @@ void ContactKinematicsPointPolynomialFrustum::assignContours(const std::vector<C
   newtonProjectAlongNormal.setJacobianFunction(jacobianProjectAlongNormal.get());
   newtonProjectAlongNormal.setCriteriaFunction(&criteriaProjectAlongNormal);
   newtonProjectAlongNormal.setDampingFunction(&dampingProjectAlongNormal);
+}
+
+bool PolynomialFrustumProjectionPair::projectAlongNormal(const Vec3 &p, double &x) {
+  const double phi = ArcTan(p(1), p(2));
+  funcProjectAlongNormal->setUpSystemParamters(p, phi);
+  jacobianProjectAlongNormal->setUpSystemParamters(p, phi);
+  Vec x0(1, NONINIT);
+  x0(0) = p(0);
+  const Vec xs = newtonProjectAlongNormal.solve(x0);
+  if (newtonProjectAlongNormal.getInfo() != 0 || !std::isfinite(xs(0))) return false;
+  x = xs(0);
+  return true;
+}
+
+ContactKinematicsPointPolynomialFrustum::ContactKinematicsPointPolynomialFrustum() = default;
+ContactKinematicsPointPolynomialFrustum::~ContactKinematicsPointPolynomialFrustum() = default;
+
+void ContactKinematicsPointPolynomialFrustum::assignContours(const std::vector<Contour *> &c) {
+  assignPair(c, ipoint, point, ifrustum, frustum);
+  wireProjection();
 }
 
 void ContactKinematicsPointPolynomialFrustum::updateg(ContactPoint &contact, int i) {
@@ -68,17 +87,11 @@ void ContactKinematicsPointPolynomialFrustum::updateg(ContactPoint &contact, int
     return;
   }
   const double phi = ArcTan(rF(1), rF(2));
-  funcProjectAlongNormal->setUpSystemParamters(rF, phi);
-  jacobianProjectAlongNormal->setUpSystemParamters(rF, phi);
-  Vec x0(1, NONINIT);
-  x0(0) = rF(0);
-  const Vec xs = newtonProjectAlongNormal.solve(x0);
   // An unconverged projection is no contact point.
-  if (newtonProjectAlongNormal.getInfo() != 0 || !std::isfinite(xs(0))) {
+  if (!projectAlongNormal(rF, x)) {
     contact.normalGap() = 1;
     return;
   }
-  x = xs(0);
   const Vec2 zeta({x, phi});
   const Vec3 KrPS = frustum->evalKrPS(zeta), Kn = frustum->evalKn(zeta);
   const double g = dot(Kn, rF - KrPS);
@@ -93,52 +106,55 @@ void ContactKinematicsPointPolynomialFrustum::updateg(ContactPoint &contact, int
   contact.normalGap() = g;
 }
 
-namespace {
-
-// The rates, for a point (the origin of frame P) whose projection onto the frustum's surface
-// lies at the axial coordinate x: of the surface point XF and of the frustum frame's columns
-// (normal, first and second tangent, the tangents times sgn).
-struct ProjectionRates {
-  Vec3 XF, dd[3];
-  ProjectionRates(PolynomialFrustum &frustum, Frame &P, double x, double sgn) {
-    Frame &F = *frustum.getFrame();
-    const SqrMat3 &A = F.evalOrientation();
-    const Vec3 &om = F.evalAngularVelocity();
-    const Vec3 dW = P.evalPosition() - F.evalPosition();
-    const Vec3 p = A.T() * dW, pd = A.T() * (P.evalVelocity() - F.evalVelocity() - cross(om, dW));
-    const double rho2 = p(1) * p(1) + p(2) * p(2), rho = std::sqrt(rho2);
-    // On the axis every meridian plane holds the point: its angle turns with the frustum.
-    const double phid = rho >= epsroot ? (p(1) * pd(2) - p(2) * pd(1)) / rho2 : 0;
-    const double rhod = rho >= epsroot ? (p(1) * pd(1) + p(2) * pd(2)) / rho : 0;
-    const double phi = ArcTan(p(1), p(2)), c = std::cos(phi), s = std::sin(phi);
-    const double R = frustum.evalValue(x), Rd = frustum.evalValueD1(x), Rdd = frustum.evalValueD2(x);
-    // The foot stays where the normal passes through the point: p0 - x - R' (R - rho) = 0.
-    const double xd = (pd(0) + Rd * rhod) / (1 + Rd * Rd + Rdd * (R - rho));
-    const double w = 1 / std::sqrt(1 + Rd * Rd), wx = -Rd * Rdd * w * w * w;
-    // Rates in the frustum's frame: by x and by phi.
-    const Vec3 Kd = Vec3({1, Rd * c, Rd * s}) * xd + Vec3({0, -R * s, R * c}) * phid;
-    const Vec3 nKd = (wx * Vec3({-Rd, c, s}) + w * Vec3({-Rdd, 0, 0})) * xd + w * Vec3({0, -s, c}) * phid;
-    const Vec3 uKd =
-        (wx * Vec3({1, Rd * c, Rd * s}) + w * Vec3({0, Rdd * c, Rdd * s})) * xd + w * Vec3({0, -Rd * s, Rd * c}) * phid;
-    const Vec3 vKd = Vec3({0, c, s}) * phid;
-    const Vec3 K({x, R * c, R * s});
-    const Vec3 nK = w * Vec3({-Rd, c, s}), uK = w * Vec3({1, Rd * c, Rd * s}), vK({0, s, -c});
-    dd[0] = cross(om, A * nK) + A * nKd;
-    dd[1] = sgn * (cross(om, A * uK) + A * uKd);
-    dd[2] = sgn * (cross(om, A * vK) + A * vKd);
-    XF = F.evalVelocity() + cross(om, A * K) + A * Kd;
-  }
-};
+namespace ContactKinematicsDetail {
 
 const double frustumSigns[3] = {-1, -1, 1};
 
-} // namespace
+FrustumSurfaceRates::FrustumSurfaceRates(PolynomialFrustum &frustum, double x, double phi, double xd, double phid,
+                                         double sgn) {
+  Frame &F = *frustum.getFrame();
+  const SqrMat3 &A = F.evalOrientation();
+  const Vec3 &om = F.evalAngularVelocity();
+  const double c = std::cos(phi), s = std::sin(phi);
+  const double R = frustum.evalValue(x), Rd = frustum.evalValueD1(x), Rdd = frustum.evalValueD2(x);
+  const double w = 1 / std::sqrt(1 + Rd * Rd), wx = -Rd * Rdd * w * w * w;
+  // Rates in the frustum's frame: by x and by phi.
+  const Vec3 Kd = Vec3({1, Rd * c, Rd * s}) * xd + Vec3({0, -R * s, R * c}) * phid;
+  const Vec3 nKd = (wx * Vec3({-Rd, c, s}) + w * Vec3({-Rdd, 0, 0})) * xd + w * Vec3({0, -s, c}) * phid;
+  const Vec3 uKd =
+      (wx * Vec3({1, Rd * c, Rd * s}) + w * Vec3({0, Rdd * c, Rdd * s})) * xd + w * Vec3({0, -Rd * s, Rd * c}) * phid;
+  const Vec3 vKd = Vec3({0, c, s}) * phid;
+  const Vec3 K({x, R * c, R * s});
+  const Vec3 nK = w * Vec3({-Rd, c, s}), uK = w * Vec3({1, Rd * c, Rd * s}), vK({0, s, -c});
+  dd[0] = cross(om, A * nK) + A * nKd;
+  dd[1] = sgn * (cross(om, A * uK) + A * uKd);
+  dd[2] = sgn * (cross(om, A * vK) + A * vKd);
+  XF = F.evalVelocity() + cross(om, A * K) + A * Kd;
+}
+
+FrustumSurfaceRates projectionRates(PolynomialFrustum &frustum, const Vec3 &rP, const Vec3 &vP, double x, double sgn) {
+  Frame &F = *frustum.getFrame();
+  const SqrMat3 &A = F.evalOrientation();
+  const Vec3 &om = F.evalAngularVelocity();
+  const Vec3 dW = rP - F.evalPosition();
+  const Vec3 p = A.T() * dW, pd = A.T() * (vP - F.evalVelocity() - cross(om, dW));
+  const double rho2 = p(1) * p(1) + p(2) * p(2), rho = std::sqrt(rho2);
+  // On the axis every meridian plane holds the point: its angle turns with the frustum.
+  const double phid = rho >= epsroot ? (p(1) * pd(2) - p(2) * pd(1)) / rho2 : 0;
+  const double rhod = rho >= epsroot ? (p(1) * pd(1) + p(2) * pd(2)) / rho : 0;
+  const double R = frustum.evalValue(x), Rd = frustum.evalValueD1(x), Rdd = frustum.evalValueD2(x);
+  // The foot stays where the normal passes through the point: p0 - x - R' (R - rho) = 0.
+  const double xd = (pd(0) + Rd * rhod) / (1 + Rd * Rd + Rdd * (R - rho));
+  return FrustumSurfaceRates(frustum, x, ArcTan(p(1), p(2)), xd, phid, sgn);
+}
+
+} // namespace ContactKinematicsDetail
 
 void ContactKinematicsPointPolynomialFrustum::updatewb(ContactPoint &contact, int i) {
   (void)i;
   if (!wantsAccelerationTerms(contact)) return;
   Frame &P = *point->getFrame();
-  ProjectionRates r(*frustum, P, x, signh);
+  const FrustumSurfaceRates r = projectionRates(*frustum, P.evalPosition(), P.evalVelocity(), x, signh);
   addAccelerationTermsFrom(contact, ifrustum, r.XF, P.evalVelocity(), r.dd, frustumSigns);
 }
 
@@ -208,9 +224,9 @@ void ContactKinematicsSpherePolynomialFrustum::updateg(ContactPoint &contact, in
 void ContactKinematicsSpherePolynomialFrustum::updatewb(ContactPoint &contact, int i) {
   (void)i;
   if (!wantsAccelerationTerms(contact)) return;
-  ProjectionRates rates(*frustum, *sphere->getFrame(), x(0), 1);
-  addAccelerationTermsFrom(contact, ifrustum, rates.XF,
-                           sphere->getFrame()->evalVelocity() - sphere->getRadius() * rates.dd[0], rates.dd,
+  Frame &S = *sphere->getFrame();
+  const FrustumSurfaceRates rates = projectionRates(*frustum, S.evalPosition(), S.evalVelocity(), x(0), 1);
+  addAccelerationTermsFrom(contact, ifrustum, rates.XF, S.evalVelocity() - sphere->getRadius() * rates.dd[0], rates.dd,
                            frustumSigns);
 }
 

@@ -70,7 +70,30 @@ class JORVAK_EXPORT projectPointAlongNormalJacobian : public NewtonJacobianFunct
 // function takes it from the angle phi of its meridian plane.
 JORVAK_EXPORT double distanceFromAxis(const talvix::Vec3 &p, double phi);
 
-class JORVAK_EXPORT ContactKinematicsPointPolynomialFrustum : public ContactKinematics {
+// What the pairs that project points onto the surface of a polynomial frustum share: the
+// frustum, the sign of its height and the damped Newton projection along the normal.
+class JORVAK_EXPORT PolynomialFrustumProjectionPair : public ContactKinematics {
+ public:
+  ~PolynomialFrustumProjectionPair() override;
+
+ protected:
+  // The frustum (already in `frustum`) gets its projection.
+  void wireProjection();
+  // The axial coordinate x of the foot of the normal from p (frustum frame) in p's meridian
+  // plane, searched from p0; false when the projection does not converge.
+  bool projectAlongNormal(const talvix::Vec3 &p, double &x);
+
+  int ifrustum{-1};
+  PolynomialFrustum *frustum{nullptr};
+  double signh{1};
+  std::unique_ptr<projectPointAlongNormal> funcProjectAlongNormal;
+  MultiDimensionalNewtonMethod newtonProjectAlongNormal;
+  std::unique_ptr<projectPointAlongNormalJacobian> jacobianProjectAlongNormal;
+  GlobalResidualCriteriaFunction criteriaProjectAlongNormal{1e-10};
+  StandardDampingFunction dampingProjectAlongNormal{10, 0.5};
+};
+
+class JORVAK_EXPORT ContactKinematicsPointPolynomialFrustum : public PolynomialFrustumProjectionPair {
  public:
   ContactKinematicsPointPolynomialFrustum();
   ~ContactKinematicsPointPolynomialFrustum() override;
@@ -81,15 +104,8 @@ class JORVAK_EXPORT ContactKinematicsPointPolynomialFrustum : public ContactKine
   void updatewb(ContactPoint &contact, int i = 0) override;
 
  protected:
-  int ipoint{-1}, ifrustum{-1};
+  int ipoint{-1};
   Point *point{nullptr};
-  PolynomialFrustum *frustum{nullptr};
-  double signh{1};
-  std::unique_ptr<projectPointAlongNormal> funcProjectAlongNormal;
-  MultiDimensionalNewtonMethod newtonProjectAlongNormal;
-  std::unique_ptr<projectPointAlongNormalJacobian> jacobianProjectAlongNormal;
-  GlobalResidualCriteriaFunction criteriaProjectAlongNormal{1e-10};
-  StandardDampingFunction dampingProjectAlongNormal{10, 0.5};
   // The axial coordinate of the last projection.
   double x{0};
 };

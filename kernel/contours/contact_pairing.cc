@@ -16,6 +16,7 @@
 #include "kernel/contact_kinematics/point_plane_with_frustum.h"
 #include "kernel/contact_kinematics/polynomial_frustum_contacts.h"
 #include "kernel/contact_kinematics/plane_spatial_contour.h"
+#include "kernel/contact_kinematics/plate_polynomial_frustum.h"
 #include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contact_kinematics/sphere_contacts.h"
 #include "kernel/contours/circle.h"
@@ -62,6 +63,7 @@ const Pairing pairings[] = {
     {typeid(Room), typeid(Point), create<ContactKinematicsCompoundContourContour, 1>},
     {typeid(Edge), typeid(Edge), create<ContactKinematicsEdgeEdge>},
     {typeid(Plane), typeid(SpatialContour), create<ContactKinematicsPlaneSpatialContour>},
+    {typeid(Plate), typeid(PolynomialFrustum), create<ContactKinematicsPlatePolynomialFrustum>},
     {typeid(Point), typeid(Plate), create<ContactKinematicsPointPlate>},
     {typeid(Point), typeid(Frustum), create<ContactKinematicsPointFrustum>},
     {typeid(Point), typeid(Line), create<ContactKinematicsPointLine>},

@@ -24,6 +24,7 @@
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
 #include "kernel/contact_kinematics/point_plane_with_frustum.h"
+#include "kernel/contact_kinematics/plate_polynomial_frustum.h"
 #include "kernel/contact_kinematics/polynomial_frustum_contacts.h"
 #include "kernel/contours/polynomial_frustum.h"
 #include "kernel/contact_kinematics/plane_spatial_contour.h"
@@ -201,6 +202,7 @@ TEST(PairingTable, RowsAndUnsupportedPairs) {
       {typeid(Point), typeid(PlaneWithFrustum), &typeid(ContactKinematicsPointPlaneWithFrustum), 1},
       {typeid(Point), typeid(PolynomialFrustum), &typeid(ContactKinematicsPointPolynomialFrustum), 1},
       {typeid(Sphere), typeid(PolynomialFrustum), &typeid(ContactKinematicsSpherePolynomialFrustum), 1},
+      {typeid(Plate), typeid(PolynomialFrustum), &typeid(ContactKinematicsPlatePolynomialFrustum), 1},
       {typeid(Sphere), typeid(Plane), &typeid(ContactKinematicsSpherePlane), 1},
       {typeid(Sphere), typeid(Plate), &typeid(ContactKinematicsSpherePlate), 1},
       {typeid(Sphere), typeid(Sphere), &typeid(ContactKinematicsSphereSphere), 1},

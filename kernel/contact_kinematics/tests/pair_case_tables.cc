@@ -271,6 +271,17 @@ SqrMat3 circleAxis(double a, double b = 0) {
   return rotation(vec3(b, 0, 0)) * rotation(vec3(0, 0, a)) * rotation(vec3(-M_PI / 2, 0, 0));
 }
 
+// The surface point of the polynomial frustum 1 - 0.25 x + 0.05 x^2 at (x, 0) and its
+// outward normal, and a plate of that frustum facing the point from the distance d along it.
+Vec3 monotonePolyFrustumPoint(double x) { return vec3(x, 1 - 0.25 * x + 0.05 * x * x, 0); }
+Vec3 monotonePolyFrustumNormal(double x) {
+  const double Rd = -0.25 + 0.1 * x;
+  return (1 / std::sqrt(1 + Rd * Rd)) * vec3(-Rd, 1, 0);
+}
+SqrMat3 plateFacing(double x) { return axes(-1. * monotonePolyFrustumNormal(x), vec3(0, 0, 1)); }
+Vec3 plateOrigin(double x, double d) { return monotonePolyFrustumPoint(x) + d * monotonePolyFrustumNormal(x); }
+std::vector<double> components(const Vec3 &v) { return {v(0), v(1), v(2)}; }
+
 } // namespace
 
 std::vector<PairCase> geometryCases() {
@@ -448,6 +459,22 @@ std::vector<PairCase> geometryCases() {
           still("CuboidOnACorner", cuboid(1, 1, 1), plane(), vec3(std::sqrt(3.) / 2 - 0.01, 0, 0), O, {-0.01, 1, 1, 1}),
           axes(vec3(1, 1, 1) * (-1 / std::sqrt(3.)), vec3(1, -1, 0) * (1 / std::sqrt(2.))).T(), SqrMat3(talvix::EYE)),
       still("CuboidAbovePlane", cuboid(1, 1, 1), plane(), vec3(3, 0, 0), O, {1, 1, 1, 1}),
+      // A plate against a polynomial frustum: the face search (near and penetrating) and the
+      // coarse tests.
+      oriented(still("PlateFacingPolynomialFrustum", plate(0.4, 0.4, 0.01), polyFrustum(1, -0.25, 0.05, 2),
+                     plateOrigin(0.5, 0.05), O, {0.05}, {components(plateOrigin(0.5, 0.05))},
+                     {components(-1. * monotonePolyFrustumNormal(0.5))}),
+               plateFacing(0.5), SqrMat3(talvix::EYE)),
+      oriented(still("PlateInPolynomialFrustum", plate(0.4, 0.4, 0.01), polyFrustum(1, -0.25, 0.05, 2),
+                     plateOrigin(0.5, -0.05), O, {-0.05}, {components(plateOrigin(0.5, -0.05))}),
+               plateFacing(0.5), SqrMat3(talvix::EYE)),
+      oriented(still("PlateFarFromPolynomialFrustum", plate(0.4, 0.4, 0.01), polyFrustum(1, -0.25, 0.05, 2),
+                     plateOrigin(0.5, 3), O, {1}),
+               plateFacing(0.5), SqrMat3(talvix::EYE)),
+      // The enclosing sphere cuts the plate's plane beside the rectangle.
+      oriented(still("PlateBesidePolynomialFrustum", plate(0.4, 0.4, 0.01), polyFrustum(1, -0.25, 0.05, 2),
+                     plateOrigin(0.5, 0.05) + vec3(0, 0, 1.5), O, {1}),
+               plateFacing(0.5), SqrMat3(talvix::EYE)),
   };
 }
 
@@ -490,6 +517,8 @@ std::vector<PairCase> motionCases() {
              {0}),
       moving("PointInPolynomialFrustum", point(), polyFrustum(1, 0.2, -0.1, 2),
              at(rPlane, tilt, insidePolyFrustum(0.8, 2.1)), SqrMat3(talvix::EYE), rPlane, tilt, {-0.01}),
+      moving("PlateFacingPolynomialFrustum", plate(0.4, 0.4, 0.01), polyFrustum(1, -0.25, 0.05, 2),
+             at(rPlane, tilt, plateOrigin(0.5, 0)), tilt * plateFacing(0.5), rPlane, tilt, {0}),
       moving("SpherePolynomialFrustum", sphere(0.2), polyFrustum(1, 0.2, -0.1, 2),
              at(rPlane, tilt, offPolyFrustum(0.8, 2.1, 0.2)), tilt2, rPlane, tilt, {0}),
       moving("PointOnFrustumFlank", point(), planeWithFrustum(2, 1, 1, 0.1), at(rPlane, tilt, profile(0.5, 1.5, 0.7)),
