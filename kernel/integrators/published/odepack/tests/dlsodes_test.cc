@@ -310,6 +310,50 @@ TEST(Dlsodes, TridiagonalJacobianMakesThreeGroups) {
   EXPECT_GT(p.iw(13), 0);
 }
 
+// The matrix routine between Jacobians: P is rescaled to the new h*l0; a rescaling that wipes
+// out a diagonal of P - I forces a new Jacobian once |h*l0| has grown far enough.
+TEST(Dlsodes, RescalingAndLostDiagonal) {
+  const int n = 4;
+  Lsodes p(std::vector<double>(n, 1.0), 222, 20 + 100 * n, 30);
+  p.f = diagonal_rhs;
+  p.itask = 2;  // one step: the structure and a first P are in place
+  p.call();
+  ASSERT_EQ(p.istate, 2);
+  Dls001Record& R = dls001_;
+  Dlss01Record& S = dlss01_;
+  double* wk = p.rwork.data() + (R.locmat - 1);
+  int* iwk = reinterpret_cast<int*>(wk);
+  std::vector<double> y = p.y, ftem(n), savf(n), ewt(n, 1.0);
+  const double* yh = p.rwork.data() + (R.lochist - 1);
+  diagonal_rhs(p.neq.data(), &p.t, y.data(), savf.data());
+  auto form = [&] {
+    dprjs_(p.neq.data(), y.data(), yh, &R.nyhist, ewt.data(), ftem.data(), savf.data(), wk, iwk,
+           diagonal_rhs, nullptr);
+  };
+  R.nst = S.nstjac + 1;
+  R.icvfail = 0;
+  S.diaglost = 0;
+  const int njeval = R.njeval;
+  R.h *= 2.0;
+  form();
+  EXPECT_EQ(R.jaccur, 0);  // rescaled
+  EXPECT_EQ(R.njeval, njeval);
+  EXPECT_EQ(S.diaglost, 0);
+  // A tiny h*l0: the diagonal of P - I falls below DIAGTINY.
+  const double h = R.h;
+  R.h = h * 1e-20;
+  form();
+  EXPECT_EQ(R.jaccur, 0);
+  EXPECT_EQ(S.diaglost, 1);
+  // Back to a size far beyond CONRATMAX times the smallest |h*l0| of the lost diagonal:
+  // a new Jacobian although the step count does not ask for one.
+  R.h = std::fabs(S.pconlow) * S.conratmax * 10.0 / R.l0mat;
+  form();
+  EXPECT_EQ(R.jaccur, 1);
+  EXPECT_EQ(R.njeval, njeval + 1);
+  EXPECT_EQ(S.diaglost, 0);
+}
+
 TEST(Dlsodes, DiagonalJacobianMakesOneGroup) {
   for (int mf : {222, 10, 13, 20, 23}) {
     SCOPED_TRACE(::testing::Message() << "MF " << mf);

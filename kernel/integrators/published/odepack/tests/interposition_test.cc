@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/integrators/published/odepack/odepack.h"
+#include "kernel/integrators/published/odepack/odepack_sparse.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/radau5.h"
 
@@ -35,6 +36,10 @@ JORVAK_TRAP(dcfode_)
 JORVAK_TRAP(dstode_)
 JORVAK_TRAP(dprepj_)
 JORVAK_TRAP(dsolsy_)
+JORVAK_TRAP(odrv_)
+JORVAK_TRAP(cdrv_)
+JORVAK_TRAP(dprjs_)
+JORVAK_TRAP(dsolss_)
 JORVAK_TRAP(dumach_)
 JORVAK_TRAP(iumach_)
 JORVAK_TRAP(dopcor_)
@@ -62,6 +67,7 @@ JORVAK_TRAP(const_)
 // Records of the same names: they stay zero unless libjorvak writes into ours.
 extern "C" {
 unsigned char dls001_[4096];
+unsigned char dlss01_[256];
 unsigned char condo5_[256];
 unsigned char conra5_[256];
 unsigned char linal_[256];
@@ -99,6 +105,18 @@ TEST(Interposition, CodesUseTheirOwnRoutinesAndRecords) {
                    rwork.data(), &lrw, iwork.data(), &liw, nullptr, &mf);
     EXPECT_EQ(istate, 2);
     EXPECT_NEAR(y[0], std::exp(-1.0), 1e-6);
+    EXPECT_NEAR(y[1], std::exp(-2.0), 1e-6);
+  }
+  {  // DLSODES, BDF with grouped difference quotients: odrv_, cdrv_, dprjs_, dsolss_, dlss01_.
+    int neq = 2, itol = 1, itask = 1, istate = 1, iopt = 0, mf = 222;
+    std::vector<double> y = {1.0, 1.0};
+    double t = 0.0, tout = 1.0, rtol = 1e-8, atol = 1e-10;
+    int lrw = 20 + 100 * neq, liw = 30;
+    std::vector<double> rwork(lrw, 0.0);
+    std::vector<int> iwork(liw, 0);
+    dlsodes_(decay, &neq, y.data(), &t, &tout, &itol, &rtol, &atol, &itask, &istate, &iopt,
+             rwork.data(), &lrw, iwork.data(), &liw, nullptr, &mf);
+    EXPECT_EQ(istate, 2);
     EXPECT_NEAR(y[1], std::exp(-2.0), 1e-6);
   }
   {  // DOPRI5: dopcor_, hinit_, cdopri_, condo5_.
@@ -162,6 +180,7 @@ TEST(Interposition, CodesUseTheirOwnRoutinesAndRecords) {
   EXPECT_TRUE(all_zero(rkcom4_, sizeof rkcom4_));
   EXPECT_TRUE(all_zero(rkcom9_, sizeof rkcom9_));
   EXPECT_TRUE(all_zero(dls001_, sizeof dls001_));
+  EXPECT_TRUE(all_zero(dlss01_, sizeof dlss01_));
   EXPECT_TRUE(all_zero(condo5_, sizeof condo5_));
   EXPECT_TRUE(all_zero(conra5_, sizeof conra5_));
   EXPECT_TRUE(all_zero(linal_, sizeof linal_));
@@ -171,12 +190,12 @@ TEST(Interposition, CodesUseTheirOwnRoutinesAndRecords) {
 TEST(Interposition, LibraryExportsEntryPointsOnly) {
   void* lib = dlopen(JORVAK_LIBRARY_SONAME, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(lib, nullptr) << dlerror();
-  for (const char* name : {"jorvak_dlsode_", "jorvak_dintdy_", "dsrcom_", "jorvak_xerrwd_",
+  for (const char* name : {"jorvak_dlsode_", "jorvak_dintdy_", "dsrcom_", "jorvak_xerrwd_", "dlsodes_",
                            "dopri5_", "contd5_", "radau5_", "contr5_", "setup_", "ct_", "intrp_",
                            "reset_", "ut_", "stat_", "glberr_"})
     EXPECT_NE(dlsym(lib, name), nullptr) << name;
   // dlsym on a handle searches the library and its dependencies, never this program.
-  for (const char* name : {"dgefa_", "dgesl_", "dgbfa_", "dgbsl_", "dvnorm_", "dstode_", "dls001_",
+  for (const char* name : {"dgefa_", "dgesl_", "dgbfa_", "dgbsl_", "dvnorm_", "dstode_", "dls001_", "odrv_", "cdrv_", "dlss01_",
                            "decomr_", "slvrad_", "condo5_", "linal_", "dopcor_", "step_", "stiff_",
                            "rksit_", "rkmsg_", "rkcom1_", "rkcom9_"})
     EXPECT_EQ(dlsym(lib, name), nullptr) << name;
