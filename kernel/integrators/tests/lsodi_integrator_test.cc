@@ -211,6 +211,19 @@ TEST_F(LSODIIntegratorTest, RefusesUnequalConstraintSizes) {
   }
 }
 
+// GGL on a block resting on the floor with friction: two velocity constraints (normal and
+// tangential) but one position constraint, so W·mu takes W of the position constraints (the
+// forces counted at level 5). The block stays where it is.
+TEST_F(LSODIIntegratorTest, GGLWithFewerPositionThanVelocityConstraints) {
+  auto block = blockWithFriction();
+  auto integrator = lsodi(*block, LSODIIntegrator::GGL, 0.2, 0.05, 1e-8);
+  integrator->integrate();
+  ASSERT_NE(block->getgSize(), block->getgdSize());
+  EXPECT_EQ(integrator->getNeq(), block->getzSize() + block->getgdSize() + block->getgSize());
+  ASSERT_EQ(block->rows.size(), 5u);
+  for (double v : block->rows.back().z) EXPECT_NEAR(v, 0.0, 1e-9);
+}
+
 // Two balls dropped from 1 m and 2 m that stay on the floor: each impact closes a contact,
 // and a constraint force joins the unknowns of the DAE2 form (4, then 5, then 6 unknowns).
 // The storage, the initial derivative, the tolerances and the work arrays grow with them.
