@@ -452,16 +452,10 @@ continuation:
       }
       break;
   }
-  {
-    // Critical time ahead: stop on it or shorten the step to it.
-    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-    if (ihit) goto current_state;
-    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-      if (*istate == 2) R.jstep = -2;
-    }
-  }
+  // Critical time ahead: stop on it or shorten the step to it.
+  ihit = critical_time_hit(R, tcrit);
+  if (ihit) goto current_state;
+  if (shorten_to_critical_time(R, tcrit) && *istate == 2) R.jstep = -2;
 
   // ---- Step loop -----------------------------------------------------------------
 step_loop:
@@ -517,10 +511,7 @@ accuracy_check:
       break;
     case -3: {
       // The residual routine asked for a return: the last accepted state.
-      if (*itask == 4 || *itask == 5) {
-        const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-        ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      }
+      if (*itask == 4 || *itask == 5) ihit = critical_time_hit(R, tcrit);
       for (int i = 0; i < n; ++i) y[i] = yh[i];
       *t = R.tcur;
       if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
@@ -549,31 +540,13 @@ accuracy_check:
   }
 
   R.initdone = 1;
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  switch (after_step(R, *itask, *tout, tcrit, &ihit)) {
+    case AfterStep::StepLoop:
+      goto step_loop;
+    case AfterStep::Interpolate:
       goto interpolate;
-    case 2:
+    case AfterStep::CurrentState:
       goto current_state;
-    case 3:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
-      goto step_loop;
-    case 4: {
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      if (ihit) goto current_state;
-      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-        R.jstep = -2;
-      }
-      goto step_loop;
-    }
-    default: {  // 5
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      goto current_state;
-    }
   }
 
   // ---- Returns -------------------------------------------------------------------
