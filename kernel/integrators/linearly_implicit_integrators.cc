@@ -126,8 +126,18 @@ void LinearlyImplicitIntegrator::massReduced(const int *n, double *am, const int
 }
 
 void LinearlyImplicitIntegrator::stepDone(int *ipar, double told, double t, const double *y,
-                                          const DenseOutput &dense, int *irtrn) {
+                                          const DenseOutput &denseOutput, int *irtrn, double *data, int *length,
+                                          int *list, int *listLength) {
   LinearlyImplicitIntegrator *me = self(ipar);
+  // The arrays are valid while the code calls back: beforeGridRow reads them.
+  struct Bind {
+    LinearlyImplicitIntegrator *me;
+    ~Bind() { me->dense = nullptr; }
+  } bind{me};
+  me->dense = data;
+  me->denseLength = length;
+  me->denseList = list;
+  me->denseListLength = listLength;
   if (me->formalism == DAE1) {
     // The constraint forces of the step's end go with its rows.
     DynamicSystemSolver &s = *me->system;
@@ -135,10 +145,19 @@ void LinearlyImplicitIntegrator::stepDone(int *ipar, double told, double t, cons
     const int nz = s.getzSize();
     for (int i = 0; i < me->neq - nz && i < la.size(); ++i) la.e(i) = y[nz + i];
   }
-  if (me->acceptedStep(told, t, y, dense)) {
+  if (me->acceptedStep(told, t, y, denseOutput)) {
     *irtrn = -1;
     me->interruptRequested = true;
   }
+}
+
+void LinearlyImplicitIntegrator::beforeGridRow(double t) {
+  if (formalism != DAE1 || !dense) return;
+  DynamicSystemSolver &s = sys();
+  talvix::Vec &la = s.getla();
+  const int nz = s.getzSize();
+  for (int i = 0; i < neq - nz && i < la.size(); ++i) la.e(i) = denseValue(nz + i + 1, t);
+  s.setUpdatela(false);
 }
 
 void LinearlyImplicitIntegrator::calcSize() {
@@ -265,9 +284,10 @@ void RODASIntegrator::plot(int *nr, double *told, double *t, double *y, double *
                            double *, int *ipar, int *irtrn) {
   if (*nr == 1) return;  // no step yet: the dense output is not filled
   auto eval = [cont, lrc](int i, double x) { return contro_(&i, &x, cont, lrc); };
-  const int nz = stateSize(ipar);
-  stepDone(ipar, *told, *t, y, componentDenseOutput(eval, nz), irtrn);
+  stepDone(ipar, *told, *t, y, componentDenseOutput(eval, stateSize(ipar)), irtrn, cont, lrc);
 }
+
+double RODASIntegrator::denseValue(int i, double x) const { return contro_(&i, &x, dense, denseLength); }
 
 int RODASIntegrator::call(double &t, double *y, double &h, int itol, int *ipar) {
   const int ifcn = autonomousSystem ? 0 : 1, ijac = 0, idfx = 0, imas = formalism == DAE1 ? 1 : 0;
@@ -299,8 +319,11 @@ void SEULEXIntegrator::plot(int *nr, double *told, double *t, double *y, double 
                             int *, double *, int *ipar, int *irtrn) {
   if (*nr == 1) return;  // no step yet: the dense output is not filled
   auto eval = [rc, lrc, ic, lic](int i, double x) { return contsx_(&i, &x, rc, lrc, ic, lic); };
-  const int nz = stateSize(ipar);
-  stepDone(ipar, *told, *t, y, componentDenseOutput(eval, nz), irtrn);
+  stepDone(ipar, *told, *t, y, componentDenseOutput(eval, stateSize(ipar)), irtrn, rc, lrc, ic, lic);
+}
+
+double SEULEXIntegrator::denseValue(int i, double x) const {
+  return contsx_(&i, &x, dense, denseLength, denseList, denseListLength);
 }
 
 int SEULEXIntegrator::call(double &t, double *y, double &h, int itol, int *ipar) {

@@ -66,10 +66,18 @@ class JORVAK_EXPORT LinearlyImplicitIntegrator : public RootFindingIntegrator {
 
   // Runs the step callback for the wrapper found in ipar after a step from told to t with
   // the solution y; sets *irtrn to -1 and records the request when the code must return.
-  static void stepDone(int *ipar, double told, double t, const double *y, const DenseOutput &dense, int *irtrn);
+  // data, length, list and listLength are the code's dense-output arguments of the step.
+  static void stepDone(int *ipar, double told, double t, const double *y, const DenseOutput &dense, int *irtrn,
+                       double *data, int *length, int *list = nullptr, int *listLength = nullptr);
   static LinearlyImplicitIntegrator *self(const int *ipar);
   // The size of the system's state, the components the step callback takes from the code.
   static int stateSize(const int *ipar);
+
+  // DAE1: the plotted constraint forces are the integrated ones, from the dense output of
+  // the components behind the state at the grid time.
+  void beforeGridRow(double t) override;
+  // Value at x of component i (1-based) of the code's dense output on the current step.
+  virtual double denseValue(int i, double x) const = 0;
 
   void calcSize();
   // Work arrays, second-order entries and bandwidths for neq; grows y and the tolerance
@@ -90,6 +98,11 @@ class JORVAK_EXPORT LinearlyImplicitIntegrator : public RootFindingIntegrator {
   std::vector<int> iWork;
   std::vector<double> work;
   bool interruptRequested{false};
+  // The code's dense-output arrays of the step the callback runs for (valid during it).
+  double *dense{nullptr};
+  int *denseLength{nullptr};
+  int *denseList{nullptr};
+  int *denseListLength{nullptr};
 };
 
 class JORVAK_EXPORT RODASIntegrator : public LinearlyImplicitIntegrator {
@@ -103,6 +116,7 @@ class JORVAK_EXPORT RODASIntegrator : public LinearlyImplicitIntegrator {
  protected:
   const Code &code() const override;
   int call(double &t, double *y, double &h, int itol, int *ipar) override;
+  double denseValue(int i, double x) const override;
 };
 
 class JORVAK_EXPORT SEULEXIntegrator : public LinearlyImplicitIntegrator {
@@ -116,6 +130,7 @@ class JORVAK_EXPORT SEULEXIntegrator : public LinearlyImplicitIntegrator {
  protected:
   const Code &code() const override;
   int call(double &t, double *y, double &h, int itol, int *ipar) override;
+  double denseValue(int i, double x) const override;
 };
 
 } // namespace Jorvak

@@ -93,6 +93,7 @@ void RootFindingIntegrator::setStepEnd(double t, const double *y) {
 
 void RootFindingIntegrator::plotGridRow(double stepSize) {
   system->resetUpToDate();
+  beforeGridRow(nextPlotTime);
   system->plot();
   const bool shown = status.due(nextPlotTime >= endTime);
   if (shown && msgAct(Status)) msg(Status) << "   t = " << nextPlotTime << ",\tdt = " << stepSize << std::flush;

@@ -57,6 +57,10 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // The step callback for a step from told to t with the solution y at t. Returns true when
   // the code must return (an event was handled or drift was projected).
   bool acceptedStep(double told, double t, const double *y, const DenseOutput &dense);
+  // Called for every grid row inside acceptedStep once the state at the grid time t is set
+  // and marked for update, just before the system plots it: a wrapper whose code integrates
+  // more than the state (constraint forces) sets it here.
+  virtual void beforeGridRow(double t) { (void)t; }
 
   double rootFindingAccuracy{1e-10};
   bool plotOnRoot{false};

@@ -91,6 +91,12 @@ TEST_F(LinearlyImplicitIntegratorTest, PendulumFormulationsAgreeWithTheStateEqua
     EXPECT_NEAR(p.sys->rows.back().z[2], -M_PI, 1e-6);
     const int nz = p.sys->getzSize();
     EXPECT_EQ(integrator->getNeq(), c.formalism == LinearlyImplicitIntegrator::ODE ? nz : nz + 2);
+    if (c.formalism == LinearlyImplicitIntegrator::DAE1) {
+      // The last row shows the integrated constraint forces: those the constraint solver
+      // gives the reference at the same state.
+      ASSERT_EQ(p.sys->getla().size(), 2);
+      for (int i = 0; i < 2; ++i) EXPECT_NEAR(p.sys->getla().e(i), ref.sys->getla().e(i), 1e-5) << i;
+    }
     EXPECT_FALSE(Jorvak::linearAlgebraCodesInUse);
   }
 }
