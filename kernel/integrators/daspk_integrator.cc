@@ -38,6 +38,7 @@ struct DASPKIntegrator::Run {
   int ipar[3]{0, 0, 0};
   double rpar{0};
   int capacity{0};  // n the arrays below were made for
+  int laRoom{0};    // room for constraint forces behind the state in the storage
   std::vector<double> yprime;
   std::vector<int> info = std::vector<int>(20, 0);
   std::vector<double> rwork;
@@ -185,29 +186,31 @@ void DASPKIntegrator::checkConstraintSizes() {
 void DASPKIntegrator::bindUnknowns(Run &run, int n) {
   DynamicSystemSolver &s = sys();
   talvix::Vec &y = s.getzParent();
-  const int nz = s.getzSize(), nla = s.getlaSize();
-  if (n > run.capacity) {
-    // The code restarts afresh here: arrays of the new size, the state carried over.
-    const int old = y.size();
-    talvix::Vec grown(n, talvix::INIT, 0.0);
-    for (int i = 0; i < std::min(old, n); ++i) grown.e(i) = y.e(i);
+  const int nz = s.getzSize();
+  // The storage holds the n unknowns and, behind the state, room for all the constraint
+  // forces the system may count (it rebinds its forces into that room at events).
+  const int size = std::max(n, nz + run.laRoom);
+  if (y.size() < size) {
+    talvix::Vec grown(size, talvix::INIT, 0.0);
+    for (int i = 0; i < y.size(); ++i) grown.e(i) = y.e(i);
     y <<= grown;
+  }
+  s.updatezRef(y);
+  if (formalism != ODE && run.laRoom > 0) {
+    talvix::Vec &la = s.getlaParent();
+    la.ref(y, talvix::RangeV(nz, nz + run.laRoom - 1));
+    s.updatelaRef(la);
+  }
+  if (n > run.capacity) {
+    // The code restarts afresh here: derivative, tolerances and work arrays of the new size.
     run.yprime.resize(n, 0.0);
     if (run.atol.size() > 1) run.atol.resize(n, run.atol.back());
     if (run.rtol.size() > 1) run.rtol.resize(n, run.rtol.back());
-    const std::vector<double> rkeep(run.rwork.begin(), run.rwork.begin() + 3);
     run.lrw = workLengthReal(n);
     run.liw = workLengthInt(n);
     run.rwork.assign(run.lrw, 0.0);
     run.iwork.assign(run.liw, 0);
-    std::copy(rkeep.begin(), rkeep.end(), run.rwork.begin());
     run.capacity = n;
-  }
-  s.updatezRef(y);
-  if (formalism != ODE && nla > 0) {
-    talvix::Vec &la = s.getlaParent();
-    la.ref(y, talvix::RangeV(nz, nz + nla - 1));
-    s.updatelaRef(la);
   }
 }
 
@@ -230,17 +233,11 @@ void DASPKIntegrator::integrate() {
   Run run;
   int n = neq;
   const bool dae = formalism != ODE;
-  {
-    talvix::Vec &y = s.getzParent();
-    y.resize(n, talvix::INIT, 0.0);
-    s.updatezRef(y);
-    if (dae && s.getlaSize() > 0) {
-      talvix::Vec &la = s.getlaParent();
-      la.ref(y, talvix::RangeV(s.getzSize(), s.getzSize() + s.getlaSize() - 1));
-      s.updatelaRef(la);
-    }
-  }
+  run.laRoom = dae ? std::max(s.getlaParent().size(), s.getlaSize()) : 0;
+  s.getzParent().resize(std::max(n, s.getzSize() + run.laRoom), talvix::INIT, 0.0);
   run.yprime.assign(n, 0.0);
+  run.capacity = n;
+  bindUnknowns(run, n);
   checkInitialStateSize("DASPKIntegrator");
   setSystemInitialState();
 
