@@ -91,6 +91,8 @@ void RootFindingIntegrator::setStepEnd(double t, const double *y) {
   for (int i = 0, n = system->getzSize(); i < n; ++i) z[i] = y[i];
 }
 
+void RootFindingIntegrator::afterShift() {}
+
 void RootFindingIntegrator::plotGridRow(double stepSize) {
   system->resetUpToDate();
   beforeGridRow(nextPlotTime);
@@ -158,6 +160,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     }
     s.resetUpToDate();
     s.shift();
+    afterShift();
     if (plotOnRoot) {
       s.resetUpToDate();
       s.plot();
@@ -174,7 +177,8 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
         interrupt = projected = true;
       }
     }
-    if (!projected && toleranceForVelocityConstraints >= 0) {
+    const bool velocityCheck = velocityCheckAfterPositionCheck ? !projected : toleranceForPositionConstraints < 0;
+    if (velocityCheck && toleranceForVelocityConstraints >= 0) {
       setStepEnd(t, y);
       s.resetUpToDate();
       if (velocityDriftExceeds(s, toleranceForVelocityConstraints)) {

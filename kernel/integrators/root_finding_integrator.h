@@ -62,6 +62,13 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   // more than the state (constraint forces) sets it here.
   virtual void beforeGridRow(double t) { (void)t; }
 
+  // Called right after the system's shift at an event, before anything else sees it: a
+  // wrapper whose unknowns follow the constraints recounts them here.
+  virtual void afterShift();
+  // Whether the velocity drift is checked after a position check that did not project
+  // (else only without a position tolerance).
+  bool velocityCheckAfterPositionCheck{true};
+
   double rootFindingAccuracy{1e-10};
   bool plotOnRoot{false};
   double toleranceForPositionConstraints{-1};

@@ -1,0 +1,467 @@
+#include "kernel/integrators/radau_integrators.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/integrators/code_guard.h"
+#include "kernel/integrators/integrator_xml.h"
+#include "kernel/integrators/linearly_implicit_integrators.h"
+#include "kernel/integrators/published/rk/radau.h"
+#include "kernel/integrators/published/rk/radau5.h"
+#include "kernel/numerics/epsroot.h"
+
+namespace Jorvak {
+
+namespace {
+
+static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits the first two integers of IPAR");
+
+// The code's collocation polynomial of the last accepted step: the state part for the step
+// callback, any unknown (the multipliers) on request.
+class RadauDense final : public RootFindingIntegrator::DenseOutput {
+ public:
+  RadauDense(double (*fn_)(const int *, const double *, const double *, const int *), const double *cont_, int lrc_,
+             int nz_)
+      : fn(fn_), cont(cont_), lrc(lrc_), nz(nz_) {}
+  void operator()(double x, double *z) const override {
+    for (int i = 1; i <= nz; ++i) z[i - 1] = fn(&i, &x, cont, &lrc);
+  }
+  // Unknown i (1-based) at x.
+  double unknown(int i, double x) const { return fn(&i, &x, cont, &lrc); }
+
+ private:
+  double (*fn)(const int *, const double *, const double *, const int *);
+  const double *cont;
+  int lrc;
+  int nz;
+};
+
+void noJacobian(const int *, const double *, const double *, double *, const int *, double *, int *) {}
+
+RadauFamilyIntegrator::Formalism formalismOf(const std::string &name) {
+  const char *const names[] = {"ODE", "DAE1", "DAE2", "DAE3", "GGL"};
+  for (int i = 0; i < 5; ++i)
+    if (name == names[i]) return static_cast<RadauFamilyIntegrator::Formalism>(i);
+  return RadauFamilyIntegrator::unknownFormalism;
+}
+
+const char *const formalismNames[] = {"ODE", "DAE1", "DAE2", "DAE3", "GGL"};
+
+} // namespace
+
+RadauFamilyIntegrator::RadauFamilyIntegrator() = default;
+
+RadauFamilyIntegrator::~RadauFamilyIntegrator() = default;
+
+void RadauFamilyIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
+  RootFindingIntegrator::initializeUsingXML(element);
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "initialStepSize")) dt0 = textOf<double>(e);
+  if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
+  if (auto *e = child(element, "stepLimit")) maxSteps = textOf<int>(e);
+  if (auto *e = child(element, "formalism")) formalism = formalismOf(getUnquotedTextOrEmpty(e));
+  if (auto *e = child(element, "reducedForm")) reducedForm = textOf<bool>(e);
+}
+
+RadauFamilyIntegrator *RadauFamilyIntegrator::self(const int *ipar) {
+  RadauFamilyIntegrator *me;
+  std::memcpy(&me, ipar, sizeof me);
+  return me;
+}
+
+// ---- Sizes and index information ------------------------------------------------------------
+
+void RadauFamilyIntegrator::calcSize() {
+  const DynamicSystemSolver &s = *system;
+  neq = s.getzSize();
+  if (formalism == DAE1 || formalism == DAE2) neq += s.getlaSize();
+  if (formalism == DAE3) neq += s.getgSize();
+  if (formalism == GGL) neq += s.getgdSize() + s.getgSize();
+}
+
+void RadauFamilyIntegrator::reinit() {
+  const DynamicSystemSolver &s = *system;
+  for (std::size_t i = 20; i < work.size(); ++i) work[i] = 0;
+  const int nz = s.getzSize(), nq = s.getqSize();
+  switch (formalism) {
+    case DAE1: iWork[4] = nz + s.getlaSize(); break;
+    case DAE2:
+      iWork[4] = nz;
+      iWork[5] = s.getgdSize();
+      break;
+    case DAE3:
+      iWork[4] = nz;
+      iWork[6] = s.getgSize();
+      break;
+    case GGL:
+      iWork[4] = nz;
+      iWork[5] = s.getgdSize() + s.getgSize();
+      break;
+    default: break;
+  }
+  if (reducedForm) {
+    iWork[8] = iWork[9] = nq;
+    mlJac = muJac = neq - nq;
+  } else {
+    mlJac = muJac = neq;
+  }
+}
+
+// The formulations hold only when the constraint forces match the constraints they enforce.
+void RadauFamilyIntegrator::checkSizes() {
+  const DynamicSystemSolver &s = *system;
+  const std::string where = std::string("(") + code().className + "::integrate): ";
+  const int nla = s.getlaSize(), ng = s.getgSize(), ngd = s.getgdSize();
+  if (formalism == DAE3 && ng != ngd)
+    throwError(where + "size of g (" + std::to_string(ng) + ") must be equal to size of gd (" + std::to_string(ngd) +
+               ") when using the DAE3 formalism");
+  if ((formalism == DAE2 || formalism == GGL) && nla != ngd)
+    throwError(where + "size of la (" + std::to_string(nla) + ") must be equal to size of gd (" + std::to_string(ngd) +
+               ") when using the " + formalismNames[formalism] + " formalism");
+  if (formalism == DAE3 && nla != ng)
+    throwError(where + "size of la (" + std::to_string(nla) + ") must be equal to size of g (" + std::to_string(ng) +
+               ") when using the DAE3 formalism");
+}
+
+void RadauFamilyIntegrator::recountConstraints() {
+  DynamicSystemSolver &s = *system;
+  if (formalism == DAE2 || formalism == DAE3 || formalism == GGL) {
+    s.calcgdSize(3);
+    s.updategdRef(s.getgdParent());
+  }
+  if (formalism == DAE3 || formalism == GGL) {
+    s.calcgSize(2);
+    s.updategRef(s.getgParent());
+  }
+}
+
+void RadauFamilyIntegrator::afterShift() { recountConstraints(); }
+
+// The constraint forces are unknowns of the code: the system's la is bound to its storage,
+// sized for the current count, so that the right-hand sides can hand them over.
+void RadauFamilyIntegrator::bindConstraintForces() {
+  if (formalism == ODE) return;
+  DynamicSystemSolver &s = *system;
+  talvix::Vec &laParent = s.getlaParent();
+  if (laParent.size() < s.getlaSize()) laParent.resize(s.getlaSize(), talvix::INIT, 0.0);
+  s.updatelaRef(laParent);
+}
+
+// ---- Arrays ---------------------------------------------------------------------------------------
+
+void RadauFamilyIntegrator::prepareArrays() {
+  if (neq <= sizedFor) return;
+  // Created zero-filled (every unset entry selects the code's default); when the dimension
+  // outgrew them, the settings and what the code keeps in IWORK's first entries carry over.
+  std::vector<double> w(code().lwork(neq), 0.0);
+  std::vector<int> iw(code().liwork(neq), 0);
+  std::copy_n(work.begin(), std::min<std::size_t>(20, work.size()), w.begin());
+  std::copy_n(iWork.begin(), std::min<std::size_t>(20, iWork.size()), iw.begin());
+  work.swap(w);
+  iWork.swap(iw);
+  sizedFor = neq;
+}
+
+// The state from the system; the constraint forces from the system's own solution at this
+// time and state (zero forces are inconsistent with the constraints on acceleration level, and
+// the code cannot start from them at tight tolerances); GGL's multipliers mu at 0.
+void RadauFamilyIntegrator::prepareUnknowns(std::vector<double> &y) {
+  DynamicSystemSolver &s = *system;
+  const talvix::Vec &z = s.getState();
+  y.assign(neq, 0.0);
+  for (int i = 0; i < z.size() && i < neq; ++i) y[i] = z.e(i);
+  if (formalism == ODE) return;
+  s.resetUpToDate();
+  const talvix::Vec &la = s.evalla();
+  const int nz = z.size(), m = std::min(la.size(), formalism == GGL ? s.getlaSize() : neq - nz);
+  for (int i = 0; i < m; ++i) y[nz + i] = la.e(i);
+}
+
+// A fresh copy for every call: RADAU5 rewrites its tolerances in place and leaves them so
+// after some returns. Vector tolerances follow a dimension that changed at an event: the
+// unknowns beyond the given vector take its last value.
+void RadauFamilyIntegrator::prepareTolerances(std::vector<double> &a, std::vector<double> &r) const {
+  const int n = aTol.size() == 1 ? 1 : neq;
+  a.resize(n);
+  r.resize(n);
+  for (int i = 0; i < n; ++i) {
+    a[i] = aTol.e(std::min(i, aTol.size() - 1));
+    r[i] = rTol.e(std::min(i, rTol.size() - 1));
+  }
+}
+
+// ---- Right-hand sides and mass matrices ------------------------------------------------------
+
+int RadauFamilyIntegrator::loadUnknowns(RadauFamilyIntegrator &me, const double *t, const double *y, int n,
+                                     bool withLa) {
+  DynamicSystemSolver &s = *me.system;
+  s.setTime(*t);
+  const int nz = s.getzSize();
+  double *z = s.getState().begin();
+  for (int i = 0; i < nz; ++i) z[i] = y[i];
+  s.resetUpToDate();
+  if (withLa) {
+    talvix::Vec &la = s.getla();
+    const int m = std::min(la.size(), me.formalism == GGL ? s.getlaSize() : n - nz);
+    for (int i = 0; i < m; ++i) la.e(i) = y[nz + i];
+    s.setUpdatela(false);
+  }
+  return nz;
+}
+
+void RadauFamilyIntegrator::fzdotODE(const int *n, const double *t, const double *y, double *f, double *,
+                                     int *ipar) {
+  RadauFamilyIntegrator &me = *self(ipar);
+  const int nz = loadUnknowns(me, t, y, *n, false);
+  const double *zd = me.system->evalzd().begin();
+  for (int i = 0; i < nz; ++i) f[i] = zd[i];
+}
+
+void RadauFamilyIntegrator::fzdotDAE1(const int *n, const double *t, const double *y, double *f, double *,
+                                      int *ipar) {
+  RadauFamilyIntegrator &me = *self(ipar);
+  DynamicSystemSolver &s = *me.system;
+  const int nz = loadUnknowns(me, t, y, *n, true);
+  const double *zd = s.evalzd().begin();
+  for (int i = 0; i < nz; ++i) f[i] = zd[i];
+  // Constraint accelerations W^T u' + wb, u' from this evaluation.
+  const talvix::Mat &W = s.evalW(0);
+  const talvix::Vec &wb = s.evalwb();
+  const int nq = s.getqSize();
+  for (int j = 0; j < W.cols() && nz + j < *n; ++j) {
+    double a = wb.e(j);
+    for (int i = 0; i < W.rows(); ++i) a += W(i, j) * f[nq + i];
+    f[nz + j] = a;
+  }
+}
+
+void RadauFamilyIntegrator::fzdotDAE2(const int *n, const double *t, const double *y, double *f, double *,
+                                      int *ipar) {
+  RadauFamilyIntegrator &me = *self(ipar);
+  DynamicSystemSolver &s = *me.system;
+  const int nz = loadUnknowns(me, t, y, *n, true);
+  const double *zd = s.evalzd().begin();
+  for (int i = 0; i < nz; ++i) f[i] = zd[i];
+  const talvix::Vec &gd = s.evalgd();
+  for (int i = 0; i < gd.size() && nz + i < *n; ++i) f[nz + i] = gd.e(i);
+}
+
+void RadauFamilyIntegrator::fzdotDAE3(const int *n, const double *t, const double *y, double *f, double *,
+                                      int *ipar) {
+  RadauFamilyIntegrator &me = *self(ipar);
+  DynamicSystemSolver &s = *me.system;
+  const int nz = loadUnknowns(me, t, y, *n, true);
+  const double *zd = s.evalzd().begin();
+  for (int i = 0; i < nz; ++i) f[i] = zd[i];
+  const talvix::Vec &g = s.evalg();
+  for (int i = 0; i < g.size() && nz + i < *n; ++i) f[nz + i] = g.e(i);
+}
+
+void RadauFamilyIntegrator::fzdotGGL(const int *n, const double *t, const double *y, double *f, double *,
+                                     int *ipar) {
+  RadauFamilyIntegrator &me = *self(ipar);
+  DynamicSystemSolver &s = *me.system;
+  const int nz = loadUnknowns(me, t, y, *n, true);
+  const int ng = s.getgSize(), ngd = s.getgdSize(), nq = s.getqSize();
+  const double *zd = s.evalzd().begin();
+  for (int i = 0; i < nz; ++i) f[i] = zd[i];
+  const talvix::Vec &gd = s.evalgd();
+  for (int i = 0; i < ngd; ++i) f[nz + i] = gd.e(i);
+  const talvix::Vec &g = s.evalg();
+  for (int i = 0; i < ng; ++i) f[nz + ngd + i] = g.e(i);
+  // q' += W·mu: the multipliers of the position constraints keep the motion on them.
+  const double *mu = y + nz + ngd;
+  auto addWmu = [&](const talvix::Mat &W) {
+    for (int i = 0; i < nq && i < W.rows(); ++i) {
+      double v = 0;
+      for (int j = 0; j < W.cols() && j < ng; ++j) v += W(i, j) * mu[j];
+      f[i] += v;
+    }
+  };
+  if (ng == ngd) {
+    addWmu(s.evalW(0));
+  } else {
+    // W of the position constraints: counted at level 5, then back to level 3.
+    s.calclaSize(5);
+    s.updateWRef(s.getWParent(0), 0);
+    s.setUpdateW(false, 0);
+    addWmu(s.evalW(0));
+    s.calclaSize(3);
+    s.updateWRef(s.getWParent(0), 0);
+  }
+}
+
+void RadauFamilyIntegrator::massFull(const int *, double *am, const int *, double *, int *ipar) {
+  const int nz = self(ipar)->system->getzSize();
+  for (int j = 0; j < nz; ++j) am[j] = 1;
+}
+
+void RadauFamilyIntegrator::massReduced(const int *, double *am, const int *, double *, int *ipar) {
+  const int nq = self(ipar)->system->getqSize();
+  for (int j = 0; j < nq; ++j) am[j] = 1;
+}
+
+// ---- Step callback -----------------------------------------------------------------------------
+
+void RadauFamilyIntegrator::stepDone(double *xold, double *x, double *y, double *cont, int *lrc, int *ipar,
+                                     int *irtrn, const Code &code) {
+  RadauFamilyIntegrator &me = *self(ipar);
+  const RadauDense dense(code.dense, cont, *lrc, me.system->getzSize());
+  me.stepDense = &dense;
+  const bool interrupt = me.acceptedStep(*xold, *x, y, dense);
+  me.stepDense = nullptr;
+  if (interrupt) *irtrn = -1;
+}
+
+// Under the DAE formulations the plotted constraint forces are the code's multipliers.
+void RadauFamilyIntegrator::beforeGridRow(double x) {
+  if (formalism == ODE || !stepDense) return;
+  DynamicSystemSolver &s = *system;
+  const auto &radau = *static_cast<const RadauDense *>(stepDense);
+  const int nz = s.getzSize();
+  talvix::Vec &la = s.getla();
+  const int m = std::min({la.size(), s.getlaSize(), neq - nz});
+  for (int i = 0; i < m; ++i) la.e(i) = radau.unknown(nz + i + 1, x);
+  s.setUpdatela(false);
+}
+
+// ---- The run ------------------------------------------------------------------------------------
+
+void RadauFamilyIntegrator::integrate() {
+  const Code &cd = code();
+  const std::string where = std::string("(") + cd.className + "::integrate): ";
+  if (formalism == unknownFormalism) throwError(where + "formalism unknown");
+  debugInit();
+  CodeGuard guard(&linearAlgebraCodesInUse);  // shared with RODAS and SEULEX
+  if (!guard.acquired()) throwError("Only one integration with RADAU5, RADAU, RODAS and SEULEX at a time is possible.");
+  DynamicSystemSolver &s = sys();
+  calcSize();
+  if (neq == 0) throwError(where + "dimension of the system must be at least 1");
+  checkSizes();
+  checkInitialStateSize(cd.className);
+  if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
+  if (rTol.size() == 0) setRelativeTolerance(1e-6);
+  const int itol = aTol.size() == 1 ? 0 : 1;
+  if (itol == 1 && aTol.size() != neq)
+    throwError(where + "size of aTol does not match, must be " + std::to_string(neq));
+  if (rTol.size() != aTol.size())
+    throwError(where + "size of rTol does not match aTol, must be " + std::to_string(aTol.size()));
+
+  // Every check passed: now the system's state may change.
+  setSystemInitialState();
+  work.clear();
+  iWork.clear();
+  sizedFor = -1;
+  prepareArrays();
+  if (dtMax > 0) work[6] = dtMax;
+  iWork[1] = maxSteps;
+  double h = dt0;
+  const int imas = formalism == ODE ? 0 : 1;
+
+  double t = startTime;
+  s.setTime(t);
+  s.resetUpToDate();
+  s.computeInitialCondition();
+  recountConstraints();
+  bindConstraintForces();
+  s.plot();
+  startPlotGrid(t);
+  velocityCheckAfterPositionCheck = cd.velocityCheckAfterPosition;
+  calcSize();
+  prepareArrays();
+  reinit();
+
+  int ipar[2];
+  RadauFamilyIntegrator *me = this;
+  std::memcpy(ipar, &me, sizeof me);
+  double rpar = 0;
+  const Rhs rhs[] = {fzdotODE, fzdotDAE1, fzdotDAE2, fzdotDAE3, fzdotGGL};
+  std::vector<double> y, a, r;
+  prepareUnknowns(y);
+  while (t < endTime - epsroot) {
+    prepareTolerances(a, r);
+    Call c{neq, rhs[formalism], &t, y.data(), &h, r.data(), a.data(), itol, mlJac, muJac,
+           reducedForm ? massReduced : massFull, imas, work.data(), static_cast<int>(work.size()), iWork.data(),
+           static_cast<int>(iWork.size()), &rpar, ipar};
+    const int idid = call(c);
+    if (idid < 0) throwError(std::string("Integrator ") + cd.name + " failed with idid = " + std::to_string(idid));
+    if (rootFound) {
+      takeStopVectorAfterEvent();
+      h = dt0;
+      bindConstraintForces();
+      calcSize();
+      prepareArrays();
+      reinit();
+    }
+    t = s.getTime();
+    prepareUnknowns(y);
+  }
+}
+
+// ---- RADAU5 ---------------------------------------------------------------------------------------
+
+RADAU5Integrator::RADAU5Integrator() = default;
+
+RADAU5Integrator::~RADAU5Integrator() = default;
+
+const RadauFamilyIntegrator::Code &RADAU5Integrator::code() const {
+  static const Code c{"RADAU5", "RADAU5Integrator", 5, 12, 3, contr5_, false};
+  return c;
+}
+
+void RADAU5Integrator::plot(int *, double *xold, double *x, double *y, double *cont, int *lrc, int *, double *,
+                            int *ipar, int *irtrn) {
+  RADAU5Integrator &me = static_cast<RADAU5Integrator &>(*self(ipar));
+  stepDone(xold, x, y, cont, lrc, ipar, irtrn, me.code());
+}
+
+int RADAU5Integrator::call(Call &c) {
+  const int ijac = 0, mlmas = 0, iout = 1;
+  int mumas = 0, idid = 0;
+  radau5_(&c.n, c.fcn, c.t, c.y, &endTime, c.h, c.rtol, c.atol, &c.itol, noJacobian, &ijac, &c.mlJac, &c.muJac,
+          c.mas, &c.imas, &mlmas, &mumas, &RADAU5Integrator::plot, &iout, c.work, &c.lwork, c.iwork, &c.liwork,
+          c.rpar, c.ipar, &idid);
+  return idid;
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, RADAU5Integrator)
+
+// ---- RADAU ----------------------------------------------------------------------------------------
+
+RADAUIntegrator::RADAUIntegrator() = default;
+
+RADAUIntegrator::~RADAUIntegrator() = default;
+
+// Work for up to seven stages; IWORK(11) to IWORK(13) and WORK(10) to WORK(13) stay 0 (the
+// code's stage range and thresholds), and IWORK(13), where the code leaves the number of
+// stages in use, carries it into every restart.
+const RadauFamilyIntegrator::Code &RADAUIntegrator::code() const {
+  static const Code c{"RADAU", "RADAUIntegrator", 9, 24, 5, contra_, true};
+  return c;
+}
+
+void RADAUIntegrator::plot(int *, double *xold, double *x, double *y, double *cont, int *lrc, int *, double *,
+                           int *ipar, int *irtrn) {
+  RADAUIntegrator &me = static_cast<RADAUIntegrator &>(*self(ipar));
+  stepDone(xold, x, y, cont, lrc, ipar, irtrn, me.code());
+}
+
+int RADAUIntegrator::call(Call &c) {
+  const int ijac = 0, mlmas = 0, iout = 1;
+  int mumas = 0, idid = 0;
+  radau_(&c.n, c.fcn, c.t, c.y, &endTime, c.h, c.rtol, c.atol, &c.itol, noJacobian, &ijac, &c.mlJac, &c.muJac,
+         c.mas, &c.imas, &mlmas, &mumas, &RADAUIntegrator::plot, &iout, c.work, &c.lwork, c.iwork, &c.liwork, c.rpar,
+         c.ipar, &idid);
+  return idid;
+}
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, RADAUIntegrator)
+
+} // namespace Jorvak

@@ -1,0 +1,158 @@
+#ifndef JORVAK_INTEGRATORS_RADAU_INTEGRATORS_H
+#define JORVAK_INTEGRATORS_RADAU_INTEGRATORS_H
+
+// Wrappers of the implicit Runge-Kutta codes RADAU5 and RADAU: the system is handed to the
+// code as M·y' = F(t, y) in one of five formulations (the state alone, or the state with
+// the constraint forces, and for GGL the multipliers of the position constraints, as
+// algebraic unknowns); after every accepted step the code calls the shared step callback
+// (RootFindingIntegrator::acceptedStep), and integrate restarts the code from the system's
+// time and state after every return until endTime is reached.
+
+#include <vector>
+
+#include "kernel/export.h"
+#include "kernel/integrators/root_finding_integrator.h"
+
+namespace Jorvak {
+
+// What RADAU5 and RADAU share: settings, formulations, checks and the restart loop.
+class JORVAK_EXPORT RadauFamilyIntegrator : public RootFindingIntegrator {
+ public:
+  enum Formalism { ODE = 0, DAE1 = 1, DAE2 = 2, DAE3 = 3, GGL = 4, unknownFormalism = 5 };
+
+  RadauFamilyIntegrator();
+  ~RadauFamilyIntegrator() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  void integrate() override;
+
+  void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
+  void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setRelativeTolerance(const talvix::Vec &tol) { rTol <<= tol; }
+  void setRelativeTolerance(double tol) { rTol <<= talvix::Vec(1, talvix::INIT, tol); }
+  void setInitialStepSize(double dt) { dt0 = dt; }
+  void setMaximumStepSize(double dt) { dtMax = dt; }
+  void setStepLimit(int limit) { maxSteps = limit; }
+  void setFormalism(Formalism f) { formalism = f; }
+  void setReducedForm(bool r) { reducedForm = r; }
+  const talvix::Vec &getAbsoluteTolerance() const { return aTol; }
+  const talvix::Vec &getRelativeTolerance() const { return rTol; }
+
+  // The dimension handed to the code, from the formalism and the system's current sizes.
+  void calcSize();
+  // Clears the code's part of WORK and writes the index numbers and the Jacobian structure.
+  void reinit();
+  int getDimension() const { return neq; }
+  const std::vector<int> &getIWork() const { return iWork; }
+
+  // The right-hand sides F(t, y) of the five formulations and the mass-matrix routines.
+  static void fzdotODE(const int *n, const double *t, const double *y, double *f, double *rpar, int *ipar);
+  static void fzdotDAE1(const int *n, const double *t, const double *y, double *f, double *rpar, int *ipar);
+  static void fzdotDAE2(const int *n, const double *t, const double *y, double *f, double *rpar, int *ipar);
+  static void fzdotDAE3(const int *n, const double *t, const double *y, double *f, double *rpar, int *ipar);
+  static void fzdotGGL(const int *n, const double *t, const double *y, double *f, double *rpar, int *ipar);
+  static void massFull(const int *n, double *am, const int *lmas, double *rpar, int *ipar);
+  static void massReduced(const int *n, double *am, const int *lmas, double *rpar, int *ipar);
+
+ protected:
+  static RadauFamilyIntegrator *self(const int *ipar);
+  using Rhs = void (*)(const int *, const double *, const double *, double *, double *, int *);
+  using Mass = void (*)(const int *, double *, const int *, double *, int *);
+  using Output = void (*)(int *, double *, double *, double *, double *, int *, int *, double *, int *, int *);
+  using Dense = double (*)(const int *, const double *, const double *, const int *);
+
+  // What tells the codes apart.
+  struct Code {
+    const char *name;       // "RADAU5"
+    const char *className;  // "RADAU5Integrator"
+    int lwork(int n) const { return 2 * (n * (lworkSquare * n + lworkLinear) + 20); }
+    int liwork(int n) const { return 2 * (liworkLinear * n + 20); }
+    int lworkSquare, lworkLinear, liworkLinear;
+    Dense dense;
+    bool velocityCheckAfterPosition;  // RADAU5 checks the velocity drift only without a position tolerance
+  };
+  // One call of the code with everything but the callbacks' wrapper data.
+  struct Call {
+    int n;
+    Rhs fcn;
+    double *t;
+    double *y;
+    double *h;
+    double *rtol;
+    double *atol;
+    int itol;
+    int mlJac, muJac;
+    Mass mas;
+    int imas;
+    double *work;
+    int lwork;
+    int *iwork;
+    int liwork;
+    double *rpar;
+    int *ipar;
+  };
+  virtual const Code &code() const = 0;
+  virtual int call(Call &c) = 0;
+
+  // The step callback of both codes.
+  static void stepDone(double *xold, double *x, double *y, double *cont, int *lrc, int *ipar, int *irtrn,
+                       const Code &code);
+
+  void beforeGridRow(double x) override;
+  void afterShift() override;
+
+  talvix::Vec aTol, rTol;
+  double dt0{0};
+  int maxSteps{0};
+  double dtMax{0};
+  Formalism formalism{ODE};
+  bool reducedForm{false};
+  int neq{0};
+  int mlJac{0};
+  int muJac{0};
+  std::vector<int> iWork;
+  std::vector<double> work;
+
+ private:
+  // Sets the time, the state part of y and (DAE formulations) la from y; returns nz.
+  static int loadUnknowns(RadauFamilyIntegrator &me, const double *t, const double *y, int n, bool withLa);
+  void checkSizes();
+  void recountConstraints();
+  void bindConstraintForces();
+  // Work arrays for the current neq (grown, the settings kept, when neq outgrew them), the
+  // unknowns from the system's state with zero multipliers, and the tolerances for one call.
+  void prepareArrays();
+  void prepareUnknowns(std::vector<double> &y);
+  void prepareTolerances(std::vector<double> &a, std::vector<double> &r) const;
+  int sizedFor{-1};
+  // The dense output of the step the code is reporting (during its step callback only).
+  const DenseOutput *stepDense{nullptr};
+};
+
+class JORVAK_EXPORT RADAU5Integrator : public RadauFamilyIntegrator {
+ public:
+  RADAU5Integrator();
+  ~RADAU5Integrator() override;
+  static void plot(int *nr, double *xold, double *x, double *y, double *cont, int *lrc, int *n, double *rpar,
+                   int *ipar, int *irtrn);
+
+ protected:
+  const Code &code() const override;
+  int call(Call &c) override;
+};
+
+class JORVAK_EXPORT RADAUIntegrator : public RadauFamilyIntegrator {
+ public:
+  RADAUIntegrator();
+  ~RADAUIntegrator() override;
+  static void plot(int *nr, double *xold, double *x, double *y, double *cont, int *lrc, int *n, double *rpar,
+                   int *ipar, int *irtrn);
+
+ protected:
+  const Code &code() const override;
+  int call(Call &c) override;
+};
+
+} // namespace Jorvak
+
+#endif
