@@ -24,6 +24,8 @@ namespace {
 struct CtMemory {
   double avgh = 0.0;       // average step size
   double errold = 0.0;     // error of the previous step
+  double qold = 0.0;       // its err^p / |h|
+  double tolPower = 0.0;   // TOL^p
   int ntend = 0;           // calls that ended at TEND
   bool lastAtTend = false; // the previous call ended at TEND
   bool autoFirst = false;  // the first step is chosen automatically
@@ -237,6 +239,7 @@ void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, i
   if (state == -1) {
     ctm.lastAtTend = false;
     ctm.ntend = 0;
+    ctm.tolPower = std::pow(pb.tol, p.expon);
     f(&pb.tstart, y, yp);
     ++g.nfcn;
     if (rkcom6_.on)
@@ -334,7 +337,9 @@ void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, i
       continue;
     }
     *stepTaken = h;
+    // One power per step: err^p = alpha * TOL^p, and the previous step's q is kept.
     double alpha = std::pow(err / pb.tol, p.expon);
+    const double q1 = alpha * ctm.tolPower / std::fabs(h);
     double factor;
     if (g.first) {
       ctm.autoFirst = false;
@@ -344,8 +349,7 @@ void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, i
         continue;
       }
     } else {
-      const double q1 = std::pow(err, p.expon) / std::fabs(h);
-      const double q0 = std::pow(ctm.errold, p.expon) / std::fabs(g.hOld);
+      const double q0 = ctm.qold;
       if (q1 < 100.0 * q0 && q0 < 100.0 * q1) alpha *= q1 / q0;
       factor = p.safety < p.rs3 * alpha ? p.safety / alpha : p.rs3;
     }
@@ -357,6 +361,7 @@ void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, i
     g.h = factor * h;
     ctm.avgh = g.first ? h : 0.9 * ctm.avgh + 0.1 * h;
     ctm.errold = err;
+    ctm.qold = q1;
     g.first = 0;
     g.tOld = g.t;
     g.t = last ? pb.tend : g.t + h;

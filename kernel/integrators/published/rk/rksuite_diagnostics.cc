@@ -16,19 +16,23 @@ namespace rksuite {
 
 namespace {
 
-const char* const routineNames[] = {"SETUP", "UT", "STAT", "GLBERR", "CT", "INTRP", "RESET"};
 int states[7] = {-1, -1, -1, -1, -1, -1, -1};
 bool softFailure = false;
 bool catastrophic = false;
 bool utCalling = false;
 
+// The entry routines' slots in the state table, told apart by their first two letters
+// (every CT call consults the table: no string comparisons on that path).
 int routineIndex(const char* srname) {
-  for (int i = 0; i < 7; ++i) {
-    const std::size_t n = std::strlen(routineNames[i]);
-    if (std::strncmp(srname, routineNames[i], n) == 0 && (srname[n] == '\0' || srname[n] == ' '))
-      return i;
+  switch (srname[0]) {
+    case 'S': return srname[1] == 'E' ? 0 : 2;  // SETUP, STAT
+    case 'U': return 1;
+    case 'G': return 3;
+    case 'C': return 4;
+    case 'I': return 5;
+    case 'R': return 6;
+    default: return -1;
   }
-  return -1;
 }
 
 void line(const char* text, int length) {
@@ -104,9 +108,9 @@ const char* realD(double v, char* out) {
 
 void rkmsg(int ier, const char* srname, int nrec, int* flag) {
   const bool baderr = ier >= 911;
-  char name[7];
-  std::snprintf(name, sizeof name, "%-6s", srname);
   if (baderr || (rkcom8_.msg && ier > 1)) {
+    char name[7];
+    std::snprintf(name, sizeof name, "%-6s", srname);
     line("");
     line(" **");
     for (int k = 0; k < nrec; ++k) line(rkcom9_.rec[k], 80);
@@ -139,7 +143,8 @@ void rkmsg(int ier, const char* srname, int nrec, int* flag) {
     }
     std::fflush(stdout);
   }
-  for (int k = nrec; k < 10; ++k) std::memset(rkcom9_.rec[k], ' ', 80);
+  if (nrec > 0 || ier != 1)
+    for (int k = nrec; k < 10; ++k) std::memset(rkcom9_.rec[k], ' ', 80);
   rksit(false, srname, ier);
   *flag = ier;
   chkfl(false, ier > 910);

@@ -19,23 +19,40 @@ inline const double* stageDerivative(const StepVectors& v, int neq, int j) {
   return j == 0 ? v.yp : stageVector(v.stages, neq, j);
 }
 
+// out = base + sum of the listed terms c_q * k_q, in one pass over the components (the
+// systems are often small: one loop with the few stage vectors inside it).
+struct Combination {
+  const double* k[13];
+  double c[13];
+  int n = 0;
+  void add(double coefficient, const double* vector) {
+    if (coefficient == 0.0) return;
+    k[n] = vector;
+    c[n++] = coefficient;
+  }
+  void apply(const double* base, double* out, int neq) const {
+    for (int l = 0; l < neq; ++l) {
+      double s = base ? base[l] : 0.0;
+      for (int q = 0; q < n; ++q) s += c[q] * k[q][l];
+      out[l] = s;
+    }
+  }
+};
+
 // arg = y + h * sum_j a[i][j] * k_j over the stages before i.
 void stageArgument(const StepVectors& v, int neq, int i, double h, double* arg) {
   const JorvakRkcom4Record& m = rkcom4_;
-  for (int l = 0; l < neq; ++l) arg[l] = 0.0;
-  for (int j = 0; j < i; ++j) {
-    const double a = m.a[i][j];
-    if (a == 0.0) continue;
-    const double* k = stageDerivative(v, neq, j);
-    for (int l = 0; l < neq; ++l) arg[l] += a * k[l];
-  }
-  for (int l = 0; l < neq; ++l) arg[l] = v.y[l] + h * arg[l];
+  Combination sum;
+  for (int j = 0; j < i; ++j) sum.add(h * m.a[i][j], stageDerivative(v, neq, j));
+  sum.apply(v.y, arg, neq);
 }
+
+inline double larger(double a, double b) { return a > b ? a : b; }
 
 // Weighted max norm of a vector, and of the difference of two.
 double wnorm(const double* u, const double* w, int neq) {
   double s = 0.0;
-  for (int l = 0; l < neq; ++l) s = std::fmax(s, std::fabs(u[l]) / w[l]);
+  for (int l = 0; l < neq; ++l) s = larger(s, std::fabs(u[l]) / w[l]);
   return s;
 }
 
@@ -84,13 +101,14 @@ void step(Derivative f, int neq, double t, const StepVectors& v, double tol, dou
       stageArgument(v, neq, i, *h, arg);
       // The cheap second estimate of the (4,5) pair, before the seventh stage is evaluated.
       if (mainStep && m.method == 2 && i == 6) {
+        Combination second;
+        second.add(std::fabs(*h) * m.e[0], v.yp);
+        for (int j = 2; j <= 5; ++j) second.add(std::fabs(*h) * m.e[j], stageDerivative(v, neq, j));
+        second.apply(nullptr, v.errest, neq);
         double e = 0.0;
         for (int l = 0; l < neq; ++l) {
-          double s = m.e[0] * v.yp[l];
-          for (int j = 2; j <= 5; ++j) s += m.e[j] * stageDerivative(v, neq, j)[l];
-          const double w = std::fmax(thres[l], 0.5 * (std::fabs(v.y[l]) + std::fabs(arg[l])));
-          v.errest[l] = std::fabs(*h) * s;
-          e = std::fmax(e, std::fabs(v.errest[l]) / w);
+          const double w = larger(thres[l], 0.5 * (std::fabs(v.y[l]) + std::fabs(arg[l])));
+          e = larger(e, std::fabs(v.errest[l]) / w);
         }
         if (e > tol) {
           *err = e;
@@ -116,25 +134,16 @@ void step(Derivative f, int neq, double t, const StepVectors& v, double tol, dou
   // The new solution (the last argument for pairs that are first same as last) and the
   // local error estimate.
   if (!p.fsal) {
-    for (int l = 0; l < neq; ++l) v.ynew[l] = 0.0;
-    for (int j = 0; j < m.nstage; ++j) {
-      if (m.b[j] == 0.0) continue;
-      const double* k = stageDerivative(v, neq, j);
-      for (int l = 0; l < neq; ++l) v.ynew[l] += m.b[j] * k[l];
-    }
-    for (int l = 0; l < neq; ++l) v.ynew[l] = v.y[l] + *h * v.ynew[l];
+    Combination propagated;
+    for (int j = 0; j < m.nstage; ++j) propagated.add(*h * m.b[j], stageDerivative(v, neq, j));
+    propagated.apply(v.y, v.ynew, neq);
   }
-  for (int l = 0; l < neq; ++l) v.errest[l] = 0.0;
-  for (int j = 0; j < m.nstage; ++j) {
-    const double d = m.b[j] - m.bhat[j];
-    if (d == 0.0) continue;
-    const double* k = stageDerivative(v, neq, j);
-    for (int l = 0; l < neq; ++l) v.errest[l] += d * k[l];
-  }
-  for (int l = 0; l < neq; ++l) v.errest[l] *= *h;
+  Combination estimate;
+  for (int j = 0; j < m.nstage; ++j) estimate.add(*h * (m.b[j] - m.bhat[j]), stageDerivative(v, neq, j));
+  estimate.apply(nullptr, v.errest, neq);
   if (mainStep)
     for (int l = 0; l < neq; ++l)
-      v.weights[l] = std::fmax(thres[l], 0.5 * (std::fabs(v.y[l]) + std::fabs(v.ynew[l])));
+      v.weights[l] = larger(thres[l], 0.5 * (std::fabs(v.y[l]) + std::fabs(v.ynew[l])));
   *err = wnorm(v.errest, v.weights, neq);
 }
 
