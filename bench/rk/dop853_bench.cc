@@ -18,31 +18,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/rk/arenstorf_runs.h"
 #include "kernel/integrators/published/rk/dop853.h"
 #include "testsupport/reference_problems.h"
 
 namespace {
 
-long evaluations = 0;
-
-void rhs(const int*, const double* x, const double* y, double* f, double*, int*) {
-  ++evaluations;
-  jorvak_test::arenstorf(*x, y, f, nullptr);
-}
-
-int arkodeRhs(realtype t, N_Vector y, N_Vector ydot, void*) {
-  ++evaluations;
-  jorvak_test::arenstorf(t, N_VGetArrayPointer(y), N_VGetArrayPointer(ydot), nullptr);
-  return 0;
-}
-
-void noOutput(int*, double*, double*, double*, int*, double*, int*, int*, double*, int*, int*) {}
-
-double orbitError(const double* y) {
-  double e = 0.0;
-  for (int i = 0; i < 4; ++i) e = std::max(e, std::fabs(y[i] - jorvak_test::arenstorfStart[i]));
-  return e;
-}
+using arenstorf_bench::ArkodeRun;
+using arenstorf_bench::evaluations;
+using arenstorf_bench::noOutput;
+using arenstorf_bench::orbitError;
+using arenstorf_bench::rhs;
 
 // DOP853 with its work arrays made once.
 class Dop853Run {
@@ -67,42 +53,6 @@ class Dop853Run {
   double y_[4];
 };
 
-// ARKODE's ERKStep with the order-8 table, its memory made once.
-class ArkodeRun {
- public:
-  ArkodeRun() {
-    SUNContext_Create(nullptr, &context_);
-    y_ = N_VNew_Serial(4, context_);
-    std::copy(jorvak_test::arenstorfStart, jorvak_test::arenstorfStart + 4, N_VGetArrayPointer(y_));
-    memory_ = ERKStepCreate(arkodeRhs, 0.0, y_, context_);
-    ERKStepSetTableNum(memory_, ARKODE_FEHLBERG_13_7_8);
-    ERKStepSetMaxNumSteps(memory_, 10000000);
-  }
-  ~ArkodeRun() {
-    ERKStepFree(&memory_);
-    N_VDestroy(y_);
-    SUNContext_Free(&context_);
-  }
-  ArkodeRun(const ArkodeRun&) = delete;
-  ArkodeRun& operator=(const ArkodeRun&) = delete;
-
-  double run(double tol) {
-    std::copy(jorvak_test::arenstorfStart, jorvak_test::arenstorfStart + 4, N_VGetArrayPointer(y_));
-    ERKStepReInit(memory_, arkodeRhs, 0.0, y_);
-    ERKStepSStolerances(memory_, tol, tol);
-    ERKStepSetStopTime(memory_, jorvak_test::arenstorfPeriod);
-    realtype t = 0.0;
-    const int flag = ERKStepEvolve(memory_, jorvak_test::arenstorfPeriod, y_, &t, ARK_NORMAL);
-    if (flag < 0) std::fprintf(stderr, "ARKODE failed: flag %d\n", flag);
-    return orbitError(N_VGetArrayPointer(y_));
-  }
-
- private:
-  SUNContext context_ = nullptr;
-  N_Vector y_ = nullptr;
-  void* memory_ = nullptr;
-};
-
 // The DOP853 tolerances of the comparison: 10^-arg.
 void tolerances(benchmark::internal::Benchmark* b) {
   for (int k : {6, 8, 10, 12}) b->Arg(k);
@@ -123,7 +73,7 @@ void BM_Dop853_Arenstorf(benchmark::State& state) {
 
 void BM_ArkodeOrder8_Arenstorf(benchmark::State& state) {
   const double target = Dop853Run().run(std::pow(10.0, -static_cast<double>(state.range(0))));
-  ArkodeRun peer;
+  ArkodeRun peer([](void* m) { ERKStepSetTableNum(m, ARKODE_FEHLBERG_13_7_8); });
   // Loosest tolerance of the ladder (factor 10^(1/8)) at which ARKODE is as accurate.
   double tol = 1e-15;
   for (int k = 0; k <= 100; ++k) {

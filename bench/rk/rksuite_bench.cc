@@ -18,36 +18,21 @@
 #include <functional>
 #include <vector>
 
+#include "bench/rk/arenstorf_runs.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/rksuite.h"
 #include "testsupport/reference_problems.h"
 
 namespace {
 
-long evaluations = 0;
+using arenstorf_bench::ArkodeRun;
+using arenstorf_bench::evaluations;
+using arenstorf_bench::noOutput;
+using arenstorf_bench::orbitError;
 
 void rksuiteRhs(const double* t, const double* y, double* yp) {
   ++evaluations;
   jorvak_test::arenstorf(*t, y, yp, nullptr);
-}
-
-void dopriRhs(const int*, const double* x, const double* y, double* f, double*, int*) {
-  ++evaluations;
-  jorvak_test::arenstorf(*x, y, f, nullptr);
-}
-
-int arkodeRhs(realtype t, N_Vector y, N_Vector ydot, void*) {
-  ++evaluations;
-  jorvak_test::arenstorf(t, N_VGetArrayPointer(y), N_VGetArrayPointer(ydot), nullptr);
-  return 0;
-}
-
-void noOutput(int*, double*, double*, double*, int*, double*, int*, int*, double*, int*, int*) {}
-
-double orbitError(const double* y) {
-  double e = 0.0;
-  for (int i = 0; i < 4; ++i) e = std::max(e, std::fabs(y[i] - jorvak_test::arenstorfStart[i]));
-  return e;
 }
 
 // RKSUITE, METHOD 2, one CT call per step up to the period; thresholds at the tolerance.
@@ -86,7 +71,7 @@ class Dopri5Run {
     int n = 4, itol = 0, iout = 0, idid = 0, idata = 0;
     int lwork = static_cast<int>(work_.size()), liwork = static_cast<int>(iwork_.size());
     double x = 0.0, xend = jorvak_test::arenstorfPeriod, rdata = 0.0;
-    dopri5_(&n, dopriRhs, &x, y_, &xend, &tol, &tol, &itol, noOutput, &iout, work_.data(), &lwork, iwork_.data(),
+    dopri5_(&n, arenstorf_bench::rhs, &x, y_, &xend, &tol, &tol, &itol, noOutput, &iout, work_.data(), &lwork, iwork_.data(),
             &liwork, &rdata, &idata, &idid);
     if (idid != 1) std::fprintf(stderr, "DOPRI5 failed: IDID = %d\n", idid);
     return orbitError(y_);
@@ -96,42 +81,6 @@ class Dopri5Run {
   std::vector<double> work_;
   std::vector<int> iwork_;
   double y_[4];
-};
-
-class ArkodeRun {
- public:
-  ArkodeRun() {
-    SUNContext_Create(nullptr, &context_);
-    y_ = N_VNew_Serial(4, context_);
-    std::copy(jorvak_test::arenstorfStart, jorvak_test::arenstorfStart + 4, N_VGetArrayPointer(y_));
-    memory_ = ERKStepCreate(arkodeRhs, 0.0, y_, context_);
-    ERKStepSetOrder(memory_, 5);
-    ERKStepSetMaxNumSteps(memory_, 10000000);
-  }
-  ~ArkodeRun() {
-    ERKStepFree(&memory_);
-    N_VDestroy(y_);
-    SUNContext_Free(&context_);
-  }
-  ArkodeRun(const ArkodeRun&) = delete;
-  ArkodeRun& operator=(const ArkodeRun&) = delete;
-
-  double run(double tol) {
-    std::copy(jorvak_test::arenstorfStart, jorvak_test::arenstorfStart + 4, N_VGetArrayPointer(y_));
-    ERKStepReInit(memory_, arkodeRhs, 0.0, y_);
-    ERKStepSetOrder(memory_, 5);
-    ERKStepSStolerances(memory_, tol, tol);
-    ERKStepSetStopTime(memory_, jorvak_test::arenstorfPeriod);
-    realtype t = 0.0;
-    const int flag = ERKStepEvolve(memory_, jorvak_test::arenstorfPeriod, y_, &t, ARK_NORMAL);
-    if (flag < 0) std::fprintf(stderr, "ARKODE failed: flag %d\n", flag);
-    return orbitError(N_VGetArrayPointer(y_));
-  }
-
- private:
-  SUNContext context_ = nullptr;
-  N_Vector y_ = nullptr;
-  void* memory_ = nullptr;
 };
 
 // The RKSUITE tolerances of the comparison: 10^-arg.
@@ -177,7 +126,7 @@ void BM_Dopri5_MatchedToRksuite(benchmark::State& state) {
 }
 
 void BM_ArkodeOrder5_MatchedToRksuite(benchmark::State& state) {
-  ArkodeRun peer;
+  ArkodeRun peer([](void* m) { ERKStepSetOrder(m, 5); });
   const double tol = matchedTolerance([&](double t) { return peer.run(t); }, rksuiteTarget(state));
   timed(state, peer, tol);
 }
