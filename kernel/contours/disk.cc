@@ -2,6 +2,7 @@
 
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
+#include "visualisation/frustum.h"
 
 namespace Jorvak {
 
@@ -15,6 +16,23 @@ void Disk::initializeUsingXML(xercesc::DOMElement *element) {
   outerRadius = shape_xml::required<double>(element, "outerRadius");
   width = shape_xml::required<double>(element, "width");
   shape_xml::optional(element, "innerRadius", innerRadius);
+  if (auto body = shape_xml::coloredBody<Glimra::Frustum>(element)) glimraRigidBody = body;
+}
+
+void Disk::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == plotting) {
+    if (auto drawn = drawingToAdjust<Glimra::Frustum>()) {
+      drawn->setBaseRadius(outerRadius);
+      drawn->setTopRadius(outerRadius);
+      drawn->setInnerBaseRadius(innerRadius);
+      drawn->setInnerTopRadius(innerRadius);
+      drawn->setHeight(width);
+      // The drawn frustum spans its local z from -height to 0: shifted by half the width, the
+      // disk lies symmetric about R's x-y plane.
+      drawn->setInitialTranslation(0, 0, width / 2);
+    }
+  }
+  RigidContour::init(stage, config);
 }
 
 } // namespace Jorvak

@@ -3,6 +3,7 @@
 
 // A flat annular disk about R's z axis: outer radius, inner radius and width. It gives no
 // positions or directions (its evaluations are the rigid contour's "not implemented" errors).
+// Drawn as a hollow cylinder (a frustum with equal radii) centred on R's x-y plane.
 
 #include "kernel/contours/rigid_contour.h"
 
@@ -13,6 +14,7 @@ class JORVAK_EXPORT Disk : public RigidContour {
   explicit Disk(const std::string &name = "", Frame *R = nullptr);
   ~Disk() override;
 
+  void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
   double getOuterRadius() const { return outerRadius; }

@@ -9,6 +9,9 @@
 
 #include "kernel/contours/shape_util.h"
 #include "kernel/utils/utils.h"
+#include "visualisation/group.h"
+#include "visualisation/iv_body.h"
+#include "visualisation/object_factory.h"
 
 using talvix::Vec2;
 using talvix::Vec3;
@@ -22,6 +25,23 @@ PolynomialFrustum::~PolynomialFrustum() = default;
 
 void PolynomialFrustum::init(InitStage stage, const InitConfigSet &config) {
   if (stage == preInit) updateEnclosingSphere();
+  else if (stage == plotting) {
+    // A parent without a group of contour drawings shows none (the rigid contour drops the
+    // body): no file is written then.
+    std::shared_ptr<Glimra::Group> group = parent ? parent->getContoursGlimraGrp() : nullptr;
+    auto body = drawingToAdjust<Glimra::IvBody>();
+    if (body && group) {
+      const std::string &visualisationFile = group->getTopLevelGroup()->getFileName();
+      const std::string::size_type slash = visualisationFile.rfind('/');
+      const std::string file =
+          (slash == std::string::npos ? std::string() : visualisationFile.substr(0, slash + 1)) + inventorFileName();
+      body->setIvFileName(file);
+      body->setBoundaryEdges(true);
+      body->setInitialTranslation(0, 0, 0);
+      body->setInitialRotation(0, 0, 0);
+      createInventorFile(file);
+    }
+  }
   RigidContour::init(stage, config);
 }
 
@@ -101,6 +121,15 @@ Vec3 PolynomialFrustum::evalWn(const Vec2 &zeta) { return toWorld(evalKn(zeta));
 Vec2 PolynomialFrustum::evalZeta(const Vec3 &WrP) {
   const Vec3 K = shape_util::inFrameNow(reference(), WrP);
   return Vec2({K(0), ArcTan(K(1), K(2))});
+}
+
+void PolynomialFrustum::enableGlimra_(const Vec3 &color_, double transparency_, int polynomialPoints_,
+                                      int circularPoints_) {
+  auto body = Glimra::ObjectFactory::create<Glimra::IvBody>();
+  body->setDiffuseColor(color_(0), color_(1), color_(2));
+  body->setTransparency(transparency_);
+  glimraRigidBody = body;
+  setMeshPoints(polynomialPoints_, circularPoints_);
 }
 
 void PolynomialFrustum::setMeshPoints(int polynomialPoints_, int circularPoints_) {

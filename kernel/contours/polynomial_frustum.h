@@ -43,13 +43,18 @@ class JORVAK_EXPORT PolynomialFrustum : public RigidContour {
   double getEnclosingSphereRadius() const { return sphereRadius; }
   talvix::Vec3 getEnclosingSphereCenter();
 
-  // Mesh sizes of the drawing (counts below 1 choose the defaults).
+  // Switches the drawing on: a body read from the Inventor file written at the plotting stage,
+  // in the given colour and transparency (the file itself carries `color` and `transparency`).
+  // A non-positive count of intervals along the axis chooses 4 per coefficient, a count of
+  // points on each circle below 1 chooses 25.
+  void enableGlimra_(const talvix::Vec3 &color, double transparency, int polynomialPoints, int circularPoints);
+  // Mesh sizes of the drawing (counts below 1 choose the defaults above).
   void setMeshPoints(int polynomialPoints, int circularPoints);
   int getPolynomialPoints() const { return polynomialPoints; }
   int getCircularPoints() const { return circularPoints; }
   // The file name of the drawing: the contour's path with '.' between the steps and every
-  // character that is not a letter, digit, '.', '_' or '-' replaced by '_', then ".iv"; it is
-  // written in the run directory, beside the visualisation file.
+  // character that is not a letter, digit, '.', '_' or '-' replaced by '_', then ".iv". It is
+  // written beside the visualisation file (in its directory, the run directory by default).
   std::string inventorFileName() const;
   // Writes the drawing into that file (or into `fileName` when given); a file that cannot be
   // written is a located error naming it.

@@ -20,6 +20,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/temp_directory.h"
+#include "visualisation/iv_body.h"
 
 using namespace Jorvak;
 using namespace contours_test;
@@ -181,6 +182,77 @@ TEST_F(ShapesTest, PolynomialFrustumSphereAndInventorFile) {
   const std::string other = hidden.inventorFileName();
   EXPECT_NE(other[0], '.');
   EXPECT_EQ(other.find('/'), std::string::npos);
+}
+
+// Drawn in a system: the Inventor body reads the file written beside the visualisation file
+// at the plotting stage, in the colour given to the switch, while the file carries the
+// frustum's own colour. With the drawing off no file is written and the body is left alone.
+TEST_F(ShapesTest, PolynomialFrustumDraws) {
+  talvix::Vec p(3);
+  p(0) = 1;
+  p(1) = 0.5;
+  p(2) = -0.25;
+  auto *drawn = new PolynomialFrustum("Y", p);
+  drawn->setHeight(2);
+  drawn->enableGlimra_(Vec3({0.1, 0.2, 0.3}), 0.4, 0, 0);
+  EXPECT_EQ(drawn->getPolynomialPoints(), 12);
+  EXPECT_EQ(drawn->getCircularPoints(), 25);
+  drawn->enableGlimra_(Vec3({0.1, 0.2, 0.3}), 0.4, 5, -1);
+  EXPECT_EQ(drawn->getPolynomialPoints(), 5);
+  EXPECT_EQ(drawn->getCircularPoints(), 25);
+  drawn->enableGlimra_(Vec3({0.1, 0.2, 0.3}), 0.4, 1, 6);
+  auto body = std::dynamic_pointer_cast<Glimra::IvBody>(drawn->getGlimraRigidBody());
+  auto *off = new PolynomialFrustum("Off", p);
+  off->enableGlimra_(Vec3({0, 0, 0}), 0, 1, 4);
+  off->setPlotFeature(glimra, false);
+  auto offBody = std::dynamic_pointer_cast<Glimra::IvBody>(off->getGlimraRigidBody());
+  ASSERT_TRUE(body && offBody);
+  EXPECT_EQ(body->getDiffuseColor(), (std::vector<double>{0.1, 0.2, 0.3}));
+  EXPECT_EQ(body->getTransparency(), 0.4);
+  std::string file, offFile;
+  {
+    DynamicSystemSolver sys("TS");
+    sys.setMessageStreamActive(talvix::Atom::Info, false);
+    sys.addContour(drawn);
+    sys.addContour(off);
+    file = drawn->inventorFileName();
+    offFile = off->inventorFileName();
+    sys.initialize();
+    EXPECT_FALSE(body->getParent().expired());
+    EXPECT_TRUE(offBody->getParent().expired());
+  }
+  EXPECT_EQ(body->getIvFileName(), file);
+  EXPECT_TRUE(body->getBoundaryEdges());
+  EXPECT_EQ(body->getInitialTranslation(), (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(body->getInitialRotation(), (std::vector<double>{0, 0, 0}));
+  const std::string text = jorvak_test::readFile(file);
+  EXPECT_NE(text.find("diffuseColor 0.827 0.827 0.827\n  transparency 0\n}\n"), std::string::npos);
+  // Two rings of six: f(0) = 1, f(2) = 1 + 1 - 1 = 1; zigzag caps of four triangles.
+  EXPECT_NE(text.find("      2 1 0,\n      2 0.5 0.866025,\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    coordIndex [\n0, 1, 5-1\n1, 5, 2-1\n5, 2, 4-1\n2, 4, 3-1\n    ]"), std::string::npos);
+  EXPECT_NE(text.find("    coordIndex [\n6, 7, 11-1\n7, 11, 8-1\n11, 8, 10-1\n8, 10, 9-1\n    ]"),
+            std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 3), "}\n\n");
+  EXPECT_FALSE(boost::filesystem::exists(offFile));
+  EXPECT_TRUE(offBody->getIvFileName().empty());
+  EXPECT_FALSE(offBody->getBoundaryEdges());
+}
+
+// Fewer than three points on a circle leave both caps without triangles.
+TEST_F(ShapesTest, PolynomialFrustumWithoutCaps) {
+  talvix::Vec p(1);
+  p(0) = 1;
+  PolynomialFrustum f("Y", p);
+  f.setHeight(1);
+  f.setMeshPoints(1, 2);
+  f.createInventorFile("Y.iv");
+  const std::string text = jorvak_test::readFile("Y.iv");
+  const std::string empty = "  IndexedFaceSet\n  {\n    coordIndex [\n    ]\n  }\n\n";
+  const std::string::size_type first = text.find(empty);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(text.find(empty, first + 1), std::string::npos);
+  EXPECT_NE(text.find("      0, 2, 1-1\n      2, 3, 1-1\n      1, 3, 0-1\n      3, 2, 0-1\n"), std::string::npos)
+      << text;
 }
 
 TEST_F(ShapesTest, FunctionContoursCheckTheirNodes) {

@@ -325,3 +325,55 @@ TEST_F(XmlTest, ShapesDraw) {
   EXPECT_EQ(nurbs->getControlPoints(),
             (std::vector<std::vector<double>>{{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}}));
 }
+
+// A disk is drawn as a hollow cylinder along R's z axis, centred on R's x-y plane; without an
+// inner radius it is a full cylinder. With its drawing switched off the frustum keeps the
+// factory's sizes and joins no group.
+TEST_F(XmlTest, DiskDraws) {
+  struct Case {
+    const char *xml;
+    bool drawn;
+    double outer, inner, width;
+  };
+  const Case cases[] = {
+      {"<j:Disk name='Full'><j:outerRadius>0.5</j:outerRadius><j:width>0.1</j:width><j:enableGlimra/></j:Disk>", true,
+       0.5, 0, 0.1},
+      {"<j:Disk name='Ring'><j:outerRadius>2</j:outerRadius><j:width>0.4</j:width><j:innerRadius>1.5</j:innerRadius>"
+       "<j:enableGlimra><j:transparency>0.25</j:transparency></j:enableGlimra></j:Disk>",
+       true, 2, 1.5, 0.4},
+      {"<j:Disk name='Off'><j:outerRadius>0.5</j:outerRadius><j:width>0.1</j:width><j:enableGlimra/></j:Disk>", false,
+       1, 0, 2},
+  };
+  std::vector<std::shared_ptr<Glimra::Frustum>> drawings;
+  {
+    DynamicSystemSolver sys("TS");
+    sys.setMessageStreamActive(talvix::Atom::Info, false);
+    for (const Case &k : cases) {
+      auto d = read<Disk>(k.xml);
+      drawings.push_back(std::dynamic_pointer_cast<Glimra::Frustum>(d->getGlimraRigidBody()));
+      ASSERT_TRUE(drawings.back()) << k.xml;
+      if (!k.drawn) d->setPlotFeature(glimra, false);
+      sys.addContour(d.release());
+    }
+    sys.initialize();
+    for (size_t i = 0; i < drawings.size(); ++i) EXPECT_EQ(drawings[i]->getParent().expired(), !cases[i].drawn) << i;
+  }
+  EXPECT_EQ(drawings[1]->getTransparency(), 0.25);
+  for (size_t i = 0; i < drawings.size(); ++i) {
+    const Case &k = cases[i];
+    const Glimra::Frustum &f = *drawings[i];
+    EXPECT_EQ(f.getBaseRadius(), k.outer) << k.xml;
+    EXPECT_EQ(f.getTopRadius(), k.outer) << k.xml;
+    EXPECT_EQ(f.getInnerBaseRadius(), k.inner) << k.xml;
+    EXPECT_EQ(f.getInnerTopRadius(), k.inner) << k.xml;
+    EXPECT_EQ(f.getHeight(), k.width) << k.xml;
+    EXPECT_EQ(f.getInitialTranslation(), (std::vector<double>{0, 0, k.drawn ? k.width / 2 : 0})) << k.xml;
+  }
+  // Without enableGlimra nothing is drawn; made in code it has the default sizes.
+  EXPECT_FALSE(read<Disk>("<j:Disk name='D'><j:outerRadius>1</j:outerRadius><j:width>1</j:width></j:Disk>")
+                   ->getGlimraRigidBody());
+  Disk plain("D");
+  EXPECT_EQ(plain.getOuterRadius(), 1.0);
+  EXPECT_EQ(plain.getInnerRadius(), 0.0);
+  EXPECT_EQ(plain.getWidth(), 0.1);
+}
