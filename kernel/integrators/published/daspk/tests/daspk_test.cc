@@ -2,6 +2,7 @@
 // kinetics as an index-1 DAE with every linear solver, consistent initial values, the
 // exclusion of algebraic components from the error test, banded matrices.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -404,6 +405,36 @@ TEST(DaspkKrylov, MonitorWarnsOfPoorLinearConvergence) {
   for (size_t pos = 0; (pos = out.find(head, pos)) != std::string::npos; ++pos) ++heads;
   EXPECT_LE(heads, 3u * 10u);  // one call: at most ten warnings, each of up to three quantities
   EXPECT_GT(p.iw(20), 2 * p.iw(19)) << "linear against nonlinear iterations";
+}
+
+// One step per call (INFO(3) = 1) with a stop time: the steps never pass TSTOP, the last
+// one is cut to end on it, and the return there is at TOUT = TSTOP.
+TEST(DaspkStopTime, StepsEndOnTheStopTime) {
+  Daspk p(square_res, {1.0, 1.0}, {-1.0, -2.0});
+  p.inf(3) = 1;
+  p.inf(4) = 1;
+  p.rw(1) = 0.7;
+  p.tout = 0.7;
+  std::vector<double> times;
+  for (int calls = 0; calls < 1000; ++calls) {
+    p.call();
+    ASSERT_GT(p.idid, 0);
+    EXPECT_LE(p.rw(4), 0.7) << "the code stepped past TSTOP";
+    times.push_back(p.t);
+    if (p.idid != 1) break;
+  }
+  EXPECT_EQ(p.idid, 3);
+  EXPECT_EQ(p.t, 0.7);
+  EXPECT_EQ(p.rw(4), 0.7);
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  EXPECT_NEAR(p.y[0], std::exp(-0.7), 1e-5);
+  // A call beyond: TSTOP behind the new TOUT is refused.
+  p.tout = 1.0;
+  testing::internal::CaptureStdout();
+  p.call();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(p.idid, -33);
+  EXPECT_NE(out.find("DASPK--  INFO(4) = 1 AND TSTOP (=R1) BEHIND TOUT (=R2)"), std::string::npos);
 }
 
 TEST(DaspkAllocation, NoAllocationWhileIntegrating) {
