@@ -25,6 +25,7 @@
 #include "visualisation/extrusion.h"
 #include "visualisation/frustum.h"
 #include "visualisation/nurbs_curve.h"
+#include "visualisation/object_factory.h"
 #include "visualisation/point_set.h"
 #include "visualisation/sphere.h"
 #include "visualisation/indexed_face_set.h"
@@ -112,6 +113,11 @@ TEST_F(XmlTest, BadTextsAreLocated) {
   for (const Case &k : {Case{"<j:Sphere name='S'><j:radius>abc</j:radius></j:Sphere>", "model.xml:1: "},
                         Case{"<j:Sphere name='S'/>", "The required element 'radius' is missing in 'Sphere'."},
                         Case{"<j:Cuboid name='B'><j:length>[1;2]</j:length></j:Cuboid>", "model.xml:1: "},
+                        Case{"<j:Disk name='D'><j:width>0.1</j:width></j:Disk>",
+                             "The required element 'outerRadius' is missing in 'Disk'."},
+                        Case{"<j:Disk name='D'><j:outerRadius>1</j:outerRadius><j:width>0.1</j:width>"
+                             "<j:innerRadius>x</j:innerRadius></j:Disk>",
+                             "model.xml:1: "},
                         Case{"<j:PlanarContour name='Q'><j:nodes>[0;1]</j:nodes></j:PlanarContour>",
                              "The required element 'contourFunction' is missing in 'PlanarContour'."},
                         Case{"<j:PlanarNurbsContour name='N'><j:interpolation></j:interpolation>"
@@ -376,4 +382,35 @@ TEST_F(XmlTest, DiskDraws) {
   EXPECT_EQ(plain.getOuterRadius(), 1.0);
   EXPECT_EQ(plain.getInnerRadius(), 0.0);
   EXPECT_EQ(plain.getWidth(), 0.1);
+}
+
+namespace {
+// A room drawn as a box: the drawing is given by the model's code.
+class DrawnRoom : public Room {
+ public:
+  DrawnRoom(const Vec3 &L, const std::shared_ptr<Glimra::Cuboid> &box) : Room("H", L) { glimraRigidBody = box; }
+};
+} // namespace
+
+// The compounds draw only their box: a room's drawing spans l along x, d along y and h along
+// z whatever its own drawing switch says; a cuboid's only when its drawing is on.
+TEST_F(XmlTest, CompoundsDrawTheirBox) {
+  auto roomBox = Glimra::ObjectFactory::create<Glimra::Cuboid>();
+  auto cuboid = read<Cuboid>("<j:Cuboid name='B'><j:length>[1;2;3]</j:length><j:enableGlimra/></j:Cuboid>");
+  auto cuboidBox = std::dynamic_pointer_cast<Glimra::Cuboid>(cuboid->getGlimraRigidBody());
+  ASSERT_TRUE(cuboidBox);
+  const std::vector<double> factoryLength = cuboidBox->getLength();
+  {
+    DynamicSystemSolver sys("TS");
+    sys.setMessageStreamActive(talvix::Atom::Info, false);
+    auto *room = new DrawnRoom(Vec3({2, 3, 4}), roomBox);
+    room->setPlotFeature(glimra, false);
+    sys.addContour(room);
+    cuboid->setPlotFeature(glimra, false);
+    sys.addContour(cuboid.release());
+    sys.initialize();
+    for (unsigned i = 0; i < room->getNumberOfElements(); ++i) EXPECT_FALSE(room->getContour(i)->getPlotFeature(glimra));
+  }
+  EXPECT_EQ(roomBox->getLength(), (std::vector<double>{2, 4, 3}));
+  EXPECT_EQ(cuboidBox->getLength(), factoryLength);
 }
