@@ -199,9 +199,13 @@ TEST_F(Ma28, SolvesAndRefactorizesRandomSystems) {
     std::vector<double> b = randomVector(n, rng);
     expectSolves(s.full, n, work.solve(b), b);
     expectSolves(s.full, n, work.solve(b, 2), b, true);
-    // New values in the same pattern, refactorized with the pivot sequence found above.
+    // New values in the same pattern, refactorized with the pivot sequence found above. The
+    // sequence was chosen for the first values: the new ones stay near them, as the
+    // Jacobians of consecutive steps do (entirely new values may need other pivots).
     for (int round = 0; round < 3; ++round) {
       Sparse t = randomSparse(n, density, rng, patternSeed + n);
+      for (std::size_t k = 0; k < t.val.size(); ++k) t.val[k] = s.val[k] + 0.1 * (t.val[k] - s.val[k]);
+      for (std::size_t k = 0; k < t.full.size(); ++k) t.full[k] = s.full[k] + 0.1 * (t.full[k] - s.full[k]);
       const int flag = work.refactor(t);
       ASSERT_GE(flag, 0) << "n = " << n;
       EXPECT_LE(ma28fd_.rmin, ma28fd_.eps);
