@@ -1,15 +1,17 @@
 // Rigid bodies: the kinematics of a frame on a body and one state derivative of a body;
 // an N-link pendulum chain (each link on the previous link's frame) and N free bodies in
 // Cardan coordinates, each against a hand-written C++ right-hand side of the same dense
-// formulation. Counter "ratio" of the chain and free-body pairs: run the hand-written
-// benchmark of the same N and divide.
+// formulation (divide the times of the same N); the chain also against MuJoCo's mj_forward.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bodies/mujoco_chain.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
@@ -211,10 +213,17 @@ class ChainByHand {
   std::vector<double> JPZ, JR, JPC, M, h, ud;
 };
 
-void BM_ChainKernel(benchmark::State &state) {
-  const int n = static_cast<int>(state.range(0));
-  auto sys = quietSystem();
+// The chain in the kernel, its state set by prepare().
+struct KernelChain {
+  std::unique_ptr<DynamicSystemSolver> sys;
   std::vector<RigidBody *> links;
+  double q(int i) const { return sys->getState()(links[i]->getqInd()); }
+  double u(int i) const { return sys->getState()(sys->getqSize() + links[i]->getuInd()); }
+  double ud(const talvix::Vec &zd, int i) const { return zd(sys->getqSize() + links[i]->getuInd()); }
+};
+
+KernelChain kernelChain(int n) {
+  KernelChain c{quietSystem(), {}};
   Jorvak::Frame *previous = nullptr;
   for (int i = 0; i < n; ++i) {
     auto *b = new RigidBody("L" + std::to_string(i));
@@ -227,23 +236,29 @@ void BM_ChainKernel(benchmark::State &state) {
     b->setRotation(static_cast<Jorvak::Function<RotMat3(VecV)> *>(new bodies_test::RotationZ));
     if (previous) b->setFrameOfReference(previous);
     previous = b->getFrame("P");
-    sys->addObject(b);
-    links.push_back(b);
+    c.sys->addObject(b);
+    c.links.push_back(b);
   }
-  prepare(*sys);
+  prepare(*c.sys);
+  return c;
+}
+
+void BM_ChainKernel(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  KernelChain c = kernelChain(n);
+  DynamicSystemSolver *sys = c.sys.get();
   // Both sides must compute the same accelerations.
   std::vector<double> q(n), u(n);
-  const talvix::Vec &z = sys->getState();
   for (int i = 0; i < n; ++i) {
-    q[i] = z(links[i]->getqInd());
-    u[i] = z(sys->getqSize() + links[i]->getuInd());
+    q[i] = c.q(i);
+    u[i] = c.u(i);
   }
   ChainByHand byHand(n);
   byHand(q.data(), u.data());
   sys->resetUpToDate();
   const talvix::Vec &zd = sys->evalzd();
   for (int i = 0; i < n; ++i)
-    if (std::abs(zd(sys->getqSize() + links[i]->getuInd()) - byHand.ud[i]) > 1e-8 * (1 + std::abs(byHand.ud[i]))) {
+    if (std::abs(c.ud(zd, i) - byHand.ud[i]) > 1e-8 * (1 + std::abs(byHand.ud[i]))) {
       state.SkipWithError("the kernel and the hand-written chain differ");
       return;
     }
@@ -268,6 +283,65 @@ void BM_ChainHandWritten(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_ChainHandWritten)->Arg(5)->Arg(10)->Arg(50);
+
+// The same chain in MuJoCo, one mj_forward (positions, velocities, mass matrix, its factor and
+// the accelerations, with MuJoCo's collision and constraint stages finding nothing to do).
+// Counter "kernel_over_mujoco": the kernel's evalzd over mj_forward, timed in alternating
+// blocks and the median of the block ratios taken, so that a loaded machine affects both alike.
+bench_mujoco::ChainGeometry mujocoGeometry(int n) {
+  bench_mujoco::ChainGeometry c{};
+  c.n = n;
+  c.mass = linkMass;
+  c.inertia[0] = c.inertia[1] = c.inertia[2] = linkInertia;
+  c.centre[1] = -halfLength;
+  c.next[1] = -2 * halfLength;
+  c.gravity[1] = g;
+  return c;
+}
+
+template <class F> double secondsOf(int calls, F &&f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < calls; ++k) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_ChainMujoco(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  KernelChain c = kernelChain(n);
+  bench_mujoco::Chain mj(mujocoGeometry(n));
+  for (int i = 0; i < n; ++i) {
+    mj.d->qpos[i] = c.q(i);
+    mj.d->qvel[i] = c.u(i);
+  }
+  mj_forward(mj.m, mj.d);
+  c.sys->resetUpToDate();
+  const talvix::Vec &zd = c.sys->evalzd();
+  for (int i = 0; i < n; ++i)
+    if (std::abs(c.ud(zd, i) - mj.d->qacc[i]) > 1e-8 * (1 + std::abs(mj.d->qacc[i]))) {
+      state.SkipWithError("the kernel and MuJoCo differ on the chain");
+      return;
+    }
+  for (auto _ : state) {
+    mj_forward(mj.m, mj.d);
+    benchmark::DoNotOptimize(mj.d->qacc[0]);
+  }
+  const int calls = std::max(10, 20000 / (n * n));
+  std::vector<double> ratios;
+  for (int round = 0; round < 21; ++round) {
+    const double kernel = secondsOf(calls, [&] {
+      c.sys->resetUpToDate();
+      benchmark::DoNotOptimize(c.sys->evalzd()(0));
+    });
+    const double peer = secondsOf(calls, [&] {
+      mj_forward(mj.m, mj.d);
+      benchmark::DoNotOptimize(mj.d->qacc[0]);
+    });
+    ratios.push_back(kernel / peer);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + 10, ratios.end());
+  state.counters["kernel_over_mujoco"] = ratios[10];
+}
+BENCHMARK(BM_ChainMujoco)->Arg(5)->Arg(10)->Arg(50);
 
 // ---- N free bodies in Cardan coordinates ---------------------------------------------------
 // Newton–Euler by hand: omega = J·ad, psi = J·add + (dJ/dt)·ad with the Cardan Jacobian J,
