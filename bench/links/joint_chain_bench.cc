@@ -8,6 +8,9 @@
 // Counters: "evaluations" (right-hand sides, or Simbody's realizations of accelerations),
 // "us_per_evaluation" (processor time of one run over the evaluations), and the system
 // solver's "allocations_per_evaluation".
+//  - mujocoRk4Chain: the same chain in MuJoCo with its fixed-step RK4: processor time per step
+//    at 0.5 ms, and the largest step whose tip error at 10 s is no larger than that of the
+//    minimal chain's DOPRI5 run at 1e-6, both errors against DOPRI5 at 1e-12.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -17,6 +20,7 @@
 
 #include <Simbody.h>
 
+#include "bench/bodies/mujoco_chain.h"
 #include "dopri5_run.h"
 #include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/rigid_body.h"
@@ -160,6 +164,75 @@ void simbodyChainBench(benchmark::State &state) {
 
 } // namespace
 
+// The chain's lower end from its relative angles: rods of length 1 along their x-axes.
+double tipError(const double *q, const double *reference, int n) {
+  double phi = 0, phiRef = 0, x = 0, y = 0;
+  for (int i = 0; i < n; ++i) {
+    phi += q[i];
+    phiRef += reference[i];
+    x += std::cos(phi) - std::cos(phiRef);
+    y += std::sin(phi) - std::sin(phiRef);
+  }
+  return std::hypot(x, y);
+}
+
+// MuJoCo's RK4 over [0, endTime] in the given number of steps; returns the tip error against
+// reference and the processor time per step.
+double mujocoRun(int n, int steps, const double *reference, double *secondsPerStep) {
+  bench_mujoco::ChainGeometry c{};
+  c.n = n;
+  c.mass = 1;
+  c.inertia[0] = c.inertia[1] = c.inertia[2] = 1.0 / 12;
+  c.centre[0] = 0.5;
+  c.next[0] = 1;
+  c.gravity[1] = -gravity;
+  c.timestep = endTime / steps;
+  c.rk4 = true;
+  bench_mujoco::Chain mj(c);
+  mj.d->qpos[0] = startAngle;
+  const std::clock_t t0 = std::clock();
+  for (int k = 0; k < steps; ++k) mj_step(mj.m, mj.d);
+  if (secondsPerStep) *secondsPerStep = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC / steps;
+  return tipError(mj.d->qpos, reference, n);
+}
+
+void mujocoRk4ChainBench(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  auto s = minimalChain(n);
+  Run r{s.get(), n};
+  const talvix::Vec &z0 = s->evalz0();
+  const std::vector<double> z(z0.begin(), z0.end());
+  std::vector<double> reference, kernelEnd;
+  integrate(systemRhs, r, z, endTime, 1e-12, &reference);
+  const std::clock_t t0 = std::clock();
+  integrate(systemRhs, r, z, endTime, tol, &kernelEnd);
+  const double kernelSeconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
+  const double kernelError = tipError(kernelEnd.data(), reference.data(), n);
+  // A fine MuJoCo run far below the kernel's error shows that both build the same chain.
+  if (mujocoRun(n, 200000, reference.data(), nullptr) > 0.01 * kernelError) {
+    state.SkipWithError("MuJoCo's chain does not converge to the kernel's reference");
+    return;
+  }
+  double perStep = 0, errorAtHalfMs = 0;
+  for (auto _ : state) errorAtHalfMs = mujocoRun(n, static_cast<int>(endTime / 5e-4 + 0.5), reference.data(), &perStep);
+  // The fewest steps meeting the kernel's error, by bisection between a failing and a passing count.
+  int fail = 1, pass = 1000;
+  while (mujocoRun(n, pass, reference.data(), nullptr) > kernelError) fail = pass, pass *= 2;
+  while (pass - fail > 1) {
+    const int mid = (fail + pass) / 2;
+    (mujocoRun(n, mid, reference.data(), nullptr) > kernelError ? fail : pass) = mid;
+  }
+  double perStepThere = 0;
+  mujocoRun(n, pass, reference.data(), &perStepThere);
+  state.counters["us_per_step_at_0.5ms"] = 1e6 * perStep;
+  state.counters["tip_error_at_0.5ms"] = errorAtHalfMs;
+  state.counters["kernel_tip_error"] = kernelError;
+  state.counters["kernel_dopri5_ms"] = 1e3 * kernelSeconds;
+  state.counters["ms_step_for_kernel_error"] = 1e3 * endTime / pass;
+  state.counters["ms_run_at_that_step"] = 1e3 * perStepThere * pass;
+}
+
 BENCHMARK(jointChainBench)->Arg(5)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(minimalChainBench)->Arg(5)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(simbodyChainBench)->Arg(5)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(mujocoRk4ChainBench)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
