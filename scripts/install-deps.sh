@@ -16,7 +16,7 @@ packages=(
   libsundials-dev
   libeigen3-dev python3-sympy
   python3-dev liboctave-dev
-  libsimbody-dev libsiconos-numerics-dev libmujoco-dev
+  libsimbody-dev libsiconos-numerics-dev libsiconos-kernel-dev libmujoco-dev
 )
 
 missing=()

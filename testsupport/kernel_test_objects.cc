@@ -7,6 +7,7 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
+#include "kernel/contours/sphere.h"
 #include "kernel/core/environment.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/functions/kinematic/translation_along_axis.h"
@@ -140,42 +141,81 @@ void BouncingBall::bounce() {
   x.e(1) = -e * x.e(1);
 }
 
-std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e) {
+namespace {
+
+// The system with gravity 9.81 along −y and the floor y = 0 (a plane whose normal, the x axis
+// of its frame, is turned onto y).
+std::unique_ptr<EventSystem> systemWithFloor(Jorvak::Plane *&floor) {
   auto s = std::make_unique<EventSystem>("Balls");
   Vec3 g;
   g(1) = -9.81;
   s->getJorvakEnvironment()->setAccelerationOfGravity(g);
-  // The plane's normal is the x axis of its frame: turned onto y.
   SqrMat3 turn;
   turn(1, 0) = 1;
   turn(0, 1) = -1;
   turn(2, 2) = 1;
   auto *F = new Jorvak::FixedRelativeFrame("F", Vec3(), turn);
   s->addFrame(F);
-  auto *floor = new Jorvak::Plane("Floor", F);
+  floor = new Jorvak::Plane("Floor", F);
   s->addContour(floor);
+  return s;
+}
+
+// A ball of 1 kg (unit inertia) moving along y from y0 in the frame offset by `offset`.
+Jorvak::RigidBody *ballAlongY(Jorvak::DynamicSystemSolver &s, int i, const Vec3 &offset, double y0) {
+  auto *R = new Jorvak::FixedRelativeFrame("R" + std::to_string(i), offset);
+  s.addFrame(R);
+  auto *b = new Jorvak::RigidBody("Ball" + std::to_string(i));
+  b->setFrameOfReference(R);
+  b->setMass(1);
+  SymMat3 inertia;
+  inertia(0, 0) = inertia(1, 1) = inertia(2, 2) = 1;
+  b->setInertiaTensor(inertia);
+  b->setTranslation(static_cast<Jorvak::Function<Vec3(VecV)> *>(new Jorvak::TranslationAlongYAxis<VecV>));
+  b->setGeneralizedInitialPosition(y0);
+  s.addObject(b);
+  return b;
+}
+
+// A set-valued contact (unilateral constraint, Newton impact with restitution e).
+void addContact(Jorvak::DynamicSystemSolver &s, int i, Jorvak::Contour *c0, Jorvak::Contour *c1, double e) {
+  auto *c = new Jorvak::Contact("Contact" + std::to_string(i));
+  c->connect(c0, c1);
+  c->setNormalForceLaw(new Jorvak::UnilateralConstraint);
+  c->setNormalImpactLaw(new Jorvak::UnilateralNewtonImpact(e));
+  s.addLink(c);
+}
+
+} // namespace
+
+std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e) {
+  Jorvak::Plane *floor = nullptr;
+  auto s = systemWithFloor(floor);
   for (int i = 0; i < n; ++i) {
-    const std::string name = "Ball" + std::to_string(i);
     Vec3 offset;
     offset(2) = i;
-    auto *R = new Jorvak::FixedRelativeFrame("R" + std::to_string(i), offset);
-    s->addFrame(R);
-    auto *b = new Jorvak::RigidBody(name);
-    b->setFrameOfReference(R);
-    b->setMass(1);
-    SymMat3 inertia;
-    inertia(0, 0) = inertia(1, 1) = inertia(2, 2) = 1;
-    b->setInertiaTensor(inertia);
-    b->setTranslation(static_cast<Jorvak::Function<Vec3(VecV)> *>(new Jorvak::TranslationAlongYAxis<VecV>));
-    b->setGeneralizedInitialPosition(y0);
+    auto *b = ballAlongY(*s, i, offset, y0);
     auto *p = new Jorvak::Point("P", b->getFrameC());
     b->addContour(p);
-    s->addObject(b);
-    auto *c = new Jorvak::Contact("Contact" + std::to_string(i));
-    c->connect(p, floor);
-    c->setNormalForceLaw(new Jorvak::UnilateralConstraint);
-    c->setNormalImpactLaw(new Jorvak::UnilateralNewtonImpact(e));
-    s->addLink(c);
+    addContact(*s, i, p, floor, e);
+  }
+  s->initialize();
+  return s;
+}
+
+std::unique_ptr<EventSystem> stackedBalls(int n, double r, double e) {
+  Jorvak::Plane *floor = nullptr;
+  auto s = systemWithFloor(floor);
+  Jorvak::Contour *below = floor;
+  for (int i = 0; i < n; ++i) {
+    auto *b = ballAlongY(*s, i, Vec3(), r + 2 * r * i);
+    auto *sphere = new Jorvak::Sphere("S", r, b->getFrameC());
+    b->addContour(sphere);
+    if (i == 0)
+      addContact(*s, i, sphere, floor, e);
+    else
+      addContact(*s, i, below, sphere, e);
+    below = sphere;
   }
   s->initialize();
   return s;

@@ -146,6 +146,11 @@ void runDOPRI5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double to
 // impact with restitution e); gravity 9.81 along −y. Initialised.
 std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e);
 
+// n balls of 1 kg and radius r stacked on the floor y = 0 at rest (centres at r, 3r, 5r ...,
+// bodies moving along y): ball 0 in set-valued contact with the floor, ball i with ball i−1
+// (unilateral constraint, Newton impact with restitution e); gravity 9.81 along −y. Initialised.
+std::unique_ptr<EventSystem> stackedBalls(int n, double r, double e);
+
 } // namespace jorvak_test
 
 #endif

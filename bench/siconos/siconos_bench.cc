@@ -1,0 +1,106 @@
+// Time stepping (fixed-point impact solver) against Siconos' Moreau–Jean scheme (theta 0.5,
+// Lemke's LCP) with step 1e-4 and plotting off, on the same models:
+// - one ball (a point) dropped from 1 m with restitution 0.5, 2 s: bounces, then rests;
+// - N balls of radius 0.1 m stacked at rest on the floor (N contacts: floor and ball on ball),
+//   timed over 1000 steps per iteration.
+// Counter: "time_per_step" (seconds).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <sstream>
+
+#include "kernel/integrators/time_stepping_integrator.h"
+#include "siconos_models.h"
+#include "testsupport/kernel_test_objects.h"
+
+namespace {
+
+constexpr double h = 1e-4;
+
+void quiet() {
+  for (auto type : {talvix::Atom::Info, talvix::Atom::Status, talvix::Atom::Warn})
+    talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
+}
+
+void perStep(benchmark::State &state, int steps) {
+  state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+constexpr int bounceSteps = 20000;
+
+void jorvakBouncingBall(benchmark::State &state) {
+  quiet();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = jorvak_test::ballsOnFloor(1, 1, 0.5);
+    Jorvak::TimeSteppingIntegrator integ;
+    integ.setSystem(s.get());
+    integ.setStepSize(h);
+    integ.setPlotStepSize(1e9);
+    integ.preIntegrate();
+    state.ResumeTiming();
+    integ.subIntegrate(bounceSteps * h);
+    benchmark::DoNotOptimize(s->getState()(0));
+    state.PauseTiming();
+    integ.postIntegrate();
+    s.reset();
+    state.ResumeTiming();
+  }
+  perStep(state, bounceSteps);
+}
+
+void siconosBouncingBall(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto ball = std::make_unique<jorvak_bench::SiconosBalls>(1, 0.0, 1.0, 0.5, h);
+    state.ResumeTiming();
+    for (int k = 0; k < bounceSteps; ++k) ball->step();
+    benchmark::DoNotOptimize(ball->y(0));
+    state.PauseTiming();
+    ball.reset();
+    state.ResumeTiming();
+  }
+  perStep(state, bounceSteps);
+}
+
+constexpr int stackSteps = 1000;
+constexpr double radius = 0.1;
+
+void jorvakStackedBalls(benchmark::State &state) {
+  quiet();
+  auto s = jorvak_test::stackedBalls(static_cast<int>(state.range(0)), radius, 0.5);
+  Jorvak::TimeSteppingIntegrator integ;
+  integ.setSystem(s.get());
+  integ.setStepSize(h);
+  integ.setPlotStepSize(1e9);
+  integ.preIntegrate();
+  double t = 0;
+  for (auto _ : state) {
+    t += stackSteps * h;
+    integ.subIntegrate(t);
+  }
+  integ.postIntegrate();
+  const int n = static_cast<int>(state.range(0));
+  // The top ball's sinking below its resting height: shows that the stack holds.
+  state.counters["top_sink"] = radius + 2 * radius * (n - 1) - s->getState()(n - 1);
+  state.counters["contacts"] = n;
+  perStep(state, stackSteps);
+}
+
+void siconosStackedBalls(benchmark::State &state) {
+  jorvak_bench::SiconosBalls stack(static_cast<int>(state.range(0)), radius, 0.0, 0.5, h);
+  for (auto _ : state)
+    for (int k = 0; k < stackSteps; ++k) stack.step();
+  const int n = static_cast<int>(state.range(0));
+  state.counters["top_sink"] = radius + 2 * radius * (n - 1) - stack.y(n - 1);
+  state.counters["contacts"] = n;
+  perStep(state, stackSteps);
+}
+
+BENCHMARK(jorvakBouncingBall)->Unit(benchmark::kMillisecond);
+BENCHMARK(siconosBouncingBall)->Unit(benchmark::kMillisecond);
+BENCHMARK(jorvakStackedBalls)->Arg(1)->Arg(10)->Arg(20)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(siconosStackedBalls)->Arg(1)->Arg(10)->Arg(20)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
