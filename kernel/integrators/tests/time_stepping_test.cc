@@ -263,6 +263,30 @@ TEST_F(TimeSteppingTest, RestingContactsAllocateNothing) {
   }
 }
 
+// A stack of balls on the floor (ball on ball contacts): every ball stays at its resting
+// height, and the steps allocate nothing while all contacts stay closed.
+TEST_F(TimeSteppingTest, StackOfBallsHolds) {
+  const double r = 0.1;
+  for (int n : {1, 3, 10}) {
+    auto s = jorvak_test::stackedBalls(n, r, 0.5);
+    TimeSteppingIntegrator integ;
+    integ.setSystem(s.get());
+    integ.setEndTime(10);
+    integ.setPlotStepSize(100);
+    integ.setStepSize(1e-4);
+    integ.preIntegrate();
+    integ.subIntegrate(1e-2);
+    if (jorvak_test::allocationsCounted())
+      EXPECT_EQ(jorvak_test::allocationsOf([&] { integ.subIntegrate(0.1); }), 0) << n;
+    else
+      integ.subIntegrate(0.1);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_NEAR(s->getState()(i), r + 2 * r * i, 1e-9) << n << " balls, ball " << i;
+      EXPECT_NEAR(s->getState()(n + i), 0, 1e-9) << n << " balls, ball " << i;
+    }
+  }
+}
+
 // Constant gravity: theta with θ = 1 gives u_{n+1} = u_n − gΔt and q_{n+1} = q_n + u_{n+1}Δt;
 // with θ = 0 the scheme is the time-stepping one; HETS2 integrates the fall exactly.
 TEST_F(TimeSteppingTest, ThetaAndHalfExplicitOnTheFall) {
