@@ -243,32 +243,19 @@ TEST_F(TimeSteppingTest, StepsAllocateNothing) {
   }
 }
 
-// Balls resting on the floor: every step solves the impacts of the closed contacts, and
-// still allocates nothing while the set of closed contacts stays.
-TEST_F(TimeSteppingTest, RestingContactsAllocateNothing) {
-  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
-  for (int n : {1, 5}) {
-    auto s = jorvak_test::ballsOnFloor(n, 0, 0);
-    TimeSteppingIntegrator integ;
-    integ.setSystem(s.get());
-    integ.setEndTime(10);
-    integ.setPlotStepSize(100);
-    integ.setStepSize(1e-4);
-    integ.preIntegrate();
-    integ.subIntegrate(1e-2);
-    EXPECT_EQ(jorvak_test::allocationsOf([&] { integ.subIntegrate(0.1); }), 0) << n;
-    // The balls rest: the impulses over the step are their weights.
-    EXPECT_NEAR(s->getState()(0), 0, 1e-9);
-    EXPECT_GT(integ.getSumIterations(), 0);
-  }
-}
-
-// A stack of balls on the floor (ball on ball contacts): every ball stays at its resting
-// height, and the steps allocate nothing while all contacts stay closed.
-TEST_F(TimeSteppingTest, StackOfBallsHolds) {
+// Balls resting on the floor side by side and stacked (ball on ball contacts): every step
+// solves the impacts of the closed contacts, every ball stays at its resting height, and the
+// steps allocate nothing while the set of closed contacts stays.
+TEST_F(TimeSteppingTest, RestingContactsHoldAndAllocateNothing) {
   const double r = 0.1;
-  for (int n : {1, 3, 10}) {
-    auto s = jorvak_test::stackedBalls(n, r, 0.5);
+  struct Case {
+    std::string name;
+    int n;
+    bool stacked;
+  };
+  for (const Case &c : {Case{"1 ball", 1, false}, Case{"5 balls side by side", 5, false},
+                        Case{"stack of 1", 1, true}, Case{"stack of 3", 3, true}, Case{"stack of 10", 10, true}}) {
+    auto s = c.stacked ? jorvak_test::stackedBalls(c.n, r, 0.5) : jorvak_test::ballsOnFloor(c.n, 0, 0);
     TimeSteppingIntegrator integ;
     integ.setSystem(s.get());
     integ.setEndTime(10);
@@ -277,12 +264,14 @@ TEST_F(TimeSteppingTest, StackOfBallsHolds) {
     integ.preIntegrate();
     integ.subIntegrate(1e-2);
     if (jorvak_test::allocationsCounted())
-      EXPECT_EQ(jorvak_test::allocationsOf([&] { integ.subIntegrate(0.1); }), 0) << n;
+      EXPECT_EQ(jorvak_test::allocationsOf([&] { integ.subIntegrate(0.1); }), 0) << c.name;
     else
       integ.subIntegrate(0.1);
-    for (int i = 0; i < n; ++i) {
-      EXPECT_NEAR(s->getState()(i), r + 2 * r * i, 1e-9) << n << " balls, ball " << i;
-      EXPECT_NEAR(s->getState()(n + i), 0, 1e-9) << n << " balls, ball " << i;
+    EXPECT_GT(integ.getSumIterations(), 0) << c.name;
+    for (int i = 0; i < c.n; ++i) {
+      const double rest = c.stacked ? r + 2 * r * i : 0;
+      EXPECT_NEAR(s->getState()(i), rest, 1e-9) << c.name << ", ball " << i;
+      EXPECT_NEAR(s->getState()(c.n + i), 0, 1e-9) << c.name << ", ball " << i;
     }
   }
 }
