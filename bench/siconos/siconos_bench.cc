@@ -3,7 +3,8 @@
 // - one ball (a point) dropped from 1 m with restitution 0.5, 2 s: bounces, then rests;
 // - N balls of radius 0.1 m stacked at rest on the floor (N contacts: floor and ball on ball),
 //   timed over 1000 steps per iteration.
-// Counter: "time_per_step" (seconds).
+// Counters: "time_per_step" (seconds); for the stacks the top ball's sinking and the
+// kernel's impact-solver iterations per step.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -84,6 +85,9 @@ void jorvakStackedBalls(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   // The top ball's sinking below its resting height: shows that the stack holds.
   state.counters["top_sink"] = radius + 2 * radius * (n - 1) - s->getState()(n - 1);
+  // The impact solver's iterations per step: how the cost per contact grows with the stack.
+  state.counters["iterations_per_step"] =
+      static_cast<double>(integ.getSumIterations()) / (static_cast<double>(stackSteps) * state.iterations());
   state.counters["contacts"] = n;
   perStep(state, stackSteps);
 }
