@@ -19,8 +19,9 @@ inline const double* stageDerivative(const StepVectors& v, int neq, int j) {
   return j == 0 ? v.yp : stageVector(v.stages, neq, j);
 }
 
-// out = base + sum of the listed terms c_q * k_q, in one pass over the components (the
-// systems are often small: one loop with the few stage vectors inside it).
+// out = base + sum of the listed terms c_q * k_q. The components go in blocks of four held
+// in registers with the few terms inside (small systems are the common case); each
+// component sums its terms in the listed order, so the roundings do not depend on the block.
 struct Combination {
   const double* k[13];
   double c[13];
@@ -31,7 +32,29 @@ struct Combination {
     c[n++] = coefficient;
   }
   void apply(const double* base, double* out, int neq) const {
-    for (int l = 0; l < neq; ++l) {
+    int l = 0;
+    for (; l + 4 <= neq; l += 4) {
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      if (base) {
+        s0 = base[l];
+        s1 = base[l + 1];
+        s2 = base[l + 2];
+        s3 = base[l + 3];
+      }
+      for (int q = 0; q < n; ++q) {
+        const double cq = c[q];
+        const double* kq = k[q] + l;
+        s0 += cq * kq[0];
+        s1 += cq * kq[1];
+        s2 += cq * kq[2];
+        s3 += cq * kq[3];
+      }
+      out[l] = s0;
+      out[l + 1] = s1;
+      out[l + 2] = s2;
+      out[l + 3] = s3;
+    }
+    for (; l < neq; ++l) {
       double s = base ? base[l] : 0.0;
       for (int q = 0; q < n; ++q) s += c[q] * k[q][l];
       out[l] = s;
@@ -39,11 +62,12 @@ struct Combination {
   }
 };
 
-// arg = y + h * sum_j a[i][j] * k_j over the stages before i.
-void stageArgument(const StepVectors& v, int neq, int i, double h, double* arg) {
-  const JorvakRkcom4Record& m = rkcom4_;
+// arg = y + h * sum_j a[i][j] * k_j over the stages before i (k: the stage derivatives).
+void stageArgument(const StepVectors& v, const double* const* k, int neq, int i, double h,
+                   double* arg) {
+  const double* a = rkcom4_.a[i];
   Combination sum;
-  for (int j = 0; j < i; ++j) sum.add(h * m.a[i][j], stageDerivative(v, neq, j));
+  for (int j = 0; j < i; ++j) sum.add(h * a[j], k[j]);
   sum.apply(v.y, arg, neq);
 }
 
@@ -92,18 +116,21 @@ void step(Derivative f, int neq, double t, const StepVectors& v, double tol, dou
   const JorvakRkcom5Record& p = rkcom5_;
   const double tend = rkcom1_.tend;
   const double* thres = v.thresholds;
+  // The stage derivatives, located once per attempt.
+  const double* k[13];
+  for (int j = 0; j < m.nstage; ++j) k[j] = stageDerivative(v, neq, j);
   for (;;) {
     if (*firstStepScale)
       for (int l = 0; l < neq; ++l) v.weights[l] = std::fmax(thres[l], std::fabs(v.y[l]));
     bool restart = false;
     for (int i = 1; i < m.nstage && !restart; ++i) {
       double* arg = v.ynew;
-      stageArgument(v, neq, i, *h, arg);
+      stageArgument(v, k, neq, i, *h, arg);
       // The cheap second estimate of the (4,5) pair, before the seventh stage is evaluated.
       if (mainStep && m.method == 2 && i == 6) {
         Combination second;
         second.add(std::fabs(*h) * m.e[0], v.yp);
-        for (int j = 2; j <= 5; ++j) second.add(std::fabs(*h) * m.e[j], stageDerivative(v, neq, j));
+        for (int j = 2; j <= 5; ++j) second.add(std::fabs(*h) * m.e[j], k[j]);
         second.apply(nullptr, v.errest, neq);
         double e = 0.0;
         for (int l = 0; l < neq; ++l) {
@@ -135,11 +162,11 @@ void step(Derivative f, int neq, double t, const StepVectors& v, double tol, dou
   // local error estimate.
   if (!p.fsal) {
     Combination propagated;
-    for (int j = 0; j < m.nstage; ++j) propagated.add(*h * m.b[j], stageDerivative(v, neq, j));
+    for (int j = 0; j < m.nstage; ++j) propagated.add(*h * m.b[j], k[j]);
     propagated.apply(v.y, v.ynew, neq);
   }
   Combination estimate;
-  for (int j = 0; j < m.nstage; ++j) estimate.add(*h * (m.b[j] - m.bhat[j]), stageDerivative(v, neq, j));
+  for (int j = 0; j < m.nstage; ++j) estimate.add(*h * (m.b[j] - m.bhat[j]), k[j]);
   estimate.apply(nullptr, v.errest, neq);
   if (mainStep)
     for (int l = 0; l < neq; ++l)
