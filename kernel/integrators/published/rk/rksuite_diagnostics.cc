@@ -17,6 +17,8 @@ namespace rksuite {
 namespace {
 
 int states[7] = {-1, -1, -1, -1, -1, -1, -1};
+// Some entry holds 911 (every CT call asks: no scan of the table on that path).
+bool anyCatastrophic = false;
 bool softFailure = false;
 bool catastrophic = false;
 bool utCalling = false;
@@ -49,14 +51,21 @@ bool& insideUt() { return utCalling; }
 int rksit(bool ask, const char* srname, int state) {
   const int i = routineIndex(srname);
   if (ask) {
-    for (int s : states)
-      if (s == 911) return 911;
+    if (anyCatastrophic) return 911;
     return i >= 0 ? states[i] : -1;
   }
   if (i == 0 && state == -1) {
     for (int& s : states) s = -1;
+    anyCatastrophic = false;
   } else if (i >= 0) {
+    const int before = states[i];
     states[i] = state;
+    if (state == 911) {
+      anyCatastrophic = true;
+    } else if (before == 911) {
+      anyCatastrophic = false;
+      for (int s : states) anyCatastrophic = anyCatastrophic || s == 911;
+    }
   }
   return state;
 }

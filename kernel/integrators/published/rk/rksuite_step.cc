@@ -168,10 +168,18 @@ void step(Derivative f, int neq, double t, const StepVectors& v, double tol, dou
   Combination estimate;
   for (int j = 0; j < m.nstage; ++j) estimate.add(*h * (m.b[j] - m.bhat[j]), k[j]);
   estimate.apply(nullptr, v.errest, neq);
-  if (mainStep)
-    for (int l = 0; l < neq; ++l)
-      v.weights[l] = larger(thres[l], 0.5 * (std::fabs(v.y[l]) + std::fabs(v.ynew[l])));
-  *err = wnorm(v.errest, v.weights, neq);
+  if (!mainStep) {
+    *err = wnorm(v.errest, v.weights, neq);
+    return;
+  }
+  // The new weights and the weighted norm in one pass.
+  double e = 0.0;
+  for (int l = 0; l < neq; ++l) {
+    const double w = larger(thres[l], 0.5 * (std::fabs(v.y[l]) + std::fabs(v.ynew[l])));
+    v.weights[l] = w;
+    e = larger(e, std::fabs(v.errest[l]) / w);
+  }
+  *err = e;
 }
 
 void truerr(Derivative f, double* work, int* ier, int* nrec) {
