@@ -399,9 +399,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The blocks of M and of its factor, one per child of the solver in storage of its own
   // (leading dimension = the block's order), so that the evaluation works on small contiguous
   // blocks; MParent and LLMParent hold the dense matrices assembled from them when asked for.
+  // The dense matrices grow with the square of the system's size, so their storage is taken
+  // only when they are first asked for (the evaluation of the state derivative never does).
   std::vector<talvix::SymMat> MBlock, LLMBlock;
   std::vector<int> blockInd;
   bool updMDense{true}, updLLMDense{true};
+  bool MDenseBound{false}, LLMDenseBound{false}, TDenseBound{false};
   // Likewise the blocks of T (rows from qInd, columns from uInd of each child).
   std::vector<talvix::Mat> TBlock;
   std::vector<int> TBlockRow, TBlockCol;

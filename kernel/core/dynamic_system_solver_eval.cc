@@ -18,9 +18,6 @@ namespace Jorvak {
 // ---- Storage and binding -----------------------------------------------------------------
 
 void DynamicSystemSolver::bindStorage() {
-  MParent.resize(uSize[0], INIT, 0.);
-  TParent.resize(qSize, uSize[0], INIT, 0.);
-  LLMParent.resize(uSize[0], INIT, 0.);
   for (int j = 0; j < 2; ++j) {
     WParent[j].resize(uSize[j], laSize, INIT, 0.);
     VParent[j].resize(uSize[j], laSize, INIT, 0.);
@@ -53,9 +50,6 @@ void DynamicSystemSolver::bindStorage() {
   laInverseKineticsParent.resize(laInverseKineticsSize, INIT, 0.);
   corrParent.resize(gdSize, INIT, 0.);
 
-  updateMRef(MParent);
-  updateTRef(TParent);
-  updateLLMRef(LLMParent);
   updatesvRef(svParent);
   updatejsvRef(jsvParent);
   updateLinkStatusRef(LinkStatusParent);
@@ -87,6 +81,9 @@ void DynamicSystemSolver::bindStorage() {
   updatebInverseKineticsRef(bInverseKineticsParent);
   if (rootFinding) updateresRef(resParent);
   updaterFactorRef(rFactorParent);
+  // The dense M, LLM and T are bound when first assembled; the children's views move to
+  // their blocks.
+  MDenseBound = LLMDenseBound = TDenseBound = false;
   bindMassBlocks();
 }
 
@@ -139,12 +136,22 @@ void assemble(SymMat &dense, const std::vector<SymMat> &blocks, const std::vecto
 }
 
 void DynamicSystemSolver::assembleM() {
+  if (!MDenseBound) {
+    MParent.resize(uSize[0], INIT, 0.);
+    bindView(M, MParent, hInd[0], hSize[0]);
+    MDenseBound = updMDense = true;
+  }
   if (!updMDense) return;
   assemble(M, MBlock, blockInd);
   updMDense = false;
 }
 
 void DynamicSystemSolver::assembleT() {
+  if (!TDenseBound) {
+    TParent.resize(qSize, uSize[0], INIT, 0.);
+    bindView(T, TParent, qInd, qSize, uInd[0], uSize[0]);
+    TDenseBound = updTDense = true;
+  }
   if (!updTDense) return;
   for (size_t k = 0; k < TBlock.size(); ++k) {
     const Mat &B = TBlock[k];
@@ -155,6 +162,11 @@ void DynamicSystemSolver::assembleT() {
 }
 
 void DynamicSystemSolver::assembleLLM() {
+  if (!LLMDenseBound) {
+    LLMParent.resize(uSize[0], INIT, 0.);
+    bindView(LLM, LLMParent, hInd[0], hSize[0]);
+    LLMDenseBound = updLLMDense = true;
+  }
   if (!updLLMDense) return;
   assemble(LLM, LLMBlock, blockInd);
   updLLMDense = false;

@@ -214,6 +214,12 @@ TEST_F(SystemSolverTest, DenseMassMatrixFromTheBlocks) {
   sys->addObject(b);
   sys->addObject(new SizedObject("C", 1, 0));
   sys->initialize();
+  // The dense matrices grow with the square of the size: the state derivative needs none of them.
+  sys->resetUpToDate();
+  sys->evalzd();
+  EXPECT_EQ(sys->getMParent().size(), 0);
+  EXPECT_EQ(sys->getLLMParent().size(), 0);
+  EXPECT_EQ(sys->getTParent().rows(), 0);
   for (double sb : {4.0, 9.0}) {
     b->s = sb;
     sys->resetUpToDate();
