@@ -250,4 +250,36 @@ TEST_F(RadauWrapperTest, ReadsItsElement) {
   }
 }
 
+// The ball of the floor tests dropped from 1 m with a plastic impact: the impact at sqrt(2/g)
+// closes the contact, the DAE formalisms gain its constraint force (and GGL its multiplier)
+// as unknowns mid-run, and the ball rests on the floor as under DOPRI5.
+TEST_F(RadauWrapperTest, PlasticBallStaysOnTheFloorInEveryFormalism) {
+  const double end = 1.0, dt = 0.05;
+  auto ref = jorvak_test::ballsOnFloor(1, 1.0, 0.0);
+  ref->onShift = [&] { ref->DynamicSystemSolver::shift(); };
+  jorvak_test::runDOPRI5(*ref, end, dt, 1e-9);
+  ASSERT_EQ(ref->shiftTimes.size(), 1u);
+  EXPECT_NEAR(ref->rows.back().z[0], 0.0, 1e-8);
+  for (const Wrapper &w : wrappers())
+    for (auto f : {RadauFamilyIntegrator::ODE, RadauFamilyIntegrator::DAE1, RadauFamilyIntegrator::DAE2,
+                   RadauFamilyIntegrator::DAE3, RadauFamilyIntegrator::GGL}) {
+      SCOPED_TRACE(std::string(w.name) + " formalism " + std::to_string(f));
+      auto s = jorvak_test::ballsOnFloor(1, 1.0, 0.0);
+      s->onShift = [&] { s->DynamicSystemSolver::shift(); };
+      auto integ = make(w, s.get(), end, dt);
+      integ->setFormalism(f);
+      integ->setAbsoluteTolerance(1e-9);
+      integ->setRelativeTolerance(1e-9);
+      integ->integrate();
+      ASSERT_EQ(s->shiftTimes.size(), 1u);
+      const int added = f == RadauFamilyIntegrator::ODE ? 0 : f == RadauFamilyIntegrator::GGL ? 2 : 1;
+      EXPECT_EQ(integ->getDimension(), 2 + added);
+      EXPECT_NEAR(s->shiftTimes[0], ref->shiftTimes[0], 1e-7);
+      ASSERT_EQ(s->rows.size(), ref->rows.size());
+      for (std::size_t k = 0; k < s->rows.size(); ++k)
+        for (std::size_t i = 0; i < s->rows[k].z.size(); ++i)
+          EXPECT_NEAR(s->rows[k].z[i], ref->rows[k].z[i], 1e-6) << "t = " << s->rows[k].t << " component " << i;
+    }
+}
+
 } // namespace
