@@ -5,12 +5,14 @@
 // tree, resolution of paths, the kernel error, plot features, the element's group and time
 // series in the plot file, and the common part of XML reading and staged initialisation.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -55,9 +57,46 @@ extern JORVAK_EXPORT const InitConfigEnum noDer;
 extern JORVAK_EXPORT const InitConfigEnum noDerDer;
 
 //! The plot features of an element, keyed by the feature's identity. The subscript inserts
-//! a missing feature as off.
-using PlotFeatureMap = std::unordered_map<std::reference_wrapper<const PlotFeatureEnum>, bool, PlotFeatureEnumOp,
-                                          PlotFeatureEnumOp>;
+//! a missing feature as off. An element holds a handful of features and every plot row asks
+//! for several of them: a short list searched by address beats hashing here.
+class PlotFeatureMap {
+  public:
+    using value_type = std::pair<std::reference_wrapper<const PlotFeatureEnum>, bool>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    bool &operator[](const PlotFeatureEnum &pf) {
+      auto i = find(pf);
+      if (i != entries.end())
+        return i->second;
+      entries.emplace_back(std::cref(pf), false);
+      return entries.back().second;
+    }
+    //! Adds the feature unless present; the entry and whether it was added.
+    std::pair<iterator, bool> emplace(const PlotFeatureEnum &pf, bool value) {
+      auto i = find(pf);
+      if (i != entries.end())
+        return {i, false};
+      entries.emplace_back(std::cref(pf), value);
+      return {entries.end() - 1, true};
+    }
+    iterator find(const PlotFeatureEnum &pf) {
+      return std::find_if(entries.begin(), entries.end(), [&pf](const value_type &e) { return &e.first.get() == &pf; });
+    }
+    const_iterator find(const PlotFeatureEnum &pf) const {
+      return std::find_if(entries.begin(), entries.end(), [&pf](const value_type &e) { return &e.first.get() == &pf; });
+    }
+    std::size_t count(const PlotFeatureEnum &pf) const { return find(pf) != entries.end() ? 1 : 0; }
+    iterator begin() { return entries.begin(); }
+    iterator end() { return entries.end(); }
+    const_iterator begin() const { return entries.begin(); }
+    const_iterator end() const { return entries.end(); }
+    std::size_t size() const { return entries.size(); }
+    bool empty() const { return entries.empty(); }
+
+  private:
+    std::vector<value_type> entries;
+};
 
 //! The value of a plot attribute: none, int, double, string, int vector, double vector, or
 //! a matrix given by rows.
