@@ -1,5 +1,6 @@
 // The time-stepping scheme per step on N point masses under gravity (no contacts),
-// 10 000 steps of 0.1 ms, with plotting off (one row) or a row every 10 steps.
+// 10 000 steps of 0.1 ms, with plotting off (one row) or a row every 10 steps (second
+// argument 1; 2: the same rows written without deflate, to tell compression from the rest).
 // Counter: "time_per_step" (seconds).
 #include <benchmark/benchmark.h>
 
@@ -25,9 +26,11 @@ void timeStepping(benchmark::State &state) {
   std::filesystem::current_path(dir.path());
   const int masses = static_cast<int>(state.range(0));
   const bool plotting = state.range(1) != 0;
+  const bool uncompressed = state.range(1) == 2;
   constexpr int steps = 10000;
   auto s = std::make_unique<Jorvak::DynamicSystemSolver>("Bench");
   s->setPlotFeature(Jorvak::glimra, false);
+  if (uncompressed) s->setCompressionLevel(0);
   talvix::Vec3 g;
   g(1) = -9.81;
   s->getJorvakEnvironment()->setAccelerationOfGravity(g);
@@ -70,6 +73,6 @@ void restingBalls(benchmark::State &state) {
 }
 BENCHMARK(restingBalls)->Arg(1)->Arg(10)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(timeStepping)->ArgsProduct({{1, 20, 50, 200}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(timeStepping)->ArgsProduct({{1, 20, 50, 200}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 } // namespace

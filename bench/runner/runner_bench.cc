@@ -22,8 +22,9 @@ using namespace std;
 
 namespace {
 
-// plotStep 0: no plot features, no visualisation, one row at the end.
-string chain(int n, double tol, double plotStep) {
+// plotStep 0: no plot features, no visualisation, one row at the end. compression: the
+// deflate level of the plot files (-1: the default).
+string chain(int n, double tol, double plotStep, int compression = -1) {
   bool plot = plotStep > 0;
   ostringstream s;
   s << "<?xml version=\"1.0\"?>\n<JorvakProject xmlns=\"http://www.jorvak.org/JorvakXML\" "
@@ -45,8 +46,10 @@ string chain(int n, double tol, double plotStep) {
          "<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation></RigidBody>\n";
   }
   s << "</objects><links/><constraints/><observers/><environments><JorvakEnvironment>"
-       "<accelerationOfGravity>[0;-9.81;0]</accelerationOfGravity></JorvakEnvironment></environments>\n"
-       "</DynamicSystemSolver>\n<DOPRI5Integrator xmlns=\"http://www.jorvak.org/Jorvak\"><startTime>0</startTime>"
+       "<accelerationOfGravity>[0;-9.81;0]</accelerationOfGravity></JorvakEnvironment></environments>\n";
+  if (compression >= 0)
+    s << "<compressionLevel>" << compression << "</compressionLevel>";
+  s << "</DynamicSystemSolver>\n<DOPRI5Integrator xmlns=\"http://www.jorvak.org/Jorvak\"><startTime>0</startTime>"
        "<endTime>10</endTime><plotStepSize>"
     << (plot ? plotStep : 10.0) << "</plotStepSize><absoluteToleranceScalar>" << tol
     << "</absoluteToleranceScalar><relativeToleranceScalar>" << tol
@@ -107,14 +110,14 @@ void BM_Chain(benchmark::State &state) {
 }
 BENCHMARK(BM_Chain)->Arg(5)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Plot step 1 ms against plotting off, 10 links.
+// Plot step 1 ms against plotting off, 10 links (2: plot step 1 ms, files without deflate).
 void BM_ChainPlotting(benchmark::State &state) {
   RunDir d;
-  ofstream("run.xml") << chain(10, 1e-6, state.range(0) ? 0.001 : 0);
+  ofstream("run.xml") << chain(10, 1e-6, state.range(0) ? 0.001 : 0, state.range(0) == 2 ? 0 : -1);
   for (auto _ : state)
     runChain("run.xml");
 }
-BENCHMARK(BM_ChainPlotting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ChainPlotting)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Start-up: the pendulum with --donotintegrate (modules, reading, initialisation, files).
 void BM_StartUp(benchmark::State &state) {
