@@ -31,10 +31,15 @@ double heavisideOf(double a) {
 }
 
 // Integer exponent: truncated toward zero; exponents outside the 32-bit range use the
-// general power function.
+// general power function. The exponents 2 and -1 give x·x and 1/x, correctly rounded (the
+// library's pow is not always), as the evaluation plan computes them: both give the same bits.
 void integerPow(double *r, const Arg &a) {
   const double k = *a[1];
-  if (k >= -2147483648.0 && k <= 2147483647.0)
+  if (k == 2)
+    *r = *a[0] * *a[0];
+  else if (k == -1)
+    *r = 1 / *a[0];
+  else if (k >= -2147483648.0 && k <= 2147483647.0)
     *r = std::pow(*a[0], static_cast<int>(k));
   else
     *r = std::pow(*a[0], k);
