@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
@@ -14,82 +15,101 @@ namespace Jorvak {
 
 using namespace ContactKinematicsDetail;
 
-ContactKinematicsCirclePlanarContour::ContactKinematicsCirclePlanarContour() = default;
+ContactKinematicsCircleCurve::~ContactKinematicsCircleCurve() = default;
+
+ContactKinematicsCirclePlanarContour::ContactKinematicsCirclePlanarContour()
+    : ContactKinematicsCircleCurve("ContactKinematicsCirclePlanarContour", "setInitialGuess", false) {}
 ContactKinematicsCirclePlanarContour::~ContactKinematicsCirclePlanarContour() = default;
 
-void ContactKinematicsCirclePlanarContour::assignContours(const std::vector<Contour *> &c) {
-  assignPair(c, icircle, circle, iplanarcontour, planarcontour);
+ContactKinematicsCircleExtrusion::ContactKinematicsCircleExtrusion()
+    : ContactKinematicsCircleCurve("ContactKinematicsCircleExtrusion", "assignContours", true) {}
+ContactKinematicsCircleExtrusion::~ContactKinematicsCircleExtrusion() = default;
+
+void ContactKinematicsCircleCurve::assignContours(const std::vector<Contour *> &c) {
+  assignPair(c, icircle, circle, icurve, curve);
   // The normal is perpendicular to the tangent: the root of u . (r - (c - r n)) is that of
   // u . (r - c), the point being the circle's centre.
-  func = std::make_unique<FuncPairPlanarContourPoint>(circle, planarcontour);
+  func = std::make_unique<FuncPairPlanarContourPoint>(circle, curve);
   jac = std::make_unique<FuncPairPlanarContourPointDerivative>(func.get());
   newton = std::make_unique<NewtonMethod>(func.get(), jac.get());
 }
 
-void ContactKinematicsCirclePlanarContour::setInitialGuess(const MatV &zeta0) {
+void ContactKinematicsCircleCurve::setInitialGuess(const MatV &zeta0) {
   if (zeta0.rows() == 0) return;
-  if (zeta0.rows() != maxNumContacts || zeta0.cols() != 1)
-    throw std::runtime_error("(ContactKinematicsCirclePlanarContour::setInitialGuess): size of zeta0 does not match");
-  for (int i = 0; i < maxNumContacts; ++i)
+  const int n = searched();
+  if (zeta0.rows() != n || zeta0.cols() != 1)
+    throw std::runtime_error(std::string("(") + name + "::" + sizeOperation + "): size of zeta0 does not match");
+  for (int i = 0; i < n; ++i)
     if (!std::isfinite(zeta0(i, 0)))
-      throw std::runtime_error(
-          "(ContactKinematicsCirclePlanarContour::setInitialGuess): the initial guess of eta is "
-          "not finite");
-  for (int i = 0; i < maxNumContacts; ++i) curis(i) = zeta0(i, 0);
+      throw std::runtime_error(std::string("(") + name + "::setInitialGuess): the initial guess of eta is not finite");
+  for (int i = 0; i < n; ++i) curis(i) = zeta0(i, 0);
 }
 
-void ContactKinematicsCirclePlanarContour::search() {
+void ContactKinematicsCircleCurve::search() {
   newton->setTolerance(tol);
-  for (int i = 0; i < maxNumContacts; ++i) {
+  for (int i = 0; i < searched(); ++i) {
     if (!std::isfinite(curis(i)))
-      throw std::runtime_error(
-          "(ContactKinematicsCirclePlanarContour:updateg): contact search failed! The start "
-          "value of eta is not finite");
+      throw std::runtime_error(std::string("(") + name +
+                               ":updateg): contact search failed! The start value of eta is not finite");
     func->resetNumberOfEvaluations();
-    const double eta = newton->solve(curis(i));
-    if (newton->getInfo() != 0)
-      throw std::runtime_error("(ContactKinematicsCirclePlanarContour:updateg): contact search failed!");
-    nextis(i) = eta;
+    nextis(i) = newton->solve(curis(i));
+    if (newton->getInfo() != 0) throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!");
   }
 }
 
-void ContactKinematicsCirclePlanarContour::updateg(ContactPoint &contact, int i) {
-  ContourFrame &Fp = contact.contourFrame(iplanarcontour), &Fc = contact.contourFrame(icircle);
+void ContactKinematicsCircleCurve::updateg(ContactPoint &contact, int i) {
+  ContourFrame &Fp = contact.contourFrame(icurve), &Fc = contact.contourFrame(icircle);
   Vec2 &zeta = Fp.getZeta(false);
-  zeta(0) = nextis(i);
-  const Vec3 n = planarcontour->evalWn(zeta), u = planarcontour->evalWu(zeta);
-  setColumns(Fp.getOrientation(false), n, u, cross(n, u));
+  zeta(0) = nextis(swept ? 0 : i);
+  // An extrusion is asked on its curve (xi = 0); xi follows below.
+  const Vec2 onCurve({zeta(0), swept ? 0 : zeta(1)});
+  const Vec3 n = curve->evalWn(onCurve), u = curve->evalWu(onCurve), w = cross(n, u);
+  setColumns(Fp.getOrientation(false), n, u, w);
   const SqrMat3 &AC = circle->getFrame()->evalOrientation();
   AxisFrame(-n, column(AC, 2), -u).write(Fc.getOrientation(false));
-  Fp.getPosition(false) = planarcontour->evalPosition(zeta);
+  const Vec3 r = curve->evalPosition(onCurve);
   Fc.getPosition(false) = circle->getFrame()->evalPosition() - circle->getRadius() * n;
+  if (swept) {
+    // The foot of the circle's contact point on the sweep line through the curve point.
+    zeta(1) = dot(w, Fc.getPosition(false) - r);
+    Fp.getPosition(false) = r + zeta(1) * w;
+  } else
+    Fp.getPosition(false) = r;
   double g = 1;
-  if (!planarcontour->isZetaOutside(zeta)) {
+  if (!curve->isZetaOutside(zeta)) {
     g = dot(n, Fc.getPosition(false) - Fp.getPosition(false));
-    if (g < -planarcontour->getThickness()) g = 1;
+    if (g < -curve->getThickness()) g = 1;
   }
   contact.normalGap() = g;
 }
 
-void ContactKinematicsCirclePlanarContour::updatewb(ContactPoint &contact, int i) {
+void ContactKinematicsCircleCurve::updatewb(ContactPoint &contact, int i) {
   (void)i;
   if (!wantsAccelerationTerms(contact)) return;
-  ContourFrame &Fp = contact.contourFrame(iplanarcontour);
+  ContourFrame &Fp = contact.contourFrame(icurve);
   Frame &C = *circle->getFrame();
   const Vec2 &zeta = Fp.getZeta(false);
+  const Vec2 onCurve({zeta(0), swept ? 0 : zeta(1)});
   const Vec3 &om = Fp.evalAngularVelocity(), &vP = Fp.evalVelocity(), &vc = C.evalVelocity(),
              &omC = C.evalAngularVelocity();
   const Vec3 &xP = Fp.getPosition(false), &c = C.evalPosition();
   const SqrMat3 &AP = Fp.getOrientation(false);
   const Vec3 n = column(AP, 0), u = column(AP, 1);
-  const Vec3 s = planarcontour->evalWs(zeta), U = planarcontour->evalParDer1Wu(zeta),
-             N = planarcontour->evalParDer1Wn(zeta);
+  const Vec3 s = curve->evalWs(onCurve), U = curve->evalParDer1Wu(onCurve), N = curve->evalParDer1Wn(onCurve);
   // The rate of eta keeps the tangent perpendicular to the line from the centre:
-  // (w x u + U eta') . (xP - c) + u . (vP + s eta' - vc) = 0.
+  // (w x u + U eta') . (xP - c) + u . (vP + s eta' - vc) = 0 (the sweep is normal to u).
   const double etad = -(dot(cross(om, u), xP - c) + dot(u, vP - vc)) / (dot(U, xP - c) + dot(u, s));
   const Vec3 nd = cross(om, n) + etad * N, ud = cross(om, u) + etad * U;
-  const Vec3 xPd = vP + etad * s, xCd = vc - circle->getRadius() * nd;
-  if (iplanarcontour == 0) {
+  const Vec3 xCd = vc - circle->getRadius() * nd;
+  Vec3 xPd = vP + etad * s;
+  if (swept) {
+    // The rate of xi keeps the curve's contact point at the foot of the circle's:
+    // w' . (xC - xP) + w . (xC' - xP' - t xi') = 0, t the sweep tangent.
+    const Vec3 w = column(AP, 2), wd = cross(nd, u) + cross(n, ud), t = curve->evalWt(zeta);
+    const double xid = (dot(wd, contact.contourFrame(icircle).getPosition(false) - xP) + dot(w, xCd - xPd)) / dot(w, t);
+    xPd += xid * t;
+  }
+  if (icurve == 0) {
     const Vec3 dd[3] = {nd, ud, cross(nd, u) + cross(n, ud)};
     addAccelerationTerms(contact, xPd, xCd, dd);
     return;

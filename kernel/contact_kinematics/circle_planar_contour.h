@@ -1,11 +1,13 @@
 #ifndef JORVAK_CONTACT_KINEMATICS_CIRCLE_PLANAR_CONTOUR_H
 #define JORVAK_CONTACT_KINEMATICS_CIRCLE_PLANAR_CONTOUR_H
 
-// A solid circle against a free-form planar contour in its plane: the contour parameter
-// eta of each contact point is a root of the tangent times the line from the circle's
-// centre to the curve point (the point of the circle opposite the curve's normal lies on
-// the same normal line), found by a Newton method from the contact point's last eta (one
-// internal-state element per contact point, no global search).
+// A solid circle against a free-form planar curve in its plane: the contour parameter eta of
+// each contact point is a root of the tangent times the line from the circle's centre to the
+// curve point (the point of the circle opposite the curve's normal lies on the same normal
+// line), found by a Newton method from the contact point's last eta (no global search).
+// The curve is a planar contour (one internal-state element per contact point) or an
+// extrusion, a curve swept along its binormal in xi (one element for all contact points; the
+// pair also computes xi, the foot of the circle's contact point on the sweep line).
 
 #include <memory>
 
@@ -15,26 +17,57 @@ namespace Jorvak {
 
 class Circle;
 
-class JORVAK_EXPORT ContactKinematicsCirclePlanarContour : public ContactKinematics {
+class JORVAK_EXPORT ContactKinematicsCircleCurve : public ContactKinematics {
  public:
-  ContactKinematicsCirclePlanarContour();
-  ~ContactKinematicsCirclePlanarContour() override;
+  ~ContactKinematicsCircleCurve() override;
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
-  void calcisSize() override { isSize = maxNumContacts; }
+  void calcisSize() override { isSize = swept ? 1 : maxNumContacts; }
   void setInitialGuess(const talvix::MatV &zeta0) override;
   void search() override;
   void updateg(ContactPoint &contact, int i = 0) override;
   void updatewb(ContactPoint &contact, int i = 0) override;
 
  protected:
-  int icircle{0}, iplanarcontour{1};
+  // name: the class in messages; sizeOperation: the operation the size message names;
+  // swept: the contour is an extrusion.
+  ContactKinematicsCircleCurve(const char *name, const char *sizeOperation, bool swept)
+      : name(name), sizeOperation(sizeOperation), swept(swept) {}
+  int icircle{0}, icurve{1};
   Circle *circle{nullptr};
-  Contour *planarcontour{nullptr};
+  Contour *curve{nullptr};
   std::unique_ptr<FuncPairPlanarContourPoint> func;
   std::unique_ptr<FuncPairPlanarContourPointDerivative> jac;
   std::unique_ptr<NewtonMethod> newton;
+
+ private:
+  // The number of searched contact points.
+  int searched() const { return swept ? 1 : maxNumContacts; }
+  const char *name;
+  const char *sizeOperation;
+  bool swept;
+};
+
+class JORVAK_EXPORT ContactKinematicsCirclePlanarContour : public ContactKinematicsCircleCurve {
+ public:
+  ContactKinematicsCirclePlanarContour();
+  ~ContactKinematicsCirclePlanarContour() override;
+
+ protected:
+  int &iplanarcontour{icurve};
+  Contour *&planarcontour{curve};
+};
+
+// Serves one contact point: every single contact is placed at the point found from curis(0).
+class JORVAK_EXPORT ContactKinematicsCircleExtrusion : public ContactKinematicsCircleCurve {
+ public:
+  ContactKinematicsCircleExtrusion();
+  ~ContactKinematicsCircleExtrusion() override;
+
+ protected:
+  int &iextrusion{icurve};
+  Contour *&extrusion{curve};
 };
 
 } // namespace Jorvak

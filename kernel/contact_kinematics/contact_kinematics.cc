@@ -105,19 +105,22 @@ void ContactKinematics::updatewb(ContactPoint &contact, int i) {
                Z0 = c0.evalParWvCParZeta(zeta0);
   const Vec3 Pu0 = c0.evalParWuPart(zeta0), Pv0 = c0.evalParWvPart(zeta0), Pn0 = c0.evalParWnPart(zeta0);
 
+  // Rows 0 and 1 are the rates of t0 . (x1 - x0) and b0 . (x1 - x0): with a gap the rates of
+  // the tangents count as well (nothing at a closed contact, where x1 = x0).
+  const Vec3 x10 = f1.getPosition(false) - f0.getPosition(false);
   double A[4][4], r[4];
   for (int j = 0; j < 2; ++j) {
-    A[0][j] = -dotCol(t0, R0, j);
+    A[0][j] = -dotCol(t0, R0, j) + dotCol(x10, U0, j);
     A[0][2 + j] = dotCol(t0, R1, j);
-    A[1][j] = -dotCol(b0, R0, j);
+    A[1][j] = -dotCol(b0, R0, j) + dotCol(x10, V0, j);
     A[1][2 + j] = dotCol(b0, R1, j);
     A[2][j] = dotCol(t1, N0, j);
     A[2][2 + j] = dotCol(n0, U1, j);
     A[3][j] = dotCol(b1, N0, j);
     A[3][2 + j] = dotCol(n0, V1, j);
   }
-  r[0] = -dot(t0, dv);
-  r[1] = -dot(b0, dv);
+  r[0] = -dot(t0, dv) - dot(Pu0, x10);
+  r[1] = -dot(b0, dv) - dot(Pv0, x10);
   r[2] = -dot(t1, Pn0) - dot(n0, Pu1);
   r[3] = -dot(b1, Pn0) - dot(n0, Pv1);
   if (int info = solve4(A, r))

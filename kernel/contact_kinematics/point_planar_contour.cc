@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
@@ -33,34 +34,45 @@ FuncPairPlanarContourPointDerivative::~FuncPairPlanarContourPointDerivative() = 
 
 double FuncPairPlanarContourPointDerivative::operator()(const double &eta) { return f->derivative(eta); }
 
-ContactKinematicsPointPlanarContour::ContactKinematicsPointPlanarContour() = default;
+ContactKinematicsPointCurve::~ContactKinematicsPointCurve() = default;
+
+ContactKinematicsPointPlanarContour::ContactKinematicsPointPlanarContour()
+    : ContactKinematicsPointCurve("ContactKinematicsPointPlanarContour", false) {}
 ContactKinematicsPointPlanarContour::~ContactKinematicsPointPlanarContour() = default;
 
-void ContactKinematicsPointPlanarContour::assignContours(const std::vector<Contour *> &c) {
-  assignPair(c, ipoint, point, iplanarcontour, planarcontour);
-  func = std::make_unique<FuncPairPlanarContourPoint>(point, planarcontour);
+ContactKinematicsPointExtrusion::ContactKinematicsPointExtrusion()
+    : ContactKinematicsPointCurve("ContactKinematicsPointExtrusion", true) {}
+ContactKinematicsPointExtrusion::~ContactKinematicsPointExtrusion() = default;
+
+void ContactKinematicsPointCurve::assignContours(const std::vector<Contour *> &c) {
+  assignPair(c, ipoint, point, icurve, curve);
+  func = std::make_unique<FuncPairPlanarContourPoint>(point, curve);
   jac = std::make_unique<FuncPairPlanarContourPointDerivative>(func.get());
   newton = std::make_unique<NewtonMethod>(func.get(), jac.get());
 }
 
-void ContactKinematicsPointPlanarContour::setInitialGuess(const MatV &zeta0) {
+void ContactKinematicsPointExtrusion::assignContours(const std::vector<Contour *> &c) {
+  // The generic acceleration terms read both contours from the base.
+  contour = c;
+  ContactKinematicsPointCurve::assignContours(c);
+}
+
+void ContactKinematicsPointCurve::setInitialGuess(const MatV &zeta0) {
   if (zeta0.rows() == 0) return;
   if (zeta0.rows() != 1 || zeta0.cols() != 1)
-    throw std::runtime_error("(ContactKinematicsPointPlanarContour::assignContours): size of zeta0 does not match");
+    throw std::runtime_error(std::string("(") + name + "::assignContours): size of zeta0 does not match");
   if (!std::isfinite(zeta0(0, 0)))
-    throw std::runtime_error(
-        "(ContactKinematicsPointPlanarContour::setInitialGuess): the initial guess of eta is "
-        "not finite");
+    throw std::runtime_error(std::string("(") + name +
+                             "::setInitialGuess): the initial guess of eta is not finite");
   curis(0) = zeta0(0, 0);
 }
 
-void ContactKinematicsPointPlanarContour::search() {
+void ContactKinematicsPointCurve::search() {
   newton->setTolerance(tol);
   func->resetNumberOfEvaluations();
   noContact = false;
   if (iGS || gS) {
-    const std::vector<double> candidates =
-        searchPossibleContactPoints(func.get(), 0, planarcontour->getEtaNodes(), tol);
+    const std::vector<double> candidates = searchPossibleContactPoints(func.get(), 0, curve->getEtaNodes(), tol);
     const Vec3 &q = point->getFrame()->evalPosition();
     double best = 1e13;
     bool found = false;
@@ -68,7 +80,7 @@ void ContactKinematicsPointPlanarContour::search() {
       const double eta = newton->solve(c);
       // A candidate whose search did not converge is no contact point.
       if (newton->getInfo() != 0) continue;
-      const double d = norm(q - planarcontour->evalPosition(Vec2({eta, 0})));
+      const double d = norm(q - curve->evalPosition(Vec2({eta, 0})));
       if (d < best) {
         best = d;
         nextis(0) = eta;
@@ -83,37 +95,49 @@ void ContactKinematicsPointPlanarContour::search() {
     return;
   }
   if (!std::isfinite(curis(0)))
-    throw std::runtime_error(
-        "(ContactKinematicsPointPlanarContour:updateg): contact search failed! The start value "
-        "of eta is not finite");
+    throw std::runtime_error(std::string("(") + name +
+                             ":updateg): contact search failed! The start value of eta is not finite");
   func->resetNumberOfEvaluations();
   const double eta = newton->solve(curis(0));
   // One evaluation at the start, then one per step (the derivative is taken where the
   // function was evaluated).
   newtonSteps = func->getNumberOfEvaluations() - 1;
-  if (newton->getInfo() != 0)
-    throw std::runtime_error("(ContactKinematicsPointPlanarContour:updateg): contact search failed!");
   nextis(0) = eta;
+  if (newton->getInfo() != 0) throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!");
 }
 
-void ContactKinematicsPointPlanarContour::updateg(ContactPoint &contact, int i) {
+void ContactKinematicsPointCurve::updateg(ContactPoint &contact, int i) {
   (void)i;
-  ContourFrame &C = contact.contourFrame(iplanarcontour), &P = contact.contourFrame(ipoint);
+  ContourFrame &C = contact.contourFrame(icurve), &P = contact.contourFrame(ipoint);
   Vec2 &zeta = C.getZeta(false);
   zeta(0) = nextis(0);
   const Vec3 &q = point->getFrame()->evalPosition();
-  // The search has just evaluated the contour there, as a rule.
+  // The curve at xi = 0, where the search has just evaluated it, as a rule.
+  const Vec2 onCurve({zeta(0), swept ? 0 : zeta(1)});
   const bool known = func->evaluatedAt(zeta(0));
-  const Vec3 n = planarcontour->evalWn(zeta), u = known ? func->getTangent() : planarcontour->evalWu(zeta);
-  const Vec3 w = cross(n, u);
+  const Vec3 n = curve->evalWn(onCurve), u = known ? func->getTangent() : curve->evalWu(onCurve);
+  const Vec3 r = known ? q + func->getLine() : curve->evalPosition(onCurve);
+  const Vec3 w = swept ? curve->evalWv(onCurve) : cross(n, u);
   setColumns(C.getOrientation(false), n, u, w);
-  setColumns(P.getOrientation(false), -n, -u, w);
-  C.getPosition(false) = known ? q + func->getLine() : planarcontour->evalPosition(zeta);
   P.getPosition(false) = q;
+  if (swept) {
+    // The foot of the point on the sweep line through the curve point: xi counts from the
+    // curve at xi = 0, so that it does not depend on the xi of the last evaluation.
+    zeta(1) = dot(w, q - r);
+    C.getPosition(false) = r + zeta(1) * w;
+    // The point's own normal and tangents at the angles of its normal, as the generic
+    // acceleration terms need them.
+    Vec2 &zP = P.getZeta(false);
+    zP = computeAnglesOnUnitSphere(point->getFrame()->evalOrientation().T() * (-n));
+    setColumns(P.getOrientation(false), -n, point->evalWu(zP), point->evalWv(zP));
+  } else {
+    C.getPosition(false) = r;
+    setColumns(P.getOrientation(false), -n, -u, w);
+  }
   double g = 1;
-  if (!noContact && !planarcontour->isZetaOutside(zeta)) {
-    g = dot(n, P.getPosition(false) - C.getPosition(false));
-    if (g < -planarcontour->getThickness()) g = 1;
+  if (!noContact && !curve->isZetaOutside(zeta)) {
+    g = dot(n, q - C.getPosition(false));
+    if (g < -curve->getThickness()) g = 1;
   }
   contact.normalGap() = g;
 }

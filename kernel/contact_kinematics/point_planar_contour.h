@@ -1,10 +1,11 @@
 #ifndef JORVAK_CONTACT_KINEMATICS_POINT_PLANAR_CONTOUR_H
 #define JORVAK_CONTACT_KINEMATICS_POINT_PLANAR_CONTOUR_H
 
-// A point against a free-form planar contour: the contour parameter eta of the contact point
-// is a root of the tangent times the line from the curve point to the point, found by a
-// Newton method from the last accepted eta (internal state) or, on request, globally over
-// the contour's eta nodes (the nearest of the converged candidates).
+// A point against a free-form planar contour or an extrusion of a planar curve: the contour
+// parameter eta of the contact point is a root of the tangent times the line from the curve
+// point to the point, found by a Newton method from the last accepted eta (internal state)
+// or, on request, globally over the contour's eta nodes (the nearest of the converged
+// candidates).
 
 #include <memory>
 
@@ -57,10 +58,14 @@ class JORVAK_EXPORT FuncPairPlanarContourPointDerivative : public Function<doubl
   FuncPairPlanarContourPoint *f;
 };
 
-class JORVAK_EXPORT ContactKinematicsPointPlanarContour : public ContactKinematics {
+// A point against a planar curve: the planar contour, or the extrusion (a contour whose
+// points follow a planar curve in eta and are swept along its second tangent in xi). Both
+// search eta alike (one internal-state element whatever the number of contact points); they
+// differ in their messages and in the frames: the extrusion pair also computes xi, the foot
+// of the point on the sweep line through the curve point.
+class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
  public:
-  ContactKinematicsPointPlanarContour();
-  ~ContactKinematicsPointPlanarContour() override;
+  ~ContactKinematicsPointCurve() override;
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
@@ -68,21 +73,56 @@ class JORVAK_EXPORT ContactKinematicsPointPlanarContour : public ContactKinemati
   void setInitialGuess(const talvix::MatV &zeta0) override;
   void search() override;
   void updateg(ContactPoint &contact, int i = 0) override;
-  void updatewb(ContactPoint &contact, int i = 0) override;
   // Newton steps of the last local search (0 when the start value already was a root).
   int getNumberOfNewtonSteps() const { return newtonSteps; }
   FuncPairPlanarContourPoint *getRootFunction() const { return func.get(); }
 
  protected:
-  int ipoint{0}, iplanarcontour{1};
+  // name: the class in messages; swept: the contour is an extrusion.
+  ContactKinematicsPointCurve(const char *name, bool swept) : name(name), swept(swept) {}
+  int ipoint{0}, icurve{1};
   Point *point{nullptr};
-  Contour *planarcontour{nullptr};
+  Contour *curve{nullptr};
   std::unique_ptr<FuncPairPlanarContourPoint> func;
   std::unique_ptr<FuncPairPlanarContourPointDerivative> jac;
   std::unique_ptr<NewtonMethod> newton;
   // The last global search found no converged candidate: the contact is open.
   bool noContact{false};
   int newtonSteps{0};
+
+ private:
+  const char *name;
+  bool swept;
+};
+
+class JORVAK_EXPORT ContactKinematicsPointPlanarContour : public ContactKinematicsPointCurve {
+ public:
+  ContactKinematicsPointPlanarContour();
+  ~ContactKinematicsPointPlanarContour() override;
+  using ContactKinematics::updatewb;
+  void updatewb(ContactPoint &contact, int i = 0) override;
+
+ protected:
+  int &iplanarcontour{icurve};
+  Contour *&planarcontour{curve};
+};
+
+// The acceleration terms are the generic ones of the base: the pair keeps both contours and
+// writes both frames' parameters (the angles of the point's normal in the point's frame, and
+// (eta, xi) on the extrusion), and orients both frames with their contours' own normals and
+// tangents there, which the generic terms need. Where the normal is along the third axis of
+// the point's frame the angles are singular and so is the generic system.
+class JORVAK_EXPORT ContactKinematicsPointExtrusion : public ContactKinematicsPointCurve {
+ public:
+  ContactKinematicsPointExtrusion();
+  ~ContactKinematicsPointExtrusion() override;
+  void assignContours(const std::vector<Contour *> &contour_) override;
+
+  using ContactKinematicsPointCurve::func;
+  using ContactKinematicsPointCurve::ipoint;
+  using ContactKinematicsPointCurve::point;
+  int &iextrusion{icurve};
+  Contour *&extrusion{curve};
 };
 
 // The pairing table lists the pair, but its gap is not defined: refused when the contact

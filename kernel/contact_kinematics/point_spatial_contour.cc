@@ -26,49 +26,116 @@ Vec FuncPairSpatialContourPoint::operator()(const Vec &zeta) {
   return r;
 }
 
-ContactKinematicsCentreSpatialContour::~ContactKinematicsCentreSpatialContour() = default;
+FuncPairSpatialContourSphere::FuncPairSpatialContourSphere(Contour *contour, Sphere *sphere)
+    : FuncPairSpatialContourPoint(sphere, contour) {}
+FuncPairSpatialContourSphere::~FuncPairSpatialContourSphere() = default;
 
-void ContactKinematicsCentreSpatialContour::assign(const std::vector<Contour *> &c, RigidContour *centre_, int icentre_,
-                                                   double radius_) {
-  centre = centre_;
-  icentre = icentre_;
-  ispatialcontour = 1 - icentre_;
-  spatialcontour = c[ispatialcontour];
-  radius = radius_;
-  func = std::make_unique<FuncPairSpatialContourPoint>(centre, spatialcontour);
-}
+namespace {
+
+// What the point and the sphere pair share: the centre (the point, or the sphere's centre at
+// the radius from its contact point) against the surface.
+struct CentreOnSurface {
+  ContactPoint &contact;
+  int icentre, isurface;
+  RigidContour &centre;
+  double radius;
+  Contour &surface;
+  // The sphere's frame takes the sphere's own tangents at its contact point; the point's
+  // takes the surface's tangents, reversed as far as the frame stays right-handed.
+  bool sphereTangents;
+
+  // Frames and gap at the surface parameters zeta; open: no contact was found.
+  void update(double eta, double xi, bool open) {
+    ContourFrame &C = contact.contourFrame(isurface), &P = contact.contourFrame(icentre);
+    Vec2 &zeta = C.getZeta(false);
+    zeta(0) = eta;
+    zeta(1) = xi;
+    const Vec3 n = surface.evalWn(zeta), u = surface.evalWu(zeta), w = cross(n, u);
+    setColumns(C.getOrientation(false), n, u, w);
+    Frame &Q = *centre.getFrame();
+    Vec2 &zP = P.getZeta(false);
+    zP = computeAnglesOnUnitSphere(Q.evalOrientation().T() * (-n));
+    if (sphereTangents) {
+      const Vec3 t = centre.evalWu(zP);
+      setColumns(P.getOrientation(false), -n, t, cross(-n, t));
+    } else
+      setColumns(P.getOrientation(false), -n, -u, w);
+    C.getPosition(false) = surface.evalPosition(zeta);
+    P.getPosition(false) = Q.evalPosition() - radius * n;
+    double g = 1;
+    if (!open && !surface.isZetaOutside(zeta)) {
+      g = dot(n, P.getPosition(false) - C.getPosition(false));
+      if (g < -surface.getThickness()) g = 1;
+    }
+    contact.normalGap() = g;
+  }
+
+  void accelerationTerms() {
+    if (!wantsAccelerationTerms(contact)) return;
+    ContourFrame &C = contact.contourFrame(isurface);
+    Frame &Q = *centre.getFrame();
+    const Vec2 &zeta = C.getZeta(false);
+    const Vec3 &om = C.evalAngularVelocity(), &vC = C.evalVelocity(), &vP = Q.evalVelocity();
+    const Vec3 d = surface.evalPosition(zeta) - Q.evalPosition();
+    const Vec3 n = surface.evalWn(zeta), u = surface.evalWu(zeta), v = surface.evalWv(zeta);
+    const Mat3x2 R = surface.evalWR(zeta), U = surface.evalWU(zeta), V = surface.evalWV(zeta), N = surface.evalWN(zeta);
+    // The rates of (eta, xi) keep both tangents perpendicular to d:
+    // (w x t + T zeta') . d + t . (vC + R zeta' - vP) = 0 for t = u, v.
+    double A[2][2], b[2];
+    for (int j = 0; j < 2; ++j) {
+      A[0][j] = U(0, j) * d(0) + U(1, j) * d(1) + U(2, j) * d(2) + u(0) * R(0, j) + u(1) * R(1, j) + u(2) * R(2, j);
+      A[1][j] = V(0, j) * d(0) + V(1, j) * d(1) + V(2, j) * d(2) + v(0) * R(0, j) + v(1) * R(1, j) + v(2) * R(2, j);
+    }
+    b[0] = -(dot(cross(om, u), d) + dot(u, vC - vP));
+    b[1] = -(dot(cross(om, v), d) + dot(v, vC - vP));
+    const double det = A[0][0] * A[1][1] - A[0][1] * A[1][0];
+    if (det == 0) throw std::runtime_error("Exception in slvLU: dgesv exited with info=2");
+    const Vec2 zd({(b[0] * A[1][1] - A[0][1] * b[1]) / det, (A[0][0] * b[1] - A[1][0] * b[0]) / det});
+    const Vec3 nd = cross(om, n) + N * zd, ud = cross(om, u) + U * zd;
+    const Vec3 xCd = vC + R * zd, xPd = vP - radius * nd;
+    if (sphereTangents && icentre == 0) {
+      // The sphere's frame first: its tangent follows the angles of its normal.
+      Vec2 z;
+      Vec3 t, td;
+      sphereTangent(Q.evalOrientation(), Q.evalAngularVelocity(), -n, -nd, z, t, td);
+      const Vec3 dd[3] = {-nd, td, cross(-nd, t) + cross(-n, td)};
+      addAccelerationTerms(contact, xPd, xCd, dd);
+      return;
+    }
+    const Vec3 dd[3] = {nd, ud, cross(nd, u) + cross(n, ud)};
+    static const double signs[3] = {-1, -1, 1};
+    addAccelerationTermsFrom(contact, isurface, xCd, xPd, dd, signs);
+  }
+};
+
+} // namespace
+
+ContactKinematicsPointSpatialContour::ContactKinematicsPointSpatialContour() = default;
+ContactKinematicsPointSpatialContour::~ContactKinematicsPointSpatialContour() = default;
 
 void ContactKinematicsPointSpatialContour::assignContours(const std::vector<Contour *> &c) {
   assignPair(c, ipoint, point, ispatialcontour, spatialcontour);
-  assign(c, point, ipoint, 0);
+  func = std::make_unique<FuncPairSpatialContourPoint>(point, spatialcontour);
 }
 
-void ContactKinematicsSphereSpatialContour::assignContours(const std::vector<Contour *> &c) {
-  assignPair(c, isphere, sphere, ispatialcontour, spatialcontour);
-  // The generic acceleration terms need both contours; the closed form here does not.
-  contour = c;
-  assign(c, sphere, isphere, sphere->getRadius());
-}
-
-void ContactKinematicsCentreSpatialContour::setInitialGuess(const MatV &zeta0) {
+void ContactKinematicsPointSpatialContour::setInitialGuess(const MatV &zeta0) {
   if (zeta0.rows() == 0) return;
   if (zeta0.rows() != 1 || zeta0.cols() != 2)
     throw std::runtime_error("(ContactKinematicsPointSpatialContour::assignContours): size of zeta0 does not match");
   if (!std::isfinite(zeta0(0, 0)) || !std::isfinite(zeta0(0, 1)))
     throw std::runtime_error(
-        "(ContactKinematicsCentreSpatialContour::setInitialGuess): the initial guess of (eta, xi) "
-        "is not finite");
+        "(ContactKinematicsPointSpatialContour::setInitialGuess): the initial guess of (eta, xi) is not finite");
   curis(0) = zeta0(0, 0);
   curis(1) = zeta0(0, 1);
 }
 
-void ContactKinematicsCentreSpatialContour::search() {
+void ContactKinematicsPointSpatialContour::search() {
   MultiDimNewtonMethod newton(func.get());
   newton.setTolerance(tol);
   noContact = false;
   if (iGS || gS) {
     Vec zeta(2);
-    const Vec3 &q = centre->getFrame()->evalPosition();
+    const Vec3 &q = point->getFrame()->evalPosition();
     double best = 1e13;
     bool found = false;
     for (double c0 : searchPossibleContactPoints(func.get(), 0, zeta, spatialcontour->getEtaNodes(), tol)) {
@@ -96,64 +163,48 @@ void ContactKinematicsCentreSpatialContour::search() {
     return;
   }
   if (!std::isfinite(curis(0)) || !std::isfinite(curis(1)))
-    throw std::runtime_error(std::string("(") + name +
-                             ":updateg): contact search failed! The start values are not finite");
+    throw std::runtime_error(
+        "(ContactKinematicsPointSpatialContour:updateg): contact search failed! The start values are not finite");
   Vec start(2);
   start(0) = curis(0);
   start(1) = curis(1);
   const Vec s = newton.solve(start);
-  if (newton.getInfo() != 0) throw std::runtime_error(std::string("(") + name + ":updateg): contact search failed!");
   nextis(0) = s(0);
   nextis(1) = s(1);
+  if (newton.getInfo() != 0) throw std::runtime_error("(ContactKinematicsPointSpatialContour:updateg): contact search failed!");
 }
 
-void ContactKinematicsCentreSpatialContour::updateg(ContactPoint &contact, int i) {
+void ContactKinematicsPointSpatialContour::updateg(ContactPoint &contact, int i) {
   (void)i;
-  ContourFrame &C = contact.contourFrame(ispatialcontour), &P = contact.contourFrame(icentre);
-  Vec2 &zeta = C.getZeta(false);
-  zeta(0) = nextis(0);
-  zeta(1) = nextis(1);
-  const Vec3 n = spatialcontour->evalWn(zeta), u = spatialcontour->evalWu(zeta), w = cross(n, u);
-  setColumns(C.getOrientation(false), n, u, w);
-  setColumns(P.getOrientation(false), -n, -u, w);
-  P.getZeta(false) = computeAnglesOnUnitSphere(centre->getFrame()->getOrientation(false).T() * (-n));
-  C.getPosition(false) = spatialcontour->evalPosition(zeta);
-  P.getPosition(false) = centre->getFrame()->evalPosition() - radius * n;
-  double g = 1;
-  if (!noContact && !spatialcontour->isZetaOutside(zeta)) {
-    g = dot(n, P.getPosition(false) - C.getPosition(false));
-    if (g < -spatialcontour->getThickness()) g = 1;
-  }
-  contact.normalGap() = g;
+  CentreOnSurface{contact, ipoint, ispatialcontour, *point, 0, *spatialcontour, false}.update(nextis(0), nextis(1),
+                                                                                               noContact);
 }
 
-void ContactKinematicsCentreSpatialContour::updatewb(ContactPoint &contact, int i) {
+void ContactKinematicsPointSpatialContour::updatewb(ContactPoint &contact, int i) {
   (void)i;
-  if (!wantsAccelerationTerms(contact)) return;
-  ContourFrame &C = contact.contourFrame(ispatialcontour);
-  Frame &Q = *centre->getFrame();
-  const Vec2 &zeta = C.getZeta(false);
-  const Vec3 &om = C.evalAngularVelocity(), &vC = C.evalVelocity(), &vP = Q.evalVelocity();
-  const Vec3 d = spatialcontour->evalPosition(zeta) - Q.evalPosition();
-  const Vec3 n = spatialcontour->evalWn(zeta), u = spatialcontour->evalWu(zeta), v = spatialcontour->evalWv(zeta);
-  const Mat3x2 R = spatialcontour->evalWR(zeta), U = spatialcontour->evalWU(zeta), V = spatialcontour->evalWV(zeta),
-               N = spatialcontour->evalWN(zeta);
-  // The rates of (eta, xi) keep both tangents perpendicular to d:
-  // (w x t + T zeta') . d + t . (vC + R zeta' - vP) = 0 for t = u, v.
-  double A[2][2], b[2];
-  for (int j = 0; j < 2; ++j) {
-    A[0][j] = U(0, j) * d(0) + U(1, j) * d(1) + U(2, j) * d(2) + u(0) * R(0, j) + u(1) * R(1, j) + u(2) * R(2, j);
-    A[1][j] = V(0, j) * d(0) + V(1, j) * d(1) + V(2, j) * d(2) + v(0) * R(0, j) + v(1) * R(1, j) + v(2) * R(2, j);
-  }
-  b[0] = -(dot(cross(om, u), d) + dot(u, vC - vP));
-  b[1] = -(dot(cross(om, v), d) + dot(v, vC - vP));
-  const double det = A[0][0] * A[1][1] - A[0][1] * A[1][0];
-  if (det == 0) throw std::runtime_error("Exception in slvLU: dgesv exited with info=2");
-  const double z0 = (b[0] * A[1][1] - A[0][1] * b[1]) / det, z1 = (A[0][0] * b[1] - A[1][0] * b[0]) / det;
-  const Vec3 nd = cross(om, n) + N * Vec2({z0, z1}), ud = cross(om, u) + U * Vec2({z0, z1});
-  const Vec3 dd[3] = {nd, ud, cross(nd, u) + cross(n, ud)};
-  static const double signs[3] = {-1, -1, 1};
-  addAccelerationTermsFrom(contact, ispatialcontour, vC + R * Vec2({z0, z1}), vP - radius * nd, dd, signs);
+  CentreOnSurface{contact, ipoint, ispatialcontour, *point, 0, *spatialcontour, false}.accelerationTerms();
+}
+
+ContactKinematicsSphereSpatialContour::ContactKinematicsSphereSpatialContour()
+    : ContactKinematicsLocalSearch("ContactKinematicsSphereSpatialContour", 2) {}
+ContactKinematicsSphereSpatialContour::~ContactKinematicsSphereSpatialContour() = default;
+
+void ContactKinematicsSphereSpatialContour::assignContours(const std::vector<Contour *> &c) {
+  contour = c;
+  assignPair(c, isphere, sphere, ispatialcontour, spatialcontour);
+  func = std::make_unique<FuncPairSpatialContourSphere>(spatialcontour, sphere);
+  rootFunction = func.get();
+}
+
+void ContactKinematicsSphereSpatialContour::updateg(ContactPoint &contact, int i) {
+  CentreOnSurface{contact, isphere, ispatialcontour, *sphere, sphere->getRadius(), *spatialcontour, true}.update(
+      nextis(2 * i), nextis(2 * i + 1), false);
+}
+
+void ContactKinematicsSphereSpatialContour::updatewb(ContactPoint &contact, int i) {
+  (void)i;
+  CentreOnSurface{contact, isphere, ispatialcontour, *sphere, sphere->getRadius(), *spatialcontour, true}
+      .accelerationTerms();
 }
 
 } // namespace Jorvak

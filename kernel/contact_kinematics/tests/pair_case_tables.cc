@@ -6,7 +6,9 @@
 #include "kernel/contours/compound_contour.h"
 #include "kernel/contours/frustum.h"
 #include "kernel/contours/plane.h"
+#include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/polar_contour_function.h"
+#include "kernel/contact_kinematics/tests/swept_curve.h"
 #include "kernel/contours/planar_contour.h"
 #include "kernel/contours/point.h"
 #include "kernel/contours/polynomial_frustum.h"
@@ -129,6 +131,22 @@ ContourMaker polarContour(double r0, double a) {
     for (int k = 0; k <= 16; ++k) nodes.push_back(2 * M_PI * k / 16);
     c.setNodes(nodes);
   });
+}
+
+// The curve r = r0 + a sin(phi) swept along z, |xi| <= 2.
+ContourMaker sweptCurve(double r0, double a) {
+  return [=](Frame *R) {
+    auto c = std::make_unique<SweptCurve>(r0, a, 2);
+    c->setFrameOfReference(R);
+    return std::unique_ptr<RigidContour>(std::move(c));
+  };
+}
+
+// A case of an extrusion pair, which no pairing table creates.
+template <class K>
+PairCase extruded(PairCase c) {
+  c.kinematics = [] { return std::unique_ptr<ContactKinematics>(new K); };
+  return c;
 }
 
 // The surface (eta, xi, a eta^2 + b xi^2) over eta, xi in [-2, 2], normal up; or, as a cap,
@@ -395,6 +413,22 @@ std::vector<PairCase> geometryCases() {
                  {0.1, M_PI - 0.1}, {M_PI - 0.1, 0.1}),
       still("PointInsidePlanarContour", point(), polarContour(1, 0.2), vec3(0, 1.195, 0), O, {-0.005}),
       still("PointDeepInPlanarContour", point(), polarContour(1, 0.2), vec3(0, 0.7, 0), O, {1}),
+      // Extrusions of the curve r = 1 + 0.2 sin(phi) along z, |xi| <= 2: the gap is the
+      // normal distance only, whatever the height along the sweep.
+      extruded<ContactKinematicsPointExtrusion>(still("PointBesideExtrusion", point(), sweptCurve(1, 0.2),
+                                                      vec3(0, 1.5, 4), O, {1}, {{0, 1.5, 4}}, {{0, -1, 0}})),
+      extruded<ContactKinematicsPointExtrusion>(still("PointOverExtrusion", point(), sweptCurve(1, 0.2),
+                                                      vec3(0, 1.5, 1.5), O, {0.3}, {{0, 1.5, 1.5}}, {{0, -1, 0}})),
+      extruded<ContactKinematicsPointExtrusion>(
+          still("PointInsideExtrusion", point(), sweptCurve(1, 0.2), vec3(0, 1.195, -1), O, {-0.005})),
+      extruded<ContactKinematicsPointExtrusion>(
+          still("PointDeepInExtrusion", point(), sweptCurve(1, 0.2), vec3(0, 0.7, 0), O, {1})),
+      extruded<ContactKinematicsCircleExtrusion>(startingAt(still("CircleOnExtrusion", circle(0.5),
+                                                                  sweptCurve(1, 0.2), vec3(0, 1.9, 1.5), O, {0.2},
+                                                                  {{0, 1.4, 1.5}}, {{0, -1, 0}}),
+                                                            {1.5})),
+      extruded<ContactKinematicsCircleExtrusion>(startingAt(
+          still("CircleBesideExtrusion", circle(0.5), sweptCurve(1, 0.2), vec3(0, 1.9, -2.5), O, {1}), {1.5})),
       still("PointOverFlatSurface", point(), paraboloid(0, 0), vec3(1, 0.5, 3), O, {3}, {{1, 0.5, 3}}, {{0, 0, -1}}),
       still("PointUnderFlatSurface", point(), paraboloid(0, 0), vec3(1, 0.5, -0.005), O, {-0.005}),
       still("PointDeepUnderFlatSurface", point(), paraboloid(0, 0), vec3(1, 0.5, -0.5), O, {1}),
@@ -547,6 +581,16 @@ std::vector<PairCase> motionCases() {
       moving("PointPolarPlanarContour", point(), polarContour(1, 0.2),
              at(rPlane, tilt, (1 + 0.2 * std::sin(1.)) * vec3(std::cos(1.), std::sin(1.), 0)), SqrMat3(talvix::EYE),
              rPlane, tilt, {0}),
+      extruded<ContactKinematicsPointExtrusion>(
+          moving("PointExtrusion", point(), sweptCurve(1, 0.2), at(rPlane, tilt, offPolarContour(1., 0) + vec3(0, 0, 0.7)),
+                 SqrMat3(talvix::EYE), rPlane, tilt, {0})),
+      extruded<ContactKinematicsPointExtrusion>(
+          moving("PointInExtrusion", point(), sweptCurve(1, 0.2),
+                 at(rPlane, tilt, offPolarContour(2., -0.005) + vec3(0, 0, -0.4)), tilt2, rPlane, tilt, {-0.005})),
+      extruded<ContactKinematicsCircleExtrusion>(startingAt(
+          moving("CircleExtrusion", circle(0.3), sweptCurve(1, 0.2),
+                 at(rPlane, tilt, offPolarContour(1., 0.3) + vec3(0, 0, 0.5)), tilt, rPlane, tilt, {0}),
+          {1})),
       moving("PointParaboloid", point(), paraboloid(0.2, 0.1),
              at(rPlane, tilt, vec3(0.5, -0.3, 0.2 * 0.25 + 0.1 * 0.09)), SqrMat3(talvix::EYE), rPlane, tilt, {0}),
       moving("SphereParaboloid", sphere(0.3), paraboloid(0.2, 0.1),
@@ -614,6 +658,11 @@ std::vector<PairCase> degenerateCases() {
       oriented(still("DiskOnConeParabolicSection", circle(0.3), frustum(1, 0.5, 1, true), vec3(0.874, 0.768, 0), O,
                      {-0.00923778472202}, {{0.73983592135, 0.4996718427, 0}}, {{-0.894427191, -0.4472135955, 0}}),
                circleAxis(std::atan(2.)), I),
+      // The normal along the third axis of the point's frame: its angles are singular.
+      oriented(extruded<ContactKinematicsPointExtrusion>(
+                   still("PointExtrusionNormalAlongThePointsAxis", point(), sweptCurve(1, 0.2), vec3(0, 1.5, 1), O,
+                         {0.3}, {{0, 1.5, 1}}, {{0, -1, 0}})),
+               rotation(vec3(M_PI / 2, 0, 0)), I),
       still("CircleOnLineSegmentEnd", circle(1), lineSegment(2, 0.1), vec3(0, 1, 0), O, {-1}),
   };
 }

@@ -34,6 +34,8 @@ struct PairCase {
   bool framesWritten{true};                         // false: a gap without contact points
   talvix::MatV zeta0;                               // start values of searching pairs
   talvix::MatV zeta0Swapped;                        // the same for the swapped order, if they differ
+  // The kinematics of a pair that no pairing table creates (null: the contact's look-ups).
+  std::function<std::unique_ptr<Jorvak::ContactKinematics>()> kinematics;
 };
 
 inline void PrintTo(const PairCase &c, std::ostream *os) { *os << c.name; }
@@ -64,7 +66,7 @@ struct PairRun {
     body[b].r0 = c.r1, body[b].A0 = c.A1, body[b].v = c.v1, body[b].w = c.w1;
     contour[a] = c.make0(&body[a].frame);
     contour[b] = c.make1(&body[b].frame);
-    kin = pairingFor(*contour[0], *contour[1]);
+    kin = c.kinematics ? c.kinematics() : pairingFor(*contour[0], *contour[1]);
     if (!kin) return;
     kin->assignContours(contour[0].get(), contour[1].get());
     kin->calcisSize();
