@@ -15,6 +15,10 @@ namespace Jorvak {
 
 using namespace ContactKinematicsDetail;
 
+FuncPairPlanarContourCircle::FuncPairPlanarContourCircle(Contour *contour, Circle *circle)
+    : FuncPairPlanarContourPoint(circle, contour) {}
+FuncPairPlanarContourCircle::~FuncPairPlanarContourCircle() = default;
+
 ContactKinematicsCircleCurve::~ContactKinematicsCircleCurve() = default;
 
 ContactKinematicsCirclePlanarContour::ContactKinematicsCirclePlanarContour()
@@ -27,9 +31,7 @@ ContactKinematicsCircleExtrusion::~ContactKinematicsCircleExtrusion() = default;
 
 void ContactKinematicsCircleCurve::assignContours(const std::vector<Contour *> &c) {
   assignPair(c, icircle, circle, icurve, curve);
-  // The normal is perpendicular to the tangent: the root of u . (r - (c - r n)) is that of
-  // u . (r - c), the point being the circle's centre.
-  func = std::make_unique<FuncPairPlanarContourPoint>(circle, curve);
+  func = std::make_unique<FuncPairPlanarContourCircle>(curve, circle);
   jac = std::make_unique<FuncPairPlanarContourPointDerivative>(func.get());
   newton = std::make_unique<NewtonMethod>(func.get(), jac.get());
 }

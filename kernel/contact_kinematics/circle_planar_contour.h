@@ -17,6 +17,15 @@ namespace Jorvak {
 
 class Circle;
 
+// u . (r(eta) - q), q = c - s r n the circle's point opposite the curve's normal (s the
+// circle's sign). The normal is perpendicular to the tangent, so this is the root function of
+// the circle's centre c, which it is.
+class JORVAK_EXPORT FuncPairPlanarContourCircle : public FuncPairPlanarContourPoint {
+ public:
+  FuncPairPlanarContourCircle(Contour *contour, Circle *circle);
+  ~FuncPairPlanarContourCircle() override;
+};
+
 class JORVAK_EXPORT ContactKinematicsCircleCurve : public ContactKinematics {
  public:
   ~ContactKinematicsCircleCurve() override;
@@ -37,7 +46,7 @@ class JORVAK_EXPORT ContactKinematicsCircleCurve : public ContactKinematics {
   int icircle{0}, icurve{1};
   Circle *circle{nullptr};
   Contour *curve{nullptr};
-  std::unique_ptr<FuncPairPlanarContourPoint> func;
+  std::unique_ptr<FuncPairPlanarContourCircle> func;
   std::unique_ptr<FuncPairPlanarContourPointDerivative> jac;
   std::unique_ptr<NewtonMethod> newton;
 

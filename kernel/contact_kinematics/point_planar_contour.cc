@@ -164,6 +164,17 @@ void ContactKinematicsPointPlanarContour::updatewb(ContactPoint &contact, int i)
   addAccelerationTermsFrom(contact, iplanarcontour, vC + etad * s, vP, dd, signs);
 }
 
+FuncPairPointContourInterpolation::~FuncPairPointContourInterpolation() = default;
+
+Vec2 FuncPairPointContourInterpolation::operator()(const Vec2 &zeta) {
+  (void)zeta;
+  throw std::runtime_error("Check the codel here which does not compile but was not used till now!!!");
+}
+
+Vec3 FuncPairPointContourInterpolation::evalWrD(const Vec2 &zeta) {
+  return contour->evalPosition(zeta) - point->getFrame()->evalPosition();
+}
+
 void ContactKinematicsPointContourInterpolation::assignContours(const std::vector<Contour *> &c) {
   (void)c;
   throw std::runtime_error(

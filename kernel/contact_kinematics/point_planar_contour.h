@@ -125,6 +125,21 @@ class JORVAK_EXPORT ContactKinematicsPointExtrusion : public ContactKinematicsPo
   Contour *&extrusion{curve};
 };
 
+// The root function of the point and a contour interpolation: never defined, so never called.
+class JORVAK_EXPORT FuncPairPointContourInterpolation : public Function<talvix::Vec2(talvix::Vec2)> {
+ public:
+  FuncPairPointContourInterpolation(Point *point, Contour *contour) : contour(contour), point(point) {}
+  ~FuncPairPointContourInterpolation() override;
+  // Always an error.
+  talvix::Vec2 operator()(const talvix::Vec2 &zeta) override;
+  // From the point to the contour point at zeta.
+  talvix::Vec3 evalWrD(const talvix::Vec2 &zeta);
+
+ private:
+  Contour *contour;
+  Point *point;
+};
+
 // The pairing table lists the pair, but its gap is not defined: refused when the contact
 // is set up, not at the first evaluation.
 class JORVAK_EXPORT ContactKinematicsPointContourInterpolation : public ContactKinematics {

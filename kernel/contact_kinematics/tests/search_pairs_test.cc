@@ -10,6 +10,7 @@
 #include "kernel/contact_kinematics/polar_contour_function.h"
 #include "kernel/contact_kinematics/tests/pair_case_tables.h"
 #include "kernel/contours/planar_contour.h"
+#include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/functions/constant_function.h"
 #include "kernel/functions/sinusoidal_function.h"
@@ -97,6 +98,28 @@ TEST(PointPlanarContour, WarmStartedSearchesTakeAtMostThreeNewtonSteps) {
   if (allocationsCounted()) {
     EXPECT_EQ(allocationsOf([&] { run.at(0.3); }), 0);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The root function of the point and a contour interpolation is never defined: calling it is
+// an error; the vector from the point to a contour point is at hand.
+TEST(PointContourInterpolation, TheRootFunctionIsAnErrorAndTheLineFromThePointIsAtHand) {
+  UniformBody a, b;
+  a.r0 = vec3(1, 2, 3);
+  b.r0 = vec3(0, 0, 1);
+  a.at(0);
+  b.at(0);
+  Point p("P", &a.frame);
+  Plane plane("L", &b.frame);
+  FuncPairPointContourInterpolation f(&p, &plane);
+  EXPECT_EQ(errorOf([&] { f(talvix::Vec2()); }),
+            "Check the codel here which does not compile but was not used till now!!!");
+  const Vec3 d = f.evalWrD(talvix::Vec2({0.5, -1}));
+  const double expected[3] = {-1, -1.5, -3};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(d(i), expected[i], 1e-15);
 }
 
 } // namespace
