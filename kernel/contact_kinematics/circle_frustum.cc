@@ -105,6 +105,25 @@ ContactKinematicsCircleFrustum::Result &ContactKinematicsCircleFrustum::searchSe
   return closeContact(res, column(pose.AF, 1), phiF, frustum->getOutCont());
 }
 
+void ContactKinematicsCircleFrustum::traceSection(double zeta, double dist, const Vec3 &PC, const Vec3 &C) {
+  if (!msgAct(Debug)) return;
+  const Vec3 &c1 = funcRho->c1, &c2 = funcRho->c2, &Wd = funcRho->Wd_SC;
+  msg(Debug) << prefix << "zeta(0)= " << zeta << std::endl
+             << prefix << "rootfunction= " << (*funcRho)(zeta) << std::endl
+             << prefix << "dist= " << dist << std::endl
+             << prefix << "Wd_SC= " << Wd.T() << std::endl
+             << prefix << "eF1= " << eF1.T() << std::endl
+             << prefix << "eF2= " << eF2.T() << std::endl
+             << prefix << "c1= " << c1.T() << std::endl
+             << prefix << "c2= " << c2.T() << std::endl
+             << prefix << "Non-Complanar Circle-Conesection= " << dot(cross(c1, c2), Wd) << std::endl
+             << prefix << "c1^T*Wd_SC= " << dot(c1, Wd) << std::endl
+             << prefix << "c2^T*Wd_SC= " << dot(c2, Wd) << std::endl;
+  if (dist < 0)
+    msg(Debug) << prefix << "c1^T*Contact_Circle= " << dot(c1, PC - C - Wd) << std::endl
+               << prefix << "c2^T*Contact_Circle= " << dot(c2, PC - C - Wd) << std::endl;
+}
+
 bool ContactKinematicsCircleFrustum::candidate(const Pose &pose, Result &res, double phiF, bool report,
                                                const char *shape) {
   const bool found = search_();
@@ -112,7 +131,10 @@ bool ContactKinematicsCircleFrustum::candidate(const Pose &pose, Result &res, do
   const double zeta = curis(0);
   const double dist = (*funcRho)[zeta];
   // Clear of the circle: no contact, unless the motion of the contact point is wanted.
-  if (!found || !(dist <= 0 || !report)) return false;
+  if (!found || !(dist <= 0 || !report)) {
+    if (found && report) traceSection(zeta, dist, pose.rC, pose.rC);
+    return false;
+  }
   const Vec3 WaF = column(pose.AF, 1), WbC = column(pose.AC, 2);
   const Vec3 W = funcRho->evalWrD(zeta);
   const Vec3 w = W - dot(WbC, W) * WbC;
@@ -125,6 +147,7 @@ bool ContactKinematicsCircleFrustum::candidate(const Pose &pose, Result &res, do
     if (report && msgAct(Warn))
       msg(Warn) << prefix << "Possible intersection with the bottom or top of the " << shape
                 << " not represented at the moment!" << std::endl;
+    if (report) traceSection(zeta, dist, res.PC, pose.rC);
     return false;
   }
   const Vec3 dr = d - zP * WaF;
@@ -139,16 +162,7 @@ bool ContactKinematicsCircleFrustum::candidate(const Pose &pose, Result &res, do
     res.g = (rhoP - RP) * c;
     res.nF = c * rhat - s * WaF;
   }
-  if (report && msgAct(Debug)) {
-    const Vec3 &c1 = funcRho->c1, &c2 = funcRho->c2, &Wd = funcRho->Wd_SC;
-    msg(Debug) << prefix << "zeta(0)= " << zeta << std::endl
-               << prefix << "rootfunction= " << (*funcRho)(zeta) << std::endl
-               << prefix << "dist= " << dist << std::endl
-               << prefix << "Wd_SC= " << Wd.T() << std::endl
-               << prefix << "c1= " << c1.T() << std::endl
-               << prefix << "c2= " << c2.T() << std::endl
-               << prefix << "Non-Complanar Circle-Conesection= " << dot(cross(c1, c2), Wd) << std::endl;
-  }
+  if (report) traceSection(zeta, dist, res.PC, pose.rC);
   return true;
 }
 
@@ -212,7 +226,8 @@ ContactKinematicsCircleFrustum::Result ContactKinematicsCircleFrustum::evaluate(
     res.nF = ring ? -(sp * WaF + cp * chat) : inside ? sp * WaF - cp * chat : cp * chat - sp * WaF;
   } else {
     const double beta = std::acos(tCF), sb = std::sin(beta), tb = std::tan(beta);
-    const Vec3 eF1 = zCF * (-1 / lz), eF2 = cross(WaF, eF1);
+    eF1 = zCF * (-1 / lz);
+    eF2 = cross(WaF, eF1);
     if (zc < -rC * sb || zc > rC * sb + h) return res;
     const double s0 = zc - tb * dot(eF1, WdCF);
     if (std::fabs(phiF) < epsroot) {

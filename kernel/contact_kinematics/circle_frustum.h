@@ -66,6 +66,10 @@ class JORVAK_EXPORT ContactKinematicsCircleFrustum : public ContactKinematics {
   // The contact point on the circle in the direction of the chosen section point, its gap
   // and normal (false: no candidate, or outside the height).
   bool candidate(const Pose &pose, Result &res, double phiF, bool report, const char *shape);
+  // The debug lines of a section point (PC: the circle's point at that moment).
+  void traceSection(double zeta, double dist, const talvix::Vec3 &PC, const talvix::Vec3 &C);
+  // The axes of the cone section's plane (for the debug lines).
+  talvix::Vec3 eF1, eF2;
   // The candidate, then the functions released; gap 1 without a candidate.
   Result &searchSection(const Pose &pose, Result &res, double phiF, bool report, const char *shape);
 };

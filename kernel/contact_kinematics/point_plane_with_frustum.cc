@@ -135,6 +135,34 @@ void ContactKinematicsPointPlaneWithFrustum::updateg(ContactPoint &contact, int 
                          rFrustumPlane, rPlane);
   const double t[2] = {c.n[1], -c.n[0]};
   const Vec3 Wn = A * ax.of(c.n), Wt = A * ax.of(t), Wb = A * ax.b;
+  if (msgAct(Debug)) {
+    // The case of the profile the point is over, as the contact is selected.
+    const double delta = ax.q[1];
+    const int k = delta < rTop ? 1 : delta < rFrustumTop ? 2 : delta < rFrustumPlane ? 3 : delta < rPlane ? 4 : 5;
+    SqrMat3 AKW(NONINIT);
+    const Vec3 rows[3] = {column(A, 0), A * ax.e, Wb};
+    for (int r = 0; r < 3; ++r)
+      for (int j = 0; j < 3; ++j) AKW(r, j) = rows[r](j);
+    msg(Debug) << "\n\n\n\n" << std::endl
+               << "WrOPoint=" << rP.T() << std::endl
+               << "WrOPlane=" << rL.T() << std::endl
+               << "WnContour=" << column(A, 0).T() << std::endl
+               << "WrPlanePoint=" << (rP - rL).T() << std::endl
+               << "d=" << delta << std::endl
+               << "AKW=" << AKW << std::endl
+               << "KrOPoint=" << Vec3({ax.q[0], ax.q[1], 0}).T() << std::endl
+               << "Fall " << k << std::endl
+               << "Kn=" << Vec3({c.n[0], c.n[1], 0}).T() << std::endl
+               << "Kt=" << Vec3({t[0], t[1], 0}).T() << std::endl
+               << "Kb=" << Vec3({0, 0, 1}).T() << std::endl
+               << "g=" << c.g << std::endl
+               << "KrCP=" << Vec3({c.P[0], c.P[1], 0}).T() << std::endl
+               << "Wn=" << Wn.T() << std::endl
+               << "Wt=" << Wt.T() << std::endl
+               << "Wb=" << Wb.T() << std::endl
+               << "WrCP=" << (rL + A * ax.of(c.P)).T() << std::endl
+               << "========================" << std::endl;
+  }
   ContourFrame &FL = contact.contourFrame(iplane), &FP = contact.contourFrame(ipoint);
   setColumns(FL.getOrientation(false), Wn, Wt, -Wb);
   setColumns(FP.getOrientation(false), -Wn, -Wt, -Wb);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,30 @@ TEST(CircleFrustum, StartValueOfOneSectionParameter) {
   one(0, 0) = NAN;
   EXPECT_FALSE(jorvak_test::errorOf([&] { k.setInitialGuess(one); }).empty());
   EXPECT_EQ(cur(0), 0.7);
+}
+
+} // namespace
+
+namespace {
+
+// With the debug stream on, the point over a frustum's flank and a disk against a tilted
+// cylinder trace their evaluations.
+TEST(DebugTraces, PlaneWithFrustumCasesAndConeSections) {
+  talvix::Atom saved;
+  std::shared_ptr<bool> active;
+  std::shared_ptr<std::ostream> stream;
+  saved.getMessageStream(talvix::Atom::Debug, active, stream);
+  auto out = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Debug, std::make_shared<bool>(true), out);
+  for (const PairCase &c : geometryCases())
+    if (c.name == "PointOverFrustumFlank" || c.name == "DiskOutsideTiltedCylinder") PairRun run(c, false);
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Debug, active, stream);
+  const std::string text = out->str();
+  for (const char *line : {"\n\n\n\n\nWrOPoint=", "\nFall 3\nKn=", "\n========================\n",
+                           "(ContactKinematicsCircleFrustum:updateg): eF1= ",
+                           "(ContactKinematicsCircleFrustum:updateg): c2^T*Wd_SC= ",
+                           "(ContactKinematicsCircleFrustum:updateg): c1^T*Contact_Circle= "})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 } // namespace
