@@ -266,8 +266,25 @@ const char* realD(double v, char* out);
 /// Weighted dot product sum (u_i/w_i)(v_i/w_i).
 double dotprd(const double* u, const double* v, const double* wt, int neq);
 
-/// Loads the coefficients and parameters of METHOD into rkcom4_ and rkcom5_.
+/// Loads the coefficients and parameters of METHOD into rkcom4_ and rkcom5_, and lists the
+/// nonzero terms of its combinations in pairTerms.
 void methodConstants(int method);
+
+/// The nonzero terms of one linear combination of stage derivatives: coefficient c[q] of
+/// stage j[q] (0-based), in increasing j.
+struct Terms {
+  int n = 0;
+  int j[13];
+  double c[13];
+};
+/// The selected pair's combinations, listed once by SETUP (the step sums only these).
+struct PairTerms {
+  Terms stage[13];   ///< argument of stage i: the row i of the stage matrix
+  Terms propagated;  ///< the new solution: the weights b
+  Terms estimate;    ///< the local error estimate: b - bhat
+  Terms second;      ///< the (4,5) pair's second estimate: the stages 1 and 3 to 6
+};
+extern PairTerms pairTerms;
 /// Machine constants into rkcom7_.
 void machineConstants(int method);
 

@@ -236,12 +236,35 @@ void loadPair(JorvakRkcom4Record& r, int method) {
 constexpr double machineEpsilon = 1.11e-16;
 constexpr double smallestPositive = 2.23e-308;
 
+void addTerm(Terms& t, int j, double c) {
+  if (c == 0.0) return;
+  t.j[t.n] = j;
+  t.c[t.n++] = c;
+}
+
+void listTerms(const JorvakRkcom4Record& r, PairTerms& terms) {
+  terms = PairTerms();
+  for (int i = 1; i < r.nstage; ++i)
+    for (int j = 0; j < i; ++j) addTerm(terms.stage[i], j, r.a[i][j]);
+  for (int j = 0; j < r.nstage; ++j) {
+    addTerm(terms.propagated, j, r.b[j]);
+    addTerm(terms.estimate, j, r.b[j] - r.bhat[j]);
+  }
+  if (r.method == 2) {
+    addTerm(terms.second, 0, r.e[0]);
+    for (int j = 2; j <= 5; ++j) addTerm(terms.second, j, r.e[j]);
+  }
+}
+
 }  // namespace
+
+PairTerms pairTerms;
 
 void methodConstants(int method) {
   JorvakRkcom4Record& r = rkcom4_;
   JorvakRkcom5Record& p = rkcom5_;
   loadPair(r, method);
+  listTerms(r, pairTerms);
   if (method != 3)
     for (int i = 1; i < r.nstage; ++i) r.ptr[i] = i - 1;
   // Method       cost order stages-v  radius wedge tries  secondary

@@ -1,6 +1,8 @@
 // RKSUITE: one step attempt of the selected pair, and the global error assessment that
 // integrates every accepted step again with smaller steps.
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "kernel/integrators/published/rk/rk_internal.h"
 
@@ -19,56 +21,62 @@ inline const double* stageDerivative(const StepVectors& v, int neq, int j) {
   return j == 0 ? v.yp : stageVector(v.stages, neq, j);
 }
 
-// out = base + sum of the listed terms c_q * k_q. The components go in blocks of four held
-// in registers with the few terms inside (small systems are the common case); each
-// component sums its terms in the listed order, so the roundings do not depend on the block.
-struct Combination {
-  const double* k[13];
-  double c[13];
-  int n = 0;
-  void add(double coefficient, const double* vector) {
-    if (coefficient == 0.0) return;
-    k[n] = vector;
-    c[n++] = coefficient;
-  }
-  void apply(const double* base, double* out, int neq) const {
-    int l = 0;
-    for (; l + 4 <= neq; l += 4) {
-      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-      if (base) {
-        s0 = base[l];
-        s1 = base[l + 1];
-        s2 = base[l + 2];
-        s3 = base[l + 3];
-      }
-      for (int q = 0; q < n; ++q) {
-        const double cq = c[q];
-        const double* kq = k[q] + l;
-        s0 += cq * kq[0];
-        s1 += cq * kq[1];
-        s2 += cq * kq[2];
-        s3 += cq * kq[3];
-      }
-      out[l] = s0;
-      out[l + 1] = s1;
-      out[l + 2] = s2;
-      out[l + 3] = s3;
+// out = base + sum_q c[q] * k[q] (base may be null: zero) over N terms. The components go
+// in blocks of four held in registers with the terms inside (small systems are the common
+// case); each component sums its terms in the listed order, so the roundings depend neither
+// on the block nor on N being known here.
+template <int N>
+void combineN(const double* base, const double* const* k, const double* c, double* out,
+              int neq) {
+  int l = 0;
+  for (; l + 4 <= neq; l += 4) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    if (base) {
+      s0 = base[l];
+      s1 = base[l + 1];
+      s2 = base[l + 2];
+      s3 = base[l + 3];
     }
-    for (; l < neq; ++l) {
-      double s = base ? base[l] : 0.0;
-      for (int q = 0; q < n; ++q) s += c[q] * k[q][l];
-      out[l] = s;
+    for (int q = 0; q < N; ++q) {
+      const double cq = c[q];
+      const double* kq = k[q] + l;
+      s0 += cq * kq[0];
+      s1 += cq * kq[1];
+      s2 += cq * kq[2];
+      s3 += cq * kq[3];
     }
+    out[l] = s0;
+    out[l + 1] = s1;
+    out[l + 2] = s2;
+    out[l + 3] = s3;
   }
-};
+  for (; l < neq; ++l) {
+    double s = base ? base[l] : 0.0;
+    for (int q = 0; q < N; ++q) s += c[q] * k[q][l];
+    out[l] = s;
+  }
+}
 
-// arg = y + h * sum_j a[i][j] * k_j over the stages before i (k: the stage derivatives).
-void stageArgument(const StepVectors& v, const double* const* k, int neq, int i, double h,
-                   double* arg) {
-  const double* a = rkcom4_.a[i];
-  Combination sum;
-  for (int j = 0; j < i; ++j) sum.add(h * a[j], k[j]);
-  sum.apply(v.y, arg, neq);
+using Combine = void (*)(const double*, const double* const*, const double*, double*, int);
+
+template <int... N>
+constexpr std::array<Combine, sizeof...(N)> combiners(std::integer_sequence<int, N...>) {
+  return {&combineN<N>...};
+}
+// The sum of every length up to the thirteen stages, the length known to the compiler.
+constexpr auto combineOf = combiners(std::make_integer_sequence<int, 14>());
+
+// out = base + sum over the listed terms of (scale * coefficient) * k_j (k: the stage
+// derivatives).
+void combine(const Terms& terms, double scale, const double* const* k, const double* base,
+             double* out, int neq) {
+  const double* kq[13];
+  double cq[13];
+  for (int q = 0; q < terms.n; ++q) {
+    kq[q] = k[terms.j[q]];
+    cq[q] = scale * terms.c[q];
+  }
+  combineOf[terms.n](base, kq, cq, out, neq);
 }
 
 inline double larger(double a, double b) { return a > b ? a : b; }
@@ -114,6 +122,7 @@ void step(Derivative f, int neq, double t, const StepVectors& v, double tol, dou
           double* err, double hmin, bool mainStep, bool* firstStepScale, bool* last) {
   const JorvakRkcom4Record& m = rkcom4_;
   const JorvakRkcom5Record& p = rkcom5_;
+  const PairTerms& terms = pairTerms;
   const double tend = rkcom1_.tend;
   const double* thres = v.thresholds;
   // The stage derivatives, located once per attempt.
@@ -125,13 +134,10 @@ void step(Derivative f, int neq, double t, const StepVectors& v, double tol, dou
     bool restart = false;
     for (int i = 1; i < m.nstage && !restart; ++i) {
       double* arg = v.ynew;
-      stageArgument(v, k, neq, i, *h, arg);
+      combine(terms.stage[i], *h, k, v.y, arg, neq);
       // The cheap second estimate of the (4,5) pair, before the seventh stage is evaluated.
       if (mainStep && m.method == 2 && i == 6) {
-        Combination second;
-        second.add(std::fabs(*h) * m.e[0], v.yp);
-        for (int j = 2; j <= 5; ++j) second.add(std::fabs(*h) * m.e[j], k[j]);
-        second.apply(nullptr, v.errest, neq);
+        combine(terms.second, std::fabs(*h), k, nullptr, v.errest, neq);
         double e = 0.0;
         for (int l = 0; l < neq; ++l) {
           const double w = larger(thres[l], 0.5 * (std::fabs(v.y[l]) + std::fabs(arg[l])));
@@ -160,14 +166,8 @@ void step(Derivative f, int neq, double t, const StepVectors& v, double tol, dou
   }
   // The new solution (the last argument for pairs that are first same as last) and the
   // local error estimate.
-  if (!p.fsal) {
-    Combination propagated;
-    for (int j = 0; j < m.nstage; ++j) propagated.add(*h * m.b[j], k[j]);
-    propagated.apply(v.y, v.ynew, neq);
-  }
-  Combination estimate;
-  for (int j = 0; j < m.nstage; ++j) estimate.add(*h * (m.b[j] - m.bhat[j]), k[j]);
-  estimate.apply(nullptr, v.errest, neq);
+  if (!p.fsal) combine(terms.propagated, *h, k, v.y, v.ynew, neq);
+  combine(terms.estimate, *h, k, nullptr, v.errest, neq);
   if (!mainStep) {
     *err = wnorm(v.errest, v.weights, neq);
     return;
