@@ -246,6 +246,24 @@ void ut(Derivative f, double twant, double* tgot, double* ygot, double* ypgot, d
 void stat(int* totfcn, int* stpcst, double* waste, int* stpsok, double* hnext);
 void glberr(double* rmserr, double* errmax, double* terrmx, double* work);
 
+/// std::fmax and std::fmin (the other operand when one is NaN), inline.
+inline double fmaxOf(double a, double b) { return a > b || b != b ? a : b; }
+inline double fminOf(double a, double b) { return a < b || b != b ? a : b; }
+
+/// The state table of the entry routines (-1: not called since SETUP, else the last flag;
+/// INTRP -2 when CT has completed a step since the interpolant was formed) and the switches
+/// of the message routine. Read through rksit, softfl, chkfl and insideUt, except on CT's
+/// common path, which asks and records directly (see ct).
+struct EntryStates {
+  enum { setup, ut, stat, glberr, ct, intrp, reset };
+  int table[7] = {-1, -1, -1, -1, -1, -1, -1};
+  bool anyCatastrophic = false;  ///< some entry holds 911 (no scan of the table per call)
+  bool softFailure = false;
+  bool catastrophic = false;
+  bool utCalling = false;
+};
+extern EntryStates entryStates;
+
 /// The state table of the entry routines: ask returns 911 when any state is 911, else the
 /// state of srname; set stores it (SETUP's -1 resets all seven).
 int rksit(bool ask, const char* srname, int state);
@@ -313,9 +331,9 @@ struct StepVectors {
 void step(Derivative f, int neq, double t, const StepVectors& v, double tol, double* h,
           double* err, double hmin, bool mainStep, bool* firstStepScale, bool* last);
 
-/// Stiffness test at the start of a CT attempt; may set *ier to 4 and append records after
-/// the first *nrec.
-void stiff(Derivative f, double* work, double avgh, bool toomch, int* ier, int* nrec);
+/// Stiffness test at the start of a CT attempt, when CT finds it due; may set *ier to 4 and
+/// append records after the first *nrec.
+void stiff(Derivative f, double* work, double avgh, int* ier, int* nrec);
 /// Global error assessment of the accepted step; *ier 6 when it has become unreliable.
 void truerr(Derivative f, double* work, int* ier, int* nrec);
 

@@ -27,6 +27,7 @@ struct CtMemory {
   double qold = 0.0;       // its err^p / |h|
   double tolPower = 0.0;   // TOL^p
   int ntend = 0;           // calls that ended at TEND
+  int failuresAtCheck = 0; // failed steps at the last check point of the stiffness test
   bool lastAtTend = false; // the previous call ended at TEND
   bool autoFirst = false;  // the first step is chosen automatically
 };
@@ -40,7 +41,20 @@ double sign(double a, double b) { return b >= 0.0 ? std::fabs(a) : -std::fabs(a)
 double* at(double* work, int position) { return work + position - 1; }
 
 double hminAt(double t1, double t2) {
-  return std::fmax(rkcom5_.toosml * std::fmax(std::fabs(t1), std::fabs(t2)), rkcom7_.tiny);
+  return fmaxOf(rkcom5_.toosml * fmaxOf(std::fabs(t1), std::fabs(t2)), rkcom7_.tiny);
+}
+
+// Whether the stiffness test runs at an attempt not preceded by a rejection: after the
+// work warning, or at the check points (the 10th successful step, then every 40th) when at
+// least 10 steps failed since the previous one.
+bool stiffnessTestDue(bool toomch) {
+  const JorvakRkcom2Record& g = rkcom2_;
+  bool run = toomch;
+  if (g.okstp >= 10 && (g.okstp - 10) % 40 == 0) {
+    if (g.flstp - ctm.failuresAtCheck >= 10) run = true;
+    ctm.failuresAtCheck = g.flstp;
+  }
+  return run;
 }
 
 // The common checks of CT, INTRP and RESET: a catastrophic error elsewhere, SETUP not
@@ -219,8 +233,17 @@ void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, i
   const JorvakRkcom3Record& l = rkcom3_;
   const JorvakRkcom5Record& p = rkcom5_;
   const int neq = pb.neq;
-  ier = callOrder("CT", &nrec);
-  const int state = ier == 1 ? rksit(true, "CT", 0) : 0;
+  EntryStates& es = entryStates;
+  // The call-order checks in their common case read from the table at once (no error
+  // recorded anywhere, SETUP called, no U task unless UT calls); otherwise in full.
+  int state;
+  if (!es.catastrophic && !es.anyCatastrophic && es.table[EntryStates::setup] != -1 &&
+      (!rkcom8_.utask || es.utCalling)) {
+    state = es.table[EntryStates::ct];
+  } else {
+    ier = callOrder("CT", &nrec);
+    state = ier == 1 ? rksit(true, "CT", 0) : 0;
+  }
   if (ier == 1 && (state == 5 || state == 6)) {
     ier = 911;
     record(0, " ** CT has already returned with a flag value of 5 or 6.");
@@ -316,7 +339,7 @@ void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, i
         g.nfcn = 0;
         toomch = true;
       }
-      if (g.okstp > 0) stiff(f, work, ctm.avgh, toomch, &ier, &nrec);
+      if (g.okstp > 0 && stiffnessTestDue(toomch)) stiff(f, work, ctm.avgh, &ier, &nrec);
       if (ier != 1) break;
     }
     StepVectors v{y, yp, at(work, l.stages), at(work, l.yNew), at(work, l.errorEstimate), wt,
@@ -353,9 +376,9 @@ void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, i
       if (q1 < 100.0 * q0 && q0 < 100.0 * q1) alpha *= q1 / q0;
       factor = p.safety < p.rs3 * alpha ? p.safety / alpha : p.rs3;
     }
-    factor = std::fmin(factor, p.rs);
-    if (failed) factor = std::fmin(factor, 1.0);
-    factor = std::fmax(factor, p.rs1);
+    factor = fminOf(factor, p.rs);
+    if (failed) factor = fminOf(factor, 1.0);
+    factor = fmaxOf(factor, p.rs1);
 
     g.hOld = h;
     g.h = factor * h;
@@ -391,6 +414,15 @@ void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, i
   for (int i = 0; i < neq; ++i) {
     ynow[i] = y[i];
     ypnow[i] = yp[i];
+  }
+  if (ier == 1 && nrec == 0 && !es.anyCatastrophic) {
+    // What the message routine does for a quiet success, and the interpolant to be formed
+    // anew.
+    es.table[EntryStates::intrp] = -2;
+    es.table[EntryStates::ct] = 1;
+    es.catastrophic = false;
+    *cflag = 1;
+    return;
   }
   if (ier == 1) rksit(false, "INTRP", -2);
   rkmsg(ier, "CT", nrec, cflag);

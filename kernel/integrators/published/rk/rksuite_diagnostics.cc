@@ -14,25 +14,25 @@ JorvakRkcom9Record rkcom9_;
 namespace Jorvak {
 namespace rksuite {
 
+EntryStates entryStates;
+
 namespace {
 
-int states[7] = {-1, -1, -1, -1, -1, -1, -1};
-// Some entry holds 911 (every CT call asks: no scan of the table on that path).
-bool anyCatastrophic = false;
-bool softFailure = false;
-bool catastrophic = false;
-bool utCalling = false;
+int (&states)[7] = entryStates.table;
+bool& anyCatastrophic = entryStates.anyCatastrophic;
+bool& softFailure = entryStates.softFailure;
+bool& catastrophic = entryStates.catastrophic;
+bool& utCalling = entryStates.utCalling;
 
-// The entry routines' slots in the state table, told apart by their first two letters
-// (every CT call consults the table: no string comparisons on that path).
+// The entry routines' slots in the state table, told apart by their first two letters.
 int routineIndex(const char* srname) {
   switch (srname[0]) {
-    case 'S': return srname[1] == 'E' ? 0 : 2;  // SETUP, STAT
-    case 'U': return 1;
-    case 'G': return 3;
-    case 'C': return 4;
-    case 'I': return 5;
-    case 'R': return 6;
+    case 'S': return srname[1] == 'E' ? EntryStates::setup : EntryStates::stat;
+    case 'U': return EntryStates::ut;
+    case 'G': return EntryStates::glberr;
+    case 'C': return EntryStates::ct;
+    case 'I': return EntryStates::intrp;
+    case 'R': return EntryStates::reset;
     default: return -1;
   }
 }
@@ -209,20 +209,11 @@ enum class Verdict { notStiff, stiff, inconclusive };
 
 }  // namespace
 
-void stiff(Derivative f, double* work, double avgh, bool toomch, int* ier, int* nrec) {
-  static int failuresAtCheck = 0;  // rkcom2_.flstp at the last check point
+void stiff(Derivative f, double* work, double avgh, int* ier, int* nrec) {
   JorvakRkcom2Record& g = rkcom2_;
   const JorvakRkcom3Record& l = rkcom3_;
   const JorvakRkcom5Record& p = rkcom5_;
   const int neq = rkcom1_.neq;
-
-  if (g.okstp == 0) failuresAtCheck = g.flstp;
-  bool run = toomch;
-  if (g.okstp >= 10 && (g.okstp - 10) % 40 == 0) {
-    if (g.flstp - failuresAtCheck >= 10) run = true;
-    failuresAtCheck = g.flstp;
-  }
-  if (!run) return;
 
   const double* y = work + l.y - 1;
   const double* yold = work + l.yOld - 1;

@@ -21,13 +21,20 @@ inline const double* stageDerivative(const StepVectors& v, int neq, int j) {
   return j == 0 ? v.yp : stageVector(v.stages, neq, j);
 }
 
-// out = base + sum_q c[q] * k[q] (base may be null: zero) over N terms. The components go
-// in blocks of four held in registers with the terms inside (small systems are the common
-// case); each component sums its terms in the listed order, so the roundings depend neither
-// on the block nor on N being known here.
+// out = base + sum over the N listed terms of (scale * coefficient) * k_j (k: the stage
+// derivatives; base may be null: zero). The components go in blocks of four held in
+// registers with the terms inside (small systems are the common case); each component sums
+// its terms in the listed order, so the roundings depend neither on the block nor on N
+// being known here.
 template <int N>
-void combineN(const double* base, const double* const* k, const double* c, double* out,
-              int neq) {
+void combineN(const Terms& terms, double scale, const double* const* k, const double* base,
+              double* out, int neq) {
+  const double* kq[N > 0 ? N : 1];
+  double cq[N > 0 ? N : 1];
+  for (int q = 0; q < N; ++q) {
+    kq[q] = k[terms.j[q]];
+    cq[q] = scale * terms.c[q];
+  }
   int l = 0;
   for (; l + 4 <= neq; l += 4) {
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
@@ -38,12 +45,12 @@ void combineN(const double* base, const double* const* k, const double* c, doubl
       s3 = base[l + 3];
     }
     for (int q = 0; q < N; ++q) {
-      const double cq = c[q];
-      const double* kq = k[q] + l;
-      s0 += cq * kq[0];
-      s1 += cq * kq[1];
-      s2 += cq * kq[2];
-      s3 += cq * kq[3];
+      const double c = cq[q];
+      const double* kl = kq[q] + l;
+      s0 += c * kl[0];
+      s1 += c * kl[1];
+      s2 += c * kl[2];
+      s3 += c * kl[3];
     }
     out[l] = s0;
     out[l + 1] = s1;
@@ -52,31 +59,24 @@ void combineN(const double* base, const double* const* k, const double* c, doubl
   }
   for (; l < neq; ++l) {
     double s = base ? base[l] : 0.0;
-    for (int q = 0; q < N; ++q) s += c[q] * k[q][l];
+    for (int q = 0; q < N; ++q) s += cq[q] * kq[q][l];
     out[l] = s;
   }
 }
 
-using Combine = void (*)(const double*, const double* const*, const double*, double*, int);
+using Combine = void (*)(const Terms&, double, const double* const*, const double*, double*,
+                         int);
 
 template <int... N>
 constexpr std::array<Combine, sizeof...(N)> combiners(std::integer_sequence<int, N...>) {
   return {&combineN<N>...};
 }
-// The sum of every length up to the thirteen stages, the length known to the compiler.
+// The sum of every length up to the thirteen stages.
 constexpr auto combineOf = combiners(std::make_integer_sequence<int, 14>());
 
-// out = base + sum over the listed terms of (scale * coefficient) * k_j (k: the stage
-// derivatives).
-void combine(const Terms& terms, double scale, const double* const* k, const double* base,
-             double* out, int neq) {
-  const double* kq[13];
-  double cq[13];
-  for (int q = 0; q < terms.n; ++q) {
-    kq[q] = k[terms.j[q]];
-    cq[q] = scale * terms.c[q];
-  }
-  combineOf[terms.n](base, kq, cq, out, neq);
+inline void combine(const Terms& terms, double scale, const double* const* k,
+                    const double* base, double* out, int neq) {
+  combineOf[terms.n](terms, scale, k, base, out, neq);
 }
 
 inline double larger(double a, double b) { return a > b ? a : b; }
