@@ -262,6 +262,7 @@ void ct(Derivative f, double* tnow, double* ynow, double* ypnow, double* work, i
   if (state == -1) {
     ctm.lastAtTend = false;
     ctm.ntend = 0;
+    ctm.failuresAtCheck = 0;
     ctm.tolPower = std::pow(pb.tol, p.expon);
     f(&pb.tstart, y, yp);
     ++g.nfcn;
