@@ -100,7 +100,7 @@ void ContactKinematicsCircleCurve::updatewb(ContactPoint &contact, int i) {
   const Vec3 s = curve->evalWs(onCurve), U = curve->evalParDer1Wu(onCurve), N = curve->evalParDer1Wn(onCurve);
   // The rate of eta keeps the tangent perpendicular to the line from the centre:
   // (w x u + U eta') . (xP - c) + u . (vP + s eta' - vc) = 0 (the sweep is normal to u).
-  const double etad = -(dot(cross(om, u), xP - c) + dot(u, vP - vc)) / (dot(U, xP - c) + dot(u, s));
+  const double etad = parameterRate(-(dot(cross(om, u), xP - c) + dot(u, vP - vc)), dot(U, xP - c) + dot(u, s));
   const Vec3 nd = cross(om, n) + etad * N, ud = cross(om, u) + etad * U;
   const Vec3 xCd = vc - circle->getRadius() * nd;
   Vec3 xPd = vP + etad * s;
@@ -108,7 +108,8 @@ void ContactKinematicsCircleCurve::updatewb(ContactPoint &contact, int i) {
     // The rate of xi keeps the curve's contact point at the foot of the circle's:
     // w' . (xC - xP) + w . (xC' - xP' - t xi') = 0, t the sweep tangent.
     const Vec3 w = column(AP, 2), wd = cross(nd, u) + cross(n, ud), t = curve->evalWt(zeta);
-    const double xid = (dot(wd, contact.contourFrame(icircle).getPosition(false) - xP) + dot(w, xCd - xPd)) / dot(w, t);
+    const Vec3 &xC = contact.contourFrame(icircle).getPosition(false);
+    const double xid = parameterRate(dot(wd, xC - xP) + dot(w, xCd - xPd), dot(w, t));
     xPd += xid * t;
   }
   if (icurve == 0) {

@@ -43,7 +43,7 @@ class JORVAK_EXPORT ContactKinematicsCircleCurve : public ContactKinematics {
   // swept: the contour is an extrusion.
   ContactKinematicsCircleCurve(const char *name, const char *sizeOperation, bool swept)
       : name(name), sizeOperation(sizeOperation), swept(swept) {}
-  int icircle{0}, icurve{1};
+  int icircle{0}, icurve{0};
   Circle *circle{nullptr};
   Contour *curve{nullptr};
   std::unique_ptr<FuncPairPlanarContourCircle> func;

@@ -90,7 +90,7 @@ void ContactKinematicsLinePlanarContour::updatewb(ContactPoint &contact, int i) 
              N = planarcontour->evalParDer1Wn(zeta);
   // The rate of eta keeps the tangent perpendicular to the normal:
   // (wC x u + U eta') . m + u . (wL x m) = 0.
-  const double etad = -(dot(cross(omC, u), m) + dot(u, md)) / dot(U, m);
+  const double etad = parameterRate(-(dot(cross(omC, u), m) + dot(u, md)), dot(U, m));
   const Vec3 xC = Fp.getPosition(false), xCd = vC + etad * s;
   const double g = dot(m, xC - L.evalPosition()), gd = dot(md, xC - L.evalPosition()) + dot(m, xCd - L.evalVelocity());
   const Vec3 xLd = xCd - gd * m - g * md;

@@ -157,7 +157,7 @@ void ContactKinematicsPointPlanarContour::updatewb(ContactPoint &contact, int i)
              N = planarcontour->evalParDer1Wn(zeta);
   // The rate of eta keeps the tangent perpendicular to the line from the curve point to the
   // point: (w x u + U eta') . (xC - q) + u . (vC + s eta' - vP) = 0.
-  const double etad = -(dot(cross(om, u), xC - q) + dot(u, vC - vP)) / (dot(U, xC - q) + dot(u, s));
+  const double etad = parameterRate(-(dot(cross(om, u), xC - q) + dot(u, vC - vP)), dot(U, xC - q) + dot(u, s));
   const Vec3 nd = cross(om, n) + etad * N, ud = cross(om, u) + etad * U;
   const Vec3 dd[3] = {nd, ud, cross(nd, u) + cross(n, ud)};
   static const double signs[3] = {-1, -1, 1};

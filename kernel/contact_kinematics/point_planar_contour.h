@@ -80,7 +80,7 @@ class JORVAK_EXPORT ContactKinematicsPointCurve : public ContactKinematics {
  protected:
   // name: the class in messages; swept: the contour is an extrusion.
   ContactKinematicsPointCurve(const char *name, bool swept) : name(name), swept(swept) {}
-  int ipoint{0}, icurve{1};
+  int ipoint{0}, icurve{0};
   Point *point{nullptr};
   Contour *curve{nullptr};
   std::unique_ptr<FuncPairPlanarContourPoint> func;

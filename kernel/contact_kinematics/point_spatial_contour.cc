@@ -171,7 +171,8 @@ void ContactKinematicsPointSpatialContour::search() {
   const Vec s = newton.solve(start);
   nextis(0) = s(0);
   nextis(1) = s(1);
-  if (newton.getInfo() != 0) throw std::runtime_error("(ContactKinematicsPointSpatialContour:updateg): contact search failed!");
+  if (newton.getInfo() != 0)
+    throw std::runtime_error("(ContactKinematicsPointSpatialContour:updateg): contact search failed!");
 }
 
 void ContactKinematicsPointSpatialContour::updateg(ContactPoint &contact, int i) {

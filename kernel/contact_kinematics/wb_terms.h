@@ -14,6 +14,7 @@
 // then the same whichever contour comes first.
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "kernel/bodies/frame.h"
@@ -123,6 +124,13 @@ struct AxisFrame {
             const talvix::Vec3 &tf, const talvix::Vec3 &tfd);
   void write(talvix::SqrMat3 &A) const { setColumns(A, n, t, w); }
 };
+
+// num / den, the rate of a contact parameter; a vanishing den makes the system of the rates
+// singular, reported as the LU solver reports a singular system.
+inline double parameterRate(double num, double den) {
+  if (den == 0) throw std::runtime_error("Exception in slvLU: dgesv exited with info=2");
+  return num / den;
+}
 
 // Whether the point adds anything at all (a normal entry or sticking friction).
 bool wantsAccelerationTerms(const ContactPoint &contact);

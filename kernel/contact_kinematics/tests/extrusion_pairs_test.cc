@@ -51,7 +51,8 @@ TEST(ExtrusionPairs, StartValuesAreOneByOneMatrices) {
     EXPECT_EQ(run.cur(0), before);
     run.kin->setInitialGuess(oneByOne(1.25));
     EXPECT_EQ(run.cur(0), 1.25);
-    for (const MatV &wrong : {MatV(1, 2), MatV(2, 1)}) EXPECT_EQ(errorOf([&] { run.kin->setInitialGuess(wrong); }), m.size);
+    for (const MatV &wrong : {MatV(1, 2), MatV(2, 1)})
+      EXPECT_EQ(errorOf([&] { run.kin->setInitialGuess(wrong); }), m.size);
     EXPECT_FALSE(errorOf([&] { run.kin->setInitialGuess(oneByOne(NAN)); }).empty());
     EXPECT_EQ(run.cur(0), 1.25);
   }

@@ -582,8 +582,8 @@ std::vector<PairCase> motionCases() {
              at(rPlane, tilt, (1 + 0.2 * std::sin(1.)) * vec3(std::cos(1.), std::sin(1.), 0)), SqrMat3(talvix::EYE),
              rPlane, tilt, {0}),
       extruded<ContactKinematicsPointExtrusion>(
-          moving("PointExtrusion", point(), sweptCurve(1, 0.2), at(rPlane, tilt, offPolarContour(1., 0) + vec3(0, 0, 0.7)),
-                 SqrMat3(talvix::EYE), rPlane, tilt, {0})),
+          moving("PointExtrusion", point(), sweptCurve(1, 0.2),
+                 at(rPlane, tilt, offPolarContour(1., 0) + vec3(0, 0, 0.7)), SqrMat3(talvix::EYE), rPlane, tilt, {0})),
       extruded<ContactKinematicsPointExtrusion>(
           moving("PointInExtrusion", point(), sweptCurve(1, 0.2),
                  at(rPlane, tilt, offPolarContour(2., -0.005) + vec3(0, 0, -0.4)), tilt2, rPlane, tilt, {-0.005})),
@@ -664,6 +664,15 @@ std::vector<PairCase> degenerateCases() {
                          {0.3}, {{0, 1.5, 1}}, {{0, -1, 0}})),
                rotation(vec3(M_PI / 2, 0, 0)), I),
       still("CircleOnLineSegmentEnd", circle(1), lineSegment(2, 0.1), vec3(0, 1, 0), O, {-1}),
+  };
+}
+
+std::vector<PairCase> singularRateCases() {
+  const Vec3 O;
+  return {
+      startingAt(still("CircleFillingACircularCurve", circle(1), polarContour(1, 0), O, O, {1}), {0}),
+      extruded<ContactKinematicsCircleExtrusion>(
+          startingAt(still("CircleFillingACircularExtrusion", circle(1), sweptCurve(1, 0), O, O, {1}), {0})),
   };
 }
 

@@ -107,6 +107,19 @@ TEST_P(Motion, RelativeVelocitiesAndAccelerationTermsInBothOrders) {
   }
 }
 
+// A circle of a concave curve's own radius can roll along it at any rate: no acceleration
+// terms, but a clear error instead of infinities.
+TEST(SingularRates, AreAClearError) {
+  for (const PairCase &c : singularRateCases()) {
+    SCOPED_TRACE(c.name);
+    for (bool swapped : {false, true}) {
+      PairRun run(c, swapped);
+      EXPECT_EQ(jorvak_test::errorOf([&] { run.kin->updatewb(run.points[0], 0); }),
+                "Exception in slvLU: dgesv exited with info=2");
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PairTable, Geometry, ::testing::ValuesIn(geometryCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Degenerate, Geometry, ::testing::ValuesIn(degenerateCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(PairTable, Motion, ::testing::ValuesIn(motionCases()), caseName);
