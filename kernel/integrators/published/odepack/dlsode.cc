@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace Jorvak::odepack::protocol;
 using Jorvak::odepack::clamp_length;
 using Jorvak::odepack::message;
 using Jorvak::odepack::print_message;
@@ -71,6 +72,12 @@ JORVAK_ODEPACK_MESSAGE(kMsg205a, "DLSODE-  At T (=R1) and step size H (=R2), the
 JORVAK_ODEPACK_MESSAGE(kMsg205b, "      corrector convergence failed repeatedly     ", 50, 205);
 JORVAK_ODEPACK_MESSAGE(kMsg205c, "      or with ABS(H) = HMIN   ", 30, 205);
 
+constexpr ProtocolTexts kTexts{
+    Jorvak::odepack::kTextLength80, nullptr, nullptr, &kMsg23, &kMsg24, &kMsg25, &kMsg201a,
+    &kMsg201b, &kMsg202, &kMsg26a, &kMsg26b, &kMsg203a, &kMsg203b, &kMsg101a, &kMsg101b,
+    &kMsg101c, &kMsg102a, &kMsg102b, &kMsg204a, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c,
+    &kMsg27};
+
 constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
 constexpr int kDefaultMxstep = 500;
 constexpr int kDefaultMxhnil = 10;
@@ -98,8 +105,6 @@ extern "C" void jorvak_dlsode_(odepack_rhs_t f, int* neq, double* y, double* t,
   double h0 = 0.0;
   double tcrit = 0.0;
   bool ihit = false;
-  int iflag = 0;
-  double tolsf = 0.0;
   double* yh = nullptr;
   double* ewt = nullptr;
 
@@ -343,157 +348,68 @@ continuation:
   yh = rwork + (R.lochist - 1);
   ewt = rwork + (R.locewt - 1);
   R.nstcall = R.nst;
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      goto step_loop;
-    case 2:
-      goto step_loop;
-    case 3: {
-      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
-      if ((tp - *tout) * R.h > 0.0) {
-        message(kMsg23, 1, *itask, 0, 2, *tout, tp);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  switch (continue_call(kTexts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit)) {
+    case Next::Interpolate:
+      goto interpolate;
+    case Next::CurrentState:
       goto current_state;
-    }
-    case 4:
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        message(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
-      if ((tcrit - *tout) * R.h < 0.0) {
-        message(kMsg25, 0, 0, 0, 2, tcrit, *tout);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+    case Next::IllegalInput:
+      goto illegal_input;
+    default:
       break;
-    default:  // 5
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        message(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
-      break;
-  }
-  {
-    // Critical time ahead: stop on it or shorten the step to it.
-    ihit = Jorvak::odepack::critical_time_hit(R, tcrit);
-    if (ihit) goto current_state;
-    if (Jorvak::odepack::shorten_to_critical_time(R, tcrit) && *istate == 2) R.jstep = -2;
   }
 
   // ---- Step loop -----------------------------------------------------------------
 step_loop:
-  if (R.nst - R.nstcall >= R.mxstep) {
-    message(kMsg201a);
-    message(kMsg201b, 1, R.mxstep, 0, 1, R.tcur);
-    *istate = -1;
+  if (check_step_limit(kTexts, R, istate) == Next::Failure ||
+      renew_weights(kTexts, R, n, *itol, rtol, atol, yh, ewt, istate) == Next::Failure) {
     goto failure_return;
   }
-  dewset_(&n, itol, rtol, atol, yh, ewt);
-  for (int i = 0; i < n; ++i) {
-    if (ewt[i] <= 0.0) {
-      message(kMsg202, 1, i + 1, 0, 2, R.tcur, ewt[i]);
-      *istate = -6;
-      goto failure_return;
-    }
-  }
-  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
 
 accuracy_check:
-  tolsf = R.uround * dvnorm_(&n, yh, ewt);
-  if (tolsf > 1.0) {
-    tolsf = tolsf * 2.0;
-    RW(14) = tolsf;
-    if (R.nst == 0) {
-      message(kMsg26a);
-      message(kMsg26b, 0, 0, 0, 1, tolsf);
+  switch (check_accuracy(kTexts, R, n, yh, ewt, dvnorm_, rwork, istate)) {
+    case Next::IllegalInput:
       goto illegal_input;
-    }
-    message(kMsg203a);
-    message(kMsg203b, 0, 0, 0, 2, R.tcur, tolsf);
-    *istate = -2;
-    goto failure_return;
-  }
-  if (R.tcur + R.h == R.tcur) {
-    R.nhwarn += 1;
-    if (R.nhwarn <= R.mxhnil) {
-      message(kMsg101a);
-      message(kMsg101b);
-      message(kMsg101c, 0, 0, 0, 2, R.tcur, R.h);
-      if (R.nhwarn == R.mxhnil) {
-        message(kMsg102a);
-        message(kMsg102b, 1, R.mxhnil);
-      }
-    }
+    case Next::Failure:
+      goto failure_return;
+    default:
+      break;
   }
 
   dstode_(neq, y, yh, &R.nyhist, yh, ewt, rwork + (R.locfsv - 1), rwork + (R.loccor - 1),
           rwork + (R.locmat - 1), iwork + (R.locimat - 1), f, jac, dprepj_, dsolsy_);
 
   if (R.kstep != 0) {
-    if (R.kstep == -1) {
-      message(kMsg204a);
-      message(kMsg204b, 0, 0, 0, 2, R.tcur, R.h);
-      *istate = -4;
-    } else {
-      message(kMsg205a);
-      message(kMsg205b);
-      message(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
-      *istate = -5;
-    }
-    // The component with the largest weighted local error.
-    IW(16) = Jorvak::odepack::largest_error_component(n, rwork + (R.loccor - 1), ewt);
+    step_failed(kTexts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
     goto failure_return;
   }
 
   R.initdone = 1;
-  switch (Jorvak::odepack::after_step(R, *itask, *tout, tcrit, &ihit)) {
-    case Jorvak::odepack::AfterStep::StepLoop:
+  switch (after_step(R, *itask, *tout, tcrit, &ihit)) {
+    case Next::StepLoop:
       goto step_loop;
-    case Jorvak::odepack::AfterStep::Interpolate:
+    case Next::Interpolate:
       goto interpolate;
-    case Jorvak::odepack::AfterStep::CurrentState:
+    default:
       goto current_state;
   }
 
   // ---- Returns -------------------------------------------------------------------
-interpolate : {
-  const int zero = 0;
-  jorvak_dintdy_(tout, &zero, rwork + 20, &R.nyhist, y, &iflag);
-  if (iflag != 0) {
-    message(kMsg27, 1, *itask, 0, 1, *tout);
+interpolate:
+  if (return_at_tout(kTexts, R, *itask, tout, yh, y, t, istate) == Next::IllegalInput) {
     goto illegal_input;
   }
-  *t = *tout;
-  goto success;
-}
+  goto outputs;
 
 current_state:
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
-  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
-
-success:
-  *istate = 2;
+  return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
   goto outputs;
 
 failure_return:
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
+  return_failure_state(R, n, yh, y, t);
 
 outputs:
-  RW(11) = R.hu;
-  RW(12) = R.h;
-  RW(13) = R.tcur;
-  IW(11) = R.nst;
-  IW(12) = R.nfeval;
-  IW(13) = R.njeval;
-  IW(14) = R.nordu;
-  IW(15) = R.nord;
+  write_step_data(R, rwork, iwork);
   return;
 
 illegal_input:

@@ -16,6 +16,8 @@
 namespace Jorvak {
 namespace odepack {
 
+using namespace protocol;
+
 namespace {
 
 JORVAK_ODEPACK_MESSAGE(kMsg1, "DLSODI-  ISTATE (=I1) illegal.", 30, 1);
@@ -160,6 +162,12 @@ void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_rou
                          const int* mf) {
   Dls001Record& R = dls001_;
   const Printer say{d};
+  const ProtocolTexts texts{kTextLength60, kOwnPrefix, d.prefix, &kMsg23, &kMsg24, &kMsg25,
+                            &kMsg201a, &kMsg201b, &kMsg202, &kMsg26a, &kMsg26b, &kMsg203a,
+                            &kMsg203b, &kMsg101a, &kMsg101b, &kMsg101c, &kMsg102a, &kMsg102b,
+                            d.msg204a ? d.msg204a : &kMsg204a,
+                            d.msg204b ? d.msg204b : &kMsg204b, &kMsg205a, &kMsg205b,
+                            &kMsg205c, &kMsg27};
   auto RW = [rwork](int k) -> double& { return rwork[k - 1]; };
   auto IW = [iwork](int k) -> int& { return iwork[k - 1]; };
   // Leading slots beyond a too-short array read as 0 and are never written, so that
@@ -171,8 +179,6 @@ void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_rou
   double h0 = 0.0;
   double tcrit = 0.0;
   bool ihit = false;
-  int iflag = 0;
-  double tolsf = 0.0;
   double* yh = nullptr;
   double* ewt = nullptr;
   const bool start = *istate <= 1;
@@ -417,90 +423,32 @@ continuation:
   yh = rwork + (R.lochist - 1);
   ewt = rwork + (R.locewt - 1);
   R.nstcall = R.nst;
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      goto step_loop;
-    case 2:
-      goto step_loop;
-    case 3: {
-      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
-      if ((tp - *tout) * R.h > 0.0) {
-        say(kMsg23, 1, *itask, 0, 2, *tout, tp);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  switch (continue_call(texts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit)) {
+    case Next::Interpolate:
+      goto interpolate;
+    case Next::CurrentState:
       goto current_state;
-    }
-    case 4:
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        say(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
-      if ((tcrit - *tout) * R.h < 0.0) {
-        say(kMsg25, 0, 0, 0, 2, tcrit, *tout);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      break;
-    default:  // 5
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        say(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
+    case Next::IllegalInput:
+      goto illegal_input;
+    default:
       break;
   }
-  // Critical time ahead: stop on it or shorten the step to it.
-  ihit = critical_time_hit(R, tcrit);
-  if (ihit) goto current_state;
-  if (shorten_to_critical_time(R, tcrit) && *istate == 2) R.jstep = -2;
 
   // ---- Step loop -----------------------------------------------------------------
 step_loop:
-  if (R.nst - R.nstcall >= R.mxstep) {
-    say(kMsg201a);
-    say(kMsg201b, 1, R.mxstep, 0, 1, R.tcur);
-    *istate = -1;
+  if (check_step_limit(texts, R, istate) == Next::Failure ||
+      renew_weights(texts, R, n, *itol, rtol, atol, yh, ewt, istate) == Next::Failure) {
     goto failure_return;
   }
-  dewset_(&n, itol, rtol, atol, yh, ewt);
-  for (int i = 0; i < n; ++i) {
-    if (ewt[i] <= 0.0) {
-      say(kMsg202, 1, i + 1, 0, 2, R.tcur, ewt[i]);
-      *istate = -6;
-      goto failure_return;
-    }
-  }
-  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
 
 accuracy_check:
-  tolsf = R.uround * dvnorm_(&n, yh, ewt);
-  if (tolsf > 1.0) {
-    tolsf = tolsf * 2.0;
-    RW(14) = tolsf;
-    if (R.nst == 0) {
-      say(kMsg26a);
-      say(kMsg26b, 0, 0, 0, 1, tolsf);
+  switch (check_accuracy(texts, R, n, yh, ewt, dvnorm_, rwork, istate)) {
+    case Next::IllegalInput:
       goto illegal_input;
-    }
-    say(kMsg203a);
-    say(kMsg203b, 0, 0, 0, 2, R.tcur, tolsf);
-    *istate = -2;
-    goto failure_return;
-  }
-  if (R.tcur + R.h == R.tcur) {
-    R.nhwarn += 1;
-    if (R.nhwarn <= R.mxhnil) {
-      say(kMsg101a);
-      say(kMsg101b);
-      say(kMsg101c, 0, 0, 0, 2, R.tcur, R.h);
-      if (R.nhwarn == R.mxhnil) {
-        say(kMsg102a);
-        say(kMsg102b, 1, R.mxhnil);
-      }
-    }
+    case Next::Failure:
+      goto failure_return;
+    default:
+      break;
   }
 
   dstodi_(neq, y, yh, &R.nyhist, yh, ewt, ydot, rwork + (R.locfsv - 1), rwork + (R.loccor - 1),
@@ -512,9 +460,7 @@ accuracy_check:
     case -3: {
       // The residual routine asked for a return: the last accepted state.
       if (*itask == 4 || *itask == 5) ihit = critical_time_hit(R, tcrit);
-      for (int i = 0; i < n; ++i) y[i] = yh[i];
-      *t = R.tcur;
-      if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
+      return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
       *istate = 3;
       goto outputs;
     }
@@ -523,51 +469,30 @@ accuracy_check:
       say(kMsg206b, 0, 0, 0, 1, R.tcur);
       *istate = -7;
       goto failure_return;
-    default: {
-      if (R.kstep == -1) {
-        say.own(d.msg204a, kMsg204a);
-        say.own(d.msg204b, kMsg204b, 0, 0, 0, 2, R.tcur, R.h);
-        *istate = -4;
-      } else {
-        say(kMsg205a);
-        say(kMsg205b);
-        say(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
-        *istate = -5;
-      }
-      IW(16) = largest_error_component(n, rwork + (R.loccor - 1), ewt);
+    default:
+      step_failed(texts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
       goto failure_return;
-    }
   }
 
   R.initdone = 1;
   switch (after_step(R, *itask, *tout, tcrit, &ihit)) {
-    case AfterStep::StepLoop:
+    case Next::StepLoop:
       goto step_loop;
-    case AfterStep::Interpolate:
+    case Next::Interpolate:
       goto interpolate;
-    case AfterStep::CurrentState:
+    default:
       goto current_state;
   }
 
   // ---- Returns -------------------------------------------------------------------
-interpolate : {
-  const int zero = 0;
-  jorvak_dintdy_(tout, &zero, rwork + 20, &R.nyhist, y, &iflag);
-  if (iflag != 0) {
-    say(kMsg27, 1, *itask, 0, 1, *tout);
+interpolate:
+  if (return_at_tout(texts, R, *itask, tout, yh, y, t, istate) == Next::IllegalInput) {
     goto illegal_input;
   }
-  *t = *tout;
-  goto success;
-}
+  goto outputs;
 
 current_state:
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
-  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
-
-success:
-  *istate = 2;
+  return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
   goto outputs;
 
 failure_return:
@@ -587,18 +512,10 @@ failure_return:
       say(kMsg210b, 1, ires);
     }
   }
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
+  return_failure_state(R, n, yh, y, t);
 
 outputs:
-  RW(11) = R.hu;
-  RW(12) = R.h;
-  RW(13) = R.tcur;
-  IW(11) = R.nst;
-  IW(12) = R.nfeval;
-  IW(13) = R.njeval;
-  IW(14) = R.nordu;
-  IW(15) = R.nord;
+  write_step_data(R, rwork, iwork);
   return;
 
 illegal_input:

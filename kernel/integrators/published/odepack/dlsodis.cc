@@ -12,7 +12,10 @@
 
 namespace {
 
+using namespace Jorvak::odepack::protocol;
 using Jorvak::odepack::clamp_length;
+using Jorvak::odepack::critical_time_hit;
+using Jorvak::odepack::kTextLength60;
 using Jorvak::odepack::message60;
 using Jorvak::odepack::print_message;
 
@@ -90,6 +93,11 @@ DLSODIS_MSG(kMsg102a, "DLSODIS- Above warning has been issued I1 times.", 102);
 DLSODIS_MSG(kMsg102b, "     It will not be issued again for this problem.", 102);
 #undef DLSODIS_MSG
 
+constexpr ProtocolTexts kTexts{
+    kTextLength60, nullptr, nullptr, &kMsg23, &kMsg24, &kMsg25, &kMsg201a, &kMsg201b, &kMsg202,
+    &kMsg26a, &kMsg26b, &kMsg203a, &kMsg203b, &kMsg101a, &kMsg101b, &kMsg101c, &kMsg102a,
+    &kMsg102b, &kMsg204a, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c, &kMsg27};
+
 constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
 constexpr int kDefaultMxstep = 500;
 constexpr int kDefaultMxhnil = 10;
@@ -159,8 +167,6 @@ extern "C" void dlsodis_(odepack_res_t res, odepack_sparse_adda_t adda, odepack_
   double h0 = 0.0;
   double tcrit = 0.0;
   bool ihit = false;
-  int iflag = 0;
-  double tolsf = 0.0;
   double* yh = nullptr;
   double* ewt = nullptr;
   int ipflag = 0;
@@ -518,94 +524,31 @@ continuation:
   yh = rwork + (R.lochist - 1);
   ewt = rwork + (R.locewt - 1);
   R.nstcall = R.nst;
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      goto step_loop;
-    case 2:
-      goto step_loop;
-    case 3: {
-      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
-      if ((tp - *tout) * R.h > 0.0) {
-        message60(kMsg23, 1, *itask, 0, 2, *tout, tp);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  switch (continue_call(kTexts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit)) {
+    case Next::Interpolate:
+      goto interpolate;
+    case Next::CurrentState:
       goto current_state;
-    }
-    case 4:
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        message60(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
-      if ((tcrit - *tout) * R.h < 0.0) {
-        message60(kMsg25, 0, 0, 0, 2, tcrit, *tout);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+    case Next::IllegalInput:
+      goto illegal_input;
+    default:
       break;
-    default:  // 5
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        message60(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
-      break;
-  }
-  {
-    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-    if (ihit) goto current_state;
-    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-      if (*istate == 2) R.jstep = -2;
-    }
   }
 
 step_loop:
-  if (R.nst - R.nstcall >= R.mxstep) {
-    message60(kMsg201a);
-    message60(kMsg201b, 1, R.mxstep, 0, 1, R.tcur);
-    *istate = -1;
+  if (check_step_limit(kTexts, R, istate) == Next::Failure ||
+      renew_weights(kTexts, R, n, *itol, rtol, atol, yh, ewt, istate) == Next::Failure) {
     goto failure_return;
   }
-  dewset_(&n, itol, rtol, atol, yh, ewt);
-  for (int i = 0; i < n; ++i) {
-    if (ewt[i] <= 0.0) {
-      message60(kMsg202, 1, i + 1, 0, 2, R.tcur, ewt[i]);
-      *istate = -6;
-      goto failure_return;
-    }
-  }
-  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
 
 accuracy_check:
-  tolsf = R.uround * dvnorm_(&n, yh, ewt);
-  if (tolsf > 1.0) {
-    tolsf = tolsf * 2.0;
-    RW(14) = tolsf;
-    if (R.nst == 0) {
-      message60(kMsg26a);
-      message60(kMsg26b, 0, 0, 0, 1, tolsf);
+  switch (check_accuracy(kTexts, R, n, yh, ewt, dvnorm_, rwork, istate)) {
+    case Next::IllegalInput:
       goto illegal_input;
-    }
-    message60(kMsg203a);
-    message60(kMsg203b, 0, 0, 0, 2, R.tcur, tolsf);
-    *istate = -2;
-    goto failure_return;
-  }
-  if (R.tcur + R.h == R.tcur) {
-    R.nhwarn += 1;
-    if (R.nhwarn <= R.mxhnil) {
-      message60(kMsg101a);
-      message60(kMsg101b);
-      message60(kMsg101c, 0, 0, 0, 2, R.tcur, R.h);
-      if (R.nhwarn == R.mxhnil) {
-        message60(kMsg102a);
-        message60(kMsg102b, 1, R.mxhnil);
-      }
-    }
+    case Next::Failure:
+      goto failure_return;
+    default:
+      break;
   }
 
   {
@@ -619,13 +562,8 @@ accuracy_check:
       break;
     case -3:
       // The residual routine asked for a return: the last accepted state.
-      if (*itask == 4 || *itask == 5) {
-        const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-        ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      }
-      for (int i = 0; i < n; ++i) y[i] = yh[i];
-      *t = R.tcur;
-      if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
+      if (*itask == 4 || *itask == 5) ihit = critical_time_hit(R, tcrit);
+      return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
       *istate = 3;
       goto outputs;
     case -4:
@@ -639,68 +577,29 @@ accuracy_check:
       message60(kMsg207c, 0, 0, 0, 2, R.tcur, R.h);
       *istate = -9;
       goto failure_return;
-    default: {
-      if (R.kstep == -1) {
-        message60(kMsg204a);
-        message60(kMsg204b, 0, 0, 0, 2, R.tcur, R.h);
-        *istate = -4;
-      } else {
-        message60(kMsg205a);
-        message60(kMsg205b);
-        message60(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
-        *istate = -5;
-      }
-      IW(16) = Jorvak::odepack::largest_error_component(n, rwork + (R.loccor - 1), ewt);
+    default:
+      step_failed(kTexts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
       goto failure_return;
-    }
   }
 
   R.initdone = 1;
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  switch (after_step(R, *itask, *tout, tcrit, &ihit)) {
+    case Next::StepLoop:
+      goto step_loop;
+    case Next::Interpolate:
       goto interpolate;
-    case 2:
+    default:
       goto current_state;
-    case 3:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
-      goto step_loop;
-    case 4: {
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      if (ihit) goto current_state;
-      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-        R.jstep = -2;
-      }
-      goto step_loop;
-    }
-    default: {  // 5
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      goto current_state;
-    }
   }
 
-interpolate : {
-  const int zero = 0;
-  jorvak_dintdy_(tout, &zero, yh, &R.nyhist, y, &iflag);
-  if (iflag != 0) {
-    message60(kMsg27, 1, *itask, 0, 1, *tout);
+interpolate:
+  if (return_at_tout(kTexts, R, *itask, tout, yh, y, t, istate) == Next::IllegalInput) {
     goto illegal_input;
   }
-  *t = *tout;
-  goto success;
-}
+  goto outputs;
 
 current_state:
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
-  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
-
-success:
-  *istate = 2;
+  return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
   goto outputs;
 
 failure_return:
@@ -720,18 +619,10 @@ failure_return:
       message60(kMsg210b, 1, ires);
     }
   }
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
+  return_failure_state(R, n, yh, y, t);
 
 outputs:
-  RW(11) = R.hu;
-  RW(12) = R.h;
-  RW(13) = R.tcur;
-  IW(11) = R.nst;
-  IW(12) = R.nfeval;
-  IW(13) = R.njeval;
-  IW(14) = R.nordu;
-  IW(15) = R.nord;
+  write_step_data(R, rwork, iwork);
   IW(19) = S.nnzero;
   IW(20) = S.ngroup;
   IW(21) = S.nlufac;

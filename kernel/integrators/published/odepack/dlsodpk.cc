@@ -14,6 +14,7 @@
 
 namespace {
 
+using namespace Jorvak::odepack::protocol;
 using Jorvak::odepack::clamp_length;
 using Jorvak::odepack::kTextLength60;
 using Jorvak::odepack::MessageText;
@@ -83,6 +84,17 @@ JORVAK_ODEPACK_MESSAGE(kMsgPsolA, "DLSODPK-  At T (=R1) an unrecoverable error r
 JORVAK_ODEPACK_MESSAGE(kMsgPsolB, "      was made from Subroutine PSOL     ", 40, 205);
 JORVAK_ODEPACK_MESSAGE(kMsgPsolAKr, "DLSODKR-  At T (=R1) an unrecoverable error return", 50, 206);
 JORVAK_ODEPACK_MESSAGE(kMsgPsolBKr, "      was made from Subroutine PSOL     ", 40, 206);
+
+// The texts of the protocol stages: DLSODKR prints DLSODPK's under its own name, with a
+// few of its own.
+constexpr ProtocolTexts kPkTexts{
+    kTextLength60, nullptr, nullptr, &kMsg23, &kMsg24, &kMsg25, &kMsg201a, &kMsg201b, &kMsg202,
+    &kMsg26a, &kMsg26b, &kMsg203a, &kMsg203b, &kMsg101a, &kMsg101b, &kMsg101c, &kMsg102a,
+    &kMsg102b, &kMsg204a, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c, &kMsg27};
+constexpr ProtocolTexts kKrTexts{
+    kTextLength60, "DLSODPK", "DLSODKR", &kMsg23, &kMsg24, &kMsg25, &kMsg201a, &kMsg201b,
+    &kMsg202Kr, &kMsg26a, &kMsg26b, &kMsg203a, &kMsg203b, &kMsg101aKr, &kMsg101b, &kMsg101c,
+    &kMsg102a, &kMsg102b, &kMsg204aKr, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c, &kMsg27};
 
 constexpr int kDefaultMaxOrder[3] = {0, 12, 5};
 constexpr int kDefaultMxstep = 500;
@@ -174,8 +186,7 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
   double h0 = 0.0;
   double tcrit = 0.0;
   bool ihit = false;
-  int iflag = 0;
-  double tolsf = 0.0;
+  const ProtocolTexts& texts = d.kr ? kKrTexts : kPkTexts;
   double* yh = nullptr;
   double* ewt = nullptr;
   int lenwp = 0, leniwp = 0;
@@ -547,95 +558,35 @@ continuation:
     rr.rootfound = 0;
     if (root_found_before == 1 && R.tcur != rr.tprevret && *itask == 2) goto current_state;
   }
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      goto step_loop;
-    case 2:
-      goto step_loop;
-    case 3: {
-      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
-      if ((tp - *tout) * R.h > 0.0) {
-        d.say(kMsg23, 1, *itask, 0, 2, *tout, tp);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  switch (continue_call(texts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit,
+                        roots && *itask == 5 && root_found_before == 1 &&
+                            R.tcur != rr.tprevret)) {
+    case Next::Interpolate:
+      goto interpolate;
+    case Next::CurrentState:
       goto current_state;
-    }
-    case 4:
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        d.say(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
-      if ((tcrit - *tout) * R.h < 0.0) {
-        d.say(kMsg25, 0, 0, 0, 2, tcrit, *tout);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+    case Next::IllegalInput:
+      goto illegal_input;
+    default:
       break;
-    default:  // 5
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        d.say(kMsg24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
-      break;
-  }
-  {
-    ihit = Jorvak::odepack::critical_time_hit(R, tcrit);
-    if (ihit) goto current_state;
-    if (roots && *itask == 5 && root_found_before == 1 && R.tcur != rr.tprevret) {
-      goto current_state;
-    }
-    if (Jorvak::odepack::shorten_to_critical_time(R, tcrit) && *istate == 2) R.jstep = -2;
   }
 
   // ---- Step loop -----------------------------------------------------------------
 step_loop:
-  if (R.nst - R.nstcall >= R.mxstep) {
-    d.say(kMsg201a);
-    d.say(kMsg201b, 1, R.mxstep, 0, 1, R.tcur);
-    *istate = -1;
+  if (check_step_limit(texts, R, istate) == Next::Failure) goto failure_return;
+  monitor(d, start);
+  if (renew_weights(texts, R, n, *itol, rtol, atol, yh, ewt, istate) == Next::Failure) {
     goto failure_return;
   }
-  monitor(d, start);
-  dewset_(&n, itol, rtol, atol, yh, ewt);
-  for (int i = 0; i < n; ++i) {
-    if (ewt[i] <= 0.0) {
-      d.say(kMsg202, kMsg202Kr, 1, i + 1, 0, 2, R.tcur, ewt[i]);
-      *istate = -6;
-      goto failure_return;
-    }
-  }
-  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
 
 accuracy_check:
-  tolsf = R.uround * dvnorm_(&n, yh, ewt);
-  if (tolsf > 1.0) {
-    tolsf = tolsf * 2.0;
-    RW(14) = tolsf;
-    if (R.nst == 0) {
-      d.say(kMsg26a);
-      d.say(kMsg26b, 0, 0, 0, 1, tolsf);
+  switch (check_accuracy(texts, R, n, yh, ewt, dvnorm_, rwork, istate)) {
+    case Next::IllegalInput:
       goto illegal_input;
-    }
-    d.say(kMsg203a);
-    d.say(kMsg203b, 0, 0, 0, 2, R.tcur, tolsf);
-    *istate = -2;
-    goto failure_return;
-  }
-  if (R.tcur + R.h == R.tcur) {
-    R.nhwarn += 1;
-    if (R.nhwarn <= R.mxhnil) {
-      d.say(kMsg101a, kMsg101aKr);
-      d.say(kMsg101b);
-      d.say(kMsg101c, 0, 0, 0, 2, R.tcur, R.h);
-      if (R.nhwarn == R.mxhnil) {
-        d.say(kMsg102a);
-        d.say(kMsg102b, 1, R.mxhnil);
-      }
-    }
+    case Next::Failure:
+      goto failure_return;
+    default:
+      break;
   }
 
   if (d.kr) {
@@ -655,17 +606,7 @@ accuracy_check:
       *istate = -7;
       goto failure_return;
     }
-    if (R.kstep == -1) {
-      d.say(kMsg204a, kMsg204aKr);
-      d.say(kMsg204b, 0, 0, 0, 2, R.tcur, R.h);
-      *istate = -4;
-    } else {
-      d.say(kMsg205a);
-      d.say(kMsg205b);
-      d.say(kMsg205c, 0, 0, 0, 2, R.tcur, R.h);
-      *istate = -5;
-    }
-    IW(16) = Jorvak::odepack::largest_error_component(n, rwork + (R.loccor - 1), ewt);
+    step_failed(texts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
     goto failure_return;
   }
 
@@ -682,49 +623,31 @@ accuracy_check:
       goto outputs;
     }
   }
-  switch (Jorvak::odepack::after_step(R, *itask, *tout, tcrit, &ihit)) {
-    case Jorvak::odepack::AfterStep::StepLoop:
+  switch (after_step(R, *itask, *tout, tcrit, &ihit)) {
+    case Next::StepLoop:
       goto step_loop;
-    case Jorvak::odepack::AfterStep::Interpolate:
+    case Next::Interpolate:
       goto interpolate;
-    case Jorvak::odepack::AfterStep::CurrentState:
+    default:
       goto current_state;
   }
 
   // ---- Returns -------------------------------------------------------------------
-interpolate : {
-  const int zero = 0;
-  jorvak_dintdy_(tout, &zero, yh, &R.nyhist, y, &iflag);
-  if (iflag != 0) {
-    d.say(kMsg27, 1, *itask, 0, 1, *tout);
+interpolate:
+  if (return_at_tout(texts, R, *itask, tout, yh, y, t, istate) == Next::IllegalInput) {
     goto illegal_input;
   }
-  *t = *tout;
-  goto success;
-}
+  goto outputs;
 
 current_state:
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
-  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
-
-success:
-  *istate = 2;
+  return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
   goto outputs;
 
 failure_return:
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
+  return_failure_state(R, n, yh, y, t);
 
 outputs:
-  RW(11) = R.hu;
-  RW(12) = R.h;
-  RW(13) = R.tcur;
-  IW(11) = R.nst;
-  IW(12) = R.nfeval;
-  IW(13) = R.njeval;
-  IW(14) = R.nordu;
-  IW(15) = R.nord;
+  write_step_data(R, rwork, iwork);
   IW(19) = pk.nnlin;
   IW(20) = pk.nlinit;
   IW(21) = pk.npsolv;

@@ -13,6 +13,8 @@
 namespace Jorvak {
 namespace odepack {
 
+using namespace protocol;
+
 namespace {
 
 constexpr int kDefaultMxstep = 500;
@@ -48,9 +50,11 @@ void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f,
   double tcrit = 0.0;
   bool ihit = false;
   bool was_root = false;
-  int iflag = 0;
   int irt = 0;
-  double tolsf = 0.0;
+  const ProtocolTexts texts{kTextLength60, nullptr, nullptr, &M.m23, &M.m24, &M.m25, &M.m201a,
+                            &M.m201b, &M.m202, &M.m26a, &M.m26b, &M.m203a, &M.m203b, &M.m101a,
+                            &M.m101b, &M.m101c, &M.m102a, &M.m102b, &M.m204a, &M.m204b,
+                            &M.m205a, &M.m205b, &M.m205c, &M.m27};
   double* yh = nullptr;
   double* ewt = nullptr;
 
@@ -404,50 +408,17 @@ continuation:
     // After a root inside the last step, ITASK 2 returns that step's end.
     if (was_root && R.tcur != S.tprevret && *itask == 2) goto current_state;
   }
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      goto step_loop;
-    case 2:
-      goto step_loop;
-    case 3: {
-      const double tp = R.tcur - R.hu * (1.0 + 100.0 * R.uround);
-      if ((tp - *tout) * R.h > 0.0) {
-        say(M.m23, 1, *itask, 0, 2, *tout, tp);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  // A root inside the last step ended the last call: ITASK 5 returns that step's end.
+  switch (continue_call(texts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit,
+                        *itask == 5 && was_root && R.tcur != S.tprevret, true)) {
+    case Next::Interpolate:
+      goto interpolate;
+    case Next::CurrentState:
       goto current_state;
-    }
-    case 4:
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        say(M.m24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
-      if ((tcrit - *tout) * R.h < 0.0) {
-        say(M.m25, 0, 0, 0, 2, tcrit, *tout);
-        goto illegal_input;
-      }
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
+    case Next::IllegalInput:
+      goto illegal_input;
+    default:
       break;
-    default:  // 5
-      tcrit = RW(1);
-      if ((R.tcur - tcrit) * R.h > 0.0) {
-        say(M.m24, 0, 0, 0, 2, tcrit, R.tcur);
-        goto illegal_input;
-      }
-      break;
-  }
-  {
-    const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-    ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-    if (ihit) goto current_state;
-    if (*itask == 5 && was_root && R.tcur != S.tprevret) goto current_state;
-    if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-      R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-      if (*istate == 2 && R.jstep >= 0) R.jstep = -2;
-    }
   }
 
   // ---- Step loop -----------------------------------------------------------------------
@@ -467,65 +438,26 @@ step_loop:
       goto failure_return;
     }
   }
-  if (R.nst - R.nstcall >= R.mxstep) {
-    say(M.m201a);
-    say(M.m201b, 1, R.mxstep, 0, 1, R.tcur);
-    *istate = -1;
+  if (check_step_limit(texts, R, istate) == Next::Failure ||
+      renew_weights(texts, R, n, *itol, rtol, atol, yh, ewt, istate) == Next::Failure) {
     goto failure_return;
   }
-  dewset_(&n, itol, rtol, atol, yh, ewt);
-  for (int i = 0; i < n; ++i) {
-    if (ewt[i] <= 0.0) {
-      say(M.m202, 1, i + 1, 0, 2, R.tcur, ewt[i]);
-      *istate = -6;
-      goto failure_return;
-    }
-  }
-  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
 
 accuracy_check:
-  tolsf = R.uround * dmnorm_(&n, yh, ewt);
-  if (tolsf > 1.0) {
-    tolsf = tolsf * 2.0;
-    RW(14) = tolsf;
-    if (R.nst == 0) {
-      say(M.m26a);
-      say(M.m26b, 0, 0, 0, 1, tolsf);
+  switch (check_accuracy(texts, R, n, yh, ewt, dmnorm_, rwork, istate)) {
+    case Next::IllegalInput:
       goto illegal_input;
-    }
-    say(M.m203a);
-    say(M.m203b, 0, 0, 0, 2, R.tcur, tolsf);
-    *istate = -2;
-    goto failure_return;
-  }
-  if (R.tcur + R.h == R.tcur) {
-    R.nhwarn += 1;
-    if (R.nhwarn <= R.mxhnil) {
-      say(M.m101a);
-      say(M.m101b);
-      say(M.m101c, 0, 0, 0, 2, R.tcur, R.h);
-      if (R.nhwarn == R.mxhnil) {
-        say(M.m102a);
-        say(M.m102b, 1, R.mxhnil);
-      }
-    }
+    case Next::Failure:
+      goto failure_return;
+    default:
+      break;
   }
 
   dstoda_(neq, y, yh, &R.nyhist, yh, ewt, rwork + (R.locfsv - 1), rwork + (R.loccor - 1),
           rwork + (R.locmat - 1), iwork + (R.locimat - 1), f, jac, dprja_, dsolsy_);
 
   if (R.kstep != 0) {
-    if (R.kstep == -1) {
-      say(M.m204a);
-      say(M.m204b, 0, 0, 0, 2, R.tcur, R.h);
-      *istate = -4;
-    } else {
-      say(M.m205a);
-      say(M.m205b);
-      say(M.m205c, 0, 0, 0, 2, R.tcur, R.h);
-      *istate = -5;
-    }
-    IW(16) = Jorvak::odepack::largest_error_component(n, rwork + (R.loccor - 1), ewt);
+    step_failed(texts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
     goto failure_return;
   }
 
@@ -551,31 +483,14 @@ accuracy_check:
     check_roots(3);
     if (irt == 1) goto root_return;
   }
-  switch (*itask) {
-    case 1:
-      if ((R.tcur - *tout) * R.h < 0.0) goto step_loop;
+  // A pending restart of the step core (a method switch) outlasts a step shortened to TCRIT.
+  switch (after_step(R, *itask, *tout, tcrit, &ihit, true)) {
+    case Next::StepLoop:
+      goto step_loop;
+    case Next::Interpolate:
       goto interpolate;
-    case 2:
+    default:
       goto current_state;
-    case 3:
-      if ((R.tcur - *tout) * R.h >= 0.0) goto current_state;
-      goto step_loop;
-    case 4: {
-      if ((R.tcur - *tout) * R.h >= 0.0) goto interpolate;
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      if (ihit) goto current_state;
-      if ((R.tcur + R.h * (1.0 + 4.0 * R.uround) - tcrit) * R.h > 0.0) {
-        R.h = (tcrit - R.tcur) * (1.0 - 4.0 * R.uround);
-        if (R.jstep >= 0) R.jstep = -2;
-      }
-      goto step_loop;
-    }
-    default: {  // 5
-      const double hmx = std::fabs(R.tcur) + std::fabs(R.h);
-      ihit = std::fabs(R.tcur - tcrit) <= 100.0 * R.uround * hmx;
-      goto current_state;
-    }
   }
 
   // ---- Returns ---------------------------------------------------------------------------
@@ -586,42 +501,24 @@ root_return:
   *t = S.tleft;
   goto outputs;
 
-interpolate : {
-  const int zero = 0;
-  jorvak_dintdy_(tout, &zero, yh, &R.nyhist, y, &iflag);
-  if (iflag != 0) {
-    say(M.m27, 1, *itask, 0, 1, *tout);
+interpolate:
+  if (return_at_tout(texts, R, *itask, tout, yh, y, t, istate) == Next::IllegalInput) {
     goto illegal_input;
   }
-  *t = *tout;
-  goto success;
-}
+  goto outputs;
 
 current_state:
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
-  if ((*itask == 4 || *itask == 5) && ihit) *t = tcrit;
-
-success:
-  *istate = 2;
+  return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
   goto outputs;
 
 failure_return:
   n = R.neqn;
   yh = rwork + (R.lochist - 1);
-  for (int i = 0; i < n; ++i) y[i] = yh[i];
-  *t = R.tcur;
+  return_failure_state(R, n, yh, y, t);
 
 outputs:
-  RW(11) = R.hu;
-  RW(12) = R.h;
-  RW(13) = R.tcur;
+  write_step_data(R, rwork, iwork);
   RW(15) = A.tswitch;
-  IW(11) = R.nst;
-  IW(12) = R.nfeval;
-  IW(13) = R.njeval;
-  IW(14) = R.nordu;
-  IW(15) = R.nord;
   IW(19) = A.methused;
   IW(20) = R.imeth;
   if (roots) {

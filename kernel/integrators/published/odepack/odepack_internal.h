@@ -213,11 +213,6 @@ inline void pascal_sweeps(double* yh1, std::ptrdiff_t nyh, int nord, double sign
 // start.
 bool starting_step(int n, int itol, const double* rtol, const double* atol, const double* y,
                    double t, double tout, double uround, double ydot_norm, double* h0);
-// Where a driver goes after a successful step for ITASK 1..5, TOUT and TCRIT: on with
-// the step loop, interpolate at TOUT, or return the current state (ihit: TCRIT is
-// reached). With ITASK 4 a next step that would pass TCRIT is shortened to end on it.
-enum class AfterStep { StepLoop, Interpolate, CurrentState };
-AfterStep after_step(Dls001Record& r, int itask, double tout, double tcrit, bool* ihit);
 // TCRIT reached by TCUR within rounding.
 bool critical_time_hit(const Dls001Record& r, double tcrit);
 // Shortens H so that the next step ends on TCRIT when it would pass it; returns
@@ -248,6 +243,82 @@ bool switch_method(const double* yh, std::ptrdiff_t nyh, const double* ewt, doub
 
 // Text variable length of DLSODE and of the dense output routine.
 constexpr int kTextLength80 = 80;
+
+// The stages of the call protocol shared by the drivers of the family (call_protocol.cc).
+namespace protocol {
+
+// What a driver does next after a stage of its call protocol: go on with what follows
+// the stage, enter the step loop, interpolate at TOUT, return the current state, return
+// for illegal input (ISTATE -3), or return after a failure (ISTATE already set).
+enum class Next { Go, StepLoop, Interpolate, CurrentState, IllegalInput, Failure };
+
+// The texts that a driver prints in the stages of its call protocol shared by the
+// family, by message number, and how it prints them: in a text variable of text_length
+// characters and, for a driver that borrows another's texts, with the leading name
+// `rename` replaced by `as` (of the same length) where a text begins with it.
+struct ProtocolTexts {
+  int text_length;
+  const char* rename;  // null: the texts as they are
+  const char* as;
+  const MessageText *m23, *m24, *m25;                       // continuation by ITASK
+  const MessageText *m201a, *m201b, *m202;                  // step limit, error weights
+  const MessageText *m26a, *m26b, *m203a, *m203b;           // accuracy request
+  const MessageText *m101a, *m101b, *m101c, *m102a, *m102b; // negligible step
+  const MessageText *m204a, *m204b, *m205a, *m205b, *m205c; // error test, corrector
+  const MessageText* m27;                                   // interpolation at TOUT
+};
+
+// Prints msg as the driver of texts does.
+void say(const ProtocolTexts& texts, const MessageText& msg, int nival = 0, int i1 = 0,
+         int i2 = 0, int nrval = 0, double r1 = 0.0, double r2 = 0.0);
+
+// The stages of the call protocol. Each prints with the driver's texts and returns what
+// the driver does next; a failure sets *istate.
+//
+// A continuation call (ISTATE 2 or 3) by ITASK: TOUT already reached, TOUT or TCRIT
+// (RWORK(1), into *tcrit with ITASK 4 and 5) behind, TCRIT reached (*ihit) or a step to
+// be shortened onto it. stop_short: a return before any step once TCRIT is not reached
+// (a driver's root that ended the last call inside the last step); keep_restart as in
+// after_step.
+Next continue_call(const ProtocolTexts& texts, Dls001Record& r, int itask, int istate,
+                   double tout, const double* rwork, double* tcrit, bool* ihit,
+                   bool stop_short = false, bool keep_restart = false);
+// Where a driver goes after a successful step for ITASK 1..5, TOUT and TCRIT: on with
+// the step loop, interpolate at TOUT, or return the current state (ihit: TCRIT is
+// reached). With ITASK 4 a next step that would pass TCRIT is shortened to end on it,
+// and the step core told so (JSTEP -2) unless keep_restart and a restart (JSTEP < 0) is
+// pending.
+Next after_step(Dls001Record& r, int itask, double tout, double tcrit, bool* ihit,
+                bool keep_restart = false);
+// The step limit MXSTEP of one call (failure -1).
+Next check_step_limit(const ProtocolTexts& texts, const Dls001Record& r, int* istate);
+// The error weights of the current solution yh, as reciprocals into ewt (failure -6 at a
+// weight that is not positive).
+Next renew_weights(const ProtocolTexts& texts, const Dls001Record& r, int n, int itol,
+                   const double* rtol, const double* atol, const double* yh, double* ewt,
+                   int* istate);
+// Too much accuracy requested for the machine (TOLSF into RWORK(14); illegal input at
+// the start, else failure -2), and the warnings of a step too small to change T.
+Next check_accuracy(const ProtocolTexts& texts, Dls001Record& r, int n, const double* yh,
+                    const double* ewt, double norm(const int*, const double*, const double*),
+                    double* rwork, int* istate);
+// A step that failed its error test (KSTEP -1: failure -4) or its corrector (else -5);
+// IWORK(16) receives the component with the largest weighted local error.
+Next step_failed(const ProtocolTexts& texts, const Dls001Record& r, int n, const double* acor,
+                 const double* ewt, int* iwork, int* istate);
+// The returns: y at TOUT from the history (illegal input when TOUT lies outside the last
+// step), the current state (T = TCRIT when ITASK 4 or 5 reached it), the state after a
+// failure; all with T; the first two with ISTATE 2.
+Next return_at_tout(const ProtocolTexts& texts, const Dls001Record& r, int itask,
+                    const double* tout, const double* yh, double* y, double* t, int* istate);
+void return_current_state(const Dls001Record& r, int n, const double* yh, int itask,
+                          bool ihit, double tcrit, double* y, double* t, int* istate);
+void return_failure_state(const Dls001Record& r, int n, const double* yh, double* y,
+                          double* t);
+// The step data every driver returns: RWORK(11..13), IWORK(11..15).
+void write_step_data(const Dls001Record& r, double* rwork, int* iwork);
+
+}  // namespace protocol
 
 // Clamps a work length computed in 64 bits to the 32-bit range of the slots; a length
 // that large exceeds any LRW/LIW and is reported as such.

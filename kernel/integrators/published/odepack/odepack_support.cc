@@ -205,27 +205,6 @@ bool shorten_to_critical_time(Dls001Record& r, double tcrit) {
   return true;
 }
 
-AfterStep after_step(Dls001Record& r, int itask, double tout, double tcrit, bool* ihit) {
-  const bool reached = (r.tcur - tout) * r.h >= 0.0;
-  switch (itask) {
-    case 1:
-      return reached ? AfterStep::Interpolate : AfterStep::StepLoop;
-    case 2:
-      return AfterStep::CurrentState;
-    case 3:
-      return reached ? AfterStep::CurrentState : AfterStep::StepLoop;
-    case 4:
-      if (reached) return AfterStep::Interpolate;
-      *ihit = critical_time_hit(r, tcrit);
-      if (*ihit) return AfterStep::CurrentState;
-      if (shorten_to_critical_time(r, tcrit)) r.jstep = -2;
-      return AfterStep::StepLoop;
-    default:  // 5
-      *ihit = critical_time_hit(r, tcrit);
-      return AfterStep::CurrentState;
-  }
-}
-
 int largest_error_component(int n, const double* acor, const double* ewt) {
   double big = 0.0;
   int imxer = 1;
