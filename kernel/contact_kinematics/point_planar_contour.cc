@@ -8,6 +8,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/point.h"
+#include "kernel/numerics/epsroot.h"
 
 using namespace talvix;
 
@@ -55,6 +56,18 @@ void ContactKinematicsPointExtrusion::assignContours(const std::vector<Contour *
   // The generic acceleration terms read both contours from the base.
   contour = c;
   ContactKinematicsPointCurve::assignContours(c);
+}
+
+void ContactKinematicsPointExtrusion::updatewb(ContactPoint &contact, int i) {
+  if (ipoint == 0 && wantsAccelerationTerms(contact)) {
+    const Vec3 nK = point->getFrame()->evalOrientation().T() * column(contact.contourFrame(0).getOrientation(false), 0);
+    if (std::fabs(nK(0)) < epsroot && std::fabs(nK(1)) < epsroot)
+      throw std::runtime_error(
+          "(ContactKinematicsPointExtrusion::updatewb): the normal is along the third axis of the point's frame, "
+          "where the angles of the point's normal are singular (make the point the second contour, or turn its "
+          "frame)");
+  }
+  ContactKinematics::updatewb(contact, i);
 }
 
 void ContactKinematicsPointCurve::setInitialGuess(const MatV &zeta0) {

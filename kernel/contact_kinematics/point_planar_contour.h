@@ -110,13 +110,16 @@ class JORVAK_EXPORT ContactKinematicsPointPlanarContour : public ContactKinemati
 // The acceleration terms are the generic ones of the base: the pair keeps both contours and
 // writes both frames' parameters (the angles of the point's normal in the point's frame, and
 // (eta, xi) on the extrusion), and orients both frames with their contours' own normals and
-// tangents there, which the generic terms need. Where the normal is along the third axis of
-// the point's frame the angles are singular and so is the generic system.
+// tangents there, which the generic terms need.
 class JORVAK_EXPORT ContactKinematicsPointExtrusion : public ContactKinematicsPointCurve {
  public:
   ContactKinematicsPointExtrusion();
   ~ContactKinematicsPointExtrusion() override;
+  using ContactKinematics::updatewb;
   void assignContours(const std::vector<Contour *> &contour_) override;
+  // The generic terms; an error where they are not defined: with the point's frame first and
+  // the normal along its third axis, where the rate of the first angle is not.
+  void updatewb(ContactPoint &contact, int i = 0) override;
 
   using ContactKinematicsPointCurve::func;
   using ContactKinematicsPointCurve::ipoint;

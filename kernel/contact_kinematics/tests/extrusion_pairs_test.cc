@@ -112,4 +112,30 @@ TEST(ExtrusionPairs, TheCirclePairServesOneContactPoint) {
   }
 }
 
+// With the normal along the third axis of the point's frame the point's first angle has no
+// rate: with the point's frame first a clear error; with the extrusion's first the terms hold.
+TEST(ExtrusionPairs, PointFrameAlongTheNormal) {
+  PairCase c;
+  for (const PairCase &d : degenerateCases())
+    if (d.name == "PointExtrusionNormalAlongThePointsAxis") c = d;
+  c.v0 = vec3(0.4, -0.2, 0.9), c.w0 = vec3(1.1, 0.3, -0.7), c.v1 = vec3(-0.5, 0.6, 0.1), c.w1 = vec3(-0.4, 0.9, 0.5);
+  PairRun first(c, false);
+  EXPECT_EQ(errorOf([&] { first.kin->updatewb(first.points[0], 0); }),
+            "(ContactKinematicsPointExtrusion::updatewb): the normal is along the third axis of the point's frame, "
+            "where the angles of the point's normal are singular (make the point the second contour, or turn its "
+            "frame)");
+  PairRun second(c, true);
+  const double delta = 1e-5;
+  second.at(delta);
+  const talvix::Vec3 gdPlus = second.points[0].relativeVelocity();
+  second.at(-delta);
+  const talvix::Vec3 gdMinus = second.points[0].relativeVelocity();
+  second.at(0);
+  const talvix::Vec3 gyro = second.points[0].gyroscopicDifference();
+  second.points[0].wb.init(0);
+  second.kin->updatewb(second.points[0], 0);
+  for (int j = 0; j < 3; ++j)
+    EXPECT_NEAR(second.points[0].wb(j), (gdPlus(j) - gdMinus(j)) / (2 * delta) - gyro(j), 1e-6) << "wb entry " << j;
+}
+
 } // namespace
