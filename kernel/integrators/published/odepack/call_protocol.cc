@@ -2,6 +2,7 @@
 // ITASK, the checks at the top of the step loop, a failed step and the returns. Each
 // driver hands over its own texts (every driver names itself in them).
 
+#include <cmath>
 #include <cstring>
 
 #include "kernel/integrators/published/odepack/odepack_internal.h"
@@ -11,19 +12,198 @@ namespace odepack {
 namespace protocol {
 
 void say(const ProtocolTexts& texts, const MessageText& msg, int nival, int i1, int i2,
-         int nrval, double r1, double r2) {
+         int nrval, double r1, double r2, int level) {
   const std::size_t k = texts.rename ? std::strlen(texts.rename) : 0;
   if (k == 0 || static_cast<std::size_t>(msg.length) < k ||
       std::strncmp(msg.text, texts.rename, k) != 0) {
-    print_message(msg, texts.text_length, 0, nival, i1, i2, nrval, r1, r2);
+    print_message(msg, texts.text_length, level, nival, i1, i2, nrval, r1, r2);
     return;
   }
   char text[kTextLength80 + 1] = {};
   const int len = msg.length < kTextLength80 ? msg.length : kTextLength80;
   std::memcpy(text, msg.text, strnlen(msg.text, static_cast<std::size_t>(len)));
   std::memcpy(text, texts.as, k);
-  print_message(MessageText{text, msg.length, msg.number}, texts.text_length, 0, nival, i1,
-                i2, nrval, r1, r2);
+  print_message(MessageText{text, msg.length, msg.number}, texts.text_length, level, nival,
+                i1, i2, nrval, r1, r2);
+}
+
+Next check_call(const ProtocolTexts& texts, Dls001Record& r, int istate, int itask, double t,
+                double tout, int lowest_istate, int* itask_save, int neq, int itol, int iopt,
+                bool record_neq, int* n) {
+  if (istate < lowest_istate || istate > 3) {
+    say(texts, *texts.m1, 1, istate);
+    // The caller ignored a failure and called again: the run is aborted, and the call
+    // returns the illegal-input status like every other refused call.
+    if (istate < 0) say(texts, *texts.m303, 0, 0, 0, 0, 0.0, 0.0, 2);
+    return Next::IllegalInput;
+  }
+  if (itask < 1 || itask > 5) {
+    say(texts, *texts.m2, 1, itask);
+    return Next::IllegalInput;
+  }
+  if (itask_save) *itask_save = itask;
+  if (istate <= 1) {
+    r.initdone = 0;
+    if (tout == t) return Next::Return;
+  } else if (r.initdone == 0) {
+    say(texts, *texts.m3);
+    return Next::IllegalInput;
+  } else if (istate == 2) {
+    return Next::Continue;
+  }
+  // A first or changed problem.
+  if (neq <= 0) {
+    say(texts, *texts.m4, 1, neq);
+    return Next::IllegalInput;
+  }
+  if (istate == 3 && neq > r.neqn) {
+    say(texts, *texts.m5, 2, r.neqn, neq);
+    return Next::IllegalInput;
+  }
+  *n = neq;
+  if (record_neq) r.neqn = neq;
+  if (itol < 1 || itol > 4) {
+    say(texts, *texts.m6, 1, itol);
+    return Next::IllegalInput;
+  }
+  if (iopt < 0 || iopt > 1) {
+    say(texts, *texts.m7, 1, iopt);
+    return Next::IllegalInput;
+  }
+  return Next::Go;
+}
+
+Next read_optional_inputs(const ProtocolTexts& texts, Dls001Record& r, int iopt, bool start,
+                          const double* rwork, int lrw, const int* iwork, int liw, double t,
+                          double tout, double* h0) {
+  static constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
+  static constexpr int kDefaultMxstep = 500;
+  static constexpr int kDefaultMxhnil = 10;
+  if (iopt == 0) {
+    r.maxord = kDefaultMaxOrder[r.imeth];
+    r.mxstep = kDefaultMxstep;
+    r.mxhnil = kDefaultMxhnil;
+    if (start) *h0 = 0.0;
+    r.hmaxinv = 0.0;
+    r.hmin = 0.0;
+    return Next::Go;
+  }
+  auto slot_r = [&](int k) { return k <= lrw ? rwork[k - 1] : 0.0; };
+  auto slot_i = [&](int k) { return k <= liw ? iwork[k - 1] : 0; };
+  int maxord = slot_i(5);
+  if (maxord < 0) {
+    say(texts, *texts.m11, 1, maxord);
+    return Next::IllegalInput;
+  }
+  if (maxord == 0) maxord = 100;
+  r.maxord = maxord < kDefaultMaxOrder[r.imeth] ? maxord : kDefaultMaxOrder[r.imeth];
+  const int mxstep = slot_i(6);
+  if (mxstep < 0) {
+    say(texts, *texts.m12, 1, mxstep);
+    return Next::IllegalInput;
+  }
+  r.mxstep = mxstep == 0 ? kDefaultMxstep : mxstep;
+  const int mxhnil = slot_i(7);
+  if (mxhnil < 0) {
+    say(texts, *texts.m13, 1, mxhnil);
+    return Next::IllegalInput;
+  }
+  r.mxhnil = mxhnil == 0 ? kDefaultMxhnil : mxhnil;
+  if (start) {
+    *h0 = slot_r(5);
+    if ((tout - t) * *h0 < 0.0) {
+      say(texts, *texts.m14a, 0, 0, 0, 2, tout, t);
+      say(texts, *texts.m14b, 0, 0, 0, 1, *h0);
+      return Next::IllegalInput;
+    }
+  }
+  const double hmax = slot_r(6);
+  if (hmax < 0.0) {
+    say(texts, *texts.m15, 0, 0, 0, 1, hmax);
+    return Next::IllegalInput;
+  }
+  r.hmaxinv = hmax > 0.0 ? 1.0 / hmax : 0.0;
+  const double hmin = slot_r(7);
+  if (hmin < 0.0) {
+    say(texts, *texts.m16, 0, 0, 0, 1, hmin);
+    return Next::IllegalInput;
+  }
+  r.hmin = hmin;
+  return Next::Go;
+}
+
+Next check_tolerances(const ProtocolTexts& texts, int n, int itol, const double* rtol,
+                      const double* atol) {
+  double rtoli = rtol[0];
+  double atoli = atol[0];
+  for (int i = 1; i <= n; ++i) {
+    if (itol >= 3) rtoli = rtol[i - 1];
+    if (itol == 2 || itol == 4) atoli = atol[i - 1];
+    if (rtoli < 0.0) {
+      say(texts, *texts.m19, 1, i, 0, 1, rtoli);
+      return Next::IllegalInput;
+    }
+    if (atoli < 0.0) {
+      say(texts, *texts.m20, 1, i, 0, 1, atoli);
+      return Next::IllegalInput;
+    }
+  }
+  return Next::Go;
+}
+
+Next check_start_tcrit(const ProtocolTexts& texts, int itask, double t, double tout,
+                       const double* rwork, double* tcrit, double* h0) {
+  if (itask != 4 && itask != 5) return Next::Go;
+  *tcrit = rwork[0];
+  if ((*tcrit - tout) * (tout - t) < 0.0) {
+    say(texts, *texts.m25, 0, 0, 0, 2, *tcrit, tout);
+    return Next::IllegalInput;
+  }
+  if (*h0 != 0.0 && (t + *h0 - *tcrit) * *h0 > 0.0) *h0 = *tcrit - t;
+  return Next::Go;
+}
+
+Next initial_weights(const ProtocolTexts& texts, int n, int itol, const double* rtol,
+                     const double* atol, const double* yh, double* ewt) {
+  dewset_(&n, &itol, rtol, atol, yh, ewt);
+  for (int i = 0; i < n; ++i) {
+    if (ewt[i] <= 0.0) {
+      say(texts, *texts.m21, 1, i + 1, 0, 1, ewt[i]);
+      return Next::IllegalInput;
+    }
+  }
+  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
+  return Next::Go;
+}
+
+Next first_step(const ProtocolTexts& texts, Dls001Record& r, int n, int itol,
+                const double* rtol, const double* atol, const double* y, double t, double tout,
+                double norm(const int*, const double*, const double*), const double* ewt,
+                double* col2, double h0) {
+  if (h0 == 0.0 &&
+      !starting_step(n, itol, rtol, atol, y, t, tout, r.uround, norm(&n, col2, ewt), &h0)) {
+    say(texts, *texts.m22, 0, 0, 0, 2, tout, t);
+    return Next::IllegalInput;
+  }
+  const double rh = std::fabs(h0) * r.hmaxinv;
+  if (rh > 1.0) h0 = h0 / rh;
+  r.h = h0;
+  for (int i = 0; i < n; ++i) col2[i] *= h0;
+  return Next::Go;
+}
+
+void start_counters(Dls001Record& r) {
+  r.jstep = 0;
+  r.nhwarn = 0;
+  r.nst = 0;
+  r.njeval = 0;
+  r.nstcall = 0;
+  r.nordu = 0;
+  r.hu = 0.0;
+  r.rctol = 0.3;
+  r.mxcorit = 3;
+  r.mxstpmat = 20;
+  r.mxcvfail = 10;
 }
 
 Next continue_call(const ProtocolTexts& texts, Dls001Record& r, int itask, int istate,

@@ -95,13 +95,11 @@ JORVAK_ODEPACK_MESSAGE(kMsg102a, "DLSODES- Above warning has been issued I1 time
 JORVAK_ODEPACK_MESSAGE(kMsg102b, "     It will not be issued again for this problem.", 50, 102);
 
 constexpr ProtocolTexts kTexts{
-    kTextLength60, nullptr, nullptr, &kMsg23, &kMsg24, &kMsg25, &kMsg201a, &kMsg201b, &kMsg202,
-    &kMsg26a, &kMsg26b, &kMsg203a, &kMsg203b, &kMsg101a, &kMsg101b, &kMsg101c, &kMsg102a,
-    &kMsg102b, &kMsg204a, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c, &kMsg27};
-
-constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
-constexpr int kDefaultMxstep = 500;
-constexpr int kDefaultMxhnil = 10;
+    kTextLength60, nullptr, nullptr, &kMsg1, &kMsg2, &kMsg3, &kMsg303, &kMsg4, &kMsg5, &kMsg6,
+    &kMsg7, &kMsg11, &kMsg12, &kMsg13, &kMsg14a, &kMsg14b, &kMsg15, &kMsg16, &kMsg19, &kMsg20,
+    &kMsg21, &kMsg22, &kMsg23, &kMsg24, &kMsg25, &kMsg26a, &kMsg26b, &kMsg27, &kMsg101a,
+    &kMsg101b, &kMsg101c, &kMsg102a, &kMsg102b, &kMsg201a, &kMsg201b, &kMsg202, &kMsg203a,
+    &kMsg203b, &kMsg204a, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c};
 
 // Reports a failed preprocessing (flags -1 .. -6 of dprep_); lenrw and lrw go with the
 // storage messages, the kernel flag and TCUR with the kernel's own errors.
@@ -153,7 +151,6 @@ extern "C" void dlsodes_(odepack_rhs_t f, int* neq, double* y, double* t, const 
   auto IW = [iwork](int k) -> int& { return iwork[k - 1]; };
   // Slots beyond a too-short array read as 0 (their default) and are never written.
   auto slot_r = [&](int k) { return k <= *lrw ? rwork[k - 1] : 0.0; };
-  auto slot_i = [&](int k) { return k <= *liw ? iwork[k - 1] : 0; };
   auto set_iw = [&](int k, int v) {
     if (k <= *liw) IW(k) = v;
   };
@@ -162,52 +159,19 @@ extern "C" void dlsodes_(odepack_rhs_t f, int* neq, double* y, double* t, const 
   double h0 = 0.0;
   double tcrit = 0.0;
   bool ihit = false;
+  Next next = Next::Go;
   double* yh = nullptr;
   double* ewt = nullptr;
   int ipflag = 0;
   const int* ia_user = nullptr;
   const int* ja_user = nullptr;
 
-  if (*istate < 1 || *istate > 3) {
-    message60(kMsg1, 1, *istate);
-    if (*istate < 0) {
-      print_message(kMsg303, Jorvak::odepack::kTextLength60, 2, 0, 0, 0, 0, 0.0, 0.0);
-    }
-    *istate = -3;
-    return;
-  }
-  if (*itask < 1 || *itask > 5) {
-    message60(kMsg2, 1, *itask);
-    goto illegal_input;
-  }
-  if (*istate == 1) {
-    R.initdone = 0;
-    if (*tout == *t) return;
-  } else if (R.initdone == 0) {
-    message60(kMsg3);
-    goto illegal_input;
-  } else if (*istate == 2) {
-    goto continuation;
-  }
-
-  // ---- Checks of a first or changed problem ------------------------------------
-  if (neq[0] <= 0) {
-    message60(kMsg4, 1, neq[0]);
-    goto illegal_input;
-  }
-  if (*istate == 3 && neq[0] > R.neqn) {
-    message60(kMsg5, 2, R.neqn, neq[0]);
-    goto illegal_input;
-  }
-  R.neqn = n = neq[0];
-  if (*itol < 1 || *itol > 4) {
-    message60(kMsg6, 1, *itol);
-    goto illegal_input;
-  }
-  if (*iopt < 0 || *iopt > 1) {
-    message60(kMsg7, 1, *iopt);
-    goto illegal_input;
-  }
+  // ---- Checks on every call and of a first or changed problem ------------------
+  next = check_call(kTexts, R, *istate, *itask, *t, *tout, 1, nullptr, neq[0], *itol,
+                    *iopt, true, &n);
+  if (next == Next::Return) return;
+  if (next == Next::Continue) goto continuation;
+  if (next != Next::Go) goto illegal_input;
   {
     const int istruct = *mf / 100;
     const int rest = *mf - 100 * istruct;
@@ -221,54 +185,13 @@ extern "C" void dlsodes_(odepack_rhs_t f, int* neq, double* y, double* t, const 
     R.icorr = icorr;
     S.istruct = (icorr == 0 || icorr == 3) ? 0 : istruct;
   }
+  if (read_optional_inputs(kTexts, R, *iopt, *istate == 1, rwork, *lrw, iwork, *liw, *t, *tout,
+                           &h0) == Next::IllegalInput) {
+    goto illegal_input;
+  }
   if (*iopt == 0) {
-    R.maxord = kDefaultMaxOrder[R.imeth];
-    R.mxstep = kDefaultMxstep;
-    R.mxhnil = kDefaultMxhnil;
-    if (*istate == 1) h0 = 0.0;
-    R.hmaxinv = 0.0;
-    R.hmin = 0.0;
     S.seth = 0.0;
   } else {
-    int maxord = slot_i(5);
-    if (maxord < 0) {
-      message60(kMsg11, 1, maxord);
-      goto illegal_input;
-    }
-    if (maxord == 0) maxord = 100;
-    R.maxord = std::min(maxord, kDefaultMaxOrder[R.imeth]);
-    const int mxstep = slot_i(6);
-    if (mxstep < 0) {
-      message60(kMsg12, 1, mxstep);
-      goto illegal_input;
-    }
-    R.mxstep = mxstep == 0 ? kDefaultMxstep : mxstep;
-    const int mxhnil = slot_i(7);
-    if (mxhnil < 0) {
-      message60(kMsg13, 1, mxhnil);
-      goto illegal_input;
-    }
-    R.mxhnil = mxhnil == 0 ? kDefaultMxhnil : mxhnil;
-    if (*istate == 1) {
-      h0 = slot_r(5);
-      if ((*tout - *t) * h0 < 0.0) {
-        message60(kMsg14a, 0, 0, 0, 2, *tout, *t);
-        message60(kMsg14b, 0, 0, 0, 1, h0);
-        goto illegal_input;
-      }
-    }
-    const double hmax = slot_r(6);
-    if (hmax < 0.0) {
-      message60(kMsg15, 0, 0, 0, 1, hmax);
-      goto illegal_input;
-    }
-    R.hmaxinv = hmax > 0.0 ? 1.0 / hmax : 0.0;
-    const double hmin = slot_r(7);
-    if (hmin < 0.0) {
-      message60(kMsg16, 0, 0, 0, 1, hmin);
-      goto illegal_input;
-    }
-    R.hmin = hmin;
     const double seth = slot_r(8);
     if (seth < 0.0) {
       message60(kMsg9, 0, 0, 0, 1, seth);
@@ -276,22 +199,7 @@ extern "C" void dlsodes_(odepack_rhs_t f, int* neq, double* y, double* t, const 
     }
     S.seth = seth;
   }
-  {
-    double rtoli = rtol[0];
-    double atoli = atol[0];
-    for (int i = 1; i <= n; ++i) {
-      if (*itol >= 3) rtoli = rtol[i - 1];
-      if (*itol == 2 || *itol == 4) atoli = atol[i - 1];
-      if (rtoli < 0.0) {
-        message60(kMsg19, 1, i, 0, 1, rtoli);
-        goto illegal_input;
-      }
-      if (atoli < 0.0) {
-        message60(kMsg20, 1, i, 0, 1, atoli);
-        goto illegal_input;
-      }
-    }
-  }
+  if (check_tolerances(kTexts, n, *itol, rtol, atol) == Next::IllegalInput) goto illegal_input;
 
   // ---- Lengths -------------------------------------------------------------------
   {
@@ -367,15 +275,10 @@ extern "C" void dlsodes_(odepack_rhs_t f, int* neq, double* y, double* t, const 
   if (*istate == 3) {
     if (R.icorr == 1 || R.icorr == 2) {
       if (S.istruct == 2) {
-        double* ewt_new = rwork + (R.locewt - 1);
-        dewset_(&n, itol, rtol, atol, rwork + (R.lochist - 1), ewt_new);
-        for (int i = 0; i < n; ++i) {
-          if (ewt_new[i] <= 0.0) {
-            message60(kMsg21, 1, i + 1, 0, 1, ewt_new[i]);
-            goto illegal_input;
-          }
+        if (initial_weights(kTexts, n, *itol, rtol, atol, rwork + (R.lochist - 1),
+                            rwork + (R.locewt - 1)) == Next::IllegalInput) {
+          goto illegal_input;
         }
-        for (int i = 0; i < n; ++i) ewt_new[i] = 1.0 / ewt_new[i];
       }
       R.locfsv = std::min(R.locfsv, *lrw);
       R.locewt = std::min(R.locewt, *lrw);
@@ -395,14 +298,9 @@ extern "C" void dlsodes_(odepack_rhs_t f, int* neq, double* y, double* t, const 
   f(neq, t, y, yh + R.nyhist);
   R.nfeval = 1;
   ewt = rwork + (R.locewt - 1);
-  dewset_(&n, itol, rtol, atol, yh, ewt);
-  for (int i = 0; i < n; ++i) {
-    if (ewt[i] <= 0.0) {
-      message60(kMsg21, 1, i + 1, 0, 1, ewt[i]);
-      goto illegal_input;
-    }
+  if (initial_weights(kTexts, n, *itol, rtol, atol, yh, ewt) == Next::IllegalInput) {
+    goto illegal_input;
   }
-  for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
   if (R.icorr == 1 || R.icorr == 2) {
     R.loccor = std::min(R.loccor, *lrw);
     goto preprocess;
@@ -438,26 +336,12 @@ preprocess : {
 }
 
 start_setup:
-  if (*itask == 4 || *itask == 5) {
-    tcrit = RW(1);
-    if ((tcrit - *tout) * (*tout - *t) < 0.0) {
-      message60(kMsg25, 0, 0, 0, 2, tcrit, *tout);
-      goto illegal_input;
-    }
-    if (h0 != 0.0 && (*t + h0 - tcrit) * h0 > 0.0) h0 = tcrit - *t;
+  if (check_start_tcrit(kTexts, *itask, *t, *tout, rwork, &tcrit, &h0) == Next::IllegalInput) {
+    goto illegal_input;
   }
   R.uround = dumach_();
-  R.jstep = 0;
+  start_counters(R);
   if (R.icorr != 0) RW(R.locmat) = std::sqrt(R.uround);
-  R.nhwarn = 0;
-  R.njeval = 0;
-  R.nstcall = 0;
-  R.nordu = 0;
-  R.hu = 0.0;
-  R.rctol = 0.3;
-  R.mxcorit = 3;
-  R.mxstpmat = 20;
-  R.mxcvfail = 10;
   S.mxstpjac = 50;
   S.nstjac = 0;
   S.rcjactol = 0.2;
@@ -466,17 +350,9 @@ start_setup:
   S.nlufac = 0;
   yh = rwork + (R.lochist - 1);
   ewt = rwork + (R.locewt - 1);
-  {
-    double* col2 = yh + R.nyhist;
-    if (h0 == 0.0 && !Jorvak::odepack::starting_step(n, *itol, rtol, atol, y, *t, *tout, R.uround,
-                                                     dvnorm_(&n, col2, ewt), &h0)) {
-      message60(kMsg22, 0, 0, 0, 2, *tout, *t);
-      goto illegal_input;
-    }
-    const double rh = std::fabs(h0) * R.hmaxinv;
-    if (rh > 1.0) h0 = h0 / rh;
-    R.h = h0;
-    for (int i = 0; i < n; ++i) col2[i] *= h0;
+  if (first_step(kTexts, R, n, *itol, rtol, atol, y, *t, *tout, dvnorm_, ewt, yh + R.nyhist,
+                 h0) == Next::IllegalInput) {
+    goto illegal_input;
   }
   goto accuracy_check;
 

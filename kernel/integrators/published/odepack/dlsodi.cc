@@ -87,10 +87,6 @@ JORVAK_ODEPACK_MESSAGE(kMsg210b, "      to (I1) when called for final output.   
 constexpr char kOwnPrefix[] = "DLSODI-  ";
 constexpr int kPrefixLength = sizeof(kOwnPrefix) - 1;
 
-constexpr int kDefaultMaxOrder[3] = {0, 12, 5};  // by method (1 Adams, 2 BDF)
-constexpr int kDefaultMxstep = 500;
-constexpr int kDefaultMxhnil = 10;
-
 // Prints one line of the driver in its 60-character text variable; the driver's
 // own name replaces DLSODI's in the texts that begin with it.
 struct Printer {
@@ -162,66 +158,30 @@ void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_rou
                          const int* mf) {
   Dls001Record& R = dls001_;
   const Printer say{d};
-  const ProtocolTexts texts{kTextLength60, kOwnPrefix, d.prefix, &kMsg23, &kMsg24, &kMsg25,
-                            &kMsg201a, &kMsg201b, &kMsg202, &kMsg26a, &kMsg26b, &kMsg203a,
-                            &kMsg203b, &kMsg101a, &kMsg101b, &kMsg101c, &kMsg102a, &kMsg102b,
-                            d.msg204a ? d.msg204a : &kMsg204a,
-                            d.msg204b ? d.msg204b : &kMsg204b, &kMsg205a, &kMsg205b,
-                            &kMsg205c, &kMsg27};
+  const ProtocolTexts texts{
+      kTextLength60, kOwnPrefix, d.prefix, &kMsg1, &kMsg2, d.msg3 ? d.msg3 : &kMsg3, &kMsg303,
+      &kMsg4, &kMsg5, &kMsg6, &kMsg7, &kMsg11, &kMsg12, &kMsg13, &kMsg14a, &kMsg14b, &kMsg15,
+      &kMsg16, &kMsg19, &kMsg20, &kMsg21, &kMsg22, &kMsg23, &kMsg24, &kMsg25, &kMsg26a,
+      &kMsg26b, &kMsg27, &kMsg101a, &kMsg101b, &kMsg101c, &kMsg102a, &kMsg102b, &kMsg201a,
+      &kMsg201b, &kMsg202, &kMsg203a, &kMsg203b, d.msg204a ? d.msg204a : &kMsg204a,
+      d.msg204b ? d.msg204b : &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c};
   auto RW = [rwork](int k) -> double& { return rwork[k - 1]; };
   auto IW = [iwork](int k) -> int& { return iwork[k - 1]; };
-  // Leading slots beyond a too-short array read as 0 and are never written, so that
-  // the length check reports the array instead of a stray access.
-  auto slot_r = [&](int k) { return k <= *lrw ? rwork[k - 1] : 0.0; };
-  auto slot_i = [&](int k) { return k <= *liw ? iwork[k - 1] : 0; };
-
   int n = 0;
   double h0 = 0.0;
   double tcrit = 0.0;
   bool ihit = false;
+  Next next = Next::Go;
   double* yh = nullptr;
   double* ewt = nullptr;
   const bool start = *istate <= 1;
 
-  // ---- Checks on every call ------------------------------------------------
-  if (*istate < 0 || *istate > 3) {
-    say(kMsg1, 1, *istate);
-    if (*istate < 0) say(kMsg303, 0, 0, 0, 0, 0.0, 0.0, 2);
-    *istate = -3;
-    return;
-  }
-  if (*itask < 1 || *itask > 5) {
-    say(kMsg2, 1, *itask);
-    goto illegal_input;
-  }
-  if (start) {
-    R.initdone = 0;
-    if (*tout == *t) return;
-  } else if (R.initdone == 0) {
-    say.own(d.msg3, kMsg3);
-    goto illegal_input;
-  } else if (*istate == 2) {
-    goto continuation;
-  }
-
-  // ---- Checks of a first or changed problem ------------------------------------
-  if (neq[0] <= 0) {
-    say(kMsg4, 1, neq[0]);
-    goto illegal_input;
-  }
-  if (*istate == 3 && neq[0] > R.neqn) {
-    say(kMsg5, 2, R.neqn, neq[0]);
-    goto illegal_input;
-  }
-  R.neqn = n = neq[0];
-  if (*itol < 1 || *itol > 4) {
-    say(kMsg6, 1, *itol);
-    goto illegal_input;
-  }
-  if (*iopt < 0 || *iopt > 1) {
-    say(kMsg7, 1, *iopt);
-    goto illegal_input;
-  }
+  // ---- Checks on every call and of a first or changed problem ------------------
+  next = check_call(texts, R, *istate, *itask, *t, *tout, 0, nullptr, neq[0], *itol,
+                    *iopt, true, &n);
+  if (next == Next::Return) return;
+  if (next == Next::Continue) goto continuation;
+  if (next != Next::Go) goto illegal_input;
   {
     R.imeth = *mf / 10;
     R.icorr = *mf - 10 * R.imeth;
@@ -232,53 +192,9 @@ void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_rou
       if (!method_ok || lenwm >= 0) say(kMsg8, 1, *mf);
       goto illegal_input;
     }
-    if (*iopt == 0) {
-      R.maxord = kDefaultMaxOrder[R.imeth];
-      R.mxstep = kDefaultMxstep;
-      R.mxhnil = kDefaultMxhnil;
-      if (start) h0 = 0.0;
-      R.hmaxinv = 0.0;
-      R.hmin = 0.0;
-    } else {
-      int maxord = slot_i(5);
-      if (maxord < 0) {
-        say(kMsg11, 1, maxord);
-        goto illegal_input;
-      }
-      if (maxord == 0) maxord = 100;
-      R.maxord = std::min(maxord, kDefaultMaxOrder[R.imeth]);
-      const int mxstep = slot_i(6);
-      if (mxstep < 0) {
-        say(kMsg12, 1, mxstep);
-        goto illegal_input;
-      }
-      R.mxstep = mxstep == 0 ? kDefaultMxstep : mxstep;
-      const int mxhnil = slot_i(7);
-      if (mxhnil < 0) {
-        say(kMsg13, 1, mxhnil);
-        goto illegal_input;
-      }
-      R.mxhnil = mxhnil == 0 ? kDefaultMxhnil : mxhnil;
-      if (start) {
-        h0 = slot_r(5);
-        if ((*tout - *t) * h0 < 0.0) {
-          say(kMsg14a, 0, 0, 0, 2, *tout, *t);
-          say(kMsg14b, 0, 0, 0, 1, h0);
-          goto illegal_input;
-        }
-      }
-      const double hmax = slot_r(6);
-      if (hmax < 0.0) {
-        say(kMsg15, 0, 0, 0, 1, hmax);
-        goto illegal_input;
-      }
-      R.hmaxinv = hmax > 0.0 ? 1.0 / hmax : 0.0;
-      const double hmin = slot_r(7);
-      if (hmin < 0.0) {
-        say(kMsg16, 0, 0, 0, 1, hmin);
-        goto illegal_input;
-      }
-      R.hmin = hmin;
+    if (read_optional_inputs(texts, R, *iopt, start, rwork, *lrw, iwork, *liw, *t, *tout,
+                             &h0) == Next::IllegalInput) {
+      goto illegal_input;
     }
 
     // ---- Partition of the work arrays ------------------------------------------
@@ -311,22 +227,7 @@ void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_rou
   }
 
   // ---- Tolerances ----------------------------------------------------------------
-  {
-    double rtoli = rtol[0];
-    double atoli = atol[0];
-    for (int i = 1; i <= n; ++i) {
-      if (*itol >= 3) rtoli = rtol[i - 1];
-      if (*itol == 2 || *itol == 4) atoli = atol[i - 1];
-      if (rtoli < 0.0) {
-        say(kMsg19, 1, i, 0, 1, rtoli);
-        goto illegal_input;
-      }
-      if (atoli < 0.0) {
-        say(kMsg20, 1, i, 0, 1, atoli);
-        goto illegal_input;
-      }
-    }
-  }
+  if (check_tolerances(texts, n, *itol, rtol, atol) == Next::IllegalInput) goto illegal_input;
 
   yh = rwork + (R.lochist - 1);
   ewt = rwork + (R.locewt - 1);
@@ -350,27 +251,12 @@ void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_rou
   // ---- Start of a problem --------------------------------------------------------
   R.uround = dumach_();
   R.tcur = *t;
-  if (*itask == 4 || *itask == 5) {
-    tcrit = RW(1);
-    if ((tcrit - *tout) * (*tout - *t) < 0.0) {
-      say(kMsg25, 0, 0, 0, 2, tcrit, *tout);
-      goto illegal_input;
-    }
-    if (h0 != 0.0 && (*t + h0 - tcrit) * h0 > 0.0) h0 = tcrit - *t;
+  if (check_start_tcrit(texts, *itask, *t, *tout, rwork, &tcrit, &h0) == Next::IllegalInput) {
+    goto illegal_input;
   }
-  R.jstep = 0;
+  start_counters(R);
   RW(R.locmat) = std::sqrt(R.uround);
-  R.nhwarn = 0;
-  R.nst = 0;
-  R.njeval = 0;
   R.nfeval = 0;
-  R.nstcall = 0;
-  R.nordu = 0;
-  R.hu = 0.0;
-  R.rctol = 0.3;
-  R.mxcorit = 3;
-  R.mxstpmat = 20;
-  R.mxcvfail = 10;
   {
     double* col2 = yh + R.nyhist;
     if (*istate == 1) {
@@ -396,24 +282,11 @@ void run_implicit_driver(const ImplicitDriver& d, odepack_res_t res, odepack_rou
     for (int i = 0; i < n; ++i) yh[i] = y[i];
     R.nord = 1;
     R.h = 1.0;
-    dewset_(&n, itol, rtol, atol, yh, ewt);
-    for (int i = 0; i < n; ++i) {
-      if (ewt[i] <= 0.0) {
-        say(kMsg21, 1, i + 1, 0, 1, ewt[i]);
-        goto illegal_input;
-      }
-    }
-    for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
-    // Starting step from the tolerances, the interval and the initial derivative.
-    if (h0 == 0.0 && !starting_step(n, *itol, rtol, atol, y, *t, *tout, R.uround,
-                                    dvnorm_(&n, col2, ewt), &h0)) {
-      say(kMsg22, 0, 0, 0, 2, *tout, *t);
+    if (initial_weights(texts, n, *itol, rtol, atol, yh, ewt) == Next::IllegalInput ||
+        first_step(texts, R, n, *itol, rtol, atol, y, *t, *tout, dvnorm_, ewt, col2, h0) ==
+            Next::IllegalInput) {
       goto illegal_input;
     }
-    const double rh = std::fabs(h0) * R.hmaxinv;
-    if (rh > 1.0) h0 = h0 / rh;
-    R.h = h0;
-    for (int i = 0; i < n; ++i) col2[i] *= h0;
   }
   goto accuracy_check;
 

@@ -88,17 +88,18 @@ JORVAK_ODEPACK_MESSAGE(kMsgPsolBKr, "      was made from Subroutine PSOL     ", 
 // The texts of the protocol stages: DLSODKR prints DLSODPK's under its own name, with a
 // few of its own.
 constexpr ProtocolTexts kPkTexts{
-    kTextLength60, nullptr, nullptr, &kMsg23, &kMsg24, &kMsg25, &kMsg201a, &kMsg201b, &kMsg202,
-    &kMsg26a, &kMsg26b, &kMsg203a, &kMsg203b, &kMsg101a, &kMsg101b, &kMsg101c, &kMsg102a,
-    &kMsg102b, &kMsg204a, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c, &kMsg27};
+    kTextLength60, nullptr, nullptr, &kMsg1, &kMsg2, &kMsg3, &kMsg303, &kMsg4, &kMsg5, &kMsg6,
+    &kMsg7, &kMsg11, &kMsg12, &kMsg13, &kMsg14a, &kMsg14b, &kMsg15, &kMsg16, &kMsg19, &kMsg20,
+    &kMsg21, &kMsg22, &kMsg23, &kMsg24, &kMsg25, &kMsg26a, &kMsg26b, &kMsg27, &kMsg101a,
+    &kMsg101b, &kMsg101c, &kMsg102a, &kMsg102b, &kMsg201a, &kMsg201b, &kMsg202, &kMsg203a,
+    &kMsg203b, &kMsg204a, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c};
 constexpr ProtocolTexts kKrTexts{
-    kTextLength60, "DLSODPK", "DLSODKR", &kMsg23, &kMsg24, &kMsg25, &kMsg201a, &kMsg201b,
-    &kMsg202Kr, &kMsg26a, &kMsg26b, &kMsg203a, &kMsg203b, &kMsg101aKr, &kMsg101b, &kMsg101c,
-    &kMsg102a, &kMsg102b, &kMsg204aKr, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c, &kMsg27};
+    kTextLength60, "DLSODPK", "DLSODKR", &kMsg1, &kMsg2, &kMsg3Kr, &kMsg303, &kMsg4, &kMsg5,
+    &kMsg6, &kMsg7, &kMsg11, &kMsg12, &kMsg13, &kMsg14a, &kMsg14b, &kMsg15, &kMsg16, &kMsg19,
+    &kMsg20, &kMsg21, &kMsg22, &kMsg23, &kMsg24, &kMsg25, &kMsg26a, &kMsg26b, &kMsg27,
+    &kMsg101aKr, &kMsg101b, &kMsg101c, &kMsg102a, &kMsg102b, &kMsg201a, &kMsg201b, &kMsg202Kr,
+    &kMsg203a, &kMsg203b, &kMsg204aKr, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c};
 
-constexpr int kDefaultMaxOrder[3] = {0, 12, 5};
-constexpr int kDefaultMxstep = 500;
-constexpr int kDefaultMxhnil = 10;
 constexpr int kDefaultMaxl = 5;
 constexpr double kDefaultKrytol = 0.05;
 constexpr int kMonitorWarnings = 10;
@@ -175,7 +176,6 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
   Dlpk01Record& pk = dlpk01_;
   Dls002Record& sw = dls002_;
   Dlsr01Record& rr = dlsr01_;
-  auto RW = [rwork](int k) -> double& { return rwork[k - 1]; };
   auto IW = [iwork](int k) -> int& { return iwork[k - 1]; };
   // Slots beyond a too-short array read as 0 and are never written, so that the
   // length check reports the array (as DLSODE does).
@@ -186,6 +186,7 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
   double h0 = 0.0;
   double tcrit = 0.0;
   bool ihit = false;
+  Next next = Next::Go;
   const ProtocolTexts& texts = d.kr ? kKrTexts : kPkTexts;
   double* yh = nullptr;
   double* ewt = nullptr;
@@ -194,49 +195,12 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
   MonitorStart start;  // all zero at the start of a problem
   const bool roots = d.kr;
 
-  if (*istate < 1 || *istate > 3) {
-    d.say(kMsg1, 1, *istate);
-    if (*istate < 0) {
-      // A failure ignored by the caller: the run is aborted; the call returns the
-      // illegal-input status like every other refused call.
-      d.say(kMsg303, 0, 0, 0, 0, 0.0, 0.0, 2);
-    }
-    *istate = -3;
-    return;
-  }
-  if (*itask < 1 || *itask > 5) {
-    d.say(kMsg2, 1, *itask);
-    goto illegal_input;
-  }
-  if (roots) rr.itasksave = *itask;
-  if (*istate == 1) {
-    R.initdone = 0;
-    if (*tout == *t) return;
-  } else if (R.initdone == 0) {
-    d.say(kMsg3, kMsg3Kr);
-    goto illegal_input;
-  } else if (*istate == 2) {
-    goto continuation;
-  }
-
-  // ---- Checks of a first or changed problem ------------------------------------
-  if (neq[0] <= 0) {
-    d.say(kMsg4, 1, neq[0]);
-    goto illegal_input;
-  }
-  if (*istate == 3 && neq[0] > R.neqn) {
-    d.say(kMsg5, 2, R.neqn, neq[0]);
-    goto illegal_input;
-  }
-  n = neq[0];
-  if (*itol < 1 || *itol > 4) {
-    d.say(kMsg6, 1, *itol);
-    goto illegal_input;
-  }
-  if (*iopt < 0 || *iopt > 1) {
-    d.say(kMsg7, 1, *iopt);
-    goto illegal_input;
-  }
+  // ---- Checks on every call and of a first or changed problem ------------------
+  next = check_call(texts, R, *istate, *itask, *t, *tout, 1, roots ? &rr.itasksave : nullptr,
+                    neq[0], *itol, *iopt, false, &n);
+  if (next == Next::Return) return;
+  if (next == Next::Continue) goto continuation;
+  if (next != Next::Go) goto illegal_input;
   {
     const int imeth = *mf / 10;
     const int icorr = *mf - 10 * imeth;
@@ -280,56 +244,15 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
       goto illegal_input;
     }
   }
+  if (read_optional_inputs(texts, R, *iopt, *istate == 1, rwork, *lrw, iwork, *liw, *t, *tout,
+                           &h0) == Next::IllegalInput) {
+    goto illegal_input;
+  }
   if (*iopt == 0) {
-    R.maxord = kDefaultMaxOrder[R.imeth];
-    R.mxstep = kDefaultMxstep;
-    R.mxhnil = kDefaultMxhnil;
-    if (*istate == 1) h0 = 0.0;
-    R.hmaxinv = 0.0;
-    R.hmin = 0.0;
     pk.maxl = std::min(kDefaultMaxl, n);
     pk.kmp = pk.maxl;
     pk.krytol = kDefaultKrytol;
   } else {
-    int maxord = slot_i(5);
-    if (maxord < 0) {
-      d.say(kMsg11, 1, maxord);
-      goto illegal_input;
-    }
-    if (maxord == 0) maxord = 100;
-    R.maxord = std::min(maxord, kDefaultMaxOrder[R.imeth]);
-    const int mxstep = slot_i(6);
-    if (mxstep < 0) {
-      d.say(kMsg12, 1, mxstep);
-      goto illegal_input;
-    }
-    R.mxstep = mxstep == 0 ? kDefaultMxstep : mxstep;
-    const int mxhnil = slot_i(7);
-    if (mxhnil < 0) {
-      d.say(kMsg13, 1, mxhnil);
-      goto illegal_input;
-    }
-    R.mxhnil = mxhnil == 0 ? kDefaultMxhnil : mxhnil;
-    if (*istate == 1) {
-      h0 = slot_r(5);
-      if ((*tout - *t) * h0 < 0.0) {
-        d.say(kMsg14a, 0, 0, 0, 2, *tout, *t);
-        d.say(kMsg14b, 0, 0, 0, 1, h0);
-        goto illegal_input;
-      }
-    }
-    const double hmax = slot_r(6);
-    if (hmax < 0.0) {
-      d.say(kMsg15, 0, 0, 0, 1, hmax);
-      goto illegal_input;
-    }
-    R.hmaxinv = hmax > 0.0 ? 1.0 / hmax : 0.0;
-    const double hmin = slot_r(7);
-    if (hmin < 0.0) {
-      d.say(kMsg16, 0, 0, 0, 1, hmin);
-      goto illegal_input;
-    }
-    R.hmin = hmin;
     // Krylov dimension and orthogonalisation depth: a negative one would index
     // the basis and the Hessenberg array out of range.
     for (int k = 8; k <= 9; ++k) {
@@ -414,22 +337,7 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
   }
 
   // ---- Tolerances ----------------------------------------------------------------
-  {
-    double rtoli = rtol[0];
-    double atoli = atol[0];
-    for (int i = 1; i <= n; ++i) {
-      if (*itol >= 3) rtoli = rtol[i - 1];
-      if (*itol == 2 || *itol == 4) atoli = atol[i - 1];
-      if (rtoli < 0.0) {
-        d.say(kMsg19, 1, i, 0, 1, rtoli);
-        goto illegal_input;
-      }
-      if (atoli < 0.0) {
-        d.say(kMsg20, 1, i, 0, 1, atoli);
-        goto illegal_input;
-      }
-    }
-  }
+  if (check_tolerances(texts, n, *itol, rtol, atol) == Next::IllegalInput) goto illegal_input;
   pk.sqrtneq = static_cast<double>(std::sqrt(static_cast<float>(n)));
   pk.rsqrtneq = 1.0 / pk.sqrtneq;
 
@@ -454,25 +362,10 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
   // ---- Start of a problem --------------------------------------------------------
   R.uround = dumach_();
   R.tcur = *t;
-  if (*itask == 4 || *itask == 5) {
-    tcrit = RW(1);
-    if ((tcrit - *tout) * (*tout - *t) < 0.0) {
-      d.say(kMsg25, 0, 0, 0, 2, tcrit, *tout);
-      goto illegal_input;
-    }
-    if (h0 != 0.0 && (*t + h0 - tcrit) * h0 > 0.0) h0 = tcrit - *t;
+  if (check_start_tcrit(texts, *itask, *t, *tout, rwork, &tcrit, &h0) == Next::IllegalInput) {
+    goto illegal_input;
   }
-  R.jstep = 0;
-  R.nhwarn = 0;
-  R.nst = 0;
-  R.njeval = 0;
-  R.nstcall = 0;
-  R.nordu = 0;
-  R.hu = 0.0;
-  R.rctol = 0.3;
-  R.mxcorit = 3;
-  R.mxstpmat = 20;
-  R.mxcvfail = 10;
+  start_counters(R);
   pk.nnlin = pk.nlinit = pk.npsolv = pk.nnlcf = pk.nlincf = 0;
   if (roots) sw.nstfun = sw.njacev = 0;
   {
@@ -482,36 +375,24 @@ void drive(const Driver& d, odepack_rhs_t f, int* neq, double* y, double* t, con
     for (int i = 0; i < n; ++i) yh[i] = y[i];
     R.nord = 1;
     R.h = 1.0;
-    dewset_(&n, itol, rtol, atol, yh, ewt);
-    for (int i = 0; i < n; ++i) {
-      if (ewt[i] <= 0.0) {
-        d.say(kMsg21, 1, i + 1, 0, 1, ewt[i]);
+    if (initial_weights(texts, n, *itol, rtol, atol, yh, ewt) == Next::IllegalInput) {
+      goto illegal_input;
+    }
+    if (h0 == 0.0 && roots) {
+      // DLSODKR's own starting step, from trial steps.
+      int niter = 0, ier = 0;
+      dlhin_(neq, &n, t, yh, col2, f, tout, &R.uround, ewt, itol, atol, y,
+             rwork + (R.loccor - 1), &h0, &niter, &ier);
+      R.nfeval += niter;
+      if (ier != 0) {
+        d.say(kMsg22, 0, 0, 0, 2, *tout, *t);
         goto illegal_input;
       }
     }
-    for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
-    if (h0 == 0.0) {
-      if (roots) {
-        int niter = 0, ier = 0;
-        dlhin_(neq, &n, t, yh, col2, f, tout, &R.uround, ewt, itol, atol, y,
-               rwork + (R.loccor - 1), &h0, &niter, &ier);
-        R.nfeval += niter;
-        if (ier != 0) {
-          d.say(kMsg22, 0, 0, 0, 2, *tout, *t);
-          goto illegal_input;
-        }
-      } else {
-        if (!Jorvak::odepack::starting_step(n, *itol, rtol, atol, y, *t, *tout, R.uround,
-                                              dvnorm_(&n, col2, ewt), &h0)) {
-          d.say(kMsg22, 0, 0, 0, 2, *tout, *t);
-          goto illegal_input;
-        }
-      }
+    if (first_step(texts, R, n, *itol, rtol, atol, y, *t, *tout, dvnorm_, ewt, col2, h0) ==
+        Next::IllegalInput) {
+      goto illegal_input;
     }
-    const double rh = std::fabs(h0) * R.hmaxinv;
-    if (rh > 1.0) h0 = h0 / rh;
-    R.h = h0;
-    for (int i = 0; i < n; ++i) col2[i] *= h0;
   }
   if (roots) {
     rr.rootfound = 0;

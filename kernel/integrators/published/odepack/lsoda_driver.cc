@@ -49,12 +49,16 @@ void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f,
   double h0 = 0.0;
   double tcrit = 0.0;
   bool ihit = false;
+  Next next = Next::Go;
   bool was_root = false;
   int irt = 0;
-  const ProtocolTexts texts{kTextLength60, nullptr, nullptr, &M.m23, &M.m24, &M.m25, &M.m201a,
-                            &M.m201b, &M.m202, &M.m26a, &M.m26b, &M.m203a, &M.m203b, &M.m101a,
-                            &M.m101b, &M.m101c, &M.m102a, &M.m102b, &M.m204a, &M.m204b,
-                            &M.m205a, &M.m205b, &M.m205c, &M.m27};
+  // The optional inputs are DLSODA's own.
+  const ProtocolTexts texts{
+      kTextLength60, nullptr, nullptr, &M.m1, &M.m2, &M.m3, &M.m303, &M.m4, &M.m5, &M.m6,
+      &M.m7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &M.m19, &M.m20,
+      &M.m21, &M.m22, &M.m23, &M.m24, &M.m25, &M.m26a, &M.m26b, &M.m27, &M.m101a, &M.m101b,
+      &M.m101c, &M.m102a, &M.m102b, &M.m201a, &M.m201b, &M.m202, &M.m203a, &M.m203b, &M.m204a,
+      &M.m204b, &M.m205a, &M.m205b, &M.m205c};
   double* yh = nullptr;
   double* ewt = nullptr;
 
@@ -65,50 +69,12 @@ void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f,
                    &irt);
   };
 
-  // ---- Checks on every call ------------------------------------------------------
-  if (*istate < 1 || *istate > 3) {
-    say(M.m1, 1, *istate);
-    if (*istate < 0) {
-      // The caller ignored a failure and called again: the run is aborted, and the call
-      // returns the illegal-input status like every other refused call.
-      print_message(M.m303, kTextLength60, 2, 0, 0, 0, 0, 0.0, 0.0);
-    }
-    *istate = -3;
-    return;
-  }
-  if (*itask < 1 || *itask > 5) {
-    say(M.m2, 1, *itask);
-    goto illegal_input;
-  }
-  if (roots) S.itasksave = *itask;
-  if (*istate == 1) {
-    R.initdone = 0;
-    if (*tout == *t) return;
-  } else if (R.initdone == 0) {
-    say(M.m3);
-    goto illegal_input;
-  } else if (*istate == 2) {
-    goto continuation;
-  }
-
-  // ---- Checks of a first or changed problem ------------------------------------------
-  if (neq[0] <= 0) {
-    say(M.m4, 1, neq[0]);
-    goto illegal_input;
-  }
-  if (*istate == 3 && neq[0] > R.neqn) {
-    say(M.m5, 2, R.neqn, neq[0]);
-    goto illegal_input;
-  }
-  R.neqn = n = neq[0];
-  if (*itol < 1 || *itol > 4) {
-    say(M.m6, 1, *itol);
-    goto illegal_input;
-  }
-  if (*iopt < 0 || *iopt > 1) {
-    say(M.m7, 1, *iopt);
-    goto illegal_input;
-  }
+  // ---- Checks on every call and of a first or changed problem ------------------
+  next = check_call(texts, R, *istate, *itask, *t, *tout, 1, roots ? &S.itasksave : nullptr,
+                    neq[0], *itol, *iopt, true, &n);
+  if (next == Next::Return) return;
+  if (next == Next::Continue) goto continuation;
+  if (next != Next::Go) goto illegal_input;
   if (*jt != 1 && *jt != 2 && *jt != 4 && *jt != 5) {
     say(M.m8, 1, *jt);
     goto illegal_input;
@@ -285,22 +251,7 @@ void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f,
   }
 
   // ---- Tolerances ----------------------------------------------------------------------
-  {
-    double rtoli = rtol[0];
-    double atoli = atol[0];
-    for (int i = 1; i <= n; ++i) {
-      if (*itol >= 3) rtoli = rtol[i - 1];
-      if (*itol == 2 || *itol == 4) atoli = atol[i - 1];
-      if (rtoli < 0.0) {
-        say(M.m19, 1, i, 0, 1, rtoli);
-        goto illegal_input;
-      }
-      if (atoli < 0.0) {
-        say(M.m20, 1, i, 0, 1, atoli);
-        goto illegal_input;
-      }
-    }
-  }
+  if (check_tolerances(texts, n, *itol, rtol, atol) == Next::IllegalInput) goto illegal_input;
 
   yh = rwork + (R.lochist - 1);
   ewt = rwork + (R.locewt - 1);
@@ -326,27 +277,12 @@ void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f,
   R.tcur = *t;
   A.tswitch = *t;
   R.maxord = A.mxordn;
-  if (*itask == 4 || *itask == 5) {
-    tcrit = RW(1);
-    if ((tcrit - *tout) * (*tout - *t) < 0.0) {
-      say(M.m25, 0, 0, 0, 2, tcrit, *tout);
-      goto illegal_input;
-    }
-    if (h0 != 0.0 && (*t + h0 - tcrit) * h0 > 0.0) h0 = tcrit - *t;
+  if (check_start_tcrit(texts, *itask, *t, *tout, rwork, &tcrit, &h0) == Next::IllegalInput) {
+    goto illegal_input;
   }
-  R.jstep = 0;
+  start_counters(R);
   A.methused = 0;
   R.icorr = 0;
-  R.nhwarn = 0;
-  R.nst = 0;
-  R.njeval = 0;
-  R.nstcall = 0;
-  R.nordu = 0;
-  R.hu = 0.0;
-  R.rctol = 0.3;
-  R.mxcorit = 3;
-  R.mxstpmat = 20;
-  R.mxcvfail = 10;
   {
     double* col2 = yh + R.nyhist;
     f(neq, t, y, col2);
@@ -354,25 +290,11 @@ void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f,
     for (int i = 0; i < n; ++i) yh[i] = y[i];
     R.nord = 1;
     R.h = 1.0;
-    dewset_(&n, itol, rtol, atol, yh, ewt);
-    for (int i = 0; i < n; ++i) {
-      if (ewt[i] <= 0.0) {
-        say(M.m21, 1, i + 1, 0, 1, ewt[i]);
-        goto illegal_input;
-      }
+    if (initial_weights(texts, n, *itol, rtol, atol, yh, ewt) == Next::IllegalInput ||
+        first_step(texts, R, n, *itol, rtol, atol, y, *t, *tout, dmnorm_, ewt, col2, h0) ==
+            Next::IllegalInput) {
+      goto illegal_input;
     }
-    for (int i = 0; i < n; ++i) ewt[i] = 1.0 / ewt[i];
-    if (h0 == 0.0) {
-      if (!Jorvak::odepack::starting_step(n, *itol, rtol, atol, y, *t, *tout, R.uround,
-                                            dmnorm_(&n, col2, ewt), &h0)) {
-        say(M.m22, 0, 0, 0, 2, *tout, *t);
-        goto illegal_input;
-      }
-    }
-    const double rh = std::fabs(h0) * R.hmaxinv;
-    if (rh > 1.0) h0 = h0 / rh;
-    R.h = h0;
-    for (int i = 0; i < n; ++i) col2[i] *= h0;
   }
   if (roots) {
     S.rootfound = 0;

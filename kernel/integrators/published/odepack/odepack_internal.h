@@ -248,33 +248,76 @@ constexpr int kTextLength80 = 80;
 namespace protocol {
 
 // What a driver does next after a stage of its call protocol: go on with what follows
-// the stage, enter the step loop, interpolate at TOUT, return the current state, return
-// for illegal input (ISTATE -3), or return after a failure (ISTATE already set).
-enum class Next { Go, StepLoop, Interpolate, CurrentState, IllegalInput, Failure };
+// the stage, go to its continuation call, return at once, enter the step loop,
+// interpolate at TOUT, return the current state, return for illegal input (ISTATE -3),
+// or return after a failure (ISTATE already set).
+enum class Next { Go, Continue, Return, StepLoop, Interpolate, CurrentState, IllegalInput,
+                  Failure };
 
 // The texts that a driver prints in the stages of its call protocol shared by the
 // family, by message number, and how it prints them: in a text variable of text_length
 // characters and, for a driver that borrows another's texts, with the leading name
-// `rename` replaced by `as` (of the same length) where a text begins with it.
+// `rename` replaced by `as` (of the same length) where a text begins with it. A driver
+// leaves null the texts of stages it does not use.
 struct ProtocolTexts {
   int text_length;
   const char* rename;  // null: the texts as they are
   const char* as;
-  const MessageText *m23, *m24, *m25;                       // continuation by ITASK
-  const MessageText *m201a, *m201b, *m202;                  // step limit, error weights
-  const MessageText *m26a, *m26b, *m203a, *m203b;           // accuracy request
-  const MessageText *m101a, *m101b, *m101c, *m102a, *m102b; // negligible step
-  const MessageText *m204a, *m204b, *m205a, *m205b, *m205c; // error test, corrector
-  const MessageText* m27;                                   // interpolation at TOUT
+  const MessageText *m1, *m2, *m3, *m303;                          // the call
+  const MessageText *m4, *m5, *m6, *m7;                            // the problem
+  const MessageText *m11, *m12, *m13, *m14a, *m14b, *m15, *m16;    // optional inputs
+  const MessageText *m19, *m20, *m21, *m22;                        // start of a problem
+  const MessageText *m23, *m24, *m25;                              // ITASK and TCRIT
+  const MessageText *m26a, *m26b, *m27;                            // accuracy, DINTDY
+  const MessageText *m101a, *m101b, *m101c, *m102a, *m102b;        // negligible step
+  const MessageText *m201a, *m201b, *m202, *m203a, *m203b;         // step-loop checks
+  const MessageText *m204a, *m204b, *m205a, *m205b, *m205c;        // failed step
 };
 
-// Prints msg as the driver of texts does.
+// Prints msg as the driver of texts does (level 2: the run is aborted).
 void say(const ProtocolTexts& texts, const MessageText& msg, int nival = 0, int i1 = 0,
-         int i2 = 0, int nrval = 0, double r1 = 0.0, double r2 = 0.0);
+         int i2 = 0, int nrval = 0, double r1 = 0.0, double r2 = 0.0, int level = 0);
 
 // The stages of the call protocol. Each prints with the driver's texts and returns what
 // the driver does next; a failure sets *istate.
 //
+// The checks on every call: ISTATE from lowest_istate (1, or 0 for the drivers that
+// compute the initial derivative) to 3, a negative one (a failure the caller ignored) also
+// aborting the run; ITASK (kept in *itask_save unless null); then a start (ISTATE up to 1)
+// or a changed problem (ISTATE 3, only after a start) goes on (Go) after the checks of the
+// problem: NEQ (not increased by ISTATE 3) into *n, and into NEQN of the record when
+// record_neq; ITOL; IOPT. A start with TOUT = T returns at once (Return), a continuation
+// (ISTATE 2, only after a start) goes to the driver's continuation (Continue).
+Next check_call(const ProtocolTexts& texts, Dls001Record& r, int istate, int itask, double t,
+                double tout, int lowest_istate, int* itask_save, int neq, int itol, int iopt,
+                bool record_neq, int* n);
+// The optional inputs of the Adams and BDF drivers (IOPT 1), or their defaults (IOPT 0):
+// MAXORD (at most the method's largest order), MXSTEP, MXHNIL, the first step H0 (at a
+// start only, not against the direction of TOUT), HMAX, HMIN. A slot beyond the length
+// of its array reads as 0.
+Next read_optional_inputs(const ProtocolTexts& texts, Dls001Record& r, int iopt, bool start,
+                          const double* rwork, int lrw, const int* iwork, int liw, double t,
+                          double tout, double* h0);
+// No negative tolerance in RTOL or ATOL (as ITOL spreads them over the components).
+Next check_tolerances(const ProtocolTexts& texts, int n, int itol, const double* rtol,
+                      const double* atol);
+// At the start of a problem with ITASK 4 or 5: TCRIT (RWORK(1), into *tcrit) not behind
+// TOUT; a given first step *h0 is cut to end on it.
+Next check_start_tcrit(const ProtocolTexts& texts, int itask, double t, double tout,
+                       const double* rwork, double* tcrit, double* h0);
+// The error weights of the initial solution yh, as reciprocals into ewt (illegal input
+// at a weight that is not positive).
+Next initial_weights(const ProtocolTexts& texts, int n, int itol, const double* rtol,
+                     const double* atol, const double* yh, double* ewt);
+// The first step: h0, or when it is 0 the starting step from the tolerances, the
+// interval and norm(col2) (illegal input when TOUT is too close to T); at most HMAX. H
+// becomes it, and the second history column col2 (the derivative) is scaled by it.
+Next first_step(const ProtocolTexts& texts, Dls001Record& r, int n, int itol,
+                const double* rtol, const double* atol, const double* y, double t, double tout,
+                double norm(const int*, const double*, const double*), const double* ewt,
+                double* col2, double h0);
+// The counters and iteration constants of the record at the start of a problem.
+void start_counters(Dls001Record& r);
 // A continuation call (ISTATE 2 or 3) by ITASK: TOUT already reached, TOUT or TCRIT
 // (RWORK(1), into *tcrit with ITASK 4 and 5) behind, TCRIT reached (*ihit) or a step to
 // be shortened onto it. stop_short: a return before any step once TCRIT is not reached
