@@ -6,8 +6,10 @@
 // constant rate in time. Each counts its evaluations.
 
 #include <cmath>
+#include <cstring>
 
 #include "kernel/core/function.h"
+#include "kernel/functions/kinematic/in_place_forms.h"
 #include "matrix/matrices.h"
 
 namespace bodies_test {
@@ -45,14 +47,15 @@ class TranslationXYZ : public Jorvak::Function<talvix::Vec3(talvix::VecV)> {
 };
 
 // A = Rx(alpha)·Ry(beta)·Rz(gamma); the angular velocity in reference coordinates is J·qd.
-class CardanRotation : public Jorvak::Function<talvix::RotMat3(talvix::VecV)> {
+// The sines and cosines of the last angles are kept, so that value and derivatives at one
+// point cost one sine and cosine per angle; the in-place forms allocate nothing.
+class CardanRotation : public Jorvak::Function<talvix::RotMat3(talvix::VecV)>, public Jorvak::InPlaceJacobians {
  public:
   int getArgSize() const override { return 3; }
   talvix::RotMat3 operator()(const talvix::VecV &q) override {
     ++counts.value;
-    const double a = q(0), b = q(1), g = q(2);
-    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cg = std::cos(g),
-                 sg = std::sin(g);
+    sines(q, 3);
+    const double ca = c[0], sa = s[0], cb = c[1], sb = s[1], cg = c[2], sg = s[2];
     talvix::RotMat3 A;
     A(0, 0) = cb * cg, A(0, 1) = -cb * sg, A(0, 2) = sb;
     A(1, 0) = ca * sg + sa * sb * cg, A(1, 1) = ca * cg - sa * sb * sg, A(1, 2) = -sa * cb;
@@ -60,25 +63,46 @@ class CardanRotation : public Jorvak::Function<talvix::RotMat3(talvix::VecV)> {
     return A;
   }
   talvix::Mat3xV parDer(const talvix::VecV &q) override {
-    ++counts.parDer;
-    const double ca = std::cos(q(0)), sa = std::sin(q(0)), cb = std::cos(q(1)), sb = std::sin(q(1));
     talvix::Mat3xV J(3);
-    J(0, 0) = 1;
-    J(1, 1) = ca, J(2, 1) = sa;
-    J(0, 2) = sb, J(1, 2) = -sa * cb, J(2, 2) = ca * cb;
+    parDerInPlace(q, J);
     return J;
   }
   talvix::Mat3xV parDerDirDer(const talvix::VecV &d, const talvix::VecV &q) override {
-    ++counts.parDerDirDer;
-    const double ca = std::cos(q(0)), sa = std::sin(q(0)), cb = std::cos(q(1)), sb = std::sin(q(1));
     talvix::Mat3xV J(3);
-    J(1, 1) = -sa * d(0), J(2, 1) = ca * d(0);
+    parDerDirDerInPlace(d, q, J);
+    return J;
+  }
+  void parDerInPlace(const talvix::VecV &q, talvix::Mat3xV &J) override {
+    ++counts.parDer;
+    sines(q, 2);
+    const double ca = c[0], sa = s[0], cb = c[1], sb = s[1];
+    J(0, 0) = 1, J(1, 0) = 0, J(2, 0) = 0;
+    J(0, 1) = 0, J(1, 1) = ca, J(2, 1) = sa;
+    J(0, 2) = sb, J(1, 2) = -sa * cb, J(2, 2) = ca * cb;
+  }
+  void parDerDirDerInPlace(const talvix::VecV &d, const talvix::VecV &q, talvix::Mat3xV &J) override {
+    ++counts.parDerDirDer;
+    sines(q, 2);
+    const double ca = c[0], sa = s[0], cb = c[1], sb = s[1];
+    J(0, 0) = 0, J(1, 0) = 0, J(2, 0) = 0;
+    J(0, 1) = 0, J(1, 1) = -sa * d(0), J(2, 1) = ca * d(0);
     J(0, 2) = cb * d(1);
     J(1, 2) = -ca * cb * d(0) + sa * sb * d(1);
     J(2, 2) = -sa * cb * d(0) - ca * sb * d(1);
-    return J;
   }
   Counts counts;
+
+ private:
+  // Bits are compared: -0 and 0 have sines of different sign.
+  void sines(const talvix::VecV &q, int n) {
+    for (int i = 0; i < n; ++i)
+      if (std::memcmp(&q(i), &angle[i], sizeof(double)) != 0) {
+        angle[i] = q(i);
+        s[i] = std::sin(angle[i]);
+        c[i] = std::cos(angle[i]);
+      }
+  }
+  double angle[3]{0, 0, 0}, s[3]{0, 0, 0}, c[3]{1, 1, 1};
 };
 
 // A = Rz(q0).

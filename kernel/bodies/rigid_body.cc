@@ -5,6 +5,7 @@
 #include "kernel/bodies/function_adaptors.h"
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/constraints/constraint.h"
+#include "kernel/functions/kinematic/in_place_forms.h"
 
 using namespace talvix;
 
@@ -104,10 +105,10 @@ void RigidBody::updateDerivativeOfGeneralizedPositions() {
   const VecV &uR = evaluRRel();
   for (int i = 0; i < uT.size(); ++i) qdTRel(i) = uT(i);
   if (fTR) {
-    const MatV TR = (*fTR)(evalqRRel());
+    const MatV &TR_ = evalTR();
     for (int i = 0; i < qdRRel.size(); ++i) {
       double s = 0;
-      for (int k = 0; k < uR.size(); ++k) s += TR(i, k) * uR(k);
+      for (int k = 0; k < uR.size(); ++k) s += TR_(i, k) * uR(k);
       qdRRel(i) = s;
     }
   } else
@@ -140,10 +141,10 @@ void RigidBody::updateqd() {
   const VecV &uR = evaluRRel();
   for (int i = 0; i < iqT.size(); ++i) qd(iqT.start() + i) = uT(i);
   if (fTR) {
-    const MatV TR = (*fTR)(evalqRRel());
+    const MatV &TR_ = evalTR();
     for (int i = 0; i < iqR.size(); ++i) {
       double s = 0;
-      for (int k = 0; k < uR.size(); ++k) s += TR(i, k) * uR(k);
+      for (int k = 0; k < uR.size(); ++k) s += TR_(i, k) * uR(k);
       qd(iqR.start() + i) = s;
     }
   } else
@@ -152,9 +153,20 @@ void RigidBody::updateqd() {
 
 void RigidBody::updateT() {
   if (!fTR || constraint) return;
-  const MatV TR = (*fTR)(evalqRRel());
+  const MatV &TR_ = evalTR();
   for (int i = 0; i < iqR.size(); ++i)
-    for (int k = 0; k < iuR.size(); ++k) T(iqR.start() + i, iuR.start() + k) = TR(i, k);
+    for (int k = 0; k < iuR.size(); ++k) T(iqR.start() + i, iuR.start() + k) = TR_(i, k);
+}
+
+const MatV &RigidBody::evalTR() {
+  if (updTR) {
+    if (inPlaceTR)
+      inPlaceTR->valueInPlace(evalqRRel(), TR);
+    else
+      TR = (*fTR)(evalqRRel());
+    updTR = false;
+  }
+  return TR;
 }
 
 void RigidBody::updatePositions() {
@@ -207,7 +219,10 @@ void RigidBody::updateJacobians() {
   if (fPrPK) {
     const VecV &qT = evalqTRel();
     if (!constJT) {
-      PJTT = fPrPK->parDer1(qT, t);
+      if (inPlaceT)
+        inPlaceT->parDerInPlace(qT, PJTT);
+      else
+        PJTT = fPrPK->parDer1(qT, t);
       for (int k = 0; k < iuT.size(); ++k)
         for (int i = 0; i < 3; ++i) PJT[0](i, iuT.start() + k) = PJTT(i, k);
     }
@@ -216,7 +231,10 @@ void RigidBody::updateJacobians() {
   if (fAPK) {
     const VecV &qR = evalqRRel();
     if (!constJR) {
-      PJRR = fAPK->parDer1(qR, t);
+      if (inPlaceR)
+        inPlaceR->parDerInPlace(qR, PJRR);
+      else
+        PJRR = fAPK->parDer1(qR, t);
       for (int k = 0; k < iuR.size(); ++k)
         for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
     }
@@ -275,9 +293,15 @@ void RigidBody::updateJacobians2(Frame *frame) {
 namespace {
 
 // (f.parDer1DirDer1(qd) + f.parDer1DirDer2(1))·u + f.parDer2DirDer1(qd) + f.parDer2DirDer2(1);
-// for a function of the state alone only the first term is not zero.
+// for a function of the state alone only the first term is not zero, and its in-place form
+// (if any) writes parDer1DirDer1 into dJ.
 template <class F>
-Vec3 gyroscopicTerm(F &f, bool stateOnly, const VecV &q, const VecV &qd, const VecV &u, double t) {
+Vec3 gyroscopicTerm(F &f, InPlaceJacobians *inPlace, Mat3xV &dJ, bool stateOnly, const VecV &q, const VecV &qd,
+                    const VecV &u, double t) {
+  if (stateOnly && inPlace) {
+    inPlace->parDerDirDerInPlace(qd, q, dJ);
+    return times(dJ, u);
+  }
   if (stateOnly) return times(f.parDer1DirDer1(qd, q, t), u);
   const Vec3 a = f.parDer2DirDer2(1, q, t);
   const Vec3 b = f.parDer2DirDer1(qd, q, t);
@@ -295,9 +319,9 @@ Vec3 gyroscopicTerm(F &f, bool stateOnly, const VecV &q, const VecV &qd, const V
 void RigidBody::updateGyroscopicAccelerations() {
   const double t = getTime();
   if (fPrPK && !(constJT && constjT))
-    PjbT = gyroscopicTerm(*fPrPK, stateOnlyT, evalqTRel(), evalqdTRel(), evaluTRel(), t);
+    PjbT = gyroscopicTerm(*fPrPK, inPlaceT, dPJTT, stateOnlyT, evalqTRel(), evalqdTRel(), evaluTRel(), t);
   if (fAPK && !(constJR && constjR))
-    PjbR = gyroscopicTerm(*fAPK, stateOnlyR, evalqRRel(), evalqdRRel(), evaluRRel(), t);
+    PjbR = gyroscopicTerm(*fAPK, inPlaceR, dPJRR, stateOnlyR, evalqRRel(), evalqdRRel(), evaluRRel(), t);
   updPjb = false;
 }
 
@@ -343,7 +367,7 @@ void RigidBody::updateAccelerations(Frame *frame) {
 void RigidBody::resetUpToDate() {
   Body::resetUpToDate();
   Z.resetUpToDate();
-  updPjb = updGJ = updWTS = true;
+  updPjb = updGJ = updWTS = updTR = true;
 }
 
 void RigidBody::resetPositionsUpToDate() {

@@ -24,6 +24,8 @@ class RigidBody;
 namespace Jorvak {
 
 class Constraint;
+class InPlaceJacobians;
+class InPlaceMatrixValue;
 
 class JORVAK_EXPORT RigidBody : public Body {
  public:
@@ -167,6 +169,9 @@ class JORVAK_EXPORT RigidBody : public Body {
   void transformRotationCoordinates();
   void convertInertiaTensor();
   void setUpConstantMassMatrix();
+  void findInPlaceForms();
+  // T of the rotation's coordinate transformation at the current positions, once per state.
+  const talvix::MatV &evalTR();
 
   double m{0};
   talvix::SymMat3 SThetaS, WThetaS;
@@ -199,6 +204,13 @@ class JORVAK_EXPORT RigidBody : public Body {
   bool stateOnlyT{false}, stateOnlyR{false};
   // Work space of the evaluations, sized once: the hot path allocates nothing.
   talvix::Mat3xV AWRPJT, AWFPJR;  // AWR·PJT[0], AWF·PJR[0] (3 x nu)
+  talvix::Mat3xV dPJTT, dPJRR;    // the derivatives of PJTT and PJRR along qd
+  talvix::MatV TR;                // fTR's value
+  bool updTR{true};
+  // The forms of the functions that write into the storage above, where they have them
+  // (through a state-dependent adaptor); null: the forms that return new matrices are used.
+  InPlaceJacobians *inPlaceT{nullptr}, *inPlaceR{nullptr};
+  InPlaceMatrixValue *inPlaceTR{nullptr};
 };
 
 } // namespace Jorvak

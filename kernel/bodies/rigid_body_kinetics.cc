@@ -164,6 +164,7 @@ void RigidBody::setqRel(const VecV &q_) {
   for (int i = 0; i < iqT.size(); ++i) qTRel(i) = qRel(iqT.start() + i);
   for (int i = 0; i < iqR.size(); ++i) qRRel(i) = qRel(iqR.start() + i);
   updq = false;
+  updTR = true;
 }
 
 void RigidBody::setuRel(const VecV &u_) {

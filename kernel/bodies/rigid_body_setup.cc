@@ -9,6 +9,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
+#include "kernel/functions/kinematic/in_place_forms.h"
 #include "kernel/functions/kinematic/rotation_about_three_axes.h"
 #include "kernel/utils/glimra_settings.h"
 #include "visualisation/frame.h"
@@ -259,6 +260,7 @@ void RigidBody::sizeKinematics() {
     uTRel.resize(n);
     qdTRel.resize(n);
     PJTT.resize(n);
+    dPJTT.resize(n);
   }
   if (fAPK) {
     const int n = fAPK->getArg1Size();
@@ -266,6 +268,7 @@ void RigidBody::sizeKinematics() {
     uRRel.resize(n);
     qdRRel.resize(n);
     PJRR.resize(n);
+    dPJRR.resize(n);
   }
   if (updSize) calcSize();
   for (int j = 0; j < 2; ++j) {
@@ -296,6 +299,7 @@ void RigidBody::transformRotationCoordinates() {
   if (!fTR) throwError("(RigidBody::init): coordinate transformation not yet available for current rotation");
   fTR->setParent(this);
   fTR->setDynamicSystemSolver(dynamicSystemSolver);
+  TR.resize(3, 3);
   constJR = constjR = true;
   PJRR = Mat3xV(3, EYE);
   for (int k = 0; k < iuR.size(); ++k)
@@ -307,6 +311,7 @@ void RigidBody::fixConstants() {
   stateOnlyT = dynamic_cast<StateDependentFunction<Vec3> *>(fPrPK) != nullptr;
   stateOnlyR = dynamic_cast<StateDependentFunction<RotMat3> *>(fAPK) != nullptr;
   transformRotationCoordinates();
+  findInPlaceForms();
   if (fPrPK) {
     if (fPrPK->constParDer1()) {
       constJT = true;
@@ -331,6 +336,23 @@ void RigidBody::fixConstants() {
       PjhR = fAPK->parDer2(qRRel, 0);
     }
   }
+}
+
+namespace {
+
+// The in-place Jacobians of a function of the state alone, seen through its adaptor.
+template <class Ret>
+InPlaceJacobians *inPlaceJacobiansOf(Function<Ret(VecV, double)> *f) {
+  auto *state = dynamic_cast<StateDependentFunction<Ret> *>(f);
+  return state ? dynamic_cast<InPlaceJacobians *>(state->getFunction()) : nullptr;
+}
+
+}
+
+void RigidBody::findInPlaceForms() {
+  inPlaceT = inPlaceJacobiansOf(fPrPK);
+  inPlaceR = inPlaceJacobiansOf(fAPK);
+  inPlaceTR = dynamic_cast<InPlaceMatrixValue *>(fTR);
 }
 
 void RigidBody::plot() {

@@ -385,32 +385,92 @@ TEST_F(RigidBodyTest, FunctionsAreEvaluatedOncePerState) {
   EXPECT_EQ(tr->counts.parDer, parDerAfterInit);
 }
 
-// After a warm-up an evaluation of a body with constant Jacobians allocates nothing.
+// After a warm-up an evaluation allocates nothing: a body with constant Jacobians, free
+// bodies whose rotation Jacobian changes with the angles (the kernel's Cardan angles with
+// derivatives or angular-velocity coordinates as velocities, the test rotation) and the
+// links of a chain, each on the previous link's frame.
 TEST_F(RigidBodyTest, EvaluationAllocatesNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
-  auto sys = makeSystem();
-  auto *b = new RigidBody("B");
-  b->setMass(2);
-  b->setInertiaTensor(diag(0.1, 0.2, 0.3));
-  b->setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ));
-  b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
-  auto *P = new FixedRelativeFrame("P", Vec3({0, 0.5, 0}));
-  b->addFrame(P);
-  b->setFrameForKinematics(P);
-  sys->addObject(b);
-  sys->initialize();
-  sys->evalz0();
-  sys->resetUpToDate();
-  sys->evalzd();
-  const long n = jorvak_test::allocationsOf([&] {
-    for (int k = 0; k < 10; ++k) {
-      sys->getState()(3) += 0.1;
-      sys->resetUpToDate();
-      sys->evalzd();
-      b->getFrameC()->evalAcceleration();
-    }
-  });
-  EXPECT_EQ(n, 0);
+  const auto cardan = [](RigidBody::GeneralizedVelocityOfRotation velocities) {
+    return [velocities](DynamicSystemSolver &sys) {
+      RigidBody *b = freeBody();
+      b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationAboutAxesXYZ<VecV>));
+      b->setGeneralizedVelocityOfRotation(velocities);
+      sys.addObject(b);
+      return b;
+    };
+  };
+  struct Case {
+    const char *what;
+    std::function<RigidBody *(DynamicSystemSolver &)> build;  // the last body
+  };
+  const std::vector<Case> cases = {
+      {"constant Jacobians",
+       [](DynamicSystemSolver &sys) {
+         auto *b = new RigidBody("B");
+         b->setMass(2);
+         b->setInertiaTensor(diag(0.1, 0.2, 0.3));
+         b->setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ));
+         b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+         auto *P = new FixedRelativeFrame("P", Vec3({0, 0.5, 0}));
+         b->addFrame(P);
+         b->setFrameForKinematics(P);
+         sys.addObject(b);
+         return b;
+       }},
+      {"free body, test Cardan rotation", [](DynamicSystemSolver &sys) {
+         RigidBody *b = freeBody();
+         sys.addObject(b);
+         return b;
+       }},
+      {"free body, Cardan angles", cardan(RigidBody::derivativeOfGeneralizedPositionOfRotation)},
+      {"free body, angular velocity in the frame of reference",
+       cardan(RigidBody::coordinatesOfAngularVelocityWrtFrameOfReference)},
+      {"free body, angular velocity in the frame for kinematics",
+       cardan(RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics)},
+      {"chain of three links",
+       [](DynamicSystemSolver &sys) {
+         Frame *previous = nullptr;
+         RigidBody *b = nullptr;
+         for (int i = 0; i < 3; ++i) {
+           b = new RigidBody("L" + std::to_string(i));
+           b->setMass(1);
+           b->setInertiaTensor(diag(0.01, 0.01, 0.01));
+           auto *J = new FixedRelativeFrame("J", Vec3({0, 0.5, 0}));
+           b->addFrame(J);
+           b->addFrame(new FixedRelativeFrame("P", Vec3({0, -0.5, 0})));
+           b->setFrameForKinematics(J);
+           if (i == 1)
+             b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new CardanRotation));
+           else
+             b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+           if (previous) b->setFrameOfReference(previous);
+           previous = b->getFrame("P");
+           sys.addObject(b);
+         }
+         return b;
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto sys = makeSystem();
+    RigidBody *last = c.build(*sys);
+    sys->initialize();
+    sys->evalz0();
+    for (int i = 0; i < sys->getzSize(); ++i) sys->getState()(i) += 0.1 + 0.01 * i;
+    sys->resetUpToDate();
+    sys->evalzd();
+    const long n = jorvak_test::allocationsOf([&] {
+      for (int k = 0; k < 10; ++k) {
+        sys->getState()(sys->getqSize() - 1) += 0.1;
+        sys->resetUpToDate();
+        sys->evalzd();
+        sys->updateT();
+        last->getFrameC()->evalAcceleration();
+      }
+    });
+    EXPECT_EQ(n, 0);
+  }
 }
 
 // The set-up's errors, located at the body or the XML element.

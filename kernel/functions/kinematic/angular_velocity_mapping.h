@@ -9,6 +9,7 @@
 #include <cmath>
 #include "kernel/core/function.h"
 #include "kernel/export.h"
+#include "kernel/functions/kinematic/in_place_forms.h"
 #include "kernel/functions/kinematic/kinematic_argument.h"
 
 namespace Jorvak {
@@ -20,23 +21,33 @@ namespace kinematic {
 //!   singular(sb, cb)         whether T does not exist
 //!   initial(T)               the constant column (and zeros or ones elsewhere)
 //!   write(T, s, c, sb, cb)   the six entries of the angle read besides β
+//! The in-place value (only the variant over VecV exists) allocates nothing.
 template<class Arg, class Form>
-class JORVAK_EXPORT AngularVelocityMapping : public Function<talvix::MatV(Arg)> {
+class JORVAK_EXPORT AngularVelocityMapping : public Function<talvix::MatV(Arg)>, public InPlaceMatrixValue {
   public:
     AngularVelocityMapping() : mappingMatrix(3, 3) { Form::initial(mappingMatrix); }
 
     int getArgSize() const override { return 3; }
     talvix::MatV operator()(const Arg &q) override {
+      update(q);
+      return mappingMatrix;
+    }
+    void valueInPlace(const talvix::VecV &q, talvix::MatV &T) override {
+      checkResultShape(*this, T, 3, 3, "operator()");
+      update(q);
+      T = mappingMatrix;
+    }
+
+  private:
+    void update(const Arg &q) {
       checkArgument(*this, q, 3, "operator()");
       const double sb = std::sin(q.e(1)), cb = std::cos(q.e(1));
       if (Form::singular(sb, cb))
         this->throwError("Singularity in rotation.");
       const double other = Form::readsAlpha ? q.e(0) : q.e(2);
       Form::write(mappingMatrix, std::sin(other), std::cos(other), sb, cb);
-      return mappingMatrix;
     }
 
-  private:
     talvix::MatV mappingMatrix;
 };
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include "kernel/core/function.h"
 #include "kernel/export.h"
+#include "kernel/functions/kinematic/in_place_forms.h"
 #include "kernel/functions/kinematic/kinematic_argument.h"
 
 namespace Jorvak {
@@ -44,9 +45,10 @@ namespace kinematic {
 //! dirDer and dirDerDirDer are J q̇ and dJ q̇ computed in place, so that the angular
 //! velocity and acceleration terms cost no allocation. The sine and cosine of each angle
 //! are kept with the angle's exact bits: a holder evaluates A, J and dJ at one q, and the
-//! sines then cost one evaluation per angle instead of one per operation.
+//! sines then cost one evaluation per angle instead of one per operation. The in-place forms
+//! of parDer and parDerDirDer (only the variant over VecV exists) allocate nothing.
 template<class Arg, class Angles>
-class JORVAK_EXPORT ThreeAngleRotation : public RotationAboutThreeAxes<Arg> {
+class JORVAK_EXPORT ThreeAngleRotation : public RotationAboutThreeAxes<Arg>, public InPlaceJacobians {
   public:
     ThreeAngleRotation() { this->parDerMatrix(Angles::oneRow, 0) = 1; }
 
@@ -73,6 +75,16 @@ class JORVAK_EXPORT ThreeAngleRotation : public RotationAboutThreeAxes<Arg> {
       checkArgument(*this, qd1, 3, "dirDerDirDer");
       updateJacobianDerivative(qd2, q, "dirDerDirDer");
       return times(this->parDerDirDerMatrix, qd1);
+    }
+    void parDerInPlace(const talvix::VecV &q, talvix::Mat3xV &J) override {
+      checkResultShape(*this, J, 3, 3, "parDer");
+      updateJacobian(q, "parDer");
+      J = this->parDerMatrix;
+    }
+    void parDerDirDerInPlace(const talvix::VecV &qd, const talvix::VecV &q, talvix::Mat3xV &dJ) override {
+      checkResultShape(*this, dJ, 3, 3, "parDerDirDer");
+      updateJacobianDerivative(qd, q, "parDerDirDer");
+      dJ = this->parDerDirDerMatrix;
     }
 
   private:

@@ -9,15 +9,17 @@
 #include <cmath>
 #include "kernel/core/function.h"
 #include "kernel/export.h"
+#include "kernel/functions/kinematic/in_place_forms.h"
 #include "kernel/functions/kinematic/kinematic_argument.h"
 
 namespace Jorvak {
 
 namespace kinematic {
 
-//! The first axis i and second axis j (0 x, 1 y, 2 z), i < j.
+//! The first axis i and second axis j (0 x, 1 y, 2 z), i < j. The in-place forms of parDer
+//! and parDerDirDer allocate nothing.
 template<int i, int j>
-class JORVAK_EXPORT RotationAboutTwoAxes : public Function<talvix::RotMat3(talvix::VecV)> {
+class JORVAK_EXPORT RotationAboutTwoAxes : public Function<talvix::RotMat3(talvix::VecV)>, public InPlaceJacobians {
   public:
     RotationAboutTwoAxes() : parDerMatrix(2), parDerDirDerMatrix(2) { parDerMatrix(i, 0) = 1; }
 
@@ -44,6 +46,26 @@ class JORVAK_EXPORT RotationAboutTwoAxes : public Function<talvix::RotMat3(talvi
       return A;
     }
     talvix::Mat3xV parDer(const talvix::VecV &q) override {
+      updateJacobian(q);
+      return parDerMatrix;
+    }
+    talvix::Mat3xV parDerDirDer(const talvix::VecV &qd, const talvix::VecV &q) override {
+      updateJacobianDerivative(qd, q);
+      return parDerDirDerMatrix;
+    }
+    void parDerInPlace(const talvix::VecV &q, talvix::Mat3xV &J) override {
+      checkResultShape(*this, J, 3, 2, "parDer");
+      updateJacobian(q);
+      J = parDerMatrix;
+    }
+    void parDerDirDerInPlace(const talvix::VecV &qd, const talvix::VecV &q, talvix::Mat3xV &dJ) override {
+      checkResultShape(*this, dJ, 3, 2, "parDerDirDer");
+      updateJacobianDerivative(qd, q);
+      dJ = parDerDirDerMatrix;
+    }
+
+  private:
+    void updateJacobian(const talvix::VecV &q) {
       checkArgument(*this, q, 1, "parDer");
       const double sa = std::sin(q(0)), ca = std::cos(q(0));
       talvix::Mat3xV &J = parDerMatrix;
@@ -56,9 +78,8 @@ class JORVAK_EXPORT RotationAboutTwoAxes : public Function<talvix::RotMat3(talvi
       else {
         J(0, 1) = sa; J(2, 1) = ca;
       }
-      return J;
     }
-    talvix::Mat3xV parDerDirDer(const talvix::VecV &qd, const talvix::VecV &q) override {
+    void updateJacobianDerivative(const talvix::VecV &qd, const talvix::VecV &q) {
       checkArgument(*this, q, 1, "parDerDirDer");
       checkArgument(*this, qd, 1, "parDerDirDer");
       const double sa = std::sin(q(0)), ca = std::cos(q(0)), a = qd(0);
@@ -72,10 +93,8 @@ class JORVAK_EXPORT RotationAboutTwoAxes : public Function<talvix::RotMat3(talvi
       else {
         D(0, 1) = ca * a; D(2, 1) = -sa * a;
       }
-      return D;
     }
 
-  private:
     talvix::RotMat3 rotationMatrix;  // zero at construction; the constant zero entry stays
     talvix::Mat3xV parDerMatrix, parDerDirDerMatrix;
 };
