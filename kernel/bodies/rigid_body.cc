@@ -46,6 +46,17 @@ void addTimes(const Mat3xV &B, const MatV &S, Mat3xV &J) {
     }
 }
 
+// J(:, offset + k) += A·P(:, k) for the columns k of the range r.
+void addRotatedColumns(const SqrMat3 &A, const Mat3xV &P, const RangeV &r, int offset, Mat3xV &J) {
+  for (int k = r.start(); k < r.start() + r.size(); ++k)
+    for (int i = 0; i < 3; ++i) J(i, offset + k) += A(i, 0) * P(0, k) + A(i, 1) * P(1, k) + A(i, 2) * P(2, k);
+}
+
+void zeroColumnsFrom(Mat3xV &J, int from) {
+  for (int i = 0; i < 3; ++i)
+    for (int k = from; k < J.cols(); ++k) J(i, k) = 0;
+}
+
 void copyRange(const VecV &from, const RangeV &r, VecV &to) {
   for (int i = 0; i < r.size(); ++i) to(i) = from(r.start() + i);
 }
@@ -255,15 +266,25 @@ void RigidBody::updateJacobians(Frame *frame, int j) {
 void RigidBody::updateJacobians0(Frame *frame) {
   Mat3xV &JP = frame->getJacobianOfTranslation(0, false);
   Mat3xV &JR = frame->getJacobianOfRotation(0, false);
-  JP.init(0);
-  JR.init(0);
   RelativeKinematics::jacobians(*R, evalGlobalRelativePosition(), 0, JP, JR);
+  // The columns that R's Jacobians do not reach start at zero.
+  const int nR = R->evalJacobianOfRotation(0).cols();
+  zeroColumnsFrom(JP, nR);
+  zeroColumnsFrom(JR, nR);
   const MatV &J = evalJRel(0);
   if (updPJ) updateJacobians();
-  times(R->evalOrientation(), PJT[0], AWRPJT);
-  times(frameForJacobianOfRotation->evalOrientation(), PJR[0], AWFPJR);
-  addTimes(AWRPJT, J, JP);
-  addTimes(AWFPJR, J, JR);
+  if (constraint) {
+    times(R->evalOrientation(), PJT[0], AWRPJT);
+    times(frameForJacobianOfRotation->evalOrientation(), PJR[0], AWFPJR);
+    addTimes(AWRPJT, J, JP);
+    addTimes(AWFPJR, J, JR);
+    return;
+  }
+  // Without a constraint J is the unit matrix at the body's own columns, the last nu, and
+  // PJT[0] and PJR[0] are zero outside the columns of the translation and of the rotation.
+  const int offset = hSize[0] - nu;
+  if (fPrPK) addRotatedColumns(R->evalOrientation(), PJT[0], iuT, offset, JP);
+  if (fAPK) addRotatedColumns(frameForJacobianOfRotation->evalOrientation(), PJR[0], iuR, offset, JR);
 }
 
 void RigidBody::updateJacobians1(Frame *) {}
@@ -336,11 +357,15 @@ void RigidBody::updateGyroscopicAccelerations(Frame *frame) {
   const Vec3 &omR = R->evalAngularVelocity();
   const Vec3 &jPR = R->evalGyroscopicAccelerationOfTranslation();
   const Vec3 &jRR = R->evalGyroscopicAccelerationOfRotation();
-  Vec3 tT = times(PJT[0], jj);
-  Vec3 tR = times(PJR[0], jj);
-  for (int i = 0; i < 3; ++i) {
-    tT(i) += PjbT_(i);
-    tR(i) += PjbR_(i);
+  // Without a constraint jRel is zero.
+  Vec3 tT = PjbT_, tR = PjbR_;
+  if (constraint) {
+    tT = times(PJT[0], jj);
+    tR = times(PJR[0], jj);
+    for (int i = 0; i < 3; ++i) {
+      tT(i) += PjbT_(i);
+      tR(i) += PjbR_(i);
+    }
   }
   const Vec3 aT = times(R->evalOrientation(), tT);
   const Vec3 aR = times(frameForJacobianOfRotation->evalOrientation(), tR);

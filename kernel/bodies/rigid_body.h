@@ -56,6 +56,7 @@ class JORVAK_EXPORT RigidBody : public Body {
   void updateT() override;
   void updateh(int j = 0) override;
   void updateM() override;
+  void updateLLM() override;
   void updateqd() override;
   void sethSize(int size, int j = 0) override;
   void sethInd(int ind, int j = 0) override;
@@ -169,6 +170,7 @@ class JORVAK_EXPORT RigidBody : public Body {
   void transformRotationCoordinates();
   void convertInertiaTensor();
   void setUpConstantMassMatrix();
+  void findMassBlocks();
   void findInPlaceForms();
   // T of the rotation's coordinate transformation at the current positions, once per state.
   const talvix::MatV &evalTR();
@@ -211,6 +213,9 @@ class JORVAK_EXPORT RigidBody : public Body {
   // (through a state-dependent adaptor); null: the forms that return new matrices are used.
   InPlaceJacobians *inPlaceT{nullptr}, *inPlaceR{nullptr};
   InPlaceMatrixValue *inPlaceTR{nullptr};
+  // The mass matrix is block-diagonal, with a block for the translation (columns iuT) and
+  // one for the rotation (iuR): the two blocks are computed and factorised alone.
+  bool blockDiagonalMass{false};
 };
 
 } // namespace Jorvak

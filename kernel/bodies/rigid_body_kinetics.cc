@@ -81,7 +81,37 @@ void RigidBody::updateInertiaTensor() {
 void RigidBody::updateM() {
   const Mat3xV &JP = C->evalJacobianOfTranslation(0);
   const Mat3xV &JR = C->evalJacobianOfRotation(0);
-  addMass(M, m, JP, JR, evalGlobalInertiaTensor(), hSize[0]);
+  if (!blockDiagonalMass) {
+    addMass(M, m, JP, JR, evalGlobalInertiaTensor(), hSize[0]);
+    return;
+  }
+  // Outside the blocks the sums are zero: the lower triangle of the block of the columns r.
+  const SymMat3 &Theta = evalGlobalInertiaTensor();
+  for (const RangeV &r : {iuT, iuR}) {
+    const int s = r.start();
+    addMass(M.data() + s * M.ldim() + s, M.ldim(), m, JP.data() + s, JR.data() + s, JP.ldim(), Theta, r.size());
+  }
+}
+
+void RigidBody::updateLLM() {
+  if (!blockDiagonalMass) {
+    Object::updateLLM();
+    return;
+  }
+  const SymMat &MM = evalM();
+  for (int j = 0; j < nu; ++j)
+    for (int i = j; i < nu; ++i) LLM.ej(i, j) = MM.ej(i, j);
+  factorizeLLBlock(LLM, iuT.start(), iuT.size());
+  factorizeLLBlock(LLM, iuR.start(), iuR.size());
+}
+
+// The translation moves C along the columns iuT only and the rotation turns it along iuR
+// only when C is the frame for kinematics (no offset couples them), no constraint mixes the
+// columns, and the frame of reference is one of the system's own (no columns of its own).
+void RigidBody::findMassBlocks() {
+  blockDiagonalMass = nonConstantMassMatrix && fPrPK && fAPK && !translationDependentRotation && !constraint &&
+                      K == C && hSize[0] == nu && R && R->getParent() == parent &&
+                      dynamic_cast<DynamicSystemSolver *>(parent) && iuT.size() > 0 && iuR.size() > 0;
 }
 
 void RigidBody::updateh(int j) {

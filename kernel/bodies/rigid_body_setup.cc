@@ -208,6 +208,7 @@ void RigidBody::init(InitStage stage, const InitConfigSet &config) {
     fixConstants();
     convertInertiaTensor();
     setUpConstantMassMatrix();
+    findMassBlocks();
   }
   if (fTR) fTR->init(stage, config);
   if (fPrPK) fPrPK->init(stage, config);

@@ -25,25 +25,29 @@ void clearLowerTriangle(talvix::SymMat &A) {
     for (int i = j; i < n; ++i) A.ej(i, j) = 0;
 }
 
+// Small blocks column by column, as LAPACK's unblocked form does, without the calls.
+void factorizeLLBlock(talvix::SymMat &L, int s, int n) {
+  for (int j = s; j < s + n; ++j) {
+    double d = L.ej(j, j);
+    for (int k = s; k < j; ++k) d -= L.ej(j, k) * L.ej(j, k);
+    if (!(d > 0))
+      throw std::runtime_error("Exception in facLL: dpotrf exited with info=" + std::to_string(j + 1));
+    d = std::sqrt(d);
+    L.ej(j, j) = d;
+    const double r = 1 / d;
+    for (int i = j + 1; i < s + n; ++i) {
+      double v = L.ej(i, j);
+      for (int k = s; k < j; ++k) v -= L.ej(i, k) * L.ej(j, k);
+      L.ej(i, j) = v * r;
+    }
+  }
+}
+
 void factorizeLL(talvix::SymMat &L) {
   const int n = L.size();
   if (n == 0) return;
   if (n <= smallOrder) {
-    // Small blocks column by column, as LAPACK's unblocked form does, without the calls.
-    for (int j = 0; j < n; ++j) {
-      double d = L.ej(j, j);
-      for (int k = 0; k < j; ++k) d -= L.ej(j, k) * L.ej(j, k);
-      if (!(d > 0))
-        throw std::runtime_error("Exception in facLL: dpotrf exited with info=" + std::to_string(j + 1));
-      d = std::sqrt(d);
-      L.ej(j, j) = d;
-      const double r = 1 / d;
-      for (int i = j + 1; i < n; ++i) {
-        double s = L.ej(i, j);
-        for (int k = 0; k < j; ++k) s -= L.ej(i, k) * L.ej(j, k);
-        L.ej(i, j) = s * r;
-      }
-    }
+    factorizeLLBlock(L, 0, n);
     return;
   }
   const char uplo = 'L';

@@ -21,6 +21,11 @@ JORVAK_EXPORT void clearLowerTriangle(talvix::SymMat &A);
 // definite throws std::runtime_error "Exception in facLL: dpotrf exited with info=<info>".
 JORVAK_EXPORT void factorizeLL(talvix::SymMat &L);
 
+// The same for the diagonal block of order n that starts at row and column s; the rest of L
+// is neither read nor written. For a block-diagonal L the blocks' factors are the factor
+// (and a failure names the row of L, as the factorisation of the whole would).
+JORVAK_EXPORT void factorizeLLBlock(talvix::SymMat &L, int s, int n);
+
 // Solves L·Lᵀ·x = x in place with the factor of factorizeLL (x contiguous).
 JORVAK_EXPORT void solveLL(const talvix::SymMat &L, talvix::Vec &x);
 

@@ -205,6 +205,45 @@ TEST_F(RigidBodyTest, FreeBody) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(h1(i), 0, 1e-12) << "h[1] " << i;
 }
 
+// A free body whose frame for kinematics is C has a block-diagonal mass matrix, computed
+// and factorised by blocks: the same mass matrix, factor and accelerations as the same body
+// moved through a frame at C's place (computed whole). A factor that fails names the row of
+// the whole matrix.
+TEST_F(RigidBodyTest, MassMatrixByBlocks) {
+  std::vector<double> results[2];
+  for (int whole = 0; whole < 2; ++whole) {
+    auto sys = makeSystem();
+    RigidBody *b = freeBody();
+    if (whole) {
+      auto *K = new FixedRelativeFrame("K");
+      b->addFrame(K);
+      b->setFrameForKinematics(K);
+    }
+    sys->addObject(b);
+    sys->initialize();
+    sys->evalz0();
+    for (int i = 0; i < sys->getzSize(); ++i) sys->getState()(i) = 0.3 + 0.1 * i;
+    sys->resetUpToDate();
+    const Vec &zd = sys->evalzd();
+    for (int i = 0; i < zd.size(); ++i) results[whole].push_back(zd(i));
+    for (int j = 0; j < 6; ++j)
+      for (int i = j; i < 6; ++i) {
+        results[whole].push_back(b->getM()(i, j));
+        results[whole].push_back(b->getLLM()(i, j));
+      }
+  }
+  ASSERT_EQ(results[0].size(), results[1].size());
+  for (size_t i = 0; i < results[0].size(); ++i) EXPECT_EQ(results[0][i], results[1][i]) << i;
+
+  auto sys = makeSystem();
+  RigidBody *b = freeBody();
+  b->setInertiaTensor(diag(0, 0.2, 0.3));
+  sys->addObject(b);
+  sys->initialize();
+  sys->evalz0();
+  EXPECT_EQ(errorOf([&] { sys->evalzd(); }), "Exception in facLL: dpotrf exited with info=4");
+}
+
 // A rotation about z at 2 rad/s driven once by the state and once by time (Rz of a linear
 // function of t): frame P at (1, 0, 0) of C moves alike; the time-driven body has no
 // coordinates.
