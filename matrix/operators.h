@@ -213,15 +213,22 @@ typename detail::SumResult<A, B>::type operator-(const A& a, const B& b) {
 }
 
 // In place: a += b, a -= b element by element into a's storage (through a view, into the
-// viewed elements); a and b have the same size (checked over symbolic elements for add).
+// viewed elements); a and b have the same size (checked over symbolic elements).
+namespace detail {
+// The size check of add and sub over symbolic elements.
+template <class A, class B> void checkSameSize(const A& a, const B& b) {
+  if constexpr (kindOf<A> == kVector || kindOf<A> == kRowVector) {
+    TALVIX_SYMBOLIC_ASSERT(ElemOf<A>, a.size() == b.size(), "linear_algebra", "a1.size() == a2.size()");
+  } else {
+    TALVIX_SYMBOLIC_ASSERT(ElemOf<A>, a.rows() == b.rows(), "linear_algebra", "A1.rows() == A2.rows()");
+    TALVIX_SYMBOLIC_ASSERT(ElemOf<A>, a.cols() == b.cols(), "linear_algebra", "A1.cols() == A2.cols()");
+  }
+}
+} // namespace detail
+
 template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
 A& add(A& a, const B& b) {
-  if constexpr (detail::kindOf<A> == detail::kVector || detail::kindOf<A> == detail::kRowVector) {
-    TALVIX_SYMBOLIC_ASSERT(detail::ElemOf<A>, a.size() == b.size(), "linear_algebra", "a1.size() == a2.size()");
-  } else {
-    TALVIX_SYMBOLIC_ASSERT(detail::ElemOf<A>, a.rows() == b.rows(), "linear_algebra", "A1.rows() == A2.rows()");
-    TALVIX_SYMBOLIC_ASSERT(detail::ElemOf<A>, a.cols() == b.cols(), "linear_algebra", "A1.cols() == A2.cols()");
-  }
+  detail::checkSameSize(a, b);
   detail::fillStored(a, [&](int i, int j) -> decltype(auto) {
     if constexpr (std::is_same_v<detail::ShapeOf<A>, Diagonal>)
       return a(i) + b(i, j);
@@ -232,6 +239,7 @@ A& add(A& a, const B& b) {
 }
 template <class A, class B, std::enable_if_t<detail::isMatrix<A> && detail::isMatrix<B>, int> = 0>
 A& sub(A& a, const B& b) {
+  detail::checkSameSize(a, b);
   detail::fillStored(a, [&](int i, int j) -> decltype(auto) {
     if constexpr (std::is_same_v<detail::ShapeOf<A>, Diagonal>)
       return a(i) - b(i, j);

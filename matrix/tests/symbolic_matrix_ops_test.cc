@@ -176,6 +176,24 @@ const CheckCase checkCases[] = {
        add(A, Matrix<General, Var, Var, SE>(2, 3));
      },
      "linear_algebra", "A1.cols() == A2.cols()"},
+    {"sub of vectors of 3 and 2",
+     [] {
+       Vector<Var, SE> x(3);
+       sub(x, Vector<Var, IV>(2));
+     },
+     "linear_algebra", "a1.size() == a2.size()"},
+    {"sub of 2x2 and 3x2",
+     [] {
+       Matrix<General, Var, Var, SE> A(2, 2);
+       sub(A, Matrix<General, Var, Var, SE>(3, 2));
+     },
+     "linear_algebra", "A1.rows() == A2.rows()"},
+    {"sub of 2x2 and 2x3",
+     [] {
+       Matrix<General, Var, Var, SE> A(2, 2);
+       sub(A, Matrix<General, Var, Var, SE>(2, 3));
+     },
+     "linear_algebra", "A1.cols() == A2.cols()"},
     {"2x3 matrix times a 2-vector",
      [] {
        Vector<Var, SE> y(2);
