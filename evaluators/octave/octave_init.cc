@@ -49,6 +49,10 @@ void startInterpreter() {
     throw runtime_error("Cannot execute octave interpreter.");
   octave::feval("warning", octArgs({octave_value("error"), octave_value("Octave:divide-by-zero")}), 0);
   octave::feval("addpath", octArgs({octave_value(octaveModuleDir().string())}), 0);
+  // The symbolic module: symbolic functions written in Octave compute with its objects, and
+  // its mathematical functions take the place of Octave's for all evaluated code.
+  if (bfs::exists(octaveModuleDir() / "talvix_symbolic_octave.oct"))
+    octave::feval("talvix_symbolic_octave", octave_value_list(), 0);
   octInit.initialPath = octave::feval("path", octave_value_list(), 1)(0).string_value();
   octave::feval("atexit", octArgs({octave_value("__finish__"), octave_value(false)}), 0);
   octInit.interpreter = interp.release();

@@ -1,11 +1,13 @@
 // The Octave evaluator (loaded from lib/ of the build tree): values and their types, the
 // evaluation of texts and its failures, output capture, imports with their search paths and
 // variables, the required files, the built-ins noteDependency and sourceOfElement, and the
-// symbolic-function operations that need no symbolic module.
+// symbolic functions over the objects of the symbolic module.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <set>
 
 #include <boost/filesystem.hpp>
 
@@ -266,19 +268,89 @@ TEST(OctaveEval, Builtins) {
   EXPECT_EQ(dependencies.size(), 2u);
 }
 
-// The symbolic operations that need no symbolic module; with the module missing, creating
-// an object of it fails with a message that says so.
-TEST(OctaveEval, SymbolicFunctionsWithoutTheModule) {
+// Symbolic functions: independent variables and dependent values are objects of the symbolic
+// module, loaded at start-up; a function is written as f(arguments)=value in the text forms.
+TEST(OctaveEval, SymbolicFunctions) {
   auto eval = octave();
+  auto type = [&](const Value &v) { return eval->cast<string>(eval->callFunction("swig_type", {v})); };
+  auto uuids = [](const string &text) {
+    std::vector<string> found;
+    const regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+    for (sregex_iterator it(text.begin(), text.end(), uuid); it != sregex_iterator(); ++it)
+      found.push_back(it->str());
+    return found;
+  };
+  Value x = eval->createFunctionIndep(0), q = eval->createFunctionIndep(3);
+  EXPECT_EQ(type(x), "IndependentVariable");
+  EXPECT_EQ(type(q), "VectorIndep");
+  const string X = uuids(eval->serializeFunction(eval->createFunction({x}, x))).at(0);
+
+  // Three distinct variables, written as a vector on both sides.
+  const string vector = eval->serializeFunction(eval->createFunction({q}, q));
+  const std::vector<string> qs = uuids(vector);
+  ASSERT_EQ(qs.size(), 6u) << vector;
+  EXPECT_EQ(set<string>(qs.begin(), qs.end()).size(), 3u) << vector;
+  EXPECT_EQ(vector, "f([" + qs[0] + "; " + qs[1] + "; " + qs[2] + "])=[" + qs[0] + "; " + qs[1] + "; " + qs[2] + "]");
+
+  // Values computed by Octave code from the variables.
+  eval->addParam("t", x);
+  eval->addParam("v", q);
+  struct Case {
+      string code, value; // X stands for the variable t
+  } cases[] = {
+    {"2", "2.0e00"},
+    {"2*t", "mult(2.0e00,X)"},
+    {"t^2", "pow(X,2.0e00)"},
+    {"power(t, 2)", "pow(X,2)"},
+    {"sin(t)", "sin(X)"},
+    {"ret = t; ret = ret - 1", "minus(X,1.0e00)"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    string expected = c.value;
+    for (size_t at = expected.find('X'); at != string::npos; at = expected.find('X', at + X.size()))
+      expected.replace(at, 1, X);
+    EXPECT_EQ(eval->serializeFunction(eval->createFunction({x}, eval->eval(c.code))), "f(" + X + ")=" + expected);
+  }
+  EXPECT_EQ(type(eval->eval("v(2)*t")), "SymbolicExpression");
+  EXPECT_EQ(type(eval->eval("2*v")), "VectorSym");
+
+  // Dependent vectors and matrices from lists of values.
+  Value dep = eval->createFunctionDep(std::vector<Value>{x, eval->create<double>(2)});
+  EXPECT_EQ(type(dep), "VectorSym");
+  EXPECT_EQ(eval->serializeFunction(eval->createFunction({x}, dep)), "f(" + X + ")=[" + X + "; 2.0e00]");
+  Value matrix = eval->createFunctionDep(
+    std::vector<std::vector<Value>>{{x, eval->create<double>(1)}, {eval->create<double>(2), eval->eval("t*2")}});
+  EXPECT_EQ(type(matrix), "MatrixSym");
+  EXPECT_EQ(eval->serializeFunction(eval->createFunction({}, matrix)),
+            "f()=[" + X + ", 1.0e00; 2.0e00, mult(" + X + ",2.0e00)]");
+  EXPECT_EQ(failure([&] { eval->createFunctionDep(std::vector<Value>{eval->create<string>("s")}); }),
+            "Value is not scalar symbolic or independent variable (but is ).");
+  EXPECT_EQ(failure([&] { eval->createFunctionDep(std::vector<Value>{q}); }),
+            "Value is not scalar symbolic or independent variable (but is VectorIndep).");
+
+  // Values without variables.
   EXPECT_EQ(eval->serializeFunction(eval->createFunction({}, eval->create<double>(2))), "f()=2.0e00");
-  Value matrix = eval->create<std::vector<std::vector<double>>>({{1, 2}, {3, 4}});
-  EXPECT_EQ(eval->serializeFunction(eval->createFunction({}, matrix)), "f()=[1.0e00, 2.0e00; 3.0e00, 4.0e00]");
-  EXPECT_TRUE(eval->valueIsOfType(eval->createFunction({}, matrix), Eval::FunctionType));
-  EXPECT_EQ(failure([&] { eval->serializeFunction(eval->createFunction({eval->create<double>(1)}, matrix)); }),
+  Value numbers = eval->create<std::vector<std::vector<double>>>({{1, 2}, {3, 4}});
+  EXPECT_EQ(eval->serializeFunction(eval->createFunction({}, numbers)), "f()=[1.0e00, 2.0e00; 3.0e00, 4.0e00]");
+  EXPECT_TRUE(eval->valueIsOfType(eval->createFunction({}, numbers), Eval::FunctionType));
+  EXPECT_EQ(failure([&] { eval->serializeFunction(eval->createFunction({eval->create<double>(1)}, numbers)); }),
             "Unknown type for independent variable in function: ");
   EXPECT_EQ(failure([&] { eval->serializeFunction(eval->createFunction({}, eval->create<string>("s"))); }),
             "Unknown type for dependent variable in function: ");
-  EXPECT_NE(failure([&] { eval->createFunctionIndep(0); }).find("Failed to create IndependentVariable"), string::npos);
+
+  // The library's size checks end the evaluation, also inside a called function; the
+  // interpreter goes on in the evaluation's own scope.
+  for (const char *code : {"v + [1; 2]", "f = @(a) a - [1; 2]; ret = f(v)"}) {
+    SCOPED_TRACE(code);
+    EXPECT_NE(failure([&] { eval->eval(code); }).find("Assertion `a1.size() == a2.size()' failed."), string::npos);
+    EXPECT_EQ(type(eval->eval("t")), "IndependentVariable");
+    EXPECT_EQ(eval->cast<double>(eval->eval("2+2")), 4);
+  }
+
+  // Numeric code keeps Octave's own functions.
+  EXPECT_EQ(eval->cast<double>(eval->eval("sin(0)")), 0);
+  EXPECT_EQ(eval->cast<double>(eval->eval("[m, i] = max([1 3 2]); ret = i")), 2);
 }
 
 }

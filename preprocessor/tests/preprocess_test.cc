@@ -381,37 +381,47 @@ TEST_F(Preprocessor, SymbolicFunctions) {
             "All argXName attributes up to the largest argument number must be specified.");
 }
 
-// A function written in Python evaluates like the same function written by hand: values and
-// partial derivatives at random points.
+// A function written in Python or Octave evaluates like the same function written by hand:
+// values and partial derivatives at random points.
 TEST_F(Preprocessor, SymbolicFunctionAgreesWithHandWritten) {
-  string out = flat(model("python", R"(<Item><f arg1="t" arg2="q" arg2Dim="2">import sympy
-ret = sympy.sin(t)*q[0]+q[1]**2</f></Item>)"));
-  size_t start = out.find(">f("), end = out.find("</f>");
-  ASSERT_NE(start, string::npos) << out;
-  // The kernel's reading of such a text: arguments, then the expression bound to them.
-  struct FromText : talvix::SymbolicFunction<double(double, talvix::VecV)> {
-      explicit FromText(const string &text) {
-        istringstream is(text);
-        EXPECT_TRUE(Jorvak::detail::readLiteral(is, "f(", 2));
-        Jorvak::detail::readSymbolic(is, arg1S);
-        EXPECT_TRUE(Jorvak::detail::readLiteral(is, ",", 1));
-        Jorvak::detail::readSymbolic(is, arg2S);
-        EXPECT_TRUE(Jorvak::detail::readLiteral(is, ")=", 2));
-        Jorvak::detail::readSymbolic(is, funcS);
-        init();
-      }
-  } f(out.substr(start + 1, end - start - 1));
-  uniform_real_distribution<double> value(-2, 2);
-  for (int i = 0; i < 10; ++i) {
-    const double t = value(jorvak_test::randomEngine());
-    talvix::VecV q(2);
-    q(0) = value(jorvak_test::randomEngine());
-    q(1) = value(jorvak_test::randomEngine());
-    EXPECT_NEAR(f(t, q), sin(t) * q(0) + q(1) * q(1), 1e-14);
-    EXPECT_NEAR(f.parDer1(t, q), cos(t) * q(0), 1e-14);
-    auto d2 = f.parDer2(t, q);
-    EXPECT_NEAR(d2(0), sin(t), 1e-14);
-    EXPECT_NEAR(d2(1), 2 * q(1), 1e-14);
+  struct Case {
+      string evaluator, code;
+  } cases[] = {
+    {"python", "import sympy\nret = sympy.sin(t)*q[0]+q[1]**2"},
+    {"octave", "ret = sin(t)*q(1) + q(2)^2"},
+    {"octave", "ret = sin(t)*q(1) + power(q(2), 2)"},
+    {"octave", "w = 0*q; w(1) = q(2); ret = condition(t, 1, 1)*sin(t)*q(1) + norm(w)^2"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.evaluator + ": " + c.code);
+    string out = flat(model(c.evaluator, R"(<Item><f arg1="t" arg2="q" arg2Dim="2">)" + c.code + "</f></Item>"));
+    size_t start = out.find(">f("), end = out.find("</f>");
+    ASSERT_NE(start, string::npos) << out;
+    // The kernel's reading of such a text: arguments, then the expression bound to them.
+    struct FromText : talvix::SymbolicFunction<double(double, talvix::VecV)> {
+        explicit FromText(const string &text) {
+          istringstream is(text);
+          EXPECT_TRUE(Jorvak::detail::readLiteral(is, "f(", 2));
+          Jorvak::detail::readSymbolic(is, arg1S);
+          EXPECT_TRUE(Jorvak::detail::readLiteral(is, ",", 1));
+          Jorvak::detail::readSymbolic(is, arg2S);
+          EXPECT_TRUE(Jorvak::detail::readLiteral(is, ")=", 2));
+          Jorvak::detail::readSymbolic(is, funcS);
+          init();
+        }
+    } f(out.substr(start + 1, end - start - 1));
+    uniform_real_distribution<double> value(-2, 2);
+    for (int i = 0; i < 10; ++i) {
+      const double t = value(jorvak_test::randomEngine());
+      talvix::VecV q(2);
+      q(0) = value(jorvak_test::randomEngine());
+      q(1) = value(jorvak_test::randomEngine());
+      EXPECT_NEAR(f(t, q), sin(t) * q(0) + q(1) * q(1), 1e-14);
+      EXPECT_NEAR(f.parDer1(t, q), cos(t) * q(0), 1e-14);
+      auto d2 = f.parDer2(t, q);
+      EXPECT_NEAR(d2(0), sin(t), 1e-14);
+      EXPECT_NEAR(d2(1), 2 * q(1), 1e-14);
+    }
   }
 }
 

@@ -206,7 +206,11 @@ TEST_F(Operators, Failures) {
       EXPECT_TRUE(endsWith(message, c.message)) << message;
     }
   }
-  // The library's exceptions pass through the interpreter, which goes on working.
+  // The library's exceptions pass through the interpreter, which goes on working, also when
+  // they leave a called function: its frame is gone.
+  const double depth = value("numel(dbstack)").double_value();
+  EXPECT_TRUE(endsWith(failure("f = @(a) a - [1; 2]; r = f(w);"), "Assertion `a1.size() == a2.size()' failed."));
+  EXPECT_EQ(value("numel(dbstack)").double_value(), depth);
   EXPECT_EQ(value("1 + 1").double_value(), 2);
   EXPECT_EQ(W.size(), 3);
 }
