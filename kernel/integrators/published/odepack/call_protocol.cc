@@ -358,6 +358,43 @@ Next return_at_tout(const ProtocolTexts& texts, const Dls001Record& r, int itask
   return Next::Go;
 }
 
+Next end_call(const ProtocolTexts& texts, const Dls001Record& r, Next next, int n, int itask,
+              const double* tout, const double* yh, bool ihit, double tcrit, double* y,
+              double* t, int* istate) {
+  switch (next) {
+    case Next::Interpolate:
+      return return_at_tout(texts, r, itask, tout, yh, y, t, istate);
+    case Next::CurrentState:
+      return_current_state(r, n, yh, itask, ihit, tcrit, y, t, istate);
+      return Next::Go;
+    case Next::Failure:
+      return_failure_state(r, n, yh, y, t);
+      return Next::Go;
+    default:
+      return next;
+  }
+}
+
+void residual_after_failure(const ProtocolTexts& texts, const MessageText& m210a,
+                            const MessageText& m210b, odepack_res_t res, int* neq,
+                            Dls001Record& r, int n, const double* yh, double* rwork, double* y,
+                            double* ydot, int istate) {
+  if (istate != -1 && istate != -4 && istate != -5 && istate != -9) return;
+  double* s = rwork + (r.locfsv - 1);
+  const double* c2 = yh + r.nyhist;
+  for (int i = 0; i < n; ++i) {
+    s[i] = c2[i] / r.h;
+    y[i] = yh[i];
+  }
+  int ires = 1;
+  res(neq, &r.tcur, y, s, ydot, &ires);
+  r.nfeval += 1;
+  if (ires > 1) {
+    say(texts, m210a);
+    say(texts, m210b, 1, ires);
+  }
+}
+
 void return_current_state(const Dls001Record& r, int n, const double* yh, int itask,
                           bool ihit, double tcrit, double* y, double* t, int* istate) {
   return_failure_state(r, n, yh, y, t);

@@ -217,67 +217,36 @@ continuation:
   yh = rwork + (R.lochist - 1);
   ewt = rwork + (R.locewt - 1);
   R.nstcall = R.nst;
-  switch (continue_call(kTexts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit)) {
-    case Next::Interpolate:
-      goto interpolate;
-    case Next::CurrentState:
-      goto current_state;
-    case Next::IllegalInput:
-      goto illegal_input;
-    default:
-      break;
-  }
+  next = continue_call(kTexts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit);
+  if (next != Next::StepLoop) goto end;
 
   // ---- Step loop -----------------------------------------------------------------
 step_loop:
-  if (check_step_limit(kTexts, R, istate) == Next::Failure ||
-      renew_weights(kTexts, R, n, *itol, rtol, atol, yh, ewt, istate) == Next::Failure) {
-    goto failure_return;
-  }
+  next = check_step_limit(kTexts, R, istate);
+  if (next == Next::Go) next = renew_weights(kTexts, R, n, *itol, rtol, atol, yh, ewt, istate);
+  if (next != Next::Go) goto end;
 
 accuracy_check:
-  switch (check_accuracy(kTexts, R, n, yh, ewt, dvnorm_, rwork, istate)) {
-    case Next::IllegalInput:
-      goto illegal_input;
-    case Next::Failure:
-      goto failure_return;
-    default:
-      break;
-  }
+  next = check_accuracy(kTexts, R, n, yh, ewt, dvnorm_, rwork, istate);
+  if (next != Next::Go) goto end;
 
   dstode_(neq, y, yh, &R.nyhist, yh, ewt, rwork + (R.locfsv - 1), rwork + (R.loccor - 1),
           rwork + (R.locmat - 1), iwork + (R.locimat - 1), f, jac, dprepj_, dsolsy_);
 
   if (R.kstep != 0) {
-    step_failed(kTexts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
-    goto failure_return;
+    next = step_failed(kTexts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
+    goto end;
   }
-
   R.initdone = 1;
-  switch (after_step(R, *itask, *tout, tcrit, &ihit)) {
-    case Next::StepLoop:
-      goto step_loop;
-    case Next::Interpolate:
-      goto interpolate;
-    default:
-      goto current_state;
-  }
+  next = after_step(R, *itask, *tout, tcrit, &ihit);
+  if (next == Next::StepLoop) goto step_loop;
 
   // ---- Returns -------------------------------------------------------------------
-interpolate:
-  if (return_at_tout(kTexts, R, *itask, tout, yh, y, t, istate) == Next::IllegalInput) {
+end:
+  if (end_call(kTexts, R, next, n, *itask, tout, yh, ihit, tcrit, y, t, istate) ==
+      Next::IllegalInput) {
     goto illegal_input;
   }
-  goto outputs;
-
-current_state:
-  return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
-  goto outputs;
-
-failure_return:
-  return_failure_state(R, n, yh, y, t);
-
-outputs:
   write_step_data(R, rwork, iwork);
   return;
 

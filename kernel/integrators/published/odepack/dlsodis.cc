@@ -396,32 +396,17 @@ continuation:
   yh = rwork + (R.lochist - 1);
   ewt = rwork + (R.locewt - 1);
   R.nstcall = R.nst;
-  switch (continue_call(kTexts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit)) {
-    case Next::Interpolate:
-      goto interpolate;
-    case Next::CurrentState:
-      goto current_state;
-    case Next::IllegalInput:
-      goto illegal_input;
-    default:
-      break;
-  }
+  next = continue_call(kTexts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit);
+  if (next != Next::StepLoop) goto end;
 
 step_loop:
-  if (check_step_limit(kTexts, R, istate) == Next::Failure ||
-      renew_weights(kTexts, R, n, *itol, rtol, atol, yh, ewt, istate) == Next::Failure) {
-    goto failure_return;
-  }
+  next = check_step_limit(kTexts, R, istate);
+  if (next == Next::Go) next = renew_weights(kTexts, R, n, *itol, rtol, atol, yh, ewt, istate);
+  if (next != Next::Go) goto end;
 
 accuracy_check:
-  switch (check_accuracy(kTexts, R, n, yh, ewt, dvnorm_, rwork, istate)) {
-    case Next::IllegalInput:
-      goto illegal_input;
-    case Next::Failure:
-      goto failure_return;
-    default:
-      break;
-  }
+  next = check_accuracy(kTexts, R, n, yh, ewt, dvnorm_, rwork, istate);
+  if (next != Next::Go) goto end;
 
   {
     double* wm = rwork + (R.locmat - 1);
@@ -442,56 +427,33 @@ accuracy_check:
       message60(kMsg206a);
       message60(kMsg206b, 0, 0, 0, 1, R.tcur);
       *istate = -7;
-      goto failure_return;
+      next = Next::Failure;
+      goto end;
     case -5:
       message60(kMsg207a);
       message60(kMsg207b);
       message60(kMsg207c, 0, 0, 0, 2, R.tcur, R.h);
       *istate = -9;
-      goto failure_return;
+      next = Next::Failure;
+      goto end;
     default:
-      step_failed(kTexts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
-      goto failure_return;
+      next = step_failed(kTexts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
+      goto end;
   }
 
   R.initdone = 1;
-  switch (after_step(R, *itask, *tout, tcrit, &ihit)) {
-    case Next::StepLoop:
-      goto step_loop;
-    case Next::Interpolate:
-      goto interpolate;
-    default:
-      goto current_state;
-  }
+  next = after_step(R, *itask, *tout, tcrit, &ihit);
+  if (next == Next::StepLoop) goto step_loop;
+  goto end;
 
-interpolate:
-  if (return_at_tout(kTexts, R, *itask, tout, yh, y, t, istate) == Next::IllegalInput) {
+end:
+  if (next == Next::Failure) {
+    residual_after_failure(kTexts, kMsg210a, kMsg210b, res, neq, R, n, yh, rwork, y, ydot, *istate);
+  }
+  if (end_call(kTexts, R, next, n, *itask, tout, yh, ihit, tcrit, y, t, istate) ==
+      Next::IllegalInput) {
     goto illegal_input;
   }
-  goto outputs;
-
-current_state:
-  return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
-  goto outputs;
-
-failure_return:
-  if (*istate == -1 || *istate == -4 || *istate == -5 || *istate == -9) {
-    // The residual at the returned point, for the caller to judge the failure.
-    double* s = rwork + (R.locfsv - 1);
-    const double* c2 = yh + R.nyhist;
-    for (int i = 0; i < n; ++i) {
-      s[i] = c2[i] / R.h;
-      y[i] = yh[i];
-    }
-    int ires = 1;
-    res(neq, &R.tcur, y, s, ydot, &ires);
-    R.nfeval += 1;
-    if (ires > 1) {
-      message60(kMsg210a);
-      message60(kMsg210b, 1, ires);
-    }
-  }
-  return_failure_state(R, n, yh, y, t);
 
 outputs:
   write_step_data(R, rwork, iwork);

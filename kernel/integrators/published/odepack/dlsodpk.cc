@@ -437,38 +437,27 @@ continuation:
       }
     }
     rr.rootfound = 0;
-    if (root_found_before == 1 && R.tcur != rr.tprevret && *itask == 2) goto current_state;
+    if (root_found_before == 1 && R.tcur != rr.tprevret && *itask == 2) {
+      next = Next::CurrentState;
+      goto end;
+    }
   }
-  switch (continue_call(texts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit,
-                        roots && *itask == 5 && root_found_before == 1 &&
-                            R.tcur != rr.tprevret)) {
-    case Next::Interpolate:
-      goto interpolate;
-    case Next::CurrentState:
-      goto current_state;
-    case Next::IllegalInput:
-      goto illegal_input;
-    default:
-      break;
-  }
+  next = continue_call(texts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit,
+                       roots && *itask == 5 && root_found_before == 1 &&
+                           R.tcur != rr.tprevret);
+  if (next != Next::StepLoop) goto end;
 
   // ---- Step loop -----------------------------------------------------------------
 step_loop:
-  if (check_step_limit(texts, R, istate) == Next::Failure) goto failure_return;
+  next = check_step_limit(texts, R, istate);
+  if (next != Next::Go) goto end;
   monitor(d, start);
-  if (renew_weights(texts, R, n, *itol, rtol, atol, yh, ewt, istate) == Next::Failure) {
-    goto failure_return;
-  }
+  next = renew_weights(texts, R, n, *itol, rtol, atol, yh, ewt, istate);
+  if (next != Next::Go) goto end;
 
 accuracy_check:
-  switch (check_accuracy(texts, R, n, yh, ewt, dvnorm_, rwork, istate)) {
-    case Next::IllegalInput:
-      goto illegal_input;
-    case Next::Failure:
-      goto failure_return;
-    default:
-      break;
-  }
+  next = check_accuracy(texts, R, n, yh, ewt, dvnorm_, rwork, istate);
+  if (next != Next::Go) goto end;
 
   if (d.kr) {
     dstoka_(neq, y, yh, &R.nyhist, yh, ewt, rwork + (R.locfsv - 1), rwork + (pk.locxwk - 1),
@@ -485,10 +474,11 @@ accuracy_check:
       d.say(kMsgPsolA, kMsgPsolAKr);
       d.say(kMsgPsolB, kMsgPsolBKr, 0, 0, 0, 1, R.tcur);
       *istate = -7;
-      goto failure_return;
+      next = Next::Failure;
+      goto end;
     }
-    step_failed(texts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
-    goto failure_return;
+    next = step_failed(texts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
+    goto end;
   }
 
   R.initdone = 1;
@@ -504,28 +494,16 @@ accuracy_check:
       goto outputs;
     }
   }
-  switch (after_step(R, *itask, *tout, tcrit, &ihit)) {
-    case Next::StepLoop:
-      goto step_loop;
-    case Next::Interpolate:
-      goto interpolate;
-    default:
-      goto current_state;
-  }
+  next = after_step(R, *itask, *tout, tcrit, &ihit);
+  if (next == Next::StepLoop) goto step_loop;
+  goto end;
 
   // ---- Returns -------------------------------------------------------------------
-interpolate:
-  if (return_at_tout(texts, R, *itask, tout, yh, y, t, istate) == Next::IllegalInput) {
+end:
+  if (end_call(texts, R, next, n, *itask, tout, yh, ihit, tcrit, y, t, istate) ==
+      Next::IllegalInput) {
     goto illegal_input;
   }
-  goto outputs;
-
-current_state:
-  return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
-  goto outputs;
-
-failure_return:
-  return_failure_state(R, n, yh, y, t);
 
 outputs:
   write_step_data(R, rwork, iwork);

@@ -215,7 +215,8 @@ void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f,
       say(M.m206a);
       say(M.m206b, 0, 0, 0, 1, R.tcur);
       *istate = -7;
-      goto failure_return;
+      next = Next::Failure;
+      goto end;
     }
     if (need_i > *liw) {
       if (*istate == 1) {
@@ -225,7 +226,8 @@ void lsoda_driver(const LsodaTexts& M, const LsodaRoots* roots, odepack_rhs_t f,
       say(M.m207a);
       say(M.m207b, 0, 0, 0, 1, R.tcur);
       *istate = -7;
-      goto failure_return;
+      next = Next::Failure;
+      goto end;
     }
     if (*lrw >= lenrw) {
       A.rwshort = 0;
@@ -328,20 +330,15 @@ continuation:
     }
     S.rootfound = 0;
     // After a root inside the last step, ITASK 2 returns that step's end.
-    if (was_root && R.tcur != S.tprevret && *itask == 2) goto current_state;
+    if (was_root && R.tcur != S.tprevret && *itask == 2) {
+      next = Next::CurrentState;
+      goto end;
+    }
   }
   // A root inside the last step ended the last call: ITASK 5 returns that step's end.
-  switch (continue_call(texts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit,
-                        *itask == 5 && was_root && R.tcur != S.tprevret, true)) {
-    case Next::Interpolate:
-      goto interpolate;
-    case Next::CurrentState:
-      goto current_state;
-    case Next::IllegalInput:
-      goto illegal_input;
-    default:
-      break;
-  }
+  next = continue_call(texts, R, *itask, *istate, *tout, rwork, &tcrit, &ihit,
+                       *itask == 5 && was_root && R.tcur != S.tprevret, true);
+  if (next != Next::StepLoop) goto end;
 
   // ---- Step loop -----------------------------------------------------------------------
 step_loop:
@@ -351,36 +348,31 @@ step_loop:
       say(M.m206a);
       say(M.m206b, 0, 0, 0, 1, R.tcur);
       *istate = -7;
-      goto failure_return;
+      next = Next::Failure;
+      goto end;
     }
     if (A.iwshort == 1) {
       say(M.m207a);
       say(M.m207b, 0, 0, 0, 1, R.tcur);
       *istate = -7;
-      goto failure_return;
+      next = Next::Failure;
+      goto end;
     }
   }
-  if (check_step_limit(texts, R, istate) == Next::Failure ||
-      renew_weights(texts, R, n, *itol, rtol, atol, yh, ewt, istate) == Next::Failure) {
-    goto failure_return;
-  }
+  next = check_step_limit(texts, R, istate);
+  if (next == Next::Go) next = renew_weights(texts, R, n, *itol, rtol, atol, yh, ewt, istate);
+  if (next != Next::Go) goto end;
 
 accuracy_check:
-  switch (check_accuracy(texts, R, n, yh, ewt, dmnorm_, rwork, istate)) {
-    case Next::IllegalInput:
-      goto illegal_input;
-    case Next::Failure:
-      goto failure_return;
-    default:
-      break;
-  }
+  next = check_accuracy(texts, R, n, yh, ewt, dmnorm_, rwork, istate);
+  if (next != Next::Go) goto end;
 
   dstoda_(neq, y, yh, &R.nyhist, yh, ewt, rwork + (R.locfsv - 1), rwork + (R.loccor - 1),
           rwork + (R.locmat - 1), iwork + (R.locimat - 1), f, jac, dprja_, dsolsy_);
 
   if (R.kstep != 0) {
-    step_failed(texts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
-    goto failure_return;
+    next = step_failed(texts, R, n, rwork + (R.loccor - 1), ewt, iwork, istate);
+    goto end;
   }
 
   R.initdone = 1;
@@ -406,14 +398,9 @@ accuracy_check:
     if (irt == 1) goto root_return;
   }
   // A pending restart of the step core (a method switch) outlasts a step shortened to TCRIT.
-  switch (after_step(R, *itask, *tout, tcrit, &ihit, true)) {
-    case Next::StepLoop:
-      goto step_loop;
-    case Next::Interpolate:
-      goto interpolate;
-    default:
-      goto current_state;
-  }
+  next = after_step(R, *itask, *tout, tcrit, &ihit, true);
+  if (next == Next::StepLoop) goto step_loop;
+  goto end;
 
   // ---- Returns ---------------------------------------------------------------------------
 root_return:
@@ -423,20 +410,15 @@ root_return:
   *t = S.tleft;
   goto outputs;
 
-interpolate:
-  if (return_at_tout(texts, R, *itask, tout, yh, y, t, istate) == Next::IllegalInput) {
+end:
+  if (next == Next::Failure) {
+    n = R.neqn;
+    yh = rwork + (R.lochist - 1);
+  }
+  if (end_call(texts, R, next, n, *itask, tout, yh, ihit, tcrit, y, t, istate) ==
+      Next::IllegalInput) {
     goto illegal_input;
   }
-  goto outputs;
-
-current_state:
-  return_current_state(R, n, yh, *itask, ihit, tcrit, y, t, istate);
-  goto outputs;
-
-failure_return:
-  n = R.neqn;
-  yh = rwork + (R.lochist - 1);
-  return_failure_state(R, n, yh, y, t);
 
 outputs:
   write_step_data(R, rwork, iwork);

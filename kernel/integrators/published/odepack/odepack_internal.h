@@ -349,6 +349,20 @@ Next check_accuracy(const ProtocolTexts& texts, Dls001Record& r, int n, const do
 // IWORK(16) receives the component with the largest weighted local error.
 Next step_failed(const ProtocolTexts& texts, const Dls001Record& r, int n, const double* acor,
                  const double* ewt, int* iwork, int* istate);
+// The end of a call after next: the return at TOUT (Interpolate), at the current state
+// (CurrentState) or after a failure (Failure) as below, Go when done; IllegalInput
+// passes on, also from a refused TOUT.
+Next end_call(const ProtocolTexts& texts, const Dls001Record& r, Next next, int n, int itask,
+              const double* tout, const double* yh, bool ihit, double tcrit, double* y,
+              double* t, int* istate);
+// After a failure (ISTATE -1, -4, -5 or -9) of a driver of linearly implicit systems: the
+// residual at the returned point into ydot (with y, and the derivative into the vector
+// at LOCFSV), for the caller to judge the failure; a residual flag above 1 is reported
+// with m210a and m210b.
+void residual_after_failure(const ProtocolTexts& texts, const MessageText& m210a,
+                            const MessageText& m210b, odepack_res_t res, int* neq,
+                            Dls001Record& r, int n, const double* yh, double* rwork, double* y,
+                            double* ydot, int istate);
 // The returns: y at TOUT from the history (illegal input when TOUT lies outside the last
 // step), the current state (T = TCRIT when ITASK 4 or 5 reached it), the state after a
 // failure; all with T; the first two with ISTATE 2.
