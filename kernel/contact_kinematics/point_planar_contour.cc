@@ -188,8 +188,12 @@ Vec3 FuncPairPointContourInterpolation::evalWrD(const Vec2 &zeta) {
   return contour->evalPosition(zeta) - point->getFrame()->evalPosition();
 }
 
+ContactKinematicsPointContourInterpolation::ContactKinematicsPointContourInterpolation() = default;
+ContactKinematicsPointContourInterpolation::~ContactKinematicsPointContourInterpolation() = default;
+
 void ContactKinematicsPointContourInterpolation::assignContours(const std::vector<Contour *> &c) {
-  (void)c;
+  assignPair(c, ipoint, point, icontourinterpolation, contourinterpolation);
+  func = std::make_unique<FuncPairPointContourInterpolation>(point, contourinterpolation);
   throw std::runtime_error(
       "(ContactKinematicsPointContourInterpolation::assignContours): contacts between a point "
       "and a contour interpolation are not implemented");

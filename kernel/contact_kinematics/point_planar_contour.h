@@ -147,10 +147,19 @@ class JORVAK_EXPORT FuncPairPointContourInterpolation : public Function<talvix::
 // is set up, not at the first evaluation.
 class JORVAK_EXPORT ContactKinematicsPointContourInterpolation : public ContactKinematics {
  public:
+  ContactKinematicsPointContourInterpolation();
+  ~ContactKinematicsPointContourInterpolation() override;
   using ContactKinematics::updateg;
   using ContactKinematics::updatewb;
+  // Finds out which contour is the point, then refuses the pair.
   void assignContours(const std::vector<Contour *> &contour_) override;
   void updateg(ContactPoint &contact, int i = 0) override;
+
+ protected:
+  int ipoint{0}, icontourinterpolation{0};
+  Point *point{nullptr};
+  Contour *contourinterpolation{nullptr};
+  std::unique_ptr<FuncPairPointContourInterpolation> func;
 };
 
 } // namespace Jorvak
