@@ -9,6 +9,7 @@
 #include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/point_planar_contour.h"
 #include "kernel/contact_kinematics/tests/pair_case_tables.h"
+#include "kernel/contours/point.h"
 #include "testsupport/error_text.h"
 
 using namespace Jorvak;
@@ -40,6 +41,20 @@ const Messages pairs[] = {
     {"CircleOnExtrusion", "(ContactKinematicsCircleExtrusion::assignContours): size of zeta0 does not match",
      "(ContactKinematicsCircleExtrusion:updateg): contact search failed!"},
 };
+
+// The point pair's fields are open to its users (the flexible-body module sets it up).
+TEST(ExtrusionPairs, ThePointPairsFieldsArePublic) {
+  for (bool swapped : {false, true}) {
+    PairRun run(caseNamed("PointOverExtrusion"), swapped);
+    auto *k = dynamic_cast<ContactKinematicsPointExtrusion *>(run.kin.get());
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->ipoint, swapped ? 1 : 0);
+    EXPECT_EQ(k->iextrusion, swapped ? 0 : 1);
+    EXPECT_EQ(static_cast<Contour *>(k->point), run.contour[k->ipoint].get());
+    EXPECT_EQ(k->extrusion, run.contour[k->iextrusion].get());
+    EXPECT_TRUE(k->func);
+  }
+}
 
 TEST(ExtrusionPairs, StartValuesAreOneByOneMatrices) {
   for (const Messages &m : pairs) {
