@@ -16,7 +16,6 @@ namespace {
 using namespace Jorvak::odepack::protocol;
 using Jorvak::odepack::clamp_length;
 using Jorvak::odepack::message;
-using Jorvak::odepack::print_message;
 
 JORVAK_ODEPACK_MESSAGE(kMsg1, "DLSODE-  ISTATE (=I1) illegal ", 30, 1);
 JORVAK_ODEPACK_MESSAGE(kMsg303, "DLSODE-  Run aborted.. apparent infinite loop     ", 50, 303);

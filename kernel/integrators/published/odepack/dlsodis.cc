@@ -13,11 +13,12 @@
 namespace {
 
 using namespace Jorvak::odepack::protocol;
+using Jorvak::odepack::check_preprocessing;
 using Jorvak::odepack::clamp_length;
 using Jorvak::odepack::critical_time_hit;
 using Jorvak::odepack::kTextLength60;
 using Jorvak::odepack::message60;
-using Jorvak::odepack::print_message;
+using Jorvak::odepack::PreprocessingTexts;
 
 #define DLSODIS_MSG(name, text, num) JORVAK_ODEPACK_MESSAGE(name, text, sizeof(text) - 1, num)
 DLSODIS_MSG(kMsg1, "DLSODIS- ISTATE (=I1) illegal.", 1);
@@ -100,47 +101,10 @@ constexpr ProtocolTexts kTexts{
     &kMsg101b, &kMsg101c, &kMsg102a, &kMsg102b, &kMsg201a, &kMsg201b, &kMsg202, &kMsg203a,
     &kMsg203b, &kMsg204a, &kMsg204b, &kMsg205a, &kMsg205b, &kMsg205c};
 
-// Reports a failed preprocessing (flags -1 .. -8 of dprepi_); lenrw and lrw go with the
-// storage messages, the kernel flag and TCUR with the kernel's own errors.
-void preprocessing_message(int ipflag, int lenrw, int lrw, int n) {
-  const Dlss01Record& S = dlss01_;
-  const double tcur = dls001_.tcur;
-  const int kind = (S.ysmpflag - 1) / n;
-  const int index = (S.ysmpflag - 1) % n + 1;
-  switch (ipflag) {
-    case -1:
-      message60(kMsg28);
-      message60(kMsgLenrw, 2, lenrw, lrw);
-      break;
-    case -2:
-      message60(kMsg29);
-      message60(kMsgLenrw, 2, lenrw, lrw);
-      break;
-    case -3:
-      message60(kMsg30);
-      message60(kMsgLenrw, 2, lenrw, lrw);
-      break;
-    case -4:
-      message60(kMsg31a);
-      message60(kMsg31b, 2, kind, index, 1, tcur);
-      break;
-    case -5:
-      message60(kMsg32);
-      message60(kMsgLenrw, 2, lenrw, lrw);
-      break;
-    case -7:
-    case -8:
-      message60(kMsg34a);
-      message60(kMsg34b, 1, -ipflag - 5, 0, 1, tcur);
-      break;
-    default:
-      message60(kMsg33a);
-      message60(kMsg33b, 2, kind, index, 1, tcur);
-      if (kind == 2) message60(kMsg33c);
-      if (kind == 3 || kind == 6) message60(kMsg33d);
-      break;
-  }
-}
+// The texts about the structure preprocessing.
+constexpr PreprocessingTexts kPreprocessingTexts{
+    &kMsg17,  &kMsgLenrw, &kMsg28,  &kMsg29,  &kMsg30,  &kMsg31a, &kMsg31b,
+    &kMsg32,  &kMsg33a,   &kMsg33b, &kMsg33c, &kMsg33d, &kMsg34a, &kMsg34b};
 
 }  // namespace
 
@@ -311,22 +275,8 @@ extern "C" void dlsodis_(odepack_res_t res, odepack_sparse_adda_t adda, odepack_
   // ---- Structure, grouping, ordering and symbolic factorisation ---------------------
 preprocess : {
   diprepi_(neq, y, ydot, rwork, ia_user, ja_user, ic_user, jc_user, &ipflag, res, jac, adda);
-  const int lenrw = clamp_length(20 + static_cast<std::int64_t>(S.lenmat) + S.lenrest);
-  set_iw(17, lenrw);
-  if (ipflag == -1) {
-    preprocessing_message(ipflag, lenrw, *lrw, n);
-    goto illegal_input;
-  }
-  set_iw(23, S.locscs);
-  set_iw(24, S.locsri);
-  if (ipflag < 0) {
-    preprocessing_message(ipflag, lenrw, *lrw, n);
-    goto illegal_input;
-  }
-  set_iw(22, R.lochist);
-  if (*lrw < lenrw) {
-    message60(kMsg17);
-    message60(kMsgLenrw, 2, lenrw, *lrw);
+  if (check_preprocessing(kPreprocessingTexts, ipflag, n, *lrw, iwork, *liw) ==
+      Next::IllegalInput) {
     goto illegal_input;
   }
   yh = rwork + (R.lochist - 1);

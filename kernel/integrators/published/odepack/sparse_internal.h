@@ -123,6 +123,20 @@ inline void message60(const MessageText& msg, int nival = 0, int i1 = 0, int i2 
   print_message(msg, kTextLength60, 0, nival, i1, i2, nrval, r1, r2);
 }
 
+// The texts of a sparse driver about its structure preprocessing: RWORK too short (17 and
+// the length line), the preprocessing routines short of storage (28, 29, 30, 32), the
+// kernel's errors (31, 33) and the residual routine's (34, DLSODIS only: null for DLSODES).
+struct PreprocessingTexts {
+  const MessageText *m17, *lenrw, *m28, *m29, *m30, *m31a, *m31b, *m32, *m33a, *m33b, *m33c,
+      *m33d, *m34a, *m34b;
+};
+
+// After the structure preprocessing ended with ipflag: the length it needs into IWORK(17),
+// its positions into IWORK(23), (24) and the history's into IWORK(22) (each where IWORK is
+// that long); illegal input, reported, when it failed or RWORK is shorter than it needs.
+protocol::Next check_preprocessing(const PreprocessingTexts& texts, int ipflag, int n, int lrw,
+                                   int* iwork, int liw);
+
 }  // namespace odepack
 }  // namespace Jorvak
 

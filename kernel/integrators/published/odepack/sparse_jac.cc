@@ -152,6 +152,59 @@ void place_history_behind_matrix(double* rwork) {
   R.locewt = lewtn;
 }
 
+protocol::Next check_preprocessing(const PreprocessingTexts& texts, int ipflag, int n, int lrw,
+                                   int* iwork, int liw) {
+  const Dls001Record& R = dls001_;
+  const Dlss01Record& S = dlss01_;
+  auto set_iw = [&](int k, int v) {
+    if (k <= liw) iwork[k - 1] = v;
+  };
+  const int lenrw = clamp_length(20 + static_cast<std::int64_t>(S.lenmat) + S.lenrest);
+  set_iw(17, lenrw);
+  if (ipflag != -1) {
+    set_iw(23, S.locscs);
+    set_iw(24, S.locsri);
+  }
+  if (ipflag < 0) {
+    const int kind = (S.ysmpflag - 1) / n;
+    const int index = (S.ysmpflag - 1) % n + 1;
+    switch (ipflag) {
+      case -1:
+      case -2:
+      case -3:
+      case -5: {
+        const MessageText* shortage[] = {texts.m28, texts.m29, texts.m30, nullptr, texts.m32};
+        message60(*shortage[-ipflag - 1]);
+        message60(*texts.lenrw, 2, lenrw, lrw);
+        break;
+      }
+      case -4:
+        message60(*texts.m31a);
+        message60(*texts.m31b, 2, kind, index, 1, R.tcur);
+        break;
+      default:
+        if ((ipflag == -7 || ipflag == -8) && texts.m34a) {
+          message60(*texts.m34a);
+          message60(*texts.m34b, 1, -ipflag - 5, 0, 1, R.tcur);
+          break;
+        }
+        message60(*texts.m33a);
+        message60(*texts.m33b, 2, kind, index, 1, R.tcur);
+        if (kind == 2) message60(*texts.m33c);
+        if (kind == 3 || kind == 6) message60(*texts.m33d);
+        break;
+    }
+    return protocol::Next::IllegalInput;
+  }
+  set_iw(22, R.lochist);
+  if (lrw < lenrw) {
+    message60(*texts.m17);
+    message60(*texts.lenrw, 2, lenrw, lrw);
+    return protocol::Next::IllegalInput;
+  }
+  return protocol::Next::Go;
+}
+
 }  // namespace odepack
 }  // namespace Jorvak
 
