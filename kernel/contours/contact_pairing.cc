@@ -7,6 +7,7 @@
 #include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contact_kinematics/circle_spatial_contour.h"
 #include "kernel/contact_kinematics/compound_contacts.h"
+#include "kernel/contact_kinematics/cylindrical_gear_contacts.h"
 #include "kernel/contact_kinematics/edge_edge.h"
 #include "kernel/contact_kinematics/line_planar_contour.h"
 #include "kernel/contact_kinematics/planar_contour_planar_contour.h"
@@ -21,11 +22,13 @@
 #include "kernel/contact_kinematics/sphere_contacts.h"
 #include "kernel/contours/circle.h"
 #include "kernel/contours/compound_contour.h"
+#include "kernel/contours/cylindrical_gear.h"
 #include "kernel/contours/frustum.h"
 #include "kernel/contours/nurbs_contours.h"
 #include "kernel/contours/planar_contour.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
+#include "kernel/contours/rack.h"
 #include "kernel/contours/polynomial_frustum.h"
 #include "kernel/contours/sphere.h"
 
@@ -85,6 +88,8 @@ const Pairing pairings[] = {
     {typeid(Sphere), typeid(Sphere), create<ContactKinematicsSphereSphere>},
     {typeid(Sphere), typeid(PolynomialFrustum), create<ContactKinematicsSpherePolynomialFrustum>},
     {typeid(Sphere), typeid(SpatialContour), create<ContactKinematicsSphereSpatialContour>},
+    {typeid(CylindricalGear), typeid(CylindricalGear), create<ContactKinematicsCylindricalGearCylindricalGear>},
+    {typeid(CylindricalGear), typeid(Rack), create<ContactKinematicsCylindricalGearRack>},
 };
 
 } // namespace

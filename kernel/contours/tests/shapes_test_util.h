@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include "testsupport/error_text.h"
 #include "kernel/bodies/frame.h"
 #include "kernel/core/function.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/jorvak_error.h"
+#include "kernel/core/object_factory.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "kernel/utils/rotation.h"
 
@@ -28,6 +31,24 @@ using talvix::Vec2;
 using talvix::Vec3;
 
 class ShapesTest : public jorvak_test::KernelTempDirTest {};
+
+// Shapes made by the object factory from the XML text of one element (prefix j).
+class XmlShapesTest : public ShapesTest {
+ protected:
+  template <class T>
+  std::unique_ptr<T> read(const std::string &xml) {
+    xercesc::DOMElement *e = parse("<j:root @J@>" + xml + "</j:root>")->getFirstElementChild();
+    std::unique_ptr<Jorvak::RigidContour> c(Jorvak::ObjectFactory::createAndInit<Jorvak::RigidContour>(e));
+    auto *t = dynamic_cast<T *>(c.get());
+    EXPECT_NE(t, nullptr);
+    if (t) c.release();
+    return std::unique_ptr<T>(t);
+  }
+  // The message of the error reading the XML text raises.
+  std::string readError(const std::string &xml) {
+    return errorOf([&] { read<Jorvak::RigidContour>(xml); });
+  }
+};
 
 inline Vec3 add(const Vec3 &a, const Vec3 &b) { return Vec3({a(0) + b(0), a(1) + b(1), a(2) + b(2)}); }
 inline Vec3 sub(const Vec3 &a, const Vec3 &b) { return Vec3({a(0) - b(0), a(1) - b(1), a(2) - b(2)}); }

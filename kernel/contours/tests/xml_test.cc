@@ -39,23 +39,7 @@ using talvix::Vec3;
 
 namespace {
 
-class XmlTest : public ShapesTest {
- protected:
-  // A shape made by the object factory from the XML text of one element.
-  template <class T>
-  std::unique_ptr<T> read(const std::string &xml) {
-    xercesc::DOMElement *e = parse("<j:root @J@>" + xml + "</j:root>")->getFirstElementChild();
-    std::unique_ptr<RigidContour> c(ObjectFactory::createAndInit<RigidContour>(e));
-    auto *t = dynamic_cast<T *>(c.get());
-    EXPECT_NE(t, nullptr);
-    if (t) c.release();
-    return std::unique_ptr<T>(t);
-  }
-  // The message of the error reading the XML text raises.
-  std::string readError(const std::string &xml) {
-    return errorOf([&] { read<RigidContour>(xml); });
-  }
-};
+using XmlTest = XmlShapesTest;
 
 void initUpTo(Element &e, Element::InitStage last) {
   for (int s = Element::resolveStringRef; s <= last; ++s) e.init(static_cast<Element::InitStage>(s), InitConfigSet());

@@ -1,0 +1,196 @@
+#include "kernel/contact_kinematics/cylindrical_gear_contacts.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "kernel/bodies/frame.h"
+#include "kernel/contact_kinematics/wb_terms.h"
+#include "kernel/contours/cylindrical_gear.h"
+#include "kernel/contours/rack.h"
+
+using talvix::SqrMat3;
+using talvix::Vec2;
+using talvix::Vec3;
+
+namespace Jorvak {
+
+using namespace ContactKinematicsDetail;
+
+namespace {
+
+// The angle of the direction (x, y) from +y, positive towards +x.
+double angleFromY(double x, double y) { return (x >= 0 ? 1 : -1) * std::acos(clampUnit(y / std::sqrt(x * x + y * y))); }
+
+// A^T a.
+Vec3 inFrame(const SqrMat3 &A, const Vec3 &a) {
+  return Vec3({dot(column(A, 0), a), dot(column(A, 1), a), dot(column(A, 2), a)});
+}
+
+// Where a contact point on a cylindrical gear's flank side q moves across the face width.
+GearPairKinematics::FaceLimits faceLimits(const CylindricalGear &g, int q) {
+  const double *outer = g.getEtaMaxOuter(), *inner = g.getEtaMaxInner(), B = g.getSignedHalfWidth();
+  return {inner[q], outer[q], B, -inner[1 - q], -outer[1 - q], -B};
+}
+
+// The width parameter that puts a flank point of a cylindrical gear (pitch radius r0 of the
+// pair's transverse module, helix angle beta) at the axial position b.
+double widthParameter(double r0, double E, double b, double alpha, double beta) {
+  const double sa = std::sin(alpha), sb = std::sin(beta), cb = std::cos(beta);
+  return (r0 * E * sa * sa * sb + b * cb) / ((sa * sb) * (sa * sb) + cb * cb);
+}
+
+template <class T>
+T *contourAs(Contour *c, const char *cls, const char *what) {
+  if (auto *t = dynamic_cast<T *>(c)) return t;
+  throw std::runtime_error(std::string("(") + cls + "::assignContours): " + what);
+}
+
+} // namespace
+
+ContactKinematicsCylindricalGearCylindricalGear::ContactKinematicsCylindricalGearCylindricalGear() = default;
+ContactKinematicsCylindricalGearCylindricalGear::~ContactKinematicsCylindricalGearCylindricalGear() = default;
+
+void ContactKinematicsCylindricalGearCylindricalGear::assignContours(const std::vector<Contour *> &c) {
+  const char *cls = "ContactKinematicsCylindricalGearCylindricalGear";
+  CylindricalGear *first = contourAs<CylindricalGear>(c.at(0), cls, "contour 0 is no cylindrical gear");
+  CylindricalGear *second = contourAs<CylindricalGear>(c.at(1), cls, "contour 1 is no cylindrical gear");
+  if (first->getExternalToothed()) {
+    cgear[0] = first, cgear[1] = second;
+    frameIndex[0] = 0, frameIndex[1] = 1;
+    pairSign = second->getExternalToothed() ? 1 : -1;
+  } else {
+    cgear[0] = second, cgear[1] = first;
+    frameIndex[0] = 1, frameIndex[1] = 0;
+    pairSign = -1;
+  }
+  gear[0] = cgear[0], gear[1] = cgear[1];
+  outerRole = 0;
+  flatReference = false;
+  transverseModule = cgear[0]->getTransverseModule();
+  pressureAngle = cgear[0]->getPressureAngle();
+  transversePressureAngle = std::atan(std::tan(pressureAngle) / std::cos(cgear[0]->getHelixAngle()));
+  for (int j = 0; j < 2; ++j) {
+    numberOfTeeth[j] = cgear[j]->getNumberOfTeeth();
+    helixAngle[j] = cgear[j]->getHelixAngle();
+  }
+  halfToothAngle[0] = (M_PI / 2 - cgear[0]->getBacklash() / transverseModule) / numberOfTeeth[0];
+  halfToothAngle[1] = (M_PI / 2 - pairSign * cgear[1]->getBacklash() / transverseModule) / numberOfTeeth[1];
+  centerDistance = transverseModule * (numberOfTeeth[1] + pairSign * numberOfTeeth[0]) / 2;
+  sizeSelection();
+}
+
+void ContactKinematicsCylindricalGearCylindricalGear::prepare() {
+  Frame &R0 = *cgear[0]->getFrameOfReference(), &R1 = *cgear[1]->getFrameOfReference();
+  const SqrMat3 &A0 = R0.evalOrientation(), &A1 = R1.evalOrientation();
+  const Vec3 r = R1.evalPosition() - R0.evalPosition();
+  if (std::fabs(dot(column(A0, 2), r)) > 1e-8) warnDeviation(*cgear[0]);
+  const double d = norm(r);
+  const Vec3 rhat = r * (1 / d);
+  // Zero at the nominal center distance; NaN (no candidate accepted) when the base circles
+  // overlap.
+  delta = std::acos(std::cos(transversePressureAngle) * centerDistance / d) - transversePressureAngle;
+  const Vec3 d0 = inFrame(A0, -pairSign * rhat), d1 = inFrame(A1, rhat);
+  phi[0] = angleFromY(d0(0), d0(1));
+  phi[1] = angleFromY(d1(0), d1(1));
+}
+
+bool ContactKinematicsCylindricalGearCylindricalGear::candidates(int flank, int q, Candidates &c) {
+  const double p[2] = {2 * M_PI / numberOfTeeth[0], 2 * M_PI / numberOfTeeth[1]};
+  const double a[2] = {phi[0] - flank * halfToothAngle[0], phi[1] - flank * halfToothAngle[1]};
+  if (maxNumContacts == 1) {
+    int k0, k1;
+    if (!nearestTooth(-a[1] / p[1], k1)) return false;
+    if (!nearestTooth(-((k1 * p[1] + a[1]) * pairSign * numberOfTeeth[1] / numberOfTeeth[0] + a[0]) / p[0], k0))
+      return false;
+    c.first[0] = c.last[0] = k0;
+    c.first[1] = c.last[1] = k1;
+    return true;
+  }
+  for (int j = 0; j < 2; ++j) {
+    const double *outer = cgear[j]->getEtaMaxOuter();
+    if (!toothRange((-outer[1 - q] - a[j]) / p[j], (outer[q] - a[j]) / p[j], c.first[j], c.last[j])) return false;
+  }
+  return true;
+}
+
+void ContactKinematicsCylindricalGearCylindricalGear::parameters(int flank, int q, const int teeth[2], Vec2 zeta[2]) {
+  double E[2];
+  for (int j = 0; j < 2; ++j)
+    E[j] = teeth[j] * 2 * M_PI / numberOfTeeth[j] + phi[j] - flank * (delta + halfToothAngle[j]);
+  const double b = faceShift(faceLimits(*cgear[0], q), E[0], faceLimits(*cgear[1], q), E[1]);
+  for (int j = 0; j < 2; ++j) {
+    const double r0 = numberOfTeeth[j] * transverseModule / 2;
+    zeta[j](0) = -E[j];
+    zeta[j](1) = (j == 1 ? pairSign : 1) * widthParameter(r0, E[j], b, pressureAngle, helixAngle[j]);
+  }
+}
+
+ContactKinematicsCylindricalGearRack::ContactKinematicsCylindricalGearRack() = default;
+ContactKinematicsCylindricalGearRack::~ContactKinematicsCylindricalGearRack() = default;
+
+void ContactKinematicsCylindricalGearRack::assignContours(const std::vector<Contour *> &c) {
+  const char *cls = "ContactKinematicsCylindricalGearRack";
+  const bool gearFirst = c.at(0) && dynamic_cast<CylindricalGear *>(c[0]);
+  const int ig = gearFirst ? 0 : 1, ir = 1 - ig;
+  cgear = contourAs<CylindricalGear>(c.at(ig), cls, "no cylindrical gear in the pair");
+  rack = contourAs<Rack>(c.at(ir), cls, "no rack in the pair");
+  gear[0] = rack, gear[1] = cgear;
+  frameIndex[0] = ir, frameIndex[1] = ig;
+  outerRole = 1; // the gear's teeth in the outer loop
+  flatReference = true;
+  transverseModule = cgear->getTransverseModule();
+  pressureAngle = cgear->getPressureAngle();
+  numberOfTeeth = cgear->getNumberOfTeeth();
+  helixAngle = cgear->getHelixAngle();
+  rackHelixAngle = rack->getHelixAngle();
+  rackHalfToothThickness = (M_PI * transverseModule / 2 - rack->getBacklash()) / 2;
+  halfToothAngle = (M_PI / 2 - cgear->getBacklash() / transverseModule) / numberOfTeeth;
+  sizeSelection();
+}
+
+void ContactKinematicsCylindricalGearRack::prepare() {
+  Frame &Rg = *cgear->getFrameOfReference(), &Rr = *rack->getFrameOfReference();
+  const SqrMat3 &Ar = Rr.evalOrientation();
+  const Vec3 r = Rr.evalPosition() - Rg.evalPosition();
+  const Vec3 yr = column(Ar, 1);
+  x = dot(column(Ar, 0), r);
+  Y = numberOfTeeth * transverseModule / 2 + dot(yr, r);
+  if (std::fabs(dot(column(Ar, 2), r)) > 1e-8) warnDeviation(*rack);
+  const Vec3 d = inFrame(Rg.evalOrientation(), yr);
+  phi = angleFromY(d(0), d(1));
+}
+
+bool ContactKinematicsCylindricalGearRack::candidates(int flank, int q, Candidates &c) {
+  const double p = 2 * M_PI / numberOfTeeth, pr = M_PI * transverseModule, r0 = numberOfTeeth * transverseModule / 2;
+  const double X = flank * Y * std::cos(rackHelixAngle) * std::cos(pressureAngle) / std::sin(pressureAngle);
+  const double a = phi - flank * halfToothAngle, xr = x + flank * rackHalfToothThickness;
+  if (maxNumContacts == 1) {
+    int kg, kr;
+    // Aimed at a quarter of the shift of the meshing point.
+    if (!nearestTooth(-(x - 0.25 * X + flank * rackHalfToothThickness) / pr, kr)) return false;
+    if (!nearestTooth(-(a - (pr * kr + xr) / r0) / p, kg)) return false;
+    c.first[0] = c.last[0] = kg;
+    c.first[1] = c.last[1] = kr;
+    return true;
+  }
+  const double *outer = cgear->getEtaMaxOuter(), L = rack->getMeshLimitOuter();
+  return toothRange((-outer[1 - q] - a) / p, (outer[q] - a) / p, c.first[0], c.last[0]) &&
+         toothRange((X - L - xr) / pr, (X + L - xr) / pr, c.first[1], c.last[1]);
+}
+
+void ContactKinematicsCylindricalGearRack::parameters(int flank, int q, const int teeth[2], Vec2 zeta[2]) {
+  const double sa = std::sin(pressureAngle), ca = std::cos(pressureAngle);
+  const double sr = std::sin(rackHelixAngle), cr = std::cos(rackHelixAngle);
+  const double X = flank * Y * cr * ca / sa;
+  const double E = teeth[0] * 2 * M_PI / numberOfTeeth + phi - flank * halfToothAngle;
+  const double u = teeth[1] * M_PI * transverseModule + x + flank * rackHalfToothThickness;
+  const double S = rack->getMeshLimitInner(), L = rack->getMeshLimitOuter(), c = rack->getFaceEdge();
+  const double b = faceShift(faceLimits(*cgear, q), E, FaceLimits{S, L, c, -S, -L, -c}, u - X);
+  const double xir = ((flank * Y * ca * cr - u * sa) * sa * sr + b * cr) / ((sr * sa) * (sr * sa) + cr * cr);
+  zeta[0](0) = (xir * std::tan(rackHelixAngle) + u / cr) * sa - flank * Y * ca;
+  zeta[0](1) = xir;
+  zeta[1](0) = -E;
+  zeta[1](1) = widthParameter(numberOfTeeth * transverseModule / 2, E, b, pressureAngle, helixAngle);
+}
+
+} // namespace Jorvak

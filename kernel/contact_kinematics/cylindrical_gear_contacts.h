@@ -1,0 +1,81 @@
+#ifndef JORVAK_CONTACT_KINEMATICS_CYLINDRICAL_GEAR_CONTACTS_H
+#define JORVAK_CONTACT_KINEMATICS_CYLINDRICAL_GEAR_CONTACTS_H
+
+// Cylindrical gears in mesh, by the shared gear pair procedure (gear_pair.h):
+// - two cylindrical gears with parallel axes, external pair or an external gear inside an
+//   internal ring; role 0 is the external gear;
+// - an external cylindrical gear and a rack whose face-width direction is parallel to the
+//   gear axis; role 0 is the rack.
+// Candidate teeth come from the angular position of the gears (and the gear's position along
+// the rack) in closed form.
+
+#include "kernel/contact_kinematics/gear_pair.h"
+
+namespace Jorvak {
+
+class CylindricalGear;
+class Rack;
+
+class JORVAK_EXPORT ContactKinematicsCylindricalGearCylindricalGear : public GearPairKinematics {
+ public:
+  ContactKinematicsCylindricalGearCylindricalGear();
+  ~ContactKinematicsCylindricalGearCylindricalGear() override;
+  using GearPairKinematics::assignContours;
+  void assignContours(const std::vector<Contour *> &contour_) override;
+
+  // +1 for two external gears, -1 for an internal pair.
+  int getPairSign() const { return pairSign; }
+  // The nominal center distance m_t (N1 + kappa N0) / 2.
+  double getCenterDistance() const { return centerDistance; }
+  // The contact frame of gear[0] (the external gear) and of gear[1].
+  int getGearIndex(int j) const { return frameIndex[j]; }
+
+ protected:
+  bool candidates(int flank, int q, Candidates &c) override;
+  void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) override;
+  void prepare() override;
+
+  CylindricalGear *cgear[2]{nullptr, nullptr};
+  double pressureAngle{0}, transversePressureAngle{0};
+  int numberOfTeeth[2]{0, 0};
+  double helixAngle[2]{0, 0};
+  double halfToothAngle[2]{0, 0};
+  double centerDistance{0};
+  int pairSign{1};
+
+ private:
+  // Of the last prepare: working-angle shift and angular positions.
+  double delta{0}, phi[2]{0, 0};
+};
+
+class JORVAK_EXPORT ContactKinematicsCylindricalGearRack : public GearPairKinematics {
+ public:
+  ContactKinematicsCylindricalGearRack();
+  ~ContactKinematicsCylindricalGearRack() override;
+  using GearPairKinematics::assignContours;
+  void assignContours(const std::vector<Contour *> &contour_) override;
+
+  int getGearIndex() const { return frameIndex[1]; }
+  int getRackIndex() const { return frameIndex[0]; }
+
+ protected:
+  bool candidates(int flank, int q, Candidates &c) override;
+  void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) override;
+  void prepare() override;
+
+  CylindricalGear *cgear{nullptr};
+  Rack *rack{nullptr};
+  double pressureAngle{0};
+  int numberOfTeeth{0};
+  double helixAngle{0}, rackHelixAngle{0};
+  double rackHalfToothThickness{0}, halfToothAngle{0};
+
+ private:
+  // Of the last prepare: the rack's origin along the rack from the gear centre, the gear
+  // centre's distance beyond the nominal one (negative when farther), the gear's angle.
+  double x{0}, Y{0}, phi{0};
+};
+
+} // namespace Jorvak
+
+#endif

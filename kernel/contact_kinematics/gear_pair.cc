@@ -1,0 +1,166 @@
+#include "kernel/contact_kinematics/gear_pair.h"
+
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "kernel/bodies/contour_frame.h"
+#include "kernel/bodies/frame.h"
+#include "kernel/contact_kinematics/wb_terms.h"
+#include "kernel/contours/gear_contour.h"
+#include "kernel/core/element.h"
+
+using talvix::SqrMat3;
+using talvix::Vec2;
+using talvix::Vec3;
+
+namespace Jorvak {
+
+using namespace ContactKinematicsDetail;
+
+const int GearPairKinematics::noTooth = INT_MIN;
+
+GearPairKinematics::GearPairKinematics() : ContactKinematics(1) { sizeSelection(); }
+GearPairKinematics::~GearPairKinematics() = default;
+
+bool GearPairKinematics::nearestTooth(double x, int &k) {
+  const double r = std::round(x); // halves away from zero
+  if (!(r >= INT_MIN + 1.0 && r <= INT_MAX)) return false;
+  k = static_cast<int>(r);
+  return true;
+}
+
+bool GearPairKinematics::toothRange(double lo, double hi, int &first, int &last) {
+  const double a = std::ceil(lo), b = std::floor(hi);
+  if (!(a <= b && a >= INT_MIN + 1.0 && b <= INT_MAX)) return false;
+  first = static_cast<int>(a);
+  last = static_cast<int>(b);
+  return true;
+}
+
+double GearPairKinematics::FaceLimits::shift(double t, bool &beyond) const {
+  beyond = true;
+  if (t > hiInner) return hiEdge * (t - hiInner) / (hiOuter - hiInner);
+  if (t < loInner) return loEdge * (t - loInner) / (loOuter - loInner);
+  beyond = false;
+  return 0;
+}
+
+double GearPairKinematics::faceShift(const FaceLimits &first, double tFirst, const FaceLimits &second,
+                                     double tSecond) {
+  bool beyond0, beyond1;
+  const double b0 = first.shift(tFirst, beyond0), b1 = second.shift(tSecond, beyond1);
+  return beyond1 && std::fabs(b0) < std::fabs(b1) ? b1 : b0;
+}
+
+void GearPairKinematics::sizeSelection() {
+  const size_t n = maxNumContacts > 1 ? maxNumContacts : 1;
+  saved.assign(n, Selection{1, {noTooth, noTooth}, false});
+}
+
+void GearPairKinematics::warnDeviation(const Element &clock) {
+  if (!msgAct(Warn)) return;
+  // Without a system (a gear pair examined on its own) the time is 0.
+  const double t = clock.getDynamicSystemSolver() ? clock.getTime() : 0;
+  msg(Warn) << "Large devitation detected at t=" << t << std::endl
+            << "Contact kinematics may be wrong!" << std::endl;
+}
+
+void GearPairKinematics::select(int flank, const int teeth[2]) {
+  for (int r = 0; r < 2; ++r) {
+    gear[r]->setFlank(flank);
+    gear[r]->setTooth(teeth[r == outerRole ? 0 : 1]);
+  }
+}
+
+void GearPairKinematics::updateg(ContactPoint &contact, int i) {
+  // The contact may have raised maxNumContacts after assignContours.
+  if (static_cast<size_t>(i) >= saved.size()) saved.resize(i + 1, Selection{1, {noTooth, noTooth}, false});
+  double &g = contact.normalGap();
+  g = 1e10;
+  prepare();
+  const double gMin = -M_PI / 2 * transverseModule;
+  for (int q = 0; q < 2; ++q) {
+    const int flank = q == 0 ? 1 : -1;
+    Candidates c;
+    if (!candidates(flank, q, c)) continue;
+    // Wide counters: a range may end at INT_MAX.
+    for (long long k0 = c.first[0]; k0 <= c.last[0]; ++k0) {
+      for (long long k1 = c.first[1]; k1 <= c.last[1]; ++k1) {
+        const int teeth[2] = {static_cast<int>(k0), static_cast<int>(k1)};
+        if (i != 0 && teeth[0] == saved[0].tooth[0] && teeth[1] == saved[0].tooth[1]) continue;
+        Vec2 zeta[2];
+        parameters(flank, q, teeth, zeta);
+        select(flank, teeth);
+        const Vec3 P0 = gear[0]->evalPosition(zeta[0]);
+        const Vec3 P1 = gear[1]->evalPosition(zeta[1]);
+        const Vec3 n0 = gear[0]->evalWn(zeta[0]);
+        const double gc = dot(n0, P1 - P0);
+        if (gc > gMin && gc < g) {
+          Selection &s = saved[i];
+          s.flank = flank;
+          s.tooth[0] = teeth[0];
+          s.tooth[1] = teeth[1];
+          s.accepted = true;
+          const Vec3 P[2] = {P0, P1};
+          for (int r = 0; r < 2; ++r) {
+            ContourFrame &F = contact.contourFrame(frameIndex[r]);
+            const Vec3 n = r == 0 ? n0 : gear[1]->evalWn(zeta[1]), u = gear[r]->evalWu(zeta[r]);
+            F.getPosition(false) = P[r];
+            F.setZeta(zeta[r]);
+            setColumns(F.getOrientation(false), n, u, cross(n, u));
+          }
+          g = gc;
+        }
+      }
+    }
+  }
+}
+
+namespace {
+
+// A x = b for 2x2 A by LU with partial pivoting; a zero pivot fails as the LAPACK solve does.
+void solve2(double A[2][2], double b[2], double x[2]) {
+  if (std::fabs(A[1][0]) > std::fabs(A[0][0])) {
+    std::swap(A[0][0], A[1][0]);
+    std::swap(A[0][1], A[1][1]);
+    std::swap(b[0], b[1]);
+  }
+  if (A[0][0] == 0) throw std::runtime_error("Exception in slvLU: dgesv exited with info=1");
+  const double l = A[1][0] / A[0][0];
+  const double u11 = A[1][1] - l * A[0][1];
+  if (u11 == 0) throw std::runtime_error("Exception in slvLU: dgesv exited with info=2");
+  x[1] = (b[1] - l * b[0]) / u11;
+  x[0] = (b[0] - A[0][1] * x[1]) / A[0][0];
+}
+
+} // namespace
+
+void GearPairKinematics::updatewb(ContactPoint &contact, int i) {
+  // Nothing was ever in mesh for this point: no flank to take the rates of.
+  if (static_cast<size_t>(i) >= saved.size() || !saved[i].accepted) return;
+  ContourFrame &F0 = contact.contourFrame(frameIndex[0]), &F1 = contact.contourFrame(frameIndex[1]);
+  const SqrMat3 &A0 = F0.getOrientation(false), &A1 = F1.getOrientation(false);
+  const Vec3 n0 = column(A0, 0), u0 = column(A0, 1), u1 = column(A1, 1);
+  const Vec3 dv = F1.evalVelocity() - F0.evalVelocity();
+  const Vec2 zeta0 = F0.getZeta(false), zeta1 = F1.getZeta(false);
+  select(saved[i].flank, saved[i].tooth);
+  const Vec3 Ws0 = gear[0]->evalWs(zeta0);
+  const Vec3 Wn0d = flatReference ? Vec3() : gear[0]->evalParDer1Wn(zeta0);
+  const Vec3 Ws1 = gear[1]->evalWs(zeta1);
+  const Vec3 Wu1d = gear[1]->evalParDer1Wu(zeta1);
+  const Vec3 &om0 = gear[0]->getFrameOfReference()->evalAngularVelocity();
+  const Vec3 &om1 = gear[1]->getFrameOfReference()->evalAngularVelocity();
+  double A[2][2] = {{-dot(u0, Ws0), dot(u0, Ws1)}, {dot(u1, Wn0d), dot(n0, Wu1d)}};
+  double b[2] = {-dot(u0, dv), -dot(u1, cross(om0, n0)) - dot(n0, cross(om1, u1))};
+  double etad[2];
+  solve2(A, b, etad);
+  if (contact.isNormalForceLawSetValued())
+    contact.accelerationTerms()(0) +=
+        dot(cross(om0, n0) + Wn0d * etad[0], dv) + dot(n0, cross(om1, Ws1) * etad[1] - cross(om0, Ws0) * etad[0]);
+  if (contact.isTangentialForceLawSetValued() && contact.isSticking())
+    throw std::runtime_error("Tangential force law must be single valued for gear to gear contacts");
+}
+
+} // namespace Jorvak

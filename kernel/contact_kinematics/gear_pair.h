@@ -1,0 +1,113 @@
+#ifndef JORVAK_CONTACT_KINEMATICS_GEAR_PAIR_H
+#define JORVAK_CONTACT_KINEMATICS_GEAR_PAIR_H
+
+// The procedure every gear pair kinematics shares (cylindrical gear pair, cylindrical gear
+// and rack, bevel gear pair, bevel gear and planar gear).
+//
+// The two gears have roles: role 0 is the gear whose flank normal defines the gap, role 1
+// the other. For each contact point and each flank side (flank +1 first, then -1) the pair
+// class names its candidate teeth, as one pair by rounding (one contact point) or as two
+// ascending ranges (more contact points); teeth are given in loop order (outer, inner),
+// which is also the order of the saved teeth. For each candidate the pair class gives the
+// contour parameters of both flank points; the procedure sets flank and tooth on both gears,
+// evaluates the two points and role 0's normal n0, and computes the gap
+// g = n0 . (P1 - P0). A candidate is accepted when g > -(pi/2) m_t and smaller than the gap
+// accepted so far (the gap starts at 1e10, which stays when nothing is accepted; then the
+// frames keep their values). Contact point i > 0 never takes the tooth pair accepted for
+// contact point 0. Each accepted frame has the columns: its gear's own flank normal, the
+// profile tangent and their cross product.
+//
+// The acceleration term of the normal direction: the rates of the two profile parameters
+// from a 2x2 system (the contact points keep equal velocities along u0; u1 stays normal to
+// n0), then the rate of n0 . (v1 - v0) less what the accelerations of the bodies give.
+
+#include <string>
+#include <vector>
+
+#include "kernel/contact_kinematics/contact_kinematics.h"
+
+namespace Jorvak {
+
+class Element;
+class GearContour;
+
+class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
+ public:
+  GearPairKinematics();
+  ~GearPairKinematics() override;
+  using ContactKinematics::assignContours;
+  using ContactKinematics::updateg;
+  using ContactKinematics::updatewb;
+  void updateg(ContactPoint &contact, int i = 0) override;
+  // Throws "Tangential force law must be single valued for gear to gear contacts" for a
+  // set-valued friction law on a sticking contact, after adding the normal term.
+  void updatewb(ContactPoint &contact, int i = 0) override;
+
+  // The selection accepted last for contact point i: flank sign and teeth in loop order.
+  // Before the first acceptance the flank is +1 and the teeth are noTooth.
+  int getSavedFlank(int i) const { return saved[i].flank; }
+  int getSavedTooth(int i, int j) const { return saved[i].tooth[j]; }
+  static const int noTooth;
+
+  // The transverse module of the pair, m_t.
+  double getTransverseModule() const { return transverseModule; }
+
+  // x rounded to the nearest integer, halves away from zero; false for a value that is not
+  // finite or does not fit an int (no candidate then).
+  static bool nearestTooth(double x, int &k);
+  // The teeth ceil(lo) ... floor(hi); false when the range is empty or its ends are not
+  // finite or do not fit an int.
+  static bool toothRange(double lo, double hi, int &first, int &last);
+
+  // Where a contact point sits across the face width, from the position t of a candidate
+  // flank relative to the meshing position: in the middle (0) while loInner <= t <= hiInner,
+  // moving linearly to hiEdge (reached at hiOuter) above and to loEdge (reached at loOuter)
+  // below. Limits that coincide give an infinite or NaN shift, whose candidate is never
+  // accepted.
+  struct FaceLimits {
+    double hiInner, hiOuter, hiEdge, loInner, loOuter, loEdge;
+    // The shift; `beyond` tells whether t lies outside the inner limits.
+    double shift(double t, bool &beyond) const;
+  };
+  // The shift of the contact point from both gears: the second gear's when its candidate
+  // lies beyond its inner limits and its shift is larger in magnitude, else the first's.
+  static double faceShift(const FaceLimits &first, double tFirst, const FaceLimits &second, double tSecond);
+
+ protected:
+  // The teeth of one flank side in loop order.
+  struct Candidates {
+    int first[2], last[2];
+  };
+  // Candidate teeth of flank side `flank` (q = 0 for +1, 1 for -1): one pair when
+  // maxNumContacts is 1, else the ranges; false for none.
+  virtual bool candidates(int flank, int q, Candidates &c) = 0;
+  // Contour parameters of the flank points of role 0 and role 1 for the teeth (loop order).
+  virtual void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) = 0;
+  // Before the flank sides of each update: the pair's relative pose, the position check.
+  virtual void prepare() = 0;
+
+  // To be called at the end of assignContours: the saved selection for maxNumContacts points.
+  void sizeSelection();
+  // Writes "Large devitation detected at t=" with the time of `clock`, then
+  // "Contact kinematics may be wrong!", to the warn stream.
+  void warnDeviation(const Element &clock);
+
+  GearContour *gear[2]{nullptr, nullptr}; // role 0, role 1
+  int frameIndex[2]{0, 1};                // the contact frame of each role
+  int outerRole{0};                       // the role whose tooth the outer loop runs over
+  bool flatReference{false};              // role 0's normal is constant along its flank
+  double transverseModule{0};
+
+ private:
+  struct Selection {
+    int flank;
+    int tooth[2];
+    bool accepted;
+  };
+  std::vector<Selection> saved;
+  void select(int flank, const int teeth[2]);
+};
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,320 @@
+// The gear pairs: the pairing table's rows, the worked meshes (gap 0 without backlash, the
+// backlash and a larger center distance on both flank sides) in both orders of the
+// contours, the normal velocity against the central difference of the gap and the normal
+// acceleration term against the central difference of the normal velocity less the
+// gyroscopic term, the position warning, the friction refusal, two contact points, and the
+// configurations without a defined mesh.
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/contact_kinematics/cylindrical_gear_contacts.h"
+#include "kernel/contact_kinematics/tests/pair_cases.h"
+#include "kernel/contours/contact_pairing.h"
+#include "kernel/contours/cylindrical_gear.h"
+#include "kernel/contours/rack.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "testsupport/error_text.h"
+
+using namespace jorvak_test;
+using namespace Jorvak;
+using talvix::SqrMat3;
+using talvix::Vec2;
+using talvix::Vec3;
+
+namespace {
+
+const double alpha20 = 0.349065850398866;
+
+struct GearSpec {
+  int N;
+  double beta{0};
+  bool external{true};
+  double backlash{0};
+};
+
+ContourMaker cylindrical(GearSpec s) {
+  return [=](Frame *R) {
+    auto g = std::make_unique<CylindricalGear>("G");
+    g->setFrameOfReference(R);
+    g->setNumberOfTeeth(s.N);
+    g->setHelixAngle(s.beta);
+    g->setExternalToothed(s.external);
+    g->setBacklash(s.backlash);
+    g->init(Element::preInit, InitConfigSet());
+    return std::unique_ptr<RigidContour>(std::move(g));
+  };
+}
+
+ContourMaker rack(double beta = 0, double backlash = 0) {
+  return [=](Frame *R) {
+    auto r = std::make_unique<Rack>("R");
+    r->setFrameOfReference(R);
+    r->setHelixAngle(beta);
+    r->setBacklash(backlash);
+    r->init(Element::preInit, InitConfigSet());
+    return std::unique_ptr<RigidContour>(std::move(r));
+  };
+}
+
+GearPairKinematics &gears(PairRun &run) { return dynamic_cast<GearPairKinematics &>(*run.kin); }
+
+// The contour that is the case's first contour in this run.
+int first(bool swapped) { return swapped ? 1 : 0; }
+
+struct Mesh {
+  std::string name;
+  ContourMaker make0, make1;
+  Vec3 r1;
+  double g;
+  // The contact point on the case's first contour for flank +1; flank -1 gives it mirrored
+  // at the x-z plane (the worked configurations are symmetric). Empty: not looked at.
+  std::vector<double> P;
+};
+
+void PrintTo(const Mesh &m, std::ostream *os) { *os << m.name; }
+
+PairCase caseOf(const Mesh &m) {
+  PairCase c;
+  c.name = m.name;
+  c.make0 = m.make0;
+  c.make1 = m.make1;
+  c.r1 = m.r1;
+  return c;
+}
+
+const double halfPitch16 = M_PI * 0.016 / 2;
+
+std::vector<Mesh> meshes() {
+  return {
+      // N0 = 20 and N1 = 30 at their center distance 0.4: both flank sides touch.
+      {"ExternalSpurPair", cylindrical({20}), cylindrical({30}), vec3(0.4, 0, 0), 0,
+       {0.1640387537, -0.0110963845, 0}},
+      // At 0.41 the working pressure angle grows by 0.0618051438 rad.
+      {"ExternalSpurPairApart", cylindrical({20}), cylindrical({30}), vec3(0.41, 0, 0),
+       0.0037180809, {}},
+      // A backlash of 0.001 on both: 0.001 cos(alpha) on each side.
+      {"ExternalSpurPairWithBacklash", cylindrical({20, 0, true, 0.001}), cylindrical({30, 0, true, 0.001}),
+       vec3(0.4, 0, 0), 0.001 * std::cos(alpha20), {}},
+      // The rack's tooth space at the gear's tooth 0: both sides touch; 0.01 farther away
+      // both gaps are 0.01 sin(alpha).
+      {"GearOnRack", cylindrical({20}), rack(), vec3(-halfPitch16, -0.16, 0), 0, {}},
+      {"GearOffRack", cylindrical({20}), rack(), vec3(-halfPitch16, -0.17, 0),
+       0.01 * std::sin(alpha20), {}},
+  };
+}
+
+class WorkedMesh : public ::testing::TestWithParam<Mesh> {};
+
+TEST_P(WorkedMesh, GapFramesAndSelectionInBothOrders) {
+  const Mesh &m = GetParam();
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "swapped" : "in order");
+    PairRun run(caseOf(m), swapped);
+    ASSERT_TRUE(run.kin);
+    ASSERT_EQ(run.points.size(), 1u);
+    TestContactPoint &p = run.points[0];
+    EXPECT_NEAR(p.gap, m.g, 1e-10);
+    ASSERT_TRUE(finiteFrames(p));
+    // The gap is n0 . (P1 - P0) with n0 the normal of the gap's own gear, whichever frame
+    // comes first; at contact the normals oppose each other.
+    const int a = first(swapped);
+    const int reference = dynamic_cast<Rack *>(run.contour[1 - a].get()) ? 1 - a : a; // the rack, else gear 0
+    const int other = 1 - reference;
+    const Vec3 n = ContactTestDetail::column(p.frame[reference].getOrientation(false), 0);
+    EXPECT_NEAR(ContactTestDetail::dot(n, p.frame[other].getPosition(false) - p.frame[reference].getPosition(false)),
+                p.gap, 1e-12);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(ContactTestDetail::orthonormal(p.frame[i].getOrientation(false)));
+    if (m.g == 0)
+      for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(p.frame[0].getPosition(false)(r), p.frame[1].getPosition(false)(r), 1e-10);
+        EXPECT_NEAR(p.frame[0].getOrientation(false)(r, 0), -p.frame[1].getOrientation(false)(r, 0), 1e-10);
+      }
+    const int flank = gears(run).getSavedFlank(0);
+    if (!m.P.empty()) {
+      const Vec3 P = p.frame[a].getPosition(false);
+      EXPECT_NEAR(P(0), m.P[0], 1e-10);
+      EXPECT_NEAR(P(1), flank * m.P[1], 1e-10);
+      EXPECT_NEAR(P(2), m.P[2], 1e-10);
+    }
+    // Both sides give the same gap: the kinematics took one of the two.
+    EXPECT_TRUE(flank == 1 || flank == -1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, WorkedMesh, ::testing::ValuesIn(meshes()),
+                         [](const ::testing::TestParamInfo<Mesh> &i) { return i.param.name; });
+
+// The teeth of the worked external pair: k1 = rnd(-7.25) = -7 for flank +1 and
+// rnd(-7.75) = -8 for flank -1, k0 = 5; for the rack k_r = 0 and 1, k_g = 0 (rack teeth
+// second in the saved pair). The saved flank tells which side won.
+TEST(GearPairs, WorkedTeeth) {
+  const std::vector<Mesh> m = meshes();
+  PairRun pair(caseOf(m[0]), false);
+  const int flank = gears(pair).getSavedFlank(0);
+  EXPECT_EQ(gears(pair).getSavedTooth(0, 0), 5);
+  EXPECT_EQ(gears(pair).getSavedTooth(0, 1), flank == 1 ? -7 : -8);
+  PairRun onRack(caseOf(m[3]), true);
+  const int rackFlank = gears(onRack).getSavedFlank(0);
+  EXPECT_EQ(gears(onRack).getSavedTooth(0, 0), 0);
+  EXPECT_EQ(gears(onRack).getSavedTooth(0, 1), rackFlank == 1 ? 0 : 1);
+}
+
+// The pairing table: gear-gear and gear-rack in this order only, one contact point each.
+TEST(GearPairs, PairingTableRows) {
+  std::unique_ptr<ContactKinematics> k(findContactPairingRigidRigid(typeid(CylindricalGear), typeid(CylindricalGear)));
+  ASSERT_TRUE(dynamic_cast<ContactKinematicsCylindricalGearCylindricalGear *>(k.get()));
+  EXPECT_EQ(k->getMaximumNumberOfContacts(), 1);
+  k.reset(findContactPairingRigidRigid(typeid(CylindricalGear), typeid(Rack)));
+  ASSERT_TRUE(dynamic_cast<ContactKinematicsCylindricalGearRack *>(k.get()));
+  EXPECT_EQ(k->getMaximumNumberOfContacts(), 1);
+  EXPECT_EQ(findContactPairingRigidRigid(typeid(Rack), typeid(CylindricalGear)), nullptr);
+  EXPECT_EQ(findContactPairingRigidRigid(typeid(Rack), typeid(Rack)), nullptr);
+  // A contact connected as rack then gear finds the pair through its reversed look-up.
+  Frame R0("R0"), R1("R1");
+  auto r = rack()(&R0);
+  auto g = cylindrical({20})(&R1);
+  EXPECT_TRUE(dynamic_cast<ContactKinematicsCylindricalGearRack *>(pairingFor(*r, *g).get()));
+}
+
+// Which gear has which role: the external one is gear 0 (its frame index first), an internal
+// gear makes the pair internal with the center distance (N1 - N0) m_t / 2.
+TEST(GearPairs, ExternalGearIsGearZero) {
+  Frame R0("R0"), R1("R1");
+  auto ring = cylindrical({50, 0, false})(&R0), pinion = cylindrical({20})(&R1), other = cylindrical({30})(&R0);
+  ContactKinematicsCylindricalGearCylindricalGear k;
+  k.assignContours(ring.get(), pinion.get());
+  EXPECT_EQ(k.getGearIndex(0), 1);
+  EXPECT_EQ(k.getGearIndex(1), 0);
+  EXPECT_EQ(k.getPairSign(), -1);
+  EXPECT_DOUBLE_EQ(k.getCenterDistance(), (50 - 20) * 0.016 / 2);
+  k.assignContours(pinion.get(), ring.get());
+  EXPECT_EQ(k.getGearIndex(0), 0);
+  EXPECT_EQ(k.getPairSign(), -1);
+  k.assignContours(other.get(), pinion.get());
+  EXPECT_EQ(k.getPairSign(), 1);
+  EXPECT_DOUBLE_EQ(k.getCenterDistance(), 0.4);
+  ContactKinematicsCylindricalGearRack kr;
+  auto rk = rack()(&R1);
+  kr.assignContours(rk.get(), pinion.get());
+  EXPECT_EQ(kr.getGearIndex(), 1);
+  EXPECT_EQ(kr.getRackIndex(), 0);
+  // Contours of other kinds are refused with a message instead of being taken for gears.
+  EXPECT_EQ(errorOf([&] { k.assignContours(rk.get(), pinion.get()); }),
+            "(ContactKinematicsCylindricalGearCylindricalGear::assignContours): contour 0 is no cylindrical gear");
+}
+
+} // namespace
+
+namespace {
+
+// A mesh with one flank side closed: gear 0 (the case's first contour) turned about its
+// axis until the gap of the side that closes first is 0 (secant steps; the gap is linear in
+// the angle while one side stays the nearer).
+PairCase closedOnOneSide(PairCase c) {
+  auto gapAt = [&](double theta) {
+    PairCase k = c;
+    k.A0 = rotation(vec3(0, 0, theta)) * c.A0;
+    return PairRun(k, false).points[0].gap;
+  };
+  double t0 = 1e-4, t1 = 2e-4, g0 = gapAt(t0), g1 = gapAt(t1);
+  for (int it = 0; it < 4 && g1 != g0; ++it) {
+    const double t2 = t1 - g1 * (t1 - t0) / (g1 - g0);
+    t0 = t1, g0 = g1;
+    t1 = t2, g1 = gapAt(t1);
+  }
+  c.A0 = rotation(vec3(0, 0, t1)) * c.A0;
+  return c;
+}
+
+struct MotionCase {
+  std::string name;
+  PairCase c;
+  // The normal term of wb is exact for spur flanks (to 1e-11 here). For helical flanks it
+  // leaves out the contact points' drift along the tooth (the rates of xi) and the mixed
+  // derivative of the flank, a few per cent of the term in these cases.
+  double wbTolerance{1e-6};
+};
+
+void PrintTo(const MotionCase &m, std::ostream *os) { *os << m.name; }
+
+MotionCase moving(const std::string &name, ContourMaker make0, ContourMaker make1, const Vec3 &r1, double wbTol = 1e-6,
+                  const SqrMat3 &A1 = SqrMat3(talvix::EYE)) {
+  PairCase c;
+  c.name = name;
+  c.make0 = make0;
+  c.make1 = make1;
+  c.r1 = r1;
+  c.A1 = A1;
+  c = closedOnOneSide(c);
+  // Neither turning at the gear ratio nor resting: the gap changes.
+  c.w0 = vec3(0, 0, 1.1);
+  c.v0 = vec3(0.01, -0.02, 0);
+  c.w1 = vec3(0, 0, -0.4);
+  c.v1 = vec3(-0.03, 0.01, 0);
+  c.g = {0};
+  return {name, c, wbTol};
+}
+
+std::vector<MotionCase> motions() {
+  const double a = 0.4;
+  return {
+      moving("SpurPair", cylindrical({20, 0, true, 0.001}), cylindrical({30, 0, true, 0.001}), vec3(a, 0, 0)),
+      moving("SpurPairApart", cylindrical({20}), cylindrical({30}), vec3(0.3, 0.27, 0)),
+      moving("HelicalPair", cylindrical({20, 0.3, true, 0.001}), cylindrical({30, -0.3, true, 0.001}),
+             vec3(0.4 / std::cos(0.3), 0, 0), 5e-3),
+      moving("PinionInRing", cylindrical({20, 0, true, 0.001}), cylindrical({50, 0, false, 0.001}),
+             vec3(0.24 * std::cos(0.7), 0.24 * std::sin(0.7), 0)),
+      moving("RingAroundPinion", cylindrical({50, 0, false, 0.001}), cylindrical({20, 0, true, 0.001}),
+             vec3(-0.24, 0, 0)),
+      moving("SpurGearOnRack", cylindrical({20, 0, true, 0.001}), rack(), vec3(-halfPitch16 + 0.003, -0.162, 0)),
+      moving("HelicalGearOnRack", cylindrical({20, 0.3}), rack(-0.3, 0.001), vec3(0.01, -0.16 / std::cos(0.3), 0),
+             5e-3),
+      moving("GearOnTurnedRack", cylindrical({20}), rack(0, 0.001), vec3(0.1, -0.16, 0), 1e-6,
+             rotation(vec3(0, 0, 0.1))),
+  };
+}
+
+class GearMotion : public ::testing::TestWithParam<MotionCase> {};
+
+TEST_P(GearMotion, NormalVelocityAndAccelerationTermInBothOrders) {
+  const PairCase &c = GetParam().c;
+  const double delta = 1e-5;
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "swapped" : "in order");
+    PairRun run(c, swapped);
+    ASSERT_TRUE(run.kin);
+    run.at(delta);
+    const double gPlus = run.points[0].gap, gdPlus = run.points[0].relativeVelocity()(0);
+    run.at(-delta);
+    const double gMinus = run.points[0].gap, gdMinus = run.points[0].relativeVelocity()(0);
+    run.at(0);
+    TestContactPoint &p = run.points[0];
+    EXPECT_NEAR(p.gap, 0, 1e-12);
+    const double gd = p.relativeVelocity()(0);
+    EXPECT_GT(std::fabs(gd), 1e-3) << "the gap should change";
+    EXPECT_NEAR(gd, (gPlus - gMinus) / (2 * delta), 1e-8) << "normal velocity";
+    p.tangentialSetValued = false;
+    p.wb.init(0);
+    run.kin->updatewb(p, 0);
+    const double expected = (gdPlus - gdMinus) / (2 * delta) - p.gyroscopicDifference()(0);
+    EXPECT_NEAR(p.wb(0), expected, GetParam().wbTolerance) << "normal acceleration term";
+    EXPECT_EQ(p.wb(1), 0);
+    EXPECT_EQ(p.wb(2), 0);
+    // A regularized normal law: nothing added.
+    p.normalSetValued = false;
+    p.wb.init(0);
+    run.kin->updatewb(p, 0);
+    EXPECT_EQ(p.wb(0), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, GearMotion, ::testing::ValuesIn(motions()),
+                         [](const ::testing::TestParamInfo<MotionCase> &i) { return i.param.name; });
+
+} // namespace
