@@ -6,6 +6,7 @@
 // configurations without a defined mesh.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -316,5 +317,149 @@ TEST_P(GearMotion, NormalVelocityAndAccelerationTermInBothOrders) {
 
 INSTANTIATE_TEST_SUITE_P(Gears, GearMotion, ::testing::ValuesIn(motions()),
                          [](const ::testing::TestParamInfo<MotionCase> &i) { return i.param.name; });
+
+} // namespace
+
+namespace {
+
+// What f writes to the warn streams of objects made inside it.
+std::string warningsOf(const std::function<void()> &f) {
+  auto text = std::make_shared<std::ostringstream>();
+  talvix::Atom current;
+  talvix::AdoptCurrentMessageStreamsUntilScopeExit restore(&current);
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), text);
+  f();
+  return text->str();
+}
+
+// A gear pair misplaced along the axis (or a gear off the rack's plane) by more than 1e-8
+// warns at every update and is computed all the same; the time comes from the system.
+TEST(GearPairs, MisplacedPairsWarn) {
+  const std::vector<Mesh> m = meshes();
+  const std::string once = "Large devitation detected at t=0\nContact kinematics may be wrong!\n";
+  struct Case {
+    const Mesh &mesh;
+    double offset;
+    bool warns;
+  };
+  for (const Case &k : {Case{m[0], 2e-8, true}, Case{m[0], -2e-8, true}, Case{m[0], 5e-9, false},
+                        Case{m[3], 2e-8, true}, Case{m[3], -5e-9, false}}) {
+    SCOPED_TRACE(k.mesh.name + " " + std::to_string(k.offset));
+    PairCase c = caseOf(k.mesh);
+    c.r1(2) += k.offset;
+    double gap = 0;
+    const std::string text = warningsOf([&] {
+      PairRun run(c, false); // one update
+      run.at(0);
+      gap = run.points[0].gap;
+    });
+    EXPECT_EQ(text, k.warns ? once + once : "");
+    EXPECT_NEAR(gap, k.mesh.g, 1e-10);
+  }
+  // Inside a system the message carries its time.
+  PairCase c = caseOf(m[3]);
+  c.r1(2) = 1e-6;
+  DynamicSystemSolver sys("S");
+  sys.setTime(1.25);
+  const std::string text = warningsOf([&] {
+    PairRun run(c, true);
+    run.contour[0]->setDynamicSystemSolver(&sys);
+    run.contour[1]->setDynamicSystemSolver(&sys);
+    run.at(0);
+  });
+  EXPECT_EQ(text, once + "Large devitation detected at t=1.25\nContact kinematics may be wrong!\n");
+}
+
+// A set-valued friction law on a sticking gear contact is refused, after the normal term was
+// added; a regularized friction law, no friction or sliding pass.
+TEST(GearPairs, SetValuedFrictionIsRefusedWhileSticking) {
+  for (const MotionCase &mc : motions()) {
+    if (mc.name != "SpurPair" && mc.name != "SpurGearOnRack") continue;
+    SCOPED_TRACE(mc.name);
+    PairRun run(mc.c, false);
+    TestContactPoint &p = run.points[0];
+    p.wb.init(0);
+    EXPECT_EQ(errorOf([&] { run.kin->updatewb(p, 0); }),
+              "Tangential force law must be single valued for gear to gear contacts");
+    const double normal = p.wb(0);
+    EXPECT_NE(normal, 0);
+    for (int variant = 0; variant < 3; ++variant) {
+      p.tangentialSetValued = variant != 0;
+      p.frictionDirections = variant == 1 ? 0 : 2;
+      p.sticking = variant != 2;
+      p.wb.init(0);
+      EXPECT_EQ(errorOf([&] { run.kin->updatewb(p, 0); }), "") << variant;
+      EXPECT_EQ(p.wb(0), normal);
+    }
+  }
+}
+
+// Two contact points: the second never takes the teeth of the first, whatever the flank
+// side; each takes the smallest gap among its own candidates (teeth within the flank limits).
+TEST(GearPairs, TwoContactPoints) {
+  for (const Mesh &m : meshes()) {
+    SCOPED_TRACE(m.name);
+    PairCase c = caseOf(m);
+    auto make1 = c.make1;
+    PairRun one(c, false);
+    // The kinematics with two points: the contact raises the count before assigning.
+    std::unique_ptr<ContactKinematics> kin(pairingFor(*one.contour[0], *one.contour[1]));
+    kin->setMaximumNumberOfContacts(2);
+    kin->assignContours(one.contour[0].get(), one.contour[1].get());
+    std::vector<TestContactPoint> points(2);
+    for (auto &p : points) p.attach(&one.body[0].frame, &one.body[1].frame);
+    kin->updateg(points);
+    auto &k = dynamic_cast<GearPairKinematics &>(*kin);
+    EXPECT_FALSE(k.getSavedTooth(0, 0) == k.getSavedTooth(1, 0) && k.getSavedTooth(0, 1) == k.getSavedTooth(1, 1));
+    // The nearest pair of the first point is the single point's pair or as close.
+    EXPECT_LE(points[0].gap, one.points[0].gap + 1e-12);
+    EXPECT_LE(points[0].gap, points[1].gap);
+    EXPECT_LT(points[1].gap, 1e10);
+    (void)make1;
+  }
+}
+
+// Gear 1's axis along x: columns (0, 0, -1), (0, 1, 0), (1, 0, 0).
+SqrMat3 axisAlongX() {
+  SqrMat3 A;
+  A(2, 0) = -1;
+  A(1, 1) = 1;
+  A(0, 2) = 1;
+  return A;
+}
+
+// No defined mesh: gear centres on top of each other (no direction to the partner), gears
+// pushed deep into each other (base circles overlapping), an axis along the center line. The
+// contact stays open (gap 1e10), nothing is computed from undefined angles, and the
+// acceleration term of a point never in mesh adds nothing.
+TEST(GearPairs, ConfigurationsWithoutAMesh) {
+  const std::vector<Mesh> m = meshes();
+  struct Case {
+    std::string name;
+    Vec3 r1;
+    SqrMat3 A1;
+  };
+  for (const Case &k : {Case{"coincident centres", vec3(0, 0, 0), SqrMat3(talvix::EYE)},
+                        Case{"base circles overlap", vec3(0.3, 0, 0), SqrMat3(talvix::EYE)},
+                        Case{"axis along the center line", vec3(0.4, 0, 0), axisAlongX()}}) {
+    SCOPED_TRACE(k.name);
+    PairCase c = caseOf(m[0]);
+    c.r1 = k.r1;
+    c.A1 = k.A1;
+    for (int n : {1, 2}) {
+      PairRun run(c, false);
+      run.kin->setMaximumNumberOfContacts(n);
+      run.kin->assignContours(run.contour[0].get(), run.contour[1].get());
+      run.points = std::vector<TestContactPoint>(n);
+      for (auto &p : run.points) p.attach(&run.body[0].frame, &run.body[1].frame);
+      run.at(0);
+      EXPECT_EQ(run.points[0].gap, 1e10) << n;
+      run.points[0].frictionDirections = 0;
+      run.points[0].wb.init(0);
+      run.kin->updatewb(run.points[0], 0);
+      EXPECT_EQ(run.points[0].wb(0), 0);
+    }
+  }
+}
 
 } // namespace
