@@ -166,6 +166,24 @@ TEST(GearPairs, WorkedTeeth) {
   EXPECT_EQ(gears(onRack).getSavedTooth(0, 1), rackFlank == 1 ? 0 : 1);
 }
 
+// The profile parameters of the worked pair: eta0 = iota (Delta + pi/40) and
+// eta1 = iota (Delta - pi/60), Delta = acos(cos(alpha) a / d) - alpha the working-angle shift
+// (0 at the center distance, 0.0618051438 at 0.41); xi = 0 for spur gears.
+TEST(GearPairs, ProfileParametersShiftWithTheWorkingAngle) {
+  const std::vector<Mesh> m = meshes();
+  for (int k : {0, 1}) {
+    const double Delta = k == 0 ? 0 : 0.0618051438;
+    EXPECT_NEAR(std::acos(std::cos(alpha20) * 0.4 / 0.41) - alpha20, 0.0618051438, 1e-10);
+    PairRun run(caseOf(m[k]), false);
+    const int flank = gears(run).getSavedFlank(0);
+    const Vec2 &z0 = run.points[0].frame[0].getZeta(false), &z1 = run.points[0].frame[1].getZeta(false);
+    EXPECT_NEAR(z0(0), flank * (Delta + M_PI / 40), 1e-10) << m[k].name;
+    EXPECT_NEAR(z1(0), flank * (Delta - M_PI / 60), 1e-10) << m[k].name;
+    EXPECT_EQ(z0(1), 0);
+    EXPECT_EQ(z1(1), 0);
+  }
+}
+
 // The pairing table: gear-gear and gear-rack in this order only, one contact point each.
 TEST(GearPairs, PairingTableRows) {
   std::unique_ptr<ContactKinematics> k(findContactPairingRigidRigid(typeid(CylindricalGear), typeid(CylindricalGear)));
