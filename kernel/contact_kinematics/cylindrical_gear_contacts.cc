@@ -80,7 +80,7 @@ void ContactKinematicsCylindricalGearCylindricalGear::assignContours(const std::
 }
 
 void ContactKinematicsCylindricalGearCylindricalGear::prepare() {
-  Frame &R0 = *cgear[0]->getFrameOfReference(), &R1 = *cgear[1]->getFrameOfReference();
+  Frame &R0 = cgear[0]->referenceFrame(), &R1 = cgear[1]->referenceFrame();
   const SqrMat3 &A0 = R0.evalOrientation(), &A1 = R1.evalOrientation();
   const Vec3 r = R1.evalPosition() - R0.evalPosition();
   if (std::fabs(dot(column(A0, 2), r)) > 1e-8) warnDeviation(*cgear[0]);
@@ -149,7 +149,7 @@ void ContactKinematicsCylindricalGearRack::assignContours(const std::vector<Cont
 }
 
 void ContactKinematicsCylindricalGearRack::prepare() {
-  Frame &Rg = *cgear->getFrameOfReference(), &Rr = *rack->getFrameOfReference();
+  Frame &Rg = cgear->referenceFrame(), &Rr = rack->referenceFrame();
   const SqrMat3 &Ar = Rr.evalOrientation();
   const Vec3 r = Rr.evalPosition() - Rg.evalPosition();
   const Vec3 yr = column(Ar, 1);

@@ -150,8 +150,8 @@ void GearPairKinematics::updatewb(ContactPoint &contact, int i) {
   const Vec3 Wn0d = flatReference ? Vec3() : gear[0]->evalParDer1Wn(zeta0);
   const Vec3 Ws1 = gear[1]->evalWs(zeta1);
   const Vec3 Wu1d = gear[1]->evalParDer1Wu(zeta1);
-  const Vec3 &om0 = gear[0]->getFrameOfReference()->evalAngularVelocity();
-  const Vec3 &om1 = gear[1]->getFrameOfReference()->evalAngularVelocity();
+  const Vec3 &om0 = gear[0]->referenceFrame().evalAngularVelocity();
+  const Vec3 &om1 = gear[1]->referenceFrame().evalAngularVelocity();
   double A[2][2] = {{-dot(u0, Ws0), dot(u0, Ws1)}, {dot(u1, Wn0d), dot(n0, Wu1d)}};
   double b[2] = {-dot(u0, dv), -dot(u1, cross(om0, n0)) - dot(n0, cross(om1, u1))};
   double etad[2];

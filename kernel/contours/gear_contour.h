@@ -52,6 +52,9 @@ class JORVAK_EXPORT GearContour : public RigidContour {
   void setPressureAngle(double alpha) { pressureAngle = alpha; }
   double getBacklash() const { return backlash; }
   void setBacklash(double b) { backlash = b; }
+  // The frame of reference, or the contour's located error when it has none.
+  Frame &referenceFrame() const { return reference(); }
+
   // m / cos(beta).
   double getTransverseModule() const { return module / std::cos(helixAngle); }
 

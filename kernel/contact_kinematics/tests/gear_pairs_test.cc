@@ -184,6 +184,20 @@ TEST(GearPairs, ProfileParametersShiftWithTheWorkingAngle) {
   }
 }
 
+// A gear without a frame of reference is the contour's located error, not a crash.
+TEST(GearPairs, GearWithoutFrameOfReference) {
+  Frame R("R");
+  auto placed = cylindrical({20})(&R), loose = cylindrical({30})(nullptr);
+  auto onRack = rack()(nullptr);
+  TestContactPoint p;
+  ContactKinematicsCylindricalGearCylindricalGear k;
+  k.assignContours(placed.get(), loose.get());
+  EXPECT_NE(errorOf([&] { k.updateg(p, 0); }).find("contour \"G\" has no frame of reference"), std::string::npos);
+  ContactKinematicsCylindricalGearRack kr;
+  kr.assignContours(placed.get(), onRack.get());
+  EXPECT_NE(errorOf([&] { kr.updateg(p, 0); }).find("contour \"R\" has no frame of reference"), std::string::npos);
+}
+
 // The pairing table: gear-gear and gear-rack in this order only, one contact point each.
 TEST(GearPairs, PairingTableRows) {
   std::unique_ptr<ContactKinematics> k(findContactPairingRigidRigid(typeid(CylindricalGear), typeid(CylindricalGear)));
