@@ -51,6 +51,8 @@ class SymRef : public octave_base_value {
     octave_base_value *empty_clone() const override { return new SymRef(); }
     bool is_defined() const override { return !std::visit([](auto &p) { return !p; }, object); }
     bool is_constant() const override { return true; }
+    // An object to the interpreter: obj.member(args) reaches subsref as one index chain.
+    bool isobject() const override { return true; }
     dim_vector dims() const override { return dim_vector(1, 1); }
 
     octave_value subsref(const std::string &type, const std::list<octave_value_list> &idx) override;

@@ -167,6 +167,27 @@ TEST_F(Operators, ElementAccessAndAssignment) {
   EXPECT_EQ(V(0), object<VectorIndep>(var("v"))(0));
 }
 
+// The library's own members under their names, with its 0-based conventions.
+TEST_F(Operators, Members) {
+  struct Case {
+      string code;
+      double expected;
+  } cases[] = {
+    {"v.size()", 3}, {"v.size", 3}, {"w.rows()", 3}, {"w.cols()", 1}, {"A.rows()", 2},
+    {"A.cols()", 3}, {"A.T().rows()", 3}, {"Z.cols()", 0},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(value(c.code).double_value(), c.expected);
+  }
+  run("w.resize(5); A.resize(1, 1);");
+  EXPECT_EQ(object<VectorSym>(var("w")).size(), 5);
+  EXPECT_EQ(object<MatrixSym>(var("A")).cols(), 1);
+  EXPECT_EQ(textOf(object<VectorSym>(var("w"))(4)), "0");
+  EXPECT_TRUE(endsWith(failure("w.resize(-1);"), "argument 1: a size cannot be negative"));
+  EXPECT_EQ(failure("r = w.nothing();"), "VectorSym has no member 'nothing'");
+}
+
 TEST_F(Operators, Failures) {
   const string binary = "could not dispatch binary operator", unary = "could not dispatch unary operator";
   struct Case {
