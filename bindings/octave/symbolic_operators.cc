@@ -10,7 +10,6 @@
 #include "bindings/octave/module.h"
 
 #include <octave/interpreter.h>
-#include <octave/parse.h>
 #include <octave/ov-scalar.h>
 
 #include <algorithm>
