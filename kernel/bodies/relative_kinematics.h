@@ -66,6 +66,14 @@ inline void jacobians(Frame &R, const talvix::Vec3 &WrRP, int j, talvix::Mat3xV 
   }
   const double x = WrRP(0), y = WrRP(1), z = WrRP(2);
   double *q0 = WJP.data(), *q1 = q0 + ld, *q2 = q1 + ld;
+  if (x == 0 && y == 0 && z == 0) {  // P at R's origin: R's Jacobian of translation
+    for (int k = 0; k < n; ++k) {
+      q0[k] = p0[k];
+      q1[k] = p1[k];
+      q2[k] = p2[k];
+    }
+    return;
+  }
   for (int k = 0; k < n; ++k) {
     q0[k] = p0[k] + (w1[k] * z - w2[k] * y);
     q1[k] = p1[k] + (w2[k] * x - w0[k] * z);

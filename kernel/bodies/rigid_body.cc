@@ -2,6 +2,8 @@
 // translation and rotation functions, and the motion of the kinematic frame Z.
 #include "kernel/bodies/rigid_body.h"
 
+#include <algorithm>
+
 #include "kernel/bodies/function_adaptors.h"
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/constraints/constraint.h"
@@ -53,6 +55,10 @@ void addRotatedColumns(const SqrMat3 &A, const Mat3xV &P, const RangeV &r, int o
 }
 
 void zeroColumnsFrom(Mat3xV &J, int from) {
+  if (from == 0) {
+    std::fill(J.data(), J.data() + 3 * J.cols(), 0.0);
+    return;
+  }
   for (int i = 0; i < 3; ++i)
     for (int k = from; k < J.cols(); ++k) J(i, k) = 0;
 }

@@ -197,9 +197,7 @@ class JORVAK_EXPORT RigidBody : public Body {
   bool constJT{false}, constJR{false}, constjT{false}, constjR{false};
   bool updPjb{true}, updGJ{true}, updWTS{true};
   bool updateByReference{true};
-  Frame Z;
   GeneralizedVelocityOfRotation generalizedVelocityOfRotation{derivativeOfGeneralizedPositionOfRotation};
-  Frame *glimraFrameOfReference;
 
   // Functions of the state alone, whose derivatives with respect to time are zero: their
   // gyroscopic terms need only the derivative along the velocities.
@@ -216,6 +214,10 @@ class JORVAK_EXPORT RigidBody : public Body {
   // The mass matrix is block-diagonal, with a block for the translation (columns iuT) and
   // one for the rotation (iuR): the two blocks are computed and factorised alone.
   bool blockDiagonalMass{false};
+
+  // Last, so that the members above, which every evaluation reads, lie together.
+  Frame *glimraFrameOfReference;
+  Frame Z;
 };
 
 } // namespace Jorvak

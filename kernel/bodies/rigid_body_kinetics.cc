@@ -32,9 +32,12 @@ SymMat3 tildeTtilde(const Vec3 &r) {
 }
 
 // M += m·JPᵀ·JP + JRᵀ·Θ·JR over the lower triangle (JP, JR 3 x n stored by rows, M n x n
-// stored by columns with leading dimension ld).
+// stored by columns with leading dimension ld). N > 0 fixes n at compile time (the blocks
+// of three columns of a free body), so that the loops unroll.
+template <int N = 0>
 void addMass(double *__restrict M, int ld, double m, const double *__restrict JP, const double *__restrict JR,
-             int ldJ, const SymMat3 &Theta, int n) {
+             int ldJ, const SymMat3 &Theta, int nRun) {
+  const int n = N > 0 ? N : nRun;
   double T[3][3];
   for (int a = 0; a < 3; ++a)
     for (int b = 0; b < 3; ++b) T[a][b] = Theta(a, b);
@@ -89,7 +92,11 @@ void RigidBody::updateM() {
   const SymMat3 &Theta = evalGlobalInertiaTensor();
   for (const RangeV &r : {iuT, iuR}) {
     const int s = r.start();
-    addMass(M.data() + s * M.ldim() + s, M.ldim(), m, JP.data() + s, JR.data() + s, JP.ldim(), Theta, r.size());
+    double *Ms = M.data() + s * M.ldim() + s;
+    if (r.size() == 3)
+      addMass<3>(Ms, M.ldim(), m, JP.data() + s, JR.data() + s, JP.ldim(), Theta, 3);
+    else
+      addMass(Ms, M.ldim(), m, JP.data() + s, JR.data() + s, JP.ldim(), Theta, r.size());
   }
 }
 
