@@ -22,7 +22,9 @@ class JORVAK_EXPORT LinearSpringDamperForce : public Function<double(double, dou
       d = d_;
     }
 
-    double operator()(const double &g, const double &gd) override { return c * g + d * gd; }
+    double operator()(const double &g, const double &gd) override { return value(g, gd); }
+    // The law without the virtual call, for loops that know the type.
+    double value(double g, double gd) const { return c * g + d * gd; }
     // Derivatives, so that the law can be the outer function of a composite.
     double parDer1(const double &, const double &) override { return c; }
     double parDer2(const double &, const double &) override { return d; }
