@@ -1,6 +1,7 @@
 // Construction, settings, environments, the exit request and the small services of the
 // system solver.
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/lean_evaluation.h"
 #include "kernel/core/constraint_functions.h"
 #include "kernel/numerics/root_finders.h"
 

@@ -27,6 +27,7 @@ class Graph;
 class MultiDimNewtonMethod;
 class ConstraintResiduum;
 class ConstraintJacobian;
+class LeanEvaluation;
 
 // One row of the state table: the element, the kind of entry ('q', 'u', 'x', 'i') and
 // its number within the element's part.
@@ -186,6 +187,16 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     }
     return zd;
   }
+  // The state derivative at time t_ and state z_ (zSize values) into zd_: an integrator's
+  // right-hand side. With the flat form (see setLeanEvaluation) the system's own state, time
+  // and cached values mostly stay as they were; without it (and at the states the flat form
+  // leaves to the elements) the system takes (t_, z_). Either way a caller sets the state (and
+  // resets) before it asks the system anything else.
+  void evalzd(double t_, const double *z_, double *zd_);
+  // Whether initialize() builds the flat form of the state derivative where the system has
+  // one (on by default; set before initialize(), switching off drops a built one).
+  void setLeanEvaluation(bool on);
+  bool hasLeanEvaluation() const { return lean != nullptr; }
   const talvix::Vec &evalsv() {
     if (updsv) {
       useSmoothSolver = false;
@@ -482,6 +493,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   std::vector<std::unique_ptr<Environment>> environments;
   JorvakEnvironment *jorvakEnvironment{nullptr};
   bool firstPlot{true};
+  // The flat form of the state derivative, when the system has one.
+  std::unique_ptr<LeanEvaluation> lean;
+  bool leanEnabled{true};
 
  private:
   void constructor();

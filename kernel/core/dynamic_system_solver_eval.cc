@@ -5,6 +5,7 @@
 
 #include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/lean_evaluation.h"
 #include "kernel/core/views.h"
 #include "kernel/numerics/root_finders.h"
 #include "timeseries/file.h"
@@ -256,8 +257,22 @@ void DynamicSystemSolver::updateLLM() {
 }
 
 void DynamicSystemSolver::updatezd() {
-  DynamicSystem::updatezd();
+  if (!lean || !lean->evalzd(z(), zd())) DynamicSystem::updatezd();
   updzd = false;
+}
+
+void DynamicSystemSolver::evalzd(double t_, const double *z_, double *zd_) {
+  if (lean && lean->evalzd(z_, zd_)) return;
+  setTime(t_);
+  for (int i = 0; i < zSize; ++i) z.e(i) = z_[i];
+  resetUpToDate();
+  const Vec &d = evalzd();
+  for (int i = 0; i < zSize; ++i) zd_[i] = d.e(i);
+}
+
+void DynamicSystemSolver::setLeanEvaluation(bool on) {
+  leanEnabled = on;
+  if (!on) lean.reset();
 }
 
 void DynamicSystemSolver::updatedq() {

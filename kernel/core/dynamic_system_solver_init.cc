@@ -12,6 +12,7 @@
 #include "kernel/constraints/constraint.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/lean_evaluation.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/graph.h"
 #include "kernel/core/modelling_interface.h"
@@ -325,6 +326,8 @@ void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
 
   Group::init(unknownStage, config);
   setUpObjectsWithNonConstantMassMatrix();
+  lean.reset();
+  if (leanEnabled) lean = LeanEvaluation::build(*this);
 }
 
 void DynamicSystemSolver::chooseSolvers() {

@@ -78,6 +78,38 @@ class JORVAK_EXPORT SpringDamper : public FixedFrameLink, public SpringDamperLaw
   void setForceFunction(ForceLaw *func_) { setLaw(this, func_); }
   void setUnloadedLength(double l0_) { l0 = l0_; }
 
+  // The force on the second frame, F1 = D·lambda, for the relative position r = r1 − r0 and
+  // velocity v = v1 − v0 of the frames' origins, by the steps of the link's own evaluation
+  // (the first frame takes −F1); law(x, v) is the value of the force law. For the system's
+  // flat evaluation, which keeps none of the link's cached values. False, with F1 untouched,
+  // when the origins coincide (distance not above 1e-13): the force has no direction, and the
+  // link's own evaluation (with its warning) is the one to ask.
+  template <class Law>
+  bool forceOfRelativeMotion(const double r[3], const double v[3], double F1[3], Law &&law) {
+    const int axis = r[1] == 0 && r[2] == 0 ? 0 : r[0] == 0 && r[2] == 0 ? 1 : r[0] == 0 && r[1] == 0 ? 2 : -1;
+    const double a = axis < 0 ? 0 : std::abs(r[axis]);
+    if (a > 1e-13 && a < 1e150) {
+      // Along an axis: sqrt(x·x) is |x| and x/|x| is ±1 exactly (x·x neither overflows nor
+      // underflows); the other directions are zero, and so are their products (up to the
+      // sign of a zero).
+      const double sign = r[axis] > 0 ? 1 : -1;
+      const double lambda = -law(a - l0, sign * v[axis]);
+      F1[0] = F1[1] = F1[2] = 0;
+      F1[axis] = sign * lambda;
+      return true;
+    }
+    const double d = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    if (!(d > 1e-13)) return false;
+    const double D[3] = {r[0] / d, r[1] / d, r[2] / d};
+    const double vrel = D[0] * v[0] + D[1] * v[1] + D[2] * v[2];
+    const double lambda = -law(d - l0, vrel);
+    for (int i = 0; i < 3; ++i) F1[i] = 0 + D[i] * lambda;
+    return true;
+  }
+  bool forceOfRelativeMotion(const double r[3], const double v[3], double F1[3]) {
+    return forceOfRelativeMotion(r, v, F1, [this](double x, double w) { return force(this, x, w); });
+  }
+
 };
 
 class JORVAK_EXPORT DirectionalSpringDamper : public FloatingFrameLink, public SpringDamperLaw {
