@@ -25,15 +25,10 @@ inline Run *runOf(int *ipar) {
   return r;
 }
 
-inline void systemRhs(const int *nn, const double *t, const double *z, double *zd, double *, int *ipar) {
+inline void systemRhs(const int *, const double *t, const double *z, double *zd, double *, int *ipar) {
   Run *r = runOf(ipar);
   ++r->evaluations;
-  r->sys->setTime(*t);
-  double *state = r->sys->getState().begin();
-  for (int i = 0; i < *nn; ++i) state[i] = z[i];
-  r->sys->resetUpToDate();
-  const double *dz = r->sys->evalzd().begin();
-  for (int i = 0; i < *nn; ++i) zd[i] = dz[i];
+  r->sys->evalzd(*t, z, zd);
 }
 
 inline void quiet(int *, double *, double *, double *, int *, double *, int *, int *, double *, int *, int *) {}
