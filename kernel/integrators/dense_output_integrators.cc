@@ -100,20 +100,23 @@ ExplicitDenseOutputIntegrator *ExplicitDenseOutputIntegrator::self(const int *ip
   return me;
 }
 
-void ExplicitDenseOutputIntegrator::fzdot(const int *n, const double *t, const double *z, double *zd, double *,
+void ExplicitDenseOutputIntegrator::fzdot(const int *, const double *t, const double *z, double *zd, double *,
                                         int *ipar) {
-  DynamicSystemSolver &s = *self(ipar)->system;
-  s.setTime(*t);
-  double *state = s.getState().begin();
-  for (int i = 0; i < *n; ++i) state[i] = z[i];
-  s.resetUpToDate();
-  const double *d = s.evalzd().begin();
-  for (int i = 0; i < *n; ++i) zd[i] = d[i];
+  self(ipar)->system->evalzd(*t, z, zd);
 }
 
 void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, const double *y,
                                              const DenseOutput &dense, int *irtrn) {
   ExplicitDenseOutputIntegrator *me = self(ipar);
+  // The flat right-hand side leaves the system's state alone: the step's end is set here, where
+  // the element-wise one leaves the state of its last evaluation.
+  if (me->system->hasLeanEvaluation()) {
+    DynamicSystemSolver &s = *me->system;
+    s.setTime(t);
+    double *state = s.getState().begin();
+    for (int i = 0, n = s.getzSize(); i < n; ++i) state[i] = y[i];
+    s.resetUpToDate();
+  }
   if (me->acceptedStep(told, t, y, dense)) {
     *irtrn = -1;
     me->interruptRequested = true;
