@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "kernel/contact_kinematics/bevel_gear_contacts.h"
 #include "kernel/contact_kinematics/circle_contacts.h"
 #include "kernel/contact_kinematics/circle_frustum.h"
 #include "kernel/contact_kinematics/circle_planar_contour.h"
@@ -20,12 +21,14 @@
 #include "kernel/contact_kinematics/plate_polynomial_frustum.h"
 #include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contact_kinematics/sphere_contacts.h"
+#include "kernel/contours/bevel_gear.h"
 #include "kernel/contours/circle.h"
 #include "kernel/contours/compound_contour.h"
 #include "kernel/contours/cylindrical_gear.h"
 #include "kernel/contours/frustum.h"
 #include "kernel/contours/nurbs_contours.h"
 #include "kernel/contours/planar_contour.h"
+#include "kernel/contours/planar_gear.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/contours/rack.h"
@@ -90,6 +93,8 @@ const Pairing pairings[] = {
     {typeid(Sphere), typeid(SpatialContour), create<ContactKinematicsSphereSpatialContour>},
     {typeid(CylindricalGear), typeid(CylindricalGear), create<ContactKinematicsCylindricalGearCylindricalGear>},
     {typeid(CylindricalGear), typeid(Rack), create<ContactKinematicsCylindricalGearRack>},
+    {typeid(BevelGear), typeid(PlanarGear), create<ContactKinematicsBevelGearPlanarGear>},
+    {typeid(BevelGear), typeid(BevelGear), create<ContactKinematicsBevelGearBevelGear>},
 };
 
 } // namespace

@@ -1,0 +1,71 @@
+#ifndef JORVAK_CONTACT_KINEMATICS_BEVEL_GEAR_CONTACTS_H
+#define JORVAK_CONTACT_KINEMATICS_BEVEL_GEAR_CONTACTS_H
+
+// Bevel gears in mesh, by the shared gear pair procedure (gear_pair.h):
+// - two bevel gears whose pitch cones share their apex; role 0 is the first contour;
+// - a bevel gear and a planar gear whose frame origin lies at the bevel gear's apex; role 0
+//   is the planar gear (its plane flank's normal defines the gap), the outer loop runs over
+//   the bevel gear's teeth.
+// Candidate teeth come from the angular positions of the gears about their axes in closed
+// form; the face-width position of the contact point from the gears' flank limits.
+
+#include "kernel/contact_kinematics/gear_pair.h"
+
+namespace Jorvak {
+
+class BevelGear;
+class PlanarGear;
+
+class JORVAK_EXPORT ContactKinematicsBevelGearBevelGear : public GearPairKinematics {
+ public:
+  ContactKinematicsBevelGearBevelGear();
+  ~ContactKinematicsBevelGearBevelGear() override;
+  void assignContours(const std::vector<Contour *> &contour_) override;
+
+  int getGearIndex(int j) const { return frameIndex[j]; }
+
+ protected:
+  bool candidates(int flank, int q, Candidates &c) override;
+  void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) override;
+  void prepare() override;
+
+  BevelGear *bgear[2]{nullptr, nullptr};
+  double pressureAngle{0};
+  int numberOfTeeth[2]{0, 0};
+  double helixAngle[2]{0, 0};
+  double halfToothAngle[2]{0, 0};
+
+ private:
+  // Of the last prepare: the angular positions of the two gears.
+  double phi[2]{0, 0};
+};
+
+class JORVAK_EXPORT ContactKinematicsBevelGearPlanarGear : public GearPairKinematics {
+ public:
+  ContactKinematicsBevelGearPlanarGear();
+  ~ContactKinematicsBevelGearPlanarGear() override;
+  void assignContours(const std::vector<Contour *> &contour_) override;
+
+  int getBevelIndex() const { return frameIndex[1]; }
+  int getPlanarIndex() const { return frameIndex[0]; }
+
+ protected:
+  bool candidates(int flank, int q, Candidates &c) override;
+  void parameters(int flank, int q, const int teeth[2], talvix::Vec2 zeta[2]) override;
+  void prepare() override;
+
+  BevelGear *bevelGear{nullptr};
+  PlanarGear *planarGear{nullptr};
+  double pressureAngle{0};
+  int numberOfTeeth[2]{0, 0};    // bevel gear, planar gear
+  double helixAngle[2]{0, 0};    // bevel gear, planar gear
+  double halfToothAngle[2]{0, 0}; // bevel gear, planar gear
+
+ private:
+  // Of the last prepare: the angular positions of the bevel and the planar gear.
+  double phi[2]{0, 0};
+};
+
+} // namespace Jorvak
+
+#endif
