@@ -429,3 +429,49 @@ TEST_F(BevelPlanarXml, MissingAndBadSettingsAreLocated) {
   });
   EXPECT_NE(bad.find("pitchAngle"), std::string::npos) << bad;
 }
+
+// The drawings receive the settings at plotting when the glimra feature is on.
+TEST_F(BevelPlanarXml, Drawings) {
+  auto bevel = read<BevelGear>(
+      "<j:BevelGear name='B'><j:numberOfTeeth>20</j:numberOfTeeth><j:width>0.04</j:width>"
+      "<j:helixAngle>0.3</j:helixAngle><j:pitchAngle>0.6</j:pitchAngle><j:module>0.01</j:module>"
+      "<j:pressureAngle>0.35</j:pressureAngle><j:backlash>0.0005</j:backlash><j:enableGlimra/></j:BevelGear>");
+  auto planar = read<PlanarGear>(
+      "<j:PlanarGear name='P'><j:numberOfTeeth>40</j:numberOfTeeth><j:height>0.02</j:height><j:width>0.03</j:width>"
+      "<j:helixAngle>-0.25</j:helixAngle><j:module>0.012</j:module><j:pressureAngle>0.38</j:pressureAngle>"
+      "<j:backlash>0.0004</j:backlash><j:enableGlimra/></j:PlanarGear>");
+  auto off = read<PlanarGear>("<j:PlanarGear name='O'><j:numberOfTeeth>9</j:numberOfTeeth><j:height>0.03</j:height>"
+                              "<j:width>0.02</j:width><j:enableGlimra/></j:PlanarGear>");
+  auto bd = std::dynamic_pointer_cast<Glimra::BevelGear>(bevel->getGlimraRigidBody());
+  auto pd = std::dynamic_pointer_cast<Glimra::PlanarGear>(planar->getGlimraRigidBody());
+  auto od = std::dynamic_pointer_cast<Glimra::PlanarGear>(off->getGlimraRigidBody());
+  ASSERT_TRUE(bd && pd && od);
+  EXPECT_EQ(bd->getPitchAngle(), 0); // the visualisation's default until plotting
+  {
+    DynamicSystemSolver sys("TS");
+    sys.setMessageStreamActive(talvix::Atom::Info, false);
+    off->setPlotFeature(glimra, false);
+    sys.addContour(bevel.release());
+    sys.addContour(planar.release());
+    sys.addContour(off.release());
+    sys.initialize();
+    EXPECT_FALSE(bd->getParent().expired());
+    EXPECT_FALSE(pd->getParent().expired());
+    EXPECT_TRUE(od->getParent().expired());
+  }
+  EXPECT_EQ(bd->getNumberOfTeeth(), 20);
+  EXPECT_EQ(bd->getWidth(), 0.04);
+  EXPECT_EQ(bd->getHelixAngle(), 0.3);
+  EXPECT_EQ(bd->getPitchAngle(), 0.6);
+  EXPECT_EQ(bd->getModule(), 0.01);
+  EXPECT_EQ(bd->getPressureAngle(), 0.35);
+  EXPECT_EQ(bd->getBacklash(), 0.0005);
+  EXPECT_EQ(pd->getNumberOfTeeth(), 40);
+  EXPECT_EQ(pd->getHeight(), 0.02);
+  EXPECT_EQ(pd->getWidth(), 0.03);
+  EXPECT_EQ(pd->getHelixAngle(), -0.25);
+  EXPECT_EQ(pd->getModule(), 0.012);
+  EXPECT_EQ(pd->getPressureAngle(), 0.38);
+  EXPECT_EQ(pd->getBacklash(), 0.0004);
+  EXPECT_EQ(od->getNumberOfTeeth(), 15);
+}
