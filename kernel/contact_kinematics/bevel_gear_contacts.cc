@@ -17,14 +17,6 @@ using namespace ContactKinematicsDetail;
 
 namespace {
 
-// The angle of the direction (x, y) from +y, positive towards +x.
-double angleFromY(double x, double y) { return (x >= 0 ? 1 : -1) * std::acos(clampUnit(y / std::sqrt(x * x + y * y))); }
-
-// A^T a.
-Vec3 inFrame(const SqrMat3 &A, const Vec3 &a) {
-  return Vec3({dot(column(A, 0), a), dot(column(A, 1), a), dot(column(A, 2), a)});
-}
-
 // Where a contact point on a bevel gear's flank side q moves across the face width.
 GearPairKinematics::FaceLimits faceLimits(const BevelGear &g, int q) {
   return {g.getTauMaxInner()[q], g.getTauMaxOuter()[q], g.getTauMaxFaceEdge()[q],

@@ -39,6 +39,14 @@ bool GearPairKinematics::toothRange(double lo, double hi, int &first, int &last)
   return true;
 }
 
+double GearPairKinematics::angleFromY(double x, double y) {
+  return (x >= 0 ? 1 : -1) * std::acos(clampUnit(y / std::sqrt(x * x + y * y)));
+}
+
+Vec3 GearPairKinematics::inFrame(const SqrMat3 &A, const Vec3 &a) {
+  return Vec3({dot(column(A, 0), a), dot(column(A, 1), a), dot(column(A, 2), a)});
+}
+
 double GearPairKinematics::FaceLimits::shift(double t, bool &beyond) const {
   beyond = true;
   if (t > hiInner) return hiEdge * (t - hiInner) / (hiOuter - hiInner);

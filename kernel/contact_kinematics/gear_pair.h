@@ -59,6 +59,11 @@ class JORVAK_EXPORT GearPairKinematics : public ContactKinematics {
   // finite or do not fit an int.
   static bool toothRange(double lo, double hi, int &first, int &last);
 
+  // The angle of the direction (x, y) from +y, positive towards +x (rounding clamped).
+  static double angleFromY(double x, double y);
+  // A^T a: the components of a in the axes of A.
+  static talvix::Vec3 inFrame(const talvix::SqrMat3 &A, const talvix::Vec3 &a);
+
   // Where a contact point sits across the face width, from the position t of a candidate
   // flank relative to the meshing position: in the middle (0) while loInner <= t <= hiInner,
   // moving linearly to hiEdge (reached at hiOuter) above and to loEdge (reached at loOuter)

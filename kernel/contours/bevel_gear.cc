@@ -90,13 +90,8 @@ void BevelGear::init(InitStage stage, const InitConfigSet &config) {
     }
   } else if (stage == plotting) {
     if (auto drawn = drawingToAdjust<Glimra::BevelGear>()) {
-      drawn->setNumberOfTeeth(numberOfTeeth);
-      drawn->setWidth(width);
-      drawn->setHelixAngle(helixAngle);
+      copySettingsTo(*drawn);
       drawn->setPitchAngle(pitchAngle);
-      drawn->setModule(module);
-      drawn->setPressureAngle(pressureAngle);
-      drawn->setBacklash(backlash);
     }
   }
   GearContour::init(stage, config);

@@ -41,13 +41,8 @@ void PlanarGear::init(InitStage stage, const InitConfigSet &config) {
       phiMinOuter = F, phiMinInner = E, phiMinFaceEdge = -0.5 * w;
   } else if (stage == plotting) {
     if (auto drawn = drawingToAdjust<Glimra::PlanarGear>()) {
-      drawn->setNumberOfTeeth(numberOfTeeth);
+      copySettingsTo(*drawn);
       drawn->setHeight(height);
-      drawn->setWidth(width);
-      drawn->setHelixAngle(helixAngle);
-      drawn->setModule(module);
-      drawn->setPressureAngle(pressureAngle);
-      drawn->setBacklash(backlash);
     }
   }
   GearContour::init(stage, config);
