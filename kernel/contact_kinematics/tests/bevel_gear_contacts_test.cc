@@ -136,9 +136,9 @@ std::vector<GearCase> geometryCases() {
   };
 }
 
-class GearGeometry : public ::testing::TestWithParam<GearCase> {};
+class BevelGeometry : public ::testing::TestWithParam<GearCase> {};
 
-TEST_P(GearGeometry, GapContactPointAndFrames) {
+TEST_P(BevelGeometry, GapContactPointAndFrames) {
   const GearCase &c = GetParam();
   const bool planarPair = c.gear1.kind == 'p';
   // The planar pair does not depend on the order of the contours; a bevel pair's gap is
@@ -169,7 +169,7 @@ TEST_P(GearGeometry, GapContactPointAndFrames) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(GearPairs, GearGeometry, ::testing::ValuesIn(geometryCases()),
+INSTANTIATE_TEST_SUITE_P(BevelGears, BevelGeometry, ::testing::ValuesIn(geometryCases()),
                          [](const ::testing::TestParamInfo<GearCase> &i) { return i.param.name; });
 
 std::vector<GearCase> motionCases() {
@@ -187,9 +187,9 @@ std::vector<GearCase> motionCases() {
   return cases;
 }
 
-class GearMotion : public ::testing::TestWithParam<GearCase> {};
+class BevelMotion : public ::testing::TestWithParam<GearCase> {};
 
-TEST_P(GearMotion, NormalVelocityAndAccelerationTerm) {
+TEST_P(BevelMotion, NormalVelocityAndAccelerationTerm) {
   const GearCase &c = GetParam();
   const double delta = 1e-5;
   for (bool swapped : {false, true}) {
@@ -219,7 +219,7 @@ TEST_P(GearMotion, NormalVelocityAndAccelerationTerm) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(GearPairs, GearMotion, ::testing::ValuesIn(motionCases()),
+INSTANTIATE_TEST_SUITE_P(BevelGears, BevelMotion, ::testing::ValuesIn(motionCases()),
                          [](const ::testing::TestParamInfo<GearCase> &i) { return i.param.name; });
 
 } // namespace
