@@ -60,7 +60,7 @@ void ContactKinematicsBevelGearBevelGear::assignContours(const std::vector<Conto
 }
 
 void ContactKinematicsBevelGearBevelGear::prepare() {
-  Frame &R0 = *bgear[0]->getFrameOfReference(), &R1 = *bgear[1]->getFrameOfReference();
+  Frame &R0 = bgear[0]->referenceFrame(), &R1 = bgear[1]->referenceFrame();
   const SqrMat3 &A0 = R0.evalOrientation(), &A1 = R1.evalOrientation();
   const Vec3 z0 = column(A0, 2), z1 = column(A1, 2);
   // The apexes of the two pitch cones coincide.
@@ -130,7 +130,7 @@ void ContactKinematicsBevelGearPlanarGear::assignContours(const std::vector<Cont
 }
 
 void ContactKinematicsBevelGearPlanarGear::prepare() {
-  Frame &Rb = *bevelGear->getFrameOfReference(), &Rp = *planarGear->getFrameOfReference();
+  Frame &Rb = bevelGear->referenceFrame(), &Rp = planarGear->referenceFrame();
   const SqrMat3 &Ab = Rb.evalOrientation(), &Ap = Rp.evalOrientation();
   const Vec3 zb = column(Ab, 2), yp = column(Ap, 1);
   // The planar gear's origin lies at the bevel gear's apex.
