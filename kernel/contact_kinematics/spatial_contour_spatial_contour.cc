@@ -17,7 +17,7 @@ using namespace ContactKinematicsDetail;
 FuncPairSpatialContourSpatialContour::~FuncPairSpatialContourSpatialContour() = default;
 
 Vec FuncPairSpatialContourSpatialContour::operator()(const Vec &x) {
-  const Vec2 zA({x(0), x(1)}), zB({x(2), x(3)});
+  const Vec2 zA({x(iZeta1.start()), x(iZeta1.end())}), zB({x(iZeta2.start()), x(iZeta2.end())});
   const Vec3 uA = contour1->evalWu(zA), vA = contour1->evalWv(zA), nA = contour1->evalWn(zA);
   const Vec3 uB = contour2->evalWu(zB), vB = contour2->evalWv(zB);
   const Vec3 d = contour2->evalPosition(zB) - contour1->evalPosition(zA);

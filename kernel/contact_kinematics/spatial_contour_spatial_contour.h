@@ -21,6 +21,8 @@ class JORVAK_EXPORT FuncPairSpatialContourSpatialContour : public Function<talvi
 
  private:
   Contour *contour1, *contour2;
+  // Where the parameters of each contour lie in the argument.
+  talvix::RangeV iZeta1{0, 1}, iZeta2{2, 3};
 };
 
 class JORVAK_EXPORT ContactKinematicsSpatialContourSpatialContour : public ContactKinematicsLocalSearch {
