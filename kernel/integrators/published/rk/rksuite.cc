@@ -20,6 +20,10 @@ namespace rksuite {
 
 namespace {
 
+// The end of the interval given to SETUP: UT's outputs lie up to it even after the (7,8)
+// pair has moved TEND to an output time.
+double utEnd = 0.0;
+
 // What CT keeps between its calls.
 struct CtMemory {
   double avgh = 0.0;       // average step size
@@ -137,6 +141,7 @@ void setup(int neq, double tstart, const double* ystart, double tend, double tol
     JorvakRkcom2Record& g = rkcom2_;
     pb.tstart = tstart;
     pb.tend = tend;
+    utEnd = tend;
     pb.direction = sign(1.0, tend - tstart);
     pb.neq = neq;
     pb.tol = tol;
@@ -611,7 +616,7 @@ void ut(Derivative f, double twant, double* tgot, double* ygot, double* ypgot, d
     rkmsg(911, "UT", 1, uflag);
     return;
   }
-  if (pb.direction * (twant - pb.tend) > 0.0 || pb.direction * (twant - g.t) < 0.0) {
+  if (pb.direction * (twant - utEnd) > 0.0 || pb.direction * (twant - g.t) < 0.0) {
     record(0, " ** You have set TWANT = %s, which is not between", realD(twant, r));
     record(1, " ** TNOW and TEND.");
     rkmsg(911, "UT", 2, uflag);
@@ -622,7 +627,17 @@ void ut(Derivative f, double twant, double* tgot, double* ygot, double* ypgot, d
   const double* yp = at(work, rkcom3_.yp);
   if (rksit(true, "CT", 0) == -1)
     for (int i = 0; i < neq; ++i) ymax[i] = std::fabs(y[i]);
-  if (rkcom4_.method == 3 && pb.direction * (pb.tend - twant) > 0.0) reset(twant);
+  // The (7,8) pair cannot interpolate: the integration ends at TWANT itself. Before the
+  // first step RESET is not allowed yet, so the end is moved directly; later outputs move it
+  // on towards the end given to SETUP.
+  if (rkcom4_.method == 3 && twant != pb.tend && pb.direction * (twant - g.t) > 0.0) {
+    if (rksit(true, "CT", 0) == -1) {
+      rkcom1_.tend = twant;
+      g.last = 0;
+    } else {
+      reset(twant);
+    }
+  }
   int flag = 1;
   while (pb.direction * (g.t - twant) < 0.0 || rksit(true, "CT", 0) == -1) {
     ct(f, tgot, ygot, ypgot, work, &flag, stepTaken);

@@ -210,6 +210,34 @@ TEST(Rksuite, AcceptsTheEndsOfTheToleranceRange) {
   }
 }
 
+// UT delivers the solution at a sequence of output times with every pair; the (7,8) pair,
+// which cannot interpolate, ends its integration at each output time.
+TEST(Rksuite, UtReachesEveryOutputTimeWithEveryPair) {
+  for (int method = 1; method <= 3; ++method) {
+    SCOPED_TRACE(method);
+    int neq = 3, mesage = 0, ea = 0;
+    double tstart = 0.0, tend = 2.0, tol = 1e-8, hstart = 0.0;
+    std::vector<double> y0(3), thres(3, 1e-10);
+    analyticSolution(0.0, y0.data());
+    std::vector<double> work(static_cast<std::size_t>(neq) * 40);
+    const int lenwrk = static_cast<int>(work.size());
+    setup_(&neq, &tstart, y0.data(), &tend, &tol, thres.data(), &method, "U", &ea, &hstart, work.data(),
+           &lenwrk, &mesage, 1);
+    double ymax[3];  // kept by the caller between calls
+    for (double twant : {0.5, 1.0, 1.5, 2.0}) {
+      SCOPED_TRACE(twant);
+      double tgot = 0.0, h = 0.0, y[3], yp[3], exact[3];
+      int uflag = 0;
+      ut_(analytic, &twant, &tgot, y, yp, ymax, work.data(), &uflag, &h);
+      ASSERT_EQ(uflag, 1);
+      EXPECT_EQ(tgot, twant);
+      analyticSolution(twant, exact);
+      EXPECT_LT(maxDiff(y, exact, 3), 1e-6);
+      EXPECT_EQ(ymax[0], 1.0);  // cos t at the start
+    }
+  }
+}
+
 TEST(Rksuite, AllocatesNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
   RksuiteRun run(arenstorfProblem(jorvak_test::arenstorfPeriod), 1e-8, 2, true);
