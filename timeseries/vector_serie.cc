@@ -2,8 +2,10 @@
 #include "timeseries/shared_memory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <type_traits>
+#include "timeseries/chunk_deflate.h"
 #include "timeseries/element_type.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
@@ -21,6 +23,33 @@ constexpr double chunkCachePreemption = 0.75;
 hsize_t widen(int n) { return static_cast<hsize_t>(static_cast<hssize_t>(n)); }
 
 template <class T> constexpr bool isText = std::is_same_v<T, std::string>;
+
+// The deflate level of a dataset whose only filter is deflate at `level`, else 0.
+int onlyDeflate(hid_t dcpl, int level) {
+  if (H5Pget_nfilters(dcpl) != 1)
+    return 0;
+  unsigned flags = 0, values[1] = {0};
+  size_t nValues = 1;
+  if (H5Pget_filter2(dcpl, 0, &flags, &nValues, values, 0, nullptr, nullptr) != H5Z_FILTER_DEFLATE || nValues != 1 ||
+      values[0] != static_cast<unsigned>(level))
+    return 0;
+  return level;
+}
+
+// Whether the dataset stores its elements with the bytes of T in memory, so that chunks can
+// be written from memory as they are.
+template <class T> bool storedAsInMemory(hid_t dataset, hid_t memoryType) {
+  if constexpr (isText<T>)
+    return false;
+  else {
+    const hid_t stored = H5Dget_type(dataset);
+    if (stored < 0)
+      return false;
+    const bool same = H5Tequal(stored, memoryType) > 0 && H5Tget_size(memoryType) == sizeof(T);
+    H5Tclose(stored);
+    return same;
+  }
+}
 
 } // namespace
 
@@ -63,7 +92,14 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
 
   if (cacheSize > 1) {
     cacheCapacity = static_cast<std::size_t>(cacheSize);
-    rowCache.resize(cacheCapacity * dims[1]);
+    const int level = compression > 0 ? onlyDeflate(dcpl, compression) : 0;
+    if (level > 0 && cacheCapacity % chunkDims[0] == 0 && storedAsInMemory<T>(id, elementType)) {
+      deflateLevel = level;
+      chunkRows = chunkDims[0];
+      rowCache.resize((cacheCapacity + chunkRows) * dims[1]);
+      packedChunk.resize(Internal::deflateBound(chunkRows * dims[1] * sizeof(T)));
+    } else
+      rowCache.resize(cacheCapacity * dims[1]);
     const hsize_t blockDims[2] = {cacheCapacity, dims[1]};
     blockSpace.reset(H5Screate_simple(2, blockDims, nullptr), &H5Sclose);
   }
@@ -139,18 +175,21 @@ template <class T> void VectorSerie<T>::append(const T *data, std::size_t n) {
     writeToHDF5(1, cacheCapacity, data);
     return;
   }
-  std::copy(data, data + n, rowCache.begin() + static_cast<std::ptrdiff_t>(cachedRows * dims[1]));
+  std::copy(data, data + n, rowCache.begin() + static_cast<std::ptrdiff_t>((heldRows + cachedRows) * dims[1]));
   if (++cachedRows == cacheCapacity) {
     // A full cache goes out as one block. Should that fail, its rows are dropped (the
     // exception tells), so that the cache never holds more than its capacity.
     cachedRows = 0;
-    writeToHDF5(cacheCapacity, cacheCapacity, rowCache.data());
+    if (deflateLevel > 0)
+      writeChunks(cacheCapacity);
+    else
+      writeToHDF5(cacheCapacity, cacheCapacity, rowCache.data());
   }
 }
 
-template <class T> void VectorSerie<T>::writeToHDF5(std::size_t count, std::size_t capacity, const T *data) {
-  if (count == 0)
-    return;
+template <class T>
+template <class Write>
+void VectorSerie<T>::extendAndWrite(std::size_t count, Write &&write) {
   const hsize_t oldRows = dims[0];
   dims[0] += count;
   const herr_t extended = H5Dset_extent(id, dims);
@@ -173,37 +212,80 @@ template <class T> void VectorSerie<T>::writeToHDF5(std::size_t count, std::size
   };
   if (extended < 0)
     fail("Extending the dataset failed.");
-
-  const hsize_t start[2] = {oldRows, 0};
-  const hsize_t block[2] = {count, dims[1]};
-  H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start, nullptr, block, nullptr);
-  ScopedHID tempSpace;
-  hid_t memSpace;
-  if (count == 1)
-    memSpace = rowSpace;
-  else if (count == capacity)
-    memSpace = blockSpace;
-  else {
-    tempSpace.reset(H5Screate_simple(2, block, nullptr), &H5Sclose);
-    memSpace = tempSpace;
-  }
-
-  herr_t written;
-  if constexpr (isText<T>) {
-    const std::size_t n = count * dims[1];
-    VecStr buf(n);
-    for (std::size_t i = 0; i < n; ++i)
-      buf[i] = Internal::mallocCopy(data[i]);
-    written = H5Dwrite(id, elementType, memSpace, fileSpace, H5P_DEFAULT, buf.data());
-  } else
-    written = H5Dwrite(id, elementType, memSpace, fileSpace, H5P_DEFAULT, data);
-  if (written < 0)
+  if (!write(oldRows))
     fail("Writing the rows to the HDF5 file failed.");
+}
+
+template <class T> void VectorSerie<T>::writeToHDF5(std::size_t count, std::size_t capacity, const T *data) {
+  if (count == 0)
+    return;
+  extendAndWrite(count, [&](hsize_t oldRows) {
+    const hsize_t start[2] = {oldRows, 0};
+    const hsize_t block[2] = {count, dims[1]};
+    H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start, nullptr, block, nullptr);
+    ScopedHID tempSpace;
+    hid_t memSpace;
+    if (count == 1)
+      memSpace = rowSpace;
+    else if (count == capacity)
+      memSpace = blockSpace;
+    else {
+      tempSpace.reset(H5Screate_simple(2, block, nullptr), &H5Sclose);
+      memSpace = tempSpace;
+    }
+    if constexpr (isText<T>) {
+      const std::size_t n = count * dims[1];
+      VecStr buf(n);
+      for (std::size_t i = 0; i < n; ++i)
+        buf[i] = Internal::mallocCopy(data[i]);
+      return H5Dwrite(id, elementType, memSpace, fileSpace, H5P_DEFAULT, buf.data()) >= 0;
+    } else
+      return H5Dwrite(id, elementType, memSpace, fileSpace, H5P_DEFAULT, data) >= 0;
+  });
+}
+
+template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
+  if constexpr (!isText<T>) {
+    if (count == 0)
+      return;
+    const std::size_t cols = dims[1];
+    const std::size_t chunkElements = chunkRows * cols;
+    const hsize_t rows = heldRows + count; // from the start of the first chunk written
+    extendAndWrite(count, [&](hsize_t oldRows) {
+      const hsize_t firstRow = oldRows - heldRows;
+      for (hsize_t start = 0; start < rows; start += chunkRows) {
+        T *chunk = rowCache.data() + start * cols;
+        // The rows beyond the data hold the fill value, as in a chunk that HDF5 fills.
+        const hsize_t filled = std::min(chunkRows, rows - start);
+        std::fill(chunk + filled * cols, chunk + chunkElements, T());
+        const std::size_t bytes = chunkElements * sizeof(T);
+        std::size_t size = Internal::deflateChunk(chunk, bytes, deflateLevel, packedChunk.data(), packedChunk.size());
+        // Unfiltered (the deflate filter's bit in the mask) where zlib failed, as HDF5 does.
+        const std::uint32_t skipped = size == 0 ? 1 : 0;
+        const void *stored = size == 0 ? static_cast<const void *>(chunk) : packedChunk.data();
+        if (size == 0)
+          size = bytes;
+        const hsize_t offset[2] = {firstRow + start, 0};
+        if (H5Dwrite_chunk(id, H5P_DEFAULT, skipped, offset, size, stored) < 0)
+          return false;
+      }
+      return true;
+    });
+    // The rows of an unfinished last chunk move to the front and are written again with it.
+    const hsize_t kept = rows % chunkRows;
+    if (kept != 0 && rows > chunkRows)
+      std::copy(rowCache.begin() + static_cast<std::ptrdiff_t>((rows - kept) * cols),
+                rowCache.begin() + static_cast<std::ptrdiff_t>(rows * cols), rowCache.begin());
+    heldRows = kept;
+  }
 }
 
 template <class T> void VectorSerie<T>::writeCachedRows() {
   if (cacheCapacity > 1 && cachedRows != 0) {
-    writeToHDF5(cachedRows, cacheCapacity, rowCache.data());
+    if (deflateLevel > 0)
+      writeChunks(cachedRows);
+    else
+      writeToHDF5(cachedRows, cacheCapacity, rowCache.data());
     cachedRows = 0;
   }
 }

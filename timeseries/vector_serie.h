@@ -26,7 +26,11 @@ namespace H5 {
 // Writer: rows go through a row cache of `cacheSize` rows (none when cacheSize <= 1; text
 // series never cache): a full cache is written as one block; flush() and close() write a
 // partly filled one. Rows still cached when the object is destroyed are lost: the file's
-// close (or flush) writes them. Readers: getRows/getRow/getColumn see the rows of the
+// close (or flush) writes them. A compressed series whose cache is a whole number of chunks
+// deflates its chunks itself as they are written and hands them to HDF5 ready to store
+// (direct chunk writes; the same bytes HDF5's deflate filter would store), so no chunk
+// waits in HDF5's chunk cache to be compressed at the file's close. The rows of a chunk that
+// a flush wrote only in part stay in front of the cache until the chunk is complete. Readers: getRows/getRow/getColumn see the rows of the
 // dataset as of opening or of the last refresh().
 //
 // Objects are made and owned by their group: createChildObject<VectorSerie<T>>(name)(cols
@@ -91,6 +95,11 @@ public:
 private:
   void readRows(hid_t memSpace, std::size_t n, T *data);
   void writeCachedRows();
+  // Extends the dataset by `count` rows; `write` stores them. Either failing undoes the
+  // extension and throws with `what`.
+  template <class Write> void extendAndWrite(std::size_t count, Write &&write);
+  // Direct chunk writes: stores the `count` cached rows behind the held ones, chunk by chunk.
+  void writeChunks(std::size_t count);
 
   hid_t elementType;
   ScopedHID rowSpace;
@@ -99,7 +108,13 @@ private:
   hsize_t dims[2];
   std::vector<T> rowCache;      // cacheCapacity rows of cols elements, row-major
   std::size_t cacheCapacity{0}; // 0: no row cache
-  hsize_t cachedRows{0};
+  hsize_t cachedRows{0};        // rows cached and not yet written
+  // Direct chunk writes (deflateLevel > 0): rowCache holds first the heldRows rows of the
+  // last, partly written chunk, then the cached rows; room for cacheCapacity + chunkRows rows.
+  int deflateLevel{0};
+  hsize_t chunkRows{0};
+  hsize_t heldRows{0};
+  std::vector<unsigned char> packedChunk; // the compressed chunk
 };
 
 #define CHRONAK_VECTOR_SERIE_EXTERN(E) extern template class VectorSerie<E>;

@@ -3,7 +3,9 @@
 // writer in single-writer/multiple-reader mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -229,6 +231,105 @@ TEST(VectorSerie, RowCacheWritesFullBlocksAndFlushWritesTheRest) {
   auto *t = file.createChildObject<H5::VectorSerie<std::string>>("text")(1, 1, 100, 100);
   t->append({"first"});
   EXPECT_EQ(t->getRows(), 1u);
+}
+
+// The stored chunks of a dataset, in order: the filter mask and the bytes of each.
+std::vector<std::pair<uint32_t, std::vector<unsigned char>>> storedChunks(hid_t dataset, hsize_t chunkRows) {
+  H5::ScopedHID space(H5Dget_space(dataset), &H5Sclose);
+  hsize_t dims[2];
+  H5Sget_simple_extent_dims(space, dims, nullptr);
+  std::vector<std::pair<uint32_t, std::vector<unsigned char>>> chunks;
+  for (hsize_t row = 0; row < dims[0]; row += chunkRows) {
+    const hsize_t offset[2] = {row, 0};
+    hsize_t bytes = 0;
+    EXPECT_GE(H5Dget_chunk_storage_size(dataset, offset, &bytes), 0);
+    std::vector<unsigned char> data(bytes);
+    uint32_t mask = 99;
+    EXPECT_GE(H5Dread_chunk(dataset, H5P_DEFAULT, offset, &mask, data.data()), 0);
+    chunks.emplace_back(mask, std::move(data));
+  }
+  return chunks;
+}
+
+// A compressed series whose row cache is a whole number of chunks deflates its chunks
+// itself: the file holds the same rows and the very chunk bytes that HDF5's deflate filter
+// stores for rows written one by one, with flushes that end in the middle of a chunk, after
+// the switch to single-writer/multiple-reader mode and with the last chunk written at close.
+TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
+  struct Case {
+    const char *name;
+    int cols, level, chunk, cache, rows;
+    std::vector<int> flushAfter; // rows appended when flush is called
+  };
+  const std::vector<Case> cases = {
+      {"aligned", 3, 1, 10, 10, 95, {}},
+      {"flushes inside chunks", 3, 1, 10, 10, 95, {1, 4, 15, 27, 30, 31, 58}},
+      {"two chunks per block", 2, 1, 5, 10, 73, {3, 17, 18}},
+      {"level 9", 4, 9, 8, 8, 40, {5, 21}},
+      {"one row per chunk", 2, 1, 1, 4, 9, {2}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string fn = dir.file("chunks.h5");
+    const auto row = [&](int r) {
+      std::vector<double> v;
+      for (int k = 0; k < c.cols; ++k)
+        v.push_back(r % 7 == 3 ? 0.0 : r * 0.25 + k / 3.0); // some rows compress, some not
+      return v;
+    };
+    {
+      H5::File file(fn, H5::File::write);
+      auto *direct = file.createChildObject<H5::VectorSerie<double>>("direct")(c.cols, c.level, c.chunk, c.cache);
+      auto *filtered = file.createChildObject<H5::VectorSerie<double>>("filtered")(c.cols, c.level, c.chunk, 0);
+      for (int r = 0; r < c.rows; ++r) {
+        if (r == c.rows / 2)
+          file.enableSWMR();
+        direct->append(row(r));
+        filtered->append(row(r));
+        if (std::find(c.flushAfter.begin(), c.flushAfter.end(), r + 1) != c.flushAfter.end()) {
+          direct->flush();
+          filtered->flush();
+          EXPECT_EQ(direct->getRows(), hsize_t(r + 1));
+        }
+      }
+    }
+    H5::File file(fn, H5::File::read);
+    auto *direct = file.openChildObject<H5::VectorSerie<double>>("direct");
+    ASSERT_EQ(direct->getRows(), hsize_t(c.rows));
+    for (int r = 0; r < c.rows; ++r)
+      EXPECT_EQ(direct->getRow(r), row(r)) << "row " << r;
+    const auto expected = storedChunks(file.openChildObject<H5::VectorSerie<double>>("filtered")->getID(), c.chunk);
+    const auto got = storedChunks(direct->getID(), c.chunk);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].first, 0u) << "chunk " << i << " went through the deflate filter";
+      EXPECT_EQ(got[i], expected[i]) << "chunk " << i;
+    }
+  }
+}
+
+// Rows of every number type come back through the chunks the series deflates itself; a
+// series of text, or one whose cache is not a whole number of chunks, keeps HDF5's path.
+TYPED_TEST(VectorSerieTyped, RowsComeBackThroughDeflatedChunks) {
+  using E = TypeParam;
+  constexpr int cols = 3, rows = 23;
+  ScratchDir dir;
+  const std::string fn = dir.file("deflated.h5");
+  {
+    H5::File file(fn, H5::File::write);
+    auto *s = file.createChildObject<H5::VectorSerie<E>>("s")(cols, 1, 4, 8);
+    for (int r = 0; r < rows; ++r) {
+      s->append(testRow<E>(r, cols));
+      if (r == 5 || r == 6 || r == 13)
+        s->flush();
+    }
+  }
+  H5::File file(fn, H5::File::read);
+  auto *s = file.openChildObject<H5::VectorSerie<E>>("s");
+  ASSERT_EQ(s->getRows(), hsize_t(rows));
+  for (int r = 0; r < rows; ++r)
+    EXPECT_EQ(s->getRow(r), testRow<E>(r, cols)) << "row " << r;
 }
 
 // Appending into the row cache and reading a row into a buffer allocate nothing.
