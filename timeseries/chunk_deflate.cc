@@ -1,6 +1,12 @@
 #include "timeseries/chunk_deflate.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <zlib.h>
+#include "timeseries/shared_memory.h"
 
 namespace H5 {
 namespace Internal {
@@ -47,6 +53,10 @@ private:
   int level{0}; // 0: no stream set up
 };
 
+void compressJob(ChunkJob &job) {
+  job.packedSize = deflateChunk(job.raw.data(), job.raw.size(), job.level, job.packed.data(), job.packed.size());
+}
+
 } // namespace
 
 std::size_t deflateBound(std::size_t bytes) { return static_cast<std::size_t>(compressBound(static_cast<uLong>(bytes))); }
@@ -54,6 +64,89 @@ std::size_t deflateBound(std::size_t bytes) { return static_cast<std::size_t>(co
 std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigned char *out, std::size_t capacity) {
   thread_local Deflater deflater;
   return deflater.compress(data, bytes, level, out, capacity);
+}
+
+// The compression thread of one process. Never destroyed: it sleeps until the process ends
+// (series wait for their own jobs before they go), and a forked child starts its own.
+class CompressionThread {
+public:
+  const pid_t pid = getpid();
+
+  CompressionThread() {
+    withSignalsBlocked([this] { std::thread(&CompressionThread::run, this).detach(); });
+  }
+
+  void submit(ChunkJob &job) {
+    job.thread = this;
+    job.next = nullptr;
+    job.busy.store(true, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      (tail ? tail->next : head) = &job;
+      tail = &job;
+    }
+    work.notify_one();
+  }
+
+  void wait(ChunkJob &job) {
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return !job.busy.load(std::memory_order_acquire); });
+  }
+
+private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      work.wait(lock, [this] { return head != nullptr; });
+      ChunkJob &job = *head;
+      head = job.next;
+      if (!head)
+        tail = nullptr;
+      lock.unlock();
+      compressJob(job); // allocates nothing and throws nothing once the stream is set up
+      lock.lock();
+      job.busy.store(false, std::memory_order_release);
+      done.notify_all();
+    }
+  }
+
+  std::mutex mutex;
+  std::condition_variable work, done;
+  ChunkJob *head{nullptr}, *tail{nullptr};
+};
+
+namespace {
+std::mutex threadMutex;
+CompressionThread *compressionThread = nullptr;
+} // namespace
+
+void submitChunk(ChunkJob &job) {
+  CompressionThread *thread = nullptr;
+  try {
+    std::lock_guard<std::mutex> lock(threadMutex);
+    if (!compressionThread || compressionThread->pid != getpid())
+      compressionThread = new CompressionThread; // a forked child's copy has no thread behind it
+    thread = compressionThread;
+  } catch (const std::exception &) {
+    // No thread to be had: the chunk is compressed here and now.
+    job.thread = nullptr;
+    compressJob(job);
+    job.busy.store(false, std::memory_order_relaxed);
+    return;
+  }
+  thread->submit(job);
+}
+
+void waitForChunk(ChunkJob &job) {
+  if (!job.busy.load(std::memory_order_acquire))
+    return;
+  if (job.thread->pid != getpid()) {
+    // Queued in the parent before the fork: nobody here will take it.
+    compressJob(job);
+    job.busy.store(false, std::memory_order_relaxed);
+    return;
+  }
+  job.thread->wait(job);
 }
 
 } // namespace Internal

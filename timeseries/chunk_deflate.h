@@ -5,8 +5,14 @@
 // The bytes are those of HDF5's own deflate filter (a zlib stream at the given level, default
 // window and memory level), so readers see ordinary deflate chunks; the stream's state is
 // kept per thread and reset between chunks instead of being set up anew for each one.
+//
+// Full chunks are compressed by one compression thread per process, so that the thread
+// that appends rows only copies them; it hands the results to HDF5 itself (every HDF5 call
+// stays on the owner's thread).
 
+#include <atomic>
 #include <cstddef>
+#include <vector>
 
 namespace H5 {
 namespace Internal {
@@ -18,6 +24,32 @@ std::size_t deflateBound(std::size_t bytes);
 // compressed size, or 0 when zlib failed or the result did not fit (the caller then stores
 // the chunk unfiltered, as HDF5 does when its optional deflate filter fails).
 std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigned char *out, std::size_t capacity);
+
+class CompressionThread;
+
+// One chunk on its way through the compression thread. Owned by a series; between
+// submitChunk and waitForChunk only the compression thread touches raw, packed and
+// packedSize.
+struct ChunkJob {
+  explicit ChunkJob(std::size_t bytes) : raw(bytes), packed(deflateBound(bytes)) {}
+  ChunkJob(const ChunkJob &) = delete;
+  ChunkJob &operator=(const ChunkJob &) = delete;
+
+  std::vector<unsigned char> raw;    // the chunk as stored without filter
+  std::vector<unsigned char> packed; // room for its deflated bytes
+  std::size_t packedSize{0};         // deflated size; 0: store raw
+  int level{1};
+  std::atomic<bool> busy{false}; // submitted and not yet finished
+  CompressionThread *thread{nullptr};
+  ChunkJob *next{nullptr}; // queue link
+};
+
+// Queues the job (busy until done) to this process's compression thread, started on first
+// use; allocates nothing once the thread runs.
+void submitChunk(ChunkJob &job);
+// Returns when the job is done. A job queued before this process was forked is compressed
+// here (the thread that had it exists only in the parent).
+void waitForChunk(ChunkJob &job);
 
 } // namespace Internal
 } // namespace H5

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <type_traits>
 #include "timeseries/chunk_deflate.h"
@@ -97,7 +98,14 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
       deflateLevel = level;
       chunkRows = chunkDims[0];
       rowCache.resize((cacheCapacity + chunkRows) * dims[1]);
-      packedChunk.resize(Internal::deflateBound(chunkRows * dims[1] * sizeof(T)));
+      const std::size_t chunkBytes = chunkRows * dims[1] * sizeof(T);
+      packedChunk.resize(Internal::deflateBound(chunkBytes));
+      const std::size_t jobs = cacheCapacity / chunkRows + 1;
+      chunkJobRows.resize(jobs);
+      for (std::size_t i = 0; i < jobs; ++i) {
+        chunkJobs.push_back(std::make_unique<Internal::ChunkJob>(chunkBytes));
+        chunkJobs.back()->level = level;
+      }
     } else
       rowCache.resize(cacheCapacity * dims[1]);
     const hsize_t blockDims[2] = {cacheCapacity, dims[1]};
@@ -158,7 +166,21 @@ VectorSerie<T>::VectorSerie(int, GroupBase *parent_, const std::string &name_)
                                                    std::to_string(parent->getID()) + "."});
 }
 
-template <class T> VectorSerie<T>::~VectorSerie() = default;
+template <class T> VectorSerie<T>::~VectorSerie() {
+  // The compression thread must be done with the jobs before they go; chunks whose rows
+  // were counted as written are stored while the dataset is open.
+  if (queuedJobs == 0)
+    return;
+  if (id.getID() >= 0) {
+    try {
+      storeQueuedChunks(0);
+      return;
+    } catch (const std::exception &) {
+    }
+  }
+  for (auto &job : chunkJobs)
+    Internal::waitForChunk(*job);
+}
 
 template <class T> std::string VectorSerie<T>::getDescription() { return Internal::getDescription(this); }
 
@@ -250,34 +272,64 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
       return;
     const std::size_t cols = dims[1];
     const std::size_t chunkElements = chunkRows * cols;
+    const std::size_t chunkBytes = chunkElements * sizeof(T);
     const hsize_t rows = heldRows + count; // from the start of the first chunk written
+    const hsize_t full = rows / chunkRows;
+    storeQueuedChunks(chunkJobs.size() - full); // room for the full chunks
     extendAndWrite(count, [&](hsize_t oldRows) {
       const hsize_t firstRow = oldRows - heldRows;
-      for (hsize_t start = 0; start < rows; start += chunkRows) {
-        T *chunk = rowCache.data() + start * cols;
-        // The rows beyond the data hold the fill value, as in a chunk that HDF5 fills.
-        const hsize_t filled = std::min(chunkRows, rows - start);
-        std::fill(chunk + filled * cols, chunk + chunkElements, T());
-        const std::size_t bytes = chunkElements * sizeof(T);
-        std::size_t size = Internal::deflateChunk(chunk, bytes, deflateLevel, packedChunk.data(), packedChunk.size());
-        // Unfiltered (the deflate filter's bit in the mask) where zlib failed, as HDF5 does.
-        const std::uint32_t skipped = size == 0 ? 1 : 0;
-        const void *stored = size == 0 ? static_cast<const void *>(chunk) : packedChunk.data();
-        if (size == 0)
-          size = bytes;
-        const hsize_t offset[2] = {firstRow + start, 0};
-        if (H5Dwrite_chunk(id, H5P_DEFAULT, skipped, offset, size, stored) < 0)
+      // An unfinished chunk (a flush's) is compressed and stored at once; the rows beyond
+      // the data hold the fill value, as in a chunk that HDF5 fills.
+      if (rows % chunkRows != 0) {
+        T *chunk = rowCache.data() + full * chunkElements;
+        std::fill(chunk + (rows % chunkRows) * cols, chunk + chunkElements, T());
+        const std::size_t size =
+            Internal::deflateChunk(chunk, chunkBytes, deflateLevel, packedChunk.data(), packedChunk.size());
+        if (!(size == 0 ? storeChunk(firstRow + full * chunkRows, chunk, chunkBytes, false)
+                        : storeChunk(firstRow + full * chunkRows, packedChunk.data(), size, true)))
           return false;
+      }
+      for (hsize_t k = 0; k < full; ++k) {
+        const std::size_t slot = (firstJob + queuedJobs) % chunkJobs.size();
+        Internal::ChunkJob &job = *chunkJobs[slot];
+        std::memcpy(job.raw.data(), rowCache.data() + k * chunkElements, chunkBytes);
+        chunkJobRows[slot] = firstRow + k * chunkRows;
+        Internal::submitChunk(job);
+        ++queuedJobs;
       }
       return true;
     });
     // The rows of an unfinished last chunk move to the front and are written again with it.
     const hsize_t kept = rows % chunkRows;
-    if (kept != 0 && rows > chunkRows)
-      std::copy(rowCache.begin() + static_cast<std::ptrdiff_t>((rows - kept) * cols),
+    if (kept != 0 && full > 0)
+      std::copy(rowCache.begin() + static_cast<std::ptrdiff_t>(full * chunkElements),
                 rowCache.begin() + static_cast<std::ptrdiff_t>(rows * cols), rowCache.begin());
     heldRows = kept;
+    storeQueuedChunks(chunkJobs.size());
   }
+}
+
+template <class T> void VectorSerie<T>::storeQueuedChunks(std::size_t keep) {
+  while (queuedJobs > 0) {
+    Internal::ChunkJob &job = *chunkJobs[firstJob];
+    if (queuedJobs <= keep && job.busy.load(std::memory_order_acquire))
+      return;
+    Internal::waitForChunk(job);
+    const hsize_t firstRow = chunkJobRows[firstJob];
+    firstJob = (firstJob + 1) % chunkJobs.size();
+    --queuedJobs;
+    const bool stored = job.packedSize == 0 ? storeChunk(firstRow, job.raw.data(), job.raw.size(), false)
+                                            : storeChunk(firstRow, job.packed.data(), job.packedSize, true);
+    if (!stored)
+      throw Exception(getPath(), "Writing the rows to the HDF5 file failed.", Internal::hdf5ErrorStack());
+  }
+}
+
+template <class T>
+bool VectorSerie<T>::storeChunk(hsize_t firstRow, const void *bytes, std::size_t size, bool deflated) {
+  // Unfiltered where zlib failed: the deflate filter's bit in the mask, as HDF5 does.
+  const hsize_t offset[2] = {firstRow, 0};
+  return H5Dwrite_chunk(id, H5P_DEFAULT, deflated ? 0 : 1, offset, size, bytes) >= 0;
 }
 
 template <class T> void VectorSerie<T>::writeCachedRows() {
@@ -292,11 +344,13 @@ template <class T> void VectorSerie<T>::writeCachedRows() {
 
 template <class T> void VectorSerie<T>::flush() {
   writeCachedRows();
+  storeQueuedChunks(0);
   Dataset::flush();
 }
 
 template <class T> void VectorSerie<T>::close() {
   writeCachedRows();
+  storeQueuedChunks(0);
   Dataset::close();
   rowSpace.reset();
   blockSpace.reset();
@@ -316,6 +370,7 @@ template <class T> hsize_t VectorSerie<T>::getRows() {
 }
 
 template <class T> void VectorSerie<T>::readRows(hid_t memSpace, std::size_t n, T *data) {
+  storeQueuedChunks(0); // a writer reads its rows back
   herr_t status;
   if constexpr (isText<T>) {
     VecStr buf(n);

@@ -3,6 +3,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 #include <hdf5.h>
@@ -12,6 +13,10 @@
 #include "timeseries/export.h"
 
 namespace H5 {
+
+namespace Internal {
+struct ChunkJob;
+}
 
 // A time series: one two-dimensional, chunked HDF5 dataset with a fixed number of columns
 // and an unlimited number of rows, to which a writer appends rows while readers in other
@@ -27,10 +32,12 @@ namespace H5 {
 // series never cache): a full cache is written as one block; flush() and close() write a
 // partly filled one. Rows still cached when the object is destroyed are lost: the file's
 // close (or flush) writes them. A compressed series whose cache is a whole number of chunks
-// deflates its chunks itself as they are written and hands them to HDF5 ready to store
-// (direct chunk writes; the same bytes HDF5's deflate filter would store), so no chunk
-// waits in HDF5's chunk cache to be compressed at the file's close. The rows of a chunk that
-// a flush wrote only in part stay in front of the cache until the chunk is complete. Readers: getRows/getRow/getColumn see the rows of the
+// deflates its chunks itself and hands them to HDF5 ready to store (direct chunk writes; the
+// same bytes HDF5's deflate filter would store), so no chunk waits in HDF5's chunk cache to
+// be compressed at the file's close: full chunks go to the library's compression thread and
+// are stored once done, at the latest by flush() and close() (rows count as written when
+// they leave the row cache, as before); the rows of a chunk that a flush wrote only in part
+// stay in front of the cache until the chunk is complete. Readers: getRows/getRow/getColumn see the rows of the
 // dataset as of opening or of the last refresh().
 //
 // Objects are made and owned by their group: createChildObject<VectorSerie<T>>(name)(cols
@@ -49,7 +56,7 @@ public:
   // Open (the int is a tag, pass 0): the dataset must have 2 dimensions, an unlimited first
   // one, and a datatype readable as T; else H5::Exception with the series' path.
   VectorSerie(int, GroupBase *parent_, const std::string &name_);
-  // Frees the row cache without writing it.
+  // Frees the row cache without writing it (chunks that left it are stored).
   ~VectorSerie() override;
 
   // Writes the cached rows, closes the attributes, the memory dataspaces and the dataset.
@@ -100,6 +107,11 @@ private:
   template <class Write> void extendAndWrite(std::size_t count, Write &&write);
   // Direct chunk writes: stores the `count` cached rows behind the held ones, chunk by chunk.
   void writeChunks(std::size_t count);
+  // Stores the compressed chunks in order: those that are done, and, waiting for them, as
+  // many as needed to leave at most `keep` queued.
+  void storeQueuedChunks(std::size_t keep);
+  // H5Dwrite_chunk of the chunk that starts at `firstRow`; false when it failed.
+  bool storeChunk(hsize_t firstRow, const void *bytes, std::size_t size, bool deflated);
 
   hid_t elementType;
   ScopedHID rowSpace;
@@ -114,7 +126,11 @@ private:
   int deflateLevel{0};
   hsize_t chunkRows{0};
   hsize_t heldRows{0};
-  std::vector<unsigned char> packedChunk; // the compressed chunk
+  std::vector<unsigned char> packedChunk; // the compressed unfinished chunk
+  // Full chunks at the compression thread: a ring of cacheCapacity / chunkRows + 1 jobs.
+  std::vector<std::unique_ptr<Internal::ChunkJob>> chunkJobs;
+  std::vector<hsize_t> chunkJobRows; // the first row of each job's chunk
+  std::size_t firstJob{0}, queuedJobs{0};
 };
 
 #define CHRONAK_VECTOR_SERIE_EXTERN(E) extern template class VectorSerie<E>;
