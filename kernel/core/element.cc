@@ -186,9 +186,9 @@ void Element::plot() {
   // The series exists only where the plotting stage made one: columns added without a
   // feature that asks for a group are not written.
   if (plotFeature[plotRecursive] && dataSeries) {
-    plotVector.insert(plotVector.begin(), getTime());
+    plotVector[0] = getTime(); // the row's first entry is kept for the time
     dataSeries->append(plotVector);
-    plotVector.clear();
+    plotVector.resize(1);
   }
 }
 
@@ -239,7 +239,7 @@ void Element::init(InitStage stage, const InitConfigSet &) {
         dataSeries->setColumnLabel(plotColumns);
         dataSeries->setDescription("Default dataset for class: " + getClassName());
       }
-      plotVector.clear();
+      plotVector.assign(1, 0.0); // the time, filled in by plot()
       plotVector.reserve(plotColumns.size());
     }
     for (const auto &[attrName, value] : plotAttributes)
