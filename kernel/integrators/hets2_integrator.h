@@ -27,13 +27,14 @@ class JORVAK_EXPORT HETS2Integrator : public FixedStepIntegrator {
 
   int getImpulsiveSteps() const { return impulsiveSteps; }
   int getMaxIterations() const { return maxIterations; }
-  int getSumIterations() const { return sumIterations; }
+  // 64 bits: hundreds of iterations per step over millions of steps exceed an int.
+  long long getSumIterations() const { return sumIterations; }
 
  private:
   double plotTime{0};
   int impulsiveSteps{0};
   int maxIterations{0};
-  int sumIterations{0};
+  long long sumIterations{0};
   // Copies of the stage quantities of one step, sized once for the system.
   talvix::Vec q0, u0, h0, h2, Minvh0, Minvh2, a1, work;
   talvix::Mat T0, V0, V2, W2;

@@ -43,7 +43,8 @@ class JORVAK_EXPORT QuasiStaticIntegrator : public FixedStepIntegrator {
   }
   void setJacobianUpdateInterval(int k) { jacobianUpdateInterval = k; }
   int getMaxIterations() const { return maxIterations; }
-  int getSumIterations() const { return sumIterations; }
+  // 64 bits: hundreds of iterations per step over millions of steps exceed an int.
+  long long getSumIterations() const { return sumIterations; }
 
  private:
   double gTol{1e-10};
@@ -56,7 +57,7 @@ class JORVAK_EXPORT QuasiStaticIntegrator : public FixedStepIntegrator {
   talvix::Vec z, q, u, x;
   int iter{0};
   int maxIterations{0};
-  int sumIterations{0};
+  long long sumIterations{0};
 };
 
 } // namespace Jorvak

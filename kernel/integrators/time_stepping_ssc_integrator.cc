@@ -151,7 +151,8 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   evaluations[0] = evaluations[1] = evaluations[2] = 0;
   dtMaxUsed = dtMin;
   dtMinUsed = dtMax;
-  maxIterUsed = sumIter = 0;
+  maxIterUsed = 0;
+  sumIter = 0;
   consecutiveRefusals = 0;
   maxIter = s1.getMaxIter();
 

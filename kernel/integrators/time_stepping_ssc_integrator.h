@@ -131,7 +131,8 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
       refusedStepsWithEvents{0};
   int evaluations[3]{0, 0, 0};
   double dtMaxUsed{0}, dtMinUsed{0};
-  int maxIterUsed{0}, sumIter{0};
+  int maxIterUsed{0};
+  long long sumIter{0}; // 64 bits, as the other schemes' sums
   double integrationTime{0};
   std::unique_ptr<StopWatch> stopWatch;
 };

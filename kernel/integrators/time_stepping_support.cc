@@ -82,7 +82,7 @@ void writeStatusLine(std::ostream &status, double t, double dt, int iter) {
 }
 
 void writeSummary(std::ostream &info, double endTime, double cpuTime, int steps, const char *extraLabel,
-                  double extraValue, int maxIterations, int sumIterations) {
+                  double extraValue, int maxIterations, long long sumIterations) {
   const char *stars = "******************************";
   info << std::endl << std::endl << stars << std::endl;
   info << "INTEGRATION SUMMARY: " << std::endl;

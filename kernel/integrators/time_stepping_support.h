@@ -43,7 +43,7 @@ void writeStatusLine(std::ostream &status, double t, double dt, int iter);
 // The summary block of the fixed-step schemes; extra is written between the steps and
 // the iteration lines (empty: nothing).
 void writeSummary(std::ostream &info, double endTime, double cpuTime, int steps, const char *extraLabel,
-                  double extraValue, int maxIterations, int sumIterations);
+                  double extraValue, int maxIterations, long long sumIterations);
 
 } // namespace TimeStepping
 
