@@ -46,7 +46,7 @@ void ThetaTimeSteppingIntegrator::subIntegrate(double tStop) {
   const int nq = s.getqSize(), nu = s.getuSize(0), nh = s.gethSize(0);
   while (tStop > s.getTime()) {
     const double t = s.getTime();
-    plotIfDue();
+    plotIfDue(tStop);
 
     // Jacobians of h by forward differences at the step's start.
     ensure(h0, nh);

@@ -42,7 +42,7 @@ void TimeSteppingIntegrator::prepare(const char *className) {
   clockMark = TimeStepping::processorClock();
 }
 
-void TimeSteppingIntegrator::plotIfDue() {
+void TimeSteppingIntegrator::plotIfDue(double tStop) {
   DynamicSystemSolver &s = *system;
   const int n = steps++;
   if (n < static_cast<long long>(plots) * plotEvery) return;
@@ -58,7 +58,11 @@ void TimeSteppingIntegrator::plotIfDue() {
   s.setUpdateLa(false);
   s.setUpdatezd(false);
   s.plot();
-  TimeStepping::accumulateProcessorTime(cpuTime, clockMark);
+  // The sum of the times between plots is the time to the last plot: reading the clock (a
+  // system call) can wait for the last plot of this call. One step more than the plot
+  // interval covers the rounding of the repeated additions of the step's time.
+  const double nextPlotTime = s.getTime() + (std::max(plotEvery, 1) + 1.0) * dt;
+  if (!(nextPlotTime < tStop)) TimeStepping::accumulateProcessorTime(cpuTime, clockMark);
   if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterI());
 }
 
@@ -70,7 +74,7 @@ void TimeSteppingIntegrator::projectDriftIfNeeded() {
 void TimeSteppingIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
   while (tStop > s.getTime()) {
-    plotIfDue();
+    plotIfDue(tStop);
 
     Vec &q = s.getq();
     const Vec &dq = s.evaldq();

@@ -27,21 +27,24 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
 
   void setToleranceForPositionConstraints(double tol) { toleranceForPositionConstraints = tol; }
   int getMaxIterations() const { return maxIterations; }
-  int getSumIterations() const { return sumIterations; }
+  // 64 bits: hundreds of iterations per step over millions of steps exceed an int.
+  long long getSumIterations() const { return sumIterations; }
 
  protected:
   // debugInit, the system at startTime with the initial state (its size checked, the error
   // naming className), the initial projection, the plot cadence.
   void prepare(const char *className);
   // Counts the step; plots before it when due, the increments of the last step over Δt as
-  // constraint forces and state derivatives.
-  void plotIfDue();
+  // constraint forces and state derivatives. The processor time is the clock at the last
+  // plot less the clock at the start, so the clock is read only at a plot after which this
+  // call to subIntegrate (ending at tStop) may make no further one.
+  void plotIfDue(double tStop);
   // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0).
   void projectDriftIfNeeded();
 
   double toleranceForPositionConstraints{-1};
   int maxIterations{0};
-  int sumIterations{0};
+  long long sumIterations{0};
   talvix::Vec work;  // M⁻¹h of the step
   talvix::Vec plotla, plotqd, plotud, plotxd;  // the increments of the last step over dt
 };

@@ -3,6 +3,7 @@
 // recursions, plot cadence, summaries, refused settings and the allocation-free step.
 
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -65,6 +66,15 @@ class TimeSteppingTest : public IntegratorTest {
   // The point mass at rest at height 1 (y, index 1 of the state).
   std::unique_ptr<EventSystem> ball() { return fallingPointSystem(); }
   static talvix::Vec atHeight1() { return talvix::Vec({0, 1, 0, 0, 0, 0}); }
+
+  // Steps of 0.1 ms up to 10 s without plot rows after the first, started.
+  static void startWithoutPlots(TimeSteppingIntegrator &integ, Jorvak::DynamicSystemSolver &s) {
+    integ.setSystem(&s);
+    integ.setEndTime(10);
+    integ.setPlotStepSize(100);
+    integ.setStepSize(1e-4);
+    integ.preIntegrate();
+  }
 
   template <class I>
   std::unique_ptr<I> configured(EventSystem *s, double t1, double plot, double dt) {
@@ -130,6 +140,38 @@ TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
                                          : static_cast<std::size_t>((steps - 1) / every + 1))
         << c.plot << " " << c.dt;
   }
+}
+
+// The processor time is that up to the last plot, also when the clock is read only at the
+// last plot of each call: here every plot burns 2 ms, so the time between the last plot and
+// the return of the call is small against the whole.
+TEST_F(TimeSteppingTest, ProcessorTimeReachesTheLastPlotOfEachCall) {
+  class SlowPlots : public jorvak_test::EventSystem {
+   public:
+    using EventSystem::EventSystem;
+    void plot() override {
+      EventSystem::plot();
+      const std::clock_t start = std::clock();
+      while (std::clock() - start < CLOCKS_PER_SEC / 500) {
+      }
+    }
+  };
+  auto s = std::make_unique<SlowPlots>("TS");
+  talvix::Vec3 gravity;
+  gravity(1) = -g;
+  s->getJorvakEnvironment()->setAccelerationOfGravity(gravity);
+  s->addObject(new jorvak_test::FallingPoint("P"));
+  s->initialize();
+  auto integ = configured<TimeSteppingIntegrator>(s.get(), 0.02, 1e-3, 1e-4);
+  const std::clock_t start = std::clock();
+  integ->preIntegrate();
+  for (double tStop : {0.0045, 0.01, 0.02}) {
+    integ->subIntegrate(tStop);
+    const double spent = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_LE(integ->getCpuTime(), spent + 1e-3) << tStop;
+    EXPECT_GE(integ->getCpuTime(), 0.8 * spent) << tStop;
+  }
+  EXPECT_EQ(s->rows.size(), 21u);
 }
 
 // A plot step far beyond the step size (a quotient above the int range): the first row only.
@@ -257,11 +299,7 @@ TEST_F(TimeSteppingTest, RestingContactsHoldAndAllocateNothing) {
                         Case{"stack of 1", 1, true}, Case{"stack of 3", 3, true}, Case{"stack of 10", 10, true}}) {
     auto s = c.stacked ? jorvak_test::stackedBalls(c.n, r, 0.5) : jorvak_test::ballsOnFloor(c.n, 0, 0);
     TimeSteppingIntegrator integ;
-    integ.setSystem(s.get());
-    integ.setEndTime(10);
-    integ.setPlotStepSize(100);
-    integ.setStepSize(1e-4);
-    integ.preIntegrate();
+    startWithoutPlots(integ, *s);
     integ.subIntegrate(1e-2);
     if (jorvak_test::allocationsCounted())
       EXPECT_EQ(jorvak_test::allocationsOf([&] { integ.subIntegrate(0.1); }), 0) << c.name;
@@ -272,6 +310,64 @@ TEST_F(TimeSteppingTest, RestingContactsHoldAndAllocateNothing) {
       const double rest = c.stacked ? r + 2 * r * i : 0;
       EXPECT_NEAR(s->getState()(i), rest, 1e-9) << c.name << ", ball " << i;
       EXPECT_NEAR(s->getState()(c.n + i), 0, 1e-9) << c.name << ", ball " << i;
+    }
+  }
+}
+
+// The summed iteration counts are 64-bit: a sum that starts just below the int range (a
+// long run's) goes on past it, and the summary's average is that sum over the steps.
+TEST_F(TimeSteppingTest, IterationSumsGoBeyondTheIntRange) {
+  constexpr long long start = std::numeric_limits<int>::max() - 10;
+  const auto run = [](auto &integ, EventSystem &s) {
+    s.setUseOldla(false);  // every step iterates from zero impulses and forces
+    integ.setSystem(&s);
+    integ.setEndTime(2e-2);
+    integ.setPlotStepSize(100);
+    integ.setStepSize(1e-3);
+    integ.integrate();
+  };
+  const auto check = [&](auto fresh, auto nearlyFull, const char *name) {
+    auto s1 = jorvak_test::ballsOnFloor(1, 0, 0), s2 = jorvak_test::ballsOnFloor(1, 0, 0);
+    run(fresh, *s1);
+    const long long sum = fresh.getSumIterations();
+    ASSERT_GT(sum, 10) << name;
+    auto info = capture(nearlyFull, talvix::Atom::Info);
+    run(nearlyFull, *s2);
+    EXPECT_EQ(nearlyFull.getSumIterations(), start + sum) << name;
+    std::ostringstream average;
+    average << "Average number of iterations: " << static_cast<double>(start + sum) / nearlyFull.getStepCount() << "\n";
+    EXPECT_NE(info->str().find(average.str()), std::string::npos) << name << ": " << info->str();
+  };
+  struct NearlyFullTimeStepping : TimeSteppingIntegrator {
+    NearlyFullTimeStepping() { sumIterations = start; }
+  };
+  struct NearlyFullHETS2 : HETS2Integrator {
+    NearlyFullHETS2() { sumIterations = start; }
+  };
+  check(TimeSteppingIntegrator(), NearlyFullTimeStepping(), "time stepping");
+  check(HETS2Integrator(), NearlyFullHETS2(), "HETS2");
+}
+
+// A step's impact iterations are the sweeps of its impact solution: from zero impulses every
+// step of a resting stack needs at least one; started from the impulses of the step before,
+// which already hold the stack, most steps need none (the averages below 1 of small stacks).
+TEST_F(TimeSteppingTest, ImpactIterationsAreTheSweepsOfEachStepsSolution) {
+  for (bool warmStart : {false, true}) {
+    auto s = jorvak_test::stackedBalls(3, 0.1, 0);
+    s->setUseOldla(warmStart);
+    TimeSteppingIntegrator integ;
+    startWithoutPlots(integ, *s);
+    int below = 0;
+    for (int k = 1; k <= 200; ++k) {
+      integ.subIntegrate(k * 1e-4 - 1e-9);
+      if (s->getIterI() < 1) ++below;
+    }
+    const double average = static_cast<double>(integ.getSumIterations()) / integ.getStepCount();
+    if (warmStart) {
+      EXPECT_LT(average, 1);
+    } else {
+      EXPECT_EQ(below, 0);
+      EXPECT_GE(average, 1);
     }
   }
 }
