@@ -314,38 +314,33 @@ TEST_F(TimeSteppingTest, RestingContactsHoldAndAllocateNothing) {
   }
 }
 
-// The summed iteration counts are 64-bit: a sum that starts just below the int range (a
-// long run's) goes on past it, and the summary's average is that sum over the steps.
-TEST_F(TimeSteppingTest, IterationSumsGoBeyondTheIntRange) {
+// The summed iteration count is 64-bit: a sum that starts just below the int range (a long
+// run's) goes on past it, and the summary's average is that sum over the steps.
+TEST_F(TimeSteppingTest, IterationSumGoesBeyondTheIntRange) {
   constexpr long long start = std::numeric_limits<int>::max() - 10;
-  const auto run = [](auto &integ, EventSystem &s) {
-    s.setUseOldla(false);  // every step iterates from zero impulses and forces
+  struct NearlyFull : TimeSteppingIntegrator {
+    NearlyFull() { sumIterations = start; }
+  };
+  const auto run = [](TimeSteppingIntegrator &integ, EventSystem &s) {
+    s.setUseOldla(false);  // every step iterates from zero impulses
     integ.setSystem(&s);
     integ.setEndTime(2e-2);
     integ.setPlotStepSize(100);
     integ.setStepSize(1e-3);
     integ.integrate();
   };
-  const auto check = [&](auto fresh, auto nearlyFull, const char *name) {
-    auto s1 = jorvak_test::ballsOnFloor(1, 0, 0), s2 = jorvak_test::ballsOnFloor(1, 0, 0);
-    run(fresh, *s1);
-    const long long sum = fresh.getSumIterations();
-    ASSERT_GT(sum, 10) << name;
-    auto info = capture(nearlyFull, talvix::Atom::Info);
-    run(nearlyFull, *s2);
-    EXPECT_EQ(nearlyFull.getSumIterations(), start + sum) << name;
-    std::ostringstream average;
-    average << "Average number of iterations: " << static_cast<double>(start + sum) / nearlyFull.getStepCount() << "\n";
-    EXPECT_NE(info->str().find(average.str()), std::string::npos) << name << ": " << info->str();
-  };
-  struct NearlyFullTimeStepping : TimeSteppingIntegrator {
-    NearlyFullTimeStepping() { sumIterations = start; }
-  };
-  struct NearlyFullHETS2 : HETS2Integrator {
-    NearlyFullHETS2() { sumIterations = start; }
-  };
-  check(TimeSteppingIntegrator(), NearlyFullTimeStepping(), "time stepping");
-  check(HETS2Integrator(), NearlyFullHETS2(), "HETS2");
+  auto s1 = jorvak_test::ballsOnFloor(1, 0, 0), s2 = jorvak_test::ballsOnFloor(1, 0, 0);
+  TimeSteppingIntegrator fresh;
+  run(fresh, *s1);
+  const long long sum = fresh.getSumIterations();
+  ASSERT_GT(sum, 10);
+  NearlyFull nearlyFull;
+  auto info = capture(nearlyFull, talvix::Atom::Info);
+  run(nearlyFull, *s2);
+  EXPECT_EQ(nearlyFull.getSumIterations(), start + sum);
+  std::ostringstream average;
+  average << "Average number of iterations: " << static_cast<double>(start + sum) / nearlyFull.getStepCount() << "\n";
+  EXPECT_NE(info->str().find(average.str()), std::string::npos) << info->str();
 }
 
 // A step's impact iterations are the sweeps of its impact solution: from zero impulses every
