@@ -103,7 +103,11 @@ private:
       if (!head)
         tail = nullptr;
       lock.unlock();
-      compressJob(job); // allocates nothing and throws nothing once the stream is set up
+      try {
+        compressJob(job);
+      } catch (...) {
+        job.packedSize = 0; // stored unfiltered; zlib itself throws nothing
+      }
       lock.lock();
       job.busy.store(false, std::memory_order_release);
       done.notify_all();

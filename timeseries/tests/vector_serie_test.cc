@@ -89,7 +89,9 @@ template <class E> class VectorSerieTyped : public ::testing::Test {};
 TYPED_TEST_SUITE(VectorSerieTyped, h5test::ElementTypes);
 
 // Rows appended through a cache of 3 rows (two full blocks, one partial block written by
-// the file's close) come back exactly, row by row and column by column.
+// the file's close) come back exactly, row by row and column by column; so do rows of a
+// series that deflates its chunks itself (a cache of two chunks, flushes inside chunks;
+// text keeps HDF5's path).
 TYPED_TEST(VectorSerieTyped, AppendedRowsReadBackExactly) {
   using E = TypeParam;
   constexpr int cols = 4, rows = 8;
@@ -104,8 +106,18 @@ TYPED_TEST(VectorSerieTyped, AppendedRowsReadBackExactly) {
     // Text rows go out at once; the others as blocks of 3.
     EXPECT_EQ(s->getRows(), (std::is_same_v<E, std::string> ? hsize_t(rows) : hsize_t(6)));
     EXPECT_EQ(s->getColumns(), hsize_t(cols));
+    auto *d = g->createChildObject<H5::VectorSerie<E>>("d")(cols, 1, 2, 4);
+    for (int r = 0; r < rows; ++r) {
+      d->append(testRow<E>(r, cols));
+      if (r == 0 || r == 4)
+        d->flush();
+    }
   }
   H5::File file(fn, H5::File::read);
+  auto *d = file.openChildObject<H5::VectorSerie<E>>("g/d");
+  ASSERT_EQ(d->getRows(), hsize_t(rows));
+  for (int r = 0; r < rows; ++r)
+    EXPECT_EQ(d->getRow(r), testRow<E>(r, cols)) << "row " << r << " of the deflated series";
   auto *s = file.openChildObject<H5::VectorSerie<E>>("g/s");
   ASSERT_EQ(s->getRows(), hsize_t(rows));
   EXPECT_EQ(s->getColumns(), hsize_t(cols));
@@ -307,29 +319,6 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
       EXPECT_EQ(got[i], expected[i]) << "chunk " << i;
     }
   }
-}
-
-// Rows of every number type come back through the chunks the series deflates itself; a
-// series of text, or one whose cache is not a whole number of chunks, keeps HDF5's path.
-TYPED_TEST(VectorSerieTyped, RowsComeBackThroughDeflatedChunks) {
-  using E = TypeParam;
-  constexpr int cols = 3, rows = 23;
-  ScratchDir dir;
-  const std::string fn = dir.file("deflated.h5");
-  {
-    H5::File file(fn, H5::File::write);
-    auto *s = file.createChildObject<H5::VectorSerie<E>>("s")(cols, 1, 4, 8);
-    for (int r = 0; r < rows; ++r) {
-      s->append(testRow<E>(r, cols));
-      if (r == 5 || r == 6 || r == 13)
-        s->flush();
-    }
-  }
-  H5::File file(fn, H5::File::read);
-  auto *s = file.openChildObject<H5::VectorSerie<E>>("s");
-  ASSERT_EQ(s->getRows(), hsize_t(rows));
-  for (int r = 0; r < rows; ++r)
-    EXPECT_EQ(s->getRow(r), testRow<E>(r, cols)) << "row " << r;
 }
 
 // Appending into the row cache and reading a row into a buffer allocate nothing.
