@@ -357,6 +357,11 @@ template <class T> void VectorSerie<T>::close() {
   id.reset();
 }
 
+template <class T> void VectorSerie<T>::enableSWMR() {
+  storeQueuedChunks(0);
+  Dataset::enableSWMR();
+}
+
 // ---- reading -----------------------------------------------------------------------------
 
 template <class T> void VectorSerie<T>::refresh() {

@@ -66,6 +66,9 @@ public:
   // Refreshes the dataset's metadata and takes its current extent, so that rows a writer
   // appended and flushed become visible.
   void refresh() override;
+  // Stores the chunks still at the compression thread (the switch flushes the file, which
+  // makes the rows written so far visible), then the dataset's switch.
+  void enableSWMR() override;
 
   // Writes "Description" / "Column Label" once (a second call throws "A element of name
   // ... already exists."). setColumnLabel throws "Size of column labe does not match"
