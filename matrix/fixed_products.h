@@ -112,6 +112,22 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
       }
     }
   } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
+                       M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 && LB::offset(1, 0) == 1 &&
+                       LB::offset(2, 0) == 2) {
+    // A row-major 3 x 3 matrix times a 3-vector: the nine products from contiguous pairs of
+    // a, then the row sums. A +0 added to one term of a sum, not to the first, gives the sum
+    // from 0: it turns a -0 term into +0, which changes the sum only when every term is -0.
+    const DoublePair x01 = {pb[0], pb[1]}, x12 = {pb[1], pb[2]}, x20 = {pb[2], pb[0]};
+    const DoublePair q0 = DoublePair{pa[0], pa[1]} * x01;  // a00 x0, a01 x1
+    const DoublePair q1 = DoublePair{pa[2], pa[3]} * x20;  // a02 x2, a10 x0
+    const DoublePair q2 = DoublePair{pa[4], pa[5]} * x12;  // a11 x1, a12 x2
+    const DoublePair q3 = DoublePair{pa[6], pa[7]} * x01;  // a20 x0, a21 x1
+    const DoublePair first = {q0[0], q1[1]}, second = {q0[1], q2[0]}, third = {q1[0], q2[1]};
+    const DoublePair s01 = (first + second) + (third + DoublePair{0, 0});
+    s[0] = s01[0];
+    s[1] = s01[1];
+    s[2] = (q3[0] + q3[1]) + (pa[8] * pb[2] + 0.0);
+  } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
                        M >= 2) {
     // One column (a matrix times a vector): (s(i), s(i + 1)) in one pair.
     TALVIX_UNROLL for (int i = 0; i + 1 < M; i += 2) {

@@ -208,13 +208,14 @@ TEST(Products, FixedResultsMayBeOperands) {
 // A sum starts from +0: terms that are all -0 give +0, also in the loops over contiguous rows.
 TEST(Products, SumsOfNegativeZerosArePositiveZero) {
   SqrMat3 A;
-  for (int k = 0; k < 3; ++k) A(0, k) = -1;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) A(i, k) = -1;
   const Mat3xV zeros(4, INIT, 0.0);
   Mat3xV C(4, INIT, 1.0);
   mult(A, zeros, C);
   const Vec3 y = A * Vec3();
   for (int j = 0; j < 4; ++j) EXPECT_FALSE(std::signbit(C(0, j))) << j;
-  EXPECT_FALSE(std::signbit(y(0)));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(std::signbit(y(i))) << i;
   EXPECT_FALSE(std::signbit((A * SqrMat3())(0, 2)));
   SymMat3 S;
   for (int k = 0; k < 3; ++k) S(0, k) = -1;
