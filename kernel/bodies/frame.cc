@@ -59,7 +59,7 @@ void Frame::init(InitStage stage, const InitConfigSet &config) {
 }
 
 void Frame::plot() {
-  if (getPlotFeature(plotRecursive) && dataSeries) {
+  if (dataSeries && getPlotFeature(plotRecursive)) {
     if (getPlotFeature(position)) Element::plot(evalPosition());
     if (getPlotFeature(angle)) Element::plot(AIK2Cardan(evalOrientation()));
     if (getPlotFeature(velocity)) Element::plot(evalVelocity());
@@ -67,7 +67,7 @@ void Frame::plot() {
     if (getPlotFeature(acceleration)) Element::plot(evalAcceleration());
     if (getPlotFeature(angularAcceleration)) Element::plot(evalAngularAcceleration());
   }
-  if (getPlotFeature(glimra) && glimraFrame) {
+  if (glimraFrame && getPlotFeature(glimra)) {
     glimraFrame->append(poseRow(getTime(), evalPosition(), evalOrientation()));
   }
   Element::plot();

@@ -39,7 +39,7 @@ void Object::init(InitStage stage, const InitConfigSet &config) {
 }
 
 void Object::plot() {
-  if (getPlotFeature(plotRecursive) && dataSeries) {
+  if (dataSeries && getPlotFeature(plotRecursive)) {
     if (getPlotFeature(generalizedPosition)) Element::plot(evalGeneralizedPosition());
     if (getPlotFeature(generalizedVelocity)) Element::plot(evalGeneralizedVelocity());
     if (getPlotFeature(derivativeOfGeneralizedPosition)) Element::plot(evalDerivativeOfGeneralizedPosition());

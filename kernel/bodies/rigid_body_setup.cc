@@ -357,7 +357,7 @@ void RigidBody::findInPlaceForms() {
 }
 
 void RigidBody::plot() {
-  if (getPlotFeature(glimra) && glimraBody) {
+  if (glimraBody && getPlotFeature(glimra)) {
     auto *body = static_cast<Glimra::RigidBody *>(glimraBody.get());
     body->append(poseRow(getTime(), glimraFrameOfReference->evalPosition(), glimraFrameOfReference->evalOrientation()));
   }

@@ -185,7 +185,7 @@ void Element::updatePlotFeatures() {
 void Element::plot() {
   // The series exists only where the plotting stage made one: columns added without a
   // feature that asks for a group are not written.
-  if (plotFeature[plotRecursive] && dataSeries) {
+  if (dataSeries && plotFeature[plotRecursive]) {
     plotVector[0] = getTime(); // the row's first entry is kept for the time
     dataSeries->append(plotVector);
     plotVector.resize(1);

@@ -57,8 +57,8 @@ extern JORVAK_EXPORT const InitConfigEnum noDer;
 extern JORVAK_EXPORT const InitConfigEnum noDerDer;
 
 //! The plot features of an element, keyed by the feature's identity. The subscript inserts
-//! a missing feature as off. An element holds a handful of features and every plot row asks
-//! for several of them: a short list searched by address beats hashing here.
+//! a missing feature as off. Every plot row asks for several features of every element: the
+//! entries (in the order they came) are found through a table indexed by the feature's number.
 class PlotFeatureMap {
   public:
     using value_type = std::pair<std::reference_wrapper<const PlotFeatureEnum>, bool>;
@@ -66,27 +66,26 @@ class PlotFeatureMap {
     using const_iterator = std::vector<value_type>::const_iterator;
 
     bool &operator[](const PlotFeatureEnum &pf) {
-      auto i = find(pf);
-      if (i != entries.end())
-        return i->second;
-      entries.emplace_back(std::cref(pf), false);
-      return entries.back().second;
+      std::size_t k = at(pf);
+      return k ? entries[k - 1].second : add(pf, false).second;
     }
     //! Adds the feature unless present; the entry and whether it was added.
     std::pair<iterator, bool> emplace(const PlotFeatureEnum &pf, bool value) {
-      auto i = find(pf);
-      if (i != entries.end())
-        return {i, false};
-      entries.emplace_back(std::cref(pf), value);
+      std::size_t k = at(pf);
+      if (k)
+        return {entries.begin() + static_cast<std::ptrdiff_t>(k - 1), false};
+      add(pf, value);
       return {entries.end() - 1, true};
     }
     iterator find(const PlotFeatureEnum &pf) {
-      return std::find_if(entries.begin(), entries.end(), [&pf](const value_type &e) { return &e.first.get() == &pf; });
+      std::size_t k = at(pf);
+      return k ? entries.begin() + static_cast<std::ptrdiff_t>(k - 1) : entries.end();
     }
     const_iterator find(const PlotFeatureEnum &pf) const {
-      return std::find_if(entries.begin(), entries.end(), [&pf](const value_type &e) { return &e.first.get() == &pf; });
+      std::size_t k = at(pf);
+      return k ? entries.begin() + static_cast<std::ptrdiff_t>(k - 1) : entries.end();
     }
-    std::size_t count(const PlotFeatureEnum &pf) const { return find(pf) != entries.end() ? 1 : 0; }
+    std::size_t count(const PlotFeatureEnum &pf) const { return at(pf) ? 1 : 0; }
     iterator begin() { return entries.begin(); }
     iterator end() { return entries.end(); }
     const_iterator begin() const { return entries.begin(); }
@@ -95,7 +94,22 @@ class PlotFeatureMap {
     bool empty() const { return entries.empty(); }
 
   private:
+    // The entry's place + 1; 0 when the feature has none.
+    std::size_t at(const PlotFeatureEnum &pf) const {
+      std::size_t n = pf.number();
+      return n < place.size() ? place[n] : 0;
+    }
+    value_type &add(const PlotFeatureEnum &pf, bool value) {
+      std::size_t n = pf.number();
+      if (n >= place.size())
+        place.resize(n + 1, 0);
+      entries.emplace_back(std::cref(pf), value);
+      place[n] = entries.size();
+      return entries.back();
+    }
+
     std::vector<value_type> entries;
+    std::vector<std::size_t> place;
 };
 
 //! The value of a plot attribute: none, int, double, string, int vector, double vector, or

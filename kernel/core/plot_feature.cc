@@ -1,9 +1,15 @@
 #include "kernel/core/plot_feature.h"
+#include <atomic>
 #include <stdexcept>
 
 using namespace std;
 
 namespace Jorvak {
+
+PlotFeatureEnum::PlotFeatureEnum() {
+  static atomic<size_t> next{0};
+  num = next.fetch_add(1, memory_order_relaxed);
+}
 
 template<class T>
 EnumFactory<T>::EnumFactory(const T &value, Plexary::FQN name_) : name(std::move(name_)) {

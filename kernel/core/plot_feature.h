@@ -18,12 +18,17 @@
 
 namespace Jorvak {
 
-//! A plot feature; no data, compared by identity.
+//! A plot feature, compared by identity. Each value also has a small number of its own,
+//! counted up as values are made, by which a plot-feature table finds it without a search.
 class JORVAK_EXPORT PlotFeatureEnum {
   public:
-    PlotFeatureEnum() = default;
+    PlotFeatureEnum();
     PlotFeatureEnum(const PlotFeatureEnum &) = delete;
     PlotFeatureEnum &operator=(const PlotFeatureEnum &) = delete;
+    std::size_t number() const { return num; }
+
+  private:
+    std::size_t num;
 };
 
 //! Hash and equality of references to values that are told apart by their address.

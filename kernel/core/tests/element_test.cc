@@ -193,6 +193,29 @@ TEST(PlotFeatures, AnElementWithoutParentKeepsItsOwnValues) {
   EXPECT_TRUE(child.getPlotFeature(Jorvak::position));
 }
 
+// The table keeps the features in the order they came, whatever their numbers (features of
+// modules are made later and have higher ones), and the subscript adds a missing one as off.
+TEST(PlotFeatures, TableFindsEveryFeatureAndKeepsTheOrder) {
+  const Jorvak::PlotFeatureEnum late, later;
+  Jorvak::PlotFeatureMap m;
+  EXPECT_FALSE(m[later]) << "missing: off";
+  m[Jorvak::position] = true;
+  EXPECT_TRUE(m.emplace(late, true).second);
+  EXPECT_FALSE(m.emplace(Jorvak::position, false).second) << "present: kept";
+  EXPECT_TRUE(m[Jorvak::position]);
+  EXPECT_EQ(m.count(Jorvak::velocity), 0u);
+  EXPECT_EQ(m.find(Jorvak::velocity), m.end());
+  std::vector<std::pair<const Jorvak::PlotFeatureEnum *, bool>> seen;
+  for (const auto &[feature, value] : m) seen.emplace_back(&feature.get(), value);
+  const std::vector<std::pair<const Jorvak::PlotFeatureEnum *, bool>> expected = {
+      {&later, false}, {&Jorvak::position, true}, {&late, true}};
+  EXPECT_EQ(seen, expected);
+  Jorvak::PlotFeatureMap copy = m;
+  copy[late] = false;
+  EXPECT_TRUE(m[late]) << "a copy has a table of its own";
+  EXPECT_EQ(copy.find(late)->second, false);
+}
+
 class ElementXMLTest : public jorvak_test::KernelTempDirTest {
   protected:
     xercesc::DOMElement *element(const string &inner, const string &attributes = "name=\"E\"") {
