@@ -23,18 +23,22 @@ static_assert(sizeof(void *) <= 2 * sizeof(int), "the wrapper's address fits the
 // (the last entry that names it counts). With the full list 1..n every component is
 // evaluated as the only entry of a one-component list, its coefficients copied into buf
 // (room for bufSize slices): the code's own arithmetic at O(1) per component instead of a
-// search of the whole list. eval(i, x, coef, ncoef, clist, nd) is the code's function.
+// search of the whole list; or, where the code has one, by its function for the whole full
+// list, all(x, coef, nd, z). eval(i, x, coef, ncoef, clist, nd) is the code's function.
 template <class Eval>
 class SlicedDenseOutput final : public RootFindingIntegrator::DenseOutput {
  public:
+  using All = void (*)(double, const double *, int, double *);
   SlicedDenseOutput(Eval eval_, double *con_, const int *icomp, int nd_, int n_, int slices_, double *buf_,
-                    int bufSize)
+                    int bufSize, All all_)
       : eval(eval_), con(con_), icomp(icomp), nd(nd_), n(n_), slices(slices_), buf(buf_),
-        full(nd_ == n_ && slices_ <= bufSize) {
+        full(nd_ == n_ && slices_ <= bufSize), all(all_) {
     for (int j = 0; full && j < nd; ++j) full = icomp[j] == j + 1;
   }
   void operator()(double x, double *z) const override {
-    if (full) {
+    if (full && all)
+      all(x, con, nd, z);
+    else if (full) {
       for (int j = 0; j < n; ++j) {
         for (int k = 0; k < slices; ++k) buf[k] = con[k * nd + j];
         int c = j + 1;
@@ -51,12 +55,14 @@ class SlicedDenseOutput final : public RootFindingIntegrator::DenseOutput {
   int nd, n, slices;
   double *buf;
   bool full;
+  All all;
 };
 
 template <class Eval>
 SlicedDenseOutput<Eval> slicedDenseOutput(Eval eval, double *con, const int *icomp, int nd, int n, int slices,
-                                          double *buf, int bufSize) {
-  return SlicedDenseOutput<Eval>(eval, con, icomp, nd, n, slices, buf, bufSize);
+                                          double *buf, int bufSize,
+                                          void (*all)(double, const double *, int, double *) = nullptr) {
+  return SlicedDenseOutput<Eval>(eval, con, icomp, nd, n, slices, buf, bufSize, all);
 }
 
 // Copies the tolerances back after a call of the code, also when a callback throws: some
@@ -202,14 +208,14 @@ void ExplicitDenseOutputIntegrator::integrate() {
 
 // ---- The Dormand-Prince codes ------------------------------------------------------------------
 
-template <ExplicitDenseOutputIntegrator::Contd contd, int slices>
+template <ExplicitDenseOutputIntegrator::Contd contd, int slices, ExplicitDenseOutputIntegrator::ContdAll all>
 void ExplicitDenseOutputIntegrator::dormandPrincePlot(double *told, double *t, double *y, int *n, double *con,
                                                       int *icomp, int *nd, int *ipar, int *irtrn) {
   double buf[slices];
   auto eval = [](int i, double x, const double *coef, int, const int *clist, int ndc) {
     return contd(&i, &x, coef, clist, &ndc);
   };
-  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf, slices), irtrn);
+  stepDone(ipar, *told, *t, y, slicedDenseOutput(eval, con, icomp, *nd, *n, slices, buf, slices, all), irtrn);
 }
 
 int ExplicitDenseOutputIntegrator::callDormandPrince(DormandPrinceCode code, DormandPrinceOutput output,
@@ -235,7 +241,7 @@ const ExplicitDenseOutputIntegrator::Code &DOPRI5Integrator::code() const {
 
 void DOPRI5Integrator::plot(int *, double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
                             double *, int *ipar, int *irtrn) {
-  dormandPrincePlot<contd5_, 5>(told, t, y, n, con, icomp, nd, ipar, irtrn);
+  dormandPrincePlot<contd5_, 5, rk::contd5All>(told, t, y, n, con, icomp, nd, ipar, irtrn);
 }
 
 int DOPRI5Integrator::call(CodeCall &c) { return callDormandPrince(dopri5_, &DOPRI5Integrator::plot, c); }
@@ -255,7 +261,7 @@ const ExplicitDenseOutputIntegrator::Code &DOP853Integrator::code() const {
 
 void DOP853Integrator::plot(int *, double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
                             double *, int *ipar, int *irtrn) {
-  dormandPrincePlot<contd8_, 8>(told, t, y, n, con, icomp, nd, ipar, irtrn);
+  dormandPrincePlot<contd8_, 8, nullptr>(told, t, y, n, con, icomp, nd, ipar, irtrn);
 }
 
 int DOP853Integrator::call(CodeCall &c) { return callDormandPrince(dop853_, &DOP853Integrator::plot, c); }

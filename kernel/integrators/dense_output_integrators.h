@@ -78,9 +78,11 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   static ExplicitDenseOutputIntegrator *self(const int *ipar);
 
   // The step callback and the call of the Dormand-Prince codes, which share their argument
-  // lists: Contd is the code's dense output, Slices its coefficients per component.
+  // lists: Contd is the code's dense output, Slices its coefficients per component, All its
+  // dense output of the whole state from a full component list (none: nullptr).
   using Contd = double (*)(const int *, const double *, const double *, const int *, const int *);
-  template <Contd contd, int slices>
+  using ContdAll = void (*)(double, const double *, int, double *);
+  template <Contd contd, int slices, ContdAll all>
   static void dormandPrincePlot(double *told, double *t, double *y, int *n, double *con, int *icomp, int *nd,
                                 int *ipar, int *irtrn);
   using DormandPrinceOutput = void (*)(int *, double *, double *, double *, int *, double *, int *, int *,

@@ -317,3 +317,12 @@ double contd5_(const int* comp, const double* x, const double* coef, const int* 
 }
 
 }  // extern "C"
+
+void Jorvak::rk::contd5All(double x, const double* coef, int nd, double* y) {
+  const double theta = (x - condo5_.stepStart) / condo5_.stepLength;
+  const double theta1 = 1.0 - theta;
+  for (int j = 0; j < nd; ++j)
+    y[j] = coef[j] +
+           theta * (coef[nd + j] +
+                    theta1 * (coef[2 * nd + j] + theta * (coef[3 * nd + j] + theta1 * coef[4 * nd + j])));
+}

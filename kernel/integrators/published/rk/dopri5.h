@@ -37,4 +37,14 @@ JORVAK_EXPORT double contd5_(const int* comp, const double* x, const double* coe
 
 }  // extern "C"
 
+namespace Jorvak {
+namespace rk {
+
+// The dense output of the components 1..nd of the last step, coefficients from a full
+// component list, into y[0..nd-1]: each value as contd5_ computes it, in one pass.
+JORVAK_EXPORT void contd5All(double x, const double* coef, int nd, double* y);
+
+}  // namespace rk
+}  // namespace Jorvak
+
 #endif

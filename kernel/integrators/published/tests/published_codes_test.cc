@@ -683,6 +683,39 @@ INSTANTIATE_TEST_SUITE_P(All, PublishedCodes, testing::ValuesIn(allCases()),
                                   info.param.problem->name;
                          });
 
+// The dense output of the whole state in one pass is, component for component and bit for
+// bit, the code's own dense output of that component, anywhere in every accepted step.
+TEST(PublishedCodesDenseOutput, Dopri5WholeStateEqualsEachComponent) {
+  struct Check {
+    static void rhs(const int*, const double* x, const double* y, double* f, double*, int*) {
+      f[0] = y[1];
+      f[1] = -std::sin(y[0]) + 0.1 * std::cos(*x);
+      f[2] = y[0] * y[1] - 0.3 * y[2];
+    }
+    static void step(int* nr, double* xold, double* x, double*, int* n, double* coef, int* clist,
+                     int* ndc, double*, int* idata, int*) {
+      if (*nr == 1) return;
+      for (double theta : {0.0, 0.125, 0.5, 0.7, 1.0}) {
+        double s = *xold + theta * (*x - *xold), all[3];
+        Jorvak::rk::contd5All(s, coef, *ndc, all);
+        for (int i = 1; i <= *n; ++i)
+          if (contd5_(&i, &s, coef, clist, ndc) != all[i - 1]) ++*idata;
+      }
+    }
+  };
+  int n = 3, itol = 0, iout = 2, idid = 0, mismatches = 0;
+  std::vector<double> work(8 * n + 5 * n + 20), y = {1.0, 0.0, 0.5};
+  std::vector<int> iwork(n + 20);
+  iwork[4] = n; // dense output of every component
+  int lwork = static_cast<int>(work.size()), liwork = static_cast<int>(iwork.size());
+  double x = 0.0, xend = 5.0, rtol = 1e-8, atol = 1e-8, rdata = 0.0;
+  dopri5_(&n, Check::rhs, &x, y.data(), &xend, &rtol, &atol, &itol, Check::step, &iout, work.data(), &lwork,
+          iwork.data(), &liwork, &rdata, &mismatches, &idid);
+  ASSERT_EQ(idid, 1);
+  EXPECT_GT(iwork[17], 10) << "steps taken";
+  EXPECT_EQ(mismatches, 0);
+}
+
 // The periodic orbit is its own reference: CVODE's solution after one period is back at
 // the start, so the error against it is the codes' own.
 TEST(PublishedCodesReference, ArenstorfReferenceReturnsToItsStart) {
