@@ -359,6 +359,10 @@ void File::requestFlush() {
 void File::flushIfRequested() {
   if (access != write)
     throw Exception(getPath(), "flushIfRequested() can only be called for writing files");
+  // Called at every plot row: a look at the flag spares the shared mutex while nobody asks.
+  // The flag is set under the mutex; a request seen a row late is served then.
+  if (!__atomic_load_n(&sharedData->flushRequest, __ATOMIC_ACQUIRE) && !msgAct(Atom::Debug))
+    return;
   {
     Internal::ScopedLock lock(sharedData->mutex, this, "flushIfRequested, before flush");
     if (!sharedData->flushRequest) {
