@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 #include <zlib.h>
@@ -66,11 +67,28 @@ std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigne
   return deflater.compress(data, bytes, level, out, capacity);
 }
 
+namespace {
+
+// The process's id, kept up to date across fork without a system call at every chunk.
+std::atomic<pid_t> processId{0};
+
+void forkedChild() { processId.store(getpid(), std::memory_order_relaxed); }
+
+pid_t currentProcess() {
+  static const bool registered = [] {
+    processId.store(getpid(), std::memory_order_relaxed);
+    return pthread_atfork(nullptr, nullptr, &forkedChild) == 0;
+  }();
+  return registered ? processId.load(std::memory_order_relaxed) : getpid();
+}
+
+} // namespace
+
 // The compression thread of one process. Never destroyed: it sleeps until the process ends
 // (series wait for their own jobs before they go), and a forked child starts its own.
 class CompressionThread {
 public:
-  const pid_t pid = getpid();
+  const pid_t pid = currentProcess();
 
   CompressionThread() {
     withSignalsBlocked([this] { std::thread(&CompressionThread::run, this).detach(); });
@@ -80,12 +98,17 @@ public:
     job.thread = this;
     job.next = nullptr;
     job.busy.store(true, std::memory_order_relaxed);
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex);
       (tail ? tail->next : head) = &job;
       tail = &job;
+      // One wake-up for a sleeping thread: jobs that come while it wakes find it awake.
+      wake = sleeping && !woken;
+      woken = woken || wake;
     }
-    work.notify_one();
+    if (wake)
+      work.notify_one();
   }
 
   void wait(ChunkJob &job) {
@@ -97,7 +120,11 @@ private:
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      work.wait(lock, [this] { return head != nullptr; });
+      if (!head) {
+        sleeping = true;
+        work.wait(lock, [this] { return head != nullptr; });
+        sleeping = woken = false;
+      }
       ChunkJob &job = *head;
       head = job.next;
       if (!head)
@@ -117,6 +144,7 @@ private:
   std::mutex mutex;
   std::condition_variable work, done;
   ChunkJob *head{nullptr}, *tail{nullptr};
+  bool sleeping{false}, woken{false}; // waiting for work; a wake-up is on its way
 };
 
 namespace {
@@ -128,7 +156,7 @@ void submitChunk(ChunkJob &job) {
   CompressionThread *thread = nullptr;
   try {
     std::lock_guard<std::mutex> lock(threadMutex);
-    if (!compressionThread || compressionThread->pid != getpid())
+    if (!compressionThread || compressionThread->pid != currentProcess())
       compressionThread = new CompressionThread; // a forked child's copy has no thread behind it
     thread = compressionThread;
   } catch (const std::exception &) {
@@ -144,7 +172,7 @@ void submitChunk(ChunkJob &job) {
 void waitForChunk(ChunkJob &job) {
   if (!job.busy.load(std::memory_order_acquire))
     return;
-  if (job.thread->pid != getpid()) {
+  if (job.thread->pid != currentProcess()) {
     // Queued in the parent before the fork: nobody here will take it.
     compressJob(job);
     job.busy.store(false, std::memory_order_relaxed);

@@ -275,7 +275,7 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
     const std::size_t chunkBytes = chunkElements * sizeof(T);
     const hsize_t rows = heldRows + count; // from the start of the first chunk written
     const hsize_t full = rows / chunkRows;
-    storeQueuedChunks(chunkJobs.size() - full); // room for the full chunks
+    makeRoomForChunks(full);
     extendAndWrite(count, [&](hsize_t oldRows) {
       const hsize_t firstRow = oldRows - heldRows;
       // An unfinished chunk (a flush's) is compressed and stored at once; the rows beyond
@@ -307,6 +307,27 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
     heldRows = kept;
     storeQueuedChunks(chunkJobs.size());
   }
+}
+
+template <class T> void VectorSerie<T>::makeRoomForChunks(std::size_t count) {
+  // The compression thread may lag behind a burst (every series of a plot row fills its
+  // chunk at the same row): rather than wait, the ring grows, up to maxQueuedChunks jobs
+  // beyond the cache's own.
+  storeQueuedChunks(chunkJobs.size());
+  const std::size_t limit = cacheCapacity / chunkRows + 1 + maxQueuedChunks;
+  while (chunkJobs.size() - queuedJobs < count && chunkJobs.size() < limit) {
+    // The new job goes behind the last queued one; the queue's start moves if it lies behind.
+    const std::size_t at = (firstJob + queuedJobs) % chunkJobs.size();
+    auto job = std::make_unique<Internal::ChunkJob>(chunkJobs.front()->raw.size());
+    job->level = deflateLevel;
+    chunkJobRows.reserve(chunkJobs.size() + 1); // the inserts below then throw nothing
+    chunkJobs.reserve(chunkJobs.size() + 1);
+    chunkJobRows.insert(chunkJobRows.begin() + static_cast<std::ptrdiff_t>(at), 0);
+    chunkJobs.insert(chunkJobs.begin() + static_cast<std::ptrdiff_t>(at), std::move(job));
+    if (queuedJobs > 0 && firstJob >= at)
+      ++firstJob;
+  }
+  storeQueuedChunks(chunkJobs.size() - count);
 }
 
 template <class T> void VectorSerie<T>::storeQueuedChunks(std::size_t keep) {

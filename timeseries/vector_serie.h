@@ -113,6 +113,10 @@ private:
   // Stores the compressed chunks in order: those that are done, and, waiting for them, as
   // many as needed to leave at most `keep` queued.
   void storeQueuedChunks(std::size_t keep);
+  // Frees `count` jobs of the ring: stores the done ones, grows the ring while the oldest
+  // are still at the compression thread, and waits only beyond maxQueuedChunks more jobs.
+  void makeRoomForChunks(std::size_t count);
+  static constexpr std::size_t maxQueuedChunks = 16;
   // H5Dwrite_chunk of the chunk that starts at `firstRow`; false when it failed.
   bool storeChunk(hsize_t firstRow, const void *bytes, std::size_t size, bool deflated);
 
@@ -130,7 +134,8 @@ private:
   hsize_t chunkRows{0};
   hsize_t heldRows{0};
   std::vector<unsigned char> packedChunk; // the compressed unfinished chunk
-  // Full chunks at the compression thread: a ring of cacheCapacity / chunkRows + 1 jobs.
+  // Full chunks at the compression thread: a ring of cacheCapacity / chunkRows + 1 jobs,
+  // grown by makeRoomForChunks while the thread lags behind.
   std::vector<std::unique_ptr<Internal::ChunkJob>> chunkJobs;
   std::vector<hsize_t> chunkJobRows; // the first row of each job's chunk
   std::size_t firstJob{0}, queuedJobs{0};

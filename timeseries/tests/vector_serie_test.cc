@@ -272,6 +272,7 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
     const char *name;
     int cols, level, chunk, cache, rows;
     std::vector<int> flushAfter; // rows appended when flush is called
+    bool threadBusy = false;
   };
   const std::vector<Case> cases = {
       {"aligned", 3, 1, 10, 10, 95, {}},
@@ -279,6 +280,9 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
       {"two chunks per block", 2, 1, 5, 10, 73, {3, 17, 18}},
       {"level 9", 4, 9, 8, 8, 40, {5, 21}},
       {"one row per chunk", 2, 1, 1, 4, 9, {2}},
+      // The compression thread is still at a large chunk of another series while this one
+      // fills a hundred: its queue grows, then waits at its limit.
+      {"compression thread busy", 3, 1, 4, 4, 400, {150, 151}, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,6 +298,19 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
       H5::File file(fn, H5::File::write);
       auto *direct = file.createChildObject<H5::VectorSerie<double>>("direct")(c.cols, c.level, c.chunk, c.cache);
       auto *filtered = file.createChildObject<H5::VectorSerie<double>>("filtered")(c.cols, c.level, c.chunk, 0);
+      if (c.threadBusy) {
+        // One chunk of 1 MB of scattered values at level 9 keeps the thread busy for a while.
+        auto *big = file.createChildObject<H5::VectorSerie<double>>("big")(16, 9, 8192, 8192);
+        std::uint64_t x = 88172645463325252u;
+        std::vector<double> v(16);
+        for (int r = 0; r < 8192; ++r) {
+          for (double &e : v) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            e = static_cast<double>(x >> 11) * 0x1p-53;
+          }
+          big->append(v);
+        }
+      }
       for (int r = 0; r < c.rows; ++r) {
         if (r == c.rows / 2)
           file.enableSWMR();
