@@ -3,7 +3,10 @@
 
 // Cholesky factorisation and solution in place on views of the system storage: the
 // evaluation of the state derivative must not allocate, so LAPACK works directly on the
-// blocks (through their leading dimension) instead of on copies. Order 0 calls nothing.
+// blocks (through their leading dimension) instead of on copies. Order 0 calls nothing;
+// small orders are factorised and solved by plain loops (the same algorithm, without the
+// call overhead; the results agree with LAPACK's to rounding, and a failure reports the
+// same order).
 
 #include "kernel/export.h"
 #include "matrix/matrices.h"
