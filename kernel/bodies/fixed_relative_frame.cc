@@ -71,8 +71,15 @@ void FixedRelativeFrame::initializeUsingXML(xercesc::DOMElement *element) {
 void FixedRelativeFrame::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef && !saved_frameOfReference.empty())
     R = getByPath<Frame>(saved_frameOfReference);
-  else if (stage == unknownStage)
+  else if (stage == unknownStage) {
     checkChain(this, R);
+    // The poses are fixed from here on (a change of R or of the pose starts from R again).
+    base = R;
+    while (auto *x = dynamic_cast<FixedRelativeFrame *>(base)) {
+      if (!x->isIdentity() || !x->R) break;
+      base = x->R;
+    }
+  }
   Frame::init(stage, config);
 }
 
@@ -82,7 +89,7 @@ Frame &FixedRelativeFrame::reference() const {
 }
 
 void FixedRelativeFrame::updatePositions() {
-  Frame &F = reference();
+  Frame &F = source();
   const Vec3 &WrOR = F.evalPosition();
   const SqrMat3 &AWR = F.evalOrientation();
   if (sameAxes)
@@ -98,22 +105,22 @@ void FixedRelativeFrame::updatePositions() {
 }
 
 void FixedRelativeFrame::updateVelocities() {
-  RelativeKinematics::velocities(reference(), evalGlobalRelativePosition(), WvP, WomegaP);
+  RelativeKinematics::velocities(source(), evalGlobalRelativePosition(), WvP, WomegaP);
   updVel = false;
 }
 
 void FixedRelativeFrame::updateAccelerations() {
-  RelativeKinematics::accelerations(reference(), evalGlobalRelativePosition(), WaP, WpsiP);
+  RelativeKinematics::accelerations(source(), evalGlobalRelativePosition(), WaP, WpsiP);
   updAcc = false;
 }
 
 void FixedRelativeFrame::updateGyroscopicAccelerations() {
-  RelativeKinematics::gyroscopicAccelerations(reference(), evalGlobalRelativePosition(), WjP, WjR);
+  RelativeKinematics::gyroscopicAccelerations(source(), evalGlobalRelativePosition(), WjP, WjR);
   updGA = false;
 }
 
 void FixedRelativeFrame::updateJacobians(int j) {
-  RelativeKinematics::jacobians(reference(), evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
+  RelativeKinematics::jacobians(source(), evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
   updJac[j] = false;
 }
 

@@ -32,7 +32,10 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
   void updateJacobians(int j = 0) override;
   void updateGyroscopicAccelerations() override;
 
-  void setFrameOfReference(Frame *frame) { R = frame; }
+  void setFrameOfReference(Frame *frame) {
+    R = frame;
+    base = nullptr;
+  }
   void setFrameOfReference(const std::string &path) { saved_frameOfReference = path; }
   Frame *getFrameOfReference() const { return R; }
   void setRelativePosition(const talvix::Vec3 &r) {
@@ -43,6 +46,8 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
     ARP = A;
     classify();
   }
+  // At its reference's origin with its reference's axes: its motion is its reference's.
+  bool isIdentity() const { return atOrigin && sameAxes; }
   const talvix::Vec3 &getRelativePosition() const { return RrRP; }
   const talvix::SqrMat3 &getRelativeOrientation() const { return ARP; }
   const talvix::Vec3 &evalGlobalRelativePosition() {
@@ -53,9 +58,15 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
  protected:
   // R, or a located error: every update needs it.
   Frame &reference() const;
+  // The frame the updates read: R, or, once the system is initialised, the first frame on
+  // R's chain that is not an identity fixed relative frame (a body's frame for kinematics
+  // on its frame Z, say), so that such frames are not updated on the way. They only add
+  // zeros: what is read from the frame below is the same up to the sign of a zero.
+  Frame &source() const { return base ? *base : reference(); }
   // Notes a zero offset and an identity orientation, which the position update skips.
   void classify();
   Frame *R{nullptr};
+  Frame *base{nullptr};
   talvix::Vec3 RrRP;
   talvix::Vec3 WrRP;
   talvix::SqrMat3 ARP;
