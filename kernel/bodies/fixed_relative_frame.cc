@@ -49,7 +49,8 @@ const Frame *frameOfAnObjectOnChain(const Frame *start) {
 
 FixedRelativeFrame::FixedRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,
                                        Frame *refFrame)
-    : Frame(name), R(refFrame), RrRP(RrRP_), ARP(ARP_) {
+    : Frame(name), RrRP(RrRP_), ARP(ARP_) {
+  setFrameOfReference(refFrame);
   classify();
 }
 
@@ -70,16 +71,9 @@ void FixedRelativeFrame::initializeUsingXML(xercesc::DOMElement *element) {
 
 void FixedRelativeFrame::init(InitStage stage, const InitConfigSet &config) {
   if (stage == resolveStringRef && !saved_frameOfReference.empty())
-    R = getByPath<Frame>(saved_frameOfReference);
-  else if (stage == unknownStage) {
+    setFrameOfReference(getByPath<Frame>(saved_frameOfReference));
+  else if (stage == unknownStage)
     checkChain(this, R);
-    // The poses are fixed from here on (a change of R or of the pose starts from R again).
-    base = R;
-    while (auto *x = dynamic_cast<FixedRelativeFrame *>(base)) {
-      if (!x->isIdentity() || !x->R) break;
-      base = x->R;
-    }
-  }
   Frame::init(stage, config);
 }
 

@@ -34,7 +34,7 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
 
   void setFrameOfReference(Frame *frame) {
     R = frame;
-    base = nullptr;
+    fixedR = dynamic_cast<FixedRelativeFrame *>(frame);
   }
   void setFrameOfReference(const std::string &path) { saved_frameOfReference = path; }
   Frame *getFrameOfReference() const { return R; }
@@ -58,15 +58,19 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
  protected:
   // R, or a located error: every update needs it.
   Frame &reference() const;
-  // The frame the updates read: R, or, once the system is initialised, the first frame on
-  // R's chain that is not an identity fixed relative frame (a body's frame for kinematics
-  // on its frame Z, say), so that such frames are not updated on the way. They only add
-  // zeros: what is read from the frame below is the same up to the sign of a zero.
-  Frame &source() const { return base ? *base : reference(); }
+  // The frame the updates read: the first frame on R's chain that is not an identity fixed
+  // relative frame (a body's frame for kinematics on its frame Z, say), so that such frames
+  // are not updated on the way. They only add zeros: what is read from the frame below is
+  // the same up to the sign of a zero.
+  Frame &source() const {
+    Frame *f = R;
+    for (const FixedRelativeFrame *x = fixedR; x && x->isIdentity() && x->R; x = x->fixedR) f = x->R;
+    return f ? *f : reference();
+  }
   // Notes a zero offset and an identity orientation, which the position update skips.
   void classify();
   Frame *R{nullptr};
-  Frame *base{nullptr};
+  FixedRelativeFrame *fixedR{nullptr};  // R when it is a fixed relative frame
   talvix::Vec3 RrRP;
   talvix::Vec3 WrRP;
   talvix::SqrMat3 ARP;

@@ -146,6 +146,60 @@ TEST_F(FrameTest, FixedRelativeFrameMovesWithItsReference) {
   EXPECT_EQ(m.accelerations, 1);
 }
 
+// Frames at their reference's origin with its axes (a body's frame for kinematics on its
+// frame Z) are passed over once the frames are initialised: a chain with such frames
+// between its members moves exactly like the chain without them, the identity frames are
+// not updated on the way, the others are, and an identity frame asked itself still
+// follows its reference.
+TEST_F(FrameTest, IdentityFramesOnAChainArePassedOver) {
+  Mover m;
+  m.p = Vec3({1, 2, 3});
+  m.v = Vec3({0.1, 0.2, 0.3});
+  m.w = 2;
+  m.psi = 0.5;
+  const double phi = 0.3;
+  m.A = SqrMat3({{std::cos(phi), -std::sin(phi), 0}, {std::sin(phi), std::cos(phi), 0}, {0, 0, 1}});
+  Frame R("R");
+  R.setParent(&m);
+  const SqrMat3 quarter({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}});
+  const Vec3 a({1, 0, 0}), p({0, 1, 0.5});
+  // R <- I1 <- I2 <- A <- I3 <- P, and R <- A' <- P' alike without the identity frames.
+  FixedRelativeFrame I1("I1", Vec3(), SqrMat3(talvix::EYE), &R), I2("I2", Vec3(), SqrMat3(talvix::EYE), &I1);
+  FixedRelativeFrame A("A", a, quarter, &I2), I3("I3", Vec3(), SqrMat3(talvix::EYE), &A);
+  FixedRelativeFrame P("P", p, SqrMat3(talvix::EYE), &I3);
+  FixedRelativeFrame A2("A'", a, quarter, &R), P2("P'", p, SqrMat3(talvix::EYE), &A2);
+  for (FixedRelativeFrame *f : {&I1, &I2, &A, &I3, &P, &A2, &P2}) {
+    f->sethSize(2);
+    f->setPlotFeature(plotRecursive, false);
+    f->init(Element::unknownStage, InitConfigSet());
+  }
+  EXPECT_EQ(values(P.evalPosition()), values(P2.evalPosition()));
+  EXPECT_EQ(values(P.evalOrientation()), values(P2.evalOrientation()));
+  EXPECT_EQ(values(P.evalVelocity()), values(P2.evalVelocity()));
+  EXPECT_EQ(values(P.evalAngularVelocity()), values(P2.evalAngularVelocity()));
+  EXPECT_EQ(values(P.evalAcceleration()), values(P2.evalAcceleration()));
+  EXPECT_EQ(values(P.evalGyroscopicAccelerationOfTranslation()), values(P2.evalGyroscopicAccelerationOfTranslation()));
+  EXPECT_EQ(values(P.evalGyroscopicAccelerationOfRotation()), values(P2.evalGyroscopicAccelerationOfRotation()));
+  EXPECT_EQ(values(P.evalJacobianOfTranslation()), values(P2.evalJacobianOfTranslation()));
+  EXPECT_EQ(values(P.evalJacobianOfRotation()), values(P2.evalJacobianOfRotation()));
+  for (FixedRelativeFrame *f : {&I1, &I2, &I3}) {
+    EXPECT_TRUE(f->getUpdatePositions() && f->getUpdateVelocities() && f->getUpdateAccelerations() &&
+                f->getUpdateJacobians(0) && f->getUpdateGyroscopicAccelerations())
+        << f->getName() << " was updated";
+  }
+  EXPECT_FALSE(A.getUpdatePositions() || A.getUpdateVelocities() || A.getUpdateJacobians(0));
+  EXPECT_EQ(values(I3.evalPosition()), values(A.evalPosition()));
+  EXPECT_EQ(values(I2.evalVelocity()), values(R.evalVelocity()));
+  EXPECT_EQ(values(I2.evalJacobianOfTranslation()), values(R.evalJacobianOfTranslation()));
+  // A frame of reference set anew is read again (here a frame with an offset of its own).
+  FixedRelativeFrame B("B", Vec3({0, 0, 2}), SqrMat3(talvix::EYE), &R);
+  B.sethSize(2);
+  B.init(Element::unknownStage, InitConfigSet());
+  I3.setFrameOfReference(&B);
+  for (Frame *f : {static_cast<Frame *>(&I3), static_cast<Frame *>(&P)}) f->resetUpToDate();
+  expectNear(P.evalPosition(), B.evalPosition() + P.evalGlobalRelativePosition(), "position on B");
+}
+
 TEST_F(FrameTest, DefaultFixedRelativeFrameCoincidesWithItsReference) {
   Mover m;
   m.p = Vec3({1, 2, 3});
