@@ -55,12 +55,18 @@ void addRotatedColumns(const SqrMat3 &A, const Mat3xV &P, const RangeV &r, int o
 }
 
 void zeroColumnsFrom(Mat3xV &J, int from) {
+  const int n = J.cols();
+  double *d = J.data();
   if (from == 0) {
-    std::fill(J.data(), J.data() + 3 * J.cols(), 0.0);
+    std::fill(d, d + 3 * n, 0.0);
+    return;
+  }
+  if (from == n - 1) {  // a body on the previous one's frame: its own column (no call)
+    d[from] = d[n + from] = d[2 * n + from] = 0;
     return;
   }
   for (int i = 0; i < 3; ++i)
-    for (int k = from; k < J.cols(); ++k) J(i, k) = 0;
+    for (int k = from; k < n; ++k) d[i * n + k] = 0;
 }
 
 void copyRange(const VecV &from, const RangeV &r, VecV &to) {
@@ -373,11 +379,24 @@ void RigidBody::updateGyroscopicAccelerations(Frame *frame) {
       tR(i) += PjbR_(i);
     }
   }
-  const Vec3 aT = times(R->evalOrientation(), tT);
-  const Vec3 aR = times(frameForJacobianOfRotation->evalOrientation(), tR);
-  const Vec3 inner = vrel * 2.0 + cross(omR, WrPK_);
-  frame->setGyroscopicAccelerationOfTranslation(jPR + cross(jRR, WrPK_) + aT + cross(omR, inner));
-  frame->setGyroscopicAccelerationOfRotation(jRR + aR + cross(omR, omrel));
+  const SqrMat3 &Ar = R->evalOrientation();
+  const SqrMat3 &Af = frameForJacobianOfRotation->evalOrientation();
+  // jP = ((jPR + jRR x r) + Ar·tT) + omR x (2·vrel + omR x r), jR = (jRR + Af·tR) + omR x omrel,
+  // component by component into the frame.
+  const double r[3] = {WrPK_(0), WrPK_(1), WrPK_(2)}, w[3] = {omR(0), omR(1), omR(2)};
+  const double c[3] = {w[1] * r[2] - w[2] * r[1], w[2] * r[0] - w[0] * r[2], w[0] * r[1] - w[1] * r[0]};
+  const double inner[3] = {vrel(0) * 2.0 + c[0], vrel(1) * 2.0 + c[1], vrel(2) * 2.0 + c[2]};
+  const double jr[3] = {jRR(0), jRR(1), jRR(2)};
+  Vec3 jP(NONINIT), jR(NONINIT);
+  for (int i = 0; i < 3; ++i) {
+    const int a = (i + 1) % 3, b = (i + 2) % 3;
+    const double aT = Ar(i, 0) * tT(0) + Ar(i, 1) * tT(1) + Ar(i, 2) * tT(2);
+    const double aR = Af(i, 0) * tR(0) + Af(i, 1) * tR(1) + Af(i, 2) * tR(2);
+    jP(i) = ((jPR(i) + (jr[a] * r[b] - jr[b] * r[a])) + aT) + (w[a] * inner[b] - w[b] * inner[a]);
+    jR(i) = (jr[i] + aR) + (w[a] * omrel(b) - w[b] * omrel(a));
+  }
+  frame->setGyroscopicAccelerationOfTranslation(jP);
+  frame->setGyroscopicAccelerationOfRotation(jR);
 }
 
 void RigidBody::updateAccelerations(Frame *frame) {
