@@ -15,6 +15,7 @@
 // of the operands.
 
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -112,37 +113,26 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
       }
     }
   } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
-                       M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 && LB::offset(1, 0) == 1 &&
-                       LB::offset(2, 0) == 2) {
-    // A row-major 3 x 3 matrix times a 3-vector: the nine products from contiguous pairs of
-    // a, then the row sums. A +0 added to one term of a sum, not to the first, gives the sum
-    // from 0: it turns a -0 term into +0, which changes the sum only when every term is -0.
-    const DoublePair x01 = {pb[0], pb[1]}, x12 = {pb[1], pb[2]}, x20 = {pb[2], pb[0]};
-    const DoublePair q0 = DoublePair{pa[0], pa[1]} * x01;  // a00 x0, a01 x1
-    const DoublePair q1 = DoublePair{pa[2], pa[3]} * x20;  // a02 x2, a10 x0
-    const DoublePair q2 = DoublePair{pa[4], pa[5]} * x12;  // a11 x1, a12 x2
-    const DoublePair q3 = DoublePair{pa[6], pa[7]} * x01;  // a20 x0, a21 x1
-    const DoublePair first = {q0[0], q1[1]}, second = {q0[1], q2[0]}, third = {q1[0], q2[1]};
-    const DoublePair s01 = (first + second) + (third + DoublePair{0, 0});
-    s[0] = s01[0];
-    s[1] = s01[1];
-    s[2] = (q3[0] + q3[1]) + (pa[8] * pb[2] + 0.0);
-  } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
                        M >= 2) {
-    // One column (a matrix times a vector): (s(i), s(i + 1)) in one pair.
+    // One column (a matrix times a vector): (s(i), s(i + 1)) in one pair, the pairs
+    // (a(i, k), a(i + 1, k)) times b(k) in both lanes. The +0 comes last instead of first:
+    // a sum is -0 only when every term is -0, and adding +0 changes just that into +0, so
+    // ((p0 + p1) + p2) + 0 is ((0 + p0) + p1) + p2 bit for bit.
     TALVIX_UNROLL for (int i = 0; i + 1 < M; i += 2) {
-      DoublePair sum = {0, 0};
-      TALVIX_UNROLL for (int k = 0; k < K; ++k) {
-        const double bk = pb[LB::offset(k, 0)];
+      double bk = pb[LB::offset(0, 0)];
+      DoublePair sum = DoublePair{pa[LA::offset(i, 0)], pa[LA::offset(i + 1, 0)]} * DoublePair{bk, bk};
+      TALVIX_UNROLL for (int k = 1; k < K; ++k) {
+        bk = pb[LB::offset(k, 0)];
         sum += DoublePair{pa[LA::offset(i, k)], pa[LA::offset(i + 1, k)]} * DoublePair{bk, bk};
       }
+      sum += DoublePair{0, 0};
       s[i] = sum[0];
       s[i + 1] = sum[1];
     }
     if constexpr (M % 2 == 1) {
-      double sum = 0;
-      TALVIX_UNROLL for (int k = 0; k < K; ++k) sum += pa[LA::offset(M - 1, k)] * pb[LB::offset(k, 0)];
-      s[M - 1] = sum;
+      double sum = pa[LA::offset(M - 1, 0)] * pb[LB::offset(0, 0)];
+      TALVIX_UNROLL for (int k = 1; k < K; ++k) sum += pa[LA::offset(M - 1, k)] * pb[LB::offset(k, 0)];
+      s[M - 1] = sum + 0.0;
     }
   } else {
     TALVIX_UNROLL for (int i = 0; i < M; ++i) {
@@ -152,6 +142,67 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
         s[i * N + j] = sum;
       }
     }
+  }
+}
+
+// Lanes of a segment of a row: one double, a pair or (with AVX) a quadruple, loaded from and
+// stored to memory that need not be aligned.
+template <int W> using DoubleLanes = std::conditional_t<W == 1, double, std::conditional_t<W == 2, DoublePair, DoubleQuad>>;
+template <int W> TALVIX_FIXED_INLINE DoubleLanes<W> loadLanes(const double* p) {
+  DoubleLanes<W> v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <int W> TALVIX_FIXED_INLINE void storeLanes(double* p, const DoubleLanes<W>& v) { std::memcpy(p, &v, sizeof v); }
+template <class V> TALVIX_FIXED_INLINE double lane(const V& v, int l) {
+  if constexpr (std::is_same_v<V, double>)
+    return v;
+  else
+    return v[l];
+}
+
+// f(c, std::integral_constant<int, W>()) over the segments [c, c + W) that cover [0, n):
+// quadruples (with AVX), then pairs, then one.
+template <class F> TALVIX_FIXED_INLINE void forSegments(int n, F&& f) {
+  int c = 0;
+  if constexpr (quadLanes == 4) {
+    TALVIX_UNROLL for (; c + 4 <= n; c += 4) f(c, std::integral_constant<int, 4>());
+  }
+  TALVIX_UNROLL for (; c + 2 <= n; c += 2) f(c, std::integral_constant<int, 2>());
+  if (c < n) f(c, std::integral_constant<int, 1>());
+}
+
+// J^T M J for a symmetric 3 x 3 m (row-major, lower triangle) and a row-major 3 x N j over
+// double: element (r, c), c <= r, goes to *at(r, c), and (r, c + 1) follows it in memory if
+// RowContiguous. Each element is the sum of the loops, ((0 + j(0, c) t(0, r)) + j(1, c)
+// t(1, r)) + j(2, c) t(2, r) with t = M J, neighbouring columns summed together in vectors
+// of lanes, the +0 last (see fixedSums). The sums of t leave the +0 out: t only enters
+// products whose sums start from +0, and such a sum does not depend on the sign of a zero
+// term.
+template <int N, bool RowContiguous, class At> TALVIX_FIXED_INLINE void fixedJTMJ(const double* m, const double* j, At&& at) {
+  double t[3 * N];
+  TALVIX_UNROLL for (int i = 0; i < 3; ++i) {
+    const auto mik = [&](int k) { return k < i ? m[3 * i + k] : m[3 * k + i]; };
+    const double mi0 = mik(0), mi1 = mik(1), mi2 = mik(2);
+    forSegments(N, [&](int c, auto w) {
+      constexpr int W = decltype(w)::value;
+      storeLanes<W>(t + i * N + c, (mi0 * loadLanes<W>(j + c) + mi1 * loadLanes<W>(j + N + c)) +
+                                       mi2 * loadLanes<W>(j + 2 * N + c));
+    });
+  }
+  TALVIX_UNROLL for (int r = 0; r < N; ++r) {
+    const double t0 = t[r], t1 = t[N + r], t2 = t[2 * N + r];
+    forSegments(r + 1, [&](int c, auto w) {
+      constexpr int W = decltype(w)::value;
+      const DoubleLanes<W> sum =
+          ((loadLanes<W>(j + c) * t0 + loadLanes<W>(j + N + c) * t1) + loadLanes<W>(j + 2 * N + c) * t2) +
+          DoubleLanes<W>{0};
+      if constexpr (RowContiguous) {
+        storeLanes<W>(at(r, c), sum);
+      } else {
+        TALVIX_UNROLL for (int l = 0; l < W; ++l) *at(r, c + l) = lane(sum, l);
+      }
+    });
   }
 }
 

@@ -455,6 +455,11 @@ template <int N, class AT, class S> inline void jtjInto(const AT* j, int runtime
 // stack. M(i, k) is read from the stored triangle of the row-major 3 x 3 m: (i, k) for k < i,
 // (k, i) otherwise. The sums are those of the allocating JTMJ.
 template <int N, class AT, class S> inline void jtmjInto(const AT* m, const AT* j, int runtimeN, S& s) {
+  if constexpr (N > 0 && std::is_same_v<AT, double> && std::is_same_v<typename S::value_type, double>) {
+    // Written out with neighbouring columns in vectors (matrix/fixed_products.h).
+    fixedJTMJ<N, !std::is_same_v<typename S::row_type, Ref>>(m, j, [&](int r, int c) { return &lowerElement(s, r, c); });
+    return;
+  }
   const int n = columnsOf<N>(runtimeN);
   for (int r = 0; r < n; ++r) {
     AT t[3];
@@ -494,9 +499,14 @@ template <int N, class AT> Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> JTJ(const M
 template <class AT>
 Matrix<Symmetric, Var, Var, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>, AT>& M,
                                      const Matrix<General, Fixed<3>, Var, AT>& J) {
-  // Through one 3 x n temporary T = M J.
   const int n = J.cols();
   Matrix<Symmetric, Var, Var, AT> S(n, NONINIT);
+  if constexpr (std::is_arithmetic_v<AT>) {
+    // The same sums without the temporary (forms written out up to 12 columns).
+    JTMJ(M, J, S);
+    return S;
+  }
+  // Through one 3 x n temporary T = M J.
   Matrix<General, Fixed<3>, Var, AT> T(n, NONINIT);
   const AT* m = M();
   const AT* j = J();

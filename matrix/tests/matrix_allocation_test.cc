@@ -64,11 +64,13 @@ TEST_F(Allocation, EqualSizedAssignmentsAndGivenResultsAllocateNothing) {
             0);
 }
 
-TEST_F(Allocation, SymmetricProductsUseTheResultAndOneTemporary) {
-  const Mat3xV J(9, INIT, 1.0);
+TEST_F(Allocation, SymmetricProductsAllocateTheirResultOnly) {
   const SymMat3 M(EYE, 1.0);
-  EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTJ(J); }), 1);
-  EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTMJ(M, J); }), 2);
+  for (int n : {9, 20}) {
+    const Mat3xV J(n, INIT, 1.0);
+    EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTJ(J); }), 1) << n;
+    EXPECT_EQ(allocationsOf([&] { const SymMatV S = JTMJ(M, J); }), 1) << n;
+  }
 }
 
 // A body's share of the mass matrix from storage the caller owns: rotation and inertia

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <type_traits>
@@ -226,6 +227,101 @@ TEST(Products, SumsOfNegativeZerosArePositiveZero) {
     Mat3xV D(n, INIT, 0.0), E(n);
     mult(S, D, E);
     for (int j = 0; j < n; ++j) EXPECT_FALSE(std::signbit(E(0, j))) << n << "," << j;
+  }
+}
+
+// ---- Special values: the written-out forms against the loops, bit for bit ---------------
+
+// An element drawn from signed zeros, infinities, denormals, huge and ordinary numbers and
+// NaN, so that sums of -0 terms, inf - inf, 0 * inf and overflow all occur.
+double specialValue() {
+  static const double pool[] = {0.0, -0.0, 1.0, -1.0, 4.9e-324, -4.9e-324, 2.2e-308, -3e-310,
+                                1e308, -1e308, INFINITY, -INFINITY, NAN, 0.5, -3.0};
+  const unsigned pick = rng()() % 20;
+  return pick < 15 ? pool[pick] : std::uniform_real_distribution<double>(-2, 2)(rng());
+}
+template <class T> void fillSpecial(T& A) {
+  for (int i = 0; i < A.rows(); ++i)
+    for (int j = 0; j < A.cols(); ++j)
+      if (!std::is_same_v<typename T::shape_type, Symmetric> || i >= j) A(i, j) = specialValue();
+}
+// The same bits, or both NaN (which NaN comes out of two NaN operands is the compiler's
+// choice even for the loops).
+bool sameBits(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+template <class R> void expectBits(const R& r, const std::vector<std::vector<double>>& expected, const char* what) {
+  for (int i = 0; i < r.rows(); ++i)
+    for (int j = 0; j < r.cols(); ++j)
+      if (!std::is_same_v<typename R::shape_type, Symmetric> || i >= j)
+        ASSERT_TRUE(sameBits(r(i, j), expected[i][j])) << what << " at " << i << "," << j << ": " << r(i, j)
+                                                       << " against " << expected[i][j];
+}
+
+// J^T M J by the loops: t = M J, then s(r, c) = sum_l j(l, c) t(l, r), all sums from +0.
+std::vector<std::vector<double>> naiveJTMJ(const SymMat3& M, const Mat3xV& J) {
+  const auto t = naiveProduct(M, J);
+  const int n = J.cols();
+  std::vector<std::vector<double>> s(n, std::vector<double>(n));
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c <= r; ++c) {
+      double sum = 0;
+      for (int l = 0; l < 3; ++l) sum += J(l, c) * t[l][r];
+      s[r][c] = s[c][r] = sum;
+    }
+  return s;
+}
+
+template <int N> void expectFixedJTMJBits(const SymMat3& M, const Mat3xV& R, const std::vector<std::vector<double>>& expected) {
+  if constexpr (N <= 12) {
+    if (R.cols() == N) {
+      Matrix<General, Fixed<3>, Fixed<N>, double> J;
+      J = R;
+      expectBits(JTMJ(M, J), expected, "fixed JTMJ");
+      Matrix<Symmetric, Fixed<N>, Fixed<N>, double> S;
+      JTMJ(M, J, S);
+      expectBits(S, expected, "fixed JTMJ into a fixed result");
+    }
+    expectFixedJTMJBits<N + 1>(M, R, expected);
+  }
+}
+
+TEST(Products, SpecialValuesGiveTheBitsOfTheLoops) {
+  for (int trial = 0; trial < 3000; ++trial) {
+    SqrMat3 A, B;
+    SymMat3 S;
+    Vec3 x;
+    fillSpecial(A);
+    fillSpecial(B);
+    fillSpecial(S);
+    fillSpecial(x);
+    expectBits(A * x, naiveProduct(A, x), "SqrMat3*Vec3");
+    expectBits(A.T() * x, naiveProduct(A.T(), x), "SqrMat3^T*Vec3");
+    expectBits(S * x, naiveProduct(S, x), "SymMat3*Vec3");
+    expectBits(A * B, naiveProduct(A, B), "SqrMat3*SqrMat3");
+    expectBits(A * S, naiveProduct(A, S), "SqrMat3*SymMat3");
+    Vec3 y = x;
+    mult(A, y, y);
+    expectBits(y, naiveProduct(A, x), "SqrMat3*Vec3 into its operand");
+    const Vec2 x2{x(0), x(1)};
+    Matrix<General, Fixed<5>, Fixed<2>, double> C5x2;
+    fillSpecial(C5x2);
+    expectBits(C5x2 * x2, naiveProduct(C5x2, x2), "Mat5x2*Vec2");
+    expectBits(JTMJ(S, A.T()), naiveJTMJ(S, Mat3xV(A.T())), "A S A^T as JTMJ");
+
+    const int n = static_cast<int>(rng()() % 15);
+    Mat3xV J(n);
+    fillSpecial(J);
+    const auto expected = naiveJTMJ(S, J);
+    expectBits(JTMJ(S, J), expected, "JTMJ");
+    SymMatV into(n);
+    JTMJ(S, J, into);
+    expectBits(into, expected, "JTMJ into a SymMatV");
+    SymMat big(n + 2, INIT, 7.0), block;
+    block.ref(big, RangeV(1, n));
+    JTMJ(S, J, block);
+    expectBits(block, expected, "JTMJ into a view");
+    expectFixedJTMJBits<1>(S, J, expected);
   }
 }
 
