@@ -113,6 +113,25 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
       }
     }
   } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
+                       M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 && LB::offset(1, 0) == 1 &&
+                       LB::offset(2, 0) == 2) {
+    // A row-major 3 x 3 matrix times a 3-vector: the first two terms of each row from
+    // contiguous pairs of a times (x0, x1); rows 0 and 1 then go on together in one pair.
+    // The +0 comes last, as below.
+    DoublePair x01, a0, a1, a2;
+    std::memcpy(&x01, pb, sizeof x01);
+    std::memcpy(&a0, pa, sizeof a0);
+    std::memcpy(&a1, pa + 3, sizeof a1);
+    std::memcpy(&a2, pa + 6, sizeof a2);
+    const double x2 = pb[2];
+    const DoublePair q0 = a0 * x01, q1 = a1 * x01, q2 = a2 * x01;
+    DoublePair s01 = DoublePair{q0[0], q1[0]} + DoublePair{q0[1], q1[1]};
+    s01 += DoublePair{pa[2], pa[5]} * DoublePair{x2, x2};
+    s01 += DoublePair{0, 0};
+    s[0] = s01[0];
+    s[1] = s01[1];
+    s[2] = ((q2[0] + q2[1]) + pa[8] * x2) + 0.0;
+  } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
                        M >= 2) {
     // One column (a matrix times a vector): (s(i), s(i + 1)) in one pair, the pairs
     // (a(i, k), a(i + 1, k)) times b(k) in both lanes. The +0 comes last instead of first:

@@ -343,8 +343,16 @@ template <int M, class AT> class Matrix<Symmetric, Fixed<M>, Fixed<M>, AT> {
   Matrix(int, int, Noinit) {}
   Matrix(int, int, Init, const AT& a) : Matrix(INIT, a) {}
   Matrix(int, int, Eye, const AT& a = AT(1)) : Matrix(EYE, a) {}
-  template <class Shape, class Row, class Col, class AT2> explicit Matrix(const Matrix<Shape, Row, Col, AT2>& A) : ele() {
-    detail::copyLower(*this, A);
+  // Over arithmetic elements the unstored triangle gets the mirror of the stored one: every
+  // element is written once, in order, so that the copy of a temporary reads whole stores.
+  template <class Shape, class Row, class Col, class AT2> explicit Matrix(const Matrix<Shape, Row, Col, AT2>& A) {
+    if constexpr (std::is_arithmetic_v<AT>) {
+      for (int i = 0; i < M; ++i)
+        for (int j = 0; j < M; ++j) ele[i * M + j] = i >= j ? A(i, j) : A(j, i);
+    } else {
+      for (AT& e : ele) e = AT();
+      detail::copyLower(*this, A);
+    }
   }
   // From nested rows: exactly M rows, symmetric within 1e-13*|a + 1|.
   explicit Matrix(const NestedRows<AT>& rows) : ele() {
