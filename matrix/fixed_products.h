@@ -11,8 +11,8 @@
 // lanes (GCC's vector extension: SSE2 on x86-64, plain pairs elsewhere); each lane does the
 // scalar arithmetic. Every sum is the one of the general loops, ((0 + a(i,0) b(0,j)) +
 // a(i,1) b(1,j)) + ..., so results are bit for bit those of the loops (a sum of terms that
-// are all -0 is +0). All sums are made before the first is stored, so the result may be one
-// of the operands.
+// are all -0 is +0; some forms add the +0 last, which gives the same bits). All sums are
+// made before the first is stored, so the result may be one of the operands.
 
 #include <cstddef>
 #include <cstring>
@@ -167,10 +167,15 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
 // Lanes of a segment of a row: one double, a pair or (with AVX) a quadruple, loaded from and
 // stored to memory that need not be aligned.
 template <int W> using DoubleLanes = std::conditional_t<W == 1, double, std::conditional_t<W == 2, DoublePair, DoubleQuad>>;
+// (Loaded element by element: the compiler joins neighbours into one load where that is
+// good, and a freshly stored temporary can be read without waiting for its stores.)
 template <int W> TALVIX_FIXED_INLINE DoubleLanes<W> loadLanes(const double* p) {
-  DoubleLanes<W> v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+  if constexpr (W == 1)
+    return p[0];
+  else if constexpr (W == 2)
+    return DoublePair{p[0], p[1]};
+  else
+    return DoubleQuad{p[0], p[1], p[2], p[3]};
 }
 template <int W> TALVIX_FIXED_INLINE void storeLanes(double* p, const DoubleLanes<W>& v) { std::memcpy(p, &v, sizeof v); }
 template <class V> TALVIX_FIXED_INLINE double lane(const V& v, int l) {

@@ -527,10 +527,19 @@ Matrix<Symmetric, Var, Var, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>,
   return S;
 }
 template <int N, class AT>
-Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>, AT>& M,
-                                               const Matrix<General, Fixed<3>, Fixed<N>, AT>& J) {
+TALVIX_FIXED_INLINE Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>, AT>& M,
+                                                                   const Matrix<General, Fixed<3>, Fixed<N>, AT>& J) {
   Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> S(NONINIT);
-  detail::jtmjInto<N>(M(), J(), N, S);
+  if constexpr (std::is_same_v<AT, double> && N <= 4) {
+    // The stored triangle first into registers, then every element in order (the other
+    // triangle mirrored): a copy of the result then reads whole stores, not parts of them.
+    double lower[N][N];
+    detail::fixedJTMJ<N, false>(M(), J(), [&](int r, int c) { return &lower[r][c]; });
+    for (int i = 0; i < N; ++i)
+      for (int j = 0; j < N; ++j) S.ei(i, j) = i >= j ? lower[i][j] : lower[j][i];
+  } else {
+    detail::jtmjInto<N>(M(), J(), N, S);
+  }
   return S;
 }
 
