@@ -185,14 +185,16 @@ template <class V> TALVIX_FIXED_INLINE double lane(const V& v, int l) {
     return v[l];
 }
 
-// f(c, std::integral_constant<int, W>()) over the segments [c, c + W) that cover [0, n):
-// quadruples (with AVX), then pairs, then one.
-template <class F> TALVIX_FIXED_INLINE void forSegments(int n, F&& f) {
+// f(c, std::integral_constant<int, W>()) over the segments [c, c + W) that cover [0, n),
+// n <= Max: quadruples (with AVX), then pairs, then one.
+template <int Max, class F> TALVIX_FIXED_INLINE void forSegments(int n, F&& f) {
   int c = 0;
-  if constexpr (quadLanes == 4) {
+  if constexpr (quadLanes == 4 && Max >= 4) {
     TALVIX_UNROLL for (; c + 4 <= n; c += 4) f(c, std::integral_constant<int, 4>());
   }
-  TALVIX_UNROLL for (; c + 2 <= n; c += 2) f(c, std::integral_constant<int, 2>());
+  if constexpr (Max >= 2) {
+    TALVIX_UNROLL for (; c + 2 <= n; c += 2) f(c, std::integral_constant<int, 2>());
+  }
   if (c < n) f(c, std::integral_constant<int, 1>());
 }
 
@@ -208,7 +210,7 @@ template <int N, bool RowContiguous, class At> TALVIX_FIXED_INLINE void fixedJTM
   TALVIX_UNROLL for (int i = 0; i < 3; ++i) {
     const auto mik = [&](int k) { return k < i ? m[3 * i + k] : m[3 * k + i]; };
     const double mi0 = mik(0), mi1 = mik(1), mi2 = mik(2);
-    forSegments(N, [&](int c, auto w) {
+    forSegments<N>(N, [&](int c, auto w) {
       constexpr int W = decltype(w)::value;
       storeLanes<W>(t + i * N + c, (mi0 * loadLanes<W>(j + c) + mi1 * loadLanes<W>(j + N + c)) +
                                        mi2 * loadLanes<W>(j + 2 * N + c));
@@ -216,7 +218,7 @@ template <int N, bool RowContiguous, class At> TALVIX_FIXED_INLINE void fixedJTM
   }
   TALVIX_UNROLL for (int r = 0; r < N; ++r) {
     const double t0 = t[r], t1 = t[N + r], t2 = t[2 * N + r];
-    forSegments(r + 1, [&](int c, auto w) {
+    forSegments<N>(r + 1, [&](int c, auto w) {
       constexpr int W = decltype(w)::value;
       const DoubleLanes<W> sum =
           ((loadLanes<W>(j + c) * t0 + loadLanes<W>(j + N + c) * t1) + loadLanes<W>(j + 2 * N + c) * t2) +

@@ -252,10 +252,12 @@ bool sameBits(double a, double b) {
 }
 template <class R> void expectBits(const R& r, const std::vector<std::vector<double>>& expected, const char* what) {
   for (int i = 0; i < r.rows(); ++i)
-    for (int j = 0; j < r.cols(); ++j)
-      if (!std::is_same_v<typename R::shape_type, Symmetric> || i >= j)
+    for (int j = 0; j < r.cols(); ++j) {
+      if (!std::is_same_v<typename R::shape_type, Symmetric> || i >= j) {
         ASSERT_TRUE(sameBits(r(i, j), expected[i][j])) << what << " at " << i << "," << j << ": " << r(i, j)
                                                        << " against " << expected[i][j];
+      }
+    }
 }
 
 // J^T M J by the loops: t = M J, then s(r, c) = sum_l j(l, c) t(l, r), all sums from +0.
