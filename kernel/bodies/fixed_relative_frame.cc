@@ -103,6 +103,11 @@ void FixedRelativeFrame::updateVelocities() {
   updVel = false;
 }
 
+void FixedRelativeFrame::updateAngularVelocity() {
+  WomegaP = source().evalAngularVelocity();
+  updOm = false;
+}
+
 void FixedRelativeFrame::updateAccelerations() {
   RelativeKinematics::accelerations(source(), evalGlobalRelativePosition(), WaP, WpsiP);
   updAcc = false;

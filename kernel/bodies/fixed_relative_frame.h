@@ -28,6 +28,8 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
   using Frame::updateVelocities;
   void updatePositions() override;
   void updateVelocities() override;
+  // The reference's angular velocity: neither position nor velocity is needed.
+  void updateAngularVelocity() override;
   void updateAccelerations() override;
   void updateJacobians(int j = 0) override;
   void updateGyroscopicAccelerations() override;

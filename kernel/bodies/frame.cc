@@ -88,6 +88,11 @@ void Frame::updateVelocities() {
   updVel = false;
 }
 
+void Frame::updateAngularVelocity() {
+  updateVelocities();
+  updOm = false;
+}
+
 void Frame::updateAccelerations() {
   if (parent) parent->updateAccelerations(this);
   updAcc = false;
@@ -105,7 +110,7 @@ void Frame::updateGyroscopicAccelerations() {
 
 void Frame::resetUpToDate() {
   updJac[0] = updJac[1] = updJac[2] = true;
-  updGA = updPos = updVel = updAcc = true;
+  updGA = updPos = updVel = updOm = updAcc = true;
 }
 
 } // namespace Jorvak

@@ -45,13 +45,16 @@ class JORVAK_EXPORT Frame : public Element {
 
   void resetUpToDate() override;
   virtual void resetPositionsUpToDate() { updPos = true; }
-  virtual void resetVelocitiesUpToDate() { updVel = true; }
+  virtual void resetVelocitiesUpToDate() { updVel = updOm = true; }
   virtual void resetJacobiansUpToDate() { updJac[0] = updJac[1] = updJac[2] = true; }
   virtual void resetGyroscopicAccelerationsUpToDate() { updGA = true; }
 
   // The parent computes the quantities and stores them through the setters.
   virtual void updatePositions();
   virtual void updateVelocities();
+  // The angular velocity alone, for callers that need no velocity of the point (the
+  // rotation of a chain of frames); here both velocities.
+  virtual void updateAngularVelocity();
   virtual void updateAccelerations();
   virtual void updateJacobians(int j = 0);
   virtual void updateGyroscopicAccelerations();
@@ -76,7 +79,8 @@ class JORVAK_EXPORT Frame : public Element {
   const talvix::Vec3 &evalPosition() { if (updPos) updatePositions(); return WrOP; }
   const talvix::SqrMat3 &evalOrientation() { if (updPos) updatePositions(); return AWP; }
   const talvix::Vec3 &evalVelocity() { if (updVel) updateVelocities(); return WvP; }
-  const talvix::Vec3 &evalAngularVelocity() { if (updVel) updateVelocities(); return WomegaP; }
+  // Both velocities are current once updVel is clear; the angular one also once updOm is.
+  const talvix::Vec3 &evalAngularVelocity() { if (updVel && updOm) updateAngularVelocity(); return WomegaP; }
   const talvix::Vec3 &evalAcceleration() { if (updAcc) updateAccelerations(); return WaP; }
   const talvix::Vec3 &evalAngularAcceleration() { if (updAcc) updateAccelerations(); return WpsiP; }
   const talvix::Mat3xV &evalJacobianOfTranslation(int j = 0) { if (updJac[j]) updateJacobians(j); return WJP[j]; }
@@ -126,6 +130,7 @@ class JORVAK_EXPORT Frame : public Element {
   bool updGA{true};
   bool updPos{true};
   bool updVel{true};
+  bool updOm{true};  // the angular velocity out of date (updVel covers it too)
   bool updAcc{true};
 };
 

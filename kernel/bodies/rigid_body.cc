@@ -237,6 +237,11 @@ void RigidBody::updateVelocities(Frame *frame) {
   frame->setVelocity(vR + WvPKrel + rot);
 }
 
+void RigidBody::updateAngularVelocity(Frame *frame) {
+  if (updVel) updateVelocities();
+  frame->setAngularVelocity(R->evalAngularVelocity() + WomPK);
+}
+
 void RigidBody::updateJacobians() {
   const double t = getTime();
   if (fPrPK) {
@@ -438,6 +443,39 @@ void RigidBody::resetJacobiansUpToDate() {
 void RigidBody::resetGyroscopicAccelerationsUpToDate() {
   Body::resetGyroscopicAccelerationsUpToDate();
   Z.resetGyroscopicAccelerationsUpToDate();
+}
+
+KinematicFrame::KinematicFrame(const std::string &name, RigidBody *body_) : Frame(name), body(body_) {}
+
+// The body's own computations, called without a look-up: Z is always the body's.
+void KinematicFrame::updatePositions() {
+  body->RigidBody::updatePositions(this);
+  updPos = false;
+}
+
+void KinematicFrame::updateVelocities() {
+  body->RigidBody::updateVelocities(this);
+  updVel = false;
+}
+
+void KinematicFrame::updateAngularVelocity() {
+  body->updateAngularVelocity(this);
+  updOm = false;
+}
+
+void KinematicFrame::updateAccelerations() {
+  body->RigidBody::updateAccelerations(this);
+  updAcc = false;
+}
+
+void KinematicFrame::updateJacobians(int j) {
+  body->RigidBody::updateJacobians(this, j);
+  updJac[j] = false;
+}
+
+void KinematicFrame::updateGyroscopicAccelerations() {
+  body->RigidBody::updateGyroscopicAccelerations(this);
+  updGA = false;
 }
 
 void RigidBody::setFrameForKinematics(Frame *frame) { K = dynamic_cast<FixedRelativeFrame *>(frame); }

@@ -26,6 +26,29 @@ namespace Jorvak {
 class Constraint;
 class InPlaceJacobians;
 class InPlaceMatrixValue;
+class RigidBody;
+
+// A rigid body's kinematic frame Z, whose quantities the body computes: its updates call
+// the body's computations directly, not through the parent's per-frame callbacks.
+class JORVAK_EXPORT KinematicFrame final : public Frame {
+ public:
+  KinematicFrame(const std::string &name, RigidBody *body);
+
+  using Frame::updateAccelerations;
+  using Frame::updateGyroscopicAccelerations;
+  using Frame::updateJacobians;
+  using Frame::updatePositions;
+  using Frame::updateVelocities;
+  void updatePositions() override;
+  void updateVelocities() override;
+  void updateAngularVelocity() override;
+  void updateAccelerations() override;
+  void updateJacobians(int j = 0) override;
+  void updateGyroscopicAccelerations() override;
+
+ private:
+  RigidBody *body;
+};
 
 class JORVAK_EXPORT RigidBody : public Body {
  public:
@@ -50,6 +73,8 @@ class JORVAK_EXPORT RigidBody : public Body {
   void updateAccelerations(Frame *frame) override;
   void updateJacobians(Frame *frame, int j = 0) override;
   void updateGyroscopicAccelerations(Frame *frame) override;
+  // Z's angular velocity alone.
+  void updateAngularVelocity(Frame *frame);
 
   void resetUpToDate() override;
   void calcSize() override;
@@ -217,7 +242,7 @@ class JORVAK_EXPORT RigidBody : public Body {
 
   // Last, so that the members above, which every evaluation reads, lie together.
   Frame *glimraFrameOfReference;
-  Frame Z;
+  KinematicFrame Z;
 };
 
 } // namespace Jorvak

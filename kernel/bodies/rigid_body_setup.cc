@@ -24,7 +24,7 @@ namespace Jorvak {
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, RigidBody)
 
-RigidBody::RigidBody(const std::string &name) : Body(name), Z("Z") {
+RigidBody::RigidBody(const std::string &name) : Body(name), Z("Z", this) {
   Z.setParent(this);
   // Z is computed, never plotted or drawn.
   Z.setPlotFeature(plotRecursive, false);

@@ -146,6 +146,32 @@ TEST_F(FrameTest, FixedRelativeFrameMovesWithItsReference) {
   EXPECT_EQ(m.accelerations, 1);
 }
 
+// The angular velocity asked alone is its reference's and leaves the point's velocity to a
+// later request, which then computes both; a velocity reset covers both.
+TEST_F(FrameTest, AngularVelocityAloneLeavesThePointVelocityOutOfDate) {
+  Mover m;
+  m.v = Vec3({0.1, 0.2, 0.3});
+  m.w = 2;
+  Frame R("R");
+  R.setParent(&m);
+  FixedRelativeFrame P("P", Vec3({1, 0, 0}), SqrMat3(talvix::EYE), &R);
+  P.sethSize(2);
+  P.init(Element::unknownStage, InitConfigSet());
+  EXPECT_EQ(values(P.evalAngularVelocity()), values(Vec3({0, 0, 2})));
+  EXPECT_TRUE(P.getUpdateVelocities() && P.getUpdatePositions());
+  expectNear(P.evalVelocity(), m.v + Vec3({0, 2, 0}), "velocity after the angular velocity");
+  m.w = 3;
+  EXPECT_EQ(values(P.evalAngularVelocity()), values(Vec3({0, 0, 2})));  // cached until a reset
+  R.resetVelocitiesUpToDate();
+  P.resetVelocitiesUpToDate();
+  EXPECT_EQ(values(P.evalAngularVelocity()), values(Vec3({0, 0, 3})));
+  R.resetUpToDate();
+  P.resetUpToDate();
+  m.w = 4;
+  expectNear(P.evalVelocity(), m.v + Vec3({0, 4, 0}), "velocity first");
+  EXPECT_EQ(values(P.evalAngularVelocity()), values(Vec3({0, 0, 4})));
+}
+
 // Frames at their reference's origin with its axes (a body's frame for kinematics on its
 // frame Z) are passed over once the frames are initialised: a chain with such frames
 // between its members moves exactly like the chain without them, the identity frames are
