@@ -196,7 +196,8 @@ void RigidBody::updatePositions() {
   const double t = getTime();
   if (fPrPK) PrPK = (*fPrPK)(evalqTRel(), t);
   if (fAPK) APK = (*fAPK)(evalqRRel(), t);
-  WrPK = times(R->evalOrientation(), PrPK);
+  // Without a translation PrPK and WrPK stay zero.
+  if (fPrPK) WrPK = times(R->evalOrientation(), PrPK);
   updPos = false;
 }
 
@@ -384,14 +385,30 @@ void RigidBody::updateGyroscopicAccelerations(Frame *frame) {
       tR(i) += PjbR_(i);
     }
   }
-  const SqrMat3 &Ar = R->evalOrientation();
-  const SqrMat3 &Af = frameForJacobianOfRotation->evalOrientation();
   // jP = ((jPR + jRR x r) + Ar·tT) + omR x (2·vrel + omR x r), jR = (jRR + Af·tR) + omR x omrel,
   // component by component into the frame.
-  const double r[3] = {WrPK_(0), WrPK_(1), WrPK_(2)}, w[3] = {omR(0), omR(1), omR(2)};
+  const double w[3] = {omR(0), omR(1), omR(2)};
+  const double jr[3] = {jRR(0), jRR(1), jRR(2)};
+  if (!fPrPK && !constraint) {
+    // No relative translation: r, vrel and tT are zero, and jP is R's (the terms left out
+    // are zeros); tR is zero too where PjbR is not computed.
+    const bool rotationTerm = fAPK && !(constJR && constjR);
+    const SqrMat3 *Af = rotationTerm ? &frameForJacobianOfRotation->evalOrientation() : nullptr;
+    Vec3 jR(NONINIT);
+    for (int i = 0; i < 3; ++i) {
+      const int a = (i + 1) % 3, b = (i + 2) % 3;
+      const double aR = Af ? (*Af)(i, 0) * tR(0) + (*Af)(i, 1) * tR(1) + (*Af)(i, 2) * tR(2) : 0.0;
+      jR(i) = (jr[i] + aR) + (w[a] * omrel(b) - w[b] * omrel(a));
+    }
+    frame->setGyroscopicAccelerationOfTranslation(jPR);
+    frame->setGyroscopicAccelerationOfRotation(jR);
+    return;
+  }
+  const SqrMat3 &Ar = R->evalOrientation();
+  const SqrMat3 &Af = frameForJacobianOfRotation->evalOrientation();
+  const double r[3] = {WrPK_(0), WrPK_(1), WrPK_(2)};
   const double c[3] = {w[1] * r[2] - w[2] * r[1], w[2] * r[0] - w[0] * r[2], w[0] * r[1] - w[1] * r[0]};
   const double inner[3] = {vrel(0) * 2.0 + c[0], vrel(1) * 2.0 + c[1], vrel(2) * 2.0 + c[2]};
-  const double jr[3] = {jRR(0), jRR(1), jRR(2)};
   Vec3 jP(NONINIT), jR(NONINIT);
   for (int i = 0; i < 3; ++i) {
     const int a = (i + 1) % 3, b = (i + 2) % 3;

@@ -73,6 +73,16 @@ void RigidBody::setFrameForInertiaTensor(Frame *frame) {
 
 void RigidBody::updateInertiaTensor() {
   const SqrMat3 &A = C->evalOrientation();
+  if (SThetaS(1, 0) == 0 && SThetaS(2, 0) == 0 && SThetaS(2, 1) == 0) {
+    // Principal axes: the products with the zeros off the diagonal are left out.
+    const double d[3] = {SThetaS(0, 0), SThetaS(1, 1), SThetaS(2, 2)};
+    for (int i = 0; i < 3; ++i) {
+      const double a[3] = {A(i, 0) * d[0], A(i, 1) * d[1], A(i, 2) * d[2]};
+      for (int j = 0; j <= i; ++j) WThetaS(i, j) = a[0] * A(j, 0) + a[1] * A(j, 1) + a[2] * A(j, 2);
+    }
+    updWTS = false;
+    return;
+  }
   double AS[3][3];
   for (int i = 0; i < 3; ++i)
     for (int b = 0; b < 3; ++b) AS[i][b] = A(i, 0) * SThetaS(0, b) + A(i, 1) * SThetaS(1, b) + A(i, 2) * SThetaS(2, b);

@@ -244,6 +244,32 @@ TEST_F(RigidBodyTest, MassMatrixByBlocks) {
   EXPECT_EQ(errorOf([&] { sys->evalzd(); }), "Exception in facLL: dpotrf exited with info=4");
 }
 
+// The inertia tensor in world coordinates is A·Θ·Aᵀ with C's orientation A, for a tensor of
+// principal axes (the products with its zeros left out) and for a full one.
+TEST_F(RigidBodyTest, GlobalInertiaTensorIsTheRotatedTensor) {
+  SymMat3 full = diag(0.3, 0.4, 0.5);
+  full(1, 0) = 0.05, full(2, 0) = -0.02, full(2, 1) = 0.01;
+  for (const SymMat3 &Theta : {diag(0.1, 0.2, 0.3), full}) {
+    auto sys = makeSystem();
+    RigidBody *b = freeBody();
+    b->setInertiaTensor(Theta);
+    sys->addObject(b);
+    sys->initialize();
+    sys->evalz0();
+    for (int i = 0; i < sys->getzSize(); ++i) sys->getState()(i) = 0.3 + 0.1 * i;
+    sys->resetUpToDate();
+    const SqrMat3 &A = b->getFrameC()->evalOrientation();
+    const SymMat3 &W = b->evalGlobalInertiaTensor();
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double s = 0;
+        for (int a = 0; a < 3; ++a)
+          for (int c = 0; c < 3; ++c) s += A(i, a) * Theta(a, c) * A(j, c);
+        EXPECT_NEAR(W(i, j), s, 1e-15) << i << ", " << j << (Theta(1, 0) == 0 ? " principal axes" : " full");
+      }
+  }
+}
+
 // A rotation about z at 2 rad/s driven once by the state and once by time (Rz of a linear
 // function of t): frame P at (1, 0, 0) of C moves alike; the time-driven body has no
 // coordinates.
@@ -329,7 +355,8 @@ TEST_F(RigidBodyTest, PendulumAgainstScipy) {
 }
 
 // Velocities, Jacobians and accelerations of a free body, of a body on a frame of another
-// body, and with rotational velocities in the coordinates of the frame for kinematics.
+// body, of a link that only turns on a body, and with rotational velocities in the
+// coordinates of the frame for kinematics.
 TEST_F(RigidBodyTest, KinematicsAgainstFiniteDifferences) {
   auto sys = makeSystem();
   RigidBody *A = freeBody("A");
@@ -353,13 +380,22 @@ TEST_F(RigidBodyTest, KinematicsAgainstFiniteDifferences) {
   E->setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
   G->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationAboutAxesXYZ<VecV>));
   G->setGeneralizedVelocityOfRotation(RigidBody::coordinatesOfAngularVelocityWrtFrameOfReference);
-  for (RigidBody *b : {A, B, D, E, G}) sys->addObject(b);
+  // A link turning about z alone, hung at its frame J on Q of B (no relative translation).
+  auto *H = new RigidBody("H");
+  H->setMass(1);
+  H->setInertiaTensor(diag(0.01, 0.02, 0.03));
+  H->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+  auto *J = new FixedRelativeFrame("J", Vec3({0, 0.5, 0}));
+  H->addFrame(J);
+  H->setFrameForKinematics(J);
+  H->setFrameOfReference(B->getFrame("Q"));
+  for (RigidBody *b : {A, B, D, E, G, H}) sys->addObject(b);
   sys->initialize();
   const std::vector<double> q = {0.1, -0.2, 0.3, 0.4, -0.5, 0.6}, u = {0.7, -0.1, 0.2, 1.1, 0.3, -0.8};
   const int n = sys->getzSize();
   std::vector<double> z(n);
-  for (RigidBody *b : {A, B, D, E, G})
-    for (int i = 0; i < 6; ++i) {
+  for (RigidBody *b : {A, B, D, E, G, H})
+    for (int i = 0; i < b->getqSize(); ++i) {
       z[b->getqInd() + i] = q[i] * (1 + 0.3 * b->getqInd());
       z[sys->getqSize() + b->getuInd() + i] = u[i] * (1 - 0.1 * b->getuInd());
     }
@@ -367,6 +403,7 @@ TEST_F(RigidBodyTest, KinematicsAgainstFiniteDifferences) {
   checkKinematics(*sys, *A->getFrame("P"), z, "free body P");
   checkKinematics(*sys, *B->getFrameC(), z, "body on a body C");
   checkKinematics(*sys, *B->getFrame("Q"), z, "body on a body Q");
+  checkKinematics(*sys, *H->getFrameC(), z, "link turning on a body C");
   checkKinematics(*sys, *D->getFrameC(), z, "rotation in K coordinates");
   checkKinematics(*sys, *E->getFrameC(), z, "angular velocity in K coordinates");
   checkKinematics(*sys, *G->getFrameC(), z, "angular velocity in R coordinates");
