@@ -194,8 +194,8 @@ const MatV &RigidBody::evalTR() {
 
 void RigidBody::updatePositions() {
   const double t = getTime();
-  if (fPrPK) PrPK = (*fPrPK)(evalqTRel(), t);
-  if (fAPK) APK = (*fAPK)(evalqRRel(), t);
+  if (fPrPK) PrPK = stateT ? (*stateT)(evalqTRel()) : (*fPrPK)(evalqTRel(), t);
+  if (fAPK) APK = stateR ? (*stateR)(evalqRRel()) : (*fAPK)(evalqRRel(), t);
   // Without a translation PrPK and WrPK stay zero.
   if (fPrPK) WrPK = times(R->evalOrientation(), PrPK);
   updPos = false;
@@ -251,7 +251,7 @@ void RigidBody::updateJacobians() {
       if (inPlaceT)
         inPlaceT->parDerInPlace(qT, PJTT);
       else
-        PJTT = fPrPK->parDer1(qT, t);
+        PJTT = stateT ? stateT->parDer(qT) : fPrPK->parDer1(qT, t);
       for (int k = 0; k < iuT.size(); ++k)
         for (int i = 0; i < 3; ++i) PJT[0](i, iuT.start() + k) = PJTT(i, k);
     }
@@ -263,7 +263,7 @@ void RigidBody::updateJacobians() {
       if (inPlaceR)
         inPlaceR->parDerInPlace(qR, PJRR);
       else
-        PJRR = fAPK->parDer1(qR, t);
+        PJRR = stateR ? stateR->parDer(qR) : fAPK->parDer1(qR, t);
       for (int k = 0; k < iuR.size(); ++k)
         for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
     }
@@ -332,16 +332,16 @@ void RigidBody::updateJacobians2(Frame *frame) {
 namespace {
 
 // (f.parDer1DirDer1(qd) + f.parDer1DirDer2(1))·u + f.parDer2DirDer1(qd) + f.parDer2DirDer2(1);
-// for a function of the state alone only the first term is not zero, and its in-place form
-// (if any) writes parDer1DirDer1 into dJ.
-template <class F>
-Vec3 gyroscopicTerm(F &f, InPlaceJacobians *inPlace, Mat3xV &dJ, bool stateOnly, const VecV &q, const VecV &qd,
+// for a function of the state alone (state, f's wrapped function) only the first term is not
+// zero, and its in-place form (if any) writes parDer1DirDer1 into dJ.
+template <class F, class S>
+Vec3 gyroscopicTerm(F &f, S *state, InPlaceJacobians *inPlace, Mat3xV &dJ, const VecV &q, const VecV &qd,
                     const VecV &u, double t) {
-  if (stateOnly && inPlace) {
+  if (state && inPlace) {
     inPlace->parDerDirDerInPlace(qd, q, dJ);
     return times(dJ, u);
   }
-  if (stateOnly) return times(f.parDer1DirDer1(qd, q, t), u);
+  if (state) return times(state->parDerDirDer(qd, q), u);
   const Vec3 a = f.parDer2DirDer2(1, q, t);
   const Vec3 b = f.parDer2DirDer1(qd, q, t);
   const Mat3xV c = f.parDer1DirDer2(1, q, t);
@@ -358,9 +358,9 @@ Vec3 gyroscopicTerm(F &f, InPlaceJacobians *inPlace, Mat3xV &dJ, bool stateOnly,
 void RigidBody::updateGyroscopicAccelerations() {
   const double t = getTime();
   if (fPrPK && !(constJT && constjT))
-    PjbT = gyroscopicTerm(*fPrPK, inPlaceT, dPJTT, stateOnlyT, evalqTRel(), evalqdTRel(), evaluTRel(), t);
+    PjbT = gyroscopicTerm(*fPrPK, stateT, inPlaceT, dPJTT, evalqTRel(), evalqdTRel(), evaluTRel(), t);
   if (fAPK && !(constJR && constjR))
-    PjbR = gyroscopicTerm(*fAPK, inPlaceR, dPJRR, stateOnlyR, evalqRRel(), evalqdRRel(), evaluRRel(), t);
+    PjbR = gyroscopicTerm(*fAPK, stateR, inPlaceR, dPJRR, evalqRRel(), evalqdRRel(), evaluRRel(), t);
   updPjb = false;
 }
 

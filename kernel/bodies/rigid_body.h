@@ -224,9 +224,11 @@ class JORVAK_EXPORT RigidBody : public Body {
   bool updateByReference{true};
   GeneralizedVelocityOfRotation generalizedVelocityOfRotation{derivativeOfGeneralizedPositionOfRotation};
 
-  // Functions of the state alone, whose derivatives with respect to time are zero: their
-  // gyroscopic terms need only the derivative along the velocities.
-  bool stateOnlyT{false}, stateOnlyR{false};
+  // The translation and rotation when they are functions of the state alone (null
+  // otherwise), called without their adaptors: their derivatives with respect to time are
+  // zero, and their gyroscopic terms need only the derivative along the velocities.
+  Function<talvix::Vec3(talvix::VecV)> *stateT{nullptr};
+  Function<talvix::RotMat3(talvix::VecV)> *stateR{nullptr};
   // Work space of the evaluations, sized once: the hot path allocates nothing.
   talvix::Mat3xV AWRPJT, AWFPJR;  // AWR·PJT[0], AWF·PJR[0] (3 x nu)
   talvix::Mat3xV dPJTT, dPJRR;    // the derivatives of PJTT and PJRR along qd

@@ -309,8 +309,10 @@ void RigidBody::transformRotationCoordinates() {
 
 // Jacobians and time derivatives that the functions declare constant are computed once.
 void RigidBody::fixConstants() {
-  stateOnlyT = dynamic_cast<StateDependentFunction<Vec3> *>(fPrPK) != nullptr;
-  stateOnlyR = dynamic_cast<StateDependentFunction<RotMat3> *>(fAPK) != nullptr;
+  auto *stateTranslation = dynamic_cast<StateDependentFunction<Vec3> *>(fPrPK);
+  auto *stateRotation = dynamic_cast<StateDependentFunction<RotMat3> *>(fAPK);
+  stateT = stateTranslation ? stateTranslation->getFunction() : nullptr;
+  stateR = stateRotation ? stateRotation->getFunction() : nullptr;
   transformRotationCoordinates();
   findInPlaceForms();
   if (fPrPK) {
