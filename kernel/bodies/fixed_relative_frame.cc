@@ -118,8 +118,18 @@ void FixedRelativeFrame::updateGyroscopicAccelerations() {
   updGA = false;
 }
 
+// The Jacobian of rotation of the equations of motion is the source's own storage when it
+// has the same columns: no copy of it along a chain of frames.
 void FixedRelativeFrame::updateJacobians(int j) {
-  RelativeKinematics::jacobians(source(), evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
+  Frame &F = source();
+  const Mat3xV &JR = F.evalJacobianOfRotation(j);
+  if (j == 0 && JR.cols() == WJR[0].cols()) {
+    sharedWJR[0] = &JR;
+    RelativeKinematics::jacobianOfTranslation(F, evalGlobalRelativePosition(), 0, WJP[0]);
+  } else {
+    sharedWJR[j] = nullptr;
+    RelativeKinematics::jacobians(F, evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
+  }
   updJac[j] = false;
 }
 

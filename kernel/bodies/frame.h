@@ -71,8 +71,12 @@ class JORVAK_EXPORT Frame : public Element {
   const talvix::Vec3 &getAngularAcceleration(bool check = true) const { (void)check; return WpsiP; }
   const talvix::Mat3xV &getJacobianOfTranslation(int j = 0, bool check = true) const { (void)check; return WJP[j]; }
   talvix::Mat3xV &getJacobianOfTranslation(int j = 0, bool check = true) { (void)check; return WJP[j]; }
-  const talvix::Mat3xV &getJacobianOfRotation(int j = 0, bool check = true) const { (void)check; return WJR[j]; }
-  talvix::Mat3xV &getJacobianOfRotation(int j = 0, bool check = true) { (void)check; return WJR[j]; }
+  const talvix::Mat3xV &getJacobianOfRotation(int j = 0, bool check = true) const { (void)check; return rotationJacobian(j); }
+  // A shared Jacobian (see sharedWJR) is handed out as it is: only a frame's owner writes.
+  talvix::Mat3xV &getJacobianOfRotation(int j = 0, bool check = true) {
+    (void)check;
+    return const_cast<talvix::Mat3xV &>(rotationJacobian(j));
+  }
   const talvix::Vec3 &getGyroscopicAccelerationOfTranslation(bool check = true) const { (void)check; return WjP; }
   const talvix::Vec3 &getGyroscopicAccelerationOfRotation(bool check = true) const { (void)check; return WjR; }
 
@@ -84,7 +88,7 @@ class JORVAK_EXPORT Frame : public Element {
   const talvix::Vec3 &evalAcceleration() { if (updAcc) updateAccelerations(); return WaP; }
   const talvix::Vec3 &evalAngularAcceleration() { if (updAcc) updateAccelerations(); return WpsiP; }
   const talvix::Mat3xV &evalJacobianOfTranslation(int j = 0) { if (updJac[j]) updateJacobians(j); return WJP[j]; }
-  const talvix::Mat3xV &evalJacobianOfRotation(int j = 0) { if (updJac[j]) updateJacobians(j); return WJR[j]; }
+  const talvix::Mat3xV &evalJacobianOfRotation(int j = 0) { if (updJac[j]) updateJacobians(j); return rotationJacobian(j); }
   const talvix::Vec3 &evalGyroscopicAccelerationOfTranslation() { if (updGA) updateGyroscopicAccelerations(); return WjP; }
   const talvix::Vec3 &evalGyroscopicAccelerationOfRotation() { if (updGA) updateGyroscopicAccelerations(); return WjR; }
 
@@ -96,7 +100,10 @@ class JORVAK_EXPORT Frame : public Element {
   void setAngularAcceleration(const talvix::Vec3 &v) { WpsiP = v; }
   // Takes the matrix's shape: a Jacobian handed in replaces the stored one.
   void setJacobianOfTranslation(const talvix::Mat3xV &J, int j = 0) { WJP[j] <<= J; }
-  void setJacobianOfRotation(const talvix::Mat3xV &J, int j = 0) { WJR[j] <<= J; }
+  void setJacobianOfRotation(const talvix::Mat3xV &J, int j = 0) {
+    sharedWJR[j] = nullptr;
+    WJR[j] <<= J;
+  }
   void setGyroscopicAccelerationOfTranslation(const talvix::Vec3 &v) { WjP = v; }
   void setGyroscopicAccelerationOfRotation(const talvix::Vec3 &v) { WjR = v; }
 
@@ -123,6 +130,11 @@ class JORVAK_EXPORT Frame : public Element {
   talvix::SqrMat3 AWP;
   talvix::Vec3 WvP, WomegaP;
   talvix::Mat3xV WJP[3], WJR[3];
+  // The Jacobian of rotation j where another frame holds it (a fixed relative frame's is
+  // the one of the frame it follows, equal to it column by column): read there instead of
+  // a copy in WJR[j]. Null: WJR[j].
+  const talvix::Mat3xV *sharedWJR[3]{nullptr, nullptr, nullptr};
+  const talvix::Mat3xV &rotationJacobian(int j) const { return sharedWJR[j] ? *sharedWJR[j] : WJR[j]; }
   talvix::Vec3 WjP, WjR;
   talvix::Vec3 WaP, WpsiP;
   std::shared_ptr<Glimra::Frame> glimraFrame;

@@ -46,24 +46,17 @@ inline void gyroscopicAccelerations(Frame &R, const talvix::Vec3 &WrRP, talvix::
   WjP = (cross(jR, WrRP) + R.evalGyroscopicAccelerationOfTranslation()) + cross(om, cross(om, WrRP));
 }
 
-// JR = JR(R); JP = JP(R) - tilde(WrRP) JR(R), column by column JP(R) + JR(R) x WrRP. Only
-// the columns both matrices have are written.
-inline void jacobians(Frame &R, const talvix::Vec3 &WrRP, int j, talvix::Mat3xV &WJP, talvix::Mat3xV &WJR) {
+// JP = JP(R) - tilde(WrRP) JR(R), column by column JP(R) + JR(R) x WrRP, for the columns
+// both have.
+inline void jacobianOfTranslation(Frame &R, const talvix::Vec3 &WrRP, int j, talvix::Mat3xV &WJP) {
   const talvix::Mat3xV &JPR = R.evalJacobianOfTranslation(j);
   const talvix::Mat3xV &JRR = R.evalJacobianOfRotation(j);
   const int n = WJP.cols() < JRR.cols() ? WJP.cols() : JRR.cols();
-  const int nR = WJR.cols() < JRR.cols() ? WJR.cols() : JRR.cols();
-  if (n == 0 && nR == 0) return;
+  if (n == 0) return;
   // Rows of 3 x n matrices stored by rows.
-  const int ldR = JRR.cols(), ldP = JPR.cols(), ld = WJP.cols(), ldW = WJR.cols();
+  const int ldR = JRR.cols(), ldP = JPR.cols(), ld = WJP.cols();
   const double *w0 = JRR.data(), *w1 = w0 + ldR, *w2 = w1 + ldR;
   const double *p0 = JPR.data(), *p1 = p0 + ldP, *p2 = p1 + ldP;
-  for (int k = 0; k < nR; ++k) {
-    double *r = WJR.data() + k;
-    r[0] = w0[k];
-    r[ldW] = w1[k];
-    r[2 * ldW] = w2[k];
-  }
   const double x = WrRP(0), y = WrRP(1), z = WrRP(2);
   double *q0 = WJP.data(), *q1 = q0 + ld, *q2 = q1 + ld;
   if (x == 0 && y == 0 && z == 0) {  // P at R's origin: R's Jacobian of translation
@@ -79,6 +72,23 @@ inline void jacobians(Frame &R, const talvix::Vec3 &WrRP, int j, talvix::Mat3xV 
     q1[k] = p1[k] + (w2[k] * x - w0[k] * z);
     q2[k] = p2[k] + (w0[k] * y - w1[k] * x);
   }
+}
+
+// JR = JR(R) and JP as above. Only the columns both matrices have are written.
+inline void jacobians(Frame &R, const talvix::Vec3 &WrRP, int j, talvix::Mat3xV &WJP, talvix::Mat3xV &WJR) {
+  const talvix::Mat3xV &JRR = R.evalJacobianOfRotation(j);
+  const int nR = WJR.cols() < JRR.cols() ? WJR.cols() : JRR.cols();
+  if (nR > 0) {
+    const int ldR = JRR.cols(), ldW = WJR.cols();
+    const double *w0 = JRR.data(), *w1 = w0 + ldR, *w2 = w1 + ldR;
+    for (int k = 0; k < nR; ++k) {
+      double *r = WJR.data() + k;
+      r[0] = w0[k];
+      r[ldW] = w1[k];
+      r[2 * ldW] = w2[k];
+    }
+  }
+  jacobianOfTranslation(R, WrRP, j, WJP);
 }
 
 } // namespace RelativeKinematics

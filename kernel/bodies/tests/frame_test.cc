@@ -50,7 +50,7 @@ class Mover : public Element {
   void updateJacobians(Frame *f, int j) override {
     Mat3xV JP(2), JR(2);
     JP(0, 0) = 1;
-    JR(2, 1) = 1;
+    JR(2, 1) = jr;
     f->setJacobianOfTranslation(JP, j);
     f->setJacobianOfRotation(JR, j);
   }
@@ -60,7 +60,7 @@ class Mover : public Element {
   }
   Vec3 p, v, a;
   SqrMat3 A{talvix::EYE};
-  double w = 0, psi = 0;
+  double w = 0, psi = 0, jr = 1;
   int positions = 0, accelerations = 0;
 };
 
@@ -170,6 +170,40 @@ TEST_F(FrameTest, AngularVelocityAloneLeavesThePointVelocityOutOfDate) {
   m.w = 4;
   expectNear(P.evalVelocity(), m.v + Vec3({0, 4, 0}), "velocity first");
   EXPECT_EQ(values(P.evalAngularVelocity()), values(Vec3({0, 0, 4})));
+}
+
+// Along a chain of fixed relative frames of the same columns the Jacobian of rotation of
+// the equations of motion is read where the chain starts, no copy: it follows that frame at
+// each update, through the eval and the get accessors alike. A frame of other columns gets
+// the columns both have copied; a Jacobian set by the owner is the frame's own again.
+TEST_F(FrameTest, FixedFramesShareTheJacobianOfRotationOfTheirReference) {
+  Mover m;
+  Frame R("R");
+  R.setParent(&m);
+  FixedRelativeFrame A("A", Vec3({1, 0, 0}), SqrMat3(talvix::EYE), &R), P("P", Vec3({0, 1, 0}), SqrMat3(talvix::EYE), &A);
+  FixedRelativeFrame W("W", Vec3({0, 0, 1}), SqrMat3(talvix::EYE), &A);
+  A.sethSize(2);
+  P.sethSize(2);
+  W.sethSize(3);
+  for (FixedRelativeFrame *f : {&A, &P, &W}) {
+    f->setPlotFeature(plotRecursive, false);
+    f->init(Element::unknownStage, InitConfigSet());
+  }
+  const Mat3xV &JR = R.evalJacobianOfRotation();
+  EXPECT_EQ(&P.evalJacobianOfRotation(), &JR);
+  EXPECT_EQ(values(P.evalJacobianOfTranslation()), values(Mat3xV("[1, -1; 0, 1; 0, 0]")));
+  const Mat3xV &JW = W.evalJacobianOfRotation();
+  EXPECT_NE(&JW, &JR);
+  EXPECT_EQ(values(JW), values(Mat3xV("[0, 0, 0; 0, 0, 0; 0, 1, 0]")));
+  m.jr = 2;
+  for (Frame *f : {static_cast<Frame *>(&R), static_cast<Frame *>(&A), static_cast<Frame *>(&P)}) f->resetUpToDate();
+  EXPECT_EQ(P.evalJacobianOfRotation()(2, 1), 2);
+  EXPECT_EQ(P.getJacobianOfRotation()(2, 1), 2);
+  EXPECT_EQ(static_cast<const Frame &>(P).getJacobianOfRotation()(2, 1), 2);
+  EXPECT_EQ(values(P.evalJacobianOfTranslation()), values(Mat3xV("[1, -2; 0, 2; 0, 0]")));
+  P.setJacobianOfRotation(Mat3xV(2));
+  EXPECT_EQ(P.getJacobianOfRotation()(2, 1), 0);
+  EXPECT_EQ(R.getJacobianOfRotation()(2, 1), 2);
 }
 
 // Frames at their reference's origin with its axes (a body's frame for kinematics on its
