@@ -243,6 +243,25 @@ KernelChain kernelChain(int n) {
   return c;
 }
 
+template <class F> double secondsOf(int calls, F &&f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < calls; ++k) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The median of 21 ratios of two codes timed in alternating blocks of calls: a loaded
+// machine affects both alike.
+template <class A, class B> double medianRatio(int calls, A &&a, B &&b) {
+  std::vector<double> ratios;
+  for (int round = 0; round < 21; ++round) {
+    const double ta = secondsOf(calls, a);
+    ratios.push_back(ta / secondsOf(calls, b));
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + 10, ratios.end());
+  return ratios[10];
+}
+
+// Counter "kernel_over_hand": the kernel's evalzd over the hand-written right-hand side.
 void BM_ChainKernel(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   KernelChain c = kernelChain(n);
@@ -266,6 +285,16 @@ void BM_ChainKernel(benchmark::State &state) {
     sys->resetUpToDate();
     benchmark::DoNotOptimize(sys->evalzd()(0));
   }
+  state.counters["kernel_over_hand"] = medianRatio(
+      std::max(10, 20000 / (n * n)),
+      [&] {
+        sys->resetUpToDate();
+        benchmark::DoNotOptimize(sys->evalzd()(0));
+      },
+      [&] {
+        byHand(q.data(), u.data());
+        benchmark::DoNotOptimize(byHand.ud[0]);
+      });
 }
 BENCHMARK(BM_ChainKernel)->Arg(5)->Arg(10)->Arg(50);
 
@@ -286,8 +315,7 @@ BENCHMARK(BM_ChainHandWritten)->Arg(5)->Arg(10)->Arg(50);
 
 // The same chain in MuJoCo, one mj_forward (positions, velocities, mass matrix, its factor and
 // the accelerations, with MuJoCo's collision and constraint stages finding nothing to do).
-// Counter "kernel_over_mujoco": the kernel's evalzd over mj_forward, timed in alternating
-// blocks and the median of the block ratios taken, so that a loaded machine affects both alike.
+// Counter "kernel_over_mujoco": the kernel's evalzd over mj_forward (median of alternating blocks).
 bench_mujoco::ChainGeometry mujocoGeometry(int n) {
   bench_mujoco::ChainGeometry c{};
   c.n = n;
@@ -297,12 +325,6 @@ bench_mujoco::ChainGeometry mujocoGeometry(int n) {
   c.next[1] = -2 * halfLength;
   c.gravity[1] = g;
   return c;
-}
-
-template <class F> double secondsOf(int calls, F &&f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int k = 0; k < calls; ++k) f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_ChainMujoco(benchmark::State &state) {
@@ -325,21 +347,16 @@ void BM_ChainMujoco(benchmark::State &state) {
     mj_forward(mj.m, mj.d);
     benchmark::DoNotOptimize(mj.d->qacc[0]);
   }
-  const int calls = std::max(10, 20000 / (n * n));
-  std::vector<double> ratios;
-  for (int round = 0; round < 21; ++round) {
-    const double kernel = secondsOf(calls, [&] {
-      c.sys->resetUpToDate();
-      benchmark::DoNotOptimize(c.sys->evalzd()(0));
-    });
-    const double peer = secondsOf(calls, [&] {
-      mj_forward(mj.m, mj.d);
-      benchmark::DoNotOptimize(mj.d->qacc[0]);
-    });
-    ratios.push_back(kernel / peer);
-  }
-  std::nth_element(ratios.begin(), ratios.begin() + 10, ratios.end());
-  state.counters["kernel_over_mujoco"] = ratios[10];
+  state.counters["kernel_over_mujoco"] = medianRatio(
+      std::max(10, 20000 / (n * n)),
+      [&] {
+        c.sys->resetUpToDate();
+        benchmark::DoNotOptimize(c.sys->evalzd()(0));
+      },
+      [&] {
+        mj_forward(mj.m, mj.d);
+        benchmark::DoNotOptimize(mj.d->qacc[0]);
+      });
 }
 BENCHMARK(BM_ChainMujoco)->Arg(5)->Arg(10)->Arg(50);
 
