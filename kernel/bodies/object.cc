@@ -73,9 +73,7 @@ void Object::updateGeneralizedAccelerations() {
 }
 
 void Object::updateLLM() {
-  const SymMat &MM = evalM();
-  copyLowerTriangle(LLM, MM);
-  factorizeLL(LLM);
+  factorizeLL(LLM, evalM());
 }
 
 void Object::updateqd() {

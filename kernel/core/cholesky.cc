@@ -27,10 +27,12 @@ void clearLowerTriangle(talvix::SymMat &A) {
     for (int i = j; i < n; ++i) A.ej(i, j) = 0;
 }
 
-// Small blocks column by column, as LAPACK's unblocked form does, without the calls.
-void factorizeLLBlock(talvix::SymMat &L, int s, int n) {
+namespace {
+// Small blocks column by column, as LAPACK's unblocked form does, without the calls: column j
+// of L from column j of A (which may be L itself: each element is read before it is written).
+void factorizeBlock(talvix::SymMat &L, const talvix::SymMat &A, int s, int n) {
   for (int j = s; j < s + n; ++j) {
-    double d = L.ej(j, j);
+    double d = A.ej(j, j);
     for (int k = s; k < j; ++k) d -= L.ej(j, k) * L.ej(j, k);
     if (!(d > 0))
       throw std::runtime_error("Exception in facLL: dpotrf exited with info=" + std::to_string(j + 1));
@@ -38,11 +40,24 @@ void factorizeLLBlock(talvix::SymMat &L, int s, int n) {
     L.ej(j, j) = d;
     const double r = 1 / d;
     for (int i = j + 1; i < s + n; ++i) {
-      double v = L.ej(i, j);
+      double v = A.ej(i, j);
       for (int k = s; k < j; ++k) v -= L.ej(i, k) * L.ej(j, k);
       L.ej(i, j) = v * r;
     }
   }
+}
+} // namespace
+
+void factorizeLLBlock(talvix::SymMat &L, int s, int n) { factorizeBlock(L, L, s, n); }
+
+void factorizeLL(talvix::SymMat &L, const talvix::SymMat &A) {
+  const int n = A.size();
+  if (n > 0 && n <= smallOrder) {
+    factorizeBlock(L, A, 0, n);
+    return;
+  }
+  copyLowerTriangle(L, A);
+  factorizeLL(L);
 }
 
 void factorizeLL(talvix::SymMat &L) {

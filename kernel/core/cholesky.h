@@ -24,6 +24,10 @@ JORVAK_EXPORT void clearLowerTriangle(talvix::SymMat &A);
 // definite throws std::runtime_error "Exception in facLL: dpotrf exited with info=<info>".
 JORVAK_EXPORT void factorizeLL(talvix::SymMat &L);
 
+// L's lower triangle becomes the Cholesky factor of A's, A unchanged: copyLowerTriangle and
+// factorizeLL in one pass for the small orders (the same factor bit for bit, the same error).
+JORVAK_EXPORT void factorizeLL(talvix::SymMat &L, const talvix::SymMat &A);
+
 // The same for the diagonal block of order n that starts at row and column s; the rest of L
 // is neither read nor written. For a block-diagonal L the blocks' factors are the factor
 // (and a failure names the row of L, as the factorisation of the whole would).

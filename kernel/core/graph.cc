@@ -103,8 +103,7 @@ void Graph::updateM() {
 }
 
 void Graph::updateLLM() {
-  copyLowerTriangle(LLM, evalM());
-  factorizeLL(LLM);
+  factorizeLL(LLM, evalM());
 }
 
 void Graph::updatedq() {

@@ -1,5 +1,6 @@
 // The Cholesky factorisation and solution of the system's mass matrices: the plain loops of
-// small orders and LAPACK above them must both give LAPACK's results to rounding, work on
+// small orders and LAPACK above them must both give LAPACK's results to rounding (the
+// factor of another matrix the same as in place), work on
 // blocks of larger matrices without touching the rest, and report a matrix that is not
 // positive definite by the order LAPACK reports.
 #include <gtest/gtest.h>
@@ -99,6 +100,15 @@ TEST(Cholesky, FactorAndSolutionAgreeWithLapack) {
         Embedded E(A, n, at, n + at + 1);
         factorizeLL(E.block);
         EXPECT_TRUE(E.outsideUntouched());
+        // From a source matrix: the same factor bit for bit, the source unchanged.
+        Embedded source(A, n, at, n + at + 1), into(std::vector<double>(n * n, 7.0), n, 1, n + 2);
+        factorizeLL(into.block, source.block);
+        EXPECT_TRUE(into.outsideUntouched());
+        for (int j = 0; j < n; ++j)
+          for (int i = j; i < n; ++i) {
+            ASSERT_EQ(into.block.ej(i, j), E.block.ej(i, j)) << "from a source " << i << ", " << j;
+            ASSERT_EQ(source.block.ej(i, j), A[i + j * n]) << "source " << i << ", " << j;
+          }
         for (int j = 0; j < n; ++j)
           for (int i = j; i < n; ++i)
             ASSERT_NEAR(E.block.ej(i, j), F[i + j * n], 16 * n * eps * std::sqrt(A[i + i * n])) << i << ", " << j;
@@ -135,10 +145,16 @@ TEST(Cholesky, NotPositiveDefiniteReportsLapacksOrder) {
         std::vector<double> F = A;
         const int info = lapackFactor(F, n);
         ASSERT_EQ(info, k);
-        Embedded E(A, n, 1, n + 2);
+        Embedded E(A, n, 1, n + 2), source(A, n, 1, n + 2), into(A, n, 0, n);
         try {
           factorizeLL(E.block);
           ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error &e) {
+          EXPECT_EQ(std::string(e.what()), "Exception in facLL: dpotrf exited with info=" + std::to_string(info));
+        }
+        try {
+          factorizeLL(into.block, source.block);
+          ADD_FAILURE() << "no error from a source";
         } catch (const std::runtime_error &e) {
           EXPECT_EQ(std::string(e.what()), "Exception in facLL: dpotrf exited with info=" + std::to_string(info));
         }
