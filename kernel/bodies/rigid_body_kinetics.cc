@@ -34,9 +34,10 @@ SymMat3 tildeTtilde(const Vec3 &r) {
 // M += m·JPᵀ·JP + JRᵀ·Θ·JR over the lower triangle (JP, JR 3 x n stored by rows, M n x n
 // stored by columns with leading dimension ld). N > 0 fixes n at compile time (the blocks
 // of three columns of a free body), so that the loops unroll.
-template <int N = 0>
-void addMass(double *__restrict M, int ld, double m, const double *__restrict JP, const double *__restrict JR,
-             int ldJ, const SymMat3 &Theta, int nRun) {
+template <int N>
+inline __attribute__((always_inline)) void addMassLoops(double *__restrict M, int ld, double m,
+                                                        const double *__restrict JP, const double *__restrict JR,
+                                                        int ldJ, const SymMat3 &Theta, int nRun) {
   const int n = N > 0 ? N : nRun;
   double T[3][3];
   for (int a = 0; a < 3; ++a)
@@ -53,9 +54,28 @@ void addMass(double *__restrict M, int ld, double m, const double *__restrict JP
   }
 }
 
+// Up to this order the columns are too short for vector loops to pay for their set-up
+// (measured on the pendulum chain): plain loops.
+constexpr int shortOrder = 16;
+
+template <int N = 0>
+void addMass(double *M, int ld, double m, const double *JP, const double *JR, int ldJ, const SymMat3 &Theta,
+             int nRun) {
+  addMassLoops<N>(M, ld, m, JP, JR, ldJ, Theta, nRun);
+}
+
+__attribute__((optimize("no-tree-vectorize"))) void addMassShort(double *M, int ld, double m, const double *JP,
+                                                                 const double *JR, int ldJ, const SymMat3 &Theta,
+                                                                 int n) {
+  addMassLoops<0>(M, ld, m, JP, JR, ldJ, Theta, n);
+}
+
 template <class SM>
 void addMass(SM &M, double m, const Mat3xV &JP, const Mat3xV &JR, const SymMat3 &Theta, int n) {
-  if (n > 0) addMass(M.data(), M.ldim(), m, JP.data(), JR.data(), JP.ldim(), Theta, n);
+  if (n > shortOrder)
+    addMass(M.data(), M.ldim(), m, JP.data(), JR.data(), JP.ldim(), Theta, n);
+  else if (n > 0)
+    addMassShort(M.data(), M.ldim(), m, JP.data(), JR.data(), JP.ldim(), Theta, n);
 }
 
 // h += JPᵀ·F + JRᵀ·M.
