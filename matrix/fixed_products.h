@@ -8,11 +8,12 @@
 // The loops are unrolled completely and the functions always inlined, so a product is a
 // handful of multiplications and additions at the call, at any optimisation level. Over
 // double two neighbouring sums of the result are formed together in one vector of two
-// lanes (GCC's vector extension: SSE2 on x86-64, plain pairs elsewhere); each lane does the
-// scalar arithmetic. Every sum is the one of the general loops, ((0 + a(i,0) b(0,j)) +
-// a(i,1) b(1,j)) + ..., so results are bit for bit those of the loops (a sum of terms that
-// are all -0 is +0; some forms add the +0 last, which gives the same bits). All sums are
-// made before the first is stored, so the result may be one of the operands.
+// lanes (GCC's vector extension: SSE2 on x86-64, plain pairs elsewhere), or of four with
+// AVX; each lane does the scalar arithmetic. Every sum is the one of the general loops,
+// ((0 + a(i,0) b(0,j)) + a(i,1) b(1,j)) + ..., so results are bit for bit those of the loops
+// (a sum of terms that are all -0 is +0; the forms here add the +0 to the last term, which
+// gives the same bits, see laneSum). All sums are made before the first is stored, so the
+// result may be one of the operands.
 
 #include <cstddef>
 #include <cstring>
@@ -79,91 +80,6 @@ constexpr int quadLanes = 4;
 constexpr int quadLanes = 1 << 30;  // never
 #endif
 
-// s[i * N + j] = sum_k a(i, k) b(k, j) from 0 in increasing k, for the M x K array pa of
-// layout LA and the K x N array pb of layout LB.
-template <class LA, class LB, class AT, class TA, class TB>
-TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
-  constexpr int M = LA::rows, K = LA::cols, N = LB::cols;
-  if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> && N >= 2) {
-    // s(i, j ... j + 3) in one vector of four (with AVX), then pairs: a(i, k) times
-    // neighbours in row k of b.
-    TALVIX_UNROLL for (int i = 0; i < M; ++i) {
-      TALVIX_UNROLL for (int j = 0; j + quadLanes <= N; j += 4) {
-        DoubleQuad sum = {0, 0, 0, 0};
-        TALVIX_UNROLL for (int k = 0; k < K; ++k) {
-          const double aik = pa[LA::offset(i, k)];
-          sum += DoubleQuad{aik, aik, aik, aik} * DoubleQuad{pb[LB::offset(k, j)], pb[LB::offset(k, j + 1)],
-                                                             pb[LB::offset(k, j + 2)], pb[LB::offset(k, j + 3)]};
-        }
-        TALVIX_UNROLL for (int l = 0; l < 4; ++l) s[i * N + j + l] = sum[l];
-      }
-      TALVIX_UNROLL for (int j = N >= quadLanes ? N / 4 * 4 : 0; j + 1 < N; j += 2) {
-        DoublePair sum = {0, 0};
-        TALVIX_UNROLL for (int k = 0; k < K; ++k) {
-          const double aik = pa[LA::offset(i, k)];
-          sum += DoublePair{aik, aik} * DoublePair{pb[LB::offset(k, j)], pb[LB::offset(k, j + 1)]};
-        }
-        s[i * N + j] = sum[0];
-        s[i * N + j + 1] = sum[1];
-      }
-      if constexpr (N % 2 == 1) {
-        double sum = 0;
-        TALVIX_UNROLL for (int k = 0; k < K; ++k) sum += pa[LA::offset(i, k)] * pb[LB::offset(k, N - 1)];
-        s[i * N + N - 1] = sum;
-      }
-    }
-  } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
-                       M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 && LB::offset(1, 0) == 1 &&
-                       LB::offset(2, 0) == 2) {
-    // A row-major 3 x 3 matrix times a 3-vector: the first two terms of each row from
-    // contiguous pairs of a times (x0, x1); rows 0 and 1 then go on together in one pair.
-    // The +0 comes last, as below.
-    DoublePair x01, a0, a1, a2;
-    std::memcpy(&x01, pb, sizeof x01);
-    std::memcpy(&a0, pa, sizeof a0);
-    std::memcpy(&a1, pa + 3, sizeof a1);
-    std::memcpy(&a2, pa + 6, sizeof a2);
-    const double x2 = pb[2];
-    const DoublePair q0 = a0 * x01, q1 = a1 * x01, q2 = a2 * x01;
-    DoublePair s01 = DoublePair{q0[0], q1[0]} + DoublePair{q0[1], q1[1]};
-    s01 += DoublePair{pa[2], pa[5]} * DoublePair{x2, x2};
-    s01 += DoublePair{0, 0};
-    s[0] = s01[0];
-    s[1] = s01[1];
-    s[2] = ((q2[0] + q2[1]) + pa[8] * x2) + 0.0;
-  } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
-                       M >= 2) {
-    // One column (a matrix times a vector): (s(i), s(i + 1)) in one pair, the pairs
-    // (a(i, k), a(i + 1, k)) times b(k) in both lanes. The +0 comes last instead of first:
-    // a sum is -0 only when every term is -0, and adding +0 changes just that into +0, so
-    // ((p0 + p1) + p2) + 0 is ((0 + p0) + p1) + p2 bit for bit.
-    TALVIX_UNROLL for (int i = 0; i + 1 < M; i += 2) {
-      double bk = pb[LB::offset(0, 0)];
-      DoublePair sum = DoublePair{pa[LA::offset(i, 0)], pa[LA::offset(i + 1, 0)]} * DoublePair{bk, bk};
-      TALVIX_UNROLL for (int k = 1; k < K; ++k) {
-        bk = pb[LB::offset(k, 0)];
-        sum += DoublePair{pa[LA::offset(i, k)], pa[LA::offset(i + 1, k)]} * DoublePair{bk, bk};
-      }
-      sum += DoublePair{0, 0};
-      s[i] = sum[0];
-      s[i + 1] = sum[1];
-    }
-    if constexpr (M % 2 == 1) {
-      double sum = pa[LA::offset(M - 1, 0)] * pb[LB::offset(0, 0)];
-      TALVIX_UNROLL for (int k = 1; k < K; ++k) sum += pa[LA::offset(M - 1, k)] * pb[LB::offset(k, 0)];
-      s[M - 1] = sum + 0.0;
-    }
-  } else {
-    TALVIX_UNROLL for (int i = 0; i < M; ++i) {
-      TALVIX_UNROLL for (int j = 0; j < N; ++j) {
-        AT sum(0);
-        TALVIX_UNROLL for (int k = 0; k < K; ++k) sum += pa[LA::offset(i, k)] * pb[LB::offset(k, j)];
-        s[i * N + j] = sum;
-      }
-    }
-  }
-}
-
 // Lanes of a segment of a row: one double, a pair or (with AVX) a quadruple, loaded from and
 // stored to memory that need not be aligned.
 template <int W> using DoubleLanes = std::conditional_t<W == 1, double, std::conditional_t<W == 2, DoublePair, DoubleQuad>>;
@@ -198,11 +114,140 @@ template <int Max, class F> TALVIX_FIXED_INLINE void forSegments(int n, F&& f) {
   if (c < n) f(c, std::integral_constant<int, 1>());
 }
 
+// Elements (k, c ... c + W - 1) of an array of layout L as lanes.
+template <class L, int W> TALVIX_FIXED_INLINE DoubleLanes<W> rowLanes(const double* p, int k, int c) {
+  if constexpr (W == 1)
+    return p[L::offset(k, c)];
+  else if constexpr (W == 2)
+    return DoublePair{p[L::offset(k, c)], p[L::offset(k, c + 1)]};
+  else
+    return DoubleQuad{p[L::offset(k, c)], p[L::offset(k, c + 1)], p[L::offset(k, c + 2)], p[L::offset(k, c + 3)]};
+}
+
+// sum_k a(k) b(k) over k < K in increasing k, the +0 of the loops added to the last term
+// instead of first: a sum is -0 only when every term is -0, and adding +0 to any one term
+// changes just that into +0, so (p0 + p1) + (p2 + 0) is ((0 + p0) + p1) + p2 bit for bit,
+// and the +0 stays off the chain of additions. a(k) is a double (multiplied into every lane).
+template <int K, class V, class FA, class FB> TALVIX_FIXED_INLINE V laneSum(FA&& a, FB&& b) {
+  if constexpr (K == 1) {
+    return a(0) * b(0) + V{0};
+  } else {
+    V sum = a(0) * b(0);
+    TALVIX_UNROLL for (int k = 1; k + 1 < K; ++k) sum += a(k) * b(k);
+    return sum + (a(K - 1) * b(K - 1) + V{0});
+  }
+}
+
+// out[i * N + j] = sum_k a(i, k) b(k, j) as in the loops, for the M x K array pa of layout LA,
+// the K x N array pb of layout LB (N >= 2) and the row-major M x N array out: s(i, j ... j + 3)
+// in one vector of four (with AVX), then pairs and one, a(i, k) times neighbours in row k of
+// b. All sums are made before the first is stored, so out may be pa or pb.
+template <class LA, class LB> TALVIX_FIXED_INLINE void fixedRowSums(const double* pa, const double* pb, double* out) {
+  constexpr int M = LA::rows, K = LA::cols, N = LB::cols;
+  static_assert(N >= 2, "rows of one element are columns");
+  const auto a = [pa](int i) { return [pa, i](int k) { return pa[LA::offset(i, k)]; }; };
+  if constexpr (quadLanes == 4 && N == 3) {
+    // Rows of three in vectors of four whose last lane repeats the third, so it does the
+    // third's arithmetic (and raises no other exception). The rows are stored element by
+    // element: the compiler joins them into whole stores, and a temporary result stays in
+    // registers.
+    DoubleQuad b[K];
+    TALVIX_UNROLL for (int k = 0; k < K; ++k) {
+      const double bk2 = pb[LB::offset(k, 2)];
+      b[k] = DoubleQuad{pb[LB::offset(k, 0)], pb[LB::offset(k, 1)], bk2, bk2};
+    }
+    DoubleQuad rows[M];
+    TALVIX_UNROLL for (int i = 0; i < M; ++i) rows[i] = laneSum<K, DoubleQuad>(a(i), [&](int k) { return b[k]; });
+    TALVIX_UNROLL for (int i = 0; i < M; ++i) {
+      TALVIX_UNROLL for (int j = 0; j < 3; ++j) out[3 * i + j] = rows[i][j];
+    }
+  } else {
+    // Each row's segments into local vectors, then every segment stored as a whole.
+    constexpr int quads = quadLanes == 4 ? N / 4 : 0, pairs = (N - 4 * quads) / 2, ones = N % 2;
+    DoubleQuad q[M][quads + 1];
+    DoublePair p[M][pairs + 1];
+    double o[M];
+    TALVIX_UNROLL for (int i = 0; i < M; ++i) {
+      forSegments<N>(N, [&, i](int c, auto w) {
+        constexpr int W = decltype(w)::value;
+        const auto sum = laneSum<K, DoubleLanes<W>>(a(i), [&](int k) { return rowLanes<LB, W>(pb, k, c); });
+        if constexpr (W == 4)
+          q[i][c / 4] = sum;
+        else if constexpr (W == 2)
+          p[i][(c - 4 * quads) / 2] = sum;
+        else
+          o[i] = sum;
+      });
+    }
+    TALVIX_UNROLL for (int i = 0; i < M; ++i) {
+      TALVIX_UNROLL for (int l = 0; l < quads; ++l) storeLanes<4>(out + i * N + 4 * l, q[i][l]);
+      TALVIX_UNROLL for (int l = 0; l < pairs; ++l) storeLanes<2>(out + i * N + 4 * quads + 2 * l, p[i][l]);
+      if constexpr (ones == 1) out[i * N + N - 1] = o[i];
+    }
+  }
+}
+
+// s[i * N + j] = sum_k a(i, k) b(k, j) from 0 in increasing k, for the M x K array pa of
+// layout LA and the K x N array pb of layout LB.
+template <class LA, class LB, class AT, class TA, class TB>
+TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
+  constexpr int M = LA::rows, K = LA::cols, N = LB::cols;
+  if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> && N >= 2) {
+    fixedRowSums<LA, LB>(pa, pb, s);
+  } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
+                       M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 && LB::offset(1, 0) == 1 &&
+                       LB::offset(2, 0) == 2) {
+    // A row-major 3 x 3 matrix times a 3-vector: the first two terms of each row from
+    // contiguous pairs of a times (x0, x1); rows 0 and 1 then go on together in one pair.
+    // The +0 goes to the last term (see laneSum).
+    DoublePair x01, a0, a1, a2;
+    std::memcpy(&x01, pb, sizeof x01);
+    std::memcpy(&a0, pa, sizeof a0);
+    std::memcpy(&a1, pa + 3, sizeof a1);
+    std::memcpy(&a2, pa + 6, sizeof a2);
+    const double x2 = pb[2];
+    const DoublePair q0 = a0 * x01, q1 = a1 * x01, q2 = a2 * x01;
+    const DoublePair s01 = (DoublePair{q0[0], q1[0]} + DoublePair{q0[1], q1[1]}) +
+                           (DoublePair{pa[2], pa[5]} * x2 + DoublePair{0, 0});
+    const double s2 = (q2[0] + q2[1]) + (pa[8] * x2 + 0.0);
+    storeLanes<2>(s, s01);
+    s[2] = s2;
+  } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
+                       M >= 2) {
+    // One column (a matrix times a vector): (s(i), s(i + 1)) in one pair, the pairs
+    // (a(i, k), a(i + 1, k)) times b(k) in both lanes.
+    const auto b = [&](int k) { return pb[LB::offset(k, 0)]; };
+    DoublePair pairs[M / 2];
+    TALVIX_UNROLL for (int h = 0; h < M / 2; ++h) {
+      pairs[h] = laneSum<K, DoublePair>(
+          b, [pa, h](int k) { return DoublePair{pa[LA::offset(2 * h, k)], pa[LA::offset(2 * h + 1, k)]}; });
+    }
+    const auto storePairs = [&] {
+      TALVIX_UNROLL for (int h = 0; h < M / 2; ++h) storeLanes<2>(s + 2 * h, pairs[h]);
+    };
+    if constexpr (M % 2 == 1) {
+      const double last = laneSum<K, double>(b, [&](int k) { return pa[LA::offset(M - 1, k)]; });
+      storePairs();
+      s[M - 1] = last;
+    } else {
+      storePairs();
+    }
+  } else {
+    TALVIX_UNROLL for (int i = 0; i < M; ++i) {
+      TALVIX_UNROLL for (int j = 0; j < N; ++j) {
+        AT sum(0);
+        TALVIX_UNROLL for (int k = 0; k < K; ++k) sum += pa[LA::offset(i, k)] * pb[LB::offset(k, j)];
+        s[i * N + j] = sum;
+      }
+    }
+  }
+}
+
 // J^T M J for a symmetric 3 x 3 m (row-major, lower triangle) and a row-major 3 x N j over
 // double: element (r, c), c <= r, goes to *at(r, c), and (r, c + 1) follows it in memory if
 // RowContiguous. Each element is the sum of the loops, ((0 + j(0, c) t(0, r)) + j(1, c)
 // t(1, r)) + j(2, c) t(2, r) with t = M J, neighbouring columns summed together in vectors
-// of lanes, the +0 last (see fixedSums). The sums of t leave the +0 out: t only enters
+// of lanes, the +0 added to the last term (see laneSum). The sums of t leave the +0 out: t only enters
 // products whose sums start from +0, and such a sum does not depend on the sign of a zero
 // term.
 template <int N, bool RowContiguous, class At> TALVIX_FIXED_INLINE void fixedJTMJ(const double* m, const double* j, At&& at) {
@@ -220,9 +265,8 @@ template <int N, bool RowContiguous, class At> TALVIX_FIXED_INLINE void fixedJTM
     const double t0 = t[r], t1 = t[N + r], t2 = t[2 * N + r];
     forSegments<N>(r + 1, [&](int c, auto w) {
       constexpr int W = decltype(w)::value;
-      const DoubleLanes<W> sum =
-          ((loadLanes<W>(j + c) * t0 + loadLanes<W>(j + N + c) * t1) + loadLanes<W>(j + 2 * N + c) * t2) +
-          DoubleLanes<W>{0};
+      const DoubleLanes<W> sum = (loadLanes<W>(j + c) * t0 + loadLanes<W>(j + N + c) * t1) +
+                                 (loadLanes<W>(j + 2 * N + c) * t2 + DoubleLanes<W>{0});
       if constexpr (RowContiguous) {
         storeLanes<W>(at(r, c), sum);
       } else {
@@ -250,9 +294,15 @@ template <class A, class B, class C> TALVIX_FIXED_INLINE void fixedProduct(const
   static_assert(LA::cols == LB::rows, "inner sizes of a product differ");
   static_assert(LC::rows == LA::rows && LC::cols == LB::cols, "the result of a product has other sizes");
   typedef typename C::value_type AT;
-  AT s[LC::rows * LC::cols];
-  fixedSums<LA, LB>(a.data(), b.data(), s);
-  fixedStore<LC>(s, c.data());
+  if constexpr (!LC::symmetric && std::is_same_v<AT, double> && std::is_same_v<typename A::value_type, double> &&
+                std::is_same_v<typename B::value_type, double>) {
+    // Straight into c: the forms over double make all sums before the first store.
+    fixedSums<LA, LB>(a.data(), b.data(), c.data());
+  } else {
+    AT s[LC::rows * LC::cols];
+    fixedSums<LA, LB>(a.data(), b.data(), s);
+    fixedStore<LC>(s, c.data());
+  }
 }
 
 // pc = a * pb for a of fixed layout (M x K), the row-major K x n array pb and the M x n
@@ -260,7 +310,10 @@ template <class A, class B, class C> TALVIX_FIXED_INLINE void fixedProduct(const
 // otherwise a column at a time.
 template <int N, class A, class TB, class AT> inline void fixedRowsProduct(const A& a, const TB* pb, AT* pc, int runtimeN) {
   typedef FixedLayout<A> LA;
-  if constexpr (N > 0) {
+  if constexpr (N > 0 && std::is_same_v<AT, double> && std::is_same_v<TB, double> &&
+                std::is_same_v<typename A::value_type, double>) {
+    fixedSums<LA, ArrayLayout<LA::cols, N, false>>(a.data(), pb, pc);
+  } else if constexpr (N > 0) {
     AT s[LA::rows * N];
     fixedSums<LA, ArrayLayout<LA::cols, N, false>>(a.data(), pb, s);
     fixedStore<ArrayLayout<LA::rows, N, false>>(s, pc);
