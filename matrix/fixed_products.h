@@ -189,11 +189,49 @@ template <class LA, class LB> TALVIX_FIXED_INLINE void fixedRowSums(const double
 
 // s[i * N + j] = sum_k a(i, k) b(k, j) from 0 in increasing k, for the M x K array pa of
 // layout LA and the K x N array pb of layout LB.
-template <class LA, class LB, class AT, class TA, class TB>
+// TemporaryA: a is a temporary (a transpose, another product), whose elements the compiler
+// mostly holds in registers; otherwise a is read from memory. Some forms read a differently
+// for the two (see below).
+template <class LA, class LB, bool TemporaryA = false, class AT, class TA, class TB>
 TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
   constexpr int M = LA::rows, K = LA::cols, N = LB::cols;
   if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> && N >= 2) {
     fixedRowSums<LA, LB>(pa, pb, s);
+  } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
+                       M == 3 && quadLanes == 4) {
+    // Three rows times a vector (with AVX): the columns of a in vectors of four whose last
+    // lane repeats the third, times b(k) in every lane.
+    const auto b = [pb](int k) { return pb[LB::offset(k, 0)]; };
+    DoubleQuad column[K];
+    if constexpr (!TemporaryA && K == 3 && LA::offset(1, 0) == 3) {
+      // The columns of a 3 x 3 a in memory from whole loads of its overlapping rows at 0, 4
+      // and 5, two of them shuffled together per column (elements outside the stored
+      // triangle of a symmetric a are loaded, not used). The loads are kept whole: the
+      // compiler would otherwise gather every column element by element.
+      typedef long long LaneIndices __attribute__((vector_size(4 * sizeof(long long))));
+      DoubleQuad r0 = loadLanes<4>(pa), r4 = loadLanes<4>(pa + 4), r5 = loadLanes<4>(pa + 5);
+      asm("" : "+x"(r0), "+x"(r4), "+x"(r5));
+      if constexpr (LA::symmetric) {
+        column[0] = __builtin_shuffle(r0, r4, LaneIndices{0, 3, 6, 6});
+        column[1] = __builtin_shuffle(r0, r4, LaneIndices{3, 4, 7, 7});
+        column[2] = __builtin_shuffle(r4, r5, LaneIndices{2, 3, 7, 7});
+      } else {
+        column[0] = __builtin_shuffle(r0, r4, LaneIndices{0, 3, 6, 6});
+        column[1] = __builtin_shuffle(r0, r4, LaneIndices{1, 4, 7, 7});
+        column[2] = __builtin_shuffle(r0, r5, LaneIndices{2, 4, 7, 7});
+      }
+    } else {
+      // Element by element: of a temporary such as the transpose A.T() the compiler then
+      // reads whatever is whole in memory (there the rows of A).
+      TALVIX_UNROLL for (int k = 0; k < K; ++k) {
+        const double a2k = pa[LA::offset(2, k)];
+        column[k] = DoubleQuad{pa[LA::offset(0, k)], pa[LA::offset(1, k)], a2k, a2k};
+      }
+    }
+    const DoubleQuad sum = laneSum<K, DoubleQuad>(b, [&](int k) { return column[k]; });
+    s[0] = sum[0];
+    s[1] = sum[1];
+    s[2] = sum[2];
   } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
                        M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 && LB::offset(1, 0) == 1 &&
                        LB::offset(2, 0) == 2) {
@@ -286,8 +324,9 @@ template <class LC, class AT> TALVIX_FIXED_INLINE void fixedStore(const AT* s, A
   }
 }
 
-// c = a * b over fixed layouts.
-template <class A, class B, class C> TALVIX_FIXED_INLINE void fixedProduct(const A& a, const B& b, C& c) {
+// c = a * b over fixed layouts (TemporaryA: see fixedSums).
+template <bool TemporaryA = false, class A, class B, class C>
+TALVIX_FIXED_INLINE void fixedProduct(const A& a, const B& b, C& c) {
   typedef FixedLayout<A> LA;
   typedef FixedLayout<B> LB;
   typedef FixedLayout<C> LC;
@@ -297,10 +336,10 @@ template <class A, class B, class C> TALVIX_FIXED_INLINE void fixedProduct(const
   if constexpr (!LC::symmetric && std::is_same_v<AT, double> && std::is_same_v<typename A::value_type, double> &&
                 std::is_same_v<typename B::value_type, double>) {
     // Straight into c: the forms over double make all sums before the first store.
-    fixedSums<LA, LB>(a.data(), b.data(), c.data());
+    fixedSums<LA, LB, TemporaryA>(a.data(), b.data(), c.data());
   } else {
     AT s[LC::rows * LC::cols];
-    fixedSums<LA, LB>(a.data(), b.data(), s);
+    fixedSums<LA, LB, TemporaryA>(a.data(), b.data(), s);
     fixedStore<LC>(s, c.data());
   }
 }

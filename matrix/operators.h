@@ -399,6 +399,15 @@ TALVIX_FIXED_INLINE typename detail::ProductResult<A, B>::type operator*(const A
   detail::fixedProduct(a, b, r);
   return r;
 }
+// The same with a temporary on the left (a transpose, another product): the same sums, its
+// elements read as suits values the compiler holds in registers.
+template <class A, class B,
+          std::enable_if_t<!std::is_reference_v<A> && detail::FixedOperands<A, B>::value, int> = 0>
+TALVIX_FIXED_INLINE typename detail::ProductResult<A, B>::type operator*(A&& a, const B& b) {
+  typename detail::ProductResult<A, B>::type r(NONINIT);
+  detail::fixedProduct<true>(a, b, r);
+  return r;
+}
 
 // ---- Vector algebra of three dimensions ----------------------------------------------
 
