@@ -233,11 +233,12 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
     s[1] = sum[1];
     s[2] = sum[2];
   } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
-                       M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 && LB::offset(1, 0) == 1 &&
-                       LB::offset(2, 0) == 2) {
-    // A row-major 3 x 3 matrix times a 3-vector: the first two terms of each row from
-    // contiguous pairs of a times (x0, x1); rows 0 and 1 then go on together in one pair.
-    // The +0 goes to the last term (see laneSum).
+                       !TemporaryA && M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 &&
+                       LB::offset(1, 0) == 1 && LB::offset(2, 0) == 2) {
+    // A row-major 3 x 3 matrix in memory times a 3-vector: the first two terms of each row
+    // from contiguous pairs of a times (x0, x1); rows 0 and 1 then go on together in one
+    // pair. The +0 goes to the last term (see laneSum). (A temporary takes the column pairs
+    // below: for A.T() they are pairs of neighbours in the rows of A.)
     DoublePair x01, a0, a1, a2;
     std::memcpy(&x01, pb, sizeof x01);
     std::memcpy(&a0, pa, sizeof a0);
