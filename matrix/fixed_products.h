@@ -315,6 +315,25 @@ template <int N, bool RowContiguous, class At> TALVIX_FIXED_INLINE void fixedJTM
   }
 }
 
+// J^T M J as fixedJTMJ for N = 3 with AVX, every element of the result, the mirrored
+// triangle included, to *at(r, c): the rows of t = M J and the columns of the lower triangle
+// as vectors of four whose last lane repeats the third. Column c holds s(r, c) = sum_l
+// j(l, c) t(l, r) for every r; only r >= c is taken, the rest is mirrored.
+template <class At> TALVIX_FIXED_INLINE void fixedJTMJ3(const double* m, const double* j, At&& at) {
+  DoubleQuad jrow[3], t[3], column[3];
+  TALVIX_UNROLL for (int k = 0; k < 3; ++k) jrow[k] = DoubleQuad{j[3 * k], j[3 * k + 1], j[3 * k + 2], j[3 * k + 2]};
+  TALVIX_UNROLL for (int i = 0; i < 3; ++i) {
+    const auto mik = [&](int k) { return k < i ? m[3 * i + k] : m[3 * k + i]; };
+    t[i] = (mik(0) * jrow[0] + mik(1) * jrow[1]) + mik(2) * jrow[2];
+  }
+  TALVIX_UNROLL for (int c = 0; c < 3; ++c) {
+    column[c] = laneSum<3, DoubleQuad>([&](int l) { return j[3 * l + c]; }, [&](int l) { return t[l]; });
+  }
+  TALVIX_UNROLL for (int r = 0; r < 3; ++r) {
+    TALVIX_UNROLL for (int c = 0; c < 3; ++c) *at(r, c) = r >= c ? column[c][r] : column[r][c];
+  }
+}
+
 // pc = the M x N sums s in layout LC (only the stored triangle of a symmetric target; the
 // optimiser drops the sums nobody stores).
 template <class LC, class AT> TALVIX_FIXED_INLINE void fixedStore(const AT* s, AT* pc) {

@@ -539,7 +539,9 @@ template <int N, class AT>
 TALVIX_FIXED_INLINE Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> JTMJ(const Matrix<Symmetric, Fixed<3>, Fixed<3>, AT>& M,
                                                                    const Matrix<General, Fixed<3>, Fixed<N>, AT>& J) {
   Matrix<Symmetric, Fixed<N>, Fixed<N>, AT> S(NONINIT);
-  if constexpr (std::is_same_v<AT, double> && N <= 4) {
+  if constexpr (std::is_same_v<AT, double> && N == 3 && detail::quadLanes == 4) {
+    detail::fixedJTMJ3(M(), J(), [&](int r, int c) { return &S.ei(r, c); });
+  } else if constexpr (std::is_same_v<AT, double> && N <= 4) {
     // The stored triangle first into registers, then every element in order (the other
     // triangle mirrored): a copy of the result then reads whole stores, not parts of them.
     double lower[N][N];
