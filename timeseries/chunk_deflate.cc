@@ -94,7 +94,9 @@ public:
     withSignalsBlocked([this] { std::thread(&CompressionThread::run, this).detach(); });
   }
 
-  void submit(ChunkJob &job) {
+  // A sleeping thread is woken at once only when `now`; else by wakeUp (or a wait), so that
+  // the chunks of one plot row, which fill together, cost one wake-up and not one each.
+  void submit(ChunkJob &job, bool now) {
     job.thread = this;
     job.next = nullptr;
     job.busy.store(true, std::memory_order_relaxed);
@@ -104,7 +106,21 @@ public:
       (tail ? tail->next : head) = &job;
       tail = &job;
       // One wake-up for a sleeping thread: jobs that come while it wakes find it awake.
-      wake = sleeping && !woken;
+      wake = now && sleeping && !woken;
+      woken = woken || wake;
+      if (sleeping && !woken)
+        wakeWanted.store(true, std::memory_order_release);
+    }
+    if (wake)
+      work.notify_one();
+  }
+
+  void wakeUp() {
+    bool wake;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      wakeWanted.store(false, std::memory_order_relaxed);
+      wake = head && sleeping && !woken;
       woken = woken || wake;
     }
     if (wake)
@@ -112,9 +128,13 @@ public:
   }
 
   void wait(ChunkJob &job) {
+    wakeUp();
     std::unique_lock<std::mutex> lock(mutex);
     done.wait(lock, [&] { return !job.busy.load(std::memory_order_acquire); });
   }
+
+  // Set while a job waits for a sleeping thread that nobody has woken yet.
+  static std::atomic<bool> wakeWanted;
 
 private:
   void run() {
@@ -147,12 +167,28 @@ private:
   bool sleeping{false}, woken{false}; // waiting for work; a wake-up is on its way
 };
 
+std::atomic<bool> CompressionThread::wakeWanted{false};
+
 namespace {
 std::mutex threadMutex;
 CompressionThread *compressionThread = nullptr;
 } // namespace
 
-void submitChunk(ChunkJob &job) {
+void startQueuedChunks() {
+  if (!CompressionThread::wakeWanted.load(std::memory_order_acquire))
+    return;
+  CompressionThread *thread;
+  {
+    std::lock_guard<std::mutex> lock(threadMutex);
+    thread = compressionThread;
+  }
+  if (thread && thread->pid == currentProcess())
+    thread->wakeUp();
+  else
+    CompressionThread::wakeWanted.store(false, std::memory_order_relaxed); // a forked child's flag
+}
+
+void submitChunk(ChunkJob &job, bool startNow) {
   CompressionThread *thread = nullptr;
   try {
     std::lock_guard<std::mutex> lock(threadMutex);
@@ -166,7 +202,7 @@ void submitChunk(ChunkJob &job) {
     job.busy.store(false, std::memory_order_relaxed);
     return;
   }
-  thread->submit(job);
+  thread->submit(job, startNow);
 }
 
 void waitForChunk(ChunkJob &job) {

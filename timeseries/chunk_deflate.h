@@ -45,8 +45,13 @@ struct ChunkJob {
 };
 
 // Queues the job (busy until done) to this process's compression thread, started on first
-// use; allocates nothing once the thread runs.
-void submitChunk(ChunkJob &job);
+// use; allocates nothing once the thread runs. A sleeping thread is woken when `startNow`,
+// else by startQueuedChunks or by a wait for one of its jobs.
+void submitChunk(ChunkJob &job, bool startNow);
+// Wakes the compression thread if jobs wait for it: called once per plot row (from the
+// file's flushIfRequested), so that the chunks a row fills in many series cost one wake-up.
+// Cheap when there is nothing to do (one atomic load).
+void startQueuedChunks();
 // Returns when the job is done. A job queued before this process was forked is compressed
 // here (the thread that had it exists only in the parent).
 void waitForChunk(ChunkJob &job);

@@ -1,4 +1,5 @@
 #include "timeseries/file.h"
+#include "timeseries/chunk_deflate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -359,8 +360,10 @@ void File::requestFlush() {
 void File::flushIfRequested() {
   if (access != write)
     throw Exception(getPath(), "flushIfRequested() can only be called for writing files");
-  // Called at every plot row: a look at the flag spares the shared mutex while nobody asks.
-  // The flag is set under the mutex; a request seen a row late is served then.
+  // Called at every plot row: the chunks that the row's series handed to the compression
+  // thread start now, with one wake-up. A look at the flag spares the shared mutex while
+  // nobody asks; the flag is set under the mutex, a request seen a row late is served then.
+  Internal::startQueuedChunks();
   if (!__atomic_load_n(&sharedData->flushRequest, __ATOMIC_ACQUIRE) && !msgAct(Atom::Debug))
     return;
   {

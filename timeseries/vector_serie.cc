@@ -216,20 +216,25 @@ void VectorSerie<T>::extendAndWrite(std::size_t count, Write &&write) {
   dims[0] += count;
   const herr_t extended = H5Dset_extent(id, dims);
   const std::string extendErrors = extended < 0 ? Internal::hdf5ErrorStack() : std::string();
-  try {
-    fileSpace.reset(H5Dget_space(id), &H5Sclose);
-  } catch (...) {
-    dims[0] = oldRows;
-    throw;
-  }
+  if (extended < 0) {
+    try {
+      fileSpace.reset(H5Dget_space(id), &H5Sclose); // fails first for a closed dataset
+    } catch (...) {
+      dims[0] = oldRows;
+      throw;
+    }
+  } else
+    fileSpaceBehind = true; // the file space follows when it is used: direct chunk writes need none
   // Undoes the extension after a failure, so that the rows are not counted as written.
   auto fail = [&](const char *what) {
     std::string hdf5Errors = extended < 0 ? extendErrors : Internal::hdf5ErrorStack(); // before the undo clears it
     dims[0] = oldRows;
     H5Dset_extent(id, dims);
     const hid_t space = H5Dget_space(id);
-    if (space >= 0)
+    if (space >= 0) {
       fileSpace.reset(space, &H5Sclose);
+      fileSpaceBehind = false;
+    }
     throw Exception(getPath(), what, std::move(hdf5Errors));
   };
   if (extended < 0)
@@ -242,6 +247,11 @@ template <class T> void VectorSerie<T>::writeToHDF5(std::size_t count, std::size
   if (count == 0)
     return;
   extendAndWrite(count, [&](hsize_t oldRows) {
+    try {
+      updateFileSpace();
+    } catch (const Exception &) {
+      return false;
+    }
     const hsize_t start[2] = {oldRows, 0};
     const hsize_t block[2] = {count, dims[1]};
     H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start, nullptr, block, nullptr);
@@ -294,7 +304,9 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
         Internal::ChunkJob &job = *chunkJobs[slot];
         std::memcpy(job.raw.data(), rowCache.data() + k * chunkElements, chunkBytes);
         chunkJobRows[slot] = firstRow + k * chunkRows;
-        Internal::submitChunk(job);
+        // Started at once only behind an older chunk of this series; else the row's end
+        // (File::flushIfRequested) starts the chunks of all series together.
+        Internal::submitChunk(job, queuedJobs > 0);
         ++queuedJobs;
       }
       return true;
@@ -353,6 +365,15 @@ bool VectorSerie<T>::storeChunk(hsize_t firstRow, const void *bytes, std::size_t
   return H5Dwrite_chunk(id, H5P_DEFAULT, deflated ? 0 : 1, offset, size, bytes) >= 0;
 }
 
+template <class T> void VectorSerie<T>::updateFileSpace() {
+  if (!fileSpaceBehind)
+    return;
+  const hsize_t maxDims[2] = {H5S_UNLIMITED, dims[1]};
+  if (H5Sset_extent_simple(fileSpace, 2, dims, maxDims) < 0)
+    throw Exception(getPath(), "Setting the extent of the file dataspace failed.", Internal::hdf5ErrorStack());
+  fileSpaceBehind = false;
+}
+
 template <class T> void VectorSerie<T>::writeCachedRows() {
   if (cacheCapacity > 1 && cachedRows != 0) {
     if (deflateLevel > 0)
@@ -388,9 +409,11 @@ template <class T> void VectorSerie<T>::enableSWMR() {
 template <class T> void VectorSerie<T>::refresh() {
   Dataset::refresh();
   fileSpace.reset(H5Dget_space(id), &H5Sclose);
+  fileSpaceBehind = false;
 }
 
 template <class T> hsize_t VectorSerie<T>::getRows() {
+  updateFileSpace();
   H5Sget_simple_extent_dims(fileSpace, dims, nullptr);
   return dims[0];
 }
@@ -413,6 +436,7 @@ template <class T> void VectorSerie<T>::readRows(hid_t memSpace, std::size_t n, 
 template <class T> void VectorSerie<T>::getRow(int row, std::size_t n, T *data) {
   if (n != dims[1])
     throw Exception(getPath(), "Size of data does not match");
+  updateFileSpace();
   H5Sget_simple_extent_dims(fileSpace, dims, nullptr);
   const int rows = static_cast<int>(dims[0]);
   if (row < 0 || row >= rows) {
@@ -436,6 +460,7 @@ template <class T> std::vector<T> VectorSerie<T>::getRow(int row) {
 }
 
 template <class T> void VectorSerie<T>::getColumn(int col, std::size_t n, T *data) {
+  updateFileSpace();
   H5Sget_simple_extent_dims(fileSpace, dims, nullptr);
   const int length = static_cast<int>(dims[0]);
   if (static_cast<long long>(n) != length)
@@ -453,6 +478,7 @@ template <class T> void VectorSerie<T>::getColumn(int col, std::size_t n, T *dat
 }
 
 template <class T> std::vector<T> VectorSerie<T>::getColumn(int col) {
+  updateFileSpace();
   H5Sget_simple_extent_dims(fileSpace, dims, nullptr);
   std::vector<T> data(static_cast<std::size_t>(static_cast<int>(dims[0])));
   getColumn(col, data.size(), data.data());

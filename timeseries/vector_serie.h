@@ -105,6 +105,8 @@ public:
 private:
   void readRows(hid_t memSpace, std::size_t n, T *data);
   void writeCachedRows();
+  // Gives fileSpace the dataset's extent after the writer's extensions.
+  void updateFileSpace();
   // Extends the dataset by `count` rows; `write` stores them. Either failing undoes the
   // extension and throws with `what`.
   template <class Write> void extendAndWrite(std::size_t count, Write &&write);
@@ -124,6 +126,7 @@ private:
   ScopedHID rowSpace;
   ScopedHID blockSpace;
   ScopedHID fileSpace;
+  bool fileSpaceBehind{false}; // the writer extended the dataset since fileSpace was set
   hsize_t dims[2];
   std::vector<T> rowCache;      // cacheCapacity rows of cols elements, row-major
   std::size_t cacheCapacity{0}; // 0: no row cache
