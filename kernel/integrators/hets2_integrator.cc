@@ -99,9 +99,11 @@ void HETS2Integrator::subIntegrate(double tStop) {
       s.setUpdatela(false);
       s.setUpdateLa(false);
       s.plot();
-      TimeStepping::accumulateProcessorTime(cpuTime, clockMark);
-      if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterC());
       plotTime += plotStepSize;
+      // The next plot comes at the first step that starts at plotTime or later.
+      TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, std::max(plotTime, s.getTime() + dt), dt,
+                                                      tStop);
+      if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterC());
     }
 
     // First stage: q1 = q0 + T0·u0·Δt at the new time.

@@ -127,7 +127,7 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
       for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
       s.setUpdatela(false);
       s.plot();
-      TimeStepping::accumulateProcessorTime(cpuTime, clockMark);
+      TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, t + std::max(plotEvery, 1) * dt, dt, tStop);
       if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), t, dt, iter);
     }
     Vec &la = s.getla(false);

@@ -58,11 +58,8 @@ void TimeSteppingIntegrator::plotIfDue(double tStop) {
   s.setUpdateLa(false);
   s.setUpdatezd(false);
   s.plot();
-  // The sum of the times between plots is the time to the last plot: reading the clock (a
-  // system call) can wait for the last plot of this call. One step more than the plot
-  // interval covers the rounding of the repeated additions of the step's time.
-  const double nextPlotTime = s.getTime() + (std::max(plotEvery, 1) + 1.0) * dt;
-  if (!(nextPlotTime < tStop)) TimeStepping::accumulateProcessorTime(cpuTime, clockMark);
+  TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, s.getTime() + std::max(plotEvery, 1) * dt, dt,
+                                                  tStop);
   if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterI());
 }
 

@@ -76,6 +76,10 @@ void accumulateProcessorTime(double &cpuTime, double &mark) {
   mark = c;
 }
 
+void accumulateProcessorTimeAtLastPlot(double &cpuTime, double &mark, double nextPlotTime, double dt, double tStop) {
+  if (!(nextPlotTime + dt < tStop)) accumulateProcessorTime(cpuTime, mark);
+}
+
 void writeStatusLine(std::ostream &status, double t, double dt, int iter) {
   status << "   t = " << t << ",\tdt = " << dt << ",\titer = " << std::setw(5) << std::setiosflags(std::ios::left)
          << iter << std::resetiosflags(std::ios::left) << std::flush;
