@@ -40,6 +40,7 @@ struct DASPKIntegrator::Run {
   int capacity{0};  // n the arrays below were made for
   int laRoom{0};    // room for constraint forces behind the state in the storage
   std::vector<double> yprime;
+  talvix::Vec plotzd;  // the first nz entries of yprime, as the system's zd at a plotted row
   std::vector<int> info = std::vector<int>(20, 0);
   std::vector<double> rwork;
   std::vector<int> iwork;
@@ -229,6 +230,7 @@ void DASPKIntegrator::integrate() {
   if (neq == 0) throwError(where + "dimension of the system must be at least 1");
   double t = startTime;
   double tPlot = t + plotStepSize;
+  status.start();
 
   Run run;
   int n = neq;
@@ -352,16 +354,17 @@ void DASPKIntegrator::integrate() {
       for (int i = 0; i < sv.size(); ++i) jsv.e(i) = svLast.e(i) * sv.e(i) < 0 ? 1 : 0;
       plotEnd = tRoot;
     }
+    if (run.plotzd.size() != nz) run.plotzd.resize(nz, talvix::INIT, 0.);
     while (tPlot <= plotEnd && tPlot <= endTime + epsroot) {
       if (stateTime != tPlot) interpolate(tPlot);
       s.resetUpToDate();
-      talvix::Vec zd(nz);
-      for (int i = 0; i < nz; ++i) zd.e(i) = run.yprime[i];
-      s.setzd(zd);
+      for (int i = 0; i < nz; ++i) run.plotzd.e(i) = run.yprime[i];
+      s.setzd(run.plotzd);
       s.setUpdatezd(false);
       if (dae) s.setUpdatela(false);
       s.plot();
-      if (msgAct(Status)) msg(Status) << "   t = " << tPlot << ",\tdt = " << H << std::flush;
+      if (msgAct(Status) && status.due(tPlot + plotStepSize > endTime + epsroot))
+        msg(Status) << "   t = " << tPlot << ",\tdt = " << H << std::flush;
       s.updateInternalState();
       tPlot += plotStepSize;
     }

@@ -4,8 +4,9 @@
 // What the kernel's fixed-step schemes (explicit and implicit Euler) share: the step size,
 // integrate as preIntegrate, subIntegrate(endTime), postIntegrate, the start of a run and
 // the plot bookkeeping: steps 1, k+1, 2k+1, ... plot their starting state (every step when
-// k = plotStepSize / stepSize rounded is 0), with the processor time between plots and one
-// progress line per plot on the status stream.
+// k = plotStepSize / stepSize rounded is 0), with the processor time between plots and a
+// progress line on the status stream (at most one per interval of StatusThrottle; the
+// time-stepping schemes that derive from it use the same throttle).
 
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"

@@ -80,6 +80,7 @@ void HETS2Integrator::preIntegrate() {
   s.setGeneralizedForceTolerance(1e-10 / dt);
   s.setGeneralizedRelativeAccelerationTolerance(1e-10 / dt);
   clockMark = TimeStepping::processorClock();
+  status.start();
 }
 
 void HETS2Integrator::subIntegrate(double tStop) {
@@ -101,9 +102,10 @@ void HETS2Integrator::subIntegrate(double tStop) {
       s.plot();
       plotTime += plotStepSize;
       // The next plot comes at the first step that starts at plotTime or later.
-      TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, std::max(plotTime, s.getTime() + dt), dt,
-                                                      tStop);
-      if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterC());
+      const double nextPlotTime = std::max(plotTime, s.getTime() + dt);
+      TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, nextPlotTime, dt, tStop);
+      if (msgAct(Status) && status.due(TimeStepping::mayBeLastPlot(nextPlotTime, dt, endTime)))
+        TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterC());
     }
 
     // First stage: q1 = q0 + T0·u0·Δt at the new time.

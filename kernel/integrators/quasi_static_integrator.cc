@@ -72,6 +72,7 @@ void QuasiStaticIntegrator::preIntegrate() {
   for (int i = 0; i < nz; ++i) z.e(i) = state.e(i);
   plotEvery = TimeStepping::stepsPerPlot(plotStepSize, dt, msg(Warn));
   clockMark = TimeStepping::processorClock();
+  status.start();
 }
 
 void QuasiStaticIntegrator::subIntegrate(double tStop) {
@@ -127,8 +128,10 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
       for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
       s.setUpdatela(false);
       s.plot();
-      TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, t + std::max(plotEvery, 1) * dt, dt, tStop);
-      if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), t, dt, iter);
+      const double nextPlotTime = t + std::max(plotEvery, 1) * dt;
+      TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, nextPlotTime, dt, tStop);
+      if (msgAct(Status) && status.due(TimeStepping::mayBeLastPlot(nextPlotTime, dt, endTime)))
+        TimeStepping::writeStatusLine(msg(Status), t, dt, iter);
     }
     Vec &la = s.getla(false);
     for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);

@@ -40,6 +40,7 @@ void TimeSteppingIntegrator::prepare(const char *className) {
   }
   plotEvery = TimeStepping::stepsPerPlot(plotStepSize, dt, msg(Warn));
   clockMark = TimeStepping::processorClock();
+  status.start();
 }
 
 void TimeSteppingIntegrator::plotIfDue(double tStop) {
@@ -58,9 +59,10 @@ void TimeSteppingIntegrator::plotIfDue(double tStop) {
   s.setUpdateLa(false);
   s.setUpdatezd(false);
   s.plot();
-  TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, s.getTime() + std::max(plotEvery, 1) * dt, dt,
-                                                  tStop);
-  if (msgAct(Status)) TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterI());
+  const double nextPlotTime = s.getTime() + std::max(plotEvery, 1) * dt;
+  TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, nextPlotTime, dt, tStop);
+  if (msgAct(Status) && status.due(TimeStepping::mayBeLastPlot(nextPlotTime, dt, endTime)))
+    TimeStepping::writeStatusLine(msg(Status), s.getTime(), dt, s.getIterI());
 }
 
 void TimeSteppingIntegrator::projectDriftIfNeeded() {

@@ -76,8 +76,10 @@ void accumulateProcessorTime(double &cpuTime, double &mark) {
   mark = c;
 }
 
+bool mayBeLastPlot(double nextPlotTime, double dt, double tStop) { return !(nextPlotTime + dt < tStop); }
+
 void accumulateProcessorTimeAtLastPlot(double &cpuTime, double &mark, double nextPlotTime, double dt, double tStop) {
-  if (!(nextPlotTime + dt < tStop)) accumulateProcessorTime(cpuTime, mark);
+  if (mayBeLastPlot(nextPlotTime, dt, tStop)) accumulateProcessorTime(cpuTime, mark);
 }
 
 void writeStatusLine(std::ostream &status, double t, double dt, int iter) {

@@ -36,10 +36,12 @@ const talvix::Vec &scaled(talvix::Vec &out, const talvix::Vec &v, double factor)
 double processorClock();
 // Adds the processor time since mark (in seconds) to cpuTime and moves the mark.
 void accumulateProcessorTime(double &cpuTime, double &mark);
-// The same at a plot that may be the last one before tStop (the next plot, due at
-// nextPlotTime, lies less than one step dt before tStop), else nothing: reading the clock
-// is a system call, and the sum of the times between plots is the time to the last plot.
-// One step of margin covers the rounding of the repeated additions of the step's time.
+// Whether a plot may be the last one before tStop: the next plot, due at nextPlotTime,
+// lies less than one step dt before tStop (the margin covers the rounding of the repeated
+// additions of the step's time). The processor clock (a system call) is read only there:
+// the sum of the times between plots is the time to the last plot.
+bool mayBeLastPlot(double nextPlotTime, double dt, double tStop);
+// accumulateProcessorTime where mayBeLastPlot, else nothing.
 void accumulateProcessorTimeAtLastPlot(double &cpuTime, double &mark, double nextPlotTime, double dt, double tStop);
 
 // "   t = <t>,\tdt = <dt>,\titer = <iter left-aligned in 5>" on the stream, flushed.

@@ -13,6 +13,7 @@
 #include "kernel/integrators/daspk_integrator.h"
 #include "kernel/links/tests/set_valued_systems.h"
 #include "kernel/integrators/tests/integrator_test_util.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/error_text.h"
 
 namespace {
@@ -239,6 +240,21 @@ TEST_F(DaspkEvents, SecondIntegrationAtATimeIsRefused) {
   EXPECT_TRUE(s2->rows.empty());
   s->onShift = [ball] { ball->bounce(); };
   EXPECT_NO_THROW(inner.integrate());
+}
+
+// Plot rows allocate nothing: a run with ten times the rows allocates as much.
+TEST_F(DaspkEvents, PlotRowsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  auto s = quietRotation3();
+  auto rows = [&](double dt) {
+    DASPKIntegrator integrator;
+    integrator.setSystem(s.get());
+    integrator.setEndTime(1);
+    integrator.setPlotStepSize(dt);
+    return jorvak_test::allocationsOf([&] { integrator.integrate(); });
+  };
+  rows(0.1);
+  EXPECT_EQ(rows(0.01), rows(0.1));
 }
 
 } // namespace
