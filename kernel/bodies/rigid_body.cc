@@ -48,13 +48,15 @@ void addTimes(const Mat3xV &B, const MatV &S, Mat3xV &J) {
     }
 }
 
-// J(:, offset + k) += A·P(:, k) for the columns k of the range r.
-void addRotatedColumns(const SqrMat3 &A, const Mat3xV &P, const RangeV &r, int offset, Mat3xV &J) {
+// J(:, offset + k) += A·P(:, k) for the columns k of the range r. Inlined with zeroColumnsFrom
+// into Z's Jacobian update, where the calls outweighed the single column of a chain link.
+inline __attribute__((always_inline)) void addRotatedColumns(const SqrMat3 &A, const Mat3xV &P, const RangeV &r,
+                                                              int offset, Mat3xV &J) {
   for (int k = r.start(); k < r.start() + r.size(); ++k)
     for (int i = 0; i < 3; ++i) J(i, offset + k) += A(i, 0) * P(0, k) + A(i, 1) * P(1, k) + A(i, 2) * P(2, k);
 }
 
-void zeroColumnsFrom(Mat3xV &J, int from) {
+inline __attribute__((always_inline)) void zeroColumnsFrom(Mat3xV &J, int from) {
   const int n = J.cols();
   double *d = J.data();
   if (from == 0) {
@@ -207,10 +209,20 @@ void RigidBody::updatePositions(Frame *frame) {
   const SqrMat3 &AWR = R->evalOrientation();
   Vec3 &r = frame->getPosition(false);
   SqrMat3 &A = frame->getOrientation(false);
-  for (int i = 0; i < 3; ++i) {
-    r(i) = WrOR(i) + WrPK(i);
-    for (int j = 0; j < 3; ++j) A(i, j) = AWR(i, 0) * APK(0, j) + AWR(i, 1) * APK(1, j) + AWR(i, 2) * APK(2, j);
+  for (int i = 0; i < 3; ++i) r(i) = WrOR(i) + WrPK(i);
+  if (APK(0, 2) == 0 && APK(1, 2) == 0 && APK(2, 0) == 0 && APK(2, 1) == 0 && APK(2, 2) == 1) {
+    // A turn about the third axis: R's third axis stays, the products with the zeros are
+    // left out (only the sign of a zero can differ from the full product).
+    for (int i = 0; i < 3; ++i) {
+      const double a0 = AWR(i, 0), a1 = AWR(i, 1);
+      A(i, 0) = a0 * APK(0, 0) + a1 * APK(1, 0);
+      A(i, 1) = a0 * APK(0, 1) + a1 * APK(1, 1);
+      A(i, 2) = AWR(i, 2);
+    }
+    return;
   }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) A(i, j) = AWR(i, 0) * APK(0, j) + AWR(i, 1) * APK(1, j) + AWR(i, 2) * APK(2, j);
 }
 
 void RigidBody::updateVelocities() {
@@ -289,9 +301,9 @@ void RigidBody::updateJacobians0(Frame *frame) {
   const int nR = R->evalJacobianOfRotation(0).cols();
   zeroColumnsFrom(JP, nR);
   zeroColumnsFrom(JR, nR);
-  const MatV &J = evalJRel(0);
   if (updPJ) updateJacobians();
   if (constraint) {
+    const MatV &J = evalJRel(0);
     times(R->evalOrientation(), PJT[0], AWRPJT);
     times(frameForJacobianOfRotation->evalOrientation(), PJR[0], AWFPJR);
     addTimes(AWRPJT, J, JP);

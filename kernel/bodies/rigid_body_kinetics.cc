@@ -78,11 +78,16 @@ void addMass(SM &M, double m, const Mat3xV &JP, const Mat3xV &JR, const SymMat3 
     addMassShort(M.data(), M.ldim(), m, JP.data(), JR.data(), JP.ldim(), Theta, n);
 }
 
-// h += JPᵀ·F + JRᵀ·M.
+// h += JPᵀ·F + JRᵀ·M. h is the system's vector, never a frame's Jacobian: restrict spares
+// the run-time overlap checks, which outweigh the sums at the few columns of a chain link.
 void addForces(Vec &h, const Mat3xV &JP, const Mat3xV &JR, const Vec3 &F, const Vec3 &Mom, int n) {
+  const int ldP = JP.ldim(), ldR = JR.ldim();
+  const double *__restrict P0 = JP.data(), *__restrict P1 = P0 + ldP, *__restrict P2 = P1 + ldP;
+  const double *__restrict R0 = JR.data(), *__restrict R1 = R0 + ldR, *__restrict R2 = R1 + ldR;
+  const double f0 = F(0), f1 = F(1), f2 = F(2), m0 = Mom(0), m1 = Mom(1), m2 = Mom(2);
+  double *__restrict y = h();
   for (int k = 0; k < n; ++k)
-    h(k) += JP(0, k) * F(0) + JP(1, k) * F(1) + JP(2, k) * F(2) + JR(0, k) * Mom(0) + JR(1, k) * Mom(1) +
-            JR(2, k) * Mom(2);
+    y[k] += P0[k] * f0 + P1[k] * f1 + P2[k] * f2 + R0[k] * m0 + R1[k] * m1 + R2[k] * m2;
 }
 
 } // namespace

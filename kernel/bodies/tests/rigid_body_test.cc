@@ -407,6 +407,14 @@ TEST_F(RigidBodyTest, KinematicsAgainstFiniteDifferences) {
   checkKinematics(*sys, *D->getFrameC(), z, "rotation in K coordinates");
   checkKinematics(*sys, *E->getFrameC(), z, "angular velocity in K coordinates");
   checkKinematics(*sys, *G->getFrameC(), z, "angular velocity in R coordinates");
+  // H's axes are Q's turned about Q's z axis: the full product, which its update shortens.
+  zdOf(*sys, z, 0);
+  const SqrMat3 &AQ = B->getFrame("Q")->evalOrientation();
+  const SqrMat3 &AH = H->getFrameC()->evalOrientation();
+  const talvix::RotMat3 Rz = rotZ(z[H->getqInd()]);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(AH(i, j), AQ(i, 0) * Rz(0, j) + AQ(i, 1) * Rz(1, j) + AQ(i, 2) * Rz(2, j), 1e-15) << i << ", " << j;
   // E's and G's velocities of rotation are their angular velocity in K's (C's) and in R's
   // (the world's) coordinates.
   zdOf(*sys, z, 0);
