@@ -118,6 +118,7 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   refs[2] = &s3;
   acceptedOrder = maxOrder;
   t = startTime;
+  status.start();
 
   const bool embeddedMethod = method == embedded || method == embeddedHigherOrder;
   if (dtMin <= 0) {
@@ -214,7 +215,7 @@ void TimeSteppingSSCIntegrator::plot() {
     S.setUpdatezd(false);
     S.plot();
   }
-  if (msgAct(Status))
+  if (msgAct(Status) && status.due(t >= endTime - epsroot))
     msg(Status) << "   t = " << t << ",\tdt = " << dtUsed << ",\titer = " << std::setw(5)
                 << std::setiosflags(std::ios::left) << iterReported << std::resetiosflags(std::ios::left)
                 << ",\torder = " << acceptedOrder << std::flush;

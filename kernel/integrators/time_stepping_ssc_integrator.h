@@ -12,6 +12,7 @@
 
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
+#include "kernel/integrators/status_throttle.h"
 
 namespace Jorvak {
 
@@ -135,6 +136,7 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   long long sumIter{0}; // 64 bits, as the other schemes' sums
   double integrationTime{0};
   std::unique_ptr<StopWatch> stopWatch;
+  StatusThrottle status; // the progress line of the steps
 };
 
 } // namespace Jorvak
