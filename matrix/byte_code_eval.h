@@ -27,7 +27,9 @@
 // pow may be off by its last bit. The steps themselves stay as compiled (byteCode()).
 //
 // A run keeps intermediate values and constants side by side in an array of its own (the
-// steps' values are spread over a cache line each) and writes the results from there.
+// steps' values are spread over a cache line each) and writes the results from there. The
+// instructions of one run that write only into that array write consecutive values, so the
+// run walks one output pointer.
 //
 // evaluateIfChanged runs the program only when a variable it reads holds another value (bit
 // for bit) than at its last run, and otherwise returns that run's results: several containers
@@ -71,10 +73,13 @@ struct EvalInstruction {
   AST::ByteCode *step;    // Call: the step whose function object runs
 };
 
-// Instructions [begin, end) of one kind, run as one loop.
+// Instructions [begin, end) of one kind, run as one loop. When firstResult is not negative,
+// they write the plan's values from that index on, one after another in instruction order
+// (two for a sine-cosine instruction), and their result addresses are not read.
 struct EvalRun {
   EvalInstruction::Code code;
   unsigned begin, end;
+  int firstResult;
 };
 
 // What a run of compiled steps does: the symbol values that function objects read from
@@ -354,22 +359,40 @@ private:
     const I *const first = operationSteps.data();
     for (const detail::EvalRun &run : operationRuns) {
       const I *const end = first + run.end;
-#define TALVIX_EVAL_RUN(statement)                                    \
-  for (const I *i = first + run.begin; i != end; ++i) statement;      \
+      // A run that writes consecutive values walks an output pointer; the others write
+      // through each instruction's result address.
+#define TALVIX_EVAL_RUN(value)                                                 \
+  if (run.firstResult >= 0) {                                                  \
+    double *out = planValues.data() + run.firstResult;                         \
+    for (const I *i = first + run.begin; i != end; ++i) *out++ = value;        \
+  } else {                                                                     \
+    for (const I *i = first + run.begin; i != end; ++i) *i->result = value;    \
+  }                                                                            \
   break
       switch (run.code) {
-      case I::Plus: TALVIX_EVAL_RUN(*i->result = *i->a + *i->b);
-      case I::Minus: TALVIX_EVAL_RUN(*i->result = *i->a - *i->b);
-      case I::Mult: TALVIX_EVAL_RUN(*i->result = *i->a * *i->b);
-      case I::Div: TALVIX_EVAL_RUN(*i->result = *i->a / *i->b);
-      case I::Neg: TALVIX_EVAL_RUN(*i->result = -*i->a);
-      case I::NegMult: TALVIX_EVAL_RUN(*i->result = -(*i->a * *i->b));
-      case I::NegDiv: TALVIX_EVAL_RUN(*i->result = -(*i->a / *i->b));
-      case I::Sin: TALVIX_EVAL_RUN(*i->result = std::sin(*i->a));
-      case I::Cos: TALVIX_EVAL_RUN(*i->result = std::cos(*i->a));
-      case I::SinCos: TALVIX_EVAL_RUN(::sincos(*i->a, i->result, i->result2));
-      case I::Copy: TALVIX_EVAL_RUN(*i->result = *i->a);
-      case I::Call: TALVIX_EVAL_RUN(i->step->func(i->step->ret, i->step->arg));
+      case I::Plus: TALVIX_EVAL_RUN(*i->a + *i->b);
+      case I::Minus: TALVIX_EVAL_RUN(*i->a - *i->b);
+      case I::Mult: TALVIX_EVAL_RUN(*i->a * *i->b);
+      case I::Div: TALVIX_EVAL_RUN(*i->a / *i->b);
+      case I::Neg: TALVIX_EVAL_RUN(-*i->a);
+      case I::NegMult: TALVIX_EVAL_RUN(-(*i->a * *i->b));
+      case I::NegDiv: TALVIX_EVAL_RUN(-(*i->a / *i->b));
+      case I::Sin: TALVIX_EVAL_RUN(std::sin(*i->a));
+      case I::Cos: TALVIX_EVAL_RUN(std::cos(*i->a));
+      case I::SinCos:
+        if (run.firstResult >= 0) {
+          double *out = planValues.data() + run.firstResult;
+          for (const I *i = first + run.begin; i != end; ++i, out += 2) ::sincos(*i->a, out, out + 1);
+        } else {
+          for (const I *i = first + run.begin; i != end; ++i) ::sincos(*i->a, i->result, i->result2);
+        }
+        break;
+      case I::Copy:
+        for (const I *i = first + run.begin; i != end; ++i) *i->result = *i->a;
+        break;
+      case I::Call:
+        for (const I *i = first + run.begin; i != end; ++i) i->step->func(i->step->ret, i->step->arg);
+        break;
       }
 #undef TALVIX_EVAL_RUN
     }

@@ -60,6 +60,50 @@ bool exactPower(const AST::Operation &op, long &k) {
   return k >= -1 && k <= 2;
 }
 
+// Whether an instruction writes only into the plan's array of values (the sine-cosine one both
+// of its values).
+bool writesValuesOnly(const EvalPlan &plan, const EvalInstruction &i) {
+  auto inValues = [&](const double *p) { return p >= plan.values.data() && p < plan.values.data() + plan.values.size(); };
+  return i.code != Code::Call && i.code != Code::Copy && inValues(i.result) && (i.code != Code::SinCos || inValues(i.result2));
+}
+
+// Renumbers the plan's values so that the runs whose instructions write only there write
+// consecutive values in instruction order (the sine before the cosine): such a run then walks
+// one output pointer instead of loading a result address per instruction. Constants and the
+// other values follow. Every address into the values is moved along.
+void writeResultsInRunOrder(EvalPlan &plan) {
+  const double *const base = plan.values.data();
+  const std::size_t count = plan.values.size();
+  std::vector<std::size_t> newIndex(count, count);
+  std::size_t next = 0;
+  for (EvalRun &run : plan.runs) {
+    bool sequential = true;
+    for (unsigned k = run.begin; k != run.end && sequential; ++k) sequential = writesValuesOnly(plan, plan.instructions[k]);
+    if (!sequential) continue;
+    run.firstResult = static_cast<int>(next);
+    for (unsigned k = run.begin; k != run.end; ++k) {
+      const EvalInstruction &i = plan.instructions[k];
+      newIndex[static_cast<std::size_t>(i.result - base)] = next++;
+      if (i.code == Code::SinCos) newIndex[static_cast<std::size_t>(i.result2 - base)] = next++;
+    }
+  }
+  for (std::size_t k = 0; k < count; ++k)
+    if (newIndex[k] == count) newIndex[k] = next++;
+  std::vector<double> values(count);
+  for (std::size_t k = 0; k < count; ++k) values[newIndex[k]] = plan.values[k];
+  auto move = [&](auto &p) {
+    if (p >= base && p < base + count) p = &values[newIndex[static_cast<std::size_t>(p - base)]];
+  };
+  for (EvalInstruction &i : plan.instructions) {
+    move(i.result);
+    move(i.a);
+    move(i.b);
+    move(i.result2);
+  }
+  for (const double *&p : plan.rootValues) move(p);
+  plan.values = std::move(values);
+}
+
 } // namespace
 
 EvalPlan planEvaluation(std::vector<AST::ByteCode> &program, const AST::ByteCodeMap &positions,
@@ -278,10 +322,11 @@ EvalPlan planEvaluation(std::vector<AST::ByteCode> &program, const AST::ByteCode
   for (std::size_t k : order) {
     sorted.push_back(plan.instructions[k]);
     if (plan.runs.empty() || plan.runs.back().code != sorted.back().code)
-      plan.runs.push_back({sorted.back().code, static_cast<unsigned>(sorted.size() - 1), 0});
+      plan.runs.push_back({sorted.back().code, static_cast<unsigned>(sorted.size() - 1), 0, -1});
     plan.runs.back().end = static_cast<unsigned>(sorted.size());
   }
   plan.instructions = std::move(sorted);
+  writeResultsInRunOrder(plan);
   return plan;
 }
 
