@@ -19,7 +19,8 @@
 // (planEvaluation): the four arithmetic operators, the negation, sine and cosine are computed
 // in place; operands are read where their values are (a symbol's value slot, a constant's
 // step); a negation is folded into the sum, difference, product or quotient that reads it
-// (x + (-y) as x - y, (-x)·y as -(x·y)); pow with the integer exponent 0, 1, 2 or -1 becomes
+// (x + (-y) as x - y, (-x)·y as -(x·y)); a sum or difference of two products that nothing
+// else reads is one instruction; pow with the integer exponent 0, 1, 2 or -1 becomes
 // 1, x, x·x or 1/x; sin(x) and cos(x) of one argument are one sincos call; a step whose value
 // nobody reads is left out; every other operation and external function is called through
 // its function object, with the values it reads stored in the steps it points to. Results
@@ -65,12 +66,18 @@ namespace detail {
 
 // One instruction of an evaluator's run: result = f(a, b).
 struct EvalInstruction {
-  enum Code : unsigned char { Call, Plus, Minus, Mult, Div, Neg, NegMult, NegDiv, Sin, Cos, SinCos, Copy };
+  // MultPlusMult, MultMinusMult: a·b + c·d and a·b - c·d, each product rounded on its own
+  // (the two products and the sum that they replace, in one instruction; bit for bit only
+  // without contraction into fused multiply-adds, as everything here is built).
+  enum Code : unsigned char {
+    Call, Plus, Minus, Mult, Div, Neg, NegMult, NegDiv, Sin, Cos, SinCos, Copy, MultPlusMult, MultMinusMult
+  };
   Code code;
   double *result;
   const double *a, *b;
   double *result2;        // SinCos: where the cosine goes (the sine goes to result)
   AST::ByteCode *step;    // Call: the step whose function object runs
+  const double *c, *d;    // MultPlusMult, MultMinusMult: the second product
 };
 
 // Instructions [begin, end) of one kind, run as one loop. When firstResult is not negative,
@@ -377,6 +384,8 @@ private:
       case I::Neg: TALVIX_EVAL_RUN(-*i->a);
       case I::NegMult: TALVIX_EVAL_RUN(-(*i->a * *i->b));
       case I::NegDiv: TALVIX_EVAL_RUN(-(*i->a / *i->b));
+      case I::MultPlusMult: TALVIX_EVAL_RUN(*i->a * *i->b + *i->c * *i->d);
+      case I::MultMinusMult: TALVIX_EVAL_RUN(*i->a * *i->b - *i->c * *i->d);
       case I::Sin: TALVIX_EVAL_RUN(std::sin(*i->a));
       case I::Cos: TALVIX_EVAL_RUN(std::cos(*i->a));
       case I::SinCos:

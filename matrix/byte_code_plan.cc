@@ -60,6 +60,52 @@ bool exactPower(const AST::Operation &op, long &k) {
   return k >= -1 && k <= 2;
 }
 
+// Joins a sum or difference of two products that nothing else reads into one instruction:
+// a·b + c·d, a·b - c·d (also for -(a·b) + c·d as c·d - a·b, and a·b - (-(c·d)) as a·b + c·d;
+// IEEE arithmetic gives these bit for bit). -(a·b) - c·d stays as it is: its sign at a zero
+// sum differs from -(a·b + c·d). The products' instructions are dropped.
+void fuseSumsOfProducts(EvalPlan &plan) {
+  std::vector<EvalInstruction> &code = plan.instructions;
+  std::unordered_map<const double *, std::size_t> producer, reads;
+  for (std::size_t k = 0; k < code.size(); ++k) {
+    const EvalInstruction &i = code[k];
+    producer.emplace(i.result, k);
+    if (i.code == Code::Call) {
+      for (const double *arg : i.step->arg) ++reads[arg];
+    } else {
+      for (const double *p : {i.a, i.b}) ++reads[p];
+    }
+  }
+  for (const double *p : plan.rootValues) ++reads[p];
+  auto product = [&](const double *p) -> EvalInstruction * {
+    auto w = producer.find(p);
+    if (w == producer.end() || reads[p] != 1) return nullptr;
+    EvalInstruction &i = code[w->second];
+    return i.code == Code::Mult || i.code == Code::NegMult ? &i : nullptr;
+  };
+  std::vector<bool> dropped(code.size(), false);
+  for (EvalInstruction &i : code) {
+    if (i.code != Code::Plus && i.code != Code::Minus) continue;
+    EvalInstruction *x = product(i.a), *y = product(i.b);
+    if (!x || !y || x == y) continue;
+    const bool negX = x->code == Code::NegMult, negY = y->code == Code::NegMult;
+    // The sign each product enters the sum with.
+    const bool minusX = negX, minusY = negY != (i.code == Code::Minus);
+    if (minusX && minusY) continue;
+    if (minusX) std::swap(x, y);
+    i.code = minusX || minusY ? Code::MultMinusMult : Code::MultPlusMult;
+    i.a = x->a;
+    i.b = x->b;
+    i.c = y->a;
+    i.d = y->b;
+    dropped[producer[x->result]] = dropped[producer[y->result]] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < code.size(); ++k)
+    if (!dropped[k]) code[kept++] = code[k];
+  code.resize(kept);
+}
+
 // Whether an instruction writes only into the plan's array of values (the sine-cosine one both
 // of its values).
 bool writesValuesOnly(const EvalPlan &plan, const EvalInstruction &i) {
@@ -99,6 +145,8 @@ void writeResultsInRunOrder(EvalPlan &plan) {
     move(i.a);
     move(i.b);
     move(i.result2);
+    move(i.c);
+    move(i.d);
   }
   for (const double *&p : plan.rootValues) move(p);
   plan.values = std::move(values);
@@ -269,19 +317,19 @@ EvalPlan planEvaluation(std::vector<AST::ByteCode> &program, const AST::ByteCode
       if (it.materialize) plan.symbolLoads.emplace_back(program[p].ret, it.slot);
       break;
     case StepKind::Alias:
-      if (it.materialize) plan.instructions.push_back({Code::Copy, program[p].ret, value(p), nullptr, nullptr, nullptr});
+      if (it.materialize) plan.instructions.push_back({Code::Copy, program[p].ret, value(p), nullptr, nullptr, nullptr, nullptr, nullptr});
       break;
     case StepKind::Inline:
       if (it.code == Code::SinCos) {
         double *sine = where[it.firstIsSine ? p : it.partner];
         double *cosine = where[it.firstIsSine ? it.partner : p];
-        plan.instructions.push_back({Code::SinCos, sine, value(it.a), nullptr, cosine, nullptr});
+        plan.instructions.push_back({Code::SinCos, sine, value(it.a), nullptr, cosine, nullptr, nullptr, nullptr});
       } else {
         plan.instructions.push_back({it.code, where[p], it.aIsOne ? &one : value(it.a),
-                                     it.b == none ? nullptr : value(it.b), nullptr, nullptr});
+                                     it.b == none ? nullptr : value(it.b), nullptr, nullptr, nullptr, nullptr});
       }
       break;
-    case StepKind::Call: plan.instructions.push_back({Code::Call, program[p].ret, nullptr, nullptr, nullptr, &program[p]}); break;
+    case StepKind::Call: plan.instructions.push_back({Code::Call, program[p].ret, nullptr, nullptr, nullptr, &program[p], nullptr, nullptr}); break;
     default: break;
     }
   }
@@ -290,6 +338,8 @@ EvalPlan planEvaluation(std::vector<AST::ByteCode> &program, const AST::ByteCode
     const std::ptrdiff_t p = resolve(r);
     plan.rootSteps.push_back(items[p].kind == StepKind::Symbol ? items[p].slot : program[p].ret);
   }
+
+  fuseSumsOfProducts(plan);
 
   // Order by depth: an instruction goes one level above the deepest one whose result it
   // reads; within a level nothing depends on anything else, so instructions of one kind
@@ -306,7 +356,8 @@ EvalPlan planEvaluation(std::vector<AST::ByteCode> &program, const AST::ByteCode
     if (i.code == Code::Call) {
       for (const double *arg : i.step->arg) l = std::max(l, above(arg));
     } else {
-      l = std::max(above(i.a), i.b ? above(i.b) : 0);
+      for (const double *read : {i.a, i.b, i.c, i.d})
+        if (read) l = std::max(l, above(read));
     }
     level[k] = l;
     levelOf[i.result] = l;

@@ -529,5 +529,43 @@ TEST(EvalPlan, FoldedNegationsKeepSignedZeros) {
     }
 }
 
+// Sums and differences of two products that nothing else reads run as one instruction; with
+// a negated factor in either product, at zeros of both signs, infinities and NaN they give the
+// bits of the steps. A product that is also read elsewhere (a result) stays on its own.
+TEST(EvalPlan, SumsOfTwoProductsGiveTheBitsOfTheSteps) {
+  const IV x, y, z, w;
+  const SE p[] = {x * y, -x * y, x * -y, -x * -y};
+  const SE q[] = {z * w, -z * w};
+  std::vector<Vector<Var, SE>> cases;
+  for (const SE &a : p)
+    for (const SE &b : q)
+      for (const SE &sum : {a + b, a - b}) {
+        cases.emplace_back(1);
+        cases.back()(0) = sum;
+      }
+  Vector<Var, SE> shared(2);
+  shared(0) = x * w + y * z;
+  shared(1) = x * w;
+  cases.push_back(shared);
+  const double special[] = {0.0, -0.0, 1.5, -2.25, INFINITY, std::nan("")};
+  for (const Vector<Var, SE> &v : cases) {
+    Eval<Vector<Var, SE>> eval(v);
+    for (double a : special)
+      for (double b : special)
+        for (double c : {0.0, -0.0, 3.0})
+          for (double d : {0.0, -0.0, -1.5, double(INFINITY)}) {
+            symbolValue(x) = a;
+            symbolValue(y) = b;
+            symbolValue(z) = c;
+            symbolValue(w) = d;
+            const VecV &r = eval.evaluate();
+            const VecV planned = r;
+            runStepByStep(eval);
+            for (int k = 0; k < v.size(); ++k)
+              EXPECT_TRUE(sameDouble(planned(k), r(k))) << v(k) << " at " << a << " " << b << " " << c << " " << d;
+          }
+  }
+}
+
 } // namespace
 } // namespace talvix
