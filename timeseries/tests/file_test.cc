@@ -425,9 +425,16 @@ TEST_F(SeriesFile, DumpReportsAHeldMutexWithoutWaitingForIt) {
     H5::Internal::ScopedLock lock(writer.getSharedMemory()->mutex, &writer, "held");
     H5::File::dumpSharedMemory(path, out);
   }
-  H5::File::dumpSharedMemory(path, out);
-  const std::string text = out.str();
-  EXPECT_NE(text.find("mutex: locked\n"), std::string::npos) << text;
+  const std::string held = out.str();
+  EXPECT_NE(held.find("mutex: locked\n"), std::string::npos) << held;
+  // The writer's keep-alive thread takes the mutex now and then for a moment: a dump may
+  // catch it there, so look again until one sees it free.
+  std::string text;
+  do {
+    std::stringstream again;
+    H5::File::dumpSharedMemory(path, again);
+    text = again.str();
+  } while (text.find("mutex: locked\n") != std::string::npos);
   EXPECT_NE(text.find("mutex: unlocked\n"), std::string::npos) << text;
 }
 
