@@ -58,6 +58,10 @@ FixedRelativeFrame::~FixedRelativeFrame() = default;
 
 void FixedRelativeFrame::classify() {
   atOrigin = RrRP(0) == 0 && RrRP(1) == 0 && RrRP(2) == 0;
+  offsetAxis = -1;
+  for (int i = 0; i < 3; ++i)
+    if (RrRP(i) != 0) offsetAxis = offsetAxis == -1 ? i : 3;
+  if (offsetAxis == 3) offsetAxis = -1;
   sameAxes = true;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) sameAxes = sameAxes && ARP(i, j) == (i == j ? 1 : 0);
@@ -91,10 +95,14 @@ void FixedRelativeFrame::updatePositions() {
   else
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) AWP(i, j) = AWR(i, 0) * ARP(0, j) + AWR(i, 1) * ARP(1, j) + AWR(i, 2) * ARP(2, j);
-  for (int i = 0; i < 3; ++i) {
-    WrRP(i) = atOrigin ? 0 : AWR(i, 0) * RrRP(0) + AWR(i, 1) * RrRP(1) + AWR(i, 2) * RrRP(2);
-    WrOP(i) = WrOR(i) + WrRP(i);
-  }
+  // An offset along one of R's axes (a link's length, say) needs no products with the zeros:
+  // only the sign of a zero can differ from the full product.
+  if (offsetAxis >= 0)
+    for (int i = 0; i < 3; ++i) WrRP(i) = AWR(i, offsetAxis) * RrRP(offsetAxis);
+  else
+    for (int i = 0; i < 3; ++i)
+      WrRP(i) = atOrigin ? 0 : AWR(i, 0) * RrRP(0) + AWR(i, 1) * RrRP(1) + AWR(i, 2) * RrRP(2);
+  for (int i = 0; i < 3; ++i) WrOP(i) = WrOR(i) + WrRP(i);
   updPos = false;
 }
 

@@ -78,6 +78,7 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
   talvix::SqrMat3 ARP;
   std::string saved_frameOfReference;
   bool atOrigin{true}, sameAxes{true};
+  int offsetAxis{-1};  // the only axis of R along which P lies off R's origin, or -1
 };
 
 class JORVAK_EXPORT FloatingRelativeFrame : public Frame {
