@@ -1,9 +1,11 @@
 #include "timeseries/chunk_deflate.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 #include <zlib.h>
@@ -84,20 +86,40 @@ pid_t currentProcess() {
 
 } // namespace
 
-// The compression thread of one process. Never destroyed: it sleeps until the process ends
-// (series wait for their own jobs before they go), and a forked child starts its own.
-class CompressionThread {
+// The number of compression workers: one per processor this process may run on beyond the
+// appending thread's own, at most maxCompressionWorkers and at least one. A single worker
+// compresses a chunk of 1600 bytes in some 30-60 us, slower than a plot row can fill chunks
+// in ten series; several share the bursts in which many series fill theirs at one row.
+int compressionWorkerCount() {
+  int processors = 0;
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+    processors = CPU_COUNT(&allowed);
+  if (processors <= 0)
+    processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, std::min(maxCompressionWorkers, processors - 1));
+}
+
+// The compression workers of one process, sharing one queue. Never destroyed: they sleep
+// until the process ends (series wait for their own jobs before they go), and a forked child
+// starts its own.
+class CompressionPool {
 public:
   const pid_t pid = currentProcess();
 
-  CompressionThread() {
-    withSignalsBlocked([this] { std::thread(&CompressionThread::run, this).detach(); });
+  CompressionPool() {
+    const int workers = compressionWorkerCount();
+    withSignalsBlocked([this, workers] {
+      for (int i = 0; i < workers; ++i)
+        std::thread(&CompressionPool::run, this).detach();
+    });
   }
 
-  // A sleeping thread is woken at once only when `now`; else by wakeUp (or a wait), so that
-  // the chunks of one plot row, which fill together, cost one wake-up and not one each.
+  // A sleeping worker is woken at once only when `now`; else by wakeUp (or a wait), so that
+  // the chunks of one plot row, which fill together, cost one wake-up each for as many
+  // workers as they keep busy, and not one per chunk.
   void submit(ChunkJob &job, bool now) {
-    job.thread = this;
+    job.pool = this;
     job.next = nullptr;
     job.busy.store(true, std::memory_order_relaxed);
     bool wake;
@@ -105,10 +127,11 @@ public:
       std::lock_guard<std::mutex> lock(mutex);
       (tail ? tail->next : head) = &job;
       tail = &job;
-      // One wake-up for a sleeping thread: jobs that come while it wakes find it awake.
-      wake = now && sleeping && !woken;
-      woken = woken || wake;
-      if (sleeping && !woken)
+      ++queued;
+      // Jobs that come while a worker wakes find it awake.
+      wake = now && sleeping > woken;
+      woken += wake ? 1 : 0;
+      if (!wake && sleeping > woken)
         wakeWanted.store(true, std::memory_order_release);
     }
     if (wake)
@@ -116,14 +139,14 @@ public:
   }
 
   void wakeUp() {
-    bool wake;
+    int wake;
     {
       std::lock_guard<std::mutex> lock(mutex);
       wakeWanted.store(false, std::memory_order_relaxed);
-      wake = head && sleeping && !woken;
-      woken = woken || wake;
+      wake = std::min(queued, sleeping - woken);
+      woken += std::max(wake, 0);
     }
-    if (wake)
+    for (int i = 0; i < wake; ++i)
       work.notify_one();
   }
 
@@ -133,22 +156,27 @@ public:
     done.wait(lock, [&] { return !job.busy.load(std::memory_order_acquire); });
   }
 
-  // Set while a job waits for a sleeping thread that nobody has woken yet.
+  // Set while a job waits for sleeping workers that nobody has woken yet.
   static std::atomic<bool> wakeWanted;
 
 private:
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      if (!head) {
-        sleeping = true;
-        work.wait(lock, [this] { return head != nullptr; });
-        sleeping = woken = false;
+      while (!head) {
+        // Every return counts as the wake-up of one notification: a spurious one only
+        // makes a later call wake one worker more than needed.
+        ++sleeping;
+        work.wait(lock);
+        --sleeping;
+        if (woken > 0)
+          --woken;
       }
       ChunkJob &job = *head;
       head = job.next;
       if (!head)
         tail = nullptr;
+      --queued;
       lock.unlock();
       try {
         compressJob(job);
@@ -164,57 +192,59 @@ private:
   std::mutex mutex;
   std::condition_variable work, done;
   ChunkJob *head{nullptr}, *tail{nullptr};
-  bool sleeping{false}, woken{false}; // waiting for work; a wake-up is on its way
+  int queued{0};   // jobs in the queue, not yet taken by a worker
+  int sleeping{0}; // workers waiting for work
+  int woken{0};    // notifications on their way to sleeping workers
 };
 
-std::atomic<bool> CompressionThread::wakeWanted{false};
+std::atomic<bool> CompressionPool::wakeWanted{false};
 
 namespace {
-std::mutex threadMutex;
-CompressionThread *compressionThread = nullptr;
+std::mutex poolMutex;
+CompressionPool *compressionPool = nullptr;
 } // namespace
 
 void startQueuedChunks() {
-  if (!CompressionThread::wakeWanted.load(std::memory_order_acquire))
+  if (!CompressionPool::wakeWanted.load(std::memory_order_acquire))
     return;
-  CompressionThread *thread;
+  CompressionPool *pool;
   {
-    std::lock_guard<std::mutex> lock(threadMutex);
-    thread = compressionThread;
+    std::lock_guard<std::mutex> lock(poolMutex);
+    pool = compressionPool;
   }
-  if (thread && thread->pid == currentProcess())
-    thread->wakeUp();
+  if (pool && pool->pid == currentProcess())
+    pool->wakeUp();
   else
-    CompressionThread::wakeWanted.store(false, std::memory_order_relaxed); // a forked child's flag
+    CompressionPool::wakeWanted.store(false, std::memory_order_relaxed); // a forked child's flag
 }
 
 void submitChunk(ChunkJob &job, bool startNow) {
-  CompressionThread *thread = nullptr;
+  CompressionPool *pool = nullptr;
   try {
-    std::lock_guard<std::mutex> lock(threadMutex);
-    if (!compressionThread || compressionThread->pid != currentProcess())
-      compressionThread = new CompressionThread; // a forked child's copy has no thread behind it
-    thread = compressionThread;
+    std::lock_guard<std::mutex> lock(poolMutex);
+    if (!compressionPool || compressionPool->pid != currentProcess())
+      compressionPool = new CompressionPool; // a forked child's copy has no workers behind it
+    pool = compressionPool;
   } catch (const std::exception &) {
-    // No thread to be had: the chunk is compressed here and now.
-    job.thread = nullptr;
+    // No workers to be had: the chunk is compressed here and now.
+    job.pool = nullptr;
     compressJob(job);
     job.busy.store(false, std::memory_order_relaxed);
     return;
   }
-  thread->submit(job, startNow);
+  pool->submit(job, startNow);
 }
 
 void waitForChunk(ChunkJob &job) {
   if (!job.busy.load(std::memory_order_acquire))
     return;
-  if (job.thread->pid != currentProcess()) {
+  if (job.pool->pid != currentProcess()) {
     // Queued in the parent before the fork: nobody here will take it.
     compressJob(job);
     job.busy.store(false, std::memory_order_relaxed);
     return;
   }
-  job.thread->wait(job);
+  job.pool->wait(job);
 }
 
 } // namespace Internal

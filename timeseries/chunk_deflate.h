@@ -6,9 +6,9 @@
 // window and memory level), so readers see ordinary deflate chunks; the stream's state is
 // kept per thread and reset between chunks instead of being set up anew for each one.
 //
-// Full chunks are compressed by one compression thread per process, so that the thread
-// that appends rows only copies them; it hands the results to HDF5 itself (every HDF5 call
-// stays on the owner's thread).
+// Full chunks are compressed by the compression workers of the process (a few threads that
+// share one queue), so that the thread that appends rows only copies them; it hands the
+// results to HDF5 itself (every HDF5 call stays on the owner's thread).
 
 #include <atomic>
 #include <cstddef>
@@ -25,10 +25,13 @@ std::size_t deflateBound(std::size_t bytes);
 // the chunk unfiltered, as HDF5 does when its optional deflate filter fails).
 std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigned char *out, std::size_t capacity);
 
-class CompressionThread;
+class CompressionPool;
 
-// One chunk on its way through the compression thread. Owned by a series; between
-// submitChunk and waitForChunk only the compression thread touches raw, packed and
+// The most compression workers a process starts.
+constexpr int maxCompressionWorkers = 4;
+
+// One chunk on its way through the compression workers. Owned by a series; between
+// submitChunk and waitForChunk only a compression worker touches raw, packed and
 // packedSize.
 struct ChunkJob {
   explicit ChunkJob(std::size_t bytes) : raw(bytes), packed(deflateBound(bytes)) {}
@@ -40,20 +43,20 @@ struct ChunkJob {
   std::size_t packedSize{0};         // deflated size; 0: store raw
   int level{1};
   std::atomic<bool> busy{false}; // submitted and not yet finished
-  CompressionThread *thread{nullptr};
+  CompressionPool *pool{nullptr};
   ChunkJob *next{nullptr}; // queue link
 };
 
-// Queues the job (busy until done) to this process's compression thread, started on first
-// use; allocates nothing once the thread runs. A sleeping thread is woken when `startNow`,
-// else by startQueuedChunks or by a wait for one of its jobs.
+// Queues the job (busy until done) to this process's compression workers, started on first
+// use; allocates nothing once they run. A sleeping worker is woken when `startNow`, else by
+// startQueuedChunks or by a wait for one of its jobs.
 void submitChunk(ChunkJob &job, bool startNow);
-// Wakes the compression thread if jobs wait for it: called once per plot row (from the
-// file's flushIfRequested), so that the chunks a row fills in many series cost one wake-up.
-// Cheap when there is nothing to do (one atomic load).
+// Wakes sleeping compression workers, as many as jobs wait for them: called once per plot row
+// (from the file's flushIfRequested), so that the chunks a row fills in many series cost one
+// wake-up per worker they keep busy. Cheap when there is nothing to do (one atomic load).
 void startQueuedChunks();
 // Returns when the job is done. A job queued before this process was forked is compressed
-// here (the thread that had it exists only in the parent).
+// here (the workers that had it exist only in the parent).
 void waitForChunk(ChunkJob &job);
 
 } // namespace Internal

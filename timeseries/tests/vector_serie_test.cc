@@ -19,6 +19,7 @@
 #include "matrix/atom.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/child_process.h"
+#include "timeseries/chunk_deflate.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
 #include "timeseries/simple_attribute.h"
@@ -280,9 +281,9 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
       {"two chunks per block", 2, 1, 5, 10, 73, {3, 17, 18}},
       {"level 9", 4, 9, 8, 8, 40, {5, 21}},
       {"one row per chunk", 2, 1, 1, 4, 9, {2}},
-      // The compression thread is still at a large chunk of another series while this one
+      // Every compression worker is still at a large chunk of another series while this one
       // fills a hundred: its queue grows, then waits at its limit.
-      {"compression thread busy", 3, 1, 4, 4, 400, {150, 151}, true},
+      {"compression workers busy", 3, 1, 4, 4, 400, {150, 151}, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,16 +300,19 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
       auto *direct = file.createChildObject<H5::VectorSerie<double>>("direct")(c.cols, c.level, c.chunk, c.cache);
       auto *filtered = file.createChildObject<H5::VectorSerie<double>>("filtered")(c.cols, c.level, c.chunk, 0);
       if (c.threadBusy) {
-        // One chunk of 1 MB of scattered values at level 9 keeps the thread busy for a while.
-        auto *big = file.createChildObject<H5::VectorSerie<double>>("big")(16, 9, 8192, 8192);
+        // A chunk of 1 MB of scattered values at level 9 keeps a worker busy for a while; the
+        // process has at most maxCompressionWorkers of them.
         std::uint64_t x = 88172645463325252u;
         std::vector<double> v(16);
-        for (int r = 0; r < 8192; ++r) {
-          for (double &e : v) {
-            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-            e = static_cast<double>(x >> 11) * 0x1p-53;
+        for (int b = 0; b < H5::Internal::maxCompressionWorkers; ++b) {
+          auto *big = file.createChildObject<H5::VectorSerie<double>>("big" + std::to_string(b))(16, 9, 8192, 8192);
+          for (int r = 0; r < 8192; ++r) {
+            for (double &e : v) {
+              x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+              e = static_cast<double>(x >> 11) * 0x1p-53;
+            }
+            big->append(v);
           }
-          big->append(v);
         }
       }
       for (int r = 0; r < c.rows; ++r) {
@@ -335,6 +339,40 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
       EXPECT_EQ(got[i].first, 0u) << "chunk " << i << " went through the deflate filter";
       EXPECT_EQ(got[i], expected[i]) << "chunk " << i;
     }
+  }
+}
+
+// Many series fill their chunks at the same row, as the kernel's bodies do, and the file
+// wakes the compression workers once per row: the workers finish the chunks in any order,
+// every series stores its own in order.
+TEST(VectorSerie, ChunksThatManySeriesFillTogetherAreStoredInOrder) {
+  constexpr int seriesCount = 12, cols = 3, chunk = 10, rows = 487;
+  ScratchDir dir;
+  const std::string fn = dir.file("together.h5");
+  const auto value = [](int s, int r, int k) { return s * 1000.0 + r + k * 0.125; };
+  {
+    H5::File file(fn, H5::File::write);
+    std::vector<H5::VectorSerie<double> *> series;
+    for (int s = 0; s < seriesCount; ++s)
+      series.push_back(file.createChildObject<H5::VectorSerie<double>>("s" + std::to_string(s))(cols, 1, chunk, chunk));
+    file.enableSWMR();
+    std::vector<double> v(cols);
+    for (int r = 0; r < rows; ++r) {
+      for (int s = 0; s < seriesCount; ++s) {
+        for (int k = 0; k < cols; ++k)
+          v[k] = value(s, r, k);
+        series[s]->append(v);
+      }
+      file.flushIfRequested();
+    }
+  }
+  H5::File file(fn, H5::File::read);
+  for (int s = 0; s < seriesCount; ++s) {
+    auto *serie = file.openChildObject<H5::VectorSerie<double>>("s" + std::to_string(s));
+    ASSERT_EQ(serie->getRows(), hsize_t(rows)) << "series " << s;
+    for (int r = 0; r < rows; ++r)
+      for (int k = 0; k < cols; ++k)
+        ASSERT_EQ(serie->getRow(r)[k], value(s, r, k)) << "series " << s << ", row " << r;
   }
 }
 
