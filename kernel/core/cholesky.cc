@@ -30,7 +30,8 @@ void clearLowerTriangle(talvix::SymMat &A) {
 namespace {
 // Small blocks column by column, as LAPACK's unblocked form does, without the calls: column j
 // of L from column j of A (which may be L itself: each element is read before it is written).
-void factorizeBlock(talvix::SymMat &L, const talvix::SymMat &A, int s, int n) {
+// The columns are too short for vector loops to pay for their set-up and overlap checks.
+__attribute__((optimize("no-tree-vectorize"))) void factorizeBlock(talvix::SymMat &L, const talvix::SymMat &A, int s, int n) {
   for (int j = s; j < s + n; ++j) {
     double d = A.ej(j, j);
     for (int k = s; k < j; ++k) d -= L.ej(j, k) * L.ej(j, k);
@@ -74,22 +75,27 @@ void factorizeLL(talvix::SymMat &L) {
   if (info != 0) throw std::runtime_error("Exception in facLL: dpotrf exited with info=" + std::to_string(info));
 }
 
+namespace {
+// Small orders by substitution: cheaper than the call; plain loops, as for the factor.
+__attribute__((optimize("no-tree-vectorize"))) void substituteSmall(const talvix::SymMat &L, double *b, int n) {
+  for (int i = 0; i < n; ++i) {
+    double s = b[i];
+    for (int k = 0; k < i; ++k) s -= L.ej(i, k) * b[k];
+    b[i] = s / L.ej(i, i);
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    double s = b[i];
+    for (int k = i + 1; k < n; ++k) s -= L.ej(k, i) * b[k];
+    b[i] = s / L.ej(i, i);
+  }
+}
+} // namespace
+
 void solveLL(const talvix::SymMat &L, talvix::Vec &x) {
   const int n = L.size();
   if (n == 0) return;
   if (n <= smallOrder) {
-    // Small orders by substitution: cheaper than the call.
-    double *b = x();
-    for (int i = 0; i < n; ++i) {
-      double s = b[i];
-      for (int k = 0; k < i; ++k) s -= L.ej(i, k) * b[k];
-      b[i] = s / L.ej(i, i);
-    }
-    for (int i = n - 1; i >= 0; --i) {
-      double s = b[i];
-      for (int k = i + 1; k < n; ++k) s -= L.ej(k, i) * b[k];
-      b[i] = s / L.ej(i, i);
-    }
+    substituteSmall(L, x(), n);
     return;
   }
   const char uplo = 'L';
