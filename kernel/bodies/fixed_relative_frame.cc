@@ -1,5 +1,6 @@
 #include "kernel/bodies/fixed_relative_frame.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "kernel/bodies/object.h"
@@ -139,6 +140,17 @@ void FixedRelativeFrame::updateJacobians(int j) {
     RelativeKinematics::jacobians(F, evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
   }
   updJac[j] = false;
+}
+
+bool FixedRelativeFrame::jacobiansOfAttachedPoint(const Vec3 &WrPQ, Mat3xV &JP, Mat3xV &JR, int &n) {
+  if (!updJac[0] || !R || WJP[0].cols() != WJR[0].cols()) return false;
+  Frame &F = source();
+  const Mat3xV &JRF = F.evalJacobianOfRotation(0);
+  if (JRF.cols() != WJR[0].cols()) return false;
+  const Mat3xV &JPF = F.evalJacobianOfTranslation(0);
+  n = std::min({JP.cols(), JR.cols(), JRF.cols()});
+  RelativeKinematics::jacobiansOverTwoOffsets(JPF, JRF, evalGlobalRelativePosition(), WrPQ, n, JP, JR);
+  return true;
 }
 
 FloatingRelativeFrame::FloatingRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,

@@ -56,6 +56,12 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
     if (updPos) updatePositions();
     return WrRP;
   }
+  // The Jacobians (j = 0) of a point at WrPQ from this frame into JP and JR, over this
+  // frame's columns, formed from the frame it reads without updating its own (a body's
+  // frame Z on the previous body's frame, say, whose Jacobians no one else asks for). False
+  // where its own are current or would not share the source's columns: the caller reads
+  // them then. Returns the columns written through n.
+  bool jacobiansOfAttachedPoint(const talvix::Vec3 &WrPQ, talvix::Mat3xV &JP, talvix::Mat3xV &JR, int &n);
 
  protected:
   // R, or a located error: every update needs it.

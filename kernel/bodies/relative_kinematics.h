@@ -74,6 +74,54 @@ inline void jacobianOfTranslation(Frame &R, const talvix::Vec3 &WrRP, int j, tal
   }
 }
 
+// The Jacobians of a point Q at WrPQ from a frame P, itself at WrRP from R (so JR(P) = JR(R)),
+// straight from R's Jacobians over their first n columns: P's own are not formed. The sums
+// are those of P's update followed by Q's (a zero offset adds nothing), so the bits agree.
+template <bool firstOffset, bool secondOffset>
+inline void jacobiansOverTwoOffsets(const talvix::Mat3xV &JPR, const talvix::Mat3xV &JRR, const talvix::Vec3 &WrRP,
+                                    const talvix::Vec3 &WrPQ, int n, talvix::Mat3xV &WJP, talvix::Mat3xV &WJR) {
+  const int ldR = JRR.cols(), ldP = JPR.cols(), ld = WJP.cols(), ldW = WJR.cols();
+  const double *w0 = JRR.data(), *w1 = w0 + ldR, *w2 = w1 + ldR;
+  const double *p0 = JPR.data(), *p1 = p0 + ldP, *p2 = p1 + ldP;
+  const double x = WrRP(0), y = WrRP(1), z = WrRP(2), xx = WrPQ(0), yy = WrPQ(1), zz = WrPQ(2);
+  double *q0 = WJP.data(), *q1 = q0 + ld, *q2 = q1 + ld;
+  double *r0 = WJR.data(), *r1 = r0 + ldW, *r2 = r1 + ldW;
+  for (int k = 0; k < n; ++k) {
+    const double a0 = w0[k], a1 = w1[k], a2 = w2[k];
+    double s0 = p0[k], s1 = p1[k], s2 = p2[k];
+    if (firstOffset) {
+      s0 = s0 + (a1 * z - a2 * y);
+      s1 = s1 + (a2 * x - a0 * z);
+      s2 = s2 + (a0 * y - a1 * x);
+    }
+    if (secondOffset) {
+      s0 = s0 + (a1 * zz - a2 * yy);
+      s1 = s1 + (a2 * xx - a0 * zz);
+      s2 = s2 + (a0 * yy - a1 * xx);
+    }
+    q0[k] = s0;
+    q1[k] = s1;
+    q2[k] = s2;
+    r0[k] = a0;
+    r1[k] = a1;
+    r2[k] = a2;
+  }
+}
+
+inline void jacobiansOverTwoOffsets(const talvix::Mat3xV &JPR, const talvix::Mat3xV &JRR, const talvix::Vec3 &WrRP,
+                                    const talvix::Vec3 &WrPQ, int n, talvix::Mat3xV &WJP, talvix::Mat3xV &WJR) {
+  const bool first = !(WrRP(0) == 0 && WrRP(1) == 0 && WrRP(2) == 0);
+  const bool second = !(WrPQ(0) == 0 && WrPQ(1) == 0 && WrPQ(2) == 0);
+  if (first && second)
+    jacobiansOverTwoOffsets<true, true>(JPR, JRR, WrRP, WrPQ, n, WJP, WJR);
+  else if (first)
+    jacobiansOverTwoOffsets<true, false>(JPR, JRR, WrRP, WrPQ, n, WJP, WJR);
+  else if (second)
+    jacobiansOverTwoOffsets<false, true>(JPR, JRR, WrRP, WrPQ, n, WJP, WJR);
+  else
+    jacobiansOverTwoOffsets<false, false>(JPR, JRR, WrRP, WrPQ, n, WJP, WJR);
+}
+
 // JR = JR(R) and JP as above. Only the columns both matrices have are written.
 inline void jacobians(Frame &R, const talvix::Vec3 &WrRP, int j, talvix::Mat3xV &WJP, talvix::Mat3xV &WJR) {
   const talvix::Mat3xV &JRR = R.evalJacobianOfRotation(j);

@@ -194,10 +194,10 @@ const MatV &RigidBody::evalTR() {
   return TR;
 }
 
+// The time is read only for functions that take it.
 void RigidBody::updatePositions() {
-  const double t = getTime();
-  if (fPrPK) PrPK = stateT ? (*stateT)(evalqTRel()) : (*fPrPK)(evalqTRel(), t);
-  if (fAPK) APK = stateR ? (*stateR)(evalqRRel()) : (*fAPK)(evalqRRel(), t);
+  if (fPrPK) PrPK = stateT ? (*stateT)(evalqTRel()) : (*fPrPK)(evalqTRel(), getTime());
+  if (fAPK) APK = stateR ? (*stateR)(evalqRRel()) : (*fAPK)(evalqRRel(), getTime());
   // Without a translation PrPK and WrPK stay zero.
   if (fPrPK) WrPK = times(R->evalOrientation(), PrPK);
   updPos = false;
@@ -212,12 +212,16 @@ void RigidBody::updatePositions(Frame *frame) {
   for (int i = 0; i < 3; ++i) r(i) = WrOR(i) + WrPK(i);
   if (APK(0, 2) == 0 && APK(1, 2) == 0 && APK(2, 0) == 0 && APK(2, 1) == 0 && APK(2, 2) == 1) {
     // A turn about the third axis: R's third axis stays, the products with the zeros are
-    // left out (only the sign of a zero can differ from the full product).
+    // left out (only the sign of a zero can differ from the full product). Read into locals
+    // first: Z's storage is neither R's nor the body's, so no overlap needs checking.
+    const double c00 = APK(0, 0), c01 = APK(0, 1), c10 = APK(1, 0), c11 = APK(1, 1);
+    double a[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) a[i][j] = AWR(i, j);
     for (int i = 0; i < 3; ++i) {
-      const double a0 = AWR(i, 0), a1 = AWR(i, 1);
-      A(i, 0) = a0 * APK(0, 0) + a1 * APK(1, 0);
-      A(i, 1) = a0 * APK(0, 1) + a1 * APK(1, 1);
-      A(i, 2) = AWR(i, 2);
+      A(i, 0) = a[i][0] * c00 + a[i][1] * c10;
+      A(i, 1) = a[i][0] * c01 + a[i][1] * c11;
+      A(i, 2) = a[i][2];
     }
     return;
   }
@@ -256,18 +260,17 @@ void RigidBody::updateAngularVelocity(Frame *frame) {
 }
 
 void RigidBody::updateJacobians() {
-  const double t = getTime();
   if (fPrPK) {
     const VecV &qT = evalqTRel();
     if (!constJT) {
       if (inPlaceT)
         inPlaceT->parDerInPlace(qT, PJTT);
       else
-        PJTT = stateT ? stateT->parDer(qT) : fPrPK->parDer1(qT, t);
+        PJTT = stateT ? stateT->parDer(qT) : fPrPK->parDer1(qT, getTime());
       for (int k = 0; k < iuT.size(); ++k)
         for (int i = 0; i < 3; ++i) PJT[0](i, iuT.start() + k) = PJTT(i, k);
     }
-    if (!constjT) PjhT = fPrPK->parDer2(qT, t);
+    if (!constjT) PjhT = fPrPK->parDer2(qT, getTime());
   }
   if (fAPK) {
     const VecV &qR = evalqRRel();
@@ -275,11 +278,11 @@ void RigidBody::updateJacobians() {
       if (inPlaceR)
         inPlaceR->parDerInPlace(qR, PJRR);
       else
-        PJRR = stateR ? stateR->parDer(qR) : fAPK->parDer1(qR, t);
+        PJRR = stateR ? stateR->parDer(qR) : fAPK->parDer1(qR, getTime());
       for (int k = 0; k < iuR.size(); ++k)
         for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
     }
-    if (!constjR) PjhR = fAPK->parDer2(qR, t);
+    if (!constjR) PjhR = fAPK->parDer2(qR, getTime());
   }
   updPJ = false;
 }
@@ -296,9 +299,14 @@ void RigidBody::updateJacobians(Frame *frame, int j) {
 void RigidBody::updateJacobians0(Frame *frame) {
   Mat3xV &JP = frame->getJacobianOfTranslation(0, false);
   Mat3xV &JR = frame->getJacobianOfRotation(0, false);
-  RelativeKinematics::jacobians(*R, evalGlobalRelativePosition(), 0, JP, JR);
+  // On a fixed relative frame (the previous link's, say) the two offsets are carried in one
+  // loop from the frame it reads, without forming R's own Jacobians.
+  int nR = 0;
+  if (!(fixedR && fixedR == R && fixedR->jacobiansOfAttachedPoint(evalGlobalRelativePosition(), JP, JR, nR))) {
+    RelativeKinematics::jacobians(*R, evalGlobalRelativePosition(), 0, JP, JR);
+    nR = R->evalJacobianOfRotation(0).cols();
+  }
   // The columns that R's Jacobians do not reach start at zero.
-  const int nR = R->evalJacobianOfRotation(0).cols();
   zeroColumnsFrom(JP, nR);
   zeroColumnsFrom(JR, nR);
   if (updPJ) updateJacobians();
@@ -368,11 +376,10 @@ Vec3 gyroscopicTerm(F &f, S *state, InPlaceJacobians *inPlace, Mat3xV &dJ, const
 } // namespace
 
 void RigidBody::updateGyroscopicAccelerations() {
-  const double t = getTime();
   if (fPrPK && !(constJT && constjT))
-    PjbT = gyroscopicTerm(*fPrPK, stateT, inPlaceT, dPJTT, evalqTRel(), evalqdTRel(), evaluTRel(), t);
+    PjbT = gyroscopicTerm(*fPrPK, stateT, inPlaceT, dPJTT, evalqTRel(), evalqdTRel(), evaluTRel(), getTime());
   if (fAPK && !(constJR && constjR))
-    PjbR = gyroscopicTerm(*fAPK, stateR, inPlaceR, dPJRR, evalqRRel(), evalqdRRel(), evaluRRel(), t);
+    PjbR = gyroscopicTerm(*fAPK, stateR, inPlaceR, dPJRR, evalqRRel(), evalqdRRel(), evaluRRel(), getTime());
   updPjb = false;
 }
 
@@ -380,7 +387,8 @@ void RigidBody::updateGyroscopicAccelerations(Frame *frame) {
   const Vec3 &WrPK_ = evalGlobalRelativePosition();
   const Vec3 &vrel = evalGlobalRelativeVelocity();
   const Vec3 &omrel = evalGlobalRelativeAngularVelocity();
-  const VecV &jj = evaljRel();
+  // Without a constraint jRel is zero and not asked for.
+  const VecV *jj = constraint ? &evaljRel() : nullptr;
   if (updPJ) updateJacobians();
   const Vec3 &PjbT_ = evalPjbT();
   const Vec3 &PjbR_ = evalPjbR();
@@ -390,8 +398,8 @@ void RigidBody::updateGyroscopicAccelerations(Frame *frame) {
   // Without a constraint jRel is zero.
   Vec3 tT = PjbT_, tR = PjbR_;
   if (constraint) {
-    tT = times(PJT[0], jj);
-    tR = times(PJR[0], jj);
+    tT = times(PJT[0], *jj);
+    tR = times(PJR[0], *jj);
     for (int i = 0; i < 3; ++i) {
       tT(i) += PjbT_(i);
       tR(i) += PjbR_(i);

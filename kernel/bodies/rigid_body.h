@@ -215,6 +215,8 @@ class JORVAK_EXPORT RigidBody : public Body {
   talvix::VecV qTRel, qRRel, uTRel, uRRel, qdTRel, qdRRel;
   talvix::Mat3xV PJTT, PJRR;
   Constraint *constraint{nullptr};
+  FixedRelativeFrame *fixedR{nullptr};  // R when it is a fixed relative frame (set at unknownStage)
+  const talvix::Vec3 *gravity{nullptr};  // the environment's, found at the first force evaluation
   Frame *frameForJacobianOfRotation{nullptr};
   Frame *frameForInertiaTensor{nullptr};
   talvix::RangeV iqT, iqR, iuT, iuR;

@@ -157,8 +157,9 @@ void RigidBody::findMassBlocks() {
 }
 
 void RigidBody::updateh(int j) {
-  const Vec3 &g = dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
-  const Vec3 Fg = g * m;
+  // The environment lives as long as the system: its gravity is looked up once.
+  if (!gravity) gravity = &dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
+  const Vec3 Fg = *gravity * m;
   if (j == 0) {
     const Vec3 &om = C->evalAngularVelocity();
     const SymMat3 &Theta = evalGlobalInertiaTensor();

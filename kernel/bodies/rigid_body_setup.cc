@@ -203,6 +203,7 @@ void RigidBody::init(InitStage stage, const InitConfigSet &config) {
   }
   Body::init(stage, config);
   if (stage == unknownStage) {
+    fixedR = dynamic_cast<FixedRelativeFrame *>(R);
     Z.setJacobianOfTranslation(PJT[1], 1);
     Z.setJacobianOfRotation(PJR[1], 1);
     fixConstants();

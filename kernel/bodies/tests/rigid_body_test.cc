@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -436,6 +438,56 @@ TEST_F(RigidBodyTest, KinematicsAgainstFiniteDifferences) {
     double Ju = 0;
     for (int k = 0; k < 3; ++k) Ju += JK(i, k) * z[sys->getqSize() + D->getuInd() + 3 + k];
     EXPECT_NEAR(wK, Ju, 1e-12) << i;
+  }
+}
+
+// Z's Jacobians on a fixed relative frame are formed from that frame's source when the frame's
+// own are not current: the same bits as when they are (asked first), for every pairing of
+// a zero and a non-zero offset of the frame and of Z.
+TEST_F(RigidBodyTest, FrameZOnAFixedFrameWithOrWithoutItsJacobians) {
+  auto sys = makeSystem();
+  RigidBody *A = freeBody("A");
+  A->addFrame(new FixedRelativeFrame("P", Vec3({0.3, 0.2, 0.1})));
+  A->addFrame(new FixedRelativeFrame("O"));
+  struct Case {
+    const char *what, *reference;
+    bool translates;
+  };
+  const Case cases[] = {{"turning on an offset", "P", false},
+                        {"moving on an offset", "P", true},
+                        {"turning at the origin", "O", false},
+                        {"moving at the origin", "O", true}};
+  std::vector<RigidBody *> bodies;
+  for (const Case &c : cases) {
+    RigidBody *b = c.translates ? freeBody(c.what) : new RigidBody(c.what);
+    if (!c.translates) {
+      b->setMass(1);
+      b->setInertiaTensor(diag(0.01, 0.02, 0.03));
+      b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+    }
+    b->setFrameOfReference(A->getFrame(c.reference));
+    bodies.push_back(b);
+  }
+  sys->addObject(A);
+  for (RigidBody *b : bodies) sys->addObject(b);
+  sys->initialize();
+  std::vector<double> z(sys->getzSize());
+  for (size_t i = 0; i < z.size(); ++i) z[i] = 0.3 - 0.07 * static_cast<double>(i);
+  auto bits = [](const Mat3xV &J) {
+    std::vector<uint64_t> b(3 * J.cols());
+    std::memcpy(b.data(), J.data(), b.size() * sizeof(double));
+    return b;
+  };
+  for (size_t k = 0; k < bodies.size(); ++k) {
+    Frame *Z = bodies[k]->getFrameForKinematics();
+    Frame *R = A->getFrame(cases[k].reference);
+    setState(*sys, z, 0);
+    const auto JP = bits(Z->evalJacobianOfTranslation(0)), JR = bits(Z->evalJacobianOfRotation(0));
+    EXPECT_TRUE(R->getUpdateJacobians(0)) << cases[k].what << ": the frame's own were formed";
+    setState(*sys, z, 0);
+    R->evalJacobianOfTranslation(0);
+    EXPECT_EQ(bits(Z->evalJacobianOfTranslation(0)), JP) << cases[k].what;
+    EXPECT_EQ(bits(Z->evalJacobianOfRotation(0)), JR) << cases[k].what;
   }
 }
 
