@@ -107,17 +107,32 @@ class CompressionPool {
 public:
   const pid_t pid = currentProcess();
 
+  // Throws when not even one worker can be started; fewer than wanted are enough.
   CompressionPool() {
-    const int workers = compressionWorkerCount();
-    withSignalsBlocked([this, workers] {
-      for (int i = 0; i < workers; ++i)
-        std::thread(&CompressionPool::run, this).detach();
+    const int count = compressionWorkerCount();
+    withSignalsBlocked([this, count] {
+      for (int i = 0; i < count; ++i) {
+        // Counted before it starts, so that a worker that runs at once finds itself counted.
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          ++workers;
+        }
+        try {
+          std::thread(&CompressionPool::run, this).detach();
+        } catch (const std::exception &) {
+          std::lock_guard<std::mutex> lock(mutex);
+          --workers;
+          if (i == 0)
+            throw;
+          return;
+        }
+      }
     });
   }
 
-  // A sleeping worker is woken at once only when `now`; else by wakeUp (or a wait), so that
-  // the chunks of one plot row, which fill together, cost one wake-up each for as many
-  // workers as they keep busy, and not one per chunk.
+  // Sleeping workers are woken at once only when `now`; else by wakeUp (or a wait), so that
+  // the chunks of one plot row, which fill together, cost the appending thread at most one
+  // wake-up: the worker it wakes wakes the next one while jobs are left in the queue.
   void submit(ChunkJob &job, bool now) {
     job.pool = this;
     job.next = nullptr;
@@ -127,11 +142,9 @@ public:
       std::lock_guard<std::mutex> lock(mutex);
       (tail ? tail->next : head) = &job;
       tail = &job;
-      ++queued;
-      // Jobs that come while a worker wakes find it awake.
-      wake = now && sleeping > woken;
+      wake = now && awake() == 0;
       woken += wake ? 1 : 0;
-      if (!wake && sleeping > woken)
+      if (awake() == 0)
         wakeWanted.store(true, std::memory_order_release);
     }
     if (wake)
@@ -139,14 +152,14 @@ public:
   }
 
   void wakeUp() {
-    int wake;
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex);
       wakeWanted.store(false, std::memory_order_relaxed);
-      wake = std::min(queued, sleeping - woken);
-      woken += std::max(wake, 0);
+      wake = head && awake() == 0;
+      woken += wake ? 1 : 0;
     }
-    for (int i = 0; i < wake; ++i)
+    if (wake)
       work.notify_one();
   }
 
@@ -156,10 +169,13 @@ public:
     done.wait(lock, [&] { return !job.busy.load(std::memory_order_acquire); });
   }
 
-  // Set while a job waits for sleeping workers that nobody has woken yet.
+  // Set while jobs wait for workers that all sleep and that nobody has woken yet.
   static std::atomic<bool> wakeWanted;
 
 private:
+  // Workers that run or are about to: those not sleeping and those woken.
+  int awake() const { return workers - sleeping + woken; }
+
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
@@ -176,8 +192,12 @@ private:
       head = job.next;
       if (!head)
         tail = nullptr;
-      --queued;
+      // The next worker takes what is left while this one compresses.
+      const bool wakeNext = head && sleeping > woken;
+      woken += wakeNext ? 1 : 0;
       lock.unlock();
+      if (wakeNext)
+        work.notify_one();
       try {
         compressJob(job);
       } catch (...) {
@@ -192,8 +212,8 @@ private:
   std::mutex mutex;
   std::condition_variable work, done;
   ChunkJob *head{nullptr}, *tail{nullptr};
-  int queued{0};   // jobs in the queue, not yet taken by a worker
-  int sleeping{0}; // workers waiting for work
+  int workers{0};  // started
+  int sleeping{0}; // waiting for work
   int woken{0};    // notifications on their way to sleeping workers
 };
 
