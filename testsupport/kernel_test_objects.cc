@@ -120,9 +120,14 @@ void BouncingBall::updatexd() {
 
 void BouncingBall::updateStopVector() { sv.e(0) = x.e(0); }
 
-EventSystem::EventSystem(const std::string &name) : DynamicSystemSolver(name) {
-  setPlotFeature(Jorvak::plotRecursive, false);
+EventSystem::EventSystem(const std::string &name, Plotting plotting_) : DynamicSystemSolver(name), plotting(plotting_) {
   setPlotFeature(Jorvak::glimra, false);
+  if (plotting == RecordRows) {
+    setPlotFeature(Jorvak::plotRecursive, false);
+    return;
+  }
+  for (auto *feature : {&Jorvak::generalizedPosition, &Jorvak::generalizedVelocity, &Jorvak::generalizedForce})
+    setPlotFeatureForChildren(*feature, true);
 }
 
 void EventSystem::shift() {
@@ -131,7 +136,8 @@ void EventSystem::shift() {
 }
 
 void EventSystem::plot() {
-  rows.push_back({getTime(), std::vector<double>(getState().begin(), getState().end())});
+  if (plotting == RecordRows)
+    rows.push_back({getTime(), std::vector<double>(getState().begin(), getState().end())});
   DynamicSystemSolver::plot();
 }
 
@@ -145,8 +151,8 @@ namespace {
 
 // The system with gravity 9.81 along −y and the floor y = 0 (a plane whose normal, the x axis
 // of its frame, is turned onto y).
-std::unique_ptr<EventSystem> systemWithFloor(Jorvak::Plane *&floor) {
-  auto s = std::make_unique<EventSystem>("Balls");
+std::unique_ptr<EventSystem> systemWithFloor(Jorvak::Plane *&floor, EventSystem::Plotting plotting) {
+  auto s = std::make_unique<EventSystem>("Balls", plotting);
   Vec3 g;
   g(1) = -9.81;
   s->getJorvakEnvironment()->setAccelerationOfGravity(g);
@@ -188,9 +194,9 @@ void addContact(Jorvak::DynamicSystemSolver &s, int i, Jorvak::Contour *c0, Jorv
 
 } // namespace
 
-std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e) {
+std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e, EventSystem::Plotting plotting) {
   Jorvak::Plane *floor = nullptr;
-  auto s = systemWithFloor(floor);
+  auto s = systemWithFloor(floor, plotting);
   for (int i = 0; i < n; ++i) {
     Vec3 offset;
     offset(2) = i;
@@ -203,9 +209,9 @@ std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e) {
   return s;
 }
 
-std::unique_ptr<EventSystem> stackedBalls(int n, double r, double e) {
+std::unique_ptr<EventSystem> stackedBalls(int n, double r, double e, EventSystem::Plotting plotting) {
   Jorvak::Plane *floor = nullptr;
-  auto s = systemWithFloor(floor);
+  auto s = systemWithFloor(floor, plotting);
   Jorvak::Contour *below = floor;
   for (int i = 0; i < n; ++i) {
     auto *b = ballAlongY(*s, i, Vec3(), r + 2 * r * i);

@@ -123,10 +123,12 @@ class LevelCrossing : public PlainLink {
 
 // A system solver that records what it plots (time and state of every row) and whose
 // shift runs a function of the test (the kernel core alone solves no set-valued
-// constraints). Writes no files: plotting and drawing are switched off.
+// constraints). Writes no files unless `PlotToFile`: then it records nothing and writes the
+// plot file with the bodies' positions and velocities and the links' forces (no drawing).
 class EventSystem : public Jorvak::DynamicSystemSolver {
  public:
-  explicit EventSystem(const std::string &name);
+  enum Plotting { RecordRows, PlotToFile };
+  explicit EventSystem(const std::string &name, Plotting plotting = RecordRows);
   void shift() override;
   void plot() override;
   struct Row {
@@ -136,6 +138,9 @@ class EventSystem : public Jorvak::DynamicSystemSolver {
   std::vector<Row> rows;
   std::vector<double> shiftTimes;
   std::function<void()> onShift;
+
+ private:
+  Plotting plotting;
 };
 
 // DOPRI5 from 0 to t1 with a plot row every dt at the tolerance tol (absolute and relative).
@@ -144,12 +149,14 @@ void runDOPRI5(Jorvak::DynamicSystemSolver &sys, double t1, double dt, double to
 // n balls of 1 kg side by side 1 m apart in z (bodies moving along y from the height y0),
 // each a point in set-valued contact with the floor y = 0 (unilateral constraint, Newton
 // impact with restitution e); gravity 9.81 along −y. Initialised.
-std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e);
+std::unique_ptr<EventSystem> ballsOnFloor(int n, double y0, double e,
+                                          EventSystem::Plotting plotting = EventSystem::RecordRows);
 
 // n balls of 1 kg and radius r stacked on the floor y = 0 at rest (centres at r, 3r, 5r ...,
 // bodies moving along y): ball 0 in set-valued contact with the floor, ball i with ball i−1
 // (unilateral constraint, Newton impact with restitution e); gravity 9.81 along −y. Initialised.
-std::unique_ptr<EventSystem> stackedBalls(int n, double r, double e);
+std::unique_ptr<EventSystem> stackedBalls(int n, double r, double e,
+                                          EventSystem::Plotting plotting = EventSystem::RecordRows);
 
 } // namespace jorvak_test
 

@@ -5,14 +5,20 @@
 //   timed over 1000 steps per iteration.
 // Counters: "time_per_step" (seconds); for the stacks the top ball's sinking and the
 // kernel's impact-solver iterations per step.
+// The kernel's runs are repeated with the plot file written (the bodies' positions and
+// velocities, the contacts' forces): second argument 1 a row every 10 steps, 0 plotting off
+// (one row at the start).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "kernel/integrators/time_stepping_integrator.h"
 #include "siconos_models.h"
 #include "testsupport/kernel_test_objects.h"
+#include "testsupport/temp_directory.h"
 
 namespace {
 
@@ -28,17 +34,37 @@ void perStep(benchmark::State &state, int steps) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The plot files of a run go to a fresh directory, the working directory while it lives.
+class PlotDirectory {
+ public:
+  PlotDirectory() : old(std::filesystem::current_path().string()) { std::filesystem::current_path(dir.path()); }
+  PlotDirectory(const PlotDirectory &) = delete;
+  PlotDirectory &operator=(const PlotDirectory &) = delete;
+  ~PlotDirectory() { std::filesystem::current_path(old); }
+
+ private:
+  jorvak_test::TestDirectory dir{"jorvak-bench-"};
+  std::string old;
+};
+
+jorvak_test::EventSystem::Plotting plotting(const benchmark::State &state) {
+  return state.range(1) < 0 ? jorvak_test::EventSystem::RecordRows : jorvak_test::EventSystem::PlotToFile;
+}
+// A row every 10 steps, or one row only.
+double plotStep(const benchmark::State &state) { return state.range(1) > 0 ? 10 * h : 1e9; }
+
 constexpr int bounceSteps = 20000;
 
 void jorvakBouncingBall(benchmark::State &state) {
   quiet();
+  PlotDirectory files;
   for (auto _ : state) {
     state.PauseTiming();
-    auto s = jorvak_test::ballsOnFloor(1, 1, 0.5);
+    auto s = jorvak_test::ballsOnFloor(1, 1, 0.5, plotting(state));
     Jorvak::TimeSteppingIntegrator integ;
     integ.setSystem(s.get());
     integ.setStepSize(h);
-    integ.setPlotStepSize(1e9);
+    integ.setPlotStepSize(plotStep(state));
     integ.preIntegrate();
     state.ResumeTiming();
     integ.subIntegrate(bounceSteps * h);
@@ -70,11 +96,12 @@ constexpr double radius = 0.1;
 
 void jorvakStackedBalls(benchmark::State &state) {
   quiet();
-  auto s = jorvak_test::stackedBalls(static_cast<int>(state.range(0)), radius, 0.5);
+  PlotDirectory files;
+  auto s = jorvak_test::stackedBalls(static_cast<int>(state.range(0)), radius, 0.5, plotting(state));
   Jorvak::TimeSteppingIntegrator integ;
   integ.setSystem(s.get());
   integ.setStepSize(h);
-  integ.setPlotStepSize(1e9);
+  integ.setPlotStepSize(plotStep(state));
   integ.preIntegrate();
   double t = 0;
   for (auto _ : state) {
@@ -90,6 +117,7 @@ void jorvakStackedBalls(benchmark::State &state) {
       static_cast<double>(integ.getSumIterations()) / (static_cast<double>(stackSteps) * state.iterations());
   state.counters["contacts"] = n;
   perStep(state, stackSteps);
+  s.reset(); // closes the files while their directory is there
 }
 
 void siconosStackedBalls(benchmark::State &state) {
@@ -102,9 +130,12 @@ void siconosStackedBalls(benchmark::State &state) {
   perStep(state, stackSteps);
 }
 
-BENCHMARK(jorvakBouncingBall)->Unit(benchmark::kMillisecond);
+// Second argument: -1 no plot file (against Siconos), 0 plot file with one row, 1 a row every
+// 10 steps.
+BENCHMARK(jorvakBouncingBall)->ArgsProduct({{1}, {-1, 0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(siconosBouncingBall)->Unit(benchmark::kMillisecond);
-BENCHMARK(jorvakStackedBalls)->Arg(1)->Arg(10)->Arg(20)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(jorvakStackedBalls)->ArgsProduct({{1, 10, 20, 50, 100, 200}, {-1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(jorvakStackedBalls)->ArgsProduct({{1, 10, 20, 50}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(siconosStackedBalls)->Arg(1)->Arg(10)->Arg(20)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
