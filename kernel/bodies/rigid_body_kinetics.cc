@@ -2,6 +2,8 @@
 // and in the frame C, the constant mass matrix, and the dependence on a constraint.
 #include "kernel/bodies/rigid_body.h"
 
+#include <cstring>
+
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/constraints/constraint.h"
 #include "kernel/core/cholesky.h"
@@ -31,10 +33,20 @@ SymMat3 tildeTtilde(const Vec3 &r) {
   return S;
 }
 
+typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+
+inline __attribute__((always_inline)) Pair pairAt(const double *p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // M += m·JPᵀ·JP + JRᵀ·Θ·JR over the lower triangle (JP, JR 3 x n stored by rows, M n x n
 // stored by columns with leading dimension ld). N > 0 fixes n at compile time (the blocks
-// of three columns of a free body), so that the loops unroll.
-template <int N>
+// of three columns of a free body), so that the loops unroll. Paired: two neighbouring rows
+// of a column in one vector of two lanes, an odd last row alone (each lane the same sum in
+// the same order, so the bits are the scalar ones), without a vector loop's set-up.
+template <int N, bool Paired = false>
 inline __attribute__((always_inline)) void addMassLoops(double *__restrict M, int ld, double m,
                                                         const double *__restrict JP, const double *__restrict JR,
                                                         int ldJ, const SymMat3 &Theta, int nRun) {
@@ -49,7 +61,15 @@ inline __attribute__((always_inline)) void addMassLoops(double *__restrict M, in
     const double t2 = T[2][0] * R0[j] + T[2][1] * R1[j] + T[2][2] * R2[j];
     const double p0 = m * P0[j], p1 = m * P1[j], p2 = m * P2[j];
     double *Mj = M + j * ld;
-    for (int i = j; i < n; ++i)
+    int i = j;
+    if (Paired)
+      for (; i + 2 <= n; i += 2) {
+        const Pair s = p0 * pairAt(P0 + i) + p1 * pairAt(P1 + i) + p2 * pairAt(P2 + i) + pairAt(R0 + i) * t0 +
+                       pairAt(R1 + i) * t1 + pairAt(R2 + i) * t2;
+        const Pair r = pairAt(Mj + i) + s;
+        std::memcpy(Mj + i, &r, sizeof r);
+      }
+    for (; i < n; ++i)
       Mj[i] += p0 * P0[i] + p1 * P1[i] + p2 * P2[i] + R0[i] * t0 + R1[i] * t1 + R2[i] * t2;
   }
 }
@@ -67,7 +87,7 @@ void addMass(double *M, int ld, double m, const double *JP, const double *JR, in
 __attribute__((optimize("no-tree-vectorize"))) void addMassShort(double *M, int ld, double m, const double *JP,
                                                                  const double *JR, int ldJ, const SymMat3 &Theta,
                                                                  int n) {
-  addMassLoops<0>(M, ld, m, JP, JR, ldJ, Theta, n);
+  addMassLoops<0, true>(M, ld, m, JP, JR, ldJ, Theta, n);
 }
 
 template <class SM>
