@@ -113,7 +113,7 @@ void FixedRelativeFrame::updateVelocities() {
 }
 
 void FixedRelativeFrame::updateAngularVelocity() {
-  WomegaP = source().evalAngularVelocity();
+  WomegaP = angularVelocitySource().evalAngularVelocity();
   updOm = false;
 }
 

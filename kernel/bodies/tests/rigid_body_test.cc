@@ -491,6 +491,93 @@ TEST_F(RigidBodyTest, FrameZOnAFixedFrameWithOrWithoutItsJacobians) {
   }
 }
 
+// A pendulum chain of n links, each turning about z on the previous link's frame P (at an
+// offset and, with a tilt, turned), its frame for kinematics J off its centre.
+std::vector<RigidBody *> chainOf(DynamicSystemSolver &sys, int n, bool tilted) {
+  std::vector<RigidBody *> links;
+  Frame *previous = nullptr;
+  for (int i = 0; i < n; ++i) {
+    auto *b = new RigidBody("L" + std::to_string(i));
+    b->setMass(1 + 0.1 * i);
+    b->setInertiaTensor(diag(0.01, 0.02 + 0.001 * i, 0.03));
+    auto *J = new FixedRelativeFrame("J", Vec3({0, 0.5, 0}));
+    b->addFrame(J);
+    SqrMat3 A(talvix::EYE);
+    if (tilted) A(1, 1) = A(2, 2) = 0.8, A(1, 2) = -0.6, A(2, 1) = 0.6;
+    b->addFrame(new FixedRelativeFrame("P", Vec3({0.1, -0.5, 0}), A));
+    b->setFrameForKinematics(J);
+    b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+    if (previous) b->setFrameOfReference(previous);
+    previous = b->getFrame("P");
+    sys.addObject(b);
+    links.push_back(b);
+  }
+  return links;
+}
+
+std::vector<double> chainState(const DynamicSystemSolver &sys) {
+  std::vector<double> z(sys.getzSize());
+  for (size_t i = 0; i < z.size(); ++i) z[i] = 0.3 - 0.07 * static_cast<double>(i);
+  return z;
+}
+
+// Z's angular velocity on the previous link's frame P is read from the frame P has it from
+// (that link's Z), without updating P and C between: the bits of P's own plus the relative
+// one, through the angular velocity alone and through both velocities.
+TEST_F(RigidBodyTest, FrameZOnAFixedFrameReadsItsAngularVelocityAtTheSource) {
+  for (bool tilted : {false, true}) {
+    auto sys = makeSystem();
+    const std::vector<RigidBody *> links = chainOf(*sys, 3, tilted);
+    sys->initialize();
+    const std::vector<double> z = chainState(*sys);
+    auto bits = [](const Vec3 &v) { return std::vector<double>{v(0), v(1), v(2)}; };
+    for (size_t k = 1; k < links.size(); ++k) {
+      Frame *Z = links[k]->getFrameForKinematics();
+      Frame *P = links[k - 1]->getFrame("P");
+      for (bool both : {false, true}) {
+        setState(*sys, z, 0);
+        const Vec3 om = both ? (Z->evalVelocity(), Z->getAngularVelocity()) : Z->evalAngularVelocity();
+        const Vec3 expected = P->evalAngularVelocity() + links[k]->evalGlobalRelativeAngularVelocity();
+        EXPECT_EQ(bits(om), bits(expected)) << "tilted " << tilted << ", link " << k << ", both " << both;
+      }
+    }
+  }
+}
+
+// The mass matrix of a chain of up to sixteen columns is summed two rows at a time: the bits
+// of the sums m·JPᵀ·JP + JRᵀ·Θ·JR over C's Jacobians body after body, element by element,
+// for even and odd orders (a pair or a single row last in a column).
+TEST_F(RigidBodyTest, ChainMassMatrixByPairsOfRows) {
+  for (int n : {1, 2, 3, 4, 5, 8, 11, 16}) {
+    auto sys = makeSystem();
+    const std::vector<RigidBody *> links = chainOf(*sys, n, true);
+    sys->initialize();
+    setState(*sys, chainState(*sys), 0);
+    sys->evalzd();
+    std::vector<double> M(n * n, 0.0);
+    for (RigidBody *b : links) {
+      const Mat3xV &JP = b->getFrameC()->evalJacobianOfTranslation(0);
+      const Mat3xV &JR = b->getFrameC()->evalJacobianOfRotation(0);
+      const SymMat3 &T = b->evalGlobalInertiaTensor();
+      const double m = b->getMass();
+      for (int j = 0; j < b->gethSize(0); ++j) {
+        double t[3], p[3];
+        for (int a = 0; a < 3; ++a) {
+          t[a] = T(a, 0) * JR(0, j) + T(a, 1) * JR(1, j) + T(a, 2) * JR(2, j);
+          p[a] = m * JP(a, j);
+        }
+        for (int i = j; i < b->gethSize(0); ++i)
+          M[j * n + i] += p[0] * JP(0, i) + p[1] * JP(1, i) + p[2] * JP(2, i) + JR(0, i) * t[0] +
+                          JR(1, i) * t[1] + JR(2, i) * t[2];
+      }
+    }
+    const talvix::SymMat &MS = links.back()->getM();  // the whole block of the chain
+    ASSERT_EQ(MS.size(), n);
+    for (int j = 0; j < n; ++j)
+      for (int i = j; i < n; ++i) EXPECT_EQ(MS(i, j), M[j * n + i]) << "order " << n << ", (" << i << ", " << j << ")";
+  }
+}
+
 // One evaluation of each function per state; a constant Jacobian is never asked again.
 TEST_F(RigidBodyTest, FunctionsAreEvaluatedOncePerState) {
   auto sys = makeSystem();
