@@ -113,7 +113,7 @@ void FixedRelativeFrame::updateVelocities() {
 }
 
 void FixedRelativeFrame::updateAngularVelocity() {
-  WomegaP = angularVelocitySource().evalAngularVelocity();
+  WomegaP = source().evalAngularVelocity();
   updOm = false;
 }
 

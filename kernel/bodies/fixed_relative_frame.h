@@ -62,15 +62,6 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
   // where its own are current or would not share the source's columns: the caller reads
   // them then. Returns the columns written through n.
   bool jacobiansOfAttachedPoint(const talvix::Vec3 &WrPQ, talvix::Mat3xV &JP, talvix::Mat3xV &JR, int &n);
-  // The frame whose angular velocity this one has: the first on its chain of references that
-  // is not a fixed relative frame (each of those turns with its reference, a copy of the same
-  // vector), so that a reader need not update the frames in between (a body's frame Z on the
-  // previous body's frame P, which reads it from C, which reads it from that body's Z).
-  Frame &angularVelocitySource() {
-    Frame *f = this;
-    for (FixedRelativeFrame *x = this; x && x->R; x = x->fixedR) f = x->R;
-    return *f;
-  }
 
  protected:
   // R, or a located error: every update needs it.

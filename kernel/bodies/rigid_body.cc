@@ -247,7 +247,7 @@ void RigidBody::updateVelocities() {
 
 void RigidBody::updateVelocities(Frame *frame) {
   if (updVel) updateVelocities();
-  const Vec3 &omR = angularVelocityOfR().evalAngularVelocity();
+  const Vec3 &omR = R->evalAngularVelocity();
   const Vec3 &vR = R->evalVelocity();
   const Vec3 rot = cross(omR, evalGlobalRelativePosition());
   frame->setAngularVelocity(omR + WomPK);
@@ -256,8 +256,7 @@ void RigidBody::updateVelocities(Frame *frame) {
 
 void RigidBody::updateAngularVelocity(Frame *frame) {
   if (updVel) updateVelocities();
-  // R's angular velocity read where it is formed: the fixed frames between hold copies.
-  frame->setAngularVelocity(angularVelocityOfR().evalAngularVelocity() + WomPK);
+  frame->setAngularVelocity(R->evalAngularVelocity() + WomPK);
 }
 
 void RigidBody::updateJacobians() {
@@ -393,7 +392,7 @@ void RigidBody::updateGyroscopicAccelerations(Frame *frame) {
   if (updPJ) updateJacobians();
   const Vec3 &PjbT_ = evalPjbT();
   const Vec3 &PjbR_ = evalPjbR();
-  const Vec3 &omR = angularVelocityOfR().evalAngularVelocity();
+  const Vec3 &omR = R->evalAngularVelocity();
   const Vec3 &jPR = R->evalGyroscopicAccelerationOfTranslation();
   const Vec3 &jRR = R->evalGyroscopicAccelerationOfRotation();
   // Without a constraint jRel is zero.

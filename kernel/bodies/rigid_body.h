@@ -216,8 +216,6 @@ class JORVAK_EXPORT RigidBody : public Body {
   talvix::Mat3xV PJTT, PJRR;
   Constraint *constraint{nullptr};
   FixedRelativeFrame *fixedR{nullptr};  // R when it is a fixed relative frame (set at unknownStage)
-  Frame *omegaR{nullptr};                // the frame R has its angular velocity from (set then too)
-  Frame &angularVelocityOfR() const { return omegaR ? *omegaR : *R; }
   const talvix::Vec3 *gravity{nullptr};  // the environment's, found at the first force evaluation
   Frame *frameForJacobianOfRotation{nullptr};
   Frame *frameForInertiaTensor{nullptr};

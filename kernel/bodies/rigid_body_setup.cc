@@ -204,7 +204,6 @@ void RigidBody::init(InitStage stage, const InitConfigSet &config) {
   Body::init(stage, config);
   if (stage == unknownStage) {
     fixedR = dynamic_cast<FixedRelativeFrame *>(R);
-    omegaR = fixedR ? &fixedR->angularVelocitySource() : R;
     Z.setJacobianOfTranslation(PJT[1], 1);
     Z.setJacobianOfRotation(PJR[1], 1);
     fixConstants();

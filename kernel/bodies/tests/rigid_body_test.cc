@@ -521,29 +521,6 @@ std::vector<double> chainState(const DynamicSystemSolver &sys) {
   return z;
 }
 
-// Z's angular velocity on the previous link's frame P is read from the frame P has it from
-// (that link's Z), without updating P and C between: the bits of P's own plus the relative
-// one, through the angular velocity alone and through both velocities.
-TEST_F(RigidBodyTest, FrameZOnAFixedFrameReadsItsAngularVelocityAtTheSource) {
-  for (bool tilted : {false, true}) {
-    auto sys = makeSystem();
-    const std::vector<RigidBody *> links = chainOf(*sys, 3, tilted);
-    sys->initialize();
-    const std::vector<double> z = chainState(*sys);
-    auto bits = [](const Vec3 &v) { return std::vector<double>{v(0), v(1), v(2)}; };
-    for (size_t k = 1; k < links.size(); ++k) {
-      Frame *Z = links[k]->getFrameForKinematics();
-      Frame *P = links[k - 1]->getFrame("P");
-      for (bool both : {false, true}) {
-        setState(*sys, z, 0);
-        const Vec3 om = both ? (Z->evalVelocity(), Z->getAngularVelocity()) : Z->evalAngularVelocity();
-        const Vec3 expected = P->evalAngularVelocity() + links[k]->evalGlobalRelativeAngularVelocity();
-        EXPECT_EQ(bits(om), bits(expected)) << "tilted " << tilted << ", link " << k << ", both " << both;
-      }
-    }
-  }
-}
-
 // The mass matrix of a chain of up to sixteen columns is summed two rows at a time: the bits
 // of the sums m·JPᵀ·JP + JRᵀ·Θ·JR over C's Jacobians body after body, element by element,
 // for even and odd orders (a pair or a single row last in a column).
