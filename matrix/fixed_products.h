@@ -22,6 +22,10 @@
 
 #include "matrix/types.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #define TALVIX_FIXED_INLINE inline __attribute__((always_inline))
 
 namespace talvix {
@@ -114,6 +118,41 @@ template <int Max, class F> TALVIX_FIXED_INLINE void forSegments(int n, F&& f) {
   if (c < n) f(c, std::integral_constant<int, 1>());
 }
 
+// Nothing, but the compiler no longer knows where the values came from (so it does not
+// combine the operations that made them with those that use them).
+template <class T> TALVIX_FIXED_INLINE void keepApart(T& v) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm("" : "+x"(v));
+#else
+  (void)v;
+#endif
+}
+template <class... T> TALVIX_FIXED_INLINE void keepApart(T&... v) { (keepApart<T>(v), ...); }
+
+// {a[0] b[0], a[1]}: with SSE2 one multiplication that leaves lane 1 as it is (the
+// compiler's own form clears lane 1 again after multiplying).
+TALVIX_FIXED_INLINE DoublePair mulFirstLane(DoublePair a, DoublePair b) {
+#ifdef __SSE2__
+  return reinterpret_cast<DoublePair>(_mm_mul_sd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b)));
+#else
+  return DoublePair{a[0] * b[0], a[1]};
+#endif
+}
+
+typedef long long QuadIndices __attribute__((vector_size(4 * sizeof(long long))));
+// The row of three (x, y, z) as the vector {x, y, z, z}: x, y and z each in all four lanes,
+// then blended. Blends run on every vector port, the insertions and shuffles the compiler
+// otherwise makes only on one, which the products keep busy; a broadcast of an element in
+// memory is a load, and the same broadcast multiplies in a product. The barrier keeps the
+// compiler from folding the blends back into shuffles.
+// (A template, so that without AVX it is never made.)
+template <int = 0> TALVIX_FIXED_INLINE DoubleQuad quadOfThree(double x, double y, double z) {
+  DoubleQuad bx = {x, x, x, x}, by = {y, y, y, y}, bz = {z, z, z, z};
+  keepApart(bx, by, bz);
+  // (Not z into the upper half in one go: the compiler makes that a shuffle of halves.)
+  return __builtin_shuffle(__builtin_shuffle(bx, bz, QuadIndices{0, 5, 6, 7}), by, QuadIndices{0, 5, 2, 3});
+}
+
 // Elements (k, c ... c + W - 1) of an array of layout L as lanes.
 template <class L, int W> TALVIX_FIXED_INLINE DoubleLanes<W> rowLanes(const double* p, int k, int c) {
   if constexpr (W == 1)
@@ -142,7 +181,7 @@ template <int K, class V, class FA, class FB> TALVIX_FIXED_INLINE V laneSum(FA&&
 // the K x N array pb of layout LB (N >= 2) and the row-major M x N array out: s(i, j ... j + 3)
 // in one vector of four (with AVX), then pairs and one, a(i, k) times neighbours in row k of
 // b. All sums are made before the first is stored, so out may be pa or pb.
-template <class LA, class LB> TALVIX_FIXED_INLINE void fixedRowSums(const double* pa, const double* pb, double* out) {
+template <class LA, class LB, bool TemporaryB = false> TALVIX_FIXED_INLINE void fixedRowSums(const double* pa, const double* pb, double* out) {
   constexpr int M = LA::rows, K = LA::cols, N = LB::cols;
   static_assert(N >= 2, "rows of one element are columns");
   const auto a = [pa](int i) { return [pa, i](int k) { return pa[LA::offset(i, k)]; }; };
@@ -150,11 +189,17 @@ template <class LA, class LB> TALVIX_FIXED_INLINE void fixedRowSums(const double
     // Rows of three in vectors of four whose last lane repeats the third, so it does the
     // third's arithmetic (and raises no other exception). The rows are stored element by
     // element: the compiler joins them into whole stores, and a temporary result stays in
-    // registers.
+    // registers. The rows of b blended from broadcasts where its elements are apart in
+    // memory (the columns of a symmetric b, a transpose); the compiler's own insertions of
+    // a row in memory are cheaper.
     DoubleQuad b[K];
     TALVIX_UNROLL for (int k = 0; k < K; ++k) {
-      const double bk2 = pb[LB::offset(k, 2)];
-      b[k] = DoubleQuad{pb[LB::offset(k, 0)], pb[LB::offset(k, 1)], bk2, bk2};
+      if constexpr (LB::symmetric || TemporaryB) {
+        b[k] = quadOfThree(pb[LB::offset(k, 0)], pb[LB::offset(k, 1)], pb[LB::offset(k, 2)]);
+      } else {
+        const double bk2 = pb[LB::offset(k, 2)];
+        b[k] = DoubleQuad{pb[LB::offset(k, 0)], pb[LB::offset(k, 1)], bk2, bk2};
+      }
     }
     DoubleQuad rows[M];
     TALVIX_UNROLL for (int i = 0; i < M; ++i) rows[i] = laneSum<K, DoubleQuad>(a(i), [&](int k) { return b[k]; });
@@ -191,12 +236,12 @@ template <class LA, class LB> TALVIX_FIXED_INLINE void fixedRowSums(const double
 // layout LA and the K x N array pb of layout LB.
 // TemporaryA: a is a temporary (a transpose, another product), whose elements the compiler
 // mostly holds in registers; otherwise a is read from memory. Some forms read a differently
-// for the two (see below).
-template <class LA, class LB, bool TemporaryA = false, class AT, class TA, class TB>
+// for the two (see below). TemporaryB the same for b.
+template <class LA, class LB, bool TemporaryA = false, bool TemporaryB = false, class AT, class TA, class TB>
 TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
   constexpr int M = LA::rows, K = LA::cols, N = LB::cols;
   if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> && N >= 2) {
-    fixedRowSums<LA, LB>(pa, pb, s);
+    fixedRowSums<LA, LB, TemporaryB>(pa, pb, s);
   } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
                        M == 3 && quadLanes == 4) {
     // Three rows times a vector (with AVX): the columns of a in vectors of four whose last
@@ -210,7 +255,7 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
       // compiler would otherwise gather every column element by element.
       typedef long long LaneIndices __attribute__((vector_size(4 * sizeof(long long))));
       DoubleQuad r0 = loadLanes<4>(pa), r4 = loadLanes<4>(pa + 4), r5 = loadLanes<4>(pa + 5);
-      asm("" : "+x"(r0), "+x"(r4), "+x"(r5));
+      keepApart(r0, r4, r5);
       if constexpr (LA::symmetric) {
         column[0] = __builtin_shuffle(r0, r4, LaneIndices{0, 3, 6, 6});
         column[1] = __builtin_shuffle(r0, r4, LaneIndices{3, 4, 7, 7});
@@ -235,20 +280,23 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
   } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
                        !TemporaryA && M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 &&
                        LB::offset(1, 0) == 1 && LB::offset(2, 0) == 2) {
-    // A row-major 3 x 3 matrix in memory times a 3-vector: the first two terms of each row
-    // from contiguous pairs of a times (x0, x1); rows 0 and 1 then go on together in one
-    // pair. The +0 goes to the last term (see laneSum). (A temporary takes the column pairs
-    // below: for A.T() they are pairs of neighbours in the rows of A.)
-    DoublePair x01, a0, a1, a2;
+    // A row-major 3 x 3 matrix in memory times a 3-vector: the last two terms of each row
+    // from contiguous pairs of a times (x1, x2), the first term alone into lane 0 of a pair
+    // whose lane 1 is +0; their sum is (p1 + p0, p2 + 0) in one addition, and the lanes of
+    // rows 0 and 1 are then summed together in one pair. That is (p0 + p1) + (p2 + 0), the
+    // +0 on the last term (see laneSum). (A temporary takes the column pairs below: for
+    // A.T() they are pairs of neighbours in the rows of A.)
+    DoublePair x01, x12, r0, r1, r2;
     std::memcpy(&x01, pb, sizeof x01);
-    std::memcpy(&a0, pa, sizeof a0);
-    std::memcpy(&a1, pa + 3, sizeof a1);
-    std::memcpy(&a2, pa + 6, sizeof a2);
-    const double x2 = pb[2];
-    const DoublePair q0 = a0 * x01, q1 = a1 * x01, q2 = a2 * x01;
-    const DoublePair s01 = (DoublePair{q0[0], q1[0]} + DoublePair{q0[1], q1[1]}) +
-                           (DoublePair{pa[2], pa[5]} * x2 + DoublePair{0, 0});
-    const double s2 = (q2[0] + q2[1]) + (pa[8] * x2 + 0.0);
+    std::memcpy(&x12, pb + 1, sizeof x12);
+    std::memcpy(&r0, pa + 1, sizeof r0);
+    std::memcpy(&r1, pa + 4, sizeof r1);
+    std::memcpy(&r2, pa + 7, sizeof r2);
+    const DoublePair t0 = r0 * x12 + mulFirstLane(DoublePair{pa[0], 0}, x01);
+    const DoublePair t1 = r1 * x12 + mulFirstLane(DoublePair{pa[3], 0}, x01);
+    const DoublePair t2 = r2 * x12 + mulFirstLane(DoublePair{pa[6], 0}, x01);
+    const DoublePair s01 = DoublePair{t0[0], t1[0]} + DoublePair{t0[1], t1[1]};
+    const double s2 = t2[0] + t2[1];
     storeLanes<2>(s, s01);
     s[2] = s2;
   } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
@@ -321,7 +369,7 @@ template <int N, bool RowContiguous, class At> TALVIX_FIXED_INLINE void fixedJTM
 // j(l, c) t(l, r) for every r; only r >= c is taken, the rest is mirrored.
 template <class At> TALVIX_FIXED_INLINE void fixedJTMJ3(const double* m, const double* j, At&& at) {
   DoubleQuad jrow[3], t[3], column[3];
-  TALVIX_UNROLL for (int k = 0; k < 3; ++k) jrow[k] = DoubleQuad{j[3 * k], j[3 * k + 1], j[3 * k + 2], j[3 * k + 2]};
+  TALVIX_UNROLL for (int k = 0; k < 3; ++k) jrow[k] = quadOfThree(j[3 * k], j[3 * k + 1], j[3 * k + 2]);
   TALVIX_UNROLL for (int i = 0; i < 3; ++i) {
     const auto mik = [&](int k) { return k < i ? m[3 * i + k] : m[3 * k + i]; };
     t[i] = (mik(0) * jrow[0] + mik(1) * jrow[1]) + mik(2) * jrow[2];
@@ -344,8 +392,8 @@ template <class LC, class AT> TALVIX_FIXED_INLINE void fixedStore(const AT* s, A
   }
 }
 
-// c = a * b over fixed layouts (TemporaryA: see fixedSums).
-template <bool TemporaryA = false, class A, class B, class C>
+// c = a * b over fixed layouts (TemporaryA, TemporaryB: see fixedSums).
+template <bool TemporaryA = false, bool TemporaryB = false, class A, class B, class C>
 TALVIX_FIXED_INLINE void fixedProduct(const A& a, const B& b, C& c) {
   typedef FixedLayout<A> LA;
   typedef FixedLayout<B> LB;
@@ -356,10 +404,10 @@ TALVIX_FIXED_INLINE void fixedProduct(const A& a, const B& b, C& c) {
   if constexpr (!LC::symmetric && std::is_same_v<AT, double> && std::is_same_v<typename A::value_type, double> &&
                 std::is_same_v<typename B::value_type, double>) {
     // Straight into c: the forms over double make all sums before the first store.
-    fixedSums<LA, LB, TemporaryA>(a.data(), b.data(), c.data());
+    fixedSums<LA, LB, TemporaryA, TemporaryB>(a.data(), b.data(), c.data());
   } else {
     AT s[LC::rows * LC::cols];
-    fixedSums<LA, LB, TemporaryA>(a.data(), b.data(), s);
+    fixedSums<LA, LB, TemporaryA, TemporaryB>(a.data(), b.data(), s);
     fixedStore<LC>(s, c.data());
   }
 }

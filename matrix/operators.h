@@ -408,6 +408,22 @@ TALVIX_FIXED_INLINE typename detail::ProductResult<A, B>::type operator*(A&& a, 
   detail::fixedProduct<true>(a, b, r);
   return r;
 }
+// The same with a temporary on the right, or on both sides.
+template <class A, class B,
+          std::enable_if_t<!std::is_reference_v<B> && detail::FixedOperands<A, B>::value, int> = 0>
+TALVIX_FIXED_INLINE typename detail::ProductResult<A, B>::type operator*(const A& a, B&& b) {
+  typename detail::ProductResult<A, B>::type r(NONINIT);
+  detail::fixedProduct<false, true>(a, b, r);
+  return r;
+}
+template <class A, class B,
+          std::enable_if_t<!std::is_reference_v<A> && !std::is_reference_v<B> && detail::FixedOperands<A, B>::value,
+                           int> = 0>
+TALVIX_FIXED_INLINE typename detail::ProductResult<A, B>::type operator*(A&& a, B&& b) {
+  typename detail::ProductResult<A, B>::type r(NONINIT);
+  detail::fixedProduct<true, true>(a, b, r);
+  return r;
+}
 
 // ---- Vector algebra of three dimensions ----------------------------------------------
 

@@ -302,6 +302,15 @@ TEST(Products, SpecialValuesGiveTheBitsOfTheLoops) {
     expectBits(S * x, naiveProduct(S, x), "SymMat3*Vec3");
     expectBits(A * B, naiveProduct(A, B), "SqrMat3*SqrMat3");
     expectBits(A * S, naiveProduct(A, S), "SqrMat3*SymMat3");
+    // Temporaries on the right, or on both sides, and A S A^T as two products.
+    const SqrMat3 At = A.T(), Bt = B.T(), AS = A * S;
+    expectBits(A * B.T(), naiveProduct(A, Bt), "SqrMat3*SqrMat3^T");
+    expectBits(A.T() * B.T(), naiveProduct(At, Bt), "SqrMat3^T*SqrMat3^T");
+    expectBits(S * A.T(), naiveProduct(S, At), "SymMat3*SqrMat3^T");
+    expectBits(A * SqrMat3(A * B), naiveProduct(A, SqrMat3(A * B)), "SqrMat3*(SqrMat3*SqrMat3)");
+    expectBits(A * Vec3(x + x), naiveProduct(A, Vec3(x + x)), "SqrMat3*(Vec3+Vec3)");
+    expectBits(A * S * A.T(), naiveProduct(AS, At), "SqrMat3*SymMat3*SqrMat3^T");
+    expectBits(SymMat3(A * S * A.T()), naiveProduct(AS, At), "SymMat3(SqrMat3*SymMat3*SqrMat3^T)");
     Vec3 y = x;
     mult(A, y, y);
     expectBits(y, naiveProduct(A, x), "SqrMat3*Vec3 into its operand");
