@@ -139,6 +139,18 @@ TALVIX_FIXED_INLINE DoublePair mulFirstLane(DoublePair a, DoublePair b) {
 #endif
 }
 
+// The terms of a0 b0 + a1 b1 + a2 b2 in two lanes, (a1 b1 + a0 b0, a2 b2 + 0), for neighbours
+// a1, a2 and b0, b1, b2 in memory: a0 b0 alone into lane 0 of a pair whose lane 1 is +0, so
+// one addition makes both lanes. The sum of the lanes is (p0 + p1) + (p2 + 0), the loops' sum
+// (see laneSum).
+TALVIX_FIXED_INLINE DoublePair threeTermLanes(const double* a0, const double* a12, const double* b) {
+  DoublePair b01, b12, a;
+  std::memcpy(&b01, b, sizeof b01);
+  std::memcpy(&b12, b + 1, sizeof b12);
+  std::memcpy(&a, a12, sizeof a);
+  return a * b12 + mulFirstLane(DoublePair{*a0, 0}, b01);
+}
+
 typedef long long QuadIndices __attribute__((vector_size(4 * sizeof(long long))));
 // The row of three (x, y, z) as the vector {x, y, z, z}: x, y and z each in all four lanes,
 // then blended. Blends run on every vector port, the insertions and shuffles the compiler
@@ -280,21 +292,12 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
   } else if constexpr (std::is_same_v<AT, double> && std::is_same_v<TA, double> && std::is_same_v<TB, double> &&
                        !TemporaryA && M == 3 && K == 3 && !LA::symmetric && LA::offset(1, 0) == 3 &&
                        LB::offset(1, 0) == 1 && LB::offset(2, 0) == 2) {
-    // A row-major 3 x 3 matrix in memory times a 3-vector: the last two terms of each row
-    // from contiguous pairs of a times (x1, x2), the first term alone into lane 0 of a pair
-    // whose lane 1 is +0; their sum is (p1 + p0, p2 + 0) in one addition, and the lanes of
-    // rows 0 and 1 are then summed together in one pair. That is (p0 + p1) + (p2 + 0), the
-    // +0 on the last term (see laneSum). (A temporary takes the column pairs below: for
-    // A.T() they are pairs of neighbours in the rows of A.)
-    DoublePair x01, x12, r0, r1, r2;
-    std::memcpy(&x01, pb, sizeof x01);
-    std::memcpy(&x12, pb + 1, sizeof x12);
-    std::memcpy(&r0, pa + 1, sizeof r0);
-    std::memcpy(&r1, pa + 4, sizeof r1);
-    std::memcpy(&r2, pa + 7, sizeof r2);
-    const DoublePair t0 = r0 * x12 + mulFirstLane(DoublePair{pa[0], 0}, x01);
-    const DoublePair t1 = r1 * x12 + mulFirstLane(DoublePair{pa[3], 0}, x01);
-    const DoublePair t2 = r2 * x12 + mulFirstLane(DoublePair{pa[6], 0}, x01);
+    // A row-major 3 x 3 matrix in memory times a 3-vector: each row's terms in two lanes
+    // (threeTermLanes), those of rows 0 and 1 then summed together in one pair; fewer
+    // operations than the column pairs below, no shuffle of x. (A temporary takes the column
+    // pairs: for A.T() they are pairs of neighbours in the rows of A.)
+    const DoublePair t0 = threeTermLanes(pa, pa + 1, pb), t1 = threeTermLanes(pa + 3, pa + 4, pb),
+                     t2 = threeTermLanes(pa + 6, pa + 7, pb);
     const DoublePair s01 = DoublePair{t0[0], t1[0]} + DoublePair{t0[1], t1[1]};
     const double s2 = t2[0] + t2[1];
     storeLanes<2>(s, s01);
