@@ -75,6 +75,25 @@ void copyRange(const VecV &from, const RangeV &r, VecV &to) {
   for (int i = 0; i < r.size(); ++i) to(i) = from(r.start() + i);
 }
 
+// A body's own state (no constraint) into its relative coordinates and their translational
+// part (from 0) and rotational part (from r0; also 0 when the rotation depends on the
+// translation's coordinates, which then writes the same values twice): each value read once.
+// A single coordinate (a body on a one-axis joint) skips the loops' set-up.
+inline __attribute__((always_inline)) void splitState(const talvix::Vec &s, int r0, VecV &all, VecV &t, VecV &r) {
+  const double *from = s.begin();
+  double *a = all.begin();
+  double *pt = t.begin();
+  if (all.size() == 1) {
+    const double v = a[0] = from[0];
+    if (t.size()) pt[0] = v;
+    if (r.size()) r.begin()[0] = v;
+    return;
+  }
+  for (int i = 0, n = t.size(); i < n; ++i) a[i] = pt[i] = from[i];
+  double *pr = r.begin();
+  for (int i = 0, n = r.size(); i < n; ++i) a[r0 + i] = pr[i] = from[r0 + i];
+}
+
 } // namespace
 
 void RigidBody::calcSize() {
@@ -107,21 +126,23 @@ void RigidBody::sethInd(int ind, int j) {
 
 void RigidBody::updateGeneralizedPositions() {
   if (!constraint)
-    for (int i = 0; i < nq; ++i) qRel(i) = q(i);
-  else if (constraint->getUpdateGeneralizedCoordinates())
-    constraint->updateGeneralizedCoordinates();
-  copyRange(qRel, iqT, qTRel);
-  copyRange(qRel, iqR, qRRel);
+    splitState(q, iqR.start(), qRel, qTRel, qRRel);
+  else {
+    if (constraint->getUpdateGeneralizedCoordinates()) constraint->updateGeneralizedCoordinates();
+    copyRange(qRel, iqT, qTRel);
+    copyRange(qRel, iqR, qRRel);
+  }
   updq = false;
 }
 
 void RigidBody::updateGeneralizedVelocities() {
   if (!constraint)
-    for (int i = 0; i < nu; ++i) uRel(i) = u(i);
-  else if (constraint->getUpdateGeneralizedCoordinates())
-    constraint->updateGeneralizedCoordinates();
-  copyRange(uRel, iuT, uTRel);
-  copyRange(uRel, iuR, uRRel);
+    splitState(u, iuR.start(), uRel, uTRel, uRRel);
+  else {
+    if (constraint->getUpdateGeneralizedCoordinates()) constraint->updateGeneralizedCoordinates();
+    copyRange(uRel, iuT, uTRel);
+    copyRange(uRel, iuR, uRRel);
+  }
   updu = false;
 }
 
@@ -162,6 +183,15 @@ void RigidBody::updateGeneralizedAccelerations() {
 
 void RigidBody::updateqd() {
   if (constraint) return;
+  if (!fTR) {  // qd is u, part for part
+    const double *from = u.begin();
+    double *to = qd.begin();
+    if (nu == 1)
+      to[0] = from[0];
+    else
+      for (int i = 0; i < nu; ++i) to[i] = from[i];
+    return;
+  }
   const VecV &uT = evaluTRel();
   const VecV &uR = evaluRRel();
   for (int i = 0; i < iqT.size(); ++i) qd(iqT.start() + i) = uT(i);

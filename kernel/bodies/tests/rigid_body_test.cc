@@ -3,6 +3,7 @@
 // set-up, and the plot and visualisation files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
 #include "kernel/functions/kinematic/rotation_about_three_axes.h"
+#include "kernel/functions/kinematic/translation_along_fixed_axis.h"
 #include "kernel/utils/glimra_settings.h"
 #include "kernel/utils/rotation.h"
 #include "testsupport/allocation_counter.h"
@@ -552,6 +554,70 @@ TEST_F(RigidBodyTest, ChainMassMatrixByPairsOfRows) {
     ASSERT_EQ(MS.size(), n);
     for (int j = 0; j < n; ++j)
       for (int i = j; i < n; ++i) EXPECT_EQ(MS(i, j), M[j * n + i]) << "order " << n << ", (" << i << ", " << j << ")";
+  }
+}
+
+// A body's own state split into its relative coordinates, their translational part (the
+// first nT) and rotational part (from r0; from 0 too when the rotation takes the
+// translation's coordinates), and qd = u, for layouts of one and of several coordinates;
+// a free body ahead in the state puts the body's coordinates off the state's start.
+TEST_F(RigidBodyTest, OwnStateSplitIntoTranslationAndRotation) {
+  struct Case {
+    const char *what;
+    int nT, nR, r0;  // translation's and rotation's sizes, the rotation's first coordinate
+    bool dependent;  // the rotation takes the translation's coordinates
+  };
+  const Case cases[] = {
+      {"turn about z", 0, 1, 0, false},
+      {"slide along an axis", 1, 0, 0, false},
+      {"slide and turn on one coordinate", 1, 1, 0, true},
+      {"Cardan angles", 0, 3, 0, false},
+      {"translation and Cardan angles", 3, 3, 3, false},
+      {"Cardan angles of the translation's coordinates", 3, 3, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int nT = c.nT, nR = c.nR;
+    const bool one = std::max(nT, nR) == 1;
+    auto sys = makeSystem();
+    sys->addObject(freeBody("Ahead"));
+    auto *b = new RigidBody("B");
+    b->setMass(1);
+    b->setInertiaTensor(diag(0.1, 0.2, 0.3));
+    if (nT) {
+      if (one)
+        b->setTranslation(new TranslationAlongFixedAxis<VecV>(Vec3({0.6, 0.0, 0.8})));
+      else
+        b->setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ));
+    }
+    if (nR) {
+      if (one)
+        b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ));
+      else
+        b->setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new CardanRotation));
+    }
+    b->setTranslationDependentRotation(c.dependent);
+    sys->addObject(b);
+    sys->initialize();
+    std::vector<double> z(sys->getzSize());
+    for (size_t i = 0; i < z.size(); ++i) z[i] = 0.25 + 0.125 * static_cast<double>(i);
+    setState(*sys, z, 0);
+    const int nq = b->getq().size();
+    ASSERT_EQ(nq, c.dependent ? nT : nT + nR);
+    const Vec &q = b->getq(), &u = b->getu();
+    ASSERT_NE(q(0), u(0));
+    const VecV &qT = b->evalqTRel(), &qR = b->evalqRRel(), &uT = b->evaluTRel(), &uR = b->evaluRRel();
+    ASSERT_EQ(qT.size(), nT);
+    ASSERT_EQ(qR.size(), nR);
+    for (int i = 0; i < nT; ++i) EXPECT_EQ(qT(i), q(i)) << i;
+    for (int i = 0; i < nT; ++i) EXPECT_EQ(uT(i), u(i)) << i;
+    for (int i = 0; i < nR; ++i) EXPECT_EQ(qR(i), q(c.r0 + i)) << i;
+    for (int i = 0; i < nR; ++i) EXPECT_EQ(uR(i), u(c.r0 + i)) << i;
+    const VecV &qRel = b->evalGeneralizedPosition(), &uRel = b->evalGeneralizedVelocity();
+    for (int i = 0; i < nq; ++i) EXPECT_EQ(qRel(i), q(i)) << i;
+    for (int i = 0; i < nq; ++i) EXPECT_EQ(uRel(i), u(i)) << i;
+    const Vec &qd = b->evalqd();
+    for (int i = 0; i < nq; ++i) EXPECT_EQ(qd(i), u(i)) << i;
   }
 }
 
