@@ -21,10 +21,18 @@ void copyLowerTriangle(talvix::SymMat &L, const talvix::SymMat &A) {
     for (int i = j; i < n; ++i) L.ej(i, j) = A.ej(i, j);
 }
 
+// A column's part becomes one memset call, whose set-up outweighs the few stores of a
+// small order: there the triangle is cleared row by row (strided stores stay stores).
 void clearLowerTriangle(talvix::SymMat &A) {
-  const int n = A.size();
+  const int n = A.size(), ld = A.ldim();
+  double *a = A.data();
+  if (n <= 8) {
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j <= i; ++j) a[i + j * ld] = 0;
+    return;
+  }
   for (int j = 0; j < n; ++j)
-    for (int i = j; i < n; ++i) A.ej(i, j) = 0;
+    for (int i = j; i < n; ++i) a[i + j * ld] = 0;
 }
 
 namespace {

@@ -131,6 +131,21 @@ TEST(Cholesky, FactorAndSolutionAgreeWithLapack) {
       }
 }
 
+// The mass matrix's triangle cleared before the bodies add to it, for orders on both sides of
+// the row-by-row form of the small ones, alone and as blocks: every element of the block's
+// lower triangle zero, nothing outside it touched.
+TEST(Cholesky, ClearLowerTriangleOfABlock) {
+  for (int n = 1; n <= 12; ++n)
+    for (int at : {0, 2}) {
+      SCOPED_TRACE("order " + std::to_string(n) + ", block at " + std::to_string(at));
+      Embedded E(std::vector<double>(n * n, 3.0), n, at, n + at + 1);
+      Jorvak::clearLowerTriangle(E.block);
+      for (int j = 0; j < n; ++j)
+        for (int i = j; i < n; ++i) ASSERT_EQ(E.block.ej(i, j), 0.0) << i << ", " << j;
+      EXPECT_TRUE(E.outsideUntouched());
+    }
+}
+
 // A matrix whose leading minor of order k is the first that is not positive definite: the
 // error names k, as LAPACK does, at every order and with the failing pivot negative or zero.
 TEST(Cholesky, NotPositiveDefiniteReportsLapacksOrder) {
