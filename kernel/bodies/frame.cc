@@ -108,9 +108,4 @@ void Frame::updateGyroscopicAccelerations() {
   updGA = false;
 }
 
-void Frame::resetUpToDate() {
-  updJac[0] = updJac[1] = updJac[2] = true;
-  updGA = updPos = updVel = updOm = updAcc = true;
-}
-
 } // namespace Jorvak

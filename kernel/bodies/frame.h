@@ -43,7 +43,11 @@ class JORVAK_EXPORT Frame : public Element {
   using Element::updatePositions;
   using Element::updateVelocities;
 
-  void resetUpToDate() override;
+  // Inline: a body's loop over its frames can skip the call for frames of this reset.
+  void resetUpToDate() override {
+    updJac[0] = updJac[1] = updJac[2] = true;
+    updGA = updPos = updVel = updOm = updAcc = true;
+  }
   virtual void resetPositionsUpToDate() { updPos = true; }
   virtual void resetVelocitiesUpToDate() { updVel = updOm = true; }
   virtual void resetJacobiansUpToDate() { updJac[0] = updJac[1] = updJac[2] = true; }

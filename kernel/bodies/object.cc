@@ -154,13 +154,6 @@ void Object::readz0(H5::GroupBase *group) {
   u0 <<= Vec(group->openChildObject<H5::SimpleDataset<std::vector<double>>>("u0")->read());
 }
 
-void Object::resetUpToDate() {
-  updq = true;
-  updu = true;
-  updqd = true;
-  updud = true;
-}
-
 const Mat &Object::evalT() {
   if (dynamicSystemSolver->getUpdateT()) dynamicSystemSolver->updateT();
   return T;

@@ -125,7 +125,7 @@ class JORVAK_EXPORT Object : public Element {
   void setq(const talvix::Vec &v) { q = v; }
   void setu(const talvix::Vec &v) { u = v; }
 
-  void resetUpToDate() override;
+  void resetUpToDate() override { updq = updu = updqd = updud = true; }
 
   // Lazy accessors: ask the system solver to update the system-wide quantity first.
   const talvix::Mat &evalT();

@@ -621,6 +621,50 @@ TEST_F(RigidBodyTest, OwnStateSplitIntoTranslationAndRotation) {
   }
 }
 
+// A frame class of its own with a reset of its own, beside the plain frames.
+class CountingFrame : public FixedRelativeFrame {
+ public:
+  using FixedRelativeFrame::FixedRelativeFrame;
+  void resetUpToDate() override {
+    ++resets;
+    FixedRelativeFrame::resetUpToDate();
+  }
+  int resets{0};
+};
+
+// The body's reset reaches every frame: the plain frames' flags set again in place, and a
+// frame that overrides the reset through its own.
+TEST_F(RigidBodyTest, ResetReachesEveryFrameThroughItsOwnReset) {
+  auto sys = makeSystem();
+  RigidBody *b = freeBody();
+  auto *counting = new CountingFrame("Counting", Vec3({0.1, 0.2, 0.3}));
+  b->addFrame(new FixedRelativeFrame("P", Vec3({0.3, 0.2, 0.1})));
+  b->addFrame(counting);
+  sys->addObject(b);
+  sys->initialize();
+  std::vector<double> z(sys->getzSize(), 0.25);
+  setState(*sys, z, 0);
+  sys->evalzd();
+  const int before = counting->resets;
+  for (Frame *f : {b->getFrame("C"), b->getFrame("P"), static_cast<Frame *>(counting)}) {
+    f->evalPosition();
+    f->evalVelocity();
+    f->evalJacobianOfTranslation(0);
+    f->evalGyroscopicAccelerationOfTranslation();
+    ASSERT_FALSE(f->getUpdatePositions() || f->getUpdateVelocities() || f->getUpdateJacobians(0) ||
+                 f->getUpdateGyroscopicAccelerations())
+        << f->getName();
+  }
+  sys->resetUpToDate();
+  EXPECT_EQ(counting->resets, before + 1);
+  for (Frame *f : {b->getFrame("C"), b->getFrame("P"), static_cast<Frame *>(counting)}) {
+    EXPECT_TRUE(f->getUpdatePositions() && f->getUpdateVelocities() && f->getUpdateAccelerations() &&
+                f->getUpdateJacobians(0) && f->getUpdateJacobians(1) && f->getUpdateJacobians(2) &&
+                f->getUpdateGyroscopicAccelerations())
+        << f->getName();
+  }
+}
+
 // One evaluation of each function per state; a constant Jacobian is never asked again.
 TEST_F(RigidBodyTest, FunctionsAreEvaluatedOncePerState) {
   auto sys = makeSystem();
