@@ -1,6 +1,7 @@
 #include "timeseries/chunk_deflate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -178,8 +179,17 @@ private:
 
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
+    auto lastJob = std::chrono::steady_clock::now();
     for (;;) {
       while (!head) {
+        if (std::chrono::steady_clock::now() - lastJob < pollingPeriod) {
+          // Soon after a job the worker looks for the next one by itself, so that the
+          // appending thread needs no system call to wake it (waking a thread on another
+          // processor costs it some microseconds). It counts as awake meanwhile and waits
+          // on a variable nobody notifies, so notifications reach only the sleepers.
+          poll.wait_for(lock, pollingInterval);
+          continue;
+        }
         // Every return counts as the wake-up of one notification: a spurious one only
         // makes a later call wake one worker more than needed.
         ++sleeping;
@@ -206,11 +216,16 @@ private:
       lock.lock();
       job.busy.store(false, std::memory_order_release);
       done.notify_all();
+      lastJob = std::chrono::steady_clock::now();
     }
   }
 
+  // How long after its last job a worker looks for work by itself, and how often.
+  static constexpr std::chrono::milliseconds pollingPeriod{50};
+  static constexpr std::chrono::milliseconds pollingInterval{1};
+
   std::mutex mutex;
-  std::condition_variable work, done;
+  std::condition_variable work, done, poll; // poll: never notified
   ChunkJob *head{nullptr}, *tail{nullptr};
   int workers{0};  // started
   int sleeping{0}; // waiting for work
