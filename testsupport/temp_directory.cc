@@ -49,6 +49,15 @@ TestDirectory::~TestDirectory() {
   }
 }
 
+WorkingDirectory::WorkingDirectory(const std::string &prefix) : dir(prefix), old(fs::current_path().string()) {
+  fs::current_path(dir.path());
+}
+
+WorkingDirectory::~WorkingDirectory() {
+  std::error_code ec;
+  fs::current_path(old, ec); // before the directory goes
+}
+
 void writeFile(const std::string &file, const std::string &text) {
   std::ofstream out(file, std::ios::binary);
   out << text;

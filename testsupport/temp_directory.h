@@ -30,6 +30,22 @@ private:
   std::string oldHome;
 };
 
+// A TestDirectory that is also the working directory while it lives (benchmarks that run
+// programs or write plot files); the old working directory comes back at the end.
+class WorkingDirectory {
+public:
+  explicit WorkingDirectory(const std::string &prefix = "jorvak-bench-");
+  ~WorkingDirectory();
+  WorkingDirectory(const WorkingDirectory &) = delete;
+  WorkingDirectory &operator=(const WorkingDirectory &) = delete;
+
+  const std::string &path() const { return dir.path(); }
+
+private:
+  TestDirectory dir;
+  std::string old;
+};
+
 // Writes `text` to `file` (the directories above it must exist); throws when it cannot.
 void writeFile(const std::string &file, const std::string &text);
 // The whole content of `file`; throws when it cannot be read.

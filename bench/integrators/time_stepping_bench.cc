@@ -4,7 +4,6 @@
 // Counter: "time_per_step" (seconds).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,10 +19,7 @@ namespace {
 void timeStepping(benchmark::State &state) {
   for (auto type : {talvix::Atom::Info, talvix::Atom::Status, talvix::Atom::Warn})
     talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
-  // The plot file goes to a directory of its own.
-  jorvak_test::TestDirectory dir("jorvak-bench-");
-  const std::string oldDir = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir.path());
+  jorvak_test::WorkingDirectory dir; // the plot file
   const int masses = static_cast<int>(state.range(0));
   const bool plotting = state.range(1) != 0;
   const bool uncompressed = state.range(1) == 2;
@@ -47,7 +43,6 @@ void timeStepping(benchmark::State &state) {
     integ.subIntegrate(t);
   }
   s.reset();
-  std::filesystem::current_path(oldDir);
   state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
@@ -82,25 +81,10 @@ double tipError(const vector<double> &a, const vector<double> &b, int n) {
   return hypot(xa - xb, ya - yb);
 }
 
-struct RunDir {
-  jorvak_test::TestDirectory dir{"jorvak-bench-runner-"};
-  string old;
-  RunDir() {
-    char b[4096];
-    old = getcwd(b, sizeof(b)) ? b : ".";
-    if (chdir(dir.path().c_str()) != 0)
-      throw runtime_error("chdir");
-  }
-  ~RunDir() {
-    if (chdir(old.c_str()) != 0) {
-    }
-  }
-};
-
 // The whole program at tolerance 1e-6, plot step 10 ms.
 void BM_Chain(benchmark::State &state) {
   int n = static_cast<int>(state.range(0));
-  RunDir d;
+  jorvak_test::WorkingDirectory d("jorvak-bench-runner-");
   ofstream("tight.xml") << chain(n, 1e-12, 0.01);
   ofstream("run.xml") << chain(n, 1e-6, 0.01);
   vector<double> ref = runChain("tight.xml"), z;
@@ -112,7 +96,7 @@ BENCHMARK(BM_Chain)->Arg(5)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Us
 
 // Plot step 1 ms against plotting off, 10 links (2: plot step 1 ms, files without deflate).
 void BM_ChainPlotting(benchmark::State &state) {
-  RunDir d;
+  jorvak_test::WorkingDirectory d("jorvak-bench-runner-");
   ofstream("run.xml") << chain(10, 1e-6, state.range(0) ? 0.001 : 0, state.range(0) == 2 ? 0 : -1);
   for (auto _ : state)
     runChain("run.xml");
@@ -121,7 +105,7 @@ BENCHMARK(BM_ChainPlotting)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecon
 
 // Start-up: the pendulum with --donotintegrate (modules, reading, initialisation, files).
 void BM_StartUp(benchmark::State &state) {
-  RunDir d;
+  jorvak_test::WorkingDirectory d("jorvak-bench-runner-");
   for (auto _ : state) {
     jorvak_test::RunResult r = jorvak_test::run(RUNNER_PROGRAM, {"--donotintegrate", RUNNER_MODEL_DIR "/pendulum.jorvak.xml"});
     if (r.status != 0)

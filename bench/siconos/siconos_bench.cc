@@ -10,7 +10,6 @@
 // (one row at the start).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,19 +33,6 @@ void perStep(benchmark::State &state, int steps) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The plot files of a run go to a fresh directory, the working directory while it lives.
-class PlotDirectory {
- public:
-  PlotDirectory() : old(std::filesystem::current_path().string()) { std::filesystem::current_path(dir.path()); }
-  PlotDirectory(const PlotDirectory &) = delete;
-  PlotDirectory &operator=(const PlotDirectory &) = delete;
-  ~PlotDirectory() { std::filesystem::current_path(old); }
-
- private:
-  jorvak_test::TestDirectory dir{"jorvak-bench-"};
-  std::string old;
-};
-
 jorvak_test::EventSystem::Plotting plotting(const benchmark::State &state) {
   return state.range(1) < 0 ? jorvak_test::EventSystem::RecordRows : jorvak_test::EventSystem::PlotToFile;
 }
@@ -57,7 +43,7 @@ constexpr int bounceSteps = 20000;
 
 void jorvakBouncingBall(benchmark::State &state) {
   quiet();
-  PlotDirectory files;
+  jorvak_test::WorkingDirectory files; // the plot files
   for (auto _ : state) {
     state.PauseTiming();
     auto s = jorvak_test::ballsOnFloor(1, 1, 0.5, plotting(state));
@@ -96,7 +82,7 @@ constexpr double radius = 0.1;
 
 void jorvakStackedBalls(benchmark::State &state) {
   quiet();
-  PlotDirectory files;
+  jorvak_test::WorkingDirectory files; // the plot files
   auto s = jorvak_test::stackedBalls(static_cast<int>(state.range(0)), radius, 0.5, plotting(state));
   Jorvak::TimeSteppingIntegrator integ;
   integ.setSystem(s.get());

@@ -83,9 +83,8 @@ void factorizeLL(talvix::SymMat &L) {
   if (info != 0) throw std::runtime_error("Exception in facLL: dpotrf exited with info=" + std::to_string(info));
 }
 
-namespace {
-// Small orders by substitution: cheaper than the call; plain loops, as for the factor.
-__attribute__((optimize("no-tree-vectorize"))) void substituteSmall(const talvix::SymMat &L, double *b, int n) {
+// Plain loops, as for the factor: cheaper than the call at small orders.
+__attribute__((optimize("no-tree-vectorize"))) void substituteLL(const talvix::SymMat &L, double *b, int n) {
   for (int i = 0; i < n; ++i) {
     double s = b[i];
     for (int k = 0; k < i; ++k) s -= L.ej(i, k) * b[k];
@@ -97,13 +96,12 @@ __attribute__((optimize("no-tree-vectorize"))) void substituteSmall(const talvix
     b[i] = s / L.ej(i, i);
   }
 }
-} // namespace
 
 void solveLL(const talvix::SymMat &L, talvix::Vec &x) {
   const int n = L.size();
   if (n == 0) return;
   if (n <= smallOrder) {
-    substituteSmall(L, x(), n);
+    substituteLL(L, x(), n);
     return;
   }
   const char uplo = 'L';

@@ -36,6 +36,10 @@ JORVAK_EXPORT void factorizeLLBlock(talvix::SymMat &L, int s, int n);
 // Solves L·Lᵀ·x = x in place with the factor of factorizeLL (x contiguous).
 JORVAK_EXPORT void solveLL(const talvix::SymMat &L, talvix::Vec &x);
 
+// The same for a small order n by forward and back substitution in plain loops (x[0 .. n)):
+// what solveLL does up to its threshold, for callers that solve many small blocks.
+void substituteLL(const talvix::SymMat &L, double *x, int n);
+
 } // namespace Jorvak
 
 #endif

@@ -36,17 +36,7 @@ namespace {
 void substitute(const SymMat &L, double *x, int size) {
   bool zero = true;
   for (int i = 0; i < size && zero; ++i) zero = x[i] == 0;
-  if (zero) return;
-  for (int i = 0; i < size; ++i) {
-    double v = x[i];
-    for (int k = 0; k < i; ++k) v -= L.ej(i, k) * x[k];
-    x[i] = v / L.ej(i, i);
-  }
-  for (int i = size - 1; i >= 0; --i) {
-    double v = x[i];
-    for (int k = i + 1; k < size; ++k) v -= L.ej(k, i) * x[k];
-    x[i] = v / L.ej(i, i);
-  }
+  if (!zero) substituteLL(L, x, size);
 }
 constexpr int smallBlock = 12;
 } // namespace
