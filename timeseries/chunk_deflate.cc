@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 #include <zlib.h>
+#include "timeseries/exception.h"
 #include "timeseries/shared_memory.h"
 
 namespace H5 {
@@ -57,11 +58,64 @@ private:
   int level{0}; // 0: no stream set up
 };
 
-void compressJob(ChunkJob &job) {
+// Held around a worker's store and across a fork: a child forked while a worker was inside
+// HDF5 would find HDF5's API lock taken by a thread it does not have.
+pthread_mutex_t storing = PTHREAD_MUTEX_INITIALIZER;
+void lockStores() { pthread_mutex_lock(&storing); }
+void unlockStores() { pthread_mutex_unlock(&storing); }
+
+bool extendLocked(ChunkTarget &target, hsize_t rows) {
+  const hsize_t dims[2] = {rows, target.cols};
+  if (H5Dset_extent(target.dataset, dims) < 0)
+    return false;
+  target.extent = rows;
+  return true;
+}
+
+// Compresses the job's chunk and, when it has a target, stores it.
+void finishJob(ChunkJob &job) {
   job.packedSize = deflateChunk(job.raw.data(), job.raw.size(), job.level, job.packed.data(), job.packed.size());
+  if (!job.target)
+    return;
+  lockStores();
+  ChunkTarget &target = *job.target;
+  job.stored = (target.extent >= job.rowsAfter || extendLocked(target, job.rowsAfter)) &&
+               storeChunk(target.dataset, job.firstRow, job.raw.data(), job.raw.size(), job.packed.data(),
+                          job.packedSize);
+  unlockStores();
+  if (!job.stored) {
+    try {
+      job.storeErrors = hdf5ErrorStack();
+    } catch (const std::exception &) {
+      job.storeErrors.clear(); // no memory for the text: the failure itself still tells
+    }
+  }
 }
 
 } // namespace
+
+bool workersStoreChunks() {
+  static const bool threadSafe = [] {
+    hbool_t safe = 0;
+    return H5is_library_threadsafe(&safe) >= 0 && safe != 0 &&
+           pthread_atfork(&lockStores, &unlockStores, &unlockStores) == 0;
+  }();
+  return threadSafe;
+}
+
+bool setExtent(ChunkTarget &target, hsize_t rows) {
+  lockStores();
+  const bool set = extendLocked(target, rows);
+  unlockStores();
+  return set;
+}
+
+bool storeChunk(hid_t dataset, hsize_t firstRow, const void *raw, std::size_t rawSize, const void *packed,
+                std::size_t packedSize) {
+  const hsize_t offset[2] = {firstRow, 0};
+  return packedSize == 0 ? H5Dwrite_chunk(dataset, H5P_DEFAULT, 1, offset, rawSize, raw) >= 0
+                         : H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, offset, packedSize, packed) >= 0;
+}
 
 std::size_t deflateBound(std::size_t bytes) { return static_cast<std::size_t>(compressBound(static_cast<uLong>(bytes))); }
 
@@ -209,9 +263,10 @@ private:
       if (wakeNext)
         work.notify_one();
       try {
-        compressJob(job);
+        finishJob(job);
       } catch (...) {
-        job.packedSize = 0; // stored unfiltered; zlib itself throws nothing
+        job.packedSize = 0; // zlib and HDF5 throw nothing
+        job.stored = false;
       }
       lock.lock();
       job.busy.store(false, std::memory_order_release);
@@ -263,7 +318,7 @@ void submitChunk(ChunkJob &job, bool startNow) {
   } catch (const std::exception &) {
     // No workers to be had: the chunk is compressed here and now.
     job.pool = nullptr;
-    compressJob(job);
+    finishJob(job);
     job.busy.store(false, std::memory_order_relaxed);
     return;
   }
@@ -275,7 +330,7 @@ void waitForChunk(ChunkJob &job) {
     return;
   if (job.pool->pid != currentProcess()) {
     // Queued in the parent before the fork: nobody here will take it.
-    compressJob(job);
+    finishJob(job);
     job.busy.store(false, std::memory_order_relaxed);
     return;
   }

@@ -7,11 +7,14 @@
 // kept per thread and reset between chunks instead of being set up anew for each one.
 //
 // Full chunks are compressed by the compression workers of the process (a few threads that
-// share one queue), so that the thread that appends rows only copies them; it hands the
-// results to HDF5 itself (every HDF5 call stays on the owner's thread).
+// share one queue), so that the thread that appends rows only copies them. With an HDF5
+// library built thread-safe the worker also stores the chunk (HDF5's API lock serialises its
+// call with the owner's); else the owner hands the result to HDF5 itself.
 
 #include <atomic>
 #include <cstddef>
+#include <hdf5.h>
+#include <string>
 #include <vector>
 
 namespace H5 {
@@ -30,9 +33,33 @@ class CompressionPool;
 // The most compression workers a process starts.
 constexpr int maxCompressionWorkers = 4;
 
+// Whether the compression workers store the chunks they compressed: only when the HDF5
+// library was built thread-safe.
+bool workersStoreChunks();
+
+// H5Dwrite_chunk of the chunk that starts at `firstRow`: its `packedSize` deflated bytes, or
+// where zlib failed (packedSize 0) its `rawSize` bytes unfiltered, with the deflate filter's
+// bit in the mask as HDF5 does where its filter fails. False when it failed.
+bool storeChunk(hid_t dataset, hsize_t firstRow, const void *raw, std::size_t rawSize, const void *packed,
+                std::size_t packedSize);
+
+// A dataset whose chunks the workers store, and its extent in rows as last set: the worker
+// that stores a chunk beyond it extends the dataset first, so that its owner makes no HDF5
+// call for full chunks. Owned by a series, which keeps it (and the dataset open) until its
+// jobs are done; `extent` is read and set only under the store lock (setExtent, the workers).
+struct ChunkTarget {
+  hid_t dataset{-1};
+  hsize_t cols{0};
+  hsize_t extent{0};
+};
+
+// Sets the target's extent to `rows` rows (either way) under the store lock; false when
+// HDF5 failed (the HDF5 error stack then tells).
+bool setExtent(ChunkTarget &target, hsize_t rows);
+
 // One chunk on its way through the compression workers. Owned by a series; between
-// submitChunk and waitForChunk only a compression worker touches raw, packed and
-// packedSize.
+// submitChunk and waitForChunk only a compression worker touches raw, packed, packedSize,
+// stored and storeErrors.
 struct ChunkJob {
   explicit ChunkJob(std::size_t bytes) : raw(bytes), packed(deflateBound(bytes)) {}
   ChunkJob(const ChunkJob &) = delete;
@@ -42,21 +69,29 @@ struct ChunkJob {
   std::vector<unsigned char> packed; // room for its deflated bytes
   std::size_t packedSize{0};         // deflated size; 0: store raw
   int level{1};
+  // Stored by whoever compresses it when it has a target: at firstRow, after extending the
+  // dataset to rowsAfter rows (the rows its owner had counted when it queued the job) where
+  // it is shorter; stored tells the outcome, storeErrors the HDF5 error stack of a failure.
+  ChunkTarget *target{nullptr};
+  hsize_t firstRow{0};
+  hsize_t rowsAfter{0};
+  bool stored{false};
+  std::string storeErrors;
   std::atomic<bool> busy{false}; // submitted and not yet finished
   CompressionPool *pool{nullptr};
   ChunkJob *next{nullptr}; // queue link
 };
 
 // Queues the job (busy until done) to this process's compression workers, started on first
-// use; allocates nothing once they run. A sleeping worker is woken when `startNow`, else by
-// startQueuedChunks or by a wait for one of its jobs.
+// use; allocates nothing once they run (nor after, unless a store fails). A sleeping worker
+// is woken when `startNow`, else by startQueuedChunks or by a wait for one of its jobs.
 void submitChunk(ChunkJob &job, bool startNow);
 // Wakes sleeping compression workers, as many as jobs wait for them: called once per plot row
 // (from the file's flushIfRequested), so that the chunks a row fills in many series cost one
 // wake-up per worker they keep busy. Cheap when there is nothing to do (one atomic load).
 void startQueuedChunks();
 // Returns when the job is done. A job queued before this process was forked is compressed
-// here (the workers that had it exist only in the parent).
+// (and stored) here (the workers that had it exist only in the parent).
 void waitForChunk(ChunkJob &job);
 
 } // namespace Internal

@@ -101,11 +101,12 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
       const std::size_t chunkBytes = chunkRows * dims[1] * sizeof(T);
       packedChunk.resize(Internal::deflateBound(chunkBytes));
       const std::size_t jobs = cacheCapacity / chunkRows + 1;
-      chunkJobRows.resize(jobs);
       for (std::size_t i = 0; i < jobs; ++i) {
         chunkJobs.push_back(std::make_unique<Internal::ChunkJob>(chunkBytes));
         chunkJobs.back()->level = level;
       }
+      if (Internal::workersStoreChunks())
+        chunkTarget.reset(new Internal::ChunkTarget{id.getID(), dims[1], 0});
     } else
       rowCache.resize(cacheCapacity * dims[1]);
     const hsize_t blockDims[2] = {cacheCapacity, dims[1]};
@@ -167,7 +168,7 @@ VectorSerie<T>::VectorSerie(int, GroupBase *parent_, const std::string &name_)
 }
 
 template <class T> VectorSerie<T>::~VectorSerie() {
-  // The compression thread must be done with the jobs before they go; chunks whose rows
+  // The compression workers must be done with the jobs before they go; chunks whose rows
   // were counted as written are stored while the dataset is open.
   if (queuedJobs == 0)
     return;
@@ -209,12 +210,19 @@ template <class T> void VectorSerie<T>::append(const T *data, std::size_t n) {
   }
 }
 
+template <class T> bool VectorSerie<T>::extendTo(hsize_t rows) {
+  if (chunkTarget)
+    return Internal::setExtent(*chunkTarget, rows); // the workers extend it too
+  const hsize_t newDims[2] = {rows, dims[1]};
+  return H5Dset_extent(id, newDims) >= 0;
+}
+
 template <class T>
 template <class Write>
-void VectorSerie<T>::extendAndWrite(std::size_t count, Write &&write) {
+void VectorSerie<T>::extendAndWrite(std::size_t count, Write &&write, bool workersExtend) {
   const hsize_t oldRows = dims[0];
   dims[0] += count;
-  const herr_t extended = H5Dset_extent(id, dims);
+  const herr_t extended = workersExtend || extendTo(dims[0]) ? 0 : -1;
   const std::string extendErrors = extended < 0 ? Internal::hdf5ErrorStack() : std::string();
   if (extended < 0) {
     try {
@@ -229,7 +237,7 @@ void VectorSerie<T>::extendAndWrite(std::size_t count, Write &&write) {
   auto fail = [&](const char *what) {
     std::string hdf5Errors = extended < 0 ? extendErrors : Internal::hdf5ErrorStack(); // before the undo clears it
     dims[0] = oldRows;
-    H5Dset_extent(id, dims);
+    extendTo(oldRows);
     const hid_t space = H5Dget_space(id);
     if (space >= 0) {
       fileSpace.reset(space, &H5Sclose);
@@ -286,7 +294,11 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
     const hsize_t rows = heldRows + count; // from the start of the first chunk written
     const hsize_t full = rows / chunkRows;
     makeRoomForChunks(full);
-    extendAndWrite(count, [&](hsize_t oldRows) {
+    // Full chunks only: the workers that store them extend the dataset.
+    const bool workersExtend = chunkTarget && rows % chunkRows == 0;
+    extendAndWrite(
+        count,
+        [&](hsize_t oldRows) {
       const hsize_t firstRow = oldRows - heldRows;
       // An unfinished chunk (a flush's) is compressed and stored at once; the rows beyond
       // the data hold the fill value, as in a chunk that HDF5 fills.
@@ -295,22 +307,24 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
         std::fill(chunk + (rows % chunkRows) * cols, chunk + chunkElements, T());
         const std::size_t size =
             Internal::deflateChunk(chunk, chunkBytes, deflateLevel, packedChunk.data(), packedChunk.size());
-        if (!(size == 0 ? storeChunk(firstRow + full * chunkRows, chunk, chunkBytes, false)
-                        : storeChunk(firstRow + full * chunkRows, packedChunk.data(), size, true)))
+        if (!Internal::storeChunk(id, firstRow + full * chunkRows, chunk, chunkBytes, packedChunk.data(), size))
           return false;
       }
+      Internal::ChunkTarget *target = chunkTarget.get();
       for (hsize_t k = 0; k < full; ++k) {
-        const std::size_t slot = (firstJob + queuedJobs) % chunkJobs.size();
-        Internal::ChunkJob &job = *chunkJobs[slot];
+        Internal::ChunkJob &job = *chunkJobs[(firstJob + queuedJobs) % chunkJobs.size()];
         std::memcpy(job.raw.data(), rowCache.data() + k * chunkElements, chunkBytes);
-        chunkJobRows[slot] = firstRow + k * chunkRows;
+        job.target = target;
+        job.firstRow = firstRow + k * chunkRows;
+        job.rowsAfter = dims[0];
         // Started at once only behind an older chunk of this series; else the row's end
         // (File::flushIfRequested) starts the chunks of all series together.
         Internal::submitChunk(job, queuedJobs > 0);
         ++queuedJobs;
       }
       return true;
-    });
+        },
+        workersExtend);
     // The rows of an unfinished last chunk move to the front and are written again with it.
     const hsize_t kept = rows % chunkRows;
     if (kept != 0 && full > 0)
@@ -322,7 +336,7 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
 }
 
 template <class T> void VectorSerie<T>::makeRoomForChunks(std::size_t count) {
-  // The compression thread may lag behind a burst (every series of a plot row fills its
+  // The compression workers may lag behind a burst (every series of a plot row fills its
   // chunk at the same row): rather than wait, the ring grows, up to maxQueuedChunks jobs
   // beyond the cache's own.
   storeQueuedChunks(chunkJobs.size());
@@ -332,9 +346,7 @@ template <class T> void VectorSerie<T>::makeRoomForChunks(std::size_t count) {
     const std::size_t at = (firstJob + queuedJobs) % chunkJobs.size();
     auto job = std::make_unique<Internal::ChunkJob>(chunkJobs.front()->raw.size());
     job->level = deflateLevel;
-    chunkJobRows.reserve(chunkJobs.size() + 1); // the inserts below then throw nothing
-    chunkJobs.reserve(chunkJobs.size() + 1);
-    chunkJobRows.insert(chunkJobRows.begin() + static_cast<std::ptrdiff_t>(at), 0);
+    chunkJobs.reserve(chunkJobs.size() + 1); // the insert below then throws nothing
     chunkJobs.insert(chunkJobs.begin() + static_cast<std::ptrdiff_t>(at), std::move(job));
     if (queuedJobs > 0 && firstJob >= at)
       ++firstJob;
@@ -348,21 +360,16 @@ template <class T> void VectorSerie<T>::storeQueuedChunks(std::size_t keep) {
     if (queuedJobs <= keep && job.busy.load(std::memory_order_acquire))
       return;
     Internal::waitForChunk(job);
-    const hsize_t firstRow = chunkJobRows[firstJob];
     firstJob = (firstJob + 1) % chunkJobs.size();
     --queuedJobs;
-    const bool stored = job.packedSize == 0 ? storeChunk(firstRow, job.raw.data(), job.raw.size(), false)
-                                            : storeChunk(firstRow, job.packed.data(), job.packedSize, true);
-    if (!stored)
+    if (job.target) { // stored by its worker
+      if (!job.stored)
+        throw Exception(getPath(), "Writing the rows to the HDF5 file failed.", std::move(job.storeErrors));
+      continue;
+    }
+    if (!Internal::storeChunk(id, job.firstRow, job.raw.data(), job.raw.size(), job.packed.data(), job.packedSize))
       throw Exception(getPath(), "Writing the rows to the HDF5 file failed.", Internal::hdf5ErrorStack());
   }
-}
-
-template <class T>
-bool VectorSerie<T>::storeChunk(hsize_t firstRow, const void *bytes, std::size_t size, bool deflated) {
-  // Unfiltered where zlib failed: the deflate filter's bit in the mask, as HDF5 does.
-  const hsize_t offset[2] = {firstRow, 0};
-  return H5Dwrite_chunk(id, H5P_DEFAULT, deflated ? 0 : 1, offset, size, bytes) >= 0;
 }
 
 template <class T> void VectorSerie<T>::updateFileSpace() {
@@ -393,6 +400,7 @@ template <class T> void VectorSerie<T>::flush() {
 template <class T> void VectorSerie<T>::close() {
   writeCachedRows();
   storeQueuedChunks(0);
+  chunkTarget.reset();
   Dataset::close();
   rowSpace.reset();
   blockSpace.reset();

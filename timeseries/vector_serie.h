@@ -16,6 +16,7 @@ namespace H5 {
 
 namespace Internal {
 struct ChunkJob;
+struct ChunkTarget;
 }
 
 // A time series: one two-dimensional, chunked HDF5 dataset with a fixed number of columns
@@ -34,10 +35,11 @@ struct ChunkJob;
 // close (or flush) writes them. A compressed series whose cache is a whole number of chunks
 // deflates its chunks itself and hands them to HDF5 ready to store (direct chunk writes; the
 // same bytes HDF5's deflate filter would store), so no chunk waits in HDF5's chunk cache to
-// be compressed at the file's close: full chunks go to the library's compression thread and
-// are stored once done, at the latest by flush() and close() (rows count as written when
-// they leave the row cache, as before); the rows of a chunk that a flush wrote only in part
-// stay in front of the cache until the chunk is complete. Readers: getRows/getRow/getColumn see the rows of the
+// be compressed at the file's close: full chunks go to the library's compression workers,
+// which also extend the dataset and store them where the HDF5 library is thread-safe (else
+// the series stores them once done), at the latest by flush() and close() (rows count as
+// written when they leave the row cache, as before); the rows of a chunk that a flush wrote
+// only in part stay in front of the cache until the chunk is complete. Readers: getRows/getRow/getColumn see the rows of the
 // dataset as of opening or of the last refresh().
 //
 // Objects are made and owned by their group: createChildObject<VectorSerie<T>>(name)(cols
@@ -66,7 +68,7 @@ public:
   // Refreshes the dataset's metadata and takes its current extent, so that rows a writer
   // appended and flushed become visible.
   void refresh() override;
-  // Stores the chunks still at the compression thread (the switch flushes the file, which
+  // Waits for the chunks still at the compression workers (the switch flushes the file, which
   // makes the rows written so far visible), then the dataset's switch.
   void enableSWMR() override;
 
@@ -107,20 +109,21 @@ private:
   void writeCachedRows();
   // Gives fileSpace the dataset's extent after the writer's extensions.
   void updateFileSpace();
-  // Extends the dataset by `count` rows; `write` stores them. Either failing undoes the
-  // extension and throws with `what`.
-  template <class Write> void extendAndWrite(std::size_t count, Write &&write);
+  // Sets the dataset's extent to `rows` rows; false when HDF5 failed.
+  bool extendTo(hsize_t rows);
+  // Extends the dataset by `count` rows (unless the workers that store them will); `write`
+  // stores them. Either failing undoes the extension and throws.
+  template <class Write> void extendAndWrite(std::size_t count, Write &&write, bool workersExtend = false);
   // Direct chunk writes: stores the `count` cached rows behind the held ones, chunk by chunk.
   void writeChunks(std::size_t count);
-  // Stores the compressed chunks in order: those that are done, and, waiting for them, as
-  // many as needed to leave at most `keep` queued.
+  // Retires the queued chunks in order (stores them where the workers do not, and reports a
+  // failed store): those that are done, and, waiting for them, as many as needed to leave at
+  // most `keep` queued.
   void storeQueuedChunks(std::size_t keep);
-  // Frees `count` jobs of the ring: stores the done ones, grows the ring while the oldest
-  // are still at the compression thread, and waits only beyond maxQueuedChunks more jobs.
+  // Frees `count` jobs of the ring: retires the done ones, grows the ring while the oldest
+  // are still at the compression workers, and waits only beyond maxQueuedChunks more jobs.
   void makeRoomForChunks(std::size_t count);
   static constexpr std::size_t maxQueuedChunks = 16;
-  // H5Dwrite_chunk of the chunk that starts at `firstRow`; false when it failed.
-  bool storeChunk(hsize_t firstRow, const void *bytes, std::size_t size, bool deflated);
 
   hid_t elementType;
   ScopedHID rowSpace;
@@ -137,10 +140,12 @@ private:
   hsize_t chunkRows{0};
   hsize_t heldRows{0};
   std::vector<unsigned char> packedChunk; // the compressed unfinished chunk
-  // Full chunks at the compression thread: a ring of cacheCapacity / chunkRows + 1 jobs,
-  // grown by makeRoomForChunks while the thread lags behind.
+  // Full chunks at the compression workers: a ring of cacheCapacity / chunkRows + 1 jobs,
+  // grown by makeRoomForChunks while the workers lag behind.
   std::vector<std::unique_ptr<Internal::ChunkJob>> chunkJobs;
-  std::vector<hsize_t> chunkJobRows; // the first row of each job's chunk
+  // The dataset as the workers that store its chunks see it; none where the owner stores
+  // them (an HDF5 library that is not thread-safe) and once closed.
+  std::unique_ptr<Internal::ChunkTarget> chunkTarget;
   std::size_t firstJob{0}, queuedJobs{0};
 };
 

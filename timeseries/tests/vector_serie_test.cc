@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 #include "matrix/atom.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/child_process.h"
@@ -343,8 +345,8 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
 }
 
 // Many series fill their chunks at the same row, as the kernel's bodies do, and the file
-// wakes the compression workers once per row: the workers finish the chunks in any order,
-// every series stores its own in order.
+// wakes the compression workers once per row: the workers finish (and store) the chunks in
+// any order, and every series gets all of its rows.
 TEST(VectorSerie, ChunksThatManySeriesFillTogetherAreStoredInOrder) {
   constexpr int seriesCount = 12, cols = 3, chunk = 10, rows = 487;
   ScratchDir dir;
@@ -374,6 +376,37 @@ TEST(VectorSerie, ChunksThatManySeriesFillTogetherAreStoredInOrder) {
       for (int k = 0; k < cols; ++k)
         ASSERT_EQ(serie->getRow(r)[k], value(s, r, k)) << "series " << s << ", row " << r;
   }
+}
+
+// A full chunk goes to HDF5 on a compression worker where the library is thread-safe: a
+// chunk that cannot be written there (the file may not grow) is reported by the series at
+// its next store, with HDF5's account of it; the rows before it stay readable.
+TEST(VectorSerie, AChunkThatCannotBeStoredIsReported) {
+  ScratchDir dir;
+  const std::string fn = dir.file("full.h5");
+  {
+    H5::File file(fn, H5::File::write);
+    auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(2, 1, 4, 4);
+    for (int r = 0; r < 8; ++r)
+      s->append({1.0 * r, 2.0 * r});
+    file.flush();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit then fails
+    rlimit limit = old;
+    limit.rlim_cur = static_cast<rlim_t>(std::ifstream(fn, std::ios::binary | std::ios::ate).tellg());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    for (int r = 8; r < 12; ++r)
+      s->append({1.0 * r, 2.0 * r});
+    expectH5Error([&] { s->flush(); }, fn + "/s", "Writing the rows to the HDF5 file failed.", "write failed");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, previous);
+  }
+  H5::File file(fn, H5::File::read);
+  auto *s = file.openChildObject<H5::VectorSerie<double>>("s");
+  ASSERT_GE(s->getRows(), 8u);
+  for (int r = 0; r < 8; ++r)
+    EXPECT_EQ(s->getRow(r), (std::vector<double>{1.0 * r, 2.0 * r})) << "row " << r;
 }
 
 // Appending into the row cache and reading a row into a buffer allocate nothing.
