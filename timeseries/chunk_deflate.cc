@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <pthread.h>
@@ -64,6 +65,16 @@ pthread_mutex_t storing = PTHREAD_MUTEX_INITIALIZER;
 void lockStores() { pthread_mutex_lock(&storing); }
 void unlockStores() { pthread_mutex_unlock(&storing); }
 
+// Set when the process ends (before HDF5's own clean-up, registered earlier, runs): from then
+// on the workers leave their chunks to the owners, which store them if they close their files
+// (a file destroyed at exit), so that no worker calls HDF5 while HDF5 shuts down.
+bool storesStopped = false;
+void stopWorkerStores() {
+  lockStores();
+  storesStopped = true;
+  unlockStores();
+}
+
 bool extendLocked(ChunkTarget &target, hsize_t rows) {
   const hsize_t dims[2] = {rows, target.cols};
   if (H5Dset_extent(target.dataset, dims) < 0)
@@ -72,18 +83,22 @@ bool extendLocked(ChunkTarget &target, hsize_t rows) {
   return true;
 }
 
+bool storeLocked(ChunkJob &job) {
+  ChunkTarget &target = *job.target;
+  return (target.extent >= job.rowsAfter || extendLocked(target, job.rowsAfter)) &&
+         storeChunk(target.dataset, job.firstRow, job.raw.data(), job.raw.size(), job.packed.data(), job.packedSize);
+}
+
 // Compresses the job's chunk and, when it has a target, stores it.
 void finishJob(ChunkJob &job) {
   job.packedSize = deflateChunk(job.raw.data(), job.raw.size(), job.level, job.packed.data(), job.packed.size());
   if (!job.target)
     return;
   lockStores();
-  ChunkTarget &target = *job.target;
-  job.stored = (target.extent >= job.rowsAfter || extendLocked(target, job.rowsAfter)) &&
-               storeChunk(target.dataset, job.firstRow, job.raw.data(), job.raw.size(), job.packed.data(),
-                          job.packedSize);
+  job.leftToOwner = storesStopped;
+  job.stored = !job.leftToOwner && storeLocked(job);
   unlockStores();
-  if (!job.stored) {
+  if (!job.stored && !job.leftToOwner) {
     try {
       job.storeErrors = hdf5ErrorStack();
     } catch (const std::exception &) {
@@ -98,9 +113,16 @@ bool workersStoreChunks() {
   static const bool threadSafe = [] {
     hbool_t safe = 0;
     return H5is_library_threadsafe(&safe) >= 0 && safe != 0 &&
-           pthread_atfork(&lockStores, &unlockStores, &unlockStores) == 0;
+           pthread_atfork(&lockStores, &unlockStores, &unlockStores) == 0 && std::atexit(&stopWorkerStores) == 0;
   }();
   return threadSafe;
+}
+
+bool storeHere(ChunkJob &job) {
+  lockStores();
+  const bool stored = storeLocked(job);
+  unlockStores();
+  return stored;
 }
 
 bool setExtent(ChunkTarget &target, hsize_t rows) {

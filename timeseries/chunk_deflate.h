@@ -57,6 +57,11 @@ struct ChunkTarget {
 // HDF5 failed (the HDF5 error stack then tells).
 bool setExtent(ChunkTarget &target, hsize_t rows);
 
+struct ChunkJob;
+
+// Stores a job with a target as its worker would (the owner's part for a job left to it).
+bool storeHere(ChunkJob &job);
+
 // One chunk on its way through the compression workers. Owned by a series; between
 // submitChunk and waitForChunk only a compression worker touches raw, packed, packedSize,
 // stored and storeErrors.
@@ -76,6 +81,7 @@ struct ChunkJob {
   hsize_t firstRow{0};
   hsize_t rowsAfter{0};
   bool stored{false};
+  bool leftToOwner{false}; // not stored: the process is ending (storeHere then stores it)
   std::string storeErrors;
   std::atomic<bool> busy{false}; // submitted and not yet finished
   CompressionPool *pool{nullptr};

@@ -362,12 +362,14 @@ template <class T> void VectorSerie<T>::storeQueuedChunks(std::size_t keep) {
     Internal::waitForChunk(job);
     firstJob = (firstJob + 1) % chunkJobs.size();
     --queuedJobs;
-    if (job.target) { // stored by its worker
+    if (job.target && !job.leftToOwner) { // stored by its worker
       if (!job.stored)
         throw Exception(getPath(), "Writing the rows to the HDF5 file failed.", std::move(job.storeErrors));
       continue;
     }
-    if (!Internal::storeChunk(id, job.firstRow, job.raw.data(), job.raw.size(), job.packed.data(), job.packedSize))
+    if (!(job.target ? Internal::storeHere(job)
+                     : Internal::storeChunk(id, job.firstRow, job.raw.data(), job.raw.size(), job.packed.data(),
+                                            job.packedSize)))
       throw Exception(getPath(), "Writing the rows to the HDF5 file failed.", Internal::hdf5ErrorStack());
   }
 }

@@ -409,6 +409,51 @@ TEST(VectorSerie, AChunkThatCannotBeStoredIsReported) {
     EXPECT_EQ(s->getRow(r), (std::vector<double>{1.0 * r, 2.0 * r})) << "row " << r;
 }
 
+// A process that ends (std::exit) right after its series filled chunks: its workers leave
+// the chunks that are still with them to the owners, so that none calls HDF5 while HDF5 shuts
+// down. A file destroyed at exit (a static one) still stores every row; a file left open
+// loses its last rows but ends the process cleanly.
+TEST(VectorSerie, ExitWithChunksAtTheWorkersEndsCleanly) {
+  constexpr int rows = 4000, cols = 3, seriesCount = 8;
+  for (const bool closedAtExit : {true, false}) {
+    SCOPED_TRACE(closedAtExit ? "file destroyed at exit" : "file left open");
+    ScratchDir dir;
+    const std::string fn = dir.file("exit.h5");
+    jorvak_test::ChildProcess child([&] {
+      // Destroyed at exit: after the workers stopped, before HDF5 shuts down (its clean-up
+      // was registered while the file was made).
+      static const auto destroyedAtExit =
+          closedAtExit ? std::make_unique<H5::File>(fn, H5::File::write) : std::unique_ptr<H5::File>();
+      H5::File *file = closedAtExit ? destroyedAtExit.get() : new H5::File(fn, H5::File::write);
+      std::vector<H5::VectorSerie<double> *> series;
+      for (int k = 0; k < seriesCount; ++k)
+        series.push_back(file->createChildObject<H5::VectorSerie<double>>("s" + std::to_string(k))(cols, 9, 100, 100));
+      file->enableSWMR();
+      std::vector<double> v(cols);
+      for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < cols; ++k)
+          v[k] = r + 0.5 * k;
+        for (auto *s : series)
+          s->append(v);
+        file->flushIfRequested();
+      }
+      std::exit(3); // chunks of the last rows are still being compressed
+      return 0;
+    });
+    const auto end = child.finish();
+    ASSERT_TRUE(end.exited()) << "signal " << end.signal << ": " << end.output;
+    EXPECT_EQ(end.status, 3) << end.output;
+    if (!closedAtExit)
+      continue;
+    H5::File file(fn, H5::File::read);
+    for (int k = 0; k < seriesCount; ++k) {
+      auto *s = file.openChildObject<H5::VectorSerie<double>>("s" + std::to_string(k));
+      ASSERT_EQ(s->getRows(), hsize_t(rows)) << "series " << k;
+      EXPECT_EQ(s->getRow(rows - 1), (std::vector<double>{rows - 1.0, rows - 0.5, rows})) << "series " << k;
+    }
+  }
+}
+
 // Appending into the row cache and reading a row into a buffer allocate nothing.
 TEST(VectorSerie, HotPathsAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted with the sanitizers";
