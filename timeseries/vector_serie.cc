@@ -296,9 +296,7 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
     makeRoomForChunks(full);
     // Full chunks only: the workers that store them extend the dataset.
     const bool workersExtend = chunkTarget && rows % chunkRows == 0;
-    extendAndWrite(
-        count,
-        [&](hsize_t oldRows) {
+    auto storeRows = [&](hsize_t oldRows) {
       const hsize_t firstRow = oldRows - heldRows;
       // An unfinished chunk (a flush's) is compressed and stored at once; the rows beyond
       // the data hold the fill value, as in a chunk that HDF5 fills.
@@ -323,8 +321,8 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
         ++queuedJobs;
       }
       return true;
-        },
-        workersExtend);
+    };
+    extendAndWrite(count, storeRows, workersExtend);
     // The rows of an unfinished last chunk move to the front and are written again with it.
     const hsize_t kept = rows % chunkRows;
     if (kept != 0 && full > 0)
