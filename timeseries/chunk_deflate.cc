@@ -89,10 +89,12 @@ bool storeLocked(ChunkJob &job) {
          storeChunk(target.dataset, job.firstRow, job.raw.data(), job.raw.size(), job.packed.data(), job.packedSize);
 }
 
-// Compresses the job's chunk and, when it has a target, stores it.
+// Compresses the job's chunk and stores it, unless that is left to the owner.
 void finishJob(ChunkJob &job) {
   job.packedSize = deflateChunk(job.raw.data(), job.raw.size(), job.level, job.packed.data(), job.packed.size());
-  if (!job.target)
+  job.stored = false;
+  job.leftToOwner = !workersStoreChunks();
+  if (job.leftToOwner)
     return;
   lockStores();
   job.leftToOwner = storesStopped;

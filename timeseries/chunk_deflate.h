@@ -43,10 +43,11 @@ bool workersStoreChunks();
 bool storeChunk(hid_t dataset, hsize_t firstRow, const void *raw, std::size_t rawSize, const void *packed,
                 std::size_t packedSize);
 
-// A dataset whose chunks the workers store, and its extent in rows as last set: the worker
-// that stores a chunk beyond it extends the dataset first, so that its owner makes no HDF5
-// call for full chunks. Owned by a series, which keeps it (and the dataset open) until its
-// jobs are done; `extent` is read and set only under the store lock (setExtent, the workers).
+// The dataset that a series' full chunks go to, and its extent in rows as last set: whoever
+// stores a chunk beyond it extends the dataset first, so that the owner makes no HDF5 call
+// for full chunks where the workers store them. Owned by a series, which keeps it (and the
+// dataset open) until its jobs are done; `extent` is read and set only under the store lock
+// (setExtent, storeHere, the workers).
 struct ChunkTarget {
   hid_t dataset{-1};
   hsize_t cols{0};
@@ -59,7 +60,7 @@ bool setExtent(ChunkTarget &target, hsize_t rows);
 
 struct ChunkJob;
 
-// Stores a job with a target as its worker would (the owner's part for a job left to it).
+// Stores a job that its worker left to the owner, as the worker would have.
 bool storeHere(ChunkJob &job);
 
 // One chunk on its way through the compression workers. Owned by a series; between
@@ -74,14 +75,15 @@ struct ChunkJob {
   std::vector<unsigned char> packed; // room for its deflated bytes
   std::size_t packedSize{0};         // deflated size; 0: store raw
   int level{1};
-  // Stored by whoever compresses it when it has a target: at firstRow, after extending the
-  // dataset to rowsAfter rows (the rows its owner had counted when it queued the job) where
-  // it is shorter; stored tells the outcome, storeErrors the HDF5 error stack of a failure.
+  // Stored at firstRow of the target, after extending the dataset to rowsAfter rows (the
+  // rows its owner had counted when it queued the job) where it is shorter: by the worker
+  // that compressed it (stored tells the outcome, storeErrors the HDF5 error stack of a
+  // failure), or where that worker left it to the owner, by the owner with storeHere.
   ChunkTarget *target{nullptr};
   hsize_t firstRow{0};
   hsize_t rowsAfter{0};
   bool stored{false};
-  bool leftToOwner{false}; // not stored: the process is ending (storeHere then stores it)
+  bool leftToOwner{false}; // HDF5 is not thread-safe, or the process is ending
   std::string storeErrors;
   std::atomic<bool> busy{false}; // submitted and not yet finished
   CompressionPool *pool{nullptr};

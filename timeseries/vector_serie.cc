@@ -105,8 +105,7 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
         chunkJobs.push_back(std::make_unique<Internal::ChunkJob>(chunkBytes));
         chunkJobs.back()->level = level;
       }
-      if (Internal::workersStoreChunks())
-        chunkTarget.reset(new Internal::ChunkTarget{id.getID(), dims[1], 0});
+      chunkTarget.reset(new Internal::ChunkTarget{id.getID(), dims[1], 0});
     } else
       rowCache.resize(cacheCapacity * dims[1]);
     const hsize_t blockDims[2] = {cacheCapacity, dims[1]};
@@ -212,17 +211,17 @@ template <class T> void VectorSerie<T>::append(const T *data, std::size_t n) {
 
 template <class T> bool VectorSerie<T>::extendTo(hsize_t rows) {
   if (chunkTarget)
-    return Internal::setExtent(*chunkTarget, rows); // the workers extend it too
+    return Internal::setExtent(*chunkTarget, rows); // the chunks' stores extend it too
   const hsize_t newDims[2] = {rows, dims[1]};
   return H5Dset_extent(id, newDims) >= 0;
 }
 
 template <class T>
 template <class Write>
-void VectorSerie<T>::extendAndWrite(std::size_t count, Write &&write, bool workersExtend) {
+void VectorSerie<T>::extendAndWrite(std::size_t count, Write &&write, bool extendedByStores) {
   const hsize_t oldRows = dims[0];
   dims[0] += count;
-  const herr_t extended = workersExtend || extendTo(dims[0]) ? 0 : -1;
+  const herr_t extended = extendedByStores || extendTo(dims[0]) ? 0 : -1;
   const std::string extendErrors = extended < 0 ? Internal::hdf5ErrorStack() : std::string();
   if (extended < 0) {
     try {
@@ -294,8 +293,8 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
     const hsize_t rows = heldRows + count; // from the start of the first chunk written
     const hsize_t full = rows / chunkRows;
     makeRoomForChunks(full);
-    // Full chunks only: the workers that store them extend the dataset.
-    const bool workersExtend = chunkTarget && rows % chunkRows == 0;
+    // Full chunks only: their stores extend the dataset.
+    const bool extendedByStores = chunkTarget && rows % chunkRows == 0;
     auto storeRows = [&](hsize_t oldRows) {
       const hsize_t firstRow = oldRows - heldRows;
       // An unfinished chunk (a flush's) is compressed and stored at once; the rows beyond
@@ -322,7 +321,7 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
       }
       return true;
     };
-    extendAndWrite(count, storeRows, workersExtend);
+    extendAndWrite(count, storeRows, extendedByStores);
     // The rows of an unfinished last chunk move to the front and are written again with it.
     const hsize_t kept = rows % chunkRows;
     if (kept != 0 && full > 0)
@@ -360,15 +359,9 @@ template <class T> void VectorSerie<T>::storeQueuedChunks(std::size_t keep) {
     Internal::waitForChunk(job);
     firstJob = (firstJob + 1) % chunkJobs.size();
     --queuedJobs;
-    if (job.target && !job.leftToOwner) { // stored by its worker
-      if (!job.stored)
-        throw Exception(getPath(), "Writing the rows to the HDF5 file failed.", std::move(job.storeErrors));
-      continue;
-    }
-    if (!(job.target ? Internal::storeHere(job)
-                     : Internal::storeChunk(id, job.firstRow, job.raw.data(), job.raw.size(), job.packed.data(),
-                                            job.packedSize)))
-      throw Exception(getPath(), "Writing the rows to the HDF5 file failed.", Internal::hdf5ErrorStack());
+    if (job.leftToOwner ? !Internal::storeHere(job) : !job.stored)
+      throw Exception(getPath(), "Writing the rows to the HDF5 file failed.",
+                      job.leftToOwner ? Internal::hdf5ErrorStack() : std::move(job.storeErrors));
   }
 }
 

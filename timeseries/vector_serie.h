@@ -111,9 +111,9 @@ private:
   void updateFileSpace();
   // Sets the dataset's extent to `rows` rows; false when HDF5 failed.
   bool extendTo(hsize_t rows);
-  // Extends the dataset by `count` rows (unless the workers that store them will); `write`
+  // Extends the dataset by `count` rows (unless the stores of their chunks will); `write`
   // stores them. Either failing undoes the extension and throws.
-  template <class Write> void extendAndWrite(std::size_t count, Write &&write, bool workersExtend = false);
+  template <class Write> void extendAndWrite(std::size_t count, Write &&write, bool extendedByStores = false);
   // Direct chunk writes: stores the `count` cached rows behind the held ones, chunk by chunk.
   void writeChunks(std::size_t count);
   // Retires the queued chunks in order (stores them where the workers do not, and reports a
@@ -143,8 +143,8 @@ private:
   // Full chunks at the compression workers: a ring of cacheCapacity / chunkRows + 1 jobs,
   // grown by makeRoomForChunks while the workers lag behind.
   std::vector<std::unique_ptr<Internal::ChunkJob>> chunkJobs;
-  // The dataset as the workers that store its chunks see it; none where the owner stores
-  // them (an HDF5 library that is not thread-safe) and once closed.
+  // The dataset as the stores of its full chunks see it (direct chunk writes); none once
+  // closed.
   std::unique_ptr<Internal::ChunkTarget> chunkTarget;
   std::size_t firstJob{0}, queuedJobs{0};
 };
