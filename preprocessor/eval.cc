@@ -178,16 +178,22 @@ Eval::Eval(Dependencies *dependencies_) : dependencies(dependencies_) {
   if (unitsBuilt)
     return;
   msg(Debug) << "Build unit list for measurements." << endl;
-  auto parser = DOMParser::create();
-  auto doc = parser->parse(installPath / "share" / "plexary" / "xml" / "measurement.xml", dependencies, false);
+  buildUnits(installPath / "share" / "plexary" / "xml" / "measurement.xml", dependencies);
+}
+
+void Eval::buildUnits(const bfs::path &file, Dependencies *deps) {
+  // Filled aside and swapped in: a failure leaves the table as it was, so that the next
+  // evaluator tries again instead of finding half a table.
+  map<string, string> table;
+  auto doc = DOMParser::create()->parse(file, deps, false);
   for (DOMElement *measure = doc->getDocumentElement()->getFirstElementChild(); measure;
        measure = measure->getNextElementSibling())
     for (DOMElement *unit = measure->getFirstElementChild(); unit; unit = unit->getNextElementSibling()) {
       string name = wrapElement(unit)->getAttribute("name");
-      if (units.count(name))
-        throw runtime_error("Internal error: Unit name " + name + " is defined more than once.");
-      units[name] = Detail::textOf(wrapElement(unit)->getFirstTextChild());
+      if (!table.emplace(name, Detail::textOf(wrapElement(unit)->getFirstTextChild())).second)
+        throw DOMEvalException("Internal error: Unit name " + name + " is defined more than once.", unit);
     }
+  units.swap(table);
   unitsBuilt = true;
 }
 

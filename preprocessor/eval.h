@@ -102,6 +102,11 @@ class PLEXARY_EXPORT Eval : public std::enable_shared_from_this<Eval>, virtual p
     //! name must consist of letters, digits and '_' only (it becomes part of a file name).
     static std::shared_ptr<Eval> createEvaluator(const std::string &name, Dependencies *dependencies = nullptr);
 
+    //! Reads the unit table from a measurement file (measures holding named units) and
+    //! replaces `units` with it, or throws and leaves `units` as it was. The first evaluator
+    //! made reads the installed table.
+    static void buildUnits(const boost::filesystem::path &file, Dependencies *dependencies = nullptr);
+
     explicit Eval(Dependencies *dependencies_);
     ~Eval() override;
     Eval(const Eval &) = delete;

@@ -11,6 +11,8 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include "testsupport/temp_directory.h"
+
 using namespace std;
 using namespace Plexary;
 
@@ -122,6 +124,33 @@ TEST(Eval, PrintEvaluatorMsg) {
   out << "x = 1\n\n  ";
   Eval::printEvaluatorMsg(out, talvix::Atom::Info);
   EXPECT_EQ(text->str(), "Evaluator output: x = 1\n");
+}
+
+// The unit table is replaced whole or not at all: a table that fails half-way leaves the
+// old one, and a good table read after it is not refused for names the failed one left.
+TEST(Eval, UnitTableWholeOrNotAtAll) {
+  Eval::createEvaluator("xmlflat"); // the installed table
+  const auto installed = Eval::units;
+  ASSERT_EQ(installed.count("mm"), 1u);
+  jorvak_test::TestDirectory dir("plexary-units-");
+  jorvak_test::writeFile(dir / "twice.xml", "<measurement>\n<measure><unit name=\"a\">value</unit><unit name=\"b\">value*2</unit>"
+                                            "</measure>\n<measure><unit name=\"a\">value*3</unit></measure></measurement>");
+  jorvak_test::writeFile(dir / "good.xml", "<measurement><measure><unit name=\"a\">value</unit><unit name=\"b\">value*2</unit>"
+                                           "</measure></measurement>");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      Eval::buildUnits(dir / "twice.xml");
+      ADD_FAILURE() << "a unit defined twice is accepted";
+    } catch (const DOMEvalException &ex) {
+      EXPECT_EQ(ex.getMessage(), "Internal error: Unit name a is defined more than once.");
+      EXPECT_EQ(ex.getLocationStack().at(0).getLineNumber(), 3u);
+    }
+    EXPECT_EQ(Eval::units, installed);
+  }
+  Eval::buildUnits(dir / "good.xml");
+  EXPECT_EQ(Eval::units, (map<string, string>{{"a", "value"}, {"b", "value*2"}}));
+  Eval::buildUnits(Eval::installPath / "share" / "plexary" / "xml" / "measurement.xml");
+  EXPECT_EQ(Eval::units, installed);
 }
 
 }

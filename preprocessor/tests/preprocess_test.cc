@@ -18,7 +18,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 
 #include "kernel/functions/symbolic_function.h"
-#include "preprocessor/tests/captured_messages.h"
+#include "testsupport/captured_messages.h"
 #include "testsupport/temp_directory.h"
 #include "testsupport/test_seed.h"
 

@@ -12,7 +12,7 @@
 #include <boost/filesystem.hpp>
 
 #include "preprocessor/eval.h"
-#include "preprocessor/tests/captured_messages.h"
+#include "testsupport/captured_messages.h"
 #include "testsupport/temp_directory.h"
 
 using namespace std;

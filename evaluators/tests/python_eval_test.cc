@@ -6,7 +6,7 @@
 #include <boost/filesystem.hpp>
 
 #include "preprocessor/eval.h"
-#include "preprocessor/tests/captured_messages.h"
+#include "testsupport/captured_messages.h"
 
 using namespace std;
 using namespace Plexary;
