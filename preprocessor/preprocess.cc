@@ -4,6 +4,7 @@
 #include "preprocessor/preprocess.h"
 
 #include "matrix/to_string.h"
+#include "xmlhelper/element_walk.h"
 
 #include <chrono>
 #include <sstream>
@@ -43,7 +44,18 @@ string quoted(const string &s) {
   return r + "\"";
 }
 
+}
 
+size_t Preprocess::elementsIn(DOMElement *e) {
+  size_t n = 0;
+  Detail::forEachElement(e, [&n](DOMElement *, int) { return ++n, true; });
+  return n;
+}
+
+bfs::path Preprocess::canonicalOrSelf(const bfs::path &file) {
+  boost::system::error_code ec;
+  bfs::path c = bfs::canonical(file, ec);
+  return ec ? bfs::absolute(file) : c;
 }
 
 Preprocess::Preprocess(const bfs::path &inputFile, ParserVariant &parserVariant) {
@@ -125,8 +137,13 @@ shared_ptr<DOMDocument> Preprocess::processAndGetDocument() {
     param = make_shared<ParamSet>();
 
   DOMElement *root = document->getDocumentElement();
+  elementCount = elementsIn(root);
+  embedChain.clear();
+  bfs::path mainFile = wrapDocument(document.get())->getDocumentFilename();
+  if (!mainFile.empty())
+    embedChain.push_back(canonicalOrSelf(mainFile));
   int nrElements;
-  preprocess(root, nrElements, param, 1);
+  preprocess(root, nrElements, param, 1, {});
   root = document->getDocumentElement();
 
   if (DOMElement *ev = wrapElement(root)->getFirstElementChildNamed(PLEXARY % "evaluator")) {
@@ -155,15 +172,16 @@ const vector<bfs::path> &Preprocess::getDependencies() const {
   return dependencies;
 }
 
-bool Preprocess::preprocess(DOMElement *&e, int &nrElements, const shared_ptr<ParamSet> &param_, int embedXPathCount) {
+bool Preprocess::preprocess(DOMElement *&e, int &nrElements, const shared_ptr<ParamSet> &param_, int embedXPathCount,
+                            const vector<int> &location) {
   if (wrapElement(e)->getTagName() == PLEXARY % "Embed")
-    return preprocessEmbed(e, nrElements, param_, embedXPathCount);
+    return preprocessEmbed(e, nrElements, param_, embedXPathCount, location);
   nrElements = -1;
-  return preprocessElement(e);
+  return preprocessElement(e, location);
 }
 
 // An ordinary element: its evaluable attributes and value, then its children in order.
-bool Preprocess::preprocessElement(DOMElement *e) {
+bool Preprocess::preprocessElement(DOMElement *e, const vector<int> &location) {
   X x;
   bool evalValue = false;
   DOMNamedNodeMap *attrs = e->getAttributes();
@@ -217,21 +235,21 @@ bool Preprocess::preprocessElement(DOMElement *e) {
 
   int embedCount = 0;
   bool revalidated = false;
+  // The child's location: its position among e's element children (from 1), then e's location.
+  vector<int> childLocation(1, 1);
+  childLocation.insert(childLocation.end(), location.begin(), location.end());
   DOMElement *child = e->getFirstElementChild();
   while (child) {
     DOMElement *next = child->getNextElementSibling();
-    vector<int> location;
-    if (next)
-      location = wrapElement(next)->getElementLocation();
     if (wrapElement(child)->getTagName() == PLEXARY % "Embed")
       ++embedCount;
     int count;
-    bool r = preprocess(child, count, shared_ptr<ParamSet>(), embedCount);
-    if (!location.empty() && count != -1)
-      location[0] += count - 1;
+    bool r = preprocess(child, count, shared_ptr<ParamSet>(), embedCount, childLocation);
+    // An Embed stands for the count elements it expanded to, anything else for itself.
+    childLocation[0] += count == -1 ? 1 : count;
     revalidated = revalidated || r;
     if (revalidated)
-      child = next ? wrapDocument(document.get())->locateElement(location) : nullptr;
+      child = next ? wrapDocument(document.get())->locateElement(childLocation) : nullptr;
     else
       child = next;
   }

@@ -6,6 +6,7 @@
 // whose schema type marks it as evaluable is replaced by its literal value, and the
 // document's evaluator becomes "xmlflat". One object serves one document and one run.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,11 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
     std::shared_ptr<Eval> getEvaluator() const { return eval; }
     void setParam(const std::shared_ptr<ParamSet> &param_) { param = param_; }
     std::shared_ptr<ParamSet> getParam() const { return param; }
+    //! The most elements the expanded document may have (counted as the Embeds add them);
+    //! an Embed that would pass it is an error located at the Embed.
+    static constexpr std::size_t defaultElementLimit = 1000000;
+    void setElementLimit(std::size_t limit) { elementLimit = limit; }
+    std::size_t getElementLimit() const { return elementLimit; }
     //! Runs the preprocessing (once) and returns the flat document.
     std::shared_ptr<xercesc::DOMDocument> processAndGetDocument();
     //! Files the result depends on (after processAndGetDocument).
@@ -53,10 +59,16 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
                                                       const boost::filesystem::path &inputFile,
                                                       std::vector<boost::filesystem::path> &dependencies,
                                                       const std::string &msg, bool allowUnhandledRoot);
-    bool preprocess(xercesc::DOMElement *&e, int &nrElements, const std::shared_ptr<ParamSet> &param, int embedXPathCount);
+    // `location` is e's location in the document (as getElementLocation gives it), kept
+    // along the walk: after a revalidation the walk goes on from the same place, and no
+    // element's location is searched for among its siblings.
+    bool preprocess(xercesc::DOMElement *&e, int &nrElements, const std::shared_ptr<ParamSet> &param, int embedXPathCount,
+                    const std::vector<int> &location);
     bool preprocessEmbed(xercesc::DOMElement *&e, int &nrElements, const std::shared_ptr<ParamSet> &param,
-                         int embedXPathCount);
-    bool preprocessElement(xercesc::DOMElement *e);
+                         int embedXPathCount, const std::vector<int> &location);
+    bool preprocessElement(xercesc::DOMElement *e, const std::vector<int> &location);
+    static std::size_t elementsIn(xercesc::DOMElement *e);
+    static boost::filesystem::path canonicalOrSelf(const boost::filesystem::path &file);
     void overwriteParameters(xercesc::DOMElement *paramEle, ParamSet &param);
 
     std::shared_ptr<xercesc::DOMDocument> document;
@@ -65,6 +77,12 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
     std::shared_ptr<ParamSet> param;
     std::shared_ptr<DOMParser> noneValidatingParser;
     bool preprocessed = false;
+    std::size_t elementLimit = defaultElementLimit;
+    //! Elements of the document so far: its own and those the Embeds added.
+    std::size_t elementCount = 0;
+    //! The files whose content is being expanded, outermost first: an Embed of one of them
+    //! would never end.
+    std::vector<boost::filesystem::path> embedChain;
     std::map<boost::filesystem::path, std::shared_ptr<xercesc::DOMDocument>> parsedFiles;
 };
 

@@ -4,6 +4,8 @@
 
 #include "preprocessor/preprocess.h"
 
+#include <algorithm>
+
 #include <boost/filesystem.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -31,10 +33,37 @@ bool hasTypeInformation(const DOMElement *e) {
 
 using Released = unique_ptr<DOMNode, DOMNodeReleaser>;
 
+// The files being expanded, and the one that comes back, as a readable chain.
+string chainText(const vector<bfs::path> &chain, const bfs::path &last) {
+  string text;
+  for (const auto &f : chain)
+    text += "\"" + f.string() + "\" -> ";
+  return text + "\"" + last.string() + "\"";
+}
+
+// A file on the chain of files being expanded while its copies are processed.
+class ChainLevel {
+  public:
+    ChainLevel(vector<bfs::path> &chain_, const bfs::path &file) : chain(chain_), pushed(!file.empty()) {
+      if (pushed)
+        chain.push_back(file);
+    }
+    ~ChainLevel() {
+      if (pushed)
+        chain.pop_back();
+    }
+    ChainLevel(const ChainLevel &) = delete;
+    ChainLevel &operator=(const ChainLevel &) = delete;
+
+  private:
+    vector<bfs::path> &chain;
+    bool pushed;
+};
+
 }
 
 bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_ptr<ParamSet> &param_,
-                                 int embedXPathCount) {
+                                 int embedXPathCount, const vector<int> &location) {
   bool result = false;
   nrElements = 0;
   auto embed = wrapElement(e);
@@ -52,18 +81,34 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
   FQN inlineTag = inlineElement ? wrapElement(inlineElement)->getTagName() : FQN();
 
   int count = 1;
-  if (embed->hasAttribute("count"))
-    count = locatedAt(e, [&] { return eval->cast<int>(eval->eval(embed->getAttributeNode("count"))); });
+  if (embed->hasAttribute("count")) {
+    const string expected = "The count attribute of an Embed must evaluate to a non-negative integer";
+    try {
+      count = eval->cast<int>(eval->eval(embed->getAttributeNode("count")));
+    } catch (const exception &ex) {
+      throw DOMEvalException(expected + " (\"" + embed->getAttribute("count") + "\"): " + ex.what(), e);
+    }
+    if (count < 0)
+      throw DOMEvalException(expected + "; it is " + to_string(count) + ".", e);
+  }
   string counterName = embed->hasAttribute("counterName") ? embed->getAttribute("counterName") : "PlexaryDummyCounterName";
 
   // The embedded element.
   bfs::path file;
+  bfs::path chainEntry;
   DOMElement *embedded;
   Released ownedEmbedded;
   if (embed->hasAttribute("href")) {
     string href = locatedAt(e, [&] { return eval->cast<string>(eval->eval(embed->getAttributeNode("href"))); });
     file = embed->convertPath(href);
     dependencies.push_back(file);
+    if (fileExists(file)) {
+      chainEntry = canonicalOrSelf(file);
+      if (find(embedChain.begin(), embedChain.end(), chainEntry) != embedChain.end())
+        throw DOMEvalException("Embed of \"" + file.string() + "\" forms a cycle, it would never end: " +
+                                 chainText(embedChain, chainEntry) + ".",
+                               e);
+    }
     if (!fileExists(file))
       embedded = wrapDocument(document.get())->createElement(embedFileNotFound);
     else {
@@ -96,7 +141,6 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
     DOMNode *parent = e->getParentNode();
     ownedEmbedded.release();
     Released detachedEmbed(parent->replaceChild(embedded, e));
-    vector<int> location = wrapElement(embedded)->getElementLocation();
     msgStatic(Debug) << "Revalidate main document to populate local Embed element with type information." << endl;
     auto oldRoot = wrapDocument(document.get())->validate();
     DOMElement *validated = location.empty() ? document->getDocumentElement()
@@ -154,6 +198,21 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
     throw error;
   };
 
+  // The copies' sizes: an inline element is already counted once, with the Embed.
+  const size_t perCopy = embeddedMissing ? 0 : elementsIn(embedded);
+  bool counted = !embed->hasAttribute("href");
+  auto tooLarge = [&](size_t copies) {
+    fail("Expanding this Embed (" + to_string(copies) + (copies == 1 ? " copy" : " copies") + " of " +
+         to_string(perCopy) + " elements) makes the document larger than the limit of " + to_string(elementLimit) +
+         " elements; raise the preprocessor's element limit if so large a model is intended.");
+  };
+  if (onlyif.empty() && perCopy > 0) {
+    size_t copies = static_cast<size_t>(count) - (counted && count > 0 ? 1 : 0);
+    if (copies > (elementLimit - min(elementCount, elementLimit)) / perCopy)
+      tooLarge(count);
+  }
+  ChainLevel inFile(embedChain, chainEntry);
+
   for (int i = 1; i <= count; ++i) {
     NewParamLevel level(eval, true);
     Value counter = eval->create<double>(i);
@@ -185,6 +244,12 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
     if (rootEmbed && nrElements > 1)
       fail("An Embed being the root XML node must expand to exactly one element.");
 
+    if (!counted) {
+      elementCount += perCopy;
+      if (elementCount > elementLimit)
+        tooLarge(static_cast<size_t>(nrElements));
+    }
+    counted = false;
     DOMElement *inserted;
     if (i == count) {
       inserted = embedded;
@@ -195,16 +260,19 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
     lastInserted = inserted;
     wrapElement(inserted)->setEmbedCountNumber(i);
 
-    vector<int> parentLocation;
-    if (parent->getNodeType() == DOMNode::ELEMENT_NODE)
-      parentLocation = wrapElement(static_cast<DOMElement *>(parent))->getElementLocation();
-    // Where the next copy goes, should the document be revalidated below.
-    vector<int> nextLocation;
-    if (insertBefore)
-      nextLocation = wrapElement(insertBefore)->getElementLocation();
+    // The copies take the Embed's place one after the other: this one is the
+    // nrElements-th, the next goes after it, should the document be revalidated below.
+    vector<int> insertedLocation = location, nextLocation;
+    if (!insertedLocation.empty())
+      insertedLocation[0] += nrElements - 1;
+    if (insertBefore) {
+      nextLocation = insertedLocation;
+      ++nextLocation[0];
+    }
+    const vector<int> parentLocation(location.empty() ? location.end() : location.begin() + 1, location.end());
 
     int innerCount;
-    if (preprocess(inserted, innerCount, shared_ptr<ParamSet>(), 1)) {
+    if (preprocess(inserted, innerCount, shared_ptr<ParamSet>(), 1, insertedLocation)) {
       result = true;
       if (rootEmbed)
         parent = document.get();

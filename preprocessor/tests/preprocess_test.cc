@@ -73,9 +73,9 @@ class Preprocessor : public ::testing::Test {
       return out;
     }
     // The message of the error that preprocessing the text raises ("" when none).
-    string error(const string &text) {
+    string error(const string &text, const function<void(Preprocess &)> &before = {}) {
       try {
-        flat(text);
+        flat(text, {}, before);
       } catch (const DOMEvalException &ex) {
         lastError = ex;
         return ex.getMessage();
@@ -295,6 +295,68 @@ TEST_F(Preprocessor, EmbedFiles) {
   ASSERT_EQ(lastError.getLocationStack().size(), 2u);
   EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[0].getURI()).filename(), "bad.xml");
   EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[1].getURI()).filename(), "main.xml");
+}
+
+// Embeds that would never end or grow the document without bound, and counts that are no
+// non-negative integers: refused with the error located at the Embed (file and line).
+TEST_F(Preprocessor, EmbedRefusals) {
+  const string item = R"(<Item xmlns="urn:plexary-test" xmlns:pv="http://www.jorvak.org/Plexary">)";
+  jorvak_test::writeFile(dir / "self.xml", item + "\n<pv:Embed href=\"self.xml\"/></Item>");
+  jorvak_test::writeFile(dir / "a.xml", item + "<pv:Embed href=\"b.xml\"/></Item>");
+  jorvak_test::writeFile(dir / "b.xml", item + "\n\n<pv:Embed href=\"a.xml\"/></Item>");
+  auto q = [this](const string &name) { return "\"" + (dir / name) + "\""; };
+  auto limit = [](size_t n) { return [n](Preprocess &pp) { pp.setElementLimit(n); }; };
+  const string larger = "makes the document larger than the limit of 20 elements";
+  const string expected = "The count attribute of an Embed must evaluate to a non-negative integer";
+  struct Case {
+      const char *what;
+      string evaluator, content;
+      function<void(Preprocess &)> before;
+      vector<string> parts;
+      string file;
+      unsigned line;
+  } cases[] = {
+    {"main file embeds itself", "python", "\n<pv:Embed href=\"main.xml\"/>", {},
+     {"Embed of " + q("main.xml") + " forms a cycle", q("main.xml") + " -> " + q("main.xml") + "."}, "main.xml", 2},
+    {"embedded file embeds itself", "python", "<pv:Embed href=\"self.xml\"/>", {},
+     {q("main.xml") + " -> " + q("self.xml") + " -> " + q("self.xml") + "."}, "self.xml", 2},
+    {"a -> b -> a", "python", "<pv:Embed href=\"a.xml\"/>", {},
+     {q("main.xml") + " -> " + q("a.xml") + " -> " + q("b.xml") + " -> " + q("a.xml") + "."}, "b.xml", 3},
+    {"negative count", "python", "\n<pv:Embed count=\"-2\" counterName=\"i\"><Item/></pv:Embed>", {},
+     {expected + "; it is -2."}, "main.xml", 2},
+    {"count abc, literal", "xmlflat", "\n<pv:Embed count=\"abc\" counterName=\"i\"><Item/></pv:Embed>", {},
+     {expected + " (\"abc\"): "}, "main.xml", 2},
+    {"count abc, python", "python", "\n<pv:Embed count=\"abc\" counterName=\"i\"><Item/></pv:Embed>", {},
+     {expected + " (\"abc\"): ", "NameError"}, "main.xml", 2},
+    {"count 1.5", "python", "\n<pv:Embed count=\"1.5\" counterName=\"i\"><Item/></pv:Embed>", {},
+     {expected + " (\"1.5\"): "}, "main.xml", 2},
+    {"limit, every copy inserted", "python", "\n<pv:Embed count=\"10\" counterName=\"i\"><Item><Item/><Item/></Item></pv:Embed>",
+     limit(20), {"(10 copies of 3 elements) " + larger}, "main.xml", 2},
+    {"limit, copies chosen by onlyif", "python",
+     "\n<pv:Embed count=\"100\" counterName=\"i\" onlyif=\"i % 2 == 0\"><Item><Item/></Item></pv:Embed>", limit(20),
+     {"(9 copies of 2 elements) " + larger}, "main.xml", 2},
+    {"limit, nested Embeds", "python",
+     "<pv:Embed count=\"5\" counterName=\"i\"><Item>\n<pv:Embed count=\"5\" counterName=\"j\"><Item/></pv:Embed></Item></pv:Embed>",
+     limit(20), {larger}, "main.xml", 2},
+  };
+  for (auto &c : cases) {
+    string message = error(model(c.evaluator, c.content), c.before);
+    for (const string &part : c.parts)
+      EXPECT_NE(message.find(part), string::npos) << c.what << ": " << message;
+    ASSERT_FALSE(lastError.getLocationStack().empty()) << c.what;
+    EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[0].getURI()).filename(), c.file) << c.what;
+    EXPECT_EQ(lastError.getLocationStack()[0].getLineNumber(), c.line) << c.what;
+  }
+
+  // The same file more than once, side by side or repeated, is no cycle; a limit that fits passes.
+  jorvak_test::writeFile(dir / "leaf.xml", item + "</Item>");
+  string out = flat(model("python", R"(<pv:Embed href="leaf.xml" count="3" counterName="i"/><pv:Embed href="leaf.xml"/>)"), {},
+                    limit(10));
+  EXPECT_EQ(out.find("<pv:Embed"), string::npos) << out;
+  size_t items = 0;
+  for (size_t p = out.find("<Item"); p != string::npos; p = out.find("<Item", p + 1))
+    ++items;
+  EXPECT_EQ(items, 4u) << out;
 }
 
 // Top-level parameters: overwritten by the caller's map, which afterwards holds every
