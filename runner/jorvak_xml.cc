@@ -11,6 +11,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/solver.h"
+#include "runner/jorvak_xml_catalog.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/message_streams.h"
 #include "xmlhelper/namespaces.h"
@@ -35,6 +36,14 @@ void touch(const string &file) {
   struct timeval times[2] = {now, now};
   if (utimes(file.c_str(), times) != 0)
     throw runtime_error("system utimes call failed: " + file);
+}
+
+// The document element must be a project: the error is located at the file.
+void checkRoot(const DOMDocument *doc) {
+  if (Plexary::wrapElement(doc->getDocumentElement())->getTagName() != jorvakXMLNamespace % "JorvakProject")
+    throw Plexary::DOMEvalException(string("The oot element of a Jorvak file must be {") + Plexary::jorvakXMLURI +
+                                      "}JorvakProject.",
+                                    doc->getDocumentElement());
 }
 
 }
@@ -65,8 +74,31 @@ const char *JorvakXML::usage() {
          "<jorvakprjfile>                 The preprocessed jorvak project xml file\n";
 }
 
+shared_ptr<DOMDocument> JorvakXML::readFlatProject(const boost::filesystem::path &file,
+                                                   const set<boost::filesystem::path> &moduleDirs,
+                                                   Validation validation) {
+  auto plain = [&file] { return Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr))->parse(file, nullptr, false); };
+  shared_ptr<DOMDocument> doc;
+  if (validation == Validation::none)
+    doc = plain();
+  else {
+    auto catalog = getJorvakXMLCatalog(moduleDirs);
+    try {
+      doc = Plexary::DOMParser::create(catalog->getDocumentElement())->parse(file, nullptr, false);
+    } catch (const Plexary::DOMEvalException &) {
+      // A root that no schema declares is refused by the validation as undeclared: say
+      // which root a project must have.
+      doc = plain();
+      checkRoot(doc.get());
+      throw;
+    }
+  }
+  checkRoot(doc.get());
+  return doc;
+}
+
 int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, unique_ptr<Solver> &solver,
-                       const shared_ptr<DOMDocument> &preprocessed) {
+                       const shared_ptr<DOMDocument> &preprocessed, Validation validation) {
   if (args.empty()) {
     cout << usage() << flush;
     return 1;
@@ -104,13 +136,11 @@ int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, 
   }
 
   shared_ptr<DOMDocument> doc = preprocessed;
-  if (!doc)
-    doc = Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr))->parse(*projectFile, nullptr, false);
+  if (doc)
+    checkRoot(doc.get());
+  else
+    doc = readFlatProject(*projectFile, moduleDirs, validation);
   DOMElement *root = doc->getDocumentElement();
-
-  if (Plexary::wrapElement(root)->getTagName() != jorvakXMLNamespace % "JorvakProject")
-    throw runtime_error(string("The oot element of a Jorvak file must be {") + Plexary::jorvakXMLURI +
-                        "}JorvakProject.");
 
   const DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(Plexary::PLEXARY % "evaluator");
   if (evaluator) {
@@ -127,13 +157,13 @@ int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, 
   return 0;
 }
 
-int JorvakXML::run(const list<string> &args, const shared_ptr<DOMDocument> &preprocessed) {
+int JorvakXML::run(const list<string> &args, const shared_ptr<DOMDocument> &preprocessed, Validation validation) {
   auto has = [&args](const char *option) { return find(args.begin(), args.end(), option) != args.end(); };
   // Declared in this order so that the solver goes before the system it refers to; both
   // go (and close their files) before this returns, also on an error.
   unique_ptr<DynamicSystemSolver> dss;
   unique_ptr<Solver> solver;
-  int ret = preInit(args, dss, solver, preprocessed);
+  int ret = preInit(args, dss, solver, preprocessed, validation);
   if (ret != 0)
     return ret;
   initDynamicSystemSolver(args, dss);

@@ -27,15 +27,27 @@ class Solver;
 
 class JORVAKFLATXML_EXPORT JorvakXML {
   public:
+    //! How a flat project file is read: validated through the catalog of the core and the
+    //! module schemas, as jorvakxml validates a project (so that both give a model the same
+    //! verdict), or only parsed, for a flat document its producer has checked.
+    enum class Validation { catalog, none };
+
     //! 0 to go on, 1 to stop (usage text, bad --modulePath, failed module registrations).
     //! Everything else fails by exception. A project preprocessed in memory is given as
     //! `preprocessed`; the project file of the arguments is then not read.
     static int preInit(std::list<std::string> args, std::unique_ptr<DynamicSystemSolver> &dss,
                        std::unique_ptr<Solver> &solver,
-                       const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr);
+                       const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr,
+                       Validation validation = Validation::catalog);
     //! All steps after the message streams are set up: the exit status of the programs (0
     //! after a run, 1 after the usage text or a refused option); errors are exceptions.
-    static int run(const std::list<std::string> &args, const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr);
+    static int run(const std::list<std::string> &args, const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr,
+                   Validation validation = Validation::catalog);
+    //! Reads a flat project file (the modules of `moduleDirs` already loaded); its root
+    //! must be a JorvakProject.
+    static std::shared_ptr<xercesc::DOMDocument> readFlatProject(const boost::filesystem::path &file,
+                                                                 const std::set<boost::filesystem::path> &moduleDirs,
+                                                                 Validation validation);
     static void initDynamicSystemSolver(const std::list<std::string> &args,
                                         const std::unique_ptr<DynamicSystemSolver> &dss);
     static void plotInitialState(const std::unique_ptr<Solver> &solver,

@@ -399,7 +399,9 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
       const EmbedDOMLocator &first = ex.getLocationStack()[0];
       ex.getLocationStack()[0] = EmbedDOMLocator(inputSource, static_cast<int>(first.getLineNumber()),
                                                  first.getEmbedCount(), first.getRootXPathExpression());
-    }
+    } else
+      // An error of the whole document (its root, its DOCTYPE): it still names the file.
+      ex.getLocationStack().emplace_back(inputSource, 0, 0, "");
     throw ex;
   }
   if (!doc || !doc->getDocumentElement())

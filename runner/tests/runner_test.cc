@@ -256,14 +256,18 @@ TEST_F(Runner, Errors) {
     string message;
   };
   const string xmlURI = "http://www.jorvak.org/JorvakXML";
+  const string wrongRoot = variant("falling_body", {{"<JorvakProject", "<JorvakProjekt"}, {"</JorvakProject>", "</JorvakProjekt>"}});
+  const string doctype = variant("falling_body", {{"?>", "?>\n<!DOCTYPE JorvakProject [<!ENTITY e \"x\">]>"}});
   vector<Case> cases{
-    {"wrong root", {variant("falling_body", {{"<JorvakProject", "<JorvakProjekt"}, {"</JorvakProject>", "</JorvakProjekt>"}})},
-     "The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject."},
+    {"wrong root", {wrongRoot}, wrongRoot + ":4: The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject."},
+    {"DOCTYPE", {doctype}, doctype + ":"},
+    {"misspelt optional setting", {variant("falling_body", {{"relativeToleranceScalar", "relativeToleranceScalr"}, {"relativeToleranceScalar", "relativeToleranceScalr"}})},
+     "relativeToleranceScalr"},
     {"octave", {variant("falling_body", {{">xmlflat<", ">octave<"}})}, "The evaluator must be 'xmlflat'."},
     {"module path last", {model("falling_body"), "--modulePath"}, "Invalid argument"},
-    {"initial state of 3, first step", {"--stopafterfirststep", variant("falling_body", {{"<plotStepSize>", "<initialState>[0;1;2]</initialState><plotStepSize>"}})},
+    {"initial state of 3, first step", {"--stopafterfirststep", variant("falling_body", {{"</plotStepSize>", "</plotStepSize><initialState>[0;1;2]</initialState>"}})},
      "Size of z0 does not match, must be 2"},
-    {"initial state of 3, full run", {variant("falling_body", {{"<plotStepSize>", "<initialState>[0;1;2]</initialState><plotStepSize>"}})},
+    {"initial state of 3, full run", {variant("falling_body", {{"</plotStepSize>", "</plotStepSize><initialState>[0;1;2]</initialState>"}})},
      "size of z0 does not match, must be 2"},
     {"unknown element", {variant("falling_body", {{"DOPRI5Integrator", "DOPRI7Integrator"}, {"DOPRI5Integrator", "DOPRI7Integrator"}})},
      "DOPRI7Integrator"},
@@ -310,10 +314,13 @@ assert d.shape[0] > 1 and np.all(np.diff(d[:, 0]) > 0), d.shape
 
 // ---- Modules ------------------------------------------------------------------------------
 
+// The module's libraries and the schema of its integrator.
 string moduleFile(const string &libraries) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<JorvakModule xmlns=\"http://www.jorvak.org/JorvakModule\">\n"
-         "  <libraries>" + libraries + "</libraries>\n  <schemas/>\n</JorvakModule>\n";
+         "  <libraries>" + libraries + "</libraries>\n"
+         "  <schemas><File namespace=\"urn:jorvak-runner-test-module\" location=\"" RUNNER_TEST_MODULE_XSD "\"/></schemas>\n"
+         "</JorvakModule>\n";
 }
 
 string cppLibrary(const string &kind, const string &location = RUNNER_TEST_MODULE_DIR, const string &global = "") {
