@@ -16,6 +16,8 @@
 #include "visualisation/group.h"
 #include "visualisation/object_factory.h"
 
+#include <unordered_map>
+
 using namespace std;
 
 namespace Jorvak {
@@ -37,16 +39,40 @@ DynamicSystem::~DynamicSystem() {
 
 namespace {
 
-// The child of `list` named `name`, or null.
-template <class T> T *findByName(const vector<T *> &list, const string &name) {
-  for (T *e : list)
-    if (e->getName() == name) return e;
-  return nullptr;
-}
-
 string quoted(const string &name) { return "\"" + name + "\"!"; }
 
 } // namespace
+
+// Per kind the first child of each name. An index is rebuilt from its list when the sizes
+// differ (a list cleared or filled directly) or when a child of this system was renamed.
+struct DynamicSystem::ChildNames {
+  unordered_map<string, Element *> of[static_cast<int>(ChildKind::count)];
+  unsigned long renames = 0;
+};
+
+template <class Child>
+Child *DynamicSystem::findChild(ChildKind kind, const vector<Child *> &list, const string &name) const {
+  if (!childNames) childNames = make_unique<ChildNames>();
+  if (childNames->renames != getChildRenames()) {
+    for (auto &index : childNames->of) index.clear();
+    childNames->renames = getChildRenames();
+  }
+  auto &index = childNames->of[static_cast<int>(kind)];
+  if (index.size() != list.size()) {
+    index.clear();
+    for (Child *e : list) index.emplace(e->getName(), e);
+  }
+  auto it = index.find(name);
+  return it == index.end() ? nullptr : static_cast<Child *>(it->second);
+}
+
+template <class Child>
+void DynamicSystem::addNamedChild(ChildKind kind, vector<Child *> &list, Child *child, const char *what) {
+  addChild(list, child, [&](const string &n) { return findChild(kind, list, n) != nullptr; }, what);
+  // The index was up to date before the child came: it takes the child without a rebuild.
+  auto &index = childNames->of[static_cast<int>(kind)];
+  if (index.size() + 1 == list.size()) index.emplace(child->getName(), child);
+}
 
 // ---- Adding children ------------------------------------------------------------------
 
@@ -62,35 +88,35 @@ void DynamicSystem::addChild(vector<Child *> &list, Child *child, Lookup taken, 
 }
 
 void DynamicSystem::addGroup(DynamicSystem *sys) {
-  addChild(dynamicsystem, sys, [this](const string &n) { return getGroup(n, false); }, "DynamicSystem");
+  addNamedChild(ChildKind::group, dynamicsystem, sys, "DynamicSystem");
 }
 
 void DynamicSystem::addObject(Object *obj) {
-  addChild(object, obj, [this](const string &n) { return getObject(n, false); }, "Object");
+  addNamedChild(ChildKind::object, object, obj, "Object");
 }
 
 void DynamicSystem::addLink(Link *lnk) {
-  addChild(link, lnk, [this](const string &n) { return getLink(n, false); }, "Link");
+  addNamedChild(ChildKind::link, link, lnk, "Link");
 }
 
 void DynamicSystem::addConstraint(Constraint *con) {
-  addChild(constraint, con, [this](const string &n) { return getConstraint(n, false); }, "Constraint");
+  addNamedChild(ChildKind::constraint, constraint, con, "Constraint");
 }
 
 void DynamicSystem::addFrame(Frame *frm) {
-  addChild(frame, frm, [this](const string &n) { return getFrame(n, false); }, "Frame");
+  addNamedChild(ChildKind::frame, frame, frm, "Frame");
 }
 
 void DynamicSystem::addFrame(FixedRelativeFrame *frm) { addFrame(static_cast<Frame *>(frm)); }
 
 void DynamicSystem::addContour(Contour *con) {
-  addChild(contour, con, [this](const string &n) { return getContour(n, false); }, "Contour");
+  addNamedChild(ChildKind::contour, contour, con, "Contour");
 }
 
 void DynamicSystem::addContour(RigidContour *con) { addContour(static_cast<Contour *>(con)); }
 
 void DynamicSystem::addObserver(Observer *obs) {
-  addChild(observer, obs, [this](const string &n) { return getObserver(n, false); }, "Observer");
+  addNamedChild(ChildKind::observer, observer, obs, "Observer");
 }
 
 void DynamicSystem::addModel(ModellingInterface *mdl) {
@@ -105,37 +131,37 @@ void DynamicSystem::addInverseKineticsLink(Link *lnk) {
 // ---- Look-ups -------------------------------------------------------------------------
 
 Frame *DynamicSystem::getFrame(const string &name, bool check) const {
-  Frame *e = findByName(frame, name);
+  Frame *e = findChild(ChildKind::frame, frame, name);
   if (!e && check) throwError("DynamicSystem comprises no frame " + quoted(name));
   return e;
 }
 
 Contour *DynamicSystem::getContour(const string &name, bool check) const {
-  Contour *e = findByName(contour, name);
+  Contour *e = findChild(ChildKind::contour, contour, name);
   if (!e && check) throwError("DynamicSystem comprises no contour " + quoted(name));
   return e;
 }
 
 DynamicSystem *DynamicSystem::getGroup(const string &name, bool check) const {
-  DynamicSystem *e = findByName(dynamicsystem, name);
+  DynamicSystem *e = findChild(ChildKind::group, dynamicsystem, name);
   if (!e && check) throwError("DynamicSystem comprises no DynamicSystem " + quoted(name));
   return e;
 }
 
 Object *DynamicSystem::getObject(const string &name, bool check) const {
-  Object *e = findByName(object, name);
+  Object *e = findChild(ChildKind::object, object, name);
   if (!e && check) throwError("DynamicSystem comprises no Object " + quoted(name));
   return e;
 }
 
 Link *DynamicSystem::getLink(const string &name, bool check) const {
-  Link *e = findByName(link, name);
+  Link *e = findChild(ChildKind::link, link, name);
   if (!e && check) throwError("DynamicSystem comprises no Link " + quoted(name));
   return e;
 }
 
 Constraint *DynamicSystem::getConstraint(const string &name, bool check) const {
-  Constraint *e = findByName(constraint, name);
+  Constraint *e = findChild(ChildKind::constraint, constraint, name);
   if (!e && check) throwError("DynamicSystem comprises no Constraint " + quoted(name));
   return e;
 }
@@ -148,7 +174,7 @@ ModellingInterface *DynamicSystem::getModel(const string &name, bool check) cons
 }
 
 Observer *DynamicSystem::getObserver(const string &name, bool check) const {
-  Observer *e = findByName(observer, name);
+  Observer *e = findChild(ChildKind::observer, observer, name);
   if (!e && check) throwError("DynamicSystem comprises no Observer " + quoted(name));
   return e;
 }

@@ -388,6 +388,13 @@ class JORVAK_EXPORT DynamicSystem : public Element {
  private:
   void initPlotting(const InitConfigSet &config);
   template <class Child, class Lookup> void addChild(std::vector<Child *> &list, Child *child, Lookup taken, const char *kind);
+  // The children of each kind by name, so that adding a child checks its name without a
+  // comparison against every sibling.
+  struct ChildNames;
+  enum class ChildKind { group, object, link, constraint, frame, contour, observer, count };
+  template <class Child> Child *findChild(ChildKind kind, const std::vector<Child *> &list, const std::string &name) const;
+  template <class Child> void addNamedChild(ChildKind kind, std::vector<Child *> &list, Child *child, const char *what);
+  mutable std::unique_ptr<ChildNames> childNames;
 };
 
 } // namespace Jorvak

@@ -183,7 +183,13 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     virtual void resetUpToDate() {}
 
     const std::string &getName() const { return name; }
-    void setName(const std::string &str) { name = str; }
+    void setName(const std::string &str) {
+      name = str;
+      if (parent) ++parent->childRenames;
+    }
+    //! How often a child of this element was renamed: indexes of the children by name are
+    //! out of date when it changed.
+    unsigned long getChildRenames() const { return childRenames; }
 
     //! The current time held by the system solver (the reference follows it).
     const double &getTime() const;
@@ -251,6 +257,7 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
   protected:
     Element *parent = nullptr;
     std::string name;
+    unsigned long childRenames = 0;
     std::string path;
     Plexary::DOMEvalException xmlLocation;
     DynamicSystemSolver *dynamicSystemSolver = nullptr;

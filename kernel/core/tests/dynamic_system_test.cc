@@ -96,6 +96,30 @@ TEST(DynamicSystemTest, FrameAndContourMayShareAName) {
   EXPECT_EQ(sys.getContour("P")->getName(), "P");
 }
 
+// The look-ups by name follow a child renamed after it was added: its old name is free,
+// its new one taken.
+TEST(DynamicSystemTest, LookUpsFollowRenamedChildren) {
+  DynamicSystem sys("S");
+  auto *a = new SizedObject("A", 1, 1), *b = new SizedObject("B", 1, 1);
+  sys.addObject(a);
+  sys.addObject(b);
+  EXPECT_EQ(sys.getObject("A"), a);
+  a->setName("C");
+  EXPECT_EQ(sys.getObject("A", false), nullptr);
+  EXPECT_EQ(sys.getObject("C"), a);
+  EXPECT_EQ(sys.getObject("B"), b);
+  auto c = std::make_unique<SizedObject>("C", 1, 1);
+  EXPECT_EQ(errorOf([&] { sys.addObject(c.get()); }), "DynamicSystem can only comprise one Object by the name \"C\"!");
+  auto *newA = new SizedObject("A", 1, 1);
+  sys.addObject(newA);
+  EXPECT_EQ(sys.getObject("A"), newA);
+  // A frame renamed: frames and objects each have their names.
+  sys.getFrameI()->setName("J");
+  EXPECT_EQ(sys.getFrame("J"), sys.getFrameI());
+  EXPECT_EQ(sys.getFrame("I", false), nullptr);
+  EXPECT_EQ(sys.getObject("C"), a);
+}
+
 TEST(DynamicSystemTest, LookUpsWithAndWithoutCheck) {
   DynamicSystem sys("S");
   EXPECT_EQ(sys.getLink("x", false), nullptr);
