@@ -28,6 +28,14 @@
 
 #define TALVIX_FIXED_INLINE inline __attribute__((always_inline))
 
+// Lanes i0 ... i3 of the eight lanes of a and b of four lanes each (a's first): GCC's
+// shuffle with an index vector, clang's with constant indices, the same lanes.
+#if defined(__clang__)
+#define TALVIX_SHUFFLE_QUAD(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+#define TALVIX_SHUFFLE_QUAD(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, ::talvix::detail::QuadIndices{i0, i1, i2, i3})
+#endif
+
 namespace talvix {
 namespace detail {
 
@@ -77,6 +85,7 @@ template <class T> inline constexpr bool isFixedRowsVarCols =
 
 typedef double DoublePair __attribute__((vector_size(2 * sizeof(double))));
 typedef double DoubleQuad __attribute__((vector_size(4 * sizeof(double))));
+typedef long long QuadIndices __attribute__((vector_size(4 * sizeof(long long))));
 // Vectors of four only where the machine has them: GCC splits them badly into pairs.
 #ifdef __AVX__
 constexpr int quadLanes = 4;
@@ -151,7 +160,6 @@ TALVIX_FIXED_INLINE DoublePair threeTermLanes(const double* a0, const double* a1
   return a * b12 + mulFirstLane(DoublePair{*a0, 0}, b01);
 }
 
-typedef long long QuadIndices __attribute__((vector_size(4 * sizeof(long long))));
 // The row of three (x, y, z) as the vector {x, y, z, z}: x, y and z each in all four lanes,
 // then blended. Blends run on every vector port, the insertions and shuffles the compiler
 // otherwise makes only on one, which the products keep busy; a broadcast of an element in
@@ -162,7 +170,8 @@ template <int = 0> TALVIX_FIXED_INLINE DoubleQuad quadOfThree(double x, double y
   DoubleQuad bx = {x, x, x, x}, by = {y, y, y, y}, bz = {z, z, z, z};
   keepApart(bx, by, bz);
   // (Not z into the upper half in one go: the compiler makes that a shuffle of halves.)
-  return __builtin_shuffle(__builtin_shuffle(bx, bz, QuadIndices{0, 5, 6, 7}), by, QuadIndices{0, 5, 2, 3});
+  const DoubleQuad xzzz = TALVIX_SHUFFLE_QUAD(bx, bz, 0, 5, 6, 7);
+  return TALVIX_SHUFFLE_QUAD(xzzz, by, 0, 5, 2, 3);
 }
 
 // Elements (k, c ... c + W - 1) of an array of layout L as lanes.
@@ -265,17 +274,16 @@ TALVIX_FIXED_INLINE void fixedSums(const TA* pa, const TB* pb, AT* s) {
       // and 5, two of them shuffled together per column (elements outside the stored
       // triangle of a symmetric a are loaded, not used). The loads are kept whole: the
       // compiler would otherwise gather every column element by element.
-      typedef long long LaneIndices __attribute__((vector_size(4 * sizeof(long long))));
       DoubleQuad r0 = loadLanes<4>(pa), r4 = loadLanes<4>(pa + 4), r5 = loadLanes<4>(pa + 5);
       keepApart(r0, r4, r5);
       if constexpr (LA::symmetric) {
-        column[0] = __builtin_shuffle(r0, r4, LaneIndices{0, 3, 6, 6});
-        column[1] = __builtin_shuffle(r0, r4, LaneIndices{3, 4, 7, 7});
-        column[2] = __builtin_shuffle(r4, r5, LaneIndices{2, 3, 7, 7});
+        column[0] = TALVIX_SHUFFLE_QUAD(r0, r4, 0, 3, 6, 6);
+        column[1] = TALVIX_SHUFFLE_QUAD(r0, r4, 3, 4, 7, 7);
+        column[2] = TALVIX_SHUFFLE_QUAD(r4, r5, 2, 3, 7, 7);
       } else {
-        column[0] = __builtin_shuffle(r0, r4, LaneIndices{0, 3, 6, 6});
-        column[1] = __builtin_shuffle(r0, r4, LaneIndices{1, 4, 7, 7});
-        column[2] = __builtin_shuffle(r0, r5, LaneIndices{2, 4, 7, 7});
+        column[0] = TALVIX_SHUFFLE_QUAD(r0, r4, 0, 3, 6, 6);
+        column[1] = TALVIX_SHUFFLE_QUAD(r0, r4, 1, 4, 7, 7);
+        column[2] = TALVIX_SHUFFLE_QUAD(r0, r5, 2, 4, 7, 7);
       }
     } else {
       // Element by element: of a temporary such as the transpose A.T() the compiler then

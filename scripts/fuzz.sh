@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes one reader for a number of minutes: scripts/fuzz.sh TARGET MINUTES [JOBS]
-# TARGET is matrix_text, symbolic_text, xml_parser or glmrx. Builds the fuzz preset
+# TARGET is matrix_text, symbolic_text, xml_parser, glmrx, flat_model or preprocessor. Builds the fuzz preset
 # (clang, libFuzzer, address + undefined sanitizers) and runs bin/fuzz_TARGET on a
 # working copy of the checked-in corpus (new inputs go to build/fuzz/corpus/TARGET; the
 # checked-in corpus is not touched). A finding is written to build/fuzz/findings/TARGET/
@@ -11,8 +11,8 @@ target=${1:?usage: scripts/fuzz.sh TARGET MINUTES [JOBS]}
 minutes=${2:?usage: scripts/fuzz.sh TARGET MINUTES [JOBS]}
 jobs=${3:-1}
 case "$target" in
-  matrix_text | symbolic_text | xml_parser | glmrx) ;;
-  *) echo "unknown fuzz target '$target' (matrix_text, symbolic_text, xml_parser, glmrx)" >&2; exit 2 ;;
+  matrix_text | symbolic_text | xml_parser | glmrx | flat_model | preprocessor) ;;
+  *) echo "unknown fuzz target '$target' (matrix_text, symbolic_text, xml_parser, glmrx, flat_model, preprocessor)" >&2; exit 2 ;;
 esac
 [[ "$minutes" =~ ^[0-9]+$ && "$jobs" =~ ^[0-9]+$ ]] || { echo "MINUTES and JOBS are whole numbers" >&2; exit 2; }
 

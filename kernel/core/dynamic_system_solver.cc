@@ -121,11 +121,19 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
 // ---- Environments -----------------------------------------------------------------------
 
 void DynamicSystemSolver::addEnvironment(Environment *env) {
-  for (auto &present : environments)
-    if (typeid(*present) == typeid(*env))
-      throwError("An Environment of type " + demangledTypeName(typeid(*env)) +
-                 " already exists in this DynamicSystemSolver.");
+  const Environment &added = *env;
+  if (findEnvironment(typeid(added)))
+    throwError("An Environment of type " + demangledTypeName(typeid(added)) +
+               " already exists in this DynamicSystemSolver.");
   environments.emplace_back(env);
+}
+
+Environment *DynamicSystemSolver::findEnvironment(const type_info &type) const {
+  for (auto &env : environments) {
+    const Environment &present = *env;
+    if (typeid(present) == type) return env.get();
+  }
+  return nullptr;
 }
 
 JorvakEnvironment *DynamicSystemSolver::getJorvakEnvironment() {

@@ -368,12 +368,13 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // ---- Environments ----------------------------------------------------------------------------
   void addEnvironment(Environment *env);
   template <class T> T *getEnvironment() {
-    for (auto &env : environments)
-      if (typeid(*env) == typeid(T)) return static_cast<T *>(env.get());
+    if (Environment *present = findEnvironment(typeid(T))) return static_cast<T *>(present);
     T *env = new T;
     addEnvironment(env);
     return env;
   }
+  //! The environment of exactly that type, or null.
+  Environment *findEnvironment(const std::type_info &type) const;
   JorvakEnvironment *getJorvakEnvironment();
 
   // ---- Exit request and small services -----------------------------------------------------
