@@ -31,7 +31,7 @@ std::string model(const std::string &constraint) {
                      slider("XY", "TranslationAlongAxesXY") + "</objects>\n<links/>\n";
   // Lines so far: 1 declaration ... 13 links; pad to put <constraints> on line 19.
   for (int line = 14; line < 19; ++line) text += "\n";
-  text += "<constraints>\n" + constraint + "\n</constraints>\n<observers/>\n</DynamicSystemSolver>\n";
+  text += "<constraints>\n" + constraint + "\n</constraints>\n<observers/>\n<environments/>\n</DynamicSystemSolver>\n";
   text += std::string("<DOPRI5Integrator xmlns=\"") + Plexary::jorvakURI +
           "\"><startTime>0</startTime><endTime>0.01</endTime><plotStepSize>0.01</plotStepSize>"
           "</DOPRI5Integrator>\n</JorvakProject>\n";
@@ -50,11 +50,14 @@ class ConstraintModels : public jorvak_test::RunDirectoryTest {};
 } // namespace
 
 TEST_F(ConstraintModels, Errors) {
+  // A required child left out is refused by the schema before the constraint sees the model.
+  const std::string missing = "Error: missing elements in content model";
+  const std::string notAllowed = "is not allowed for content model";
   const struct {
     std::string constraint, message;
   } cases[] = {
-      {position("<constraintFunction>" + constant + "</constraintFunction>"), "No dependent rigid body given!"},
-      {position(body("dependentRigidBody", "S1")), "No constraint function given!"},
+      {position("<constraintFunction>" + constant + "</constraintFunction>"), notAllowed},
+      {position(body("dependentRigidBody", "S1")), missing},
       {position(body("dependentRigidBody", "XY") + "<constraintFunction>" + constant + "</constraintFunction>"),
        "dof of dependent rigid body does not match function size!"},
       {position(body("dependentRigidBody", "S1") + body("independentRigidBody", "XY") + "<constraintFunction>" +
@@ -69,7 +72,7 @@ TEST_F(ConstraintModels, Errors) {
        "(Constraint::initz): size of x0 does not match, must be 2"},
       {"<GeneralizedVelocityConstraint name=\"c\">" + body("dependentRigidBody", "S1") +
            "</GeneralizedVelocityConstraint>",
-       "No constraint function given!"},
+       missing},
       {"<GeneralizedGearConstraint name=\"c\">" + body("dependentRigidBody", "S1") +
            "<independentRigidBody ref=\"../Object[XY]\" ratio=\"2\"/></GeneralizedGearConstraint>",
        "independent rigid bodies must have 1 dof!"},
@@ -77,10 +80,10 @@ TEST_F(ConstraintModels, Errors) {
            "<independentRigidBody ref=\"../Object[S2]\" ratio=\"two\"/></GeneralizedGearConstraint>",
        "stod: the attribute 'ratio' must begin with a number, not 'two'"},
       {"<GeneralizedGearConstraint name=\"c\">" + body("dependentRigidBody", "S1") + "</GeneralizedGearConstraint>",
-       "No independent rigid bodies given!"},
+       missing},
       {"<GeneralizedGearConstraint name=\"c\"><independentRigidBody ref=\"../Object[S2]\" ratio=\"1\"/>"
        "</GeneralizedGearConstraint>",
-       "The required element 'dependentRigidBody' is missing"},
+       notAllowed},
       {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
            "<connect ref1=\"../Object[S2]/Frame[C]\" ref2=\"../Frame[I]\"/></JointConstraint>",
        "No independent rigid bodies given!"},
@@ -92,7 +95,7 @@ TEST_F(ConstraintModels, Errors) {
        "Not all connections are given!"},
       {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
            body("independentRigidBody", "S1") + "</JointConstraint>",
-       "The required element 'connect' is missing"},
+       missing},
       {"<JointConstraint name=\"c\">" + body("dependentRigidBodyOnFirstSide", "S2") +
            body("independentRigidBody", "S1") +
            "<connect ref1=\"../Object[S2]/Frame[C]\" ref2=\"../Frame[I]\"/>"
@@ -197,7 +200,7 @@ TEST_F(ConstraintModels, GeneralizedConstraintsFromXml) {
           "E]\"/><independentRigidBody ref=\"../Object[A]\" ratio=\"3\"/></GeneralizedGearConstraint>\n";
   text += "<GeneralizedConnectionConstraint name=\"f\">" + dependent + "F" + independent +
           "</GeneralizedConnectionConstraint>\n";
-  text += "</constraints><observers/></DynamicSystemSolver>\n<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) +
+  text += "</constraints><observers/><environments/></DynamicSystemSolver>\n<DOPRI5Integrator xmlns=\"" + std::string(Plexary::jorvakURI) +
           "\"><startTime>0</startTime><endTime>1</endTime><plotStepSize>0.5</plotStepSize>"
           "<absoluteToleranceScalar>1e-12</absoluteToleranceScalar><relativeToleranceScalar>1e-12"
           "</relativeToleranceScalar></DOPRI5Integrator>\n</JorvakProject>\n";

@@ -209,7 +209,7 @@ TEST_F(TimeSteppingModels, StepSizeControlStartsFromTheProjectedState) {
                                                     {"</" + ts, "</TimeSteppingSSCIntegrator"},
                                                     {"<endTime>2</endTime>", "<endTime>0.01</endTime>"},
                                                     {"<stepSize>1e-4</stepSize>", "<initialStepSize>1e-4</initialStepSize>"},
-                                                    {"<plotStepSize>", "<initialState>[-0.01;0]</initialState><plotStepSize>"}}));
+                                                    {"</plotStepSize>", "</plotStepSize><initialState>[-0.01;0]</initialState>"}}));
   ASSERT_EQ(r.status, 0) << r.output;
   python(string(columns) + R"py(
 t, y = column("BouncingBall.jvkh5", "/objects/Ball/data", "generalized position (0)")
