@@ -292,6 +292,26 @@ TEST_F(JointConstraintTest, NewtonLimits) {
       EXPECT_NE(warnings->str().find(")!\nAnyway, continuing integration...\n"), std::string::npos) << warnings->str();
     }
   }
+  // A closure that keeps failing warns once and stops the run after the bound, located.
+  {
+    warnings->str("");
+    SliderCrank m(VecV({-1.5, 1.0}));
+    m.sys->setMaximumNumberOfIterations(0);
+    m.sys->setStopIfNoConvergence(false);
+    m.joint->setMaximumFailedClosuresInARow(4);
+    m.sys->initialize();
+    m.sys->evalz0();
+    for (int i = 1; i <= 3; ++i) {
+      at(*m.sys, 0.25 * i);
+      EXPECT_EQ(errorOf([&] { m.coupler->evalGeneralizedPosition(); }), "") << i;
+    }
+    at(*m.sys, 1);
+    const std::string error = errorOf([&] { m.coupler->evalGeneralizedPosition(); });
+    EXPECT_EQ(error.rfind("Solving dependent variables failed 4 times in a row (the last at t=1, info=", 0), 0u) << error;
+    const std::string w = warnings->str();
+    EXPECT_EQ(w.find("Error in JointConstraint"), w.rfind("Error in JointConstraint")) << w;
+    EXPECT_EQ(w.find("Anyway"), w.rfind("Anyway")) << w;
+  }
   // Within the limits nothing is written; the Jacobians of index 1 are left alone.
   warnings->str("");
   SliderCrank m(VecV({-0.4, 1.97}));

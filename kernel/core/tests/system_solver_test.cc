@@ -238,14 +238,17 @@ TEST_F(SystemSolverTest, DenseMassMatrixFromTheBlocks) {
     EXPECT_DOUBLE_EQ(T(3, 3), sb);
     EXPECT_DOUBLE_EQ(T(2, 1), 0);
   }
-  // A block that is not positive definite is refused by the small factorisation too.
+  // A block that is not positive definite is refused by the small factorisation too; the
+  // error is the object's, with the time and the factorisation's message.
   b->s = -1;
   sys->resetUpToDate();
   try {
     sys->evalLLM();
     ADD_FAILURE();
-  } catch (const std::runtime_error &e) {
-    EXPECT_STREQ(e.what(), "Exception in facLL: dpotrf exited with info=1");
+  } catch (const JorvakError &e) {
+    EXPECT_EQ(e.getErrorMessage(), "mass matrix not positive definite at t = 0 (a mass or an inertia that is 0, "
+                                   "negative or not a number?): Exception in facLL: dpotrf exited with info=1");
+    EXPECT_EQ(e.getPath(), "/Object[B]");
   }
 }
 
