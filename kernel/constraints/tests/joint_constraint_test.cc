@@ -246,10 +246,10 @@ namespace {
 
 // The slider-crank of the test above at its start, its loop closed from a poor first guess.
 struct SliderCrank {
-  explicit SliderCrank(const VecV &guess) : sys(makeSystem(Vec3({0, -9.81, 0}))) {
-    crank = rod("Crank", 1, 0.5, nullptr, Vec({0.3}), Vec({2}));
-    coupler = rod("Coupler", 2, 1.5, crank->getFrame("B"));
-    slider = body("Slider", Motion::alongX, 1.5);
+  explicit SliderCrank(const VecV &guess, double massScale = 1) : sys(makeSystem(Vec3({0, -9.81, 0}))) {
+    crank = rod("Crank", massScale * 1, 0.5, nullptr, Vec({0.3}), Vec({2}));
+    coupler = rod("Coupler", massScale * 2, 1.5, crank->getFrame("B"));
+    slider = body("Slider", Motion::alongX, massScale * 1.5);
     for (RigidBody *x : {crank, coupler, slider}) sys->addObject(x);
     joint = new JointConstraint("Loop");
     joint->addDependentRigidBodyOnFirstSide(coupler);
@@ -266,6 +266,22 @@ struct SliderCrank {
 };
 
 } // namespace
+
+// A chain without mass has a mass matrix that is not positive definite: the error is the
+// body's whose velocity owns the failed row, with the time.
+TEST_F(JointConstraintTest, MasslessChainNamesTheBodyOfTheFailedRow) {
+  SliderCrank m(VecV({-1.5, 1.0}), 0);
+  m.sys->initialize();
+  m.sys->evalz0();
+  at(*m.sys, 0.5);
+  try {
+    m.sys->evalzd();
+    ADD_FAILURE();
+  } catch (const JorvakError &e) {
+    EXPECT_EQ(e.getPath(), m.crank->getPath());
+    EXPECT_EQ(e.getErrorMessage().rfind("mass matrix not positive definite at t = 0.5 ", 0), 0u) << e.getErrorMessage();
+  }
+}
 
 // A Newton solve over the iteration limit writes the warning lines and goes on with the last
 // iterate, or stops with a located error; more iterations than the high mark warn.

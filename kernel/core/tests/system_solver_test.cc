@@ -593,12 +593,12 @@ assert d[1, 0] == 0.5
     EXPECT_NE(xml.find(name), std::string::npos) << name << "\n" << xml;
 }
 
-// One interrupt: one request to the integrator, then the error at the next force
-// evaluation; the plot file stays readable and the dispositions come back. Runs in a
-// child process: the request is never cleared within a process.
+// One interrupt (SIGINT, SIGTERM or SIGHUP): one request to the integrator, then the error
+// at the next force evaluation; the plot file stays readable and the dispositions come
+// back. Runs in a child process: the request is never cleared within a process.
 TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
-  auto child = [this]() {
-    auto old = std::signal(SIGINT, SIG_DFL);
+  auto child = [this](int sig) {
+    auto old = std::signal(sig, SIG_DFL);
     auto sys = makeSystem("TS", true);
     sys->addObject(new FallingPoint("P"));
     auto out = std::make_shared<std::ostringstream>();
@@ -612,7 +612,7 @@ TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
       sys->resetUpToDate();
       sys->evalzd();
       sys->plot();
-      std::raise(SIGINT);
+      std::raise(sig);
       sys->resetUpToDate();
       sys->evalzd();
       if (!sys->getIntegratorExitRequest()) std::_Exit(2);
@@ -623,7 +623,7 @@ TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
         terminated = e.getErrorMessage();
       }
     }
-    if (std::signal(SIGINT, old) != SIG_DFL) std::_Exit(3);
+    if (std::signal(sig, old) != SIG_DFL) std::_Exit(3);
     const std::string text = out->str();
     const std::string line = "Jorvak: User exit request: Ask integrator to terminate!\n";
     const size_t first = text.find(line);
@@ -635,7 +635,7 @@ TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
     file.openChildObject<H5::Group>("objects");
     std::_Exit(0);
   };
-  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EXIT(child(sig), ::testing::ExitedWithCode(0), "") << sig;
 }
 
 TEST_F(SystemSolverTest, SolverBase) {
