@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
@@ -97,6 +98,17 @@ shared_ptr<DOMDocument> JorvakXML::readFlatProject(const boost::filesystem::path
   return doc;
 }
 
+void JorvakXML::setupMessageStreams(vector<string> &args) {
+  const bool streamOptions =
+    any_of(args.begin(), args.end(), [](const string &a) { return a == "--stdout" || a == "--stderr"; });
+  Plexary::setupMessageStreams(args);
+  if (!streamOptions && !isatty(STDOUT_FILENO))
+    talvix::Atom::setCurrentMessageStream(talvix::Atom::Status, make_shared<bool>(false),
+                                          make_shared<ostream>(cout.rdbuf()));
+}
+
+const char *JorvakXML::errorLineStart() { return isatty(STDERR_FILENO) ? "\x1b[K" : ""; }
+
 int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, unique_ptr<Solver> &solver,
                        const shared_ptr<DOMDocument> &preprocessed, Validation validation) {
   if (args.empty()) {
@@ -151,14 +163,28 @@ int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, 
   } else
     Plexary::Deprecated::message(nullptr, string("No {") + Plexary::plexaryURI + "}evaluator element defined.", root);
 
+  // Without them the object factory would only report a null element, not the file.
   DOMElement *dssElement = Plexary::wrapElement(root)->getFirstElementChildNamed(jorvakNamespace % "DynamicSystemSolver");
+  if (!dssElement)
+    throw Plexary::DOMEvalException(string("The project has no {") + Plexary::jorvakURI +
+                                      "}DynamicSystemSolver element: the system to run is missing.",
+                                    root);
+  DOMElement *solverElement = dssElement->getNextElementSibling();
+  if (!solverElement)
+    throw Plexary::DOMEvalException("No integrator or analyzer follows the DynamicSystemSolver element: the solver "
+                                    "that runs the system is missing.",
+                                    dssElement);
   dss.reset(ObjectFactory::createAndInit<DynamicSystemSolver>(dssElement));
-  solver.reset(ObjectFactory::createAndInit<Solver>(dssElement ? dssElement->getNextElementSibling() : nullptr));
+  solver.reset(ObjectFactory::createAndInit<Solver>(solverElement));
   return 0;
 }
 
 int JorvakXML::run(const list<string> &args, const shared_ptr<DOMDocument> &preprocessed, Validation validation) {
   auto has = [&args](const char *option) { return find(args.begin(), args.end(), option) != args.end(); };
+  // A full run's interrupts stay handled until its files are closed: a second interrupt
+  // (or one that comes as the run ends) must not end the process with its files open.
+  // Declared first, it goes last.
+  unique_ptr<DynamicSystemSolver::SignalHandler> untilClosed;
   // Declared in this order so that the solver goes before the system it refers to; both
   // go (and close their files) before this returns, also on an error.
   unique_ptr<DynamicSystemSolver> dss;
@@ -167,8 +193,10 @@ int JorvakXML::run(const list<string> &args, const shared_ptr<DOMDocument> &prep
   if (ret != 0)
     return ret;
   initDynamicSystemSolver(args, dss);
-  main(solver, dss, has("--donotintegrate"), has("--stopafterfirststep"), has("--savefinalstatevector"),
-       has("--savestatetable"));
+  const bool doNotIntegrate = has("--donotintegrate"), stopAfterFirstStep = has("--stopafterfirststep");
+  if (!doNotIntegrate && !stopAfterFirstStep)
+    untilClosed = make_unique<DynamicSystemSolver::SignalHandler>();
+  main(solver, dss, doNotIntegrate, stopAfterFirstStep, has("--savefinalstatevector"), has("--savestatetable"));
   return 0;
 }
 
@@ -178,7 +206,11 @@ void JorvakXML::initDynamicSystemSolver(const list<string> &args, const unique_p
   dss->initialize();
 }
 
-void JorvakXML::plotInitialState(const unique_ptr<Solver> &solver, const unique_ptr<DynamicSystemSolver> &dss) {
+namespace {
+
+// The system's state (and internal state) from the solver's initial state, or from the
+// elements' initial values when it has none.
+void setInitialState(const unique_ptr<Solver> &solver, const unique_ptr<DynamicSystemSolver> &dss) {
   const talvix::Vec &z0 = solver->getInitialState();
   if (z0.size() > 0) {
     int zSize = dss->getzSize(), isSize = dss->getisSize();
@@ -194,6 +226,12 @@ void JorvakXML::plotInitialState(const unique_ptr<Solver> &solver, const unique_
     dss->setNextInternalState(is);
   } else
     dss->evalz0();
+}
+
+}
+
+void JorvakXML::plotInitialState(const unique_ptr<Solver> &solver, const unique_ptr<DynamicSystemSolver> &dss) {
+  setInitialState(solver, dss);
   dss->computeInitialCondition();
   dss->plot();
   dss->updateInternalState();
@@ -205,7 +243,9 @@ void JorvakXML::main(const unique_ptr<Solver> &solver, const unique_ptr<DynamicS
     dss->writeStateTable(stateTableFile);
 
   if (doNotIntegrate) {
-    // nothing to run
+    // Nothing to run; the state written is the initial one, not the zeros of initialisation.
+    if (saveFinalStateVector)
+      setInitialState(solver, dss);
   } else if (stopAfterFirstStep) {
     plotInitialState(solver, dss);
     if (dss->getPlotFeature(glimra)) {
@@ -216,7 +256,7 @@ void JorvakXML::main(const unique_ptr<Solver> &solver, const unique_ptr<DynamicS
     auto start = chrono::steady_clock::now();
     solver->setSystem(dss.get());
     {
-      DynamicSystemSolver::SignalHandler handler;
+      DynamicSystemSolver::SignalHandler handler; // SIGINT, SIGTERM and SIGHUP
       solver->execute();
       solver->postprocessing();
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <boost/filesystem/path.hpp>
 #include <xercesc/util/XercesDefs.hpp>
@@ -62,6 +63,15 @@ class JORVAKFLATXML_EXPORT JorvakXML {
 
     //! The usage text of the runner program.
     static const char *usage();
+
+    //! Sets up the message streams from the program's arguments (Plexary::setupMessageStreams,
+    //! which takes its options out of args). The status line ("t = ..., dt = ...", rewritten
+    //! in place after carriage returns) is for a terminal: unless a stream option is given,
+    //! it is off when the standard output is no terminal (a log file, a pipe).
+    static void setupMessageStreams(std::vector<std::string> &args);
+    //! What a program writes before its last error on the standard error stream: on a
+    //! terminal the erasure of the rest of the line, where a status line may stand.
+    static const char *errorLineStart();
 };
 
 }

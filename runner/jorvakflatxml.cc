@@ -8,20 +8,19 @@
 #include <vector>
 
 #include "runner/jorvak_xml.h"
-#include "xmlhelper/message_streams.h"
 
 using namespace std;
 
 int main(int argc, char *argv[]) {
   try {
     vector<string> argv1(argv + 1, argv + argc);
-    Plexary::setupMessageStreams(argv1);
+    Jorvak::JorvakXML::setupMessageStreams(argv1);
     return Jorvak::JorvakXML::run(list<string>(argv1.begin(), argv1.end()));
   } catch (const exception &e) {
-    cerr << e.what() << endl;
+    cerr << Jorvak::JorvakXML::errorLineStart() << e.what() << endl;
     return 1;
   } catch (...) {
-    cerr << "Unknown exception." << endl;
+    cerr << Jorvak::JorvakXML::errorLineStart() << "Unknown exception." << endl;
     return 1;
   }
   return 0;

@@ -18,7 +18,6 @@
 #include "preprocessor/preprocess.h"
 #include "runner/jorvak_xml.h"
 #include "runner/jorvak_xml_catalog.h"
-#include "xmlhelper/message_streams.h"
 
 using namespace std;
 namespace bfs = boost::filesystem;
@@ -26,7 +25,7 @@ namespace bfs = boost::filesystem;
 int main(int argc, char *argv[]) {
   try {
     vector<string> argv1(argv + 1, argv + argc);
-    Plexary::setupMessageStreams(argv1);
+    Jorvak::JorvakXML::setupMessageStreams(argv1);
     list<string> args(argv1.begin(), argv1.end());
 
     set<bfs::path> moduleDirs;
@@ -64,10 +63,10 @@ int main(int argc, char *argv[]) {
 
     return Jorvak::JorvakXML::run(args, doc);
   } catch (const exception &e) {
-    cerr << e.what() << endl;
+    cerr << Jorvak::JorvakXML::errorLineStart() << e.what() << endl;
     return 1;
   } catch (...) {
-    cerr << "Unknown exception." << endl;
+    cerr << Jorvak::JorvakXML::errorLineStart() << "Unknown exception." << endl;
     return 1;
   }
   return 0;

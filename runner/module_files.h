@@ -26,13 +26,40 @@ inline const boost::filesystem::path &installPrefix() {
   return prefix;
 }
 
+//! The path between double quotes, '&' written before every '"' and '&'.
+inline std::string quoted(const std::string &path) {
+  std::string out = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '&')
+      out += '&';
+    out += c;
+  }
+  return out + "\"";
+}
+
+//! A module search directory must exist: a misspelt one would otherwise end module loading
+//! with the file system's raw error. `origin` says where it was named.
+inline void requireModuleDirectory(const boost::filesystem::path &dir, const std::string &origin) {
+  boost::system::error_code ec;
+  if (boost::filesystem::is_directory(dir, ec))
+    return;
+  const bool exists = boost::filesystem::exists(dir, ec);
+  throw std::runtime_error("The module path " + quoted(dir.string()) +
+                           (exists ? " is no directory" : " does not exist") + " (" + origin + ").");
+}
+
 //! The caller's directories, share/jorvakmodules of the installation and the directories
-//! listed in the user's module path file, one per line. Without HOME there is no user's
-//! file: none is looked for below the current directory, which may be a downloaded model
-//! folder. The current directory is searched only when the caller names it.
+//! listed in the user's module path file, one per line (empty lines skipped). Without HOME
+//! there is no user's file: none is looked for below the current directory, which may be a
+//! downloaded model folder. The current directory is searched only when the caller names it.
+//! Every directory must exist.
 inline std::set<boost::filesystem::path> searchDirectories(const std::set<boost::filesystem::path> &searchDirs) {
+  for (const auto &dir : searchDirs)
+    requireModuleDirectory(dir, "given with --modulePath");
   std::set<boost::filesystem::path> dirs(searchDirs);
-  dirs.insert(installPrefix() / "share" / "jorvakmodules");
+  const boost::filesystem::path installed = installPrefix() / "share" / "jorvakmodules";
+  requireModuleDirectory(installed, "the module directory of the installation");
+  dirs.insert(installed);
   const char *home = std::getenv("HOME");
   if (!home)
     return dirs;
@@ -44,20 +71,13 @@ inline std::set<boost::filesystem::path> searchDirectories(const std::set<boost:
   if (!in)
     throw std::runtime_error("Cannot read the module path file " + file.string() + ".");
   std::string line;
-  while (std::getline(in, line))
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty())
+      continue;
+    requireModuleDirectory(line, "line " + std::to_string(number) + " of " + file.string());
     dirs.insert(line);
-  return dirs;
-}
-
-//! The path between double quotes, '&' written before every '"' and '&'.
-inline std::string quoted(const std::string &path) {
-  std::string out = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '&')
-      out += '&';
-    out += c;
   }
-  return out + "\"";
+  return dirs;
 }
 
 //! Starts Python at its first use by the library (program name bin/<program>), with the

@@ -278,7 +278,14 @@ void File::openWriter() {
   {
     Internal::ScopedLock lock(sharedData->mutex, this, "openWriter");
     initProcessInfo();
-    wait(lock, "Blocking until other writer has finished.", [this] { return sharedData->writerState == none; });
+    // Another process writes this file (a second run in the same directory, say): the wait
+    // may be long, so it is announced as a warning that names that process.
+    if (sharedData->writerState != none)
+      Internal::writeLine(msg(Atom::Warn), "Chronak: " + filename +
+                                               ": Blocking until other writer has finished. The process " +
+                                               std::to_string(sharedData->writerPid) +
+                                               " writes this file; waiting until it has closed it.");
+    wait(lock, "", [this] { return sharedData->writerState == none; });
     if (sharedData->activeReaders != 0) {
       trace("Set writerState=writeRequest and notify");
       sharedData->writerState = writeRequest;

@@ -2,6 +2,9 @@
 #include "kernel/core/plot_group.h"
 #include "kernel/core/views.h"
 
+#include <sstream>
+#include <stdexcept>
+
 #include "kernel/core/cholesky.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "timeseries/group.h"
@@ -73,7 +76,19 @@ void Object::updateGeneralizedAccelerations() {
 }
 
 void Object::updateLLM() {
-  factorizeLL(LLM, evalM());
+  try {
+    factorizeLL(LLM, evalM());
+  } catch (const std::runtime_error &e) {
+    throwMassMatrixNotPositiveDefinite(e);
+  }
+}
+
+void Object::throwMassMatrixNotPositiveDefinite(const std::exception &cause) const {
+  std::ostringstream text;
+  text.precision(17);
+  text << "mass matrix not positive definite at t = " << getTime()
+       << " (a mass or an inertia that is 0, negative or not a number?): " << cause.what();
+  throwError(text.str());
 }
 
 void Object::updateqd() {

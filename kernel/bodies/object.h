@@ -62,6 +62,9 @@ class JORVAK_EXPORT Object : public Element {
   // Derivatives of h with respect to q, u and t, for those who can give them.
   virtual void updatedhdz();
   virtual void updateLLM();
+  // Raises the object's error for a mass matrix that the Cholesky factorisation refused
+  // (cause: the factorisation's message), naming the time.
+  [[noreturn]] void throwMassMatrixNotPositiveDefinite(const std::exception &cause) const;
   virtual void updateqd();
   virtual void updateud();
   virtual void updatedq();

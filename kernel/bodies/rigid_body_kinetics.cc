@@ -3,6 +3,7 @@
 #include "kernel/bodies/rigid_body.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/constraints/constraint.h"
@@ -163,8 +164,12 @@ void RigidBody::updateLLM() {
   const SymMat &MM = evalM();
   for (int j = 0; j < nu; ++j)
     for (int i = j; i < nu; ++i) LLM.ej(i, j) = MM.ej(i, j);
-  factorizeLLBlock(LLM, iuT.start(), iuT.size());
-  factorizeLLBlock(LLM, iuR.start(), iuR.size());
+  try {
+    factorizeLLBlock(LLM, iuT.start(), iuT.size());
+    factorizeLLBlock(LLM, iuR.start(), iuR.size());
+  } catch (const std::runtime_error &e) {
+    throwMassMatrixNotPositiveDefinite(e);
+  }
 }
 
 // The translation moves C along the columns iuT only and the rotation turns it along iuR
@@ -244,7 +249,11 @@ void RigidBody::setUpConstantMassMatrix() {
     for (int i = j; i < nu; ++i) M(i, j) = 0;
   addMass(M, m, PJT[0], PJR[0], SThetaS, nu);
   copyLowerTriangle(LLM, M);
-  factorizeLL(LLM);
+  try {
+    factorizeLL(LLM);
+  } catch (const std::runtime_error &e) {
+    throwMassMatrixNotPositiveDefinite(e);
+  }
 }
 
 void RigidBody::addDependency(Constraint *constraint_) {

@@ -1,6 +1,10 @@
 // Rigid body set-up: construction, XML, the initialisation stages, plotting and drawing.
 #include "kernel/bodies/rigid_body.h"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
 #include <unordered_set>
 
 #include "kernel/bodies/function_adaptors.h"
@@ -23,6 +27,52 @@ using namespace talvix;
 namespace Jorvak {
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, RigidBody)
+
+namespace {
+
+std::string text(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+// What is wrong with a mass ("" when nothing is): it must be finite and not negative. Checked
+// at initialisation, so that the error names the body's path as well as its place in the file.
+std::string massProblem(double m) {
+  if (std::isnan(m) || std::isinf(m))
+    return "The mass must be finite, not " + text(m) + ": the mass matrix would not be positive definite.";
+  if (m < 0) return "The mass must be nonnegative.";
+  return "";
+}
+
+// What is wrong with an inertia tensor ("" when nothing is): it must be finite and positive
+// semi-definite, that is every principal minor 0 or greater (up to rounding). A positive
+// diagonal is not enough: [1,2,0;2,1,0;0,0,1] has the principal moment -1.
+std::string inertiaProblem(const SymMat3 &I) {
+  double scale = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) {
+      if (!std::isfinite(I(i, j))) return "The inertia tensor must be finite.";
+      scale = std::max(scale, std::fabs(I(i, j)));
+    }
+  const double eps = 1e-12;
+  for (int i = 0; i < 3; ++i)
+    if (I(i, i) < 0) return "The diagonal elements of the inertia tensor must be nonnegative.";
+  bool definite = true;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j)
+      definite = definite && I(i, i) * I(j, j) - I(i, j) * I(i, j) >= -eps * scale * scale;
+  const double det = I(0, 0) * (I(1, 1) * I(2, 2) - I(1, 2) * I(1, 2)) -
+                     I(0, 1) * (I(0, 1) * I(2, 2) - I(1, 2) * I(0, 2)) +
+                     I(0, 2) * (I(0, 1) * I(1, 2) - I(1, 1) * I(0, 2));
+  definite = definite && det >= -eps * scale * scale * scale;
+  if (!definite)
+    return "The inertia tensor must be positive semi-definite (no principal moment of inertia below 0); "
+           "a positive diagonal is not enough.";
+  return "";
+}
+
+} // namespace
 
 RigidBody::RigidBody(const std::string &name) : Body(name), Z("Z", this) {
   Z.setParent(this);
@@ -118,7 +168,9 @@ void RigidBody::initializeUsingXML(xercesc::DOMElement *element) {
   xercesc::DOMElement *massElement = getRequiredChild(element, jorvakNamespace % "mass");
   m = Plexary::wrapElement(massElement)->getText<double>();
   if (m < 0) throw Plexary::DOMEvalException("Mass must be nonnegative", massElement);
-  readMatrixText(getRequiredChild(element, jorvakNamespace % "inertiaTensor"), SThetaS);
+  xercesc::DOMElement *inertiaElement = getRequiredChild(element, jorvakNamespace % "inertiaTensor");
+  readMatrixText(inertiaElement, SThetaS);
+  if (!inertiaProblem(SThetaS).empty()) throw Plexary::DOMEvalException(inertiaProblem(SThetaS), inertiaElement);
   if (auto *e = child(element, "frameForInertiaTensor"))
     setFrameForInertiaTensor(getByPath<Frame>(Plexary::wrapElement(e)->getAttribute("ref")));
 
@@ -175,9 +227,8 @@ void RigidBody::initializeUsingXML(xercesc::DOMElement *element) {
 void RigidBody::init(InitStage stage, const InitConfigSet &config) {
   Z.init(stage, config);
   if (stage == preInit) {
-    if (m < 0) throwError("The mass must be nonnegative.");
-    for (int i = 0; i < 3; ++i)
-      if (SThetaS(i, i) < 0) throwError("The diagonal elements of the inertia tensor must be nonnegative.");
+    if (!massProblem(m).empty()) throwError(massProblem(m));
+    if (!inertiaProblem(SThetaS).empty()) throwError(inertiaProblem(SThetaS));
     if (generalizedVelocityOfRotation == unknown) throwError("Generalized velocity of rotation unknown");
     for (size_t i = 1; i < frame.size(); ++i)
       if (auto *f = dynamic_cast<FixedRelativeFrame *>(frame[i]))
@@ -206,6 +257,11 @@ void RigidBody::init(InitStage stage, const InitConfigSet &config) {
     fixedR = dynamic_cast<FixedRelativeFrame *>(R);
     Z.setJacobianOfTranslation(PJT[1], 1);
     Z.setJacobianOfRotation(PJR[1], 1);
+    // A body free to translate carries its mass along: without one its mass matrix is
+    // singular. (A body moved by a constraint may be massless: it has no velocities.)
+    if (!constraint && iuT.size() > 0 && !(m > 0))
+      throwError("The mass must be greater than 0 for a body with translational degrees of freedom, not " + text(m) +
+                 ": its mass matrix would not be positive definite.");
     fixConstants();
     convertInertiaTensor();
     setUpConstantMassMatrix();

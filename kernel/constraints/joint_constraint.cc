@@ -202,13 +202,30 @@ void JointConstraint::updateGeneralizedCoordinates() {
   const Vec x = newton->solve(curis);
   for (int i = 0; i < isSize; ++i) nextis(i) = x(i);
   const int iter = newton->getNumberOfIterations();
-  if (iter > dynamicSystemSolver->getHighIter())
+  // While the closure keeps failing its warnings are written once; the count follows when
+  // it succeeds again, and the run stops when it fails too often in a row.
+  if (iter > dynamicSystemSolver->getHighIter() && failedClosures == 0)
     msg(Warn) << "high number of iterations in JointConstraint " << getPath() << ": " << iter << std::endl;
   if (newton->getInfo() != 0) {
-    msg(Warn) << "Error in JointConstraint: update of state dependent variables failed (t=" << getTime()
-              << ", info=" << newton->getInfo() << ")!" << std::endl;
-    if (dynamicSystemSolver->getStopIfNoConvergence()) throwError("Solving dependent variables failed");
-    msg(Warn) << "Anyway, continuing integration..." << std::endl;
+    if (++failedClosures == 1) {
+      msg(Warn) << "Error in JointConstraint: update of state dependent variables failed (t=" << getTime()
+                << ", info=" << newton->getInfo() << ")!" << std::endl;
+      if (dynamicSystemSolver->getStopIfNoConvergence()) throwError("Solving dependent variables failed");
+      msg(Warn) << "Anyway, continuing integration..." << std::endl;
+    }
+    if (failedClosures >= maximumFailedClosures) {
+      std::ostringstream text;
+      text << "Solving dependent variables failed " << failedClosures << " times in a row (the last at t="
+           << getTime() << ", info=" << newton->getInfo()
+           << "): the joint cannot close; check the lengths and the initial guess";
+      throwError(text.str());
+    }
+  } else if (failedClosures > 0) {
+    if (failedClosures > 1)
+      msg(Warn) << "The update of state dependent variables of JointConstraint " << getPath() << " failed "
+                << failedClosures << " times in a row before it succeeded again (t=" << getTime() << ")."
+                << std::endl;
+    failedClosures = 0;
   }
   setPositions(x);
 

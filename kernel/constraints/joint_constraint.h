@@ -55,6 +55,9 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
   void setForceDirection(const talvix::Mat3xV &dir) { forceDir <<= dir; }
   void setMomentDirection(const talvix::Mat3xV &dir) { momentDir <<= dir; }
   void setInitialGuess(const talvix::VecV &q0_) { q0 <<= talvix::Vec(q0_); }
+  // After this many failed solutions of the closure equations in a row the joint cannot
+  // close (impossible lengths, say): the run stops with the error instead of creeping on.
+  void setMaximumFailedClosuresInARow(int n) { maximumFailedClosures = n; }
 
   const talvix::SqrMat &getA(bool check = true) const { (void)check; return A; }
   const talvix::SqrMat &evalA() {
@@ -106,6 +109,8 @@ class JORVAK_EXPORT JointConstraint : public MechanicalConstraint {
   talvix::Mat3xV JT, JR;
   talvix::SqrMat A;
   bool updDF{true}, updA{true};
+  int maximumFailedClosures{100};
+  int failedClosures{0}; // in a row, up to the last solution
   std::string saved_ref1, saved_ref2;
   std::vector<std::string> saved_RigidBodyFirstSide, saved_RigidBodySecondSide, saved_IndependentBody;
 };

@@ -148,11 +148,13 @@ void DynamicSystemSolver::sigInterruptHandler(int) { exitRequest.store(true); }
 DynamicSystemSolver::SignalHandler::SignalHandler() {
   oldSigInt = std::signal(SIGINT, &DynamicSystemSolver::sigInterruptHandler);
   oldSigTerm = std::signal(SIGTERM, &DynamicSystemSolver::sigInterruptHandler);
+  oldSigHup = std::signal(SIGHUP, &DynamicSystemSolver::sigInterruptHandler);
 }
 
 DynamicSystemSolver::SignalHandler::~SignalHandler() {
   std::signal(SIGINT, oldSigInt);
   std::signal(SIGTERM, oldSigTerm);
+  std::signal(SIGHUP, oldSigHup);
 }
 
 void DynamicSystemSolver::checkExitRequest() {

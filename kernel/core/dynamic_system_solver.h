@@ -52,8 +52,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     DynamicSystemSolver *sys;
   };
 
-  // Installs the interrupt handler for SIGINT and SIGTERM for its lifetime and restores
-  // the dispositions in force before.
+  // Installs the interrupt handler for SIGINT, SIGTERM and SIGHUP (a closed terminal) for
+  // its lifetime and restores the dispositions in force before.
   class JORVAK_EXPORT SignalHandler {
    public:
     SignalHandler();
@@ -64,6 +64,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
    private:
     void (*oldSigInt)(int);
     void (*oldSigTerm)(int);
+    void (*oldSigHup)(int);
   };
 
   explicit DynamicSystemSolver(const std::string &name = "");
@@ -362,6 +363,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void writez(const std::string &fileName, bool formatH5 = true);
   void readz0(const std::string &fileName);
   void writeStateTable(const std::string &fileName);
+  // Builds the state table (element and entry of each state entry) unless it is built.
+  void fillStateTable();
   using DynamicSystem::readz0;
   using DynamicSystem::writez;
 
@@ -523,6 +526,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void solveMinv(talvix::Mat &X);
   template <class Block> void forEachBlockOfM(const Block &block);
   void createConstraintNewton();
+  // Raises the error for a state (z_) or a state derivative (zd_) with an entry that is
+  // not finite: the time, the first such entry of the state, else of the derivative, and,
+  // through the state table, the element it belongs to (at whose XML the error is located).
+  [[noreturn]] void throwNotFinite(const double *z_, const double *zd_);
 };
 
 } // namespace Jorvak

@@ -1,8 +1,12 @@
-// Diagnostics of the set-valued links: their status codes for the integrators and the dump
-// of the matrices of the contact problem.
+// Diagnostics: the status codes of the set-valued links for the integrators, the dump of the
+// matrices of the contact problem, and the error for a state that is no longer finite.
+#include <cmath>
 #include <fstream>
+#include <sstream>
 
+#include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/links/link.h"
 #include "matrix/matrix_writer.h"
 
 using namespace talvix;
@@ -55,6 +59,40 @@ void DynamicSystemSolver::dropContactMatrices() {
   section("Lagrange multipliers La", La, 2);
   out.close();
   if (!out) msg(Warn) << "The contact matrices could not be written completely to the file '" << fileName << "'." << endl;
+}
+
+void DynamicSystemSolver::throwNotFinite(const double *z_, const double *zd_) {
+  auto firstNotFinite = [this](const double *x) {
+    int i = 0;
+    while (i < zSize && std::isfinite(x[i])) ++i;
+    return i;
+  };
+  const int iz = firstNotFinite(z_);
+  const bool state = iz < zSize;
+  const int i = state ? iz : firstNotFinite(zd_);
+  std::ostringstream text;
+  text.precision(17);
+  text << "(DynamicSystemSolver::evalzd): the " << (state ? "state" : "state derivative") << " is not finite at t = "
+       << getTime() << ": " << (state ? "z(" : "zd(") << i << ") = " << (state ? z_[i] : zd_[i]);
+  fillStateTable();
+  const Element *element = nullptr;
+  if (i < static_cast<int>(tabz.size())) {
+    const StateTable &row = tabz[i];
+    text << ", entry " << row.label << " " << row.number << " of " << row.name;
+    // The elements were renamed when the tree was flattened; their paths are the ones given.
+    vector<Object *> objects;
+    vector<Link *> links;
+    buildListOfObjects(objects);
+    buildListOfLinks(links);
+    for (const Element *e : objects)
+      if (e->getPath() == row.name) element = e;
+    for (const Element *e : links)
+      if (e->getPath() == row.name) element = e;
+  }
+  text << (state ? " (an initial value or a setting that is not a number?)"
+                 : " (a mass, a force or a setting that is not finite?)");
+  if (element && element != this) throw JorvakError(element, text.str());
+  throwError(text.str());
 }
 
 } // namespace Jorvak

@@ -256,13 +256,32 @@ void DynamicSystemSolver::updateLLM() {
   updLLMDense = true;
 }
 
+namespace {
+// Whether every entry is finite, without a branch per entry: x·0 is 0 for a finite x and
+// not a number for an infinite one or one that is not a number.
+bool allFinite(const double *x, int n) {
+  double s = 0;
+  for (int i = 0; i < n; ++i) s += x[i] * 0.0;
+  return s == s;
+}
+} // namespace
+
+// A state derivative that is not finite is refused at once: the integrators would reject
+// every step (or take steps of a size that is not a number) until their step limit.
 void DynamicSystemSolver::updatezd() {
   if (!lean || !lean->evalzd(z(), zd())) DynamicSystem::updatezd();
   updzd = false;
+  if (!allFinite(zd(), zSize)) throwNotFinite(z(), zd());
 }
 
 void DynamicSystemSolver::evalzd(double t_, const double *z_, double *zd_) {
-  if (lean && lean->evalzd(z_, zd_)) return;
+  if (lean && lean->evalzd(z_, zd_)) {
+    if (!allFinite(zd_, zSize)) {
+      setTime(t_);
+      throwNotFinite(z_, zd_);
+    }
+    return;
+  }
   setTime(t_);
   for (int i = 0; i < zSize; ++i) z.e(i) = z_[i];
   resetUpToDate();
@@ -407,11 +426,15 @@ void DynamicSystemSolver::readz0(const string &fileName) {
   DynamicSystem::readz0(&file);
 }
 
-void DynamicSystemSolver::writeStateTable(const string &fileName) {
+void DynamicSystemSolver::fillStateTable() {
   if (tabz.empty() && zSize + isSize > 0) {
     tabz.resize(zSize + isSize);
     updateStateTable(tabz, qSize, uSize[0], xSize);
   }
+}
+
+void DynamicSystemSolver::writeStateTable(const string &fileName) {
+  fillStateTable();
   ofstream out(fileName);
   if (!out) throwError("(DynamicSystemSolver::writeStateTable): cannot open the state table file '" + fileName + "'.");
   for (const StateTable &row : tabz) out << row.name << ' ' << row.label << ' ' << row.number << endl;

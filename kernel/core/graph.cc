@@ -1,5 +1,9 @@
 #include "kernel/core/graph.h"
 
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
 #include "kernel/bodies/object.h"
 #include "kernel/core/cholesky.h"
 
@@ -102,8 +106,20 @@ void Graph::updateM() {
   for (auto *o : object) o->updateM();
 }
 
+// A block that is not positive definite is reported as the error of the object that owns
+// the row at which the factorisation failed (its message ends in "info=<row from 1>").
 void Graph::updateLLM() {
-  factorizeLL(LLM, evalM());
+  try {
+    factorizeLL(LLM, evalM());
+  } catch (const std::runtime_error &e) {
+    const std::string text = e.what(), key = "info=";
+    const size_t at = text.rfind(key);
+    const int row = at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size()) - 1;
+    for (auto *o : object)
+      if (row >= o->getuInd() - uInd[0] && row < o->getuInd() - uInd[0] + o->getuSize())
+        o->throwMassMatrixNotPositiveDefinite(e);
+    throw;
+  }
 }
 
 void Graph::updatedq() {

@@ -246,7 +246,7 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
       }
       ++nrPlots;
       s.plot();
-      if (msgAct(Status))
+      if (msgAct(Status) && status.due(tPlot + plotStepSize > endTime))
         msg(Status) << "t = " << tPlot << ", dt=" << dos->current_time_step() << "                    " << std::flush;
       s.updateInternalState();
       ++plotIndex;

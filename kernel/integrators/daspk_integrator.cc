@@ -315,7 +315,7 @@ void DASPKIntegrator::integrate() {
     ddaspk_(delta[formalism], &neq, &t, state, run.yprime.data(), &endTime, run.info.data(), run.rtol.data(),
             run.atol.data(), &idid, run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.rpar, run.ipar,
             nullptr, nullptr);
-    if (idid < 0) throwError("Integrator DASPK failed with istate = " + std::to_string(idid));
+    if (idid < 0) throw IntegrationFailure(this, "DASPK", "istate", idid, t);
     run.info[0] = 1;
 
     // The interpolating polynomial belongs to the step that ended at tn (beyond t after

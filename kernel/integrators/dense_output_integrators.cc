@@ -196,7 +196,7 @@ void ExplicitDenseOutputIntegrator::integrate() {
     }
     afterCall();
     if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && interruptRequested))
-      throwError(std::string("Integrator ") + cd.name + " failed with idid = " + std::to_string(idid));
+      throw IntegrationFailure(this, cd.name, "idid", idid, t);
     if (rootFound) {
       takeStopVectorAfterEvent();
       setInitialStep();

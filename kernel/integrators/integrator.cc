@@ -22,6 +22,11 @@ void Integrator::initializeUsingXML(xercesc::DOMElement *element) {
   endTime = requiredNumber(element, "endTime");
   plotStepSize = requiredNumber(element, "plotStepSize");
   if (auto *e = child(element, "initialState")) initialState <<= readVector(e);
+  if (auto *e = child(element, "maximumPlotRows")) {
+    maximumPlotRows = textOf<double>(e);
+    if (!(maximumPlotRows >= 1))
+      throw Plexary::DOMEvalException("maximumPlotRows must be 1 or greater, not " + numberText(maximumPlotRows), e);
+  }
 }
 
 void Integrator::preIntegrate() { throwError("preIntegrate is not defined"); }
@@ -31,11 +36,25 @@ void Integrator::subIntegrate(double) { throwError("subIntegrate is not defined"
 void Integrator::postIntegrate() { throwError("postIntegrate is not defined"); }
 
 void Integrator::checkSettings() const {
-  if (std::isnan(startTime)) throwError("(Integrator::debugInit): startTime is not a number");
-  if (std::isnan(endTime)) throwError("(Integrator::debugInit): endTime is not a number");
+  const std::string where = "(Integrator::debugInit): ";
+  if (std::isnan(startTime)) throwError(where + "startTime is not a number");
+  if (std::isnan(endTime)) throwError(where + "endTime is not a number");
+  if (!std::isfinite(startTime)) throwError(where + "startTime must be finite, not " + numberText(startTime));
+  if (!std::isfinite(endTime)) throwError(where + "endTime must be finite, not " + numberText(endTime));
+  if (endTime < startTime)
+    throwError(where + "endTime " + numberText(endTime) + " lies before startTime " + numberText(startTime));
   if (!std::isfinite(plotStepSize) || plotStepSize <= 0)
-    throwError("(Integrator::debugInit): plotStepSize must be finite and greater than 0, not " +
-               numberText(plotStepSize));
+    throwError(where + "plotStepSize must be finite and greater than 0, not " + numberText(plotStepSize));
+  // The rows of the plot grid, the one at the start included.
+  const double rows = std::floor((endTime - startTime) / plotStepSize) + 1;
+  if (rows > maximumPlotRows) {
+    std::ostringstream text;
+    text.precision(17);
+    text << where << "plotStepSize " << numberText(plotStepSize) << " gives " << rows << " plot rows from "
+         << numberText(startTime) << " to " << numberText(endTime) << ", more than maximumPlotRows = "
+         << maximumPlotRows << " (a larger plotStepSize, or a larger maximumPlotRows if the rows are meant)";
+    throwError(text.str());
+  }
 }
 
 void Integrator::debugInit() {
@@ -83,6 +102,85 @@ std::string numberText(double v) {
     if (std::strtod(t.str().c_str(), nullptr) == v || std::isnan(v)) return t.str();
   }
   return s.str();
+}
+
+namespace {
+
+// What a code means by a failure flag ("" when unknown).
+std::string failureMeaning(const std::string &code, int flag) {
+  const bool odepack = code == "LSODE" || code == "LSODA" || code == "LSODAR" || code == "LSODES" || code == "LSODI" ||
+                       code == "LSODIS" || code == "LSODKR";
+  if (code == "RKSUITE") {
+    switch (flag) {
+      case 5: return "too much accuracy asked for: the step size became too small for the tolerance";
+      case 6: return "the global error assessment is no longer reliable";
+      default: return "";
+    }
+  }
+  if (code == "DASPK") {
+    switch (flag) {
+      case -1: return "too many steps (500) on the way to the next output time";
+      case -2: return "the tolerances are too small for the machine precision";
+      case -3: return "the local error test cannot be met: an absolute tolerance of 0 where the solution vanished";
+      case -6: return "the error test failed repeatedly";
+      case -7: return "the corrector could not converge";
+      case -8: return "the iteration matrix is singular";
+      case -9: return "the corrector could not converge and the error test failed repeatedly";
+      case -10: return "the residual function asked repeatedly to cut the step";
+      case -11: return "the residual function asked to stop";
+      case -12: return "no consistent initial values were found";
+      default: return "";
+    }
+  }
+  if (odepack) {
+    switch (flag) {
+      case -1: return "too many steps (the step limit) on the way to the next output time";
+      case -2: return "too much accuracy asked for: the tolerances are too small";
+      case -3: return "illegal input";
+      case -4: return "the error test failed repeatedly (a singularity of the system?)";
+      case -5: return "the corrector failed to converge repeatedly (a wrong Jacobian or tolerances?)";
+      case -6: return "an error weight became 0 (an absolute tolerance of 0 where the solution vanished)";
+      default: return "";
+    }
+  }
+  const bool explicitCode = code == "DOPRI5" || code == "DOP853" || code == "ODEX";
+  switch (flag) {
+    case -1: return "the input is not consistent";
+    case -2: return "too many steps: more than the step limit (stepLimit) are needed";
+    case -3: return "the step size became too small";
+    case -4:
+      if (code == "PHEM56") return "the matrix in ASET is singular";
+      return explicitCode ? "the problem seems to have become stiff (an implicit integrator may do)"
+                          : "the iteration matrix is repeatedly singular";
+    case -5: return code == "PHEM56" ? "the initial projection did not converge" : "";
+    default: return "";
+  }
+}
+
+} // namespace
+
+IntegrationFailure::IntegrationFailure(const Solver *solver, const std::string &code, const char *flagName, int flag,
+                                       double t)
+    : JorvakError(solver, "Integrator " + code + " failed with " + flagName + " = " + std::to_string(flag)) {
+  std::ostringstream text_;
+  text_.precision(17);
+  const std::string meaning = failureMeaning(code, flag);
+  text_ << ": " << (meaning.empty() ? "see the code's messages" : meaning) << "; the integration reached t = " << t;
+  explanation = text_.str();
+}
+
+IntegrationFailure::~IntegrationFailure() noexcept = default;
+
+const char *IntegrationFailure::what() const noexcept {
+  try {
+    Plexary::DOMEvalException location = getLocation();
+    const std::string message = getErrorMessage() + explanation;
+    location.setMessage(getPath().empty() ? message : message + "\n(At Jorvak element " + getPath() + ")");
+    text = location.what();
+  } catch (...) {
+    return JorvakError::what();
+  }
+  return text.c_str();
 }
 
 } // namespace Jorvak

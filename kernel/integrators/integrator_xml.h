@@ -4,6 +4,7 @@
 // Reading the integrators' settings: children of the integrator's element in the kernel
 // namespace, converted by the XML helper (every failure located at the child).
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -46,15 +47,37 @@ inline talvix::Vec readVector(xercesc::DOMElement *e) {
   return v;
 }
 
+// A tolerance: every entry finite and greater than 0, refused at the element otherwise (a
+// tolerance of 0 or below rejects every step, and the step limit lets that go on for hours).
+inline talvix::Vec toleranceVector(xercesc::DOMElement *e) {
+  talvix::Vec tol = readVector(e);
+  for (int i = 0; i < tol.size(); ++i)
+    if (!(std::isfinite(tol(i)) && tol(i) > 0)) {
+      std::ostringstream text;
+      text << "A tolerance must be finite and greater than 0: entry " << i + 1 << " is " << tol(i);
+      throw Plexary::DOMEvalException(text.str(), e);
+    }
+  return tol;
+}
+inline double toleranceScalar(xercesc::DOMElement *e) {
+  const double tol = textOf<double>(e);
+  if (!(std::isfinite(tol) && tol > 0)) {
+    std::ostringstream text;
+    text << "A tolerance must be finite and greater than 0, not " << tol;
+    throw Plexary::DOMEvalException(text.str(), e);
+  }
+  return tol;
+}
+
 // The tolerance and step settings that the wrappers of the published codes share, each an
 // optional child: absoluteTolerance, absoluteToleranceScalar (wins), relativeTolerance,
 // relativeToleranceScalar (wins), initialStepSize, maximumStepSize, stepLimit.
 inline void readToleranceAndStepSettings(xercesc::DOMElement *element, talvix::Vec &aTol, talvix::Vec &rTol,
                                          double &initialStep, double &maximumStep, int &stepLimit) {
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) aTol <<= talvix::Vec(1, talvix::INIT, textOf<double>(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) rTol <<= talvix::Vec(1, talvix::INIT, textOf<double>(e));
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) aTol <<= talvix::Vec(1, talvix::INIT, toleranceScalar(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) rTol <<= talvix::Vec(1, talvix::INIT, toleranceScalar(e));
   if (auto *e = child(element, "initialStepSize")) initialStep = textOf<double>(e);
   if (auto *e = child(element, "maximumStepSize")) maximumStep = textOf<double>(e);
   if (auto *e = child(element, "stepLimit")) stepLimit = textOf<int>(e);

@@ -257,7 +257,7 @@ void LinearlyImplicitIntegrator::integrate() {
     // reports an interruption by the step callback as -1 too.
     const bool interrupted = cd.seulex ? idid == -1 && interruptRequested : idid == 2;
     if (idid < 0 && !interrupted)
-      throwError(std::string("Integrator ") + cd.name + " failed with idid = " + std::to_string(idid));
+      throw IntegrationFailure(this, cd.name, "idid", idid, t);
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = initialStepSize;

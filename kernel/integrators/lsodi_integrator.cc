@@ -54,10 +54,10 @@ LSODIIntegrator::~LSODIIntegrator() = default;
 
 void LSODIIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(toleranceScalar(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(toleranceScalar(e));
   if (auto *e = child(element, "initialStepSize")) initialStepSize = textOf<double>(e);
   if (auto *e = child(element, "maximumStepSize")) maximumStepSize = textOf<double>(e);
   if (auto *e = child(element, "minimumStepSize")) minimumStepSize = textOf<double>(e);
@@ -288,7 +288,7 @@ void LSODIIntegrator::integrate() {
     dlsodi_(res[formalism], &LSODIIntegrator::adda, nullptr, run.neq, s.getzParent().begin(), run.ydoti.data(),
             &run.t, &tout, &run.itol, rTol.begin(), aTol.begin(), &run.itask, &run.istate, &run.iopt,
             run.rwork.data(), &run.lrw, run.iwork.data(), &run.liw, &run.mf);
-    if (run.istate < 0) throwError("Integrator LSODI failed with istate = " + std::to_string(run.istate));
+    if (run.istate < 0) throw IntegrationFailure(this, "LSODI", "istate", run.istate, run.t);
     if (run.istate == 1 || run.istate == 2) processStep(run);
   }
 }

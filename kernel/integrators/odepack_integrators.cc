@@ -45,10 +45,10 @@ OdepackIntegrator::~OdepackIntegrator() = default;
 
 void OdepackIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(toleranceScalar(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(toleranceScalar(e));
   if (auto *e = child(element, "initialStepSize")) initialStepSize = textOf<double>(e);
   if (auto *e = child(element, "maximumStepSize")) maximumStepSize = textOf<double>(e);
   if (auto *e = child(element, "minimumStepSize")) minimumStepSize = textOf<double>(e);
@@ -114,7 +114,7 @@ void OdepackIntegrator::integrate() {
     c.y = s.getState().begin();
     call(c);
     if (istate < 0)
-      throwError(std::string("Integrator ") + codeName() + " failed with istate = " + std::to_string(istate));
+      throw IntegrationFailure(this, codeName(), "istate", istate, t);
     if (istate != 1 && istate != 2) continue;
     if (acceptedStep(t - rwork[10], t, yh, dense)) {
       // An event or a projection changed the state: the code starts afresh from it.

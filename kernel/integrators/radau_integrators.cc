@@ -59,10 +59,10 @@ RadauFamilyIntegrator::~RadauFamilyIntegrator() = default;
 
 void RadauFamilyIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(toleranceScalar(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(toleranceScalar(e));
   if (auto *e = child(element, "initialStepSize")) dt0 = textOf<double>(e);
   if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
   if (auto *e = child(element, "stepLimit")) maxSteps = textOf<int>(e);
@@ -391,7 +391,7 @@ void RadauFamilyIntegrator::integrate() {
            reducedForm ? massReduced : massFull, imas, work.data(), static_cast<int>(work.size()), iWork.data(),
            static_cast<int>(iWork.size()), &rpar, ipar};
     const int idid = call(c);
-    if (idid < 0) throwError(std::string("Integrator ") + cd.name + " failed with idid = " + std::to_string(idid));
+    if (idid < 0) throw IntegrationFailure(this, cd.name, "idid", idid, t);
     if (rootFound) {
       takeStopVectorAfterEvent();
       h = dt0;

@@ -133,6 +133,9 @@ void RKSuiteIntegrator::preIntegrate() {
     s.plot();
     startPlotGrid(t);
     for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
+  } catch (const rksuite::CatastrophicError &e) {
+    release();
+    throwCatastrophic(e);
   } catch (...) {
     release();
     throw;
@@ -161,7 +164,7 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
       int flag = 0;
       rksuite::ct(&RKSuiteIntegrator::fzdot, &t, z.begin(), zd.begin(), work.data(), &flag, &taken);
       if (flag == 3 || flag == 4) continue;  // work and stiffness warnings: go on
-      if (flag >= 5) throwError("Integrator RKSUITE failed with result = " + std::to_string(flag));
+      if (flag >= 5) throw IntegrationFailure(this, "RKSUITE", "result", flag, t);
       const RksuiteDense dense(s, t, z.begin(), zSize, zdWant.begin(), work.data(), workint.data(), lenint);
       if (!acceptedStep(t - taken, t, z.begin(), dense)) continue;
       // An event or a projection changed the system: restart from its time and state.
@@ -170,10 +173,17 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
       for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
       if (goesOn()) setup(tStop);
     }
+  } catch (const rksuite::CatastrophicError &e) {
+    release();
+    throwCatastrophic(e);
   } catch (...) {
     release();
     throw;
   }
+}
+
+void RKSuiteIntegrator::throwCatastrophic(const std::exception &e) const {
+  throwError(std::string("Integrator RKSUITE stopped with a catastrophic error:\n") + e.what());
 }
 
 void RKSuiteIntegrator::postIntegrate() { release(); }

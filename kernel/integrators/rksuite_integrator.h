@@ -37,6 +37,8 @@ class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
   static void fzdot(const double *t, const double *z, double *zd);
 
  private:
+  // The kernel's error for a catastrophic error of the code, with the code's text.
+  [[noreturn]] void throwCatastrophic(const std::exception &e) const;
   void checkOptions();
   void setup(double tStop);
   void release();

@@ -4,8 +4,9 @@
 // The status line of the plotted rows ("   t = ..., dt = ...", rewritten in place) is a
 // progress display. Written and flushed for every row of a fine plot grid it costs more than
 // the row itself, and so does the processor clock behind the integrator's CPU time (a system
-// call). StatusThrottle lets them through at most once per interval of wall time: for the
-// first row after start(), then whenever the interval has passed, and always for the last.
+// call). StatusThrottle lets them through at most once per interval of wall time (a quarter
+// of a second: a few lines a second can still be read): for the first row after start(),
+// then whenever the interval has passed, and always for the last.
 
 #include <chrono>
 
@@ -15,7 +16,7 @@ class StatusThrottle {
  public:
   typedef std::chrono::steady_clock Clock;
 
-  explicit StatusThrottle(Clock::duration interval_ = std::chrono::milliseconds(100)) : interval(interval_) {}
+  explicit StatusThrottle(Clock::duration interval_ = std::chrono::milliseconds(250)) : interval(interval_) {}
 
   // The next row is due.
   void start() { next = Clock::time_point::min(); }

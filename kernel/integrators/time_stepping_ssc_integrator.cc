@@ -53,10 +53,10 @@ void TimeSteppingSSCIntegrator::initializeUsingXML(xercesc::DOMElement *element)
   Integrator::initializeUsingXML(element);
   if (auto *e = child(element, "method")) method = methodOf(getQuotedText(e));
   if (auto *e = child(element, "stepSizeControl")) stepSizeControl = textOf<bool>(e);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= readVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(textOf<double>(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= readVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(textOf<double>(e));
+  if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
+  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(toleranceScalar(e));
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(toleranceScalar(e));
   if (auto *e = child(element, "initialStepSize")) dt = textOf<double>(e);
   if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
   if (auto *e = child(element, "minimumStepSize")) dtMin = textOf<double>(e);

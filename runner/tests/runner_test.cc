@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "testsupport/child_process.h"
@@ -235,8 +237,8 @@ TEST_F(Runner, DoNotIntegrate) {
     EXPECT_EQ(r.output.find("Integration CPU times"), string::npos) << r.output;
     EXPECT_FALSE(exists("FallingBody.glmrh5"));
     EXPECT_EQ(jorvak_test::run("xmllint", {"--noout", "FallingBody.glmrx"}).status, 0);
-    // The state after initialisation: the initial values are taken only when a run starts.
-    EXPECT_EQ(jorvak_test::readFile("statevector.asc"), "0.0000000000000000e+00\n0.0000000000000000e+00\n");
+    // The initial state: height 0, thrown upwards at 1 m/s.
+    EXPECT_EQ(jorvak_test::readFile("statevector.asc"), "0.0000000000000000e+00\n1.0000000000000000e+00\n");
     python(R"py(
 import h5py
 f = h5py.File("FallingBody.jvkh5", "r")
@@ -285,17 +287,96 @@ TEST_F(Runner, Errors) {
   EXPECT_EQ(r.output.find("The evaluator must be"), string::npos) << r.output;
 }
 
+// Models with which a run would not end, or would compute nonsense, are refused with a
+// located message; "@F@" stands for the model file.
+TEST_F(Runner, RefusedModels) {
+  struct Case {
+    const char *what;
+    string model;
+    vector<pair<string, string>> replacements;
+    vector<string> messages;
+    vector<string> options = {};
+  };
+  const string integrator = "<DOPRI5Integrator xmlns=\"http://www.jorvak.org/Jorvak\">";
+  const vector<Case> cases{
+    {"endTime inf", "falling_body", {{"<endTime>1<", "<endTime>inf<"}}, {"@F@:", "endTime must be finite, not inf"}},
+    {"endTime nan", "falling_body", {{"<endTime>1<", "<endTime>nan<"}}, {"@F@:", "endTime is not a number"}},
+    {"startTime -inf", "falling_body", {{"<startTime>0<", "<startTime>-inf<"}}, {"startTime must be finite, not -inf"}},
+    {"endTime before startTime", "falling_body", {{"<endTime>1<", "<endTime>-1<"}},
+     {"@F@:", "endTime -1 lies before startTime 0"}},
+    {"plot step for 10^12 rows", "falling_body", {{"<plotStepSize>0.01<", "<plotStepSize>1e-12<"}},
+     {"@F@:", "plotStepSize 1e-12 gives 1000000000001 plot rows from 0 to 1, more than maximumPlotRows = 100000000"}},
+    {"plot rows over a bound of its own", "falling_body",
+     {{"<plotStepSize>0.01</plotStepSize>", "<plotStepSize>0.01</plotStepSize><maximumPlotRows>50</maximumPlotRows>"}},
+     {"plotStepSize 0.01 gives 101 plot rows from 0 to 1, more than maximumPlotRows = 50"}},
+    {"absolute tolerance 0", "falling_body", {{"<absoluteToleranceScalar>1e-12<", "<absoluteToleranceScalar>0<"}},
+     {"@F@:33: A tolerance must be finite and greater than 0, not 0"}},
+    {"relative tolerance negative", "falling_body",
+     {{"<relativeToleranceScalar>1e-12<", "<relativeToleranceScalar>-1e-6<"}},
+     {"@F@:34: A tolerance must be finite and greater than 0, not -1e-06"}},
+    {"tolerance vector with nan", "falling_body",
+     {{"<absoluteToleranceScalar>1e-12</absoluteToleranceScalar>", "<absoluteTolerance>[1e-12;nan]</absoluteTolerance>"}},
+     {"@F@:33: A tolerance must be finite and greater than 0: entry 2 is nan"}},
+    {"nan in the initial state", "falling_body", {{"<generalizedInitialVelocity>[1]<", "<generalizedInitialVelocity>[nan]<"}},
+     {"@F@:11:", "the state is not finite at t = 0: z(1) = nan, entry u 0 of /Object[Body0]", "At Jorvak element /Object[Body0]"}},
+    {"nan in gravity", "falling_body", {{"[0;-9.81;0]", "[0;nan;0]"}},
+     {"@F@:11:", "the state derivative is not finite at t = 0: zd(1) = nan, entry u 0 of /Object[Body0]"}},
+    {"mass nan", "falling_body", {{"<mass>1<", "<mass>nan<"}},
+     {"@F@:11:", "The mass must be finite, not nan: the mass matrix would not be positive definite.", "/Object[Body0]"}},
+    {"mass inf", "falling_body", {{"<mass>1<", "<mass>inf<"}},
+     {"@F@:11:", "The mass must be finite, not inf: the mass matrix would not be positive definite.", "/Object[Body0]"}},
+    {"mass 0 of a body that translates", "falling_body", {{"<mass>1<", "<mass>0<"}},
+     {"@F@:11:", "The mass must be greater than 0 for a body with translational degrees of freedom, not 0",
+      "/Object[Body0]"}},
+    {"no mass and no inertia on a turning rod", "pendulum",
+     {{"<mass>1<", "<mass>0<"}, {"[0.001,0,0;0,0.08333333333333333,0;0,0,0.08333333333333333]", "[0,0,0;0,0,0;0,0,0]"}},
+     {"@F@:", "mass matrix not positive definite at t = 0", "dpotrf exited with info=1", "/Object[Rod]"}},
+    {"indefinite inertia with a positive diagonal", "falling_body",
+     {{"[0.01,0,0;0,0.01,0;0,0,0.01]", "[1,2,0;2,1,0;0,0,1]"}},
+     {"@F@:16: The inertia tensor must be positive semi-definite"}},
+    {"restitution above 1", "bouncing_ball", {{"<restitutionCoefficient>0.5<", "<restitutionCoefficient>1.5<"}},
+     {"@F@:44: The restitution coefficient must lie between 0 and 1, not 1.5"}},
+    {"restitution below 0", "bouncing_ball", {{"<restitutionCoefficient>0.5<", "<restitutionCoefficient>-0.5<"}},
+     {"The restitution coefficient must lie between 0 and 1, not -0.5"}},
+    {"no DynamicSystemSolver", "falling_body",
+     {{"<DynamicSystemSolver name=", "<DynamicSystemSolverX name="}, {"</DynamicSystemSolver>", "</DynamicSystemSolverX>"}},
+     {"@F@:4: The project has no {http://www.jorvak.org/Jorvak}DynamicSystemSolver element: the system to run is missing."}},
+    {"no integrator", "falling_body", {{integrator, "<!--"}, {"</DOPRI5Integrator>", "-->"}},
+     {"@F@:6: No integrator or analyzer follows the DynamicSystemSolver element"}},
+    {"integrator failure", "falling_body",
+     {{"<relativeToleranceScalar>1e-12</relativeToleranceScalar>",
+       "<relativeToleranceScalar>1e-12</relativeToleranceScalar><stepLimit>3</stepLimit>"}},
+     {"Integrator DOPRI5 failed with idid = -2: too many steps: more than the step limit (stepLimit) are needed; the "
+      "integration reached t = 0."}},
+    {"module path that does not exist", "falling_body", {},
+     {"The module path \"/nonexistent\" does not exist (given with --modulePath)."}, {"--modulePath", "/nonexistent"}},
+  };
+  for (const Case &c : cases) {
+    const string file = variant(c.model, c.replacements);
+    vector<string> args(c.options);
+    args.push_back(file);
+    RunResult r = runner(args);
+    EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+    for (string m : c.messages) {
+      for (size_t p; (p = m.find("@F@")) != string::npos;)
+        m.replace(p, 3, file);
+      EXPECT_NE(r.output.find(m), string::npos) << c.what << ": " << m << "\n" << r.output;
+    }
+  }
+}
+
 TEST_F(Runner, NoEvaluatorElementIsDeprecatedOnly) {
   RunResult r = runner({variant("falling_body", {{"<pv:evaluator>xmlflat</pv:evaluator>", ""}})});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("No {http://www.jorvak.org/Plexary}evaluator element defined."), string::npos) << r.output;
 }
 
-// SIGINT and SIGTERM end a long run within a step: the user's request is reported, the
-// status is not 0 and the plot file is readable up to its last row.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) end a long run within a step: the user's
+// request is reported, the status is not 0 and the plot file is readable up to its last row
+// (h5py refuses a file still flagged open for write).
 TEST_F(Runner, InterruptedRun) {
-  string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e9</endTime>"}});
-  for (int sig : {SIGINT, SIGTERM}) {
+  string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     ChildProcess child(RUNNER_PROGRAM, {longRun});
     ASSERT_NE(child.waitFor("Done initializing stage 3/3", 20000), "");
     this_thread::sleep_for(chrono::milliseconds(300));
@@ -310,6 +391,82 @@ d = h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"][:]
 assert d.shape[0] > 1 and np.all(np.diff(d[:, 0]) > 0), d.shape
 )py");
   }
+}
+
+// Interrupts that keep coming while the first is served (an impatient user) do not end the
+// process before its files are closed: afterwards they read as closed.
+TEST_F(Runner, RepeatedInterruptsLeaveTheFilesClosed) {
+  string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
+  for (int round = 0; round < 3; ++round) {
+    ChildProcess child(RUNNER_PROGRAM, {longRun});
+    ASSERT_NE(child.waitFor("Done initializing stage 3/3", 20000), "");
+    this_thread::sleep_for(chrono::milliseconds(200));
+    for (int i = 0; i < 4000; ++i) {
+      kill(child.pid(), SIGINT);
+      this_thread::sleep_for(chrono::microseconds(250));
+    }
+    RunResult r = child.finish();
+    EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), string::npos) << r.output;
+    python(R"py(
+import h5py, numpy as np
+for name in ["FallingBody.jvkh5", "FallingBody.glmrh5"]:
+    h5py.File(name, "r").close()
+d = h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"][:]
+assert d.shape[0] > 1 and np.all(np.diff(d[:, 0]) > 0), d.shape
+)py");
+  }
+}
+
+// A second run in the directory of a running one waits for its files: a warning says so and
+// names the process that writes them.
+TEST_F(Runner, SecondRunInTheSameDirectoryWarnsOfTheWait) {
+  string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
+  ChildProcess first(RUNNER_PROGRAM, {longRun});
+  ASSERT_NE(first.waitFor("Done initializing stage 3/3", 20000), "");
+  ChildProcess second(RUNNER_PROGRAM, {model("falling_body")});
+  const string warning = second.waitFor("Warn: Chronak: FallingBody.", 20000);
+  EXPECT_NE(warning.find(": Blocking until other writer has finished. The process " + to_string(first.pid()) +
+                         " writes this file; waiting until it has closed it."),
+            string::npos)
+      << warning << second.pending();
+  first.signal(SIGINT);
+  EXPECT_NE(first.finish().status, 0);
+  RunResult r = second.finish();
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// The status line ("t = ..., dt = ...", rewritten in place) is for a terminal: in a file or a
+// pipe the output is lines only, and every message begins on a line of its own.
+TEST_F(Runner, StatusLineOnlyOnATerminal) {
+  RunResult r = jorvak_test::run("/bin/sh", {"-c", string("exec ") + RUNNER_PROGRAM + " " + model("pendulum") + " > out.txt 2>&1"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const string file = jorvak_test::readFile("out.txt");
+  EXPECT_EQ(file.find('\r'), string::npos) << file;
+  EXPECT_EQ(file.find("t = "), string::npos) << file;
+  EXPECT_NE(file.find("\nInfo: Integration CPU times: "), string::npos) << file;
+
+  // Under a pseudo-terminal the status line shows; the message after it erases its line.
+  int master;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const string prj = model("pendulum");
+    execl(RUNNER_PROGRAM, RUNNER_PROGRAM, prj.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, n);
+  close(master);
+  int status;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  EXPECT_NE(text.find("   t = "), string::npos) << text;
+  EXPECT_NE(text.find(",\tdt = "), string::npos) << text;
+  const size_t info = text.find("\x1b[KInfo: Integration CPU times: ");
+  ASSERT_NE(info, string::npos) << text;
+  EXPECT_TRUE(info > 0 && (text[info - 1] == '\r' || text[info - 1] == '\n')) << text;
 }
 
 // ---- Modules ------------------------------------------------------------------------------

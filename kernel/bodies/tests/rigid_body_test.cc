@@ -245,7 +245,8 @@ TEST_F(RigidBodyTest, MassMatrixByBlocks) {
   sys->addObject(b);
   sys->initialize();
   sys->evalz0();
-  EXPECT_EQ(errorOf([&] { sys->evalzd(); }), "Exception in facLL: dpotrf exited with info=4");
+  EXPECT_EQ(errorOf([&] { sys->evalzd(); }), "mass matrix not positive definite at t = 0 (a mass or an inertia that is "
+                                             "0, negative or not a number?): Exception in facLL: dpotrf exited with info=4");
 }
 
 // The inertia tensor in world coordinates is A·Θ·Aᵀ with C's orientation A, for a tensor of
@@ -799,6 +800,24 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
        head + "<j:mass>1</j:mass><j:inertiaTensor>[1,0,0;0,-1,0;0,0,1]</j:inertiaTensor></j:RigidBody>",
        {},
        "The diagonal elements of the inertia tensor must be nonnegative."},
+      {"indefinite inertia with a positive diagonal",
+       head + "<j:mass>1</j:mass><j:inertiaTensor>[1,2,0;2,1,0;0,0,1]</j:inertiaTensor></j:RigidBody>",
+       {},
+       "case2.xml:1: The inertia tensor must be positive semi-definite"},
+      {"mass not a number", head + "<j:mass>nan</j:mass>" + mass.substr(mass.find("<j:inertia")) + "</j:RigidBody>",
+       {}, "The mass must be finite, not nan: the mass matrix would not be positive definite."},
+      {"infinite mass", head + "<j:mass>inf</j:mass>" + mass.substr(mass.find("<j:inertia")) + "</j:RigidBody>",
+       {}, "The mass must be finite, not inf: the mass matrix would not be positive definite."},
+      {"massless body free to translate", head + "<j:mass>0</j:mass>" + mass.substr(mass.find("<j:inertia")) +
+       "</j:RigidBody>",
+       [](RigidBody &b) { b.setTranslation(static_cast<Function<Vec3(VecV)> *>(new TranslationXYZ)); },
+       "The mass must be greater than 0 for a body with translational degrees of freedom, not 0: its mass matrix "
+       "would not be positive definite."},
+      {"no inertia about the axis it turns about",
+       head + "<j:mass>1</j:mass><j:inertiaTensor>[1,0,0;0,1,0;0,0,0]</j:inertiaTensor></j:RigidBody>",
+       [](RigidBody &b) { b.setRotation(static_cast<Function<talvix::RotMat3(VecV)> *>(new RotationZ)); },
+       "mass matrix not positive definite at t = 0 (a mass or an inertia that is 0, negative or not a number?): "
+       "Exception in facLL: dpotrf exited with info=1"},
       {"unknown velocity of rotation",
        head + mass + "<j:generalizedVelocityOfRotation>\"bogus\"</j:generalizedVelocityOfRotation></j:RigidBody>",
        {},

@@ -246,10 +246,10 @@ namespace {
 
 // The slider-crank of the test above at its start, its loop closed from a poor first guess.
 struct SliderCrank {
-  explicit SliderCrank(const VecV &guess) : sys(makeSystem(Vec3({0, -9.81, 0}))) {
-    crank = rod("Crank", 1, 0.5, nullptr, Vec({0.3}), Vec({2}));
-    coupler = rod("Coupler", 2, 1.5, crank->getFrame("B"));
-    slider = body("Slider", Motion::alongX, 1.5);
+  explicit SliderCrank(const VecV &guess, double massScale = 1) : sys(makeSystem(Vec3({0, -9.81, 0}))) {
+    crank = rod("Crank", massScale * 1, 0.5, nullptr, Vec({0.3}), Vec({2}));
+    coupler = rod("Coupler", massScale * 2, 1.5, crank->getFrame("B"));
+    slider = body("Slider", Motion::alongX, massScale * 1.5);
     for (RigidBody *x : {crank, coupler, slider}) sys->addObject(x);
     joint = new JointConstraint("Loop");
     joint->addDependentRigidBodyOnFirstSide(coupler);
@@ -266,6 +266,22 @@ struct SliderCrank {
 };
 
 } // namespace
+
+// A chain without mass has a mass matrix that is not positive definite: the error is the
+// body's whose velocity owns the failed row, with the time.
+TEST_F(JointConstraintTest, MasslessChainNamesTheBodyOfTheFailedRow) {
+  SliderCrank m(VecV({-1.5, 1.0}), 0);
+  m.sys->initialize();
+  m.sys->evalz0();
+  at(*m.sys, 0.5);
+  try {
+    m.sys->evalzd();
+    ADD_FAILURE();
+  } catch (const JorvakError &e) {
+    EXPECT_EQ(e.getPath(), m.crank->getPath());
+    EXPECT_EQ(e.getErrorMessage().rfind("mass matrix not positive definite at t = 0.5 ", 0), 0u) << e.getErrorMessage();
+  }
+}
 
 // A Newton solve over the iteration limit writes the warning lines and goes on with the last
 // iterate, or stops with a located error; more iterations than the high mark warn.
@@ -291,6 +307,26 @@ TEST_F(JointConstraintTest, NewtonLimits) {
       EXPECT_EQ(error, "");
       EXPECT_NE(warnings->str().find(")!\nAnyway, continuing integration...\n"), std::string::npos) << warnings->str();
     }
+  }
+  // A closure that keeps failing warns once and stops the run after the bound, located.
+  {
+    warnings->str("");
+    SliderCrank m(VecV({-1.5, 1.0}));
+    m.sys->setMaximumNumberOfIterations(0);
+    m.sys->setStopIfNoConvergence(false);
+    m.joint->setMaximumFailedClosuresInARow(4);
+    m.sys->initialize();
+    m.sys->evalz0();
+    for (int i = 1; i <= 3; ++i) {
+      at(*m.sys, 0.25 * i);
+      EXPECT_EQ(errorOf([&] { m.coupler->evalGeneralizedPosition(); }), "") << i;
+    }
+    at(*m.sys, 1);
+    const std::string error = errorOf([&] { m.coupler->evalGeneralizedPosition(); });
+    EXPECT_EQ(error.rfind("Solving dependent variables failed 4 times in a row (the last at t=1, info=", 0), 0u) << error;
+    const std::string w = warnings->str();
+    EXPECT_EQ(w.find("Error in JointConstraint"), w.rfind("Error in JointConstraint")) << w;
+    EXPECT_EQ(w.find("Anyway"), w.rfind("Anyway")) << w;
   }
   // Within the limits nothing is written; the Jacobians of index 1 are left alone.
   warnings->str("");

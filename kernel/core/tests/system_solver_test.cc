@@ -238,14 +238,17 @@ TEST_F(SystemSolverTest, DenseMassMatrixFromTheBlocks) {
     EXPECT_DOUBLE_EQ(T(3, 3), sb);
     EXPECT_DOUBLE_EQ(T(2, 1), 0);
   }
-  // A block that is not positive definite is refused by the small factorisation too.
+  // A block that is not positive definite is refused by the small factorisation too; the
+  // error is the object's, with the time and the factorisation's message.
   b->s = -1;
   sys->resetUpToDate();
   try {
     sys->evalLLM();
     ADD_FAILURE();
-  } catch (const std::runtime_error &e) {
-    EXPECT_STREQ(e.what(), "Exception in facLL: dpotrf exited with info=1");
+  } catch (const JorvakError &e) {
+    EXPECT_EQ(e.getErrorMessage(), "mass matrix not positive definite at t = 0 (a mass or an inertia that is 0, "
+                                   "negative or not a number?): Exception in facLL: dpotrf exited with info=1");
+    EXPECT_EQ(e.getPath(), "/Object[B]");
   }
 }
 
@@ -590,12 +593,12 @@ assert d[1, 0] == 0.5
     EXPECT_NE(xml.find(name), std::string::npos) << name << "\n" << xml;
 }
 
-// One interrupt: one request to the integrator, then the error at the next force
-// evaluation; the plot file stays readable and the dispositions come back. Runs in a
-// child process: the request is never cleared within a process.
+// One interrupt (SIGINT, SIGTERM or SIGHUP): one request to the integrator, then the error
+// at the next force evaluation; the plot file stays readable and the dispositions come
+// back. Runs in a child process: the request is never cleared within a process.
 TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
-  auto child = [this]() {
-    auto old = std::signal(SIGINT, SIG_DFL);
+  auto child = [this](int sig) {
+    auto old = std::signal(sig, SIG_DFL);
     auto sys = makeSystem("TS", true);
     sys->addObject(new FallingPoint("P"));
     auto out = std::make_shared<std::ostringstream>();
@@ -609,7 +612,7 @@ TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
       sys->resetUpToDate();
       sys->evalzd();
       sys->plot();
-      std::raise(SIGINT);
+      std::raise(sig);
       sys->resetUpToDate();
       sys->evalzd();
       if (!sys->getIntegratorExitRequest()) std::_Exit(2);
@@ -620,7 +623,7 @@ TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
         terminated = e.getErrorMessage();
       }
     }
-    if (std::signal(SIGINT, old) != SIG_DFL) std::_Exit(3);
+    if (std::signal(sig, old) != SIG_DFL) std::_Exit(3);
     const std::string text = out->str();
     const std::string line = "Jorvak: User exit request: Ask integrator to terminate!\n";
     const size_t first = text.find(line);
@@ -632,7 +635,7 @@ TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
     file.openChildObject<H5::Group>("objects");
     std::_Exit(0);
   };
-  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EXIT(child(sig), ::testing::ExitedWithCode(0), "") << sig;
 }
 
 TEST_F(SystemSolverTest, SolverBase) {

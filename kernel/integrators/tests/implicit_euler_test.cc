@@ -82,8 +82,10 @@ TEST_F(ImplicitEulerTest, Refusals) {
             "(ImplicitEulerIntegrator::integrate): size of z0 does not match, must be 1");
   EXPECT_TRUE(s->rows.empty());
   integ.setInitialState(talvix::Vec());
+  // The system refuses the derivative that is not a number before the Newton iteration can.
   EXPECT_EQ(errorOf([&] { integ.integrate(); }),
-            "(ImplicitEulerIntegrator::subIntegrate): computation of new state failed!");
+            "(DynamicSystemSolver::evalzd): the state derivative is not finite at t = 0.001: zd(0) = nan, entry x 0 "
+            "of /Link[X] (a mass, a force or a setting that is not finite?)");
 }
 
 TEST_F(ImplicitEulerTest, ReducedFormText) {

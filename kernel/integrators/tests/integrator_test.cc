@@ -105,6 +105,37 @@ TEST_F(IntegratorTest, ToleranceScalarWinsOverVector) {
   EXPECT_EQ(integ->getRelativeTolerance().size(), 2);
 }
 
+// A tolerance of 0, below 0 or not finite makes every step fail: refused where it is read,
+// by every reader of the settings (line 5 is the tolerance's).
+TEST_F(IntegratorTest, TolerancesThatRejectEveryStepAreRefusedWhereRead) {
+  struct Case {
+    const char *child;
+    const char *message;
+  };
+  const Case cases[] = {
+    {"<j:absoluteToleranceScalar>0</j:absoluteToleranceScalar>", "A tolerance must be finite and greater than 0, not 0"},
+    {"<j:relativeToleranceScalar>-1e-6</j:relativeToleranceScalar>",
+     "A tolerance must be finite and greater than 0, not -1e-06"},
+    {"<j:relativeToleranceScalar>nan</j:relativeToleranceScalar>",
+     "A tolerance must be finite and greater than 0, not nan"},
+    {"<j:absoluteTolerance>[1e-6;inf]</j:absoluteTolerance>",
+     "A tolerance must be finite and greater than 0: entry 2 is inf"},
+    {"<j:relativeTolerance>[1e-6;0;1]</j:relativeTolerance>",
+     "A tolerance must be finite and greater than 0: entry 2 is 0"},
+  };
+  for (const char *integrator : {"DOPRI5Integrator", "RADAU5Integrator", "LSODEIntegrator", "RODASIntegrator",
+                                 "LSODIIntegrator", "TimeSteppingSSCIntegrator"})
+    for (const Case &c : cases) {
+      try {
+        read(integrator, span("0", "1", "1e-3") + "\n" + c.child);
+        ADD_FAILURE() << integrator << " " << c.child;
+      } catch (const Plexary::DOMEvalException &e) {
+        EXPECT_NE(std::string(e.what()).find(std::string("model.xml:5: ") + c.message), std::string::npos)
+            << integrator << ": " << e.what();
+      }
+    }
+}
+
 TEST_F(IntegratorTest, RootFindingSettingTexts) {
   EXPECT_NO_THROW(read("DOPRI5Integrator", span("0", "1", "1e-3") + "\n<j:plotOnRoot> true </j:plotOnRoot>"));
   try {
@@ -131,6 +162,13 @@ TEST_F(IntegratorTest, UnusableSettingsAreRefusedBeforeAnyRow) {
     {span("0", "1", "nan"), "plotStepSize must be finite and greater than 0, not nan"},
     {span("nan", "1", "1e-3"), "startTime is not a number"},
     {span("0", "nan", "1e-3"), "endTime is not a number"},
+    {span("-inf", "1", "1e-3"), "startTime must be finite, not -inf"},
+    {span("0", "inf", "1e-3"), "endTime must be finite, not inf"},
+    {span("1", "0.5", "1e-3"), "endTime 0.5 lies before startTime 1"},
+    {span("0", "1", "1e-12"), "plotStepSize 1e-12 gives 1000000000001 plot rows from 0 to 1, more than "
+                              "maximumPlotRows = 100000000"},
+    {span("0", "1", "1e-3") + "\n<j:maximumPlotRows>1000</j:maximumPlotRows>",
+     "plotStepSize 0.001 gives 1001 plot rows from 0 to 1, more than maximumPlotRows = 1000"},
     {span("0", "1", "1e-3") + "\n<j:rootFindingAccuracy>-1e-10</j:rootFindingAccuracy>",
      "rootFindingAccuracy must be 0 or greater, not -1e-10"},
     {span("0", "1", "1e-3") + "\n<j:rootFindingAccuracy>nan</j:rootFindingAccuracy>",

@@ -171,7 +171,7 @@ TEST(SpatialStribeckFriction, CoefficientAtTheSpeed) {
   EXPECT_THROW(none.project(Vec(2), Vec(2), 1, 1), JorvakError);
 }
 
-TEST(SetValuedLaws, XmlReadsAndRefusesMissingChildren) {
+TEST(SetValuedLaws, XmlReadsAndRefusesMissingChildrenAndBadValues) {
   using jorvak_test::parseFunctionElement;
   using jorvak_test::Schema;
   std::unique_ptr<GeneralizedImpactLaw> newton(ObjectFactory::createAndInit<GeneralizedImpactLaw>(parseFunctionElement(
@@ -190,6 +190,12 @@ TEST(SetValuedLaws, XmlReadsAndRefusesMissingChildren) {
     bool impact;
   } bad[] = {
       {"<j:UnilateralNewtonImpact/>", "restitutionCoefficient", true},
+      {"<j:UnilateralNewtonImpact><j:restitutionCoefficient>1.5</j:restitutionCoefficient></j:UnilateralNewtonImpact>",
+       "The restitution coefficient must lie between 0 and 1, not 1.5", true},
+      {"<j:UnilateralNewtonImpact><j:restitutionCoefficient>-0.1</j:restitutionCoefficient></j:UnilateralNewtonImpact>",
+       "The restitution coefficient must lie between 0 and 1, not -0.1", true},
+      {"<j:UnilateralNewtonImpact><j:restitutionCoefficient>nan</j:restitutionCoefficient></j:UnilateralNewtonImpact>",
+       "The restitution coefficient must lie between 0 and 1, not nan", true},
       {"<j:SpatialCoulombFriction/>", "frictionCoefficient", false},
       {"<j:SpatialStribeckFriction/>", "frictionFunction", false},
   };

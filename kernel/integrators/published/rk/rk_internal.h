@@ -6,6 +6,8 @@
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_INTERNAL_H
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RK_INTERNAL_H
 
+#include <stdexcept>
+
 #include "kernel/integrators/published/rk/dop853.h"
 #include "kernel/integrators/published/rk/dopri5.h"
 #include "kernel/integrators/published/rk/linear_algebra.h"
@@ -264,11 +266,20 @@ struct EntryStates {
 };
 extern EntryStates entryStates;
 
+/// A catastrophic error after which the code cannot go on: what() holds the code's records
+/// and its verdict, the text the code would print.
+class CatastrophicError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  ~CatastrophicError() override;
+};
+
 /// The state table of the entry routines: ask returns 911 when any state is 911, else the
 /// state of srname; set stores it (SETUP's -1 resets all seven).
 int rksit(bool ask, const char* srname, int state);
 /// Ends an entry routine: prints its nrec records (and the warning or catastrophic lines),
-/// stores the flag; a catastrophic flag ends the process with a failure status.
+/// stores the flag; a catastrophic flag that ends the run raises a CatastrophicError with the
+/// records and the verdict (the RKSUITE integrator turns it into its JorvakError).
 void rkmsg(int ier, const char* srname, int nrec, int* flag);
 /// The soft-failure switch and the catastrophic-error flag (ask: the value is ignored).
 bool softfl(bool ask, bool value);

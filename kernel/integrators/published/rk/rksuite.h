@@ -6,8 +6,9 @@
 // Every argument by reference, arrays from 1; logicals are 32-bit integers (0 false). A
 // character argument is followed by its length as a trailing 32-bit value (only the first
 // character counts, in either case). The state lives in process-wide records: one problem
-// at a time. A catastrophic error (flag 911 or 912) is printed on the standard output and
-// ends the process with a failure status. Allocates nothing.
+// at a time. A catastrophic error (flag 911 or 912) after which the code cannot go on raises
+// a std::runtime_error (Jorvak::rksuite::CatastrophicError) whose message holds the code's
+// records and verdict, instead of ending the process. Allocates nothing.
 #ifndef JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RKSUITE_H
 #define JORVAK_KERNEL_INTEGRATORS_PUBLISHED_RK_RKSUITE_H
 

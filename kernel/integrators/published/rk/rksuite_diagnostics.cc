@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kernel/integrators/published/rk/rk_internal.h"
 
@@ -15,6 +16,8 @@ namespace Jorvak {
 namespace rksuite {
 
 EntryStates entryStates;
+
+CatastrophicError::~CatastrophicError() = default;
 
 namespace {
 
@@ -43,6 +46,13 @@ void line(const char* text, int length) {
 }
 
 void line(const char* text) { line(text, static_cast<int>(std::strlen(text))); }
+
+// A message record without its trailing blanks.
+std::string trimmedRecord(int k) {
+  std::string r(rkcom9_.rec[k], 80);
+  r.erase(r.find_last_not_of(' ') + 1);
+  return r;
+}
 
 }  // namespace
 
@@ -117,9 +127,22 @@ const char* realD(double v, char* out) {
 
 void rkmsg(int ier, const char* srname, int nrec, int* flag) {
   const bool baderr = ier >= 911;
+  char name[7];
+  std::snprintf(name, sizeof name, "%-6s", srname);
+  if (baderr && (ier == 912 || !(softFailure || utCalling))) {
+    // The code cannot go on: the records and the verdict become the error the caller
+    // unwinds with (a library never ends the process). The problem is abandoned with it,
+    // so the catastrophic flag is not kept: a new SETUP starts afresh.
+    std::string text = " **\n";
+    for (int k = 0; k < nrec; ++k) text += trimmedRecord(k) + "\n";
+    text += " **\n ** Catastrophic error detected in " + std::string(name) + ".\n **";
+    for (int k = nrec; k < 10; ++k) std::memset(rkcom9_.rec[k], ' ', 80);
+    rksit(false, srname, ier);
+    *flag = ier;
+    chkfl(false, false);
+    throw CatastrophicError(text);
+  }
   if (baderr || (rkcom8_.msg && ier > 1)) {
-    char name[7];
-    std::snprintf(name, sizeof name, "%-6s", srname);
     line("");
     line(" **");
     for (int k = 0; k < nrec; ++k) line(rkcom9_.rec[k], 80);
@@ -130,14 +153,6 @@ void rkmsg(int ier, const char* srname, int nrec, int* flag) {
       line(text);
       line(" **");
       line("");
-      if (ier == 912 || !(softFailure || utCalling)) {
-        line(" **");
-        line(" ** Execution of your program is being terminated.");
-        line(" **");
-        std::fflush(stdout);
-        // A failure, not a normal end: callers and scripts see the status.
-        std::exit(EXIT_FAILURE);
-      }
     } else {
       char text[96];
       line(" **");

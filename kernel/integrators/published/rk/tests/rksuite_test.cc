@@ -1,6 +1,6 @@
 // RKSUITE: the pairs on Arenstorf's orbit through SETUP, CT and INTRP, the stiffness
-// diagnosis, the global error assessment, the warnings and the catastrophic errors (which
-// end the process: those run in a child).
+// diagnosis, the global error assessment, the warnings and the catastrophic errors (raised
+// as exceptions; those that leave the code's records set run in a child).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -407,7 +407,7 @@ TEST(Rksuite, AnUnreliableGlobalErrorAssessmentUndoesTheStep) {
   EXPECT_NE(out.find("The integration is being terminated."), std::string::npos) << out;
 }
 
-// ---- Catastrophic errors: printed, and the process ends with a failure status -------------
+// ---- Catastrophic errors: raised with the code's text, the process goes on ----------------
 
 struct Misuse {
   const char* name;
@@ -424,7 +424,7 @@ void setupWith(int neq, double tstart, double tend, double tol, double thres, in
          &lenwrk, &mesage, 1);
 }
 
-TEST(Rksuite, CatastrophicErrorsArePrintedAndEndTheProcessWithFailure) {
+TEST(Rksuite, CatastrophicErrorsAreRaisedWithTheCodesText) {
   const std::vector<Misuse> cases = {
       {"CT before SETUP",
        [] {
@@ -435,8 +435,7 @@ TEST(Rksuite, CatastrophicErrorsArePrintedAndEndTheProcessWithFailure) {
          ct_(arenstorf, &t, y.data(), yp.data(), work.data(), &flag, &h);
        },
        {" ** You have not called SETUP, so you cannot use CT.",
-        " ** Catastrophic error detected in CT    .",
-        " ** Execution of your program is being terminated."}},
+        " ** Catastrophic error detected in CT    ."}},
       {"TASK", [] { setupWith(4, 0, 1, 1e-6, 1e-10, 2, "x", 100); },
        {" ** You have set the first character of ", " ** TASK to be 'x'. It must be one of ",
         " ** 'U','u','C' or 'c'.", " ** Catastrophic error detected in SETUP ."}},
@@ -532,34 +531,59 @@ TEST(Rksuite, CatastrophicErrorsArePrintedAndEndTheProcessWithFailure) {
          Jorvak::rksuite::chkfl(false, true);
          run.step(arenstorf);
        },
-       {" ** A catastrophic error has already been detected elsewhere.",
-        " ** Execution of your program is being terminated."}},
+       {" ** A catastrophic error has already been detected elsewhere."}},
   };
   for (const Misuse& m : cases) {
     SCOPED_TRACE(m.name);
     const jorvak_test::RunResult r = jorvak_test::runInChild([&] {
-      m.body();
+      try {
+        m.body();
+      } catch (const Jorvak::rksuite::CatastrophicError& e) {
+        std::printf("raised:\n%s\n", e.what());
+        std::fflush(stdout);
+        _exit(3);
+      }
       std::fflush(stdout);
-      _exit(0);  // reached only when the error did not end the process
+      _exit(0);  // reached only when no error was raised
     });
-    EXPECT_EQ(r.status, 1);
-    for (const std::string& l : m.lines) EXPECT_NE(r.output.find(l), std::string::npos) << l << "\n" << r.output;
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_EQ(r.output.rfind("raised:\n", 0), 0u) << r.output;  // nothing printed before
+    EXPECT_EQ(r.output.find("Execution of your program is being terminated."), std::string::npos) << r.output;
+    for (std::string l : m.lines) {
+      l.erase(l.find_last_not_of(' ') + 1);  // the records are raised without their trailing blanks
+      EXPECT_NE(r.output.find(l), std::string::npos) << l << "\n" << r.output;
+    }
   }
 }
 
-TEST(Rksuite, CatastrophicSetupErrorPrintsItsFrame) {
-  const jorvak_test::RunResult r = jorvak_test::runInChild([] {
+// The error's text is the frame the code would print, without the trailing blanks of its
+// records; nothing is printed, and a new problem runs afterwards as if nothing had happened.
+TEST(Rksuite, CatastrophicSetupErrorRaisesItsFrameAndTheNextProblemRuns) {
+  testing::internal::CaptureStdout();
+  std::string what = "nothing raised";
+  try {
     setupWith(4, 0, 1, 1.0, 1e-10, 2, "C", 100);
-    _exit(0);
-  });
-  EXPECT_EQ(r.status, 1);
-  const std::string rec1 = " ** You have set TOL =   0.10000D+01 which is not permitted. The";
-  const std::string rec2 = " ** range of permitted values is (  0.11100D-14,0.01D0).";
-  const std::string expected = "\n **\n" + rec1 + std::string(80 - rec1.size(), ' ') + "\n" + rec2 +
-                               std::string(80 - rec2.size(), ' ') +
-                               "\n **\n ** Catastrophic error detected in SETUP .\n **\n\n **\n"
-                               " ** Execution of your program is being terminated.\n **\n";
-  EXPECT_EQ(r.output, expected);
+  } catch (const Jorvak::rksuite::CatastrophicError& e) {
+    what = e.what();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(what,
+            " **\n"
+            " ** You have set TOL =   0.10000D+01 which is not permitted. The\n"
+            " ** range of permitted values is (  0.11100D-14,0.01D0).\n"
+            " **\n ** Catastrophic error detected in SETUP .\n **");
+  // y' = -y from 1: e^-t at the end of a step.
+  const int neq = 1, method = 2, lenwrk = 64, noMessages = 0, noAssessment = 0;
+  const double t0 = 0, t1 = 1, tol = 1e-6, thres = 1e-10, hstart = 0, y0 = 1;
+  std::vector<double> work(lenwrk);
+  setup_(&neq, &t0, &y0, &t1, &tol, &thres, &method, "C", &noAssessment, &hstart, work.data(), &lenwrk, &noMessages,
+         1);
+  double t = 0, y = 1, yp = 0, taken = 0;
+  int flag = 0;
+  ct_([](const double*, const double* y_, double* yp_) { *yp_ = -*y_; }, &t, &y, &yp, work.data(), &flag, &taken);
+  EXPECT_EQ(flag, 1);
+  EXPECT_GT(t, 0);
+  EXPECT_NEAR(y, std::exp(-t), 1e-5);
 }
 
 }  // namespace
