@@ -11,7 +11,7 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libboost-chrono-dev libboost-regex-dev libboost-program-options-dev libboost-date-time-dev
   libxerces-c-dev libxml2-utils
-  libhdf5-dev zlib1g-dev hdf5-tools python3 python3-h5py python3-numpy python3-scipy
+  libhdf5-dev libdeflate-dev zlib1g-dev hdf5-tools python3 python3-h5py python3-numpy python3-scipy
   libsuitesparse-dev
   libsundials-dev
   libeigen3-dev python3-sympy

@@ -10,7 +10,11 @@
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
+#if CHRONAK_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#else
 #include <zlib.h>
+#endif
 #include "timeseries/exception.h"
 #include "timeseries/shared_memory.h"
 
@@ -19,6 +23,33 @@ namespace Internal {
 
 namespace {
 
+#if CHRONAK_HAVE_LIBDEFLATE
+// One libdeflate compressor per thread and level: it allocates some hundred kilobytes, far
+// more work than compressing a chunk of a few kilobytes. Its zlib streams are read by HDF5's
+// deflate filter like zlib's own (the bytes differ, the rows they hold do not).
+class Deflater {
+public:
+  Deflater() = default;
+  Deflater(const Deflater &) = delete;
+  Deflater &operator=(const Deflater &) = delete;
+  ~Deflater() { libdeflate_free_compressor(compressor); }
+
+  std::size_t compress(const void *data, std::size_t bytes, int wanted, unsigned char *out, std::size_t capacity) {
+    if (level != wanted || !compressor) {
+      libdeflate_free_compressor(compressor);
+      level = wanted;
+      compressor = libdeflate_alloc_compressor(wanted);
+      if (!compressor)
+        return 0;
+    }
+    return libdeflate_zlib_compress(compressor, data, bytes, out, capacity);
+  }
+
+private:
+  libdeflate_compressor *compressor{nullptr};
+  int level{0};
+};
+#else
 // One zlib stream per thread: setting a stream up allocates and clears some 256 KB, far more
 // work than compressing a chunk of a few kilobytes.
 class Deflater {
@@ -58,6 +89,7 @@ private:
   z_stream stream{};
   int level{0}; // 0: no stream set up
 };
+#endif
 
 // Held around a worker's store and across a fork: a child forked while a worker was inside
 // HDF5 would find HDF5's API lock taken by a thread it does not have.
@@ -99,7 +131,8 @@ void finishJob(ChunkJob &job) {
   lockStores();
   job.leftToOwner = storesStopped;
   job.stored = !job.leftToOwner && storeLocked(job);
-  unlockStores();
+  // HDF5's account of a failure is read while the lock still keeps a fork or the exit's stop
+  // from coming between the failed call and the read.
   if (!job.stored && !job.leftToOwner) {
     try {
       job.storeErrors = hdf5ErrorStack();
@@ -107,6 +140,7 @@ void finishJob(ChunkJob &job) {
       job.storeErrors.clear(); // no memory for the text: the failure itself still tells
     }
   }
+  unlockStores();
 }
 
 } // namespace
@@ -141,7 +175,13 @@ bool storeChunk(hid_t dataset, hsize_t firstRow, const void *raw, std::size_t ra
                          : H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, offset, packedSize, packed) >= 0;
 }
 
-std::size_t deflateBound(std::size_t bytes) { return static_cast<std::size_t>(compressBound(static_cast<uLong>(bytes))); }
+std::size_t deflateBound(std::size_t bytes) {
+#if CHRONAK_HAVE_LIBDEFLATE
+  return libdeflate_zlib_compress_bound(nullptr, bytes); // for every level
+#else
+  return static_cast<std::size_t>(compressBound(static_cast<uLong>(bytes)));
+#endif
+}
 
 std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigned char *out, std::size_t capacity) {
   thread_local Deflater deflater;
@@ -245,6 +285,8 @@ public:
   void wait(ChunkJob &job) {
     wakeUp();
     std::unique_lock<std::mutex> lock(mutex);
+    if (polling && head)
+      poll.notify_one(); // the owner waits: the poller looks now, not at its next interval
     done.wait(lock, [&] { return !job.busy.load(std::memory_order_acquire); });
   }
 
@@ -256,16 +298,12 @@ private:
   int awake() const { return workers - sleeping + woken; }
 
   void run() {
+    pthread_setname_np(pthread_self(), "chronak-deflate");
     std::unique_lock<std::mutex> lock(mutex);
-    auto lastJob = std::chrono::steady_clock::now();
     for (;;) {
       while (!head) {
-        if (std::chrono::steady_clock::now() - lastJob < pollingPeriod) {
-          // Soon after a job the worker looks for the next one by itself, so that the
-          // appending thread needs no system call to wake it (waking a thread on another
-          // processor costs it some microseconds). It counts as awake meanwhile and waits
-          // on a variable nobody notifies, so notifications reach only the sleepers.
-          poll.wait_for(lock, pollingInterval);
+        if (!polling && std::chrono::steady_clock::now() - lastJob < pollingPeriod) {
+          pollForJobs(lock);
           continue;
         }
         // Every return counts as the wake-up of one notification: a spurious one only
@@ -299,16 +337,36 @@ private:
     }
   }
 
-  // How long after its last job a worker looks for work by itself, and how often.
+  // Soon after the pool's last job one worker looks for the next one by itself, so that the
+  // appending thread needs no system call to wake it (waking a thread on another processor
+  // costs it some microseconds): at growing intervals, until a job comes or the polling
+  // period has passed. It counts as awake meanwhile and waits on a variable of its own
+  // (notified only when an owner waits for a job), so notifications of work reach only the
+  // sleepers. The others sleep.
+  void pollForJobs(std::unique_lock<std::mutex> &lock) {
+    polling = true;
+    auto interval = firstPollingInterval;
+    while (!head && std::chrono::steady_clock::now() - lastJob < pollingPeriod) {
+      poll.wait_for(lock, interval);
+      interval = std::min(interval * 2, lastPollingInterval);
+    }
+    polling = false;
+  }
+
+  // How long after the pool's last job one worker looks for work by itself, and how often:
+  // first soon, then less and less often.
   static constexpr std::chrono::milliseconds pollingPeriod{50};
-  static constexpr std::chrono::milliseconds pollingInterval{1};
+  static constexpr std::chrono::microseconds firstPollingInterval{100};
+  static constexpr std::chrono::microseconds lastPollingInterval{3200};
 
   std::mutex mutex;
-  std::condition_variable work, done, poll; // poll: never notified
+  std::condition_variable work, done, poll; // poll: notified only for a waiting owner
   ChunkJob *head{nullptr}, *tail{nullptr};
   int workers{0};  // started
   int sleeping{0}; // waiting for work
   int woken{0};    // notifications on their way to sleeping workers
+  bool polling{false}; // one worker looks for work by itself
+  std::chrono::steady_clock::time_point lastJob{}; // when the last job was done
 };
 
 std::atomic<bool> CompressionPool::wakeWanted{false};

@@ -1,15 +1,43 @@
 #ifndef CHRONAK_CHUNK_DEFLATE_H
 #define CHRONAK_CHUNK_DEFLATE_H
 
-// Private to the library: zlib compression of whole dataset chunks for direct chunk writes.
-// The bytes are those of HDF5's own deflate filter (a zlib stream at the given level, default
-// window and memory level), so readers see ordinary deflate chunks; the stream's state is
-// kept per thread and reset between chunks instead of being set up anew for each one.
+// Private to the library: deflating whole dataset chunks for direct chunk writes, and the
+// compression workers that do it off the appending thread.
 //
-// Full chunks are compressed by the compression workers of the process (a few threads that
-// share one queue), so that the thread that appends rows only copies them. With an HDF5
-// library built thread-safe the worker also stores the chunk (HDF5's API lock serialises its
-// call with the owner's); else the owner hands the result to HDF5 itself.
+// Which series: a compressed time series whose row cache is a whole number of chunks (the
+// kernel's 100/100) deflates its chunks itself and stores them with H5Dwrite_chunk. The bytes
+// are a zlib stream at the series' level, which HDF5's deflate filter reads as its own:
+// libdeflate's where the build found it (faster at the same level), else zlib's with HDF5's
+// stream settings (then the very bytes of HDF5's filter). Either way the rows read back are
+// the same. The compressor's state is kept per thread and reused from chunk to chunk.
+//
+// Workers: full chunks go to the process's compression workers (one queue; one thread per
+// processor the process may use beyond the first, at most maxCompressionWorkers: one worker
+// compresses more slowly than ten series fill their chunks). Where the HDF5 library is
+// thread-safe (Debian's is; workersStoreChunks) the worker that compressed a chunk also
+// stores it, first extending the dataset to the rows the owner had counted (ChunkTarget:
+// the dataset and its extent, set under one store lock that a fork also takes, so that no
+// child inherits HDF5's API lock held by a worker); the owner then makes no HDF5 call for
+// full chunks. Without thread safety the owner stores them once done. The owner retires its
+// jobs in order and reports a failed store at its next store, at the latest by flush/close.
+//
+// Exit: an atexit handler, registered on the owner's thread when the first such series is
+// made (after HDF5's own, so it runs before HDF5's clean-up), stops the workers' stores: they
+// leave their chunks to the owners, which store them if they still close their files.
+//
+// Partial chunks: a chunk that a flush writes in part is compressed and stored at once by the
+// owner (which then sets the extent itself, under the same lock) and written again when
+// complete; nothing waits in HDF5's chunk cache for the file's close. While the workers lag
+// behind, a series queues up to 16 chunks more than its cache holds before it waits.
+//
+// Waking: when every worker sleeps, the appending thread wakes one: once per plot row
+// (File::flushIfRequested calls startQueuedChunks), by a wait for one of their jobs, or at
+// once for a chunk queued behind an older one of the same series; a worker that takes a job
+// wakes the next while jobs are left, so the chunks that one row fills in many series cost
+// the appending thread one wake-up. For 50 ms after the pool's last job one worker (never
+// more) looks for work by itself, at intervals that grow from 0.1 to 3.2 ms, and counts as
+// awake: during a run the appending thread seldom needs a wake-up call, and idle workers
+// block instead of waking every millisecond.
 
 #include <atomic>
 #include <cstddef>
@@ -24,7 +52,7 @@ namespace Internal {
 std::size_t deflateBound(std::size_t bytes);
 
 // Compresses `bytes` bytes at `data` at `level` (1 … 9) into out[0 .. capacity); returns the
-// compressed size, or 0 when zlib failed or the result did not fit (the caller then stores
+// compressed size, or 0 when compression failed or the result did not fit (the caller then stores
 // the chunk unfiltered, as HDF5 does when its optional deflate filter fails).
 std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigned char *out, std::size_t capacity);
 
@@ -34,11 +62,12 @@ class CompressionPool;
 constexpr int maxCompressionWorkers = 4;
 
 // Whether the compression workers store the chunks they compressed: only when the HDF5
-// library was built thread-safe.
+// library was built thread-safe. The first call registers the exit and fork handlers: a
+// series makes it on its owner's thread when it is created.
 bool workersStoreChunks();
 
 // H5Dwrite_chunk of the chunk that starts at `firstRow`: its `packedSize` deflated bytes, or
-// where zlib failed (packedSize 0) its `rawSize` bytes unfiltered, with the deflate filter's
+// where compression failed (packedSize 0) its `rawSize` bytes unfiltered, with the deflate filter's
 // bit in the mask as HDF5 does where its filter fails. False when it failed.
 bool storeChunk(hid_t dataset, hsize_t firstRow, const void *raw, std::size_t rawSize, const void *packed,
                 std::size_t packedSize);

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
+#include <ctime>
+#include <limits>
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
@@ -25,6 +28,7 @@ using talvix::Atom;
 int File::defaultCompression = 1;
 int File::defaultChunkSize = 100;
 int File::defaultCacheSize = 100;
+double File::defaultFlushInterval = 1.0;
 
 static_assert(offsetof(File::ProcessInfo, lastAliveTime) == 16, "layout of the shared-memory block");
 static_assert(offsetof(File::ProcessInfo, type) == 24, "layout of the shared-memory block");
@@ -54,6 +58,29 @@ ScopedHID accessList(const std::string &path) {
   if (H5Pset_file_locking(fapl, false, true) < 0)
     throw Exception(path, "Switching off HDF5's file locking failed.", Internal::hdf5ErrorStack());
   return fapl;
+}
+
+// A monotonic clock read at every plot row: the coarse one costs a few nanoseconds and is
+// exact to some milliseconds, enough for flush intervals of a second.
+std::int64_t coarseNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// `interval` nanoseconds after `from`; an infinite interval never comes.
+std::int64_t later(std::int64_t from, std::int64_t interval) {
+  return interval > std::numeric_limits<std::int64_t>::max() - from ? std::numeric_limits<std::int64_t>::max()
+                                                                     : from + interval;
+}
+
+// A flush interval in seconds (0: every row, infinity: never) as nanoseconds.
+std::int64_t intervalNanoseconds(double seconds, const std::string &path) {
+  if (!(seconds >= 0))
+    throw Exception(path, "The flush interval must be 0 or more seconds, not " + std::to_string(seconds) + ".");
+  if (seconds >= 1e9) // some 30 years: never
+    return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(std::llround(seconds * 1e9));
 }
 
 // Unsigned counters never drop below zero, whatever a recovery did before.
@@ -311,6 +338,8 @@ void File::openWriter() {
   } catch (const Exception &ex) {
     throw Exception(getPath(), ex.getMessage(), ex.getHDF5Errors());
   }
+  flushIntervalNs = intervalNanoseconds(defaultFlushInterval, getPath());
+  nextFlushAt = later(coarseNanoseconds(), flushIntervalNs);
 }
 
 void File::openReader() {
@@ -371,21 +400,36 @@ void File::flushIfRequested() {
   // thread start now, with one wake-up. A look at the flag spares the shared mutex while
   // nobody asks; the flag is set under the mutex, a request seen a row late is served then.
   Internal::startQueuedChunks();
-  if (!__atomic_load_n(&sharedData->flushRequest, __ATOMIC_ACQUIRE) && !msgAct(Atom::Debug))
+  const std::int64_t now = coarseNanoseconds();
+  const bool due = now >= nextFlushAt;
+  if (!due && !__atomic_load_n(&sharedData->flushRequest, __ATOMIC_ACQUIRE) && !msgAct(Atom::Debug))
     return;
+  bool requested;
   {
     Internal::ScopedLock lock(sharedData->mutex, this, "flushIfRequested, before flush");
-    if (!sharedData->flushRequest) {
-      trace("No flush request");
-      return;
-    }
+    requested = sharedData->flushRequest;
   }
-  trace("Flushing now");
+  if (!requested && !due) {
+    trace("No flush request");
+    return;
+  }
+  trace(requested ? "Flushing now" : "Flushing now: the flush interval has passed");
+  // The next interval counts from this flush, so that a slow flush is not repeated at once.
+  nextFlushAt = later(now, flushIntervalNs);
   GroupBase::flush();
+  if (!requested)
+    return;
   Internal::ScopedLock lock(sharedData->mutex, this, "flushIfRequested, after flush");
   trace("Unset flushRequest and notify");
   sharedData->flushRequest = false;
   sharedData->cond.notifyAll();
+}
+
+void File::setFlushInterval(double seconds) {
+  if (access != write)
+    throw Exception(getPath(), "setFlushInterval() can only be called for writing files");
+  flushIntervalNs = intervalNanoseconds(seconds, getPath());
+  nextFlushAt = later(coarseNanoseconds(), flushIntervalNs);
 }
 
 void File::enableSWMR() {

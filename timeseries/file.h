@@ -82,6 +82,8 @@ public:
   static int defaultCompression; // 1
   static int defaultChunkSize;   // 100 rows
   static int defaultCacheSize;   // 100 rows
+  // The flush interval of new writers in seconds (see flushIfRequested).
+  static double defaultFlushInterval; // 1 s
 
   // How often a reader reads a piece of metadata whose checksum does not match before it
   // gives up (HDF5 sleeps 1, 2, 4 ... ns between the attempts). A writer in the middle of
@@ -115,8 +117,14 @@ public:
   // and lets readers in.
   void enableSWMR() override;
 
-  // Writer: flushes the tree when a reader asked for it; one lock/unlock otherwise.
+  // Writer, called after every row: flushes the tree when a reader asked for it (and tells
+  // the readers), and also when the flush interval has passed since the last flush, so that
+  // a writer killed at any moment leaves every row up to at most that interval before in the
+  // file, readable by any SWMR reader. Otherwise a clock read and an atomic load.
   void flushIfRequested();
+  // Writer: the flush interval in seconds, counted from now (0: every call of
+  // flushIfRequested, 1e9 or more: only on request). Negative or NaN: H5::Exception.
+  void setFlushInterval(double seconds);
   // Reader: asks the writer to flush (nothing without block).
   void requestFlush();
 
@@ -182,6 +190,9 @@ private:
   boost::interprocess::mapped_region region;
   SharedMemObject *sharedData{nullptr};
   bool flushRequested{false};
+  // Writer: the flush interval and when it next passes (monotonic nanoseconds).
+  std::int64_t flushIntervalNs{0};
+  std::int64_t nextFlushAt{0};
   WriterState lastWriterState{none};
   boost::thread pingThread;
   std::thread listenerThread;

@@ -106,6 +106,7 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
         chunkJobs.back()->level = level;
       }
       chunkTarget.reset(new Internal::ChunkTarget{id.getID(), dims[1], 0});
+      Internal::workersStoreChunks(); // its exit handler registered here, on the owner's thread
     } else
       rowCache.resize(cacheCapacity * dims[1]);
     const hsize_t blockDims[2] = {cacheCapacity, dims[1]};
@@ -168,14 +169,18 @@ VectorSerie<T>::VectorSerie(int, GroupBase *parent_, const std::string &name_)
 
 template <class T> VectorSerie<T>::~VectorSerie() {
   // The compression workers must be done with the jobs before they go; chunks whose rows
-  // were counted as written are stored while the dataset is open.
+  // were counted as written are stored while the dataset is open. A chunk that cannot be
+  // stored is told on the Warn stream, as a file's destructor tells its failures.
   if (queuedJobs == 0)
     return;
-  if (id.getID() >= 0) {
+  while (queuedJobs > 0 && id.getID() >= 0) {
     try {
       storeQueuedChunks(0);
-      return;
-    } catch (const std::exception &) {
+    } catch (const std::exception &ex) { // the failed chunk is retired: the others go on
+      try {
+        Internal::writeLine(msg(Warn), std::string("Chronak: Exception during destructor: ") + ex.what());
+      } catch (...) {
+      }
     }
   }
   for (auto &job : chunkJobs)

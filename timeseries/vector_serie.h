@@ -33,8 +33,8 @@ struct ChunkTarget;
 // series never cache): a full cache is written as one block; flush() and close() write a
 // partly filled one. Rows still cached when the object is destroyed are lost: the file's
 // close (or flush) writes them. A compressed series whose cache is a whole number of chunks
-// deflates its chunks itself and hands them to HDF5 ready to store (direct chunk writes; the
-// same bytes HDF5's deflate filter would store), so no chunk waits in HDF5's chunk cache to
+// deflates its chunks itself and hands them to HDF5 ready to store (direct chunk writes of
+// zlib streams that HDF5's deflate filter reads), so no chunk waits in HDF5's chunk cache to
 // be compressed at the file's close: full chunks go to the library's compression workers,
 // which also extend the dataset and store them where the HDF5 library is thread-safe (else
 // the series stores them once done), at the latest by flush() and close() (rows count as

@@ -14,6 +14,7 @@
 #include <vector>
 
 
+#include "testsupport/chain_model.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 
@@ -24,36 +25,12 @@ namespace {
 // plotStep 0: no plot features, no visualisation, one row at the end. compression: the
 // deflate level of the plot files (-1: the default).
 string chain(int n, double tol, double plotStep, int compression = -1) {
-  bool plot = plotStep > 0;
-  ostringstream s;
-  s << "<?xml version=\"1.0\"?>\n<JorvakProject xmlns=\"http://www.jorvak.org/JorvakXML\" "
-       "xmlns:pv=\"http://www.jorvak.org/Plexary\">\n<pv:evaluator>xmlflat</pv:evaluator>\n"
-       "<DynamicSystemSolver name=\"Chain\" xmlns=\"http://www.jorvak.org/Jorvak\" xmlns:jv=\"http://www.jorvak.org/Jorvak\">\n";
-  if (!plot)
-    s << "<plotFeatureRecursive value=\"jv:generalizedPosition\">0</plotFeatureRecursive><plotFeature value=\"jv:glimra\">0</plotFeature>\n";
-  s << "<frames/><contours/><groups/><objects>\n";
-  for (int i = 0; i < n; ++i) {
-    s << "<RigidBody name=\"L" << i << "\">";
-    if (plot)
-      s << "<plotFeature value=\"jv:generalizedPosition\">1</plotFeature>";
-    if (i > 0)
-      s << "<frameOfReference ref=\"../Object[L" << i - 1 << "]/Frame[Q]\"/>";
-    s << "<frames><FixedRelativeFrame name=\"P\"><relativePosition>[-0.5;0;0]</relativePosition></FixedRelativeFrame>"
-         "<FixedRelativeFrame name=\"Q\"><relativePosition>[0.5;0;0]</relativePosition></FixedRelativeFrame></frames>"
-         "<frameForKinematics ref=\"Frame[P]\"/><mass>1</mass>"
-         "<inertiaTensor>[0.001,0,0;0,0.0833333333333333,0;0,0,0.0833333333333333]</inertiaTensor>"
-         "<stateDependentRotation><RotationAboutZAxis/></stateDependentRotation></RigidBody>\n";
-  }
-  s << "</objects><links/><constraints/><observers/><environments><JorvakEnvironment>"
-       "<accelerationOfGravity>[0;-9.81;0]</accelerationOfGravity></JorvakEnvironment></environments>\n";
-  if (compression >= 0)
-    s << "<compressionLevel>" << compression << "</compressionLevel>";
-  s << "</DynamicSystemSolver>\n<DOPRI5Integrator xmlns=\"http://www.jorvak.org/Jorvak\"><startTime>0</startTime>"
-       "<endTime>10</endTime><plotStepSize>"
-    << (plot ? plotStep : 10.0) << "</plotStepSize><absoluteToleranceScalar>" << tol
-    << "</absoluteToleranceScalar><relativeToleranceScalar>" << tol
-    << "</relativeToleranceScalar></DOPRI5Integrator>\n</JorvakProject>\n";
-  return s.str();
+  jorvak_test::ChainModel c;
+  c.links = n;
+  c.tolerance = tol;
+  c.plotStep = plotStep;
+  c.compression = compression;
+  return jorvak_test::chainModel(c);
 }
 
 // Runs the program in the current directory; the final state (angles first).

@@ -1,6 +1,8 @@
 // Construction, settings, environments, the exit request and the small services of the
 // system solver.
 #include "kernel/core/dynamic_system_solver.h"
+
+#include <cmath>
 #include "kernel/core/lean_evaluation.h"
 #include "kernel/core/constraint_functions.h"
 #include "kernel/numerics/root_finders.h"
@@ -25,7 +27,7 @@ std::atomic<bool> DynamicSystemSolver::exitRequest{false};
 
 DynamicSystemSolver::DynamicSystemSolver(const string &name)
     : Group(name), compressionLevel(H5::File::defaultCompression), chunkSize(H5::File::defaultChunkSize),
-      cacheSize(H5::File::defaultCacheSize) {
+      cacheSize(H5::File::defaultCacheSize), flushInterval(H5::File::defaultFlushInterval) {
   constructor();
 }
 
@@ -116,6 +118,12 @@ void DynamicSystemSolver::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child("compressionLevel")) compressionLevel = Plexary::wrapElement(e)->getText<int>();
   if (auto *e = child("chunkSize")) chunkSize = Plexary::wrapElement(e)->getText<int>();
   if (auto *e = child("cacheSize")) cacheSize = Plexary::wrapElement(e)->getText<int>();
+  if (auto *e = child("flushInterval")) {
+    const double seconds = Plexary::wrapElement(e)->getText<double>();
+    if (!(seconds > 0) || !std::isfinite(seconds))
+      throw Plexary::DOMEvalException("The flush interval must be a finite number of seconds above 0.", e);
+    flushInterval = seconds;
+  }
 }
 
 // ---- Environments -----------------------------------------------------------------------

@@ -122,6 +122,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void setCompressionLevel(int level) { compressionLevel = level; }
   void setChunkSize(int size) { chunkSize = size; }
   void setCacheSize(int size) { cacheSize = size; }
+  // Seconds of wall-clock time between flushes of the plot and visualisation files during a
+  // run (default 1): a run killed at any moment leaves the rows up to that time before.
+  void setFlushInterval(double seconds) { flushInterval = seconds; }
   void setTruncateSimulationFiles(bool flag) { truncateSimulationFiles = flag; }
 
   void setTime(double t_) { t = t_; }
@@ -491,6 +494,7 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
 
   std::vector<StateTable> tabz;
   int compressionLevel, chunkSize, cacheSize;
+  double flushInterval;
   bool integratorExitRequest{false};
   bool truncateSimulationFiles{true};
   std::vector<DynamicSystem *> dynamicSystemList;

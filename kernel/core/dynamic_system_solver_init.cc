@@ -47,23 +47,26 @@ bool isPlainFileName(const string &name) {
 // Restores the HDF5 series defaults for new series when it leaves its scope.
 class SeriesDefaultsGuard {
  public:
-  SeriesDefaultsGuard(int compression, int chunk, int cache)
+  SeriesDefaultsGuard(int compression, int chunk, int cache, double flushInterval)
       : oldCompression(H5::File::defaultCompression), oldChunk(H5::File::defaultChunkSize),
-        oldCache(H5::File::defaultCacheSize) {
+        oldCache(H5::File::defaultCacheSize), oldFlushInterval(H5::File::defaultFlushInterval) {
     H5::File::defaultCompression = compression;
     H5::File::defaultChunkSize = chunk;
     H5::File::defaultCacheSize = cache;
+    H5::File::defaultFlushInterval = flushInterval;
   }
   ~SeriesDefaultsGuard() {
     H5::File::defaultCompression = oldCompression;
     H5::File::defaultChunkSize = oldChunk;
     H5::File::defaultCacheSize = oldCache;
+    H5::File::defaultFlushInterval = oldFlushInterval;
   }
   SeriesDefaultsGuard(const SeriesDefaultsGuard &) = delete;
   SeriesDefaultsGuard &operator=(const SeriesDefaultsGuard &) = delete;
 
  private:
   int oldCompression, oldChunk, oldCache;
+  double oldFlushInterval;
 };
 
 // The dependency level of every element of the list (0 without dependencies, else one
@@ -142,7 +145,7 @@ void DynamicSystemSolver::initPlottingStage(const InitConfigSet &config) {
     fileName = e->getName() + "." + fileName;
   }
 
-  SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize);
+  SeriesDefaultsGuard guard(compressionLevel, chunkSize, cacheSize, flushInterval);
   if (getPlotFeature(plotRecursive)) hdf5File = make_shared<H5::File>(fileName, H5::File::write);
 
   Group::init(plotting, config);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <complex>
 #include <csignal>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -16,8 +19,10 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/resource.h>
+#include <zlib.h>
 #include "matrix/atom.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/child_process.h"
@@ -27,6 +32,7 @@
 #include "timeseries/simple_attribute.h"
 #include "timeseries/simple_dataset.h"
 #include "timeseries/tests/h5data_test_util.h"
+#include "timeseries/tests/message_capture.h"
 #include "timeseries/vector_serie.h"
 
 
@@ -266,11 +272,21 @@ std::vector<std::pair<uint32_t, std::vector<unsigned char>>> storedChunks(hid_t 
   return chunks;
 }
 
+// A chunk as stored by the deflate filter (a zlib stream), inflated; empty when it is none.
+std::vector<unsigned char> inflated(const std::vector<unsigned char> &packed, std::size_t rawSize) {
+  std::vector<unsigned char> raw(rawSize);
+  uLongf size = static_cast<uLongf>(rawSize);
+  if (uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || size != rawSize)
+    return {};
+  return raw;
+}
+
 // A compressed series whose row cache is a whole number of chunks deflates its chunks
-// itself: the file holds the same rows and the very chunk bytes that HDF5's deflate filter
-// stores for rows written one by one, with flushes that end in the middle of a chunk, after
-// the switch to single-writer/multiple-reader mode and with the last chunk written at close.
-TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
+// itself: the file holds the same rows, and chunks that HDF5's deflate filter reads as its
+// own with the very bytes that the filter inflates from the chunks of rows written one by one,
+// with flushes that end in the middle of a chunk, after the switch to single-writer/multiple-
+// reader mode and with the last chunk written at close.
+TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterReads) {
   struct Case {
     const char *name;
     int cols, level, chunk, cache, rows;
@@ -337,9 +353,13 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterStores) {
     const auto expected = storedChunks(file.openChildObject<H5::VectorSerie<double>>("filtered")->getID(), c.chunk);
     const auto got = storedChunks(direct->getID(), c.chunk);
     ASSERT_EQ(got.size(), expected.size());
+    const std::size_t chunkBytes = sizeof(double) * c.chunk * c.cols;
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].first, 0u) << "chunk " << i << " went through the deflate filter";
-      EXPECT_EQ(got[i], expected[i]) << "chunk " << i;
+      ASSERT_EQ(expected[i].first, 0u) << "chunk " << i;
+      const auto raw = inflated(got[i].second, chunkBytes);
+      EXPECT_FALSE(raw.empty()) << "chunk " << i << " is no zlib stream of a whole chunk";
+      EXPECT_EQ(raw, inflated(expected[i].second, chunkBytes)) << "chunk " << i;
     }
   }
 }
@@ -407,6 +427,83 @@ TEST(VectorSerie, AChunkThatCannotBeStoredIsReported) {
   ASSERT_GE(s->getRows(), 8u);
   for (int r = 0; r < 8; ++r)
     EXPECT_EQ(s->getRow(r), (std::vector<double>{1.0 * r, 2.0 * r})) << "row " << r;
+}
+
+// Chunks that cannot be stored when their file goes (the file may not grow): the file's
+// close reports the first one, the series' destructor each later one, on the Warn stream.
+// In a child process: HDF5 keeps the file it could not close until the process ends.
+TEST(VectorSerie, ChunksThatCannotBeStoredAtTheEndAreWarnedOf) {
+  ScratchDir dir;
+  const std::string fn = dir.file("full.h5");
+  const auto child = jorvak_test::runInChild([&] {
+    chronak_test::MessageCapture warnings(talvix::Atom::Warn);
+    std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit then fails
+    {
+      H5::File file(fn, H5::File::write);
+      auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(2, 1, 4, 8);
+      for (int r = 0; r < 8; ++r)
+        s->append({1.0 * r, 2.0 * r});
+      file.flush();
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(std::ifstream(fn, std::ios::binary | std::ios::ate).tellg());
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        std::_Exit(2);
+      for (int r = 8; r < 16; ++r) // a full cache: two chunks to the workers
+        s->append({1.0 * r, 2.0 * r});
+    }
+    const std::string text = warnings.get();
+    const std::string failure = "Writing the rows to the HDF5 file failed.";
+    std::size_t count = 0;
+    for (auto at = text.find(failure); at != std::string::npos; at = text.find(failure, at + 1))
+      ++count;
+    std::cout << "warnings " << count << std::endl;
+    std::_Exit(0); // HDF5's clean-up would close the file it could not close
+  });
+  EXPECT_EQ(child.status, 0) << child.output;
+  EXPECT_NE(child.output.find("warnings 2\n"), std::string::npos) << child.output;
+}
+
+// The compression workers' voluntary and forced context switches so far, all of them
+// together (the threads are named "chronak-deflate").
+long long compressionWorkerSwitches() {
+  long long switches = 0;
+  for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name != "chronak-deflate")
+      continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.find("ctxt_switches:") != std::string::npos)
+        switches += std::stoll(line.substr(line.find(':') + 1));
+  }
+  return switches;
+}
+
+// After a burst of chunks at most one compression worker looks for more by itself, less and
+// less often, and soon none: the others sleep until they are woken. (Every worker polling
+// every millisecond for 50 ms would wake some 50 times each.)
+TEST(VectorSerie, IdleCompressionWorkersSleep) {
+  ScratchDir dir;
+  H5::File file(dir.file("idle.h5"), H5::File::write);
+  std::vector<H5::VectorSerie<double> *> series;
+  for (int k = 0; k < 8; ++k)
+    series.push_back(file.createChildObject<H5::VectorSerie<double>>("s" + std::to_string(k))(3, 1, 10, 10));
+  for (int r = 0; r < 10; ++r) {
+    for (auto *s : series)
+      s->append({1.0 * r, 2.0, 3.0});
+    file.flushIfRequested();
+  }
+  for (auto *s : series)
+    s->flush(); // every chunk done
+  const long long atLastJob = compressionWorkerSwitches();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // beyond the polling period
+  const long long afterPolling = compressionWorkerSwitches();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const long long idle = compressionWorkerSwitches();
+  EXPECT_LE(afterPolling - atLastJob, 40) << "wake-ups while looking for work";
+  EXPECT_LE(idle - afterPolling, 2) << "wake-ups of idle workers";
 }
 
 // A process that ends (std::exit) right after its series filled chunks: its workers leave
@@ -776,20 +873,30 @@ int followingReader() {
   return 0;
 }
 
+// The writer of the followed series "g/s" (chunks and cache of 10 rows), switched to SWMR
+// mode after its first `rows` rows, and the reader process (forked before the file is made).
+struct FollowedSeries {
+  explicit FollowedSeries(int rows) {
+    s->setDescription("followed");
+    for (; appended < rows; ++appended)
+      s->append(peerRow(appended));
+    file.enableSWMR();
+  }
+
+  ScratchDir dir;
+  const std::string fn = dir.file("followed.h5");
+  jorvak_test::ChildProcess reader{followingReader};
+  H5::File file{fn, H5::File::write};
+  H5::VectorSerie<double> *s =
+      file.createChildObject<H5::Group>("g")()->createChildObject<H5::VectorSerie<double>>("s")(peerCols, 1, 10, 10);
+  int appended = 0;
+};
+
 // The writer appends in steps of growing size; before each step the reader asks for a flush,
 // after it the reader is told of the flush and sees exactly the rows appended so far.
 TEST(VectorSerieSwmr, ReaderProcessSeesRowsAfterFlush) {
-  ScratchDir dir;
-  const std::string fn = dir.file("followed.h5");
-  jorvak_test::ChildProcess reader(followingReader);
-
-  H5::File file(fn, H5::File::write);
-  auto *s = file.createChildObject<H5::Group>("g")()->createChildObject<H5::VectorSerie<double>>("s")(peerCols, 1, 10, 10);
-  s->setDescription("followed");
-  int appended = 0;
-  for (; appended < 15; ++appended)
-    s->append(peerRow(appended));
-  file.enableSWMR();
+  FollowedSeries followed(15);
+  auto &[dir, fn, reader, file, s, appended] = followed;
   ASSERT_EQ(reader.call("open " + fn, "opened"), "opened") << reader.pending();
   ASSERT_NE(reader.call("check", "rows"), "") << reader.pending();
 
@@ -805,6 +912,68 @@ TEST(VectorSerieSwmr, ReaderProcessSeesRowsAfterFlush) {
   const auto end = reader.finish();
   EXPECT_EQ(end.status, 0) << end.output;
   EXPECT_EQ(end.output.find("fail"), std::string::npos) << end.output;
+}
+
+// Without a reader's request the writer flushes once its flush interval has passed, so a
+// reader (or a killed writer's file) has every row appended up to that flush: at once with
+// interval 0, after the interval with a tenth of a second, never with 1e9 s (the rows still
+// in the row cache stay there).
+TEST(VectorSerieSwmr, WriterFlushesAtItsIntervalWithoutRequests) {
+  struct Case {
+    const char *name;
+    double interval;
+    bool flushes;
+  };
+  const Case cases[] = {{"every row", 0, true}, {"a tenth of a second", 0.1, true}, {"only on request", 1e9, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowedSeries followed(10);
+    auto &[dir, fn, reader, file, s, appended] = followed;
+    ASSERT_EQ(reader.call("open " + fn, "opened"), "opened") << reader.pending();
+    ASSERT_EQ(reader.call("check", "rows"), "rows 10") << reader.pending();
+    const auto start = std::chrono::steady_clock::now();
+    file.setFlushInterval(c.interval);
+    for (; appended < 35; ++appended)
+      s->append(peerRow(appended));
+    const std::string all = "rows " + std::to_string(appended);
+    if (c.interval == 0) {
+      file.flushIfRequested();
+      EXPECT_EQ(reader.call("check", "rows"), all) << reader.pending();
+    } else if (c.flushes) {
+      // Polled without a deadline: a writer that never flushes is ended by ctest's time-out.
+      std::string seen;
+      while ((seen = reader.call("check", "rows")) != all) {
+        ASSERT_EQ(seen.rfind("rows ", 0), 0u) << reader.pending();
+        file.flushIfRequested();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      // The coarse clock the writer reads may be some milliseconds behind.
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+    } else {
+      for (int i = 0; i < 50; ++i) {
+        file.flushIfRequested();
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      }
+      // The rows still in the row cache reach the file only by a flush.
+      const std::string seen = reader.call("check", "rows");
+      ASSERT_EQ(seen.rfind("rows ", 0), 0u) << reader.pending();
+      EXPECT_LT(std::stoi(seen.substr(5)), appended) << reader.pending();
+    }
+    const auto end = reader.finish();
+    EXPECT_EQ(end.output.find("fail"), std::string::npos) << end.output;
+  }
+}
+
+TEST(VectorSerieSwmr, FlushIntervalIsAWritersNonNegativeNumber) {
+  ScratchDir dir;
+  const std::string fn = dir.file("interval.h5");
+  {
+    H5::File file(fn, H5::File::write);
+    for (double bad : {-1.0, std::nan("")})
+      expectH5ErrorPrefix([&] { file.setFlushInterval(bad); }, fn, "The flush interval must be 0 or more seconds");
+  }
+  H5::File file(fn, H5::File::read);
+  expectH5Error([&] { file.setFlushInterval(1); }, fn, "setFlushInterval() can only be called for writing files");
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/solver.h"
 #include "testsupport/allocation_counter.h"
+#include "testsupport/error_text.h"
 #include "testsupport/kernel_test_objects.h"
 #include "timeseries/file.h"
 #include "timeseries/group.h"
@@ -472,6 +473,32 @@ TEST_F(SystemSolverTest, ConstraintSolverNameFromXML) {
     const std::string what = err.what();
     EXPECT_NE(what.find("gauss.xml:1:"), std::string::npos) << what;
     EXPECT_NE(what.find("(DynamicSystemSolver::init): constraint solver unknown"), std::string::npos) << what;
+  }
+}
+
+// The plot files' flush interval: a finite number of seconds above 0, else refused located
+// at the setting.
+TEST_F(SystemSolverTest, FlushIntervalFromXML) {
+  struct Case {
+    const char *text;
+    bool accepted;
+  };
+  for (const Case &c : {Case{"0.25", true}, Case{"3600", true}, Case{"0", false}, Case{"-1", false}}) {
+    auto *e = parse(std::string("<j:DynamicSystemSolver @J@ name=\"S\">\n"
+                                "<j:frames/><j:contours/><j:groups/><j:objects/><j:links/><j:constraints/>"
+                                "<j:observers/>\n<j:flushInterval>") +
+                        c.text + "</j:flushInterval>\n</j:DynamicSystemSolver>",
+                    "flush.xml");
+    std::unique_ptr<DynamicSystemSolver> sys;
+    const std::string error =
+        jorvak_test::errorOf([&] { sys.reset(ObjectFactory::createAndInit<DynamicSystemSolver>(e)); });
+    if (c.accepted) {
+      EXPECT_EQ(error, "") << c.text;
+    } else {
+      EXPECT_NE(error.find("The flush interval must be a finite number of seconds above 0."), std::string::npos)
+          << c.text << ": " << error;
+      EXPECT_NE(error.find("flush.xml:3"), std::string::npos) << c.text << ": " << error;
+    }
   }
 }
 
