@@ -99,20 +99,21 @@ void FrameObserver::plot() {
   }
   if (drawOn) {
     static const Vec3 origin;
-    const Vec3 *vector[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     for (int k = 0; k < 5; ++k) {
       Drawing &d = drawing[k];
       if (!d.arrow)
         continue;
+      const Vec3 *vector;
       switch (k) {
-        case positionArrow: vector[k] = &frame->evalPosition(); break;
-        case velocityArrow: vector[k] = &frame->evalVelocity(); break;
-        case angularVelocityArrow: vector[k] = &frame->evalAngularVelocity(); break;
-        case accelerationArrow: vector[k] = &frame->evalAcceleration(); break;
-        default: vector[k] = &frame->evalAngularAcceleration(); break;
+        case positionArrow: vector = &frame->evalPosition(); break;
+        case velocityArrow: vector = &frame->evalVelocity(); break;
+        case angularVelocityArrow: vector = &frame->evalAngularVelocity(); break;
+        case accelerationArrow: vector = &frame->evalAcceleration(); break;
+        default: vector = &frame->evalAngularAcceleration(); break;
       }
+      // The position arrow runs from the world origin, the others from the frame's origin.
       const Vec3 &point = k == positionArrow ? origin : frame->evalPosition();
-      appendArrowRow(*d.arrow, point, *vector[k], (this->*d.color[d.settings->getColorRepresentation()])());
+      appendArrowRow(*d.arrow, point, *vector, (this->*d.color[d.settings->getColorRepresentation()])());
     }
   }
   Observer::plot();

@@ -52,9 +52,9 @@ void SingleContactObserver::init(InitStage stage, const InitConfigSet &config) {
     MechanicalLinkObserver::init(stage, config);
     return;
   }
-  const bool plotOn_ = getPlotFeature(plotRecursive);
+  const bool kinematicsOn = getPlotFeature(plotRecursive);
   for (int k = 0; k < 6; ++k) {
-    kinematics[k] = plotOn_ && getPlotFeature(*kinematicsFeature[k]);
+    kinematics[k] = kinematicsOn && getPlotFeature(*kinematicsFeature[k]);
     if (kinematics[k])
       for (int i = 0; i < 2; ++i)
         addToPlot(kinematicsName[k] + (" " + std::to_string(i)),

@@ -251,6 +251,9 @@ assert sorted(f["observers/mco"]) == ["MaxwellContact_0_0", "MaxwellContact_1_0"
 for child in ("MaxwellContact_0_0", "MaxwellContact_1_0"):
     frames = xpath("Maxwell.glmrx", "//*[@name='%s']/*[local-name()='Frame']/@name" % child)
     assert frames.split() == ['name="Frame_A"', 'name="Frame_B"'], (child, frames)
+    # The copies keep the settings read from XML.
+    sizes = xpath("Maxwell.glmrx", "//*[@name='%s']/*[local-name()='Frame']/*[local-name()='size']/text()" % child)
+    assert sizes.split() == ["0.5", "0.5"], (child, sizes)
 )py");
 }
 
