@@ -25,6 +25,7 @@ namespace Jorvak {
 
 class Constraint;
 class InPlaceJacobians;
+class InverseKineticsJoint;
 class InPlaceMatrixValue;
 class RigidBody;
 
@@ -140,6 +141,13 @@ class JORVAK_EXPORT RigidBody : public Body {
   }
   const talvix::SymMat3 &getGlobalInertiaTensor(bool check = true) const { (void)check; return WThetaS; }
 
+  //! With inverse kinetics (called by the system solver before preInit): the joint that
+  //! carries the body's reaction, from the frame of reference R (frame 0) to Z (frame 1),
+  //! bilateral in all three force and moment directions, owned by the body's parent system.
+  void setUpInverseKinetics() override;
+  //! The joint of setUpInverseKinetics; null without inverse kinetics.
+  InverseKineticsJoint *getJoint() const { return joint; }
+
   // Dependence on a constraint.
   void addDependency(Constraint *constraint_);
   using Element::addDependency;
@@ -247,6 +255,7 @@ class JORVAK_EXPORT RigidBody : public Body {
   // Last, so that the members above, which every evaluation reads, lie together.
   Frame *glimraFrameOfReference;
   KinematicFrame Z;
+  InverseKineticsJoint *joint{nullptr}; // owned by the parent system
 };
 
 } // namespace Jorvak

@@ -10,6 +10,8 @@
 #include "kernel/core/cholesky.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
+#include "kernel/laws/set_valued_normal_laws.h"
+#include "kernel/links/joint.h"
 
 using namespace talvix;
 
@@ -290,6 +292,24 @@ void RigidBody::setjRel(const VecV &j) {
 void RigidBody::updateGeneralizedJacobians(int j) {
   if (constraint && constraint->getUpdateGeneralizedJacobians()) constraint->updateGeneralizedJacobians(j);
   updGJ = false;
+}
+
+void RigidBody::setUpInverseKinetics() {
+  auto *system = dynamic_cast<DynamicSystem *>(parent);
+  if (!system)
+    throwError("The body is not part of a system: no inverse-kinetics joint can be created.");
+  const Element *owner = R ? R->getParent() : nullptr;
+  joint = new InverseKineticsJoint("Joint_" + (owner ? owner->getName() : std::string()) + "_" + name);
+  system->addInverseKineticsLink(joint);
+  const Mat3xV identity(3, EYE);
+  joint->setForceDirection(identity);
+  joint->setMomentDirection(identity);
+  joint->setForceLaw(new BilateralConstraint);
+  joint->setMomentLaw(new BilateralConstraint);
+  joint->connect(R, &Z);
+  joint->setBody(this);
+  joint->setPlotFeature(generalizedRelativePosition, false);
+  joint->setPlotFeature(generalizedRelativeVelocity, false);
 }
 
 } // namespace Jorvak

@@ -90,6 +90,8 @@ class JORVAK_EXPORT MaxwellContact : public SingleContactGroup {
   const std::vector<std::string> &getContactPairingNames() const { return contactPairingNames; }
   std::vector<SingleContact> &getSingleContacts(int pair) { return contacts[pair]; }
   int getNumberOfPairs() const { return static_cast<int>(contactKinematics.size()); }
+  //! The pairs whose single contacts exist (all of them from preInit on, none before).
+  int getNumberOfPairsWithSingleContacts() const { return static_cast<int>(contacts.size()); }
   const std::vector<ContactPointIndex> &getPossibleContactPoints() const { return possibleContactPoints; }
   const talvix::SymMat &getInfluenceMatrix() const { return influenceMatrix; }
   const talvix::Vec &getRigidBodyGap() const { return rigidBodyGap; }

@@ -127,6 +127,23 @@ class JORVAK_EXPORT SingleContact : public ContourLink, public ContactPoint {
   bool getUpdateGeneralizedNormalForce() const { return updlaN; }
   void setUpdateGeneralizedNormalForce(bool flag) { updlaN = flag; }
   const talvix::Vec &getGeneralizedTangentialForce() const { return generalizedTangentialForce; }
+  //! The normal force and the tangential forces (one per friction direction), brought up
+  //! to date when stale by the updates chosen at preInit for the laws (regularized, the
+  //! solver's constraint force, or the parent's).
+  double evalGeneralizedNormalForce() {
+    if (updlaN) {
+      (this->*updateGeneralizedNormalForce_)();
+      updlaN = false;
+    }
+    return generalizedNormalForce;
+  }
+  const talvix::Vec &evalGeneralizedTangentialForce() {
+    if (updlaT) {
+      (this->*updateGeneralizedTangentialForce_)();
+      updlaT = false;
+    }
+    return generalizedTangentialForce;
+  }
   // gActive, gActive0, gdActive (normal, tangential), gddActive (normal, tangential).
   unsigned getgActive() const { return gActive; }
   unsigned getgdActive(int i) const { return gdActive[i]; }

@@ -16,6 +16,7 @@
 #include "kernel/contours/contour.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/links/joint.h"
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
 #include "kernel/functions/kinematic/rotation_about_three_axes.h"
 #include "kernel/functions/kinematic/translation_along_fixed_axis.h"
@@ -965,4 +966,26 @@ TEST_F(RigidBodyTest, SystemFrameOnABodyIsRefused) {
     const std::string expected = contour ? "the contour \"K\" of a system hangs on" : "the frame \"F\" of a system hangs on";
     EXPECT_NE(msg.find(expected), std::string::npos) << msg;
   }
+}
+
+// Inverse kinetics: a body "Arm" on the frame I of the system "S" gets the joint
+// Joint_S_Arm among the system's inverse-kinetics links, from R to Z, locking all six
+// directions; without inverse kinetics it has none.
+TEST_F(RigidBodyTest, InverseKineticsJoint) {
+  auto sys = makeSystem("S");
+  RigidBody *arm = freeBody("Arm");
+  sys->addObject(arm);
+  EXPECT_EQ(arm->getJoint(), nullptr);
+  arm->init(Element::resolveStringRef, InitConfigSet());
+  arm->setUpInverseKinetics();
+  InverseKineticsJoint *joint = arm->getJoint();
+  ASSERT_NE(joint, nullptr);
+  ASSERT_EQ(sys->getInverseKineticsLinks().size(), 1u);
+  EXPECT_EQ(static_cast<Link *>(joint), sys->getInverseKineticsLinks()[0]);
+  EXPECT_EQ(joint->getName(), "Joint_S_Arm");
+  EXPECT_EQ(joint->getNumberOfForces(), 2);
+  EXPECT_EQ(joint->getFrame(0), sys->getFrameI());
+  EXPECT_EQ(joint->getFrame(1), arm->getFrameForKinematics());
+  EXPECT_TRUE(joint->isSetValued());
+  EXPECT_FALSE(joint->getPlotFeature(generalizedRelativePosition));
 }

@@ -358,10 +358,11 @@ TEST_F(GeneralizedConstraintTest, InverseKineticsLinks) {
     }
     sys->addConstraint(con);
     sys->setUpInverseKinetics();
-    ASSERT_EQ(sys->getInverseKineticsLinks().size(), 1u) << kind;
-    EXPECT_EQ(sys->getInverseKineticsLinks()[0]->getName(), c.link);
+    // The two bodies' own joints first, then the constraint's link.
+    ASSERT_EQ(sys->getInverseKineticsLinks().size(), 3u) << kind;
+    EXPECT_EQ(sys->getInverseKineticsLinks()[2]->getName(), c.link);
     sys->initialize();  // the links pass the set-up with the constraint's bodies and function
-    auto *link = dynamic_cast<RigidBodyLink *>(sys->getInverseKineticsLinks()[0]);
+    auto *link = dynamic_cast<RigidBodyLink *>(sys->getInverseKineticsLinks()[2]);
     ASSERT_NE(link, nullptr) << kind;
     EXPECT_EQ(static_cast<MechanicalLink *>(link), con->getMechanicalLink()) << kind;
     EXPECT_FALSE(link->getPlotFeature(generalizedRelativePosition)) << kind;

@@ -189,8 +189,9 @@ TEST_F(JointConstraintTest, InverseKineticsJointTakesTheFrameOfReference) {
     sys->addConstraint(joint);
     sys->setInverseKinetics(true);
     sys->setUpInverseKinetics();
-    ASSERT_EQ(sys->getInverseKineticsLinks().size(), 1u);
-    auto *link = dynamic_cast<InverseKineticsJoint *>(sys->getInverseKineticsLinks()[0]);
+    // The two bodies' own joints first, then the constraint's.
+    ASSERT_EQ(sys->getInverseKineticsLinks().size(), 3u);
+    auto *link = dynamic_cast<InverseKineticsJoint *>(sys->getInverseKineticsLinks()[2]);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->getName(), "Joint_J");
     EXPECT_EQ(static_cast<MechanicalLink *>(link), joint->getMechanicalLink());
@@ -349,13 +350,14 @@ TEST_F(JointConstraintTest, InverseKinematicsLinks) {
   ik->setTranslation(new SinusoidalFunction<Vec3(double)>(0.3, 0.5, 0, 0.8));
   ik->init(Element::resolveStringRef, InitConfigSet());
   sys->setUpInverseKinetics();
+  // After the two bodies' own joints.
   const auto &links = sys->getInverseKineticsLinks();
-  ASSERT_EQ(links.size(), 2u);
-  EXPECT_EQ(links[0]->getName(), "GeneralizedKinematicExcitation_IK_Upper");
-  EXPECT_EQ(links[1]->getName(), "GeneralizedKinematicExcitation_IK_Lower");
+  ASSERT_EQ(links.size(), 4u);
+  EXPECT_EQ(links[2]->getName(), "GeneralizedKinematicExcitation_IK_Upper");
+  EXPECT_EQ(links[3]->getName(), "GeneralizedKinematicExcitation_IK_Lower");
   ASSERT_EQ(ik->getInverseKineticsLinks().size(), 2u);
-  EXPECT_EQ(static_cast<Link *>(ik->getInverseKineticsLinks()[1]), links[1]);
-  EXPECT_FALSE(links[0]->getPlotFeature(generalizedRelativeVelocity));
+  EXPECT_EQ(static_cast<Link *>(ik->getInverseKineticsLinks()[1]), links[3]);
+  EXPECT_FALSE(links[2]->getPlotFeature(generalizedRelativeVelocity));
 }
 
 // With inverse kinetics the constraint's joint carries the reaction: at a quarter period the

@@ -44,30 +44,22 @@ TEST_F(JointSetValuedTest, PendulumAgreesWithGeneralizedCoordinate) {
   EXPECT_NEAR(ref.sys->rows.back().z[0], -M_PI, 1e-6);
 
   // The reaction at the end from the equations of motion of the generalized coordinate:
-  // an inverse-kinetics joint locking all six directions at P.
+  // the body's own inverse-kinetics joint, locking all six directions at P.
   {
     FixedRelativeFrame *end;
     Pendulum ik = rodSystem(end);
     ik.rod->setFrameForKinematics(end);
     ik.rod->setRotation(static_cast<Function<talvix::RotMat3(talvix::VecV)> *>(new RotationAboutZAxis<talvix::VecV>));
     ik.sys->addObject(ik.rod);
-    auto *lock = new InverseKineticsJoint("IK");
-    lock->connect(ik.sys->getFrameI(), end);
-    Mat3xV E(3);
-    E(0, 0) = E(1, 1) = E(2, 2) = 1;
-    lock->setForceDirection(E);
-    lock->setMomentDirection(E);
-    lock->setForceLaw(new BilateralConstraint);
-    lock->setMomentLaw(new BilateralConstraint);
-    lock->setBody(ik.rod);
-    ik.sys->addInverseKineticsLink(lock);
     ik.sys->setInverseKinetics(true);
     ik.sys->initialize();
     ik.sys->getState()(0) = ref.sys->rows[20].z[0];
     ik.sys->getState()(1) = ref.sys->rows[20].z[1];
     ik.sys->resetUpToDate();
     ik.sys->updatelaInverseKinetics();
-    const Vec &force = lock->getla();
+    ASSERT_NE(ik.rod->getJoint(), nullptr);
+    EXPECT_EQ(ik.rod->getJoint()->getFrame(1), ik.rod->getFrameForKinematics());
+    const Vec &force = ik.rod->getJoint()->getla();
     ASSERT_EQ(force.size(), 6);
     EXPECT_NEAR(force(0), 0, 1e-4);
     EXPECT_NEAR(force(1), 24.525, 1e-4);
@@ -106,8 +98,9 @@ TEST_F(JointSetValuedTest, PendulumAgreesWithGeneralizedCoordinate) {
     c.sys->getState()(1) = ref.sys->rows[20].z[1];
     c.sys->resetUpToDate();
     c.sys->updatelaInverseKinetics();
-    ASSERT_EQ(c.sys->getInverseKineticsLinks().size(), 1u);
-    const Vec &force = c.sys->getInverseKineticsLinks()[0]->getla();
+    // The bodies' own joints come first, the constraint's last.
+    ASSERT_EQ(c.sys->getInverseKineticsLinks().size(), 3u);
+    const Vec &force = hinge->getMechanicalLink()->getla();
     ASSERT_EQ(force.size(), 2);
     EXPECT_NEAR(force(0), 0, 1e-4);
     EXPECT_NEAR(force(1), 24.525, 1e-4);
