@@ -41,38 +41,42 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Embed NumPy)
 
 find_package(Threads REQUIRED)
 
-# SUNDIALS CVODE (serial vectors, dense direct solver): the independent reference solutions
-# of the integrator tests and benchmarks.
-find_library(SUNDIALS_CVODE_LIBRARY sundials_cvode REQUIRED)
-find_library(SUNDIALS_NVECSERIAL_LIBRARY sundials_nvecserial REQUIRED)
-find_library(SUNDIALS_SUNLINSOLDENSE_LIBRARY sundials_sunlinsoldense REQUIRED)
-find_library(SUNDIALS_SUNMATRIXDENSE_LIBRARY sundials_sunmatrixdense REQUIRED)
-add_library(Jorvak::CVODE INTERFACE IMPORTED)
-set_target_properties(Jorvak::CVODE PROPERTIES INTERFACE_LINK_LIBRARIES
-  "${SUNDIALS_CVODE_LIBRARY};${SUNDIALS_NVECSERIAL_LIBRARY};${SUNDIALS_SUNLINSOLDENSE_LIBRARY};${SUNDIALS_SUNMATRIXDENSE_LIBRARY}")
+# The references and peers of the tests and benchmarks only (scripts/install-deps.sh test):
+# a build without them (the main job's) needs none of these packages.
+if(JORVAK_BUILD_TESTS OR JORVAK_BUILD_BENCHMARKS)
+  # SUNDIALS CVODE (serial vectors, dense direct solver): the independent reference solutions
+  # of the integrator tests and benchmarks.
+  find_library(SUNDIALS_CVODE_LIBRARY sundials_cvode REQUIRED)
+  find_library(SUNDIALS_NVECSERIAL_LIBRARY sundials_nvecserial REQUIRED)
+  find_library(SUNDIALS_SUNLINSOLDENSE_LIBRARY sundials_sunlinsoldense REQUIRED)
+  find_library(SUNDIALS_SUNMATRIXDENSE_LIBRARY sundials_sunmatrixdense REQUIRED)
+  add_library(Jorvak::CVODE INTERFACE IMPORTED)
+  set_target_properties(Jorvak::CVODE PROPERTIES INTERFACE_LINK_LIBRARIES
+    "${SUNDIALS_CVODE_LIBRARY};${SUNDIALS_NVECSERIAL_LIBRARY};${SUNDIALS_SUNLINSOLDENSE_LIBRARY};${SUNDIALS_SUNMATRIXDENSE_LIBRARY}")
 
-# SUNDIALS IDA (dense direct solver and SPGMR): the reference of the implicit
-# differential-algebraic codes in tests and benchmarks.
-find_library(SUNDIALS_IDA_LIBRARY sundials_ida REQUIRED)
-find_library(SUNDIALS_SUNLINSOLSPGMR_LIBRARY sundials_sunlinsolspgmr REQUIRED)
-add_library(Jorvak::IDA INTERFACE IMPORTED)
-set_target_properties(Jorvak::IDA PROPERTIES INTERFACE_LINK_LIBRARIES
-  "${SUNDIALS_IDA_LIBRARY};${SUNDIALS_NVECSERIAL_LIBRARY};${SUNDIALS_SUNLINSOLDENSE_LIBRARY};${SUNDIALS_SUNMATRIXDENSE_LIBRARY};${SUNDIALS_SUNLINSOLSPGMR_LIBRARY}")
+  # SUNDIALS IDA (dense direct solver and SPGMR): the reference of the implicit
+  # differential-algebraic codes in tests and benchmarks.
+  find_library(SUNDIALS_IDA_LIBRARY sundials_ida REQUIRED)
+  find_library(SUNDIALS_SUNLINSOLSPGMR_LIBRARY sundials_sunlinsolspgmr REQUIRED)
+  add_library(Jorvak::IDA INTERFACE IMPORTED)
+  set_target_properties(Jorvak::IDA PROPERTIES INTERFACE_LINK_LIBRARIES
+    "${SUNDIALS_IDA_LIBRARY};${SUNDIALS_NVECSERIAL_LIBRARY};${SUNDIALS_SUNLINSOLDENSE_LIBRARY};${SUNDIALS_SUNMATRIXDENSE_LIBRARY};${SUNDIALS_SUNLINSOLSPGMR_LIBRARY}")
 
-# SUNDIALS CVODE's sparse direct solver KLU (SuiteSparse): the reference and benchmark peer
-# of the sparse integration codes.
-find_library(SUNDIALS_SUNLINSOLKLU_LIBRARY sundials_sunlinsolklu REQUIRED)
-find_library(SUNDIALS_SUNMATRIXSPARSE_LIBRARY sundials_sunmatrixsparse REQUIRED)
-find_library(KLU_LIBRARY klu REQUIRED)
-find_path(KLU_INCLUDE_DIR klu.h PATH_SUFFIXES suitesparse REQUIRED)
-add_library(Jorvak::CVODE_KLU INTERFACE IMPORTED)
-set_target_properties(Jorvak::CVODE_KLU PROPERTIES
-  INTERFACE_LINK_LIBRARIES "${SUNDIALS_SUNLINSOLKLU_LIBRARY};${SUNDIALS_SUNMATRIXSPARSE_LIBRARY};${KLU_LIBRARY};Jorvak::CVODE"
-  INTERFACE_INCLUDE_DIRECTORIES "${KLU_INCLUDE_DIR}")
+  # SUNDIALS CVODE's sparse direct solver KLU (SuiteSparse): the reference and benchmark peer
+  # of the sparse integration codes.
+  find_library(SUNDIALS_SUNLINSOLKLU_LIBRARY sundials_sunlinsolklu REQUIRED)
+  find_library(SUNDIALS_SUNMATRIXSPARSE_LIBRARY sundials_sunmatrixsparse REQUIRED)
+  find_library(KLU_LIBRARY klu REQUIRED)
+  find_path(KLU_INCLUDE_DIR klu.h PATH_SUFFIXES suitesparse REQUIRED)
+  add_library(Jorvak::CVODE_KLU INTERFACE IMPORTED)
+  set_target_properties(Jorvak::CVODE_KLU PROPERTIES
+    INTERFACE_LINK_LIBRARIES "${SUNDIALS_SUNLINSOLKLU_LIBRARY};${SUNDIALS_SUNMATRIXSPARSE_LIBRARY};${KLU_LIBRARY};Jorvak::CVODE"
+    INTERFACE_INCLUDE_DIRECTORIES "${KLU_INCLUDE_DIR}")
 
-# SUNDIALS ARKODE (explicit Runge-Kutta tables): the peer of the explicit codes in the
-# benchmarks.
-find_library(SUNDIALS_ARKODE_LIBRARY sundials_arkode REQUIRED)
-add_library(Jorvak::ARKODE INTERFACE IMPORTED)
-set_target_properties(Jorvak::ARKODE PROPERTIES INTERFACE_LINK_LIBRARIES
-  "${SUNDIALS_ARKODE_LIBRARY};${SUNDIALS_NVECSERIAL_LIBRARY}")
+  # SUNDIALS ARKODE (explicit Runge-Kutta tables): the peer of the explicit codes in the
+  # benchmarks.
+  find_library(SUNDIALS_ARKODE_LIBRARY sundials_arkode REQUIRED)
+  add_library(Jorvak::ARKODE INTERFACE IMPORTED)
+  set_target_properties(Jorvak::ARKODE PROPERTIES INTERFACE_LINK_LIBRARIES
+    "${SUNDIALS_ARKODE_LIBRARY};${SUNDIALS_NVECSERIAL_LIBRARY}")
+endif()

@@ -25,6 +25,10 @@ if(JORVAK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(JORVAK_SANITIZE=1)
 endif()
+# Libraries and programs record only the libraries they use (Debian's linker records every
+# library named on the command line), so that a program maps and binds no library that none
+# of its own code calls: start-up time is paid per mapped library.
+add_link_options(LINKER:--as-needed)
 # Code that loads modules or plug-ins ORs RTLD_DEEPBIND into its dlopen flags only when
 # JORVAK_LOAD_DEEPBIND is 1 (never in sanitizer builds).
 if(JORVAK_LOAD_DEEPBIND)
@@ -163,11 +167,18 @@ function(jorvak_install_headers subdir)
   jorvak_check_headers(${subdir} ${ARGN})
 endfunction()
 
-# jorvak_add_program(<target> SOURCES ... LIBS ...): a program in bin/.
+# jorvak_add_program(<target> SOURCES ... LIBS ... [MAP_FIRST ...]): a program in bin/.
+# MAP_FIRST names libraries (of those the program maps anyway) that the dynamic linker is
+# to load first: it looks every symbol up through the libraries in load order, so a library
+# that binds thousands of its own symbols at start-up (OpenBLAS, Xerces-C) costs least at
+# the front.
 function(jorvak_add_program target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;MAP_FIRST" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+  if(ARG_MAP_FIRST)
+    target_link_libraries(${target} PRIVATE -Wl,--push-state,--no-as-needed ${ARG_MAP_FIRST} -Wl,--pop-state)
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   install(TARGETS ${target} RUNTIME DESTINATION bin)
 endfunction()

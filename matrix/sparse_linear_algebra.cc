@@ -1,4 +1,9 @@
-#include "matrix/sparse_linear_algebra.h"
+// lib/libtalvix-sparse.so: the sparse direct solver (SPOOLES) and the sparse eigensolver
+// (ARPACK) behind the functions of sparse_linear_algebra.h, loaded by libtalvix at their first
+// call (sparse_linear_algebra_loader.cc), so that programs that solve no sparse system map
+// neither these libraries nor what they bring (MPI, a second BLAS/LAPACK).
+
+#include "matrix/sparse_linear_algebra_entry_points.h"
 
 #include <algorithm>
 #include <array>
@@ -158,6 +163,8 @@ Mat Spooles::solve(const Mat &B) const {
   return X;
 }
 
+namespace {
+
 Vec slvLU(const SymSparseMat &A, const Vec &b) {
   if (b.size() != A.rows())
     throw std::runtime_error("The right-hand side has " + std::to_string(b.size()) + " entries but the matrix has order " +
@@ -178,7 +185,6 @@ Mat slvLU(const SymSparseMat &A, const Mat &B) {
   return solver.solve(B);
 }
 
-namespace {
 // y = M·x for a symmetric sparse M whose rows start with their diagonal.
 void multiply(const SymSparseMat &M, const double *x, double *y) {
   const int n = M.rows();
@@ -191,7 +197,6 @@ void multiply(const SymSparseMat &M, const double *x, double *y) {
       y[J[p]] += m[p] * x[i];
     }
 }
-} // namespace
 
 int eigvec(const SymSparseMat &A, const SymSparseMat &M, int nev, double sigma, Mat &V, Vec &w, double tol) {
   const int n = A.rows();
@@ -241,4 +246,21 @@ int eigvec(const SymSparseMat &A, const SymSparseMat &M, int nev, double sigma, 
   return info;
 }
 
+} // namespace
+
 } // namespace talvix
+
+TALVIX_SPARSE_ENTRY void talvix_sparse_slvLU_vector(const talvix::SymSparseMat &A, const talvix::Vec &b,
+                                                    talvix::Vec &x) {
+  x &= talvix::slvLU(A, b);
+}
+
+TALVIX_SPARSE_ENTRY void talvix_sparse_slvLU_matrix(const talvix::SymSparseMat &A, const talvix::Mat &B,
+                                                    talvix::Mat &X) {
+  X &= talvix::slvLU(A, B);
+}
+
+TALVIX_SPARSE_ENTRY int talvix_sparse_eigvec(const talvix::SymSparseMat &A, const talvix::SymSparseMat &M, int nev,
+                                             double sigma, talvix::Mat &V, talvix::Vec &w, double tol) {
+  return talvix::eigvec(A, M, nev, sigma, V, w, tol);
+}

@@ -7,9 +7,9 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
-#include "evaluators/ophidra/python_cpp.h"
 #include "matrix/atom.h"
 #include "runner/module_files.h"
+#include "runner/python_modules.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/namespaces.h"
 
@@ -48,18 +48,8 @@ const bfs::path &generatedSchemaDir() {
 }
 
 bfs::path generateSchema(const string &moduleName) {
-  using PythonCpp::PyO;
   bfs::path file = generatedSchemaDir() / (".jorvakmodule.python." + moduleName + ".xsd");
-  PyO module = CALLPY(PyImport_ImportModule, moduleName.c_str());
-  PyO generate = CALLPY(PyObject_GetAttrString, module, "generateXMLSchemaFile");
-  PyO root = CALLPY(PyObject_CallNoArgs, generate);
-  PyO etree = CALLPY(PyImport_ImportModule, "xml.etree.ElementTree");
-  PyO treeClass = CALLPY(PyObject_GetAttrString, etree, "ElementTree");
-  PyO tree = CALLPY(PyObject_CallFunctionObjArgs, treeClass.get(), root.get(), nullptr);
-  PyO write = CALLPY(PyObject_GetAttrString, tree, "write");
-  PyO fileName = CALLPY(PyUnicode_FromString, file.string().c_str());
-  PyO encoding = CALLPY(PyUnicode_FromString, "UTF-8");
-  CALLPY(PyObject_CallFunctionObjArgs, write.get(), fileName.get(), encoding.get(), Py_True, nullptr);
+  PythonModules::generateSchema("jorvakxml", moduleName, file);
   return file;
 }
 
@@ -102,11 +92,10 @@ shared_ptr<DOMDocument> getJorvakXMLCatalog(const set<bfs::path> &searchDirs) {
                                                                            : w->convertPath(location));
           } else if (w->getTagName() == moduleNamespace % "PythonGenerated") {
             string moduleName = w->getAttribute("moduleName");
-            ModuleFiles::startPython("jorvakxml");
             bfs::path location = w->convertPath(w->getAttribute("location"));
             try {
               if (pass == 1)
-                ModuleFiles::appendToSysPath(location);
+                PythonModules::appendToSysPath("jorvakxml", location);
               else
                 schemas.insert(generateSchema(moduleName));
             } catch (const exception &ex) {

@@ -9,12 +9,12 @@
 
 #include <boost/filesystem.hpp>
 
-#include "evaluators/ophidra/python_cpp.h"
 #include "matrix/atom.h"
 #include "preprocessor/shared_library.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/namespaces.h"
 #include "runner/module_files.h"
+#include "runner/python_modules.h"
 
 using namespace std;
 using namespace xercesc;
@@ -47,13 +47,12 @@ bfs::path libraryDirectory(const DOMElement *cppLibrary) {
 // Pass 1 puts the module's location on the search path, pass 2 imports it.
 void pythonModule(const DOMElement *e, int pass) {
   string name = Plexary::wrapElement(e)->getAttribute("moduleName");
-  ModuleFiles::startPython("jorvakflatxml");
   bfs::path location = Plexary::wrapElement(e)->convertPath(Plexary::wrapElement(e)->getAttribute("location"));
   try {
     if (pass == 1)
-      ModuleFiles::appendToSysPath(location);
+      PythonModules::appendToSysPath("jorvakflatxml", location);
     else
-      CALLPY(PyImport_ImportModule, name.c_str());
+      PythonModules::importModule("jorvakflatxml", name);
   } catch (const exception &ex) {
     throw Plexary::DOMEvalException("Importing the Python module '" + name + "' failed:\n" + ex.what(), e);
   }

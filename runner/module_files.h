@@ -13,7 +13,6 @@
 
 #include <boost/filesystem.hpp>
 
-#include "evaluators/ophidra/python_cpp.h"
 #include "xmlhelper/this_line_location.h"
 
 namespace Jorvak {
@@ -78,28 +77,6 @@ inline std::set<boost::filesystem::path> searchDirectories(const std::set<boost:
     dirs.insert(line);
   }
   return dirs;
-}
-
-//! Starts Python at its first use by the library (program name bin/<program>), with the
-//! installation's bin and its site-packages directory (inside the installation only)
-//! appended to the search path.
-inline void startPython(const std::string &program) {
-  static bool started = false;
-  if (started)
-    return;
-  const boost::filesystem::path &P = installPrefix();
-  PythonCpp::initializePython(P / "bin" / program, PythonCpp::pythonVersion, {},
-                              {P / "bin", P / "jorvak-suite-python-site-packages"}, {P, "/usr"},
-                              {P / "jorvak-suite-python-site-packages" / "lib"});
-  started = true;
-}
-
-//! Appends a directory to Python's module search path.
-inline void appendToSysPath(const boost::filesystem::path &dir) {
-  PythonCpp::PyO path = CALLPY(PySys_GetObject, "path");
-  path.incRef();
-  PythonCpp::PyO entry = CALLPY(PyUnicode_FromString, dir.string().c_str());
-  CALLPY(PyList_Append, path, entry);
 }
 
 inline bool isModuleFile(const boost::filesystem::path &p) {

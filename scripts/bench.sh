@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs them all (or those matching the filter given).
+# Installs the benchmarks' packages (Google Benchmark and the peers: MuJoCo, Simbody,
+# Siconos, Eigen, SUNDIALS), builds the benchmarks and runs them all (or those matching the
+# filter given).
+# Usage: scripts/bench.sh [filter]
+#        scripts/bench.sh --build-only [cmake cache options...]   (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ "${1:-}" == "--build-only" ]]; then
+  bash scripts/build.sh bench "${@:2}"
+  exit 0
+fi
 bash scripts/build.sh bench
 for b in build/bench/bin/bench_*; do
   "$b" --benchmark_filter="${1:-.}"

@@ -1,23 +1,60 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the benchmarks need.
+# Installs the Debian packages of one or more purposes:
+#   scripts/install-deps.sh [--list] [build] [test] [bench]
+# "build" (always included) is what building the libraries and programs and running the
+# shipped models needs: the main job (scripts/run-example.sh) installs only that. "test" adds
+# what the test suite needs (GoogleTest, the SUNDIALS references, h5py, SciPy, the XML and
+# HDF5 command-line tools); "bench" adds the benchmarks' library and their peers.
+# --list prints the packages of the purposes given, one per line, and installs nothing.
 # Idempotent: prints nothing and changes nothing when all packages are present.
 set -euo pipefail
 
-packages=(
+# Building and running.
+build_packages=(
   build-essential cmake ninja-build ccache pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libopenblas-serial-dev liblapack-dev
-  libarpack2-dev libspooles-dev
+  libopenblas-serial-dev
+  libarpack2-dev libspooles-dev libsuitesparse-dev
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libboost-chrono-dev libboost-regex-dev libboost-program-options-dev libboost-date-time-dev
-  libxerces-c-dev libxml2-utils
-  libhdf5-dev libdeflate-dev zlib1g-dev hdf5-tools python3 python3-h5py python3-numpy python3-scipy
-  libsuitesparse-dev
+  libxerces-c-dev
+  libhdf5-dev libdeflate-dev zlib1g-dev
+  python3 python3-dev python3-numpy python3-sympy
+  liboctave-dev
+)
+
+# The tests: GoogleTest, the reference solutions (SUNDIALS; its sparse solver KLU comes with
+# SuiteSparse, whose CSparse the kernel links), the checks
+# of written files (h5py, h5dump, xmllint) and the reference scripts (SciPy).
+test_packages=(
+  libgtest-dev libgmock-dev
   libsundials-dev
-  libeigen3-dev python3-sympy
-  python3-dev liboctave-dev
+  libxml2-utils hdf5-tools python3-h5py python3-scipy
+)
+
+# The benchmarks: Google Benchmark and the peers they are measured against.
+bench_packages=(
+  libbenchmark-dev libsundials-dev
+  libeigen3-dev
   libsimbody-dev libsiconos-numerics-dev libsiconos-kernel-dev libmujoco-dev
 )
+
+list_only=false
+packages=("${build_packages[@]}")
+for arg in "$@"; do
+  case "$arg" in
+    --list) list_only=true ;;
+    build) ;;
+    test) packages+=("${test_packages[@]}") ;;
+    bench) packages+=("${bench_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown purpose '$arg' (build, test, bench or --list)" >&2; exit 2 ;;
+  esac
+done
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | awk '!seen[$0]++')
+
+if $list_only; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,25 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the model runner and runs each shipped model in a run
-# directory of its own (build/default/example-runs/<model>/), then prints where the
-# results are. The earlier examples (a linear system from bracketed text, a visualisation
-# file pair) run after them.
+# Installs what building and running need (no test or benchmark packages), builds the model
+# runners and runs each shipped flat model and each shipped project in a run directory of
+# its own (build/default/example-runs/<model>/), then prints where the results are. The
+# earlier examples (a linear system from bracketed text, a visualisation file pair) run
+# after them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target jorvakflatxml-program solve-linear-system visualisation-example
+# A new build tree is configured without the tests, whose packages the main job does not
+# install (scripts/test.sh switches them on); an existing one keeps its settings.
+options=()
+[[ -f build/default/CMakeCache.txt ]] || options=(-DJORVAK_BUILD_TESTS=OFF)
+cmake --preset default "${options[@]}" >/dev/null
+cmake --build --preset default --target jorvakflatxml-program jorvakxml-program solve-linear-system visualisation-example
 root=$PWD/build/default
 results=()
-for prj in "$root"/share/jorvak/examples/models/*.jorvak.xml; do
-  name=$(basename "$prj" .jorvak.xml)
-  run=$root/example-runs/$name
+# run <name> <program> <file>: runs the program on the file in example-runs/<name>/ and
+# collects the results.
+run() {
+  local run=$root/example-runs/$1
   rm -rf "$run" && mkdir -p "$run"
-  echo "== $name"
-  (cd "$run" && "$root/bin/jorvakflatxml" "$prj" > run.log 2>&1) || { cat "$run/run.log"; exit 1; }
+  (cd "$run" && "$root/bin/$2" "$3" > run.log 2>&1) || { cat "$run/run.log"; exit 1; }
   grep "Integration CPU times" "$run/run.log" || true
   for f in "$run"/*.jvkh5 "$run"/*.glmrx "$run"/*.glmrh5; do
     [ -e "$f" ] && results+=("$f")
   done
+  return 0
+}
+for prj in "$root"/share/jorvak/examples/models/*.jorvak.xml; do
+  name=$(basename "$prj" .jorvak.xml)
+  echo "== $name"
+  run "$name" jorvakflatxml "$prj"
+done
+# Projects with parameters and embedded model files, preprocessed in memory by jorvakxml.
+for dir in "$root"/share/jorvak/examples/projects/*/; do
+  name=$(basename "$dir")
+  echo "== $name (jorvakxml)"
+  run "$name" jorvakxml "${dir%/}/$name.jvkx"
 done
 echo
 echo "Results:"
