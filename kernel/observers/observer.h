@@ -30,6 +30,9 @@ class JORVAK_EXPORT Observer : public Element {
  protected:
   int isSize{0}, isInd{0};
   talvix::Vec curis, nextis;
+
+ private:
+  std::string getPathKind() const override { return "Observer"; }
 };
 
 } // namespace Jorvak
