@@ -184,7 +184,9 @@ function(jorvak_add_program target)
 endfunction()
 
 # jorvak_add_test(<target> SOURCES ... LIBS ... [PROPERTIES ...]): a GoogleTest
-# executable in tests/, each test registered with ctest.
+# executable in tests/, each test registered with ctest. Tests run in the build folder of
+# their CMakeLists.txt, so that a test that forgets its temporary directory cannot write
+# into the checkout; fixtures are found by paths the CMakeLists.txt passes in.
 function(jorvak_add_test target)
   if(NOT JORVAK_BUILD_TESTS)
     return()
@@ -199,7 +201,7 @@ function(jorvak_add_test target)
     set(ARG_TIMEOUT 300)
   endif()
   gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
 endfunction()

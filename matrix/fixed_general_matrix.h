@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matrix/element_loops.h"
+#include "matrix/general_writes.h"
 #include "matrix/nested_rows.h"
 #include "matrix/range.h"
 #include "matrix/symbolic_checks.h"
@@ -18,8 +19,15 @@
 
 namespace talvix {
 
-template <int M, int N, class AT> class Matrix<General, Fixed<M>, Fixed<N>, AT> {
+template <int M, int N, class AT> class Matrix<General, Fixed<M>, Fixed<N>, AT>
+    : public detail::GeneralWrites<Matrix<General, Fixed<M>, Fixed<N>, AT>, AT> {
  public:
+  static constexpr const char* sourceName = "fixed_general_matrix";
+  using Writes = detail::GeneralWrites<Matrix, AT>;
+  using Writes::add;
+  using Writes::set;
+  using Writes::sub;
+
   typedef AT value_type;
   typedef General shape_type;
   typedef Fixed<M> row_type;
@@ -135,29 +143,6 @@ template <int M, int N, class AT> class Matrix<General, Fixed<M>, Fixed<N>, AT> 
     return A;
   }
 
-  template <class Shape, class Row, class Col, class AT2>
-  Matrix& set(const RangeV& I, const RangeV& J, const Matrix<Shape, Row, Col, AT2>& A) {
-    detail::setBlock(*this, I.start(), J.start(), I.size(), J.size(), A);
-    return *this;
-  }
-  template <class Shape, class Row, class Col, class AT2>
-  Matrix& add(const RangeV& I, const RangeV& J, const Matrix<Shape, Row, Col, AT2>& A) {
-    detail::addBlock(*this, I.start(), J.start(), I.size(), J.size(), A);
-    return *this;
-  }
-  template <class Shape, class Row, class Col, class AT2>
-  Matrix& sub(const RangeV& I, const RangeV& J, const Matrix<Shape, Row, Col, AT2>& A) {
-    detail::subBlock(*this, I.start(), J.start(), I.size(), J.size(), A);
-    return *this;
-  }
-  template <class S, class AT2> Matrix& set(int j, const Vector<S, AT2>& x) {
-    for (int i = 0; i < M; ++i) ele[i * N + j] = x(i);
-    return *this;
-  }
-  template <class S, class AT2> Matrix& set(int i, const RowVector<S, AT2>& x) {
-    for (int j = 0; j < N; ++j) ele[i * N + j] = x(j);
-    return *this;
-  }
 
   operator std::vector<std::vector<AT>>() const { return detail::toNestedRows<AT>(*this); }
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "matrix/element_loops.h"
+#include "matrix/general_writes.h"
 #include "matrix/memory.h"
 #include "matrix/nested_rows.h"
 #include "matrix/range.h"
@@ -20,8 +21,15 @@
 
 namespace talvix {
 
-template <class AT> class Matrix<General, Ref, Ref, AT> {
+template <class AT> class Matrix<General, Ref, Ref, AT>
+    : public detail::GeneralWrites<Matrix<General, Ref, Ref, AT>, AT> {
  public:
+  static constexpr const char* sourceName = "general_matrix";
+  using Writes = detail::GeneralWrites<Matrix, AT>;
+  using Writes::add;
+  using Writes::set;
+  using Writes::sub;
+
   typedef AT value_type;
   typedef General shape_type;
   typedef Ref row_type;
@@ -167,31 +175,6 @@ template <class AT> class Matrix<General, Ref, Ref, AT> {
     return A;
   }
 
-  // Block writes into this (through a view, into the viewed elements).
-  template <class Shape, class Row, class Col, class AT2>
-  Matrix& set(const RangeV& I, const RangeV& J, const Matrix<Shape, Row, Col, AT2>& A) {
-    detail::setBlock(*this, I.start(), J.start(), I.size(), J.size(), A);
-    return *this;
-  }
-  template <class Shape, class Row, class Col, class AT2>
-  Matrix& add(const RangeV& I, const RangeV& J, const Matrix<Shape, Row, Col, AT2>& A) {
-    detail::addBlock(*this, I.start(), J.start(), I.size(), J.size(), A);
-    return *this;
-  }
-  template <class Shape, class Row, class Col, class AT2>
-  Matrix& sub(const RangeV& I, const RangeV& J, const Matrix<Shape, Row, Col, AT2>& A) {
-    detail::subBlock(*this, I.start(), J.start(), I.size(), J.size(), A);
-    return *this;
-  }
-  // Row i becomes x; column j becomes x.
-  template <class S, class AT2> Matrix& set(int i, const RowVector<S, AT2>& x) {
-    for (int j = 0; j < n; ++j) (*this)(i, j) = x(j);
-    return *this;
-  }
-  template <class S, class AT2> Matrix& set(int j, const Vector<S, AT2>& x) {
-    for (int i = 0; i < m; ++i) (*this)(i, j) = x(i);
-    return *this;
-  }
   // Rows I[k] over the columns of J take row k of A; rows I[k] of column j take x(k).
   template <class Shape, class Row, class Col, class AT2>
   Matrix& set(const Indices& I, const RangeV& J, const Matrix<Shape, Row, Col, AT2>& A) {

@@ -29,40 +29,9 @@ void ContourFrame::initializeUsingXML(xercesc::DOMElement *element) {
 
 FloatingRelativeContourFrame::FloatingRelativeContourFrame(const std::string &name, const Vec3 &RrRP_,
                                                            const SqrMat3 &ARP_, Frame *refFrame)
-    : ContourFrame(name), R(refFrame), RrRP(RrRP_), ARP(ARP_) {}
+    : FloatingRelativeMotion<ContourFrame>("FloatingRelativeContourFrame", name, RrRP_, ARP_, refFrame) {}
 
 FloatingRelativeContourFrame::~FloatingRelativeContourFrame() = default;
-
-Frame &FloatingRelativeContourFrame::reference() const {
-  if (!R) throwError("(FloatingRelativeContourFrame::update): frame \"" + name + "\" has no frame of reference");
-  return *R;
-}
-
-void FloatingRelativeContourFrame::updatePositions() {
-  if (parent) parent->updatePositions(this);
-  const Vec3 &WrOR = reference().evalPosition();
-  for (int i = 0; i < 3; ++i) WrRP(i) = WrOP(i) - WrOR(i);
-  updPos = false;
-}
-
-void FloatingRelativeContourFrame::updateVelocities() {
-  RelativeKinematics::velocities(reference(), evalGlobalRelativePosition(), WvP, WomegaP);
-  updVel = false;
-}
-
-void FloatingRelativeContourFrame::updateAccelerations() {
-  RelativeKinematics::accelerations(reference(), evalGlobalRelativePosition(), WaP, WpsiP);
-}
-
-void FloatingRelativeContourFrame::updateGyroscopicAccelerations() {
-  RelativeKinematics::gyroscopicAccelerations(reference(), evalGlobalRelativePosition(), WjP, WjR);
-  updGA = false;
-}
-
-void FloatingRelativeContourFrame::updateJacobians(int j) {
-  RelativeKinematics::jacobians(reference(), evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
-  updJac[j] = false;
-}
 
 FixedContourFrame::FixedContourFrame(const std::string &name, const Vec2 &zeta_, Contour *contour_)
     : ContourFrame(name, zeta_), contour(contour_) {}

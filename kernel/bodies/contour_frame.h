@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kernel/bodies/frame.h"
+#include "kernel/bodies/relative_kinematics.h"
 #include "kernel/export.h"
 
 namespace Jorvak {
@@ -42,42 +43,12 @@ class JORVAK_EXPORT ContourFrame : public Frame {
   talvix::Vec2 zeta;
 };
 
-class JORVAK_EXPORT FloatingRelativeContourFrame : public ContourFrame {
+class JORVAK_EXPORT FloatingRelativeContourFrame : public FloatingRelativeMotion<ContourFrame> {
  public:
   explicit FloatingRelativeContourFrame(const std::string &name = "dummy", const talvix::Vec3 &RrRP = talvix::Vec3(),
                                         const talvix::SqrMat3 &ARP = talvix::SqrMat3(talvix::EYE),
                                         Frame *refFrame = nullptr);
   ~FloatingRelativeContourFrame() override;
-
-  using Frame::updateAccelerations;
-  using Frame::updateGyroscopicAccelerations;
-  using Frame::updateJacobians;
-  using Frame::updatePositions;
-  using Frame::updateVelocities;
-  void updatePositions() override;
-  void updateVelocities() override;
-  // Leaves the flag set: every evaluation recomputes.
-  void updateAccelerations() override;
-  void updateJacobians(int j = 0) override;
-  void updateGyroscopicAccelerations() override;
-
-  void setFrameOfReference(Frame *frame) { R = frame; }
-  Frame *getFrameOfReference() const { return R; }
-  void setRelativePosition(const talvix::Vec3 &r) { RrRP = r; }
-  void setRelativeOrientation(const talvix::SqrMat3 &A) { ARP = A; }
-  const talvix::Vec3 &getRelativePosition() const { return RrRP; }
-  const talvix::SqrMat3 &getRelativeOrientation() const { return ARP; }
-  const talvix::Vec3 &evalGlobalRelativePosition() {
-    if (updPos) updatePositions();
-    return WrRP;
-  }
-
- protected:
-  Frame &reference() const;
-  Frame *R{nullptr};
-  talvix::Vec3 RrRP;
-  talvix::Vec3 WrRP;
-  talvix::SqrMat3 ARP;
 };
 
 class JORVAK_EXPORT FixedContourFrame : public ContourFrame {

@@ -155,7 +155,7 @@ bool FixedRelativeFrame::jacobiansOfAttachedPoint(const Vec3 &WrPQ, Mat3xV &JP, 
 
 FloatingRelativeFrame::FloatingRelativeFrame(const std::string &name, const Vec3 &RrRP_, const SqrMat3 &ARP_,
                                              Frame *refFrame)
-    : Frame(name), R(refFrame), RrRP(RrRP_), ARP(ARP_) {}
+    : FloatingRelativeMotion<Frame>("FloatingRelativeFrame", name, RrRP_, ARP_, refFrame) {}
 
 FloatingRelativeFrame::~FloatingRelativeFrame() = default;
 
@@ -170,37 +170,6 @@ void FloatingRelativeFrame::init(InitStage stage, const InitConfigSet &config) {
   else if (stage == unknownStage)
     checkChain(this, R);
   Frame::init(stage, config);
-}
-
-Frame &FloatingRelativeFrame::reference() const {
-  if (!R) throwError("(FloatingRelativeFrame::update): frame \"" + name + "\" has no frame of reference");
-  return *R;
-}
-
-void FloatingRelativeFrame::updatePositions() {
-  if (parent) parent->updatePositions(this);
-  const Vec3 &WrOR = reference().evalPosition();
-  for (int i = 0; i < 3; ++i) WrRP(i) = WrOP(i) - WrOR(i);
-  updPos = false;
-}
-
-void FloatingRelativeFrame::updateVelocities() {
-  RelativeKinematics::velocities(reference(), evalGlobalRelativePosition(), WvP, WomegaP);
-  updVel = false;
-}
-
-void FloatingRelativeFrame::updateAccelerations() {
-  RelativeKinematics::accelerations(reference(), evalGlobalRelativePosition(), WaP, WpsiP);
-}
-
-void FloatingRelativeFrame::updateGyroscopicAccelerations() {
-  RelativeKinematics::gyroscopicAccelerations(reference(), evalGlobalRelativePosition(), WjP, WjR);
-  updGA = false;
-}
-
-void FloatingRelativeFrame::updateJacobians(int j) {
-  RelativeKinematics::jacobians(reference(), evalGlobalRelativePosition(), j, WJP[j], WJR[j]);
-  updJac[j] = false;
 }
 
 } // namespace Jorvak

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/bodies/frame.h"
+#include "kernel/bodies/relative_kinematics.h"
 #include "kernel/export.h"
 
 namespace Jorvak {
@@ -87,7 +88,7 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
   int offsetAxis{-1};  // the only axis of R along which P lies off R's origin, or -1
 };
 
-class JORVAK_EXPORT FloatingRelativeFrame : public Frame {
+class JORVAK_EXPORT FloatingRelativeFrame : public FloatingRelativeMotion<Frame> {
  public:
   explicit FloatingRelativeFrame(const std::string &name = "dummy", const talvix::Vec3 &RrRP = talvix::Vec3(),
                                  const talvix::SqrMat3 &ARP = talvix::SqrMat3(talvix::EYE), Frame *refFrame = nullptr);
@@ -96,36 +97,10 @@ class JORVAK_EXPORT FloatingRelativeFrame : public Frame {
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
 
-  using Frame::updateAccelerations;
-  using Frame::updateGyroscopicAccelerations;
-  using Frame::updateJacobians;
-  using Frame::updatePositions;
-  using Frame::updateVelocities;
-  void updatePositions() override;
-  void updateVelocities() override;
-  // Leaves the flag set: every evaluation recomputes, the pose moves with the parent.
-  void updateAccelerations() override;
-  void updateJacobians(int j = 0) override;
-  void updateGyroscopicAccelerations() override;
-
-  void setFrameOfReference(Frame *frame) { R = frame; }
+  using FloatingRelativeMotion<Frame>::setFrameOfReference;
   void setFrameOfReference(const std::string &path) { saved_frameOfReference = path; }
-  Frame *getFrameOfReference() const { return R; }
-  void setRelativePosition(const talvix::Vec3 &r) { RrRP = r; }
-  void setRelativeOrientation(const talvix::SqrMat3 &A) { ARP = A; }
-  const talvix::Vec3 &getRelativePosition() const { return RrRP; }
-  const talvix::SqrMat3 &getRelativeOrientation() const { return ARP; }
-  const talvix::Vec3 &evalGlobalRelativePosition() {
-    if (updPos) updatePositions();
-    return WrRP;
-  }
 
  protected:
-  Frame &reference() const;
-  Frame *R{nullptr};
-  talvix::Vec3 RrRP;
-  talvix::Vec3 WrRP;
-  talvix::SqrMat3 ARP;
   std::string saved_frameOfReference;
 };
 

@@ -148,6 +148,9 @@ class JORVAK_EXPORT Frame : public Element {
   bool updVel{true};
   bool updOm{true};  // the angular velocity out of date (updVel covers it too)
   bool updAcc{true};
+
+ private:
+  std::string getPathKind() const override { return "Frame"; }
 };
 
 // A row of a visualisation series: time, position, Cardan angles, colour value 0.

@@ -190,6 +190,9 @@ class JORVAK_EXPORT Object : public Element {
 
   bool updq{true}, updu{true}, updqd{true}, updud{true};
   bool nonConstantMassMatrix{true};
+
+ private:
+  std::string getPathKind() const override { return "Object"; }
 };
 
 } // namespace Jorvak

@@ -1,11 +1,18 @@
+// frame.h first, outside the guard: it ends by including fixed_relative_frame.h, which
+// needs this header's contents, so they are read there when this header comes first.
+#include "kernel/bodies/frame.h"
+
 #ifndef JORVAK_BODIES_RELATIVE_KINEMATICS_H
 #define JORVAK_BODIES_RELATIVE_KINEMATICS_H
 
 // The motion of a point P rigidly attached to a frame of reference R at the world offset
-// WrRP: what fixed and floating relative frames and floating contour frames share. Every
-// quantity of R is read through its eval accessors. Nothing here allocates.
+// WrRP: what fixed and floating relative frames and floating contour frames share, and
+// the base of the floating ones. Every quantity of R is read through its eval accessors.
+// Nothing here allocates.
 
-#include "kernel/bodies/frame.h"
+#include <string>
+
+#include "kernel/export.h"
 #include "matrix/matrices.h"
 
 namespace Jorvak {
@@ -140,6 +147,74 @@ inline void jacobians(Frame &R, const talvix::Vec3 &WrRP, int j, talvix::Mat3xV 
 }
 
 } // namespace RelativeKinematics
+
+// A frame placed by its parent at every position update that moves with its frame of
+// reference R as a point rigidly attached to it: the pose members and accessors and the
+// updates the floating relative frame and the floating relative contour frame share.
+// FrameBase is Frame or one of its subclasses; kind names the class in the errors.
+template <class FrameBase>
+class JORVAK_EXPORT FloatingRelativeMotion : public FrameBase {
+ public:
+  FloatingRelativeMotion(const char *kind_, const std::string &name, const talvix::Vec3 &RrRP_,
+                         const talvix::SqrMat3 &ARP_, Frame *refFrame)
+      : FrameBase(name), R(refFrame), RrRP(RrRP_), ARP(ARP_), kind(kind_) {}
+
+  using Frame::updateAccelerations;
+  using Frame::updateGyroscopicAccelerations;
+  using Frame::updateJacobians;
+  using Frame::updatePositions;
+  using Frame::updateVelocities;
+  // The parent places the frame; WrRP follows from R's position.
+  void updatePositions() override {
+    if (this->parent) this->parent->updatePositions(this);
+    const talvix::Vec3 &WrOR = reference().evalPosition();
+    for (int i = 0; i < 3; ++i) WrRP(i) = this->WrOP(i) - WrOR(i);
+    this->updPos = false;
+  }
+  void updateVelocities() override {
+    RelativeKinematics::velocities(reference(), evalGlobalRelativePosition(), this->WvP, this->WomegaP);
+    this->updVel = false;
+  }
+  // Leaves the flag set: every evaluation recomputes, the pose moves with the parent.
+  void updateAccelerations() override {
+    RelativeKinematics::accelerations(reference(), evalGlobalRelativePosition(), this->WaP, this->WpsiP);
+  }
+  void updateJacobians(int j = 0) override {
+    RelativeKinematics::jacobians(reference(), evalGlobalRelativePosition(), j, this->WJP[j], this->WJR[j]);
+    this->updJac[j] = false;
+  }
+  void updateGyroscopicAccelerations() override {
+    RelativeKinematics::gyroscopicAccelerations(reference(), evalGlobalRelativePosition(), this->WjP, this->WjR);
+    this->updGA = false;
+  }
+
+  void setFrameOfReference(Frame *frame) { R = frame; }
+  Frame *getFrameOfReference() const { return R; }
+  void setRelativePosition(const talvix::Vec3 &r) { RrRP = r; }
+  void setRelativeOrientation(const talvix::SqrMat3 &A) { ARP = A; }
+  const talvix::Vec3 &getRelativePosition() const { return RrRP; }
+  const talvix::SqrMat3 &getRelativeOrientation() const { return ARP; }
+  const talvix::Vec3 &evalGlobalRelativePosition() {
+    if (this->updPos) updatePositions();
+    return WrRP;
+  }
+
+ protected:
+  // R, or a located error: every update needs it.
+  Frame &reference() const {
+    if (!R)
+      this->throwError(std::string("(") + kind + "::update): frame \"" + this->name + "\" has no frame of reference");
+    return *R;
+  }
+  Frame *R{nullptr};
+  talvix::Vec3 RrRP;
+  talvix::Vec3 WrRP;
+  talvix::SqrMat3 ARP;
+
+ private:
+  const char *kind;
+};
+
 } // namespace Jorvak
 
 #endif

@@ -82,6 +82,9 @@ class JORVAK_EXPORT Constraint : public Element {
   int isSize{0}, isInd{0};
   bool updGC{true}, updGJ{true};
   bool x0Set{false};
+
+ private:
+  std::string getPathKind() const override { return "Constraint"; }
 };
 
 // A constraint whose reaction forces a mechanical link carries (created for inverse

@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "kernel/contours/compound_contour.h"
-#include "kernel/contours/contact_pairing.h"
+#include "kernel/contact_kinematics/contact_pairing.h"
 
 namespace Jorvak {
 

@@ -11,7 +11,21 @@
 // the generalized accelerations to the point's wb vector.
 //
 // The contact point is seen through the interface ContactPoint, which the single contact
-// implements; the kinematics never needs more of it.
+// implements; the kinematics never needs more of it. Operations over all points take a
+// ContactPointList.
+//
+// The pair classes, one file per family: closed forms (point_flat, point_curved,
+// sphere_contacts, circle_contacts, edge_edge, compound_contacts), searching pairs
+// (point_planar_contour, circle_planar_contour, line_planar_contour, the spatial contour
+// pairs, polynomial_frustum_contacts, plate_polynomial_frustum, circle_frustum; local
+// searches share local_search.h) and the gear pairs on gear_pair.h (cylindrical_gear_contacts,
+// bevel_gear_contacts: role 0 is the gear whose flank normal defines the gap). The
+// acceleration terms of the closed forms share one formula (wb_terms.h, private): with d_k
+// the columns of contour frame 0, wb_k += d_k'·(v1 − v0) + d_k·(ω1 × (x1' − v1) − ω0 ×
+// (x0' − v0)), so they do not depend on the order of the contours. contact_pairing.h is the
+// table of rigid pairs, one row per ordered pair of types; extrusion pairs are made by their
+// users, never by the table. The tests run every pair in both orders (tests/pair_case_tables.cc):
+// geometry, gd against the central difference of g, wb against that of gd.
 
 #include <string>
 #include <vector>

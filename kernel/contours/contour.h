@@ -88,6 +88,9 @@ class JORVAK_EXPORT Contour : public Element {
   std::vector<double> etaNodes;
   std::vector<double> xiNodes;
   double thickness{0.01};
+
+ private:
+  std::string getPathKind() const override { return "Contour"; }
 };
 
 // Columns a and b of a 3 x 2 matrix.

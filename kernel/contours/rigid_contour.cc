@@ -4,7 +4,6 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/bodies/frame.h"
-#include "kernel/contours/contact_pairing.h"
 #include "kernel/core/namespace.h"
 #include "visualisation/group.h"
 #include "visualisation/rigid_body.h"
@@ -69,10 +68,6 @@ void RigidContour::plot() {
     glimraRigidBody->append(poseRow(getTime(), F.evalPosition(), F.evalOrientation()));
   }
   Contour::plot();
-}
-
-ContactKinematics *RigidContour::findContactPairingWith(const std::type_info &type0, const std::type_info &type1) {
-  return findContactPairingRigidRigid(type0, type1);
 }
 
 ContourFrame *RigidContour::createContourFrame(const std::string &name) {

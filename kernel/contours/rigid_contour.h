@@ -31,6 +31,8 @@ class JORVAK_EXPORT RigidContour : public Contour {
   void init(InitStage stage, const InitConfigSet &config) override;
   void plot() override;
 
+  // The table of rigid pairs' kinematics for the pair (type0, type1), or null; defined with the
+  // table (kernel/contact_kinematics/contact_pairing.cc).
   ContactKinematics *findContactPairingWith(const std::type_info &type0, const std::type_info &type1) override;
   // A floating relative contour frame on R, with zero offset.
   ContourFrame *createContourFrame(const std::string &name = "P") override;

@@ -1,14 +1,7 @@
 #include "kernel/core/element.h"
 #include <algorithm>
 #include <sstream>
-#include "kernel/bodies/frame.h"
-#include "kernel/bodies/object.h"
-#include "kernel/constraints/constraint.h"
-#include "kernel/contours/contour.h"
 #include "kernel/core/dynamic_system_solver.h"
-#include "kernel/core/function.h"
-#include "kernel/links/link.h"
-#include "kernel/observers/observer.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/type_name.h"
 #include "timeseries/group.h"
@@ -52,26 +45,6 @@ Element::Element(const string &name_) : name(name_) {}
 Element::~Element() = default;
 
 string Element::getClassName() const { return demangledTypeName(typeid(*this)); }
-
-string Element::getPathKind() const {
-  if (dynamic_cast<const Frame *>(this))
-    return "Frame";
-  if (dynamic_cast<const Contour *>(this))
-    return "Contour";
-  if (dynamic_cast<const Object *>(this))
-    return "Object";
-  if (dynamic_cast<const Link *>(this))
-    return "Link";
-  if (dynamic_cast<const Constraint *>(this))
-    return "Constraint";
-  if (dynamic_cast<const Group *>(this))
-    return "Group";
-  if (dynamic_cast<const Observer *>(this))
-    return "Observer";
-  if (dynamic_cast<const FunctionBase *>(this))
-    return "Function";
-  return "Element";
-}
 
 bool Element::isSystemSolver() const { return dynamic_cast<const DynamicSystemSolver *>(this); }
 

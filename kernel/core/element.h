@@ -271,8 +271,9 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     std::map<std::string, PlotAttributeValue> plotAttributes;
 
   private:
-    //! The Kind of the element in path steps.
-    std::string getPathKind() const;
+    //! The kind of the element in path steps ("Frame[A]"): each base class of a kind
+    //! (Frame, Contour, Object, Link, Constraint, Group, Observer, Function) overrides it.
+    virtual std::string getPathKind() const { return "Element"; }
     bool isSystemSolver() const;
 };
 

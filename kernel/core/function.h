@@ -18,6 +18,9 @@ class JORVAK_EXPORT FunctionBase : public Element {
     ~FunctionBase() override;
     //! The element whose state the function reads (its owner is evaluated after it), or null.
     virtual Element *getDependency() const { return nullptr; }
+
+  private:
+    std::string getPathKind() const override { return "Function"; }
 };
 
 //! A kernel function of signature Sig, e.g. Function<double(double)>, Function<VecV(VecV)>.

@@ -17,6 +17,9 @@ class JORVAK_EXPORT Group : public DynamicSystem {
   explicit Group(const std::string &name = "");
   ~Group() override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
+
+ private:
+  std::string getPathKind() const override { return "Group"; }
 };
 
 } // namespace Jorvak

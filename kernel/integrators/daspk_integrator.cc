@@ -355,7 +355,10 @@ void DASPKIntegrator::integrate() {
       plotEnd = tRoot;
     }
     if (run.plotzd.size() != nz) run.plotzd.resize(nz, talvix::INIT, 0.);
-    while (tPlot <= plotEnd && tPlot <= endTime + epsroot) {
+    // At the end time the grid time that the sums of plot steps carry just past it by
+    // rounding is still a row of the grid, as in the other wrappers: it is not lost.
+    const double gridEnd = plotEnd >= endTime ? endTime + epsroot : plotEnd;
+    while (tPlot <= gridEnd && tPlot <= endTime + epsroot) {
       if (stateTime != tPlot) interpolate(tPlot);
       s.resetUpToDate();
       for (int i = 0; i < nz; ++i) run.plotzd.e(i) = run.yprime[i];

@@ -4,6 +4,29 @@
 // Integrator: the base of every time integrator. It holds the time span, the plot step
 // and an optional initial state read from the model, and the entry points a driver calls:
 // execute (= integrate) or, piecewise, preIntegrate, subIntegrate and postIntegrate.
+//
+// The integrators of kernel/integrators/, one file per class family:
+// - RootFindingIntegrator (root_finding_integrator.h): event location and drift settings,
+//   and acceptedStep, the one step callback of every code with dense output (the code's
+//   interpolation handed in as a DenseOutput); hooks beforeGridRow and afterShift.
+// - Wrappers of the published codes (kernel/integrators/published/): each family holds its
+//   settings, size checks before the first row, a restart loop that examines the code's
+//   return flag, work arrays that grow with the dimension at events, and a guard against a
+//   second run of codes that keep process-wide records: dense_output_integrators.h
+//   (DOPRI5, DOP853, ODEX, one guard per code), odepack_integrators.h and
+//   lsodi_integrator.h (LSODE, LSODA, LSODI: the atomic odePackInUse), radau_integrators.h
+//   and linearly_implicit_integrators.h (RADAU5, RADAU, RODAS, SEULEX with the ODE and DAE
+//   formulations: linearAlgebraCodesInUse), daspk_integrator.h, phem56_integrator.h,
+//   rksuite_integrator.h (the one wrapper with real preIntegrate/subIntegrate), and
+//   boost_odeint_dos.h (Boost odeint's dense-output steppers, no guard). The callbacks find
+//   their wrapper through the first integers of IPAR. Every wrapper runs through the shared
+//   harness tests/integrator_wrappers_test.cc.
+// - The kernel's own fixed-step schemes (fixed_step_integrator.h: explicit and implicit
+//   Euler) and the time-stepping schemes for set-valued laws (time_stepping_integrator.h,
+//   theta, HETS2, quasi-static; what they share is time_stepping_support.h, internal;
+//   time_stepping_ssc_integrator.h with its sub-step paths).
+// - status_throttle.h lets the status line and the processor clock through at most ten
+//   times a second. The XML vocabulary is kernel/schema/integrators.xsd.in.
 
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/solver.h"

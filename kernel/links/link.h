@@ -3,7 +3,26 @@
 
 // Link: an element that couples objects through forces. Single-valued links add their
 // forces to h; set-valued links take part in the constraint problem through la, W and V.
-// The sizes, indices and views of all link quantities are assigned by the container.
+// The sizes, indices and views of all link quantities are assigned by the container; a
+// solver step a link does not provide fails with "(Link::<op>): Not implemented.".
+//
+// The links of kernel/links/:
+// - MechanicalLink (mechanical_link.h): points of application, forces and moments. Frame
+//   links (frame_link.h, floating_frame_link.h) act between two frames: spring-dampers
+//   (spring_damper.h), the joint (joint.h, its rows of the constraint and impact problems),
+//   the kinetic excitation, the elastic joint and the isotropic rotational spring-damper.
+// - Links on the generalized coordinates of rigid bodies (rigid_body_link.h: the support
+//   side first, index i, the body's frame Z second, n + i): generalized spring-damper,
+//   connection and gear, kinematic excitations, elastic structure, friction and clutch.
+// - Contacts: ContourLink (contour_link.h: two contours and their frames "P0", "P1"),
+//   SingleContact (one contact point, the ContactPoint of the contact kinematics; its
+//   solution in single_contact_solution.cc), SingleContactGroup (the forwarding to single
+//   contacts, base of Contact and MaxwellContact) and DiskContact (two disks face to face).
+// - Internal, not installed: owned_element.h (the laws and functions a link owns, read with
+//   located errors), contact_solver_rows.h (rows over the system's Delassus matrix),
+//   contact_laws.h. Forces go into h through explicit loops: an evaluation allocates
+//   nothing. The XML is typed in kernel/schema/links.xsd.in and contacts.xsd.in; the
+//   fixtures of tests/fixtures/ validate against it.
 
 #include <string>
 #include <vector>
@@ -280,6 +299,7 @@ class JORVAK_EXPORT Link : public Element {
 
  private:
   [[noreturn]] void notImplemented(const char *op) const;
+  std::string getPathKind() const override { return "Link"; }
 };
 
 } // namespace Jorvak

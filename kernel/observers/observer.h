@@ -96,6 +96,7 @@ class JORVAK_EXPORT Observer : public Element {
   talvix::Vec curis, nextis;
 
  private:
+  std::string getPathKind() const override { return "Observer"; }
   std::vector<double> drawRow; // the eight values of one drawing row, reused
 };
 

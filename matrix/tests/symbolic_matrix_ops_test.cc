@@ -109,6 +109,24 @@ const CheckCase checkCases[] = {
        A.set(1, Vector<Var, SE>(2));
      },
      "fixed_var_general_matrix", "rows()==x.size()"},
+    {"3 x n, set a row of 3",
+     [] {
+       Matrix<General, Fixed<3>, Var, SE> A(3, 5, INIT, a);
+       A.set(0, RowVector<Var, SE>(3));
+     },
+     "fixed_var_general_matrix", "cols()==x.size()"},
+    {"3 x n, set row 3 of 3",
+     [] {
+       Matrix<General, Fixed<3>, Var, SE> A(3, 5, INIT, a);
+       A.set(3, RowVector<Var, SE>(5));
+     },
+     "fixed_var_general_matrix", "i<rows()"},
+    {"m x n, set a column of 3 into 2 rows",
+     [] {
+       Matrix<General, Var, Var, SE> A(2, 3);
+       A.set(0, Vector<Var, SE>(3));
+     },
+     "var_general_matrix", "rows()==x.size()"},
     {"3 x n takes a 2 x 2 matrix",
      [] {
        Matrix<General, Fixed<3>, Var, SE> A;

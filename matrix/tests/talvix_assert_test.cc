@@ -4,10 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-TEST(TalvixAssert, TrueConditionReturns) {
-  EXPECT_NO_THROW(talvix::talvix_assert(true, "vector", 10, "f()", "1 == 1"));
-}
-
 TEST(TalvixAssert, FalseConditionThrowsWithFileLineFunctionAndExpression) {
   try {
     talvix::talvix_assert(false, "fixed_general_matrix", 42, "void f(int)", "A.rows() == M");

@@ -92,7 +92,8 @@ assert abs(phi + np.pi) < 1e-6 and abs(om) < 1e-6, (phi + np.pi, om)
 )py");
 }
 
-// A mass on a spring-damper along x: the positions at 0.5, 1 and 2 s, and the spring's
+// A mass on a spring-damper along x (m 2, c 200, d 4, unloaded length 1, released at rest
+// from 1.1): the positions at 0.5, 1 and 2 s against the damped oscillation, and the spring's
 // deflection column equal to x - 1.
 TEST_F(Runner, MassSpringDamper) {
   RunResult r = runner({model("mass_spring_damper")});
@@ -105,7 +106,11 @@ def column(path, label):
     labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
     return d[:, 0], d[:, labels.index(label)]
 t, x = column("/objects/Mass/data", "generalized position (0)")
-for time, expected in [(0.5, 1.0098550668), (1, 0.9663148319), (2, 1.0079116024)]:
+m, c, d, xe, x0 = 2.0, 200.0, 4.0, 1.0, 1.1
+w0, zeta = np.sqrt(c / m), d / (2 * np.sqrt(c * m))
+wd, s0 = w0 * np.sqrt(1 - zeta**2), zeta * w0
+oscillation = lambda t: xe + (x0 - xe) * np.exp(-s0 * t) * (np.cos(wd * t) + s0 / wd * np.sin(wd * t))
+for time, expected in [(time, oscillation(time)) for time in (0.5, 1, 2)]:
     i = int(np.argmin(np.abs(t - time)))
     assert abs(t[i] - time) < 1e-12 and abs(x[i] - expected) < 1e-7, (time, x[i], expected)
 ts, s = column("/links/Spring/data", "deflection")

@@ -335,7 +335,10 @@ TEST_F(JointConstraintTest, NewtonLimits) {
   m.sys->initialize();
   m.sys->evalz0();
   at(*m.sys, 0);
-  EXPECT_NEAR(m.slider->evalGeneralizedPosition()(0), 1.9703728207813225, 1e-10);
+  // The loop closed: the slider sits where a coupler of 1.5 reaches from the tip of the crank
+  // of 0.5 at 0.3 rad.
+  const double tipX = 0.5 * std::cos(0.3), tipY = 0.5 * std::sin(0.3);
+  EXPECT_NEAR(m.slider->evalGeneralizedPosition()(0), tipX + std::sqrt(1.5 * 1.5 - tipY * tipY), 1e-10);
   m.joint->updateGeneralizedJacobians(1);
   EXPECT_TRUE(m.joint->getUpdateGeneralizedJacobians());
   EXPECT_EQ(warnings->str(), "");

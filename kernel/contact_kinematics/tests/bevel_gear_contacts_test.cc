@@ -14,7 +14,7 @@
 #include "kernel/contact_kinematics/bevel_gear_contacts.h"
 #include "kernel/contact_kinematics/tests/pair_cases.h"
 #include "kernel/contours/bevel_gear.h"
-#include "kernel/contours/contact_pairing.h"
+#include "kernel/contact_kinematics/contact_pairing.h"
 #include "kernel/contours/planar_gear.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "testsupport/error_text.h"

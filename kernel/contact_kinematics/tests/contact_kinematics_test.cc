@@ -36,7 +36,7 @@
 #include "kernel/contours/nurbs_contours.h"
 #include "kernel/contours/planar_contour.h"
 #include "kernel/contours/sphere.h"
-#include "kernel/contours/contact_pairing.h"
+#include "kernel/contact_kinematics/contact_pairing.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/core/function.h"

@@ -16,7 +16,7 @@
 
 #include "kernel/contact_kinematics/cylindrical_gear_contacts.h"
 #include "kernel/contact_kinematics/tests/pair_cases.h"
-#include "kernel/contours/contact_pairing.h"
+#include "kernel/contact_kinematics/contact_pairing.h"
 #include "kernel/contours/cylindrical_gear.h"
 #include "kernel/contours/rack.h"
 #include "kernel/core/dynamic_system_solver.h"
@@ -30,7 +30,7 @@ using talvix::Vec3;
 
 namespace {
 
-const double alpha20 = 0.349065850398866;
+const double alpha20 = 20 * M_PI / 180;  // the default pressure angle, 20 degrees
 
 struct GearSpec {
   int N;

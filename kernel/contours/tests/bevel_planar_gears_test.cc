@@ -78,6 +78,9 @@ Vec3 centralDifference(const std::function<Vec3(const Vec2 &)> &f, Vec2 z, int j
   return scale(sub(f(zp), f(zm)), 1 / (2 * h));
 }
 
+// The defaults: a pitch angle of 45 degrees, a pressure angle of 20 degrees.
+const double pitch45 = M_PI / 4, alpha20 = 20 * M_PI / 180;
+
 const BevelSettings helicalBevel{20, 0.04, 0.3, 0.6, 0.01, 0.35, 0.0005};
 
 } // namespace
@@ -86,16 +89,19 @@ TEST(BevelGear, DerivedValues) {
   BevelGear g("B");
   setUp(g, helicalBevel);
   preInit(g);
-  EXPECT_NEAR(g.getHalfToothAngle(), 0.07615147511693081, 1e-15);
-  EXPECT_NEAR(g.getPitchRadius(), 0.10467516015380855, 1e-15);
-  EXPECT_NEAR(g.getConeDistance(), 0.18538307882583904, 1e-15);
-  EXPECT_NEAR(g.getApexHeight(), 0.15300325735657322, 1e-14);
+  // 20 teeth of module 0.01 at helix angle 0.3 and pitch angle 0.6, backlash 0.0005: the
+  // transverse pitch radius N m / (2 cos 0.3), a tooth of half a pitch less the backlash.
+  const double r = 20 * 0.01 / (2 * std::cos(0.3));
+  EXPECT_NEAR(g.getHalfToothAngle(), (M_PI / 2 - 0.0005 * std::cos(0.3) / 0.01) / 20, 1e-15);
+  EXPECT_NEAR(g.getPitchRadius(), r, 1e-15);
+  EXPECT_NEAR(g.getConeDistance(), r / std::sin(0.6), 1e-15);
+  EXPECT_NEAR(g.getApexHeight(), r / std::tan(0.6), 1e-14);
   // Defaults: half tooth angle pi/30, pitch radius 0.12, apex as high as the pitch radius.
   BevelGear d("D");
   preInit(d);
   EXPECT_NEAR(d.getHalfToothAngle(), M_PI / 30, 1e-15);
   EXPECT_NEAR(d.getPitchRadius(), 0.12, 1e-15);
-  EXPECT_NEAR(d.getConeDistance(), 0.1697056274847714, 1e-15);
+  EXPECT_NEAR(d.getConeDistance(), 0.12 * std::sqrt(2.0), 1e-15);
   EXPECT_NEAR(d.getApexHeight(), 0.12, 1e-14);
 }
 
@@ -129,7 +135,7 @@ TEST(BevelGear, FlankPointsAgainstClosedForm) {
 }
 
 TEST(BevelGear, TangentsAreTheDerivativesOfTheFlankPoint) {
-  for (const BevelSettings &settings : {helicalBevel, BevelSettings{15, 0.05, 0, M_PI / 4, 0.016, 0.349065850398866, 0}}) {
+  for (const BevelSettings &settings : {helicalBevel, BevelSettings{15, 0.05, 0, M_PI / 4, 0.016, alpha20, 0}}) {
     BevelGear g("B");
     setUp(g, settings);
     preInit(g);
@@ -191,7 +197,7 @@ TEST(BevelGear, FlankLimits) {
     double maxOuter[2], maxInner[2], minOuter[2], minInner[2], maxEdge[2], minEdge[2];
   } cases[] = {
       {"defaults",
-       {15, 0.05, 0, 0.785398163397448, 0.016, 0.349065850398866, 0},
+       {15, 0.05, 0, pitch45, 0.016, alpha20, 0},
        {0.3445133163167162, 0.3712387060973081},
        {0.22377718441040204, 0.29049299533540224},
        {-0.3712387060971298, -0.3445133163167323},
@@ -199,7 +205,7 @@ TEST(BevelGear, FlankLimits) {
        {-0.025, -0.025},
        {-0.025, -0.025}},
       {"helix 0.3",
-       {15, 0.05, 0.3, 0.785398163397448, 0.016, 0.349065850398866, 0},
+       {15, 0.05, 0.3, pitch45, 0.016, alpha20, 0},
        {0.2688685318451971, 0.33889010917254536},
        {0.2603925824688018, 0.2910292365939448},
        {-0.40009707074129236, -0.3250483752802187},
@@ -299,9 +305,10 @@ TEST(PlanarGear, DerivedValuesAndLimits) {
     PlanarSettings settings;
     double halfToothAngle, pitchRadius, maxOuter, maxInner, maxEdge, minOuter, minInner, minEdge;
   } cases[] = {
-      {"defaults", {15, 0.05, 0, 0.016, 0.349065850398866, 0}, M_PI / 30, 0.12, 0.48268886689455676,
+      {"defaults", {15, 0.05, 0, 0.016, alpha20, 0}, M_PI / 30, 0.12, 0.48268886689455676,
        0.33072234016389795, -0.025, -0.48268886689351803, -0.33072234016340213, -0.025},
-      {"helical with backlash", {24, 0.03, -0.25, 0.012, 0.38, 0.0004}, 0.06410413525296701, 0.14862024345375152,
+      {"helical with backlash", {24, 0.03, -0.25, 0.012, 0.38, 0.0004},
+       (M_PI / 2 - 0.0004 / 0.012 * std::cos(-0.25)) / 24, 24 * 0.012 / (2 * std::cos(-0.25)),
        0.23797748153059992, 0.2351087382000516, 0.015, -0.26240693525281605, -0.1749037672764663, -0.015},
   };
   for (const auto &c : cases) {
@@ -325,7 +332,7 @@ TEST(PlanarGear, DerivedValuesAndLimits) {
   PlanarGear z("Z");
   z.setWidth(0);
   preInit(z);
-  const double a = std::atan(0.016 / (0.12 * std::sin(0.349065850398866) * std::cos(0.349065850398866)));
+  const double a = std::atan(0.016 / (0.12 * std::sin(alpha20) * std::cos(alpha20)));
   EXPECT_NEAR(z.getPhiMaxOuter(), a, 1e-15);
   EXPECT_EQ(z.getPhiMaxInner(), z.getPhiMaxOuter());
   EXPECT_NEAR(z.getPhiMinOuter(), -a, 1e-15);
@@ -395,9 +402,9 @@ TEST_F(BevelPlanarXml, BevelGearSettings) {
   // Left out: the defaults, and no drawing.
   auto d = read<BevelGear>("<j:BevelGear name='D'><j:numberOfTeeth>15</j:numberOfTeeth><j:width>0.05</j:width></j:BevelGear>");
   EXPECT_EQ(d->getHelixAngle(), 0);
-  EXPECT_EQ(d->getPitchAngle(), 0.785398163397448);
+  EXPECT_NEAR(d->getPitchAngle(), pitch45, 1e-15);
   EXPECT_EQ(d->getModule(), 0.016);
-  EXPECT_EQ(d->getPressureAngle(), 0.349065850398866);
+  EXPECT_NEAR(d->getPressureAngle(), alpha20, 1e-15);
   EXPECT_EQ(d->getBacklash(), 0);
   EXPECT_FALSE(d->getGlimraRigidBody());
 }

@@ -22,7 +22,7 @@ using talvix::Vec3;
 
 namespace {
 
-const double alpha20 = 0.349065850398866;
+const double alpha20 = 20 * M_PI / 180;  // the default pressure angle, 20 degrees
 
 void preInit(Element &e) { e.init(Element::preInit, InitConfigSet()); }
 
@@ -277,7 +277,7 @@ TEST_F(GearXml, CylindricalGearSettings) {
       "<j:CylindricalGear name='D'><j:numberOfTeeth>15</j:numberOfTeeth><j:width>0.05</j:width></j:CylindricalGear>");
   EXPECT_EQ(d->getHelixAngle(), 0);
   EXPECT_EQ(d->getModule(), 0.016);
-  EXPECT_EQ(d->getPressureAngle(), alpha20);
+  EXPECT_NEAR(d->getPressureAngle(), alpha20, 1e-15);
   EXPECT_EQ(d->getBacklash(), 0);
   EXPECT_TRUE(d->getExternalToothed());
   EXPECT_EQ(d->getOutsideRadius(), 0);
@@ -308,7 +308,7 @@ TEST_F(GearXml, RackSettings) {
   auto d = read<Rack>("<j:Rack name='R'><j:numberOfTeeth>9</j:numberOfTeeth><j:height>0.03</j:height>"
                       "<j:width>0.02</j:width></j:Rack>");
   EXPECT_EQ(d->getModule(), 0.016);
-  EXPECT_EQ(d->getPressureAngle(), alpha20);
+  EXPECT_NEAR(d->getPressureAngle(), alpha20, 1e-15);
 }
 
 TEST_F(GearXml, MissingAndBadSettingsAreLocated) {

@@ -432,7 +432,6 @@ TEST_F(SystemSolverTest, SolverSettings) {
   auto sys = makeSystem();
   EXPECT_EQ(sys->getSolverInfo(), "fixedpoint");
   EXPECT_EQ(sys->getSmoothSolver(), DynamicSystemSolver::direct);
-  sys->setLimitGSize(10);
   sys->setConstraintSolver(DynamicSystemSolver::unknownSolver);
   try {
     sys->initialize();
@@ -665,6 +664,8 @@ TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EXIT(child(sig), ::testing::ExitedWithCode(0), "") << sig;
 }
 
+// A solver's errors carry its element's location and no element path; post-processing
+// needs a system and hands the run to it.
 TEST_F(SystemSolverTest, SolverBase) {
   class NullSolver : public Jorvak::Solver {
    public:
@@ -673,11 +674,23 @@ TEST_F(SystemSolverTest, SolverBase) {
     talvix::Vec z0;
   };
   NullSolver solver;
+  EXPECT_EQ(jorvak_test::errorOf([&] { solver.postprocessing(); }),
+            "(Solver::postprocessing): no system to post-process");
   try {
     solver.throwError("failed");
     ADD_FAILURE();
   } catch (const JorvakError &e) {
     EXPECT_STREQ(e.what(), "failed");
+  }
+  solver.initializeUsingXML(parse("<solver>\n</solver>", "solver.xml"));
+  try {
+    solver.throwError("failed");
+    ADD_FAILURE();
+  } catch (const JorvakError &e) {
+    EXPECT_EQ(e.getPath(), "");
+    const std::string what = e.what();
+    EXPECT_NE(what.find("solver.xml:1"), std::string::npos) << what;
+    EXPECT_NE(what.find("failed"), std::string::npos) << what;
   }
   auto sys = makeSystem();
   sys->initialize();

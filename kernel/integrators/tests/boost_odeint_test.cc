@@ -1,6 +1,6 @@
-// The integrators over the dense-output steppers of Boost odeint: events of the bouncing
-// ball against the DOPRI5 wrapper, the plot grid, stepwise driving, the statistics and the
-// settings the variants refuse.
+// The integrators over the dense-output steppers of Boost odeint: where an event lies in
+// its step, stepwise driving, the statistics and the settings the variants refuse (the
+// scenarios every wrapper shares are integrator_wrappers_test.cc).
 
 #include <cmath>
 #include <functional>
@@ -36,45 +36,8 @@ class BoostOdeintTest : public IntegratorTest {
   }
 };
 
-const double impacts[] = {0.451523641, 0.903047282, 1.128809102, 1.241690013, 1.298130468, 1.326350695};
-
-// The impacts of the bouncing ball at tolerance 1e-10, the same as the DOPRI5 wrapper's;
-// the rows lie on the grid start + k·plotStepSize.
-TEST_F(BoostOdeintTest, BouncingBallImpactsLikeTheDOPRI5Wrapper) {
-  auto wrapped = ballSystem();
-  DOPRI5Integrator dopri5;
-  dopri5.setSystem(wrapped.get());
-  dopri5.setEndTime(1.33);
-  dopri5.setPlotStepSize(0.01);
-  dopri5.setAbsoluteTolerance(1e-10);
-  dopri5.setRelativeTolerance(1e-10);
-  dopri5.integrate();
-  ASSERT_EQ(wrapped->shiftTimes.size(), 6u);
-
-  struct Variant {
-    const char *name;
-    std::function<std::unique_ptr<RootFindingIntegrator>(EventSystem *)> make;
-    double accuracy;
-  };
-  const Variant variants[] = {
-      {"RKDOPRI5", [this](EventSystem *s) { return make<RKDOPRI5>(s, 1.33, 0.01, 1e-10); }, 1e-7},
-      {"BulirschStoer", [this](EventSystem *s) { return make<BulirschStoer>(s, 1.33, 0.01, 1e-10); }, 1e-7},
-      {"Rosenbrock4", [this](EventSystem *s) { return make<Rosenbrock4>(s, 1.33, 0.01, 1e-10); }, 1e-6},
-  };
-  for (const Variant &v : variants) {
-    auto s = ballSystem();
-    auto integ = v.make(s.get());
-    integ->integrate();
-    ASSERT_EQ(s->shiftTimes.size(), 6u) << v.name;
-    for (int i = 0; i < 6; ++i) {
-      EXPECT_NEAR(s->shiftTimes[i], impacts[i], v.accuracy) << v.name << " impact " << i;
-      EXPECT_NEAR(s->shiftTimes[i], wrapped->shiftTimes[i], v.accuracy) << v.name << " impact " << i;
-    }
-    ASSERT_EQ(s->rows.size(), 134u) << v.name;
-    for (std::size_t k = 0; k < s->rows.size(); ++k) ASSERT_EQ(s->rows[k].t, 0.01 * static_cast<double>(k)) << k;
-    EXPECT_NEAR(s->rows[30].z[0], 1 - 4.905 * 0.09, 1e-8) << v.name;
-  }
-}
+// The test ball's first impact, from the height 1.
+const double firstImpact = std::sqrt(2 / 9.81);
 
 // The event time is the right end of the final bracket: the sign has changed there and it
 // lies inside the step (the ball is at or just below the floor, never beyond the step).
@@ -88,8 +51,8 @@ TEST_F(BoostOdeintTest, EventTimeInsideTheStep) {
   ASSERT_EQ(s->shiftTimes.size(), 1u);
   EXPECT_LE(heights[0], 0);
   EXPECT_GT(heights[0], -9.81 * 0.46 * 1e-3);
-  EXPECT_GE(s->shiftTimes[0], impacts[0]);
-  EXPECT_LT(s->shiftTimes[0], impacts[0] + 1e-3);
+  EXPECT_GE(s->shiftTimes[0], firstImpact);
+  EXPECT_LT(s->shiftTimes[0], firstImpact + 1e-3);
 }
 
 // Two calls of subIntegrate give the rows of one; a call not beyond the current time takes

@@ -1,5 +1,6 @@
-// The wrappers of the explicit codes end to end on systems built in code: events, plot
-// grid, accuracy, the refusals before any row, failed codes and the one-run-per-code guard.
+// The wrappers of the explicit codes end to end on systems built in code: free fall at the
+// default tolerances, the refusals before any row, failed codes, errors in the callback and
+// runs in another thread (the scenarios every wrapper shares are integrator_wrappers_test.cc).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,40 +48,6 @@ class DenseOutputWrapperTest : public IntegratorTest {
   }
 };
 
-// The plot grid as the callback counts it: t0 + k dt, the end time included when a grid time
-// meets it within rounding (a sum of the steps would overshoot it and lose that row).
-std::vector<double> grid(double t0, double t1, double dt) {
-  std::vector<double> g;
-  for (long k = 0;; ++k) {
-    const double t = t0 + k * dt;
-    if (t > t1 + 4 * std::numeric_limits<double>::epsilon() * std::abs(t)) break;
-    g.push_back(t);
-  }
-  return g;
-}
-
-TEST_F(DenseOutputWrapperTest, BouncingBallEventsAndGridRows) {
-  const double expected[] = {0.451523641, 0.903047282, 1.128809102, 1.241690013};
-  for (const Wrapper &w : wrappers()) {
-    auto *ball = new BouncingBall("B", 1.0, 0.5);
-    auto s = makeSystem(ball);
-    s->onShift = [ball] { ball->bounce(); };
-    auto integ = make(w, s.get(), 1.27, 0.01);
-    integ->setAbsoluteTolerance(1e-10);
-    integ->setRelativeTolerance(1e-10);
-    integ->integrate();
-    ASSERT_EQ(s->shiftTimes.size(), 4u) << w.name;
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(s->shiftTimes[i], expected[i], 1e-7) << w.name << " event " << i;
-    const std::vector<double> g = grid(0, 1.27, 0.01);
-    ASSERT_EQ(s->rows.size(), g.size()) << w.name;
-    for (std::size_t k = 0; k < g.size(); ++k) ASSERT_EQ(s->rows[k].t, g[k]) << w.name << " row " << k;
-    EXPECT_EQ(s->rows[0].z, (std::vector<double>{1.0, 0.0})) << w.name;
-    // Before the first impact the ball falls freely.
-    EXPECT_NEAR(s->rows[30].z[0], 1 - 4.905 * 0.09, 1e-9) << w.name;
-    EXPECT_NEAR(s->getTime(), 1.27, 1e-8) << w.name;
-  }
-}
-
 // Free fall, y = 1 - 4.905 t², at the default tolerances: a point mass of the test objects
 // and a rigid body translated along y, both starting at rest at height 1.
 TEST_F(DenseOutputWrapperTest, FreeFallAtDefaultTolerances) {
@@ -118,23 +85,6 @@ TEST_F(DenseOutputWrapperTest, FreeFallAtDefaultTolerances) {
         EXPECT_NEAR(row.z[c.y], 1 - 4.905 * row.t * row.t, 1e-5) << w.name << ", " << c.name << " at " << row.t;
     }
 }
-
-TEST_F(DenseOutputWrapperTest, LinearSystemFollowsItsSolution) {
-  for (const Wrapper &w : wrappers()) {
-    auto s = makeSystem(rotation3().release());
-    auto integ = make(w, s.get(), 2.05, 0.1);
-    integ->setAbsoluteTolerance(talvix::Vec({1e-11, 1e-11, 1e-11}));
-    integ->setRelativeTolerance(talvix::Vec({1e-11, 1e-11, 1e-11}));
-    integ->integrate();
-    ASSERT_EQ(s->rows.size(), 21u) << w.name;
-    for (const auto &row : s->rows) {
-      EXPECT_NEAR(row.z[0], std::cos(row.t), 1e-8) << w.name << " t = " << row.t;
-      EXPECT_NEAR(row.z[1], -std::sin(row.t), 1e-8) << w.name << " t = " << row.t;
-      EXPECT_NEAR(row.z[2], 2 * std::exp(-0.5 * row.t), 1e-8) << w.name << " t = " << row.t;
-    }
-  }
-}
-
 // Each refusal is raised before the first row.
 TEST_F(DenseOutputWrapperTest, SizeChecksBeforeAnyRow) {
   struct Case {

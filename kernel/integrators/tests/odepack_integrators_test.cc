@@ -1,6 +1,6 @@
-// The LSODE and LSODA wrappers end to end on systems built in code: events against the
-// explicit wrappers' times, the plot grid up to the end time, accuracy, the refusals, a
-// failed code, the method element and the one-ODEPACK-run guard.
+// The LSODE and LSODA wrappers end to end on systems built in code: the refusals, a failed
+// code, the method element and the one-ODEPACK-run guard across the wrappers and threads
+// (the scenarios every wrapper shares are integrator_wrappers_test.cc).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,57 +49,6 @@ class OdepackWrapperTest : public IntegratorTest {
     return spanned(w.make(), s, t1, dt);
   }
 };
-
-// The bouncing ball: the event times of the DOPRI5 integrator at the same tolerances.
-TEST_F(OdepackWrapperTest, BouncingBallEventTimesAgreeWithDopri5) {
-  using Rows = decltype(EventSystem::rows);
-  auto ballRun = [this](std::unique_ptr<RootFindingIntegrator> integ, Rows *rows) {
-    auto *ball = new BouncingBall("B", 1.0, 0.5);
-    auto s = makeSystem(ball);
-    s->onShift = [ball] { ball->bounce(); };
-    integ = spanned(std::move(integ), s.get(), 1.27, 0.01);
-    integ->integrate();
-    if (rows) *rows = s->rows;
-    return s->shiftTimes;
-  };
-  auto dopri5 = std::make_unique<DOPRI5Integrator>();
-  dopri5->setAbsoluteTolerance(1e-10);
-  dopri5->setRelativeTolerance(1e-10);
-  const std::vector<double> expected = ballRun(std::move(dopri5), nullptr);
-  ASSERT_EQ(expected.size(), 4u);
-  EXPECT_NEAR(expected[0], std::sqrt(2 / 9.81), 1e-9);
-  for (const Wrapper &w : wrappers()) {
-    auto integ = w.make();
-    integ->setAbsoluteTolerance(1e-10);
-    integ->setRelativeTolerance(1e-10);
-    Rows rows;
-    const std::vector<double> times = ballRun(std::move(integ), &rows);
-    ASSERT_EQ(times.size(), 4u) << w.name;
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(times[i], expected[i], 1e-7) << w.name << " event " << i;
-    ASSERT_EQ(rows.size(), 128u) << w.name;
-    for (std::size_t k = 0; k < rows.size(); ++k) ASSERT_NEAR(rows[k].t, 0.01 * k, 1e-12) << w.name;
-    EXPECT_NEAR(rows[30].z[0], 1 - 4.905 * 0.09, 1e-8) << w.name;
-    EXPECT_FALSE(odePackInUse.load());
-  }
-}
-
-// The last step passes the end time: no row is written beyond it.
-TEST_F(OdepackWrapperTest, LinearSystemFollowsItsSolutionAndRowsEndAtTheEndTime) {
-  for (const Wrapper &w : wrappers()) {
-    auto s = makeSystem(rotation3().release());
-    auto integ = make(w, s.get(), 2.05, 0.1);
-    integ->setAbsoluteTolerance(talvix::Vec({1e-11, 1e-11, 1e-11}));
-    integ->setRelativeTolerance(1e-11);
-    integ->integrate();
-    ASSERT_EQ(s->rows.size(), 21u) << w.name;
-    for (const auto &row : s->rows) {
-      EXPECT_NEAR(row.z[0], std::cos(row.t), 1e-8) << w.name << " t = " << row.t;
-      EXPECT_NEAR(row.z[1], -std::sin(row.t), 1e-8) << w.name << " t = " << row.t;
-      EXPECT_NEAR(row.z[2], 2 * std::exp(-0.5 * row.t), 1e-8) << w.name << " t = " << row.t;
-    }
-    EXPECT_GE(s->getTime(), 2.0) << w.name;
-  }
-}
 
 // Each refusal is raised before the first row, and the guard is free again afterwards.
 TEST_F(OdepackWrapperTest, RefusalsBeforeAnyRow) {

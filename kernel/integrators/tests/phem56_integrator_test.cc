@@ -1,6 +1,6 @@
-// The PHEM56 wrapper end to end: the test ball's events at the DOPRI5 wrapper's times with
-// both dense linear algebras, the refusal of an unknown linear algebra, the located stop
-// at a failure of the code and the one-run-at-a-time guard.
+// The PHEM56 wrapper end to end: the jointed pendulum against the minimal chain, the
+// refusal of an unknown linear algebra, the located stop at a failure of the code and the
+// one-run-at-a-time guard (the scenarios every wrapper shares are integrator_wrappers_test.cc).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,32 +142,6 @@ TEST_F(PHEM56IntegratorTest, JointedDoublePendulumFollowsTheMinimalChain) {
     }
   }
 }
-
-TEST_F(PHEM56IntegratorTest, BouncingBallGivesTheDopri5EventTimes) {
-  // The event times of the DOPRI5 wrapper on the same ball at 1e-10.
-  const double expected[] = {0.451523641, 0.903047282, 1.128809102, 1.241690013};
-  for (auto la : {PHEM56Integrator::DEC, PHEM56Integrator::DGETRF}) {
-    auto *ball = new BouncingBall("B", 1.0, 0.5);
-    auto s = makeSystem(ball);
-    s->onShift = [ball] { ball->bounce(); };
-    PHEM56Integrator integ;
-    integ.setSystem(s.get());
-    integ.setEndTime(1.27);
-    integ.setPlotStepSize(0.01);
-    integ.setLinearAlgebra(la);
-    integ.setAbsoluteTolerance(1e-10);
-    integ.setRelativeTolerance(1e-10);
-    testing::internal::CaptureStdout();
-    integ.integrate();
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(s->shiftTimes.size(), 4u) << la;
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(s->shiftTimes[i], expected[i], 1e-7) << la << " event " << i;
-    EXPECT_EQ(s->rows.size(), 128u) << la;
-    EXPECT_NEAR(s->rows[30].z[0], 1 - 4.905 * 0.09, 1e-9) << la;
-    EXPECT_NEAR(s->getTime(), 1.27, 1e-8) << la;
-  }
-}
-
 // The linear-algebra choice is a quoted string; any other text is kept as unknown and
 // refused when the run starts. No settings: DGETRF with the general V matrix.
 TEST_F(PHEM56IntegratorTest, LinearAlgebraTexts) {

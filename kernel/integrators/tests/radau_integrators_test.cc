@@ -1,7 +1,7 @@
-// The RADAU5 wrapper end to end: the test ball's events against the DOPRI5 integrator, the
-// rod pendulum in the five formulations against its ODE run, the refusals, the examination
-// of IDID, the tolerances kept by the wrapper and the one guard of the codes that share
-// their linear algebra.
+// The RADAU5 and RADAU wrappers end to end: the rod pendulum in the five formulations
+// against its ODE run, the refusals, the examination of IDID and the tolerances kept by the
+// wrapper (the scenarios every wrapper shares, the guard included, are
+// integrator_wrappers_test.cc).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,24 +39,6 @@ class RadauWrapperTest : public IntegratorTest {
     return spanned(w.make(), s, t1, dt);
   }
 };
-
-TEST_F(RadauWrapperTest, BouncingBallGivesTheEventTimesOfDOPRI5) {
-  auto reference = ballSystem();
-  jorvak_test::runDOPRI5(*reference, 1.27, 0.01, 1e-10);
-  ASSERT_EQ(reference->shiftTimes.size(), 4u);
-  for (const Wrapper &w : wrappers()) {
-    auto s = ballSystem();
-    auto integ = make(w, s.get(), 1.27, 0.01);
-    integ->setAbsoluteTolerance(1e-10);
-    integ->setRelativeTolerance(1e-10);
-    integ->integrate();
-    ASSERT_EQ(s->shiftTimes.size(), 4u) << w.name;
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(s->shiftTimes[i], reference->shiftTimes[i], 1e-7) << w.name << " " << i;
-    ASSERT_EQ(s->rows.size(), reference->rows.size());
-    for (std::size_t k = 0; k < s->rows.size(); ++k) ASSERT_EQ(s->rows[k].t, reference->rows[k].t);
-  }
-}
-
 // The rod pendulum held by a joint with bilateral laws (x, y, φ and their velocities; two
 // constraint forces, two gaps, two gap velocities) over half a period: every formulation
 // follows the ODE run.
@@ -203,27 +185,6 @@ TEST_F(RadauWrapperTest, FailuresStopTheRunAndLeaveTheTolerances) {
     EXPECT_THROW(thrower->integrate(), std::runtime_error);
     EXPECT_EQ(thrower->getAbsoluteTolerance().e(0), 1e-7);
     EXPECT_EQ(thrower->getRelativeTolerance().e(0), 2e-7);
-  }
-}
-
-// RADAU5, RADAU, RODAS and SEULEX share one guard: a run inside a run is refused, and the
-// guard is free again afterwards.
-TEST_F(RadauWrapperTest, OneRunOfTheFamilyAtATime) {
-  for (const Wrapper &w : wrappers()) {
-    auto *ball = new jorvak_test::BouncingBall("B", 1.0, 0.5);
-    auto s = makeSystem(ball);
-    auto outer = make(w, s.get(), 0.5, 0.01);
-    auto s2 = makeSystem(rotation3().release());
-    auto inner = make(w, s2.get(), 1, 0.1);
-    std::string message;
-    s->onShift = [&] {
-      ball->bounce();
-      message = errorOf([&] { inner->integrate(); });
-    };
-    outer->integrate();
-    EXPECT_EQ(message, "Only one integration with RADAU5, RADAU, RODAS and SEULEX at a time is possible.");
-    EXPECT_TRUE(s2->rows.empty());
-    EXPECT_NO_THROW(inner->integrate());
   }
 }
 

@@ -1,6 +1,6 @@
-// The RKSUITE wrapper end to end on systems built in code: the test ball's events against
-// the DOPRI5 integrator, slices against one integrate, the one-integrator guard and the
-// refusals before RKSUITE could end the process.
+// The RKSUITE wrapper end to end on systems built in code: slices against one integrate,
+// the one-integrator guard and the refusals before RKSUITE could end the process (the
+// scenarios every wrapper shares are integrator_wrappers_test.cc).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,46 +29,6 @@ class RKSuiteIntegratorTest : public IntegratorTest {
     return integ;
   }
 };
-
-TEST_F(RKSuiteIntegratorTest, BouncingBallGivesTheEventTimesOfDOPRI5) {
-  auto reference = ballSystem();
-  jorvak_test::runDOPRI5(*reference, 1.27, 0.01, 1e-10);
-  ASSERT_EQ(reference->shiftTimes.size(), 4u);
-
-  for (int method : {1, 2}) {
-    auto s = ballSystem();
-    auto integ = make(s.get(), 1.27, 0.01, method);
-    integ->setRelativeTolerance(method == 1 ? 1e-9 : 1e-10);
-    testing::internal::CaptureStdout();  // RK23's work warnings
-    integ->integrate();
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(s->shiftTimes.size(), 4u) << method;
-    for (int i = 0; i < 4; ++i)
-      EXPECT_NEAR(s->shiftTimes[i], reference->shiftTimes[i], 1e-7) << "method " << method << " event " << i;
-    ASSERT_EQ(s->rows.size(), reference->rows.size());
-    for (std::size_t k = 0; k < s->rows.size(); ++k) {
-      ASSERT_EQ(s->rows[k].t, reference->rows[k].t) << k;
-      EXPECT_NEAR(s->rows[k].z[0], reference->rows[k].z[0], 1e-6) << k;
-    }
-    EXPECT_NEAR(s->getTime(), 1.27, 1e-8);
-  }
-}
-
-TEST_F(RKSuiteIntegratorTest, LinearSystemFollowsItsSolution) {
-  for (int method : {1, 2}) {
-    auto s = makeSystem(rotation3().release());
-    auto integ = make(s.get(), 2.05, 0.1, method);
-    integ->setRelativeTolerance(1e-10);
-    integ->integrate();
-    ASSERT_EQ(s->rows.size(), 21u);
-    for (const auto &row : s->rows) {
-      EXPECT_NEAR(row.z[0], std::cos(row.t), 1e-7) << method << " t = " << row.t;
-      EXPECT_NEAR(row.z[1], -std::sin(row.t), 1e-7) << method << " t = " << row.t;
-      EXPECT_NEAR(row.z[2], 2 * std::exp(-0.5 * row.t), 1e-7) << method << " t = " << row.t;
-    }
-  }
-}
-
 // preIntegrate, subIntegrate in slices and postIntegrate give the rows of one integrate:
 // the same grid times and, each slice restarting RKSUITE, the same states to the tolerance.
 TEST_F(RKSuiteIntegratorTest, SlicesGiveTheRowsOfOneIntegrate) {

@@ -1,6 +1,24 @@
 // The stages of the call protocol that the drivers of the family share: continuation by
 // ITASK, the checks at the top of the step loop, a failed step and the returns. Each
 // driver hands over its own texts (every driver names itself in them).
+//
+// How the family is put together. libjorvak exports only the drivers, their dense output,
+// the records' save/restore and the message interface (kernel/exported_symbols.txt); step
+// cores, matrix routines and records (dls001_, dlss01_, ...) stay hidden so that another
+// build of the same codes in the process neither captures nor is captured by them.
+// - The call protocol every driver repeats is written once: odepack_support.cc (starting
+//   step, largest error, moving the history) and the stages of protocol (this file:
+//   checks on every call, optional inputs, tolerances, continuation by ITASK, the top of
+//   the step loop, a failed step, the returns). Each stage takes the driver's ProtocolTexts
+//   (its texts by message number) and returns what the driver does next.
+// - Step cores: step_core (dstode.cc) runs the chord step of DLSODE, the switching step of
+//   DLSODA/DLSODAR (dstoda.cc) and the Newton-Krylov steps of DLSODPK/DLSODKR (krylov_*).
+//   DLSODA and DLSODAR share lsoda_driver.cc; DLSODI and DLSOIBT share run_implicit_driver
+//   (dlsodi.cc) through an ImplicitDriver record; DLSODES and DLSODIS share the sparse LU
+//   (sparse_lu.cc, sparse_jac.cc, sparse_internal.h).
+// - A level-2 message is written and returns like any other; the driver returns its failure
+//   status (DLSODE: ISTATE = -3). DASPK (../daspk/) shares the message routine and the
+//   LINPACK solves.
 
 #include <cmath>
 #include <cstring>

@@ -160,6 +160,11 @@ struct Radau5Call {
     work.assign(20, 0.0);
     iwork.assign(20, 0);
   }
+  // A call of another of the four codes.
+  Radau5Call(ImplicitCode code_, int n_, JorvakRkRhs f_, std::vector<double> y0)
+      : Radau5Call(n_, f_, std::move(y0)) {
+    code = code_;
+  }
   // Work arrays of the exact needed lengths (full matrices unless banded bandwidths given).
   void size(int m1 = 0) {
     const int nm1 = n - m1;
@@ -276,8 +281,7 @@ inline void expectRefused(Radau5Call& call, const std::string& expected) {
 // Van der Pol eps = 1e-6 from (2, -0.66) to 2 at 1e-6 with the output routine that checks the
 // dense output, and the CVODE reference at 1e-12.
 inline Radau5Call vanDerPolCall(ImplicitCode code) {
-  Radau5Call call(2, rk_test::vanDerPol, {2.0, -0.66});
-  call.code = code;
+  Radau5Call call(code, 2, rk_test::vanDerPol, {2.0, -0.66});
   call.xend = 2.0;
   call.rdata = {1e-6};
   call.jac = rk_test::vanDerPolJacobian;

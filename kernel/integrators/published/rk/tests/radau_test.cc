@@ -15,12 +15,6 @@ namespace {
 
 using namespace radau_test;
 
-Radau5Call radauCall(int n, JorvakRkRhs f, std::vector<double> y0) {
-  Radau5Call call(n, f, std::move(y0));
-  call.code = ImplicitCode::Radau;
-  return call;
-}
-
 // The stage number in use after every accepted step.
 std::vector<int> stagesSeen;
 void stageOutput(int*, double*, double*, double*, double*, int* lrc, int* n, double*, int*, int*) {
@@ -64,7 +58,7 @@ TEST(Radau, TightToleranceMovesToSevenStages) {
   const auto ref = cvodeReference(jorvak_test::vanDerPol, jorvak_test::vanDerPolJacobian, &eps,
                                   {2.0, -0.66}, 2.0, 1e-14);
   stagesSeen.clear();
-  Radau5Call call = radauCall(2, rk_test::vanDerPol, {2.0, -0.66});
+  Radau5Call call(ImplicitCode::Radau, 2, rk_test::vanDerPol, {2.0, -0.66});
   call.xend = 2.0;
   call.rdata = {eps};
   call.rtol = call.atol = {1e-10};
@@ -78,7 +72,7 @@ TEST(Radau, TightToleranceMovesToSevenStages) {
   EXPECT_NE(std::find(stagesSeen.begin(), stagesSeen.end(), 5), stagesSeen.end());
   EXPECT_LT(scaledError(call.y, ref, 1e-10, {1e-10, 1e-10}), 100.0);
   // A fixed three-stage run needs more steps for the same tolerance.
-  Radau5Call three = radauCall(2, rk_test::vanDerPol, {2.0, -0.66});
+  Radau5Call three(ImplicitCode::Radau, 2, rk_test::vanDerPol, {2.0, -0.66});
   three.xend = 2.0;
   three.rdata = {eps};
   three.rtol = three.atol = {1e-10};
@@ -99,7 +93,7 @@ TEST(Radau, ThreeFixedStagesTakeTheStepsOfRadau5) {
   five.size();
   five.run();
   ASSERT_EQ(five.idid, 1);
-  Radau5Call call = radauCall(2, rk_test::vanDerPol, {2.0, -0.66});
+  Radau5Call call(ImplicitCode::Radau, 2, rk_test::vanDerPol, {2.0, -0.66});
   call.xend = 2.0;
   call.rdata = {eps};
   call.size();
@@ -130,8 +124,7 @@ TEST(ImplicitCodes, RobertsonAsIndexOneDaeWithMassMatrix) {
                              Storage{"full mass", 3, robertsonFullMass}}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(code)) + ", " + s.name);
       observed = Observed();
-      Radau5Call call(3, rk_test::robertsonDae, {1.0, 0.0, 0.0});
-      call.code = code;
+      Radau5Call call(code, 3, rk_test::robertsonDae, {1.0, 0.0, 0.0});
       call.xend = 4e10;
       call.h = 1e-6;
       call.itol = 1;
@@ -160,12 +153,12 @@ TEST(ImplicitCodes, RobertsonAsIndexOneDaeWithMassMatrix) {
 TEST(Radau, BandedAndSecondOrderStorageAgreeWithFull) {
   const int n = 12;
   std::vector<double> y0(n, 0.0);
-  Radau5Call full = radauCall(n, heat, y0);
+  Radau5Call full(ImplicitCode::Radau, n, heat, y0);
   full.rtol = full.atol = {1e-8};
   full.size();
   full.run();
   ASSERT_EQ(full.idid, 1);
-  Radau5Call band = radauCall(n, heat, y0);
+  Radau5Call band(ImplicitCode::Radau, n, heat, y0);
   band.rtol = band.atol = {1e-8};
   band.mljac = 1;
   band.mujac = 1;
@@ -176,13 +169,13 @@ TEST(Radau, BandedAndSecondOrderStorageAgreeWithFull) {
 
   // Van der Pol with y1' = y2 declared (m1 = m2 = 1): a system of order 1 is factored.
   const double eps = 1e-3;
-  Radau5Call plain = radauCall(2, rk_test::vanDerPol, {2.0, 0.0});
+  Radau5Call plain(ImplicitCode::Radau, 2, rk_test::vanDerPol, {2.0, 0.0});
   plain.rdata = {eps};
   plain.rtol = plain.atol = {1e-8};
   plain.size();
   plain.run();
   ASSERT_EQ(plain.idid, 1);
-  Radau5Call reduced = radauCall(2, rk_test::vanDerPol, {2.0, 0.0});
+  Radau5Call reduced(ImplicitCode::Radau, 2, rk_test::vanDerPol, {2.0, 0.0});
   reduced.rdata = {eps};
   reduced.rtol = reduced.atol = {1e-8};
   reduced.mljac = 1;
@@ -259,7 +252,7 @@ TEST(Radau, TransformationsDiagonaliseTheCoefficientMatrix) {
 
 TEST(Radau, FailuresOfTheStepLoop) {
   double eps = 1e-6;
-  Radau5Call limited = radauCall(2, rk_test::vanDerPol, {2.0, -0.66});
+  Radau5Call limited(ImplicitCode::Radau, 2, rk_test::vanDerPol, {2.0, -0.66});
   limited.xend = 2.0;
   limited.rdata = {eps};
   limited.size();
@@ -273,7 +266,7 @@ TEST(Radau, FailuresOfTheStepLoop) {
   EXPECT_EQ(limited.printed, expected);
   EXPECT_EQ(limited.stages(), 3);
 
-  Radau5Call tiny = radauCall(1, decay, {1.0});
+  Radau5Call tiny(ImplicitCode::Radau, 1, decay, {1.0});
   tiny.x = 1e12;
   tiny.xend = 1e12 + 1.0;
   tiny.size();
@@ -283,7 +276,7 @@ TEST(Radau, FailuresOfTheStepLoop) {
 
   // One stage with at most three Newton iterations has a Newton limit of 0: every attempt
   // halves the step until it is too small.
-  Radau5Call noNewton = radauCall(1, decay, {1.0});
+  Radau5Call noNewton(ImplicitCode::Radau, 1, decay, {1.0});
   noNewton.size();
   noNewton.iwork[10] = noNewton.iwork[11] = 1;
   noNewton.iwork[2] = 3;
@@ -298,7 +291,7 @@ TEST(Radau, FirstStageNumberIsOneThereAreCoefficientsAndRoomFor) {
   };
   for (const Case& tc : {Case{7, 2, 3}, Case{7, 6, 7}, Case{3, 7, 3}, Case{1, 5, 1}}) {
     SCOPED_TRACE(tc.first);
-    Radau5Call call = radauCall(1, decay, {1.0});
+    Radau5Call call(ImplicitCode::Radau, 1, decay, {1.0});
     call.largestStages = tc.smax;
     call.size();
     call.iwork[10] = tc.smax;  // s_min = s_max: the stage number stays
@@ -367,7 +360,7 @@ TEST(Radau, InputChecks) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
-    Radau5Call call = radauCall(2, decay, {1.0, 2.0});
+    Radau5Call call(ImplicitCode::Radau, 2, decay, {1.0, 2.0});
     call.size();
     tc.setup(call);
     const auto rtol = call.rtol;

@@ -15,12 +15,6 @@ namespace {
 
 using namespace radau_test;
 
-Radau5Call rodasCall(int n, JorvakRkRhs f, std::vector<double> y0) {
-  Radau5Call call(n, f, std::move(y0));
-  call.code = ImplicitCode::Rodas;
-  return call;
-}
-
 // Van der Pol eps = 1e-6 from (2, -0.66) to 2 at 1e-6: y(2) = (1.70617, -0.89281).
 TEST(Rodas, VanDerPolWithEveryCoefficientSetAndJacobian) {
   const auto ref = vanDerPolReference();
@@ -68,7 +62,7 @@ TEST(Rodas, NonAutonomousProblemWithAndWithoutDfx) {
     double previous = 1.0;
     for (double tol : {1e-4, 1e-6, 1e-8}) {
       dfxCalls = 0;
-      Radau5Call call = rodasCall(1, relaxation, {1.0});
+      Radau5Call call(ImplicitCode::Rodas, 1, relaxation, {1.0});
       call.xend = 2.0;
       call.rtol = call.atol = {tol};
       call.idfx = idfx;
@@ -88,7 +82,7 @@ TEST(Rodas, NonAutonomousProblemWithAndWithoutDfx) {
 // An error exactly 1 is accepted; after a rejection the next step does not grow beyond the
 // rejected size; the step reaching the end point leaves H at the proposal before the cut.
 TEST(Rodas, StepSizeControl) {
-  Radau5Call call = rodasCall(1, relaxation, {1.0});
+  Radau5Call call(ImplicitCode::Rodas, 1, relaxation, {1.0});
   call.xend = 2.0;
   call.h = 0.5;  // too large: rejected first
   call.size();
@@ -97,7 +91,7 @@ TEST(Rodas, StepSizeControl) {
   EXPECT_GT(call.steps(), call.accepted());
   EXPECT_GT(call.h, 0.0);
 
-  Radau5Call back = rodasCall(1, decay, {1.0});
+  Radau5Call back(ImplicitCode::Rodas, 1, decay, {1.0});
   back.x = 1.0;
   back.xend = 0.0;
   back.rtol = back.atol = {1e-9};
@@ -114,7 +108,7 @@ void undefinedBeyondHalf(const int*, const double* x, const double* y, double* f
 
 TEST(Rodas, FailuresOfTheStepLoop) {
   double eps = 1e-6;
-  Radau5Call limited = rodasCall(2, rk_test::vanDerPol, {2.0, -0.66});
+  Radau5Call limited(ImplicitCode::Rodas, 2, rk_test::vanDerPol, {2.0, -0.66});
   limited.xend = 2.0;
   limited.rdata = {eps};
   limited.size();
@@ -130,7 +124,7 @@ TEST(Rodas, FailuresOfTheStepLoop) {
   // The output routine stops the integration at its first call: the exit line, IDID 2.
   observed = Observed();
   observed.onOutput = [](int, double, double, double*, int* oflag) { *oflag = -1; };
-  Radau5Call stopped = rodasCall(1, decay, {1.0});
+  Radau5Call stopped(ImplicitCode::Rodas, 1, decay, {1.0});
   stopped.iout = 1;
   stopped.size();
   stopped.run();
@@ -141,7 +135,7 @@ TEST(Rodas, FailuresOfTheStepLoop) {
 
   // A right-hand side that is not a number beyond x = 0.5 rejects every attempt there: the
   // call ends once the step is too small, instead of halving it without end.
-  Radau5Call undefined = rodasCall(1, undefinedBeyondHalf, {1.0});
+  Radau5Call undefined(ImplicitCode::Rodas, 1, undefinedBeyondHalf, {1.0});
   undefined.size();
   undefined.run();
   EXPECT_EQ(undefined.idid, -3);
@@ -192,7 +186,7 @@ TEST(Rodas, InputChecks) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
-    Radau5Call call = rodasCall(2, decay, {1.0, 2.0});
+    Radau5Call call(ImplicitCode::Rodas, 2, decay, {1.0, 2.0});
     call.size();
     tc.setup(call);
     expectRefused(call, tc.expected);

@@ -14,12 +14,6 @@ namespace {
 
 using namespace radau_test;
 
-Radau5Call seulexCall(int n, JorvakRkRhs f, std::vector<double> y0) {
-  Radau5Call call(n, f, std::move(y0));
-  call.code = ImplicitCode::Seulex;
-  return call;
-}
-
 // Van der Pol eps = 1e-6 from (2, -0.66) to 2 at 1e-6: y(2) = (1.70617, -0.89281).
 TEST(Seulex, VanDerPolWithEverySequenceAndJacobian) {
   const auto ref = vanDerPolReference();
@@ -47,7 +41,7 @@ TEST(Seulex, VanDerPolWithEverySequenceAndJacobian) {
 
 // The dense output between the step ends against the solution of a problem with a closed form.
 TEST(Seulex, DenseOutputInsideTheSteps) {
-  Radau5Call call = seulexCall(2, decay, {1.0, 2.0});
+  Radau5Call call(ImplicitCode::Seulex, 2, decay, {1.0, 2.0});
   call.rtol = call.atol = {1e-9};
   call.iout = 2;
   double worst = 0.0;
@@ -79,7 +73,7 @@ TEST(Seulex, ComponentWithoutDenseOutputIsNotANumber) {
     SCOPED_TRACE(ndc);
     static std::vector<double> values;
     values.clear();
-    Radau5Call call = seulexCall(2, decay, {1.0, 2.0});
+    Radau5Call call(ImplicitCode::Seulex, 2, decay, {1.0, 2.0});
     call.iout = 2;
     call.denseComponents = ndc;
     call.seulexOutput = [](int* nr, double*, double* x, double*, double* dout, int* ldout,
@@ -102,7 +96,7 @@ TEST(Seulex, ComponentWithoutDenseOutputIsNotANumber) {
 // Step limit and a stop by the output routine end with IDID -1 and the exit line.
 TEST(Seulex, FailuresOfTheStepLoop) {
   double eps = 1e-6;
-  Radau5Call limited = seulexCall(2, rk_test::vanDerPol, {2.0, -0.66});
+  Radau5Call limited(ImplicitCode::Seulex, 2, rk_test::vanDerPol, {2.0, -0.66});
   limited.xend = 2.0;
   limited.rdata = {eps};
   limited.size();
@@ -117,7 +111,7 @@ TEST(Seulex, FailuresOfTheStepLoop) {
   observed.onOutput = [](int nr, double, double, double*, int* oflag) {
     if (nr == 2) *oflag = -1;
   };
-  Radau5Call stopped = seulexCall(1, decay, {1.0});
+  Radau5Call stopped(ImplicitCode::Seulex, 1, decay, {1.0});
   stopped.iout = 2;
   stopped.size();
   stopped.run();
@@ -132,7 +126,7 @@ TEST(Seulex, FailuresOfTheStepLoop) {
   // The exit line's numbers: fraction with 7 digits and exponent letter D (a stop at the
   // first output call, at the initial point).
   observed.onOutput = [](int, double, double, double*, int* oflag) { *oflag = -1; };
-  Radau5Call one = seulexCall(1, decay, {1.0});
+  Radau5Call one(ImplicitCode::Seulex, 1, decay, {1.0});
   one.x = 1.234567;
   one.xend = 3.0;
   one.h = 0.25;
@@ -147,7 +141,7 @@ TEST(Seulex, FailuresOfTheStepLoop) {
 // The Hessenberg option: with m1 = 0 every factorisation is refused and the step limit ends
 // the call; with m1 > 0 there is no layout for it, and the call is refused as input.
 TEST(Seulex, HessenbergOption) {
-  Radau5Call plain = seulexCall(3, rk_test::robertson, {1.0, 0.0, 0.0});
+  Radau5Call plain(ImplicitCode::Seulex, 3, rk_test::robertson, {1.0, 0.0, 0.0});
   plain.size();
   plain.iwork[0] = 1;
   plain.iwork[1] = 4;
@@ -157,7 +151,7 @@ TEST(Seulex, HessenbergOption) {
             std::string::npos);
   EXPECT_NE(plain.printed.find(" EXIT OF SEULEX AT X="), std::string::npos);
 
-  Radau5Call reduced = seulexCall(3, rk_test::robertson, {1.0, 0.0, 0.0});
+  Radau5Call reduced(ImplicitCode::Seulex, 3, rk_test::robertson, {1.0, 0.0, 0.0});
   reduced.size(1);
   reduced.iwork[0] = 1;
   reduced.iwork[8] = 1;
@@ -166,7 +160,7 @@ TEST(Seulex, HessenbergOption) {
 
 TEST(Seulex, StepSizeOnReturn) {
   // On success H is the proposal made before the last step was cut to the end point.
-  Radau5Call call = seulexCall(1, decay, {1.0});
+  Radau5Call call(ImplicitCode::Seulex, 1, decay, {1.0});
   call.rtol = call.atol = {1e-8};
   call.size();
   call.run();
@@ -174,7 +168,7 @@ TEST(Seulex, StepSizeOnReturn) {
   EXPECT_NEAR(call.y[0], std::exp(-1.0), 1e-7);
   EXPECT_GT(call.h, 0.0);
   // An interval that is negligible at entry: nothing is done, H stays the initial step.
-  Radau5Call none = seulexCall(1, decay, {1.0});
+  Radau5Call none(ImplicitCode::Seulex, 1, decay, {1.0});
   none.x = 1.0;
   none.xend = 1.0;
   none.h = 0.25;
@@ -184,7 +178,7 @@ TEST(Seulex, StepSizeOnReturn) {
   EXPECT_EQ(none.y[0], 1.0);
   EXPECT_EQ(none.steps(), 0);
   // Backward.
-  Radau5Call back = seulexCall(1, decay, {1.0});
+  Radau5Call back(ImplicitCode::Seulex, 1, decay, {1.0});
   back.x = 1.0;
   back.xend = 0.0;
   back.rtol = back.atol = {1e-9};
@@ -259,7 +253,7 @@ TEST(Seulex, InputChecks) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
-    Radau5Call call = seulexCall(2, decay, {1.0, 2.0});
+    Radau5Call call(ImplicitCode::Seulex, 2, decay, {1.0, 2.0});
     call.size();
     tc.setup(call);
     expectRefused(call, tc.expected);

@@ -1,7 +1,9 @@
-#ifndef JORVAK_CONTOURS_CONTACT_PAIRING_H
-#define JORVAK_CONTOURS_CONTACT_PAIRING_H
+#ifndef JORVAK_CONTACT_KINEMATICS_CONTACT_PAIRING_H
+#define JORVAK_CONTACT_KINEMATICS_CONTACT_PAIRING_H
 
-// The table of contact kinematics for pairs of rigid contours.
+// The table of contact kinematics for pairs of rigid contours. It also answers
+// RigidContour::findContactPairingWith (defined in contact_pairing.cc), so that the contours
+// name no contact kinematics: the table sits above both.
 
 #include <typeinfo>
 

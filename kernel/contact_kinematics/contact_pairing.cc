@@ -1,4 +1,4 @@
-#include "kernel/contours/contact_pairing.h"
+#include "kernel/contact_kinematics/contact_pairing.h"
 
 #include <typeinfo>
 
@@ -33,6 +33,7 @@
 #include "kernel/contours/point.h"
 #include "kernel/contours/rack.h"
 #include "kernel/contours/polynomial_frustum.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/sphere.h"
 
 namespace Jorvak {
@@ -103,6 +104,11 @@ ContactKinematics *findContactPairingRigidRigid(const std::type_info &type0, con
   for (const Pairing &p : pairings)
     if (p.type0 == type0 && p.type1 == type1) return p.create();
   return nullptr;
+}
+
+// A rigid contour is paired by the table; its own declaration is in rigid_contour.h.
+ContactKinematics *RigidContour::findContactPairingWith(const std::type_info &type0, const std::type_info &type1) {
+  return findContactPairingRigidRigid(type0, type1);
 }
 
 } // namespace Jorvak
