@@ -13,6 +13,7 @@ class SoCoordinate3;
 class SoDrawStyle;
 class SoFieldSensor;
 class SoIndexedLineSet;
+class SoLineSet;
 class SoNode;
 
 namespace Glimra {
@@ -49,6 +50,8 @@ class GLIMRAGUI_EXPORT Body : public Object {
 
   protected:
     void createProperties() override;
+    // A switch (shown or not) holding a green polyline, empty at first: the path of a point.
+    static SoSwitch *makePath(bool shown, SoCoordinate3 *&points, SoLineSet *&line);
 
     SoDrawStyle *drawStyleNode;
     SoFieldSensor *shilouetteEdgeFrameSensor;

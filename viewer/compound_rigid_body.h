@@ -21,8 +21,11 @@ class GLIMRAGUI_EXPORT CompoundRigidBody : public RigidBody {
     ~CompoundRigidBody() override;
 
     double update() override;
+    QString getInfo() override;
     // Asks for the class and name of a new part and adds it.
     void newRigidBodySlot();
+    // The rigid bodies a user can add (those the viewer can show), for the dialog.
+    static const std::vector<Utils::FactoryEntry> &offeredBodies();
 
   protected:
     void createProperties() override;

@@ -3,6 +3,7 @@
 #include <Inventor/SbMatrix.h>
 #include <Inventor/SbRotation.h>
 #include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/elements/SoOverrideElement.h>
 
 namespace GlimraGUI {
@@ -13,7 +14,14 @@ void SoSepNoPick::rayPick(SoRayPickAction *) {}
 
 SoSepNoPickNoBBox::~SoSepNoPickNoBBox() = default;
 
-void SoSepNoPickNoBBox::getBoundingBox(SoGetBoundingBoxAction *) {}
+void SoSepNoPickNoBBox::getBoundingBox(SoGetBoundingBoxAction *action) {
+  // On the path of an action applied to a node below it (the box of one object, computed from
+  // the scene root) it is an ordinary separator: else no box below it could be measured.
+  int numIndices;
+  const int *indices;
+  if (action->getPathCode(numIndices, indices) == SoAction::IN_PATH)
+    SoSeparator::getBoundingBox(action);
+}
 
 void SoSepNoPickNoBBox::rayPick(SoRayPickAction *) {}
 

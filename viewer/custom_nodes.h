@@ -22,7 +22,8 @@ class GLIMRAGUI_EXPORT SoSepNoPick : public SoSeparator {
 };
 
 // A separator that is drawn but neither picked nor counted in the bounding box of any group
-// above it (overlay symbols that must not change the camera's view-all).
+// above it (overlay symbols that must not change the camera's view-all). A bounding-box action
+// applied to a path through it (the box of an object below it) passes through as usual.
 class GLIMRAGUI_EXPORT SoSepNoPickNoBBox : public SoSeparator {
   public:
     ~SoSepNoPickNoBBox() override;

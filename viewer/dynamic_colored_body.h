@@ -19,6 +19,7 @@ namespace GlimraGUI {
 
 class GLIMRAGUI_EXPORT DynamicColoredBody : public Body {
     Q_OBJECT
+    friend class CompoundRigidBody;
 
   public:
     // perVertexColor: a material binding per vertex in place of the base colour (dynamic NURBS
@@ -35,6 +36,8 @@ class GLIMRAGUI_EXPORT DynamicColoredBody : public Body {
     QString getInfo() override;
 
     double getColorValue() const { return colorValue; }
+    // The diffuse colour taken at construction (a hue below 0: the colour follows the data).
+    const std::vector<double> &getDiffuseColor() const { return diffuseColor; }
     // The hue in [0, 2/3] that setColor gives value (exposed for the shapes that colour parts).
     double hueOfValue(double value) const;
 

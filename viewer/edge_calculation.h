@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <Inventor/SbLinear.h>
+#include <Inventor/SbVec2i32.h>
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <condition_variable>
 #include <map>
@@ -117,14 +118,21 @@ class GLIMRAGUI_EXPORT EdgeCalculation : public QObject, virtual public talvix::
         SoDeleteGroup(const SoDeleteGroup &) = delete;
         SoDeleteGroup(SoDeleteGroup &&other) noexcept : grp(other.grp) { other.grp = nullptr; }
         ~SoDeleteGroup();
-        bool operator<(const SoDeleteGroup &b) const { return grp < b.grp; }
         SoGroup *get() const { return grp; }
 
       private:
         SoGroup *grp;
     };
+    // Orders keys by pointer; looks up by the plain group pointer, so that a worker thread
+    // finds an entry without touching the group's reference count.
+    struct KeyLess {
+        using is_transparent = void;
+        static SoGroup *ptr(const SoDeleteGroup &g) { return g.get(); }
+        static SoGroup *ptr(SoGroup *g) { return g; }
+        template<class A, class B> bool operator()(const A &a, const B &b) const { return ptr(a) < ptr(b); }
+    };
 
-    using EdgeCache = std::map<SoDeleteGroup, PreprocessedDataDelete>;
+    using EdgeCache = std::map<SoDeleteGroup, PreprocessedDataDelete, KeyLess>;
 
     // Collects the triangles of grp_ (GUI thread). With the cache the object's readiness gate
     // is closed until its preproces publishes the result.
@@ -169,6 +177,9 @@ class GLIMRAGUI_EXPORT EdgeCalculation : public QObject, virtual public talvix::
     SoIndexedLineSet *soBoundaryEdge{nullptr};
     SoIndexedLineSet *soShilouetteEdge{nullptr};
     bool ownsPreData{true};
+    // The group's reference for the cache key, taken on the constructing (GUI) thread; moved
+    // into the cache when this object inserts the entry, else released by the destructor.
+    std::unique_ptr<SoDeleteGroup> groupRef;
 };
 
 }

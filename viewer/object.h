@@ -13,6 +13,7 @@
 #include <string>
 #include "matrix/atom.h"
 #include "viewer/export.h"
+#include "viewer/utils.h"
 
 class SoCube;
 class SoGroup;
@@ -66,6 +67,16 @@ class GLIMRAGUI_EXPORT Object : public QObject, public QTreeWidgetItem, virtual 
     Object *getClone() const { return clone; }
 
   protected:
+    // Asks for the class and name of a new object (names in use refused), hands it to add,
+    // which may throw to refuse it (the message goes to the status bar and the Warn stream),
+    // and shows it as this object's last child below scene.
+    void addNewChild(const std::vector<Utils::FactoryEntry> &classes, const std::vector<std::string> &namesInUse,
+                     const std::string &title, SoGroup *scene,
+                     const std::function<void(const std::shared_ptr<Glimra::Object> &)> &add);
+    // A context action "newobject.svg" with text that calls add on the dialog's current owner.
+    void addNewChildAction(const QString &text, void (*add)(Object *owner));
+    // The rule and the "Number of children" line of groups and compounds.
+    QString childCountInfo() const;
     // Every override calls its base first; editors and the dialog header only while clone is
     // null, context actions always.
     virtual void createProperties();

@@ -3,6 +3,7 @@
 #ifndef GLIMRAGUI_UNIX_SIGNAL_WATCHER_H
 #define GLIMRAGUI_UNIX_SIGNAL_WATCHER_H
 
+#include <QList>
 #include <QObject>
 #include <memory>
 #include "viewer/export.h"
@@ -26,7 +27,6 @@ class GLIMRAGUI_EXPORT UnixSignalWatcher : public QObject {
 
   private:
     std::unique_ptr<UnixSignalWatcherPrivate> d;
-    void onNotify(int socket);
 };
 
 #endif

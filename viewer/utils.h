@@ -24,17 +24,17 @@
 #include <unordered_map>
 #include <vector>
 #include "viewer/export.h"
+#include "visualisation/object_factory.h"
 
+class SoCoordinate3;
 class SoGroup;
+class SoIndexedFaceSet;
+class SoTriangleStripSet;
 class SoNode;
 class SoScale;
 class SoSeparator;
 class QWidget;
 class GLUtesselator;
-
-namespace Glimra {
-class Object;
-}
 
 namespace GlimraGUI {
 
@@ -102,6 +102,13 @@ class GLIMRAGUI_EXPORT Utils {
 
     // Modal dialog asking for the class and name of a new object; the name must not be one of
     // existingNames. Returns the new object, named as entered, or null on cancel.
+    // The dialog row that creates a new T with its default settings.
+    template<class T>
+    static FactoryEntry factoryEntry(const char *name, const char *icon) {
+      return FactoryEntry(QIconCached(icon), name, []() -> std::shared_ptr<Glimra::Object> {
+        return Glimra::ObjectFactory::create<T>();
+      });
+    }
     static std::shared_ptr<Glimra::Object> createObjectEditor(const std::vector<FactoryEntry> &factory,
                                                               const std::vector<std::string> &existingNames,
                                                               const std::string &title);
@@ -114,15 +121,30 @@ class GLIMRAGUI_EXPORT Utils {
     template<class T>
     static void visitTreeWidgetItems(QTreeWidgetItem *item, const std::function<void(T)> &func, bool onlySelected = false);
 
-    // The one GLU tessellator of the viewer and the callbacks it reports to (the tessellated
-    // face node and the extrusion fill their state).
+    // The one GLU tessellator of the viewer and the callbacks it reports to: whoever starts a
+    // polygon on it passes an SoGroup as polygon data, which receives a coordinate node and a
+    // shape per emitted primitive. Tessellations must not overlap (GUI thread).
     static GLUtesselator *tess();
+    static void tessBeginCB(unsigned int type, void *data);
+    static void tessVertexCB(void *vertex);
+    static void tessEndCB();
+
+    // Shows text on the main window's status bar (when there is one; timeout 0: until
+    // replaced) and writes it, with a line end, to the process-wide Warn stream.
+    static void statusBarAndWarn(const QString &text, int timeout = 0);
+    // Shows text on the main window's status bar when there is one.
+    static void showStatusMessage(const QString &text, int timeout = 0);
 
     static std::unordered_map<std::string, QIcon> &iconCache();
     static std::unordered_map<std::size_t, SoDeleteSeparator> &ivBodyCache();
 
   private:
     static bool initialized;
+    static unsigned int tessType;
+    static int tessNumVertices;
+    static SoCoordinate3 *tessCoord;
+    static SoTriangleStripSet *tessTriangleStrip;
+    static SoIndexedFaceSet *tessTriangleFan;
     static bool isObjectItem(QTreeWidgetItem *item);
     static Object *asObject(QTreeWidgetItem *item);
 };
