@@ -1,0 +1,8 @@
+#!/bin/sh
+# Runs a GUI test program under its own virtual X server with Mesa's software renderer:
+#   run_gui_test.sh <xvfb-run> <program> [arguments]
+xvfb=$1
+shift
+export LP_NUM_THREADS=2 GLIMRA_NO_MULTISAMPLING=1 LIBGL_ALWAYS_SOFTWARE=1
+unset QT_QPA_PLATFORM
+exec "$xvfb" -a -s "-screen 0 1280x1024x24" "$@"
