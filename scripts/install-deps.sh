@@ -17,6 +17,8 @@ packages=(
   libeigen3-dev python3-sympy
   python3-dev liboctave-dev
   libsimbody-dev libsiconos-numerics-dev libsiconos-kernel-dev libmujoco-dev
+  qtbase5-dev libqt5svg5-dev libqt5opengl5-dev libcoin-dev libsoqt520-dev libqwt-qt5-dev libglu1-mesa-dev
+  xvfb xauth libgl1-mesa-dri
 )
 
 missing=()
