@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <QTextEdit>
 #include "viewer/compound_rigid_body.h"
 #include "viewer/group.h"
@@ -81,7 +82,7 @@ void MainWindow::execPropertyMenu(const std::vector<QAction *> &additionalAction
   QMenu *menu = object->getProperties()->getContextMenu();
   for (QAction *a : additionalActions)
     menu->addAction(a);
-  QAction *chosen = menu->exec(QCursor::pos());
+  QPointer<QAction> chosen = menu->exec(QCursor::pos());
   QString name = chosen ? chosen->objectName() : QString();
   for (QAction *a : additionalActions) {
     menu->removeAction(a);
@@ -89,10 +90,22 @@ void MainWindow::execPropertyMenu(const std::vector<QAction *> &additionalAction
   }
   if (name.isEmpty())
     return;
-  // The chosen entry ran for the current object; repeat it on the rest of the selection
-  // (toggleAction skips the chosen action itself). Entries without a name are never repeated.
+  // The chosen entry ran for the current object; repeat it on the rest of the selection.
+  // The entry may have deleted objects (and its own dialog with it): the selection is taken
+  // first and watched, and the entry is matched by its name.
+  std::vector<QPointer<Object>> selected;
   Utils::visitTreeWidgetItems<Object *>(
-    objectTree->invisibleRootItem(), [chosen](Object *o) { toggleAction(o, chosen); }, true);
+    objectTree->invisibleRootItem(), [&selected](Object *o) { selected.emplace_back(o); }, true);
+  for (const QPointer<Object> &o : selected) {
+    if (!o)
+      continue;
+    for (QAction *a : o->getProperties()->getActions())
+      if (a != chosen.data() && a->objectName() == name) {
+        a->activate(QAction::Trigger);
+        if (!o)
+          break; // the entry deleted this object and its dialog
+      }
+  }
 }
 
 void MainWindow::toggleAction(Object *current, QAction *currentAct) {

@@ -88,9 +88,7 @@ TEST_F(TreeTest, ContextMenuEntryIsRepeatedOnTheSelection) {
   window->objectTree->setCurrentItem(cube, 0, QItemSelectionModel::NoUpdate);
   auto *extra = new QAction("extra");
   QPointer<QAction> extraAlive(extra);
-  QTimer::singleShot(300, [this]() {
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
+  glimra_test::whenShown<QMenu>([this](QMenu *menu) {
     menu->setActiveAction(outline(cube));
     QTest::keyClick(menu, Qt::Key_Return);
   });
@@ -112,9 +110,7 @@ TEST_F(TreeTest, DoubleClickOpensTheDialogOnlyWithoutHost) {
 // The new file's group is named after the stem, whatever characters it holds.
 TEST_F(TreeTest, NewFileEscapesTheName) {
   std::string path = dir / "a&b<c.glmrx";
-  QTimer::singleShot(300, [path]() {
-    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+  glimra_test::whenShown<QFileDialog>([path](QFileDialog *dialog) {
     dialog->selectFile(QString::fromStdString(path));
     QMetaObject::invokeMethod(dialog, "accept");
   });

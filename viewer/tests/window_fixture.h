@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <Inventor/fields/SoSFUInt32.h>
 #include <Inventor/nodes/SoAsciiText.h>
 #include <gtest/gtest.h>
@@ -49,6 +50,25 @@ inline void processEventsFor(int ms) {
   t.start();
   while (t.elapsed() < ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs act on the first modal widget (or popup menu) of type T once it is shown: the
+// window's dialogs and menus run their own event loop, so the test acts from a timer.
+template<class T> void whenShown(const std::function<void(T *)> &act, int timeoutMs = 20000) {
+  auto *timer = new QTimer;
+  auto *started = new QElapsedTimer;
+  started->start();
+  QObject::connect(timer, &QTimer::timeout, [timer, started, act, timeoutMs]() {
+    QWidget *w = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+    if (auto *t = qobject_cast<T *>(w)) {
+      timer->stop();
+      act(t);
+    } else if (started->elapsed() < timeoutMs)
+      return;
+    timer->deleteLater();
+    delete started;
+  });
+  timer->start(50);
 }
 
 struct Rgb {
