@@ -1,5 +1,6 @@
 #include "viewer/group.h"
 
+#include <QFileInfo>
 #include <QTreeWidget>
 #include <Inventor/fields/SoSFUInt32.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -86,19 +87,74 @@ void Group::unloadFileSlot() {
   delete this;
 }
 
+namespace {
+
+// A top-level group that let go of its file for a new writer and waits to be opened again.
+struct PendingReopen {
+    std::string fileName;
+    QString absolutePath;
+    int index;
+};
+
+std::vector<PendingReopen> &pendingReopens() {
+  static std::vector<PendingReopen> pending;
+  return pending;
+}
+
+QString absolutePath(const std::string &fileName) {
+  return QFileInfo(QString::fromStdString(fileName)).absoluteFilePath();
+}
+
+// Whether a top-level group of the object list still reads the file.
+bool fileStillRead(MainWindow *mw, const QString &path) {
+  for (int i = 0; i < mw->objectTree->topLevelItemCount(); ++i)
+    if (auto *g = dynamic_cast<Group *>(mw->objectTree->topLevelItem(i)))
+      if (absolutePath(g->getVisualGroup()->getFileName()) == path)
+        return true;
+  return false;
+}
+
+void reopen(MainWindow *mw, const std::string &fileName, QTreeWidgetItem *parentItem, SoGroup *soParent, int index) {
+  mw->openFile(fileName, parentItem, soParent, index);
+  QTreeWidgetItem *root = parentItem ? parentItem : mw->objectTree->invisibleRootItem();
+  QTreeWidgetItem *item = index >= 0 && index < root->childCount() ? root->child(index) : nullptr;
+  mw->objectTree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+  Q_EMIT mw->fileReloaded(dynamic_cast<Group *>(item));
+}
+
+}
+
 void Group::reloadFileSlot() {
   MainWindow *mw = MainWindow::getInstance();
   const std::string fileName = text(0).toUtf8().toStdString();
   QTreeWidgetItem *parentItem = QTreeWidgetItem::parent();
   const int index = parentItem ? parentItem->indexOfChild(this) : mw->objectTree->indexOfTopLevelItem(this);
   auto *parentObject = dynamic_cast<Object *>(parentItem);
+  SoGroup *soParent = parentObject ? parentObject->getObjectSeparator() : nullptr;
+  const QString path = absolutePath(visualGroup->getFileName());
   unloadFileSlot();
   // This group is gone from here on.
-  mw->openFile(fileName, parentItem, parentObject ? parentObject->getObjectSeparator() : nullptr, index);
-  QTreeWidgetItem *root = parentItem ? parentItem : mw->objectTree->invisibleRootItem();
-  QTreeWidgetItem *item = index >= 0 && index < root->childCount() ? root->child(index) : nullptr;
-  mw->objectTree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-  Q_EMIT mw->fileReloaded(dynamic_cast<Group *>(item));
+  if (parentItem) {
+    reopen(mw, fileName, parentItem, soParent, index);
+    return;
+  }
+  // The new writer waits until every reader of the file has let go. While another top-level
+  // group still reads it, opening the file again here would block this (the GUI) thread
+  // before that group's own reload could run: the last group to let go opens them all, in
+  // the reverse order of their unloading, so that each gets its place back.
+  pendingReopens().push_back({fileName, path, index});
+  if (fileStillRead(mw, path))
+    return;
+  std::vector<PendingReopen> now;
+  auto &pending = pendingReopens();
+  for (auto it = pending.begin(); it != pending.end();)
+    if (it->absolutePath == path) {
+      now.push_back(*it);
+      it = pending.erase(it);
+    } else
+      ++it;
+  for (auto it = now.rbegin(); it != now.rend(); ++it)
+    reopen(mw, it->fileName, nullptr, nullptr, it->index);
 }
 
 void Group::requestFlush() { visualGroup->requestFlush(); }

@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(ObjectModel, Hue,
                          testing::Values(HueCase{0, 1, -1, 2.0 / 3}, HueCase{0, 1, 2, 0}, HueCase{0, 1, 0.5, 1.0 / 3},
                                          HueCase{-2, 2, 2, 0},
                                          // Equal limits: every value takes the minimal value's blue.
-                                         HueCase{1, 1, 5, 2.0 / 3}, HueCase{1, 1, 1, 2.0 / 3}));
+                                         HueCase{1, 1, 5, 2.0 / 3}, HueCase{1, 1, 1, 2.0 / 3}),
+                         [](const testing::TestParamInfo<HueCase> &info) { return std::to_string(info.index); });
 
 // A file with one cube of `rows` rows: x = frame number, alpha = pi/2 from frame 1 on.
 class RigidBodyFile : public ObjectTest {

@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
   CustomNodes, TransposeEngine,
   testing::Values(EngineCase{SbRotation::identity(), SbRotation::identity()},
                   EngineCase{SbRotation(SbVec3f(0, 0, 1), M_PI / 2), SbRotation(SbVec3f(0, 0, 1), -M_PI / 2)},
-                  EngineCase{SbRotation(SbVec3f(1, 2, 3), 0.7f), SbRotation(SbVec3f(1, 2, 3), -0.7f)}));
+                  EngineCase{SbRotation(SbVec3f(1, 2, 3), 0.7f), SbRotation(SbVec3f(1, 2, 3), -0.7f)}),
+  [](const testing::TestParamInfo<EngineCase> &info) { return std::to_string(info.index); });
 
 }

@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                   FactoryCase{"Glimra::NurbsCurve", maker<Glimra::NurbsCurve>(), nullptr},
                   FactoryCase{"(anonymous namespace)::SpecialCube",
                               [] { return std::static_pointer_cast<Glimra::Object>(std::make_shared<SpecialCube>()); },
-                              nullptr}));
+                              nullptr}),
+  [](const testing::TestParamInfo<FactoryCase> &info) {
+    std::string name = info.param.visualClass;
+    name.erase(0, name.rfind(':') + 1);
+    return name;
+  });
 
 TEST_F(ObjectTest, IndexInsertsAppendsAndRebuilds) {
   auto top = add<Glimra::Group>("top");

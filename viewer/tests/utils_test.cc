@@ -89,7 +89,8 @@ TEST_P(FrameSymbol, SpansOffsetAndSize) {
   frame->unref();
 }
 
-INSTANTIATE_TEST_SUITE_P(Utils, FrameSymbol, testing::Values(FrameCase{1, 1, 0, 1}, FrameCase{2, 0, -1, 1}));
+INSTANTIATE_TEST_SUITE_P(Utils, FrameSymbol, testing::Values(FrameCase{1, 1, 0, 1}, FrameCase{2, 0, -1, 1}),
+                         [](const testing::TestParamInfo<FrameCase> &info) { return std::to_string(info.index); });
 
 TEST(FrameSymbol, NotPickableIsOutsideBoundingBoxes) {
   SoScale *scale;
