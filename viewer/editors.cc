@@ -74,27 +74,30 @@ void Editor::replaceObject() {
     return;
   MainWindow *mw = MainWindow::getInstance();
 
-  std::deque<bool> sel, cur;
-  Utils::visitTreeWidgetItems<QTreeWidgetItem *>(
-    obj, [&sel, &cur](QTreeWidgetItem *item) { getSelAndCur(item, sel, cur); });
-
   QTreeWidgetItem *parentItem = obj->QTreeWidgetItem::parent();
   int index;
   SoGroup *soParent;
   if (parentItem) {
+    auto *parentObject = dynamic_cast<Object *>(parentItem);
+    if (!parentObject)
+      return; // below an item that is no viewer object: there is no scene parent to rebuild in
     index = parentItem->indexOfChild(obj);
-    soParent = dynamic_cast<Object *>(parentItem)->getObjectSeparator();
+    soParent = parentObject->getObjectSeparator();
   } else {
     parentItem = mw->objectTree->invisibleRootItem();
     index = mw->objectTree->indexOfTopLevelItem(obj);
     soParent = mw->sceneRoot;
   }
 
+  std::deque<bool> sel, cur;
+  Utils::visitTreeWidgetItems<QTreeWidgetItem *>(
+    obj, [&sel, &cur](QTreeWidgetItem *item) { getSelAndCur(item, sel, cur); });
+
   Object *newObject = ObjectFactory::create(obj->getVisualObject(), parentItem, soParent, -3 - index);
+  if (!newObject)
+    return; // no viewer class: the old object stays, with its dialog
   obj->keepPropertyDialog = true;
   delete obj;
-  if (!newObject)
-    return;
   Utils::visitTreeWidgetItems<Object *>(newObject, &Editor::unsetClone);
   mw->frameField->touch();
   mw->objectTreeFilter->applyFilter();
