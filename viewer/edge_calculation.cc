@@ -117,6 +117,8 @@ EdgeCalculation::EdgeCalculation(SoGroup *grp_, bool useCache_)
 EdgeCalculation::~EdgeCalculation() {
   if (soCreaseEdge)
     soCreaseEdge->unref();
+  if (soShilouetteEdge)
+    soShilouetteEdge->unref();
   if (ownsPreData && preData.coord)
     preData.coord->unref();
 }
@@ -244,7 +246,12 @@ void EdgeCalculation::calcShilouetteEdges(const SbVec3f &n) {
   if (!preData.bsp)
     return;
   SoCoordinate3FromBSPTree *coord = getCoordinates();
+  // The calculation holds its latest line set (a scene that shows one holds it as well): one
+  // that nothing shows is released with the next one or with the calculation.
+  if (soShilouetteEdge)
+    soShilouetteEdge->unref();
   soShilouetteEdge = new SoIndexedLineSet;
+  soShilouetteEdge->ref();
   const SbVec3f *points = coord->point.getValues(0);
   std::vector<int32_t> index;
   for (auto &e : *preData.edgeIndFPV) {

@@ -175,7 +175,7 @@ class GLIMRAGUI_EXPORT EdgeCalculation : public QObject, virtual public talvix::
     SoIndexedLineSet *soCreaseEdge{nullptr};
     std::vector<int> boundaryEdges;
     SoIndexedLineSet *soBoundaryEdge{nullptr};
-    SoIndexedLineSet *soShilouetteEdge{nullptr};
+    SoIndexedLineSet *soShilouetteEdge{nullptr}; // referenced while it is the latest
     bool ownsPreData{true};
     // The group's reference for the cache key, taken on the constructing (GUI) thread; moved
     // into the cache when this object inserts the entry, else released by the destructor.

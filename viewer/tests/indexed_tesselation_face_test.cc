@@ -38,8 +38,7 @@ double area(SoNode *node) {
   return sum;
 }
 
-IndexedTesselationFace *face(const std::vector<SbVec3d> &points, const std::vector<int32_t> &index,
-                             IndexedTesselationFace::WindingRule rule) {
+IndexedTesselationFace *face(const std::vector<SbVec3d> &points, const std::vector<int32_t> &index, int rule) {
   auto *f = new IndexedTesselationFace;
   f->ref();
   f->windingRule = rule;
@@ -63,7 +62,7 @@ struct WindingCase {
     const char *name;
     std::vector<SbVec3d> points;
     std::vector<int32_t> index;
-    IndexedTesselationFace::WindingRule rule;
+    int rule; // a WindingRule, or a value of none
     double area;
 };
 
@@ -95,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                               IndexedTesselationFace::ODD, 12},
                   // An unknown rule counts as ABS_GEQ_TWO: of the nested squares the inner one.
                   WindingCase{"outOfRangeWindingRule", squares(false), twoContours,
-                              static_cast<IndexedTesselationFace::WindingRule>(9), 4}),
+                              9, 4}),
   [](const testing::TestParamInfo<WindingCase> &info) { return std::string(info.param.name); });
 
 TEST(IndexedTesselationFace, DefaultFieldsGiveNoChildren) {
