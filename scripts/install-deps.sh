@@ -20,6 +20,8 @@ build_packages=(
   libhdf5-dev libdeflate-dev zlib1g-dev
   python3 python3-dev python3-numpy python3-sympy
   liboctave-dev
+  # The viewer.
+  qtbase5-dev libqt5svg5-dev libqt5opengl5-dev libcoin-dev libsoqt520-dev libqwt-qt5-dev libglu1-mesa-dev
 )
 
 # The tests: GoogleTest, the reference solutions (SUNDIALS; its sparse solver KLU comes with
@@ -29,6 +31,8 @@ test_packages=(
   libgtest-dev libgmock-dev
   libsundials-dev
   libxml2-utils hdf5-tools python3-h5py python3-scipy
+  # The viewer's tests: a real window on a virtual X server with Mesa's software renderer.
+  xvfb xauth libgl1-mesa-dri
 )
 
 # The benchmarks: Google Benchmark and the peers they are measured against.

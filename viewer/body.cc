@@ -1,0 +1,266 @@
+#include "viewer/body.h"
+
+#include <QSpinBox>
+#include <QStatusBar>
+#include <Inventor/Qt/viewers/SoQtViewer.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/fields/SoSFUInt32.h>
+#include <Inventor/nodes/SoAsciiText.h>
+#include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoLineSet.h>
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoCoordinate3.h>
+#include <Inventor/nodes/SoDrawStyle.h>
+#include <Inventor/nodes/SoIndexedLineSet.h>
+#include <Inventor/nodes/SoLightModel.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoShapeHints.h>
+#include <Inventor/nodes/SoSwitch.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+#include <cfloat>
+#include <cmath>
+#include "viewer/custom_nodes.h"
+#include "viewer/edge_calculation.h"
+#include "viewer/editors.h"
+#include "viewer/mainwindow.h"
+#include "viewer/property_dialog.h"
+#include "viewer/qtriple_slider.h"
+#include "viewer/so_qt_my_viewer.h"
+#include "viewer/utils.h"
+#include "visualisation/body.h"
+#include "visualisation/group.h"
+
+namespace GlimraGUI {
+
+std::map<SoNode *, Body *> &Body::bodyMap() {
+  static std::map<SoNode *, Body *> map;
+  return map;
+}
+
+namespace {
+
+// The time last written to the time text, one value for all bodies.
+double &lastShownTime() {
+  static double t = 0;
+  return t;
+}
+
+SoSeparator *edgeSeparator(MainWindow *mw) {
+  auto *sep = new SoSeparator;
+  auto *lm = new SoLightModel;
+  lm->model = SoLightModel::BASE_COLOR;
+  sep->addChild(lm);
+  sep->addChild(mw->outlineEdgeColor);
+  sep->addChild(mw->outlineEdgeDrawStyle);
+  return sep;
+}
+
+}
+
+Body::Body(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind)
+    : Object(obj, parentItem, soParent, ind), visualBody(std::static_pointer_cast<Glimra::Body>(obj)) {
+  MainWindow *mw = MainWindow::getInstance();
+  if (visualBody->getParent().lock()) {
+    frameSensor = new SoFieldSensor(&Body::frameSensorCB, this);
+    frameSensor->attach(mw->frameField);
+    frameSensor->setPriority(0);
+  }
+
+  outLineSwitch = new SoSwitch;
+  outLineSwitch->ref();
+  outLineSwitch->whichChild = visualBody->getOutLine() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+  outLineSeparator = edgeSeparator(mw);
+  auto *hints = new SoShapeHints;
+  hints->shapeType = SoShapeHints::UNKNOWN_SHAPE_TYPE;
+  outLineSeparator->addChild(hints);
+  outLineSwitch->addChild(outLineSeparator);
+
+  shilouetteEdgeSwitch = new SoSwitch;
+  objectSeparator->addChild(shilouetteEdgeSwitch);
+  shilouetteEdgeSwitch->whichChild = visualBody->getShilouetteEdge() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+  shilouetteEdgeSeparator = edgeSeparator(mw);
+  shilouetteEdgeSwitch->addChild(shilouetteEdgeSeparator);
+  shilouetteEdgeCoordinates = new SoCoordinate3;
+  shilouetteEdgeSeparator->addChild(shilouetteEdgeCoordinates);
+  shilouetteEdgeLineSet = new SoIndexedLineSet;
+  shilouetteEdgeSeparator->addChild(shilouetteEdgeLineSet);
+
+  bodyMap().emplace(objectSeparator, this);
+
+  drawStyleNode = new SoDrawStyle;
+  objectSeparator->addChild(drawStyleNode);
+  switch (visualBody->getDrawMethod()) {
+    case Glimra::Body::filled: drawStyleNode->style = SoDrawStyle::FILLED; break;
+    case Glimra::Body::lines: drawStyleNode->style = SoDrawStyle::LINES; break;
+    case Glimra::Body::points: drawStyleNode->style = SoDrawStyle::POINTS; break;
+  }
+  drawStyleNode->pointSize = static_cast<float>(visualBody->getPointSize());
+  drawStyleNode->lineWidth = static_cast<float>(visualBody->getLineWidth());
+
+  shilouetteEdgeFrameSensor = new SoFieldSensor(&Body::shilouetteEdgeFrameOrCameraSensorCB, this);
+  shilouetteEdgeOrientationSensor = new SoFieldSensor(&Body::shilouetteEdgeFrameOrCameraSensorCB, this);
+  if (visualBody->getShilouetteEdge()) {
+    shilouetteEdgeFrameSensor->attach(mw->frameField);
+    SoCamera *camera = mw->viewer3D->getCamera();
+    shilouetteEdgeOrientationSensor->attach(&camera->orientation);
+    camera->orientation.touch();
+  }
+}
+
+Body::~Body() {
+  MainWindow *mw = MainWindow::getInstance();
+  SoSearchAction sa;
+  sa.setNode(outLineSwitch);
+  sa.apply(mw->sceneRoot);
+  if (SoPath *path = sa.getPath())
+    if (path->getLength() >= 2)
+      static_cast<SoGroup *>(path->getNodeFromTail(1))->removeChild(outLineSwitch);
+  delete edgeCalculation;
+  delete frameSensor;
+  delete shilouetteEdgeFrameSensor;
+  delete shilouetteEdgeOrientationSensor;
+  outLineSwitch->unref();
+
+  for (auto it = bodyMap().begin(); it != bodyMap().end(); ++it)
+    if (it->second == this) {
+      bodyMap().erase(it);
+      break;
+    }
+  if (bodyMap().empty())
+    mw->frameSlider->setTotalRange(mw->frameSlider->getTotalMinimum(), 0);
+}
+
+SoSwitch *Body::makePath(bool shown, SoCoordinate3 *&points, SoLineSet *&line) {
+  auto *sw = new SoSwitch;
+  sw->whichChild = shown ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+  auto *sep = new SoSeparator;
+  sw->addChild(sep);
+  auto *green = new SoBaseColor;
+  green->rgb.setValue(0, 1, 0);
+  sep->addChild(green);
+  points = new SoCoordinate3;
+  points->point.setNum(0);
+  sep->addChild(points);
+  line = new SoLineSet;
+  line->numVertices.setNum(0);
+  sep->addChild(line);
+  return sw;
+}
+
+void Body::frameSensorCB(void *data, SoSensor *) {
+  auto *body = static_cast<Body *>(data);
+  double &last = lastShownTime();
+  const double t = body->effectiveEnable ? body->update() : last;
+  if (std::isnan(t))
+    return;
+  if (t != last && !body->visualObject->getEnvironment()) {
+    last = t;
+    MainWindow::getInstance()->timeText->string.setValue(
+      QString("Time: %2").arg(t, 0, 'f', 5).toStdString().c_str());
+  }
+}
+
+void Body::resetAnimRange(int numOfRows, double dt) {
+  if (numOfRows <= 0)
+    return;
+  MainWindow *mw = MainWindow::getInstance();
+  const int maximum = mw->frameSlider->getTotalMaximum();
+  auto setRange = [mw, numOfRows]() {
+    mw->frameSlider->setTotalRange(mw->frameSlider->getTotalMinimum(), numOfRows - 1);
+    mw->frameMinSpinBox->setMaximum(numOfRows - 1);
+    mw->frameMaxSpinBox->setMaximum(numOfRows - 1);
+  };
+  if (numOfRows > maximum) {
+    if (maximum <= 0)
+      setRange();
+  } else {
+    setRange();
+    const char *text = "Resetting maximal frame number!";
+    mw->statusBar()->showMessage(text, 10000);
+    msg(Warn) << text << std::endl;
+  }
+  if (dt == 0)
+    return;
+  if (dt == mw->deltaTime)
+    return;
+  mw->deltaTime = dt;
+  if (maximum > 0) {
+    const char *text = "dt in HDF5 datas are not the same!";
+    mw->statusBar()->showMessage(text, 10000);
+    msg(Warn) << text << std::endl;
+  }
+}
+
+void Body::shilouetteEdgeFrameOrCameraSensorCB(void *data, SoSensor *sensor) {
+  auto *body = static_cast<Body *>(data);
+  bool rebuild;
+  if (sensor == body->shilouetteEdgeFrameSensor)
+    rebuild = true;
+  else if (sensor == body->shilouetteEdgeOrientationSensor)
+    rebuild = body->edgeDataStale;
+  else {
+    if (!body->edgeDataStale)
+      return;
+    rebuild = true;
+  }
+  body->edgeDataStale = false;
+
+  MainWindow *mw = MainWindow::getInstance();
+  if (rebuild) {
+    const int which = body->outLineSwitch->whichChild.getValue();
+    body->outLineSwitch->whichChild = SO_SWITCH_NONE;
+    delete body->edgeCalculation;
+    body->edgeCalculation = new EdgeCalculation(body->objectSeparator, false);
+    body->outLineSwitch->whichChild = which;
+  }
+
+  // The rotation the scene gets while the camera follows a body (identity otherwise).
+  const SbRotation followed = mw->cameraOrientation->inRotation.getValue().inverse();
+  SbVec3f n;
+  (mw->viewer3D->getCamera()->orientation.getValue() * followed).multVec(SbVec3f(0, 0, -1), n);
+
+  if (rebuild) {
+    body->edgeCalculation->preproces(body->visualObject->getFullName(), false);
+    body->edgeCalculation->calcShilouetteEdges(n);
+    SoCoordinate3 *coord = body->edgeCalculation->getCoordinates();
+    body->shilouetteEdgeSeparator->replaceChild(body->shilouetteEdgeCoordinates, coord);
+    body->shilouetteEdgeCoordinates = coord;
+  } else
+    body->edgeCalculation->calcShilouetteEdges(n);
+  if (SoIndexedLineSet *ls = body->edgeCalculation->getSoShilouetteEdge()) {
+    body->shilouetteEdgeSeparator->replaceChild(body->shilouetteEdgeLineSet, ls);
+    body->shilouetteEdgeLineSet = ls;
+  }
+}
+
+void Body::createProperties() {
+  Object::createProperties();
+  if (clone)
+    return;
+  auto *outLine = new BoolEditor(properties, Utils::QIconCached("outline.svg"), "Draw out-line", "Body::outLine");
+  outLine->setGlimraParameter(visualBody, &Glimra::Body::getOutLine, &Glimra::Body::setOutLine);
+  properties->addPropertyAction(outLine->getAction());
+
+  auto *edge = new BoolEditor(properties, Utils::QIconCached("shilouetteedge.svg"), "Draw shilouette edge",
+                              "Body::shilouetteEdge");
+  edge->setGlimraParameter(visualBody, &Glimra::Body::getShilouetteEdge, &Glimra::Body::setShilouetteEdge);
+  properties->addPropertyAction(edge->getAction());
+
+  auto *drawMethod = new ComboBoxEditor(
+    properties, Utils::QIconCached("lines.svg"), "Draw style",
+    {ComboBoxEditor::Entry{0, "Filled", Utils::QIconCached("filled.svg"), "Body::drawStyle::filled"},
+     ComboBoxEditor::Entry{1, "Lines", Utils::QIconCached("lines.svg"), "Body::drawStyle::lines"},
+     ComboBoxEditor::Entry{2, "Points", Utils::QIconCached("points.svg"), "Body::drawStyle::points"}});
+  drawMethod->setGlimraParameter(visualBody, &Glimra::Body::getDrawMethod, &Glimra::Body::setDrawMethod);
+  properties->addPropertyActionGroup(drawMethod->getActionGroup());
+
+  auto *pointSize = new FloatEditor(properties, Utils::QIconCached("pointsize.svg"), "Define point size");
+  pointSize->setRange(0, DBL_MAX);
+  pointSize->setGlimraParameter(visualBody, &Glimra::Body::getPointSize, &Glimra::Body::setPointSize);
+
+  auto *lineWidth = new FloatEditor(properties, Utils::QIconCached("linewidth.svg"), "Define line width");
+  lineWidth->setRange(0, DBL_MAX);
+  lineWidth->setGlimraParameter(visualBody, &Glimra::Body::getLineWidth, &Glimra::Body::setLineWidth);
+}
+
+}

@@ -1,0 +1,50 @@
+// The standalone viewer: glimra [options] [files or directories]. Exits with 1 when the
+// window cannot be built, and under --autoExit also when a file argument did not open.
+#include <csignal>
+#include <iostream>
+#include <list>
+#include <memory>
+#include <string>
+#include <QApplication>
+#include <QFileInfo>
+#include <QStatusBar>
+#include "viewer/mainwindow.h"
+#include "viewer/unix_signal_watcher.h"
+
+int main(int argc, char *argv[]) {
+  QApplication app(argc, argv);
+  std::list<std::string> args(argv + 1, argv + argc);
+  std::unique_ptr<GlimraGUI::MainWindow> window;
+  try {
+    window = std::make_unique<GlimraGUI::MainWindow>(args, false);
+  } catch (const std::exception &ex) {
+    std::cerr << "glimra: " << ex.what() << std::endl;
+    return 1;
+  }
+  // What the window left of a file argument did not open: openFile reported a file that
+  // exists; a name that is neither file nor directory is reported here.
+  bool autoExit = false, failed = false;
+  for (const std::string &a : args) {
+    if (a == "--autoExit")
+      autoExit = true;
+    else if (a.rfind("--", 0) != 0) {
+      failed = true;
+      if (!QFileInfo::exists(QString::fromStdString(a)))
+        window->reportError(QString("No such file or directory: %1").arg(QString::fromStdString(a)));
+    }
+  }
+
+  UnixSignalWatcher watcher;
+  watcher.watchForSignal(SIGINT);
+  watcher.watchForSignal(SIGTERM);
+  QObject::connect(&watcher, &UnixSignalWatcher::unixSignal, window.get(), &QWidget::close);
+
+  if (window->startFullScreen)
+    window->showFullScreen();
+  else
+    window->show();
+  int status = app.exec();
+  bool openErrors = window->openErrors > 0;
+  window.reset(); // writes the settings back
+  return status != 0 ? status : (autoExit && (failed || openErrors) ? 1 : 0);
+}

@@ -1,0 +1,74 @@
+#include "viewer/object_factory.h"
+
+#include <QString>
+#include <Inventor/nodes/SoSeparator.h>
+#include <QStatusBar>
+#include <typeindex>
+#include <unordered_map>
+#include "matrix/atom.h"
+#include "viewer/arrow.h"
+#include "viewer/compound_rigid_body.h"
+#include "viewer/group.h"
+#include "viewer/mainwindow.h"
+#include "viewer/shapes.h"
+#include "viewer/utils.h"
+#include "visualisation/arrow.h"
+#include "visualisation/compound_rigid_body.h"
+#include "visualisation/cube.h"
+#include "visualisation/cuboid.h"
+#include "visualisation/cylinder.h"
+#include "visualisation/frame.h"
+#include "visualisation/grid.h"
+#include "visualisation/group.h"
+#include "visualisation/invisible_body.h"
+#include "visualisation/sphere.h"
+
+namespace GlimraGUI {
+
+namespace {
+
+using Creator = Object *(*)(const std::shared_ptr<Glimra::Object> &, QTreeWidgetItem *, SoGroup *, int);
+
+template<class T>
+Object *make(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind) {
+  return new T(obj, parentItem, soParent, ind);
+}
+
+// Exact run-time class of the visualisation object to its viewer class. Only classes that have
+// a viewer class are listed; every other one is reported as unknown.
+const std::unordered_map<std::type_index, Creator> &table() {
+  static const std::unordered_map<std::type_index, Creator> creators = {
+    {typeid(Glimra::Group), &make<Group>},
+    {typeid(Glimra::Arrow), &make<Arrow>},
+    {typeid(Glimra::CompoundRigidBody), &make<CompoundRigidBody>},
+    {typeid(Glimra::Cube), &make<Cube>},
+    {typeid(Glimra::Cuboid), &make<Cuboid>},
+    {typeid(Glimra::Grid), &make<Grid>},
+    {typeid(Glimra::Frame), &make<Frame>},
+    {typeid(Glimra::InvisibleBody), &make<InvisibleBody>},
+    {typeid(Glimra::Sphere), &make<Sphere>},
+    {typeid(Glimra::Cylinder), &make<Cylinder>},
+  };
+  return creators;
+}
+
+}
+
+Object *ObjectFactory::create(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem,
+                              SoGroup *soParent, int ind) {
+  const Glimra::Object &o = *obj;
+  auto it = table().find(std::type_index(typeid(o)));
+  if (it != table().end())
+    return it->second(obj, parentItem, soParent, ind);
+  const char *raw = typeid(o).name();
+  std::type_info const &type = typeid(o);
+  // Demangled; a leading '*' of the raw name is not part of the class name.
+  std::string name = Glimra::Detail::typeName(type);
+  if (name == raw && !name.empty() && name[0] == '*')
+    name.erase(0, 1);
+  const QString text = QString("Unknown Glimra::Object: %1").arg(QString::fromStdString(name));
+  Utils::statusBarAndWarn(text, 10000);
+  return nullptr;
+}
+
+}

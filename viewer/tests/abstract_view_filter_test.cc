@@ -1,0 +1,133 @@
+// The tree filter: which rows stay, in which colour, by name and by class.
+#include "viewer/abstract_view_filter.h"
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using GlimraGUI::AbstractViewFilter;
+
+// Tree items that are QObjects of two classes, as the viewer's objects are.
+class Shape : public QObject, public QTreeWidgetItem {
+    Q_OBJECT
+  public:
+    Shape(QTreeWidgetItem *parent, const QString &name) : QTreeWidgetItem(parent, {name}) {}
+};
+class RoundShape : public Shape {
+    Q_OBJECT
+  public:
+    using Shape::Shape;
+};
+
+QObject *toObject(const QModelIndex &index) {
+  return dynamic_cast<QObject *>(static_cast<QTreeWidgetItem *>(index.internalPointer()));
+}
+
+//   scene
+//     parts
+//       Cube1
+//         lid
+//       BigCUBE
+//     ball (round)
+class FilterTest : public testing::Test {
+  protected:
+    void SetUp() override {
+      AbstractViewFilter::filterType = AbstractViewFilter::RegularExpression;
+      AbstractViewFilter::caseSensitive = false;
+      scene = new Shape(tree.invisibleRootItem(), "scene");
+      parts = new Shape(scene, "parts");
+      cube = new Shape(parts, "Cube1");
+      lid = new Shape(cube, "lid");
+      big = new Shape(parts, "BigCUBE");
+      ball = new RoundShape(scene, "ball");
+      tree.show();
+    }
+    //! Hidden itself or below a hidden row (the walk stops at a hidden row).
+    bool hidden(QTreeWidgetItem *item) {
+      for (; item; item = item->parent())
+        if (item->isHidden())
+          return true;
+      return false;
+    }
+    bool red(QTreeWidgetItem *item) { return item->foreground(0).color() == QColor(255, 0, 0); }
+
+    QTreeWidget tree;
+    AbstractViewFilter filter{&tree, 0, -1, "", &toObject};
+    Shape *scene, *parts, *cube, *lid, *big, *ball;
+};
+
+TEST_F(FilterTest, NameMatchKeepsContextInRedAndHidesTheRest) {
+  filter.setFilter("cube");
+  for (QTreeWidgetItem *item : {scene, parts, cube, lid, big})
+    EXPECT_FALSE(hidden(item)) << item->text(0).toStdString();
+  EXPECT_TRUE(hidden(ball));
+  EXPECT_FALSE(red(cube));
+  EXPECT_FALSE(red(big));
+  EXPECT_TRUE(red(scene));
+  EXPECT_TRUE(red(lid));
+  EXPECT_TRUE(parts->isExpanded());
+  EXPECT_FALSE(cube->isExpanded()); // a match without matching descendants is collapsed
+
+  filter.setFilter("");
+  for (QTreeWidgetItem *item : {scene, parts, cube, lid, big, ball}) {
+    EXPECT_FALSE(hidden(item));
+    EXPECT_FALSE(red(item));
+  }
+}
+
+struct PatternCase {
+  const char *name;
+  const char *pattern;
+  AbstractViewFilter::FilterType type;
+  bool caseSensitive;
+  std::vector<const char *> visibleLeaves; // of Cube1's lid, BigCUBE, ball
+};
+void PrintTo(const PatternCase &c, std::ostream *os) { *os << c.name; }
+
+class Patterns : public FilterTest, public testing::WithParamInterface<PatternCase> {};
+
+TEST_P(Patterns, SelectTheExpectedRows) {
+  const PatternCase &c = GetParam();
+  AbstractViewFilter::filterType = c.type;
+  AbstractViewFilter::caseSensitive = c.caseSensitive;
+  filter.setFilter(c.pattern);
+  std::vector<const char *> visible;
+  for (auto *item : std::initializer_list<Shape *>{cube, big, ball})
+    if (!hidden(item))
+      visible.push_back(item == cube ? "Cube1" : item == big ? "BigCUBE" : "ball");
+  EXPECT_EQ(std::vector<std::string>(visible.begin(), visible.end()),
+            std::vector<std::string>(c.visibleLeaves.begin(), c.visibleLeaves.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, Patterns,
+  testing::Values(PatternCase{"case_insensitive", "cube", AbstractViewFilter::RegularExpression, false, {"Cube1", "BigCUBE"}},
+                  PatternCase{"case_sensitive", "CUBE", AbstractViewFilter::RegularExpression, true, {"BigCUBE"}},
+                  PatternCase{"glob_anywhere", "C*E", AbstractViewFilter::GlobPattern, true, {"BigCUBE"}},
+                  PatternCase{"invalid_regexp_hides_all", "(", AbstractViewFilter::RegularExpression, false, {}},
+                  PatternCase{"class_name", ":RoundShape", AbstractViewFilter::RegularExpression, false, {"ball"}},
+                  PatternCase{"derived_class", "::Shape", AbstractViewFilter::RegularExpression, false,
+                              {"Cube1", "BigCUBE", "ball"}},
+                  PatternCase{"two_colons_alone", "::", AbstractViewFilter::RegularExpression, false, {}}),
+  [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FilterTest, OptionChangeRefiltersEveryFilter) {
+  filter.setFilter("CUBE");
+  EXPECT_FALSE(hidden(cube));
+  AbstractViewFilter::setCaseSensitive(true);
+  EXPECT_TRUE(hidden(cube));
+  EXPECT_FALSE(hidden(big));
+  EXPECT_TRUE(filter.findChild<QLineEdit *>()->toolTip().contains("case sensitive"));
+  AbstractViewFilter::setCaseSensitive(false);
+}
+
+TEST_F(FilterTest, HiddenViewIsNotFiltered) {
+  tree.hide();
+  filter.setFilter("cube");
+  EXPECT_FALSE(hidden(ball));
+}
+
+}
+
+#include "abstract_view_filter_test.moc"

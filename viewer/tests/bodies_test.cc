@@ -1,0 +1,255 @@
+// Bodies in a real main window: the frame range and time step they report, their colour, the
+// rigid body's rows, path and info text, and the shapes' geometry.
+#include <QSpinBox>
+#include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoCoordinate3.h>
+#include <Inventor/nodes/SoLineSet.h>
+#include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoScale.h>
+#include <Inventor/nodes/SoSwitch.h>
+#include <cmath>
+#include "viewer/app_settings.h"
+#include "viewer/arrow.h"
+#include "viewer/qtriple_slider.h"
+#include "viewer/rigid_body.h"
+#include "viewer/shapes.h"
+#include "viewer/tests/message_capture.h"
+#include "viewer/tests/object_fixture.h"
+#include "visualisation/arrow.h"
+#include "visualisation/cube.h"
+#include "visualisation/frame.h"
+#include "visualisation/grid.h"
+
+namespace {
+
+using glimra_test::ObjectTest;
+
+class BodyTest : public ObjectTest {
+  protected:
+    GlimraGUI::Body *cube(const std::string &name = "cube") {
+      if (!top) {
+        top = add<Glimra::Group>("top");
+        topObject = show(top);
+      }
+      auto c = add<Glimra::Cube>(name, top);
+      return dynamic_cast<GlimraGUI::Body *>(show(c, topObject));
+    }
+    int maxFrame() { return window->frameSlider->getTotalMaximum(); }
+    std::shared_ptr<Glimra::Group> top;
+    GlimraGUI::Object *topObject{nullptr};
+};
+
+TEST_F(BodyTest, FrameRangeIsSmallestRowCountAndLastStepWins) {
+  glimra_test::MessageCapture warn(talvix::Atom::Warn); // taken by the body at construction
+  GlimraGUI::Body *a = cube("a");
+  a->resetAnimRange(101, 0.1);
+  EXPECT_EQ(maxFrame(), 100);
+  EXPECT_EQ(window->frameMaxSpinBox->maximum(), 100);
+  EXPECT_DOUBLE_EQ(window->deltaTime, 0.1);
+  EXPECT_EQ(status(), "");
+  a->resetAnimRange(51, 0.1);
+  EXPECT_EQ(maxFrame(), 50);
+  EXPECT_EQ(window->frameMinSpinBox->maximum(), 50);
+  EXPECT_EQ(status(), "Resetting maximal frame number!");
+  window->statusBar()->clearMessage();
+  a->resetAnimRange(201, 0.1);
+  EXPECT_EQ(maxFrame(), 50);
+  EXPECT_EQ(status(), "");
+  // One row (dt 0) leaves the step; another step replaces it with a warning.
+  a->resetAnimRange(201, 0);
+  EXPECT_DOUBLE_EQ(window->deltaTime, 0.1);
+  a->resetAnimRange(201, 0.2);
+  EXPECT_DOUBLE_EQ(window->deltaTime, 0.2);
+  EXPECT_EQ(status(), "dt in HDF5 datas are not the same!");
+  EXPECT_NE(warn.text().find("Resetting maximal frame number!\n"), std::string::npos);
+  EXPECT_NE(warn.text().find("dt in HDF5 datas are not the same!\n"), std::string::npos);
+}
+
+TEST_F(BodyTest, DeletingTheLastBodyResetsTheRange) {
+  GlimraGUI::Body *a = cube("a"), *b = cube("b");
+  a->resetAnimRange(11, 0.1);
+  delete a;
+  EXPECT_EQ(maxFrame(), 10);
+  delete b;
+  EXPECT_EQ(maxFrame(), 0);
+}
+
+struct HueCase {
+    double min, max, value, hue;
+};
+
+class Hue : public BodyTest, public testing::WithParamInterface<HueCase> {};
+
+TEST_P(Hue, ValueMapsBlueToRed) {
+  const HueCase &c = GetParam();
+  top = add<Glimra::Group>("top");
+  topObject = show(top);
+  auto visual = add<Glimra::Cube>("c", top);
+  visual->setMinimalColorValue(c.min);
+  visual->setMaximalColorValue(c.max);
+  visual->setDiffuseColor(-1, 1, 1);
+  auto *body = dynamic_cast<GlimraGUI::DynamicColoredBody *>(show(visual, topObject));
+  auto *material = find<SoMaterial>(body->getObjectSeparator());
+  ASSERT_NE(material, nullptr);
+  float h, s, v;
+  // A negative hue starts at hue 0 until the first value arrives.
+  material->diffuseColor[0].getHSVValue(h, s, v);
+  EXPECT_FLOAT_EQ(h, 0);
+  body->setColor(c.value);
+  material->diffuseColor[0].getHSVValue(h, s, v);
+  EXPECT_NEAR(h, c.hue, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjectModel, Hue,
+                         testing::Values(HueCase{0, 1, -1, 2.0 / 3}, HueCase{0, 1, 2, 0}, HueCase{0, 1, 0.5, 1.0 / 3},
+                                         HueCase{-2, 2, 2, 0},
+                                         // Equal limits: every value takes the minimal value's blue.
+                                         HueCase{1, 1, 5, 2.0 / 3}, HueCase{1, 1, 1, 2.0 / 3}),
+                         [](const testing::TestParamInfo<HueCase> &info) { return std::to_string(info.index); });
+
+// A file with one cube of `rows` rows: x = frame number, alpha = pi/2 from frame 1 on.
+class RigidBodyFile : public ObjectTest {
+  protected:
+    GlimraGUI::RigidBody *open(int rows, bool path) {
+      const std::string file = writePair("bodies", [rows, path, this](const std::shared_ptr<Glimra::Group> &g) {
+        auto c = add<Glimra::Cube>("cube", g);
+        c->setPath(path);
+        return std::function<void()>([c, rows] {
+          for (int i = 0; i < rows; ++i)
+            c->append(std::vector<double>{0.1 * i, double(i), 0, 0, i ? M_PI / 2 : 0, 0, 0, 0});
+        });
+      });
+      top = readPair(file);
+      GlimraGUI::Object *group = show(top);
+      return dynamic_cast<GlimraGUI::RigidBody *>(group->child(0));
+    }
+    SoLineSet *pathLine(GlimraGUI::RigidBody *body) { return find<SoLineSet>(body->getObjectSeparator()); }
+    // The coordinates beside the path's line set.
+    SoCoordinate3 *pathPoints(GlimraGUI::RigidBody *body) {
+      SoSearchAction sa;
+      sa.setNode(pathLine(body));
+      sa.setSearchingAll(true);
+      sa.apply(body->getObjectSeparator());
+      return find<SoCoordinate3>(sa.getPath()->getNodeFromTail(1));
+    }
+    std::shared_ptr<Glimra::Group> top;
+};
+
+TEST_F(RigidBodyFile, PathGrowsAndShrinksWithTheFrame) {
+  GlimraGUI::RigidBody *body = open(10, true);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(window->frameSlider->getTotalMaximum(), 9);
+  EXPECT_NEAR(window->deltaTime, 0.1, 1e-12);
+  const std::pair<unsigned, int> steps[] = {{0, 1}, {5, 6}, {3, 4}, {7, 8}};
+  for (auto [frame, vertices] : steps) {
+    setFrame(frame);
+    ASSERT_EQ(pathLine(body)->numVertices.getNum(), 1);
+    EXPECT_EQ(pathLine(body)->numVertices[0], vertices) << "frame " << frame;
+    auto *points = pathPoints(body);
+    EXPECT_FLOAT_EQ(points->point[vertices - 1][0], vertices - 1);
+  }
+  EXPECT_EQ(body->getBodyTranslation()->translation.getValue()[0], 7);
+  EXPECT_EQ(timeText(), "Time: 0.70000");
+}
+
+TEST_F(RigidBodyFile, InfoTextShowsRadiansAndDegrees) {
+  GlimraGUI::RigidBody *body = open(3, false);
+  setFrame(0);
+  EXPECT_TRUE(body->getInfo().endsWith(
+    "<b>Position:</b> 0, 0, 0<br/><b>Rotation:</b> 0, 0, 0<br/><b>Rotation:</b> 0&deg;, 0&deg;, 0&deg;"))
+    << body->getInfo().toStdString();
+  setFrame(2);
+  EXPECT_TRUE(body->getInfo().contains("<b>Rotation:</b> 1.5708, 0, 0<br/><b>Rotation:</b> 90&deg;, 0&deg;, 0&deg;"))
+    << body->getInfo().toStdString();
+  // Beyond the rows: zeros and the time 0.
+  glimra_test::MessageCapture warn(talvix::Atom::Warn);
+  setFrame(5);
+  EXPECT_EQ(body->getBodyTranslation()->translation.getValue()[0], 0);
+}
+
+TEST_F(ObjectTest, BodyWithoutDataStaysAtItsInitialPose) {
+  auto top = add<Glimra::Group>("top");
+  auto c = add<Glimra::Cube>("c", top);
+  c->setInitialTranslation(1, 2, 3);
+  GlimraGUI::Object *group = show(top);
+  auto *body = dynamic_cast<GlimraGUI::RigidBody *>(group->child(0));
+  EXPECT_EQ(body->update(), 0);
+  EXPECT_EQ(body->getBodyTranslation()->translation.getValue(), SbVec3f(0, 0, 0));
+  EXPECT_EQ(window->frameSlider->getTotalMaximum(), 0);
+}
+
+// Grid lines: start and end points of each line set.
+std::vector<std::pair<SbVec3f, SbVec3f>> gridLines(SoNode *body) {
+  std::vector<std::pair<SbVec3f, SbVec3f>> lines;
+  for (SoCoordinate3 *c : ObjectTest::findAll<SoCoordinate3>(body))
+    if (c->point.getNum() != 6) // not a frame symbol
+      for (int i = 0; i + 1 < c->point.getNum(); i += 2)
+        lines.emplace_back(c->point[i], c->point[i + 1]);
+  return lines;
+}
+
+TEST_F(ObjectTest, GridLinesAndTheSingleLineCase) {
+  auto top = add<Glimra::Group>("top");
+  auto g = add<Glimra::Grid>("grid", top);
+  g->setXSize(4);
+  g->setYSize(2);
+  g->setXNumber(5);
+  g->setYNumber(3);
+  auto single = add<Glimra::Grid>("single", top);
+  single->setXSize(4);
+  single->setYSize(2);
+  single->setXNumber(1);
+  single->setYNumber(1);
+  GlimraGUI::Object *group = show(top);
+  SoSeparator *grid = dynamic_cast<GlimraGUI::RigidBody *>(group->child(0))->getBodySeparator();
+  auto lines = gridLines(grid);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0].first, SbVec3f(-2, 1, 0));
+  EXPECT_EQ(lines[2].second, SbVec3f(2, -1, 0));
+  EXPECT_EQ(lines[3].first, SbVec3f(-2, 1, 0));
+  EXPECT_EQ(lines[7].second, SbVec3f(2, -1, 0));
+  // One line set per grid line, in the grid's own separator (the last child).
+  EXPECT_EQ(findAll<SoLineSet>(grid->getChild(grid->getNumChildren() - 1)).size(), 8u);
+  // A count of 1: one line through the middle in each direction.
+  auto one = gridLines(dynamic_cast<GlimraGUI::RigidBody *>(group->child(1))->getBodySeparator());
+  ASSERT_EQ(one.size(), 2u);
+  EXPECT_EQ(one[0].first, SbVec3f(-2, 0, 0));
+  EXPECT_EQ(one[1].first, SbVec3f(0, 1, 0));
+  for (auto &[a, b] : one)
+    EXPECT_TRUE(std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) && std::isfinite(b[1]));
+}
+
+TEST_F(ObjectTest, FrameSymbolSizesFollowSizeAndScale) {
+  auto top = add<Glimra::Group>("top");
+  auto f = add<Glimra::Frame>("frame", top);
+  f->setSize(2);
+  f->setOffset(1);
+  f->setScaleFactor(3);
+  GlimraGUI::Object *group = show(top);
+  auto *body = dynamic_cast<GlimraGUI::RigidBody *>(group->child(0));
+  std::vector<SoScale *> scales = findAll<SoScale>(body->getBodySeparator());
+  // reference frame, local frame, the body's scale, the shape's frame.
+  ASSERT_EQ(scales.size(), 4u);
+  EXPECT_EQ(scales[0]->scaleFactor.getValue(), SbVec3f(6, 6, 6));
+  EXPECT_EQ(scales[1]->scaleFactor.getValue(), SbVec3f(6, 6, 6));
+  EXPECT_EQ(scales[2]->scaleFactor.getValue(), SbVec3f(3, 3, 3));
+  EXPECT_EQ(scales[3]->scaleFactor.getValue(), SbVec3f(2, 2, 2));
+}
+
+TEST_F(ObjectTest, ArrowRimsFollowTheClampedComplexity) {
+  const std::pair<double, int> cases[] = {{0.2, 101}, {3.0, 501}, {-1.0, 0}};
+  auto top = add<Glimra::Group>("top");
+  GlimraGUI::Object *group = show(top);
+  int i = 0;
+  for (auto [complexity, points] : cases) {
+    GlimraGUI::appSettings->set(GlimraGUI::AppSettings::complexityValue, complexity);
+    auto a = add<Glimra::Arrow>("arrow" + std::to_string(i++), top);
+    a->setType(Glimra::Arrow::toHead);
+    auto *arrow = dynamic_cast<GlimraGUI::Arrow *>(show(a, group));
+    auto *rim = find<SoCoordinate3>(arrow->getOutLineSeparator());
+    ASSERT_NE(rim, nullptr);
+    EXPECT_EQ(rim->point.getNum(), points) << complexity;
+  }
+}
+
+}

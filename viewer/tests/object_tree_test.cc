@@ -1,0 +1,126 @@
+// The object tree of the main window on the circle example: highlight of the selection, the
+// hosted mode, expand flags, the context menu repeated on the selection, "New file...".
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
+#include "viewer/group.h"
+#include "viewer/object.h"
+#include "viewer/property_dialog.h"
+#include "viewer/tests/window_fixture.h"
+#include "visualisation/group.h"
+
+namespace {
+
+using GlimraGUI::MainWindow;
+using GlimraGUI::Object;
+using glimra_test::WindowTest;
+
+class TreeTest : public WindowTest {
+  protected:
+    void SetUp() override {
+      make({circleFile()});
+      showWindow();
+      QTreeWidgetItem *top = window->objectTree->topLevelItem(0);
+      cube = dynamic_cast<Object *>(top->child(0));
+      vectors = dynamic_cast<Object *>(top->child(1));
+      arrow = dynamic_cast<Object *>(vectors->child(0));
+      ASSERT_TRUE(cube && vectors && arrow);
+    }
+    QAction *outline(Object *o) {
+      for (QAction *a : o->getProperties()->getActions())
+        if (a->objectName() == "Body::outLine")
+          return a;
+      return nullptr;
+    }
+    Object *cube, *vectors, *arrow;
+};
+
+TEST_F(TreeTest, StandaloneSelectionIsHighlighted) {
+  cube->setSelected(true);
+  arrow->setSelected(true);
+  EXPECT_TRUE(cube->getHighlight());
+  EXPECT_TRUE(arrow->getHighlight());
+  window->objectTree->clearSelection();
+  arrow->setSelected(true);
+  EXPECT_FALSE(cube->getHighlight());
+  EXPECT_TRUE(arrow->getHighlight());
+  window->highlightObject(static_cast<Object *>(nullptr));
+  EXPECT_FALSE(arrow->getHighlight());
+  EXPECT_TRUE(arrow->isSelected()); // the selection is not touched
+}
+
+TEST_F(TreeTest, HostedWindowLeavesTheHighlightToTheHost) {
+  std::vector<std::string> selected;
+  QObject::connect(window.get(), &MainWindow::objectSelected,
+                   [&selected](std::string, Object *o) { selected.push_back(o ? o->text(0).toStdString() : "-"); });
+  cube->setSelected(true);
+  EXPECT_FALSE(cube->getHighlight());
+  window->objectTree->setCurrentItem(cube);
+  window->objectListClicked();
+  EXPECT_EQ(selected, std::vector<std::string>{"cube"});
+  window->highlightObject(cube);
+  EXPECT_TRUE(cube->getHighlight());
+  window->highlightObject(std::string());
+  EXPECT_FALSE(cube->getHighlight());
+}
+
+TEST_F(TreeTest, ExpandAndCollapseReachTheModel) {
+  auto model = std::dynamic_pointer_cast<Glimra::Group>(vectors->getVisualObject());
+  ASSERT_TRUE(model);
+  vectors->setExpanded(false);
+  EXPECT_FALSE(model->getExpand());
+  vectors->setExpanded(true);
+  EXPECT_TRUE(model->getExpand());
+  window->expandToDepth(window->objectTree->invisibleRootItem(), 0); // key 1: the files only
+  EXPECT_FALSE(window->objectTree->topLevelItem(0)->isExpanded());
+  EXPECT_FALSE(model->getExpand());
+  window->expandToDepth(window->objectTree->invisibleRootItem(), 1); // key 2
+  EXPECT_TRUE(window->objectTree->topLevelItem(0)->isExpanded());
+  EXPECT_FALSE(vectors->isExpanded());
+}
+
+// A checkable entry chosen in the current object's menu flips it on every selected object.
+TEST_F(TreeTest, ContextMenuEntryIsRepeatedOnTheSelection) {
+  ASSERT_TRUE(outline(cube) && outline(arrow));
+  bool cubeBefore = outline(cube)->isChecked(), arrowBefore = outline(arrow)->isChecked();
+  cube->setSelected(true);
+  arrow->setSelected(true);
+  window->objectTree->setCurrentItem(cube, 0, QItemSelectionModel::NoUpdate);
+  auto *extra = new QAction("extra");
+  QPointer<QAction> extraAlive(extra);
+  glimra_test::whenShown<QMenu>([this](QMenu *menu) {
+    menu->setActiveAction(outline(cube));
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  window->execPropertyMenu({extra});
+  EXPECT_NE(outline(cube)->isChecked(), cubeBefore);
+  EXPECT_NE(outline(arrow)->isChecked(), arrowBefore);
+  EXPECT_TRUE(extraAlive.isNull()); // handed over and gone
+}
+
+TEST_F(TreeTest, DoubleClickOpensTheDialogOnlyWithoutHost) {
+  emit window->objectTree->itemDoubleClicked(cube, 0);
+  EXPECT_TRUE(cube->getProperties()->isVisible());
+  cube->getProperties()->close();
+  QObject::connect(window.get(), &MainWindow::objectDoubleClicked, [](std::string, Object *) {});
+  emit window->objectTree->itemDoubleClicked(arrow, 0);
+  EXPECT_FALSE(arrow->getProperties()->isVisible());
+}
+
+// The new file's group is named after the stem, whatever characters it holds.
+TEST_F(TreeTest, NewFileEscapesTheName) {
+  std::string path = dir / "a&b<c.glmrx";
+  glimra_test::whenShown<QFileDialog>([path](QFileDialog *dialog) {
+    dialog->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  window->newFileDialog();
+  ASSERT_EQ(window->objectTree->topLevelItemCount(), 2);
+  auto *group = dynamic_cast<Object *>(window->objectTree->topLevelItem(1));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->getVisualObject()->getName(), "a&b<c");
+  auto result = jorvak_test::run("xmllint", {"--noout", "--schema", GLIMRA_SCHEMA, path});
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+}
