@@ -309,7 +309,8 @@ TEST_F(JointConstraintTest, NewtonLimits) {
       EXPECT_NE(warnings->str().find(")!\nAnyway, continuing integration...\n"), std::string::npos) << warnings->str();
     }
   }
-  // A closure that keeps failing warns once and stops the run after the bound, located.
+  // A closure that keeps failing warns once; when it succeeds again the count of the failures
+  // follows, and after the bound of failures in a row the run stops, located.
   {
     warnings->str("");
     SliderCrank m(VecV({-1.5, 1.0}));
@@ -318,16 +319,38 @@ TEST_F(JointConstraintTest, NewtonLimits) {
     m.joint->setMaximumFailedClosuresInARow(4);
     m.sys->initialize();
     m.sys->evalz0();
-    for (int i = 1; i <= 3; ++i) {
-      at(*m.sys, 0.25 * i);
-      EXPECT_EQ(errorOf([&] { m.coupler->evalGeneralizedPosition(); }), "") << i;
-    }
+    auto failThreeTimes = [&] {
+      for (int i = 1; i <= 3; ++i) {
+        at(*m.sys, 0.25 * i);
+        EXPECT_EQ(errorOf([&] { m.coupler->evalGeneralizedPosition(); }), "") << i;
+      }
+    };
+    failThreeTimes();
+    // From the positions of a converged closure of the same crank it succeeds without an
+    // iteration.
+    SliderCrank exact(VecV({-1.5, 1.0}));
+    exact.sys->initialize();
+    exact.sys->evalz0();
+    at(*exact.sys, 0);
+    exact.coupler->evalGeneralizedPosition();
+    exact.sys->updateInternalState();
+    const talvix::Vec closed = exact.sys->getInternalState();
+    m.sys->setInternalState(closed);
+    at(*m.sys, 0.875);
+    EXPECT_EQ(errorOf([&] { m.coupler->evalGeneralizedPosition(); }), "");
+    EXPECT_NE(warnings->str().find("The update of state dependent variables of JointConstraint " + m.joint->getPath() +
+                                   " failed 3 times in a row before it succeeded again (t=0.875).\n"),
+              std::string::npos)
+        << warnings->str();
+    m.sys->setInternalState(talvix::Vec({-1.5, 1.0}));
+    failThreeTimes();
     at(*m.sys, 1);
     const std::string error = errorOf([&] { m.coupler->evalGeneralizedPosition(); });
     EXPECT_EQ(error.rfind("Solving dependent variables failed 4 times in a row (the last at t=1, info=", 0), 0u) << error;
-    const std::string w = warnings->str();
-    EXPECT_EQ(w.find("Error in JointConstraint"), w.rfind("Error in JointConstraint")) << w;
-    EXPECT_EQ(w.find("Anyway"), w.rfind("Anyway")) << w;
+    // One warning per row of failures: two rows.
+    const std::string w = warnings->str(), first = "Error in JointConstraint";
+    EXPECT_NE(w.find(first, w.find(first) + 1), std::string::npos) << w;
+    EXPECT_EQ(w.find(first, w.find(first, w.find(first) + 1) + 1), std::string::npos) << w;
   }
   // Within the limits nothing is written; the Jacobians of index 1 are left alone.
   warnings->str("");
