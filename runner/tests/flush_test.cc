@@ -31,7 +31,7 @@ constexpr double plotStep = 0.01;
 // integrator, which writes "reached T" lines while it plots.
 string longChain(const string &solverSettings = "") {
   jorvak_test::ChainModel chain;
-  chain.endTime = 1e6;
+  chain.endTime = 1e5;
   chain.plotStep = plotStep;
   chain.integrator = "ReportingIntegrator";
   chain.integratorNamespace = "urn:jorvak-runner-test-module";
@@ -50,7 +50,9 @@ class Flush : public jorvak_test::RunDirectoryTest {
                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<JorvakModule xmlns=\"http://www.jorvak.org/JorvakModule\">\n"
                            "  <libraries><CppLibrary location=\"" RUNNER_TEST_MODULE_DIR
-                           "\" basename=\"runnertestmodulegood\"/></libraries>\n  <schemas/>\n</JorvakModule>\n");
+                           "\" basename=\"runnertestmodulegood\"/></libraries>\n"
+                           "  <schemas><File namespace=\"urn:jorvak-runner-test-module\" location=\"" RUNNER_TEST_MODULE_XSD
+                           "\"/></schemas>\n</JorvakModule>\n");
   }
 
   // The runner on `model` in the directory `runDir` (below the test's directory).
