@@ -32,7 +32,15 @@ std::atomic<unsigned long> embedGeneration{0};
 
 // Per thread (one document is used by one thread at a time): the document the memo is of,
 // the state it was made in, and per parent the last element of each name asked for.
+// Documents may still be released after the thread's memo was destroyed (by the
+// destructors of statics at exit): the state says whether the memo may be used.
+enum class MemoState : unsigned char { unused, alive, destroyed };
+thread_local MemoState memoState = MemoState::unused;
 struct Memo {
+    Memo() { memoState = MemoState::alive; }
+    ~Memo() { memoState = MemoState::destroyed; }
+    Memo(const Memo &) = delete;
+    Memo &operator=(const Memo &) = delete;
     const DOMDocument *document = nullptr;
     int changes = 0;
     unsigned long generation = 0;
@@ -73,12 +81,18 @@ Position count(const DOMElement *e, const Last *last) {
 
 } // namespace
 
-void embedCountsChanged() { embedGeneration.fetch_add(1, std::memory_order_relaxed); }
+void embedCountsChanged() {
+  embedGeneration.fetch_add(1, std::memory_order_relaxed);
+  // This thread's memo is stale: its memory goes now, not with the next question (a
+  // released document would otherwise leave it behind, one entry per parent).
+  if (memoState == MemoState::alive && !memo.byParent.empty())
+    std::unordered_map<const DOMNode *, std::vector<Last>>().swap(memo.byParent);
+}
 
 int xpathPosition(const DOMElement *e) {
   const DOMDocument *doc = e->getOwnerDocument();
   int changes = 0;
-  if (!structureCount(doc, changes))
+  if (memoState == MemoState::destroyed || !structureCount(doc, changes))
     return count(e, nullptr).pos;
   const unsigned long generation = embedGeneration.load(std::memory_order_relaxed);
   if (memo.document != doc || memo.changes != changes || memo.generation != generation) {

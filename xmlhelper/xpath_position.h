@@ -19,7 +19,8 @@ namespace Plexary::Detail {
 int xpathPosition(const xercesc::DOMElement *e);
 
 // To be called whenever an embed XPath count may have changed, or location data was
-// freed: the remembered positions are then no longer trusted.
+// freed: the remembered positions are then no longer trusted, and this thread's are
+// released.
 void embedCountsChanged();
 
 } // namespace Plexary::Detail
