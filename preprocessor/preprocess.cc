@@ -248,7 +248,11 @@ bool Preprocess::preprocessElement(DOMElement *e, const vector<int> &location) {
     // An Embed stands for the count elements it expanded to, anything else for itself.
     childLocation[0] += count == -1 ? 1 : count;
     revalidated = revalidated || r;
-    if (revalidated)
+    // A revalidation by this child replaced the document's elements: the next one is found
+    // again by its location. Otherwise `next` is of the current document (found again
+    // after an earlier revalidation), and locating every later sibling from the first one
+    // would make a long list quadratic.
+    if (r)
       child = next ? wrapDocument(document.get())->locateElement(childLocation) : nullptr;
     else
       child = next;

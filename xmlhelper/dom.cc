@@ -15,6 +15,7 @@
 #include <xercesc/util/XMLNetAccessor.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include "xmlhelper/this_line_location.h"
+#include "xmlhelper/xpath_position.h"
 
 using namespace xercesc;
 namespace bfs = boost::filesystem;
@@ -259,9 +260,12 @@ void addEmbedData(DOMElement *me, const std::string &key, const std::string &val
     map = newMap.release();
   }
   (*map)[key] = value;
+  if (key == "Plexary_EmbedXPathCount")
+    embedCountsChanged();
 }
 
 void setEmbedDataMap(DOMNode *n, const EmbedDataMap &map) {
+  embedCountsChanged();
   if (auto *existing = embedDataOf(n)) {
     *existing = map;
     return;
@@ -337,16 +341,6 @@ std::string getRootXPathExpression(const DOMElement *e0) {
   const DOMElement *e = e0;
   while (true) {
     const FQN tag = getTagName(e);
-    int pos = 1;
-    for (const DOMElement *s = e->getPreviousElementSibling(); s; s = s->getPreviousElementSibling()) {
-      const int sCount = getEmbedInt(s, "Plexary_EmbedXPathCount");
-      if (sCount > 0) {
-        pos = sCount + 1;
-        break;
-      }
-      if (getTagName(s) == tag)
-        ++pos;
-    }
     const int k = getEmbedInt(e, "Plexary_EmbedXPathCount");
     if (e == root || !getEmbedData(e, "Plexary_OriginalFilename").empty()) {
       std::string prefix = xpathStep(tag, 1);
@@ -354,7 +348,7 @@ std::string getRootXPathExpression(const DOMElement *e0) {
         prefix = xpathStep(PLEXARY % "Embed", 1) + prefix;
       return prefix + xpath;
     }
-    std::string prefix = xpathStep(tag, k > 0 ? 1 : pos);
+    std::string prefix = xpathStep(tag, k > 0 ? 1 : xpathPosition(e));
     if (k > 0)
       prefix = xpathStep(PLEXARY % "Embed", k) + prefix;
     xpath = prefix + xpath;
@@ -688,6 +682,8 @@ void UserDataHandler::handle(DOMOperationType operation, const XMLCh *const key,
   }
   if (isEmbedData) {
     if (operation == NODE_DELETED) {
+      // The node is gone: a later node may take its address.
+      Detail::embedCountsChanged();
       delete static_cast<EmbedDataMap *>(data);
       return;
     }

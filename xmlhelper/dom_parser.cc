@@ -553,10 +553,11 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   std::shared_ptr<DOMParser> parser = wrapDocument(doc)->getParser();
   std::shared_ptr<DOMLSSerializer> ser = serializeHelper();
   std::unique_ptr<XMLCh, void (*)(XMLCh *)> data(nullptr, &X::releaseXMLCh);
-  {
-    TemporarilyConvertEmbedDataToEmbedPI addPIs(doc, blankTextRemover(parser));
-    data.reset(xercesCall("Serializing the document to memory failed", [&] { return ser->writeToString(doc); }));
-  }
+  // The instructions stay until the new elements are imported: Xerces-C keeps the text
+  // buffers of released nodes for reuse and searches all of them for each new text node,
+  // so that releasing one instruction per element first would make the import quadratic.
+  TemporarilyConvertEmbedDataToEmbedPI addPIs(doc, blankTextRemover(parser));
+  data.reset(xercesCall("Serializing the document to memory failed", [&] { return ser->writeToString(doc); }));
   if (!data)
     throw std::runtime_error("Serializing the document to memory failed.");
 

@@ -221,41 +221,38 @@ void DynamicSystemSolver::flattenTree() {
   buildListOfDynamicSystems(dynamicSystemList);
   clearElementLists();
 
-  // New names are made of the kind and a number only: plain HDF5 and file names.
-  for (size_t i = 0; i < frmList.size(); ++i) {
-    frmList[i]->setName("Frame_" + to_string(i));
-    addFrame(frmList[i]);
-  }
-  for (size_t i = 0; i < cntList.size(); ++i) {
-    cntList[i]->setName("Contour_" + to_string(i));
-    addContour(cntList[i]);
-  }
-  for (size_t i = 0; i < lnkList.size(); ++i) {
-    lnkList[i]->setName("Link_" + to_string(i));
-    addLink(lnkList[i]);
-  }
-  for (size_t i = 0; i < crtList.size(); ++i) {
-    crtList[i]->setName("Constraint_" + to_string(i));
-    addConstraint(crtList[i]);
-  }
-  for (size_t i = 0; i < iklnkList.size(); ++i) {
-    iklnkList[i]->setName("InverseKinetic_" + to_string(i));
-    addInverseKineticsLink(iklnkList[i]);
-  }
-  for (size_t i = 0; i < obsrvList.size(); ++i) {
-    obsrvList[i]->setName("Observer_" + to_string(i));
-    addObserver(obsrvList[i]);
-  }
+  // New names are made of the kind and a number only: plain HDF5 and file names. Every
+  // element is renamed before any is added: a rename marks the name indexes of the
+  // element's parent out of date, and a rename between two additions would rebuild them
+  // for each addition.
+  auto renameAll = [](auto &list, const char *prefix) {
+    for (size_t i = 0; i < list.size(); ++i) list[i]->setName(prefix + to_string(i));
+  };
+  renameAll(frmList, "Frame_");
+  renameAll(cntList, "Contour_");
+  renameAll(lnkList, "Link_");
+  renameAll(crtList, "Constraint_");
+  renameAll(iklnkList, "InverseKinetic_");
+  renameAll(obsrvList, "Observer_");
+  for (Frame *frm : frmList) addFrame(frm);
+  for (Contour *cnt : cntList) addContour(cnt);
+  for (Link *lnk : lnkList) addLink(lnk);
+  for (Constraint *crt : crtList) addConstraint(crt);
+  for (Link *lnk : iklnkList) addInverseKineticsLink(lnk);
+  for (Observer *obsrv : obsrvList) addObserver(obsrv);
 
   // Dependencies among objects and constraints, kept as adjacency lists in both
   // directions (ascending, without repeats).
   const int n = static_cast<int>(eleList.size());
+  unordered_map<const Element *, int> indexOf;
+  indexOf.reserve(eleList.size());
+  for (int i = n - 1; i >= 0; --i) indexOf[eleList[i]] = i;  // the first entry of an element
   vector<vector<int>> adjacency(n);
   for (int i = 0; i < n; ++i)
     for (Element *d : eleList[i]->getDependencies()) {
-      auto it = find(eleList.begin(), eleList.end(), d);
-      if (it == eleList.end()) continue;
-      const int k = static_cast<int>(it - eleList.begin());
+      auto it = indexOf.find(d);
+      if (it == indexOf.end()) continue;
+      const int k = it->second;
       adjacency[i].push_back(k);
       adjacency[k].push_back(i);
     }
@@ -264,7 +261,9 @@ void DynamicSystemSolver::flattenTree() {
     list.erase(unique(list.begin(), list.end()), list.end());
   }
 
+  // The objects are renamed here too before they are added, for the same reason.
   vector<Graph *> graphs;
+  vector<Object *> absolute;
   vector<bool> visited(n, false);
   for (int i = 0; i < n; ++i) {
     if (!adjacency[i].empty()) {
@@ -275,9 +274,10 @@ void DynamicSystemSolver::flattenTree() {
       }
     } else if (auto *obj = dynamic_cast<Object *>(eleList[i])) {
       obj->setName("Object_absolute_" + to_string(i));
-      addObject(obj);
+      absolute.push_back(obj);
     }
   }
+  for (auto *obj : absolute) addObject(obj);
   for (auto *graph : graphs) addGroup(graph);
 }
 

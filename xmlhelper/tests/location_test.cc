@@ -1,6 +1,9 @@
 #include "xmlhelper/tests/test_util.h"
 #include "xmlhelper/this_line_location.h"
 
+#include <functional>
+#include <vector>
+
 using namespace Plexary;
 using namespace xercesc;
 using namespace XMLHelperTest;
@@ -164,6 +167,69 @@ TEST_F(LocationTest, RootXPathExpressions) {
   EXPECT_EQ(wrapElement(h)->getRootXPathExpression(), "/{" + n + "}g[1]/{" + n + "}h[1]");
   wrapElement(r)->setEmbedXPathCount(1);
   EXPECT_EQ(wrapElement(r)->getRootXPathExpression(), pv + "Embed[1]/{" + n + "}r[1]");
+}
+
+// The positions of XPath steps are remembered along a walk over siblings: each change of
+// the document or of an embed XPath count between two questions must show in the answers,
+// whichever order the siblings are asked for in.
+TEST_F(LocationTest, XPathPositionsFollowChangesOfTheDocument) {
+  auto doc = parse("<r xmlns='" + n + "'><a/><b/><a/><a/><b/></r>");
+  DOMElement *r = doc->getDocumentElement();
+  auto element = [&](const char *name) { return Detail::createElement(doc.get(), N % name); };
+  struct Step {
+    const char *change;
+    std::function<void()> apply;
+    std::vector<std::string> steps; // of the children in document order, after the change
+  } steps[] = {
+      {"none", [] {}, {"a[1]", "b[1]", "a[2]", "a[3]", "b[2]"}},
+      {"an element inserted first", [&] { r->insertBefore(element("a"), r->getFirstChild()); },
+       {"a[1]", "a[2]", "b[1]", "a[3]", "a[4]", "b[2]"}},
+      {"the first element removed", [&] { r->removeChild(r->getFirstElementChild())->release(); },
+       {"a[1]", "b[1]", "a[2]", "a[3]", "b[2]"}},
+      {"an element appended", [&] { r->appendChild(element("b")); }, {"a[1]", "b[1]", "a[2]", "a[3]", "b[2]", "b[3]"}},
+      {"the second element replaced an Embed", [&] { wrapElement(nth(r, 2))->setEmbedXPathCount(2); },
+       {"a[1]", "Embed[2]/b[1]", "a[3]", "a[3]", "b[3]", "b[3]"}},
+      {"its count changed", [&] { wrapElement(nth(r, 2))->setEmbedXPathCount(5); },
+       {"a[1]", "Embed[5]/b[1]", "a[6]", "a[6]", "b[6]", "b[6]"}},
+      {"a copy of the document's elements", [&] { r->appendChild(nth(r, 1)->cloneNode(true)); },
+       {"a[1]", "Embed[5]/b[1]", "a[6]", "a[6]", "b[6]", "b[6]", "a[6]"}},
+  };
+  for (const Step &step : steps) {
+    step.apply();
+    std::vector<DOMElement *> children;
+    for (DOMElement *c = r->getFirstElementChild(); c; c = c->getNextElementSibling())
+      children.push_back(c);
+    ASSERT_EQ(children.size(), step.steps.size()) << step.change;
+    auto expected = [&](size_t i) {
+      std::string s = step.steps[i];
+      const bool embed = s.compare(0, 6, "Embed[") == 0;
+      std::string own = embed ? s.substr(s.find('/') + 1) : s;
+      return "/{" + n + "}r[1]" + (embed ? pv + s.substr(0, s.find('/')) : "") + "/{" + n + "}" + own;
+    };
+    // In document order, backwards, and each one twice.
+    for (size_t i = 0; i < children.size(); ++i)
+      EXPECT_EQ(wrapElement(children[i])->getRootXPathExpression(), expected(i)) << step.change << ", child " << i + 1;
+    for (size_t i = children.size(); i-- > 0;)
+      for (int twice = 0; twice < 2; ++twice)
+        EXPECT_EQ(wrapElement(children[i])->getRootXPathExpression(), expected(i)) << step.change << ", backwards, child " << i + 1;
+  }
+}
+
+// Two documents asked in turn, the second parsed where the first was released: each
+// answer is of its own document.
+TEST_F(LocationTest, XPathPositionsOfDocumentsInTurn) {
+  auto one = parse("<r xmlns='" + n + "'><a/><a/><a/></r>", "one.xml");
+  auto two = parse("<r xmlns='" + n + "'><b/><a/><a/></r>", "two.xml");
+  const std::string root = "/{" + n + "}r[1]/{" + n + "}";
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(wrapElement(nth(one->getDocumentElement(), 3))->getRootXPathExpression(), root + "a[3]");
+    EXPECT_EQ(wrapElement(nth(two->getDocumentElement(), 3))->getRootXPathExpression(), root + "a[2]");
+  }
+  for (int again = 0; again < 3; ++again) {
+    one.reset();
+    one = parse(again % 2 ? "<r xmlns='" + n + "'><a/><a/><a/></r>" : "<r xmlns='" + n + "'><b/><b/><a/></r>", "one.xml");
+    EXPECT_EQ(wrapElement(nth(one->getDocumentElement(), 3))->getRootXPathExpression(), root + (again % 2 ? "a[3]" : "a[1]"));
+  }
 }
 
 TEST_F(LocationTest, ProcessingInstructionForm) {

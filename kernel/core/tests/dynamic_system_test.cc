@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/bodies/frame.h"
 #include "kernel/contours/contour.h"
@@ -118,6 +119,31 @@ TEST(DynamicSystemTest, LookUpsFollowRenamedChildren) {
   EXPECT_EQ(sys.getFrame("J"), sys.getFrameI());
   EXPECT_EQ(sys.getFrame("I", false), nullptr);
   EXPECT_EQ(sys.getObject("C"), a);
+}
+
+// A child renamed into the name of a sibling of its kind: the first of the two in the list
+// answers for the name, as a search of the list would; renamed again, each is found by
+// its own name. Renames between additions leave every child findable.
+TEST(DynamicSystemTest, RenamesIntoTakenNamesAndBetweenAdditions) {
+  DynamicSystem sys("S");
+  auto *a = new SizedObject("A", 1, 1), *b = new SizedObject("B", 1, 1);
+  sys.addObject(a);
+  sys.addObject(b);
+  b->setName("A");
+  EXPECT_EQ(sys.getObject("A"), a);
+  EXPECT_EQ(sys.getObject("B", false), nullptr);
+  a->setName("C");
+  EXPECT_EQ(sys.getObject("A"), b);
+  EXPECT_EQ(sys.getObject("C"), a);
+  std::vector<SizedObject *> added;
+  for (int i = 0; i < 50; ++i) {
+    added.push_back(new SizedObject("N" + std::to_string(i), 1, 1));
+    sys.addObject(added.back());
+    added.front()->setName("first" + std::to_string(i));
+  }
+  EXPECT_EQ(sys.getObject("first49"), added.front());
+  for (size_t i = 1; i < added.size(); ++i)
+    EXPECT_EQ(sys.getObject("N" + std::to_string(i)), added[i]);
 }
 
 TEST(DynamicSystemTest, LookUpsWithAndWithoutCheck) {

@@ -14,6 +14,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/graph.h"
+#include "kernel/core/group.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/solver.h"
@@ -119,6 +120,36 @@ TEST_F(SystemSolverTest, ReverseListedDependencyFormsOneGraphInLevelOrder) {
   EXPECT_EQ(readFile("statetable.asc"), expected);
   sys->writeStateTable("again.asc");
   EXPECT_EQ(readFile("again.asc"), expected);
+}
+
+// Flattening renames every element and adds it to the solver again: each one is then found
+// by its new name and none by its old one, wherever in the tree it stood (a name index
+// that missed a rename would give a stale answer or refuse an addition).
+TEST_F(SystemSolverTest, FlatteningFindsEveryElementByItsNewName) {
+  auto sys = makeSystem();
+  auto *group = new Group("G");
+  std::vector<Object *> objects;
+  for (int i = 0; i < 4; ++i) {
+    objects.push_back(new SizedObject("A" + std::to_string(i), 1, 1));
+    sys->addObject(objects.back());
+    objects.push_back(new SizedObject("B" + std::to_string(i), 1, 1));
+    group->addObject(objects.back());
+  }
+  sys->addGroup(group);
+  sys->initialize();
+  ASSERT_EQ(sys->getObjects().size(), objects.size());
+  for (Object *obj : sys->getObjects()) {
+    EXPECT_EQ(obj->getName().rfind("Object_absolute_", 0), 0u) << obj->getName();
+    EXPECT_EQ(sys->getObject(obj->getName(), false), obj);
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(sys->getObject("A" + std::to_string(i), false), nullptr);
+    EXPECT_EQ(sys->getObject("B" + std::to_string(i), false), nullptr);
+  }
+  ASSERT_FALSE(sys->getFrames().empty());
+  for (Frame *frm : sys->getFrames())
+    EXPECT_EQ(sys->getFrame(frm->getName(), false), frm);
+  EXPECT_EQ(sys->getFrame("I", false), nullptr);
 }
 
 // A constraint joining two objects puts both in one graph; it keeps its own place.

@@ -1,0 +1,121 @@
+#include "xmlhelper/xpath_position.h"
+
+#include "xmlhelper/dom.h"
+
+#include <atomic>
+#include <unordered_map>
+#include <vector>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+using namespace xercesc;
+
+namespace Plexary::Detail {
+
+namespace {
+
+struct Position {
+    int pos;
+    bool fromEmbed; // taken from the count of the nearest preceding Embed replacement
+};
+
+struct Last {
+    const DOMElement *element;
+    Position position;
+};
+
+// Bumped by every change of an embed XPath count and every release of location data, in
+// any thread: a memo made before is stale.
+std::atomic<unsigned long> embedGeneration{0};
+
+// Per thread (one document is used by one thread at a time): the document the memo is of,
+// the state it was made in, and per parent the last element of each name asked for.
+// Documents may still be released after the thread's memo was destroyed (by the
+// destructors of statics at exit): the state says whether the memo may be used.
+enum class MemoState : unsigned char { unused, alive, destroyed };
+thread_local MemoState memoState = MemoState::unused;
+struct Memo {
+    Memo() { memoState = MemoState::alive; }
+    ~Memo() { memoState = MemoState::destroyed; }
+    Memo(const Memo &) = delete;
+    Memo &operator=(const Memo &) = delete;
+    const DOMDocument *document = nullptr;
+    int changes = 0;
+    unsigned long generation = 0;
+    std::unordered_map<const DOMNode *, std::vector<Last>> byParent;
+};
+thread_local Memo memo;
+
+// Xerces-C counts every insertion and removal of a node in its document; a document of
+// another implementation is never remembered.
+bool structureCount(const DOMDocument *doc, int &changes) {
+  const auto *impl = dynamic_cast<const DOMDocumentImpl *>(doc);
+  if (!impl)
+    return false;
+  changes = impl->changes();
+  return true;
+}
+
+bool sameName(const DOMElement *a, const DOMElement *b) {
+  return XMLString::equals(a->getLocalName(), b->getLocalName()) &&
+         XMLString::equals(a->getNamespaceURI(), b->getNamespaceURI());
+}
+
+// The rule itself, walking back until a remembered sibling of the same name (last, may be
+// null) or an Embed replacement.
+Position count(const DOMElement *e, const Last *last) {
+  int same = 0;
+  for (const DOMElement *s = e->getPreviousElementSibling(); s; s = s->getPreviousElementSibling()) {
+    const int k = getEmbedInt(s, "Plexary_EmbedXPathCount");
+    if (k > 0)
+      return {k + 1, true};
+    if (last && s == last->element)
+      return last->position.fromEmbed ? last->position : Position{last->position.pos + 1 + same, false};
+    if (sameName(s, e))
+      ++same;
+  }
+  return {1 + same, false};
+}
+
+} // namespace
+
+void embedCountsChanged() {
+  embedGeneration.fetch_add(1, std::memory_order_relaxed);
+  // This thread's memo is stale: its memory goes now, not with the next question (a
+  // released document would otherwise leave it behind, one entry per parent).
+  if (memoState == MemoState::alive && !memo.byParent.empty())
+    std::unordered_map<const DOMNode *, std::vector<Last>>().swap(memo.byParent);
+}
+
+int xpathPosition(const DOMElement *e) {
+  const DOMDocument *doc = e->getOwnerDocument();
+  int changes = 0;
+  if (memoState == MemoState::destroyed || !structureCount(doc, changes))
+    return count(e, nullptr).pos;
+  const unsigned long generation = embedGeneration.load(std::memory_order_relaxed);
+  if (memo.document != doc || memo.changes != changes || memo.generation != generation) {
+    memo.byParent.clear();
+    memo.document = doc;
+    memo.changes = changes;
+    memo.generation = generation;
+  }
+  std::vector<Last> &lasts = memo.byParent[e->getParentNode()];
+  Last *last = nullptr;
+  for (Last &l : lasts)
+    if (sameName(l.element, e)) {
+      last = &l;
+      break;
+    }
+  if (last && last->element == e)
+    return last->position.pos;
+  const Position p = count(e, last);
+  if (last)
+    *last = {e, p};
+  else
+    lasts.push_back({e, p});
+  return p.pos;
+}
+
+} // namespace Plexary::Detail
