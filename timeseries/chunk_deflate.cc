@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -118,7 +119,8 @@ bool extendLocked(ChunkTarget &target, hsize_t rows) {
 bool storeLocked(ChunkJob &job) {
   ChunkTarget &target = *job.target;
   return (target.extent >= job.rowsAfter || extendLocked(target, job.rowsAfter)) &&
-         storeChunk(target.dataset, job.firstRow, job.raw.data(), job.raw.size(), job.packed.data(), job.packedSize);
+         storeChunk(target.dataset, job.firstRow, job.level, job.raw.data(), job.raw.size(), job.packed.data(),
+                    job.packedSize);
 }
 
 // Compresses the job's chunk and stores it, unless that is left to the owner.
@@ -168,10 +170,11 @@ bool setExtent(ChunkTarget &target, hsize_t rows) {
   return set;
 }
 
-bool storeChunk(hid_t dataset, hsize_t firstRow, const void *raw, std::size_t rawSize, const void *packed,
+bool storeChunk(hid_t dataset, hsize_t firstRow, int level, const void *raw, std::size_t rawSize, const void *packed,
                 std::size_t packedSize) {
   const hsize_t offset[2] = {firstRow, 0};
-  return packedSize == 0 ? H5Dwrite_chunk(dataset, H5P_DEFAULT, 1, offset, rawSize, raw) >= 0
+  const std::uint32_t rawMask = level > 0 ? 1 : 0; // the deflate filter skipped, or none to skip
+  return packedSize == 0 ? H5Dwrite_chunk(dataset, H5P_DEFAULT, rawMask, offset, rawSize, raw) >= 0
                          : H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, offset, packedSize, packed) >= 0;
 }
 
@@ -184,6 +187,8 @@ std::size_t deflateBound(std::size_t bytes) {
 }
 
 std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigned char *out, std::size_t capacity) {
+  if (level <= 0)
+    return 0;
   thread_local Deflater deflater;
   return deflater.compress(data, bytes, level, out, capacity);
 }

@@ -5,7 +5,10 @@
 // compression workers that do it off the appending thread.
 //
 // Which series: a compressed time series whose row cache is a whole number of chunks (the
-// kernel's 100/100) deflates its chunks itself and stores them with H5Dwrite_chunk. The bytes
+// kernel's 100/100) deflates its chunks itself and stores them with H5Dwrite_chunk; a series
+// without any filter and such a cache stores its chunks the same way, as they are (level 0:
+// nothing to compress, the bytes HDF5 would store), so that neither makes the appending thread
+// pass its blocks through HDF5's chunk cache. The bytes
 // are a zlib stream at the series' level, which HDF5's deflate filter reads as its own:
 // libdeflate's where the build found it (faster at the same level), else zlib's with HDF5's
 // stream settings (then the very bytes of HDF5's filter). Either way the rows read back are
@@ -53,7 +56,8 @@ std::size_t deflateBound(std::size_t bytes);
 
 // Compresses `bytes` bytes at `data` at `level` (1 … 9) into out[0 .. capacity); returns the
 // compressed size, or 0 when compression failed or the result did not fit (the caller then stores
-// the chunk unfiltered, as HDF5 does when its optional deflate filter fails).
+// the chunk unfiltered, as HDF5 does when its optional deflate filter fails). Level 0 (a series
+// without filter) compresses nothing and returns 0.
 std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigned char *out, std::size_t capacity);
 
 class CompressionPool;
@@ -67,9 +71,10 @@ constexpr int maxCompressionWorkers = 4;
 bool workersStoreChunks();
 
 // H5Dwrite_chunk of the chunk that starts at `firstRow`: its `packedSize` deflated bytes, or
-// where compression failed (packedSize 0) its `rawSize` bytes unfiltered, with the deflate filter's
-// bit in the mask as HDF5 does where its filter fails. False when it failed.
-bool storeChunk(hid_t dataset, hsize_t firstRow, const void *raw, std::size_t rawSize, const void *packed,
+// where there are none (packedSize 0) its `rawSize` bytes as they are: at level 0 (no filter) as
+// HDF5 stores them, else (compression failed) with the deflate filter's bit in the mask as HDF5
+// does where its filter fails. False when it failed.
+bool storeChunk(hid_t dataset, hsize_t firstRow, int level, const void *raw, std::size_t rawSize, const void *packed,
                 std::size_t packedSize);
 
 // The dataset that a series' full chunks go to, and its extent in rows as last set: whoever
@@ -103,7 +108,7 @@ struct ChunkJob {
   std::vector<unsigned char> raw;    // the chunk as stored without filter
   std::vector<unsigned char> packed; // room for its deflated bytes
   std::size_t packedSize{0};         // deflated size; 0: store raw
-  int level{1};
+  int level{1};                      // 0: a series without filter
   // Stored at firstRow of the target, after extending the dataset to rowsAfter rows (the
   // rows its owner had counted when it queued the job) where it is shorter: by the worker
   // that compressed it (stored tells the outcome, storeErrors the HDF5 error stack of a

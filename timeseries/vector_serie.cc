@@ -94,7 +94,8 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
   if (cacheSize > 1) {
     cacheCapacity = static_cast<std::size_t>(cacheSize);
     const int level = compression > 0 ? onlyDeflate(dcpl, compression) : 0;
-    if (level > 0 && cacheCapacity % chunkDims[0] == 0 && storedAsInMemory<T>(id, elementType)) {
+    const bool unfiltered = H5Pget_nfilters(dcpl) == 0;
+    if ((level > 0 || unfiltered) && cacheCapacity % chunkDims[0] == 0 && storedAsInMemory<T>(id, elementType)) {
       deflateLevel = level;
       chunkRows = chunkDims[0];
       rowCache.resize((cacheCapacity + chunkRows) * dims[1]);
@@ -203,14 +204,18 @@ template <class T> void VectorSerie<T>::append(const T *data, std::size_t n) {
     return;
   }
   std::copy(data, data + n, rowCache.begin() + static_cast<std::ptrdiff_t>((heldRows + cachedRows) * dims[1]));
-  if (++cachedRows == cacheCapacity) {
-    // A full cache goes out as one block. Should that fail, its rows are dropped (the
-    // exception tells), so that the cache never holds more than its capacity.
+  // A full cache goes out as one block. The rows of an unfinished chunk that a flush left in
+  // front count towards it, so that the block ends on a chunk boundary: otherwise every block
+  // after a flush would end in an unfinished chunk, deflated and stored here, on the
+  // appending thread, and again with the next block. Should the write fail, its rows are
+  // dropped (the exception tells), so that the cache never holds more than its capacity.
+  if (heldRows + ++cachedRows == cacheCapacity) {
+    const std::size_t count = cachedRows;
     cachedRows = 0;
-    if (deflateLevel > 0)
-      writeChunks(cacheCapacity);
+    if (chunkRows > 0)
+      writeChunks(count);
     else
-      writeToHDF5(cacheCapacity, cacheCapacity, rowCache.data());
+      writeToHDF5(count, cacheCapacity, rowCache.data());
   }
 }
 
@@ -309,7 +314,8 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
         std::fill(chunk + (rows % chunkRows) * cols, chunk + chunkElements, T());
         const std::size_t size =
             Internal::deflateChunk(chunk, chunkBytes, deflateLevel, packedChunk.data(), packedChunk.size());
-        if (!Internal::storeChunk(id, firstRow + full * chunkRows, chunk, chunkBytes, packedChunk.data(), size))
+        if (!Internal::storeChunk(id, firstRow + full * chunkRows, deflateLevel, chunk, chunkBytes, packedChunk.data(),
+                                  size))
           return false;
       }
       Internal::ChunkTarget *target = chunkTarget.get();
@@ -381,7 +387,7 @@ template <class T> void VectorSerie<T>::updateFileSpace() {
 
 template <class T> void VectorSerie<T>::writeCachedRows() {
   if (cacheCapacity > 1 && cachedRows != 0) {
-    if (deflateLevel > 0)
+    if (chunkRows > 0)
       writeChunks(cachedRows);
     else
       writeToHDF5(cachedRows, cacheCapacity, rowCache.data());

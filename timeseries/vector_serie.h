@@ -35,12 +35,15 @@ struct ChunkTarget;
 // close (or flush) writes them. A compressed series whose cache is a whole number of chunks
 // deflates its chunks itself and hands them to HDF5 ready to store (direct chunk writes of
 // zlib streams that HDF5's deflate filter reads), so no chunk waits in HDF5's chunk cache to
-// be compressed at the file's close: full chunks go to the library's compression workers,
+// be compressed at the file's close; a series without any filter and such a cache hands its
+// chunks over the same way, as they are (the bytes HDF5 would store). Full chunks go to the
+// library's compression workers,
 // which also extend the dataset and store them where the HDF5 library is thread-safe (else
 // the series stores them once done), at the latest by flush() and close() (rows count as
 // written when they leave the row cache, as before); the rows of a chunk that a flush wrote
-// only in part stay in front of the cache until the chunk is complete. Readers: getRows/getRow/getColumn see the rows of the
-// dataset as of opening or of the last refresh().
+// only in part stay in front of the cache, and count towards its capacity, until the chunk is
+// complete, so that the blocks after a flush end on chunk boundaries again. Readers:
+// getRows/getRow/getColumn see the rows of the dataset as of opening or of the last refresh().
 //
 // Objects are made and owned by their group: createChildObject<VectorSerie<T>>(name)(cols
 // [, compression, chunkSize, cacheSize]) and openChildObject<VectorSerie<T>>(name). One
@@ -134,8 +137,9 @@ private:
   std::vector<T> rowCache;      // cacheCapacity rows of cols elements, row-major
   std::size_t cacheCapacity{0}; // 0: no row cache
   hsize_t cachedRows{0};        // rows cached and not yet written
-  // Direct chunk writes (deflateLevel > 0): rowCache holds first the heldRows rows of the
-  // last, partly written chunk, then the cached rows; room for cacheCapacity + chunkRows rows.
+  // Direct chunk writes (chunkRows > 0; deflateLevel 0 without filter): rowCache holds first
+  // the heldRows rows of the last, partly written chunk, then the cached rows; room for
+  // cacheCapacity + chunkRows rows.
   int deflateLevel{0};
   hsize_t chunkRows{0};
   hsize_t heldRows{0};

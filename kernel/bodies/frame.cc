@@ -38,12 +38,18 @@ void Frame::init(InitStage stage, const InitConfigSet &config) {
     }
   } else if (stage == plotting) {
     if (getPlotFeature(plotRecursive)) {
-      if (getPlotFeature(position)) addToPlot("position", {"x", "y", "z"});
-      if (getPlotFeature(angle)) addToPlot("angle", {"alpha", "beta", "gamma"});
-      if (getPlotFeature(velocity)) addToPlot("velocity", {"x", "y", "z"});
-      if (getPlotFeature(angularVelocity)) addToPlot("angular velocity", {"x", "y", "z"});
-      if (getPlotFeature(acceleration)) addToPlot("acceleration", {"x", "y", "z"});
-      if (getPlotFeature(angularAcceleration)) addToPlot("angular acceleration", {"x", "y", "z"});
+      auto part = [this](const PlotFeatureEnum &feature, RowPart p, const char *label,
+                         const std::vector<std::string> &labels) {
+        if (!getPlotFeature(feature)) return;
+        addToPlot(label, labels);
+        plotRowParts |= 1U << p;
+      };
+      part(position, rowPosition, "position", {"x", "y", "z"});
+      part(angle, rowAngle, "angle", {"alpha", "beta", "gamma"});
+      part(velocity, rowVelocity, "velocity", {"x", "y", "z"});
+      part(angularVelocity, rowAngularVelocity, "angular velocity", {"x", "y", "z"});
+      part(acceleration, rowAcceleration, "acceleration", {"x", "y", "z"});
+      part(angularAcceleration, rowAngularAcceleration, "angular acceleration", {"x", "y", "z"});
     }
     if (getPlotFeature(glimra) && glimraFrame) {
       // A parent without a group of frame drawings (its own drawing off) shows none.
@@ -59,13 +65,15 @@ void Frame::init(InitStage stage, const InitConfigSet &config) {
 }
 
 void Frame::plot() {
-  if (dataSeries && getPlotFeature(plotRecursive)) {
-    if (getPlotFeature(position)) Element::plot(evalPosition());
-    if (getPlotFeature(angle)) Element::plot(AIK2Cardan(evalOrientation()));
-    if (getPlotFeature(velocity)) Element::plot(evalVelocity());
-    if (getPlotFeature(angularVelocity)) Element::plot(evalAngularVelocity());
-    if (getPlotFeature(acceleration)) Element::plot(evalAcceleration());
-    if (getPlotFeature(angularAcceleration)) Element::plot(evalAngularAcceleration());
+  // Most frames plot and draw nothing: they return before any of the work below.
+  if (!dataSeries && !glimraFrame) return;
+  if (plotRowParts) {
+    if (plotsPart(rowPosition)) Element::plot(evalPosition());
+    if (plotsPart(rowAngle)) Element::plot(AIK2Cardan(evalOrientation()));
+    if (plotsPart(rowVelocity)) Element::plot(evalVelocity());
+    if (plotsPart(rowAngularVelocity)) Element::plot(evalAngularVelocity());
+    if (plotsPart(rowAcceleration)) Element::plot(evalAcceleration());
+    if (plotsPart(rowAngularAcceleration)) Element::plot(evalAngularAcceleration());
   }
   if (glimraFrame && getPlotFeature(glimra)) {
     glimraFrame->append(poseRow(getTime(), evalPosition(), evalOrientation()));

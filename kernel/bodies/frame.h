@@ -128,6 +128,10 @@ class JORVAK_EXPORT Frame : public Element {
   bool getUpdateGyroscopicAccelerations() const { return updGA; }
 
  protected:
+  // The parts of the plot row (bits of plotRowParts), in column order.
+  enum RowPart : unsigned { rowPosition, rowAngle, rowVelocity, rowAngularVelocity, rowAcceleration,
+                            rowAngularAcceleration };
+
   int hSize[2]{0, 0};
   int hInd[2]{0, 0};
   talvix::Vec3 WrOP;

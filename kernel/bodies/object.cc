@@ -32,22 +32,25 @@ void Object::init(InitStage stage, const InitConfigSet &config) {
     udRel.resize(nu);
   } else if (stage == plotting) {
     if (getPlotFeature(plotRecursive)) {
-      if (getPlotFeature(generalizedPosition)) addToPlot("generalized position", nq);
-      if (getPlotFeature(generalizedVelocity)) addToPlot("generalized velocity", nu);
-      if (getPlotFeature(derivativeOfGeneralizedPosition)) addToPlot("derivative of generalized position", nq);
-      if (getPlotFeature(generalizedAcceleration)) addToPlot("generalized acceleration", nu);
+      auto part = [this](const PlotFeatureEnum &feature, RowPart p, const char *label, int size) {
+        if (!getPlotFeature(feature)) return;
+        addToPlot(label, size);
+        plotRowParts |= 1U << p;
+      };
+      part(generalizedPosition, rowq, "generalized position", nq);
+      part(generalizedVelocity, rowu, "generalized velocity", nu);
+      part(derivativeOfGeneralizedPosition, rowqd, "derivative of generalized position", nq);
+      part(generalizedAcceleration, rowud, "generalized acceleration", nu);
     }
   }
   Element::init(stage, config);
 }
 
 void Object::plot() {
-  if (dataSeries && getPlotFeature(plotRecursive)) {
-    if (getPlotFeature(generalizedPosition)) Element::plot(evalGeneralizedPosition());
-    if (getPlotFeature(generalizedVelocity)) Element::plot(evalGeneralizedVelocity());
-    if (getPlotFeature(derivativeOfGeneralizedPosition)) Element::plot(evalDerivativeOfGeneralizedPosition());
-    if (getPlotFeature(generalizedAcceleration)) Element::plot(evalGeneralizedAcceleration());
-  }
+  if (plotsPart(rowq)) Element::plot(evalGeneralizedPosition());
+  if (plotsPart(rowu)) Element::plot(evalGeneralizedVelocity());
+  if (plotsPart(rowqd)) Element::plot(evalDerivativeOfGeneralizedPosition());
+  if (plotsPart(rowud)) Element::plot(evalGeneralizedAcceleration());
   Element::plot();
 }
 

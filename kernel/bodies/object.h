@@ -166,6 +166,9 @@ class JORVAK_EXPORT Object : public Element {
   const talvix::SymMat &getLLM() const { return LLM; }
 
  protected:
+  // The parts of the plot row (bits of plotRowParts), in column order.
+  enum RowPart : unsigned { rowq, rowu, rowqd, rowud };
+
   int qSize{0};
   int uSize[2]{0, 0};
   int hSize[2]{0, 0};

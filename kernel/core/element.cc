@@ -157,8 +157,8 @@ void Element::updatePlotFeatures() {
 
 void Element::plot() {
   // The series exists only where the plotting stage made one: columns added without a
-  // feature that asks for a group are not written.
-  if (dataSeries && plotFeature[plotRecursive]) {
+  // feature that asks for a group are not written. The features are fixed from then on.
+  if (dataSeries) {
     plotVector[0] = getTime(); // the row's first entry is kept for the time
     dataSeries->append(plotVector);
     plotVector.resize(1);
@@ -197,8 +197,10 @@ void Element::init(InitStage stage, const InitConfigSet &) {
   if (stage == preInit)
     updatePlotFeatures();
   else if (stage == plotting) {
-    if (!plotFeature[plotRecursive])
+    if (!plotFeature[plotRecursive]) {
+      plotRowParts = 0;
       return;
+    }
     bool otherFeature = any_of(plotFeature.begin(), plotFeature.end(), [](const auto &f) {
       return f.second && &f.first.get() != &plotRecursive && &f.first.get() != &glimra;
     });
@@ -215,6 +217,8 @@ void Element::init(InitStage stage, const InitConfigSet &) {
       plotVector.assign(1, 0.0); // the time, filled in by plot()
       plotVector.reserve(plotColumns.size());
     }
+    if (!dataSeries)
+      plotRowParts = 0;
     for (const auto &[attrName, value] : plotAttributes)
       visit(PlotAttributeWriter{plotGroup, attrName}, value);
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -135,6 +136,8 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     virtual void setDynamicSystemSolver(DynamicSystemSolver *sys) { dynamicSystemSolver = sys; }
 
     //! Appends the row collected in plotVector, the time in front, to the series "data".
+    //! Whether there is a series and which parts a row holds are fixed by the plotting
+    //! stage: a row asks no feature table and allocates nothing.
     virtual void plot();
     virtual void plotAtSpecialEvent() {}
 
@@ -237,6 +240,9 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
         plotVector.push_back(v(i));
     }
 
+    //! Whether part `part` of the plot row is written (see plotRowParts).
+    bool plotsPart(unsigned part) const { return (plotRowParts >> part) & 1U; }
+
     //! The element's own value of a feature (off when never set).
     bool getPlotFeature(const PlotFeatureEnum &pf) { return plotFeature[pf]; }
     void setPlotFeatureForChildren(const PlotFeatureEnum &pf, bool value) { plotFeatureForChildren[pf] = value; }
@@ -264,6 +270,10 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     H5::VectorSerie<double> *dataSeries = nullptr;
     std::vector<double> plotVector;
     std::vector<std::string> plotColumns;
+    //! Bit k: part k of the plot row (numbered by the class, at most 32) is written. A class
+    //! sets the bits of its parts where it adds their columns in the plotting stage; that
+    //! stage clears them all when the element ends up without a series.
+    std::uint32_t plotRowParts = 0;
     H5::GroupBase *plotGroup = nullptr;
     std::vector<Element *> dependency;
     PlotFeatureMap plotFeature;

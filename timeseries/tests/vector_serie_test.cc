@@ -254,6 +254,56 @@ TEST(VectorSerie, RowCacheWritesFullBlocksAndFlushWritesTheRest) {
   EXPECT_EQ(t->getRows(), 1u);
 }
 
+// A series that deflates its chunks keeps the rows of a chunk that a flush wrote in part in
+// front of its cache; they count towards the cache, so that the next block completes that
+// chunk and every later block ends on a chunk boundary again (rows leave the cache, and count
+// as written, at the boundaries only). Otherwise every later block would end in an unfinished
+// chunk that the appending thread deflates and stores, then again with the next block.
+TEST(VectorSerie, BlocksAfterAFlushInsideAChunkEndOnChunkBoundaries) {
+  struct Case {
+    const char *name;
+    int chunk, cache;
+    std::vector<int> flushAfter; // rows appended when flush is called
+    int firstBlockEnd;           // rows written by the first block after the flushes
+    int appends;
+    hsize_t rowsBeforeClose;
+  };
+  const std::vector<Case> cases = {
+      {"the kernel's 100 and 100", 100, 100, {37}, 100, 537, 500},
+      {"chunk 10, cache 10", 10, 10, {3}, 10, 100, 100},
+      {"two chunks per block", 5, 10, {3}, 10, 42, 40},
+      {"two flushes in one chunk", 10, 10, {4, 6}, 10, 25, 20},
+      {"a flush in the second chunk of a block", 5, 10, {7}, 15, 33, 25},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string fn = dir.file("phase.h5");
+    {
+      H5::File file(fn, H5::File::write);
+      auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(2, 1, c.chunk, c.cache);
+      for (int r = 0; r < c.appends; ++r) {
+        const double row[2] = {r * 0.001, -r * 0.5};
+        s->append(row, 2);
+        if (std::find(c.flushAfter.begin(), c.flushAfter.end(), r + 1) != c.flushAfter.end())
+          s->flush();
+        if (r + 1 == c.firstBlockEnd - 1) {
+          EXPECT_EQ(s->getRows(), hsize_t(c.flushAfter.back())) << "rows before the first block";
+        }
+        if (r + 1 == c.firstBlockEnd) {
+          EXPECT_EQ(s->getRows(), hsize_t(r + 1)) << "the first block";
+        }
+      }
+      EXPECT_EQ(s->getRows(), c.rowsBeforeClose);
+    }
+    H5::File file(fn, H5::File::read);
+    auto *s = file.openChildObject<H5::VectorSerie<double>>("s");
+    ASSERT_EQ(s->getRows(), hsize_t(c.appends));
+    for (int r = 0; r < c.appends; ++r)
+      ASSERT_EQ(s->getRow(r), (std::vector<double>{r * 0.001, -r * 0.5})) << "row " << r;
+  }
+}
+
 // The stored chunks of a dataset, in order: the filter mask and the bytes of each.
 std::vector<std::pair<uint32_t, std::vector<unsigned char>>> storedChunks(hid_t dataset, hsize_t chunkRows) {
   H5::ScopedHID space(H5Dget_space(dataset), &H5Sclose);
@@ -285,8 +335,10 @@ std::vector<unsigned char> inflated(const std::vector<unsigned char> &packed, st
 // itself: the file holds the same rows, and chunks that HDF5's deflate filter reads as its
 // own with the very bytes that the filter inflates from the chunks of rows written one by one,
 // with flushes that end in the middle of a chunk, after the switch to single-writer/multiple-
-// reader mode and with the last chunk written at close.
-TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterReads) {
+// reader mode and with the last chunk written at close. A series without filter (level 0)
+// stores its chunks the same way, as they are: no filter, and the very bytes and filter masks
+// of the chunks that HDF5 stores.
+TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
   struct Case {
     const char *name;
     int cols, level, chunk, cache, rows;
@@ -299,6 +351,9 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterReads) {
       {"two chunks per block", 2, 1, 5, 10, 73, {3, 17, 18}},
       {"level 9", 4, 9, 8, 8, 40, {5, 21}},
       {"one row per chunk", 2, 1, 1, 4, 9, {2}},
+      {"no filter, aligned", 3, 0, 10, 10, 100, {}},
+      {"no filter, flushes inside chunks", 3, 0, 10, 10, 95, {1, 4, 15, 27, 30, 31, 58}},
+      {"no filter, two chunks per block", 2, 0, 5, 10, 73, {3, 17, 18}},
       // Every compression worker is still at a large chunk of another series while this one
       // fills a hundred: its queue grows, then waits at its limit.
       {"compression workers busy", 3, 1, 4, 4, 400, {150, 151}, true},
@@ -353,6 +408,12 @@ TEST(VectorSerie, SeriesDeflatingTheirChunksStoreWhatTheDeflateFilterReads) {
     const auto expected = storedChunks(file.openChildObject<H5::VectorSerie<double>>("filtered")->getID(), c.chunk);
     const auto got = storedChunks(direct->getID(), c.chunk);
     ASSERT_EQ(got.size(), expected.size());
+    if (c.level == 0) {
+      H5::ScopedHID dcpl(H5Dget_create_plist(direct->getID()), &H5Pclose);
+      EXPECT_EQ(H5Pget_nfilters(dcpl), 0);
+      EXPECT_EQ(got, expected);
+      continue;
+    }
     const std::size_t chunkBytes = sizeof(double) * c.chunk * c.cols;
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].first, 0u) << "chunk " << i << " went through the deflate filter";

@@ -374,6 +374,29 @@ TEST_F(SystemSolverTest, EvaluationAllocatesNothing) {
   }
 }
 
+// A plot row writes into rows laid out by the plotting stage: after a warm-up, rows within
+// one block of the series' row cache allocate nothing (the flush interval is long enough
+// that no flush falls in between).
+TEST_F(SystemSolverTest, PlotRowsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  auto sys = makeSystem("TS", true);
+  sys->setPlotFeature(glimra, false);
+  sys->setFlushInterval(1e6);
+  for (int i = 0; i < 5; ++i) sys->addObject(new FallingPoint("P" + std::to_string(i)));
+  sys->initialize();
+  sys->evalz0();
+  auto row = [&](int k) {
+    sys->setTime(0.01 * k);
+    sys->resetUpToDate();
+    sys->plot();
+  };
+  for (int k = 0; k < 10; ++k) row(k);
+  const long n = jorvak_test::allocationsOf([&] {
+    for (int k = 10; k < 60; ++k) row(k);
+  });
+  EXPECT_EQ(n, 0);
+}
+
 TEST_F(SystemSolverTest, StateVectorFile) {
   auto sys = makeSystem();
   auto *p = new FallingPoint("P");
