@@ -83,6 +83,9 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   virtual double normalVelocity() = 0;
   // The normal force that friction is scaled with (impact level: an impulse).
   double frictionNormalForce(bool impacts) const;
+  // The activity changes at an event, checkActive levels 5 to 7: opening what no longer
+  // holds (5), closing and sticking at the roots found (6, 7).
+  void checkActiveAtEvent(int j);
   // G, and bi (impacts) or bc (constraints), brought up to date.
   void refreshSolverData(bool impacts);
 

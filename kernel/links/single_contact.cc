@@ -285,23 +285,9 @@ void SingleContact::checkActive(int j) {
       }
       break;
     case 5:
-      if (!gActive) break;
-      if (gdActive[0]) {
-        if (gdActive[1] && !gddActive[1]) gdActive[1] = 0;
-        if (!gddActive[0]) gActive = gdActive[0] = gdActive[1] = 0;
-      } else
-        gActive = 0;
-      break;
     case 6:
-      if (rootCode == 3)
-        gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
-      else if (fdf && gdActive[0] && !gdActive[1])
-        gdActive[1] = gddActive[1] = 1;
-      // a contact without friction keeps its tangential flags at 0
-      if (!fdf) gdActive[1] = gddActive[1] = 0;
-      break;
     case 7:
-      if (rootCode == 2) gdActive[1] = gddActive[1] = 1;
+      checkActiveAtEvent(j);
       break;
     case 8: {
       const int k = nN();
