@@ -148,6 +148,11 @@ const WrapperCase wrapperCases[] = {
     {"Boost_RKDOPRI5", at<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>(1e-10), 1e-7, nullptr},
     {"Boost_BulirschStoer", at<BoostOdeintDOS<BoostOdeintHelper::BulirschStoer>>(1e-10), 1e-7, nullptr},
     {"Boost_Rosenbrock4", at<BoostOdeintDOS<BoostOdeintHelper::Rosenbrock4>>(1e-10), 1e-6, nullptr},
+    // First order with a fixed step: its errors are of the step's size.
+    {"Boost_Euler",
+     at<BoostOdeintDOS<BoostOdeintHelper::Euler>>(
+         1e-10, [](BoostOdeintDOS<BoostOdeintHelper::Euler> &i) { i.setInitialStepSize(1e-5); }),
+     1e-4, nullptr},
 };
 
 // Runs the integrator, its progress lines (RKSUITE's and PHEM56's work warnings) kept off
@@ -252,6 +257,8 @@ TEST_F(IntegratorTest, WrapperWithLateEventsFailsTheImpactCheck) {
   EXPECT_GT(late, 1e-7);
   EXPECT_LE(late, 1e-3);
   EXPECT_FALSE(impactsFollowTheClosedForm(s->shiftTimes, flights, 1e-7));
+  // Every row's tolerance fails events 1e-3 late.
+  for (const WrapperCase &c : wrapperCases) EXPECT_LT(c.tolerance, 1e-3) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Wrappers, IntegratorWrapperTest, testing::ValuesIn(wrapperCases),
