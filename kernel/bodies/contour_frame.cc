@@ -33,67 +33,52 @@ FloatingRelativeContourFrame::FloatingRelativeContourFrame(const std::string &na
 
 FloatingRelativeContourFrame::~FloatingRelativeContourFrame() = default;
 
-FixedContourFrame::FixedContourFrame(const std::string &name, const Vec2 &zeta_, Contour *contour_)
-    : ContourFrame(name, zeta_), contour(contour_) {}
+AttachedContourFrame::AttachedContourFrame(const char *kind_, const std::string &name, const Vec2 &zeta_,
+                                           Contour *contour_)
+    : ContourFrame(name, zeta_), contour(contour_), kind(kind_) {}
 
-FixedContourFrame::~FixedContourFrame() = default;
+AttachedContourFrame::~AttachedContourFrame() = default;
 
-Contour &FixedContourFrame::onContour() const {
-  if (!contour) throwError("(FixedContourFrame::update): frame \"" + name + "\" lies on no contour");
+Contour &AttachedContourFrame::onContour() const {
+  if (!contour) throwError(std::string("(") + kind + "::update): frame \"" + name + "\" lies on no contour");
   return *contour;
 }
+
+void AttachedContourFrame::updateVelocities() {
+  onContour().updateVelocities(this);
+  updVel = false;
+}
+
+void AttachedContourFrame::updateAccelerations() { onContour().updateAccelerations(this); }
+
+void AttachedContourFrame::updateJacobians(int j) {
+  onContour().updateJacobians(this, j);
+  updJac[j] = false;
+}
+
+void AttachedContourFrame::updateGyroscopicAccelerations() {
+  onContour().updateGyroscopicAccelerations(this);
+  updGA = false;
+}
+
+FixedContourFrame::FixedContourFrame(const std::string &name, const Vec2 &zeta_, Contour *contour_)
+    : AttachedContourFrame("FixedContourFrame", name, zeta_, contour_) {}
+
+FixedContourFrame::~FixedContourFrame() = default;
 
 void FixedContourFrame::updatePositions() {
   onContour().updatePositions(this);
   updPos = false;
 }
 
-void FixedContourFrame::updateVelocities() {
-  onContour().updateVelocities(this);
-  updVel = false;
-}
-
-void FixedContourFrame::updateAccelerations() { onContour().updateAccelerations(this); }
-
-void FixedContourFrame::updateJacobians(int j) {
-  onContour().updateJacobians(this, j);
-  updJac[j] = false;
-}
-
-void FixedContourFrame::updateGyroscopicAccelerations() {
-  onContour().updateGyroscopicAccelerations(this);
-  updGA = false;
-}
-
-FloatingContourFrame::FloatingContourFrame(const std::string &name) : ContourFrame(name) {}
+FloatingContourFrame::FloatingContourFrame(const std::string &name)
+    : AttachedContourFrame("FloatingContourFrame", name, Vec2(), nullptr) {}
 
 FloatingContourFrame::~FloatingContourFrame() = default;
-
-Contour &FloatingContourFrame::onContour() const {
-  if (!contour) throwError("(FloatingContourFrame::update): frame \"" + name + "\" lies on no contour");
-  return *contour;
-}
 
 void FloatingContourFrame::updatePositions() {
   if (parent) parent->updatePositions(this);
   updPos = false;
-}
-
-void FloatingContourFrame::updateVelocities() {
-  onContour().updateVelocities(this);
-  updVel = false;
-}
-
-void FloatingContourFrame::updateAccelerations() { onContour().updateAccelerations(this); }
-
-void FloatingContourFrame::updateJacobians(int j) {
-  onContour().updateJacobians(this, j);
-  updJac[j] = false;
-}
-
-void FloatingContourFrame::updateGyroscopicAccelerations() {
-  onContour().updateGyroscopicAccelerations(this);
-  updGA = false;
 }
 
 } // namespace Jorvak

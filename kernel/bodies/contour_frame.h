@@ -5,8 +5,9 @@
 // - ContourFrame: asks its parent, which also stores zeta with the position.
 // - FloatingRelativeContourFrame: placed by its parent (a contact), moving with the
 //   contour's frame of reference R as a point rigidly attached to it.
-// - FixedContourFrame: at given parameters; every quantity is asked of the contour.
-// - FloatingContourFrame: placed by its parent; the other quantities come from the contour.
+// - AttachedContourFrame: velocities and what follows from them asked of its contour:
+//   - FixedContourFrame: at given parameters; the position is asked of the contour too.
+//   - FloatingContourFrame: placed by its parent.
 
 #include <string>
 
@@ -51,22 +52,44 @@ class JORVAK_EXPORT FloatingRelativeContourFrame : public FloatingRelativeMotion
   ~FloatingRelativeContourFrame() override;
 };
 
-class JORVAK_EXPORT FixedContourFrame : public ContourFrame {
+// A contour frame on a contour of reference, which gives it its velocities, accelerations,
+// Jacobians and gyroscopic accelerations; the derived frame says who places it. kind names
+// the derived class in the error of a frame that lies on no contour.
+class JORVAK_EXPORT AttachedContourFrame : public ContourFrame {
  public:
-  explicit FixedContourFrame(const std::string &name = "dummy", const talvix::Vec2 &zeta = talvix::Vec2(),
-                             Contour *contour = nullptr);
-  ~FixedContourFrame() override;
+  AttachedContourFrame(const char *kind, const std::string &name, const talvix::Vec2 &zeta, Contour *contour);
+  ~AttachedContourFrame() override;
 
   using Frame::updateAccelerations;
   using Frame::updateGyroscopicAccelerations;
   using Frame::updateJacobians;
   using Frame::updatePositions;
   using Frame::updateVelocities;
-  void updatePositions() override;
   void updateVelocities() override;
   void updateAccelerations() override;
   void updateJacobians(int j = 0) override;
   void updateGyroscopicAccelerations() override;
+
+  void setContourOfReference(Contour *c) { contour = c; }
+  Contour *getContourOfReference() const { return contour; }
+
+ protected:
+  // The contour, or a located error: every update needs it.
+  Contour &onContour() const;
+  Contour *contour{nullptr};
+
+ private:
+  const char *kind;
+};
+
+class JORVAK_EXPORT FixedContourFrame : public AttachedContourFrame {
+ public:
+  explicit FixedContourFrame(const std::string &name = "dummy", const talvix::Vec2 &zeta = talvix::Vec2(),
+                             Contour *contour = nullptr);
+  ~FixedContourFrame() override;
+
+  using AttachedContourFrame::updatePositions;
+  void updatePositions() override;
 
   // The parameters are given: no update.
   const talvix::Vec2 &evalZeta() override { return zeta; }
@@ -76,37 +99,16 @@ class JORVAK_EXPORT FixedContourFrame : public ContourFrame {
   double getEta(bool check = true) const override { (void)check; return zeta(0); }
   double getXi(bool check = true) const override { (void)check; return zeta(1); }
   using ContourFrame::getZeta;
-
-  void setContourOfReference(Contour *c) { contour = c; }
-  Contour *getContourOfReference() const { return contour; }
-
- protected:
-  Contour &onContour() const;
-  Contour *contour{nullptr};
 };
 
-class JORVAK_EXPORT FloatingContourFrame : public ContourFrame {
+class JORVAK_EXPORT FloatingContourFrame : public AttachedContourFrame {
  public:
   explicit FloatingContourFrame(const std::string &name = "dummy");
   ~FloatingContourFrame() override;
 
-  using Frame::updateAccelerations;
-  using Frame::updateGyroscopicAccelerations;
-  using Frame::updateJacobians;
-  using Frame::updatePositions;
-  using Frame::updateVelocities;
+  using AttachedContourFrame::updatePositions;
+  // The parent places the frame.
   void updatePositions() override;
-  void updateVelocities() override;
-  void updateAccelerations() override;
-  void updateJacobians(int j = 0) override;
-  void updateGyroscopicAccelerations() override;
-
-  void setContourOfReference(Contour *c) { contour = c; }
-  Contour *getContourOfReference() const { return contour; }
-
- protected:
-  Contour &onContour() const;
-  Contour *contour{nullptr};
 };
 
 } // namespace Jorvak

@@ -29,7 +29,7 @@ Vec3 column(const SqrMat3 &A, int c) {
 double dot(const Vec3 &a, const Vec3 &b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
 }
 
-DiskContact::DiskContact(const std::string &name) : ContourLink(name) {}
+DiskContact::DiskContact(const std::string &name) : FrictionalContact(name) {}
 
 DiskContact::~DiskContact() {
   delete fcl;
@@ -42,17 +42,6 @@ void DiskContact::setNormalForceLaw(GeneralizedForceLaw *law) { ContactLaws::rep
 void DiskContact::setNormalImpactLaw(GeneralizedImpactLaw *law) { ContactLaws::replace(fnil, law, this); }
 void DiskContact::setTangentialForceLaw(FrictionForceLaw *law) { ContactLaws::replace(fdf, law, this); }
 void DiskContact::setTangentialImpactLaw(FrictionImpactLaw *law) { ContactLaws::replace(ftil, law, this); }
-
-int DiskContact::N() const { return fcl && fcl->isSetValued() ? 1 : 0; }
-int DiskContact::T() const { return fdf && fdf->isSetValued() ? 1 : 0; }
-bool DiskContact::isSetValued() const { return N() || T(); }
-bool DiskContact::isSingleValued() const { return !N(); }
-
-bool DiskContact::gActiveChanged() {
-  const bool changed = gActive != gActive0;
-  gActive0 = gActive;
-  return changed;
-}
 
 void DiskContact::setDynamicSystemSolver(DynamicSystemSolver *sys) {
   ContourLink::setDynamicSystemSolver(sys);
@@ -80,7 +69,7 @@ void DiskContact::init(InitStage stage, const InitConfigSet &config) {
   if (stage == preInit) {
     if (!fcl || !fdf) throwError("(DiskContact::init): a normal force law and a tangential force law are required");
     if (fdf->getFrictionDirections() > 1) throwError("Spatial friction for disk contacts not yet implemented!");
-    if (!N() && T())
+    if (!nN() && rT())
       throwError("(DiskContact::init): a set-valued tangential force law needs a set-valued normal force law");
     auto *d0 = dynamic_cast<Disk *>(contour[0]), *d1 = dynamic_cast<Disk *>(contour[1]);
     if (!d0 || !d1) throwError("(DiskContact::init): both contours must be disks");
@@ -91,13 +80,13 @@ void DiskContact::init(InitStage stage, const InitConfigSet &config) {
                  std::to_string(ro) + " must exceed the larger inner radius " + std::to_string(ri));
     rEff = 2.0 / 3.0 * (ro * ro * ro - ri * ri * ri) / (ro * ro - ri * ri);
     // Impact laws missing for set-valued laws: the defaults the laws offer.
-    if (N() && !fnil) {
+    if (nN() && !fnil) {
       GeneralizedImpactLaw *law = fcl->createGeneralizedImpactLaw();
       if (!law) throwError("(DiskContact::init): normal impact law must be defined!");
       setNormalImpactLaw(law);
       msg(Info) << "(DiskContact::init): normal impact law is not defined, using default." << std::endl;
     }
-    if (T() && !ftil) {
+    if (rT() && !ftil) {
       FrictionImpactLaw *law = fdf->createFrictionImpactLaw();
       if (!law) throwError("(DiskContact::init): tangential impact law must be defined!");
       setTangentialImpactLaw(law);
@@ -106,9 +95,9 @@ void DiskContact::init(InitStage stage, const InitConfigSet &config) {
     gActive = gActive0 = 1;
     gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
     updateGeneralizedNormalForce_ =
-        N() ? &DiskContact::updateGeneralizedNormalForceM : &DiskContact::updateGeneralizedNormalForceS;
+        nN() ? &DiskContact::updateGeneralizedNormalForceM : &DiskContact::updateGeneralizedNormalForceS;
     updateGeneralizedTangentialForce_ =
-        T() ? &DiskContact::updateGeneralizedTangentialForceM : &DiskContact::updateGeneralizedTangentialForceS;
+        rT() ? &DiskContact::updateGeneralizedTangentialForceM : &DiskContact::updateGeneralizedTangentialForceS;
     RF.resize(2);
     RM.resize(2);
     iF = RangeV(0, 0);
@@ -125,11 +114,6 @@ void DiskContact::init(InitStage stage, const InitConfigSet &config) {
   }
   ContourLink::init(stage, config);
   ContactLaws::init({fcl, fdf, fnil, ftil}, stage, config);
-}
-
-void DiskContact::resetUpToDate() {
-  ContourLink::resetUpToDate();
-  updlaN = updlaT = true;
 }
 
 // ---- Kinematics --------------------------------------------------------------------------------
@@ -176,16 +160,6 @@ void DiskContact::updateGeneralizedVelocities() {
   updvrel = false;
 }
 
-void DiskContact::updateg() {
-  if (updrrel) updateGeneralizedPositions();
-  for (int i = 0; i < gSize; ++i) g(i) = rrel(i);
-}
-
-void DiskContact::updategd() {
-  if (updvrel) updateGeneralizedVelocities();
-  for (int i = 0; i < gdSize; ++i) gd(i) = vrel(1 - N() + i);
-}
-
 // ---- Forces ---------------------------------------------------------------------------------
 
 void DiskContact::updateGeneralizedForces() {
@@ -193,7 +167,7 @@ void DiskContact::updateGeneralizedForces() {
     (this->*updateGeneralizedNormalForce_)();
     updlaN = false;
   }
-  lambda(0) = lambdaN;
+  lambda(0) = generalizedNormalForce;
   if (updlaT) {
     (this->*updateGeneralizedTangentialForce_)();
     updlaT = false;
@@ -205,10 +179,10 @@ void DiskContact::updateGeneralizedForces() {
 void DiskContact::updateGeneralizedNormalForceS() {
   if (updvrel) updateGeneralizedVelocities();
   if (updrrel) updateGeneralizedPositions();
-  lambdaN = (*fcl)(rrel(0), vrel(0));
+  generalizedNormalForce = (*fcl)(rrel(0), vrel(0));
 }
 
-void DiskContact::updateGeneralizedNormalForceM() { lambdaN = gdActive[0] ? evallaN()(0) : 0; }
+void DiskContact::updateGeneralizedNormalForceM() { generalizedNormalForce = gdActive[0] ? evallaN()(0) : 0; }
 
 void DiskContact::updateGeneralizedTangentialForceS() {
   if (updlaN) {
@@ -217,7 +191,7 @@ void DiskContact::updateGeneralizedTangentialForceS() {
   }
   if (updvrel) updateGeneralizedVelocities();
   vT(0) = vrel(1);
-  lambdaT = (*fdf)(vT, std::fabs(lambdaN));
+  lambdaT = (*fdf)(vT, std::fabs(generalizedNormalForce));
 }
 
 void DiskContact::updateGeneralizedTangentialForceM() {
@@ -234,7 +208,7 @@ void DiskContact::updateGeneralizedTangentialForceM() {
       (this->*updateGeneralizedNormalForce_)();
       updlaN = false;
     }
-    lambdaT(0) = lambdaN * d(0);
+    lambdaT(0) = generalizedNormalForce * d(0);
     if (gdDir * vrel(1) < 0) lambdaT(0) = -lambdaT(0);
   }
 }
@@ -266,9 +240,9 @@ void DiskContact::updateh(int j) {
   }
   if (updDF) updateForceDirections();
   Vec3 f;
-  for (int r = 0; r < 3; ++r) f(r) = DF(r, 0) * lambdaN;
+  for (int r = 0; r < 3; ++r) f(r) = DF(r, 0) * generalizedNormalForce;
   Vec3 m;
-  if (!T() || !gdActive[1]) {
+  if (!rT() || !gdActive[1]) {
     if (updlaT) {
       (this->*updateGeneralizedTangentialForce_)();
       updlaT = false;
@@ -282,13 +256,13 @@ void DiskContact::updateh(int j) {
 
 void DiskContact::updateW(int j) {
   if (updDF) updateForceDirections();
-  if (N() && laSize > 0) {
+  if (nN() && laSize > 0) {
     Vec3 f;
     for (int r = 0; r < 3; ++r) f(r) = DF(r, 0);
     addToColumn(W[j][0], j, 0, 0, &f, nullptr, -1);
     addToColumn(W[j][1], j, 1, 0, &f, nullptr, 1);
   }
-  if (T() && laSize > 1) {
+  if (rT() && laSize > 1) {
     Vec3 m;
     for (int r = 0; r < 3; ++r) m(r) = rEff * DM(r, 0);
     addToColumn(W[j][0], j, 0, 1, nullptr, &m, -1);
@@ -297,7 +271,7 @@ void DiskContact::updateW(int j) {
 }
 
 void DiskContact::updateV(int j) {
-  if (!gdActive[0] || (gdActive[1] && T()) || !N() || laSize == 0) return;
+  if (!gdActive[0] || (gdActive[1] && rT()) || !nN() || laSize == 0) return;
   if (updvrel) updateGeneralizedVelocities();
   if (updDF) updateForceDirections();
   vT(0) = vrel(1);
@@ -310,155 +284,23 @@ void DiskContact::updateV(int j) {
 
 void DiskContact::updatewb() {
   if (updDF) updateForceDirections();
-  if (N() && wb.size() > 0) {
+  if (nN() && wb.size() > 0) {
     const Vec3 &a0 = cFrame[0]->evalGyroscopicAccelerationOfTranslation();
     const Vec3 &a1 = cFrame[1]->evalGyroscopicAccelerationOfTranslation();
     for (int r = 0; r < 3; ++r) wb(0) += DF(r, 0) * (a1(r) - a0(r));
   }
-  if (T() && gdActive[1] && wb.size() > N()) {
+  if (rT() && gdActive[1] && wb.size() > nN()) {
     const Vec3 &a0 = cFrame[0]->evalGyroscopicAccelerationOfRotation();
     const Vec3 &a1 = cFrame[1]->evalGyroscopicAccelerationOfRotation();
-    for (int r = 0; r < 3; ++r) wb(N()) += rEff * DM(r, 0) * (a1(r) - a0(r));
+    for (int r = 0; r < 3; ++r) wb(nN()) += rEff * DM(r, 0) * (a1(r) - a0(r));
   }
 }
 
-// ---- Sizes and views ---------------------------------------------------------------------------
+// ---- Stop vector, activity --------------------------------------------------------------------
 
-void DiskContact::calclaSize(int j) {
-  laSize = 0;
-  const int gA = gActive, gdN_ = gdActive[0], gdT_ = gdActive[1];
-  switch (j) {
-    case 0: laSize = N() + T(); break;
-    case 1: laSize = (N() + T()) * gA; break;
-    case 2: laSize = (N() + T()) * gA * gdN_; break;
-    case 3: laSize = (N() + T() * gdT_) * gA * gdN_; break;
-    case 4: laSize = N() * gA; break;
-    case 5: laSize = N() * gA * gdN_; break;
-    default: throwError("Internal error");
-  }
-}
-
-void DiskContact::calcgSize(int j) {
-  gSize = 0;
-  switch (j) {
-    case 0: gSize = N(); break;
-    case 1: gSize = N() * gActive; break;
-    case 2: gSize = N() * gActive * gdActive[0]; break;
-    default: throwError("Internal error");
-  }
-}
-
-void DiskContact::calcgdSize(int j) {
-  gdSize = 0;
-  switch (j) {
-    case 0: gdSize = N() + T(); break;
-    case 1: gdSize = (N() + T()) * gActive; break;
-    case 2: gdSize = (N() + T()) * gActive * gdActive[0]; break;
-    case 3: gdSize = (N() + T() * gdActive[1]) * gActive * gdActive[0]; break;
-    default: throwError("Internal error");
-  }
-}
-
-void DiskContact::calcrFactorSize(int j) {
-  rFactorSize = 0;
-  switch (j) {
-    case 0: rFactorSize = N() + T(); break;
-    case 1: rFactorSize = (N() + T()) * gActive; break;
-    case 2: rFactorSize = (N() + T()) * gActive * gdActive[0]; break;
-    case 3: rFactorSize = (N() + T() * gdActive[1]) * gActive * gdActive[0]; break;
-    default: break;
-  }
-}
-
-void DiskContact::calccorrSize(int j) {
-  corrSize = 0;
-  switch (j) {
-    case 1: corrSize = N() * gActive; break;
-    case 2: corrSize = N() * gActive * gdActive[0]; break;
-    case 4: corrSize = (N() + T() * gdActive[1]) * gActive * gdActive[0]; break;
-    default: throwError("Internal error");
-  }
-}
-
-void DiskContact::calcsvSize() { svSize = N() + T(); }
-
-void DiskContact::calcLinkStatusSize() {
-  LinkStatusSize = 1;
-  LinkStatus <<= VecInt(1);
-}
-
-void DiskContact::calcLinkStatusRegSize() {
-  LinkStatusRegSize = 1;
-  LinkStatusReg <<= VecInt(1);
-}
-
-void DiskContact::updatelaRef(Vec &ref) {
-  ContourLink::updatelaRef(ref);
-  ContactRows::bindNormalAndTangential(la, laSize, N(), T() != 0, laN, laT);
-}
-
-void DiskContact::updateLaRef(Vec &ref) {
-  ContourLink::updateLaRef(ref);
-  ContactRows::bindNormalAndTangential(La, laSize, N(), T() != 0, LaN, LaT);
-}
-
-void DiskContact::updategdRef(Vec &ref) {
-  ContourLink::updategdRef(ref);
-  ContactRows::bindNormalAndTangential(gd, gdSize, N(), T() != 0, gdN, gdT);
-}
-
-const Vec &DiskContact::evallaN() {
-  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
-  return laN;
-}
-const Vec &DiskContact::evallaT() {
-  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
-  return laT;
-}
-const Vec &DiskContact::evalgddN() {
-  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
-  return gddN;
-}
-const Vec &DiskContact::evalgddT() {
-  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
-  return gddT;
-}
-const Vec &DiskContact::evalLaN() {
-  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
-  return LaN;
-}
-const Vec &DiskContact::evalLaT() {
-  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
-  return LaT;
-}
-const Vec &DiskContact::evalgdnN() {
-  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
-  return gdnN;
-}
-const Vec &DiskContact::evalgdnT() {
-  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
-  return gdnT;
-}
-
-// ---- Stop vector, roots, activity, status ------------------------------------------------------
-
-void DiskContact::updateStopVector() {
-  if (gActive != gdActive[0]) throwError("Internal error");
-  if (gActive) {
-    if (N()) sv(0) = evalgddN()(0) - gddTol;
-    if (T()) {
-      if (gdActive[1])
-        sv(N()) = ContactRows::norm(evalgddT()) - gddTol;
-      else {
-        if (updvrel) updateGeneralizedVelocities();
-        sv(N()) = gdDir * vrel(1);
-      }
-    }
-  } else {
-    if (updrrel) updateGeneralizedPositions();
-    sv(0) = rrel(0);
-    if (T()) sv(N()) = 1.0;
-  }
+double DiskContact::slidingStopValue() {
+  if (updvrel) updateGeneralizedVelocities();
+  return gdDir * vrel(1);
 }
 
 void DiskContact::updateStopVectorParameters() {
@@ -468,31 +310,24 @@ void DiskContact::updateStopVectorParameters() {
   }
 }
 
-void DiskContact::checkRoot() {
-  rootID = 0;
-  if (N() && jsv(0)) rootID = gActive ? 1 : 3;
-  if (T() && jsv(N())) rootID = gdActive[1] ? 1 : 2;
-  dynamicSystemSolver->setRootID(std::max(dynamicSystemSolver->getRootID(), rootID));
-}
-
 void DiskContact::checkActive(int j) {
   switch (j) {
     case 1:
-      if (N()) {
+      if (nN()) {
         if (updrrel) updateGeneralizedPositions();
         gActive = gdActive[0] = fcl->isClosed(rrel(0), gTol) ? 1 : 0;
-        if (T()) gdActive[1] = gdActive[0];
+        if (rT()) gdActive[1] = gdActive[0];
       }
       break;
     case 2:
-      if (N()) {
+      if (nN()) {
         int b = 0;
         if (gActive) {
           if (updvrel) updateGeneralizedVelocities();
           b = fcl->isClosed(vrel(0), gdTol) ? 1 : 0;
         }
         gdActive[0] = gddActive[0] = b;
-        if (T()) {
+        if (rT()) {
           if (updvrel) updateGeneralizedVelocities();
           vT(0) = vrel(1);
           if (gdActive[0] && fdf->isSticking(vT, gdTol))
@@ -506,8 +341,8 @@ void DiskContact::checkActive(int j) {
       break;
     case 3:
       if (!gActive) break;
-      if (N()) gdActive[0] = gddActive[0] = fcl->isClosed(evalgdnN()(0), gdTol) ? 1 : 0;
-      if (T()) {
+      if (nN()) gdActive[0] = gddActive[0] = fcl->isClosed(evalgdnN()(0), gdTol) ? 1 : 0;
+      if (rT()) {
         if (gdActive[0] && fdf->isSticking(evalgdnT(), gdTol))
           gdActive[1] = gddActive[1] = 1;
         else {
@@ -518,8 +353,8 @@ void DiskContact::checkActive(int j) {
       break;
     case 4:
       if (!gActive || !gdActive[0]) break;
-      if (N()) gddActive[0] = fcl->isClosed(evalgddN()(0), gddTol) ? 1 : 0;
-      if (T()) {
+      if (nN()) gddActive[0] = fcl->isClosed(evalgddN()(0), gddTol) ? 1 : 0;
+      if (rT()) {
         if (!gddActive[0])
           gddActive[1] = 0;
         else if (gdActive[1]) {
@@ -533,25 +368,13 @@ void DiskContact::checkActive(int j) {
       }
       break;
     case 5:
-      if (!gActive) break;
-      if (gdActive[0]) {
-        if (gdActive[1] && !gddActive[1]) gdActive[1] = 0;
-        if (!gddActive[0]) gActive = gdActive[0] = gdActive[1] = 0;
-      } else
-        gActive = 0;
-      break;
     case 6:
-      if (rootID == 3)
-        gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
-      else if (gdActive[0] && !gdActive[1])
-        gdActive[1] = gddActive[1] = 1;
-      break;
     case 7:
-      if (rootID == 2) gdActive[1] = gddActive[1] = 1;
+      checkActiveAtEvent(j);
       break;
     case 8:
-      if (N() && jsv(0) && rootID == 1) gddActive[0] = gddActive[1] = 0;
-      if (T() && jsv(N()) && rootID == 1) {
+      if (nN() && jsv(0) && rootCode == 1) gddActive[0] = gddActive[1] = 0;
+      if (rT() && jsv(nN()) && rootCode == 1) {
         gddActive[1] = 0;
         gdDir = sign(evalgddT()(0));
       }
@@ -561,65 +384,12 @@ void DiskContact::checkActive(int j) {
   }
 }
 
-void DiskContact::updateLinkStatus() {
-  if (!gActive)
-    LinkStatus(0) = 1;
-  else if (!ftil)
-    LinkStatus(0) = 2;
-  else {
-    const Vec &lN = evalLaN();
-    const Vec &g = evalgdnT();
-    const Vec &lT = evalLaT();
-    // The tangential impulse is an unknown only while the contact sticks.
-    if (lT.size() == 0 || gdT.size() == 0)
-      LinkStatus(0) = 4;
-    else
-      LinkStatus(0) = ftil->isSticking(lT, g, gdT, N() ? lN(0) : lambdaN * getStepSize(), LaTol, gdTol) ? 3 : 4;
-  }
-}
-
-void DiskContact::updateLinkStatusReg() { LinkStatusReg(0) = gActive ? 2 : 1; }
-
-void DiskContact::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
-  if (gActive)
-    ++*sizeActive;
-  else
-    ++*sizeInActive;
-}
-
-void DiskContact::LinearImpactEstimation(double, Vec &gInActive, Vec &gdInActive, int *IndInActive, Vec &gAct,
-                                         int *IndActive) {
-  if (updrrel) updateGeneralizedPositions();
-  if (gActive) {
-    gAct(*IndActive) = rrel(0);
-    ++*IndActive;
-  } else {
-    if (updDF) updateForceDirections();
-    const Vec3 &v0 = cFrame[0]->evalVelocity(), &v1 = cFrame[1]->evalVelocity();
-    Vec3 d;
-    for (int i = 0; i < 3; ++i) d(i) = v1(i) - v0(i);
-    gdInActive(*IndInActive) = dot(column(cFrame[0]->evalOrientation(), 2), d);
-    gInActive(*IndInActive) = rrel(0);
-    ++*IndInActive;
-  }
-}
-
-void DiskContact::updatecorr(int j) {
-  switch (j) {
-    case 1:
-      if (N() && gActive) corr(0) = gdActive[0] ? 0 : gCorr;
-      break;
-    case 2:
-      if (N() && gActive && gdActive[0]) corr(0) = gddActive[0] ? 0 : gCorr;
-      break;
-    case 4:
-      if (!gActive || !gdActive[0]) break;
-      if (N()) corr(0) = gddActive[0] ? 0 : gdCorr;
-      if (T() && gdActive[1]) corr(N()) = gddActive[1] ? 0 : (gddT(0) > 0 ? gdCorr : -gdCorr);
-      break;
-    default:
-      throwError("Internal error");
-  }
+double DiskContact::normalVelocity() {
+  if (updDF) updateForceDirections();
+  const Vec3 &v0 = cFrame[0]->evalVelocity(), &v1 = cFrame[1]->evalVelocity();
+  Vec3 d;
+  for (int i = 0; i < 3; ++i) d(i) = v1(i) - v0(i);
+  return dot(column(cFrame[0]->evalOrientation(), 2), d);
 }
 
 } // namespace Jorvak

@@ -7,21 +7,18 @@
 // angular velocity about the axis times the effective friction radius rEff of the
 // overlapping annulus; the friction force acts as the moment rEff·lambda(1).
 //
-// Entries of the set-valued vectors: the normal entry first (N = 1 when the normal law is
-// set-valued), then the tangential entry (T = 1 when the friction law is set-valued).
+// Entries of the set-valued vectors: the normal entry first (when the normal law is
+// set-valued), then the one tangential entry (when the friction law is set-valued); the
+// activity flags, sizes and views are those of every frictional contact
+// (frictional_contact.h).
 
 #include <string>
 
-#include "kernel/links/contour_link.h"
+#include "kernel/links/frictional_contact.h"
 
 namespace Jorvak {
 
-class GeneralizedForceLaw;
-class FrictionForceLaw;
-class GeneralizedImpactLaw;
-class FrictionImpactLaw;
-
-class JORVAK_EXPORT DiskContact : public ContourLink {
+class JORVAK_EXPORT DiskContact : public FrictionalContact {
  public:
   explicit DiskContact(const std::string &name = "");
   ~DiskContact() override;
@@ -31,33 +28,12 @@ class JORVAK_EXPORT DiskContact : public ContourLink {
   void setDynamicSystemSolver(DynamicSystemSolver *sys) override;
   using ContourLink::updatePositions;
   void updatePositions(Frame *frame) override;
-  void resetUpToDate() override;
   void calcSize() override;
-  void updateg() override;
-  void updategd() override;
   void updatewb() override;
   void updateW(int j = 0) override;
   void updateV(int j = 0) override;
   void updateh(int j = 0) override;
-  void updateStopVector() override;
   void updateStopVectorParameters() override;
-  void updateLinkStatus() override;
-  void updateLinkStatusReg() override;
-  void updatelaRef(talvix::Vec &ref) override;
-  void updateLaRef(talvix::Vec &ref) override;
-  void updategdRef(talvix::Vec &ref) override;
-  void calclaSize(int j) override;
-  void calcgSize(int j) override;
-  void calcgdSize(int j) override;
-  void calcrFactorSize(int j) override;
-  void calcsvSize() override;
-  void calcLinkStatusSize() override;
-  void calcLinkStatusRegSize() override;
-  bool isSetValued() const override;
-  bool isSingleValued() const override;
-  bool isActive() const override { return gActive != 0; }
-  bool gActiveChanged() override;
-  bool detectImpact() override { return gActive0 < gActive; }
 
   void solveImpactsFixpointSingle() override;
   void solveConstraintsFixpointSingle() override;
@@ -72,12 +48,6 @@ class JORVAK_EXPORT DiskContact : public ContourLink {
   void checkConstraintsForTermination() override;
 
   void checkActive(int j) override;
-  void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
-                              talvix::Vec &gAct, int *IndActive) override;
-  void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
-  void updatecorr(int j) override;
-  void calccorrSize(int j) override;
-  void checkRoot() override;
   void updateGeneralizedPositions() override;
   void updateGeneralizedVelocities() override;
   void updateGeneralizedForces() override;
@@ -93,20 +63,12 @@ class JORVAK_EXPORT DiskContact : public ContourLink {
   GeneralizedImpactLaw *getNormalImpactLaw() const { return fnil; }
   FrictionImpactLaw *getTangentialImpactLaw() const { return ftil; }
 
-  const talvix::Vec &evallaN();
-  const talvix::Vec &evallaT();
-  const talvix::Vec &evalLaN();
-  const talvix::Vec &evalLaT();
-  const talvix::Vec &evalgdnN();
-  const talvix::Vec &evalgdnT();
-  const talvix::Vec &evalgddN();
-  const talvix::Vec &evalgddT();
   bool isSticking() const { return laT.size() > 0; }
   double getEffectiveRadius() const { return rEff; }
-  int getgActive() const { return gActive; }
-  int getgdActive(int i) const { return gdActive[i]; }
-  int getgddActive(int i) const { return gddActive[i]; }
-  int getRootID() const { return rootID; }
+  int getgActive() const { return static_cast<int>(gActive); }
+  int getgdActive(int i) const { return static_cast<int>(gdActive[i]); }
+  int getgddActive(int i) const { return static_cast<int>(gddActive[i]); }
+  int getRootID() const { return rootCode; }
 
   void updateGeneralizedNormalForceS();
   void updateGeneralizedNormalForceM();
@@ -114,31 +76,18 @@ class JORVAK_EXPORT DiskContact : public ContourLink {
   void updateGeneralizedTangentialForceM();
 
  protected:
-  int N() const;
-  int T() const;
-  void refreshSolverData(bool impacts);
-  double frictionNormalForce(bool impacts) const;
+  // One tangential unknown: the friction about the axis.
+  int tangentialDirections() const override { return 1; }
+  double slidingStopValue() override;
+  double normalVelocity() override;
   void setRelaxationFactor(int row, int entry);
   void jacobianRow(int row, double d0, double dN, double dG, bool withN);
 
   void (DiskContact::*updateGeneralizedNormalForce_)(){nullptr};
   void (DiskContact::*updateGeneralizedTangentialForce_)(){nullptr};
   double rEff{0};
-  GeneralizedForceLaw *fcl{nullptr};
-  FrictionForceLaw *fdf{nullptr};
-  GeneralizedImpactLaw *fnil{nullptr};
-  FrictionImpactLaw *ftil{nullptr};
-  talvix::Vec laN, LaN, laT, LaT, gdN, gdT;
-  int gActive{0}, gActive0{0};
-  int gdActive[2]{0, 0};
-  int gddActive[2]{0, 0};
-  talvix::Vec gdnN, gdnT, gddN, gddT;
-  double lambdaN{0};
   talvix::Vec lambdaT;
-  bool updlaN{true}, updlaT{true};
   int gdDir{1};
-  int rootID{0};
-  talvix::Vec vT;  // scratch: vrel(1) as a one-element vector
 };
 
 } // namespace Jorvak

@@ -1,6 +1,6 @@
 // The disk contact's share in the constraint (la) and impact (La) problems: the normal
 // unknown at row laInd, the tangential one (while sticking, or always at impact level) at
-// laInd + N. The tangential parts run only while that row belongs to the contact's la.
+// laInd + nN(). The tangential parts run only while that row belongs to the contact's la.
 
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact_solver_rows.h"
@@ -9,13 +9,6 @@
 using namespace talvix;
 
 namespace Jorvak {
-
-void DiskContact::refreshSolverData(bool impacts) { ContactRows::refresh(*dynamicSystemSolver, impacts); }
-
-double DiskContact::frictionNormalForce(bool impacts) const {
-  if (N()) return impacts ? LaN(0) : laN(0);
-  return impacts ? lambdaN * getStepSize() : lambdaN;
-}
 
 namespace {
 SqrMat oneByOne(const SqrMat &G, int k) {
@@ -28,38 +21,38 @@ SqrMat oneByOne(const SqrMat &G, int k) {
 void DiskContact::solveConstraintsFixpointSingle() {
   if (!gdActive[0]) return;
   refreshSolverData(false);
-  if (N()) {
+  if (nN()) {
     gddN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, false);
     laN(0) = fcl->project(laN(0), gddN(0), rFactor(0), 0);
   }
-  if (T() && gdActive[1] && laSize > N()) {
-    gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + N(), false, false);
-    laT = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(N()));
+  if (rT() && gdActive[1] && laSize > nN()) {
+    gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), false, false);
+    laT = fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()));
   }
 }
 
 void DiskContact::solveImpactsFixpointSingle() {
   if (!gActive) return;
   refreshSolverData(true);
-  if (N()) {
+  if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, false);
     LaN(0) = fnil->project(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
   }
-  if (T() && ftil && laSize > N()) {
-    gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + N(), true, false);
-    LaT = ftil->project(LaT, gdnT, gdT, frictionNormalForce(true), rFactor(N()));
+  if (rT() && ftil && laSize > nN()) {
+    gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), true, false);
+    LaT = ftil->project(LaT, gdnT, gdT, frictionNormalForce(true), rFactor(nN()));
   }
 }
 
 void DiskContact::solveConstraintsGaussSeidel() {
   if (!gdActive[0]) return;
   refreshSolverData(false);
-  if (N()) {
+  if (nN()) {
     gddN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, true);
     laN(0) = fcl->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gddN(0));
   }
-  if (T() && gdActive[1] && laSize > N()) {
-    const int kT = laInd + N();
+  if (rT() && gdActive[1] && laSize > nN()) {
+    const int kT = laInd + nN();
     gddT(0) = ContactRows::localRow(*dynamicSystemSolver, kT, false, true);
     laT = fdf->solve(oneByOne(dynamicSystemSolver->getG(), kT), gddT, frictionNormalForce(false));
   }
@@ -68,12 +61,12 @@ void DiskContact::solveConstraintsGaussSeidel() {
 void DiskContact::solveImpactsGaussSeidel() {
   if (!gActive) return;
   refreshSolverData(true);
-  if (N()) {
+  if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, true);
     LaN(0) = fnil->solve(ContactRows::diagonal(*dynamicSystemSolver, laInd), gdnN(0), gdN(0));
   }
-  if (T() && ftil && laSize > N()) {
-    const int kT = laInd + N();
+  if (rT() && ftil && laSize > nN()) {
+    const int kT = laInd + nN();
     gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, kT, true, true);
     LaT = ftil->solve(oneByOne(dynamicSystemSolver->getG(), kT), gdnT, gdT, frictionNormalForce(true));
   }
@@ -82,26 +75,26 @@ void DiskContact::solveImpactsGaussSeidel() {
 void DiskContact::solveConstraintsRootFinding() {
   if (!gdActive[0]) return;
   refreshSolverData(false);
-  if (N()) {
+  if (nN()) {
     gddN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, false);
     res(0) = laN(0) - fcl->project(laN(0), gddN(0), rFactor(0), 0);
   }
-  if (T() && gdActive[1] && laSize > N()) {
-    gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + N(), false, false);
-    res(N()) = laT(0) - fdf->project(laT, gddT, frictionNormalForce(false), rFactor(N()))(0);
+  if (rT() && gdActive[1] && laSize > nN()) {
+    gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), false, false);
+    res(nN()) = laT(0) - fdf->project(laT, gddT, frictionNormalForce(false), rFactor(nN()))(0);
   }
 }
 
 void DiskContact::solveImpactsRootFinding() {
   if (!gActive) return;
   refreshSolverData(true);
-  if (N()) {
+  if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, false);
     res(0) = LaN(0) - fnil->project(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
   }
-  if (T() && ftil && laSize > N()) {
-    gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + N(), true, false);
-    res(N()) = LaT(0) - ftil->project(LaT, gdnT, gdT, frictionNormalForce(true), rFactor(N()))(0);
+  if (rT() && ftil && laSize > nN()) {
+    gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), true, false);
+    res(nN()) = LaT(0) - ftil->project(LaT, gdnT, gdT, frictionNormalForce(true), rFactor(nN()))(0);
   }
 }
 
@@ -114,26 +107,26 @@ void DiskContact::jacobianRow(int row, double d0, double dN, double dG, bool wit
 void DiskContact::jacobianConstraints() {
   if (!gdActive[0]) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
-  if (N()) {
+  if (nN()) {
     const Vec d = fcl->diff(laN(0), gddN(0), rFactor(0), 0);
     ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
   }
-  if (T() && gdActive[1] && laSize > N()) {
-    const Mat D = fdf->diff(laT, gddT, frictionNormalForce(false), rFactor(N()));
-    jacobianRow(laInd + N(), D(0, 0), D(0, 2), D(0, 1), N() != 0);
+  if (rT() && gdActive[1] && laSize > nN()) {
+    const Mat D = fdf->diff(laT, gddT, frictionNormalForce(false), rFactor(nN()));
+    jacobianRow(laInd + nN(), D(0, 0), D(0, 2), D(0, 1), nN() != 0);
   }
 }
 
 void DiskContact::jacobianImpacts() {
   if (!gActive) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
-  if (N()) {
+  if (nN()) {
     const Vec d = fnil->diff(LaN(0), gdnN(0), gdN(0), rFactor(0), 0);
     ContactRows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
   }
-  if (T() && ftil && laSize > N()) {
-    const Mat D = ftil->diff(LaT, gdnT, gdT, frictionNormalForce(true), rFactor(N()));
-    jacobianRow(laInd + N(), D(0, 0), D(0, 2), D(0, 1), N() != 0);
+  if (rT() && ftil && laSize > nN()) {
+    const Mat D = ftil->diff(LaT, gdnT, gdT, frictionNormalForce(true), rFactor(nN()));
+    jacobianRow(laInd + nN(), D(0, 0), D(0, 2), D(0, 1), nN() != 0);
   }
 }
 
@@ -144,22 +137,22 @@ void DiskContact::setRelaxationFactor(int row, int entry) {
 void DiskContact::updaterFactors() {
   if (!gdActive[0]) return;
   if (dynamicSystemSolver->getUpdateG()) dynamicSystemSolver->updateG();
-  if (N() && laSize > 0) setRelaxationFactor(laInd, 0);
-  if (gdActive[1] && T() && laSize > N()) setRelaxationFactor(laInd + N(), N());
+  if (nN() && laSize > 0) setRelaxationFactor(laInd, 0);
+  if (gdActive[1] && rT() && laSize > nN()) setRelaxationFactor(laInd + nN(), nN());
 }
 
 void DiskContact::checkConstraintsForTermination() {
   if (!gdActive[0]) return;
   refreshSolverData(false);
-  if (N()) {
+  if (nN()) {
     gddN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, false, false);
     if (!fcl->isFulfilled(laN(0), gddN(0), laTol, gddTol, 0)) {
       dynamicSystemSolver->setTermination(false);
       return;
     }
   }
-  if (T() && gdActive[1] && laSize > N()) {
-    gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + N(), false, false);
+  if (rT() && gdActive[1] && laSize > nN()) {
+    gddT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), false, false);
     if (!fdf->isFulfilled(laT, gddT, frictionNormalForce(false), laTol, gddTol))
       dynamicSystemSolver->setTermination(false);
   }
@@ -168,15 +161,15 @@ void DiskContact::checkConstraintsForTermination() {
 void DiskContact::checkImpactsForTermination() {
   if (!gActive) return;
   refreshSolverData(true);
-  if (N()) {
+  if (nN()) {
     gdnN(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, true, false);
     if (!fnil->isFulfilled(LaN(0), gdnN(0), gdN(0), LaTol, gdTol, 0)) {
       dynamicSystemSolver->setTermination(false);
       return;
     }
   }
-  if (T() && ftil && laSize > N()) {
-    gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + N(), true, false);
+  if (rT() && ftil && laSize > nN()) {
+    gdnT(0) = ContactRows::localRow(*dynamicSystemSolver, laInd + nN(), true, false);
     if (!ftil->isFulfilled(LaT, gdnT, gdT, frictionNormalForce(true), LaTol, gdTol))
       dynamicSystemSolver->setTermination(false);
   }

@@ -1,6 +1,5 @@
 #include "kernel/links/single_contact.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "kernel/bodies/contour_frame.h"
@@ -22,21 +21,13 @@ void setDirection(Vec &dir, const Vec &v) {
 }
 }
 
-SingleContact::SingleContact(const std::string &name) : ContourLink(name) {}
+SingleContact::SingleContact(const std::string &name) : FrictionalContact(name) {}
 
 SingleContact::~SingleContact() = default;
 
 bool SingleContact::isNormalForceLawSetValued() const { return fcl && fcl->isSetValued(); }
 bool SingleContact::isTangentialForceLawSetValued() const { return fdf && fdf->isSetValued(); }
 int SingleContact::getFrictionDirections() const { return fdf ? fdf->getFrictionDirections() : 0; }
-bool SingleContact::isSetValued() const { return isNormalForceLawSetValued() || isTangentialForceLawSetValued(); }
-bool SingleContact::isSingleValued() const { return !fcl || !fcl->isSetValued(); }
-
-bool SingleContact::gActiveChanged() {
-  const bool changed = gActive != gActive0;
-  gActive0 = gActive;
-  return changed;
-}
 
 void SingleContact::calcSize() {
   ng = 1;
@@ -77,126 +68,6 @@ void SingleContact::init(InitStage stage, const InitConfigSet &config) {
   ContourLink::init(stage, config);
 }
 
-void SingleContact::resetUpToDate() {
-  ContourLink::resetUpToDate();
-  updlaN = updlaT = true;
-}
-
-// ---- Sizes ------------------------------------------------------------------------------
-
-void SingleContact::calcgSize(int j) {
-  gSize = 0;
-  const int A = gActive, AN = gdActive[0];
-  if (j == 0) gSize = nN();
-  else if (j == 1) gSize = nN() * A;
-  else if (j == 2) gSize = nN() * A * AN;
-  else throwError("Internal error");
-}
-
-void SingleContact::calcgdSize(int j) {
-  gdSize = 0;
-  const int A = gActive, AN = gdActive[0], AT = gdActive[1];
-  if (j == 0) gdSize = nN() + nT();
-  else if (j == 1) gdSize = (nN() + nT()) * A;
-  else if (j == 2) gdSize = (nN() + nT()) * A * AN;
-  else if (j == 3) gdSize = (nN() + nT() * AT) * A * AN;
-  else throwError("Internal error");
-}
-
-void SingleContact::calclaSize(int j) {
-  laSize = 0;
-  const int A = gActive, AN = gdActive[0], AT = gdActive[1];
-  if (j == 0) laSize = nN() + nT();
-  else if (j == 1) laSize = (nN() + nT()) * A;
-  else if (j == 2) laSize = (nN() + nT()) * A * AN;
-  else if (j == 3) laSize = (nN() + nT() * AT) * A * AN;
-  else if (j == 4) laSize = nN() * A;
-  else if (j == 5) laSize = nN() * A * AN;
-  else throwError("Internal error");
-}
-
-void SingleContact::calccorrSize(int j) {
-  corrSize = 0;
-  const int A = gActive, AN = gdActive[0], AT = gdActive[1];
-  if (j == 1) corrSize = nN() * A;
-  else if (j == 2) corrSize = nN() * A * AN;
-  else if (j == 4) corrSize = (nN() + nT() * AT) * A * AN;
-  else throwError("Internal error");
-}
-
-void SingleContact::calcrFactorSize(int j) {
-  rFactorSize = 0;
-  const int A = gActive, AN = gdActive[0], AT = gdActive[1];
-  if (j == 0) rFactorSize = nN() + rT();
-  else if (j == 1) rFactorSize = (nN() + rT()) * A;
-  else if (j == 2) rFactorSize = (nN() + rT()) * A * AN;
-  else if (j == 3) rFactorSize = (nN() + rT() * AT) * A * AN;
-}
-
-void SingleContact::calcsvSize() { svSize = nN() + rT(); }
-
-void SingleContact::calcLinkStatusSize() {
-  LinkStatusSize = 1;
-  LinkStatus <<= VecInt(1);
-}
-
-void SingleContact::calcLinkStatusRegSize() {
-  LinkStatusRegSize = 1;
-  LinkStatusReg <<= VecInt(1);
-}
-
-// ---- Views ------------------------------------------------------------------------------
-
-void SingleContact::updatelaRef(Vec &ref) {
-  ContourLink::updatelaRef(ref);
-  ContactRows::bindNormalAndTangential(la, laSize, nN(), isTangentialForceLawSetValued(), laN, laT);
-}
-
-void SingleContact::updateLaRef(Vec &ref) {
-  ContourLink::updateLaRef(ref);
-  ContactRows::bindNormalAndTangential(La, laSize, nN(), isTangentialForceLawSetValued(), LaN, LaT);
-}
-
-void SingleContact::updategdRef(Vec &ref) {
-  ContourLink::updategdRef(ref);
-  ContactRows::bindNormalAndTangential(gd, gdSize, nN(), isTangentialForceLawSetValued(), gdN, gdT);
-}
-
-// ---- Lazy accessors of the solver's results ----------------------------------------------
-
-const Vec &SingleContact::evallaN() {
-  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
-  return laN;
-}
-const Vec &SingleContact::evallaT() {
-  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
-  return laT;
-}
-const Vec &SingleContact::evalgddN() {
-  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
-  return gddN;
-}
-const Vec &SingleContact::evalgddT() {
-  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
-  return gddT;
-}
-const Vec &SingleContact::evalLaN() {
-  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
-  return LaN;
-}
-const Vec &SingleContact::evalLaT() {
-  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
-  return LaT;
-}
-const Vec &SingleContact::evalgdnN() {
-  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
-  return gdnN;
-}
-const Vec &SingleContact::evalgdnT() {
-  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
-  return gdnT;
-}
-
 // ---- Kinematics ---------------------------------------------------------------------------
 
 void SingleContact::updateGeneralizedPositions() {
@@ -223,17 +94,6 @@ const Vec &SingleContact::tangentialVelocity() {
   if (updvrel) updateGeneralizedVelocities();
   for (int i = 0; i < vT.size(); ++i) vT(i) = vrel(1 + i);
   return vT;
-}
-
-void SingleContact::updateg() {
-  if (updrrel) updateGeneralizedPositions();
-  for (int i = 0; i < gSize; ++i) g(i) = rrel(i);
-}
-
-void SingleContact::updategd() {
-  if (updvrel) updateGeneralizedVelocities();
-  const int s = 1 - nN();
-  for (int i = 0; i < gdSize; ++i) gd(i) = vrel(s + i);
 }
 
 // ---- Forces ---------------------------------------------------------------------------------
@@ -356,59 +216,18 @@ void SingleContact::updatewb() {
   for (int c = 0; c < laSize; ++c) wb(c) += dot3(DF, s + c, d);
 }
 
-// ---- Stop vector, roots, status -------------------------------------------------------------
+// ---- Stop vector --------------------------------------------------------------------------------
 
-void SingleContact::updateStopVector() {
-  if (gActive != gdActive[0]) throwError("Internal error");
-  const int k = nN();
-  if (!gActive) {
-    if (updrrel) updateGeneralizedPositions();
-    sv(0) = rrel(0);
-    if (isTangentialForceLawSetValued()) sv(k) = 1;
-  } else {
-    if (k) sv(0) = evalgddN()(0) - gddTol;
-    if (isTangentialForceLawSetValued()) {
-      if (gdActive[1])
-        sv(k) = ContactRows::norm(evalgddT()) - gddTol;
-      else {
-        const Vec &v = tangentialVelocity();
-        double s = 0;
-        for (int i = 0; i < v.size(); ++i) s += v(i) * slipDirection(i);
-        sv(k) = s;
-      }
-    }
-  }
+double SingleContact::slidingStopValue() {
+  const Vec &v = tangentialVelocity();
+  double s = 0;
+  for (int i = 0; i < v.size(); ++i) s += v(i) * slipDirection(i);
+  return s;
 }
 
 void SingleContact::updateStopVectorParameters() {
   if (fdf && gdActive[0] && !gdActive[1]) setDirection(slipDirection, tangentialVelocity());
 }
-
-void SingleContact::checkRoot() {
-  rootCode = 0;
-  const int k = nN();
-  if (k && jsv(0)) rootCode = gActive ? 1 : 3;
-  if (isTangentialForceLawSetValued() && jsv(k)) rootCode = gdActive[1] ? 1 : 2;
-  dynamicSystemSolver->setRootID(std::max(dynamicSystemSolver->getRootID(), rootCode));
-}
-
-void SingleContact::updateLinkStatus() {
-  if (!gActive)
-    LinkStatus(0) = 1;
-  else if (!ftil)
-    LinkStatus(0) = 2;
-  else {
-    const Vec &LaTv = evalLaT();
-    const Vec &gdnTv = evalgdnT();
-    // Friction impulses are unknowns only while the contact sticks: without them it slips.
-    if (LaTv.size() < getFrictionDirections() || gdT.size() < getFrictionDirections())
-      LinkStatus(0) = 4;
-    else
-      LinkStatus(0) = ftil->isSticking(LaTv, gdnTv, gdT, frictionNormalForce(true), LaTol, gdTol) ? 3 : 4;
-  }
-}
-
-void SingleContact::updateLinkStatusReg() { LinkStatusReg(0) = gActive ? 2 : 1; }
 
 // ---- Activity ------------------------------------------------------------------------------
 
@@ -466,23 +285,9 @@ void SingleContact::checkActive(int j) {
       }
       break;
     case 5:
-      if (!gActive) break;
-      if (gdActive[0]) {
-        if (gdActive[1] && !gddActive[1]) gdActive[1] = 0;
-        if (!gddActive[0]) gActive = gdActive[0] = gdActive[1] = 0;
-      } else
-        gActive = 0;
-      break;
     case 6:
-      if (rootCode == 3)
-        gActive = gdActive[0] = gdActive[1] = gddActive[0] = gddActive[1] = 1;
-      else if (fdf && gdActive[0] && !gdActive[1])
-        gdActive[1] = gddActive[1] = 1;
-      // a contact without friction keeps its tangential flags at 0
-      if (!fdf) gdActive[1] = gddActive[1] = 0;
-      break;
     case 7:
-      if (rootCode == 2) gdActive[1] = gddActive[1] = 1;
+      checkActiveAtEvent(j);
       break;
     case 8: {
       const int k = nN();
@@ -498,47 +303,14 @@ void SingleContact::checkActive(int j) {
   }
 }
 
-void SingleContact::updatecorr(int j) {
-  if (j == 1) {
-    if (isNormalForceLawSetValued() && gActive) corr(0) = gdActive[0] ? 0 : gCorr;
-  } else if (j == 2) {
-    if (isNormalForceLawSetValued() && gActive && gdActive[0]) corr(0) = gddActive[0] ? 0 : gCorr;
-  } else if (j == 4) {
-    if (gActive && gdActive[0]) {
-      const int k = nN();
-      if (k) corr(0) = gddActive[0] ? 0 : gdCorr;
-      if (isTangentialForceLawSetValued() && gdActive[1])
-        for (int i = 0; i < getFrictionDirections(); ++i)
-          corr(k + i) = gddActive[1] ? 0 : (gddT(i) > 0 ? gdCorr : -gdCorr);
-    }
-  } else
-    throwError("Internal error");
-}
-
 // ---- Linear impact estimation ------------------------------------------------------------------
 
-void SingleContact::SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) {
-  if (gActive)
-    ++*sizeActive;
-  else
-    ++*sizeInActive;
-}
-
-void SingleContact::LinearImpactEstimation(double, Vec &gInActive, Vec &gdInActive, int *IndInActive, Vec &gAct,
-                                           int *IndActive) {
-  if (updrrel) updateGeneralizedPositions();
-  if (gActive) {
-    gAct(*IndActive) = rrel(0);
-    ++*IndActive;
-  } else {
-    const SqrMat3 &A = cFrame[0]->evalOrientation();
-    const Vec3 &v0 = cFrame[0]->evalVelocity(), &v1 = cFrame[1]->evalVelocity();
-    double s = 0;
-    for (int i = 0; i < 3; ++i) s += A(i, 0) * (v1(i) - v0(i));
-    gdInActive(*IndInActive) = s;
-    gInActive(*IndInActive) = rrel(0);
-    ++*IndInActive;
-  }
+double SingleContact::normalVelocity() {
+  const SqrMat3 &A = cFrame[0]->evalOrientation();
+  const Vec3 &v0 = cFrame[0]->evalVelocity(), &v1 = cFrame[1]->evalVelocity();
+  double s = 0;
+  for (int i = 0; i < 3; ++i) s += A(i, 0) * (v1(i) - v0(i));
+  return s;
 }
 
 } // namespace Jorvak

@@ -6,26 +6,17 @@
 // The axes of "P0" are the contact directions: the normal, then the friction directions.
 // A set-valued normal or friction law makes the contact a constraint of the system's
 // constraint and impact problems; a regularized law gives its force from gap and velocity;
-// without a normal law the parent computes the normal force.
-//
-// Activity: gActive (closed on position level), gdActive/gddActive (normal: closed on
-// velocity/acceleration level; tangential: sticking there). Size and activity operations
-// take the level codes of the system solver (0 all constraints, 1 closed, 2 closed on
-// velocity level, 3 with friction only while sticking, 4 and 5 normal only).
+// without a normal law the parent computes the normal force. The activity flags, sizes and
+// views are those of every frictional contact (frictional_contact.h).
 
 #include <string>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
-#include "kernel/links/contour_link.h"
+#include "kernel/links/frictional_contact.h"
 
 namespace Jorvak {
 
-class GeneralizedForceLaw;
-class FrictionForceLaw;
-class GeneralizedImpactLaw;
-class FrictionImpactLaw;
-
-class JORVAK_EXPORT SingleContact : public ContourLink, public ContactPoint {
+class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoint {
  public:
   explicit SingleContact(const std::string &name = "");
   ~SingleContact() override;
@@ -33,34 +24,13 @@ class JORVAK_EXPORT SingleContact : public ContourLink, public ContactPoint {
   void init(InitStage stage, const InitConfigSet &config) override;
   using ContourLink::updatePositions;
   void updatePositions(Frame *frame) override;
-  void resetUpToDate() override;
   void calcSize() override;
 
-  void updateg() override;
-  void updategd() override;
   void updatewb() override;
   void updateW(int j = 0) override;
   void updateV(int j = 0) override;
   void updateh(int j = 0) override;
-  void updateStopVector() override;
   void updateStopVectorParameters() override;
-  void updateLinkStatus() override;
-  void updateLinkStatusReg() override;
-  void updatelaRef(talvix::Vec &ref) override;
-  void updateLaRef(talvix::Vec &ref) override;
-  void updategdRef(talvix::Vec &ref) override;
-  void calclaSize(int j) override;
-  void calcgSize(int j) override;
-  void calcgdSize(int j) override;
-  void calcrFactorSize(int j) override;
-  void calcsvSize() override;
-  void calcLinkStatusSize() override;
-  void calcLinkStatusRegSize() override;
-  bool isSetValued() const override;
-  bool isSingleValued() const override;
-  bool isActive() const override { return gActive != 0; }
-  bool gActiveChanged() override;
-  bool detectImpact() override { return gActive0 < gActive; }
 
   // The constraint and impact solution of this contact point.
   void solveImpactsFixpointSingle() override;
@@ -76,12 +46,6 @@ class JORVAK_EXPORT SingleContact : public ContourLink, public ContactPoint {
   void checkConstraintsForTermination() override;
 
   void checkActive(int j) override;
-  void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
-                              talvix::Vec &gAct, int *IndActive) override;
-  void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
-  void updatecorr(int j) override;
-  void calccorrSize(int j) override;
-  void checkRoot() override;
   void updateGeneralizedPositions() override;
   void updateGeneralizedVelocities() override;
   void updateGeneralizedForces() override;
@@ -110,15 +74,6 @@ class JORVAK_EXPORT SingleContact : public ContourLink, public ContactPoint {
   ContourFrame &contourFrame(int i) override { return *cFrame[i]; }
   double &normalGap() override { return rrel(0); }
   talvix::Vec &accelerationTerms() override { return wb; }
-
-  const talvix::Vec &evallaN();
-  const talvix::Vec &evallaT();
-  const talvix::Vec &evalLaN();
-  const talvix::Vec &evalLaT();
-  const talvix::Vec &evalgdnN();
-  const talvix::Vec &evalgdnT();
-  const talvix::Vec &evalgddN();
-  const talvix::Vec &evalgddT();
 
   // Normal force (entry 0 of lambda) and its out-of-date flag; a parent that computes the
   // normal forces of its contacts writes them here.
@@ -174,11 +129,9 @@ class JORVAK_EXPORT SingleContact : public ContourLink, public ContactPoint {
   void updateGeneralizedTangentialForce0() {}
 
  protected:
-  int nN() const { return isNormalForceLawSetValued() ? 1 : 0; }
-  int nT() const { return isTangentialForceLawSetValued() ? getFrictionDirections() : 0; }
-  int rT() const { return isTangentialForceLawSetValued() ? 1 : 0; }
-  // The normal force that friction is scaled with (impact level: an impulse).
-  double frictionNormalForce(bool impacts) const;
+  int tangentialDirections() const override { return getFrictionDirections(); }
+  double slidingStopValue() override;
+  double normalVelocity() override;
   // The tangential relative velocity (entries 1 … nF of vrel).
   const talvix::Vec &tangentialVelocity();
   // The nF × nF block of G at the friction rows.
@@ -188,25 +141,11 @@ class JORVAK_EXPORT SingleContact : public ContourLink, public ContactPoint {
   // Both for the constraint (false) or impact (true) level: the local velocities/accelerations.
   void formNormal(bool impacts, bool offDiagonal);
   void formTangential(bool impacts, bool offDiagonal);
-  void refreshSolverData(bool impacts);
 
   void (SingleContact::*updateGeneralizedNormalForce_)(){nullptr};
   void (SingleContact::*updateGeneralizedTangentialForce_)(){nullptr};
-  GeneralizedForceLaw *fcl{nullptr};
-  FrictionForceLaw *fdf{nullptr};
-  GeneralizedImpactLaw *fnil{nullptr};
-  FrictionImpactLaw *ftil{nullptr};
-  talvix::Vec laN, LaN, laT, LaT, gdN, gdT;
-  unsigned gActive{0}, gActive0{0};
-  unsigned gdActive[2]{0, 0};
-  unsigned gddActive[2]{0, 0};
-  talvix::Vec gdnN, gdnT, gddN, gddT;
-  double generalizedNormalForce{0};
   talvix::Vec generalizedTangentialForce;
-  bool updlaN{true}, updlaT{true};
   talvix::Vec slipDirection;
-  int rootCode{0};
-  talvix::Vec vT;  // scratch: the tangential relative velocity
 };
 
 } // namespace Jorvak

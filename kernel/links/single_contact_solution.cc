@@ -16,13 +16,6 @@ using namespace talvix;
 
 namespace Jorvak {
 
-void SingleContact::refreshSolverData(bool impacts) { ContactRows::refresh(*dynamicSystemSolver, impacts); }
-
-double SingleContact::frictionNormalForce(bool impacts) const {
-  if (isNormalForceLawSetValued()) return impacts ? LaN(0) : laN(0);
-  return impacts ? generalizedNormalForce * getStepSize() : generalizedNormalForce;
-}
-
 void SingleContact::formNormal(bool impacts, bool offDiagonal) {
   (impacts ? gdnN : gddN)(0) = ContactRows::localRow(*dynamicSystemSolver, laInd, impacts, offDiagonal);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "matrix/matrices.h"
 
@@ -185,6 +186,33 @@ TEST(Views, RowOfAMatrixIsStridedAndAVectorOverAnArrayUsesIt) {
   EXPECT_EQ(raw[1], 5);
   const Vec copy(x);
   EXPECT_NE(copy(), raw);
+}
+
+// A row viewed in a matrix steps by the matrix's leading dimension in every vector
+// operation: range copies and writes, the transpose, the conversion to std::vector.
+TEST(Views, VectorOperationsOnARowViewFollowItsStride) {
+  Mat A = numbered(3, 4);
+  RowVec r;
+  r.ref(A, 2);
+  ASSERT_EQ(r.inc(), 3);
+  EXPECT_EQ(r(RangeV(1, 2))(1), 22);
+  r.set(RangeV(0, 1), RowVecV{-1, -2});
+  r.add(RangeV(1, 2), RowVec3{10, 20, 30});
+  r.sub(RangeV(3, 3), RowVecV{1});
+  EXPECT_EQ(A(2, 0), -1);
+  EXPECT_EQ(A(2, 1), 8);
+  EXPECT_EQ(A(2, 2), 42);
+  EXPECT_EQ(A(2, 3), 22);
+  EXPECT_EQ(A(1, 1), 11);  // the rows above and below stay
+  EXPECT_EQ(A(0, 1), 1);
+  const Vec t = r.T();
+  EXPECT_EQ(t.size(), 4);
+  EXPECT_EQ(t(2), 42);
+  EXPECT_EQ(static_cast<std::vector<double>>(r), (std::vector<double>{-1, 8, 42, 22}));
+  RowVec copy;
+  copy <<= r;
+  EXPECT_EQ(copy.inc(), 1);
+  EXPECT_EQ(copy(3), 22);
 }
 
 TEST(Views, EmptyRangeGivesAnEmptyView) {

@@ -148,25 +148,30 @@ const WrapperCase wrapperCases[] = {
     {"Boost_RKDOPRI5", at<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>(1e-10), 1e-7, nullptr},
     {"Boost_BulirschStoer", at<BoostOdeintDOS<BoostOdeintHelper::BulirschStoer>>(1e-10), 1e-7, nullptr},
     {"Boost_Rosenbrock4", at<BoostOdeintDOS<BoostOdeintHelper::Rosenbrock4>>(1e-10), 1e-6, nullptr},
+    // First order with a fixed step: its errors are of the step's size.
+    {"Boost_Euler",
+     at<BoostOdeintDOS<BoostOdeintHelper::Euler>>(
+         1e-10, [](BoostOdeintDOS<BoostOdeintHelper::Euler> &i) { i.setInitialStepSize(1e-5); }),
+     1e-4, nullptr},
 };
+
+// Runs the integrator, its progress lines (RKSUITE's and PHEM56's work warnings) kept off
+// the test's output.
+void run(Integrator &integ) {
+  testing::internal::CaptureStdout();
+  try {
+    integ.integrate();
+  } catch (...) {
+    testing::internal::GetCapturedStdout();
+    throw;
+  }
+  testing::internal::GetCapturedStdout();
+}
 
 class IntegratorWrapperTest : public IntegratorTest, public testing::WithParamInterface<WrapperCase> {
  protected:
   std::unique_ptr<RootFindingIntegrator> make(DynamicSystemSolver *s, double t1, double dt) {
     return spanned(GetParam().make(), s, t1, dt);
-  }
-
-  // Runs the integrator, its progress lines (RKSUITE's and PHEM56's work warnings) kept off
-  // the test's output.
-  static void run(Integrator &integ) {
-    testing::internal::CaptureStdout();
-    try {
-      integ.integrate();
-    } catch (...) {
-      testing::internal::GetCapturedStdout();
-      throw;
-    }
-    testing::internal::GetCapturedStdout();
   }
 };
 
@@ -237,6 +242,23 @@ TEST_P(IntegratorWrapperTest, RunInsideARun) {
     EXPECT_EQ(message, "");
   }
   EXPECT_EQ(s2->rows.size(), 11u);
+}
+
+// A wrapper whose events come late fails the ball's scenario: DOPRI5 locating them only to
+// 1e-3, so that each shift falls up to 1e-3 after the sign change of the stop function.
+TEST_F(IntegratorTest, WrapperWithLateEventsFailsTheImpactCheck) {
+  const BallFlights flights{1.0, 0.5};
+  auto s = ballSystem();
+  auto integ = spanned(at<DOPRI5Integrator>(1e-10, [](DOPRI5Integrator &i) { i.setRootFindingAccuracy(1e-3); })(),
+                       s.get(), 1.27, 0.01);
+  run(*integ);
+  ASSERT_EQ(s->shiftTimes.size(), 4u);
+  const double late = s->shiftTimes[0] - flights.impact(0);
+  EXPECT_GT(late, 1e-7);
+  EXPECT_LE(late, 1e-3);
+  EXPECT_FALSE(impactsFollowTheClosedForm(s->shiftTimes, flights, 1e-7));
+  // Every row's tolerance fails events 1e-3 late.
+  for (const WrapperCase &c : wrapperCases) EXPECT_LT(c.tolerance, 1e-3) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Wrappers, IntegratorWrapperTest, testing::ValuesIn(wrapperCases),

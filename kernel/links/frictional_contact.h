@@ -1,0 +1,110 @@
+#ifndef JORVAK_LINKS_FRICTIONAL_CONTACT_H
+#define JORVAK_LINKS_FRICTIONAL_CONTACT_H
+
+// A contact between two contours with one normal direction and its friction directions:
+// the bookkeeping the single contact and the disk contact share towards the system solver.
+//
+// Activity: gActive (closed on position level), gdActive/gddActive (entry 0: the normal
+// closed on velocity/acceleration level; entry 1: sticking there). Size and activity
+// operations take the level codes of the system solver (0 all constraints, 1 closed, 2
+// closed on velocity level, 3 with friction only while sticking, 4 and 5 normal only).
+//
+// Entries of the set-valued vectors: the normal entry first (nN() = 1 when the normal law
+// is set-valued), then the tangential entries (nT(): tangentialDirections() of them when
+// the friction law is set-valued); the relaxation factors and the stop vector hold one
+// tangential entry (rT()). The derived contact places the contour frames, computes the
+// relative kinematics and forces and solves its share of the constraint and impact
+// problems; it owns its laws or borrows them from its parent.
+
+#include <string>
+
+#include "kernel/links/contour_link.h"
+
+namespace Jorvak {
+
+class GeneralizedForceLaw;
+class FrictionForceLaw;
+class GeneralizedImpactLaw;
+class FrictionImpactLaw;
+
+class JORVAK_EXPORT FrictionalContact : public ContourLink {
+ public:
+  explicit FrictionalContact(const std::string &name);
+  ~FrictionalContact() override;
+
+  void resetUpToDate() override;
+  void updateg() override;
+  void updategd() override;
+  void updateStopVector() override;
+  void updateLinkStatus() override;
+  void updateLinkStatusReg() override;
+  void updatelaRef(talvix::Vec &ref) override;
+  void updateLaRef(talvix::Vec &ref) override;
+  void updategdRef(talvix::Vec &ref) override;
+  void calclaSize(int j) override;
+  void calcgSize(int j) override;
+  void calcgdSize(int j) override;
+  void calcrFactorSize(int j) override;
+  void calccorrSize(int j) override;
+  void calcsvSize() override;
+  void calcLinkStatusSize() override;
+  void calcLinkStatusRegSize() override;
+  bool isSetValued() const override;
+  bool isSingleValued() const override;
+  bool isActive() const override { return gActive != 0; }
+  bool gActiveChanged() override;
+  bool detectImpact() override { return gActive0 < gActive; }
+  void checkRoot() override;
+  void updatecorr(int j) override;
+  void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
+  void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
+                              talvix::Vec &gAct, int *IndActive) override;
+
+  // The solver's results for this contact, brought up to date first.
+  const talvix::Vec &evallaN();
+  const talvix::Vec &evallaT();
+  const talvix::Vec &evalLaN();
+  const talvix::Vec &evalLaT();
+  const talvix::Vec &evalgdnN();
+  const talvix::Vec &evalgdnT();
+  const talvix::Vec &evalgddN();
+  const talvix::Vec &evalgddT();
+
+ protected:
+  int nN() const;
+  int nT() const { return rT() ? tangentialDirections() : 0; }
+  int rT() const;
+  int entriesOnLevel(int j, int tangential) const;
+  // The unknowns of a set-valued friction law.
+  virtual int tangentialDirections() const = 0;
+  // The stop function of a closed contact that slips (its sign changes when it sticks).
+  virtual double slidingStopValue() = 0;
+  // The relative velocity of the contour frames along the normal, from their velocities.
+  virtual double normalVelocity() = 0;
+  // The normal force that friction is scaled with (impact level: an impulse).
+  double frictionNormalForce(bool impacts) const;
+  // The activity changes at an event, checkActive levels 5 to 7: opening what no longer
+  // holds (5), closing and sticking at the roots found (6, 7).
+  void checkActiveAtEvent(int j);
+  // G, and bi (impacts) or bc (constraints), brought up to date.
+  void refreshSolverData(bool impacts);
+
+  GeneralizedForceLaw *fcl{nullptr};
+  FrictionForceLaw *fdf{nullptr};
+  GeneralizedImpactLaw *fnil{nullptr};
+  FrictionImpactLaw *ftil{nullptr};
+  talvix::Vec laN, LaN, laT, LaT, gdN, gdT;
+  unsigned gActive{0}, gActive0{0};
+  unsigned gdActive[2]{0, 0};
+  unsigned gddActive[2]{0, 0};
+  talvix::Vec gdnN, gdnT, gddN, gddT;
+  // The normal force of a normal law that is not set-valued (or the parent's).
+  double generalizedNormalForce{0};
+  bool updlaN{true}, updlaT{true};
+  int rootCode{0};
+  talvix::Vec vT;  // scratch: the tangential relative velocity
+};
+
+} // namespace Jorvak
+
+#endif
