@@ -167,6 +167,34 @@ TEST_F(RigidBodyFile, InfoTextShowsRadiansAndDegrees) {
   EXPECT_EQ(body->getBodyTranslation()->translation.getValue()[0], 0);
 }
 
+// A repeated first row gives the body no time step: Play keeps the frame until the refresh
+// tick has taken the step from the first two distinct times.
+TEST_F(ObjectTest, TimeStepComesFromTheFirstTwoDistinctTimes) {
+  const std::string file = writePair("repeated", [this](const std::shared_ptr<Glimra::Group> &g) {
+    auto c = add<Glimra::Cube>("cube", g);
+    return std::function<void()>([c] {
+      for (double t : {0.0, 0.0, 0.25, 0.5, 0.75, 1.0})
+        c->append(std::vector<double>{t, t, 0, 0, 0, 0, 0, 0});
+    });
+  });
+  ASSERT_TRUE(window->openFile(file));
+  EXPECT_EQ(window->frameSlider->getTotalMaximum(), 5);
+  EXPECT_EQ(window->deltaTime, 0);
+  window->playAct->trigger();
+  window->hdf5RefreshTimer->stop(); // the tick runs by hand below
+  glimra_test::processEventsFor(300);
+  window->heavyWorkSlot();
+  EXPECT_EQ(window->frameField->getValue(), 0u);
+
+  window->hdf5RefreshSlot();
+  EXPECT_DOUBLE_EQ(window->deltaTime, 0.25);
+  window->restartPlay();
+  ASSERT_TRUE(glimra_test::waitUntil([&] { return window->animElapsed->elapsed() >= 300; }));
+  window->heavyWorkSlot();
+  EXPECT_GT(window->frameField->getValue(), 0u);
+  EXPECT_LE(window->frameField->getValue(), 5u);
+}
+
 TEST_F(ObjectTest, BodyWithoutDataStaysAtItsInitialPose) {
   auto top = add<Glimra::Group>("top");
   auto c = add<Glimra::Cube>("c", top);
