@@ -16,8 +16,16 @@ using jorvak_test::RunResult;
 class ProgramTest : public testing::Test {
   protected:
     RunResult glimra(const std::vector<std::string> &args, jorvak_test::Environment env = {}) {
+      return jorvak_test::run(GLIMRA_PROGRAM, args, environment(env));
+    }
+    //! The program's environment: its own HOME (and, in sanitizer builds, Mesa's driver
+    //! preloaded, so that the leak report can pass over the driver's allocations).
+    jorvak_test::Environment environment(jorvak_test::Environment env = {}) {
       env["HOME"] = home.path();
-      return jorvak_test::run(GLIMRA_PROGRAM, args, env);
+#ifdef GLIMRA_MESA_DRIVER
+      env["LD_PRELOAD"] = GLIMRA_ASAN_RUNTIME " " GLIMRA_MESA_DRIVER;
+#endif
+      return env;
     }
     std::string ini() const { return home / ".config/jorvak-suite/glimra.ini"; }
     std::string circle() {
@@ -51,7 +59,7 @@ bool catchesSignal(pid_t pid, int sig, int timeoutMs) {
 }
 
 TEST_F(ProgramTest, SigtermClosesTheWindowAndWritesTheSettings) {
-  jorvak_test::ChildProcess child(GLIMRA_PROGRAM, {}, {{"HOME", home.path()}});
+  jorvak_test::ChildProcess child(GLIMRA_PROGRAM, {}, environment());
   // A signal before the program catches it would end it by default: wait for its handler
   // (the caught signals in /proc), then a moment for the window to show.
   ASSERT_TRUE(catchesSignal(child.pid(), SIGTERM, 60000));

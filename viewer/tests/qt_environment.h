@@ -6,6 +6,7 @@
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <QApplication>
 #include <QFont>
@@ -28,6 +29,11 @@ class QtEnvironment : public testing::Environment {
       QApplication::setFont(font);
     }
     void TearDown() override {
+#ifdef GLIMRA_MESA_DRIVER
+      // Sanitizer builds: the leak report can pass over Mesa's allocations only while its
+      // driver is mapped, so the driver (if the tests loaded it) stays to the end.
+      dlopen(GLIMRA_MESA_DRIVER, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
       app.reset();
       home.reset();
     }

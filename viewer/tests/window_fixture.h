@@ -55,7 +55,7 @@ inline void processEventsFor(int ms) {
 
 // Runs act on the first modal widget (or popup menu) of type T once it is shown: the
 // window's dialogs and menus run their own event loop, so the test acts from a timer.
-template<class T> void whenShown(const std::function<void(T *)> &act, int timeoutMs = 20000) {
+template<class T> void whenShown(const std::function<void(T *)> &act, int timeoutMs = 60000) {
   auto *timer = new QTimer;
   auto *started = new QElapsedTimer;
   started->start();
