@@ -23,6 +23,8 @@ class QtEnvironment : public testing::Environment {
       unsetenv("XDG_CONFIG_HOME");
       if (offscreen)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      // The toolkit's own dialogs, which the tests drive (no desktop's dialog over D-Bus).
+      QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
       app = std::make_unique<QApplication>(argc, argv);
       QFont font("DejaVu Sans");
       font.setPixelSize(13);
