@@ -150,7 +150,23 @@ SoSwitch *Body::makePath(bool shown, SoCoordinate3 *&points, SoLineSet *&line) {
 void Body::frameSensorCB(void *data, SoSensor *) {
   auto *body = static_cast<Body *>(data);
   double &last = lastShownTime();
-  const double t = body->effectiveEnable ? body->update() : last;
+  double t = last;
+  // Runs inside Coin's sensor processing: nothing may escape to the event loop.
+  try {
+    if (body->effectiveEnable)
+      t = body->update();
+  } catch (const std::exception &ex) {
+    if (!body->readErrorReported) {
+      body->readErrorReported = true;
+      auto top = body->visualObject->getTopLevelGroup();
+      MainWindow::getInstance()->reportError(
+        QString("Cannot read the data of %1 in %2: %3")
+          .arg(QString::fromStdString(body->visualObject->getFullName()),
+               QString::fromStdString(top ? top->getFileName() : std::string("an unnamed file")),
+               QString::fromUtf8(ex.what())));
+    }
+    return;
+  }
   if (std::isnan(t))
     return;
   if (t != last && !body->visualObject->getEnvironment()) {

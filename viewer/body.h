@@ -38,7 +38,8 @@ class GLIMRAGUI_EXPORT Body : public Object {
     static void shilouetteEdgeFrameOrCameraSensorCB(void *data, SoSensor *sensor);
 
     // Shows the current frame's row; returns its simulation time (0 without rows; NaN is
-    // ignored by the frame callback).
+    // ignored by the frame callback). Throws when the data file cannot be read (a file cut
+    // short): the frame callback reports that once per body and keeps the last pose.
     virtual double update() = 0;
 
     // The outline sub-graph; the concrete shape inserts it next to its shape.
@@ -59,6 +60,7 @@ class GLIMRAGUI_EXPORT Body : public Object {
     SoCoordinate3 *shilouetteEdgeCoordinates;
     SoIndexedLineSet *shilouetteEdgeLineSet;
     bool edgeDataStale{true};
+    bool readErrorReported{false};
     EdgeCalculation *edgeCalculation{nullptr};
     SoFieldSensor *frameSensor{nullptr};
     std::shared_ptr<Glimra::Body> visualBody;

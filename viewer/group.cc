@@ -76,8 +76,15 @@ void Group::newObjectSlot() {
 }
 
 void Group::refreshFileSlot() {
-  visualGroup->refresh();
   MainWindow *mw = MainWindow::getInstance();
+  // A slot: a data file that no longer reads (cut short under the reader) is reported here.
+  try {
+    visualGroup->refresh();
+  } catch (const std::exception &ex) {
+    mw->reportError(QString("Cannot refresh the data file of %1: %2")
+                      .arg(QString::fromStdString(visualGroup->getFileName()), QString::fromUtf8(ex.what())));
+    return;
+  }
   if (mw->frameField->getValue() == 0 && !visualGroup->getParent().lock())
     mw->frameField->setValue(0);
 }

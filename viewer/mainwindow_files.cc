@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/fields/SoSFUInt32.h>
+#include "timeseries/file.h"
 #include "viewer/abstract_view_filter.h"
 #include "viewer/app_settings.h"
 #include "viewer/body.h"
@@ -48,21 +49,6 @@ void post(Group *group, void (Group::*signal)()) {
   QMetaObject::invokeMethod(group, [group, signal]() { emit(group->*signal)(); }, Qt::QueuedConnection);
 }
 
-// The HDF5 signature stands at offset 0 or, after a user block, at 512, 1024, 2048, ...
-bool isHDF5File(const std::string &name) {
-  static const char signature[8] = {'\x89', 'H', 'D', 'F', '\r', '\n', '\x1a', '\n'};
-  std::ifstream in(name, std::ios::binary);
-  char buffer[8];
-  for (std::streamoff offset = 0; in; offset = offset ? 2 * offset : 512) {
-    in.seekg(offset);
-    if (!in.read(buffer, 8))
-      return false;
-    if (std::equal(buffer, buffer + 8, signature))
-      return true;
-  }
-  return false;
-}
-
 QString xmlEscape(const QString &s) { return s.toHtmlEscaped().replace('\'', "&apos;"); }
 
 }
@@ -93,9 +79,11 @@ bool MainWindow::openFile(const std::string &fileName, QTreeWidgetItem *parentIt
     visualGroup->setCloseRequestCallback(forwarder(&Group::reloadFileSignal, &GroupCell::pendingReload));
     visualGroup->setRefreshCallback(forwarder(&Group::refreshFileSignal, &GroupCell::pendingRefresh));
     visualGroup->read();
-    // The reader shows a file pair whose data file does not open without data: say so.
+    // The reader shows a file pair whose data file does not open (no HDF5 file, or one cut
+    // short) without data: say so.
     std::string dataFile = Glimra::Group::dataFileName(fileName);
-    if (QFileInfo::exists(QString::fromStdString(dataFile)) && !isHDF5File(dataFile)) {
+    const std::shared_ptr<H5::File> &data = visualGroup->getHDF5File();
+    if (QFileInfo::exists(QString::fromStdString(dataFile)) && (!data || data->getID() < 0)) {
       ++openErrors;
       reportError(QString("Cannot open the data file %1: the file %2 is shown without data")
                     .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
@@ -184,16 +172,22 @@ std::shared_ptr<Glimra::Body> MainWindow::findReferenceBody() {
 void MainWindow::updateDeltaTime(int rows) {
   if (deltaTime != 0 || rows < 2)
     return;
-  // Rows of equal time (a repeated first row) give no step: take the first two that differ.
-  double previous = timeReferenceBody->getRow(0)[0];
-  for (int i = 1; i < rows; ++i) {
-    double t = timeReferenceBody->getRow(i)[0];
-    double dt = t - previous;
-    if (std::isfinite(dt) && dt > 0) {
-      deltaTime = dt;
-      return;
+  // Runs from the timers' slots: a data file that no longer reads is reported, not thrown.
+  try {
+    // Rows of equal time (a repeated first row) give no step: take the first two that differ.
+    double previous = timeReferenceBody->getRow(0)[0];
+    for (int i = 1; i < rows; ++i) {
+      double t = timeReferenceBody->getRow(i)[0];
+      double dt = t - previous;
+      if (std::isfinite(dt) && dt > 0) {
+        deltaTime = dt;
+        return;
+      }
+      previous = t;
     }
-    previous = t;
+  } catch (const std::exception &ex) {
+    reportError(QString("Cannot read the time step of %1: %2")
+                  .arg(QString::fromStdString(timeReferenceBody->getFullName()), QString::fromUtf8(ex.what())));
   }
 }
 

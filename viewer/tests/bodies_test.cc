@@ -1,5 +1,7 @@
 // Bodies in a real main window: the frame range and time step they report, their colour, the
 // rigid body's rows, path and info text, and the shapes' geometry.
+#include <QDialog>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCoordinate3.h>
@@ -10,15 +12,18 @@
 #include <cmath>
 #include "viewer/app_settings.h"
 #include "viewer/arrow.h"
+#include "viewer/compound_rigid_body.h"
 #include "viewer/qtriple_slider.h"
 #include "viewer/rigid_body.h"
 #include "viewer/shapes.h"
 #include "viewer/tests/message_capture.h"
 #include "viewer/tests/object_fixture.h"
 #include "visualisation/arrow.h"
+#include "visualisation/compound_rigid_body.h"
 #include "visualisation/cube.h"
 #include "visualisation/frame.h"
 #include "visualisation/grid.h"
+#include "visualisation/sphere.h"
 
 namespace {
 
@@ -167,6 +172,34 @@ TEST_F(RigidBodyFile, InfoTextShowsRadiansAndDegrees) {
   EXPECT_EQ(body->getBodyTranslation()->translation.getValue()[0], 0);
 }
 
+// A repeated first row gives the body no time step: Play keeps the frame until the refresh
+// tick has taken the step from the first two distinct times.
+TEST_F(ObjectTest, TimeStepComesFromTheFirstTwoDistinctTimes) {
+  const std::string file = writePair("repeated", [this](const std::shared_ptr<Glimra::Group> &g) {
+    auto c = add<Glimra::Cube>("cube", g);
+    return std::function<void()>([c] {
+      for (double t : {0.0, 0.0, 0.25, 0.5, 0.75, 1.0})
+        c->append(std::vector<double>{t, t, 0, 0, 0, 0, 0, 0});
+    });
+  });
+  ASSERT_TRUE(window->openFile(file));
+  EXPECT_EQ(window->frameSlider->getTotalMaximum(), 5);
+  EXPECT_EQ(window->deltaTime, 0);
+  window->playAct->trigger();
+  window->hdf5RefreshTimer->stop(); // the tick runs by hand below
+  glimra_test::processEventsFor(300);
+  window->heavyWorkSlot();
+  EXPECT_EQ(window->frameField->getValue(), 0u);
+
+  window->hdf5RefreshSlot();
+  EXPECT_DOUBLE_EQ(window->deltaTime, 0.25);
+  window->restartPlay();
+  ASSERT_TRUE(glimra_test::waitUntil([&] { return window->animElapsed->elapsed() >= 300; }));
+  window->heavyWorkSlot();
+  EXPECT_GT(window->frameField->getValue(), 0u);
+  EXPECT_LE(window->frameField->getValue(), 5u);
+}
+
 TEST_F(ObjectTest, BodyWithoutDataStaysAtItsInitialPose) {
   auto top = add<Glimra::Group>("top");
   auto c = add<Glimra::Cube>("c", top);
@@ -176,6 +209,48 @@ TEST_F(ObjectTest, BodyWithoutDataStaysAtItsInitialPose) {
   EXPECT_EQ(body->update(), 0);
   EXPECT_EQ(body->getBodyTranslation()->translation.getValue(), SbVec3f(0, 0, 0));
   EXPECT_EQ(window->frameSlider->getTotalMaximum(), 0);
+}
+
+// A compound moves by its own rows and hands its colour value to the parts that take their
+// colour from the data; a part with a colour of its own keeps it. A new part without a name
+// is refused and leaves the compound as it was.
+TEST_F(ObjectTest, CompoundColoursItsPartsAndRefusesANamelessPart) {
+  const std::string file = writePair("compound", [this](const std::shared_ptr<Glimra::Group> &g) {
+    auto compound = add<Glimra::CompoundRigidBody>("compound", g);
+    auto fromData = add<Glimra::Cube>("fromData");
+    fromData->setDiffuseColor(-1, 1, 1);
+    auto own = add<Glimra::Sphere>("own");
+    own->setDiffuseColor(0.3, 1, 1);
+    compound->addRigidBody(fromData);
+    compound->addRigidBody(own);
+    return std::function<void()>([compound] {
+      for (int i = 0; i < 3; ++i)
+        compound->append(std::vector<double>{0.1 * i, double(i), 0, 0, 0, 0, 0, 0.5 * i});
+    });
+  });
+  auto top = readPair(file);
+  auto *compound = dynamic_cast<GlimraGUI::CompoundRigidBody *>(show(top)->child(0));
+  ASSERT_NE(compound, nullptr);
+  ASSERT_EQ(compound->childCount(), 2);
+  EXPECT_TRUE(compound->getInfo().endsWith("<b>Number of children:</b> 2")) << compound->getInfo().toStdString();
+  auto hue = [](QTreeWidgetItem *item) {
+    float h, s, v;
+    find<SoMaterial>(dynamic_cast<GlimraGUI::Object *>(item)->getObjectSeparator())->diffuseColor[0].getHSVValue(h, s, v);
+    return h;
+  };
+  setFrame(1); // colour value 0.5: half way from blue to red
+  EXPECT_NEAR(hue(compound->child(0)), 1.0 / 3, 1e-6);
+  EXPECT_NEAR(hue(compound->child(1)), 0.3, 1e-6);
+  EXPECT_EQ(compound->getBodyTranslation()->translation.getValue()[0], 1);
+
+  glimra_test::whenShown<QDialog>([](QDialog *d) {
+    d->findChild<QLineEdit *>()->setText("");
+    d->accept();
+  });
+  compound->newRigidBodySlot();
+  EXPECT_EQ(compound->childCount(), 2);
+  EXPECT_EQ(std::static_pointer_cast<Glimra::CompoundRigidBody>(compound->getVisualObject())->getRigidBodies().size(), 2u);
+  EXPECT_EQ(status(), "the object to be added must have a name");
 }
 
 // Grid lines: start and end points of each line set.

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <QDoubleSpinBox>
 #include <QTreeWidget>
+#include <Inventor/nodes/SoCamera.h>
 #include "viewer/tests/window_fixture.h"
 
 namespace {
@@ -13,13 +14,6 @@ std::string emptyGroup(const std::string &name) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Group name=\"" + name + "\" xmlns=\"http://www.jorvak.org/Glimra\"/>\n";
 }
 
-std::vector<std::string> topLevelTexts(MainWindow &w) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < w.objectTree->topLevelItemCount(); ++i)
-    texts.push_back(w.objectTree->topLevelItem(i)->text(0).toStdString());
-  return texts;
-}
-
 TEST_F(WindowTest, DirectoryOpensItsVisualisationFilesInNameOrder) {
   std::string d = dir / "models";
   std::filesystem::create_directory(d);
@@ -27,16 +21,16 @@ TEST_F(WindowTest, DirectoryOpensItsVisualisationFilesInNameOrder) {
     jorvak_test::writeFile(d + "/" + name + ".glmrx", emptyGroup(name));
   jorvak_test::writeFile(d + "/c.xml", emptyGroup("c"));
   jorvak_test::writeFile(d + "/x.glmrx.bak", emptyGroup("x"));
-  MainWindow &w = make({d, "--autoExit", "--maximized"});
-  EXPECT_EQ(topLevelTexts(w), (std::vector<std::string>{d + "/A.glmrx", d + "/b.glmrx"}));
+  make({d, "--autoExit", "--maximized"});
+  EXPECT_EQ(topLevelTexts(), (std::vector<std::string>{d + "/A.glmrx", d + "/b.glmrx"}));
   EXPECT_EQ(arguments, (std::list<std::string>{"--autoExit", "--maximized"}));
 }
 
 TEST_F(WindowTest, FilesThatDoNotOpenStayInTheList) {
   jorvak_test::writeFile(dir / "data.txt", "no XML here\n");
   jorvak_test::writeFile(dir / "good.glmrx", emptyGroup("good"));
-  MainWindow &w = make({dir / "data.txt", dir / "good.glmrx", dir / "missing.glmrx", "--hdf5RefreshDelta", "0"});
-  EXPECT_EQ(topLevelTexts(w), (std::vector<std::string>{dir / "good.glmrx"}));
+  make({dir / "data.txt", dir / "good.glmrx", dir / "missing.glmrx", "--hdf5RefreshDelta", "0"});
+  EXPECT_EQ(topLevelTexts(), (std::vector<std::string>{dir / "good.glmrx"}));
   EXPECT_EQ(arguments, (std::list<std::string>{dir / "data.txt", dir / "missing.glmrx", "--hdf5RefreshDelta", "0"}));
   EXPECT_NE(status().find("data.txt"), std::string::npos) << status();
 }
@@ -90,6 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
               EXPECT_FALSE(w.isFullScreen());
             }}),
   [](const auto &info) { return std::string(info.param.name); });
+
+// A camera file is read after the files have opened; one without a camera is refused and the
+// view keeps its own.
+TEST_F(WindowTest, CameraOptionRefusesAFileWithoutCamera) {
+  jorvak_test::writeFile(dir / "cube.camera.iv", "#Inventor V2.1 ascii\nCube { }\n");
+  MainWindow &w = make({"--camera", dir / "cube.camera.iv"});
+  EXPECT_TRUE(arguments.empty());
+  EXPECT_EQ(status(), "Only SoPerspectiveCamera and SoOrthographicCamera are allowed!");
+  EXPECT_STREQ(w.viewer3D->getCamera()->getTypeId().getName().getString(), "OrthographicCamera");
+}
 
 TEST_F(WindowTest, WindowStateOptionLoadsBeforeTheDefaultSize) {
   jorvak_test::writeFile(dir / "bars.glmrwst", std::string("\0\1\1", 3));

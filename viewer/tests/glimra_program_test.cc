@@ -1,6 +1,8 @@
 // The program glimra as a user starts it: exit status, settings file, signals, bad input.
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <QSettings>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -14,8 +16,16 @@ using jorvak_test::RunResult;
 class ProgramTest : public testing::Test {
   protected:
     RunResult glimra(const std::vector<std::string> &args, jorvak_test::Environment env = {}) {
+      return jorvak_test::run(GLIMRA_PROGRAM, args, environment(env));
+    }
+    //! The program's environment: its own HOME (and, in sanitizer builds, Mesa's driver
+    //! preloaded, so that the leak report can pass over the driver's allocations).
+    jorvak_test::Environment environment(jorvak_test::Environment env = {}) {
       env["HOME"] = home.path();
-      return jorvak_test::run(GLIMRA_PROGRAM, args, env);
+#ifdef GLIMRA_MESA_DRIVER
+      env["LD_PRELOAD"] = GLIMRA_ASAN_RUNTIME " " GLIMRA_MESA_DRIVER;
+#endif
+      return env;
     }
     std::string ini() const { return home / ".config/jorvak-suite/glimra.ini"; }
     std::string circle() {
@@ -36,19 +46,44 @@ TEST_F(ProgramTest, AutoExitWritesEverySetting) {
   EXPECT_NE(jorvak_test::readFile(ini()).find("hdf5RefreshDelta=500"), std::string::npos);
 }
 
+// Whether the process has a handler for sig (its SigCgt mask), polled up to timeoutMs.
+bool catchesSignal(pid_t pid, int sig, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 50) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1))
+        return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
 TEST_F(ProgramTest, SigtermClosesTheWindowAndWritesTheSettings) {
-  jorvak_test::ChildProcess child(GLIMRA_PROGRAM, {}, {{"HOME", home.path()}});
-  QThread::msleep(3000); // let it build and show its window
+  jorvak_test::ChildProcess child(GLIMRA_PROGRAM, {}, environment());
+  // A signal before the program catches it would end it by default: wait for its handler
+  // (the caught signals in /proc), then a moment for the window to show.
+  ASSERT_TRUE(catchesSignal(child.pid(), SIGTERM, 60000));
+  QThread::msleep(500);
   child.signal(SIGTERM);
   RunResult r = child.finish();
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(ini()));
 }
 
+// A copy of the circle pair named stem, its data file cut to half its size.
+std::string cutCopy(const std::string &dir, const std::string &circle, const std::string &stem) {
+  namespace fs = std::filesystem;
+  const std::string copy = dir + "/" + stem + ".glmrx", data = dir + "/" + stem + ".glmrh5";
+  fs::copy_file(circle, copy);
+  fs::copy_file(dir + "/circle.glmrh5", data);
+  fs::resize_file(data, fs::file_size(data) / 2);
+  return copy;
+}
+
 struct BadInput {
   const char *name;
-  const char *file;
-  const char *content; // null: no file
+  // Writes the bad input beside the circle pair; returns the argument that names it.
+  std::function<std::string(const std::string &dir, const std::string &circle)> write;
   const char *message;
 };
 void PrintTo(const BadInput &c, std::ostream *os) { *os << c.name; }
@@ -58,25 +93,36 @@ class BadInputs : public ProgramTest, public testing::WithParamInterface<BadInpu
 // Each is named on standard error, the status is 1 under --autoExit, the good file still opens.
 TEST_P(BadInputs, AreReportedAndTheRestOpens) {
   const BadInput &c = GetParam();
-  std::string bad = dir / c.file;
-  if (c.content)
-    jorvak_test::writeFile(bad, c.content);
-  if (std::string(c.name) == "not_hdf5") {
-    jorvak_test::writeFile(dir / "nodata.glmrx", "<?xml version=\"1.0\"?>\n<Group name=\"nodata\" xmlns=\"http://www.jorvak.org/Glimra\"/>\n");
-    bad = dir / "nodata.glmrx";
-  }
-  RunResult r = glimra({"--autoExit", bad, circle()});
+  const std::string good = circle();
+  const std::string bad = c.write(dir.path(), good);
+  RunResult r = glimra({"--autoExit", bad, good});
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(bad), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("circle.glmrx"), std::string::npos) << r.output;
 }
 
+const char *const emptyGroup = "<?xml version=\"1.0\"?>\n<Group name=\"nodata\" xmlns=\"http://www.jorvak.org/Glimra\"/>\n";
+
 INSTANTIATE_TEST_SUITE_P(
   Cases, BadInputs,
-  testing::Values(BadInput{"malformed_xml", "broken.glmrx", "<?xml version=\"1.0\"?>\n<Group name=\"x\"\n", "broken.glmrx:3:"},
-                  BadInput{"missing_file", "missing.glmrx", nullptr, "No such file or directory"},
-                  BadInput{"not_hdf5", "nodata.glmrh5", "this is no HDF5 file\n", "nodata"}),
+  testing::Values(BadInput{"malformed_xml",
+                           [](const std::string &d, const std::string &) {
+                             jorvak_test::writeFile(d + "/broken.glmrx", "<?xml version=\"1.0\"?>\n<Group name=\"x\"\n");
+                             return d + "/broken.glmrx";
+                           },
+                           "broken.glmrx:3:"},
+                  BadInput{"missing_file", [](const std::string &d, const std::string &) { return d + "/missing.glmrx"; },
+                           "No such file or directory"},
+                  BadInput{"not_hdf5",
+                           [](const std::string &d, const std::string &) {
+                             jorvak_test::writeFile(d + "/nodata.glmrx", emptyGroup);
+                             jorvak_test::writeFile(d + "/nodata.glmrh5", "this is no HDF5 file\n");
+                             return d + "/nodata.glmrx";
+                           },
+                           "nodata.glmrh5"},
+                  BadInput{"cut_hdf5", [](const std::string &d, const std::string &circle) { return cutCopy(d, circle, "cut"); },
+                           "cut.glmrh5"}),
   [](const auto &info) { return std::string(info.param.name); });
 
 // An unknown node type in an Inventor file must not make Coin load a library of that name.

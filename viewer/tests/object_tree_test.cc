@@ -20,11 +20,15 @@ class TreeTest : public WindowTest {
     void SetUp() override {
       make({circleFile()});
       showWindow();
+      findObjects();
+      ASSERT_TRUE(cube && vectors && arrow);
+    }
+    // The objects from the tree (again after an entry that rebuilds them).
+    void findObjects() {
       QTreeWidgetItem *top = window->objectTree->topLevelItem(0);
       cube = dynamic_cast<Object *>(top->child(0));
       vectors = dynamic_cast<Object *>(top->child(1));
-      arrow = dynamic_cast<Object *>(vectors->child(0));
-      ASSERT_TRUE(cube && vectors && arrow);
+      arrow = vectors ? dynamic_cast<Object *>(vectors->child(0)) : nullptr;
     }
     QAction *outline(Object *o) {
       for (QAction *a : o->getProperties()->getActions())
@@ -93,6 +97,8 @@ TEST_F(TreeTest, ContextMenuEntryIsRepeatedOnTheSelection) {
     QTest::keyClick(menu, Qt::Key_Return);
   });
   window->execPropertyMenu({extra});
+  findObjects(); // the outline entry rebuilt both
+  ASSERT_TRUE(cube && arrow);
   EXPECT_NE(outline(cube)->isChecked(), cubeBefore);
   EXPECT_NE(outline(arrow)->isChecked(), arrowBefore);
   EXPECT_TRUE(extraAlive.isNull()); // handed over and gone

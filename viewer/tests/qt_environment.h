@@ -6,6 +6,7 @@
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <QApplication>
 #include <QFont>
@@ -22,12 +23,19 @@ class QtEnvironment : public testing::Environment {
       unsetenv("XDG_CONFIG_HOME");
       if (offscreen)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      // The toolkit's own dialogs, which the tests drive (no desktop's dialog over D-Bus).
+      QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
       app = std::make_unique<QApplication>(argc, argv);
       QFont font("DejaVu Sans");
       font.setPixelSize(13);
       QApplication::setFont(font);
     }
     void TearDown() override {
+#ifdef GLIMRA_MESA_DRIVER
+      // Sanitizer builds: the leak report can pass over Mesa's allocations only while its
+      // driver is mapped, so the driver (if the tests loaded it) stays to the end.
+      dlopen(GLIMRA_MESA_DRIVER, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
       app.reset();
       home.reset();
     }

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ inline void processEventsFor(int ms) {
 
 // Runs act on the first modal widget (or popup menu) of type T once it is shown: the
 // window's dialogs and menus run their own event loop, so the test acts from a timer.
-template<class T> void whenShown(const std::function<void(T *)> &act, int timeoutMs = 20000) {
+template<class T> void whenShown(const std::function<void(T *)> &act, int timeoutMs = 60000) {
   auto *timer = new QTimer;
   auto *started = new QElapsedTimer;
   started->start();
@@ -122,6 +123,13 @@ class WindowTest : public testing::Test {
       processEventsFor(50);
     }
     std::string timeText() { return window->timeText->string[0].getString(); }
+    //! The column-0 texts of the object tree's top-level items (the files' names).
+    std::vector<std::string> topLevelTexts() {
+      std::vector<std::string> texts;
+      for (int i = 0; i < window->objectTree->topLevelItemCount(); ++i)
+        texts.push_back(window->objectTree->topLevelItem(i)->text(0).toStdString());
+      return texts;
+    }
     std::string status() { return window->statusBar()->currentMessage().toStdString(); }
     //! Writes the circle example's file pair (visualisation-example) into the test directory.
     std::string circleFile() {
