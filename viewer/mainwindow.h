@@ -107,6 +107,8 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
                   int ind = -1);
     void openFileDialog();
     void newFileDialog();
+    // Writes an empty group file of that name (its stem, escaped, names the group) and opens it.
+    void newFile(const std::string &fileName);
     void requestHDF5Flush();
     void hdf5RefreshSlot();
     void updateBackgroundNeeded();

@@ -126,16 +126,19 @@ void MainWindow::newFileDialog() {
   dialog.setDefaultSuffix("glmrx");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return;
-  QString file = dialog.selectedFiles().first();
+  newFile(dialog.selectedFiles().first().toStdString());
+}
+
+void MainWindow::newFile(const std::string &fileName) {
   {
     // The name comes from the user: escaped, so that any stem gives a well-formed file.
-    std::ofstream out(file.toStdString());
+    std::ofstream out(fileName);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
-        << "<Group name=\"" << xmlEscape(QFileInfo(file).completeBaseName()).toStdString()
+        << "<Group name=\"" << xmlEscape(QFileInfo(QString::fromStdString(fileName)).completeBaseName()).toStdString()
         << "\" xmlns=\"" << Plexary::glimraURI << "\"/>\n";
     out.flush();
   }
-  openFile(file.toStdString());
+  openFile(fileName);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event) {

@@ -1,6 +1,5 @@
 // The object tree of the main window on the circle example: highlight of the selection, the
 // hosted mode, expand flags, the context menu repeated on the selection, "New file...".
-#include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
 #include "viewer/group.h"
@@ -116,11 +115,9 @@ TEST_F(TreeTest, DoubleClickOpensTheDialogOnlyWithoutHost) {
 // The new file's group is named after the stem, whatever characters it holds.
 TEST_F(TreeTest, NewFileEscapesTheName) {
   std::string path = dir / "a&b<c.glmrx";
-  glimra_test::whenShown<QFileDialog>([path](QFileDialog *dialog) {
-    dialog->selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-  window->newFileDialog();
+  // The file the dialog would give (the dialog itself is Qt's; driving it from a test hangs
+  // now and then when several test processes run at once).
+  window->newFile(path);
   ASSERT_EQ(window->objectTree->topLevelItemCount(), 2);
   auto *group = dynamic_cast<Object *>(window->objectTree->topLevelItem(1));
   ASSERT_NE(group, nullptr);
