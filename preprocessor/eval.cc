@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <boost/filesystem.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -193,7 +194,7 @@ void Eval::buildUnits(const bfs::path &file, Dependencies *deps) {
       if (!table.emplace(name, Detail::textOf(wrapElement(unit)->getFirstTextChild())).second)
         throw DOMEvalException("Internal error: Unit name " + name + " is defined more than once.", unit);
     }
-  units.swap(table);
+  units = std::move(table);
   unitsBuilt = true;
 }
 
