@@ -18,6 +18,7 @@
 #include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include "viewer/custom_nodes.h"
 #include "viewer/edge_calculation.h"
@@ -171,8 +172,11 @@ void Body::frameSensorCB(void *data, SoSensor *) {
     return;
   if (t != last && !body->visualObject->getEnvironment()) {
     last = t;
-    MainWindow::getInstance()->timeText->string.setValue(
-      QString("Time: %2").arg(t, 0, 'f', 5).toStdString().c_str());
+    // Formatted in place (no allocation per frame) and independent of the locale.
+    char text[400] = "Time: "; // room for any double in fixed notation
+    const std::to_chars_result end = std::to_chars(text + 6, text + sizeof(text) - 1, t, std::chars_format::fixed, 5);
+    *end.ptr = '\0';
+    MainWindow::getInstance()->timeText->string.setValue(text);
   }
 }
 

@@ -35,8 +35,7 @@ double CompoundRigidBody::update() {
   if (visualRigidBody->getRows() == 0)
     return 0;
   const double t = RigidBody::update();
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
-  const double color = visualRigidBody->getRow(frame)[7];
+  const double color = row[7]; // the row just shown
   for (int i = 0; i < childCount(); ++i)
     if (auto *body = dynamic_cast<DynamicColoredBody *>(child(i)); body && body->diffuseColor[0] < 0)
       body->setColor(color);

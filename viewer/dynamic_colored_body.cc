@@ -85,7 +85,10 @@ void DynamicColoredBody::setHueColor(double hue) {
   const float h = static_cast<float>(hue);
   if (baseColorNode)
     baseColorNode->rgb = withHue(baseColorNode->rgb[0], h);
+  // One notification for the material (the second write's).
+  const SbBool notify = materialNode->enableNotify(false);
   materialNode->diffuseColor = withHue(materialNode->diffuseColor[0], h);
+  materialNode->enableNotify(notify);
   materialNode->specularColor = withHue(materialNode->specularColor[0], h);
 }
 

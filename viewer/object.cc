@@ -101,9 +101,10 @@ Object::Object(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *pare
   separatorSensor = new SoNodeSensor(&Object::nodeSensorCB, this);
   // The parts of a compound are moved by the compound: watch its separator.
   if (auto *compound = dynamic_cast<CompoundRigidBody *>(parentItem))
-    separatorSensor->attach(compound->objectSeparator);
+    watchedSeparator = compound->objectSeparator;
   else
-    separatorSensor->attach(objectSeparator);
+    watchedSeparator = objectSeparator;
+  watchWhileBoxShown();
 
   setText(0, QString::fromStdString(visualObject->getName()));
 
@@ -241,8 +242,19 @@ void Object::setHighlight(bool value) {
     nodeSensorCB(this, nullptr);
 }
 
+void Object::watchWhileBoxShown() {
+  // Attached, the sensor is scheduled at every change below the separator, that is every
+  // frame: with many bodies the delay queue then costs more than the frame's own updates.
+  const bool shown = highlighted || visualObject->getBoundingBox();
+  if (shown && !separatorSensor->getAttachedNode())
+    separatorSensor->attach(watchedSeparator);
+  else if (!shown && separatorSensor->getAttachedNode())
+    separatorSensor->detach();
+}
+
 void Object::replaceBBoxHighlight() {
   boundingBoxSwitch->whichChild = highlighted || visualObject->getBoundingBox() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+  watchWhileBoxShown();
   MainWindow *mw = MainWindow::getInstance();
   auto swap = [this](SoNode *from, SoNode *to) {
     const int i = boundingBoxSeparator->findChild(from);

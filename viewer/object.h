@@ -91,6 +91,9 @@ class GLIMRAGUI_EXPORT Object : public QObject, public QTreeWidgetItem, virtual 
     SoCube *boundingBoxCube;
     std::string iconFileName;
     SoNodeSensor *separatorSensor;
+    // Moves the bounding box; attached to this separator only while the box is shown.
+    SoSeparator *watchedSeparator{nullptr};
+    void watchWhileBoxShown();
     PropertyDialog *properties{nullptr};
     Object *clone{nullptr};
     BoolEditor *boundingBoxEditor{nullptr};

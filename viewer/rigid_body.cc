@@ -12,6 +12,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/nodes/SoTranslation.h>
+#include <algorithm>
 #include <cmath>
 #include "viewer/compound_rigid_body.h"
 #include "viewer/editors.h"
@@ -19,6 +20,8 @@
 #include "viewer/property_dialog.h"
 #include "viewer/trans_rot_editor.h"
 #include "viewer/utils.h"
+#include "timeseries/group.h"
+#include "timeseries/vector_serie.h"
 #include "visualisation/rigid_body.h"
 
 namespace GlimraGUI {
@@ -27,6 +30,21 @@ namespace {
 
 // A switch with a frame symbol of size 1 (neither picked nor in bounding boxes); its scale node
 // is referenced for the shape, which sizes it.
+// The series "data" of the body's data group when it is the one the body reads: opened (or
+// found open) in the group that owns it, with the body's column count; else null.
+H5::VectorSerie<double> *poseSerieOf(Glimra::RigidBody &body) {
+  try {
+    if (H5::GroupBase *group = body.getHDF5Group()) {
+      auto *serie = group->openChildObject<H5::VectorSerie<double>>("data");
+      if (serie->getColumns() == Glimra::RigidBody::columns)
+        return serie;
+    }
+  } catch (...) {
+    // The body reads through its own link then.
+  }
+  return nullptr;
+}
+
 SoSwitch *frameSymbol(bool shown, SoScale *&scale) {
   auto *sw = new SoSwitch;
   sw->addChild(Utils::soFrame(1, 1, false, scale));
@@ -105,14 +123,35 @@ RigidBody::~RigidBody() {
   visualRigidBody.reset();
 }
 
-void RigidBody::applyRow(const std::vector<double> &row) {
-  bodyTranslation->translation.setValue(row[1], row[2], row[3]);
-  rotationX->angle = static_cast<float>(row[4]);
-  rotationY->angle = static_cast<float>(row[5]);
-  rotationZ->angle = static_cast<float>(row[6]);
-  cameraRotation->rotation = Utils::cardan2Rotation(SbVec3f(row[4], row[5], row[6])).inverse();
+const double *RigidBody::readRow(int i) {
+  if (!poseSerieResolved) {
+    poseSerieResolved = true;
+    poseSerie = poseSerieOf(*visualRigidBody);
+  }
+  // The series lives as long as the data file (a closed file leaves the body without rows).
+  if (poseSerie && !visualRigidBody->getDataFile().expired())
+    poseSerie->getRow(i, Glimra::RigidBody::columns, row);
+  else {
+    const std::vector<double> r = visualRigidBody->getRow(i);
+    std::copy_n(r.begin(), std::min(r.size(), Glimra::RigidBody::columns), row);
+  }
+  return row;
+}
+
+void RigidBody::applyRow(const double *values) {
+  // Each write notifies up to the scene root; with many bodies these walks cost more than
+  // the rows' reads. The rotations (siblings of the translation, connected to nothing) are
+  // written silently: the translation, written last, notifies for all four.
+  SoRotationXYZ *const rotations[] = {rotationX, rotationY, rotationZ};
+  for (int i = 0; i < 3; ++i) {
+    const SbBool notify = rotations[i]->enableNotify(false);
+    rotations[i]->angle = static_cast<float>(values[4 + i]);
+    rotations[i]->enableNotify(notify);
+  }
+  bodyTranslation->translation.setValue(values[1], values[2], values[3]);
+  cameraRotation->rotation = Utils::cardan2Rotation(SbVec3f(values[4], values[5], values[6])).inverse();
   if (diffuseColor[0] < 0)
-    setColor(row[7]);
+    setColor(values[7]);
 }
 
 double RigidBody::update() {
@@ -120,14 +159,16 @@ double RigidBody::update() {
   if (rows == 0)
     return 0;
   const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
-  const std::vector<double> row = visualRigidBody->getRow(frame);
-  applyRow(row);
-
   if (visualRigidBody->getPath()) {
-    for (int i = pathLastFrame + 1; i <= frame; ++i) {
-      const std::vector<double> pathRow = visualRigidBody->getRow(i);
+    for (int i = pathLastFrame + 1; i < frame; ++i) {
+      const double *pathRow = readRow(i);
       pathPoints->point.set1Value(i, pathRow[1], pathRow[2], pathRow[3]);
     }
+  }
+  applyRow(readRow(frame));
+  if (visualRigidBody->getPath()) {
+    if (frame > pathLastFrame)
+      pathPoints->point.set1Value(frame, row[1], row[2], row[3]);
     pathLastFrame = frame;
     pathLineSet->numVertices.setValue(frame + 1);
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include "viewer/dynamic_colored_body.h"
 #include "viewer/export.h"
+#include "visualisation/rigid_body.h"
 
 class SoCoordinate3;
 class SoLineSet;
@@ -15,8 +16,8 @@ class SoRotationXYZ;
 class SoScale;
 class SoTranslation;
 
-namespace Glimra {
-class RigidBody;
+namespace H5 {
+template<class T> class VectorSerie;
 }
 
 namespace GlimraGUI {
@@ -42,7 +43,13 @@ class GLIMRAGUI_EXPORT RigidBody : public DynamicColoredBody {
   protected:
     void createProperties() override;
     // Shows the row that update() read: translation, angles, camera rotation, colour.
-    void applyRow(const std::vector<double> &row);
+    void applyRow(const double *values);
+    // Reads row i into `row` (zeros outside the rows) and returns it. Only once the body
+    // has rows. Straight from the series, so that a frame allocates nothing.
+    const double *readRow(int i);
+
+    // The row update() showed last.
+    double row[Glimra::RigidBody::columns]{};
 
     std::shared_ptr<Glimra::RigidBody> visualRigidBody;
     SoSwitch *localFrameSwitch;
@@ -59,6 +66,9 @@ class GLIMRAGUI_EXPORT RigidBody : public DynamicColoredBody {
     SoSeparator *bodySeparator;
     TransRotEditor *initialTransformEditor{nullptr};
     SoGroup *initialTransformGroup;
+    // The series of the visual body, the one its rows come from (null without data).
+    H5::VectorSerie<double> *poseSerie{nullptr};
+    bool poseSerieResolved{false};
 };
 
 }

@@ -1,0 +1,119 @@
+// The frame update of many rigid bodies: what a frame allocates does not grow with the bodies,
+// every body shows its own row, and a shown bounding box follows its moving body (its sensor
+// is attached only while the box is shown).
+#include <Inventor/SoDB.h>
+#include <Inventor/nodes/SoMatrixTransform.h>
+#include <Inventor/nodes/SoRotation.h>
+#include <Inventor/nodes/SoTranslation.h>
+#include <Inventor/sensors/SoSensorManager.h>
+#include <array>
+#include "testsupport/allocation_counter.h"
+#include "viewer/group.h"
+#include "viewer/rigid_body.h"
+#include "viewer/tests/object_fixture.h"
+#include "visualisation/cube.h"
+
+namespace {
+
+using glimra_test::ObjectTest;
+
+constexpr int rows = 40;
+
+class FrameUpdateTest : public ObjectTest {
+  protected:
+    // Cube i is at (i, k, 0) in row k (time k / 10), turned by (0.1 k, 0.2 k, 0.3 k).
+    std::string cubes(int count) {
+      return writePair("cubes" + std::to_string(count), [count](const std::shared_ptr<Glimra::Group> &top) {
+        std::vector<std::shared_ptr<Glimra::Cube>> all;
+        for (int i = 0; i < count; ++i) {
+          auto c = Glimra::ObjectFactory::create<Glimra::Cube>();
+          c->setName("cube" + std::to_string(i));
+          top->addObject(c);
+          all.push_back(c);
+        }
+        return [all]() {
+          for (int k = 0; k < rows; ++k)
+            for (std::size_t i = 0; i < all.size(); ++i)
+              all[i]->append(std::array<double, 8>{0.1 * k, double(i), double(k), 0, 0.1 * k, 0.2 * k, 0.3 * k, double(k) / rows});
+        };
+      });
+    }
+    GlimraGUI::Group *open(const std::string &file) {
+      EXPECT_TRUE(window->openFile(file));
+      return dynamic_cast<GlimraGUI::Group *>(window->objectTree->topLevelItem(window->objectTree->topLevelItemCount() - 1));
+    }
+    // Allocations of this thread while the frame moves through every row once more (after a
+    // first pass that fills the caches), the delayed sensors included.
+    long allocationsOfFrames() {
+      auto pass = [this] {
+        for (unsigned k = 0; k < rows; ++k) {
+          window->frameField->setValue(k);
+          SoDB::getSensorManager()->processDelayQueue(false);
+        }
+      };
+      pass();
+      return jorvak_test::allocationsOf(pass);
+    }
+};
+
+TEST_F(FrameUpdateTest, AllocationsPerFrameDoNotGrowWithTheBodies) {
+  if (!jorvak_test::allocationsCounted())
+    GTEST_SKIP() << "this build does not count allocations";
+  GlimraGUI::Group *few = open(cubes(10));
+  const long withFew = allocationsOfFrames();
+  few->unloadFileSlot();
+  open(cubes(50));
+  const long withMany = allocationsOfFrames();
+  // 40 more bodies over 40 frames: an allocation per body and frame would add 1600.
+  EXPECT_LT(withMany - withFew, rows) << withFew << " allocations with 10 bodies, " << withMany << " with 50";
+}
+
+TEST_F(FrameUpdateTest, EveryBodyShowsItsRow) {
+  GlimraGUI::Group *group = open(cubes(5));
+  ASSERT_EQ(group->childCount(), 5);
+  for (unsigned k : {0u, 7u, 3u, rows - 1u}) {
+    window->frameField->setValue(k);
+    for (int i = 0; i < group->childCount(); ++i) {
+      auto *body = dynamic_cast<GlimraGUI::RigidBody *>(group->child(i));
+      ASSERT_NE(body, nullptr);
+      const SbVec3f &t = body->getBodyTranslation()->translation.getValue();
+      EXPECT_FLOAT_EQ(t[0], float(i)) << "frame " << k << ", cube " << i;
+      EXPECT_FLOAT_EQ(t[1], float(k)) << "frame " << k << ", cube " << i;
+      SbVec3f axis;
+      float angle;
+      body->getCameraRotation()->rotation.getValue().getValue(axis, angle);
+      EXPECT_EQ(angle == 0, k == 0) << "frame " << k << ", cube " << i;
+    }
+    if (k != 0) {
+      EXPECT_EQ(timeText(), k == 7 ? "Time: 0.70000" : k == 3 ? "Time: 0.30000" : "Time: 3.90000");
+    }
+  }
+}
+
+TEST_F(FrameUpdateTest, ShownBoundingBoxFollowsItsBody) {
+  GlimraGUI::Group *group = open(cubes(1));
+  auto *body = dynamic_cast<GlimraGUI::Object *>(group->child(0));
+  ASSERT_NE(body, nullptr);
+  auto boxY = [this] {
+    SoDB::getSensorManager()->processDelayQueue(false);
+    SoMatrixTransform *box = nullptr;
+    for (SoMatrixTransform *m : findAll<SoMatrixTransform>(window->boundingBoxRoot))
+      box = m; // the last object's box: the cube's
+    return box ? box->matrix.getValue()[3][1] : -1.0f;
+  };
+  // Frame k puts the cube's centre at y = k: the box's centre moves with it.
+  struct Step {
+    bool shown;
+    unsigned frame;
+  };
+  const Step steps[] = {{true, 5}, {true, 12}, {false, 20}, {true, 20}, {true, 30}};
+  for (const Step &s : steps) {
+    body->setBoundingBox(s.shown);
+    window->frameField->setValue(s.frame);
+    if (s.shown) {
+      EXPECT_NEAR(boxY(), float(s.frame), 1e-4) << "frame " << s.frame;
+    }
+  }
+}
+
+}
