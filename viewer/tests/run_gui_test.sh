@@ -7,4 +7,24 @@ export LP_NUM_THREADS=2 GLIMRA_NO_MULTISAMPLING=1 LIBGL_ALWAYS_SOFTWARE=1
 unset QT_QPA_PLATFORM
 # Parallel tests start their servers at numbers spread by process id; -a moves on from a
 # number in use (and retries when two servers race for one).
-exec "$xvfb" -n $((100 + $$ % 500)) -a -s "-screen 0 1280x1024x24" "$@"
+run() {
+  "$xvfb" -n $((100 + $$ % 500)) -a -s "-screen 0 1280x1024x24" "$@"
+}
+if [ -z "$ASAN_OPTIONS" ]; then
+  run "$@"
+  exit $?
+fi
+# Under the sanitizers, LeakSanitizer's own tracer now and then crashes while it stops the
+# threads of Mesa and Qt at exit, after the test has passed: that run says nothing of the
+# test, which is run once more. Every other failure stands.
+log=$(mktemp)
+trap 'rm -f "$log" "$log.status"' EXIT
+{ run "$@"; echo $? > "$log.status"; } 2>&1 | tee "$log"
+status=$(cat "$log.status")
+if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+   grep -q "Tracer caught signal" "$log" && grep -q "^\[  PASSED  \]" "$log"; then
+  echo "run_gui_test.sh: LeakSanitizer's tracer crashed after the test passed; running it once more"
+  run "$@"
+  exit $?
+fi
+exit "$status"
