@@ -65,9 +65,26 @@ struct Model {
   Jorvak::RigidBody *body;
 };
 
+// Runs `steps` plot steps per iteration and counts the allocations of the iterations after
+// the first (which makes the series' buffers).
+template <class Step> void runSteps(benchmark::State &state, Step step) {
+  long allocations = 0, counted = 0;
+  bool first = true;
+  for (auto _ : state) {
+    const long before = jorvak_test::allocations();
+    for (int s = 0; s < steps; ++s) step(s);
+    if (!first) {
+      allocations += jorvak_test::allocations() - before;
+      counted += steps;
+    }
+    first = false;
+  }
+  state.counters["allocs_per_step"] = counted ? static_cast<double>(allocations) / counted : 0;
+  state.SetItemsProcessed(state.iterations() * steps * observers);
+}
+
 void BM_FrameObservers(benchmark::State &state) {
   jorvak_test::WorkingDirectory dir;
-  long allocations = 0, counted = 0;
   {
     Model m;
     std::vector<Jorvak::Observer *> list;
@@ -79,22 +96,11 @@ void BM_FrameObservers(benchmark::State &state) {
       list.push_back(o);
     }
     m.start();
-    bool first = true;
-    for (auto _ : state) {
-      const long before = jorvak_test::allocations();
-      for (int s = 0; s < steps; ++s) {
-        m.at(1e-3 * s);
-        for (Jorvak::Observer *o : list) o->plot();
-      }
-      if (!first) {
-        allocations += jorvak_test::allocations() - before;
-        counted += steps;
-      }
-      first = false;
-    }
+    runSteps(state, [&](int s) {
+      m.at(1e-3 * s);
+      for (Jorvak::Observer *o : list) o->plot();
+    });
   }
-  state.counters["allocs_per_step"] = counted ? static_cast<double>(allocations) / counted : 0;
-  state.SetItemsProcessed(state.iterations() * steps * observers);
 }
 BENCHMARK(BM_FrameObservers)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -123,27 +129,16 @@ void BM_SerieAppendReference(benchmark::State &state) {
       put(C->evalAngularAcceleration());
     }
   }
-  long allocations = 0, counted = 0;
   {
     H5::File file("reference.h5", H5::File::write);
     std::vector<H5::VectorSerie<double> *> series;
     for (int i = 0; i < observers; ++i)
       series.push_back(file.createChildObject<H5::Group>("F" + std::to_string(i))()
                            ->createChildObject<H5::VectorSerie<double>>("data")(columns));
-    bool first = true;
-    for (auto _ : state) {
-      const long before = jorvak_test::allocations();
-      for (int s = 0; s < steps; ++s)
-        for (H5::VectorSerie<double> *serie : series) serie->append(&rows[static_cast<std::size_t>(s) * columns], columns);
-      if (!first) {
-        allocations += jorvak_test::allocations() - before;
-        counted += steps;
-      }
-      first = false;
-    }
+    runSteps(state, [&](int s) {
+      for (H5::VectorSerie<double> *serie : series) serie->append(&rows[static_cast<std::size_t>(s) * columns], columns);
+    });
   }
-  state.counters["allocs_per_step"] = counted ? static_cast<double>(allocations) / counted : 0;
-  state.SetItemsProcessed(state.iterations() * steps * observers);
 }
 BENCHMARK(BM_SerieAppendReference)->Unit(benchmark::kMillisecond)->Iterations(5);
 

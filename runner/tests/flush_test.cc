@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "runner/tests/test_module_files.h"
 #include "testsupport/chain_model.h"
 #include "testsupport/child_process.h"
 #include "testsupport/run_directory_test.h"
@@ -46,13 +47,7 @@ class Flush : public jorvak_test::RunDirectoryTest {
   void SetUp() override {
     RunDirectoryTest::SetUp();
     ASSERT_EQ(mkdir("mods", 0755), 0);
-    jorvak_test::writeFile("mods/m.jorvakmodule.xml",
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                           "<JorvakModule xmlns=\"http://www.jorvak.org/JorvakModule\">\n"
-                           "  <libraries><CppLibrary location=\"" RUNNER_TEST_MODULE_DIR
-                           "\" basename=\"runnertestmodulegood\"/></libraries>\n"
-                           "  <schemas><File namespace=\"urn:jorvak-runner-test-module\" location=\"" RUNNER_TEST_MODULE_XSD
-                           "\"/></schemas>\n</JorvakModule>\n");
+    jorvak_test::writeFile("mods/m.jorvakmodule.xml", runner_test::moduleFile(runner_test::cppLibrary("good")));
   }
 
   // The runner on `model` in the directory `runDir` (below the test's directory).

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "runner/tests/test_module_files.h"
 #include "testsupport/child_process.h"
 #include "testsupport/run_directory_test.h"
 #include "testsupport/temp_directory.h"
@@ -476,19 +477,8 @@ TEST_F(Runner, StatusLineOnlyOnATerminal) {
 
 // ---- Modules ------------------------------------------------------------------------------
 
-// The module's libraries and the schema of its integrator.
-string moduleFile(const string &libraries) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<JorvakModule xmlns=\"http://www.jorvak.org/JorvakModule\">\n"
-         "  <libraries>" + libraries + "</libraries>\n"
-         "  <schemas><File namespace=\"urn:jorvak-runner-test-module\" location=\"" RUNNER_TEST_MODULE_XSD "\"/></schemas>\n"
-         "</JorvakModule>\n";
-}
-
-string cppLibrary(const string &kind, const string &location = RUNNER_TEST_MODULE_DIR, const string &global = "") {
-  return "<CppLibrary location=\"" + location + "\" basename=\"runnertestmodule" + kind + "\"" +
-         (global.empty() ? "" : " global=\"" + global + "\"") + "/>";
-}
+using runner_test::cppLibrary;
+using runner_test::moduleFile;
 
 // The falling body integrated by the class the test module registers.
 string moduleModel() {
