@@ -248,6 +248,13 @@ class GLIMRAGUI_EXPORT FloatMatrixEditor : public Editor {
       contourSetter = [obj, setter_](const Contour &c) { (obj.get()->*setter_)(c); };
       showContour();
     }
+    template<class T>
+    void setGlimraParameter(std::shared_ptr<T> obj, const Contour &(T::*getter_)() const,
+                            void (T::*setter_)(const Contour &)) {
+      contourGetter = [obj, getter_]() { return (obj.get()->*getter_)(); };
+      contourSetter = [obj, setter_](const Contour &c) { (obj.get()->*setter_)(c); };
+      showContour();
+    }
     QTableWidget *getTable() { return table; }
 
   protected:

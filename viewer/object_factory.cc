@@ -12,6 +12,28 @@
 #include "viewer/mainwindow.h"
 #include "viewer/shapes.h"
 #include "viewer/utils.h"
+#include "viewer/bevel_gear.h"
+#include "viewer/cylindrical_gear.h"
+#include "viewer/extrusion.h"
+#include "viewer/frustum.h"
+#include "viewer/indexed_face_set.h"
+#include "viewer/indexed_line_set.h"
+#include "viewer/iv_body.h"
+#include "viewer/nurbs_curve.h"
+#include "viewer/nurbs_surface.h"
+#include "viewer/planar_gear.h"
+#include "viewer/point_set.h"
+#include "viewer/rack.h"
+#include "viewer/rotation.h"
+#include "visualisation/extrusion.h"
+#include "visualisation/frustum.h"
+#include "visualisation/gears.h"
+#include "visualisation/indexed_face_set.h"
+#include "visualisation/indexed_line_set.h"
+#include "visualisation/iv_body.h"
+#include "visualisation/nurbs_curve.h"
+#include "visualisation/point_set.h"
+#include "visualisation/rotation.h"
 #include "visualisation/arrow.h"
 #include "visualisation/compound_rigid_body.h"
 #include "visualisation/cube.h"
@@ -48,6 +70,20 @@ const std::unordered_map<std::type_index, Creator> &table() {
     {typeid(Glimra::InvisibleBody), &make<InvisibleBody>},
     {typeid(Glimra::Sphere), &make<Sphere>},
     {typeid(Glimra::Cylinder), &make<Cylinder>},
+    // Rigid shapes with meshes of their own, Inventor scenes, point sets, NURBS and gears.
+    {typeid(Glimra::Frustum), &make<Frustum>},
+    {typeid(Glimra::Extrusion), &make<Extrusion>},
+    {typeid(Glimra::Rotation), &make<Rotation>},
+    {typeid(Glimra::PointSet), &make<PointSet>},
+    {typeid(Glimra::IndexedLineSet), &make<IndexedLineSet>},
+    {typeid(Glimra::IndexedFaceSet), &make<IndexedFaceSet>},
+    {typeid(Glimra::IvBody), &make<IvBody>},
+    {typeid(Glimra::NurbsCurve), &make<NurbsCurve>},
+    {typeid(Glimra::NurbsSurface), &make<NurbsSurface>},
+    {typeid(Glimra::CylindricalGear), &make<CylindricalGear>},
+    {typeid(Glimra::PlanarGear), &make<PlanarGear>},
+    {typeid(Glimra::Rack), &make<Rack>},
+    {typeid(Glimra::BevelGear), &make<BevelGear>},
   };
   return creators;
 }

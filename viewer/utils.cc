@@ -26,7 +26,6 @@
 #include <boost/date_time/posix_time/conversion.hpp>
 #include <boost/dll/runtime_symbol_info.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/functional/hash.hpp>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
@@ -122,8 +121,8 @@ std::unordered_map<std::string, QIcon> &Utils::iconCache() {
   return cache;
 }
 
-std::unordered_map<std::size_t, Utils::SoDeleteSeparator> &Utils::ivBodyCache() {
-  static std::unordered_map<std::size_t, SoDeleteSeparator> cache;
+std::map<Utils::IvCacheKey, Utils::SoDeleteSeparator> &Utils::ivBodyCache() {
+  static std::map<IvCacheKey, SoDeleteSeparator> cache;
   return cache;
 }
 
@@ -150,14 +149,44 @@ void Utils::statusBarAndWarn(const QString &text, int timeout) {
   talvix::Atom::msgStatic(talvix::Atom::Warn) << text.toStdString() << std::endl;
 }
 
+namespace {
+
+Utils::IvCacheKey keyOf(std::size_t discriminator, const Utils::RemovalLists *lists) {
+  Utils::IvCacheKey key;
+  key.discriminator = discriminator;
+  if (lists) {
+    key.removeByName = lists->byName;
+    key.removeByType = lists->byType;
+  }
+  return key;
+}
+
+}
+
 SoSeparator *Utils::SoDBreadAllFileNameCached(const std::string &filename, std::size_t discriminator) {
+  return readFileCached(filename, keyOf(discriminator, nullptr));
+}
+
+SoSeparator *Utils::SoDBreadAllFileNameCached(const std::string &filename, const RemovalLists &lists) {
+  return readFileCached(filename, keyOf(0, &lists));
+}
+
+SoSeparator *Utils::SoDBreadAllContentCached(const std::string &content, std::size_t discriminator) {
+  return readContentCached(content, keyOf(discriminator, nullptr));
+}
+
+SoSeparator *Utils::SoDBreadAllContentCached(const std::string &content, const RemovalLists &lists) {
+  return readContentCached(content, keyOf(0, &lists));
+}
+
+SoSeparator *Utils::readFileCached(const std::string &filename, IvCacheKey key) {
   if (!boost::filesystem::exists(boost::filesystem::status(filename))) {
     statusBarAndWarn(QString("IV file %1 does not exist.").arg(QString::fromStdString(filename)));
     return new SoSeparator;
   }
-  const std::size_t key =
-    boost::hash_value(std::make_pair(boost::filesystem::canonical(filename).string(), discriminator));
-  auto [it, inserted] = ivBodyCache().try_emplace(key);
+  key.isFile = true;
+  key.source = boost::filesystem::canonical(filename).string();
+  auto [it, inserted] = ivBodyCache().try_emplace(std::move(key));
   const boost::posix_time::ptime time = boost::myfilesystem::last_write_time(filename);
   if (inserted || it->second.fileModificationTime < time) {
     it->second.fileModificationTime = time;
@@ -175,9 +204,9 @@ SoSeparator *Utils::SoDBreadAllFileNameCached(const std::string &filename, std::
   return it->second.s;
 }
 
-SoSeparator *Utils::SoDBreadAllContentCached(const std::string &content, std::size_t discriminator) {
-  const std::size_t key = boost::hash_value(std::make_pair(content, discriminator));
-  auto [it, inserted] = ivBodyCache().try_emplace(key);
+SoSeparator *Utils::readContentCached(const std::string &content, IvCacheKey key) {
+  key.source = content;
+  auto [it, inserted] = ivBodyCache().try_emplace(std::move(key));
   if (inserted) {
     SoInput in;
     in.setBuffer(content.data(), content.size());

@@ -17,6 +17,7 @@
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -57,6 +58,24 @@ class GLIMRAGUI_EXPORT Utils {
         boost::posix_time::ptime fileModificationTime;
     };
 
+    // The key of a cached Inventor graph: where it comes from (a file's canonical path or the
+    // text itself), a caller's discriminator and the removal lists of an Inventor body. Compared
+    // whole, so two different sources never share a graph.
+    struct IvCacheKey {
+        bool isFile{false};
+        std::string source;
+        std::size_t discriminator{0};
+        std::vector<std::string> removeByName, removeByType;
+        bool operator<(const IvCacheKey &o) const {
+          return std::tie(isFile, source, discriminator, removeByName, removeByType) <
+                 std::tie(o.isFile, o.source, o.discriminator, o.removeByName, o.removeByType);
+        }
+    };
+    // The removal lists an Inventor body prunes a cached graph with (part of its cache key).
+    struct RemovalLists {
+        std::vector<std::string> byName, byType;
+    };
+
     // One row of the object-creation dialog: icon, type name shown, creator of a new object.
     using FactoryEntry = std::tuple<QIcon, std::string, std::function<std::shared_ptr<Glimra::Object>()>>;
 
@@ -82,6 +101,9 @@ class GLIMRAGUI_EXPORT Utils {
     // Reads an Inventor text through the same cache keyed by (text, discriminator); null when
     // it does not parse.
     static SoSeparator *SoDBreadAllContentCached(const std::string &content, std::size_t discriminator = 0);
+    // The same, keyed by the file or text together with the removal lists.
+    static SoSeparator *SoDBreadAllFileNameCached(const std::string &filename, const RemovalLists &lists);
+    static SoSeparator *SoDBreadAllContentCached(const std::string &content, const RemovalLists &lists);
 
     // A coordinate-frame symbol: axes of length size, from offset/2 - 0.5 to offset/2 + 0.5 on
     // each axis (offset 1: origin to 1; offset 0: centred). Pickable and in bounding boxes only
@@ -136,9 +158,11 @@ class GLIMRAGUI_EXPORT Utils {
     static void showStatusMessage(const QString &text, int timeout = 0);
 
     static std::unordered_map<std::string, QIcon> &iconCache();
-    static std::unordered_map<std::size_t, SoDeleteSeparator> &ivBodyCache();
+    static std::map<IvCacheKey, SoDeleteSeparator> &ivBodyCache();
 
   private:
+    static SoSeparator *readFileCached(const std::string &filename, IvCacheKey key);
+    static SoSeparator *readContentCached(const std::string &content, IvCacheKey key);
     static bool initialized;
     static unsigned int tessType;
     static int tessNumVertices;

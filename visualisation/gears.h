@@ -24,17 +24,17 @@ class GLIMRA_EXPORT Gear : public RigidBody {
     //! Writes every parameter of the class; returns null.
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent) override;
 
-    int getNumberOfTeeth() { return numberOfTeeth; }
+    int getNumberOfTeeth() const { return numberOfTeeth; }
     void setNumberOfTeeth(int n) { numberOfTeeth = n; }
-    double getWidth() { return width; }
+    double getWidth() const { return width; }
     void setWidth(double w) { width = w; }
-    double getHelixAngle() { return helixAngle; }
+    double getHelixAngle() const { return helixAngle; }
     void setHelixAngle(double a) { helixAngle = a; }
-    double getModule() { return module; }
+    double getModule() const { return module; }
     void setModule(double m) { module = m; }
-    double getPressureAngle() { return pressureAngle; }
+    double getPressureAngle() const { return pressureAngle; }
     void setPressureAngle(double a) { pressureAngle = a; }
-    double getBacklash() { return backlash; }
+    double getBacklash() const { return backlash; }
     void setBacklash(double b) { backlash = b; }
 
   protected:
@@ -70,10 +70,10 @@ class GLIMRA_EXPORT CylindricalGear : public Gear {
     int requiredFields() const override { return 2; }
 
   public:
-    bool getExternalToothed() { return externalToothed; }
+    bool getExternalToothed() const { return externalToothed; }
     void setExternalToothed(bool e) { externalToothed = e; }
     //! Outer radius of the rim of an internally toothed gear; 0 or less: derived.
-    double getOutsideRadius() { return outsideRadius; }
+    double getOutsideRadius() const { return outsideRadius; }
     void setOutsideRadius(double r) { outsideRadius = r; }
 };
 
@@ -92,7 +92,7 @@ class GLIMRA_EXPORT BevelGear : public Gear {
     int requiredFields() const override { return 2; }
 
   public:
-    double getPitchAngle() { return pitchAngle; }
+    double getPitchAngle() const { return pitchAngle; }
     void setPitchAngle(double a) { pitchAngle = a; }
 };
 
@@ -109,7 +109,7 @@ class GLIMRA_EXPORT GearWithHeight : public Gear {
     int requiredFields() const override { return 3; }
 
   public:
-    double getHeight() { return height; }
+    double getHeight() const { return height; }
     void setHeight(double h) { height = h; }
 };
 
