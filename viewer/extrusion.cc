@@ -124,7 +124,9 @@ Extrusion::Extrusion(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
     }
     bottomLine->coordIndex.setValues(0, n + 2, bottom.data());
     topLine->coordIndex.setValues(0, n + 2, top.data());
+    // No crease leaves the list empty (not the field's default single -1).
     creaseLines->coordIndex.setValues(0, static_cast<int>(creases.size()), creases.data());
+    creaseLines->coordIndex.setNum(static_cast<int>(creases.size()));
   }
 
   // Caps: all contours in one polygon, so the winding rule decides holes and overlaps. GLU

@@ -16,6 +16,7 @@
 #include "viewer/indexed_tesselation_face.h"
 #include "viewer/property_dialog.h"
 #include "viewer/utils.h"
+#include "viewer/vertex_list.h"
 #include "visualisation/rotation.h"
 
 namespace GlimraGUI {
@@ -30,9 +31,8 @@ Rotation::Rotation(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *
   // One segment per pi/10. A span that gives no segment, or none that ends, draws nothing.
   const double segments = std::trunc(span * 3.183098861837907);
   if (!std::isfinite(span) || !(segments >= 1) || segments > std::numeric_limits<int>::max() / 2) {
-    Utils::statusBarAndWarn(QString("Body of revolution %1: the angle span %2 gives no segment; nothing is drawn.")
-                              .arg(QString::fromStdString(rot->getFullName()))
-                              .arg(span));
+    reportShapeInput(rot->getFullName(), "the angle span " + QString::number(span).toStdString() +
+                                           " gives no segment; nothing is drawn.");
     bodySeparator->addChild(outLineSwitch);
     return;
   }
@@ -133,6 +133,7 @@ Rotation::Rotation(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *
   faceSet->coordIndex.setValues(0, static_cast<int>(coordIndex.size()), coordIndex.data());
   faceSet->normalIndex.setValues(0, static_cast<int>(normalIndex.size()), normalIndex.data());
   meridians->coordIndex.setValues(0, static_cast<int>(meridian.size()), meridian.data());
+  meridians->coordIndex.setNum(static_cast<int>(meridian.size())); // empty without creases
   if (!closed) {
     // The caps tessellate the contour at the first and the last column.
     std::vector<SbVec3d> capPoints(pos.size());

@@ -89,6 +89,7 @@ void addIndexedShape(const std::vector<std::vector<double>> &vertices, const std
     if (dropped > 0)
       reportShapeInput(fullName, std::to_string(dropped) + " index run(s) name no vertex and are not drawn.");
     coordIndex.setValues(0, static_cast<int>(checked.size()), checked.data());
+    coordIndex.setNum(static_cast<int>(checked.size())); // empty when no run is left
     body->addChild(coord);
     body->addChild(shape);
   } else
