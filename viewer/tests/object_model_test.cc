@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 return std::static_pointer_cast<Glimra::Object>(g);
                               },
                               "GlimraGUI::Group"},
-                  FactoryCase{"Glimra::NurbsCurve", maker<Glimra::NurbsCurve>(), nullptr},
+                  FactoryCase{"Glimra::NurbsCurve", maker<Glimra::NurbsCurve>(), "GlimraGUI::NurbsCurve"},
                   FactoryCase{"(anonymous namespace)::SpecialCube",
                               [] { return std::static_pointer_cast<Glimra::Object>(std::make_shared<SpecialCube>()); },
                               nullptr}),
