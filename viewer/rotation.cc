@@ -83,8 +83,12 @@ Rotation::Rotation(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *
     outLineSeparator->addChild(startOutline);
     outLineSeparator->addChild(endOutline);
   }
-  if (!points)
+  if (!points) {
+    // The index fields' defaults would name a vertex that does not exist.
+    faceSet->coordIndex.setNum(0);
+    meridians->coordIndex.setNum(0);
     return;
+  }
 
   const std::vector<std::shared_ptr<Glimra::PolygonPoint>> &c = *contour;
   const int n = static_cast<int>(c.size());

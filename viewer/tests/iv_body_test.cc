@@ -6,6 +6,7 @@
 #include <Inventor/nodes/SoCone.h>
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoCube.h>
+#include <Inventor/nodes/SoFaceSet.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoIndexedLineSet.h>
 #include <Inventor/nodes/SoMaterial.h>
@@ -112,13 +113,16 @@ TEST_F(IvBodyTest, OneFileIsOneSceneUntilItIsWrittenAgain) {
 TEST_F(IvBodyTest, MissingAndBrokenFilesGiveAnEmptyBody) {
   const std::string missing = dir / "missing.iv", broken = dir / "broken.iv";
   jorvak_test::writeFile(broken, "#Inventor V2.1 ascii\nSeparator { NoSuchNode { } }\n");
-  auto *m = place(fileBody("m", missing));
+  // Edges asked of the empty scene of a missing file: none, and the calculation ends.
+  auto missingBody = fileBody("m", missing);
+  missingBody->setCreaseEdges(0.5);
+  auto *m = place(missingBody);
   EXPECT_NE(warn->text().find("IV file " + missing + " does not exist."), std::string::npos) << warn->text();
   auto *b = place(fileBody("b", broken));
   EXPECT_NE(warn->text().find("Failed to load IV file " + broken + "."), std::string::npos) << warn->text();
+  ASSERT_TRUE(glimra_test::waitUntil([&] { return edgesDone(); }));
   for (auto *body : {m, b})
-    EXPECT_TRUE(nodes<SoShape>(body).empty());
-  EXPECT_TRUE(edgesDone());
+    EXPECT_EQ(nodes<SoFaceSet>(body).size() + nodes<SoIndexedFaceSet>(body).size(), 0u);
 }
 
 TEST_F(IvBodyTest, BodyDestroyedWhileItsEdgesAreComputedLeavesThePendingSet) {

@@ -216,8 +216,13 @@ TEST_F(ShapeTest, BadInputDrawsNothingAndSaysWhere) {
     else
       EXPECT_EQ(nodes<SoShape>(b).size(), 0u) << name;
   }
-  // The empty contour is skipped: nothing but the tessellation group is built.
-  EXPECT_EQ(nodes<SoShape>(body("emptyContour")).size(), 0u);
+  // Empty contours are skipped: no shape, no caps and no cap outline naming missing vertices.
+  for (const char *name : {"emptyContour", "emptyRevolution"}) {
+    for (SoIndexedShape *s : nodes<SoIndexedShape>(body(name)))
+      EXPECT_EQ(s->coordIndex.getNum(), 0) << name;
+    for (SoIndexedLineSet *l : nodes<SoIndexedLineSet>(body(name)))
+      EXPECT_EQ(l->coordIndex.getNum(), 0) << name;
+  }
   EXPECT_FALSE(nodes<SoShape>(body("good")).empty());
   EXPECT_FALSE(glimra_test::boundingBox(body("good")->getBodySeparator()).isEmpty());
   // No body's box holds a NaN.

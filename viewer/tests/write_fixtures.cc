@@ -181,6 +181,9 @@ void bad(const Group &top) {
   add<Glimra::BevelGear>(top, "bevelFlat"); // the default pitch angle 0
   auto empty = add<Glimra::Extrusion>(top, "emptyContour");
   empty->addContour(std::make_shared<std::vector<std::shared_ptr<Glimra::PolygonPoint>>>());
+  auto emptyTurn = add<Glimra::Rotation>(top, "emptyRevolution");
+  emptyTurn->setAngle(0, M_PI);
+  emptyTurn->setContour(std::make_shared<std::vector<std::shared_ptr<Glimra::PolygonPoint>>>());
   const std::vector<std::vector<double>> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   for (auto [name, index] : {std::pair{"index99", 99}, {"indexMinus5", -5}}) {
     auto lines = add<Glimra::IndexedLineSet>(top, name);
