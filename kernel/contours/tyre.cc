@@ -3,8 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include <boost/algorithm/string/trim.hpp>
-
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
 #include "visualisation/indexed_face_set.h"
@@ -17,9 +15,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, Tyre)
 Tyre::Tyre(const std::string &name, Frame *R) : RigidContour(name, R) {}
 Tyre::~Tyre() = default;
 
-Tyre::ShapeOfCrossSectionContour Tyre::shapeFromQuotedName(const std::string &text) {
-  if (text.size() < 2) return unknown;
-  const std::string name = text.substr(1, text.size() - 2);
+Tyre::ShapeOfCrossSectionContour Tyre::shapeFromName(const std::string &name) {
   if (name == "flat") return flat;
   if (name == "circular") return circular;
   if (name == "elliptical") return elliptical;
@@ -44,12 +40,7 @@ void Tyre::initializeUsingXML(xercesc::DOMElement *element) {
   }
   shape_xml::optional(element, "width", width);
   if (xercesc::DOMElement *e = shape_xml::child(element, "shapeOfCrossSectionContour")) {
-    std::string text = Plexary::wrapElement(e)->getText<std::string>();
-    boost::algorithm::trim(text);
-    if (text.empty())
-      throw Plexary::DOMEvalException(
-          "The shape of the cross-section contour is empty: expected \"flat\", \"circular\" or \"elliptical\".", e);
-    shape = shapeFromQuotedName(text);
+    shape = shapeFromName(shape_xml::unquotedText(e, "the shape \"flat\", \"circular\" or \"elliptical\""));
   }
   if (xercesc::DOMElement *e = shape_xml::child(element, "contourParameters")) {
     const std::vector<double> p = Plexary::wrapElement(e)->getText<std::vector<double>>();

@@ -43,9 +43,8 @@ class JORVAK_EXPORT Tyre : public RigidContour {
   double getRimRadius() const { return rimRadius; }
   void setRimRadius(double r) { rimRadius = r; }
 
-  // The shape named by the text between the enclosing quote characters ("\"circular\"" is
-  // circular); any other text, also one without the quotes, is unknown.
-  static ShapeOfCrossSectionContour shapeFromQuotedName(const std::string &text);
+  // The shape of that name ("flat", "circular", "elliptical", case included), else unknown.
+  static ShapeOfCrossSectionContour shapeFromName(const std::string &name);
 
  private:
   // The drawn surface: ring after ring of the profile points, quadrilaterals between rings.

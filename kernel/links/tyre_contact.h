@@ -64,6 +64,10 @@ class JORVAK_EXPORT TyreContact : public ContourLink {
     if (updFV) updateForwardVelocity();
     return forwardVelocity;
   }
+  // What the tyre model writes: the generalized force (3 + its moment count) and the
+  // derivative of its states.
+  talvix::VecV &writableGeneralizedForce() { return lambda; }
+  talvix::Vec &writableStateDerivative() { return xd; }
   void setInitialGuess(const talvix::Vec2 &zeta0) { initialGuess = zeta0; }
   void setTolerance(double tol) { tolerance = tol; }
   // Newton steps of the last search on a spatial contour (0 on a plane).

@@ -75,13 +75,20 @@ TEST_F(TyreTest, SettingsAfterPreInit) {
   }
 }
 
+// The text loses its first and last characters: without quotes a name becomes unknown.
 TEST_F(TyreTest, ShapeNamesNeedTheirQuotes) {
-  EXPECT_EQ(Tyre::shapeFromQuotedName("\"flat\""), Tyre::flat);
-  EXPECT_EQ(Tyre::shapeFromQuotedName("'circular'"), Tyre::circular);
-  EXPECT_EQ(Tyre::shapeFromQuotedName("\"elliptical\""), Tyre::elliptical);
-  EXPECT_EQ(Tyre::shapeFromQuotedName("circular"), Tyre::unknown);
-  EXPECT_EQ(Tyre::shapeFromQuotedName("\"Circular\""), Tyre::unknown);
-  EXPECT_EQ(Tyre::shapeFromQuotedName("x"), Tyre::unknown);
+  struct Case {
+    const char *text;
+    Tyre::ShapeOfCrossSectionContour shape;
+  };
+  const Case cases[] = {{"\"flat\"", Tyre::flat},          {"'circular'", Tyre::circular},
+                        {" \"elliptical\" ", Tyre::elliptical}, {"circular", Tyre::unknown},
+                        {"\"Circular\"", Tyre::unknown},    {"x", Tyre::unknown}};
+  for (const Case &c : cases) {
+    auto t = readTyre(std::string("<j:radius>0.3</j:radius><j:shapeOfCrossSectionContour>") + c.text +
+                      "</j:shapeOfCrossSectionContour>");
+    EXPECT_EQ(t->getShapeOfCrossSectionContour(), c.shape) << c.text;
+  }
 }
 
 TEST_F(TyreTest, SetUpErrorsAreLocated) {
@@ -118,7 +125,7 @@ TEST_F(TyreTest, ReadingErrorsAreLocated) {
   const Case cases[] = {
       {"<j:width>0.2</j:width>", "A tyre needs its free radius"},
       {"<j:radius>0.3</j:radius><j:shapeOfCrossSectionContour> </j:shapeOfCrossSectionContour>",
-       "The shape of the cross-section contour is empty"},
+       "The element is empty: expected the shape"},
       {"<j:radius>abc</j:radius>", "abc"},
   };
   for (const Case &c : cases) {
