@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/tyres/magic_formula_62.h"
 #include "testsupport/child_process.h"
 #include "testsupport/run_directory_test.h"
 #include "testsupport/temp_directory.h"
@@ -97,4 +98,120 @@ assert labels(d)[:10] == ["time", "camber angle", "rolling velocity", "spin comp
     "relaxation length for sideslip", "slip angle", "deflection"], labels(d)
 )py") + c.expectations);
   }
+}
+
+// Below FZMIN the forces are those at FZMIN scaled by F/FZMIN: F = 200000·rho = 50 here.
+TEST_F(TyreModels, MagicFormula62BelowTheLeastLoad) {
+  writeWheel({{"{HEIGHT}", "0.29975"}, {"{MODEL_OPTIONS}", noStates}});
+  const auto r = runWheel();
+  ASSERT_EQ(r.status, 0) << r.output;
+  check(R"py(
+kappa = col(d, "longitudinal slip")[-1]
+near(col(d, "generalized force (2)")[-1], 50, 1e-9, "Fz")
+# Fx at Fz = FZMIN = 100 by the formulas of the small file (alpha = gamma = 0).
+Fz, Fz0 = 100.0, 4000.0
+dfz = (Fz - Fz0) / Fz0
+Dx = (1.1 - 0.1 * dfz) * Fz
+Bx = 22 * Fz / (1.6 * Dx)
+x = Bx * kappa
+Fx = Dx * np.sin(1.6 * np.arctan(x - 0.2 * (x - np.arctan(x))))
+near(col(d, "generalized force (0)")[-1], 0.5 * Fx, 1e-9, "Fx")
+near(col(d, "generalized force (4)")[-1], 0.5 * -0.003 * Fz, 1e-9, "My")
+)py");
+}
+
+// A left tyre with a file of a right one is the file's tyre at -alpha, -gamma with Fy, Mx and
+// Mz negated; its plot shows the slip angle before the mirroring.
+TEST_F(TyreModels, MagicFormula62MirroredSide) {
+  const std::pair<const char *, const char *> runs[] = {{"0.3", "<tyreSide>\"left\"</tyreSide>"}, {"-0.3", ""}};
+  for (const auto &[vy, side] : runs) {
+    writeWheel({{"{HEIGHT}", "0.27"}, {"{VY}", vy}, {"{OMEGA}", "33"}, {"{MODEL_OPTIONS}", std::string(side) + noStates}});
+    const auto r = runWheel();
+    ASSERT_EQ(r.status, 0) << r.output;
+    check(std::string("np.save('") + (side[0] ? "left" : "right") + ".npy', d[-1, :])\n");
+  }
+  check(R"py(
+left, right = np.load("left.npy"), np.load("right.npy")
+L = labels(d)
+for k, sign in [(0, 1), (1, -1), (2, 1), (3, -1), (4, 1), (5, -1)]:
+    i = L.index("generalized force (%d)" % k)
+    near(left[i], sign * right[i], 1e-9, k)
+assert abs(left[L.index("generalized force (1)")]) > 100
+i = L.index("slip angle")
+near(left[i], -right[i], 1e-12, "alpha")
+assert left[i] > 0
+)py");
+}
+
+TEST_F(TyreModels, MagicFormula62Errors) {
+  std::string prop = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  const size_t p = prop.find("VERTICAL_STIFFNESS       = 200000.0");
+  ASSERT_NE(p, std::string::npos);
+  prop.replace(p, 35, "VERTICAL_STIFFNESS       = 2e5x");
+  std::string letter = prop;
+  letter.replace(letter.find("= 2e5x"), 6, "= x2e5");
+  int line = 1;
+  for (size_t i = 0; i < p; ++i) line += prop[i] == '\n';
+  struct Case {
+    std::string options, file, message;
+  };
+  const Case cases[] = {
+      {"", letter, "mf62_small.prop:" + std::to_string(line) + ": [VERTICAL] entry VERTICAL_STIFFNESS: the value 'x2e5' is no number (stod)."},
+  };
+  for (const Case &c : cases) {
+    writeWheel({{"{MODEL_OPTIONS}", c.options}}, c.file);
+    const auto r = runWheel();
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("wheel.jorvak.xml"), std::string::npos) << r.output;
+  }
+  // A trailing letter is a remainder the number conversion allows.
+  writeWheel({{"{MODEL_OPTIONS}", noStates}}, prop);
+  EXPECT_EQ(runWheel().status, 0);
+  // A missing file: the message and the path.
+  writeWheel({{"{MODEL_OPTIONS}", ""}});
+  std::string model = readText("wheel.jorvak.xml");
+  replaceAll(model, "\"mf62_small.prop\"", "\"nothere.prop\"");
+  jorvak_test::writeFile("wheel.jorvak.xml", model);
+  const auto r = runWheel();
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("(MagicFormula62::init): Input data file does not exist. (nothere.prop)"), std::string::npos)
+      << r.output;
+}
+
+// Warnings go on: an unknown tyre side, a tyre radius unlike the file's.
+TEST_F(TyreModels, MagicFormula62Warnings) {
+  writeWheel({{"{MODEL_OPTIONS}", "<tyreSide>\"middle\"</tyreSide>" + noStates}});
+  std::string model = readText("wheel.jorvak.xml");
+  replaceAll(model, "<radius>0.3</radius>", "<radius>0.31</radius>");
+  jorvak_test::writeFile("wheel.jorvak.xml", model);
+  const auto r = runWheel();
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("(MagicFormula62::init): tyre side unknown"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("(MagicFormula62::init): unloaded radius of /Object[Wheel]/Contour[Tyre] (0.31) is "
+                          "different to unloaded radius of mf62_small.prop (0.3)."),
+            std::string::npos)
+      << r.output;
+}
+
+// The default relaxation lengths give two states; their plot shows -1 until the first
+// evaluation in contact, then the computed lengths.
+TEST_F(TyreModels, MagicFormula62States) {
+  std::string prop = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(prop, "LONGITUDINAL_STIFFNESS   = 0 ", "LONGITUDINAL_STIFFNESS   = 4e5 ");
+  replaceAll(prop, "LATERAL_STIFFNESS        = 0 ", "LATERAL_STIFFNESS        = 2e5 ");
+  writeWheel({}, prop);
+  const auto r = runWheel();
+  ASSERT_EQ(r.status, 0) << r.output;
+  check(R"py(
+near(col(d, "relaxation length for longitudinal slip")[-1], 4000 * 22 / 4e5, 1e-9, "sigma kappa")
+Kya0 = -16 * 4000 * np.sin(2 * np.arctan(1 / 1.8))
+near(col(d, "relaxation length for sideslip")[-1], abs(Kya0) / 2e5, 1e-9, "sigma alpha")
+)py");
+  Jorvak::MagicFormula62 m;
+  EXPECT_EQ(m.getxSize(), 2);
+  m.setRelaxationLengths(0, -1);
+  EXPECT_EQ(m.getxSize(), 1);
+  m.setRelaxationLengths(0, 0);
+  EXPECT_EQ(m.getxSize(), 0);
 }
