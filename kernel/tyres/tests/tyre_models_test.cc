@@ -25,7 +25,7 @@ std::string readText(const std::string &file) {
 }
 
 void replaceAll(std::string &text, const std::string &key, const std::string &value) {
-  for (size_t p; (p = text.find(key)) != std::string::npos;) text.replace(p, key.size(), value);
+  for (size_t p = 0; (p = text.find(key, p)) != std::string::npos; p += value.size()) text.replace(p, key.size(), value);
 }
 
 const std::string prelude = R"py(
@@ -47,7 +47,7 @@ class TyreModels : public jorvak_test::RunDirectoryTest {
   // Writes the wheel model with these settings and the small property file beside it.
   void writeWheel(const std::map<std::string, std::string> &settings, const std::string &prop = "") {
     std::string model = readText(TYRE_BUILD_FIXTURE_DIR "/kinematic_wheel.jorvak.xml");
-    std::map<std::string, std::string> s = {{"{VY}", "0"}, {"{HEIGHT}", "0.28"}, {"{OMEGA}", "36"}, {"{MODEL_OPTIONS}", ""}};
+    std::map<std::string, std::string> s = {{"{VY}", "0"}, {"{HEIGHT}", "0.28"}, {"{OMEGA}", "36"}, {"{MODEL_OPTIONS}", ""}, {"{OBSERVERS}", ""}};
     for (const auto &[k, v] : settings) s[k] = v;
     for (const auto &[k, v] : s) replaceAll(model, k, v);
     jorvak_test::writeFile("wheel.jorvak.xml", model);
@@ -214,4 +214,127 @@ near(col(d, "relaxation length for sideslip")[-1], abs(Kya0) / 2e5, 1e-9, "sigma
   EXPECT_EQ(m.getxSize(), 1);
   m.setRelaxationLengths(0, 0);
   EXPECT_EQ(m.getxSize(), 0);
+}
+
+// The tyre contact observer: the contact frames' kinematics ahead of the link observer's
+// columns; the six arrow kinds at the contact frames (both sides: the road's negated), every
+// row ending in the colour 1; the moments of a model with three moment directions.
+TEST_F(TyreModels, TyreContactObserver) {
+  const std::string observers = R"xml(
+      <TyreContactObserver name="Both">
+        <plotFeature value="jv:position">1</plotFeature>
+        <plotFeature value="jv:angle">1</plotFeature>
+        <mechanicalLink ref="../Link[Contact]"/>
+        <enableGlimraContactPoints/>
+        <enableGlimraNormalForce><sideOfInteraction>"both"</sideOfInteraction></enableGlimraNormalForce>
+        <enableGlimraLongitudinalForce><sideOfInteraction>"both"</sideOfInteraction></enableGlimraLongitudinalForce>
+        <enableGlimraLateralForce><sideOfInteraction>"both"</sideOfInteraction></enableGlimraLateralForce>
+        <enableGlimraOverturningMoment><sideOfInteraction>"both"</sideOfInteraction></enableGlimraOverturningMoment>
+        <enableGlimraRollingResistanceMoment><sideOfInteraction>"both"</sideOfInteraction></enableGlimraRollingResistanceMoment>
+        <enableGlimraAligningMoment><colorRepresentation>"absoluteValue"</colorRepresentation><sideOfInteraction>"both"</sideOfInteraction></enableGlimraAligningMoment>
+      </TyreContactObserver>
+      <TyreContactObserver name="Action">
+        <mechanicalLink ref="../Link[Contact]"/>
+        <enableGlimraNormalForce/>
+      </TyreContactObserver>)xml";
+  writeWheel({{"{HEIGHT}", "0.27"}, {"{VY}", "0.3"}, {"{OMEGA}", "33"}, {"{MODEL_OPTIONS}", noStates}, {"{OBSERVERS}", observers}});
+  const auto r = runWheel();
+  ASSERT_EQ(r.status, 0) << r.output;
+  check(R"py(
+o = f["observers/Both/data"]
+L = labels(o)
+assert L[1:13] == ["position 0 (x)", "position 0 (y)", "position 0 (z)", "position 1 (x)", "position 1 (y)",
+    "position 1 (z)", "angle 0 (x)", "angle 0 (y)", "angle 0 (z)", "angle 1 (x)", "angle 1 (y)", "angle 1 (z)"], L
+def drawing(g, path):
+    found = []
+    g.visititems(lambda n, o: found.append(o) if isinstance(o, h5py.Dataset) and n.endswith(path + "/data") else None)
+    assert len(found) == 1, (path, found)
+    return found[0][:]
+g = h5py.File("Wheel.glmrh5", "r")
+la = [col(d, "generalized force (%d)" % k)[-1] for k in range(6)]
+P0 = np.array([col(o, "position 0 (" + c + ")")[-1] for c in "xyz"])
+P1 = np.array([col(o, "position 1 (" + c + ")")[-1] for c in "xyz"])
+# The contact axes: x, y and z of the world (upright wheel on z = 0).
+axes = np.eye(3)
+for name, entry, column in [("NormalForce", 2, 2), ("LongitudinalForce", 0, 0), ("LateralForce", 1, 1),
+                            ("OverturningMoment", 3, 0), ("RollingResistanceMoment", 4, 1), ("AligningMoment", 5, 2)]:
+    a0 = drawing(g, "observers/Both/" + name + "_0")[-1]
+    a1 = drawing(g, "observers/Both/" + name + "_1")[-1]
+    assert np.allclose(a0[1:4], P0, atol=1e-12) and np.allclose(a1[1:4], P1, atol=1e-12), name
+    assert np.allclose(a1[4:7], la[entry] * axes[:, column], rtol=1e-9, atol=1e-9), (name, a1, la[entry])
+    assert np.allclose(a0[4:7], -a1[4:7], atol=1e-12), name
+    assert a0[7] == 1 and a1[7] == 1, name
+for frame in ("Frame_A", "Frame_B"):
+    assert drawing(g, "observers/Both/" + frame)[-1][7] == 1, frame
+b = drawing(g, "observers/Action/NormalForce_B")[-1]
+assert np.allclose(b[1:4], P1, atol=1e-12) and abs(b[6] - la[2]) < 1e-9, b
+)py");
+}
+
+// A model with one moment direction: the aligning moment is entry 3, the overturning and rolling
+// resistance arrows are drawn with zero vectors.
+TEST_F(TyreModels, TyreContactObserverOfTheSharpModel) {
+  writeWheel({{"{HEIGHT}", "0.2925"}, {"{OBSERVERS}", R"xml(
+      <TyreContactObserver name="Sharp">
+        <mechanicalLink ref="../Link[Contact]"/>
+        <enableGlimraOverturningMoment><sideOfInteraction>"both"</sideOfInteraction></enableGlimraOverturningMoment>
+        <enableGlimraRollingResistanceMoment/>
+        <enableGlimraAligningMoment/>
+      </TyreContactObserver>)xml"}});
+  std::string model = readText("wheel.jorvak.xml");
+  replaceAll(model, "<radius>0.3</radius>",
+             "<radius>0.3</radius><shapeOfCrossSectionContour>\"circular\"</shapeOfCrossSectionContour>"
+             "<contourParameters>[0.05]</contourParameters>");
+  std::string sharp = "<MagicFormulaSharp>";
+  for (const char *n : {"cz", "dz", "Fz0", "R0", "pKy1", "pKy2", "pKy3", "pKy4", "pKy5", "pKy6", "pKy7", "pDx1", "pDx2",
+                        "pEx1", "pEx2", "pEx3", "pEx4", "pKx1", "pKx2", "pKx3", "Cx", "Cy", "rBx1", "rBx2", "Cxal", "pDy1",
+                        "pDy2", "pDy3", "pEy1", "pEy2", "pEy4", "Cga", "Ega", "rBy1", "rBy2", "rBy3", "Cyka", "qHz3",
+                        "qHz4", "qBz1", "qBz2", "qBz5", "qBz6", "qBz9", "qBz10", "qDz1", "qDz2", "qDz3", "qDz4", "qDz8",
+                        "qDz9", "qDz10", "qDz11", "qEz1", "qEz2", "qEz5", "Ct", "c1Rel", "c2Rel", "c3Rel"}) {
+    const std::string name(n);
+    const std::string value = name == "cz" ? "2e5" : name == "Fz0" ? "1500" : name == "R0" ? "0.3" : name == "pKy1" ? "20"
+                              : name == "pKy2" ? "2" : name == "pKy3" ? "1.5" : name == "pDx1" ? "1.2" : name == "pKx1" ? "25"
+                              : name == "Cx" ? "1.6" : name == "Cy" ? "1.3" : name == "pDy1" ? "1.1" : name == "qBz1" ? "10"
+                              : name == "qDz1" ? "0.1" : name == "Ct" ? "1.2" : name == "c1Rel" ? "1e-5" : "0";
+    sharp += "<" + name + ">" + value + "</" + name + ">";
+  }
+  sharp += "</MagicFormulaSharp>";
+  const size_t b = model.find("<MagicFormula62>"), e = model.find("</MagicFormula62>") + 17;
+  model.replace(b, e - b, sharp);
+  jorvak_test::writeFile("wheel.jorvak.xml", model);
+  const auto r = runWheel();
+  ASSERT_EQ(r.status, 0) << r.output;
+  check(R"py(
+def drawing(g, path):
+    found = []
+    g.visititems(lambda n, o: found.append(o) if isinstance(o, h5py.Dataset) and n.endswith(path + "/data") else None)
+    assert len(found) == 1, (path, found)
+    return found[0][:]
+assert "generalized force (3)" in labels(d) and "generalized force (4)" not in labels(d), labels(d)
+near(col(d, "generalized force (2)")[-1], 1500, 1e-6, "Fz")
+g = h5py.File("Wheel.glmrh5", "r")
+for name in ("OverturningMoment_0", "OverturningMoment_1", "RollingResistanceMoment_B"):
+    a = drawing(g, "observers/Sharp/" + name)
+    assert np.all(a[:, 4:7] == 0) and np.all(a[:, 7] == 1), (name, a)
+m = drawing(g, "observers/Sharp/AligningMoment_B")[-1]
+near(m[6], col(d, "generalized force (3)")[-1], 1e-12, "Mz about the normal")
+)py");
+}
+
+// The observed link must be a tyre contact: refused at resolution, located.
+TEST_F(TyreModels, TyreContactObserverOfAnotherLink) {
+  writeWheel({{"{MODEL_OPTIONS}", noStates}, {"{OBSERVERS}", R"xml(
+      <TyreContactObserver name="Wrong"><mechanicalLink ref="../Link[Spring]"/></TyreContactObserver>)xml"}});
+  std::string model = readText("wheel.jorvak.xml");
+  replaceAll(model, "    </links>", R"xml(      <SpringDamper name="Spring">
+        <connect ref1="../Frame[I]" ref2="../Object[Slider]/Frame[C]"/>
+        <forceFunction><LinearSpringDamperForce><stiffnessCoefficient>1</stiffnessCoefficient><dampingCoefficient>0</dampingCoefficient></LinearSpringDamperForce></forceFunction>
+        <unloadedLength>1</unloadedLength>
+      </SpringDamper>
+    </links>)xml");
+  jorvak_test::writeFile("wheel.jorvak.xml", model);
+  const auto r = runWheel();
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("The mechanical link \"/Link[Spring]\" is not a tyre contact."), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("wheel.jorvak.xml:"), std::string::npos) << r.output;
 }
