@@ -71,6 +71,19 @@ void TyreContact::init(InitStage stage, const InitConfigSet &config) {
   } else if (stage == plotting) {
     if (getPlotFeature(plotRecursive) && getPlotFeature(generalizedForce)) tyreModel->initPlot(plotColumns);
   } else if (stage == unknownStage) {
+    // The cross-section is fixed: its parameters are read once, not at every search.
+    section = TyreSection();
+    if (tyreModel->motorcycleKinematics()) {
+      const VecV p = tyreModel->getContourParameters();
+      const bool ellipse = tyre().getShapeOfCrossSectionContour() == Tyre::elliptical;
+      if (p.size() < (ellipse ? 2 : 1))
+        throwError("(TyreContact::init): the tyre model gives " + std::to_string(p.size()) +
+                   " cross-section parameter(s), the " + (ellipse ? "elliptical" : "circular") + " section needs " +
+                   (ellipse ? "2" : "1"));
+      section.kind = ellipse ? TyreSection::elliptical : TyreSection::circular;
+      section.p0 = p(0);
+      if (ellipse) section.p1 = p(1);
+    }
     if (!contourIsPlane && curis.size() >= 2) {
       curis(0) = nextis(0) = initialGuess(0);
       curis(1) = nextis(1) = initialGuess(1);
@@ -103,19 +116,8 @@ void TyreContact::updatePositions(Frame *) {
 
 void TyreContact::updateGeneralizedPositions() {
   Tyre &t = tyre();
-  TyreSection s;
+  TyreSection s = section;
   s.r0 = tyreModel->evalFreeRadius();
-  if (tyreModel->motorcycleKinematics()) {
-    const VecV p = tyreModel->getContourParameters();
-    if (t.getShapeOfCrossSectionContour() == Tyre::elliptical) {
-      s.kind = TyreSection::elliptical;
-      s.p0 = p(0);
-      s.p1 = p(1);
-    } else {
-      s.kind = TyreSection::circular;
-      s.p0 = p(0);
-    }
-  }
   TyreContactPoint p;
   TyreContactSearch::Status status;
   if (contourIsPlane) {

@@ -83,6 +83,7 @@ class JORVAK_EXPORT TyreContact : public ContourLink {
   double tolerance{1e-10};
   bool updFV{true};
   TyreContactSearch search;
+  TyreSection section; // the tyre geometry of the searches, but for the free radius
 };
 
 } // namespace Jorvak

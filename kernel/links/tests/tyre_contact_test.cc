@@ -3,6 +3,7 @@
 // force layout, and the set-up errors; the Sharp model's forces at given slips.
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +23,9 @@
 #include "kernel/functions/kinematic/translation_along_axes.h"
 #include "kernel/links/tests/link_test_util.h"
 #include "kernel/links/tyre_contact.h"
+#include "kernel/tyres/magic_formula_62.h"
 #include "kernel/tyres/magic_formula_sharp.h"
+#include "testsupport/allocation_counter.h"
 #include "kernel/tyres/tyre_model.h"
 
 using namespace Jorvak;
@@ -382,4 +385,46 @@ TEST_F(TyreContactTest, SharpOffTheGroundAndAtStandstill) {
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(contact->evalGeneralizedForce()(i))) << i;
   contact->updatexd();
   EXPECT_TRUE(std::isfinite(contact->getxd()(0)));
+}
+
+// After the first evaluation nothing allocates: the searches on a plane and on a surface, the
+// forward velocity, the Sharp and the MF 6.2 model's forces and state derivatives.
+TEST_F(TyreContactTest, EvaluationsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  std::ofstream("mf62_small.prop") << std::ifstream(TYRE_FIXTURE_DIR "/mf62_small.prop").rdbuf();
+  struct Case {
+    const char *what;
+    std::function<void(TyreContactTest &)> make;
+  };
+  const Case cases[] = {
+      {"disc on a surface", [](TyreContactTest &t) { t.build(new GeometryModel(false, {}, 0.3), {0, 0, 0.28, 0.1, 0, 10}, Road::surface); }},
+      {"ellipse on a surface",
+       [](TyreContactTest &t) {
+         t.build(new GeometryModel(true, {0.08, 0.04}, 0.3), {0, 0, 0.28, 0.1, 0, 10}, Road::surface, "elliptical", {0.08, 0.04});
+       }},
+      {"Sharp", [](TyreContactTest &t) { t.build(sharp(), {0, 0, 0.29, 0.05, 0, 10, 0, 30}, Road::plane, "circular", {0.05}); }},
+      {"MF 6.2",
+       [](TyreContactTest &t) {
+         auto *m = new MagicFormula62;
+         m->setInputDataFileName("mf62_small.prop");
+         t.build(m, {0, 0, 0.28, 0.05, 0, 10, 0, 30});
+       }},
+  };
+  for (const Case &c : cases) {
+    c.make(*this);
+    start();
+    auto step = [&] {
+      sys->resetUpToDate();
+      contact->evalGeneralizedForce();
+      contact->evalForwardVelocity();
+      contact->updatexd();
+      sys->updateInternalState();
+    };
+    step();
+    EXPECT_EQ(jorvak_test::allocationsOf([&] {
+                for (int i = 0; i < 5; ++i) step();
+              }),
+              0)
+        << c.what;
+  }
 }
