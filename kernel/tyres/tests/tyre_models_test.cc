@@ -155,8 +155,16 @@ TEST_F(TyreModels, MagicFormula62Errors) {
   struct Case {
     std::string options, file, message;
   };
+  std::string noRoot = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(noRoot, "Q_FZ2                    = 0 ", "Q_FZ2                    = 100 ");
+  std::string noSpeed = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(noSpeed, "LONGVL                   = 16.7", "LONGVL                   = 0   ");
   const Case cases[] = {
       {"", letter, "mf62_small.prop:" + std::to_string(line) + ": [VERTICAL] entry VERTICAL_STIFFNESS: the value 'x2e5' is no number (stod)."},
+      // Q_FZ1 = sqrt(15² - 4·100) has no real value.
+      {"", noRoot, "(MagicFormula62::init): mf62_small.prop: (VERTICAL_STIFFNESS·UNLOADED_RADIUS/FNOMIN)² - 4·Q_FZ2 = -175 is negative"},
+      // V0 = 0: the rolling resistance is not finite.
+      {noStates, noSpeed, "(MagicFormula62::updateGeneralizedForces): the force and moment of /Link[Contact] at t = 0 are not finite"},
   };
   for (const Case &c : cases) {
     writeWheel({{"{MODEL_OPTIONS}", c.options}}, c.file);
