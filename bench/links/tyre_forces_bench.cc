@@ -5,12 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include "kernel/bodies/fixed_relative_frame.h"
+#include "kernel/bodies/frame.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/tyre.h"
@@ -215,18 +219,129 @@ struct Wheel {
   }
 };
 
+double dot(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+void cross(const double *a, const double *b, double *c) {
+  c[0] = a[1] * b[2] - a[2] * b[1];
+  c[1] = a[2] * b[0] - a[0] * b[2];
+  c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// The model's whole step written out for a thin disc on a fixed plane through O with normal n,
+// from the wheel frame's position, orientation (axis a = column 1), velocity and angular
+// velocity: contact point, forward and slip velocities, vertical force, effective rolling
+// radius, slips, then the formulas. No relaxation states.
+void handWrittenStep(const MagicFormula62Coefficients &c, const double *rR, const talvix::SqrMat3 &AR, const double *vR,
+                     const double *om, const double *O, const double *n, double *la) {
+  const double R0 = c.UNLOADED_RADIUS, Fz0 = c.FNOMIN * c.LFZO, V0 = c.LONGVL;
+  const double a[3] = {AR(0, 1), AR(1, 1), AR(2, 1)};
+  double t[3], sAx[3], w[3], What[3], T[3], P1[3], d[3];
+  cross(a, n, t);
+  const double tn = std::sqrt(dot(t, t)), an = dot(a, n);
+  for (int i = 0; i < 3; ++i) t[i] /= tn, w[i] = n[i] - an * a[i];
+  cross(n, t, sAx);
+  const double wn = std::sqrt(dot(w, w));
+  for (int i = 0; i < 3; ++i) What[i] = w[i] / wn, T[i] = rR[i] - R0 * What[i];
+  double g = 0;
+  for (int i = 0; i < 3; ++i) g += n[i] * (T[i] - O[i]);
+  for (int i = 0; i < 3; ++i) P1[i] = T[i] - std::min(0.0, g) * What[i] / wn, d[i] = P1[i] - rR[i];
+  double gamma = std::asin(an);
+  gamma = std::fabs(gamma) > c.CAMMAX ? sgn(gamma) * c.CAMMAX : gamma;
+  // Forward velocity of the carrier at P1 and the velocity of P1 on the wheel.
+  const double spin = dot(a, om);
+  double omc[3], x[3], v[3], vP1[3];
+  for (int i = 0; i < 3; ++i) omc[i] = om[i] - spin * a[i];
+  cross(omc, d, x);
+  for (int i = 0; i < 3; ++i) v[i] = vR[i] + x[i];
+  cross(om, d, x);
+  for (int i = 0; i < 3; ++i) vP1[i] = vR[i] + x[i];
+  const double fv0 = dot(t, v), Vcy = dot(sAx, v), Vcx = std::fabs(fv0) > 1 ? std::fabs(fv0) : 1;
+  const double Vx = dot(t, vR), gdn = dot(n, vP1);
+  const double ROm = R0 * (c.Q_RE0 + c.Q_V1 * std::pow(R0 * spin / V0, 2));
+  const double dpi = (c.INFLPRES - c.NOMPRES) / c.NOMPRES, Cz = c.VERTICAL_STIFFNESS * (1 + c.PFZ1 * dpi);
+  const double q = (1 + c.Q_V2 * R0 * std::fabs(spin) / V0) * (1 - c.Q_CAM * std::fabs(gamma)) * (1 + c.PFZ1 * dpi);
+  const double QFZ1 = std::sqrt(std::pow(c.VERTICAL_STIFFNESS * R0 / Fz0, 2) - 4 * c.Q_FZ2);
+  const double D = std::sqrt(dot(d, d)), rho = ROm - D;
+  const double cg = std::cos(gamma), sg = std::sin(gamma);
+  double F = rho < 0 ? 0
+                     : std::max((c.RIM_RADIUS + c.BOTTOM_OFFST - D) * c.BOTTOM_STIFF,
+                                (QFZ1 * rho / R0 + c.Q_FZ2 * (rho / R0) * (rho / R0)) * q * Fz0) -
+                           c.VERTICAL_DAMPING * gdn / cg;
+  const double Re = ROm - (Fz0 / Cz) * (c.DREFF * std::atan(c.BREFF * F / Fz0) + c.FREFF * F / Fz0);
+  double rS[3], vS[3];
+  for (int i = 0; i < 3; ++i) rS[i] = -Re * (cg * n[i] - sg * sAx[i]);
+  cross(om, rS, x);
+  for (int i = 0; i < 3; ++i) vS[i] = vR[i] + x[i];
+  const double Vsx = dot(t, vS);
+  double f = 1, Fz = F;
+  if (F > c.FZMAX) Fz = c.FZMAX;
+  if (F < c.FZMIN) Fz = c.FZMIN, f = F / c.FZMIN;
+  MagicFormula62Inputs in;
+  in.Fz = Fz;
+  in.Fz0p = Fz0;
+  in.dpi = dpi;
+  in.p = c.INFLPRES;
+  in.kappa = -Vsx / Vcx;
+  in.alpha = in.alphaStar = std::atan(Vcy / Vcx);
+  in.gamma = gamma;
+  in.Vx = Vx;
+  MagicFormula62Forces out;
+  double sk, sa;
+  handWritten(c, in, out, sk, sa);
+  la[0] = f * out.Fx, la[1] = f * out.Fy, la[2] = f * Fz, la[3] = f * out.Mx, la[4] = f * out.My, la[5] = f * out.Mz;
+}
+
+// The wheel frame's state and the plane, read once from the system.
+struct WheelState {
+  double rR[3], vR[3], om[3], O[3] = {0, 0, 0}, n[3] = {0, 0, 1};
+  talvix::SqrMat3 AR;
+  explicit WheelState(Frame &C) {
+    for (int i = 0; i < 3; ++i) {
+      rR[i] = C.evalPosition()(i);
+      vR[i] = C.evalVelocity()(i);
+      om[i] = C.evalAngularVelocity()(i);
+    }
+    AR = C.evalOrientation();
+  }
+};
+
+Frame &wheelFrame(Wheel &w) { return *static_cast<Tyre *>(w.contact->getContour(1))->getFrame(); }
+
+// Only the link is reset: the contact search, the contact frames' velocities and the model run
+// again, the wheel's kinematics stay.
 void MF62ModelUpdateGeneralizedForces(benchmark::State &state) {
   Wheel w;
   w.sys->resetUpToDate();
-  w.contact->evalGeneralizedForce();
+  const WheelState ws(wheelFrame(w));
+  double la[6];
+  handWrittenStep(coefficients(), ws.rR, ws.AR, ws.vR, ws.om, ws.O, ws.n, la);
+  const VecV &model = w.contact->evalGeneralizedForce();
+  for (int i = 0; i < 6; ++i)
+    if (std::fabs(model(i) - la[i]) > 1e-8 * std::max(1.0, std::fabs(la[i])))
+      throw std::runtime_error("the hand-written step differs from the model's in entry " + std::to_string(i));
   const long before = jorvak_test::allocations();
   for (auto _ : state) {
-    w.sys->resetUpToDate();
+    w.contact->resetUpToDate();
     w.contact->updateGeneralizedForces();
     benchmark::DoNotOptimize(w.contact->getGeneralizedForce()(5));
   }
   countAllocations(state, before);
 }
 BENCHMARK(MF62ModelUpdateGeneralizedForces);
+
+void MF62HandWrittenStep(benchmark::State &state) {
+  Wheel w;
+  w.sys->resetUpToDate();
+  const MagicFormula62Coefficients c = coefficients();
+  WheelState ws(wheelFrame(w));
+  double la[6];
+  const long before = jorvak_test::allocations();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ws);
+    handWrittenStep(c, ws.rR, ws.AR, ws.vR, ws.om, ws.O, ws.n, la);
+    benchmark::DoNotOptimize(la[5]);
+  }
+  countAllocations(state, before);
+}
+BENCHMARK(MF62HandWrittenStep);
 
 } // namespace
