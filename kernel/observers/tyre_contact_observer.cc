@@ -1,6 +1,7 @@
 #include "kernel/observers/tyre_contact_observer.h"
 
 #include "kernel/bodies/contour_frame.h"
+#include "kernel/observers/contact_frame_rows.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/links/tyre_contact.h"
@@ -17,11 +18,6 @@ namespace Jorvak {
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, TyreContactObserver)
 
 namespace {
-
-const PlotFeatureEnum *const kinematicsFeature[6] = {&position, &angle, &velocity, &angularVelocity, &acceleration,
-                                                     &angularAcceleration};
-const char *const kinematicsName[6] = {"position", "angle", "velocity", "angular velocity", "acceleration",
-                                       "angular acceleration"};
 
 struct KindTable {
   const char *element, *prefix;
@@ -71,9 +67,9 @@ void TyreContactObserver::init(InitStage stage, const InitConfigSet &config) {
   } else if (stage == plotting) {
     const bool kinematicsOn = getPlotFeature(plotRecursive);
     for (int k = 0; k < 6; ++k) {
-      kinematics[k] = kinematicsOn && getPlotFeature(*kinematicsFeature[k]);
+      kinematics[k] = kinematicsOn && getPlotFeature(*contact_frame_rows::feature[k]);
       if (kinematics[k])
-        for (int i = 0; i < 2; ++i) addToPlot(kinematicsName[k] + (" " + std::to_string(i)), {"x", "y", "z"});
+        for (int i = 0; i < 2; ++i) addToPlot(contact_frame_rows::name[k] + (" " + std::to_string(i)), {"x", "y", "z"});
     }
     MechanicalLinkObserver::init(stage, config);
     if (getPlotFeature(glimra)) {
@@ -107,36 +103,14 @@ double TyreContactObserver::generalizedForceOf(Kind k) {
 }
 
 void TyreContactObserver::plot() {
+  ContourFrame *const frames[2] = {tyreContact->getContourFrame(0), tyreContact->getContourFrame(1)};
   if (plotOn) {
     const SqrMat3 &A = outputFrame->evalOrientation();
-    for (int k = 0; k < 6; ++k)
-      if (kinematics[k])
-        for (int i = 0; i < 2; ++i) {
-          ContourFrame *F = tyreContact->getContourFrame(i);
-          switch (k) {
-            case 0: plotInAxes(A, F->evalPosition()); break;
-            case 1: Element::plot(AIK2Cardan(F->evalOrientation())); break;
-            case 2: plotInAxes(A, F->evalVelocity()); break;
-            case 3: plotInAxes(A, F->evalAngularVelocity()); break;
-            case 4: plotInAxes(A, F->evalAcceleration()); break;
-            default: plotInAxes(A, F->evalAngularAcceleration()); break;
-          }
-        }
+    contact_frame_rows::plotKinematics(
+        kinematics, frames, [&](const Vec3 &v) { plotInAxes(A, v); }, [&](const Vec3 &a) { Element::plot(a); });
   }
   if (drawOn) {
-    if (glimraContactFrame[0])
-      for (int k = 0; k < 2; ++k) {
-        ContourFrame *F = tyreContact->getContourFrame(k);
-        const Vec3 &r = F->evalPosition();
-        const Vec3 angles = AIK2Cardan(F->evalOrientation());
-        frameRow[0] = getTime();
-        for (int i = 0; i < 3; ++i) {
-          frameRow[1 + i] = r(i);
-          frameRow[4 + i] = angles(i);
-        }
-        frameRow[7] = 1;
-        glimraContactFrame[k]->append(frameRow);
-      }
+    if (glimraContactFrame[0]) contact_frame_rows::appendFrameRows(glimraContactFrame, frames, getTime(), 1, frameRow);
     for (int k = 0; k < 6; ++k) {
       if (!settings[k] || arrows[k].empty()) continue;
       const double c = generalizedForceOf(static_cast<Kind>(k));
