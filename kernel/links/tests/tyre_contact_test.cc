@@ -293,6 +293,8 @@ TEST_F(TyreContactTest, SetUpErrors) {
        "(TyreContact::init): first contour must be of type Plane or SpatialContour"},
       {[](TyreContactTest &t) { t.build(new MagicFormulaSharp, {}); },
        "(TyreContact::init): shape of tyre contour must be circular or elliptical"},
+      {[](TyreContactTest &t) { t.build(new GeometryModel(true, {0.05}, 0.3), {}, Road::plane, "elliptical", {0.05, 0.05}); },
+       "(TyreContact::init): the tyre model gives 1 cross-section parameter(s), the elliptical section needs 2"},
   };
   for (const Case &c : cases) {
     c.make(*this);
