@@ -184,6 +184,9 @@ struct Wheel {
     for (auto type : {talvix::Atom::Info, talvix::Atom::Status, talvix::Atom::Warn})
       talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
     sys = std::make_unique<DynamicSystemSolver>("Bench");
+    // No plot or visualisation files.
+    sys->setPlotFeature(plotRecursive, false);
+    sys->setPlotFeature(glimra, false);
     talvix::SqrMat3 turn;
     turn(2, 0) = turn(1, 1) = 1;
     turn(0, 2) = -1;
