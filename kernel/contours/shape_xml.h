@@ -5,6 +5,10 @@
 // converted with every failure located at the child. Private to the library.
 
 #include <memory>
+#include <string>
+
+#include <boost/algorithm/string/trim.hpp>
+
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/utils/glimra_settings.h"
@@ -30,6 +34,16 @@ bool optional(xercesc::DOMElement *e, const char *name, T &value) {
   xercesc::DOMElement *c = child(e, name);
   if (c) value = Plexary::wrapElement(c)->getText<T>();
   return c != nullptr;
+}
+
+// The text of e, evaluated with its enclosing quote characters, without them (the first and
+// the last character are dropped whatever they are). An element without text is a located
+// error saying what it should hold.
+inline std::string unquotedText(xercesc::DOMElement *e, const std::string &what) {
+  std::string text = Plexary::wrapElement(e)->getText<std::string>();
+  boost::algorithm::trim(text);
+  if (text.empty()) throw Plexary::DOMEvalException("The element is empty: expected " + what + " in quotes.", e);
+  return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
 }
 
 // The drawing of a shape switched on by the optional child `enableGlimra`: a new visualisation

@@ -1,6 +1,7 @@
 #include "kernel/observers/single_contact_observer.h"
 
 #include "kernel/bodies/contour_frame.h"
+#include "kernel/observers/contact_frame_rows.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/links/single_contact.h"
@@ -16,11 +17,6 @@ namespace Jorvak {
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, SingleContactObserver)
 
 namespace {
-
-const PlotFeatureEnum *const kinematicsFeature[6] = {&position, &angle, &velocity, &angularVelocity, &acceleration,
-                                                     &angularAcceleration};
-const char *const kinematicsName[6] = {"position", "angle", "velocity", "angular velocity", "acceleration",
-                                       "angular acceleration"};
 
 } // namespace
 
@@ -54,10 +50,10 @@ void SingleContactObserver::init(InitStage stage, const InitConfigSet &config) {
   }
   const bool kinematicsOn = getPlotFeature(plotRecursive);
   for (int k = 0; k < 6; ++k) {
-    kinematics[k] = kinematicsOn && getPlotFeature(*kinematicsFeature[k]);
+    kinematics[k] = kinematicsOn && getPlotFeature(*contact_frame_rows::feature[k]);
     if (kinematics[k])
       for (int i = 0; i < 2; ++i)
-        addToPlot(kinematicsName[k] + (" " + std::to_string(i)),
+        addToPlot(contact_frame_rows::name[k] + (" " + std::to_string(i)),
                   k == 1 ? std::vector<std::string>{"alpha", "beta", "gamma"}
                          : std::vector<std::string>{"x", "y", "z"});
   }
@@ -111,36 +107,14 @@ double SingleContactObserver::evalStickSlip() {
 }
 
 void SingleContactObserver::plot() {
+  ContourFrame *const frames[2] = {contact->getContourFrame(0), contact->getContourFrame(1)};
   if (plotOn) {
     const SqrMat3 &A = outputFrame->evalOrientation();
-    for (int k = 0; k < 6; ++k)
-      if (kinematics[k])
-        for (int i = 0; i < 2; ++i) {
-          ContourFrame *F = contact->getContourFrame(i);
-          switch (k) {
-            case 0: plotInAxes(A, F->evalPosition()); break;
-            case 1: Element::plot(AIK2Cardan(F->evalOrientation())); break;
-            case 2: plotInAxes(A, F->evalVelocity()); break;
-            case 3: plotInAxes(A, F->evalAngularVelocity()); break;
-            case 4: plotInAxes(A, F->evalAcceleration()); break;
-            default: plotInAxes(A, F->evalAngularAcceleration()); break;
-          }
-        }
+    contact_frame_rows::plotKinematics(
+        kinematics, frames, [&](const Vec3 &v) { plotInAxes(A, v); }, [&](const Vec3 &a) { Element::plot(a); });
   }
   if (drawOn) {
-    if (glimraContactFrame[0])
-      for (int k = 0; k < 2; ++k) {
-        ContourFrame *F = contact->getContourFrame(k);
-        const Vec3 &r = F->evalPosition();
-        const Vec3 angles = AIK2Cardan(F->evalOrientation());
-        frameRow[0] = getTime();
-        for (int i = 0; i < 3; ++i) {
-          frameRow[1 + i] = r(i);
-          frameRow[4 + i] = angles(i);
-        }
-        frameRow[7] = 0;
-        glimraContactFrame[k]->append(frameRow);
-      }
+    if (glimraContactFrame[0]) contact_frame_rows::appendFrameRows(glimraContactFrame, frames, getTime(), 0, frameRow);
     auto draw = [&](const GlimraInteractionArrow &settings, std::vector<std::shared_ptr<Glimra::Arrow>> &arrows,
                     const Vec3 &f, const ColorFunction *table) {
       const unsigned s = settings.getSideOfInteraction();

@@ -1,0 +1,366 @@
+#include "kernel/tyres/magic_formula_62.h"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include "kernel/bodies/contour_frame.h"
+#include "kernel/contours/shape_xml.h"
+#include "kernel/contours/tyre.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/links/tyre_contact.h"
+#include "kernel/tyres/magic_formula_62_property_file.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, MagicFormula62)
+
+namespace {
+
+double column(const SqrMat3 &A, int k, const Vec3 &v) { return A(0, k) * v(0) + A(1, k) * v(1) + A(2, k) * v(2); }
+
+double columns(const SqrMat3 &A, int k, const SqrMat3 &B, int l) {
+  return A(0, k) * B(0, l) + A(1, k) * B(1, l) + A(2, k) * B(2, l);
+}
+
+double sgn(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+
+std::string number(double v) {
+  std::ostringstream s;
+  s.precision(16);
+  s << v;
+  return s.str();
+}
+
+} // namespace
+
+MagicFormula62::MagicFormula62() = default;
+MagicFormula62::~MagicFormula62() = default;
+
+double MagicFormula62::limited(double v, double vmin, double vmax) {
+  const double a = std::fabs(v);
+  if (a > vmax) return sgn(v) * vmax;
+  if (a < vmin) return sgn(v) * vmin;
+  return v;
+}
+
+void MagicFormula62::initializeUsingXML(xercesc::DOMElement *element) {
+  TyreModel::initializeUsingXML(element);
+  xercesc::DOMElement *e = getRequiredChild(element, jorvakNamespace % "inputDataFileName");
+  const std::string name = shape_xml::unquotedText(e, "the name of the tyre property file");
+  inputDataFile = name.empty() ? "" : Plexary::wrapElement(e)->convertPath(name).string();
+  if ((e = shape_xml::child(element, "tyreSide"))) {
+    const std::string side = shape_xml::unquotedText(e, "the tyre side, \"left\" or \"right\"");
+    tyreSide = side == "left" ? left : (side == "right" ? right : sideUnknown);
+  }
+  shape_xml::optional(element, "motorcycleKinematics", mck);
+  shape_xml::optional(element, "contactPointTransformation", contactPointTransformation);
+  shape_xml::optional(element, "turnSlip", settings.turnSlip);
+  const std::pair<const char *, double *> values[] = {
+      {"inflationPressure", &c.INFLPRES},
+      {"verticalStiffness", &c.VERTICAL_STIFFNESS},
+      {"verticalDamping", &c.VERTICAL_DAMPING},
+      {"relaxationLengthForLongitudinalSlip", &sigmaKappaXML},
+      {"relaxationLengthForSideslip", &sigmaAlphaXML},
+      {"referenceTreadWidth", &b},
+      {"scaleFactorForLongitudinalForce", &settings.lambdaFx},
+      {"scaleFactorForLateralForce", &settings.lambdaFy},
+      {"scaleFactorForOverturningMoment", &c.LMX},
+      {"scaleFactorRollingResistanceMoment", &c.LMY},
+      {"scaleFactorForAligningMoment", &settings.lambdaMz},
+      {"scaleFactorForMomentArmOfLongitudinalForce", &c.LS},
+      {"scaleFactorForLongitudinalFricitionCoefficient", &c.LMUX},
+      {"scaleFactorForLateralFricitionCoefficient", &c.LMUY},
+      {"scaleFactorForLongitudinalSlipStiffness", &c.LKX},
+      {"scaleFactorForCorneringStiffness", &c.LKY},
+      {"scaleFactorForLateralForceCamberStiffness", &c.LKYC},
+      {"scaleFactorForAligningMomentCamberStiffness", &c.LKZC}};
+  for (const auto &[name, value] : values) shape_xml::optional(element, name, *value);
+}
+
+void MagicFormula62::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == resolveStringRef) {
+    contact = dynamic_cast<TyreContact *>(getParent());
+    if (!contact) throwError("(MagicFormula62::init): the tyre model belongs to no tyre contact");
+    if (inputDataFile.empty()) throwError("(MagicFormula62::init): input data file must be defined.");
+    MagicFormula62FileNeeds needs;
+    needs.structural = sigmaKappaXML < 0 || sigmaAlphaXML < 0;
+    needs.contactPatch = b < 0 && !mck;
+    needs.turnSlip = settings.turnSlip;
+    try {
+      readMagicFormula62PropertyFile(inputDataFile, c, needs, msg(Warn));
+    } catch (const std::runtime_error &e) {
+      throwError(e.what());
+    }
+  } else if (stage == preInit) {
+    tyre = static_cast<Tyre *>(contact->getContour(1));
+    const std::string &fileSide = c.TYRESIDE;
+    const char first = fileSide.empty() ? ' ' : fileSide[0];
+    if (tyreSide == sideUnknown)
+      msg(Warn) << "(MagicFormula62::init): tyre side unknown" << std::endl;
+    else if (tyreSide == left)
+      mirror = first == 'r' || first == 'R';
+    else if (tyreSide == right)
+      mirror = first == 'l' || first == 'L';
+    const double R0 = c.UNLOADED_RADIUS;
+    if (std::fabs(tyre->getRadius() - R0) > 1e-6)
+      msg(Warn) << "(MagicFormula62::init): unloaded radius of " << tyre->getPath() << " (" << tyre->getRadius()
+                << ") is different to unloaded radius of " << inputDataFile << " (" << R0 << ")." << std::endl;
+    if (mck && c.MC_CONTOUR_A > 0) {
+      const VecV &p = tyre->getContourParameters();
+      const double A = c.MC_CONTOUR_A * c.WIDTH, B = c.MC_CONTOUR_B * c.WIDTH;
+      if (tyre->getShapeOfCrossSectionContour() == Tyre::circular) {
+        if (std::fabs(c.MC_CONTOUR_B - c.MC_CONTOUR_A) > 1e-6)
+          msg(Warn) << "(MagicFormula62::init): shape of tyre contour must be elliptical." << std::endl;
+        if (std::fabs(p(0) - A) > 1e-6)
+          msg(Warn) << "(MagicFormula62::init): contour parameter of " << tyre->getPath() << " (" << p(0)
+                    << ") is different to ellipse parameter A of " << inputDataFile << " (" << A << ")." << std::endl;
+      } else if (tyre->getShapeOfCrossSectionContour() == Tyre::elliptical) {
+        if (std::fabs(p(0) - A) > 1e-6)
+          msg(Warn) << "(MagicFormula62::init): first contour parameter of " << tyre->getPath() << " (" << p(0)
+                    << ") is different to ellipse parameter A of " << inputDataFile << " (" << A << ")." << std::endl;
+        if (std::fabs(p(1) - B) > 1e-6)
+          msg(Warn) << "(MagicFormula62::init): second contour parameter of " << tyre->getPath() << " (" << p(1)
+                    << ") is different to ellipse parameter B of " << inputDataFile << " (" << B << ")." << std::endl;
+      } else
+        msg(Warn) << "(MagicFormula62::init): shape of tyre contour must be circular or elliptical." << std::endl;
+    }
+    if (c.INFLPRES > c.PRESMAX) c.INFLPRES = c.PRESMAX;
+    if (c.INFLPRES < c.PRESMIN) c.INFLPRES = c.PRESMIN;
+    dpi = (c.INFLPRES - c.NOMPRES) / c.NOMPRES;
+    settings.sigmaKappaGiven = sigmaKappaXML >= 0;
+    settings.sigmaAlphaGiven = sigmaAlphaXML >= 0;
+    state.sigmaKappa = sigmaKappaXML;
+    state.sigmaAlpha = sigmaAlphaXML;
+    // The deflection law's linear coefficient: a negative radicand leaves it undefined.
+    const double Fz0p = c.FNOMIN * c.LFZO;
+    const double radicand = std::pow(c.VERTICAL_STIFFNESS * R0 / Fz0p, 2) - 4 * c.Q_FZ2;
+    if (!(radicand >= 0))
+      throwError("(MagicFormula62::init): " + inputDataFile + ": (VERTICAL_STIFFNESS·UNLOADED_RADIUS/FNOMIN)² - "
+                 "4·Q_FZ2 = " + number(radicand) + " is negative: the vertical force law has no real coefficient Q_FZ1.");
+    QFZ1 = std::sqrt(radicand);
+  } else if (stage == unknownStage) {
+    S0.reset(contact->getContour(0)->createContourFrame("S0"));
+    S1.reset(contact->getContour(1)->createContourFrame("S1"));
+    for (auto *S : {S0.get(), S1.get()}) S->setParent(this);
+    for (int j = 0; j < 2; ++j) {
+      S0->sethSize(contact->getContour(0)->gethSize(j), j);
+      S1->sethSize(contact->getContour(1)->gethSize(j), j);
+    }
+    S0->init(stage, config);
+    S1->init(stage, config);
+  }
+  TyreModel::init(stage, config);
+}
+
+void MagicFormula62::resetUpToDate() {
+  if (S0) S0->resetUpToDate();
+  if (S1) S1->resetUpToDate();
+}
+
+double MagicFormula62::evalFreeRadius() {
+  Frame &M = *tyre->getFrame();
+  const double R0 = c.UNLOADED_RADIUS;
+  const double Omega = column(M.evalOrientation(), 1, M.evalAngularVelocity());
+  return R0 * (c.Q_RE0 + c.Q_V1 * std::pow(R0 * Omega / c.LONGVL, 2));
+}
+
+VecV MagicFormula62::getContourParameters() const {
+  VecV p(2, NONINIT);
+  p(0) = c.MC_CONTOUR_A * c.WIDTH;
+  p(1) = c.MC_CONTOUR_B * c.WIDTH;
+  return p;
+}
+
+void MagicFormula62::updateGeneralizedForces() {
+  TyreContact &L = link();
+  Frame &M = *tyre->getFrame();
+  ContourFrame &P0 = *L.getContourFrame(0), &P1 = *L.getContourFrame(1);
+  const double R0 = c.UNLOADED_RADIUS, w = c.WIDTH, V0 = c.LONGVL, A = c.MC_CONTOUR_A, B = c.MC_CONTOUR_B;
+  const double Fz0p = c.FNOMIN * c.LFZO, cz = c.VERTICAL_STIFFNESS, kz = c.VERTICAL_DAMPING;
+
+  // Camber and velocities.
+  const SqrMat3 &AP0 = P0.evalOrientation();
+  const SqrMat3 &AM = M.evalOrientation();
+  gamma = limited(std::asin(columns(AM, 1, AP0, 2)), c.CAMMIN, c.CAMMAX);
+  Vx = column(AP0, 0, M.evalVelocity());
+  const Vec3 &fv = L.evalForwardVelocity();
+  Vcxp = std::fabs(fv(0)) > 1 ? std::fabs(fv(0)) : 1;
+  Vcy = fv(1);
+  Vc = std::sqrt(Vcy * Vcy + Vcxp * Vcxp);
+  const double Omega = column(AM, 1, M.evalAngularVelocity());
+  const double ROmega = R0 * (c.Q_RE0 + c.Q_V1 * std::pow(R0 * Omega / V0, 2));
+  const double Cz = cz * (1 + c.PFZ1 * dpi);
+  const double q = (1 + c.Q_V2 * R0 * std::fabs(Omega) / V0) * (1 - c.Q_CAM * std::fabs(gamma)) * (1 + c.PFZ1 * dpi);
+
+  // The cross-section ellipse (motorcycle geometry).
+  const bool ellipse = A > 0 || B > 0;
+  const double theta = ellipse ? std::atan(std::tan(gamma) * A / B) : 0;
+  const double a = A * w * std::sin(-theta), cc = (1 - std::cos(theta)) * B * w - ROmega;
+  const SqrMat3 &AP1 = P1.evalOrientation();
+  const Vec3 &rP1 = P1.evalPosition(), &rM = M.evalPosition();
+  double MP1[3];
+  for (int i = 0; i < 3; ++i) MP1[i] = rP1(i) - rM(i);
+  const double d = -(AP1(0, 2) * MP1[0] + AP1(1, 2) * MP1[1] + AP1(2, 2) * MP1[2]);
+
+  // Vertical force and effective rolling radius.
+  const double cosG = std::cos(gamma), sinG = std::sin(gamma);
+  auto deflectionForce = [&](double r) { return (QFZ1 * r / R0 + c.Q_FZ2 * (r / R0) * (r / R0)) * q * Fz0p; };
+  auto radiusLoss = [&](double F) { return (Fz0p / Cz) * (c.DREFF * std::atan(c.BREFF * F / Fz0p) + c.FREFF * F / Fz0p); };
+  double F, Re;
+  if (mck) {
+    const double g = L.evalGeneralizedRelativePosition()(0);
+    rho = -g;
+    if (g > 0) {
+      rho = 0;
+      F = 0;
+    } else
+      F = deflectionForce(rho) - kz * L.evalGeneralizedRelativeVelocity()(2);
+    Re = -cc - cosG * radiusLoss(F);
+  } else {
+    const double D = std::sqrt(MP1[0] * MP1[0] + MP1[1] * MP1[1] + MP1[2] * MP1[2]);
+    if (ellipse)
+      rho = -d - (a * sinG + cc * cosG);
+    else {
+      const double rho0 = ROmega - D;
+      // The tread width from the first deflection in contact: out of contact the cube root
+      // of a negative deflection gives no width.
+      if (b < 0 && rho0 > 0) b = 2 * w * (c.Q_RB1 * std::cbrt(rho0 / R0) + c.Q_RB2 * rho0 / R0);
+      const double J = (c.Q_CAM1 * ROmega + c.Q_CAM2 * ROmega * ROmega) * gamma;
+      const double H = (c.Q_CAM1 * D + c.Q_CAM2 * D * D) * gamma;
+      rho = J > 0 && b >= 0 ? rho0 + std::fabs(std::tan(gamma)) * (b / 8) * H * H / (J * J) - std::fabs(gamma) * c.Q_CAM3 * rho0
+                            : rho0;
+    }
+    if (rho < 0) {
+      rho = 0;
+      F = 0;
+    } else
+      F = std::max((c.RIM_RADIUS + c.BOTTOM_OFFST - D) * c.BOTTOM_STIFF, deflectionForce(rho)) -
+          kz * L.evalGeneralizedRelativeVelocity()(2) / cosG;
+    Re = ellipse ? -cc - cosG * radiusLoss(F) : ROmega - radiusLoss(F);
+  }
+
+  // The slip velocity between the road and the tyre at the effective rolling radius.
+  Vec3 rS(NONINIT);
+  for (int i = 0; i < 3; ++i) rS(i) = rM(i) - Re * (cosG * AP1(i, 2) - sinG * AP1(i, 1));
+  S0->setPosition(rS);
+  S1->setPosition(rS);
+  S0->setOrientation(AP0);
+  S1->setOrientation(AP1);
+  const Vec3 &vS1 = S1->evalVelocity(), &vS0 = S0->evalVelocity();
+  Vsx = AP0(0, 0) * (vS1(0) - vS0(0)) + AP0(1, 0) * (vS1(1) - vS0(1)) + AP0(2, 0) * (vS1(2) - vS0(2));
+
+  MagicFormula62Forces out;
+  double Fz = 0;
+  if (F <= 0) {
+    kappa = gamma = alpha = 0;
+    state.Kya = 0;
+    f = 1;
+  } else {
+    if (F > c.FZMAX) {
+      Fz = c.FZMAX;
+      f = 1;
+    } else if (F < c.FZMIN) {
+      Fz = c.FZMIN;
+      f = F / c.FZMIN;
+    } else {
+      Fz = F;
+      f = 1;
+    }
+    const Vec &x = L.getx();
+    const double alphaStar = limited(std::atan(Vcy / Vcxp), c.ALPMIN, c.ALPMAX);
+    int j = 0;
+    kappa = limited(sigmaKappaXML != 0 ? x(j++) : -Vsx / Vcxp, c.KPUMIN, c.KPUMAX);
+    alpha = limited(sigmaAlphaXML != 0 ? x(j) : alphaStar, c.ALPMIN, c.ALPMAX);
+    if (mirror) {
+      alpha = -alpha;
+      gamma = -gamma;
+    }
+    MagicFormula62Inputs in;
+    in.Fz = Fz;
+    in.Fz0p = Fz0p;
+    in.dpi = dpi;
+    in.p = c.INFLPRES;
+    in.kappa = kappa;
+    in.alpha = alpha;
+    in.gamma = gamma;
+    in.alphaStar = alphaStar;
+    in.Vx = Vx;
+    in.Vc = Vc;
+    if (settings.turnSlip) {
+      in.Omega = Omega;
+      in.psiDot = column(AP1, 2, M.evalAngularVelocity());
+    }
+    evaluateMagicFormula62(c, settings, in, state, out);
+    if (mck && contactPointTransformation) {
+      const double l = std::tan(gamma) * d - (a * std::cos(gamma) - cc * std::sin(gamma));
+      out.Mz -= l * out.Fx;
+      out.Mx += l * Fz;
+    }
+    if (mirror) {
+      alpha = -alpha;
+      gamma = -gamma;
+      out.Fy = -out.Fy;
+      out.Mx = -out.Mx;
+      out.Mz = -out.Mz;
+    }
+  }
+  VecV &la = L.writableGeneralizedForce();
+  la(0) = f * out.Fx;
+  la(1) = f * out.Fy;
+  la(2) = f * Fz;
+  la(3) = f * out.Mx;
+  la(4) = f * out.My;
+  la(5) = f * out.Mz;
+  for (int i = 0; i < 6; ++i)
+    if (!std::isfinite(la(i)))
+      throwError("(MagicFormula62::updateGeneralizedForces): the force and moment of " + L.getPath() + " at t = " +
+                 number(L.getTime()) + " are not finite (Fz " + number(Fz) + ", kappa " + number(kappa) + ", alpha " +
+                 number(alpha) + ", gamma " + number(gamma) + ")");
+}
+
+void MagicFormula62::updatexd() {
+  TyreContact &L = link();
+  L.evalGeneralizedForce();
+  const Vec &x = L.getx();
+  Vec &xd = L.writableStateDerivative();
+  int j = 0;
+  if (sigmaKappaXML != 0) {
+    xd(0) = (-Vsx - x(0) * Vcxp) / state.sigmaKappa;
+    j = 1;
+  }
+  if (sigmaAlphaXML != 0) xd(j) = (std::atan(Vcy / Vcxp) - x(j)) * Vcxp / state.sigmaAlpha;
+}
+
+void MagicFormula62::initPlot(std::vector<std::string> &columns) {
+  for (const char *n : {"camber angle", "rolling velocity", "spin component of longitudinal velocity", "longitudinal slip",
+                        "cornering stiffness", "relaxation length for longitudinal slip", "relaxation length for sideslip",
+                        "slip angle", "deflection"})
+    columns.emplace_back(n);
+  if (settings.turnSlip) {
+    columns.emplace_back("turn slip");
+    columns.emplace_back("spin");
+  }
+}
+
+void MagicFormula62::plot(std::vector<double> &values) {
+  link().evalGeneralizedForce();
+  for (double v : {gamma, Vcxp, Vsx - Vcxp, kappa, state.Kya, state.sigmaKappa, state.sigmaAlpha, alpha, rho})
+    values.push_back(v);
+  if (settings.turnSlip) {
+    values.push_back(state.phit);
+    values.push_back(state.phi);
+  }
+}
+
+VecV MagicFormula62::getData() const {
+  link().evalGeneralizedForce();
+  VecV data(8, NONINIT);
+  const double v[8] = {gamma, Vcxp, Vsx - Vcxp, kappa, state.Kya, state.sigmaKappa, state.sigmaAlpha, alpha};
+  for (int i = 0; i < 8; ++i) data(i) = v[i];
+  return data;
+}
+
+} // namespace Jorvak

@@ -1,0 +1,90 @@
+#ifndef JORVAK_TYRES_MAGIC_FORMULA_62_H
+#define JORVAK_TYRES_MAGIC_FORMULA_62_H
+
+// MagicFormula62: the Magic Formula 6.2 tyre model with turn slip (car and motorcycle tyres),
+// its coefficients from a tyre property file, a few of them settable in XML (a negative XML
+// value takes the file's). Generalized force: f·(Fx, Fy, Fz, Mx, My, Mz), f < 1 only below
+// FZMIN. States: the relaxed longitudinal slip (unless its relaxation length is 0) and the
+// relaxed slip angle (likewise), in this order.
+//
+// The vertical force comes from the deflection of the tyre (thin disc: the free radius less
+// the distance of the contact point from the centre, with the camber term of the tread width;
+// motorcycle: the gap of the cross-section contour), the slip velocity from two auxiliary frames
+// at the effective rolling radius ("S0" on the road, "S1" moving with the wheel).
+//
+// An evaluation allocates nothing. A force or moment that is not finite stops with a located
+// error naming the contact and the time.
+
+#include <memory>
+#include <string>
+
+#include "kernel/tyres/magic_formula_62_coefficients.h"
+#include "kernel/tyres/magic_formula_62_equations.h"
+#include "kernel/tyres/tyre_model.h"
+
+namespace Jorvak {
+
+class ContourFrame;
+class TyreContact;
+class Tyre;
+
+class JORVAK_EXPORT MagicFormula62 : public TyreModel {
+ public:
+  enum TyreSide { sideNotGiven = 0, left, right, sideUnknown };
+
+  MagicFormula62();
+  ~MagicFormula62() override;
+
+  void initializeUsingXML(xercesc::DOMElement *element) override;
+  // resolveStringRef: reads the property file; preInit: the warnings on side and geometry, the
+  // pressure limits, the relaxation flags and the root Q_FZ1 (a located error when negative);
+  // last stage: the frames S0 and S1.
+  void init(InitStage stage, const InitConfigSet &config) override;
+  void resetUpToDate() override;
+  void initPlot(std::vector<std::string> &plotColumns) override;
+  void plot(std::vector<double> &plotVector) override;
+  using TyreModel::plot;
+
+  int getxSize() const override { return (sigmaKappaXML != 0 ? 1 : 0) + (sigmaAlphaXML != 0 ? 1 : 0); }
+  int getDMSize() const override { return 3; }
+  void updatexd() override;
+  void updateGeneralizedForces() override;
+  int getDataSize() const override { return 8; }
+  // gamma, Vcx', Vsx - Vcx', kappa, Kya, sigma_kappa, sigma_alpha, alpha.
+  talvix::VecV getData() const override;
+  bool motorcycleKinematics() const override { return mck; }
+  talvix::VecV getContourParameters() const override;
+  double evalFreeRadius() override;
+
+  void setInputDataFileName(const std::string &file) { inputDataFile = file; }
+  void setTyreSide(TyreSide side) { tyreSide = side; }
+  void setRelaxationLengths(double sigmaKappa, double sigmaAlpha) { sigmaKappaXML = sigmaKappa, sigmaAlphaXML = sigmaAlpha; }
+  const MagicFormula62Coefficients &getCoefficients() const { return c; }
+  bool getMirrored() const { return mirror; }
+  int getTyreSide() const { return tyreSide; }
+
+ private:
+  TyreContact &link() const { return *contact; }
+  // The limit of v in magnitude to [vmin, vmax], its sign kept.
+  static double limited(double v, double vmin, double vmax);
+
+  std::string inputDataFile;
+  int tyreSide{sideNotGiven};
+  bool mck{false}, contactPointTransformation{true};
+  MagicFormula62Settings settings;
+  double sigmaKappaXML{-1}, sigmaAlphaXML{-1};
+  double b{-1};
+  MagicFormula62Coefficients c;
+  bool mirror{false};
+  double f{1}, dpi{0}, QFZ1{0};
+  MagicFormula62State state;
+  // Of the last evaluation.
+  double gamma{0}, Vx{0}, Vsx{0}, Vcxp{1}, Vcy{0}, Vc{0}, kappa{0}, alpha{0}, rho{0};
+  std::unique_ptr<ContourFrame> S0, S1;
+  TyreContact *contact{nullptr};
+  Tyre *tyre{nullptr};
+};
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,348 @@
+// The tyre models in a tyre contact, run by the runner program: a wheel moved along a plane
+// with its slips fixed by its motion; the plot columns read with h5py against values of a
+// separate implementation of the formulas. Then the set-up errors and warnings of the models,
+// each a located message of a run that fails (or goes on).
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kernel/tyres/magic_formula_62.h"
+#include "testsupport/child_process.h"
+#include "testsupport/run_directory_test.h"
+#include "testsupport/temp_directory.h"
+
+namespace {
+
+std::string readText(const std::string &file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void replaceAll(std::string &text, const std::string &key, const std::string &value) {
+  for (size_t p = 0; (p = text.find(key, p)) != std::string::npos; p += value.size()) text.replace(p, key.size(), value);
+}
+
+const std::string prelude = R"py(
+import h5py, numpy as np
+def text(x):
+    return x.decode() if isinstance(x, bytes) else x
+def labels(d):
+    return [text(x) for x in d.attrs["Column Label"]]
+def col(d, label):
+    return d[:, labels(d).index(label)]
+def near(value, reference, tol, what):
+    assert abs(value - reference) <= tol * max(1, abs(reference)), (what, value, reference)
+f = h5py.File("Wheel.jvkh5", "r")
+d = f["links/Contact/data"]
+)py";
+
+class TyreModels : public jorvak_test::RunDirectoryTest {
+ protected:
+  // Writes the wheel model with these settings and the small property file beside it.
+  void writeWheel(const std::map<std::string, std::string> &settings, const std::string &prop = "") {
+    std::string model = readText(TYRE_BUILD_FIXTURE_DIR "/kinematic_wheel.jorvak.xml");
+    std::map<std::string, std::string> s = {{"{VY}", "0"}, {"{HEIGHT}", "0.28"}, {"{OMEGA}", "36"}, {"{MODEL_OPTIONS}", ""}, {"{OBSERVERS}", ""}};
+    for (const auto &[k, v] : settings) s[k] = v;
+    for (const auto &[k, v] : s) replaceAll(model, k, v);
+    jorvak_test::writeFile("wheel.jorvak.xml", model);
+    jorvak_test::writeFile("mf62_small.prop", prop.empty() ? readText(TYRE_FIXTURE_DIR "/mf62_small.prop") : prop);
+  }
+  jorvak_test::RunResult runWheel() {
+    return jorvak_test::run(RUNNER_PROGRAM, {"wheel.jorvak.xml"}, {}, jorvak_test::ChildProcess::Errors::merge);
+  }
+  void check(const std::string &script) { python(prelude + script); }
+};
+
+const std::string noStates =
+    "<relaxationLengthForLongitudinalSlip>0</relaxationLengthForLongitudinalSlip>"
+    "<relaxationLengthForSideslip>0</relaxationLengthForSideslip>";
+
+} // namespace
+
+TEST_F(TyreModels, MagicFormula62OnAPlane) {
+  struct Case {
+    const char *height, *vy, *omega, *expectations;
+  };
+  const Case cases[] = {
+      {"0.28", "0", "36", R"py(
+near(col(d, "longitudinal slip")[-1], 0.04892405602, 1e-6, "kappa")
+near(col(d, "generalized force (0)")[-1], 3344.566431, 1e-6, "Fx")
+near(col(d, "generalized force (1)")[-1], 0, 1e-6, "Fy")
+near(col(d, "generalized force (2)")[-1], 4000, 1e-6, "Fz")
+near(col(d, "generalized force (4)")[-1], -12, 1e-6, "My")
+near(col(d, "generalized force (5)")[-1], 22.46739859, 1e-6, "Mz")
+near(col(d, "generalized relative position (0)")[-1], -0.02, 1e-9, "g")
+)py"},
+      {"0.27", "0.3", "33", R"py(
+near(col(d, "longitudinal slip")[-1], -0.04147630907, 1e-6, "kappa")
+near(col(d, "generalized force (0)")[-1], -4125.801304, 1e-6, "Fx")
+near(col(d, "generalized force (1)")[-1], -1749.351902, 1e-6, "Fy")
+near(col(d, "generalized force (2)")[-1], 6000, 1e-6, "Fz")
+near(col(d, "generalized force (5)")[-1], 21.32903845, 1e-6, "Mz")
+)py"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("height ") + c.height);
+    writeWheel({{"{HEIGHT}", c.height}, {"{VY}", c.vy}, {"{OMEGA}", c.omega}, {"{MODEL_OPTIONS}", noStates}});
+    const auto r = runWheel();
+    ASSERT_EQ(r.status, 0) << r.output;
+    check(std::string(R"py(
+assert labels(d)[:10] == ["time", "camber angle", "rolling velocity", "spin component of longitudinal velocity",
+    "longitudinal slip", "cornering stiffness", "relaxation length for longitudinal slip",
+    "relaxation length for sideslip", "slip angle", "deflection"], labels(d)
+)py") + c.expectations);
+  }
+}
+
+// Below FZMIN the forces are those at FZMIN scaled by F/FZMIN: F = 200000·rho = 50 here.
+TEST_F(TyreModels, MagicFormula62BelowTheLeastLoad) {
+  writeWheel({{"{HEIGHT}", "0.29975"}, {"{MODEL_OPTIONS}", noStates}});
+  const auto r = runWheel();
+  ASSERT_EQ(r.status, 0) << r.output;
+  check(R"py(
+kappa = col(d, "longitudinal slip")[-1]
+near(col(d, "generalized force (2)")[-1], 50, 1e-9, "Fz")
+# Fx at Fz = FZMIN = 100 by the formulas of the small file (alpha = gamma = 0).
+Fz, Fz0 = 100.0, 4000.0
+dfz = (Fz - Fz0) / Fz0
+Dx = (1.1 - 0.1 * dfz) * Fz
+Bx = 22 * Fz / (1.6 * Dx)
+x = Bx * kappa
+Fx = Dx * np.sin(1.6 * np.arctan(x - 0.2 * (x - np.arctan(x))))
+near(col(d, "generalized force (0)")[-1], 0.5 * Fx, 1e-9, "Fx")
+near(col(d, "generalized force (4)")[-1], 0.5 * -0.003 * Fz, 1e-9, "My")
+)py");
+}
+
+// A left tyre with a file of a right one is the file's tyre at -alpha, -gamma with Fy, Mx and
+// Mz negated; its plot shows the slip angle before the mirroring.
+TEST_F(TyreModels, MagicFormula62MirroredSide) {
+  const std::pair<const char *, const char *> runs[] = {{"0.3", "<tyreSide>\"left\"</tyreSide>"}, {"-0.3", ""}};
+  for (const auto &[vy, side] : runs) {
+    writeWheel({{"{HEIGHT}", "0.27"}, {"{VY}", vy}, {"{OMEGA}", "33"}, {"{MODEL_OPTIONS}", std::string(side) + noStates}});
+    const auto r = runWheel();
+    ASSERT_EQ(r.status, 0) << r.output;
+    check(std::string("np.save('") + (side[0] ? "left" : "right") + ".npy', d[-1, :])\n");
+  }
+  check(R"py(
+left, right = np.load("left.npy"), np.load("right.npy")
+L = labels(d)
+for k, sign in [(0, 1), (1, -1), (2, 1), (3, -1), (4, 1), (5, -1)]:
+    i = L.index("generalized force (%d)" % k)
+    near(left[i], sign * right[i], 1e-9, k)
+assert abs(left[L.index("generalized force (1)")]) > 100
+i = L.index("slip angle")
+near(left[i], -right[i], 1e-12, "alpha")
+assert left[i] > 0
+)py");
+}
+
+TEST_F(TyreModels, MagicFormula62Errors) {
+  std::string prop = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  const size_t p = prop.find("VERTICAL_STIFFNESS       = 200000.0");
+  ASSERT_NE(p, std::string::npos);
+  prop.replace(p, 35, "VERTICAL_STIFFNESS       = 2e5x");
+  std::string letter = prop;
+  letter.replace(letter.find("= 2e5x"), 6, "= x2e5");
+  int line = 1;
+  for (size_t i = 0; i < p; ++i) line += prop[i] == '\n';
+  struct Case {
+    std::string options, file, message;
+  };
+  std::string noRoot = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(noRoot, "Q_FZ2                    = 0 ", "Q_FZ2                    = 100 ");
+  std::string noSpeed = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(noSpeed, "LONGVL                   = 16.7", "LONGVL                   = 0   ");
+  const Case cases[] = {
+      {"", letter, "mf62_small.prop:" + std::to_string(line) + ": [VERTICAL] entry VERTICAL_STIFFNESS: the value 'x2e5' is no number (stod)."},
+      // Q_FZ1 = sqrt(15² - 4·100) has no real value.
+      {"", noRoot, "(MagicFormula62::init): mf62_small.prop: (VERTICAL_STIFFNESS·UNLOADED_RADIUS/FNOMIN)² - 4·Q_FZ2 = -175 is negative"},
+      // V0 = 0: the rolling resistance is not finite.
+      {noStates, noSpeed, "(MagicFormula62::updateGeneralizedForces): the force and moment of /Link[Contact] at t = 0 are not finite"},
+  };
+  for (const Case &c : cases) {
+    writeWheel({{"{MODEL_OPTIONS}", c.options}}, c.file);
+    const auto r = runWheel();
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("wheel.jorvak.xml"), std::string::npos) << r.output;
+  }
+  // A trailing letter is a remainder the number conversion allows.
+  writeWheel({{"{MODEL_OPTIONS}", noStates}}, prop);
+  EXPECT_EQ(runWheel().status, 0);
+  // A missing file: the message and the path.
+  writeWheel({{"{MODEL_OPTIONS}", ""}});
+  std::string model = readText("wheel.jorvak.xml");
+  replaceAll(model, "\"mf62_small.prop\"", "\"nothere.prop\"");
+  jorvak_test::writeFile("wheel.jorvak.xml", model);
+  const auto r = runWheel();
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("(MagicFormula62::init): Input data file does not exist. (nothere.prop)"), std::string::npos)
+      << r.output;
+}
+
+// Warnings go on: an unknown tyre side, a tyre radius unlike the file's.
+TEST_F(TyreModels, MagicFormula62Warnings) {
+  writeWheel({{"{MODEL_OPTIONS}", "<tyreSide>\"middle\"</tyreSide>" + noStates}});
+  std::string model = readText("wheel.jorvak.xml");
+  replaceAll(model, "<radius>0.3</radius>", "<radius>0.31</radius>");
+  jorvak_test::writeFile("wheel.jorvak.xml", model);
+  const auto r = runWheel();
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("(MagicFormula62::init): tyre side unknown"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("(MagicFormula62::init): unloaded radius of /Object[Wheel]/Contour[Tyre] (0.31) is "
+                          "different to unloaded radius of mf62_small.prop (0.3)."),
+            std::string::npos)
+      << r.output;
+}
+
+// The default relaxation lengths give two states; their plot shows -1 until the first
+// evaluation in contact, then the computed lengths.
+TEST_F(TyreModels, MagicFormula62States) {
+  std::string prop = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(prop, "LONGITUDINAL_STIFFNESS   = 0 ", "LONGITUDINAL_STIFFNESS   = 4e5 ");
+  replaceAll(prop, "LATERAL_STIFFNESS        = 0 ", "LATERAL_STIFFNESS        = 2e5 ");
+  writeWheel({}, prop);
+  const auto r = runWheel();
+  ASSERT_EQ(r.status, 0) << r.output;
+  check(R"py(
+near(col(d, "relaxation length for longitudinal slip")[-1], 4000 * 22 / 4e5, 1e-9, "sigma kappa")
+Kya0 = -16 * 4000 * np.sin(2 * np.arctan(1 / 1.8))
+near(col(d, "relaxation length for sideslip")[-1], abs(Kya0) / 2e5, 1e-9, "sigma alpha")
+)py");
+  Jorvak::MagicFormula62 m;
+  EXPECT_EQ(m.getxSize(), 2);
+  m.setRelaxationLengths(0, -1);
+  EXPECT_EQ(m.getxSize(), 1);
+  m.setRelaxationLengths(0, 0);
+  EXPECT_EQ(m.getxSize(), 0);
+}
+
+// The tyre contact observer: the contact frames' kinematics ahead of the link observer's
+// columns; the six arrow kinds at the contact frames (both sides: the road's negated), every
+// row ending in the colour 1; the moments of a model with three moment directions.
+TEST_F(TyreModels, TyreContactObserver) {
+  const std::string observers = R"xml(
+      <TyreContactObserver name="Both">
+        <plotFeature value="jv:position">1</plotFeature>
+        <plotFeature value="jv:angle">1</plotFeature>
+        <mechanicalLink ref="../Link[Contact]"/>
+        <enableGlimraContactPoints/>
+        <enableGlimraNormalForce><sideOfInteraction>"both"</sideOfInteraction></enableGlimraNormalForce>
+        <enableGlimraLongitudinalForce><sideOfInteraction>"both"</sideOfInteraction></enableGlimraLongitudinalForce>
+        <enableGlimraLateralForce><sideOfInteraction>"both"</sideOfInteraction></enableGlimraLateralForce>
+        <enableGlimraOverturningMoment><sideOfInteraction>"both"</sideOfInteraction></enableGlimraOverturningMoment>
+        <enableGlimraRollingResistanceMoment><sideOfInteraction>"both"</sideOfInteraction></enableGlimraRollingResistanceMoment>
+        <enableGlimraAligningMoment><colorRepresentation>"absoluteValue"</colorRepresentation><sideOfInteraction>"both"</sideOfInteraction></enableGlimraAligningMoment>
+      </TyreContactObserver>
+      <TyreContactObserver name="Action">
+        <mechanicalLink ref="../Link[Contact]"/>
+        <enableGlimraNormalForce/>
+      </TyreContactObserver>)xml";
+  writeWheel({{"{HEIGHT}", "0.27"}, {"{VY}", "0.3"}, {"{OMEGA}", "33"}, {"{MODEL_OPTIONS}", noStates}, {"{OBSERVERS}", observers}});
+  const auto r = runWheel();
+  ASSERT_EQ(r.status, 0) << r.output;
+  check(R"py(
+o = f["observers/Both/data"]
+L = labels(o)
+assert L[1:13] == ["position 0 (x)", "position 0 (y)", "position 0 (z)", "position 1 (x)", "position 1 (y)",
+    "position 1 (z)", "angle 0 (x)", "angle 0 (y)", "angle 0 (z)", "angle 1 (x)", "angle 1 (y)", "angle 1 (z)"], L
+def drawing(g, path):
+    found = []
+    g.visititems(lambda n, o: found.append(o) if isinstance(o, h5py.Dataset) and n.endswith(path + "/data") else None)
+    assert len(found) == 1, (path, found)
+    return found[0][:]
+g = h5py.File("Wheel.glmrh5", "r")
+la = [col(d, "generalized force (%d)" % k)[-1] for k in range(6)]
+P0 = np.array([col(o, "position 0 (" + c + ")")[-1] for c in "xyz"])
+P1 = np.array([col(o, "position 1 (" + c + ")")[-1] for c in "xyz"])
+# The contact axes: x, y and z of the world (upright wheel on z = 0).
+axes = np.eye(3)
+for name, entry, column in [("NormalForce", 2, 2), ("LongitudinalForce", 0, 0), ("LateralForce", 1, 1),
+                            ("OverturningMoment", 3, 0), ("RollingResistanceMoment", 4, 1), ("AligningMoment", 5, 2)]:
+    a0 = drawing(g, "observers/Both/" + name + "_0")[-1]
+    a1 = drawing(g, "observers/Both/" + name + "_1")[-1]
+    assert np.allclose(a0[1:4], P0, atol=1e-12) and np.allclose(a1[1:4], P1, atol=1e-12), name
+    assert np.allclose(a1[4:7], la[entry] * axes[:, column], rtol=1e-9, atol=1e-9), (name, a1, la[entry])
+    assert np.allclose(a0[4:7], -a1[4:7], atol=1e-12), name
+    assert a0[7] == 1 and a1[7] == 1, name
+for frame in ("Frame_A", "Frame_B"):
+    assert drawing(g, "observers/Both/" + frame)[-1][7] == 1, frame
+b = drawing(g, "observers/Action/NormalForce_B")[-1]
+assert np.allclose(b[1:4], P1, atol=1e-12) and abs(b[6] - la[2]) < 1e-9, b
+)py");
+}
+
+// A model with one moment direction: the aligning moment is entry 3, the overturning and rolling
+// resistance arrows are drawn with zero vectors.
+TEST_F(TyreModels, TyreContactObserverOfTheSharpModel) {
+  writeWheel({{"{HEIGHT}", "0.2925"}, {"{OBSERVERS}", R"xml(
+      <TyreContactObserver name="Sharp">
+        <mechanicalLink ref="../Link[Contact]"/>
+        <enableGlimraOverturningMoment><sideOfInteraction>"both"</sideOfInteraction></enableGlimraOverturningMoment>
+        <enableGlimraRollingResistanceMoment/>
+        <enableGlimraAligningMoment/>
+      </TyreContactObserver>)xml"}});
+  std::string model = readText("wheel.jorvak.xml");
+  replaceAll(model, "<radius>0.3</radius>",
+             "<radius>0.3</radius><shapeOfCrossSectionContour>\"circular\"</shapeOfCrossSectionContour>"
+             "<contourParameters>[0.05]</contourParameters>");
+  std::string sharp = "<MagicFormulaSharp>";
+  for (const char *n : {"cz", "dz", "Fz0", "R0", "pKy1", "pKy2", "pKy3", "pKy4", "pKy5", "pKy6", "pKy7", "pDx1", "pDx2",
+                        "pEx1", "pEx2", "pEx3", "pEx4", "pKx1", "pKx2", "pKx3", "Cx", "Cy", "rBx1", "rBx2", "Cxal", "pDy1",
+                        "pDy2", "pDy3", "pEy1", "pEy2", "pEy4", "Cga", "Ega", "rBy1", "rBy2", "rBy3", "Cyka", "qHz3",
+                        "qHz4", "qBz1", "qBz2", "qBz5", "qBz6", "qBz9", "qBz10", "qDz1", "qDz2", "qDz3", "qDz4", "qDz8",
+                        "qDz9", "qDz10", "qDz11", "qEz1", "qEz2", "qEz5", "Ct", "c1Rel", "c2Rel", "c3Rel"}) {
+    const std::string name(n);
+    const std::string value = name == "cz" ? "2e5" : name == "Fz0" ? "1500" : name == "R0" ? "0.3" : name == "pKy1" ? "20"
+                              : name == "pKy2" ? "2" : name == "pKy3" ? "1.5" : name == "pDx1" ? "1.2" : name == "pKx1" ? "25"
+                              : name == "Cx" ? "1.6" : name == "Cy" ? "1.3" : name == "pDy1" ? "1.1" : name == "qBz1" ? "10"
+                              : name == "qDz1" ? "0.1" : name == "Ct" ? "1.2" : name == "c1Rel" ? "1e-5" : "0";
+    sharp += "<" + name + ">" + value + "</" + name + ">";
+  }
+  sharp += "</MagicFormulaSharp>";
+  const size_t b = model.find("<MagicFormula62>"), e = model.find("</MagicFormula62>") + 17;
+  model.replace(b, e - b, sharp);
+  jorvak_test::writeFile("wheel.jorvak.xml", model);
+  const auto r = runWheel();
+  ASSERT_EQ(r.status, 0) << r.output;
+  check(R"py(
+def drawing(g, path):
+    found = []
+    g.visititems(lambda n, o: found.append(o) if isinstance(o, h5py.Dataset) and n.endswith(path + "/data") else None)
+    assert len(found) == 1, (path, found)
+    return found[0][:]
+assert "generalized force (3)" in labels(d) and "generalized force (4)" not in labels(d), labels(d)
+near(col(d, "generalized force (2)")[-1], 1500, 1e-6, "Fz")
+g = h5py.File("Wheel.glmrh5", "r")
+for name in ("OverturningMoment_0", "OverturningMoment_1", "RollingResistanceMoment_B"):
+    a = drawing(g, "observers/Sharp/" + name)
+    assert np.all(a[:, 4:7] == 0) and np.all(a[:, 7] == 1), (name, a)
+m = drawing(g, "observers/Sharp/AligningMoment_B")[-1]
+near(m[6], col(d, "generalized force (3)")[-1], 1e-12, "Mz about the normal")
+)py");
+}
+
+// The observed link must be a tyre contact: refused at resolution, located.
+TEST_F(TyreModels, TyreContactObserverOfAnotherLink) {
+  writeWheel({{"{MODEL_OPTIONS}", noStates}, {"{OBSERVERS}", R"xml(
+      <TyreContactObserver name="Wrong"><mechanicalLink ref="../Link[Spring]"/></TyreContactObserver>)xml"}});
+  std::string model = readText("wheel.jorvak.xml");
+  replaceAll(model, "    </links>", R"xml(      <SpringDamper name="Spring">
+        <connect ref1="../Frame[I]" ref2="../Object[Slider]/Frame[C]"/>
+        <forceFunction><LinearSpringDamperForce><stiffnessCoefficient>1</stiffnessCoefficient><dampingCoefficient>0</dampingCoefficient></LinearSpringDamperForce></forceFunction>
+        <unloadedLength>1</unloadedLength>
+      </SpringDamper>
+    </links>)xml");
+  jorvak_test::writeFile("wheel.jorvak.xml", model);
+  const auto r = runWheel();
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("The mechanical link \"/Link[Spring]\" is not a tyre contact."), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("wheel.jorvak.xml:"), std::string::npos) << r.output;
+}
