@@ -1,0 +1,191 @@
+#include "modules/control/link_sensors.h"
+
+#include "kernel/constraints/constraint.h"
+#include "kernel/links/contact.h"
+#include "kernel/links/mechanical_link.h"
+#include "kernel/links/single_contact.h"
+#include "modules/control/xml_reading.h"
+
+using namespace std;
+
+namespace JorvakControl {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, GeneralizedRelativePositionSensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, GeneralizedRelativeVelocitySensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, GeneralizedForceSensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, MechanicalLinkForceSensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, MechanicalLinkMomentSensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, GeneralizedRelativeContactPositionSensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, GeneralizedRelativeContactVelocitySensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, GeneralizedContactForceSensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, MechanicalConstraintForceSensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, MechanicalConstraintMomentSensor)
+
+namespace {
+
+template <class V>
+void copyInto(talvix::VecV &s, const V &v) {
+  for (int k = 0; k < s.size(); ++k) s(k) = v(k);
+}
+
+// A force (moment) index within the link's force vectors.
+void checkForceIndex(const Signal &sensor, const Jorvak::MechanicalLink *link, int i, const char *cls,
+                     const char *what) {
+  if (i >= link->getNumberOfForces())
+    sensor.throwError(string("(") + cls + "::init): " + what + " number " + to_string(i + 1) + " is beyond the " +
+                      to_string(link->getNumberOfForces()) + " force vectors of " + link->getPath());
+}
+
+} // namespace
+
+void LinkSensor::initializeUsingXML(xercesc::DOMElement *element) {
+  Sensor::initializeUsingXML(element);
+  linkString = Xml::requiredRef(element, "link");
+}
+
+void LinkSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == resolveStringRef) resolve(link, linkString, "Link is not given!");
+  Sensor::init(stage, config);
+}
+
+int GeneralizedRelativePositionSensor::getSignalSize() const { return link->getGeneralizedRelativePositionSize(); }
+void GeneralizedRelativePositionSensor::updateSignal() {
+  copyInto(s, link->evalGeneralizedRelativePosition());
+  upds = false;
+}
+int GeneralizedRelativeVelocitySensor::getSignalSize() const { return link->getGeneralizedRelativeVelocitySize(); }
+void GeneralizedRelativeVelocitySensor::updateSignal() {
+  copyInto(s, link->evalGeneralizedRelativeVelocity());
+  upds = false;
+}
+int GeneralizedForceSensor::getSignalSize() const { return link->getGeneralizedForceSize(); }
+void GeneralizedForceSensor::updateSignal() {
+  copyInto(s, link->evalGeneralizedForce());
+  upds = false;
+}
+
+Jorvak::MechanicalLink *MechanicalLinkSensor::mechanicalLink() const {
+  return static_cast<Jorvak::MechanicalLink *>(link);
+}
+
+void MechanicalLinkSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  LinkSensor::init(stage, config);
+  if (stage == resolveStringRef && !dynamic_cast<Jorvak::MechanicalLink *>(link))
+    throwError("Link is not a mechanichal link!");
+}
+
+void MechanicalLinkForceSensor::initializeUsingXML(xercesc::DOMElement *element) {
+  MechanicalLinkSensor::initializeUsingXML(element);
+  i = Xml::optionalNumber(element, "forceNumber");
+}
+void MechanicalLinkForceSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == unknownStage) checkForceIndex(*this, mechanicalLink(), i, "MechanicalLinkForceSensor", "force");
+  MechanicalLinkSensor::init(stage, config);
+}
+void MechanicalLinkForceSensor::updateSignal() {
+  copyInto(s, mechanicalLink()->evalForce(i));
+  upds = false;
+}
+
+void MechanicalLinkMomentSensor::initializeUsingXML(xercesc::DOMElement *element) {
+  MechanicalLinkSensor::initializeUsingXML(element);
+  i = Xml::optionalNumber(element, "momentNumber");
+}
+void MechanicalLinkMomentSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == unknownStage) checkForceIndex(*this, mechanicalLink(), i, "MechanicalLinkMomentSensor", "moment");
+  MechanicalLinkSensor::init(stage, config);
+}
+void MechanicalLinkMomentSensor::updateSignal() {
+  copyInto(s, mechanicalLink()->evalMoment(i));
+  upds = false;
+}
+
+void ContactSensor::initializeUsingXML(xercesc::DOMElement *element) {
+  Sensor::initializeUsingXML(element);
+  contactString = Xml::requiredRef(element, "contact");
+  i = Xml::optionalNumber(element, "singleContactNumber");
+}
+
+void ContactSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == resolveStringRef) resolve(contact, contactString, "Contact is not given!");
+  if (stage == plotting && (i < 0 || i >= static_cast<int>(contact->getSingleContacts().size())))
+    throwError("Single contact number out of range!");
+  Sensor::init(stage, config);
+}
+
+Jorvak::SingleContact &ContactSensor::single() const { return contact->getSingleContacts()[i]; }
+
+int GeneralizedRelativeContactPositionSensor::getSignalSize() const {
+  return single().getGeneralizedRelativePositionSize();
+}
+void GeneralizedRelativeContactPositionSensor::updateSignal() {
+  copyInto(s, single().evalGeneralizedRelativePosition());
+  upds = false;
+}
+int GeneralizedRelativeContactVelocitySensor::getSignalSize() const {
+  return single().getGeneralizedRelativeVelocitySize();
+}
+void GeneralizedRelativeContactVelocitySensor::updateSignal() {
+  copyInto(s, single().evalGeneralizedRelativeVelocity());
+  upds = false;
+}
+int GeneralizedContactForceSensor::getSignalSize() const { return single().getGeneralizedForceSize(); }
+void GeneralizedContactForceSensor::updateSignal() {
+  copyInto(s, single().evalGeneralizedForce());
+  upds = false;
+}
+
+void ConstraintSensor::initializeUsingXML(xercesc::DOMElement *element) {
+  Sensor::initializeUsingXML(element);
+  constraintString = Xml::requiredRef(element, "constraint");
+}
+
+void ConstraintSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == resolveStringRef) resolve(constraint, constraintString, "Constraint is not given!");
+  Sensor::init(stage, config);
+}
+
+Jorvak::MechanicalLink *MechanicalConstraintSensor::mechanicalLink() const {
+  return static_cast<Jorvak::MechanicalConstraint *>(constraint)->getMechanicalLink();
+}
+
+void MechanicalConstraintSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  ConstraintSensor::init(stage, config);
+  if (stage == resolveStringRef && !dynamic_cast<Jorvak::MechanicalConstraint *>(constraint))
+    throwError("Constraint is not a mechanichal constraint!");
+}
+
+void MechanicalConstraintSensor::checkNumber(int i, const char *cls, const char *what) const {
+  if (!mechanicalLink())
+    throwError(string("(") + cls + "::init): the constraint " + constraint->getPath() +
+               " has no inverse-kinetics link; switch inverseKinetics on in the DynamicSystemSolver");
+  checkForceIndex(*this, mechanicalLink(), i, cls, what);
+}
+
+void MechanicalConstraintForceSensor::initializeUsingXML(xercesc::DOMElement *element) {
+  MechanicalConstraintSensor::initializeUsingXML(element);
+  i = Xml::optionalNumber(element, "forceNumber");
+}
+void MechanicalConstraintForceSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == unknownStage) checkNumber(i, "MechanicalConstraintForceSensor", "force");
+  MechanicalConstraintSensor::init(stage, config);
+}
+void MechanicalConstraintForceSensor::updateSignal() {
+  copyInto(s, mechanicalLink()->evalForce(i));
+  upds = false;
+}
+
+void MechanicalConstraintMomentSensor::initializeUsingXML(xercesc::DOMElement *element) {
+  MechanicalConstraintSensor::initializeUsingXML(element);
+  i = Xml::optionalNumber(element, "momentNumber");
+}
+void MechanicalConstraintMomentSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == unknownStage) checkNumber(i, "MechanicalConstraintMomentSensor", "moment");
+  MechanicalConstraintSensor::init(stage, config);
+}
+void MechanicalConstraintMomentSensor::updateSignal() {
+  copyInto(s, mechanicalLink()->evalMoment(i));
+  upds = false;
+}
+
+} // namespace JorvakControl
