@@ -13,6 +13,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, GeneralizedVelocitySensor)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, GeneralizedAccelerationSensor)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, RigidBodyJointForceSensor)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, RigidBodyJointMomentSensor)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, FunctionSensor)
 
 namespace {
 
