@@ -1,0 +1,219 @@
+#include "kernel/links/tyre_contact.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "kernel/bodies/contour_frame.h"
+#include "kernel/contours/planar_contour.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/tyre.h"
+#include "kernel/core/namespace.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/plot_feature.h"
+#include "kernel/core/xml_util.h"
+#include "kernel/tyres/tyre_model.h"
+#include "xmlhelper/dom.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, TyreContact)
+
+TyreContact::TyreContact(const std::string &name) : ContourLink(name) { M.resize(2); }
+
+TyreContact::~TyreContact() = default;
+
+void TyreContact::setTyreModel(TyreModel *model) {
+  tyreModel.reset(model);
+  if (model) model->setParent(this);
+}
+
+void TyreContact::initializeUsingXML(xercesc::DOMElement *element) {
+  ContourLink::initializeUsingXML(element);
+  xercesc::DOMElement *e = getRequiredChild(element, jorvakNamespace % "tyreModel");
+  xercesc::DOMElement *m = e->getFirstElementChild();
+  if (!m) throw Plexary::DOMEvalException("The element 'tyreModel' needs one tyre model element.", e);
+  setTyreModel(ObjectFactory::createAndInit<TyreModel>(m));
+  if ((e = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "initialGuess"))) {
+    const std::vector<double> v = Plexary::wrapElement(e)->getText<std::vector<double>>();
+    if (v.size() < 2)
+      throw Plexary::DOMEvalException("The initial guess needs the two contour parameters of the road, got " +
+                                          std::to_string(v.size()) + " value(s).",
+                                      e);
+    initialGuess(0) = v[0];
+    initialGuess(1) = v[1];
+  }
+  if ((e = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "tolerance")))
+    tolerance = Plexary::wrapElement(e)->getText<double>();
+}
+
+Tyre &TyreContact::tyre() const { return *static_cast<Tyre *>(contour[1]); }
+
+void TyreContact::init(InitStage stage, const InitConfigSet &config) {
+  if (stage == preInit) {
+    if (!tyreModel) throwError("(TyreContact::init): tyre model must be defined");
+    if (dynamic_cast<Plane *>(contour[0]))
+      contourIsPlane = true;
+    else if (dynamic_cast<SpatialContour *>(contour[0]))
+      contourIsPlane = false;
+    else
+      throwError("(TyreContact::init): first contour must be of type Plane or SpatialContour");
+    auto *t = dynamic_cast<Tyre *>(contour[1]);
+    if (!t) throwError("(TyreContact::init): second contour must be of type Tyre");
+    if (tyreModel->motorcycleKinematics() && t->getShapeOfCrossSectionContour() == Tyre::flat)
+      throwError("(TyreContact::init): shape of tyre contour must be circular or elliptical");
+    const int m = tyreModel->getDMSize();
+    DF.resize(3);
+    DM.resize(m);
+    iF = RangeV(0, 2);
+    iM = RangeV(3, 2 + m);
+  } else if (stage == plotting) {
+    if (getPlotFeature(plotRecursive) && getPlotFeature(generalizedForce)) tyreModel->initPlot(plotColumns);
+  } else if (stage == unknownStage) {
+    if (!contourIsPlane && curis.size() >= 2) {
+      curis(0) = nextis(0) = initialGuess(0);
+      curis(1) = nextis(1) = initialGuess(1);
+    }
+  }
+  ContourLink::init(stage, config);
+  if (tyreModel) tyreModel->init(stage, config);
+}
+
+void TyreContact::calcSize() {
+  ng = 1;
+  ngd = 3;
+  nla = 3 + (tyreModel ? tyreModel->getDMSize() : 1);
+  updSize = false;
+}
+
+void TyreContact::calcxSize() { xSize = tyreModel ? tyreModel->getxSize() : 0; }
+
+void TyreContact::calcisSize() { isSize = contourIsPlane ? 0 : 2; }
+
+void TyreContact::resetUpToDate() {
+  ContourLink::resetUpToDate();
+  if (tyreModel) tyreModel->resetUpToDate();
+  updFV = true;
+}
+
+void TyreContact::updatePositions(Frame *) {
+  if (updrrel) updateGeneralizedPositions();
+}
+
+void TyreContact::updateGeneralizedPositions() {
+  Tyre &t = tyre();
+  TyreSection s;
+  s.r0 = tyreModel->evalFreeRadius();
+  if (tyreModel->motorcycleKinematics()) {
+    const VecV p = tyreModel->getContourParameters();
+    if (t.getShapeOfCrossSectionContour() == Tyre::elliptical) {
+      s.kind = TyreSection::elliptical;
+      s.p0 = p(0);
+      s.p1 = p(1);
+    } else {
+      s.kind = TyreSection::circular;
+      s.p0 = p(0);
+    }
+  }
+  TyreContactPoint p;
+  TyreContactSearch::Status status;
+  if (contourIsPlane) {
+    Frame &E = *static_cast<Plane *>(contour[0])->getFrameOfReference();
+    status = search.onPlane(t, s, E.evalPosition(), E.evalOrientation().col(0), p);
+  } else {
+    Vec2 zeta0(NONINIT);
+    zeta0(0) = curis(0);
+    zeta0(1) = curis(1);
+    status = search.onSpatialContour(*contour[0], t, s, zeta0, tolerance, p);
+    nextis(0) = p.zeta(0);
+    nextis(1) = p.zeta(1);
+    if (status == TyreContactSearch::notConverged)
+      throw std::runtime_error("(ContactKinematicsCircleSpatialContour:updateg): contact search failed!");
+    cFrame[0]->setZeta(p.zeta);
+  }
+  if (status == TyreContactSearch::axisAlongNormal)
+    throwError("(TyreContact::updateGeneralizedPositions): the wheel axis of '" + t.getPath() +
+               "' lies along the road normal at t = " + std::to_string(getTime()) +
+               ": the wheel lies flat on the road and has no rolling direction");
+  for (auto *f : cFrame) f->setOrientation(p.AC);
+  cFrame[0]->setPosition(p.WrOP0);
+  cFrame[1]->setPosition(p.WrOP1);
+  rrel(0) = p.g;
+  updrrel = false;
+}
+
+void TyreContact::updateGeneralizedVelocities() {
+  const SqrMat3 &A = cFrame[0]->evalOrientation();
+  const Vec3 &v0 = cFrame[0]->evalVelocity();
+  const Vec3 &v1 = cFrame[1]->evalVelocity();
+  for (int k = 0; k < 3; ++k) {
+    double s = 0;
+    for (int i = 0; i < 3; ++i) s += A(i, k) * (v1(i) - v0(i));
+    vrel(k) = s;
+  }
+  updvrel = false;
+}
+
+void TyreContact::updateForwardVelocity() {
+  Frame &R = *tyre().getFrameOfReference();
+  const Vec3 &rR = R.evalPosition();
+  const SqrMat3 &AR = R.evalOrientation();
+  const Vec3 &vR = R.evalVelocity();
+  const Vec3 &omR = R.evalAngularVelocity();
+  const Vec3 &r1 = cFrame[1]->evalPosition();
+  const SqrMat3 &A0 = cFrame[0]->evalOrientation();
+  // The carrier's angular velocity: R's without the spin about R's y axis.
+  const double spin = AR(0, 1) * omR(0) + AR(1, 1) * omR(1) + AR(2, 1) * omR(2);
+  double om[3], d[3], v[3];
+  for (int i = 0; i < 3; ++i) {
+    om[i] = omR(i) - spin * AR(i, 1);
+    d[i] = r1(i) - rR(i);
+  }
+  v[0] = vR(0) + om[1] * d[2] - om[2] * d[1];
+  v[1] = vR(1) + om[2] * d[0] - om[0] * d[2];
+  v[2] = vR(2) + om[0] * d[1] - om[1] * d[0];
+  for (int k = 0; k < 3; ++k) forwardVelocity(k) = A0(0, k) * v[0] + A0(1, k) * v[1] + A0(2, k) * v[2];
+  updFV = false;
+}
+
+void TyreContact::updateGeneralizedForces() {
+  tyreModel->updateGeneralizedForces();
+  updla = false;
+}
+
+void TyreContact::updatexd() { tyreModel->updatexd(); }
+
+void TyreContact::updateForceDirections() {
+  const SqrMat3 &A = cFrame[0]->evalOrientation();
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) DF(r, k) = A(r, k);
+  if (DM.cols() == 1)
+    for (int r = 0; r < 3; ++r) DM(r, 0) = A(r, 2);
+  else
+    for (int k = 0; k < DM.cols() && k < 3; ++k)
+      for (int r = 0; r < 3; ++r) DM(r, k) = A(r, k);
+  updDF = false;
+}
+
+void TyreContact::updateh(int j) {
+  if (updla) updateGeneralizedForces();
+  if (updDF) updateForceDirections();
+  Vec3 f, m;
+  for (int r = 0; r < 3; ++r) {
+    double sf = 0, sm = 0;
+    for (int k = 0; k < 3; ++k) sf += DF(r, k) * lambda(k);
+    for (int k = 0; k < DM.cols(); ++k) sm += DM(r, k) * lambda(3 + k);
+    f(r) = sf;
+    m(r) = sm;
+  }
+  addToh(j, 0, f, &m, -1);
+  addToh(j, 1, f, &m, 1);
+}
+
+void TyreContact::plot() {
+  if (getPlotFeature(plotRecursive) && getPlotFeature(generalizedForce)) tyreModel->plot(plotVector);
+  ContourLink::plot();
+}
+
+} // namespace Jorvak
