@@ -41,10 +41,7 @@ void AccelerationSensor::updateSignal() { inOutputAxes(frame->evalAcceleration()
 void AngularAccelerationSensor::updateSignal() { inOutputAxes(frame->evalAngularAcceleration()); }
 
 void OrientationSensor::updateSignal() {
-  const talvix::SqrMat3 &A = frame->evalOrientation();
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) s(3 * r + c) = A(r, c);
-  upds = false;
+  assignRows(frame->evalOrientation());
 }
 
 } // namespace JorvakControl

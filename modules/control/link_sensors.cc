@@ -23,11 +23,6 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, MechanicalConstraintMomentS
 
 namespace {
 
-template <class V>
-void copyInto(talvix::VecV &s, const V &v) {
-  for (int k = 0; k < s.size(); ++k) s(k) = v(k);
-}
-
 // A force (moment) index within the link's force vectors.
 void checkForceIndex(const Signal &sensor, const Jorvak::MechanicalLink *link, int i, const char *cls,
                      const char *what) {
@@ -50,18 +45,15 @@ void LinkSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
 
 int GeneralizedRelativePositionSensor::getSignalSize() const { return link->getGeneralizedRelativePositionSize(); }
 void GeneralizedRelativePositionSensor::updateSignal() {
-  copyInto(s, link->evalGeneralizedRelativePosition());
-  upds = false;
+  assign(link->evalGeneralizedRelativePosition());
 }
 int GeneralizedRelativeVelocitySensor::getSignalSize() const { return link->getGeneralizedRelativeVelocitySize(); }
 void GeneralizedRelativeVelocitySensor::updateSignal() {
-  copyInto(s, link->evalGeneralizedRelativeVelocity());
-  upds = false;
+  assign(link->evalGeneralizedRelativeVelocity());
 }
 int GeneralizedForceSensor::getSignalSize() const { return link->getGeneralizedForceSize(); }
 void GeneralizedForceSensor::updateSignal() {
-  copyInto(s, link->evalGeneralizedForce());
-  upds = false;
+  assign(link->evalGeneralizedForce());
 }
 
 Jorvak::MechanicalLink *MechanicalLinkSensor::mechanicalLink() const {
@@ -83,8 +75,7 @@ void MechanicalLinkForceSensor::init(InitStage stage, const Jorvak::InitConfigSe
   MechanicalLinkSensor::init(stage, config);
 }
 void MechanicalLinkForceSensor::updateSignal() {
-  copyInto(s, mechanicalLink()->evalForce(i));
-  upds = false;
+  assign(mechanicalLink()->evalForce(i));
 }
 
 void MechanicalLinkMomentSensor::initializeUsingXML(xercesc::DOMElement *element) {
@@ -96,8 +87,7 @@ void MechanicalLinkMomentSensor::init(InitStage stage, const Jorvak::InitConfigS
   MechanicalLinkSensor::init(stage, config);
 }
 void MechanicalLinkMomentSensor::updateSignal() {
-  copyInto(s, mechanicalLink()->evalMoment(i));
-  upds = false;
+  assign(mechanicalLink()->evalMoment(i));
 }
 
 void ContactSensor::initializeUsingXML(xercesc::DOMElement *element) {
@@ -119,20 +109,17 @@ int GeneralizedRelativeContactPositionSensor::getSignalSize() const {
   return single().getGeneralizedRelativePositionSize();
 }
 void GeneralizedRelativeContactPositionSensor::updateSignal() {
-  copyInto(s, single().evalGeneralizedRelativePosition());
-  upds = false;
+  assign(single().evalGeneralizedRelativePosition());
 }
 int GeneralizedRelativeContactVelocitySensor::getSignalSize() const {
   return single().getGeneralizedRelativeVelocitySize();
 }
 void GeneralizedRelativeContactVelocitySensor::updateSignal() {
-  copyInto(s, single().evalGeneralizedRelativeVelocity());
-  upds = false;
+  assign(single().evalGeneralizedRelativeVelocity());
 }
 int GeneralizedContactForceSensor::getSignalSize() const { return single().getGeneralizedForceSize(); }
 void GeneralizedContactForceSensor::updateSignal() {
-  copyInto(s, single().evalGeneralizedForce());
-  upds = false;
+  assign(single().evalGeneralizedForce());
 }
 
 void ConstraintSensor::initializeUsingXML(xercesc::DOMElement *element) {
@@ -171,8 +158,7 @@ void MechanicalConstraintForceSensor::init(InitStage stage, const Jorvak::InitCo
   MechanicalConstraintSensor::init(stage, config);
 }
 void MechanicalConstraintForceSensor::updateSignal() {
-  copyInto(s, mechanicalLink()->evalForce(i));
-  upds = false;
+  assign(mechanicalLink()->evalForce(i));
 }
 
 void MechanicalConstraintMomentSensor::initializeUsingXML(xercesc::DOMElement *element) {
@@ -184,8 +170,7 @@ void MechanicalConstraintMomentSensor::init(InitStage stage, const Jorvak::InitC
   MechanicalConstraintSensor::init(stage, config);
 }
 void MechanicalConstraintMomentSensor::updateSignal() {
-  copyInto(s, mechanicalLink()->evalMoment(i));
-  upds = false;
+  assign(mechanicalLink()->evalMoment(i));
 }
 
 } // namespace JorvakControl

@@ -17,12 +17,6 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, FunctionSensor)
 
 namespace {
 
-// Copies v into the existing storage of s (sizes agree from unknownStage on).
-template <class V>
-void copyInto(talvix::VecV &s, const V &v) {
-  for (int k = 0; k < s.size(); ++k) s(k) = v(k);
-}
-
 // The body's inverse-kinetics joint and a force index within it, checked once sizes exist.
 void checkJoint(const Signal &sensor, Jorvak::Object *object, int i, const char *cls, const char *what) {
   auto *joint = static_cast<Jorvak::RigidBody *>(object)->getJoint();
@@ -48,20 +42,17 @@ void ObjectSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
 
 int GeneralizedPositionSensor::getSignalSize() const { return object->getGeneralizedPositionSize(); }
 void GeneralizedPositionSensor::updateSignal() {
-  copyInto(s, object->evalGeneralizedPosition());
-  upds = false;
+  assign(object->evalGeneralizedPosition());
 }
 
 int GeneralizedVelocitySensor::getSignalSize() const { return object->getGeneralizedVelocitySize(); }
 void GeneralizedVelocitySensor::updateSignal() {
-  copyInto(s, object->evalGeneralizedVelocity());
-  upds = false;
+  assign(object->evalGeneralizedVelocity());
 }
 
 int GeneralizedAccelerationSensor::getSignalSize() const { return object->getGeneralizedVelocitySize(); }
 void GeneralizedAccelerationSensor::updateSignal() {
-  copyInto(s, object->evalGeneralizedAcceleration());
-  upds = false;
+  assign(object->evalGeneralizedAcceleration());
 }
 
 void RigidBodySensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
@@ -83,8 +74,7 @@ void RigidBodyJointForceSensor::init(InitStage stage, const Jorvak::InitConfigSe
 }
 
 void RigidBodyJointForceSensor::updateSignal() {
-  copyInto(s, static_cast<Jorvak::RigidBody *>(object)->getJoint()->evalForce(i));
-  upds = false;
+  assign(static_cast<Jorvak::RigidBody *>(object)->getJoint()->evalForce(i));
 }
 
 void RigidBodyJointMomentSensor::initializeUsingXML(xercesc::DOMElement *element) {
@@ -98,8 +88,7 @@ void RigidBodyJointMomentSensor::init(InitStage stage, const Jorvak::InitConfigS
 }
 
 void RigidBodyJointMomentSensor::updateSignal() {
-  copyInto(s, static_cast<Jorvak::RigidBody *>(object)->getJoint()->evalMoment(i));
-  upds = false;
+  assign(static_cast<Jorvak::RigidBody *>(object)->getJoint()->evalMoment(i));
 }
 
 FunctionSensor::~FunctionSensor() { delete function; }

@@ -67,6 +67,18 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
   //! Refuses a signal read at component `needed` - 1 that has fewer components, naming
   //! what reads it, the index and the size.
   void requireSize(const Signal *read, int needed, const std::string &what) const;
+  //! Copies v into the storage of s (their sizes agree from unknownStage on); s is current.
+  template <class V>
+  void assign(const V &v) {
+    for (int k = 0; k < s.size(); ++k) s(k) = v(k);
+    upds = false;
+  }
+  //! The nine elements of A row by row into s; s is current.
+  void assignRows(const talvix::SqrMat3 &A) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) s(3 * r + c) = A(r, c);
+    upds = false;
+  }
 
   talvix::VecV s;
   bool upds{true};

@@ -57,8 +57,7 @@ void ExternSignalSink::init(InitStage stage, const Jorvak::InitConfigSet &config
 
 void ExternSignalSink::updateSignal() {
   const VecV &v = signal->evalSignal();
-  for (int i = 0; i < s.size(); ++i) s(i) = v(i);
-  upds = false;
+  assign(v);
 }
 
 } // namespace JorvakControl

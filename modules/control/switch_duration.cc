@@ -45,8 +45,7 @@ void Switch::checkActive(int j) {
 void Switch::updateSignal() {
   const bool first = rootFinding ? s1 : controlSignal->evalSignal()(0) >= threshold;
   const talvix::VecV &v = (first ? dataSignal1 : dataSignal2)->evalSignal();
-  for (int i = 0; i < s.size(); ++i) s(i) = v(i);
-  upds = false;
+  assign(v);
 }
 
 JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, Duration)

@@ -16,6 +16,9 @@
 #include "modules/control/state_machine.h"
 #include "modules/control/switch_duration.h"
 #include "modules/control/transfer_systems.h"
+#include "modules/control/tyre_sensors.h"
+#include "kernel/links/tyre_contact.h"
+#include "kernel/tyres/tyre_model.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/function_fixture.h"
 #include "testsupport/kernel_test_objects.h"
@@ -285,4 +288,49 @@ TEST(TransferSystems, LagChainEvaluationAllocatesNothing) {
     }
   });
   EXPECT_EQ(n, 0);
+}
+
+// The tyre model sensor passes the model's data on; a contact frame number other than 1 or
+// 2 is refused at reading.
+TEST(Sensors, TyreSensors) {
+  class Model : public Jorvak::TyreModel {
+   public:
+    int getDataSize() const override { return 8; }
+    VecV getData() const override {
+      VecV d(8);
+      for (int i = 0; i < 8; ++i) d(i) = i + getTime();
+      return d;
+    }
+    bool motorcycleKinematics() const override { return false; }
+    VecV getContourParameters() const override { return VecV(); }
+    double evalFreeRadius() override { return 0.3; }
+  };
+  System s;
+  Jorvak::TyreContact contact("contact");
+  auto *model = new Model;
+  contact.setTyreModel(model);
+  model->setDynamicSystemSolver(s.sys.get());
+  auto *sensor = s.add(new TyreModelSensor("data"));
+  sensor->setTyreContact(&contact);
+  s.sys->initialize();
+  s.sys->setTime(0.5);
+  s.sys->resetUpToDate();
+  const VecV &v = sensor->evalSignal();
+  ASSERT_EQ(v.size(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(v(i), i + 0.5);
+
+  const std::string ns = Plexary::jorvakControlURI;
+  for (const char *number : {"0", "3"}) {
+    try {
+      delete Jorvak::ObjectFactory::createAndInit<Signal>(jorvak_test::parseFunctionElement(
+        "<TyreContactPositionSensor xmlns=\"" + ns + "\" name=\"p\"><tyreContact ref=\"x\"/><positionNumber>" + number +
+          "</positionNumber></TyreContactPositionSensor>",
+        jorvak_test::Schema::skip));
+      ADD_FAILURE() << number << " accepted";
+    } catch (const std::exception &e) {
+      EXPECT_NE(std::string(e.what()).find("'positionNumber' must be 1 to 2, not " + std::string(number) + "."),
+                std::string::npos)
+        << e.what();
+    }
+  }
 }
