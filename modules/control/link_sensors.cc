@@ -4,6 +4,7 @@
 #include "kernel/links/contact.h"
 #include "kernel/links/mechanical_link.h"
 #include "kernel/links/single_contact.h"
+#include "modules/control/force_vector_sensor_impl.h"
 #include "modules/control/xml_reading.h"
 
 using namespace std;
@@ -21,17 +22,8 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, GeneralizedContactForceSens
 JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, MechanicalConstraintForceSensor)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, MechanicalConstraintMomentSensor)
 
-namespace {
-
-// A force (moment) index within the link's force vectors.
-void checkForceIndex(const Signal &sensor, const Jorvak::MechanicalLink *link, int i, const char *cls,
-                     const char *what) {
-  if (i >= link->getNumberOfForces())
-    sensor.throwError(string("(") + cls + "::init): " + what + " number " + to_string(i + 1) + " is beyond the " +
-                      to_string(link->getNumberOfForces()) + " force vectors of " + link->getPath());
-}
-
-} // namespace
+template class ForceVectorSensor<MechanicalLinkSensor>;
+template class ForceVectorSensor<MechanicalConstraintSensor>;
 
 void LinkSensor::initializeUsingXML(xercesc::DOMElement *element) {
   Sensor::initializeUsingXML(element);
@@ -56,7 +48,7 @@ void GeneralizedForceSensor::updateSignal() {
   assign(link->evalGeneralizedForce());
 }
 
-Jorvak::MechanicalLink *MechanicalLinkSensor::mechanicalLink() const {
+Jorvak::MechanicalLink *MechanicalLinkSensor::mechanicalLink(const char *) const {
   return static_cast<Jorvak::MechanicalLink *>(link);
 }
 
@@ -64,30 +56,6 @@ void MechanicalLinkSensor::init(InitStage stage, const Jorvak::InitConfigSet &co
   LinkSensor::init(stage, config);
   if (stage == resolveStringRef && !dynamic_cast<Jorvak::MechanicalLink *>(link))
     throwError("Link is not a mechanichal link!");
-}
-
-void MechanicalLinkForceSensor::initializeUsingXML(xercesc::DOMElement *element) {
-  MechanicalLinkSensor::initializeUsingXML(element);
-  i = Xml::optionalNumber(element, "forceNumber");
-}
-void MechanicalLinkForceSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == unknownStage) checkForceIndex(*this, mechanicalLink(), i, "MechanicalLinkForceSensor", "force");
-  MechanicalLinkSensor::init(stage, config);
-}
-void MechanicalLinkForceSensor::updateSignal() {
-  assign(mechanicalLink()->evalForce(i));
-}
-
-void MechanicalLinkMomentSensor::initializeUsingXML(xercesc::DOMElement *element) {
-  MechanicalLinkSensor::initializeUsingXML(element);
-  i = Xml::optionalNumber(element, "momentNumber");
-}
-void MechanicalLinkMomentSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == unknownStage) checkForceIndex(*this, mechanicalLink(), i, "MechanicalLinkMomentSensor", "moment");
-  MechanicalLinkSensor::init(stage, config);
-}
-void MechanicalLinkMomentSensor::updateSignal() {
-  assign(mechanicalLink()->evalMoment(i));
 }
 
 void ContactSensor::initializeUsingXML(xercesc::DOMElement *element) {
@@ -132,45 +100,18 @@ void ConstraintSensor::init(InitStage stage, const Jorvak::InitConfigSet &config
   Sensor::init(stage, config);
 }
 
-Jorvak::MechanicalLink *MechanicalConstraintSensor::mechanicalLink() const {
-  return static_cast<Jorvak::MechanicalConstraint *>(constraint)->getMechanicalLink();
+Jorvak::MechanicalLink *MechanicalConstraintSensor::mechanicalLink(const char *cls) const {
+  auto *link = static_cast<Jorvak::MechanicalConstraint *>(constraint)->getMechanicalLink();
+  if (!link)
+    throwError(string("(") + cls + "::init): the constraint " + constraint->getPath() +
+               " has no inverse-kinetics link; switch inverseKinetics on in the DynamicSystemSolver");
+  return link;
 }
 
 void MechanicalConstraintSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   ConstraintSensor::init(stage, config);
   if (stage == resolveStringRef && !dynamic_cast<Jorvak::MechanicalConstraint *>(constraint))
     throwError("Constraint is not a mechanichal constraint!");
-}
-
-void MechanicalConstraintSensor::checkNumber(int i, const char *cls, const char *what) const {
-  if (!mechanicalLink())
-    throwError(string("(") + cls + "::init): the constraint " + constraint->getPath() +
-               " has no inverse-kinetics link; switch inverseKinetics on in the DynamicSystemSolver");
-  checkForceIndex(*this, mechanicalLink(), i, cls, what);
-}
-
-void MechanicalConstraintForceSensor::initializeUsingXML(xercesc::DOMElement *element) {
-  MechanicalConstraintSensor::initializeUsingXML(element);
-  i = Xml::optionalNumber(element, "forceNumber");
-}
-void MechanicalConstraintForceSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == unknownStage) checkNumber(i, "MechanicalConstraintForceSensor", "force");
-  MechanicalConstraintSensor::init(stage, config);
-}
-void MechanicalConstraintForceSensor::updateSignal() {
-  assign(mechanicalLink()->evalForce(i));
-}
-
-void MechanicalConstraintMomentSensor::initializeUsingXML(xercesc::DOMElement *element) {
-  MechanicalConstraintSensor::initializeUsingXML(element);
-  i = Xml::optionalNumber(element, "momentNumber");
-}
-void MechanicalConstraintMomentSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == unknownStage) checkNumber(i, "MechanicalConstraintMomentSensor", "moment");
-  MechanicalConstraintSensor::init(stage, config);
-}
-void MechanicalConstraintMomentSensor::updateSignal() {
-  assign(mechanicalLink()->evalMoment(i));
 }
 
 } // namespace JorvakControl

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "modules/control/force_vector_sensor.h"
 #include "modules/control/signal.h"
 
 namespace Jorvak {
@@ -53,40 +54,25 @@ class JORVAK_CONTROL_EXPORT GeneralizedForceSensor : public LinkSensor {
   void updateSignal() override;
 };
 
-//! Requires a mechanical link; at unknownStage a number within its force vectors.
+//! Requires a mechanical link.
 class JORVAK_CONTROL_EXPORT MechanicalLinkSensor : public LinkSensor {
  public:
   explicit MechanicalLinkSensor(const std::string &name = "") : LinkSensor(name) {}
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
-
- protected:
-  Jorvak::MechanicalLink *mechanicalLink() const;
+  //! The measured link (the class name is for the errors of other bases).
+  Jorvak::MechanicalLink *mechanicalLink(const char *cls) const;
 };
 
-class JORVAK_CONTROL_EXPORT MechanicalLinkForceSensor : public MechanicalLinkSensor {
+class JORVAK_CONTROL_EXPORT MechanicalLinkForceSensor : public ForceVectorSensor<MechanicalLinkSensor> {
  public:
-  explicit MechanicalLinkForceSensor(const std::string &name = "") : MechanicalLinkSensor(name) {}
-  void initializeUsingXML(xercesc::DOMElement *element) override;
-  void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
-  int getSignalSize() const override { return 3; }
-  void updateSignal() override;
-  void setForceNumber(int n) { i = n - 1; }
-
- protected:
-  int i{0};
+  explicit MechanicalLinkForceSensor(const std::string &name = "")
+      : ForceVectorSensor(name, "forceNumber", false, "MechanicalLinkForceSensor") {}
 };
 
-class JORVAK_CONTROL_EXPORT MechanicalLinkMomentSensor : public MechanicalLinkSensor {
+class JORVAK_CONTROL_EXPORT MechanicalLinkMomentSensor : public ForceVectorSensor<MechanicalLinkSensor> {
  public:
-  explicit MechanicalLinkMomentSensor(const std::string &name = "") : MechanicalLinkSensor(name) {}
-  void initializeUsingXML(xercesc::DOMElement *element) override;
-  void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
-  int getSignalSize() const override { return 3; }
-  void updateSignal() override;
-  void setMomentNumber(int n) { i = n - 1; }
-
- protected:
-  int i{0};
+  explicit MechanicalLinkMomentSensor(const std::string &name = "")
+      : ForceVectorSensor(name, "momentNumber", true, "MechanicalLinkMomentSensor") {}
 };
 
 //! The single contact number (from 1) is checked at the start of plotting, once the
@@ -139,40 +125,26 @@ class JORVAK_CONTROL_EXPORT ConstraintSensor : public Sensor {
   std::string constraintString;
 };
 
-//! Requires a mechanical constraint; at unknownStage its inverse-kinetics link (the
-//! solver's inverseKinetics on) and a number within that link's force vectors.
+//! Requires a mechanical constraint, whose inverse-kinetics link (the solver's
+//! inverseKinetics on) it reads.
 class JORVAK_CONTROL_EXPORT MechanicalConstraintSensor : public ConstraintSensor {
  public:
   explicit MechanicalConstraintSensor(const std::string &name = "") : ConstraintSensor(name) {}
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
-
- protected:
-  Jorvak::MechanicalLink *mechanicalLink() const;
-  void checkNumber(int i, const char *cls, const char *what) const;
+  //! The constraint's inverse-kinetics link; refused, naming cls, when there is none.
+  Jorvak::MechanicalLink *mechanicalLink(const char *cls) const;
 };
 
-class JORVAK_CONTROL_EXPORT MechanicalConstraintForceSensor : public MechanicalConstraintSensor {
+class JORVAK_CONTROL_EXPORT MechanicalConstraintForceSensor : public ForceVectorSensor<MechanicalConstraintSensor> {
  public:
-  explicit MechanicalConstraintForceSensor(const std::string &name = "") : MechanicalConstraintSensor(name) {}
-  void initializeUsingXML(xercesc::DOMElement *element) override;
-  void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
-  int getSignalSize() const override { return 3; }
-  void updateSignal() override;
-
- protected:
-  int i{0};
+  explicit MechanicalConstraintForceSensor(const std::string &name = "")
+      : ForceVectorSensor(name, "forceNumber", false, "MechanicalConstraintForceSensor") {}
 };
 
-class JORVAK_CONTROL_EXPORT MechanicalConstraintMomentSensor : public MechanicalConstraintSensor {
+class JORVAK_CONTROL_EXPORT MechanicalConstraintMomentSensor : public ForceVectorSensor<MechanicalConstraintSensor> {
  public:
-  explicit MechanicalConstraintMomentSensor(const std::string &name = "") : MechanicalConstraintSensor(name) {}
-  void initializeUsingXML(xercesc::DOMElement *element) override;
-  void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
-  int getSignalSize() const override { return 3; }
-  void updateSignal() override;
-
- protected:
-  int i{0};
+  explicit MechanicalConstraintMomentSensor(const std::string &name = "")
+      : ForceVectorSensor(name, "momentNumber", true, "MechanicalConstraintMomentSensor") {}
 };
 
 } // namespace JorvakControl

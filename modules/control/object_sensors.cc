@@ -2,6 +2,7 @@
 
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/links/joint.h"
+#include "modules/control/force_vector_sensor_impl.h"
 #include "modules/control/xml_reading.h"
 
 using namespace std;
@@ -15,20 +16,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, RigidBodyJointForceSensor)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, RigidBodyJointMomentSensor)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(controlNamespace, FunctionSensor)
 
-namespace {
-
-// The body's inverse-kinetics joint and a force index within it, checked once sizes exist.
-void checkJoint(const Signal &sensor, Jorvak::Object *object, int i, const char *cls, const char *what) {
-  auto *joint = static_cast<Jorvak::RigidBody *>(object)->getJoint();
-  if (!joint)
-    sensor.throwError(string("(") + cls + "::init): the rigid body " + object->getPath() +
-                      " has no inverse-kinetics joint; switch inverseKinetics on in the DynamicSystemSolver");
-  if (i >= joint->getNumberOfForces())
-    sensor.throwError(string("(") + cls + "::init): " + what + " number " + to_string(i + 1) +
-                      " is beyond the joint's " + to_string(joint->getNumberOfForces()));
-}
-
-} // namespace
+template class ForceVectorSensor<RigidBodySensor>;
 
 void ObjectSensor::initializeUsingXML(xercesc::DOMElement *element) {
   Sensor::initializeUsingXML(element);
@@ -63,44 +51,17 @@ void RigidBodySensor::init(InitStage stage, const Jorvak::InitConfigSet &config)
   Sensor::init(stage, config);
 }
 
-void RigidBodyJointForceSensor::initializeUsingXML(xercesc::DOMElement *element) {
-  RigidBodySensor::initializeUsingXML(element);
-  i = Xml::optionalNumber(element, "jointForceNumber");
-}
-
-void RigidBodyJointForceSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == unknownStage) checkJoint(*this, object, i, "RigidBodyJointForceSensor", "force");
-  RigidBodySensor::init(stage, config);
-}
-
-void RigidBodyJointForceSensor::updateSignal() {
-  assign(static_cast<Jorvak::RigidBody *>(object)->getJoint()->evalForce(i));
-}
-
-void RigidBodyJointMomentSensor::initializeUsingXML(xercesc::DOMElement *element) {
-  RigidBodySensor::initializeUsingXML(element);
-  i = Xml::optionalNumber(element, "jointMomentNumber");
-}
-
-void RigidBodyJointMomentSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == unknownStage) checkJoint(*this, object, i, "RigidBodyJointMomentSensor", "moment");
-  RigidBodySensor::init(stage, config);
-}
-
-void RigidBodyJointMomentSensor::updateSignal() {
-  assign(static_cast<Jorvak::RigidBody *>(object)->getJoint()->evalMoment(i));
+Jorvak::MechanicalLink *RigidBodySensor::mechanicalLink(const char *cls) const {
+  auto *joint = static_cast<Jorvak::RigidBody *>(object)->getJoint();
+  if (!joint)
+    throwError(string("(") + cls + "::init): the rigid body " + object->getPath() +
+               " has no inverse-kinetics joint; switch inverseKinetics on in the DynamicSystemSolver");
+  return joint;
 }
 
 FunctionSensor::~FunctionSensor() { delete function; }
 
-void FunctionSensor::setFunction(TimeFunction *f) {
-  if (f != function) delete function;
-  function = f;
-  if (!function) return;
-  function->setParent(this);
-  function->setName("Function");
-  if (getDynamicSystemSolver()) function->setDynamicSystemSolver(getDynamicSystemSolver());
-}
+void FunctionSensor::setFunction(TimeFunction *f) { adopt(function, f, "Function"); }
 
 void FunctionSensor::initializeUsingXML(xercesc::DOMElement *element) {
   Sensor::initializeUsingXML(element);
@@ -110,10 +71,7 @@ void FunctionSensor::initializeUsingXML(xercesc::DOMElement *element) {
 void FunctionSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == resolveStringRef && !function) throwError("(FunctionSensor::init): function is not given!");
   Sensor::init(stage, config);
-  if (function) {
-    if (getDynamicSystemSolver()) function->setDynamicSystemSolver(getDynamicSystemSolver());
-    function->init(stage, config);
-  }
+  initOwned(function, stage, config);
 }
 
 int FunctionSensor::getSignalSize() const { return function->getRetSize().first; }

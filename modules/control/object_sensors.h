@@ -9,9 +9,11 @@
 #include <string>
 
 #include "kernel/core/function.h"
+#include "modules/control/force_vector_sensor.h"
 #include "modules/control/signal.h"
 
 namespace Jorvak {
+class MechanicalLink;
 class Object;
 }
 
@@ -50,38 +52,26 @@ class JORVAK_CONTROL_EXPORT GeneralizedAccelerationSensor : public ObjectSensor 
   void updateSignal() override;
 };
 
-//! Requires a rigid body. At unknownStage the joint sensors require the body's
-//! inverse-kinetics joint (the solver's inverseKinetics on) and a number within its forces.
+//! Requires a rigid body; the joint sensors read its inverse-kinetics joint (the solver's
+//! inverseKinetics on).
 class JORVAK_CONTROL_EXPORT RigidBodySensor : public ObjectSensor {
  public:
   explicit RigidBodySensor(const std::string &name = "") : ObjectSensor(name) {}
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
+  //! The body's inverse-kinetics joint; refused, naming cls, when there is none.
+  Jorvak::MechanicalLink *mechanicalLink(const char *cls) const;
 };
 
-class JORVAK_CONTROL_EXPORT RigidBodyJointForceSensor : public RigidBodySensor {
+class JORVAK_CONTROL_EXPORT RigidBodyJointForceSensor : public ForceVectorSensor<RigidBodySensor> {
  public:
-  explicit RigidBodyJointForceSensor(const std::string &name = "") : RigidBodySensor(name) {}
-  void initializeUsingXML(xercesc::DOMElement *element) override;
-  void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
-  int getSignalSize() const override { return 3; }
-  void updateSignal() override;
-  void setJointForceNumber(int n) { i = n - 1; }
-
- protected:
-  int i{0};
+  explicit RigidBodyJointForceSensor(const std::string &name = "")
+      : ForceVectorSensor(name, "jointForceNumber", false, "RigidBodyJointForceSensor") {}
 };
 
-class JORVAK_CONTROL_EXPORT RigidBodyJointMomentSensor : public RigidBodySensor {
+class JORVAK_CONTROL_EXPORT RigidBodyJointMomentSensor : public ForceVectorSensor<RigidBodySensor> {
  public:
-  explicit RigidBodyJointMomentSensor(const std::string &name = "") : RigidBodySensor(name) {}
-  void initializeUsingXML(xercesc::DOMElement *element) override;
-  void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
-  int getSignalSize() const override { return 3; }
-  void updateSignal() override;
-  void setJointMomentNumber(int n) { i = n - 1; }
-
- protected:
-  int i{0};
+  explicit RigidBodyJointMomentSensor(const std::string &name = "")
+      : ForceVectorSensor(name, "jointMomentNumber", true, "RigidBodyJointMomentSensor") {}
 };
 
 //! The value of an owned vector function of time at the current time.

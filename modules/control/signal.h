@@ -67,6 +67,21 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
   //! Refuses a signal read at component `needed` - 1 that has fewer components, naming
   //! what reads it, the index and the size.
   void requireSize(const Signal *read, int needed, const std::string &what) const;
+  //! Replaces the object in slot (deleting the old one), becomes its parent and names it.
+  template <class T>
+  void adopt(T *&slot, T *value, const char *childName) {
+    if (slot != value) delete slot;
+    slot = value;
+    if (!slot) return;
+    slot->setParent(this);
+    slot->setName(childName);
+  }
+  //! Hands a stage on to an owned function (with the system solver, known by then).
+  void initOwned(Jorvak::Element *owned, InitStage stage, const Jorvak::InitConfigSet &config) {
+    if (!owned) return;
+    if (getDynamicSystemSolver()) owned->setDynamicSystemSolver(getDynamicSystemSolver());
+    owned->init(stage, config);
+  }
   //! Copies v into the storage of s (their sizes agree from unknownStage on); s is current.
   template <class V>
   void assign(const V &v) {

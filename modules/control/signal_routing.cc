@@ -111,19 +111,8 @@ SignalOperation::~SignalOperation() {
   delete f2;
 }
 
-void SignalOperation::setFunction(Function1 *f) {
-  if (f != f1) delete f1;
-  f1 = f;
-  f1->setParent(this);
-  f1->setName("Function");
-}
-
-void SignalOperation::setFunction(Function2 *f) {
-  if (f != f2) delete f2;
-  f2 = f;
-  f2->setParent(this);
-  f2->setName("Function");
-}
+void SignalOperation::setFunction(Function1 *f) { adopt(f1, f, "Function"); }
+void SignalOperation::setFunction(Function2 *f) { adopt(f2, f, "Function"); }
 
 void SignalOperation::initializeUsingXML(xercesc::DOMElement *element) {
   Signal::initializeUsingXML(element);
@@ -160,8 +149,8 @@ void SignalOperation::init(InitStage stage, const Jorvak::InitConfigSet &config)
     if (multiplex) stacked <<= talvix::VecV(f1->getArgSize());
   }
   Signal::init(stage, config);
-  if (f1) f1->init(stage, config);
-  if (f2) f2->init(stage, config);
+  initOwned(f1, stage, config);
+  initOwned(f2, stage, config);
 }
 
 void SignalOperation::checkSizes() const {

@@ -98,21 +98,8 @@ NonlinearTransferSystem::~NonlinearTransferSystem() {
   delete H;
 }
 
-void NonlinearTransferSystem::setSystemFunction(VectorFunction *f) {
-  if (f != F) delete F;
-  F = f;
-  if (!F) return;
-  F->setParent(this);
-  F->setName("SystemFunction");
-}
-
-void NonlinearTransferSystem::setOutputFunction(VectorFunction *f) {
-  if (f != H) delete H;
-  H = f;
-  if (!H) return;
-  H->setParent(this);
-  H->setName("OutputFunction");
-}
+void NonlinearTransferSystem::setSystemFunction(VectorFunction *f) { adopt(F, f, "SystemFunction"); }
+void NonlinearTransferSystem::setOutputFunction(VectorFunction *f) { adopt(H, f, "OutputFunction"); }
 
 void NonlinearTransferSystem::initializeUsingXML(xercesc::DOMElement *element) {
   Signal::initializeUsingXML(element);
@@ -137,8 +124,8 @@ void NonlinearTransferSystem::init(InitStage stage, const Jorvak::InitConfigSet 
   else if (stage == unknownStage)
     xCopy <<= talvix::VecV(F->getRetSize().first);
   Signal::init(stage, config);
-  F->init(stage, config);
-  if (H) H->init(stage, config);
+  initOwned(F, stage, config);
+  initOwned(H, stage, config);
 }
 
 void NonlinearTransferSystem::checkSizes() {

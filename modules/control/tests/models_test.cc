@@ -265,7 +265,7 @@ const Variant variants[] = {
    "(RigidBodyJointForceSensor::init): the rigid body /Object[Rod] has no inverse-kinetics joint", "/Link[jointForce]"},
   {"joint force number beyond", "interaction_sensors", R"(<ctl:object ref="../Object[Rod]"/>)",
    R"(<ctl:object ref="../Object[Rod]"/><ctl:jointForceNumber>5</ctl:jointForceNumber>)",
-   "(RigidBodyJointForceSensor::init): force number 5 is beyond the joint's", "/Link[jointForce]"},
+   "(RigidBodyJointForceSensor::init): force number 5 is beyond the ", "/Link[jointForce]"},
   {"arrow of a short signal", "observers", R"(<ctl:signal ref="../Link[three]"/>)",
    R"(<ctl:signal ref="../Link[empty]"/>)",
    "(SignalObserver::init): the arrow reads component 2 (counted from 0) of the signal /Link[empty], which has size 0",

@@ -80,7 +80,7 @@ struct System {
 } // namespace
 
 // An output without feedthrough reads no input; with it, the input once per evaluation.
-TEST(TransferSystems, OutputReadsTheInputOnlyWithFeedthrough) {
+TEST(ControlTransferSystems, OutputReadsTheInputOnlyWithFeedthrough) {
   System s;
   auto *u = s.add(new TimeSignal("u"));
   auto *lag = s.add(new LinearTransferSystem("lag"));
@@ -115,7 +115,7 @@ TEST(TransferSystems, OutputReadsTheInputOnlyWithFeedthrough) {
 }
 
 // A system function whose result has another size than the state is refused, naming it.
-TEST(TransferSystems, WrongSizedFunctionResultIsRefused) {
+TEST(ControlTransferSystems, WrongSizedFunctionResultIsRefused) {
   System s;
   auto *u = s.add(new TimeSignal("u"));
   auto *nl = s.add(new NonlinearTransferSystem("nl"));
@@ -129,7 +129,7 @@ TEST(TransferSystems, WrongSizedFunctionResultIsRefused) {
 }
 
 // The massless spring-damper without negativeDampingCoefficient moves back with d+.
-TEST(TransferSystems, SpringDamperUsesTheDampingCoefficientForNegativeForces) {
+TEST(ControlTransferSystems, SpringDamperUsesTheDampingCoefficientForNegativeForces) {
   System s;
   auto *u = s.add(new TimeSignal("u"));
   auto *msd = s.add(new MasslessSpringDamper("msd"));
@@ -145,7 +145,7 @@ TEST(TransferSystems, SpringDamperUsesTheDampingCoefficientForNegativeForces) {
 
 // Root finding: one event at each crossing of cos 2πt, and the output follows only the
 // events; without root finding the switch has no stop-vector entry.
-TEST(SwitchAndDuration, RootFindingSwitchesAtTheCrossingsOnly) {
+TEST(ControlSwitchAndDuration, RootFindingSwitchesAtTheCrossingsOnly) {
   class Cosine : public TimeSignal {
    public:
     using TimeSignal::TimeSignal;
@@ -180,7 +180,7 @@ TEST(SwitchAndDuration, RootFindingSwitchesAtTheCrossingsOnly) {
 }
 
 // Reads beyond a signal are refused at initialisation, naming the index and the size.
-TEST(SignalRouting, ReadsBeyondASignalAreRefused) {
+TEST(ControlSignalRouting, ReadsBeyondASignalAreRefused) {
   struct Case {
     const char *what;
     std::function<void(System &, Signal *)> build;
@@ -211,7 +211,7 @@ TEST(SignalRouting, ReadsBeyondASignalAreRefused) {
 }
 
 // The state machine refuses a current state index that is none of its states.
-TEST(StateMachines, StateIndexOutsideTheStatesIsRefused) {
+TEST(ControlStateMachines, StateIndexOutsideTheStatesIsRefused) {
   // As a state file can set it.
   struct Restored : StateMachine {
     using StateMachine::StateMachine;
@@ -230,7 +230,7 @@ TEST(StateMachines, StateIndexOutsideTheStatesIsRefused) {
 }
 
 // Written values must have the size of the source; the message names both sizes.
-TEST(ExternSignalSource, SetSignalRefusesAnotherSize) {
+TEST(ControlExternSignalSource, SetSignalRefusesAnotherSize) {
   System s;
   auto *src = s.add(new ExternSignalSource("src"));
   src->setSourceSize(2);
@@ -242,7 +242,7 @@ TEST(ExternSignalSource, SetSignalRefusesAnotherSize) {
 }
 
 // A rigid-body sensor on another object.
-TEST(Sensors, JointSensorRefusesAnObjectThatIsNoRigidBody) {
+TEST(ControlSensors, JointSensorRefusesAnObjectThatIsNoRigidBody) {
   System s;
   auto *o = new jorvak_test::SizedObject("o", 1, 1);
   s.sys->addObject(o);
@@ -252,7 +252,7 @@ TEST(Sensors, JointSensorRefusesAnObjectThatIsNoRigidBody) {
 }
 
 // A control element name in the kernel namespace is no registered element.
-TEST(Vocabulary, ControlNamesInTheKernelNamespaceAreNotFound) {
+TEST(ControlVocabulary, ControlNamesInTheKernelNamespaceAreNotFound) {
   try {
     delete Jorvak::ObjectFactory::createAndInit<Signal>(
       jorvak_test::parseFunctionElement("<j:Multiplexer/>", jorvak_test::Schema::skip));
@@ -266,7 +266,7 @@ TEST(Vocabulary, ControlNamesInTheKernelNamespaceAreNotFound) {
 }
 
 // An evaluation of the state derivative through a chain of lags allocates nothing.
-TEST(TransferSystems, LagChainEvaluationAllocatesNothing) {
+TEST(ControlTransferSystems, LagChainEvaluationAllocatesNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
   System s;
   Signal *in = s.add(new TimeSignal("u"));
@@ -292,7 +292,7 @@ TEST(TransferSystems, LagChainEvaluationAllocatesNothing) {
 
 // The tyre model sensor passes the model's data on; a contact frame number other than 1 or
 // 2 is refused at reading.
-TEST(Sensors, TyreSensors) {
+TEST(ControlSensors, TyreSensors) {
   class Model : public Jorvak::TyreModel {
    public:
     int getDataSize() const override { return 8; }
