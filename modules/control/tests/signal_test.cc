@@ -12,6 +12,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/functions/constant_function.h"
 #include "modules/control/object_sensors.h"
+#include "modules/control/signal_function.h"
 #include "modules/control/signal_routing.h"
 #include "modules/control/state_machine.h"
 #include "modules/control/switch_duration.h"
@@ -265,11 +266,12 @@ TEST(ControlVocabulary, ControlNamesInTheKernelNamespaceAreNotFound) {
   }
 }
 
-// An evaluation of the state derivative through a chain of lags allocates nothing.
-TEST(ControlTransferSystems, LagChainEvaluationAllocatesNothing) {
+// An evaluation of the state derivative through a chain of lags, and of the signals that
+// copy into their value (multiplexer, demultiplexer, switch, sink), allocates nothing.
+TEST(ControlTransferSystems, EvaluationsThatCopyAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
   System s;
-  Signal *in = s.add(new TimeSignal("u"));
+  Signal *u = s.add(new TimeSignal("u")), *in = u;
   for (int i = 0; i < 20; ++i) {
     auto *lag = s.add(new LinearTransferSystem("lag" + std::to_string(i)));
     lag->setInputSignal(in);
@@ -277,17 +279,32 @@ TEST(ControlTransferSystems, LagChainEvaluationAllocatesNothing) {
     lag->setInputMatrix(mat(1, 1, 1));
     in = lag;
   }
+  auto *mux = s.add(new Multiplexer("mux"));
+  mux->addInputSignal(u);
+  mux->addInputSignal(in);
+  auto *demux = s.add(new Demultiplexer("demux"));
+  demux->setInputSignal(mux);
+  demux->setIndices({1, 0});
+  auto *sw = s.add(new Switch("sw"));
+  sw->setFirstDataInputSignal(mux);
+  sw->setSecondDataInputSignal(demux);
+  sw->setControlInputSignal(in);
+  auto *sink = s.add(new ExternSignalSink("sink"));
+  sink->setInputSignal(sw);
   s.sys->initialize();
-  s.sys->resetUpToDate();
-  s.sys->evalzd();
+  s.sys->setState(s.sys->evalz0());
+  auto evaluate = [&](double t) {
+    s.sys->setTime(t);
+    s.sys->resetUpToDate();
+    s.sys->evalzd();
+    sink->evalSignal();
+  };
+  evaluate(0);
   const long n = jorvak_test::allocationsOf([&] {
-    for (int k = 0; k < 10; ++k) {
-      s.sys->setTime(0.1 * k);
-      s.sys->resetUpToDate();
-      s.sys->evalzd();
-    }
+    for (int k = 1; k <= 10; ++k) evaluate(0.1 * k);
   });
   EXPECT_EQ(n, 0);
+  EXPECT_EQ(sink->getSignal()(0), 1.0) << "the control is not below 0: the first input, u(1)";
 }
 
 // The tyre model sensor passes the model's data on; a contact frame number other than 1 or
