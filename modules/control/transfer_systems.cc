@@ -55,7 +55,10 @@ void LinearTransferSystem::checkSizes() {
   if (A.cols() != A.rows())
     throwError("(LinearTransferSystem::init): system matrix must be square, not " + sizeText(A));
   const int n = A.rows(), m = inputSignal->getSignalSize();
-  if (C.rows() == 0 && C.cols() == 0) C <<= talvix::MatV(n, n, talvix::EYE);
+  if (C.rows() == 0 && C.cols() == 0) {
+    C <<= talvix::MatV(n, n, talvix::EYE);
+    outputIsState = true;
+  }
   if (D.rows() == 0 && D.cols() == 0) {
     D <<= talvix::MatV(C.rows(), m);
     feedthrough = false;
@@ -65,30 +68,40 @@ void LinearTransferSystem::checkSizes() {
   if (B.cols() != m) throwError("Number of columns of input matrix must be equal to input signal size");
   if (D.rows() != C.rows()) throwError("Number of rows of feedthrough matrix must be equal to number of rows of output matrix");
   if (D.cols() != m) throwError("Number of columns of feedthrough matrix must be equal to input signal size");
+  // A, B, C, D row by row in one block: an evaluation reads one piece of memory.
+  coefficients.clear();
+  for (const talvix::MatV *M : {&A, &B, &C, &D})
+    for (int i = 0; i < M->rows(); ++i)
+      for (int j = 0; j < M->cols(); ++j) coefficients.push_back((*M)(i, j));
 }
 
 void LinearTransferSystem::updatexd() {
   const talvix::VecV &u = inputSignal->evalSignal();
   const int n = A.rows(), m = B.cols();
+  const double *a = coefficients.data(), *b = a + n * n;
   for (int i = 0; i < n; ++i) {
     double v = 0;
-    for (int j = 0; j < n; ++j) v += A(i, j) * x(j);
-    for (int j = 0; j < m; ++j) v += B(i, j) * u(j);
+    for (int j = 0; j < n; ++j) v += a[i * n + j] * x(j);
+    for (int j = 0; j < m; ++j) v += b[i * m + j] * u(j);
     xd(i) = v;
   }
 }
 
 void LinearTransferSystem::updateSignal() {
-  const int p = C.rows(), n = C.cols();
-  for (int i = 0; i < p; ++i) {
-    double v = 0;
-    for (int j = 0; j < n; ++j) v += C(i, j) * x(j);
-    s(i) = v;
-  }
+  const int p = C.rows(), n = C.cols(), m = D.cols();
+  const double *c = coefficients.data() + n * n + n * m, *d = c + p * n;
+  if (outputIsState)
+    for (int i = 0; i < p; ++i) s(i) = x(i);
+  else
+    for (int i = 0; i < p; ++i) {
+      double v = 0;
+      for (int j = 0; j < n; ++j) v += c[i * n + j] * x(j);
+      s(i) = v;
+    }
   if (feedthrough) {
     const talvix::VecV &u = inputSignal->evalSignal();
     for (int i = 0; i < p; ++i)
-      for (int j = 0; j < D.cols(); ++j) s(i) += D(i, j) * u(j);
+      for (int j = 0; j < m; ++j) s(i) += d[i * m + j] * u(j);
   }
   upds = false;
 }

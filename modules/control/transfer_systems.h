@@ -14,6 +14,7 @@
 // returns its value (the nonlinear system).
 
 #include <string>
+#include <vector>
 
 #include "kernel/core/function.h"
 #include "modules/control/signal.h"
@@ -44,6 +45,8 @@ class JORVAK_CONTROL_EXPORT LinearTransferSystem : public Signal {
   std::string inputSignalString;
   talvix::MatV A, B, C, D;
   bool feedthrough{true};
+  bool outputIsState{false}; // C defaulted to the identity: y = x without the product
+  std::vector<double> coefficients; // A, B, C, D row by row, from preInit on
 };
 
 class JORVAK_CONTROL_EXPORT NonlinearTransferSystem : public Signal {
