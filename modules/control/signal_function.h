@@ -25,7 +25,8 @@ class JORVAK_CONTROL_EXPORT SignalFunctionBase : public Jorvak::Function<Sig> {
   explicit SignalFunctionBase(Signal *ret) : returnSignal(ret) {}
   void setReturnSignal(Signal *ret) { returnSignal = ret; }
   Jorvak::Element *getDependency() const override { return returnSignal; }
-  std::pair<int, int> getRetSize() const override { return {returnSignal->getSignalSize(), 1}; }
+  //! (0, 1) while the signal is not resolved yet.
+  std::pair<int, int> getRetSize() const override { return {returnSignal ? returnSignal->getSignalSize() : 0, 1}; }
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void init(Jorvak::Element::InitStage stage, const Jorvak::InitConfigSet &config) override;
 
@@ -72,7 +73,7 @@ class JORVAK_CONTROL_EXPORT ExternSignalSink : public Signal {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void updateSignal() override;
-  int getSignalSize() const override { return signal->getSignalSize(); }
+  int getSignalSize() const override { return signal ? signal->getSignalSize() : 0; }
   void setInputSignal(Signal *signal_) { signal = signal_; }
 
  protected:

@@ -169,7 +169,9 @@ void SignalOperation::checkSizes() const {
   }
 }
 
-int SignalOperation::getSignalSize() const { return f1 ? f1->getRetSize().first : f2->getRetSize().first; }
+int SignalOperation::getSignalSize() const {
+  return f1 ? f1->getRetSize().first : f2 ? f2->getRetSize().first : 0;
+}
 
 void SignalOperation::updateSignal1() {
   if (multiplex) {

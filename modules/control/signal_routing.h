@@ -53,7 +53,7 @@ class JORVAK_CONTROL_EXPORT SignalTimeDiscretization : public Signal {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void updateSignal() override;
-  int getSignalSize() const override { return signal->getSignalSize(); }
+  int getSignalSize() const override { return signal ? signal->getSignalSize() : 0; }
   void setInputSignal(Signal *signal_) { signal = signal_; }
 
  protected:

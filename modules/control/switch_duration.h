@@ -23,7 +23,7 @@ class JORVAK_CONTROL_EXPORT Switch : public Signal {
   void calcsvSize() override { svSize = rootFinding ? 1 : 0; }
   void checkActive(int j) override;
   void updateSignal() override;
-  int getSignalSize() const override { return dataSignal1->getSignalSize(); }
+  int getSignalSize() const override { return dataSignal1 ? dataSignal1->getSignalSize() : 0; }
 
   void setFirstDataInputSignal(Signal *s_) { dataSignal1 = s_; }
   void setSecondDataInputSignal(Signal *s_) { dataSignal2 = s_; }
