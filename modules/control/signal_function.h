@@ -4,11 +4,14 @@
 // SignalFunction: a kernel function whose value is a signal's current value whatever its
 // arguments, so that a signal can drive any function place of a model. Scalar signatures
 // return component 0 (the signal must have one). ExternSignalSink passes one input signal
-// on unchanged: a value that leaves the model for an outside caller.
+// on unchanged: a value that leaves the model for an outside caller. The function templates
+// are defined here whole: every library or program that uses one instantiates it.
 
 #include <string>
 
 #include "kernel/core/function.h"
+#include "kernel/core/xml_util.h"
+#include "modules/control/namespace.h"
 #include "modules/control/signal.h"
 
 namespace JorvakControl {
@@ -27,8 +30,21 @@ class JORVAK_CONTROL_EXPORT SignalFunctionBase : public Jorvak::Function<Sig> {
   Jorvak::Element *getDependency() const override { return returnSignal; }
   //! (0, 1) while the signal is not resolved yet.
   std::pair<int, int> getRetSize() const override { return {returnSignal ? returnSignal->getSignalSize() : 0, 1}; }
-  void initializeUsingXML(xercesc::DOMElement *element) override;
-  void init(Jorvak::Element::InitStage stage, const Jorvak::InitConfigSet &config) override;
+  //! The required child returnSignal (attribute ref).
+  void initializeUsingXML(xercesc::DOMElement *element) override {
+    Jorvak::Function<Sig>::initializeUsingXML(element);
+    returnSignalString = Plexary::wrapElement(Jorvak::getRequiredChild(element, controlNamespace % "returnSignal"))
+                           ->getAttribute("ref");
+  }
+  void init(Jorvak::Element::InitStage stage, const Jorvak::InitConfigSet &config) override {
+    if (stage == Jorvak::Element::resolveStringRef) {
+      if (!returnSignalString.empty()) returnSignal = this->template getByPath<Signal>(returnSignalString);
+      if (!returnSignal) this->throwError("Signal is not given!");
+    } else if (stage == Jorvak::Element::unknownStage && scalar && returnSignal->getSignalSize() < 1)
+      this->throwError("(SignalFunction::init): the scalar function reads component 0 of the signal " +
+                       returnSignal->getPath() + ", which has size 0");
+    Jorvak::Element::init(stage, config);
+  }
 
  protected:
   //! Component 0, refused (naming the signal) for a signal without components at unknownStage.
@@ -80,11 +96,6 @@ class JORVAK_CONTROL_EXPORT ExternSignalSink : public Signal {
   Signal *signal{nullptr};
   std::string signalString;
 };
-
-extern template class SignalFunction<double(double)>;
-extern template class SignalFunction<talvix::VecV(double)>;
-extern template class SignalFunction<talvix::VecV(talvix::VecV)>;
-extern template class SignalFunction<double(double, double)>;
 
 } // namespace JorvakControl
 

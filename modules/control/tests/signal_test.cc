@@ -211,6 +211,21 @@ TEST(ControlSignalRouting, ReadsBeyondASignalAreRefused) {
   }
 }
 
+// A scalar signal function reads component 0: a signal without components is refused.
+TEST(ControlSignalRouting, ScalarSignalFunctionRefusesAnEmptySignal) {
+  System s;
+  auto *empty = s.add(new TimeSignal("empty", 0));
+  s.sys->initialize();
+  SignalFunction<double(double)> f(empty);
+  f.setParent(s.sys.get());
+  f.init(Jorvak::Element::resolveStringRef, {});
+  EXPECT_EQ(errorOf([&] { f.init(Jorvak::Element::unknownStage, {}); }),
+            "(SignalFunction::init): the scalar function reads component 0 of the signal /Link[empty], which has size 0");
+  SignalFunction<VecV(double)> g(empty);
+  g.setParent(s.sys.get());
+  EXPECT_EQ(errorOf([&] { g.init(Jorvak::Element::unknownStage, {}); }), "") << "a vector function reads all";
+}
+
 // The state machine refuses a current state index that is none of its states.
 TEST(ControlStateMachines, StateIndexOutsideTheStatesIsRefused) {
   // As a state file can set it.
