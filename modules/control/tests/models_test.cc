@@ -186,6 +186,8 @@ close(n[:, 1:4], np.column_stack([t, 2 * t, 3 * t]), 1e-14, "at the position sig
 close(n[:, 7], 5, 1e-14, "absoluteValue")
 c = drawing(g, "chaser/FrameChaser")
 close(c, np.column_stack([t, 0 * t + 1, 0 * t + 2, 0 * t + 3, 0 * t, 0 * t, 0 * t, 0 * t]), 1e-14, "chaser rows")
+c = drawing(g, "follower/FrameChaser")
+close(c[:, 1:7], np.tile([1, 2, 0, 0, 0, 0.5], (len(t), 1)), 1e-14, "follows x, y and the turn, held at z = 0")
 f = h5py.File("Observers.jvkh5", "r")
 d = f["observers/arrow/data"]
 assert labels(d) == ["time", "signal (0)", "signal (1)", "signal (2)"], labels(d)
