@@ -7,6 +7,19 @@
 #include <unordered_map>
 #include "matrix/atom.h"
 #include "viewer/arrow.h"
+// Deformable and dynamic bodies
+#include "viewer/coil_spring.h"
+#include "viewer/dynamic_indexed_face_set.h"
+#include "viewer/dynamic_indexed_line_set.h"
+#include "viewer/dynamic_point_set.h"
+#include "viewer/path.h"
+#include "viewer/spine_extrusion.h"
+#include "visualisation/coil_spring.h"
+#include "visualisation/dynamic_indexed_face_set.h"
+#include "visualisation/dynamic_indexed_line_set.h"
+#include "visualisation/dynamic_point_set.h"
+#include "visualisation/path.h"
+#include "visualisation/spine_extrusion.h"
 #include "viewer/compound_rigid_body.h"
 #include "viewer/group.h"
 #include "viewer/mainwindow.h"
@@ -48,6 +61,13 @@ const std::unordered_map<std::type_index, Creator> &table() {
     {typeid(Glimra::InvisibleBody), &make<InvisibleBody>},
     {typeid(Glimra::Sphere), &make<Sphere>},
     {typeid(Glimra::Cylinder), &make<Cylinder>},
+    // Deformable and dynamic bodies
+    {typeid(Glimra::CoilSpring), &make<CoilSpring>},
+    {typeid(Glimra::Path), &make<Path>},
+    {typeid(Glimra::SpineExtrusion), &make<SpineExtrusion>},
+    {typeid(Glimra::DynamicPointSet), &make<DynamicPointSet>},
+    {typeid(Glimra::DynamicIndexedLineSet), &make<DynamicIndexedLineSet>},
+    {typeid(Glimra::DynamicIndexedFaceSet), &make<DynamicIndexedFaceSet>},
   };
   return creators;
 }
