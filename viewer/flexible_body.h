@@ -38,6 +38,8 @@ class GLIMRAGUI_EXPORT FlexibleBody : public DynamicColoredBody {
     static std::vector<int> keepValidRuns(const std::vector<int> &indices, int n, bool &dropped);
 
     SoCoordinate3 *getVertex() const { return vertex; }
+    // The line or face set (null for the point set).
+    SoIndexedShape *getIndexedShape() const { return indexedShape; }
 
   protected:
     // Appends shape to the body's separator with coordIndex and materialIndex both set to the
