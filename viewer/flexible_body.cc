@@ -9,6 +9,7 @@
 #include <algorithm>
 #include "viewer/bad_data_report.h"
 #include "viewer/mainwindow.h"
+#include "viewer/per_vertex_color.h"
 #include "visualisation/flexible_body.h"
 
 namespace GlimraGUI {
@@ -31,16 +32,6 @@ FlexibleBody::FlexibleBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidg
 }
 
 FlexibleBody::~FlexibleBody() { flexibleBody.reset(); }
-
-double FlexibleBody::hueOfColorValue(double value, double minimal, double maximal) {
-  // Equal limits would divide by zero: every value then counts as the minimal one.
-  const double c = maximal == minimal ? 0 : (value - minimal) / (maximal - minimal);
-  if (c < 0)
-    return 2.0 / 3;
-  if (c > 1)
-    return 0;
-  return (1 - c) * 2 / 3;
-}
 
 std::vector<int> FlexibleBody::keepValidRuns(const std::vector<int> &indices, int n, bool &dropped) {
   std::vector<int> kept;
@@ -93,27 +84,17 @@ double FlexibleBody::update() {
                         std::to_string(1 + 4 * n) + "; the body is not drawn");
     return data.empty() ? 0 : data[0];
   }
-  float h0, s, v;
-  materialNode->diffuseColor[0].getHSVValue(h0, s, v);
-  const bool fixedHue = diffuseColor[0] >= 0;
-  const auto specularS = static_cast<float>(0.7 * s);
   vertex->point.setNum(n);
   SbVec3f *points = vertex->point.startEditing();
-  SbColor *diffuse = materialNode->diffuseColor.startEditing();
-  SbColor *specular = materialNode->specularColor.startEditing();
-  for (int k = 0; k < n; ++k) {
-    const double *d = &data[4 * k];
-    const auto h = static_cast<float>(fixedHue ? diffuseColor[0]
-                                               : hueOfColorValue(d[4], minimalColorValue, maximalColorValue));
-    diffuse[k].setHSVValue(h, s, v);
-    specular[k].setHSVValue(h, specularS, v);
-    points[k].setValue(static_cast<float>(d[1]), static_cast<float>(d[2]), static_cast<float>(d[3]));
+  {
+    VertexColorWriter colors(materialNode, diffuseColor[0], minimalColorValue, maximalColorValue);
+    for (int k = 0; k < n; ++k) {
+      const double *d = &data[4 * k];
+      colors.set(k, d[4]);
+      points[k].setValue(static_cast<float>(d[1]), static_cast<float>(d[2]), static_cast<float>(d[3]));
+    }
   }
-  materialNode->diffuseColor.finishEditing();
-  materialNode->specularColor.finishEditing();
   vertex->point.finishEditing();
-  materialNode->diffuseColor.setDefault(false);
-  materialNode->specularColor.setDefault(false);
   vertex->point.setDefault(false);
   if (emptied && indexedShape) {
     indexedShape->coordIndex.setValues(0, static_cast<int>(shapeIndices.size()), shapeIndices.data());

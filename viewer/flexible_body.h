@@ -30,9 +30,6 @@ class GLIMRAGUI_EXPORT FlexibleBody : public DynamicColoredBody {
     // the shape (reported once). Allocates nothing beyond the row.
     double update() override;
 
-    // The hue of a colour value: 2/3 (blue) below the minimal value, 0 (red) above the maximal
-    // one, linear between; equal limits give blue.
-    static double hueOfColorValue(double value, double minimal, double maximal);
     // Keeps the polylines or faces (runs ended by -1) whose indices all lie in [0, n); a run
     // with another index is dropped. Sets dropped when one was.
     static std::vector<int> keepValidRuns(const std::vector<int> &indices, int n, bool &dropped);

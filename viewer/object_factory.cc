@@ -11,13 +11,18 @@
 #include "viewer/coil_spring.h"
 #include "viewer/dynamic_indexed_face_set.h"
 #include "viewer/dynamic_indexed_line_set.h"
+#include "viewer/dynamic_nurbs_curve.h"
+#include "viewer/dynamic_nurbs_surface.h"
 #include "viewer/dynamic_point_set.h"
+#include "viewer/nurbs_disk.h"
 #include "viewer/path.h"
 #include "viewer/spine_extrusion.h"
 #include "visualisation/coil_spring.h"
 #include "visualisation/dynamic_indexed_face_set.h"
 #include "visualisation/dynamic_indexed_line_set.h"
+#include "visualisation/dynamic_nurbs.h"
 #include "visualisation/dynamic_point_set.h"
+#include "visualisation/nurbs_disk.h"
 #include "visualisation/path.h"
 #include "visualisation/spine_extrusion.h"
 #include "viewer/compound_rigid_body.h"
@@ -68,6 +73,9 @@ const std::unordered_map<std::type_index, Creator> &table() {
     {typeid(Glimra::DynamicPointSet), &make<DynamicPointSet>},
     {typeid(Glimra::DynamicIndexedLineSet), &make<DynamicIndexedLineSet>},
     {typeid(Glimra::DynamicIndexedFaceSet), &make<DynamicIndexedFaceSet>},
+    {typeid(Glimra::DynamicNurbsCurve), &make<DynamicNurbsCurve>},
+    {typeid(Glimra::DynamicNurbsSurface), &make<DynamicNurbsSurface>},
+    {typeid(Glimra::NurbsDisk), &make<NurbsDisk>},
   };
   return creators;
 }
