@@ -47,4 +47,36 @@ def flexible():
         out("specular%d" % k, *colorsys.hsv_to_rgb(h, 0.7 * s, v))
 
 
-{"spring": spring, "spine": spine, "flexible": flexible}[sys.argv[1]]()
+def nurbs():
+    # colour values of the control points in their row groups, range 0 to 1
+    values = np.array([-0.2, 0.5, 1.7, 0.25, 1, 0])
+    s, v = 0.8, 0.9
+    for k, h in enumerate(hue_of(values, 0, 1)):
+        out("diffuse%d" % k, *colorsys.hsv_to_rgb(h, s, v))
+        out("specular%d" % k, *colorsys.hsv_to_rgb(h, 0.7 * s, v))
+
+
+def rot(axis, a):
+    c, s = np.cos(a), np.sin(a)
+    m = {"x": [[1, 0, 0], [0, c, -s], [0, s, c]], "y": [[c, 0, s], [0, 1, 0], [-s, 0, c]],
+         "z": [[c, -s, 0], [s, c, 0], [0, 0, 1]]}[axis]
+    return np.array(m)
+
+
+def disk():
+    Na, Nr, pa, pr, d = 4, 2, 3, 3, 5
+    M = Na + pa
+    n = (Nr + 1) * M
+    g = Na * d
+    out("columns", 7 + 3 * n + 6 * g)
+    out("points", n + 4 * g)
+    out("indices", 15 * g)
+    pos = np.array([0.5, -0.25, 0.1])
+    R = rot("x", 0.3) @ rot("y", -0.2) @ rot("z", 0.7)
+    for name, r in (("inner", 0.5), ("outer", 1.5)):
+        for m in (0, 3):
+            phi = 2 * np.pi * m / g
+            out("%s%d" % (name, m), *(R @ np.array([r * np.cos(phi), r * np.sin(phi), 0]) + pos))
+
+
+{"spring": spring, "spine": spine, "flexible": flexible, "nurbs": nurbs, "disk": disk}[sys.argv[1]]()
