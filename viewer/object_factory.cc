@@ -14,6 +14,7 @@
 #include "viewer/dynamic_nurbs_curve.h"
 #include "viewer/dynamic_nurbs_surface.h"
 #include "viewer/dynamic_point_set.h"
+#include "viewer/iv_screen_annotation.h"
 #include "viewer/nurbs_disk.h"
 #include "viewer/path.h"
 #include "viewer/spine_extrusion.h"
@@ -22,6 +23,7 @@
 #include "visualisation/dynamic_indexed_line_set.h"
 #include "visualisation/dynamic_nurbs.h"
 #include "visualisation/dynamic_point_set.h"
+#include "visualisation/iv_screen_annotation.h"
 #include "visualisation/nurbs_disk.h"
 #include "visualisation/path.h"
 #include "visualisation/spine_extrusion.h"
@@ -76,6 +78,7 @@ const std::unordered_map<std::type_index, Creator> &table() {
     {typeid(Glimra::DynamicNurbsCurve), &make<DynamicNurbsCurve>},
     {typeid(Glimra::DynamicNurbsSurface), &make<DynamicNurbsSurface>},
     {typeid(Glimra::NurbsDisk), &make<NurbsDisk>},
+    {typeid(Glimra::IvScreenAnnotation), &make<IvScreenAnnotation>},
   };
   return creators;
 }
