@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include "viewer/bad_data_report.h"
+#include "viewer/dynamic_nurbs_rows.h"
 #include "viewer/editors.h"
 #include "viewer/mainwindow.h"
 #include "viewer/property_dialog.h"
@@ -76,15 +77,8 @@ NurbsDisk::NurbsDisk(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
     diskSurface = new SoIndexedNurbsSurface;
     diskSurface->numVControlPoints = elementNumberRadial + 1;
     diskSurface->numUControlPoints = M;
-    auto setKnots = [](SoMFFloat &field, const std::vector<double> &knots) {
-      field.setNum(static_cast<int>(knots.size()));
-      float *k = field.startEditing();
-      for (std::size_t i = 0; i < knots.size(); ++i)
-        k[i] = static_cast<float>(knots[i]);
-      field.finishEditing();
-    };
-    setKnots(diskSurface->vKnotVector, knotVecRadial);
-    setKnots(diskSurface->uKnotVector, knotVecAzimuthal);
+    DynamicNurbsRows::setKnots(diskSurface->vKnotVector, knotVecRadial);
+    DynamicNurbsRows::setKnots(diskSurface->uKnotVector, knotVecAzimuthal);
     // Each ring's control points in reverse stored order.
     diskSurface->coordIndex.setNum(controlPointCount);
     int32_t *index = diskSurface->coordIndex.startEditing();
