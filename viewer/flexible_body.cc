@@ -60,8 +60,11 @@ void FlexibleBody::addIndexedShape(SoIndexedShape *shape, const std::vector<int>
     reportBadData(visualObject, "indices outside 0 to " + std::to_string(numberOfVertices - 1) +
                                   " (or below -1): their polylines or faces are not drawn");
   indexedShape = shape;
-  shape->coordIndex.setValues(0, static_cast<int>(shapeIndices.size()), shapeIndices.data());
-  shape->materialIndex.setValues(0, static_cast<int>(shapeIndices.size()), shapeIndices.data());
+  // The indices go in with the first row that gives every vertex: until then they would name
+  // points that do not exist yet.
+  shape->coordIndex.setNum(0);
+  shape->materialIndex.setNum(0);
+  emptied = true;
   objectSeparator->addChild(shape);
 }
 

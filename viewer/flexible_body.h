@@ -39,8 +39,9 @@ class GLIMRAGUI_EXPORT FlexibleBody : public DynamicColoredBody {
     SoIndexedShape *getIndexedShape() const { return indexedShape; }
 
   protected:
-    // Appends shape to the body's separator with coordIndex and materialIndex both set to the
-    // runs of indices that name existing vertices (a Warn line when some are dropped).
+    // Appends shape to the body's separator; coordIndex and materialIndex are both set to the
+    // runs of indices that name existing vertices (a Warn line when some are dropped) once a
+    // row has given the vertices.
     void addIndexedShape(SoIndexedShape *shape, const std::vector<int> &indices);
 
     std::shared_ptr<Glimra::FlexibleBody> flexibleBody;

@@ -194,6 +194,9 @@ double IvScreenAnnotation::update() {
     for (SoCoordinate3 *coord : pathCoords)
       if (coord->point.getNum() < frame + 1)
         coord->point.setNum(frame + 1);
+    // The frames between reach the scene's own connections but not the view: the overlay
+    // notifies its parents once, at the end.
+    const SbBool notify = annotationSep->enableNotify(false);
     for (int k = pathMaxFrameRead + 1; k <= frame; ++k) {
       setColumns(ivScreenAnnotation->getRow(k));
       for (std::size_t i = 0; i < pathOrigins.size(); ++i) {
@@ -205,6 +208,8 @@ double IvScreenAnnotation::update() {
         pathCoords[i]->point.set1Value(k, translation);
       }
     }
+    annotationSep->enableNotify(notify);
+    annotationSep->touch();
   }
   for (SoLineSet *line : pathLines)
     line->numVertices.setValue(frame + 1);

@@ -120,10 +120,14 @@ void BM_FlexibleFaceSetFrame(benchmark::State &state) {
   GlimraGUI::MainWindow &w = glimra_bench::window();
   w.viewer3D->setAutoRedraw(false);
   SoSensorManager *sensors = SoDB::getSensorManager();
+  long bodyAllocations = 0, frames = 0;
   flexFrames(state, [&](int frame) {
-    w.frameField->setValue(unsigned(frame));
+    bodyAllocations += jorvak_test::allocationsOf([&] { w.frameField->setValue(unsigned(frame)); });
+    ++frames;
     sensors->processDelayQueue(false);
   });
+  // Those of the body's update alone (the row read); the rest is the window's frame display.
+  state.counters["body_allocs/frame"] = double(bodyAllocations) / double(frames);
   w.viewer3D->setAutoRedraw(true);
   glimra_bench::unloadAll();
 }
@@ -304,7 +308,7 @@ void BM_PlainExtrusionsFrameTime(benchmark::State &state) {
     renderedFrames(state, [&](int frame) {
       for (int i = 0; i < springs; ++i) {
         const double *row = rows[frame * springs + i].data();
-        const SbVec3f from(float(row[1]), float(row[2]), float(row[3]));
+        const SbVec3f from{float(row[1]), float(row[2]), float(row[3])};
         const SbVec3f v = SbVec3f(float(row[4]), float(row[5]), float(row[6])) - from;
         Spring &s = nodes[i];
         s.translation->translation.setValue(from);

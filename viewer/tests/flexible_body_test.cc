@@ -138,6 +138,10 @@ TEST_F(FlexibleTest, IndicesNamingNoVertexDropTheirRun) {
   faces->setIndices(indices);
   lines->setIndices(indices);
   GlimraGUI::Object *group = show(top);
+  // The indices go in with the first row (here zeros: no data set).
+  for (int i : {0, 1})
+    EXPECT_EQ(dynamic_cast<GlimraGUI::FlexibleBody *>(group->child(i))->getIndexedShape()->coordIndex.getNum(), 0);
+  setFrame(0);
   const std::vector<int> kept{0, 1, 2, -1, 2, 3, 4};
   for (int i : {0, 1}) {
     auto *body = dynamic_cast<GlimraGUI::FlexibleBody *>(group->child(i));
