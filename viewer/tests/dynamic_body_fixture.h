@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include <QTreeWidget>
+#include "testsupport/child_process.h"
 #include "testsupport/python_reference.h"
 #include "viewer/editors.h"
 #include "viewer/property_dialog.h"
@@ -86,6 +87,14 @@ inline GlimraGUI::Object *editAndExpectRebuild(GlimraGUI::MainWindow &window, Gl
 class DynamicBodyTest : public ObjectTest {
   public:
     void SetUp() override {}
+    //! ObjectTest::writePair, and the written file validated against the build's schema.
+    std::string writePair(const std::string &name,
+                          const std::function<std::function<void()>(const std::shared_ptr<Glimra::Group> &)> &build) {
+      const std::string file = ObjectTest::writePair(name, build);
+      const auto result = jorvak_test::run("xmllint", {"--noout", "--schema", GLIMRA_SCHEMA, file});
+      EXPECT_EQ(result.status, 0) << result.output;
+      return file;
+    }
     void openWindow(const std::list<std::string> &args = {}) { make(args); }
     //! A window of the screenshot arguments showing file, at frame.
     QImage screenshot(const std::string &file, unsigned frame) {
