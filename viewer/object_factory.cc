@@ -7,6 +7,26 @@
 #include <unordered_map>
 #include "matrix/atom.h"
 #include "viewer/arrow.h"
+// Deformable and dynamic bodies
+#include "viewer/coil_spring.h"
+#include "viewer/dynamic_indexed_face_set.h"
+#include "viewer/dynamic_indexed_line_set.h"
+#include "viewer/dynamic_nurbs_curve.h"
+#include "viewer/dynamic_nurbs_surface.h"
+#include "viewer/dynamic_point_set.h"
+#include "viewer/iv_screen_annotation.h"
+#include "viewer/nurbs_disk.h"
+#include "viewer/path.h"
+#include "viewer/spine_extrusion.h"
+#include "visualisation/coil_spring.h"
+#include "visualisation/dynamic_indexed_face_set.h"
+#include "visualisation/dynamic_indexed_line_set.h"
+#include "visualisation/dynamic_nurbs.h"
+#include "visualisation/dynamic_point_set.h"
+#include "visualisation/iv_screen_annotation.h"
+#include "visualisation/nurbs_disk.h"
+#include "visualisation/path.h"
+#include "visualisation/spine_extrusion.h"
 #include "viewer/compound_rigid_body.h"
 #include "viewer/group.h"
 #include "viewer/mainwindow.h"
@@ -84,6 +104,17 @@ const std::unordered_map<std::type_index, Creator> &table() {
     {typeid(Glimra::PlanarGear), &make<PlanarGear>},
     {typeid(Glimra::Rack), &make<Rack>},
     {typeid(Glimra::BevelGear), &make<BevelGear>},
+    // Deformable and dynamic bodies
+    {typeid(Glimra::CoilSpring), &make<CoilSpring>},
+    {typeid(Glimra::Path), &make<Path>},
+    {typeid(Glimra::SpineExtrusion), &make<SpineExtrusion>},
+    {typeid(Glimra::DynamicPointSet), &make<DynamicPointSet>},
+    {typeid(Glimra::DynamicIndexedLineSet), &make<DynamicIndexedLineSet>},
+    {typeid(Glimra::DynamicIndexedFaceSet), &make<DynamicIndexedFaceSet>},
+    {typeid(Glimra::DynamicNurbsCurve), &make<DynamicNurbsCurve>},
+    {typeid(Glimra::DynamicNurbsSurface), &make<DynamicNurbsSurface>},
+    {typeid(Glimra::NurbsDisk), &make<NurbsDisk>},
+    {typeid(Glimra::IvScreenAnnotation), &make<IvScreenAnnotation>},
   };
   return creators;
 }
