@@ -194,7 +194,9 @@ void RigidBody::createProperties() {
   PropertyDialog *dialog = properties;
 
   auto *moveCamera = new QAction(Utils::QIconCached("camerabody.svg"), "Move camera with this body", dialog);
-  connect(moveCamera, &QAction::triggered, this, [dialog]() {
+  // The dialog outlives rebuilds (the body does not): the action reaches the body that owns
+  // the dialog when it is triggered.
+  connect(moveCamera, &QAction::triggered, dialog, [dialog]() {
     QTreeWidgetItem *item = dynamic_cast<QTreeWidgetItem *>(dialog->getParentObject());
     // The camera follows the outermost compound, whose transformation is the one that moves.
     while (item && dynamic_cast<CompoundRigidBody *>(item->parent()))

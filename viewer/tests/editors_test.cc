@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
+#include <Inventor/engines/SoTransformVec3f.h>
 #include <Inventor/nodes/SoRotation.h>
 #include <cmath>
 #include "viewer/editors.h"
@@ -82,6 +83,20 @@ TEST_F(EditorTest, HeightEditedKeepsDialogPlaceAndSelection) {
   height->getSpinBox()->setValue(3);
   EXPECT_DOUBLE_EQ(cylinder->getHeight(), 3);
   EXPECT_EQ(dialog->getParentObject(), item(1));
+}
+
+// The context action outlives the body it was made for: after a rebuild it carries the camera
+// with the rebuilt body.
+TEST_F(EditorTest, CameraFollowsTheRebuiltBody) {
+  GlimraGUI::Object *old = item(1);
+  GlimraGUI::PropertyDialog *dialog = old->getProperties();
+  dialog->openDialogSlot();
+  editor<GlimraGUI::FloatEditor>(dialog, 7)->getSpinBox()->setValue(2.5);
+  ASSERT_NE(item(1), old);
+  QAction *follow = dialog->getContextMenu()->actions().back();
+  ASSERT_EQ(follow->text(), "Move camera with this body");
+  follow->trigger();
+  EXPECT_TRUE(window->cameraPosition->vector.isConnected());
 }
 
 TEST_F(EditorTest, TopLevelRebuildKeepsItsPosition) {
