@@ -142,7 +142,7 @@ void LinearSystemAnalyzer::execute() {
   checkAnimations();
   if (visualizeNormalModes) animateNormalModes();
   if (visualizeFrequencyResponse) animateFrequencyResponses();
-  if (!frequencyAmplitudePhaseArray.empty()) prepareSuperposedSolution();
+  if (!frequencyAmplitudePhaseArray.empty() || visualizeSuperposedSolution) prepareSuperposedSolution();
   if (visualizeSuperposedSolution) animateSuperposedSolution();
 }
 

@@ -35,13 +35,13 @@ bool LinearSystemAnalyzer::frameLoop(double t0, double length, F fill) {
   return false;
 }
 
-// Refused before the first frame: a step or a period of zero would never reach the end of
-// its loop.
+// Refused before the first frame: a step of zero, a frequency of zero or an endless span would
+// never reach the end of a frame loop.
 void LinearSystemAnalyzer::checkAnimations() {
-  const bool superposed = visualizeSuperposedSolution && !frequencyAmplitudePhaseArray.empty();
   const bool responses = visualizeFrequencyResponse && excitationFrequencies.size() > 0;
-  if (!visualizeNormalModes && !responses && !superposed) return;
+  if (!visualizeNormalModes && !responses && !visualizeSuperposedSolution) return;
   if (!(plotStepSize > 0)) fail("plotStepSize must be positive for an animation, not " + to_string(plotStepSize));
+  const auto animated = [this](double f) { return f > 0 && std::isfinite(loops / f); };
   if (visualizeNormalModes) {
     const int nm = static_cast<int>(modes.size());
     if (modeNumbers.empty())
@@ -52,17 +52,19 @@ void LinearSystemAnalyzer::checkAnimations() {
         fail("mode numbers do not match, must be within the range [1," + to_string(nm) + "]");
     }
     for (int m : modeNumbers)
-      if (normalModeScale(m - 1) > 0 && !(modes[m - 1].first > 0))
+      if (normalModeScale(m - 1) > 0 && !animated(modes[m - 1].first))
         fail("mode " + to_string(m) + " has the natural frequency " + to_string(modes[m - 1].first) +
              " Hz and cannot be animated; raise minimumNaturalFrequency above it");
   }
   if (responses)
     for (int k = 0; k < excitationFrequencies.size(); ++k) {
       const double f = excitationFrequencies(k);
-      if (frequencyRange[0] <= f && f <= frequencyRange[1] && !(f > 0))
+      if (frequencyRange[0] <= f && f <= frequencyRange[1] && !animated(f))
         fail("excitation frequency " + to_string(k + 1) + " (" + to_string(f) +
              " Hz) cannot be animated: excitationFrequencies must be positive within frequencyRange");
     }
+  if (visualizeSuperposedSolution && !std::isfinite(timeSpan))
+    fail("timeSpan of the superposed solution must be finite, not " + to_string(timeSpan));
 }
 
 void LinearSystemAnalyzer::animateNormalModes() {
@@ -98,12 +100,14 @@ void LinearSystemAnalyzer::animateFrequencyResponses() {
   }
 }
 
+// The particular responses (iΩ, Z) of every row of the frequency-amplitude-phase list and
+// their sum; an empty list gives none and a zero sum.
 void LinearSystemAnalyzer::prepareSuperposedSolution() {
   Zsum <<= VecZ(n, talvix::INIT, Complex(0));
   particular.clear();
   VecZ U(nu, talvix::INIT, Complex(0)), BU(n, talvix::NONINIT);
   SqrMatZ M(n, talvix::NONINIT);
-  for (int j = 0; j < nu; ++j) {
+  for (int j = 0; j < static_cast<int>(frequencyAmplitudePhaseArray.size()); ++j) {
     const talvix::MatV &rows = frequencyAmplitudePhaseArray[j];
     for (int r = 0; r < rows.rows(); ++r) {
       const double Omega = twoPi * rows(r, 0), a = rows(r, 1), phi = rows(r, 2);
@@ -131,6 +135,7 @@ void LinearSystemAnalyzer::animateSuperposedSolution() {
   }
   frameLoop(initialTime, timeSpan, [&](double t) {
     setInputs([&](int j) {
+      if (frequencyAmplitudePhaseArray.empty()) return 0.;
       const talvix::MatV &rows = frequencyAmplitudePhaseArray[j];
       double u = 0;
       for (int r = 0; r < rows.rows(); ++r) u += rows(r, 1) * std::cos(twoPi * rows(r, 0) * t - rows(r, 2));

@@ -294,6 +294,24 @@ close(q, (Z * np.exp(1j * W * t)).real, 1e-8, "about z0 = 0")
 )py");
 }
 
+// An empty list leaves the transient alone: the free decay from the initial state, no input.
+TEST_F(LinearSystemAnalyzer, SuperposedSolutionWithoutExcitation) {
+  runModel(damped, {before(frequencies, "<ctl:initialState>[0.1;0]</ctl:initialState>"),
+                    before(tail, R"(<ctl:visualizeSuperposedSolution><ctl:frequencyAmplitudePhaseArray/>
+      <ctl:timeSpan>2</ctl:timeSpan></ctl:visualizeSuperposedSolution><ctl:plotStepSize>0.01</ctl:plotStepSize>)")});
+  check(R"py(
+from scipy.integrate import solve_ivp
+d = rows("DampedOscillator.jvkh5", "Mass")
+t, q = d[:, 0], d[:, 1]
+close(t[[0, -1]], [0, 2], 1e-9, "from 0 over the time span")
+ref = solve_ivp(lambda t, x: [x[1], (-2 * x[1] - 50 * x[0]) / 2], (0, 2.01), [0.1, 0], rtol=1e-12, atol=1e-14,
+                dense_output=True)
+close(q, ref.sol(t)[0], 1e-8, "free decay")
+close(signal("DampedOscillator.jvkh5", "u")[:, 1], 0 * t, 0, "no input")
+close(r["lti system/initial state"][:], [0.1, 0], 0, "the initial state as read")
+)py");
+}
+
 // Sources of sizes 2 and 1: lines 0, 1 for the first, 0 for the second.
 TEST_F(LinearSystemAnalyzer, TableOfSeveralSources) {
   runModel(damped, {{R"(<ctl:ExternSignalSource name="u">)",
@@ -399,6 +417,10 @@ const Failure failures[] = {
   {"excitation frequency of zero", "damped",
    {{"[0.5;1;2]", "[0;1]"}, {tail, "<ctl:visualizeFrequencyResponse/>" + tail}},
    "(LinearSystemAnalyzer::execute): excitation frequency 1 (0.000000 Hz) cannot be animated", inAnalyzer},
+  {"endless time span", "damped",
+   {before(tail, "<ctl:visualizeSuperposedSolution><ctl:frequencyAmplitudePhaseArray/><ctl:timeSpan>inf</"
+                 "ctl:timeSpan></ctl:visualizeSuperposedSolution>")},
+   "(LinearSystemAnalyzer::execute): timeSpan of the superposed solution must be finite, not inf", inAnalyzer},
   {"mode of zero frequency", "undamped",
    {{"39.47841760435743", "0"},
     before("<ctl:maximumNaturalFrequency>", "<ctl:minimumNaturalFrequency>0</ctl:minimumNaturalFrequency>"),
