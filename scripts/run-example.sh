@@ -22,7 +22,7 @@ run() {
   rm -rf "$run" && mkdir -p "$run"
   (cd "$run" && "$root/bin/$2" "$3" > run.log 2>&1) || { cat "$run/run.log"; exit 1; }
   grep "Integration CPU times" "$run/run.log" || true
-  for f in "$run"/*.jvkh5 "$run"/*.glmrx "$run"/*.glmrh5; do
+  for f in "$run"/*.jvkh5 "$run"/*.glmrx "$run"/*.glmrh5 "$run"/linear_system_analysis.h5; do
     [ -e "$f" ] && results+=("$f")
   done
   return 0
