@@ -58,7 +58,13 @@ void TyreModelSensor::init(InitStage stage, const Jorvak::InitConfigSet &config)
 int TyreModelSensor::getSignalSize() const { return contact->getTyreModel()->getDataSize(); }
 
 void TyreModelSensor::updateSignal() {
-  s <<= contact->getTyreModel()->getData();
+  const Jorvak::TyreModel *model = contact->getTyreModel();
+  talvix::VecV data = model->getData();
+  // The plot columns and the readers of this signal are sized by getDataSize.
+  if (data.size() != model->getDataSize())
+    throwError("(TyreModelSensor::updateSignal): the tyre model of " + contact->getPath() + " returned " +
+               to_string(data.size()) + " values, its data size is " + to_string(model->getDataSize()));
+  s <<= std::move(data);
   upds = false;
 }
 

@@ -322,17 +322,18 @@ TEST(ControlTransferSystems, EvaluationsThatCopyAllocateNothing) {
   EXPECT_EQ(sink->getSignal()(0), 1.0) << "the control is not below 0: the first input, u(1)";
 }
 
-// The tyre model sensor passes the model's data on; a contact frame number other than 1 or
-// 2 is refused at reading.
+// The tyre model sensor passes the model's data on, and refuses data of another size than the
+// model declares; a contact frame number other than 1 or 2 is refused at reading.
 TEST(ControlSensors, TyreSensors) {
   class Model : public Jorvak::TyreModel {
    public:
     int getDataSize() const override { return 8; }
     VecV getData() const override {
-      VecV d(8);
-      for (int i = 0; i < 8; ++i) d(i) = i + getTime();
+      VecV d(returned);
+      for (int i = 0; i < returned; ++i) d(i) = i + getTime();
       return d;
     }
+    int returned{8};
     bool motorcycleKinematics() const override { return false; }
     VecV getContourParameters() const override { return VecV(); }
     double evalFreeRadius() override { return 0.3; }
@@ -350,6 +351,12 @@ TEST(ControlSensors, TyreSensors) {
   const VecV &v = sensor->evalSignal();
   ASSERT_EQ(v.size(), 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(v(i), i + 0.5);
+  model->returned = 9;
+  s.sys->resetUpToDate();
+  EXPECT_NE(errorOf([&] { sensor->evalSignal(); })
+              .find("(TyreModelSensor::updateSignal): the tyre model of " + contact.getPath() +
+                    " returned 9 values, its data size is 8"),
+            std::string::npos);
 
   const std::string ns = Plexary::jorvakControlURI;
   for (const char *number : {"0", "3"}) {
