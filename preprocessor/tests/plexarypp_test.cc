@@ -397,7 +397,9 @@ ns = "{urn:oasis:names:tc:entity:xmlns:xml:catalog}"
 root = ET.parse("c.xml").getroot()
 assert root.tag == ns + "catalog", root.tag
 uris = root.findall(ns + "uri")
-assert len(uris) == 4, len(uris)
+# The four core vocabularies and the flexible-body module's (installed in share/jorvakmodules).
+assert len(uris) == 5, len(uris)
+assert any(u.get("name").endswith("/JorvakFlexibleBody") for u in uris), [u.get("name") for u in uris]
 for u in uris:
     assert os.path.isabs(u.get("uri")), u.get("uri")
     assert ET.parse(u.get("uri")).getroot().get("targetNamespace") == u.get("name"), u.get("name")

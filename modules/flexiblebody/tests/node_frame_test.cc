@@ -1,0 +1,162 @@
+// Node numbering of a node-based body and the node frames on it: the node map, the lookup
+// of node numbers (unknown numbers refused, naming the frame), one node update per state for
+// any number of frames, repeated acceleration copies, the Jacobians of one set, and the
+// base's "Not implemented." updates.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/flexiblebody/node_frame.h"
+#include "modules/flexiblebody/tests/test_bodies.h"
+#include "testsupport/error_text.h"
+#include "testsupport/kernel_temp_dir_test.h"
+#include "testsupport/kernel_test_objects.h"
+
+using flexiblebody_test::ChainBody;
+using JorvakFlexibleBody::NodeFrame;
+using jorvak_test::errorOf;
+
+namespace {
+
+class NodeFrameTest : public jorvak_test::KernelTempDirTest {
+ protected:
+  // A system with a three-node chain body (numbers as given, empty: 1, 2, 3) and a node
+  // frame "P" on `node`.
+  void build(const std::vector<int> &numbers, int node) {
+    sys = std::make_unique<jorvak_test::EventSystem>("S");
+    body = new ChainBody("B", 3, 1, 1);
+    body->setNodeNumbers(numbers);
+    frame = new NodeFrame("P", node);
+    body->addFrame(frame);
+    sys->addObject(body);
+  }
+  void setState(const std::vector<double> &z) {
+    for (size_t i = 0; i < z.size(); ++i) sys->getState()(static_cast<int>(i)) = z[i];
+    sys->resetUpToDate();
+  }
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+  ChainBody *body{nullptr};
+  NodeFrame *frame{nullptr};
+};
+
+TEST_F(NodeFrameTest, NodeNumbersMapToIndices) {
+  struct Case {
+    std::vector<int> numbers;
+    int node, index;
+    std::vector<int> map;
+  };
+  const std::vector<Case> cases = {
+      {{}, 1, 0, {-1, 0, 1, 2}},
+      {{}, 3, 2, {-1, 0, 1, 2}},
+      {{10, 4, 7}, 4, 1, {-1, -1, -1, -1, 1, -1, -1, 2, -1, -1, 0}},
+      {{10, 4, 7}, 10, 0, {-1, -1, -1, -1, 1, -1, -1, 2, -1, -1, 0}},
+  };
+  for (const Case &c : cases) {
+    build(c.numbers, c.node);
+    sys->initialize();
+    EXPECT_EQ(frame->getNode(), c.index) << "node " << c.node;
+    EXPECT_EQ(body->map(), c.map) << "node " << c.node;
+    EXPECT_EQ(body->getNodeNumbers().size(), 3u);
+  }
+}
+
+TEST_F(NodeFrameTest, UnknownNodeNumbersAreRefusedNamingTheFrame) {
+  struct Case {
+    std::vector<int> numbers;
+    int node;
+  };
+  for (const Case &c : std::vector<Case>{{{10, 4, 7}, 5}, {{10, 4, 7}, 11}, {{}, 0}, {{}, 4}, {{}, -1}}) {
+    build(c.numbers, c.node);
+    const std::string text = errorOf([&] { sys->initialize(); });
+    EXPECT_NE(text.find("Node number " + std::to_string(c.node) + " is not a node of this body"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Frame[P]"), std::string::npos) << text;
+  }
+}
+
+TEST_F(NodeFrameTest, BodyListsAsManyNumbersAsNodes) {
+  build({1, 2}, 1);
+  EXPECT_NE(errorOf([&] { sys->initialize(); }).find("lists 2 node numbers but has 3 nodes"), std::string::npos);
+}
+
+TEST_F(NodeFrameTest, FramesCopyTheirNodeComputedOncePerState) {
+  build({}, 2);
+  auto *second = new NodeFrame("Q", 2);
+  body->addFrame(second);
+  sys->initialize();
+  for (double q : {0.25, -1.0}) {
+    setState({0, q, 0, 0, 3, 0});
+    const int before = body->positionUpdates;
+    EXPECT_EQ(frame->evalPosition()(0), 1 + q);
+    EXPECT_EQ(second->evalPosition()(0), 1 + q);
+    EXPECT_EQ(frame->evalOrientation()(2, 2), 1);
+    EXPECT_EQ(body->positionUpdates - before, 1);
+    EXPECT_EQ(frame->evalVelocity()(0), 3);
+    const int acc = body->accelerationUpdates;
+    const double a = frame->evalAcceleration()(0);
+    EXPECT_EQ(frame->evalAcceleration()(0), a);
+    EXPECT_EQ(second->evalAcceleration()(0), a);
+    EXPECT_EQ(body->accelerationUpdates - acc, 1);
+    EXPECT_TRUE(frame->getUpdateAccelerations());
+    EXPECT_NEAR(a, -(1 * q) / 1, 1e-15);
+  }
+}
+
+TEST_F(NodeFrameTest, JacobiansOfOneSetLeaveTheOther) {
+  build({}, 3);
+  sys->initialize();
+  setState({0, 0, 0, 0, 0, 0});
+  const auto &J1 = frame->evalJacobianOfTranslation(1);
+  ASSERT_EQ(J1.cols(), body->gethSize(1));
+  EXPECT_FALSE(frame->getUpdateJacobians(1));
+  EXPECT_TRUE(frame->getUpdateJacobians(0));
+  const auto &J0 = frame->evalJacobianOfTranslation(0);
+  ASSERT_EQ(J0.cols(), 3);
+  EXPECT_EQ(J0(0, 2), 1);
+  EXPECT_EQ(J0(0, 0), 0);
+  EXPECT_NE(errorOf([&] { frame->evalJacobianOfTranslation(2); }).find("no Jacobians of the velocity set 2"),
+            std::string::npos);
+}
+
+// A body that serves no node updates: the frame's first evaluation names the update.
+class PlainNodeBody : public JorvakFlexibleBody::NodeBasedBody {
+ public:
+  PlainNodeBody() : NodeBasedBody("N") {}
+  void calcSize() override {
+    numberOfNodes = 2;
+    updSize = false;
+  }
+};
+
+TEST_F(NodeFrameTest, UpdatesOfTheBaseAreNotImplemented) {
+  sys = std::make_unique<jorvak_test::EventSystem>("S");
+  auto *plain = new PlainNodeBody;
+  auto *p = new NodeFrame("P", 2);
+  plain->addFrame(p);
+  sys->addObject(plain);
+  sys->initialize();
+  EXPECT_EQ(p->getNode(), 1);
+  EXPECT_EQ(errorOf([&] { p->evalPosition(); }), "(NodeBasedBody::updatePositions): Not implemented.");
+  EXPECT_EQ(errorOf([&] { p->evalVelocity(); }), "(NodeBasedBody::updateVelocities): Not implemented.");
+  EXPECT_EQ(errorOf([&] { p->evalAcceleration(); }), "(NodeBasedBody::updateAccelerations): Not implemented.");
+  EXPECT_EQ(errorOf([&] { p->evalJacobianOfRotation(0); }), "(NodeBasedBody::updateJacobians): Not implemented.");
+  EXPECT_EQ(errorOf([&] { p->evalGyroscopicAccelerationOfRotation(); }),
+            "(NodeBasedBody::updateGyroscopicAccelerations): Not implemented.");
+  EXPECT_EQ(errorOf([&] { plain->evalNodalStress(0); }), "(NodeBasedBody::updateStresses): Not implemented.");
+}
+
+TEST_F(NodeFrameTest, NodeNumberIsReadFromItsElement) {
+  const std::string ns = Plexary::jorvakFlexibleBodyURI;
+  NodeFrame f;
+  EXPECT_EQ(f.getNode(), 1);
+  f.initializeUsingXML(parse("<NodeFrame xmlns='" + ns + "' name='P'><nodeNumber>7</nodeNumber></NodeFrame>"));
+  EXPECT_EQ(f.getNode(), 7);
+  NodeFrame g;
+  EXPECT_NE(errorOf([&] { g.initializeUsingXML(parse("<NodeFrame xmlns='" + ns + "' name='P'/>", "b.xml")); })
+                .find("'nodeNumber' is missing"),
+            std::string::npos);
+}
+
+} // namespace
