@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/flexiblebody/interface_node_frame.h"
 #include "modules/flexiblebody/node_frame.h"
 #include "modules/flexiblebody/tests/test_bodies.h"
 #include "testsupport/error_text.h"
@@ -91,7 +92,7 @@ TEST_F(NodeFrameTest, FramesCopyTheirNodeComputedOncePerState) {
     const int before = body->positionUpdates;
     EXPECT_EQ(frame->evalPosition()(0), 1 + q);
     EXPECT_EQ(second->evalPosition()(0), 1 + q);
-    EXPECT_EQ(frame->evalOrientation()(2, 2), 1);
+    EXPECT_NEAR(frame->evalOrientation()(0, 1), -std::sin(0.1), 1e-15);
     EXPECT_EQ(body->positionUpdates - before, 1);
     EXPECT_EQ(frame->evalVelocity()(0), 3);
     const int acc = body->accelerationUpdates;
@@ -156,6 +157,88 @@ TEST_F(NodeFrameTest, NodeNumberIsReadFromItsElement) {
   NodeFrame g;
   EXPECT_NE(errorOf([&] { g.initializeUsingXML(parse("<NodeFrame xmlns='" + ns + "' name='P'/>", "b.xml")); })
                 .find("'nodeNumber' is missing"),
+            std::string::npos);
+}
+
+// Interface node frames on the chain body's nodes (positions (i + q(i), 0, 0), node i
+// turned by 0.1·i about z, angular velocity (0, 0, i)).
+class InterfaceNodeFrameTest : public NodeFrameTest {
+ protected:
+  JorvakFlexibleBody::InterfaceNodeFrame *addInterface(const std::vector<int> &numbers, const std::vector<double> &w) {
+    auto *f = new JorvakFlexibleBody::InterfaceNodeFrame("I" + std::to_string(++count));
+    f->setNodeNumbers(numbers);
+    f->setWeightingFactors(w);
+    body->addFrame(f);
+    return f;
+  }
+  int count{0};
+};
+
+TEST_F(InterfaceNodeFrameTest, WeightedMeansAndTheFirstNodesOrientation) {
+  build({}, 1);
+  auto *quarter = addInterface({1, 3}, {1, 3}), *same = addInterface({1, 3}, {2, 6});
+  auto *mean = addInterface({2, 3}, {}), *single = addInterface({2}, {5}), *reversed = addInterface({3, 1}, {3, 1});
+  sys->initialize();
+  setState({0.5, 0.25, -1, 1, 2, 3});
+  const double r1 = 0 + 0.5, r3 = 2 - 1;
+  EXPECT_NEAR(quarter->evalPosition()(0), (r1 + 3 * r3) / 4, 1e-15);
+  EXPECT_NEAR(same->evalPosition()(0), (r1 + 3 * r3) / 4, 1e-15);
+  EXPECT_NEAR(reversed->evalPosition()(0), (r1 + 3 * r3) / 4, 1e-15);
+  EXPECT_NEAR(mean->evalPosition()(0), (1.25 + 1) / 2, 1e-15);
+  EXPECT_NEAR(single->evalPosition()(0), 1.25, 1e-15);
+  EXPECT_NEAR(quarter->evalOrientation()(1, 0), 0, 1e-15);
+  EXPECT_NEAR(reversed->evalOrientation()(1, 0), std::sin(0.2), 1e-15);
+  EXPECT_NEAR(quarter->evalVelocity()(0), (1 + 3 * 3) / 4.0, 1e-15);
+  EXPECT_NEAR(quarter->evalAngularVelocity()(2), (0 + 3 * 2) / 4.0, 1e-15);
+  const auto &J = quarter->evalJacobianOfTranslation(0);
+  EXPECT_NEAR(J(0, 0), 0.25, 1e-15);
+  EXPECT_NEAR(J(0, 2), 0.75, 1e-15);
+  EXPECT_EQ(J(0, 1), 0);
+  const int acc = body->accelerationUpdates;
+  const double a = quarter->evalAcceleration()(0);
+  EXPECT_EQ(quarter->evalAcceleration()(0), a);
+  EXPECT_EQ(body->accelerationUpdates - acc, 2);
+}
+
+TEST_F(InterfaceNodeFrameTest, BadNodesAndWeightsAreRefusedNamingTheFrame) {
+  struct Case {
+    std::vector<int> numbers;
+    std::vector<double> weights;
+    const char *message;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, "needs at least one node number"},
+      {{1, 4}, {}, "Node number 4 is not a node of this body"},
+      {{1, 2}, {1, 2, 3}, "has 2 node numbers but 3 weighting factors"},
+      {{1, 2}, {1, -1}, "sum to 0.000000; a non-zero finite sum is needed"},
+  };
+  for (const Case &c : cases) {
+    build({}, 1);
+    count = 0;
+    addInterface(c.numbers, c.weights);
+    std::string text;
+    try {
+      sys->initialize();
+    } catch (const std::exception &e) {
+      text = e.what();
+    }
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    EXPECT_NE(text.find("Frame[I1]"), std::string::npos) << text;
+  }
+}
+
+TEST_F(InterfaceNodeFrameTest, NodeNumbersAndWeightsAreReadFromItsElement) {
+  const std::string ns = Plexary::jorvakFlexibleBodyURI;
+  JorvakFlexibleBody::InterfaceNodeFrame f;
+  f.initializeUsingXML(parse("<InterfaceNodeFrame xmlns='" + ns + "' name='I'><nodeNumbers>[3;1]</nodeNumbers>"
+                             "<weightingFactors>[1;2]</weightingFactors></InterfaceNodeFrame>"));
+  EXPECT_EQ(f.getNodes(), (std::vector<int>{3, 1}));
+  JorvakFlexibleBody::InterfaceNodeFrame g;
+  EXPECT_NE(errorOf([&] {
+              g.initializeUsingXML(parse("<InterfaceNodeFrame xmlns='" + ns + "' name='I'><nodeNumbers>[1.5]</nodeNumbers>"
+                                         "</InterfaceNodeFrame>",
+                                         "b.xml"));
+            }).find("Node numbers are integers; entry 1 is not."),
             std::string::npos);
 }
 

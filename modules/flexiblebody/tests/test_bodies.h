@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/utils/rotation.h"
 #include "matrix/matrices.h"
 #include "modules/flexiblebody/flexible_body.h"
 
@@ -48,7 +49,8 @@ class SpringMassElement : public JorvakFlexibleBody::DiscretizationInterface {
 };
 
 // n spring–mass elements side by side: element i has the coordinate q(i) and the node i at
-// (i + q(i), 0, 0) with the axes of the world, moving along x. Counts its node updates.
+// (i + q(i), 0, 0), turned about z by 0.1·i, moving along x with velocity u(i) and angular
+// velocity (0, 0, i). Counts its node updates.
 class ChainBody : public JorvakFlexibleBody::FlexibleBody {
  public:
   ChainBody(const std::string &name, int n_, double m, double k, double c = 0) : FlexibleBody(name), n(n_) {
@@ -85,13 +87,14 @@ class ChainBody : public JorvakFlexibleBody::FlexibleBody {
     nodalPositions[i](0) = i + q(i);
     nodalDisplacements[i] = talvix::Vec3();
     nodalDisplacements[i](0) = q(i);
-    nodalOrientations[i] = talvix::SqrMat3(talvix::EYE);
+    nodalOrientations[i] = Jorvak::BasicRotAKIz(-0.1 * i);  // AKI is the transpose of the turn
     updNodalPos[i] = false;
   }
   void updateVelocities(int i) override {
     nodalVelocities[i] = talvix::Vec3();
     nodalVelocities[i](0) = u(i);
     nodalAngularVelocities[i] = talvix::Vec3();
+    nodalAngularVelocities[i](2) = i;
     updNodalVel[i] = false;
   }
   void updateAccelerations(int i) override {
