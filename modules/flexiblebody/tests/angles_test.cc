@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modules/flexiblebody/angles.h"
+#include "modules/flexiblebody/tests/vectors.h"
 #include "testsupport/python_reference.h"
 #include "testsupport/test_seed.h"
 
@@ -23,17 +24,13 @@ using JorvakFlexibleBody::RevCardan;
 using talvix::SqrMat3;
 using talvix::Vec3;
 
+using flexiblebody_test::cross;
+using flexiblebody_test::vec;
+
 namespace {
 
 const double h = 1e-7;
 
-Vec3 vec(double a, double b, double c) {
-  Vec3 v;
-  v(0) = a;
-  v(1) = b;
-  v(2) = c;
-  return v;
-}
 
 bool same(const Vec3 &a, const Vec3 &b) { return a(0) == b(0) && a(1) == b(1) && a(2) == b(2); }
 bool same(const SqrMat3 &a, const SqrMat3 &b) {
