@@ -13,7 +13,10 @@
 #include "modules/flexiblebody/floating_relative_flexible_contour_frame.h"
 #include "modules/flexiblebody/tests/vectors.h"
 #include "testsupport/error_text.h"
+#include "visualisation/object_factory.h"
+#include "visualisation/spine_extrusion.h"
 #include "testsupport/kernel_temp_dir_test.h"
+#include "testsupport/kernel_test_objects.h"
 
 using namespace JorvakFlexibleBody;
 using jorvak_test::errorOf;
@@ -47,8 +50,20 @@ class ParabolaBeam : public FlexibleBody1s {
     ++accelerationUpdates;
     frame->setAcceleration(vec(0, 2 * a, 0));
   }
+  // Draws as a swept contour of n spine points, recording the parameters sampled.
+  void drawWith(int n) {
+    auto spine = Glimra::ObjectFactory::create<Glimra::SpineExtrusion>();
+    spine->setNumberOfSpinePoints(n);
+    glimraBody = spine;
+    setPlotFeature(Jorvak::glimra, true);
+  }
+  Vec3 getPosition(double s) override {
+    sampled.push_back(s);
+    return FlexibleBody1s::getPosition(s);
+  }
   double a{0};
   int positionUpdates{0}, accelerationUpdates{0};
+  std::vector<double> sampled;
 };
 
 TEST(Frame1s, AsksItsBeamOncePerStateAndAccelerationsEveryTime) {
@@ -80,6 +95,25 @@ TEST(FlexibleBody1s, EvaluatesAnyParameterAfresh) {
   EXPECT_EQ(beam.getOrientation(1)(0, 0), 1);
   EXPECT_EQ(beam.getAngles(1.0)(0), 0);
   EXPECT_EQ(beam.positionUpdates, 3);
+}
+
+// L = 2, 5 spine points: an open beam from 0 to L, a closed ring one spacing beyond L.
+// The series exists only in a file: without one the row is refused by the drawing.
+TEST(FlexibleBody1s, SweptContourSamplesTheSpinePoints) {
+  struct Case {
+    bool open;
+    std::vector<double> s;
+  };
+  for (const Case &c : {Case{true, {0, 0.5, 1, 1.5, 2}}, Case{false, {0, 2.0 / 3, 4.0 / 3, 2, 8.0 / 3}}}) {
+    ParabolaBeam beam(c.open);
+    jorvak_test::EventSystem sys("S");  // the time of the row
+    beam.setDynamicSystemSolver(&sys);
+    beam.setLength(2);
+    beam.drawWith(5);
+    EXPECT_EQ(errorOf([&] { beam.plot(); }), "can not append data to an environment object");
+    ASSERT_EQ(beam.sampled.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(beam.sampled[i], c.s[i], 1e-15) << c.open;
+  }
 }
 
 TEST(FlexibleBody2s, PlateFramesReachThePlate) {
