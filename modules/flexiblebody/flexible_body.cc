@@ -1,6 +1,8 @@
 #include "modules/flexiblebody/flexible_body.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <sstream>
 
 #include "kernel/core/dynamic_system.h"
@@ -57,9 +59,11 @@ void FlexibleBody::updateh(int j) {
     const talvix::SymMat &MM = evalM();
     const int off = hSize[j] - uSize[0];
     const int mOff = hSize[0] - uSize[0];
+    // In band form the entries outside the band are zero by declaration and not read.
+    const int p = bandForm() ? halfBandwidth : uSize[0];
     for (int i = 0; i < uSize[0]; ++i) {
       double Mu = 0;
-      for (int k = 0; k < uSize[0]; ++k) Mu += MM.e(mOff + i, mOff + k) * u.e(k);
+      for (int k = std::max(0, i - p); k < std::min(uSize[0], i + p + 1); ++k) Mu += MM.e(mOff + i, mOff + k) * u.e(k);
       h[j].e(off + i) -= massProportionalDamping * Mu;
     }
   }
@@ -105,6 +109,60 @@ void FlexibleBody::updatedhdz() {
 
 void FlexibleBody::updateqd() {
   for (int i = 0; i < qd.size(); ++i) qd.e(i) = u.e(i);
+}
+
+void FlexibleBody::updateLLM() {
+  if (!bandForm()) return NodeBasedBody::updateLLM();
+  const talvix::SymMat &MM = evalM();
+  const int n = uSize[0], p = halfBandwidth;
+  for (int j = 0; j < n; ++j) {
+    double d = MM.ej(j, j);
+    for (int k = std::max(0, j - p); k < j; ++k) d -= LLM.ej(j, k) * LLM.ej(j, k);
+    if (!(d > 0)) {
+      const std::runtime_error cause("Exception in facLL: dpotrf exited with info=" + to_string(j + 1));
+      throwMassMatrixNotPositiveDefinite(cause);
+    }
+    const double Ljj = std::sqrt(d);
+    LLM.ej(j, j) = Ljj;
+    for (int i = j + 1; i <= std::min(n - 1, j + p); ++i) {
+      double v = MM.ej(i, j);
+      for (int k = std::max(0, i - p); k < j; ++k) v -= LLM.ej(i, k) * LLM.ej(j, k);
+      LLM.ej(i, j) = v / Ljj;
+    }
+  }
+}
+
+void FlexibleBody::solveBand(Vec &x) const {
+  const int n = uSize[0], p = halfBandwidth;
+  for (int i = 0; i < n; ++i) {
+    double v = x.e(i);
+    for (int k = std::max(0, i - p); k < i; ++k) v -= LLM.ej(i, k) * x.e(k);
+    x.e(i) = v / LLM.ej(i, i);
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    double v = x.e(i);
+    for (int k = i + 1; k <= std::min(n - 1, i + p); ++k) v -= LLM.ej(k, i) * x.e(k);
+    x.e(i) = v / LLM.ej(i, i);
+  }
+}
+
+void FlexibleBody::updateud() {
+  if (!bandForm()) return NodeBasedBody::updateud();
+  const Vec &hh = evalh(0);
+  const Vec &rr = evalr(0);
+  for (int i = 0; i < uSize[0]; ++i) ud.e(i) = hh.e(i) + rr.e(i);
+  evalLLM();
+  solveBand(ud);
+}
+
+void FlexibleBody::updatedu() {
+  if (!bandForm()) return NodeBasedBody::updatedu();
+  const double dt = getStepSize();
+  const Vec &hh = evalh(0);
+  const Vec &rrdt = evalrdt();
+  for (int i = 0; i < uSize[0]; ++i) du.e(i) = hh.e(i) * dt + rrdt.e(i);
+  evalLLM();
+  solveBand(du);
 }
 
 void FlexibleBody::setFrameOfReference(Jorvak::Frame *frame) {

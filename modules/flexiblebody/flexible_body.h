@@ -36,6 +36,14 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody : public NodeBasedBody {
   // dhdq and dhdu of the body's block, cleared and assembled; h is left as it stands.
   void updatedhdz() override;
   void updateqd() override;
+  // With a half-bandwidth declared (and the body in no graph): the factor, ud and du in band
+  // form, O(n·p²); the factor is zero outside the band, so dense solves with it stay valid.
+  void updateLLM() override;
+  void updateud() override;
+  void updatedu() override;
+  int getMassMatrixHalfBandwidth() const override { return bandForm() ? halfBandwidth : -1; }
+  // The mass matrix is zero outside its lower band of half-bandwidth p (-1: full).
+  void setHalfBandwidth(int p) { halfBandwidth = p; }
   // Only frames of a group or of the system (stationary frames) are accepted.
   void setFrameOfReference(Jorvak::Frame *frame) override;
 
@@ -73,6 +81,11 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody : public NodeBasedBody {
   std::vector<talvix::Vec> uElement;
   double massProportionalDamping{0};
   bool updElements{true};
+  int halfBandwidth{-1};
+
+  bool bandForm() const { return halfBandwidth >= 0 && hSize[0] == uSize[0]; }
+  // x ← (L·Lᵀ)⁻¹·x with the band factor in LLM.
+  void solveBand(talvix::Vec &x) const;
 
   void buildElementsIfNeeded() {
     if (updElements) BuildElements();

@@ -128,6 +128,20 @@ class ChainBody : public JorvakFlexibleBody::FlexibleBody {
   int builds{0}, positionUpdates{0}, accelerationUpdates{0};
 };
 
+// A chain body whose neighbours are coupled by the mass-matrix entry c: a tridiagonal
+// mass matrix (half-bandwidth 1).
+class CoupledChainBody : public ChainBody {
+ public:
+  CoupledChainBody(const std::string &name, int n_, double m, double k, double c_) : ChainBody(name, n_, m, k), c(c_) {}
+  void updateM() override {
+    ChainBody::updateM();
+    const int off = M.size() - n;
+    for (int i = 1; i < n; ++i) M(off + i, off + i - 1) += c;
+  }
+  const talvix::SymMat &factor() const { return LLM; }
+  double c;
+};
+
 } // namespace flexiblebody_test
 
 #endif
