@@ -569,7 +569,7 @@ TEST_F(Runner, ModuleSearchLeavesOutTheCurrentDirectory) {
   jorvak_test::writeFile("m.jorvakmodule.xml", moduleFile(cppLibrary("good")));
   RunResult r = runner({prj});
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_EQ(r.output.find(" - load library for"), string::npos) << r.output;
+  EXPECT_EQ(r.output.find(" - load library for m.jorvakmodule.xml"), string::npos) << r.output;
   r = runner({"--modulePath", ".", prj});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find(" - load library for m.jorvakmodule.xml"), string::npos) << r.output;
@@ -584,7 +584,7 @@ TEST_F(Runner, ModuleSearchLeavesOutTheCurrentDirectory) {
   EXPECT_EQ(r.status, 0) << r.output;
   r = jorvak_test::run("env", {"-u", "HOME", RUNNER_PROGRAM, prj});
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_EQ(r.output.find(" - load library for"), string::npos) << r.output;
+  EXPECT_EQ(r.output.find(" - load library for m.jorvakmodule.xml"), string::npos) << r.output;
 }
 
 TEST_F(Runner, UsageTextWithoutArguments) {

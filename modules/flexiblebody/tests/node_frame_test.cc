@@ -11,6 +11,7 @@
 #include "modules/flexiblebody/interface_node_frame.h"
 #include "modules/flexiblebody/node_frame.h"
 #include "modules/flexiblebody/tests/test_bodies.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -198,6 +199,39 @@ TEST_F(InterfaceNodeFrameTest, WeightedMeansAndTheFirstNodesOrientation) {
   const double a = quarter->evalAcceleration()(0);
   EXPECT_EQ(quarter->evalAcceleration()(0), a);
   EXPECT_EQ(body->accelerationUpdates - acc, 2);
+}
+
+// A state derivative of a body of 100 elements and evaluations of both frame kinds, after
+// a first evaluation, allocate nothing.
+TEST_F(InterfaceNodeFrameTest, EvaluationsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  sys = std::make_unique<jorvak_test::EventSystem>("S");
+  body = new ChainBody("B", 100, 2, 8);
+  body->setMassProportionalDamping(0.5);
+  frame = new NodeFrame("P", 50);
+  body->addFrame(frame);
+  sys->addObject(body);
+  auto *group = addInterface({1, 2, 3, 100}, {1, 2, 3, 4});
+  sys->initialize();
+  std::vector<double> z(200);
+  auto evaluate = [&](double t) {
+    for (int i = 0; i < 200; ++i) sys->getState()(i) = std::sin(t + i);
+    sys->resetUpToDate();
+    sys->evalzd();
+    frame->evalPosition();
+    frame->evalVelocity();
+    frame->evalJacobianOfTranslation(0);
+    group->evalPosition();
+    group->evalVelocity();
+    group->evalAcceleration();
+    group->evalJacobianOfRotation(0);
+    group->evalGyroscopicAccelerationOfTranslation();
+  };
+  evaluate(0);
+  EXPECT_EQ(jorvak_test::allocationsOf([&] {
+              for (int k = 1; k < 5; ++k) evaluate(0.1 * k);
+            }),
+            0);
 }
 
 TEST_F(InterfaceNodeFrameTest, BadNodesAndWeightsAreRefusedNamingTheFrame) {
