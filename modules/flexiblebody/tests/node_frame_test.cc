@@ -159,6 +159,16 @@ TEST_F(NodeFrameTest, NodeNumberIsReadFromItsElement) {
   EXPECT_NE(errorOf([&] { g.initializeUsingXML(parse("<NodeFrame xmlns='" + ns + "' name='P'/>", "b.xml")); })
                 .find("'nodeNumber' is missing"),
             std::string::npos);
+  // A text that is no integer: the reader's located message, naming the file and line.
+  NodeFrame h;
+  try {
+    h.initializeUsingXML(parse("<NodeFrame xmlns='" + ns + "' name='P'>\n<nodeNumber>4x</nodeNumber></NodeFrame>", "c.xml"));
+    FAIL() << "no error";
+  } catch (const std::exception &e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("c.xml:2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("bad lexical cast"), std::string::npos) << text;
+  }
 }
 
 // Interface node frames on the chain body's nodes (positions (i + q(i), 0, 0), node i
