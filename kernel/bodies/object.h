@@ -59,6 +59,9 @@ class JORVAK_EXPORT Object : public Element {
   virtual void updateT() {}
   virtual void updateh(int j = 0) { (void)j; }
   virtual void updateM() {}
+  // The half-bandwidth p of the object's mass matrix when it is zero outside its lower band
+  // (0 <= i - j <= p): the container then clears only that band before updateM. -1: full.
+  virtual int getMassMatrixHalfBandwidth() const { return -1; }
   // Derivatives of h with respect to q, u and t, for those who can give them.
   virtual void updatedhdz();
   virtual void updateLLM();

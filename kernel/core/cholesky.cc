@@ -1,5 +1,7 @@
 #include "kernel/core/cholesky.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -33,6 +35,15 @@ void clearLowerTriangle(talvix::SymMat &A) {
   }
   for (int j = 0; j < n; ++j)
     for (int i = j; i < n; ++i) a[i + j * ld] = 0;
+}
+
+void clearLowerBand(talvix::SymMat &A, int p) {
+  const int n = A.size(), ld = A.ldim();
+  double *a = A.data();
+  for (int j = 0; j < n; ++j) {
+    const int last = std::min(n - 1, j + p);
+    for (int i = j; i <= last; ++i) a[i + j * ld] = 0;
+  }
 }
 
 namespace {

@@ -96,7 +96,11 @@ void DynamicSystem::updateh(int j) {
 void DynamicSystem::updateM() {
   for (auto *sys : dynamicsystem) sys->updateM();
   for (auto *obj : objectWithNonConstantMassMatrix) {
-    clearLowerTriangle(obj->getM());
+    const int p = obj->getMassMatrixHalfBandwidth();
+    if (p < 0)
+      clearLowerTriangle(obj->getM());
+    else
+      clearLowerBand(obj->getM(), p);
     obj->updateM();
   }
 }

@@ -397,9 +397,12 @@ ns = "{urn:oasis:names:tc:entity:xmlns:xml:catalog}"
 root = ET.parse("c.xml").getroot()
 assert root.tag == ns + "catalog", root.tag
 uris = root.findall(ns + "uri")
-# The four core vocabularies and the control module's (installed in share/jorvakmodules).
-assert len(uris) == 5, len(uris)
-assert any(u.get("name").endswith("/JorvakControl") for u in uris), [u.get("name") for u in uris]
+# The four core vocabularies and one per model module (installed in share/jorvakmodules).
+modules = ["JorvakControl", "JorvakFlexibleBody"]
+names = [u.get("name") for u in uris]
+assert len(uris) == 4 + len(modules), names
+for m in modules:
+    assert any(n.endswith("/" + m) for n in names), (m, names)
 for u in uris:
     assert os.path.isabs(u.get("uri")), u.get("uri")
     assert ET.parse(u.get("uri")).getroot().get("targetNamespace") == u.get("name"), u.get("name")

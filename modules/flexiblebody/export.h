@@ -1,0 +1,6 @@
+#ifndef JORVAK_FLEXIBLEBODY_EXPORT_H
+#define JORVAK_FLEXIBLEBODY_EXPORT_H
+
+#define JORVAK_FLEXIBLEBODY_EXPORT __attribute__((visibility("default")))
+
+#endif

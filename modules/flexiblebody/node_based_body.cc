@@ -1,0 +1,96 @@
+#include "modules/flexiblebody/node_based_body.h"
+
+#include <algorithm>
+
+#include "modules/flexiblebody/node_frame.h"
+
+using namespace std;
+
+namespace JorvakFlexibleBody {
+
+NodeBasedBody::NodeBasedBody(const string &name) : Body(name) {}
+
+NodeBasedBody::~NodeBasedBody() = default;
+
+void NodeBasedBody::addFrame(NodeBasedFrame *frame) { Body::addFrame(frame); }
+
+namespace {
+
+template <class T>
+void resizeKeeping(vector<T> &list, int n, const T &added) {
+  list.resize(n, added);
+}
+
+} // namespace
+
+void NodeBasedBody::buildNodeMap() {
+  const int n = getNumberOfNodes();
+  if (nodeNumbers.empty()) {
+    nodeNumbers.resize(n);
+    for (int i = 0; i < n; ++i) nodeNumbers[i] = i + 1;
+  }
+  if (static_cast<int>(nodeNumbers.size()) != n)
+    throwError("(NodeBasedBody::init): the body lists " + to_string(nodeNumbers.size()) + " node numbers but has " +
+               to_string(n) + " nodes.");
+  int largest = 0;
+  for (int number : nodeNumbers) {
+    if (number < 0) throwError("(NodeBasedBody::init): node number " + to_string(number) + " is negative.");
+    largest = max(largest, number);
+  }
+  nodeMap.assign(largest + 1, -1);
+  for (int i = 0; i < n; ++i) nodeMap[nodeNumbers[i]] = i;
+}
+
+void NodeBasedBody::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == preInit) {
+    buildNodeMap();
+    const int n = numberOfNodes;
+    for (auto *flags : {&updNodalPos, &updNodalVel, &updNodalAcc, &updNodalGA, &updNodalStress, &updNodalJac[0],
+                        &updNodalJac[1]})
+      resizeKeeping(*flags, n, char(1));
+    for (auto *list : {&nodalPositions, &nodalVelocities, &nodalAngularVelocities, &nodalAccelerations,
+                       &nodalAngularAccelerations, &nodalGyroscopicAccelerationsOfTranslation,
+                       &nodalGyroscopicAccelerationsOfRotation, &nodalDisplacements})
+      resizeKeeping(*list, n, talvix::Vec3());
+    resizeKeeping(nodalOrientations, n, talvix::SqrMat3());
+    resizeKeeping(nodalStresses, n, talvix::Vec6());
+  } else if (stage == unknownStage) {
+    for (int j = 0; j < 2; ++j) {
+      const talvix::Mat3xV J(hSize[j]);
+      nodalJacobiansOfTranslation[j].assign(numberOfNodes, J);
+      nodalJacobiansOfRotation[j].assign(numberOfNodes, J);
+    }
+  }
+  Body::init(stage, config);
+}
+
+void NodeBasedBody::resetUpToDate() {
+  Body::resetUpToDate();
+  for (auto *flags : {&updNodalPos, &updNodalVel, &updNodalAcc, &updNodalGA, &updNodalStress, &updNodalJac[0],
+                      &updNodalJac[1]})
+    fill(flags->begin(), flags->end(), char(1));
+}
+
+bool NodeBasedBody::hasNode(int number) const {
+  return number >= 0 && number < static_cast<int>(nodeMap.size()) && nodeMap[number] >= 0;
+}
+
+int NodeBasedBody::getNodeIndex(int number, const Jorvak::Element *who) const {
+  if (!hasNode(number)) {
+    const string asker = who ? " (asked by " + who->getPath() + ")" : string();
+    const string range = nodeMap.empty() ? string(" (the body has no nodes)") : string();
+    throwError("Node number " + to_string(number) + " is not a node of this body" + range + asker + ".");
+  }
+  return nodeMap[number];
+}
+
+void NodeBasedBody::updatePositions(int) { throwError("(NodeBasedBody::updatePositions): Not implemented."); }
+void NodeBasedBody::updateVelocities(int) { throwError("(NodeBasedBody::updateVelocities): Not implemented."); }
+void NodeBasedBody::updateAccelerations(int) { throwError("(NodeBasedBody::updateAccelerations): Not implemented."); }
+void NodeBasedBody::updateJacobians(int, int) { throwError("(NodeBasedBody::updateJacobians): Not implemented."); }
+void NodeBasedBody::updateGyroscopicAccelerations(int) {
+  throwError("(NodeBasedBody::updateGyroscopicAccelerations): Not implemented.");
+}
+void NodeBasedBody::updateStresses(int) { throwError("(NodeBasedBody::updateStresses): Not implemented."); }
+
+} // namespace JorvakFlexibleBody
