@@ -1,0 +1,58 @@
+#include "modules/electronics/inductor.h"
+
+#include <algorithm>
+
+#include "kernel/core/plot_feature.h"
+#include "modules/electronics/branch_mesh.h"
+
+using namespace talvix;
+
+namespace JorvakElectronics {
+
+ElectronicObject::ElectronicObject(const std::string &name) : Object(name) {
+  addTerminal("A");
+  addTerminal("B");
+  connectTerminal(terminal[0], terminal[1]);
+}
+
+ElectronicObject::~ElectronicObject() = default;
+
+void ElectronicObject::calcSize() {
+  nq = 0;
+  nu = 1;
+  updSize = false;
+}
+
+void ElectronicObject::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == preInit) {
+    if (branch) addDependency(branch);
+  } else if (stage == plotting && getPlotFeature(Jorvak::plotRecursive)) {
+    if (getPlotFeature(charge)) addToPlot("Charge");
+    if (getPlotFeature(current)) addToPlot("Current");
+  }
+  Object::init(stage, config);
+}
+
+void ElectronicObject::plot() {
+  if (getPlotFeature(Jorvak::plotRecursive)) {
+    if (getPlotFeature(charge)) plotVector.push_back(evalCharge());
+    if (getPlotFeature(current)) plotVector.push_back(evalCurrent());
+  }
+  Object::plot();
+}
+
+void ElectronicObject::resetUpToDate() {
+  Object::resetUpToDate();
+  updQ = updI = true;
+}
+
+Inductor::Inductor(const std::string &name) : ElectronicObject(name) {}
+
+void Inductor::updateM() {
+  const Mat &J = branch->getJ(0);
+  const int n = std::min(J.cols(), M.size());
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c <= r; ++c) M(r, c) += L * J(0, r) * J(0, c);
+}
+
+} // namespace JorvakElectronics

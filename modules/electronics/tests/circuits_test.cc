@@ -1,0 +1,274 @@
+// Circuits built in code: the analysis into meshes and branches (names, paths,
+// orientations, dependencies), the component laws at set states, the currents of an RLC
+// circuit under DOPRI5 against the closed forms, and the refused circuits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "kernel/functions/constant_function.h"
+#include "modules/electronics/branch_mesh.h"
+#include "modules/electronics/electronic_links.h"
+#include "modules/electronics/inductor.h"
+#include "testsupport/error_text.h"
+#include "testsupport/kernel_test_objects.h"
+
+using namespace JorvakElectronics;
+using talvix::VecV;
+
+namespace {
+
+ElectronicLink::Signal *constantVoltage(double U) { return new Jorvak::ConstantFunction<VecV(double)>(U); }
+
+Terminal *A(ElectronicComponent *c) { return c->getTerminal("A"); }
+Terminal *B(ElectronicComponent *c) { return c->getTerminal("B"); }
+
+// Wires the components in a chain from the first's terminal A to the last's terminal B.
+void chain(std::initializer_list<ElectronicComponent *> cs) {
+  ElectronicComponent *prev = nullptr;
+  for (auto *c : cs) {
+    if (prev) connectTerminal(B(prev), A(c));
+    prev = c;
+  }
+}
+
+struct Circuit {
+  std::unique_ptr<jorvak_test::EventSystem> sys = std::make_unique<jorvak_test::EventSystem>("S");
+  template <class T>
+  T *add(T *c) {
+    sys->addModel(c);
+    return c;
+  }
+  // The state indices of the charge and the current of the (first) mesh of c's branch (the
+  // solver renames the objects of its dependency graphs, so they are found through c).
+  static Mesh *meshOf(ElectronicComponent *c) { return c->getBranch()->getMeshes().at(0); }
+  int current(ElectronicComponent *c) { return sys->getqSize() + meshOf(c)->getuInd(0); }
+  int charge(ElectronicComponent *c) { return meshOf(c)->getqInd(); }
+};
+
+// V 10 ∥ (R 4, L 0.2) ∥ (R 2, L 0.5, C 0.01).
+struct RLC : Circuit {
+  VoltageSource *V = add(new VoltageSource("V"));
+  Resistor *R1 = add(new Resistor("R1"));
+  Inductor *L1 = add(new Inductor("L1"));
+  Resistor *R2 = add(new Resistor("R2"));
+  Inductor *L2 = add(new Inductor("L2"));
+  Capacitor *C = add(new Capacitor("C"));
+  RLC() {
+    V->setVoltageSignal(constantVoltage(10));
+    R1->setResistance(4);
+    L1->setInductance(0.2);
+    R2->setResistance(2);
+    L2->setInductance(0.5);
+    C->setCapacitance(0.01);
+    connectTerminal(B(V), A(R1));
+    chain({R1, L1});
+    connectTerminal(B(L1), A(V));
+    connectTerminal(B(V), A(R2));
+    chain({R2, L2, C});
+    connectTerminal(B(C), A(V));
+  }
+};
+
+} // namespace
+
+TEST(CircuitAnalysis, ParallelSourceResistorCapacitor) {
+  VoltageSource V("V");
+  Resistor R("R");
+  Capacitor C("C");
+  connectTerminal(B(&V), A(&R));
+  connectTerminal(B(&R), A(&V));
+  connectTerminal(B(&V), A(&C));
+  connectTerminal(B(&C), A(&V));
+  Jorvak::ModellingInterface *other = nullptr;
+  std::vector<Jorvak::ModellingInterface *> models{other, &V, &R, &C, other};
+  std::vector<Jorvak::Object *> objects;
+  std::vector<Jorvak::Link *> links;
+  V.processModellList(models, objects, links);
+  EXPECT_EQ(models.size(), 2u);
+  ASSERT_EQ(objects.size(), 5u);
+  const char *names[] = {"Mesh0", "Mesh1", "Branch0", "Branch1", "Branch2"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(objects[i]->getName(), names[i]);
+    EXPECT_EQ(objects[i]->getPath(), "[created_by_ModellingInterface_" + std::to_string(i) + "]");
+  }
+  ASSERT_EQ(links.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(links[i]->getPath(), "[created_by_ModellingInterface_" + std::to_string(i) + "]");
+  EXPECT_EQ(V.getBranch()->getName(), "Branch0");
+  EXPECT_EQ(V.getOrientation(), 1);
+  EXPECT_EQ(R.getBranch()->getName(), "Branch1");
+  EXPECT_EQ(R.getOrientation(), -1);
+  EXPECT_EQ(C.getOrientation(), -1);
+  auto *mesh0 = static_cast<Mesh *>(objects[0]);
+  auto *mesh1 = static_cast<Mesh *>(objects[1]);
+  auto *b0 = static_cast<Branch *>(objects[2]);
+  auto *b1 = static_cast<Branch *>(objects[3]);
+  ASSERT_EQ(mesh0->getBranches().size(), 2u);
+  EXPECT_EQ(mesh0->getBranches()[0], b0);
+  EXPECT_EQ(mesh0->getBranches()[1], b1);
+  EXPECT_EQ(b0->getOrientations(), (std::vector<double>{1, 1}));
+  EXPECT_EQ(b1->getOrientations(), (std::vector<double>{-1}));
+  EXPECT_EQ(b0->getDependencies(), (std::vector<Jorvak::Element *>{mesh0, mesh1}));
+  EXPECT_EQ(b1->getDependencies(), (std::vector<Jorvak::Element *>{mesh0}));
+  for (auto *o : objects) delete o;
+}
+
+TEST(Components, Terminals) {
+  Resistor R1("R1");
+  EXPECT_EQ(R1.getTerminal("A")->getConnectedTerminals(), (std::vector<Terminal *>{R1.getTerminal("B")}));
+  EXPECT_EQ(R1.getTerminal("C", false), nullptr);
+  EXPECT_EQ(jorvak_test::errorOf([&] { R1.addTerminal(""); }), "A empty object name is not allowed!");
+  // Never wired: the default branch, charge and current 0.
+  EXPECT_EQ(R1.evalCurrent(), 0);
+  EXPECT_EQ(R1.evalCharge(), 0);
+}
+
+// The laws at a set state of the RLC circuit: the mesh currents u0 (through R1) and u1
+// (through R2), the charge of the second mesh (on C).
+TEST(Components, LawsAtAState) {
+  RLC c;
+  c.sys->initialize();
+  auto z = c.sys->evalz0();
+  z(c.current(c.R1)) = 3;
+  z(c.current(c.R2)) = -0.5;
+  z(c.charge(c.R2)) = 2e-3;
+  c.sys->setState(z);
+  c.sys->resetUpToDate();
+  EXPECT_DOUBLE_EQ(c.R1->evalCurrent(), 3);
+  EXPECT_DOUBLE_EQ(c.R1->evalGeneralizedForce()(0), -12);
+  EXPECT_DOUBLE_EQ(c.C->evalCharge(), 2e-3);
+  EXPECT_DOUBLE_EQ(c.C->evalGeneralizedForce()(0), -0.2);
+  EXPECT_DOUBLE_EQ(c.V->evalGeneralizedForce()(0), 10);
+  EXPECT_EQ(jorvak_test::errorOf([&] { c.R1->updater(); }), "(ElectronicLink::updater): Not implemented!");
+}
+
+// A third mesh of the RLC circuit through the component under test and an inductor, its
+// current set: the regularized laws of diode and switch (U 10).
+TEST(Components, RegularizedDiodeAndSwitch) {
+  const struct {
+    bool diode;
+    double current, voltage;
+  } cases[] = {
+      {true, -0.5, 5000}, {true, 0, 0},     {true, 0.3, 0},     {false, 0.005, -5},
+      {false, 0.02, -10}, {false, 0.01, -10}, {false, -0.02, 10}, {false, 0, 0},
+  };
+  for (const auto &k : cases) {
+    RLC c;
+    ElectronicLink *x;
+    if (k.diode)
+      x = c.add(new Diode("X"));
+    else {
+      auto *s = c.add(new Switch("X"));
+      s->setVoltageSignal(constantVoltage(10));
+      x = s;
+    }
+    auto *l = c.add(new Inductor("L3"));
+    connectTerminal(B(c.V), A(x));
+    chain({x, l});
+    connectTerminal(B(l), A(c.V));
+    c.sys->initialize();
+    auto z = c.sys->evalz0();
+    z(c.current(l)) = k.current;
+    c.sys->setState(z);
+    c.sys->resetUpToDate();
+    EXPECT_DOUBLE_EQ(x->evalCurrent(), k.current);
+    EXPECT_NEAR(x->evalGeneralizedForce()(0), k.voltage, 1e-12) << (k.diode ? "diode " : "switch ") << k.current;
+  }
+}
+
+TEST(Circuits, RLCCurrentsUnderDOPRI5) {
+  RLC c;
+  c.sys->initialize();
+  jorvak_test::runDOPRI5(*c.sys, 1, 1e-3, 1e-10);
+  const int i0 = c.current(c.R1), i1 = c.current(c.R2);
+  double worst = 0;
+  for (const auto &row : c.sys->rows) {
+    const double t = row.t;
+    worst = std::max(worst, std::fabs(row.z[i0] - 2.5 * (1 - std::exp(-20 * t))));
+    worst = std::max(worst, std::fabs(row.z[i1] - 10 / (0.5 * 14) * std::exp(-2 * t) * std::sin(14 * t)));
+  }
+  EXPECT_LT(worst, 1e-8);
+  EXPECT_GT(c.sys->rows.size(), 100u);
+}
+
+TEST(Circuits, MeshWithoutInductanceIsAnErrorNamingIt) {
+  Circuit c;
+  auto *V = c.add(new VoltageSource("V"));
+  auto *R = c.add(new Resistor("R"));
+  auto *L = c.add(new Inductor("L"));
+  auto *R2 = c.add(new Resistor("R2"));
+  V->setVoltageSignal(constantVoltage(1));
+  connectTerminal(B(V), A(R));
+  chain({R, L});
+  connectTerminal(B(L), A(V));
+  connectTerminal(B(V), A(R2));
+  connectTerminal(B(R2), A(V));
+  const std::string e = jorvak_test::errorOf([&] { c.sys->initialize(); });
+  EXPECT_NE(e.find("(Mesh::init): the mesh through the branch Branch2 has no inductance"), std::string::npos) << e;
+}
+
+TEST(Circuits, RefusedCircuits) {
+  const struct {
+    const char *what;
+    std::function<void(Circuit &)> build;
+    const char *message;
+  } cases[] = {
+      {"ring without node",
+       [](Circuit &c) {
+         auto *R = c.add(new Resistor("R"));
+         auto *L = c.add(new Inductor("L"));
+         chain({R, L});
+         connectTerminal(B(L), A(R));
+       },
+       "the ring of components through \"R\" has no node terminal"},
+      {"dangling chain",
+       [](Circuit &c) {
+         auto *V = c.add(new VoltageSource("V"));
+         auto *L = c.add(new Inductor("L"));
+         auto *L2 = c.add(new Inductor("L2"));
+         auto *R = c.add(new Resistor("Rdangling"));
+         V->setVoltageSignal(constantVoltage(1));
+         connectTerminal(B(V), A(L));
+         connectTerminal(B(L), A(V));
+         connectTerminal(B(V), A(L2));
+         connectTerminal(B(L2), A(V));
+         connectTerminal(B(V), A(R));
+       },
+       "the chain of components through \"Rdangling\" ends at a terminal wired to nothing"},
+      {"two circuits",
+       [](Circuit &c) {
+         for (const char *s : {"1", "2"}) {
+           auto *V = c.add(new VoltageSource(std::string("V") + s));
+           auto *L = c.add(new Inductor(std::string("L") + s));
+           auto *L2 = c.add(new Inductor(std::string("M") + s));
+           V->setVoltageSignal(constantVoltage(1));
+           connectTerminal(B(V), A(L));
+           connectTerminal(B(L), A(V));
+           connectTerminal(B(V), A(L2));
+           connectTerminal(B(L2), A(V));
+         }
+       },
+       "is not connected to the circuit of"},
+      {"source without signal",
+       [](Circuit &c) {
+         auto *V = c.add(new VoltageSource("Vnone"));
+         auto *L = c.add(new Inductor("L"));
+         auto *L2 = c.add(new Inductor("L2"));
+         connectTerminal(B(V), A(L));
+         connectTerminal(B(L), A(V));
+         connectTerminal(B(V), A(L2));
+         connectTerminal(B(L2), A(V));
+       },
+       "No voltage signal is given!"},
+  };
+  for (const auto &k : cases) {
+    Circuit c;
+    k.build(c);
+    const std::string e = jorvak_test::errorOf([&] { c.sys->initialize(); });
+    EXPECT_NE(e.find(k.message), std::string::npos) << k.what << ": " << e;
+  }
+}
