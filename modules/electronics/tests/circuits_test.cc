@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "modules/electronics/inductor.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_test_objects.h"
+#include "testsupport/run_directory_test.h"
 
 using namespace JorvakElectronics;
 using talvix::VecV;
@@ -270,5 +272,87 @@ TEST(Circuits, RefusedCircuits) {
     k.build(c);
     const std::string e = jorvak_test::errorOf([&] { c.sys->initialize(); });
     EXPECT_NE(e.find(k.message), std::string::npos) << k.what << ": " << e;
+  }
+}
+
+namespace {
+
+// A resistive network of R–L edges (each R from a to b, then L 0.1) fed by a source of 10 V
+// from node 0 to node 1. The terminals meeting at a node are wired to the first of them,
+// which becomes the node terminal.
+struct Network : Circuit {
+  struct Edge {
+    int a, b;
+    double R;
+  };
+  std::vector<Resistor *> resistors;
+  Network(int nodes, const std::vector<Edge> &edges) {
+    std::vector<std::vector<Terminal *>> at(nodes);
+    auto *V = add(new VoltageSource("V"));
+    V->setVoltageSignal(constantVoltage(10));
+    at[0].push_back(A(V));
+    at[1].push_back(B(V));
+    for (size_t k = 0; k < edges.size(); ++k) {
+      auto *R = add(new Resistor("R" + std::to_string(k)));
+      auto *L = add(new Inductor("L" + std::to_string(k)));
+      R->setResistance(edges[k].R);
+      L->setInductance(0.1);
+      chain({R, L});
+      at[edges[k].a].push_back(A(R));
+      at[edges[k].b].push_back(B(L));
+      resistors.push_back(R);
+    }
+    for (auto &ts : at)
+      for (size_t i = 1; i < ts.size(); ++i) connectTerminal(ts[0], ts[i]);
+  }
+};
+
+class SteadyCurrents : public jorvak_test::RunDirectoryTest {};
+
+} // namespace
+
+// The steady currents after the inductors' transients equal those of a nodal analysis of
+// the resistive network: a ladder of three meshes and a bridge, both of which need the
+// orientation of the branches after the first in each mesh from the walk around the loop.
+TEST_F(SteadyCurrents, LadderAndBridgeAgainstNodalAnalysis) {
+  const struct {
+    const char *what;
+    int nodes;
+    std::vector<Network::Edge> edges;
+  } cases[] = {
+      {"ladder", 5, {{1, 2, 1}, {2, 0, 2}, {2, 3, 3}, {3, 0, 4}, {3, 4, 5}, {4, 0, 6}}},
+      {"bridge", 4, {{1, 2, 1}, {1, 3, 2}, {2, 0, 3}, {3, 0, 4}, {2, 3, 5}}},
+  };
+  for (const auto &k : cases) {
+    Network n(k.nodes, k.edges);
+    n.sys->initialize();
+    jorvak_test::runDOPRI5(*n.sys, 20, 1, 1e-11);
+    n.sys->resetUpToDate();
+    std::string simulated = "[", edges = "[";
+    for (size_t e = 0; e < k.edges.size(); ++e) {
+      char buf[64];
+      snprintf(buf, sizeof buf, "%.15g,", n.resistors[e]->evalCurrent());
+      simulated += buf;
+      snprintf(buf, sizeof buf, "(%d,%d,%.15g),", k.edges[e].a, k.edges[e].b, k.edges[e].R);
+      edges += buf;
+    }
+    python("import numpy as np\nnodes = " + std::to_string(k.nodes) + "\nedges = " + edges + "]\nsim = np.array(" +
+           simulated + "])\n" + R"py(
+# Potentials: node 0 at 0, node 1 at 10 (the source); Kirchhoff's current law at the others.
+G = np.zeros((nodes, nodes))
+for a, b, R in edges:
+    for i, j in ((a, a), (b, b)):
+        G[i, j] += 1 / R
+    G[a, b] -= 1 / R
+    G[b, a] -= 1 / R
+free = list(range(2, nodes))
+rhs = -G[np.ix_(free, [1])][:, 0] * 10
+V = np.zeros(nodes)
+V[1] = 10
+V[free] = np.linalg.solve(G[np.ix_(free, free)], rhs)
+ref = np.array([(V[a] - V[b]) / R for a, b, R in edges])
+assert np.allclose(sim, ref, rtol=0, atol=1e-8), (sim, ref)
+)py");
+    if (HasFailure()) ADD_FAILURE() << k.what;
   }
 }
