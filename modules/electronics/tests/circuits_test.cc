@@ -11,6 +11,8 @@
 #include <string>
 
 #include "kernel/functions/constant_function.h"
+#include "kernel/functions/sinusoidal_function.h"
+#include "kernel/integrators/time_stepping_integrator.h"
 #include "modules/electronics/branch_mesh.h"
 #include "modules/electronics/electronic_links.h"
 #include "modules/electronics/inductor.h"
@@ -355,4 +357,78 @@ assert np.allclose(sim, ref, rtol=0, atol=1e-8), (sim, ref)
 )py");
     if (HasFailure()) ADD_FAILURE() << k.what;
   }
+}
+
+// Half-wave rectifier: a source 10·sin(2π·5·t) in parallel with a set-valued diode, R 1 and
+// L 0.1 in series, and with R 2 and L 0.2. Time stepping with steps of 1e-5 s; the diode's
+// current never goes negative and follows the piecewise solution (conducting while its
+// current is positive, blocked at zero until the source drives it forward again).
+TEST_F(SteadyCurrents, HalfWaveRectifierUnderTimeStepping) {
+  Circuit c;
+  auto *V = c.add(new VoltageSource("V"));
+  auto *D = c.add(new Diode("D"));
+  auto *R1 = c.add(new Resistor("R1"));
+  auto *L1 = c.add(new Inductor("L1"));
+  auto *R2 = c.add(new Resistor("R2"));
+  auto *L2 = c.add(new Inductor("L2"));
+  V->setVoltageSignal(new Jorvak::SinusoidalFunction<VecV(double)>(10, 5));
+  D->setSetValued(true);
+  R1->setResistance(1);
+  L1->setInductance(0.1);
+  R2->setResistance(2);
+  L2->setInductance(0.2);
+  connectTerminal(B(V), A(D));
+  chain({D, R1, L1});
+  connectTerminal(B(L1), A(V));
+  connectTerminal(B(V), A(R2));
+  chain({R2, L2});
+  connectTerminal(B(L2), A(V));
+  // The diode solves its impact row in the Gauss–Seidel scheme only.
+  c.sys->setImpactSolver(Jorvak::DynamicSystemSolver::GaussSeidel);
+  c.sys->initialize();
+  Jorvak::TimeSteppingIntegrator integ;
+  integ.setSystem(c.sys.get());
+  integ.setEndTime(0.4);
+  integ.setStepSize(1e-5);
+  integ.setPlotStepSize(1e-3);
+  integ.integrate();
+  const int iD = c.current(D), i2 = c.current(R2);
+  std::string t = "[", d = "[", r = "[";
+  char buf[64];
+  for (const auto &row : c.sys->rows) {
+    snprintf(buf, sizeof buf, "%.12g,", row.t);
+    t += buf;
+    snprintf(buf, sizeof buf, "%.12g,", row.z[iD]);
+    d += buf;
+    snprintf(buf, sizeof buf, "%.12g,", row.z[i2]);
+    r += buf;
+  }
+  python("import numpy as np\nt = np.array(" + t + "])\niD = np.array(" + d + "])\ni2 = np.array(" + r + "])\n" +
+         R"py(
+from scipy.integrate import solve_ivp
+U = lambda t: 10 * np.sin(2 * np.pi * 5 * t)
+assert len(t) > 300 and np.min(iD) >= -1e-9, np.min(iD)
+# The diode's mesh: conducting, L i' = U - R i until i reaches 0; blocked until U > 0.
+ref, t0 = [], 0.0
+seg_t, seg_i = [], []
+while t0 < t[-1]:
+    ev = lambda s, y: y[0]
+    ev.terminal, ev.direction = True, -1
+    sol = solve_ivp(lambda s, y: [(U(s) - y[0]) / 0.1], (t0, t[-1]), [0.0], events=ev, dense_output=True,
+                    rtol=1e-10, atol=1e-12, first_step=1e-9)
+    seg_t.append((t0, sol.t[-1], sol.sol))
+    t_end = sol.t[-1]
+    k = np.floor(t_end * 5) + 1
+    t0 = k / 5  # the next rise of the source
+    seg_t.append((t_end, t0, None))
+ref = np.zeros_like(t)
+for a, b, s in seg_t:
+    m = (t >= a) & (t <= b)
+    if s is not None:
+        ref[m] = s(t[m])[0]
+assert np.max(np.abs(iD - ref)) < 1e-3, np.max(np.abs(iD - ref))
+# The other mesh is linear: 0.2 i' = U - 2 i.
+s2 = solve_ivp(lambda s, y: [(U(s) - 2 * y[0]) / 0.2], (0, t[-1]), [0.0], dense_output=True, rtol=1e-10, atol=1e-12)
+assert np.max(np.abs(i2 - s2.sol(t)[0])) < 1e-3, np.max(np.abs(i2 - s2.sol(t)[0]))
+)py");
 }
