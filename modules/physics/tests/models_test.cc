@@ -145,6 +145,21 @@ assert "Weight_Force0" not in x and "Buoyancy_Force0" not in x, x
 )py");
 }
 
+// With the feature glimra off for the weight, it draws no arrow; the buoyancy still does.
+TEST_F(PhysicsModels, NoArrowWithGlimraOff) {
+  std::string text = jorvak_test::readFile(fixture("weight_drop"));
+  const std::string at = R"(<phy:Weight name="Weight">)";
+  ASSERT_NE(text.find(at), std::string::npos);
+  text.replace(text.find(at), at.size(), at + R"(<plotFeature value="jv:glimra">0</plotFeature>)");
+  jorvak_test::writeFile("weight_drop.jorvak.xml", text);
+  runModel("weight_drop.jorvak.xml");
+  check(R"py(
+import glob
+x = open(glob.glob("*.glmrx")[0]).read()
+assert "Weight_Force" not in x and "Buoyancy_Force" in x, x
+)py");
+}
+
 namespace {
 
 struct Variant {
