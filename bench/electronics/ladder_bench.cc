@@ -27,9 +27,9 @@ struct Ladder {
     V->setVoltageSignal(new Jorvak::ConstantFunction<talvix::VecV(double)>(10));
     Terminal *ground = V->getTerminal("A"), *node = V->getTerminal("B");
     for (int k = 0; k < meshes; ++k) {
-      auto *rail = pair("rail" + std::to_string(k), 0.5, 0.05);
+      auto rail = pair("rail" + std::to_string(k), 0.5, 0.05);
       connectTerminal(node, rail.first);
-      auto *rung = pair("rung" + std::to_string(k), 1, 0.1);
+      auto rung = pair("rung" + std::to_string(k), 1, 0.1);
       connectTerminal(rail.second, rung.first);
       connectTerminal(rung.second, ground);
       node = rail.second;

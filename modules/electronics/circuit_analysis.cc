@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "kernel/links/link.h"
 #include "modules/electronics/branch_mesh.h"
@@ -221,34 +222,40 @@ void ElectronicComponent::processModellList(std::vector<Jorvak::ModellingInterfa
   }
 
   // The mesh currents need a mass matrix of full rank: each mesh must hold inductance of
-  // its own, that is the rows (mesh × branch inductance) must be independent. A mesh without
-  // reports it when it is initialised, with its path.
+  // its own. A mesh without reports it when it is initialised, with its path.
   {
-    std::vector<std::vector<double>> rows;
-    for (auto *m : meshes) {
-      std::vector<double> row(branches.size(), 0);
-      for (size_t i = 0; i < branches.size(); ++i) {
-        double L = 0;
-        for (auto *c : components)
-          if (c->getBranch() == branches[i]) L += c->getBranchInductance();
-        const auto &ms = branches[i]->getMeshes();
-        for (size_t k = 0; k < ms.size(); ++k)
-          if (ms[k] == m) row[i] = branches[i]->getOrientations()[k] * std::sqrt(std::fabs(L));
+    // M = Σ over branches of L_b·v_b·v_bᵀ (v_b: the branch's orientations in its meshes),
+    // then an LDLᵀ elimination without pivoting: M is positive semi-definite, and a pivot
+    // that vanishes marks a mesh whose inductance is that of the meshes before it.
+    std::unordered_map<const Branch *, double> inductance;
+    for (auto *c : components) inductance[c->getBranch()] += c->getBranchInductance();
+    std::unordered_map<const Mesh *, size_t> index;
+    for (size_t k = 0; k < meshes.size(); ++k) index[meshes[k]] = k;
+    const size_t n = meshes.size();
+    std::vector<double> M(n * n, 0.0);
+    double largest = 0;
+    for (auto *b : branches) {
+      const double L = inductance[b];
+      const auto &ms = b->getMeshes();
+      const auto &vz = b->getOrientations();
+      for (size_t p = 0; p < ms.size(); ++p)
+        for (size_t q = 0; q < ms.size(); ++q) M[index[ms[p]] * n + index[ms[q]]] += L * vz[p] * vz[q];
+      largest = std::max(largest, std::fabs(L));
+    }
+    for (size_t k = 0; k < n; ++k) {
+      const double d = M[k * n + k];
+      if (!(d > 1e-12 * largest) || largest == 0) {
+        meshes[k]->setMissingInductance("(Mesh::init): the mesh through the branch " +
+                                        meshes[k]->getBranches().back()->getName() +
+                                        " has no inductance of its own: the mass matrix of the mesh currents is "
+                                        "singular");
+        continue;
       }
-      // Reduced against the rows before it: nothing left means no inductance of its own.
-      for (const auto &r : rows) {
-        size_t p = 0;
-        while (p < r.size() && std::fabs(r[p]) <= 1e-12) ++p;
-        const double f = row[p] / r[p];
-        for (size_t i = 0; i < r.size(); ++i) row[i] -= f * r[i];
+      for (size_t i = k + 1; i < n; ++i) {
+        const double f = M[i * n + k] / d;
+        if (f == 0) continue;
+        for (size_t j = k; j < n; ++j) M[i * n + j] -= f * M[k * n + j];
       }
-      double largest = 0;
-      for (double x : row) largest = std::max(largest, std::fabs(x));
-      if (largest <= 1e-12)
-        m->setMissingInductance("(Mesh::init): the mesh through the branch " + m->getBranches().back()->getName() +
-                                " has no inductance of its own: the mass matrix of the mesh currents is singular");
-      else
-        rows.push_back(row);
     }
   }
 

@@ -83,7 +83,14 @@ void ElectronicLink::updateh(int j) {
   const double lam = evalGeneralizedForce()(0) * vz;
   const Mat &J = branch->getJ(j);
   const int n = std::min(J.cols(), h[j][0].size());
-  for (int k = 0; k < n; ++k) h[j][0](k) += J(0, k) * lam;
+  if (j == 0) {
+    // Only the columns of the branch's meshes are non-zero.
+    for (auto *m : branch->getMeshes()) {
+      const int k = m->gethSize(0) - 1;
+      if (k < n) h[j][0](k) += J(0, k) * lam;
+    }
+  } else
+    for (int k = 0; k < n; ++k) h[j][0](k) += J(0, k) * lam;
 }
 
 void ElectronicLink::updateW(int j) {

@@ -49,10 +49,20 @@ void ElectronicObject::resetUpToDate() {
 Inductor::Inductor(const std::string &name) : ElectronicObject(name) {}
 
 void Inductor::updateM() {
+  // L·JᵀJ over the first n columns of the view: J is non-zero only at the columns of the
+  // branch's meshes (each mesh's own current is the last column of its view), so only
+  // those pairs are formed, not the whole n × n block.
   const Mat &J = branch->getJ(0);
   const int n = std::min(J.cols(), M.size());
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c <= r; ++c) M(r, c) += L * J(0, r) * J(0, c);
+  const auto &meshes = branch->getMeshes();
+  for (auto *a : meshes) {
+    const int r = a->gethSize(0) - 1;
+    if (r >= n) continue;
+    for (auto *b : meshes) {
+      const int c = b->gethSize(0) - 1;
+      if (c <= r) M(r, c) += L * J(0, r) * J(0, c);
+    }
+  }
 }
 
 } // namespace JorvakElectronics

@@ -1,5 +1,7 @@
 #include "modules/physics/two_point_force.h"
 
+#include "kernel/bodies/frame.h"
+
 using namespace talvix;
 
 namespace JorvakPhysics {
@@ -26,6 +28,12 @@ void TwoPointForce::init(InitStage stage, const Jorvak::InitConfigSet &config) {
 void TwoPointForce::plot() {
   arrows.draw(*this);
   MechanicalLink::plot();
+}
+
+void TwoPointForce::addTranslation(Vec &h, Jorvak::Frame *at, int j, const Vec3 &f) {
+  const Mat3xV &JT = at->evalJacobianOfTranslation(j);
+  const int n = h.size() < JT.cols() ? h.size() : JT.cols();
+  for (int k = 0; k < n; ++k) h(k) += JT(0, k) * f(0) + JT(1, k) * f(1) + JT(2, k) * f(2);
 }
 
 void TwoPointForce::updatedhdqRef(Mat &, int) { throwError("Internal error"); }

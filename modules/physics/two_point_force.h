@@ -11,6 +11,10 @@
 #include "modules/physics/export.h"
 #include "modules/physics/force_arrows.h"
 
+namespace Jorvak {
+class Frame;
+}
+
 namespace JorvakPhysics {
 
 class JORVAK_PHYSICS_EXPORT TwoPointForce : public Jorvak::MechanicalLink {
@@ -33,6 +37,10 @@ class JORVAK_PHYSICS_EXPORT TwoPointForce : public Jorvak::MechanicalLink {
   const ForceArrows &getForceArrows() const { return arrows; }
 
  protected:
+  //! h += J_Tᵀ·f with the Jacobian of translation of form j of the frame `at`, over the
+  //! rows both have: the forces of these links have no moment.
+  static void addTranslation(talvix::Vec &h, Jorvak::Frame *at, int j, const talvix::Vec3 &f);
+
   ForceArrows arrows;
 };
 

@@ -77,8 +77,7 @@ void UniversalGravitation::updateForce() {
 }
 
 void UniversalGravitation::updateh(int j) {
-  // No moment enters: M holds zeros.
-  for (int i = 0; i < 2; ++i) addTransposedJacobians(h[j][i], body[i]->getFrameC(), j, evalForce(i), M[i]);
+  for (int i = 0; i < 2; ++i) addTranslation(h[j][i], body[i]->getFrameC(), j, evalForce(i));
 }
 
 void UniversalGravitation::updatehRef(Vec &hParent, int j) {

@@ -104,7 +104,7 @@ void Weight::updatePositions(Jorvak::Frame *frame) {
 
 void Weight::updateh(int j) {
   Jorvak::Frame *at[2] = {&foot, body->getFrameC()};
-  for (int i = 0; i < 2; ++i) addTransposedJacobians(h[j][i], at[i], j, evalForce(i), M[i]);
+  for (int i = 0; i < 2; ++i) addTranslation(h[j][i], at[i], j, evalForce(i));
 }
 
 void Weight::updatehRef(Vec &hParent, int j) {
