@@ -359,6 +359,74 @@ assert np.allclose(sim, ref, rtol=0, atol=1e-8), (sim, ref)
   }
 }
 
+// The transients of the same networks, where inductors shared by meshes couple them in
+// the mass matrix, against the edge currents of a potential formulation integrated by scipy:
+// L·i' = V_a − V_b − R·i on every edge, the free potentials such that no node gains charge.
+TEST_F(SteadyCurrents, TransientsAgainstEdgeCurrentFormulation) {
+  const struct {
+    int nodes;
+    std::vector<Network::Edge> edges;
+  } cases[] = {
+      {5, {{1, 2, 1}, {2, 0, 2}, {2, 3, 3}, {3, 0, 4}, {3, 4, 5}, {4, 0, 6}}},
+      {4, {{1, 2, 1}, {1, 3, 2}, {2, 0, 3}, {3, 0, 4}, {2, 3, 5}}},
+  };
+  for (const auto &k : cases) {
+    Network n(k.nodes, k.edges);
+    n.sys->initialize();
+    jorvak_test::runDOPRI5(*n.sys, 0.3, 1e-2, 1e-11);
+    std::string rows = "[", edges = "[", t = "[";
+    char buf[64];
+    // The resistor currents at each plot row, from the mesh currents of the rows.
+    for (const auto &row : n.sys->rows) {
+      snprintf(buf, sizeof buf, "%.12g,", row.t);
+      t += buf;
+      rows += "[";
+      for (auto *R : n.resistors) {
+        double I = 0;
+        const auto &ms = R->getBranch()->getMeshes();
+        for (size_t m = 0; m < ms.size(); ++m)
+          I += R->getBranch()->getOrientations()[m] * row.z[n.sys->getqSize() + ms[m]->getuInd(0)];
+        snprintf(buf, sizeof buf, "%.15g,", I * R->getOrientation());
+        rows += buf;
+      }
+      rows += "],";
+    }
+    for (const auto &e : k.edges) {
+      snprintf(buf, sizeof buf, "(%d,%d,%.15g),", e.a, e.b, e.R);
+      edges += buf;
+    }
+    python("import numpy as np\nnodes = " + std::to_string(k.nodes) + "\nedges = " + edges + "]\nt = np.array(" + t +
+           "])\nsim = np.array(" + rows + "])\n" + R"py(
+from scipy.integrate import solve_ivp
+L = 0.1
+free = list(range(2, nodes))
+def rhs(_, i):
+    # Potentials: node 0 at 0, node 1 at 10; the free ones keep the sum of the edge current
+    # derivatives at each free node zero.
+    A = np.zeros((len(free), len(free)))
+    b = np.zeros(len(free))
+    for e, (a, c, R) in enumerate(edges):
+        for node, s in ((a, -1), (c, 1)):  # current leaves a, enters c
+            if node not in free:
+                continue
+            r = free.index(node)
+            for other, sign in ((a, 1), (c, -1)):
+                if other in free:
+                    A[r, free.index(other)] += s * sign / L
+                elif other == 1:
+                    b[r] -= s * sign * 10 / L
+            b[r] += s * R * i[e] / L
+    V = np.zeros(nodes)
+    V[1] = 10
+    V[free] = np.linalg.solve(A, b)
+    return [(V[a] - V[c] - R * i[e]) / L for e, (a, c, R) in enumerate(edges)]
+ref = solve_ivp(rhs, (0, t[-1]), np.zeros(len(edges)), method="DOP853", rtol=1e-12, atol=1e-12, dense_output=True)
+err = np.max(np.abs(sim - ref.sol(t).T))
+assert err < 1e-8, err
+)py");
+  }
+}
+
 // Half-wave rectifier: a source 10·sin(2π·5·t) in parallel with a set-valued diode, R 1 and
 // L 0.1 in series, and with R 2 and L 0.2. Time stepping with steps of 1e-5 s; the diode's
 // current never goes negative and follows the piecewise solution (conducting while its
