@@ -12,7 +12,8 @@ bash scripts/install-deps.sh
 options=()
 [[ -f build/default/CMakeCache.txt ]] || options=(-DJORVAK_BUILD_TESTS=OFF)
 cmake --preset default "${options[@]}" >/dev/null
-cmake --build --preset default --target jorvakflatxml-program jorvakxml-program solve-linear-system visualisation-example
+cmake --build --preset default --target jorvakflatxml-program jorvakxml-program solve-linear-system visualisation-example \
+  rlc-circuit
 root=$PWD/build/default
 results=()
 # run <name> <program> <file>: runs the program on the file in example-runs/<name>/ and
@@ -38,6 +39,11 @@ for dir in "$root"/share/jorvak/examples/projects/*/; do
   echo "== $name (jorvakxml)"
   run "$name" jorvakxml "${dir%/}/$name.jvkx"
 done
+# A circuit built in code (examples/rlc-circuit): the program writes its plot file itself.
+echo "== rlc-circuit"
+mkdir -p "$root/example-runs/rlc-circuit"
+(cd "$root/example-runs/rlc-circuit" && "$root/bin/rlc-circuit")
+results+=("$root/example-runs/rlc-circuit/RLC.jvkh5")
 echo
 echo "Results:"
 printf '  %s\n' "${results[@]}"

@@ -1,0 +1,220 @@
+// Physics models read from XML and run by the runner program, each in a fresh directory,
+// their plot files read with h5py against closed forms and scipy references; then the
+// errors of variants of the fixtures, each a non-zero exit with a located message.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testsupport/child_process.h"
+#include "testsupport/run_directory_test.h"
+#include "testsupport/temp_directory.h"
+
+namespace {
+
+std::string fixture(const std::string &model) { return PHYSICS_FIXTURE_DIR "/" + model + ".jorvak.xml"; }
+std::string example(const std::string &model) { return RUNNER_MODEL_DIR "/" + model + ".jorvak.xml"; }
+
+const std::string prelude = R"py(
+import h5py, numpy as np
+def text(x):
+    return x.decode() if isinstance(x, bytes) else x
+def columns(d, label):
+    l = [text(x) for x in d.attrs["Column Label"]]
+    idx = [i for i, x in enumerate(l) if x.startswith(label)]
+    assert idx, (label, l)
+    return d[:, idx]
+def close(a, b, tol, what):
+    assert np.allclose(a, b, rtol=0, atol=tol), (what, np.max(np.abs(np.asarray(a) - np.asarray(b))))
+def crossings(t, y):
+    # times where y passes 0 upwards, by a cubic through the four rows around each
+    out = []
+    for k in range(2, len(y) - 2):
+        if y[k - 1] < 0 <= y[k]:
+            p = np.polyfit(t[k - 2:k + 2] - t[k], y[k - 2:k + 2], 3)
+            r = [x.real for x in np.roots(p) if abs(x.imag) < 1e-12 and -0.02 <= x.real <= 0.02]
+            out.append(t[k] + r[0])
+    return np.array(out)
+)py";
+
+class PhysicsModels : public jorvak_test::RunDirectoryTest {
+ protected:
+  void runModel(const std::string &file) {
+    const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  void check(const std::string &script) { python(prelude + script); }
+};
+
+} // namespace
+
+TEST_F(PhysicsModels, CircularOrbit) {
+  runModel(example("orbit"));
+  check(R"py(
+f = h5py.File("Orbit.jvkh5", "r")
+g = f["links/Gravitation/data"]
+t = g[:, 0]
+d = columns(g, "generalized relative position")[:, 0]
+# The given speed is the circular one rounded to 1e-7 m/s: the orbit it starts is an ellipse
+# whose distance differs from 10 m by up to 2.5e-7 m; against the two-body problem from the
+# same start the distance agrees to 1e-7.
+from scipy.integrate import solve_ivp
+k = 2 * 6.67408e-11 * 1e12
+ref = solve_ivp(lambda t, z: [z[2], z[3], -k * z[0] / np.hypot(z[0], z[1])**3, -k * z[1] / np.hypot(z[0], z[1])**3],
+                (0, t[-1]), [10, 0, 0, 2 * 1.8267567], method="DOP853", rtol=1e-13, atol=1e-13, dense_output=True)
+close(d, np.hypot(*ref.sol(t)[:2]), 1e-7, "distance")
+close(d, 10, 3e-7, "distance from 10 m")
+q = columns(f["objects/B/data"], "generalized position")
+# B starts on the x-axis moving up: its first upward crossing ends one period.
+c = crossings(t, q[:, 1])
+assert len(c) == 1, c
+close(c[0], 17.197652, 1e-6, "period")
+)py");
+}
+
+TEST_F(PhysicsModels, EccentricOrbitAndArrows) {
+  runModel(fixture("eccentric_orbit"));
+  check(R"py(
+f = h5py.File("EccentricOrbit.jvkh5", "r")
+g = f["links/Gravitation/data"]
+t = g[:, 0]
+d = columns(g, "generalized relative position")[:, 0]
+k = np.argmin(d)
+p = np.polyfit(t[k - 2:k + 3] - t[k], d[k - 2:k + 3], 4)
+r = np.roots(np.polyder(p))
+r = [x.real for x in r if abs(x.imag) < 1e-12 and abs(x.real) < 0.02][0]
+close(np.polyval(p, r), 5.085803, 1e-6, "closest approach")
+qa = columns(f["objects/A/data"], "generalized position")
+qb = columns(f["objects/B/data"], "generalized position")
+ua = columns(f["objects/A/data"], "generalized velocity")
+ub = columns(f["objects/B/data"], "generalized velocity")
+T = np.diff(crossings(t, qb[:, 1]))
+close(T, 11.266184, 1e-6, "period")
+m, G = 1e12, 6.67408e-11
+E = 0.5 * m * (np.sum(ua**2, 1) + np.sum(ub**2, 1)) - G * m * m / np.hypot(*(qb - qa).T)
+L = m * (qa[:, 0] * ua[:, 1] - qa[:, 1] * ua[:, 0] + qb[:, 0] * ub[:, 1] - qb[:, 1] * ub[:, 0])
+assert abs(E[0] / -4.42408e12 - 1) < 1e-5, E[0]
+assert np.max(np.abs(E / E[0] - 1)) < 1e-9, np.max(np.abs(E / E[0] - 1))
+assert np.max(np.abs(L / L[0] - 1)) < 1e-9, np.max(np.abs(L / L[0] - 1))
+# Both arrows: point of application i and force i, coloured by |F|.
+import glob
+x = open(glob.glob("*.glmrx")[0]).read()
+assert "Gravitation_Force0" in x and "Gravitation_Force1" in x, x
+h = h5py.File(glob.glob("*.glmrh5")[0], "r")
+rows = {}
+h.visititems(lambda n, o: rows.__setitem__(n.split("/")[-2], o[:]) if isinstance(o, h5py.Dataset) and "Gravitation_Force" in n else None)
+a0, a1 = rows["Gravitation_Force0"], rows["Gravitation_Force1"]
+close(a0[:, 1:3], qa[:len(a0)], 1e-12, "point 0")
+close(a1[:, 1:3], qb[:len(a1)], 1e-12, "point 1")
+Fn = G * m * m / np.hypot(*(qb - qa).T)[:len(a1)]**2
+assert np.allclose(a1[:, 7], Fn, rtol=1e-12, atol=0), "colour"
+close(a0[:, 4:7], -a1[:, 4:7], 1e-9, "opposite")
+)py");
+}
+
+TEST_F(PhysicsModels, DragFall) {
+  runModel(example("drag_fall"));
+  check(R"py(
+f = h5py.File("DragFall.jvkh5", "r")
+d = f["objects/Body/data"]
+t = d[:, 0]
+y = columns(d, "generalized position")[:, 0]
+v = columns(d, "generalized velocity")[:, 0]
+g, vt = 9.81, np.sqrt(9.81 / 0.01)
+assert abs(vt - 31.320920) < 1e-6
+close(-v, vt * np.tanh(g * t / vt), 1e-8, "speed")
+close(-y, vt**2 / g * np.log(np.cosh(g * t / vt)), 1e-8, "fall")
+)py");
+}
+
+TEST_F(PhysicsModels, WeightUnderFallingGravity) {
+  runModel(fixture("weight_drop"));
+  check(R"py(
+from scipy.integrate import solve_ivp
+import glob
+f = h5py.File("WeightDrop.jvkh5", "r")
+d = f["objects/Body/data"]
+t = d[:, 0]
+y = columns(d, "generalized position")[:, 0]
+g0, R = 9.80665, 1000
+ref = solve_ivp(lambda t, z: [z[1], -g0 * (R / (R + z[0]))**2], (0, t[-1]), [500, 0], method="DOP853",
+                rtol=1e-12, atol=1e-12, dense_output=True)
+close(y, ref.sol(t)[0], 1e-8, "height")
+x = open(glob.glob("*.glmrx")[0]).read()
+assert "Weight_Force" in x and "Buoyancy_Force" in x, x
+assert "Weight_Force0" not in x and "Buoyancy_Force0" not in x, x
+)py");
+}
+
+// With the feature glimra off for the weight, it draws no arrow; the buoyancy still does.
+TEST_F(PhysicsModels, NoArrowWithGlimraOff) {
+  std::string text = jorvak_test::readFile(fixture("weight_drop"));
+  const std::string at = R"(<phy:Weight name="Weight">)";
+  ASSERT_NE(text.find(at), std::string::npos);
+  text.replace(text.find(at), at.size(), at + R"(<plotFeature value="jv:glimra">0</plotFeature>)");
+  jorvak_test::writeFile("weight_drop.jorvak.xml", text);
+  runModel("weight_drop.jorvak.xml");
+  check(R"py(
+import glob
+x = open(glob.glob("*.glmrx")[0]).read()
+assert "Weight_Force" not in x and "Buoyancy_Force" in x, x
+)py");
+}
+
+namespace {
+
+struct Variant {
+  const char *what;
+  const char *model;
+  std::string from, to;
+  std::string message;
+  std::string where;
+};
+
+const Variant variants[] = {
+  {"gravitation with ref1 only", "eccentric_orbit", R"(ref1="../Object[A]" ref2="../Object[B]")",
+   R"(ref1="../Object[A]")", "Not all connections are given!", "/Link[Gravitation]"},
+  {"gravitation with ref2 only", "eccentric_orbit", R"(ref1="../Object[A]" ref2="../Object[B]")",
+   R"(ref2="../Object[B]")", "Not all connections are given!", "/Link[Gravitation]"},
+  {"gravitation without connect", "eccentric_orbit", R"(<phy:connect ref1="../Object[A]" ref2="../Object[B]"/>)", "",
+   "connect", "eccentric_orbit.jorvak.xml:"},
+  {"frame of reference unknown", "weight_drop", R"(<connect ref2="../Object[Body]/Frame[C]"/>)",
+   R"(<connect ref2="../Object[Body]/Frame[C]"/><frameOfReference>"thirdFrame"</frameOfReference>)",
+   "(FloatingFrameLink::init): frame of reference unknown", "/Link[Buoyancy]"},
+  {"name on the gravity function", "weight_drop", "<phy:GravityFunction><phy:meanRadius>",
+   R"(<phy:GravityFunction name="g"><phy:meanRadius>)", "attribute 'name' is not declared for element 'GravityFunction'",
+   "weight_drop.jorvak.xml:"},
+  {"weight without gravity function", "weight_drop",
+   "<phy:gravityFunction><phy:GravityFunction><phy:meanRadius>1000</phy:meanRadius></phy:GravityFunction></phy:gravityFunction>",
+   "", "gravityFunction", "weight_drop.jorvak.xml:"},
+  {"buoyancy without density", "weight_drop",
+   "<phy:densityFunction><ConstantFunction><a0>0</a0></ConstantFunction></phy:densityFunction>", "",
+   "densityFunction", "weight_drop.jorvak.xml:"},
+};
+
+void PrintTo(const Variant &v, std::ostream *os) { *os << v.what; }
+
+class PhysicsModelErrors : public jorvak_test::RunDirectoryTest, public ::testing::WithParamInterface<Variant> {};
+
+} // namespace
+
+TEST_P(PhysicsModelErrors, EndWithALocatedMessage) {
+  const Variant &v = GetParam();
+  std::string text = jorvak_test::readFile(fixture(v.model));
+  const auto at = text.find(v.from);
+  ASSERT_NE(at, std::string::npos) << v.from;
+  text.replace(at, v.from.size(), v.to);
+  const std::string file = std::string(v.model) + ".jorvak.xml";
+  jorvak_test::writeFile(file, text);
+  const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(v.message), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(v.where), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PhysicsModelErrors, ::testing::ValuesIn(variants),
+                         [](const ::testing::TestParamInfo<Variant> &info) {
+                           std::string name = info.param.what;
+                           for (char &c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
