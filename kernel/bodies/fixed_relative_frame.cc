@@ -68,6 +68,13 @@ void FixedRelativeFrame::classify() {
     for (int j = 0; j < 3; ++j) sameAxes = sameAxes && ARP(i, j) == (i == j ? 1 : 0);
 }
 
+void FixedRelativeFrame::requireElement(xercesc::DOMElement *element) {
+  const Plexary::FQN tag = Plexary::wrapElement(element)->getTagName();
+  if (tag != jorvakNamespace % "FixedRelativeFrame")
+    throw Plexary::DOMEvalException("Only FixedRelativeFrame elements are allowed here, not '" + tag.second + "'.",
+                                     element);
+}
+
 void FixedRelativeFrame::initializeUsingXML(xercesc::DOMElement *element) {
   Frame::initializeUsingXML(element);
   readRelativeFrameXML(element, saved_frameOfReference, RrRP, ARP);

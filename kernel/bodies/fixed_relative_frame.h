@@ -21,6 +21,9 @@ class JORVAK_EXPORT FixedRelativeFrame : public Frame {
 
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  // The frame lists of bodies and groups hold fixed relative frames only: any other frame
+  // element there (the schema's frame group admits every kind) is a located error.
+  static void requireElement(xercesc::DOMElement *element);
 
   using Frame::updateAccelerations;
   using Frame::updateGyroscopicAccelerations;

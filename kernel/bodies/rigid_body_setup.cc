@@ -150,6 +150,7 @@ void RigidBody::initializeUsingXML(xercesc::DOMElement *element) {
 
   if (auto *e = child(element, "frames"))
     for (auto *f = e->getFirstElementChild(); f; f = f->getNextElementSibling()) {
+      FixedRelativeFrame::requireElement(f);
       auto *frm = new FixedRelativeFrame(Plexary::wrapElement(f)->getAttribute("name"));
       std::unique_ptr<FixedRelativeFrame> guard(frm);
       addFrame(frm);

@@ -58,6 +58,7 @@ void Group::initializeUsingXML(xercesc::DOMElement *element) {
 
   xercesc::DOMElement *frames = getRequiredChild(element, jorvakNamespace % "frames");
   for (auto *e = frames->getFirstElementChild(); e; e = e->getNextElementSibling()) {
+    FixedRelativeFrame::requireElement(e);
     auto f = make_unique<FixedRelativeFrame>(Plexary::wrapElement(e)->getAttribute("name"));
     addFrame(f.get());
     f.release()->initializeUsingXML(e);

@@ -838,6 +838,11 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
            "</j:RigidBody>",
        {},
        "(Body::addFrame): The body can only comprise one frame by the name \"P\"!"},
+      {"a frame of another kind in the frame list",
+       head + "<j:frames><j:FixedRelativeFrame name=\"P\"/><j:NodeFrame name=\"N\"/></j:frames>" + mass +
+           "</j:RigidBody>",
+       {},
+       "Only FixedRelativeFrame elements are allowed here, not 'NodeFrame'."},
       {"frame of reference inside the body",
        head + "<j:frameOfReference ref=\"Frame[C]\"/>" + mass + "</j:RigidBody>", {},
        "(Body::init): frame of reference must not be part of B"},

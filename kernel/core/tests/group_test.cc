@@ -119,6 +119,8 @@ TEST_F(GroupTest, ErrorsNameTheirPlace) {
      "*** Not shown are 1 of 1 objects which are not castable."},
     {allButObjects + "<j:objects><j:GroupTestObject name=\"a/b\"/></j:objects>" + afterObjects,
      "Invalid element name 'a/b'"},
+    {"<j:frames>\n<j:NodeFrame name=\"N\"/></j:frames><j:contours/><j:groups/><j:objects/>" + afterObjects,
+     "model.xml:3: Only FixedRelativeFrame elements are allowed here, not 'NodeFrame'."},
   };
   for (const auto &c : cases)
     EXPECT_THAT(errorOf([&] { read(c.inner); }), HasSubstr(c.expected)) << c.inner;
