@@ -397,9 +397,11 @@ ns = "{urn:oasis:names:tc:entity:xmlns:xml:catalog}"
 root = ET.parse("c.xml").getroot()
 assert root.tag == ns + "catalog", root.tag
 uris = root.findall(ns + "uri")
-# The four core vocabularies and the control module's (installed in share/jorvakmodules).
-assert len(uris) == 5, len(uris)
-assert any(u.get("name").endswith("/JorvakControl") for u in uris), [u.get("name") for u in uris]
+# The four core vocabularies and the control and hydraulics modules' (installed in
+# share/jorvakmodules).
+assert len(uris) == 6, len(uris)
+for module in ("/JorvakControl", "/JorvakHydraulics"):
+    assert any(u.get("name").endswith(module) for u in uris), [u.get("name") for u in uris]
 for u in uris:
     assert os.path.isabs(u.get("uri")), u.get("uri")
     assert ET.parse(u.get("uri")).getroot().get("targetNamespace") == u.get("name"), u.get("name")

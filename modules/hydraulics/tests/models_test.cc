@@ -1,0 +1,197 @@
+// Hydraulic models read from XML and run by the runner program: each fixture runs in a fresh
+// directory and its plot file is read with h5py by column label, checked against closed
+// forms and solve_ivp references of the equations written here. Then the errors: variants
+// of the fixtures, each ending with a non-zero exit and a located message.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testsupport/child_process.h"
+#include "testsupport/run_directory_test.h"
+
+namespace {
+
+std::string fixture(const std::string &model) { return HYDRAULICS_FIXTURE_DIR "/" + model + ".jorvak.xml"; }
+
+std::string readFile(const std::string &file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const std::string prelude = R"py(
+import h5py, numpy as np
+def text(x):
+    return x.decode() if isinstance(x, bytes) else x
+def columns(f, path):
+    d = f[path + "/data"]
+    return {text(l): d[:, i] for i, l in enumerate(d.attrs["Column Label"])}, [text(l) for l in d.attrs["Column Label"]]
+def close(a, b, rtol, what):
+    a, b = np.asarray(a), np.asarray(b)
+    # relative to the size of the reference over the run (it passes through 0)
+    err = np.max(np.abs(a - b)) / max(np.max(np.abs(b)), 1e-300)
+    assert err <= rtol, (what, err)
+)py";
+
+class HydraulicModels : public jorvak_test::RunDirectoryTest {
+ protected:
+  std::string runModel(const std::string &file) {
+    const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.output;
+  }
+  // Runs a copy of the fixture with each `from` replaced by its `to`; the status and the
+  // merged output.
+  std::pair<int, std::string> runVariant(const std::string &model,
+                                         const std::vector<std::pair<std::string, std::string>> &edits) {
+    std::string xml = readFile(fixture(model));
+    for (const auto &[from, to] : edits) {
+      const auto at = xml.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) xml.replace(at, from.size(), to);
+    }
+    std::ofstream(model + ".jorvak.xml") << xml;
+    const auto r = jorvak_test::run(RUNNER_PROGRAM, {model + ".jorvak.xml"}, {}, jorvak_test::ChildProcess::Errors::merge);
+    return {r.status, r.output};
+  }
+  void check(const std::string &script) { python(prelude + script); }
+};
+
+} // namespace
+
+// p = p0 + E0·Q0·t/V without air; with air F(p) − F(p0) = a·Q0·t/V, F(p) = p − κ·b·p^(−1/κ).
+TEST_F(HydraulicModels, ConstantInflowIntoElasticVolumes) {
+  runModel(fixture("constrained_inflow"));
+  check(R"py(
+f = h5py.File("ConstrainedInflow.jvkh5", "r")
+c, labels = columns(f, "links/oil")
+assert labels == ["time", "Node bulk modulus [N/mm^2]", "Node pressure [bar]",
+                  "Volume flow into and out the node [l/min]", "Mass flow into and out the node [kg/min]"], labels
+t = c["time"]
+close(c["Node pressure [bar]"], (1e5 + 2e8 * t) * 1e-5, 1e-9, "pressure without air")
+close(c["Volume flow into and out the node [l/min]"], 6 + 0 * t, 1e-12, "6 l/min")
+close(c["Mass flow into and out the node [kg/min]"], 850 * 1e-4 * 60 + 0 * t, 1e-12, "mass flow")
+close(c["Node bulk modulus [N/mm^2]"], 2000 + 0 * t, 1e-12, "E0")
+c, _ = columns(f, "links/aerated")
+E0, k, fa, pr = 2e9, 1.4, 1e-3, 1e5
+a, b = E0 * (1 + fa), pr ** (1 / k) * fa * E0 / k
+F = lambda p: p - k * b * p ** (-1 / k)
+p = c["Node pressure [bar]"] * 1e5
+close(F(p) - F(1e5), a * 1e-4 * c["time"] / 1e-3, 1e-8, "pressure with air")
+)py");
+}
+
+// m·Q̇ = p1 − p, ṗ = E/V·Q: p = p1 + (p0 − p1)·cos ωt, Q = (p1 − p0)/(m·ω)·sin ωt.
+TEST_F(HydraulicModels, FluidColumnOscillatesAgainstAnElasticVolume) {
+  runModel(fixture("oscillator"));
+  check(R"py(
+f = h5py.File("Oscillator.jvkh5", "r")
+n, _ = columns(f, "links/volume")
+l, labels = columns(f, "objects/line")
+assert labels[:4] == ["time", "Reynolds number [-]", "Volume flow [l/min]", "Mass flow [kg/min]"], labels
+t = n["time"]
+A = np.pi * 0.01 ** 2 / 4
+m = 850 * 1 / A
+w = np.sqrt(2e9 * A / (1e-3 * 850 * 1))
+assert abs(w - 429.8832) < 1e-4, w
+p1, p0 = 2e6, 1e6
+close(n["Node pressure [bar]"] * 1e5, p1 + (p0 - p1) * np.cos(w * t), 1e-7, "pressure")
+Q = (p1 - p0) / (m * w) * np.sin(w * t)
+close(l["Volume flow [l/min]"] / 6e4, Q, 1e-7, "flow")
+close(l["Reynolds number [-]"], np.abs(l["Volume flow [l/min]"] / 6e4) * 0.01 / (4e-5 * A), 1e-9, "Reynolds")
+)py");
+}
+
+// Orifice flows Q = sign·π·D·h·α·√(2/ρ)·√dp, and the gravity heads −ρ·L·(Aᵀg)·direction.
+TEST_F(HydraulicModels, OrificesAndGravityHeads) {
+  runModel(fixture("orifices"));
+  check(R"py(
+f = h5py.File("Orifices.jvkh5", "r")
+Q = lambda name: columns(f, "objects/" + name)[0]["Q [l/min]"] / 6e4
+close(Q("forward"), 2.8914e-4 + 0 * Q("forward"), 1e-4, "forward")
+close(Q("forward"), 0.6 * np.sqrt(2 / 850) * np.pi * 0.01 * 0.001 * np.sqrt(1e5) + 0 * Q("forward"), 1e-12, "forward exact")
+close(Q("backward"), -Q("forward"), 1e-14, "backward")
+assert np.all(Q("level") == 0) and np.all(Q("shut") == 0), "no flow"
+h = 0.001; s = 0.7071067811865475; c = 0.7071067811865476
+close(Q("seat"), 0.6 * np.sqrt(2 / 850) * np.pi * h * s / c * (h / c + 0.01) * np.sqrt(1e5) + 0 * Q("seat"), 1e-12, "seat")
+dp = 500
+close(Q("low"), 0.6 * np.sqrt(2 / 850) * np.pi * 0.01 * h * dp * (3 - dp / 1e4) / 200 + 0 * Q("low"), 1e-12, "low dp")
+m = 850 * 2 / (np.pi * 0.01 ** 2 / 4)
+for name, head in (("down", -16677), ("turned", 16677)):
+    l, labels = columns(f, "objects/" + name)
+    assert labels[-1] == "pressureLoss due to gravity [bar]", labels
+    close(l["pressureLoss due to gravity [bar]"], head * 1e-5 + 0 * l["time"], 1e-12, name)
+    # equal node pressures: m·Q̇ = −pressureLossGravity
+    close(l["Volume flow [l/min]"][1:] / 6e4, -head / m * l["time"][1:], 1e-9, name + " flow")
+)py");
+}
+
+// Located errors of lines and nodes, each a non-zero exit.
+TEST_F(HydraulicModels, RefusedModels) {
+  struct Case {
+    const char *what, *model;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char *message;
+  };
+  const std::string otherEnvironment =
+      "<hyd:HydraulicEnvironment><hyd:environmentPressure>1</hyd:environmentPressure><hyd:specificMass>"
+      "<hyd:constantSpecificMass>1</hyd:constantSpecificMass></hyd:specificMass><hyd:kinematicViscosity>"
+      "<hyd:constantKinematicViscosity>1</hyd:constantKinematicViscosity></hyd:kinematicViscosity>"
+      "<hyd:basicBulkModulus>1</hyd:basicBulkModulus><hyd:kappa>1</hyd:kappa><hyd:fluidTemperature>1"
+      "</hyd:fluidTemperature></hyd:HydraulicEnvironment></environments>";
+  const std::vector<Case> cases = {
+      {"line without start", "oscillator", {{R"(<hyd:outflow ref="../Object[line]"/>)", ""}}, "No fromNode!"},
+      {"same node twice",
+       "oscillator",
+       {{R"(<hyd:inflow ref="../Object[line]"/>)",
+         R"(<hyd:inflow ref="../Object[line]"/><hyd:outflow ref="../Object[line]"/>)"}},
+       "fromNode and toNode are the same!"},
+      {"constrained line without node", "constrained_inflow", {{R"(<hyd:inflow ref="../Object[feed]"/>)", ""}},
+       "needs at least one connected node!"},
+      {"inflow naming a node",
+       "oscillator",
+       {{R"(<hyd:inflow ref="../Object[line]"/>)",
+         R"(<hyd:inflow ref="../Object[line]"/><hyd:inflow ref="../Link[supply]"/>)"}},
+       "Cannot cast this element to type "},
+      {"two environments", "oscillator", {{"</environments>", otherEnvironment}}, "HydraulicEnvironment"},
+      {"elastic node without volume", "oscillator", {{"<hyd:volume>1e-3</hyd:volume>", ""}}, "volume"},
+      {"zero volume", "oscillator", {{"<hyd:volume>1e-3</hyd:volume>", "<hyd:volume>0</hyd:volume>"}},
+       "volume must be > 0"},
+      {"unknown density law",
+       "oscillator",
+       {{"<hyd:constantSpecificMass>850</hyd:constantSpecificMass>", "<hyd:density>850</hyd:density>"}},
+       "no declaration found for element 'hyd:density'"},
+      {"unknown viscosity law",
+       "oscillator",
+       {{"<hyd:constantKinematicViscosity>4e-5</hyd:constantKinematicViscosity>", "<hyd:viscosity>1</hyd:viscosity>"}},
+       "no declaration found for element 'hyd:viscosity'"},
+      {"no hydraulic environment",
+       "oscillator",
+       {{"<hyd:HydraulicEnvironment>", "<!--"}, {"</hyd:HydraulicEnvironment>", "-->"}},
+       "needs a specific mass > 0"},
+      {"area modus 2", "orifices", {{"<hyd:areaModus>0</hyd:areaModus>", "<hyd:areaModus>2</hyd:areaModus>"}},
+       "Error in StatelessOrifice::calculateQ"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [status, output] = runVariant(c.model, c.edits);
+    EXPECT_NE(status, 0) << output;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+  }
+}
+
+// Warnings only: an elastic node without initial pressure starts at the environment's.
+TEST_F(HydraulicModels, ElasticNodeWithoutInitialPressureWarns) {
+  const auto [status, output] =
+      runVariant("oscillator", {{"<hyd:initialPressure>1e6</hyd:initialPressure>", "<hyd:initialPressure>0</hyd:initialPressure>"}});
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("ElasticNode \"/Link[volume]\" has no initial pressure. Using EnvironmentPressure "
+                        "instead."),
+            std::string::npos)
+      << output;
+}
