@@ -6,6 +6,7 @@
 #include "kernel/numerics/epsroot.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/owned.h"
+#include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/xml_reading.h"
 
 namespace JorvakHydraulics {
@@ -13,6 +14,8 @@ namespace JorvakHydraulics {
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, ConstrainedNode)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, EnvironmentNode)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, ElasticNode)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, RigidNode)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, RigidCavitationNode)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, PressurePump)
 
 ConstrainedNode::ConstrainedNode(const std::string &name) : HNode(name) {}

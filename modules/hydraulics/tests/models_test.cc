@@ -107,6 +107,44 @@ close(l["Reynolds number [-]"], np.abs(l["Volume flow [l/min]"] / 6e4) * 0.01 / 
 )py");
 }
 
+// The rigid node passes the constant flow on: the line keeps u0 = Q0 and both nodes share
+// p = p0 + E0·Q0·t/V.
+TEST_F(HydraulicModels, RigidNodeJoinsAConstantFlowToAnElasticVolume) {
+  runModel(fixture("rigid_junction"));
+  check(R"py(
+f = h5py.File("RigidJunction.jvkh5", "r")
+v, _ = columns(f, "links/volume")
+j, labels = columns(f, "links/junction")
+assert labels == ["time", "Node pressure [bar]"], labels
+l, _ = columns(f, "objects/line")
+t = v["time"]
+close(v["Node pressure [bar]"], (1e5 + 2e8 * t) * 1e-5, 1e-9, "elastic pressure")
+close(j["Node pressure [bar]"], v["Node pressure [bar]"], 1e-9, "rigid node pressure")
+close(l["Volume flow [l/min]"], 6 + 0 * t, 1e-9, "6 l/min")
+)py");
+}
+
+// Drained at Q0 against Δp = 1e5 Pa, the node opens: m·Q̇ = −Δp, the cavitation volume
+// ∫Q dt peaks at Q0²·m/(2Δp) and is gone at 2·Q0·m/Δp, where the node closes and the flow stops.
+TEST_F(HydraulicModels, CavitationNodeOpensAndClosesAgain) {
+  runModel(fixture("cavitation"));
+  check(R"py(
+f = h5py.File("Cavitation.jvkh5", "r")
+c, labels = columns(f, "links/cavity")
+assert labels[:3] == ["time", "active", "Node pressure [bar]"], labels
+l, _ = columns(f, "objects/line")
+t, Q = l["time"], l["Volume flow [l/min]"] / 6e4
+m, dp, Q0 = 850 / (np.pi * 0.01 ** 2 / 4), 1e5, 1e-4
+volume = np.concatenate(([0], np.cumsum((Q[1:] + Q[:-1]) / 2 * np.diff(t))))
+close(volume.max(), Q0 ** 2 * m / (2 * dp), 1e-3, "peak volume")
+assert abs(Q0 ** 2 * m / (2 * dp) - 5.4113e-7) < 1e-10
+closed = t[(c["active"] == 1) & (t > 0.01)][0]
+assert abs(closed - 0.0216451) <= 2e-5 + 1e-12, closed
+assert np.all(c["active"][t >= closed] == 1) and np.all(Q[t >= closed] == 0), "closed for good"
+assert np.all(c["Node pressure [bar]"] == 0), "pCav"
+)py");
+}
+
 // Orifice flows Q = sign·π·D·h·α·√(2/ρ)·√dp, and the gravity heads −ρ·L·(Aᵀg)·direction.
 TEST_F(HydraulicModels, OrificesAndGravityHeads) {
   runModel(fixture("orifices"));
@@ -174,6 +212,12 @@ TEST_F(HydraulicModels, RefusedModels) {
        "oscillator",
        {{"<hyd:HydraulicEnvironment>", "<!--"}, {"</hyd:HydraulicEnvironment>", "-->"}},
        "needs a specific mass > 0"},
+      {"cavitation node under DOPRI5",
+       "cavitation",
+       {{"<TimeSteppingIntegrator", "<DOPRI5Integrator"},
+        {"</TimeSteppingIntegrator>", "</DOPRI5Integrator>"},
+        {"<stepSize>1e-5</stepSize>", ""}},
+       "Error in RigidCavitationNode::checkActive"},
       {"area modus 2", "orifices", {{"<hyd:areaModus>0</hyd:areaModus>", "<hyd:areaModus>2</hyd:areaModus>"}},
        "Error in StatelessOrifice::calculateQ"},
   };
