@@ -15,7 +15,10 @@
 
 namespace {
 
-std::string fixture(const std::string &model) { return HYDRAULICS_FIXTURE_DIR "/" + model + ".jorvak.xml"; }
+// A fixture of the tests, or an example model (named hydraulic_*).
+std::string fixture(const std::string &model) {
+  return (model.rfind("hydraulic_", 0) == 0 ? RUNNER_MODEL_DIR "/" : HYDRAULICS_FIXTURE_DIR "/") + model + ".jorvak.xml";
+}
 
 std::string readFile(const std::string &file) {
   std::ifstream in(file);
@@ -110,7 +113,7 @@ close(l["Reynolds number [-]"], np.abs(l["Volume flow [l/min]"] / 6e4) * 0.01 / 
 // The rigid node passes the constant flow on: the line keeps u0 = Q0 and both nodes share
 // p = p0 + E0·Q0·t/V.
 TEST_F(HydraulicModels, RigidNodeJoinsAConstantFlowToAnElasticVolume) {
-  runModel(fixture("rigid_junction"));
+  runModel(fixture("hydraulic_rigid_junction"));
   check(R"py(
 f = h5py.File("RigidJunction.jvkh5", "r")
 v, _ = columns(f, "links/volume")
@@ -143,6 +146,35 @@ assert abs(closed - 0.0216451) <= 2e-5 + 1e-12, closed
 assert np.all(c["active"][t >= closed] == 1) and np.all(Q[t >= closed] == 0), "closed for good"
 assert np.all(c["Node pressure [bar]"] == 0), "pCav"
 )py");
+}
+
+// The piston: m·ẍ = p·A − c·x, V̇ = A·ẋ, ṗ = E/V·(Q0 − A·ẋ) against solve_ivp; with the area's
+// volume change off, V stays V0 and ṗ = E/V0·Q0 while the force still acts.
+TEST_F(HydraulicModels, PistonDrivenByAnElasticChamber) {
+  const std::string script = R"py(
+from scipy.integrate import solve_ivp
+f = h5py.File("HydraulicPiston.jvkh5", "r")
+n, labels = columns(f, "links/chamber")
+assert labels == ["time", "Node bulk modulus [N/mm^2]", "Volume [mm^3]", "Node pressure [bar]"], labels
+b, blabels = columns(f, "objects/piston")
+t = n["time"]
+m, A, c, E, V0, Q0 = 10, 1e-3, 1e5, 2e9, 1e-4, 1e-5
+def rhs(t, y):
+    x, v, V, p = y
+    return [v, (p * A - c * x) / m, A * v * SWEEP, E / V * (Q0 - A * v * SWEEP)]
+ref = solve_ivp(rhs, (0, 0.05), [0, 0, V0, 1e5], method="DOP853", rtol=1e-10, atol=1e-14, dense_output=True)
+y = ref.sol(t)
+close(n["Volume [mm^3]"] * 1e-9, y[2], 1e-7, "V")
+close(n["Node pressure [bar]"] * 1e5, y[3], 1e-7, "p")
+close(b["generalized position (0)"], y[0], 1e-7, "x")
+close(b["generalized velocity (0)"], y[1], 1e-7, "v")
+)py";
+  runModel(fixture("hydraulic_piston"));
+  check("SWEEP = 1\n" + script);
+  const auto [status, output] =
+      runVariant("hydraulic_piston", {{"<hyd:area>1e-3</hyd:area>", "<hyd:area>1e-3</hyd:area><hyd:noVolumeChange/>"}});
+  ASSERT_EQ(status, 0) << output;
+  check("SWEEP = 0\n" + script);
 }
 
 // Orifice flows Q = sign·π·D·h·α·√(2/ρ)·√dp, and the gravity heads −ρ·L·(Aᵀg)·direction.
