@@ -2,6 +2,9 @@
 
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/views.h"
+#include "kernel/numerics/epsroot.h"
+
+#include <cmath>
 #include "modules/hydraulics/hline.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/xml_reading.h"
@@ -60,6 +63,16 @@ void HNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {
     gdTol /= 6e4;
   }
   Link::init(stage, config);
+}
+
+OilBulkModulus *HNode::makeBulkModulus(const char *kind, double &p0, double fracAir) {
+  if (std::abs(p0) < Jorvak::epsroot) {
+    msg(Warn) << kind << " \"" << getPath() << "\" has no initial pressure. Using EnvironmentPressure instead."
+              << std::endl;
+    p0 = environment->getEnvironmentPressure();
+  }
+  return new OilBulkModulus(getName(), environment->getBasicBulkModulus(), environment->getEnvironmentPressure(),
+                            environment->getKappa(), fracAir);
 }
 
 void HNode::resetUpToDate() {

@@ -18,6 +18,7 @@ namespace JorvakHydraulics {
 
 class HLine;
 class HydraulicEnvironment;
+class OilBulkModulus;
 
 struct connectedLinesStruct {
   HLine *line{nullptr};
@@ -63,6 +64,10 @@ class JORVAK_HYDRAULICS_EXPORT HNode : public Jorvak::Link {
   const std::vector<connectedLinesStruct> &getConnectedLines() const { return connectedLines; }
 
  protected:
+  //! For the elastic nodes at unknownStage: p0 = the environment pressure (with a warning
+  //! naming the node, of the class `kind`) when none is given, and a new bulk modulus law.
+  OilBulkModulus *makeBulkModulus(const char *kind, double &p0, double fracAir);
+
   HydraulicEnvironment *environment{nullptr};
   std::vector<connectedLinesStruct> connectedLines, connected0DOFLines;
   std::vector<std::string> inflowPaths, outflowPaths;

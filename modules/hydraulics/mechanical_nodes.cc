@@ -284,17 +284,11 @@ void ElasticNodeMec::init(InitStage stage, const Jorvak::InitConfigSet &config) 
   if (stage == plotting && getPlotFeature(Jorvak::plotRecursive))
     plotColumns.emplace_back("Node bulk modulus [N/mm^2]");
   if (stage == unknownStage) {
-    if (std::abs(p0) < Jorvak::epsroot) {
-      msg(Warn) << "ElasticNodeMec \"" << getPath()
-                << "\" has no initial pressure. Using EnvironmentPressure instead." << std::endl;
-      p0 = environment->getEnvironmentPressure();
-    }
+    delete bulkModulus;
+    bulkModulus = makeBulkModulus("ElasticNodeMec", p0, fracAir);
     x0.resize(2);
     x0(0) = 0;
     x0(1) = p0;
-    delete bulkModulus;
-    bulkModulus = new OilBulkModulus(getName(), environment->getBasicBulkModulus(),
-                                     environment->getEnvironmentPressure(), environment->getKappa(), fracAir);
   }
   HNodeMec::init(stage, config);
 }

@@ -87,16 +87,10 @@ void ElasticNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == plotting && getPlotFeature(Jorvak::plotRecursive))
     plotColumns.emplace_back("Node bulk modulus [N/mm^2]");
   if (stage == unknownStage) {
-    if (std::abs(p0) < Jorvak::epsroot) {
-      msg(Warn) << "ElasticNode \"" << getPath() << "\" has no initial pressure. Using EnvironmentPressure instead."
-                << std::endl;
-      p0 = environment->getEnvironmentPressure();
-    }
+    delete bulkModulus;
+    bulkModulus = makeBulkModulus("ElasticNode", p0, fracAir);
     x0.resize(1);
     x0(0) = p0;
-    delete bulkModulus;
-    bulkModulus = new OilBulkModulus(getName(), environment->getBasicBulkModulus(),
-                                     environment->getEnvironmentPressure(), environment->getKappa(), fracAir);
   }
   HNode::init(stage, config);
 }
