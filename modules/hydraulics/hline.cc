@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/bodies/frame.h"
+#include "kernel/core/cholesky.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/plot_feature.h"
@@ -119,6 +120,23 @@ void RigidHLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
     Jacobian <<= calculateJacobian({this});
   }
   HLine::init(stage, config);
+  if (stage == unknownStage) setUpConstantMassMatrix();
+}
+
+// The fluid column's mass does not change with the state: a line of the system solver itself
+// (whose mass block is its own) computes and factorises it once.
+void RigidHLine::setUpConstantMassMatrix() {
+  if (!dynamic_cast<Jorvak::DynamicSystemSolver *>(getParent()) || getuSize(0) == 0) return;
+  nonConstantMassMatrix = false;
+  for (int i = 0; i < M.rows(); ++i)
+    for (int k = i; k < M.cols(); ++k) M(i, k) = 0;
+  updateM();
+  Jorvak::copyLowerTriangle(LLM, M);
+  try {
+    Jorvak::factorizeLL(LLM);
+  } catch (const std::runtime_error &e) {
+    throwMassMatrixNotPositiveDefinite(e);
+  }
 }
 
 void RigidHLine::calcuSize(int j) {

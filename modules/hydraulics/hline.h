@@ -119,6 +119,8 @@ class JORVAK_HYDRAULICS_EXPORT RigidHLine : public HLine {
   }
 
  protected:
+  void setUpConstantMassMatrix();
+
   double length{0};
   double pressureLossGravity{0};
   bool updPLG{true};

@@ -90,8 +90,9 @@ void HNode::updateQHyd() {
 void HNode::updategd() { gd(0) = -evalQHyd(); }
 
 void HNode::updateh(int j) {
+  if (nLines == 0) return;
+  const double p = evalGeneralizedForce()(0);
   for (unsigned int i = 0; i < nLines; ++i) {
-    const double p = evalGeneralizedForce()(0);
     const MatV &J = connectedLines[i].line->getJacobian();
     const VecV &s = connectedLines[i].sign;
     Vec &hi = h[j][i];
