@@ -106,6 +106,7 @@ void RigidHLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   } else if (stage == preInit) {
     for (auto *l : dependencyOnInflow) addDependency(l);
     for (auto *l : dependencyOnOutflow) addDependency(l);
+    checkDependencyLoop({this});
     // Sized here only when no node sized it before; then its dependencies give its flow but
     // their rows would not fit its zero columns.
     if (updSize && !getDependencies().empty())
@@ -137,6 +138,19 @@ void RigidHLine::setUpConstantMassMatrix() {
   } catch (const std::runtime_error &e) {
     throwMassMatrixNotPositiveDefinite(e);
   }
+}
+
+// Refused here, before the kernel orders the elements (which reports any cycle without
+// saying that it is one of hydraulic lines).
+void RigidHLine::checkDependencyLoop(std::vector<const RigidHLine *> chain) const {
+  for (const auto *lines : {&dependencyOnOutflow, &dependencyOnInflow})
+    for (const auto *d : *lines) {
+      if (std::find(chain.begin(), chain.end(), d) != chain.end())
+        throwError("Kinematic Loop in hydraulic system. Check model!");
+      chain.push_back(d);
+      d->checkDependencyLoop(chain);
+      chain.pop_back();
+    }
 }
 
 void RigidHLine::calcuSize(int j) {

@@ -120,6 +120,7 @@ class JORVAK_HYDRAULICS_EXPORT RigidHLine : public HLine {
 
  protected:
   void setUpConstantMassMatrix();
+  void checkDependencyLoop(std::vector<const RigidHLine *> chain) const;
 
   double length{0};
   double pressureLossGravity{0};

@@ -7,35 +7,13 @@
 
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/prescribed_flow_lines.h"
+#include "testsupport/captured_messages.h"
 
 using JorvakHydraulics::HydraulicEnvironment;
 using JorvakHydraulics::OilBulkModulus;
 
-namespace {
-
-// Objects made while it lives write their messages of one type into `text`.
-class Capture {
- public:
-  explicit Capture(talvix::Atom::MsgType type_) : type(type_) {
-    talvix::Atom current;
-    current.getMessageStream(type, oldActive, oldStream);
-    talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(true), text);
-  }
-  ~Capture() { talvix::Atom::setCurrentMessageStream(type, oldActive, oldStream); }
-  std::string str() const { return text->str(); }
-  void clear() { text->str(""); }
-
- private:
-  talvix::Atom::MsgType type;
-  std::shared_ptr<bool> oldActive;
-  std::shared_ptr<std::ostream> oldStream;
-  std::shared_ptr<std::ostringstream> text{std::make_shared<std::ostringstream>()};
-};
-
-} // namespace
-
 TEST(HydraulicEnvironment, SummaryAt40DegC) {
-  Capture info(talvix::Atom::Info);
+  plexary_test::CapturedMessages info;
   HydraulicEnvironment env;
   env.setConstantSpecificMass(850);
   env.setConstantKinematicViscosity(4e-5);
@@ -81,7 +59,7 @@ TEST(HydraulicEnvironment, NoLawChosenIsAnError) {
 
 TEST(OilBulkModulus, ClosedFormAndLowPressureGuard) {
   const double E0 = 2e9, p0 = 1e5, kappa = 1.4, f = 1e-3;
-  Capture warn(talvix::Atom::Warn);
+  plexary_test::CapturedMessages warn;
   OilBulkModulus E("n", E0, p0, kappa, f);
   EXPECT_NEAR(E(p0), E0 * (1 + f) / (1 + f * E0 / (kappa * p0)), 1e-6);
   OilBulkModulus pure("pure", E0, p0, kappa, 0);
@@ -91,9 +69,9 @@ TEST(OilBulkModulus, ClosedFormAndLowPressureGuard) {
   EXPECT_EQ(warn.str(),
             "OilBulkModulus of \"n\": pressure near zero! Continuing anyway, using p=0.1 Pa\n"
             "OilBulkModulus of \"n\": pressure near zero! Continuing anyway, using p=0.1 Pa\n");
-  warn.clear();
+  const std::string before = warn.str();
   E(0.1000001);
-  EXPECT_EQ(warn.str(), "");
+  EXPECT_EQ(warn.str(), before);
 }
 
 // The regularised root meets √dp at 10⁴ Pa with value and slope.
