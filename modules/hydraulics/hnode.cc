@@ -1,6 +1,9 @@
 #include "modules/hydraulics/hnode.h"
 
 #include "kernel/core/plot_feature.h"
+#include "visualisation/group.h"
+#include "visualisation/object_factory.h"
+#include "visualisation/sphere.h"
 #include "kernel/core/views.h"
 #include "kernel/numerics/epsroot.h"
 
@@ -21,6 +24,23 @@ void HNode::initializeUsingXML(xercesc::DOMElement *element) {
   Link::initializeUsingXML(element);
   inflowPaths = Xml::refRun(element, "inflow");
   outflowPaths = Xml::refRun(element, "outflow");
+  if (auto *e = Xml::child(element, "enableGlimraSphere")) {
+    double size = 1, pMin = 0, pMax = 1e6;
+    Vec3 position;
+    Xml::optionalValue(e, "size", size);
+    Xml::optionalValue(e, "minimalPressure", pMin);
+    Xml::optionalValue(e, "maximalPressure", pMax);
+    Xml::optionalValue(e, "position", position);
+    enableGlimra(size, pMin, pMax, position);
+  }
+}
+
+void HNode::enableGlimra(double size, double pMin, double pMax, const Vec3 &position) {
+  sphere = Glimra::ObjectFactory::create<Glimra::Sphere>();
+  sphere->setRadius(size);
+  sphere->setMinimalColorValue(pMin);
+  sphere->setMaximalColorValue(pMax);
+  WrON = position;
 }
 
 void HNode::addInFlow(HLine *line) {
@@ -58,6 +78,16 @@ void HNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {
         plotColumns.emplace_back("Volume flow into and out the node [l/min]");
         plotColumns.emplace_back("Mass flow into and out the node [kg/min]");
       }
+    }
+    if (getPlotFeature(Jorvak::glimra) && sphere) {
+      if (glimraGroup) {
+        sphere->setName("Node");
+        glimraGroup->addObject(sphere);
+      } else if (auto parentGroup = parent->getGlimraGrp()) {
+        sphere->setName(getName());
+        parentGroup->addObject(sphere);
+      }
+      sphereRow.assign(8, 0.);
     }
   } else if (stage == unknownStage) {
     gdTol /= 6e4;
@@ -141,6 +171,12 @@ void HNode::plot() {
       plotVector.push_back(Q * 6e4);
       plotVector.push_back(environment->getSpecificMass() * Q * 60.);
     }
+  }
+  if (getPlotFeature(Jorvak::glimra) && sphere && !sphereRow.empty()) {
+    sphereRow[0] = getTime();
+    for (int i = 0; i < 3; ++i) sphereRow[1 + i] = WrON(i);
+    sphereRow[7] = evalGeneralizedForce()(0);
+    sphere->append(sphereRow);
   }
   Link::plot();
 }

@@ -12,7 +12,13 @@
 #include <vector>
 
 #include "kernel/links/link.h"
+#include "matrix/matrices.h"
 #include "modules/hydraulics/export.h"
+
+namespace Glimra {
+class Group;
+class Sphere;
+}
 
 namespace JorvakHydraulics {
 
@@ -31,6 +37,8 @@ class JORVAK_HYDRAULICS_EXPORT HNode : public Jorvak::Link {
   explicit HNode(const std::string &name);
   ~HNode() override;
 
+  //! A sphere of radius size at position (world, m) whose colour runs from pMin to pMax (Pa).
+  virtual void enableGlimra(double size, double pMin, double pMax, const talvix::Vec3 &position);
   virtual void updateQHyd();
 
   void plot() override;
@@ -74,6 +82,11 @@ class JORVAK_HYDRAULICS_EXPORT HNode : public Jorvak::Link {
   double QHyd{0};
   unsigned int nLines{0};
   bool updQHyd{true};
+  //! Set by the mechanical nodes that draw arrows: the sphere goes into it as "Node".
+  std::shared_ptr<Glimra::Group> glimraGroup;
+  std::shared_ptr<Glimra::Sphere> sphere;
+  talvix::Vec3 WrON;
+  std::vector<double> sphereRow;
 };
 
 } // namespace JorvakHydraulics

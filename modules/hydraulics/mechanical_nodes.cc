@@ -214,6 +214,15 @@ void HNodeMec::updateVRef(Mat &VParent, int j) {
 }
 
 void HNodeMec::plot() {
+  // The sphere sits at the mean of the areas' positions; without areas it keeps its own.
+  if (sphere && nLines + nTrans + nRot > nLines) {
+    Vec3 sum;
+    forEachArea([&](unsigned int, Jorvak::Frame *frame, const Vec3 &, double) {
+      const Vec3 &r = frame->evalPosition();
+      for (int i = 0; i < 3; ++i) sum(i) += r(i);
+    });
+    for (int i = 0; i < 3; ++i) WrON(i) = sum(i) / (nTrans + nRot);
+  }
   if (getPlotFeature(Jorvak::plotRecursive)) {
     plotVector.push_back(x(0) * 1e9);
     if (getPlotFeature(Jorvak::debug)) {

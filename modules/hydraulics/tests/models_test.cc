@@ -107,6 +107,15 @@ close(n["Node pressure [bar]"] * 1e5, p1 + (p0 - p1) * np.cos(w * t), 1e-7, "pre
 Q = (p1 - p0) / (m * w) * np.sin(w * t)
 close(l["Volume flow [l/min]"] / 6e4, Q, 1e-7, "flow")
 close(l["Reynolds number [-]"], np.abs(l["Volume flow [l/min]"] / 6e4) * 0.01 / (4e-5 * A), 1e-9, "Reynolds")
+# the node's sphere: at its position, coloured by the pressure in Pa
+import xml.etree.ElementTree as ET
+g = "{http://www.jorvak.org/Glimra}"
+spheres = [e for e in ET.parse("Oscillator.glmrx").getroot().iter(g + "Sphere")]
+assert [e.get("name") for e in spheres] == ["volume"], spheres
+assert spheres[0].find(g + "radius").text == "0.1"
+s = h5py.File("Oscillator.glmrh5", "r")["volume/data"][:]
+assert np.all(s[:, 1:7] == [1, 0, 0, 0, 0, 0]), s[:3]
+close(s[:, 7], n["Node pressure [bar]"] * 1e5, 1e-12, "sphere colour")
 )py");
 }
 
