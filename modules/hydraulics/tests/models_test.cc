@@ -186,6 +186,22 @@ close(b["generalized velocity (0)"], y[1], 1e-7, "v")
   check("SWEEP = 0\n" + script);
 }
 
+// A pressure pump drives its lines as the constrained node does.
+TEST_F(HydraulicModels, PressurePumpReachesItsLines) {
+  const auto [status, output] = runVariant(
+      "oscillator", {{"<hyd:ConstrainedNode name=\"supply\">", "<hyd:PressurePump name=\"supply\">"},
+                     {"</hyd:ConstrainedNode>", "</hyd:PressurePump>"},
+                     {"<hyd:function><ConstantFunction><a0>2e6</a0></ConstantFunction></hyd:function>",
+                      "<hyd:pressureFunction><ConstantFunction><a0>2e6</a0></ConstantFunction></hyd:pressureFunction>"}});
+  ASSERT_EQ(status, 0) << output;
+  check(R"py(
+f = h5py.File("Oscillator.jvkh5", "r")
+n, _ = columns(f, "links/volume")
+w = np.sqrt(2e9 * (np.pi * 0.01 ** 2 / 4) / (1e-3 * 850))
+close(n["Node pressure [bar]"] * 1e5, 2e6 - 1e6 * np.cos(w * n["time"]), 1e-7, "pressure")
+)py");
+}
+
 // Orifice flows Q = sign·π·D·h·α·√(2/ρ)·√dp, and the gravity heads −ρ·L·(Aᵀg)·direction.
 TEST_F(HydraulicModels, OrificesAndGravityHeads) {
   runModel(fixture("orifices"));
@@ -259,6 +275,14 @@ TEST_F(HydraulicModels, RefusedModels) {
         {"</TimeSteppingIntegrator>", "</DOPRI5Integrator>"},
         {"<stepSize>1e-5</stepSize>", ""}},
        "Error in RigidCavitationNode::checkActive"},
+      {"chamber without volume",
+       "hydraulic_piston",
+       {{"<hyd:initialVolume>1e-4</hyd:initialVolume>", "<hyd:initialVolume>0</hyd:initialVolume>"}},
+       "The initial volume must be > 0."},
+      {"normal of two elements",
+       "hydraulic_piston",
+       {{"<hyd:normal>[1;0;0]</hyd:normal>", "<hyd:normal>[1;0]</hyd:normal>"}},
+       "'normal' must have 3 elements."},
       {"area modus 2", "orifices", {{"<hyd:areaModus>0</hyd:areaModus>", "<hyd:areaModus>2</hyd:areaModus>"}},
        "Error in StatelessOrifice::calculateQ"},
   };
