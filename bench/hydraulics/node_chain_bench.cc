@@ -108,5 +108,5 @@ void BM_NodeChainHandWritten(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_NodeChainEvalzd)->RangeMultiplier(10)->Range(10, 1000)->Complexity(benchmark::oN);
-BENCHMARK(BM_NodeChainHandWritten)->RangeMultiplier(10)->Range(10, 1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_NodeChainEvalzd)->RangeMultiplier(10)->Range(10, 1000)->Arg(3000)->Complexity(benchmark::oN);
+BENCHMARK(BM_NodeChainHandWritten)->RangeMultiplier(10)->Range(10, 1000)->Arg(3000)->Complexity(benchmark::oN);

@@ -161,7 +161,8 @@ double OilBulkModulus::operator()(double p) {
               << std::endl;
     p = 0.1;
   }
-  return a / (b * std::pow(p, c) + 1.);
+  // Without air the modulus is constant: no power to take on every evaluation.
+  return b == 0 ? a : a / (b * std::pow(p, c) + 1.);
 }
 
 } // namespace JorvakHydraulics

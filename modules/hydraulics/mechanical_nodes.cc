@@ -8,6 +8,7 @@
 #include "kernel/numerics/epsroot.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/owned.h"
+#include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/xml_reading.h"
 
 using namespace talvix;
@@ -17,6 +18,7 @@ namespace JorvakHydraulics {
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, ConstrainedNodeMec)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, EnvironmentNodeMec)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, ElasticNodeMec)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, RigidNodeMec)
 
 namespace {
 
@@ -164,13 +166,6 @@ void HNodeMec::updateQMec() {
 void HNodeMec::updategd() { gd(0) = evalQMec() - evalQHyd(); }
 
 void HNodeMec::updatexd() { xd(0) = evalQMec(); }
-
-template <class F>
-void HNodeMec::forEachArea(F f) {
-  unsigned int e = nLines;
-  for (const auto &a : connectedTransFrames) f(e++, a.frame, a.normal, a.area);
-  for (const auto &a : connectedRotFrames) f(e++, a.frame, a.normal, a.area);
-}
 
 void HNodeMec::updateh(int j) {
   HNode::updateh(j);

@@ -70,8 +70,13 @@ class JORVAK_HYDRAULICS_EXPORT HNodeMec : public HNode {
  protected:
   //! The world normal of an area on frame.
   static talvix::Vec3 worldNormal(Jorvak::Frame *frame, const talvix::Vec3 &normal);
+  //! f(entry, frame, normal, area) for the translatorial, then the rotatorial areas.
   template <class F>
-  void forEachArea(F f);
+  void forEachArea(F f) {
+    unsigned int e = nLines;
+    for (const auto &a : connectedTransFrames) f(e++, a.frame, a.normal, a.area);
+    for (const auto &a : connectedRotFrames) f(e++, a.frame, a.normal, a.area);
+  }
 
   std::vector<connectedTransFrameStruct> connectedTransFrames;
   std::vector<connectedRotFrameStruct> connectedRotFrames;

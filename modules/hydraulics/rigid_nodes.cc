@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/bodies/frame.h"
 #include "kernel/core/plot_feature.h"
+#include "kernel/core/views.h"
 #include "kernel/laws/set_valued_normal_laws.h"
 #include "kernel/links/contact_solver_rows.h"
 #include "kernel/numerics/epsroot.h"
@@ -17,102 +20,125 @@ namespace Rows = Jorvak::ContactRows;
 
 namespace JorvakHydraulics {
 
-SetValuedHNode::SetValuedHNode(const std::string &name) : HNode(name) {}
+template <class Base>
+SetValued<Base>::SetValued(const std::string &name) : Base(name) {}
 
-SetValuedHNode::~SetValuedHNode() {
+template <class Base>
+SetValued<Base>::~SetValued() {
   delete gfl;
   delete gil;
 }
 
-void SetValuedHNode::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
-  HNode::setDynamicSystemSolver(sys);
+template <class Base>
+void SetValued<Base>::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
+  Base::setDynamicSystemSolver(sys);
   gfl->setDynamicSystemSolver(sys);
   gil->setDynamicSystemSolver(sys);
 }
 
-double SetValuedHNode::evalgdn() {
-  if (dynamicSystemSolver->getUpdateLa()) dynamicSystemSolver->updateLa();
+template <class Base>
+double SetValued<Base>::evalgdn() {
+  if (this->dynamicSystemSolver->getUpdateLa()) this->dynamicSystemSolver->updateLa();
   return gdn;
 }
 
-double SetValuedHNode::evalgdd() {
-  if (dynamicSystemSolver->getUpdatela()) dynamicSystemSolver->updatela();
+template <class Base>
+double SetValued<Base>::evalgdd() {
+  if (this->dynamicSystemSolver->getUpdatela()) this->dynamicSystemSolver->updatela();
   return gdd;
 }
 
-double SetValuedHNode::row(bool impacts, bool offDiagonal) {
-  Rows::refresh(*dynamicSystemSolver, impacts);
-  const Vec &L = impacts ? dynamicSystemSolver->getLa() : dynamicSystemSolver->getla();
-  return Rows::rowSum(*dynamicSystemSolver, laInd, impacts ? dynamicSystemSolver->getbi() : dynamicSystemSolver->getbc(),
+template <class Base>
+double SetValued<Base>::row(bool impacts, bool offDiagonal) {
+  Rows::refresh(*this->dynamicSystemSolver, impacts);
+  const Vec &L = impacts ? this->dynamicSystemSolver->getLa() : this->dynamicSystemSolver->getla();
+  return Rows::rowSum(*this->dynamicSystemSolver, this->laInd, impacts ? this->dynamicSystemSolver->getbi() : this->dynamicSystemSolver->getbc(),
                       L, offDiagonal);
 }
 
-void SetValuedHNode::solveConstraintsFixpointSingle() {
+template <class Base>
+void SetValued<Base>::solveConstraintsFixpointSingle() {
   gdd = row(false, false);
-  la(0) = gfl->project(la(0), gdd, rFactor(0), lowerBound());
+  this->la(0) = gfl->project(this->la(0), gdd, this->rFactor(0), lowerBound());
 }
 
-void SetValuedHNode::solveImpactsFixpointSingle() {
+template <class Base>
+void SetValued<Base>::solveImpactsFixpointSingle() {
   gdn = row(true, false);
-  Vec &L = La;
-  L(0) = gil->project(L(0), gdn, gd(0), rFactor(0), lowerBound() * getStepSize());
+  Vec &L = this->La;
+  L(0) = gil->project(L(0), gdn, this->gd(0), this->rFactor(0), lowerBound() * this->getStepSize());
 }
 
-void SetValuedHNode::solveConstraintsGaussSeidel() {
+template <class Base>
+void SetValued<Base>::solveConstraintsGaussSeidel() {
   gdd = row(false, true);
-  const double v = gfl->solve(Rows::diagonal(*dynamicSystemSolver, laInd), gdd);
-  la(0) = bounded() ? std::max(v, lowerBound()) : v;
+  const double v = gfl->solve(Rows::diagonal(*this->dynamicSystemSolver, this->laInd), gdd);
+  this->la(0) = bounded() ? std::max(v, lowerBound()) : v;
 }
 
-void SetValuedHNode::solveImpactsGaussSeidel() {
+template <class Base>
+void SetValued<Base>::solveImpactsGaussSeidel() {
   gdn = row(true, true);
-  Vec &L = La;
-  const double v = gil->solve(Rows::diagonal(*dynamicSystemSolver, laInd), gdn, gd(0));
-  L(0) = bounded() ? std::max(v, lowerBound() * getStepSize()) : v;
+  Vec &L = this->La;
+  const double v = gil->solve(Rows::diagonal(*this->dynamicSystemSolver, this->laInd), gdn, this->gd(0));
+  L(0) = bounded() ? std::max(v, lowerBound() * this->getStepSize()) : v;
 }
 
-void SetValuedHNode::solveConstraintsRootFinding() {
+template <class Base>
+void SetValued<Base>::solveConstraintsRootFinding() {
   gdd = row(false, false);
-  res(0) = la(0) - gfl->project(la(0), gdd, rFactor(0), lowerBound());
+  this->res(0) = this->la(0) - gfl->project(this->la(0), gdd, this->rFactor(0), lowerBound());
 }
 
-void SetValuedHNode::solveImpactsRootFinding() {
+template <class Base>
+void SetValued<Base>::solveImpactsRootFinding() {
   gdn = row(true, false);
-  const Vec &L = La;
-  res(0) = L(0) - gil->project(L(0), gdn, gd(0), rFactor(0), lowerBound() * getStepSize());
+  const Vec &L = this->La;
+  this->res(0) = L(0) - gil->project(L(0), gdn, this->gd(0), this->rFactor(0), lowerBound() * this->getStepSize());
 }
 
-void SetValuedHNode::jacobianConstraints() {
-  const Vec d = gfl->diff(la(0), gdd, rFactor(0), lowerBound());
-  Rows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
+template <class Base>
+void SetValued<Base>::jacobianConstraints() {
+  const Vec d = gfl->diff(this->la(0), gdd, this->rFactor(0), lowerBound());
+  Rows::jacobianRow(*this->dynamicSystemSolver, this->laInd, d(0), d(1));
 }
 
-void SetValuedHNode::jacobianImpacts() {
-  const Vec &L = La;
-  const Vec d = gil->diff(L(0), gdn, gd(0), rFactor(0), lowerBound() * getStepSize());
-  Rows::jacobianRow(*dynamicSystemSolver, laInd, d(0), d(1));
+template <class Base>
+void SetValued<Base>::jacobianImpacts() {
+  const Vec &L = this->La;
+  const Vec d = gil->diff(L(0), gdn, this->gd(0), this->rFactor(0), lowerBound() * this->getStepSize());
+  Rows::jacobianRow(*this->dynamicSystemSolver, this->laInd, d(0), d(1));
 }
 
-void SetValuedHNode::updaterFactors() {
-  Rows::refresh(*dynamicSystemSolver, false);
-  Rows::relaxationFactor(*dynamicSystemSolver, laInd, rMax, rFactor(0), rFactorUnsure(0));
+template <class Base>
+void SetValued<Base>::updaterFactors() {
+  Rows::refresh(*this->dynamicSystemSolver, false);
+  Rows::relaxationFactor(*this->dynamicSystemSolver, this->laInd, this->rMax, this->rFactor(0), this->rFactorUnsure(0));
 }
 
-void SetValuedHNode::checkConstraintsForTermination() {
+template <class Base>
+void SetValued<Base>::checkConstraintsForTermination() {
   gdd = row(false, false);
-  if (!gfl->isFulfilled(la(0), gdd, laTol, gddTol, lowerBound())) dynamicSystemSolver->setTermination(false);
+  if (!gfl->isFulfilled(this->la(0), gdd, this->laTol, this->gddTol, lowerBound())) this->dynamicSystemSolver->setTermination(false);
 }
 
-void SetValuedHNode::checkImpactsForTermination() {
+template <class Base>
+void SetValued<Base>::checkImpactsForTermination() {
   gdn = row(true, false);
-  const Vec &L = La;
-  if (!gil->isFulfilled(L(0), gdn, gd(0), LaTol, gdTol, lowerBound() * getStepSize()))
-    dynamicSystemSolver->setTermination(false);
+  const Vec &L = this->La;
+  if (!gil->isFulfilled(L(0), gdn, this->gd(0), this->LaTol, this->gdTol, lowerBound() * this->getStepSize()))
+    this->dynamicSystemSolver->setTermination(false);
 }
 
-// ---- RigidNode ----------------------------------------------------------------------------
+template <class Base>
+void SetValued<Base>::init(typename Base::InitStage stage, const Jorvak::InitConfigSet &config) {
+  Base::init(stage, config);
+  gfl->init(stage, config);
+  gil->init(stage, config);
+}
 
-RigidNode::RigidNode(const std::string &name) : SetValuedHNode(name) {
+template <class Base>
+void SetValued<Base>::makeBilateralLaws() {
   gfl = new Jorvak::BilateralConstraint;
   gil = new Jorvak::BilateralImpact;
   for (Jorvak::Element *law : {static_cast<Jorvak::Element *>(gfl), static_cast<Jorvak::Element *>(gil)}) {
@@ -123,13 +149,30 @@ RigidNode::RigidNode(const std::string &name) : SetValuedHNode(name) {
   gil->setName("gil");
 }
 
-RigidNode::~RigidNode() = default;
+template class SetValued<HNode>;
+template class SetValued<HNodeMec>;
 
-void RigidNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  HNode::init(stage, config);
-  gfl->init(stage, config);
-  gil->init(stage, config);
+namespace {
+
+// W_i += Jᵀ·s for each line i of a rigid node: its flow enters the balance with the sign of
+// its end.
+void addLineDirections(std::vector<Mat> &W, const std::vector<connectedLinesStruct> &lines, unsigned int nLines) {
+  for (unsigned int i = 0; i < nLines; ++i) {
+    const MatV &J = lines[i].line->getJacobian();
+    const VecV &s = lines[i].sign;
+    Mat &Wi = W[i];
+    for (int c = 0; c < J.cols() && c < Wi.rows(); ++c)
+      for (int k = 0; k < J.rows(); ++k) Wi(c, 0) += J(k, c) * s(k);
+  }
 }
+
+} // namespace
+
+// ---- RigidNode ----------------------------------------------------------------------------
+
+RigidNode::RigidNode(const std::string &name) : SetValuedHNode(name) { makeBilateralLaws(); }
+
+RigidNode::~RigidNode() = default;
 
 void RigidNode::updategd() {
   HNode::updategd();
@@ -140,15 +183,7 @@ void RigidNode::updategd() {
               << std::endl;
 }
 
-void RigidNode::updateW(int j) {
-  for (unsigned int i = 0; i < nLines; ++i) {
-    const MatV &J = connectedLines[i].line->getJacobian();
-    const VecV &s = connectedLines[i].sign;
-    Mat &Wi = W[j][i];
-    for (int c = 0; c < J.cols() && c < Wi.rows(); ++c)
-      for (int k = 0; k < J.rows(); ++k) Wi(c, 0) += J(k, c) * s(k);
-  }
-}
+void RigidNode::updateW(int j) { addLineDirections(W[j], connectedLines, nLines); }
 
 void RigidNode::updateGeneralizedForces() {
   lambda(0) = evalla()(0);
@@ -176,10 +211,8 @@ void RigidCavitationNode::init(InitStage stage, const Jorvak::InitConfigSet &con
     for (int i = 0; i < x0.size(); ++i) x0(i) = 0;
   else if (stage == plotting && getPlotFeature(Jorvak::plotRecursive))
     plotColumns.emplace_back("active");
-  HNode::init(stage, config);
+  SetValuedHNode::init(stage, config);
   if (stage == unknownStage) lambda(0) = pCav;
-  gfl->init(stage, config);
-  gil->init(stage, config);
 }
 
 void RigidCavitationNode::updateg() { g(0) = x(0); }
@@ -235,6 +268,50 @@ void RigidCavitationNode::updateGeneralizedForces() {
 void RigidCavitationNode::plot() {
   if (getPlotFeature(Jorvak::plotRecursive)) plotVector.push_back(active ? 1. : 0.);
   HNode::plot();
+}
+
+// ---- RigidNodeMec -------------------------------------------------------------------------
+
+RigidNodeMec::RigidNodeMec(const std::string &name) : SetValued<HNodeMec>(name) { makeBilateralLaws(); }
+
+RigidNodeMec::~RigidNodeMec() = default;
+
+void RigidNodeMec::updategd() {
+  HNodeMec::updategd();
+  if (getTime() >= Jorvak::epsroot) return;
+  const std::pair<const char *, double> flows[] = {
+      {"hydraulic flow not equal to zero. Just Time-Stepping Integrators can handle this correctly (QHyd=", QHyd},
+      {"mechanical flow due to translatorial interfaces not equal to zero. Just Time-Stepping Integrators can handle "
+       "this correctly (QMecTrans=",
+       QMecTrans},
+      {"mechanical flow due to rotatorial interfaces not equal to zero. Just Time-Stepping Integrators can handle "
+       "this correctly (QMecRot=",
+       QMecRot}};
+  for (const auto &f : flows)
+    if (std::abs(f.second) > Jorvak::epsroot)
+      msg(Warn) << "RigidNodeMec \"" << getPath() << "\": has an initial " << f.first << f.second << ")." << std::endl;
+}
+
+void RigidNodeMec::updateW(int j) {
+  addLineDirections(W[j], connectedLines, nLines);
+  // The areas: gd = QMec − QHyd in the direction of the generalized velocities.
+  forEachArea([&](unsigned int e, Jorvak::Frame *frame, const Vec3 &normal, double area) {
+    const Vec3 n = worldNormal(frame, normal);
+    const Mat3xV &J = frame->evalJacobianOfTranslation(j);
+    Mat &We = W[j][e];
+    for (int c = 0; c < J.cols() && c < We.rows(); ++c)
+      We(c, 0) += area * (J(0, c) * n(0) + J(1, c) * n(1) + J(2, c) * n(2));
+  });
+}
+
+void RigidNodeMec::updatewbRef(Vec &wbParent) {
+  Link::updatewbRef(wbParent);
+  Jorvak::bindView(gd, wbParent, laInd, laSize);
+}
+
+void RigidNodeMec::updateGeneralizedForces() {
+  lambda(0) = evalla()(0);
+  updla = false;
 }
 
 } // namespace JorvakHydraulics

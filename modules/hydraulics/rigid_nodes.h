@@ -9,6 +9,7 @@
 // serves the time-stepping integrators only.
 
 #include "modules/hydraulics/hnode.h"
+#include "modules/hydraulics/mechanical_nodes.h"
 
 namespace Jorvak {
 class GeneralizedForceLaw;
@@ -18,13 +19,17 @@ class GeneralizedImpactLaw;
 namespace JorvakHydraulics {
 
 //! The solver operations the rigid nodes share: one row k = laInd of the Delassus matrix,
-//! the force law with the lower bound laMin (and laMin·Δt for impacts).
-class JORVAK_HYDRAULICS_EXPORT SetValuedHNode : public HNode {
+//! the force law with the lower bound laMin (and laMin·Δt for impacts). A mixin over the
+//! node base, so that the plain and the mechanical rigid nodes share one implementation.
+template <class Base>
+class SetValued : public Base {
  public:
-  explicit SetValuedHNode(const std::string &name);
-  ~SetValuedHNode() override;
+  explicit SetValued(const std::string &name);
+  ~SetValued() override;
   bool isSetValued() const override { return true; }
-  void calcrFactorSize(int) override { rFactorSize = 1; }
+  //! The node's stages, then its laws'.
+  void init(typename Base::InitStage stage, const Jorvak::InitConfigSet &config) override;
+  void calcrFactorSize(int) override { this->rFactorSize = 1; }
   void solveImpactsFixpointSingle() override;
   void solveConstraintsFixpointSingle() override;
   void solveImpactsGaussSeidel() override;
@@ -47,17 +52,22 @@ class JORVAK_HYDRAULICS_EXPORT SetValuedHNode : public HNode {
   virtual double lowerBound() const { return 0; }
   //! b(k) + row k of Gs times the forces (or impulses), without the diagonal when asked.
   double row(bool impacts, bool offDiagonal);
+  //! Bilateral laws (force and impact), owned, named "gfl" and "gil", not plotted.
+  void makeBilateralLaws();
 
   double gdn{0}, gdd{0};
   Jorvak::GeneralizedForceLaw *gfl{nullptr};
   Jorvak::GeneralizedImpactLaw *gil{nullptr};
 };
 
+extern template class JORVAK_HYDRAULICS_EXPORT SetValued<HNode>;
+extern template class JORVAK_HYDRAULICS_EXPORT SetValued<HNodeMec>;
+using SetValuedHNode = SetValued<HNode>;
+
 class JORVAK_HYDRAULICS_EXPORT RigidNode : public SetValuedHNode {
  public:
   explicit RigidNode(const std::string &name = "");
   ~RigidNode() override;
-  void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void updategd() override;
   void updateW(int j = 0) override;
   void calclaSize(int j) override { laSize = j == 5 ? 0 : 1; }
@@ -97,6 +107,19 @@ class JORVAK_HYDRAULICS_EXPORT RigidCavitationNode : public SetValuedHNode {
 
   double pCav{0};
   bool active{false}, active0{false};
+};
+
+//! A mechanical node of incompressible fluid: the balance QMec − QHyd = 0 is the constraint,
+//! its areas enter the constraint direction with area·Jᵀ·n_W.
+class JORVAK_HYDRAULICS_EXPORT RigidNodeMec : public SetValued<HNodeMec> {
+ public:
+  explicit RigidNodeMec(const std::string &name = "");
+  ~RigidNodeMec() override;
+  void updategd() override;
+  void updateW(int j = 0) override;
+  void updatewbRef(talvix::Vec &wbParent) override;
+  bool isActive() const override { return true; }
+  void updateGeneralizedForces() override;
 };
 
 } // namespace JorvakHydraulics

@@ -186,6 +186,32 @@ close(b["generalized velocity (0)"], y[1], 1e-7, "v")
   check("SWEEP = 0\n" + script);
 }
 
+// The chamber made incompressible: the piston moving at Q0/A keeps the balance A·ẋ = Q0, so
+// x = Q0/A·t, V = V0 + Q0·t and the pressure holds the spring, p = c·x/A. At t = 0 both
+// flows are non-zero, so the node warns of each (there is no rotatorial area).
+TEST_F(HydraulicModels, RigidChamberMovesThePistonAtTheFedRate) {
+  const std::string output = runModel(fixture("rigid_piston"));
+  const std::string start = "RigidNodeMec \"/Link[chamber]\": has an initial ",
+                    rest = " not equal to zero. Just Time-Stepping Integrators can handle this correctly (";
+  for (const char *flow : {"hydraulic flow", "mechanical flow due to translatorial interfaces"}) {
+    const std::string value = flow[0] == 'h' ? "QHyd=1e-05)." : "QMecTrans=1e-05).";
+    EXPECT_NE(output.find(start + flow + rest + value), std::string::npos) << flow << "\n" << output;
+  }
+  EXPECT_EQ(output.find("rotatorial interfaces not equal"), std::string::npos) << output;
+  check(R"py(
+f = h5py.File("HydraulicPiston.jvkh5", "r")
+n, labels = columns(f, "links/chamber")
+assert labels == ["time", "Volume [mm^3]", "Node pressure [bar]"], labels
+b, _ = columns(f, "objects/piston")
+t = n["time"]
+A, c, V0, Q0 = 1e-3, 1e5, 1e-4, 1e-5
+close(b["generalized position (0)"], Q0 / A * t, 1e-7, "x")
+close(b["generalized velocity (0)"], Q0 / A + 0 * t, 1e-7, "v")
+close(n["Volume [mm^3]"] * 1e-9, V0 + Q0 * t, 1e-7, "V")
+close(n["Node pressure [bar]"] * 1e5, c * Q0 / A * t / A, 1e-7, "p")
+)py");
+}
+
 // A pressure pump drives its lines as the constrained node does.
 TEST_F(HydraulicModels, PressurePumpReachesItsLines) {
   const auto [status, output] = runVariant(
