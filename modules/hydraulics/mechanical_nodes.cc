@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "kernel/bodies/frame.h"
+#include "visualisation/arrow.h"
+#include "visualisation/group.h"
+#include "visualisation/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/views.h"
 #include "kernel/numerics/epsroot.h"
@@ -65,6 +68,7 @@ void HNodeMec::initializeUsingXML(xercesc::DOMElement *element) {
                 e};
     (rot ? rotPaths : transPaths).push_back(a);
   }
+  if (auto *e = Xml::child(element, "enableGlimraArrows")) enableGlimraArrows(Xml::requiredValue<double>(e, "size"));
 }
 
 unsigned int HNodeMec::addTransMecArea(Jorvak::Frame *frame, const Vec3 &normal, double area,
@@ -109,6 +113,7 @@ void HNodeMec::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   } else if (stage == unknownStage) {
     x0(0) = V0;
   }
+  if (stage == plotting) initArrows();
   HNode::init(stage, config);
   if (stage == preInit) {
     // The lines' entries, then the areas'.
@@ -121,6 +126,26 @@ void HNodeMec::init(InitStage stage, const Jorvak::InitConfigSet &config) {
       r[j].resize(nLines + nTrans + nRot);
     }
   }
+}
+
+// One arrow per area in a group of the node, which also takes the sphere (as "Node").
+void HNodeMec::initArrows() {
+  auto parentGroup = parent->getGlimraGrp();
+  if (!getPlotFeature(Jorvak::glimra) || !sphere || !(arrowSize > 0) || !parentGroup) return;
+  glimraGroup = Glimra::ObjectFactory::create<Glimra::Group>();
+  glimraGroup->setName(getName());
+  glimraGroup->setExpand(false);
+  parentGroup->addObject(glimraGroup);
+  unsigned int i = 0;
+  forEachArea([&](unsigned int, Jorvak::Frame *frame, const Vec3 &, double) {
+    auto arrow = Glimra::ObjectFactory::create<Glimra::Arrow>();
+    arrow->setArrowHead(0.25 * arrowSize, 0.25 * arrowSize);
+    arrow->setDiameter(arrowSize / 10);
+    arrow->setName("ForceOn_" + frame->getName() + "_" + std::to_string(i++));
+    glimraGroup->addObject(arrow);
+    arrows.push_back(arrow);
+  });
+  arrowRow.assign(Glimra::Arrow::columns, 0.);
 }
 
 void HNodeMec::resetUpToDate() {
@@ -228,6 +253,20 @@ void HNodeMec::plot() {
       const double p = evalGeneralizedForce()(0);
       forEachArea([&](unsigned int, Jorvak::Frame *, const Vec3 &, double area) { plotVector.push_back(area * p); });
     }
+  }
+  if (!arrows.empty()) {
+    const double p = evalGeneralizedForce()(0);
+    arrowRow[0] = getTime();
+    arrowRow[7] = 1;
+    forEachArea([&](unsigned int e, Jorvak::Frame *frame, const Vec3 &normal, double) {
+      const Vec3 &r = frame->evalPosition();
+      const Vec3 n = worldNormal(frame, normal);
+      for (int i = 0; i < 3; ++i) {
+        arrowRow[1 + i] = r(i);
+        arrowRow[4 + i] = n(i) * arrowSize * p * 1e-5;
+      }
+      arrows[e - nLines]->append(arrowRow);
+    });
   }
   HNode::plot();
 }

@@ -9,6 +9,10 @@
 #include "kernel/core/function.h"
 #include "modules/hydraulics/hnode.h"
 
+namespace Glimra {
+class Arrow;
+}
+
 namespace Jorvak {
 class Frame;
 }
@@ -61,6 +65,9 @@ class JORVAK_HYDRAULICS_EXPORT HNodeMec : public HNode {
   unsigned int addRotMecArea(Jorvak::Frame *frame, const talvix::Vec3 &normal, double area,
                              Jorvak::Frame *frameOfRotationCenter, bool considerVolumeChange = true);
   void setInitialVolume(double V) { V0 = V; }
+  //! An arrow of the pressure force on each area, n_W·size·p·1e-5 long, when the node has a
+  //! sphere; a size ≤ 0 draws none.
+  void enableGlimraArrows(double size) { arrowSize = size > 0 ? size : 0; }
 
   double evalQMec() {
     if (updQMec) updateQMec();
@@ -68,6 +75,7 @@ class JORVAK_HYDRAULICS_EXPORT HNodeMec : public HNode {
   }
 
  protected:
+  void initArrows();
   //! The world normal of an area on frame.
   static talvix::Vec3 worldNormal(Jorvak::Frame *frame, const talvix::Vec3 &normal);
   //! f(entry, frame, normal, area) for the translatorial, then the rotatorial areas.
@@ -80,7 +88,9 @@ class JORVAK_HYDRAULICS_EXPORT HNodeMec : public HNode {
 
   std::vector<connectedTransFrameStruct> connectedTransFrames;
   std::vector<connectedRotFrameStruct> connectedRotFrames;
-  double QMecTrans{0}, QMecRot{0}, QMec{0}, V0{0};
+  double QMecTrans{0}, QMecRot{0}, QMec{0}, V0{0}, arrowSize{0};
+  std::vector<std::shared_ptr<Glimra::Arrow>> arrows;
+  std::vector<double> arrowRow;
   unsigned int nTrans{0}, nRot{0};
   bool updQMec{true};
 

@@ -209,6 +209,21 @@ close(b["generalized position (0)"], Q0 / A * t, 1e-7, "x")
 close(b["generalized velocity (0)"], Q0 / A + 0 * t, 1e-7, "v")
 close(n["Volume [mm^3]"] * 1e-9, V0 + Q0 * t, 1e-7, "V")
 close(n["Node pressure [bar]"] * 1e5, c * Q0 / A * t / A, 1e-7, "p")
+# the node's group: its sphere at the piston and the arrow n·size·p·1e-5 there
+import xml.etree.ElementTree as ET
+g = "{http://www.jorvak.org/Glimra}"
+root = ET.parse("HydraulicPiston.glmrx").getroot()
+group = [e for e in root.iter(g + "Group") if e.get("name") == "chamber"]
+assert len(group) == 1, [e.get("name") for e in root.iter(g + "Group")]
+assert [e.get("name") for e in group[0]] == ["ForceOn_C_0", "Node"], [e.get("name") for e in group[0]]
+assert group[0].get("expand") == "false"
+v = h5py.File("HydraulicPiston.glmrh5", "r")
+a, s = v["chamber/ForceOn_C_0/data"][:], v["chamber/Node/data"][:]
+x, p = b["generalized position (0)"], n["Node pressure [bar]"] * 1e5
+close(a[:, 1], x, 1e-12, "arrow at the piston")
+close(a[:, 4], 0.5 * p * 1e-5, 1e-12, "arrow length")
+assert np.all(a[:, [2, 3, 5, 6]] == 0) and np.all(a[:, 7] == 1), a[:3]
+close(s[:, 1], x, 1e-12, "sphere at the piston")
 )py");
 }
 
