@@ -335,6 +335,20 @@ TEST_F(HydraulicModels, RefusedModels) {
   }
 }
 
+// Warnings only: a rigid node whose lines start out of balance (the line at rest, the feed at
+// Q0) says so once, at the start, and the run goes on; a balanced start says nothing.
+TEST_F(HydraulicModels, RigidNodeWarnsOfAnInitialFlow) {
+  const std::string warning = "RigidNode \"/Link[junction]\": has an initial hydraulic flow not equal to zero. Just "
+                              "Time-Stepping Integrators can handle this correctly.\n";
+  const auto [status, output] =
+      runVariant("hydraulic_rigid_junction", {{"<initialState>[1e-4;1e5]", "<initialState>[0;1e5]"}});
+  EXPECT_EQ(status, 0) << output;
+  const auto at = output.find(warning);
+  EXPECT_NE(at, std::string::npos) << output;
+  EXPECT_EQ(output.find(warning, at + 1), std::string::npos) << output;
+  EXPECT_EQ(runModel(fixture("hydraulic_rigid_junction")).find("initial hydraulic flow"), std::string::npos);
+}
+
 // Warnings only: an elastic node without initial pressure starts at the environment's.
 TEST_F(HydraulicModels, ElasticNodeWithoutInitialPressureWarns) {
   const auto [status, output] =
