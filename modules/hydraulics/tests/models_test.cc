@@ -227,6 +227,43 @@ close(s[:, 1], x, 1e-12, "sphere at the piston")
 )py");
 }
 
+// A chamber at 2 bar on a disk turning at ω = 2 rad/s, its areas at radius r = 0.5 with a
+// tangential normal: a translatorial area sweeps area·ω·r, the rotatorial one
+// area·((r × n)·ω), the same here; the area without volume change is pushed but sweeps
+// nothing. The debug columns: the mechanical flows and one force per area (numbered per kind),
+// then the node's own. An elastic chamber puts its bulk modulus first.
+TEST_F(HydraulicModels, MechanicalNodeFlowsAndDebugColumns) {
+  runModel(fixture("vane"));
+  check(R"py(
+f = h5py.File("Vane.jvkh5", "r")
+n, labels = columns(f, "links/chamber")
+mech = ["Volume [mm^3]", "QTrans [mm^3/s]", "QRot [mm^3/s]", "Mechanical surface flow into and out the node [mm^3/s]",
+        "interface force on area 0", "interface force on area 1", "interface force on area 0"]
+node = ["Node pressure [bar]", "Volume flow into and out the node [l/min]", "Mass flow into and out the node [kg/min]"]
+assert labels == ["time"] + mech + node, labels
+d = f["links/chamber/data"][:]
+t = n["time"]
+close(n["QTrans [mm^3/s]"], 1e-3 * 2 * 0.5 * 1e9 + 0 * t, 1e-12, "QTrans")
+close(n["QRot [mm^3/s]"], 1e-3 * 0.5 * 2 * 1e9 + 0 * t, 1e-12, "QRot")
+close(n["Mechanical surface flow into and out the node [mm^3/s]"], 2e6 + 0 * t, 1e-12, "QMec")
+close(n["Volume [mm^3]"], (1e-3 + 2e-3 * t) * 1e9, 1e-9, "V")
+close(d[:, 5:8], np.array([200., 400., 200.]) + 0 * d[:, 5:8], 1e-12, "area forces")
+close(n["Node pressure [bar]"], 2 + 0 * t, 1e-12, "p")
+)py");
+  const auto [status, output] =
+      runVariant("hydraulic_piston", {{"<plotFeatureRecursive value=\"plotRecursive\">1</plotFeatureRecursive>",
+                                       "<plotFeatureRecursive value=\"plotRecursive\">1</plotFeatureRecursive>"
+                                       "<plotFeatureRecursive value=\"debug\">1</plotFeatureRecursive>"}});
+  ASSERT_EQ(status, 0) << output;
+  check(R"py(
+_, labels = columns(h5py.File("HydraulicPiston.jvkh5", "r"), "links/chamber")
+assert labels == ["time", "Node bulk modulus [N/mm^2]", "Volume [mm^3]", "QTrans [mm^3/s]", "QRot [mm^3/s]",
+                  "Mechanical surface flow into and out the node [mm^3/s]", "interface force on area 0",
+                  "Node pressure [bar]", "Volume flow into and out the node [l/min]",
+                  "Mass flow into and out the node [kg/min]"], labels
+)py");
+}
+
 // A pressure pump drives its lines as the constrained node does.
 TEST_F(HydraulicModels, PressurePumpReachesItsLines) {
   const auto [status, output] = runVariant(
