@@ -1,4 +1,4 @@
-// N = 10, 100, 1000 elastic nodes (V 1e-3 m³, E0 2e9 Pa, no air) joined by N − 1 rigid lines
+// N = 10, 100, 1000, 3000 elastic nodes (V 1e-3 m³, E0 2e9 Pa, no air) joined by N − 1 rigid lines
 // (L 1 m, d 10 mm, ρ 850 kg/m³), the first node fed with 1e-4 m³/s by a constrained line.
 // BM_NodeChainEvalzd evaluates the system's state derivative at a new time each iteration
 // (resetUpToDate, evalzd); BM_NodeChainHandWritten computes m·Q̇_i = p_i − p_{i+1} and
