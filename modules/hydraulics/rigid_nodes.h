@@ -118,6 +118,8 @@ class JORVAK_HYDRAULICS_EXPORT RigidNodeMec : public SetValued<HNodeMec> {
   void updategd() override;
   void updateW(int j = 0) override;
   void updatewbRef(talvix::Vec &wbParent) override;
+  //! The balance is a constraint in every formulation, the index-reduced ones included.
+  void calclaSize(int) override { laSize = 1; }
   bool isActive() const override { return true; }
   void updateGeneralizedForces() override;
 };
