@@ -1,0 +1,129 @@
+#include "modules/hydraulics/rigid_lines.h"
+
+#include "kernel/core/plot_feature.h"
+#include "modules/hydraulics/hydraulic_environment.h"
+#include "modules/hydraulics/owned.h"
+#include "modules/hydraulics/xml_reading.h"
+
+using namespace talvix;
+
+namespace JorvakHydraulics {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, RigidLine)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, ClosableRigidLine)
+JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, UnidirectionalRigidLine)
+
+RigidLine::RigidLine(const std::string &name) : RigidHLine(name) {}
+
+RigidLine::~RigidLine() { delete linePressureLoss; }
+
+void RigidLine::setLinePressureLoss(LinePressureLoss *law) { install(linePressureLoss, law, this, "PressureLoss"); }
+
+void RigidLine::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
+  RigidHLine::setDynamicSystemSolver(sys);
+  handOn(linePressureLoss, sys);
+}
+
+void RigidLine::initializeUsingXML(xercesc::DOMElement *element) {
+  RigidHLine::initializeUsingXML(element);
+  diameter = Xml::requiredValue<double>(element, "diameter");
+  // Optional: a line without a law has its inertia and gravity head only.
+  if (auto *e = Xml::child(element, "linePressureLoss")) setLinePressureLoss(Xml::createFrom<LinePressureLoss>(e));
+}
+
+void RigidLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == plotting) {
+    if (getPlotFeature(Jorvak::plotRecursive)) plotColumns.emplace_back("Reynolds number [-]");
+  } else if (stage == unknownStage) {
+    const double rho = environment->getSpecificMass();
+    // Without a fluid density the line has no mass and the mass matrix is singular.
+    if (!(rho > 0)) throwError("needs a specific mass > 0 (give a HydraulicEnvironment).");
+    if (!(diameter > 0)) throwError("needs a diameter > 0.");
+    const double A = 3.141592653589793 * diameter * diameter * 0.25;
+    localMass.resize(1);
+    localMass(0, 0) = rho * length / A;
+    reynoldsFactor = diameter / environment->getKinematicViscosity() / A;
+  }
+  RigidHLine::init(stage, config);
+  initOwned(linePressureLoss, stage, config);
+}
+
+void RigidLine::plot() {
+  if (getPlotFeature(Jorvak::plotRecursive)) plotVector.push_back(std::abs(evalQIn()(0)) * reynoldsFactor);
+  RigidHLine::plot();
+}
+
+// ---- ClosableRigidLine --------------------------------------------------------------------
+
+ClosableRigidLine::ClosableRigidLine(const std::string &name) : RigidLine(name) {}
+
+ClosableRigidLine::~ClosableRigidLine() {
+  delete closablePressureLoss;
+  delete checksizeFunction;
+}
+
+void ClosableRigidLine::setClosablePressureLoss(ClosablePressureLoss *law) {
+  install(closablePressureLoss, law, this, "cpL");
+}
+
+void ClosableRigidLine::setFunction(Jorvak::Function<double(double)> *f) {
+  install(checksizeFunction, f, this, "cpLFunction");
+}
+
+void ClosableRigidLine::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
+  RigidLine::setDynamicSystemSolver(sys);
+  handOn(closablePressureLoss, sys);
+  handOn(checksizeFunction, sys);
+}
+
+void ClosableRigidLine::initializeUsingXML(xercesc::DOMElement *element) {
+  RigidLine::initializeUsingXML(element);
+  auto *cpl = Xml::required(element, "closablePressureLoss");
+  setClosablePressureLoss(Xml::createFrom<ClosablePressureLoss>(cpl));
+  setFunction(Xml::createRequired<Jorvak::Function<double(double)>>(cpl, "checksizeFunction"));
+  minimalChecksizeValue = Xml::requiredValue<double>(cpl, "minimalChecksizeValue");
+  setValued = Xml::child(cpl, "setValued") != nullptr;
+}
+
+void ClosableRigidLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == preInit && !checksizeFunction) throwError("No checksize function is given!");
+  RigidLine::init(stage, config);
+  initOwned(closablePressureLoss, stage, config);
+  initOwned(checksizeFunction, stage, config);
+}
+
+bool ClosableRigidLine::isClosed() const { return (*checksizeFunction)(getTime()) < minimalChecksizeValue; }
+
+double ClosableRigidLine::evalRegularizedValue() const {
+  const double v = (*checksizeFunction)(getTime());
+  return v < minimalChecksizeValue ? minimalChecksizeValue : v;
+}
+
+// ---- UnidirectionalRigidLine --------------------------------------------------------------
+
+UnidirectionalRigidLine::UnidirectionalRigidLine(const std::string &name) : RigidLine(name) {}
+
+UnidirectionalRigidLine::~UnidirectionalRigidLine() { delete unidirectionalPressureLoss; }
+
+void UnidirectionalRigidLine::setUnidirectionalPressureLoss(UnidirectionalPressureLoss *law) {
+  install(unidirectionalPressureLoss, law, this);
+}
+
+void UnidirectionalRigidLine::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
+  RigidLine::setDynamicSystemSolver(sys);
+  handOn(unidirectionalPressureLoss, sys);
+}
+
+void UnidirectionalRigidLine::initializeUsingXML(xercesc::DOMElement *element) {
+  RigidLine::initializeUsingXML(element);
+  auto *upl = Xml::required(element, "unidirectionalPressureLoss");
+  setUnidirectionalPressureLoss(Xml::createFrom<UnidirectionalPressureLoss>(upl));
+  minimalPressureDrop = Xml::requiredValue<double>(upl, "minimalPressureDrop");
+}
+
+void UnidirectionalRigidLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  RigidLine::init(stage, config);
+  initOwned(unidirectionalPressureLoss, stage, config);
+}
+
+} // namespace JorvakHydraulics
