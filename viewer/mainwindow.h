@@ -25,6 +25,7 @@
 #include "viewer/export.h"
 
 class QAction;
+class QColor;
 class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
@@ -145,6 +146,17 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     //! Mono view in this build: any type shows the 3D view in the main window.
     void reinit3DView(StereoType type);
     void setStereoOffset(double offset);
+    //! The top (or bottom) half of the background gradient and the overlay colour that
+    //! contrasts with it (white below HSV value 128, else black); no redraw.
+    void setBackgroundColor(bool top, const QColor &color);
+    //! Entry 0 of the node's colour from the 8-bit channels.
+    static void setLineColor(SoBaseColor *node, const QColor &color);
+    //! 0 object space, 1 screen space, any other value bounding box.
+    void setComplexityType(int type);
+    //! A new settings dialog on every call (several may be open; each deletes itself on close).
+    void showSettingsDialog();
+    //! The touch widgets of the live 3D views: the main one and the stereo window's.
+    std::vector<MyTouchWidget *> touchWidgets() const;
 
     // ---- Object tree and selection ------------------------------------------------------
     void selectionChanged();

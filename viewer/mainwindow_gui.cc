@@ -20,7 +20,9 @@
 #include "viewer/app_settings.h"
 #include "viewer/object.h"
 #include "viewer/property_dialog.h"
+#include "viewer/my_touch_widget.h"
 #include "viewer/qtriple_slider.h"
+#include "viewer/settings_dialog.h"
 #include "viewer/touch_tree_widget.h"
 #include "viewer/utils.h"
 
@@ -130,6 +132,10 @@ void MainWindow::buildMenus() {
   connect(act, &QAction::triggered, this, &MainWindow::saveCamera);
   fileMenu->addAction(windowWide(act));
   fileMenu->addSeparator();
+  act = makeAction(this, "Settings...", "settings.svg");
+  connect(act, &QAction::triggered, this, &MainWindow::showSettingsDialog);
+  fileMenu->addAction(windowWide(act));
+  fileMenu->addSeparator();
   act = makeAction(this, "Exit", "quit.svg");
   connect(act, &QAction::triggered, qApp, &QCoreApplication::quit);
   fileMenu->addAction(windowWide(act));
@@ -216,6 +222,21 @@ void MainWindow::buildMenus() {
   for (QToolBar *tb : {fileTB, sceneViewToolBar, animationTB})
     toolsMenu->addAction(tb->toggleViewAction());
   menuBar()->addSeparator();
+}
+
+void MainWindow::showSettingsDialog() {
+  auto *dialog = new SettingsDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+}
+
+std::vector<MyTouchWidget *> MainWindow::touchWidgets() const {
+  std::vector<MyTouchWidget *> widgets{touchWidget};
+  if (dialogStereo)
+    for (MyTouchWidget *t : dialogStereo->findChildren<MyTouchWidget *>())
+      if (t != touchWidget)
+        widgets.push_back(t);
+  return widgets;
 }
 
 void MainWindow::buildAnimationToolBar(QToolBar *tb) {

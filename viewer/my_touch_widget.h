@@ -49,6 +49,14 @@ class GLIMRAGUI_EXPORT MyTouchWidget : public TouchWidget<QWidget> {
     explicit MyTouchWidget(QWidget *parent);
     ~MyTouchWidget() override;
 
+    //! The rotations about a world axis (and RotateAboutSySx, for z) choose the world axis
+    //! kept vertical; for the world-axis ones the main view's camera then turns about the
+    //! screen z axis until that axis points up the screen. Other actions change nothing.
+    void setVerticalAxis(MoveAction action);
+    //! Turns the camera about its back axis by angle (radians), from the orientation at the
+    //! rotation start or from the current one; the position stays.
+    void rotateAboutSz(double angle, bool relToStart);
+
     //! 0 none, 1 Shift, 2 Ctrl, 3 Alt, 4 Shift+Ctrl, 5 Shift+Alt, 6 Ctrl+Alt, 7 all three.
     static int modifierIndex(Qt::KeyboardModifiers mods);
 
@@ -65,7 +73,8 @@ class GLIMRAGUI_EXPORT MyTouchWidget : public TouchWidget<QWidget> {
     float inScreenRotateSwitch{0};
     float relCursorZPerWheel{0};
     float relCursorZPerPixel{0};
-    int pixelPerFrame{0};
+    //! Pixels of drag per animation frame; 0 changes no frame.
+    float pixelPerFrame{0};
     //! World axis (0 x, 1 y, 2 z) the rotate actions keep vertical on screen.
     int verticalAxis{2};
 
