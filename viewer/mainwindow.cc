@@ -187,6 +187,9 @@ MainWindow::~MainWindow() {
   for (int i = objectTree->topLevelItemCount() - 1; i >= 0; --i)
     if (auto *group = dynamic_cast<Group *>(objectTree->topLevelItem(i)))
       group->unloadFileSlot();
+  // A camera animation holds its camera node: it goes while Coin still runs.
+  shortAniTimer->stop();
+  shortAniFunc = nullptr;
   cameraPosition->unref();
   screenAnnotationScale2D->unref();
   screenAnnotationList->unref();

@@ -57,6 +57,7 @@ class SoSwitch;
 class SoTransformVec3f;
 class SoTranslation;
 class SoType;
+class SbRotation;
 class SbVec3f;
 
 namespace Glimra {
@@ -131,6 +132,35 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
 
     // ---- Camera and view ----------------------------------------------------------------
     void viewAllSlot();
+    //! A fixed view (orbit to it, animated) or a key rotation by anglePerKeyPress degrees
+    //! (at once); values above RotateZmScreen do nothing.
+    void viewChange(ViewSide side);
+    void viewTopSlot() { viewChange(Top); }
+    void viewBottomSlot() { viewChange(Bottom); }
+    void viewFrontSlot() { viewChange(Front); }
+    void viewBackSlot() { viewChange(Back); }
+    void viewRightSlot() { viewChange(Right); }
+    void viewLeftSlot() { viewChange(Left); }
+    void viewIsometricSlot() { viewChange(Isometric); }
+    void viewDimetricSlot() { viewChange(Dimetric); }
+    void viewRotateXpWorld() { viewChange(RotateXpWorld); }
+    void viewRotateXmWorld() { viewChange(RotateXmWorld); }
+    void viewRotateYpWorld() { viewChange(RotateYpWorld); }
+    void viewRotateYmWorld() { viewChange(RotateYmWorld); }
+    void viewRotateZpWorld() { viewChange(RotateZpWorld); }
+    void viewRotateZmWorld() { viewChange(RotateZmWorld); }
+    void viewRotateXpScreen() { viewChange(RotateXpScreen); }
+    void viewRotateXmScreen() { viewChange(RotateXmScreen); }
+    void viewRotateYpScreen() { viewChange(RotateYpScreen); }
+    void viewRotateYmScreen() { viewChange(RotateYmScreen); }
+    void viewRotateZpScreen() { viewChange(RotateZpScreen); }
+    void viewRotateZmScreen() { viewChange(RotateZmScreen); }
+    //! The camera orientation of a fixed view with that world axis (0 x, 1 y, 2 z) kept
+    //! vertical where it is not the viewing axis; the identity for the key rotations.
+    static SbRotation fixedViewOrientation(ViewSide side, int verticalAxis);
+    //! Outlines and silhouettes of every body on, white background, black overlay; off
+    //! restores the colours and leaves every outline on and every silhouette off.
+    void toggleEngDrawingViewSlot();
     void setCameraType(SoType type);
     //! The scene is shown in the coordinates of the body whose translation and rotation
     //! fields are given, so the camera moves rigidly with it; the picture does not jump.
@@ -310,6 +340,10 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
 
   private:
     static MainWindow *instance;
+
+    //! Orbits the camera about its focal point to the orientation (keeping the focal
+    //! distance); the position moves along the chord.
+    void orbitCameraTo(const SbRotation &target, bool atOnce);
 
     void buildSceneGraph();
     void buildSharedStyles();

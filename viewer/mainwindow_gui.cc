@@ -158,6 +158,51 @@ void MainWindow::buildMenus() {
   connect(act, &QAction::triggered, this, &MainWindow::viewAllSlot);
   QAction *viewAllAct = windowWide(act);
   sceneViewMenu->addAction(viewAllAct);
+  // The view actions: text, icon, shortcut, slot, added to the window, widget context.
+  struct View {
+    const char *text, *icon, *key;
+    void (MainWindow::*slot)();
+    bool window, widgetContext;
+  };
+  auto addViews = [&](QMenu *menu, std::initializer_list<View> views) {
+    std::vector<QAction *> made;
+    for (const View &v : views) {
+      QAction *a = makeAction(this, v.text, v.icon, v.key ? QKeySequence(v.key) : QKeySequence());
+      if (v.widgetContext)
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      connect(a, &QAction::triggered, this, v.slot);
+      menu->addAction(v.window ? windowWide(a) : a);
+      made.push_back(a);
+    }
+    return made;
+  };
+  using M = MainWindow;
+  QMenu *axial = sceneViewMenu->addMenu(Utils::QIconCached("axialview.svg"), "Axial view");
+  std::vector<QAction *> axialActs =
+    addViews(axial, {{"Top", "topview.svg", "T", &M::viewTopSlot, true, false},
+                     {"Bottom", "bottomview.svg", "Shift+T", &M::viewBottomSlot, true, false},
+                     {"Front", "frontview.svg", "F", &M::viewFrontSlot, true, false},
+                     {"Back", "backview.svg", "Shift+F", &M::viewBackSlot, true, false},
+                     {"Right", "rightview.svg", "R", &M::viewRightSlot, true, false},
+                     {"Left", "leftview.svg", "Shift+R", &M::viewLeftSlot, true, false}});
+  QMenu *space = sceneViewMenu->addMenu(Utils::QIconCached("spaceview.svg"), "Space view");
+  std::vector<QAction *> spaceActs =
+    addViews(space, {{"Isometric", "isometricview.svg", nullptr, &M::viewIsometricSlot, false, false},
+                     {"Dimetric", "dimetricview.svg", nullptr, &M::viewDimetricSlot, false, false}});
+  QMenu *rotate = sceneViewMenu->addMenu(Utils::QIconCached("rotateview.svg"), "Rotate view");
+  addViews(rotate, {{"About World-X-Axis", nullptr, "X", &M::viewRotateXpWorld, true, false},
+                    {"About World-X-Axis", nullptr, "Shift+X", &M::viewRotateXmWorld, true, false},
+                    {"About World-Y-Axis", nullptr, "Y", &M::viewRotateYpWorld, true, false},
+                    {"About World-Y-Axis", nullptr, "Shift+Y", &M::viewRotateYmWorld, true, false},
+                    {"About World-Z-Axis", nullptr, "Z", &M::viewRotateZpWorld, true, false},
+                    {"About World-Z-Axis", nullptr, "Shift+Z", &M::viewRotateZmWorld, true, false}});
+  rotate->addSeparator();
+  addViews(rotate, {{"About Screen-X-Axis", nullptr, "Ctrl+X", &M::viewRotateXpScreen, true, true},
+                    {"About Screen-X-Axis", nullptr, "Ctrl+Shift+X", &M::viewRotateXmScreen, true, false},
+                    {"About Screen-Y-Axis", nullptr, "Ctrl+Y", &M::viewRotateYpScreen, true, false},
+                    {"About Screen-Y-Axis", nullptr, "Ctrl+Shift+Y", &M::viewRotateYmScreen, true, false},
+                    {"About Screen-Z-Axis", nullptr, "Ctrl+Z", &M::viewRotateZpScreen, true, true},
+                    {"About Screen-Z-Axis", nullptr, "Ctrl+Shift+Z", &M::viewRotateZmScreen, true, true}});
   sceneViewMenu->addSeparator();
   act = makeAction(this, "World frame", "frame.svg", QKeySequence("W"));
   act->setCheckable(true);
@@ -171,10 +216,25 @@ void MainWindow::buildMenus() {
     setCameraType(ortho ? SoOrthographicCamera::getClassTypeId() : SoPerspectiveCamera::getClassTypeId());
   });
   sceneViewMenu->addAction(windowWide(toggleCameraTypeAct));
+  stereoViewAct = makeAction(this, "Stereo view", "camerastereo.svg", QKeySequence("V"));
+  stereoViewAct->setCheckable(true);
+  stereoViewAct->setChecked(appSettings->get<int>(AppSettings::stereoType) != 0);
+  connect(stereoViewAct, &QAction::triggered, this,
+          [this](bool on) { reinit3DView(on ? LeftRight : NoStereo); });
+  sceneViewMenu->addAction(windowWide(stereoViewAct));
   act = makeAction(this, "Release camera from move with body", "camerabody.svg");
   act->setObjectName("MainWindow::sceneViewMenu::releaseCamera");
   connect(act, &QAction::triggered, this, &MainWindow::releaseCameraFromBodySlot);
   sceneViewMenu->addAction(act);
+  sceneViewMenu->addSeparator();
+  engDrawingAct = makeAction(this, "Engineering drawing", "engdrawing.svg");
+  engDrawingAct->setCheckable(true);
+  const char *engTip =
+    "NOTE: If getting unchecked, the outlines of all bodies will be enabled and the shilouette edges are disabled!";
+  engDrawingAct->setToolTip(engTip);
+  engDrawingAct->setStatusTip(engTip);
+  connect(engDrawingAct, &QAction::triggered, this, &MainWindow::toggleEngDrawingViewSlot);
+  sceneViewMenu->addAction(engDrawingAct);
 
   QMenu *guiViewMenu = menuBar()->addMenu("GUI View");
   toggleMenuBarAct = makeAction(this, "Menu bar", nullptr, QKeySequence(Qt::Key_F10));
@@ -212,6 +272,12 @@ void MainWindow::buildMenus() {
   sceneViewToolBar = addToolBar("Scene View Toolbar");
   sceneViewToolBar->setObjectName("MainWindow::viewTB");
   sceneViewToolBar->addAction(viewAllAct);
+  sceneViewToolBar->addSeparator();
+  for (QAction *a : axialActs)
+    sceneViewToolBar->addAction(a);
+  sceneViewToolBar->addSeparator();
+  for (QAction *a : spaceActs)
+    sceneViewToolBar->addAction(a);
   sceneViewToolBar->addSeparator();
   sceneViewToolBar->addAction(toggleCameraTypeAct);
   auto *animationTB = addToolBar("Animation Toolbar");
