@@ -26,6 +26,7 @@
 
 class QAction;
 class QColor;
+class QUrl;
 class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
@@ -185,6 +186,12 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     void setComplexityType(int type);
     //! A new settings dialog on every call (several may be open; each deletes itself on close).
     void showSettingsDialog();
+    //! The help page of the viewer in a window of its own (one window, the file read once).
+    void guiHelp();
+    //! Hands the XML documentation's local-file URL to the desktop (xmlHelpUrl).
+    void xmlHelp();
+    static QUrl xmlHelpUrl();
+    void aboutGlimra();
     //! The touch widgets of the live 3D views: the main one and the stereo window's.
     std::vector<MyTouchWidget *> touchWidgets() const;
 
@@ -339,6 +346,7 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     int openErrors{0};
 
   private:
+    friend class MyTouchWidget; // opens no property dialog while a host listens (hosted)
     static MainWindow *instance;
 
     //! Orbits the camera about its focal point to the orientation (keeping the focal
@@ -362,6 +370,8 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     //! time step from it; its row count, -1 without a reference body.
     int flushAndCountRows();
 
+    QDialog *guiHelpDialog{nullptr};
+    QDialog *aboutDialog{nullptr};
     int fpsRedrawCount{1};
     float fpsSmoothed{0};
     QTimer *autoExitTimer{nullptr};

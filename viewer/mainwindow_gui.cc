@@ -288,6 +288,11 @@ void MainWindow::buildMenus() {
   for (QToolBar *tb : {fileTB, sceneViewToolBar, animationTB})
     toolsMenu->addAction(tb->toggleViewAction());
   menuBar()->addSeparator();
+  QMenu *helpMenu = menuBar()->addMenu("Help");
+  helpMenu->addAction(Utils::QIconCached("help.svg"), "GUI help...", this, &MainWindow::guiHelp);
+  helpMenu->addAction(Utils::QIconCached("help.svg"), "XML help...", this, &MainWindow::xmlHelp);
+  helpMenu->addAction(Utils::QIconCached((Utils::getIconPath() / "glimra.svg").string()), "About Glimra...", this,
+                      &MainWindow::aboutGlimra);
 }
 
 void MainWindow::showSettingsDialog() {
