@@ -223,6 +223,30 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     void loadCamera() { loadCamera(std::string()); }
     void loadCamera(std::string filename);
 
+    // ---- Export ----------------------------------------------------------------------------
+    //! The image size of an export at that resolution factor; false (reported) when it is
+    //! not within 1 x 1 and the off-screen renderer's maximum.
+    bool exportImageSize(double factor, short &width, short &height);
+    //! Renders the scene off screen at that size and writes a PNG file; false (a warning box)
+    //! when rendering fails.
+    bool exportAsPNG(short width, short height, const std::string &fileName, bool transparent);
+    void exportCurrentAsPNG();
+    void exportCurrentAsPNG(double factor, bool transparent, const QString &fileName);
+    void exportSequenceAsPNG(bool video);
+    //! The frame range as PNG images (fileName ends with ".png", any case) or, with a bit rate
+    //! of 0 or more, as a video made by the command template from images in a temporary
+    //! directory. A frame rate, speed or data time step that is not above 0 is refused.
+    void exportSequence(double factor, bool transparent, const QString &fileName, double fps, int bitRate,
+                        const QString &videoCmd);
+    void exportCurrentAsIV();
+    //! The scene root as Inventor text (".iv" appended unless present).
+    void exportCurrentAsIV(const QString &fileName);
+    void exportCurrentAsPS();
+    //! The view as a PostScript page of one millimetre per pixel (".ps" appended unless present).
+    void exportCurrentAsPS(const QString &fileName);
+    //! Status bar (no time-out) and the Info stream.
+    void reportProgress(const QString &message);
+
     // ---- GUI view toggles ----------------------------------------------------------------
     void toggleMenuBarSlot();
     void toggleStatusBarSlot();

@@ -120,9 +120,23 @@ void MainWindow::buildMenus() {
   QAction *addFileAct = fileMenu->addAction(Utils::QIconCached("addfile.svg"), "Add file...", this, &MainWindow::openFileDialog);
   fileMenu->addAction(Utils::QIconCached("newfile.svg"), "New file...", this, &MainWindow::newFileDialog);
   fileMenu->addSeparator();
+  QAction *act = makeAction(this, "Export current frame as PNG...", "exportimg.svg");
+  connect(act, &QAction::triggered, this, [this]() { exportCurrentAsPNG(); });
+  fileMenu->addAction(windowWide(act));
+  act = makeAction(this, "Export frame sequence as PNG-sequence...", "exportimgsequence.svg");
+  connect(act, &QAction::triggered, this, [this]() { exportSequenceAsPNG(false); });
+  fileMenu->addAction(windowWide(act));
+  act = makeAction(this, "Export frame sequence as Video...", "exportimgsequence.svg");
+  connect(act, &QAction::triggered, this, [this]() { exportSequenceAsPNG(true); });
+  fileMenu->addAction(windowWide(act));
+  fileMenu->addAction(Utils::QIconCached("exportiv.svg"), "Export current frame as IV...", this,
+                      [this]() { exportCurrentAsIV(); });
+  fileMenu->addAction(Utils::QIconCached("exportiv.svg"), "Export current frame as PS...", this,
+                      [this]() { exportCurrentAsPS(); });
+  fileMenu->addSeparator();
   fileMenu->addAction(Utils::QIconCached("loadwst.svg"), "Load window state...", this,
                       static_cast<void (MainWindow::*)()>(&MainWindow::loadWindowState));
-  QAction *act = makeAction(this, "Save window state...", "savewst.svg", QKeySequence("Ctrl+W"));
+  act = makeAction(this, "Save window state...", "savewst.svg", QKeySequence("Ctrl+W"));
   connect(act, &QAction::triggered, this, &MainWindow::saveWindowState);
   fileMenu->addAction(windowWide(act));
   fileMenu->addAction(Utils::QIconCached("loadcamera.svg"), "Load camera...", this,
