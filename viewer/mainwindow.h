@@ -69,6 +69,7 @@ namespace GlimraGUI {
 
 class AbstractViewFilter;
 class Body;
+class DialogStereo;
 class Group;
 class MyTouchWidget;
 class Object;
@@ -174,7 +175,8 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     void setCursorPos(const SbVec3f *pos = nullptr);
     void setNearPlaneValue(float value);
     void showWorldFrameSlot();
-    //! Mono view in this build: any type shows the 3D view in the main window.
+    //! Stores the type and switches between the 3D view in this window (NoStereo) and the
+    //! stereo window (LeftRight, replacing one that exists); other types change nothing.
     void reinit3DView(StereoType type);
     void setStereoOffset(double offset);
     //! The top (or bottom) half of the background gradient and the overlay colour that
@@ -322,7 +324,7 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     MyTouchWidget *touchWidget{nullptr};
     SoQtMyViewer *viewer3D{nullptr};
     SoQtMyViewer *secondViewer3D{nullptr};
-    QDialog *dialogStereo{nullptr};
+    DialogStereo *dialogStereo{nullptr};
     QPushButton *disableStereoButton{nullptr};
     QTripleSlider *frameSlider{nullptr};
     TouchTreeWidget *objectTree{nullptr};
@@ -370,6 +372,8 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     int openErrors{0};
 
   private:
+    //! Closes and deletes the stereo window (and the right-eye view with it), if any.
+    void deleteStereoWindow();
     friend class MyTouchWidget; // opens no property dialog while a host listens (hosted)
     static MainWindow *instance;
 

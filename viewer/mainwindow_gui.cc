@@ -18,6 +18,7 @@
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include "viewer/abstract_view_filter.h"
 #include "viewer/app_settings.h"
+#include "viewer/dialog_stereo.h"
 #include "viewer/object.h"
 #include "viewer/property_dialog.h"
 #include "viewer/my_touch_widget.h"
@@ -318,9 +319,7 @@ void MainWindow::showSettingsDialog() {
 std::vector<MyTouchWidget *> MainWindow::touchWidgets() const {
   std::vector<MyTouchWidget *> widgets{touchWidget};
   if (dialogStereo)
-    for (MyTouchWidget *t : dialogStereo->findChildren<MyTouchWidget *>())
-      if (t != touchWidget)
-        widgets.push_back(t);
+    widgets.push_back(dialogStereo->secondTouchWidget);
   return widgets;
 }
 
