@@ -6,10 +6,15 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
 #include <Inventor/nodes/SoFontStyle.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include "viewer/app_settings.h"
+#include "viewer/export_dialog.h"
 #include "viewer/qtriple_slider.h"
 #include "viewer/tests/window_fixture.h"
 
@@ -92,6 +97,55 @@ TEST_F(ExportTest, InventorSceneReadsBack) {
   QFile ps(file("view.PS"));
   ASSERT_TRUE(ps.open(QIODevice::ReadOnly));
   EXPECT_TRUE(ps.readLine().startsWith("%!PS"));
+}
+
+// One millimetre per pixel: the page of an 800 x 600 view is 800 x 600 mm (2267.7 x 1700.8
+// points).
+TEST_F(ExportTest, PostScriptPageOfTheViewSize) {
+  make({"--closeall", "--geometry", "800x600+0+0"});
+  window->frameSlider->hide(); // the whole width for the view
+  showWindow();
+  SbVec2s size = window->viewer3D->getViewportRegion().getViewportSizePixels();
+  ASSERT_EQ(size, SbVec2s(800, 600));
+  window->exportCurrentAsPS(file("view"));
+  QFile ps(file("view.ps"));
+  ASSERT_TRUE(ps.open(QIODevice::ReadOnly));
+  QByteArray box;
+  while (!ps.atEnd() && box.isEmpty()) {
+    QByteArray line = ps.readLine();
+    if (line.startsWith("%%BoundingBox:"))
+      box = line.mid(14).trimmed();
+  }
+  QList<QByteArray> v = box.split(' ');
+  ASSERT_EQ(v.size(), 4) << box.toStdString();
+  EXPECT_NEAR(v[2].toDouble() - v[0].toDouble(), 800 / 25.4 * 72, 1.5) << box.toStdString();
+  EXPECT_NEAR(v[3].toDouble() - v[1].toDouble(), 600 / 25.4 * 72, 1.5) << box.toStdString();
+}
+
+// "Abort" exports and stores nothing; "OK" stores the dialog's values, then exports.
+TEST_F(ExportTest, ImageDialogOkStoresAndExportsAbortDoesNeither) {
+  open();
+  using GlimraGUI::AppSettings;
+  const QString png = file("dialog.png");
+  for (const char *button : {"Abort", "OK"}) {
+    glimra_test::whenShown<GlimraGUI::ExportDialog>([png, button](GlimraGUI::ExportDialog *d) {
+      d->resolutionFactor->setValue(0.5);
+      d->transparent->setChecked(true);
+      d->fileName->setText(png);
+      for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == button)
+          b->click();
+    });
+    window->exportCurrentAsPNG();
+    bool ok = std::string(button) == "OK";
+    EXPECT_EQ(QFile::exists(png), ok) << button;
+    EXPECT_EQ(GlimraGUI::appSettings->get<double>(AppSettings::exportdialog_resolutionfactor), ok ? 0.5 : 1.0);
+    EXPECT_EQ(GlimraGUI::appSettings->get<bool>(AppSettings::exportdialog_usescenecolor), !ok);
+    EXPECT_EQ(GlimraGUI::appSettings->get<QString>(AppSettings::exportdialog_filename_png),
+              ok ? png : QString("glimra.png"));
+  }
+  QImage image(png);
+  EXPECT_EQ(image.size(), QSize(viewW / 2, viewH / 2));
 }
 
 // The circle example at speed 10 and 25 frames per second: 16 images, then the video.
