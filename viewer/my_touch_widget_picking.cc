@@ -14,6 +14,7 @@
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/nodes/SoCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoSwitch.h>
 #include "matrix/atom.h"
 #include "viewer/body.h"
 #include "viewer/custom_nodes.h"
@@ -81,6 +82,10 @@ MyTouchWidget::HitList MyTouchWidget::getObjectsByRay(const QPoint &pos) {
         body = it->second;
     if (!body)
       continue; // a decoration of the window, no body
+    // The outline draws the body's own shape again in line style: its hits would repeat
+    // every surface of the body.
+    if (path->containsNode(body->getOutLineSwitch()))
+      continue;
     SbVec3f p = points[i]->getPoint();
     auto hit = std::find_if(hits.begin(), hits.end(), [body](const auto &h) { return h.first == body; });
     if (hit == hits.end())

@@ -146,7 +146,11 @@ TEST_F(PickTest, RayListsBodiesNearestFirstAndSelectObjectTakesTheNearer) {
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].first, near);
   EXPECT_EQ(hits[1].first, far);
-  // Front and back face of the nearer cube (each surface may be drawn by more than one shape).
+  // Front and back face of the nearer cube, once each (its outline draws the shape again);
+  // the farther cube's back face lies on the far plane.
+  ASSERT_EQ(hits[0].second.size(), 2u);
+  ASSERT_EQ(hits[1].second.size(), 1u);
+  EXPECT_NEAR(hits[1].second[0][2], 0.5, 1e-4);
   float zMin = 1e9f, zMax = -1e9f;
   for (const SbVec3f &p : hits[0].second) {
     zMin = std::min(zMin, p[2]);
