@@ -1,8 +1,13 @@
-// The export of a 1920 x 1080 PNG against a bare SoOffscreenRenderer render and QImage save
-// of the same scene, and a pick over 1000 bodies against a bare SoRayPickAction.
+// The export of a 1920 x 1080 PNG against a bare render and QImage save of the same scene,
+// and a pick over 1000 bodies against a bare SoRayPickAction.
 #include <QImage>
 #include <benchmark/benchmark.h>
-#include <Inventor/SoOffscreenRenderer.h>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/elements/SoGLCacheContextElement.h>
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/nodes/SoCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -25,19 +30,45 @@ void BM_ExportPng(benchmark::State &state) {
   glimra_bench::unloadAll();
 }
 
-void BM_BareOffscreenPng(benchmark::State &state) {
+// The baseline through the same path as the export (Coin's GLX off-screen renderer gives no
+// context under Xvfb): a framebuffer object of a Qt context on an off-screen surface, made
+// once, a bare SoGLRenderAction of the scene, glReadPixels into a QImage and its save.
+void BM_BareFboPng(benchmark::State &state) {
   GlimraGUI::MainWindow &w = glimra_bench::window();
   glimra_bench::showOnly(glimra_bench::cubesFile(1000, 2));
   w.viewer3D->viewAll();
   const QString file = QString::fromStdString(glimra_bench::scratch() + "/bare.png");
-  SoOffscreenRenderer renderer(SbViewportRegion(1920, 1080));
-  for (auto _ : state) {
-    if (!renderer.render(w.viewer3D->getSceneManager()->getSceneGraph())) {
-      state.SkipWithError("render failed");
-      break;
+  QOpenGLContext *previous = QOpenGLContext::currentContext();
+  QSurface *previousSurface = previous ? previous->surface() : nullptr;
+  {
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    if (!context.create()) {
+      state.SkipWithError("no OpenGL context");
+      return;
     }
-    QImage(renderer.getBuffer(), 1920, 1080, 1920 * 3, QImage::Format_RGB888).save(file, "PNG");
+    surface.setFormat(context.format());
+    surface.create();
+    context.makeCurrent(&surface);
+    QOpenGLFramebufferObject fbo(1920, 1080, QOpenGLFramebufferObject::CombinedDepthStencil);
+    fbo.bind();
+    QOpenGLFunctions *gl = context.functions();
+    QImage image(1920, 1080, QImage::Format_RGBA8888);
+    SoGLRenderAction render(SbViewportRegion(1920, 1080));
+    render.setCacheContext(SoGLCacheContextElement::getUniqueCacheContext());
+    for (auto _ : state) {
+      gl->glViewport(0, 0, 1920, 1080);
+      gl->glClearColor(0, 0, 0, 0);
+      gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      render.apply(w.viewer3D->getSceneManager()->getSceneGraph());
+      gl->glReadPixels(0, 0, 1920, 1080, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+      image.mirrored().save(file, "PNG");
+    }
+    fbo.release();
+    context.doneCurrent();
   }
+  if (previous)
+    previous->makeCurrent(previousSurface);
   glimra_bench::unloadAll();
 }
 
@@ -77,6 +108,6 @@ void BM_BarePickOver1000Bodies(benchmark::State &state) {
 }
 
 BENCHMARK(BM_ExportPng)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareOffscreenPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFboPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickOver1000Bodies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePickOver1000Bodies)->Unit(benchmark::kMillisecond);
