@@ -184,9 +184,18 @@ MainWindow::MainWindow(std::list<std::string> &arg, bool skipWindowState_)
 }
 
 MainWindow::~MainWindow() {
+  // The 3D view may live in the stereo window: it comes home before that window goes, and
+  // both views go before Coin.
+  if (dialogStereo) {
+    viewLayout->addWidget(touchWidget, 0, 0);
+    deleteStereoWindow();
+  }
   for (int i = objectTree->topLevelItemCount() - 1; i >= 0; --i)
     if (auto *group = dynamic_cast<Group *>(objectTree->topLevelItem(i)))
       group->unloadFileSlot();
+  // A camera animation holds its camera node: it goes while Coin still runs.
+  shortAniTimer->stop();
+  shortAniFunc = nullptr;
   cameraPosition->unref();
   screenAnnotationScale2D->unref();
   screenAnnotationList->unref();

@@ -25,6 +25,8 @@
 #include "viewer/export.h"
 
 class QAction;
+class QColor;
+class QUrl;
 class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
@@ -56,6 +58,7 @@ class SoSwitch;
 class SoTransformVec3f;
 class SoTranslation;
 class SoType;
+class SbRotation;
 class SbVec3f;
 
 namespace Glimra {
@@ -66,6 +69,7 @@ namespace GlimraGUI {
 
 class AbstractViewFilter;
 class Body;
+class DialogStereo;
 class Group;
 class MyTouchWidget;
 class Object;
@@ -130,6 +134,35 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
 
     // ---- Camera and view ----------------------------------------------------------------
     void viewAllSlot();
+    //! A fixed view (orbit to it, animated) or a key rotation by anglePerKeyPress degrees
+    //! (at once); values above RotateZmScreen do nothing.
+    void viewChange(ViewSide side);
+    void viewTopSlot() { viewChange(Top); }
+    void viewBottomSlot() { viewChange(Bottom); }
+    void viewFrontSlot() { viewChange(Front); }
+    void viewBackSlot() { viewChange(Back); }
+    void viewRightSlot() { viewChange(Right); }
+    void viewLeftSlot() { viewChange(Left); }
+    void viewIsometricSlot() { viewChange(Isometric); }
+    void viewDimetricSlot() { viewChange(Dimetric); }
+    void viewRotateXpWorld() { viewChange(RotateXpWorld); }
+    void viewRotateXmWorld() { viewChange(RotateXmWorld); }
+    void viewRotateYpWorld() { viewChange(RotateYpWorld); }
+    void viewRotateYmWorld() { viewChange(RotateYmWorld); }
+    void viewRotateZpWorld() { viewChange(RotateZpWorld); }
+    void viewRotateZmWorld() { viewChange(RotateZmWorld); }
+    void viewRotateXpScreen() { viewChange(RotateXpScreen); }
+    void viewRotateXmScreen() { viewChange(RotateXmScreen); }
+    void viewRotateYpScreen() { viewChange(RotateYpScreen); }
+    void viewRotateYmScreen() { viewChange(RotateYmScreen); }
+    void viewRotateZpScreen() { viewChange(RotateZpScreen); }
+    void viewRotateZmScreen() { viewChange(RotateZmScreen); }
+    //! The camera orientation of a fixed view with that world axis (0 x, 1 y, 2 z) kept
+    //! vertical where it is not the viewing axis; the identity for the key rotations.
+    static SbRotation fixedViewOrientation(ViewSide side, int verticalAxis);
+    //! Outlines and silhouettes of every body on, white background, black overlay; off
+    //! restores the colours and leaves every outline on and every silhouette off.
+    void toggleEngDrawingViewSlot();
     void setCameraType(SoType type);
     //! The scene is shown in the coordinates of the body whose translation and rotation
     //! fields are given, so the camera moves rigidly with it; the picture does not jump.
@@ -142,9 +175,27 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     void setCursorPos(const SbVec3f *pos = nullptr);
     void setNearPlaneValue(float value);
     void showWorldFrameSlot();
-    //! Mono view in this build: any type shows the 3D view in the main window.
+    //! Stores the type and switches between the 3D view in this window (NoStereo) and the
+    //! stereo window (LeftRight, replacing one that exists); other types change nothing.
     void reinit3DView(StereoType type);
     void setStereoOffset(double offset);
+    //! The top (or bottom) half of the background gradient and the overlay colour that
+    //! contrasts with it (white below HSV value 128, else black); no redraw.
+    void setBackgroundColor(bool top, const QColor &color);
+    //! Entry 0 of the node's colour from the 8-bit channels.
+    static void setLineColor(SoBaseColor *node, const QColor &color);
+    //! 0 object space, 1 screen space, any other value bounding box.
+    void setComplexityType(int type);
+    //! A new settings dialog on every call (several may be open; each deletes itself on close).
+    void showSettingsDialog();
+    //! The help page of the viewer in a window of its own (one window, the file read once).
+    void guiHelp();
+    //! Hands the XML documentation's local-file URL to the desktop (xmlHelpUrl).
+    void xmlHelp();
+    static QUrl xmlHelpUrl();
+    void aboutGlimra();
+    //! The touch widgets of the live 3D views: the main one and the stereo window's.
+    std::vector<MyTouchWidget *> touchWidgets() const;
 
     // ---- Object tree and selection ------------------------------------------------------
     void selectionChanged();
@@ -173,6 +224,30 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     void saveCamera();
     void loadCamera() { loadCamera(std::string()); }
     void loadCamera(std::string filename);
+
+    // ---- Export ----------------------------------------------------------------------------
+    //! The image size of an export at that resolution factor; false (reported) when it is
+    //! not within 1 x 1 and the off-screen renderer's maximum.
+    bool exportImageSize(double factor, short &width, short &height);
+    //! Renders the scene off screen at that size and writes a PNG file; false (a warning box)
+    //! when rendering fails.
+    bool exportAsPNG(short width, short height, const std::string &fileName, bool transparent);
+    void exportCurrentAsPNG();
+    void exportCurrentAsPNG(double factor, bool transparent, const QString &fileName);
+    void exportSequenceAsPNG(bool video);
+    //! The frame range as PNG images (fileName ends with ".png", any case) or, with a bit rate
+    //! of 0 or more, as a video made by the command template from images in a temporary
+    //! directory. A frame rate, speed or data time step that is not above 0 is refused.
+    void exportSequence(double factor, bool transparent, const QString &fileName, double fps, int bitRate,
+                        const QString &videoCmd);
+    void exportCurrentAsIV();
+    //! The scene root as Inventor text (".iv" appended unless present).
+    void exportCurrentAsIV(const QString &fileName);
+    void exportCurrentAsPS();
+    //! The view as a PostScript page of one millimetre per pixel (".ps" appended unless present).
+    void exportCurrentAsPS(const QString &fileName);
+    //! Status bar (no time-out) and the Info stream.
+    void reportProgress(const QString &message);
 
     // ---- GUI view toggles ----------------------------------------------------------------
     void toggleMenuBarSlot();
@@ -249,7 +324,7 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     MyTouchWidget *touchWidget{nullptr};
     SoQtMyViewer *viewer3D{nullptr};
     SoQtMyViewer *secondViewer3D{nullptr};
-    QDialog *dialogStereo{nullptr};
+    DialogStereo *dialogStereo{nullptr};
     QPushButton *disableStereoButton{nullptr};
     QTripleSlider *frameSlider{nullptr};
     TouchTreeWidget *objectTree{nullptr};
@@ -297,7 +372,14 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     int openErrors{0};
 
   private:
+    //! Closes and deletes the stereo window (and the right-eye view with it), if any.
+    void deleteStereoWindow();
+    friend class MyTouchWidget; // opens no property dialog while a host listens (hosted)
     static MainWindow *instance;
+
+    //! Orbits the camera about its focal point to the orientation (keeping the focal
+    //! distance); the position moves along the chord.
+    void orbitCameraTo(const SbRotation &target, bool atOnce);
 
     void buildSceneGraph();
     void buildSharedStyles();
@@ -316,6 +398,8 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     //! time step from it; its row count, -1 without a reference body.
     int flushAndCountRows();
 
+    QDialog *guiHelpDialog{nullptr};
+    QDialog *aboutDialog{nullptr};
     int fpsRedrawCount{1};
     float fpsSmoothed{0};
     QTimer *autoExitTimer{nullptr};

@@ -16,6 +16,7 @@
 #include <Inventor/nodes/SoTranslation.h>
 #include "viewer/app_settings.h"
 #include "viewer/custom_nodes.h"
+#include "viewer/dialog_stereo.h"
 #include "viewer/my_touch_widget.h"
 #include "viewer/so_qt_my_viewer.h"
 
@@ -128,27 +129,47 @@ void MainWindow::showWorldFrameSlot() {
                                                                                                      : SO_SWITCH_NONE);
 }
 
-void MainWindow::reinit3DView(StereoType) {
-  // This build has the mono view only: every type shows the 3D view in the main window
-  // (the stored stereo type is left for a build with the stereo window).
-  disableStereoButton->hide();
-  viewLayout->removeWidget(disableStereoButton);
-  viewLayout->addWidget(touchWidget, 0, 0);
-  if (dialogStereo) {
-    dialogStereo->close();
-    delete dialogStereo;
-    dialogStereo = nullptr;
+void MainWindow::reinit3DView(StereoType type) {
+  appSettings->set(AppSettings::stereoType, int(type));
+  stereoViewAct->setChecked(type != NoStereo);
+  if (type == NoStereo) {
+    // The 3D view comes back into this window before the stereo window goes.
+    disableStereoButton->hide();
+    viewLayout->removeWidget(disableStereoButton);
+    viewLayout->addWidget(touchWidget, 0, 0);
+    touchWidget->show();
+    deleteStereoWindow();
+    bool ok = false;
+    int cameraType = appSettings->get<QVariant>(AppSettings::cameraType).toInt(&ok);
+    toggleCameraTypeAct->setEnabled(true);
+    toggleCameraTypeAct->setChecked(!ok || cameraType == 0);
+    setCameraType(ok && cameraType == 1 ? SoPerspectiveCamera::getClassTypeId()
+                                        : SoOrthographicCamera::getClassTypeId());
+    if (SoCamera *camera = viewer3D->getCamera()) {
+      camera->setStereoMode(SoCamera::MONOSCOPIC);
+      camera->viewportMapping.setValue(SoCamera::ADJUST_CAMERA);
+    }
+    viewer3D->setAspectRatio(1.0);
+  } else if (type == LeftRight) {
+    viewLayout->removeWidget(touchWidget);
+    viewLayout->addWidget(disableStereoButton, 0, 0);
+    disableStereoButton->show();
+    // A stereo window asked for again (a stale choice of the settings dialog) is replaced;
+    // the 3D view is its child and must not go with it.
+    if (dialogStereo)
+      touchWidget->setParent(centralWidget());
+    deleteStereoWindow();
+    dialogStereo = new DialogStereo;
+    dialogStereo->show();
   }
-  bool ok = false;
-  int type = appSettings->get<QVariant>(AppSettings::cameraType).toInt(&ok);
-  toggleCameraTypeAct->setEnabled(true);
-  toggleCameraTypeAct->setChecked(!ok || type == 0);
-  setCameraType(ok && type == 1 ? SoPerspectiveCamera::getClassTypeId() : SoOrthographicCamera::getClassTypeId());
-  if (SoCamera *camera = viewer3D->getCamera()) {
-    camera->setStereoMode(SoCamera::MONOSCOPIC);
-    camera->viewportMapping.setValue(SoCamera::ADJUST_CAMERA);
-  }
-  viewer3D->setAspectRatio(1.0);
+}
+
+void MainWindow::deleteStereoWindow() {
+  if (!dialogStereo)
+    return;
+  dialogStereo->close();
+  delete dialogStereo;
+  dialogStereo = nullptr;
 }
 
 }

@@ -19,6 +19,7 @@
 #include "timeseries/file.h"
 #include "viewer/abstract_view_filter.h"
 #include "viewer/app_settings.h"
+#include "viewer/dialog_stereo.h"
 #include "viewer/body.h"
 #include "viewer/custom_nodes.h"
 #include "viewer/group.h"

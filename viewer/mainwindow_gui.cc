@@ -18,9 +18,12 @@
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include "viewer/abstract_view_filter.h"
 #include "viewer/app_settings.h"
+#include "viewer/dialog_stereo.h"
 #include "viewer/object.h"
 #include "viewer/property_dialog.h"
+#include "viewer/my_touch_widget.h"
 #include "viewer/qtriple_slider.h"
+#include "viewer/settings_dialog.h"
 #include "viewer/touch_tree_widget.h"
 #include "viewer/utils.h"
 
@@ -118,9 +121,23 @@ void MainWindow::buildMenus() {
   QAction *addFileAct = fileMenu->addAction(Utils::QIconCached("addfile.svg"), "Add file...", this, &MainWindow::openFileDialog);
   fileMenu->addAction(Utils::QIconCached("newfile.svg"), "New file...", this, &MainWindow::newFileDialog);
   fileMenu->addSeparator();
+  QAction *act = makeAction(this, "Export current frame as PNG...", "exportimg.svg");
+  connect(act, &QAction::triggered, this, [this]() { exportCurrentAsPNG(); });
+  fileMenu->addAction(windowWide(act));
+  act = makeAction(this, "Export frame sequence as PNG-sequence...", "exportimgsequence.svg");
+  connect(act, &QAction::triggered, this, [this]() { exportSequenceAsPNG(false); });
+  fileMenu->addAction(windowWide(act));
+  act = makeAction(this, "Export frame sequence as Video...", "exportimgsequence.svg");
+  connect(act, &QAction::triggered, this, [this]() { exportSequenceAsPNG(true); });
+  fileMenu->addAction(windowWide(act));
+  fileMenu->addAction(Utils::QIconCached("exportiv.svg"), "Export current frame as IV...", this,
+                      [this]() { exportCurrentAsIV(); });
+  fileMenu->addAction(Utils::QIconCached("exportiv.svg"), "Export current frame as PS...", this,
+                      [this]() { exportCurrentAsPS(); });
+  fileMenu->addSeparator();
   fileMenu->addAction(Utils::QIconCached("loadwst.svg"), "Load window state...", this,
                       static_cast<void (MainWindow::*)()>(&MainWindow::loadWindowState));
-  QAction *act = makeAction(this, "Save window state...", "savewst.svg", QKeySequence("Ctrl+W"));
+  act = makeAction(this, "Save window state...", "savewst.svg", QKeySequence("Ctrl+W"));
   connect(act, &QAction::triggered, this, &MainWindow::saveWindowState);
   fileMenu->addAction(windowWide(act));
   fileMenu->addAction(Utils::QIconCached("loadcamera.svg"), "Load camera...", this,
@@ -128,6 +145,10 @@ void MainWindow::buildMenus() {
   act = makeAction(this, "Save camera...", "savecamera.svg");
   act->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(act, &QAction::triggered, this, &MainWindow::saveCamera);
+  fileMenu->addAction(windowWide(act));
+  fileMenu->addSeparator();
+  act = makeAction(this, "Settings...", "settings.svg");
+  connect(act, &QAction::triggered, this, &MainWindow::showSettingsDialog);
   fileMenu->addAction(windowWide(act));
   fileMenu->addSeparator();
   act = makeAction(this, "Exit", "quit.svg");
@@ -152,6 +173,51 @@ void MainWindow::buildMenus() {
   connect(act, &QAction::triggered, this, &MainWindow::viewAllSlot);
   QAction *viewAllAct = windowWide(act);
   sceneViewMenu->addAction(viewAllAct);
+  // The view actions: text, icon, shortcut, slot, added to the window, widget context.
+  struct View {
+    const char *text, *icon, *key;
+    void (MainWindow::*slot)();
+    bool window, widgetContext;
+  };
+  auto addViews = [&](QMenu *menu, std::initializer_list<View> views) {
+    std::vector<QAction *> made;
+    for (const View &v : views) {
+      QAction *a = makeAction(this, v.text, v.icon, v.key ? QKeySequence(v.key) : QKeySequence());
+      if (v.widgetContext)
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      connect(a, &QAction::triggered, this, v.slot);
+      menu->addAction(v.window ? windowWide(a) : a);
+      made.push_back(a);
+    }
+    return made;
+  };
+  using M = MainWindow;
+  QMenu *axial = sceneViewMenu->addMenu(Utils::QIconCached("axialview.svg"), "Axial view");
+  std::vector<QAction *> axialActs =
+    addViews(axial, {{"Top", "topview.svg", "T", &M::viewTopSlot, true, false},
+                     {"Bottom", "bottomview.svg", "Shift+T", &M::viewBottomSlot, true, false},
+                     {"Front", "frontview.svg", "F", &M::viewFrontSlot, true, false},
+                     {"Back", "backview.svg", "Shift+F", &M::viewBackSlot, true, false},
+                     {"Right", "rightview.svg", "R", &M::viewRightSlot, true, false},
+                     {"Left", "leftview.svg", "Shift+R", &M::viewLeftSlot, true, false}});
+  QMenu *space = sceneViewMenu->addMenu(Utils::QIconCached("spaceview.svg"), "Space view");
+  std::vector<QAction *> spaceActs =
+    addViews(space, {{"Isometric", "isometricview.svg", nullptr, &M::viewIsometricSlot, false, false},
+                     {"Dimetric", "dimetricview.svg", nullptr, &M::viewDimetricSlot, false, false}});
+  QMenu *rotate = sceneViewMenu->addMenu(Utils::QIconCached("rotateview.svg"), "Rotate view");
+  addViews(rotate, {{"About World-X-Axis", nullptr, "X", &M::viewRotateXpWorld, true, false},
+                    {"About World-X-Axis", nullptr, "Shift+X", &M::viewRotateXmWorld, true, false},
+                    {"About World-Y-Axis", nullptr, "Y", &M::viewRotateYpWorld, true, false},
+                    {"About World-Y-Axis", nullptr, "Shift+Y", &M::viewRotateYmWorld, true, false},
+                    {"About World-Z-Axis", nullptr, "Z", &M::viewRotateZpWorld, true, false},
+                    {"About World-Z-Axis", nullptr, "Shift+Z", &M::viewRotateZmWorld, true, false}});
+  rotate->addSeparator();
+  addViews(rotate, {{"About Screen-X-Axis", nullptr, "Ctrl+X", &M::viewRotateXpScreen, true, true},
+                    {"About Screen-X-Axis", nullptr, "Ctrl+Shift+X", &M::viewRotateXmScreen, true, false},
+                    {"About Screen-Y-Axis", nullptr, "Ctrl+Y", &M::viewRotateYpScreen, true, false},
+                    {"About Screen-Y-Axis", nullptr, "Ctrl+Shift+Y", &M::viewRotateYmScreen, true, false},
+                    {"About Screen-Z-Axis", nullptr, "Ctrl+Z", &M::viewRotateZpScreen, true, true},
+                    {"About Screen-Z-Axis", nullptr, "Ctrl+Shift+Z", &M::viewRotateZmScreen, true, true}});
   sceneViewMenu->addSeparator();
   act = makeAction(this, "World frame", "frame.svg", QKeySequence("W"));
   act->setCheckable(true);
@@ -165,10 +231,25 @@ void MainWindow::buildMenus() {
     setCameraType(ortho ? SoOrthographicCamera::getClassTypeId() : SoPerspectiveCamera::getClassTypeId());
   });
   sceneViewMenu->addAction(windowWide(toggleCameraTypeAct));
+  stereoViewAct = makeAction(this, "Stereo view", "camerastereo.svg", QKeySequence("V"));
+  stereoViewAct->setCheckable(true);
+  stereoViewAct->setChecked(appSettings->get<int>(AppSettings::stereoType) != 0);
+  connect(stereoViewAct, &QAction::triggered, this,
+          [this](bool on) { reinit3DView(on ? LeftRight : NoStereo); });
+  sceneViewMenu->addAction(windowWide(stereoViewAct));
   act = makeAction(this, "Release camera from move with body", "camerabody.svg");
   act->setObjectName("MainWindow::sceneViewMenu::releaseCamera");
   connect(act, &QAction::triggered, this, &MainWindow::releaseCameraFromBodySlot);
   sceneViewMenu->addAction(act);
+  sceneViewMenu->addSeparator();
+  engDrawingAct = makeAction(this, "Engineering drawing", "engdrawing.svg");
+  engDrawingAct->setCheckable(true);
+  const char *engTip =
+    "NOTE: If getting unchecked, the outlines of all bodies will be enabled and the shilouette edges are disabled!";
+  engDrawingAct->setToolTip(engTip);
+  engDrawingAct->setStatusTip(engTip);
+  connect(engDrawingAct, &QAction::triggered, this, &MainWindow::toggleEngDrawingViewSlot);
+  sceneViewMenu->addAction(engDrawingAct);
 
   QMenu *guiViewMenu = menuBar()->addMenu("GUI View");
   toggleMenuBarAct = makeAction(this, "Menu bar", nullptr, QKeySequence(Qt::Key_F10));
@@ -207,6 +288,12 @@ void MainWindow::buildMenus() {
   sceneViewToolBar->setObjectName("MainWindow::viewTB");
   sceneViewToolBar->addAction(viewAllAct);
   sceneViewToolBar->addSeparator();
+  for (QAction *a : axialActs)
+    sceneViewToolBar->addAction(a);
+  sceneViewToolBar->addSeparator();
+  for (QAction *a : spaceActs)
+    sceneViewToolBar->addAction(a);
+  sceneViewToolBar->addSeparator();
   sceneViewToolBar->addAction(toggleCameraTypeAct);
   auto *animationTB = addToolBar("Animation Toolbar");
   animationTB->setObjectName("MainWindow::animationTB");
@@ -216,6 +303,24 @@ void MainWindow::buildMenus() {
   for (QToolBar *tb : {fileTB, sceneViewToolBar, animationTB})
     toolsMenu->addAction(tb->toggleViewAction());
   menuBar()->addSeparator();
+  QMenu *helpMenu = menuBar()->addMenu("Help");
+  helpMenu->addAction(Utils::QIconCached("help.svg"), "GUI help...", this, &MainWindow::guiHelp);
+  helpMenu->addAction(Utils::QIconCached("help.svg"), "XML help...", this, &MainWindow::xmlHelp);
+  helpMenu->addAction(Utils::QIconCached((Utils::getIconPath() / "glimra.svg").string()), "About Glimra...", this,
+                      &MainWindow::aboutGlimra);
+}
+
+void MainWindow::showSettingsDialog() {
+  auto *dialog = new SettingsDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+}
+
+std::vector<MyTouchWidget *> MainWindow::touchWidgets() const {
+  std::vector<MyTouchWidget *> widgets{touchWidget};
+  if (dialogStereo)
+    widgets.push_back(dialogStereo->secondTouchWidget);
+  return widgets;
 }
 
 void MainWindow::buildAnimationToolBar(QToolBar *tb) {

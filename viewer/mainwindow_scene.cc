@@ -173,23 +173,30 @@ void MainWindow::buildSharedStyles() {
 void MainWindow::applySceneSettings() {
   AppSettings &s = *appSettings;
   outlineEdgeDrawStyle->lineWidth.setValue(float(s.get<double>(AppSettings::outlineShilouetteEdgeLineWidth)));
-  outlineEdgeColor->rgb.setValue(rgb(s.get<QColor>(AppSettings::outlineShilouetteEdgeLineColor)));
-  switch (s.get<int>(AppSettings::complexityType)) {
+  setLineColor(outlineEdgeColor, s.get<QColor>(AppSettings::outlineShilouetteEdgeLineColor));
+  setComplexityType(s.get<int>(AppSettings::complexityType));
+  complexity->value.setValue(float(s.get<double>(AppSettings::complexityValue)));
+  setBackgroundColor(true, s.get<QColor>(AppSettings::topBackgroudColor));
+  setBackgroundColor(false, s.get<QColor>(AppSettings::bottomBackgroundColor));
+  setStereoOffset(s.get<double>(AppSettings::stereoOffset));
+  reinit3DView(StereoType(s.get<int>(AppSettings::stereoType)));
+}
+
+void MainWindow::setBackgroundColor(bool top, const QColor &color) {
+  int first = top ? 2 : 0;
+  bgColor->set1Value(first, rgb(color));
+  bgColor->set1Value(first + 1, rgb(color));
+  (top ? fgColorTop : fgColorBottom)->set1Value(0, contrast(color));
+}
+
+void MainWindow::setLineColor(SoBaseColor *node, const QColor &color) { node->rgb.set1Value(0, rgb(color)); }
+
+void MainWindow::setComplexityType(int type) {
+  switch (type) {
     case 0: complexity->type.setValue(SoComplexity::OBJECT_SPACE); break;
     case 1: complexity->type.setValue(SoComplexity::SCREEN_SPACE); break;
     default: complexity->type.setValue(SoComplexity::BOUNDING_BOX); break;
   }
-  complexity->value.setValue(float(s.get<double>(AppSettings::complexityValue)));
-  QColor top = s.get<QColor>(AppSettings::topBackgroudColor);
-  bgColor->set1Value(2, rgb(top));
-  bgColor->set1Value(3, rgb(top));
-  fgColorTop->set1Value(0, contrast(top));
-  QColor bottom = s.get<QColor>(AppSettings::bottomBackgroundColor);
-  bgColor->set1Value(0, rgb(bottom));
-  bgColor->set1Value(1, rgb(bottom));
-  fgColorBottom->set1Value(0, contrast(bottom));
-  setStereoOffset(s.get<double>(AppSettings::stereoOffset));
-  reinit3DView(StereoType(s.get<int>(AppSettings::stereoType)));
 }
 
 void MainWindow::setStereoOffset(double offset) {

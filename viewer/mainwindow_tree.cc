@@ -17,11 +17,19 @@
 
 namespace GlimraGUI {
 
+namespace {
+// Changing a highlight edits the object's scene: a walk over a large tree stays cheap when
+// only the objects whose state changes are touched.
+void setHighlightIfChanged(Object *o, bool on) {
+  if (o->getHighlight() != on)
+    o->setHighlight(on);
+}
+}
+
 void MainWindow::selectionChanged() {
   if (hosted("objectSelected"))
     return; // a host decides the highlight itself
-  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(),
-                                         [](Object *o) { o->setHighlight(o->isSelected()); });
+  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { setHighlightIfChanged(o, o->isSelected()); });
 }
 
 void MainWindow::objectListClicked() {
@@ -57,13 +65,13 @@ void MainWindow::setObjectInfo(QTreeWidgetItem *current) {
 }
 
 void MainWindow::highlightObject(Object *current) {
-  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { o->setHighlight(false); });
+  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { setHighlightIfChanged(o, false); });
   if (current)
     current->setHighlight(true);
 }
 
 void MainWindow::highlightObject(const std::string &curID) {
-  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { o->setHighlight(false); });
+  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { setHighlightIfChanged(o, false); });
   if (curID.empty())
     return;
   Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [id = curID](Object *o) {

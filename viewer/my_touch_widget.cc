@@ -1,5 +1,10 @@
 #include "viewer/my_touch_widget.h"
+#include <cmath>
+#include <Inventor/SbMatrix.h>
+#include <Inventor/nodes/SoCamera.h>
 #include "viewer/app_settings.h"
+#include "viewer/mainwindow.h"
+#include "viewer/so_qt_my_viewer.h"
 
 namespace GlimraGUI {
 
@@ -23,10 +28,40 @@ MyTouchWidget::MyTouchWidget(QWidget *parent) : TouchWidget<QWidget>(parent, tru
   inScreenRotateSwitch = float(s.get<double>(AppSettings::inScreenRotateSwitch));
   relCursorZPerWheel = float(s.get<double>(AppSettings::relCursorZPerWheel));
   relCursorZPerPixel = float(s.get<double>(AppSettings::relCursorZPerPixel));
-  pixelPerFrame = int(s.get<double>(AppSettings::pixelPerFrame));
+  pixelPerFrame = float(s.get<double>(AppSettings::pixelPerFrame));
 }
 
 MyTouchWidget::~MyTouchWidget() = default;
+
+void MyTouchWidget::setVerticalAxis(MoveAction action) {
+  switch (action) {
+    case MoveAction::RotateAboutSySx: verticalAxis = 2; return;
+    case MoveAction::RotateAboutWxSx: verticalAxis = 0; break;
+    case MoveAction::RotateAboutWySx: verticalAxis = 1; break;
+    case MoveAction::RotateAboutWzSx: verticalAxis = 2; break;
+    default: return;
+  }
+  SoCamera *camera = MainWindow::getInstance()->viewer3D->getCamera();
+  if (!camera)
+    return;
+  SbMatrix M;
+  camera->orientation.getValue().getValue(M);
+  // Components of the world axis along the screen's up and right axes.
+  double up = M[1][verticalAxis], right = M[0][verticalAxis];
+  if (std::abs(up) > 1e-7)
+    rotateAboutSz(-std::atan(right / up), false);
+  else if (std::abs(right) > 1e-7)
+    rotateAboutSz(-M_PI / 2, false);
+}
+
+void MyTouchWidget::rotateAboutSz(double angle, bool relToStart) {
+  SoCamera *camera = MainWindow::getInstance()->viewer3D->getCamera();
+  SbRotation R = camera->orientation.getValue();
+  SbMatrix M;
+  R.getValue(M);
+  SbVec3f z(M[2][0], M[2][1], M[2][2]);
+  camera->orientation.setValue((relToStart ? rotateStartOrientation : R) * SbRotation(z, float(angle)));
+}
 
 int MyTouchWidget::modifierIndex(Qt::KeyboardModifiers mods) {
   bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;

@@ -5,6 +5,7 @@
 #include "viewer/group.h"
 #include "viewer/object.h"
 #include "viewer/property_dialog.h"
+#include "viewer/utils.h"
 #include "viewer/tests/window_fixture.h"
 #include "visualisation/group.h"
 
@@ -80,6 +81,50 @@ TEST_F(TreeTest, ExpandAndCollapseReachTheModel) {
   window->expandToDepth(window->objectTree->invisibleRootItem(), 1); // key 2
   EXPECT_TRUE(window->objectTree->topLevelItem(0)->isExpanded());
   EXPECT_FALSE(vectors->isExpanded());
+}
+
+// By identifier: every object that carries it, as a whole string; "" or an unknown one
+// clears. The selection is left alone.
+TEST_F(TreeTest, HighlightByIdentifierMarksEveryCarrier) {
+  cube->getVisualObject()->setID("elem");
+  arrow->getVisualObject()->setID("elem");
+  vectors->getVisualObject()->setID("elem2");
+  vectors->setSelected(true);
+  struct Case {
+    std::string id;
+    bool cube, vectors, arrow;
+  };
+  for (const Case &c : std::vector<Case>{{"elem", true, false, true},
+                                         {"elem2", false, true, false},
+                                         {"ele", false, false, false},
+                                         {"", false, false, false}}) {
+    window->highlightObject(c.id);
+    EXPECT_EQ(cube->getHighlight(), c.cube) << c.id;
+    EXPECT_EQ(vectors->getHighlight(), c.vectors) << c.id;
+    EXPECT_EQ(arrow->getHighlight(), c.arrow) << c.id;
+  }
+  EXPECT_TRUE(vectors->isSelected());
+}
+
+// Key 1 pressed in the window: only the file items stay in view, and every group it
+// collapsed has the expand flag "false" in the model.
+TEST_F(TreeTest, KeyOneShowsTheFileItemsOnly) {
+  vectors->setExpanded(true);
+  window->objectTree->topLevelItem(0)->setExpanded(true);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window->objectTree, Qt::Key_1);
+  for (int i = 0; i < window->objectTree->topLevelItemCount(); ++i)
+    EXPECT_FALSE(window->objectTree->topLevelItem(i)->isExpanded()) << i;
+  EXPECT_FALSE(window->objectTree->visualItemRect(cube).isValid());
+  int groups = 0;
+  GlimraGUI::Utils::visitTreeWidgetItems<Object *>(window->objectTree->invisibleRootItem(), [&groups](Object *o) {
+    if (auto g = std::dynamic_pointer_cast<Glimra::Group>(o->getVisualObject())) {
+      ++groups;
+      EXPECT_FALSE(g->getExpand()) << o->text(0).toStdString();
+    }
+  });
+  EXPECT_EQ(groups, 2);
 }
 
 // A checkable entry chosen in the current object's menu flips it on every selected object.
