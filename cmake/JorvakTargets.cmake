@@ -184,6 +184,23 @@ function(jorvak_add_program target)
   install(TARGETS ${target} RUNTIME DESTINATION bin)
 endfunction()
 
+# jorvak_add_module_file(<name> <library>): the module file share/jorvakmodules/<name>.jorvakmodule.xml
+# by which the runners load <library>, configured from its .in beside it and installed. It keeps
+# the loader's placeholders of the library and schema directories; every other variable of the
+# calling CMakeLists.txt (the module's namespace and schema directory) is filled in. The runners
+# load every module of share/jorvakmodules: building a runner builds the module, so that no
+# build of the programs alone leaves a module file without its library.
+function(jorvak_add_module_file name library)
+  set(JORVAKMODULE_NAMESPACE_URI "${PLEXARY_PROJECT_BASE_URI}/JorvakModule")
+  set(JORVAKLIBDIR "@JORVAKLIBDIR@")
+  set(JORVAKSCHEMADIR "@JORVAKSCHEMADIR@")
+  set(file ${JORVAK_BUILD_SHARE_DIR}/jorvakmodules/${name}.jorvakmodule.xml)
+  configure_file(${PROJECT_SOURCE_DIR}/share/jorvakmodules/${name}.jorvakmodule.xml.in ${file} @ONLY)
+  install(FILES ${file} DESTINATION share/jorvakmodules)
+  add_dependencies(jorvakflatxml-program ${library})
+  add_dependencies(jorvakxml-program ${library})
+endfunction()
+
 # jorvak_add_test(<target> SOURCES ... LIBS ... [PROPERTIES ...]): a GoogleTest
 # executable in tests/, each test registered with ctest. Tests run in the build folder of
 # their CMakeLists.txt, so that a test that forgets its temporary directory cannot write

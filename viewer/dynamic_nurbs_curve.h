@@ -5,10 +5,8 @@
 #define GLIMRAGUI_DYNAMIC_NURBS_CURVE_H
 
 #include <memory>
-#include "viewer/dynamic_colored_body.h"
+#include "viewer/dynamic_nurbs_body.h"
 #include "viewer/export.h"
-
-class SoCoordinate4;
 
 namespace Glimra {
 class DynamicNurbsCurve;
@@ -16,7 +14,7 @@ class DynamicNurbsCurve;
 
 namespace GlimraGUI {
 
-class GLIMRAGUI_EXPORT DynamicNurbsCurve : public DynamicColoredBody {
+class GLIMRAGUI_EXPORT DynamicNurbsCurve : public DynamicNurbsBody {
     Q_OBJECT
 
   public:
@@ -25,21 +23,8 @@ class GLIMRAGUI_EXPORT DynamicNurbsCurve : public DynamicColoredBody {
     DynamicNurbsCurve(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind);
     ~DynamicNurbsCurve() override;
 
-    // Control points and colours of the current frame; a row of another length than 1 + 5 n
-    // hides the curve (reported once). Reads one row; allocates nothing else.
-    double update() override;
-
-    SoCoordinate4 *getControlPointCoord() const { return controlPointCoord; }
-    // Shows the NURBS node only while its control points are all there.
-    SoSwitch *getNurbsSwitch() const { return nurbsSwitch; }
-
   protected:
     std::shared_ptr<Glimra::DynamicNurbsCurve> dynamicNurbsCurve;
-    SoCoordinate4 *controlPointCoord;
-    SoSwitch *nurbsSwitch;
-    int controlPoints{0};
-    bool valid{false};
-    bool rowErrorReported{false};
 };
 
 }

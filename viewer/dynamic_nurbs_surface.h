@@ -5,10 +5,8 @@
 #define GLIMRAGUI_DYNAMIC_NURBS_SURFACE_H
 
 #include <memory>
-#include "viewer/dynamic_colored_body.h"
+#include "viewer/dynamic_nurbs_body.h"
 #include "viewer/export.h"
-
-class SoCoordinate4;
 
 namespace Glimra {
 class DynamicNurbsSurface;
@@ -16,7 +14,7 @@ class DynamicNurbsSurface;
 
 namespace GlimraGUI {
 
-class GLIMRAGUI_EXPORT DynamicNurbsSurface : public DynamicColoredBody {
+class GLIMRAGUI_EXPORT DynamicNurbsSurface : public DynamicNurbsBody {
     Q_OBJECT
 
   public:
@@ -25,21 +23,8 @@ class GLIMRAGUI_EXPORT DynamicNurbsSurface : public DynamicColoredBody {
     DynamicNurbsSurface(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind);
     ~DynamicNurbsSurface() override;
 
-    // Control points and colours of the current frame; a row of another length than 1 + 5 n
-    // hides the surface (reported once). Reads one row; allocates nothing else.
-    double update() override;
-
-    SoCoordinate4 *getControlPointCoord() const { return controlPointCoord; }
-    // Shows the NURBS node only while its control points are all there.
-    SoSwitch *getNurbsSwitch() const { return nurbsSwitch; }
-
   protected:
     std::shared_ptr<Glimra::DynamicNurbsSurface> dynamicNurbsSurface;
-    SoCoordinate4 *controlPointCoord;
-    SoSwitch *nurbsSwitch;
-    int controlPoints{0};
-    bool valid{false};
-    bool rowErrorReported{false};
 };
 
 }

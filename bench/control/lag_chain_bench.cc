@@ -13,7 +13,7 @@
 #include "kernel/functions/constant_function.h"
 #include "modules/control/object_sensors.h"
 #include "modules/control/transfer_systems.h"
-#include "testsupport/allocation_counter.h"
+#include "bench/state_derivative_loop.h"
 #include "testsupport/kernel_test_objects.h"
 
 namespace {
@@ -44,18 +44,7 @@ struct Chain {
 void BM_LagChainEvalzd(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   Chain chain(n);
-  double t = 0, sum = 0;
-  long allocs = 0, evals = 0;
-  for (auto _ : state) {
-    const long before = jorvak_test::allocations();
-    chain.sys->setTime(t += 1e-3);
-    chain.sys->resetUpToDate();
-    sum += chain.sys->evalzd()(n - 1);
-    allocs += jorvak_test::allocations() - before;
-    ++evals;
-  }
-  benchmark::DoNotOptimize(sum);
-  state.counters["allocs_per_eval"] = evals ? static_cast<double>(allocs) / evals : 0;
+  jorvak_bench::timeStateDerivative(state, *chain.sys, n - 1);
   state.SetComplexityN(n);
 }
 

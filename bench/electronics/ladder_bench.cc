@@ -13,7 +13,7 @@
 #include "kernel/functions/constant_function.h"
 #include "modules/electronics/electronic_links.h"
 #include "modules/electronics/inductor.h"
-#include "testsupport/allocation_counter.h"
+#include "bench/state_derivative_loop.h"
 #include "testsupport/kernel_test_objects.h"
 
 using namespace JorvakElectronics;
@@ -55,18 +55,7 @@ struct Ladder {
 
 void BM_LadderEvalzd(benchmark::State &state) {
   Ladder ladder(100);
-  double t = 0, sum = 0;
-  long allocs = 0, evals = 0;
-  for (auto _ : state) {
-    const long before = jorvak_test::allocations();
-    ladder.sys->setTime(t += 1e-3);
-    ladder.sys->resetUpToDate();
-    sum += ladder.sys->evalzd()(0);
-    allocs += jorvak_test::allocations() - before;
-    ++evals;
-  }
-  benchmark::DoNotOptimize(sum);
-  state.counters["allocs_per_eval"] = evals ? static_cast<double>(allocs) / evals : 0;
+  jorvak_bench::timeStateDerivative(state, *ladder.sys, 0);
 }
 
 // Mesh k runs through rail k, rung k and back through rung k − 1 (mesh 0: the source).

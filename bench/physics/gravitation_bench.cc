@@ -13,7 +13,7 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/functions/kinematic/translation_along_axes.h"
 #include "modules/physics/universal_gravitation.h"
-#include "testsupport/allocation_counter.h"
+#include "bench/state_derivative_loop.h"
 #include "testsupport/kernel_test_objects.h"
 
 namespace {
@@ -54,18 +54,7 @@ struct Cloud {
 
 void BM_GravitationEvalzd(benchmark::State &state) {
   Cloud cloud;
-  double t = 0, sum = 0;
-  long allocs = 0, evals = 0;
-  for (auto _ : state) {
-    const long before = jorvak_test::allocations();
-    cloud.sys->setTime(t += 1e-3);
-    cloud.sys->resetUpToDate();
-    sum += cloud.sys->evalzd()(3 * n);
-    allocs += jorvak_test::allocations() - before;
-    ++evals;
-  }
-  benchmark::DoNotOptimize(sum);
-  state.counters["allocs_per_eval"] = evals ? static_cast<double>(allocs) / evals : 0;
+  jorvak_bench::timeStateDerivative(state, *cloud.sys, 3 * n);
 }
 
 void BM_GravitationHandWritten(benchmark::State &state) {

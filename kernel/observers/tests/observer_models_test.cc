@@ -8,43 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "testsupport/child_process.h"
-#include "testsupport/run_directory_test.h"
+#include "testsupport/model_run_test.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
 
 std::string fixture(const std::string &model) { return OBSERVER_FIXTURE_DIR "/" + model + ".jorvak.xml"; }
 
-// What every check script starts with: reading columns of a series by their labels.
-const std::string prelude = R"py(
-import h5py, numpy as np, subprocess
-def text(x):
-    return x.decode() if isinstance(x, bytes) else x
-def labels(d):
-    return [text(x) for x in d.attrs["Column Label"]]
-def col(d, label):
-    return d[:, labels(d).index(label)]
-def vec(d, name):
-    return np.column_stack([col(d, name + " (" + c + ")") for c in "xyz"])
-def drawing(g, path):
-    found = []
-    g.visititems(lambda n, o: found.append(o) if isinstance(o, h5py.Dataset) and n.endswith(path + "/data") else None)
-    assert len(found) == 1, (path, found)
-    return found[0][:]
-def xpath(file, expr):
-    return subprocess.run(["xmllint", "--xpath", expr, file], capture_output=True, text=True).stdout.strip()
-def close(a, b, tol, what):
-    assert np.allclose(a, b, rtol=0, atol=tol), (what, np.max(np.abs(np.asarray(a) - np.asarray(b))))
-)py";
-
-class ObserverModels : public jorvak_test::RunDirectoryTest {
+class ObserverModels : public jorvak_test::ModelRunTest {
  protected:
-  void runModel(const std::string &file) {
-    const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
-    ASSERT_EQ(r.status, 0) << r.output;
-  }
-  void check(const std::string &script) { python(prelude + script); }
+  ObserverModels() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
 } // namespace
@@ -295,10 +268,7 @@ TEST_F(ObserverModels, Errors) {
   };
   for (const auto &c : cases) {
     const std::string file = jorvak_test::writeVariant(fixture(c.model), c.replacements);
-    const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
-    EXPECT_NE(r.status, 0) << c.message << ": " << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.message << ": " << r.output;
-    EXPECT_NE(r.output.find(file + ":"), std::string::npos) << c.message << ": " << r.output;
+    expectLocatedFailure(file, c.message, file + ":");
   }
 }
 

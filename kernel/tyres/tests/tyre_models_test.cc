@@ -3,60 +3,43 @@
 // separate implementation of the formulas. Then the set-up errors and warnings of the models,
 // each a located message of a run that fails (or goes on).
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "kernel/tyres/magic_formula_62.h"
-#include "testsupport/child_process.h"
-#include "testsupport/run_directory_test.h"
+#include "testsupport/model_run_test.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
-
-std::string readText(const std::string &file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void replaceAll(std::string &text, const std::string &key, const std::string &value) {
   for (size_t p = 0; (p = text.find(key, p)) != std::string::npos; p += value.size()) text.replace(p, key.size(), value);
 }
 
+// The contact's series of the wheel model, and a relative tolerance.
 const std::string prelude = R"py(
-import h5py, numpy as np
-def text(x):
-    return x.decode() if isinstance(x, bytes) else x
-def labels(d):
-    return [text(x) for x in d.attrs["Column Label"]]
-def col(d, label):
-    return d[:, labels(d).index(label)]
 def near(value, reference, tol, what):
     assert abs(value - reference) <= tol * max(1, abs(reference)), (what, value, reference)
 f = h5py.File("Wheel.jvkh5", "r")
 d = f["links/Contact/data"]
 )py";
 
-class TyreModels : public jorvak_test::RunDirectoryTest {
+class TyreModels : public jorvak_test::ModelRunTest {
  protected:
+  TyreModels() : ModelRunTest(RUNNER_PROGRAM, prelude) {}
+
   // Writes the wheel model with these settings and the small property file beside it.
   void writeWheel(const std::map<std::string, std::string> &settings, const std::string &prop = "") {
-    std::string model = readText(TYRE_BUILD_FIXTURE_DIR "/kinematic_wheel.jorvak.xml");
+    std::string model = jorvak_test::readFile(TYRE_BUILD_FIXTURE_DIR "/kinematic_wheel.jorvak.xml");
     std::map<std::string, std::string> s = {{"{VY}", "0"}, {"{HEIGHT}", "0.28"}, {"{OMEGA}", "36"}, {"{MODEL_OPTIONS}", ""}, {"{OBSERVERS}", ""}};
     for (const auto &[k, v] : settings) s[k] = v;
     for (const auto &[k, v] : s) replaceAll(model, k, v);
     jorvak_test::writeFile("wheel.jorvak.xml", model);
-    jorvak_test::writeFile("mf62_small.prop", prop.empty() ? readText(TYRE_FIXTURE_DIR "/mf62_small.prop") : prop);
+    jorvak_test::writeFile("mf62_small.prop", prop.empty() ? jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop") : prop);
   }
-  jorvak_test::RunResult runWheel() {
-    return jorvak_test::run(RUNNER_PROGRAM, {"wheel.jorvak.xml"}, {}, jorvak_test::ChildProcess::Errors::merge);
-  }
-  void check(const std::string &script) { python(prelude + script); }
+  jorvak_test::RunResult runWheel() const { return runRunner("wheel.jorvak.xml"); }
 };
 
 const std::string noStates =
@@ -144,7 +127,7 @@ assert left[i] > 0
 }
 
 TEST_F(TyreModels, MagicFormula62Errors) {
-  std::string prop = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  std::string prop = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
   const size_t p = prop.find("VERTICAL_STIFFNESS       = 200000.0");
   ASSERT_NE(p, std::string::npos);
   prop.replace(p, 35, "VERTICAL_STIFFNESS       = 2e5x");
@@ -155,9 +138,9 @@ TEST_F(TyreModels, MagicFormula62Errors) {
   struct Case {
     std::string options, file, message;
   };
-  std::string noRoot = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  std::string noRoot = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
   replaceAll(noRoot, "Q_FZ2                    = 0 ", "Q_FZ2                    = 100 ");
-  std::string noSpeed = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  std::string noSpeed = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
   replaceAll(noSpeed, "LONGVL                   = 16.7", "LONGVL                   = 0   ");
   const Case cases[] = {
       {"", letter, "mf62_small.prop:" + std::to_string(line) + ": [VERTICAL] entry VERTICAL_STIFFNESS: the value 'x2e5' is no number (stod)."},
@@ -178,7 +161,7 @@ TEST_F(TyreModels, MagicFormula62Errors) {
   EXPECT_EQ(runWheel().status, 0);
   // A missing file: the message and the path.
   writeWheel({{"{MODEL_OPTIONS}", ""}});
-  std::string model = readText("wheel.jorvak.xml");
+  std::string model = jorvak_test::readFile("wheel.jorvak.xml");
   replaceAll(model, "\"mf62_small.prop\"", "\"nothere.prop\"");
   jorvak_test::writeFile("wheel.jorvak.xml", model);
   const auto r = runWheel();
@@ -190,7 +173,7 @@ TEST_F(TyreModels, MagicFormula62Errors) {
 // Warnings go on: an unknown tyre side, a tyre radius unlike the file's.
 TEST_F(TyreModels, MagicFormula62Warnings) {
   writeWheel({{"{MODEL_OPTIONS}", "<tyreSide>\"middle\"</tyreSide>" + noStates}});
-  std::string model = readText("wheel.jorvak.xml");
+  std::string model = jorvak_test::readFile("wheel.jorvak.xml");
   replaceAll(model, "<radius>0.3</radius>", "<radius>0.31</radius>");
   jorvak_test::writeFile("wheel.jorvak.xml", model);
   const auto r = runWheel();
@@ -205,7 +188,7 @@ TEST_F(TyreModels, MagicFormula62Warnings) {
 // The default relaxation lengths give two states; their plot shows -1 until the first
 // evaluation in contact, then the computed lengths.
 TEST_F(TyreModels, MagicFormula62States) {
-  std::string prop = readText(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  std::string prop = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
   replaceAll(prop, "LONGITUDINAL_STIFFNESS   = 0 ", "LONGITUDINAL_STIFFNESS   = 4e5 ");
   replaceAll(prop, "LATERAL_STIFFNESS        = 0 ", "LATERAL_STIFFNESS        = 2e5 ");
   writeWheel({}, prop);
@@ -289,7 +272,7 @@ TEST_F(TyreModels, TyreContactObserverOfTheSharpModel) {
         <enableGlimraRollingResistanceMoment/>
         <enableGlimraAligningMoment/>
       </TyreContactObserver>)xml"}});
-  std::string model = readText("wheel.jorvak.xml");
+  std::string model = jorvak_test::readFile("wheel.jorvak.xml");
   replaceAll(model, "<radius>0.3</radius>",
              "<radius>0.3</radius><shapeOfCrossSectionContour>\"circular\"</shapeOfCrossSectionContour>"
              "<contourParameters>[0.05]</contourParameters>");
@@ -333,7 +316,7 @@ near(m[6], col(d, "generalized force (3)")[-1], 1e-12, "Mz about the normal")
 TEST_F(TyreModels, TyreContactObserverOfAnotherLink) {
   writeWheel({{"{MODEL_OPTIONS}", noStates}, {"{OBSERVERS}", R"xml(
       <TyreContactObserver name="Wrong"><mechanicalLink ref="../Link[Spring]"/></TyreContactObserver>)xml"}});
-  std::string model = readText("wheel.jorvak.xml");
+  std::string model = jorvak_test::readFile("wheel.jorvak.xml");
   replaceAll(model, "    </links>", R"xml(      <SpringDamper name="Spring">
         <connect ref1="../Frame[I]" ref2="../Object[Slider]/Frame[C]"/>
         <forceFunction><LinearSpringDamperForce><stiffnessCoefficient>1</stiffnessCoefficient><dampingCoefficient>0</dampingCoefficient></LinearSpringDamperForce></forceFunction>

@@ -164,14 +164,7 @@ assert labels(d) == ["time", "signal (0)", "signal (1)", "signal (2)"], labels(d
 
 namespace {
 
-// A fixture with one text replaced; the replacement must take place.
-struct Variant {
-  const char *what;
-  const char *model;
-  std::string from, to;
-  std::string message; // part of the output
-  std::string where;   // element path or file:line part of the output
-};
+using Variant = jorvak_test::ModelVariant;
 
 const Variant variants[] = {
   {"sink without signal", "transfer_systems", R"(<ctl:ExternSignalSource name="source">)",
@@ -247,30 +240,13 @@ const Variant variants[] = {
    "/Observer[chaser]"},
 };
 
-void PrintTo(const Variant &v, std::ostream *os) { *os << v.what; }
-
-class ControlModelErrors : public jorvak_test::RunDirectoryTest, public ::testing::WithParamInterface<Variant> {};
+class ControlModelErrors : public jorvak_test::ModelVariantTest {
+ protected:
+  ControlModelErrors() : ModelVariantTest(RUNNER_PROGRAM) {}
+};
 
 } // namespace
 
-TEST_P(ControlModelErrors, EndWithALocatedMessage) {
-  const Variant &v = GetParam();
-  std::string text = jorvak_test::readFile(fixture(v.model));
-  const auto at = text.find(v.from);
-  ASSERT_NE(at, std::string::npos) << v.from;
-  text.replace(at, v.from.size(), v.to);
-  const std::string file = std::string(v.model) + ".jorvak.xml";
-  jorvak_test::writeFile(file, text);
-  const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
-  EXPECT_NE(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find(v.message), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find(v.where), std::string::npos) << r.output;
-}
+TEST_P(ControlModelErrors, EndWithALocatedMessage) { expectVariantFails(fixture(GetParam().model)); }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ControlModelErrors, ::testing::ValuesIn(variants),
-                         [](const ::testing::TestParamInfo<Variant> &info) {
-                           std::string name = info.param.what;
-                           for (char &c : name)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Variants, ControlModelErrors, ::testing::ValuesIn(variants), jorvak_test::modelVariantName);

@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "testsupport/child_process.h"
-#include "testsupport/run_directory_test.h"
+#include "testsupport/model_run_test.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
@@ -14,19 +13,9 @@ namespace {
 std::string fixture(const std::string &model) { return PHYSICS_FIXTURE_DIR "/" + model + ".jorvak.xml"; }
 std::string example(const std::string &model) { return RUNNER_MODEL_DIR "/" + model + ".jorvak.xml"; }
 
+// Times where y passes 0 upwards, by a cubic through the four rows around each.
 const std::string prelude = R"py(
-import h5py, numpy as np
-def text(x):
-    return x.decode() if isinstance(x, bytes) else x
-def columns(d, label):
-    l = [text(x) for x in d.attrs["Column Label"]]
-    idx = [i for i, x in enumerate(l) if x.startswith(label)]
-    assert idx, (label, l)
-    return d[:, idx]
-def close(a, b, tol, what):
-    assert np.allclose(a, b, rtol=0, atol=tol), (what, np.max(np.abs(np.asarray(a) - np.asarray(b))))
 def crossings(t, y):
-    # times where y passes 0 upwards, by a cubic through the four rows around each
     out = []
     for k in range(2, len(y) - 2):
         if y[k - 1] < 0 <= y[k]:
@@ -36,13 +25,9 @@ def crossings(t, y):
     return np.array(out)
 )py";
 
-class PhysicsModels : public jorvak_test::RunDirectoryTest {
+class PhysicsModels : public jorvak_test::ModelRunTest {
  protected:
-  void runModel(const std::string &file) {
-    const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
-    ASSERT_EQ(r.status, 0) << r.output;
-  }
-  void check(const std::string &script) { python(prelude + script); }
+  PhysicsModels() : ModelRunTest(RUNNER_PROGRAM, prelude) {}
 };
 
 } // namespace
@@ -162,13 +147,7 @@ assert "Weight_Force" not in x and "Buoyancy_Force" in x, x
 
 namespace {
 
-struct Variant {
-  const char *what;
-  const char *model;
-  std::string from, to;
-  std::string message;
-  std::string where;
-};
+using Variant = jorvak_test::ModelVariant;
 
 const Variant variants[] = {
   {"gravitation with ref1 only", "eccentric_orbit", R"(ref1="../Object[A]" ref2="../Object[B]")",
@@ -191,30 +170,13 @@ const Variant variants[] = {
    "densityFunction", "weight_drop.jorvak.xml:"},
 };
 
-void PrintTo(const Variant &v, std::ostream *os) { *os << v.what; }
-
-class PhysicsModelErrors : public jorvak_test::RunDirectoryTest, public ::testing::WithParamInterface<Variant> {};
+class PhysicsModelErrors : public jorvak_test::ModelVariantTest {
+ protected:
+  PhysicsModelErrors() : ModelVariantTest(RUNNER_PROGRAM) {}
+};
 
 } // namespace
 
-TEST_P(PhysicsModelErrors, EndWithALocatedMessage) {
-  const Variant &v = GetParam();
-  std::string text = jorvak_test::readFile(fixture(v.model));
-  const auto at = text.find(v.from);
-  ASSERT_NE(at, std::string::npos) << v.from;
-  text.replace(at, v.from.size(), v.to);
-  const std::string file = std::string(v.model) + ".jorvak.xml";
-  jorvak_test::writeFile(file, text);
-  const auto r = jorvak_test::run(RUNNER_PROGRAM, {file}, {}, jorvak_test::ChildProcess::Errors::merge);
-  EXPECT_NE(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find(v.message), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find(v.where), std::string::npos) << r.output;
-}
+TEST_P(PhysicsModelErrors, EndWithALocatedMessage) { expectVariantFails(fixture(GetParam().model)); }
 
-INSTANTIATE_TEST_SUITE_P(Variants, PhysicsModelErrors, ::testing::ValuesIn(variants),
-                         [](const ::testing::TestParamInfo<Variant> &info) {
-                           std::string name = info.param.what;
-                           for (char &c : name)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Variants, PhysicsModelErrors, ::testing::ValuesIn(variants), jorvak_test::modelVariantName);
