@@ -125,15 +125,18 @@ void MainWindow::toggleAction(Object *current, QAction *currentAct) {
 void MainWindow::setOutLineAndShilouetteEdgeRecursive(QTreeWidgetItem *parentItem, bool enableOutLine,
                                                        bool enableShilouetteEdge) {
   for (int i = 0; i < parentItem->childCount(); ++i) {
-    QTreeWidgetItem *child = parentItem->child(i);
-    if (auto *object = dynamic_cast<Object *>(child))
-      for (QAction *a : object->getProperties()->getActions()) {
+    if (auto *object = dynamic_cast<Object *>(parentItem->child(i))) {
+      // The dialog and its actions outlive a rebuild that an action causes; the object does not.
+      const QList<QAction *> actions = object->getProperties()->getActions();
+      for (QAction *a : actions) {
         if (a->objectName() == "Body::outLine")
           a->setChecked(enableOutLine);
         else if (a->objectName() == "Body::shilouetteEdge")
           a->setChecked(enableShilouetteEdge);
       }
-    setOutLineAndShilouetteEdgeRecursive(child, enableOutLine, enableShilouetteEdge);
+    }
+    // Taken again: an action may have replaced the item at this place.
+    setOutLineAndShilouetteEdgeRecursive(parentItem->child(i), enableOutLine, enableShilouetteEdge);
   }
 }
 

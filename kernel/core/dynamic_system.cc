@@ -35,6 +35,8 @@ DynamicSystem::~DynamicSystem() {
   for (auto *e : contour) delete e;
   for (auto *e : observer) delete e;
   for (auto *e : inverseKineticsLink) delete e;
+  if (!modelsHandedOver)
+    for (auto *e : model) delete e;
 }
 
 namespace {
@@ -265,6 +267,7 @@ void DynamicSystem::clearElementLists() {
   constraint.clear();
   inverseKineticsLink.clear();
   observer.clear();
+  modelsHandedOver = true;
 }
 
 void DynamicSystem::setUpObjectsWithNonConstantMassMatrix() {

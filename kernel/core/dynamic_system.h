@@ -333,6 +333,10 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   std::vector<Link *> linkSetValuedActive;
   std::vector<Link *> linkWithStopVector;
   std::vector<ModellingInterface *> model;
+  // Models are owned here until the solver's flattening has processed them into objects and
+  // links (clearElementLists); a system destroyed before that, as after a refused model,
+  // deletes them.
+  bool modelsHandedOver{false};
   std::vector<DynamicSystem *> dynamicsystem;
   std::vector<Link *> inverseKineticsLink;
   std::vector<Observer *> observer;

@@ -93,15 +93,22 @@ TEST_F(ExportTest, InventorSceneReadsBack) {
   EXPECT_GT(read->getNumChildren(), 0);
   read->unref();
 
+#ifndef __SANITIZE_ADDRESS__ // see PostScriptPageOfTheViewSize
   window->exportCurrentAsPS(file("view.PS"));
   QFile ps(file("view.PS"));
   ASSERT_TRUE(ps.open(QIODevice::ReadOnly));
   EXPECT_TRUE(ps.readLine().startsWith("%!PS"));
+#endif
 }
 
 // One millimetre per pixel: the page of an 800 x 600 view is 800 x 600 mm (2267.7 x 1700.8
 // points).
 TEST_F(ExportTest, PostScriptPageOfTheViewSize) {
+#ifdef __SANITIZE_ADDRESS__
+  // Coin's vector output frees its line records through a base pointer of another size
+  // (a new-delete mismatch inside libCoin, in SoVectorizeAction's reset).
+  GTEST_SKIP() << "Coin's PostScript output is not clean under the address sanitizer";
+#endif
   make({"--closeall", "--geometry", "800x600+0+0"});
   window->frameSlider->hide(); // the whole width for the view
   showWindow();

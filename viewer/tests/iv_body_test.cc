@@ -153,6 +153,11 @@ TEST_F(IvBodyTest, UnknownRemovalTypeOpensNoLibrary) {
   });
   jorvak_test::TestDirectory home("glimra-home-");
   jorvak_test::Environment env{{"LD_DEBUG", "libs"}, {"HOME", home.path()}};
+#ifdef GLIMRA_MESA_DRIVER
+  // As the other program tests under the sanitizers: Mesa's driver stays loaded for the
+  // leak report at exit.
+  env["LD_PRELOAD"] = GLIMRA_ASAN_RUNTIME " " GLIMRA_MESA_DRIVER;
+#endif
   auto result = jorvak_test::run(GLIMRA_PROGRAM, {"--autoExit", file}, env);
   EXPECT_EQ(result.status, 0) << result.output.substr(0, 2000);
   ASSERT_NE(result.output.find("find library="), std::string::npos); // the loader's trace is on
