@@ -128,10 +128,11 @@ TEST_F(ViewTest, AnimatedOrbitFollowsTheChord) {
 TEST_F(ViewTest, EngineeringDrawingOnAndOff) {
   open({circleFile()});
   QTreeWidgetItem *top = window->objectTree->topLevelItem(0);
-  auto *cube = dynamic_cast<GlimraGUI::Object *>(top->child(0));
-  ASSERT_NE(cube, nullptr);
-  auto action = [cube](const char *name) -> QAction * {
-    for (QAction *a : cube->getProperties()->getActions())
+  ASSERT_NE(dynamic_cast<GlimraGUI::Object *>(top->child(0)), nullptr);
+  // The dialog outlives the rebuilds a toggled outline causes; the cube object does not.
+  GlimraGUI::PropertyDialog *dialog = dynamic_cast<GlimraGUI::Object *>(top->child(0))->getProperties();
+  auto action = [dialog](const char *name) -> QAction * {
+    for (QAction *a : dialog->getActions())
       if (a->objectName() == name)
         return a;
     return nullptr;
