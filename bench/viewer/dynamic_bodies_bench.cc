@@ -226,12 +226,7 @@ void BM_SpringsFrameTime(benchmark::State &state) {
   GlimraGUI::MainWindow &w = glimra_bench::window();
   w.viewer3D->viewAll();
   w.viewer3D->setAutoRedraw(false);
-  SoSensorManager *sensors = SoDB::getSensorManager();
-  renderedFrames(state, [&](int frame) {
-    w.frameField->setValue(unsigned(frame));
-    sensors->processDelayQueue(false);
-    w.viewer3D->render();
-  });
+  renderedFrames(state, [&](int frame) { glimra_bench::renderWindowFrame(w, frame); });
   w.viewer3D->setAutoRedraw(true);
   glimra_bench::unloadAll();
 }

@@ -9,12 +9,10 @@
 #include <QWindow>
 #include <benchmark/benchmark.h>
 #include <Inventor/Qt/SoQtRenderArea.h>
-#include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFUInt32.h>
 #include <Inventor/nodes/SoCamera.h>
 #include <Inventor/nodes/SoDirectionalLight.h>
 #include <Inventor/nodes/SoSeparator.h>
-#include <Inventor/sensors/SoSensorManager.h>
 #include "bench/viewer/viewer_bench.h"
 #include "viewer/mainwindow.h"
 #include "viewer/so_qt_my_viewer.h"
@@ -42,12 +40,7 @@ void BM_ViewerFrameTime(benchmark::State &state) {
   GlimraGUI::MainWindow &w = glimra_bench::window();
   w.viewer3D->viewAll();
   w.viewer3D->setAutoRedraw(false);
-  SoSensorManager *sensors = SoDB::getSensorManager();
-  frames(state, rows, [&](int frame) {
-    w.frameField->setValue(unsigned(frame));
-    sensors->processDelayQueue(false);
-    w.viewer3D->render();
-  });
+  frames(state, rows, [&](int frame) { glimra_bench::renderWindowFrame(w, frame); });
   w.viewer3D->setAutoRedraw(true);
   glimra_bench::unloadAll();
 }

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QWindow>
 #include <Inventor/SbColor.h>
+#include <Inventor/SoDB.h>
+#include <Inventor/sensors/SoSensorManager.h>
 #include <Inventor/fields/SoSFUInt32.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCube.h>
@@ -21,6 +23,7 @@
 #include "testsupport/temp_directory.h"
 #include "viewer/group.h"
 #include "viewer/mainwindow.h"
+#include "viewer/so_qt_my_viewer.h"
 #include "viewer/touch_tree_widget.h"
 #include "visualisation/cube.h"
 #include "visualisation/group.h"
@@ -122,6 +125,12 @@ void showOnly(const std::string &file) {
   if (!window().openFile(file))
     throw std::runtime_error("the viewer did not open " + file);
   processEventsFor(50);
+}
+
+void renderWindowFrame(GlimraGUI::MainWindow &w, int frame) {
+  w.frameField->setValue(unsigned(frame));
+  SoDB::getSensorManager()->processDelayQueue(false);
+  w.viewer3D->render();
 }
 
 void processEventsFor(int ms) {

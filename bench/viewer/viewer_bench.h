@@ -36,6 +36,9 @@ GlimraGUI::MainWindow &window();
 // Unloads every file of the window, then opens `file` (throws when it does not open).
 void showOnly(const std::string &file);
 void unloadAll();
+// Shows `frame` in the window (its delayed sensors run) and renders its 3D view once: the
+// viewer's side of a frame-time figure, with the view's auto redraw switched off.
+void renderWindowFrame(GlimraGUI::MainWindow &w, int frame);
 // Destroys the window (before the QApplication ends).
 void destroyWindow();
 // Processes the window's events for `ms` milliseconds.
