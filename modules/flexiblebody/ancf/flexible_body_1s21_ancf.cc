@@ -21,28 +21,10 @@ using ancf::locatedAt;
 using ancf::nodeName;
 
 FlexibleBody1s21ANCF::FlexibleBody1s21ANCF(const std::string &name, bool openStructure_)
-    : FlexibleBody1s(name, openStructure_) {}
+    : AncfBeam(name, openStructure_, "FlexibleBody1s21ANCF") {}
 
 FlexibleBody1s21ANCF::~FlexibleBody1s21ANCF() = default;
 
-void FlexibleBody1s21ANCF::setNumberElements(int N) {
-  if (N < 1) throwError("(FlexibleBody1s21ANCF::setNumberElements): the beam needs at least one element, not " +
-                        std::to_string(N) + ".");
-  elementCount = N;
-  qSize = layout().size();
-  uSize[0] = uSize[1] = qSize;
-  q0 <<= Vec(qSize);
-  u0 <<= Vec(qSize);
-  updSize = true;
-}
-
-void FlexibleBody1s21ANCF::calcSize() {
-  nq = nu = layout().size();
-  numberOfNodes = nq / 4;
-  updSize = false;
-}
-void FlexibleBody1s21ANCF::calcqSize() { qSize = layout().size(); }
-void FlexibleBody1s21ANCF::calcuSize(int j) { uSize[j] = layout().size(); }
 
 void FlexibleBody1s21ANCF::setCurlRadius(double rc) {
   curlRadius = rc;
@@ -63,44 +45,16 @@ void FlexibleBody1s21ANCF::setEulerPerspective(bool on, double v0) {
   axialVelocity = v0;
 }
 
-void FlexibleBody1s21ANCF::initRelaxed(double alpha) {
-  if (initialised) return;
-  if (elementCount == 0) throwError("(FlexibleBody1s21ANCF::initRelaxed): Set number of finite elements!");
-  Vec q(q0.size());
-  const int N = elementCount;
-  if (openStructure) {
-    for (int i = 0; i <= N; ++i) {
-      q(4 * i) = length / N * i * std::cos(alpha);
-      q(4 * i + 1) = length / N * i * std::sin(alpha);
-      q(4 * i + 2) = std::cos(alpha);
-      q(4 * i + 3) = std::sin(alpha);
-    }
-  } else {
-    const double twoPi = 6.283185307179586, R = length / twoPi;
-    for (int i = 0; i < N; ++i) {
-      const double phi = twoPi * i / N;
-      q(4 * i) = R * std::cos(phi);
-      q(4 * i + 1) = R * std::sin(phi);
-      q(4 * i + 2) = -std::sin(phi);
-      q(4 * i + 3) = std::cos(phi);
-    }
-  }
-  setq0(q);
-  setu0(Vec(q.size()));
-}
 
-void FlexibleBody1s21ANCF::createElements(const Vec &g) {
-  elementLength = length / elementCount;
-  for (int k = 0; k < elementCount; ++k) {
-    qElement.emplace_back(8);
-    uElement.emplace_back(8);
-    addElement(new FiniteElement1s21ANCF(elementLength, density * crossSectionArea, youngsModulus * crossSectionArea,
-                                         youngsModulus * momentOfInertia, g, eulerPerspective, axialVelocity));
-  }
+void FlexibleBody1s21ANCF::makeElements(const Vec &g) {
+  createElements([&] {
+    return new FiniteElement1s21ANCF(length / elementCount, density * crossSectionArea, youngsModulus * crossSectionArea,
+                                     youngsModulus * momentOfInertia, g, eulerPerspective, axialVelocity);
+  });
 }
 
 void FlexibleBody1s21ANCF::initInfo() {
-  if (getNumberOfElements() == 0) createElements(Vec(2));
+  if (getNumberOfElements() == 0) makeElements(Vec(2));
 }
 
 void FlexibleBody1s21ANCF::init(InitStage stage, const Jorvak::InitConfigSet &config) {
@@ -109,22 +63,15 @@ void FlexibleBody1s21ANCF::init(InitStage stage, const Jorvak::InitConfigSet &co
     FlexibleBody1s::init(stage, config);
   } else if (stage == unknownStage) {
     FlexibleBody1s::init(stage, config);
-    if (elementCount == 0) throwError("(FlexibleBody1s21ANCF::init): Set number of finite elements!");
     // A ring of one element has no neighbour from which a node reads the convective rate.
     if (eulerPerspective && elementCount < 2)
       throwError("(FlexibleBody1s21ANCF::init): the Euler perspective needs a ring of at least two elements, not one.");
-    // Constant: the kernel neither clears nor refactors it at each evaluation.
-    nonConstantMassMatrix = false;
-    if (openStructure) setHalfBandwidth(7);
-    initialised = true;
     const SqrMat3 &T = R->evalOrientation();
     const Vec3 &grav = dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
     Vec g(2);
     for (int i = 0; i < 2; ++i) g(i) = T(0, i) * grav(0) + T(1, i) * grav(1) + T(2, i) * grav(2);
-    discretization.clear();
-    qElement.clear();
-    uElement.clear();
-    createElements(g);
+    makeElements(g);
+    markInitialised();
     for (int k = 0; k < elementCount; ++k) {
       if (std::fabs(curlRadius) > Jorvak::epsroot) element(k).setCurlRadius(curlRadius);
       element(k).setMaterialDamping(strainDamping, curvatureDamping);
@@ -134,31 +81,6 @@ void FlexibleBody1s21ANCF::init(InitStage stage, const Jorvak::InitConfigSet &co
     FlexibleBody1s::init(stage, config);
 }
 
-void FlexibleBody1s21ANCF::initM() {
-  for (int i = 0; i < M.size(); ++i)
-    for (int k = 0; k <= i; ++k) M.ej(i, k) = 0;
-  for (int k = 0; k < getNumberOfElements(); ++k) {
-    element(k).initM();
-    GlobalMatrixContribution(k, element(k).getM(), M);
-  }
-  // The whole matrix, coupling blocks included, factored once.
-  FlexibleBody::updateLLM();
-}
-
-void FlexibleBody1s21ANCF::updateh(int j) {
-  locatedAt(*this, "computing the forces", [&] {
-    try {
-      FlexibleBody::updateh(j);
-    } catch (const DegenerateGeometry &e) {
-      // The first element whose chord has no direction.
-      for (int k = 0; k < getNumberOfElements(); ++k) {
-        const Vec &q = qElement[k];
-        if (!(std::hypot(q(4) - q(0), q(5) - q(1)) > 0)) ancf::throwLocated(*this, elementName(k), e.what());
-      }
-      throw;
-    }
-  });
-}
 
 void FlexibleBody1s21ANCF::plot() {
   if (dataSeries) {
@@ -174,73 +96,19 @@ void FlexibleBody1s21ANCF::plot() {
   FlexibleBody1s::plot();
 }
 
-void FlexibleBody1s21ANCF::BuildElement(double s, double &sLocal, int &k) {
-  if (openStructure && s <= -elementLength)
-    throwError("(FlexibleBody1s21ANCF::BuildElement): the contour parameter " + std::to_string(s) +
-               " lies before the beam's first element (it must exceed " + std::to_string(-elementLength) + ").");
-  layout().locate(s, length, elementLength, sLocal, k);
-}
-
-void FlexibleBody1s21ANCF::BuildElements() {
-  const auto lay = layout();
-  for (int k = 0; k < getNumberOfElements(); ++k) {
-    lay.gather(k, q, qElement[k]);
-    lay.gather(k, u, uElement[k]);
-  }
-  updElements = false;
-}
-
-void FlexibleBody1s21ANCF::GlobalVectorContribution(int n, const Vec &local, Vec &global) {
-  layout().addVector(n, local, global, qSize);
-}
-void FlexibleBody1s21ANCF::GlobalMatrixContribution(int n, const Mat &local, Mat &global) {
-  layout().addMatrix(n, local, global, qSize);
-}
-void FlexibleBody1s21ANCF::GlobalMatrixContribution(int n, const SymMat &local, SymMat &global) {
-  layout().addMatrix(n, local, global, qSize);
-}
 
 namespace {
 
 Vec3 turned(const SqrMat3 &T, double x, double y, double z = 0) {
   Vec3 v;
-  for (int i = 0; i < 3; ++i) v(i) = T(i, 0) * x + T(i, 1) * y + T(i, 2) * z;
-  return v;
-}
-
-SqrMat3 product(const SqrMat3 &A, const SqrMat3 &B) {
-  SqrMat3 P;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) P(r, c) = A(r, 0) * B(0, c) + A(r, 1) * B(1, c) + A(r, 2) * B(2, c);
-  return P;
+  v(0) = x;
+  v(1) = y;
+  v(2) = z;
+  return ancf::turned(T, v);
 }
 
 } // namespace
 
-void FlexibleBody1s21ANCF::updatePositions(Frame1s *frame) {
-  double sLocal;
-  int k;
-  BuildElement(frame->getParameter(), sLocal, k);
-  buildElementsIfNeeded();
-  const SqrMat3 &T = R->evalOrientation();
-  const Vec3 r = element(k).getPosition(qElement[k], sLocal);
-  const SqrMat3 A = locatedAt(*this, elementName(k), [&] { return element(k).getOrientation(qElement[k], sLocal); });
-  frame->setPosition(R->evalPosition() + turned(T, r(0), r(1)));
-  frame->setOrientation(product(T, A));
-}
-
-void FlexibleBody1s21ANCF::updateVelocities(Frame1s *frame) {
-  double sLocal;
-  int k;
-  BuildElement(frame->getParameter(), sLocal, k);
-  buildElementsIfNeeded();
-  const SqrMat3 &T = R->evalOrientation();
-  const Vec3 v = element(k).getVelocity(qElement[k], uElement[k], sLocal);
-  const Vec3 om =
-      locatedAt(*this, elementName(k), [&] { return element(k).getAngularVelocity(qElement[k], uElement[k], sLocal); });
-  frame->setVelocity(turned(T, v(0), v(1)));
-  frame->setAngularVelocity(turned(T, 0, 0, om(2)));
-}
 
 void FlexibleBody1s21ANCF::updateJacobians(Frame1s *frame, int j) {
   double sLocal;
@@ -263,20 +131,6 @@ void FlexibleBody1s21ANCF::updateJacobians(Frame1s *frame, int j) {
   frame->setJacobianOfRotation(JR, j);
 }
 
-void FlexibleBody1s21ANCF::updateAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s21ANCF::updateAccelerations): Not implemented.");
-}
-void FlexibleBody1s21ANCF::updateGyroscopicAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s21ANCF::updateGyroscopicAccelerations): Not implemented.");
-}
-
-int FlexibleBody1s21ANCF::nodeBase(int i) const {
-  const int nodes = layout().size() / 4;
-  if (i < 0 || i >= nodes)
-    throwError("(FlexibleBody1s21ANCF): node index " + std::to_string(i) + " is not a node of the beam (0 … " +
-               std::to_string(nodes - 1) + ").");
-  return 4 * i;
-}
 
 namespace {
 
@@ -303,7 +157,7 @@ void FlexibleBody1s21ANCF::updatePositions(int i) {
   A(1, 0) = q(b + 3) / len;
   A(0, 1) = -q(b + 3) / len;
   A(2, 2) = 1;
-  nodalOrientations[i] = product(T, A);
+  nodalOrientations[i] = ancf::product(T, A);
   updNodalPos[i] = false;
 }
 
@@ -350,11 +204,5 @@ void FlexibleBody1s21ANCF::updateJacobians(int i, int j) {
   updNodalJac[j][i] = false;
 }
 
-void FlexibleBody1s21ANCF::updateAccelerations(int) {
-  throwError("(FlexibleBody1s21ANCF::updateAccelerations): Not implemented.");
-}
-void FlexibleBody1s21ANCF::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBody1s21ANCF::updateGyroscopicAccelerations): Not implemented.");
-}
 
 } // namespace JorvakFlexibleBody

@@ -21,28 +21,10 @@ using ancf::locatedAt;
 using ancf::nodeName;
 
 FlexibleBody1s33ANCF::FlexibleBody1s33ANCF(const std::string &name, bool openStructure_)
-    : FlexibleBody1s(name, openStructure_) {}
+    : AncfBeam(name, openStructure_, "FlexibleBody1s33ANCF") {}
 
 FlexibleBody1s33ANCF::~FlexibleBody1s33ANCF() = default;
 
-void FlexibleBody1s33ANCF::setNumberElements(int N) {
-  if (N < 1) throwError("(FlexibleBody1s33ANCF::setNumberElements): the beam needs at least one element, not " +
-                        std::to_string(N) + ".");
-  elementCount = N;
-  qSize = layout().size();
-  uSize[0] = uSize[1] = qSize;
-  q0 <<= Vec(qSize);
-  u0 <<= Vec(qSize);
-  updSize = true;
-}
-
-void FlexibleBody1s33ANCF::calcSize() {
-  nq = nu = layout().size();
-  numberOfNodes = nq / 6;
-  updSize = false;
-}
-void FlexibleBody1s33ANCF::calcqSize() { qSize = layout().size(); }
-void FlexibleBody1s33ANCF::calcuSize(int j) { uSize[j] = layout().size(); }
 
 void FlexibleBody1s33ANCF::setCurlRadius(double R1, double R2) {
   curlRadius1 = R1;
@@ -51,160 +33,34 @@ void FlexibleBody1s33ANCF::setCurlRadius(double R1, double R2) {
     for (int k = 0; k < getNumberOfElements(); ++k) element(k).setCurlRadius(R1, R2);
 }
 
-void FlexibleBody1s33ANCF::initRelaxed(double alpha) {
-  if (initialised) return;
-  if (elementCount == 0) throwError("(FlexibleBody1s33ANCF::initRelaxed): Set number of finite elements!");
-  Vec q(q0.size());
-  const int N = elementCount;
-  if (openStructure) {
-    for (int i = 0; i <= N; ++i) {
-      q(6 * i) = length / N * i * std::cos(alpha);
-      q(6 * i + 1) = length / N * i * std::sin(alpha);
-      q(6 * i + 3) = std::cos(alpha);
-      q(6 * i + 4) = std::sin(alpha);
-    }
-  } else {
-    const double twoPi = 6.283185307179586, R = length / twoPi;
-    for (int i = 0; i < N; ++i) {
-      const double phi = twoPi * i / N;
-      q(6 * i) = R * std::cos(phi);
-      q(6 * i + 1) = R * std::sin(phi);
-      q(6 * i + 3) = -std::sin(phi);
-      q(6 * i + 4) = std::cos(phi);
-    }
-  }
-  setq0(q);
-  setu0(Vec(q.size()));
-}
 
-void FlexibleBody1s33ANCF::createElements(const Vec &g) {
-  elementLength = length / elementCount;
-  for (int k = 0; k < elementCount; ++k) {
-    qElement.emplace_back(12);
-    uElement.emplace_back(12);
-    addElement(new FiniteElement1s33ANCF(elementLength, density, youngsModulus, shearModulus, crossSectionArea,
-                                         momentOfInertia[0], momentOfInertia[1], momentOfInertia[2], g));
-  }
+void FlexibleBody1s33ANCF::makeElements(const Vec &g) {
+  createElements([&] {
+    return new FiniteElement1s33ANCF(length / elementCount, density, youngsModulus, shearModulus, crossSectionArea,
+                                     momentOfInertia[0], momentOfInertia[1], momentOfInertia[2], g);
+  });
 }
 
 void FlexibleBody1s33ANCF::initInfo() {
-  if (getNumberOfElements() == 0) createElements(Vec(3));
+  if (getNumberOfElements() == 0) makeElements(Vec(3));
 }
 
 void FlexibleBody1s33ANCF::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   FlexibleBody1s::init(stage, config);
   if (stage != unknownStage) return;
-  if (elementCount == 0) throwError("(FlexibleBody1s33ANCF::init): Set number of finite elements!");
-  // Constant: the kernel neither clears nor refactors it at each evaluation.
-  nonConstantMassMatrix = false;
-  if (openStructure) setHalfBandwidth(11);
-  initialised = true;
   const SqrMat3 &T = R->evalOrientation();
   const Vec3 &grav = dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
   Vec g(3);
   for (int i = 0; i < 3; ++i) g(i) = T(0, i) * grav(0) + T(1, i) * grav(1) + T(2, i) * grav(2);
-  discretization.clear();
-  qElement.clear();
-  uElement.clear();
-  createElements(g);
+  makeElements(g);
+  markInitialised();
   if (std::fabs(curlRadius1) > Jorvak::epsroot || std::fabs(curlRadius2) > Jorvak::epsroot)
     for (int k = 0; k < elementCount; ++k) element(k).setCurlRadius(curlRadius1, curlRadius2);
   initM();
 }
 
-void FlexibleBody1s33ANCF::initM() {
-  for (int i = 0; i < M.size(); ++i)
-    for (int k = 0; k <= i; ++k) M.ej(i, k) = 0;
-  for (int k = 0; k < getNumberOfElements(); ++k) {
-    element(k).initM();
-    GlobalMatrixContribution(k, element(k).getM(), M);
-  }
-  // The whole matrix, coupling blocks included, factored once.
-  FlexibleBody::updateLLM();
-}
 
-void FlexibleBody1s33ANCF::updateh(int j) {
-  locatedAt(*this, "computing the forces", [&] {
-    try {
-      FlexibleBody::updateh(j);
-    } catch (const DegenerateGeometry &e) {
-      // The first element whose chord is vertical or of zero length.
-      for (int k = 0; k < getNumberOfElements(); ++k) {
-        const Vec &q = qElement[k];
-        if (!(std::hypot(q(6) - q(0), q(7) - q(1)) > 0)) ancf::throwLocated(*this, elementName(k), e.what());
-      }
-      throw;
-    }
-  });
-}
-
-void FlexibleBody1s33ANCF::BuildElement(double s, double &sLocal, int &k) {
-  if (openStructure && s <= -elementLength)
-    throwError("(FlexibleBody1s33ANCF::BuildElement): the contour parameter " + std::to_string(s) +
-               " lies before the beam's first element (it must exceed " + std::to_string(-elementLength) + ").");
-  layout().locate(s, length, elementLength, sLocal, k);
-}
-
-void FlexibleBody1s33ANCF::BuildElements() {
-  const auto lay = layout();
-  for (int k = 0; k < getNumberOfElements(); ++k) {
-    lay.gather(k, q, qElement[k]);
-    lay.gather(k, u, uElement[k]);
-  }
-  updElements = false;
-}
-
-void FlexibleBody1s33ANCF::GlobalVectorContribution(int n, const Vec &local, Vec &global) {
-  layout().addVector(n, local, global, qSize);
-}
-void FlexibleBody1s33ANCF::GlobalMatrixContribution(int n, const Mat &local, Mat &global) {
-  layout().addMatrix(n, local, global, qSize);
-}
-void FlexibleBody1s33ANCF::GlobalMatrixContribution(int n, const SymMat &local, SymMat &global) {
-  layout().addMatrix(n, local, global, qSize);
-}
-
-namespace {
-
-Vec3 turned(const SqrMat3 &T, const Vec3 &x) {
-  Vec3 v;
-  for (int i = 0; i < 3; ++i) v(i) = T(i, 0) * x(0) + T(i, 1) * x(1) + T(i, 2) * x(2);
-  return v;
-}
-
-SqrMat3 product(const SqrMat3 &A, const SqrMat3 &B) {
-  SqrMat3 P;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) P(r, c) = A(r, 0) * B(0, c) + A(r, 1) * B(1, c) + A(r, 2) * B(2, c);
-  return P;
-}
-
-} // namespace
-
-void FlexibleBody1s33ANCF::updatePositions(Frame1s *frame) {
-  double sLocal;
-  int k;
-  BuildElement(frame->getParameter(), sLocal, k);
-  buildElementsIfNeeded();
-  const SqrMat3 &T = R->evalOrientation();
-  const Vec3 r = element(k).getPosition(qElement[k], sLocal);
-  const SqrMat3 A = locatedAt(*this, elementName(k), [&] { return element(k).getOrientation(qElement[k], sLocal); });
-  frame->setPosition(R->evalPosition() + turned(T, r));
-  frame->setOrientation(product(T, A));
-}
-
-void FlexibleBody1s33ANCF::updateVelocities(Frame1s *frame) {
-  double sLocal;
-  int k;
-  BuildElement(frame->getParameter(), sLocal, k);
-  buildElementsIfNeeded();
-  const SqrMat3 &T = R->evalOrientation();
-  const Vec3 v = element(k).getVelocity(qElement[k], uElement[k], sLocal);
-  const Vec3 om =
-      locatedAt(*this, elementName(k), [&] { return element(k).getAngularVelocity(qElement[k], uElement[k], sLocal); });
-  frame->setVelocity(turned(T, v));
-  frame->setAngularVelocity(turned(T, om));
-}
+using ancf::turned;
 
 void FlexibleBody1s33ANCF::updateJacobians(Frame1s *frame, int j) {
   double sLocal;
@@ -226,22 +82,6 @@ void FlexibleBody1s33ANCF::updateJacobians(Frame1s *frame, int j) {
   }
   frame->setJacobianOfTranslation(JT, j);
   frame->setJacobianOfRotation(JR, j);
-}
-
-void FlexibleBody1s33ANCF::updateAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s33ANCF::updateAccelerations): Not implemented.");
-}
-// Not computed: a zero here would be taken for the real value.
-void FlexibleBody1s33ANCF::updateGyroscopicAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s33ANCF::updateGyroscopicAccelerations): Not implemented.");
-}
-
-int FlexibleBody1s33ANCF::nodeBase(int i) const {
-  const int nodes = layout().size() / 6;
-  if (i < 0 || i >= nodes)
-    throwError("(FlexibleBody1s33ANCF): node index " + std::to_string(i) + " is not a node of the beam (0 … " +
-               std::to_string(nodes - 1) + ").");
-  return 6 * i;
 }
 
 void FlexibleBody1s33ANCF::updatePositions(int i) {
@@ -269,7 +109,7 @@ void FlexibleBody1s33ANCF::updatePositions(int i) {
   A(0, 2) = t[1] * n[2] - t[2] * n[1];
   A(1, 2) = t[2] * n[0] - t[0] * n[2];
   A(2, 2) = t[0] * n[1] - t[1] * n[0];
-  nodalOrientations[i] = product(T, A);
+  nodalOrientations[i] = ancf::product(T, A);
   updNodalPos[i] = false;
 }
 
@@ -294,11 +134,5 @@ void FlexibleBody1s33ANCF::updateJacobians(int i, int j) {
   updNodalJac[j][i] = false;
 }
 
-void FlexibleBody1s33ANCF::updateAccelerations(int) {
-  throwError("(FlexibleBody1s33ANCF::updateAccelerations): Not implemented.");
-}
-void FlexibleBody1s33ANCF::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBody1s33ANCF::updateGyroscopicAccelerations): Not implemented.");
-}
 
 } // namespace JorvakFlexibleBody
