@@ -212,11 +212,11 @@ class AncfBeam : public FlexibleBody1s {
     }
   }
   // The last initialisation stage: the mass matrix is constant (the kernel neither clears
-  // nor refactors it at each evaluation), in band form for open beams (an element spans
-  // two nodes).
+  // nor refactors it at each evaluation) and in band form (an element spans two nodes); a
+  // ring's last node is coupled to node 0 through its border rows.
   void markInitialised() {
     nonConstantMassMatrix = false;
-    if (openStructure) setHalfBandwidth(2 * nodeSize - 1);
+    setHalfBandwidth(2 * nodeSize - 1, openStructure ? 0 : nodeSize);
     initialised = true;
   }
 };

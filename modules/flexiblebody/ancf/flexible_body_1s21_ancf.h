@@ -7,8 +7,8 @@
 // last element ending at node 0. Built from code only.
 //
 // The mass matrix is constant: it is assembled and factored whole once, at the end of the
-// last initialisation stage, and the kernel does not touch it afterwards (open beams in
-// band form, half-bandwidth 7). A ring may move in the Euler perspective: the material
+// last initialisation stage, and the kernel does not touch it afterwards (band form,
+// half-bandwidth 7; a ring's last node in border rows). A ring may move in the Euler perspective: the material
 // flows along the axis at v₀, velocities and rates gain v₀·∂/∂s.
 //
 // Frames: Frame1s at a contour parameter and node frames (node-indexed updates); a slope or

@@ -7,8 +7,8 @@
 // from code only; no material damping, no Euler perspective.
 //
 // The mass matrix is constant: it is assembled and factored whole once, at the end of the
-// last initialisation stage, and the kernel does not touch it afterwards (open beams in
-// band form, half-bandwidth 11).
+// last initialisation stage, and the kernel does not touch it afterwards (band form,
+// half-bandwidth 11; a ring's last node in border rows).
 //
 // Frames: Frame1s at a contour parameter and node frames (node-indexed updates; a node
 // frame carries the node's position, its frame [t n b] and no rotation rate). A zero or

@@ -158,6 +158,8 @@ TEST_F(AncfBeamTest, ConstantMassMatrixFactoredWholeAndAccelerations) {
     auto sys = systemWith(b, g);
     sys->initialize();
     const int n = b->getuSize();
+    // Band form for open beams and rings alike (a ring's last node in border rows).
+    EXPECT_EQ(b->getMassMatrixHalfBandwidth(), dynamic_cast<FlexibleBody1s21ANCF *>(b) ? 7 : 11);
     const talvix::SymMat M0(b->getM());
     const talvix::SymMat &LL = b->getLLM();
     for (int i = 0; i < n; ++i)
