@@ -112,7 +112,7 @@ class AncfBeam : public FlexibleBody1s {
   void updateM() override {}
   void updateLLM() override {}
   void updateh(int j = 0) override {
-    ancf::locatedAt(*this, "computing the forces", [&] {
+    ancf::locatedAt(*this, -1, [&] {
       try {
         FlexibleBody::updateh(j);
       } catch (const DegenerateGeometry &e) {
@@ -157,7 +157,7 @@ class AncfBeam : public FlexibleBody1s {
     const talvix::SqrMat3 &T = R->evalOrientation();
     const talvix::Vec3 r = element(k).getPosition(qElement[k], sLocal);
     const talvix::SqrMat3 A =
-        ancf::locatedAt(*this, ancf::elementName(k), [&] { return element(k).getOrientation(qElement[k], sLocal); });
+        ancf::locatedAt(*this, k, [&] { return element(k).getOrientation(qElement[k], sLocal); });
     frame->setPosition(R->evalPosition() + ancf::turned(T, r));
     frame->setOrientation(ancf::product(T, A));
   }
@@ -169,7 +169,7 @@ class AncfBeam : public FlexibleBody1s {
     const talvix::SqrMat3 &T = R->evalOrientation();
     const talvix::Vec3 v = element(k).getVelocity(qElement[k], uElement[k], sLocal);
     const talvix::Vec3 om = ancf::locatedAt(
-        *this, ancf::elementName(k), [&] { return element(k).getAngularVelocity(qElement[k], uElement[k], sLocal); });
+        *this, k, [&] { return element(k).getAngularVelocity(qElement[k], uElement[k], sLocal); });
     frame->setVelocity(ancf::turned(T, v));
     frame->setAngularVelocity(ancf::turned(T, om));
   }

@@ -68,7 +68,7 @@ void FlexibleBody1s33ANCF::updateJacobians(Frame1s *frame, int j) {
   BuildElement(frame->getParameter(), sLocal, k);
   buildElementsIfNeeded();
   const SqrMat3 &T = R->evalOrientation();
-  const Mat Je = locatedAt(*this, elementName(k), [&] { return element(k).JGeneralized(qElement[k], sLocal); });
+  const Mat Je = locatedAt(*this, k, [&] { return element(k).JGeneralized(qElement[k], sLocal); });
   const int cols = hSize[j], off = cols - qSize;
   Mat3xV JT(cols), JR(cols);
   const auto lay = layout();

@@ -20,17 +20,18 @@ template <class Body>
   body.throwError(text.str());
 }
 
-// f() with a DegenerateGeometry raised as the body's error at `where`.
+inline std::string elementName(int k) { return "element " + std::to_string(k); }
+
+// f() with a DegenerateGeometry raised as the body's error at element k (k < 0: while
+// computing the forces). Builds no text unless it fails: it runs at every evaluation.
 template <class Body, class F>
-auto locatedAt(const Body &body, const std::string &where, F f) -> decltype(f()) {
+auto locatedAt(const Body &body, int k, F f) -> decltype(f()) {
   try {
     return f();
   } catch (const DegenerateGeometry &e) {
-    throwLocated(body, where, e.what());
+    throwLocated(body, k < 0 ? std::string("computing the forces") : elementName(k), e.what());
   }
 }
-
-inline std::string elementName(int k) { return "element " + std::to_string(k); }
 inline std::string nodeName(int i) { return "node index " + std::to_string(i); }
 
 } // namespace ancf

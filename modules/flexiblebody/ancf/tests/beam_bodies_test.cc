@@ -11,6 +11,7 @@
 #include "modules/flexiblebody/ancf/flexible_body_1s33_ancf.h"
 #include "modules/flexiblebody/ancf/tests/beam_references.h"
 #include "modules/flexiblebody/node_frame.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -266,6 +267,98 @@ TEST_F(AncfBeamTest, SpatialFrameOperationsThatAreNotComputed) {
   EXPECT_EQ(errorOf([&] { s->updateAccelerations(&f); }), "(FlexibleBody1s33ANCF::updateAccelerations): Not implemented.");
   EXPECT_EQ(errorOf([&] { s->updateGyroscopicAccelerations(&f); }),
             "(FlexibleBody1s33ANCF::updateGyroscopicAccelerations): Not implemented.");
+}
+
+// Frames at contour parameters (one on a ring's last element) and at nodes: the Jacobians
+// times u give the velocities; node frames of straight beams have the orientation of the
+// frame of reference.
+TEST_F(AncfBeamTest, FrameJacobiansGiveTheVelocities) {
+  for (bool open : {true, false}) {
+    for (bool isSpatial : {false, true}) {
+      const double L = 2, s = open ? 0.7 : 1.8;  // on the ring: the last of 3 elements
+      Jorvak::Object *body;
+      JorvakFlexibleBody::FlexibleBody1s *beamBody;
+      if (isSpatial) {
+        auto *b = spatial(open, 3, L);
+        b->initRelaxed(0.3);
+        body = beamBody = b;
+      } else {
+        auto *b = planar(open, 3, L);
+        b->initRelaxed(0.3);
+        body = beamBody = b;
+      }
+      auto *frame = new JorvakFlexibleBody::Frame1s("P", s);
+      beamBody->addFrame(frame);
+      auto *node = new JorvakFlexibleBody::NodeFrame("N", 2);
+      beamBody->addFrame(node);
+      auto sys = systemWith(body);
+      sys->initialize();
+      const int n = body->getuSize();
+      const std::string what = std::string(isSpatial ? "spatial" : "planar") + (open ? " open" : " ring");
+      // The node frame of the straight or circular beam at rest.
+      derivativeAt(*sys, Vec(sys->evalz0()));
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(node->evalAngularVelocity()(c), 0, 1e-15) << what;
+      if (open) {
+        // The tangent along 0.3 rad in the x–y plane, the binormal along z.
+        EXPECT_NEAR(node->evalOrientation()(0, 0), std::cos(0.3), 1e-15) << what;
+        EXPECT_NEAR(node->evalOrientation()(1, 0), std::sin(0.3), 1e-15) << what;
+        EXPECT_NEAR(node->evalOrientation()(2, 2), 1, 1e-15) << what;
+      }
+      const Vec z = Vec(sys->evalz0()) + randomVec(2 * n, 0.1);
+      derivativeAt(*sys, z);
+      const Vec u = z(talvix::RangeV(n, 2 * n - 1));
+      for (Jorvak::Frame *f : {static_cast<Jorvak::Frame *>(frame), static_cast<Jorvak::Frame *>(node)}) {
+        const auto &JT = f->evalJacobianOfTranslation(0), &JR = f->evalJacobianOfRotation(0);
+        for (int c = 0; c < 3; ++c) {
+          double v = 0, w = 0;
+          for (int i = 0; i < n; ++i) {
+            v += JT(c, i) * u(i);
+            w += JR(c, i) * u(i);
+          }
+          EXPECT_NEAR(v, f->evalVelocity()(c), 1e-13) << what << " " << f->getName();
+          // The spatial node frame carries no rotation rate (and a zero Jacobian of it).
+          EXPECT_NEAR(w, f->evalAngularVelocity()(c), 1e-13) << what << " " << f->getName();
+        }
+        if (!open && f == frame) {
+          // On the ring's last element: rows of the last node and of node 0.
+          const int ns = isSpatial ? 6 : 4;
+          double last = 0, first = 0;
+          for (int i = 0; i < ns; ++i) {
+            last += std::fabs(JT(0, n - ns + i)) + std::fabs(JT(1, n - ns + i));
+            first += std::fabs(JT(0, i)) + std::fabs(JT(1, i));
+          }
+          EXPECT_GT(last, 0.1) << what;
+          EXPECT_GT(first, 0.1) << what;
+        }
+      }
+    }
+  }
+}
+
+// The accelerations of a beam without frames allocate nothing per evaluation.
+TEST_F(AncfBeamTest, EvaluationsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  talvix::Vec3 g;
+  g(1) = -9.81;
+  Jorvak::Object *bodies[] = {planar(true, 8), planar(false, 8), spatial(true, 8), spatial(false, 8)};
+  for (Jorvak::Object *b : bodies) {
+    if (auto *p = dynamic_cast<FlexibleBody1s21ANCF *>(b)) p->initRelaxed(0.2);
+    if (auto *s = dynamic_cast<FlexibleBody1s33ANCF *>(b)) s->initRelaxed(0.2);
+    auto sys = systemWith(b, g);
+    sys->initialize();
+    const Vec z0(sys->evalz0());
+    Vec z = z0 + randomVec(z0.size(), 0.01);
+    derivativeAt(*sys, z);
+    const long count = jorvak_test::allocationsOf([&] {
+      for (int step = 0; step < 3; ++step) {
+        z(0) += 1e-3;
+        for (int i = 0; i < z.size(); ++i) sys->getState()(i) = z(i);
+        sys->resetUpToDate();
+        sys->evalzd();
+      }
+    });
+    EXPECT_EQ(count, 0) << b->getName();
+  }
 }
 
 } // namespace
