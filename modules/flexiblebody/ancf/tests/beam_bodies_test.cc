@@ -335,6 +335,40 @@ TEST_F(AncfBeamTest, FrameJacobiansGiveTheVelocities) {
   }
 }
 
+// A frame on a ring's last element runs from the last node (its start) to node 0 (its end).
+TEST_F(AncfBeamTest, RingLastElementJoinsTheLastNodeToNodeZero) {
+  auto *ring = planar(false, 3, 3);
+  ring->initRelaxed(0);
+  auto *start = new JorvakFlexibleBody::Frame1s("start", 2.0), *end = new JorvakFlexibleBody::Frame1s("end", 3 - 1e-12);
+  ring->addFrame(start);
+  ring->addFrame(end);
+  auto sys = systemWith(ring);
+  sys->initialize();
+  const Vec z0(sys->evalz0());
+  derivativeAt(*sys, z0);
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_NEAR(start->evalPosition()(c), z0(8 + c), 1e-14);
+    EXPECT_NEAR(end->evalPosition()(c), z0(c), 1e-11);
+    // The tangent there: the slope of node 0.
+    EXPECT_NEAR(end->evalOrientation()(c, 0), z0(2 + c), 1e-11);
+  }
+}
+
+// A spatial beam whose first chord turns vertical: the error names the element.
+TEST_F(AncfBeamTest, SpatialVerticalChordNamesTheElement) {
+  auto *s = spatial(true, 2);
+  s->initRelaxed(0);
+  auto sys = systemWith(s);
+  sys->initialize();
+  Vec z(sys->evalz0());
+  z(6) = z(0);
+  z(7) = z(1);
+  z(8) = 1;  // node 1 straight above node 0
+  const std::string text = errorOf([&] { derivativeAt(*sys, z); });
+  EXPECT_NE(text.find("(FiniteElement1s33ANCF::computeh): the chord is vertical"), std::string::npos) << text;
+  EXPECT_NE(text.find("element 0, t = 0"), std::string::npos) << text;
+}
+
 // The accelerations of a beam without frames allocate nothing per evaluation.
 TEST_F(AncfBeamTest, EvaluationsAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
