@@ -11,6 +11,7 @@
 #include "modules/flexiblebody/ancf/flexible_body_1s33_ancf.h"
 #include "modules/flexiblebody/ancf/tests/beam_references.h"
 #include "modules/flexiblebody/node_frame.h"
+#include "modules/flexiblebody/tests/test_bodies.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
@@ -182,6 +183,22 @@ TEST_F(AncfBeamTest, ConstantMassMatrixFactoredWholeAndAccelerations) {
         for (int k = 0; k <= i; ++k) ASSERT_EQ(b->getM()(i, k), M0(i, k));
     }
   }
+}
+
+// The beam factors its mass matrix while the system initialises: a body initialised after
+// it still gets its state-dependent mass matrix at the first evaluation.
+TEST_F(AncfBeamTest, BodiesInitialisedAfterTheBeamStillComputeTheirMassMatrix) {
+  auto *b = planar(true, 2);
+  b->initRelaxed(0);
+  auto sys = systemWith(b);
+  auto *chain = new flexiblebody_test::ChainBody("chain", 1, 2, 8, 1);  // M = 2 + q²
+  chain->setGeneralizedInitialPosition(0.5);
+  sys->addObject(chain);
+  sys->initialize();
+  sys->getState() = sys->evalz0();
+  const Vec &zd = sys->evalzd();
+  const int n = sys->getState().size();
+  EXPECT_NEAR(zd(n - 1), -8 * 0.5 / (2 + 0.25), 1e-14);
 }
 
 // A free beam at rest falls at g at every node, its slopes unchanged.
