@@ -7,6 +7,8 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include "kernel/core/xml_util.h"
 #include "modules/interface/interface_integrator.h"
@@ -102,6 +104,19 @@ void JorvakServer::waitReadable(int socket) const {
     const int n = ::poll(&p, 1, 200);
     if (n > 0) return;
     if (n < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+  }
+}
+
+long JorvakServer::receive(int socket, char *buffer, std::size_t n, void *from, unsigned *fromLength) const {
+  timeval wait{0, 200000};
+  if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) return -1;
+  for (;;) {
+    integrator->stopOnUserExitRequest();
+    socklen_t length = fromLength ? *fromLength : 0;
+    const ssize_t r = ::recvfrom(socket, buffer, n, 0, static_cast<sockaddr *>(from), from ? &length : nullptr);
+    if (fromLength) *fromLength = length;
+    if (r >= 0) return r;
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
   }
 }
 

@@ -59,6 +59,11 @@ class JORVAK_INTERFACE_EXPORT JorvakServer {
   // Waits until the socket has something to read, at most 200 ms at a time; between the waits
   // the user's exit request ends the serving (InterfaceIntegrator::stopOnUserExitRequest).
   void waitReadable(int socket) const;
+  // A receive that blocks at most 200 ms at a time (a timeout of the socket, so that a request
+  // that is there costs one call), checking the exit request between the waits as above. The
+  // bytes received (0: the peer closed), or -1 with errno set. `from` (may be null) receives
+  // the sender's address, `fromLength` its size.
+  long receive(int socket, char *buffer, std::size_t n, void *from = nullptr, unsigned *fromLength = nullptr) const;
 
   InterfaceIntegrator *integrator;
   int port{0};

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -114,12 +115,11 @@ void JorvakTcpServer::start() {
   char *const data = buffer.get();
   std::size_t have = 0;
   bool clientClosed = false;
-  auto receive = [&](char *at, std::size_t room) {
-    waitReadable(connection.native_handle());
-    const std::size_t n = connection.read_some(asio::buffer(at, room), ec);
-    if (ec && !clientGone(ec)) throw std::runtime_error(ec.message());
-    clientClosed = bool(ec);
-    return n;
+  auto receive = [&](char *at, std::size_t room) -> std::size_t {
+    const long n = JorvakServer::receive(connection.native_handle(), at, room);
+    if (n < 0 && errno != ECONNRESET) throw std::runtime_error(std::strerror(errno));
+    clientClosed = n <= 0;
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
   };
 
   while (!clientClosed || have > 0) {

@@ -1,4 +1,7 @@
+#include <cerrno>
 #include <memory>
+
+#include <netinet/in.h>
 #include <stdexcept>
 
 #include <boost/asio/io_context.hpp>
@@ -39,9 +42,12 @@ void JorvakUdpServer::start() {
   udp::endpoint client, sender;
   bool serving = false;
   for (;;) {
-    waitReadable(socket.native_handle());
-    const std::size_t n = socket.receive_from(asio::buffer(data, maximumRequestLength), sender, 0, ec);
-    if (ec) fail("receive_from", ec);
+    sockaddr_in from{};
+    unsigned fromLength = sizeof from;
+    const long received = receive(socket.native_handle(), data, maximumRequestLength, &from, &fromLength);
+    if (received < 0) fail("receive_from", boost::system::error_code(errno, boost::system::system_category()));
+    const std::size_t n = static_cast<std::size_t>(received);
+    sender = udp::endpoint(asio::ip::address_v4(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port));
     if (!allowed(sender.address().to_v4().to_uint())) {
       integrator->msg(talvix::Atom::Warn) << "dropped a datagram of " << text(sender) << ": not an allowed peer"
                                           << std::endl;

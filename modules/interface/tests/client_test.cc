@@ -205,6 +205,8 @@ struct Stepping {
   std::string setTime, derivative; // the client's code
 };
 
+void PrintTo(const Stepping &s, std::ostream *os) { *os << s.what; }
+
 class SteppingClients : public Clients, public ::testing::WithParamInterface<Stepping> {};
 
 const Stepping steppings[] = {
@@ -448,6 +450,8 @@ const SettingVariant settingVariants[] = {
   {"ListenAddressNoAddress", "\"127.0.0.1\"</listenAddress>", "\"127.1.1\"</listenAddress>",
    "listenAddress must be an IPv4 address in dotted form such as 127.0.0.1, not '127.1.1'"},
 };
+
+void PrintTo(const SettingVariant &v, std::ostream *os) { *os << v.what; }
 
 class SettingClients : public Clients, public ::testing::WithParamInterface<SettingVariant> {};
 

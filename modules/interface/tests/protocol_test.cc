@@ -148,6 +148,8 @@ const std::vector<ExchangeCase> exchangeCases = {
   {"a payload of a request without one is ignored", {{bytes(46, "[7]"), "2"}}},
 };
 
+void PrintTo(const ExchangeCase &c, std::ostream *os) { *os << c.what; }
+
 class Exchanges : public Protocol, public ::testing::WithParamInterface<ExchangeCase> {};
 
 TEST_P(Exchanges, RepliesEndInOneZeroByte) {
@@ -241,6 +243,8 @@ const std::vector<RefusalCase> refusalCases = {
   {"precision infinite", bytes(186, "[-inf]"),
    "wrong value of the precision: a number of digits up to 30 expected, not -inf", ""},
 };
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.what; }
 
 class Refusals : public Protocol, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -35,6 +35,8 @@ const FramingCase framingCases[] = {
   {"a byte of 0 is no text request", code(0, "[1"), 3},
 };
 
+void PrintTo(const FramingCase &c, std::ostream *os) { *os << c.what; }
+
 class Framing : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(Framing, FirstRequestLength) {
