@@ -15,6 +15,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -100,7 +101,10 @@ struct Served {
     integrator.setMessageStreamActive(talvix::Atom::Info, false);
     integrator.setMessageStreamActive(talvix::Atom::Warn, false);
     worker = std::make_unique<Worker>([this] { integrator.integrate(); });
-    while (tcp->getListeningPort() < 0) std::this_thread::yield();
+    for (int i = 0; tcp->getListeningPort() < 0; ++i) {
+      if (i == 5000) throw std::runtime_error("the interface server does not listen");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   int port() const { return tcp->getListeningPort(); }
   JorvakInterface::InterfaceIntegrator integrator;

@@ -172,11 +172,12 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
       const talvix::Vec p = readVector(payload, length);
       if (p.size() != 1) throw Refusal("wrong size of given value!");
       const double v = p(0);
-      if (!(std::fabs(v) <= maximumPrecision + 0.5) || std::lround(v) > maximumPrecision) {
+      // Not a number, or more digits than a reply can carry; anything below 6 gives 6.
+      if (std::isnan(v) || v >= maximumPrecision + 0.5) {
         throw Refusal("wrong value of the precision: a number of digits up to " + std::to_string(maximumPrecision) +
                       " expected, not " + talvix::doubleText(v));
       }
-      reply.precision(std::max(6L, std::lround(v)));
+      reply.precision(v < 6 ? 6 : std::lround(v));
       break;
     }
     // Recognised, but no memory addresses are exchanged and no raw inputs or outputs.
@@ -200,9 +201,9 @@ talvix::Vec InterfaceIntegrator::readVector(const char *payload, unsigned length
 }
 
 void InterfaceIntegrator::refuseVectorSize(const char *what, const char *payload, unsigned length,
-                                           const talvix::Vec &v, const char *expectedLabel, int expected) const {
-  if (const_cast<InterfaceIntegrator *>(this)->msgAct(Info)) {
-    std::ostream &out = const_cast<InterfaceIntegrator *>(this)->msg(Info);
+                                           const talvix::Vec &v, const char *expectedLabel, int expected) {
+  if (msgAct(Info)) {
+    std::ostream &out = msg(Info);
     out << "==== wrong size of given " << what << "! ===" << std::endl;
     out << "  interface2jorvak: " << std::string(payload, ::strnlen(payload, length)) << std::endl;
     out << "  z_: " << v << std::endl;

@@ -104,7 +104,7 @@ class JORVAK_INTERFACE_EXPORT InterfaceIntegrator : public Jorvak::Integrator {
   talvix::Vec readVector(const char *payload, unsigned length) const;
   // The five lines of a vector of the wrong size on the info stream, then the refusal.
   [[noreturn]] void refuseVectorSize(const char *what, const char *payload, unsigned length, const talvix::Vec &v,
-                                     const char *expectedLabel, int expected) const;
+                                     const char *expectedLabel, int expected);
   // The links of `names` that are T, with the warnings of those missing or of another kind.
   template <class T>
   void resolveSignals(const std::vector<Jorvak::Link *> &links, const std::vector<std::string> &names,

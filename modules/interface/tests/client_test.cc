@@ -415,6 +415,33 @@ assert open("Integrator.plt", "rb").read() == b""
 )py");
 }
 
+TEST_F(Clients, UserInterruptWhileAClientIsConnectedEndsTheRunWithItsRows) {
+  const int port = startServer(fixture("mass_spring"));
+  ASSERT_GT(port, 0) << runner->pending();
+  // The client plots three rows and stays connected without a request while the user stops the run.
+  writeFile("client.py", clientPrelude + R"py(
+c = Tcp()
+for i in range(3):
+    c.ask(121)
+print("plotted", flush=True)
+assert c.closed(), "the server closes when the run ends"
+)py");
+  ChildProcess client("/usr/bin/python3", {"client.py", std::to_string(port)});
+  ASSERT_NE(client.waitFor("plotted", 20000), "") << client.pending();
+  const auto start = std::chrono::steady_clock::now();
+  runner->signal(SIGTERM);
+  const RunResult r = finishServer();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), std::string::npos) << r.output;
+  EXPECT_EQ(client.finish().status, 0);
+  python(jorvak_test::h5pyPrelude + R"py(
+f = h5py.File("MassSpring.jvkh5", "r")
+assert f["objects/Mass/data"].shape[0] == 3
+assert open("Integrator.plt", "rb").read().count(b"_SI_plot_SI_") == 3
+)py");
+}
+
 TEST_F(Clients, PortInUseEndsTheRunWithTheSocketError) {
   const int busy = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(busy, 0);

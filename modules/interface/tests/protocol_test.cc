@@ -138,7 +138,8 @@ const std::vector<ExchangeCase> exchangeCases = {
   {"stop vector", {{bytes(106), list({0.4, -1.6})}, {bytes(111), raw(0.4) + raw(-1.6)}}},
   {"stop vector after the state moved", {{bytes(71, "[1;1]"), ""}, {bytes(106), list({1.0 - -0.4, 1.0 - 1.6})}}},
   {"precision rounded and at least 6",
-   {{bytes(186, "[3]"), ""}, {bytes(21), "[0.000000e+00]"}, {bytes(186, "[7.5]"), ""}, {bytes(21), list({0}, 8)}}},
+   {{bytes(186, "[3]"), ""}, {bytes(21), "[0.000000e+00]"}, {bytes(186, "[7.5]"), ""}, {bytes(21), list({0}, 8)},
+    {bytes(186, "[30.4]"), ""}, {bytes(21), list({0}, 30)}, {bytes(186, "[-inf]"), ""}, {bytes(21), list({0}, 6)}}},
   {"inputs split over the sources in order",
    {{bytes(156), "[2;1]"}, {bytes(136), "[2;1]"}, {bytes(161, "[1;2;3]"), ""}, {bytes(141), list({1, 2, 3})}}},
   {"unknown codes answer nothing", {{bytes(0), ""}, {bytes(2), ""}, {bytes(187), ""}, {bytes(255), ""}}},
@@ -240,8 +241,8 @@ const std::vector<RefusalCase> refusalCases = {
    "wrong value of the precision: a number of digits up to 30 expected, not nan", ""},
   {"precision above 30", bytes(186, "[30.5]"),
    "wrong value of the precision: a number of digits up to 30 expected, not 3.05e01", ""},
-  {"precision infinite", bytes(186, "[-inf]"),
-   "wrong value of the precision: a number of digits up to 30 expected, not -inf", ""},
+  {"precision infinite", bytes(186, "[inf]"),
+   "wrong value of the precision: a number of digits up to 30 expected, not inf", ""},
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.what; }
