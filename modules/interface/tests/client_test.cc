@@ -363,7 +363,7 @@ assert c.ask(131) == b""
   EXPECT_NE(r.output.find("dropped a datagram of 127.0.0.2:"), std::string::npos) << r.output;
 }
 
-TEST_F(Clients, TcpRefusesPeersNotAllowed) {
+TEST_F(Clients, TcpServesOneAllowedClient) {
   const int port = startServer(fixture("mass_spring"));
   ASSERT_GT(port, 0) << runner->pending();
   client(port, R"py(
@@ -375,6 +375,21 @@ except ConnectionResetError:
     pass
 c = Tcp()
 assert c.ask(46) == b"2"
+# A second client waits in the backlog unserved, and is closed when the run ends.
+d = Tcp()
+d.send(bytes([46]))
+d.s.settimeout(0.5)
+try:
+    d.s.recv(16)
+    assert False, "a second client was served"
+except socket.timeout:
+    pass
+assert c.ask(131) == b""
+d.s.settimeout(20)
+try:
+    assert d.closed()
+except ConnectionResetError:
+    pass
 )py");
   const RunResult r = finishServer();
   EXPECT_EQ(r.status, 0) << r.output;
