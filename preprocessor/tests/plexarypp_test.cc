@@ -398,7 +398,7 @@ root = ET.parse("c.xml").getroot()
 assert root.tag == ns + "catalog", root.tag
 uris = root.findall(ns + "uri")
 # The four core vocabularies and one per model module (installed in share/jorvakmodules).
-modules = ["JorvakControl", "JorvakFlexibleBody", "JorvakPhysics", "JorvakHydraulics"]
+modules = ["JorvakControl", "JorvakFlexibleBody", "JorvakPhysics", "JorvakHydraulics", "JorvakInterface"]
 names = [u.get("name") for u in uris]
 assert len(uris) == 4 + len(modules), names
 for m in modules:

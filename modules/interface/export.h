@@ -1,0 +1,6 @@
+#ifndef JORVAK_INTERFACE_EXPORT_H
+#define JORVAK_INTERFACE_EXPORT_H
+
+#define JORVAK_INTERFACE_EXPORT __attribute__((visibility("default")))
+
+#endif
