@@ -1,6 +1,9 @@
 #include "editor/flexiblebodytool/core/flexible_body_tool_core.h"
 
+#include <stdexcept>
+
 #include "editor/flexiblebodytool/core/input_data_file.h"
+#include "editor/flexiblebodytool/core/reduced_integrals.h"
 
 namespace JorvakGUI {
 
@@ -8,6 +11,30 @@ FlexibleBodyToolCore::FlexibleBodyToolCore() = default;
 FlexibleBodyToolCore::~FlexibleBodyToolCore() = default;
 
 void FlexibleBodyToolCore::resetState() { state = FlexibleBodyToolState(); }
+
+void FlexibleBodyToolCore::beam(const BeamInput &in) { buildBeamModel(in, state); }
+void FlexibleBodyToolCore::cms(const CMSInput &in) { componentModeSynthesis(in, state); }
+void FlexibleBodyToolCore::fma(const CMSInput &interfaces) { consistentMassIntegrals(interfaces, state); }
+void FlexibleBodyToolCore::lma(const CMSInput &interfaces) { lumpedMassIntegrals(interfaces, state); }
+void FlexibleBodyToolCore::damp(const DampingInput &in) {
+  removeRigidModesAndDamp(in, state, [this](const std::string &m) { warn(m); });
+}
+
+std::string FlexibleBodyToolCore::run(const PipelineInput &in) {
+  // Every run starts from nothing: no member of an earlier or failed run is reused.
+  resetState();
+  switch (in.source) {
+  case PipelineInput::Source::beam:
+    beam(in.beam);
+    cms(in.cms);
+    fma(in.cms);
+    break;
+  default:
+    throw std::runtime_error("This model source is not available in the tool yet.");
+  }
+  damp(in.damping);
+  return exp(in.output);
+}
 
 std::string FlexibleBodyToolCore::exp(const ExportInput &in) {
   const std::string name = inputDataFileNameOf(in.inputDataFileName);

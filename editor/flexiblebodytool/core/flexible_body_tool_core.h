@@ -9,7 +9,10 @@
 #include <functional>
 #include <string>
 
+#include "editor/flexiblebodytool/core/beam_source.h"
+#include "editor/flexiblebodytool/core/component_mode_synthesis.h"
 #include "editor/flexiblebodytool/core/flexible_body_tool_state.h"
+#include "editor/flexiblebodytool/core/rigid_modes_and_damping.h"
 
 namespace JorvakGUI {
 
@@ -17,6 +20,16 @@ namespace JorvakGUI {
 struct ExportInput {
   // The field text; quotes around it are dropped, ".h5" is appended unless it ends so.
   std::string inputDataFileName;
+};
+
+// One run of the pipeline: the source chosen on the first page with its page's values,
+// the reduction, damping and export. Sources not built yet are refused by run.
+struct PipelineInput {
+  enum class Source { externalFE, calculix, beam, finiteElement } source{Source::beam};
+  BeamInput beam;
+  CMSInput cms;
+  DampingInput damping;
+  ExportInput output;
 };
 
 class FlexibleBodyToolCore {
@@ -32,8 +45,21 @@ class FlexibleBodyToolCore {
   void resetState();
   void setWarningCallback(WarningCallback cb) { warning = std::move(cb); }
 
+  // The steps, each on the current state.
+  void beam(const BeamInput &in);
+  void cms(const CMSInput &in);
+  // The integrals from the element data (beam, finite elements) or from point masses at the
+  // nodes (external matrices, CalculiX); both create distributing single interface nodes of
+  // the interfaces in `interfaces`.
+  void fma(const CMSInput &interfaces);
+  void lma(const CMSInput &interfaces);
+  void damp(const DampingInput &in);
   // Writes the input data file; returns the name written.
   std::string exp(const ExportInput &in);
+
+  // The whole path of the input's source on a fresh state; returns the file written. A
+  // failing step stops the run with its exception and writes nothing.
+  std::string run(const PipelineInput &in);
 
  protected:
   void warn(const std::string &message) const {
