@@ -12,6 +12,9 @@ FlexibleBodyToolCore::~FlexibleBodyToolCore() = default;
 
 void FlexibleBodyToolCore::resetState() { state = FlexibleBodyToolState(); }
 
+void FlexibleBodyToolCore::extfe(const ExternalFEInput &in) { readExternalModel(in, state); }
+void FlexibleBodyToolCore::msm(const ModeShapeInput &in) { readModeShapes(in, state); }
+void FlexibleBodyToolCore::glmr(const GlimraInput &in) { readGlimraIndices(in, state); }
 void FlexibleBodyToolCore::beam(const BeamInput &in) { buildBeamModel(in, state); }
 void FlexibleBodyToolCore::cms(const CMSInput &in) { componentModeSynthesis(in, state); }
 void FlexibleBodyToolCore::fma(const CMSInput &interfaces) { consistentMassIntegrals(interfaces, state); }
@@ -24,6 +27,18 @@ std::string FlexibleBodyToolCore::run(const PipelineInput &in) {
   // Every run starts from nothing: no member of an earlier or failed run is reused.
   resetState();
   switch (in.source) {
+  case PipelineInput::Source::externalFE: {
+    extfe(in.external);
+    // Interfaces belong to the synthesis: without it no single interface node is made.
+    const CMSInput noInterfaces;
+    if (in.componentModeSynthesis)
+      cms(in.cms);
+    else
+      msm(in.modeShapes);
+    glmr(in.glimra);
+    lma(in.componentModeSynthesis ? in.cms : noInterfaces);
+    break;
+  }
   case PipelineInput::Source::beam:
     beam(in.beam);
     cms(in.cms);

@@ -11,6 +11,7 @@
 
 #include "editor/flexiblebodytool/core/beam_source.h"
 #include "editor/flexiblebodytool/core/component_mode_synthesis.h"
+#include "editor/flexiblebodytool/core/external_source.h"
 #include "editor/flexiblebodytool/core/flexible_body_tool_state.h"
 #include "editor/flexiblebodytool/core/rigid_modes_and_damping.h"
 
@@ -26,8 +27,13 @@ struct ExportInput {
 // the reduction, damping and export. Sources not built yet are refused by run.
 struct PipelineInput {
   enum class Source { externalFE, calculix, beam, finiteElement } source{Source::beam};
+  ExternalFEInput external;
   BeamInput beam;
+  // The external path reduces by component mode synthesis when set, else by mode shape files.
+  bool componentModeSynthesis{true};
   CMSInput cms;
+  ModeShapeInput modeShapes;
+  GlimraInput glimra;
   DampingInput damping;
   ExportInput output;
 };
@@ -46,6 +52,9 @@ class FlexibleBodyToolCore {
   void setWarningCallback(WarningCallback cb) { warning = std::move(cb); }
 
   // The steps, each on the current state.
+  void extfe(const ExternalFEInput &in);
+  void msm(const ModeShapeInput &in);
+  void glmr(const GlimraInput &in);
   void beam(const BeamInput &in);
   void cms(const CMSInput &in);
   // The integrals from the element data (beam, finite elements) or from point masses at the
