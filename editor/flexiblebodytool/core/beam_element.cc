@@ -15,15 +15,9 @@ struct Groups {
 };
 
 Groups groupsOf(const BeamElementInput &in, int &ndof, int &nt, int &nr) {
-  // Node-local numbers of the present DOFs, in the fixed order ux, uy, uz, φx, φy, φz.
-  int next = 0;
-  const int ux = in.tension ? next++ : -1;
-  const int uy = in.bendingAboutZAxis ? next++ : -1;
-  const int uz = in.bendingAboutYAxis ? next++ : -1;
-  const int px = in.torsion ? next++ : -1;
-  const int py = in.bendingAboutYAxis ? next++ : -1;
-  const int pz = in.bendingAboutZAxis ? next++ : -1;
-  ndof = next;
+  const BeamNodeDofs n = beamNodeDofs(in.tension, in.bendingAboutZAxis, in.bendingAboutYAxis, in.torsion);
+  const int ux = n.ux, uy = n.uy, uz = n.uz, px = n.phix, py = n.phiy, pz = n.phiz;
+  ndof = n.count;
   nt = in.tension + in.bendingAboutZAxis + in.bendingAboutYAxis;
   nr = in.torsion + in.bendingAboutYAxis + in.bendingAboutZAxis;
   Groups g;
@@ -80,6 +74,20 @@ void setRow(talvix::Mat3xV &Z, int row, const std::vector<int> &g, const std::ve
 }
 
 } // namespace
+
+BeamNodeDofs beamNodeDofs(bool tension, bool bendingAboutZAxis, bool bendingAboutYAxis, bool torsion) {
+  // Node-local numbers of the present DOFs, in the fixed order ux, uy, uz, φx, φy, φz.
+  BeamNodeDofs d;
+  int next = 0;
+  if (tension) d.ux = next++;
+  if (bendingAboutZAxis) d.uy = next++;
+  if (bendingAboutYAxis) d.uz = next++;
+  if (torsion) d.phix = next++;
+  if (bendingAboutYAxis) d.phiy = next++;
+  if (bendingAboutZAxis) d.phiz = next++;
+  d.count = next;
+  return d;
+}
 
 BeamElementData beamElementMatrices(const BeamElementInput &in) {
   BeamElementData d;

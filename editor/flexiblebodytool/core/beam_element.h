@@ -27,6 +27,13 @@ struct BeamElementInput {
   int index{0}; // the element's place along the beam (its first node at x = index·le)
 };
 
+// A node's local DOF numbers (−1: switched off) and their count.
+struct BeamNodeDofs {
+  int ux{-1}, uy{-1}, uz{-1}, phix{-1}, phiy{-1}, phiz{-1};
+  int count{0};
+};
+BeamNodeDofs beamNodeDofs(bool tension, bool bendingAboutZAxis, bool bendingAboutYAxis, bool torsion);
+
 struct BeamElementData {
   int dofsPerNode{0};
   int translationalDofsPerNode{0};

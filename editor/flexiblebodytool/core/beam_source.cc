@@ -91,14 +91,8 @@ void buildBeamModel(const BeamInput &in, FlexibleBodyToolState &s) {
     }
   }
 
-  // Node-local DOF numbers in the order ux, uy, uz, φx, φy, φz (−1: absent).
-  int next = 0;
-  const int ux = in.tension ? next++ : -1;
-  const int uy = in.bendingAboutZAxis ? next++ : -1;
-  const int uz = in.bendingAboutYAxis ? next++ : -1;
-  const int px = in.torsion ? next++ : -1;
-  const int py = in.bendingAboutYAxis ? next++ : -1;
-  const int pz = in.bendingAboutZAxis ? next++ : -1;
+  const BeamNodeDofs local = beamNodeDofs(in.tension, in.bendingAboutZAxis, in.bendingAboutYAxis, in.torsion);
+  const int ux = local.ux, uy = local.uy, uz = local.uz, px = local.phix, py = local.phiy, pz = local.phiz;
   s.nodalRelativePosition.assign(n, talvix::Vec3());
   s.nodalTranslationOperators.resize(n);
   s.nodalRotationOperators.resize(n);
