@@ -141,7 +141,20 @@ PipelineInput readSettingsFile(const std::string &fileName) {
     in.beam.torsion = boolean(required("torsion"));
   }
 
+  if (in.source == PipelineInput::Source::finiteElement) {
+    if (auto *e = child(root, "youngsModulus")) in.finiteElements.youngsModulus = scalar(e, "N/m^2");
+    in.finiteElements.poissonsRatio = scalar(child(root, "poissonsRatio"), "-");
+    if (auto *e = child(root, "density")) in.finiteElements.density = scalar(e, "kg/m^3");
+    in.finiteElements.nodes = in.external.nodes;
+  }
+
   // Lists: consecutive runs of elements starting at the entry's first name.
+  for (const DOMElement *e = child(root, "elementType"); isNamed(e, "elementType");) {
+    const DOMElement *elements = e->getNextElementSibling();
+    if (!isNamed(elements, "elements")) refuse(e, "an element data entry needs its elements file next");
+    in.finiteElements.elementData.push_back({Plexary::wrapElement(e)->getText<std::string>(), file(elements, base)});
+    e = elements->getNextElementSibling();
+  }
   for (const DOMElement *e = child(root, "boundaryNodeNumbers"); isNamed(e, "boundaryNodeNumbers");) {
     BoundaryCondition bc;
     bc.nodeNumbers = integers(e);

@@ -3,11 +3,12 @@
 
 // The solid element kinds of the finite element source in natural coordinates: nodes,
 // shape functions and derivatives, the Gauss rule, the tables that carry integration point
-// values to the nodes (least-squares fits, computed exactly here) and the faces.
+// values to the nodes (least-squares fits) and the faces.
 //   C3D10   quadratic tetrahedron (10 nodes, 4 points)     on ξ, η, ζ ≥ 0, ξ + η + ζ ≤ 1
 //   C3D15   quadratic wedge (15 nodes, 9 points)            triangle × ζ ∈ [−1, 1]
 //   C3D20   serendipity hexahedron (20 nodes, 27 points)    [−1, 1]³
 //   C3D20R  the same with reduced integration (8 points)
+// The extrapolation tables are the published ones (five decimals; C3D20R its four values).
 // Besides the type's own rule (stiffness and stresses), massRule is exact for the mass
 // integrals of straight-sided elements: on each kind's own points the consistent mass
 // matrix has rank ≤ points and would be singular.

@@ -214,10 +214,16 @@ class Hexahedron20 : public FiniteElementType {
     faces = {{3, 2, 1, 0}, {4, 5, 6, 7}, {1, 2, 6, 5}, {2, 3, 7, 6}, {4, 7, 3, 0}, {0, 1, 5, 4}};
     if (reduced) {
       extrapolationPoints = 8;
-      fitExtrapolation(8, [this](int j, const talvix::Vec3 &q) {
-        const talvix::Vec3 &n = nodes[j];
-        return (1 + n(0) * q(0)) * (1 + n(1) * q(1)) * (1 + n(2) * q(2)) / 8;
-      });
+      // The inverse of the trilinear corner functions at the points, by the number d of
+      // coordinates in which the signs of point and corner differ, as published.
+      const double byDifference[4] = {2.549, -0.683, 0.183, -0.04904};
+      extrapolation.assign(8, std::vector<double>(8));
+      for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < 8; ++j) {
+          int d = 0;
+          for (int c = 0; c < 3; ++c) d += (points[k](c) > 0) != (nodes[j](c) > 0);
+          extrapolation[k][j] = byDifference[d];
+        }
       pairs = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
     } else {
       extrapolationPoints = 20;
@@ -276,9 +282,11 @@ template <class Phi> void FiniteElementType::fitExtrapolation(int count, Phi &&p
       AtA(i, j) = v;
     }
   const talvix::Mat C = talvix::slvLL(AtA, At);
+  // The tables are used as published: rounded to five decimals (their columns sum to 1
+  // within 1e-4).
   extrapolation.assign(np, std::vector<double>(count));
   for (int k = 0; k < np; ++k)
-    for (int j = 0; j < count; ++j) extrapolation[k][j] = C(j, k);
+    for (int j = 0; j < count; ++j) extrapolation[k][j] = std::round(C(j, k) * 1e5) / 1e5;
 }
 
 std::unique_ptr<FiniteElementType> FiniteElementType::create(const std::string &name) {

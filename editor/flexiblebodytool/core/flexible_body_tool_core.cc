@@ -17,7 +17,10 @@ void FlexibleBodyToolCore::msm(const ModeShapeInput &in) { readModeShapes(in, st
 void FlexibleBodyToolCore::glmr(const GlimraInput &in) { readGlimraIndices(in, state); }
 void FlexibleBodyToolCore::beam(const BeamInput &in) { buildBeamModel(in, state); }
 void FlexibleBodyToolCore::cms(const CMSInput &in) { componentModeSynthesis(in, state); }
-void FlexibleBodyToolCore::fma(const CMSInput &interfaces) { consistentMassIntegrals(interfaces, state); }
+void FlexibleBodyToolCore::fe(const FEInput &in) { buildFiniteElementModel(in, state); }
+void FlexibleBodyToolCore::fma(const CMSInput &interfaces, const FEInput &material) {
+  consistentMassIntegrals(interfaces, material, state);
+}
 void FlexibleBodyToolCore::lma(const CMSInput &interfaces) { lumpedMassIntegrals(interfaces, state); }
 void FlexibleBodyToolCore::damp(const DampingInput &in) {
   removeRigidModesAndDamp(in, state, [this](const std::string &m) { warn(m); });
@@ -43,6 +46,11 @@ std::string FlexibleBodyToolCore::run(const PipelineInput &in) {
     beam(in.beam);
     cms(in.cms);
     fma(in.cms);
+    break;
+  case PipelineInput::Source::finiteElement:
+    fe(in.finiteElements);
+    cms(in.cms);
+    fma(in.cms, in.finiteElements);
     break;
   default:
     throw std::runtime_error("This model source is not available in the tool yet.");

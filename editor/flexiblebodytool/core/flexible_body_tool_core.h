@@ -12,6 +12,7 @@
 #include "editor/flexiblebodytool/core/beam_source.h"
 #include "editor/flexiblebodytool/core/component_mode_synthesis.h"
 #include "editor/flexiblebodytool/core/external_source.h"
+#include "editor/flexiblebodytool/core/finite_element_source.h"
 #include "editor/flexiblebodytool/core/flexible_body_tool_state.h"
 #include "editor/flexiblebodytool/core/rigid_modes_and_damping.h"
 
@@ -29,6 +30,7 @@ struct PipelineInput {
   enum class Source { externalFE, calculix, beam, finiteElement } source{Source::beam};
   ExternalFEInput external;
   BeamInput beam;
+  FEInput finiteElements;
   // The external path reduces by component mode synthesis when set, else by mode shape files.
   bool componentModeSynthesis{true};
   CMSInput cms;
@@ -56,11 +58,12 @@ class FlexibleBodyToolCore {
   void msm(const ModeShapeInput &in);
   void glmr(const GlimraInput &in);
   void beam(const BeamInput &in);
+  void fe(const FEInput &in);
   void cms(const CMSInput &in);
   // The integrals from the element data (beam, finite elements) or from point masses at the
   // nodes (external matrices, CalculiX); both create distributing single interface nodes of
   // the interfaces in `interfaces`.
-  void fma(const CMSInput &interfaces);
+  void fma(const CMSInput &interfaces, const FEInput &material = FEInput());
   void lma(const CMSInput &interfaces);
   void damp(const DampingInput &in);
   // Writes the input data file; returns the name written.

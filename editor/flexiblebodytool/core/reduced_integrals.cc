@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "editor/flexiblebodytool/core/nodal_stresses.h"
+#include "editor/flexiblebodytool/core/finite_element_source.h"
 #include "matrix/linear_algebra.h"
 
 namespace JorvakGUI {
@@ -147,7 +147,7 @@ void createSingleInterfaceNodes(const CMSInput &in, FlexibleBodyToolState &s) {
   }
 }
 
-void consistentMassIntegrals(const CMSInput &interfaces, FlexibleBodyToolState &s) {
+void consistentMassIntegrals(const CMSInput &interfaces, const FEInput &material, FlexibleBodyToolState &s) {
   const talvix::MatV &Phi = s.modeShapeMatrix;
   const int N = s.numberOfNodes(), nDOF = s.sparseStiffnessMatrix.size();
   requireRows(Phi.rows(), nDOF, "the stiffness matrix");
@@ -160,7 +160,7 @@ void consistentMassIntegrals(const CMSInput &interfaces, FlexibleBodyToolState &
     for (int k = 0; k < N; ++k) s.nodalShapeMatrixOfRotation.push_back(timesModes<talvix::Mat3xV>(s.nodalRotationOperators[k], Phi));
   }
   if (s.nodalStressOperators.empty()) {
-    nodalStressesFromElements(s);
+    nodalStressesFromElements(material, s);
   } else {
     s.nodalStressMatrix.clear();
     for (int k = 0; k < N; ++k) s.nodalStressMatrix.push_back(timesModes<talvix::Mat6xV>(s.nodalStressOperators[k], Phi));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/flexiblebodytool/core/component_mode_synthesis.h"
+#include "editor/flexiblebodytool/core/finite_element_source.h"
 
 namespace JorvakGUI {
 
@@ -19,8 +20,10 @@ namespace JorvakGUI {
 // A group on one line (or of one node) throws "…dposv exited with info=…".
 void createSingleInterfaceNodes(const CMSInput &in, FlexibleBodyToolState &state);
 
-// Throws std::runtime_error when the sizes of the mode shapes and the model disagree.
-void consistentMassIntegrals(const CMSInput &interfaces, FlexibleBodyToolState &state);
+// Throws std::runtime_error when the sizes of the mode shapes and the model disagree. A
+// model without nodal stress operators (finite elements) takes its stresses from its
+// elements with the material's elastic constants.
+void consistentMassIntegrals(const CMSInput &interfaces, const FEInput &material, FlexibleBodyToolState &state);
 // Throws "lumped mass approach not available" for a mass input of neither 1 nor 3 columns,
 // and on sizes that disagree (naming them).
 void lumpedMassIntegrals(const CMSInput &interfaces, FlexibleBodyToolState &state);

@@ -1,7 +1,7 @@
 """Runs flexiblebodytool-batch on the settings fixtures in a fresh directory and checks the
 input data files it writes with h5py and h5dump.
 
-usage: batch_check.py <driver> <fixture dir> <case>   (case: beam, external_modes,
+usage: batch_check.py <driver> <fixture dir> <case>   (case: beam, fe_tet, external_modes,
 external_cms, bad_input, repeat)"""
 import math
 import os
@@ -79,6 +79,16 @@ if case == "beam":
         for g, e in zip(got, [17.95070036, 49.49093332, 97.08330215, 160.7134354]):
             check(abs(g - e) <= 1e-8 * e, "frequency %r, expected %r" % (g, e))
         check(list(f["node numbers"][()]) == list(range(1, 12)), "node numbers")
+elif case == "fe_tet":
+    r = run("fe_tet.xml")
+    check(r.returncode == 0, "exit " + str(r.returncode) + ": " + r.stderr)
+    out = os.path.join(work, "tet.h5")
+    layout(out, ALWAYS + ["nodal stress matrix", "glimra indices"])
+    with h5py.File(out, "r") as f:
+        check(f["stiffness matrix"].shape == (6, 6), "modes kept: %r" % (f["stiffness matrix"].shape,))
+        check(abs(f["mass"][()] - 7870 / 6) < 1e-9, "mass")
+        check(f["nodal stress matrix"].shape == (60, 6), "stress rows")
+        check(len(f["glimra indices"]) == 16, "faces")
 elif case == "external_modes":
     r = run("external_modes.xml")
     check(r.returncode == 0, "exit " + str(r.returncode) + ": " + r.stderr)
