@@ -117,6 +117,7 @@ PipelineInput readSettingsFile(const std::string &fileName) {
   if (child(root, "momentOfInertia")) in.source = PipelineInput::Source::beam;
   if (child(root, "poissonsRatio")) in.source = PipelineInput::Source::finiteElement;
 
+  if (auto *e = child(root, "resultFileName")) in.calculix.resultFileName = file(e, base);
   if (auto *e = child(root, "nodes")) in.external.nodes = file(e, base);
   if (auto *e = child(root, "massMatrix")) in.external.massMatrix = file(e, base);
   if (auto *e = child(root, "stiffnessMatrix")) in.external.stiffnessMatrix = file(e, base);

@@ -13,6 +13,7 @@ FlexibleBodyToolCore::~FlexibleBodyToolCore() = default;
 void FlexibleBodyToolCore::resetState() { state = FlexibleBodyToolState(); }
 
 void FlexibleBodyToolCore::extfe(const ExternalFEInput &in) { readExternalModel(in, state); }
+void FlexibleBodyToolCore::calculix(const CalculixInput &in) { importCalculixResult(in, state); }
 void FlexibleBodyToolCore::msm(const ModeShapeInput &in) { readModeShapes(in, state); }
 void FlexibleBodyToolCore::glmr(const GlimraInput &in) { readGlimraIndices(in, state); }
 void FlexibleBodyToolCore::beam(const BeamInput &in) { buildBeamModel(in, state); }
@@ -42,6 +43,12 @@ std::string FlexibleBodyToolCore::run(const PipelineInput &in) {
     lma(in.componentModeSynthesis ? in.cms : noInterfaces);
     break;
   }
+  case PipelineInput::Source::calculix: {
+    calculix(in.calculix);
+    const CMSInput noInterfaces;
+    lma(noInterfaces);
+    break;
+  }
   case PipelineInput::Source::beam:
     beam(in.beam);
     cms(in.cms);
@@ -52,8 +59,6 @@ std::string FlexibleBodyToolCore::run(const PipelineInput &in) {
     cms(in.cms);
     fma(in.cms, in.finiteElements);
     break;
-  default:
-    throw std::runtime_error("This model source is not available in the tool yet.");
   }
   damp(in.damping);
   return exp(in.output);

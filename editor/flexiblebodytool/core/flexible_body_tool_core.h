@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/flexiblebodytool/core/beam_source.h"
+#include "editor/flexiblebodytool/core/calculix_source.h"
 #include "editor/flexiblebodytool/core/component_mode_synthesis.h"
 #include "editor/flexiblebodytool/core/external_source.h"
 #include "editor/flexiblebodytool/core/finite_element_source.h"
@@ -25,10 +26,11 @@ struct ExportInput {
 };
 
 // One run of the pipeline: the source chosen on the first page with its page's values,
-// the reduction, damping and export. Sources not built yet are refused by run.
+// the reduction, damping and export.
 struct PipelineInput {
   enum class Source { externalFE, calculix, beam, finiteElement } source{Source::beam};
   ExternalFEInput external;
+  CalculixInput calculix;
   BeamInput beam;
   FEInput finiteElements;
   // The external path reduces by component mode synthesis when set, else by mode shape files.
@@ -55,6 +57,7 @@ class FlexibleBodyToolCore {
 
   // The steps, each on the current state.
   void extfe(const ExternalFEInput &in);
+  void calculix(const CalculixInput &in);
   void msm(const ModeShapeInput &in);
   void glmr(const GlimraInput &in);
   void beam(const BeamInput &in);
