@@ -17,16 +17,13 @@ namespace {
   throw std::runtime_error(file + ":" + std::to_string(line) + ": " + what);
 }
 
-// J(j, c) = Σ_a ∂N_a/∂q_j · X_a[c]; its determinant and inverse.
+// J(j, c) = Σ_a ∂N_a/∂q_j · X_a[c] from tabulated derivatives G[a][j]; determinant, inverse.
 struct Jacobian {
   double J[3][3], inv[3][3], det;
 };
 
-template <class Positions> Jacobian jacobian(const FiniteElementType &t, const talvix::Vec3 &q, const Positions &X, int n,
-                                             double (*G)[3]) {
+template <class Positions> Jacobian jacobian(const Positions &X, int n, const double (*G)[3]) {
   Jacobian r{};
-  for (int a = 0; a < n; ++a)
-    for (int j = 0; j < 3; ++j) G[a][j] = t.dNdq(a, j, q(0), q(1), q(2));
   for (int j = 0; j < 3; ++j)
     for (int c = 0; c < 3; ++c) {
       double v = 0;
@@ -47,6 +44,12 @@ template <class Positions> Jacobian jacobian(const FiniteElementType &t, const t
   r.inv[2][1] = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) / r.det;
   r.inv[2][2] = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) / r.det;
   return r;
+}
+
+// The derivatives of a kind at one of its points (own rule or mass rule) into G.
+void derivativesAtPoint(const FiniteElementType &t, int k, bool massRule, int n, double (*G)[3]) {
+  for (int a = 0; a < n; ++a)
+    for (int j = 0; j < 3; ++j) G[a][j] = massRule ? t.massPointdNdq(k, a, j) : t.pointdNdq(k, a, j);
 }
 
 // Value of a compressed row at column c (the pattern holds it).
@@ -161,21 +164,39 @@ void buildFiniteElementModel(const FEInput &in, FlexibleBodyToolState &s) {
   s.translationalDofsPerNode = 3;
   s.rotationalDofsPerNode = 0;
 
+  // The node-block patterns, written straight into compressed rows: row 3r + d holds its
+  // node's DOFs d … 2, then 3 columns per connected node (symmetric matrices); 3 columns per
+  // node of its neighbourhood, itself included (coupling parts).
   const int ng = 3 * N;
-  RowAssembly symmetric(ng), coupling(ng);
+  std::vector<int> symStarts(ng + 1, 0), couplingStarts(ng + 1, 0);
   for (int r = 0; r < N; ++r)
     for (int d = 0; d < 3; ++d) {
-      for (int c = d; c < 3; ++c) symmetric[3 * r + d][3 * r + c] = 0;
+      symStarts[3 * r + d + 1] = symStarts[3 * r + d] + (3 - d) + 3 * static_cast<int>(s.nodeConnectivity[r].size());
+      couplingStarts[3 * r + d + 1] = couplingStarts[3 * r + d] + 3 * static_cast<int>(neighbourhood[r].size());
+    }
+  talvix::SymSparseMat pattern(ng, symStarts[ng], talvix::NONINIT);
+  talvix::SparseMat couplingPattern(ng, ng, couplingStarts[ng], talvix::NONINIT);
+  for (int g = 0; g <= ng; ++g) {
+    pattern.Ip()[g] = symStarts[g];
+    couplingPattern.Ip()[g] = couplingStarts[g];
+  }
+  for (int r = 0; r < N; ++r)
+    for (int d = 0; d < 3; ++d) {
+      int *J = pattern.Jp() + symStarts[3 * r + d];
+      for (int c = d; c < 3; ++c) *J++ = 3 * r + c;
       for (const auto &[node, unused] : s.nodeConnectivity[r]) {
         (void)unused;
-        for (int c = 0; c < 3; ++c) symmetric[3 * r + d][3 * node + c] = 0;
+        for (int c = 0; c < 3; ++c) *J++ = 3 * node + c;
       }
+      int *C = couplingPattern.Jp() + couplingStarts[3 * r + d];
       for (int node : neighbourhood[r])
-        for (int c = 0; c < 3; ++c) coupling[3 * r + d][3 * node + c] = 0;
+        for (int c = 0; c < 3; ++c) *C++ = 3 * node + c;
     }
-  for (auto &M : s.massMatrixParts) M = createSymSparseMat(symmetric);
-  s.sparseStiffnessMatrix = createSymSparseMat(symmetric);
-  for (auto &C : s.couplingMassParts) C = createSparseMat(coupling, ng);
+  pattern.init(0.0);
+  couplingPattern.init(0.0);
+  for (auto &M : s.massMatrixParts) M = pattern;
+  s.sparseStiffnessMatrix = pattern;
+  for (auto &C : s.couplingMassParts) C = couplingPattern;
   s.shapeFunctionIntegral.resize(ng);
   for (auto &G : s.positionShapeFunctionIntegral) G.resize(ng);
   s.nodalTranslationOperators.resize(N);
@@ -209,8 +230,8 @@ void buildFiniteElementModel(const FEInput &in, FlexibleBodyToolState &s) {
         for (int c = 0; c < 3 * n; ++c) k[r][c] = 0;
       // Mass integrals with the rule exact on straight-sided elements.
       for (int p = 0; p < type.getNumberOfMassPoints(); ++p) {
-        const talvix::Vec3 &q = type.getMassPoint(p);
-        const Jacobian J = jacobian(type, q, X, n, G);
+        derivativesAtPoint(type, p, true, n, G);
+        const Jacobian J = jacobian(X, n, G);
         if (!(J.det > 0))
           fail(elementFiles[t], e + 1, "the element is inverted or degenerate (Jacobian determinant " + std::to_string(J.det) +
                                            "): check its node order");
@@ -218,7 +239,7 @@ void buildFiniteElementModel(const FEInput &in, FlexibleBodyToolState &s) {
         double Na[20];
         talvix::Vec3 r;
         for (int a = 0; a < n; ++a) {
-          Na[a] = type.N(a, q(0), q(1), q(2));
+          Na[a] = type.massPointN(p, a);
           r += X[a] * Na[a];
         }
         s.mass += dm;
@@ -233,8 +254,8 @@ void buildFiniteElementModel(const FEInput &in, FlexibleBodyToolState &s) {
       }
       // Stiffness with the kind's own rule.
       for (int p = 0; p < type.getNumberOfIntegrationPoints(); ++p) {
-        const talvix::Vec3 &q = type.getIntegrationPoint(p);
-        const Jacobian J = jacobian(type, q, X, n, G);
+        derivativesAtPoint(type, p, false, n, G);
+        const Jacobian J = jacobian(X, n, G);
         if (!(J.det > 0))
           fail(elementFiles[t], e + 1, "the element is inverted or degenerate (Jacobian determinant " + std::to_string(J.det) +
                                            "): check its node order");
@@ -313,7 +334,8 @@ void nodalStressesFromElements(const FEInput &material, FlexibleBodyToolState &s
       }
       for (int p = 0; p < pe; ++p) std::fill(A[p].begin(), A[p].end(), 0.0);
       for (int i = 0; i < type.getNumberOfIntegrationPoints(); ++i) {
-        const Jacobian J = jacobian(type, type.getIntegrationPoint(i), X, n, G);
+        derivativesAtPoint(type, i, false, n, G);
+        const Jacobian J = jacobian(X, n, G);
         std::fill(Si.begin(), Si.end(), 0.0);
         for (int a = 0; a < n; ++a) {
           double b[3];

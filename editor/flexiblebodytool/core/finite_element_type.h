@@ -48,6 +48,13 @@ class FiniteElementType {
   const talvix::Vec3 &getMassPoint(int k) const { return massPoints[k]; }
   double getMassWeight(int k) const { return massWeights[k]; }
 
+  // N and ∂N/∂q of local node a at point k of the kind's own rule and of the mass rule,
+  // tabulated once (the element loops of the sources call them per point and node).
+  double pointN(int k, int a) const { return pointShapes[k][a]; }
+  double pointdNdq(int k, int a, int j) const { return pointDerivatives[k][3 * a + j]; }
+  double massPointN(int k, int a) const { return massShapes[k][a]; }
+  double massPointdNdq(int k, int a, int j) const { return massDerivatives[k][3 * a + j]; }
+
   // "C3D10", "C3D15", "C3D20", "C3D20R"; null for another name.
   static std::unique_ptr<FiniteElementType> create(const std::string &name);
 
@@ -59,6 +66,9 @@ class FiniteElementType {
   std::vector<std::vector<double>> extrapolation;
   std::vector<std::array<int, 2>> pairs;
   std::vector<std::vector<int>> faces;
+
+  std::vector<std::vector<double>> pointShapes, pointDerivatives, massShapes, massDerivatives;
+  void tabulate();
 
   // The least-squares table of the extrapolation functions phi_j (j < count) at the points.
   template <class Phi> void fitExtrapolation(int count, Phi &&phi);

@@ -33,15 +33,18 @@ void gauss(int n, std::vector<double> &x, std::vector<double> &w) {
 
 // Collapsed (Duffy) Gauss products: exact on the reference simplex for polynomials of the
 // degree the 1-D rules carry after the collapse.
+// A polynomial of degree 4 becomes one of degree 6 in u (4 points), 5 in v and 4 in s
+// (3 points each).
 void tetrahedronRule(std::vector<talvix::Vec3> &p, std::vector<double> &w) {
-  std::vector<double> x, c;
-  gauss(4, x, c);
-  for (size_t i = 0; i < x.size(); ++i)
-    for (size_t j = 0; j < x.size(); ++j)
-      for (size_t k = 0; k < x.size(); ++k) {
-        const double u = (x[i] + 1) / 2, v = (x[j] + 1) / 2, s = (x[k] + 1) / 2;
+  std::vector<double> x4, c4, x3, c3;
+  gauss(4, x4, c4);
+  gauss(3, x3, c3);
+  for (size_t i = 0; i < x4.size(); ++i)
+    for (size_t j = 0; j < x3.size(); ++j)
+      for (size_t k = 0; k < x3.size(); ++k) {
+        const double u = (x4[i] + 1) / 2, v = (x3[j] + 1) / 2, s = (x3[k] + 1) / 2;
         p.push_back(v3(u, v * (1 - u), s * (1 - u) * (1 - v)));
-        w.push_back(c[i] * c[j] * c[k] / 8 * (1 - u) * (1 - u) * (1 - v));
+        w.push_back(c4[i] * c3[j] * c3[k] / 8 * (1 - u) * (1 - u) * (1 - v));
       }
 }
 void wedgeRule(std::vector<talvix::Vec3> &p, std::vector<double> &w) {
@@ -289,12 +292,30 @@ template <class Phi> void FiniteElementType::fitExtrapolation(int count, Phi &&p
     for (int j = 0; j < count; ++j) extrapolation[k][j] = std::round(C(j, k) * 1e5) / 1e5;
 }
 
+void FiniteElementType::tabulate() {
+  auto fill = [this](const std::vector<talvix::Vec3> &at, std::vector<std::vector<double>> &values,
+                     std::vector<std::vector<double>> &derivatives) {
+    const int n = getNumberOfNodes();
+    values.assign(at.size(), std::vector<double>(n));
+    derivatives.assign(at.size(), std::vector<double>(3 * n));
+    for (size_t k = 0; k < at.size(); ++k)
+      for (int a = 0; a < n; ++a) {
+        values[k][a] = N(a, at[k](0), at[k](1), at[k](2));
+        for (int j = 0; j < 3; ++j) derivatives[k][3 * a + j] = dNdq(a, j, at[k](0), at[k](1), at[k](2));
+      }
+  };
+  fill(points, pointShapes, pointDerivatives);
+  fill(massPoints, massShapes, massDerivatives);
+}
+
 std::unique_ptr<FiniteElementType> FiniteElementType::create(const std::string &name) {
-  if (name == "C3D10") return std::make_unique<Tetrahedron10>();
-  if (name == "C3D15") return std::make_unique<Wedge15>();
-  if (name == "C3D20") return std::make_unique<Hexahedron20>(false);
-  if (name == "C3D20R") return std::make_unique<Hexahedron20>(true);
-  return nullptr;
+  std::unique_ptr<FiniteElementType> type;
+  if (name == "C3D10") type = std::make_unique<Tetrahedron10>();
+  else if (name == "C3D15") type = std::make_unique<Wedge15>();
+  else if (name == "C3D20") type = std::make_unique<Hexahedron20>(false);
+  else if (name == "C3D20R") type = std::make_unique<Hexahedron20>(true);
+  if (type) type->tabulate();
+  return type;
 }
 
 } // namespace JorvakGUI
