@@ -1,0 +1,93 @@
+// FFR models read from XML and run by the runner program (no module options): each
+// fixture runs in a fresh directory; /objects/B/data is read with h5py by its column labels
+// and checked against closed forms and solve_ivp.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testsupport/model_run_test.h"
+
+namespace {
+
+std::string fixture(const std::string &model) { return FFR_FIXTURE_DIR "/" + model + ".jorvak.xml"; }
+
+// The data of body B at the plot times, and a value at a time of the plot grid.
+const std::string prelude = R"py(
+from scipy.integrate import solve_ivp
+def body(file):
+    d = h5py.File(file, "r")["objects/B/data"]
+    return d, col(d, "time")
+def at(t, x, T):
+    i = np.argmin(abs(t - T))
+    assert abs(t[i] - T) < 1e-12, (T, t[i])
+    return x[i]
+)py";
+
+class FfrModels : public jorvak_test::ModelRunTest {
+ protected:
+  FfrModels() : ModelRunTest(RUNNER_PROGRAM, prelude) {}
+};
+
+// 2q'' + 50q = -19.62: q = -0.3924 (1 - cos 5t); the node follows q along z.
+TEST_F(FfrModels, DeformingBodyUnderGravity) {
+  runModel(fixture("ffr_deforming"));
+  check(R"py(
+d, t = body("Deforming.jvkh5")
+q = col(d, "generalized position (0)")
+close(at(t, q, 0.5), -0.70676875, 1e-8, "q(0.5)")
+close(at(t, q, 1.0), -0.28109096, 1e-8, "q(1)")
+close(q, -0.3924 * (1 - np.cos(5 * t)), 1e-8, "closed form")
+close(col(d, "nodal displacement 1 (z)"), q, 1e-14, "node moves with q")
+close(col(d, "nodal displacement 1 (x)"), 0 * q, 0, "no x displacement")
+)py");
+}
+
+// Turned at the rate 1: q'' = 1 - 3q (centrifugal softening), q = (1 - cos √3 t)/3.
+TEST_F(FfrModels, TurnedBodyIsSoftenedByTheCentrifugalForce) {
+  runModel(fixture("ffr_turning"));
+  check(R"py(
+d, t = body("Turning.jvkh5")
+q = col(d, "generalized position (0)")
+close(at(t, q, 1.0), 0.38685218, 1e-8, "q(1)")
+close(at(t, q, 2.0), 0.64948107, 1e-8, "q(2)")
+ref = solve_ivp(lambda t, y: [y[1], 1 - 3 * y[0]], (0, 2), [0, 0], rtol=1e-12, atol=1e-14, dense_output=True)
+close(q, ref.sol(t)[0], 1e-8, "solve_ivp")
+)py");
+}
+
+// phi'' = -9.81 cos phi from rest.
+TEST_F(FfrModels, RigidPendulumWithoutModes) {
+  runModel(fixture("ffr_pendulum"));
+  check(R"py(
+d, t = body("Pendulum.jvkh5")
+phi = col(d, "generalized position (0)")
+close(at(t, phi, 0.25), -0.3056066234, 1e-8, "phi(0.25)")
+ref = solve_ivp(lambda t, y: [y[1], -9.81 * np.cos(y[0])], (0, 0.25), [0, 0], rtol=1e-12, atol=1e-14,
+                dense_output=True)
+close(phi, ref.sol(t)[0], 1e-8, "solve_ivp")
+)py");
+}
+
+// Euler's equations I·w' + w x (I·w) = 0, I = diag(1, 2, 3), for the velocities given as the
+// angular velocity in K; the angles follow from w by the transformed Cardan mapping.
+TEST_F(FfrModels, FreeRotationInBodyCoordinates) {
+  runModel(fixture("ffr_free_rotation"));
+  check(R"py(
+d, t = body("FreeRotation.jvkh5")
+u = np.column_stack([col(d, "generalized velocity (%d)" % i) for i in range(3)])
+close(at(t, u, 1.0), [-1.12273367, -1.93377069, 3.01443919], 1e-8, "u(1)")
+I = np.array([1.0, 2.0, 3.0])
+def rhs(t, y):
+    a, b, g = y[:3]
+    w = y[3:]
+    # Cardan angles x-y-z: w_K = G(a, b, g)·(a', b', g').
+    G = np.array([[np.cos(b) * np.cos(g), np.sin(g), 0], [-np.cos(b) * np.sin(g), np.cos(g), 0], [np.sin(b), 0, 1]])
+    return np.concatenate([np.linalg.solve(G, w), -np.cross(w, I * w) / I])
+ref = solve_ivp(rhs, (0, 1), [0, 0, 0, 1, 2, 3], rtol=1e-12, atol=1e-14, dense_output=True)
+close(u, ref.sol(t)[3:].T, 1e-8, "angular velocity")
+q = np.column_stack([col(d, "generalized position (%d)" % i) for i in range(3)])
+close(q, ref.sol(t)[:3].T, 1e-8, "angles")
+)py");
+}
+
+} // namespace
