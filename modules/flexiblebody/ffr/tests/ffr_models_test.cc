@@ -6,6 +6,10 @@
 #include <string>
 
 #include "testsupport/model_run_test.h"
+#include "testsupport/temp_directory.h"
+
+using jorvak_test::readFile;
+using jorvak_test::writeFile;
 
 namespace {
 
@@ -88,6 +92,92 @@ close(u, ref.sol(t)[3:].T, 1e-8, "angular velocity")
 q = np.column_stack([col(d, "generalized position (%d)" % i) for i in range(3)])
 close(q, ref.sol(t)[:3].T, 1e-8, "angles")
 )py");
+}
+
+} // namespace
+
+namespace {
+
+// The deforming body's data as the flexible body tool writes them; `change` (Python) edits
+// the dict of data sets first. h5py writes the file into the run directory beside the model.
+const std::string deformingData = R"py(
+import h5py, numpy as np
+sets = {
+    "mass": np.float64(2),
+    "position integral": np.zeros(3),
+    "position position integral": np.zeros((3, 3)),
+    "shape function integral": np.array([[0.0], [0.0], [2.0]]),
+    "position shape function integral": np.zeros((9, 1)),
+    "shape function shape function integral": np.array([[0.0], [0.0], [0.0], [0.0], [0.0], [2.0]]),
+    "stiffness matrix": np.array([[50.0]]),
+    "node numbers": np.array([1], dtype=np.int32),
+    "nodal relative position": np.zeros(3),
+    "nodal shape matrix of translation": np.array([[0.0], [0.0], [1.0]]),
+}
+)py";
+
+class FfrInputFile : public FfrModels {
+ protected:
+  // The model beside its input data file in the run directory.
+  std::string prepare(const std::string &change) const {
+    writeFile("ffr_deforming_file.jorvak.xml", readFile(fixture("ffr_deforming_file")));
+    python(deformingData + change + R"py(
+with h5py.File("ffr_deforming.h5", "w") as f:
+    for name, value in sets.items():
+        f[name] = value
+)py");
+    return "ffr_deforming_file.jorvak.xml";
+  }
+};
+
+// The same data from the file: the columns of the XML body, bit for bit.
+TEST_F(FfrInputFile, GivesTheColumnsOfTheXmlBody) {
+  runModel(prepare(""));
+  runModel(fixture("ffr_deforming"));
+  check(R"py(
+a = h5py.File("DeformingFromFile.jvkh5", "r")["objects/B/data"]
+b = h5py.File("Deforming.jvkh5", "r")["objects/B/data"]
+assert labels(a) == labels(b), (labels(a), labels(b))
+assert np.array_equal(a[:], b[:]), np.max(np.abs(a[:] - b[:]))
+)py");
+}
+
+struct InputFileFault {
+  const char *what;
+  const char *change;   // Python on the dict `sets`
+  const char *message;  // part of the output
+};
+
+class InputFileFaults : public FfrInputFile, public ::testing::WithParamInterface<InputFileFault> {};
+
+const InputFileFault inputFileFaults[] = {
+    {"no_mass", "del sets['mass']",
+     "(ExternalFlexibleFfrBody::init): keyword \"mass\" not found in input data file."},
+    {"unsymmetric_integral",
+     "sets['position position integral'] = np.array([[1, 1, 0], [1 + 1e-12, 1, 0], [0, 0, 1.0]])",
+     "The input is not symmetric."},
+    {"short_shape_products", "sets['shape function shape function integral'] = np.zeros((4, 1))",
+     "data set \"shape function shape function integral\": 6 rows are needed, the data set has 4."},
+    {"two_row_shape_integral", "sets['shape function integral'] = np.zeros((2, 1))",
+     "The input has 2 rows but 3 rows are required."},
+};
+
+TEST_P(InputFileFaults, EndTheRunWithTheBodysPath) {
+  expectLocatedFailure(prepare(GetParam().change), GetParam().message, "Object[B]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputFileFaults, ::testing::ValuesIn(inputFileFaults),
+                         [](const ::testing::TestParamInfo<InputFileFault> &info) { return info.param.what; });
+
+TEST_F(FfrInputFile, NamesAMissingFileAndAnEmptyName) {
+  writeFile("ffr_deforming_file.jorvak.xml", readFile(fixture("ffr_deforming_file")));
+  expectLocatedFailure("ffr_deforming_file.jorvak.xml", "ffr_deforming.h5\" does not exist", "Object[B]");
+  std::string text = readFile(fixture("ffr_deforming_file"));
+  const std::string name = "\"ffr_deforming.h5\"";
+  text.replace(text.find(name), name.size(), "\"\"");
+  writeFile("empty_name.jorvak.xml", text);
+  expectLocatedFailure("empty_name.jorvak.xml", "(ExternalFlexibleFfrBody::init): Input data file must be defined.",
+                       "Object[B]");
 }
 
 } // namespace
