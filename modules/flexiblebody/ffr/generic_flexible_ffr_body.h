@@ -95,6 +95,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
   }
   const talvix::Vec3 &getNodalRelativePosition(int i) const { return nodalRelativePositionArray[i]; }
   const talvix::Mat3xV &getNodalShapeMatrixOfTranslation(int i) const { return nodalShapeMatrixOfTranslationArray[i]; }
+  const talvix::SqrMat3 &getNodalRelativeOrientation(int i) const { return nodalRelativeOrientationArray[i]; }
+  const talvix::Mat3xV &getNodalShapeMatrixOfRotation(int i) const { return nodalShapeMatrixOfRotationArray[i]; }
   const talvix::VecV &evalElasticCoordinates() {
     if (updq) updateGeneralizedPositions();
     return qERel;
@@ -102,6 +104,10 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
   const talvix::VecV &evalElasticCoordinatesDerivative() {
     if (updqd) updateDerivativeOfGeneralizedPositions();
     return qdERel;
+  }
+  const talvix::VecV &evalElasticAccelerations() {
+    if (updud) updateGeneralizedAccelerations();
+    return udERel;
   }
   // The node's position relative to K's origin, in world coordinates.
   const talvix::Vec3 &evalGlobalRelativePosition(int i) {

@@ -6,4 +6,5 @@ list(APPEND flexiblebody_sources
   ffr/model_data_readers.cc
   ffr/flexible_ffr_body.cc
   ffr/glimra_flexible_body.cc
-  ffr/external_flexible_ffr_body.cc)
+  ffr/external_flexible_ffr_body.cc
+  ffr/ffr_interface_node_frame.cc)

@@ -12,7 +12,9 @@
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
 #include "kernel/functions/kinematic/translation_along_axes.h"
 #include "kernel/core/environment.h"
+#include "modules/flexiblebody/ffr/ffr_interface_node_frame.h"
 #include "modules/flexiblebody/ffr/flexible_ffr_body.h"
+#include "kernel/links/link.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
 #include "testsupport/test_seed.h"
@@ -271,5 +273,138 @@ TEST(FfrEquivalentStress, IsTheVonMisesStress) {
   EXPECT_NEAR(FlexibleFfrBody::equivalentStress(Vec6({1, 2, 3, 0.5, 0, 0})), 1.9364916731, 1e-10);
   EXPECT_EQ(FlexibleFfrBody::equivalentStress(Vec6()), 0);
 }
+
+} // namespace
+
+namespace {
+
+// Modal damping ratios (0.1, 0.2) with Me = E₂ and K = [2, −1; −1, 2]: K′ = diag(1, 3) in
+// modal coordinates and D = diag(2·0.1·√1, 2·0.2·√3).
+TEST_F(FfrBodyTest, ModalDampingTransformsIntoModalCoordinates) {
+  auto *b = new FlexibleFfrBody("B");
+  Mat3xV Phi(2);
+  Phi(0, 0) = Phi(1, 1) = 1;
+  PointMasses{{1}, {Vec3()}, {Phi}, 2}.fill(*b);
+  SymMatV K(2);
+  K(0, 0) = K(1, 1) = 2;
+  K(1, 0) = -1;
+  b->setStiffnessMatrix(K);
+  b->setModalDamping(VecV({0.1, 0.2}));
+  auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+  sys->addObject(b);
+  sys->initialize();
+  const SymMatV &Kt = b->getStiffnessMatrix(), &D = b->getDampingMatrix(), &Me = b->getElasticMassMatrix();
+  EXPECT_NEAR(Kt(0, 0), 1, 1e-12);
+  EXPECT_NEAR(Kt(1, 1), 3, 1e-12);
+  EXPECT_NEAR(Kt(1, 0), 0, 1e-12);
+  EXPECT_NEAR(D(0, 0), 0.2, 1e-12);
+  EXPECT_NEAR(D(1, 1), 0.69282032, 1e-8);
+  EXPECT_EQ(D(1, 0), 0);
+  EXPECT_NEAR(Me(0, 0), 1, 1e-12);
+  EXPECT_NEAR(Me(1, 0), 0, 1e-12);
+}
+
+// The inverse-kinetics joint between R and K is named after R's owner and the body.
+TEST_F(FfrBodyTest, InverseKineticsJointIsNamedAfterTheSystemAndTheBody) {
+  auto *b = oneModeBody();
+  auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+  sys->addObject(b);
+  b->setFrameOfReference(sys->getFrame("I"));
+  b->setUpInverseKinetics();
+  ASSERT_EQ(sys->getInverseKineticsLinks().size(), 1u);
+  EXPECT_EQ(sys->getInverseKineticsLinks()[0]->getName(), "Joint_S_B");
+}
+
+// Nodes 2 and 6 of a body of three nodes, weights (1, 3), two modes.
+struct InterfaceBody {
+  FlexibleFfrBody *body;
+  JorvakFlexibleBody::FfrInterfaceNodeFrame *frame;
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+
+  InterfaceBody(const std::vector<Vec3> &r, const std::vector<Mat3xV> &Phi, const std::vector<int> &numbers,
+                const std::vector<int> &frameNodes, const std::vector<double> &weights, bool approximate) {
+    body = new FlexibleFfrBody("B");
+    PointMasses{std::vector<double>(r.size(), 1.0), r, Phi, Phi[0].cols()}.fill(*body);
+    body->setNodeNumbers(numbers);
+    frame = new JorvakFlexibleBody::FfrInterfaceNodeFrame("P");
+    frame->setNodeNumbers(frameNodes);
+    frame->setWeightingFactors(weights);
+    frame->setApproximateShapeMatrixOfRotation(approximate);
+    body->addFrame(frame);
+    sys = std::make_unique<jorvak_test::EventSystem>("S");
+    sys->addObject(body);
+  }
+};
+
+TEST_F(FfrBodyTest, InterfaceFrameIsTheWeightedMeanOfItsNodes) {
+  Mat3xV P1(2), P2(2), P3(2);
+  P1(0, 0) = 1;
+  P2(1, 1) = 2;
+  P3(2, 0) = 5;
+  std::vector<SqrMat3> A(3, SqrMat3(EYE));
+  A[1](0, 0) = A[1](1, 1) = 0;
+  A[1](0, 1) = -1;
+  A[1](1, 0) = 1;  // node 6 (index 1) turned about z by 90°
+  InterfaceBody t({Vec3({1, 0, 0}), Vec3({0, 2, 0}), Vec3({0, 0, 7})}, {P1, P2, P3}, {2, 6, 9}, {6, 2}, {3, 1}, false);
+  t.body->setNodalRelativeOrientationArray(A);
+  t.sys->initialize();
+  const Vec3 &r = t.frame->getRelativePosition();
+  EXPECT_DOUBLE_EQ(r(0), 0.25);
+  EXPECT_DOUBLE_EQ(r(1), 1.5);
+  EXPECT_DOUBLE_EQ(r(2), 0);
+  EXPECT_DOUBLE_EQ(t.frame->getShapeMatrixOfTranslation()(0, 0), 0.25);
+  EXPECT_DOUBLE_EQ(t.frame->getShapeMatrixOfTranslation()(1, 1), 1.5);
+  // The orientation is the first listed node's (node 6).
+  EXPECT_NEAR(t.frame->evalOrientation()(1, 0), 1, 1e-15);
+}
+
+// Four nodes on (±1, ±1, 0) moved by a turn about z (mode: e_z × r): the fitted rotation of
+// the state q = 1e-3 is θ = (0, 0, 1e-3).
+TEST_F(FfrBodyTest, ApproximatedRotationFitsTheNodesTranslations) {
+  std::vector<Vec3> r;
+  std::vector<Mat3xV> Phi;
+  for (double x : {-1.0, 1.0})
+    for (double y : {-1.0, 1.0}) {
+      r.push_back(Vec3({x, y, 0}));
+      Mat3xV P(1);
+      P(0, 0) = -y;
+      P(1, 0) = x;
+      Phi.push_back(P);
+    }
+  InterfaceBody t(r, Phi, {1, 2, 3, 4}, {1, 2, 3, 4}, {}, true);
+  t.sys->initialize();
+  const Mat3xV &Psi = t.frame->getShapeMatrixOfRotation();
+  EXPECT_NEAR(Psi(0, 0) * 1e-3, 0, 1e-15);
+  EXPECT_NEAR(Psi(1, 0) * 1e-3, 0, 1e-15);
+  EXPECT_NEAR(Psi(2, 0) * 1e-3, 1e-3, 1e-15);
+}
+
+struct InterfaceFault {
+  const char *what;
+  std::vector<int> nodes;
+  std::vector<double> weights;
+  bool approximate;
+  const char *message;
+};
+
+const InterfaceFault interfaceFaults[] = {
+    {"unknown_node", {1, 5}, {1, 1}, false, "Node number 5 is not a node of this body (asked by /Object[B]/Frame[P])"},
+    {"weights_of_another_length", {1, 2}, {1, 1, 1}, false, "has 2 node numbers but 3 weighting factors"},
+    {"weights_summing_to_zero", {1, 2}, {1, -1}, false, "weighting factors of the FFR interface node frame sum to 0"},
+    {"one_approximated_node", {1}, {}, true, "Exception in slvLL: dposv exited with info=1"},
+};
+
+class InterfaceFaults : public FfrBodyTest, public ::testing::WithParamInterface<InterfaceFault> {};
+
+TEST_P(InterfaceFaults, AreRefusedAtPreInitNamingTheFrame) {
+  InterfaceBody t({Vec3({1, 0, 0}), Vec3({0, 1, 0})}, {Mat3xV(3, 1, INIT, 1.0), Mat3xV(3, 1, INIT, 1.0)}, {1, 2},
+                  GetParam().nodes, GetParam().weights, GetParam().approximate);
+  const std::string error = initializationError(*t.sys);
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+  EXPECT_NE(error.find("Frame[P]"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterfaceFaults, ::testing::ValuesIn(interfaceFaults),
+                         [](const ::testing::TestParamInfo<InterfaceFault> &info) { return info.param.what; });
 
 } // namespace
