@@ -8,6 +8,7 @@
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/ffr/generic_flexible_ffr_body.h"
 #include "modules/flexiblebody/ffr/model_data_readers.h"
+#include "modules/flexiblebody/ffr/small_products.h"
 #include "modules/flexiblebody/namespace.h"
 
 using namespace std;
@@ -19,20 +20,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(flexibleBodyNamespace, FfrInterfaceNodeFrame)
 
 namespace {
 
-using Jorvak::RelativeKinematics::cross;
-
-Vec3 times(const SqrMat3 &A, const Vec3 &x) {
-  Vec3 y(NONINIT);
-  for (int i = 0; i < 3; ++i) y(i) = A(i, 0) * x(0) + A(i, 1) * x(1) + A(i, 2) * x(2);
-  return y;
-}
-
-Vec3 times(const Mat3xV &A, const VecV &x) {
-  Vec3 y;
-  for (int k = 0; k < A.cols(); ++k)
-    for (int i = 0; i < 3; ++i) y(i) += A(i, k) * x(k);
-  return y;
-}
+using namespace SmallProducts;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
+#include "modules/flexiblebody/ffr/small_products.h"
 
 using namespace std;
 using namespace talvix;
@@ -12,29 +13,7 @@ namespace JorvakFlexibleBody {
 
 namespace {
 
-using Jorvak::RelativeKinematics::cross;
-
-Vec3 times(const SqrMat3 &A, const Vec3 &x) {
-  Vec3 y(NONINIT);
-  for (int i = 0; i < 3; ++i) y(i) = A(i, 0) * x(0) + A(i, 1) * x(1) + A(i, 2) * x(2);
-  return y;
-}
-
-// Aᵀ·x.
-Vec3 transposedTimes(const SqrMat3 &A, const Vec3 &x) {
-  Vec3 y(NONINIT);
-  for (int i = 0; i < 3; ++i) y(i) = A(0, i) * x(0) + A(1, i) * x(1) + A(2, i) * x(2);
-  return y;
-}
-
-// A 3 x n matrix times an n-vector.
-template <class V>
-Vec3 times(const Mat3xV &A, const V &x) {
-  Vec3 y;
-  for (int k = 0; k < A.cols(); ++k)
-    for (int i = 0; i < 3; ++i) y(i) += A(i, k) * x(k);
-  return y;
-}
+using namespace SmallProducts;
 
 void copyRange(const Vec &from, const RangeV &r, VecV &to) {
   for (int i = 0; i < r.size(); ++i) to(i) = from(r.start() + i);

@@ -7,4 +7,5 @@ list(APPEND flexiblebody_sources
   ffr/flexible_ffr_body.cc
   ffr/glimra_flexible_body.cc
   ffr/external_flexible_ffr_body.cc
-  ffr/ffr_interface_node_frame.cc)
+  ffr/ffr_interface_node_frame.cc
+  ffr/flexible_body_linear_external_ffr.cc)
