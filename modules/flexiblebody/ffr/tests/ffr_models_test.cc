@@ -181,3 +181,25 @@ TEST_F(FfrInputFile, NamesAMissingFileAndAnEmptyName) {
 }
 
 } // namespace
+
+namespace {
+
+// The example: the turntable arm of TurnedBodyIsSoftenedByTheCentrifugalForce with a frame on
+// its tip and one between tip and neighbour; both follow K's turn and the mode along x.
+TEST_F(FfrModels, TurntableExampleFramesFollowTheArm) {
+  runModel(FFR_EXAMPLE);
+  check(R"py(
+f = h5py.File("FfrTurntable.jvkh5", "r")
+d = f["objects/B/data"]
+t = col(d, "time")
+q = col(d, "generalized position (0)")
+close(q, (1 - np.cos(np.sqrt(3) * t)) / 3, 1e-8, "mode")
+tip = vec(f["objects/B/frames/Tip/data"], "position")
+between = vec(f["objects/B/frames/Between/data"], "position")
+c, s = np.cos(t), np.sin(t)
+close(tip, np.column_stack([(1 + q) * c, (1 + q) * s, 0 * t]), 1e-12, "tip")
+close(between, np.column_stack([(1 + q) * c - 0.1 * s, (1 + q) * s + 0.1 * c, 0 * t]), 1e-12, "between")
+)py");
+}
+
+} // namespace
