@@ -13,6 +13,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
+#include "kernel/functions/kinematic/in_place_forms.h"
 #include "kernel/functions/kinematic/rotation_about_three_axes.h"
 #include "kernel/utils/glimra_settings.h"
 #include "matrix/linear_algebra.h"
@@ -367,6 +368,7 @@ void GenericFlexibleFfrBody::init(InitStage stage, const Jorvak::InitConfigSet &
     udERel <<= VecV(ne);
     frameForJacobianOfRotation = generalizedVelocityOfRotation == coordinatesOfAngularVelocityWrtFrameForKinematics ? K : R;
     work <<= VecV(ne + 6);
+    elastic <<= VecV(ne);
     acc <<= VecV(ne + 6);
     NodeBasedBody::init(stage, config);
   } else if (stage == plotting) {
@@ -442,6 +444,13 @@ void GenericFlexibleFfrBody::init(InitStage stage, const Jorvak::InitConfigSet &
       }
     }
     if (fTR) TR = MatV(qRRel.size(), uRRel.size());
+    dPJTT = Mat3xV(qTRel.size());
+    dPJRR = Mat3xV(qRRel.size());
+    auto *stateTranslation = dynamic_cast<Jorvak::StateDependentFunction<Vec3> *>(fPrPK);
+    auto *stateRotation = dynamic_cast<Jorvak::StateDependentFunction<RotMat3> *>(fAPK);
+    inPlaceT = stateTranslation ? dynamic_cast<Jorvak::InPlaceJacobians *>(stateTranslation->getFunction()) : nullptr;
+    inPlaceR = stateRotation ? dynamic_cast<Jorvak::InPlaceJacobians *>(stateRotation->getFunction()) : nullptr;
+    inPlaceTR = dynamic_cast<Jorvak::InPlaceMatrixValue *>(fTR);
     for (int i = 0; i < T.rows(); ++i)
       for (int k = 0; k < T.cols(); ++k) T(i, k) = i == k ? 1 : 0;
     if (R && dynamic_cast<Jorvak::DynamicSystem *>(R->getParent()) && !fPrPK && !fAPK && hSize[0] == nu) {

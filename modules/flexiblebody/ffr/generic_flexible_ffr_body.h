@@ -21,6 +21,11 @@
 #include "matrix/matrices.h"
 #include "modules/flexiblebody/node_based_body.h"
 
+namespace Jorvak {
+class InPlaceJacobians;
+class InPlaceMatrixValue;
+}
+
 namespace JorvakFlexibleBody {
 
 class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
@@ -165,6 +170,10 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
   void assemble();
   void prefillMassMatrix();
   void updateMb();
+  // fTR's value at qRRel into TR.
+  void evaluateTR();
+  void updateElasticForces(const talvix::VecV &qE, const talvix::VecV &qdE);
+  void updatehOfDeformation();
   void updateKJ0();
   void updateKJ1();
   void updateJacobians0(Jorvak::Frame *frame);
@@ -262,8 +271,14 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
 
   // Work space of the evaluations, sized once: the hot path allocates nothing.
   talvix::VecV work, acc;  // 6 + ne
+  talvix::VecV elastic;    // ne: the elastic and damping forces
   talvix::MatV MbKJ;       // (6 + ne) x hSize[0]
   talvix::MatV TR;         // fTR's value
+  talvix::Mat3xV dPJTT, dPJRR;  // derivatives of PJTT and PJRR along q̇
+  // The forms of the functions of the state alone that write into the storage above (null:
+  // the forms that return new matrices are used).
+  Jorvak::InPlaceJacobians *inPlaceT{nullptr}, *inPlaceR{nullptr};
+  Jorvak::InPlaceMatrixValue *inPlaceTR{nullptr};
   const talvix::Vec3 *gravity{nullptr};
   bool massMatrixConstant{false};
 

@@ -3,6 +3,7 @@
 #include "modules/flexiblebody/ffr/generic_flexible_ffr_body.h"
 
 #include "kernel/bodies/relative_kinematics.h"
+#include "kernel/functions/kinematic/in_place_forms.h"
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
 #include "modules/flexiblebody/ffr/small_products.h"
 
@@ -49,7 +50,7 @@ void GenericFlexibleFfrBody::updateDerivativeOfGeneralizedPositions() {
   for (int i = 0; i < uTRel.size(); ++i) qdTRel(i) = uTRel(i);
   if (fTR) {
     if (updq) updateGeneralizedPositions();
-    TR = (*fTR)(qRRel);
+    evaluateTR();
     for (int i = 0; i < qdRRel.size(); ++i) {
       double s = 0;
       for (int k = 0; k < uRRel.size(); ++k) s += TR(i, k) * uRRel(k);
@@ -64,6 +65,13 @@ void GenericFlexibleFfrBody::updateDerivativeOfGeneralizedPositions() {
   updqd = false;
 }
 
+void GenericFlexibleFfrBody::evaluateTR() {
+  if (inPlaceTR)
+    inPlaceTR->valueInPlace(qRRel, TR);
+  else
+    TR = (*fTR)(qRRel);
+}
+
 void GenericFlexibleFfrBody::updateqd() {
   const VecV &v = evalDerivativeOfGeneralizedPosition();
   for (int i = 0; i < nq; ++i) qd(i) = v(i);
@@ -72,7 +80,7 @@ void GenericFlexibleFfrBody::updateqd() {
 void GenericFlexibleFfrBody::updateT() {
   if (!fTR) return;
   if (updq) updateGeneralizedPositions();
-  TR = (*fTR)(qRRel);
+  evaluateTR();
   for (int i = 0; i < iqR.size(); ++i)
     for (int k = 0; k < iuR.size(); ++k) T(iqR.start() + i, iuR.start() + k) = TR(i, k);
 }
@@ -89,7 +97,10 @@ void GenericFlexibleFfrBody::updateJacobians() {
   if (updq) updateGeneralizedPositions();
   if (fPrPK) {
     if (!constJT) {
-      PJTT = fPrPK->parDer1(qTRel, getTime());
+      if (inPlaceT)
+        inPlaceT->parDerInPlace(qTRel, PJTT);
+      else
+        PJTT = fPrPK->parDer1(qTRel, getTime());
       for (int k = 0; k < iuT.size(); ++k)
         for (int i = 0; i < 3; ++i) PJT[0](i, iuT.start() + k) = PJTT(i, k);
     }
@@ -97,7 +108,10 @@ void GenericFlexibleFfrBody::updateJacobians() {
   }
   if (fAPK) {
     if (!constJR) {
-      PJRR = fAPK->parDer1(qRRel, getTime());
+      if (inPlaceR)
+        inPlaceR->parDerInPlace(qRRel, PJRR);
+      else
+        PJRR = fAPK->parDer1(qRRel, getTime());
       for (int k = 0; k < iuR.size(); ++k)
         for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
     }
@@ -142,8 +156,21 @@ Vec3 gyroscopicTerm(F &f, const VecV &q, const VecV &qd, const VecV &u, double t
 
 void GenericFlexibleFfrBody::updateGyroscopicAccelerations() {
   if (updqd) updateDerivativeOfGeneralizedPositions();
-  if (fPrPK && !(constJT && constjT)) PjbT = gyroscopicTerm(*fPrPK, qTRel, qdTRel, uTRel, getTime());
-  if (fAPK && !(constJR && constjR)) PjbR = gyroscopicTerm(*fAPK, qRRel, qdRRel, uRRel, getTime());
+  // A function of the state alone with an in-place form: only (D₁D₁(q̇))·u, into dPJ.
+  if (fPrPK && !(constJT && constjT)) {
+    if (inPlaceT) {
+      inPlaceT->parDerDirDerInPlace(qdTRel, qTRel, dPJTT);
+      PjbT = times(dPJTT, uTRel);
+    } else
+      PjbT = gyroscopicTerm(*fPrPK, qTRel, qdTRel, uTRel, getTime());
+  }
+  if (fAPK && !(constJR && constjR)) {
+    if (inPlaceR) {
+      inPlaceR->parDerDirDerInPlace(qdRRel, qRRel, dPJRR);
+      PjbR = times(dPJRR, uRRel);
+    } else
+      PjbR = gyroscopicTerm(*fAPK, qRRel, qdRRel, uRRel, getTime());
+  }
   updPjb = false;
 }
 

@@ -141,6 +141,7 @@ void GenericFlexibleFfrBody::updateMb() {
     hb(3 + a) = -oIom(a) - (G(a, 0) * om(0) + G(a, 1) * om(1) + G(a, 2) * om(2)) + cg(a);
 
   // hω(E) = −Gu·ω − Oe·ω̂, hg(E) = Ct·g_K, minus the elastic and damping forces.
+  updateElasticForces(qE, qdE);
   for (int i = 0; i < n; ++i) {
     double s = 0;
     for (int k = 0; k < 3; ++k) {
@@ -156,25 +157,59 @@ void GenericFlexibleFfrBody::updateMb() {
       for (int j = 0; j < n; ++j) Oe += O1(i, j) * qE(j);
       s -= Oe * omq[k];
     }
-    // K_q·q_E + De·q̇_E (+ De₀ + De₁·q_E).
-    double e = 0;
-    for (int j = 0; j < n; ++j) {
-      double Kq = stiffnessMatrix(i, j);
-      for (size_t l = 0; l < stiffnessMatrixOfFirstOrderArray.size(); ++l) {
-        const double ql = qE(static_cast<int>(l));
-        Kq += stiffnessMatrixOfFirstOrderArray[l](i, j) * ql;
-        if (!stiffnessMatrixOfSecondOrderArray.empty())
-          for (size_t m = 0; m < stiffnessMatrixOfSecondOrderArray[l].size(); ++m)
-            Kq += stiffnessMatrixOfSecondOrderArray[l][m](i, j) * ql * qE(static_cast<int>(m));
-      }
-      e += Kq * qE(j);
-      if (dampingMatrix.size()) e += dampingMatrix(i, j) * qdE(j);
-      if (nonlinearInitialStressIntegral.rows()) e += nonlinearInitialStressIntegral(i, j) * qE(j);
-    }
-    if (initialStressIntegral.size()) e += initialStressIntegral(i);
-    hb(6 + i) = s - e;
+    hb(6 + i) = s - elastic(i);
   }
   updMb = false;
+}
+
+// K_q·q_E + De·q̇_E (+ De₀ + De₁·q_E) into `elastic`, the nonlinear stiffness contracted on
+// q_E first: Σ_l q_l·(K1_l·q_E) + Σ_l Σ_m q_l·q_m·(K2_lm·q_E), matrix-vector products only.
+void GenericFlexibleFfrBody::updateElasticForces(const VecV &qE, const VecV &qdE) {
+  const int n = ne;
+  for (int i = 0; i < n; ++i) {
+    double e = initialStressIntegral.size() ? initialStressIntegral(i) : 0;
+    for (int j = 0; j < n; ++j) {
+      e += stiffnessMatrix(i, j) * qE(j);
+      if (dampingMatrix.size()) e += dampingMatrix(i, j) * qdE(j);
+    }
+    if (nonlinearInitialStressIntegral.rows())
+      for (int j = 0; j < n; ++j) e += nonlinearInitialStressIntegral(i, j) * qE(j);
+    elastic(i) = e;
+  }
+  const auto addTimesq = [&](const SqrMatV &A, double c) {
+    if (c == 0) return;
+    for (int i = 0; i < n; ++i) {
+      double s = 0;
+      for (int j = 0; j < n; ++j) s += A(i, j) * qE(j);
+      elastic(i) += c * s;
+    }
+  };
+  for (size_t l = 0; l < stiffnessMatrixOfFirstOrderArray.size(); ++l) {
+    const double ql = qE(static_cast<int>(l));
+    addTimesq(stiffnessMatrixOfFirstOrderArray[l], ql);
+    if (!stiffnessMatrixOfSecondOrderArray.empty())
+      for (size_t m = 0; m < stiffnessMatrixOfSecondOrderArray[l].size(); ++m)
+        addTimesq(stiffnessMatrixOfSecondOrderArray[l][m], ql * qE(static_cast<int>(m)));
+  }
+}
+
+// A body that only deforms has K = R, a frame that does not move: ω, Kj and K's Jacobians
+// vanish, so h[0] takes only the elastic rows, Ct·g_K minus the elastic forces.
+void GenericFlexibleFfrBody::updatehOfDeformation() {
+  const VecV &qE = evalElasticCoordinates();
+  const VecV &qdE = evalElasticCoordinatesDerivative();
+  updateElasticForces(qE, qdE);
+  if (!gravity) gravity = &dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
+  const SqrMat3 &AWK = K->evalOrientation();
+  Vec3 gK;
+  for (int a = 0; a < 3; ++a) gK(a) = AWK(0, a) * (*gravity)(0) + AWK(1, a) * (*gravity)(1) + AWK(2, a) * (*gravity)(2);
+  const int off = hSize[0] - ne;
+  for (int i = 0; i < ne; ++i) {
+    double s = -elastic(i);
+    for (int a = 0; a < 3; ++a) s += translationalCouplingMatrixOfZerothOrder(i, a) * gK(a);
+    h[0](off + i) += s;
+  }
+  requireFinite(h[0], "generalized force vector h");
 }
 
 void GenericFlexibleFfrBody::updateM() {
@@ -198,6 +233,10 @@ void GenericFlexibleFfrBody::updateM() {
 }
 
 void GenericFlexibleFfrBody::updateh(int j) {
+  if (j == 0 && massMatrixConstant) {
+    updatehOfDeformation();
+    return;
+  }
   if (updMb) updateMb();
   if (updKJ[0]) updateKJ0();
   const int n6 = ne + 6;

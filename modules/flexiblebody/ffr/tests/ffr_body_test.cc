@@ -15,6 +15,9 @@
 #include "modules/flexiblebody/ffr/ffr_interface_node_frame.h"
 #include "modules/flexiblebody/ffr/flexible_ffr_body.h"
 #include "kernel/links/link.h"
+#include "kernel/bodies/rigid_body.h"
+#include "testsupport/allocation_counter.h"
+#include "modules/flexiblebody/node_frame.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
 #include "testsupport/test_seed.h"
@@ -406,5 +409,153 @@ TEST_P(InterfaceFaults, AreRefusedAtPreInitNamingTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterfaceFaults, ::testing::ValuesIn(interfaceFaults),
                          [](const ::testing::TestParamInfo<InterfaceFault> &info) { return info.param.what; });
+
+} // namespace
+
+namespace {
+
+// A free body without modes (I = diag(1, 2, 3) about K at the centre of mass, translated
+// along x, y, z, turned by Cardan angles with the angular velocity in K as velocities) and
+// the rigid body of equal inertia follow the same path under gravity.
+TEST_F(FfrBodyTest, BodyWithoutModesMovesAsTheRigidBodyOfEqualInertia) {
+  std::vector<std::vector<double>> paths[2];
+  for (int rigid = 0; rigid < 2; ++rigid) {
+    auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+    sys->getJorvakEnvironment()->setAccelerationOfGravity(Vec3({0, 0, -9.81}));
+    if (rigid) {
+      auto *b = new Jorvak::RigidBody("B");
+      b->setMass(2);
+      SymMat3 I;
+      I(0, 0) = 1;
+      I(1, 1) = 2;
+      I(2, 2) = 3;
+      b->setInertiaTensor(I);
+      b->setStateDependentTranslation(new Jorvak::TranslationAlongAxesXYZ<VecV>);
+      b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
+      b->setGeneralizedVelocityOfRotation(Jorvak::RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
+      b->setGeneralizedInitialVelocity(Vec({1, 0, 2, 1, 2, 3}));
+      sys->addObject(b);
+    } else {
+      auto *b = new FlexibleFfrBody("B");
+      b->setMass(2);
+      SymMat3 P;
+      P(0, 0) = 2;
+      P(1, 1) = 1;
+      b->setPositionPositionIntegral(P);
+      b->setStateDependentTranslation(new Jorvak::TranslationAlongAxesXYZ<VecV>);
+      b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
+      b->setGeneralizedVelocityOfRotation(FlexibleFfrBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
+      b->setGeneralizedInitialVelocity(Vec({1, 0, 2, 1, 2, 3}));
+      sys->addObject(b);
+    }
+    sys->initialize();
+    jorvak_test::runDOPRI5(*sys, 1, 0.1, 1e-12);
+    for (const auto &row : sys->rows) paths[rigid].push_back(row.z);
+  }
+  ASSERT_EQ(paths[0].size(), paths[1].size());
+  ASSERT_GT(paths[0].size(), 9u);
+  for (size_t k = 0; k < paths[0].size(); ++k)
+    for (size_t i = 0; i < 12; ++i) EXPECT_NEAR(paths[0][k][i], paths[1][k][i], 1e-9) << k << ", " << i;
+}
+
+// What one evaluation of the state derivative allocates, after a first one: nothing, for a
+// free body, a body that only deforms and a turned body with nonlinear stiffness.
+TEST_F(FfrBodyTest, EvaluationsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  struct Case {
+    const char *what;
+    FlexibleFfrBody *(*make)();
+  };
+  // Three masses off a line: a regular mass matrix for the free body.
+  static FlexibleFfrBody *(*const threeMasses)() = [] {
+    auto *b = new FlexibleFfrBody("B");
+    const Mat3xV Phi(3, 1, INIT, 0.5);
+    PointMasses{{1, 1, 1}, {Vec3({1, 0, 0}), Vec3({0, 1, 0}), Vec3({0, 0, 1})}, {Phi, Phi, Phi}, 1}.fill(*b);
+    b->setStiffnessMatrix(SymMatV(1, INIT, 10.0));
+    return b;
+  };
+  const Case cases[] = {
+      {"free body with modes",
+       [] {
+         auto *b = threeMasses();
+         b->setStateDependentTranslation(new Jorvak::TranslationAlongAxesXYZ<VecV>);
+         b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
+         b->setGeneralizedVelocityOfRotation(FlexibleFfrBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
+         b->addFrame(new JorvakFlexibleBody::NodeFrame("N", 1));
+         return b;
+       }},
+      {"only deforming", [] { return oneModeBody(); }},
+      {"turned, nonlinear stiffness",
+       [] {
+         auto *b = threeMasses();
+         b->setNonlinearStiffnessMatrixOfFirstOrderArray({SqrMatV(1, INIT, 2.0)});
+         b->setNonlinearStiffnessMatrixOfSecondOrderArray({{SqrMatV(1, INIT, 3.0)}});
+         b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
+         return b;
+       }},
+  };
+  for (const Case &c : cases) {
+    auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+    sys->addObject(c.make());
+    sys->initialize();
+    for (int i = 0; i < sys->getState().size(); ++i) sys->getState()(i) = 0.1 * (i + 1);
+    sys->resetUpToDate();
+    sys->evalzd();
+    const long n = jorvak_test::allocationsOf([&] {
+      for (int k = 0; k < 3; ++k) {
+        sys->setTime(0.1 * (k + 1));
+        sys->resetUpToDate();
+        sys->evalzd();
+      }
+    });
+    EXPECT_EQ(n, 0) << c.what;
+  }
+}
+
+// h_E = −(K₀ + Σ_l K1′_l·q_l + Σ_l Σ_m K2′_lm·q_l·q_m)·q with K1′ = ½·K1 + K1ᵀ and K2′ = ½·K2, at
+// rest and without gravity (two modes).
+TEST_F(FfrBodyTest, NonlinearStiffnessEntersTheElasticForces) {
+  auto *b = new FlexibleFfrBody("B");
+  Mat3xV Phi(2);
+  Phi(0, 0) = Phi(1, 1) = 1;
+  PointMasses{{1}, {Vec3()}, {Phi}, 2}.fill(*b);
+  SymMatV K0(2);
+  K0(0, 0) = 3;
+  K0(1, 0) = 1;
+  K0(1, 1) = 5;
+  b->setStiffnessMatrix(K0);
+  std::vector<SqrMatV> K1(2, SqrMatV(2));
+  std::vector<std::vector<SqrMatV>> K2(2, std::vector<SqrMatV>(2, SqrMatV(2)));
+  for (int l = 0; l < 2; ++l)
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        K1[l](i, j) = 1 + l + 2 * i + 3 * j;
+        for (int m = 0; m < 2; ++m) K2[l][m](i, j) = 0.5 * (1 + l) - m + i * j;
+      }
+  b->setNonlinearStiffnessMatrixOfFirstOrderArray(K1);
+  b->setNonlinearStiffnessMatrixOfSecondOrderArray(K2);
+  b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
+  auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+  sys->getJorvakEnvironment()->setAccelerationOfGravity(Vec3());
+  sys->addObject(b);
+  sys->initialize();
+  const double q[2] = {0.3, -0.2};
+  sys->getState()(3) = q[0];
+  sys->getState()(4) = q[1];
+  sys->resetUpToDate();
+  const VecV &hb = b->evalhb();
+  for (int i = 0; i < 2; ++i) {
+    double e = 0;
+    for (int j = 0; j < 2; ++j) {
+      double k = K0(i, j);
+      for (int l = 0; l < 2; ++l) {
+        k += (0.5 * K1[l](i, j) + K1[l](j, i)) * q[l];
+        for (int m = 0; m < 2; ++m) k += 0.5 * K2[l][m](i, j) * q[l] * q[m];
+      }
+      e += k * q[j];
+    }
+    EXPECT_NEAR(hb(6 + i), -e, 1e-14) << i;
+  }
+}
 
 } // namespace
