@@ -18,6 +18,7 @@
 #include "kernel/functions/kinematic/translation_along_axes.h"
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/ffr/flexible_ffr_body.h"
+#include "modules/flexiblebody/ffr/tests/free_bodies.h"
 #include "modules/flexiblebody/tests/test_bodies.h"
 #include "testsupport/kernel_test_objects.h"
 
@@ -25,20 +26,6 @@ using JorvakFlexibleBody::FlexibleFfrBody;
 using namespace talvix;
 
 namespace {
-
-// The integrals of a body without modes: d = 0, P = diag(2, 1, 0), so J₀ = diag(1, 2, 3).
-FlexibleFfrBody *ffrWithoutModes() {
-  auto *b = new FlexibleFfrBody("B");
-  b->setMass(2);
-  SymMat3 P;
-  P(0, 0) = 2;
-  P(1, 1) = 1;
-  b->setPositionPositionIntegral(P);
-  b->setStateDependentTranslation(new Jorvak::TranslationAlongAxesXYZ<VecV>);
-  b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
-  b->setGeneralizedVelocityOfRotation(FlexibleFfrBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
-  return b;
-}
 
 std::unique_ptr<jorvak_test::EventSystem> system(Jorvak::Object *body) {
   auto sys = std::make_unique<jorvak_test::EventSystem>("S");
@@ -51,22 +38,13 @@ std::unique_ptr<jorvak_test::EventSystem> system(Jorvak::Object *body) {
 }
 
 void FfrWithoutModes(benchmark::State &state) {
-  auto sys = system(ffrWithoutModes());
+  auto sys = system(ffr_test::ffrWithoutModes());
   jorvak_bench::timeStateDerivative(state, *sys, 11);
 }
 BENCHMARK(FfrWithoutModes);
 
 void RigidBodyOfEqualInertia(benchmark::State &state) {
-  auto *b = new Jorvak::RigidBody("B");
-  b->setMass(2);
-  SymMat3 I;
-  I(0, 0) = 1;
-  I(1, 1) = 2;
-  I(2, 2) = 3;
-  b->setInertiaTensor(I);
-  b->setStateDependentTranslation(new Jorvak::TranslationAlongAxesXYZ<VecV>);
-  b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
-  b->setGeneralizedVelocityOfRotation(Jorvak::RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
+  auto *b = ffr_test::rigidBodyOfEqualInertia();
   auto sys = system(b);
   jorvak_bench::timeStateDerivative(state, *sys, 11);
 }

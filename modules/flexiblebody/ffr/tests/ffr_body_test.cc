@@ -14,6 +14,7 @@
 #include "kernel/core/environment.h"
 #include "modules/flexiblebody/ffr/ffr_interface_node_frame.h"
 #include "modules/flexiblebody/ffr/flexible_ffr_body.h"
+#include "modules/flexiblebody/ffr/tests/free_bodies.h"
 #include "kernel/links/link.h"
 #include "kernel/bodies/rigid_body.h"
 #include "testsupport/allocation_counter.h"
@@ -422,32 +423,10 @@ TEST_F(FfrBodyTest, BodyWithoutModesMovesAsTheRigidBodyOfEqualInertia) {
   for (int rigid = 0; rigid < 2; ++rigid) {
     auto sys = std::make_unique<jorvak_test::EventSystem>("S");
     sys->getJorvakEnvironment()->setAccelerationOfGravity(Vec3({0, 0, -9.81}));
-    if (rigid) {
-      auto *b = new Jorvak::RigidBody("B");
-      b->setMass(2);
-      SymMat3 I;
-      I(0, 0) = 1;
-      I(1, 1) = 2;
-      I(2, 2) = 3;
-      b->setInertiaTensor(I);
-      b->setStateDependentTranslation(new Jorvak::TranslationAlongAxesXYZ<VecV>);
-      b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
-      b->setGeneralizedVelocityOfRotation(Jorvak::RigidBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
-      b->setGeneralizedInitialVelocity(Vec({1, 0, 2, 1, 2, 3}));
-      sys->addObject(b);
-    } else {
-      auto *b = new FlexibleFfrBody("B");
-      b->setMass(2);
-      SymMat3 P;
-      P(0, 0) = 2;
-      P(1, 1) = 1;
-      b->setPositionPositionIntegral(P);
-      b->setStateDependentTranslation(new Jorvak::TranslationAlongAxesXYZ<VecV>);
-      b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
-      b->setGeneralizedVelocityOfRotation(FlexibleFfrBody::coordinatesOfAngularVelocityWrtFrameForKinematics);
-      b->setGeneralizedInitialVelocity(Vec({1, 0, 2, 1, 2, 3}));
-      sys->addObject(b);
-    }
+    Jorvak::Body *b = rigid ? static_cast<Jorvak::Body *>(ffr_test::rigidBodyOfEqualInertia())
+                            : static_cast<Jorvak::Body *>(ffr_test::ffrWithoutModes());
+    b->setGeneralizedInitialVelocity(Vec({1, 0, 2, 1, 2, 3}));
+    sys->addObject(b);
     sys->initialize();
     jorvak_test::runDOPRI5(*sys, 1, 0.1, 1e-12);
     for (const auto &row : sys->rows) paths[rigid].push_back(row.z);
