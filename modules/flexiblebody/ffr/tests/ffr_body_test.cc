@@ -538,3 +538,46 @@ TEST_F(FfrBodyTest, NonlinearStiffnessEntersTheElasticForces) {
 }
 
 } // namespace
+
+namespace {
+
+// A non-finite stiffness (force vector) or mass (mass matrix) is an error naming the body
+// and the time of the evaluation, for the deforming and for the turned body.
+TEST_F(FfrBodyTest, NonFiniteForcesAndMassesAreErrorsNamingBodyAndTime) {
+  struct Case {
+    const char *what;
+    bool turned;
+    bool nanMass;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"deforming", false, false, "The generalized force vector h of the flexible body has a non-finite entry (0) at t = 0.25"},
+      {"turned", true, false, "The generalized force vector h of the flexible body has a non-finite entry"},
+      {"turned, mass", true, true, "of the flexible body has a non-finite entry"},
+  };
+  for (const Case &c : cases) {
+    auto *b = new FlexibleFfrBody("B");
+    const Mat3xV Phi(3, 1, INIT, 0.5);
+    PointMasses{{1, 1, 1}, {Vec3({1, 0, 0}), Vec3({0, 1, 0}), Vec3({0, 0, 1})}, {Phi, Phi, Phi}, 1}.fill(*b);
+    if (c.nanMass)
+      b->setMass(std::nan(""));
+    else
+      b->setStiffnessMatrix(SymMatV(1, INIT, std::nan("")));
+    if (c.turned) b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
+    auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+    sys->addObject(b);
+    sys->initialize();
+    sys->setTime(0.25);
+    sys->resetUpToDate();
+    std::string error;
+    try {
+      sys->evalzd();
+    } catch (const std::exception &e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(error.find("Object[B]"), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+} // namespace

@@ -43,6 +43,12 @@ close(at(t, q, 1.0), -0.28109096, 1e-8, "q(1)")
 close(q, -0.3924 * (1 - np.cos(5 * t)), 1e-8, "closed form")
 close(col(d, "nodal displacement 1 (z)"), q, 1e-14, "node moves with q")
 close(col(d, "nodal displacement 1 (x)"), 0 * q, 0, "no x displacement")
+nodal = [x for x in labels(d) if x.startswith("nodal")]
+assert nodal == ["nodal displacement 1 (%s)" % c for c in "xyz"] + \
+    ["nodal stress 1 (%s)" % c for c in ("xx", "yy", "zz", "xy", "yz", "xz")] + ["nodal equivalent stress 1"], nodal
+stress = columns(d, "nodal stress 1")
+close(stress, np.outer(q, [1, 2, 3, 0.5, 0, 0]), 1e-15, "stress")
+close(col(d, "nodal equivalent stress 1"), abs(q) * 1.9364916731037085, 1e-14, "equivalent stress")
 )py");
 }
 
@@ -113,6 +119,7 @@ sets = {
     "node numbers": np.array([1], dtype=np.int32),
     "nodal relative position": np.zeros(3),
     "nodal shape matrix of translation": np.array([[0.0], [0.0], [1.0]]),
+    "nodal stress matrix": np.array([[1.0], [2.0], [3.0], [0.5], [0.0], [0.0]]),
 }
 )py";
 
