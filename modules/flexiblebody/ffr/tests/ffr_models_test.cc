@@ -210,3 +210,53 @@ close(between, np.column_stack([(1 + q) * c - 0.1 * s, (1 + q) * s + 0.1 * c, 0 
 }
 
 } // namespace
+
+namespace {
+
+using jorvak_test::ModelVariant;
+
+class FfrModelVariants : public jorvak_test::ModelVariantTest {
+ protected:
+  FfrModelVariants() : ModelVariantTest(RUNNER_PROGRAM) {}
+};
+
+const std::string stiffness = "<flex:stiffnessMatrix>[50]</flex:stiffnessMatrix>";
+const std::string nodes = "<flex:frames/>";
+const std::string approximated = R"(<flex:frames>
+          <flex:FfrInterfaceNodeFrame name="P">
+            <flex:approximateShapeMatrixOfRotation>1</flex:approximateShapeMatrixOfRotation>
+            <flex:nodeNumbers>[1]</flex:nodeNumbers>
+          </flex:FfrInterfaceNodeFrame>
+        </flex:frames>)";
+
+const ModelVariant ffrVariants[] = {
+    {"modal damping of three values", "ffr_deforming", stiffness,
+     stiffness + "<flex:modalDamping>[0.1;0.2;0.3]</flex:modalDamping>",
+     "(GenericFlexibleFfrBody::init): size of modal damping does not match, must be 1, but is 3.", "Object[B]"},
+    {"two position-shape integrals", "ffr_deforming", "[0;0;0;0;0;0;0;0;0]</flex:positionShapeFunctionIntegral>",
+     "[0;0;0;0;0;0]</flex:positionShapeFunctionIntegral>",
+     "(GenericFlexibleFfrBody::init): size of positionShapeFunctionIntegralArray does not match, is 2 must be 3",
+     "Object[B]"},
+    {"a mass that is no number", "ffr_deforming", "<flex:mass>2</flex:mass>", "<flex:mass>two</flex:mass>",
+     "The text 'two'", "ffr_deforming.jorvak.xml:"},
+    {"one approximated node", "ffr_deforming", nodes, approximated, "Exception in slvLL: dposv exited with info=1",
+     "Frame[P]"},
+    {"an unknown velocity of rotation", "ffr_pendulum", "<RotationAboutZAxis/></flex:stateDependentRotation>",
+     "<RotationAboutZAxis/></flex:stateDependentRotation>"
+     "<flex:generalizedVelocityOfRotation>\"angularVelocity\"</flex:generalizedVelocityOfRotation>",
+     "Generalized velocity of rotation unknown", "Object[B]"},
+    {"a frame of reference that is not there", "ffr_deforming", nodes,
+     "<frameOfReference ref=\"../Frame[Nowhere]\"/>" + nodes, "comprises no frame \"Nowhere\"",
+     "ffr_deforming.jorvak.xml:12"},
+    {"a node frame on a number that is no node", "ffr_deforming", nodes,
+     "<flex:frames><flex:NodeFrame name=\"N\"><flex:nodeNumber>5</flex:nodeNumber></flex:NodeFrame></flex:frames>",
+     "Node number 5 is not a node of this body", "Frame[N]"},
+};
+
+TEST_P(FfrModelVariants, EndTheRunWithALocatedMessage) {
+  expectVariantFails(fixture(GetParam().model));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FfrModelVariants, ::testing::ValuesIn(ffrVariants), jorvak_test::modelVariantName);
+
+} // namespace
