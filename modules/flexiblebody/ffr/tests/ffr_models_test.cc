@@ -62,6 +62,10 @@ close(at(t, q, 1.0), 0.38685218, 1e-8, "q(1)")
 close(at(t, q, 2.0), 0.64948107, 1e-8, "q(2)")
 ref = solve_ivp(lambda t, y: [y[1], 1 - 3 * y[0]], (0, 2), [0, 0], rtol=1e-12, atol=1e-14, dense_output=True)
 close(q, ref.sol(t)[0], 1e-8, "solve_ivp")
+# The drawing: per row the time, then the node's position and its x displacement as colour.
+v = drawing(h5py.File("Turning.glmrh5", "r"), "objects/B/B")
+close(v[:, 0], t, 0, "times")
+close(v[:, 1:5], np.column_stack([(1 + q) * np.cos(t), (1 + q) * np.sin(t), 0 * t, q]), 1e-12, "node and colour")
 )py");
 }
 
