@@ -4,7 +4,8 @@
 //   angles whose velocities are the angular velocity in body axes (I = diag(1, 2, 3)).
 // - FfrOnlyDeforming vs HandWrittenModalOde: 20 modes, constant mass matrix, q'' = M⁻¹(−K·q).
 // - FfrNonlinearStiffness/10 and /20: a turned body with first- and second-order stiffness.
-// - FlexibleBodyOf100Elements vs HandWrittenSpringMassLoop: the finite-element assembly.
+// - FlexibleBodyOf100Elements vs HandWrittenSpringMassLoop: the assembly of M and h over 100
+//   spring–mass elements (virtual element calls, element views) against a plain loop.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,7 +17,6 @@
 #include "kernel/core/environment.h"
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
 #include "kernel/functions/kinematic/translation_along_axes.h"
-#include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/ffr/flexible_ffr_body.h"
 #include "modules/flexiblebody/ffr/tests/free_bodies.h"
 #include "modules/flexiblebody/tests/test_bodies.h"
@@ -77,40 +77,39 @@ void FfrOnlyDeforming(benchmark::State &state) {
 }
 BENCHMARK(FfrOnlyDeforming);
 
-// The same ODE by hand: zd = (u, L⁻ᵀL⁻¹(−K·q)) with the factor L of M formed once.
+// The same ODE by hand on plain arrays: zd = (u, L⁻ᵀL⁻¹(−K·q)) with the factor L of M formed
+// once (M = E here, but the substitutions run as for any M).
 void HandWrittenModalOde(benchmark::State &state) {
   const int n = 20;
-  SymMat M(n), K(n);
+  std::vector<double> K(n * n), L(n * n), z(2 * n), zd(2 * n), f(n);
   for (int i = 0; i < n; ++i) {
-    M(i, i) = 1;
-    K(i, i) = 2 + i;
-    if (i) K(i, i - 1) = -1;
+    L[i * n + i] = 1;
+    K[i * n + i] = 2 + i;
+    if (i) K[i * n + i - 1] = K[(i - 1) * n + i] = -1;
+    z[i] = 0.01 * (i + 1);
   }
-  const SymMat L = facLL(M);
-  Vec z(2 * n), zd(2 * n), f(n);
-  for (int i = 0; i < n; ++i) z(i) = 0.01 * (i + 1);
   double sum = 0;
   for (auto _ : state) {
     for (int i = 0; i < n; ++i) {
       double s = 0;
-      for (int j = 0; j < n; ++j) s -= K(i, j) * z(j);
-      f(i) = s;
-      zd(i) = z(n + i);
+      for (int j = 0; j < n; ++j) s -= K[i * n + j] * z[j];
+      f[i] = s;
+      zd[i] = z[n + i];
     }
-    // Forward and back substitution with L (lower triangle).
     for (int i = 0; i < n; ++i) {
-      double s = f(i);
-      for (int k = 0; k < i; ++k) s -= L(i, k) * f(k);
-      f(i) = s / L(i, i);
+      double s = f[i];
+      for (int k = 0; k < i; ++k) s -= L[i * n + k] * f[k];
+      f[i] = s / L[i * n + i];
     }
     for (int i = n - 1; i >= 0; --i) {
-      double s = f(i);
-      for (int k = i + 1; k < n; ++k) s -= L(k, i) * f(k);
-      f(i) = s / L(i, i);
+      double s = f[i];
+      for (int k = i + 1; k < n; ++k) s -= L[k * n + i] * f[k];
+      f[i] = s / L[i * n + i];
     }
-    for (int i = 0; i < n; ++i) zd(n + i) = f(i);
-    z(0) += 1e-12;
-    sum += zd(2 * n - 1);
+    for (int i = 0; i < n; ++i) zd[n + i] = f[i];
+    benchmark::DoNotOptimize(zd.data());
+    z[0] += 1e-12;
+    sum += zd[2 * n - 1];
   }
   benchmark::DoNotOptimize(sum);
 }
@@ -130,6 +129,7 @@ void FfrNonlinearStiffness(benchmark::State &state) {
     }
   b->setNonlinearStiffnessMatrixOfFirstOrderArray(K1);
   b->setNonlinearStiffnessMatrixOfSecondOrderArray(K2);
+  b->setPositionPositionIntegral(SymMat3(EYE));  // J₀ = 2·E: a regular mass matrix
   b->setStateDependentRotation(new Jorvak::RotationAboutAxesXYZ<VecV>);
   auto sys = std::make_unique<jorvak_test::EventSystem>("S");
   sys->addObject(b);
@@ -139,32 +139,59 @@ void FfrNonlinearStiffness(benchmark::State &state) {
 }
 BENCHMARK(FfrNonlinearStiffness)->Arg(10)->Arg(20);
 
+// The chain body with its assembly exposed: M and h cleared as the system clears them, then
+// the body's updateM and updateh over its 100 elements.
+class AssembledChain : public flexiblebody_test::ChainBody {
+ public:
+  AssembledChain() : ChainBody("B", 100, 2, 8) {}
+  double assemble() {
+    resetUpToDate();
+    for (int i = 0; i < n; ++i) {
+      M(i, i) = 0;
+      h[0](i) = 0;
+    }
+    updateM();
+    updateh(0);
+    return h[0](n - 1) + M(n - 1, n - 1);
+  }
+};
+
 void FlexibleBodyOf100Elements(benchmark::State &state) {
-  auto *b = new flexiblebody_test::ChainBody("B", 100, 2, 8);
-  b->setMassProportionalDamping(0.5);
+  auto *b = new AssembledChain;
   auto sys = std::make_unique<jorvak_test::EventSystem>("S");
   sys->addObject(b);
   sys->initialize();
   for (int i = 0; i < 100; ++i) sys->getState()(i) = 0.01 * i;
-  jorvak_bench::timeStateDerivative(state, *sys, 199);
+  double sum = 0;
+  long allocs = 0, evals = 0;
+  for (auto _ : state) {
+    const long before = jorvak_test::allocations();
+    sum += b->assemble();
+    allocs += jorvak_test::allocations() - before;
+    ++evals;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["allocs_per_eval"] = evals ? static_cast<double>(allocs) / evals : 0;
 }
 BENCHMARK(FlexibleBodyOf100Elements);
 
-// The same 100 diagonal elements by hand: m·ud = −k·q − d·m·u.
+// The same assembly by hand: element i's mass and spring force into entry i.
 void HandWrittenSpringMassLoop(benchmark::State &state) {
   const int n = 100;
-  std::vector<double> z(2 * n), zd(2 * n);
-  for (int i = 0; i < n; ++i) z[i] = 0.01 * i;
+  std::vector<double> q(n), M(n), h(n);
+  for (int i = 0; i < n; ++i) q[i] = 0.01 * i;
   double sum = 0;
   for (auto _ : state) {
+    for (int i = 0; i < n; ++i) M[i] = h[i] = 0;
     for (int i = 0; i < n; ++i) {
-      const double m = 2, k = 8, d = 0.5;
-      zd[i] = z[n + i];
-      zd[n + i] = (-k * z[i] - d * m * z[n + i]) / m;
+      const double m = 2, k = 8;
+      M[i] += m;
+      h[i] += -k * q[i];
     }
-    benchmark::DoNotOptimize(zd.data());
-    z[0] += 1e-12;
-    sum += zd[2 * n - 1];
+    benchmark::DoNotOptimize(h.data());
+    benchmark::DoNotOptimize(M.data());
+    q[0] += 1e-12;
+    sum += h[n - 1] + M[n - 1];
   }
   benchmark::DoNotOptimize(sum);
 }

@@ -400,6 +400,19 @@ void GenericFlexibleFfrBody::init(InitStage stage, const Jorvak::InitConfigSet &
     for (int i = 0; i < T.rows(); ++i)
       for (int k = 0; k < T.cols(); ++k) T(i, k) = i == k ? 1 : 0;
     if (elasticMassMatrix.size() == 0) assemble();
+    denseStiffness.assign(static_cast<size_t>(ne) * ne, 0.0);
+    denseDamping.clear();
+    bool damped = false;
+    for (int i = 0; i < ne; ++i)
+      for (int j = 0; j < ne; ++j) {
+        denseStiffness[static_cast<size_t>(i) * ne + j] = stiffnessMatrix(i, j);
+        damped = damped || (dampingMatrix.size() && dampingMatrix(i, j) != 0);
+      }
+    if (damped) {
+      denseDamping.assign(static_cast<size_t>(ne) * ne, 0.0);
+      for (int i = 0; i < ne; ++i)
+        for (int j = 0; j < ne; ++j) denseDamping[static_cast<size_t>(i) * ne + j] = dampingMatrix(i, j);
+    }
     prefillMassMatrix();
     auto *state = dynamic_cast<Jorvak::StateDependentFunction<RotMat3> *>(fAPK);
     if (state && generalizedVelocityOfRotation != derivativeOfGeneralizedPositionOfRotation) {

@@ -272,6 +272,9 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
   // Work space of the evaluations, sized once: the hot path allocates nothing.
   talvix::VecV work, acc;  // 6 + ne
   talvix::VecV elastic;    // ne: the elastic and damping forces
+  // The stiffness and damping matrices as full row-major squares (no damping: empty), for
+  // contiguous products in every evaluation.
+  std::vector<double> denseStiffness, denseDamping;
   talvix::MatV MbKJ;       // (6 + ne) x hSize[0]
   talvix::MatV TR;         // fTR's value
   talvix::Mat3xV dPJTT, dPJRR;  // derivatives of PJTT and PJRR along q̇

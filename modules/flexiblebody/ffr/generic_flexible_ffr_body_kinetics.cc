@@ -166,30 +166,33 @@ void GenericFlexibleFfrBody::updateMb() {
 // q_E first: Σ_l q_l·(K1_l·q_E) + Σ_l Σ_m q_l·q_m·(K2_lm·q_E), matrix-vector products only.
 void GenericFlexibleFfrBody::updateElasticForces(const VecV &qE, const VecV &qdE) {
   const int n = ne;
+  const double *q_ = qE.begin(), *qd_ = qdE.begin();
   for (int i = 0; i < n; ++i) {
+    const double *k = &denseStiffness[static_cast<size_t>(i) * n];
     double e = initialStressIntegral.size() ? initialStressIntegral(i) : 0;
-    for (int j = 0; j < n; ++j) {
-      e += stiffnessMatrix(i, j) * qE(j);
-      if (dampingMatrix.size()) e += dampingMatrix(i, j) * qdE(j);
+    for (int j = 0; j < n; ++j) e += k[j] * q_[j];
+    if (!denseDamping.empty()) {
+      const double *d = &denseDamping[static_cast<size_t>(i) * n];
+      for (int j = 0; j < n; ++j) e += d[j] * qd_[j];
     }
     if (nonlinearInitialStressIntegral.rows())
-      for (int j = 0; j < n; ++j) e += nonlinearInitialStressIntegral(i, j) * qE(j);
+      for (int j = 0; j < n; ++j) e += nonlinearInitialStressIntegral(i, j) * q_[j];
     elastic(i) = e;
   }
   const auto addTimesq = [&](const SqrMatV &A, double c) {
     if (c == 0) return;
     for (int i = 0; i < n; ++i) {
       double s = 0;
-      for (int j = 0; j < n; ++j) s += A(i, j) * qE(j);
+      for (int j = 0; j < n; ++j) s += A(i, j) * q_[j];
       elastic(i) += c * s;
     }
   };
   for (size_t l = 0; l < stiffnessMatrixOfFirstOrderArray.size(); ++l) {
-    const double ql = qE(static_cast<int>(l));
+    const double ql = q_[l];
     addTimesq(stiffnessMatrixOfFirstOrderArray[l], ql);
     if (!stiffnessMatrixOfSecondOrderArray.empty())
       for (size_t m = 0; m < stiffnessMatrixOfSecondOrderArray[l].size(); ++m)
-        addTimesq(stiffnessMatrixOfSecondOrderArray[l][m], ql * qE(static_cast<int>(m)));
+        addTimesq(stiffnessMatrixOfSecondOrderArray[l][m], ql * q_[m]);
   }
 }
 
