@@ -209,6 +209,12 @@ const ModelDataCase modelDataCases[] = {
      "size of stiffnessMatrix does not match, is 2 must be 1"},
     {"modal damping of three values", [](FlexibleFfrBody &b) { b.setModalDamping(VecV(3)); },
      "(GenericFlexibleFfrBody::init): size of modal damping does not match, must be 1, but is 3."},
+    {"modal damping of a singular elastic mass",
+     [](FlexibleFfrBody &b) {
+       b.setShapeFunctionShapeFunctionIntegralArray(std::vector<std::vector<SqrMatV>>(3, std::vector<SqrMatV>(3, SqrMatV(1))));
+       b.setModalDamping(VecV(1, INIT, 0.1));
+     },
+     "(FlexibleFfrBody::init): the eigenproblem of the modal damping"},
     {"an unknown velocity of rotation",
      [](FlexibleFfrBody &b) { b.setGeneralizedVelocityOfRotation(FlexibleFfrBody::unknown); },
      "Generalized velocity of rotation unknown"},

@@ -255,6 +255,8 @@ const ModelVariant ffrVariants[] = {
     {"a node frame on a number that is no node", "ffr_deforming", nodes,
      "<flex:frames><flex:NodeFrame name=\"N\"><flex:nodeNumber>5</flex:nodeNumber></flex:NodeFrame></flex:frames>",
      "Node number 5 is not a node of this body", "Frame[N]"},
+    {"an empty colour representation", "ffr_turning", "<flex:glimraColorRepresentation>\"xDisplacement\"<",
+     "<flex:glimraColorRepresentation><", "A quoted string is expected here, not ''.", "ffr_turning.jorvak.xml:"},
 };
 
 TEST_P(FfrModelVariants, EndTheRunWithALocatedMessage) {
