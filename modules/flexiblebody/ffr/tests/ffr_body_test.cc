@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,8 @@ struct ModelDataCase {
   void (*spoil)(FlexibleFfrBody &);
   const char *message;
 };
+
+void PrintTo(const ModelDataCase &c, std::ostream *os) { *os << c.what; }
 
 const ModelDataCase modelDataCases[] = {
     {"two position-shape integrals",
@@ -396,6 +399,8 @@ struct InterfaceFault {
   bool approximate;
   const char *message;
 };
+
+void PrintTo(const InterfaceFault &c, std::ostream *os) { *os << c.what; }
 
 const InterfaceFault interfaceFaults[] = {
     {"unknown_node", {1, 5}, {1, 1}, false, "Node number 5 is not a node of this body (asked by /Object[B]/Frame[P])"},

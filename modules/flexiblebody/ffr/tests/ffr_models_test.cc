@@ -3,6 +3,7 @@
 // and checked against closed forms and solve_ivp.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "testsupport/model_run_test.h"
@@ -158,6 +159,8 @@ struct InputFileFault {
   const char *change;   // Python on the dict `sets`
   const char *message;  // part of the output
 };
+
+void PrintTo(const InputFileFault &c, std::ostream *os) { *os << c.what; }
 
 class InputFileFaults : public FfrInputFile, public ::testing::WithParamInterface<InputFileFault> {};
 

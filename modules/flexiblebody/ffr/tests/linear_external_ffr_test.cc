@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "kernel/core/group.h"
@@ -154,6 +155,8 @@ struct FileFault {
   void (*spoil)(Files &);
   const char *message;
 };
+
+void PrintTo(const FileFault &c, std::ostream *os) { *os << c.what; }
 
 const FileFault fileFaults[] = {
     {"node_out_of_range", [](Files &f) { f.stiffness += "3,1,1,1,5\n"; },
