@@ -125,6 +125,7 @@ sets = {
     "nodal relative position": np.zeros(3),
     "nodal shape matrix of translation": np.array([[0.0], [0.0], [1.0]]),
     "nodal stress matrix": np.array([[1.0], [2.0], [3.0], [0.5], [0.0], [0.0]]),
+    "glimra indices": np.array([0, 0, -1], dtype=np.int32),
 }
 )py";
 
@@ -142,7 +143,8 @@ with h5py.File("ffr_deforming.h5", "w") as f:
   }
 };
 
-// The same data from the file: the columns of the XML body, bit for bit.
+// The same data from the file: the columns of the XML body, bit for bit; the drawing is the
+// line set of the settings, its rows the node and its z displacement as colour.
 TEST_F(FfrInputFile, GivesTheColumnsOfTheXmlBody) {
   runModel(prepare(""));
   runModel(fixture("ffr_deforming"));
@@ -151,6 +153,11 @@ a = h5py.File("DeformingFromFile.jvkh5", "r")["objects/B/data"]
 b = h5py.File("Deforming.jvkh5", "r")["objects/B/data"]
 assert labels(a) == labels(b), (labels(a), labels(b))
 assert np.array_equal(a[:], b[:]), np.max(np.abs(a[:] - b[:]))
+assert xpath("DeformingFromFile.glmrx", "count(//*[local-name()='DynamicIndexedLineSet'])") == "1"
+v = drawing(h5py.File("DeformingFromFile.glmrh5", "r"), "objects/B/B")
+q = col(a, "generalized position (0)")
+close(v[:, 3], q, 0, "z of the node")
+close(v[:, 4], q, 0, "z displacement as colour")
 )py");
 }
 
