@@ -213,3 +213,23 @@ TEST_F(LinearExternalFfrTest, ModesAreClampedBeforeTheSizes) {
 }
 
 } // namespace
+
+namespace {
+
+// Frames with axes on every node (none named: all), named by their node numbers; they sit
+// on their deformed nodes.
+TEST_F(LinearExternalFfrTest, FramePlotAddsAFramePerNode) {
+  jorvak_test::EventSystem sys("S");
+  auto *b = body(sys, {0, 0, 0, 0, 0, 0, 0.01});
+  b->enableFramePlot(0.1);
+  for (int k : {1, 2}) EXPECT_NE(b->getFrame("RefFrame" + std::to_string(k))->getGlimraFrame(), nullptr) << k;
+  sys.initialize();
+  sys.getState()(6) = 0.01;
+  sys.resetUpToDate();
+  for (int k : {1, 2}) {
+    const Vec3 &r = b->getFrame("RefFrame" + std::to_string(k))->evalPosition();
+    EXPECT_NEAR(r(0), (k == 1 ? 0.5 : -0.5) + (k == 1 ? -0.01 : 0.01) / std::sqrt(2.0), 1e-15) << k;
+  }
+}
+
+} // namespace
