@@ -1,0 +1,5 @@
+# Beams in redundant coordinates: the planar element's closed forms (generated, see
+# generator/), the elements and the beam bodies.
+list(APPEND flexiblebody_sources
+  rcm/planar_closed_forms.cc
+  rcm/finite_element_1s_21_rcm.cc)
