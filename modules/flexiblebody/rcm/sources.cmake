@@ -2,4 +2,5 @@
 # generator/), the elements and the beam bodies.
 list(APPEND flexiblebody_sources
   rcm/planar_closed_forms.cc
-  rcm/finite_element_1s_21_rcm.cc)
+  rcm/finite_element_1s_21_rcm.cc
+  rcm/flexible_body_1s_21_rcm.cc)
