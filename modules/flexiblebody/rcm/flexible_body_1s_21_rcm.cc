@@ -5,7 +5,9 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/numerics/epsroot.h"
+#include "kernel/utils/utils.h"
 #include "matrix/to_string.h"
+#include "modules/flexiblebody/rcm/curve_file.h"
 
 using namespace std;
 using talvix::Mat;
@@ -25,6 +27,9 @@ void FlexibleBody1s21RCM::setNumberElements(int n) {
   uSize[0] = uSize[1] = qSize;
   q0 <<= Vec(qSize);
   u0 <<= Vec(qSize);
+  // q and u of a body outside a system (initInfo) take the new size too.
+  q <<= q0;
+  u <<= u0;
   updSize = true;
 }
 
@@ -212,8 +217,76 @@ void FlexibleBody1s21RCM::GlobalMatrixContribution(int k, const SymMat &locMat, 
     for (int j = i; j < 8; ++j) gloMat(off + globalIndex(k, i), off + globalIndex(k, j)) += locMat(i, j);
 }
 
-void FlexibleBody1s21RCM::importPositionVelocity(const string &, const string &) {
-  throwError("(FlexibleBody1s21RCM::importPositionVelocity): Not implemented.");
+void FlexibleBody1s21RCM::importPositionVelocity(const string &filenamePos, const string &filenameVel) {
+  Jorvak::NurbsCurve P, V;
+  try {
+    P = readCurveFile(filenamePos);
+    if (!filenameVel.empty()) V = readCurveFile(filenameVel);
+  } catch (const exception &e) {
+    throwError(string("(FlexibleBody1s21RCM::importPositionVelocity): ") + e.what());
+  }
+  const int n = numberOfElements;
+  const double l0 = length / n;
+  Vec Q(q0.size()), W(u0.size());
+  const talvix::SqrMat3 &AR = R ? R->getOrientation() : talvix::SqrMat3(talvix::EYE);
+  Vec3 bPrev;
+  // Nodes 0 … n−1 at s = i·l0 with the bending of the element that starts there; an open
+  // beam's end node at s = L.
+  const int nodes = openStructure ? n + 1 : n;
+  try {
+    for (int i = 0; i < nodes; ++i) {
+      const double s = i < n ? i * l0 : length;
+      const CurvePoint c = evaluateCurve(P, s);
+      Vec3 t = c.d1 / nrm2(c.d1);
+      Q(5 * i) = c.r(0);
+      Q(5 * i + 1) = c.r(1);
+      Q(5 * i + 2) = Jorvak::ArcTan(t(0), t(1));
+      // Continuous along the beam (an element's end angles differ by less than π, as its
+      // transformation requires); node 0 in [0, 2π).
+      if (i > 0) Q(5 * i + 2) = Q(5 * i - 3) + std::remainder(Q(5 * i + 2) - Q(5 * i - 3), 2 * M_PI);
+      if (i < n) {
+        // Signed distances of the quarter points from the tangent at the element's middle,
+        // positive on the side the curve bends to (left of the tangent's direction).
+        const CurvePoint m = evaluateCurve(P, s + 0.5 * l0);
+        const Vec3 P1 = evaluateCurve(P, s + 0.25 * l0).r, P3 = evaluateCurve(P, s + 0.75 * l0).r;
+        const double tl = std::hypot(m.d1(0), m.d1(1));
+        Q(5 * i + 3) = ((P1(1) - m.r(1)) * m.d1(0) - (P1(0) - m.r(0)) * m.d1(1)) / tl;
+        Q(5 * i + 4) = ((P3(1) - m.r(1)) * m.d1(0) - (P3(0) - m.r(0)) * m.d1(1)) / tl;
+      }
+      if (filenameVel.empty()) continue;
+      // The velocity curve's components along the tangent, normal and binormal of the
+      // position curve; the binormal keeps its sense from node to node, and where the curve
+      // is straight it is the previous one (the plane's normal at the start).
+      Vec3 b = crossProduct(c.d2, t);
+      const double nb = nrm2(b);
+      if (nb > 1e-12 * (1 + nrm2(c.d2)))
+        b /= nb;
+      else if (i > 0)
+        b = bPrev;
+      else
+        b(2) = 1;
+      if (i > 0 && b.T() * bPrev < 0) b = -b;
+      const Vec3 nt = crossProduct(b, t);
+      const Vec3 v = evaluateCurve(V, s).r;
+      Vec3 Av;
+      for (int k = 0; k < 3; ++k) Av(k) = t(k) * v(0) + nt(k) * v(1) + b(k) * v(2);
+      const Vec3 w = AR.T() * Av;
+      W(5 * i) = w(0);
+      W(5 * i + 1) = w(1);
+      bPrev = b;
+    }
+  } catch (const exception &e) {
+    throwError("(FlexibleBody1s21RCM::importPositionVelocity): the curves of '" + filenamePos + "'" +
+               (filenameVel.empty() ? string() : " and '" + filenameVel + "'") +
+               " do not cover the beam's arc length 0 … " + talvix::toString(length, 17) + ": " + e.what());
+  }
+  setq0(Q);
+  if (!filenameVel.empty()) setu0(W);
+  if (msgAct(Debug))
+    for (int i = 0; i < nodes; ++i) {
+      const Vec3 r = evaluateCurve(P, i < n ? i * l0 : length).r;
+      msg(Debug) << "i=" << i << endl << " " << r(0) << " " << r(1) << " " << r(2) << " " << endl;
+    }
 }
 
 void FlexibleBody1s21RCM::exportPositionVelocity(const string &, const string &, const int &, const bool &) {}

@@ -178,6 +178,7 @@ TEST_F(PlanarBeamTest, PlottedElementColumns) {
   ASSERT_GE(cols.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(cols[i], expected[i]) << i;
   EXPECT_EQ(cols[expected.size()], "generalized position (0)");
+  sys.reset();  // closes the plot file while the run directory exists
 }
 
 TEST_F(PlanarBeamTest, CurlAndDampingReachTheElements) {
