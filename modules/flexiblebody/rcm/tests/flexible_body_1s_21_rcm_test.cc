@@ -14,6 +14,7 @@
 #include "modules/flexiblebody/node_frame.h"
 #include "modules/flexiblebody/rcm/tests/beam_models.h"
 #include "modules/flexiblebody/rcm/tests/difference_quotients.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -322,6 +323,31 @@ TEST_F(PlanarBeamTest, FreeRunKeepsItsEnergy) {
     drift = std::max(drift, std::fabs(E - E0));
   }
   EXPECT_LE(drift, 1e-8) << "E0 = " << E0;
+}
+
+// The state derivative and the force Jacobians of a new state allocate nothing once warm.
+TEST_F(PlanarBeamTest, EvaluationsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  for (bool open : {true, false}) {
+    auto *b = inSystem(rcm_test::planarBeam("B", open, 8, {1, 100, 0.01, 1e-4, 10}), -9.81);
+    const Vec q0 = b->getq0() + rcm_test::randomVector(b->getqSize(), 0.01);
+    const Vec u = rcm_test::randomVector(b->getqSize(), 1);
+    const auto step = [&](int i) {
+      for (int k = 0; k < q0.size(); ++k) {
+        sys->getState()(k) = q0(k) + 1e-3 * i;
+        sys->getState()(q0.size() + k) = u(k);
+      }
+      sys->resetUpToDate();
+      sys->evalzd();
+      b->updatedhdz();
+    };
+    step(0);
+    EXPECT_EQ(jorvak_test::allocationsOf([&] {
+                for (int i = 1; i < 4; ++i) step(i);
+              }),
+              0)
+        << (open ? "open" : "ring");
+  }
 }
 
 TEST_F(PlanarBeamTest, NoElementsIsAnError) {
