@@ -62,6 +62,9 @@ class JORVAK_EXPORT Object : public Element {
   // The half-bandwidth p of the object's mass matrix when it is zero outside its lower band
   // (0 <= i - j <= p): the container then clears only that band before updateM. -1: full.
   virtual int getMassMatrixHalfBandwidth() const { return -1; }
+  // With a half-bandwidth: the number of last rows that are full besides the band (a ring's
+  // last node coupled to its first); the container clears them too.
+  virtual int getMassMatrixBorderRows() const { return 0; }
   // Derivatives of h with respect to q, u and t, for those who can give them.
   virtual void updatedhdz();
   virtual void updateLLM();

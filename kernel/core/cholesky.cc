@@ -37,12 +37,14 @@ void clearLowerTriangle(talvix::SymMat &A) {
     for (int i = j; i < n; ++i) a[i + j * ld] = 0;
 }
 
-void clearLowerBand(talvix::SymMat &A, int p) {
+void clearLowerBand(talvix::SymMat &A, int p, int borderRows) {
   const int n = A.size(), ld = A.ldim();
+  const int firstBorderRow = std::max(0, n - borderRows);
   double *a = A.data();
   for (int j = 0; j < n; ++j) {
     const int last = std::min(n - 1, j + p);
     for (int i = j; i <= last; ++i) a[i + j * ld] = 0;
+    for (int i = std::max(last + 1, firstBorderRow); i < n; ++i) a[i + j * ld] = 0;
   }
 }
 

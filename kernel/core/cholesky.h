@@ -20,9 +20,10 @@ JORVAK_EXPORT void copyLowerTriangle(talvix::SymMat &L, const talvix::SymMat &A)
 // Every element of the stored (lower) triangle becomes 0.
 JORVAK_EXPORT void clearLowerTriangle(talvix::SymMat &A);
 
-// The elements of the lower band of half-bandwidth p (0 <= i - j <= p) become 0, the rest of
-// the triangle is left as it is: for a mass matrix known to be zero outside its band.
-JORVAK_EXPORT void clearLowerBand(talvix::SymMat &A, int p);
+// The elements of the lower band of half-bandwidth p (0 <= i - j <= p) and of the last
+// borderRows rows become 0, the rest of the triangle is left as it is: for a mass matrix known
+// to be zero outside that pattern (a closed ring couples its last node to its first).
+JORVAK_EXPORT void clearLowerBand(talvix::SymMat &A, int p, int borderRows = 0);
 
 // Replaces the lower triangle of L by its Cholesky factor. A matrix that is not positive
 // definite throws std::runtime_error "Exception in facLL: dpotrf exited with info=<info>".

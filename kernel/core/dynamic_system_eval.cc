@@ -100,7 +100,7 @@ void DynamicSystem::updateM() {
     if (p < 0)
       clearLowerTriangle(obj->getM());
     else
-      clearLowerBand(obj->getM(), p);
+      clearLowerBand(obj->getM(), p, obj->getMassMatrixBorderRows());
     obj->updateM();
   }
 }

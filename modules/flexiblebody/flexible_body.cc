@@ -59,11 +59,18 @@ void FlexibleBody::updateh(int j) {
     const talvix::SymMat &MM = evalM();
     const int off = hSize[j] - uSize[0];
     const int mOff = hSize[0] - uSize[0];
-    // In band form the entries outside the band are zero by declaration and not read.
-    const int p = bandForm() ? halfBandwidth : uSize[0];
-    for (int i = 0; i < uSize[0]; ++i) {
+    // In band form the entries outside the band and the border rows are zero by declaration
+    // and not read.
+    const int n = uSize[0];
+    const bool band = bandForm();
+    const int p = band ? halfBandwidth : n;
+    const int firstBorderRow = band ? n - borderRows : n;
+    for (int i = 0; i < n; ++i) {
       double Mu = 0;
-      for (int k = std::max(0, i - p); k < std::min(uSize[0], i + p + 1); ++k) Mu += MM.e(mOff + i, mOff + k) * u.e(k);
+      const int first = i >= firstBorderRow ? 0 : std::max(0, i - p);
+      const int last = i >= firstBorderRow ? n : std::min(n, i + p + 1);
+      for (int k = first; k < last; ++k) Mu += MM.e(mOff + i, mOff + k) * u.e(k);
+      for (int k = std::max(last, firstBorderRow); k < n; ++k) Mu += MM.e(mOff + i, mOff + k) * u.e(k);
       h[j].e(off + i) -= massProportionalDamping * Mu;
     }
   }
@@ -103,7 +110,7 @@ void FlexibleBody::updatedhdz() {
     const int mOff = hSize[0] - uSize[0];
     for (int i = 0; i < uSize[0]; ++i)
       for (int k = 0; k < uSize[0]; ++k)
-        dhdu.e(off + i, dhdu.cols() - uSize[0] + k) -= massProportionalDamping * MM.e(mOff + i, mOff + k);
+        if (inPattern(i, k)) dhdu.e(off + i, dhdu.cols() - uSize[0] + k) -= massProportionalDamping * MM.e(mOff + i, mOff + k);
   }
 }
 
@@ -114,34 +121,40 @@ void FlexibleBody::updateqd() {
 void FlexibleBody::updateLLM() {
   if (!bandForm()) return NodeBasedBody::updateLLM();
   const talvix::SymMat &MM = evalM();
-  const int n = uSize[0], p = halfBandwidth;
+  const int n = uSize[0], p = halfBandwidth, firstBorderRow = n - borderRows;
   for (int j = 0; j < n; ++j) {
     double d = MM.ej(j, j);
-    for (int k = std::max(0, j - p); k < j; ++k) d -= LLM.ej(j, k) * LLM.ej(j, k);
+    for (int k = firstColumnInPattern(j); k < j; ++k) d -= LLM.ej(j, k) * LLM.ej(j, k);
     if (!(d > 0)) {
       const std::runtime_error cause("Exception in facLL: dpotrf exited with info=" + to_string(j + 1));
       throwMassMatrixNotPositiveDefinite(cause);
     }
     const double Ljj = std::sqrt(d);
     LLM.ej(j, j) = Ljj;
-    for (int i = j + 1; i <= std::min(n - 1, j + p); ++i) {
+    // Column j below the diagonal: the band, then the border rows (which fill).
+    const int bandEnd = std::min(n - 1, j + p);
+    auto column = [&](int i) {
       double v = MM.ej(i, j);
-      for (int k = std::max(0, i - p); k < j; ++k) v -= LLM.ej(i, k) * LLM.ej(j, k);
+      for (int k = std::max(firstColumnInPattern(i), firstColumnInPattern(j)); k < j; ++k) v -= LLM.ej(i, k) * LLM.ej(j, k);
       LLM.ej(i, j) = v / Ljj;
-    }
+    };
+    for (int i = j + 1; i <= bandEnd; ++i) column(i);
+    for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i) column(i);
   }
 }
 
 void FlexibleBody::solveBand(Vec &x) const {
-  const int n = uSize[0], p = halfBandwidth;
+  const int n = uSize[0], p = halfBandwidth, firstBorderRow = n - borderRows;
   for (int i = 0; i < n; ++i) {
     double v = x.e(i);
-    for (int k = std::max(0, i - p); k < i; ++k) v -= LLM.ej(i, k) * x.e(k);
+    for (int k = firstColumnInPattern(i); k < i; ++k) v -= LLM.ej(i, k) * x.e(k);
     x.e(i) = v / LLM.ej(i, i);
   }
   for (int i = n - 1; i >= 0; --i) {
     double v = x.e(i);
-    for (int k = i + 1; k <= std::min(n - 1, i + p); ++k) v -= LLM.ej(k, i) * x.e(k);
+    const int bandEnd = std::min(n - 1, i + p);
+    for (int k = i + 1; k <= bandEnd; ++k) v -= LLM.ej(k, i) * x.e(k);
+    for (int k = std::max(bandEnd + 1, firstBorderRow); k < n; ++k) v -= LLM.ej(k, i) * x.e(k);
     x.e(i) = v / LLM.ej(i, i);
   }
 }

@@ -11,6 +11,7 @@
 // M and h are checked after each assembly: a non-finite entry is an error naming the body
 // and the time.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,21 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody : public NodeBasedBody {
   void updatedhdz() override;
   void updateqd() override;
   // With a half-bandwidth declared (and the body in no graph): the factor, ud and du in band
-  // form, O(n·p²); the factor is zero outside the band, so dense solves with it stay valid.
+  // form, O(n·(p + b)²) with b border rows; the factor is zero outside the band and the border
+  // rows, so dense solves with it stay valid.
   void updateLLM() override;
   void updateud() override;
   void updatedu() override;
   int getMassMatrixHalfBandwidth() const override { return bandForm() ? halfBandwidth : -1; }
-  // The mass matrix is zero outside its lower band of half-bandwidth p (-1: full).
-  void setHalfBandwidth(int p) { halfBandwidth = p; }
+  int getMassMatrixBorderRows() const override { return bandForm() ? borderRows : 0; }
+  // The mass matrix is zero outside its lower band of half-bandwidth p (-1: full) and its
+  // last borderRows rows. A closed ring whose last element joins the last node to node 0
+  // declares the last node's coordinates as border rows: their entries in node 0's columns
+  // lie outside the band, and the factor fills those rows (no fill elsewhere).
+  void setHalfBandwidth(int p, int borderRows_ = 0) {
+    halfBandwidth = p;
+    borderRows = borderRows_;
+  }
   // Only frames of a group or of the system (stationary frames) are accepted.
   void setFrameOfReference(Jorvak::Frame *frame) override;
 
@@ -82,10 +91,17 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody : public NodeBasedBody {
   double massProportionalDamping{0};
   bool updElements{true};
   int halfBandwidth{-1};
+  int borderRows{0};
 
   bool bandForm() const { return halfBandwidth >= 0 && hSize[0] == uSize[0]; }
   // x ← (L·Lᵀ)⁻¹·x with the band factor in LLM.
   void solveBand(talvix::Vec &x) const;
+  // The first column of row i inside the declared pattern (band or border row).
+  int firstColumnInPattern(int i) const { return i >= uSize[0] - borderRows ? 0 : std::max(0, i - halfBandwidth); }
+  // Whether M(i, k) may be non-zero (always without a declared band).
+  bool inPattern(int i, int k) const {
+    return !bandForm() || std::max(i, k) - std::min(i, k) <= halfBandwidth || std::max(i, k) >= uSize[0] - borderRows;
+  }
 
   void buildElementsIfNeeded() {
     if (updElements) BuildElements();

@@ -142,42 +142,48 @@ TEST_F(FlexibleBodyTest, MassProportionalDampingIsRequired) {
   EXPECT_EQ(body.getMassProportionalDamping(), 0.25);
 }
 
-// A tridiagonal mass matrix solved in band form gives the accelerations of the dense solve;
-// its factor is zero outside the band and reproduces M. An entry planted outside the band
-// is neither cleared nor read.
+// A tridiagonal mass matrix (open chain) and one with the ring's corner entry, solved in band
+// form (the ring with its last row as border row), give the accelerations of the dense solve;
+// the factor is zero outside the band and the border rows and reproduces M. An entry planted
+// outside that pattern is neither cleared nor read.
 TEST_F(FlexibleBodyTest, BandFormAgreesWithTheDenseSolve) {
   const int n = 12;
   std::vector<double> z(2 * n);
   for (int i = 0; i < 2 * n; ++i) z[i] = std::sin(1.0 + i);
-  std::vector<double> zd[2];
-  for (int band = 0; band < 2; ++band) {
-    auto *body = new flexiblebody_test::CoupledChainBody("B", n, 2, 8, 0.7);
-    body->setMassProportionalDamping(0.1);
-    if (band) body->setHalfBandwidth(1);
-    auto sys = systemWith(body);
-    sys->initialize();
-    if (band) body->getM().ej(n - 1, 0) = 123;
-    for (int pass = 0; pass < 2; ++pass) {
-      const talvix::Vec &d = derivativeAt(*sys, z);
-      zd[band].assign(d.begin(), d.end());
-    }
-    EXPECT_EQ(body->getMassMatrixHalfBandwidth(), band ? 1 : -1);
-    if (band) {
-      EXPECT_EQ(body->getM().ej(n - 1, 0), 123);
-      body->getM().ej(n - 1, 0) = 0;
-      const talvix::SymMat &L = body->factor();
-      for (int i = 0; i < n; ++i)
-        for (int j = 0; j <= i; ++j) {
-          double LLt = 0;
-          for (int k = 0; k <= j; ++k) LLt += L.ej(i, k) * L.ej(j, k);
-          EXPECT_NEAR(LLt, body->getM().ej(i, j), 1e-14) << i << ", " << j;
-          if (i - j > 1) {
-            EXPECT_EQ(L.ej(i, j), 0) << i << ", " << j;
+  for (bool ring : {false, true}) {
+    SCOPED_TRACE(ring ? "ring" : "open chain");
+    const int borderRows = ring ? 1 : 0;
+    std::vector<double> zd[2];
+    for (int band = 0; band < 2; ++band) {
+      auto *body = new flexiblebody_test::CoupledChainBody("B", n, 2, 8, 0.7, ring);
+      body->setMassProportionalDamping(0.1);
+      if (band) body->setHalfBandwidth(1, borderRows);
+      auto sys = systemWith(body);
+      sys->initialize();
+      if (band) body->getM().ej(n - 2, 0) = 123;
+      for (int pass = 0; pass < 2; ++pass) {
+        const talvix::Vec &d = derivativeAt(*sys, z);
+        zd[band].assign(d.begin(), d.end());
+      }
+      EXPECT_EQ(body->getMassMatrixHalfBandwidth(), band ? 1 : -1);
+      EXPECT_EQ(body->getMassMatrixBorderRows(), band ? borderRows : 0);
+      if (band) {
+        EXPECT_EQ(body->getM().ej(n - 2, 0), 123);
+        body->getM().ej(n - 2, 0) = 0;
+        const talvix::SymMat &L = body->factor();
+        for (int i = 0; i < n; ++i)
+          for (int j = 0; j <= i; ++j) {
+            double LLt = 0;
+            for (int k = 0; k <= j; ++k) LLt += L.ej(i, k) * L.ej(j, k);
+            EXPECT_NEAR(LLt, body->getM().ej(i, j), 1e-14) << i << ", " << j;
+            if (i - j > 1 && i < n - borderRows) {
+              EXPECT_EQ(L.ej(i, j), 0) << i << ", " << j;
+            }
           }
-        }
+      }
     }
+    for (int i = 0; i < 2 * n; ++i) EXPECT_NEAR(zd[1][i], zd[0][i], 1e-13) << i;
   }
-  for (int i = 0; i < 2 * n; ++i) EXPECT_NEAR(zd[1][i], zd[0][i], 1e-13) << i;
 }
 
 // A non-finite force stops the evaluation with an error naming the body and the time.

@@ -129,17 +129,20 @@ class ChainBody : public JorvakFlexibleBody::FlexibleBody {
 };
 
 // A chain body whose neighbours are coupled by the mass-matrix entry c: a tridiagonal
-// mass matrix (half-bandwidth 1).
+// mass matrix (half-bandwidth 1). As a ring the last element is coupled to the first too.
 class CoupledChainBody : public ChainBody {
  public:
-  CoupledChainBody(const std::string &name, int n_, double m, double k, double c_) : ChainBody(name, n_, m, k), c(c_) {}
+  CoupledChainBody(const std::string &name, int n_, double m, double k, double c_, bool ring_ = false)
+      : ChainBody(name, n_, m, k), c(c_), ring(ring_) {}
   void updateM() override {
     ChainBody::updateM();
     const int off = M.size() - n;
     for (int i = 1; i < n; ++i) M(off + i, off + i - 1) += c;
+    if (ring) M(off + n - 1, off) += c;
   }
   const talvix::SymMat &factor() const { return LLM; }
   double c;
+  bool ring;
 };
 
 } // namespace flexiblebody_test
