@@ -112,9 +112,9 @@ void FlexibleBody1s21RCM::createElements(const Vec &gravity, bool handOverSettin
     e->setMaterialDamping(materialDamping);
     e->setLehrDamping(lehrDamping);
   }
-  // Element k couples the coordinates 5k … 5k+7: the open beam's mass matrix is a band.
-  // A ring's last element couples to node 0, outside any band.
-  if (openStructure) setHalfBandwidth(7);
+  // Element k couples the coordinates 5k … 5k+7: a band of half-bandwidth 7. A ring's last
+  // element couples its five coordinates, the last rows, to node 0: border rows.
+  setHalfBandwidth(7, openStructure ? 0 : 5);
 }
 
 void FlexibleBody1s21RCM::initInfo() {

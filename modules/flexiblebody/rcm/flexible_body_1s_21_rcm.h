@@ -12,7 +12,8 @@
 // Built in code (no XML): construct, setNumberElements, the length on the base, section and
 // material, the initial state (initRelaxed, importPositionVelocity or setq0/setu0, all after
 // setNumberElements), then add it to a system; the unknownStage creates the elements.
-// Open beams declare the mass matrix's half-bandwidth (7): factor and solves in band form.
+// The mass matrix is a band of half-bandwidth 7 (a ring's last five rows a border coupled
+// to node 0): factor and solves in band form.
 //
 // Frames: Frame1s at a contour parameter and NodeFrame at a node (node-indexed updates);
 // positions, velocities and Jacobians only: accelerations and gyroscopic accelerations are

@@ -325,6 +325,19 @@ TEST_F(PlanarBeamTest, FreeRunKeepsItsEnergy) {
   EXPECT_LE(drift, 1e-8) << "E0 = " << E0;
 }
 
+// The accelerations of the band solve (a ring with its border rows) are the dense solution.
+TEST_F(PlanarBeamTest, BandSolveMatchesTheDenseSolve) {
+  for (bool open : {true, false}) {
+    auto *b = inSystem(rcm_test::planarBeam("B", open, 6, {1, 100, 0.01, 1e-4, 10}), -9.81);
+    EXPECT_EQ(b->getMassMatrixHalfBandwidth(), 7);
+    EXPECT_EQ(b->getMassMatrixBorderRows(), open ? 0 : 5);
+    setState(b->getq0() + rcm_test::randomVector(b->getqSize(), 0.02), rcm_test::randomVector(b->getqSize(), 1));
+    const Vec ud(b->evalud());
+    const Vec dense = talvix::slvLL(b->evalM(), b->evalh());
+    for (int i = 0; i < ud.size(); ++i) EXPECT_NEAR(ud(i), dense(i), 1e-9 * (1 + std::fabs(dense(i)))) << i;
+  }
+}
+
 // The state derivative and the force Jacobians of a new state allocate nothing once warm.
 TEST_F(PlanarBeamTest, EvaluationsAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
