@@ -4,4 +4,5 @@ list(APPEND flexiblebody_sources
   rcm/planar_closed_forms.cc
   rcm/finite_element_1s_21_rcm.cc
   rcm/flexible_body_1s_21_rcm.cc
-  rcm/curve_file.cc)
+  rcm/curve_file.cc
+  rcm/position_function.cc)
