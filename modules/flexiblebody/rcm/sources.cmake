@@ -5,4 +5,5 @@ list(APPEND flexiblebody_sources
   rcm/finite_element_1s_21_rcm.cc
   rcm/flexible_body_1s_21_rcm.cc
   rcm/curve_file.cc
-  rcm/position_function.cc)
+  rcm/position_function.cc
+  rcm/trafo_33_rcm.cc)
