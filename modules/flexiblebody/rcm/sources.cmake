@@ -6,4 +6,5 @@ list(APPEND flexiblebody_sources
   rcm/flexible_body_1s_21_rcm.cc
   rcm/curve_file.cc
   rcm/position_function.cc
-  rcm/trafo_33_rcm.cc)
+  rcm/trafo_33_rcm.cc
+  rcm/weight_33_rcm.cc)
