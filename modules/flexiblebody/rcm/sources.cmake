@@ -7,4 +7,5 @@ list(APPEND flexiblebody_sources
   rcm/curve_file.cc
   rcm/position_function.cc
   rcm/trafo_33_rcm.cc
-  rcm/weight_33_rcm.cc)
+  rcm/weight_33_rcm.cc
+  rcm/finite_element_1s_33_rcm.cc)

@@ -148,6 +148,10 @@ void Trafo33RCM::computebe(const Vec &qG) {
   be = newton.solve(start);
   if (newton.getInfo() != 0)
     throw std::runtime_error("(TRAFO33RCM:computebe): No convergence of Newton method during bending correction.");
+  // One more step from the converged point: a start within the tolerance (1e-10) is taken
+  // as it is, so states a small step apart (difference quotients, computedhdz's step of
+  // 1.5e-8) would share one stale solution; the extra step brings the residual to rounding.
+  be -= talvix::slvLU(dF(be), F(be));
 }
 
 void Trafo33RCM::computeCOSY() {

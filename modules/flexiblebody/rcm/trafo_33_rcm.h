@@ -51,6 +51,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT Trafo33RCM {
   const talvix::Vec &getbe() const { return be; }
   const talvix::Vec &getbet() const { return bet; }
   const talvix::Vec3 &getrS() const { return rS; }
+  const talvix::Vec3 &getrSt() const { return rSt; }
   const talvix::Vec3 &gettheta() const { return theta; }
   double geteps() const { return eps; }
   double getk0() const { return k0; }

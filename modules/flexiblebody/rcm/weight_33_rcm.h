@@ -21,7 +21,12 @@
 
 namespace JorvakFlexibleBody {
 
+class FiniteElement1s33RCM;
+
 class JORVAK_FLEXIBLEBODY_EXPORT Weight33RCM {
+  // The element reads the coefficients, Jacobians and integrals directly.
+  friend class FiniteElement1s33RCM;
+
  public:
   Weight33RCM(double l0, double l0h2, double l0h3, std::shared_ptr<Trafo33RCM> tf);
   virtual ~Weight33RCM();

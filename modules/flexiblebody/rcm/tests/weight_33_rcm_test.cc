@@ -164,12 +164,13 @@ TEST(Weight33RCM, TorsionalAngularVelocity) {
   e.weight.computeomgt(0);
   EXPECT_NEAR(T, e.l0 * e.weight.getomgt() * e.weight.getomgt(), 1e-14);
   // Straight along x with β = 0: ∂ω/∂q̇I = e_3 + s·e_15.
+  // (A new element: the correction of the unrelated bent state could lead to another root.)
+  Element f(0.6);
   Vec straight(16);
-  straight(10) = e.l0;
-  e.weight.computeint(straight, st.qGt);
-  e.weight.computeomgt(0.2);
-  // (β and the slopes are zero to the correction's tolerance.)
-  for (int k = 0; k < 16; ++k) EXPECT_NEAR(e.weight.getomgtqIt()(k), k == 3 ? 1 : k == 15 ? 0.2 : 0, 1e-10) << k;
+  straight(10) = f.l0;
+  f.weight.computeint(straight, st.qGt);
+  f.weight.computeomgt(0.2);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(f.weight.getomgtqIt()(k), k == 3 ? 1 : k == 15 ? 0.2 : 0, 1e-14) << k;
 }
 
 TEST(Weight33RCM, FrameCoefficientsAgainstDifferenceQuotients) {
