@@ -48,13 +48,6 @@ Mat unitRow(int k) {
   return r;
 }
 
-Mat transposed(const Mat &A) {
-  Mat T(A.cols(), A.rows());
-  for (int i = 0; i < A.rows(); ++i)
-    for (int k = 0; k < A.cols(); ++k) T(k, i) = A(i, k);
-  return T;
-}
-
 Vec3 comb3(std::initializer_list<std::pair<double, Vec3>> terms) {
   Vec3 r;
   for (const auto &t : terms)

@@ -79,6 +79,13 @@ inline Mat outer(const Vec3 &v, const Mat &r) {
   return C;
 }
 
+inline Mat transposed(const Mat &A) {
+  Mat T(A.cols(), A.rows());
+  for (int i = 0; i < A.rows(); ++i)
+    for (int k = 0; k < A.cols(); ++k) T(k, i) = A(i, k);
+  return T;
+}
+
 inline double dot(const Vec3 &a, const Vec3 &b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
 
 inline Vec3 times(const SqrMat3 &A, const Vec3 &x) {

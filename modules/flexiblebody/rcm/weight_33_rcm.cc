@@ -48,13 +48,6 @@ Mat outer4(const Vec &c, const Mat &r) {
   return M;
 }
 
-Mat transposed(const Mat &A) {
-  Mat T(A.cols(), A.rows());
-  for (int i = 0; i < A.rows(); ++i)
-    for (int k = 0; k < A.cols(); ++k) T(k, i) = A(i, k);
-  return T;
-}
-
 // φ'(s)·A for a 4 × 16 A: a row of 16 as a vector.
 Vec slopeRow(double s, const Mat &A) {
   const double dphi[4] = {5 * s * s * s * s, 4 * s * s * s, 3 * s * s, 2 * s};
