@@ -8,4 +8,5 @@ list(APPEND flexiblebody_sources
   rcm/position_function.cc
   rcm/trafo_33_rcm.cc
   rcm/weight_33_rcm.cc
-  rcm/finite_element_1s_33_rcm.cc)
+  rcm/finite_element_1s_33_rcm.cc
+  rcm/flexible_body_1s_33_rcm.cc)
