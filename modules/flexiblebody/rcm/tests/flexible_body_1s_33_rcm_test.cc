@@ -181,6 +181,7 @@ TEST_F(SpatialBeamInSystem, FramesAndTheirJacobians) {
   b->addFrame(C);
   sys->addObject(b);
   sys->initialize();
+  sys->initz();
   const Vec u = rcm_test::randomVector(q.size(), 1);
   for (int i = 0; i < q.size(); ++i) sys->getState()(q.size() + i) = u(i);
   sys->resetUpToDate();
@@ -222,6 +223,46 @@ TEST_F(SpatialBeamInSystem, XmlErrorsAreLocated) {
                                  "ring.xml"));
     });
     EXPECT_NE(e.find(c.message), std::string::npos) << e;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The state derivative of a slender open beam and ring in a system (band factor of M).
+TEST_F(SpatialBeamInSystem, StateDerivativeOfSlenderBeams) {
+  for (bool open : {true, false}) {
+    auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+    rcm_test::setGravity(*sys, 0, -9.81);
+    const int n = 16;
+    auto *b = new FlexibleBody1s33RCM("B", open);
+    b->setNumberElements(n);
+    b->setLength(1);
+    b->setYoungsModulus(1e6);
+    b->setShearModulus(4e5);
+    b->setDensity(1000);
+    b->setCrossSectionArea(1e-4);
+    talvix::Vec3 I;
+    I(0) = I(1) = 1e-9;
+    I(2) = 2e-9;
+    b->setMomentOfInertia(I);
+    Vec q(b->getqSize());
+    const double R = 1 / (2 * M_PI);
+    for (int k = 0; k < n + (open ? 1 : 0); ++k) {
+      const double phi = 2 * M_PI * k / n;
+      q(10 * k) = open ? k * 1.0 / n : R * std::cos(phi);
+      q(10 * k + 1) = open ? 0 : R * std::sin(phi);
+      q(10 * k + 5) = open ? 0 : phi + M_PI / 2;
+    }
+    b->setq0(q);
+    sys->addObject(b);
+    sys->initialize();
+    sys->initz();  // the state from q0, as an integrator starts
+    sys->resetUpToDate();
+    const talvix::Vec ud(b->evalud());
+    const talvix::Vec dense = talvix::slvLL(b->evalM(), b->evalh());
+    for (int i = 0; i < ud.size(); ++i) EXPECT_NEAR(ud(i), dense(i), 1e-6 * (1 + std::fabs(dense(i)))) << i;
   }
 }
 
