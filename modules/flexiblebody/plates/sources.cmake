@@ -1,0 +1,5 @@
+# Annular plates: the Mindlin sector element, the disk element, the plate bodies and the
+# NURBS disk contour.
+list(APPEND flexiblebody_sources
+  plates/sector_integrals.cc
+  plates/mindlin_element.cc)
