@@ -2,4 +2,6 @@
 # NURBS disk contour.
 list(APPEND flexiblebody_sources
   plates/sector_integrals.cc
-  plates/mindlin_element.cc)
+  plates/mindlin_element.cc
+  plates/plate_body.cc
+  plates/disk_element.cc)
