@@ -4,4 +4,5 @@ list(APPEND flexiblebody_sources
   plates/sector_integrals.cc
   plates/mindlin_element.cc
   plates/plate_body.cc
-  plates/disk_element.cc)
+  plates/disk_element.cc
+  plates/disk_body.cc)
