@@ -27,7 +27,10 @@ int diskCorner(int i, int j, int c, int nj) {
 }
 } // namespace
 
-FlexibleBody2s13Disk::FlexibleBody2s13Disk(const std::string &name) : FlexibleBody2s13(name) { referenceDofs = 2; }
+FlexibleBody2s13Disk::FlexibleBody2s13Disk(const std::string &name) : FlexibleBody2s13(name) {
+  referenceDofs = 2;
+  nonConstantMassMatrix = false;
+}
 
 FlexibleBody2s13Disk::~FlexibleBody2s13Disk() = default;
 

@@ -42,8 +42,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody2s13 : public FlexibleBody2s {
   void updateh(int j = 0) override;
   void updateM() override;
   void updatedhdz() override;
-  // The factor is formed where the mass matrix is (initMatrices or the derived updateM).
-  void updateLLM() override {}
+  // The kernel's factor of evalM() (the Mindlin plate forms it in its updateM).
   double computePotentialEnergy() override;
 
   void setReferenceDofs(int n) { referenceDofs = n; }

@@ -5,4 +5,5 @@ list(APPEND flexiblebody_sources
   plates/mindlin_element.cc
   plates/plate_body.cc
   plates/disk_element.cc
-  plates/disk_body.cc)
+  plates/disk_body.cc
+  plates/mindlin_body.cc)

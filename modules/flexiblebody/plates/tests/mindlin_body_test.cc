@@ -1,0 +1,199 @@
+// The Mindlin plate in a moving frame: its mass matrix at rest, its bending modes, the
+// kinematics of nodes and centre frames, and a free spinning plate that keeps its energy and
+// angular momentum (which needs the inertia forces of the moving frame in h).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "kernel/integrators/dense_output_integrators.h"
+#include "matrix/linear_algebra.h"
+#include "modules/flexiblebody/contour_parameter_frames.h"
+#include "modules/flexiblebody/plates/mindlin_body.h"
+#include "testsupport/error_text.h"
+#include "testsupport/kernel_temp_dir_test.h"
+#include "testsupport/kernel_test_objects.h"
+#include "testsupport/test_seed.h"
+
+using namespace talvix;
+using JorvakFlexibleBody::FlexibleBody2s13MFRMindlin;
+using JorvakFlexibleBody::Frame2s;
+using jorvak_test::errorOf;
+
+namespace {
+
+struct PlateSetUp {
+  int nr = 2, nj = 8, clampedRing = 0;
+  double Ri = 0.1, Ra = 0.2, h = 0.02, E = 2e11, nu = 0.3, rho = 7800;
+  double m0 = 0;
+  SymMat3 J0;
+};
+
+class MindlinBody : public jorvak_test::KernelTempDirTest {
+ protected:
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+  FlexibleBody2s13MFRMindlin *plate{nullptr};
+  void build(const PlateSetUp &s) {
+    sys = std::make_unique<jorvak_test::EventSystem>("S");
+    plate = new FlexibleBody2s13MFRMindlin("Plate");
+    plate->setYoungsModulus(s.E);
+    plate->setPoissonRatio(s.nu);
+    plate->setDensity(s.rho);
+    Vec3 d;
+    d(0) = s.h;
+    plate->setThicknessCoefficients(d);
+    plate->setInnerRadius(s.Ri);
+    plate->setOuterRadius(s.Ra);
+    plate->setClampedRing(s.clampedRing);
+    plate->setRigidMass(s.m0);
+    plate->setRigidInertia(s.J0);
+    plate->setNumberElements(s.nr, s.nj);
+    sys->addObject(plate);
+  }
+  void randomState(double scale) {
+    std::mt19937 &gen = jorvak_test::randomEngine();
+    std::uniform_real_distribution<double> U(-1, 1);
+    for (int i = 0; i < plate->getqSize(); ++i) plate->getq()(i) = scale * U(gen), plate->getu()(i) = U(gen);
+    for (int i = 3; i < 6; ++i) plate->getq()(i) = U(gen);
+    plate->resetUpToDate();
+  }
+};
+
+TEST_F(MindlinBody, MassMatrixOfARingAtRest) {
+  PlateSetUp s;
+  s.m0 = 1.5;
+  s.J0(0, 0) = 0.01, s.J0(1, 1) = 0.02, s.J0(2, 2) = 0.03;
+  build(s);
+  sys->initialize();
+  plate->resetUpToDate();
+  const SymMat &M = plate->evalM();
+  EXPECT_NEAR(M(0, 0), 16.202653618800, 1e-11);
+  EXPECT_NEAR(M(5, 5), 0.397566340470, 1e-12);
+  EXPECT_NEAR(M(3, 3), 0.01 + M_PI * 7800 * 0.02 * (std::pow(0.2, 4) - std::pow(0.1, 4)) / 4, 1e-12);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 3; c < 6; ++c) EXPECT_NEAR(M(r, c), 0, 1e-14) << r << ' ' << c;
+  EXPECT_TRUE(plate->hasNonCostantMassMatrix());
+  // The stiffness does not reach the reference coordinates.
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < plate->getqSize(); ++c) EXPECT_EQ(plate->getCondensedStiffness()(r, c), 0.0);
+}
+
+TEST_F(MindlinBody, BendingModesOfAnInnerClampedRing) {
+  PlateSetUp s;
+  s.nr = 8;
+  s.nj = 32;
+  build(s);
+  sys->initialize();
+  plate->resetUpToDate();
+  const SymMat &M = plate->evalM(), &K = plate->getCondensedStiffness();
+  const int n = M.size() - 6;
+  SymMat Me(n), Ke(n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) Me(i, j) = M(i + 6, j + 6), Ke(i, j) = K(i + 6, j + 6);
+  SqrMat V(n);
+  Vec w(n);
+  ASSERT_EQ(eigvec(Ke, Me, V, w), 0);
+  const double D = s.E * std::pow(s.h, 3) / (12 * (1 - s.nu * s.nu));
+  const double expected[] = {14.555, 14.576, 14.576, 15.933, 15.933, 21.351};
+  for (int i = 0; i < 6; ++i) {
+    const double lambda2 = std::sqrt(w(i)) * s.Ra * s.Ra * std::sqrt(s.rho * s.h / D);
+    EXPECT_NEAR(lambda2, expected[i], 1e-3 * expected[i]) << "mode " << i;
+  }
+}
+
+TEST_F(MindlinBody, JacobiansGiveTheVelocitiesOfNodesAndCentre) {
+  for (int ring : {0, 1}) {
+    PlateSetUp s;
+    s.clampedRing = ring;
+    build(s);
+    auto *centre = new Frame2s("C");
+    plate->addFrame(centre);
+    sys->initialize();
+    randomState(0.01);
+    const Vec &u = plate->getu();
+    auto check = [&](const Vec3 &v, const Vec3 &om, const Mat3xV &JT, const Mat3xV &JR, const std::string &what) {
+      for (int r = 0; r < 3; ++r) {
+        double jt = 0, jr = 0;
+        for (int c = 0; c < JT.cols(); ++c) jt += JT(r, c) * u(c), jr += JR(r, c) * u(c);
+        EXPECT_NEAR(jt, v(r), 1e-12) << what << " v" << r;
+        EXPECT_NEAR(jr, om(r), 1e-12) << what << " ω" << r;
+      }
+    };
+    for (int k = 0; k < plate->getNodeCount(); ++k)
+      check(plate->evalNodalVelocity(k), plate->evalNodalAngularVelocity(k), plate->evalNodalJacobianOfTranslation(k),
+            plate->evalNodalJacobianOfRotation(k), "ring " + std::to_string(ring) + " node " + std::to_string(k));
+    check(centre->evalVelocity(), centre->evalAngularVelocity(), centre->evalJacobianOfTranslation(),
+          centre->evalJacobianOfRotation(), "centre");
+  }
+}
+
+TEST_F(MindlinBody, RefusalsAndCylindricalCoordinates) {
+  build(PlateSetUp{});
+  auto *nearly = new Frame2s("N", Vec2{1e-9, 0});
+  auto *off = new Frame2s("O", Vec2{1e-7, 0});
+  plate->addFrame(nearly);
+  plate->addFrame(off);
+  sys->initialize();
+  plate->resetUpToDate();
+  EXPECT_EQ(errorOf([&] { nearly->evalPosition(); }), "");
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[&] { off->evalPosition(); }, "(FlexibleBody2s13MFRMindlin::updatePositions): Parameters must be zero!"},
+      {[&] { off->evalVelocity(); }, "(FlexibleBody2s13MFRMindlin::updateVelocities): Parameters must be zero!"},
+      {[&] { off->evalJacobianOfTranslation(); }, "(FlexibleBody2s13MFRMindlin::updateJacobians): Parameters must be zero!"},
+      {[&] { plate->evalNodalAcceleration(0); }, "(FlexibleBody2s13MFRMindlin::updateAccelerations): Not implemented."},
+      {[&] {
+         Vec v(3), g(3);
+         plate->GlobalVectorContribution(0, v, g);
+       },
+       "(FlexibleBody2s13MFRMindlin::GlobalVectorContribution): Not implemented!"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(errorOf(c.first), c.second);
+  Vec x(3);
+  x(0) = -0.15;
+  EXPECT_NEAR(plate->transformCW(x)(1), M_PI, 1e-15);
+  x(0) = 1, x(1) = -1e-10;
+  EXPECT_NEAR(plate->transformCW(x)(1), 2 * M_PI - 1e-10, 1e-15);
+}
+
+// A free plate spun about a tilted axis: no force does work and no moment acts.
+TEST_F(MindlinBody, FreeSpinningPlateKeepsEnergyAndAngularMomentum) {
+  PlateSetUp s;
+  s.nj = 8;
+  s.nr = 2;
+  s.E = 2e5;  // soft, so that the plate deforms visibly in 0.1 s (and the steps stay long)
+  build(s);
+  Vec u0(plate->getqSize());
+  u0(3) = 5, u0(4) = 3, u0(5) = 40;
+  for (int i = 6; i < u0.size(); ++i) u0(i) = 0.01 * std::sin(0.7 * i);
+  plate->setu0(u0);
+  sys->initialize();
+  auto energyAndMomentum = [&](double &E, Vec3 &L) {
+    plate->resetUpToDate();
+    E = plate->computeKineticEnergy() + plate->computePotentialEnergy();
+    L = plate->computeAngularMomentum();
+  };
+  double E0;
+  Vec3 L0;
+  for (int i = 0; i < plate->getqSize(); ++i) plate->getu()(i) = u0(i);
+  energyAndMomentum(E0, L0);
+  Jorvak::DOPRI5Integrator integrator;
+  integrator.setSystem(sys.get());
+  integrator.setEndTime(0.1);
+  integrator.setPlotStepSize(0.1);
+  integrator.setAbsoluteTolerance(1e-10);
+  integrator.setRelativeTolerance(1e-10);
+  integrator.integrate();
+  const auto &z = sys->rows.back().z;
+  for (int i = 0; i < plate->getqSize(); ++i) plate->getq()(i) = z[i], plate->getu()(i) = z[plate->getqSize() + i];
+  double E1;
+  Vec3 L1;
+  energyAndMomentum(E1, L1);
+  EXPECT_NEAR(E1, E0, 1e-8 * std::fabs(E0));
+  const double Ln = std::sqrt(L0(0) * L0(0) + L0(1) * L0(1) + L0(2) * L0(2));
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(L1(i), L0(i), 1e-8 * Ln) << i;
+}
+
+} // namespace
