@@ -150,8 +150,8 @@ void FlexibleBody2s13Disk::updateJacobians(int k, int j) {
     for (int r = 0; r < 3; ++r) JT(r, c) = JR(r, c) = 0;
   for (int n = 0; n < 5; ++n) {
     const int g = cols[n];
-    if (g >= lockedRange.start() && g <= lockedRange.end()) continue; // the clamped ring
-    const int c = g > lockedRange.end() ? g - (lockedRange.end() - lockedRange.start() + 1) : g;
+    const int c = condensedIndex(g);
+    if (c < 0) continue; // the clamped ring
     for (int r = 0; r < 3; ++r) {
       double t = 0, w = 0;
       for (int s = 0; s < 3; ++s) t += AWR(r, s) * T[n][s], w += AWR(r, s) * Rt[n][s];
@@ -161,13 +161,6 @@ void FlexibleBody2s13Disk::updateJacobians(int k, int j) {
   }
   updNodalJac[j][k] = false;
 }
-
-namespace {
-bool atCentre(const Frame2s *frame) {
-  const Vec2 &s = frame->getParameters();
-  return std::sqrt(s(0) * s(0) + s(1) * s(1)) < Jorvak::epsroot;
-}
-} // namespace
 
 void FlexibleBody2s13Disk::updatePositions(Frame2s *frame) {
   if (!atCentre(frame)) throwError("(FlexibleBody2s13Disk::updatePositions): Parameters must be zero!");

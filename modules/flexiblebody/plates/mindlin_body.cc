@@ -219,8 +219,8 @@ void FlexibleBody2s13MFRMindlin::updateJacobians(int k, int j) {
   for (int c = 0; c < JT.cols(); ++c)
     for (int r = 0; r < 3; ++r) JT(r, c) = JR(r, c) = 0;
   auto put = [&](int full, const Vec3 &t, const Vec3 &w) {
-    if (full >= lockedRange.start() && full <= lockedRange.end()) return;
-    const int c = full > lockedRange.end() ? full - (lockedRange.end() - lockedRange.start() + 1) : full;
+    const int c = condensedIndex(full);
+    if (c < 0) return; // the clamped ring
     const Vec3 Wt = AWR * t, Ww = AWR * w;
     for (int r = 0; r < 3; ++r) JT(r, c) = Wt(r), JR(r, c) = Ww(r);
   };
@@ -236,13 +236,6 @@ void FlexibleBody2s13MFRMindlin::updateJacobians(int k, int j) {
   }
   updNodalJac[j][k] = false;
 }
-
-namespace {
-bool atCentre(const Frame2s *frame) {
-  const Vec2 &s = frame->getParameters();
-  return std::sqrt(s(0) * s(0) + s(1) * s(1)) < Jorvak::epsroot;
-}
-} // namespace
 
 void FlexibleBody2s13MFRMindlin::updatePositions(Frame2s *frame) {
   if (!atCentre(frame)) throwError("(FlexibleBody2s13MFRMindlin::updatePositions): Parameters must be zero!");

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "kernel/numerics/epsroot.h"
+#include "modules/flexiblebody/contour_parameter_frames.h"
+
 using namespace talvix;
 
 namespace JorvakFlexibleBody {
@@ -79,6 +82,11 @@ void FlexibleBody2s13::calcSize() {
   nq = nu = condensedDofs;
   numberOfNodes = nodeCount;
   updSize = false;
+}
+
+bool FlexibleBody2s13::atCentre(const Frame2s *frame) {
+  const Vec2 &s = frame->getParameters();
+  return std::sqrt(s(0) * s(0) + s(1) * s(1)) < Jorvak::epsroot;
 }
 
 void FlexibleBody2s13::BuildElement(const Vec2 &s) {

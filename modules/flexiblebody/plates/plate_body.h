@@ -128,6 +128,13 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody2s13 : public FlexibleBody2s {
   // steps, node coordinates and element corner nodes (cornerOrder(i, j, c) gives corner c of
   // the element between rings i, i+1 and angles j, j+1, the latter wrapped).
   void setUpGrid(int (*cornerOrder)(int i, int j, int c, int nj));
+  // The index in q of full coordinate `full`, −1 for a coordinate of the clamped ring.
+  int condensedIndex(int full) const {
+    if (full < lockedRange.start()) return full;
+    return full > lockedRange.end() ? full - (lockedRange.end() - lockedRange.start() + 1) : -1;
+  }
+  // Whether a frame's contour parameters are zero (below epsroot): a frame at the centre.
+  static bool atCentre(const Frame2s *frame);
 };
 
 // Copies of A without the rows, the columns, or the rows and columns I.start() … I.end().

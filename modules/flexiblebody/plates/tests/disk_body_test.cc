@@ -12,6 +12,7 @@
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/contour_parameter_frames.h"
 #include "modules/flexiblebody/plates/disk_body.h"
+#include "modules/flexiblebody/plates/tests/plate_checks.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -85,20 +86,8 @@ TEST_F(DiskBody, BendingModesOfAnInnerClampedRing) {
   s.nj = 32;
   build(s);
   sys->initialize();
-  const SymMat &M = disk->getCondensedMass(), &K = disk->getCondensedStiffness();
-  const int n = M.size() - 2;
-  SymMat Me(n), Ke(n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j <= i; ++j) Me(i, j) = M(i + 2, j + 2), Ke(i, j) = K(i + 2, j + 2);
-  SqrMat V(n);
-  Vec w(n);
-  ASSERT_EQ(eigvec(Ke, Me, V, w), 0);
-  const double D = s.E * std::pow(s.h, 3) / (12 * (1 - s.nu * s.nu));
-  const double expected[] = {13.010, 13.010, 13.113, 14.048, 14.048, 19.126};
-  for (int i = 0; i < 6; ++i) {
-    const double lambda2 = std::sqrt(w(i)) * s.Ra * s.Ra * std::sqrt(s.rho * s.h / D);
-    EXPECT_NEAR(lambda2, expected[i], 1e-3 * expected[i]) << "mode " << i;
-  }
+  plates_test::expectBendingModes(disk->getCondensedMass(), disk->getCondensedStiffness(), 2, s.E, s.nu, s.rho, s.h, s.Ra,
+                                  {13.010, 13.010, 13.113, 14.048, 14.048, 19.126});
 }
 
 TEST_F(DiskBody, JacobiansGiveTheVelocitiesOfNodesAndCentre) {
@@ -113,12 +102,7 @@ TEST_F(DiskBody, JacobiansGiveTheVelocitiesOfNodesAndCentre) {
   disk->resetUpToDate();
   const Vec &u = disk->getu();
   auto check = [&](const Vec3 &v, const Vec3 &om, const Mat3xV &JT, const Mat3xV &JR, const std::string &what) {
-    for (int r = 0; r < 3; ++r) {
-      double jt = 0, jr = 0;
-      for (int c = 0; c < JT.cols(); ++c) jt += JT(r, c) * u(c), jr += JR(r, c) * u(c);
-      EXPECT_NEAR(jt, v(r), 1e-12) << what << " v" << r;
-      EXPECT_NEAR(jr, om(r), 1e-12) << what << " ω" << r;
-    }
+    plates_test::expectJacobiansGiveVelocities(u, v, om, JT, JR, what);
   };
   for (int k = 0; k < disk->getNodeCount(); ++k)
     check(disk->evalNodalVelocity(k), disk->evalNodalAngularVelocity(k), disk->evalNodalJacobianOfTranslation(k),

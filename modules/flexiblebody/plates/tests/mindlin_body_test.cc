@@ -13,6 +13,7 @@
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/contour_parameter_frames.h"
 #include "modules/flexiblebody/plates/mindlin_body.h"
+#include "modules/flexiblebody/plates/tests/plate_checks.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -88,20 +89,8 @@ TEST_F(MindlinBody, BendingModesOfAnInnerClampedRing) {
   build(s);
   sys->initialize();
   plate->resetUpToDate();
-  const SymMat &M = plate->evalM(), &K = plate->getCondensedStiffness();
-  const int n = M.size() - 6;
-  SymMat Me(n), Ke(n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j <= i; ++j) Me(i, j) = M(i + 6, j + 6), Ke(i, j) = K(i + 6, j + 6);
-  SqrMat V(n);
-  Vec w(n);
-  ASSERT_EQ(eigvec(Ke, Me, V, w), 0);
-  const double D = s.E * std::pow(s.h, 3) / (12 * (1 - s.nu * s.nu));
-  const double expected[] = {14.555, 14.576, 14.576, 15.933, 15.933, 21.351};
-  for (int i = 0; i < 6; ++i) {
-    const double lambda2 = std::sqrt(w(i)) * s.Ra * s.Ra * std::sqrt(s.rho * s.h / D);
-    EXPECT_NEAR(lambda2, expected[i], 1e-3 * expected[i]) << "mode " << i;
-  }
+  plates_test::expectBendingModes(plate->evalM(), plate->getCondensedStiffness(), 6, s.E, s.nu, s.rho, s.h, s.Ra,
+                                  {14.555, 14.576, 14.576, 15.933, 15.933, 21.351});
 }
 
 TEST_F(MindlinBody, JacobiansGiveTheVelocitiesOfNodesAndCentre) {
@@ -115,12 +104,7 @@ TEST_F(MindlinBody, JacobiansGiveTheVelocitiesOfNodesAndCentre) {
     randomState(0.01);
     const Vec &u = plate->getu();
     auto check = [&](const Vec3 &v, const Vec3 &om, const Mat3xV &JT, const Mat3xV &JR, const std::string &what) {
-      for (int r = 0; r < 3; ++r) {
-        double jt = 0, jr = 0;
-        for (int c = 0; c < JT.cols(); ++c) jt += JT(r, c) * u(c), jr += JR(r, c) * u(c);
-        EXPECT_NEAR(jt, v(r), 1e-12) << what << " v" << r;
-        EXPECT_NEAR(jr, om(r), 1e-12) << what << " ω" << r;
-      }
+      plates_test::expectJacobiansGiveVelocities(u, v, om, JT, JR, what);
     };
     for (int k = 0; k < plate->getNodeCount(); ++k)
       check(plate->evalNodalVelocity(k), plate->evalNodalAngularVelocity(k), plate->evalNodalJacobianOfTranslation(k),
