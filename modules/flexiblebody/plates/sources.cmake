@@ -6,4 +6,5 @@ list(APPEND flexiblebody_sources
   plates/plate_body.cc
   plates/disk_element.cc
   plates/disk_body.cc
-  plates/mindlin_body.cc)
+  plates/mindlin_body.cc
+  plates/nurbs_disk.cc)
