@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "kernel/bodies/contour_frame.h"
+#include "kernel/core/plot_feature.h"
+#include "kernel/utils/rotation.h"
+#include "visualisation/nurbs_disk.h"
+#include "visualisation/group.h"
 #include "modules/flexiblebody/plates/plate_body.h"
 
 using namespace talvix;
@@ -61,6 +65,28 @@ void NurbsDisk2s::init(InitStage stage, const Jorvak::InitConfigSet &config) {
     data.resize(nj + pU, nr + 1);
     factored = false;
     positionsStale = velocitiesStale = jacobiansStale = true;
+  } else if (stage == plotting && getPlotFeature(Jorvak::glimra) && glimraDisk) {
+    std::shared_ptr<Glimra::Group> group = plate()->getGlimraGrp();
+    if (group) {
+      if (glimraDisk->getName() != name) glimraDisk->setName(name);
+      drawDegree = 30 / nj;
+      glimraDisk->setDiffuseColor(0.46667, 1, 1);
+      glimraDisk->setMinimalColorValue(0);
+      glimraDisk->setMaximalColorValue(1);
+      glimraDisk->setDrawDegree(drawDegree);
+      glimraDisk->setRadii(Ri, Ra);
+      glimraDisk->setKnotVecAzimuthal(std::vector<double>(&U(0), &U(0) + U.size()));
+      glimraDisk->setKnotVecRadial(std::vector<double>(&V(0), &V(0) + V.size()));
+      glimraDisk->setElementNumberRadial(nr);
+      glimraDisk->setElementNumberAzimuthal(nj);
+      glimraDisk->setInterpolationDegreeRadial(pV);
+      glimraDisk->setInterpolationDegreeAzimuthal(pU);
+      group->addObject(glimraDisk);
+      plotRow.assign(7 + 3 * (nj + pU) * (nr + 1) + 6 * nj * drawDegree, 0.);
+    } else {
+      // A body without a group of drawings (its own drawing off) shows no contour.
+      glimraDisk.reset();
+    }
   }
   Contour::init(stage, config);
 }
@@ -68,6 +94,29 @@ void NurbsDisk2s::init(InitStage stage, const Jorvak::InitConfigSet &config) {
 void NurbsDisk2s::resetUpToDate() {
   Contour::resetUpToDate();
   positionsStale = velocitiesStale = jacobiansStale = true;
+}
+
+void NurbsDisk2s::plot() {
+  if (getPlotFeature(Jorvak::glimra) && glimraDisk) {
+    size_t c = 0;
+    plotRow[c++] = getTime();
+    const Vec3 r = evalReferencePosition(), angles = Jorvak::AIK2Cardan(evalReferenceOrientation());
+    for (int i = 0; i < 3; ++i) plotRow[c++] = r(i);
+    for (int i = 0; i < 3; ++i) plotRow[c++] = angles(i);
+    computeSurface();
+    for (int j = 0; j <= nr; ++j)
+      for (int i = 0; i < nj + pU; ++i) {
+        const Vec4 &p = positionSurface.getControlPoints()(i, j);
+        for (int k = 0; k < 3; ++k) plotRow[c++] = p(k);
+      }
+    for (double radius : {Ri, Ra})
+      for (int i = 0; i < nj * drawDegree; ++i) {
+        const Vec3 x = pointOf(positionSurface, Vec2{radius, 2 * M_PI * i / (nj * drawDegree)});
+        for (int k = 0; k < 3; ++k) plotRow[c++] = x(k);
+      }
+    glimraDisk->append(plotRow);
+  }
+  Contour::plot();
 }
 
 template <class Node> void NurbsDisk2s::interpolate(Jorvak::NurbsSurface &s, Node node) {

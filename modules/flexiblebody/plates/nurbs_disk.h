@@ -13,6 +13,7 @@
 // Radial knots: the clamped ends and, between them, averages of pV consecutive radial
 // parameters. An empty etaNodes list becomes (Ri, Ra).
 
+#include <memory>
 #include <vector>
 
 #include "kernel/contours/contour.h"
@@ -20,6 +21,9 @@
 #include "matrix/element_grid.h"
 #include "modules/flexiblebody/export.h"
 
+namespace Glimra {
+class NurbsDisk;
+}
 namespace Jorvak {
 class Frame;
 }
@@ -35,6 +39,11 @@ class JORVAK_FLEXIBLEBODY_EXPORT NurbsDisk2s : public Jorvak::Contour {
 
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void resetUpToDate() override;
+  // One visualisation row: time, reference position and Cardan angles, the control points
+  // ring by ring, then drawDegree points per element on the inner and on the outer rim.
+  void plot() override;
+  // Drawn when set and the contour's glimra plot feature is on.
+  void setGlimraNurbsDisk(const std::shared_ptr<Glimra::NurbsDisk> &disk) { glimraDisk = disk; }
 
   void updatePositions(Jorvak::Frame *frame) override;
   void updateVelocities(Jorvak::Frame *frame) override;
@@ -91,6 +100,9 @@ class JORVAK_FLEXIBLEBODY_EXPORT NurbsDisk2s : public Jorvak::Contour {
   talvix::GeneralMatrix<talvix::Vec4> data;
   bool positionsStale{true}, velocitiesStale{true}, jacobiansStale{true};
   bool factored{false};
+  std::shared_ptr<Glimra::NurbsDisk> glimraDisk;
+  int drawDegree{0};
+  std::vector<double> plotRow;
   // Interpolates the grid of one nodal quantity (node → Vec3) into surface s.
   template <class Node> void interpolate(Jorvak::NurbsSurface &s, Node node);
   talvix::Vec3 pointOf(const Jorvak::NurbsSurface &s, const talvix::Vec2 &zeta) const;
