@@ -1,5 +1,6 @@
 #include "modules/flexiblebody/plates/plate_body.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -104,14 +105,16 @@ void FlexibleBody2s13::BuildElement(const Vec2 &s) {
 }
 
 void FlexibleBody2s13::updateExt() {
+  // JExt is the identity with the clamped ring's zero rows inserted: a copy around them.
+  const int first = lockedRange.start(), last = lockedRange.end(), locked = last - first + 1;
   for (int i = 0; i < fullDofs; ++i) {
-    double qi = 0, ui = 0;
-    for (int k = 0; k < qSize; ++k) {
-      const double J = JExt(i, k);
-      if (J != 0) qi += J * q(k), ui += J * u(k);
+    if (i >= first && i <= last) {
+      qExt(i) = uExt(i) = 0;
+    } else {
+      const int k = i < first ? i : i - locked;
+      qExt(i) = q(k);
+      uExt(i) = u(k);
     }
-    qExt(i) = qi;
-    uExt(i) = ui;
   }
   extOutOfDate = false;
 }
@@ -122,27 +125,65 @@ void FlexibleBody2s13::resetUpToDate() {
   agOutOfDate = true;
 }
 
+void FlexibleBody2s13::findStiffnessBand() {
+  const int n = condensedStiffness.size();
+  stiffnessBand = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = n - 1; i > j + stiffnessBand; --i)
+      if (condensedStiffness.ej(i, j) != 0) {
+        stiffnessBand = i - j;
+        break;
+      }
+  stiffnessBandOf = condensedStiffness.data();
+}
+
 namespace {
-// y = −A·x for the lower triangle of A (column-major, leading dimension lda); one pass over it.
-void negativeSymmetricProduct(const SymMat &A, const Vec &x, Vec &y) {
-  const int n = A.size();
-  const double *a = A.data();
-  const int lda = A.ldim();
-  for (int i = 0; i < n; ++i) y(i) = 0;
-  for (int j = 0; j < n; ++j) {
-    const double *col = a + j * lda;
-    const double xj = x(j);
-    double sum = col[j] * xj;
-    for (int i = j + 1; i < n; ++i) {
-      sum += col[i] * x(i);
-      y(i) -= col[i] * xj;
+// y = −A·x over the band of half-width p of the lower triangle of A (column-major, leading
+// dimension lda). Four columns at a time: below their diagonal block each row i is read and
+// written once for the four of them (its axpy) and feeds their four dot products.
+void negativeBandProduct(const double *__restrict a, int n, int lda, int p, const double *__restrict x,
+                         double *__restrict y) {
+  for (int i = 0; i < n; ++i) y[i] = 0;
+  int c = 0;
+  for (; c + 3 < n; c += 4) {
+    const double *__restrict c0 = a + static_cast<long>(c) * lda;
+    const double *__restrict c1 = c0 + lda, *__restrict c2 = c1 + lda, *__restrict c3 = c2 + lda;
+    const double x0 = x[c], x1 = x[c + 1], x2 = x[c + 2], x3 = x[c + 3];
+    // The 4 × 4 diagonal block.
+    double s0 = c0[c] * x0 + c0[c + 1] * x1 + c0[c + 2] * x2 + c0[c + 3] * x3;
+    double s1 = c0[c + 1] * x0 + c1[c + 1] * x1 + c1[c + 2] * x2 + c1[c + 3] * x3;
+    double s2 = c0[c + 2] * x0 + c1[c + 2] * x1 + c2[c + 2] * x2 + c2[c + 3] * x3;
+    double s3 = c0[c + 3] * x0 + c1[c + 3] * x1 + c2[c + 3] * x2 + c3[c + 3] * x3;
+    const int end = std::min(n, c + 3 + p + 1);
+    for (int i = c + 4; i < end; ++i) {
+      const double xi = x[i];
+      s0 += c0[i] * xi;
+      s1 += c1[i] * xi;
+      s2 += c2[i] * xi;
+      s3 += c3[i] * xi;
+      y[i] -= (c0[i] * x0 + c1[i] * x1) + (c2[i] * x2 + c3[i] * x3);
     }
-    y(j) -= sum;
+    y[c] -= s0, y[c + 1] -= s1, y[c + 2] -= s2, y[c + 3] -= s3;
+  }
+  for (; c < n; ++c) {
+    const double *__restrict col = a + static_cast<long>(c) * lda;
+    const double xc = x[c];
+    double s = col[c] * xc;
+    for (int i = c + 1; i < n; ++i) {
+      s += col[i] * x[i];
+      y[i] -= col[i] * xc;
+    }
+    y[c] -= s;
   }
 }
 } // namespace
 
-void FlexibleBody2s13::updateh(int j) { negativeSymmetricProduct(condensedStiffness, q, h[j]); }
+void FlexibleBody2s13::updateh(int j) {
+  // K couples only nodes of neighbouring rings: one pass over its band.
+  if (stiffnessBandOf != condensedStiffness.data()) findStiffnessBand();
+  negativeBandProduct(condensedStiffness.data(), condensedStiffness.size(), condensedStiffness.ldim(), stiffnessBand,
+                      q(), h[j]());
+}
 
 void FlexibleBody2s13::updatedhdz() {
   updateh(0);

@@ -38,8 +38,11 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody2s13 : public FlexibleBody2s {
   void calcqSize() override { qSize = condensedDofs; }
   void calcuSize(int j) override { uSize[j] = condensedDofs; }
   void resetUpToDate() override;
-  // h = −K·q (no damping, no gravity).
+  // h = −K·q (no damping, no gravity), over the band of K (found at the first call after K
+  // is assembled): O(n·p), allocates nothing.
   void updateh(int j = 0) override;
+  // Half-bandwidth of the condensed stiffness (valid after the first updateh).
+  int getStiffnessBand() const { return stiffnessBand; }
   void updateM() override;
   void updatedhdz() override;
   // The kernel's factor of evalM() (the Mindlin plate forms it in its updateM).
@@ -95,6 +98,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody2s13 : public FlexibleBody2s {
   double computeThickness(double r) const {
     return (thicknessCoefficients(1) * r + thicknessCoefficients(0)) + (thicknessCoefficients(2) * r) * r;
   }
+  // qExt = JExt·q and uExt = JExt·u (a copy around the clamped ring's zeros, O(n)).
   void updateExt();
 
  protected:
@@ -119,6 +123,9 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody2s13 : public FlexibleBody2s {
   talvix::Vec qExt, uExt;
 
   talvix::SymMat condensedMass, condensedStiffness;
+  int stiffnessBand{0};
+  const double *stiffnessBandOf{nullptr};  // the storage whose band stiffnessBand is
+  void findStiffnessBand();
   std::vector<talvix::Vec> elementCorners;
   int activeElement{0};
   talvix::SqrMat3 A, G;

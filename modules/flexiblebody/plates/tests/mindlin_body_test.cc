@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "kernel/integrators/dense_output_integrators.h"
@@ -140,6 +143,83 @@ TEST_F(MindlinBody, RefusalsAndCylindricalCoordinates) {
   EXPECT_NEAR(plate->transformCW(x)(1), M_PI, 1e-15);
   x(0) = 1, x(1) = -1e-10;
   EXPECT_NEAR(plate->transformCW(x)(1), 2 * M_PI - 1e-10, 1e-15);
+}
+
+// The inertia forces against central differences of the mass matrix along the state:
+// Ṁ·u = d(M(q + εu)·u)/dε and ∂T/∂q_k = ∂(½·uᵀ·M·u)/∂q_k.
+TEST_F(MindlinBody, InertiaForcesAreTheDerivativesOfTheMassMatrix) {
+  build(PlateSetUp{});
+  sys->initialize();
+  randomState(0.01);
+  const int n = plate->getFullDofs();
+  Vec Mdu(n), dT(n);
+  plate->inertiaTerms(Mdu, dT);
+  const Vec q0(plate->getq()), u(plate->getu());
+  auto momentumAndEnergy = [&](const Vec &q, double &T) {
+    for (int i = 0; i < q.size(); ++i) plate->getq()(i) = q(i);
+    plate->resetUpToDate();
+    const SymMat Mf = plate->fullMassMatrix();
+    const Vec &ue = plate->evaluExt();
+    Vec p(n);
+    T = 0;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) p(i) += Mf(i, j) * ue(j);
+      T += 0.5 * p(i) * ue(i);
+    }
+    return p;
+  };
+  const double eps = 1e-6;
+  Vec qp(q0), qm(q0);
+  for (int i = 0; i < q0.size(); ++i) qp(i) += eps * u(i), qm(i) -= eps * u(i);
+  double T;
+  const Vec pp = momentumAndEnergy(qp, T), pm = momentumAndEnergy(qm, T);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(Mdu(i), (pp(i) - pm(i)) / (2 * eps), 1e-7 * (1 + std::fabs(Mdu(i)))) << i;
+  const int locked = plate->getLockedRange().end() - plate->getLockedRange().start() + 1;
+  for (int k = 0; k < q0.size(); ++k) {
+    Vec a(q0), b(q0);
+    a(k) += eps, b(k) -= eps;
+    double Ta, Tb;
+    momentumAndEnergy(a, Ta);
+    momentumAndEnergy(b, Tb);
+    const int full = k < plate->getLockedRange().start() ? k : k + locked;
+    EXPECT_NEAR(dT(full), (Ta - Tb) / (2 * eps), 1e-7 * (1 + std::fabs(dT(full)))) << k;
+  }
+}
+
+// Debug stream off: no file. On: the mass matrix of the time, the last time, the Maple file
+// and the natural frequencies √λ/2π of K·x = λ·M·x, ascending.
+TEST_F(MindlinBody, DebugFilesOnlyWithTheDebugStream) {
+  build(PlateSetUp{});
+  sys->initialize();
+  plate->resetUpToDate();
+  plate->evalM();
+  EXPECT_FALSE(std::ifstream("LastTimeStep.txt").good());
+  plate->setMessageStreamActive(talvix::Atom::Debug, true);
+  ASSERT_TRUE(plate->msgAct(talvix::Atom::Debug));
+  plate->updateM();
+  plate->setMessageStreamActive(talvix::Atom::Debug, false);
+  EXPECT_TRUE(std::ifstream("M2x8t0.txt").good());
+  EXPECT_TRUE(std::ifstream("Mpart2x8.txt").good());
+  std::ifstream last("LastTimeStep.txt");
+  double t = -1;
+  last >> t;
+  EXPECT_EQ(t, 0.0);
+  std::ifstream maple("Invertation2x8");
+  std::string line;
+  int lines = 0;
+  while (std::getline(maple, line)) ++lines;
+  EXPECT_EQ(lines, 2);
+  // The frequencies: as many as coordinates, ascending, the six rigid modes of the free
+  // reference motion near zero.
+  std::ifstream eig("EigVal2x8.txt");
+  ASSERT_TRUE(eig.good());
+  std::string text((std::istreambuf_iterator<char>(eig)), std::istreambuf_iterator<char>());
+  std::vector<double> f;
+  std::istringstream in(text.substr(text.find('[') + 1, text.find(']') - text.find('[') - 1));
+  for (std::string v; std::getline(in, v, ';');) f.push_back(std::stod(v));
+  ASSERT_EQ(static_cast<int>(f.size()), plate->getqSize());
+  for (size_t i = 1; i < f.size(); ++i) EXPECT_LE(f[i - 1], f[i]);
+  EXPECT_GT(f[6], 1.0);
 }
 
 // A free plate spun about a tilted axis: no force does work and no moment acts.
