@@ -32,7 +32,7 @@ void linear(Radial f, double r1, double r2, double &c0, double &c1) {
 } // namespace
 
 double RadialMoments::integral(const double *c, int n, int q, Radial f, Radial g) const {
-  double f0, f1, g0, g1;
+  double f0 = 0, f1 = 0, g0 = 0, g1 = 0;
   linear(f, r1, r2, f0, f1);
   linear(g, r1, r2, g0, g1);
   const double fg[3] = {f0 * g0, f0 * g1 + f1 * g0, f1 * g1};
