@@ -9,7 +9,9 @@
 
 #include "kernel/numerics/nurbs_surface.h"
 #include "kernel/bodies/contour_frame.h"
+#include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/plates/disk_body.h"
+#include "modules/flexiblebody/plates/mindlin_body.h"
 #include "modules/flexiblebody/plates/nurbs_disk.h"
 #include "testsupport/kernel_test_objects.h"
 
@@ -117,6 +119,58 @@ void BM_NurbsDiskKeptFactorisation(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_NurbsDiskKeptFactorisation);
+
+// The Mindlin plate's accelerations from its mass matrix of the state: the Schur complement
+// of the constant elastic block (factored once) against a Cholesky factorisation of the whole
+// matrix and its solve, in the same binary (the mass matrix and h formed beforehand).
+struct Mindlin {
+  std::unique_ptr<jorvak_test::EventSystem> sys{new jorvak_test::EventSystem("S")};
+  JorvakFlexibleBody::FlexibleBody2s13MFRMindlin *plate{new JorvakFlexibleBody::FlexibleBody2s13MFRMindlin("P")};
+  explicit Mindlin(int nr, int nj) {
+    plate->setYoungsModulus(2e11);
+    plate->setPoissonRatio(0.3);
+    plate->setDensity(7800);
+    Vec3 d;
+    d(0) = 0.01;
+    plate->setThicknessCoefficients(d);
+    plate->setInnerRadius(0.1);
+    plate->setOuterRadius(0.2);
+    plate->setNumberElements(nr, nj);
+    sys->addObject(plate);
+    sys->initialize();
+    for (int i = 0; i < plate->getqSize(); ++i) plate->getq()(i) = 1e-3 * std::sin(0.1 * i), plate->getu()(i) = std::cos(0.3 * i);
+    plate->resetUpToDate();
+    plate->evalM();
+    plate->evalh();
+  }
+};
+
+void mindlinGrids(benchmark::internal::Benchmark *b) { b->Args({4, 32})->Args({5, 32})->Args({8, 32}); }
+
+void BM_MindlinAccelerationsSchur(benchmark::State &state) {
+  Mindlin m(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    m.plate->updateud();
+    benchmark::DoNotOptimize(m.plate->getud()(0));
+  }
+  state.counters["qSize"] = m.plate->getqSize();
+}
+BENCHMARK(BM_MindlinAccelerationsSchur)->Apply(mindlinGrids);
+
+void BM_MindlinAccelerationsFullCholesky(benchmark::State &state) {
+  Mindlin m(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const SymMat &M = m.plate->evalM();
+  SymMat L(M.size());
+  Vec x(M.size());
+  for (auto _ : state) {
+    facLL(M, L);
+    for (int i = 0; i < x.size(); ++i) x(i) = m.plate->evalh()(i);
+    slvLLFacInPlace(L, x);
+    benchmark::DoNotOptimize(x(0));
+  }
+  state.counters["qSize"] = m.plate->getqSize();
+}
+BENCHMARK(BM_MindlinAccelerationsFullCholesky)->Apply(mindlinGrids);
 
 // The contact queries of one right-hand side on a spinning disk (nr 4, nj 16): point, normal,
 // both tangents and a contact frame's velocity. Kept: the surfaces are rebuilt once per state

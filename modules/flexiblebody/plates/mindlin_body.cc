@@ -289,6 +289,56 @@ void FlexibleBody2s13MFRMindlin::initMatrices() {
   computeStiffnessMatrix();
   computeConstantMassMatrixParts();
   updateM();
+  // The elastic block of the condensed mass matrix does not change with the state.
+  const int n = M.size() - referenceDofs;
+  SymMat C(n);
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) C(i, j) = M(referenceDofs + i, referenceDofs + j);
+  elasticFactor <<= facLL(C);
+  coupling.resize(n, referenceDofs + 1, INIT, 0.);
+  schur.resize(referenceDofs, INIT, 0.);
+  referenceRhs.resize(referenceDofs, INIT, 0.);
+  if (LLM.size() != M.size()) LLM.resize(M.size(), INIT, 0.);
+  facLL(M, LLM);
+}
+
+void FlexibleBody2s13MFRMindlin::updateLLM() {
+  const SymMat &Mc = evalM();
+  if (LLM.size() != Mc.size()) LLM.resize(Mc.size(), INIT, 0.);
+  facLL(Mc, LLM);
+}
+
+void FlexibleBody2s13MFRMindlin::updateud() {
+  const SymMat &Mc = evalM();
+  const Vec &hh = evalh(0);
+  const Vec &rr = evalr(0);
+  const int p = referenceDofs, n = Mc.size() - p;
+  // One solve with the elastic factor for Y = C⁻¹·Bᵀ (B the reference–elastic block) and
+  // z = C⁻¹·b_f together; then S = A − B·Y, S·x_r = b_r − B·z and x_f = z − Y·x_r.
+  const double *m = Mc.data();
+  const int lda = Mc.ldim();
+  for (int k = 0; k < p; ++k)
+    for (int x = 0; x < n; ++x) coupling(x, k) = m[(p + x) + k * lda];
+  for (int x = 0; x < n; ++x) coupling(x, p) = hh(p + x) + rr(p + x);
+  slvLLFacInPlace(elasticFactor, coupling);
+  for (int i = 0; i < p; ++i) {
+    const double *Bi = m + p + i * lda;
+    for (int k = 0; k <= i; ++k) {
+      double s = Mc(i, k);
+      for (int x = 0; x < n; ++x) s -= Bi[x] * coupling(x, k);
+      schur(i, k) = s;
+    }
+    double s = hh(i) + rr(i);
+    for (int x = 0; x < n; ++x) s -= Bi[x] * coupling(x, p);
+    referenceRhs(i) = s;
+  }
+  slvLLInPlace(schur, referenceRhs);
+  for (int i = 0; i < p; ++i) ud(i) = referenceRhs(i);
+  for (int x = 0; x < n; ++x) {
+    double s = coupling(x, p);
+    for (int k = 0; k < p; ++k) s -= coupling(x, k) * referenceRhs(k);
+    ud(p + x) = s;
+  }
 }
 
 void FlexibleBody2s13MFRMindlin::computeStiffnessMatrix() {
@@ -460,8 +510,6 @@ void FlexibleBody2s13MFRMindlin::updateM() {
   for (int j = 0; j < M.size(); ++j)
     for (int i = j; i < M.size(); ++i) M.ej(i, j) = Mc.ej(i, j);
   if (msgAct(Debug)) writeDebugFiles();
-  if (LLM.size() != M.size()) LLM.resize(M.size(), INIT, 0.);
-  facLL(M, LLM);
 }
 
 void FlexibleBody2s13MFRMindlin::inertiaTerms(Vec &Mdotu, Vec &dTdq) {

@@ -32,8 +32,13 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody2s13MFRMindlin : public FlexibleBod
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void updateM() override;
   void updateh(int j = 0) override;
-  // The factor is formed by updateM with the matrix.
-  void updateLLM() override { evalM(); }
+  // The Cholesky factor of the whole mass matrix, formed only when asked for (contacts and
+  // constraints); the accelerations do not need it (updateud).
+  void updateLLM() override;
+  // u̇ = M⁻¹·(h + r) by the Schur complement of the constant elastic block (factored once at
+  // initialisation): six solves with that factor and a 6 × 6 system per state instead of a
+  // factorisation of the whole matrix. Allocates nothing.
+  void updateud() override;
   double computeKineticEnergy() override;
   // Angular momentum about R's origin, in R's coordinates.
   talvix::Vec3 computeAngularMomentum();
@@ -76,6 +81,11 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody2s13MFRMindlin : public FlexibleBod
   std::unique_ptr<talvix::SymMat> R_ij;
   // Which cells of N_ij hold any non-zero entry (the others are skipped in the products).
   bool nonZero[3][3]{};
+  // Factor of the condensed elastic block of M (constant) and work storage of updateud
+  // (coupling: C⁻¹·Bᵀ and, in its last column, C⁻¹·b_f).
+  talvix::SymMat elasticFactor, schur;
+  talvix::Mat coupling;
+  talvix::Vec referenceRhs;
 
   // ∂A/∂(α, β, γ) and ∂G/∂(α, β, γ) at the current angles.
   void angleDerivatives(talvix::SqrMat3 dA[3], talvix::SqrMat3 dG[3]);

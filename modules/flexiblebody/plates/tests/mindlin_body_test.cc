@@ -186,6 +186,24 @@ TEST_F(MindlinBody, InertiaForcesAreTheDerivativesOfTheMassMatrix) {
   }
 }
 
+// The accelerations by the Schur complement of the elastic block equal a solve with the
+// factor of the whole mass matrix.
+TEST_F(MindlinBody, AccelerationsBySchurComplementEqualTheFullSolve) {
+  for (int ring : {0, 1}) {
+    PlateSetUp s;
+    s.clampedRing = ring;
+    s.m0 = 0.5;
+    build(s);
+    sys->initialize();
+    randomState(0.01);
+    const Vec ud = plate->evalud();
+    const Vec full = slvLL(plate->evalM(), plate->evalh());
+    double top = 0;
+    for (int i = 0; i < full.size(); ++i) top = std::max(top, std::fabs(full(i)));
+    for (int i = 0; i < full.size(); ++i) EXPECT_NEAR(ud(i), full(i), 1e-12 * top) << "ring " << ring << ' ' << i;
+  }
+}
+
 // Debug stream off: no file. On: the mass matrix of the time, the last time, the Maple file
 // and the natural frequencies √λ/2π of K·x = λ·M·x, ascending.
 TEST_F(MindlinBody, DebugFilesOnlyWithTheDebugStream) {

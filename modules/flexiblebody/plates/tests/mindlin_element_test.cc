@@ -11,6 +11,7 @@
 #include <string>
 
 #include "matrix/linear_algebra.h"
+#include "matrix/matrix_writer.h"
 #include "modules/flexiblebody/plates/mindlin_element.h"
 #include "testsupport/python_reference.h"
 #include "testsupport/test_seed.h"
@@ -102,9 +103,10 @@ TEST(MindlinStiffness, EqualsQuadratureOfTheFieldsOnRandomSectors) {
     d.s.p2 = d.s.p1 + 0.05 + 1.5 * U(gen);
     d.E = 1e3 * (0.5 + U(gen));
     d.nu = 0.45 * U(gen);
-    d.d0 = 0.01 + 0.1 * U(gen);
     d.d1 = 0.02 * (U(gen) - 0.5);
     d.d2 = 0.01 * (U(gen) - 0.5);
+    // A thickness that stays positive over the sector.
+    d.d0 = 0.01 + 0.1 * U(gen) + std::fabs(d.d1) * d.s.r2 + std::fabs(d.d2) * d.s.r2 * d.s.r2;
     d.kappa = n == 0 ? 0 : 0.1 + U(gen);
     data.push_back(d);
     std::ostringstream a;
@@ -134,9 +136,9 @@ TEST(MindlinStiffness, EqualsQuadratureOfTheFieldsOnRandomSectors) {
     int zeros = 0;
     for (int i = 0; i < 12; ++i) {
       EXPECT_GT(lambda(i), -1e-10 * top);
-      if (lambda(i) < 1e-9 * top) ++zeros;
+      if (lambda(i) < 1e-12 * top) ++zeros;
     }
-    EXPECT_EQ(zeros, d.kappa == 0 ? 5 : 1) << args[n];
+    EXPECT_EQ(zeros, d.kappa == 0 ? 5 : 1) << args[n] << " eigenvalues " << lambda;
     if (d.kappa == 0)
       for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(K(0, i), 0.0);
