@@ -22,23 +22,28 @@ namespace {
 
 using namespace talvix;
 
+// A steel ring 0.1 … 0.2 m, 1 cm thick, of nr × nj elements, in a system of its own.
+void steelRing(JorvakFlexibleBody::FlexibleBody2s13 *plate, jorvak_test::EventSystem &sys, int nr, int nj) {
+  plate->setYoungsModulus(2e11);
+  plate->setPoissonRatio(0.3);
+  plate->setDensity(7800);
+  Vec3 d;
+  d(0) = 0.01;
+  plate->setThicknessCoefficients(d);
+  plate->setInnerRadius(0.1);
+  plate->setOuterRadius(0.2);
+  plate->setNumberElements(nr, nj);
+  sys.addObject(plate);
+  sys.initialize();
+}
+
 struct Disk {
   std::unique_ptr<jorvak_test::EventSystem> sys{new jorvak_test::EventSystem("S")};
   JorvakFlexibleBody::FlexibleBody2s13Disk *disk{new JorvakFlexibleBody::FlexibleBody2s13Disk("D")};
   JorvakFlexibleBody::NurbsDisk2s *surface{new JorvakFlexibleBody::NurbsDisk2s("N")};
   explicit Disk(int nr, int nj) {
     disk->addContour(surface);
-    disk->setYoungsModulus(2e11);
-    disk->setPoissonRatio(0.3);
-    disk->setDensity(7800);
-    Vec3 d;
-    d(0) = 0.01;
-    disk->setThicknessCoefficients(d);
-    disk->setInnerRadius(0.1);
-    disk->setOuterRadius(0.2);
-    disk->setNumberElements(nr, nj);
-    sys->addObject(disk);
-    sys->initialize();
+    steelRing(disk, *sys, nr, nj);
     for (int i = 0; i < disk->getqSize(); ++i) disk->getq()(i) = std::sin(0.1 * i);
   }
 };
@@ -127,17 +132,7 @@ struct Mindlin {
   std::unique_ptr<jorvak_test::EventSystem> sys{new jorvak_test::EventSystem("S")};
   JorvakFlexibleBody::FlexibleBody2s13MFRMindlin *plate{new JorvakFlexibleBody::FlexibleBody2s13MFRMindlin("P")};
   explicit Mindlin(int nr, int nj) {
-    plate->setYoungsModulus(2e11);
-    plate->setPoissonRatio(0.3);
-    plate->setDensity(7800);
-    Vec3 d;
-    d(0) = 0.01;
-    plate->setThicknessCoefficients(d);
-    plate->setInnerRadius(0.1);
-    plate->setOuterRadius(0.2);
-    plate->setNumberElements(nr, nj);
-    sys->addObject(plate);
-    sys->initialize();
+    steelRing(plate, *sys, nr, nj);
     for (int i = 0; i < plate->getqSize(); ++i) plate->getq()(i) = 1e-3 * std::sin(0.1 * i), plate->getu()(i) = std::cos(0.3 * i);
     plate->resetUpToDate();
     plate->evalM();
