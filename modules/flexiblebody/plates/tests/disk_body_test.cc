@@ -157,6 +157,24 @@ TEST_F(DiskBody, CentreFramesAcceptOnlyZeroParameters) {
             "(FlexibleBody2s13Disk::GlobalVectorContribution): Not implemented!");
 }
 
+// The element of a point: the outer edge and the angle 2π belong to the last ring and sector;
+// points off the ring are refused with their coordinates.
+TEST_F(DiskBody, ElementOfAPoint) {
+  build(DiskSetUp{});
+  sys->initialize();
+  const double dr = disk->getRadialStep(), dphi = disk->getAngularStep();
+  const struct {
+    double r, phi;
+    int element;
+  } cases[] = {{0.1, 0, 0}, {0.1 + 1.5 * dr, 2.5 * dphi, 4 + 2}, {0.2, 2 * M_PI, 7}, {0.2, 0, 4}};
+  for (const auto &c : cases) {
+    disk->BuildElement(Vec2{c.r, c.phi});
+    EXPECT_EQ(disk->getActiveElement(), c.element) << c.r << ' ' << c.phi;
+  }
+  for (const Vec2 &off : {Vec2{0.05, 0}, Vec2{0.2 + 1e-9, 0}, Vec2{0.15, -0.1}, Vec2{0.15, 7}})
+    EXPECT_NE(errorOf([&] { disk->BuildElement(off); }).find("is off the ring"), std::string::npos);
+}
+
 TEST_F(DiskBody, RefusesASetUpThatFormsNoRing) {
   struct Case {
     const char *what;
