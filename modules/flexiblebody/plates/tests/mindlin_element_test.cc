@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "matrix/linear_algebra.h"
 #include "matrix/matrix_writer.h"
@@ -146,6 +149,42 @@ TEST(MindlinStiffness, EqualsQuadratureOfTheFieldsOnRandomSectors) {
         EXPECT_EQ(K(6, i), 0.0);
         EXPECT_EQ(K(9, i), 0.0);
       }
+  }
+}
+
+// Radially narrow sectors against their exact integrals (50 digits): the error of every entry,
+// in units of sqrt(|K(i,i)·K(j,j)|), within the bounds of the closed form (r1 = 1, opening
+// 0.1, h = 0.01, E = 2.1e11, ν = 0.3, κ = 5/6).
+TEST(MindlinStiffness, NarrowSectorsWithinTheirAccuracyBounds) {
+  struct Case {
+    double width, phi1, bound;
+  };
+  const Case cases[] = {{1e-1, 0, 9e-13}, {1e-2, 0, 6e-10}, {1e-3, 0, 3e-8},
+                        {1e-1, 1, 6e-10}, {1e-2, 1, 1e-7},  {1e-3, 1, 1e-5}};
+  std::vector<std::string> args;
+  for (const Case &c : cases) {
+    std::ostringstream a;
+    a.precision(17);
+    a << "Kexact 1 " << c.phi1 << ' ' << 1 + c.width << ' ' << c.phi1 + 0.1 << " 2.1e11 0.3 0.01 0 0 "
+      << 5. / 6.;
+    args.push_back(a.str());
+  }
+  const auto lines = jorvak_test::pythonLines(PLATE_REFERENCE_SCRIPT, args);
+  ASSERT_EQ(lines.size(), args.size());
+  for (size_t n = 0; n < args.size(); ++n) {
+    const Case &c = cases[n];
+    auto e = element({1, c.phi1, 1 + c.width, c.phi1 + 0.1}, 2.1e11, 0.3, 1, 0.01, 0, 0);
+    e.setShearCorrectionFactor(5. / 6.);
+    e.computeStiffnessMatrix();
+    const SymMat &K = *e.getK();
+    double worst = 0;
+    for (int i = 0; i < 12; ++i)
+      for (int j = 0; j < 12; ++j) {
+        const double ref = std::stod(lines[n][12 * i + j]);
+        worst = std::max(worst, std::fabs(K(i, j) - ref) / std::sqrt(std::fabs(K(i, i) * K(j, j))));
+      }
+    EXPECT_LE(worst, c.bound) << args[n];
+    std::printf("narrow sector %s: worst %.1e (bound %.0e)\n", args[n].c_str(), worst, c.bound);
   }
 }
 

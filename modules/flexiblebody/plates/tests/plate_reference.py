@@ -4,9 +4,12 @@ quadrature over the sector from the element's fields (numpy), one case per
 command-line argument, one line of numbers per case.
 
 Commands (first word of an argument):
-  K r1 p1 r2 p2 E nu d0 d1 d2 kappa  -> the 144 entries of the Mindlin stiffness, row-major
+  K r1 p1 r2 p2 E nu d0 d1 d2 kappa       -> the 144 entries of the Mindlin stiffness, row-major
+  Kexact r1 p1 r2 p2 E nu d0 d1 d2 kappa  -> the same, its exact integrals evaluated with 50
+                                            digits (mpmath), for the accuracy of narrow sectors
 """
 import sys
+import mpmath as mp
 import numpy as np
 
 NG = 20
@@ -54,6 +57,56 @@ def mindlin_K(r1, p1, r2, p2, E, nu, d0, d1, d2, kappa):
     return K.ravel()
 
 
+def mindlin_K_exact(*args):
+    mp.mp.dps = 50
+    r1, p1, r2, p2, E, nu, d0, d1, d2, kappa = [mp.mpf(repr(a)) for a in args]
+    G = E / (2 * (1 + nu))
+    lam = E * nu / ((1 + nu) * (1 - 2 * nu))
+    A = lam + 2 * G
+    S = kappa * G
+    Lr, Lp = r2 - r1, p2 - p1
+    inner = {0: True, 1: False, 2: False, 3: True}
+    sigma = [-1, -1, 1, 1]
+    # R_m = a_m + b_m·r and R_m' = b_m.
+    lin = [(r2 / Lr, -1 / Lr) if inner[m] else (-r1 / Lr, 1 / Lr) for m in range(4)]
+    h = [d0, d1, d2]
+    h3 = [d0**3, 3*d0**2*d1, 3*d0**2*d2 + 3*d0*d1**2, d1**3 + 6*d0*d1*d2, 3*d1**2*d2 + 3*d0*d2**2, 3*d1*d2**2, d2**3]
+
+    def M(k):
+        return mp.log(r2 / r1) if k == -1 else (r2**(k + 1) - r1**(k + 1)) / (k + 1)
+
+    def rad(c, q, f, g):
+        # ∫ Σ c_j r^j · r^q · f(r) g(r) dr with f, g = (constant, slope) pairs.
+        fg = [f[0] * g[0], f[0] * g[1] + f[1] * g[0], f[1] * g[1]]
+        return sum(cj * sum(fg[k] * M(j + q + k) for k in range(3)) for j, cj in enumerate(c))
+
+    K = [[mp.mpf(0)] * 12 for _ in range(12)]
+    for m in range(4):
+        for n in range(4):
+            Rm, Rn = lin[m], lin[n]
+            dRm, dRn = (lin[m][1], 0), (lin[n][1], 0)
+            Phi0 = Lp / 3 if (sigma[m] == sigma[n]) else Lp / 6
+            Phi2 = sigma[m] * sigma[n] / Lp
+            X1, V, W, Z1 = rad(h, 1, dRm, dRn), rad(h, 1, Rm, Rn), rad(h, 0, Rm, Rn), rad(h, -1, Rm, Rn)
+            X3, Z3 = rad(h3, 1, dRm, dRn), rad(h3, -1, Rm, Rn)
+            Y3mn, Y3nm = rad(h3, 0, dRm, Rn), rad(h3, 0, dRn, Rm)
+            U = rad(h, 1, dRm, Rn)
+            w, a, b = 3 * m, 3 * m + 1, 3 * m + 2
+            W_, A_, B_ = 3 * n, 3 * n + 1, 3 * n + 2
+            K[w][W_] = S * (X1 * Phi0 + Z1 * Phi2)
+            K[w][A_] = S * U * Phi0
+            K[w][B_] = -S * W * sigma[m] / 2
+            K[a][A_] = (A * (X3 + Z3) * Phi0 + lam * (Y3mn + Y3nm) * Phi0 + G * Z3 * Phi2) / 12 + S * V * Phi0
+            K[a][B_] = (G * sigma[m] * (Z3 - Y3nm) - sigma[n] * (A * Z3 + lam * Y3mn)) / 24
+            K[b][B_] = (A * Z3 * Phi2 + G * (X3 - Y3mn - Y3nm + Z3) * Phi0) / 12 + S * V * Phi0
+    # The table gives (w, ·), (α, α), (α, β) and (β, β) for every node pair; the rest by symmetry.
+    for i in range(12):
+        for j in range(12):
+            if (i % 3, j % 3) in ((1, 0), (2, 0), (2, 1)):
+                K[i][j] = K[j][i]
+    return [mp.nstr(x, 20) for row in K for x in row]
+
+
 for line in sys.argv[1:]:
     words = line.split()
     if not words:
@@ -61,6 +114,9 @@ for line in sys.argv[1:]:
     args = [float(x) for x in words[1:]]
     if words[0] == 'K':
         out = mindlin_K(*args)
+    elif words[0] == 'Kexact':
+        print(' '.join(mindlin_K_exact(*args)))
+        continue
     else:
         raise SystemExit('unknown command ' + words[0])
     print(' '.join(repr(float(x)) for x in out))
