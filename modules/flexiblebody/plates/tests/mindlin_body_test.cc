@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
+#include "testsupport/python_reference.h"
 #include "testsupport/test_seed.h"
 
 using namespace talvix;
@@ -143,6 +145,32 @@ TEST_F(MindlinBody, RefusalsAndCylindricalCoordinates) {
   EXPECT_NEAR(plate->transformCW(x)(1), M_PI, 1e-15);
   x(0) = 1, x(1) = -1e-10;
   EXPECT_NEAR(plate->transformCW(x)(1), 2 * M_PI - 1e-10, 1e-15);
+}
+
+// The mass matrix of random states against the u-Hessian of the kinetic energy integrated by
+// quadrature over the plate's volume (numpy, plate_reference.py).
+TEST_F(MindlinBody, MassMatrixIsTheHessianOfTheKineticEnergy) {
+  PlateSetUp s;
+  s.m0 = 1.5;
+  s.J0(0, 0) = 0.01, s.J0(1, 1) = 0.02, s.J0(2, 2) = 0.03;
+  build(s);
+  sys->initialize();
+  randomState(0.005);
+  const SymMat Mf = plate->fullMassMatrix();
+  const Vec &q = plate->evalqExt();
+  std::ostringstream a;
+  a.precision(17);
+  a << "Mmindlin " << s.Ri << ' ' << s.Ra << ' ' << s.nr << ' ' << s.nj << ' ' << s.rho << ' ' << s.h << " 0 0 " << s.m0
+    << ' ' << s.J0(0, 0) << ' ' << s.J0(1, 1) << ' ' << s.J0(2, 2);
+  for (int i = 0; i < q.size(); ++i) a << ' ' << q(i);
+  const auto lines = jorvak_test::pythonLines(PLATE_REFERENCE_SCRIPT, {a.str()});
+  const int n = Mf.size();
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(static_cast<int>(lines[0].size()), n * n);
+  double top = 0;
+  for (int i = 0; i < n; ++i) top = std::max(top, std::fabs(Mf(i, i)));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) EXPECT_NEAR(Mf(i, j), std::stod(lines[0][n * i + j]), 1e-10 * top) << i << ' ' << j;
 }
 
 // The inertia forces against central differences of the mass matrix along the state:

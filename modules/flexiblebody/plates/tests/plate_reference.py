@@ -7,6 +7,10 @@ Commands (first word of an argument):
   K r1 p1 r2 p2 E nu d0 d1 d2 kappa       -> the 144 entries of the Mindlin stiffness, row-major
   Kexact r1 p1 r2 p2 E nu d0 d1 d2 kappa  -> the same, its exact integrals evaluated with 50
                                             digits (mpmath), for the accuracy of narrow sectors
+  Mmindlin Ri Ra nr nj rho d0 d1 d2 m0 J0xx J0yy J0zz q_0 ... q_n
+      -> the full mass matrix (row-major) of the Mindlin plate at the full coordinates q: the
+         u-Hessian of its kinetic energy ½∫ρ|v|² dV, v = ṙ0 + A·(ω × (x + S·q_f) + S·q̇_f),
+         ω = G·θ̇, integrated by Gauss quadrature over r, φ and z
 """
 import sys
 import mpmath as mp
@@ -107,6 +111,56 @@ def mindlin_K_exact(*args):
     return [mp.nstr(x, 20) for row in K for x in row]
 
 
+def mindlin_M(Ri, Ra, nr, nj, rho, d0, d1, d2, m0, Jxx, Jyy, Jzz, *q):
+    nr, nj = int(nr), int(nj)
+    q = np.array(q)
+    nf = len(q) - 6
+    a, b, g = q[3], q[4], q[5]
+    sa, ca, sb, cb, sg, cg = np.sin(a), np.cos(a), np.sin(b), np.cos(b), np.sin(g), np.cos(g)
+    A = np.array([[cb * cg, -cb * sg, sb],
+                  [ca * sg + sa * sb * cg, ca * cg - sa * sb * sg, -sa * cb],
+                  [sa * sg - ca * sb * cg, sa * cg + ca * sb * sg, ca * cb]])
+    G = np.array([[cb * cg, sg, 0], [-cb * sg, cg, 0], [sb, 0, 1]])
+    qf = q[6:]
+    n = len(q)
+    M = np.zeros((n, n))
+    dr, dphi = (Ra - Ri) / nr, 2 * np.pi / nj
+    rg, rw = np.polynomial.legendre.leggauss(6)
+    pg, pw = np.polynomial.legendre.leggauss(12)
+    zg, zw = np.polynomial.legendre.leggauss(4)
+    for i in range(nr):
+        for j in range(nj):
+            r1, r2, p1, p2 = Ri + i * dr, Ri + (i + 1) * dr, j * dphi, (j + 1) * dphi
+            jn = (j + 1) % nj
+            nodes = [i * nj + j, (i + 1) * nj + j, (i + 1) * nj + jn, i * nj + jn]
+            for xr, wr in zip(rg, rw):
+                r = 0.5 * (r2 - r1) * xr + 0.5 * (r1 + r2)
+                h = d0 + d1 * r + d2 * r * r
+                R = [(r2 - r) / (r2 - r1), (r - r1) / (r2 - r1)]
+                for xp, wp in zip(pg, pw):
+                    phi = 0.5 * (p2 - p1) * xp + 0.5 * (p1 + p2)
+                    P = [(p2 - phi) / (p2 - p1), (phi - p1) / (p2 - p1)]
+                    Nk = [R[0] * P[0], R[1] * P[0], R[1] * P[1], R[0] * P[1]]
+                    c, s_ = np.cos(phi), np.sin(phi)
+                    for xz, wz in zip(zg, zw):
+                        z = 0.5 * h * xz
+                        S = np.zeros((3, nf))
+                        for k, gk in enumerate(nodes):
+                            S[0, 3 * gk + 1] += z * Nk[k] * c
+                            S[0, 3 * gk + 2] += z * Nk[k] * s_
+                            S[1, 3 * gk + 1] += z * Nk[k] * s_
+                            S[1, 3 * gk + 2] -= z * Nk[k] * c
+                            S[2, 3 * gk] += Nk[k]
+                        y = np.array([r * c, r * s_, 0]) + S @ qf
+                        yt = np.array([[0, -y[2], y[1]], [y[2], 0, -y[0]], [-y[1], y[0], 0]])
+                        J = np.hstack([np.eye(3), -A @ yt @ G, A @ S])
+                        w = rho * r * 0.25 * (r2 - r1) * (p2 - p1) * wr * wp * 0.5 * h * wz
+                        M += w * J.T @ J
+    M[:3, :3] += m0 * np.eye(3)
+    M[3:6, 3:6] += G.T @ np.diag([Jxx, Jyy, Jzz]) @ G
+    return M.ravel()
+
+
 for line in sys.argv[1:]:
     words = line.split()
     if not words:
@@ -114,6 +168,8 @@ for line in sys.argv[1:]:
     args = [float(x) for x in words[1:]]
     if words[0] == 'K':
         out = mindlin_K(*args)
+    elif words[0] == 'Mmindlin':
+        out = mindlin_M(*args)
     elif words[0] == 'Kexact':
         print(' '.join(mindlin_K_exact(*args)))
         continue
