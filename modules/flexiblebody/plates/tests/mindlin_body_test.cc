@@ -38,6 +38,14 @@ struct PlateSetUp {
   SymMat3 J0;
 };
 
+// The ring with a rigid part of mass 1.5 and inertia diag(0.01, 0.02, 0.03) moving with it.
+PlateSetUp withRigidPart() {
+  PlateSetUp s;
+  s.m0 = 1.5;
+  s.J0(0, 0) = 0.01, s.J0(1, 1) = 0.02, s.J0(2, 2) = 0.03;
+  return s;
+}
+
 class MindlinBody : public jorvak_test::KernelTempDirTest {
  protected:
   std::unique_ptr<jorvak_test::EventSystem> sys;
@@ -69,9 +77,7 @@ class MindlinBody : public jorvak_test::KernelTempDirTest {
 };
 
 TEST_F(MindlinBody, MassMatrixOfARingAtRest) {
-  PlateSetUp s;
-  s.m0 = 1.5;
-  s.J0(0, 0) = 0.01, s.J0(1, 1) = 0.02, s.J0(2, 2) = 0.03;
+  const PlateSetUp s = withRigidPart();
   build(s);
   sys->initialize();
   plate->resetUpToDate();
@@ -150,9 +156,7 @@ TEST_F(MindlinBody, RefusalsAndCylindricalCoordinates) {
 // The mass matrix of random states against the u-Hessian of the kinetic energy integrated by
 // quadrature over the plate's volume (numpy, plate_reference.py).
 TEST_F(MindlinBody, MassMatrixIsTheHessianOfTheKineticEnergy) {
-  PlateSetUp s;
-  s.m0 = 1.5;
-  s.J0(0, 0) = 0.01, s.J0(1, 1) = 0.02, s.J0(2, 2) = 0.03;
+  const PlateSetUp s = withRigidPart();
   build(s);
   sys->initialize();
   randomState(0.005);
