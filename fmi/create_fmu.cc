@@ -226,7 +226,8 @@ int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &mod
   switch (variant) {
     case Variant::src: bfs::copy_file(model, modelDir / "libjorvakfmi_model.so"); break;
     case Variant::xml: bfs::copy_file(model, modelDir / "Model.flat.jvkx"); break;
-    case Variant::ppxml: ofstream((modelDir / "XMLProjectFile.txt").string()) << model.string() << "\n"; break;
+    // The building run reads the project where it is (the name is taken relative to the model directory).
+    case Variant::ppxml: ofstream((modelDir / "XMLProjectFile.txt").string()) << model.lexically_relative(modelDir).string() << "\n"; break;
   }
 
   const bfs::path instanceLibrary = prefix / "lib" / ("libjorvak" + variantName + "_fmi.so");
@@ -241,7 +242,18 @@ int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &mod
     const bfs::path run = tmp.path / "run";
     bfs::create_directories(run);
     InDirectory inRun(run);
-    description = describe(cosim, modelDir.string(), moduleDirs, &logger, systemName, modelFiles);
+    try {
+      description = describe(cosim, modelDir.string(), moduleDirs, &logger, systemName, modelFiles);
+    } catch (const exception &ex) {
+      // The building run reads a copy (or a path relative to the copy's directory): the
+      // message names the user's file instead.
+      string text = ex.what();
+      const string copies[] = {(modelDir / "Model.flat.jvkx").string(), (modelDir / "libjorvakfmi_model.so").string(),
+                               (modelDir / model.lexically_relative(modelDir)).string()};
+      for (const string &copy : copies)
+        for (size_t pos; (pos = text.find(copy)) != string::npos;) text.replace(pos, copy.size(), model.string());
+      throw runtime_error(text);
+    }
   }
   ofstream((fmu / "modelDescription.xml").string()) << description;
 

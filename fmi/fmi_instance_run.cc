@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include <boost/filesystem/operations.hpp>
@@ -217,6 +218,8 @@ void FMIInstance::initialize_cosim(fmiReal tStart, fmiBoolean StopTimeDefined, f
   initialize();
   integrator->setStartTime(systemSolver->getTime());
   integrator->setEndTime(StopTimeDefined ? tStop : 1e30);
+  // Without a stop time the host's steps bound the rows, not the span up to 1e30.
+  if (!StopTimeDefined) integrator->setMaximumPlotRows(numeric_limits<double>::infinity());
   integrator->setSystem(systemSolver.get());
   integrator->preIntegrate();
 }

@@ -48,7 +48,7 @@ void writeVariable(ostream &xml, Variable &v, size_t vr) {
 
 string FMIInstance::describeModel(string &systemName) {
   if (!describing) throw runtime_error("describeModel: this instance reads its model description, it does not write one.");
-  checkPlotSettings();
+  if (!cosim) checkPlotSettings();
   initialize();
   systemName = systemSolver->getName();
 

@@ -20,7 +20,7 @@
  *   cosim H N YVR             N communication steps of H, "row t y" after each
  *   refused                   the co-simulation calls this FMU refuses
  *   terminate, reset, free
- * Output: "log STATUS CATEGORY MESSAGE" per logger call, "fail FUNCTION STATUS" per call that
+ * Output: "log STATUS CATEGORY {INSTANCE} MESSAGE" per logger call, "fail FUNCTION STATUS" per call that
  * did not return fmiOK, "value VR X" per get, "time T" at the end of euler and cosim. */
 
 #include <dlfcn.h>
@@ -41,9 +41,8 @@ static int nx, ni;
 static void logger(fmiComponent c, fmiString instanceName, fmiStatus status, fmiString category, fmiString message, ...) {
   va_list args;
   (void)c;
-  (void)instanceName;
   va_start(args, message);
-  printf("log %d %s ", (int)status, category);
+  printf("log %d %s {%s} ", (int)status, category, instanceName);
   vprintf(message, args);
   printf("\n");
   va_end(args);
