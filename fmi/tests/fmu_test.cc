@@ -362,6 +362,13 @@ TEST_F(FMUTest, BrokenFMUsAreReported) {
                        "topologie has changed due to a parameter change but this is not allowed."))
     << r.result.output;
 
+  // A count that is no unsigned number is refused by name, not read as 4294967295.
+  description.replace(description.find("numberOfEventIndicators=\"0\""), 27, "numberOfEventIndicators=\"-1\"");
+  writeFile(broken + "/modelDescription.xml", description);
+  r = host(broken, "me", {"instantiate", "-", "-"});
+  EXPECT_NE(r.result.output.find("instance null"), string::npos);
+  EXPECT_TRUE(r.logged("attribute 'numberOfEventIndicators' must be an unsigned integer, not '-1'.")) << r.result.output;
+
   bfs::remove(broken + "/resources/local/lib/libjorvakXXX_fmi.so");
   r = host(broken, "me", {"instantiate", "-", "-"});
   EXPECT_NE(r.result.output.find("instance null"), string::npos);
