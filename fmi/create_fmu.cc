@@ -275,7 +275,8 @@ int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &mod
   const bfs::path variantFile = bfs::canonical(instanceLibrary);
   const set<string> modules = moduleLibraryNames(fmu / "resources" / "local" / "share" / "jorvakmodules");
   for (const auto &file : loadedOwnLibraries()) {
-    if (bfs::canonical(file) == variantFile) continue;
+    // The instance library goes in under its FMU name; the compiled model is in the model directory.
+    if (bfs::canonical(file) == variantFile || file.string().rfind(tmp.path.string(), 0) == 0) continue;
     const string name = file.filename().string();
     copyLibrary(file, libDir / name);
     for (const auto &module : modules)

@@ -113,6 +113,8 @@ class FMUTest : public testing::Test {
     static string flatME() { return fmu("flat-me", {flatModel}); }
     static string flatCS() { return fmu("flat-cs", {"--cosim", flatModel}); }
     static string projectME() { return fmu("project-me", {projectModel}); }
+    static string compiledME() { return fmu("compiled-me", {COMPILED_MODEL}); }
+    static string compiledCS() { return fmu("compiled-cs", {"--cosim", COMPILED_MODEL}); }
 
     static unique_ptr<TestDirectory> dir;
     static int runs;
@@ -196,9 +198,21 @@ TEST_F(FMUTest, ModelDescriptionListsTheVariablesInOrder) {
 TEST_F(FMUTest, VariantsAgreeAndProjectParametersApply) {
   const HostRun flat = host(flatME(), "me", {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.5", u, y, "sin3", "free"});
   const HostRun project = host(projectME(), "me", {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.5", "8", "9", "sin3", "free"});
-  ASSERT_TRUE(flat.fails.empty() && project.fails.empty()) << flat.result.output << project.result.output;
+  const HostRun compiled = host(compiledME(), "me", {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.5", u, y, "sin3", "free"});
+  ASSERT_TRUE(flat.fails.empty() && project.fails.empty() && compiled.fails.empty())
+    << flat.result.output << project.result.output << compiled.result.output;
   ASSERT_EQ(flat.rows.size(), project.rows.size());
-  for (size_t k = 0; k < flat.rows.size(); ++k) ASSERT_NEAR(flat.rows[k].back(), project.rows[k].back(), 1e-12) << k;
+  ASSERT_EQ(flat.rows.size(), compiled.rows.size());
+  for (size_t k = 0; k < flat.rows.size(); ++k) {
+    ASSERT_NEAR(flat.rows[k].back(), project.rows[k].back(), 1e-12) << k;
+    ASSERT_NEAR(flat.rows[k].back(), compiled.rows[k].back(), 1e-12) << k;
+  }
+  // The compiled model's integrator runs the co-simulation steps.
+  const HostRun steps = host(compiledCS(), "cs", {"instantiate", "-", "-", "setr", "1", "50", "init", "0", "1", "cosim", "0.01", "100", "2", "free"});
+  ASSERT_TRUE(steps.fails.empty()) << steps.result.output;
+  const HostRun flatSteps = host(flatCS(), "cs", {"instantiate", "-", "-", "setr", "1", "50", "init", "0", "1", "cosim", "0.01", "100", "2", "free"});
+  ASSERT_EQ(steps.rows.size(), flatSteps.rows.size());
+  for (size_t k = 0; k < steps.rows.size(); ++k) EXPECT_NEAR(steps.rows[k][1], flatSteps.rows[k][1], 1e-12) << k;
 
   const HostRun stiff = host(projectME(), "me", {"instantiate", "-", "-", "setr", "6", "800", "init", "0", "-", "euler", "1e-3", "0", "8", "9", "none", "free"});
   ASSERT_TRUE(stiff.fails.empty()) << stiff.result.output;

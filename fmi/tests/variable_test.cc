@@ -12,20 +12,13 @@
 #include "fmi/variable.h"
 #include "modules/control/signal.h"
 #include "modules/control/signal_function.h"
+#include "testsupport/error_text.h"
 
 using namespace std;
 using namespace JorvakFMI;
+using jorvak_test::errorOf;
 
 namespace {
-
-string errorOf(const function<void()> &f) {
-  try {
-    f();
-  } catch (const exception &e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(Variable, ValueTextsByKind) {
   auto text = [](auto v) { return VariableStore<decltype(v)>("v", Parameter, v).getValueAsString(); };
