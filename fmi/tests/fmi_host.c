@@ -6,7 +6,8 @@
  *
  * The FMU root is the directory three levels above the binary; its modelDescription.xml gives
  * the GUID and the numbers of states and event indicators. Commands:
- *   instantiate NAME GUID     ("-" for the host's name or the description's GUID)
+ *   instantiate NAME GUID     ("-" for the host's name or the description's GUID); an
+ *                             instance made before stays alive, the commands go to the new one
  *   debug 0|1                 fmiSetDebugLogging
  *   setr|seti|setb VR VALUE, sets VR TEXT, getr|geti|getb|gets VR
  *   settime T                 (model exchange)

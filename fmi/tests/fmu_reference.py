@@ -6,6 +6,7 @@
                                   from m^-1 (-c (x - l0) - d v + u) and v) and "error E"
                                   (|x(T) - solve_ivp's x(T)|, rtol 1e-10) at the last row
   fmu_reference.py times FILE DATASET   the time column of a data set of a plot file
+  fmu_reference.py rows FILE DATASET    its rows, "t value" (the first two columns)
 """
 import sys
 
@@ -36,10 +37,19 @@ def times(file, dataset):
             print("%.17g" % value)
 
 
+def rows(file, dataset):
+    import h5py
+    with h5py.File(file, "r") as f:
+        for row in f[dataset][:]:
+            print("%.17g %.17g" % (row[0], row[1]))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "euler":
         euler(sys.argv[2])
     elif sys.argv[1] == "times":
         times(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "rows":
+        rows(sys.argv[2], sys.argv[3])
     else:
         sys.exit("unknown command " + sys.argv[1])

@@ -146,7 +146,7 @@ TEST_F(FMUTest, ModelExchangeEulerIsFirstOrder) {
 }
 
 // RKSUITE (1e-8) in 200 communication steps of 0.01 under u = 50 set before initialisation:
-// y follows the damped oscillation about l0 + u / c = 1.25.
+// y follows the damped oscillation about l0 + u / c = 1.25, and the runner's own integration.
 TEST_F(FMUTest, CoSimulationFollowsTheClosedForm) {
   const HostRun r = host(flatCS(), "cs", {"instantiate", "-", "-", "setr", "1", "50", "init", "0", "2", "cosim", "0.01", "200", "2",
                                           "terminate", "getr", "2", "free"});
@@ -159,6 +159,23 @@ TEST_F(FMUTest, CoSimulationFollowsTheClosedForm) {
     ASSERT_NEAR(row[1], x, 1e-6) << "t " << t;
   }
   EXPECT_NEAR(r.rows.back()[1], 1.25, 0.03);
+
+  // The runner on the same model with u a constant sensor of 50 N agrees at every step end.
+  const string runner = *dir / "runner-constant-u";
+  bfs::create_directories(runner);
+  string model = readFile(flatModel);
+  const size_t from = model.find("<ctl:ExternSignalSource name=\"u\">"), to = model.find("</ctl:ExternSignalSource>") + 25;
+  model.replace(from, to - from, "<ctl:FunctionSensor name=\"u\"><ctl:function><ConstantFunction><a0>50</a0></ConstantFunction>"
+                                 "</ctl:function></ctl:FunctionSensor>");
+  writeFile(runner + "/constant.jorvak.xml", model);
+  const auto ran = runIn(runner, RUNNER_PROGRAM, {"constant.jorvak.xml"});
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  const auto plotted = pythonLines(reference, {"rows", runner + "/MassSpringDamper.jvkh5", "objects/Mass/data"});
+  ASSERT_EQ(plotted.size(), r.rows.size() + 1);
+  for (size_t k = 0; k < r.rows.size(); ++k) {
+    ASSERT_NEAR(stod(plotted[k + 1][0]), r.rows[k][0], 1e-12) << k;
+    EXPECT_NEAR(stod(plotted[k + 1][1]), r.rows[k][1], 1e-6) << "t " << r.rows[k][0];
+  }
   // After termination the output keeps its last value.
   ASSERT_EQ(r.values.count(2), 1u);
   EXPECT_EQ(stod(r.values.at(2)), r.rows.back()[1]);
@@ -280,7 +297,8 @@ TEST_F(FMUTest, PlotSettingsThatCannotWorkAreRefused) {
   }
 }
 
-// The binaries export the FMI functions only and need only the runtime libraries; an FMU
+// The binaries export the FMI functions only and need only the runtime libraries (and the
+// sanitizers' in that build); an FMU
 // moved to a fresh directory and loaded through a path with "/./" runs, and none of its
 // libraries reaches into the build tree.
 TEST_F(FMUTest, FMUIsSelfContained) {
@@ -295,7 +313,8 @@ TEST_F(FMUTest, FMUIsSelfContained) {
     for (string line; getline(in, line);)
       if (line.find("(NEEDED)") != string::npos) {
         EXPECT_TRUE(line.find("libstdc++") != string::npos || line.find("libgcc_s") != string::npos ||
-                    line.find("libc.so") != string::npos || line.find("libm.so") != string::npos)
+                    line.find("libc.so") != string::npos || line.find("libm.so") != string::npos ||
+                    line.find("libasan") != string::npos || line.find("libubsan") != string::npos)
           << line;
       }
   }
@@ -348,6 +367,8 @@ TEST_F(FMUTest, ErrorsReachTheLogger) {
     {"host count", false, {"instantiate", "-", "-", "init", "0", "-", "derivatives", "3"}, {"fmiGetDerivatives 3"},
      "fmiGetDerivatives: the caller passes 3 derivatives, the model has 2."},
     {"no system", false, {"instantiate", "-", "-", "derivatives", "2"}, {"fmiGetDerivatives 3"}, "fmiGetDerivatives: the model is not initialized"},
+    {"second writer of a plot file", false, {"instantiate", "-", "-", "init", "0", "-", "instantiate", "-", "-", "init", "0", "-"},
+     {"fmiInitialize 3"}, "MassSpringDamper.jvkh5 is being written by another instance of this process"},
     {"percent signs", false, {"instantiate", "a%s%d", "-", "sets", "0", "o%s%d", "debug", "1", "init", "0", "-", "free"}, {},
      "debug {a%s%d} Write Jorvak output files to o%s%d"},
   };
