@@ -4,8 +4,8 @@
 /* The C types of FMI 1.0 that the FMU binaries, the model-instance libraries and the test
  * host share: the scalar types, the status values, the callback record and the event
  * information of model exchange. Written for this suite from the list of functions and types
- * of the FMI 1.0 standard (model exchange and co-simulation); the function declarations
- * themselves stand in fmu_functions.h, with the model identifier "jorvak_" as prefix. */
+ * of the FMI 1.0 standard (model exchange and co-simulation). The functions themselves are
+ * defined in fmu_entry.cc with the model identifier "jorvak_" as prefix. */
 
 #include <stddef.h>
 
