@@ -1,0 +1,72 @@
+// Models with pressure-loss laws, their links and the sensors, run by the runner program and
+// read with h5py: closed forms of the laminar pipe, Colebrook's steady turbulent flow, a
+// set-valued valve that closes, and the sensors' SI signals.
+#include <gtest/gtest.h>
+
+#include "modules/hydraulics/tests/hydraulic_models.h"
+
+using hydraulics_test::fixture;
+using hydraulics_test::HydraulicModels;
+
+// m·Q̇ = Δp − R·Q: Q = Δp/R·(1 − e^(−t/τ)), τ = m/R = ρ·d²/(32·η).
+TEST_F(HydraulicModels, LaminarPipeApproachesHagenPoiseuille) {
+  runModel(fixture("hydraulic_laminar_pipe"));
+  check(R"py(
+f = h5py.File("LaminarPipe.jvkh5", "r")
+l, _ = columns(f, "objects/pipe")
+t = l["time"]
+close(l["Volume flow [l/min]"], 1.7324959 * (1 - np.exp(-t / 0.3125)), 1e-6, "flow")
+assert t[-1] >= 3 - 1e-9, t[-1]
+k, labels = columns(f, "links/pipe_LinePressureLoss")
+assert labels == ["time", "pressureLoss [bar]"], labels
+eta, L, d = 850 * 1e-5, 1, 0.01
+Q = l["Volume flow [l/min]"] / 6e4
+close(k["pressureLoss [bar]"], 128 * eta * L * Q / (np.pi * d ** 4) * 1e-5, 1e-9, "loss")
+assert abs(k["pressureLoss [bar]"][-1] - 0.01) < 1e-6, k["pressureLoss [bar]"][-1]
+)py");
+}
+
+TEST_F(HydraulicModels, TurbulentPipeSettlesAtColebrooksFlow) {
+  runModel(fixture("turbulent_pipe"));
+  check(R"py(
+from scipy.optimize import brentq
+f = h5py.File("TurbulentPipe.jvkh5", "r")
+l, _ = columns(f, "objects/pipe")
+Q = l["Volume flow [l/min]"][-1] / 6e4
+rho, nu, L, d, dp = 850, 1e-5, 1, 0.01, 1e5
+A = np.pi * d * d / 4
+lam = lambda Re: brentq(lambda x: -2 * np.log10(2.51 / (Re * np.sqrt(x))) - 1 / np.sqrt(x), 1e-4, 0.1)
+def residual(Q):
+    return lam(Q * d / (A * nu)) * rho * L * Q * Q / (2 * d * A * A) - dp
+Qs = brentq(residual, 1e-4, 1e-2)
+assert abs(Q - Qs) <= 1e-3 * Qs, (Q, Qs)
+)py");
+}
+
+TEST_F(HydraulicModels, SetValuedValveClosesAndHoldsTheFlow) {
+  const std::string out = runModel(fixture("closing_line"));
+  EXPECT_NE(out.find("System shift at t = 0.5"), std::string::npos) << out;
+  check(R"py(
+f = h5py.File("ClosingLine.jvkh5", "r")
+k, labels = columns(f, "links/pipe_BilateralClosablePressureLoss")
+assert labels == ["time", "pressureLoss [bar]", "active"], labels
+l, _ = columns(f, "objects/pipe")
+t, a, Q = k["time"], k["active"], l["Volume flow [l/min]"] / 6e4
+assert np.all(a[t < 0.499] == 0) and np.all(a[t > 0.501] == 1), (t[a == 1][:3])
+assert np.max(np.abs(Q[t > 0.501])) <= 1e-12, np.max(np.abs(Q[t > 0.501]))
+assert np.max(Q[t < 0.499]) > 1e-5
+)py");
+}
+
+TEST_F(HydraulicModels, SensorsGiveSIValues) {
+  runModel(fixture("sensors"));
+  check(R"py(
+f = h5py.File("Sensors.jvkh5", "r")
+s = {n: columns(f, "links/" + n)[0] for n in ["flow", "pressure", "temperature", "viscosity"]}
+v, _ = columns(f, "links/volume")
+close(s["flow"]["signal (0)"], 1e-4 + 0 * v["time"], 1e-15, "flow in m^3/s")
+close(s["pressure"]["signal (0)"], v["Node pressure [bar]"] * 1e5, 1e-12, "pressure in Pa")
+assert np.all(s["temperature"]["signal (0)"] == 313.16), s["temperature"]["signal (0)"]
+assert np.all(s["viscosity"]["signal (0)"] == 1e-5), s["viscosity"]["signal (0)"]
+)py");
+}
