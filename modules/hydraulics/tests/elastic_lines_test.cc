@@ -1,16 +1,20 @@
-// The elastic line with Galerkin discretisation built in code between nodes at constant
+// The elastic lines (Galerkin and modal) built in code between nodes at constant
 // pressures: sizes per basis, its eigenfrequencies, a damping matrix that takes energy out
 // for every basis (symmetric and positive semi-definite), and the steady flow of
 // Hagen–Poiseuille after a pressure step for every basis.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "matrix/linear_algebra.h"
 #include "modules/hydraulics/elastic_line_galerkin.h"
+#include "modules/hydraulics/elastic_line_variational.h"
+#include "testsupport/captured_messages.h"
+#include "testsupport/kernel_temp_dir_test.h"
 #include "modules/hydraulics/tests/hydraulic_test_system.h"
 
 using namespace JorvakHydraulics;
@@ -111,6 +115,75 @@ TEST(ElasticLineGalerkin, SteadyFlowIsHagenPoiseuille) {
     EXPECT_NEAR(g.line->evalQIn()(0), Q, 1e-5 * Q);
     EXPECT_NEAR(-g.line->evalQOut()(0), Q, 1e-5 * Q);
   }
+}
+
+// ---- Modal line --------------------------------------------------------------------------
+
+struct ModalLine {
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+  ElasticLineVariational *line;
+};
+
+ModalLine modal(int d, double pStart, const std::string &name = "line") {
+  ModalLine m{hydraulics_test::fluidSystem(rho, nu), new ElasticLineVariational(name)};
+  m.line->setLength(1);
+  m.line->setDiameter(0.002);
+  m.line->setInitialPressure(p0);
+  m.line->setNumberOfAnsatzFunctions(d);
+  m.sys->addObject(m.line);
+  hydraulics_test::pressureNode(*m.sys, "start", pStart)->addOutFlow(m.line);
+  hydraulics_test::pressureNode(*m.sys, "end", p0)->addInFlow(m.line);
+  m.sys->initialize();
+  return m;
+}
+
+TEST(ElasticLineVariational, StatesAndSteadyFlowOfEachSize) {
+  const double r = 0.001, dp = 1e5, Q = pi * std::pow(r, 4) * dp / (8 * rho * nu * 1);
+  struct Size {
+    int d, q, u;
+  };
+  for (const Size &s : {Size{0, 0, 1}, Size{4, 8, 9}}) {
+    SCOPED_TRACE(s.d);
+    auto m = modal(s.d, p0 + dp);
+    EXPECT_EQ(m.line->getqSize(), s.q);
+    EXPECT_EQ(m.line->getuSize(0), s.u);
+    EXPECT_EQ(m.line->getWindow(), ElasticLineVariational::BlackmanHarris);
+    jorvak_test::runDOPRI5(*m.sys, 0.3, 0.1, 1e-9);
+    m.sys->resetUpToDate();
+    EXPECT_NEAR(m.line->evalQIn()(0), Q, 1e-5 * Q);
+  }
+}
+
+TEST(ElasticLineVariational, LineAtRestBetweenEqualPressuresStaysAtRest) {
+  auto m = modal(4, p0);
+  m.sys->resetUpToDate();
+  const auto &zd = m.sys->evalzd();
+  for (int i = 0; i < zd.size(); ++i) EXPECT_NEAR(zd(i), 0, 1e-9) << i;
+}
+
+TEST(ElasticLineVariational, WindowWeights) {
+  for (int j = 1; j < 9; ++j) EXPECT_EQ(ElasticLineVariational::windowWeight(ElasticLineVariational::none, j, 9), 1);
+  EXPECT_NEAR(ElasticLineVariational::windowWeight(ElasticLineVariational::BlackmanHarris, 0, 9), 1, 1e-12);
+  EXPECT_NEAR(ElasticLineVariational::windowWeight(ElasticLineVariational::Hann, 9, 9), 0, 1e-15);
+}
+
+class StateSpaceFile : public jorvak_test::KernelTempDirTest {};
+
+TEST_F(StateSpaceFile, NamedAfterTheLineOrAWarning) {
+  auto m = modal(1, p0, "a");
+  m.line->setName("a/b");
+  m.line->doPrintStateSpace();
+  std::ifstream in("stateSpace_a_b.out");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "Window=4");
+  plexary_test::CapturedMessages warn;
+  auto blocked = modal(1, p0);
+  blocked.line->setName("c");
+  // A directory in the file's place: no file can be opened there.
+  ASSERT_EQ(std::system("mkdir stateSpace_c.out"), 0);
+  blocked.line->doPrintStateSpace();
+  EXPECT_NE(warn.str().find("cannot write its state-space file \"stateSpace_c.out\""), std::string::npos) << warn.str();
 }
 
 } // namespace
