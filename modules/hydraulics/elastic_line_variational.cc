@@ -49,7 +49,7 @@ void ElasticLineVariational::initializeUsingXML(xercesc::DOMElement *element) {
   fracAir = Xml::requiredValue<double>(element, "fracAir");
   r = Xml::requiredValue<double>(element, "diameter") / 2;
   l = Xml::requiredValue<double>(element, "length");
-  Xml::optionalValue(element, "relativePlotPoints", relPlotPoints);
+  if (auto *e = Xml::child(element, "relativePlotPoints")) relPlotPoints <<= Plexary::wrapElement(e)->getText<Vec>();
   const int d = Xml::requiredValue<int>(element, "numberOfAnsatzFunctions");
   if (d < 0)
     throw Plexary::DOMEvalException("The number of ansatz functions must not be negative, not " + std::to_string(d) +

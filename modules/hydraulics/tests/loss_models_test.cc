@@ -70,3 +70,24 @@ assert np.all(s["temperature"]["signal (0)"] == 313.16), s["temperature"]["signa
 assert np.all(s["viscosity"]["signal (0)"] == 1e-5), s["viscosity"]["signal (0)"]
 )py");
 }
+
+// Every line, law and valve of the vocabulary in one model: it validates, runs, and the
+// leakage without state passes the flow of its gap.
+TEST_F(HydraulicModels, EveryElementOfTheVocabularyRuns) {
+  runModel(fixture("vocabulary"));
+  check(R"py(
+f = h5py.File("Vocabulary.jvkh5", "r")
+for link in ["pipe_LinePressureLoss", "oneWay_RegularizedUnidirectionalPressureLoss", "area_ClosablePressureLoss",
+             "planeGap_LeakagePressureLoss", "annulus_LeakagePressureLoss"]:
+    assert link in f["links"], (link, list(f["links"]))
+assert "valve" in f["groups"], list(f["groups"])
+g, _ = columns(f, "objects/planeGap0")
+close(g["Volume flow [l/min]"] / 6e4, 0.01 * 1e-15 * 1000 / (12 * 850 * 1e-5 * 0.01) + 0 * g["time"], 1e-12, "gap flow")
+e, labels = columns(f, "objects/galerkin")
+assert labels[1:7] == ["Q(x=0) [l/min]", "Q(x=0.5) [l/min]", "Q(x=1) [l/min]", "p(x=0) [bar]", "p(x=0.5) [bar]",
+                       "p(x=1) [bar]"], labels
+m, labels = columns(f, "objects/modal")
+assert labels[1:6] == ["QIn [l/min]", "QOut [l/min]", "p(x=0) [bar]", "p(x=0.5) [bar]", "p(x=1) [bar]"], labels
+close(m["p(x=0) [bar]"], 1.01 + 0 * m["time"], 1e-12, "start pressure")
+)py");
+}
