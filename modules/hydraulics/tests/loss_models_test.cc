@@ -91,3 +91,24 @@ assert labels[1:6] == ["QIn [l/min]", "QOut [l/min]", "p(x=0) [bar]", "p(x=0.5) 
 close(m["p(x=0) [bar]"], 1.01 + 0 * m["time"], 1e-12, "start pressure")
 )py");
 }
+
+// The inlet pressure rises at 10 bar/s: the ball leaves its seat when Δp·π(d/2)² reaches
+// the spring's preload of 2 N, and is drawn dark (0.9) until then, light (0.1) after.
+TEST_F(HydraulicModels, CheckValveOpensAtTheSpringPreload) {
+  runModel(fixture("hydraulic_check_valve"));
+  check(R"py(
+f = h5py.File("CheckValve.jvkh5", "r")
+b, _ = columns(f, "groups/valve/objects/Ball")
+t, x = b["time"], b["generalized position (0)"]
+seated = t[x <= 1e-12]
+liftoff = seated[-1]
+dp = 1e6 * liftoff
+expected = 2 / (np.pi * 0.003 ** 2)
+assert abs(dp - expected) <= 0.01 * expected, (dp, expected)
+assert np.all(x[t > liftoff + 0.005] > 1e-6)
+s = h5py.File("CheckValve.glmrh5", "r")["groups/valve/objects/Ball/Ball/data"][:]
+colour, ts = s[:, 7], s[:, 0]
+assert np.all(colour[(ts > 1e-3) & (ts < liftoff - 1e-3)] == 0.9), colour[:20]
+assert np.all(colour[ts > liftoff + 5e-3] == 0.1), colour[-20:]
+)py");
+}
