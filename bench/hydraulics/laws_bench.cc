@@ -2,17 +2,18 @@
 // - BM_Law/<law>: 1e7 evaluations per iteration through the base class (a virtual call, as
 //   the pressure-loss link makes it) of the zeta (0), laminar (1) and turbulent (2) laws of
 //   a line d 10 mm, L 1 m, ρ 850, ν 1e-5, over flows of Re 100 … 20000;
-//   BM_ClosedForm/<law> the same formulas inline (the turbulent one with the law's own table
-//   lookup replaced by Colebrook's λ precomputed per flow). Counter "allocs": allocations of
+//   BM_ClosedForm/<law> the same formulas written out as minimal functions called the same way
+//   (the turbulent one over its own table of the law's λ). Counter "allocs": allocations of
 //   the timing thread during the timed loop.
 // - BM_TurbulentFirstEvaluation: a new turbulent law's first evaluation (its table built).
-// - BM_GalerkinUpdateh/<mdim>: h of an elastic line (Polynom, mdim 5 … 30) against
+// - BM_GalerkinUpdateh/<mdim>: h of an elastic line (cubic B-splines, mdim 5 … 30) against
 //   BM_TwoDsymv/<mdim>: two cblas_dsymv of the same size.
 // - BM_LaminarLinesEvalzd: the state derivative of 100 laminar lines between 101 elastic
 //   nodes against BM_LaminarLinesHandWritten, the same right-hand side in plain loops.
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -115,30 +116,54 @@ void BM_Law(benchmark::State &state) {
                                                                      benchmark::Counter::kInvert);
 }
 
+// The same formulas written out as minimal functions, called through the same base class.
+struct ZetaClosedForm : Jorvak::Function<double(double)> {
+  double k = 2 * rho / (2 * A * A);
+  double operator()(const double &q) override { return k * q * std::abs(q); }
+};
+struct LaminarClosedForm : Jorvak::Function<double(double)> {
+  double R = 128 * rho * nu * L / (pi * std::pow(d, 4));
+  double operator()(const double &q) override { return R * q; }
+};
+// Darcy–Weisbach with λ: 64/Re, the blend, and Colebrook's λ at Re = 2320·1.1^i (taken from
+// the law) interpolated after a bisection.
+struct TurbulentClosedForm : Jorvak::Function<double(double)> {
+  explicit TurbulentClosedForm(TurbulentTubeFlowLinePressureLoss &law) {
+    for (double Re = 2320; Re < 1e12; Re *= 1.1) {
+      x.push_back(Re);
+      y.push_back(law.lambda(Re));
+    }
+  }
+  double operator()(const double &q) override {
+    const double Re = kRe * std::abs(q);
+    if (Re < 1404) return 64 / kRe * c * q;
+    double l;
+    if (Re < 2320)
+      l = 64 / Re + (y[0] - 64 / Re) * (Re - 1404) / 916;
+    else {
+      const size_t i = static_cast<size_t>(std::upper_bound(x.begin(), x.end(), Re) - x.begin()) - 1;
+      l = y[i] + (Re - x[i]) / (x[i + 1] - x[i]) * (y[i + 1] - y[i]);
+    }
+    return l * c * q * std::abs(q);
+  }
+  double c = rho * L / (2 * d * A * A), kRe = d / (A * nu);
+  std::vector<double> x, y;
+};
+
 void BM_ClosedForm(benchmark::State &state) {
   const int which = static_cast<int>(state.range(0));
   const std::vector<double> Q = flowTable();
-  const double kZeta = 2 * rho / (2 * A * A), laminar = 128 * rho * nu * L / (pi * std::pow(d, 4));
-  const double c = rho * L / (2 * d * A * A), kRe = d / (A * nu);
-  // Colebrook's λ per flow, from the law itself (only the lookup is replaced).
   LawOnALine turbulent(makeLaw(2));
-  auto &t = static_cast<TurbulentTubeFlowLinePressureLoss &>(*turbulent.law);
-  std::vector<double> lambda(flows);
-  for (int i = 0; i < flows; ++i) lambda[i] = t.lambda(kRe * Q[i]);
+  (*turbulent.law)(Q[0]);
+  ZetaClosedForm zeta;
+  LaminarClosedForm laminar;
+  TurbulentClosedForm turb(static_cast<TurbulentTubeFlowLinePressureLoss &>(*turbulent.law));
+  Jorvak::Function<double(double)> *forms[] = {&zeta, &laminar, &turb};
+  auto &f = *forms[which];
+  benchmark::DoNotOptimize(&f);
   for (auto _ : state) {
     double s = 0;
-    for (int i = 0; i < callsPerIteration; ++i) {
-      const int k = i & (flows - 1);
-      const double q = Q[k];
-      if (which == 0)
-        s += kZeta * q * std::abs(q);
-      else if (which == 1)
-        s += laminar * q;
-      else {
-        const double Re = kRe * std::abs(q);
-        s += Re < 1404 ? 64 / (kRe)*c * q : lambda[k] * c * q * std::abs(q);
-      }
-    }
+    for (int i = 0; i < callsPerIteration; ++i) s += f(Q[i & (flows - 1)]);
     benchmark::DoNotOptimize(s);
   }
   state.counters["ns_per_call"] =
@@ -163,7 +188,7 @@ struct GalerkinOnNodes {
     line->setLength(1);
     line->setDiameter(d);
     line->setInitialPressure(1e5);
-    line->setAnsatzFunction(ElasticLineGalerkin::Polynom, mdim - 1);
+    line->setAnsatzFunction(ElasticLineGalerkin::BSplineOrd4, mdim - 3);
     sys->addObject(line);
     pressureNode(*sys, "a", 2e5)->addOutFlow(line);
     pressureNode(*sys, "b", 1e5)->addInFlow(line);

@@ -1,5 +1,7 @@
 #include "modules/hydraulics/elastic_line_galerkin.h"
 
+#include <cblas.h>
+
 #include <cmath>
 #include <sstream>
 
@@ -167,6 +169,13 @@ void ElasticLineGalerkin::init(InitStage stage, const Jorvak::InitConfigSet &con
     D <<= SymMat(mdim, NONINIT);
     for (int i = 0; i < mdim; ++i)
       for (int j = 0; j <= i; ++j) D(i, j) = D0(i, j);
+    DFull.assign(mdim * mdim, 0.);
+    KFull.assign(mdim * mdim, 0.);
+    for (int c = 0; c < mdim; ++c)
+      for (int r = c; r < mdim; ++r) {
+        DFull[c * mdim + r] = D(r, c);
+        KFull[c * mdim + r] = K(r, c);
+      }
     hConstant <<= Vec(mdim, NONINIT);
     for (int i = 0; i < mdim; ++i) hConstant(i) = A * ((wE(i) - wA(i)) * p0 - k * WInt(i));
     HLine::init(stage, config);
@@ -208,22 +217,13 @@ void ElasticLineGalerkin::updateM() {
     for (int j = 0; j <= i; ++j) M(i, j) += MFix(i, j);
 }
 
-// h = hConstant − D·u − K·q, the symmetric products over the lower triangles.
+// h = hConstant − D·u − K·q: two symmetric products of BLAS on the lower triangles.
 void ElasticLineGalerkin::updateh(int j) {
-  const Vec &qq = evalGeneralizedPosition();
-  const Vec &uu = evalGeneralizedVelocity();
   Vec &hj = h[j];
   for (int i = 0; i < mdim; ++i) hj(i) += hConstant(i);
-  for (int i = 0; i < mdim; ++i) {
-    const double ui = uu(i), qi = qq(i);
-    double si = 0;
-    for (int c = 0; c < i; ++c) {
-      const double Dic = D(i, c), Kic = K(i, c);
-      si += Dic * uu(c) + Kic * qq(c);
-      hj(c) -= Dic * ui + Kic * qi;
-    }
-    hj(i) -= si + D(i, i) * ui + K(i, i) * qi;
-  }
+  if (mdim == 0) return;
+  cblas_dsymv(CblasColMajor, CblasLower, mdim, -1., DFull.data(), mdim, &u(0), 1, 1., &hj(0), 1);
+  cblas_dsymv(CblasColMajor, CblasLower, mdim, -1., KFull.data(), mdim, &q(0), 1, 1., &hj(0), 1);
 }
 
 VecV ElasticLineGalerkin::getOutflowFactor() {
@@ -239,7 +239,7 @@ VecV ElasticLineGalerkin::getInflowFactor() {
 }
 
 void ElasticLineGalerkin::updateQ() {
-  const Vec &uu = evalGeneralizedVelocity();
+  const Vec &uu = u;
   double in = 0, out = 0;
   for (int i = 0; i < mdim; ++i) {
     in += wA(i) * uu(i);
@@ -252,8 +252,8 @@ void ElasticLineGalerkin::updateQ() {
 
 void ElasticLineGalerkin::plot() {
   if (getPlotFeature(Jorvak::plotRecursive)) {
-    const Vec &uu = evalGeneralizedVelocity();
-    const Vec &qq = evalGeneralizedPosition();
+    const Vec &uu = u;
+    const Vec &qq = q;
     if (getPlotFeature(volumeFlow))
       for (int j = 0; j < nPlot; ++j) {
         double s = 0;

@@ -10,6 +10,7 @@
 // fixed at preInit; an evaluation of h is two symmetric products and allocates nothing.
 
 #include <memory>
+#include <vector>
 
 #include "modules/hydraulics/hline.h"
 
@@ -69,6 +70,7 @@ class JORVAK_HYDRAULICS_EXPORT ElasticLineGalerkin : public HLine {
   double p0{0}, fracAir{0}, dh{0}, dLehr{0}, V0{0};
   talvix::Vec relPlotPoints;
   talvix::Vec hConstant;  // A·((w_E − w_A)·p0 − k·∫w)
+  std::vector<double> DFull, KFull;  // column-major copies for BLAS (lower triangles)
 };
 
 } // namespace JorvakHydraulics

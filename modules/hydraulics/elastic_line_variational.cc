@@ -129,15 +129,15 @@ void ElasticLineVariational::updateM() {
 }
 
 void ElasticLineVariational::updateh(int j) {
-  const Vec &qq = evalGeneralizedPosition();
-  const Vec &uu = evalGeneralizedVelocity();
+  const Vec &qq = q;
+  const Vec &uu = u;
   Vec &hj = h[j];
   for (int i = 0; i < n; ++i) hj(i) += h_p0(i) + hu(i) * uu(i);
   for (int i = 0; i + 1 < n; ++i) hj(i + 1) += hq(i) * qq(i);
 }
 
 void ElasticLineVariational::updateQ() {
-  const Vec &uu = evalGeneralizedVelocity();
+  const Vec &uu = u;
   double in = 0, out = 0;
   for (int i = 0; i < n; ++i) {
     in += wO(i) * uu(i);
@@ -153,7 +153,7 @@ void ElasticLineVariational::plot() {
     plotVector.push_back(60000 * QIn(0));
     plotVector.push_back(60000 * QOut(0));
     const double pStart = fromNode->evalGeneralizedForce()(0), pEnd = toNode->evalGeneralizedForce()(0);
-    const Vec &uu = evalGeneralizedVelocity();
+    const Vec &uu = u;
     for (int j = 0; j < relPlotPoints.size(); ++j) {
       const double xi = relPlotPoints(j);
       double p = (1 - xi) * pStart + xi * pEnd;

@@ -1,5 +1,6 @@
 #include "modules/hydraulics/line_pressure_losses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -194,11 +195,6 @@ void TurbulentTubeFlowLinePressureLoss::initializeUsingXML(xercesc::DOMElement *
   roughness = Xml::requiredValue<double>(element, "surfaceRoughness");
 }
 
-void TurbulentTubeFlowLinePressureLoss::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  LinePressureLoss::init(stage, config);
-  if (table) table->init(stage, config);
-}
-
 void TurbulentTubeFlowLinePressureLoss::buildTable() {
   const PipeData p = pipeData(lineAs<RigidLine>("RigidLine"), fluid());
   c = p.rho * p.L / (2 * p.d * p.A * p.A);
@@ -235,16 +231,9 @@ void TurbulentTubeFlowLinePressureLoss::buildTable() {
     lambdas.push_back(l);
     if (converged) break;
   }
-  VecV x(static_cast<int>(Re.size()), NONINIT);
-  MatV y(static_cast<int>(Re.size()), 1, NONINIT);
-  for (int i = 0; i < x.size(); ++i) {
-    x(i) = Re[i];
-    y(i, 0) = lambdas[i];
-  }
-  table = std::make_unique<Jorvak::TabularFunction<double(double)>>(x, y);
-  table->setParent(this);
-  table->setName("FrictionFactors");
-  lambda0 = lambdas.front();
+  tableRe = std::move(Re);
+  tableLambdas = std::move(lambdas);
+  lambda0 = tableLambdas.front();
   constantsReady = true;
 }
 
@@ -252,7 +241,15 @@ double TurbulentTubeFlowLinePressureLoss::lambda(double Re) {
   if (!constantsReady) buildTable();
   if (Re < ReLaminar) return 64 / Re;
   if (Re < ReTurbulent) return 64 / Re + (lambda0 - 64 / Re) * (Re - ReLaminar) / (ReTurbulent - ReLaminar);
-  return (*table)(Re);
+  return tableLambda(Re);
+}
+
+double TurbulentTubeFlowLinePressureLoss::tableLambda(double Re) const {
+  const size_t n = tableRe.size();
+  if (Re >= tableRe[n - 1]) return tableLambdas[n - 1];
+  const size_t i = static_cast<size_t>(std::upper_bound(tableRe.begin(), tableRe.end(), Re) - tableRe.begin()) - 1;
+  const double w = (Re - tableRe[i]) / (tableRe[i + 1] - tableRe[i]);
+  return tableLambdas[i] + w * (tableLambdas[i + 1] - tableLambdas[i]);
 }
 
 double TurbulentTubeFlowLinePressureLoss::operator()(const double &Q) {
@@ -260,7 +257,9 @@ double TurbulentTubeFlowLinePressureLoss::operator()(const double &Q) {
   const double k = Q > 0 ? kPos : kNeg;
   const double Re = k * std::abs(Q);
   if (Re < ReLaminar) return 64 / k * c * Q;
-  return lambda(Re) * c * signedSquare(Q);
+  const double l =
+      Re < ReTurbulent ? 64 / Re + (lambda0 - 64 / Re) * (Re - ReLaminar) / (ReTurbulent - ReLaminar) : tableLambda(Re);
+  return l * c * signedSquare(Q);
 }
 
 // ---- Curve-fitted law ---------------------------------------------------------------------

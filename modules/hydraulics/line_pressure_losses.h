@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/functions/tabular_function.h"
 #include "modules/hydraulics/pressure_loss.h"
 
 namespace JorvakHydraulics {
@@ -79,11 +78,11 @@ class JORVAK_HYDRAULICS_EXPORT LaminarTubeFlowLinePressureLoss : public LinePres
 
 //! Darcy–Weisbach with the friction factor λ(Re): 64/Re below Re 1404, a blend up to 2320,
 //! Colebrook's λ from a table of Re = 2320·1.1^k beyond (built at the first evaluation, whose
-//! roots must lie in [1e-4, 0.1]: else an error naming the law).
+//! roots must lie in [1e-4, 0.1]: else an error naming the law). Then an evaluation is a
+//! bisection of the table (about 7 steps) and allocates nothing.
 class JORVAK_HYDRAULICS_EXPORT TurbulentTubeFlowLinePressureLoss : public LinePressureLoss {
  public:
   ~TurbulentTubeFlowLinePressureLoss() override;
-  void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
   double operator()(const double &Q) override;
 
@@ -99,9 +98,14 @@ class JORVAK_HYDRAULICS_EXPORT TurbulentTubeFlowLinePressureLoss : public LinePr
  private:
   void buildTable();
 
+  //! λ of the table at Re ≥ 2320: linear between its points, the last value beyond.
+  double tableLambda(double Re) const;
+
   double dRef{0}, dHyd{0}, dHydNeg{0}, roughness{0};
   double c{0}, kPos{0}, kNeg{0}, lambda0{0};
-  std::unique_ptr<Jorvak::TabularFunction<double(double)>> table;
+  // The friction factors at Re = 2320·1.1^i; searched by bisection, since consecutive flows
+  // may lie anywhere in the table.
+  std::vector<double> tableRe, tableLambdas;
 };
 
 //! Re = Q·d_h/(A_ref·ν): Re·(a⁺ + b⁺·Re) for Re > 0, Re·(a⁻ − b⁻·Re) otherwise.
