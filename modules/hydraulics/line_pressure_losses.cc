@@ -117,11 +117,13 @@ void ZetaLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   zeta = Xml::requiredValue<double>(element, "zeta");
 }
 
+void ZetaLinePressureLoss::prepare() {
+  zeta *= pipeData(lineAs<RigidLine>("RigidLine"), fluid()).kZeta();
+  constantsReady = true;
+}
+
 double ZetaLinePressureLoss::operator()(const double &Q) {
-  if (!constantsReady) {
-    zeta *= pipeData(lineAs<RigidLine>("RigidLine"), fluid()).kZeta();
-    constantsReady = true;
-  }
+  if (__builtin_expect(!constantsReady, 0)) prepare();
   return zeta * signedSquare(Q);
 }
 
@@ -143,12 +145,14 @@ double ZetaPosNegLinePressureLoss::operator()(const double &Q) {
 
 // ---- Laminar tube flow --------------------------------------------------------------------
 
+void LaminarTubeFlowLinePressureLoss::prepare() {
+  const PipeData p = pipeData(lineAs<RigidLine>("RigidLine"), fluid());
+  factor = 32 * p.eta() * p.L / (p.d * p.d * p.A);
+  constantsReady = true;
+}
+
 double LaminarTubeFlowLinePressureLoss::operator()(const double &Q) {
-  if (!constantsReady) {
-    const PipeData p = pipeData(lineAs<RigidLine>("RigidLine"), fluid());
-    factor = 32 * p.eta() * p.L / (p.d * p.d * p.A);
-    constantsReady = true;
-  }
+  if (__builtin_expect(!constantsReady, 0)) prepare();
   return factor * Q;
 }
 
@@ -253,7 +257,7 @@ double TurbulentTubeFlowLinePressureLoss::tableLambda(double Re) const {
 }
 
 double TurbulentTubeFlowLinePressureLoss::operator()(const double &Q) {
-  if (!constantsReady) buildTable();
+  if (__builtin_expect(!constantsReady, 0)) buildTable();
   const double k = Q > 0 ? kPos : kNeg;
   const double Re = k * std::abs(Q);
   if (Re < ReLaminar) return 64 / k * c * Q;

@@ -55,6 +55,8 @@ class JORVAK_HYDRAULICS_EXPORT ZetaLinePressureLoss : public LinePressureLoss {
   void setZeta(double z) { zeta = z; }
 
  private:
+  // The first evaluation's part, kept out of the evaluation's code.
+  [[gnu::cold, gnu::noinline]] void prepare();
   double zeta{0};  // ζ·k_ζ once the constants are ready
 };
 
@@ -73,6 +75,7 @@ class JORVAK_HYDRAULICS_EXPORT LaminarTubeFlowLinePressureLoss : public LinePres
   double operator()(const double &Q) override;
 
  private:
+  [[gnu::cold, gnu::noinline]] void prepare();
   double factor{0};
 };
 
@@ -96,7 +99,7 @@ class JORVAK_HYDRAULICS_EXPORT TurbulentTubeFlowLinePressureLoss : public LinePr
   static double colebrook(double lambda, double Re, double roughness, double d);
 
  private:
-  void buildTable();
+  [[gnu::cold, gnu::noinline]] void buildTable();
 
   //! λ of the table at Re ≥ 2320: linear between its points, the last value beyond.
   double tableLambda(double Re) const;
