@@ -112,3 +112,19 @@ assert np.all(colour[(ts > 1e-3) & (ts < liftoff - 1e-3)] == 0.9), colour[:20]
 assert np.all(colour[ts > liftoff + 5e-3] == 0.1), colour[-20:]
 )py");
 }
+
+// Spool at 1 until 0.2 s: A reaches the supply's 10 bar, B the tank's 1 bar; at 0: they swap.
+TEST_F(HydraulicModels, DirectionalValveSwapsItsPorts) {
+  runModel(fixture("directional_valve"));
+  check(R"py(
+f = h5py.File("DirectionalValve.jvkh5", "r")
+a, _ = columns(f, "links/volumeA")
+b, _ = columns(f, "links/volumeB")
+t = a["time"]
+def at(c, time):
+    return c["Node pressure [bar]"][np.argmin(np.abs(t - time))]
+for c, before, after in [(a, 10, 1), (b, 1, 10)]:
+    assert abs(at(c, 0.19) - before) < 1e-3 * before, (at(c, 0.19), before)
+    assert abs(at(c, 0.4) - after) < 1e-3 * after, (at(c, 0.4), after)
+)py");
+}
