@@ -128,3 +128,19 @@ for c, before, after in [(a, 10, 1), (b, 1, 10)]:
     assert abs(at(c, 0.4) - after) < 1e-3 * after, (at(c, 0.4), after)
 )py");
 }
+
+// A 1 bar step on a line at rest rings at its fundamental c/(2·l) between the two pressures
+// held: the spectrum of the flow at ξ 0.25 (its slow rise removed) peaks within one bin.
+TEST_F(HydraulicModels, GalerkinLineRingsAtItsFundamental) {
+  runModel(fixture("galerkin_step"));
+  check(R"py(
+f = h5py.File("GalerkinStep.jvkh5", "r")
+c, _ = columns(f, "objects/line")
+t, q = c["time"], c["Q(x=0.25) [l/min]"]
+q = q - np.polyval(np.polyfit(t, q, 3), t)
+F = np.abs(np.fft.rfft(q * np.hanning(len(q))))
+fr = np.fft.rfftfreq(len(q), t[1] - t[0])
+expected = np.sqrt(2e9 / 850) / (2 * 1)
+assert abs(fr[np.argmax(F)] - expected) <= fr[1], (fr[np.argmax(F)], expected, fr[1])
+)py");
+}
