@@ -15,6 +15,7 @@
 #include "matrix/matrix_writer.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/prescribed_flow_lines.h"
+#include "modules/hydraulics/plot_labels.h"
 #include "modules/hydraulics/xml_reading.h"
 
 using namespace talvix;
@@ -26,13 +27,6 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, ElasticLineGalerkin)
 namespace {
 
 constexpr double pi = 3.141592653589793;
-
-std::string positionLabel(double x) {
-  std::ostringstream s;
-  s.precision(14);
-  s << x;
-  return s.str();
-}
 
 SqrMat transposed(const SqrMat &a) {
   SqrMat t(a.rows(), NONINIT);

@@ -7,6 +7,7 @@
 #include "kernel/core/plot_feature.h"
 #include "modules/hydraulics/hnode.h"
 #include "modules/hydraulics/hydraulic_environment.h"
+#include "modules/hydraulics/plot_labels.h"
 #include "modules/hydraulics/xml_reading.h"
 
 using namespace talvix;
@@ -18,13 +19,6 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, ElasticLineVariational)
 namespace {
 
 constexpr double pi = 3.141592653589793;
-
-std::string positionLabel(double x) {
-  std::ostringstream s;
-  s.precision(14);
-  s << x;
-  return s.str();
-}
 
 } // namespace
 
