@@ -135,6 +135,11 @@ TEST(PressureLossLinks, UnilateralLineDrivenBackwardsStaysShut) {
   ASSERT_GT(sys->rows.size(), 50u);
   for (const auto &r : sys->rows) EXPECT_GE(r.z[0], -1e-12) << r.t;
   EXPECT_NEAR(sys->rows.back().z[0], 0, 1e-12);
+  ASSERT_EQ(sys->getSetValuedLinks().size(), 1u);
+  auto *link = dynamic_cast<RigidLinePressureLoss *>(sys->getSetValuedLinks()[0]);
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->isUnilateral());
+  EXPECT_TRUE(link->isActive()) << "closed at Q = 0";
 }
 
 TEST(PressureLossLinks, CheckActiveLevelsOfTheKernelAreSilent) {
