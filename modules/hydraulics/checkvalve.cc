@@ -19,6 +19,7 @@
 #include "modules/hydraulics/mechanical_nodes.h"
 #include "modules/hydraulics/rigid_lines.h"
 #include "modules/hydraulics/xml_reading.h"
+#include "visualisation/frame.h"
 #include "visualisation/frustum.h"
 #include "visualisation/object_factory.h"
 #include "visualisation/sphere.h"
@@ -209,6 +210,14 @@ void Checkvalve::buildGeometry() {
     addLink(colour);
     if (auto *sys = getDynamicSystemSolver()) colour->setDynamicSystemSolver(sys);
   }
+  if (glimraFrames)
+    for (Jorvak::Frame *f : {static_cast<Jorvak::Frame *>(ballMount), static_cast<Jorvak::Frame *>(springMount),
+                             ball->getFrame("C")}) {
+      auto frame = Glimra::ObjectFactory::create<Glimra::Frame>();
+      frame->setSize(0.5 * rBall);
+      frame->setOffset(1);
+      f->setGlimraFrame(frame);
+    }
 }
 
 void Checkvalve::init(InitStage stage, const Jorvak::InitConfigSet &config) {

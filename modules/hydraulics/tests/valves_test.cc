@@ -184,6 +184,18 @@ TEST_F(CheckValves, GeometryOfBallAndSeat) {
   EXPECT_NEAR(positionOf(seat->getFrame("ContourMaxOpeningFrame")), 0.009 + 0.003, 1e-15);
   EXPECT_NEAR(positionOf(v->getBall()->getFrame("LowPressureSide")), -0.001, 1e-15);
   EXPECT_NEAR(v->getBall()->getInertiaTensor()(0, 0), 1e-7, 1e-20);
+  EXPECT_EQ(seat->getFrame("BallMount")->getGlimraFrame(), nullptr) << "nothing drawn without its flag";
+}
+
+TEST_F(CheckValves, FramesFlagDrawsTheMountsAndTheBall) {
+  auto *v = checkvalve(0.005, 0.006, true);
+  v->enableGlimra(false, true, false);
+  // The frames drop their drawings at plotting when the system draws nothing: looked at before.
+  sys->setDynamicSystemSolver(sys.get());
+  sys->init(Jorvak::Element::resolveStringRef, Jorvak::InitConfigSet());
+  for (auto *f : {v->getBallSeat()->getFrame("BallMount"), v->getBallSeat()->getFrame("SpringMount"),
+                  v->getBall()->getFrame("C")})
+    EXPECT_NE(f->getGlimraFrame(), nullptr) << f->getName();
 }
 
 TEST_F(CheckValves, BallSmallerThanTheBoreIsRefused) {
