@@ -12,6 +12,7 @@
 #include "kernel/laws/constitutive_laws.h"
 #include "kernel/links/contact.h"
 #include "kernel/links/spring_damper.h"
+#include "kernel/observers/contact_observer.h"
 #include "kernel/utils/rotation.h"
 #include "modules/control/object_sensors.h"
 #include "modules/control/signal_function.h"
@@ -210,6 +211,18 @@ void Checkvalve::buildGeometry() {
     addLink(colour);
     if (auto *sys = getDynamicSystemSolver()) colour->setDynamicSystemSolver(sys);
   }
+  if (glimraArrows)
+    for (auto [name, contact] : {std::pair<const char *, Jorvak::Contact *>{"MaxContactObserver", maximalContact},
+                                 {"SeatContactObserver", seatContact}}) {
+      auto *observer = new Jorvak::ContactObserver(name);
+      observer->setDynamicSystemSolver(getDynamicSystemSolver());
+      observer->setContact(contact);
+      auto points = Glimra::ObjectFactory::create<Glimra::Frame>();
+      points->setSize(0.125 * rBall);
+      points->setOffset(1);
+      observer->setGlimraContactPoints(points);
+      addObserver(observer);
+    }
   if (glimraFrames)
     for (Jorvak::Frame *f : {static_cast<Jorvak::Frame *>(ballMount), static_cast<Jorvak::Frame *>(springMount),
                              ball->getFrame("C")}) {

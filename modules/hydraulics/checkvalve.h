@@ -9,7 +9,8 @@
 // The ball of radius rBall rests on a seat ring of the line's diameter d at
 // h0 = rBall·cos(asin(d/(2·rBall))) from its centre; a ball smaller than the bore is refused.
 // Drawn on request: the seat and the ball (coloured by the line's state) and the frames of
-// the ball mount, the spring mount and the ball; the arrows flag is read but draws nothing.
+// the ball mount, the spring mount and the ball, and the contact points of both contacts
+// (observers "SeatContactObserver", "MaxContactObserver").
 
 #include <memory>
 #include <string>

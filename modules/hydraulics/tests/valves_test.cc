@@ -12,6 +12,7 @@
 
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/rigid_body.h"
+#include "kernel/observers/observer.h"
 #include "kernel/functions/identity_function.h"
 #include "kernel/functions/linear_function.h"
 #include "kernel/laws/set_valued_normal_laws.h"
@@ -196,6 +197,17 @@ TEST_F(CheckValves, FramesFlagDrawsTheMountsAndTheBall) {
   for (auto *f : {v->getBallSeat()->getFrame("BallMount"), v->getBallSeat()->getFrame("SpringMount"),
                   v->getBall()->getFrame("C")})
     EXPECT_NE(f->getGlimraFrame(), nullptr) << f->getName();
+  EXPECT_TRUE(v->getObservers().empty()) << "observers come with the arrows flag only";
+}
+
+TEST_F(CheckValves, ArrowsFlagObservesBothContacts) {
+  auto *v = checkvalve(0.005, 0.006, true);
+  v->enableGlimra(false, false, true);
+  sys->setDynamicSystemSolver(sys.get());
+  sys->init(Jorvak::Element::resolveStringRef, Jorvak::InitConfigSet());
+  std::vector<std::string> names;
+  for (auto *o : v->getObservers()) names.push_back(o->getName());
+  EXPECT_EQ(names, (std::vector<std::string>{"MaxContactObserver", "SeatContactObserver"}));
 }
 
 TEST_F(CheckValves, BallSmallerThanTheBoreIsRefused) {
