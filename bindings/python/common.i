@@ -115,7 +115,7 @@
 namespace talvix {
 class Vec; class VecV; class Vec2; class Vec3; class VecInt;
 class Mat; class MatV; class Mat3xV; class Mat3x2; class SqrMat; class SqrMat3;
-class SymMat; class SymMat3; class SparseMat;
+class SymMat; class SymMat3; class SparseMat; class RotMat3;
 }
 JORVAK_MATRIX_TYPE(talvix::Vec, Vec)
 JORVAK_MATRIX_TYPE(talvix::VecV, Vec)
@@ -131,6 +131,7 @@ JORVAK_MATRIX_TYPE(talvix::SqrMat3, Mat)
 JORVAK_MATRIX_TYPE(talvix::SymMat, Mat)
 JORVAK_MATRIX_TYPE(talvix::SymMat3, Mat)
 JORVAK_MATRIX_TYPE(talvix::SparseMat, Mat)
+JORVAK_MATRIX_TYPE(talvix::RotMat3, Mat)
 
 namespace Jorvak { class PlotFeatureEnum; }
 

@@ -20,6 +20,14 @@
 
 %include "kernel_ignores.i"
 
+%ignore Jorvak::EnumFactory;
+%ignore Jorvak::registerEnum_internal;
+%ignore Jorvak::IdentityOp;
+%ignore Jorvak::getPlotFeatureFromXML;
+%ignore Jorvak::PlotFeatureEnumOp;
+%ignore *::addGlimraObject;
+%ignore *::getGlimraObjects;
+%include "kernel/core/plot_feature.h"
 %include "kernel/core/element.h"
 %include "kernel/core/object_factory.h"
 %include "kernel/core/solver.h"
@@ -36,6 +44,7 @@ namespace talvix { template<class Sig> class Function; }
 %include "kernel/observers/observer.h"
 %include "kernel/core/dynamic_system.h"
 %include "kernel/core/group.h"
+%include "kernel/core/environment.h"
 %include "kernel/core/dynamic_system_solver.h"
 
 %include "python_registration.i"
@@ -47,5 +56,7 @@ namespace talvix { template<class Sig> class Function; }
 %enddef
 JORVAK_FUNCTION(talvix::Vec3(talvix::VecV), Vec3_VecV)
 JORVAK_FUNCTION(talvix::Vec3(double), Vec3_double)
+JORVAK_FUNCTION(talvix::RotMat3(talvix::VecV), RotMat3_VecV)
+JORVAK_FUNCTION(talvix::RotMat3(double), RotMat3_double)
 JORVAK_FUNCTION(double(double), double_double)
 JORVAK_FUNCTION(talvix::VecV(double), VecV_double)

@@ -8,13 +8,12 @@
 #include "kernel/bodies/rigid_body.h"
 %}
 %apply SWIGTYPE *DISOWN { Jorvak::Function<talvix::Vec3(talvix::VecV)> *f, Jorvak::Function<talvix::Vec3(double)> *f,
-                          Jorvak::Function<talvix::Vec3(talvix::VecV, double)> *f };
+                          Jorvak::Function<talvix::Vec3(talvix::VecV, double)> *f,
+                          Jorvak::Function<talvix::RotMat3(talvix::VecV)> *f, Jorvak::Function<talvix::RotMat3(double)> *f };
 %include "kernel_ignores.i"
 %ignore Jorvak::KinematicFrame;
 %ignore *::setGeneralRotation;
-%ignore *::setTimeDependentRotation;
-%ignore *::setStateDependentRotation;
-%ignore *::setRotation;
+%ignore *::setRotation(Function<talvix::RotMat3(talvix::VecV, double)> *);
 %ignore *::setGeneralTranslation;
 %ignore *::setTranslation(Function<talvix::Vec3(talvix::VecV, double)> *);
 %include "kernel/bodies/fixed_relative_frame.h"

@@ -4,7 +4,9 @@
 // The kernel's core and the bases users derive from: what every kernel binding module's
 // wrappers need to know (the generated casts between the classes name them all).
 
+#include "kernel/core/plot_feature.h"
 #include "kernel/core/element.h"
+#include "kernel/core/environment.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/function.h"
 #include "kernel/core/solver.h"

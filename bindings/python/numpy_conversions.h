@@ -35,6 +35,9 @@ template<class AT> struct IsSparse<talvix::Matrix<talvix::Sparse, talvix::Ref, t
 template<class T> struct IsSymmetric : std::false_type {};
 template<class R, class C, class AT> struct IsSymmetric<talvix::Matrix<talvix::Symmetric, R, C, AT>> : std::true_type {};
 
+template<class T> struct IsRotation : std::false_type {};
+template<class AT> struct IsRotation<talvix::Matrix<talvix::Rotation, talvix::Fixed<3>, talvix::Fixed<3>, AT>> : std::true_type {};
+
 template<class T> using ElementOf = typename T::value_type;
 
 template<class T> constexpr int numpyTypeOf() { return std::is_same_v<ElementOf<T>, int> ? NPY_INT32 : NPY_DOUBLE; }
@@ -117,6 +120,11 @@ template<int M, class AT> void shapeLocal(talvix::Matrix<talvix::General, talvix
 template<int M, int N, class AT>
 void shapeLocal(talvix::Matrix<talvix::General, talvix::Fixed<M>, talvix::Fixed<N>, AT> &, int m, int n) {
   if (m != M || n != N)
+    throw std::runtime_error("A fixed matrix cannot be resized.");
+}
+template<class AT>
+void shapeLocal(talvix::Matrix<talvix::Rotation, talvix::Fixed<3>, talvix::Fixed<3>, AT> &, int m, int n) {
+  if (m != 3 || n != 3)
     throw std::runtime_error("A fixed matrix cannot be resized.");
 }
 template<class AT> void shapeLocal(talvix::SquareMatrix<talvix::Ref, AT> &A, int m, int n) {
@@ -307,6 +315,8 @@ template<class T> void _typemapOutShareMemory(T &A, PyObject *&result, PyObject 
   npy_intp strides[2] = {es, es};
   if constexpr (IsSparse<T>::value) {
     A.blasOrder();  // throws: compressed rows have no storage order to view
+  } else if constexpr (IsRotation<T>::value) {
+    strides[0] = 3 * es;  // row-major inside the object
   } else if constexpr (!vec) {
     if (A.blasOrder() == CblasRowMajor)
       strides[0] = static_cast<npy_intp>(A.ldim()) * es;

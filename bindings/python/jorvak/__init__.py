@@ -15,6 +15,10 @@ from ._jorvak_part350 import *  # noqa: F401,F403
 from .jorvakControl import *  # noqa: F401,F403
 from . import _jorvak_part050
 
+# The kernel's global objects (plot features, initialisation flags): every module has a cvar,
+# the kernel's are those of part050.
+cvar = _jorvak_part050.cvar
+
 
 def registerClass(cls, ns, localName):
     """Registers the Python class cls (derived from a kernel element) with the object factory
