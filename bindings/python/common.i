@@ -62,7 +62,6 @@
 
 // The typemaps of one matrix type; KIND is Vec or Mat.
 %define JORVAK_MATRIX_TYPE(TYPE, KIND)
-%feature("novaluewrapper") TYPE;
 
 %typemap(in) const TYPE & (TYPE temp), const TYPE * (TYPE temp) {
   JORVAK_CONVERSION_FAIL(jorvak_binding::_typemapIn ## KIND ## Ptr($1, $input, $descriptor(TYPE *), temp);)
@@ -112,6 +111,23 @@
 %enddef
 
 // The matrix library's types, declared opaque: the generator never reads matrix/.
+// Results by value are held as the wrapper's value holder, which copy-constructs: assigning to
+// a default Ref matrix would write into its empty block (Ref assignment never resizes).
+%feature("valuewrapper") talvix::Vec;
+%feature("valuewrapper") talvix::VecInt;
+%feature("valuewrapper") talvix::Mat;
+%feature("valuewrapper") talvix::SqrMat;
+%feature("valuewrapper") talvix::SymMat;
+%feature("valuewrapper") talvix::SparseMat;
+%feature("novaluewrapper") talvix::VecV;
+%feature("novaluewrapper") talvix::Vec2;
+%feature("novaluewrapper") talvix::Vec3;
+%feature("novaluewrapper") talvix::MatV;
+%feature("novaluewrapper") talvix::Mat3xV;
+%feature("novaluewrapper") talvix::Mat3x2;
+%feature("novaluewrapper") talvix::SqrMat3;
+%feature("novaluewrapper") talvix::SymMat3;
+%feature("novaluewrapper") talvix::RotMat3;
 namespace talvix {
 class Vec; class VecV; class Vec2; class Vec3; class VecInt;
 class Mat; class MatV; class Mat3xV; class Mat3x2; class SqrMat; class SqrMat3;

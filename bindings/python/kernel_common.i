@@ -31,4 +31,5 @@
                           Jorvak::Link *link, Jorvak::Link *link_, Jorvak::Constraint *constraint,
                           Jorvak::Constraint *constraint_, Jorvak::Observer *observer,
                           Jorvak::Observer *observer_, Jorvak::Group *group, Jorvak::Group *group_,
-                          Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *sys_ };
+                          Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
+                          Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ };

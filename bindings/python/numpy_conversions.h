@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -229,16 +230,30 @@ template<class T> T *_typemapInMatPtr(T *&result, PyObject *obj, swig_type_info 
   return _typemapInPtr(result, obj, type, local);
 }
 
-//! A new object in the holder (any type that can be assigned a T).
+namespace detail {
+
+// Replaces the held object by a copy of src: copy construction gives every storage its own
+// block of src's size (assigning would keep the held object's size).
+template<class T, class Holder> void replaceHeld(Holder &holder, const T &src) {
+  if constexpr (std::is_same_v<Holder, T>) {
+    holder.~T();
+    new (&holder) T(src);
+  } else
+    holder = src;  // the generator's value holder copy-constructs
+}
+
+}
+
+//! A new object in the holder (the declared type or the generator's value holder of it).
 template<class T, class Holder> void _typemapInValue(Holder &holder, PyObject *obj, swig_type_info *type) {
   void *p = nullptr;
   if (type && SWIG_IsOK(SWIG_ConvertPtr(obj, &p, type, 0)) && p) {
-    holder = *static_cast<T *>(p);
+    detail::replaceHeld(holder, *static_cast<T *>(p));
     return;
   }
   T local;
   fillFromArray(local, obj);
-  holder = local;
+  detail::replaceHeld(holder, local);
 }
 template<class T, class Holder> void _typemapInVecValue(Holder &holder, PyObject *obj, swig_type_info *type) {
   _typemapInValue<T>(holder, obj, type);
