@@ -41,6 +41,8 @@ template<class AT> struct IsRotation<talvix::Matrix<talvix::Rotation, talvix::Fi
 
 template<class T> using ElementOf = typename T::value_type;
 
+// The element type of outgoing arrays: 32-bit integers for int vectors (NPY_INT32 is NPY_INT
+// here), doubles for all others.
 template<class T> constexpr int numpyTypeOf() { return std::is_same_v<ElementOf<T>, int> ? NPY_INT32 : NPY_DOUBLE; }
 
 // ---- element types ------------------------------------------------------------------------
@@ -271,7 +273,7 @@ template<class T> void _typemapArgout(T *arg, PyObject *obj, swig_type_info *, T
   if (!PyArray_Check(obj))
     throw std::runtime_error("Wrong type.");
   auto *a = reinterpret_cast<PyArrayObject *>(obj);
-  if (PyArray_TYPE(a) != numpyTypeOf<T>() && !(numpyTypeOf<T>() == NPY_INT32 && PyArray_TYPE(a) == NPY_INT))
+  if (PyArray_TYPE(a) != numpyTypeOf<T>())
     throw std::runtime_error("Wrong type of numpy array.");
   constexpr bool vec = IsVector<T>::value;
   int m = detail::rowsOf(local), n = detail::colsOf(local);
