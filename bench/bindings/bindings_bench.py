@@ -31,10 +31,14 @@ def view_against_numpy():
     frame = jorvak.Frame("F")
     frame.setJacobianOfTranslation(np.ones((3, n)))
     view = frame.getJacobianOfTranslation()  # the kernel's Mat3xV, 3 x n, row-major
+    # numpy asks for huge pages for its own large blocks, the kernel's allocator does not:
+    # the plain array gets the kernel's kind of memory so that the loops are compared.
+    np.core.multiarray._set_madvise_hugepage(False)
     plain = np.ones((3, n))
     for name, op in (("sum", lambda a: a.sum()), ("scale", lambda a: a.__imul__(1.0000001))):
-        tv = best(lambda: op(view), 20)
-        tp = best(lambda: op(plain), 20)
+        # Interleaved, best of many: the machine's other load dominates single runs.
+        tv = min(best(lambda: op(view), 50, 3) for _ in range(3))
+        tp = min(best(lambda: op(plain), 50, 3) for _ in range(3))
         print(f"{name} of {view.size} entries: view {tv * 1e3:.3f} ms, plain {tp * 1e3:.3f} ms, ratio {tv / tp:.3f}")
 
 
