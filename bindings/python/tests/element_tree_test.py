@@ -32,6 +32,14 @@ class Recording(jorvak.Frame):
         super().initializeUsingXML(self.hand(e))
 
 
+class PySignal(jorvak.Signal):
+    """A director of the control module handing its element to the link's reader of part050."""
+
+    def initializeUsingXML(self, e):
+        self.seen = e
+        jorvak.Link.initializeUsingXML(self, e)
+
+
 class Nesting(jorvak.Frame):
     """An override that makes the kernel call a second override while the first runs."""
 
@@ -51,6 +59,16 @@ class ElementTree(TempDirTestCase):
         self.assertEqual(f.seen.tag, "{%s}L" % N)
         self.assertEqual(f.seen.get("name"), "second")  # found as {N}L[2]
         self.assertEqual(f.getName(), "second")  # read by the kernel from the DOM element
+
+    # Open fault: the base-class call from another module is not recognised as the director's
+    # own up-call, so the kernel's virtual call enters the director a second time, which the
+    # nesting check refuses ("already used").
+    @unittest.expectedFailure
+    def test_control_director_hands_its_element_to_a_base_of_another_module(self):
+        signal = PySignal("unnamed")
+        xml_probe.initializeUsingFile(signal, "model.xml", "0")
+        self.assertEqual(signal.seen.get("name"), "first")
+        self.assertEqual(signal.getName(), "first")
 
     def test_document_element_is_the_root(self):
         f = Recording()
