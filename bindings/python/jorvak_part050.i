@@ -7,6 +7,9 @@
 #include "bindings/python/python_registration.h"
 %}
 
+// Element too: its wrapper of initializeUsingXML, which derived classes that do not declare it
+// inherit, must tell a Python override's call of the base from a virtual call.
+%feature("director") Jorvak::Element;
 %feature("director") Jorvak::Frame;
 %feature("director") Jorvak::Contour;
 %feature("director") Jorvak::Object;

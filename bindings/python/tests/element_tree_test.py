@@ -60,10 +60,6 @@ class ElementTree(TempDirTestCase):
         self.assertEqual(f.seen.get("name"), "second")  # found as {N}L[2]
         self.assertEqual(f.getName(), "second")  # read by the kernel from the DOM element
 
-    # Open fault: the base-class call from another module is not recognised as the director's
-    # own up-call, so the kernel's virtual call enters the director a second time, which the
-    # nesting check refuses ("already used").
-    @unittest.expectedFailure
     def test_control_director_hands_its_element_to_a_base_of_another_module(self):
         signal = PySignal("unnamed")
         xml_probe.initializeUsingFile(signal, "model.xml", "0")
