@@ -22,6 +22,8 @@ build_packages=(
   libzip-dev
   python3 python3-dev python3-numpy python3-sympy
   liboctave-dev
+  # The language bindings: wrappers generated at build time, the Java binding's compiler.
+  swig default-jdk-headless
   # The viewer.
   qtbase5-dev libqt5svg5-dev libqt5opengl5-dev libcoin-dev libsoqt520-dev libqwt-qt5-dev libglu1-mesa-dev
 )
