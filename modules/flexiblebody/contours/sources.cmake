@@ -1,0 +1,8 @@
+# The contours of flexible bodies: one-parameter contours of beams, the band, the bases of
+# the neutral and NURBS contours, and the module's table of contact pairs.
+list(APPEND flexiblebody_sources
+  contours/contour_1s.cc
+  contours/flexible_band.cc
+  contours/neutral_contour_factories.cc
+  contours/flexible_contour.cc
+  contours/contact_pairing_flexible.cc)
