@@ -5,6 +5,7 @@
 #include "kernel/contact_kinematics/point_planar_contour.h"
 #include "kernel/contours/point.h"
 #include "modules/flexiblebody/contours/flexible_band.h"
+#include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 
 namespace JorvakFlexibleBody {
 
@@ -23,6 +24,7 @@ struct Pair {
 // Exact types, first contour first.
 const Pair pairs[] = {
     {typeid(Jorvak::Point), typeid(FlexibleBand), &create<Jorvak::ContactKinematicsPointExtrusion>},
+    {typeid(Jorvak::Point), typeid(FlexiblePlanarNurbsContour), &create<Jorvak::ContactKinematicsPointPlanarContour>},
 };
 
 } // namespace

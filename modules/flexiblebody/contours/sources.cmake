@@ -5,4 +5,6 @@ list(APPEND flexiblebody_sources
   contours/flexible_band.cc
   contours/neutral_contour_factories.cc
   contours/flexible_contour.cc
-  contours/contact_pairing_flexible.cc)
+  contours/contact_pairing_flexible.cc
+  contours/flexible_planar_nurbs_contour.cc
+  contours/contour_registrations.cc)

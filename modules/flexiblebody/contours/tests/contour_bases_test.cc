@@ -13,6 +13,7 @@
 #include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 #include "modules/flexiblebody/contours/flexible_band.h"
 #include "modules/flexiblebody/contours/flexible_contour.h"
+#include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 #include "modules/flexiblebody/contours/neutral_contour_factories.h"
 #include "testsupport/error_text.h"
 
@@ -103,6 +104,9 @@ TEST(FlexiblePairing, TableOfPairs) {
   } cases[] = {
       {typeid(Jorvak::Point), typeid(FlexibleBand), &typeid(Jorvak::ContactKinematicsPointExtrusion)},
       {typeid(FlexibleBand), typeid(Jorvak::Point), nullptr},
+      {typeid(Jorvak::Point), typeid(FlexiblePlanarNurbsContour), &typeid(Jorvak::ContactKinematicsPointPlanarContour)},
+      {typeid(FlexiblePlanarNurbsContour), typeid(Jorvak::Point), nullptr},
+      {typeid(Jorvak::Circle), typeid(FlexiblePlanarNurbsContour), nullptr},
       {typeid(SubPoint), typeid(FlexibleBand), nullptr},
       {typeid(Jorvak::Point), typeid(Contour1sFlexible), nullptr},
       {typeid(Jorvak::Point), typeid(Contour1sNeutralFactory), nullptr},

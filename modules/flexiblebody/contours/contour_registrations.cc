@@ -1,0 +1,11 @@
+// The contours of this folder that models create from XML, registered once under their
+// class names in the module's namespace.
+#include "kernel/core/object_factory.h"
+#include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
+#include "modules/flexiblebody/namespace.h"
+
+namespace JorvakFlexibleBody {
+
+JORVAK_OBJECTFACTORY_REGISTERCLASS(flexibleBodyNamespace, FlexiblePlanarNurbsContour)
+
+} // namespace JorvakFlexibleBody
