@@ -9,8 +9,11 @@
 #include <memory>
 
 #include "kernel/bodies/contour_frame.h"
+#include "kernel/contours/point.h"
+#include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 #include "modules/flexiblebody/tests/test_bodies.h"
+#include "testsupport/contact_point_fixture.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -225,6 +228,50 @@ TEST_F(PlanarNurbsContourTest, RatesOfTheContourPoint) {
       EXPECT_NEAR(N->evalGyroscopicAccelerationOfTranslation()(1), z[2], 1e-12);
     }
   }
+}
+
+// A point falling from the centre of a closed curve through 16 nodes of the unit circle meets
+// it where the kernel's point–planar-contour kinematics (the module's pair) finds the gap
+// vanish: the lowest node, after √(2/9.81) s. The nodes run clockwise, so that the normal
+// points inwards: the body lies outside the curve, the point moves in the free space.
+TEST_F(PlanarNurbsContourTest, PointFallingOntoTheClosedCurve) {
+  build(16, Setting{true, false, {}, {}});
+  std::vector<int> all(16);
+  for (int i = 0; i < 16; ++i) all[i] = 16 - i;
+  contour->setNodeNumbers(all);
+  sys->initialize();
+  setState(std::vector<double>(32, 0.));
+  jorvak_test::UniformBody ball;
+  Jorvak::Point point("P", &ball.frame);
+  std::unique_ptr<Jorvak::ContactKinematics> kin(findContactPairingFlexible(typeid(point), typeid(*contour)));
+  ASSERT_NE(kin, nullptr);
+  kin->assignContours(&point, contour);
+  kin->calcisSize();
+  talvix::Vec cur(kin->getisSize()), next(kin->getisSize());
+  kin->updateInternalStateRef(cur, next);
+  kin->setTolerance(1e-13);
+  talvix::MatV guess(1, 1);
+  guess(0, 0) = 0.3;  // near the lowest node, 4/16 along the clockwise curve
+  kin->setInitialGuess(guess);
+  std::vector<jorvak_test::TestContactPoint> points(1);
+  points[0].attach(&ball.frame, &ball.frame);
+  auto gapAt = [&](double t) {
+    ball.r0(1) = -0.5 * 9.81 * t * t;
+    ball.at(0);
+    points[0].reset();
+    kin->updateg(points);
+    for (int k = 0; k < cur.size(); ++k) cur(k) = next(k);
+    return points[0].gap;
+  };
+  EXPECT_NEAR(gapAt(0.3), 1 - 0.5 * 9.81 * 0.09, 1e-9);
+  // Deeper than the thickness (0.01) the kernel reports no contact (g = 1): 2 mm past it.
+  double lo = 0.3, hi = 0.452;
+  ASSERT_LT(gapAt(hi), 0);
+  while (hi - lo > 1e-12) {
+    const double mid = 0.5 * (lo + hi);
+    (gapAt(mid) > 0 ? lo : hi) = mid;
+  }
+  EXPECT_NEAR(lo, std::sqrt(2 / 9.81), 1e-9);
 }
 
 TEST_F(PlanarNurbsContourTest, OperationsItDoesNotGive) {
