@@ -6,6 +6,7 @@
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
+#include "kernel/core/xml_util.h"
 #include "kernel/utils/glimra_settings.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/node_based_body.h"
@@ -58,9 +59,8 @@ void FlexiblePlanarNurbsContour::initializeUsingXML(xercesc::DOMElement *element
     return Plexary::wrapElement(element)->getFirstElementChildNamed(flexibleBodyNamespace % name);
   };
   if (auto *e = child("interpolation")) interpolation = Plexary::wrapElement(e)->getText<bool>();
-  auto *nodes = child("nodeNumbers");
-  if (!nodes) throwError("(FlexiblePlanarNurbsContour::initializeUsingXML): the element nodeNumbers is required.");
-  nodeNumbers = Plexary::wrapElement(nodes)->getText<vector<int>>();
+  nodeNumbers = Plexary::wrapElement(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "nodeNumbers"))
+                    ->getText<vector<int>>();
   if (auto *e = child("knotVector")) knotVector = Plexary::wrapElement(e)->getText<vector<double>>();
   if (auto *e = child("degree")) degree = Plexary::wrapElement(e)->getText<int>();
   if (auto *e = child("open")) open = Plexary::wrapElement(e)->getText<bool>();

@@ -10,6 +10,9 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/contours/point.h"
+#include "kernel/core/object_factory.h"
+#include "xmlhelper/namespaces.h"
+#include "visualisation/dynamic_nurbs.h"
 #include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 #include "modules/flexiblebody/tests/test_bodies.h"
@@ -312,6 +315,36 @@ TEST_F(PlanarNurbsContourTest, BadSettingsAreLocatedErrors) {
     const std::string text = errorOf([&] { sys->initialize(); });
     EXPECT_NE(text.find(c.message), std::string::npos) << text;
     EXPECT_EQ(contour->getNodeNumbers(), c.setting.nodes);  // nothing mapped
+  }
+}
+
+// The element as a model writes it, created by the object factory under the module's
+// namespace; every child read, the drawing's settings among them.
+TEST_F(PlanarNurbsContourTest, ReadFromItsElement) {
+  const std::string ns = Plexary::jorvakFlexibleBodyURI;
+  std::unique_ptr<FlexiblePlanarNurbsContour> c(Jorvak::ObjectFactory::createAndInit<FlexiblePlanarNurbsContour>(
+      parse("<FlexiblePlanarNurbsContour xmlns='" + ns + "' name='C'><interpolation>true</interpolation>"
+            "<nodeNumbers>[2;4;6;8]</nodeNumbers><knotVector>[0;0;1;1]</knotVector><degree>2</degree>"
+            "<open>true</open><enableGlimra/></FlexiblePlanarNurbsContour>")));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->getName(), "C");
+  EXPECT_EQ(c->getNodeNumbers(), (std::vector<int>{2, 4, 6, 8}));
+  ASSERT_NE(c->getGlimraNurbsCurve(), nullptr);
+  // Bad input names the file and the line.
+  const struct {
+    const char *body, *found;
+  } bad[] = {
+      {"<degree>2</degree>", "'nodeNumbers' is missing"},
+      {"\n<nodeNumbers>[1;x]</nodeNumbers>", "d.xml:2"},
+  };
+  for (const auto &b : bad) {
+    FlexiblePlanarNurbsContour d;
+    const std::string text = errorOf([&] {
+      d.initializeUsingXML(parse("<FlexiblePlanarNurbsContour xmlns='" + ns + "' name='D'>" + b.body +
+                                     "</FlexiblePlanarNurbsContour>",
+                                 "d.xml"));
+    });
+    EXPECT_NE(text.find(b.found), std::string::npos) << text;
   }
 }
 
