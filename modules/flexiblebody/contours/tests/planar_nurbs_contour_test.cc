@@ -15,7 +15,8 @@
 #include "visualisation/dynamic_nurbs.h"
 #include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
-#include "modules/flexiblebody/tests/test_bodies.h"
+#include "modules/flexiblebody/contours/tests/node_ring.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/contact_point_fixture.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
@@ -25,42 +26,9 @@ using namespace JorvakFlexibleBody;
 using jorvak_test::errorOf;
 using talvix::Vec2;
 using talvix::Vec3;
+using contours_test::NodeRing;
 
 namespace {
-
-// n nodes on a circle: node i at angle 2πi/n and radius 1 + q(i), moving radially with u(i);
-// its gyroscopic acceleration (0, q(i), 0) only marks which node it comes from.
-class NodeRing : public flexiblebody_test::ChainBody {
- public:
-  explicit NodeRing(int n) : ChainBody("ring", n, 1, 1) {}
-  Vec3 radial(int i) const {
-    Vec3 e;
-    e(0) = std::cos(2 * M_PI * i / n);
-    e(1) = std::sin(2 * M_PI * i / n);
-    return e;
-  }
-  void updatePositions(int i) override {
-    ++positionUpdates;
-    nodalPositions[i] = (1 + q(i)) * radial(i);
-    updNodalPos[i] = false;
-  }
-  void updateVelocities(int i) override {
-    nodalVelocities[i] = u(i) * radial(i);
-    updNodalVel[i] = false;
-  }
-  void updateJacobians(int i, int j) override {
-    auto &JT = nodalJacobiansOfTranslation[j][i];
-    JT.init(0.);
-    const Vec3 e = radial(i);
-    for (int r = 0; r < 3; ++r) JT(r, JT.cols() - n + i) = e(r);
-    updNodalJac[j][i] = false;
-  }
-  void updateGyroscopicAccelerations(int i) override {
-    nodalGyroscopicAccelerationsOfTranslation[i] = Vec3();
-    nodalGyroscopicAccelerationsOfTranslation[i](1) = q(i);
-    updNodalGA[i] = false;
-  }
-};
 
 Vec2 at(double eta) { return Vec2({eta, 0.}); }
 
@@ -275,6 +243,32 @@ TEST_F(PlanarNurbsContourTest, PointFallingOntoTheClosedCurve) {
     (gapAt(mid) > 0 ? lo : hi) = mid;
   }
   EXPECT_NEAR(lo, std::sqrt(2 / 9.81), 1e-9);
+}
+
+// Once the curves are fitted, the evaluations of a step (positions and tangents at new
+// parameters, a contact frame's velocity, Jacobian and gyroscopic term) allocate nothing.
+TEST_F(PlanarNurbsContourTest, EvaluationsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  build(5, closedFive);
+  sys->initialize();
+  setState(randomState());
+  std::unique_ptr<Jorvak::ContourFrame> P(contour->createContourFrame("P"));
+  P->sethSize(5, 0);
+  auto step = [&](double eta) {
+    P->resetUpToDate();
+    P->setZeta(at(eta));
+    contour->evalPosition(at(eta));
+    contour->evalWu(at(eta));
+    contour->evalWs_t(at(eta));
+    P->evalVelocity();
+    P->evalJacobianOfTranslation(0);
+    P->evalGyroscopicAccelerationOfTranslation();
+  };
+  step(0.2);
+  EXPECT_EQ(jorvak_test::allocationsOf([&] {
+              for (int k = 1; k < 20; ++k) step(0.05 * k);
+            }),
+            0);
 }
 
 TEST_F(PlanarNurbsContourTest, OperationsItDoesNotGive) {
