@@ -3,9 +3,13 @@
 #include <typeindex>
 
 #include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
+#include "kernel/contours/sphere.h"
 #include "modules/flexiblebody/contours/flexible_band.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
+#include "modules/flexiblebody/contours/nodes_contacts.h"
+#include "modules/flexiblebody/contours/nodes_contour.h"
 
 namespace JorvakFlexibleBody {
 
@@ -25,6 +29,8 @@ struct Pair {
 const Pair pairs[] = {
     {typeid(Jorvak::Point), typeid(FlexibleBand), &create<Jorvak::ContactKinematicsPointExtrusion>},
     {typeid(Jorvak::Point), typeid(FlexiblePlanarNurbsContour), &create<Jorvak::ContactKinematicsPointPlanarContour>},
+    {typeid(NodesContour), typeid(Jorvak::Plane), &create<ContactKinematicsNodesPlane>},
+    {typeid(NodesContour), typeid(Jorvak::Cylinder), &create<ContactKinematicsNodesCylinder>},
 };
 
 } // namespace

@@ -7,4 +7,6 @@ list(APPEND flexiblebody_sources
   contours/flexible_contour.cc
   contours/contact_pairing_flexible.cc
   contours/flexible_planar_nurbs_contour.cc
+  contours/nodes_contour.cc
+  contours/nodes_contacts.cc
   contours/contour_registrations.cc)
