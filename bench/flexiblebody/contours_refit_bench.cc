@@ -54,8 +54,10 @@ void reinterpolate(benchmark::State &state) {
     for (int c = 0; c < 3; ++c) Q(i, c) = r(c);
     Q(i, 3) = 1;
   }
-  const Jorvak::NurbsCurve &laidOut = m.contour->getCurve();
-  const talvix::VecV u(laidOut.getParameters()), U(laidOut.getKnotVector());
+  // The contour's closed layout: node i at i/n, knots (i − 3)/n.
+  const talvix::VecV U(m.contour->getCurve().getKnotVector());
+  talvix::VecV u(n + 3);
+  for (int i = 0; i < u.size(); ++i) u(i) = double(i) / n;
   Jorvak::NurbsCurve curve;
   for (auto _ : state) {
     curve.globalInterpClosedH(Q, u, U, 3, false);

@@ -3,9 +3,11 @@
 #include <typeindex>
 
 #include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contours/circle.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/contours/sphere.h"
+#include "modules/flexiblebody/contours/circle_band_contacts.h"
 #include "modules/flexiblebody/contours/flexible_band.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 #include "modules/flexiblebody/contours/nodes_contacts.h"
@@ -28,6 +30,7 @@ struct Pair {
 // Exact types, first contour first.
 const Pair pairs[] = {
     {typeid(Jorvak::Point), typeid(FlexibleBand), &create<Jorvak::ContactKinematicsPointExtrusion>},
+    {typeid(Jorvak::Circle), typeid(FlexibleBand), &create<ContactKinematicsCircleFlexibleBand>},
     {typeid(Jorvak::Point), typeid(FlexiblePlanarNurbsContour), &create<Jorvak::ContactKinematicsPointPlanarContour>},
     {typeid(NodesContour), typeid(Jorvak::Plane), &create<ContactKinematicsNodesPlane>},
     {typeid(NodesContour), typeid(Jorvak::Cylinder), &create<ContactKinematicsNodesCylinder>},

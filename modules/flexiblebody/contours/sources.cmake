@@ -9,4 +9,5 @@ list(APPEND flexiblebody_sources
   contours/flexible_planar_nurbs_contour.cc
   contours/nodes_contour.cc
   contours/nodes_contacts.cc
+  contours/circle_band_contacts.cc
   contours/contour_registrations.cc)
