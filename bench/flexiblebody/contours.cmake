@@ -1,5 +1,5 @@
 # The contours of deformable bodies: the refit of a planar NURBS contour through the nodes
-# of a ring from its kept factorisation, against a full re-interpolation of the same nodes
+# of a ring from its kept inverse collocation, against a full re-interpolation of the same nodes
 # by the kernel's curve.
 jorvak_add_benchmark(flexiblebody_contours
   SOURCES contours_refit_bench.cc

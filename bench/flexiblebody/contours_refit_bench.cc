@@ -1,5 +1,5 @@
 // A closed planar NURBS contour of degree 3 through the n nodes of a ring (n = 8 … 128):
-// the refit of its position curve from the collocation factorised once, against the
+// the refit of its position curve from the inverse collocation kept at initialisation, against the
 // re-interpolation of the same nodes that factorises the collocation every time, in the
 // same binary.
 #include <benchmark/benchmark.h>
@@ -34,7 +34,7 @@ struct RingWithContour {
   JorvakFlexibleBody::FlexiblePlanarNurbsContour *contour;
 };
 
-void refitFromKeptFactorisation(benchmark::State &state) {
+void refitFromKeptInverse(benchmark::State &state) {
   RingWithContour m(static_cast<int>(state.range(0)));
   m.contour->updateCurvePositions();  // the nodes, evaluated once
   for (auto _ : state) {
@@ -67,5 +67,5 @@ void reinterpolate(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(refitFromKeptFactorisation)->RangeMultiplier(2)->Range(8, 128);
+BENCHMARK(refitFromKeptInverse)->RangeMultiplier(2)->Range(8, 128);
 BENCHMARK(reinterpolate)->RangeMultiplier(2)->Range(8, 128);

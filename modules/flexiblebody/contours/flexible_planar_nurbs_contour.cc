@@ -114,6 +114,7 @@ void FlexiblePlanarNurbsContour::layOutPositionCurve() {
       for (int i = 0; i < U.size(); ++i) U(i) = double(i - degree) / n;
       curve.globalInterpClosedH(Q, u, U, degree, true);
     }
+    keepFitMatrix();
   } else {
     const int m = static_cast<int>(knotVector.size());
     if (m < n + 2)
@@ -132,6 +133,20 @@ void FlexiblePlanarNurbsContour::layOutPositionCurve() {
   const talvix::VecV &U = curve.getKnotVector();
   const int q = curve.getDegree(), L = U.size();
   etaNodes = {U(q), U(L - q - 1)};
+}
+
+void FlexiblePlanarNurbsContour::keepFitMatrix() {
+  // Column k of the inverse collocation: the control points that interpolate the unit data
+  // at node k. A fit is then one product with the nodal data, without a solve or an
+  // allocation.
+  const int n = Q.rows();
+  fitMatrix.assign(static_cast<size_t>(n) * n, 0.);
+  MatVx4 unit(n);
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < n; ++i) unit(i, 0) = i == k ? 1 : 0;
+    curve.update(unit);
+    for (int i = 0; i < n; ++i) fitMatrix[static_cast<size_t>(i) * n + k] = curve.getControlPoints()(i, 0);
+  }
 }
 
 void FlexiblePlanarNurbsContour::init(InitStage stage, const Jorvak::InitConfigSet &config) {
@@ -164,13 +179,28 @@ void FlexiblePlanarNurbsContour::resetUpToDate() {
 }
 
 void FlexiblePlanarNurbsContour::fit(Jorvak::NurbsCurve &target) {
-  if (interpolation)
-    target.update(Q);
-  else {
-    MatVx4 &P = target.getControlPoints();
-    for (int i = 0; i < Q.rows(); ++i)
+  MatVx4 &P = target.getControlPoints();
+  const int n = Q.rows();
+  if (interpolation) {
+    for (int i = 0; i < n; ++i) {
+      const double *F = &fitMatrix[static_cast<size_t>(i) * n];
+      double x = 0, y = 0, z = 0;
+      for (int k = 0; k < n; ++k) {
+        x += F[k] * Q(k, 0);
+        y += F[k] * Q(k, 1);
+        z += F[k] * Q(k, 2);
+      }
+      P(i, 0) = x;
+      P(i, 1) = y;
+      P(i, 2) = z;
+      P(i, 3) = 1;
+    }
+    // A closed curve repeats its first control points.
+    for (int i = n; i < P.rows(); ++i)
+      for (int c = 0; c < 4; ++c) P(i, c) = P(i - n, c);
+  } else
+    for (int i = 0; i < n; ++i)
       for (int c = 0; c < 4; ++c) P(i, c) = Q(i, c);
-  }
 }
 
 void FlexiblePlanarNurbsContour::updateCurvePositions() {

@@ -6,8 +6,8 @@
 // its binormal is the world z axis. The curve is linear in the nodal data, so the same fit
 // applied to the nodes' velocities, Jacobian columns and gyroscopic accelerations gives
 // curves whose points are the exact rates of the contour point at a fixed parameter. Each
-// kind is refitted at most once per state, when first asked; an interpolating fit reuses the
-// collocation factorised once at preInit. The position and its first two derivatives are
+// kind is refitted at most once per state, when first asked; an interpolating fit is a product
+// with the inverse collocation kept from preInit. The position and its first two derivatives are
 // cached at the last parameter (tolerance 1e-13, unwrapped).
 
 #include <memory>
@@ -104,7 +104,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexiblePlanarNurbsContour : public FlexibleCon
   NodeBasedBody &body();
   // Maps the node numbers and lays the position curve out (factorising its collocation).
   void layOutPositionCurve();
-  // Fits target to the rows of Q (interpolation with the kept factorisation, or direct).
+  void keepFitMatrix();
+  // Fits target to the rows of Q (interpolation by the kept inverse collocation, or direct).
   void fit(Jorvak::NurbsCurve &target);
   // The point of c at the (wrapped) parameter, without allocating.
   talvix::Vec3 pointOf(const Jorvak::NurbsCurve &c, double eta);
@@ -112,6 +113,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexiblePlanarNurbsContour : public FlexibleCon
 
   NodeBasedBody *nodeBody{nullptr};
   talvix::MatVx4 Q;
+  // The inverse of the interpolation's collocation, row-major n × n.
+  std::vector<double> fitMatrix;
   std::vector<double> plotRow;
 };
 

@@ -245,8 +245,9 @@ TEST_F(PlanarNurbsContourTest, PointFallingOntoTheClosedCurve) {
   EXPECT_NEAR(lo, std::sqrt(2 / 9.81), 1e-9);
 }
 
-// Once the curves are fitted, the evaluations of a step (positions and tangents at new
-// parameters, a contact frame's velocity, Jacobian and gyroscopic term) allocate nothing.
+// Once laid out, a step (the refit of every curve and the evaluations: positions and
+// tangents at new parameters, a contact frame's velocity, Jacobian and gyroscopic term)
+// allocates nothing.
 TEST_F(PlanarNurbsContourTest, EvaluationsAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
   build(5, closedFive);
@@ -255,6 +256,7 @@ TEST_F(PlanarNurbsContourTest, EvaluationsAllocateNothing) {
   std::unique_ptr<Jorvak::ContourFrame> P(contour->createContourFrame("P"));
   P->sethSize(5, 0);
   auto step = [&](double eta) {
+    contour->resetUpToDate();
     P->resetUpToDate();
     P->setZeta(at(eta));
     contour->evalPosition(at(eta));
