@@ -14,7 +14,11 @@
 #include "modules/flexiblebody/contours/flexible_band.h"
 #include "modules/flexiblebody/contours/flexible_contour.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
+#include "modules/flexiblebody/contours/circle_band_contacts.h"
 #include "modules/flexiblebody/contours/neutral_contour_factories.h"
+#include "modules/flexiblebody/contours/nodes_contacts.h"
+#include "modules/flexiblebody/contours/nodes_contour.h"
+#include "kernel/contours/sphere.h"
 #include "testsupport/error_text.h"
 
 using namespace JorvakFlexibleBody;
@@ -98,6 +102,9 @@ TEST(FlexiblePairing, TableOfPairs) {
   struct SubPoint : Jorvak::Point {
     SubPoint() : Point("p") {}
   };
+  struct SubPlane : Jorvak::Plane {
+    SubPlane() : Plane("p") {}
+  };
   const struct {
     const std::type_info &first, &second;
     const std::type_info *kinematics;  // null: no pair
@@ -112,6 +119,12 @@ TEST(FlexiblePairing, TableOfPairs) {
       {typeid(Jorvak::Point), typeid(Contour1sNeutralFactory), nullptr},
       {typeid(Jorvak::Point), typeid(Contour2sNeutralFactory), nullptr},
       {typeid(Jorvak::Plane), typeid(FlexibleContour), nullptr},
+      {typeid(Jorvak::Circle), typeid(FlexibleBand), &typeid(ContactKinematicsCircleFlexibleBand)},
+      {typeid(FlexibleBand), typeid(Jorvak::Circle), nullptr},
+      {typeid(NodesContour), typeid(Jorvak::Plane), &typeid(ContactKinematicsNodesPlane)},
+      {typeid(NodesContour), typeid(Jorvak::Cylinder), &typeid(ContactKinematicsNodesCylinder)},
+      {typeid(NodesContour), typeid(SubPlane), nullptr},
+      {typeid(Jorvak::Plane), typeid(NodesContour), nullptr},
       {typeid(FlexibleContour), typeid(Jorvak::Point), nullptr},
   };
   for (const auto &c : cases) {
@@ -137,6 +150,20 @@ TEST(FlexiblePairing, TableOfPairs) {
     std::unique_ptr<Jorvak::ContactKinematics> none(c->findContactPairingWith(typeid(band), typeid(Jorvak::Point)));
     EXPECT_EQ(none, nullptr);
   }
+}
+
+// A contact asks its first contour with (first, second), then its second with (second,
+// first), then its first with (second, first): a band named first still gets the circle's
+// pair, from the third question.
+TEST(FlexiblePairing, ABandNamedFirstGetsTheCirclePair) {
+  FlexibleBand band("band");
+  Jorvak::Circle circle("circle");
+  EXPECT_EQ(std::unique_ptr<Jorvak::ContactKinematics>(band.findContactPairingWith(typeid(band), typeid(circle))), nullptr);
+  EXPECT_EQ(std::unique_ptr<Jorvak::ContactKinematics>(circle.findContactPairingWith(typeid(circle), typeid(band))),
+            nullptr);
+  std::unique_ptr<Jorvak::ContactKinematics> third(band.findContactPairingWith(typeid(circle), typeid(band)));
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(typeid(*third), typeid(ContactKinematicsCircleFlexibleBand));
 }
 
 } // namespace

@@ -326,6 +326,15 @@ TEST_F(PlanarNurbsContourTest, ReadFromItsElement) {
   EXPECT_EQ(c->getName(), "C");
   EXPECT_EQ(c->getNodeNumbers(), (std::vector<int>{2, 4, 6, 8}));
   ASSERT_NE(c->getGlimraNurbsCurve(), nullptr);
+  // Registered in the module's namespace only: the same local name in the kernel's is refused.
+  const std::string kernel = Plexary::jorvakURI;
+  EXPECT_NE(errorOf([&] {
+              std::unique_ptr<FlexiblePlanarNurbsContour> k(Jorvak::ObjectFactory::createAndInit<FlexiblePlanarNurbsContour>(
+                  parse("<FlexiblePlanarNurbsContour xmlns='" + kernel + "' name='K'><nodeNumbers>[1;2]</nodeNumbers>"
+                        "</FlexiblePlanarNurbsContour>")));
+              if (!k) throw std::runtime_error("refused");
+            }),
+            "");
   // Bad input names the file and the line.
   const struct {
     const char *body, *found;
