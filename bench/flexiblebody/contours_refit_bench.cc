@@ -1,7 +1,7 @@
 // A closed planar NURBS contour of degree 3 through the n nodes of a ring (n = 8 … 128):
-// the refit of its position curve from the inverse collocation kept at initialisation, against the
-// re-interpolation of the same nodes that factorises the collocation every time, in the
-// same binary.
+// the refit of its position curve from the inverse collocation kept at initialisation,
+// against the re-interpolation of the same nodes that factorises the collocation every
+// time, in the same binary.
 #include <benchmark/benchmark.h>
 
 #include <memory>
