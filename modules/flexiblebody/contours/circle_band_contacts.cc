@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "kernel/bodies/contour_frame.h"
+#include "modules/flexiblebody/contours/frame_columns.h"
 #include "kernel/contact_kinematics/circle_planar_contour.h"
 #include "kernel/contours/circle.h"
 #include "kernel/numerics/root_finders.h"
@@ -14,25 +15,11 @@ using talvix::Vec3;
 
 namespace JorvakFlexibleBody {
 
+using contour_detail::cross;
+using contour_detail::dot;
+using contour_detail::setColumns;
+
 namespace {
-
-double dot(const Vec3 &a, const Vec3 &b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
-
-Vec3 cross(const Vec3 &a, const Vec3 &b) {
-  Vec3 c;
-  c(0) = a(1) * b(2) - a(2) * b(1);
-  c(1) = a(2) * b(0) - a(0) * b(2);
-  c(2) = a(0) * b(1) - a(1) * b(0);
-  return c;
-}
-
-void setColumns(SqrMat3 &A, const Vec3 &a, const Vec3 &b, const Vec3 &c) {
-  for (int r = 0; r < 3; ++r) {
-    A(r, 0) = a(r);
-    A(r, 1) = b(r);
-    A(r, 2) = c(r);
-  }
-}
 
 // The gap of a band contact point, open outside the band and beyond its thickness.
 double bandGap(Jorvak::Contour &band, const Jorvak::ContourFrame &Fb, const Vec3 &nb, const Vec3 &Pc) {

@@ -8,6 +8,7 @@
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/utils/glimra_settings.h"
+#include "modules/flexiblebody/contours/frame_columns.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/node_based_body.h"
 #include "visualisation/dynamic_nurbs.h"
@@ -22,6 +23,8 @@ using talvix::Vec3;
 
 namespace JorvakFlexibleBody {
 
+using contour_detail::dot;
+
 namespace {
 
 constexpr double parameterTolerance = 1e-13;
@@ -31,8 +34,6 @@ Vec3 row3(const MatVx4 &M, int r) {
   for (int k = 0; k < 3; ++k) v(k) = M(r, k);
   return v;
 }
-
-double dot(const Vec3 &a, const Vec3 &b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
 
 // d/dx of a/|a| given a and its derivative a'.
 Vec3 unitRate(const Vec3 &a, const Vec3 &ad) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "kernel/bodies/contour_frame.h"
+#include "modules/flexiblebody/contours/frame_columns.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/sphere.h"
 #include "modules/flexiblebody/contours/nodes_contour.h"
@@ -14,17 +15,11 @@ using talvix::Vec3;
 
 namespace JorvakFlexibleBody {
 
+using contour_detail::cross;
+using contour_detail::dot;
+using contour_detail::setColumns;
+
 namespace {
-
-double dot(const Vec3 &a, const Vec3 &b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
-
-Vec3 cross(const Vec3 &a, const Vec3 &b) {
-  Vec3 c;
-  c(0) = a(1) * b(2) - a(2) * b(1);
-  c(1) = a(2) * b(0) - a(0) * b(2);
-  c(2) = a(0) * b(1) - a(1) * b(0);
-  return c;
-}
 
 Vec3 column(const SqrMat3 &A, int j) {
   Vec3 c;
@@ -36,14 +31,6 @@ Vec3 column(const Mat3x2 &A, int j) {
   Vec3 c;
   for (int r = 0; r < 3; ++r) c(r) = A(r, j);
   return c;
-}
-
-void setColumns(SqrMat3 &A, const Vec3 &a, const Vec3 &b, const Vec3 &c) {
-  for (int r = 0; r < 3; ++r) {
-    A(r, 0) = a(r);
-    A(r, 1) = b(r);
-    A(r, 2) = c(r);
-  }
 }
 
 } // namespace
