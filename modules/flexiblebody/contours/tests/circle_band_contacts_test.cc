@@ -8,12 +8,20 @@
 #include <memory>
 #include <sstream>
 
+#include "kernel/bodies/rigid_body.h"
 #include "kernel/contours/circle.h"
+#include "kernel/functions/force/regularized_force_laws.h"
+#include "kernel/functions/kinematic/translation_along_axis.h"
+#include "kernel/laws/regularized_laws.h"
+#include "kernel/links/contact.h"
+#include "modules/flexiblebody/ancf/flexible_body_1s21_ancf.h"
 #include "modules/flexiblebody/contours/circle_band_contacts.h"
 #include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 #include "modules/flexiblebody/contours/flexible_band.h"
 #include "modules/flexiblebody/contours/tests/sloped_beam.h"
 #include "testsupport/contact_point_fixture.h"
+#include "testsupport/kernel_temp_dir_test.h"
+#include "testsupport/kernel_test_objects.h"
 
 using namespace JorvakFlexibleBody;
 using jorvak_test::vec3;
@@ -124,6 +132,77 @@ TEST(CircleFlexibleBand, OpenGapsWhereThereIsNoContact) {
   jorvak_test::TestContactPoint p;
   k.updateg(p);
   EXPECT_EQ(p.gap, 1);
+}
+
+class CircleOnBeamTest : public jorvak_test::KernelTempDirTest {};
+
+// A disk of 1 kg (radius 0.5) moving down at 1 m/s onto the band of a free, heavy (20 t)
+// planar beam along x, between two of its nodes, under a penalty law of stiffness c, no
+// gravity, the band named first: the contact lasts half a period π·√(m/c) and the disk
+// leaves at its arrival speed. The disk starts 1 cm above the band, and the band is thick
+// (deeper penetrations open the gap): an integrator's first steps, long while nothing acts,
+// must not carry the disk past the thickness before the contact is felt.
+TEST_F(CircleOnBeamTest, PenaltyContactLastsHalfAPeriod) {
+  for (auto type : {talvix::Atom::Info, talvix::Atom::Status})
+    talvix::Atom::setCurrentMessageStream(type, std::make_shared<bool>(false), std::make_shared<std::ostringstream>());
+  auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+  auto *disk = new Jorvak::RigidBody("disk");
+  disk->setMass(1);
+  talvix::SymMat3 I;
+  I(0, 0) = I(1, 1) = I(2, 2) = 1;
+  disk->setInertiaTensor(I);
+  disk->setTranslation(static_cast<Jorvak::Function<Vec3(talvix::VecV)> *>(new Jorvak::TranslationAlongYAxis<talvix::VecV>));
+  disk->setGeneralizedInitialPosition(0.51);
+  disk->setGeneralizedInitialVelocity(-1);
+  auto *F = new Jorvak::FixedRelativeFrame("F", vec3(0.8, 0, 0), talvix::SqrMat3(talvix::EYE));
+  disk->addFrame(F);
+  auto *circle = new Jorvak::Circle("circle", 0.5, true, F);
+  disk->addContour(circle);
+  sys->addObject(disk);
+
+  auto *beam = new FlexibleBody1s21ANCF("beam", true);
+  beam->setLength(2);
+  beam->setNumberElements(4);
+  beam->setYoungsModulus(1e7);
+  beam->setCrossSectionArea(0.01);
+  beam->setMomentsInertia(1e-4);
+  beam->setDensity(1e6);
+  beam->initRelaxed(0);
+  auto *line = new Contour1sFlexible("line");
+  auto *band = new FlexibleBand("band");
+  band->setEtaNodes({0, 0.5, 1, 1.5, 2});
+  line->setEtaNodes({0, 0.5, 1, 1.5, 2});
+  band->setCarrierContour(line);
+  band->setWidth(0.1);
+  band->setThickness(0.1);
+  beam->addContour(line);
+  beam->addContour(band);
+  sys->addObject(beam);
+
+  const double c = 1e5;
+  auto *contact = new Jorvak::Contact("contact");
+  contact->connect(band, circle);
+  contact->setNormalForceLaw(
+      new Jorvak::RegularizedUnilateralConstraint(new Jorvak::LinearRegularizedUnilateralConstraint(c, 0)));
+  sys->addLink(contact);
+  sys->initialize();
+  ASSERT_EQ(contact->getNumberOfContacts(), 9);
+  jorvak_test::runDOPRI5(*sys, 0.05, 1e-5, 1e-10);
+  // The disk's centre crosses 0.5 on arrival and on departure.
+  double tIn = -1, tOut = -1;
+  const auto &rows = sys->rows;
+  for (size_t k = 1; k < rows.size(); ++k) {
+    const double y0 = rows[k - 1].z[0] - 0.5, y1 = rows[k].z[0] - 0.5;
+    const double t = rows[k - 1].t + (rows[k].t - rows[k - 1].t) * y0 / (y0 - y1);
+    if (y0 > 0 && y1 <= 0 && tIn < 0) tIn = t;
+    if (y0 < 0 && y1 >= 0 && tIn > 0 && tOut < 0) tOut = t;
+  }
+  const double period = M_PI * std::sqrt(1 / c);
+  EXPECT_NEAR(tIn, 0.01, 1e-6);
+  EXPECT_NEAR(tOut - tIn, period, 1e-3 * period);
+  // The speed after the departure, from the positions of the last rows.
+  const auto &a = rows[rows.size() - 11], &b = rows.back();
+  EXPECT_NEAR((b.z[0] - a.z[0]) / (b.t - a.t), 1, 1e-3);
 }
 
 } // namespace
