@@ -18,6 +18,8 @@ build_packages=(
   libboost-chrono-dev libboost-regex-dev libboost-program-options-dev libboost-date-time-dev
   libxerces-c-dev
   libhdf5-dev libdeflate-dev zlib1g-dev
+  # The FMU creator writes the .fmu archive.
+  libzip-dev
   python3 python3-dev python3-numpy python3-sympy
   liboctave-dev
   # The viewer.
