@@ -1,5 +1,6 @@
 #include "kernel/links/contact.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
@@ -114,7 +115,9 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
     if (maximumNumberOfContacts >= 0) contactKinematics->setMaximumNumberOfContacts(maximumNumberOfContacts);
     contactKinematics->assignContours(contour[0], contour[1]);
     contactKinematics->setTolerance(tolerance);
-    const int n = contactKinematics->getMaximumNumberOfContacts();
+    // A kinematics that allows no contact point (a maximum of zero or below) gets no single
+    // contact; a negative size must not reach the vector.
+    const int n = std::max(contactKinematics->getMaximumNumberOfContacts(), 0);
     // Built in place: single contacts are not copied.
     contacts = std::vector<SingleContact>(n);
     for (int i = 0; i < n; ++i) {

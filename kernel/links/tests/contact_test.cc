@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/core/object_factory.h"
@@ -148,17 +149,30 @@ TEST_F(ContactTest, DefaultImpactLawsAndSizes) {
                                         std::make_shared<std::ostringstream>());
 }
 
+// A maximum of zero set on the contact, and a kinematics of its own whose maximum is zero or
+// negative (the contact keeps that one when it has none of its own): no single contact, and
+// no failure at the sizing of the list.
 TEST_F(ContactTest, NoContactPoints) {
-  Model m = ball(1);
-  m.contact->connect(m.point, m.plane);
-  m.contact->setNormalForceLaw(new UnilateralConstraint);
-  m.contact->setMaximumNumberOfContacts(0);
-  m.contact->init(Element::preInit, InitConfigSet());
-  EXPECT_EQ(m.contact->getNumberOfContacts(), 0);
-  m.contact->calclaSize(0);
-  EXPECT_EQ(m.contact->getlaSize(), 0);
-  EXPECT_FALSE(m.contact->isActive());
-  EXPECT_FALSE(m.contact->gActiveChanged());
+  const struct {
+    int contactMaximum;
+    int kinematicsMaximum;
+  } cases[] = {{0, 1}, {-1, 0}, {-1, -1}, {-1, -5}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kinematicsMaximum);
+    Model m = ball(1);
+    m.contact->connect(m.point, m.plane);
+    m.contact->setNormalForceLaw(new UnilateralConstraint);
+    m.contact->setMaximumNumberOfContacts(c.contactMaximum);
+    auto *ck = new ContactKinematicsPointPlane;
+    ck->setMaximumNumberOfContacts(c.kinematicsMaximum);
+    m.contact->setContactKinematics(ck);
+    m.contact->init(Element::preInit, InitConfigSet());
+    EXPECT_EQ(m.contact->getNumberOfContacts(), 0);
+    m.contact->calclaSize(0);
+    EXPECT_EQ(m.contact->getlaSize(), 0);
+    EXPECT_FALSE(m.contact->isActive());
+    EXPECT_FALSE(m.contact->gActiveChanged());
+  }
 }
 
 TEST_F(ContactTest, SetUpErrors) {

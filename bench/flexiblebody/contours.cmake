@@ -1,0 +1,7 @@
+# The contours of deformable bodies: the refit of a planar NURBS contour through the nodes
+# of a ring from its kept inverse collocation, against a full re-interpolation of the same
+# nodes by the kernel's curve; the gaps of a node set on a plane against the kernel's
+# point–plane pair, per contact point.
+jorvak_add_benchmark(flexiblebody_contours
+  SOURCES contours_refit_bench.cc contours_nodes_bench.cc
+  LIBS jorvakFlexibleBody jorvak_kernel_test_objects)

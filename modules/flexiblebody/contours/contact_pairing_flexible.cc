@@ -1,0 +1,48 @@
+#include "modules/flexiblebody/contours/contact_pairing_flexible.h"
+
+#include <typeindex>
+
+#include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contours/circle.h"
+#include "kernel/contours/plane.h"
+#include "kernel/contours/point.h"
+#include "kernel/contours/sphere.h"
+#include "modules/flexiblebody/contours/circle_band_contacts.h"
+#include "modules/flexiblebody/contours/flexible_band.h"
+#include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
+#include "modules/flexiblebody/contours/nodes_contacts.h"
+#include "modules/flexiblebody/contours/nodes_contour.h"
+
+namespace JorvakFlexibleBody {
+
+namespace {
+
+template <class K>
+Jorvak::ContactKinematics *create() {
+  return new K;
+}
+
+struct Pair {
+  const std::type_info &first, &second;
+  Jorvak::ContactKinematics *(*make)();
+};
+
+// Exact types, first contour first.
+const Pair pairs[] = {
+    {typeid(Jorvak::Point), typeid(FlexibleBand), &create<Jorvak::ContactKinematicsPointExtrusion>},
+    {typeid(Jorvak::Circle), typeid(FlexibleBand), &create<ContactKinematicsCircleFlexibleBand>},
+    {typeid(Jorvak::Point), typeid(FlexiblePlanarNurbsContour), &create<Jorvak::ContactKinematicsPointPlanarContour>},
+    {typeid(NodesContour), typeid(Jorvak::Plane), &create<ContactKinematicsNodesPlane>},
+    {typeid(NodesContour), typeid(Jorvak::Cylinder), &create<ContactKinematicsNodesCylinder>},
+};
+
+} // namespace
+
+Jorvak::ContactKinematics *findContactPairingFlexible(const std::type_info &type0, const std::type_info &type1) {
+  for (const Pair &p : pairs)
+    if (std::type_index(type0) == std::type_index(p.first) && std::type_index(type1) == std::type_index(p.second))
+      return p.make();
+  return nullptr;
+}
+
+} // namespace JorvakFlexibleBody

@@ -1,0 +1,13 @@
+# The contours of flexible bodies: one-parameter contours of beams, the band, the bases of
+# the neutral and NURBS contours, and the module's table of contact pairs.
+list(APPEND flexiblebody_sources
+  contours/contour_1s.cc
+  contours/flexible_band.cc
+  contours/neutral_contour_factories.cc
+  contours/flexible_contour.cc
+  contours/contact_pairing_flexible.cc
+  contours/flexible_planar_nurbs_contour.cc
+  contours/nodes_contour.cc
+  contours/nodes_contacts.cc
+  contours/circle_band_contacts.cc
+  contours/contour_registrations.cc)
