@@ -40,6 +40,12 @@ void FlexibleBody1s23BTA::setNumberElements(int n) {
   for (int i = 0; i < qSize; ++i) q0(i) = u0(i) = 0;
 }
 
+void FlexibleBody1s23BTA::calcSize() {
+  nq = nu = 5 * elementCount + 5;
+  numberOfNodes = elementCount + 1;
+  updSize = false;
+}
+
 namespace {
 
 double readDouble(xercesc::DOMElement *parent, const char *name) {

@@ -82,6 +82,10 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s23BTA : public FlexibleBody1s {
   double E{0}, G{0}, A{0}, Iy{0}, Iz{0}, I0{0}, rho{0}, torsionalDamping{0};
   bool initialStateGiven{false};
 
+  void calcSize() override;
+  void calcqSize() override { qSize = 5 * elementCount + 5; }
+  void calcuSize(int j) override { uSize[j] = 5 * elementCount + 5; }
+
   // BuildElement, with the element slices brought up to date.
   int elementAt(double s, double &sLocal);
 };
