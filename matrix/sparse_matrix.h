@@ -23,7 +23,8 @@ namespace detail {
 template <class AT> inline void copyCompressed(const AT* ele, const int* I, const int* J, int rows, int k, AT* ele2,
                                                int* I2, int* J2) {
   for (int p = 0; p < k; ++p) ele2[p] = ele[p];
-  for (int i = 0; i <= rows; ++i) I2[i] = I[i];
+  // A default-constructed source has no row starts at all: its copy is the empty matrix.
+  for (int i = 0; i <= rows; ++i) I2[i] = I ? I[i] : 0;
   for (int p = 0; p < k; ++p) J2[p] = J[p];
 }
 
@@ -99,7 +100,7 @@ template <class AT> class Matrix<Sparse, Ref, Ref, AT> {
   // or the entry count differs.
   Matrix& operator=(const Matrix& A) {
     if (this == &A) return *this;
-    if (m != A.m || k != A.k) resize(A.m, A.n, A.k);
+    if (m != A.m || k != A.k || !I) resize(A.m, A.n, A.k);
     detail::copyCompressed(A.ele, A.I, A.J, m, k, ele, I, J);
     return *this;
   }
@@ -178,7 +179,7 @@ template <class AT> class Matrix<SymmetricSparse, Ref, Ref, AT> {
   // Copies the three arrays, first taking new storage when the order or k differ.
   Matrix& operator=(const Matrix& A) {
     if (this == &A) return *this;
-    if (n != A.n || k != A.k) resize(A.n, A.k);
+    if (n != A.n || k != A.k || !I) resize(A.n, A.k);
     detail::copyCompressed(A.ele, A.I, A.J, n, k, ele, I, J);
     return *this;
   }

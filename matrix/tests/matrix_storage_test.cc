@@ -513,6 +513,15 @@ TYPED_TEST(SparseStorage, UsesTheCallersIndexArraysAndSharesOnReference) {
   D = C;
   EXPECT_EQ(D(), before);
   EXPECT_THROW(A.blasOrder(), std::runtime_error);
+
+  // Empty matrices (no arrays at all) copy and assign as the empty matrix of order 0.
+  T E, F;
+  E = F;
+  EXPECT_EQ(E.rows(), 0);
+  ASSERT_NE(E.Ip(), nullptr);
+  EXPECT_EQ(E.Ip()[0], 0);
+  const T G(F);
+  EXPECT_EQ(G.rows(), 0);
 }
 
 TEST(SparseStorage, AssignmentKeepsTheTargetColumnCountForEqualRowsAndEntries) {

@@ -122,33 +122,44 @@ void FlexibleBody::updateLLM() {
   if (!bandForm()) return NodeBasedBody::updateLLM();
   const talvix::SymMat &MM = evalM();
   const int n = uSize[0], p = halfBandwidth, firstBorderRow = n - borderRows;
+  // Left-looking by columns, so that every inner loop runs down a column (contiguous in the
+  // column-major storage): column j = M(·, j) − Σ_k L(·, k)·L(j, k) over the band and the
+  // border rows, then scaled by its diagonal.
   for (int j = 0; j < n; ++j) {
-    double d = MM.ej(j, j);
-    for (int k = firstColumnInPattern(j); k < j; ++k) d -= LLM.ej(j, k) * LLM.ej(j, k);
+    const int bandEnd = std::min(n - 1, j + p);
+    const int borderStart = std::max(bandEnd + 1, firstBorderRow);
+    for (int i = j; i <= bandEnd; ++i) LLM.ej(i, j) = MM.ej(i, j);
+    for (int i = borderStart; i < n; ++i) LLM.ej(i, j) = MM.ej(i, j);
+    for (int k = firstColumnInPattern(j); k < j; ++k) {
+      const double ljk = LLM.ej(j, k);
+      if (ljk == 0) continue;
+      // Column k holds its band down to k + p and its border rows.
+      const int kEnd = std::min(bandEnd, k + p);
+      for (int i = j; i <= kEnd; ++i) LLM.ej(i, j) -= LLM.ej(i, k) * ljk;
+      for (int i = std::max({j, kEnd + 1, firstBorderRow}); i <= bandEnd; ++i) LLM.ej(i, j) -= LLM.ej(i, k) * ljk;
+      for (int i = borderStart; i < n; ++i) LLM.ej(i, j) -= LLM.ej(i, k) * ljk;
+    }
+    const double d = LLM.ej(j, j);
     if (!(d > 0)) {
       const std::runtime_error cause("Exception in facLL: dpotrf exited with info=" + to_string(j + 1));
       throwMassMatrixNotPositiveDefinite(cause);
     }
     const double Ljj = std::sqrt(d);
     LLM.ej(j, j) = Ljj;
-    // Column j below the diagonal: the band, then the border rows (which fill).
-    const int bandEnd = std::min(n - 1, j + p);
-    auto column = [&](int i) {
-      double v = MM.ej(i, j);
-      for (int k = std::max(firstColumnInPattern(i), firstColumnInPattern(j)); k < j; ++k) v -= LLM.ej(i, k) * LLM.ej(j, k);
-      LLM.ej(i, j) = v / Ljj;
-    };
-    for (int i = j + 1; i <= bandEnd; ++i) column(i);
-    for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i) column(i);
+    for (int i = j + 1; i <= bandEnd; ++i) LLM.ej(i, j) /= Ljj;
+    for (int i = borderStart; i < n; ++i) LLM.ej(i, j) /= Ljj;
   }
 }
 
 void FlexibleBody::solveBand(Vec &x) const {
   const int n = uSize[0], p = halfBandwidth, firstBorderRow = n - borderRows;
-  for (int i = 0; i < n; ++i) {
-    double v = x.e(i);
-    for (int k = firstColumnInPattern(i); k < i; ++k) v -= LLM.ej(i, k) * x.e(k);
-    x.e(i) = v / LLM.ej(i, i);
+  // Both sweeps run down the columns of L (contiguous storage).
+  for (int k = 0; k < n; ++k) {
+    const double xk = x.e(k) / LLM.ej(k, k);
+    x.e(k) = xk;
+    const int bandEnd = std::min(n - 1, k + p);
+    for (int i = k + 1; i <= bandEnd; ++i) x.e(i) -= LLM.ej(i, k) * xk;
+    for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i) x.e(i) -= LLM.ej(i, k) * xk;
   }
   for (int i = n - 1; i >= 0; --i) {
     double v = x.e(i);
