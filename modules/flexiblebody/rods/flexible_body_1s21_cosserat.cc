@@ -104,7 +104,7 @@ void FlexibleBody1s21Cosserat::init(InitStage stage, const Jorvak::InitConfigSet
         if (x0->size() == fullSize())
           for (int c = 0; c < U.cols(); ++c)
             for (int i = 0; i < fullSize(); ++i) r(c) += U(i, c) * (*x0)(i);
-        *x0 = r;
+        *x0 <<= r;  // a new size: <<= reallocates
       }
     }
     FlexibleBody1s::init(stage, config);
@@ -241,8 +241,8 @@ void FlexibleBody1s21Cosserat::initM() {
         for (int i = 0; i < N; ++i) v += U(i, a) * Mconst(i, i) * U(i, b);  // M_full is diagonal
         Mr(a, b) = v;
       }
-    Mconst = Mr;
-    LLMconst = talvix::facLL(Mr);
+    Mconst <<= Mr;
+    LLMconst <<= talvix::facLL(Mr);
   }
 }
 

@@ -92,7 +92,7 @@ void FlexibleBody1s21Cosserat::enablePOD(const std::string &h5Path, int reduceEn
   Mat basis(N, m);
   for (int i = 0; i < N; ++i)
     for (int c = 0; c < m; ++c) basis(i, c) = Us(i, c);
-  U = basis;
+  U <<= basis;
   PODreduced = true;
   updSize = true;
 }
