@@ -14,3 +14,7 @@ bash scripts/build.sh bench
 for b in build/bench/bin/bench_*; do
   "$b" --benchmark_filter="${1:-.}"
 done
+# The Python binding's benchmarks (a script: the interpreter is /usr/bin/python3).
+if [[ "bindings" =~ ${1:-.} ]]; then
+  PYTHONPATH=build/bench/bin:build/bench/bindings/python/tests/probe /usr/bin/python3 bench/bindings/bindings_bench.py
+fi

@@ -18,8 +18,12 @@ build_packages=(
   libboost-chrono-dev libboost-regex-dev libboost-program-options-dev libboost-date-time-dev
   libxerces-c-dev
   libhdf5-dev libdeflate-dev zlib1g-dev
+  # The FMU creator writes the .fmu archive.
+  libzip-dev
   python3 python3-dev python3-numpy python3-sympy
   liboctave-dev
+  # The language bindings: wrappers generated at build time, the Java binding's compiler.
+  swig default-jdk-headless
   # The viewer.
   qtbase5-dev libqt5svg5-dev libqt5opengl5-dev libcoin-dev libsoqt520-dev libqwt-qt5-dev libglu1-mesa-dev
 )

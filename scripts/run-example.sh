@@ -13,7 +13,7 @@ options=()
 [[ -f build/default/CMakeCache.txt ]] || options=(-DJORVAK_BUILD_TESTS=OFF)
 cmake --preset default "${options[@]}" >/dev/null
 cmake --build --preset default --target jorvakflatxml-program jorvakxml-program solve-linear-system visualisation-example \
-  rlc-circuit
+  rlc-circuit flexible-disk
 root=$PWD/build/default
 results=()
 # run <name> <program> <file>: runs the program on the file in example-runs/<name>/ and
@@ -44,6 +44,11 @@ echo "== rlc-circuit"
 mkdir -p "$root/example-runs/rlc-circuit"
 (cd "$root/example-runs/rlc-circuit" && "$root/bin/rlc-circuit")
 results+=("$root/example-runs/rlc-circuit/RLC.jvkh5")
+# A spinning disk built in code (examples/flexible_disk): plot file and visualisation pair.
+echo "== flexible-disk"
+mkdir -p "$root/example-runs/flexible-disk"
+(cd "$root/example-runs/flexible-disk" && "$root/bin/flexible-disk" > run.log 2>&1) || { cat "$root/example-runs/flexible-disk/run.log"; exit 1; }
+results+=("$root/example-runs/flexible-disk/FlexibleDisk."{jvkh5,glmrx,glmrh5})
 echo
 echo "Results:"
 printf '  %s\n' "${results[@]}"

@@ -277,9 +277,11 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
       BoostOdeintHelper::assign(zTemp, s.getState());
       dos->initialize(zTemp, t, dos->current_time_step());
     } else {
+      // Plot rows inside the step left the system at their times: back to the step's end,
+      // where the next step (or the caller of subIntegrate) takes it.
+      if (t != lastSet) setSystemTo(t, dos->current_state());
       const double gMax = toleranceForPositionConstraints, gdMax = toleranceForVelocityConstraints;
       if (gMax >= 0 || gdMax >= 0) {
-        if (t != lastSet) setSystemTo(t, dos->current_state());
         bool projected = false;
         if (gMax >= 0 && s.positionDriftCompensationNeeded(gMax)) {
           s.projectGeneralizedPositions(3, false);

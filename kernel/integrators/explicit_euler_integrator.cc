@@ -15,13 +15,13 @@ void ExplicitEulerIntegrator::preIntegrate() { startRun("ExplicitEulerIntegrator
 void ExplicitEulerIntegrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
   const int n = s.getzSize();
-  while (tStop > s.getTime()) {
+  while (stepRemains(tStop)) {
     countStep();
     s.resetUpToDate();
     const double *zd = s.evalzd().begin();
     double *z = s.getState().begin();
     for (int i = 0; i < n; ++i) z[i] += dt * zd[i];
-    s.setTime(s.getTime() + dt);
+    setTimeOfStepsTaken();
     s.updateInternalState();
   }
 }

@@ -1,6 +1,8 @@
 #include "kernel/integrators/fixed_step_integrator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ctime>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -60,5 +62,12 @@ void FixedStepIntegrator::countStep() {
   clockMark = c;
   if (msgAct(Status)) msg(Status) << "   t = " << system->getTime() << ",\tdt = " << dt << std::flush;
 }
+
+bool FixedStepIntegrator::stepRemains(double tStop) const {
+  const double t = system->getTime();
+  return tStop - t > 8 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(t), std::fabs(tStop));
+}
+
+void FixedStepIntegrator::setTimeOfStepsTaken() const { system->setTime(startTime + static_cast<double>(steps) * dt); }
 
 } // namespace Jorvak

@@ -39,6 +39,12 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   void startRun(const char *className);
   // Counts a step and plots the system when it is a plotted one.
   void countStep();
+  // Whether a step remains before tStop: the system's time is short of it by more than the
+  // rounding of t0 + k·dt, so that a span of k steps takes k steps, not k + 1.
+  bool stepRemains(double tStop) const;
+  // The system's time after the counted steps: startTime + steps·dt, not a running sum, so
+  // no rounding error accumulates over the steps.
+  void setTimeOfStepsTaken() const;
 
   double dt{0.001};
   int plots{0};

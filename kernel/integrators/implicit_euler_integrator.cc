@@ -61,10 +61,10 @@ void ImplicitEulerIntegrator::subIntegrate(double tStop) {
   MultiDimNewtonMethod newton(res.get());
   const int nq = s.getqSize(), nz = s.getzSize();
   talvix::Vec &z = s.getState();
-  while (tStop > s.getTime()) {
+  while (stepRemains(tStop)) {
     res->setzk(z);
     countStep();
-    s.setTime(s.getTime() + dt);
+    setTimeOfStepsTaken();
     // The Newton method starts from a copy: the residual writes its trial states into z.
     if (!reducedForm) {
       const talvix::Vec zNew = newton.solve(res->getzk());

@@ -173,6 +173,13 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
       for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
       if (goesOn()) setup(tStop);
     }
+    // Plot rows and event checks inside the last step leave the system at their own times:
+    // the caller gets it at the end of the step, tStop.
+    if (s.getTime() != t) {
+      s.setTime(t);
+      for (int i = 0; i < zSize; ++i) s.getState().e(i) = z.e(i);
+      s.resetUpToDate();
+    }
   } catch (const rksuite::CatastrophicError &e) {
     release();
     throwCatastrophic(e);

@@ -27,6 +27,9 @@ NurbsSurface &NurbsSurface::operator=(const NurbsSurface &other) {
   for (int i = 0; i < V.size(); ++i) V(i) = other.V(i);
   degU = other.degU;
   degV = other.degV;
+  keptU = other.keptU;
+  keptV = other.keptV;
+  kept = other.kept;
   return *this;
 }
 
@@ -347,8 +350,6 @@ void NurbsSurface::globalInterpClosedU(const GeneralMatrix<Vec3> &Q, int degU_, 
   VecV uk, vk;
   surfMeshParamsClosedU(Q, uk, vk, degU_);
   globalInterpClosedU(Q, uk, vk, degU_, degV_);
-  for (const VecV *x : {&U, &V, &uk, &vk})
-    std::cout << static_cast<const Matrix<General, Var, Fixed<1>, double> &>(*x) << std::endl;
 }
 
 void NurbsSurface::globalInterpH(const GeneralMatrix<Vec4> &Q, int degU_, int degV_, Method method) {
@@ -397,6 +398,34 @@ void NurbsSurface::globalInterpClosedUH(const GeneralMatrix<Vec4> &Q, int degU_,
                    [&](const MatVx4 &R) { curveV.globalInterpH(R, vk, V, degV, false); });
   interpolateLines(P, P, true, n, uk.size(), curveU, false,
                    [&](const MatVx4 &R) { curveU.globalInterpClosedH(R, uk, U, degU, false); });
+}
+
+void NurbsSurface::globalInterpClosedUH(const GeneralMatrix<Vec4> &Q, const VecV &Uk, const VecV &Vk, const VecV &uk,
+                                        const VecV &vk, int degU_, int degV_) {
+  const int n = Q.rows() - degU_, m = Q.cols();
+  if (n <= degU_ || uk.size() != n + degU_ || Uk.size() != n + 2 * degU_ + 1)
+    gridSizeError("U direction, the data rows (with the degU repeated ones), the parameters and the knots do not "
+                  "fit a closed interpolation!)");
+  if (m <= degV_ || vk.size() != m || Vk.size() != m + degV_ + 1)
+    gridSizeError("V direction, the data columns, the parameters and the knots do not fit an interpolation!)");
+  resize(n + degU_, m, degU_, degV_);
+  U = Uk;
+  V = Vk;
+  // Rows first (open along v), then the columns closed along u; each direction keeps its
+  // factorisation for every further line and for updateClosedUH.
+  interpolateLines(Q, P, false, m, m, keptV, true,
+                   [&](const MatVx4 &R) { keptV.globalInterpH(R, vk, V, degV, true); });
+  interpolateLines(P, P, true, n, n + degU, keptU, true,
+                   [&](const MatVx4 &R) { keptU.globalInterpClosedH(R, uk, U, degU, true); });
+  kept = true;
+}
+
+void NurbsSurface::updateClosedUH(const GeneralMatrix<Vec4> &Q) {
+  const int n = P.rows() - degU, m = P.cols();
+  if (!kept || Q.rows() != n + degU || Q.cols() != m)
+    throw std::runtime_error("(NurbsSurface::updateClosedUH): no kept interpolation of this size");
+  interpolateLines(Q, P, false, m, m, keptV, false, [&](const MatVx4 &R) { keptV.update(R); });
+  interpolateLines(P, P, true, n, n + degU, keptU, false, [&](const MatVx4 &R) { keptU.update(R); });
 }
 
 } // namespace Jorvak

@@ -43,6 +43,17 @@ class JORVAK_EXPORT NurbsSurface {
   void globalInterpClosedU(const talvix::GeneralMatrix<talvix::Vec3> &Q, int degU_, int degV_);
   void globalInterpH(const talvix::GeneralMatrix<talvix::Vec4> &Q, int degU_, int degV_, Method method);
   void globalInterpClosedUH(const talvix::GeneralMatrix<talvix::Vec4> &Q, int degU_, int degV_, Method method);
+  // Closed in u with the given knot vectors Uk (n + 2·degU + 1 knots) and Vk (m + degV + 1)
+  // and data parameters uk (n + degU) and vk (m): Q has n + degU rows, the last degU repeating
+  // the first ones (only the first n are read), and m columns. The collocation factorisations
+  // of both directions are kept: updateClosedUH interpolates new data of the same layout by
+  // back substitution alone.
+  void globalInterpClosedUH(const talvix::GeneralMatrix<talvix::Vec4> &Q, const talvix::VecV &Uk,
+                            const talvix::VecV &Vk, const talvix::VecV &uk, const talvix::VecV &vk, int degU_,
+                            int degV_);
+  // After globalInterpClosedUH with given knots: new data Q of the same size. Throws when no
+  // factorisation is kept or the size differs.
+  void updateClosedUH(const talvix::GeneralMatrix<talvix::Vec4> &Q);
 
   // Throws unless both knot vectors are finite, sorted and fit the net and the degrees.
   void checkKnotVectors() const;
@@ -64,6 +75,9 @@ class JORVAK_EXPORT NurbsSurface {
   talvix::GeneralMatrix<talvix::Vec4> P;
   int degU{0};
   int degV{0};
+  // The kept interpolations of globalInterpClosedUH with given knots (one per direction).
+  NurbsCurve keptU, keptV;
+  bool kept{false};
 };
 
 // Binomial coefficients: Bin(r, k) for k ≤ r, zero above.

@@ -271,10 +271,19 @@ void FlexibleBody::requireFinite(const Vec &v, const char *what) const {
 }
 
 void FlexibleBody::requireFinite(const talvix::SymMat &A, const char *what) const {
-  for (int i = 0; i < A.rows(); ++i)
-    for (int k = 0; k <= i; ++k)
-      if (!std::isfinite(A.ej(i, k)))
-        throwError(nonFiniteText(*this, what, "(" + to_string(i) + ", " + to_string(k) + ")"));
+  // Down the columns (contiguous); in band form only the declared pattern, which is all the
+  // body writes and reads, so that the check stays O(n·p).
+  const int n = A.rows();
+  const bool band = bandForm() && n == uSize[0];
+  const int firstBorderRow = band ? n - borderRows : n;
+  auto check = [&](int i, int k) {
+    if (!std::isfinite(A.ej(i, k))) throwError(nonFiniteText(*this, what, "(" + to_string(i) + ", " + to_string(k) + ")"));
+  };
+  for (int k = 0; k < n; ++k) {
+    const int bandEnd = band ? std::min(n - 1, k + halfBandwidth) : n - 1;
+    for (int i = k; i <= bandEnd; ++i) check(i, k);
+    for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i) check(i, k);
+  }
 }
 
 } // namespace JorvakFlexibleBody

@@ -1,8 +1,10 @@
 #include "modules/hydraulics/rigid_lines.h"
 
+#include "kernel/core/dynamic_system.h"
 #include "kernel/core/plot_feature.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/owned.h"
+#include "modules/hydraulics/rigid_line_pressure_loss.h"
 #include "modules/hydraulics/xml_reading.h"
 
 using namespace talvix;
@@ -12,6 +14,22 @@ namespace JorvakHydraulics {
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, RigidLine)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, ClosableRigidLine)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, UnidirectionalRigidLine)
+
+RigidLinePressureLoss *addPressureLossLink(RigidHLine &line, const char *suffix, PressureLoss *law, bool bilateral,
+                                           bool unilateral) {
+  auto *system = dynamic_cast<Jorvak::DynamicSystem *>(line.getParent());
+  if (!system) line.throwError("needs a parent system for its pressure-loss link.");
+  auto *link = new RigidLinePressureLoss(line.getName() + suffix, &line, law, bilateral, unilateral);
+  try {
+    system->addLink(link);
+  } catch (...) {
+    delete link;  // a name already taken: the system refused it
+    throw;
+  }
+  // Added after the system handed out its solver: the link and its law get it here.
+  if (auto *sys = line.getDynamicSystemSolver()) link->setDynamicSystemSolver(sys);
+  return link;
+}
 
 RigidLine::RigidLine(const std::string &name) : RigidHLine(name) {}
 
@@ -32,7 +50,9 @@ void RigidLine::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void RigidLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == plotting) {
+  if (stage == resolveStringRef) {
+    if (linePressureLoss) addPressureLossLink(*this, "_LinePressureLoss", linePressureLoss, false, false);
+  } else if (stage == plotting) {
     if (getPlotFeature(Jorvak::plotRecursive)) plotColumns.emplace_back("Reynolds number [-]");
   } else if (stage == unknownStage) {
     const double rho = environment->getSpecificMass();
@@ -86,7 +106,11 @@ void ClosableRigidLine::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void ClosableRigidLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == preInit && !checksizeFunction) throwError("No checksize function is given!");
+  if (stage == resolveStringRef)
+    addPressureLossLink(*this, setValued ? "_BilateralClosablePressureLoss" : "_ClosablePressureLoss",
+                        closablePressureLoss, setValued, false);
+  else if (stage == preInit && !checksizeFunction)
+    throwError("No checksize function is given!");
   RigidLine::init(stage, config);
   initOwned(closablePressureLoss, stage, config);
   initOwned(checksizeFunction, stage, config);
@@ -122,6 +146,12 @@ void UnidirectionalRigidLine::initializeUsingXML(xercesc::DOMElement *element) {
 }
 
 void UnidirectionalRigidLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == resolveStringRef) {
+    if (unidirectionalPressureLoss)
+      addPressureLossLink(*this, "_RegularizedUnidirectionalPressureLoss", unidirectionalPressureLoss, false, false);
+    else
+      addPressureLossLink(*this, "_UnilateralUnidirectionalPressureLoss", nullptr, false, true);
+  }
   RigidLine::init(stage, config);
   initOwned(unidirectionalPressureLoss, stage, config);
 }

@@ -3,12 +3,22 @@
 
 // Round rigid pipes: diameter d, fluid column mass ρ·L/A (A = π·d²/4), Reynolds number
 // |Q|·d/(ν·A). The pressure-loss law along the line is optional; the closable line adds a
-// valve closed below a minimal check size, the unidirectional line a one-way law.
+// valve closed below a minimal check size, the unidirectional line a one-way law. Each line
+// creates the links that apply its laws (RigidLinePressureLoss) at resolveStringRef, named
+// after it with the suffix of the law's kind, beside it in its parent system.
 
 #include "modules/hydraulics/hline.h"
 #include "modules/hydraulics/pressure_loss.h"
 
 namespace JorvakHydraulics {
+
+class RigidLinePressureLoss;
+class PressureLoss;
+
+//! A new pressure-loss link of line (named after it with suffix) in the line's parent system.
+JORVAK_HYDRAULICS_EXPORT RigidLinePressureLoss *addPressureLossLink(RigidHLine &line, const char *suffix,
+                                                                    PressureLoss *law, bool bilateral,
+                                                                    bool unilateral);
 
 class JORVAK_HYDRAULICS_EXPORT RigidLine : public RigidHLine {
  public:
@@ -48,6 +58,8 @@ class JORVAK_HYDRAULICS_EXPORT ClosableRigidLine : public RigidLine {
   bool isClosed() const;
   //! The check size the closable laws see: the minimal value when closed.
   double evalRegularizedValue() const;
+  //! The check size at the system time.
+  double evalChecksize() const { return (*checksizeFunction)(getTime()); }
   double getMinimalChecksizeValue() const { return minimalChecksizeValue; }
   bool isSetValued() const { return setValued; }
   ClosablePressureLoss *getClosablePressureLoss() const { return closablePressureLoss; }

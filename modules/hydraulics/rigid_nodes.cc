@@ -32,8 +32,9 @@ SetValued<Base>::~SetValued() {
 template <class Base>
 void SetValued<Base>::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   Base::setDynamicSystemSolver(sys);
-  gfl->setDynamicSystemSolver(sys);
-  gil->setDynamicSystemSolver(sys);
+  // A pressure-loss link that is not set-valued has no laws.
+  if (gfl) gfl->setDynamicSystemSolver(sys);
+  if (gil) gil->setDynamicSystemSolver(sys);
 }
 
 template <class Base>
@@ -133,8 +134,8 @@ void SetValued<Base>::checkImpactsForTermination() {
 template <class Base>
 void SetValued<Base>::init(typename Base::InitStage stage, const Jorvak::InitConfigSet &config) {
   Base::init(stage, config);
-  gfl->init(stage, config);
-  gil->init(stage, config);
+  if (gfl) gfl->init(stage, config);
+  if (gil) gil->init(stage, config);
 }
 
 template <class Base>
@@ -151,6 +152,7 @@ void SetValued<Base>::makeBilateralLaws() {
 
 template class SetValued<HNode>;
 template class SetValued<HNodeMec>;
+template class SetValued<Jorvak::Link>;
 
 namespace {
 

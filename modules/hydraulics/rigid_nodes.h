@@ -20,7 +20,8 @@ namespace JorvakHydraulics {
 
 //! The solver operations the rigid nodes share: one row k = laInd of the Delassus matrix,
 //! the force law with the lower bound laMin (and laMin·Δt for impacts). A mixin over the
-//! node base, so that the plain and the mechanical rigid nodes share one implementation.
+//! node base, so that the plain and the mechanical rigid nodes share one implementation (and
+//! over the link base for the set-valued pressure losses of lines, whose laws may be absent).
 template <class Base>
 class SetValued : public Base {
  public:
@@ -62,6 +63,7 @@ class SetValued : public Base {
 
 extern template class JORVAK_HYDRAULICS_EXPORT SetValued<HNode>;
 extern template class JORVAK_HYDRAULICS_EXPORT SetValued<HNodeMec>;
+extern template class JORVAK_HYDRAULICS_EXPORT SetValued<Jorvak::Link>;
 using SetValuedHNode = SetValued<HNode>;
 
 class JORVAK_HYDRAULICS_EXPORT RigidNode : public SetValuedHNode {

@@ -145,6 +145,28 @@ elif case == "bad_input":
         for target in ("beam.h5", "two.h5"):
             check(open(os.path.join(work, target)).read() == "old", name + ": " + target + " replaced")
         check(not [x for x in os.listdir(work) if ".writing-" in x], name + ": temporary file left")
+elif case == "runner":
+    # The files the tool writes, read by the FFR body of the flexible-body module in a run.
+    runner = sys.argv[4]
+    for settings in ("external_modes.xml", "beam.xml"):
+        r = run(settings)
+        check(r.returncode == 0, settings + ": " + r.stderr)
+    with h5py.File(os.path.join(work, "beam.h5"), "r") as f:
+        omega = [2 * math.pi * x for x in frequencies(f)]
+    for model, omegas in (("tool_two.jorvak.xml", [math.sqrt(200)]), ("tool_beam.jorvak.xml", omega)):
+        r = subprocess.run([runner, model], cwd=work, capture_output=True, text=True)
+        check(r.returncode == 0, model + ": " + r.stderr[-2000:])
+        if r.returncode:
+            continue
+        with h5py.File(os.path.join(work, "Tool.jvkh5"), "r") as f:
+            d = f["objects/B/data"]
+            labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+            data = d[()]
+        t = data[:, 0]
+        for i, w in enumerate(omegas):
+            q = data[:, labels.index("generalized position (%d)" % i)]
+            err = numpy.max(numpy.abs(q - 0.01 * numpy.cos(w * t)))
+            check(err < 1e-7, "%s q%d deviates from 0.01 cos(%g t) by %g" % (model, i, w, err))
 elif case == "repeat":
     r1 = run("external_modes.xml")
     first = open(os.path.join(work, "two.h5"), "rb").read()

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/flexiblebodytool/core/dof_partition.h"
 #include "editor/flexiblebodytool/core/flexible_body_tool_core.h"
 #include "testsupport/temp_directory.h"
 
@@ -163,6 +164,86 @@ TEST(ExternalPipeline, ModeNumbersOutsideTheProblem) {
     in.output.inputDataFileName = dir / "chains";
     FlexibleBodyToolCore core;
     EXPECT_THROW(core.run(in), std::runtime_error) << modes[0];
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Interface settings outside the model are refused before anything is computed from them.
+TEST(ExternalPipeline, InterfaceSettingsOutsideTheModel) {
+  jorvak_test::TestDirectory dir("fbt-external-");
+  writeChains(dir);
+  using JorvakGUI::CMSInterface;
+  auto entry = [](std::vector<int> nodes, bool single, std::vector<double> weights = {}) {
+    CMSInterface e;
+    e.nodeNumbers = nodes;
+    e.reduceToSingleNode = single;
+    e.weights = weights;
+    return e;
+  };
+  struct Case {
+    const char *name;
+    std::vector<CMSInterface> interfaces;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"node in two interfaces", {entry({1}, false), entry({1, 2}, false)}, "node 1 is listed more than once"},
+      {"unknown node", {entry({4}, false)}, "node 4 is not a node of the model"},
+      {"mixed single-node flags", {entry({1}, true), entry({3}, false)}, "either every interface is reduced"},
+      {"weights of another count", {entry({1, 2, 3}, true, {1, 2})}, "2 weights for 3 interface nodes"},
+      {"nodes on one line", {entry({1, 2, 3}, true)}, "dposv exited with info="},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineInput in;
+    in.source = PipelineInput::Source::externalFE;
+    in.external = {dir / "nodes.asc", dir / "mass.asc", dir / "stiffness.asc"};
+    in.cms.interfaces = c.interfaces;
+    in.output.inputDataFileName = dir / "chains";
+    FlexibleBodyToolCore core;
+    try {
+      core.run(in);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error &e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // A triplet mass file shorter than the stiffness file.
+  jorvak_test::writeFile(dir / "short.asc", "1 1 1\n2 2 1\n");
+  PipelineInput in;
+  in.source = PipelineInput::Source::externalFE;
+  in.external = {dir / "nodes.asc", dir / "short.asc", dir / "stiffness.asc"};
+  in.output.inputDataFileName = dir / "chains";
+  try {
+    FlexibleBodyToolCore().run(in);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error &e) {
+    EXPECT_NE(std::string(e.what()).find("short.asc:2: the mass matrix has 2 lines"), std::string::npos) << e.what();
+  }
+}
+
+// The blocks of the partition equal the dense matrix indexed by the DOF lists.
+TEST(ExternalPipeline, BlocksEqualTheIndexedMatrix) {
+  jorvak_test::TestDirectory dir("fbt-external-");
+  writeChains(dir);
+  FlexibleBodyToolCore core;
+  core.extfe({dir / "nodes.asc", dir / "mass.asc", dir / "stiffness.asc"});
+  auto &s = core.getState();
+  const JorvakGUI::DofPartition p = JorvakGUI::partitionDofs(s, {{{3}, {2}}}, {{2}});
+  const int nI = static_cast<int>(p.innerList.size()), nB = static_cast<int>(p.interfaceList.size());
+  ASSERT_EQ(nI, 5);
+  ASSERT_EQ(nB, 3);
+  const JorvakGUI::RowAssembly Kii = JorvakGUI::reduceMat(s.stiffnessMatrixRows, nI, p.code, p.innerNumbering, 1);
+  const talvix::MatV Kib = JorvakGUI::reduceMat(s.stiffnessMatrixRows, nI, nB, p.code, p.innerNumbering, p.interfaceNumbering);
+  auto full = [&](int r, int c) { return s.sparseStiffnessMatrix(r, c); };
+  for (int a = 0; a < nI; ++a) {
+    for (int b = a; b < nI; ++b) {
+      const auto it = Kii[a].find(b);
+      EXPECT_EQ(it == Kii[a].end() ? 0.0 : it->second, full(p.innerList[a], p.innerList[b])) << a << ", " << b;
+    }
+    for (int b = 0; b < nB; ++b) EXPECT_EQ(Kib(a, b), full(p.innerList[a], p.interfaceList[b])) << a << ", " << b;
   }
 }
 

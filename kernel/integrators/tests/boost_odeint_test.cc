@@ -55,6 +55,19 @@ TEST_F(BoostOdeintTest, EventTimeInsideTheStep) {
   EXPECT_LT(s->shiftTimes[0], firstImpact + 1e-3);
 }
 
+// Each call leaves the system at its stop time, also when plot rows lie inside its last step.
+TEST_F(BoostOdeintTest, SubIntegrateEndsWithTheSystemAtTheStopTime) {
+  auto s = oscillatorSystem();
+  auto integ = make<RKDOPRI5>(s.get(), 1, 0.03, 1e-8);
+  integ->preIntegrate();
+  for (int k = 1; k <= 10; ++k) {
+    integ->subIntegrate(0.1 * k);
+    EXPECT_NEAR(s->getTime(), 0.1 * k, 1e-13) << k;
+  }
+  ASSERT_FALSE(s->rows.empty());
+  EXPECT_NEAR(s->rows.back().t, 0.99, 1e-12);
+}
+
 // Two calls of subIntegrate give the rows of one; a call not beyond the current time takes
 // no step; statistics are printed in their order.
 TEST_F(BoostOdeintTest, StepwiseDrivingAndStatistics) {

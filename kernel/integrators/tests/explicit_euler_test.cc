@@ -30,7 +30,8 @@ TEST_F(ExplicitEulerTest, StepsAreTheEulerRuleAndEveryKthIsPlotted) {
   integ.integrate();
   EXPECT_EQ(integ.getStepCount(), 1000);
   ASSERT_EQ(s->rows.size(), 100u);
-  EXPECT_EQ(s->getTime(), 1.0000000000000007);
+  // The time is t0 + k·h, not a running sum of h.
+  EXPECT_EQ(s->getTime(), 1.0);
   // z <- (I + hA)·z, plotted at the start of steps 1, 11, 21, ...
   const double h = 0.001;
   std::vector<double> z{1, 0.5};
@@ -45,6 +46,29 @@ TEST_F(ExplicitEulerTest, StepsAreTheEulerRuleAndEveryKthIsPlotted) {
   }
   EXPECT_NEAR(s->getState()(0), z[0], 1e-12);
   EXPECT_NEAR(s->getState()(1), z[1], 1e-12);
+}
+
+// Spans of whole steps, driven piecewise as a co-simulation step does: each call takes the
+// steps of its span (no extra one for the rounding of t0 + k·h) and ends on the span's end.
+TEST_F(ExplicitEulerTest, PiecewiseSpansOfWholeStepsTakeThoseSteps) {
+  struct Case {
+    double dt, piece;
+    int pieces, stepsPerPiece;
+  };
+  for (const Case &c : {Case{0.01, 0.1, 10, 10}, Case{0.1, 0.3, 5, 3}, Case{1e-4, 0.01, 20, 100}}) {
+    auto sys = oscillatorSystem();
+    ExplicitEulerIntegrator euler;
+    euler.setSystem(sys.get());
+    euler.setStepSize(c.dt);
+    euler.setEndTime(c.piece * c.pieces);
+    euler.preIntegrate();
+    for (int k = 1; k <= c.pieces; ++k) {
+      euler.subIntegrate(k * c.piece);
+      EXPECT_EQ(euler.getStepCount(), k * c.stepsPerPiece) << "dt " << c.dt << ", piece " << k;
+      EXPECT_NEAR(sys->getTime(), k * c.piece, 1e-13) << "dt " << c.dt << ", piece " << k;
+    }
+    euler.postIntegrate();
+  }
 }
 
 TEST_F(ExplicitEulerTest, DefaultPlotStepPlotsEveryStep) {

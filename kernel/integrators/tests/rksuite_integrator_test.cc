@@ -29,6 +29,24 @@ class RKSuiteIntegratorTest : public IntegratorTest {
     return integ;
   }
 };
+// Each slice leaves the system at its stop time, also when plot rows lie inside its last
+// step (plot step 0.03 against slices of 0.1): a co-simulation master compares the times.
+TEST_F(RKSuiteIntegratorTest, SliceEndsWithTheSystemAtTheStopTime) {
+  auto s = oscillatorSystem();
+  auto integ = make(s.get(), 1, 0.03);
+  integ->setRelativeTolerance(1e-8);
+  integ->preIntegrate();
+  for (int k = 1; k <= 10; ++k) {
+    integ->subIntegrate(0.1 * k);
+    EXPECT_NEAR(s->getTime(), 0.1 * k, 1e-13) << k;
+  }
+  integ->postIntegrate();
+  // The state there is the solution's, not that of the last plot row (t = 0.99).
+  ASSERT_FALSE(s->rows.empty());
+  EXPECT_NEAR(s->rows.back().t, 0.99, 1e-12);
+  EXPECT_GT(std::abs(s->getState()(0) - s->rows.back().z[0]), 1e-4);
+}
+
 // preIntegrate, subIntegrate in slices and postIntegrate give the rows of one integrate:
 // the same grid times and, each slice restarting RKSUITE, the same states to the tolerance.
 TEST_F(RKSuiteIntegratorTest, SlicesGiveTheRowsOfOneIntegrate) {

@@ -143,9 +143,8 @@ TEST(NurbsSurface, ClosedInterpolationWrapsItsRows) {
   NurbsSurface s;
   testing::internal::CaptureStdout();
   s.globalInterpClosedU(Q, 3, 2);
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
-  EXPECT_EQ(out.front(), '[');
+  // A library writes nothing on the standard output.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   const GeneralMatrix<Vec4> &P = s.getControlPoints();
   ASSERT_EQ(P.rows(), 11);
   for (int t = 0; t < 3; ++t)
@@ -171,6 +170,51 @@ TEST(NurbsSurface, ClosedInterpolationWrapsItsRows) {
     for (int j = 0; j < 4; ++j) expectPoint(c.pointAt(ukH(i), vkH(j)), Q(i, j), 1e-12, "chord");
   for (int t = 0; t < 2; ++t)
     for (int c2 = 0; c2 < 4; ++c2) EXPECT_EQ(c.getControlPoints()(8 + t, 1)(c2), c.getControlPoints()(t, 1)(c2));
+}
+
+// Closed in u with given knots and parameters (uniform in the angle, clamped in the radius):
+// through the data, periodic, and an update from the kept factorisations equal to a fresh
+// interpolation of the new data.
+TEST(NurbsSurface, ClosedInterpolationWithGivenKnotsKeepsItsFactorisations) {
+  const int n = 8, m = 4, p = 3, q = 2;
+  const double d = 2 * M_PI / n;
+  VecV uk(n + p), U(n + 2 * p + 1), vk(m), V(m + q + 1);
+  for (int k = 0; k < n + p; ++k) uk(k) = k * d;
+  for (int k = 0; k < U.size(); ++k) U(k) = (k - p) * d;
+  for (int j = 0; j < m; ++j) vk(j) = 1 + 0.25 * j;
+  for (int k = 0; k <= q; ++k) V(k) = vk(0), V(m + k) = vk(m - 1);
+  V(q + 1) = (vk(1) + vk(2)) / 2;
+  auto data = [&](double shift) {
+    GeneralMatrix<Vec4> Q(n + p, m);
+    for (int i = 0; i < n + p; ++i)
+      for (int j = 0; j < m; ++j) {
+        const double phi = (i % n) * d;
+        Q(i, j)(0) = vk(j) * std::cos(phi);
+        Q(i, j)(1) = vk(j) * std::sin(phi);
+        Q(i, j)(2) = shift + 0.1 * std::sin(2 * phi) * vk(j);
+        Q(i, j)(3) = 1;
+      }
+    return Q;
+  };
+  NurbsSurface s;
+  s.globalInterpClosedUH(data(0), U, V, uk, vk, p, q);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j) {
+      const Point<3> x = s.pointAt(uk(i), vk(j));
+      EXPECT_NEAR(x(0), vk(j) * std::cos(i * d), 1e-12) << i << ' ' << j;
+      EXPECT_NEAR(x(2), 0.1 * std::sin(2 * i * d) * vk(j), 1e-12) << i << ' ' << j;
+    }
+  for (int j = 0; j < m; ++j)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(s.pointAt(2 * M_PI, vk(j))(c), s.pointAt(0, vk(j))(c), 1e-12);
+  NurbsSurface fresh;
+  fresh.globalInterpClosedUH(data(0.5), U, V, uk, vk, p, q);
+  s.updateClosedUH(data(0.5));
+  for (int i = 0; i < n + p; ++i)
+    for (int j = 0; j < m; ++j)
+      for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(s.getControlPoints()(i, j)(c), fresh.getControlPoints()(i, j)(c), 1e-14);
+  EXPECT_THROW(s.updateClosedUH(GeneralMatrix<Vec4>(n, m)), std::runtime_error);
+  EXPECT_THROW(NurbsSurface().updateClosedUH(data(0)), std::runtime_error);
 }
 
 TEST(NurbsSurface, DerivativesAgainstCentralDifferences) {

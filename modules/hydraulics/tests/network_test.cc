@@ -17,6 +17,7 @@
 #include "testsupport/allocation_counter.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
+#include "modules/hydraulics/tests/hydraulic_test_system.h"
 
 using namespace JorvakHydraulics;
 
@@ -30,21 +31,7 @@ class HydraulicFactory : public jorvak_test::KernelTempDirTest {
   }
 };
 
-// A system with the fluid of the benchmarks: ρ 850, E0 2e9, environment 1e5 Pa.
-std::unique_ptr<jorvak_test::EventSystem> fluidSystem() {
-  auto sys = std::make_unique<jorvak_test::EventSystem>("Network");
-  sys->setMessageStreamActive(talvix::Atom::Info, false);
-  auto *env = new HydraulicEnvironment;
-  env->setMessageStreamActive(talvix::Atom::Info, false);
-  env->setConstantSpecificMass(850);
-  env->setConstantKinematicViscosity(4e-5);
-  env->setBasicBulkModulus(2e9);
-  env->setKappa(1.4);
-  env->setEnvironmentPressure(1e5);
-  env->initializeFluidData();
-  sys->addEnvironment(env);
-  return sys;
-}
+using hydraulics_test::fluidSystem;
 
 RigidLine *rigidLine(const std::string &name) {
   auto *l = new RigidLine(name);

@@ -243,14 +243,16 @@ TEST_P(SteppingClients, EqualToTheRunnersExplicitEuler) {
   ASSERT_GT(port, 0) << runner->pending();
   client(port, std::string(s.udp ? "c = Udp()\n" : "c = Tcp()\n") + R"py(
 z = floats(c.ask(56))
-t, dt = 0.0, 1e-3
-while 1.0 > t:
+# As the runner's explicit Euler: t = t0 + k·dt, steps while more than rounding is left.
+t, dt, k = 0.0, 1e-3, 0
+while 1.0 - t > 8 * sys.float_info.epsilon * max(abs(t), 1.0):
     )py" + s.setTime + R"py(
     c.ask(71, vec(z))
     c.ask(121)
     zd = )py" + s.derivative + R"py(
     z = [z[i] + dt * zd[i] for i in range(2)]
-    t = t + dt
+    k += 1
+    t = 0.0 + k * dt
 c.ask(71, vec(z))
 c.ask(131)
 )py");

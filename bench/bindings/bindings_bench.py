@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Benchmarks of the Python binding (run by scripts/bench.sh; never by ctest).
+
+  1. Summing and scaling a kernel vector of 10^6 entries through its numpy view, against the
+     same numpy operations on a plain array (a view costs no per-element call).
+  2. The per-call cost of a wrapped evalzd (the falling body: one call, a copied result).
+  3. How initialisation grows with the number of Python-derived elements: every director call
+     of initializeUsingXML parses the whole document again, so n elements cost O(n^2).
+
+Usage: PYTHONPATH=<build>/bin:<build>/bindings/python/tests/probe bindings_bench.py
+"""
+import os
+import sys
+import tempfile
+import timeit
+
+import numpy as np
+
+import jorvak
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bindings", "python", "tests"))
+from binding_test_support import falling_body  # noqa: E402
+
+
+def best(stmt, number, repeat=7):
+    return min(timeit.repeat(stmt, number=number, repeat=repeat)) / number
+
+
+def view_against_numpy():
+    n = 1_000_000 // 3 + 1
+    frame = jorvak.Frame("F")
+    frame.setJacobianOfTranslation(np.ones((3, n)))
+    view = frame.getJacobianOfTranslation()  # the kernel's Mat3xV, 3 x n, row-major
+    # numpy asks for huge pages for its own large blocks, the kernel's allocator does not:
+    # the plain array gets the kernel's kind of memory so that the loops are compared.
+    np.core.multiarray._set_madvise_hugepage(False)
+    plain = np.ones((3, n))
+    for name, op in (("sum", lambda a: a.sum()), ("scale", lambda a: a.__imul__(1.0000001))):
+        # Interleaved, best of many: the machine's other load dominates single runs.
+        tv = min(best(lambda: op(view), 50, 3) for _ in range(3))
+        tp = min(best(lambda: op(plain), 50, 3) for _ in range(3))
+        print(f"{name} of {view.size} entries: view {tv * 1e3:.3f} ms, plain {tp * 1e3:.3f} ms, ratio {tv / tp:.3f}")
+
+
+def evalzd_cost():
+    with tempfile.TemporaryDirectory() as d:
+        old = os.getcwd()
+        os.chdir(d)
+        s, _ = falling_body(jorvak)
+        s.initialize()
+
+        def call():
+            s.resetUpToDate()
+            s.evalzd()
+
+        t = best(call, 20000)
+        print(f"evalzd (with resetUpToDate) per call: {t * 1e6:.2f} us")
+        del s
+        os.chdir(old)
+
+
+def initialisation_growth():
+    try:
+        import xml_probe
+    except ImportError:
+        print("initialisation growth: skipped (the probe modules are built with the tests)")
+        return
+
+    class PyFrame(jorvak.Frame):
+        def initializeUsingXML(self, e):
+            super().initializeUsingXML(e)
+
+    with tempfile.TemporaryDirectory() as d:
+        for n in (10, 100, 400):
+            path = os.path.join(d, f"model{n}.xml")
+            with open(path, "w") as f:
+                f.write('<Model xmlns="urn:bench">' + "".join(f'<L name="e{i}"/>' for i in range(n)) + "</Model>")
+            frames = [PyFrame("f") for _ in range(n)]
+
+            def init_all():
+                for i, fr in enumerate(frames):
+                    xml_probe.initializeUsingFile(fr, path, str(i))
+
+            t = best(init_all, 1, repeat=1)
+            print(f"initialising {n} Python elements from one document: {t * 1e3:.1f} ms ({t / n * 1e6:.0f} us each)")
+
+
+if __name__ == "__main__":
+    view_against_numpy()
+    evalzd_cost()
+    initialisation_growth()

@@ -1,0 +1,33 @@
+import org.jorvak.glimra.Cube;
+import org.jorvak.glimra.Group;
+import org.jorvak.glimra.ObjectVector;
+import org.jorvak.glimra.glimra;
+
+/** Reads a visualisation file through the binding and prints what it holds, a line each:
+ *  every object (name and class, groups descended), then the cube's row count and row 5. */
+public class GlimraRead {
+  static void list(Group g, String indent) {
+    ObjectVector objects = g.getObjects();
+    for (int i = 0; i < objects.size(); ++i) {
+      org.jorvak.glimra.Object o = objects.get(i);
+      System.out.println(indent + o.getName() + " " + o.getClassName());
+      Group child = glimra.toGroup(o);
+      if (child != null)
+        list(child, indent + "  ");
+    }
+  }
+
+  public static void main(String[] args) {
+    Group top = glimra.createGroup();
+    top.setFileName(args[0]);
+    top.read();
+    list(top, "");
+    Cube cube = glimra.toCube(top.getObjects().get(0));
+    System.out.println("rows " + cube.getRows());
+    StringBuilder row = new StringBuilder("row5");
+    for (double v : cube.getRow(5))
+      row.append(" ").append(Double.toString(v));
+    System.out.println(row);
+    System.out.println("not a cube " + (glimra.toCube(top.getObjects().get(1)) == null));
+  }
+}

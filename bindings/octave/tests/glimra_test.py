@@ -1,0 +1,44 @@
+"""The Octave module Glimra: reads the visualisation example's file as the Java binding does,
+and refuses to load beside talvix_symbolic_octave (both name their value type "swig_ref").
+Usage: glimra_test.py <lib dir> <example output dir> <octave-cli>"""
+import os
+import subprocess
+import sys
+import unittest
+
+import h5py
+
+LIB, OUTPUT, OCTAVE = sys.argv[1:4]
+del sys.argv[1:4]
+
+READ = """
+g = Glimra.createGroup(); g.setFileName('{file}'); g.read(); o = g.getObjects();
+for i = 0:o.size() - 1, x = o(i); printf('%s %s\\n', x.getName(), x.getClassName()); end
+c = Glimra.toCube(o(0)); printf('rows %d\\n', c.getRows());
+r = c.getRow(5); printf('row5'); printf(' %.17g', r{{:}}); printf('\\n');
+"""
+
+
+def octave(code):
+    r = subprocess.run([OCTAVE, "--no-gui", "--norc", "--eval", f"addpath('{LIB}'); " + code],
+                       capture_output=True, text=True, timeout=120)
+    return r.stdout + r.stderr
+
+
+class Glimra(unittest.TestCase):
+    def test_reads_the_example(self):
+        out = octave("Glimra; " + READ.format(file=os.path.join(OUTPUT, "circle.glmrx"))).splitlines()
+        self.assertEqual(out[:2], ["cube Cube", "vectors Group"])
+        with h5py.File(os.path.join(OUTPUT, "circle.glmrh5"), "r") as f:
+            data = f["/cube/data"][()]
+        self.assertEqual(out[2], "rows %d" % len(data))
+        self.assertEqual([float(v) for v in out[3].split()[1:]], list(data[5]))
+
+    def test_refuses_to_load_beside_the_symbolic_module(self):
+        out = octave("talvix_symbolic_octave; try, Glimra; disp('loaded'); catch e, disp(e.message); end")
+        self.assertIn('Glimra cannot be loaded beside talvix_symbolic_octave: both name their Octave type "swig_ref".', out)
+        self.assertNotIn("loaded\n", out)
+
+
+if __name__ == "__main__":
+    unittest.main()

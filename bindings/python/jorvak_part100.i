@@ -1,0 +1,21 @@
+// Bodies and their frames.
+%module(package="jorvak", directors="1") _jorvak_part100
+%include "kernel_common.i"
+%import "jorvak_part050.i"
+%{
+#include "kernel/bodies/fixed_relative_frame.h"
+#include "kernel/bodies/body.h"
+#include "kernel/bodies/rigid_body.h"
+%}
+%apply SWIGTYPE *DISOWN { Jorvak::Function<talvix::Vec3(talvix::VecV)> *f, Jorvak::Function<talvix::Vec3(double)> *f,
+                          Jorvak::Function<talvix::Vec3(talvix::VecV, double)> *f,
+                          Jorvak::Function<talvix::RotMat3(talvix::VecV)> *f, Jorvak::Function<talvix::RotMat3(double)> *f };
+%include "kernel_ignores.i"
+%ignore Jorvak::KinematicFrame;
+%ignore *::setGeneralRotation;
+%ignore *::setRotation(Function<talvix::RotMat3(talvix::VecV, double)> *);
+%ignore *::setGeneralTranslation;
+%ignore *::setTranslation(Function<talvix::Vec3(talvix::VecV, double)> *);
+%include "kernel/bodies/fixed_relative_frame.h"
+%include "kernel/bodies/body.h"
+%include "kernel/bodies/rigid_body.h"

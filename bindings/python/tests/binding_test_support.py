@@ -1,0 +1,46 @@
+"""What the binding's test scripts share: a fresh working directory per test and the falling
+body built in code."""
+import os
+import tempfile
+import unittest
+
+import numpy as np
+
+
+class TempDirTestCase(unittest.TestCase):
+    """Runs each test in a temporary directory of its own (the plot files land there)."""
+
+    def setUp(self):
+        self._old = os.getcwd()
+        self._dir = tempfile.TemporaryDirectory()
+        os.chdir(self._dir.name)
+
+    def tearDown(self):
+        os.chdir(self._old)
+        self._dir.cleanup()
+
+
+def falling_body(jorvak, v0=1.0):
+    """A rigid body along y, thrown up at v0 under gravity: y = v0 t - 4.905 t^2."""
+    s = jorvak.DynamicSystemSolver("FallingBody")
+    b = jorvak.RigidBody("Body")
+    b.setFrameOfReference(s.getFrameI())
+    b.setFrameForKinematics(b.getFrameC())
+    b.setMass(1.0)
+    b.setInertiaTensor(np.eye(3) * 0.01)
+    b.setTranslation(jorvak.TranslationAlongYAxis_VecV())
+    b.setGeneralizedInitialVelocity(np.array([v0]))
+    b.setPlotFeature(jorvak.cvar.generalizedPosition, True)
+    s.addObject(b)
+    s.getJorvakEnvironment().setAccelerationOfGravity(np.array([0.0, -9.81, 0.0]))
+    return s, b
+
+
+def dopri5(jorvak, s, end, plot_step, tol=1e-12):
+    i = jorvak.DOPRI5Integrator()
+    i.setEndTime(end)
+    i.setPlotStepSize(plot_step)
+    i.setAbsoluteTolerance(tol)
+    i.setRelativeTolerance(tol)
+    i.setSystem(s)
+    return i

@@ -1,0 +1,113 @@
+#include "evaluators/ophidra/python_call.h"
+
+#include <cfenv>
+
+using namespace std;
+
+namespace PythonCpp {
+
+DisableFPE::DisableFPE() : savedExcepts(fedisableexcept(FE_ALL_EXCEPT)) {}
+
+DisableFPE::~DisableFPE() {
+  if (savedExcepts > 0)
+    feenableexcept(savedExcepts);
+}
+
+PythonException::PythonException(const char *file_, int line_) : file(file_ ? file_ : ""), line(line_) {
+  if (!PyErr_Occurred())
+    throw runtime_error("Internal error: PythonException object created but no python error occured.");
+  PyObject *t, *v, *tb;
+  PyErr_Fetch(&t, &v, &tb);
+  PyErr_NormalizeException(&t, &v, &tb);
+  if (tb && v)
+    PyException_SetTraceback(v, tb);
+  type = PyO(t);
+  value = PyO(v);
+  traceback = PyO(tb);
+}
+
+PythonException::~PythonException() noexcept = default;
+
+string PythonException::getTypeName() const {
+  if (!type || !PyType_Check(type.get()))
+    return {};
+  return reinterpret_cast<PyTypeObject *>(type.get())->tp_name;
+}
+
+const char *PythonException::what() const noexcept {
+  if (!msg.empty())
+    return msg.c_str();
+  // Rendered exactly as Python prints it, into an in-memory file put in place of sys.stderr.
+  // PyErr_Display, not PyErr_Print: the latter would end the process for a SystemExit.
+  PyObject *savedType, *savedValue, *savedTb;
+  PyErr_Fetch(&savedType, &savedValue, &savedTb);
+  auto restorePending = [&] { PyErr_Restore(savedType, savedValue, savedTb); };
+  PyObject *oldStderr = PySys_GetObject("stderr");
+  if (!oldStderr) {
+    restorePending();
+    return "Unable to create Python error message: no sys.stderr available.";
+  }
+  PyO stderrKeep(oldStderr);
+  stderrKeep.incRef();
+  PyO io(PyImport_ImportModule("io"));
+  if (!io) {
+    PyErr_Clear();
+    restorePending();
+    return "Unable to create Python error message: cannot load io module.";
+  }
+  PyO stringIO(PyObject_GetAttrString(io.get(), "StringIO"));
+  if (!stringIO) {
+    PyErr_Clear();
+    restorePending();
+    return "Unable to create Python error message: cannot get in memory file class.";
+  }
+  PyO buffer(PyObject_CallNoArgs(stringIO.get()));
+  if (!buffer) {
+    PyErr_Clear();
+    restorePending();
+    return "Unable to create Python error message: cannot create new in memory file instance";
+  }
+  if (PySys_SetObject("stderr", buffer.get()) != 0) {
+    PyErr_Clear();
+    restorePending();
+    return "Unable to create Python error message: cannot redirect stderr";
+  }
+  {
+    DisableFPE fpe;
+    PyErr_Display(type.get(), value.get(), traceback.get());
+  }
+  PyErr_Clear();
+  if (PySys_SetObject("stderr", stderrKeep.get()) != 0) {
+    PyErr_Clear();
+    restorePending();
+    return "Unable to create Python error message: cannot revert redirect stderr";
+  }
+  PyO getvalue(PyObject_GetAttrString(buffer.get(), "getvalue"));
+  if (!getvalue) {
+    PyErr_Clear();
+    restorePending();
+    return "Unable to create Python error message: cannot get getvalue attribute";
+  }
+  PyO text(PyObject_CallNoArgs(getvalue.get()));
+  if (!text) {
+    PyErr_Clear();
+    restorePending();
+    return "Unable to create Python error message: cannot get string from in memory file output";
+  }
+  const char *utf8 = PyUnicode_AsUTF8(text.get());
+  if (!utf8) {
+    PyErr_Clear();
+    restorePending();
+    return "Unable to create Python error message: cannot get c string";
+  }
+  msg = string("Python exception:\n") + utf8;
+  restorePending();
+  return msg.c_str();
+}
+
+void checkPythonError() {
+  if (PyErr_Occurred())
+    throw PythonException("", 0);
+}
+
+}

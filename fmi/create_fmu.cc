@@ -1,0 +1,343 @@
+// jorvakCreateFMU [--cosim] [--modulePath DIR]... <model>: assembles an FMI 1.0 FMU from a
+// model and writes <system>.fmu into the working directory.
+// - a flat project (root JorvakProject, evaluator xmlflat) goes in as
+//   resources/model/Model.flat.jvkx with the flat-XML instance library;
+// - a compiled model (a .so with the entry jorvakSrcFMI) as resources/model/libjorvakfmi_model.so
+//   with the compiled-model library;
+// - any other project is preprocessed at FMI initialisation: the project and every file it
+//   reads (all below its directory) go to resources/model with XMLProjectFile.txt.
+// The model is built once, by the instance library's own functions, in a private temporary
+// directory; that run writes modelDescription.xml. The archive is written under a temporary
+// name and renamed, so a failed run leaves no .fmu behind.
+
+#include <dlfcn.h>
+#include <link.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <zip.h>
+
+#include "fmi/fmi1.h"
+#include "fmi/in_directory.h"
+
+using namespace std;
+using JorvakFMI::InDirectory;
+namespace bfs = boost::filesystem;
+
+namespace {
+
+const char *const usage =
+  "Usage: jorvakCreateFMU [--cosim] [--modulePath DIR]... <model>\n"
+  "  <model>  a flat project (.jvkx/.xml, evaluator xmlflat), a project with parameters, or a\n"
+  "           compiled model library (.so with the entry jorvakSrcFMI)\n"
+  "  --cosim  a co-simulation FMU (the project's integrator runs the steps); default model exchange\n"
+  "  --modulePath DIR  also load the modules of DIR while the model is built\n";
+
+using Describe = string (*)(bool cosim, const string &modelDir, const vector<string> &moduleDirs, fmiCallbackLogger logger,
+                            string &systemName, vector<string> &modelFiles);
+
+void logger(fmiComponent, fmiString, fmiStatus status, fmiString category, fmiString message, ...) {
+  if (status != fmiWarning && status != fmiError) return;
+  va_list args;
+  va_start(args, message);
+  fprintf(stderr, "%s: ", category);
+  vfprintf(stderr, message, args);
+  fputc('\n', stderr);
+  va_end(args);
+}
+
+// A private directory, removed with everything in it at the end.
+class TemporaryDirectory {
+  public:
+    TemporaryDirectory() {
+      string pattern = (bfs::temp_directory_path() / "jorvakCreateFMU.XXXXXX").string();
+      if (!mkdtemp(pattern.data())) throw runtime_error("Cannot create a temporary directory: " + string(strerror(errno)));
+      path = pattern;
+    }
+    ~TemporaryDirectory() {
+      boost::system::error_code ec;
+      bfs::remove_all(path, ec);
+    }
+    TemporaryDirectory(const TemporaryDirectory &) = delete;
+    TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
+    bfs::path path;
+};
+
+enum class Variant { src, xml, ppxml };
+
+// The root element's local name and the text of its evaluator child (both empty when absent).
+Variant variantOf(const bfs::path &model) {
+  if (model.extension() == ".so") return Variant::src;
+  ifstream in(model.string());
+  if (!in) throw runtime_error(model.string() + ": cannot be read.");
+  const string text((istreambuf_iterator<char>(in)), istreambuf_iterator<char>());
+  // Skip the declaration, comments and processing instructions before the root element.
+  size_t pos = 0;
+  while ((pos = text.find('<', pos)) != string::npos && (text.compare(pos, 2, "<?") == 0 || text.compare(pos, 2, "<!") == 0))
+    pos = text.find(text.compare(pos, 4, "<!--") == 0 ? "-->" : ">", pos) ;
+  if (pos == string::npos) throw runtime_error(model.string() + ", line 1: no root element (expected a JorvakProject).");
+  const size_t end = text.find_first_of(" \t\r\n/>", pos + 1);
+  string root = text.substr(pos + 1, end - pos - 1);
+  root = root.substr(root.find(':') == string::npos ? 0 : root.find(':') + 1);
+  const size_t evaluator = text.find("evaluator>", end);
+  const bool flatEvaluator = evaluator != string::npos && text.compare(evaluator + 10, 7, "xmlflat") == 0;
+  return root == "JorvakProject" && flatEvaluator ? Variant::xml : Variant::ppxml;
+}
+
+// The loaded libraries that are no system library (ours and the modules'), each by the name
+// it was loaded by: its SONAME when another library needed it, else the module file's name.
+set<bfs::path> loadedOwnLibraries() {
+  set<bfs::path> loaded;
+  dl_iterate_phdr(
+    [](dl_phdr_info *info, size_t, void *data) {
+      const string name = info->dlpi_name ? info->dlpi_name : "";
+      if (!name.empty() && name[0] == '/' && name.compare(0, 5, "/usr/") != 0 && name.compare(0, 5, "/lib/") != 0 &&
+          name.compare(0, 7, "/lib64/") != 0)
+        static_cast<set<bfs::path> *>(data)->insert(name);
+      return 0;
+    },
+    &loaded);
+  return loaded;
+}
+
+// A module file without the CppLibrary entry of `basename`: that module is loaded as a library
+// another one needs (by its SONAME), and a second copy opened by the module file's name would
+// register its classes twice (the FMU's files are copies, not links, so the loader cannot see
+// that they are one).
+void dropModuleLibrary(const bfs::path &moduleDir, const string &basename) {
+  for (const auto &entry : bfs::directory_iterator(moduleDir)) {
+    string text;
+    {
+      ifstream in(entry.path().string());
+      text.assign(istreambuf_iterator<char>(in), istreambuf_iterator<char>());
+    }
+    const size_t attr = text.find("basename=\"" + basename + "\"");
+    if (attr == string::npos) continue;
+    const size_t start = text.rfind("<CppLibrary", attr), end = text.find('>', attr);
+    if (start == string::npos || end == string::npos) continue;
+    text.erase(start, end + 1 - start);
+    ofstream(entry.path().string()) << text;
+  }
+}
+
+// The libraries the module files name (CppLibrary basename="X": the runner opens libX.so).
+set<string> moduleLibraryNames(const bfs::path &moduleDir) {
+  set<string> names;
+  if (!bfs::is_directory(moduleDir)) return names;
+  for (const auto &entry : bfs::directory_iterator(moduleDir)) {
+    ifstream in(entry.path().string());
+    const string text((istreambuf_iterator<char>(in)), istreambuf_iterator<char>());
+    for (size_t pos = 0; (pos = text.find("basename=\"", pos)) != string::npos;) {
+      pos += 10;
+      names.insert("lib" + text.substr(pos, text.find('"', pos) - pos) + ".so");
+    }
+  }
+  return names;
+}
+
+// A library without its debugging information (objcopy, when the machine has it; else as it
+// is): the debug sections are most of our libraries' size and no host needs them.
+void copyLibrary(const bfs::path &from, const bfs::path &to) {
+  const string src = from.string(), dst = to.string();
+  char *const argv[] = {const_cast<char *>("objcopy"), const_cast<char *>("--strip-debug"), const_cast<char *>(src.c_str()),
+                        const_cast<char *>(dst.c_str()), nullptr};
+  pid_t pid;
+  int status = 0;
+  if (posix_spawnp(&pid, "objcopy", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
+      WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return;
+  bfs::copy_file(from, to, bfs::copy_options::overwrite_existing);
+}
+
+void copyTree(const bfs::path &from, const bfs::path &to, const bfs::path &skip) {
+  bfs::create_directories(to);
+  for (const auto &entry : bfs::directory_iterator(from)) {
+    if (entry.path() == skip) continue;
+    if (bfs::is_directory(entry.path()))
+      copyTree(entry.path(), to / entry.path().filename(), skip);
+    else
+      bfs::copy_file(entry.path(), to / entry.path().filename(), bfs::copy_options::overwrite_existing);
+  }
+}
+
+void zipTree(const bfs::path &root, const bfs::path &archive) {
+  int error = 0;
+  zip_t *zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!zip) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, error);
+    const string text = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    throw runtime_error("Cannot create " + archive.string() + ": " + text);
+  }
+  auto fail = [&](const string &what) {
+    const string text = what + ": " + zip_strerror(zip);
+    zip_discard(zip);
+    throw runtime_error(text);
+  };
+  for (bfs::recursive_directory_iterator it(root), end; it != end; ++it) {
+    const string name = it->path().lexically_relative(root).generic_string();
+    if (bfs::is_directory(it->path())) {
+      if (zip_dir_add(zip, name.c_str(), ZIP_FL_ENC_UTF_8) < 0) fail("Cannot add " + name);
+      continue;
+    }
+    // The parser's lock files of the building run are no part of the model.
+    const string file = it->path().filename().string();
+    if (file.size() > 5 && file[0] == '.' && file.compare(file.size() - 5, 5, ".lock") == 0) continue;
+    zip_source_t *source = zip_source_file(zip, it->path().c_str(), 0, -1);
+    if (!source) fail("Cannot read " + it->path().string());
+    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+      zip_source_free(source);
+      fail("Cannot add " + name);
+    }
+    // Shared libraries keep their execute permission when unpacked by tools that honour it.
+    zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX, (0100755u) << 16);
+  }
+  if (zip_close(zip) < 0) fail("Cannot write " + archive.string());
+}
+
+int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &modelArg) {
+  const bfs::path prefix = bfs::canonical("/proc/self/exe").parent_path().parent_path();
+  if (!bfs::exists(modelArg)) throw runtime_error(modelArg.string() + ": no such file.");
+  const bfs::path model = bfs::canonical(modelArg);
+  const Variant variant = variantOf(model);
+  static const char *const names[] = {"src", "xml", "ppxml"};
+  const string variantName = names[static_cast<int>(variant)];
+
+  TemporaryDirectory tmp;
+  const bfs::path fmu = tmp.path / "fmu", modelDir = fmu / "resources" / "model", libDir = fmu / "resources" / "local" / "lib";
+  for (const auto &dir : {fmu / "binaries" / "linux64", modelDir, libDir, fmu / "resources" / "local" / "share"})
+    bfs::create_directories(dir);
+  switch (variant) {
+    case Variant::src: bfs::copy_file(model, modelDir / "libjorvakfmi_model.so"); break;
+    case Variant::xml: bfs::copy_file(model, modelDir / "Model.flat.jvkx"); break;
+    // The building run reads the project where it is (the name is taken relative to the model directory).
+    case Variant::ppxml: ofstream((modelDir / "XMLProjectFile.txt").string()) << model.lexically_relative(modelDir).string() << "\n"; break;
+  }
+
+  const bfs::path instanceLibrary = prefix / "lib" / ("libjorvak" + variantName + "_fmi.so");
+  void *lib = dlopen(instanceLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) throw runtime_error("Unable to load the library '" + instanceLibrary.string() + "': " + dlerror());
+  auto describe = reinterpret_cast<Describe>(dlsym(lib, "fmiModelDescription"));
+  if (!describe) throw runtime_error("The library '" + instanceLibrary.string() + "' has no entry fmiModelDescription.");
+
+  string systemName, description;
+  vector<string> modelFiles;
+  {
+    const bfs::path run = tmp.path / "run";
+    bfs::create_directories(run);
+    InDirectory inRun(run);
+    try {
+      description = describe(cosim, modelDir.string(), moduleDirs, &logger, systemName, modelFiles);
+    } catch (const exception &ex) {
+      // The building run reads a copy (or a path relative to the copy's directory): the
+      // message names the user's file instead.
+      string text = ex.what();
+      const string copies[] = {(modelDir / "Model.flat.jvkx").string(), (modelDir / "libjorvakfmi_model.so").string(),
+                               (modelDir / model.lexically_relative(modelDir)).string()};
+      for (const string &copy : copies)
+        for (size_t pos; (pos = text.find(copy)) != string::npos;) text.replace(pos, copy.size(), model.string());
+      throw runtime_error(text);
+    }
+  }
+  ofstream((fmu / "modelDescription.xml").string()) << description;
+
+  if (variant == Variant::ppxml) {
+    const bfs::path projectDir = model.parent_path();
+    for (const auto &file : modelFiles) {
+      const bfs::path relative = bfs::canonical(file).lexically_relative(projectDir);
+      if (relative.empty() || *relative.begin() == "..")
+        throw runtime_error(model.string() + ": the project reads " + file + ", which does not lie below " +
+                            projectDir.string() + "; an FMU carries only the files below the project's directory.");
+      bfs::create_directories((modelDir / relative).parent_path());
+      bfs::copy_file(file, modelDir / relative, bfs::copy_options::overwrite_existing);
+    }
+    ofstream((modelDir / "XMLProjectFile.txt").string()) << model.filename().string() << "\n";
+  }
+
+  bfs::copy_file(prefix / "lib" / (cosim ? "jorvak_cosim.so" : "jorvak_me.so"), fmu / "binaries" / "linux64" / "jorvak.so");
+  copyTree(prefix / "share", fmu / "resources" / "local" / "share", prefix / "share" / "jorvak" / "examples");
+  const bfs::path variantFile = bfs::canonical(instanceLibrary);
+  const set<string> modules = moduleLibraryNames(fmu / "resources" / "local" / "share" / "jorvakmodules");
+  for (const auto &file : loadedOwnLibraries()) {
+    // The instance library goes in under its FMU name; the compiled model is in the model directory.
+    if (bfs::canonical(file) == variantFile || file.string().rfind(tmp.path.string(), 0) == 0) continue;
+    const string name = file.filename().string();
+    copyLibrary(file, libDir / name);
+    for (const auto &module : modules)
+      if (name.rfind(module + ".", 0) == 0) dropModuleLibrary(fmu / "resources" / "local" / "share" / "jorvakmodules", module.substr(3, module.size() - 6));
+  }
+  // Opened at a model's first sparse solve, which the building run need not have reached.
+  for (const char *optional : {"libtalvix-sparse.so"})
+    if (bfs::exists(prefix / "lib" / optional)) copyLibrary(prefix / "lib" / optional, libDir / optional);
+  copyLibrary(variantFile, libDir / "libjorvakXXX_fmi.so");
+  for (const auto &dir : moduleDirs)
+    for (const auto &entry : bfs::directory_iterator(dir))
+      if (entry.path().filename().string().find(".jorvakmodule.xml") != string::npos)
+        bfs::copy_file(entry.path(), fmu / "resources" / "local" / "share" / "jorvakmodules" / entry.path().filename(),
+                       bfs::copy_options::overwrite_existing);
+
+  const bfs::path target = bfs::current_path() / (systemName + ".fmu");
+  const bfs::path partial = bfs::current_path() / ("." + systemName + ".fmu." + to_string(getpid()) + ".tmp");
+  try {
+    zipTree(fmu, partial);
+    bfs::rename(partial, target);
+  } catch (...) {
+    boost::system::error_code ec;
+    bfs::remove(partial, ec);
+    throw;
+  }
+  cout << "Created " << target.string() << endl;
+  return 0;
+}
+
+}
+
+int main(int argc, char *argv[]) {
+  bool cosim = false;
+  vector<string> moduleDirs;
+  string model;
+  for (int i = 1; i < argc; ++i) {
+    const string arg = argv[i];
+    if (arg == "--cosim")
+      cosim = true;
+    else if (arg == "--modulePath" && i + 1 < argc)
+      moduleDirs.push_back(bfs::absolute(argv[++i]).string());
+    else if (arg == "-h" || arg == "--help") {
+      cout << usage;
+      return 0;
+    } else if (model.empty() && !arg.empty() && arg[0] != '-')
+      model = arg;
+    else {
+      cerr << "jorvakCreateFMU: unexpected argument '" << arg << "'.\n" << usage;
+      return 1;
+    }
+  }
+  if (model.empty()) {
+    cerr << "jorvakCreateFMU: no model given.\n" << usage;
+    return 1;
+  }
+  try {
+    return createFMU(cosim, moduleDirs, model);
+  } catch (const exception &ex) {
+    cerr << ex.what() << endl;
+  } catch (...) {
+    cerr << "jorvakCreateFMU: unknown error" << endl;
+  }
+  return 1;
+}

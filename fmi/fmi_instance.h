@@ -1,0 +1,157 @@
+#ifndef FMI_FMI_INSTANCE_H
+#define FMI_FMI_INSTANCE_H
+
+// FMIInstance: the model instance behind the FMI calls, over one DynamicSystemSolver.
+// Construction (fmi_instance.cc) routes the message streams to the host's logger, checks
+// the GUID and creates one call variable per scalar variable of modelDescription.xml. FMI
+// initialisation (fmi_instance_init.cc) builds the system through the variant's
+// addModelParametersAndCreateSystem (one library per variant: model_ppxml.cc, model_xml.cc,
+// model_src.cc), checks it against the description and carries the host's values over. The
+// run-time operations are in fmi_instance_run.cc.
+//
+// Process-wide effects: construction makes this instance's streams the current message
+// streams (the destructor hands the defaults back where its own are still current);
+// initialisation works inside the output directory and restores the working directory.
+// Instances of one process must not be created or initialised at the same time.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem/path.hpp>
+
+#include "fmi/export.h"
+#include "fmi/fmi_instance_base.h"
+#include "fmi/predefined_parameters.h"
+#include "fmi/variable.h"
+#include "matrix/atom.h"
+#include "matrix/matrices.h"
+
+namespace Plexary {
+class DOMParser;
+}
+namespace Jorvak {
+class DynamicSystemSolver;
+class Integrator;
+}
+
+namespace JorvakFMI {
+
+// The GUID of every FMU of this suite: written by the FMU creator, checked at instantiation.
+JORVAKFMI_EXPORT extern const char *const fmuGUID;
+
+class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talvix::Atom {
+  public:
+    FMIInstance(bool cosim_, fmiString instanceName_, fmiString GUID, fmiCallbackLogger logger_, fmiBoolean loggingOn);
+    // An instance without a model description, for the FMU creator: the model of `modelDir`
+    // (the layout of resources/model), modules also from `moduleDirs`; messages of types
+    // Info, Warn and Error reach `logger`.
+    FMIInstance(bool cosim_, const std::string &modelDir, const std::vector<std::string> &moduleDirs, fmiCallbackLogger logger_);
+    ~FMIInstance() override;
+    FMIInstance(const FMIInstance &) = delete;
+    FMIInstance &operator=(const FMIInstance &) = delete;
+
+    void logException(const std::exception &ex) override;
+    void setDebugLogging(fmiBoolean loggingOn) override;
+    void setDoubleValue(const fmiValueReference vr[], size_t nvr, const fmiReal value[]) override;
+    void setIntValue(const fmiValueReference vr[], size_t nvr, const fmiInteger value[]) override;
+    void setBoolValue(const fmiValueReference vr[], size_t nvr, const fmiBoolean value[]) override;
+    void setStringValue(const fmiValueReference vr[], size_t nvr, const fmiString value[]) override;
+    void getDoubleValue(const fmiValueReference vr[], size_t nvr, fmiReal value[]) override;
+    void getIntValue(const fmiValueReference vr[], size_t nvr, fmiInteger value[]) override;
+    void getBoolValue(const fmiValueReference vr[], size_t nvr, fmiBoolean value[]) override;
+    void getStringValue(const fmiValueReference vr[], size_t nvr, fmiString value[]) override;
+    void terminate() override;
+    void setTime(fmiReal time) override;
+    void setContinuousStates(const fmiReal x[], size_t nx) override;
+    void completedIntegratorStep(fmiBoolean *callEventUpdate) override;
+    void initialize_me(fmiBoolean toleranceControlled, fmiReal relativeTolerance, fmiEventInfo *eventInfo) override;
+    void getDerivatives(fmiReal derivatives[], size_t nx) override;
+    void getEventIndicators(fmiReal eventIndicators[], size_t ni) override;
+    void eventUpdate(fmiBoolean intermediateResults, fmiEventInfo *eventInfo) override;
+    void getContinuousStates(fmiReal states[], size_t nx) override;
+    void getNominalContinuousStates(fmiReal x_nominal[], size_t nx) override;
+    void getStateValueReferences(fmiValueReference vrx[], size_t nx) override;
+    void initialize_cosim(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop) override;
+    void resetSlave() override;
+    void setRealInputDerivatives(const fmiValueReference vr[], size_t nvr, const fmiInteger order[],
+                                 const fmiReal value[]) override;
+    void getRealOutputDerivatives(const fmiValueReference vr[], size_t nvr, const fmiInteger order[],
+                                  fmiReal value[]) override;
+    void cancelStep() override;
+    void doStep(fmiReal currentCommunicationPoint, fmiReal communicationStepSize, fmiBoolean newStep) override;
+    void getStatus(fmiStatusKind s, fmiStatus *value) override;
+    void getDoubleStatus(fmiStatusKind s, fmiReal *value) override;
+    void getIntStatus(fmiStatusKind s, fmiInteger *value) override;
+    void getBoolStatus(fmiStatusKind s, fmiBoolean *value) override;
+    void getStringStatus(fmiStatusKind s, fmiString *value) override;
+
+    // Builds and initialises the model once (in the working directory) and returns the text
+    // of its modelDescription.xml: the variables in value-reference order with their current
+    // values as start values, the counts of states and event indicators, the GUID. The
+    // system's name goes to `systemName`. Only for an instance made for the creator.
+    std::string describeModel(std::string &systemName);
+
+    // The variable list (value reference = position); for the FMU creator and tests.
+    const std::vector<std::shared_ptr<Variable>> &getVariables() const { return variables; }
+    Jorvak::DynamicSystemSolver *getSystem() const { return systemSolver.get(); }
+    // The files of a project the last preprocessing read (creator only; empty otherwise).
+    const std::vector<std::string> &getModelFilesRead() const { return modelFilesRead; }
+
+  private:
+    // Shared by the value setters and getters: one loop over the references.
+    template<class FMIType, class Value> void setValue(const fmiValueReference vr[], size_t nvr, const FMIType value[]);
+    template<class FMIType, class Value> void getValue(const fmiValueReference vr[], size_t nvr, FMIType value[]);
+    [[noreturn]] void rethrowVR(size_t r, const std::exception &ex);
+    [[noreturn]] void rethrowVR(size_t r);
+    Variable &variableAt(fmiValueReference r);
+    void initialize();
+    // Counts, names, kinds and datatypes of the new list against the description's; then the
+    // host's values go into the new variables.
+    void checkAgainstDescription(const std::vector<std::shared_ptr<Variable>> &varSim);
+    // The variant's part of initialize (defined once per model-instance library).
+    void addModelParametersAndCreateSystem(std::vector<std::shared_ptr<Variable>> &varSim);
+    // Refusals of a call that needs the system, of a host count that is not the model's
+    // and of settings with which plotting would never end.
+    Jorvak::DynamicSystemSolver &requireSystem(const char *call);
+    void checkCount(const char *call, const char *what, size_t host, size_t model) const;
+    void checkPlotSettings() const;
+    // Inputs and outputs become snapshots and the references go back to the own storage.
+    void releaseSystem();
+    void releasePlotFile();
+    void log(fmiStatus status, const char *category, const std::string &text);
+    void routeMessagesToHost(fmiBoolean loggingOn);
+    // resources/model of the FMU, or the creator's model directory.
+    boost::filesystem::path modelDir() const;
+
+    bool cosim;
+    std::string instanceName;
+    fmiCallbackLogger logger;
+    std::shared_ptr<Plexary::DOMParser> parser;
+    std::shared_ptr<Jorvak::DynamicSystemSolver> systemSolver;
+    std::shared_ptr<Jorvak::Integrator> integrator;
+    double timeStorage{0};
+    double *timeRef;
+    talvix::Vec stateStorage;
+    talvix::Vec *stateRef;
+    talvix::Vec svLast;
+    int driftCompensation{0};
+    PredefinedParameterStruct predefinedParameterStruct{};
+    std::vector<std::shared_ptr<Variable>> variables;
+    int completedStepCounter{0};
+    double nextPlotTime{0};
+    // The streams this instance made current, to hand back the defaults at destruction.
+    std::vector<std::shared_ptr<std::ostream>> ownStreams;
+    // Set for the creator: no description to check against, model and modules given.
+    bool describing{false};
+    std::string modelDirGiven;
+    std::vector<std::string> moduleDirsGiven;
+    std::vector<std::string> modelFilesRead;
+    // The absolute output directory of the initialised system and the plot file it claimed.
+    boost::filesystem::path outputDirAbsolute;
+    std::string claimedPlotFile;
+};
+
+}
+
+#endif

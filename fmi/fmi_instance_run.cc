@@ -1,0 +1,274 @@
+// The run-time operations of the model instance: time, states, derivatives, event
+// indicators, completed steps and event updates (model exchange), communication steps and
+// reset (co-simulation), termination, and the calls this FMU refuses.
+
+#include "fmi/fmi_instance.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/integrators/integrator.h"
+
+using namespace std;
+namespace bfs = boost::filesystem;
+
+namespace JorvakFMI {
+
+Jorvak::DynamicSystemSolver &FMIInstance::requireSystem(const char *call) {
+  if (!systemSolver)
+    throw runtime_error(string(call) + ": the model is not initialized (call fmiInitialize first; after a terminate or reset "
+                                       "it must be initialized again).");
+  return *systemSolver;
+}
+
+void FMIInstance::checkCount(const char *call, const char *what, size_t host, size_t model) const {
+  if (host != model)
+    throw runtime_error(string(call) + ": the caller passes " + to_string(host) + " " + what + ", the model has " +
+                        to_string(model) + ".");
+}
+
+void FMIInstance::setTime(fmiReal time) {
+  *timeRef = time;
+  if (systemSolver) systemSolver->resetUpToDate();
+}
+
+void FMIInstance::setContinuousStates(const fmiReal x[], size_t nx) {
+  checkCount("fmiSetContinuousStates", "states", nx, stateRef->size());
+  if (nx) memcpy(stateRef->begin(), x, nx * sizeof(double));
+  if (systemSolver) systemSolver->resetUpToDate();
+}
+
+void FMIInstance::getContinuousStates(fmiReal states[], size_t nx) {
+  checkCount("fmiGetContinuousStates", "states", nx, stateRef->size());
+  if (nx) memcpy(states, stateRef->begin(), nx * sizeof(double));
+}
+
+void FMIInstance::getDerivatives(fmiReal derivatives[], size_t nx) {
+  auto &s = requireSystem("fmiGetDerivatives");
+  const talvix::Vec &zd = s.evalzd();
+  checkCount("fmiGetDerivatives", "derivatives", nx, zd.size());
+  if (nx) memcpy(derivatives, zd.begin(), nx * sizeof(double));
+}
+
+void FMIInstance::getEventIndicators(fmiReal eventIndicators[], size_t ni) {
+  auto &s = requireSystem("fmiGetEventIndicators");
+  const talvix::Vec &sv = s.evalsv();
+  checkCount("fmiGetEventIndicators", "event indicators", ni, sv.size());
+  if (ni) memcpy(eventIndicators, sv.begin(), ni * sizeof(double));
+}
+
+void FMIInstance::getNominalContinuousStates(fmiReal x_nominal[], size_t nx) {
+  checkCount("fmiGetNominalContinuousStates", "states", nx, stateRef->size());
+  for (size_t i = 0; i < nx; ++i) x_nominal[i] = 1.0;
+}
+
+void FMIInstance::getStateValueReferences(fmiValueReference vrx[], size_t nx) {
+  checkCount("fmiGetStateValueReferences", "states", nx, stateRef->size());
+  for (size_t i = 0; i < nx; ++i) vrx[i] = fmiUndefinedValueReference;
+}
+
+void FMIInstance::checkPlotSettings() const {
+  const auto &p = predefinedParameterStruct;
+  if (p.plotMode < 1 || p.plotMode > 3)
+    throw runtime_error("The parameter Plot.mode must be 1, 2 or 3, not " + to_string(p.plotMode) + ".");
+  if (p.plotMode == 1 && p.plotEachNStep < 1)
+    throw runtime_error("The parameter Plot.'each n-th step' must be at least 1, not " + to_string(p.plotEachNStep) + ".");
+  if (p.plotMode != 1 && !(p.plotSampleTime > 0 && isfinite(p.plotSampleTime)))
+    throw runtime_error("The parameter Plot.'sample time' must be finite and greater than 0, not " +
+                        valueText(p.plotSampleTime) + ".");
+}
+
+void FMIInstance::initialize_me(fmiBoolean, fmiReal, fmiEventInfo *eventInfo) {
+  checkPlotSettings();
+  eventInfo->iterationConverged = fmiTrue;
+  eventInfo->stateValueReferencesChanged = fmiFalse;
+  eventInfo->stateValuesChanged = fmiFalse;
+  eventInfo->terminateSimulation = fmiFalse;
+
+  initialize();
+
+  svLast <<= systemSolver->evalsv();
+  const double t = systemSolver->getTime();
+  switch (predefinedParameterStruct.plotMode) {
+    case 1:
+      completedStepCounter = 0;
+      eventInfo->upcomingTimeEvent = fmiFalse;
+      break;
+    case 2:
+      nextPlotTime = t + predefinedParameterStruct.plotSampleTime;
+      eventInfo->upcomingTimeEvent = fmiFalse;
+      break;
+    default:
+      nextPlotTime = t + predefinedParameterStruct.plotSampleTime;
+      eventInfo->upcomingTimeEvent = fmiTrue;
+      eventInfo->nextEventTime = nextPlotTime;
+      break;
+  }
+  stateRef = &systemSolver->getState();
+}
+
+void FMIInstance::completedIntegratorStep(fmiBoolean *callEventUpdate) {
+  auto &s = requireSystem("fmiCompletedIntegratorStep");
+  const auto &p = predefinedParameterStruct;
+  const double t = s.getTime();
+  if (p.plotMode == 1) {
+    if (++completedStepCounter == p.plotEachNStep) {
+      completedStepCounter = 0;
+      s.plot();
+    }
+  } else if (p.plotMode == 2 && t >= nextPlotTime) {
+    nextPlotTime += (floor((t - nextPlotTime) / p.plotSampleTime) + 1) * p.plotSampleTime;
+    s.plot();
+  }
+  s.updateInternalState();
+  if (s.positionDriftCompensationNeeded(p.positionTolerance)) {
+    driftCompensation = 1;
+    *callEventUpdate = fmiTrue;
+  } else if (s.velocityDriftCompensationNeeded(p.velocityTolerance)) {
+    driftCompensation = 2;
+    *callEventUpdate = fmiTrue;
+  } else
+    *callEventUpdate = fmiFalse;
+}
+
+void FMIInstance::eventUpdate(fmiBoolean, fmiEventInfo *eventInfo) {
+  auto &s = requireSystem("fmiEventUpdate");
+  eventInfo->iterationConverged = fmiTrue;
+  eventInfo->stateValueReferencesChanged = fmiFalse;
+  eventInfo->stateValuesChanged = fmiFalse;
+  eventInfo->terminateSimulation = fmiFalse;
+  eventInfo->upcomingTimeEvent = fmiFalse;
+
+  const talvix::Vec &sv = s.evalsv();
+  talvix::VecInt &jsv = s.getjsv();
+  bool event = false;
+  for (int i = 0; i < sv.size(); ++i) {
+    jsv(i) = (svLast(i) > 0) != (sv(i) > 0) ? 1 : 0;
+    event = event || jsv(i) == 1;
+  }
+  if (event) {
+    s.resetUpToDate();
+    s.shift();
+    eventInfo->stateValuesChanged = fmiTrue;
+    svLast <<= s.evalsv();
+  } else
+    s.updateStopVectorParameters();
+
+  if (predefinedParameterStruct.plotMode == 3) {
+    eventInfo->upcomingTimeEvent = fmiTrue;
+    const double t = s.getTime();
+    // Relative to |t| + 1: a negative time would make the tolerance negative.
+    if (fabs(t - nextPlotTime) < 2.220446049250313e-12 * (fabs(t) + 1)) {
+      s.plot();
+      s.updateInternalState();
+      nextPlotTime = t + predefinedParameterStruct.plotSampleTime;
+    }
+    eventInfo->nextEventTime = nextPlotTime;
+  }
+
+  if (driftCompensation == 1) {
+    s.projectGeneralizedPositions(3, false);
+    s.projectGeneralizedVelocities(3);
+  } else if (driftCompensation == 2)
+    s.projectGeneralizedVelocities(3);
+  if (driftCompensation != 0) {
+    eventInfo->stateValuesChanged = fmiTrue;
+    driftCompensation = 0;
+  }
+}
+
+void FMIInstance::releaseSystem() {
+  // Inputs and outputs refer into the system: keep their last values instead.
+  for (auto &v : variables) v = detachedFromSystem(v);
+  if (systemSolver) {
+    // The plot files close with the system; they were opened by names relative to the output
+    // directory, so they close (and find their lock files) there.
+    boost::system::error_code ec;
+    const bfs::path previous = bfs::current_path(ec);
+    bfs::current_path(outputDirAbsolute, ec);
+    systemSolver.reset();
+    if (!previous.empty()) bfs::current_path(previous, ec);
+  }
+  releasePlotFile();
+  timeRef = &timeStorage;
+  stateRef = &stateStorage;
+}
+
+void FMIInstance::terminate() {
+  if (systemSolver) {
+    if (cosim) {
+      if (integrator) {
+        integrator->setSystem(systemSolver.get());
+        integrator->postIntegrate();
+      }
+    } else
+      systemSolver->plot();
+    timeStorage = systemSolver->getTime();
+  }
+  releaseSystem();
+}
+
+void FMIInstance::initialize_cosim(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop) {
+  *timeRef = tStart;
+  initialize();
+  integrator->setStartTime(systemSolver->getTime());
+  integrator->setEndTime(StopTimeDefined ? tStop : 1e30);
+  // Without a stop time the host's steps bound the rows, not the span up to 1e30.
+  if (!StopTimeDefined) integrator->setMaximumPlotRows(numeric_limits<double>::infinity());
+  integrator->setSystem(systemSolver.get());
+  integrator->preIntegrate();
+}
+
+void FMIInstance::doStep(fmiReal currentCommunicationPoint, fmiReal communicationStepSize, fmiBoolean) {
+  auto &s = requireSystem("fmiDoStep");
+  if (!integrator) throw runtime_error("fmiDoStep: the slave has no integrator (it was reset).");
+  const double t = s.getTime();
+  if (fabs(t - currentCommunicationPoint) > 1e-13) {
+    ostringstream str;
+    str.precision(1);
+    str << "Internal time " << t;
+    str.precision(16);
+    str << " and the time got by fmiDoStep " << currentCommunicationPoint << " differs.";
+    throw runtime_error(str.str());
+  }
+  if (communicationStepSize < 1e-13) {
+    msg(Debug) << "The cosim master is performing a event iteration. This FMU does nothing for this step." << endl;
+    return;
+  }
+  integrator->subIntegrate(currentCommunicationPoint + communicationStepSize);
+}
+
+void FMIInstance::resetSlave() {
+  if (integrator) {
+    integrator->setSystem(systemSolver.get());
+    // An integrator prepared for a system that is gone has nothing left to end.
+    if (systemSolver) integrator->postIntegrate();
+  }
+  integrator.reset();
+  if (systemSolver) timeStorage = systemSolver->getTime();
+  releaseSystem();
+}
+
+namespace {
+const char *const refusedFlags = "This call is not allowed according the capability flags of this FMU.";
+}
+
+void FMIInstance::setRealInputDerivatives(const fmiValueReference[], size_t, const fmiInteger[], const fmiReal[]) {
+  throw runtime_error("This call is not allowed accoring the cabability flags of this FMU.");
+}
+void FMIInstance::getRealOutputDerivatives(const fmiValueReference[], size_t, const fmiInteger[], fmiReal[]) {
+  throw runtime_error(refusedFlags);
+}
+void FMIInstance::cancelStep() { throw runtime_error(refusedFlags); }
+void FMIInstance::getStatus(fmiStatusKind, fmiStatus *) { throw runtime_error(refusedFlags); }
+void FMIInstance::getDoubleStatus(fmiStatusKind, fmiReal *) { throw runtime_error(refusedFlags); }
+void FMIInstance::getIntStatus(fmiStatusKind, fmiInteger *) { throw runtime_error(refusedFlags); }
+void FMIInstance::getBoolStatus(fmiStatusKind, fmiBoolean *) { throw runtime_error(refusedFlags); }
+void FMIInstance::getStringStatus(fmiStatusKind, fmiString *) { throw runtime_error(refusedFlags); }
+
+}

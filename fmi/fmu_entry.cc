@@ -1,0 +1,244 @@
+// The FMI 1.0 entry points of the FMU binaries jorvak_cosim (JORVAK_FMU_COSIM 1) and
+// jorvak_me (0), one source. They hold no model logic: instantiation finds the
+// model-instance library inside the unpacked FMU from this binary's own file
+// (<root>/binaries/<platform>/<binary> -> <root>/resources/local/lib/libjorvakXXX_fmi.so),
+// loads it and asks its fmiInstanceCreate for the instance; every other call is forwarded
+// and exceptions become fmiError with one logger call. The binaries link only the C/C++
+// runtime and the dynamic loader.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "fmi/fmi1.h"
+#include "fmi/fmi_instance_base.h"
+#include "preprocessor/shared_library.h"
+
+#ifndef JORVAK_FMU_COSIM
+#error "JORVAK_FMU_COSIM must be 0 (model exchange) or 1 (co-simulation)"
+#endif
+
+#define FMU_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace std;
+using JorvakFMI::FMIInstanceBase;
+
+namespace {
+
+using InstanceCreate = shared_ptr<FMIInstanceBase> (*)(bool cosim, fmiString instanceName, fmiString GUID,
+                                                      fmiCallbackLogger logger, fmiBoolean loggingOn);
+
+struct Handle {
+  shared_ptr<FMIInstanceBase> instance;
+};
+
+void locationAnchor() {}
+
+// The absolute path of this binary, computed once when it is loaded.
+string binaryLocationAtLoad() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void *>(&locationAnchor), &info) == 0 || !info.dli_fname) return "";
+  const string file = info.dli_fname;
+  if (!file.empty() && file[0] == '/') return file;
+  char cwd[2048];
+  if (!getcwd(cwd, sizeof(cwd))) return file;
+  return string(cwd) + "/" + file;
+}
+const string binaryLocation = binaryLocationAtLoad();
+const string libPrefix = "lib";
+const string libSuffix = ".so";
+
+void replaceAll(string &s, const string &from) {
+  for (size_t pos; (pos = s.find(from)) != string::npos;) s.replace(pos, from.size(), "/");
+}
+
+string instanceLibrary() {
+  string path = binaryLocation;
+  replaceAll(path, "/./");
+  replaceAll(path, "\\.\\");
+  replaceAll(path, "\\./");
+  replaceAll(path, "/.\\");
+  size_t sep = string::npos;
+  for (int i = 0; i < 3; ++i) {
+    sep = path.find_last_of("/\\", sep == string::npos ? string::npos : sep - 1);
+    if (sep == string::npos || sep == 0) throw runtime_error("The FMU binary '" + binaryLocation + "' does not lie in <root>/binaries/<platform>/.");
+  }
+  return path.substr(0, sep) + "/resources/local/" + libPrefix + "/libjorvakXXX_fmi" + libSuffix;
+}
+
+void logWithoutInstance(fmiCallbackLogger logger, fmiString instanceName, const char *text) {
+  if (logger) logger(nullptr, instanceName ? instanceName : "", fmiError, "error", "%s", text);
+}
+
+fmiComponent instantiate(bool cosim, fmiString instanceName, fmiString GUID, fmiCallbackLogger logger, fmiBoolean loggingOn) {
+  if (!logger) return nullptr;
+  try {
+    if (!instanceName || !GUID) throw runtime_error("The instance name and the GUID must not be null.");
+    const string library = instanceLibrary();
+    void *lib = Plexary::SharedLibrary::load(library, false);
+    dlerror();
+    auto create = reinterpret_cast<InstanceCreate>(dlsym(lib, "fmiInstanceCreate"));
+    if (!create) {
+      const char *err = dlerror();
+      throw runtime_error("Unable to load the symbol 'fmiInstanceCreate' from library '" + library + "': " + (err ? err : ""));
+    }
+    auto handle = make_unique<Handle>();
+    handle->instance = create(cosim, instanceName, GUID, logger, loggingOn);
+    return handle.release();
+  } catch (const exception &ex) {
+    logWithoutInstance(logger, instanceName, ex.what());
+  } catch (...) {
+    logWithoutInstance(logger, instanceName, "Unknown error");
+  }
+  return nullptr;
+}
+
+void freeInstance(fmiComponent c) { delete static_cast<Handle *>(c); }
+
+template<class Call>
+fmiStatus forward(fmiComponent c, Call call) {
+  // A null handle has no logger to tell: the status alone says it.
+  if (!c) return fmiError;
+  shared_ptr<FMIInstanceBase> instance = static_cast<Handle *>(c)->instance;
+  try {
+    call(*instance);
+    return fmiOK;
+  } catch (const exception &ex) {
+    instance->logException(ex);
+  } catch (...) {
+    instance->logException(runtime_error("Unknwon error"));
+  }
+  return fmiError;
+}
+
+}
+
+FMU_EXPORT const char *jorvak_fmiGetVersion() { return "1.0"; }
+
+FMU_EXPORT fmiStatus jorvak_fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn) {
+  return forward(c, [&](FMIInstanceBase &i) { i.setDebugLogging(loggingOn); });
+}
+
+FMU_EXPORT fmiStatus jorvak_fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, const fmiReal value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.setDoubleValue(vr, nvr, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr, const fmiInteger value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.setIntValue(vr, nvr, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr, const fmiBoolean value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.setBoolValue(vr, nvr, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr, const fmiString value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.setStringValue(vr, nvr, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getDoubleValue(vr, nvr, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiInteger value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getIntValue(vr, nvr, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiBoolean value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getBoolValue(vr, nvr, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiString value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getStringValue(vr, nvr, value); });
+}
+
+#if JORVAK_FMU_COSIM
+
+FMU_EXPORT const char *jorvak_fmiGetTypesPlatform() { return "standard32"; }
+
+FMU_EXPORT fmiComponent jorvak_fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiString, fmiString, fmiReal,
+                                                   fmiBoolean, fmiBoolean, fmiCoSimCallbackFunctions functions,
+                                                   fmiBoolean loggingOn) {
+  return instantiate(true, instanceName, fmuGUID, functions.logger, loggingOn);
+}
+FMU_EXPORT void jorvak_fmiFreeSlaveInstance(fmiComponent c) { freeInstance(c); }
+FMU_EXPORT fmiStatus jorvak_fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop) {
+  return forward(c, [&](FMIInstanceBase &i) { i.initialize_cosim(tStart, StopTimeDefined, tStop); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint, fmiReal communicationStepSize,
+                                      fmiBoolean newStep) {
+  return forward(c, [&](FMIInstanceBase &i) { i.doStep(currentCommunicationPoint, communicationStepSize, newStep); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiTerminateSlave(fmiComponent c) {
+  return forward(c, [&](FMIInstanceBase &i) { i.terminate(); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiResetSlave(fmiComponent c) {
+  return forward(c, [&](FMIInstanceBase &i) { i.resetSlave(); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiCancelStep(fmiComponent c) {
+  return forward(c, [&](FMIInstanceBase &i) { i.cancelStep(); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                                                       const fmiInteger order[], const fmiReal value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.setRealInputDerivatives(vr, nvr, order, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                                                        const fmiInteger order[], fmiReal value[]) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getRealOutputDerivatives(vr, nvr, order, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus *value) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getStatus(s, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal *value) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getDoubleStatus(s, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger *value) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getIntStatus(s, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean *value) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getBoolStatus(s, value); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString *value) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getStringStatus(s, value); });
+}
+
+#else
+
+FMU_EXPORT const char *jorvak_fmiGetModelTypesPlatform() { return "standard32"; }
+
+FMU_EXPORT fmiComponent jorvak_fmiInstantiateModel(fmiString instanceName, fmiString GUID, fmiCallbackFunctions functions,
+                                                   fmiBoolean loggingOn) {
+  return instantiate(false, instanceName, GUID, functions.logger, loggingOn);
+}
+FMU_EXPORT void jorvak_fmiFreeModelInstance(fmiComponent c) { freeInstance(c); }
+FMU_EXPORT fmiStatus jorvak_fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled, fmiReal relativeTolerance,
+                                          fmiEventInfo *eventInfo) {
+  return forward(c, [&](FMIInstanceBase &i) { i.initialize_me(toleranceControlled, relativeTolerance, eventInfo); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiSetTime(fmiComponent c, fmiReal time) {
+  return forward(c, [&](FMIInstanceBase &i) { i.setTime(time); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
+  return forward(c, [&](FMIInstanceBase &i) { i.setContinuousStates(x, nx); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean *callEventUpdate) {
+  return forward(c, [&](FMIInstanceBase &i) { i.completedIntegratorStep(callEventUpdate); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getDerivatives(derivatives, nx); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getEventIndicators(eventIndicators, ni); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults, fmiEventInfo *eventInfo) {
+  return forward(c, [&](FMIInstanceBase &i) { i.eventUpdate(intermediateResults, eventInfo); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetContinuousStates(fmiComponent c, fmiReal states[], size_t nx) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getContinuousStates(states, nx); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetNominalContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getNominalContinuousStates(x_nominal, nx); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiGetStateValueReferences(fmiComponent c, fmiValueReference vrx[], size_t nx) {
+  return forward(c, [&](FMIInstanceBase &i) { i.getStateValueReferences(vrx, nx); });
+}
+FMU_EXPORT fmiStatus jorvak_fmiTerminate(fmiComponent c) {
+  return forward(c, [&](FMIInstanceBase &i) { i.terminate(); });
+}
+
+#endif

@@ -1,0 +1,93 @@
+// The modelDescription.xml of a model, written by the instance that will read it: the
+// variables come from the same functions that build them at FMI initialisation, so names,
+// order, kinds and datatypes agree by construction.
+
+#include <sstream>
+
+#include "fmi/fmi_instance.h"
+#include "kernel/core/dynamic_system_solver.h"
+
+using namespace std;
+
+namespace JorvakFMI {
+
+namespace {
+
+string xmlText(const string &text) {
+  string out;
+  for (char c : text) switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  return out;
+}
+
+const char *const plotModeType = "PlotModeType";
+
+void writeVariable(ostream &xml, Variable &v, size_t vr) {
+  static const char *const causality[] = {"internal", "input", "output"};
+  static const char *const variability[] = {"parameter", "continuous", "continuous"};
+  xml << "    <ScalarVariable name=\"" << xmlText(v.getName()) << "\" valueReference=\"" << vr << "\"";
+  if (!v.getDescription().empty()) xml << " description=\"" << xmlText(v.getDescription()) << "\"";
+  xml << " causality=\"" << causality[v.getType()] << "\" variability=\"" << variability[v.getType()] << "\">\n";
+  const char *element = v.getEnumerationList()      ? "Enumeration"
+                        : v.getDatatypeChar() == 'r' ? "Real"
+                        : v.getDatatypeChar() == 'i' ? "Integer"
+                        : v.getDatatypeChar() == 'b' ? "Boolean"
+                                                     : "String";
+  xml << "      <" << element;
+  if (v.getEnumerationList()) xml << " declaredType=\"" << plotModeType << "\"";
+  xml << " start=\"" << xmlText(v.getValueAsString()) << "\"/>\n";
+  xml << "    </ScalarVariable>\n";
+}
+
+}
+
+string FMIInstance::describeModel(string &systemName) {
+  if (!describing) throw runtime_error("describeModel: this instance reads its model description, it does not write one.");
+  if (!cosim) checkPlotSettings();
+  initialize();
+  systemName = systemSolver->getName();
+
+  ostringstream xml;
+  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  xml << "<fmiModelDescription fmiVersion=\"1.0\" modelName=\"" << xmlText(systemName) << "\" modelIdentifier=\"jorvak\" guid=\""
+      << fmuGUID << "\" generationTool=\"jorvakCreateFMU\" variableNamingConvention=\"structured\" numberOfContinuousStates=\""
+      << systemSolver->getzSize() << "\" numberOfEventIndicators=\"" << systemSolver->getsvSize() << "\">\n";
+  for (const auto &v : variables)
+    if (const auto &items = v->getEnumerationList()) {
+      xml << "  <TypeDefinitions>\n    <Type name=\"" << plotModeType << "\">\n      <EnumerationType>\n";
+      for (const auto &[name, description] : *items)
+        xml << "        <Item name=\"" << xmlText(name) << "\" description=\"" << xmlText(description) << "\"/>\n";
+      xml << "      </EnumerationType>\n    </Type>\n  </TypeDefinitions>\n";
+    }
+  xml << "  <ModelVariables>\n";
+  for (size_t vr = 0; vr < variables.size(); ++vr) writeVariable(xml, *variables[vr], vr);
+  xml << "  </ModelVariables>\n";
+  if (cosim)
+    xml << "  <Implementation>\n    <CoSimulation_StandAlone>\n      <Capabilities canHandleVariableCommunicationStepSize=\"true\""
+           " canHandleEvents=\"true\" canBeInstantiatedOnlyOncePerProcess=\"true\"/>\n    </CoSimulation_StandAlone>\n"
+           "  </Implementation>\n";
+  xml << "</fmiModelDescription>\n";
+
+  releaseSystem();
+  integrator.reset();
+  return xml.str();
+}
+
+}
+
+// The creator's entry: the description of the model in `modelDir`, or an exception; the
+// files a project read while it was preprocessed go to `modelFiles`.
+extern "C" JORVAKFMI_EXPORT std::string fmiModelDescription(bool cosim, const std::string &modelDir,
+                                                            const std::vector<std::string> &moduleDirs,
+                                                            fmiCallbackLogger logger, std::string &systemName,
+                                                            std::vector<std::string> &modelFiles) {
+  JorvakFMI::FMIInstance instance(cosim, modelDir, moduleDirs, logger);
+  std::string xml = instance.describeModel(systemName);
+  modelFiles = instance.getModelFilesRead();
+  return xml;
+}

@@ -1,0 +1,341 @@
+/* A small FMI 1.0 host for the tests: loads an FMU binary with dlopen and runs the commands
+ * of its arguments in order, printing one line per result, per failed call and per logger
+ * call, for the tests to read.
+ *
+ *   fmi_host <binary> me|cs <command>...
+ *
+ * The FMU root is the directory three levels above the binary; its modelDescription.xml gives
+ * the GUID and the numbers of states and event indicators. Commands:
+ *   instantiate NAME GUID     ("-" for the host's name or the description's GUID); an
+ *                             instance made before stays alive, the commands go to the new one
+ *   debug 0|1                 fmiSetDebugLogging
+ *   setr|seti|setb VR VALUE, sets VR TEXT, getr|geti|getb|gets VR
+ *   settime T                 (model exchange)
+ *   init T0 TSTOP             fmiInitialize (model exchange: T0 via fmiSetTime) or
+ *                             fmiInitializeSlave (TSTOP "-": no stop time)
+ *   euler H TEND UVR YVR IN   explicit Euler with event handling up to TEND; IN: "sin3" sets
+ *                             u = sin 3t before each evaluation, "none" leaves u; prints
+ *                             "row t x... xd... u y" per step and "event t" per state event
+ *   derivatives N             fmiGetDerivatives with the count N
+ *   dostep T H                one fmiDoStep
+ *   cosim H N YVR             N communication steps of H, "row t y" after each
+ *   refused                   the co-simulation calls this FMU refuses
+ *   terminate, reset, free
+ * Output: "log STATUS CATEGORY {INSTANCE} MESSAGE" per logger call, "fail FUNCTION STATUS" per call that
+ * did not return fmiOK, "value VR X" per get, "time T" at the end of euler and cosim. */
+
+#include <dlfcn.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "fmi/fmi1.h"
+
+static void *binary;
+static int cosim;
+static fmiComponent instance;
+static char root[4096], guid[256];
+static int nx, ni;
+
+static void logger(fmiComponent c, fmiString instanceName, fmiStatus status, fmiString category, fmiString message, ...) {
+  va_list args;
+  (void)c;
+  va_start(args, message);
+  printf("log %d %s {%s} ", (int)status, category, instanceName);
+  vprintf(message, args);
+  printf("\n");
+  va_end(args);
+  fflush(stdout);
+}
+
+static void *fn(const char *name) {
+  char full[256];
+  void *f;
+  snprintf(full, sizeof(full), "jorvak_%s", name);
+  f = dlsym(binary, full);
+  if (!f) {
+    printf("missing %s\n", full);
+    exit(3);
+  }
+  return f;
+}
+
+static void check(const char *name, fmiStatus s) {
+  if (s != fmiOK) printf("fail %s %d\n", name, (int)s);
+  fflush(stdout);
+}
+
+/* The value of attribute `name` of the model description's root element ("" if absent). */
+static void attribute(const char *text, const char *name, char *out, size_t size) {
+  char key[128];
+  const char *p;
+  size_t n = 0;
+  snprintf(key, sizeof(key), " %s=\"", name);
+  out[0] = 0;
+  p = strstr(text, key);
+  if (!p) return;
+  p += strlen(key);
+  while (p[n] && p[n] != '"' && n + 1 < size) ++n;
+  memcpy(out, p, n);
+  out[n] = 0;
+}
+
+static void readDescription(const char *binaryPath) {
+  char file[4200], *text, value[64];
+  FILE *f;
+  long size;
+  int i;
+  size_t len;
+  strncpy(root, binaryPath, sizeof(root) - 1);
+  for (i = 0; i < 3; ++i) {
+    char *slash = strrchr(root, '/');
+    if (slash) *slash = 0;
+  }
+  snprintf(file, sizeof(file), "%s/modelDescription.xml", root);
+  f = fopen(file, "rb");
+  if (!f) {
+    printf("no %s\n", file);
+    exit(3);
+  }
+  fseek(f, 0, SEEK_END);
+  size = ftell(f);
+  fseek(f, 0, SEEK_SET);
+  text = malloc((size_t)size + 1);
+  len = fread(text, 1, (size_t)size, f);
+  text[len] = 0;
+  fclose(f);
+  attribute(text, "guid", guid, sizeof(guid));
+  attribute(text, "numberOfContinuousStates", value, sizeof(value));
+  nx = atoi(value);
+  attribute(text, "numberOfEventIndicators", value, sizeof(value));
+  ni = atoi(value);
+  free(text);
+}
+
+typedef fmiStatus (*SetReal)(fmiComponent, const fmiValueReference[], size_t, const fmiReal[]);
+typedef fmiStatus (*GetReal)(fmiComponent, const fmiValueReference[], size_t, fmiReal[]);
+typedef fmiStatus (*SetInteger)(fmiComponent, const fmiValueReference[], size_t, const fmiInteger[]);
+typedef fmiStatus (*GetInteger)(fmiComponent, const fmiValueReference[], size_t, fmiInteger[]);
+typedef fmiStatus (*SetBoolean)(fmiComponent, const fmiValueReference[], size_t, const fmiBoolean[]);
+typedef fmiStatus (*GetBoolean)(fmiComponent, const fmiValueReference[], size_t, fmiBoolean[]);
+typedef fmiStatus (*SetString)(fmiComponent, const fmiValueReference[], size_t, const fmiString[]);
+typedef fmiStatus (*GetString)(fmiComponent, const fmiValueReference[], size_t, fmiString[]);
+typedef fmiStatus (*OfInstance)(fmiComponent);
+typedef fmiStatus (*WithReal)(fmiComponent, fmiReal);
+typedef fmiStatus (*WithBoolean)(fmiComponent, fmiBoolean);
+typedef fmiStatus (*WithVector)(fmiComponent, fmiReal[], size_t);
+typedef fmiStatus (*WithConstVector)(fmiComponent, const fmiReal[], size_t);
+typedef fmiStatus (*Completed)(fmiComponent, fmiBoolean *);
+typedef fmiStatus (*Initialize)(fmiComponent, fmiBoolean, fmiReal, fmiEventInfo *);
+typedef fmiStatus (*EventUpdate)(fmiComponent, fmiBoolean, fmiEventInfo *);
+typedef fmiStatus (*InitializeSlave)(fmiComponent, fmiReal, fmiBoolean, fmiReal);
+typedef fmiStatus (*DoStep)(fmiComponent, fmiReal, fmiReal, fmiBoolean);
+typedef fmiStatus (*StatusOf)(fmiComponent, fmiStatusKind, void *);
+typedef fmiStatus (*Derivatives)(fmiComponent, const fmiValueReference[], size_t, const fmiInteger[], fmiReal[]);
+typedef fmiComponent (*InstantiateModel)(fmiString, fmiString, fmiCallbackFunctions, fmiBoolean);
+typedef fmiComponent (*InstantiateSlave)(fmiString, fmiString, fmiString, fmiString, fmiReal, fmiBoolean, fmiBoolean,
+                                         fmiCoSimCallbackFunctions, fmiBoolean);
+typedef void (*Free)(fmiComponent);
+
+static fmiEventInfo eventInfo;
+
+static double getReal(fmiValueReference vr) {
+  fmiReal v = NAN;
+  check("fmiGetReal", ((GetReal)fn("fmiGetReal"))(instance, &vr, 1, &v));
+  return v;
+}
+
+static void setReal(fmiValueReference vr, double v) { check("fmiSetReal", ((SetReal)fn("fmiSetReal"))(instance, &vr, 1, &v)); }
+
+static void handleEvent(fmiReal *x) {
+  check("fmiEventUpdate", ((EventUpdate)fn("fmiEventUpdate"))(instance, fmiFalse, &eventInfo));
+  if (eventInfo.stateValuesChanged) check("fmiGetContinuousStates", ((WithVector)fn("fmiGetContinuousStates"))(instance, x, (size_t)nx));
+}
+
+/* Explicit Euler: t_k = t0 + k h; an event when an indicator changes sign (> 0 against not),
+ * at a due time event, or when the FMU asks for it after a completed step. */
+static void euler(double h, double tEnd, long uvr, long yvr, const char *input) {
+  fmiReal *x = calloc((size_t)nx + 1, sizeof(fmiReal)), *xd = calloc((size_t)nx + 1, sizeof(fmiReal));
+  fmiReal *ev = calloc((size_t)ni + 1, sizeof(fmiReal)), *evOld = calloc((size_t)ni + 1, sizeof(fmiReal));
+  const double t0 = 0;
+  long k, steps = lround(tEnd / h);
+  int i;
+  check("fmiGetContinuousStates", ((WithVector)fn("fmiGetContinuousStates"))(instance, x, (size_t)nx));
+  check("fmiGetEventIndicators", ((WithVector)fn("fmiGetEventIndicators"))(instance, evOld, (size_t)ni));
+  for (k = 0; k <= steps; ++k) {
+    const double t = t0 + (double)k * h;
+    fmiBoolean callEventUpdate = fmiFalse;
+    int event = 0;
+    double u = 0;
+    check("fmiSetTime", ((WithReal)fn("fmiSetTime"))(instance, t));
+    check("fmiSetContinuousStates", ((WithConstVector)fn("fmiSetContinuousStates"))(instance, x, (size_t)nx));
+    if (uvr >= 0 && strcmp(input, "sin3") == 0) setReal((fmiValueReference)uvr, sin(3 * t));
+    if (uvr >= 0) u = getReal((fmiValueReference)uvr);
+    check("fmiGetEventIndicators", ((WithVector)fn("fmiGetEventIndicators"))(instance, ev, (size_t)ni));
+    for (i = 0; i < ni; ++i)
+      if ((ev[i] > 0) != (evOld[i] > 0)) event = 1;
+    if (event || (eventInfo.upcomingTimeEvent && t >= eventInfo.nextEventTime - 1e-12 * (fabs(t) + 1))) {
+      if (event) printf("event %.17g\n", t);
+      handleEvent(x);
+      check("fmiSetContinuousStates", ((WithConstVector)fn("fmiSetContinuousStates"))(instance, x, (size_t)nx));
+      check("fmiGetEventIndicators", ((WithVector)fn("fmiGetEventIndicators"))(instance, ev, (size_t)ni));
+    }
+    for (i = 0; i < ni; ++i) evOld[i] = ev[i];
+    check("fmiGetDerivatives", ((WithVector)fn("fmiGetDerivatives"))(instance, xd, (size_t)nx));
+    printf("row %.17g", t);
+    for (i = 0; i < nx; ++i) printf(" %.17g", x[i]);
+    for (i = 0; i < nx; ++i) printf(" %.17g", xd[i]);
+    printf(" %.17g %.17g\n", u, yvr >= 0 ? getReal((fmiValueReference)yvr) : 0.0);
+    if (k == steps) break;
+    for (i = 0; i < nx; ++i) x[i] += h * xd[i];
+    check("fmiSetTime", ((WithReal)fn("fmiSetTime"))(instance, t0 + (double)(k + 1) * h));
+    check("fmiSetContinuousStates", ((WithConstVector)fn("fmiSetContinuousStates"))(instance, x, (size_t)nx));
+    check("fmiCompletedIntegratorStep", ((Completed)fn("fmiCompletedIntegratorStep"))(instance, &callEventUpdate));
+    if (callEventUpdate) handleEvent(x);
+  }
+  printf("time %.17g\n", t0 + (double)steps * h);
+  free(x);
+  free(xd);
+  free(ev);
+  free(evOld);
+}
+
+int main(int argc, char **argv) {
+  int a;
+  double t = 0;
+  if (argc < 3) {
+    fprintf(stderr, "usage: fmi_host <binary> me|cs <command>...\n");
+    return 2;
+  }
+  cosim = strcmp(argv[2], "cs") == 0;
+  readDescription(argv[1]);
+  binary = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (!binary) {
+    printf("dlopen %s\n", dlerror());
+    return 3;
+  }
+  for (a = 3; a < argc; ++a) {
+    const char *c = argv[a];
+    if (strcmp(c, "instantiate") == 0 && a + 2 < argc) {
+      const char *name = strcmp(argv[a + 1], "-") == 0 ? "host" : argv[a + 1];
+      const char *g = strcmp(argv[a + 2], "-") == 0 ? guid : argv[a + 2];
+      a += 2;
+      if (cosim) {
+        fmiCoSimCallbackFunctions f = {logger, calloc, free, NULL};
+        instance = ((InstantiateSlave)fn("fmiInstantiateSlave"))(name, g, root, "application/x-fmu-sharedlibrary", 0, fmiFalse,
+                                                                 fmiFalse, f, fmiFalse);
+      } else {
+        fmiCallbackFunctions f = {logger, calloc, free};
+        instance = ((InstantiateModel)fn("fmiInstantiateModel"))(name, g, f, fmiFalse);
+      }
+      printf("instance %s\n", instance ? "yes" : "null");
+    } else if (strcmp(c, "debug") == 0 && a + 1 < argc) {
+      check("fmiSetDebugLogging", ((WithBoolean)fn("fmiSetDebugLogging"))(instance, (fmiBoolean)atoi(argv[++a])));
+    } else if (strcmp(c, "setr") == 0 && a + 2 < argc) {
+      setReal((fmiValueReference)strtoul(argv[a + 1], NULL, 10), strtod(argv[a + 2], NULL));
+      a += 2;
+    } else if (strcmp(c, "seti") == 0 && a + 2 < argc) {
+      fmiValueReference vr = (fmiValueReference)strtoul(argv[a + 1], NULL, 10);
+      fmiInteger v = atoi(argv[a + 2]);
+      check("fmiSetInteger", ((SetInteger)fn("fmiSetInteger"))(instance, &vr, 1, &v));
+      a += 2;
+    } else if (strcmp(c, "setb") == 0 && a + 2 < argc) {
+      fmiValueReference vr = (fmiValueReference)strtoul(argv[a + 1], NULL, 10);
+      fmiBoolean v = (fmiBoolean)atoi(argv[a + 2]);
+      check("fmiSetBoolean", ((SetBoolean)fn("fmiSetBoolean"))(instance, &vr, 1, &v));
+      a += 2;
+    } else if (strcmp(c, "sets") == 0 && a + 2 < argc) {
+      fmiValueReference vr = (fmiValueReference)strtoul(argv[a + 1], NULL, 10);
+      fmiString v = argv[a + 2];
+      check("fmiSetString", ((SetString)fn("fmiSetString"))(instance, &vr, 1, &v));
+      a += 2;
+    } else if (strcmp(c, "getr") == 0 && a + 1 < argc) {
+      fmiValueReference vr = (fmiValueReference)strtoul(argv[++a], NULL, 10);
+      fmiReal v = NAN;
+      fmiStatus s = ((GetReal)fn("fmiGetReal"))(instance, &vr, 1, &v);
+      check("fmiGetReal", s);
+      if (s == fmiOK) printf("value %u %.17g\n", vr, v);
+    } else if (strcmp(c, "geti") == 0 && a + 1 < argc) {
+      fmiValueReference vr = (fmiValueReference)strtoul(argv[++a], NULL, 10);
+      fmiInteger v = 0;
+      fmiStatus s = ((GetInteger)fn("fmiGetInteger"))(instance, &vr, 1, &v);
+      check("fmiGetInteger", s);
+      if (s == fmiOK) printf("value %u %d\n", vr, v);
+    } else if (strcmp(c, "getb") == 0 && a + 1 < argc) {
+      fmiValueReference vr = (fmiValueReference)strtoul(argv[++a], NULL, 10);
+      fmiBoolean v = 0;
+      fmiStatus s = ((GetBoolean)fn("fmiGetBoolean"))(instance, &vr, 1, &v);
+      check("fmiGetBoolean", s);
+      if (s == fmiOK) printf("value %u %d\n", vr, (int)v);
+    } else if (strcmp(c, "gets") == 0 && a + 1 < argc) {
+      fmiValueReference vr = (fmiValueReference)strtoul(argv[++a], NULL, 10);
+      fmiString v = NULL;
+      fmiStatus s = ((GetString)fn("fmiGetString"))(instance, &vr, 1, &v);
+      check("fmiGetString", s);
+      if (s == fmiOK) printf("value %u %s\n", vr, v);
+    } else if (strcmp(c, "settime") == 0 && a + 1 < argc) {
+      check("fmiSetTime", ((WithReal)fn("fmiSetTime"))(instance, strtod(argv[++a], NULL)));
+    } else if (strcmp(c, "init") == 0 && a + 2 < argc) {
+      const double t0 = strtod(argv[a + 1], NULL);
+      const int stopDefined = strcmp(argv[a + 2], "-") != 0;
+      const double tStop = stopDefined ? strtod(argv[a + 2], NULL) : 0;
+      a += 2;
+      t = t0;
+      if (cosim)
+        check("fmiInitializeSlave", ((InitializeSlave)fn("fmiInitializeSlave"))(instance, t0, (fmiBoolean)stopDefined, tStop));
+      else {
+        check("fmiSetTime", ((WithReal)fn("fmiSetTime"))(instance, t0));
+        check("fmiInitialize", ((Initialize)fn("fmiInitialize"))(instance, fmiFalse, 0, &eventInfo));
+      }
+    } else if (strcmp(c, "euler") == 0 && a + 5 < argc) {
+      euler(strtod(argv[a + 1], NULL), strtod(argv[a + 2], NULL), atol(argv[a + 3]), atol(argv[a + 4]), argv[a + 5]);
+      a += 5;
+    } else if (strcmp(c, "derivatives") == 0 && a + 1 < argc) {
+      const size_t n = (size_t)atol(argv[++a]);
+      fmiReal *d = calloc(n + 1, sizeof(fmiReal));
+      check("fmiGetDerivatives", ((WithVector)fn("fmiGetDerivatives"))(instance, d, n));
+      free(d);
+    } else if (strcmp(c, "dostep") == 0 && a + 2 < argc) {
+      check("fmiDoStep", ((DoStep)fn("fmiDoStep"))(instance, strtod(argv[a + 1], NULL), strtod(argv[a + 2], NULL), fmiTrue));
+      a += 2;
+    } else if (strcmp(c, "cosim") == 0 && a + 3 < argc) {
+      const double H = strtod(argv[a + 1], NULL);
+      const long n = atol(argv[a + 2]), yvr = atol(argv[a + 3]);
+      const double t0 = t;
+      long k;
+      a += 3;
+      for (k = 0; k < n; ++k) {
+        check("fmiDoStep", ((DoStep)fn("fmiDoStep"))(instance, t0 + (double)k * H, H, fmiTrue));
+        printf("row %.17g %.17g\n", t0 + (double)(k + 1) * H, yvr >= 0 ? getReal((fmiValueReference)yvr) : 0.0);
+      }
+      t = t0 + (double)n * H;
+      printf("time %.17g\n", t);
+    } else if (strcmp(c, "refused") == 0) {
+      fmiValueReference vr = 0;
+      fmiInteger order = 1;
+      fmiReal value = 0;
+      fmiStatus st;
+      check("fmiCancelStep", ((OfInstance)fn("fmiCancelStep"))(instance));
+      check("fmiSetRealInputDerivatives", ((Derivatives)fn("fmiSetRealInputDerivatives"))(instance, &vr, 1, &order, &value));
+      check("fmiGetRealOutputDerivatives", ((Derivatives)fn("fmiGetRealOutputDerivatives"))(instance, &vr, 1, &order, &value));
+      check("fmiGetStatus", ((StatusOf)fn("fmiGetStatus"))(instance, fmiDoStepStatus, &st));
+      check("fmiGetRealStatus", ((StatusOf)fn("fmiGetRealStatus"))(instance, fmiLastSuccessfulTime, &value));
+      check("fmiGetIntegerStatus", ((StatusOf)fn("fmiGetIntegerStatus"))(instance, fmiDoStepStatus, &order));
+      check("fmiGetBooleanStatus", ((StatusOf)fn("fmiGetBooleanStatus"))(instance, fmiDoStepStatus, &order));
+      check("fmiGetStringStatus", ((StatusOf)fn("fmiGetStringStatus"))(instance, fmiPendingStatus, &vr));
+    } else if (strcmp(c, "terminate") == 0) {
+      check(cosim ? "fmiTerminateSlave" : "fmiTerminate", ((OfInstance)fn(cosim ? "fmiTerminateSlave" : "fmiTerminate"))(instance));
+    } else if (strcmp(c, "reset") == 0) {
+      check("fmiResetSlave", ((OfInstance)fn("fmiResetSlave"))(instance));
+    } else if (strcmp(c, "free") == 0) {
+      ((Free)fn(cosim ? "fmiFreeSlaveInstance" : "fmiFreeModelInstance"))(instance);
+      instance = NULL;
+    } else {
+      printf("unknown command %s\n", c);
+      return 2;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,429 @@
+// FMUs made by jorvakCreateFMU from the fixtures, unpacked by Python's zipfile outside the
+// build tree and driven by the C host fmi_host (model exchange by its explicit Euler with
+// events, co-simulation by doStep), checked against closed forms and SciPy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+
+#include "testsupport/child_process.h"
+#include "testsupport/python_reference.h"
+#include "testsupport/temp_directory.h"
+
+using namespace std;
+using namespace jorvak_test;
+namespace bfs = boost::filesystem;
+
+namespace {
+
+const string fixtures = FMI_FIXTURE_DIR;
+const string flatModel = fixtures + "/mass_spring_damper_io.jorvak.xml";
+const string projectModel = fixtures + "/msd_project/mass_spring_damper.jvkx";
+const string ballModel = string(EXAMPLE_MODEL_DIR) + "/bouncing_ball.jorvak.xml";
+const string reference = FMI_REFERENCE_SCRIPT;
+
+// Host output: lines split into words, and the rows.
+struct HostRun {
+  RunResult result;
+  vector<vector<double>> rows;
+  vector<string> logs, fails;
+  vector<double> events;
+  map<unsigned, string> values;
+  explicit HostRun(RunResult r) : result(std::move(r)) {
+    istringstream in(result.output);
+    for (string line; getline(in, line);) {
+      istringstream words(line);
+      string head;
+      words >> head;
+      if (head == "row") {
+        rows.emplace_back();
+        for (double v; words >> v;) rows.back().push_back(v);
+      } else if (head == "log")
+        logs.push_back(line.substr(4));
+      else if (head == "fail")
+        fails.push_back(line.substr(5));
+      else if (head == "event") {
+        double t;
+        words >> t;
+        events.push_back(t);
+      } else if (head == "value") {
+        unsigned vr;
+        string v;
+        words >> vr >> v;
+        values[vr] = v;
+      }
+    }
+  }
+  // Whether a logger call holds `text`.
+  bool logged(const string &text) const {
+    for (const auto &l : logs)
+      if (l.find(text) != string::npos) return true;
+    return false;
+  }
+};
+
+class FMUTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { dir = make_unique<TestDirectory>("jorvak-fmu-", TestDirectory::Home::keep); }
+    static void TearDownTestSuite() { dir.reset(); }
+
+    // The unpacked FMU made by the creator with `args` (once per key), its root directory.
+    static string fmu(const string &key, const vector<string> &args) {
+      static map<string, string> made;
+      if (made.count(key)) return made[key];
+      const string work = *dir / ("make-" + key), root = *dir / key;
+      bfs::create_directories(work);
+      const auto result = runIn(work, CREATE_FMU_PROGRAM, args);
+      EXPECT_EQ(result.status, 0) << result.output;
+      bfs::path archive;
+      for (const auto &e : bfs::directory_iterator(work))
+        if (e.path().extension() == ".fmu") archive = e.path();
+      EXPECT_FALSE(archive.empty()) << result.output;
+      const auto unzip = run("/usr/bin/python3", {"-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])",
+                                                  archive.string(), root});
+      EXPECT_EQ(unzip.status, 0) << unzip.output;
+      return made[key] = root;
+    }
+    static string binary(const string &root) { return root + "/binaries/linux64/jorvak.so"; }
+
+    static RunResult runIn(const string &cwd, const string &program, const vector<string> &args, const Environment &env = {}) {
+      const bfs::path previous = bfs::current_path();
+      bfs::current_path(cwd);
+      auto result = run(program, args, env);
+      bfs::current_path(previous);
+      return result;
+    }
+
+    static HostRun host(const string &root, const string &kind, const vector<string> &commands, const string &cwd = "",
+                        const Environment &env = {}) {
+      vector<string> args{binary(root), kind};
+      args.insert(args.end(), commands.begin(), commands.end());
+      const string where = cwd.empty() ? *dir / ("run-" + to_string(++runs)) : cwd;
+      bfs::create_directories(where);
+      return HostRun(runIn(where, FMI_HOST_PROGRAM, args, env));
+    }
+
+    static string flatME() { return fmu("flat-me", {flatModel}); }
+    static string flatCS() { return fmu("flat-cs", {"--cosim", flatModel}); }
+    static string projectME() { return fmu("project-me", {projectModel}); }
+    static string compiledME() { return fmu("compiled-me", {COMPILED_MODEL}); }
+    static string compiledCS() { return fmu("compiled-cs", {"--cosim", COMPILED_MODEL}); }
+
+    static unique_ptr<TestDirectory> dir;
+    static int runs;
+};
+unique_ptr<TestDirectory> FMUTest::dir;
+int FMUTest::runs = 0;
+
+const char *const u = "6", *const y = "7";  // flat model exchange: after the six predefined parameters
+
+// Explicit Euler under u = sin 3t: every step's derivatives are the model's, and the global
+// error against SciPy halves with the step size (first order).
+TEST_F(FMUTest, ModelExchangeEulerIsFirstOrder) {
+  const string root = flatME();
+  double errors[2];
+  int i = 0;
+  for (const char *h : {"1e-4", "5e-5"}) {
+    const HostRun r = host(root, "me", {"instantiate", "-", "-", "init", "0", "-", "euler", h, "2", u, y, "sin3", "terminate", "free"});
+    ASSERT_TRUE(r.fails.empty()) << r.fails.front();
+    ASSERT_FALSE(r.rows.empty()) << r.result.output;
+    ASSERT_NEAR(r.rows.back()[0], 2, 1e-12);
+    const string rows = *dir / ("euler-" + string(h) + ".txt");
+    ofstream(rows) << r.result.output;
+    const auto lines = pythonLines(reference, {"euler", rows});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LT(stod(lines[0][1]), 1e-12) << "h " << h;
+    errors[i++] = stod(lines[1][1]);
+  }
+  EXPECT_NEAR(errors[0] / errors[1], 2, 0.1) << errors[0] << " " << errors[1];
+}
+
+// RKSUITE (1e-8) in 200 communication steps of 0.01 under u = 50 set before initialisation:
+// y follows the damped oscillation about l0 + u / c = 1.25, and the runner's own integration.
+TEST_F(FMUTest, CoSimulationFollowsTheClosedForm) {
+  const HostRun r = host(flatCS(), "cs", {"instantiate", "-", "-", "setr", "1", "50", "init", "0", "2", "cosim", "0.01", "200", "2",
+                                          "terminate", "getr", "2", "free"});
+  ASSERT_TRUE(r.fails.empty()) << r.fails.front();
+  ASSERT_EQ(r.rows.size(), 200u);
+  const double w = 10, zeta = 0.1, wd = w * sqrt(1 - zeta * zeta);
+  for (const auto &row : r.rows) {
+    const double t = row[0];
+    const double x = 1.25 + (1.1 - 1.25) * exp(-zeta * w * t) * (cos(wd * t) + zeta * w / wd * sin(wd * t));
+    ASSERT_NEAR(row[1], x, 1e-6) << "t " << t;
+  }
+  EXPECT_NEAR(r.rows.back()[1], 1.25, 0.03);
+
+  // The runner on the same model with u a constant sensor of 50 N agrees at every step end.
+  const string runner = *dir / "runner-constant-u";
+  bfs::create_directories(runner);
+  string model = readFile(flatModel);
+  const size_t from = model.find("<ctl:ExternSignalSource name=\"u\">"), to = model.find("</ctl:ExternSignalSource>") + 25;
+  model.replace(from, to - from, "<ctl:FunctionSensor name=\"u\"><ctl:function><ConstantFunction><a0>50</a0></ConstantFunction>"
+                                 "</ctl:function></ctl:FunctionSensor>");
+  writeFile(runner + "/constant.jorvak.xml", model);
+  const auto ran = runIn(runner, RUNNER_PROGRAM, {"constant.jorvak.xml"});
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  const auto plotted = pythonLines(reference, {"rows", runner + "/MassSpringDamper.jvkh5", "objects/Mass/data"});
+  ASSERT_EQ(plotted.size(), r.rows.size() + 1);
+  for (size_t k = 0; k < r.rows.size(); ++k) {
+    ASSERT_NEAR(stod(plotted[k + 1][0]), r.rows[k][0], 1e-12) << k;
+    EXPECT_NEAR(stod(plotted[k + 1][1]), r.rows[k][1], 1e-6) << "t " << r.rows[k][0];
+  }
+  // After termination the output keeps its last value.
+  ASSERT_EQ(r.values.count(2), 1u);
+  EXPECT_EQ(stod(r.values.at(2)), r.rows.back()[1]);
+}
+
+// Communication steps that are no multiple of the plot step: every step succeeds and the next
+// one starts where the last ended (the FMU checks the time to 1e-13).
+TEST_F(FMUTest, CoSimulationStepsOffThePlotGrid) {
+  const string root = flatCS(), out = *dir / "offgrid";
+  bfs::create_directories(out);
+  const HostRun r = host(root, "cs", {"instantiate", "-", "-", "init", "0", "-", "cosim", "0.1", "10", "2", "dostep", "1.0", "0", "terminate", "free"}, out);
+  EXPECT_TRUE(r.fails.empty()) << r.result.output;
+  ASSERT_EQ(r.rows.size(), 10u) << r.result.output;
+  EXPECT_NEAR(r.rows.back()[0], 1.0, 1e-15);
+}
+
+// The description: well-formed, the names and value references of the variables.
+TEST_F(FMUTest, ModelDescriptionListsTheVariablesInOrder) {
+  struct Case {
+    string root;
+    vector<pair<string, string>> variables;
+  };
+  for (const Case &c : {Case{flatME(), {{"'Output directory'", "0"}, {"Plot.mode", "1"}, {"Links.'u'", "6"}, {"Links.'y'", "7"}}},
+                        Case{flatCS(), {{"'Output directory'", "0"}, {"Links.'u'", "1"}, {"Links.'y'", "2"}}},
+                        Case{projectME(), {{"c", "6"}, {"m", "7"}, {"Links.'u'", "8"}, {"Links.'y'", "9"}}}}) {
+    const string file = c.root + "/modelDescription.xml";
+    EXPECT_EQ(run("xmllint", {"--noout", file}).status, 0) << file;
+    const string text = readFile(file);
+    for (const auto &[name, vr] : c.variables)
+      EXPECT_NE(text.find("name=\"" + name + "\" valueReference=\"" + vr + "\""), string::npos) << name << " in " << file;
+    EXPECT_EQ(text.find("canBeInstantiatedOnlyOncePerProcess=\"true\"") != string::npos, c.root == flatCS()) << file;
+  }
+}
+
+// The three variants give the same outputs; the project's parameter set by the host is in
+// effect: c = 800 with m = 2 gives ω² = 400 at the start (ẍ = -ω² (x - l0)).
+TEST_F(FMUTest, VariantsAgreeAndProjectParametersApply) {
+  const HostRun flat = host(flatME(), "me", {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.5", u, y, "sin3", "free"});
+  const HostRun project = host(projectME(), "me", {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.5", "8", "9", "sin3", "free"});
+  const HostRun compiled = host(compiledME(), "me", {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.5", u, y, "sin3", "free"});
+  ASSERT_TRUE(flat.fails.empty() && project.fails.empty() && compiled.fails.empty())
+    << flat.result.output << project.result.output << compiled.result.output;
+  ASSERT_EQ(flat.rows.size(), project.rows.size());
+  ASSERT_EQ(flat.rows.size(), compiled.rows.size());
+  for (size_t k = 0; k < flat.rows.size(); ++k) {
+    ASSERT_NEAR(flat.rows[k].back(), project.rows[k].back(), 1e-12) << k;
+    ASSERT_NEAR(flat.rows[k].back(), compiled.rows[k].back(), 1e-12) << k;
+  }
+  // The compiled model's integrator runs the co-simulation steps.
+  const HostRun steps = host(compiledCS(), "cs", {"instantiate", "-", "-", "setr", "1", "50", "init", "0", "1", "cosim", "0.01", "100", "2", "free"});
+  ASSERT_TRUE(steps.fails.empty()) << steps.result.output;
+  const HostRun flatSteps = host(flatCS(), "cs", {"instantiate", "-", "-", "setr", "1", "50", "init", "0", "1", "cosim", "0.01", "100", "2", "free"});
+  ASSERT_EQ(steps.rows.size(), flatSteps.rows.size());
+  for (size_t k = 0; k < steps.rows.size(); ++k) EXPECT_NEAR(steps.rows[k][1], flatSteps.rows[k][1], 1e-12) << k;
+
+  const HostRun stiff = host(projectME(), "me", {"instantiate", "-", "-", "setr", "6", "800", "init", "0", "-", "euler", "1e-3", "0", "8", "9", "none", "free"});
+  ASSERT_TRUE(stiff.fails.empty()) << stiff.result.output;
+  ASSERT_FALSE(stiff.rows.empty()) << stiff.result.output;
+  const auto &row = stiff.rows.front();  // t x v xd vd u y
+  EXPECT_NEAR(-row[4] / (row[1] - 1), 400, 1e-9);
+}
+
+// The bouncing ball of the examples (e = 0.5) by the host's Euler with h = 1e-5: the first
+// impact at the closed form's time within two steps, the next apex at 0.25.
+TEST_F(FMUTest, ModelExchangeEventsOfTheBouncingBall) {
+  const string root = fmu("ball-me", {ballModel});
+  const HostRun r = host(root, "me", {"instantiate", "-", "-", "init", "0", "-", "euler", "1e-5", "0.8", "-1", "-1", "none", "free"});
+  ASSERT_TRUE(r.fails.empty()) << r.fails.front();
+  ASSERT_FALSE(r.events.empty());
+  EXPECT_NEAR(r.events.front(), 0.4515236, 2e-5);
+  double apex = 0;
+  for (const auto &row : r.rows)
+    if (row[0] > r.events.front() + 1e-3) apex = max(apex, row[1]);
+  EXPECT_NEAR(apex, 0.25, 1e-3);
+}
+
+// The plot modes write their rows at the times they promise, into the output directory; the
+// working directory stays as it was and gets no file (no lock file either).
+TEST_F(FMUTest, PlotModesWriteRowsIntoTheOutputDirectory) {
+  struct Case {
+    const char *mode, *h, *n, *sample;
+    vector<double> times;  // of the rows after the initial one, before the final one
+  };
+  const vector<Case> cases{{"1", "0.01", "5", "0.001", {0.05, 0.10, 0.15, 0.20, 0.25, 0.30}},
+                           {"2", "0.01", "5", "0.125", {0.13, 0.25}},
+                           {"3", "0.0125", "5", "0.125", {0.125, 0.25}}};
+  for (const Case &c : cases) {
+    const string cwd = *dir / ("plot-mode-" + string(c.mode));
+    bfs::create_directories(cwd);
+    const HostRun r = host(flatME(), "me", {"instantiate", "-", "-", "sets", "0", "out", "seti", "1", c.mode, "seti", "2", c.n, "setr", "3",
+                                            c.sample, "init", "0", "-", "euler", c.h, "0.3", u, y, "none", "terminate", "free"}, cwd);
+    ASSERT_TRUE(r.fails.empty()) << r.result.output;
+    vector<string> inCwd;
+    for (const auto &e : bfs::directory_iterator(cwd)) inCwd.push_back(e.path().filename().string());
+    EXPECT_EQ(inCwd, vector<string>{"out"}) << "mode " << c.mode;
+    const auto lines = pythonLines(reference, {"times", cwd + "/out/MassSpringDamper.jvkh5", "objects/Mass/data"});
+    ASSERT_EQ(lines.size(), c.times.size() + 2) << "mode " << c.mode;
+    EXPECT_EQ(stod(lines.front()[0]), 0);
+    for (size_t k = 0; k < c.times.size(); ++k) EXPECT_NEAR(stod(lines[k + 1][0]), c.times[k], 1e-12) << "mode " << c.mode << ", row " << k + 1;
+    EXPECT_NEAR(stod(lines.back()[0]), 0.3, 1e-12) << "mode " << c.mode;
+  }
+}
+
+// The settings with which plotting would never end, or compute nothing, are refused at
+// initialisation with the parameter's name.
+TEST_F(FMUTest, PlotSettingsThatCannotWorkAreRefused) {
+  struct Case {
+    const char *command, *vr, *value, *message;
+  };
+  for (const Case &c : {Case{"seti", "1", "4", "Plot.mode must be 1, 2 or 3, not 4"},
+                        Case{"seti", "2", "0", "Plot.'each n-th step' must be at least 1, not 0"},
+                        Case{"setr", "3", "0", "Plot.'sample time' must be finite and greater than 0, not 0"}}) {
+    vector<string> commands{"instantiate", "-", "-", c.command, c.vr, c.value};
+    if (string(c.vr) == "2") commands.insert(commands.end(), {"seti", "1", "1"});
+    commands.insert(commands.end(), {"init", "0", "-", "free"});
+    const HostRun r = host(flatME(), "me", commands);
+    EXPECT_EQ(r.fails, vector<string>{"fmiInitialize 3"}) << c.message;
+    EXPECT_TRUE(r.logged(c.message)) << r.result.output;
+  }
+}
+
+// The binaries export the FMI functions only and need only the runtime libraries (and the
+// sanitizers' in that build); an FMU
+// moved to a fresh directory and loaded through a path with "/./" runs, and none of its
+// libraries reaches into the build tree.
+TEST_F(FMUTest, FMUIsSelfContained) {
+  const string moved = *dir / "moved/again";
+  bfs::create_directories(moved);
+  const string from = flatME();
+  run("cp", {"-r", from + "/.", moved});
+  for (const string &kind : {string("me"), string("cs")}) {
+    const string bin = binary(kind == "me" ? flatME() : flatCS());
+    const auto needed = run("readelf", {"-d", bin});
+    istringstream in(needed.output);
+    for (string line; getline(in, line);)
+      if (line.find("(NEEDED)") != string::npos) {
+        EXPECT_TRUE(line.find("libstdc++") != string::npos || line.find("libgcc_s") != string::npos ||
+                    line.find("libc.so") != string::npos || line.find("libm.so") != string::npos ||
+                    line.find("libasan") != string::npos || line.find("libubsan") != string::npos)
+          << line;
+      }
+  }
+  vector<string> commands{moved + "/./binaries/linux64/jorvak.so", "me", "instantiate", "-", "-", "init", "0", "-", "euler", "1e-3", "0.01", u, y, "none", "free"};
+  const HostRun r(runIn(*dir / "moved", FMI_HOST_PROGRAM, commands));
+  EXPECT_TRUE(r.fails.empty()) << r.result.output;
+  EXPECT_EQ(r.rows.size(), 11u);
+  for (const auto &e : bfs::directory_iterator(moved + "/resources/local/lib")) {
+    const auto ldd = run("ldd", {e.path().string()});
+    EXPECT_EQ(ldd.output.find(BUILD_TREE), string::npos) << e.path() << ":\n" << ldd.output;
+  }
+}
+
+// An FMU loads the modules it ships only: a module named by the user's module path file (one
+// whose library does not exist, so loading it would fail) is not looked at.
+TEST_F(FMUTest, UsersModulePathIsNotRead) {
+  const string home = *dir / "home", modules = *dir / "user-modules";
+  bfs::create_directories(home + "/.config/jorvak-suite");
+  bfs::create_directories(modules);
+  writeFile(home + "/.config/jorvak-suite/jorvakxml.modulepath", modules + "\n");
+  writeFile(modules + "/planted.jorvakmodule.xml",
+            R"(<JorvakModule xmlns="http://www.jorvak.org/JorvakModule"><libraries><CppLibrary location=")" + modules +
+              R"(" basename="planted"/></libraries></JorvakModule>)");
+  const HostRun r = host(flatME(), "me", {"instantiate", "-", "-", "init", "0", "-", "free"}, "", {{"HOME", home}});
+  EXPECT_TRUE(r.fails.empty()) << r.result.output;
+  EXPECT_FALSE(r.logged("planted")) << r.result.output;
+}
+
+// Failures reach the host as fmiError (or a null instance) with one logger call, the message
+// saying what and where; nothing crashes.
+TEST_F(FMUTest, ErrorsReachTheLogger) {
+  struct Case {
+    const char *what;
+    bool cosim;
+    vector<string> commands;
+    vector<string> fails;
+    string message;
+  };
+  const vector<Case> cases{
+    {"wrong GUID", false, {"instantiate", "-", "{wrong}"}, {}, "GUID provided by caller and internal GUID does not match."},
+    {"unknown reference", false, {"instantiate", "-", "-", "getr", "99"}, {"fmiGetReal 3"}, "No such value reference 99"},
+    {"real read as integer", false, {"instantiate", "-", "-", "geti", "3"}, {"fmiGetInteger 3"},
+     "In variable '#r3#': This variable is not of type integer."},
+    {"output set", false, {"instantiate", "-", "-", "init", "0", "-", "setr", y, "1"}, {"fmiSetReal 3"},
+     "In variable '#r7#': Setting this variable is not allowed or is not of type real."},
+    {"time of a communication point", true, {"instantiate", "-", "-", "init", "0", "-", "dostep", "2.273736754432321e-13", "0.01"},
+     {"fmiDoStep 3"}, "Internal time 0 and the time got by fmiDoStep 2.273736754432321e-13 differs."},
+    {"input derivatives", true, {"instantiate", "-", "-", "refused"}, {}, "This call is not allowed accoring the cabability flags of this FMU."},
+    {"status queries", true, {"instantiate", "-", "-", "refused"}, {}, "This call is not allowed according the capability flags of this FMU."},
+    {"host count", false, {"instantiate", "-", "-", "init", "0", "-", "derivatives", "3"}, {"fmiGetDerivatives 3"},
+     "fmiGetDerivatives: the caller passes 3 derivatives, the model has 2."},
+    {"no system", false, {"instantiate", "-", "-", "derivatives", "2"}, {"fmiGetDerivatives 3"}, "fmiGetDerivatives: the model is not initialized"},
+    {"second writer of a plot file", false, {"instantiate", "-", "-", "init", "0", "-", "instantiate", "-", "-", "init", "0", "-"},
+     {"fmiInitialize 3"}, "MassSpringDamper.jvkh5 is being written by another instance of this process"},
+    {"percent signs", false, {"instantiate", "a%s%d", "-", "sets", "0", "o%s%d", "debug", "1", "init", "0", "-", "free"}, {},
+     "debug {a%s%d} Write Jorvak output files to o%s%d"},
+  };
+  for (const Case &c : cases) {
+    vector<string> commands = c.commands;
+    const HostRun r = host(c.cosim ? flatCS() : flatME(), c.cosim ? "cs" : "me", commands);
+    EXPECT_EQ(r.result.status, 0) << c.what << ":\n" << r.result.output;
+    if (!c.fails.empty()) {
+      EXPECT_EQ(r.fails, c.fails) << c.what << ":\n" << r.result.output;
+    }
+    EXPECT_TRUE(r.logged(c.message)) << c.what << ":\n" << r.result.output;
+  }
+}
+
+// A description that does not fit the model (3 states where it has 2) and an FMU without its
+// instance library fail with messages that say so.
+TEST_F(FMUTest, BrokenFMUsAreReported) {
+  const string broken = *dir / "broken";
+  run("cp", {"-r", flatME(), broken});
+  string description = readFile(broken + "/modelDescription.xml");
+  description.replace(description.find("numberOfContinuousStates=\"2\""), 28, "numberOfContinuousStates=\"3\"");
+  writeFile(broken + "/modelDescription.xml", description);
+  HostRun r = host(broken, "me", {"instantiate", "-", "-", "init", "0", "-", "free"});
+  EXPECT_EQ(r.fails, vector<string>{"fmiInitialize 3"});
+  EXPECT_TRUE(r.logged("The number of continuous states in modelDescription.xml and the current model differ: 3, 2. Maybe the model "
+                       "topologie has changed due to a parameter change but this is not allowed."))
+    << r.result.output;
+
+  // A count that is no unsigned number is refused by name, not read as 4294967295.
+  description.replace(description.find("numberOfEventIndicators=\"0\""), 27, "numberOfEventIndicators=\"-1\"");
+  writeFile(broken + "/modelDescription.xml", description);
+  r = host(broken, "me", {"instantiate", "-", "-"});
+  EXPECT_NE(r.result.output.find("instance null"), string::npos);
+  EXPECT_TRUE(r.logged("attribute 'numberOfEventIndicators' must be an unsigned integer, not '-1'.")) << r.result.output;
+
+  bfs::remove(broken + "/resources/local/lib/libjorvakXXX_fmi.so");
+  r = host(broken, "me", {"instantiate", "-", "-"});
+  EXPECT_NE(r.result.output.find("instance null"), string::npos);
+  EXPECT_TRUE(r.logged("Unable to load the library '" + broken + "/resources/local/lib/libjorvakXXX_fmi.so'")) << r.result.output;
+  EXPECT_EQ(r.logs.size(), 1u) << r.result.output;
+}
+
+// A model that cannot be built: the creator says where, ends with status 1 and leaves no FMU.
+TEST_F(FMUTest, CreatorRefusesABadModel) {
+  const string work = *dir / "bad-model";
+  bfs::create_directories(work);
+  string model = readFile(flatModel);
+  model.replace(model.find("<RigidBody name=\"Mass\">"), 23, "<RigidBodyy name=\"Mass\">");
+  model.replace(model.find("</RigidBody>"), 12, "</RigidBodyy>");
+  writeFile(work + "/bad.jorvak.xml", model);
+  const auto result = runIn(work, CREATE_FMU_PROGRAM, {"bad.jorvak.xml"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("RigidBodyy"), string::npos) << result.output;
+  EXPECT_NE(result.output.find("bad.jorvak.xml"), string::npos) << result.output;
+  for (const auto &e : bfs::directory_iterator(work)) EXPECT_NE(e.path().extension(), ".fmu") << e.path();
+}
+
+}

@@ -1,0 +1,333 @@
+#include "modules/hydraulics/line_pressure_losses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/numerics/epsroot.h"
+#include "kernel/numerics/root_finders.h"
+#include "modules/hydraulics/owned.h"
+#include "modules/hydraulics/pipe_data.h"
+#include "modules/hydraulics/xml_reading.h"
+
+using namespace talvix;
+
+namespace JorvakHydraulics {
+
+namespace {
+
+double signedSquare(double Q) { return Q * std::abs(Q); }
+
+} // namespace
+
+// ---- SerialResistanceLinePressureLoss ---------------------------------------------------
+
+SerialResistanceLinePressureLoss::~SerialResistanceLinePressureLoss() {
+  for (auto *l : laws) delete l;
+}
+
+void SerialResistanceLinePressureLoss::addLinePressureLoss(LinePressureLoss *law) {
+  LinePressureLoss *slot = nullptr;
+  install(slot, law, this);
+  laws.push_back(law);
+  if (line) law->setLine(line);
+}
+
+void SerialResistanceLinePressureLoss::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
+  LinePressureLoss::setDynamicSystemSolver(sys);
+  for (auto *l : laws) l->setDynamicSystemSolver(sys);
+}
+
+void SerialResistanceLinePressureLoss::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  LinePressureLoss::init(stage, config);
+  for (auto *l : laws) l->init(stage, config);
+}
+
+void SerialResistanceLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
+  LinePressureLoss::initializeUsingXML(element);
+  for (auto *e = element->getFirstElementChild(); e; e = e->getNextElementSibling())
+    addLinePressureLoss(Jorvak::ObjectFactory::createAndInit<LinePressureLoss>(e));
+}
+
+void SerialResistanceLinePressureLoss::setLine(const HLine *l) {
+  LinePressureLoss::setLine(l);
+  for (auto *law : laws) law->setLine(l);
+}
+
+double SerialResistanceLinePressureLoss::operator()(const double &Q) {
+  double dp = 0;
+  for (auto *l : laws) dp += (*l)(Q);
+  return dp;
+}
+
+// ---- ParallelResistanceLinePressureLoss -------------------------------------------------
+
+ParallelResistanceLinePressureLoss::~ParallelResistanceLinePressureLoss() { delete law; }
+
+void ParallelResistanceLinePressureLoss::setLinePressureLoss(LinePressureLoss *l, double n) {
+  // n ≤ 0 would hand the branch an infinite or reversed flow.
+  if (!(n > 0)) {
+    delete l;
+    throwError("needs a number of parallel branches > 0 (given " + std::to_string(n) + ").");
+  }
+  number = n;
+  install(law, l, this);
+  if (line) law->setLine(line);
+}
+
+void ParallelResistanceLinePressureLoss::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
+  LinePressureLoss::setDynamicSystemSolver(sys);
+  handOn(law, sys);
+}
+
+void ParallelResistanceLinePressureLoss::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  LinePressureLoss::init(stage, config);
+  initOwned(law, stage, config);
+}
+
+void ParallelResistanceLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
+  LinePressureLoss::initializeUsingXML(element);
+  auto *n = Xml::required(element, "number");
+  const int count = Plexary::wrapElement(n)->getText<int>();
+  if (count <= 0)
+    throw Plexary::DOMEvalException("The number of parallel branches must be > 0, not " + std::to_string(count) + ".",
+                                    n);
+  auto *branch = n->getNextElementSibling();
+  if (!branch) throw Plexary::DOMEvalException("A line pressure loss is expected after the number.", n);
+  setLinePressureLoss(Jorvak::ObjectFactory::createAndInit<LinePressureLoss>(branch), count);
+}
+
+void ParallelResistanceLinePressureLoss::setLine(const HLine *l) {
+  LinePressureLoss::setLine(l);
+  if (law) law->setLine(l);
+}
+
+double ParallelResistanceLinePressureLoss::operator()(const double &Q) {
+  if (!law) throwError("has no line pressure loss of its branches.");
+  const double branch = Q / number;
+  return (*law)(branch);
+}
+
+// ---- Zeta laws ----------------------------------------------------------------------------
+
+void ZetaLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
+  LinePressureLoss::initializeUsingXML(element);
+  zeta = Xml::requiredValue<double>(element, "zeta");
+}
+
+void ZetaLinePressureLoss::prepare() {
+  zeta *= pipeData(lineAs<RigidLine>("RigidLine"), fluid()).kZeta();
+  constantsReady = true;
+}
+
+double ZetaLinePressureLoss::operator()(const double &Q) {
+  if (__builtin_expect(!constantsReady, 0)) prepare();
+  return zeta * signedSquare(Q);
+}
+
+void ZetaPosNegLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
+  LinePressureLoss::initializeUsingXML(element);
+  zetaPos = Xml::requiredValue<double>(element, "zetaPos");
+  zetaNeg = Xml::requiredValue<double>(element, "zetaNeg");
+}
+
+double ZetaPosNegLinePressureLoss::operator()(const double &Q) {
+  if (!constantsReady) {
+    const double k = pipeData(lineAs<RigidLine>("RigidLine"), fluid()).kZeta();
+    zetaPos *= k;
+    zetaNeg *= k;
+    constantsReady = true;
+  }
+  return (Q >= 0 ? zetaPos : zetaNeg) * signedSquare(Q);
+}
+
+// ---- Laminar tube flow --------------------------------------------------------------------
+
+void LaminarTubeFlowLinePressureLoss::prepare() {
+  const PipeData p = pipeData(lineAs<RigidLine>("RigidLine"), fluid());
+  factor = 32 * p.eta() * p.L / (p.d * p.d * p.A);
+  constantsReady = true;
+}
+
+double LaminarTubeFlowLinePressureLoss::operator()(const double &Q) {
+  if (__builtin_expect(!constantsReady, 0)) prepare();
+  return factor * Q;
+}
+
+// ---- Turbulent tube flow ------------------------------------------------------------------
+
+namespace {
+
+// Colebrook's residual of λ at one Reynolds number, for the root finder.
+class Lambda : public Jorvak::Function<double(double)> {
+ public:
+  Lambda(double Re_, double roughness_, double d_) : Re(Re_), roughness(roughness_), d(d_) {}
+  double operator()(const double &lambda) override {
+    return TurbulentTubeFlowLinePressureLoss::colebrook(lambda, Re, roughness, d);
+  }
+
+ private:
+  double Re, roughness, d;
+};
+
+constexpr double lambdaMin = 1e-4, lambdaMax = 0.1;
+constexpr double ReLaminar = 1404, ReTurbulent = 2320;
+
+} // namespace
+
+TurbulentTubeFlowLinePressureLoss::~TurbulentTubeFlowLinePressureLoss() = default;
+
+double TurbulentTubeFlowLinePressureLoss::colebrook(double lambda, double Re, double roughness, double d) {
+  const double s = std::sqrt(lambda);
+  return -2 * std::log10(roughness / (3.71 * d) + 2.51 / (Re * s)) - 1 / s;
+}
+
+void TurbulentTubeFlowLinePressureLoss::setHydraulicDiameter(double dPos, double dNeg) {
+  dHyd = dPos;
+  dHydNeg = std::abs(dNeg) < Jorvak::epsroot ? dPos : dNeg;
+}
+
+void TurbulentTubeFlowLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
+  LinePressureLoss::initializeUsingXML(element);
+  dRef = Xml::requiredValue<double>(element, "referenceDiameter");
+  const double dPos = Xml::requiredValue<double>(element, "hydraulicDiameter");
+  double dNeg = 0;
+  Xml::optionalValue(element, "negativeHydraulicDiameter", dNeg);
+  setHydraulicDiameter(dPos, dNeg);
+  roughness = Xml::requiredValue<double>(element, "surfaceRoughness");
+}
+
+void TurbulentTubeFlowLinePressureLoss::buildTable() {
+  const PipeData p = pipeData(lineAs<RigidLine>("RigidLine"), fluid());
+  c = p.rho * p.L / (2 * p.d * p.A * p.A);
+  const double ARef = pi * dRef * dRef / 4;
+  kPos = dHyd / (ARef * p.nu);
+  kNeg = dHydNeg / (ARef * p.nu);
+
+  int maxIter = 10000;
+  double tol = 1e-10;
+  if (auto *sys = getDynamicSystemSolver()) {
+    maxIter = sys->getMaxIter();
+    tol = sys->getLocalSolverTolerance();
+  }
+  auto root = [&](double Re) {
+    Lambda residual(Re, roughness, p.d);
+    // A root outside the bracket (a very rough line) would be an extrapolated guess.
+    if (residual(lambdaMin) * residual(lambdaMax) > 0) {
+      std::ostringstream s;
+      s << "The Colebrook friction factor at Re=" << Re << " lies outside [" << lambdaMin << ", " << lambdaMax
+        << "] (surfaceRoughness " << roughness << " m at diameter " << p.d << " m).";
+      throwError(s.str());
+    }
+    Jorvak::RegulaFalsi solver(&residual);
+    solver.setMaximumNumberOfIterations(maxIter);
+    solver.setTolerance(tol);
+    return solver.solve(lambdaMin, lambdaMax);
+  };
+  std::vector<double> Re{ReTurbulent}, lambdas{root(ReTurbulent)};
+  for (;;) {
+    const double next = 1.1 * Re.back();
+    const double l = root(next);
+    const bool converged = std::abs(l - lambdas.back()) <= 1e-6;
+    Re.push_back(next);
+    lambdas.push_back(l);
+    if (converged) break;
+  }
+  tableRe = std::move(Re);
+  tableLambdas = std::move(lambdas);
+  lambda0 = tableLambdas.front();
+  constantsReady = true;
+}
+
+double TurbulentTubeFlowLinePressureLoss::lambda(double Re) {
+  if (!constantsReady) buildTable();
+  if (Re < ReLaminar) return 64 / Re;
+  if (Re < ReTurbulent) return 64 / Re + (lambda0 - 64 / Re) * (Re - ReLaminar) / (ReTurbulent - ReLaminar);
+  return tableLambda(Re);
+}
+
+double TurbulentTubeFlowLinePressureLoss::tableLambda(double Re) const {
+  const size_t n = tableRe.size();
+  if (Re >= tableRe[n - 1]) return tableLambdas[n - 1];
+  const size_t i = static_cast<size_t>(std::upper_bound(tableRe.begin(), tableRe.end(), Re) - tableRe.begin()) - 1;
+  const double w = (Re - tableRe[i]) / (tableRe[i + 1] - tableRe[i]);
+  return tableLambdas[i] + w * (tableLambdas[i + 1] - tableLambdas[i]);
+}
+
+double TurbulentTubeFlowLinePressureLoss::operator()(const double &Q) {
+  if (__builtin_expect(!constantsReady, 0)) buildTable();
+  const double k = Q > 0 ? kPos : kNeg;
+  const double Re = k * std::abs(Q);
+  if (Re < ReLaminar) return 64 / k * c * Q;
+  const double l =
+      Re < ReTurbulent ? 64 / Re + (lambda0 - 64 / Re) * (Re - ReLaminar) / (ReTurbulent - ReLaminar) : tableLambda(Re);
+  return l * c * signedSquare(Q);
+}
+
+// ---- Curve-fitted law ---------------------------------------------------------------------
+
+void CurveFittedLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
+  LinePressureLoss::initializeUsingXML(element);
+  dRef = Xml::requiredValue<double>(element, "referenceDiameter");
+  dHyd = Xml::requiredValue<double>(element, "hydraulicDiameter");
+  aPos = Xml::requiredValue<double>(element, "aPositive");
+  bPos = Xml::requiredValue<double>(element, "bPositive");
+  aNeg = Xml::requiredValue<double>(element, "aNegative");
+  bNeg = Xml::requiredValue<double>(element, "bNegative");
+}
+
+double CurveFittedLinePressureLoss::operator()(const double &Q) {
+  if (!constantsReady) {
+    kRe = dHyd / (pi * dRef * dRef / 4 * fluid().getKinematicViscosity());
+    constantsReady = true;
+  }
+  const double Re = kRe * Q;
+  return Re > 0 ? Re * (aPos + bPos * Re) : Re * (aNeg - bNeg * Re);
+}
+
+// ---- Tabular law --------------------------------------------------------------------------
+
+TabularLinePressureLoss::~TabularLinePressureLoss() { delete function; }
+
+void TabularLinePressureLoss::setFunction(Jorvak::Function<double(double)> *f) { install(function, f, this, "Zeta"); }
+
+void TabularLinePressureLoss::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
+  LinePressureLoss::setDynamicSystemSolver(sys);
+  handOn(function, sys);
+}
+
+void TabularLinePressureLoss::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  LinePressureLoss::init(stage, config);
+  initOwned(function, stage, config);
+}
+
+void TabularLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
+  LinePressureLoss::initializeUsingXML(element);
+  setFunction(Xml::createRequired<Jorvak::Function<double(double)>>(element, "function"));
+}
+
+double TabularLinePressureLoss::operator()(const double &Q) {
+  if (!function) throwError("has no function.");
+  return (*function)(Q);
+}
+
+// ---- Unidirectional zeta law --------------------------------------------------------------
+
+void UnidirectionalZetaPressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
+  UnidirectionalPressureLoss::initializeUsingXML(element);
+  zeta = Xml::requiredValue<double>(element, "zeta");
+}
+
+double UnidirectionalZetaPressureLoss::operator()(const double &Q) {
+  if (!constantsReady) {
+    unidirectional = &lineAs<UnidirectionalRigidLine>("UnidirectionalRigidLine");
+    zeta *= pipeData(*unidirectional, fluid()).kZeta();
+    constantsReady = true;
+  }
+  const double dp = zeta * signedSquare(Q);
+  return dp < unidirectional->getMinimalPressureDrop() ? dp : 0;
+}
+
+} // namespace JorvakHydraulics
