@@ -1,0 +1,401 @@
+#include "modules/flexiblebody/rods/flexible_body_1s21_cosserat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/environment.h"
+#include "kernel/numerics/epsroot.h"
+#include "matrix/linear_algebra.h"
+
+using talvix::Mat;
+using talvix::Mat3xV;
+using talvix::SqrMat;
+using talvix::SqrMat3;
+using talvix::SymMat;
+using talvix::Vec;
+using talvix::Vec3;
+
+namespace JorvakFlexibleBody {
+
+FlexibleBody1s21Cosserat::FlexibleBody1s21Cosserat(const std::string &name, bool openStructure_)
+    : FlexibleBody1sCosserat(name, openStructure_) {}
+
+FlexibleBody1s21Cosserat::~FlexibleBody1s21Cosserat() = default;
+
+void FlexibleBody1s21Cosserat::setNumberElements(int n) {
+  requireElements(n);
+  elementCount = rotationalElementCount = n;
+  numberOfNodes = n;
+  std::vector<int> numbers(n);
+  std::iota(numbers.begin(), numbers.end(), 0);
+  setNodeNumbers(numbers);
+  updSize = true;
+}
+
+void FlexibleBody1s21Cosserat::calcSize() {
+  nq = nu = PODreduced ? U.cols() : fullSize();
+  numberOfNodes = elementCount;
+  updSize = false;
+}
+void FlexibleBody1s21Cosserat::calcqSize() { qSize = PODreduced ? U.cols() : fullSize(); }
+void FlexibleBody1s21Cosserat::calcuSize(int j) { uSize[j] = PODreduced ? U.cols() : fullSize(); }
+
+void FlexibleBody1s21Cosserat::setCurlRadius(double R) {
+  R1 = R;
+  if (initialised)
+    for (auto *e : rotationDiscretization) static_cast<FiniteElement1s21CosseratRotation *>(e)->setCurlRadius(R);
+}
+
+void FlexibleBody1s21Cosserat::setMaterialDamping(double d0_, double d1_) {
+  d0 = d0_;
+  d1 = d1_;
+  if (initialised)
+    for (int k = 0; k < getNumberOfElements(); ++k) translationalElement(k).setMaterialDamping(elementCount * d0, d1);
+}
+
+void FlexibleBody1s21Cosserat::createElements(const Vec &g, bool damped) {
+  // Built once: a second call (initInfo, then a system's initialisation) replaces them,
+  // never adds a second set of masses and forces.
+  for (auto *d : discretization) delete d;
+  discretization.clear();
+  qElement.clear();
+  uElement.clear();
+  deleteRotationalElements();
+  l0 = length / elementCount;
+  for (int k = 0; k < elementCount; ++k) {
+    auto *e = new FiniteElement1s21CosseratTranslation(l0, rho, A, E, G, I1, g);
+    if (damped) e->setMaterialDamping(elementCount * d0, d1);
+    addElement(e);
+    qElement.emplace_back(e->getqSize());
+    uElement.emplace_back(e->getuSize());
+  }
+  for (int k = 0; k < rotationalElementCount; ++k) {
+    auto *e = new FiniteElement1s21CosseratRotation(l0, E, G, I1);
+    if (damped && std::fabs(R1) > Jorvak::epsroot) e->setCurlRadius(R1);
+    rotationDiscretization.push_back(e);
+    qRotationElement.emplace_back(e->getqSize());
+    uRotationElement.emplace_back(e->getuSize());
+  }
+  qFull.resize(fullSize());
+  uFull.resize(fullSize());
+  hFull.resize(fullSize());
+  updElements = true;
+}
+
+void FlexibleBody1s21Cosserat::initInfo() {
+  if (elementCount < 1) throwError("The number of elements is not set (setNumberElements).");
+  createElements(Vec(3), false);
+}
+
+void FlexibleBody1s21Cosserat::init(InitStage stage, const Jorvak::InitConfigSet &config) {
+  if (stage == preInit) {
+    if (openStructure)
+      throwError("An open planar Cosserat rod is not provided: the coordinates describe a closed ring only.");
+    if (elementCount < 1) throwError("The number of elements is not set (setNumberElements).");
+    l0 = length / elementCount;
+    calcqSize();
+    for (int j = 0; j < 2; ++j) calcuSize(j);
+    if (PODreduced) {
+      // q0 and u0 come in full coordinates: their projections on the basis.
+      for (Vec *x0 : {&q0, &u0}) {
+        Vec r(U.cols());
+        if (x0->size() == fullSize())
+          for (int c = 0; c < U.cols(); ++c)
+            for (int i = 0; i < fullSize(); ++i) r(c) += U(i, c) * (*x0)(i);
+        *x0 <<= r;  // a new size: <<= reallocates
+      }
+    }
+    FlexibleBody1s::init(stage, config);
+    Vec g(3);
+    if (dynamicSystemSolver) {
+      const SqrMat3 &T = R->evalOrientation();
+      const Vec3 &grav = dynamicSystemSolver->getJorvakEnvironment()->getAccelerationOfGravity();
+      for (int i = 0; i < 3; ++i) g(i) = T(0, i) * grav(0) + T(1, i) * grav(1) + T(2, i) * grav(2);
+    }
+    createElements(g, true);
+  } else if (stage == unknownStage) {
+    FlexibleBody1s::init(stage, config);
+    initialised = true;
+    initM();
+    updElements = true;
+  } else
+    FlexibleBody1s::init(stage, config);
+}
+
+void FlexibleBody1s21Cosserat::BuildElements() {
+  const int N = fullSize();
+  if (PODreduced)
+    for (int i = 0; i < N; ++i) {
+      double a = 0, b = 0;
+      for (int c = 0; c < U.cols(); ++c) {
+        a += U(i, c) * q(c);
+        b += U(i, c) * u(c);
+      }
+      qFull(i) = a;
+      uFull(i) = b;
+    }
+  else
+    for (int i = 0; i < N; ++i) {
+      qFull(i) = q(i);
+      uFull(i) = u(i);
+    }
+  const int n = elementCount;
+  for (int k = 0; k < n; ++k)
+    for (int i = 0; i < 5; ++i) {
+      const int g = k < n - 1 || i < 3 ? 3 * k + i : i - 3;
+      qElement[k](i) = qFull(g);
+      uElement[k](i) = uFull(g);
+    }
+  for (int k = 0; k < n; ++k)
+    for (int i = 0; i < 4; ++i) {
+      const int g = k > 0 ? 3 * k - 1 + i : (i == 0 ? N - 1 : i - 1);
+      qRotationElement[k](i) = qFull(g);
+      uRotationElement[k](i) = uFull(g);
+    }
+  // Rotational element 0 closes the ring: φ_{n−1} a full turn away.
+  double &phiLast = qRotationElement[0](0);
+  phiLast += phiLast > qRotationElement[0](3) ? -2 * M_PI : 2 * M_PI;
+  updElements = false;
+}
+
+void FlexibleBody1s21Cosserat::GlobalVectorContribution(int k, const Vec &locVec, Vec &gloVec) {
+  for (int i = 0; i < 5; ++i) gloVec(k < elementCount - 1 || i < 3 ? 3 * k + i : i - 3) += locVec(i);
+}
+
+void FlexibleBody1s21Cosserat::GlobalMatrixContribution(int k, const Mat &locMat, Mat &gloMat) {
+  auto g = [&](int i) { return k < elementCount - 1 || i < 3 ? 3 * k + i : i - 3; };
+  for (int i = 0; i < 5; ++i)
+    for (int m = 0; m < 5; ++m) gloMat(g(i), g(m)) += locMat(i, m);
+}
+
+void FlexibleBody1s21Cosserat::GlobalMatrixContribution(int k, const SymMat &locMat, SymMat &gloMat) {
+  auto g = [&](int i) { return k < elementCount - 1 || i < 3 ? 3 * k + i : i - 3; };
+  for (int i = 0; i < 5; ++i)
+    for (int m = i; m < 5; ++m) gloMat(g(i), g(m)) += locMat(i, m);
+}
+
+void FlexibleBody1s21Cosserat::GlobalVectorContributionRotation(int k, const Vec &locVec, Vec &gloVec) {
+  if (k < 0 || k >= rotationalElementCount) return;
+  for (int i = 0; i < 4; ++i) gloVec(k > 0 ? 3 * k - 1 + i : (i == 0 ? fullSize() - 1 : i - 1)) += locVec(i);
+}
+
+void FlexibleBody1s21Cosserat::updateh(int j) {
+  buildElementsIfNeeded();
+  for (int i = 0; i < hFull.size(); ++i) hFull(i) = 0;
+  const int n = getNumberOfElements(), nr = getNumberOfRotationalElements();
+  for (int k = 0; k < n; ++k) discretization[k]->computeh(qElement[k], uElement[k]);
+  for (int k = 0; k < n; ++k) GlobalVectorContribution(k, discretization[k]->geth(), hFull);
+  for (int k = 0; k < nr; ++k) rotationDiscretization[k]->computeh(qRotationElement[k], uRotationElement[k]);
+  for (int k = 0; k < nr; ++k) GlobalVectorContributionRotation(k, rotationDiscretization[k]->geth(), hFull);
+  Vec &hj = h[j];
+  const int off = hSize[j] - uSize[0];
+  if (PODreduced)
+    for (int c = 0; c < U.cols(); ++c) {
+      double v = 0;
+      for (int i = 0; i < fullSize(); ++i) v += U(i, c) * hFull(i);
+      hj(off + c) = v;
+    }
+  else
+    for (int i = 0; i < fullSize(); ++i) hj(off + i) = hFull(i);
+  if (massProportionalDamping > 0)
+    for (int i = 0; i < uSize[0]; ++i) {
+      double v = 0;
+      for (int m = 0; m < uSize[0]; ++m) v += Mconst(i, m) * u(m);
+      hj(off + i) -= massProportionalDamping * v;
+    }
+  requireFinite(hj, "h");
+}
+
+void FlexibleBody1s21Cosserat::updatedhdz() {
+  // The translational elements have no force derivatives.
+  buildElementsIfNeeded();
+  discretization[0]->computedhdz(qElement[0], uElement[0]);
+}
+
+void FlexibleBody1s21Cosserat::initM() {
+  const int N = fullSize();
+  Mconst.resize(N);
+  LLMconst.resize(N);
+  for (int i = 0; i < N; ++i)
+    for (int k = 0; k <= i; ++k) Mconst(i, k) = LLMconst(i, k) = 0;
+  for (int k = 0; k < getNumberOfElements(); ++k) {
+    translationalElement(k).initM();
+    GlobalMatrixContribution(k, discretization[k]->getM(), Mconst);
+  }
+  for (int k = 0; k < getNumberOfElements(); ++k) {
+    SymMat block(3);
+    for (int i = 0; i < 3; ++i)
+      for (int m = 0; m <= i; ++m) block(i, m) = Mconst(3 * k + i, 3 * k + m);
+    const SymMat L = talvix::facLL(block);
+    for (int i = 0; i < 3; ++i)
+      for (int m = 0; m <= i; ++m) LLMconst(3 * k + i, 3 * k + m) = L(i, m);
+  }
+  if (PODreduced) {
+    const int m = U.cols();
+    SymMat Mr(m);
+    for (int a = 0; a < m; ++a)
+      for (int b = a; b < m; ++b) {
+        double v = 0;
+        for (int i = 0; i < N; ++i) v += U(i, a) * Mconst(i, i) * U(i, b);  // M_full is diagonal
+        Mr(a, b) = v;
+      }
+    Mconst <<= Mr;
+    LLMconst <<= talvix::facLL(Mr);
+  }
+}
+
+void FlexibleBody1s21Cosserat::updateM() {
+  const int off = M.size() - uSize[0];
+  for (int i = 0; i < uSize[0]; ++i)
+    for (int k = 0; k <= i; ++k) M(off + i, off + k) = Mconst(i, k);
+}
+
+void FlexibleBody1s21Cosserat::updateLLM() {
+  const int off = LLM.size() - uSize[0];
+  for (int i = 0; i < uSize[0]; ++i)
+    for (int k = 0; k <= i; ++k) LLM(off + i, off + k) = LLMconst(i, k);
+}
+
+Mat3xV FlexibleBody1s21Cosserat::transformJacobian(Mat3xV J) {
+  if (!PODreduced) return J;
+  Mat3xV Jr(U.cols());
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < U.cols(); ++c) {
+      double v = 0;
+      for (int i = 0; i < fullSize(); ++i) v += J(r, i) * U(i, c);
+      Jr(r, c) = v;
+    }
+  return Jr;
+}
+
+double FlexibleBody1s21Cosserat::computePotentialEnergy() {
+  double V = FlexibleBody::computePotentialEnergy();
+  for (int k = 0; k < getNumberOfRotationalElements(); ++k)
+    V += rotationDiscretization[k]->computeElasticEnergy(qRotationElement[k]);
+  return V;
+}
+
+void FlexibleBody1s21Cosserat::BuildElementTranslation(const double &s, double &sLocal, int &k) {
+  double m = std::fmod(s, length);
+  if (openStructure) {
+    if (s >= length) m += length;
+  } else if (s < 0)
+    m += length;
+  k = static_cast<int>(m / l0);
+  sLocal = m - k * l0;
+  if (k >= elementCount) {
+    k = elementCount - 1;
+    sLocal += l0;
+  }
+}
+
+Vec3 FlexibleBody1s21Cosserat::computeAngles(double s, const Vec &v) {
+  const double half = 0.5 * l0;
+  double sLocal, left, right;
+  auto wrapped = [&] {
+    const double last = v(v.size() - 1);
+    left = last + (v(2) > last ? 2 * M_PI : -2 * M_PI);
+    right = v(2);
+  };
+  if (s < half) {
+    sLocal = s + half;
+    wrapped();
+  } else if (s < length - half) {
+    int k;
+    BuildElementTranslation(s + half, sLocal, k);
+    left = v(3 * k - 1);
+    right = v(3 * k + 2);
+  } else {
+    sLocal = s - (length - half);
+    wrapped();
+  }
+  Vec3 a;
+  a(2) = left + (right - left) * sLocal / l0;
+  return a;
+}
+
+namespace {
+
+Vec3 inPlane(const SqrMat3 &T, double x, double y, double z = 0) {
+  Vec3 r;
+  for (int i = 0; i < 3; ++i) r(i) = T(i, 0) * x + T(i, 1) * y + T(i, 2) * z;
+  return r;
+}
+
+} // namespace
+
+void FlexibleBody1s21Cosserat::updatePositions(int k) {
+  buildElementsIfNeeded();
+  const SqrMat3 &T = R->evalOrientation();
+  nodalPositions[k] = R->evalPosition() + inPlane(T, qFull(3 * k), qFull(3 * k + 1));
+  const double c = std::cos(qFull(3 * k + 2)), s = std::sin(qFull(3 * k + 2));
+  const Vec3 t = inPlane(T, c, s), n = inPlane(T, -s, c), b = inPlane(T, 0, 0, 1);
+  for (int i = 0; i < 3; ++i) {
+    nodalOrientations[k](i, 0) = t(i);
+    nodalOrientations[k](i, 1) = n(i);
+    nodalOrientations[k](i, 2) = b(i);
+  }
+  updNodalPos[k] = false;
+}
+
+void FlexibleBody1s21Cosserat::updateVelocities(int k) {
+  buildElementsIfNeeded();
+  const SqrMat3 &T = R->evalOrientation();
+  nodalVelocities[k] = inPlane(T, uFull(3 * k), uFull(3 * k + 1));
+  nodalAngularVelocities[k] = inPlane(T, 0, 0, uFull(3 * k + 2));
+  updNodalVel[k] = false;
+}
+
+void FlexibleBody1s21Cosserat::updateJacobians(int k, int j) {
+  buildElementsIfNeeded();
+  const SqrMat3 &T = R->evalOrientation();
+  Mat3xV JT(fullSize()), JR(fullSize());
+  for (int r = 0; r < 3; ++r) {
+    JT(r, 3 * k) = T(r, 0);
+    JT(r, 3 * k + 1) = T(r, 1);
+    JR(r, 3 * k + 2) = T(r, 2);
+  }
+  // In the body's generalized velocities (reduced ones with a basis).
+  const Mat3xV JTb = transformJacobian(JT), JRb = transformJacobian(JR);
+  Mat3xV &JTn = nodalJacobiansOfTranslation[j][k], &JRn = nodalJacobiansOfRotation[j][k];
+  const int off = JTn.cols() - JTb.cols();
+  for (int c = 0; c < JTn.cols(); ++c)
+    for (int r = 0; r < 3; ++r) {
+      JTn(r, c) = c >= off ? JTb(r, c - off) : 0;
+      JRn(r, c) = c >= off ? JRb(r, c - off) : 0;
+    }
+  updNodalJac[j][k] = false;
+}
+
+void FlexibleBody1s21Cosserat::updateAccelerations(int) {
+  throwError("(FlexibleBody1s21Cosserat::updateAccelerations): Not implemented.");
+}
+void FlexibleBody1s21Cosserat::updateGyroscopicAccelerations(int) {
+  throwError("(FlexibleBody1s21Cosserat::updateGyroscopicAccelerations): Not implemented.");
+}
+void FlexibleBody1s21Cosserat::updatePositions(Frame1s *) {
+  throwError("(FlexibleBody1s21Cosserat::updatePositions): Not implemented.");
+}
+void FlexibleBody1s21Cosserat::updateVelocities(Frame1s *) {
+  throwError("(FlexibleBody1s21Cosserat::updateVelocities): Not implemented.");
+}
+void FlexibleBody1s21Cosserat::updateAccelerations(Frame1s *) {
+  throwError("(FlexibleBody1s21Cosserat::updateAccelerations): Not implemented.");
+}
+void FlexibleBody1s21Cosserat::updateJacobians(Frame1s *, int) {
+  throwError("(FlexibleBody1s21Cosserat::updateJacobians): Not implemented.");
+}
+void FlexibleBody1s21Cosserat::updateGyroscopicAccelerations(Frame1s *) {
+  throwError("(FlexibleBody1s21Cosserat::updateGyroscopicAccelerations): Not implemented.");
+}
+void FlexibleBody1s21Cosserat::exportPositionVelocity(const std::string &, const std::string &, const int &,
+                                                      const bool &) {
+  throwError("To be adapted to new interface...");
+}
+void FlexibleBody1s21Cosserat::importPositionVelocity(const std::string &, const std::string &) {
+  throwError("To be adapted to new interface...");
+}
+
+} // namespace JorvakFlexibleBody
