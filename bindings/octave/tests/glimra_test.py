@@ -2,8 +2,10 @@
 and refuses to load beside talvix_symbolic_octave (both name their value type "swig_ref").
 Usage: glimra_test.py <lib dir> <example output dir> <octave-cli>"""
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import h5py
@@ -19,17 +21,25 @@ r = c.getRow(5); printf('row5'); printf(' %.17g', r{{:}}); printf('\\n');
 """
 
 
+# The files are read from a copy in a directory of the test's own, which is HOME as well:
+# other tests read the example's output at the same time, and the series library keeps
+# per-file shared memory and settings in HOME.
+WORK = tempfile.mkdtemp(prefix="glimra-octave-")
+for name in ("circle.glmrx", "circle.glmrh5"):
+    shutil.copy(os.path.join(OUTPUT, name), WORK)
+
+
 def octave(code):
     r = subprocess.run([OCTAVE, "--no-gui", "--norc", "--eval", f"addpath('{LIB}'); " + code],
-                       capture_output=True, text=True, timeout=120)
+                       capture_output=True, text=True, timeout=120, env=dict(os.environ, HOME=WORK))
     return r.stdout + r.stderr
 
 
 class Glimra(unittest.TestCase):
     def test_reads_the_example(self):
-        out = octave("Glimra; " + READ.format(file=os.path.join(OUTPUT, "circle.glmrx"))).splitlines()
+        out = octave("Glimra; " + READ.format(file=os.path.join(WORK, "circle.glmrx"))).splitlines()
         self.assertEqual(out[:2], ["cube Cube", "vectors Group"])
-        with h5py.File(os.path.join(OUTPUT, "circle.glmrh5"), "r") as f:
+        with h5py.File(os.path.join(WORK, "circle.glmrh5"), "r") as f:
             data = f["/cube/data"][()]
         self.assertEqual(out[2], "rows %d" % len(data))
         self.assertEqual([float(v) for v in out[3].split()[1:]], list(data[5]))
@@ -41,4 +51,7 @@ class Glimra(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    try:
+        unittest.main()
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
