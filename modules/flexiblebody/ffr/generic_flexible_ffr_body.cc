@@ -29,10 +29,6 @@ namespace JorvakFlexibleBody {
 GenericFlexibleFfrBody::GenericFlexibleFfrBody(const string &name) : NodeBasedBody(name) {
   K = new Jorvak::Frame("K");
   Body::addFrame(K);
-  updateKJ_[0] = &GenericFlexibleFfrBody::updateKJ0;
-  updateKJ_[1] = &GenericFlexibleFfrBody::updateKJ1;
-  updateJacobians_[0] = &GenericFlexibleFfrBody::updateJacobians0;
-  updateJacobians_[1] = &GenericFlexibleFfrBody::updateJacobians1;
   double (GenericFlexibleFfrBody::*colors[12])(int) = {
       &GenericFlexibleFfrBody::evalNone,           &GenericFlexibleFfrBody::evalXDisplacement,
       &GenericFlexibleFfrBody::evalYDisplacement,  &GenericFlexibleFfrBody::evalZDisplacement,

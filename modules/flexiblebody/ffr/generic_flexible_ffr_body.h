@@ -285,8 +285,6 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
   const talvix::Vec3 *gravity{nullptr};
   bool massMatrixConstant{false};
 
-  void (GenericFlexibleFfrBody::*updateKJ_[2])();
-  void (GenericFlexibleFfrBody::*updateJacobians_[2])(Jorvak::Frame *);
   double (GenericFlexibleFfrBody::*evalColorRepresentation[12])(int);
 };
 

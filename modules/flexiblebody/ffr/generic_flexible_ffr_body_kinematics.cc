@@ -224,7 +224,10 @@ void GenericFlexibleFfrBody::updateAccelerations(Jorvak::Frame *frame) {
   frame->setAngularAcceleration(psiK);
 }
 
-void GenericFlexibleFfrBody::updateJacobians(Jorvak::Frame *frame, int j) { (this->*updateJacobians_[j])(frame); }
+void GenericFlexibleFfrBody::updateJacobians(Jorvak::Frame *frame, int j) {
+  if (j == 0) updateJacobians0(frame);
+  else updateJacobians1(frame);
+}
 
 void GenericFlexibleFfrBody::updateJacobians0(Jorvak::Frame *frame) {
   Mat3xV &JP = frame->getJacobianOfTranslation(0, false);
