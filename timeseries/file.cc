@@ -333,6 +333,8 @@ void File::openWriter() {
   H5Pset_libver_bounds(fapl, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
   ScopedHID fcpl(H5Pcreate(H5P_FILE_CREATE), &H5Pclose);
   H5Pset_link_creation_order(fcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
+  // No times in the root group's header: the same content gives the same file.
+  H5Pset_obj_track_times(fcpl, 0);
   try {
     id.reset(H5Fcreate(filename.c_str(), H5F_ACC_TRUNC, fcpl, fapl), &H5Fclose);
   } catch (const Exception &ex) {

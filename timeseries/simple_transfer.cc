@@ -122,6 +122,9 @@ namespace {
 hid_t createDataset(hid_t location, const char *name, hid_t type, hid_t space) {
   ScopedHID dcpl(H5Pcreate(H5P_DATASET_CREATE), &H5Pclose);
   H5Pset_attr_phase_change(dcpl, 0, 0);
+  // No modification times in the object header: a simple dataset is written whole, and the
+  // same data give the same file, whenever they are written.
+  H5Pset_obj_track_times(dcpl, 0);
   const hid_t created = H5Dcreate2(location, name, type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
   if (created < 0) {
     // Closing dcpl would clear HDF5's error stack, which the caller reads: keep it aside.
