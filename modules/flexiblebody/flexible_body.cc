@@ -149,10 +149,47 @@ void FlexibleBody::updateLLM() {
     for (int i = j + 1; i <= bandEnd; ++i) LLM.ej(i, j) /= Ljj;
     for (int i = borderStart; i < n; ++i) LLM.ej(i, j) /= Ljj;
   }
+  packFactor();
+}
+
+void FlexibleBody::packFactor() {
+  const int n = uSize[0], p = halfBandwidth, firstBorderRow = n - borderRows;
+  packedBand.resize(static_cast<size_t>(n) * (p + 1));
+  packedBorder.resize(static_cast<size_t>(borderRows) * n);
+  for (int k = 0; k < n; ++k) {
+    double *column = packedBand.data() + static_cast<size_t>(k) * (p + 1);
+    const int bandEnd = std::min(n - 1, k + p);
+    for (int i = k; i <= bandEnd; ++i) column[i - k] = LLM.ej(i, k);
+    for (int i = bandEnd + 1; i <= k + p; ++i) column[i - k] = 0;
+    for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i)
+      packedBorder[static_cast<size_t>(i - firstBorderRow) * n + k] = LLM.ej(i, k);
+  }
+  packedFactorValid = true;
 }
 
 void FlexibleBody::solveBand(Vec &x) const {
   const int n = uSize[0], p = halfBandwidth, firstBorderRow = n - borderRows;
+  if (packedFactorValid && packedBand.size() == static_cast<size_t>(n) * (p + 1)) {
+    const double *band = packedBand.data();
+    const double *border = packedBorder.data();
+    for (int k = 0; k < n; ++k) {
+      const double *column = band + static_cast<size_t>(k) * (p + 1);
+      const double xk = x.e(k) / column[0];
+      x.e(k) = xk;
+      const int bandEnd = std::min(n - 1, k + p);
+      for (int i = k + 1; i <= bandEnd; ++i) x.e(i) -= column[i - k] * xk;
+      for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i) x.e(i) -= border[static_cast<size_t>(i - firstBorderRow) * n + k] * xk;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+      const double *column = band + static_cast<size_t>(i) * (p + 1);
+      double v = x.e(i);
+      const int bandEnd = std::min(n - 1, i + p);
+      for (int k = i + 1; k <= bandEnd; ++k) v -= column[k - i] * x.e(k);
+      for (int k = std::max(bandEnd + 1, firstBorderRow); k < n; ++k) v -= border[static_cast<size_t>(k - firstBorderRow) * n + i] * x.e(k);
+      x.e(i) = v / column[0];
+    }
+    return;
+  }
   // Both sweeps run down the columns of L (contiguous storage).
   for (int k = 0; k < n; ++k) {
     const double xk = x.e(k) / LLM.ej(k, k);
