@@ -290,23 +290,6 @@ void FlexibleBody::importPositionVelocity(const string &, const string &) {
              Jorvak::demangledTypeName(typeid(*this)));
 }
 
-namespace {
-
-string nonFiniteText(const Jorvak::Element &body, const char *what, const string &where) {
-  ostringstream text;
-  text.precision(17);
-  text << "The " << what << " of the flexible body has a non-finite entry " << where << " at t = " << body.getTime()
-       << ".";
-  return text.str();
-}
-
-} // namespace
-
-void FlexibleBody::requireFinite(const Vec &v, const char *what) const {
-  for (int i = 0; i < v.size(); ++i)
-    if (!std::isfinite(v.e(i))) throwError(nonFiniteText(*this, what, "(" + to_string(i) + ")"));
-}
-
 void FlexibleBody::requireFinite(const talvix::SymMat &A, const char *what) const {
   // Down the columns (contiguous); in band form only the declared pattern, which is all the
   // body writes and reads, so that the check stays O(n·p).
@@ -314,7 +297,7 @@ void FlexibleBody::requireFinite(const talvix::SymMat &A, const char *what) cons
   const bool band = bandForm() && n == uSize[0];
   const int firstBorderRow = band ? n - borderRows : n;
   auto check = [&](int i, int k) {
-    if (!std::isfinite(A.ej(i, k))) throwError(nonFiniteText(*this, what, "(" + to_string(i) + ", " + to_string(k) + ")"));
+    if (!std::isfinite(A.ej(i, k))) throwNonFinite(what, "(" + to_string(i) + ", " + to_string(k) + ")");
   };
   for (int k = 0; k < n; ++k) {
     const int bandEnd = band ? std::min(n - 1, k + halfBandwidth) : n - 1;

@@ -114,7 +114,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody : public NodeBasedBody {
     if (updElements) BuildElements();
   }
   // Error naming the body, the quantity and the time when an entry is not finite.
-  void requireFinite(const talvix::Vec &v, const char *what) const;
+  using NodeBasedBody::requireFinite;
   void requireFinite(const talvix::SymMat &A, const char *what) const;
 };
 

@@ -1,6 +1,8 @@
 #include "modules/flexiblebody/node_based_body.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 
 #include "modules/flexiblebody/node_frame.h"
 
@@ -92,5 +94,17 @@ void NodeBasedBody::updateGyroscopicAccelerations(int) {
   throwError("(NodeBasedBody::updateGyroscopicAccelerations): Not implemented.");
 }
 void NodeBasedBody::updateStresses(int) { throwError("(NodeBasedBody::updateStresses): Not implemented."); }
+
+void NodeBasedBody::throwNonFinite(const char *what, const std::string &where) const {
+  std::ostringstream text;
+  text.precision(17);
+  text << "The " << what << " of the flexible body has a non-finite entry " << where << " at t = " << getTime() << ".";
+  throwError(text.str());
+}
+
+void NodeBasedBody::requireFinite(const talvix::Vec &v, const char *what) const {
+  for (int i = 0; i < v.size(); ++i)
+    if (!std::isfinite(v.e(i))) throwNonFinite(what, "(" + std::to_string(i) + ")");
+}
 
 } // namespace JorvakFlexibleBody

@@ -84,6 +84,11 @@ class JORVAK_FLEXIBLEBODY_EXPORT NodeBasedBody : public Jorvak::Body {
   const talvix::Vec6 &evalNodalStress(int i) { if (updNodalStress[i]) updateStresses(i); return nodalStresses[i]; }
 
  protected:
+  // The error of a non-finite entry `where` of the body's `what`, naming the time.
+  [[noreturn]] void throwNonFinite(const char *what, const std::string &where) const;
+  // throwNonFinite for the first non-finite entry of v.
+  void requireFinite(const talvix::Vec &v, const char *what) const;
+
   std::vector<talvix::Vec3> nodalPositions, nodalVelocities, nodalAngularVelocities, nodalAccelerations,
       nodalAngularAccelerations, nodalGyroscopicAccelerationsOfTranslation, nodalGyroscopicAccelerationsOfRotation,
       nodalDisplacements;

@@ -79,20 +79,14 @@ std::vector<int> integers(const DOMElement *e) {
 
 // A file field's text (quotes kept); a relative name becomes relative to the settings file.
 std::string file(const DOMElement *e, const boost::filesystem::path &base) {
-  std::string t = Plexary::wrapElement(e)->getText<std::string>();
-  bool quoted = t.size() >= 2 && t.front() == '"' && t.back() == '"';
-  std::string n = quoted ? t.substr(1, t.size() - 2) : t;
+  std::string n = unquoted(Plexary::wrapElement(e)->getText<std::string>());
   if (n.empty()) return "";
   if (boost::filesystem::path(n).is_relative()) n = (base / n).string();
   return "\"" + n + "\"";
 }
 
 // A quoted word of a text choice, without its quotes.
-std::string word(const DOMElement *e) {
-  std::string t = Plexary::wrapElement(e)->getText<std::string>();
-  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
-  return t;
-}
+std::string word(const DOMElement *e) { return unquoted(Plexary::wrapElement(e)->getText<std::string>()); }
 
 bool isNamed(const DOMElement *e, const char *local) {
   return e && Plexary::X() % e->getNamespaceURI() == fb && localName(e) == local;

@@ -65,18 +65,14 @@ talvix::Mat toMat(const talvix::MatV &A) {
   return B;
 }
 
-// −K⁻¹·B for a sparse K.
-talvix::Mat negativeSolve(const talvix::SymSparseMat &K, const talvix::MatV &B) {
+// K⁻¹·B for a sparse K.
+talvix::Mat solve(const talvix::SymSparseMat &K, const talvix::MatV &B) {
   if (B.cols() == 0 || K.size() == 0) return talvix::Mat(K.size(), B.cols());
-  talvix::Mat X;
   try {
-    X <<= talvix::slvLU(K, toMat(B));
+    return talvix::slvLU(K, toMat(B));
   } catch (const std::exception &e) {
     throw std::runtime_error(std::string("component mode synthesis: the static modes could not be solved: ") + e.what());
   }
-  for (int r = 0; r < X.rows(); ++r)
-    for (int c = 0; c < X.cols(); ++c) X(r, c) = -X(r, c);
-  return X;
 }
 
 talvix::Mat eigenvectors(const talvix::SymSparseMat &K, const talvix::SymSparseMat &M, int nev, const char *problem) {
@@ -146,9 +142,9 @@ void componentModeSynthesis(const CMSInput &in, FlexibleBodyToolState &s) {
   talvix::SymSparseMat Kc, Mc;
   if (!anyFlag) {
     Phis.resize(ng, nB);
-    const talvix::Mat X = negativeSolve(Kii, Kib);
+    const talvix::Mat X = solve(Kii, Kib);
     for (int r = 0; r < nI; ++r)
-      for (int c = 0; c < nB; ++c) Phis(p.innerList[r], c) = X(r, c);
+      for (int c = 0; c < nB; ++c) Phis(p.innerList[r], c) = -X(r, c);
     for (int k = 0; k < nB; ++k) Phis(p.interfaceList[k], k) = 1;
   } else if (in.kinematicCoupling) {
     T.resize(nB, nS);
@@ -182,9 +178,9 @@ void componentModeSynthesis(const CMSInput &in, FlexibleBodyToolState &s) {
     const talvix::MatV Mib = coupling(s, f, f.M, s.massMatrixRows, p);
     const talvix::MatV KibT = Kib * T, MibT = Mib * T;
     Phis.resize(ng, nS);
-    const talvix::Mat X = negativeSolve(Kii, KibT);
+    const talvix::Mat X = solve(Kii, KibT);
     for (int r = 0; r < nI; ++r)
-      for (int c = 0; c < nS; ++c) Phis(p.innerList[r], c) = X(r, c);
+      for (int c = 0; c < nS; ++c) Phis(p.innerList[r], c) = -X(r, c);
     for (int k = 0; k < nB; ++k)
       for (int c = 0; c < nS; ++c) Phis(p.interfaceList[k], c) = T(k, c);
     if (in.normalModes == CMSInput::NormalModes::constrainedBoundary) {
@@ -273,9 +269,9 @@ void componentModeSynthesis(const CMSInput &in, FlexibleBodyToolState &s) {
       talvix::MatV Re(nL, static_cast<int>(D[e].size()));
       for (int r = 0; r < nL; ++r)
         for (size_t c = 0; c < D[e].size(); ++c) Re(r, static_cast<int>(c)) = R(r, D[e][c]);
-      talvix::Mat Psi = negativeSolve(Ke, Re);
+      const talvix::Mat Psi = solve(Ke, Re);
       for (int r = 0; r < nL; ++r)
-        for (size_t c = 0; c < D[e].size(); ++c) Phis(L[r], offset[e] + static_cast<int>(c)) = -Psi(r, static_cast<int>(c));
+        for (size_t c = 0; c < D[e].size(); ++c) Phis(L[r], offset[e] + static_cast<int>(c)) = Psi(r, static_cast<int>(c));
     }
   }
 

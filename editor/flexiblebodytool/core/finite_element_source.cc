@@ -55,10 +55,8 @@ void derivativesAtPoint(const FiniteElementType &t, int k, bool massRule, int n,
 // Value of a compressed row at column c (the pattern holds it).
 double &at(talvix::SymSparseMat &A, int r, int c) {
   int *first = A.Jp() + A.Ip()[r], *last = A.Jp() + A.Ip()[r + 1];
-  int *p = std::lower_bound(first, last, c);
-  // Row r starts with its diagonal; the columns after it ascend.
-  if (p == last || *p != c) p = std::find(first, last, c);
-  return A()[p - A.Jp()];
+  // Row r starts with its diagonal, its smallest column; the columns after it ascend.
+  return A()[std::lower_bound(first, last, c) - A.Jp()];
 }
 double &at(talvix::SparseMat &A, int r, int c) {
   int *first = A.Jp() + A.Ip()[r], *last = A.Jp() + A.Ip()[r + 1];

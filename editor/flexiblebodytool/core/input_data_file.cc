@@ -7,6 +7,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "editor/flexiblebodytool/core/external_source.h"
 #include "timeseries/file.h"
 #include "timeseries/simple_dataset.h"
 
@@ -130,8 +131,7 @@ void removeLockFileOf(const boost::filesystem::path &p) {
 } // namespace
 
 std::string inputDataFileNameOf(const std::string &fieldText) {
-  std::string name = fieldText;
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  std::string name = unquoted(fieldText);
   if (name.empty()) return name;
   if (name.size() < 3 || name.compare(name.size() - 3, 3, ".h5") != 0) name += ".h5";
   return name;

@@ -630,27 +630,10 @@ void GenericFlexibleFfrBody::assemble() {
   }
 }
 
-namespace {
-
-string nonFiniteText(const Jorvak::Element &body, const char *what, const string &where) {
-  ostringstream text;
-  text.precision(17);
-  text << "The " << what << " of the flexible body has a non-finite entry " << where << " at t = " << body.getTime()
-       << ".";
-  return text.str();
-}
-
-} // namespace
-
-void GenericFlexibleFfrBody::requireFinite(const Vec &v, const char *what) const {
-  for (int i = 0; i < v.size(); ++i)
-    if (!std::isfinite(v(i))) throwError(nonFiniteText(*this, what, "(" + to_string(i) + ")"));
-}
-
 void GenericFlexibleFfrBody::requireFinite(const SymMat &A, const char *what) const {
   for (int i = 0; i < A.rows(); ++i)
     for (int k = 0; k <= i; ++k)
-      if (!std::isfinite(A(i, k))) throwError(nonFiniteText(*this, what, "(" + to_string(i) + ", " + to_string(k) + ")"));
+      if (!std::isfinite(A(i, k))) throwNonFinite(what, "(" + to_string(i) + ", " + to_string(k) + ")");
 }
 
 } // namespace JorvakFlexibleBody

@@ -183,7 +183,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
   // A node that the nodal operations need data for: an error naming the list and the node.
   void checkNodalData();
   // A non-finite entry: an error naming the body, the quantity and the time.
-  void requireFinite(const talvix::Vec &v, const char *what) const;
+  using NodeBasedBody::requireFinite;
   void requireFinite(const talvix::SymMat &A, const char *what) const;
 
   double evalNone(int) { return 0; }
