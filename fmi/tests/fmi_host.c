@@ -36,6 +36,10 @@
 static void *binary;
 static int cosim;
 static fmiComponent instance;
+/* The instances made before the current one: alive (and reachable, so that the leak checker of
+ * the sanitizer build sees no lost handle) until the process ends. */
+static fmiComponent earlier[16];
+static int nEarlier;
 static char root[4096], guid[256];
 static int nx, ni;
 
@@ -222,6 +226,13 @@ int main(int argc, char **argv) {
       const char *name = strcmp(argv[a + 1], "-") == 0 ? "host" : argv[a + 1];
       const char *g = strcmp(argv[a + 2], "-") == 0 ? guid : argv[a + 2];
       a += 2;
+      if (instance) {
+        if (nEarlier == (int)(sizeof(earlier) / sizeof(earlier[0]))) {
+          fprintf(stderr, "fmi_host: too many instances\n");
+          return 2;
+        }
+        earlier[nEarlier++] = instance;
+      }
       if (cosim) {
         fmiCoSimCallbackFunctions f = {logger, calloc, free, NULL};
         instance = ((InstantiateSlave)fn("fmiInstantiateSlave"))(name, g, root, "application/x-fmu-sharedlibrary", 0, fmiFalse,
