@@ -174,6 +174,15 @@ void copyTree(const bfs::path &from, const bfs::path &to, const bfs::path &skip)
   }
 }
 
+// zlib's default level: libzip's own default (the highest) takes three times as long for
+// less than one per cent. The sanitizer build's libraries are ten times the size and its FMUs
+// serve the tests only: the fastest level there.
+#ifdef JORVAK_SANITIZE
+const zip_uint32_t compressionLevel = 1;
+#else
+const zip_uint32_t compressionLevel = 6;
+#endif
+
 void zipTree(const bfs::path &root, const bfs::path &archive) {
   int error = 0;
   zip_t *zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -205,6 +214,7 @@ void zipTree(const bfs::path &root, const bfs::path &archive) {
       zip_source_free(source);
       fail("Cannot add " + name);
     }
+    if (zip_set_file_compression(zip, index, ZIP_CM_DEFLATE, compressionLevel) < 0) fail("Cannot compress " + name);
     // Shared libraries keep their execute permission when unpacked by tools that honour it.
     zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX, (0100755u) << 16);
   }
