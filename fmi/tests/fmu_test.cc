@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -74,21 +75,26 @@ class FMUTest : public testing::Test {
     static void SetUpTestSuite() { dir = make_unique<TestDirectory>("jorvak-fmu-", TestDirectory::Home::keep); }
     static void TearDownTestSuite() { dir.reset(); }
 
-    // The unpacked FMU made by the creator with `args` (once per key), its root directory.
+    // The root directory of the unpacked FMU that the creator makes with `args`. A test run
+    // makes each FMU once, before the tests, into the directory JORVAK_FMU_STORE names (the
+    // tests run in processes of their own); without it the FMU is made here, once per process.
     static string fmu(const string &key, const vector<string> &args) {
       static map<string, string> made;
       if (made.count(key)) return made[key];
-      const string work = *dir / ("make-" + key), root = *dir / key;
-      bfs::create_directories(work);
-      const auto result = runIn(work, CREATE_FMU_PROGRAM, args);
-      EXPECT_EQ(result.status, 0) << result.output;
-      bfs::path archive;
-      for (const auto &e : bfs::directory_iterator(work))
-        if (e.path().extension() == ".fmu") archive = e.path();
-      EXPECT_FALSE(archive.empty()) << result.output;
-      const auto unzip = run("/usr/bin/python3", {"-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])",
-                                                  archive.string(), root});
-      EXPECT_EQ(unzip.status, 0) << unzip.output;
+      const char *store = getenv("JORVAK_FMU_STORE");
+      const string root = store ? string(store) + "/" + key : *dir / key;
+      if (!store) {
+        vector<string> make{MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, root};
+        make.insert(make.end(), args.begin(), args.end());
+        const auto result = run("/usr/bin/python3", make);
+        EXPECT_EQ(result.status, 0) << result.output;
+      }
+      string expected;
+      for (const auto &a : args) expected += a + "\n";
+      if (!bfs::exists(root + ".args"))
+        ADD_FAILURE() << "The FMU " << key << " was not made (in a test run by the test fmi.fmu.make." << key << ").";
+      else
+        EXPECT_EQ(readFile(root + ".args"), expected) << "The FMU " << root << " was made from another model.";
       return made[key] = root;
     }
     static string binary(const string &root) { return root + "/binaries/linux64/jorvak.so"; }
