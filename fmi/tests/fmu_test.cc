@@ -198,6 +198,39 @@ TEST_F(FMUTest, CoSimulationStepsOffThePlotGrid) {
   EXPECT_NEAR(r.rows.back()[0], 1.0, 1e-15);
 }
 
+// Without its system (after termination, or after a reset of a slave) an instance answers
+// with the last values, the input as set and the output as last computed, and a reset slave
+// runs again from the start. In the sanitizer build a read of the released system ends the host.
+TEST_F(FMUTest, ValuesOutliveTheSystem) {
+  struct Case {
+    const char *what;
+    bool cosim;
+    vector<string> commands;
+    unsigned input, output;
+    size_t runs;
+  };
+  const vector<Case> cases{
+    {"terminated model", false, {"instantiate", "-", "-", "setr", u, "0.5", "init", "0", "-", "euler", "1e-3", "0.005", u, y, "none",
+                                 "terminate", "getr", u, "getr", y, "free"}, 6, 7, 1},
+    {"terminated slave", true, {"instantiate", "-", "-", "setr", "1", "0.5", "init", "0", "1", "cosim", "0.01", "5", "2",
+                                "terminate", "getr", "1", "getr", "2", "free"}, 1, 2, 1},
+    {"reset slave", true, {"instantiate", "-", "-", "setr", "1", "0.5", "init", "0", "1", "cosim", "0.01", "5", "2",
+                           "reset", "getr", "1", "getr", "2", "init", "0", "1", "cosim", "0.01", "5", "2", "free"}, 1, 2, 2},
+  };
+  for (const Case &c : cases) {
+    const HostRun r = host(c.cosim ? flatCS() : flatME(), c.cosim ? "cs" : "me", c.commands);
+    EXPECT_EQ(r.result.status, 0) << c.what << ":\n" << r.result.output;
+    ASSERT_TRUE(r.fails.empty()) << c.what << ":\n" << r.result.output;
+    ASSERT_EQ(r.values.count(c.input) + r.values.count(c.output), 2u) << c.what << ":\n" << r.result.output;
+    ASSERT_EQ(r.rows.size() % c.runs, 0u) << c.what;
+    const size_t perRun = r.rows.size() / c.runs;
+    ASSERT_GT(perRun, 0u) << c.what;
+    EXPECT_EQ(stod(r.values.at(c.input)), 0.5) << c.what;
+    EXPECT_EQ(stod(r.values.at(c.output)), r.rows[perRun - 1].back()) << c.what;
+    for (size_t k = perRun; k < r.rows.size(); ++k) EXPECT_EQ(r.rows[k], r.rows[k - perRun]) << c.what << ", row " << k;
+  }
+}
+
 // The description: well-formed, the names and value references of the variables.
 TEST_F(FMUTest, ModelDescriptionListsTheVariablesInOrder) {
   struct Case {
