@@ -7,14 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "bench/flexiblebody/rcm_band_loop.h"
 #include "modules/flexiblebody/rcm/tests/beam_models.h"
 #include "testsupport/kernel_test_objects.h"
-
-extern "C" {
-void dpbtrf_(const char *uplo, const int *n, const int *kd, double *ab, const int *ldab, int *info, size_t);
-void dpbtrs_(const char *uplo, const int *n, const int *kd, const int *nrhs, const double *ab, const int *ldab,
-             double *b, const int *ldb, int *info, size_t);
-}
 
 namespace {
 
@@ -61,38 +56,7 @@ void EvalzdRing(benchmark::State &state) { Evalzd(state, false); }
 void ElementLoopWithLapackBand(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   Beam b = beam(true, n);
-  rcm_test::PlanarBeam &body = *b.body;
-  const int m = body.getqSize(), kd = 7, ldab = kd + 1, one = 1;
-  std::vector<double> ab(static_cast<size_t>(ldab) * m), rhs(m);
-  talvix::Vec q(m), u(m);
-  for (int i = 0; i < m; ++i) {
-    q(i) = b.sys->getState()(i);
-    u(i) = b.sys->getState()(m + i);
-  }
-  std::vector<talvix::Vec> qe(n, talvix::Vec(8)), ue(n, talvix::Vec(8));
-  for (auto _ : state) {
-    std::fill(ab.begin(), ab.end(), 0.0);
-    std::fill(rhs.begin(), rhs.end(), 0.0);
-    for (int k = 0; k < n; ++k) {
-      for (int i = 0; i < 8; ++i) {
-        qe[k](i) = q(5 * k + i);
-        ue[k](i) = u(5 * k + i);
-      }
-      JorvakFlexibleBody::FiniteElement1s21RCM &e = body.element(k);
-      e.computeM(qe[k]);
-      e.computeh(qe[k], ue[k]);
-      const talvix::SymMat &Me = e.getM();
-      const talvix::Vec &he = e.geth();
-      for (int j = 0; j < 8; ++j) {
-        rhs[5 * k + j] += he(j);
-        for (int i = j; i < 8; ++i) ab[(i - j) + static_cast<size_t>(ldab) * (5 * k + j)] += Me(i, j);
-      }
-    }
-    int info = 0;
-    dpbtrf_("L", &m, &kd, ab.data(), &ldab, &info, 1);
-    dpbtrs_("L", &m, &kd, &one, ab.data(), &ldab, rhs.data(), &m, &info, 1);
-    benchmark::DoNotOptimize(rhs[0]);
-  }
+  rcm_bench::elementLoopWithLapackBand(state, *b.sys, *b.body, n, 8, 5);
   perElement(state, n);
 }
 
