@@ -1,7 +1,7 @@
 // The planar beam's state derivative (mass matrix, forces, factor and solve) per evaluation,
-// N = 16 … 256: open beams in band form and rings (dense by default), and for comparison
-// the same element loop assembling into LAPACK band storage with dpbtrf/dpbtrs called
-// directly. Counter "per element": time per evaluation and element.
+// N = 16 … 256: open beams and rings in band form (rings also on the kernel's dense path, to
+// N = 128), and for comparison the same element loop assembling into LAPACK band storage
+// with dpbtrf/dpbtrs called directly. Counter "per element": time per evaluation and element.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -38,9 +38,10 @@ void perElement(benchmark::State &state, int n) {
       benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Evalzd(benchmark::State &state, bool open) {
+void Evalzd(benchmark::State &state, bool open, bool dense = false) {
   const int n = static_cast<int>(state.range(0));
   Beam b = beam(open, n);
+  if (dense) b.body->useDenseMassMatrix();
   for (auto _ : state) {
     b.sys->resetUpToDate();
     benchmark::DoNotOptimize(b.sys->evalzd().e(0));
@@ -50,6 +51,7 @@ void Evalzd(benchmark::State &state, bool open) {
 
 void EvalzdOpenBeam(benchmark::State &state) { Evalzd(state, true); }
 void EvalzdRing(benchmark::State &state) { Evalzd(state, false); }
+void EvalzdRingDense(benchmark::State &state) { Evalzd(state, false, true); }
 
 // The element loop of the open beam into LAPACK's lower band storage (kd = 7), then
 // dpbtrf and dpbtrs: M·u̇ = h.
@@ -65,3 +67,4 @@ void ElementLoopWithLapackBand(benchmark::State &state) {
 BENCHMARK(EvalzdOpenBeam)->RangeMultiplier(2)->Range(16, 256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ElementLoopWithLapackBand)->RangeMultiplier(2)->Range(16, 256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EvalzdRing)->RangeMultiplier(2)->Range(16, 256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EvalzdRingDense)->RangeMultiplier(2)->Range(16, 128)->Unit(benchmark::kMicrosecond);

@@ -33,6 +33,11 @@ class PlanarBeam : public JorvakFlexibleBody::FlexibleBody1s21RCM {
     buildElementsIfNeeded();
     return uElement[k];
   }
+  // The kernel's dense mass matrix path instead of the band (after the initialisation).
+  void useDenseMassMatrix() {
+    halfBandwidth = -1;
+    borderRows = 0;
+  }
   const talvix::Mat &forceJacobianOfPositions() const { return dhdq; }
   const talvix::SqrMat &forceJacobianOfVelocities() const { return dhdu; }
 };
