@@ -82,4 +82,25 @@ CurvePoint evaluateCurve(const Jorvak::NurbsCurve &curve, double u) {
   return p;
 }
 
+talvix::Vec3 curveVelocity(const Jorvak::NurbsCurve &V, double s, const CurvePoint &c, const talvix::Vec3 &t,
+                           const talvix::SqrMat3 &AR, talvix::Vec3 *previous, bool first) {
+  talvix::Vec3 b = crossProduct(c.d2, t);
+  const double nb = nrm2(b);
+  if (nb > 1e-12 * (1 + nrm2(c.d2)))
+    b /= nb;
+  else if (!first)
+    b = *previous;
+  else {
+    b = talvix::Vec3();
+    b(2) = 1;
+  }
+  if (!first && b.T() * *previous < 0) b = -b;
+  *previous = b;
+  const talvix::Vec3 n = crossProduct(b, t);
+  const talvix::Vec3 v = evaluateCurve(V, s).r;
+  talvix::Vec3 Av;
+  for (int k = 0; k < 3; ++k) Av(k) = t(k) * v(0) + n(k) * v(1) + b(k) * v(2);
+  return AR.T() * Av;
+}
+
 } // namespace JorvakFlexibleBody

@@ -27,25 +27,33 @@ const double gaussW[6] = {0.17132449237917035, 0.36076157304813861, 0.4679139345
                           0.46791393457269105, 0.36076157304813861, 0.17132449237917035};
 
 // φ(s)·A for a 4 × 16 A, as a row.
-Mat phiRow(const double *phi, const Mat &A) {
-  Mat r(1, A.cols());
-  for (int k = 0; k < A.cols(); ++k)
+Fix<1, 16> phiRow(const double *phi, const Fix<4, 16> &A) {
+  Fix<1, 16> r;
+  for (int k = 0; k < 16; ++k)
     for (int i = 0; i < 4; ++i) r(0, k) += phi[i] * A(i, k);
   return r;
 }
 
-double phiDot(const double *phi, const Vec &c) { return phi[0] * c(0) + phi[1] * c(1) + phi[2] * c(2) + phi[3] * c(3); }
+double phiDot(const double *phi, const talvix::Vec4 &c) {
+  return phi[0] * c(0) + phi[1] * c(1) + phi[2] * c(2) + phi[3] * c(3);
+}
 
-Mat asRow4(const Vec &c) {
-  Mat r(1, 4);
+Fix<1, 4> asRow4(const talvix::Vec4 &c) {
+  Fix<1, 4> r;
   for (int k = 0; k < 4; ++k) r(0, k) = c(k);
   return r;
 }
 
-Mat unitRow(int k) {
-  Mat r(1, 16);
+Fix<1, 16> unitRow(int k) {
+  Fix<1, 16> r;
   r(0, k) = 1;
   return r;
+}
+
+Fix<3, 16> centreRows() {
+  Fix<3, 16> d;
+  for (int k = 0; k < 3; ++k) d(k, k) = 1;
+  return d;
 }
 
 Vec3 comb3(std::initializer_list<std::pair<double, Vec3>> terms) {
@@ -60,7 +68,7 @@ Vec3 comb3(std::initializer_list<std::pair<double, Vec3>> terms) {
 FiniteElement1s33RCM::FiniteElement1s33RCM(double l0_, double rho_, double A_, double E_, double G_, double I1_,
                                            double I2_, double I0_, const Vec &g_, std::shared_ptr<RevCardan> angle_)
     : l0(l0_), rho(rho_), A(A_), E(E_), G(G_), I1(I1_), I2(I2_), I0(I0_), M(16), h(16), dhdq(16), dhdu(16), MI(16),
-      l0h2(l0_ * l0_), l0h3(l0_ * l0_ * l0_), qGOld(16), qGtOld(16), angle(std::move(angle_)) {
+      l0h2(l0_ * l0_), l0h3(l0_ * l0_ * l0_), qGOld(16), qGtOld(16), hWork(16), qWork(16), qtWork(16), angle(std::move(angle_)) {
   for (int k = 0; k < 3 && k < g_.size(); ++k) g(k) = g_(k);
   tf = std::make_shared<Trafo33RCM>(angle, l0);
   wt = std::make_shared<Weight33RCM>(l0, l0h2, l0h3, tf);
@@ -89,20 +97,19 @@ namespace {
 
 // ∂v/∂qIt at s from the weights' position state (J of the kinetic energy).
 struct PointJacobian {
-  Mat J;
-  PointJacobian(const Trafo33RCM &T, const Mat &tqI, const Mat &nqI, const Mat &bqI, const Mat &wh1qI,
-                const Mat &wh2qI, const Vec &wh1, const Vec &wh2, double s) {
+  Fix<3, 16> J;
+  PointJacobian(const Trafo33RCM &T, const Fix<3, 16> &tqI, const Fix<3, 16> &nqI, const Fix<3, 16> &bqI,
+                const Fix<4, 16> &wh1qI, const Fix<4, 16> &wh2qI, const talvix::Vec4 &wh1, const talvix::Vec4 &wh2,
+                double s) {
     const double phi[4] = {s * s * s * s * s, s * s * s * s, s * s * s, s * s};
-    Mat drS(3, 16);
-    for (int k = 0; k < 3; ++k) drS(k, k) = 1;
-    const Mat U = sum({outer(T.gett(), unitRow(6)), scaled(1 + T.geteps(), tqI)});
-    J <<= sum({drS, scaled(s, U), outer(T.getn(), phiRow(phi, wh1qI)), scaled(phiDot(phi, wh1), nqI),
-             outer(T.getb(), phiRow(phi, wh2qI)), scaled(phiDot(phi, wh2), bqI)});
+    const auto U = sum(outer(T.gett(), unitRow(6)), scaled(1 + T.geteps(), tqI));
+    J = sum(centreRows(), scaled(s, U), outer(T.getn(), phiRow(phi, wh1qI)), scaled(phiDot(phi, wh1), nqI),
+            outer(T.getb(), phiRow(phi, wh2qI)), scaled(phiDot(phi, wh2), bqI));
   }
 };
 
 // Aᵀ·B for 3 × 16 matrices, added to C (16 × 16) with the factor f.
-void addTransposedProduct(double f, const Mat &Aa, const Mat &B, Mat &C) {
+void addTransposedProduct(double f, const Fix<3, 16> &Aa, const Fix<3, 16> &B, Fix<16, 16> &C) {
   for (int i = 0; i < 16; ++i)
     for (int k = 0; k < 16; ++k) C(i, k) += f * (Aa(0, i) * B(0, k) + Aa(1, i) * B(1, k) + Aa(2, i) * B(2, k));
 }
@@ -111,7 +118,7 @@ void addTransposedProduct(double f, const Mat &Aa, const Mat &B, Mat &C) {
 
 void FiniteElement1s33RCM::computeMI() {
   const Weight33RCM &W = *wt;
-  Mat JJ(16, 16);
+  Fix<16, 16> JJ;
   for (int p = 0; p < 6; ++p) {
     const double s = 0.5 * l0 * gaussX[p], gw = 0.5 * l0 * gaussW[p];
     const PointJacobian P(*tf, W.tqI, W.nqI, W.bqI, W.wh1coefqI, W.wh2coefqI, W.wh1coef, W.wh2coef, s);
@@ -128,44 +135,45 @@ void FiniteElement1s33RCM::computeh(const Vec &qG, const Vec &qGt) {
   const Weight33RCM &W = *wt;
   const double eps = T.geteps(), epst = T.getepst();
   const Vec3 &t = T.gett(), &n = T.getn(), &b = T.getb(), &tt = T.gettt(), &nt = T.getnt(), &bt = T.getbt();
-  Mat drS(3, 16);
-  for (int k = 0; k < 3; ++k) drS(k, k) = 1;
+  const Fix<3, 16> drS = centreRows();
   // Weight: R = ∫∂r/∂qI ds.
-  Mat vvtRow(1, 4);
+  Fix<1, 4> vvtRow;
   for (int k = 0; k < 4; ++k) vvtRow(0, k) = W.vvt(k);
-  const Mat R = sum({scaled(l0, drS), outer(n, mul(vvtRow, W.wh1coefqI)), scaled(W.intw1, W.nqI),
-                     outer(b, mul(vvtRow, W.wh2coefqI)), scaled(W.intw2, W.bqI)});
-  const Mat Vg = scaled(-rho * A, mul(asRow(g), R));
+  const auto R = sum(scaled(l0, drS), outer(n, mul(vvtRow, W.wh1coefqI)), scaled(W.intw1, W.nqI),
+                     outer(b, mul(vvtRow, W.wh2coefqI)), scaled(W.intw2, W.bqI));
+  const auto Vg = scaled(-rho * A, mul(asRow(g), R));
   // Strain and elasticity.
   const double epsBar = eps + (W.intw1xw1x + W.intw2xw2x) / (l0 + l0);
-  const Mat ix1 = asRow4(W.intw1xphix), ix2 = asRow4(W.intw2xphix), ixx1 = asRow4(W.intw1xxphixx),
+  const auto ix1 = asRow4(W.intw1xphix), ix2 = asRow4(W.intw2xphix), ixx1 = asRow4(W.intw1xxphixx),
             ixx2 = asRow4(W.intw2xxphixx);
-  const Mat Deps = sum({scaled(1 / l0, sum({mul(ix1, W.wh1coefqI), mul(ix2, W.wh2coefqI)})), unitRow(6)});
-  const Mat Vel = sum({scaled(E * A * l0 * epsBar, Deps), scaled(E * I1, mul(ixx1, W.wh1coefqI)),
-                       scaled(E * I2, mul(ixx2, W.wh2coefqI)), scaled(G * I0 * l0 * T.getk0(), unitRow(15))});
+  const auto Deps = sum(scaled(1 / l0, sum(mul(ix1, W.wh1coefqI), mul(ix2, W.wh2coefqI))), unitRow(6));
+  const auto Vel = sum(scaled(E * A * l0 * epsBar, Deps), scaled(E * I1, mul(ixx1, W.wh1coefqI)),
+                       scaled(E * I2, mul(ixx2, W.wh2coefqI)), scaled(G * I0 * l0 * T.getk0(), unitRow(15)));
   // Inertia by exact quadrature of J, K, J̇ and v.
-  const Mat U = sum({outer(t, unitRow(6)), scaled(1 + eps, W.tqI)});
-  const Mat Up = sum({scaled(epst, W.tqI), outer(tt, unitRow(6)), scaled(1 + eps, W.tqIDt)});
+  const auto U = sum(outer(t, unitRow(6)), scaled(1 + eps, W.tqI));
+  const auto Up = sum(scaled(epst, W.tqI), outer(tt, unitRow(6)), scaled(1 + eps, W.tqIDt));
   const Vec3 u = comb3({{epst, t}, {1 + eps, tt}});
-  const Mat wh1D = transposed(W.wh1coefqIDtH), wh2D = transposed(W.wh2coefqIDtH);
+  const auto wh1D = transposed(W.wh1coefqIDtH), wh2D = transposed(W.wh2coefqIDtH);
   const Vec &qIt = T.getqIt();
-  Mat vK(1, 16), JJ(16, 16), Tv(16, 1);
+  Fix<1, 16> vK;
+  Fix<16, 16> JJ;
+  Fix<16, 1> Tv;
   for (int p = 0; p < 6; ++p) {
     const double s = 0.5 * l0 * gaussX[p], gw = 0.5 * l0 * gaussW[p];
     const double phi[4] = {s * s * s * s * s, s * s * s * s, s * s * s, s * s};
     const double w1 = phiDot(phi, W.wh1coef), w2 = phiDot(phi, W.wh2coef), w1t = phiDot(phi, W.wh1tcoef),
                  w2t = phiDot(phi, W.wh2tcoef);
-    const Mat p1 = phiRow(phi, W.wh1coefqI), p2 = phiRow(phi, W.wh2coefqI);
-    const Mat J = sum({drS, scaled(s, U), outer(n, p1), scaled(w1, W.nqI), outer(b, p2), scaled(w2, W.bqI)});
-    const Mat K = sum({scaled(s, Up), outer(n, phiRow(phi, W.wh1tcoefqI)), scaled(w1t, W.nqI), outer(nt, p1),
+    const auto p1 = phiRow(phi, W.wh1coefqI), p2 = phiRow(phi, W.wh2coefqI);
+    const auto J = sum(drS, scaled(s, U), outer(n, p1), scaled(w1, W.nqI), outer(b, p2), scaled(w2, W.bqI));
+    const auto K = sum(scaled(s, Up), outer(n, phiRow(phi, W.wh1tcoefqI)), scaled(w1t, W.nqI), outer(nt, p1),
                        scaled(w1, W.nqIDt), outer(b, phiRow(phi, W.wh2tcoefqI)), scaled(w2t, W.bqI), outer(bt, p2),
-                       scaled(w2, W.bqIDt)});
-    const Mat Jd = sum({scaled(s, Up), outer(nt, p1), outer(n, phiRow(phi, wh1D)), scaled(w1t, W.nqI),
+                       scaled(w2, W.bqIDt));
+    const auto Jd = sum(scaled(s, Up), outer(nt, p1), outer(n, phiRow(phi, wh1D)), scaled(w1t, W.nqI),
                         scaled(w1, W.nqIDt), outer(bt, p2), outer(b, phiRow(phi, wh2D)), scaled(w2t, W.bqI),
-                        scaled(w2, W.bqIDt)});
+                        scaled(w2, W.bqIDt));
     const Vec3 v = comb3({{1, T.getrSt()}, {s, u}, {w1t, n}, {w1, nt}, {w2t, b}, {w2, bt}});
-    const Mat vRow = asRow(v);
-    vK = sum({vK, scaled(gw, mul(vRow, K))});
+    const auto vRow = asRow(v);
+    addTo(vK, scaled(gw, mul(vRow, K)));
     addTransposedProduct(gw, J, J, JJ);
     // Jᵀ·K·qIt + J̇ᵀ·v
     Vec3 Kq;
@@ -176,7 +184,7 @@ void FiniteElement1s33RCM::computeh(const Vec &qG, const Vec &qGt) {
   }
   for (int i = 0; i < 16; ++i)
     for (int k = 0; k <= i; ++k) MI(i, k) = rho * (A * JJ(i, k) + I0 * W.TomgqItqIt(i, k));
-  Vec hI(16);
+  talvix::Vec16 hI;
   for (int i = 0; i < 16; ++i) {
     const double Tq = rho * (A * vK(0, i) + I0 * W.TomgqI(i));
     hI(i) = Tq - Vel(0, i) - Vg(0, i) - rho * (A * Tv(i, 0) + I0 * W.TomgqItDt(i));
@@ -185,7 +193,7 @@ void FiniteElement1s33RCM::computeh(const Vec &qG, const Vec &qGt) {
   hI(15) -= k0D * T.getk0t();
   // h = JIGᵀ·(hI − MI·JIGt·qGt).
   const SqrMat &JIG = T.getJIG(), &JIGt = T.getJIGt();
-  Vec w(16), r(16);
+  talvix::Vec16 w, r;
   for (int i = 0; i < 16; ++i)
     for (int k = 0; k < 16; ++k) w(i) += JIGt(i, k) * qGt(k);
   for (int i = 0; i < 16; ++i) {
@@ -204,7 +212,9 @@ void FiniteElement1s33RCM::computeh(const Vec &qG, const Vec &qGt) {
 }
 
 void FiniteElement1s33RCM::computeM(const Vec &qG) {
-  if (!forcesValid || talvix::nrm2(qG - qGOld) > tolComp) {
+  double moved = 0;
+  for (int k = 0; k < 16; ++k) moved += (qG(k) - qGOld(k)) * (qG(k) - qGOld(k));
+  if (!forcesValid || std::sqrt(moved) > tolComp) {
     // No force evaluation at these coordinates: the internal mass matrix of qG alone (it
     // does not depend on the velocities).
     wt->computewhcoefPosD(qG);
@@ -213,7 +223,7 @@ void FiniteElement1s33RCM::computeM(const Vec &qG) {
     forcesValid = false;
   }
   const SqrMat &JIG = tf->getJIG();
-  Mat MJ(16, 16);
+  Fix<16, 16> MJ;
   for (int i = 0; i < 16; ++i)
     for (int k = 0; k < 16; ++k) {
       double v = 0;
@@ -229,8 +239,13 @@ void FiniteElement1s33RCM::computeM(const Vec &qG) {
 }
 
 void FiniteElement1s33RCM::computedhdz(const Vec &qG, const Vec &qGt) {
-  const Vec h0(h);
-  Vec q(qG), qt(qGt);
+  // Work vectors of the element: no allocation per Jacobian.
+  Vec &h0 = hWork, &q = qWork, &qt = qtWork;
+  for (int k = 0; k < 16; ++k) {
+    h0(k) = h(k);
+    q(k) = qG(k);
+    qt(k) = qGt(k);
+  }
   const double d = Jorvak::epsroot;
   for (int j = 0; j < qt.size(); ++j) {
     const double keep = qt(j);
@@ -289,7 +304,7 @@ Vec FiniteElement1s33RCM::getPositions(const Vec &qG, double s) {
   wt->computewhcoefPos(qG);
   const Trafo33RCM &T = *tf;
   const Weight33RCM &W = *wt;
-  const Vec wh1 = W.computew(W.wh1coef, s), wh2 = W.computew(W.wh2coef, s), w1 = W.computew(W.w1coef, s),
+  const auto wh1 = W.computew(W.wh1coef, s), wh2 = W.computew(W.wh2coef, s), w1 = W.computew(W.w1coef, s),
             w2 = W.computew(W.w2coef, s);
   const Vec3 r = comb3({{1, T.getrS()}, {(1 + T.geteps()) * s, T.gett()}, {wh1(0), T.getn()}, {wh2(0), T.getb()}});
   const Vec3 &th = T.gettheta();
@@ -305,7 +320,7 @@ Vec FiniteElement1s33RCM::getVelocities(const Vec &qG, const Vec &qGt, double s)
   wt->computewhcoefVel(qG, qGt);
   const Trafo33RCM &T = *tf;
   const Weight33RCM &W = *wt;
-  const Vec wh1 = W.computew(W.wh1coef, s), wh2 = W.computew(W.wh2coef, s), wh1t = W.computew(W.wh1tcoef, s),
+  const auto wh1 = W.computew(W.wh1coef, s), wh2 = W.computew(W.wh2coef, s), wh1t = W.computew(W.wh1tcoef, s),
             wh2t = W.computew(W.wh2tcoef, s), w1t = W.computew(W.w1tcoef, s), w2 = W.computew(W.w2coef, s),
             w2t = W.computew(W.w2tcoef, s);
   const Vec3 v = comb3({{1, T.getrSt()}, {s * T.getepst(), T.gett()}, {s * (1 + T.geteps()), T.gettt()},
@@ -325,25 +340,25 @@ Mat FiniteElement1s33RCM::computeJXqG(const Vec &qG, double s) {
   const Weight33RCM &W = *wt;
   const double dphi[4] = {5 * s * s * s * s, 4 * s * s * s, 3 * s * s, 2 * s};
   const PointJacobian P(T, W.tqI, W.nqI, W.bqI, W.wh1coefqI, W.wh2coefqI, W.wh1coef, W.wh2coef, s);
-  const Vec w1 = W.computew(W.w1coef, s), w2 = W.computew(W.w2coef, s);
+  const auto w1 = W.computew(W.w1coef, s), w2 = W.computew(W.w2coef, s);
   const Vec3 &th = T.gettheta();
   Vec3 a;
   a(0) = th(0) + std::sin(th(1)) * w2(1) + s * T.getk0();
   a(1) = th(1) + w1(1);
   a(2) = th(2) + w2(1);
   const Vec3 ts = angle->computet(a), ns = angle->computen(a), bs = angle->computeb(a);
-  const Mat Ta = asMat(angle->computetq(a)), Na = asMat(angle->computenq(a)), Ba = asMat(angle->computebq(a));
-  Mat Da(W.dpS);
-  const Mat d0 = sum({scaled(s, unitRow(15)), scaled(std::sin(th(1)), phiRow(dphi, W.w2coefqI))});
-  const Mat d1 = phiRow(dphi, W.w1coefqI), d2 = phiRow(dphi, W.w2coefqI);
+  const auto Ta = asMat(angle->computetq(a)), Na = asMat(angle->computenq(a)), Ba = asMat(angle->computebq(a));
+  Fix<3, 16> Da(W.dpS);
+  const auto d0 = sum(scaled(s, unitRow(15)), scaled(std::sin(th(1)), phiRow(dphi, W.w2coefqI)));
+  const auto d1 = phiRow(dphi, W.w1coefqI), d2 = phiRow(dphi, W.w2coefqI);
   for (int k = 0; k < 16; ++k) {
     Da(0, k) += d0(0, k);
     Da(1, k) += d1(0, k);
     Da(2, k) += d2(0, k);
   }
   Da(0, 4) += std::cos(th(1)) * w2(1);
-  const Mat Tg = mul(Ta, Da), Ng = mul(Na, Da), Bg = mul(Ba, Da);
-  Mat X(16, 6);
+  const auto Tg = mul(Ta, Da), Ng = mul(Na, Da), Bg = mul(Ba, Da);
+  Fix<16, 6> X;
   for (int k = 0; k < 16; ++k) {
     for (int c = 0; c < 3; ++c) X(k, c) = P.J(c, k);
     X(k, 3) = ts(1) * Tg(2, k) + ns(1) * Ng(2, k) + bs(1) * Bg(2, k);

@@ -90,6 +90,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT FiniteElement1s33RCM : public DiscretizationInt
   talvix::SymMat MI;
   double l0h2, l0h3;
   talvix::Vec qGOld, qGtOld;
+  talvix::Vec hWork, qWork, qtWork;  // computedhdz
   bool forcesValid{false};
   const double tolComp{1e-8};
   std::shared_ptr<RevCardan> angle;

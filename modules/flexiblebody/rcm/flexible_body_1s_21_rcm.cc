@@ -257,23 +257,9 @@ void FlexibleBody1s21RCM::importPositionVelocity(const string &filenamePos, cons
       // The velocity curve's components along the tangent, normal and binormal of the
       // position curve; the binormal keeps its sense from node to node, and where the curve
       // is straight it is the previous one (the plane's normal at the start).
-      Vec3 b = crossProduct(c.d2, t);
-      const double nb = nrm2(b);
-      if (nb > 1e-12 * (1 + nrm2(c.d2)))
-        b /= nb;
-      else if (i > 0)
-        b = bPrev;
-      else
-        b(2) = 1;
-      if (i > 0 && b.T() * bPrev < 0) b = -b;
-      const Vec3 nt = crossProduct(b, t);
-      const Vec3 v = evaluateCurve(V, s).r;
-      Vec3 Av;
-      for (int k = 0; k < 3; ++k) Av(k) = t(k) * v(0) + nt(k) * v(1) + b(k) * v(2);
-      const Vec3 w = AR.T() * Av;
+      const Vec3 w = curveVelocity(V, s, c, t, AR, &bPrev, i == 0);
       W(5 * i) = w(0);
       W(5 * i + 1) = w(1);
-      bPrev = b;
     }
   } catch (const exception &e) {
     throwError("(FlexibleBody1s21RCM::importPositionVelocity): the curves of '" + filenamePos + "'" +

@@ -1,6 +1,8 @@
 #include "modules/flexiblebody/rcm/flexible_body_1s_33_rcm.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
@@ -9,6 +11,9 @@
 #include "kernel/numerics/epsroot.h"
 #include "matrix/to_string.h"
 #include "modules/flexiblebody/namespace.h"
+#include "modules/flexiblebody/rcm/curve_file.h"
+#include "modules/flexiblebody/rcm/small_dense.h"
+#include "modules/flexiblebody/rcm/trafo_33_rcm.h"
 #include "visualisation/object_factory.h"
 #include "visualisation/spine_extrusion.h"
 
@@ -206,6 +211,118 @@ void FlexibleBody1s33RCM::GlobalMatrixContribution(int k, const SymMat &locMat, 
   const int off = gloMat.rows() - qSize;
   for (int i = 0; i < 16; ++i)
     for (int j = i; j < 16; ++j) gloMat(off + globalIndex(k, i), off + globalIndex(k, j)) += locMat(i, j);
+}
+
+void FlexibleBody1s33RCM::importPositionVelocity(const string &filenamePos, const string &filenameVel) {
+  const string where = "(FlexibleBody1s33RCM::importPositionVelocity): ";
+  if (elementCount <= 0) throwError(where + "Set number of finite elements!");
+  Jorvak::NurbsCurve P, V;
+  try {
+    P = readCurveFile(filenamePos);
+    if (!filenameVel.empty()) V = readCurveFile(filenameVel);
+  } catch (const exception &e) {
+    throwError(where + e.what());
+  }
+  const int n = elementCount, nodes = openStructure ? n + 1 : n;
+  const double l0 = length / n;
+  Vec Q(stateSize()), U(stateSize());
+  const talvix::SqrMat3 &AR = R ? R->getOrientation() : talvix::SqrMat3(talvix::EYE);
+  vector<Vec3> quarter1(n), middle(n), quarter3(n);
+  try {
+    Vec3 bPrev;
+    for (int i = 0; i < nodes; ++i) {
+      const double s = i < n ? i * l0 : length;
+      const CurvePoint c = evaluateCurve(P, s);
+      const Vec3 t = c.d1 / nrm2(c.d1);
+      for (int k = 0; k < 3; ++k) Q(10 * i + k) = c.r(k);
+      // The tangent of R_z(γ)·R_y(β)·R_x(α) is (cos γ cos β, sin γ cos β, −sin β): α is free
+      // and stays 0.
+      Q(10 * i + 4) = std::atan2(-t(2), std::hypot(t(0), t(1)));
+      double gamma = std::atan2(t(1), t(0));
+      // Continuous along the beam (the element's end angles differ by less than π);
+      // node 0 in [0, 2π).
+      if (i == 0 && gamma < 0) gamma += 2 * M_PI;
+      if (i > 0) gamma = Q(10 * i - 5) + std::remainder(gamma - Q(10 * i - 5), 2 * M_PI);
+      Q(10 * i + 5) = gamma;
+      if (i < n) {
+        quarter1[i] = evaluateCurve(P, s + 0.25 * l0).r;
+        middle[i] = evaluateCurve(P, s + 0.5 * l0).r;
+        quarter3[i] = evaluateCurve(P, s + 0.75 * l0).r;
+      }
+      if (filenameVel.empty()) continue;
+      const Vec3 w = curveVelocity(V, s, c, t, AR, &bPrev, i == 0);
+      for (int k = 0; k < 3; ++k) U(10 * i + k) = w(k);
+    }
+  } catch (const exception &e) {
+    throwError(where + "the curves of '" + filenamePos + "'" +
+               (filenameVel.empty() ? string() : " and '" + filenameVel + "'") +
+               " do not cover the beam's arc length 0 … " + talvix::toString(length, 17) + ": " + e.what());
+  }
+  // Bending coordinates: the weights at the quarter points that give their offsets from the
+  // middle point across the element frame. The frame follows from the element's bending
+  // correction, which reads the bending coordinates: c = Φ(c), solved by Newton's method
+  // with a difference Jacobian (plain sweeps diverge where the frame turns with the
+  // bending, as on curves out of a coordinate plane).
+  Vec qG(16);
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < 16; ++i) qG(i) = Q(globalIndex(k, i));
+    // A ring's last element sees node 0's third angle one turn on (continuous).
+    if (!openStructure && k == n - 1) qG(15) = qG(5) + std::remainder(qG(15) - qG(5), 2 * M_PI);
+    Trafo33RCM trafo(angleParametrisation, l0);
+    // The weights Φ(c) of the frame that the bending coordinates c give.
+    const auto weightsOf = [&](const double *c, double *phi) {
+      for (int j = 0; j < 4; ++j) qG(6 + j) = c[j];
+      trafo.computeqI(qG);
+      // The element deflects by w1·(nñ·n + bñ·b) + w2·(nb̃·n + bb̃·b) (the weight
+      // functions' mixing): w from the offsets along n and b.
+      const Vec3 &nE = trafo.getn(), &bE = trafo.getb();
+      const double m11 = trafo.getnntil(), m12 = trafo.getnbtil(), m21 = trafo.getbntil(), m22 = trafo.getbbtil(),
+                   det = m11 * m22 - m12 * m21;
+      if (std::fabs(det) < 1e-12) throw runtime_error("the element frame's deflection directions are parallel");
+      for (int j = 0; j < 2; ++j) {
+        const Vec3 d = (j == 0 ? quarter1[k] : quarter3[k]) - middle[k];
+        const double dn = d.T() * nE, db = d.T() * bE;
+        phi[j] = (m22 * dn - m12 * db) / det;
+        phi[2 + j] = (m11 * db - m21 * dn) / det;
+      }
+    };
+    double c[4] = {0, 0, 0, 0}, phi[4], G[4], J[16];
+    try {
+      bool converged = false;
+      for (int iter = 0; iter < 30 && !converged; ++iter) {
+        weightsOf(c, phi);
+        double size = 0;
+        for (int j = 0; j < 4; ++j) {
+          G[j] = c[j] - phi[j];
+          size = std::max(size, std::fabs(G[j]));
+        }
+        if (size < 1e-14 * l0) {
+          converged = true;
+          break;
+        }
+        const double h = 1e-7 * l0;
+        for (int col = 0; col < 4; ++col) {
+          double cp[4] = {c[0], c[1], c[2], c[3]}, pp[4];
+          cp[col] += h;
+          weightsOf(cp, pp);
+          for (int j = 0; j < 4; ++j) J[j + 4 * col] = ((j == col ? 1.0 : 0.0) - (pp[j] - phi[j]) / h);
+        }
+        if (!rcm_dense::luSolveInPlace<4>(J, 1, G)) throw runtime_error("singular bending fit");
+        for (int j = 0; j < 4; ++j) c[j] -= G[j];
+      }
+      if (!converged) throw runtime_error("the bending fit does not converge");
+    } catch (const exception &e) {
+      throwError(where + "no element frame for element " + to_string(k) + " of the curve of '" + filenamePos +
+                 "': " + e.what());
+    }
+    for (int j = 0; j < 4; ++j) Q(10 * k + 6 + j) = c[j];
+  }
+  setq0(Q);
+  if (!filenameVel.empty()) setu0(U);
+  if (msgAct(Debug))
+    for (int i = 0; i < nodes; ++i)
+      msg(Debug) << "i=" << i << endl
+                 << " " << Q(10 * i) << " " << Q(10 * i + 1) << " " << Q(10 * i + 2) << " " << endl;
 }
 
 Vec FlexibleBody1s33RCM::getPositions(double s) {

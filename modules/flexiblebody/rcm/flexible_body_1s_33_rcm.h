@@ -12,6 +12,7 @@
 // extrapolates its end elements and refuses s ≤ −l0. Frames at a contour parameter and on
 // nodes get positions, orientations, velocities and Jacobians; accelerations and
 // gyroscopic accelerations are refused with "(FlexibleBody1s33RCM::…): Not implemented.".
+// Initial states in code (setq0, setu0) or from curve files (importPositionVelocity).
 
 #include <memory>
 #include <string>
@@ -53,6 +54,15 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s33RCM : public FlexibleBody1s {
   void GlobalMatrixContribution(int k, const talvix::Mat &locMat, talvix::Mat &gloMat) override;
   void GlobalMatrixContribution(int k, const talvix::SymMat &locMat, talvix::SymMat &gloMat) override;
   void exportPositionVelocity(const std::string &, const std::string &, const int &, const bool &) override {}
+  // q0 (and u0 with a velocity file) from curve files (see curve_file.h) parametrised by arc
+  // length over [0, L]: node i at s = i·l0 (an open beam's last node at L) with its position,
+  // the angles (0, β, γ) of the curve's tangent (γ continuous along the beam, node 0's in
+  // [0, 2π)) and the signed deflections of element i's quarter points from its middle point
+  // along the normal and binormal of the element's own frame (so that the beam lies on the
+  // curve); node velocities the velocity curve's components along the curve's tangent, normal
+  // and binormal. A missing, invalid or too short file is an error naming it; q0 and u0 then
+  // stay.
+  void importPositionVelocity(const std::string &filenamePos, const std::string &filenameVel) override;
 
   // (position, angles), (velocity, angle rates) and the element's strain at s.
   talvix::Vec getPositions(double s);

@@ -8,7 +8,9 @@
 // angles A and B, bending coordinates c1 … c4 (the quarter-point deflections) and chord
 // d = r2 − r1. Rows 0 … 4: the frame angles and the end slopes against the node angles; 5, 6:
 // the chord across the frame (along n and b); 7 … 10: the quarter-point deflections.
-// PositionJacobian is dr/dx (exact with the angle selection M = [I3 0]). Both keep no state.
+// PositionJacobian is dr/dx (exact with the angle selection M = [I3 0]). Both keep no state;
+// evaluate writes into caller storage and allocates nothing (the bending correction's Newton
+// steps run at every force evaluation).
 
 #include <memory>
 
@@ -25,6 +27,12 @@ class JORVAK_FLEXIBLEBODY_EXPORT PositionFunction : public Jorvak::Function<talv
                    double c2, double c3, double c4, const talvix::RowVec3 &d);
   ~PositionFunction() override;
   talvix::Vec operator()(const talvix::Vec &x) override;
+  // r = r(x), 11 values each.
+  void evaluate(const double *x, double *r) const;
+  // The node angles, bending coordinates and chord of another state (a Function is costly
+  // to construct: the transformation keeps one and resets it).
+  void setState(const talvix::Vec3 &A, const talvix::Vec3 &B, double c1, double c2, double c3, double c4,
+                const talvix::RowVec3 &d);
 
  private:
   std::shared_ptr<RevCardan> angleParametrisation;
@@ -36,15 +44,19 @@ class JORVAK_FLEXIBLEBODY_EXPORT PositionFunction : public Jorvak::Function<talv
 
 class JORVAK_FLEXIBLEBODY_EXPORT PositionJacobian : public Jorvak::Function<talvix::SqrMat(talvix::Vec)> {
  public:
-  PositionJacobian(std::shared_ptr<RevCardan> angles, double h, const talvix::RowVec3 &d, const talvix::Mat &M);
+  PositionJacobian(std::shared_ptr<RevCardan> angles, double h, const talvix::RowVec3 &d, const talvix::Mat3x11 &M);
   ~PositionJacobian() override;
   talvix::SqrMat operator()(const talvix::Vec &x) override;
+  // J = dr/dx at x (11 values) into J, column-major with leading dimension 11 (every entry
+  // written).
+  void evaluate(const double *x, double *J) const;
+  void setChord(const talvix::RowVec3 &d) { chord = d; }
 
  private:
   std::shared_ptr<RevCardan> angleParametrisation;
   double elementLength;
   talvix::RowVec3 chord;
-  talvix::Mat angleSelection;
+  talvix::Mat3x11 angleSelection;
 };
 
 } // namespace JorvakFlexibleBody

@@ -2,88 +2,137 @@
 #define JORVAK_FLEXIBLEBODY_RCM_SMALL_DENSE_H
 
 // Small dense products of the spatial element's transformation and weight functions, on
-// general matrices (rows as 1 × n matrices). Internal: not installed.
+// fixed-size matrices (rows as 1 × n matrices): every intermediate lives on the stack, so
+// an element evaluation allocates nothing. Internal: not installed.
 
-#include <initializer_list>
+#include <cmath>
+#include <utility>
 
 #include "matrix/matrices.h"
 
 namespace JorvakFlexibleBody {
 namespace rcm_dense {
 
-using talvix::Mat;
 using talvix::SqrMat3;
 using talvix::Vec;
 using talvix::Vec3;
 
-inline Mat mul(const Mat &A, const Mat &B) {
-  Mat C(A.rows(), B.cols());
-  for (int i = 0; i < A.rows(); ++i)
-    for (int k = 0; k < B.cols(); ++k) {
+template <int R, int C> using Fix = talvix::Matrix<talvix::General, talvix::Fixed<R>, talvix::Fixed<C>, double>;
+
+template <int R, int K, int C> inline Fix<R, C> mul(const Fix<R, K> &A, const Fix<K, C> &B) {
+  Fix<R, C> P;
+  for (int i = 0; i < R; ++i)
+    for (int k = 0; k < C; ++k) {
       double v = 0;
-      for (int j = 0; j < A.cols(); ++j) v += A(i, j) * B(j, k);
-      C(i, k) = v;
+      for (int j = 0; j < K; ++j) v += A.e(i, j) * B.e(j, k);
+      P.e(i, k) = v;
     }
-  return C;
+  return P;
 }
 
-inline Mat asMat(const SqrMat3 &A) {
-  Mat M(3, 3);
+inline Fix<3, 3> asMat(const SqrMat3 &A) {
+  Fix<3, 3> M;
   for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) M(i, k) = A(i, k);
+    for (int k = 0; k < 3; ++k) M.e(i, k) = A(i, k);
   return M;
 }
 
-inline Mat asRow(const Vec3 &v) {
-  Mat M(1, 3);
-  for (int k = 0; k < 3; ++k) M(0, k) = v(k);
+inline Fix<1, 3> asRow(const Vec3 &v) {
+  Fix<1, 3> M;
+  for (int k = 0; k < 3; ++k) M.e(0, k) = v(k);
   return M;
 }
 
-inline Mat asRow(const talvix::RowVec3 &v) {
-  Mat M(1, 3);
-  for (int k = 0; k < 3; ++k) M(0, k) = v(k);
+inline Fix<1, 3> asRow(const talvix::RowVec3 &v) {
+  Fix<1, 3> M;
+  for (int k = 0; k < 3; ++k) M.e(0, k) = v(k);
   return M;
 }
 
-inline Mat rows(const Mat &A, int r0, int r1) {
-  Mat M(r1 - r0 + 1, A.cols());
-  for (int i = r0; i <= r1; ++i)
-    for (int k = 0; k < A.cols(); ++k) M(i - r0, k) = A(i, k);
+// Rows R0 … R0 + N − 1 of A.
+template <int R0, int N, int R, int C> inline Fix<N, C> rows(const Fix<R, C> &A) {
+  static_assert(R0 + N <= R, "rows beyond the matrix");
+  Fix<N, C> M;
+  for (int i = 0; i < N; ++i)
+    for (int k = 0; k < C; ++k) M.e(i, k) = A.e(R0 + i, k);
   return M;
 }
 
-// a·A + b·B (same sizes).
-inline Mat lin(double a, const Mat &A, double b, const Mat &B) {
-  Mat C(A.rows(), A.cols());
-  for (int i = 0; i < A.rows(); ++i)
-    for (int k = 0; k < A.cols(); ++k) C(i, k) = a * A(i, k) + b * B(i, k);
-  return C;
+template <int R, int C> inline void addTo(Fix<R, C> &S, const Fix<R, C> &T) {
+  for (int i = 0; i < R * C; ++i) S.e(i) += T.e(i);
 }
 
-inline Mat sum(std::initializer_list<Mat> terms) {
-  Mat C(terms.begin()->rows(), terms.begin()->cols());
-  for (const Mat &T : terms)
-    for (int i = 0; i < C.rows(); ++i)
-      for (int k = 0; k < C.cols(); ++k) C(i, k) += T(i, k);
-  return C;
+template <int R, int C, class... Ts> inline Fix<R, C> sum(const Fix<R, C> &first, const Ts &...rest) {
+  Fix<R, C> S(first);
+  (addTo(S, rest), ...);
+  return S;
 }
 
-inline Mat scaled(double a, const Mat &A) { return lin(a, A, 0, A); }
+template <int R, int C> inline Fix<R, C> scaled(double a, const Fix<R, C> &A) {
+  Fix<R, C> S;
+  for (int i = 0; i < R * C; ++i) S.e(i) = a * A.e(i);
+  return S;
+}
 
 // The column v times the row r.
-inline Mat outer(const Vec3 &v, const Mat &r) {
-  Mat C(3, r.cols());
+template <int C> inline Fix<3, C> outer(const Vec3 &v, const Fix<1, C> &r) {
+  Fix<3, C> P;
   for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < r.cols(); ++k) C(i, k) = v(i) * r(0, k);
-  return C;
+    for (int k = 0; k < C; ++k) P.e(i, k) = v(i) * r.e(0, k);
+  return P;
 }
 
-inline Mat transposed(const Mat &A) {
-  Mat T(A.cols(), A.rows());
-  for (int i = 0; i < A.rows(); ++i)
-    for (int k = 0; k < A.cols(); ++k) T(k, i) = A(i, k);
+template <int R, int C> inline Fix<C, R> transposed(const Fix<R, C> &A) {
+  Fix<C, R> T;
+  for (int i = 0; i < R; ++i)
+    for (int k = 0; k < C; ++k) T.e(k, i) = A.e(i, k);
   return T;
+}
+
+// LU factors with partial pivoting of the column-major N × N array a (unit L below the
+// diagonal, U on and above it; piv[j] the row swapped with j). False for a zero pivot.
+template <int N> inline bool luFactor(double *a, int *piv) {
+  for (int j = 0; j < N; ++j) {
+    int p = j;
+    for (int i = j + 1; i < N; ++i)
+      if (std::fabs(a[i + N * j]) > std::fabs(a[p + N * j])) p = i;
+    piv[j] = p;
+    if (a[p + N * j] == 0) return false;
+    if (p != j)
+      for (int k = 0; k < N; ++k) std::swap(a[j + N * k], a[p + N * k]);
+    const double inv = 1 / a[j + N * j];
+    for (int i = j + 1; i < N; ++i) a[i + N * j] *= inv;
+    for (int k = j + 1; k < N; ++k) {
+      const double u = a[j + N * k];
+      if (u != 0)
+        for (int i = j + 1; i < N; ++i) a[i + N * k] -= a[i + N * j] * u;
+    }
+  }
+  return true;
+}
+
+// Solves with the factors of luFactor for nrhs columns of the column-major b (leading
+// dimension N), in place.
+template <int N> inline void luSolve(const double *a, const int *piv, int nrhs, double *b) {
+  for (int c = 0; c < nrhs; ++c) {
+    double *x = b + N * c;
+    for (int j = 0; j < N; ++j)
+      if (piv[j] != j) std::swap(x[j], x[piv[j]]);
+    for (int k = 0; k < N; ++k)
+      for (int i = k + 1; i < N; ++i) x[i] -= a[i + N * k] * x[k];
+    for (int k = N - 1; k >= 0; --k) {
+      x[k] /= a[k + N * k];
+      for (int i = 0; i < k; ++i) x[i] -= a[i + N * k] * x[k];
+    }
+  }
+}
+
+// Factor and solve; false (b unchanged) for a singular a.
+template <int N> inline bool luSolveInPlace(double *a, int nrhs, double *b) {
+  int piv[N];
+  if (!luFactor<N>(a, piv)) return false;
+  luSolve<N>(a, piv, nrhs, b);
+  return true;
 }
 
 inline double dot(const Vec3 &a, const Vec3 &b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
@@ -99,7 +148,6 @@ inline Vec3 part3(const Vec &v, int start) {
   for (int k = 0; k < 3; ++k) r(k) = v(start + k);
   return r;
 }
-
 
 } // namespace rcm_dense
 } // namespace JorvakFlexibleBody

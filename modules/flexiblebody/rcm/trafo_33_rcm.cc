@@ -1,17 +1,14 @@
 #include "modules/flexiblebody/rcm/trafo_33_rcm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 
 #include "kernel/numerics/epsroot.h"
-#include "kernel/numerics/root_finders.h"
-#include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/rcm/position_function.h"
 #include "modules/flexiblebody/rcm/small_dense.h"
 
-using talvix::Mat;
-using talvix::SqrMat;
 using talvix::SqrMat3;
 using talvix::Vec;
 using talvix::Vec3;
@@ -23,12 +20,9 @@ using namespace rcm_dense;
 
 Trafo33RCM::Trafo33RCM(std::shared_ptr<RevCardan> angles_, double l0_)
     : angles(std::move(angles_)), l0(l0_), l0h2(l0_ * l0_), l0h3(l0h2 * l0_), l0h4(l0h3 * l0_), l0h5(l0h4 * l0_),
-      lq(0.25 * l0_), lqh2(lq * lq), lqh3(lq * lqh2), be(11), residualJacobian(11, 27), V(4, 4), rSumqG(3, 16),
-      rDiffqG(3, 16), thetabe(3, 11), startSystem(8, 9), nbe(3, 11), bbe(3, 11), ntilbe(3, 11), btilbe(3, 11),
-      nbtilbe(1, 11), nntilbe(1, 11), bbtilbe(1, 11), bntilbe(1, 11), beqG(11, 16), tqG(3, 16), nqG(3, 16),
-      bqG(3, 16), ntilqG(3, 16), btilqG(3, 16), nntilqG(1, 16), nbtilqG(1, 16), bntilqG(1, 16), bbtilqG(1, 16),
-      JIG(16), JIGt(16), qIt(16), bet(11) {
-  Mat &S = startSystem;
+      lq(0.25 * l0_), lqh2(lq * lq), lqh3(lq * lqh2), be(11), residualFactor(), residualPivots(), JIG(16), JIGt(16),
+      qIt(16), bet(11) {
+  auto &S = startSystem;
   S(0, 2) = -1;
   S(0, 3) = 1;
   S(1, 6) = -1;
@@ -40,7 +34,7 @@ Trafo33RCM::Trafo33RCM(std::shared_ptr<RevCardan> angles_, double l0_)
     S(5, k) = S(7, 4 + k) = r5[k];
   }
   computeV();
-  Mat &R = residualJacobian;
+  auto &R = residualJacobian;
   R(0, 0) = 1;
   R(1, 1) = 1;
   R(1, 5) = R(1, 6) = 0.5;
@@ -69,6 +63,8 @@ Trafo33RCM::Trafo33RCM(std::shared_ptr<RevCardan> angles_, double l0_)
   R(10, 20) = 1;
   computedrRdrL();
   for (int k = 0; k < 3; ++k) thetabe(k, k) = 1;
+  correction = std::make_unique<PositionFunction>(angles, l0, Vec3(), Vec3(), 0, 0, 0, 0, drT);
+  correctionJacobian = std::make_unique<PositionJacobian>(angles, l0, drT, thetabe);
 }
 
 Trafo33RCM::~Trafo33RCM() = default;
@@ -94,7 +90,7 @@ void Trafo33RCM::computeprelim(const Vec &qG) {
   for (int k = 0; k < 3; ++k) drT(k) = qG(10 + k) - qG(k);
 }
 
-Vec Trafo33RCM::computes0(const Vec &qG) {
+talvix::Vec11 Trafo33RCM::computes0(const Vec &qG) {
   Vec3 thm;
   for (int k = 0; k < 3; ++k) thm(k) = 0.5 * (qG(3 + k) + qG(13 + k));
   const Vec3 nm = angles->computen(thm), bm = angles->computeb(thm), ntm = angles->computentil(thm),
@@ -108,7 +104,7 @@ Vec Trafo33RCM::computes0(const Vec &qG) {
     qq[k] = 0.5 * (dr(0) * bqm(0, k) + dr(1) * bqm(1, k) + dr(2) * bqm(2, k));
   }
   const double s1 = std::sin(thm(1));
-  Mat &S = startSystem;
+  auto &S = startSystem;
   for (int row = 2; row <= 3; ++row) {
     const Vec3 &v = row == 2 ? nm : bm;
     const double *pp = row == 2 ? p : qq;
@@ -124,34 +120,83 @@ Vec Trafo33RCM::computes0(const Vec &qG) {
   S(5, 8) = qG(7) - qG(6);
   S(6, 8) = qG(8) + qG(9);
   S(7, 8) = qG(9) - qG(8);
-  SqrMat A(8);
-  Vec rhs(8);
+  double A[8 * 8], x[8];
   for (int i = 0; i < 8; ++i) {
-    rhs(i) = S(i, 8);
-    for (int k = 0; k < 8; ++k) A(i, k) = S(i, k);
+    x[i] = S(i, 8);
+    for (int k = 0; k < 8; ++k) A[i + 8 * k] = S(i, k);
   }
-  const Vec x = talvix::slvLU(A, rhs);
-  Vec s(11);
-  for (int k = 0; k < 8; ++k) s(3 + k) = x(k);
-  s(1) = ((qG(4) + qG(14)) - (x(2) + x(3))) / 2;
-  s(2) = ((qG(5) + qG(15)) - (x(6) + x(7))) / 2;
-  s(0) = ((qG(3) + qG(13)) - std::sin(s(1)) * (x(6) + x(7))) / 2;
+  if (!luSolveInPlace<8>(A, 1, x))
+    throw std::runtime_error("(TRAFO33RCM:computes0): Singular system of the linearised bending correction.");
+  talvix::Vec11 s;
+  for (int k = 0; k < 8; ++k) s(3 + k) = x[k];
+  s(1) = ((qG(4) + qG(14)) - (x[2] + x[3])) / 2;
+  s(2) = ((qG(5) + qG(15)) - (x[6] + x[7])) / 2;
+  s(0) = ((qG(3) + qG(13)) - std::sin(s(1)) * (x[6] + x[7])) / 2;
   return s;
 }
 
+namespace {
+
+double maxNorm11(const double *r) {
+  double m = 0;
+  for (int k = 0; k < 11; ++k) m = std::isnan(r[k]) ? r[k] : std::max(m, std::fabs(r[k]));
+  return m;
+}
+
+} // namespace
+
 void Trafo33RCM::computebe(const Vec &qG) {
-  PositionFunction F(angles, l0, part3(qG, 3), part3(qG, 13), qG(6), qG(7), qG(8), qG(9), drT);
-  PositionJacobian dF(angles, l0, drT, thetabe);
-  Jorvak::MultiDimNewtonMethod newton(&F, &dF);
-  newton.setMaximumNumberOfIterations(10);
-  const Vec start = talvix::nrm2(be) < Jorvak::epsroot ? computes0(qG) : Vec(be);
-  be = newton.solve(start);
-  if (newton.getInfo() != 0)
+  correction->setState(part3(qG, 3), part3(qG, 13), qG(6), qG(7), qG(8), qG(9), drT);
+  correctionJacobian->setChord(drT);
+  const PositionFunction &F = *correction;
+  const PositionJacobian &dF = *correctionJacobian;
+  // Damped Newton from the previous solution (the linearised start the first time): a step
+  // is halved until the residual's maximum norm falls (at most 50 times); converged at a
+  // norm of 1e-10, failed after 10 iterations, on a residual that is not a number or when
+  // the norm stalls.
+  const double tol = 1e-10, macheps = 2.220446049250313e-16;
+  double x[11], r[11], J[121], dx[11], xOld[11];
+  double startNorm = 0;
+  for (int k = 0; k < 11; ++k) startNorm += be(k) * be(k);
+  if (std::sqrt(startNorm) < Jorvak::epsroot) {
+    const talvix::Vec11 s0 = computes0(qG);
+    for (int k = 0; k < 11; ++k) x[k] = s0(k);
+  } else
+    for (int k = 0; k < 11; ++k) x[k] = be(k);
+  F.evaluate(x, r);
+  double norm = maxNorm11(r);
+  bool converged = norm <= tol;
+  for (int iter = 0; !converged && iter <= 10; ++iter) {
+    dF.evaluate(x, J);
+    for (int k = 0; k < 11; ++k) {
+      dx[k] = r[k];
+      xOld[k] = x[k];
+    }
+    if (!luSolveInPlace<11>(J, 1, dx)) break;
+    double alpha = 1, normNew = 1;
+    for (int d = 0; d < 50; ++d) {
+      for (int k = 0; k < 11; ++k) x[k] = xOld[k] - alpha * dx[k];
+      F.evaluate(x, r);
+      normNew = maxNorm11(r);
+      if (normNew < norm) break;
+      alpha /= 2;
+    }
+    if (std::isnan(normNew) || std::fabs(norm - normNew) < macheps) {
+      norm = normNew;
+      break;
+    }
+    norm = normNew;
+    converged = norm <= tol;
+  }
+  if (!converged)
     throw std::runtime_error("(TRAFO33RCM:computebe): No convergence of Newton method during bending correction.");
   // One more step from the converged point: a start within the tolerance (1e-10) is taken
   // as it is, so states a small step apart (difference quotients, computedhdz's step of
   // 1.5e-8) would share one stale solution; the extra step brings the residual to rounding.
-  be -= talvix::slvLU(dF(be), F(be));
+  dF.evaluate(x, J);
+  if (luSolveInPlace<11>(J, 1, r))
+    for (int k = 0; k < 11; ++k) x[k] -= r[k];
+  for (int k = 0; k < 11; ++k) be(k) = x[k];
 }
 
 void Trafo33RCM::computeCOSY() {
@@ -192,16 +237,16 @@ void Trafo33RCM::computebeqG() {
   bbe = mul(asMat(bq), thetabe);
   ntilbe = mul(asMat(ntilq), thetabe);
   btilbe = mul(asMat(btilq), thetabe);
-  nbtilbe = sum({mul(asRow(btil), nbe), mul(asRow(n), btilbe)});
-  nntilbe = sum({mul(asRow(ntil), nbe), mul(asRow(n), ntilbe)});
-  bbtilbe = sum({mul(asRow(btil), bbe), mul(asRow(b), btilbe)});
-  bntilbe = sum({mul(asRow(ntil), bbe), mul(asRow(b), ntilbe)});
-  Mat &R = residualJacobian;
+  nbtilbe = sum(mul(asRow(btil), nbe), mul(asRow(n), btilbe));
+  nntilbe = sum(mul(asRow(ntil), nbe), mul(asRow(n), ntilbe));
+  bbtilbe = sum(mul(asRow(btil), bbe), mul(asRow(b), btilbe));
+  bntilbe = sum(mul(asRow(ntil), bbe), mul(asRow(b), ntilbe));
+  auto &R = residualJacobian;
   R(0, 1) = 0.5 * std::cos(theta(1)) * (be(9) + be(10));
   R(0, 9) = R(0, 10) = 0.5 * std::sin(theta(1));
-  const Mat d = asRow(drT);
-  const Mat r5 = sum({scaled(-1, mul(d, nbe)), scaled(be(8) - be(7), nbtilbe), scaled(be(4) - be(3), nntilbe)});
-  const Mat r6 = sum({scaled(-1, mul(d, bbe)), scaled(be(8) - be(7), bbtilbe), scaled(be(4) - be(3), bntilbe)});
+  const auto d = asRow(drT);
+  const auto r5 = sum(scaled(-1, mul(d, nbe)), scaled(be(8) - be(7), nbtilbe), scaled(be(4) - be(3), nntilbe));
+  const auto r6 = sum(scaled(-1, mul(d, bbe)), scaled(be(8) - be(7), bbtilbe), scaled(be(4) - be(3), bntilbe));
   for (int k = 0; k < 11; ++k) {
     R(5, k) = r5(0, k);
     R(6, k) = r6(0, k);
@@ -214,39 +259,43 @@ void Trafo33RCM::computebeqG() {
   R(6, 3) -= bntil;
   R(6, 8) += bbtil;
   R(6, 7) -= bbtil;
-  const Mat n5 = mul(asRow(n), rDiffqG), b6 = mul(asRow(b), rDiffqG);
+  const auto n5 = mul(asRow(n), rDiffqG), b6 = mul(asRow(b), rDiffqG);
   for (int k = 0; k < 16; ++k) {
     R(5, 11 + k) = n5(0, k);
     R(6, 11 + k) = b6(0, k);
   }
-  SqrMat A(11);
-  Mat rhs(11, 16);
+  double rhs[11 * 16];
   for (int i = 0; i < 11; ++i) {
-    for (int k = 0; k < 11; ++k) A(i, k) = R(i, k);
-    for (int k = 0; k < 16; ++k) rhs(i, k) = R(i, 11 + k);
+    for (int k = 0; k < 11; ++k) residualFactor[i + 11 * k] = R(i, k);
+    for (int k = 0; k < 16; ++k) rhs[i + 11 * k] = R(i, 11 + k);
   }
-  beqG = talvix::slvLU(A, rhs);
+  // The factors stay for the rates (computeJIGt solves with the same matrix).
+  if (!luFactor<11>(residualFactor, residualPivots))
+    throw std::runtime_error("(TRAFO33RCM:computebeqG): Singular Jacobian of the bending correction.");
+  luSolve<11>(residualFactor, residualPivots, 16, rhs);
+  for (int i = 0; i < 11; ++i)
+    for (int k = 0; k < 16; ++k) beqG(i, k) = rhs[i + 11 * k];
 }
 
 void Trafo33RCM::computeCOSYqG() {
-  const Mat Th = rows(beqG, 0, 2);
+  const auto Th = rows<0, 3>(beqG);
   tqG = mul(asMat(tq), Th);
   nqG = mul(asMat(nq), Th);
   bqG = mul(asMat(bq), Th);
   ntilqG = mul(asMat(ntilq), Th);
   btilqG = mul(asMat(btilq), Th);
-  nntilqG = sum({mul(asRow(ntil), nqG), mul(asRow(n), ntilqG)});
-  nbtilqG = sum({mul(asRow(btil), nqG), mul(asRow(n), btilqG)});
-  bntilqG = sum({mul(asRow(ntil), bqG), mul(asRow(b), ntilqG)});
-  bbtilqG = sum({mul(asRow(btil), bqG), mul(asRow(b), btilqG)});
+  nntilqG = sum(mul(asRow(ntil), nqG), mul(asRow(n), ntilqG));
+  nbtilqG = sum(mul(asRow(btil), nqG), mul(asRow(n), btilqG));
+  bntilqG = sum(mul(asRow(ntil), bqG), mul(asRow(b), ntilqG));
+  bbtilqG = sum(mul(asRow(btil), bqG), mul(asRow(b), btilqG));
 }
 
 namespace {
 
-// Row i + row j of A (1 × cols).
-Mat rowSum(const Mat &A, int i, int j, double sj = 1) {
-  Mat r(1, A.cols());
-  for (int k = 0; k < A.cols(); ++k) r(0, k) = A(i, k) + sj * A(j, k);
+// Row i + row j of A.
+Fix<1, 16> rowSum(const Fix<11, 16> &A, int i, int j) {
+  Fix<1, 16> r;
+  for (int k = 0; k < 16; ++k) r(0, k) = A(i, k) + A(j, k);
   return r;
 }
 
@@ -258,15 +307,15 @@ void Trafo33RCM::computeJIG(const Vec &qG) {
   computeCOSYqG();
   const double sn = (be(3) + be(4)) * nntil + (be(7) + be(8)) * nbtil;
   const double sb = (be(3) + be(4)) * bntil + (be(7) + be(8)) * bbtil;
-  const Mat Sn = sum({scaled(nbtil, rowSum(beqG, 7, 8)), scaled(nntil, rowSum(beqG, 3, 4)),
-                      scaled(be(7) + be(8), nbtilqG), scaled(be(3) + be(4), nntilqG)});
-  const Mat Sb = sum({scaled(bbtil, rowSum(beqG, 7, 8)), scaled(bntil, rowSum(beqG, 3, 4)),
-                      scaled(be(7) + be(8), bbtilqG), scaled(be(3) + be(4), bntilqG)});
-  const Mat r02 =
-      scaled(0.5, sum({rSumqG, scaled(-1, outer(n, Sn)), scaled(-sn, nqG), scaled(-1, outer(b, Sb)), scaled(-sb, bqG)}));
-  const Mat r6 = scaled(1 / l0, sum({mul(asRow(drT), tqG), mul(asRow(t), rDiffqG)}));
+  const auto Sn = sum(scaled(nbtil, rowSum(beqG, 7, 8)), scaled(nntil, rowSum(beqG, 3, 4)),
+                      scaled(be(7) + be(8), nbtilqG), scaled(be(3) + be(4), nntilqG));
+  const auto Sb = sum(scaled(bbtil, rowSum(beqG, 7, 8)), scaled(bntil, rowSum(beqG, 3, 4)),
+                      scaled(be(7) + be(8), bbtilqG), scaled(be(3) + be(4), bntilqG));
+  const auto r02 =
+      scaled(0.5, sum(rSumqG, scaled(-1, outer(n, Sn)), scaled(-sn, nqG), scaled(-1, outer(b, Sb)), scaled(-sb, bqG)));
+  const auto r6 = scaled(1 / l0, sum(mul(asRow(drT), tqG), mul(asRow(t), rDiffqG)));
   const double s1 = std::sin(theta(1)), c1 = std::cos(theta(1));
-  Mat r15(1, 16);
+  Fix<1, 16> r15;
   for (int k = 0; k < 16; ++k) r15(0, k) = (-s1 * (beqG(10, k) - beqG(9, k)) - c1 * (be(10) - be(9)) * beqG(1, k)) / l0;
   r15(0, 3) -= 1 / l0;
   r15(0, 13) += 1 / l0;
@@ -315,21 +364,21 @@ void Trafo33RCM::computeCOSYt(const Vec &qG, const Vec &qGt) {
 void Trafo33RCM::computeJIGt(const Vec &qGt) {
   talvix::RowVec3 drt;
   for (int k = 0; k < 3; ++k) drt(k) = qGt(10 + k) - qGt(k);
-  const Mat dr = asRow(drt), d = asRow(drT);
-  const Mat nbet = mul(asMat(nqt), thetabe), bbet = mul(asMat(bqt), thetabe), ntilbet = mul(asMat(ntilqt), thetabe),
+  const auto dr = asRow(drt), d = asRow(drT);
+  const auto nbet = mul(asMat(nqt), thetabe), bbet = mul(asMat(bqt), thetabe), ntilbet = mul(asMat(ntilqt), thetabe),
             btilbet = mul(asMat(btilqt), thetabe);
-  const Mat nbtilbet = sum({mul(asRow(btilt), nbe), mul(asRow(btil), nbet), mul(asRow(nt), btilbe), mul(asRow(n), btilbet)});
-  const Mat nntilbet = sum({mul(asRow(ntilt), nbe), mul(asRow(ntil), nbet), mul(asRow(nt), ntilbe), mul(asRow(n), ntilbet)});
-  const Mat bbtilbet = sum({mul(asRow(btilt), bbe), mul(asRow(btil), bbet), mul(asRow(bt), btilbe), mul(asRow(b), btilbet)});
-  const Mat bntilbet = sum({mul(asRow(ntilt), bbe), mul(asRow(ntil), bbet), mul(asRow(bt), ntilbe), mul(asRow(b), ntilbet)});
+  const auto nbtilbet = sum(mul(asRow(btilt), nbe), mul(asRow(btil), nbet), mul(asRow(nt), btilbe), mul(asRow(n), btilbet));
+  const auto nntilbet = sum(mul(asRow(ntilt), nbe), mul(asRow(ntil), nbet), mul(asRow(nt), ntilbe), mul(asRow(n), ntilbet));
+  const auto bbtilbet = sum(mul(asRow(btilt), bbe), mul(asRow(btil), bbet), mul(asRow(bt), btilbe), mul(asRow(b), btilbet));
+  const auto bntilbet = sum(mul(asRow(ntilt), bbe), mul(asRow(ntil), bbet), mul(asRow(bt), ntilbe), mul(asRow(b), ntilbet));
   const double s1 = std::sin(theta(1)), c1 = std::cos(theta(1)), th1t = thetat(1);
-  Mat Rt(11, 11);
+  Fix<11, 11> Rt;
   Rt(0, 1) = 0.5 * (-s1 * th1t * (be(9) + be(10)) + c1 * (bet(9) + bet(10)));
   Rt(0, 9) = Rt(0, 10) = 0.5 * c1 * th1t;
-  const Mat r5 = sum({scaled(-1, mul(dr, nbe)), scaled(-1, mul(d, nbet)), scaled(bet(8) - bet(7), nbtilbe),
-                      scaled(be(8) - be(7), nbtilbet), scaled(bet(4) - bet(3), nntilbe), scaled(be(4) - be(3), nntilbet)});
-  const Mat r6 = sum({scaled(-1, mul(dr, bbe)), scaled(-1, mul(d, bbet)), scaled(bet(8) - bet(7), bbtilbe),
-                      scaled(be(8) - be(7), bbtilbet), scaled(bet(4) - bet(3), bntilbe), scaled(be(4) - be(3), bntilbet)});
+  const auto r5 = sum(scaled(-1, mul(dr, nbe)), scaled(-1, mul(d, nbet)), scaled(bet(8) - bet(7), nbtilbe),
+                      scaled(be(8) - be(7), nbtilbet), scaled(bet(4) - bet(3), nntilbe), scaled(be(4) - be(3), nntilbet));
+  const auto r6 = sum(scaled(-1, mul(dr, bbe)), scaled(-1, mul(d, bbet)), scaled(bet(8) - bet(7), bbtilbe),
+                      scaled(be(8) - be(7), bbtilbet), scaled(bet(4) - bet(3), bntilbe), scaled(be(4) - be(3), bntilbet));
   for (int k = 0; k < 11; ++k) {
     Rt(5, k) = r5(0, k);
     Rt(6, k) = r6(0, k);
@@ -342,51 +391,54 @@ void Trafo33RCM::computeJIGt(const Vec &qGt) {
   Rt(6, 3) -= bntilt;
   Rt(6, 8) += bbtilt;
   Rt(6, 7) -= bbtilt;
-  Mat rhs = scaled(-1, mul(Rt, beqG));
-  const Mat q5 = mul(asRow(nt), rDiffqG), q6 = mul(asRow(bt), rDiffqG);
+  auto rhs = scaled(-1, mul(Rt, beqG));
+  const auto q5 = mul(asRow(nt), rDiffqG), q6 = mul(asRow(bt), rDiffqG);
   for (int k = 0; k < 16; ++k) {
     rhs(5, k) += q5(0, k);
     rhs(6, k) += q6(0, k);
   }
-  SqrMat A(11);
+  double x[11 * 16];
   for (int i = 0; i < 11; ++i)
-    for (int k = 0; k < 11; ++k) A(i, k) = residualJacobian(i, k);
-  const Mat beqGt = talvix::slvLU(A, rhs);
+    for (int k = 0; k < 16; ++k) x[i + 11 * k] = rhs(i, k);
+  luSolve<11>(residualFactor, residualPivots, 16, x);
+  Fix<11, 16> beqGt;
+  for (int i = 0; i < 11; ++i)
+    for (int k = 0; k < 16; ++k) beqGt(i, k) = x[i + 11 * k];
   for (int k = 0; k < 16; ++k) {
     for (int i = 0; i < 3; ++i) JIGt(3 + i, k) = beqGt(i, k);
     for (int i = 3; i < 11; ++i) JIGt(4 + i, k) = beqGt(i, k);
   }
-  const Mat Th = rows(beqG, 0, 2), Tht = rows(beqGt, 0, 2);
-  const Mat tqGt = sum({mul(asMat(tqt), Th), mul(asMat(tq), Tht)});
-  const Mat nqGt = sum({mul(asMat(nqt), Th), mul(asMat(nq), Tht)});
-  const Mat bqGt = sum({mul(asMat(bqt), Th), mul(asMat(bq), Tht)});
-  const Mat ntilqGt = sum({mul(asMat(ntilqt), Th), mul(asMat(ntilq), Tht)});
-  const Mat btilqGt = sum({mul(asMat(btilqt), Th), mul(asMat(btilq), Tht)});
-  const Mat nntilqGt = sum({mul(asRow(ntilt), nqG), mul(asRow(ntil), nqGt), mul(asRow(nt), ntilqG), mul(asRow(n), ntilqGt)});
-  const Mat nbtilqGt = sum({mul(asRow(btilt), nqG), mul(asRow(btil), nqGt), mul(asRow(nt), btilqG), mul(asRow(n), btilqGt)});
-  const Mat bntilqGt = sum({mul(asRow(ntilt), bqG), mul(asRow(ntil), bqGt), mul(asRow(bt), ntilqG), mul(asRow(b), ntilqGt)});
-  const Mat bbtilqGt = sum({mul(asRow(btilt), bqG), mul(asRow(btil), bqGt), mul(asRow(bt), btilqG), mul(asRow(b), btilqGt)});
-  const Mat r6t = scaled(1 / l0, sum({mul(d, tqGt), mul(dr, tqG), mul(asRow(tt), rDiffqG)}));
+  const auto Th = rows<0, 3>(beqG), Tht = rows<0, 3>(beqGt);
+  const auto tqGt = sum(mul(asMat(tqt), Th), mul(asMat(tq), Tht));
+  const auto nqGt = sum(mul(asMat(nqt), Th), mul(asMat(nq), Tht));
+  const auto bqGt = sum(mul(asMat(bqt), Th), mul(asMat(bq), Tht));
+  const auto ntilqGt = sum(mul(asMat(ntilqt), Th), mul(asMat(ntilq), Tht));
+  const auto btilqGt = sum(mul(asMat(btilqt), Th), mul(asMat(btilq), Tht));
+  const auto nntilqGt = sum(mul(asRow(ntilt), nqG), mul(asRow(ntil), nqGt), mul(asRow(nt), ntilqG), mul(asRow(n), ntilqGt));
+  const auto nbtilqGt = sum(mul(asRow(btilt), nqG), mul(asRow(btil), nqGt), mul(asRow(nt), btilqG), mul(asRow(n), btilqGt));
+  const auto bntilqGt = sum(mul(asRow(ntilt), bqG), mul(asRow(ntil), bqGt), mul(asRow(bt), ntilqG), mul(asRow(b), ntilqGt));
+  const auto bbtilqGt = sum(mul(asRow(btilt), bqG), mul(asRow(btil), bqGt), mul(asRow(bt), btilqG), mul(asRow(b), btilqGt));
+  const auto r6t = scaled(1 / l0, sum(mul(d, tqGt), mul(dr, tqG), mul(asRow(tt), rDiffqG)));
   const double sn = (be(3) + be(4)) * nntil + (be(7) + be(8)) * nbtil;
   const double sb = (be(3) + be(4)) * bntil + (be(7) + be(8)) * bbtil;
-  const Mat Sn = sum({scaled(nbtil, rowSum(beqG, 7, 8)), scaled(nntil, rowSum(beqG, 3, 4)),
-                      scaled(be(7) + be(8), nbtilqG), scaled(be(3) + be(4), nntilqG)});
-  const Mat Sb = sum({scaled(bbtil, rowSum(beqG, 7, 8)), scaled(bntil, rowSum(beqG, 3, 4)),
-                      scaled(be(7) + be(8), bbtilqG), scaled(be(3) + be(4), bntilqG)});
+  const auto Sn = sum(scaled(nbtil, rowSum(beqG, 7, 8)), scaled(nntil, rowSum(beqG, 3, 4)),
+                      scaled(be(7) + be(8), nbtilqG), scaled(be(3) + be(4), nntilqG));
+  const auto Sb = sum(scaled(bbtil, rowSum(beqG, 7, 8)), scaled(bntil, rowSum(beqG, 3, 4)),
+                      scaled(be(7) + be(8), bbtilqG), scaled(be(3) + be(4), bntilqG));
   const double snt = (bet(3) + bet(4)) * nntil + (be(3) + be(4)) * nntilt + (bet(7) + bet(8)) * nbtil +
                      (be(7) + be(8)) * nbtilt;
   const double sbt = (bet(3) + bet(4)) * bntil + (be(3) + be(4)) * bntilt + (bet(7) + bet(8)) * bbtil +
                      (be(7) + be(8)) * bbtilt;
-  const Mat Snt = sum({scaled(nbtilt, rowSum(beqG, 7, 8)), scaled(nbtil, rowSum(beqGt, 7, 8)),
+  const auto Snt = sum(scaled(nbtilt, rowSum(beqG, 7, 8)), scaled(nbtil, rowSum(beqGt, 7, 8)),
                        scaled(nntilt, rowSum(beqG, 3, 4)), scaled(nntil, rowSum(beqGt, 3, 4)),
                        scaled(bet(7) + bet(8), nbtilqG), scaled(be(7) + be(8), nbtilqGt),
-                       scaled(bet(3) + bet(4), nntilqG), scaled(be(3) + be(4), nntilqGt)});
-  const Mat Sbt = sum({scaled(bbtilt, rowSum(beqG, 7, 8)), scaled(bbtil, rowSum(beqGt, 7, 8)),
+                       scaled(bet(3) + bet(4), nntilqG), scaled(be(3) + be(4), nntilqGt));
+  const auto Sbt = sum(scaled(bbtilt, rowSum(beqG, 7, 8)), scaled(bbtil, rowSum(beqGt, 7, 8)),
                        scaled(bntilt, rowSum(beqG, 3, 4)), scaled(bntil, rowSum(beqGt, 3, 4)),
                        scaled(bet(7) + bet(8), bbtilqG), scaled(be(7) + be(8), bbtilqGt),
-                       scaled(bet(3) + bet(4), bntilqG), scaled(be(3) + be(4), bntilqGt)});
-  const Mat r02 = scaled(-0.5, sum({outer(nt, Sn), outer(n, Snt), scaled(snt, nqG), scaled(sn, nqGt), outer(bt, Sb),
-                                     outer(b, Sbt), scaled(sbt, bqG), scaled(sb, bqGt)}));
+                       scaled(bet(3) + bet(4), bntilqG), scaled(be(3) + be(4), bntilqGt));
+  const auto r02 = scaled(-0.5, sum(outer(nt, Sn), outer(n, Snt), scaled(snt, nqG), scaled(sn, nqGt), outer(bt, Sb),
+                                     outer(b, Sbt), scaled(sbt, bqG), scaled(sb, bqGt)));
   for (int k = 0; k < 16; ++k) {
     for (int i = 0; i < 3; ++i) JIGt(i, k) = r02(i, k);
     JIGt(6, k) = r6t(0, k);

@@ -12,6 +12,8 @@
 // linearised start the first time); JIG = dqI/dqG, qIt = JIG·qGt and JIGt = dJIG/dt follow
 // by implicit differentiation of the correction.
 //
+// Every evaluation works in fixed-size storage and allocates nothing.
+//
 // Call chains: computeqI; computeJIG (includes computeqI); computezI (computeJIG, qIt);
 // computeCOSYt (computezI, frame rates); computeJIGt needs computeCOSYt of the same qG, qGt;
 // computeTrafo does all. Results stay in the object; one evaluation at a time.
@@ -25,6 +27,9 @@
 #include "modules/flexiblebody/export.h"
 
 namespace JorvakFlexibleBody {
+
+class PositionFunction;
+class PositionJacobian;
 
 class JORVAK_FLEXIBLEBODY_EXPORT Trafo33RCM {
  public:
@@ -40,7 +45,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT Trafo33RCM {
 
   void computeprelim(const talvix::Vec &qG);
   void computebe(const talvix::Vec &qG);
-  talvix::Vec computes0(const talvix::Vec &qG);
+  talvix::Vec11 computes0(const talvix::Vec &qG);
   void computeCOSY();
   void computerSepstk0(const talvix::Vec &qG);
   void computebeqG();
@@ -60,7 +65,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT Trafo33RCM {
   const talvix::Vec &getqIt() const { return qIt; }
   const talvix::SqrMat &getJIG() const { return JIG; }
   const talvix::SqrMat &getJIGt() const { return JIGt; }
-  const talvix::Mat &getV() const { return V; }
+  const talvix::SqrMat4 &getV() const { return V; }
   // The frame at θ, its angle derivatives, the frame products and their rates.
   const talvix::Vec3 &gett() const { return t; }
   const talvix::Vec3 &getn() const { return n; }
@@ -103,16 +108,19 @@ class JORVAK_FLEXIBLEBODY_EXPORT Trafo33RCM {
   talvix::Vec3 t, n, b, ntil, btil;
   talvix::SqrMat3 tq, nq, bq, ntilq, btilq;
   double nbtil{0}, nntil{0}, bbtil{0}, bntil{0};
-  talvix::Mat residualJacobian;  // 11 × 27: [dF/dbe | −dF/dqG]
-  talvix::Mat V;                 // 4 × 4
-  talvix::Mat rSumqG, rDiffqG;   // 3 × 16
-  talvix::Mat thetabe;           // 3 × 11
-  talvix::Mat startSystem;       // 8 × 9
-  talvix::Mat nbe, bbe, ntilbe, btilbe;                 // 3 × 11
-  talvix::Mat nbtilbe, nntilbe, bbtilbe, bntilbe;       // 1 × 11
-  talvix::Mat beqG;                                     // 11 × 16
-  talvix::Mat tqG, nqG, bqG, ntilqG, btilqG;            // 3 × 16
-  talvix::Mat nntilqG, nbtilqG, bntilqG, bbtilqG;       // 1 × 16
+  template <int R, int C> using Fix = talvix::Matrix<talvix::General, talvix::Fixed<R>, talvix::Fixed<C>, double>;
+  Fix<11, 27> residualJacobian;  // [dF/dbe | −dF/dqG]
+  double residualFactor[11 * 11];  // LU factors of dF/dbe (column-major), for the rates
+  int residualPivots[11];
+  talvix::SqrMat4 V;
+  talvix::Mat3x16 rSumqG, rDiffqG;
+  talvix::Mat3x11 thetabe;
+  Fix<8, 9> startSystem;
+  talvix::Mat3x11 nbe, bbe, ntilbe, btilbe;
+  Fix<1, 11> nbtilbe, nntilbe, bbtilbe, bntilbe;
+  Fix<11, 16> beqG;
+  talvix::Mat3x16 tqG, nqG, bqG, ntilqG, btilqG;
+  Fix<1, 16> nntilqG, nbtilqG, bntilqG, bbtilqG;
   talvix::SqrMat JIG, JIGt;
   double k0t{0}, epst{0};
   talvix::Vec qIt;
@@ -121,6 +129,9 @@ class JORVAK_FLEXIBLEBODY_EXPORT Trafo33RCM {
   talvix::Vec3 thetat, tt, nt, bt, ntilt, btilt;
   talvix::SqrMat3 tqt, nqt, bqt, ntilqt, btilqt;
   double nbtilt{0}, nntilt{0}, bbtilt{0}, bntilt{0};
+
+  std::unique_ptr<PositionFunction> correction;
+  std::unique_ptr<PositionJacobian> correctionJacobian;
 
   void computeV();
   void computedrRdrL();

@@ -6,7 +6,7 @@
 
 #include "modules/flexiblebody/rcm/small_dense.h"
 
-using talvix::Mat;
+
 using talvix::SymMat;
 using talvix::Vec;
 using talvix::Vec3;
@@ -17,8 +17,12 @@ using namespace rcm_dense;
 
 namespace {
 
-Vec vec4(double a, double b, double c, double d) {
-  Vec v(4);
+using talvix::Mat4x16;
+using talvix::Vec16;
+using talvix::Vec4;
+
+Vec4 vec4(double a, double b, double c, double d) {
+  Vec4 v;
   v(0) = a;
   v(1) = b;
   v(2) = c;
@@ -26,51 +30,51 @@ Vec vec4(double a, double b, double c, double d) {
   return v;
 }
 
-// A·c for a 4 × 4 A (as Mat) and c of 4.
-Vec apply(const Mat &A, const Vec &c) {
-  Vec r(A.rows());
-  for (int i = 0; i < A.rows(); ++i)
-    for (int k = 0; k < A.cols(); ++k) r(i) += A(i, k) * c(k);
+// A·c for a 4 × 16 A and c of 16.
+Vec4 apply(const Mat4x16 &A, const Vec &c) {
+  Vec4 r;
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 16; ++k) r(i) += A(i, k) * c(k);
   return r;
 }
 
-Vec comb(double a, const Vec &x, double b, const Vec &y) {
-  Vec r(x.size());
-  for (int i = 0; i < x.size(); ++i) r(i) = a * x(i) + b * y(i);
+Vec4 comb(double a, const Vec4 &x, double b, const Vec4 &y) {
+  Vec4 r;
+  for (int i = 0; i < 4; ++i) r(i) = a * x(i) + b * y(i);
   return r;
 }
 
-// c ⊗ r: 4 × 16 from a column of 4 and a row (1 × 16).
-Mat outer4(const Vec &c, const Mat &r) {
-  Mat M(c.size(), r.cols());
-  for (int i = 0; i < c.size(); ++i)
-    for (int k = 0; k < r.cols(); ++k) M(i, k) = c(i) * r(0, k);
+// c ⊗ r: 4 × 16 from a column of 4 and a row of 16.
+Mat4x16 outer4(const Vec4 &c, const Fix<1, 16> &r) {
+  Mat4x16 M;
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 16; ++k) M(i, k) = c(i) * r(0, k);
   return M;
 }
 
 // φ'(s)·A for a 4 × 16 A: a row of 16 as a vector.
-Vec slopeRow(double s, const Mat &A) {
+Vec16 slopeRow(double s, const Mat4x16 &A) {
   const double dphi[4] = {5 * s * s * s * s, 4 * s * s * s, 3 * s * s, 2 * s};
-  Vec r(A.cols());
-  for (int k = 0; k < A.cols(); ++k)
+  Vec16 r;
+  for (int k = 0; k < 16; ++k)
     for (int i = 0; i < 4; ++i) r(k) += dphi[i] * A(i, k);
   return r;
 }
 
-double dotv(const Vec &a, const Vec &b) {
+double dot16(const Vec16 &a, const Vec &b) {
   double v = 0;
-  for (int i = 0; i < a.size(); ++i) v += a(i) * b(i);
+  for (int i = 0; i < 16; ++i) v += a(i) * b(i);
   return v;
 }
 
-Mat asMatCol(const Vec &v) {
-  Mat M(v.size(), 1);
-  for (int i = 0; i < v.size(); ++i) M(i, 0) = v(i);
+Fix<16, 1> asMatCol(const Vec &v) {
+  Fix<16, 1> M;
+  for (int i = 0; i < 16; ++i) M(i, 0) = v(i);
   return M;
 }
 
-Mat asMatCol(const Vec3 &v) {
-  Mat M(3, 1);
+Fix<3, 1> asMatCol(const Vec3 &v) {
+  Fix<3, 1> M;
   for (int i = 0; i < 3; ++i) M(i, 0) = v(i);
   return M;
 }
@@ -79,14 +83,8 @@ Mat asMatCol(const Vec3 &v) {
 
 Weight33RCM::Weight33RCM(double l0_, double l0h2_, double l0h3_, std::shared_ptr<Trafo33RCM> tf_)
     : tf(std::move(tf_)), l0(l0_), l0h2(l0h2_), l0h3(l0h3_), l0h4(l0_ * l0h3_), l0h5(l0h3_ * l0h2_),
-      l0h7(l0h5 * l0h2_), l0h9(l0h7 * l0h2_), l0h11(l0h9 * l0h2_), vvt(4), vxvt(4), xvvt(4), xvxvt(4), vvtwwt(4),
-      vxvtwxwt(4), intw1phi(4), intw1tphi(4), intw2phi(4), intw2tphi(4), intw1xphix(4), intw2xphix(4),
-      intw1xxphixx(4), intw2xxphixx(4), w1coef(4), w2coef(4), w1tcoef(4), w2tcoef(4), wh1coef(4), wh2coef(4),
-      wh1tcoef(4), wh2tcoef(4), w1coefqI(4, 16), w2coefqI(4, 16), wh1coefqI(4, 16), wh2coefqI(4, 16),
-      wh1tcoefqI(4, 16), wh2tcoefqI(4, 16), wh1coefqIDtH(16, 4), wh2coefqIDtH(16, 4), tqI(3, 16), nqI(3, 16),
-      bqI(3, 16), tqIDt(3, 16), nqIDt(3, 16), bqIDt(3, 16), ntilqI(3, 16), btilqI(3, 16), nntilqI(1, 16),
-      nbtilqI(1, 16), bntilqI(1, 16), bbtilqI(1, 16), omgtqI(16), omgtqIt(16), omgtqItDtH(16), TomgqI(16),
-      TomgqItqIt(16), TomgqItDt(16), halfl0(0.5 * l0_), dpS(3, 16) {
+      l0h7(l0h5 * l0h2_), l0h9(l0h7 * l0h2_), l0h11(l0h9 * l0h2_), vvtwwt(4), vxvtwxwt(4), TomgqItqIt(16),
+      halfl0(0.5 * l0_) {
   // The constant integrals of the basis (odd powers vanish).
   vvt(1) = l0h5 / 80;
   vvt(3) = l0h3 / 12;
@@ -133,49 +131,49 @@ void Weight33RCM::setGauss(int n) {
   }
 }
 
-Vec Weight33RCM::computewcoef(double a, double b, double c, double d) const {
+Vec4 Weight33RCM::computewcoef(double a, double b, double c, double d) const {
   return vec4((4 * l0 * (c + d) + 24 * (a - b)) / l0h5, (-2 * l0 * (c - d) - 8 * (a + b)) / l0h4,
               (-l0 * (c + d) - 10 * (a - b)) / l0h3, (l0 * (c - d) + 8 * (a + b)) / (2 * l0h2));
 }
 
-Vec Weight33RCM::computew(const Vec &c, double s) const {
-  Vec r(2);
+talvix::Vec2 Weight33RCM::computew(const Vec4 &c, double s) const {
+  talvix::Vec2 r;
   r(0) = (((c(0) * s + c(1)) * s + c(2)) * s + c(3)) * s * s;
   r(1) = (2 * c(3) + (3 * c(2) + (4 * c(1) + 5 * c(0) * s) * s) * s) * s;
   return r;
 }
 
-double Weight33RCM::intv(const Vec &c) const { return c(1) * l0h5 / 80 + c(3) * l0h3 / 12; }
-double Weight33RCM::intvx(const Vec &c) const { return 0.0625 * c(0) * l0h5 + 0.25 * c(2) * l0h3; }
-double Weight33RCM::intxv(const Vec &c) const { return c(0) * l0h7 / 448 + c(2) * l0h5 / 80; }
-double Weight33RCM::intxvx(const Vec &c) const { return c(1) * l0h5 / 20 + c(3) * l0h3 / 6; }
+double Weight33RCM::intv(const Vec4 &c) const { return c(1) * l0h5 / 80 + c(3) * l0h3 / 12; }
+double Weight33RCM::intvx(const Vec4 &c) const { return 0.0625 * c(0) * l0h5 + 0.25 * c(2) * l0h3; }
+double Weight33RCM::intxv(const Vec4 &c) const { return c(0) * l0h7 / 448 + c(2) * l0h5 / 80; }
+double Weight33RCM::intxvx(const Vec4 &c) const { return c(1) * l0h5 / 20 + c(3) * l0h3 / 6; }
 
-double Weight33RCM::intvw(const Vec &c, const Vec &d) const {
+double Weight33RCM::intvw(const Vec4 &c, const Vec4 &d) const {
   return c(0) * d(0) * l0h11 / 11264 + (c(0) * d(2) + c(2) * d(0) + c(1) * d(1)) * l0h9 / 2304 +
          (c(1) * d(3) + c(3) * d(1) + c(2) * d(2)) * l0h7 / 448 + c(3) * d(3) * l0h5 / 80;
 }
 
-double Weight33RCM::intvxwx(const Vec &c, const Vec &d) const {
+double Weight33RCM::intvxwx(const Vec4 &c, const Vec4 &d) const {
   return 25 * c(0) * d(0) * l0h9 / 2304 + (15 * c(2) * d(0) / 448 + c(1) * d(1) / 28 + 15 * c(0) * d(2) / 448) * l0h7 +
          (9 * c(2) * d(2) / 80 + c(1) * d(3) / 10 + c(3) * d(1) / 10) * l0h5 + c(3) * d(3) * l0h3 / 3;
 }
 
-double Weight33RCM::intvxxvxx(const Vec &c, double k) const {
+double Weight33RCM::intvxxvxx(const Vec4 &c, double k) const {
   return (k * k - 4 * k * c(3) + 4 * c(3) * c(3)) * l0 + (9 * c(1) * c(1) / 5 + 3 * c(0) * c(2)) * l0h5 +
          25 * c(0) * c(0) / 28 * l0h7 + (4 * c(1) * c(3) + 3 * c(2) * c(2) - 2 * c(1) * k) * l0h3;
 }
 
-Vec Weight33RCM::intvwwt(const Vec &c) const {
+Vec4 Weight33RCM::intvwwt(const Vec4 &c) const {
   return vec4(c(0) * l0h11 / 11264 + c(2) * l0h9 / 2304, c(1) * l0h9 / 2304 + c(3) * l0h7 / 448,
               c(0) * l0h9 / 2304 + c(2) * l0h7 / 448, c(1) * l0h7 / 448 + c(3) * l0h5 / 80);
 }
 
-Vec Weight33RCM::intvxwxwt(const Vec &c) const {
+Vec4 Weight33RCM::intvxwxwt(const Vec4 &c) const {
   return vec4(25 * c(0) * l0h9 / 2304 + 15 * c(2) * l0h7 / 448, c(1) * l0h7 / 28 + c(3) * l0h5 / 10,
               15 * c(0) * l0h7 / 448 + 9 * c(2) * l0h5 / 80, c(1) * l0h5 / 10 + c(3) * l0h3 / 3);
 }
 
-Vec Weight33RCM::intvxxwxxwt(const Vec &c, double k) const {
+Vec4 Weight33RCM::intvxxwxxwt(const Vec4 &c, double k) const {
   return vec4(25 * c(0) * l0h7 / 28 + 1.5 * c(2) * l0h5, 9 * c(1) * l0h5 / 5 + (2 * c(3) - k) * l0h3,
               1.5 * c(0) * l0h5 + 3 * c(2) * l0h3, (4 * c(3) - 2 * k) * l0 + 2 * c(1) * l0h3);
 }
@@ -193,7 +191,7 @@ void Weight33RCM::computewcoefVel() {
 }
 
 void Weight33RCM::computewcoefPosD() {
-  const Mat &V = tf->getV();
+  const auto &V = tf->getV();
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 4; ++k) {
       w1coefqI(i, 7 + k) = V(i, k);
@@ -219,7 +217,7 @@ void Weight33RCM::computewhcoefVel() {
 
 void Weight33RCM::computedpS() {
   dpS(0, 3) = dpS(1, 4) = dpS(2, 5) = 1;
-  dpSH <<= transposed(dpS);
+  dpSH = transposed(dpS);
 }
 
 void Weight33RCM::computewhcoefPosD() {
@@ -230,14 +228,14 @@ void Weight33RCM::computewhcoefPosD() {
   bqI = mul(asMat(T.getbq()), dpS);
   ntilqI = mul(asMat(T.getntilq()), dpS);
   btilqI = mul(asMat(T.getbtilq()), dpS);
-  nntilqI = sum({mul(asRow(T.getn()), ntilqI), mul(asRow(T.getntil()), nqI)});
-  nbtilqI = sum({mul(asRow(T.getn()), btilqI), mul(asRow(T.getbtil()), nqI)});
-  bntilqI = sum({mul(asRow(T.getb()), ntilqI), mul(asRow(T.getntil()), bqI)});
-  bbtilqI = sum({mul(asRow(T.getb()), btilqI), mul(asRow(T.getbtil()), bqI)});
-  wh1coefqI = sum({outer4(w1coef, nntilqI), outer4(w2coef, nbtilqI), scaled(T.getnntil(), w1coefqI),
-                   scaled(T.getnbtil(), w2coefqI)});
-  wh2coefqI = sum({outer4(w1coef, bntilqI), outer4(w2coef, bbtilqI), scaled(T.getbntil(), w1coefqI),
-                   scaled(T.getbbtil(), w2coefqI)});
+  nntilqI = sum(mul(asRow(T.getn()), ntilqI), mul(asRow(T.getntil()), nqI));
+  nbtilqI = sum(mul(asRow(T.getn()), btilqI), mul(asRow(T.getbtil()), nqI));
+  bntilqI = sum(mul(asRow(T.getb()), ntilqI), mul(asRow(T.getntil()), bqI));
+  bbtilqI = sum(mul(asRow(T.getb()), btilqI), mul(asRow(T.getbtil()), bqI));
+  wh1coefqI = sum(outer4(w1coef, nntilqI), outer4(w2coef, nbtilqI), scaled(T.getnntil(), w1coefqI),
+                   scaled(T.getnbtil(), w2coefqI));
+  wh2coefqI = sum(outer4(w1coef, bntilqI), outer4(w2coef, bbtilqI), scaled(T.getbntil(), w1coefqI),
+                   scaled(T.getbbtil(), w2coefqI));
 }
 
 void Weight33RCM::computewhcoefVelD() {
@@ -245,7 +243,7 @@ void Weight33RCM::computewhcoefVelD() {
   computewcoefVel();
   computewhcoefVel();
   const Trafo33RCM &T = *tf;
-  Mat ntilqIDt(3, 16), btilqIDt(3, 16);
+  talvix::Mat3x16 ntilqIDt, btilqIDt;
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) {
       tqIDt(i, 3 + k) = T.gettqt()(i, k);
@@ -254,39 +252,39 @@ void Weight33RCM::computewhcoefVelD() {
       ntilqIDt(i, 3 + k) = T.getntilqt()(i, k);
       btilqIDt(i, 3 + k) = T.getbtilqt()(i, k);
     }
-  const Mat nT = asRow(T.getn()), bT = asRow(T.getb()), ntilT = asRow(T.getntil()), btilT = asRow(T.getbtil());
-  const Mat ntT = asRow(T.getnt()), btT = asRow(T.getbt()), ntiltT = asRow(T.getntilt()), btiltT = asRow(T.getbtilt());
-  const Mat Dnntil = sum({mul(ntilT, nqIDt), mul(ntT, ntilqI), mul(ntiltT, nqI), mul(nT, ntilqIDt)});
-  const Mat Dnbtil = sum({mul(btilT, nqIDt), mul(ntT, btilqI), mul(btiltT, nqI), mul(nT, btilqIDt)});
-  const Mat Dbntil = sum({mul(ntilT, bqIDt), mul(btT, ntilqI), mul(ntiltT, bqI), mul(bT, ntilqIDt)});
-  const Mat Dbbtil = sum({mul(btilT, bqIDt), mul(btT, btilqI), mul(btiltT, bqI), mul(bT, btilqIDt)});
-  wh1tcoefqI = sum({outer4(w1coef, Dnntil), outer4(w2coef, Dnbtil), scaled(T.getnntilt(), w1coefqI),
-                    scaled(T.getnbtilt(), w2coefqI), outer4(w1tcoef, nntilqI), outer4(w2tcoef, nbtilqI)});
-  wh2tcoefqI = sum({outer4(w1coef, Dbntil), outer4(w2coef, Dbbtil), scaled(T.getbntilt(), w1coefqI),
-                    scaled(T.getbbtilt(), w2coefqI), outer4(w1tcoef, bntilqI), outer4(w2tcoef, bbtilqI)});
+  const auto nT = asRow(T.getn()), bT = asRow(T.getb()), ntilT = asRow(T.getntil()), btilT = asRow(T.getbtil());
+  const auto ntT = asRow(T.getnt()), btT = asRow(T.getbt()), ntiltT = asRow(T.getntilt()), btiltT = asRow(T.getbtilt());
+  const auto Dnntil = sum(mul(ntilT, nqIDt), mul(ntT, ntilqI), mul(ntiltT, nqI), mul(nT, ntilqIDt));
+  const auto Dnbtil = sum(mul(btilT, nqIDt), mul(ntT, btilqI), mul(btiltT, nqI), mul(nT, btilqIDt));
+  const auto Dbntil = sum(mul(ntilT, bqIDt), mul(btT, ntilqI), mul(ntiltT, bqI), mul(bT, ntilqIDt));
+  const auto Dbbtil = sum(mul(btilT, bqIDt), mul(btT, btilqI), mul(btiltT, bqI), mul(bT, btilqIDt));
+  wh1tcoefqI = sum(outer4(w1coef, Dnntil), outer4(w2coef, Dnbtil), scaled(T.getnntilt(), w1coefqI),
+                    scaled(T.getnbtilt(), w2coefqI), outer4(w1tcoef, nntilqI), outer4(w2tcoef, nbtilqI));
+  wh2tcoefqI = sum(outer4(w1coef, Dbntil), outer4(w2coef, Dbbtil), scaled(T.getbntilt(), w1coefqI),
+                    scaled(T.getbbtilt(), w2coefqI), outer4(w1tcoef, bntilqI), outer4(w2tcoef, bbtilqI));
   // The rates of step 6 and 7 formed from qIt.
-  const Mat qIt = asMatCol(T.getqIt());
-  const Mat nqIH = transposed(nqI), bqIH = transposed(bqI);
-  const Mat n = asMatCol(T.getn()), b = asMatCol(T.getb()), ntil = asMatCol(T.getntil()), btil = asMatCol(T.getbtil());
-  const Mat ntilqtT = transposed(asMat(T.getntilqt())), btilqtT = transposed(asMat(T.getbtilqt())),
+  const auto qIt = asMatCol(T.getqIt());
+  const auto nqIH = transposed(nqI), bqIH = transposed(bqI);
+  const auto n = asMatCol(T.getn()), b = asMatCol(T.getb()), ntil = asMatCol(T.getntil()), btil = asMatCol(T.getbtil());
+  const auto ntilqtT = transposed(asMat(T.getntilqt())), btilqtT = transposed(asMat(T.getbtilqt())),
             nqtT = transposed(asMat(T.getnqt())), bqtT = transposed(asMat(T.getbqt()));
-  const Mat Enntil = sum({mul(dpSH, mul(ntilqtT, n)), mul(transposed(ntilqI), mul(nqI, qIt)),
-                          mul(dpSH, mul(nqtT, ntil)), mul(nqIH, mul(ntilqI, qIt))});
-  const Mat Enbtil = sum({mul(dpSH, mul(btilqtT, n)), mul(transposed(btilqI), mul(nqI, qIt)),
-                          mul(dpSH, mul(nqtT, btil)), mul(nqIH, mul(btilqI, qIt))});
-  const Mat Ebntil = sum({mul(dpSH, mul(ntilqtT, b)), mul(transposed(ntilqI), mul(bqI, qIt)),
-                          mul(dpSH, mul(bqtT, ntil)), mul(bqIH, mul(ntilqI, qIt))});
-  const Mat Ebbtil = sum({mul(dpSH, mul(btilqtT, b)), mul(transposed(btilqI), mul(bqI, qIt)),
-                          mul(dpSH, mul(bqtT, btil)), mul(bqIH, mul(btilqI, qIt))});
+  const auto Enntil = sum(mul(dpSH, mul(ntilqtT, n)), mul(transposed(ntilqI), mul(nqI, qIt)),
+                          mul(dpSH, mul(nqtT, ntil)), mul(nqIH, mul(ntilqI, qIt)));
+  const auto Enbtil = sum(mul(dpSH, mul(btilqtT, n)), mul(transposed(btilqI), mul(nqI, qIt)),
+                          mul(dpSH, mul(nqtT, btil)), mul(nqIH, mul(btilqI, qIt)));
+  const auto Ebntil = sum(mul(dpSH, mul(ntilqtT, b)), mul(transposed(ntilqI), mul(bqI, qIt)),
+                          mul(dpSH, mul(bqtT, ntil)), mul(bqIH, mul(ntilqI, qIt)));
+  const auto Ebbtil = sum(mul(dpSH, mul(btilqtT, b)), mul(transposed(btilqI), mul(bqI, qIt)),
+                          mul(dpSH, mul(bqtT, btil)), mul(bqIH, mul(btilqI, qIt)));
   const double nnt = mul(nntilqI, qIt)(0, 0), nbt = mul(nbtilqI, qIt)(0, 0), bnt = mul(bntilqI, qIt)(0, 0),
                bbt = mul(bbtilqI, qIt)(0, 0);
-  const Vec w1t = apply(w1coefqI, T.getqIt()), w2t = apply(w2coefqI, T.getqIt());
-  wh1coefqIDtH = transposed(sum({outer4(w1coef, transposed(Enntil)), outer4(w2coef, transposed(Enbtil)),
+  const auto w1t = apply(w1coefqI, T.getqIt()), w2t = apply(w2coefqI, T.getqIt());
+  wh1coefqIDtH = transposed(sum(outer4(w1coef, transposed(Enntil)), outer4(w2coef, transposed(Enbtil)),
                                  scaled(nnt, w1coefqI), scaled(nbt, w2coefqI), outer4(w1t, nntilqI),
-                                 outer4(w2t, nbtilqI)}));
-  wh2coefqIDtH = transposed(sum({outer4(w1coef, transposed(Ebntil)), outer4(w2coef, transposed(Ebbtil)),
+                                 outer4(w2t, nbtilqI)));
+  wh2coefqIDtH = transposed(sum(outer4(w1coef, transposed(Ebntil)), outer4(w2coef, transposed(Ebbtil)),
                                  scaled(bnt, w1coefqI), scaled(bbt, w2coefqI), outer4(w1t, bntilqI),
-                                 outer4(w2t, bbtilqI)}));
+                                 outer4(w2t, bbtilqI)));
 }
 
 void Weight33RCM::computeomgt(double s) {
@@ -294,13 +292,13 @@ void Weight33RCM::computeomgt(double s) {
   const double beta = T.gettheta()(1), sb = std::sin(beta), cb = std::cos(beta);
   const double ad = T.getthetat()(0), bd = T.getthetat()(1), gd = T.getthetat()(2), taud = T.getk0t();
   const double w1x = computew(w1coef, s)(1), w2x = computew(w2coef, s)(1), w2tx = computew(w2tcoef, s)(1);
-  const Vec p1 = slopeRow(s, w1coefqI), p2 = slopeRow(s, w2coefqI);
+  const Vec16 p1 = slopeRow(s, w1coefqI), p2 = slopeRow(s, w2coefqI);
   omgt = s * taud + ad + cb * bd * w2x + sb * w2tx - (w2tx + gd) * (cb * w1x + sb);
   const double a1 = -(gd + w2tx) * (cb - sb * w1x);
   for (int k = 0; k < 16; ++k) omgtqI(k) = a1 * (p1(k) + (k == 4)) + cb * bd * p2(k) + (k == 4) * (cb * w2tx - sb * bd * w2x);
   for (int k = 0; k < 16; ++k)
     omgtqIt(k) = -(cb * w1x + sb) * (p2(k) + (k == 5)) + (k == 3) + sb * p2(k) + s * (k == 15) + cb * w2x * (k == 4);
-  const double p1q = dotv(p1, T.getqIt()), p2q = dotv(p2, T.getqIt());
+  const double p1q = dot16(p1, T.getqIt()), p2q = dot16(p2, T.getqIt());
   for (int k = 0; k < 16; ++k)
     omgtqItDtH(k) = -(p1q + bd) * (cb - sb * w1x) * (p2(k) + (k == 5)) + cb * bd * p2(k) +
                     (cb * p2q - sb * w2x * bd) * (k == 4);
@@ -317,7 +315,7 @@ void Weight33RCM::computeT() {
     computeomgt(halfl0 * xGauss(i));
     const double g = halfl0 * wGauss(i);
     Tomg += g * omgt * omgt;
-    const double Iq = dotv(omgtqI, qIt);
+    const double Iq = dot16(omgtqI, qIt);
     for (int k = 0; k < 16; ++k) {
       TomgqI(k) += g * omgt * omgtqI(k);
       for (int j = 0; j <= k; ++j) TomgqItqIt(k, j) += g * omgtqIt(k) * omgtqIt(j);
@@ -328,7 +326,7 @@ void Weight33RCM::computeT() {
 
 void Weight33RCM::computeint() {
   computeT();
-  const Vec &wh1 = wh1coef, &wh2 = wh2coef, &wh1t = wh1tcoef, &wh2t = wh2tcoef;
+  const talvix::Vec4 &wh1 = wh1coef, &wh2 = wh2coef, &wh1t = wh1tcoef, &wh2t = wh2tcoef;
   intw1 = intv(wh1);
   intw2 = intv(wh2);
   intw1t = intv(wh1t);

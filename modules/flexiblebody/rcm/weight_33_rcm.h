@@ -11,7 +11,8 @@
 //
 // The operations without arguments read the shared transformation as last computed; the
 // overloads with qG (and qGt) update it first. One evaluation at a time. Rows (the
-// Jacobians' gradients, φ-integrals) are held as vectors.
+// Jacobians' gradients, φ-integrals) are held as vectors. All storage is of fixed size but
+// the Gauss tables: an evaluation allocates nothing.
 
 #include <memory>
 
@@ -37,21 +38,21 @@ class JORVAK_FLEXIBLEBODY_EXPORT Weight33RCM {
   void setGauss(int n);
 
   // Coefficients with w(−l0/2) = a, w(l0/2) = b, w'(−l0/2) = c, w'(l0/2) = d.
-  talvix::Vec computewcoef(double a, double b, double c, double d) const;
+  talvix::Vec4 computewcoef(double a, double b, double c, double d) const;
   // (w_c(s), w_c'(s)).
-  talvix::Vec computew(const talvix::Vec &c, double s) const;
+  talvix::Vec2 computew(const talvix::Vec4 &c, double s) const;
   // ∫w_c, ∫w_c', ∫s·w_c, ∫s·w_c', ∫w_c·w_d, ∫w_c'·w_d', ∫(w_c'' − k)², ∫w_c·φ, ∫w_c'·φ',
   // ∫(w_c'' − k)·φ'' over the element, in closed form.
-  double intv(const talvix::Vec &c) const;
-  double intvx(const talvix::Vec &c) const;
-  double intxv(const talvix::Vec &c) const;
-  double intxvx(const talvix::Vec &c) const;
-  double intvw(const talvix::Vec &c, const talvix::Vec &d) const;
-  double intvxwx(const talvix::Vec &c, const talvix::Vec &d) const;
-  double intvxxvxx(const talvix::Vec &c, double k) const;
-  talvix::Vec intvwwt(const talvix::Vec &c) const;
-  talvix::Vec intvxwxwt(const talvix::Vec &c) const;
-  talvix::Vec intvxxwxxwt(const talvix::Vec &c, double k) const;
+  double intv(const talvix::Vec4 &c) const;
+  double intvx(const talvix::Vec4 &c) const;
+  double intxv(const talvix::Vec4 &c) const;
+  double intxvx(const talvix::Vec4 &c) const;
+  double intvw(const talvix::Vec4 &c, const talvix::Vec4 &d) const;
+  double intvxwx(const talvix::Vec4 &c, const talvix::Vec4 &d) const;
+  double intvxxvxx(const talvix::Vec4 &c, double k) const;
+  talvix::Vec4 intvwwt(const talvix::Vec4 &c) const;
+  talvix::Vec4 intvxwxwt(const talvix::Vec4 &c) const;
+  talvix::Vec4 intvxxwxxwt(const talvix::Vec4 &c, double k) const;
 
   void computewcoefPos();
   void computewcoefPos(const talvix::Vec &qG);
@@ -73,29 +74,29 @@ class JORVAK_FLEXIBLEBODY_EXPORT Weight33RCM {
 
   double k10{0}, k20{0};
 
-  const talvix::Vec &getvvt() const { return vvt; }
-  const talvix::Vec &getvxvt() const { return vxvt; }
-  const talvix::Vec &getxvvt() const { return xvvt; }
-  const talvix::Vec &getxvxvt() const { return xvxvt; }
+  const talvix::Vec4 &getvvt() const { return vvt; }
+  const talvix::Vec4 &getvxvt() const { return vxvt; }
+  const talvix::Vec4 &getxvvt() const { return xvvt; }
+  const talvix::Vec4 &getxvxvt() const { return xvxvt; }
   const talvix::SymMat &getvvtwwt() const { return vvtwwt; }
   const talvix::SymMat &getvxvtwxwt() const { return vxvtwxwt; }
   const talvix::Vec &getxGauss() const { return xGauss; }
   const talvix::Vec &getwGauss() const { return wGauss; }
-  const talvix::Vec &getw1coef() const { return w1coef; }
-  const talvix::Vec &getw2coef() const { return w2coef; }
-  const talvix::Vec &getwh1coef() const { return wh1coef; }
-  const talvix::Vec &getwh2coef() const { return wh2coef; }
-  const talvix::Vec &getwh1tcoef() const { return wh1tcoef; }
-  const talvix::Vec &getwh2tcoef() const { return wh2tcoef; }
-  const talvix::Mat &getwh1coefqI() const { return wh1coefqI; }
-  const talvix::Mat &getwh2coefqI() const { return wh2coefqI; }
-  const talvix::Mat &getwh1tcoefqI() const { return wh1tcoefqI; }
-  const talvix::Mat &getwh2tcoefqI() const { return wh2tcoefqI; }
+  const talvix::Vec4 &getw1coef() const { return w1coef; }
+  const talvix::Vec4 &getw2coef() const { return w2coef; }
+  const talvix::Vec4 &getwh1coef() const { return wh1coef; }
+  const talvix::Vec4 &getwh2coef() const { return wh2coef; }
+  const talvix::Vec4 &getwh1tcoef() const { return wh1tcoef; }
+  const talvix::Vec4 &getwh2tcoef() const { return wh2tcoef; }
+  const talvix::Mat4x16 &getwh1coefqI() const { return wh1coefqI; }
+  const talvix::Mat4x16 &getwh2coefqI() const { return wh2coefqI; }
+  const talvix::Mat4x16 &getwh1tcoefqI() const { return wh1tcoefqI; }
+  const talvix::Mat4x16 &getwh2tcoefqI() const { return wh2tcoefqI; }
   double getomgt() const { return omgt; }
-  const talvix::Vec &getomgtqI() const { return omgtqI; }
-  const talvix::Vec &getomgtqIt() const { return omgtqIt; }
+  const talvix::Vec16 &getomgtqI() const { return omgtqI; }
+  const talvix::Vec16 &getomgtqIt() const { return omgtqIt; }
   double getTomg() const { return Tomg; }
-  const talvix::Vec &getTomgqI() const { return TomgqI; }
+  const talvix::Vec16 &getTomgqI() const { return TomgqI; }
   double getintw1() const { return intw1; }
   double getintw1w1() const { return intw1w1; }
   double getintw1xw1x() const { return intw1xw1x; }
@@ -104,28 +105,29 @@ class JORVAK_FLEXIBLEBODY_EXPORT Weight33RCM {
  private:
   std::shared_ptr<Trafo33RCM> tf;
   double l0, l0h2, l0h3, l0h4, l0h5, l0h7, l0h9, l0h11;
-  talvix::Vec vvt, vxvt, xvvt, xvxvt;
+  talvix::Vec4 vvt, vxvt, xvvt, xvxvt;
   talvix::SymMat vvtwwt, vxvtwxwt;
   double intw1{0}, intw2{0}, intw1t{0}, intw2t{0}, intxw1{0}, intxw2{0}, intxw1t{0}, intxw2t{0}, intw1tw1{0},
       intw1tw2{0}, intw1tw1t{0}, intw1w1{0}, intw1w2t{0}, intw1w2{0}, intw2tw2t{0}, intw2tw2{0}, intw2w2{0},
       intw1tw2t{0};
-  talvix::Vec intw1phi, intw1tphi, intw2phi, intw2tphi;
+  talvix::Vec4 intw1phi, intw1tphi, intw2phi, intw2tphi;
   double intw1xw1x{0}, intw2xw2x{0}, intw1xxk{0}, intw2xxk{0};
-  talvix::Vec intw1xphix, intw2xphix, intw1xxphixx, intw2xxphixx;
-  talvix::Vec w1coef, w2coef, w1tcoef, w2tcoef, wh1coef, wh2coef, wh1tcoef, wh2tcoef;
-  talvix::Mat w1coefqI, w2coefqI, wh1coefqI, wh2coefqI, wh1tcoefqI, wh2tcoefqI;  // 4 × 16
-  talvix::Mat wh1coefqIDtH, wh2coefqIDtH;                                      // 16 × 4
-  talvix::Mat tqI, nqI, bqI, tqIDt, nqIDt, bqIDt, ntilqI, btilqI;              // 3 × 16
-  talvix::Mat nntilqI, nbtilqI, bntilqI, bbtilqI;                              // 1 × 16
+  talvix::Vec4 intw1xphix, intw2xphix, intw1xxphixx, intw2xxphixx;
+  talvix::Vec4 w1coef, w2coef, w1tcoef, w2tcoef, wh1coef, wh2coef, wh1tcoef, wh2tcoef;
+  talvix::Mat4x16 w1coefqI, w2coefqI, wh1coefqI, wh2coefqI, wh1tcoefqI, wh2tcoefqI;
+  talvix::Mat16x4 wh1coefqIDtH, wh2coefqIDtH;
+  talvix::Mat3x16 tqI, nqI, bqI, tqIDt, nqIDt, bqIDt, ntilqI, btilqI;
+  talvix::Matrix<talvix::General, talvix::Fixed<1>, talvix::Fixed<16>, double> nntilqI, nbtilqI, bntilqI, bbtilqI;
   double omgt{0};
-  talvix::Vec omgtqI, omgtqIt, omgtqItDtH;
+  talvix::Vec16 omgtqI, omgtqIt, omgtqItDtH;
   double Tomg{0};
-  talvix::Vec TomgqI;
+  talvix::Vec16 TomgqI;
   talvix::SymMat TomgqItqIt;
-  talvix::Vec TomgqItDt;
+  talvix::Vec16 TomgqItDt;
   talvix::Vec wGauss, xGauss;
   double halfl0;
-  talvix::Mat dpS, dpSH;
+  talvix::Mat3x16 dpS;
+  talvix::Mat16x3 dpSH;
 
   void computewcoefPosD();
   void computedpS();

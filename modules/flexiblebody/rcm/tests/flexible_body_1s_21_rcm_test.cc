@@ -313,16 +313,8 @@ TEST_F(PlanarBeamTest, FreeRunKeepsItsEnergy) {
   inSystem(b, -9.81);
   jorvak_test::runDOPRI5(*sys, 0.2, 0.01, 1e-12);
   ASSERT_GT(sys->rows.size(), 10u);
-  double E0 = 0, drift = 0;
-  for (size_t r = 0; r < sys->rows.size(); ++r) {
-    const std::vector<double> &z = sys->rows[r].z;
-    for (size_t i = 0; i < z.size(); ++i) sys->getState()(static_cast<int>(i)) = z[i];
-    sys->resetUpToDate();
-    const double E = b->computeKineticEnergy() + b->computePotentialEnergy();
-    if (r == 0) E0 = E;
-    drift = std::max(drift, std::fabs(E - E0));
-  }
-  EXPECT_LE(drift, 1e-8) << "E0 = " << E0;
+  double E0 = 0;
+  EXPECT_LE(rcm_test::energyDrift(*sys, *b, E0), 1e-8) << "E0 = " << E0;
 }
 
 // The accelerations of the band solve (a ring with its border rows) are the dense solution.

@@ -14,6 +14,7 @@
 #include "modules/flexiblebody/rcm/flexible_body_1s_33_rcm.h"
 #include "modules/flexiblebody/rcm/tests/beam_models.h"
 #include "modules/flexiblebody/rcm/tests/difference_quotients.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -230,40 +231,72 @@ TEST_F(SpatialBeamInSystem, XmlErrorsAreLocated) {
 
 namespace {
 
+// A slender beam in a new system with gravity (0, gy, 0).
+FlexibleBody1s33RCM *slenderBeam(std::unique_ptr<jorvak_test::EventSystem> &sys, bool open, int n, double gy) {
+  sys = std::make_unique<jorvak_test::EventSystem>("S");
+  rcm_test::setGravity(*sys, 0, gy);
+  return rcm_test::slenderSpatialBeam(*sys, open, n);
+}
+
 // The state derivative of a slender open beam and ring in a system (band factor of M).
 TEST_F(SpatialBeamInSystem, StateDerivativeOfSlenderBeams) {
   for (bool open : {true, false}) {
-    auto sys = std::make_unique<jorvak_test::EventSystem>("S");
-    rcm_test::setGravity(*sys, 0, -9.81);
-    const int n = 16;
-    auto *b = new FlexibleBody1s33RCM("B", open);
-    b->setNumberElements(n);
-    b->setLength(1);
-    b->setYoungsModulus(1e6);
-    b->setShearModulus(4e5);
-    b->setDensity(1000);
-    b->setCrossSectionArea(1e-4);
-    talvix::Vec3 I;
-    I(0) = I(1) = 1e-9;
-    I(2) = 2e-9;
-    b->setMomentOfInertia(I);
-    Vec q(b->getqSize());
-    const double R = 1 / (2 * M_PI);
-    for (int k = 0; k < n + (open ? 1 : 0); ++k) {
-      const double phi = 2 * M_PI * k / n;
-      q(10 * k) = open ? k * 1.0 / n : R * std::cos(phi);
-      q(10 * k + 1) = open ? 0 : R * std::sin(phi);
-      q(10 * k + 5) = open ? 0 : phi + M_PI / 2;
-    }
-    b->setq0(q);
-    sys->addObject(b);
-    sys->initialize();
-    sys->initz();  // the state from q0, as an integrator starts
-    sys->resetUpToDate();
+    std::unique_ptr<jorvak_test::EventSystem> sys;
+    auto *b = slenderBeam(sys, open, 16, -9.81);
     const talvix::Vec ud(b->evalud());
     const talvix::Vec dense = talvix::slvLL(b->evalM(), b->evalh());
     for (int i = 0; i < ud.size(); ++i) EXPECT_NEAR(ud(i), dense(i), 1e-6 * (1 + std::fabs(dense(i)))) << i;
   }
+}
+
+// The state derivative and the force Jacobians (difference quotients through the bending
+// correction's Newton steps) of new states allocate nothing once warm.
+TEST_F(SpatialBeamInSystem, EvaluationsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  for (bool open : {true, false}) {
+    std::unique_ptr<jorvak_test::EventSystem> sys;
+    auto *b = slenderBeam(sys, open, 6, -9.81);
+    const int m = b->getqSize();
+    const Vec q0 = b->getq0() + rcm_test::randomVector(m, 0.002);
+    const Vec u = rcm_test::randomVector(m, 0.1);
+    Vec qe(16);
+    for (int k = 0; k < 16; ++k) qe(k) = q0(10 + k);
+    const auto step = [&](int i) {
+      for (int k = 0; k < m; ++k) {
+        sys->getState()(k) = q0(k) + 1e-4 * i;
+        sys->getState()(m + k) = u(k);
+      }
+      sys->resetUpToDate();
+      sys->evalzd();
+      b->updatedhdz();
+      b->element(1).computeM(qe);  // M alone at coordinates without forces
+    };
+    step(0);
+    EXPECT_EQ(jorvak_test::allocationsOf([&] {
+                for (int i = 1; i < 4; ++i) step(i);
+              }),
+              0)
+        << (open ? "open" : "ring");
+  }
+}
+
+// Without damping, kinetic plus potential energy stays constant along a free run of a
+// swinging ring (DOPRI5 at rtol 1e-12).
+TEST_F(SpatialBeamInSystem, FreeRunKeepsItsEnergy) {
+  std::unique_ptr<jorvak_test::EventSystem> sys;
+  auto *b = slenderBeam(sys, false, 4, -9.81);
+  const int m = b->getqSize();
+  Vec u(m);
+  for (int k = 0; k < 4; ++k) {
+    u(10 * k + 2) = 0.05 * std::sin(0.8 * k + 0.3);  // out of the ring's plane
+    u(10 * k + 3) = 0.2 * std::cos(0.8 * k);          // twist
+  }
+  b->setu0(u);
+  sys->initz();
+  jorvak_test::runDOPRI5(*sys, 0.05, 0.005, 1e-12);
+  ASSERT_GT(sys->rows.size(), 5u);
+  double E0 = 0;
+  EXPECT_LE(rcm_test::energyDrift(*sys, *b, E0), 1e-8) << "E0 = " << E0;
 }
 
 } // namespace
