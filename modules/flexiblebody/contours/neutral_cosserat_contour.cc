@@ -6,6 +6,7 @@
 #include "kernel/bodies/contour_frame.h"
 #include "modules/flexiblebody/angles.h"
 #include "modules/flexiblebody/contours/contact_pairing_flexible.h"
+#include "modules/flexiblebody/contours/neutral_frame_steps.h"
 #include "modules/flexiblebody/contours/neutral_nurbs_curves.h"
 #include "modules/flexiblebody/rods/flexible_body_1s21_cosserat.h"
 #include "modules/flexiblebody/rods/flexible_body_1s_cosserat.h"
@@ -22,10 +23,7 @@ Contour1sNeutralCosserat::Contour1sNeutralCosserat(const string &name)
     : Contour1sNeutralFactory(name), angleParametrisation(std::make_shared<Cardan>()) {}
 
 Contour1sNeutralCosserat::~Contour1sNeutralCosserat() {
-  delete neutralPosition;
-  delete neutralVelocity;
-  delete neutralAngle;
-  delete neutralDotangle;
+  deleteNeutrals(neutralPosition, neutralVelocity, neutralAngle, neutralDotangle);
 }
 
 namespace {
@@ -91,13 +89,7 @@ void Contour1sNeutralCosserat::init(InitStage stage, const Jorvak::InitConfigSet
       if (auto *body = dynamic_cast<Jorvak::Body *>(getParent())) frameOfReference = body->getFrameOfReference();
     if (!frameOfReference) throwError("The neutral contour has no frame of reference (setFrameOfReference).");
     // A second preInit (a re-initialised system) replaces the curves.
-    delete neutralPosition;
-    delete neutralVelocity;
-    delete neutralAngle;
-    delete neutralDotangle;
-    neutralVelocity = nullptr;
-    neutralAngle = nullptr;
-    neutralDotangle = nullptr;
+    deleteNeutrals(neutralPosition, neutralVelocity, neutralAngle, neutralDotangle);
     neutralPosition = createNeutralPosition();
     const SqrMat3 &AWR = frameOfReference->evalOrientation();
     neutralPosition->setBinormalDir(Vec3({-AWR(0, 2), -AWR(1, 2), -AWR(2, 2)}));
@@ -105,10 +97,7 @@ void Contour1sNeutralCosserat::init(InitStage stage, const Jorvak::InitConfigSet
     neutralAngle = createNeutralAngle();
     neutralDotangle = createNeutralDotangle();
   } else if (stage == unknownStage) {
-    neutralPosition->computeCurve(false);
-    neutralVelocity->computeCurve(false);
-    neutralAngle->computeCurve(false);
-    neutralDotangle->computeCurve(false);
+    interpolateNeutrals(neutralPosition, neutralVelocity, neutralAngle, neutralDotangle);
     resetUpToDate();
     getParent()->resetUpToDate();
     // The node parameters replace the rod's ends (0, 1): the contact search needs an
@@ -124,9 +113,7 @@ void Contour1sNeutralCosserat::init(InitStage stage, const Jorvak::InitConfigSet
 }
 
 void Contour1sNeutralCosserat::resetUpToDate() {
-  for (NeutralNurbs1s *c : {static_cast<NeutralNurbs1s *>(neutralPosition), static_cast<NeutralNurbs1s *>(neutralVelocity),
-                            static_cast<NeutralNurbs1s *>(neutralAngle), static_cast<NeutralNurbs1s *>(neutralDotangle)})
-    if (c) c->resetUpToDate();
+  resetNeutrals(neutralPosition, neutralVelocity, neutralAngle, neutralDotangle);
 }
 
 Jorvak::ContactKinematics *Contour1sNeutralCosserat::findContactPairingWith(const std::type_info &type0,
@@ -147,11 +134,7 @@ NeutralNurbsPosition1s &Contour1sNeutralCosserat::position(const char *who) {
 }
 
 void Contour1sNeutralCosserat::updatePositions(Jorvak::Frame *frame) {
-  auto &f = contourFrame(frame, "Contour1sNeutralCosserat::updatePositions");
-  neutralPosition->update(&f);
-  neutralPosition->updatePositionNormal(&f);
-  neutralPosition->updatePositionFirstTangent(&f);
-  neutralPosition->updatePositionSecondTangent(&f);
+  placeFrameOn(*neutralPosition, contourFrame(frame, "Contour1sNeutralCosserat::updatePositions"));
 }
 
 void Contour1sNeutralCosserat::updateVelocities(Jorvak::Frame *frame) {

@@ -1,5 +1,6 @@
 #include "modules/flexiblebody/contours/neutral_nurbs_curves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -41,9 +42,9 @@ template <class Body> Body &bodyAs(Jorvak::Element *element, const char *who) {
 
 } // namespace
 
-bool unitVector(const Vec3 &d, Vec3 &unit) {
+bool unitVector(const Vec3 &d, Vec3 &unit, double noise) {
   const double l = std::sqrt(d(0) * d(0) + d(1) * d(1) + d(2) * d(2));
-  if (!(l > 0) || !std::isfinite(l)) return false;
+  if (!(l > noise) || !std::isfinite(l)) return false;
   unit = Vec3({d(0) / l, d(1) / l, d(2) / l});
   return true;
 }
@@ -84,6 +85,13 @@ Vec NeutralNurbs1s::getuVec() {
   return r;
 }
 
+double NeutralNurbs1s::derivativeNoise() const {
+  double scale = 0;
+  for (int i = 0; i < nodelist.rows(); ++i)
+    for (int c = 0; c < 3; ++c) scale = std::max(scale, std::fabs(nodelist(i, c)));
+  return 1e-12 * scale / (uMax - uMin);
+}
+
 int NeutralNurbs1s::nodeIndex(int i) const {
   auto *body = dynamic_cast<NodeBasedBody *>(element);
   if (!body) element->throwError("A neutral curve needs a node-based body.");
@@ -117,7 +125,7 @@ Vec3 NeutralNurbsPosition1s::evalPosition(double s) {
 Vec3 NeutralNurbsPosition1s::evalWs(double s) {
   refresh();
   Vec3 Ws;
-  if (!unitVector(curve.firstDn(s), Ws)) {
+  if (!unitVector(curve.firstDn(s), Ws, derivativeNoise())) {
     std::ostringstream msg;
     msg << "(NeutralNurbsPosition1s::evalWs): the curve through the nodes has no tangent at s = " << s
         << " (its derivative vanishes or is not finite).";

@@ -60,6 +60,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT NeutralNurbs1s : virtual public talvix::Atom {
   void refresh() {
     if (updateCurve) computeCurve(true);
   }
+  // The rounding level of a derivative by the parameter: below it the nodes coincide.
+  double derivativeNoise() const;
   // The body's index of the i-th node number (a located error for a number it lacks).
   int nodeIndex(int i) const;
   [[noreturn]] void notSupported(const char *who) const;
@@ -159,8 +161,9 @@ class JORVAK_FLEXIBLEBODY_EXPORT NeutralNurbsDotangle1s : public NeutralNurbs1s 
   talvix::Vec3 evalAngleRates(double s);
 };
 
-// Whether d has a direction; then unit = d / |d|.
-bool unitVector(const talvix::Vec3 &d, talvix::Vec3 &unit);
+// Whether d has a direction, a length above `noise` (the rounding level of the quantity
+// it derives from); then unit = d / |d|.
+bool unitVector(const talvix::Vec3 &d, talvix::Vec3 &unit, double noise = 0);
 
 } // namespace JorvakFlexibleBody
 

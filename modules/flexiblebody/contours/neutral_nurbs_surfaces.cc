@@ -1,5 +1,7 @@
 #include "modules/flexiblebody/contours/neutral_nurbs_surfaces.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -83,9 +85,18 @@ const GeneralMatrix<Vec3> &NeutralNurbsPosition2s::firstDerivatives(const Vec2 &
 
 namespace {
 
-Vec3 located(const Vec3 &d, Jorvak::Element *element, const char *who, const Vec2 &zeta) {
+// The rounding level of derivatives of a surface through the grid's points.
+double noiseOf(const GeneralMatrix<Vec3> &grid, double power) {
+  double scale = 0;
+  for (int i = 0; i < grid.rows(); ++i)
+    for (int j = 0; j < grid.cols(); ++j)
+      for (int c = 0; c < 3; ++c) scale = std::max(scale, std::fabs(grid(i, j)(c)));
+  return 1e-12 * std::pow(scale, power);
+}
+
+Vec3 located(const Vec3 &d, double noise, Jorvak::Element *element, const char *who, const Vec2 &zeta) {
   Vec3 unit;
-  if (!unitVector(d, unit)) {
+  if (!unitVector(d, unit, noise)) {
     std::ostringstream msg;
     msg << "(" << who << "): the surface through the nodes has no direction at (" << zeta(0) << ", " << zeta(1)
         << ") (it vanishes or is not finite).";
@@ -97,16 +108,17 @@ Vec3 located(const Vec3 &d, Jorvak::Element *element, const char *who, const Vec
 } // namespace
 
 Vec3 NeutralNurbsPosition2s::evalWs(const Vec2 &zeta) {
-  return located(firstDerivatives(zeta)(1, 0), element, "NeutralNurbsPosition2s::evalWs", zeta);
+  return located(firstDerivatives(zeta)(1, 0), noiseOf(nodelist, 1), element, "NeutralNurbsPosition2s::evalWs", zeta);
 }
 
 Vec3 NeutralNurbsPosition2s::evalWt(const Vec2 &zeta) {
-  return located(firstDerivatives(zeta)(0, 1), element, "NeutralNurbsPosition2s::evalWt", zeta);
+  return located(firstDerivatives(zeta)(0, 1), noiseOf(nodelist, 1), element, "NeutralNurbsPosition2s::evalWt", zeta);
 }
 
 Vec3 NeutralNurbsPosition2s::evalWn(const Vec2 &zeta) {
   refresh();
-  return located(surface.normal(zeta(0), zeta(1)), element, "NeutralNurbsPosition2s::evalWn", zeta);
+  return located(surface.normal(zeta(0), zeta(1)), noiseOf(nodelist, 2), element, "NeutralNurbsPosition2s::evalWn",
+                 zeta);
 }
 
 void NeutralNurbsPosition2s::updatePositionNormal(Jorvak::ContourFrame *frame) {

@@ -13,4 +13,5 @@ list(APPEND flexiblebody_sources
   contours/contour_registrations.cc
   contours/neutral_nurbs_curves.cc
   contours/neutral_nurbs_surfaces.cc
-  contours/neutral_cosserat_contour.cc)
+  contours/neutral_cosserat_contour.cc
+  contours/neutral_linear_external_ffr_contours.cc)

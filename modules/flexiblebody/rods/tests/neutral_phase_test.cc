@@ -23,6 +23,7 @@
 #include "modules/flexiblebody/contours/neutral_cosserat_contour.h"
 #include "modules/flexiblebody/contours/neutral_nurbs_curves.h"
 #include "modules/flexiblebody/rods/flexible_body_1s21_cosserat.h"
+#include "testsupport/contour_frame_probe.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -112,16 +113,8 @@ Vec3 times(const SqrMat3 &A, const Vec3 &x) {
   return r;
 }
 
-Vec3 times(const Mat3xV &J, const Vec &u) {
-  Vec3 r;
-  for (int a = 0; a < 3; ++a)
-    for (int c = 0; c < J.cols(); ++c) r(a) += J(a, c) * u(c);
-  return r;
-}
-
-void expectNear(const Vec3 &a, const Vec3 &b, double tol, const std::string &what) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a(i), b(i), tol) << what << ", component " << i;
-}
+using jorvak_test::expectNear;
+using jorvak_test::times;
 
 talvix::Vec2 at(double eta) { return talvix::Vec2({eta, 0}); }
 
@@ -199,27 +192,11 @@ class NeutralPhaseTest : public jorvak_test::KernelTempDirTest {
     for (int i = nq; i < 2 * nq; ++i) z(i) = rate(rng);
     setState(z);
   }
-  void setState(const Vec &state) {
-    for (int i = 0; i < state.size(); ++i) sys->getState()(i) = state(i);
-    sys->resetUpToDate();
-  }
-  Vec velocities() const {
-    const int nq = z.size() / 2;
-    Vec u(nq);
-    for (int i = 0; i < nq; ++i) u(i) = z(nq + i);
-    return u;
-  }
+  void setState(const Vec &state) { jorvak_test::setSystemState(*sys, state); }
+  Vec velocities() const { return jorvak_test::velocityHalf(z); }
   // A frame on the contour at eta, its Jacobians as wide as the rod's velocities.
   std::unique_ptr<Jorvak::ContourFrame> frameAt(double eta, const std::string &name = "P") {
-    std::unique_ptr<Jorvak::ContourFrame> f(contour->createContourFrame(name));
-    f->setParent(contour);
-    f->setEta(eta);
-    for (int j = 0; j < 2; ++j) {
-      f->sethSize(rod->getuSize(0), j);
-      f->getJacobianOfTranslation(j, false).resize(rod->getuSize(0));
-      f->getJacobianOfRotation(j, false).resize(rod->getuSize(0));
-    }
-    return f;
+    return jorvak_test::probeFrame(*contour, at(eta), rod->getuSize(0), name);
   }
   // The velocity of position point k (node k, or the end r_n of an open rod) in world
   // coordinates, from the state.
