@@ -78,14 +78,14 @@ class NeutralContoursTest : public jorvak_test::KernelTempDirTest {
   }
 
   // The body in a turned, shifted frame of reference, ready for contours.
-  void makeBody() {
+  void makeBody(int usedModes = modes) {
     writeFiles();
     sys = std::make_unique<jorvak_test::EventSystem>("S");
     R = new Jorvak::FixedRelativeFrame("R", Vec3({0.3, -1, 2}), Q);
     sys->addFrame(R);
     body = new FlexibleBodyLinearExternalFFR("B");
     body->readFEMData(".", false);
-    body->setNumberOfModes(modes);
+    body->setNumberOfModes(usedModes);
     body->setFrameOfReference(R);
     sys->addObject(body);
   }
@@ -134,16 +134,23 @@ talvix::VecInt vecInt(const std::vector<int> &v) {
 }
 
 TEST_F(NeutralContoursTest, CurveFollowsTheBody) {
-  for (bool open : {false, true}) {
-    SCOPED_TRACE(open ? "open" : "closed");
-    makeBody();
+  struct Case {
+    bool open;
+    int modes;
+  };
+  // A body without modes: Jacobians of the six reference columns only.
+  for (const Case &k : {Case{false, modes}, Case{true, modes}, Case{false, 0}}) {
+    const bool open = k.open;
+    SCOPED_TRACE(std::string(open ? "open" : "closed") + ", modes " + std::to_string(k.modes));
+    makeBody(k.modes);
     auto *c = new Contour1sNeutralLinearExternalFFR("curve");
     c->setTransNodes(vecInt(boundary));
     c->setFrameOfReference(R);
     c->setOpenStructure(open);
     body->addContour(c);
     randomState();
-    ASSERT_EQ(c->getModeShapeCurves().size(), static_cast<size_t>(modes));
+    ASSERT_EQ(c->getModeShapeCurves().size(), static_cast<size_t>(k.modes));
+    ASSERT_EQ(body->getuSize(0), 6 + k.modes);
     // No parameter grid of its own: everything is inside.
     EXPECT_TRUE(c->getEtaNodes().empty());
     EXPECT_FALSE(c->isZetaOutside(Vec2({-5, 0})));

@@ -315,6 +315,27 @@ TEST_F(NeutralPhaseTest, FramesFollowTheRodsKinematics) {
   }
 }
 
+// The angle curves of a closed spatial rod: open curves over [0, 1] through the n angle
+// triples and a closing row (the last with 2π off γ), read half an element staggered; the
+// angle-rate curve open through the n rates.
+TEST_F(NeutralPhaseTest, AngleCurvesOfAClosedRod) {
+  build(rodCases[1]);
+  const int n = rodCases[1].n;
+  JorvakFlexibleBody::NeutralNurbsAngle1s &angle = *contour->getNeutralAngle();
+  angle.calculateStaggeredAngle(0.5);  // refreshed in this state
+  const talvix::MatVx3 &rows = angle.getNodelist();
+  ASSERT_EQ(rows.rows(), n + 1);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(rows(n, c), rows(n - 1, c) - (c == 2 ? 2 * M_PI : 0)) << c;
+  EXPECT_EQ(angle.getCurve().getParameters().size(), n + 1);
+  const double offset = contour->getNodeOffset();
+  expectNear(angle.calculateStaggeredAngle(offset), rod->getAngles(0), 1e-13, "first triple");
+  expectNear(angle.calculateStaggeredAngle(0), angle.getCurve().pointAt(1 - offset), 0, "wrapped");
+  JorvakFlexibleBody::NeutralNurbsDotangle1s &rates = *contour->getNeutralDotangle();
+  expectNear(rates.evalAngleRates(1.0 / (n - 1)), rod->getDerivativeOfAngles(1), 1e-13,
+             "second rate");
+  EXPECT_EQ(rates.getCurve().getParameters().size(), n);
+}
+
 // The frame's columns: normal, unit tangent, second tangent = minus R's z axis; for the ring
 // in R's x–y plane an orthonormal frame.
 TEST_F(NeutralPhaseTest, OrientationOfTheRingsFrames) {
