@@ -214,7 +214,16 @@ void Contour1sNeutralCosserat::fullJacobians(FlexibleBody1sCosserat &rod, double
     if (before >= 0) JR(2, 3 * before + 2) += wR0;
     if (after >= 0) JR(2, 3 * after + 2) += wR1;
   } else {
-    const SqrMat3 T = angleParametrisation->computeT(neutralAngle->calculateStaggeredAngle(eta));
+    // The angles at s: the staggered angle curve of a closed rod; on an open rod the blend of
+    // the two triples (the curve's staggering wraps its first half element to the far end).
+    Vec3 a;
+    if (open) {
+      const Vec3 left = before >= 0 ? rod.getAngles(before) : rod.getBoundaryAnglesStart();
+      const Vec3 right = after >= 0 ? rod.getAngles(after) : rod.getBoundaryAnglesEnd();
+      a = wR0 * left + wR1 * right;
+    } else
+      a = neutralAngle->calculateStaggeredAngle(eta);
+    const SqrMat3 T = angleParametrisation->computeT(a);
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
         if (before >= 0) JR(r, 6 * before + 3 + c) += wR0 * T(r, c);

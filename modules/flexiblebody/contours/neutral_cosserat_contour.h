@@ -16,7 +16,8 @@
 // as the rod's getNumberOfElementDOF tells; any other body gets zero Jacobians. A closed rod
 // wraps its last element to node 0 and its first half element to the last angle triple. An
 // open rod ends in r_n after its last element, and its end half elements blend the constant
-// boundary triples, which have no columns.
+// boundary triples, which have no columns; the spatial rotation's T is taken at the staggered
+// angle curve (closed) or at the blend of the two triples (open).
 //
 // After initialisation etaNodes holds the velocity curve's node parameters (closed: i/n,
 // open: the first n − degU) followed by uMax, ascending. No contact pairing takes this

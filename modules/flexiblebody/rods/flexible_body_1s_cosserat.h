@@ -60,6 +60,10 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1sCosserat : public FlexibleBody1s 
   void setCrossSectionArea(double A_) { A = A_; }
   void setDensity(double rho_) { rho = rho_; }
   Contour1sNeutralCosserat *getNeutralPhase() const { return neutralContour; }
+  // The constant angle triples an open rod imposes before its first and after its last
+  // element (zero).
+  const talvix::Vec3 &getBoundaryAnglesStart() const { return bound_ang_start; }
+  const talvix::Vec3 &getBoundaryAnglesEnd() const { return bound_ang_end; }
   // The end r_n of an open rod (after its last node, no node of its own) in world
   // coordinates, from the 6-coordinates-per-node layout (entries 6n … 6n + 2 of q and u, in
   // the frame of reference, which is taken as resting); a located error for other layouts.

@@ -271,17 +271,21 @@ TEST_F(NeutralPhaseTest, FramesFollowTheRodsKinematics) {
       // The rotation blends the triples of the two elements around the node half and half:
       // a closed rod wraps node 0 to its last element, an open one has constant boundary
       // triples at its ends.
-      Vec3 rates;
+      Vec3 rates, angles;  // an open rod's boundary triples are zero
       for (int e : {k - 1, k}) {
         const int wrapped = e < 0 ? (open ? -1 : n - 1) : (e < n ? e : -1);
-        if (wrapped >= 0) rates = rates + 0.5 * angleRates(wrapped, dof);
+        if (wrapped < 0) continue;
+        rates = rates + 0.5 * angleRates(wrapped, dof);
+        angles = angles + 0.5 * rod->getAngles(wrapped);
       }
       Vec3 omega;
       if (dof == 3)
         omega = rates;
       else {
         JorvakFlexibleBody::Cardan cardan;
-        omega = times(cardan.computeT(contour->getNeutralAngle()->calculateStaggeredAngle(f->getEta())), rates);
+        // the angle curve of a closed rod, the triples' blend on an open one
+        omega = times(cardan.computeT(open ? angles : contour->getNeutralAngle()->calculateStaggeredAngle(f->getEta())),
+                      rates);
       }
       expectNear(times(f->evalJacobianOfRotation(0), u), times(Q, omega), 1e-12, "J_R·u");
     }
