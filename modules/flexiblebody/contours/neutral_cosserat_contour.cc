@@ -178,6 +178,11 @@ void Contour1sNeutralCosserat::fullJacobians(FlexibleBody1sCosserat &rod, double
   const double L = rod.getLength(), l0 = L / n;
   const double s = (eta - uMin) / (uMax - uMin) * L;
   const bool open = rod.isOpenStructure();
+  // The layout's columns: n nodes with their elements, and an open rod's end r_n.
+  const int layout = dof * n + (open ? dof == 6 ? 3 : 2 : 0);
+  if (h < layout)
+    throwError("The rod has " + std::to_string(h) + " full coordinates, its layout of " + std::to_string(n) +
+               " elements needs " + std::to_string(layout) + ".");
 
   // Translation: the element's two nodes (a closed rod's last element ends on node 0, an open
   // rod's on r_n).
@@ -187,9 +192,6 @@ void Contour1sNeutralCosserat::fullJacobians(FlexibleBody1sCosserat &rod, double
   const double w0 = 1 - sl / l0, w1 = 1 - w0;
   const int first = dof * k, next = !open && k == n - 1 ? 0 : dof * (k + 1);
   const int dims = dof == 3 ? 2 : 3;  // the planar rod moves in its frame's x–y plane
-  if (next + dims > h)
-    throwError("The rod's coordinates end before the node after element " + std::to_string(k) + " (" +
-               std::to_string(h) + " coordinates).");
   for (int d = 0; d < dims; ++d) {
     JT(d, first + d) += w0;
     JT(d, next + d) += w1;
