@@ -357,6 +357,17 @@ TEST_F(NeutralContoursTest, NeutralCurveRules) {
   grid(1, 1) = 5;
   JorvakFlexibleBody::NeutralNurbsPosition2s surface(body, grid, 0, 1, 1, true);
   EXPECT_EQ(errorOf([&] { surface.computeCurve(false); }).rfind("(NurbsCurve::globalInterpH: In the U direction", 0), 0u);
+  // A grid of one node many times has no normal.
+  talvix::MatVI one(2, 2);
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) one(i, j) = 1;
+  JorvakFlexibleBody::NeutralNurbsPosition2s point(body, one, 0, 1, 1, true);
+  talvix::VecV uk(2);
+  uk(1) = 1;
+  point.setuParameters(uk);
+  point.setvParameters(uk);
+  point.computeCurve(false);
+  EXPECT_EQ(errorOf([&] { point.evalWn(Vec2({0.5, 0.5})); }).rfind("(NeutralNurbsPosition2s::evalWn): the surface through the nodes has no direction at (0.5, 0.5)", 0), 0u);
   EXPECT_EQ(errorOf([&] { JorvakFlexibleBody::NeutralNurbsVelocity2s empty(body, talvix::MatVI(), 0, 1, 1, true); }),
             "(GeneralMatrix:: The number of rows or columns of the matrix is zero!)");
 }
