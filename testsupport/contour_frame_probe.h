@@ -31,8 +31,8 @@ inline talvix::Vec velocityHalf(const talvix::Vec &z) {
 }
 
 // A frame of the contour at zeta, placed by the contour, Jacobians 3 × width (sets 0 and 1).
-inline std::unique_ptr<Jorvak::ContourFrame> probeFrame(Jorvak::Contour &contour, const talvix::Vec2 &zeta,
-                                                        int width, const std::string &name = "P") {
+inline std::unique_ptr<Jorvak::ContourFrame> probeFrame(Jorvak::Contour &contour, const talvix::Vec2 &zeta, int width,
+                                                        const std::string &name = "P") {
   std::unique_ptr<Jorvak::ContourFrame> f(contour.createContourFrame(name));
   f->setParent(&contour);
   f->setZeta(zeta);

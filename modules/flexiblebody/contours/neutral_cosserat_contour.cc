@@ -35,7 +35,8 @@ void setRow(talvix::MatVx3 &M, int i, const Vec3 &v) {
 // An open spatial rod ends in r_n after its last node, which is no node of the body: its
 // translational curves take it as one row more, so that node k lies at k/n, where the
 // Jacobians place it, and the last element is covered.
-template <class Curve> class RodEndCurve : public Curve {
+template <class Curve>
+class RodEndCurve : public Curve {
  public:
   RodEndCurve(FlexibleBody1sCosserat *rod_, const talvix::VecInt &nodes, double offset, double uMin, double uMax,
               int degU, Vec3 (FlexibleBody1sCosserat::*end_)())
@@ -117,7 +118,7 @@ void Contour1sNeutralCosserat::resetUpToDate() {
 }
 
 Jorvak::ContactKinematics *Contour1sNeutralCosserat::findContactPairingWith(const std::type_info &type0,
-                                                                          const std::type_info &type1) {
+                                                                            const std::type_info &type1) {
   return findContactPairingFlexible(type0, type1);
 }
 
@@ -191,7 +192,7 @@ void Contour1sNeutralCosserat::fullJacobians(FlexibleBody1sCosserat &rod, double
   rod.BuildElementTranslation(s, sl, k);
   const double w0 = 1 - sl / l0, w1 = 1 - w0;
   const int first = dof * k, next = !open && k == n - 1 ? 0 : dof * (k + 1);
-  const int dims = dof == 3 ? 2 : 3;  // the planar rod moves in its frame's x–y plane
+  const int dims = dof == 3 ? 2 : 3; // the planar rod moves in its frame's x–y plane
   for (int d = 0; d < dims; ++d) {
     JT(d, first + d) += w0;
     JT(d, next + d) += w1;

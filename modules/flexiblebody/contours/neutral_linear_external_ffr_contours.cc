@@ -76,9 +76,8 @@ void writeFfrJacobians(FlexibleBodyLinearExternalFFR &body, const Vec3 &s, const
   Mat3xV &WJP = frame.getJacobianOfTranslation(j, false), &WJR = frame.getJacobianOfRotation(j, false);
   const int width = 6 + Phi.cols(), off = WJP.cols() - width;
   if (off < 0 || WJR.cols() != WJP.cols())
-    who.throwError("The frame's Jacobians have " + std::to_string(WJP.cols()) + " and " +
-                   std::to_string(WJR.cols()) + " columns, not the body's " + std::to_string(width) +
-                   " generalized velocities (or more).");
+    who.throwError("The frame's Jacobians have " + std::to_string(WJP.cols()) + " and " + std::to_string(WJR.cols()) +
+                   " columns, not the body's " + std::to_string(width) + " generalized velocities (or more).");
   WJP.init(0);
   WJR.init(0);
   for (int c = 0; c < 3; ++c) {
@@ -117,7 +116,9 @@ Contour1sNeutralLinearExternalFFR::Contour1sNeutralLinearExternalFFR(const strin
 
 Contour1sNeutralLinearExternalFFR::~Contour1sNeutralLinearExternalFFR() { deleteCurves(); }
 
-void Contour1sNeutralLinearExternalFFR::deleteCurves() { deleteNeutrals(neutralPosition, neutralLocalPosition, neutralVelocity); }
+void Contour1sNeutralLinearExternalFFR::deleteCurves() {
+  deleteNeutrals(neutralPosition, neutralLocalPosition, neutralVelocity);
+}
 
 FlexibleBodyLinearExternalFFR &Contour1sNeutralLinearExternalFFR::body() { return ffrBody(*this); }
 
@@ -187,7 +188,8 @@ void Contour1sNeutralLinearExternalFFR::updatePositions(Jorvak::Frame *frame) {
 }
 
 void Contour1sNeutralLinearExternalFFR::updateVelocities(Jorvak::Frame *frame) {
-  moveWithFloatingFrame(*neutralVelocity, contourFrame(frame, "Contour1sNeutralLinearExternalFFR::updateVelocities"), body());
+  moveWithFloatingFrame(*neutralVelocity, contourFrame(frame, "Contour1sNeutralLinearExternalFFR::updateVelocities"),
+                        body());
 }
 
 void Contour1sNeutralLinearExternalFFR::updateJacobians(Jorvak::Frame *frame, int j) {
@@ -204,15 +206,18 @@ void Contour1sNeutralLinearExternalFFR::updateJacobians(Jorvak::Frame *frame, in
 }
 
 Vec3 Contour1sNeutralLinearExternalFFR::evalPosition(const Vec2 &zeta) {
-  if (!neutralPosition) throwError("(Contour1sNeutralLinearExternalFFR::evalPosition): the neutral contour is not initialised.");
+  if (!neutralPosition)
+    throwError("(Contour1sNeutralLinearExternalFFR::evalPosition): the neutral contour is not initialised.");
   return neutralPosition->evalPosition(zeta(0));
 }
 Vec3 Contour1sNeutralLinearExternalFFR::evalWs(const Vec2 &zeta) {
-  if (!neutralPosition) throwError("(Contour1sNeutralLinearExternalFFR::evalWs): the neutral contour is not initialised.");
+  if (!neutralPosition)
+    throwError("(Contour1sNeutralLinearExternalFFR::evalWs): the neutral contour is not initialised.");
   return neutralPosition->evalWs(zeta(0));
 }
 Vec3 Contour1sNeutralLinearExternalFFR::evalWt(const Vec2 &zeta) {
-  if (!neutralPosition) throwError("(Contour1sNeutralLinearExternalFFR::evalWt): the neutral contour is not initialised.");
+  if (!neutralPosition)
+    throwError("(Contour1sNeutralLinearExternalFFR::evalWt): the neutral contour is not initialised.");
   return neutralPosition->evalWt(zeta(0));
 }
 
@@ -223,17 +228,22 @@ Contour2sNeutralLinearExternalFFR::Contour2sNeutralLinearExternalFFR(const strin
 
 Contour2sNeutralLinearExternalFFR::~Contour2sNeutralLinearExternalFFR() { deleteSurfaces(); }
 
-void Contour2sNeutralLinearExternalFFR::deleteSurfaces() { deleteNeutrals(neutralPosition, neutralLocalPosition, neutralVelocity); }
+void Contour2sNeutralLinearExternalFFR::deleteSurfaces() {
+  deleteNeutrals(neutralPosition, neutralLocalPosition, neutralVelocity);
+}
 
 FlexibleBodyLinearExternalFFR &Contour2sNeutralLinearExternalFFR::body() { return ffrBody(*this); }
 
 void Contour2sNeutralLinearExternalFFR::setTransNodes(const MatVI &nodes) {
-  if (nodes.rows() != transNodes.rows() || nodes.cols() != transNodes.cols()) transNodes.resize(nodes.rows(), nodes.cols());
+  if (nodes.rows() != transNodes.rows() || nodes.cols() != transNodes.cols())
+    transNodes.resize(nodes.rows(), nodes.cols());
   for (int i = 0; i < nodes.rows(); ++i)
     for (int j = 0; j < nodes.cols(); ++j) transNodes(i, j) = nodes(i, j);
 }
 
-void Contour2sNeutralLinearExternalFFR::readTransNodes(const string &file) { setTransNodes(firstLineMatrix(file, *this)); }
+void Contour2sNeutralLinearExternalFFR::readTransNodes(const string &file) {
+  setTransNodes(firstLineMatrix(file, *this));
+}
 
 NeutralNurbsVelocity2s *Contour2sNeutralLinearExternalFFR::createNeutralVelocity() {
   return new NeutralNurbsVelocity2s(getParent(), transNodes, nodeOffset, degU, degV, openStructure);
@@ -275,9 +285,9 @@ void Contour2sNeutralLinearExternalFFR::init(InitStage stage, const Jorvak::Init
       neutralLocalPosition->surfMeshParams(uParameters, vParameters);
     else
       neutralLocalPosition->surfMeshParamsClosedU(uParameters, vParameters);
-    for (NeutralNurbs2s *s : {static_cast<NeutralNurbs2s *>(neutralPosition),
-                              static_cast<NeutralNurbs2s *>(neutralLocalPosition),
-                              static_cast<NeutralNurbs2s *>(neutralVelocity)}) {
+    for (NeutralNurbs2s *s :
+         {static_cast<NeutralNurbs2s *>(neutralPosition), static_cast<NeutralNurbs2s *>(neutralLocalPosition),
+          static_cast<NeutralNurbs2s *>(neutralVelocity)}) {
       s->setuParameters(uParameters);
       s->setvParameters(vParameters);
     }
@@ -304,7 +314,8 @@ void Contour2sNeutralLinearExternalFFR::updatePositions(Jorvak::Frame *frame) {
 }
 
 void Contour2sNeutralLinearExternalFFR::updateVelocities(Jorvak::Frame *frame) {
-  moveWithFloatingFrame(*neutralVelocity, contourFrame(frame, "Contour2sNeutralLinearExternalFFR::updateVelocities"), body());
+  moveWithFloatingFrame(*neutralVelocity, contourFrame(frame, "Contour2sNeutralLinearExternalFFR::updateVelocities"),
+                        body());
 }
 
 void Contour2sNeutralLinearExternalFFR::updateJacobians(Jorvak::Frame *frame, int j) {

@@ -34,7 +34,8 @@ void setRow(MatVx3 &M, int i, const Vec3 &v) {
 
 // The body as the variant needs it; the creator guarantees the type, a wrong one is still
 // refused with the body's location rather than read as something else.
-template <class Body> Body &bodyAs(Jorvak::Element *element, const char *who) {
+template <class Body>
+Body &bodyAs(Jorvak::Element *element, const char *who) {
   auto *b = dynamic_cast<Body *>(element);
   if (!b) element->throwError(string("(") + who + "): the body is not of the type this neutral curve interpolates.");
   return *b;
@@ -51,8 +52,14 @@ bool unitVector(const Vec3 &d, Vec3 &unit, double noise) {
 
 NeutralNurbs1s::NeutralNurbs1s(Jorvak::Element *element_, const VecInt &nodes_, double nodeOffset_, double uMin_,
                                double uMax_, int degU_, bool openStructure_)
-    : element(element_), nodes(nodes_), nodeOffset(nodeOffset_), nodelist(nodes_.size()), uMin(uMin_),
-      uMax(uMax_), degU(degU_), openStructure(openStructure_) {}
+    : element(element_),
+      nodes(nodes_),
+      nodeOffset(nodeOffset_),
+      nodelist(nodes_.size()),
+      uMin(uMin_),
+      uMax(uMax_),
+      degU(degU_),
+      openStructure(openStructure_) {}
 
 NeutralNurbs1s::~NeutralNurbs1s() = default;
 
@@ -153,7 +160,8 @@ void NeutralNurbsPosition1s::updatePositionSecondTangent(Jorvak::ContourFrame *f
 
 void NeutralNurbsPosition1s::setBinormalDir(const Vec3 &b) {
   if (!unitVector(b, binormalDir))
-    element->throwError("(NeutralNurbsPosition1s::setBinormalDir): the binormal direction has no length or is not finite.");
+    element->throwError(
+        "(NeutralNurbsPosition1s::setBinormalDir): the binormal direction has no length or is not finite.");
 }
 
 NeutralNurbsVelocity1s::~NeutralNurbsVelocity1s() = default;
@@ -176,12 +184,14 @@ Vec3 NeutralNurbsVelocity1s::evalVelocity(double s) {
 
 NeutralNurbsLocalPosition1s::~NeutralNurbsLocalPosition1s() = default;
 
-void NeutralNurbsLocalPosition1s::update(Jorvak::ContourFrame *) { notSupported("NeutralNurbsLocalPosition1s::update"); }
+void NeutralNurbsLocalPosition1s::update(Jorvak::ContourFrame *) {
+  notSupported("NeutralNurbsLocalPosition1s::update");
+}
 
 void NeutralNurbsLocalPosition1s::buildNodelist() {
   auto &body = bodyAs<FlexibleBodyLinearExternalFFR>(element, "NeutralNurbsLocalPosition1s::buildNodelist");
   for (int i = 0; i < nodes.size(); ++i) {
-    nodeIndex(i);  // the number's check
+    nodeIndex(i); // the number's check
     setRow(nodelist, i, body.evalLocalPosition(nodes(i)));
   }
   if (msgAct(Info)) msg(Info) << "neutralLocalPosition" << nodelist << "\n\n" << std::flush;
@@ -193,7 +203,7 @@ NeutralNurbsAngle1s::NeutralNurbsAngle1s(Jorvak::Element *element_, const VecInt
                                          double uMin_, double uMax_, int degU_, bool openStructure_)
     : NeutralNurbs1s(element_, nodes_, nodeOffset_, uMin_, uMax_, degU_, openStructure_),
       angleParametrisation(std::make_shared<Cardan>()) {
-  nodelist.resize(nodes.size() + 1);  // the closing row, zero until built
+  nodelist.resize(nodes.size() + 1); // the closing row, zero until built
 }
 
 NeutralNurbsAngle1s::~NeutralNurbsAngle1s() = default;

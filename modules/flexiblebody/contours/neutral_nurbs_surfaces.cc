@@ -19,10 +19,16 @@ using talvix::VecV;
 
 namespace JorvakFlexibleBody {
 
-NeutralNurbs2s::NeutralNurbs2s(Jorvak::Element *element_, const MatVI &nodes_, double nodeOffset_, int degU_,
-                               int degV_, bool openStructure_)
-    : element(element_), nodes(nodes_), nodeOffset(nodeOffset_), numberOfNodesU(nodes_.rows()),
-      numberOfNodesV(nodes_.cols()), nodelist(nodes_.rows(), nodes_.cols()), degU(degU_), degV(degV_),
+NeutralNurbs2s::NeutralNurbs2s(Jorvak::Element *element_, const MatVI &nodes_, double nodeOffset_, int degU_, int degV_,
+                               bool openStructure_)
+    : element(element_),
+      nodes(nodes_),
+      nodeOffset(nodeOffset_),
+      numberOfNodesU(nodes_.rows()),
+      numberOfNodesV(nodes_.cols()),
+      nodelist(nodes_.rows(), nodes_.cols()),
+      degU(degU_),
+      degV(degV_),
       openStructure(openStructure_) {}
 
 NeutralNurbs2s::~NeutralNurbs2s() = default;
@@ -47,7 +53,8 @@ int NeutralNurbs2s::nodeIndex(int i, int j) const {
 
 namespace {
 
-template <class Body> Body &bodyAs(Jorvak::Element *element, const char *who) {
+template <class Body>
+Body &bodyAs(Jorvak::Element *element, const char *who) {
   auto *b = dynamic_cast<Body *>(element);
   if (!b) element->throwError(string("(") + who + "): the body is not of the type this neutral surface interpolates.");
   return *b;
@@ -163,7 +170,7 @@ void NeutralNurbsLocalPosition2s::buildNodelist() {
   auto &body = bodyAs<FlexibleBodyLinearExternalFFR>(element, "NeutralNurbsLocalPosition2s::buildNodelist");
   for (int i = 0; i < numberOfNodesU; ++i)
     for (int j = 0; j < numberOfNodesV; ++j) {
-      nodeIndex(i, j);  // the number's check
+      nodeIndex(i, j); // the number's check
       nodelist(i, j) = body.evalLocalPosition(nodes(i, j));
     }
 }

@@ -60,7 +60,8 @@ Contour1sNeutralCosserat *FlexibleBody1sCosserat::createNeutralPhase(const std::
 talvix::Vec3 FlexibleBody1sCosserat::endEntries(const talvix::Vec &v, const char *who) {
   const int e = 6 * elementCount;
   if (!openStructure || getNumberOfElementDOF() != 6 || v.size() < e + 3)
-    throwError(std::string("(") + who + "): only an open rod of 6 coordinates per node has an end after its last node.");
+    throwError(std::string("(") + who +
+               "): only an open rod of 6 coordinates per node has an end after its last node.");
   const talvix::SqrMat3 &AWR = R->evalOrientation();
   talvix::Vec3 r;
   for (int i = 0; i < 3; ++i) r(i) = AWR(i, 0) * v(e) + AWR(i, 1) * v(e + 1) + AWR(i, 2) * v(e + 2);

@@ -30,10 +30,10 @@
 #include "testsupport/temp_directory.h"
 #include "testsupport/test_seed.h"
 
+using jorvak_test::errorOf;
 using JorvakFlexibleBody::Contour1sNeutralLinearExternalFFR;
 using JorvakFlexibleBody::Contour2sNeutralLinearExternalFFR;
 using JorvakFlexibleBody::FlexibleBodyLinearExternalFFR;
-using jorvak_test::errorOf;
 using talvix::Mat3xV;
 using talvix::SqrMat3;
 using talvix::Vec;
@@ -68,7 +68,8 @@ class NeutralContoursTest : public jorvak_test::KernelTempDirTest {
         u0 << i << " " << j << " " << 0.1 * i * j << "\n";
         mij << "1\n";
       }
-    for (int r = 0; r < 3 * nodeCount; ++r) phi << shape(jorvak_test::randomEngine()) << " " << shape(jorvak_test::randomEngine()) << "\n";
+    for (int r = 0; r < 3 * nodeCount; ++r)
+      phi << shape(jorvak_test::randomEngine()) << " " << shape(jorvak_test::randomEngine()) << "\n";
     for (int k = 1; k <= nodeCount; ++k)
       for (int d = 1; d <= 3; ++d) K << k << "," << d << "," << k << "," << d << ",100\n";
     jorvak_test::writeFile("u0.dat", u0.str());
@@ -248,7 +249,7 @@ TEST_F(NeutralContoursTest, NodeListFiles) {
     jorvak_test::writeFile("bad.txt", bad);
     const std::string e = errorOf([&] { curve.readTransNodes("bad.txt"); });
     EXPECT_EQ(e.rfind("bad.txt:1: the node list is no integer matrix: ", 0), 0u) << e;
-    EXPECT_EQ(curve.getTransNodes().size(), 1);  // the last list, unchanged by the failure
+    EXPECT_EQ(curve.getTransNodes().size(), 1); // the last list, unchanged by the failure
   }
   talvix::MatVI same(2, 3);
   surface.setTransNodes(same);
@@ -341,7 +342,9 @@ TEST_F(NeutralContoursTest, NeutralCurveRules) {
   JorvakFlexibleBody::NeutralNurbsPosition1s same(body, vecInt({1, 1, 1, 1}), 0, 0, 1, 3, true);
   same.computeCurve(false);
   const std::string noTangent = errorOf([&] { std::cout << same.evalWs(0.5)(0); });
-  EXPECT_EQ(noTangent.rfind("(NeutralNurbsPosition1s::evalWs): the curve through the nodes has no tangent at s = 0.5", 0), 0u) << noTangent;
+  EXPECT_EQ(
+      noTangent.rfind("(NeutralNurbsPosition1s::evalWs): the curve through the nodes has no tangent at s = 0.5", 0), 0u)
+      << noTangent;
   // A node the body lacks; a degree too high for the nodes.
   JorvakFlexibleBody::NeutralNurbsPosition1s absent(body, vecInt({1, 2, 30, 4}), 0, 0, 1, 3, true);
   EXPECT_EQ(errorOf([&] { absent.computeCurve(false); }),
@@ -356,7 +359,8 @@ TEST_F(NeutralContoursTest, NeutralCurveRules) {
   grid(1, 0) = 4;
   grid(1, 1) = 5;
   JorvakFlexibleBody::NeutralNurbsPosition2s surface(body, grid, 0, 1, 1, true);
-  EXPECT_EQ(errorOf([&] { surface.computeCurve(false); }).rfind("(NurbsCurve::globalInterpH: In the U direction", 0), 0u);
+  EXPECT_EQ(errorOf([&] { surface.computeCurve(false); }).rfind("(NurbsCurve::globalInterpH: In the U direction", 0),
+            0u);
   // A grid of one node many times has no normal.
   talvix::MatVI one(2, 2);
   for (int i = 0; i < 2; ++i)
@@ -367,7 +371,11 @@ TEST_F(NeutralContoursTest, NeutralCurveRules) {
   point.setuParameters(uk);
   point.setvParameters(uk);
   point.computeCurve(false);
-  EXPECT_EQ(errorOf([&] { point.evalWn(Vec2({0.5, 0.5})); }).rfind("(NeutralNurbsPosition2s::evalWn): the surface through the nodes has no direction at (0.5, 0.5)", 0), 0u);
+  EXPECT_EQ(
+      errorOf([&] {
+        point.evalWn(Vec2({0.5, 0.5}));
+      }).rfind("(NeutralNurbsPosition2s::evalWn): the surface through the nodes has no direction at (0.5, 0.5)", 0),
+      0u);
   EXPECT_EQ(errorOf([&] { JorvakFlexibleBody::NeutralNurbsVelocity2s empty(body, talvix::MatVI(), 0, 1, 1, true); }),
             "(GeneralMatrix:: The number of rows or columns of the matrix is zero!)");
 }

@@ -29,10 +29,10 @@
 #include "testsupport/kernel_test_objects.h"
 #include "testsupport/test_seed.h"
 
+using jorvak_test::errorOf;
 using JorvakFlexibleBody::Contour1sNeutralCosserat;
 using JorvakFlexibleBody::FlexibleBody1s21Cosserat;
 using JorvakFlexibleBody::FlexibleBody1sCosserat;
-using jorvak_test::errorOf;
 using talvix::Mat3xV;
 using talvix::SqrMat3;
 using talvix::Vec;
@@ -271,7 +271,7 @@ TEST_F(NeutralPhaseTest, FramesFollowTheRodsKinematics) {
       // The rotation blends the triples of the two elements around the node half and half:
       // a closed rod wraps node 0 to its last element, an open one has constant boundary
       // triples at its ends.
-      Vec3 rates, angles;  // an open rod's boundary triples are zero
+      Vec3 rates, angles; // an open rod's boundary triples are zero
       for (int e : {k - 1, k}) {
         const int wrapped = e < 0 ? (open ? -1 : n - 1) : (e < n ? e : -1);
         if (wrapped < 0) continue;
@@ -326,7 +326,7 @@ TEST_F(NeutralPhaseTest, AngleCurvesOfAClosedRod) {
   build(rodCases[1]);
   const int n = rodCases[1].n;
   JorvakFlexibleBody::NeutralNurbsAngle1s &angle = *contour->getNeutralAngle();
-  angle.calculateStaggeredAngle(0.5);  // refreshed in this state
+  angle.calculateStaggeredAngle(0.5); // refreshed in this state
   const talvix::MatVx3 &rows = angle.getNodelist();
   ASSERT_EQ(rows.rows(), n + 1);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(rows(n, c), rows(n - 1, c) - (c == 2 ? 2 * M_PI : 0)) << c;
@@ -335,8 +335,7 @@ TEST_F(NeutralPhaseTest, AngleCurvesOfAClosedRod) {
   expectNear(angle.calculateStaggeredAngle(offset), rod->getAngles(0), 1e-13, "first triple");
   expectNear(angle.calculateStaggeredAngle(0), angle.getCurve().pointAt(1 - offset), 0, "wrapped");
   JorvakFlexibleBody::NeutralNurbsDotangle1s &rates = *contour->getNeutralDotangle();
-  expectNear(rates.evalAngleRates(1.0 / (n - 1)), rod->getDerivativeOfAngles(1), 1e-13,
-             "second rate");
+  expectNear(rates.evalAngleRates(1.0 / (n - 1)), rod->getDerivativeOfAngles(1), 1e-13, "second rate");
   EXPECT_EQ(rates.getCurve().getParameters().size(), n);
 }
 
@@ -364,8 +363,7 @@ TEST_F(NeutralPhaseTest, Refusals) {
   open->setLength(1);
   open->createNeutralPhase("neutral");
   sys->addObject(open);
-  EXPECT_EQ(errorOf([&] { sys->initialize(); }),
-            "The degree specified should be smaller or equal than Q.rows()-1\n");
+  EXPECT_EQ(errorOf([&] { sys->initialize(); }), "The degree specified should be smaller or equal than Q.rows()-1\n");
 
   build(rodCases[0]);
   std::unique_ptr<Jorvak::ContourFrame> narrow(contour->createContourFrame("N"));
