@@ -145,7 +145,7 @@ class NeutralPhaseTest : public jorvak_test::KernelTempDirTest {
   // The rod of the case in a system, with its neutral phase, initialised, at a random state:
   // node positions on a perturbed polygon (ring) or line (spatial rods), random angles and
   // rates.
-  void build(const RodCase &c) {
+  void build(const RodCase &c, double uMax = 1) {
     sys = std::make_unique<jorvak_test::EventSystem>("S");
     auto *R = new Jorvak::FixedRelativeFrame("R", rR, Q);
     sys->addFrame(R);
@@ -165,6 +165,7 @@ class NeutralPhaseTest : public jorvak_test::KernelTempDirTest {
     rod->setLength(L);
     rod->setFrameOfReference(R);
     contour = rod->createNeutralPhase("neutral");
+    contour->setuMax(uMax);
     sys->addObject(rod);
     sys->getJorvakEnvironment()->setAccelerationOfGravity(Vec3());
     sys->initialize();
@@ -317,6 +318,23 @@ TEST_F(NeutralPhaseTest, FramesFollowTheRodsKinematics) {
     expectNear(vR, contour->getNeutralVelocity()->evalVelocity(0.7), 1e-14, "second frame");
     EXPECT_GT(std::fabs(vP(0) - vR(0)) + std::fabs(vP(1) - vR(1)) + std::fabs(vP(2) - vR(2)), 1e-6);
   }
+}
+
+// Over [0, 2] a parameter stands for half the arc length it does over [0, 1]; an open rod's
+// end is asked of a closed one in vain.
+TEST_F(NeutralPhaseTest, ParameterRangeAndEnd) {
+  build(rodCases[1], 2);
+  const int n = rodCases[1].n;
+  const Vec u = velocities();
+  for (int k : {1, 4}) {
+    auto f = frameAt(2.0 * k / n);
+    expectNear(f->evalPosition(), rod->evalNodalPosition(k), 1e-12, "position");
+    expectNear(times(f->evalJacobianOfTranslation(0), u), pointVelocity(k, 6), 1e-12, "J_T·u");
+  }
+  EXPECT_EQ(contour->getEtaNodes().back(), 2);
+  EXPECT_EQ(errorOf([&] { rod->evalEndPosition(); }),
+            "(FlexibleBody1sCosserat::evalEndPosition): only an open rod of 6 coordinates per node has an end after "
+            "its last node.");
 }
 
 // The angle curves of a closed spatial rod: open curves over [0, 1] through the n angle
