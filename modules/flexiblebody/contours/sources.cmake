@@ -10,4 +10,8 @@ list(APPEND flexiblebody_sources
   contours/nodes_contour.cc
   contours/nodes_contacts.cc
   contours/circle_band_contacts.cc
-  contours/contour_registrations.cc)
+  contours/contour_registrations.cc
+  contours/neutral_nurbs_curves.cc
+  contours/neutral_nurbs_surfaces.cc
+  contours/neutral_cosserat_contour.cc
+  contours/neutral_linear_external_ffr_contours.cc)

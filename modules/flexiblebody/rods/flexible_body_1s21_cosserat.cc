@@ -278,17 +278,7 @@ double FlexibleBody1s21Cosserat::computePotentialEnergy() {
 }
 
 void FlexibleBody1s21Cosserat::BuildElementTranslation(const double &s, double &sLocal, int &k) {
-  double m = std::fmod(s, length);
-  if (openStructure) {
-    if (s >= length) m += length;
-  } else if (s < 0)
-    m += length;
-  k = static_cast<int>(m / l0);
-  sLocal = m - k * l0;
-  if (k >= elementCount) {
-    k = elementCount - 1;
-    sLocal += l0;
-  }
+  elementAt(s, sLocal, k);
 }
 
 Vec3 FlexibleBody1s21Cosserat::computeAngles(double s, const Vec &v) {

@@ -1,5 +1,10 @@
 #include "modules/flexiblebody/rods/flexible_body_1s_cosserat.h"
 
+#include <cmath>
+
+#include "kernel/bodies/frame.h"
+#include "modules/flexiblebody/contours/neutral_cosserat_contour.h"
+
 namespace JorvakFlexibleBody {
 
 FlexibleBody1sCosserat::FlexibleBody1sCosserat(const std::string &name, bool openStructure_)
@@ -15,11 +20,60 @@ void FlexibleBody1sCosserat::requireElements(int n) const {
   if (n < 1) throwError("A rod needs at least one element, not " + std::to_string(n) + ".");
 }
 
+void FlexibleBody1sCosserat::elementAt(double s, double &sLocal, int &k) const {
+  double m = std::fmod(s, length);
+  if (openStructure) {
+    if (s >= length) m += length;
+  } else if (s < 0)
+    m += length;
+  k = static_cast<int>(m / l0);
+  sLocal = m - k * l0;
+  if (k >= elementCount) {
+    k = elementCount - 1;
+    sLocal += l0;
+  }
+}
+
 void FlexibleBody1sCosserat::deleteRotationalElements() {
   for (auto *e : rotationDiscretization) delete e;
   rotationDiscretization.clear();
   qRotationElement.clear();
   uRotationElement.clear();
+}
+
+Contour1sNeutralCosserat *FlexibleBody1sCosserat::createNeutralPhase(const std::string &name) {
+  if (elementCount < 1) throwError("The neutral contour needs the number of elements (setNumberElements) first.");
+  talvix::VecInt nodes(elementCount);
+  for (int i = 0; i < elementCount; ++i) nodes(i) = i;
+  auto *contour = new Contour1sNeutralCosserat(name);
+  contour->setTransNodes(nodes);
+  contour->setRotNodes(nodes);
+  contour->setNodeOffest(0.5 / elementCount);
+  contour->setOpenStructure(openStructure);
+  contour->setFrameOfReference(getFrameOfReference());
+  contour->setEtaNodes({0, 1});
+  addContour(contour);
+  neutralContour = contour;
+  return contour;
+}
+
+talvix::Vec3 FlexibleBody1sCosserat::endEntries(const talvix::Vec &v, const char *who) {
+  const int e = 6 * elementCount;
+  if (!openStructure || getNumberOfElementDOF() != 6 || v.size() < e + 3)
+    throwError(std::string("(") + who +
+               "): only an open rod of 6 coordinates per node has an end after its last node.");
+  const talvix::SqrMat3 &AWR = R->evalOrientation();
+  talvix::Vec3 r;
+  for (int i = 0; i < 3; ++i) r(i) = AWR(i, 0) * v(e) + AWR(i, 1) * v(e + 1) + AWR(i, 2) * v(e + 2);
+  return r;
+}
+
+talvix::Vec3 FlexibleBody1sCosserat::evalEndPosition() {
+  return R->evalPosition() + endEntries(q, "FlexibleBody1sCosserat::evalEndPosition");
+}
+
+talvix::Vec3 FlexibleBody1sCosserat::evalEndVelocity() {
+  return endEntries(u, "FlexibleBody1sCosserat::evalEndVelocity");
 }
 
 void FlexibleBody1sCosserat::updateh(int j) {

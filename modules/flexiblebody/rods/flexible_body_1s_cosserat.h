@@ -20,6 +20,8 @@
 
 namespace JorvakFlexibleBody {
 
+class Contour1sNeutralCosserat;
+
 class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1sCosserat : public FlexibleBody1s {
  public:
   FlexibleBody1sCosserat(const std::string &name, bool openStructure);
@@ -33,6 +35,11 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1sCosserat : public FlexibleBody1s 
   virtual void setCurlRadius(double) {}
   virtual void setMaterialDamping(double, double, double) {}
   virtual void setMaterialDamping(double, double) {}
+  // The rod's neutral contour (its centre line for contacts and contour frames), added to
+  // the body's contours, which own it: nodes 0 … n − 1, rotational nodes half an element
+  // further, the rod's open flag and frame of reference, parameter nodes (0, 1) until the
+  // contour initialises. After setNumberElements, before the system initialises.
+  virtual Contour1sNeutralCosserat *createNeutralPhase(const std::string &name);
   // A Jacobian in full coordinates brought into the body's generalized velocities.
   virtual talvix::Mat3xV transformJacobian(talvix::Mat3xV J) { return J; }
   virtual int getNumberOfElementDOF() const;
@@ -52,6 +59,16 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1sCosserat : public FlexibleBody1s 
   void setShearModulus(double G_) { G = G_; }
   void setCrossSectionArea(double A_) { A = A_; }
   void setDensity(double rho_) { rho = rho_; }
+  Contour1sNeutralCosserat *getNeutralPhase() const { return neutralContour; }
+  // The constant angle triples an open rod imposes before its first and after its last
+  // element (zero).
+  const talvix::Vec3 &getBoundaryAnglesStart() const { return bound_ang_start; }
+  const talvix::Vec3 &getBoundaryAnglesEnd() const { return bound_ang_end; }
+  // The end r_n of an open rod (after its last node, no node of its own) in world
+  // coordinates, from the 6-coordinates-per-node layout (entries 6n … 6n + 2 of q and u, in
+  // the frame of reference, which is taken as resting); a located error for other layouts.
+  virtual talvix::Vec3 evalEndPosition();
+  virtual talvix::Vec3 evalEndVelocity();
   int getNumberOfRotationalElements() const { return static_cast<int>(rotationDiscretization.size()); }
   DiscretizationInterface &rotationalElement(int i) { return *rotationDiscretization[i]; }
 
@@ -67,9 +84,16 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1sCosserat : public FlexibleBody1s 
   double d0{0}, d1{0};
   bool initialised{false};
   talvix::Vec3 bound_ang_start, bound_ang_end, bound_ang_vel_start, bound_ang_vel_end;
+  Contour1sNeutralCosserat *neutralContour{nullptr};  // owned by the body's contour list
 
   // Deletes the rotational elements and empties their list and slices (the destructor too).
   void deleteRotationalElements();
+  // Entries 6n … 6n + 2 of v turned into world coordinates.
+  talvix::Vec3 endEntries(const talvix::Vec &v, const char *who);
+  // The element k that holds contour parameter s and the distance sLocal from its first node,
+  // with elements of length l0: an open rod maps s = L to the last element (sLocal = l0), a
+  // closed one wraps s with period L.
+  void elementAt(double s, double &sLocal, int &k) const;
   // setNumberElements's check.
   void requireElements(int n) const;
 };
