@@ -8,6 +8,7 @@
 #include "kernel/core/environment.h"
 #include "kernel/numerics/epsroot.h"
 #include "matrix/linear_algebra.h"
+#include "modules/flexiblebody/rods/segment_of_parameter.h"
 
 using talvix::Mat;
 using talvix::Mat3xV;
@@ -278,17 +279,7 @@ double FlexibleBody1s21Cosserat::computePotentialEnergy() {
 }
 
 void FlexibleBody1s21Cosserat::BuildElementTranslation(const double &s, double &sLocal, int &k) {
-  double m = std::fmod(s, length);
-  if (openStructure) {
-    if (s >= length) m += length;
-  } else if (s < 0)
-    m += length;
-  k = static_cast<int>(m / l0);
-  sLocal = m - k * l0;
-  if (k >= elementCount) {
-    k = elementCount - 1;
-    sLocal += l0;
-  }
+  segmentOfParameter(s, length, l0, elementCount, openStructure, sLocal, k);
 }
 
 Vec3 FlexibleBody1s21Cosserat::computeAngles(double s, const Vec &v) {

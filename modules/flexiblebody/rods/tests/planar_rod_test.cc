@@ -16,9 +16,8 @@
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/node_frame.h"
 #include "modules/flexiblebody/rods/flexible_body_1s21_cosserat.h"
+#include "modules/flexiblebody/rods/tests/rod_system_test.h"
 #include "testsupport/error_text.h"
-#include "testsupport/kernel_temp_dir_test.h"
-#include "testsupport/kernel_test_objects.h"
 
 using JorvakFlexibleBody::FlexibleBody1s21Cosserat;
 using jorvak_test::errorOf;
@@ -53,42 +52,7 @@ FlexibleBody1s21Cosserat *ring(int n) {
   return b;
 }
 
-class PlanarRodTest : public jorvak_test::KernelTempDirTest {
- protected:
-  std::unique_ptr<jorvak_test::EventSystem> systemWith(FlexibleBody1s21Cosserat *b, const Vec3 &g = Vec3()) {
-    auto sys = std::make_unique<jorvak_test::EventSystem>("S");
-    sys->addObject(b);
-    sys->getJorvakEnvironment()->setAccelerationOfGravity(g);
-    return sys;
-  }
-  static void setState(Jorvak::DynamicSystemSolver &sys, const Vec &z) {
-    for (int i = 0; i < z.size(); ++i) sys.getState()(i) = z(i);
-    sys.resetUpToDate();
-  }
-  // The angular eigenfrequencies of the ring linearised at its start (K = −∂h/∂q).
-  static Vec frequencies(Jorvak::DynamicSystemSolver &sys, FlexibleBody1s21Cosserat &b) {
-    const int n = b.getqSize();
-    const Vec z0(sys.evalz0());
-    setState(sys, z0);
-    const talvix::SymMat M(b.evalM());
-    talvix::SymMat K(n);
-    for (int k = 0; k < n; ++k) {
-      Vec z = z0;
-      z(k) += 1e-7;
-      setState(sys, z);
-      const Vec hp(b.evalh());
-      z(k) -= 2e-7;
-      setState(sys, z);
-      const Vec hm(b.evalh());
-      for (int i = 0; i <= k; ++i) K(k, i) = -(hp(i) - hm(i)) / 2e-7;
-    }
-    talvix::SqrMat V;
-    Vec w;
-    EXPECT_EQ(talvix::eigvec(K, M, V, w), 0);
-    for (int i = 0; i < n; ++i) w(i) = std::sqrt(std::fabs(w(i)));
-    return w;
-  }
-};
+using PlanarRodTest = jorvak_test::RodSystemTest;
 
 TEST_F(PlanarRodTest, LayoutAndGatheringOfARingOfThree) {
   auto *b = ring(3);
