@@ -29,16 +29,18 @@ namespace {
 const double E = 2.1e11, A = 1e-4, rho = 7850, I1 = 1e-8 / 12;
 
 // A ring of length 2π and curl radius 1 whose nodes form a regular polygon of side l0
-// (unstrained segments, stress-free nodes).
-FlexibleBody1s21Cosserat *ring(int n) {
+// (unstrained segments, stress-free nodes). `heavier` scales ρ and I1 alike: EI/(ρA), and so
+// the ovalling frequency, stays; the shear of the segments against their rotary inertia
+// (√(G·A/(ρ·I1)), 1.1e6 rad/s for steel) slows down by that factor.
+FlexibleBody1s21Cosserat *ring(int n, double heavier = 1) {
   auto *b = new FlexibleBody1s21Cosserat("ring", false);
   b->setNumberElements(n);
   b->setLength(2 * M_PI);
   b->setYoungsModulus(E);
   b->setShearModulus(8.1e10);
   b->setCrossSectionArea(A);
-  b->setDensity(rho);
-  b->setMomentsInertia(I1);
+  b->setDensity(heavier * rho);
+  b->setMomentsInertia(heavier * I1);
   b->setCurlRadius(1);
   const double l0 = 2 * M_PI / n, r = l0 / (2 * std::sin(M_PI / n));
   Vec q0(3 * n);
@@ -131,25 +133,32 @@ TEST_F(PlanarRodTest, OvallingPairOfTheThinRing) {
 }
 
 TEST_F(PlanarRodTest, EnergyIsKeptOverARun) {
-  auto *b = ring(16);
-  auto sys = systemWith(b);
-  // Ovalling: the nodes move out along x and in along y.
-  Vec u0(48);
-  for (int k = 0; k < 16; ++k) {
-    const double a = 2 * M_PI * k / 16;
-    u0(3 * k) = 0.05 * std::cos(a);
-    u0(3 * k + 1) = -0.05 * std::sin(a);
+  // The steel ring's shear vibrates near 1e6 rad/s: an explicit run of it is kept short. A
+  // ring a thousand times heavier in ρ and I1 (the same ovalling, shear near 1e3 rad/s) runs
+  // for a second.
+  const struct {
+    double heavier, end, plotStep;
+  } cases[] = {{1, 0.01, 0.001}, {1000, 1, 0.1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.heavier);
+    auto *b = ring(16, c.heavier);
+    auto sys = systemWith(b);
+    // Ovalling: the nodes move out along x and in along y.
+    Vec u0(48);
+    for (int k = 0; k < 16; ++k) {
+      const double a = 2 * M_PI * k / 16;
+      u0(3 * k) = 0.05 * std::cos(a);
+      u0(3 * k + 1) = -0.05 * std::sin(a);
+    }
+    b->setu0(u0);
+    sys->initialize();
+    setState(*sys, Vec(sys->evalz0()));
+    const double e0 = b->computeKineticEnergy() + b->computePotentialEnergy();
+    jorvak_test::runDOPRI5(*sys, c.end, c.plotStep, 1e-10);
+    sys->resetUpToDate();
+    const double e1 = b->computeKineticEnergy() + b->computePotentialEnergy();
+    EXPECT_LT(std::fabs(e1 - e0), 1e-7 * std::fabs(e0)) << e0 << " " << e1;
   }
-  b->setu0(u0);
-  sys->initialize();
-  setState(*sys, Vec(sys->evalz0()));
-  const double e0 = b->computeKineticEnergy() + b->computePotentialEnergy();
-  // The shear of the thin segments against their rotary inertia vibrates near 1e6 rad/s:
-  // an explicit run is kept short here.
-  jorvak_test::runDOPRI5(*sys, 0.01, 0.001, 1e-10);
-  sys->resetUpToDate();
-  const double e1 = b->computeKineticEnergy() + b->computePotentialEnergy();
-  EXPECT_LT(std::fabs(e1 - e0), 1e-7 * std::fabs(e0)) << e0 << " " << e1;
 }
 
 TEST_F(PlanarRodTest, NodeFramesInATurnedFrameOfReference) {

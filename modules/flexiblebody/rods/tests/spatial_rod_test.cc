@@ -29,21 +29,23 @@ namespace {
 
 const double E = 2.1e11, G = 8.1e10, A = 1e-4, rho = 7850, I = 1e-8 / 12, It = 1e-8 / 6;
 
-FlexibleBody1s33Cosserat *rod(bool open, int n, double L) {
+// `heavier` scales ρ and the moments alike (bending frequencies stay, the shear against the
+// rotary inertia slows down by that factor).
+FlexibleBody1s33Cosserat *rod(bool open, int n, double L, double heavier = 1) {
   auto *b = new FlexibleBody1s33Cosserat(open ? "rod" : "ring", open);
   b->setNumberElements(n);
   b->setLength(L);
   b->setYoungsModulus(E);
   b->setShearModulus(G);
   b->setCrossSectionArea(A);
-  b->setDensity(rho);
-  b->setMomentsInertia(I, I, It);
+  b->setDensity(heavier * rho);
+  b->setMomentsInertia(heavier * I, heavier * I, heavier * It);
   return b;
 }
 
 // An open rod along x: nodes at k·l0, all angles zero.
-FlexibleBody1s33Cosserat *straightRod(int n, double L) {
-  auto *b = rod(true, n, L);
+FlexibleBody1s33Cosserat *straightRod(int n, double L, double heavier = 1) {
+  auto *b = rod(true, n, L, heavier);
   Vec q0(6 * n + 3);
   for (int k = 0; k <= n; ++k) q0(6 * k) = k * L / n;
   b->setq0(q0);
@@ -181,21 +183,34 @@ TEST_F(SpatialRodTest, FreeRodHasSixZeroModesThenTheBendingPair) {
 }
 
 TEST_F(SpatialRodTest, EnergyIsKeptOverARun) {
-  const int n = 8;
-  auto *b = straightRod(n, 1);
-  // Bending out of the axis and a twist rate, a spin about the axis.
-  Vec u0(6 * n + 3);
-  for (int k = 0; k <= n; ++k) u0(6 * k + 1) = 0.05 * std::cos(M_PI * k / n);
-  for (int k = 0; k < n; ++k) u0(6 * k + 3) = 0.5 + 0.1 * k;
-  b->setu0(u0);
-  auto sys = systemWith(b);
-  sys->initialize();
-  setState(*sys, Vec(sys->evalz0()));
-  const double e0 = b->computeKineticEnergy() + b->computePotentialEnergy();
-  jorvak_test::runDOPRI5(*sys, 2e-3, 2e-4, 1e-10);
-  sys->resetUpToDate();
-  const double e1 = b->computeKineticEnergy() + b->computePotentialEnergy();
-  EXPECT_LT(std::fabs(e1 - e0), 1e-7 * std::fabs(e0)) << e0 << " " << e1;
+  // Steel's shear against the rotary inertia vibrates near 1e6 rad/s: its explicit run is
+  // short. A rod a thousand times heavier in ρ and the moments (the same bending, shear near
+  // 1e3 rad/s) runs for a second.
+  const struct {
+    double heavier, end, plotStep;
+  } cases[] = {{1, 2e-4, 1e-4}, {1000, 1, 0.1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.heavier);
+    const int n = 8;
+    auto *b = straightRod(n, 1, c.heavier);
+    // Bending out of the axis, a twist rate and a spin about the axis: the gyroscopic terms
+    // take part.
+    Vec u0(6 * n + 3);
+    for (int k = 0; k <= n; ++k) u0(6 * k + 1) = 0.05 * std::cos(M_PI * k / n);
+    for (int k = 0; k < n; ++k) {
+      u0(6 * k + 3) = 0.5 + 0.1 * k;
+      u0(6 * k + 4) = 0.02 * std::sin(k);
+    }
+    b->setu0(u0);
+    auto sys = systemWith(b);
+    sys->initialize();
+    setState(*sys, Vec(sys->evalz0()));
+    const double e0 = b->computeKineticEnergy() + b->computePotentialEnergy();
+    jorvak_test::runDOPRI5(*sys, c.end, c.plotStep, 1e-10);
+    sys->resetUpToDate();
+    const double e1 = b->computeKineticEnergy() + b->computePotentialEnergy();
+    EXPECT_LT(std::fabs(e1 - e0), 1e-7 * std::fabs(e0)) << e0 << " " << e1;
+  }
 }
 
 TEST_F(SpatialRodTest, NodeFramesInATurnedFrameOfReference) {
