@@ -1,7 +1,8 @@
 // One second of the planar Cosserat ring of 64 elements, ovalling from a circle: DOPRI5 of the
 // kernel against SUNDIALS CVODE (Adams, fixed point) on the same right-hand side (the system's
 // state derivative), back to back at the same tolerance; then DOPRI5 on the 99.9 % reduced
-// basis of an earlier run against the unreduced run.
+// basis of an earlier run against the unreduced run (counters: the basis's size and how far
+// its positions end from the unreduced run's).
 //
 // The ring is steel's E, G and A with ρ and I1 a thousand times steel's: EI/(ρA) and so the
 // ovalling (40.06 rad/s) are steel's, while the segments' shear against their rotary inertia
@@ -9,6 +10,7 @@
 // method to steps near 1e-7 s: 1e7 steps for the second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cmath>
 #include <memory>
@@ -118,24 +120,38 @@ void BM_RingSecondCvodeAdams(benchmark::State &state) {
 // a directory of its own), and the unreduced run it stands in for.
 void BM_RingSecondReducedBasis(benchmark::State &state) {
   jorvak_test::WorkingDirectory dir("jorvak-bench-pod-");
+  std::vector<double> unreducedEnd;
   {
     auto sys = ringSystem(ovallingRing(), "Earlier", jorvak_test::EventSystem::PlotToFile);
     runDopri5(*sys);
+    unreducedEnd.assign(sys->getState().begin(), sys->getState().begin() + 3 * n);
   }
   std::string file = "Earlier.jvkh5";
   for (auto &e : boost::filesystem::directory_iterator("."))
     if (e.path().extension() == ".jvkh5") file = e.path().string();
   int basis = 0;
+  double deviation = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto *b = ovallingRing();
     b->enablePOD(file, 0);
-    basis = b->getReducedBasis().cols();
+    const talvix::Mat &U = b->getReducedBasis();
+    basis = U.cols();
     auto sys = ringSystem(b);
     state.ResumeTiming();
     runDopri5(*sys);
+    state.PauseTiming();
+    // How far the reduced ring's full positions end from the unreduced run's.
+    deviation = 0;
+    for (int i = 0; i < 3 * n; ++i) {
+      double x = 0;
+      for (int c = 0; c < basis; ++c) x += U(i, c) * sys->getState()(c);
+      deviation = std::max(deviation, std::fabs(x - unreducedEnd[i]));
+    }
+    state.ResumeTiming();
   }
   state.counters["basis"] = basis;
+  state.counters["max_deviation"] = deviation;
 }
 
 } // namespace
