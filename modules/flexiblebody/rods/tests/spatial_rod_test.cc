@@ -1,7 +1,8 @@
 // The spatial Cosserat rod: layouts of open and closed rods and the initial-value checks, a
 // stress-free curled ring falling at g, the block-diagonal mass matrix and its factor, the
 // free rod's zero modes and bending pair, energy over a run, node frames in a turned frame of
-// reference, curl radii and damping reaching every element, and the refusals.
+// reference with the weight turned into it, curl radii and damping reaching every element,
+// and the refusals.
 
 #include <gtest/gtest.h>
 
@@ -213,7 +214,7 @@ TEST_F(SpatialRodTest, EnergyIsKeptOverARun) {
   }
 }
 
-TEST_F(SpatialRodTest, NodeFramesInATurnedFrameOfReference) {
+TEST_F(SpatialRodTest, NodeFramesAndWeightInATurnedFrameOfReference) {
   auto *b = straightRod(4, 1);
   Vec3 rR;
   rR(0) = 1;
@@ -222,12 +223,25 @@ TEST_F(SpatialRodTest, NodeFramesInATurnedFrameOfReference) {
   auto *R = new Jorvak::FixedRelativeFrame("R", rR, Q);
   auto *f = new JorvakFlexibleBody::NodeFrame("P", 2);
   b->addFrame(f);
-  auto sys = systemWith(b);
+  Vec3 g;
+  g(1) = -9.81;
+  g(2) = 2;
+  auto sys = systemWith(b, g);
   sys->addFrame(R);
   b->setFrameOfReference(R);
   sys->initialize();
   const int N = b->getqSize();
   Vec z(sys->evalz0());
+  // At rest and straight, the rod falls freely: its coordinates, in R, accelerate by A_Rᵀ·g.
+  setState(*sys, z);
+  const Vec zd(sys->evalzd());
+  for (int k = 0; k <= 4; ++k)
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(zd(N + 6 * k + i), Q(0, i) * g(0) + Q(1, i) * g(1) + Q(2, i) * g(2), 1e-9) << k;
+      if (k < 4) {
+        EXPECT_NEAR(zd(N + 6 * k + 3 + i), 0, 1e-6) << k;
+      }
+    }
   for (int i = 0; i < 2 * N; ++i) z(i) += 0.01 * std::sin(1.0 + i);
   setState(*sys, z);
   const int k = 2;
