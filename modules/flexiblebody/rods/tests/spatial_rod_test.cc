@@ -364,6 +364,26 @@ TEST_F(SpatialRodTest, RefusalsNameTheOperation) {
       {[&] { b->importPositionVelocity("p", "v"); }, "To be adapted to new internal nurbs ..."},
   };
   for (const auto &c : cases) EXPECT_EQ(errorOf(c.first), c.second);
+  // Without density the lumped masses are 0; without moments the rotary inertia (first met
+  // in the factor of the state's mass matrix).
+  const struct {
+    const char *what;
+    double rho, moments;
+    std::string text;
+  } massless[] = {{"density 0", 0, 1, "the mass block of node 0 is not positive definite"},
+                  {"moments 0", rho, 0, "the rotary inertia of segment 0 is not positive definite"}};
+  for (const auto &c : massless) {
+    auto *r = straightRod(4, 1);
+    r->setDensity(c.rho);
+    r->setMomentsInertia(c.moments * I, c.moments * I, c.moments * It);
+    auto s = systemWith(r);
+    const std::string text = errorOf([&] {
+      s->initialize();
+      s->evalzd();
+    });
+    EXPECT_NE(text.find("mass matrix not positive definite"), std::string::npos) << c.what << ": " << text;
+    EXPECT_NE(text.find(c.text), std::string::npos) << c.what << ": " << text;
+  }
 }
 
 } // namespace
