@@ -362,6 +362,9 @@ TEST_F(SpatialRodTest, RefusalsNameTheOperation) {
       {[&] { b->getVelocities(0.5); }, "FlexibleBody1s33Cosserat::getVelocities not implemented"},
       {[&] { b->exportPositionVelocity("p", "v", 3, false); }, "To be adapted to new internal nurbs ..."},
       {[&] { b->importPositionVelocity("p", "v"); }, "To be adapted to new internal nurbs ..."},
+      // The rod base's own answer, which both rods override.
+      {[&] { b->FlexibleBody1sCosserat::getNumberOfElementDOF(); },
+       "(FlexibleBody1sCosserat::getNumberOfElementDOF): Not implemented!"},
   };
   for (const auto &c : cases) EXPECT_EQ(errorOf(c.first), c.second);
   // Without density the lumped masses are 0; without moments the rotary inertia (first met
