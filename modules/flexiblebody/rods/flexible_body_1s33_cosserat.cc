@@ -312,7 +312,8 @@ Vec3 FlexibleBody1s33Cosserat::computeAngles(double s, const Vec &v) {
   double sLocal;
   Vec3 left, right;
   // A ring's end half-segments lie between φ_{n−1} and φ_0 (γ a full turn apart); an open
-  // rod's between the boundary triples and the end segments.
+  // rod's between its end segments and the boundary triples beyond them, which for free ends
+  // are the end segments' own (of v, so that v may hold angles or angle rates).
   auto closing = [&] {
     left = triple(v, last);
     right = triple(v, 3);
@@ -320,10 +321,9 @@ Vec3 FlexibleBody1s33Cosserat::computeAngles(double s, const Vec &v) {
   };
   if (s < half) {
     sLocal = s + half;
-    if (openStructure) {
-      left = bound_ang_start;
-      right = triple(v, 3);
-    } else
+    if (openStructure)
+      left = right = triple(v, 3);
+    else
       closing();
   } else if (s < length - half) {
     int k;
@@ -332,10 +332,9 @@ Vec3 FlexibleBody1s33Cosserat::computeAngles(double s, const Vec &v) {
     right = triple(v, 6 * k + 3);
   } else {
     sLocal = s - (length - half);
-    if (openStructure) {
-      left = triple(v, last);
-      right = bound_ang_end;
-    } else
+    if (openStructure)
+      left = right = triple(v, last);
+    else
       closing();
   }
   Vec3 a;

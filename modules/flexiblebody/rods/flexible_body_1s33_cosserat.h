@@ -85,8 +85,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s33Cosserat : public FlexibleBody1
   void GlobalVectorContributionRotation(int j, const talvix::Vec &locVec, talvix::Vec &gloVec) override;
 
   // The angles at contour parameter s, linear between the segments' middles, from the
-  // coordinate vector v (laid out like q); an open rod's end half-segments blend with the
-  // boundary triples.
+  // coordinate vector v (laid out like q: positions and angles, or velocities and rates); an
+  // open rod's end half-segments keep the end segments' triples (free ends).
   talvix::Vec3 computeAngles(double s, const talvix::Vec &v);
   [[noreturn]] talvix::Vec getPositions(double s);
   [[noreturn]] talvix::Vec getVelocities(double s);

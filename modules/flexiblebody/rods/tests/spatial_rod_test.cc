@@ -292,14 +292,13 @@ TEST_F(SpatialRodTest, InterpolatedAnglesBlendTheEndsAndTheRingsTurn) {
     Vec z(sys->evalz0());
     for (int k = 0; k < n; ++k) z(6 * k + 3) = 0.1 * (k + 1);  // α of segment k
     setState(*sys, z);
-    b->evalh();  // gathers the slices (and an open rod's boundary triples)
     const double L = b->getLength(), l0 = L / n;
     const Vec q(z(talvix::RangeV(0, b->getqSize() - 1)));
     // Segment middles give their own triples; between them the mean.
     EXPECT_NEAR(b->computeAngles(1.5 * l0, q)(0), 0.2, 1e-14);
     EXPECT_NEAR(b->computeAngles(2 * l0, q)(0), 0.25, 1e-14);
-    // The ends: an open rod's boundary triples follow the end segments; a ring closes
-    // between φ_{n−1} and φ_0 with γ a full turn apart.
+    // The ends: an open rod's free ends keep the end segments' triples (not r_n read as
+    // angles); a ring closes between φ_{n−1} and φ_0 with γ a full turn apart.
     const Vec3 start = b->computeAngles(0, q), end = b->computeAngles(L - 1e-12, q);
     EXPECT_NEAR(start(0), open ? 0.1 : 0.25, 1e-12);
     EXPECT_NEAR(end(0), open ? 0.4 : 0.25, 1e-12);
