@@ -1,8 +1,9 @@
 #ifndef JORVAK_FLEXIBLEBODY_RODS_TESTS_ROD_SYSTEM_TEST_H
 #define JORVAK_FLEXIBLEBODY_RODS_TESTS_ROD_SYSTEM_TEST_H
 
-// A rod alone in a small system: the state set by hand and the angular eigenfrequencies of
-// the rod linearised at its initial state (M from evalM, K = −∂h/∂q by central differences).
+// A rod alone in a small system: the state set by hand, its energy over a run, and the
+// angular eigenfrequencies of the rod linearised at its initial state (M from evalM,
+// K = −∂h/∂q by central differences).
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,17 @@ class RodSystemTest : public KernelTempDirTest {
   static void setState(Jorvak::DynamicSystemSolver &sys, const talvix::Vec &z) {
     for (int i = 0; i < z.size(); ++i) sys.getState()(i) = z(i);
     sys.resetUpToDate();
+  }
+  // Kinetic plus potential energy of b at the system's initial state and after DOPRI5 to
+  // `end` at the tolerance 1e-10; expects them to agree to 1e-7 of the first.
+  static void expectEnergyKept(Jorvak::DynamicSystemSolver &sys, JorvakFlexibleBody::FlexibleBody &b, double end,
+                               double plotStep) {
+    setState(sys, talvix::Vec(sys.evalz0()));
+    const double e0 = b.computeKineticEnergy() + b.computePotentialEnergy();
+    runDOPRI5(sys, end, plotStep, 1e-10);
+    sys.resetUpToDate();
+    const double e1 = b.computeKineticEnergy() + b.computePotentialEnergy();
+    EXPECT_LT(std::fabs(e1 - e0), 1e-7 * std::fabs(e0)) << e0 << " " << e1;
   }
   // Ascending; the square roots of the magnitudes of the generalized eigenvalues.
   static talvix::Vec frequencies(Jorvak::DynamicSystemSolver &sys, JorvakFlexibleBody::FlexibleBody &b) {

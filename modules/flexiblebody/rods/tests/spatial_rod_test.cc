@@ -205,12 +205,7 @@ TEST_F(SpatialRodTest, EnergyIsKeptOverARun) {
     b->setu0(u0);
     auto sys = systemWith(b);
     sys->initialize();
-    setState(*sys, Vec(sys->evalz0()));
-    const double e0 = b->computeKineticEnergy() + b->computePotentialEnergy();
-    jorvak_test::runDOPRI5(*sys, c.end, c.plotStep, 1e-10);
-    sys->resetUpToDate();
-    const double e1 = b->computeKineticEnergy() + b->computePotentialEnergy();
-    EXPECT_LT(std::fabs(e1 - e0), 1e-7 * std::fabs(e0)) << e0 << " " << e1;
+    expectEnergyKept(*sys, *b, c.end, c.plotStep);
   }
 }
 
