@@ -130,33 +130,53 @@ void FlexibleBody1s21Cosserat::BuildElements() {
     for (int i = 0; i < N; ++i) {
       double a = 0, b = 0;
       for (int c = 0; c < U.cols(); ++c) {
-        a += U(i, c) * q(c);
-        b += U(i, c) * u(c);
+        a += U(i, c) * q.e(c);
+        b += U(i, c) * u.e(c);
       }
-      qFull(i) = a;
-      uFull(i) = b;
+      qFull.e(i) = a;
+      uFull.e(i) = b;
     }
-  else
-    for (int i = 0; i < N; ++i) {
-      qFull(i) = q(i);
-      uFull(i) = u(i);
-    }
+  // Straight copies from the full coordinates (q and u themselves without a basis); the
+  // ring's closure apart.
+  const double *qf = fullPositions(), *uf = fullVelocities();
   const int n = elementCount;
-  for (int k = 0; k < n; ++k)
+  for (int k = 0; k < n - 1; ++k) {
+    double *qe = &qElement[k].e(0), *ue = &uElement[k].e(0);
     for (int i = 0; i < 5; ++i) {
-      const int g = k < n - 1 || i < 3 ? 3 * k + i : i - 3;
-      qElement[k](i) = qFull(g);
-      uElement[k](i) = uFull(g);
+      qe[i] = qf[3 * k + i];
+      ue[i] = uf[3 * k + i];
     }
-  for (int k = 0; k < n; ++k)
+  }
+  {
+    // The last segment ends at node 0.
+    double *qe = &qElement[n - 1].e(0), *ue = &uElement[n - 1].e(0);
+    for (int i = 0; i < 3; ++i) {
+      qe[i] = qf[3 * (n - 1) + i];
+      ue[i] = uf[3 * (n - 1) + i];
+    }
+    for (int i = 3; i < 5; ++i) {
+      qe[i] = qf[i - 3];
+      ue[i] = uf[i - 3];
+    }
+  }
+  for (int k = 1; k < n; ++k) {
+    double *qr = &qRotationElement[k].e(0), *ur = &uRotationElement[k].e(0);
     for (int i = 0; i < 4; ++i) {
-      const int g = k > 0 ? 3 * k - 1 + i : (i == 0 ? N - 1 : i - 1);
-      qRotationElement[k](i) = qFull(g);
-      uRotationElement[k](i) = uFull(g);
+      qr[i] = qf[3 * k - 1 + i];
+      ur[i] = uf[3 * k - 1 + i];
     }
-  // Rotational element 0 closes the ring: φ_{n−1} a full turn away.
-  double &phiLast = qRotationElement[0](0);
-  phiLast += phiLast > qRotationElement[0](3) ? -2 * M_PI : 2 * M_PI;
+  }
+  {
+    double *qr = &qRotationElement[0].e(0), *ur = &uRotationElement[0].e(0);
+    qr[0] = qf[N - 1];
+    ur[0] = uf[N - 1];
+    for (int i = 1; i < 4; ++i) {
+      qr[i] = qf[i - 1];
+      ur[i] = uf[i - 1];
+    }
+    // Rotational element 0 closes the ring: φ_{n−1} a full turn away.
+    qr[0] += qr[0] > qr[3] ? -2 * M_PI : 2 * M_PI;
+  }
   updElements = false;
 }
 
@@ -183,27 +203,42 @@ void FlexibleBody1s21Cosserat::GlobalVectorContributionRotation(int k, const Vec
 
 void FlexibleBody1s21Cosserat::updateh(int j) {
   buildElementsIfNeeded();
-  for (int i = 0; i < hFull.size(); ++i) hFull(i) = 0;
-  const int n = getNumberOfElements(), nr = getNumberOfRotationalElements();
+  const int N = fullSize(), n = getNumberOfElements(), nr = getNumberOfRotationalElements();
+  double *hf = &hFull.e(0);
+  for (int i = 0; i < N; ++i) hf[i] = 0;
   for (int k = 0; k < n; ++k) discretization[k]->computeh(qElement[k], uElement[k]);
-  for (int k = 0; k < n; ++k) GlobalVectorContribution(k, discretization[k]->geth(), hFull);
   for (int k = 0; k < nr; ++k) rotationDiscretization[k]->computeh(qRotationElement[k], uRotationElement[k]);
-  for (int k = 0; k < nr; ++k) GlobalVectorContributionRotation(k, rotationDiscretization[k]->geth(), hFull);
+  // The contributions of GlobalVectorContribution(Rotation), written out: contiguous but for
+  // the ring's closure.
+  for (int k = 0; k < n; ++k) {
+    const double *he = &discretization[k]->geth().e(0);
+    double *target = hf + 3 * k;
+    for (int i = 0; i < 3; ++i) target[i] += he[i];
+    if (k < n - 1)
+      for (int i = 3; i < 5; ++i) target[i] += he[i];
+    else
+      for (int i = 3; i < 5; ++i) hf[i - 3] += he[i];
+  }
+  for (int k = 0; k < nr; ++k) {
+    const double *hr = &rotationDiscretization[k]->geth().e(0);
+    hf[k > 0 ? 3 * k - 1 : N - 1] += hr[0];
+    for (int i = 1; i < 4; ++i) hf[3 * k - 1 + i] += hr[i];
+  }
   Vec &hj = h[j];
   const int off = hSize[j] - uSize[0];
   if (PODreduced)
     for (int c = 0; c < U.cols(); ++c) {
       double v = 0;
-      for (int i = 0; i < fullSize(); ++i) v += U(i, c) * hFull(i);
-      hj(off + c) = v;
+      for (int i = 0; i < N; ++i) v += U(i, c) * hf[i];
+      hj.e(off + c) = v;
     }
   else
-    for (int i = 0; i < fullSize(); ++i) hj(off + i) = hFull(i);
+    for (int i = 0; i < N; ++i) hj.e(off + i) = hf[i];
   if (massProportionalDamping > 0)
     for (int i = 0; i < uSize[0]; ++i) {
       double v = 0;
-      for (int m = 0; m < uSize[0]; ++m) v += Mconst(i, m) * u(m);
-      hj(off + i) -= massProportionalDamping * v;
+      for (int m = 0; m < uSize[0]; ++m) v += Mconst(i, m) * u.e(m);
+      hj.e(off + i) -= massProportionalDamping * v;
     }
   requireFinite(hj, "h");
 }
@@ -319,8 +354,9 @@ Vec3 inPlane(const SqrMat3 &T, double x, double y, double z = 0) {
 void FlexibleBody1s21Cosserat::updatePositions(int k) {
   buildElementsIfNeeded();
   const SqrMat3 &T = R->evalOrientation();
-  nodalPositions[k] = R->evalPosition() + inPlane(T, qFull(3 * k), qFull(3 * k + 1));
-  const double c = std::cos(qFull(3 * k + 2)), s = std::sin(qFull(3 * k + 2));
+  const double *qf = fullPositions();
+  nodalPositions[k] = R->evalPosition() + inPlane(T, qf[3 * k], qf[3 * k + 1]);
+  const double c = std::cos(qf[3 * k + 2]), s = std::sin(qf[3 * k + 2]);
   const Vec3 t = inPlane(T, c, s), n = inPlane(T, -s, c), b = inPlane(T, 0, 0, 1);
   for (int i = 0; i < 3; ++i) {
     nodalOrientations[k](i, 0) = t(i);
@@ -333,8 +369,9 @@ void FlexibleBody1s21Cosserat::updatePositions(int k) {
 void FlexibleBody1s21Cosserat::updateVelocities(int k) {
   buildElementsIfNeeded();
   const SqrMat3 &T = R->evalOrientation();
-  nodalVelocities[k] = inPlane(T, uFull(3 * k), uFull(3 * k + 1));
-  nodalAngularVelocities[k] = inPlane(T, 0, 0, uFull(3 * k + 2));
+  const double *uf = fullVelocities();
+  nodalVelocities[k] = inPlane(T, uf[3 * k], uf[3 * k + 1]);
+  nodalAngularVelocities[k] = inPlane(T, 0, 0, uf[3 * k + 2]);
   updNodalVel[k] = false;
 }
 

@@ -97,7 +97,11 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s21Cosserat : public FlexibleBody1
   talvix::SymMat Mconst, LLMconst;
   bool PODreduced{false};
   talvix::Mat U;
+  // The full coordinates of a reduced ring (U·q, U·u, after BuildElements); h_full always.
   talvix::Vec qFull, uFull, hFull;
+  // The full coordinates: q and u themselves without a basis (no copy per state).
+  const double *fullPositions() const { return PODreduced ? &qFull.e(0) : &q.e(0); }
+  const double *fullVelocities() const { return PODreduced ? &uFull.e(0) : &u.e(0); }
 
   // The element lists for gravity g (built once; a second call rebuilds them).
   void createElements(const talvix::Vec &g, bool damped);

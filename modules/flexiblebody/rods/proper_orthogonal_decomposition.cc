@@ -2,6 +2,7 @@
 // earlier run's history of the rod's generalized positions.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ void FlexibleBody1s21Cosserat::enablePOD(const std::string &h5Path, int reduceEn
   if (b < 1) throwError("The earlier run holds no stored time" + where + ".");
   if (reduceEnergy == 1 && POMSize < 1)
     throwError("FlexibleBody1s21Cosserat::enablePOD(): No valid POMSize chosen -> Has to be positive!");
+  // A value that is not finite would pass through the decomposition into the basis (or make
+  // it fail without saying where).
+  for (int t = 0; t < b; ++t)
+    for (int i = 0; i < N; ++i)
+      if (!std::isfinite(X(i, t)))
+        throwError("The earlier run holds a value that is not finite: generalized position " + std::to_string(i) +
+                   " at stored time " + std::to_string(t) + where + ".");
   Mat S;
   SqrMat Us, VT;
   if (talvix::svd(X, S, Us, VT, 1) != 0)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "testsupport/model_run_test.h"
@@ -52,6 +54,38 @@ close(rows[:, 1::4], np.tile(np.arange(33) / 32, (rows.shape[0], 1)), 1e-12, "sp
 xmlfile = glob.glob("*.glmrx")[0]
 r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema", ")py" GLIMRA_XSD R"py(", xmlfile], capture_output=True, text=True)
 assert r.returncode == 0, r.stderr
+)py");
+}
+
+TEST_F(BtaBeamModel, FrameAtTheEndOfATurnedBeamIsAtLengthAlongItsAxis) {
+  // The example with its beam in a turned and shifted frame of reference R, the tip frame's
+  // position plotted: at the start (straight beam) it is r_R + A_R·(L, 0, 0).
+  std::ifstream in(model);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto replace = [&](const std::string &from, const std::string &to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("<frames/>",
+          "<frames><FixedRelativeFrame name=\"R\"><relativePosition>[0.5;-1;2]</relativePosition>"
+          "<relativeOrientation>[0.36,0.48,-0.8;-0.8,0.6,0;0.48,0.64,0.6]</relativeOrientation>"
+          "</FixedRelativeFrame></frames>");
+  replace("<flex:massProportionalDamping>", "<frameOfReference ref=\"../Frame[R]\"/><flex:massProportionalDamping>");
+  replace("<flex:Frame1s name=\"Tip\">", "<flex:Frame1s name=\"Tip\"><plotFeature value=\"jv:position\">1</plotFeature>");
+  {
+    std::ofstream out("bta_beam_turned.jorvak.xml");
+    out << text;
+  }
+  runModel("bta_beam_turned.jorvak.xml");
+  check(R"py(
+f = h5py.File("BtaBeam.jvkh5", "r")
+found = []
+f.visititems(lambda n, o: found.append(o) if isinstance(o, h5py.Dataset) and n.endswith("Tip/data") else None)
+assert len(found) == 1, found
+r = vec(found[0], "position")[0]
+A = np.array([[0.36, 0.48, -0.8], [-0.8, 0.6, 0], [0.48, 0.64, 0.6]])
+close(r, np.array([0.5, -1, 2]) + A @ np.array([1.0, 0, 0]), 1e-12, "tip at s = L")
 )py");
 }
 

@@ -1,4 +1,4 @@
-// The evaluations of a time step allocate nothing: the beam's and the ring's state
+// The evaluations of a time step allocate nothing: the beam's, the ring's and the spatial rods' state
 // derivative after a warm-up, and the beam element's forces and mass matrix.
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "kernel/core/environment.h"
 #include "modules/flexiblebody/rods/flexible_body_1s21_cosserat.h"
 #include "modules/flexiblebody/rods/flexible_body_1s23_bta.h"
+#include "modules/flexiblebody/rods/flexible_body_1s33_cosserat.h"
 #include "testsupport/allocation_counter.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -74,6 +75,28 @@ TEST_F(HotPaths, StateDerivativesAllocateNothing) {
     sys->addObject(b);
     sys->initialize();
     EXPECT_EQ(derivativeAllocations(*sys), 0) << "planar ring";
+  }
+  for (bool open : {true, false}) {
+    // Damped, curled and with rotary inertia: every term of both spatial elements runs.
+    const int n = 8;
+    auto *b = new JorvakFlexibleBody::FlexibleBody1s33Cosserat("rod", open);
+    b->setNumberElements(n);
+    b->setLength(1);
+    b->setYoungsModulus(2.1e11);
+    b->setShearModulus(8.1e10);
+    b->setCrossSectionArea(1e-4);
+    b->setDensity(7850);
+    b->setMomentsInertia(1e-8 / 12, 1e-8 / 12, 1e-8 / 6);
+    b->setCurlRadius(3, 2);
+    b->setMaterialDamping(1, 1, 1);
+    Vec q0(open ? 6 * n + 3 : 6 * n);
+    for (int k = 0; k <= n; ++k)
+      if (open || k < n) q0(6 * k) = k / double(n);
+    b->setq0(q0);
+    auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+    sys->addObject(b);
+    sys->initialize();
+    EXPECT_EQ(derivativeAllocations(*sys), 0) << (open ? "open spatial rod" : "closed spatial rod");
   }
 }
 

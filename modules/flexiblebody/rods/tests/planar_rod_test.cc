@@ -16,9 +16,8 @@
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/node_frame.h"
 #include "modules/flexiblebody/rods/flexible_body_1s21_cosserat.h"
+#include "modules/flexiblebody/rods/tests/rod_system_test.h"
 #include "testsupport/error_text.h"
-#include "testsupport/kernel_temp_dir_test.h"
-#include "testsupport/kernel_test_objects.h"
 
 using JorvakFlexibleBody::FlexibleBody1s21Cosserat;
 using jorvak_test::errorOf;
@@ -30,16 +29,18 @@ namespace {
 const double E = 2.1e11, A = 1e-4, rho = 7850, I1 = 1e-8 / 12;
 
 // A ring of length 2π and curl radius 1 whose nodes form a regular polygon of side l0
-// (unstrained segments, stress-free nodes).
-FlexibleBody1s21Cosserat *ring(int n) {
+// (unstrained segments, stress-free nodes). `heavier` scales ρ and I1 alike: EI/(ρA), and so
+// the ovalling frequency, stays; the shear of the segments against their rotary inertia
+// (√(G·A/(ρ·I1)), 1.1e6 rad/s for steel) slows down by that factor.
+FlexibleBody1s21Cosserat *ring(int n, double heavier = 1) {
   auto *b = new FlexibleBody1s21Cosserat("ring", false);
   b->setNumberElements(n);
   b->setLength(2 * M_PI);
   b->setYoungsModulus(E);
   b->setShearModulus(8.1e10);
   b->setCrossSectionArea(A);
-  b->setDensity(rho);
-  b->setMomentsInertia(I1);
+  b->setDensity(heavier * rho);
+  b->setMomentsInertia(heavier * I1);
   b->setCurlRadius(1);
   const double l0 = 2 * M_PI / n, r = l0 / (2 * std::sin(M_PI / n));
   Vec q0(3 * n);
@@ -53,42 +54,7 @@ FlexibleBody1s21Cosserat *ring(int n) {
   return b;
 }
 
-class PlanarRodTest : public jorvak_test::KernelTempDirTest {
- protected:
-  std::unique_ptr<jorvak_test::EventSystem> systemWith(FlexibleBody1s21Cosserat *b, const Vec3 &g = Vec3()) {
-    auto sys = std::make_unique<jorvak_test::EventSystem>("S");
-    sys->addObject(b);
-    sys->getJorvakEnvironment()->setAccelerationOfGravity(g);
-    return sys;
-  }
-  static void setState(Jorvak::DynamicSystemSolver &sys, const Vec &z) {
-    for (int i = 0; i < z.size(); ++i) sys.getState()(i) = z(i);
-    sys.resetUpToDate();
-  }
-  // The angular eigenfrequencies of the ring linearised at its start (K = −∂h/∂q).
-  static Vec frequencies(Jorvak::DynamicSystemSolver &sys, FlexibleBody1s21Cosserat &b) {
-    const int n = b.getqSize();
-    const Vec z0(sys.evalz0());
-    setState(sys, z0);
-    const talvix::SymMat M(b.evalM());
-    talvix::SymMat K(n);
-    for (int k = 0; k < n; ++k) {
-      Vec z = z0;
-      z(k) += 1e-7;
-      setState(sys, z);
-      const Vec hp(b.evalh());
-      z(k) -= 2e-7;
-      setState(sys, z);
-      const Vec hm(b.evalh());
-      for (int i = 0; i <= k; ++i) K(k, i) = -(hp(i) - hm(i)) / 2e-7;
-    }
-    talvix::SqrMat V;
-    Vec w;
-    EXPECT_EQ(talvix::eigvec(K, M, V, w), 0);
-    for (int i = 0; i < n; ++i) w(i) = std::sqrt(std::fabs(w(i)));
-    return w;
-  }
-};
+using PlanarRodTest = jorvak_test::RodSystemTest;
 
 TEST_F(PlanarRodTest, LayoutAndGatheringOfARingOfThree) {
   auto *b = ring(3);
@@ -167,25 +133,27 @@ TEST_F(PlanarRodTest, OvallingPairOfTheThinRing) {
 }
 
 TEST_F(PlanarRodTest, EnergyIsKeptOverARun) {
-  auto *b = ring(16);
-  auto sys = systemWith(b);
-  // Ovalling: the nodes move out along x and in along y.
-  Vec u0(48);
-  for (int k = 0; k < 16; ++k) {
-    const double a = 2 * M_PI * k / 16;
-    u0(3 * k) = 0.05 * std::cos(a);
-    u0(3 * k + 1) = -0.05 * std::sin(a);
+  // The steel ring's shear vibrates near 1e6 rad/s: an explicit run of it is kept short. A
+  // ring a thousand times heavier in ρ and I1 (the same ovalling, shear near 1e3 rad/s) runs
+  // for a second.
+  const struct {
+    double heavier, end, plotStep;
+  } cases[] = {{1, 0.01, 0.001}, {1000, 1, 0.1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.heavier);
+    auto *b = ring(16, c.heavier);
+    auto sys = systemWith(b);
+    // Ovalling: the nodes move out along x and in along y.
+    Vec u0(48);
+    for (int k = 0; k < 16; ++k) {
+      const double a = 2 * M_PI * k / 16;
+      u0(3 * k) = 0.05 * std::cos(a);
+      u0(3 * k + 1) = -0.05 * std::sin(a);
+    }
+    b->setu0(u0);
+    sys->initialize();
+    expectEnergyKept(*sys, *b, c.end, c.plotStep);
   }
-  b->setu0(u0);
-  sys->initialize();
-  setState(*sys, Vec(sys->evalz0()));
-  const double e0 = b->computeKineticEnergy() + b->computePotentialEnergy();
-  // The shear of the thin segments against their rotary inertia vibrates near 1e6 rad/s:
-  // an explicit run is kept short here.
-  jorvak_test::runDOPRI5(*sys, 0.01, 0.001, 1e-10);
-  sys->resetUpToDate();
-  const double e1 = b->computeKineticEnergy() + b->computePotentialEnergy();
-  EXPECT_LT(std::fabs(e1 - e0), 1e-7 * std::fabs(e0)) << e0 << " " << e1;
 }
 
 TEST_F(PlanarRodTest, NodeFramesInATurnedFrameOfReference) {

@@ -12,6 +12,7 @@
 #include "kernel/core/environment.h"
 #include "kernel/integrators/explicit_euler_integrator.h"
 #include "modules/flexiblebody/rods/flexible_body_1s21_cosserat.h"
+#include "testsupport/child_process.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
 #include "testsupport/kernel_test_objects.h"
@@ -147,6 +148,15 @@ TEST_F(PodTest, BadHistoriesAreRefusedNamingFileAndBody) {
     run(still, "Still", true);
   }
   const std::string earlier = plotFile("Earlier"), stillFile = plotFile("Still");
+  // The earlier run with one position spoilt (not a number at the third stored time).
+  const std::string spoilt = "Spoilt.jvkh5";
+  ASSERT_EQ(jorvak_test::run("/usr/bin/python3",
+                             {"-c",
+                              "import h5py, shutil, sys; shutil.copy(sys.argv[1], sys.argv[2]); "
+                              "f = h5py.File(sys.argv[2], 'r+'); d = f['objects/ring/data']; d[2, 5] = float('nan')",
+                              earlier, spoilt})
+                .status,
+            0);
   const struct {
     const char *what;
     std::string name, file;
@@ -157,6 +167,8 @@ TEST_F(PodTest, BadHistoriesAreRefusedNamingFileAndBody) {
        "FlexibleBody1s21Cosserat::enablePOD(): No valid POMSize chosen -> Has to be positive!"},
       {"too large", "ring", earlier, 8, 1, 25, "POMSize 25 exceeds min(3n, stored times) = 24 (plot file \"" + earlier},
       {"other ring", "ring", earlier, 4, 0, 0, "not 3n = 12 (plot file \"" + earlier + "\", body \"ring\")"},
+      {"not finite", "ring", spoilt, 8, 0, 0,
+       "not finite: generalized position 4 at stored time 2 (plot file \"" + spoilt + "\", body \"ring\")"},
       {"all-zero history", "still", stillFile, 8, 0, 0, "its history of positions is all zero (plot file \"" + stillFile},
   };
   for (const auto &c : cases) {
