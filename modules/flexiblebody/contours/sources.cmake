@@ -10,4 +10,6 @@ list(APPEND flexiblebody_sources
   contours/nodes_contour.cc
   contours/nodes_contacts.cc
   contours/circle_band_contacts.cc
-  contours/contour_registrations.cc)
+  contours/contour_registrations.cc
+  contours/circle_disk_function.cc
+  contours/disk_contacts.cc)
