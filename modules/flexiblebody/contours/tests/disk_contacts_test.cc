@@ -85,10 +85,10 @@ class DiskContact : public jorvak_test::KernelTempDirTest {
   }
   // The steel disk and its surface in a new system; more elements added before it initializes.
   template <class More>
-  void build(More more, int nr = 2, int nj = 8) {
+  void build(More more, int nr = 2, int nj = 8, double E = 2e11) {
     sys = std::make_unique<jorvak_test::EventSystem>("S");
     disk = new FlexibleBody2s13Disk("Disk");
-    disk->setYoungsModulus(2e11);
+    disk->setYoungsModulus(E);
     disk->setPoissonRatio(0.3);
     disk->setDensity(7800);
     disk->setThicknessCoefficients(vec3(0.01, 0, 0));
@@ -363,7 +363,10 @@ TEST_F(DiskContact, CircleSearchFailureAndOpenGap) {
 
 // A pad fixed at radius r_c presses on the upper face of a disk spinning at 10 rad/s, which
 // an axial force F holds against it (penalty normal law, regularized Coulomb friction μ):
-// the angular velocity falls at μ·F·r_c/M(1,1).
+// the angular velocity falls at μ·F·r_c/M(1,1). One ring of 16 sectors: the friction acts at
+// the surface point, whose radius leaves r_c between the nodes by the interpolation's deviation
+// from the circle (about 2e-3 with 8 sectors); a modulus of 2e9 keeps the elastic modes slow
+// enough for a short explicit run.
 TEST_F(DiskContact, BrakeDeceleratesTheDisk) {
   const double F = 100, mu = 0.3, rc = 0.15, c = 1e6, d = 2e3;
   Jorvak::Contact *contact = nullptr;
@@ -388,7 +391,7 @@ TEST_F(DiskContact, BrakeDeceleratesTheDisk) {
     contact->setTangentialForceLaw(
         new Jorvak::RegularizedSpatialFriction(new Jorvak::LinearRegularizedCoulombFriction(mu)));
     sys->addLink(contact);
-  }, 1, 4);
+  }, 1, 16, 2e9);
   ASSERT_EQ(typeid(*contact->getContactKinematics()), typeid(ContactKinematicsPointNurbsDisk2s));
   // Start pressed in by F/c, spinning.
   Vec q0(disk->getqSize()), u0(disk->getqSize());
@@ -397,17 +400,18 @@ TEST_F(DiskContact, BrakeDeceleratesTheDisk) {
   disk->setq0(q0);
   disk->setu0(u0);
   const double M11 = disk->getM()(1, 1);
-  const double t1 = 0.05;
+  const double t1 = 0.1;
   jorvak_test::runDOPRI5(*sys, t1, 5e-4, 1e-6);
-  // Least-squares slope of the angular velocity after the first 10 ms.
+  // Least-squares slope of the angular velocity after the first 20 ms (the axial motion on the
+  // penalty spring has settled by then).
   const int uAt = disk->getqSize() + 1;
   double n = 0, st = 0, sw = 0, stt = 0, stw = 0;
   for (const auto &row : sys->rows) {
-    if (row.t < 0.01) continue;
+    if (row.t < 0.02) continue;
     const double w = row.z[uAt];
     n += 1, st += row.t, sw += w, stt += row.t * row.t, stw += row.t * w;
   }
-  ASSERT_GT(n, 50);
+  ASSERT_GT(n, 40);
   const double slope = (n * stw - st * sw) / (n * stt - st * st);
   EXPECT_NEAR(sys->rows.front().z[uAt], 10, 1e-12);
   EXPECT_NEAR(slope, -mu * F * rc / M11, 1e-3 * mu * F * rc / M11);
