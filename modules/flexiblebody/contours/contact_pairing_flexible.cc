@@ -8,10 +8,12 @@
 #include "kernel/contours/point.h"
 #include "kernel/contours/sphere.h"
 #include "modules/flexiblebody/contours/circle_band_contacts.h"
+#include "modules/flexiblebody/contours/disk_contacts.h"
 #include "modules/flexiblebody/contours/flexible_band.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 #include "modules/flexiblebody/contours/nodes_contacts.h"
 #include "modules/flexiblebody/contours/nodes_contour.h"
+#include "modules/flexiblebody/plates/nurbs_disk.h"
 
 namespace JorvakFlexibleBody {
 
@@ -31,6 +33,7 @@ struct Pair {
 const Pair pairs[] = {
     {typeid(Jorvak::Point), typeid(FlexibleBand), &create<Jorvak::ContactKinematicsPointExtrusion>},
     {typeid(Jorvak::Circle), typeid(FlexibleBand), &create<ContactKinematicsCircleFlexibleBand>},
+    {typeid(Jorvak::Point), typeid(NurbsDisk2s), &create<ContactKinematicsPointNurbsDisk2s>},
     {typeid(Jorvak::Point), typeid(FlexiblePlanarNurbsContour), &create<Jorvak::ContactKinematicsPointPlanarContour>},
     {typeid(NodesContour), typeid(Jorvak::Plane), &create<ContactKinematicsNodesPlane>},
     {typeid(NodesContour), typeid(Jorvak::Cylinder), &create<ContactKinematicsNodesCylinder>},

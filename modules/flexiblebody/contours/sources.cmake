@@ -14,4 +14,6 @@ list(APPEND flexiblebody_sources
   contours/neutral_nurbs_curves.cc
   contours/neutral_nurbs_surfaces.cc
   contours/neutral_cosserat_contour.cc
-  contours/neutral_linear_external_ffr_contours.cc)
+  contours/neutral_linear_external_ffr_contours.cc
+  contours/circle_disk_function.cc
+  contours/disk_contacts.cc)

@@ -7,6 +7,7 @@
 #include "kernel/utils/rotation.h"
 #include "visualisation/nurbs_disk.h"
 #include "visualisation/group.h"
+#include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 #include "modules/flexiblebody/plates/plate_body.h"
 
 using namespace talvix;
@@ -64,7 +65,8 @@ void NurbsDisk2s::init(InitStage stage, const Jorvak::InitConfigSet &config) {
     computeVVector(nr + 1);
     data.resize(nj + pU, nr + 1);
     factored = false;
-    positionsStale = velocitiesStale = jacobiansStale = true;
+    positionsStale = velocitiesStale = true;
+    cardinalSurfaces.clear();
   } else if (stage == plotting && getPlotFeature(Jorvak::glimra) && glimraDisk) {
     std::shared_ptr<Glimra::Group> group = plate()->getGlimraGrp();
     if (group) {
@@ -93,7 +95,7 @@ void NurbsDisk2s::init(InitStage stage, const Jorvak::InitConfigSet &config) {
 
 void NurbsDisk2s::resetUpToDate() {
   Contour::resetUpToDate();
-  positionsStale = velocitiesStale = jacobiansStale = true;
+  positionsStale = velocitiesStale = true;
 }
 
 void NurbsDisk2s::plot() {
@@ -153,26 +155,14 @@ void NurbsDisk2s::computeSurfaceVelocities() {
   velocitiesStale = false;
 }
 
-void NurbsDisk2s::computeSurfaceJacobians() {
-  if (!jacobiansStale) return;
-  FlexibleBody2s13 *body = plate();
-  const int nq = body->getqSize();
-  translationSurfaces.resize(nq);
-  rotationSurfaces.resize(nq);
-  Vec3 column;
-  for (int c = 0; c < nq; ++c) {
-    interpolate(translationSurfaces[c], [&](int k) -> const Vec3 & {
-      const Mat3xV &J = body->evalNodalJacobianOfTranslation(k, 0);
-      for (int r = 0; r < 3; ++r) column(r) = J(r, c);
-      return column;
-    });
-    interpolate(rotationSurfaces[c], [&](int k) -> const Vec3 & {
-      const Mat3xV &J = body->evalNodalJacobianOfRotation(k, 0);
-      for (int r = 0; r < 3; ++r) column(r) = J(r, c);
-      return column;
-    });
-  }
-  jacobiansStale = false;
+void NurbsDisk2s::computeCardinalSurfaces() {
+  if (!cardinalSurfaces.empty()) return;
+  const int N = (nr + 1) * nj;
+  cardinalSurfaces.resize(N);
+  Vec3 one, zero;
+  one(0) = 1;
+  for (int n = 0; n < N; ++n)
+    interpolate(cardinalSurfaces[n], [&](int k) -> const Vec3 & { return k == n ? one : zero; });
 }
 
 Vec3 NurbsDisk2s::pointOf(const Jorvak::NurbsSurface &s, const Vec2 &zeta) const {
@@ -276,12 +266,17 @@ void NurbsDisk2s::updateVelocities(Jorvak::Frame *frame) {
 void NurbsDisk2s::updateJacobians(Jorvak::Frame *frame, int j) {
   Jorvak::ContourFrame &f = contourFrame(frame);
   const Vec2 zetaT = f.evalZeta(), zetaR = f.getZeta();
-  computeSurfaceJacobians();
-  const int nq = static_cast<int>(translationSurfaces.size());
+  computeCardinalSurfaces();
+  FlexibleBody2s13 *body = plate();
+  const int nq = body->getqSize();
   Mat3xV JT(nq), JR(nq);
-  for (int c = 0; c < nq; ++c) {
-    const Vec3 t = pointOf(translationSurfaces[c], zetaT), r = pointOf(rotationSurfaces[c], zetaR);
-    for (int k = 0; k < 3; ++k) JT(k, c) = t(k), JR(k, c) = r(k);
+  for (int n = 0; n < static_cast<int>(cardinalSurfaces.size()); ++n) {
+    const double wT = cardinalSurfaces[n].pointAt(zetaT(1), zetaT(0))(0);
+    const double wR = cardinalSurfaces[n].pointAt(zetaR(1), zetaR(0))(0);
+    const Mat3xV &T = body->evalNodalJacobianOfTranslation(n, 0);
+    const Mat3xV &R = body->evalNodalJacobianOfRotation(n, 0);
+    for (int c = 0; c < nq; ++c)
+      for (int k = 0; k < 3; ++k) JT(k, c) += wT * T(k, c), JR(k, c) += wR * R(k, c);
   }
   f.setJacobianOfTranslation(JT, j);
   f.setJacobianOfRotation(JR, j);
@@ -294,8 +289,8 @@ void NurbsDisk2s::updateGyroscopicAccelerations(Jorvak::Frame *) {
   throwError("(NurbsDisk2s::updateGyroscopicAccelerations): Not implemented!");
 }
 
-Jorvak::ContactKinematics *NurbsDisk2s::findContactPairingWith(const std::type_info &, const std::type_info &) {
-  return nullptr;
+Jorvak::ContactKinematics *NurbsDisk2s::findContactPairingWith(const std::type_info &type0, const std::type_info &type1) {
+  return findContactPairingFlexible(type0, type1);
 }
 
 Jorvak::ContourFrame *NurbsDisk2s::createContourFrame(const std::string &name) {

@@ -3,13 +3,17 @@
 
 // NurbsDisk2s: the contact surface of an annular plate (FlexibleBody2s13). A NURBS surface
 // closed in the angle (first surface parameter u, degree pU, uniform knots) and clamped in the
-// radius (v, degree pV) interpolates the world positions of the plate's nodes; companion
-// surfaces with the same knots and parameters interpolate the nodal velocities and every
-// column of the nodal Jacobians, so that a point's velocity and Jacobians are exact for the
-// interpolated field. Contour parameters zeta = (radius, angle in [0, 2π)).
+// radius (v, degree pV) interpolates the world positions of the plate's nodes; a companion
+// surface with the same knots and parameters interpolates the nodal velocities, so that a
+// point's velocity is exact for the interpolated field. The interpolation is linear in the
+// nodal data: a point's Jacobians are the nodal Jacobians weighted by the cardinal surfaces
+// (node k's interpolates 1 at node k and 0 at the others), built once, so that a contact
+// point costs one weight per node instead of two surfaces per generalized coordinate.
+// Contour parameters zeta = (radius, angle in [0, 2π)).
 //
-// The interpolation systems are factored once (at preInit); each surface is rebuilt at most
-// once per state by back substitution from the nodes (resetUpToDate marks them stale).
+// The interpolation systems are factored once (at preInit); the position and velocity
+// surfaces are rebuilt at most once per state by back substitution from the nodes
+// (resetUpToDate marks them stale).
 // Radial knots: the clamped ends and, between them, averages of pV consecutive radial
 // parameters. An empty etaNodes list becomes (Ri, Ra).
 
@@ -83,10 +87,11 @@ class JORVAK_FLEXIBLEBODY_EXPORT NurbsDisk2s : public Jorvak::Contour {
 
   void computeUVector(int n);
   void computeVVector(int n);
-  // The position, velocity and Jacobian surfaces of the current state (each at most once).
+  // The position and velocity surfaces of the current state (each at most once).
   void computeSurface();
   void computeSurfaceVelocities();
-  void computeSurfaceJacobians();
+  // The cardinal surfaces of the nodes (once after preInit).
+  void computeCardinalSurfaces();
 
  private:
   FlexibleBody2s13 *plate();
@@ -95,10 +100,10 @@ class JORVAK_FLEXIBLEBODY_EXPORT NurbsDisk2s : public Jorvak::Contour {
   Jorvak::NurbsSurface positionSurface, velocitySurface;
   // Holds the factored interpolation; the surfaces take its control points.
   Jorvak::NurbsSurface interpolator;
-  std::vector<Jorvak::NurbsSurface> translationSurfaces, rotationSurfaces;
+  std::vector<Jorvak::NurbsSurface> cardinalSurfaces;
   talvix::VecV uk, U, vk, V;
   talvix::GeneralMatrix<talvix::Vec4> data;
-  bool positionsStale{true}, velocitiesStale{true}, jacobiansStale{true};
+  bool positionsStale{true}, velocitiesStale{true};
   bool factored{false};
   std::shared_ptr<Glimra::NurbsDisk> glimraDisk;
   int drawDegree{0};

@@ -15,6 +15,8 @@
 #include "modules/flexiblebody/contours/flexible_contour.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 #include "modules/flexiblebody/contours/circle_band_contacts.h"
+#include "modules/flexiblebody/contours/disk_contacts.h"
+#include "modules/flexiblebody/plates/nurbs_disk.h"
 #include "modules/flexiblebody/contours/neutral_contour_factories.h"
 #include "modules/flexiblebody/contours/nodes_contacts.h"
 #include "modules/flexiblebody/contours/nodes_contour.h"
@@ -126,6 +128,10 @@ TEST(FlexiblePairing, TableOfPairs) {
       {typeid(NodesContour), typeid(SubPlane), nullptr},
       {typeid(Jorvak::Plane), typeid(NodesContour), nullptr},
       {typeid(FlexibleContour), typeid(Jorvak::Point), nullptr},
+      {typeid(Jorvak::Point), typeid(NurbsDisk2s), &typeid(ContactKinematicsPointNurbsDisk2s)},
+      {typeid(NurbsDisk2s), typeid(Jorvak::Point), nullptr},
+      {typeid(Jorvak::Circle), typeid(NurbsDisk2s), nullptr},
+      {typeid(SubPoint), typeid(NurbsDisk2s), nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.first.name() << " " << c.second.name());
@@ -143,7 +149,8 @@ TEST(FlexiblePairing, TableOfPairs) {
   Contour1sNeutralFactory one("one");
   Contour2sNeutralFactory two("two");
   FlexibleContour nurbs("nurbs");
-  for (Jorvak::Contour *c : std::initializer_list<Jorvak::Contour *>{&band, &line, &one, &two, &nurbs}) {
+  NurbsDisk2s disk("disk");
+  for (Jorvak::Contour *c : std::initializer_list<Jorvak::Contour *>{&band, &line, &one, &two, &nurbs, &disk}) {
     std::unique_ptr<Jorvak::ContactKinematics> k(c->findContactPairingWith(typeid(Jorvak::Point), typeid(band)));
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(typeid(*k), typeid(Jorvak::ContactKinematicsPointExtrusion));
