@@ -7,6 +7,12 @@
 %{
 #include "bindings/python/kernel_bases.h"
 #include "bindings/python/python_registration.h"
+#include "kernel/core/kernel_types.h"
+#include "kernel/core/jorvak_error.h"
+#include "kernel/core/cholesky.h"
+#include "kernel/core/modelling_interface.h"
+#include "kernel/core/graph.h"
+#include "kernel/core/constraint_functions.h"
 %}
 
 // Every class between Element and a base users derive from is a director too: only a director
@@ -85,6 +91,12 @@ JORVAK_LINK_FLAG(updvrel)
 %ignore Jorvak::PlotFeatureEnumOp;
 %ignore *::addGlimraObject;
 %ignore *::getGlimraObjects;
+%include "kernel/core/kernel_types.h"
+%ignore Jorvak::JorvakError::operator=;
+%include "kernel/core/jorvak_error.h"
+// The kernel-internal substitution step is not exported.
+%ignore Jorvak::substituteLL;
+%include "kernel/core/cholesky.h"
 %include "kernel/core/plot_feature.h"
 %include "kernel/core/element.h"
 %include "kernel/core/object_factory.h"
@@ -104,6 +116,8 @@ namespace talvix { template<class Sig> class Function; }
 %include "kernel/core/group.h"
 %include "kernel/core/environment.h"
 %include "kernel/core/dynamic_system_solver.h"
+%include "kernel/core/modelling_interface.h"
+%include "kernel/core/graph.h"
 
 %include "python_registration.i"
 
@@ -118,3 +132,7 @@ JORVAK_FUNCTION(talvix::RotMat3(talvix::VecV), RotMat3_VecV)
 JORVAK_FUNCTION(talvix::RotMat3(double), RotMat3_double)
 JORVAK_FUNCTION(double(double), double_double)
 JORVAK_FUNCTION(talvix::VecV(double), VecV_double)
+JORVAK_FUNCTION(talvix::Vec(talvix::Vec), Vec_Vec)
+JORVAK_FUNCTION(talvix::SqrMat(talvix::Vec), SqrMat_Vec)
+// The system's constraint functions derive from the last two.
+%include "kernel/core/constraint_functions.h"

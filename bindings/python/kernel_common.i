@@ -54,3 +54,13 @@
                           Jorvak::Observer *observer_, Jorvak::Group *group, Jorvak::Group *group_,
                           Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
                           Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ };
+// The kernel's setters of laws and functions take them over (the element deletes them): the
+// proxy gives up its ownership too, whatever the parameter's name.
+%apply SWIGTYPE *DISOWN { Jorvak::GeneralizedForceLaw *, Jorvak::GeneralizedImpactLaw *,
+                          Jorvak::FrictionForceLaw *, Jorvak::FrictionImpactLaw *,
+                          Jorvak::Function<double(double)> *, Jorvak::Function<double(double, double)> *,
+                          Jorvak::Function<talvix::VecV(double)> *, Jorvak::Function<talvix::VecV(talvix::VecV)> *,
+                          Jorvak::Function<talvix::VecV(talvix::VecV, double)> *,
+                          Jorvak::Function<talvix::Vec(talvix::Vec, double)> *,
+                          Jorvak::Function<talvix::Vec3(double)> *, Jorvak::Function<talvix::Vec3(talvix::VecV)> *,
+                          Jorvak::Function<talvix::RotMat3(double)> *, Jorvak::Function<talvix::RotMat3(talvix::VecV)> * };
