@@ -1,20 +1,33 @@
-// The kernel's core and the bases users derive from.
-%module(package="jorvak", directors="1", allprotected="0") _jorvak_part050
+// The kernel's core and the bases users derive from. Protected members of the director classes
+// are wrapped too: a Python element sets the kernel's state it computes (a link's lambda).
+// (SWIG turns this mode on for any value of allprotected.)
+%module(package="jorvak", directors="1", allprotected="1") _jorvak_part050
 %include "kernel_common.i"
 
 %{
 #include "bindings/python/kernel_bases.h"
 #include "bindings/python/python_registration.h"
+#include "kernel/core/kernel_types.h"
+#include "kernel/core/jorvak_error.h"
+#include "kernel/core/cholesky.h"
+#include "kernel/core/modelling_interface.h"
+#include "kernel/core/graph.h"
+#include "kernel/core/constraint_functions.h"
 %}
 
-// Element too: its wrapper of initializeUsingXML, which derived classes that do not declare it
-// inherit, must tell a Python override's call of the base from a virtual call.
+// Every class between Element and a base users derive from is a director too: only a director
+// class's wrappers tell a Python override's call of the base from a virtual call, and an
+// operation inherited from a class in between (MechanicalLink::resetUpToDate,
+// DynamicSystem::plot, Element::initializeUsingXML) would otherwise call the override again.
 %feature("director") Jorvak::Element;
+%feature("director") Jorvak::MechanicalLink;
+%feature("director") Jorvak::DynamicSystem;
 %feature("director") Jorvak::Frame;
 %feature("director") Jorvak::Contour;
 %feature("director") Jorvak::Object;
 %feature("director") Jorvak::Link;
 %feature("director") Jorvak::FrameLink;
+%feature("director") Jorvak::FixedFrameLink;
 %feature("director") Jorvak::Constraint;
 %feature("director") Jorvak::Observer;
 %feature("director") Jorvak::Group;
@@ -23,6 +36,54 @@
 
 %include "kernel_ignores.i"
 
+// A link's computed state, for links written in Python (a Python FixedFrameLink sets _lambda in
+// its updateGeneralizedForces). SWIG's own accessors of protected members cast to the director
+// of the declaring class (Link), which the director of a Python class derived from
+// FixedFrameLink is not: they would read through a null pointer. These reach the members
+// through a pointer to member instead and work for every link. The vectors are views.
+%define JORVAK_LINK_STATE(MEMBER, TYPE)
+%ignore Jorvak::Link::MEMBER;
+%extend Jorvak::Link {
+  TYPE &_ ## MEMBER ## _ref() { return (*$self).*jorvak_binding::LinkState::MEMBER ## Member(); }
+}
+%enddef
+%define JORVAK_LINK_FLAG(MEMBER)
+%ignore Jorvak::Link::MEMBER;
+%extend Jorvak::Link {
+  bool _ ## MEMBER ## _get() { return (*$self).*jorvak_binding::LinkState::MEMBER ## Member(); }
+  void _ ## MEMBER ## _set(bool v) { (*$self).*jorvak_binding::LinkState::MEMBER ## Member() = v; }
+}
+%enddef
+%{
+namespace jorvak_binding {
+// Names the protected members through a derived class, which may take their address.
+struct LinkState : Jorvak::Link {
+  static talvix::VecV Jorvak::Link::*lambdaMember() { return &LinkState::lambda; }
+  static talvix::VecV Jorvak::Link::*rrelMember() { return &LinkState::rrel; }
+  static talvix::VecV Jorvak::Link::*vrelMember() { return &LinkState::vrel; }
+  static bool Jorvak::Link::*updlaMember() { return &LinkState::updla; }
+  static bool Jorvak::Link::*updrrelMember() { return &LinkState::updrrel; }
+  static bool Jorvak::Link::*updvrelMember() { return &LinkState::updvrel; }
+};
+}
+%}
+JORVAK_LINK_STATE(lambda, talvix::VecV)
+JORVAK_LINK_STATE(rrel, talvix::VecV)
+JORVAK_LINK_STATE(vrel, talvix::VecV)
+JORVAK_LINK_FLAG(updla)
+JORVAK_LINK_FLAG(updrrel)
+JORVAK_LINK_FLAG(updvrel)
+%extend Jorvak::Link {
+%pythoncode %{
+    _lambda = property(lambda self: self._lambda_ref())
+    rrel = property(lambda self: self._rrel_ref())
+    vrel = property(lambda self: self._vrel_ref())
+    updla = property(lambda self: self._updla_get(), lambda self, v: self._updla_set(v))
+    updrrel = property(lambda self: self._updrrel_get(), lambda self, v: self._updrrel_set(v))
+    updvrel = property(lambda self: self._updvrel_get(), lambda self, v: self._updvrel_set(v))
+%}
+}
+
 %ignore Jorvak::EnumFactory;
 %ignore Jorvak::registerEnum_internal;
 %ignore Jorvak::IdentityOp;
@@ -30,6 +91,12 @@
 %ignore Jorvak::PlotFeatureEnumOp;
 %ignore *::addGlimraObject;
 %ignore *::getGlimraObjects;
+%include "kernel/core/kernel_types.h"
+%ignore Jorvak::JorvakError::operator=;
+%include "kernel/core/jorvak_error.h"
+// The kernel-internal substitution step is not exported.
+%ignore Jorvak::substituteLL;
+%include "kernel/core/cholesky.h"
 %include "kernel/core/plot_feature.h"
 %include "kernel/core/element.h"
 %include "kernel/core/object_factory.h"
@@ -49,6 +116,8 @@ namespace talvix { template<class Sig> class Function; }
 %include "kernel/core/group.h"
 %include "kernel/core/environment.h"
 %include "kernel/core/dynamic_system_solver.h"
+%include "kernel/core/modelling_interface.h"
+%include "kernel/core/graph.h"
 
 %include "python_registration.i"
 
@@ -63,3 +132,7 @@ JORVAK_FUNCTION(talvix::RotMat3(talvix::VecV), RotMat3_VecV)
 JORVAK_FUNCTION(talvix::RotMat3(double), RotMat3_double)
 JORVAK_FUNCTION(double(double), double_double)
 JORVAK_FUNCTION(talvix::VecV(double), VecV_double)
+JORVAK_FUNCTION(talvix::Vec(talvix::Vec), Vec_Vec)
+JORVAK_FUNCTION(talvix::SqrMat(talvix::Vec), SqrMat_Vec)
+// The system's constraint functions derive from the last two.
+%include "kernel/core/constraint_functions.h"

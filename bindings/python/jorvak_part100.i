@@ -6,6 +6,8 @@
 #include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/body.h"
 #include "kernel/bodies/rigid_body.h"
+#include "kernel/bodies/relative_kinematics.h"
+#include "kernel/bodies/contour_frame.h"
 %}
 %apply SWIGTYPE *DISOWN { Jorvak::Function<talvix::Vec3(talvix::VecV)> *f, Jorvak::Function<talvix::Vec3(double)> *f,
                           Jorvak::Function<talvix::Vec3(talvix::VecV, double)> *f,
@@ -16,6 +18,11 @@
 %ignore *::setRotation(Function<talvix::RotMat3(talvix::VecV, double)> *);
 %ignore *::setGeneralTranslation;
 %ignore *::setTranslation(Function<talvix::Vec3(talvix::VecV, double)> *);
+%include "kernel/bodies/relative_kinematics.h"
+// The base of FloatingRelativeFrame. (FloatingRelativeContourFrame's base is declared between
+// ContourFrame and it in one header, where no instance can go: it derives from nothing here.)
+%template(FloatingRelativeMotion_Frame) Jorvak::FloatingRelativeMotion<Jorvak::Frame>;
 %include "kernel/bodies/fixed_relative_frame.h"
 %include "kernel/bodies/body.h"
 %include "kernel/bodies/rigid_body.h"
+%include "kernel/bodies/contour_frame.h"

@@ -25,6 +25,27 @@
 %ignore Jorvak::PlotFeatureMap;
 %ignore Jorvak::PlotAttributeValue;
 
+// The kernel binds an element's parts of the system's vectors and matrices through these
+// (their argument is the system's own storage) and reads an object's state through getq and
+// getu: no Python override for them. An override would receive a copy, binding the element to
+// a temporary, and every call would go through Python.
+%feature("nodirector") updateInternalStateRef; %feature("nodirector") updateJrlaRef;
+%feature("nodirector") updateLLMRef; %feature("nodirector") updateLaRef;
+%feature("nodirector") updateLinkStatusRef; %feature("nodirector") updateLinkStatusRegRef;
+%feature("nodirector") updateMRef; %feature("nodirector") updateTRef; %feature("nodirector") updateVRef;
+%feature("nodirector") updateWRef; %feature("nodirector") updatebRef; %feature("nodirector") updatecorrRef;
+%feature("nodirector") updatedhdqRef; %feature("nodirector") updatedhdtRef;
+%feature("nodirector") updatedhduRef; %feature("nodirector") updatedqRef; %feature("nodirector") updateduRef;
+%feature("nodirector") updatedxRef; %feature("nodirector") updategRef; %feature("nodirector") updategdRef;
+%feature("nodirector") updatehRef; %feature("nodirector") updatejsvRef; %feature("nodirector") updatelaRef;
+%feature("nodirector") updateqRef; %feature("nodirector") updateqdRef;
+%feature("nodirector") updaterFactorRef; %feature("nodirector") updaterRef;
+%feature("nodirector") updaterdtRef; %feature("nodirector") updateresRef; %feature("nodirector") updatesvRef;
+%feature("nodirector") updateuRef; %feature("nodirector") updateuallRef; %feature("nodirector") updateudRef;
+%feature("nodirector") updateudallRef; %feature("nodirector") updatewbRef; %feature("nodirector") updatexRef;
+%feature("nodirector") updatexdRef;
+%feature("nodirector") getq; %feature("nodirector") getu; %feature("nodirector") LinearImpactEstimation;
+
 // Adders hand the element to the kernel: the proxy gives up its ownership.
 %apply SWIGTYPE *DISOWN { Jorvak::Frame *frame_, Jorvak::Frame *frame, Jorvak::Contour *contour_,
                           Jorvak::Contour *contour, Jorvak::Object *object, Jorvak::Object *object_,
@@ -33,3 +54,13 @@
                           Jorvak::Observer *observer_, Jorvak::Group *group, Jorvak::Group *group_,
                           Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
                           Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ };
+// The kernel's setters of laws and functions take them over (the element deletes them): the
+// proxy gives up its ownership too, whatever the parameter's name.
+%apply SWIGTYPE *DISOWN { Jorvak::GeneralizedForceLaw *, Jorvak::GeneralizedImpactLaw *,
+                          Jorvak::FrictionForceLaw *, Jorvak::FrictionImpactLaw *,
+                          Jorvak::Function<double(double)> *, Jorvak::Function<double(double, double)> *,
+                          Jorvak::Function<talvix::VecV(double)> *, Jorvak::Function<talvix::VecV(talvix::VecV)> *,
+                          Jorvak::Function<talvix::VecV(talvix::VecV, double)> *,
+                          Jorvak::Function<talvix::Vec(talvix::Vec, double)> *,
+                          Jorvak::Function<talvix::Vec3(double)> *, Jorvak::Function<talvix::Vec3(talvix::VecV)> *,
+                          Jorvak::Function<talvix::RotMat3(double)> *, Jorvak::Function<talvix::RotMat3(talvix::VecV)> * };

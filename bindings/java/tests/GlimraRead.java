@@ -1,10 +1,13 @@
+import org.jorvak.glimra.Arrow;
+import org.jorvak.glimra.CoilSpring;
 import org.jorvak.glimra.Cube;
 import org.jorvak.glimra.Group;
 import org.jorvak.glimra.ObjectVector;
 import org.jorvak.glimra.glimra;
 
 /** Reads a visualisation file through the binding and prints what it holds, a line each:
- *  every object (name and class, groups descended), then the cube's row count and row 5. */
+ *  every object (name and class, groups descended), the cube's row count and row 5, then the
+ *  spring's settings, row count and row 5 and the arrow's reference point. */
 public class GlimraRead {
   static void list(Group g, String indent) {
     ObjectVector objects = g.getObjects();
@@ -29,5 +32,14 @@ public class GlimraRead {
       row.append(" ").append(Double.toString(v));
     System.out.println(row);
     System.out.println("not a cube " + (glimra.toCube(top.getObjects().get(1)) == null));
+    ObjectVector vectors = glimra.toGroup(top.getObjects().get(1)).getObjects();
+    CoilSpring spring = glimra.toCoilSpring(vectors.get(1));
+    System.out.println("spring " + spring.getSpringRadius() + " " + spring.getNumberOfCoils() + " rows " + spring.getRows());
+    StringBuilder springRow = new StringBuilder("row5");
+    for (double v : spring.getRow(5))
+      springRow.append(" ").append(Double.toString(v));
+    System.out.println(springRow);
+    Arrow arrow = glimra.toArrow(vectors.get(0));
+    System.out.println("arrow " + arrow.getReferencePoint() + " not a spring " + (glimra.toCoilSpring(vectors.get(0)) == null));
   }
 }

@@ -1,5 +1,6 @@
 """The Java binding from a copy of the build tree: a Java program on <copy>/lib/glimra.jar
-reads the visualisation example's file; names, classes and the cube's rows as h5py reads them.
+reads the visualisation example's file; names, classes, the cube's and the spring's rows as h5py
+reads them.
 Usage: reader_test.py <build dir> <example output dir> <javac> <java>"""
 import os
 import shutil
@@ -33,6 +34,12 @@ class Reader(unittest.TestCase):
         self.assertEqual(lines[4], "rows %d" % len(data))
         self.assertEqual([float(v) for v in lines[5].split()[1:]], list(data[5]))
         self.assertEqual(lines[6], "not a cube true")
+        # Shapes beyond the cube: the spring's settings of the example and its rows, the arrow.
+        with h5py.File(os.path.join(OUTPUT, "circle.glmrh5"), "r") as f:
+            spring = f["/vectors/spring/data"][()]
+        self.assertEqual(lines[7], "spring 0.2 8.0 rows %d" % len(spring))
+        self.assertEqual([float(v) for v in lines[8].split()[1:]], list(spring[5]))
+        self.assertEqual(lines[9], "arrow fromPoint not a spring true")
 
 
 if __name__ == "__main__":

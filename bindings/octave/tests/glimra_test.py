@@ -18,6 +18,10 @@ g = Glimra.createGroup(); g.setFileName('{file}'); g.read(); o = g.getObjects();
 for i = 0:o.size() - 1, x = o(i); printf('%s %s\\n', x.getName(), x.getClassName()); end
 c = Glimra.toCube(o(0)); printf('rows %d\\n', c.getRows());
 r = c.getRow(5); printf('row5'); printf(' %.17g', r{{:}}); printf('\\n');
+v = Glimra.toGroup(o(1)).getObjects(); s = Glimra.toCoilSpring(v(1));
+printf('spring %.17g %.17g rows %d\\n', s.getSpringRadius(), s.getNumberOfCoils(), s.getRows());
+r = s.getRow(5); printf('row5'); printf(' %.17g', r{{:}}); printf('\\n');
+printf('not a spring %d\\n', isempty(Glimra.toCoilSpring(v(0))));
 """
 
 
@@ -43,6 +47,11 @@ class Glimra(unittest.TestCase):
             data = f["/cube/data"][()]
         self.assertEqual(out[2], "rows %d" % len(data))
         self.assertEqual([float(v) for v in out[3].split()[1:]], list(data[5]))
+        with h5py.File(os.path.join(WORK, "circle.glmrh5"), "r") as f:
+            spring = f["/vectors/spring/data"][()]
+        self.assertEqual(out[4], "spring 0.20000000000000001 8 rows %d" % len(spring))
+        self.assertEqual([float(v) for v in out[5].split()[1:]], list(spring[5]))
+        self.assertEqual(out[6], "not a spring 1")
 
     def test_refuses_to_load_beside_the_symbolic_module(self):
         out = octave("talvix_symbolic_octave; try, Glimra; disp('loaded'); catch e, disp(e.message); end")
