@@ -236,6 +236,20 @@ TEST_F(NeutralPhaseTest, FramesFollowTheRodsKinematics) {
       expectNear(times(f->evalJacobianOfRotation(0), u), times(Q, omega), 1e-12, "J_R·u");
     }
 
+    // At the middle of element k the rotation is node k's own: the same Jacobian of rotation
+    // and angular velocity as the rod gives its node frames.
+    for (int k = 0; k < n; ++k) {
+      SCOPED_TRACE(k);
+      auto f = frameAt((k + 0.5) / n);
+      const Mat3xV &JR = f->evalJacobianOfRotation(0), &JRnode = rod->evalNodalJacobianOfRotation(k, 0);
+      ASSERT_EQ(JR.cols(), JRnode.cols());
+      double worst = 0;
+      for (int c = 0; c < JR.cols(); ++c)
+        for (int r = 0; r < 3; ++r) worst = std::max(worst, std::fabs(JR(r, c) - JRnode(r, c)));
+      EXPECT_LT(worst, 1e-12);
+      expectNear(times(JR, u), rod->evalNodalAngularVelocity(k), 1e-12, "node's angular velocity");
+    }
+
     // An open rod's cross-section turns as the rod's own angle interpolation does, ends
     // included: J_R·u = A_R·T(φ(s))·φ̇(s).
     if (open) {
