@@ -9,6 +9,7 @@
 #include "modules/flexiblebody/contours/neutral_frame_steps.h"
 #include "modules/flexiblebody/contours/neutral_nurbs_curves.h"
 #include "modules/flexiblebody/rods/flexible_body_1s21_cosserat.h"
+#include "modules/flexiblebody/rods/flexible_body_1s33_cosserat.h"
 #include "modules/flexiblebody/rods/flexible_body_1s_cosserat.h"
 
 using std::string;
@@ -53,12 +54,9 @@ class RodEndCurve : public Curve {
   Vec3 (FlexibleBody1sCosserat::*end)();
 };
 
-// The rod when it is an open one with an end after its last node.
+// The rod when it is an open spatial one, which has an end after its last node.
 FlexibleBody1sCosserat *openRodWithEnd(Jorvak::Element *parent, bool open) {
-  auto *rod = dynamic_cast<FlexibleBody1sCosserat *>(parent);
-  if (!open || !rod || dynamic_cast<FlexibleBody1s21Cosserat *>(rod) || rod->getNumberOfElementDOF() != 6)
-    return nullptr;
-  return rod;
+  return open ? dynamic_cast<FlexibleBody1s33Cosserat *>(parent) : nullptr;
 }
 
 } // namespace
@@ -154,12 +152,12 @@ Vec3 Contour1sNeutralCosserat::evalWt(const Vec2 &zeta) {
 
 namespace {
 
-// Coordinates per node of the rod's layout: 3 planar, 6 spatial, 0 for layouts this
-// contour does not know.
+// Coordinates per node of the rod's layout: 3 planar, 6 spatial, 0 for rods this contour
+// does not know.
 int layoutOf(FlexibleBody1sCosserat &rod) {
   if (dynamic_cast<FlexibleBody1s21Cosserat *>(&rod)) return 3;
-  const int dof = rod.getNumberOfElementDOF();
-  return dof == 3 || dof == 6 ? dof : 0;
+  if (dynamic_cast<FlexibleBody1s33Cosserat *>(&rod)) return 6;
+  return 0;
 }
 
 } // namespace
@@ -200,7 +198,8 @@ void Contour1sNeutralCosserat::fullJacobians(FlexibleBody1sCosserat &rod, double
 
   // Rotation, staggered by half an element: the angle triples of the elements kR − 1 and kR
   // whose middles enclose s. A closed rod wraps kR − 1 = −1 to its last element; an open rod
-  // has the constant boundary triples there and after its last element (no columns).
+  // has its boundary triples there and after its last element: columns of the element a
+  // triple copies (free ends), none for a constant one.
   const double sR = s + 0.5 * l0;
   double slR;
   int kR;
@@ -211,14 +210,15 @@ void Contour1sNeutralCosserat::fullJacobians(FlexibleBody1sCosserat &rod, double
   } else
     rod.BuildElementTranslation(sR, slR, kR);
   const double wR0 = 1 - slR / l0, wR1 = 1 - wR0;
-  const int before = kR > 0 ? kR - 1 : (open ? -1 : n - 1);
-  const int after = kR < n ? kR : -1;
+  const int before = kR > 0 ? kR - 1 : (open ? rod.boundaryAnglesElement(false) : n - 1);
+  const int after = kR < n ? kR : rod.boundaryAnglesElement(true);
   if (dof == 3) {
     if (before >= 0) JR(2, 3 * before + 2) += wR0;
     if (after >= 0) JR(2, 3 * after + 2) += wR1;
   } else {
     // The angles at s: the staggered angle curve of a closed rod; on an open rod the blend of
-    // the two triples (the curve's staggering wraps its first half element to the far end).
+    // the two triples (the curve's staggering wraps its first half element to the far end),
+    // read from q rather than from boundary triples the last BuildElements left.
     Vec3 a;
     if (open) {
       const Vec3 left = before >= 0 ? rod.getAngles(before) : rod.getBoundaryAnglesStart();

@@ -12,12 +12,13 @@
 // of the two elements whose middles enclose s. Both in world coordinates (turned by the frame
 // of reference's orientation) and in the rod's generalized velocities (transformJacobian).
 //
-// Layouts: 3 coordinates per node (the planar rod: x, y, φ) or 6 (the spatial rod: r_k, φ_k),
-// as the rod's getNumberOfElementDOF tells; any other body gets zero Jacobians. A closed rod
+// Layouts by the rod's type: 3 coordinates per node (FlexibleBody1s21Cosserat: x, y, φ) or 6
+// (FlexibleBody1s33Cosserat: r_k, φ_k); any other body gets zero Jacobians. A closed rod
 // wraps its last element to node 0 and its first half element to the last angle triple. An
-// open rod ends in r_n after its last element, and its end half elements blend the constant
-// boundary triples, which have no columns; the spatial rotation's T is taken at the staggered
-// angle curve (closed) or at the blend of the two triples (open).
+// open rod ends in r_n after its last element, and its end half elements blend the boundary
+// triples: a triple that copies an end element (the spatial rod's free ends) lends that
+// element its share, a constant one has no columns. The spatial rotation's T is taken at the
+// staggered angle curve (closed) or at the blend of the two triples (open).
 //
 // After initialisation etaNodes holds the velocity curve's node parameters (closed: i/n,
 // open: the first n − degU) followed by uMax, ascending. No contact pairing takes this

@@ -82,11 +82,14 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s33Cosserat : public FlexibleBody1
   void BuildElementTranslation(const double &s, double &sLocal, int &k) override;
   void initM() override;
   void computeBoundaryCondition() override;
+  // Free ends: the boundary triples are the end elements' own.
+  int boundaryAnglesElement(bool atEnd) const override { return atEnd ? elementCount - 1 : 0; }
   void GlobalVectorContributionRotation(int j, const talvix::Vec &locVec, talvix::Vec &gloVec) override;
 
   // The angles at contour parameter s, linear between the segments' middles, from the
-  // coordinate vector v (laid out like q: positions and angles, or velocities and rates); an
-  // open rod's end half-segments keep the end segments' triples (free ends).
+  // coordinate vector v laid out like q; an open rod's end half-segments keep the end
+  // segments' triples (free ends). On an open rod v may hold the rates as well; a ring's
+  // end half-segments turn γ by a full turn, which only angles take.
   talvix::Vec3 computeAngles(double s, const talvix::Vec &v);
   [[noreturn]] talvix::Vec getPositions(double s);
   [[noreturn]] talvix::Vec getVelocities(double s);

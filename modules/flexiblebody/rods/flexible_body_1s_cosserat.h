@@ -60,10 +60,18 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1sCosserat : public FlexibleBody1s 
   void setCrossSectionArea(double A_) { A = A_; }
   void setDensity(double rho_) { rho = rho_; }
   Contour1sNeutralCosserat *getNeutralPhase() const { return neutralContour; }
-  // The constant angle triples an open rod imposes before its first and after its last
-  // element (zero).
+  // The angle triples an open rod sees before its first and after its last element, as the
+  // last BuildElements left them (computeBoundaryCondition sets them).
   const talvix::Vec3 &getBoundaryAnglesStart() const { return bound_ang_start; }
   const talvix::Vec3 &getBoundaryAnglesEnd() const { return bound_ang_end; }
+  // The element whose angle triple an open rod's boundary triple before its first (atEnd
+  // false) or after its last element (atEnd true) copies; −1 for a triple that is held
+  // constant. Kinematics along the rod (the neutral contour) give that element the boundary
+  // triple's share of the rotation.
+  virtual int boundaryAnglesElement(bool atEnd) const {
+    (void)atEnd;
+    return -1;
+  }
   // The end r_n of an open rod (after its last node, no node of its own) in world
   // coordinates, from the 6-coordinates-per-node layout (entries 6n … 6n + 2 of q and u, in
   // the frame of reference, which is taken as resting); a located error for other layouts.

@@ -1,14 +1,14 @@
 // The rods' neutral phase: createNeutralPhase's configuration, and frames on the contour of a
 // planar ring and of a spatial rod (open and closed) in a turned and shifted frame of
 // reference, checked against the rods' own node kinematics: positions and velocities at the
-// node parameters, J·u of translation and rotation, time differences of the contour point,
-// the parameter grid, and the refusals.
+// node parameters, J·u of translation and rotation (an open rod's free ends included), time
+// differences of the contour point, the parameter grid, and the refusals.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +23,7 @@
 #include "modules/flexiblebody/contours/neutral_cosserat_contour.h"
 #include "modules/flexiblebody/contours/neutral_nurbs_curves.h"
 #include "modules/flexiblebody/rods/flexible_body_1s21_cosserat.h"
+#include "modules/flexiblebody/rods/flexible_body_1s33_cosserat.h"
 #include "testsupport/contour_frame_probe.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
@@ -32,6 +33,7 @@
 using jorvak_test::errorOf;
 using JorvakFlexibleBody::Contour1sNeutralCosserat;
 using JorvakFlexibleBody::FlexibleBody1s21Cosserat;
+using JorvakFlexibleBody::FlexibleBody1s33Cosserat;
 using JorvakFlexibleBody::FlexibleBody1sCosserat;
 using talvix::Mat3xV;
 using talvix::SqrMat3;
@@ -40,72 +42,17 @@ using talvix::Vec3;
 
 namespace {
 
-// A rod of the spatial layout (per node r_k, φ_k; an open rod ends in r_n) with the spatial
-// rod's node kinematics and no elements: what the neutral contour reads of a spatial rod.
-class SpatialLayoutRod : public FlexibleBody1sCosserat {
- public:
-  explicit SpatialLayoutRod(bool open) : FlexibleBody1sCosserat("rod", open) {}
-  void setNumberElements(int n) override {
-    requireElements(n);
-    elementCount = n;
-    rotationalElementCount = openStructure ? n + 1 : n;
-    numberOfNodes = n;
-    std::vector<int> numbers(n);
-    std::iota(numbers.begin(), numbers.end(), 0);
-    setNodeNumbers(numbers);
-    updSize = true;
-  }
-  int size() const { return 6 * elementCount + (openStructure ? 3 : 0); }
-  int getNumberOfElementDOF() const override { return 6; }
-  void calcSize() override {
-    nq = nu = size();
-    updSize = false;
-  }
-  void calcqSize() override { qSize = size(); }
-  void calcuSize(int j) override { uSize[j] = size(); }
-  void init(InitStage stage, const Jorvak::InitConfigSet &config) override {
-    if (stage == preInit) l0 = length / elementCount;
-    FlexibleBody1s::init(stage, config);
-  }
-  void updateM() override {
-    for (int i = 0; i < M.size(); ++i) M(i, i) = 1;
-  }
-  void updateLLM() override {
-    for (int i = 0; i < LLM.size(); ++i) LLM(i, i) = 1;
-  }
-
-  using FlexibleBody1sCosserat::updateJacobians;
-  using FlexibleBody1sCosserat::updatePositions;
-  using FlexibleBody1sCosserat::updateVelocities;
-  void updatePositions(int k) override {
-    const SqrMat3 &A = R->evalOrientation();
-    nodalPositions[k] = R->evalPosition() + turned(A, q, 6 * k);
-    updNodalPos[k] = false;
-  }
-  void updateVelocities(int k) override {
-    nodalVelocities[k] = turned(R->evalOrientation(), u, 6 * k);
-    updNodalVel[k] = false;
-  }
-  using FlexibleBody1sCosserat::getAngles;
-  Vec3 getAngles(int k) override { return entries(q, 6 * k + 3); }
-  Vec3 getDerivativeOfAngles(int k) override { return entries(u, 6 * k + 3); }
-  void BuildElementTranslation(const double &s, double &sLocal, int &k) override { elementAt(s, sLocal, k); }
-  void BuildElements() override { updElements = false; }
-  void GlobalVectorContribution(int, const Vec &, Vec &) override {}
-  void GlobalMatrixContribution(int, const talvix::Mat &, talvix::Mat &) override {}
-  void GlobalMatrixContribution(int, const talvix::SymMat &, talvix::SymMat &) override {}
-  void GlobalVectorContributionRotation(int, const Vec &, Vec &) override {}
-  void initInfo() override {}
-  void initM() override {}
-  void computeBoundaryCondition() override {}
-
-  static Vec3 entries(const Vec &v, int i) { return Vec3({v(i), v(i + 1), v(i + 2)}); }
-  static Vec3 turned(const SqrMat3 &A, const Vec &v, int i) {
-    Vec3 r;
-    for (int a = 0; a < 3; ++a) r(a) = A(a, 0) * v(i) + A(a, 1) * v(i + 1) + A(a, 2) * v(i + 2);
-    return r;
-  }
-};
+// The spatial rod of the cases: steel-like, the moments of a square section.
+FlexibleBody1s33Cosserat *spatialRod(bool open, int n) {
+  auto *b = new FlexibleBody1s33Cosserat("rod", open);
+  b->setNumberElements(n);
+  b->setYoungsModulus(2.1e11);
+  b->setShearModulus(8.1e10);
+  b->setCrossSectionArea(1e-4);
+  b->setDensity(7850);
+  b->setMomentsInertia(1e-8 / 12, 1e-8 / 12, 1e-8 / 6);
+  return b;
+}
 
 Vec3 times(const SqrMat3 &A, const Vec3 &x) {
   Vec3 r;
@@ -159,8 +106,7 @@ class NeutralPhaseTest : public jorvak_test::KernelTempDirTest {
       ring->setMomentsInertia(1e-8 / 12);
       rod = ring;
     } else {
-      rod = new SpatialLayoutRod(c.kind == Kind::spatialOpen);
-      rod->setNumberElements(c.n);
+      rod = spatialRod(c.kind == Kind::spatialOpen, c.n);
     }
     rod->setLength(L);
     rod->setFrameOfReference(R);
@@ -270,14 +216,13 @@ TEST_F(NeutralPhaseTest, FramesFollowTheRodsKinematics) {
       expectNear(f->evalVelocity(), v, 1e-12, "velocity");
       expectNear(times(f->evalJacobianOfTranslation(0), u), v, 1e-12, "J_T·u");
       // The rotation blends the triples of the two elements around the node half and half:
-      // a closed rod wraps node 0 to its last element, an open one has constant boundary
-      // triples at its ends.
-      Vec3 rates, angles; // an open rod's boundary triples are zero
+      // a closed rod wraps node 0 to its last element; an open rod's ends are free, the
+      // triple beyond an end is the end element's own.
+      Vec3 rates, angles;
       for (int e : {k - 1, k}) {
-        const int wrapped = e < 0 ? (open ? -1 : n - 1) : (e < n ? e : -1);
-        if (wrapped < 0) continue;
-        rates = rates + 0.5 * angleRates(wrapped, dof);
-        angles = angles + 0.5 * rod->getAngles(wrapped);
+        const int segment = e < 0 ? (open ? 0 : n - 1) : std::min(e, n - 1);
+        rates = rates + 0.5 * angleRates(segment, dof);
+        angles = angles + 0.5 * rod->getAngles(segment);
       }
       Vec3 omega;
       if (dof == 3)
@@ -289,6 +234,35 @@ TEST_F(NeutralPhaseTest, FramesFollowTheRodsKinematics) {
                       rates);
       }
       expectNear(times(f->evalJacobianOfRotation(0), u), times(Q, omega), 1e-12, "J_R·u");
+    }
+
+    // At the middle of element k the rotation is node k's own: the same Jacobian of rotation
+    // and angular velocity as the rod gives its node frames.
+    for (int k = 0; k < n; ++k) {
+      SCOPED_TRACE(k);
+      auto f = frameAt((k + 0.5) / n);
+      const Mat3xV &JR = f->evalJacobianOfRotation(0), &JRnode = rod->evalNodalJacobianOfRotation(k, 0);
+      ASSERT_EQ(JR.cols(), JRnode.cols());
+      double worst = 0;
+      for (int c = 0; c < JR.cols(); ++c)
+        for (int r = 0; r < 3; ++r) worst = std::max(worst, std::fabs(JR(r, c) - JRnode(r, c)));
+      EXPECT_LT(worst, 1e-12);
+      expectNear(times(JR, u), rod->evalNodalAngularVelocity(k), 1e-12, "node's angular velocity");
+    }
+
+    // An open rod's cross-section turns as the rod's own angle interpolation does, ends
+    // included: J_R·u = A_R·T(φ(s))·φ̇(s).
+    if (open) {
+      auto &spatial = dynamic_cast<FlexibleBody1s33Cosserat &>(*rod);
+      const int nq = rod->getqSize();
+      const Vec q(z(talvix::RangeV(0, nq - 1)));
+      JorvakFlexibleBody::Cardan cardan;
+      for (double e : {0.0, 0.2 / n, 0.5 / n, 2.3 / n, 1 - 0.3 / n, 1.0}) {
+        SCOPED_TRACE(e);
+        auto f = frameAt(e);
+        const Vec3 omega = times(cardan.computeT(spatial.computeAngles(e * L, q)), spatial.computeAngles(e * L, u));
+        expectNear(times(f->evalJacobianOfRotation(0), u), times(Q, omega), 1e-12, "J_R·u of the rod's angles");
+      }
     }
 
     // Inside an element J_T·u blends its two points (the last element of a closed rod ends
@@ -376,8 +350,7 @@ TEST_F(NeutralPhaseTest, OrientationOfTheRingsFrames) {
 TEST_F(NeutralPhaseTest, Refusals) {
   // An open rod of three elements: three angle rates cannot carry a cubic.
   sys = std::make_unique<jorvak_test::EventSystem>("S");
-  auto *open = new SpatialLayoutRod(true);
-  open->setNumberElements(3);
+  auto *open = spatialRod(true, 3);
   open->setLength(1);
   open->createNeutralPhase("neutral");
   sys->addObject(open);
