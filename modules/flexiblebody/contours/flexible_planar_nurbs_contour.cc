@@ -7,13 +7,12 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
-#include "kernel/utils/glimra_settings.h"
 #include "modules/flexiblebody/contours/frame_columns.h"
+#include "modules/flexiblebody/contours/glimra_dynamic_nurbs.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/node_based_body.h"
 #include "visualisation/dynamic_nurbs.h"
 #include "visualisation/group.h"
-#include "visualisation/object_factory.h"
 #include "xmlhelper/dom.h"
 
 using namespace std;
@@ -23,7 +22,7 @@ using talvix::Vec3;
 
 namespace JorvakFlexibleBody {
 
-using contour_detail::dot;
+using contour_detail::unitRate;
 
 namespace {
 
@@ -33,12 +32,6 @@ Vec3 row3(const MatVx4 &M, int r) {
   Vec3 v;
   for (int k = 0; k < 3; ++k) v(k) = M(r, k);
   return v;
-}
-
-// d/dx of a/|a| given a and its derivative a'.
-Vec3 unitRate(const Vec3 &a, const Vec3 &ad) {
-  const double l = sqrt(dot(a, a));
-  return (1 / l) * ad - (dot(a, ad) / (l * l * l)) * a;
 }
 
 string listText(const vector<double> &v) {
@@ -66,11 +59,9 @@ void FlexiblePlanarNurbsContour::initializeUsingXML(xercesc::DOMElement *element
   if (auto *e = child("degree")) degree = Plexary::wrapElement(e)->getText<int>();
   if (auto *e = child("open")) open = Plexary::wrapElement(e)->getText<bool>();
   if (auto *e = child("enableGlimra")) {
-    Jorvak::GlimraColoredBody settings;
+    GlimraDynamicNurbsCurve settings;
     settings.initializeUsingXML(e);
-    auto object = Glimra::ObjectFactory::create<Glimra::DynamicNurbsCurve>();
-    settings.initializeObject(object);
-    glimraNurbsCurve = object;
+    glimraNurbsCurve = settings.createGlimra();
   }
 }
 

@@ -10,4 +10,9 @@ list(APPEND flexiblebody_sources
   contours/nodes_contour.cc
   contours/nodes_contacts.cc
   contours/circle_band_contacts.cc
+  contours/glimra_dynamic_nurbs.cc
+  contours/nurbs_surface_fit.cc
+  contours/spatial_nurbs_contour_reading.cc
+  contours/flexible_spatial_nurbs_contour.cc
+  contours/flexible_spatial_ffr_nurbs_contour.cc
   contours/contour_registrations.cc)
