@@ -4,8 +4,9 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/core/plot_feature.h"
+#include "modules/flexiblebody/contours/ffr_contour_frames.h"
 #include "modules/flexiblebody/contours/frame_columns.h"
-#include "modules/flexiblebody/contours/spatial_nurbs_contour_reading.h"
+#include "modules/flexiblebody/contours/nurbs_contour_settings.h"
 #include "modules/flexiblebody/ffr/generic_flexible_ffr_body.h"
 #include "visualisation/dynamic_nurbs.h"
 #include "visualisation/group.h"
@@ -264,45 +265,22 @@ void FlexibleSpatialFfrNurbsContour::updateAccelerations(Jorvak::Frame *) {
 
 void FlexibleSpatialFfrNurbsContour::updateVelocities(Jorvak::Frame *frame) {
   relativeAt(static_cast<Jorvak::ContourFrame *>(frame)->evalZeta(), true);
-  frame->setVelocity(frameK->evalVelocity() + cross(frameK->evalAngularVelocity(), globalRelativePosition) +
-                     globalRelativeVelocity);
+  contour_detail::setFrameVelocity(*frame, *frameK, globalRelativePosition, globalRelativeVelocity);
 }
 
 void FlexibleSpatialFfrNurbsContour::updateGyroscopicAccelerations(Jorvak::Frame *frame) {
   relativeAt(static_cast<Jorvak::ContourFrame *>(frame)->evalZeta(), true);
-  const Vec3 &om = frameK->evalAngularVelocity(), &r = globalRelativePosition;
-  frame->setGyroscopicAccelerationOfTranslation(
-      cross(frameK->evalGyroscopicAccelerationOfRotation(), r) + frameK->evalGyroscopicAccelerationOfTranslation() +
-      cross(om, cross(om, r)) + 2 * cross(om, globalRelativeVelocity));
+  contour_detail::setFrameGyroscopicAcceleration(*frame, *frameK, globalRelativePosition, globalRelativeVelocity);
 }
 
 void FlexibleSpatialFfrNurbsContour::updateJacobians(Jorvak::Frame *frame, int j) {
+  const string problem = contour_detail::jacobianWidthProblem(*frame, *frameK, j, ne);
+  if (!problem.empty()) throwError("(FlexibleSpatialFfrNurbsContour::updateJacobians): " + problem);
   const Vec2 &zeta = static_cast<Jorvak::ContourFrame *>(frame)->evalZeta();
-  const int h = frame->gethSize(j);
-  const talvix::Mat3xV &JR = frameK->evalJacobianOfRotation(j), &JT = frameK->evalJacobianOfTranslation(j);
-  // The elastic columns are the last ne of K's width: a frame of another width, or one
-  // narrower than the modes, has no place for them.
-  if (h != JT.cols() || h < ne)
-    throwError("(FlexibleSpatialFfrNurbsContour::updateJacobians): frame \"" + frame->getName() + "\" has the Jacobian width " +
-               to_string(h) + "; it needs that of the body's frame K, " + to_string(JT.cols()) + ", and at least its " +
-               to_string(ne) + " modes.");
   relativeAt(zeta, false);
   evalHessianMatrixPos(zeta);
-  const Vec3 &r = globalRelativePosition;
-  talvix::Mat3xV &J = frame->getJacobianOfTranslation(j, false);
-  if (J.cols() != h) J.resize(h, talvix::NONINIT);
-  // J = J_T − r̃·J_R, column by column.
-  for (int c = 0; c < h; ++c) {
-    const double a = JR(0, c), b = JR(1, c), d = JR(2, c);
-    J(0, c) = JT(0, c) - (r(1) * d - r(2) * b);
-    J(1, c) = JT(1, c) - (r(2) * a - r(0) * d);
-    J(2, c) = JT(2, c) - (r(0) * b - r(1) * a);
-  }
-  const talvix::SqrMat3 &A = frameK->evalOrientation();
-  for (int k = 0; k < ne; ++k) {
-    const Vec3 w = times(A, part(modeShapeHessianMatrices[k](0, 0)));
-    for (int c = 0; c < 3; ++c) J(c, h - ne + k) += w(c);
-  }
+  contour_detail::setFrameJacobian(*frame, *frameK, j, globalRelativePosition, ne,
+                                   [&](int k) { return part(modeShapeHessianMatrices[k](0, 0)); });
 }
 
 void FlexibleSpatialFfrNurbsContour::plot() {

@@ -7,7 +7,7 @@
 #include "kernel/core/xml_util.h"
 #include "modules/flexiblebody/contours/frame_columns.h"
 #include "modules/flexiblebody/contours/glimra_dynamic_nurbs.h"
-#include "modules/flexiblebody/contours/spatial_nurbs_contour_reading.h"
+#include "modules/flexiblebody/contours/nurbs_contour_settings.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/node_based_body.h"
 #include "visualisation/dynamic_nurbs.h"

@@ -55,6 +55,52 @@ string knotVectorProblem(const char *setting, const vector<double> &knots, int n
   return "";
 }
 
+void CurveFit::interpolating(int n_, int deg_, bool closed) {
+  interpolation = true;
+  n = n_;
+  deg = deg_;
+  controlPoints = closed ? n + deg : n;
+  interpolationLayout(n, deg, closed, U, F);
+}
+
+void CurveFit::direct(int n_, const vector<double> &knots) {
+  interpolation = false;
+  n = controlPoints = n_;
+  deg = static_cast<int>(knots.size()) - n - 1;
+  U.resize(static_cast<int>(knots.size()));
+  for (int i = 0; i < U.size(); ++i) U(i) = knots[i];
+}
+
+void CurveFit::layOut(Jorvak::NurbsCurve &c) const {
+  c.resize(controlPoints, deg);
+  for (int i = 0; i < U.size(); ++i) c.getKnotVector()(i) = U(i);
+  for (int i = 0; i < controlPoints; ++i) c.getControlPoints()(i, 3) = 1;
+}
+
+void CurveFit::fit(const talvix::MatVx4 &Q, Jorvak::NurbsCurve &c) const {
+  talvix::MatVx4 &P = c.getControlPoints();
+  for (int i = 0; i < n; ++i) {
+    if (!interpolation) {
+      for (int k = 0; k < 4; ++k) P(i, k) = Q(i, k);
+      continue;
+    }
+    const double *f = &F[static_cast<size_t>(i) * n];
+    double x = 0, y = 0, z = 0;
+    for (int k = 0; k < n; ++k) {
+      x += f[k] * Q(k, 0);
+      y += f[k] * Q(k, 1);
+      z += f[k] * Q(k, 2);
+    }
+    P(i, 0) = x;
+    P(i, 1) = y;
+    P(i, 2) = z;
+    P(i, 3) = 1;
+  }
+  // A closed curve repeats its first control points.
+  for (int i = n; i < controlPoints; ++i)
+    for (int k = 0; k < 4; ++k) P(i, k) = P(i - n, k);
+}
+
 void SurfaceFit::interpolating(int rows_, int cols_, int p_, int q_, bool closedEta) {
   interpolation = true;
   closed = closedEta;

@@ -1,11 +1,12 @@
 #ifndef JORVAK_FLEXIBLEBODY_CONTOURS_NURBS_SURFACE_FIT_H
 #define JORVAK_FLEXIBLEBODY_CONTOURS_NURBS_SURFACE_FIT_H
 
-// What the spatial NURBS contours share: the layout of a tensor-product surface over a grid
-// of nodal data (rows along eta = u, columns along xi = v) and its fit, the wrapping of their
-// parameters and the range test.
+// What the NURBS contours share: the layout of a curve over a list of nodal data and of a
+// tensor-product surface over a grid of them (rows along eta = u, columns along xi = v), their
+// fits, the wrapping of the surfaces' parameters and the range test.
 //
-// Interpolation with equally spaced parameters is linear in the data: P = Fu·Q·Fvᵀ with the
+// Interpolation with equally spaced parameters is linear in the data: P = F·Q for a curve and
+// P = Fu·Q·Fvᵀ for a surface, with the
 // inverse collocations Fu, Fv of the two directions, computed once by the layout. A fit is
 // then two small products into kept scratch: no solve, no allocation. Every surface laid out
 // here evaluates beyond its knots on the end spans (open directions are never clamped; the
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/numerics/nurbs_curve.h"
 #include "kernel/numerics/nurbs_surface.h"
 #include "matrix/element_grid.h"
 #include "matrix/matrices.h"
@@ -30,6 +32,24 @@ void interpolationLayout(int n, int deg, bool closed, talvix::VecV &U, std::vect
 // Empty when knots can carry n control points (at least n + 2 entries, finite, sorted);
 // otherwise what is wrong, naming the setting.
 std::string knotVectorProblem(const char *setting, const std::vector<double> &knots, int n);
+
+class CurveFit {
+ public:
+  // Interpolating layout of degree deg over n data, closed or open. Needs n > deg ≥ 1.
+  void interpolating(int n, int deg, bool closed);
+  // The data are the control points, with the given knots (checked by knotVectorProblem).
+  void direct(int n, const std::vector<double> &knots);
+  // Gives c this layout: control points, degree, knots.
+  void layOut(Jorvak::NurbsCurve &c) const;
+  // The control points of c (laid out by layOut) for the data Q (n rows, weight 1).
+  void fit(const talvix::MatVx4 &Q, Jorvak::NurbsCurve &c) const;
+
+ private:
+  bool interpolation{false};
+  int n{0}, controlPoints{0}, deg{0};
+  talvix::VecV U;
+  std::vector<double> F;
+};
 
 class SurfaceFit {
  public:

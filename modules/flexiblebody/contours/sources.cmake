@@ -12,7 +12,7 @@ list(APPEND flexiblebody_sources
   contours/circle_band_contacts.cc
   contours/glimra_dynamic_nurbs.cc
   contours/nurbs_surface_fit.cc
-  contours/spatial_nurbs_contour_reading.cc
+  contours/nurbs_contour_settings.cc
   contours/flexible_spatial_nurbs_contour.cc
   contours/flexible_spatial_ffr_nurbs_contour.cc
   contours/contour_registrations.cc)

@@ -1,4 +1,4 @@
-#include "modules/flexiblebody/contours/spatial_nurbs_contour_reading.h"
+#include "modules/flexiblebody/contours/nurbs_contour_settings.h"
 
 #include "kernel/core/xml_util.h"
 #include "modules/flexiblebody/contours/glimra_dynamic_nurbs.h"
@@ -67,6 +67,47 @@ string spatialLayoutProblem(const string &who, const SpatialNurbsSettings &s, co
                           knotVectorProblem("xiKnotVector", s.xiKnotVector, cols)})
     if (!p.empty()) return at + p;
   layout.direct(rows, cols, s.etaKnotVector, s.xiKnotVector);
+  return "";
+}
+
+shared_ptr<Glimra::DynamicNurbsCurve> readPlanarNurbsSettings(xercesc::DOMElement *element,
+                                                               const PlanarNurbsSettings &s) {
+  auto child = [&](const char *name) {
+    return Plexary::wrapElement(element)->getFirstElementChildNamed(flexibleBodyNamespace % name);
+  };
+  auto text = [](xercesc::DOMElement *e) { return Plexary::wrapElement(e); };
+  if (auto *e = child("interpolation")) s.interpolation = text(e)->getText<bool>();
+  s.nodeNumbers = text(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "nodeNumbers"))->getText<vector<int>>();
+  if (auto *e = child("knotVector")) s.knotVector = text(e)->getText<vector<double>>();
+  if (auto *e = child("degree")) s.degree = text(e)->getText<int>();
+  if (auto *e = child("open")) s.open = text(e)->getText<bool>();
+  if (auto *e = child("enableGlimra")) {
+    GlimraDynamicNurbsCurve settings;
+    settings.initializeUsingXML(e);
+    return settings.createGlimra();
+  }
+  return nullptr;
+}
+
+string planarLayoutProblem(const string &who, const PlanarNurbsSettings &s, const NodeBasedBody &body,
+                           CurveFit &layout) {
+  const string at = "(" + who + "::init): ";
+  const int n = static_cast<int>(s.nodeNumbers.size());
+  for (int i = 0; i < n; ++i)
+    if (!body.hasNode(s.nodeNumbers[i]))
+      return at + "entry " + to_string(i + 1) + " of nodeNumbers, " + to_string(s.nodeNumbers[i]) +
+             ", is not a node of body \"" + body.getName() + "\".";
+  if (n < 2) return at + "nodeNumbers needs at least 2 nodes, not " + to_string(n) + ".";
+  if (s.interpolation) {
+    if (s.degree < 1 || n <= s.degree)
+      return at + "interpolation of degree " + to_string(s.degree) + " needs a degree of at least 1 and at least " +
+             to_string(s.degree + 1) + " nodes, not " + to_string(n) + ".";
+    layout.interpolating(n, s.degree, !s.open);
+    return "";
+  }
+  const string p = knotVectorProblem("knotVector", s.knotVector, n);
+  if (!p.empty()) return at + p;
+  layout.direct(n, s.knotVector);
   return "";
 }
 
