@@ -10,6 +10,7 @@
 #include "kernel/contours/sphere.h"
 #include "modules/flexiblebody/contours/circle_band_contacts.h"
 #include "modules/flexiblebody/contours/flexible_band.h"
+#include "modules/flexiblebody/contours/flexible_planar_ffr_nurbs_contour.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 #include "modules/flexiblebody/contours/flexible_spatial_ffr_nurbs_contour.h"
 #include "modules/flexiblebody/contours/flexible_spatial_nurbs_contour.h"
@@ -35,6 +36,7 @@ const Pair pairs[] = {
     {typeid(Jorvak::Point), typeid(FlexibleBand), &create<Jorvak::ContactKinematicsPointExtrusion>},
     {typeid(Jorvak::Circle), typeid(FlexibleBand), &create<ContactKinematicsCircleFlexibleBand>},
     {typeid(Jorvak::Point), typeid(FlexiblePlanarNurbsContour), &create<Jorvak::ContactKinematicsPointPlanarContour>},
+    {typeid(Jorvak::Point), typeid(FlexiblePlanarFfrNurbsContour), &create<Jorvak::ContactKinematicsPointPlanarContour>},
     {typeid(Jorvak::Point), typeid(FlexibleSpatialNurbsContour), &create<Jorvak::ContactKinematicsPointSpatialContour>},
     {typeid(Jorvak::Point), typeid(FlexibleSpatialFfrNurbsContour), &create<Jorvak::ContactKinematicsPointSpatialContour>},
     {typeid(NodesContour), typeid(Jorvak::Plane), &create<ContactKinematicsNodesPlane>},

@@ -15,4 +15,5 @@ list(APPEND flexiblebody_sources
   contours/nurbs_contour_settings.cc
   contours/flexible_spatial_nurbs_contour.cc
   contours/flexible_spatial_ffr_nurbs_contour.cc
+  contours/flexible_planar_ffr_nurbs_contour.cc
   contours/contour_registrations.cc)
