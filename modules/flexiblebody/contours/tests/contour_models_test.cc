@@ -39,4 +39,34 @@ assert xpath("PlateDrop.glmrx", tube % "numberOfVControlPoints") == "4"
 )py" "assert subprocess.run(['xmllint', '--noout', '--nonet', '--schema', '" GLIMRA_XSD "', 'PlateDrop.glmrx']).returncode == 0\n");
 }
 
+using jorvak_test::ModelVariant;
+
+class ContourModelVariants : public jorvak_test::ModelVariantTest {
+ protected:
+  ContourModelVariants() : ModelVariantTest(RUNNER_PROGRAM) {}
+};
+
+const std::string grid = "<flex:nodeNumbers>[1,2,3,4;5,6,7,8;9,10,11,12;13,14,15,16]</flex:nodeNumbers>";
+const std::string etaKnots = "<flex:etaKnotVector>[0;0;0;0;1;1;1;1]</flex:etaKnotVector>";
+const std::string xiKnots = "<flex:xiKnotVector>[0;0;0;0;1;1;1;1]</flex:xiKnotVector>";
+
+const ModelVariant contourVariants[] = {
+    {"a node the plate lacks", "ffr_plate_drop", grid,
+     "<flex:nodeNumbers>[1,2,3,4;5,6,99,8;9,10,11,12;13,14,15,16]</flex:nodeNumbers>",
+     "(FlexibleSpatialFfrNurbsContour::init): entry (2, 3) of nodeNumbers, 99, is not a node of body \"Plate\".",
+     "Contour[Top]"},
+    {"too few knots", "ffr_plate_drop", etaKnots, "<flex:etaKnotVector>[0;0;1;1;1]</flex:etaKnotVector>",
+     "etaKnotVector [0;0;1;1;1] has 5 knots; 4 control points need at least 6.", "Contour[Top]"},
+    {"unsorted knots", "ffr_plate_drop", xiKnots, "<flex:xiKnotVector>[0;0;0;1;0.5;1;1;1]</flex:xiKnotVector>",
+     "xiKnotVector [0;0;0;1;0.5;1;1;1] must be finite and non-decreasing (entry 5).", "Contour[Top]"},
+    {"a node number that is no number", "ffr_plate_drop", grid, "<flex:nodeNumbers>[1;x]</flex:nodeNumbers>",
+     "does not contain a int matrix", "ffr_plate_drop.jorvak.xml:"},
+    {"no node numbers", "ffr_plate_drop", grid, "", "nodeNumbers", "ffr_plate_drop.jorvak.xml:"},
+};
+
+TEST_P(ContourModelVariants, EndTheRunWithALocatedMessage) { expectVariantFails(example(GetParam().model)); }
+
+INSTANTIATE_TEST_SUITE_P(Contours, ContourModelVariants, ::testing::ValuesIn(contourVariants),
+                         jorvak_test::modelVariantName);
+
 } // namespace
