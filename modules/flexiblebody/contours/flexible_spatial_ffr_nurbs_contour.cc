@@ -126,6 +126,9 @@ void FlexibleSpatialFfrNurbsContour::init(InitStage stage, const Jorvak::InitCon
 void FlexibleSpatialFfrNurbsContour::resetUpToDate() { updGlobalRelativePosition = updGlobalRelativeVelocity = true; }
 
 Vec2 FlexibleSpatialFfrNurbsContour::continueZeta(const Vec2 &zeta) const {
+  // A failed search hands on NaN: refused here, with this contour's path.
+  const string bad = contour_detail::nonFiniteParameters(zeta);
+  if (!bad.empty()) throwError("(FlexibleSpatialFfrNurbsContour::continueZeta): " + bad);
   return contour_detail::continueZeta(zeta, openEta, openXi, etaNodes, xiNodes);
 }
 

@@ -150,6 +150,9 @@ void FlexibleSpatialNurbsContour::updateSurfaceJacobians() {
 }
 
 Vec2 FlexibleSpatialNurbsContour::continueZeta(const Vec2 &zeta) const {
+  // A failed search hands on NaN: refused here, with this contour's path.
+  const string bad = contour_detail::nonFiniteParameters(zeta);
+  if (!bad.empty()) throwError("(FlexibleSpatialNurbsContour::continueZeta): " + bad);
   return contour_detail::continueZeta(zeta, openEta, openXi, etaNodes, xiNodes);
 }
 

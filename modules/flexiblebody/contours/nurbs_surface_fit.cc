@@ -211,6 +211,13 @@ Vec2 continueZeta(const Vec2 &zeta, bool openEta, bool openXi, const vector<doub
   return z;
 }
 
+string nonFiniteParameters(const Vec2 &zeta) {
+  if (std::isfinite(zeta(0)) && std::isfinite(zeta(1))) return "";
+  ostringstream s;
+  s << "the parameters (" << zeta(0) << ", " << zeta(1) << ") are not finite.";
+  return s.str();
+}
+
 bool isOutside(const Vec2 &zeta, bool openEta, bool openXi, const vector<double> &etaNodes,
                const vector<double> &xiNodes) {
   if (openEta && (zeta(0) < etaNodes[0] || zeta(0) > etaNodes[1])) return true;

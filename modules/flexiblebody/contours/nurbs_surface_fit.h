@@ -86,6 +86,9 @@ talvix::Vec2 continueZeta(const talvix::Vec2 &zeta, bool openEta, bool openXi, c
 bool isOutside(const talvix::Vec2 &zeta, bool openEta, bool openXi, const std::vector<double> &etaNodes,
                const std::vector<double> &xiNodes);
 
+// Empty for finite parameters; otherwise the text "the parameters (eta, xi) are not finite."
+std::string nonFiniteParameters(const talvix::Vec2 &zeta);
+
 inline talvix::Vec3 part(const talvix::Vec4 &h) {
   talvix::Vec3 v;
   for (int k = 0; k < 3; ++k) v(k) = h(k);

@@ -183,6 +183,14 @@ TEST_F(SpatialNurbsContourTest, ParameterWrapping) {
                                                  (c.openXi && (c.zeta(1) < 0 || c.zeta(1) > 1)));
   }
   for (const Vec2 &edge : {z2(0, 0), z2(1, 1), z2(0, 1)}) EXPECT_FALSE(onFfr->isZetaOutside(edge));
+  // NaN (a failed search) is refused with the contour's path, open or closed.
+  EXPECT_EQ(errorOf([&] { onFfr->evalPosition(z2(NAN, 0.5)); }),
+            "(FlexibleSpatialFfrNurbsContour::continueZeta): the parameters (nan, 0.5) are not finite.");
+  buildNodeGrid(4, 4, directBezier);
+  sys->initialize();
+  setState(std::vector<double>(stateSize(), 0.));
+  EXPECT_EQ(errorOf([&] { spatial->evalPosition(z2(0.5, NAN)); }),
+            "(FlexibleSpatialNurbsContour::continueZeta): the parameters (0.5, nan) are not finite.");
 }
 
 // Interpolation passes through the nodes: open, grid node (i, j) at (i/(rows − 1), j/(cols − 1));
