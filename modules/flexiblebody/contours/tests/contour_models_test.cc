@@ -41,19 +41,18 @@ assert xpath("PlateDrop.glmrx", tube % "numberOfVControlPoints") == "4"
 
 // Two balls dropped inside a ring of 16 nodes on the unit circle, one onto the ring's planar
 // contour built in K, one onto its contour through the nodes' world positions: both meet the
-// lowest node after T = √(2·0.99/9.81) s (1 cm below the centre), T from every row after it as
-// above; the drawing of the first has a row per plot step of 1 + 5·19 values (16 + 3 control
+// lowest node after T = √(2/9.81) s, T from every row after it as above; the drawing of the first has a row per plot step of 1 + 5·19 values (16 + 3 control
 // points, weight 1).
 TEST_F(ContourModels, BallsDroppedInsideAFloatingFrameRing) {
   runModel(example("ffr_ring_drop"));
   check(R"py(
 f = h5py.File("RingDrop.jvkh5", "r")
-T = np.sqrt(2 * 0.99 / 9.81)
+T = np.sqrt(2 / 9.81)
 for ball in ("BallOnRim", "BallOnCurve"):
     d = f["objects/%s/data" % ball]
     t, y, v = col(d, "time"), col(d, "generalized position (0)"), col(d, "generalized velocity (0)")
     before, after = t < T - 1e-9, t > T + 1e-9
-    close(y[before], -0.01 - 0.5 * 9.81 * t[before] ** 2, 1e-9, ball + " free fall")
+    close(y[before], -0.5 * 9.81 * t[before] ** 2, 1e-9, ball + " free fall")
     close((t[after] + v[after] / 9.81) / 1.5, T, 1e-8, ball + " impact time")
     assert y.min() > -1 - 1e-9, (ball, y.min())
 rows = drawing(h5py.File("RingDrop.glmrh5", "r"), "Rim")
