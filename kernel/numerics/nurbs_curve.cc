@@ -35,7 +35,7 @@ void checkKnots(const double *U, int knots, int n, int deg, const char *who) {
   }
 }
 
-int findSpan(double u, int n, int deg, const double *U, int knots) {
+int findSpan(double u, int n, int deg, const double *U, int knots, bool endSpans) {
   if (deg < 0 || n <= deg || knots != n + deg + 1) {
     std::ostringstream msg;
     msg << "(NurbsCurve::findSpan): " << knots << " knots do not fit " << n << " control points of degree "
@@ -43,6 +43,10 @@ int findSpan(double u, int n, int deg, const double *U, int knots) {
     throw std::runtime_error(msg.str());
   }
   if (std::isnan(u)) throw std::runtime_error("(NurbsCurve::findSpan): the parameter is not a number");
+  if (endSpans) {
+    if (u >= U[n]) return n - 1;
+    if (u <= U[deg]) return deg;
+  }
   if (u < U[0] || u > U[knots - 1]) {
     std::ostringstream msg;
     msg.precision(17);

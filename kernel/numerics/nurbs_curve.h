@@ -118,8 +118,10 @@ JORVAK_EXPORT void updateUVecsClosed(double uMin, double uMax, talvix::VecV &u, 
 namespace nurbs_detail {
 // Raw forms that the curve and the surface share: arrays of the sizes the documented forms
 // use; work holds at least 2·(deg + 1) doubles for basisFuns and (deg + 1)·(deg + 5) for
-// dersBasisFuns. ders is row-major (n + 1) × (deg + 1).
-JORVAK_EXPORT int findSpan(double u, int n, int deg, const double *U, int knots);
+// dersBasisFuns. ders is row-major (n + 1) × (deg + 1). findSpan refuses a parameter outside
+// the knots unless endSpans is set: then such a parameter gets the first or the last span, so
+// that the evaluation continues the end polynomial piece (NaN is refused either way).
+JORVAK_EXPORT int findSpan(double u, int n, int deg, const double *U, int knots, bool endSpans = false);
 JORVAK_EXPORT void basisFuns(double u, int span, int deg, const double *U, double *N, double *work);
 JORVAK_EXPORT void dersBasisFuns(int n, double u, int span, int deg, const double *U, double *ders, double *work);
 JORVAK_EXPORT void checkKnots(const double *U, int knots, int n, int deg, const char *who);

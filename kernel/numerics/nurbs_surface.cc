@@ -27,6 +27,7 @@ NurbsSurface &NurbsSurface::operator=(const NurbsSurface &other) {
   for (int i = 0; i < V.size(); ++i) V(i) = other.V(i);
   degU = other.degU;
   degV = other.degV;
+  endSpans = other.endSpans;
   keptU = other.keptU;
   keptV = other.keptV;
   kept = other.kept;
@@ -46,9 +47,13 @@ void NurbsSurface::checkKnotVectors() const {
   nurbs_detail::checkKnots(V.begin(), V.size(), P.cols(), degV, "NurbsSurface, knots along v");
 }
 
-int NurbsSurface::findSpanU(double u) const { return nurbs_detail::findSpan(u, P.rows(), degU, U.begin(), U.size()); }
+int NurbsSurface::findSpanU(double u) const {
+  return nurbs_detail::findSpan(u, P.rows(), degU, U.begin(), U.size(), endSpans);
+}
 
-int NurbsSurface::findSpanV(double v) const { return nurbs_detail::findSpan(v, P.cols(), degV, V.begin(), V.size()); }
+int NurbsSurface::findSpanV(double v) const {
+  return nurbs_detail::findSpan(v, P.cols(), degV, V.begin(), V.size(), endSpans);
+}
 
 HPoint<3> NurbsSurface::operator()(double u, double v) const {
   const int su = findSpanU(u), sv = findSpanV(v);

@@ -55,6 +55,12 @@ class JORVAK_EXPORT NurbsSurface {
   // factorisation is kept or the size differs.
   void updateClosedUH(const talvix::GeneralMatrix<talvix::Vec4> &Q);
 
+  // Off by default. On: a parameter beyond the knots is evaluated on the first or last span
+  // of its direction, continuing the end polynomial piece (for contours whose open directions
+  // are never clamped and whose callers test the range themselves). NaN stays refused.
+  void setEndSpanEvaluation(bool on) { endSpans = on; }
+  bool getEndSpanEvaluation() const { return endSpans; }
+
   // Throws unless both knot vectors are finite, sorted and fit the net and the degrees.
   void checkKnotVectors() const;
 
@@ -75,6 +81,7 @@ class JORVAK_EXPORT NurbsSurface {
   talvix::GeneralMatrix<talvix::Vec4> P;
   int degU{0};
   int degV{0};
+  bool endSpans{false};
   // The kept interpolations of globalInterpClosedUH with given knots (one per direction).
   NurbsCurve keptU, keptV;
   bool kept{false};

@@ -295,3 +295,40 @@ TEST(NurbsSurface, BadParametersAreRefused) {
   NurbsSurface empty;
   EXPECT_THROW(empty(0, 0), std::runtime_error);
 }
+
+// Opted in, a parameter beyond the knots continues the end piece: a Bézier patch (cubic in u,
+// linear in v) of the point (u, v, u³·v) gives that point, and its derivatives, at u = 1.2 or
+// v = −0.5 too; a copy keeps the setting; NaN stays refused.
+TEST(NurbsSurface, EndSpanEvaluationContinuesTheEndPieces) {
+  NurbsSurface s;
+  s.resize(4, 2, 3, 1);
+  for (int i = 0; i < 8; ++i) s.getUKnotVector()(i) = i < 4 ? 0 : 1;
+  for (int i = 0; i < 4; ++i) s.getVKnotVector()(i) = i < 2 ? 0 : 1;
+  // u³ has the Bernstein coefficients (0, 0, 0, 1); v the coefficients (0, 1).
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 2; ++j) {
+      Vec4 &p = s.getControlPoints()(i, j);
+      p(0) = i / 3.0;
+      p(1) = j;
+      p(2) = i == 3 && j == 1 ? 1 : 0;
+      p(3) = 1;
+    }
+  EXPECT_FALSE(s.getEndSpanEvaluation());
+  EXPECT_THROW(s.pointAt(1.2, 0.5), std::runtime_error);
+  s.setEndSpanEvaluation(true);
+  const NurbsSurface copy = s;
+  const struct {
+    double u, v;
+  } cases[] = {{1.2, 0.5}, {-0.3, 0.5}, {0.5, -0.5}, {1.1, 1.4}, {0.4, 0.7}};
+  GeneralMatrix<Vec4> D;
+  for (const auto &c : cases) {
+    const Point<3> x = copy.pointAt(c.u, c.v);
+    EXPECT_NEAR(x(0), c.u, 1e-14) << c.u << ", " << c.v;
+    EXPECT_NEAR(x(1), c.v, 1e-14) << c.u << ", " << c.v;
+    EXPECT_NEAR(x(2), c.u * c.u * c.u * c.v, 1e-14) << c.u << ", " << c.v;
+    copy.deriveAtH(c.u, c.v, 2, D);
+    EXPECT_NEAR(D(1, 0)(2), 3 * c.u * c.u * c.v, 1e-13);
+    EXPECT_NEAR(D(1, 1)(2), 3 * c.u * c.u, 1e-13);
+  }
+  EXPECT_THROW(copy.pointAt(std::nan(""), 0.5), std::runtime_error);
+}

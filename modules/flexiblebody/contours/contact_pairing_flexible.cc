@@ -3,6 +3,7 @@
 #include <typeindex>
 
 #include "kernel/contact_kinematics/point_planar_contour.h"
+#include "kernel/contact_kinematics/point_spatial_contour.h"
 #include "kernel/contours/circle.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
@@ -10,7 +11,10 @@
 #include "modules/flexiblebody/contours/circle_band_contacts.h"
 #include "modules/flexiblebody/contours/disk_contacts.h"
 #include "modules/flexiblebody/contours/flexible_band.h"
+#include "modules/flexiblebody/contours/flexible_planar_ffr_nurbs_contour.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
+#include "modules/flexiblebody/contours/flexible_spatial_ffr_nurbs_contour.h"
+#include "modules/flexiblebody/contours/flexible_spatial_nurbs_contour.h"
 #include "modules/flexiblebody/contours/nodes_contacts.h"
 #include "modules/flexiblebody/contours/nodes_contour.h"
 #include "modules/flexiblebody/plates/nurbs_disk.h"
@@ -35,6 +39,9 @@ const Pair pairs[] = {
     {typeid(Jorvak::Circle), typeid(FlexibleBand), &create<ContactKinematicsCircleFlexibleBand>},
     {typeid(Jorvak::Point), typeid(NurbsDisk2s), &create<ContactKinematicsPointNurbsDisk2s>},
     {typeid(Jorvak::Point), typeid(FlexiblePlanarNurbsContour), &create<Jorvak::ContactKinematicsPointPlanarContour>},
+    {typeid(Jorvak::Point), typeid(FlexiblePlanarFfrNurbsContour), &create<Jorvak::ContactKinematicsPointPlanarContour>},
+    {typeid(Jorvak::Point), typeid(FlexibleSpatialNurbsContour), &create<Jorvak::ContactKinematicsPointSpatialContour>},
+    {typeid(Jorvak::Point), typeid(FlexibleSpatialFfrNurbsContour), &create<Jorvak::ContactKinematicsPointSpatialContour>},
     {typeid(NodesContour), typeid(Jorvak::Plane), &create<ContactKinematicsNodesPlane>},
     {typeid(NodesContour), typeid(Jorvak::Cylinder), &create<ContactKinematicsNodesCylinder>},
 };

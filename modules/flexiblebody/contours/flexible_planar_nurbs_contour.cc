@@ -1,19 +1,17 @@
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
-#include "kernel/utils/glimra_settings.h"
 #include "modules/flexiblebody/contours/frame_columns.h"
+#include "modules/flexiblebody/contours/nurbs_contour_settings.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/node_based_body.h"
 #include "visualisation/dynamic_nurbs.h"
 #include "visualisation/group.h"
-#include "visualisation/object_factory.h"
 #include "xmlhelper/dom.h"
 
 using namespace std;
@@ -23,7 +21,7 @@ using talvix::Vec3;
 
 namespace JorvakFlexibleBody {
 
-using contour_detail::dot;
+using contour_detail::unitRate;
 
 namespace {
 
@@ -35,20 +33,6 @@ Vec3 row3(const MatVx4 &M, int r) {
   return v;
 }
 
-// d/dx of a/|a| given a and its derivative a'.
-Vec3 unitRate(const Vec3 &a, const Vec3 &ad) {
-  const double l = sqrt(dot(a, a));
-  return (1 / l) * ad - (dot(a, ad) / (l * l * l)) * a;
-}
-
-string listText(const vector<double> &v) {
-  ostringstream s;
-  s << "[";
-  for (size_t i = 0; i < v.size(); ++i) s << (i ? ";" : "") << v[i];
-  s << "]";
-  return s.str();
-}
-
 } // namespace
 
 FlexiblePlanarNurbsContour::FlexiblePlanarNurbsContour(const string &name) : FlexibleContour(name) {}
@@ -56,22 +40,9 @@ FlexiblePlanarNurbsContour::~FlexiblePlanarNurbsContour() = default;
 
 void FlexiblePlanarNurbsContour::initializeUsingXML(xercesc::DOMElement *element) {
   FlexibleContour::initializeUsingXML(element);
-  auto child = [&](const char *name) {
-    return Plexary::wrapElement(element)->getFirstElementChildNamed(flexibleBodyNamespace % name);
-  };
-  if (auto *e = child("interpolation")) interpolation = Plexary::wrapElement(e)->getText<bool>();
-  nodeNumbers = Plexary::wrapElement(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "nodeNumbers"))
-                    ->getText<vector<int>>();
-  if (auto *e = child("knotVector")) knotVector = Plexary::wrapElement(e)->getText<vector<double>>();
-  if (auto *e = child("degree")) degree = Plexary::wrapElement(e)->getText<int>();
-  if (auto *e = child("open")) open = Plexary::wrapElement(e)->getText<bool>();
-  if (auto *e = child("enableGlimra")) {
-    Jorvak::GlimraColoredBody settings;
-    settings.initializeUsingXML(e);
-    auto object = Glimra::ObjectFactory::create<Glimra::DynamicNurbsCurve>();
-    settings.initializeObject(object);
-    glimraNurbsCurve = object;
-  }
+  if (auto glimra = contour_detail::readPlanarNurbsSettings(
+          element, contour_detail::PlanarNurbsSettings{interpolation, nodeNumbers, knotVector, degree, open}))
+    glimraNurbsCurve = glimra;
 }
 
 NodeBasedBody &FlexiblePlanarNurbsContour::body() {
@@ -84,70 +55,22 @@ NodeBasedBody &FlexiblePlanarNurbsContour::body() {
 
 void FlexiblePlanarNurbsContour::layOutPositionCurve() {
   NodeBasedBody &b = body();
+  const string problem = contour_detail::planarLayoutProblem(
+      "FlexiblePlanarNurbsContour", contour_detail::PlanarNurbsSettings{interpolation, nodeNumbers, knotVector, degree, open},
+      b, layout);
+  if (!problem.empty()) throwError(problem);
+  // Mapped last: a refused setting leaves the numbers as given.
+  for (int &k : nodeNumbers) k = b.getNodeIndex(k, this);
+  layout.layOut(curve);
   const int n = static_cast<int>(nodeNumbers.size());
-  for (int i = 0; i < n; ++i)
-    if (!b.hasNode(nodeNumbers[i]))
-      throwError("(FlexiblePlanarNurbsContour::init): entry " + to_string(i + 1) + " of nodeNumbers, " +
-                 to_string(nodeNumbers[i]) + ", is not a node of body \"" + b.getName() + "\".");
-  if (n < 2) throwError("(FlexiblePlanarNurbsContour::init): nodeNumbers needs at least 2 nodes, not " + to_string(n) + ".");
   Q.resize(n, talvix::NONINIT);
   for (int i = 0; i < n; ++i) {
     for (int c = 0; c < 3; ++c) Q(i, c) = 0;
     Q(i, 3) = 1;
   }
-  if (interpolation) {
-    const int least = degree + 1;
-    if (degree < 1 || n < least)
-      throwError("(FlexiblePlanarNurbsContour::init): interpolation of degree " + to_string(degree) + " needs a degree of at least 1 and at least " +
-                 to_string(least) + " nodes, not " + to_string(n) + ".");
-    // The collocation depends on the parameters only: factorised once, every fit a solve.
-    if (open) {
-      curve.resize(n, degree);
-      curve.updateUVecs(0, 1);
-      const talvix::VecV u(curve.getParameters()), U(curve.getKnotVector());
-      curve.globalInterpH(Q, u, U, degree, true);
-    } else {
-      curve.resize(n + degree, degree);
-      // Knots (i − p)/n and node parameters i/n, each computed directly: accumulated steps
-      // would put the start of the range a rounding error off 0.
-      talvix::VecV u(n + degree), U(n + 2 * degree + 1);
-      for (int i = 0; i < u.size(); ++i) u(i) = double(i) / n;
-      for (int i = 0; i < U.size(); ++i) U(i) = double(i - degree) / n;
-      curve.globalInterpClosedH(Q, u, U, degree, true);
-    }
-    keepFitMatrix();
-  } else {
-    const int m = static_cast<int>(knotVector.size());
-    if (m < n + 2)
-      throwError("(FlexiblePlanarNurbsContour::init): knotVector " + listText(knotVector) + " has " + to_string(m) +
-                 " knots; " + to_string(n) + " control points need at least " + to_string(n + 2) + ".");
-    for (int i = 0; i < m; ++i)
-      if (!std::isfinite(knotVector[i]) || (i > 0 && knotVector[i] < knotVector[i - 1]))
-        throwError("(FlexiblePlanarNurbsContour::init): knotVector " + listText(knotVector) +
-                   " must be finite and non-decreasing (entry " + to_string(i + 1) + ").");
-    const int p = m - n - 1;
-    curve.resize(n, p);
-    for (int i = 0; i < m; ++i) curve.getKnotVector()(i) = knotVector[i];
-  }
-  // Mapped last: a refused setting leaves the numbers as given.
-  for (int &k : nodeNumbers) k = b.getNodeIndex(k, this);
   const talvix::VecV &U = curve.getKnotVector();
   const int q = curve.getDegree(), L = U.size();
   etaNodes = {U(q), U(L - q - 1)};
-}
-
-void FlexiblePlanarNurbsContour::keepFitMatrix() {
-  // Column k of the inverse collocation: the control points that interpolate the unit data
-  // at node k. A fit is then one product with the nodal data, without a solve or an
-  // allocation.
-  const int n = Q.rows();
-  fitMatrix.assign(static_cast<size_t>(n) * n, 0.);
-  MatVx4 unit(n);
-  for (int k = 0; k < n; ++k) {
-    for (int i = 0; i < n; ++i) unit(i, 0) = i == k ? 1 : 0;
-    curve.update(unit);
-    for (int i = 0; i < n; ++i) fitMatrix[static_cast<size_t>(i) * n + k] = curve.getControlPoints()(i, 0);
-  }
 }
 
 void FlexiblePlanarNurbsContour::init(InitStage stage, const Jorvak::InitConfigSet &config) {
@@ -179,30 +102,7 @@ void FlexiblePlanarNurbsContour::resetUpToDate() {
   updCurvePositions = updCurveVelocities = updCurveJacobians = updCurveGyroscopicAccelerations = true;
 }
 
-void FlexiblePlanarNurbsContour::fit(Jorvak::NurbsCurve &target) {
-  MatVx4 &P = target.getControlPoints();
-  const int n = Q.rows();
-  if (interpolation) {
-    for (int i = 0; i < n; ++i) {
-      const double *F = &fitMatrix[static_cast<size_t>(i) * n];
-      double x = 0, y = 0, z = 0;
-      for (int k = 0; k < n; ++k) {
-        x += F[k] * Q(k, 0);
-        y += F[k] * Q(k, 1);
-        z += F[k] * Q(k, 2);
-      }
-      P(i, 0) = x;
-      P(i, 1) = y;
-      P(i, 2) = z;
-      P(i, 3) = 1;
-    }
-    // A closed curve repeats its first control points.
-    for (int i = n; i < P.rows(); ++i)
-      for (int c = 0; c < 4; ++c) P(i, c) = P(i - n, c);
-  } else
-    for (int i = 0; i < n; ++i)
-      for (int c = 0; c < 4; ++c) P(i, c) = Q(i, c);
-}
+void FlexiblePlanarNurbsContour::fit(Jorvak::NurbsCurve &target) { layout.fit(Q, target); }
 
 void FlexiblePlanarNurbsContour::updateCurvePositions() {
   NodeBasedBody &b = body();

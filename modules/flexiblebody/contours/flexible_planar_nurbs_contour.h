@@ -16,6 +16,7 @@
 
 #include "kernel/numerics/nurbs_curve.h"
 #include "modules/flexiblebody/contours/flexible_contour.h"
+#include "modules/flexiblebody/contours/nurbs_surface_fit.h"
 
 namespace Glimra {
 class DynamicNurbsCurve;
@@ -102,9 +103,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexiblePlanarNurbsContour : public FlexibleCon
 
  private:
   NodeBasedBody &body();
-  // Maps the node numbers and lays the position curve out (factorising its collocation).
+  // Maps the node numbers and lays the position curve out (with its inverse collocation).
   void layOutPositionCurve();
-  void keepFitMatrix();
   // Fits target to the rows of Q (interpolation by the kept inverse collocation, or direct).
   void fit(Jorvak::NurbsCurve &target);
   // The point of c at the (wrapped) parameter, without allocating.
@@ -113,8 +113,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexiblePlanarNurbsContour : public FlexibleCon
 
   NodeBasedBody *nodeBody{nullptr};
   talvix::MatVx4 Q;
-  // The inverse of the interpolation's collocation, row-major n × n.
-  std::vector<double> fitMatrix;
+  contour_detail::CurveFit layout;
   std::vector<double> plotRow;
 };
 

@@ -4,6 +4,8 @@
 // Small written-out vector operations of the contact kinematics of this folder (per contact
 // point and step: no temporaries beyond the fixed-size results).
 
+#include <cmath>
+
 #include "matrix/matrices.h"
 
 namespace JorvakFlexibleBody {
@@ -17,6 +19,27 @@ inline talvix::Vec3 cross(const talvix::Vec3 &a, const talvix::Vec3 &b) {
   c(1) = a(2) * b(0) - a(0) * b(2);
   c(2) = a(0) * b(1) - a(1) * b(0);
   return c;
+}
+
+// d/dx of a/|a|, given a and its derivative a'.
+inline talvix::Vec3 unitRate(const talvix::Vec3 &a, const talvix::Vec3 &ad) {
+  const double l2 = dot(a, a), l = std::sqrt(l2);
+  const double f = dot(a, ad) / (l2 * l);
+  talvix::Vec3 r;
+  for (int k = 0; k < 3; ++k) r(k) = ad(k) / l - f * a(k);
+  return r;
+}
+
+// The rate of the unit normal (s × t)/|s × t| for the rates sd, td of the tangents s, t.
+inline talvix::Vec3 normalRate(const talvix::Vec3 &s, const talvix::Vec3 &t, const talvix::Vec3 &sd,
+                               const talvix::Vec3 &td) {
+  return unitRate(cross(s, t), cross(s, td) + cross(sd, t));
+}
+
+// The rate of v = n × u for the rates nd, ud of n and u.
+inline talvix::Vec3 crossRate(const talvix::Vec3 &n, const talvix::Vec3 &u, const talvix::Vec3 &nd,
+                              const talvix::Vec3 &ud) {
+  return cross(nd, u) + cross(n, ud);
 }
 
 // The columns of a frame's orientation.

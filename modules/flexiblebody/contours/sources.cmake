@@ -10,6 +10,12 @@ list(APPEND flexiblebody_sources
   contours/nodes_contour.cc
   contours/nodes_contacts.cc
   contours/circle_band_contacts.cc
+  contours/glimra_dynamic_nurbs.cc
+  contours/nurbs_surface_fit.cc
+  contours/nurbs_contour_settings.cc
+  contours/flexible_spatial_nurbs_contour.cc
+  contours/flexible_spatial_ffr_nurbs_contour.cc
+  contours/flexible_planar_ffr_nurbs_contour.cc
   contours/contour_registrations.cc
   contours/neutral_nurbs_curves.cc
   contours/neutral_nurbs_surfaces.cc
