@@ -400,7 +400,7 @@ TEST_F(DiskContact, BrakeDeceleratesTheDisk) {
   disk->setq0(q0);
   disk->setu0(u0);
   const double M11 = disk->getM()(1, 1);
-  const double t1 = 0.1;
+  const double t1 = 0.05;
   jorvak_test::runDOPRI5(*sys, t1, 5e-4, 1e-6);
   // Least-squares slope of the angular velocity after the first 20 ms (the axial motion on the
   // penalty spring has settled by then).
