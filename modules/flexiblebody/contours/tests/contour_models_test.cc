@@ -1,4 +1,4 @@
-// Models of the NURBS contours read from XML and run by the runner program (the module found
+// Models of the flexible contours read from XML and run by the runner program (the module found
 // without options), each in a fresh directory; what they wrote is read with h5py.
 #include <gtest/gtest.h>
 
@@ -62,6 +62,47 @@ close(rows[0, 4::5], np.ones(19), 0, "weights")
 )py");
 }
 
+// A free floating-frame body without modes whose 4 lower corners are a node set, tossed onto
+// a plane, against the same body as a rigid body with a point on each corner: over the second
+// (single-corner impacts, pivoting on one corner, at rest on two) both give the same states
+// and, corner by corner, the same gaps and normal forces; every corner carries the body at
+// some time, so each entry's frame is its own node's. The node set's drawing has a row per plot
+// step of 1 + 4·4 values: the corners where the rigid body's Cardan angles put them, colour 0.
+TEST_F(ContourModels, NodeSetOfAFloatingFrameBodyMovesAsARigidBodysCorners) {
+  runModel(example("ffr_corners_drop"));
+  runModel(example("rigid_corners_drop"));
+  check(R"py(
+f, r = h5py.File("CornersDrop.jvkh5", "r"), h5py.File("RigidCornersDrop.jvkh5", "r")
+a, b = f["objects/Box/data"][:], r["objects/Box/data"][:]
+assert a.shape == b.shape == (1001, 13), (a.shape, b.shape)
+close(a[[0, -1], 0], [0, 1], 1e-12, "one second")
+close(a, b, 1e-8, "states")
+nodes = [f["links/Impact/Impact_0_%d/data" % i][:] for i in range(4)]
+points = [r["links/Impact%d/Impact%d_0/data" % (i, i)][:] for i in range(1, 5)]
+for i, (n, p) in enumerate(zip(nodes, points)):
+    assert labels(f["links/Impact/Impact_0_%d/data" % i])[1:] == ["generalized relative position (0)", "generalized force (0)"]
+    close(n, p, 1e-8, "gap and force of corner %d" % (i + 1))
+    assert n[:, 2].max() > 1, ("corner %d never carries the body" % (i + 1), n[:, 2].max())
+    # At rest from 0.936 s on two opposite corners, the body tips about their diagonal and
+    # corner 4, left open with a gap of −2e-7 when the impacts accumulated, sinks without an
+    # event (28 µm by 1 s, in both runs alike): before that, no corner is below the plane.
+    assert n[a[:, 0] < 0.935, 1].min() > -1e-9, ("corner %d below the plane" % (i + 1), n[:, 1].min())
+rows = drawing(h5py.File("CornersDrop.glmrh5", "r"), "Corners")
+assert rows.shape == (1001, 1 + 4 * 4), rows.shape
+close(rows[:, 0], a[:, 0], 0, "a row per plot step")
+close(rows[:, 4::4], np.zeros((1001, 4)), 0, "colour values")
+def rotation(al, be, ga):
+    ca, sa, cb, sb, cg, sg = np.cos(al), np.sin(al), np.cos(be), np.sin(be), np.cos(ga), np.sin(ga)
+    return (np.array([[1, 0, 0], [0, ca, -sa], [0, sa, ca]]) @ np.array([[cb, 0, sb], [0, 1, 0], [-sb, 0, cb]])
+            @ np.array([[cg, -sg, 0], [sg, cg, 0], [0, 0, 1]]))
+corners = np.array([[0.2, 0.1, -0.05], [-0.2, 0.1, -0.05], [-0.2, -0.1, -0.05], [0.2, -0.1, -0.05]])
+for k in range(4):
+    drawn = rows[:, 1 + 4 * k:4 + 4 * k]
+    rigid = np.array([s[1:4] + rotation(*s[4:7]) @ corners[k] for s in b])
+    close(drawn, rigid, 1e-8, "drawn corner %d" % (k + 1))
+)py" "assert subprocess.run(['xmllint', '--noout', '--nonet', '--schema', '" GLIMRA_XSD "', 'CornersDrop.glmrx']).returncode == 0\n");
+}
+
 using jorvak_test::ModelVariant;
 
 class ContourModelVariants : public jorvak_test::ModelVariantTest {
@@ -72,6 +113,7 @@ class ContourModelVariants : public jorvak_test::ModelVariantTest {
 const std::string grid = "<flex:nodeNumbers>[1,2,3,4;5,6,7,8;9,10,11,12;13,14,15,16]</flex:nodeNumbers>";
 const std::string etaKnots = "<flex:etaKnotVector>[0;0;0;0;1;1;1;1]</flex:etaKnotVector>";
 const std::string xiKnots = "<flex:xiKnotVector>[0;0;0;0;1;1;1;1]</flex:xiKnotVector>";
+const std::string corners = "<flex:nodeNumbers>[1;2;3;4]</flex:nodeNumbers>";
 
 const ModelVariant contourVariants[] = {
     {"a node the plate lacks", "ffr_plate_drop", grid,
@@ -85,6 +127,11 @@ const ModelVariant contourVariants[] = {
     {"a node number that is no number", "ffr_plate_drop", grid, "<flex:nodeNumbers>[1;x]</flex:nodeNumbers>",
      "does not contain a int matrix", "ffr_plate_drop.jorvak.xml:"},
     {"no node numbers", "ffr_plate_drop", grid, "", "nodeNumbers", "ffr_plate_drop.jorvak.xml:"},
+    {"a node the box lacks", "ffr_corners_drop", corners, "<flex:nodeNumbers>[1;2;99;4]</flex:nodeNumbers>",
+     "(NodesContour::init): entry 3 of nodeNumbers, 99, is not a node of body \"Box\".", "Contour[Corners]"},
+    {"a corner number that is no number", "ffr_corners_drop", corners, "<flex:nodeNumbers>[1;x]</flex:nodeNumbers>",
+     "does not contain a int", "ffr_corners_drop.jorvak.xml:"},
+    {"no corner numbers", "ffr_corners_drop", corners, "", "nodeNumbers", "ffr_corners_drop.jorvak.xml:"},
 };
 
 TEST_P(ContourModelVariants, EndTheRunWithALocatedMessage) { expectVariantFails(example(GetParam().model)); }
