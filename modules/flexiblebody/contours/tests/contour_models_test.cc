@@ -83,9 +83,10 @@ for i, (n, p) in enumerate(zip(nodes, points)):
     assert labels(f["links/Impact/Impact_0_%d/data" % i])[1:] == ["generalized relative position (0)", "generalized force (0)"]
     close(n, p, 1e-8, "gap and force of corner %d" % (i + 1))
     assert n[:, 2].max() > 1, ("corner %d never carries the body" % (i + 1), n[:, 2].max())
-    # At rest from 0.936 s on two opposite corners, the body tips about their diagonal and
-    # corner 4, left open with a gap of −2e-7 when the impacts accumulated, sinks without an
-    # event (28 µm by 1 s, in both runs alike): before that, no corner is below the plane.
+    # The position projection after the impact at 0.93558 s leaves the open corner 4 at a gap
+    # of −8e-9; its gap never changes sign again, and as the body tips about the diagonal of
+    # the two corners it rests on, corner 4 sinks without an event (28 µm by 1 s, in both runs
+    # alike). Before that no corner is below the plane.
     assert n[a[:, 0] < 0.935, 1].min() > -1e-9, ("corner %d below the plane" % (i + 1), n[:, 1].min())
 rows = drawing(h5py.File("CornersDrop.glmrh5", "r"), "Corners")
 assert rows.shape == (1001, 1 + 4 * 4), rows.shape
