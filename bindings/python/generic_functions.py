@@ -2,10 +2,11 @@
 """Writes the generator's view of the kernel's generic time and state functions.
 
 Usage: generic_functions.py <output .i> --wrapped <interface>... --include <header>...
-                            --sources <registration .cc>...
+                            --sources <registration .cc>... [--only <class>... | --without <class>...]
 
 --wrapped: the imported interfaces; the function signatures they wrap (JORVAK_FUNCTION) are not
 wrapped again. --include: headers of the imported classes, which the generated casts name.
+--only, --without: the classes of this output (a part of the package each).
 
 The classes (ConstantFunction<Ret(Arg)>, CompositeFunction<Ret(Inner(Arg))>, ...) are partial
 specialisations on their signature, which SWIG 4.1 instantiates without substituting Ret and
@@ -148,7 +149,7 @@ WRAPPED = re.compile(r"^JORVAK_FUNCTION\((.+), (\w+)\)\s*$", re.M)
 
 
 def options(argv):
-    groups, key = {"--wrapped": [], "--include": [], "--sources": []}, None
+    groups, key = {"--wrapped": [], "--include": [], "--sources": [], "--only": [], "--without": []}, None
     for word in argv:
         if word in groups:
             key = word
@@ -173,6 +174,8 @@ def main():
             if cls not in CLASSES:
                 raise SystemExit("%s: %s is registered but generic_functions.py does not describe its members"
                                  % (source, cls))
+            if (opts["--only"] and cls not in opts["--only"]) or cls in opts["--without"]:
+                continue
             registrations.append((cls, sig.strip(), header))
 
     bases = {}  # function type -> the Python name of its class
