@@ -46,6 +46,10 @@ def function(sig):
     return "Jorvak::Function<%s(%s)>" % (cxx(ret), ", ".join(cxx(a) for a in args))
 
 
+# A constructor for Python that refuses a missing part (an error naming the class and the
+# parameters) before it builds the function.
+NEW = ("%extend {{{{ {{C}}({args}) {{{{ jorvak_binding::requireParts(\"{{C}}\", {{{{{parts}}}}}, \"{parts}\"); "
+       "return jorvak_binding::{setup}; }}}} }}}}")
 # Per class: its members beside evaluation (placeholders {C} class, {R} result, {A} argument,
 # {A1} {A2} two arguments, {I} a composite's inner type, {F...} function pointers), the
 # derivatives it overrides, and what it adds for Python (%extend bodies).
@@ -66,15 +70,22 @@ CLASSES = {
     "AbsoluteValueFunction": ([], []),
     "ModuloFunction": (["void setDenominator(double d);"], []),
     "BoundedFunction": (["void setLowerBound(double b);", "void setUpperBound(double b);"], []),
-    "BidirectionalFunction": (["{C}({F} *n = nullptr, {F} *p = nullptr);", "void setNegativeDirectionalFunction({F} *n);",
+    # The combinators evaluate their parts unchecked: from Python they are built with all of
+    # them (None refused), the setters replace one.
+    "BidirectionalFunction": ([NEW.format(args="{F} *n, {F} *p", parts="n, p", setup="make<Jorvak::{C}<{SPEC}>>(n, p)"),
+                               "void setNegativeDirectionalFunction({F} *n);",
                                "void setPositiveDirectionalFunction({F} *p);"], ["parDer", "parDerDirDer"]),
-    "ContinuedFunction": (["{C}();", "void setFunction({F} *f_);", "void setContinuationRule({FAA} *r_);"],
+    "ContinuedFunction": ([NEW.format(args="{F} *f, {FAA} *r", parts="f, r", setup="continued<Jorvak::{C}<{SPEC}>>(f, r)"),
+                           "void setFunction({F} *f_);", "void setContinuationRule({FAA} *r_);"],
                           ["parDer", "parDerDirDer"]),
     "FourierFunction": (["{C}();", "{C}(double f_, const talvix::VecV &a_, const talvix::VecV &b_, double a0_ = 0, bool ap = false);",
                          "void setFrequency(double f_);", "void seta0(double a0_);", "void seta(const talvix::VecV &a_);",
                          "void setb(const talvix::VecV &b_);", "void setab(const talvix::MatV &ab);",
                          "void setAmplitudePhaseAngleForm(bool ap);"], ["parDer"]),
-    "CompositeFunction": (["{C}();", "{C}({FRI} *f, {FIA} *g);", "void setOuterFunction({FRI} *f);",
+    "CompositeFunction": ([NEW.format(args="{FRI} *f, {FIA} *g", parts="f, g", setup="make<Jorvak::{C}<{SPEC}>>(f, g)"),
+                           NEW.format(args="{FRII} *F, {FIA} *g1, {FIA} *g2", parts="F, g1, g2",
+                                      setup="composite<Jorvak::{C}<{SPEC}>>(F, g1, g2)"),
+                           "void setOuterFunction({FRI} *f);",
                            "void setOuterFunction({FRII} *F);", "void setInnerFunction({FIA} *g);",
                            "void addInnerFunction({FIA} *g);"], ["parDer", "parDerDirDer"]),
     "PiecewiseDefinedFunction": (["{C}();", "%extend {{ void addLimitedFunction({F} *function, double limit) {{ "
@@ -189,7 +200,7 @@ def main():
             spec = "%s(%s(%s))" % (cxx(ret), cxx(inner), cxx(args[0]))
         else:
             spec = sig_cxx
-        fields = {"C": cls, "R": cxx(ret), "SIG": sig_cxx, "F": function(own)}
+        fields = {"C": cls, "R": cxx(ret), "SIG": sig_cxx, "SPEC": spec, "F": function(own)}
         used = [own]
         if len(args) == 1:
             a = args[0]

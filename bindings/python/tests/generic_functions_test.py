@@ -147,10 +147,8 @@ class Ownership(TempDirTestCase):
         outer = jorvak.SinusoidalFunction_double_double(1.0, 1.0)
         c = jorvak.CompositeFunction_double_double_double(outer, inner)
         self.assertEqual((inner.thisown, outer.thisown, c.thisown), (False, False, True))
-        b = jorvak.BidirectionalFunction_double_double()
         n, p = jorvak.LinearFunction_double_double(0.0, 3.0), jorvak.IdentityFunction_double_double()
-        b.setNegativeDirectionalFunction(n)
-        b.setPositiveDirectionalFunction(p)
+        b = jorvak.BidirectionalFunction_double_double(n, p)
         self.assertEqual((n.thisown, p.thisown), (False, False))
         # The proxies go; the composite still owns and evaluates its parts.
         del inner, outer, n, p
@@ -159,15 +157,42 @@ class Ownership(TempDirTestCase):
         self.assertAlmostEqual(c(0.1), math.sin(2 * math.pi * 0.7), delta=1e-14)
         self.assertEqual((b(2.0), b(-2.0)), (2.0, 6.0))
 
+    def test_combinators_are_built_with_all_their_parts(self):
+        # They evaluate their parts unchecked: built without one they would crash the
+        # interpreter. (constructor, arguments, the parameters the message names)
+        one = jorvak.IdentityFunction_double_double
+        cases = [
+            (jorvak.BidirectionalFunction_double_double, lambda: (one(), None), "n, p"),
+            (jorvak.ContinuedFunction_double_double, lambda: (None, one()), "f, r"),
+            (jorvak.CompositeFunction_double_double_double, lambda: (None, one()), "f, g"),
+            (jorvak.CompositeFunction_double_double_double,
+             lambda: (jorvak.TwoDimensionalTabularFunction_double_double_double(), one(), None), "F, g1, g2"),
+        ]
+        for cls, args, names in cases:
+            with self.subTest(cls=cls.__name__, parts=names):
+                with self.assertRaises(MemoryError) as caught:
+                    cls(*args())
+                self.assertEqual(str(caught.exception), cls.__name__.split("_")[0] + ": every part (" + names
+                                 + ") must be a function, not None.")
+                with self.assertRaises(TypeError):
+                    cls()
+        # The binary form: f(g1(x), g2(x)) = g1 + 10 g2 on the table of x + 10 y.
+        table = jorvak.TwoDimensionalTabularFunction_double_double_double()
+        table.setx(V([0.0, 1.0]))
+        table.sety(V([0.0, 2.0]))
+        table.setz(V([[0.0, 1.0], [20.0, 21.0]]))
+        c = jorvak.CompositeFunction_double_double_double(table, one(), jorvak.ConstantFunction_double_double(1.5))
+        c.initialize()
+        self.assertAlmostEqual(c(0.25), 0.25 + 15.0, delta=1e-14)
+
     def test_time_function_as_a_force_in_a_run(self):
         # The falling body pushed along y by F(t) = A sin(w t) (a composite of a linear outer
         # and a sinusoidal inner function): y = v0 t - 4.905 t^2 + A (t / w - sin(w t) / w^2).
         A, f = 3.0, 0.5
         w = 2 * math.pi * f
         s, body = falling_body(jorvak)
-        force = jorvak.CompositeFunction_VecV_double_double()
-        force.setOuterFunction(jorvak.LinearFunction_VecV_double(0.0, A))
-        force.setInnerFunction(jorvak.SinusoidalFunction_double_double(1.0, f))
+        force = jorvak.CompositeFunction_VecV_double_double(jorvak.LinearFunction_VecV_double(0.0, A),
+                                                             jorvak.SinusoidalFunction_double_double(1.0, f))
         push = jorvak.KineticExcitation("Push")
         push.connect(body.getFrameC())
         push.setForceDirection(V([[0.0], [1.0], [0.0]]))
