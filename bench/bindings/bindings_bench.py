@@ -6,6 +6,8 @@
   2. The per-call cost of a wrapped evalzd (the falling body: one call, a copied result).
   3. How initialisation grows with the number of Python-derived elements: every director call
      of initializeUsingXML parses the whole document again, so n elements cost O(n^2).
+  4. The per-call cost of evaluating a kernel function from Python (a scalar in and out, and a
+     vector in, a copied vector out), against the same closed form written in Python.
 
 Usage: PYTHONPATH=<build>/bin:<build>/bindings/python/tests/probe bindings_bench.py
 """
@@ -85,7 +87,23 @@ def initialisation_growth():
             print(f"initialising {n} Python elements from one document: {t * 1e3:.1f} ms ({t / n * 1e6:.0f} us each)")
 
 
+def function_call_cost():
+    q = jorvak.QuadraticFunction_double_double(1.0, 2.0, 3.0)
+    p = jorvak.PolynomFunction_VecV_VecV(np.array([1.0, 2.0, 3.0]))
+    p.initialize()
+    x = np.array([0.5])
+    tq = best(lambda: q(0.5), 200000)
+    tp = best(lambda: p(x), 100000)
+    def closed_form(t):
+        return (3.0 * t + 2.0) * t + 1.0
+
+    tpy = best(lambda: closed_form(0.5), 200000)
+    print(f"QuadraticFunction_double_double call: {tq * 1e9:.0f} ns; PolynomFunction_VecV_VecV call: "
+          f"{tp * 1e9:.0f} ns; the closed form as a Python function: {tpy * 1e9:.0f} ns")
+
+
 if __name__ == "__main__":
     view_against_numpy()
     evalzd_cost()
     initialisation_growth()
+    function_call_cost()

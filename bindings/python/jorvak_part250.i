@@ -1,7 +1,6 @@
 // Functions: one class per signature the kernel registers, for the kinematic functions and the
-// force laws. The time and state functions (ConstantFunction<Ret(Arg)>, ...) are partial
-// specialisations on their signature, which SWIG 4.1 instantiates without substituting Ret and
-// Arg (the generated code does not compile): they are not wrapped yet.
+// force laws. The generic time and state functions (ConstantFunction<Ret(Arg)>, ...) are in
+// part275.
 %module(package="jorvak", directors="1") _jorvak_part250
 %include "kernel_common.i"
 %import "jorvak_part050.i"

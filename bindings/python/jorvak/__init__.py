@@ -10,6 +10,8 @@ from ._jorvak_part125 import *  # noqa: F401,F403
 from ._jorvak_part150 import *  # noqa: F401,F403
 from ._jorvak_part200 import *  # noqa: F401,F403
 from ._jorvak_part250 import *  # noqa: F401,F403
+from ._jorvak_part275 import *  # noqa: F401,F403
+from ._jorvak_part280 import *  # noqa: F401,F403
 from ._jorvak_part300 import *  # noqa: F401,F403
 from ._jorvak_part350 import *  # noqa: F401,F403
 from .jorvakControl import *  # noqa: F401,F403

@@ -8,7 +8,7 @@ import unittest
 import jorvak
 
 MODULES = ["_jorvak_part050", "_jorvak_part100", "_jorvak_part125", "_jorvak_part150", "_jorvak_part200",
-           "_jorvak_part250", "_jorvak_part300", "_jorvak_part350", "jorvakControl"]
+           "_jorvak_part250", "_jorvak_part275", "_jorvak_part280", "_jorvak_part300", "_jorvak_part350", "jorvakControl"]
 
 # Imports the binding modules in the given order without the package's own imports first (the
 # package module is made empty), then prints whether they all use the capsule's record.
