@@ -42,6 +42,12 @@ const char *PythonException::what() const noexcept {
   PyObject *savedType, *savedValue, *savedTb;
   PyErr_Fetch(&savedType, &savedValue, &savedTb);
   auto restorePending = [&] { PyErr_Restore(savedType, savedValue, savedTb); };
+  // A failed step leaves its own error behind: dropped before the pending one comes back.
+  auto fail = [&](const char *reason) {
+    PyErr_Clear();
+    restorePending();
+    return reason;
+  };
   PyObject *oldStderr = PySys_GetObject("stderr");
   if (!oldStderr) {
     restorePending();
@@ -50,56 +56,32 @@ const char *PythonException::what() const noexcept {
   PyO stderrKeep(oldStderr);
   stderrKeep.incRef();
   PyO io(PyImport_ImportModule("io"));
-  if (!io) {
-    PyErr_Clear();
-    restorePending();
-    return "Unable to create Python error message: cannot load io module.";
-  }
+  if (!io)
+    return fail("Unable to create Python error message: cannot load io module.");
   PyO stringIO(PyObject_GetAttrString(io.get(), "StringIO"));
-  if (!stringIO) {
-    PyErr_Clear();
-    restorePending();
-    return "Unable to create Python error message: cannot get in memory file class.";
-  }
+  if (!stringIO)
+    return fail("Unable to create Python error message: cannot get in memory file class.");
   PyO buffer(PyObject_CallNoArgs(stringIO.get()));
-  if (!buffer) {
-    PyErr_Clear();
-    restorePending();
-    return "Unable to create Python error message: cannot create new in memory file instance";
-  }
-  if (PySys_SetObject("stderr", buffer.get()) != 0) {
-    PyErr_Clear();
-    restorePending();
-    return "Unable to create Python error message: cannot redirect stderr";
-  }
+  if (!buffer)
+    return fail("Unable to create Python error message: cannot create new in memory file instance");
+  if (PySys_SetObject("stderr", buffer.get()) != 0)
+    return fail("Unable to create Python error message: cannot redirect stderr");
   {
     DisableFPE fpe;
     PyErr_Display(type.get(), value.get(), traceback.get());
   }
   PyErr_Clear();
-  if (PySys_SetObject("stderr", stderrKeep.get()) != 0) {
-    PyErr_Clear();
-    restorePending();
-    return "Unable to create Python error message: cannot revert redirect stderr";
-  }
+  if (PySys_SetObject("stderr", stderrKeep.get()) != 0)
+    return fail("Unable to create Python error message: cannot revert redirect stderr");
   PyO getvalue(PyObject_GetAttrString(buffer.get(), "getvalue"));
-  if (!getvalue) {
-    PyErr_Clear();
-    restorePending();
-    return "Unable to create Python error message: cannot get getvalue attribute";
-  }
+  if (!getvalue)
+    return fail("Unable to create Python error message: cannot get getvalue attribute");
   PyO text(PyObject_CallNoArgs(getvalue.get()));
-  if (!text) {
-    PyErr_Clear();
-    restorePending();
-    return "Unable to create Python error message: cannot get string from in memory file output";
-  }
+  if (!text)
+    return fail("Unable to create Python error message: cannot get string from in memory file output");
   const char *utf8 = PyUnicode_AsUTF8(text.get());
-  if (!utf8) {
-    PyErr_Clear();
-    restorePending();
-    return "Unable to create Python error message: cannot get c string";
-  }
+  if (!utf8)
+    return fail("Unable to create Python error message: cannot get c string");
   msg = string("Python exception:\n") + utf8;
   restorePending();
   return msg.c_str();

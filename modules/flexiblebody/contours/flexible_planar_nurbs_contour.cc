@@ -21,17 +21,12 @@ using talvix::Vec3;
 
 namespace JorvakFlexibleBody {
 
+using contour_detail::row3;
 using contour_detail::unitRate;
 
 namespace {
 
 constexpr double parameterTolerance = 1e-13;
-
-Vec3 row3(const MatVx4 &M, int r) {
-  Vec3 v;
-  for (int k = 0; k < 3; ++k) v(k) = M(r, k);
-  return v;
-}
 
 } // namespace
 

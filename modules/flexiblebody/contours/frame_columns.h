@@ -11,6 +11,13 @@
 namespace JorvakFlexibleBody {
 namespace contour_detail {
 
+// The point (first three entries) of row r of a NURBS evaluation (point, derivatives, … by row).
+inline talvix::Vec3 row3(const talvix::MatVx4 &M, int r) {
+  talvix::Vec3 v;
+  for (int k = 0; k < 3; ++k) v(k) = M(r, k);
+  return v;
+}
+
 inline double dot(const talvix::Vec3 &a, const talvix::Vec3 &b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
 
 inline talvix::Vec3 cross(const talvix::Vec3 &a, const talvix::Vec3 &b) {
