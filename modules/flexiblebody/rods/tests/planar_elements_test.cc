@@ -61,8 +61,10 @@ TEST(PlanarTranslationElement, ForcesAreGradientsOfEnergyAndDissipation) {
     const double eps = (c * dx + s * dy) / l0, gam = (-s * dx + c * dy) / l0 - v(2);
     return c0 * l0 * eps * eps + c1 * l0 * gam * gam;
   };
+  // Steps of 1e-6: the stiff chord term E·A/l0·(t·Δr − l0) turns the rounding of t·Δr into
+  // noise of order 1e-3 N at smaller steps, and the energy is near quadratic in every entry.
   for (int k = 0; k < 5; ++k) {
-    const double ref = -derivative(V, q, k, 1e-9) - derivative(D, u, k, 1e-6);
+    const double ref = -derivative(V, q, k, 1e-6) - derivative(D, u, k, 1e-6);
     EXPECT_NEAR(h(k), ref, 1e-6 * std::max(1.0, std::fabs(ref))) << k;
   }
 }
