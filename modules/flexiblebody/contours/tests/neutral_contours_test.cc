@@ -211,11 +211,17 @@ TEST_F(NeutralContoursTest, SurfaceFollowsTheBody) {
       for (int d = 0; d < 2; ++d) {
         Vec2 plus = zeta, minus = zeta;
         plus(d) += h;
-        minus(d) = std::max(0.0, minus(d) - h);
-        Vec3 diff = c->evalPosition(plus) - c->evalPosition(minus);
+        minus(d) -= h;
+        Vec3 diff;
+        if (zeta(d) < h) {  // at the edge one-sided, of second order as well
+          Vec2 plus2 = zeta;
+          plus2(d) += 2 * h;
+          diff = 4.0 * c->evalPosition(plus) - c->evalPosition(plus2) - 3.0 * c->evalPosition(zeta);
+        } else {
+          diff = c->evalPosition(plus) - c->evalPosition(minus);
+        }
         diff = (1 / std::sqrt(diff(0) * diff(0) + diff(1) * diff(1) + diff(2) * diff(2))) * diff;
-        // one-sided at the edge: first order
-        expectNear(diff, d == 0 ? c->evalWs(zeta) : c->evalWt(zeta), zeta(d) < h ? 1e-4 : 1e-7, "parameter line");
+        expectNear(diff, d == 0 ? c->evalWs(zeta) : c->evalWt(zeta), zeta(d) < h ? 1e-6 : 1e-7, "parameter line");
       }
     }
   }

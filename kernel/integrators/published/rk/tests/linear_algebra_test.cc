@@ -95,18 +95,25 @@ struct Problem {
     linal_.massDiagonalRow = s.mumas + 1;
   }
 
-  // Residual of (fac*M - J) x = z - fac*M*f with the full matrices (complex fac).
+  // Backward error of (fac*M - J) x = z - fac*M*f with the full matrices (complex fac): the
+  // largest residual relative to |fac*M - J| |x| + |rhs|, so that random systems of poor
+  // condition need no looser bound than well-conditioned ones.
   double residual(Complex fac, const std::vector<Complex>& x, const std::vector<Complex>& z,
                   const std::vector<Complex>& f) const {
     const int n = s.n;
     double worst = 0.0;
     for (int i = 0; i < n; ++i) {
       Complex lhs = 0.0, mf = 0.0;
+      double scale = 0.0;
       for (int j = 0; j < n; ++j) {
-        lhs += (fac * fullM[i + j * n] - fullJ[i + j * n]) * x[j];
+        const Complex aij = fac * fullM[i + j * n] - fullJ[i + j * n];
+        lhs += aij * x[j];
+        scale += std::abs(aij) * std::abs(x[j]);
         mf += fullM[i + j * n] * f[j];
       }
-      worst = std::max(worst, std::abs(lhs - (z[i] - fac * mf)));
+      const Complex rhs = z[i] - fac * mf;
+      scale += std::abs(rhs);
+      if (scale > 0) worst = std::max(worst, std::abs(lhs - rhs) / scale);
     }
     return worst;
   }
@@ -169,8 +176,8 @@ TEST(ImplicitLinearAlgebra, RealAndComplexSolvesForEveryJob) {
       g2[i] = Complex(f2[i], f3[i]);
       EXPECT_EQ(cont[i], z[2 * n + i]);  // the imaginary part is left in cont as well
     }
-    EXPECT_LT(p.residual(fac1, x1, b1, g1), 1e-12);
-    EXPECT_LT(p.residual(Complex(alphn, betan), x2, b2, g2), 1e-12);
+    EXPECT_LT(p.residual(fac1, x1, b1, g1), 1e-13);
+    EXPECT_LT(p.residual(Complex(alphn, betan), x2, b2, g2), 1e-13);
 
     // slvrod_: ak = e1^-1 (dy + hd fx + M ynew), with and without the mass term.
     for (int stage1 : {0, 1}) {
@@ -187,7 +194,7 @@ TEST(ImplicitLinearAlgebra, RealAndComplexSolvesForEveryJob) {
         za[i] = dy[i] + hd * fx[i];
         fa[i] = stage1 ? -ynew[i] / fac1 : 0.0;
       }
-      EXPECT_LT(p.residual(fac1, xa, za, fa), 1e-12) << "stage1 " << stage1;
+      EXPECT_LT(p.residual(fac1, xa, za, fa), 1e-13) << "stage1 " << stage1;
     }
 
     // slvseu_: del = e1^-1 del.
@@ -200,7 +207,7 @@ TEST(ImplicitLinearAlgebra, RealAndComplexSolvesForEveryJob) {
       xs[i] = del[i];
       zs[i] = del0[i];
     }
-    EXPECT_LT(p.residual(fac1, xs, zs, zero), 1e-12);
+    EXPECT_LT(p.residual(fac1, xs, zs, zero), 1e-13);
   }
 }
 

@@ -33,14 +33,14 @@ double normInf(const std::vector<double>& x) {
 
 // ||A x - b|| <= 1e-12 ||A|| ||x||, all in the maximum norm.
 void expectSolves(const Matrix& a, int n, const std::vector<double>& x,
-                  const std::vector<double>& b, bool transposed = false) {
+                  const std::vector<double>& b, bool transposed = false, const char* what = "") {
   double r = 0.0;
   for (int i = 0; i < n; ++i) {
     double s = -b[i];
     for (int j = 0; j < n; ++j) s += (transposed ? a[j + i * n] : a[i + j * n]) * x[j];
     r = std::max(r, std::fabs(s));
   }
-  EXPECT_LE(r, 1e-12 * normInf(a, n) * normInf(x)) << "n = " << n;
+  EXPECT_LE(r, 1e-12 * normInf(a, n) * normInf(x)) << "n = " << n << " " << what;
 }
 
 std::vector<double> randomVector(int n, std::mt19937& rng) {
@@ -242,11 +242,15 @@ TEST_F(Ma28, SaddlePointSystemWithTheStorageOfPhem56) {
   Ma28Work work(s, 2);
   ASSERT_EQ(work.analyse(s), 0);
   std::vector<double> b = randomVector(n, rng);
-  expectSolves(s.full, n, work.solve(b), b);
+  expectSolves(s.full, n, work.solve(b), b, false, "first values");
+  // The next step's iteration matrix: near the first, refactorized with its pivot sequence
+  // (entirely new constraint rows may need other pivots and grow without bound).
   std::mt19937 r2(rng());
   Sparse t = build(r2);
+  for (std::size_t k = 0; k < t.val.size(); ++k) t.val[k] = s.val[k] + 0.1 * (t.val[k] - s.val[k]);
+  for (std::size_t k = 0; k < t.full.size(); ++k) t.full[k] = s.full[k] + 0.1 * (t.full[k] - s.full[k]);
   ASSERT_GE(work.refactor(t), 0);
-  expectSolves(t.full, n, work.solve(b), b);
+  expectSolves(t.full, n, work.solve(b), b, false, "refactorized");
 }
 
 TEST_F(Ma28, SmallCasesAndSettings) {
