@@ -52,16 +52,11 @@ void derivativesAtPoint(const FiniteElementType &t, int k, bool massRule, int n,
     for (int j = 0; j < 3; ++j) G[a][j] = massRule ? t.massPointdNdq(k, a, j) : t.pointdNdq(k, a, j);
 }
 
-// Value of a compressed row at column c (the pattern holds it).
-double &at(talvix::SymSparseMat &A, int r, int c) {
+// Value of a compressed row at column c (the pattern holds it). The columns of a row ascend;
+// a symmetric row starts with its diagonal, its smallest column.
+template <class Sparse> double &at(Sparse &A, int r, int c) {
   int *first = A.Jp() + A.Ip()[r], *last = A.Jp() + A.Ip()[r + 1];
-  // Row r starts with its diagonal, its smallest column; the columns after it ascend.
   return A()[std::lower_bound(first, last, c) - A.Jp()];
-}
-double &at(talvix::SparseMat &A, int r, int c) {
-  int *first = A.Jp() + A.Ip()[r], *last = A.Jp() + A.Ip()[r + 1];
-  int *p = std::lower_bound(first, last, c);
-  return A()[p - A.Jp()];
 }
 
 void requireMaterial(const FEInput &in) {
