@@ -123,6 +123,14 @@ struct Sparse {
   int nz() const { return static_cast<int>(val.size()); }
 };
 
+// t's values (same pattern as s) a tenth of the way from s's: the next step's matrix, near
+// the one whose pivot sequence it is refactorized with.
+Sparse near(const Sparse& s, Sparse t) {
+  for (std::size_t k = 0; k < t.val.size(); ++k) t.val[k] = s.val[k] + 0.1 * (t.val[k] - s.val[k]);
+  for (std::size_t k = 0; k < t.full.size(); ++k) t.full[k] = s.full[k] + 0.1 * (t.full[k] - s.full[k]);
+  return t;
+}
+
 // A random sparse matrix with a strong enough diagonal part, its entries in random
 // order; every call with the same pattern seed gives the same pattern.
 Sparse randomSparse(int n, double density, std::mt19937& rng, unsigned patternSeed) {
@@ -203,9 +211,7 @@ TEST_F(Ma28, SolvesAndRefactorizesRandomSystems) {
     // sequence was chosen for the first values: the new ones stay near them, as the
     // Jacobians of consecutive steps do (entirely new values may need other pivots).
     for (int round = 0; round < 3; ++round) {
-      Sparse t = randomSparse(n, density, rng, patternSeed + n);
-      for (std::size_t k = 0; k < t.val.size(); ++k) t.val[k] = s.val[k] + 0.1 * (t.val[k] - s.val[k]);
-      for (std::size_t k = 0; k < t.full.size(); ++k) t.full[k] = s.full[k] + 0.1 * (t.full[k] - s.full[k]);
+      const Sparse t = near(s, randomSparse(n, density, rng, patternSeed + n));
       const int flag = work.refactor(t);
       ASSERT_GE(flag, 0) << "n = " << n;
       EXPECT_LE(ma28fd_.rmin, ma28fd_.eps);
@@ -246,9 +252,7 @@ TEST_F(Ma28, SaddlePointSystemWithTheStorageOfPhem56) {
   // The next step's iteration matrix: near the first, refactorized with its pivot sequence
   // (entirely new constraint rows may need other pivots and grow without bound).
   std::mt19937 r2(rng());
-  Sparse t = build(r2);
-  for (std::size_t k = 0; k < t.val.size(); ++k) t.val[k] = s.val[k] + 0.1 * (t.val[k] - s.val[k]);
-  for (std::size_t k = 0; k < t.full.size(); ++k) t.full[k] = s.full[k] + 0.1 * (t.full[k] - s.full[k]);
+  const Sparse t = near(s, build(r2));
   ASSERT_GE(work.refactor(t), 0);
   expectSolves(t.full, n, work.solve(b), b, false, "refactorized");
 }
