@@ -287,18 +287,6 @@ void FlexibleBody1s33Cosserat::updateLLM() {
   packFactor();
 }
 
-double FlexibleBody1s33Cosserat::computePotentialEnergy() {
-  double V = FlexibleBody::computePotentialEnergy();
-  buildElementsIfNeeded();
-  for (int j = 0; j < getNumberOfRotationalElements(); ++j)
-    V += rotationDiscretization[j]->computeElasticEnergy(qRotationElement[j]);
-  return V;
-}
-
-void FlexibleBody1s33Cosserat::BuildElementTranslation(const double &s, double &sLocal, int &k) {
-  elementAt(s, sLocal, k);
-}
-
 Vec3 FlexibleBody1s33Cosserat::computeAngles(double s, const Vec &v) {
   const double half = 0.5 * l0;
   const int last = 6 * (elementCount - 1) + 3;
