@@ -6,6 +6,7 @@
 #include "kernel/numerics/epsroot.h"
 
 using talvix::Mat;
+using talvix::scalarProduct;
 using talvix::SqrMat3;
 using talvix::Vec;
 using talvix::Vec3;
@@ -13,22 +14,6 @@ using talvix::Vec3;
 namespace JorvakFlexibleBody {
 
 namespace {
-
-double dot(const Vec3 &a, const Vec3 &b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
-
-// X·v of a 3 × 3 matrix.
-Vec3 times(const SqrMat3 &X, const Vec3 &v) {
-  Vec3 r;
-  for (int i = 0; i < 3; ++i) r(i) = X(i, 0) * v(0) + X(i, 1) * v(1) + X(i, 2) * v(2);
-  return r;
-}
-
-// Xᵀ·v.
-Vec3 timesTransposed(const SqrMat3 &X, const Vec3 &v) {
-  Vec3 r;
-  for (int i = 0; i < 3; ++i) r(i) = X(0, i) * v(0) + X(1, i) * v(1) + X(2, i) * v(2);
-  return r;
-}
 
 // The mean triple and the angle derivative along the segment pair.
 void meanAndSlope(const Vec &q, double l0, Vec3 &mean, Vec3 &slope) {
@@ -56,8 +41,8 @@ FiniteElement1s33CosseratRotation::Curvatures FiniteElement1s33CosseratRotation:
   Vec3 mean, slope;
   meanAndSlope(q, l0, mean, slope);
   const Vec3 t = angle->computet(mean), n = angle->computen(mean), b = angle->computeb(mean);
-  return {dot(b, times(angle->computenq(mean), slope)), dot(t, times(angle->computebq(mean), slope)),
-          dot(n, times(angle->computetq(mean), slope))};
+  return {scalarProduct(b, angle->computenq(mean) * slope), scalarProduct(t, angle->computebq(mean) * slope),
+          scalarProduct(n, angle->computetq(mean) * slope)};
 }
 
 double FiniteElement1s33CosseratRotation::computeElasticEnergy(const Vec &q) {
@@ -78,9 +63,9 @@ void FiniteElement1s33CosseratRotation::computeh(const Vec &q, const Vec &) {
   // −l0·m·∂κ/∂q with its moment m = stiffness·(κ − offset).
   auto add = [&](const Vec3 &e, const SqrMat3 &eq, const SqrMat3 &fq, const SqrMat3 &fqt, double stiffness,
                  double offset) {
-    const Vec3 fqSlope = times(fq, slope);
-    const double kappa = dot(e, fqSlope);
-    const Vec3 common = timesTransposed(eq, fqSlope), rate = timesTransposed(fqt, e), across = timesTransposed(fq, e);
+    const Vec3 fqSlope = fq * slope;
+    const double kappa = scalarProduct(e, fqSlope);
+    const Vec3 common = eq.T() * fqSlope, rate = fqt.T() * e, across = fq.T() * e;
     const double w = -l0 * stiffness * (kappa - offset);
     for (int i = 0; i < 3; ++i) {
       const double mid = 0.5 * (common(i) + rate(i));

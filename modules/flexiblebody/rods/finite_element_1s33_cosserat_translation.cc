@@ -6,6 +6,7 @@
 #include "matrix/linear_algebra.h"
 
 using talvix::Mat;
+using talvix::scalarProduct;
 using talvix::SqrMat3;
 using talvix::SymMat3;
 using talvix::Vec;
@@ -14,15 +15,6 @@ using talvix::Vec3;
 namespace JorvakFlexibleBody {
 
 namespace {
-
-double dot(const Vec3 &a, const Vec3 &b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
-
-// vᵀ·X: the row of the three numbers v·X(:, k).
-Vec3 rowTimes(const Vec3 &v, const SqrMat3 &X) {
-  Vec3 r;
-  for (int k = 0; k < 3; ++k) r(k) = v(0) * X(0, k) + v(1) * X(1, k) + v(2) * X(2, k);
-  return r;
-}
 
 // Θ and its derivatives by β and γ, entries (00, 01, 02, 11, 12, 22).
 struct Inertia {
@@ -104,8 +96,7 @@ void FiniteElement1s33CosseratTranslation::computeh(const Vec &q, const Vec &u) 
   }
   const Vec3 t = angle->computet(phi), n = angle->computen(phi), b = angle->computeb(phi);
   const SqrMat3 tq = angle->computetq(phi), nq = angle->computenq(phi), bq = angle->computebq(phi);
-  Vec3 tdot;
-  for (int i = 0; i < 3; ++i) tdot(i) = tq(i, 0) * phid(0) + tq(i, 1) * phid(1) + tq(i, 2) * phid(2);
+  const Vec3 tdot = tq * phid;
 
   const double half = 0.5 * rho * A * l0;
   for (int i = 0; i < 3; ++i) {
@@ -121,17 +112,17 @@ void FiniteElement1s33CosseratTranslation::computeh(const Vec &q, const Vec &u) 
     }
   };
   // Stiffness: −∂/∂q of the elastic energy.
-  add(-E * A * (dot(t, dr) - l0) / l0, t, rowTimes(dr, tq));
-  add(-kn * G * A * dot(n, dr) / l0, n, rowTimes(dr, nq));
-  add(-kb * G * A * dot(b, dr) / l0, b, rowTimes(dr, bq));
+  add(-E * A * (scalarProduct(t, dr) - l0) / l0, t, tq.T() * dr);
+  add(-kn * G * A * scalarProduct(n, dr) / l0, n, nq.T() * dr);
+  add(-kb * G * A * scalarProduct(b, dr) / l0, b, bq.T() * dr);
   // Damping: −∂/∂u of l0·Σ d·ε̇², ε̇ = e·Δṙ/l0 − e·ṫ (the angle part through t_q for all three).
   const Vec3 *directors[3] = {&t, &n, &b};
   const double d[3] = {dt, dn, db};
   for (int k = 0; k < 3; ++k) {
     if (d[k] == 0) continue;
     const Vec3 &e = *directors[k];
-    const double rate = dot(e, dv) / l0 - dot(e, tdot);
-    Vec3 w = rowTimes(e, tq);
+    const double rate = scalarProduct(e, dv) / l0 - scalarProduct(e, tdot);
+    Vec3 w = tq.T() * e;
     for (int i = 0; i < 3; ++i) w(i) *= -l0;
     add(-2 * d[k] * rate, e, w);
   }
@@ -139,8 +130,8 @@ void FiniteElement1s33CosseratTranslation::computeh(const Vec &q, const Vec &u) 
   const Inertia I = inertia(It, In, Ib, phi(1), phi(2));
   const double c = rho * l0;
   const Vec3 Tb = symTimes(I.byBeta, phid), Tg = symTimes(I.byGamma, phid);
-  h(4) += 0.5 * c * dot(phid, Tb);
-  h(5) += 0.5 * c * dot(phid, Tg);
+  h(4) += 0.5 * c * scalarProduct(phid, Tb);
+  h(5) += 0.5 * c * scalarProduct(phid, Tg);
   for (int i = 0; i < 3; ++i) h(3 + i) -= c * (Tb(i) * phid(1) + Tg(i) * phid(2));
 }
 
@@ -157,7 +148,7 @@ double FiniteElement1s33CosseratTranslation::computeKineticEnergy(const Vec &q, 
   }
   const Inertia I = inertia(It, In, Ib, q(4), q(5));
   const double n1 = talvix::nrm2(v1), n2 = talvix::nrm2(v2);
-  return 0.25 * rho * A * l0 * (n1 * n1 + n2 * n2) + 0.5 * rho * l0 * dot(phid, symTimes(I.value, phid));
+  return 0.25 * rho * A * l0 * (n1 * n1 + n2 * n2) + 0.5 * rho * l0 * scalarProduct(phid, symTimes(I.value, phid));
 }
 
 double FiniteElement1s33CosseratTranslation::computeGravitationalEnergy(const Vec &q) {
@@ -172,8 +163,8 @@ double FiniteElement1s33CosseratTranslation::computeElasticEnergy(const Vec &q) 
     phi(i) = q(3 + i);
     dr(i) = q(6 + i) - q(i);
   }
-  const double et = dot(angle->computet(phi), dr) - l0, en = dot(angle->computen(phi), dr),
-               eb = dot(angle->computeb(phi), dr);
+  const double et = scalarProduct(angle->computet(phi), dr) - l0, en = scalarProduct(angle->computen(phi), dr),
+               eb = scalarProduct(angle->computeb(phi), dr);
   return 0.5 / l0 * (E * A * et * et + kn * G * A * en * en + kb * G * A * eb * eb);
 }
 

@@ -305,17 +305,6 @@ Mat3xV FlexibleBody1s21Cosserat::transformJacobian(Mat3xV J) {
   return Jr;
 }
 
-double FlexibleBody1s21Cosserat::computePotentialEnergy() {
-  double V = FlexibleBody::computePotentialEnergy();
-  for (int k = 0; k < getNumberOfRotationalElements(); ++k)
-    V += rotationDiscretization[k]->computeElasticEnergy(qRotationElement[k]);
-  return V;
-}
-
-void FlexibleBody1s21Cosserat::BuildElementTranslation(const double &s, double &sLocal, int &k) {
-  elementAt(s, sLocal, k);
-}
-
 Vec3 FlexibleBody1s21Cosserat::computeAngles(double s, const Vec &v) {
   const double half = 0.5 * l0;
   double sLocal, left, right;

@@ -54,7 +54,6 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s21Cosserat : public FlexibleBody1
   void exportPositionVelocity(const std::string &, const std::string &, const int &, const bool &) override;
   void importPositionVelocity(const std::string &, const std::string &) override;
 
-  double computePotentialEnergy() override;
   void BuildElements() override;
   void GlobalVectorContribution(int k, const talvix::Vec &locVec, talvix::Vec &gloVec) override;
   void GlobalMatrixContribution(int k, const talvix::Mat &locMat, talvix::Mat &gloMat) override;
@@ -72,7 +71,6 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s21Cosserat : public FlexibleBody1
   int getNumberOfElementDOF() const override { return 3; }
   int getqSizeFull() const override { return qFull.size(); }
   void initInfo() override;
-  void BuildElementTranslation(const double &s, double &sLocal, int &k) override;
   void initM() override;
   void computeBoundaryCondition() override {}
 

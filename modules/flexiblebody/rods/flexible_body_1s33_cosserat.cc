@@ -18,12 +18,6 @@ namespace JorvakFlexibleBody {
 
 namespace {
 
-Vec3 turned(const SqrMat3 &A, const Vec3 &x) {
-  Vec3 r;
-  for (int i = 0; i < 3; ++i) r(i) = A(i, 0) * x(0) + A(i, 1) * x(1) + A(i, 2) * x(2);
-  return r;
-}
-
 Vec3 triple(const Vec &v, int first) {
   Vec3 r;
   for (int i = 0; i < 3; ++i) r(i) = v(first + i);
@@ -293,18 +287,6 @@ void FlexibleBody1s33Cosserat::updateLLM() {
   packFactor();
 }
 
-double FlexibleBody1s33Cosserat::computePotentialEnergy() {
-  double V = FlexibleBody::computePotentialEnergy();
-  buildElementsIfNeeded();
-  for (int j = 0; j < getNumberOfRotationalElements(); ++j)
-    V += rotationDiscretization[j]->computeElasticEnergy(qRotationElement[j]);
-  return V;
-}
-
-void FlexibleBody1s33Cosserat::BuildElementTranslation(const double &s, double &sLocal, int &k) {
-  elementAt(s, sLocal, k);
-}
-
 Vec3 FlexibleBody1s33Cosserat::computeAngles(double s, const Vec &v) {
   const double half = 0.5 * l0;
   const int last = 6 * (elementCount - 1) + 3;
@@ -346,10 +328,9 @@ Vec3 FlexibleBody1s33Cosserat::getDerivativeOfAngles(int k) { return triple(u, 6
 
 void FlexibleBody1s33Cosserat::updatePositions(int k) {
   const SqrMat3 &AR = R->evalOrientation();
-  nodalPositions[k] = R->evalPosition() + turned(AR, triple(q, 6 * k));
+  nodalPositions[k] = R->evalPosition() + AR * triple(q, 6 * k);
   const Vec3 phi = triple(q, 6 * k + 3);
-  const Vec3 t = turned(AR, angle->computet(phi)), n = turned(AR, angle->computen(phi)),
-             b = turned(AR, angle->computeb(phi));
+  const Vec3 t = AR * angle->computet(phi), n = AR * angle->computen(phi), b = AR * angle->computeb(phi);
   for (int i = 0; i < 3; ++i) {
     nodalOrientations[k](i, 0) = t(i);
     nodalOrientations[k](i, 1) = n(i);
@@ -360,14 +341,14 @@ void FlexibleBody1s33Cosserat::updatePositions(int k) {
 
 void FlexibleBody1s33Cosserat::updateVelocities(int k) {
   const SqrMat3 &AR = R->evalOrientation();
-  nodalVelocities[k] = turned(AR, triple(u, 6 * k));
-  nodalAngularVelocities[k] = turned(AR, angle->computeOmega(triple(q, 6 * k + 3), triple(u, 6 * k + 3)));
+  nodalVelocities[k] = AR * triple(u, 6 * k);
+  nodalAngularVelocities[k] = AR * angle->computeOmega(triple(q, 6 * k + 3), triple(u, 6 * k + 3));
   updNodalVel[k] = false;
 }
 
 void FlexibleBody1s33Cosserat::updateJacobians(int k, int j) {
   const SqrMat3 &AR = R->evalOrientation();
-  const SqrMat3 T = angle->computeT(triple(q, 6 * k + 3));
+  const SqrMat3 ART = AR * angle->computeT(triple(q, 6 * k + 3));
   talvix::Mat3xV &JT = nodalJacobiansOfTranslation[j][k], &JR = nodalJacobiansOfRotation[j][k];
   // The body's columns are the last of the Jacobian (a graph puts others in front).
   const int off = JT.cols() - coordinateCount();
@@ -376,7 +357,7 @@ void FlexibleBody1s33Cosserat::updateJacobians(int k, int j) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
       JT(r, off + 6 * k + c) = AR(r, c);
-      JR(r, off + 6 * k + 3 + c) = AR(r, 0) * T(0, c) + AR(r, 1) * T(1, c) + AR(r, 2) * T(2, c);
+      JR(r, off + 6 * k + 3 + c) = ART(r, c);
     }
   updNodalJac[j][k] = false;
 }

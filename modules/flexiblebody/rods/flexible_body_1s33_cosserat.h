@@ -49,7 +49,6 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s33Cosserat : public FlexibleBody1
   void updateAccelerations(int k) override;
   void updateJacobians(int k, int j) override;
   void updateGyroscopicAccelerations(int k) override;
-  double computePotentialEnergy() override;
   void BuildElements() override;
   using FlexibleBody1sCosserat::getAngles;
   // φ_k and φ̇_k: Cardan angles of segment k against the frame of reference.
@@ -79,7 +78,6 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s33Cosserat : public FlexibleBody1
   int getNumberOfElementDOF() const override { return 6; }
   int getNumberElements() const override { return elementCount; }
   void initInfo() override;
-  void BuildElementTranslation(const double &s, double &sLocal, int &k) override;
   void initM() override;
   void computeBoundaryCondition() override;
   // Free ends: the boundary triples are the end elements' own.

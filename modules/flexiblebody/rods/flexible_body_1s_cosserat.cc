@@ -20,7 +20,7 @@ void FlexibleBody1sCosserat::requireElements(int n) const {
   if (n < 1) throwError("A rod needs at least one element, not " + std::to_string(n) + ".");
 }
 
-void FlexibleBody1sCosserat::elementAt(double s, double &sLocal, int &k) const {
+void FlexibleBody1sCosserat::BuildElementTranslation(const double &s, double &sLocal, int &k) {
   double m = std::fmod(s, length);
   if (openStructure) {
     if (s >= length) m += length;
@@ -82,6 +82,13 @@ void FlexibleBody1sCosserat::updateh(int j) {
   const int n = getNumberOfRotationalElements();
   for (int i = 0; i < n; ++i) rotationDiscretization[i]->computeh(qRotationElement[i], uRotationElement[i]);
   for (int i = 0; i < n; ++i) GlobalVectorContributionRotation(i, rotationDiscretization[i]->geth(), h[j]);
+}
+
+double FlexibleBody1sCosserat::computePotentialEnergy() {
+  double V = FlexibleBody::computePotentialEnergy();
+  const int n = getNumberOfRotationalElements();
+  for (int i = 0; i < n; ++i) V += rotationDiscretization[i]->computeElasticEnergy(qRotationElement[i]);
+  return V;
 }
 
 } // namespace JorvakFlexibleBody

@@ -47,13 +47,18 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1sCosserat : public FlexibleBody1s 
   virtual int getqSizeFull() const { return qSize; }
   // The elements without a system run (no gravity, no damping); idempotent.
   virtual void initInfo() = 0;
-  virtual void BuildElementTranslation(const double &s, double &sLocal, int &k) = 0;
+  // The element k that holds contour parameter s and the distance sLocal from its first node,
+  // with elements of length l0: an open rod maps s = L to the last element (sLocal = l0), a
+  // closed one wraps s with period L.
+  virtual void BuildElementTranslation(const double &s, double &sLocal, int &k);
   virtual void initM() = 0;
   virtual void computeBoundaryCondition() = 0;
   virtual void GlobalVectorContributionRotation(int i, const talvix::Vec &locVec, talvix::Vec &gloVec) = 0;
 
   // The flexible body's h, then the rotational elements' forces.
   void updateh(int j = 0) override;
+  // The flexible body's energy and the rotational elements' elastic energy.
+  double computePotentialEnergy() override;
 
   void setYoungsModulus(double E_) { E = E_; }
   void setShearModulus(double G_) { G = G_; }
@@ -98,10 +103,6 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1sCosserat : public FlexibleBody1s 
   void deleteRotationalElements();
   // Entries 6n … 6n + 2 of v turned into world coordinates.
   talvix::Vec3 endEntries(const talvix::Vec &v, const char *who);
-  // The element k that holds contour parameter s and the distance sLocal from its first node,
-  // with elements of length l0: an open rod maps s = L to the last element (sLocal = l0), a
-  // closed one wraps s with period L.
-  void elementAt(double s, double &sLocal, int &k) const;
   // setNumberElements's check.
   void requireElements(int n) const;
 };

@@ -15,6 +15,7 @@
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/rods/finite_element_1s33_cosserat_rotation.h"
 #include "modules/flexiblebody/rods/finite_element_1s33_cosserat_translation.h"
+#include "testsupport/error_text.h"
 #include "testsupport/python_reference.h"
 #include "testsupport/test_seed.h"
 
@@ -80,14 +81,7 @@ double maxAbs(const Vec &v) {
 }
 
 void expectRefusals(const std::vector<std::pair<std::function<void()>, std::string>> &cases) {
-  for (const auto &c : cases) {
-    try {
-      c.first();
-      ADD_FAILURE() << c.second << " did not throw";
-    } catch (const std::runtime_error &err) {
-      EXPECT_EQ(std::string(err.what()), c.second);
-    }
-  }
+  for (const auto &c : cases) EXPECT_EQ(jorvak_test::errorOf(c.first), c.second);
 }
 
 TEST(SpatialTranslationElement, StraightSegmentAtRestCarriesOnlyItsWeight) {
