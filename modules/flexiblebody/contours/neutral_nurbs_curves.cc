@@ -7,6 +7,8 @@
 #include "kernel/bodies/contour_frame.h"
 #include "matrix/matrix_writer.h"
 #include "modules/flexiblebody/angles.h"
+#include "modules/flexiblebody/contours/frame_columns.h"
+#include "modules/flexiblebody/contours/neutral_frame_steps.h"
 #include "modules/flexiblebody/ffr/flexible_body_linear_external_ffr.h"
 #include "modules/flexiblebody/flexible_body.h"
 
@@ -18,19 +20,9 @@ using talvix::VecInt;
 
 namespace JorvakFlexibleBody {
 
+using contour_detail::cross;
+
 namespace {
-
-Vec3 cross(const Vec3 &a, const Vec3 &b) {
-  return Vec3({a(1) * b(2) - a(2) * b(1), a(2) * b(0) - a(0) * b(2), a(0) * b(1) - a(1) * b(0)});
-}
-
-void setColumn(talvix::SqrMat3 &A, int c, const Vec3 &v) {
-  for (int r = 0; r < 3; ++r) A(r, c) = v(r);
-}
-
-void setRow(MatVx3 &M, int i, const Vec3 &v) {
-  for (int c = 0; c < 3; ++c) M(i, c) = v(c);
-}
 
 // The body as the variant needs it; the creator guarantees the type, a wrong one is still
 // refused with the body's location rather than read as something else.

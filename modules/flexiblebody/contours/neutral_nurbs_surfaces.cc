@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/bodies/contour_frame.h"
+#include "modules/flexiblebody/contours/neutral_frame_steps.h"
 #include "modules/flexiblebody/contours/neutral_nurbs_curves.h"
 #include "modules/flexiblebody/ffr/flexible_body_linear_external_ffr.h"
 #include "modules/flexiblebody/node_based_body.h"
@@ -58,10 +59,6 @@ Body &bodyAs(Jorvak::Element *element, const char *who) {
   auto *b = dynamic_cast<Body *>(element);
   if (!b) element->throwError(string("(") + who + "): the body is not of the type this neutral surface interpolates.");
   return *b;
-}
-
-void setColumn(talvix::SqrMat3 &A, int c, const Vec3 &v) {
-  for (int r = 0; r < 3; ++r) A(r, c) = v(r);
 }
 
 } // namespace
