@@ -55,25 +55,16 @@ NeutralNurbs1s::NeutralNurbs1s(Jorvak::Element *element_, const VecInt &nodes_, 
 
 NeutralNurbs1s::~NeutralNurbs1s() = default;
 
-void NeutralNurbs1s::computeCurve(bool refitOnly) {
-  if (openStructure) {
-    computeOpenCurve(refitOnly);
-    return;
-  }
+void NeutralNurbs1s::computeCurve(bool refitOnly) { interpolate(refitOnly, openStructure); }
+
+void NeutralNurbs1s::interpolate(bool refitOnly, bool open) {
   buildNodelist();
   if (refitOnly)
     curve.update(nodelist);
+  else if (open)
+    curve.globalInterp(nodelist, uMin, uMax, degU, true);
   else
     curve.globalInterpClosed(nodelist, uMin, uMax, degU, true);
-  updateCurve = false;
-}
-
-void NeutralNurbs1s::computeOpenCurve(bool refitOnly) {
-  buildNodelist();
-  if (refitOnly)
-    curve.update(nodelist);
-  else
-    curve.globalInterp(nodelist, uMin, uMax, degU, true);
   updateCurve = false;
 }
 
@@ -200,7 +191,7 @@ NeutralNurbsAngle1s::NeutralNurbsAngle1s(Jorvak::Element *element_, const VecInt
 
 NeutralNurbsAngle1s::~NeutralNurbsAngle1s() = default;
 
-void NeutralNurbsAngle1s::computeCurve(bool refitOnly) { computeOpenCurve(refitOnly); }
+void NeutralNurbsAngle1s::computeCurve(bool refitOnly) { interpolate(refitOnly, true); }
 
 void NeutralNurbsAngle1s::update(Jorvak::ContourFrame *) { notSupported("NeutralNurbsAngle1s::update"); }
 
@@ -234,7 +225,7 @@ void NeutralNurbsAngle1s::updateAngleSecondTangent(Jorvak::ContourFrame *frame) 
 
 NeutralNurbsDotangle1s::~NeutralNurbsDotangle1s() = default;
 
-void NeutralNurbsDotangle1s::computeCurve(bool refitOnly) { computeOpenCurve(refitOnly); }
+void NeutralNurbsDotangle1s::computeCurve(bool refitOnly) { interpolate(refitOnly, true); }
 
 void NeutralNurbsDotangle1s::update(Jorvak::ContourFrame *) { notSupported("NeutralNurbsDotangle1s::update"); }
 
