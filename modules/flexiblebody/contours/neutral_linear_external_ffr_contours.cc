@@ -217,13 +217,6 @@ void Contour2sNeutralLinearExternalFFR::deleteSurfaces() {
 
 FlexibleBodyLinearExternalFFR &Contour2sNeutralLinearExternalFFR::body() { return ffrBody(*this); }
 
-void Contour2sNeutralLinearExternalFFR::setTransNodes(const MatVI &nodes) {
-  if (nodes.rows() != transNodes.rows() || nodes.cols() != transNodes.cols())
-    transNodes.resize(nodes.rows(), nodes.cols());
-  for (int i = 0; i < nodes.rows(); ++i)
-    for (int j = 0; j < nodes.cols(); ++j) transNodes(i, j) = nodes(i, j);
-}
-
 void Contour2sNeutralLinearExternalFFR::readTransNodes(const string &file) {
   setTransNodes(firstLineMatrix(file, *this));
 }
