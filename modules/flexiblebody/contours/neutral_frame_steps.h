@@ -47,6 +47,17 @@ Neutral &initialised(Neutral *neutral, const Jorvak::Element &contour, const cha
   return *neutral;
 }
 
+// The body as a neutral curve or surface needs it; the creator guarantees the type, a wrong
+// one is still refused with the body's location rather than read as something else.
+template <class Body>
+Body &bodyAs(Jorvak::Element *element, const char *who, const char *neutral) {
+  auto *b = dynamic_cast<Body *>(element);
+  if (!b)
+    element->throwError(std::string("(") + who + "): the body is not of the type this neutral " + neutral +
+                        " interpolates.");
+  return *b;
+}
+
 // Row i of a node list, column c of a frame's orientation.
 inline void setRow(talvix::MatVx3 &M, int i, const talvix::Vec3 &v) {
   for (int c = 0; c < 3; ++c) M(i, c) = v(c);

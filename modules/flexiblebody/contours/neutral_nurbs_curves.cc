@@ -22,19 +22,6 @@ namespace JorvakFlexibleBody {
 
 using contour_detail::cross;
 
-namespace {
-
-// The body as the variant needs it; the creator guarantees the type, a wrong one is still
-// refused with the body's location rather than read as something else.
-template <class Body>
-Body &bodyAs(Jorvak::Element *element, const char *who) {
-  auto *b = dynamic_cast<Body *>(element);
-  if (!b) element->throwError(string("(") + who + "): the body is not of the type this neutral curve interpolates.");
-  return *b;
-}
-
-} // namespace
-
 bool unitVector(const Vec3 &d, Vec3 &unit, double noise) {
   const double l = std::sqrt(d(0) * d(0) + d(1) * d(1) + d(2) * d(2));
   if (!(l > noise) || !std::isfinite(l)) return false;
@@ -98,7 +85,7 @@ void NeutralNurbs1s::notSupported(const char *who) const {
 NeutralNurbsPosition1s::~NeutralNurbsPosition1s() = default;
 
 void NeutralNurbsPosition1s::buildNodelist() {
-  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsPosition1s::buildNodelist");
+  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsPosition1s::buildNodelist", "curve");
   for (int i = 0; i < nodes.size(); ++i) setRow(nodelist, i, body.evalNodalPosition(nodeIndex(i)));
 }
 
@@ -150,7 +137,7 @@ void NeutralNurbsPosition1s::setBinormalDir(const Vec3 &b) {
 NeutralNurbsVelocity1s::~NeutralNurbsVelocity1s() = default;
 
 void NeutralNurbsVelocity1s::buildNodelist() {
-  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsVelocity1s::buildNodelist");
+  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsVelocity1s::buildNodelist", "curve");
   for (int i = 0; i < nodes.size(); ++i) setRow(nodelist, i, body.evalNodalVelocity(nodeIndex(i)));
 }
 
@@ -172,7 +159,7 @@ void NeutralNurbsLocalPosition1s::update(Jorvak::ContourFrame *) {
 }
 
 void NeutralNurbsLocalPosition1s::buildNodelist() {
-  auto &body = bodyAs<FlexibleBodyLinearExternalFFR>(element, "NeutralNurbsLocalPosition1s::buildNodelist");
+  auto &body = bodyAs<FlexibleBodyLinearExternalFFR>(element, "NeutralNurbsLocalPosition1s::buildNodelist", "curve");
   for (int i = 0; i < nodes.size(); ++i) {
     nodeIndex(i); // the number's check
     setRow(nodelist, i, body.evalLocalPosition(nodes(i)));
@@ -196,7 +183,7 @@ void NeutralNurbsAngle1s::computeCurve(bool refitOnly) { interpolate(refitOnly, 
 void NeutralNurbsAngle1s::update(Jorvak::ContourFrame *) { notSupported("NeutralNurbsAngle1s::update"); }
 
 void NeutralNurbsAngle1s::buildNodelist() {
-  auto &body = bodyAs<FlexibleBody>(element, "NeutralNurbsAngle1s::buildNodelist");
+  auto &body = bodyAs<FlexibleBody>(element, "NeutralNurbsAngle1s::buildNodelist", "curve");
   const int n = nodes.size();
   for (int i = 0; i < n; ++i) {
     nodeIndex(i);
@@ -230,7 +217,7 @@ void NeutralNurbsDotangle1s::computeCurve(bool refitOnly) { interpolate(refitOnl
 void NeutralNurbsDotangle1s::update(Jorvak::ContourFrame *) { notSupported("NeutralNurbsDotangle1s::update"); }
 
 void NeutralNurbsDotangle1s::buildNodelist() {
-  auto &body = bodyAs<FlexibleBody>(element, "NeutralNurbsDotangle1s::buildNodelist");
+  auto &body = bodyAs<FlexibleBody>(element, "NeutralNurbsDotangle1s::buildNodelist", "curve");
   for (int i = 0; i < nodes.size(); ++i) {
     nodeIndex(i);
     setRow(nodelist, i, body.getDerivativeOfAngles(nodes(i)));
