@@ -16,17 +16,6 @@ namespace JorvakFlexibleBody {
 
 using contour_detail::dot;
 
-namespace {
-
-// A^T·x for the columns of A.
-Vec3 timesT(const SqrMat3 &A, const Vec3 &x) {
-  Vec3 y;
-  for (int c = 0; c < 3; ++c) y(c) = A(0, c) * x(0) + A(1, c) * x(1) + A(2, c) * x(2);
-  return y;
-}
-
-} // namespace
-
 FuncPairCircleNurbsDisk2s::~FuncPairCircleNurbsDisk2s() = default;
 
 bool FuncPairCircleNurbsDisk2s::onSurface(const Vec2 &zeta) const {
@@ -46,7 +35,7 @@ void FuncPairCircleNurbsDisk2s::evalBelow(double phi, Below &b) {
     b.WrP(r) = WrC(r) + R * (AWC(r, 0) * c + AWC(r, 1) * s);
     b.Wt(r) = R * (-AWC(r, 0) * s + AWC(r, 1) * c);
   }
-  const Vec3 d = timesT(b.AWB, b.WrP - WrB);
+  const Vec3 d = b.AWB.T() * (b.WrP - WrB);
   for (int r = 0; r < 3; ++r) BrBP(r) = d(r);
   const talvix::Vec cylindrical = disk->transformCW(BrBP);
   b.zeta(0) = cylindrical(0);
@@ -74,7 +63,7 @@ double FuncPairCircleNurbsDisk2s::operator()(const double &phi) {
   // a search started there fails.
   if (!onSurface(b.zeta)) return std::numeric_limits<double>::quiet_NaN();
   const double rho = b.zeta(0), c = std::cos(b.spatialAngle), s = std::sin(b.spatialAngle);
-  const Vec3 Bt = timesT(b.AWB, b.Wt);
+  const Vec3 Bt = b.AWB.T() * b.Wt;
   // Rates of radius and angle with φ.
   const double drho = c * Bt(0) + s * Bt(1), dtheta = (-s * Bt(0) + c * Bt(1)) / rho;
   const Vec3 Wu = disk->evalWu(b.zeta), Wv = disk->evalWv(b.zeta);

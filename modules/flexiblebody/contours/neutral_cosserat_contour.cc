@@ -29,10 +29,6 @@ Contour1sNeutralCosserat::~Contour1sNeutralCosserat() {
 
 namespace {
 
-void setRow(talvix::MatVx3 &M, int i, const Vec3 &v) {
-  for (int c = 0; c < 3; ++c) M(i, c) = v(c);
-}
-
 // An open spatial rod ends in r_n after its last node, which is no node of the body: its
 // translational curves take it as one row more, so that node k lies at k/n, where the
 // Jacobians place it, and the last element is covered.
@@ -123,13 +119,8 @@ Jorvak::ContactKinematics *Contour1sNeutralCosserat::findContactPairingWith(cons
 Jorvak::ContourFrame &Contour1sNeutralCosserat::contourFrame(Jorvak::Frame *frame, const char *who) {
   auto *f = dynamic_cast<Jorvak::ContourFrame *>(frame);
   if (!f) throwError(string("(") + who + "): frame \"" + frame->getName() + "\" is not a contour frame.");
-  if (!neutralPosition) throwError(string("(") + who + "): the neutral contour is not initialised.");
+  initialised(neutralPosition, *this, who);
   return *f;
-}
-
-NeutralNurbsPosition1s &Contour1sNeutralCosserat::position(const char *who) {
-  if (!neutralPosition) throwError(string("(") + who + "): the neutral contour is not initialised.");
-  return *neutralPosition;
 }
 
 void Contour1sNeutralCosserat::updatePositions(Jorvak::Frame *frame) {
@@ -141,13 +132,13 @@ void Contour1sNeutralCosserat::updateVelocities(Jorvak::Frame *frame) {
 }
 
 Vec3 Contour1sNeutralCosserat::evalPosition(const Vec2 &zeta) {
-  return position("Contour1sNeutralCosserat::evalPosition").evalPosition(zeta(0));
+  return initialised(neutralPosition, *this, "Contour1sNeutralCosserat::evalPosition").evalPosition(zeta(0));
 }
 Vec3 Contour1sNeutralCosserat::evalWs(const Vec2 &zeta) {
-  return position("Contour1sNeutralCosserat::evalWs").evalWs(zeta(0));
+  return initialised(neutralPosition, *this, "Contour1sNeutralCosserat::evalWs").evalWs(zeta(0));
 }
 Vec3 Contour1sNeutralCosserat::evalWt(const Vec2 &zeta) {
-  return position("Contour1sNeutralCosserat::evalWt").evalWt(zeta(0));
+  return initialised(neutralPosition, *this, "Contour1sNeutralCosserat::evalWt").evalWt(zeta(0));
 }
 
 namespace {

@@ -99,7 +99,6 @@ class JORVAK_FLEXIBLEBODY_EXPORT Contour1sNeutralCosserat : public Contour1sNeut
 
  private:
   Jorvak::ContourFrame &contourFrame(Jorvak::Frame *frame, const char *who);
-  NeutralNurbsPosition1s &position(const char *who);
   // Fills JT and JR (3 × the rod's full coordinates, in R) for the frame at eta.
   void fullJacobians(FlexibleBody1sCosserat &rod, double eta);
   // J in world coordinates and the rod's velocities, written into the last columns of out.

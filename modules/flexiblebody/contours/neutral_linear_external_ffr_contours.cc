@@ -5,6 +5,7 @@
 
 #include "kernel/bodies/contour_frame.h"
 #include "matrix/matrix_reader.h"
+#include "modules/flexiblebody/contours/frame_columns.h"
 #include "modules/flexiblebody/contours/neutral_frame_steps.h"
 #include "modules/flexiblebody/contours/neutral_nurbs_curves.h"
 #include "modules/flexiblebody/contours/neutral_nurbs_surfaces.h"
@@ -18,6 +19,8 @@ using talvix::Vec2;
 using talvix::Vec3;
 
 namespace JorvakFlexibleBody {
+
+using contour_detail::cross;
 
 namespace {
 
@@ -57,16 +60,6 @@ Jorvak::ContourFrame &asContourFrame(Jorvak::Frame *frame, const Jorvak::Element
   return *f;
 }
 
-Vec3 times(const SqrMat3 &A, const Vec3 &x) {
-  Vec3 r;
-  for (int a = 0; a < 3; ++a) r(a) = A(a, 0) * x(0) + A(a, 1) * x(1) + A(a, 2) * x(2);
-  return r;
-}
-
-Vec3 cross(const Vec3 &a, const Vec3 &b) {
-  return Vec3({a(1) * b(2) - a(2) * b(1), a(2) * b(0) - a(0) * b(2), a(0) * b(1) - a(1) * b(0)});
-}
-
 // J_T = A_R·[ I | −A·s̃·Ḡ | A·Φ ] and J_R = A_R·[ 0 | A·Ḡ | 0 ] into the last 6 + m columns
 // of the frame's Jacobians of index j.
 void writeFfrJacobians(FlexibleBodyLinearExternalFFR &body, const Vec3 &s, const Mat3xV &Phi, Jorvak::Frame &frame,
@@ -83,7 +76,7 @@ void writeFfrJacobians(FlexibleBodyLinearExternalFFR &body, const Vec3 &s, const
   for (int c = 0; c < 3; ++c) {
     const Vec3 g({G(0, c), G(1, c), G(2, c)});
     // −A·s̃·g = A·(g × s)
-    const Vec3 t = times(AR, times(A, cross(g, s))), r = times(AR, times(A, g));
+    const Vec3 t = AR * (A * cross(g, s)), r = AR * (A * g);
     for (int a = 0; a < 3; ++a) {
       WJP(a, off + c) = AR(a, c);
       WJP(a, off + 3 + c) = t(a);
@@ -91,7 +84,7 @@ void writeFfrJacobians(FlexibleBodyLinearExternalFFR &body, const Vec3 &s, const
     }
   }
   for (int k = 0; k < Phi.cols(); ++k) {
-    const Vec3 phi = times(AR, times(A, Vec3({Phi(0, k), Phi(1, k), Phi(2, k)})));
+    const Vec3 phi = AR * (A * Vec3({Phi(0, k), Phi(1, k), Phi(2, k)}));
     for (int a = 0; a < 3; ++a) WJP(a, off + 6 + k) = phi(a);
   }
 }
@@ -101,10 +94,6 @@ template <class Velocity>
 void moveWithFloatingFrame(Velocity &velocity, Jorvak::ContourFrame &frame, FlexibleBodyLinearExternalFFR &body) {
   velocity.update(&frame);
   frame.setAngularVelocity(body.getFloatingFrame()->evalAngularVelocity());
-}
-
-void setRow(talvix::MatVx3 &Q, int i, const Vec3 &v) {
-  for (int c = 0; c < 3; ++c) Q(i, c) = v(c);
 }
 
 } // namespace
@@ -179,7 +168,7 @@ void Contour1sNeutralLinearExternalFFR::resetUpToDate() {
 }
 
 Jorvak::ContourFrame &Contour1sNeutralLinearExternalFFR::contourFrame(Jorvak::Frame *frame, const char *who) {
-  if (!neutralPosition) throwError(string("(") + who + "): the neutral contour is not initialised.");
+  initialised(neutralPosition, *this, who);
   return asContourFrame(frame, *this, who);
 }
 
@@ -206,19 +195,13 @@ void Contour1sNeutralLinearExternalFFR::updateJacobians(Jorvak::Frame *frame, in
 }
 
 Vec3 Contour1sNeutralLinearExternalFFR::evalPosition(const Vec2 &zeta) {
-  if (!neutralPosition)
-    throwError("(Contour1sNeutralLinearExternalFFR::evalPosition): the neutral contour is not initialised.");
-  return neutralPosition->evalPosition(zeta(0));
+  return initialised(neutralPosition, *this, "Contour1sNeutralLinearExternalFFR::evalPosition").evalPosition(zeta(0));
 }
 Vec3 Contour1sNeutralLinearExternalFFR::evalWs(const Vec2 &zeta) {
-  if (!neutralPosition)
-    throwError("(Contour1sNeutralLinearExternalFFR::evalWs): the neutral contour is not initialised.");
-  return neutralPosition->evalWs(zeta(0));
+  return initialised(neutralPosition, *this, "Contour1sNeutralLinearExternalFFR::evalWs").evalWs(zeta(0));
 }
 Vec3 Contour1sNeutralLinearExternalFFR::evalWt(const Vec2 &zeta) {
-  if (!neutralPosition)
-    throwError("(Contour1sNeutralLinearExternalFFR::evalWt): the neutral contour is not initialised.");
-  return neutralPosition->evalWt(zeta(0));
+  return initialised(neutralPosition, *this, "Contour1sNeutralLinearExternalFFR::evalWt").evalWt(zeta(0));
 }
 
 // ---- the surface ----
@@ -233,13 +216,6 @@ void Contour2sNeutralLinearExternalFFR::deleteSurfaces() {
 }
 
 FlexibleBodyLinearExternalFFR &Contour2sNeutralLinearExternalFFR::body() { return ffrBody(*this); }
-
-void Contour2sNeutralLinearExternalFFR::setTransNodes(const MatVI &nodes) {
-  if (nodes.rows() != transNodes.rows() || nodes.cols() != transNodes.cols())
-    transNodes.resize(nodes.rows(), nodes.cols());
-  for (int i = 0; i < nodes.rows(); ++i)
-    for (int j = 0; j < nodes.cols(); ++j) transNodes(i, j) = nodes(i, j);
-}
 
 void Contour2sNeutralLinearExternalFFR::readTransNodes(const string &file) {
   setTransNodes(firstLineMatrix(file, *this));
@@ -305,7 +281,7 @@ void Contour2sNeutralLinearExternalFFR::resetUpToDate() {
 }
 
 Jorvak::ContourFrame &Contour2sNeutralLinearExternalFFR::contourFrame(Jorvak::Frame *frame, const char *who) {
-  if (!neutralPosition) throwError(string("(") + who + "): the neutral contour is not initialised.");
+  initialised(neutralPosition, *this, who);
   return asContourFrame(frame, *this, who);
 }
 
@@ -330,25 +306,17 @@ void Contour2sNeutralLinearExternalFFR::updateJacobians(Jorvak::Frame *frame, in
   writeFfrJacobians(body(), s, Phi, f, j, *this);
 }
 
-namespace {
-const char *uninitialised = ": the neutral contour is not initialised.";
-}
-
 Vec3 Contour2sNeutralLinearExternalFFR::evalPosition(const Vec2 &zeta) {
-  if (!neutralPosition) throwError(string("(Contour2sNeutralLinearExternalFFR::evalPosition)") + uninitialised);
-  return neutralPosition->evalPosition(zeta);
+  return initialised(neutralPosition, *this, "Contour2sNeutralLinearExternalFFR::evalPosition").evalPosition(zeta);
 }
 Vec3 Contour2sNeutralLinearExternalFFR::evalWs(const Vec2 &zeta) {
-  if (!neutralPosition) throwError(string("(Contour2sNeutralLinearExternalFFR::evalWs)") + uninitialised);
-  return neutralPosition->evalWs(zeta);
+  return initialised(neutralPosition, *this, "Contour2sNeutralLinearExternalFFR::evalWs").evalWs(zeta);
 }
 Vec3 Contour2sNeutralLinearExternalFFR::evalWt(const Vec2 &zeta) {
-  if (!neutralPosition) throwError(string("(Contour2sNeutralLinearExternalFFR::evalWt)") + uninitialised);
-  return neutralPosition->evalWt(zeta);
+  return initialised(neutralPosition, *this, "Contour2sNeutralLinearExternalFFR::evalWt").evalWt(zeta);
 }
 Vec3 Contour2sNeutralLinearExternalFFR::evalWn(const Vec2 &zeta) {
-  if (!neutralPosition) throwError(string("(Contour2sNeutralLinearExternalFFR::evalWn)") + uninitialised);
-  return neutralPosition->evalWn(zeta);
+  return initialised(neutralPosition, *this, "Contour2sNeutralLinearExternalFFR::evalWn").evalWn(zeta);
 }
 
 } // namespace JorvakFlexibleBody

@@ -123,7 +123,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT Contour2sNeutralLinearExternalFFR : public Cont
 
   // The whole matrix on the file's first line (errors as for the curve).
   void readTransNodes(const std::string &file);
-  void setTransNodes(const talvix::MatVI &nodes);
+  void setTransNodes(const talvix::MatVI &nodes) { transNodes <<= nodes; }
   talvix::MatVI getTransNodes() const { return transNodes; }
   int getNumberOfTransNodesU() const { return transNodes.rows(); }
   int getNumberOfTransNodesV() const { return transNodes.cols(); }

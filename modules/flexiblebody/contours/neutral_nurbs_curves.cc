@@ -7,6 +7,8 @@
 #include "kernel/bodies/contour_frame.h"
 #include "matrix/matrix_writer.h"
 #include "modules/flexiblebody/angles.h"
+#include "modules/flexiblebody/contours/frame_columns.h"
+#include "modules/flexiblebody/contours/neutral_frame_steps.h"
 #include "modules/flexiblebody/ffr/flexible_body_linear_external_ffr.h"
 #include "modules/flexiblebody/flexible_body.h"
 
@@ -18,30 +20,7 @@ using talvix::VecInt;
 
 namespace JorvakFlexibleBody {
 
-namespace {
-
-Vec3 cross(const Vec3 &a, const Vec3 &b) {
-  return Vec3({a(1) * b(2) - a(2) * b(1), a(2) * b(0) - a(0) * b(2), a(0) * b(1) - a(1) * b(0)});
-}
-
-void setColumn(talvix::SqrMat3 &A, int c, const Vec3 &v) {
-  for (int r = 0; r < 3; ++r) A(r, c) = v(r);
-}
-
-void setRow(MatVx3 &M, int i, const Vec3 &v) {
-  for (int c = 0; c < 3; ++c) M(i, c) = v(c);
-}
-
-// The body as the variant needs it; the creator guarantees the type, a wrong one is still
-// refused with the body's location rather than read as something else.
-template <class Body>
-Body &bodyAs(Jorvak::Element *element, const char *who) {
-  auto *b = dynamic_cast<Body *>(element);
-  if (!b) element->throwError(string("(") + who + "): the body is not of the type this neutral curve interpolates.");
-  return *b;
-}
-
-} // namespace
+using contour_detail::cross;
 
 bool unitVector(const Vec3 &d, Vec3 &unit, double noise) {
   const double l = std::sqrt(d(0) * d(0) + d(1) * d(1) + d(2) * d(2));
@@ -63,25 +42,16 @@ NeutralNurbs1s::NeutralNurbs1s(Jorvak::Element *element_, const VecInt &nodes_, 
 
 NeutralNurbs1s::~NeutralNurbs1s() = default;
 
-void NeutralNurbs1s::computeCurve(bool refitOnly) {
-  if (openStructure) {
-    computeOpenCurve(refitOnly);
-    return;
-  }
+void NeutralNurbs1s::computeCurve(bool refitOnly) { interpolate(refitOnly, openStructure); }
+
+void NeutralNurbs1s::interpolate(bool refitOnly, bool open) {
   buildNodelist();
   if (refitOnly)
     curve.update(nodelist);
+  else if (open)
+    curve.globalInterp(nodelist, uMin, uMax, degU, true);
   else
     curve.globalInterpClosed(nodelist, uMin, uMax, degU, true);
-  updateCurve = false;
-}
-
-void NeutralNurbs1s::computeOpenCurve(bool refitOnly) {
-  buildNodelist();
-  if (refitOnly)
-    curve.update(nodelist);
-  else
-    curve.globalInterp(nodelist, uMin, uMax, degU, true);
   updateCurve = false;
 }
 
@@ -115,7 +85,7 @@ void NeutralNurbs1s::notSupported(const char *who) const {
 NeutralNurbsPosition1s::~NeutralNurbsPosition1s() = default;
 
 void NeutralNurbsPosition1s::buildNodelist() {
-  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsPosition1s::buildNodelist");
+  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsPosition1s::buildNodelist", "curve");
   for (int i = 0; i < nodes.size(); ++i) setRow(nodelist, i, body.evalNodalPosition(nodeIndex(i)));
 }
 
@@ -167,7 +137,7 @@ void NeutralNurbsPosition1s::setBinormalDir(const Vec3 &b) {
 NeutralNurbsVelocity1s::~NeutralNurbsVelocity1s() = default;
 
 void NeutralNurbsVelocity1s::buildNodelist() {
-  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsVelocity1s::buildNodelist");
+  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsVelocity1s::buildNodelist", "curve");
   for (int i = 0; i < nodes.size(); ++i) setRow(nodelist, i, body.evalNodalVelocity(nodeIndex(i)));
 }
 
@@ -189,7 +159,7 @@ void NeutralNurbsLocalPosition1s::update(Jorvak::ContourFrame *) {
 }
 
 void NeutralNurbsLocalPosition1s::buildNodelist() {
-  auto &body = bodyAs<FlexibleBodyLinearExternalFFR>(element, "NeutralNurbsLocalPosition1s::buildNodelist");
+  auto &body = bodyAs<FlexibleBodyLinearExternalFFR>(element, "NeutralNurbsLocalPosition1s::buildNodelist", "curve");
   for (int i = 0; i < nodes.size(); ++i) {
     nodeIndex(i); // the number's check
     setRow(nodelist, i, body.evalLocalPosition(nodes(i)));
@@ -208,12 +178,12 @@ NeutralNurbsAngle1s::NeutralNurbsAngle1s(Jorvak::Element *element_, const VecInt
 
 NeutralNurbsAngle1s::~NeutralNurbsAngle1s() = default;
 
-void NeutralNurbsAngle1s::computeCurve(bool refitOnly) { computeOpenCurve(refitOnly); }
+void NeutralNurbsAngle1s::computeCurve(bool refitOnly) { interpolate(refitOnly, true); }
 
 void NeutralNurbsAngle1s::update(Jorvak::ContourFrame *) { notSupported("NeutralNurbsAngle1s::update"); }
 
 void NeutralNurbsAngle1s::buildNodelist() {
-  auto &body = bodyAs<FlexibleBody>(element, "NeutralNurbsAngle1s::buildNodelist");
+  auto &body = bodyAs<FlexibleBody>(element, "NeutralNurbsAngle1s::buildNodelist", "curve");
   const int n = nodes.size();
   for (int i = 0; i < n; ++i) {
     nodeIndex(i);
@@ -242,12 +212,12 @@ void NeutralNurbsAngle1s::updateAngleSecondTangent(Jorvak::ContourFrame *frame) 
 
 NeutralNurbsDotangle1s::~NeutralNurbsDotangle1s() = default;
 
-void NeutralNurbsDotangle1s::computeCurve(bool refitOnly) { computeOpenCurve(refitOnly); }
+void NeutralNurbsDotangle1s::computeCurve(bool refitOnly) { interpolate(refitOnly, true); }
 
 void NeutralNurbsDotangle1s::update(Jorvak::ContourFrame *) { notSupported("NeutralNurbsDotangle1s::update"); }
 
 void NeutralNurbsDotangle1s::buildNodelist() {
-  auto &body = bodyAs<FlexibleBody>(element, "NeutralNurbsDotangle1s::buildNodelist");
+  auto &body = bodyAs<FlexibleBody>(element, "NeutralNurbsDotangle1s::buildNodelist", "curve");
   for (int i = 0; i < nodes.size(); ++i) {
     nodeIndex(i);
     setRow(nodelist, i, body.getDerivativeOfAngles(nodes(i)));

@@ -55,8 +55,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT NeutralNurbs1s : virtual public talvix::Atom {
   bool isUpToDate() const { return !updateCurve; }
 
  protected:
-  // buildNodelist, then a refit or a full open interpolation.
-  void computeOpenCurve(bool refitOnly);
+  // buildNodelist, then a refit or a full interpolation, open or closed.
+  void interpolate(bool refitOnly, bool open);
   void refresh() {
     if (updateCurve) computeCurve(true);
   }

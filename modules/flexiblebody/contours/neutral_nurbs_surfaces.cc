@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/bodies/contour_frame.h"
+#include "modules/flexiblebody/contours/neutral_frame_steps.h"
 #include "modules/flexiblebody/contours/neutral_nurbs_curves.h"
 #include "modules/flexiblebody/ffr/flexible_body_linear_external_ffr.h"
 #include "modules/flexiblebody/node_based_body.h"
@@ -51,25 +52,10 @@ int NeutralNurbs2s::nodeIndex(int i, int j) const {
   return body->getNodeIndex(nodes(i, j));
 }
 
-namespace {
-
-template <class Body>
-Body &bodyAs(Jorvak::Element *element, const char *who) {
-  auto *b = dynamic_cast<Body *>(element);
-  if (!b) element->throwError(string("(") + who + "): the body is not of the type this neutral surface interpolates.");
-  return *b;
-}
-
-void setColumn(talvix::SqrMat3 &A, int c, const Vec3 &v) {
-  for (int r = 0; r < 3; ++r) A(r, c) = v(r);
-}
-
-} // namespace
-
 NeutralNurbsPosition2s::~NeutralNurbsPosition2s() = default;
 
 void NeutralNurbsPosition2s::buildNodelist() {
-  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsPosition2s::buildNodelist");
+  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsPosition2s::buildNodelist", "surface");
   for (int i = 0; i < numberOfNodesU; ++i)
     for (int j = 0; j < numberOfNodesV; ++j) nodelist(i, j) = body.evalNodalPosition(nodeIndex(i, j));
 }
@@ -143,7 +129,7 @@ void NeutralNurbsPosition2s::updatePositionSecondTangent(Jorvak::ContourFrame *f
 NeutralNurbsVelocity2s::~NeutralNurbsVelocity2s() = default;
 
 void NeutralNurbsVelocity2s::buildNodelist() {
-  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsVelocity2s::buildNodelist");
+  auto &body = bodyAs<NodeBasedBody>(element, "NeutralNurbsVelocity2s::buildNodelist", "surface");
   for (int i = 0; i < numberOfNodesU; ++i)
     for (int j = 0; j < numberOfNodesV; ++j) nodelist(i, j) = body.evalNodalVelocity(nodeIndex(i, j));
 }
@@ -167,7 +153,7 @@ void NeutralNurbsLocalPosition2s::update(Jorvak::ContourFrame *) {
 }
 
 void NeutralNurbsLocalPosition2s::buildNodelist() {
-  auto &body = bodyAs<FlexibleBodyLinearExternalFFR>(element, "NeutralNurbsLocalPosition2s::buildNodelist");
+  auto &body = bodyAs<FlexibleBodyLinearExternalFFR>(element, "NeutralNurbsLocalPosition2s::buildNodelist", "surface");
   for (int i = 0; i < numberOfNodesU; ++i)
     for (int j = 0; j < numberOfNodesV; ++j) {
       nodeIndex(i, j); // the number's check

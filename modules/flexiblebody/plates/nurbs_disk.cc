@@ -269,10 +269,16 @@ void NurbsDisk2s::updateJacobians(Jorvak::Frame *frame, int j) {
   computeCardinalSurfaces();
   FlexibleBody2s13 *body = plate();
   const int nq = body->getqSize();
-  Mat3xV JT(nq), JR(nq);
+  if (JT.cols() != nq) {
+    JT.resize(nq);
+    JR.resize(nq);
+  } else {
+    JT.init(0);
+    JR.init(0);
+  }
   for (int n = 0; n < static_cast<int>(cardinalSurfaces.size()); ++n) {
-    const double wT = cardinalSurfaces[n].pointAt(zetaT(1), zetaT(0))(0);
-    const double wR = cardinalSurfaces[n].pointAt(zetaR(1), zetaR(0))(0);
+    const double wT = pointOf(cardinalSurfaces[n], zetaT)(0);
+    const double wR = pointOf(cardinalSurfaces[n], zetaR)(0);
     const Mat3xV &T = body->evalNodalJacobianOfTranslation(n, 0);
     const Mat3xV &R = body->evalNodalJacobianOfRotation(n, 0);
     for (int c = 0; c < nq; ++c)

@@ -101,6 +101,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT NurbsDisk2s : public Jorvak::Contour {
   // Holds the factored interpolation; the surfaces take its control points.
   Jorvak::NurbsSurface interpolator;
   std::vector<Jorvak::NurbsSurface> cardinalSurfaces;
+  // The Jacobians of a frame, summed here and handed to it: no allocation per call.
+  talvix::Mat3xV JT, JR;
   talvix::VecV uk, U, vk, V;
   talvix::GeneralMatrix<talvix::Vec4> data;
   bool positionsStale{true}, velocitiesStale{true};

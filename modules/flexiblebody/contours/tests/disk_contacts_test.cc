@@ -24,6 +24,7 @@
 #include "modules/flexiblebody/contours/disk_contacts.h"
 #include "modules/flexiblebody/plates/disk_body.h"
 #include "modules/flexiblebody/plates/nurbs_disk.h"
+#include "testsupport/allocation_counter.h"
 #include "testsupport/contact_point_fixture.h"
 #include "testsupport/error_text.h"
 #include "testsupport/kernel_temp_dir_test.h"
@@ -282,6 +283,12 @@ TEST_F(DiskContact, ContactFrameRatesAreTimeDifferences) {
   const Vec3 ndot = (1 / (2 * dt)) * (np - nm);
   EXPECT_NEAR(-(n(0) * v(0) + n(1) * v(1) + n(2) * v(2)) - (ndot(0) * PS(0) + ndot(1) * PS(1) + ndot(2) * PS(2)),
               (gp - gm) / (2 * dt), 1e-7);
+  // The frame's Jacobians are evaluated per contact and step: once warm, without allocating.
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  EXPECT_EQ(jorvak_test::allocationsOf([&] {
+              for (int k = 0; k < 5; ++k) surface->updateJacobians(&Fd, 0);
+            }),
+            0);
 }
 
 // A circle tilted by 0.5 about x, centred above the upper face: the search finds the lowest
