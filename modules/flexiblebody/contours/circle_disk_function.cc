@@ -36,8 +36,7 @@ void FuncPairCircleNurbsDisk2s::evalBelow(double phi, Below &b) {
     b.Wt(r) = R * (-AWC(r, 0) * s + AWC(r, 1) * c);
   }
   const Vec3 d = b.AWB.T() * (b.WrP - WrB);
-  for (int r = 0; r < 3; ++r) BrBP(r) = d(r);
-  const talvix::Vec cylindrical = disk->transformCW(BrBP);
+  const Vec3 cylindrical = disk->cylindricalCoordinates(d);
   b.zeta(0) = cylindrical(0);
   b.zeta(1) = cylindrical(1);
   // The angle of the point in the reference frame's own axes: the derivative of the

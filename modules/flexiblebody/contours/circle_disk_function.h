@@ -45,8 +45,6 @@ class JORVAK_FLEXIBLEBODY_EXPORT FuncPairCircleNurbsDisk2s : public Jorvak::Func
 
   NurbsDisk2s *disk;
   Jorvak::Circle *circle;
-  // The argument of the disk's transformCW, kept to spare an allocation per call.
-  talvix::Vec BrBP = talvix::Vec(3);
 };
 
 } // namespace JorvakFlexibleBody

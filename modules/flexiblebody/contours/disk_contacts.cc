@@ -42,9 +42,7 @@ void assignRoles(const std::vector<Jorvak::Contour *> &c, const char *who, const
 double gapBelow(NurbsDisk2s &disk, const Vec3 &P, Jorvak::ContourFrame &Fd, Jorvak::ContourFrame &Fr) {
   const Vec3 WrB = disk.evalReferencePosition();
   const SqrMat3 AWB = disk.evalReferenceOrientation();
-  talvix::Vec d(3);
-  for (int c = 0; c < 3; ++c) d(c) = AWB(0, c) * (P(0) - WrB(0)) + AWB(1, c) * (P(1) - WrB(1)) + AWB(2, c) * (P(2) - WrB(2));
-  const talvix::Vec cylindrical = disk.transformCW(d);
+  const Vec3 cylindrical = disk.cylindricalCoordinates(AWB.T() * (P - WrB));
   Fd.setEta(cylindrical(0));
   Fd.setXi(cylindrical(1));
   const Vec2 &zeta = Fd.getZeta(false);

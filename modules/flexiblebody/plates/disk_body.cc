@@ -215,9 +215,9 @@ void FlexibleBody2s13Disk::updateJacobians(Frame2s *frame, int j) {
     }
 }
 
-Vec FlexibleBody2s13Disk::transformCW(const Vec &WrPoint) {
+Vec3 FlexibleBody2s13Disk::cylindricalCoordinates(const Vec3 &WrPoint) {
   const double x = WrPoint(0), y = WrPoint(1), z = WrPoint(2), a = q(1);
-  Vec result(WrPoint.size(), INIT, 0.);
+  Vec3 result;
   result(0) = std::sqrt(x * x + y * y);
   result(1) = Jorvak::ArcTan(x * std::cos(a) + y * std::sin(a), -x * std::sin(a) + y * std::cos(a));
   result(2) = z - q(0);

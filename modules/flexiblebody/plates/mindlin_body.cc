@@ -270,12 +270,12 @@ void FlexibleBody2s13MFRMindlin::updateJacobians(Frame2s *frame, int j) {
     for (int r = 0; r < 3; ++r) JT(r, c) = AWR(r, c), JR(r, 3 + c) = AWRAG(r, c);
 }
 
-Vec FlexibleBody2s13MFRMindlin::transformCW(const Vec &WrPoint) {
+Vec3 FlexibleBody2s13MFRMindlin::cylindricalCoordinates(const Vec3 &WrPoint) {
   if (agOutOfDate) updateAG();
   Vec3 d;
   for (int i = 0; i < 3; ++i) d(i) = WrPoint(i) - q(i);
   d = timesT(A, d);
-  Vec result(3);
+  Vec3 result;
   result(0) = std::sqrt(d(0) * d(0) + d(1) * d(1));
   result(1) = Jorvak::ArcTan(d(0), d(1));
   result(2) = d(2);

@@ -58,7 +58,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody2s13MFRMindlin : public FlexibleBod
   void updateJacobians(Frame2s *frame, int j = 0) override;
   void updateGyroscopicAccelerations(Frame2s *frame) override;
 
-  talvix::Vec transformCW(const talvix::Vec &WrPoint) override;
+  talvix::Vec3 cylindricalCoordinates(const talvix::Vec3 &WrPoint) override;
   talvix::Vec3 evalPosition() override;
   talvix::SqrMat3 evalOrientation() override;
   void initMatrices() override;

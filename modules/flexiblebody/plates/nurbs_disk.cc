@@ -239,6 +239,7 @@ Vec NurbsDisk2s::getControlPoints(int i, int j) {
 
 Vec3 NurbsDisk2s::evalReferencePosition() { return plate()->evalPosition(); }
 SqrMat3 NurbsDisk2s::evalReferenceOrientation() { return plate()->evalOrientation(); }
+Vec3 NurbsDisk2s::cylindricalCoordinates(const Vec3 &v) { return plate()->cylindricalCoordinates(v); }
 Vec NurbsDisk2s::transformCW(const Vec &v) { return plate()->transformCW(v); }
 
 namespace {

@@ -69,9 +69,10 @@ class JORVAK_FLEXIBLEBODY_EXPORT NurbsDisk2s : public Jorvak::Contour {
 
   // The velocity of the surface point at zeta (time derivative at fixed zeta).
   talvix::Vec3 evalVelocity(const talvix::Vec2 &zeta);
-  // The plate's reference point and orientation, and its transformCW.
+  // The plate's reference point and orientation, and its cylindrical coordinates of a point.
   talvix::Vec3 evalReferencePosition();
   talvix::SqrMat3 evalReferenceOrientation();
+  talvix::Vec3 cylindricalCoordinates(const talvix::Vec3 &v);
   talvix::Vec transformCW(const talvix::Vec &v);
 
   // Columns: the order-th derivative along the radius and along the angle, each normalised.

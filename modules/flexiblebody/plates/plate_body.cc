@@ -79,6 +79,14 @@ void FlexibleBody2s13::setUpGrid(int (*cornerOrder)(int i, int j, int c, int nj)
     }
 }
 
+Vec FlexibleBody2s13::transformCW(const Vec &WrPoint) {
+  if (WrPoint.size() != 3)
+    throwError("(FlexibleBody2s13::transformCW): a point of 3 coordinates expected, " + std::to_string(WrPoint.size()) +
+               " given");
+  const Vec3 c = cylindricalCoordinates(Vec3({WrPoint(0), WrPoint(1), WrPoint(2)}));
+  return Vec({c(0), c(1), c(2)});
+}
+
 void FlexibleBody2s13::calcSize() {
   nq = nu = condensedDofs;
   numberOfNodes = nodeCount;

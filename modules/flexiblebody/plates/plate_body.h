@@ -27,8 +27,11 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody2s13 : public FlexibleBody2s {
   explicit FlexibleBody2s13(const std::string &name);
   ~FlexibleBody2s13() override;
 
-  // (radius, angle in [0, 2π), axial offset) of a point given in the frame of reference.
-  virtual talvix::Vec transformCW(const talvix::Vec &WrPoint) = 0;
+  // (radius, angle in [0, 2π), axial offset) of a point given in the frame of reference;
+  // on the stack, for the contact searches that ask at every evaluation.
+  virtual talvix::Vec3 cylindricalCoordinates(const talvix::Vec3 &WrPoint) = 0;
+  // The same for a point given as a vector of three.
+  talvix::Vec transformCW(const talvix::Vec &WrPoint);
   virtual talvix::Vec3 evalPosition() { return talvix::Vec3(); }
   virtual talvix::SqrMat3 evalOrientation() { return talvix::SqrMat3(talvix::EYE); }
   virtual void initMatrices() = 0;

@@ -136,6 +136,10 @@ TEST_F(DiskBody, NodePositionsAtRestAndTurned) {
   EXPECT_NEAR(c(0), 0.15, 1e-16);
   EXPECT_NEAR(c(1), 0, 1e-15);
   EXPECT_NEAR(c(2), 0.3, 1e-16);
+  const Vec3 onStack = disk->cylindricalCoordinates(Vec3({0, 0.15, 0.3}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(onStack(i), c(i)) << i;
+  EXPECT_NE(errorOf([&] { disk->transformCW(Vec(2)); }).find("a point of 3 coordinates expected, 2 given"),
+            std::string::npos);
 }
 
 TEST_F(DiskBody, CentreFramesAcceptOnlyZeroParameters) {
