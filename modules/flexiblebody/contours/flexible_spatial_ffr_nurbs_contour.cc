@@ -23,15 +23,10 @@ using contour_detail::cross;
 using contour_detail::crossRate;
 using contour_detail::normalRate;
 using contour_detail::part;
+using contour_detail::sameZeta;
 using contour_detail::unitRate;
 
 namespace {
-
-constexpr double parameterTolerance = 1e-13;
-
-bool sameZeta(const Vec2 &a, const Vec2 &b) {
-  return fabs(a(0) - b(0)) <= parameterTolerance && fabs(a(1) - b(1)) <= parameterTolerance;
-}
 
 Vec3 times(const talvix::SqrMat3 &A, const Vec3 &x) {
   Vec3 y;

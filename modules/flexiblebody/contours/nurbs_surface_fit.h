@@ -12,6 +12,7 @@
 // here evaluates beyond its knots on the end spans (open directions are never clamped; the
 // callers test the range with isZetaOutside).
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,12 @@ bool isOutside(const talvix::Vec2 &zeta, bool openEta, bool openXi, const std::v
 
 // Empty for finite parameters; otherwise the text "the parameters (eta, xi) are not finite."
 std::string nonFiniteParameters(const talvix::Vec2 &zeta);
+
+// Parameters that the contours' derivative caches take for the same: 1e-13 apart at most in
+// each (NaN never is).
+inline bool sameZeta(const talvix::Vec2 &a, const talvix::Vec2 &b) {
+  return std::fabs(a(0) - b(0)) <= 1e-13 && std::fabs(a(1) - b(1)) <= 1e-13;
+}
 
 inline talvix::Vec3 part(const talvix::Vec4 &h) {
   talvix::Vec3 v;
