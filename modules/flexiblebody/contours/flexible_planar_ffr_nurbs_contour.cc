@@ -149,12 +149,7 @@ Vec3 FlexiblePlanarFfrNurbsContour::deformationRate(double eta, int r) {
   return x;
 }
 
-Vec3 FlexiblePlanarFfrNurbsContour::rotated(const Vec3 &x) {
-  const talvix::SqrMat3 &A = K->evalOrientation();
-  Vec3 y;
-  for (int r = 0; r < 3; ++r) y(r) = A(r, 0) * x(0) + A(r, 1) * x(1) + A(r, 2) * x(2);
-  return y;
-}
+Vec3 FlexiblePlanarFfrNurbsContour::rotated(const Vec3 &x) { return K->evalOrientation() * x; }
 
 Vec3 FlexiblePlanarFfrNurbsContour::evalKu_t(const Vec2 &zeta) { return unitRate(evalKs(zeta), evalKs_t(zeta)); }
 Vec3 FlexiblePlanarFfrNurbsContour::evalParDer1Ku(const Vec2 &zeta) { return unitRate(evalKs(zeta), evalParDer1Ks(zeta)); }

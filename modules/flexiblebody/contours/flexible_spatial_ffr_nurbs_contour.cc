@@ -26,16 +26,6 @@ using contour_detail::part;
 using contour_detail::sameZeta;
 using contour_detail::unitRate;
 
-namespace {
-
-Vec3 times(const talvix::SqrMat3 &A, const Vec3 &x) {
-  Vec3 y;
-  for (int r = 0; r < 3; ++r) y(r) = A(r, 0) * x(0) + A(r, 1) * x(1) + A(r, 2) * x(2);
-  return y;
-}
-
-} // namespace
-
 FlexibleSpatialFfrNurbsContour::FlexibleSpatialFfrNurbsContour(const string &name) : FlexibleContour(name) {}
 FlexibleSpatialFfrNurbsContour::~FlexibleSpatialFfrNurbsContour() = default;
 
@@ -167,7 +157,7 @@ Vec3 FlexibleSpatialFfrNurbsContour::deformationRate(const Vec2 &zeta, int a, in
   return r;
 }
 
-Vec3 FlexibleSpatialFfrNurbsContour::rotated(const Vec3 &x) { return times(frameK->evalOrientation(), x); }
+Vec3 FlexibleSpatialFfrNurbsContour::rotated(const Vec3 &x) { return frameK->evalOrientation() * x; }
 
 Vec3 FlexibleSpatialFfrNurbsContour::turning(const Vec3 &direction, const Vec3 &rate) {
   return cross(frameK->evalAngularVelocity(), direction) + rate;
