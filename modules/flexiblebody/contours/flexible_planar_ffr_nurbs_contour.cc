@@ -107,14 +107,10 @@ void FlexiblePlanarFfrNurbsContour::init(InitStage stage, const Jorvak::InitConf
 
 void FlexiblePlanarFfrNurbsContour::resetUpToDate() { updGlobalRelativePosition = updGlobalRelativeVelocity = true; }
 
-double FlexiblePlanarFfrNurbsContour::continueEta(double eta) const {
-  if (open) return eta;
-  const double a = etaNodes[0], L = etaNodes[1] - a;
-  return eta - L * floor((eta - a) / L);
-}
+double FlexiblePlanarFfrNurbsContour::continueEta(double eta) const { return contour_detail::continueEta(eta, open, etaNodes); }
 
 bool FlexiblePlanarFfrNurbsContour::isZetaOutside(const Vec2 &zeta) {
-  return open && (zeta(0) < etaNodes[0] || zeta(0) > etaNodes[1]);
+  return contour_detail::isEtaOutside(zeta(0), open, etaNodes);
 }
 
 void FlexiblePlanarFfrNurbsContour::updateHessianMatrix(double eta) {

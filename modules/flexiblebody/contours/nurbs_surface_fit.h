@@ -83,6 +83,12 @@ class SurfaceFit {
 // end eta moves half a period on and xi comes back mirrored). An open eta leaves both alone.
 talvix::Vec2 continueZeta(const talvix::Vec2 &zeta, bool openEta, bool openXi, const std::vector<double> &etaNodes,
                           const std::vector<double> &xiNodes);
+// The curves' counterparts: a closed eta wrapped into its period, an open one left alone;
+// outside only beyond the ends of an open one.
+double continueEta(double eta, bool open, const std::vector<double> &etaNodes);
+inline bool isEtaOutside(double eta, bool open, const std::vector<double> &etaNodes) {
+  return open && (eta < etaNodes[0] || eta > etaNodes[1]);
+}
 // Outside the range of an open direction (its ends belong to it); a closed one never.
 bool isOutside(const talvix::Vec2 &zeta, bool openEta, bool openXi, const std::vector<double> &etaNodes,
                const std::vector<double> &xiNodes);
