@@ -65,7 +65,6 @@ class SurfaceFit {
   // The control net of s (laid out by layOut) for the data Q (rows × cols, weight 1).
   void fit(const talvix::GeneralMatrix<talvix::Vec4> &Q, Jorvak::NurbsSurface &s);
 
-  int rowsOfNet() const { return netRows; }
   int getRows() const { return rows; }
   int getCols() const { return cols; }
 
