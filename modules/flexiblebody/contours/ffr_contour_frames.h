@@ -54,8 +54,8 @@ void setFrameJacobian(Jorvak::Frame &F, Jorvak::Frame &K, int j, const talvix::V
   }
   const talvix::SqrMat3 &A = K.evalOrientation();
   for (int k = 0; k < ne; ++k) {
-    const talvix::Vec3 x = mode(k);
-    for (int c = 0; c < 3; ++c) J(c, h - ne + k) += A(c, 0) * x(0) + A(c, 1) * x(1) + A(c, 2) * x(2);
+    const talvix::Vec3 x = A * mode(k);
+    for (int c = 0; c < 3; ++c) J(c, h - ne + k) += x(c);
   }
 }
 

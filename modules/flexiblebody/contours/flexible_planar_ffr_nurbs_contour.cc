@@ -107,14 +107,10 @@ void FlexiblePlanarFfrNurbsContour::init(InitStage stage, const Jorvak::InitConf
 
 void FlexiblePlanarFfrNurbsContour::resetUpToDate() { updGlobalRelativePosition = updGlobalRelativeVelocity = true; }
 
-double FlexiblePlanarFfrNurbsContour::continueEta(double eta) const {
-  if (open) return eta;
-  const double a = etaNodes[0], L = etaNodes[1] - a;
-  return eta - L * floor((eta - a) / L);
-}
+double FlexiblePlanarFfrNurbsContour::continueEta(double eta) const { return contour_detail::continueEta(eta, open, etaNodes); }
 
 bool FlexiblePlanarFfrNurbsContour::isZetaOutside(const Vec2 &zeta) {
-  return open && (zeta(0) < etaNodes[0] || zeta(0) > etaNodes[1]);
+  return contour_detail::isEtaOutside(zeta(0), open, etaNodes);
 }
 
 void FlexiblePlanarFfrNurbsContour::updateHessianMatrix(double eta) {
@@ -149,12 +145,7 @@ Vec3 FlexiblePlanarFfrNurbsContour::deformationRate(double eta, int r) {
   return x;
 }
 
-Vec3 FlexiblePlanarFfrNurbsContour::rotated(const Vec3 &x) {
-  const talvix::SqrMat3 &A = K->evalOrientation();
-  Vec3 y;
-  for (int r = 0; r < 3; ++r) y(r) = A(r, 0) * x(0) + A(r, 1) * x(1) + A(r, 2) * x(2);
-  return y;
-}
+Vec3 FlexiblePlanarFfrNurbsContour::rotated(const Vec3 &x) { return K->evalOrientation() * x; }
 
 Vec3 FlexiblePlanarFfrNurbsContour::evalKu_t(const Vec2 &zeta) { return unitRate(evalKs(zeta), evalKs_t(zeta)); }
 Vec3 FlexiblePlanarFfrNurbsContour::evalParDer1Ku(const Vec2 &zeta) { return unitRate(evalKs(zeta), evalParDer1Ks(zeta)); }

@@ -145,11 +145,7 @@ void FlexiblePlanarNurbsContour::updateCurveJacobians() {
   updCurveJacobians = false;
 }
 
-double FlexiblePlanarNurbsContour::continueEta(double eta) const {
-  if (open) return eta;
-  const double a = etaNodes[0], L = etaNodes[1] - a;
-  return eta - L * floor((eta - a) / L);
-}
+double FlexiblePlanarNurbsContour::continueEta(double eta) const { return contour_detail::continueEta(eta, open, etaNodes); }
 
 void FlexiblePlanarNurbsContour::updateHessianMatrix(double eta) {
   if (updCurvePositions) updateCurvePositions();
@@ -195,7 +191,7 @@ Vec3 FlexiblePlanarNurbsContour::evalParDer1Wu(const Vec2 &zeta) {
 }
 
 bool FlexiblePlanarNurbsContour::isZetaOutside(const Vec2 &zeta) {
-  return open && (zeta(0) < etaNodes[0] || zeta(0) > etaNodes[1]);
+  return contour_detail::isEtaOutside(zeta(0), open, etaNodes);
 }
 
 Vec3 FlexiblePlanarNurbsContour::getCurvature(const Vec2 &) {

@@ -23,23 +23,8 @@ using contour_detail::cross;
 using contour_detail::crossRate;
 using contour_detail::normalRate;
 using contour_detail::part;
+using contour_detail::sameZeta;
 using contour_detail::unitRate;
-
-namespace {
-
-constexpr double parameterTolerance = 1e-13;
-
-bool sameZeta(const Vec2 &a, const Vec2 &b) {
-  return fabs(a(0) - b(0)) <= parameterTolerance && fabs(a(1) - b(1)) <= parameterTolerance;
-}
-
-Vec3 times(const talvix::SqrMat3 &A, const Vec3 &x) {
-  Vec3 y;
-  for (int r = 0; r < 3; ++r) y(r) = A(r, 0) * x(0) + A(r, 1) * x(1) + A(r, 2) * x(2);
-  return y;
-}
-
-} // namespace
 
 FlexibleSpatialFfrNurbsContour::FlexibleSpatialFfrNurbsContour(const string &name) : FlexibleContour(name) {}
 FlexibleSpatialFfrNurbsContour::~FlexibleSpatialFfrNurbsContour() = default;
@@ -172,7 +157,7 @@ Vec3 FlexibleSpatialFfrNurbsContour::deformationRate(const Vec2 &zeta, int a, in
   return r;
 }
 
-Vec3 FlexibleSpatialFfrNurbsContour::rotated(const Vec3 &x) { return times(frameK->evalOrientation(), x); }
+Vec3 FlexibleSpatialFfrNurbsContour::rotated(const Vec3 &x) { return frameK->evalOrientation() * x; }
 
 Vec3 FlexibleSpatialFfrNurbsContour::turning(const Vec3 &direction, const Vec3 &rate) {
   return cross(frameK->evalAngularVelocity(), direction) + rate;

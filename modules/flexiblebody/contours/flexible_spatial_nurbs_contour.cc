@@ -25,11 +25,10 @@ namespace JorvakFlexibleBody {
 using contour_detail::crossRate;
 using contour_detail::normalRate;
 using contour_detail::part;
+using contour_detail::sameZeta;
 using contour_detail::unitRate;
 
 namespace {
-
-constexpr double parameterTolerance = 1e-13;
 
 const Vec2 &frameZeta(Jorvak::Frame *frame) { return static_cast<Jorvak::ContourFrame *>(frame)->evalZeta(); }
 
@@ -118,12 +117,14 @@ void FlexibleSpatialNurbsContour::updateSurfacePositions() {
   NodeBasedBody &b = body();
   refit(positionSurface, [&](int k) -> const Vec3 & { return b.evalNodalPosition(k); });
   updPositionSurface = false;
+  updHessianMatrix = true;
 }
 
 void FlexibleSpatialNurbsContour::updateSurfaceVelocities() {
   NodeBasedBody &b = body();
   refit(velocitySurface, [&](int k) -> const Vec3 & { return b.evalNodalVelocity(k); });
   updVelocitySurface = false;
+  updVelocityHessianMatrix = true;
 }
 
 void FlexibleSpatialNurbsContour::updateSurfaceGyroscopicAccelerations() {
@@ -165,19 +166,27 @@ void FlexibleSpatialNurbsContour::updateHessianMatrix(const Vec2 &zeta) {
   const Vec2 z = continueZeta(zeta);
   positionSurface.deriveAtH(z(0), z(1), 2, hessianMatrix);
   hessianZeta = zeta;
+  updHessianMatrix = false;
 }
 
 void FlexibleSpatialNurbsContour::updateHessianMatrix_t(const Vec2 &zeta) {
   if (updVelocitySurface) updateSurfaceVelocities();
   const Vec2 z = continueZeta(zeta);
-  velocitySurface.deriveAtH(z(0), z(1), 2, velocityHessianMatrix);
+  // Only the tangents' rates are read.
+  velocitySurface.deriveAtH(z(0), z(1), 1, velocityHessianMatrix);
+  velocityHessianZeta = zeta;
+  updVelocityHessianMatrix = false;
 }
 
 const GeneralMatrix<Vec4> &FlexibleSpatialNurbsContour::evalHessianMatrix(const Vec2 &zeta) {
-  if (updPositionSurface || fabs(zeta(0) - hessianZeta(0)) > parameterTolerance ||
-      fabs(zeta(1) - hessianZeta(1)) > parameterTolerance)
-    updateHessianMatrix(zeta);
+  if (updPositionSurface || updHessianMatrix || !sameZeta(zeta, hessianZeta)) updateHessianMatrix(zeta);
   return hessianMatrix;
+}
+
+const GeneralMatrix<Vec4> &FlexibleSpatialNurbsContour::evalHessianMatrix_t(const Vec2 &zeta) {
+  if (updVelocitySurface || updVelocityHessianMatrix || !sameZeta(zeta, velocityHessianZeta))
+    updateHessianMatrix_t(zeta);
+  return velocityHessianMatrix;
 }
 
 Vec3 FlexibleSpatialNurbsContour::hessianEntry(const Vec2 &zeta, int k, int l) {
@@ -191,15 +200,8 @@ Vec3 FlexibleSpatialNurbsContour::evalParDer1Ws(const Vec2 &zeta) { return hessi
 Vec3 FlexibleSpatialNurbsContour::evalParDer2Ws(const Vec2 &zeta) { return hessianEntry(zeta, 1, 1); }
 Vec3 FlexibleSpatialNurbsContour::evalParDer2Wt(const Vec2 &zeta) { return hessianEntry(zeta, 0, 2); }
 
-Vec3 FlexibleSpatialNurbsContour::evalWs_t(const Vec2 &zeta) {
-  updateHessianMatrix_t(zeta);
-  return part(velocityHessianMatrix(1, 0));
-}
-
-Vec3 FlexibleSpatialNurbsContour::evalWt_t(const Vec2 &zeta) {
-  updateHessianMatrix_t(zeta);
-  return part(velocityHessianMatrix(0, 1));
-}
+Vec3 FlexibleSpatialNurbsContour::evalWs_t(const Vec2 &zeta) { return part(evalHessianMatrix_t(zeta)(1, 0)); }
+Vec3 FlexibleSpatialNurbsContour::evalWt_t(const Vec2 &zeta) { return part(evalHessianMatrix_t(zeta)(0, 1)); }
 
 Vec3 FlexibleSpatialNurbsContour::evalWu_t(const Vec2 &zeta) { return unitRate(evalWs(zeta), evalWs_t(zeta)); }
 

@@ -10,8 +10,9 @@
 // Jacobian columns and gyroscopic accelerations gives surfaces whose points are the exact
 // rates of the contour point at fixed parameters. Each kind is refitted at most once per
 // state, when first asked, from factorisations kept since preInit (no allocation). The
-// position's derivatives up to order 2 are cached at the last parameters (1e-13 each,
-// unwrapped). Open directions are evaluated beyond their range on the end spans.
+// position's derivatives up to order 2 and the velocity's first ones are cached at the last
+// parameters (1e-13 each, unwrapped) until their surface is refitted. Open directions are
+// evaluated beyond their range on the end spans.
 
 #include <memory>
 #include <string>
@@ -91,6 +92,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleSpatialNurbsContour : public FlexibleCo
   // The position's derivatives (entry (k, l): k times along eta, l times along xi) at zeta,
   // evaluated unless cached there (1e-13 each) for the current state.
   const talvix::GeneralMatrix<talvix::Vec4> &evalHessianMatrix(const talvix::Vec2 &zeta);
+  // The velocity's derivatives up to order 1 at zeta, cached as the position's.
+  const talvix::GeneralMatrix<talvix::Vec4> &evalHessianMatrix_t(const talvix::Vec2 &zeta);
 
   void setInterpolation(bool b) { interpolation = b; }
   // Row i along eta, column j along xi; rows of equal length.
@@ -116,10 +119,12 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleSpatialNurbsContour : public FlexibleCo
 
   Jorvak::NurbsSurface positionSurface, velocitySurface, gyroscopicAccelerationSurface;
   std::vector<Jorvak::NurbsSurface> jacobianSurfaces;
-  talvix::Vec2 hessianZeta;
+  talvix::Vec2 hessianZeta, velocityHessianZeta;
   talvix::GeneralMatrix<talvix::Vec4> hessianMatrix, velocityHessianMatrix, evaluationMatrix;
   bool updPositionSurface{true}, updVelocitySurface{true}, updJacobianSurfaces{true},
       updGyroscopicAccelerationSurface{true};
+  // Set by each refit of the surface: the cached derivatives are of the one before.
+  bool updHessianMatrix{true}, updVelocityHessianMatrix{true};
   std::shared_ptr<Glimra::DynamicNurbsSurface> glimraNurbsSurface;
 
  private:

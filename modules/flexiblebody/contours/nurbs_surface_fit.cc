@@ -211,6 +211,12 @@ Vec2 continueZeta(const Vec2 &zeta, bool openEta, bool openXi, const vector<doub
   return z;
 }
 
+double continueEta(double eta, bool open, const vector<double> &etaNodes) {
+  if (open) return eta;
+  const double a = etaNodes[0], L = etaNodes[1] - a;
+  return eta - L * std::floor((eta - a) / L);
+}
+
 string nonFiniteParameters(const Vec2 &zeta) {
   if (std::isfinite(zeta(0)) && std::isfinite(zeta(1))) return "";
   ostringstream s;

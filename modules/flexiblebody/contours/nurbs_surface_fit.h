@@ -12,6 +12,7 @@
 // here evaluates beyond its knots on the end spans (open directions are never clamped; the
 // callers test the range with isZetaOutside).
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,6 @@ class SurfaceFit {
   // The control net of s (laid out by layOut) for the data Q (rows × cols, weight 1).
   void fit(const talvix::GeneralMatrix<talvix::Vec4> &Q, Jorvak::NurbsSurface &s);
 
-  int rowsOfNet() const { return netRows; }
   int getRows() const { return rows; }
   int getCols() const { return cols; }
 
@@ -82,12 +82,24 @@ class SurfaceFit {
 // end eta moves half a period on and xi comes back mirrored). An open eta leaves both alone.
 talvix::Vec2 continueZeta(const talvix::Vec2 &zeta, bool openEta, bool openXi, const std::vector<double> &etaNodes,
                           const std::vector<double> &xiNodes);
+// The curves' counterparts: a closed eta wrapped into its period, an open one left alone;
+// outside only beyond the ends of an open one.
+double continueEta(double eta, bool open, const std::vector<double> &etaNodes);
+inline bool isEtaOutside(double eta, bool open, const std::vector<double> &etaNodes) {
+  return open && (eta < etaNodes[0] || eta > etaNodes[1]);
+}
 // Outside the range of an open direction (its ends belong to it); a closed one never.
 bool isOutside(const talvix::Vec2 &zeta, bool openEta, bool openXi, const std::vector<double> &etaNodes,
                const std::vector<double> &xiNodes);
 
 // Empty for finite parameters; otherwise the text "the parameters (eta, xi) are not finite."
 std::string nonFiniteParameters(const talvix::Vec2 &zeta);
+
+// Parameters that the contours' derivative caches take for the same: 1e-13 apart at most in
+// each (NaN never is).
+inline bool sameZeta(const talvix::Vec2 &a, const talvix::Vec2 &b) {
+  return std::fabs(a(0) - b(0)) <= 1e-13 && std::fabs(a(1) - b(1)) <= 1e-13;
+}
 
 inline talvix::Vec3 part(const talvix::Vec4 &h) {
   talvix::Vec3 v;

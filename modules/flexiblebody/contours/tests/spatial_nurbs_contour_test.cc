@@ -358,6 +358,38 @@ TEST_F(SpatialNurbsContourTest, NodeGridStepAllocatesNothing) {
             0);
 }
 
+// The node-based contour's cached derivatives follow every refit of their surface, whoever
+// asks for it first: here the drawing refits the positions and a frame's velocity the
+// velocities, then the tangent and its rate are asked at the parameters cached before.
+TEST_F(SpatialNurbsContourTest, NodeGridCachesFollowTheRefits) {
+  buildNodeGrid(4, 4, openInterpolation);
+  sys->initialize();
+  std::vector<double> z = randomState();
+  setState(z);
+  const Vec2 at = z2(0.37, 0.61), elsewhere = z2(0.8, 0.2);
+  std::unique_ptr<Jorvak::ContourFrame> P(contour->createContourFrame("P"));
+  P->setZeta(elsewhere);
+  P->sethSize(stateSize() / 2, 0);
+  const Vec3 s0 = contour->evalWs(at), rate0 = contour->evalParWvCParEta(at);
+  // Other positions, the velocities doubled: the tangent's rate is linear in the velocities.
+  const int nq = stateSize() / 2;
+  for (int k = 0; k < nq; ++k) {
+    z[k] += 0.3 * std::cos(k);
+    z[nq + k] *= 2;
+  }
+  setState(z);
+  P->resetUpToDate();
+  spatial->setGlimraNurbsSurface(Glimra::ObjectFactory::create<Glimra::DynamicNurbsSurface>());
+  contour->setPlotFeature(Jorvak::glimra, true);
+  EXPECT_EQ(errorOf([&] { contour->plot(); }), "can not append data to an environment object");
+  P->evalVelocity();
+  const Vec3 s1 = contour->evalWs(at), rate1 = contour->evalParWvCParEta(at);
+  expectNear(rate1, 2 * rate0, 1e-13, "rate after the velocities' refit");
+  contour->evalWs(elsewhere);
+  expectNear(s1, contour->evalWs(at), 0, "tangent after the positions' refit");
+  EXPECT_GT(std::fabs(s1(0) - s0(0)) + std::fabs(s1(1) - s0(1)) + std::fabs(s1(2) - s0(2)), 1e-3);
+}
+
 // The drawing: closed in eta over 4 rows of degree 3, the net has 7 rows (the first 3 repeated
 // as the last 3); a plot step builds the row of the net and appends it (here to an object
 // without a file, which refuses it).
