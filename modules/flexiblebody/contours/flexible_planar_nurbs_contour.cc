@@ -107,6 +107,7 @@ void FlexiblePlanarNurbsContour::updateCurvePositions() {
   }
   fit(curve);
   updCurvePositions = false;
+  etaOld = -1e10;  // the derivatives cached there are of the curve before
 }
 
 void FlexiblePlanarNurbsContour::updateCurveVelocities() {

@@ -8,7 +8,7 @@
 // curves whose points are the exact rates of the contour point at a fixed parameter. Each
 // kind is refitted at most once per state, when first asked; an interpolating fit is a product
 // with the inverse collocation kept from preInit. The position and its first two derivatives are
-// cached at the last parameter (tolerance 1e-13, unwrapped).
+// cached at the last parameter (tolerance 1e-13, unwrapped) until the curve is refitted.
 
 #include <memory>
 #include <string>

@@ -13,6 +13,7 @@
 #include "kernel/core/object_factory.h"
 #include "xmlhelper/namespaces.h"
 #include "visualisation/dynamic_nurbs.h"
+#include "visualisation/object_factory.h"
 #include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 #include "modules/flexiblebody/contours/flexible_planar_nurbs_contour.h"
 #include "modules/flexiblebody/contours/tests/node_ring.h"
@@ -145,6 +146,20 @@ TEST_F(PlanarNurbsContourTest, CurvesFollowTheNodes) {
   setState(std::vector<double>(8, 0.1));
   expectNear(contour->evalPosition(at(0)), 1.1 * ring->radial(0), 1e-14);
   expectNear(contour->evalPosition(at(1)), 1.1 * ring->radial(3), 1e-14);
+}
+
+// The drawing refits the curve for a new state: the derivatives cached at the last parameter
+// are of the curve before and are evaluated again.
+TEST_F(PlanarNurbsContourTest, CachedDerivativesFollowTheDrawingsRefit) {
+  build(5, closedFive);
+  sys->initialize();
+  setState(std::vector<double>(10, 0.));
+  const Vec3 before = contour->evalPosition(at(0.3));
+  setState(std::vector<double>(10, 0.1));
+  contour->setGlimraNurbsCurve(Glimra::ObjectFactory::create<Glimra::DynamicNurbsCurve>());
+  contour->setPlotFeature(Jorvak::glimra, true);
+  EXPECT_EQ(errorOf([&] { contour->plot(); }), "can not append data to an environment object");
+  expectNear(contour->evalPosition(at(0.3)), 1.1 * before, 1e-14);
 }
 
 // Random states: a contact frame's velocity is J_T·u and the time difference of the contour
