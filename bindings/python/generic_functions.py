@@ -12,8 +12,9 @@ The classes (ConstantFunction<Ret(Arg)>, CompositeFunction<Ret(Inner(Arg))>, ...
 specialisations on their signature, which SWIG 4.1 instantiates without substituting Ret and
 Arg. It reads one full explicit specialisation per signature instead, declarations only,
 written here from the signatures each class's source file registers with the object factory
-(the one list of them); the wrappers compile against the real headers. A member is declared
-only when the bindings convert all its types (a derivative that is a row vector is left out).
+(the one list of them); the wrappers compile against the real headers. A derivative is declared
+only when the bindings convert its type (a row vector is left out); a signature of a type the
+bindings do not convert is refused.
 """
 import pathlib
 import re
@@ -22,7 +23,6 @@ import sys
 REGISTRATION = re.compile(r"^JORVAK_OBJECTFACTORY_REGISTERCLASS\(jorvakNamespace,\s*(\w+)<(.+)>\)\s*$", re.M)
 
 # The matrix library's types the bindings exchange as numpy arrays, as the signatures name them.
-CONVERTED = {"double", "int", "bool", "VecV", "Vec", "Vec2", "Vec3", "RotMat3", "MatV", "Mat", "Mat3xV", "Mat3x2"}
 MATRIX = {"VecV", "Vec", "Vec2", "Vec3", "RotMat3", "MatV", "Mat", "Mat3xV", "Mat3x2"}
 
 
@@ -50,9 +50,9 @@ def function(sig):
 # parameters) before it builds the function.
 NEW = ("%extend {{{{ {{C}}({args}) {{{{ jorvak_binding::requireParts(\"{{C}}\", {{{{{parts}}}}}, \"{parts}\"); "
        "return jorvak_binding::{setup}; }}}} }}}}")
-# Per class: its members beside evaluation (placeholders {C} class, {R} result, {A} argument,
-# {A1} {A2} two arguments, {I} a composite's inner type, {F...} function pointers), the
-# derivatives it overrides, and what it adds for Python (%extend bodies).
+# Per class: its members beside evaluation (placeholders {C} class, {SIG} its signature, {SPEC}
+# that of its specialisation (a composite's names the inner type), {F...} function pointers),
+# the derivatives it overrides, and what it adds for Python (%extend bodies).
 CLASSES = {
     "ConstantFunction": (["{C}(double a0_ = 0);", "void seta0(double a0_);"], ["parDer", "parDerDirDer"]),
     "LinearFunction": (["{C}();", "{C}(double a1_);", "{C}(double a0_, double a1_);", "void seta0(double a0_);",
@@ -131,10 +131,6 @@ def parse_signature(text):
     return m.group(1), None, [a.strip() for a in m.group(2).split(",")]
 
 
-def types_of(decl):
-    return set(re.findall(r"talvix::(\w+)", decl))
-
-
 def evaluation(ret, args, ders):
     """Declarations of the call and the overridden derivatives, those the bindings convert."""
     if len(args) == 1:
@@ -177,7 +173,7 @@ def main():
     wrapped = set()
     for interface in opts["--wrapped"]:
         wrapped |= {name for _, name in WRAPPED.findall(pathlib.Path(interface).read_text())}
-    registrations = []  # (class, signature text, header)
+    registrations = []  # (class, signature text, its (ret, inner, args), header)
     for source in opts["--sources"]:
         path = pathlib.Path(source)
         header = "kernel/functions/" + path.stem + ".h"
@@ -187,12 +183,16 @@ def main():
                                  % (source, cls))
             if (opts["--only"] and cls not in opts["--only"]) or cls in opts["--without"]:
                 continue
-            registrations.append((cls, sig.strip(), header))
+            ret, inner, args = parse_signature(sig.strip())
+            unconverted = {ret, inner, *args} - MATRIX - {"double", None}
+            if unconverted:
+                raise SystemExit("%s: %s<%s> has a type the bindings do not convert: %s"
+                                 % (source, cls, sig.strip(), ", ".join(sorted(unconverted))))
+            registrations.append((cls, sig.strip(), (ret, inner, args), header))
 
     bases = {}  # function type -> the Python name of its class
     classes = []
-    for cls, text, header in registrations:
-        ret, inner, args = parse_signature(text)
+    for cls, text, (ret, inner, args), header in registrations:
         own = (ret, args)
         suffix = "_".join(re.findall(r"\w+", text))
         sig_cxx = "%s(%s)" % (cxx(ret), ", ".join(cxx(a) for a in args))
@@ -200,7 +200,7 @@ def main():
             spec = "%s(%s(%s))" % (cxx(ret), cxx(inner), cxx(args[0]))
         else:
             spec = sig_cxx
-        fields = {"C": cls, "R": cxx(ret), "SIG": sig_cxx, "SPEC": spec, "F": function(own)}
+        fields = {"C": cls, "SIG": sig_cxx, "SPEC": spec, "F": function(own)}
         used = [own]
         if len(args) == 1:
             a = args[0]
@@ -211,15 +211,8 @@ def main():
                           FIA=function((inner, args)))
             used += [(ret, [inner]), (ret, [inner, inner]), (inner, args)]
         members, ders = CLASSES[cls]
-        decls = []
-        for member in members:
-            if member.startswith("enum ") or member.startswith("%extend"):
-                decls.append(member.replace("{C}", cls) if member.startswith("enum ") else member.format(**fields))
-                continue
-            decl = member.format(**fields)
-            if types_of(decl) - CONVERTED - {"Function"}:
-                continue
-            decls.append(decl)
+        # An enum's braces are its own: only its class is put in.
+        decls = [m.replace("{C}", cls) if m.startswith("enum ") else m.format(**fields) for m in members]
         decls += evaluation(ret, args, ders)
         decls.append("%extend { void initialize() { jorvak_binding::initializeStandalone($self); } }")
         needed = [u for u in used if any(function(u) in d for d in decls)]

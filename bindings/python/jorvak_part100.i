@@ -9,9 +9,6 @@
 #include "kernel/bodies/relative_kinematics.h"
 #include "kernel/bodies/contour_frame.h"
 %}
-%apply SWIGTYPE *DISOWN { Jorvak::Function<talvix::Vec3(talvix::VecV)> *f, Jorvak::Function<talvix::Vec3(double)> *f,
-                          Jorvak::Function<talvix::Vec3(talvix::VecV, double)> *f,
-                          Jorvak::Function<talvix::RotMat3(talvix::VecV)> *f, Jorvak::Function<talvix::RotMat3(double)> *f };
 %include "kernel_ignores.i"
 %ignore Jorvak::KinematicFrame;
 %ignore *::setGeneralRotation;

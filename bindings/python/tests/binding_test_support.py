@@ -1,5 +1,5 @@
 """What the binding's test scripts share: a fresh working directory per test and the falling
-body built in code."""
+body built in code, and the integrators over it."""
 import os
 import tempfile
 import unittest
@@ -36,11 +36,16 @@ def falling_body(jorvak, v0=1.0):
     return s, b
 
 
-def dopri5(jorvak, s, end, plot_step, tol=1e-12):
-    i = jorvak.DOPRI5Integrator()
+def integrator(cls, s, end, plot_step, tol=1e-12):
+    """An integrator of the given class over the system, from 0 to end, tolerances tol."""
+    i = cls()
     i.setEndTime(end)
     i.setPlotStepSize(plot_step)
     i.setAbsoluteTolerance(tol)
     i.setRelativeTolerance(tol)
     i.setSystem(s)
     return i
+
+
+def dopri5(jorvak, s, end, plot_step, tol=1e-12):
+    return integrator(jorvak.DOPRI5Integrator, s, end, plot_step, tol)

@@ -6,7 +6,7 @@ import unittest
 import numpy as np
 
 import jorvak
-from binding_test_support import TempDirTestCase, falling_body
+from binding_test_support import TempDirTestCase, dopri5, falling_body, integrator
 
 # Integrators with tolerances: (class, what the end state must meet). The body's motion is a
 # quadratic polynomial, which every scheme of order two or more integrates to round-off.
@@ -20,16 +20,6 @@ INTEGRATORS = [
 ]
 
 
-def configured(cls, s, end):
-    i = cls()
-    i.setEndTime(end)
-    i.setPlotStepSize(0.1)
-    i.setAbsoluteTolerance(1e-12)
-    i.setRelativeTolerance(1e-12)
-    i.setSystem(s)
-    return i
-
-
 class KernelAreas(TempDirTestCase):
     def test_each_integrator_integrates_the_falling_body(self):
         for cls, tol in INTEGRATORS:
@@ -37,7 +27,7 @@ class KernelAreas(TempDirTestCase):
                 s, _ = falling_body(jorvak)
                 s.setName("FallingBody" + cls.__name__)
                 s.initialize()
-                configured(cls, s, 1.0).integrate()
+                integrator(cls, s, 1.0, 0.1).integrate()
                 self.assertAlmostEqual(s.getState()[0], 1.0 - 4.905, delta=tol)
                 self.assertAlmostEqual(s.getState()[1], 1.0 - 9.81, delta=tol)
 
@@ -59,7 +49,7 @@ class KernelAreas(TempDirTestCase):
         spring.setUnloadedLength(l0)
         s.addLink(spring)
         s.initialize()
-        configured(jorvak.DOPRI5Integrator, s, 1.0).integrate()
+        dopri5(jorvak, s, 1.0, 0.1).integrate()
         w0 = math.sqrt(c / m)
         zeta = d / (2 * math.sqrt(c * m))
         wd = w0 * math.sqrt(1 - zeta * zeta)
