@@ -234,13 +234,11 @@ void Contour1sNeutralCosserat::writeJacobian(FlexibleBody1sCosserat &rod, const 
   if (turned.cols() != J.cols()) turned.resize(J.cols());
   for (int c = 0; c < J.cols(); ++c)
     for (int r = 0; r < 3; ++r) turned(r, c) = AWR(r, 0) * J(0, c) + AWR(r, 1) * J(1, c) + AWR(r, 2) * J(2, c);
-  const Mat3xV Jb = rod.transformJacobian(turned);
-  const int off = out.cols() - Jb.cols();
-  if (off < 0)
+  const int width = rod.transformedWidth(J.cols());
+  if (out.cols() < width)
     throwError(string("The frame's Jacobian of ") + what + " has " + std::to_string(out.cols()) +
-               " columns, fewer than the rod's " + std::to_string(Jb.cols()) + " generalized velocities.");
-  for (int c = 0; c < out.cols(); ++c)
-    for (int r = 0; r < 3; ++r) out(r, c) = c >= off ? Jb(r, c - off) : 0;
+               " columns, fewer than the rod's " + std::to_string(width) + " generalized velocities.");
+  rod.transformJacobian(turned, out);
 }
 
 void Contour1sNeutralCosserat::updateJacobians(Jorvak::Frame *frame, int j) {

@@ -293,16 +293,17 @@ void FlexibleBody1s21Cosserat::updateLLM() {
     for (int k = 0; k <= i; ++k) LLM(off + i, off + k) = LLMconst(i, k);
 }
 
-Mat3xV FlexibleBody1s21Cosserat::transformJacobian(Mat3xV J) {
-  if (!PODreduced) return J;
-  Mat3xV Jr(U.cols());
-  for (int r = 0; r < 3; ++r)
+void FlexibleBody1s21Cosserat::transformJacobian(const Mat3xV &J, Mat3xV &out) {
+  if (!PODreduced) return FlexibleBody1sCosserat::transformJacobian(J, out);
+  const int off = out.cols() - U.cols();
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < off; ++c) out(r, c) = 0;
     for (int c = 0; c < U.cols(); ++c) {
       double v = 0;
       for (int i = 0; i < fullSize(); ++i) v += J(r, i) * U(i, c);
-      Jr(r, c) = v;
+      out(r, off + c) = v;
     }
-  return Jr;
+  }
 }
 
 Vec3 FlexibleBody1s21Cosserat::computeAngles(double s, const Vec &v) {
@@ -367,21 +368,21 @@ void FlexibleBody1s21Cosserat::updateVelocities(int k) {
 void FlexibleBody1s21Cosserat::updateJacobians(int k, int j) {
   buildElementsIfNeeded();
   const SqrMat3 &T = R->evalOrientation();
-  Mat3xV JT(fullSize()), JR(fullSize());
+  if (fullJT.cols() != fullSize()) {
+    fullJT.resize(fullSize());
+    fullJR.resize(fullSize());
+  } else {
+    fullJT.init(0);
+    fullJR.init(0);
+  }
   for (int r = 0; r < 3; ++r) {
-    JT(r, 3 * k) = T(r, 0);
-    JT(r, 3 * k + 1) = T(r, 1);
-    JR(r, 3 * k + 2) = T(r, 2);
+    fullJT(r, 3 * k) = T(r, 0);
+    fullJT(r, 3 * k + 1) = T(r, 1);
+    fullJR(r, 3 * k + 2) = T(r, 2);
   }
   // In the body's generalized velocities (reduced ones with a basis).
-  const Mat3xV JTb = transformJacobian(JT), JRb = transformJacobian(JR);
-  Mat3xV &JTn = nodalJacobiansOfTranslation[j][k], &JRn = nodalJacobiansOfRotation[j][k];
-  const int off = JTn.cols() - JTb.cols();
-  for (int c = 0; c < JTn.cols(); ++c)
-    for (int r = 0; r < 3; ++r) {
-      JTn(r, c) = c >= off ? JTb(r, c - off) : 0;
-      JRn(r, c) = c >= off ? JRb(r, c - off) : 0;
-    }
+  transformJacobian(fullJT, nodalJacobiansOfTranslation[j][k]);
+  transformJacobian(fullJR, nodalJacobiansOfRotation[j][k]);
   updNodalJac[j][k] = false;
 }
 

@@ -67,7 +67,9 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s21Cosserat : public FlexibleBody1
   void setMomentsInertia(double I1_) override { I1 = I1_; }
   void setCurlRadius(double R) override;
   void setMaterialDamping(double d0_, double d1_) override;
-  talvix::Mat3xV transformJacobian(talvix::Mat3xV J) override;
+  using FlexibleBody1sCosserat::transformJacobian;
+  void transformJacobian(const talvix::Mat3xV &J, talvix::Mat3xV &out) override;
+  int transformedWidth(int fullWidth) const override { return PODreduced ? U.cols() : fullWidth; }
   int getNumberOfElementDOF() const override { return 3; }
   int getqSizeFull() const override { return qFull.size(); }
   void initInfo() override;
@@ -94,6 +96,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s21Cosserat : public FlexibleBody1
  protected:
   talvix::SymMat Mconst, LLMconst;
   bool PODreduced{false};
+  // A node's Jacobians in full coordinates, kept for their transformation.
+  talvix::Mat3xV fullJT, fullJR;
   talvix::Mat U;
   // The full coordinates of a reduced ring (U·q, U·u, after BuildElements); h_full always.
   talvix::Vec qFull, uFull, hFull;

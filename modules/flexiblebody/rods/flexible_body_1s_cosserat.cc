@@ -41,6 +41,18 @@ void FlexibleBody1sCosserat::deleteRotationalElements() {
   uRotationElement.clear();
 }
 
+void FlexibleBody1sCosserat::transformJacobian(const talvix::Mat3xV &J, talvix::Mat3xV &out) {
+  const int off = out.cols() - J.cols();
+  for (int c = 0; c < out.cols(); ++c)
+    for (int r = 0; r < 3; ++r) out(r, c) = c >= off ? J(r, c - off) : 0;
+}
+
+talvix::Mat3xV FlexibleBody1sCosserat::transformJacobian(const talvix::Mat3xV &J) {
+  talvix::Mat3xV out(transformedWidth(J.cols()));
+  transformJacobian(J, out);
+  return out;
+}
+
 Contour1sNeutralCosserat *FlexibleBody1sCosserat::createNeutralPhase(const std::string &name) {
   if (elementCount < 1) throwError("The neutral contour needs the number of elements (setNumberElements) first.");
   talvix::VecInt nodes(elementCount);

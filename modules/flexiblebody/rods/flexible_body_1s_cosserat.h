@@ -40,8 +40,14 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1sCosserat : public FlexibleBody1s 
   // further, the rod's open flag and frame of reference, parameter nodes (0, 1) until the
   // contour initialises. After setNumberElements, before the system initialises.
   virtual Contour1sNeutralCosserat *createNeutralPhase(const std::string &name);
-  // A Jacobian in full coordinates brought into the body's generalized velocities.
-  virtual talvix::Mat3xV transformJacobian(talvix::Mat3xV J) { return J; }
+  // A Jacobian J in full coordinates brought into the body's generalized velocities,
+  // written into the last columns of out, the columns before them cleared; out has at least
+  // transformedWidth(J.cols()). Allocates nothing.
+  virtual void transformJacobian(const talvix::Mat3xV &J, talvix::Mat3xV &out);
+  // The number of generalized velocities a Jacobian of fullWidth columns becomes.
+  virtual int transformedWidth(int fullWidth) const { return fullWidth; }
+  // The same, as a matrix of that width.
+  talvix::Mat3xV transformJacobian(const talvix::Mat3xV &J);
   virtual int getNumberOfElementDOF() const;
   virtual int getNumberElements() const { return elementCount; }
   virtual int getqSizeFull() const { return qSize; }

@@ -75,6 +75,17 @@ TEST_F(HotPaths, StateDerivativesAllocateNothing) {
     sys->addObject(b);
     sys->initialize();
     EXPECT_EQ(derivativeAllocations(*sys), 0) << "planar ring";
+    // A node's Jacobians, asked per contact point and step.
+    b->evalNodalJacobianOfTranslation(3);
+    EXPECT_EQ(jorvak_test::allocationsOf([&] {
+                for (int i = 0; i < 3; ++i) {
+                  b->resetUpToDate();
+                  b->evalNodalJacobianOfTranslation(3);
+                  b->evalNodalJacobianOfRotation(3);
+                }
+              }),
+              0)
+        << "planar ring's node Jacobians";
   }
   for (bool open : {true, false}) {
     // Damped, curled and with rotary inertia: every term of both spatial elements runs.
