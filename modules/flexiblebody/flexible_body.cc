@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <sstream>
 
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/type_name.h"
