@@ -1,9 +1,9 @@
 #ifndef JORVAK_BENCH_FLEXIBLEBODY_RCM_BAND_LOOP_H
 #define JORVAK_BENCH_FLEXIBLEBODY_RCM_BAND_LOOP_H
 
-// The reference of the beams' state derivative: the body's element loop assembling into
-// LAPACK's lower band storage, then dpbtrf and dpbtrs called directly (M·u̇ = h). Open beams
-// only (no border rows).
+// What the beams' benchmarks share: the per-element counter, and the reference of the state
+// derivative: the body's element loop assembling into LAPACK's lower band storage, then
+// dpbtrf and dpbtrs called directly (M·u̇ = h). Open beams only (no border rows).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,12 @@ void dpbtrs_(const char *uplo, const int *n, const int *kd, const int *nrhs, con
 }
 
 namespace rcm_bench {
+
+// Counter "per element": time per evaluation and element of an n-element beam.
+inline void perElement(benchmark::State &state, int n) {
+  state.counters["per element"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 // Element k of body reads coordinates stride·k … stride·k + size − 1; kd = size − 1.
 template <class Body>

@@ -33,11 +33,6 @@ Beam beam(bool open, int n) {
   return b;
 }
 
-void perElement(benchmark::State &state, int n) {
-  state.counters["per element"] =
-      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void Evalzd(benchmark::State &state, bool open, bool dense = false) {
   const int n = static_cast<int>(state.range(0));
   Beam b = beam(open, n);
@@ -46,7 +41,7 @@ void Evalzd(benchmark::State &state, bool open, bool dense = false) {
     b.sys->resetUpToDate();
     benchmark::DoNotOptimize(b.sys->evalzd().e(0));
   }
-  perElement(state, n);
+  rcm_bench::perElement(state, n);
 }
 
 void EvalzdOpenBeam(benchmark::State &state) { Evalzd(state, true); }
@@ -59,7 +54,7 @@ void ElementLoopWithLapackBand(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   Beam b = beam(true, n);
   rcm_bench::elementLoopWithLapackBand(state, *b.sys, *b.body, n, 8, 5);
-  perElement(state, n);
+  rcm_bench::perElement(state, n);
 }
 
 } // namespace

@@ -13,11 +13,6 @@
 
 namespace {
 
-void perElement(benchmark::State &state, int n) {
-  state.counters["per element"] =
-      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 struct Beam {
   jorvak_test::EventSystem sys{"S"};
   JorvakFlexibleBody::FlexibleBody1s33RCM *body{nullptr};
@@ -36,7 +31,7 @@ void Evalzd(benchmark::State &state, bool open) {
     b.sys.resetUpToDate();
     benchmark::DoNotOptimize(b.sys.evalzd().e(0));
   }
-  perElement(state, n);
+  rcm_bench::perElement(state, n);
 }
 
 void SpatialEvalzdOpenBeam(benchmark::State &state) { Evalzd(state, true); }
@@ -48,7 +43,7 @@ void SpatialElementLoopWithLapackBand(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   Beam b(true, n);
   rcm_bench::elementLoopWithLapackBand(state, b.sys, *b.body, n, 16, 10);
-  perElement(state, n);
+  rcm_bench::perElement(state, n);
 }
 
 } // namespace

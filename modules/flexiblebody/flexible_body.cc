@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <sstream>
 
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/type_name.h"
@@ -164,47 +163,44 @@ void FlexibleBody::packFactor() {
     for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i)
       packedBorder[static_cast<size_t>(i - firstBorderRow) * n + k] = LLM.ej(i, k);
   }
-  packedFactorValid = true;
 }
 
-void FlexibleBody::solveBand(Vec &x) const {
-  const int n = uSize[0], p = halfBandwidth, firstBorderRow = n - borderRows;
-  if (packedFactorValid && packedBand.size() == static_cast<size_t>(n) * (p + 1)) {
-    const double *band = packedBand.data();
-    const double *border = packedBorder.data();
-    for (int k = 0; k < n; ++k) {
-      const double *column = band + static_cast<size_t>(k) * (p + 1);
-      const double xk = x.e(k) / column[0];
-      x.e(k) = xk;
-      const int bandEnd = std::min(n - 1, k + p);
-      for (int i = k + 1; i <= bandEnd; ++i) x.e(i) -= column[i - k] * xk;
-      for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i) x.e(i) -= border[static_cast<size_t>(i - firstBorderRow) * n + k] * xk;
-    }
-    for (int i = n - 1; i >= 0; --i) {
-      const double *column = band + static_cast<size_t>(i) * (p + 1);
-      double v = x.e(i);
-      const int bandEnd = std::min(n - 1, i + p);
-      for (int k = i + 1; k <= bandEnd; ++k) v -= column[k - i] * x.e(k);
-      for (int k = std::max(bandEnd + 1, firstBorderRow); k < n; ++k) v -= border[static_cast<size_t>(k - firstBorderRow) * n + i] * x.e(k);
-      x.e(i) = v / column[0];
-    }
-    return;
-  }
-  // Both sweeps run down the columns of L (contiguous storage).
+namespace {
+
+// x ← (L·Lᵀ)⁻¹·x for the band factor L read through band(i, k) (k ≤ i ≤ min(n − 1, k + p))
+// and border(i, k) (the border rows below the band); both sweeps run down the columns of L.
+template <class Band, class Border>
+void solveWithBandFactor(Vec &x, int n, int p, int firstBorderRow, const Band &band, const Border &border) {
   for (int k = 0; k < n; ++k) {
-    const double xk = x.e(k) / LLM.ej(k, k);
+    const double xk = x.e(k) / band(k, k);
     x.e(k) = xk;
     const int bandEnd = std::min(n - 1, k + p);
-    for (int i = k + 1; i <= bandEnd; ++i) x.e(i) -= LLM.ej(i, k) * xk;
-    for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i) x.e(i) -= LLM.ej(i, k) * xk;
+    for (int i = k + 1; i <= bandEnd; ++i) x.e(i) -= band(i, k) * xk;
+    for (int i = std::max(bandEnd + 1, firstBorderRow); i < n; ++i) x.e(i) -= border(i, k) * xk;
   }
   for (int i = n - 1; i >= 0; --i) {
     double v = x.e(i);
     const int bandEnd = std::min(n - 1, i + p);
-    for (int k = i + 1; k <= bandEnd; ++k) v -= LLM.ej(k, i) * x.e(k);
-    for (int k = std::max(bandEnd + 1, firstBorderRow); k < n; ++k) v -= LLM.ej(k, i) * x.e(k);
-    x.e(i) = v / LLM.ej(i, i);
+    for (int k = i + 1; k <= bandEnd; ++k) v -= band(k, i) * x.e(k);
+    for (int k = std::max(bandEnd + 1, firstBorderRow); k < n; ++k) v -= border(k, i) * x.e(k);
+    x.e(i) = v / band(i, i);
   }
+}
+
+} // namespace
+
+void FlexibleBody::solveBand(Vec &x) const {
+  const int n = uSize[0], p = halfBandwidth, firstBorderRow = n - borderRows;
+  if (packedBand.size() == static_cast<size_t>(n) * (p + 1)) {
+    const double *packed = packedBand.data(), *packedRows = packedBorder.data();
+    const auto band = [packed, p](int i, int k) { return packed[static_cast<size_t>(k) * (p + 1) + (i - k)]; };
+    const auto border = [packedRows, n, firstBorderRow](int i, int k) {
+      return packedRows[static_cast<size_t>(i - firstBorderRow) * n + k];
+    };
+    return solveWithBandFactor(x, n, p, firstBorderRow, band, border);
+  }
+  const auto factor = [this](int i, int k) { return LLM.ej(i, k); };
+  solveWithBandFactor(x, n, p, firstBorderRow, factor, factor);
 }
 
 void FlexibleBody::updateud() {

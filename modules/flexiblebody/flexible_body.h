@@ -94,15 +94,14 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody : public NodeBasedBody {
   int borderRows{0};
 
   bool bandForm() const { return halfBandwidth >= 0 && hSize[0] == uSize[0]; }
-  // x ← (L·Lᵀ)⁻¹·x with the band factor: its packed copy when the base's updateLLM made it
-  // (bodies that fill LLM themselves are solved from LLM).
+  // x ← (L·Lᵀ)⁻¹·x with the band factor: its packed copy when packFactor made it (bodies
+  // that fill LLM themselves and do not pack it are solved from LLM).
   void solveBand(talvix::Vec &x) const;
   // The band and the border rows of LLM copied into contiguous arrays: LLM is a view into the
   // system's n × n matrix, whose columns lie a page apart.
   void packFactor();
   std::vector<double> packedBand;    // column k: L(k … k+p, k) at k·(p+1)
   std::vector<double> packedBorder;  // border row r: L(n−b+r, 0 … n−1) at r·n
-  bool packedFactorValid{false};
   // The first column of row i inside the declared pattern (band or border row).
   int firstColumnInPattern(int i) const { return i >= uSize[0] - borderRows ? 0 : std::max(0, i - halfBandwidth); }
   // Whether M(i, k) may be non-zero (always without a declared band).

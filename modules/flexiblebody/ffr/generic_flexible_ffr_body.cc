@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 
 #include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/function_adaptors.h"

@@ -31,9 +31,9 @@ JORVAK_FLEXIBLEBODY_EXPORT CurvePoint evaluateCurve(const Jorvak::NurbsCurve &cu
 
 // The node velocity of the velocity curve V at s, whose components are read along the
 // position curve's tangent t (unit), normal and binormal at c, turned into the frame AR
-// (AR^T·[t n b]·v). The binormal d2 × t keeps the sense of the previous node's (previous,
-// null at the first node, is updated); where the curve is straight it is the previous one,
-// at the first node e_z; n = b × t. Throws what the curve's evaluation throws.
+// (AR^T·[t n b]·v). The binormal d2 × t keeps the sense of the previous node's (*previous,
+// not read at the first node, gets this node's); where the curve is straight it is the
+// previous one, at the first node e_z; n = b × t. Throws what the curve's evaluation throws.
 JORVAK_FLEXIBLEBODY_EXPORT talvix::Vec3 curveVelocity(const Jorvak::NurbsCurve &V, double s, const CurvePoint &c,
                                                       const talvix::Vec3 &t, const talvix::SqrMat3 &AR,
                                                       talvix::Vec3 *previous, bool first);

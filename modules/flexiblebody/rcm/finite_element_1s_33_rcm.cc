@@ -153,7 +153,6 @@ void FiniteElement1s33RCM::computeh(const Vec &qG, const Vec &qGt) {
   const auto U = sum(outer(t, unitRow(6)), scaled(1 + eps, W.tqI));
   const auto Up = sum(scaled(epst, W.tqI), outer(tt, unitRow(6)), scaled(1 + eps, W.tqIDt));
   const Vec3 u = comb3({{epst, t}, {1 + eps, tt}});
-  const auto wh1D = transposed(W.wh1coefqIDtH), wh2D = transposed(W.wh2coefqIDtH);
   const Vec &qIt = T.getqIt();
   Fix<1, 16> vK;
   Fix<16, 16> JJ;
@@ -168,8 +167,8 @@ void FiniteElement1s33RCM::computeh(const Vec &qG, const Vec &qGt) {
     const auto K = sum(scaled(s, Up), outer(n, phiRow(phi, W.wh1tcoefqI)), scaled(w1t, W.nqI), outer(nt, p1),
                        scaled(w1, W.nqIDt), outer(b, phiRow(phi, W.wh2tcoefqI)), scaled(w2t, W.bqI), outer(bt, p2),
                        scaled(w2, W.bqIDt));
-    const auto Jd = sum(scaled(s, Up), outer(nt, p1), outer(n, phiRow(phi, wh1D)), scaled(w1t, W.nqI),
-                        scaled(w1, W.nqIDt), outer(bt, p2), outer(b, phiRow(phi, wh2D)), scaled(w2t, W.bqI),
+    const auto Jd = sum(scaled(s, Up), outer(nt, p1), outer(n, phiRow(phi, W.wh1coefqIDt)), scaled(w1t, W.nqI),
+                        scaled(w1, W.nqIDt), outer(bt, p2), outer(b, phiRow(phi, W.wh2coefqIDt)), scaled(w2t, W.bqI),
                         scaled(w2, W.bqIDt));
     const Vec3 v = comb3({{1, T.getrSt()}, {s, u}, {w1t, n}, {w1, nt}, {w2t, b}, {w2, bt}});
     const auto vRow = asRow(v);

@@ -279,12 +279,10 @@ void Weight33RCM::computewhcoefVelD() {
   const double nnt = mul(nntilqI, qIt)(0, 0), nbt = mul(nbtilqI, qIt)(0, 0), bnt = mul(bntilqI, qIt)(0, 0),
                bbt = mul(bbtilqI, qIt)(0, 0);
   const auto w1t = apply(w1coefqI, T.getqIt()), w2t = apply(w2coefqI, T.getqIt());
-  wh1coefqIDtH = transposed(sum(outer4(w1coef, transposed(Enntil)), outer4(w2coef, transposed(Enbtil)),
-                                 scaled(nnt, w1coefqI), scaled(nbt, w2coefqI), outer4(w1t, nntilqI),
-                                 outer4(w2t, nbtilqI)));
-  wh2coefqIDtH = transposed(sum(outer4(w1coef, transposed(Ebntil)), outer4(w2coef, transposed(Ebbtil)),
-                                 scaled(bnt, w1coefqI), scaled(bbt, w2coefqI), outer4(w1t, bntilqI),
-                                 outer4(w2t, bbtilqI)));
+  wh1coefqIDt = sum(outer4(w1coef, transposed(Enntil)), outer4(w2coef, transposed(Enbtil)), scaled(nnt, w1coefqI),
+                    scaled(nbt, w2coefqI), outer4(w1t, nntilqI), outer4(w2t, nbtilqI));
+  wh2coefqIDt = sum(outer4(w1coef, transposed(Ebntil)), outer4(w2coef, transposed(Ebbtil)), scaled(bnt, w1coefqI),
+                    scaled(bbt, w2coefqI), outer4(w1t, bntilqI), outer4(w2t, bbtilqI));
 }
 
 void Weight33RCM::computeomgt(double s) {

@@ -115,7 +115,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT Weight33RCM {
   talvix::Vec4 intw1xphix, intw2xphix, intw1xxphixx, intw2xxphixx;
   talvix::Vec4 w1coef, w2coef, w1tcoef, w2tcoef, wh1coef, wh2coef, wh1tcoef, wh2tcoef;
   talvix::Mat4x16 w1coefqI, w2coefqI, wh1coefqI, wh2coefqI, wh1tcoefqI, wh2tcoefqI;
-  talvix::Mat16x4 wh1coefqIDtH, wh2coefqIDtH;
+  talvix::Mat4x16 wh1coefqIDt, wh2coefqIDt;
   talvix::Mat3x16 tqI, nqI, bqI, tqIDt, nqIDt, bqIDt, ntilqI, btilqI;
   talvix::Matrix<talvix::General, talvix::Fixed<1>, talvix::Fixed<16>, double> nntilqI, nbtilqI, bntilqI, bbtilqI;
   double omgt{0};
