@@ -1,6 +1,7 @@
 #include "kernel/core/flat_form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
@@ -57,12 +58,20 @@ bool FlatForm::offerElements(std::string &reason) {
 }
 
 std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &reason) {
-  if (!s.getDynamicSystems().empty() || !s.getConstraints().empty() || !s.getInverseKineticsLinks().empty() ||
-      !s.getModels().empty() || !s.getSetValuedLinks().empty() || !s.getLinksWithStopVector().empty() ||
-      s.getlaSize() != 0) {
-    reason = "subsystems, constraints, models, set-valued links, inverse kinetics or stop vectors";
-    return nullptr;
-  }
+  // What the parts leave out as a whole: the kinds of elements they never see.
+  const std::pair<bool, const char *> without[] = {
+      {!s.getDynamicSystems().empty(), "subsystems"},
+      {!s.getConstraints().empty(), "constraints"},
+      {!s.getInverseKineticsLinks().empty(), "inverse kinetics"},
+      {!s.getModels().empty(), "models"},
+      {!s.getSetValuedLinks().empty() || s.getlaSize() != 0, "set-valued links"},
+      {!s.getLinksWithStopVector().empty(), "stop vectors"},
+  };
+  for (const auto &w : without)
+    if (w.first) {
+      reason = std::string("the flat form has no ") + w.second;
+      return nullptr;
+    }
   std::unique_ptr<FlatForm> form(new FlatForm(s));
   // The parts take what is constant at z = 0 (positions of frames at rest, offsets).
   Vec &z = s.getState();

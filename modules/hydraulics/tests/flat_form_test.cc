@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/bodies/rigid_body.h"
+#include "kernel/core/group.h"
 #include "kernel/functions/constant_function.h"
 #include "kernel/functions/force/spring_damper_force.h"
 #include "kernel/functions/kinematic/translation_along_axes.h"
@@ -265,6 +266,15 @@ TEST(FlatForm, AnElementWithoutOneKeepsTheElementPath) {
          line->setDirection(talvix::Vec3({0, 0, 1}));
        },
        "/Object[line1] has no flat form"},
+      {"a lag in a group",
+       [](Jorvak::DynamicSystemSolver &s) {
+         lagChain(s, 2);
+         auto *g = new Jorvak::Group("G");
+         g->addLink(lag("L", static_cast<Signal *>(s.getLinks()[1]), MatV(1, 1, talvix::INIT, -1.),
+                        MatV(1, 1, talvix::INIT, 1.)));
+         s.addGroup(g);
+       },
+       "the flat form has no subsystems"},
   };
   for (const auto &c : cases) {
     auto s = std::make_unique<jorvak_test::EventSystem>("S");
