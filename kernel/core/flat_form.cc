@@ -82,19 +82,23 @@ std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &r
   for (int i = 0; i < z.size(); ++i) z(i) = saved[i];
   s.resetUpToDate();
   if (!built) return nullptr;
-  for (auto &p : form->parts)
-    for (int k = 0; k < 3; ++k)
-      if (p->phases() & (1 << k)) form->byPhase[k].push_back(p.get());
+  for (int k = 0; k < 3; ++k) {
+    const auto phase = static_cast<FlatPart::Phase>(1 << k);
+    for (auto &p : form->parts)
+      if (p->phases() & phase) form->steps.push_back({p.get(), phase});
+    if (phase == FlatPart::forces) form->exitCheck = form->steps.size();
+  }
   form->claimed = std::vector<char>();
   return form;
 }
 
 bool FlatForm::evalzd(double t, const double *z, double *zd) {
-  for (int k = 0; k < 3; ++k) {
-    for (FlatPart *p : byPhase[k])
-      if (!p->evaluate(static_cast<FlatPart::Phase>(1 << k), t, z, zd)) return false;
-    if (k == 1) sys->checkExitRequest();
-  }
+  const Step *s = steps.data(), *forcesDone = s + exitCheck, *end = s + steps.size();
+  for (; s != forcesDone; ++s)
+    if (!s->part->evaluate(s->phase, t, z, zd)) return false;
+  sys->checkExitRequest();
+  for (; s != end; ++s)
+    if (!s->part->evaluate(s->phase, t, z, zd)) return false;
   return true;
 }
 

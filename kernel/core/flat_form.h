@@ -73,7 +73,14 @@ class JORVAK_EXPORT FlatForm {
   DynamicSystemSolver *sys;
   std::vector<const void *> keys;
   std::vector<std::unique_ptr<FlatPart>> parts;
-  std::vector<FlatPart *> byPhase[3];
+  // The evaluation's calls in their order; after the first `exitCheck` of them the forces
+  // are done and an interrupt takes effect.
+  struct Step {
+    FlatPart *part;
+    FlatPart::Phase phase;
+  };
+  std::vector<Step> steps;
+  size_t exitCheck{0};
   std::vector<char> claimed;
 };
 

@@ -6,6 +6,7 @@
 // sums the element's own products in the element's order, exact zeros left out (a sum that
 // starts from +0 never becomes −0, so a product ±0 changes nothing): xd and y are the
 // elements' own bit for bit.
+#include <algorithm>
 #include <typeinfo>
 
 #include "kernel/core/dynamic_system_solver.h"
@@ -80,6 +81,15 @@ class FlatSignals : public Jorvak::FlatPart {
         stateRows.push_back(r);
       }
     }
+    // The state rows as one matrix by entries, z's before y's: row by row the same sums in the
+    // same order, without a loop per row.
+    for (const Row &r : stateRows) {
+      targets.push_back(r.target);
+      for (int k = r.zBegin; k < r.yBegin; ++k) fromZ.push_back({r.target, entries[k].col, entries[k].value});
+      for (int k = r.yBegin; k < r.end; ++k) fromY.push_back({r.target, entries[k].col, entries[k].value});
+    }
+    std::stable_sort(fromZ.begin(), fromZ.end(), [](const Product &a, const Product &b) { return a.row < b.row; });
+    std::stable_sort(fromY.begin(), fromY.end(), [](const Product &a, const Product &b) { return a.row < b.row; });
     return true;
   }
 
@@ -94,7 +104,9 @@ class FlatSignals : public Jorvak::FlatPart {
       }
     const Entry *e = entries.data();
     for (const Row &r : outputRows) yy[r.target] = sum(r, e, z, yy);
-    for (const Row &r : stateRows) zd[r.target] = sum(r, e, z, yy);
+    for (int r : targets) zd[r] = 0;
+    for (const Product &p : fromZ) zd[p.row] += p.value * z[p.col];
+    for (const Product &p : fromY) zd[p.row] += p.value * yy[p.col];
     return true;
   }
 
@@ -198,6 +210,13 @@ class FlatSignals : public Jorvak::FlatPart {
   std::vector<std::vector<Source>> values;  // by signal; empty until known
   std::vector<Entry> entries;
   std::vector<Row> outputRows, stateRows;
+  // A product of the state rows: zd(row) += value·z(col) (or y(col)).
+  struct Product {
+    int row, col;
+    double value;
+  };
+  std::vector<int> targets;
+  std::vector<Product> fromZ, fromY;
   Row pending{};
   std::vector<double> y;
 };

@@ -213,6 +213,16 @@ TEST(FlatForm, EqualsTheElementPath) {
          lagChain(s, 4);
        },
        0},
+      // The system takes the elements of its groups as its own when it is initialised.
+      {"a lag in a group",
+       [](Jorvak::DynamicSystemSolver &s) {
+         lagChain(s, 2);
+         auto *g = new Jorvak::Group("G");
+         g->addLink(lag("L", static_cast<Signal *>(s.getLinks()[1]), MatV(1, 1, talvix::INIT, -1.),
+                        MatV(1, 1, talvix::INIT, 1.)));
+         s.addGroup(g);
+       },
+       0},
   };
   for (const auto &c : cases) {
     auto flat = systemOf(c.build, true), element = systemOf(c.build, false);
@@ -266,15 +276,6 @@ TEST(FlatForm, AnElementWithoutOneKeepsTheElementPath) {
          line->setDirection(talvix::Vec3({0, 0, 1}));
        },
        "/Object[line1] has no flat form"},
-      {"a lag in a group",
-       [](Jorvak::DynamicSystemSolver &s) {
-         lagChain(s, 2);
-         auto *g = new Jorvak::Group("G");
-         g->addLink(lag("L", static_cast<Signal *>(s.getLinks()[1]), MatV(1, 1, talvix::INIT, -1.),
-                        MatV(1, 1, talvix::INIT, 1.)));
-         s.addGroup(g);
-       },
-       "the flat form has no subsystems"},
   };
   for (const auto &c : cases) {
     auto s = std::make_unique<jorvak_test::EventSystem>("S");
