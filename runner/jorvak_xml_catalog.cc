@@ -133,6 +133,8 @@ bfs::path generateSchema(const string &moduleName) {
 
 }
 
+bfs::path jorvakXMLGrammarCache() { return schemaDir() / "jorvakxml.grammars"; }
+
 shared_ptr<DOMDocument> getJorvakXMLCatalog(const set<bfs::path> &searchDirs) {
   set<bfs::path> schemas{
     namespaceDir(Plexary::jorvakXMLURI) / "jorvakproject.xsd",
