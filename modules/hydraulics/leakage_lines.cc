@@ -1,8 +1,8 @@
 #include "modules/hydraulics/leakage_lines.h"
 
+#include "kernel/core/owned.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/leakage_pressure_losses.h"
-#include "kernel/core/owned.h"
 #include "modules/hydraulics/pipe_data.h"
 #include "modules/hydraulics/rigid_lines.h"
 #include "modules/hydraulics/xml_reading.h"

@@ -1,10 +1,10 @@
 #include "modules/hydraulics/leakages_without_state.h"
 
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "modules/hydraulics/hnode.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/leakage_pressure_losses.h"
-#include "kernel/core/owned.h"
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/xml_reading.h"
 

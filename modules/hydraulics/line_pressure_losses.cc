@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/owned.h"
 #include "kernel/numerics/epsroot.h"
 #include "kernel/numerics/root_finders.h"
-#include "kernel/core/owned.h"
 #include "modules/hydraulics/pipe_data.h"
 #include "modules/hydraulics/xml_reading.h"
 

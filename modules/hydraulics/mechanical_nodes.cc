@@ -3,16 +3,16 @@
 #include <cmath>
 
 #include "kernel/bodies/frame.h"
-#include "visualisation/arrow.h"
-#include "visualisation/group.h"
-#include "visualisation/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/views.h"
 #include "kernel/numerics/epsroot.h"
 #include "modules/hydraulics/hydraulic_environment.h"
-#include "kernel/core/owned.h"
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/xml_reading.h"
+#include "visualisation/arrow.h"
+#include "visualisation/group.h"
+#include "visualisation/object_factory.h"
 
 using namespace talvix;
 

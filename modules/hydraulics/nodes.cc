@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/numerics/epsroot.h"
 #include "modules/hydraulics/hydraulic_environment.h"
-#include "kernel/core/owned.h"
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/xml_reading.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "modules/hydraulics/hydraulic_environment.h"
 #include "kernel/core/owned.h"
+#include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/xml_reading.h"
 
 namespace JorvakHydraulics {

@@ -1,9 +1,9 @@
 #include "modules/hydraulics/rigid_lines.h"
 
 #include "kernel/core/dynamic_system.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "modules/hydraulics/hydraulic_environment.h"
-#include "kernel/core/owned.h"
 #include "modules/hydraulics/rigid_line_pressure_loss.h"
 #include "modules/hydraulics/xml_reading.h"
 

@@ -3,8 +3,8 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/object_factory.h"
-#include "kernel/core/views.h"
 #include "kernel/core/owned.h"
+#include "kernel/core/views.h"
 #include "modules/physics/xml_reading.h"
 
 using namespace talvix;
