@@ -348,7 +348,7 @@ TEST_F(Runner, RefusedModels) {
      {{"<DynamicSystemSolver name=", "<DynamicSystemSolverX name="}, {"</DynamicSystemSolver>", "</DynamicSystemSolverX>"}},
      {"@F@:6: Error: no declaration found for element 'DynamicSystemSolverX'"}},
     {"no integrator", "falling_body", {{integrator, "<!--"}, {"</DOPRI5Integrator>", "-->"}},
-     {"@F@:36: Error: missing elements in content model '(evaluator?,DynamicSystemSolver,Solver)'"}},
+     {"@F@:46: Error: missing elements in content model '(evaluator?,DynamicSystemSolver,Solver)'"}},
     {"integrator failure", "falling_body",
      {{"<relativeToleranceScalar>1e-12</relativeToleranceScalar>",
        "<relativeToleranceScalar>1e-12</relativeToleranceScalar><stepLimit>3</stepLimit>"}},
@@ -384,9 +384,9 @@ TEST_F(Runner, LocatedErrorsNameTheLineOfTheNodeAtFault) {
     {"unknown element", {{"<mass>1</mass>", "<mas>1</mas>"}}, "@F@:15: Error: no declaration found for element 'mas'"},
     {"missing required element",
      {{"<environments>", "<!--"}, {"</environments>", "-->"}},
-     "@F@:28: Error: missing elements in content model"},
+     "@F@:38: Error: missing elements in content model"},
     {"wrong value", {{"<endTime>1<", "<endTime>abc<"}},
-     "@F@:31: The text 'abc' of element {http://www.jorvak.org/Jorvak}endTime is not a double."},
+     "@F@:41: The text 'abc' of element {http://www.jorvak.org/Jorvak}endTime is not a double."},
   };
   for (const Case &c : cases) {
     const string file = variant("falling_body", c.replacements);
