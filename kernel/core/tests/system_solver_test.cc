@@ -369,6 +369,54 @@ TEST_F(SystemSolverTest, GraphKeepsAConstantMassMatrixAndRefactorsAVaryingOne) {
   }
 }
 
+// The system solver's reset visits only the elements that keep flags of their own: one whose
+// cached values are StaleFlags is not visited, yet they go stale by the evaluation clock; its
+// own reset still marks them stale at once.
+TEST_F(SystemSolverTest, ResetVisitsOnlyElementsWithFlagsOfTheirOwn) {
+  class Visited : public SizedObject {
+   public:
+    using SizedObject::SizedObject;
+    void resetUpToDate() override {
+      ++visits;
+      SizedObject::resetUpToDate();
+    }
+    int visits{0};
+  };
+  class ByClock : public SizedObject {
+   public:
+    using SizedObject::SizedObject;
+    void resetUpToDate() final {
+      ++visits;
+      cached = true;
+    }
+    bool needsResetVisit() const final { return false; }
+    void compute() { cached = false; }
+    bool stale() const { return cached; }
+    int visits{0};
+
+   private:
+    StaleFlag cached;
+  };
+  auto sys = makeSystem();
+  auto *visited = new Visited("V", 1, 1);
+  auto *byClock = new ByClock("C", 1, 1);
+  sys->addObject(visited);
+  sys->addObject(byClock);
+  sys->initialize();
+  const int visits = visited->visits, clockVisits = byClock->visits;
+  for (int k = 1; k <= 3; ++k) {
+    byClock->compute();
+    EXPECT_FALSE(byClock->stale());
+    sys->resetUpToDate();
+    EXPECT_TRUE(byClock->stale());
+    EXPECT_EQ(visited->visits, visits + k);
+  }
+  EXPECT_EQ(byClock->visits, clockVisits);
+  byClock->compute();
+  byClock->resetUpToDate();
+  EXPECT_TRUE(byClock->stale());
+}
+
 // Free fall from q0 with u0 under g = (0, -9.81, 0): a plain RK4 loop over evalzd, alone
 // and as the second object of a graph.
 TEST_F(SystemSolverTest, FreeFallByRungeKutta) {
