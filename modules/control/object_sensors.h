@@ -87,6 +87,9 @@ class JORVAK_CONTROL_EXPORT FunctionSensor : public Sensor {
   void setFunction(TimeFunction *f);
   int getSignalSize() const override;
   void updateSignal() override;
+  //! A source of the signals' part of the flat form; a constant function's value is taken
+  //! when the form is built, any other function is evaluated once per time.
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
  protected:
   TimeFunction *function{nullptr};

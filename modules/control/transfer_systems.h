@@ -30,6 +30,8 @@ class JORVAK_CONTROL_EXPORT LinearTransferSystem : public Signal {
   void calcxSize() override { xSize = A.rows(); }
   void updateSignal() override;
   int getSignalSize() const override { return C.rows() > 0 ? C.rows() : A.rows(); }
+  //! Its rows into the signals' sparse matrix of the flat form (A, B, C, D as of preInit).
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
   void setInputSignal(Signal *signal_) { inputSignal = signal_; }
   void setSystemMatrix(const talvix::MatV &A_) { A <<= A_; }
