@@ -126,6 +126,8 @@ private:
   // Frees `count` jobs of the ring: retires the done ones, grows the ring while the oldest
   // are still at the compression workers, and waits only beyond maxQueuedChunks more jobs.
   void makeRoomForChunks(std::size_t count);
+  // Tells once per process on the Info stream that a series met maxQueuedChunks.
+  void reportBacklog();
   static constexpr std::size_t maxQueuedChunks = 16;
 
   hid_t elementType;
