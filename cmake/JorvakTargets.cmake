@@ -37,25 +37,33 @@ else()
   add_compile_definitions(JORVAK_LOAD_DEEPBIND=0)
 endif()
 
-# jorvak_add_subdirectories(folder... [ELSEWHERE folder...]): adds the folders below the
-# current source folder, in the order given, and stops the configuration when another
-# folder there has a CMakeLists.txt and is not named as added ELSEWHERE (under an
-# option): a component, a test folder or a benchmark joins the build by being listed,
-# never by being found, and never drops out silently.
+# jorvak_add_subdirectories(folder... [TESTS folder...] [ELSEWHERE folder...]): adds the
+# folders below the current source folder, in the order given, then the TESTS folders when
+# the tests are built (JORVAK_BUILD_TESTS; a build without them looks for none of their
+# packages), and stops the configuration when another folder there has a CMakeLists.txt and
+# is not named as added ELSEWHERE (under an option): a component, a test folder or a
+# benchmark joins the build by being listed, never by being found, and never drops out
+# silently.
 function(jorvak_add_subdirectories)
-  cmake_parse_arguments(ARG "" "" "ELSEWHERE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "TESTS;ELSEWHERE" ${ARGN})
   file(GLOB _present LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(_file ${_present})
     get_filename_component(_dir ${_file} DIRECTORY)
-    if(NOT _dir IN_LIST ARG_UNPARSED_ARGUMENTS AND NOT _dir IN_LIST ARG_ELSEWHERE)
+    if(NOT _dir IN_LIST ARG_UNPARSED_ARGUMENTS AND NOT _dir IN_LIST ARG_TESTS AND NOT _dir IN_LIST ARG_ELSEWHERE)
       message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${_dir} has a CMakeLists.txt but is not "
-                          "listed in ${CMAKE_CURRENT_LIST_FILE}: add it to the list, or remove it")
+                          "listed in ${CMAKE_CURRENT_LIST_FILE}: add it to the list (a test folder "
+                          "after TESTS), or remove it")
     endif()
   endforeach()
   foreach(_dir ${ARG_UNPARSED_ARGUMENTS})
     add_subdirectory(${_dir})
   endforeach()
+  if(JORVAK_BUILD_TESTS)
+    foreach(_dir ${ARG_TESTS})
+      add_subdirectory(${_dir})
+    endforeach()
+  endif()
 endfunction()
 if(JORVAK_FUZZ)
   # Coverage for libFuzzer in every library; the fuzz programs link the fuzzer itself.

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace talvix {
 
 namespace {
@@ -14,15 +16,18 @@ struct StreamDefault {
   bool active;
 };
 
-// Built-in defaults of the current streams, in type order.
+// Built-in defaults of the current streams, in type order. The status line rewrites itself
+// in place (it ends in a carriage return): it is on only when standard output is a terminal,
+// whichever program or interpreter runs the kernel, so that a redirected log holds lines only.
 std::array<StreamDefault, Atom::TALVIX_ATOM_MSGTYPE_SIZE> builtInDefaults() {
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
   return {{
       {"Info: ", "", &std::cout, true},  // Info
       {"Warn: ", "", &std::cerr, true},  // Warn
       {"Debug:", "", &std::cout, false}, // Debug
       {"", "", &std::cerr, true},        // Error
       {"Depr: ", "", &std::cerr, true},  // Deprecated
-      {"", "\r", &std::cout, true},      // Status
+      {"", "\r", &std::cout, terminal},  // Status
   }};
 }
 

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Installs what building and running need (no test or benchmark packages), builds the model
-# runners and runs each shipped flat model and each shipped project in a run directory of
-# its own (build/default/example-runs/<model>/), then prints where the results are. The
-# earlier examples (a linear system from bracketed text, a visualisation file pair) run
-# after them.
+# Installs what building and running need (no test or benchmark package), builds the model
+# runners and the viewer and runs each shipped flat model and each shipped project in a run
+# directory of its own (<build>/example-runs/<model>/), then prints where the results are and
+# how to look at them. The earlier examples (a linear system from bracketed text, a
+# visualisation file pair) run after them.
+# Usage: scripts/run-example.sh [--build-only] [build directory (default: build/default)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_only=false
+[[ "${1:-}" == --build-only ]] && { build_only=true; shift; }
+build=${1:-build/default}
 bash scripts/install-deps.sh
 # A new build tree is configured without the tests, whose packages the main job does not
 # install (scripts/test.sh switches them on); an existing one keeps its settings.
 options=()
-[[ -f build/default/CMakeCache.txt ]] || options=(-DJORVAK_BUILD_TESTS=OFF)
-cmake --preset default "${options[@]}" >/dev/null
-cmake --build --preset default --target jorvakflatxml-program jorvakxml-program solve-linear-system visualisation-example \
-  rlc-circuit flexible-disk
-root=$PWD/build/default
+[[ -f $build/CMakeCache.txt ]] || options=(-DJORVAK_BUILD_TESTS=OFF)
+cmake --preset default -B "$build" "${options[@]}" >/dev/null
+# The main job's targets (CI builds them with the test packages hidden: .ci/main-job-build).
+targets=(jorvakflatxml-program jorvakxml-program glimra-program solve-linear-system visualisation-example
+         rlc-circuit flexible-disk)
+cmake --build "$build" --target "${targets[@]}"
+$build_only && exit 0
+root=$(realpath "$build")
 results=()
 # run <name> <program> <file>: runs the program on the file in example-runs/<name>/ and
 # collects the results.
@@ -53,7 +60,15 @@ echo
 echo "Results:"
 printf '  %s\n' "${results[@]}"
 echo
-build/default/bin/solve-linear-system examples/linear-system/system.txt
+"$root/bin/solve-linear-system" examples/linear-system/system.txt
 echo
-mkdir -p build/default/examples/visualisation-output
-build/default/bin/visualisation-example build/default/examples/visualisation-output
+mkdir -p "$root/examples/visualisation-output"
+"$root/bin/visualisation-example" "$root/examples/visualisation-output"
+echo
+# How to look at the results: the animation in the viewer, and a column of a plot file (the
+# body's generalized positions and velocities; the first column is the time).
+pendulum=$root/example-runs/double_pendulum
+echo "To look at the results, for instance the double pendulum's:"
+echo "  $root/bin/glimra $pendulum/DoublePendulum.glmrx"
+echo "  /usr/bin/python3 -c \"import h5py; d = h5py.File('$pendulum/DoublePendulum.jvkh5')['/objects/Rod1/data']; print(d.attrs['Column Label'][1], d[:, 1])\""
+echo "(h5py is one of the packages of the tests, which scripts/test.sh installs)"

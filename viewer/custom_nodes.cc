@@ -15,8 +15,8 @@ void SoSepNoPick::rayPick(SoRayPickAction *) {}
 SoSepNoPickNoBBox::~SoSepNoPickNoBBox() = default;
 
 void SoSepNoPickNoBBox::getBoundingBox(SoGetBoundingBoxAction *action) {
-  // On the path of an action applied to a node below it (the box of one object, computed from
-  // the scene root) it is an ordinary separator: else no box below it could be measured.
+  // On the path of an action applied to a node below it (the box of one object inside it) it
+  // is an ordinary separator: else no box below it could be measured.
   int numIndices;
   const int *indices;
   if (action->getPathCode(numIndices, indices) == SoAction::IN_PATH)

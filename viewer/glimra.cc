@@ -1,5 +1,6 @@
 // The standalone viewer: glimra [options] [files or directories]. Exits with 1 when the
-// window cannot be built, and under --autoExit also when a file argument did not open.
+// window cannot be built, and under --autoExit also when a file argument did not open or a
+// directory argument held no visualisation file.
 #include <csignal>
 #include <iostream>
 #include <list>

@@ -286,7 +286,9 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     bool backgroundNeeded{true};
 
     // ---- Scene graph ---------------------------------------------------------------------
-    SoSepNoPickNoBBox *sceneRoot{nullptr};
+    //! Not picked as a whole (it also holds the cursor and frame symbols), but measured: its
+    //! bounding box is what the view fits with view-all and fits its clipping planes to.
+    SoSepNoPick *sceneRoot{nullptr};
     SoSFUInt32 *frameField{nullptr};
     SoFieldSensor *frameSensor{nullptr};
     SoTransposeEngine *cameraOrientation{nullptr};

@@ -124,10 +124,20 @@ void MainWindow::processArguments(Args &arg) {
   for (auto it = arg.begin(); it != arg.end();) {
     QFileInfo info(QString::fromStdString(*it));
     if (info.isDir()) {
+      // Opens every visualisation file in it (each that fails says so); one without any is
+      // named, as a file that does not open is.
       QDir dir(QString::fromStdString(*it));
+      bool any = false;
       for (const QString &name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
-        if (visualisationFile.match(name).hasMatch())
+        if (visualisationFile.match(name).hasMatch()) {
+          any = true;
           openFile((dir.path() + "/" + name).toStdString());
+        }
+      if (!any) {
+        ++openErrors;
+        reportError(QString("Nothing to open in the directory %1: it holds no visualisation file (*.glmrx)")
+                      .arg(QString::fromStdString(*it)));
+      }
       it = arg.erase(it);
     } else if (info.exists() && openFile(*it))
       it = arg.erase(it);

@@ -46,7 +46,11 @@ SbColor contrast(const QColor &c) {
 }
 
 void MainWindow::buildSceneGraph() {
-  sceneRoot = new SoSepNoPickNoBBox;
+  // Counted in bounding boxes (the cursor and frame symbols below it are not): the view fits
+  // view-all and its automatic clipping planes to the root's box. Left out of boxes, the view
+  // saw an empty scene: the camera stayed where it started, its near plane cutting through
+  // flat bodies.
+  sceneRoot = new SoSepNoPick;
   sceneRoot->ref();
   cameraOrientation = new SoTransposeEngine;
   cameraOrientation->ref();

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/nodes/SoAnnotation.h>
 #include <Inventor/nodes/SoAsciiText.h>
@@ -206,6 +207,14 @@ void SoQtMyViewer::actualRedraw() {
   if (mw->screenAnnotationScale2D->scaleFactor.getValue() != scale)
     mw->screenAnnotationScale2D->scaleFactor.setValue(scale);
   getGLRenderAction()->apply(foregroundRoot);
+  // A window's new size reaches Mesa's software renderer only with a buffer swap: the first
+  // frame at a new size may still fill a buffer of the old one (in the window's first frame,
+  // of the size the widget had before the layout ran, 100 x 30), and the screen would keep it
+  // until the next change. The frame after the swap is drawn at the window's size.
+  if (size != drawnSize) {
+    drawnSize = size;
+    QTimer::singleShot(0, getGLWidget(), [this]() { scheduleRedraw(); });
+  }
   mw->fpsCB();
 }
 

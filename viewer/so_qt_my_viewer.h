@@ -7,6 +7,7 @@
 // is done by its parent, the touch widget.
 
 #include <Inventor/Qt/viewers/SoQtViewer.h>
+#include <Inventor/SbVec2s.h>
 #include "viewer/export.h"
 
 class SoAnnotation;
@@ -43,6 +44,8 @@ class GLIMRAGUI_EXPORT SoQtMyViewer : public SoQtViewer {
     SoSeparator *backgroundRoot;
     float stereoAspectRatio{1};
     SoFontStyle *foregroundFontStyle;
+    // The window size of the last frame drawn (none yet: 0 x 0).
+    SbVec2s drawnSize{0, 0};
 };
 
 }

@@ -1,6 +1,7 @@
 #include "matrix/atom.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <iostream>
@@ -70,7 +71,7 @@ TEST_F(AtomTest, BuiltInDefaultsFramePrefixPostfixAndTarget) {
   const std::vector<DefaultCase> cases = {
       {Atom::Info, true, true, "Info: text\n"},      {Atom::Warn, false, true, "Warn: text\n"},
       {Atom::Debug, true, false, "Debug:text\n"},    {Atom::Error, false, true, "text\n"},
-      {Atom::Deprecated, false, true, "Depr: text\n"}, {Atom::Status, true, true, "text\n\r"},
+      {Atom::Deprecated, false, true, "Depr: text\n"}, {Atom::Status, true, isatty(STDOUT_FILENO) == 1, "text\n\r"},
   };
   ASSERT_EQ(cases.size(), Atom::TALVIX_ATOM_MSGTYPE_SIZE);
   EXPECT_EQ(static_cast<int>(Atom::SIZE), 6);

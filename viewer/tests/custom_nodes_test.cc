@@ -71,7 +71,7 @@ TEST(CustomNodes, OnlyNoBBoxSeparatorLeavesBoundingBoxes) {
   EXPECT_FLOAT_EQ(maxX<SoSepNoPick>(), 50);
 }
 
-// The box of one object below a root that is left out of boxes (the main window's scene root).
+// The box of one object below a separator that is left out of boxes.
 TEST(CustomNodes, PathThroughNoBBoxSeparatorIsMeasured) {
   auto *root = new SoSepNoPickNoBBox;
   root->ref();

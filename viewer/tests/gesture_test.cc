@@ -146,18 +146,19 @@ TEST_F(PickTest, RayListsBodiesNearestFirstAndSelectObjectTakesTheNearer) {
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].first, near);
   EXPECT_EQ(hits[1].first, far);
-  // Front and back face of the nearer cube, once each (its outline draws the shape again);
-  // the farther cube's back face lies on the far plane.
-  ASSERT_EQ(hits[0].second.size(), 2u);
-  ASSERT_EQ(hits[1].second.size(), 1u);
-  EXPECT_NEAR(hits[1].second[0][2], 0.5, 1e-4);
-  float zMin = 1e9f, zMax = -1e9f;
-  for (const SbVec3f &p : hits[0].second) {
-    zMin = std::min(zMin, p[2]);
-    zMax = std::max(zMax, p[2]);
+  // Front and back face of each cube, once each (the outline draws the shape again): the
+  // clipping planes enclose the whole scene.
+  const float centreZ[] = {2, 0};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(hits[i].second.size(), 2u) << i;
+    float zMin = 1e9f, zMax = -1e9f;
+    for (const SbVec3f &p : hits[i].second) {
+      zMin = std::min(zMin, p[2]);
+      zMax = std::max(zMax, p[2]);
+    }
+    EXPECT_NEAR(zMax, centreZ[i] + 0.5, 1e-4) << i;
+    EXPECT_NEAR(zMin, centreZ[i] - 0.5, 1e-4) << i;
   }
-  EXPECT_NEAR(zMax, 2.5, 1e-4);
-  EXPECT_NEAR(zMin, 1.5, 1e-4);
   EXPECT_EQ(status().rfind("Point [", 0), 0u) << status();
 
   view()->selectObject(centre, false, false);

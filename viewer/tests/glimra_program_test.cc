@@ -122,7 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            "nodata.glmrh5"},
                   BadInput{"cut_hdf5", [](const std::string &d, const std::string &circle) { return cutCopy(d, circle, "cut"); },
-                           "cut.glmrh5"}),
+                           "cut.glmrh5"},
+                  // A directory of other files only: a data file without its visualisation file.
+                  BadInput{"directory_without_visualisation_file",
+                           [](const std::string &d, const std::string &) {
+                             std::filesystem::create_directory(d + "/results");
+                             jorvak_test::writeFile(d + "/results/run.glmrh5", "");
+                             jorvak_test::writeFile(d + "/results/notes.txt", "");
+                             return d + "/results";
+                           },
+                           "Nothing to open in the directory "}),
   [](const auto &info) { return std::string(info.param.name); });
 
 // An unknown node type in an Inventor file must not make Coin load a library of that name.

@@ -104,6 +104,10 @@ class WindowTest : public testing::Test {
       processEventsFor(100);
       window->viewer3D->render();
       QCoreApplication::processEvents();
+      return grabScreen();
+    }
+    //! The 3D view's pixels as the screen shows them, without a redraw.
+    QImage grabScreen() {
       QWidget *gl = window->viewer3D->getGLWidget();
       QPoint origin = gl->mapToGlobal(QPoint(0, 0));
       return QGuiApplication::primaryScreen()

@@ -3,8 +3,8 @@
 //   write_fixtures <output directory>
 //
 // Each fixture is a top-level group named like its file (<name>.glmrx / <name>.glmrh5) whose
-// bodies carry the names the tests look for. Bodies have no rows: they stay at their initial
-// pose.
+// bodies carry the names the tests look for. Bodies have no rows (they stay at their initial
+// pose) unless their fixture appends some once the pair is written.
 
 #include <cmath>
 #include <exception>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "visualisation/cube.h"
+#include "visualisation/cuboid.h"
 #include "visualisation/extrusion.h"
 #include "visualisation/frustum.h"
 #include "visualisation/gears.h"
@@ -196,12 +197,28 @@ void bad(const Group &top) {
   curve->setKnotVector({0, 0, 0, 1, 1, 1});
 }
 
+// A flat red bar like a pendulum's rod: 1 x 0.4 x 0.1, its top face 0.05 above the plane
+// z = 0; at frame 0 along x about the origin, then turning about z in 20 rows of 0.1 s.
+void solid(const Group &top) {
+  auto bar = add<Glimra::Cuboid>(top, "bar");
+  bar->setLength(1, 0.4, 0.1);
+  bar->setDiffuseColor(0, 1, 1);
+}
+
+void solidRows(const Group &top) {
+  auto bar = std::dynamic_pointer_cast<Glimra::Cuboid>(top->getObjects().at(0));
+  for (int i = 0; i < 20; ++i)
+    bar->append(std::vector<double>{0.1 * i, 0, 0, 0, 0, 0, M_PI / 20 * i, 0});
+}
+
 const struct {
   const char *name;
   std::function<void(const Group &)> build;
-} fixtures[] = {{"frustum", frustum}, {"extrusion", extrusion}, {"windings", windings}, {"rotation", rotation},
-                {"sets", sets},       {"ivbody", ivbody},       {"nurbs", nurbs},       {"gears", gears},
-                {"bad", bad}};
+  std::function<void(const Group &)> rows; // after the pair is written; may be empty
+} fixtures[] = {{"frustum", frustum, {}}, {"extrusion", extrusion, {}}, {"windings", windings, {}},
+                {"rotation", rotation, {}}, {"sets", sets, {}},         {"ivbody", ivbody, {}},
+                {"nurbs", nurbs, {}},       {"gears", gears, {}},       {"bad", bad, {}},
+                {"solid", solid, solidRows}};
 
 }
 
@@ -217,6 +234,8 @@ int main(int argc, char *argv[]) {
       top->setFileName(std::string(argv[1]) + "/" + f.name + ".glmrx");
       f.build(top);
       top->write();
+      if (f.rows)
+        f.rows(top);
     }
   } catch (const std::exception &e) {
     std::cerr << "write_fixtures: " << e.what() << "\n";

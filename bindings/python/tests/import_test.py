@@ -1,8 +1,11 @@
-"""Importing the package: no libpython mapped (the interpreter lives in /usr/bin/python3), and
-the matrix library's message switches reach the kernel's runs."""
+"""Importing the package: no libpython mapped (the interpreter lives in /usr/bin/python3), the
+matrix library's message switches reach the kernel's runs, and an interpreter other than the one
+the package is built for is refused with a message naming that one."""
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 
@@ -29,6 +32,20 @@ class Import(unittest.TestCase):
         quiet = run(system.format(switch="jorvak.talvix.setCurrentMessageStreamActive(jorvak.talvix.Atom.Info, False)"))
         self.assertIn("Info:", loud)
         self.assertNotIn("Info:", quiet)
+
+    def test_another_interpreter_is_refused_with_the_one_it_needs(self):
+        # The same executable over a standard library of its own (a copy of the codecs it
+        # needs to start) is another installation, as a Python first on PATH would be.
+        with tempfile.TemporaryDirectory() as home:
+            stdlib = os.path.join(home, "lib", "python%d.%d" % sys.version_info[:2])
+            shutil.copytree(os.path.join(os.path.dirname(os.__file__), "encodings"),
+                            os.path.join(stdlib, "encodings"))
+            r = subprocess.run([sys.executable, "-S", "-c", "import jorvak"], capture_output=True, text=True,
+                               env=dict(os.environ, PYTHONHOME=home), cwd=home)
+        self.assertNotEqual(r.returncode, 0)
+        self.assertIn("ImportError: The package jorvak was built for /usr/bin/python3 (Python 3.", r.stderr)
+        self.assertIn(f"standard library in {stdlib}): run it with /usr/bin/python3", r.stderr)
+        self.assertNotIn("numpy.core.multiarray", r.stderr)
 
 
 if __name__ == "__main__":
