@@ -441,6 +441,11 @@ void submitChunk(ChunkJob &job, bool startNow) {
   pool->submit(job, startNow);
 }
 
+bool firstBacklogReport() {
+  static std::atomic<bool> reported{false};
+  return !reported.exchange(true);
+}
+
 void waitForChunk(ChunkJob &job) {
   if (!job.busy.load(std::memory_order_acquire))
     return;

@@ -154,6 +154,10 @@ void submitChunk(ChunkJob &job, bool startNow);
 // (from the file's flushIfRequested), so that the chunks a row fills in many series cost one
 // wake-up per worker they keep busy. Cheap when there is nothing to do (one atomic load).
 void startQueuedChunks();
+// True at the first call in the process only: a series that meets its queue limit reports the
+// workers' backlog once.
+bool firstBacklogReport();
+
 // Returns when the job is done. A job that no worker has taken yet is compressed (and stored)
 // here, at once, instead of waiting for the workers: the appending thread waits only for a
 // chunk a worker is at (so too a job queued before this process was forked: the workers that

@@ -2,7 +2,6 @@
 #include "timeseries/shared_memory.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -368,8 +367,7 @@ template <class T> void VectorSerie<T>::makeRoomForChunks(std::size_t count) {
 }
 
 template <class T> void VectorSerie<T>::reportBacklog() {
-  static std::atomic<bool> reported{false};
-  if (reported.exchange(true))
+  if (!Internal::firstBacklogReport())
     return;
   try {
     Internal::writeLine(msg(Info), "Chronak: " + getPath() + ": the compression workers fall behind the writer (" +
