@@ -160,8 +160,12 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
     if (!goesOn()) return;
     if (canContinue())
       rksuite::reset(tStop);
-    else
+    else {
+      // Afresh from the system as it is: the caller may have set its state since.
+      t = s.getTime();
+      for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
       setup(tStop);
+    }
     continuable = false;
     while (goesOn()) {
       double taken = 0;
