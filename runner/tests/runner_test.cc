@@ -316,13 +316,13 @@ TEST_F(Runner, RefusedModels) {
      {{"<plotStepSize>0.01</plotStepSize>", "<plotStepSize>0.01</plotStepSize><maximumPlotRows>50</maximumPlotRows>"}},
      {"plotStepSize 0.01 gives 101 plot rows from 0 to 1, more than maximumPlotRows = 50"}},
     {"absolute tolerance 0", "falling_body", {{"<absoluteToleranceScalar>1e-12<", "<absoluteToleranceScalar>0<"}},
-     {"@F@:33: A tolerance must be finite and greater than 0, not 0"}},
+     {"@F@:43: A tolerance must be finite and greater than 0, not 0"}},
     {"relative tolerance negative", "falling_body",
      {{"<relativeToleranceScalar>1e-12<", "<relativeToleranceScalar>-1e-6<"}},
-     {"@F@:34: A tolerance must be finite and greater than 0, not -1e-06"}},
+     {"@F@:44: A tolerance must be finite and greater than 0, not -1e-06"}},
     {"tolerance vector with nan", "falling_body",
      {{"<absoluteToleranceScalar>1e-12</absoluteToleranceScalar>", "<absoluteTolerance>[1e-12;nan]</absoluteTolerance>"}},
-     {"@F@:33: A tolerance must be finite and greater than 0: entry 2 is nan"}},
+     {"@F@:43: A tolerance must be finite and greater than 0: entry 2 is nan"}},
     {"nan in the initial state", "falling_body", {{"<generalizedInitialVelocity>[1]<", "<generalizedInitialVelocity>[nan]<"}},
      {"@F@:11:", "the state is not finite at t = 0: z(1) = nan, entry u 0 of /Object[Body0]", "At Jorvak element /Object[Body0]"}},
     {"nan in gravity", "falling_body", {{"[0;-9.81;0]", "[0;nan;0]"}},
@@ -341,7 +341,7 @@ TEST_F(Runner, RefusedModels) {
      {{"[0.01,0,0;0,0.01,0;0,0,0.01]", "[1,2,0;2,1,0;0,0,1]"}},
      {"@F@:16: The inertia tensor must be positive semi-definite"}},
     {"restitution above 1", "bouncing_ball", {{"<restitutionCoefficient>0.5<", "<restitutionCoefficient>1.5<"}},
-     {"@F@:44: The restitution coefficient must lie between 0 and 1, not 1.5"}},
+     {"@F@:52: The restitution coefficient must lie between 0 and 1, not 1.5"}},
     {"restitution below 0", "bouncing_ball", {{"<restitutionCoefficient>0.5<", "<restitutionCoefficient>-0.5<"}},
      {"The restitution coefficient must lie between 0 and 1, not -0.5"}},
     {"no DynamicSystemSolver", "falling_body",
@@ -546,6 +546,46 @@ TEST_F(Runner, ModuleErrors) {
     EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
     for (const string &m : c.messages)
       EXPECT_NE(r.output.find(m), string::npos) << c.what << ": " << r.output;
+  }
+}
+
+// The schema a module file names: its target namespace is read from its root element alone,
+// the schema as a whole is compiled by the validating parser. A schema that cannot be read,
+// is malformed (before or after its root element) or has a DOCTYPE is refused with its file
+// and line; a good one validates the module's projects (ModuleFromModulePath).
+TEST_F(Runner, ModuleSchemaErrors) {
+  ASSERT_EQ(mkdir("mods", 0755), 0);
+  const string prj = moduleModel();
+  const string schema = dir.path() + "/m.xsd";
+  const string good = jorvak_test::readFile(RUNNER_TEST_MODULE_XSD);
+  const size_t root = good.find("<xs:schema");
+  ASSERT_NE(root, string::npos);
+  struct Case {
+    const char *what;
+    string content; // of m.xsd; empty: no such file
+    vector<string> messages;
+  };
+  const vector<Case> cases{
+      {"missing", "", {"XML document " + schema + " not found"}},
+      {"malformed before the root", "<?xml version=\"1.0\"?>\n<!-- c --\n" + good.substr(root), {schema + ":", "Fatal error: "}},
+      {"malformed after the root", good.substr(0, good.rfind("</xs:schema>")) + "</xs:schem>\n",
+       {schema + ":", "Fatal error: "}},
+      {"DOCTYPE", "<?xml version=\"1.0\"?>\n<!DOCTYPE xs:schema [<!ENTITY e \"x\">]>\n" + good.substr(root),
+       {schema + ":2: Fatal error: a schema has no DOCTYPE."}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(schema.c_str());
+    if (!c.content.empty())
+      jorvak_test::writeFile(schema, c.content);
+    jorvak_test::writeFile("mods/m.jorvakmodule.xml",
+                           "<JorvakModule xmlns=\"http://www.jorvak.org/JorvakModule\"><libraries>" + cppLibrary("good") +
+                               "</libraries><schemas><File namespace=\"urn:jorvak-runner-test-module\" location=\"" +
+                               schema + "\"/></schemas></JorvakModule>\n");
+    RunResult r = runner({"--modulePath", "mods", prj});
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const string &m : c.messages)
+      EXPECT_NE(r.output.find(m), string::npos) << m << "\n" << r.output;
   }
 }
 
