@@ -173,6 +173,10 @@ endfunction()
 # and checks that each compiles on its own (jorvak_check_headers).
 function(jorvak_install_headers subdir)
   install(FILES ${ARGN} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${subdir})
+  # The list of all installed headers, for the include layering test (scripts/).
+  foreach(header ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY JORVAK_INSTALLED_HEADERS ${subdir}/${header})
+  endforeach()
   jorvak_check_headers(${subdir} ${ARGN})
 endfunction()
 

@@ -109,29 +109,46 @@ void JorvakXML::setupMessageStreams(vector<string> &args) {
 
 const char *JorvakXML::errorLineStart() { return isatty(STDERR_FILENO) ? "\x1b[K" : ""; }
 
-int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, unique_ptr<Solver> &solver,
+JorvakXML::Options::Options(const list<string> &args) : noArguments(args.empty()) {
+  bool first = true;
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    const string &a = *it;
+    if (a == "--modulePath") {
+      if (next(it) == args.end()) {
+        modulePathWithoutValue = true;
+        break;
+      }
+      moduleDirs.insert(*++it);
+      continue;
+    }
+    if (a == "--dumpXMLCatalog" && !dumpXMLCatalog) {
+      dumpXMLCatalog = true;
+      if (next(it) != args.end())
+        catalogFile = *next(it);
+    }
+    doNotIntegrate |= a == "--donotintegrate";
+    stopAfterFirstStep |= a == "--stopafterfirststep";
+    saveFinalStateVector |= a == "--savefinalstatevector";
+    saveStateTable |= a == "--savestatetable";
+    if (first && !a.empty() && a[0] != '-') {
+      projectFile = a;
+      first = false;
+    }
+  }
+}
+
+int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &dss, unique_ptr<Solver> &solver,
                        const shared_ptr<DOMDocument> &preprocessed, Validation validation) {
-  if (args.empty()) {
+  if (options.noArguments) {
     cout << usage() << flush;
     return 1;
   }
-
-  set<boost::filesystem::path> moduleDirs;
-  for (auto it = args.begin(); it != args.end();) {
-    if (*it != "--modulePath") {
-      ++it;
-      continue;
-    }
-    auto dir = next(it);
-    if (dir == args.end()) {
-      cerr << "Invalid argument" << endl;
-      return 1;
-    }
-    moduleDirs.insert(*dir);
-    it = args.erase(it, next(dir));
+  if (options.modulePathWithoutValue) {
+    cerr << "Invalid argument" << endl;
+    return 1;
   }
 
-  loadModules(moduleDirs);
+  loadModules(options.moduleDirs);
 
   string registrationErrors = ObjectFactory::getAndClearErrorMsg();
   if (!registrationErrors.empty()) {
@@ -140,8 +157,7 @@ int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, 
     return 1;
   }
 
-  auto projectFile = find_if(args.begin(), args.end(), [](const string &a) { return !a.empty() && a[0] != '-'; });
-  if (projectFile == args.end()) {
+  if (options.projectFile.empty()) {
     // Options only: nothing to run.
     cout << usage() << flush;
     return 1;
@@ -151,7 +167,7 @@ int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, 
   if (doc)
     checkRoot(doc.get());
   else
-    doc = readFlatProject(*projectFile, moduleDirs, validation);
+    doc = readFlatProject(options.projectFile, options.moduleDirs, validation);
   DOMElement *root = doc->getDocumentElement();
 
   const DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(Plexary::PLEXARY % "evaluator");
@@ -179,8 +195,7 @@ int JorvakXML::preInit(list<string> args, unique_ptr<DynamicSystemSolver> &dss, 
   return 0;
 }
 
-int JorvakXML::run(const list<string> &args, const shared_ptr<DOMDocument> &preprocessed, Validation validation) {
-  auto has = [&args](const char *option) { return find(args.begin(), args.end(), option) != args.end(); };
+int JorvakXML::run(const Options &options, const shared_ptr<DOMDocument> &preprocessed, Validation validation) {
   // A full run's interrupts stay handled until its files are closed: a second interrupt
   // (or one that comes as the run ends) must not end the process with its files open.
   // Declared first, it goes last.
@@ -189,19 +204,19 @@ int JorvakXML::run(const list<string> &args, const shared_ptr<DOMDocument> &prep
   // go (and close their files) before this returns, also on an error.
   unique_ptr<DynamicSystemSolver> dss;
   unique_ptr<Solver> solver;
-  int ret = preInit(args, dss, solver, preprocessed, validation);
+  int ret = preInit(options, dss, solver, preprocessed, validation);
   if (ret != 0)
     return ret;
-  initDynamicSystemSolver(args, dss);
-  const bool doNotIntegrate = has("--donotintegrate"), stopAfterFirstStep = has("--stopafterfirststep");
-  if (!doNotIntegrate && !stopAfterFirstStep)
+  initDynamicSystemSolver(options, dss);
+  if (!options.doNotIntegrate && !options.stopAfterFirstStep)
     untilClosed = make_unique<DynamicSystemSolver::SignalHandler>();
-  main(solver, dss, doNotIntegrate, stopAfterFirstStep, has("--savefinalstatevector"), has("--savestatetable"));
+  main(solver, dss, options.doNotIntegrate, options.stopAfterFirstStep, options.saveFinalStateVector,
+       options.saveStateTable);
   return 0;
 }
 
-void JorvakXML::initDynamicSystemSolver(const list<string> &args, const unique_ptr<DynamicSystemSolver> &dss) {
-  if (find(args.begin(), args.end(), "--donotintegrate") != args.end())
+void JorvakXML::initDynamicSystemSolver(const Options &options, const unique_ptr<DynamicSystemSolver> &dss) {
+  if (options.doNotIntegrate)
     dss->setTruncateSimulationFiles(false);
   dss->initialize();
 }

@@ -28,6 +28,22 @@ class Solver;
 
 class JORVAKFLATXML_EXPORT JorvakXML {
   public:
+    //! The runner's options, read in one walk over the arguments (after setupMessageStreams
+    //! has taken out its own). Made implicitly from the argument list, so that a caller with
+    //! the arguments passes them as they are.
+    struct JORVAKFLATXML_EXPORT Options {
+      Options(const std::list<std::string> &args);
+      bool noArguments;                   // the usage text
+      bool modulePathWithoutValue = false; // a last --modulePath: refused
+      std::set<boost::filesystem::path> moduleDirs;
+      //! The first argument that is no option and no --modulePath value; empty: none.
+      std::string projectFile;
+      bool doNotIntegrate = false, stopAfterFirstStep = false, saveFinalStateVector = false, saveStateTable = false;
+      //! jorvakxml's --dumpXMLCatalog and the argument after it (empty when it is the last).
+      bool dumpXMLCatalog = false;
+      std::string catalogFile;
+    };
+
     //! How a flat project file is read: validated through the catalog of the core and the
     //! module schemas, as jorvakxml validates a project (so that both give a model the same
     //! verdict), or only parsed, for a flat document its producer has checked.
@@ -36,20 +52,20 @@ class JORVAKFLATXML_EXPORT JorvakXML {
     //! 0 to go on, 1 to stop (usage text, bad --modulePath, failed module registrations).
     //! Everything else fails by exception. A project preprocessed in memory is given as
     //! `preprocessed`; the project file of the arguments is then not read.
-    static int preInit(std::list<std::string> args, std::unique_ptr<DynamicSystemSolver> &dss,
+    static int preInit(const Options &options, std::unique_ptr<DynamicSystemSolver> &dss,
                        std::unique_ptr<Solver> &solver,
                        const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr,
                        Validation validation = Validation::catalog);
     //! All steps after the message streams are set up: the exit status of the programs (0
     //! after a run, 1 after the usage text or a refused option); errors are exceptions.
-    static int run(const std::list<std::string> &args, const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr,
+    static int run(const Options &options, const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr,
                    Validation validation = Validation::catalog);
     //! Reads a flat project file (the modules of `moduleDirs` already loaded); its root
     //! must be a JorvakProject.
     static std::shared_ptr<xercesc::DOMDocument> readFlatProject(const boost::filesystem::path &file,
                                                                  const std::set<boost::filesystem::path> &moduleDirs,
                                                                  Validation validation);
-    static void initDynamicSystemSolver(const std::list<std::string> &args,
+    static void initDynamicSystemSolver(const Options &options,
                                         const std::unique_ptr<DynamicSystemSolver> &dss);
     static void plotInitialState(const std::unique_ptr<Solver> &solver,
                                  const std::unique_ptr<DynamicSystemSolver> &dss);

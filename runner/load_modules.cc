@@ -6,6 +6,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 
@@ -67,39 +68,44 @@ set<bfs::path> JorvakXML::loadModules(const set<bfs::path> &searchDirs) {
   // model folder from elsewhere must not decide which libraries this process loads.
   set<bfs::path> dirs = ModuleFiles::searchDirectories(searchDirs);
 
+  // One walk over the directories reads every module file and puts the Python modules'
+  // locations on the search path; the imports and libraries follow once all are on it.
+  vector<shared_ptr<DOMDocument>> docs;
+  vector<const DOMElement *> entries;
+  for (const auto &dir : dirs) {
+    talvix::Atom::msgStatic(talvix::Atom::Info)
+      << "Searching for JorvakXML plugins in directory: " << quoted(dir.string()) << endl;
+    for (const auto &entry : bfs::directory_iterator(dir)) {
+      if (!isModuleFile(entry.path()))
+        continue;
+      talvix::Atom::msgStatic(talvix::Atom::Info) << " - load library for " << entry.path().filename().string() << endl;
+      docs.push_back(parser->parse(entry.path(), nullptr, false));
+      DOMElement *root = docs.back()->getDocumentElement();
+      if (Plexary::wrapElement(root)->getTagName() != moduleNamespace % "JorvakModule")
+        throw runtime_error(string("The root element Jorvak module XML file must be {") + Plexary::jorvakModuleURI +
+                            "}JorvakModule");
+      const DOMElement *libs = Plexary::wrapElement(root)->getFirstElementChildNamed(moduleNamespace % "libraries");
+      if (!libs)
+        throw Plexary::DOMEvalException("The module file has no 'libraries' element.", root);
+      for (const DOMElement *e = libs->getFirstElementChild(); e; e = e->getNextElementSibling()) {
+        if (Plexary::wrapElement(e)->getTagName() == moduleNamespace % "PythonModule")
+          pythonModule(e, 1);
+        entries.push_back(e);
+      }
+    }
+  }
+
   set<bfs::path> libraries;
   map<bfs::path, bool> global;
-  for (int pass = 1; pass <= 2; ++pass) {
-    for (const auto &dir : dirs) {
-      if (pass == 1)
-        talvix::Atom::msgStatic(talvix::Atom::Info)
-          << "Searching for JorvakXML plugins in directory: " << quoted(dir.string()) << endl;
-      for (const auto &entry : bfs::directory_iterator(dir)) {
-        if (!isModuleFile(entry.path()))
-          continue;
-        if (pass == 1)
-          talvix::Atom::msgStatic(talvix::Atom::Info)
-            << " - load library for " << entry.path().filename().string() << endl;
-        shared_ptr<DOMDocument> doc = parser->parse(entry.path(), nullptr, false);
-        DOMElement *root = doc->getDocumentElement();
-        if (Plexary::wrapElement(root)->getTagName() != moduleNamespace % "JorvakModule")
-          throw runtime_error(string("The root element Jorvak module XML file must be {") + Plexary::jorvakModuleURI +
-                              "}JorvakModule");
-        const DOMElement *libs = Plexary::wrapElement(root)->getFirstElementChildNamed(moduleNamespace % "libraries");
-        if (!libs)
-          throw Plexary::DOMEvalException("The module file has no 'libraries' element.", root);
-        for (const DOMElement *e = libs->getFirstElementChild(); e; e = e->getNextElementSibling()) {
-          Plexary::FQN tag = Plexary::wrapElement(e)->getTagName();
-          if (tag == moduleNamespace % "PythonModule")
-            pythonModule(e, pass);
-          if (pass == 2 && tag == moduleNamespace % "CppLibrary") {
-            bfs::path file = libraryDirectory(e) / ("lib" + Plexary::wrapElement(e)->getAttribute("basename") + ".so");
-            string g = Plexary::wrapElement(e)->hasAttribute("global") ? Plexary::wrapElement(e)->getAttribute("global") : "";
-            libraries.insert(file);
-            global[file] = g == "true" || g == "1";
-          }
-        }
-      }
+  for (const DOMElement *e : entries) {
+    Plexary::FQN tag = Plexary::wrapElement(e)->getTagName();
+    if (tag == moduleNamespace % "PythonModule")
+      pythonModule(e, 2);
+    else if (tag == moduleNamespace % "CppLibrary") {
+      bfs::path file = libraryDirectory(e) / ("lib" + Plexary::wrapElement(e)->getAttribute("basename") + ".so");
+      string g = Plexary::wrapElement(e)->hasAttribute("global") ? Plexary::wrapElement(e)->getAttribute("global") : "";
+      libraries.insert(file);
+      global[file] = g == "true" || g == "1";
     }
   }
 

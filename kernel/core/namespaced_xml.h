@@ -27,6 +27,11 @@ struct NamespacedXml {
     return getRequiredChild(element, ns % name);
   }
 
+  //! Whether e is the element `name` of the vocabulary.
+  static bool isNamed(const xercesc::DOMElement *e, const char *name) {
+    return Plexary::wrapElement(e)->getTagName() == ns % name;
+  }
+
   //! The attribute `attr` of e, empty when it is absent.
   static std::string attribute(xercesc::DOMElement *e, const char *attr) {
     auto w = Plexary::wrapElement(e);
@@ -83,6 +88,14 @@ struct NamespacedXml {
   static T *function(xercesc::DOMElement *e) {
     auto *f = e->getFirstElementChild();
     if (!f) throw Plexary::DOMEvalException("A function element is expected here.", e);
+    return ObjectFactory::createAndInit<T>(f);
+  }
+
+  //! The object the factory makes of the first element inside e (a law, a function, ...).
+  template <class T>
+  static T *createFrom(xercesc::DOMElement *e) {
+    auto *f = e->getFirstElementChild();
+    if (!f) throw Plexary::DOMEvalException("An element is expected inside here.", e);
     return ObjectFactory::createAndInit<T>(f);
   }
 

@@ -2,7 +2,8 @@
 #define JORVAK_LINKS_CONTACT_SOLVER_ROWS_H
 
 // Row operations on the system solver's Delassus matrix that the contact links share in
-// their constraint and impact solution. Internal to the library: not installed.
+// their constraint and impact solution; installed, since the hydraulic nodes with unilateral
+// contacts use them too.
 
 #include <cmath>
 

@@ -10,6 +10,7 @@
 #include "kernel/core/element.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/links/link.h"
 #include "xmlhelper/dom.h"
@@ -17,21 +18,8 @@
 namespace Jorvak {
 namespace LinkDetail {
 
-// Replaces the object in slot (deleting the old one), makes owner its parent and names it.
-template <class T>
-void install(T *&slot, T *value, Element *owner, const char *name = nullptr) {
-  if (slot != value) delete slot;
-  slot = value;
-  if (!slot) return;
-  slot->setParent(owner);
-  if (name) slot->setName(name);
-  if (owner->getDynamicSystemSolver()) slot->setDynamicSystemSolver(owner->getDynamicSystemSolver());
-}
-
-// Hands the system solver on to an owned object that is set.
-inline void handOn(Element *owned, DynamicSystemSolver *sys) {
-  if (owned) owned->setDynamicSystemSolver(sys);
-}
+using Jorvak::handOn;
+using Jorvak::install;
 
 // The object created from the first child element of e, a located error when e is empty.
 template <class T>

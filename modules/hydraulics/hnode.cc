@@ -22,8 +22,8 @@ HNode::~HNode() = default;
 
 void HNode::initializeUsingXML(xercesc::DOMElement *element) {
   Link::initializeUsingXML(element);
-  inflowPaths = Xml::refRun(element, "inflow");
-  outflowPaths = Xml::refRun(element, "outflow");
+  inflowPaths = Xml::refList(element, "inflow");
+  outflowPaths = Xml::refList(element, "outflow");
   if (auto *e = Xml::child(element, "enableGlimraSphere")) {
     double size = 1, pMin = 0, pMax = 1e6;
     Vec3 position;

@@ -1,6 +1,6 @@
 #include "modules/hydraulics/leakage_gap.h"
 
-#include "modules/hydraulics/owned.h"
+#include "kernel/core/owned.h"
 #include "modules/hydraulics/xml_reading.h"
 
 namespace JorvakHydraulics {
@@ -22,15 +22,15 @@ double LeakageGap::evalSurface2Velocity() const {
 }
 
 void LeakageGap::setSurface1VelocityFunction(Jorvak::Function<double(double)> *f) {
-  install(surface1Velocity, f, gapOwner, nameFunctions ? "s1vFunction" : nullptr);
+  Jorvak::install(surface1Velocity, f, gapOwner, nameFunctions ? "s1vFunction" : nullptr);
 }
 
 void LeakageGap::setSurface2VelocityFunction(Jorvak::Function<double(double)> *f) {
-  install(surface2Velocity, f, gapOwner, nameFunctions ? "s2vFunction" : nullptr);
+  Jorvak::install(surface2Velocity, f, gapOwner, nameFunctions ? "s2vFunction" : nullptr);
 }
 
 void LeakageGap::setGapLengthFunction(Jorvak::Function<double(double)> *f) {
-  install(gapLength, f, gapOwner, nameFunctions ? "glFunction" : nullptr);
+  Jorvak::install(gapLength, f, gapOwner, nameFunctions ? "glFunction" : nullptr);
 }
 
 void LeakageGap::readGapFunctions(xercesc::DOMElement *element) {
@@ -41,15 +41,15 @@ void LeakageGap::readGapFunctions(xercesc::DOMElement *element) {
 }
 
 void LeakageGap::initGapFunctions(Jorvak::Element::InitStage stage, const Jorvak::InitConfigSet &config) {
-  initOwned(surface1Velocity, stage, config);
-  initOwned(surface2Velocity, stage, config);
-  initOwned(gapLength, stage, config);
+  Jorvak::initOwned(surface1Velocity, stage, config);
+  Jorvak::initOwned(surface2Velocity, stage, config);
+  Jorvak::initOwned(gapLength, stage, config);
 }
 
 void LeakageGap::handOnGapFunctions(Jorvak::DynamicSystemSolver *sys) {
-  handOn(surface1Velocity, sys);
-  handOn(surface2Velocity, sys);
-  handOn(gapLength, sys);
+  Jorvak::handOn(surface1Velocity, sys);
+  Jorvak::handOn(surface2Velocity, sys);
+  Jorvak::handOn(gapLength, sys);
 }
 
 } // namespace JorvakHydraulics

@@ -1,8 +1,8 @@
 #include "modules/hydraulics/leakage_lines.h"
 
+#include "kernel/core/owned.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/leakage_pressure_losses.h"
-#include "modules/hydraulics/owned.h"
 #include "modules/hydraulics/pipe_data.h"
 #include "modules/hydraulics/rigid_lines.h"
 #include "modules/hydraulics/xml_reading.h"
@@ -16,11 +16,11 @@ LeakageLine::LeakageLine(const std::string &name) : RigidHLine(name), LeakageGap
 
 LeakageLine::~LeakageLine() { delete law; }
 
-void LeakageLine::setLeakagePressureLoss(LeakagePressureLoss *l) { install(law, l, this, "lpl"); }
+void LeakageLine::setLeakagePressureLoss(LeakagePressureLoss *l) { Jorvak::install(law, l, this, "lpl"); }
 
 void LeakageLine::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   RigidHLine::setDynamicSystemSolver(sys);
-  handOn(law, sys);
+  Jorvak::handOn(law, sys);
   handOnGapFunctions(sys);
 }
 
@@ -35,7 +35,7 @@ void LeakageLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
     addPressureLossLink(*this, "_LeakagePressureLoss", law, false, false);
   }
   RigidHLine::init(stage, config);
-  initOwned(law, stage, config);
+  Jorvak::initOwned(law, stage, config);
   initGapFunctions(stage, config);
 }
 

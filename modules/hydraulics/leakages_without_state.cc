@@ -1,10 +1,10 @@
 #include "modules/hydraulics/leakages_without_state.h"
 
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "modules/hydraulics/hnode.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/leakage_pressure_losses.h"
-#include "modules/hydraulics/owned.h"
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/xml_reading.h"
 
@@ -55,13 +55,13 @@ Leakage0DOF::Leakage0DOF(const std::string &name) : DimensionlessLine(name), Lea
 Leakage0DOF::~Leakage0DOF() { delete law; }
 
 void Leakage0DOF::setLeakagePressureLoss(LeakagePressureLoss *l) {
-  install(law, l, this);
+  Jorvak::install(law, l, this);
   if (law) law->setLine(this);
 }
 
 void Leakage0DOF::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   DimensionlessLine::setDynamicSystemSolver(sys);
-  handOn(law, sys);
+  Jorvak::handOn(law, sys);
   handOnGapFunctions(sys);
 }
 
@@ -73,7 +73,7 @@ void Leakage0DOF::initializeUsingXML(xercesc::DOMElement *element) {
 void Leakage0DOF::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == preInit && !law) throwError("has no leakage pressure loss.");
   DimensionlessLine::init(stage, config);
-  initOwned(law, stage, config);
+  Jorvak::initOwned(law, stage, config);
   initGapFunctions(stage, config);
 }
 

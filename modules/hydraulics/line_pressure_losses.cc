@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/owned.h"
 #include "kernel/numerics/epsroot.h"
 #include "kernel/numerics/root_finders.h"
-#include "modules/hydraulics/owned.h"
 #include "modules/hydraulics/pipe_data.h"
 #include "modules/hydraulics/xml_reading.h"
 
@@ -30,7 +30,7 @@ SerialResistanceLinePressureLoss::~SerialResistanceLinePressureLoss() {
 
 void SerialResistanceLinePressureLoss::addLinePressureLoss(LinePressureLoss *law) {
   LinePressureLoss *slot = nullptr;
-  install(slot, law, this);
+  Jorvak::install(slot, law, this);
   laws.push_back(law);
   if (line) law->setLine(line);
 }
@@ -73,18 +73,18 @@ void ParallelResistanceLinePressureLoss::setLinePressureLoss(LinePressureLoss *l
     throwError("needs a number of parallel branches > 0 (given " + std::to_string(n) + ").");
   }
   number = n;
-  install(law, l, this);
+  Jorvak::install(law, l, this);
   if (line) law->setLine(line);
 }
 
 void ParallelResistanceLinePressureLoss::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   LinePressureLoss::setDynamicSystemSolver(sys);
-  handOn(law, sys);
+  Jorvak::handOn(law, sys);
 }
 
 void ParallelResistanceLinePressureLoss::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   LinePressureLoss::init(stage, config);
-  initOwned(law, stage, config);
+  Jorvak::initOwned(law, stage, config);
 }
 
 void ParallelResistanceLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
@@ -291,16 +291,16 @@ double CurveFittedLinePressureLoss::operator()(const double &Q) {
 
 TabularLinePressureLoss::~TabularLinePressureLoss() { delete function; }
 
-void TabularLinePressureLoss::setFunction(Jorvak::Function<double(double)> *f) { install(function, f, this, "Zeta"); }
+void TabularLinePressureLoss::setFunction(Jorvak::Function<double(double)> *f) { Jorvak::install(function, f, this, "Zeta"); }
 
 void TabularLinePressureLoss::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   LinePressureLoss::setDynamicSystemSolver(sys);
-  handOn(function, sys);
+  Jorvak::handOn(function, sys);
 }
 
 void TabularLinePressureLoss::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   LinePressureLoss::init(stage, config);
-  initOwned(function, stage, config);
+  Jorvak::initOwned(function, stage, config);
 }
 
 void TabularLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {

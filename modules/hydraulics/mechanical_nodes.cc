@@ -3,16 +3,16 @@
 #include <cmath>
 
 #include "kernel/bodies/frame.h"
-#include "visualisation/arrow.h"
-#include "visualisation/group.h"
-#include "visualisation/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/views.h"
 #include "kernel/numerics/epsroot.h"
 #include "modules/hydraulics/hydraulic_environment.h"
-#include "modules/hydraulics/owned.h"
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/xml_reading.h"
+#include "visualisation/arrow.h"
+#include "visualisation/group.h"
+#include "visualisation/object_factory.h"
 
 using namespace talvix;
 
@@ -277,11 +277,11 @@ ConstrainedNodeMec::ConstrainedNodeMec(const std::string &name) : HNodeMec(name)
 
 ConstrainedNodeMec::~ConstrainedNodeMec() { delete pFunction; }
 
-void ConstrainedNodeMec::setpFunction(Jorvak::Function<double(double)> *f) { install(pFunction, f, this, "p"); }
+void ConstrainedNodeMec::setpFunction(Jorvak::Function<double(double)> *f) { Jorvak::install(pFunction, f, this, "p"); }
 
 void ConstrainedNodeMec::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   HNodeMec::setDynamicSystemSolver(sys);
-  handOn(pFunction, sys);
+  Jorvak::handOn(pFunction, sys);
 }
 
 void ConstrainedNodeMec::initializeUsingXML(xercesc::DOMElement *element) {
@@ -294,7 +294,7 @@ void ConstrainedNodeMec::init(InitStage stage, const Jorvak::InitConfigSet &conf
   if (stage == preInit)
     if (auto *d = pFunction->getDependency()) addDependency(d);
   HNodeMec::init(stage, config);
-  initOwned(pFunction, stage, config);
+  Jorvak::initOwned(pFunction, stage, config);
 }
 
 void ConstrainedNodeMec::updateGeneralizedForces() {

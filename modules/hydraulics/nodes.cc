@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/numerics/epsroot.h"
 #include "modules/hydraulics/hydraulic_environment.h"
-#include "modules/hydraulics/owned.h"
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/xml_reading.h"
 
@@ -22,11 +22,11 @@ ConstrainedNode::ConstrainedNode(const std::string &name) : HNode(name) {}
 
 ConstrainedNode::~ConstrainedNode() { delete pFunction; }
 
-void ConstrainedNode::setpFunction(Jorvak::Function<double(double)> *f) { install(pFunction, f, this, functionName); }
+void ConstrainedNode::setpFunction(Jorvak::Function<double(double)> *f) { Jorvak::install(pFunction, f, this, functionName); }
 
 void ConstrainedNode::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   HNode::setDynamicSystemSolver(sys);
-  handOn(pFunction, sys);
+  Jorvak::handOn(pFunction, sys);
 }
 
 void ConstrainedNode::initializeUsingXML(xercesc::DOMElement *element) {
@@ -39,7 +39,7 @@ void ConstrainedNode::init(InitStage stage, const Jorvak::InitConfigSet &config)
   HNode::init(stage, config);
   if (stage == preInit)
     if (auto *d = pFunction->getDependency()) addDependency(d);
-  initOwned(pFunction, stage, config);
+  Jorvak::initOwned(pFunction, stage, config);
 }
 
 void ConstrainedNode::updateGeneralizedForces() {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "kernel/core/owned.h"
 #include "modules/hydraulics/hydraulic_environment.h"
-#include "modules/hydraulics/owned.h"
 #include "modules/hydraulics/xml_reading.h"
 
 namespace JorvakHydraulics {
@@ -22,11 +22,11 @@ ConstrainedLine::ConstrainedLine(const std::string &name) : HLine(name) {}
 
 ConstrainedLine::~ConstrainedLine() { delete QFunction; }
 
-void ConstrainedLine::setQFunction(TimeFunction *f) { install(QFunction, f, this, functionName); }
+void ConstrainedLine::setQFunction(TimeFunction *f) { Jorvak::install(QFunction, f, this, functionName); }
 
 void ConstrainedLine::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   HLine::setDynamicSystemSolver(sys);
-  handOn(QFunction, sys);
+  Jorvak::handOn(QFunction, sys);
 }
 
 void ConstrainedLine::initializeUsingXML(xercesc::DOMElement *element) {
@@ -41,7 +41,7 @@ void ConstrainedLine::init(InitStage stage, const Jorvak::InitConfigSet &config)
     checkAtLeastOneNode();
   } else
     HLine::init(stage, config);
-  initOwned(QFunction, stage, config);
+  Jorvak::initOwned(QFunction, stage, config);
 }
 
 void ConstrainedLine::updateQ() {
@@ -71,15 +71,15 @@ StatelessOrifice::~StatelessOrifice() {
 
 // The orifice's functions keep their names, but get the orifice as parent, which functions
 // that resolve paths need.
-void StatelessOrifice::setInflowPressureFunction(TimeFunction *f) { install(pInFunction, f, this); }
-void StatelessOrifice::setOutflowPressureFunction(TimeFunction *f) { install(pOutFunction, f, this); }
-void StatelessOrifice::setOpeningFunction(TimeFunction *f) { install(openingFunction, f, this); }
+void StatelessOrifice::setInflowPressureFunction(TimeFunction *f) { Jorvak::install(pInFunction, f, this); }
+void StatelessOrifice::setOutflowPressureFunction(TimeFunction *f) { Jorvak::install(pOutFunction, f, this); }
+void StatelessOrifice::setOpeningFunction(TimeFunction *f) { Jorvak::install(openingFunction, f, this); }
 
 void StatelessOrifice::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   HLine::setDynamicSystemSolver(sys);
-  handOn(pInFunction, sys);
-  handOn(pOutFunction, sys);
-  handOn(openingFunction, sys);
+  Jorvak::handOn(pInFunction, sys);
+  Jorvak::handOn(pOutFunction, sys);
+  Jorvak::handOn(openingFunction, sys);
 }
 
 void StatelessOrifice::initializeUsingXML(xercesc::DOMElement *element) {
@@ -106,9 +106,9 @@ void StatelessOrifice::init(InitStage stage, const Jorvak::InitConfigSet &config
     alpha *= std::sqrt(2. / environment->getSpecificMass());
   }
   HLine::init(stage, config);
-  initOwned(pInFunction, stage, config);
-  initOwned(pOutFunction, stage, config);
-  initOwned(openingFunction, stage, config);
+  Jorvak::initOwned(pInFunction, stage, config);
+  Jorvak::initOwned(pOutFunction, stage, config);
+  Jorvak::initOwned(openingFunction, stage, config);
 }
 
 double StatelessOrifice::regularizedSqrt(double dp) {

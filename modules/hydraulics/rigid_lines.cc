@@ -1,9 +1,9 @@
 #include "modules/hydraulics/rigid_lines.h"
 
 #include "kernel/core/dynamic_system.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/plot_feature.h"
 #include "modules/hydraulics/hydraulic_environment.h"
-#include "modules/hydraulics/owned.h"
 #include "modules/hydraulics/rigid_line_pressure_loss.h"
 #include "modules/hydraulics/xml_reading.h"
 
@@ -35,11 +35,11 @@ RigidLine::RigidLine(const std::string &name) : RigidHLine(name) {}
 
 RigidLine::~RigidLine() { delete linePressureLoss; }
 
-void RigidLine::setLinePressureLoss(LinePressureLoss *law) { install(linePressureLoss, law, this, "PressureLoss"); }
+void RigidLine::setLinePressureLoss(LinePressureLoss *law) { Jorvak::install(linePressureLoss, law, this, "PressureLoss"); }
 
 void RigidLine::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   RigidHLine::setDynamicSystemSolver(sys);
-  handOn(linePressureLoss, sys);
+  Jorvak::handOn(linePressureLoss, sys);
 }
 
 void RigidLine::initializeUsingXML(xercesc::DOMElement *element) {
@@ -65,7 +65,7 @@ void RigidLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
     reynoldsFactor = diameter / environment->getKinematicViscosity() / A;
   }
   RigidHLine::init(stage, config);
-  initOwned(linePressureLoss, stage, config);
+  Jorvak::initOwned(linePressureLoss, stage, config);
 }
 
 void RigidLine::plot() {
@@ -83,17 +83,17 @@ ClosableRigidLine::~ClosableRigidLine() {
 }
 
 void ClosableRigidLine::setClosablePressureLoss(ClosablePressureLoss *law) {
-  install(closablePressureLoss, law, this, "cpL");
+  Jorvak::install(closablePressureLoss, law, this, "cpL");
 }
 
 void ClosableRigidLine::setFunction(Jorvak::Function<double(double)> *f) {
-  install(checksizeFunction, f, this, "cpLFunction");
+  Jorvak::install(checksizeFunction, f, this, "cpLFunction");
 }
 
 void ClosableRigidLine::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   RigidLine::setDynamicSystemSolver(sys);
-  handOn(closablePressureLoss, sys);
-  handOn(checksizeFunction, sys);
+  Jorvak::handOn(closablePressureLoss, sys);
+  Jorvak::handOn(checksizeFunction, sys);
 }
 
 void ClosableRigidLine::initializeUsingXML(xercesc::DOMElement *element) {
@@ -112,8 +112,8 @@ void ClosableRigidLine::init(InitStage stage, const Jorvak::InitConfigSet &confi
   else if (stage == preInit && !checksizeFunction)
     throwError("No checksize function is given!");
   RigidLine::init(stage, config);
-  initOwned(closablePressureLoss, stage, config);
-  initOwned(checksizeFunction, stage, config);
+  Jorvak::initOwned(closablePressureLoss, stage, config);
+  Jorvak::initOwned(checksizeFunction, stage, config);
 }
 
 bool ClosableRigidLine::isClosed() const { return (*checksizeFunction)(getTime()) < minimalChecksizeValue; }
@@ -130,12 +130,12 @@ UnidirectionalRigidLine::UnidirectionalRigidLine(const std::string &name) : Rigi
 UnidirectionalRigidLine::~UnidirectionalRigidLine() { delete unidirectionalPressureLoss; }
 
 void UnidirectionalRigidLine::setUnidirectionalPressureLoss(UnidirectionalPressureLoss *law) {
-  install(unidirectionalPressureLoss, law, this);
+  Jorvak::install(unidirectionalPressureLoss, law, this);
 }
 
 void UnidirectionalRigidLine::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   RigidLine::setDynamicSystemSolver(sys);
-  handOn(unidirectionalPressureLoss, sys);
+  Jorvak::handOn(unidirectionalPressureLoss, sys);
 }
 
 void UnidirectionalRigidLine::initializeUsingXML(xercesc::DOMElement *element) {
@@ -153,7 +153,7 @@ void UnidirectionalRigidLine::init(InitStage stage, const Jorvak::InitConfigSet 
       addPressureLossLink(*this, "_UnilateralUnidirectionalPressureLoss", nullptr, false, true);
   }
   RigidLine::init(stage, config);
-  initOwned(unidirectionalPressureLoss, stage, config);
+  Jorvak::initOwned(unidirectionalPressureLoss, stage, config);
 }
 
 } // namespace JorvakHydraulics

@@ -6,7 +6,7 @@
 #include "kernel/bodies/frame.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/object_factory.h"
-#include "modules/physics/owned_function.h"
+#include "kernel/core/owned.h"
 #include "modules/physics/xml_reading.h"
 
 using namespace talvix;
@@ -28,8 +28,8 @@ void Aerodynamics::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   if (coefficient) coefficient->setDynamicSystemSolver(sys);
 }
 
-void Aerodynamics::setDensityFunction(Density *f) { adopt(density, f, this, "Density"); }
-void Aerodynamics::setCoefficientFunction(Coefficients *f) { adopt(coefficient, f, this, "Coefficient"); }
+void Aerodynamics::setDensityFunction(Density *f) { Jorvak::install(density, f, this, "Density"); }
+void Aerodynamics::setCoefficientFunction(Coefficients *f) { Jorvak::install(coefficient, f, this, "Coefficient"); }
 
 void Aerodynamics::initializeUsingXML(xercesc::DOMElement *element) {
   FluidForce::initializeUsingXML(element);

@@ -2,7 +2,7 @@
 
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/object_factory.h"
-#include "modules/physics/owned_function.h"
+#include "kernel/core/owned.h"
 #include "modules/physics/xml_reading.h"
 
 namespace JorvakPhysics {
@@ -22,8 +22,8 @@ void Buoyancy::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
     if (f) f->setDynamicSystemSolver(sys);
 }
 
-void Buoyancy::setDensityFunction(Law *f) { adopt(density, f, this, "Density"); }
-void Buoyancy::setGravityFunction(Law *f) { adopt(gravity, f, this, "Gravity"); }
+void Buoyancy::setDensityFunction(Law *f) { Jorvak::install(density, f, this, "Density"); }
+void Buoyancy::setGravityFunction(Law *f) { Jorvak::install(gravity, f, this, "Gravity"); }
 
 void Buoyancy::initializeUsingXML(xercesc::DOMElement *element) {
   FluidForce::initializeUsingXML(element);

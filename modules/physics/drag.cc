@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kernel/core/object_factory.h"
-#include "modules/physics/owned_function.h"
+#include "kernel/core/owned.h"
 #include "modules/physics/xml_reading.h"
 
 using namespace talvix;
@@ -21,7 +21,7 @@ void Drag::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   if (drag) drag->setDynamicSystemSolver(sys);
 }
 
-void Drag::setDragFunction(Law *f) { adopt(drag, f, this, "Drag"); }
+void Drag::setDragFunction(Law *f) { Jorvak::install(drag, f, this, "Drag"); }
 
 void Drag::initializeUsingXML(xercesc::DOMElement *element) {
   FluidForce::initializeUsingXML(element);

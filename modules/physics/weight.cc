@@ -3,8 +3,8 @@
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/core/owned.h"
 #include "kernel/core/views.h"
-#include "modules/physics/owned_function.h"
 #include "modules/physics/xml_reading.h"
 
 using namespace talvix;
@@ -25,7 +25,7 @@ void Weight::setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) {
   if (gravity) gravity->setDynamicSystemSolver(sys);
 }
 
-void Weight::setGravityFunction(GravityLaw *g) { adopt(gravity, g, this, "Gravity"); }
+void Weight::setGravityFunction(GravityLaw *g) { Jorvak::install(gravity, g, this, "Gravity"); }
 
 void Weight::initializeUsingXML(xercesc::DOMElement *element) {
   TwoPointForce::initializeUsingXML(element);

@@ -55,4 +55,9 @@ Jorvak::ContactKinematics *findContactPairingFlexible(const std::type_info &type
   return nullptr;
 }
 
+// The disk is no contour class of this folder, but asks the same table.
+Jorvak::ContactKinematics *NurbsDisk2s::findContactPairingWith(const std::type_info &type0, const std::type_info &type1) {
+  return findContactPairingFlexible(type0, type1);
+}
+
 } // namespace JorvakFlexibleBody

@@ -255,4 +255,21 @@ void Contour1sNeutralCosserat::updateJacobians(Jorvak::Frame *frame, int j) {
   writeJacobian(*rod, JR, WJR, "rotation");
 }
 
+// The rod body's neutral contour is made here, in the layer that knows both.
+Contour1sNeutralCosserat *FlexibleBody1sCosserat::createNeutralPhase(const std::string &name) {
+  if (elementCount < 1) throwError("The neutral contour needs the number of elements (setNumberElements) first.");
+  talvix::VecInt nodes(elementCount);
+  for (int i = 0; i < elementCount; ++i) nodes(i) = i;
+  auto *contour = new Contour1sNeutralCosserat(name);
+  contour->setTransNodes(nodes);
+  contour->setRotNodes(nodes);
+  contour->setNodeOffest(0.5 / elementCount);
+  contour->setOpenStructure(openStructure);
+  contour->setFrameOfReference(getFrameOfReference());
+  contour->setEtaNodes({0, 1});
+  addContour(contour);
+  neutralContour = contour;
+  return contour;
+}
+
 } // namespace JorvakFlexibleBody

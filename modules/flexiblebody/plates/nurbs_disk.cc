@@ -7,7 +7,6 @@
 #include "kernel/utils/rotation.h"
 #include "visualisation/nurbs_disk.h"
 #include "visualisation/group.h"
-#include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 #include "modules/flexiblebody/plates/plate_body.h"
 
 using namespace talvix;
@@ -294,10 +293,6 @@ void NurbsDisk2s::updateAccelerations(Jorvak::Frame *) {
 }
 void NurbsDisk2s::updateGyroscopicAccelerations(Jorvak::Frame *) {
   throwError("(NurbsDisk2s::updateGyroscopicAccelerations): Not implemented!");
-}
-
-Jorvak::ContactKinematics *NurbsDisk2s::findContactPairingWith(const std::type_info &type0, const std::type_info &type1) {
-  return findContactPairingFlexible(type0, type1);
 }
 
 Jorvak::ContourFrame *NurbsDisk2s::createContourFrame(const std::string &name) {

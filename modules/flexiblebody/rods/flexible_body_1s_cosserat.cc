@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "kernel/bodies/frame.h"
-#include "modules/flexiblebody/contours/neutral_cosserat_contour.h"
 
 namespace JorvakFlexibleBody {
 
@@ -51,22 +50,6 @@ talvix::Mat3xV FlexibleBody1sCosserat::transformJacobian(const talvix::Mat3xV &J
   talvix::Mat3xV out(transformedWidth(J.cols()));
   transformJacobian(J, out);
   return out;
-}
-
-Contour1sNeutralCosserat *FlexibleBody1sCosserat::createNeutralPhase(const std::string &name) {
-  if (elementCount < 1) throwError("The neutral contour needs the number of elements (setNumberElements) first.");
-  talvix::VecInt nodes(elementCount);
-  for (int i = 0; i < elementCount; ++i) nodes(i) = i;
-  auto *contour = new Contour1sNeutralCosserat(name);
-  contour->setTransNodes(nodes);
-  contour->setRotNodes(nodes);
-  contour->setNodeOffest(0.5 / elementCount);
-  contour->setOpenStructure(openStructure);
-  contour->setFrameOfReference(getFrameOfReference());
-  contour->setEtaNodes({0, 1});
-  addContour(contour);
-  neutralContour = contour;
-  return contour;
 }
 
 talvix::Vec3 FlexibleBody1sCosserat::endEntries(const talvix::Vec &v, const char *who) {

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Checks the include directions of the layered folders and the headers the modules use.
+
+Usage: check_include_layers.py <source root> <installed headers file>
+
+Every `#include "..."` of a source or header (tests excluded: they may reach anything) is
+checked against the first row of RULES whose pattern matches the file: an include inside the
+row's scope must name a path below one of the allowed entries (a folder or one file). Files
+of modules/ may include only kernel headers that are installed (the file lists them, one
+repository-relative path a line, as jorvak_install_headers names them). Circles among the
+project's headers are refused everywhere; a header and its `<name>_impl.h` (the template
+definitions it includes at its end) count as one. Each fault is printed as file:line and the
+include; the status is 1 when there is any.
+"""
+
+import fnmatch
+import os
+import re
+import sys
+
+# The kernel's layers from the bottom: each may include its own and every lower one.
+_KERNEL_LAYERS = [
+    ["kernel/core"],  # the element base; the container sources are a row of their own
+    ["kernel/numerics", "kernel/utils", "kernel/functions"],
+    ["kernel/bodies", "kernel/contours"],
+    ["kernel/contact_kinematics"],
+    ["kernel/laws"],
+    ["kernel/links", "kernel/tyres/tyre_model.h"],  # the tyre contact owns a model through it
+    ["kernel/tyres"],
+    ["kernel/constraints"],
+    ["kernel/observers", "kernel/integrators"],
+]
+_KERNEL_COMMON = ["kernel/export.h"]
+
+
+def _below(layer):
+    allowed = list(_KERNEL_COMMON)
+    for row in _KERNEL_LAYERS[: layer + 1]:
+        allowed += row
+    return allowed
+
+
+# (file pattern, scope, allowed): the first row whose pattern matches a file applies; an
+# include outside the scope is not this table's concern. Add rows above the general ones of
+# a folder to state an exception, with the reason.
+RULES = [
+    # The container holds and evaluates every kind of element: its sources include them all,
+    # its headers (kernel/core/*.h, below) only the core.
+    ("kernel/core/dynamic_system*.cc", "kernel/", ["kernel"]),
+    ("kernel/core/group.cc", "kernel/", ["kernel"]),
+    ("kernel/core/flat_form.cc", "kernel/", ["kernel"]),
+    ("kernel/core/graph.cc", "kernel/", ["kernel"]),
+    # A tyre model knows only the core (and the helpers below the bodies).
+    ("kernel/tyres/tyre_model.h", "kernel/", _below(1)),
+    # Inverse kinetics: a rigid body makes the joint (and its laws) that hold it.
+    ("kernel/bodies/rigid_body.cc", "kernel/", _below(2) + ["kernel/constraints/constraint.h"]),
+    ("kernel/bodies/rigid_body_kinetics.cc", "kernel/",
+     _below(2) + ["kernel/constraints/constraint.h", "kernel/laws/set_valued_normal_laws.h", "kernel/links/joint.h"]),
+    # The influence functions of the Maxwell contact evaluate contours at their frames.
+    ("kernel/functions/force/influence_functions.cc", "kernel/",
+     _below(1) + ["kernel/bodies/contour_frame.h", "kernel/contours/contour.h"]),
+] + [
+    (folder + "/*", "kernel/", _below(layer))
+    for layer, row in enumerate(_KERNEL_LAYERS)
+    for folder in row
+    if not folder.endswith(".h")
+]
+
+# Includes that close a circle not broken yet: a base header that includes the header of its
+# subclass at its end, so that its users get both. Breaking one means the include in every
+# user of the subclass; then its row goes.
+KNOWN_BACK_INCLUDES = {
+    ("kernel/bodies/frame.h", "kernel/bodies/fixed_relative_frame.h"),
+    ("kernel/contours/contour.h", "kernel/contours/rigid_contour.h"),
+}
+
+SOURCE_SUFFIXES = (".h", ".cc")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def _allowed(include, allowed):
+    return any(include == a or include.startswith(a.rstrip("/") + "/") for a in allowed)
+
+
+def _rule(path, rules):
+    for pattern, scope, allowed in rules:
+        if fnmatch.fnmatchcase(path, pattern):
+            return scope, allowed
+    return None
+
+
+def _files(root, folders):
+    for folder in folders:
+        for directory, dirs, names in os.walk(os.path.join(root, folder)):
+            dirs[:] = sorted(d for d in dirs if d != "tests")
+            for name in sorted(names):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(directory, name), root)
+
+
+def _includes(root, path):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m:
+                yield number, m.group(1)
+
+
+def _one_header(path):
+    return path[: -len("_impl.h")] + ".h" if path.endswith("_impl.h") else path
+
+
+def _circles(graph):
+    """Each circle among the headers once, as the list of its headers."""
+    found, state, stack = [], {}, []
+
+    def visit(h):
+        state[h] = 1
+        stack.append(h)
+        for n in graph.get(h, ()):
+            if state.get(n) == 1:
+                found.append(stack[stack.index(n):] + [n])
+            elif n not in state:
+                visit(n)
+        stack.pop()
+        state[h] = 2
+
+    for h in sorted(graph):
+        if h not in state:
+            visit(h)
+    return found
+
+
+def check(root, installed, rules=RULES, folders=("kernel", "modules"), guarded="kernel/"):
+    """The faults of the tree below root, as printable lines; modules may include only the
+    installed headers of the guarded tree."""
+    faults, graph = [], {}
+    for path in _files(root, folders):
+        rule = _rule(path, rules)
+        for number, include in _includes(root, path):
+            if path.endswith(".h") and os.path.isfile(os.path.join(root, include)):
+                a, b = _one_header(path), _one_header(include)
+                if a != b and (a, b) not in KNOWN_BACK_INCLUDES:
+                    graph.setdefault(a, []).append(b)
+            where = f"{path}:{number}: #include \"{include}\""
+            if rule and include.startswith(rule[0]) and not _allowed(include, rule[1]):
+                faults.append(f"{where}: reaches up out of its layer (allowed: {', '.join(rule[1])})")
+            if path.startswith("modules/") and include.startswith(guarded) and include not in installed:
+                faults.append(f"{where}: a module includes a kernel header that is not installed")
+    for circle in _circles(graph):
+        faults.append("header circle: " + " -> ".join(circle))
+    return faults
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+        return 2
+    with open(argv[2], encoding="utf-8") as f:
+        installed = {line.strip() for line in f if line.strip()}
+    faults = check(argv[1], installed)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

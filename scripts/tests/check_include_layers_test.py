@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""The include layering check on small trees: what it refuses and what it lets pass."""
+
+import glob
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import check_include_layers as layers  # noqa: E402
+
+RULES = [
+    ("low/base/*", "low/", ["low/base"]),
+    ("low/top/*", "low/", ["low"]),
+    ("low/mid/*", "low/", ["low/base", "low/mid", "low/top/interface.h"]),
+]
+
+
+def tree(files):
+    root = tempfile.mkdtemp()
+    for path, includes in files.items():
+        os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+        with open(os.path.join(root, path), "w") as f:
+            f.writelines(f'#include "{i}"\n' for i in includes)
+    return root
+
+
+class IncludeLayers(unittest.TestCase):
+    def faults(self, files, installed=()):
+        return layers.check(tree(files), set(installed), RULES, ("low", "modules"), "low/")
+
+    def test_allowed_directions_pass(self):
+        self.assertEqual(self.faults({
+            "low/base/a.h": ["low/base/b.h", "matrix/vector.h"],  # other trees are out of scope
+            "low/base/b.h": [],
+            "low/mid/m.cc": ["low/base/a.h", "low/top/interface.h"],
+            "low/top/t.cc": ["low/mid/m.h", "low/base/a.h"],
+            "low/base/tests/t.cc": ["low/top/t.h"],  # tests may reach anything
+            "modules/x/x.cc": ["low/base/a.h", "modules/x/x.h"],
+            "low/base/f.h": ["low/base/f_impl.h"],  # a header and its _impl.h are one
+            "low/base/f_impl.h": ["low/base/f.h"],
+        }, installed=["low/base/a.h"]), [])
+
+    def test_each_fault_is_located(self):
+        cases = [
+            ({"low/base/a.cc": ["low/mid/m.h"]}, "low/base/a.cc:1: #include \"low/mid/m.h\": reaches up"),
+            ({"low/mid/m.cc": ["low/base/a.h", "low/top/other.h"]}, "low/mid/m.cc:2: #include \"low/top/other.h\": reaches up"),
+            ({"modules/x/x.cc": ["low/base/private.h"]}, "not installed"),
+            ({"low/base/a.h": ["low/base/b.h"], "low/base/b.h": ["low/base/a.h"]},
+             "header circle: low/base/a.h -> low/base/b.h -> low/base/a.h"),
+        ]
+        for files, expected in cases:
+            with self.subTest(files=files):
+                faults = self.faults(files)
+                self.assertEqual(len(faults), 1, faults)
+                self.assertIn(expected, faults[0])
+
+    def test_the_tree_rules_name_existing_folders(self):
+        # A row whose folder was renamed would silently check nothing.
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        for pattern, _, allowed in layers.RULES:
+            for entry in [pattern] + allowed:
+                with self.subTest(entry=entry):
+                    self.assertTrue(glob.glob(os.path.join(root, entry)), entry)
+
+
+if __name__ == "__main__":
+    unittest.main()
