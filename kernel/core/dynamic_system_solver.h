@@ -27,7 +27,7 @@ class Graph;
 class MultiDimNewtonMethod;
 class ConstraintResiduum;
 class ConstraintJacobian;
-class LeanEvaluation;
+class FlatForm;
 
 // One row of the state table: the element, the kind of entry ('q', 'u', 'x', 'i') and
 // its number within the element's part.
@@ -197,10 +197,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // leaves to the elements) the system takes (t_, z_). Either way a caller sets the state (and
   // resets) before it asks the system anything else.
   void evalzd(double t_, const double *z_, double *zd_);
-  // Whether initialize() builds the flat form of the state derivative where the system has
-  // one (on by default; set before initialize(), switching off drops a built one).
+  // Whether initialize() builds the flat form of the state derivative (kernel/core/flat_form.h)
+  // where the system has one (on by default; set before initialize(), switching off drops a
+  // built one and so forces the element path).
   void setLeanEvaluation(bool on);
   bool hasLeanEvaluation() const { return lean != nullptr; }
+  // Why initialize() took the element path: the first element without a flat form, or the
+  // kind of element the flat form leaves out; empty with the flat form.
+  const std::string &getFlatFormRefusal() const { return flatRefusal; }
   const talvix::Vec &evalsv() {
     if (updsv) {
       useSmoothSolver = false;
@@ -502,7 +506,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   JorvakEnvironment *jorvakEnvironment{nullptr};
   bool firstPlot{true};
   // The flat form of the state derivative, when the system has one.
-  std::unique_ptr<LeanEvaluation> lean;
+  std::unique_ptr<FlatForm> lean;
+  std::string flatRefusal;
   bool leanEnabled{true};
 
  private:

@@ -5,7 +5,7 @@
 
 #include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
-#include "kernel/core/lean_evaluation.h"
+#include "kernel/core/flat_form.h"
 #include "kernel/core/views.h"
 #include "kernel/numerics/root_finders.h"
 #include "timeseries/file.h"
@@ -269,13 +269,13 @@ bool allFinite(const double *x, int n) {
 // A state derivative that is not finite is refused at once: the integrators would reject
 // every step (or take steps of a size that is not a number) until their step limit.
 void DynamicSystemSolver::updatezd() {
-  if (!lean || !lean->evalzd(z(), zd())) DynamicSystem::updatezd();
+  if (!lean || !lean->evalzd(getTime(), z(), zd())) DynamicSystem::updatezd();
   updzd = false;
   if (!allFinite(zd(), zSize)) throwNotFinite(z(), zd());
 }
 
 void DynamicSystemSolver::evalzd(double t_, const double *z_, double *zd_) {
-  if (lean && lean->evalzd(z_, zd_)) {
+  if (lean && lean->evalzd(t_, z_, zd_)) {
     if (!allFinite(zd_, zSize)) {
       setTime(t_);
       throwNotFinite(z_, zd_);

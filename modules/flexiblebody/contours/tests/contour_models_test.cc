@@ -55,7 +55,8 @@ for ball in ("BallOnRim", "BallOnCurve"):
     close(y[before], -0.5 * 9.81 * t[before] ** 2, 1e-9, ball + " free fall")
     close((t[after] + v[after] / 9.81) / 1.5, T, 1e-8, ball + " impact time")
     assert y.min() > -1 - 1e-9, (ball, y.min())
-rows = drawing(h5py.File("RingDrop.glmrh5", "r"), "Rim")
+# "Ring/Rim": the balls' drawings (BallOnRim/BallOnRim) end in "Rim" as well.
+rows = drawing(h5py.File("RingDrop.glmrh5", "r"), "Ring/Rim")
 assert rows.shape[1] == 1 + 5 * 19, rows.shape
 close(rows[:, 0], col(f["objects/BallOnRim/data"], "time"), 0, "a row per plot step")
 close(rows[0, 4::5], np.ones(19), 0, "weights")
