@@ -1,5 +1,6 @@
 #include "xmlhelper/dom.h"
 #include "xmlhelper/dom_parser_callbacks.h"
+#include "xmlhelper/grammar_cache.h"
 #include "xmlhelper/element_walk.h"
 #include <algorithm>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/framework/XMLGrammarPool.hpp>
+#include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/framework/psvi/PSVIAttribute.hpp>
 #include <xercesc/framework/psvi/PSVIAttributeList.hpp>
 #include <xercesc/framework/psvi/PSVIElement.hpp>
@@ -194,6 +196,18 @@ void checkNestingDepth(DOMElement *root) {
   });
 }
 
+// The file an xs:include or xs:redefine names: its schemaLocation relative to the including
+// schema, as Xerces-C reads it. A location with another scheme than file:// is kept as it is
+// (no local file: a grammar cache refuses it).
+bfs::path includedSchemaFile(const XMLResourceIdentifier *r) {
+  X x;
+  auto local = [](std::string s) { return s.rfind("file://", 0) == 0 ? s.substr(7) : s; };
+  const bfs::path location(local(x % r->getSystemId()));
+  if (location.is_absolute() || location.string().find("://") != std::string::npos)
+    return location.lexically_normal();
+  return (bfs::path(local(x % r->getBaseURI())).parent_path() / location).lexically_normal();
+}
+
 }
 
 // ---------------------------------------------------------------------------------
@@ -260,7 +274,10 @@ bool isDerivedFrom(const DOMNode *node, const FQN &baseTypeName) {
 EntityResolver::~EntityResolver() = default;
 
 InputSource *EntityResolver::resolveEntity(XMLResourceIdentifier *resourceIdentifier) {
-  if (resourceIdentifier->getResourceIdentifierType() != XMLResourceIdentifier::SchemaImport)
+  const auto type = resourceIdentifier->getResourceIdentifierType();
+  if (recording && (type == XMLResourceIdentifier::SchemaInclude || type == XMLResourceIdentifier::SchemaRedefine))
+    parser->schemaFiles.push_back(includedSchemaFile(resourceIdentifier));
+  if (type != XMLResourceIdentifier::SchemaImport)
     return nullptr;
   const std::string ns = X() % resourceIdentifier->getNameSpace();
   bfs::path file;
@@ -274,6 +291,8 @@ InputSource *EntityResolver::resolveEntity(XMLResourceIdentifier *resourceIdenti
       return nullptr;
     file = it->second;
   }
+  if (recording)
+    parser->schemaFiles.push_back(file);
   return new LocalFileInputSource(X() % file.string());
 }
 
@@ -281,16 +300,48 @@ InputSource *EntityResolver::resolveEntity(XMLResourceIdentifier *resourceIdenti
 // Parser.
 
 std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog) {
-  return std::make_shared<DOMParser>(xmlCatalog);
+  return std::make_shared<DOMParser>(xmlCatalog, bfs::path());
 }
 
-DOMParser::DOMParser(const Catalog &xmlCatalog)
+std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog, const bfs::path &grammarCache) {
+  return std::make_shared<DOMParser>(xmlCatalog, grammarCache);
+}
+
+DOMParser::DOMParser(const Catalog &xmlCatalog) : DOMParser(xmlCatalog, bfs::path()) {}
+
+DOMParser::DOMParser(const Catalog &xmlCatalog, const bfs::path &grammarCache)
     : callbacks(std::make_unique<Callbacks>(this)) {
   X x;
+  const bfs::path *catalogFile = std::get_if<bfs::path>(&xmlCatalog);
+  DOMElement *const *catalogElement = std::get_if<DOMElement *>(&xmlCatalog);
+  const bool validating = !((catalogFile && catalogFile->empty()) || (catalogElement && !*catalogElement));
+
+  // The catalog comes first: it decides whether the grammar pool the Xerces-C parser is
+  // made with comes from the cache.
+  std::unique_ptr<XMLGrammarPool> pool;
+  if (validating) {
+    if (catalogFile) {
+      std::shared_ptr<DOMDocument> catalogDoc = DOMParser::create()->parse(*catalogFile, nullptr, true);
+      readCatalog(catalogDoc->getDocumentElement(), bfs::absolute(*catalogFile).parent_path(), true);
+    } else
+      readCatalog(*catalogElement, bfs::path(), false);
+    pool = GrammarCache::read(grammarCache, registeredGrammar);
+    fromGrammarCache = pool != nullptr;
+    if (!pool)
+      pool = std::make_unique<XMLGrammarPoolImpl>(XMLPlatformUtils::fgMemoryManager);
+  }
+
   domImpl = DOMImplementationRegistry::getDOMImplementation(x % "");
-  parser.reset(domImpl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, XMLUni::fgDOMXMLSchemaType,
-                                       XMLPlatformUtils::fgMemoryManager, nullptr),
-               [](DOMLSParser *p) { p->release(); });
+  std::unique_ptr<DOMLSParser, void (*)(DOMLSParser *)> lsParser(
+      domImpl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, XMLUni::fgDOMXMLSchemaType,
+                              XMLPlatformUtils::fgMemoryManager, pool.get()),
+      [](DOMLSParser *p) { p->release(); });
+  // The pool goes after the parser that uses it.
+  grammarPool = pool.release();
+  parser.reset(lsParser.release(), [p = grammarPool](DOMLSParser *l) {
+    l->release();
+    delete p;
+  });
   auto *abstractParser = dynamic_cast<AbstractDOMParser *>(parser.get());
   if (!abstractParser)
     throw std::runtime_error("Internal error: Parser is not of type AbstractDOMParser.");
@@ -306,13 +357,12 @@ DOMParser::DOMParser(const Catalog &xmlCatalog)
   config->setParameter(XMLUni::fgDOMDisallowDoctype, true);
   config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
   config->setParameter(XMLUni::fgXercesSecurityManager, &securityManager());
-
-  const bfs::path *catalogFile = std::get_if<bfs::path>(&xmlCatalog);
-  DOMElement *const *catalogElement = std::get_if<DOMElement *>(&xmlCatalog);
-  if ((catalogFile && catalogFile->empty()) || (catalogElement && !*catalogElement))
+  if (!validating)
     return;
 
-  config->setParameter(XMLUni::fgXercesScannerName, XMLUni::fgSGXMLScanner);
+  // The schema-only scanner; for grammars read from a cache the general one: Xerces-C 3.2's
+  // schema-only scanner gives the schema types of a read pool no model (and fails on them).
+  config->setParameter(XMLUni::fgXercesScannerName, fromGrammarCache ? XMLUni::fgIGXMLScanner : XMLUni::fgSGXMLScanner);
   config->setParameter(XMLUni::fgDOMValidate, true);
   config->setParameter(XMLUni::fgXercesSchema, true);
   config->setParameter(XMLUni::fgXercesUseCachedGrammarInParse, true);
@@ -320,16 +370,13 @@ DOMParser::DOMParser(const Catalog &xmlCatalog)
   config->setParameter(XMLUni::fgXercesDOMHasPSVIInfo, true);
   config->setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver *>(&callbacks->entityResolver));
   abstractParser->setPSVIHandler(&callbacks->typeDerHandler);
+  if (fromGrammarCache)
+    return;
 
-  std::shared_ptr<DOMDocument> catalogDoc;
-  if (catalogFile) {
-    catalogDoc = DOMParser::create()->parse(*catalogFile, nullptr, true);
-    readCatalog(catalogDoc->getDocumentElement(), bfs::absolute(*catalogFile).parent_path(), true);
-  } else
-    readCatalog(*catalogElement, bfs::path(), false);
-
+  callbacks->entityResolver.recording = true;
   for (auto &[ns, file] : registeredGrammar) {
     errorHandler.resetError();
+    schemaFiles.push_back(file);
     Wrapper4InputSource input(new LocalFileInputSource(x % file.string()));
     xercesCall("Loading the schema " + file.string() + " failed",
                [&] { return parser->loadGrammar(&input, Grammar::SchemaGrammarType, true); });
@@ -342,6 +389,7 @@ DOMParser::DOMParser(const Catalog &xmlCatalog)
       throw ex;
     }
   }
+  callbacks->entityResolver.recording = false;
 }
 
 DOMParser::~DOMParser() = default;

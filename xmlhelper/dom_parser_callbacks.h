@@ -39,12 +39,15 @@ class TypeDerivativeHandler : public xercesc::PSVIHandler, virtual public talvix
 };
 
 //! Resolves schema imports: the XInclude and the library's own namespace to the installed
-//! schemas, all others through the parser's XML catalog. Nothing else is resolved.
+//! schemas, all others through the parser's XML catalog. Nothing else is resolved. While
+//! `recording` holds, the file of every schema import and include is appended to the
+//! parser's schemaFiles (the files a grammar cache depends on).
 class EntityResolver : public xercesc::XMLEntityResolver {
   public:
     explicit EntityResolver(DOMParser *parser_) : parser(parser_) {}
     ~EntityResolver() override;
     xercesc::InputSource *resolveEntity(xercesc::XMLResourceIdentifier *resourceIdentifier) override;
+    bool recording = false;
 
   private:
     DOMParser *parser;

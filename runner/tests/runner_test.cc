@@ -549,6 +549,46 @@ TEST_F(Runner, ModuleErrors) {
   }
 }
 
+// The schema a module file names: its target namespace is read from its root element alone,
+// the schema as a whole is compiled by the validating parser. A schema that cannot be read,
+// is malformed (before or after its root element) or has a DOCTYPE is refused with its file
+// and line; a good one validates the module's projects (ModuleFromModulePath).
+TEST_F(Runner, ModuleSchemaErrors) {
+  ASSERT_EQ(mkdir("mods", 0755), 0);
+  const string prj = moduleModel();
+  const string schema = dir.path() + "/m.xsd";
+  const string good = jorvak_test::readFile(RUNNER_TEST_MODULE_XSD);
+  const size_t root = good.find("<xs:schema");
+  ASSERT_NE(root, string::npos);
+  struct Case {
+    const char *what;
+    string content; // of m.xsd; empty: no such file
+    vector<string> messages;
+  };
+  const vector<Case> cases{
+      {"missing", "", {"XML document " + schema + " not found"}},
+      {"malformed before the root", "<?xml version=\"1.0\"?>\n<!-- c --\n" + good.substr(root), {schema + ":", "Fatal error: "}},
+      {"malformed after the root", good.substr(0, good.rfind("</xs:schema>")) + "</xs:schem>\n",
+       {schema + ":", "Fatal error: "}},
+      {"DOCTYPE", "<?xml version=\"1.0\"?>\n<!DOCTYPE xs:schema [<!ENTITY e \"x\">]>\n" + good.substr(root),
+       {schema + ":2: Fatal error: a schema has no DOCTYPE."}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(schema.c_str());
+    if (!c.content.empty())
+      jorvak_test::writeFile(schema, c.content);
+    jorvak_test::writeFile("mods/m.jorvakmodule.xml",
+                           "<JorvakModule xmlns=\"http://www.jorvak.org/JorvakModule\"><libraries>" + cppLibrary("good") +
+                               "</libraries><schemas><File namespace=\"urn:jorvak-runner-test-module\" location=\"" +
+                               schema + "\"/></schemas></JorvakModule>\n");
+    RunResult r = runner({"--modulePath", "mods", prj});
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const string &m : c.messages)
+      EXPECT_NE(r.output.find(m), string::npos) << m << "\n" << r.output;
+  }
+}
+
 // A Python module is imported from its location (relative to the module file).
 TEST_F(Runner, PythonModule) {
   ASSERT_EQ(mkdir("mods", 0755), 0);
