@@ -50,7 +50,7 @@ const char *const usage =
   "  --modulePath DIR  also load the modules of DIR while the model is built\n";
 
 using Describe = string (*)(bool cosim, const string &modelDir, const vector<string> &moduleDirs, fmiCallbackLogger logger,
-                            string &systemName, vector<string> &modelFiles);
+                            string &systemName, vector<string> &modelFiles, string &integratorName);
 
 void logger(fmiComponent, fmiString, fmiStatus status, fmiString category, fmiString message, ...) {
   if (status != fmiWarning && status != fmiError) return;
@@ -252,14 +252,14 @@ int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &mod
   auto describe = reinterpret_cast<Describe>(dlsym(lib, "fmiModelDescription"));
   if (!describe) throw runtime_error("The library '" + instanceLibrary.string() + "' has no entry fmiModelDescription.");
 
-  string systemName, description;
+  string systemName, description, integratorName;
   vector<string> modelFiles;
   {
     const bfs::path run = tmp.path / "run";
     bfs::create_directories(run);
     InDirectory inRun(run);
     try {
-      description = describe(cosim, modelDir.string(), moduleDirs, &logger, systemName, modelFiles);
+      description = describe(cosim, modelDir.string(), moduleDirs, &logger, systemName, modelFiles, integratorName);
     } catch (const exception &ex) {
       // The building run reads a copy (or a path relative to the copy's directory): the
       // message names the user's file instead.
@@ -319,6 +319,8 @@ int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &mod
     throw;
   }
   cout << "Created " << target.string() << endl;
+  // The host only chooses the communication steps: which integrator runs them is the model's choice.
+  if (cosim) cout << "The co-simulation FMU integrates with the model's " << integratorName << "." << endl;
   return 0;
 }
 

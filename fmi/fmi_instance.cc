@@ -240,6 +240,7 @@ void FMIInstance::log(fmiStatus status, const char *category, const string &text
 void FMIInstance::logException(const exception &ex) { log(fmiError, "error", ex.what()); }
 
 void FMIInstance::setDebugLogging(fmiBoolean loggingOn) {
+  refuseAfterFailedInitialization("fmiSetDebugLogging");
   if (loggingOn) {
     setMessageStreamActive(Debug, true);
     msg(Debug) << "Enabling debug logging." << endl;
@@ -276,7 +277,8 @@ inline void toFMI(const string &v, fmiString &out) { out = v.c_str(); }
 }
 
 template<class FMIType, class Value>
-void FMIInstance::setValue(const fmiValueReference vr[], size_t nvr, const FMIType value[]) {
+void FMIInstance::setValue(const char *call, const fmiValueReference vr[], size_t nvr, const FMIType value[]) {
+  refuseAfterFailedInitialization(call);
   for (size_t i = 0; i < nvr; ++i) {
     Variable &v = variableAt(vr[i]);
     try {
@@ -294,7 +296,8 @@ void FMIInstance::setValue(const fmiValueReference vr[], size_t nvr, const FMITy
 }
 
 template<class FMIType, class Value>
-void FMIInstance::getValue(const fmiValueReference vr[], size_t nvr, FMIType value[]) {
+void FMIInstance::getValue(const char *call, const fmiValueReference vr[], size_t nvr, FMIType value[]) {
+  refuseAfterFailedInitialization(call);
   for (size_t i = 0; i < nvr; ++i) {
     Variable &v = variableAt(vr[i]);
     try {
@@ -307,14 +310,14 @@ void FMIInstance::getValue(const fmiValueReference vr[], size_t nvr, FMIType val
   }
 }
 
-void FMIInstance::setDoubleValue(const fmiValueReference vr[], size_t nvr, const fmiReal value[]) { setValue<fmiReal, double>(vr, nvr, value); }
-void FMIInstance::setIntValue(const fmiValueReference vr[], size_t nvr, const fmiInteger value[]) { setValue<fmiInteger, int>(vr, nvr, value); }
-void FMIInstance::setBoolValue(const fmiValueReference vr[], size_t nvr, const fmiBoolean value[]) { setValue<fmiBoolean, bool>(vr, nvr, value); }
-void FMIInstance::setStringValue(const fmiValueReference vr[], size_t nvr, const fmiString value[]) { setValue<fmiString, string>(vr, nvr, value); }
-void FMIInstance::getDoubleValue(const fmiValueReference vr[], size_t nvr, fmiReal value[]) { getValue<fmiReal, double>(vr, nvr, value); }
-void FMIInstance::getIntValue(const fmiValueReference vr[], size_t nvr, fmiInteger value[]) { getValue<fmiInteger, int>(vr, nvr, value); }
-void FMIInstance::getBoolValue(const fmiValueReference vr[], size_t nvr, fmiBoolean value[]) { getValue<fmiBoolean, bool>(vr, nvr, value); }
-void FMIInstance::getStringValue(const fmiValueReference vr[], size_t nvr, fmiString value[]) { getValue<fmiString, string>(vr, nvr, value); }
+void FMIInstance::setDoubleValue(const fmiValueReference vr[], size_t nvr, const fmiReal value[]) { setValue<fmiReal, double>("fmiSetReal", vr, nvr, value); }
+void FMIInstance::setIntValue(const fmiValueReference vr[], size_t nvr, const fmiInteger value[]) { setValue<fmiInteger, int>("fmiSetInteger", vr, nvr, value); }
+void FMIInstance::setBoolValue(const fmiValueReference vr[], size_t nvr, const fmiBoolean value[]) { setValue<fmiBoolean, bool>("fmiSetBoolean", vr, nvr, value); }
+void FMIInstance::setStringValue(const fmiValueReference vr[], size_t nvr, const fmiString value[]) { setValue<fmiString, string>("fmiSetString", vr, nvr, value); }
+void FMIInstance::getDoubleValue(const fmiValueReference vr[], size_t nvr, fmiReal value[]) { getValue<fmiReal, double>("fmiGetReal", vr, nvr, value); }
+void FMIInstance::getIntValue(const fmiValueReference vr[], size_t nvr, fmiInteger value[]) { getValue<fmiInteger, int>("fmiGetInteger", vr, nvr, value); }
+void FMIInstance::getBoolValue(const fmiValueReference vr[], size_t nvr, fmiBoolean value[]) { getValue<fmiBoolean, bool>("fmiGetBoolean", vr, nvr, value); }
+void FMIInstance::getStringValue(const fmiValueReference vr[], size_t nvr, fmiString value[]) { getValue<fmiString, string>("fmiGetString", vr, nvr, value); }
 
 }
 

@@ -6,14 +6,17 @@
 // the GUID and creates one call variable per scalar variable of modelDescription.xml. FMI
 // initialisation (fmi_instance_init.cc) builds the system through the variant's
 // addModelParametersAndCreateSystem (one library per variant: model_ppxml.cc, model_xml.cc,
-// model_src.cc), checks it against the description and carries the host's values over. The
-// run-time operations are in fmi_instance_run.cc.
+// model_src.cc), checks it against the description and carries the host's values over; an
+// initialisation that fails leaves an instance that refuses every later call but terminate
+// and free. The run-time operations are in fmi_instance_run.cc; times and steps that are no
+// finite numbers (or a negative step) are refused there.
 //
 // Process-wide effects: construction makes this instance's streams the current message
 // streams (the destructor hands the defaults back where its own are still current);
 // initialisation works inside the output directory and restores the working directory.
 // Instances of one process must not be created or initialised at the same time.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,8 +92,10 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     // Builds and initialises the model once (in the working directory) and returns the text
     // of its modelDescription.xml: the variables in value-reference order with their current
     // values as start values, the counts of states and event indicators, the GUID. The
-    // system's name goes to `systemName`. Only for an instance made for the creator.
-    std::string describeModel(std::string &systemName);
+    // system's name goes to `systemName`; the type of the integrator a co-simulation FMU
+    // carries (the model's) to `integratorName` (empty for model exchange). Only for an
+    // instance made for the creator.
+    std::string describeModel(std::string &systemName, std::string &integratorName);
 
     // The variable list (value reference = position); for the FMU creator and tests.
     const std::vector<std::shared_ptr<Variable>> &getVariables() const { return variables; }
@@ -99,13 +104,22 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     const std::vector<std::string> &getModelFilesRead() const { return modelFilesRead; }
 
   private:
-    // Shared by the value setters and getters: one loop over the references.
-    template<class FMIType, class Value> void setValue(const fmiValueReference vr[], size_t nvr, const FMIType value[]);
-    template<class FMIType, class Value> void getValue(const fmiValueReference vr[], size_t nvr, FMIType value[]);
+    // Shared by the value setters and getters (`call` names the FMI function): one loop over
+    // the references.
+    template<class FMIType, class Value> void setValue(const char *call, const fmiValueReference vr[], size_t nvr, const FMIType value[]);
+    template<class FMIType, class Value> void getValue(const char *call, const fmiValueReference vr[], size_t nvr, FMIType value[]);
     [[noreturn]] void rethrowVR(size_t r, const std::exception &ex);
     [[noreturn]] void rethrowVR(size_t r);
     Variable &variableAt(fmiValueReference r);
     void initialize();
+    // fmiInitialize / fmiInitializeSlave: `body` runs once; when it throws, the half-built
+    // system goes and the instance refuses every later call but terminate and free.
+    void initializeOrRefuse(const char *call, const std::function<void()> &body);
+    // Throws for `call` when the initialisation was refused.
+    void refuseAfterFailedInitialization(const char *call) const;
+    // The bodies of fmiInitialize and fmiInitializeSlave.
+    void startModel(fmiBoolean toleranceControlled, fmiReal relativeTolerance, fmiEventInfo *eventInfo);
+    void startSlave(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop);
     // Counts, names, kinds and datatypes of the new list against the description's; then the
     // host's values go into the new variables.
     void checkAgainstDescription(const std::vector<std::shared_ptr<Variable>> &varSim);
@@ -157,6 +171,8 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     // The absolute output directory of the initialised system and the plot file it claimed.
     boost::filesystem::path outputDirAbsolute;
     std::string claimedPlotFile;
+    // Why the initialisation was refused (empty while it was not).
+    std::string initializationFailure;
 };
 
 }

@@ -5,6 +5,7 @@
 #include "fmi/fmi_instance.h"
 #include "fmi/in_directory.h"
 
+#include <functional>
 #include <set>
 
 #include <boost/filesystem.hpp>
@@ -33,6 +34,30 @@ const char *const topologyChanged = "Maybe the model topologie has changed due t
 void FMIInstance::releasePlotFile() {
   if (!claimedPlotFile.empty()) plotFilesInUse().erase(claimedPlotFile);
   claimedPlotFile.clear();
+}
+
+void FMIInstance::initializeOrRefuse(const char *call, const function<void()> &body) {
+  refuseAfterFailedInitialization(call);
+  try {
+    body();
+  } catch (const exception &ex) {
+    initializationFailure = *ex.what() ? ex.what() : "Unknown exception.";
+  } catch (...) {
+    initializationFailure = "Unknown exception.";
+  }
+  if (initializationFailure.empty()) return;
+  // A system that failed half-way is never evaluated: its variables are not read back either.
+  variables.clear();
+  integrator.reset();
+  releaseSystem();
+  throw runtime_error(initializationFailure);
+}
+
+void FMIInstance::refuseAfterFailedInitialization(const char *call) const {
+  if (initializationFailure.empty()) return;
+  throw runtime_error(string(call) + ": refused, the initialization of this instance failed (" + initializationFailure +
+                      "); only " + (cosim ? "fmiTerminateSlave and fmiFreeSlaveInstance" : "fmiTerminate and fmiFreeModelInstance") +
+                      " may follow.");
 }
 
 void FMIInstance::initialize() {

@@ -20,6 +20,7 @@ namespace bfs = boost::filesystem;
 namespace JorvakFMI {
 
 Jorvak::DynamicSystemSolver &FMIInstance::requireSystem(const char *call) {
+  refuseAfterFailedInitialization(call);
   if (!systemSolver)
     throw runtime_error(string(call) + ": the model is not initialized (call fmiInitialize first; after a terminate or reset "
                                        "it must be initialized again).");
@@ -33,17 +34,22 @@ void FMIInstance::checkCount(const char *call, const char *what, size_t host, si
 }
 
 void FMIInstance::setTime(fmiReal time) {
+  refuseAfterFailedInitialization("fmiSetTime");
+  if (!isfinite(time)) throw runtime_error("fmiSetTime: the time must be a finite number, not " + valueText(time) + "; the time stays " +
+                                           valueText(*timeRef) + ".");
   *timeRef = time;
   if (systemSolver) systemSolver->resetUpToDate();
 }
 
 void FMIInstance::setContinuousStates(const fmiReal x[], size_t nx) {
+  refuseAfterFailedInitialization("fmiSetContinuousStates");
   checkCount("fmiSetContinuousStates", "states", nx, stateRef->size());
   if (nx) memcpy(stateRef->begin(), x, nx * sizeof(double));
   if (systemSolver) systemSolver->resetUpToDate();
 }
 
 void FMIInstance::getContinuousStates(fmiReal states[], size_t nx) {
+  refuseAfterFailedInitialization("fmiGetContinuousStates");
   checkCount("fmiGetContinuousStates", "states", nx, stateRef->size());
   if (nx) memcpy(states, stateRef->begin(), nx * sizeof(double));
 }
@@ -63,11 +69,13 @@ void FMIInstance::getEventIndicators(fmiReal eventIndicators[], size_t ni) {
 }
 
 void FMIInstance::getNominalContinuousStates(fmiReal x_nominal[], size_t nx) {
+  refuseAfterFailedInitialization("fmiGetNominalContinuousStates");
   checkCount("fmiGetNominalContinuousStates", "states", nx, stateRef->size());
   for (size_t i = 0; i < nx; ++i) x_nominal[i] = 1.0;
 }
 
 void FMIInstance::getStateValueReferences(fmiValueReference vrx[], size_t nx) {
+  refuseAfterFailedInitialization("fmiGetStateValueReferences");
   checkCount("fmiGetStateValueReferences", "states", nx, stateRef->size());
   for (size_t i = 0; i < nx; ++i) vrx[i] = fmiUndefinedValueReference;
 }
@@ -83,7 +91,11 @@ void FMIInstance::checkPlotSettings() const {
                         valueText(p.plotSampleTime) + ".");
 }
 
-void FMIInstance::initialize_me(fmiBoolean, fmiReal, fmiEventInfo *eventInfo) {
+void FMIInstance::initialize_me(fmiBoolean toleranceControlled, fmiReal relativeTolerance, fmiEventInfo *eventInfo) {
+  initializeOrRefuse("fmiInitialize", [&] { startModel(toleranceControlled, relativeTolerance, eventInfo); });
+}
+
+void FMIInstance::startModel(fmiBoolean, fmiReal, fmiEventInfo *eventInfo) {
   checkPlotSettings();
   eventInfo->iterationConverged = fmiTrue;
   eventInfo->stateValueReferencesChanged = fmiFalse;
@@ -214,6 +226,17 @@ void FMIInstance::terminate() {
 }
 
 void FMIInstance::initialize_cosim(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop) {
+  // Bad times are refused before anything is built: the host may call again with others.
+  refuseAfterFailedInitialization("fmiInitializeSlave");
+  if (!isfinite(tStart))
+    throw runtime_error("fmiInitializeSlave: the start time must be a finite number, not " + valueText(tStart) + ".");
+  if (StopTimeDefined && !(tStop >= tStart))
+    throw runtime_error("fmiInitializeSlave: the stop time must not be less than the start time " + valueText(tStart) + ", not " +
+                        valueText(tStop) + ".");
+  initializeOrRefuse("fmiInitializeSlave", [&] { startSlave(tStart, StopTimeDefined, tStop); });
+}
+
+void FMIInstance::startSlave(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop) {
   *timeRef = tStart;
   initialize();
   integrator->setStartTime(systemSolver->getTime());
@@ -227,6 +250,12 @@ void FMIInstance::initialize_cosim(fmiReal tStart, fmiBoolean StopTimeDefined, f
 void FMIInstance::doStep(fmiReal currentCommunicationPoint, fmiReal communicationStepSize, fmiBoolean) {
   auto &s = requireSystem("fmiDoStep");
   if (!integrator) throw runtime_error("fmiDoStep: the slave has no integrator (it was reset).");
+  if (!isfinite(currentCommunicationPoint))
+    throw runtime_error("fmiDoStep: the communication point must be a finite number, not " + valueText(currentCommunicationPoint) +
+                        "; nothing was integrated.");
+  if (!(communicationStepSize >= 0) || !isfinite(communicationStepSize))
+    throw runtime_error("fmiDoStep: the communication step size must be finite and not negative, not " +
+                        valueText(communicationStepSize) + "; nothing was integrated.");
   const double t = s.getTime();
   if (fabs(t - currentCommunicationPoint) > 1e-13) {
     ostringstream str;
@@ -247,6 +276,7 @@ void FMIInstance::doStep(fmiReal currentCommunicationPoint, fmiReal communicatio
 }
 
 void FMIInstance::resetSlave() {
+  refuseAfterFailedInitialization("fmiResetSlave");
   if (integrator) {
     integrator->setSystem(systemSolver.get());
     // An integrator prepared for a system that is gone has nothing left to end.

@@ -6,6 +6,9 @@
 
 #include "fmi/fmi_instance.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/object_factory.h"
+#include "kernel/core/type_name.h"
+#include "kernel/integrators/integrator.h"
 
 using namespace std;
 
@@ -46,11 +49,12 @@ void writeVariable(ostream &xml, Variable &v, size_t vr) {
 
 }
 
-string FMIInstance::describeModel(string &systemName) {
+string FMIInstance::describeModel(string &systemName, string &integratorName) {
   if (!describing) throw runtime_error("describeModel: this instance reads its model description, it does not write one.");
   if (!cosim) checkPlotSettings();
   initialize();
   systemName = systemSolver->getName();
+  integratorName = integrator ? Jorvak::fixXMLLocalName(Jorvak::demangledTypeName(typeid(*integrator))) : "";
 
   ostringstream xml;
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -81,13 +85,14 @@ string FMIInstance::describeModel(string &systemName) {
 }
 
 // The creator's entry: the description of the model in `modelDir`, or an exception; the
-// files a project read while it was preprocessed go to `modelFiles`.
+// files a project read while it was preprocessed go to `modelFiles`, the type of the
+// integrator a co-simulation FMU carries to `integratorName`.
 extern "C" JORVAKFMI_EXPORT std::string fmiModelDescription(bool cosim, const std::string &modelDir,
                                                             const std::vector<std::string> &moduleDirs,
                                                             fmiCallbackLogger logger, std::string &systemName,
-                                                            std::vector<std::string> &modelFiles) {
+                                                            std::vector<std::string> &modelFiles, std::string &integratorName) {
   JorvakFMI::FMIInstance instance(cosim, modelDir, moduleDirs, logger);
-  std::string xml = instance.describeModel(systemName);
+  std::string xml = instance.describeModel(systemName, integratorName);
   modelFiles = instance.getModelFilesRead();
   return xml;
 }

@@ -1,13 +1,19 @@
 #include "viewer/bad_data_report.h"
 
 #include <QString>
+#include "viewer/mainwindow.h"
 #include "viewer/utils.h"
+#include "visualisation/group.h"
 #include "visualisation/object.h"
 
 namespace GlimraGUI {
 
 void reportBadData(const std::shared_ptr<Glimra::Object> &obj, const std::string &what) {
-  Utils::statusBarAndWarn(QString::fromStdString(obj->getFullName() + ": " + what), 10000);
+  const auto top = obj->getTopLevelGroup();
+  const std::string file = top && !top->getFileName().empty() ? " (in " + top->getFileName() + ")" : "";
+  Utils::statusBarAndWarn(QString::fromStdString(obj->getFullName() + ": " + what + file), 10000);
+  if (MainWindow *w = MainWindow::getInstance())
+    ++w->dataErrors;
 }
 
 bool reportBadDataOnce(bool &reported, const std::shared_ptr<Glimra::Object> &obj, const std::string &what) {

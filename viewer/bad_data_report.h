@@ -13,8 +13,8 @@ class Object;
 
 namespace GlimraGUI {
 
-// Shows "<full name of obj>: <what>" on the status bar (10 s) and writes it as one line to the
-// Warn stream.
+// Shows "<full name of obj>: <what> (in <file>)" on the status bar (10 s) and writes it as one
+// line to the Warn stream; the main window counts it as a data error.
 GLIMRAGUI_EXPORT void reportBadData(const std::shared_ptr<Glimra::Object> &obj, const std::string &what);
 
 // The same at most once per flag: checks made per frame report a broken row once, not every

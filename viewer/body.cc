@@ -159,6 +159,7 @@ void Body::frameSensorCB(void *data, SoSensor *) {
   } catch (const std::exception &ex) {
     if (!body->readErrorReported) {
       body->readErrorReported = true;
+      ++MainWindow::getInstance()->dataErrors;
       auto top = body->visualObject->getTopLevelGroup();
       MainWindow::getInstance()->reportError(
         QString("Cannot read the data of %1 in %2: %3")

@@ -1,6 +1,7 @@
 // The standalone viewer: glimra [options] [files or directories]. Exits with 1 when the
-// window cannot be built, and under --autoExit also when a file argument did not open or a
-// directory argument held no visualisation file.
+// window cannot be built, and under --autoExit also when a file argument or its data file did
+// not open, a directory argument held no visualisation file, or an object could not show its
+// data.
 #include <csignal>
 #include <iostream>
 #include <list>
@@ -46,6 +47,9 @@ int main(int argc, char *argv[]) {
     window->show();
   int status = app.exec();
   bool openErrors = window->openErrors > 0;
+  const int dataErrors = window->dataErrors;
   window.reset(); // writes the settings back
-  return status != 0 ? status : (autoExit && (failed || openErrors) ? 1 : 0);
+  if (status == 0 && autoExit && dataErrors > 0)
+    std::cerr << "glimra: the files hold data that could not be shown (named above)" << std::endl;
+  return status != 0 ? status : (autoExit && (failed || openErrors || dataErrors > 0) ? 1 : 0);
 }

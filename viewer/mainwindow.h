@@ -372,6 +372,9 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     std::set<Body *> pendingEdgeCalculations;
     //! The number of files and data files that did not open (the program's exit status).
     int openErrors{0};
+    //! Reports of data that could not be shown (a row that does not read, values an object
+    //! cannot draw): under --autoExit they, too, give the exit status 1.
+    int dataErrors{0};
 
   private:
     //! Closes and deletes the stereo window (and the right-eye view with it), if any.

@@ -88,6 +88,12 @@ bool MainWindow::openFile(const std::string &fileName, QTreeWidgetItem *parentIt
       ++openErrors;
       reportError(QString("Cannot open the data file %1: the file %2 is shown without data")
                     .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
+    } else if (!QFileInfo::exists(QString::fromStdString(dataFile)) && !visualGroup->getObjects().empty()) {
+      // Objects without their data file show nothing that moves: the pair is incomplete. (An
+      // empty group, as a new file is, has no data to miss.)
+      ++openErrors;
+      reportError(QString("Cannot open the data file %1: no such file; the file %2 is shown without data")
+                    .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
     }
     auto *group = dynamic_cast<Group *>(ObjectFactory::create(visualGroup, parentItem, soParent, ind));
     if (!group)
@@ -190,6 +196,7 @@ void MainWindow::updateDeltaTime(int rows) {
       previous = t;
     }
   } catch (const std::exception &ex) {
+    ++dataErrors;
     reportError(QString("Cannot read the time step of %1: %2")
                   .arg(QString::fromStdString(timeReferenceBody->getFullName()), QString::fromUtf8(ex.what())));
   }

@@ -444,7 +444,9 @@ TEST_F(FMUTest, ErrorsReachTheLogger) {
     vector<string> commands;
     vector<string> fails;
     string message;
+    string (*root)() = nullptr;  // the flat FMU of the kind when null
   };
+  const string refusedAfterInit = ": refused, the initialization of this instance failed (";
   const vector<Case> cases{
     {"wrong GUID", false, {"instantiate", "-", "{wrong}"}, {}, "GUID provided by caller and internal GUID does not match."},
     {"unknown reference", false, {"instantiate", "-", "-", "getr", "99"}, {"fmiGetReal 3"}, "No such value reference 99"},
@@ -463,10 +465,44 @@ TEST_F(FMUTest, ErrorsReachTheLogger) {
      {"fmiInitialize 3"}, "MassSpringDamper.jvkh5 is being written by another instance of this process"},
     {"percent signs", false, {"instantiate", "a%s%d", "-", "sets", "0", "o%s%d", "debug", "1", "init", "0", "-", "free"}, {},
      "debug {a%s%d} Write Jorvak output files to o%s%d"},
+    // A refused initialisation leaves an instance that refuses all but terminate and free; a
+    // massless body fails inside the system's initialisation, an output directory below a
+    // file before the system is built.
+    {"calls after a model error at initialization", false,
+     {"instantiate", "-", "-", "setr", "7", "0", "init", "0", "-", "derivatives", "2", "getr", "9", "settime", "1", "debug", "1",
+      "terminate", "free"},
+     {"fmiInitialize 3", "fmiGetDerivatives 3", "fmiGetReal 3", "fmiSetTime 3", "fmiSetDebugLogging 3"},
+     "fmiGetDerivatives" + refusedAfterInit + "/", &FMUTest::projectME},
+    {"model exchange after a refused initialization", false,
+     {"instantiate", "-", "-", "sets", "0", "/dev/null/out", "init", "0", "-", "init", "0", "-", "derivatives", "2", "terminate", "free"},
+     {"fmiInitialize 3", "fmiSetTime 3", "fmiInitialize 3", "fmiGetDerivatives 3"},
+     "only fmiTerminate and fmiFreeModelInstance may follow."},
+    {"co-simulation after a refused initialization", true,
+     {"instantiate", "-", "-", "sets", "0", "/dev/null/out", "init", "0", "1", "dostep", "0", "0.01", "reset", "getr", "2", "terminate", "free"},
+     {"fmiInitializeSlave 3", "fmiDoStep 3", "fmiResetSlave 3", "fmiGetReal 3"},
+     "fmiDoStep" + refusedAfterInit + "boost::filesystem::create_directory: Not a directory: \"/dev/null/out\")"},
+    // Times and steps that are no numbers, or go back, are refused and nothing is done: the
+    // next valid call starts where the instance was.
+    {"NaN time", false, {"instantiate", "-", "-", "init", "0", "-", "settime", "nan", "euler", "0.01", "0.02", u, y, "none", "free"},
+     {"fmiSetTime 3"}, "fmiSetTime: the time must be a finite number, not nan; the time stays 0."},
+    {"infinite time", false, {"instantiate", "-", "-", "settime", "-inf"}, {"fmiSetTime 3"},
+     "fmiSetTime: the time must be a finite number, not -inf"},
+    {"negative step", true, {"instantiate", "-", "-", "init", "0", "1", "dostep", "0", "-0.01", "dostep", "0", "0.01", "free"},
+     {"fmiDoStep 3"}, "fmiDoStep: the communication step size must be finite and not negative, not -0.01; nothing was integrated."},
+    {"NaN step", true, {"instantiate", "-", "-", "init", "0", "1", "dostep", "0", "nan", "dostep", "0", "0.01", "free"},
+     {"fmiDoStep 3"}, "fmiDoStep: the communication step size must be finite and not negative, not nan"},
+    {"infinite step", true, {"instantiate", "-", "-", "init", "0", "-", "dostep", "0", "inf", "dostep", "0", "0.01", "free"},
+     {"fmiDoStep 3"}, "fmiDoStep: the communication step size must be finite and not negative, not inf"},
+    {"NaN communication point", true, {"instantiate", "-", "-", "init", "0", "1", "dostep", "nan", "0.01", "dostep", "0", "0.01", "free"},
+     {"fmiDoStep 3"}, "fmiDoStep: the communication point must be a finite number, not nan; nothing was integrated."},
+    {"NaN start time", true, {"instantiate", "-", "-", "init", "nan", "1", "init", "0", "1", "dostep", "0", "0.01", "free"},
+     {"fmiInitializeSlave 3"}, "fmiInitializeSlave: the start time must be a finite number, not nan."},
+    {"stop before start", true, {"instantiate", "-", "-", "init", "1", "0.5", "init", "0", "1", "dostep", "0", "0.01", "free"},
+     {"fmiInitializeSlave 3"}, "fmiInitializeSlave: the stop time must not be less than the start time 1, not 0.5."},
   };
   for (const Case &c : cases) {
     vector<string> commands = c.commands;
-    const HostRun r = host(c.cosim ? flatCS() : flatME(), c.cosim ? "cs" : "me", commands);
+    const HostRun r = host(c.root ? c.root() : c.cosim ? flatCS() : flatME(), c.cosim ? "cs" : "me", commands);
     EXPECT_EQ(r.result.status, 0) << c.what << ":\n" << r.result.output;
     if (!c.fails.empty()) {
       EXPECT_EQ(r.fails, c.fails) << c.what << ":\n" << r.result.output;
@@ -483,8 +519,9 @@ TEST_F(FMUTest, BrokenFMUsAreReported) {
   string description = readFile(broken + "/modelDescription.xml");
   description.replace(description.find("numberOfContinuousStates=\"2\""), 28, "numberOfContinuousStates=\"3\"");
   writeFile(broken + "/modelDescription.xml", description);
-  HostRun r = host(broken, "me", {"instantiate", "-", "-", "init", "0", "-", "free"});
-  EXPECT_EQ(r.fails, vector<string>{"fmiInitialize 3"});
+  HostRun r = host(broken, "me", {"instantiate", "-", "-", "init", "0", "-", "derivatives", "2", "getr", y, "free"});
+  // The instance that refused its initialisation refuses what follows too.
+  EXPECT_EQ(r.fails, (vector<string>{"fmiInitialize 3", "fmiGetDerivatives 3", "fmiGetReal 3"})) << r.result.output;
   EXPECT_TRUE(r.logged("The number of continuous states in modelDescription.xml and the current model differ: 3, 2. Maybe the model "
                        "topologie has changed due to a parameter change but this is not allowed."))
     << r.result.output;
@@ -501,6 +538,23 @@ TEST_F(FMUTest, BrokenFMUsAreReported) {
   EXPECT_NE(r.result.output.find("instance null"), string::npos);
   EXPECT_TRUE(r.logged("Unable to load the library '" + broken + "/resources/local/lib/libjorvakXXX_fmi.so'")) << r.result.output;
   EXPECT_EQ(r.logs.size(), 1u) << r.result.output;
+}
+
+// A co-simulation FMU says which integrator of the model runs its steps; a model-exchange
+// FMU has none.
+TEST_F(FMUTest, CreatorNamesTheIntegratorOfACoSimulation) {
+  struct Case {
+    string root;
+    const char *integrator;
+  };
+  for (const Case &c : {Case{flatCS(), "RKSuiteIntegrator"}, Case{compiledCS(), "RKSuiteIntegrator"}, Case{flatME(), nullptr}}) {
+    const string printed = readFile(c.root + ".out");
+    if (c.integrator)
+      EXPECT_NE(printed.find("The co-simulation FMU integrates with the model's " + string(c.integrator) + "."), string::npos)
+        << c.root << ":\n" << printed;
+    else
+      EXPECT_EQ(printed.find("integrates with"), string::npos) << c.root << ":\n" << printed;
+  }
 }
 
 // A model that cannot be built: the creator says where, ends with status 1 and leaves no FMU.

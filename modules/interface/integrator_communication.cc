@@ -113,6 +113,7 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
     case 36: {
       const talvix::Vec t = readVector(payload, length);
       if (t.size() != 1) throw Refusal("wrong size of given double t!");
+      refuseNonFiniteTime(t(0));
       setTime(t(0));
       break;
     }
@@ -121,6 +122,7 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
         throw Refusal("wrong size of given double t! (8 bytes expected, " + std::to_string(length) + " given)");
       double t;
       std::memcpy(&t, payload, sizeof t);
+      refuseNonFiniteTime(t);
       setTime(t);
       break;
     }
@@ -131,6 +133,10 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
     case 71: {
       const talvix::Vec z = readVector(payload, length);
       if (z.size() != zSize) refuseVectorSize("vector z", payload, length, z, "zSize", zSize);
+      for (int i = 0; i < z.size(); ++i)
+        if (!std::isfinite(z(i)))
+          throw Refusal("the state must hold finite numbers, not " + talvix::doubleText(z(i)) + " at index " + std::to_string(i) +
+                        "; the state stays as it was");
       setz(z);
       break;
     }
@@ -184,8 +190,15 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
     case 31: case 66: case 91: case 116: case 146: case 151: case 166: case 171: break;
     default:
       if (msgAct(Info)) msg(Info) << "Unknown IPC message!!!" << std::endl;
-      break;
+      throw Refusal("unknown request code " + std::to_string(code) +
+                    ": the codes are 1, 6, 11 and so on in steps of 5 up to 186; nothing was done");
   }
+}
+
+void InterfaceIntegrator::refuseNonFiniteTime(double t) {
+  if (!std::isfinite(t))
+    throw Refusal("the time must be a finite number, not " + talvix::doubleText(t) + "; the time stays " +
+                  talvix::doubleText(sys().getTime()));
 }
 
 talvix::Vec InterfaceIntegrator::readVector(const char *payload, unsigned length) const {

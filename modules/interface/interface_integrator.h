@@ -10,7 +10,8 @@
 //
 // Every request reaches integratorCommunication (integrator_communication.cc), which answers it
 // into a ReplyStream. A request the protocol refuses (a wrong size, text that is no vector, a
-// precision out of range) is answered "error: <message>" and the serving goes on; an error of the
+// time or state that is not finite, an unknown code, a precision out of range) is answered
+// "error: <message>" and the serving goes on; an error of the
 // model, of the sockets or the user's interrupt ends the run with that error, after the log has
 // been closed.
 
@@ -100,6 +101,8 @@ class JORVAK_INTERFACE_EXPORT InterfaceIntegrator : public Jorvak::Integrator {
   void handle(unsigned char code, const char *payload, unsigned length, ReplyStream &reply);
   void logRequest(unsigned char code, const char *payload, unsigned length);
   void logReply(const ReplyStream &reply);
+  // A time that is no finite number is refused (the system's time stays).
+  void refuseNonFiniteTime(double t);
   // The payload as a vector; text that is no vector is refused.
   talvix::Vec readVector(const char *payload, unsigned length) const;
   // The five lines of a vector of the wrong size on the info stream, then the refusal.

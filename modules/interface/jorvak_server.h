@@ -73,7 +73,10 @@ class JORVAK_INTERFACE_EXPORT JorvakServer {
 };
 
 //! One client over TCP: the first connection of an allowed peer is served until it closes or
-//! asks to exit. Requests are framed as described at tcpRequestLength.
+//! asks to exit. Requests are framed as described at tcpRequestLength. A connection of an
+//! allowed peer that arrives meanwhile gets "error: the interface is busy: ..." (and its zero
+//! byte) and is closed. The run is finished only by the client's exit request: when the client
+//! goes away before it, start throws (the run ends with an error).
 class JORVAK_INTERFACE_EXPORT JorvakTcpServer : public JorvakServer {
  public:
   explicit JorvakTcpServer(InterfaceIntegrator *integrator_) : JorvakServer(integrator_) {}

@@ -2,10 +2,12 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+#include <poll.h>
 
 #include "modules/interface/interface_integrator.h"
 #include "modules/interface/jorvak_server.h"
@@ -43,6 +45,12 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // The client went away (closed or reset its end): the serving ends as when it closes.
 bool clientGone(const boost::system::error_code &ec) {
   return ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::broken_pipe;
+}
+
+std::string peerText(const tcp::socket &s) {
+  boost::system::error_code ec;
+  const tcp::endpoint peer = s.remote_endpoint(ec);
+  return ec ? std::string("an unknown peer") : peer.address().to_string() + ":" + std::to_string(peer.port());
 }
 
 } // namespace
@@ -100,13 +108,43 @@ void JorvakTcpServer::start() {
     if (acceptor.accept(connection, ec)) fail("accept", ec);
     const tcp::endpoint peer = connection.remote_endpoint(ec);
     if (!ec && allowed(peer.address().to_v4().to_uint())) break;
-    const std::string who =
-      ec ? std::string("an unknown peer") : peer.address().to_string() + ":" + std::to_string(peer.port());
-    integrator->msg(talvix::Atom::Warn) << "refused the connection of " << who << ": not an allowed peer" << std::endl;
+    integrator->msg(talvix::Atom::Warn) << "refused the connection of " << peerText(connection) << ": not an allowed peer"
+                                        << std::endl;
     connection.close(ec);
   }
   if (integrator->msgAct(talvix::Atom::Info))
     integrator->msg(talvix::Atom::Info) << "serving the client " << connection.remote_endpoint(ec) << std::endl;
+
+  // A connection that arrives while one is served is told so and closed: it is never served,
+  // and waiting in the backlog it would never learn why.
+  const std::string servedClient = peerText(connection);
+  auto turnAway = [&] {
+    tcp::socket other(io);
+    if (acceptor.accept(other, ec)) return;
+    const std::string who = peerText(other);
+    const tcp::endpoint peer = other.remote_endpoint(ec);
+    if (!ec && allowed(peer.address().to_v4().to_uint())) {
+      const std::string busy = "error: the interface is busy: it serves the client " + servedClient +
+                               " until its run ends; connect again then";
+      asio::write(other, asio::buffer(busy.c_str(), busy.size() + 1), ec);
+      integrator->msg(talvix::Atom::Warn) << "turned away the client " << who << ": the interface is busy serving "
+                                          << servedClient << std::endl;
+    } else
+      integrator->msg(talvix::Atom::Warn) << "refused the connection of " << who << ": not an allowed peer" << std::endl;
+    other.close(ec);
+  };
+  // Until the served client has sent something (or closed), turning away the others meanwhile.
+  auto awaitRequest = [&] {
+    for (;;) {
+      integrator->stopOnUserExitRequest();
+      pollfd p[2] = {{connection.native_handle(), POLLIN, 0}, {acceptor.native_handle(), POLLIN, 0}};
+      const int n = ::poll(p, 2, 200);
+      if (n < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+      if (n <= 0) continue;
+      if (p[1].revents & POLLIN) turnAway();
+      if (p[0].revents != 0) return;
+    }
+  };
 
   ReplyStream reply;
   reply.precision(outputPrecision);
@@ -116,6 +154,7 @@ void JorvakTcpServer::start() {
   std::size_t have = 0;
   bool clientClosed = false;
   auto receive = [&](char *at, std::size_t room) -> std::size_t {
+    awaitRequest();
     const long n = JorvakServer::receive(connection.native_handle(), at, room);
     if (n < 0 && errno != ECONNRESET) throw std::runtime_error(std::strerror(errno));
     clientClosed = n <= 0;
@@ -165,6 +204,11 @@ void JorvakTcpServer::start() {
   }
   connection.close(ec);
   acceptor.close(ec);
+  // Only the client's exit request finishes the run; a client that went away left its job undone.
+  if (!integrator->getExitRequest())
+    throw std::runtime_error("the client " + servedClient +
+                             " closed the connection before it asked the run to end (_SI_exitRequest_SI_): the run did "
+                             "not finish");
 }
 
 } // namespace JorvakInterface

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <QSettings>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ struct BadInput {
   // Writes the bad input beside the circle pair; returns the argument that names it.
   std::function<std::string(const std::string &dir, const std::string &circle)> write;
   const char *message;
+  std::vector<std::string> options = {};  // before the files
 };
 void PrintTo(const BadInput &c, std::ostream *os) { *os << c.name; }
 
@@ -95,7 +97,10 @@ TEST_P(BadInputs, AreReportedAndTheRestOpens) {
   const BadInput &c = GetParam();
   const std::string good = circle();
   const std::string bad = c.write(dir.path(), good);
-  RunResult r = glimra({"--autoExit", bad, good});
+  std::vector<std::string> args{"--autoExit"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  args.insert(args.end(), {bad, good});
+  RunResult r = glimra(args);
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(bad), std::string::npos) << r.output;
@@ -123,6 +128,34 @@ INSTANTIATE_TEST_SUITE_P(
                            "nodata.glmrh5"},
                   BadInput{"cut_hdf5", [](const std::string &d, const std::string &circle) { return cutCopy(d, circle, "cut"); },
                            "cut.glmrh5"},
+                  // Objects without their data file: the pair is incomplete.
+                  BadInput{"missing_hdf5",
+                           [](const std::string &d, const std::string &circle) {
+                             std::filesystem::copy_file(circle, d + "/orphan.glmrx");
+                             return d + "/orphan.glmrx";
+                           },
+                           "orphan.glmrh5: no such file; the file "},
+                  // The cube's last frame (row 100, its second chunk) does not decompress: shown at
+                  // the start, an object cannot show its data.
+                  BadInput{"unreadable_last_row",
+                           [](const std::string &d, const std::string &circle) {
+                             namespace fs = std::filesystem;
+                             fs::copy_file(circle, d + "/damaged.glmrx");
+                             fs::copy_file(d + "/circle.glmrh5", d + "/damaged.glmrh5");
+                             const std::string script = "import h5py\n"
+                                                        "c = h5py.File('" + d + "/damaged.glmrh5', 'r')['cube/data'].id.get_chunk_info(1)\n"
+                                                        "print(c.byte_offset, c.size)\n";
+                             const auto r = jorvak_test::run(GLIMRA_PYTHON, {"-c", script});
+                             EXPECT_EQ(r.status, 0) << r.output;
+                             std::size_t offset = 0, size = 0;
+                             std::istringstream(r.output) >> offset >> size;
+                             EXPECT_GT(size, 0u) << r.output;
+                             std::fstream data(d + "/damaged.glmrh5", std::ios::in | std::ios::out | std::ios::binary);
+                             data.seekp(std::streamoff(offset));
+                             data.write(std::string(size, '\xff').data(), std::streamsize(size));
+                             return d + "/damaged.glmrx";
+                           },
+                           "the files hold data that could not be shown (named above)", {"--lastframe"}},
                   // A directory of other files only: a data file without its visualisation file.
                   BadInput{"directory_without_visualisation_file",
                            [](const std::string &d, const std::string &) {

@@ -131,7 +131,7 @@ assert c.ask(186, b"[3]") == b"" and c.ask(21) == b"[0.000000e+00]"
 assert c.ask(186, b"[7.5]") == b"" and c.ask(21) == b"[0.00000000e+00]"
 assert c.ask(186, b"[18]") == b""
 for code in (0, 2, 187):
-    assert c.ask(code) == b"", code
+    assert c.ask(code).startswith(b"error: unknown request code %d: " % code), code
 assert c.ask(96) == b"0" and c.ask(106) == b"[]"
 assert c.ask(136) == b"[1]" and c.ask(156) == b"[1]"
 assert c.ask(121) == b"" and c.ask(121) == b""
@@ -176,6 +176,7 @@ c.send(bytes([41]) + struct.pack("d", 2.0)[:3])
 time.sleep(0.3)
 c.send(struct.pack("d", 2.0)[3:])
 assert c.reply() == b"" and c.ask(26, raw=8) == struct.pack("d", 2.0)
+assert c.ask(131) == b""
 )py");
   EXPECT_EQ(finishServer().status, 0);
 }
@@ -193,6 +194,7 @@ assert c.ask(161, payload) == b""
 out = floats(c.ask(141))
 assert out[1:] == values[1:], "the wide source back as an output"
 assert floats(c.ask(81))[1] == 0.5 - 4, "and the force"
+assert c.ask(131) == b""
 )py");
   EXPECT_EQ(finishServer().status, 0);
 }
@@ -278,6 +280,8 @@ assert za == zb and za[0] != 1.0, (za, zb)
 INSTANTIATE_TEST_SUITE_P(Transports, SteppingClients, ::testing::ValuesIn(steppings),
                          [](const ::testing::TestParamInfo<Stepping> &info) { return std::string(info.param.what); });
 
+// A client that leaves before its exit request did not finish the run: it ends with an error
+// that says so, its rows and log complete.
 TEST_F(Clients, ClientClosingMidRunEndsTheRunWithItsFilesComplete) {
   const int port = startServer(fixture("mass_spring"));
   ASSERT_GT(port, 0) << runner->pending();
@@ -290,7 +294,12 @@ c.send(bytes([46]))   # not waited for
 c.s.close()
 )py");
   const RunResult r = finishServer();
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("(InterfaceIntegrator::integrate): the client 127.0.0.1:"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" closed the connection before it asked the run to end (_SI_exitRequest_SI_): the run did not "
+                          "finish"),
+            std::string::npos)
+    << r.output;
   python(jorvak_test::h5pyPrelude + R"py(
 f = h5py.File("MassSpring.jvkh5", "r")
 d = f["objects/Mass/data"]
@@ -325,8 +334,10 @@ c.s.shutdown(socket.SHUT_WR)
 assert c.reply() == b"error: wrong size of given double t! (8 bytes expected, 4 given)"
 assert c.closed()
 )py");
+  // The client stopped sending before its exit request: the run did not finish.
   const RunResult r = finishServer();
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("before it asked the run to end"), std::string::npos) << r.output;
   for (const char *text : {"==== wrong size of given vector z! ===", "  zSize: 2", "Warn: error: wrong size of given double t!"})
     EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
 }
@@ -356,7 +367,8 @@ r = c.ask(141)
 assert r.startswith(b"error: a reply of ") and r.endswith(b": use the TCP server for replies this long"), r
 assert c.ask(41, b"1234") == b"error: wrong size of given double t! (8 bytes expected, 4 given)"
 c.s.sendto(b"", ("127.0.0.1", port))
-assert c.s.recvfrom(16)[0] == b"\0", "an empty datagram"
+r = c.s.recvfrom(256)[0]
+assert r.startswith(b"error: unknown request code 0: ") and r.endswith(b"\0"), r
 assert c.ask(131) == b""
 )py");
   const RunResult r = finishServer();
@@ -377,25 +389,18 @@ except ConnectionResetError:
     pass
 c = Tcp()
 assert c.ask(46) == b"2"
-# A second client waits in the backlog unserved, and is closed when the run ends.
+# A second client is told at once that the interface is busy, and closed; the first is served on.
 d = Tcp()
-d.send(bytes([46]))
-d.s.settimeout(0.5)
-try:
-    d.s.recv(16)
-    assert False, "a second client was served"
-except socket.timeout:
-    pass
+busy = d.reply()
+assert busy.startswith(b"error: the interface is busy: it serves the client 127.0.0.1:"), busy
+assert d.closed()
+assert c.ask(46) == b"2"
 assert c.ask(131) == b""
-d.s.settimeout(20)
-try:
-    assert d.closed()
-except ConnectionResetError:
-    pass
 )py");
   const RunResult r = finishServer();
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("refused the connection of 127.0.0.2:"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("turned away the client 127.0.0.1:"), std::string::npos) << r.output;
 }
 
 TEST_F(Clients, MissingSignalAndUnwritableLogLeaveTheServingWorking) {
@@ -406,6 +411,7 @@ TEST_F(Clients, MissingSignalAndUnwritableLogLeaveTheServingWorking) {
   client(port, R"py(
 c = Tcp()
 assert c.ask(136) == b"[]" and c.ask(46) == b"2"
+assert c.ask(131) == b""
 )py");
   const RunResult r = finishServer();
   EXPECT_EQ(r.status, 0) << r.output;

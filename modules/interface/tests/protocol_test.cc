@@ -4,6 +4,7 @@
 // replies, the messages and the log are checked byte for byte without sockets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -142,7 +143,6 @@ const std::vector<ExchangeCase> exchangeCases = {
     {bytes(186, "[30.4]"), ""}, {bytes(21), list({0}, 30)}, {bytes(186, "[-inf]"), ""}, {bytes(21), list({0}, 6)}}},
   {"inputs split over the sources in order",
    {{bytes(156), "[2;1]"}, {bytes(136), "[2;1]"}, {bytes(161, "[1;2;3]"), ""}, {bytes(141), list({1, 2, 3})}}},
-  {"unknown codes answer nothing", {{bytes(0), ""}, {bytes(2), ""}, {bytes(187), ""}, {bytes(255), ""}}},
   {"codes without action", {{bytes(31), ""}, {bytes(66), ""}, {bytes(76, "[1;1]"), ""}, {bytes(91), ""},
                             {bytes(116), ""}, {bytes(146), ""}, {bytes(151), ""}, {bytes(166), ""},
                             {bytes(171), ""}, {bytes(56), list({0, 0})}}},
@@ -243,6 +243,14 @@ const std::vector<RefusalCase> refusalCases = {
    "wrong value of the precision: a number of digits up to 30 expected, not 3.05e01", ""},
   {"precision infinite", bytes(186, "[inf]"),
    "wrong value of the precision: a number of digits up to 30 expected, not inf", ""},
+  {"time nan", bytes(36, "[nan]"), "the time must be a finite number, not nan; the time stays 0", ""},
+  {"raw time infinite", bytes(41, raw(-HUGE_VAL)), "the time must be a finite number, not -inf", ""},
+  {"state with nan", bytes(71, "[1;nan]"), "the state must hold finite numbers, not nan at index 1; the state stays", ""},
+  {"state with inf", bytes(71, "[inf;0]"), "the state must hold finite numbers, not inf at index 0", ""},
+  {"unknown code 0 (an empty datagram)", bytes(0), "unknown request code 0: the codes are 1, 6, 11", "Unknown IPC message!!!\n"},
+  {"unknown code 2", bytes(2), "unknown request code 2: the codes are 1, 6, 11", ""},
+  {"unknown code 187", bytes(187), "unknown request code 187", ""},
+  {"unknown code 255", bytes(255), "unknown request code 255", ""},
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.what; }
