@@ -16,7 +16,7 @@
 #include <cmath>
 #include "viewer/app_settings.h"
 #include "viewer/editors.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/property_dialog.h"
 #include "viewer/utils.h"
 #include "visualisation/arrow.h"
@@ -149,7 +149,7 @@ Arrow::Arrow(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parent
 Arrow::~Arrow() { arrow.reset(); }
 
 double Arrow::update() {
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   data = arrow->getRow(frame);
   const Glimra::Arrow::Type type = arrow->getType();
   const double s = scaleLength;

@@ -1,6 +1,5 @@
 #include "viewer/body.h"
 
-#include <QSpinBox>
 #include <QStatusBar>
 #include <Inventor/Qt/viewers/SoQtViewer.h>
 #include <Inventor/actions/SoSearchAction.h>
@@ -23,10 +22,8 @@
 #include "viewer/custom_nodes.h"
 #include "viewer/edge_calculation.h"
 #include "viewer/editors.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/property_dialog.h"
-#include "viewer/qtriple_slider.h"
-#include "viewer/so_qt_my_viewer.h"
 #include "viewer/utils.h"
 #include "visualisation/body.h"
 #include "visualisation/group.h"
@@ -46,7 +43,7 @@ double &lastShownTime() {
   return t;
 }
 
-SoSeparator *edgeSeparator(MainWindow *mw) {
+SoSeparator *edgeSeparator(SceneContext *mw) {
   auto *sep = new SoSeparator;
   auto *lm = new SoLightModel;
   lm->model = SoLightModel::BASE_COLOR;
@@ -60,7 +57,7 @@ SoSeparator *edgeSeparator(MainWindow *mw) {
 
 Body::Body(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind)
     : Object(obj, parentItem, soParent, ind), visualBody(std::static_pointer_cast<Glimra::Body>(obj)) {
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   if (visualBody->getParent().lock()) {
     frameSensor = new SoFieldSensor(&Body::frameSensorCB, this);
     frameSensor->attach(mw->frameField);
@@ -102,14 +99,14 @@ Body::Body(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentIt
   shilouetteEdgeOrientationSensor = new SoFieldSensor(&Body::shilouetteEdgeFrameOrCameraSensorCB, this);
   if (visualBody->getShilouetteEdge()) {
     shilouetteEdgeFrameSensor->attach(mw->frameField);
-    SoCamera *camera = mw->viewer3D->getCamera();
+    SoCamera *camera = mw->camera();
     shilouetteEdgeOrientationSensor->attach(&camera->orientation);
     camera->orientation.touch();
   }
 }
 
 Body::~Body() {
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   SoSearchAction sa;
   sa.setNode(outLineSwitch);
   sa.apply(mw->sceneRoot);
@@ -128,7 +125,7 @@ Body::~Body() {
       break;
     }
   if (bodyMap().empty())
-    mw->frameSlider->setTotalRange(mw->frameSlider->getTotalMinimum(), 0);
+    mw->setLastFrame(0, false);
 }
 
 SoSwitch *Body::makePath(bool shown, SoCoordinate3 *&points, SoLineSet *&line) {
@@ -160,7 +157,7 @@ void Body::frameSensorCB(void *data, SoSensor *) {
     if (!body->readErrorReported) {
       body->readErrorReported = true;
       auto top = body->visualObject->getTopLevelGroup();
-      MainWindow::getInstance()->reportError(
+      SceneContext::current()->reportError(
         QString("Cannot read the data of %1 in %2: %3")
           .arg(QString::fromStdString(body->visualObject->getFullName()),
                QString::fromStdString(top ? top->getFileName() : std::string("an unnamed file")),
@@ -176,27 +173,23 @@ void Body::frameSensorCB(void *data, SoSensor *) {
     char text[400] = "Time: "; // room for any double in fixed notation
     const std::to_chars_result end = std::to_chars(text + 6, text + sizeof(text) - 1, t, std::chars_format::fixed, 5);
     *end.ptr = '\0';
-    MainWindow::getInstance()->timeText->string.setValue(text);
+    SceneContext::current()->timeText->string.setValue(text);
   }
 }
 
 void Body::resetAnimRange(int numOfRows, double dt) {
   if (numOfRows <= 0)
     return;
-  MainWindow *mw = MainWindow::getInstance();
-  const int maximum = mw->frameSlider->getTotalMaximum();
-  auto setRange = [mw, numOfRows]() {
-    mw->frameSlider->setTotalRange(mw->frameSlider->getTotalMinimum(), numOfRows - 1);
-    mw->frameMinSpinBox->setMaximum(numOfRows - 1);
-    mw->frameMaxSpinBox->setMaximum(numOfRows - 1);
-  };
+  SceneContext *mw = SceneContext::current();
+  const int maximum = mw->lastFrame();
+  auto setRange = [mw, numOfRows]() { mw->setLastFrame(numOfRows - 1, true); };
   if (numOfRows > maximum) {
     if (maximum <= 0)
       setRange();
   } else {
     setRange();
     const char *text = "Resetting maximal frame number!";
-    mw->statusBar()->showMessage(text, 10000);
+    mw->showStatusMessage(text, 10000);
     msg(Warn) << text << std::endl;
   }
   if (dt == 0)
@@ -206,7 +199,7 @@ void Body::resetAnimRange(int numOfRows, double dt) {
   mw->deltaTime = dt;
   if (maximum > 0) {
     const char *text = "dt in HDF5 datas are not the same!";
-    mw->statusBar()->showMessage(text, 10000);
+    mw->showStatusMessage(text, 10000);
     msg(Warn) << text << std::endl;
   }
 }
@@ -225,7 +218,7 @@ void Body::shilouetteEdgeFrameOrCameraSensorCB(void *data, SoSensor *sensor) {
   }
   body->edgeDataStale = false;
 
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   if (rebuild) {
     const int which = body->outLineSwitch->whichChild.getValue();
     body->outLineSwitch->whichChild = SO_SWITCH_NONE;
@@ -237,7 +230,7 @@ void Body::shilouetteEdgeFrameOrCameraSensorCB(void *data, SoSensor *sensor) {
   // The rotation the scene gets while the camera follows a body (identity otherwise).
   const SbRotation followed = mw->cameraOrientation->inRotation.getValue().inverse();
   SbVec3f n;
-  (mw->viewer3D->getCamera()->orientation.getValue() * followed).multVec(SbVec3f(0, 0, -1), n);
+  (mw->camera()->orientation.getValue() * followed).multVec(SbVec3f(0, 0, -1), n);
 
   if (rebuild) {
     body->edgeCalculation->preproces(body->visualObject->getFullName(), false);

@@ -13,7 +13,7 @@
 #include <cmath>
 #include "viewer/bad_data_report.h"
 #include "viewer/editors.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/property_dialog.h"
 #include "viewer/utils.h"
 #include "visualisation/coil_spring.h"
@@ -130,7 +130,7 @@ CoilSpring::~CoilSpring() {
 }
 
 double CoilSpring::update() {
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   const std::vector<double> row = coilSpring->getRow(frame);
   const SbVec3f from(static_cast<float>(row[1]), static_cast<float>(row[2]), static_cast<float>(row[3]));
   const SbVec3f to(static_cast<float>(row[4]), static_cast<float>(row[5]), static_cast<float>(row[6]));

@@ -2,7 +2,7 @@
 
 #include <Inventor/fields/SoSFUInt32.h>
 #include <Inventor/nodes/SoSeparator.h>
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/object_factory.h"
 #include "viewer/property_dialog.h"
 #include "viewer/utils.h"

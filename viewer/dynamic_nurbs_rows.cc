@@ -5,7 +5,7 @@
 #include <Inventor/nodes/SoCoordinate4.h>
 #include <Inventor/nodes/SoSwitch.h>
 #include "viewer/bad_data_report.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/per_vertex_color.h"
 #include "visualisation/body.h"
 
@@ -44,7 +44,7 @@ double showFrame(Glimra::Body &body, const std::shared_ptr<Glimra::Object> &obje
                  bool &reported, const char *shape) {
   if (body.getRows() == 0)
     return 0;
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   const std::vector<double> row = body.getRow(frame);
   if (static_cast<long long>(row.size()) != rowLength(n)) {
     target.nurbsSwitch->whichChild = SO_SWITCH_NONE;

@@ -11,7 +11,7 @@
 #include <Inventor/nodes/SoIndexedLineSet.h>
 #include <Inventor/nodes/SoShape.h>
 #include <cmath>
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 
 namespace GlimraGUI {
 
@@ -110,8 +110,8 @@ EdgeCalculation::EdgeCalculation(SoGroup *grp_, bool useCache_)
   cba.addTriangleCallback(SoShape::getClassTypeId(), &EdgeCalculation::triangleCB, vertex.get());
   cba.apply(grp);
 
-  if (MainWindow *mw = MainWindow::getInstance())
-    connect(this, &EdgeCalculation::statusBarShowMessage, mw->statusBar(), &QStatusBar::showMessage);
+  if (SceneContext *mw = SceneContext::current())
+    connect(this, &EdgeCalculation::statusBarShowMessage, mw->statusLine(), &QStatusBar::showMessage);
 }
 
 EdgeCalculation::~EdgeCalculation() {

@@ -17,7 +17,7 @@
 #include <cmath>
 #include "viewer/abstract_view_filter.h"
 #include "viewer/custom_nodes.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/object.h"
 #include "viewer/object_factory.h"
 #include "viewer/property_dialog.h"
@@ -52,7 +52,7 @@ void Editor::unsetClone(Object *obj) { obj->clone = nullptr; }
 void Editor::getSelAndCur(QTreeWidgetItem *item, std::deque<bool> &sel, std::deque<bool> &cur) {
   sel.push_back(item->treeWidget() ? item->isSelected() : false);
   item->setSelected(false);
-  cur.push_back(MainWindow::getInstance()->objectTree->currentItem() == item);
+  cur.push_back(SceneContext::current()->objectList()->currentItem() == item);
 }
 
 void Editor::setSelAndCur(QTreeWidgetItem *item, std::deque<bool> &sel, std::deque<bool> &cur) {
@@ -65,14 +65,14 @@ void Editor::setSelAndCur(QTreeWidgetItem *item, std::deque<bool> &sel, std::deq
   if (!cur.empty())
     cur.pop_front();
   if (c)
-    MainWindow::getInstance()->objectTree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    SceneContext::current()->objectList()->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
 }
 
 void Editor::replaceObject() {
   auto *obj = dynamic_cast<Object *>(dialog->getParentObject());
   if (!obj)
     return;
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
 
   QTreeWidgetItem *parentItem = obj->QTreeWidgetItem::parent();
   int index;
@@ -84,8 +84,8 @@ void Editor::replaceObject() {
     index = parentItem->indexOfChild(obj);
     soParent = parentObject->getObjectSeparator();
   } else {
-    parentItem = mw->objectTree->invisibleRootItem();
-    index = mw->objectTree->indexOfTopLevelItem(obj);
+    parentItem = mw->objectList()->invisibleRootItem();
+    index = mw->objectList()->indexOfTopLevelItem(obj);
     soParent = mw->sceneRoot;
   }
 
@@ -100,10 +100,10 @@ void Editor::replaceObject() {
   delete obj;
   Utils::visitTreeWidgetItems<Object *>(newObject, &Editor::unsetClone);
   mw->frameField->touch();
-  mw->objectTreeFilter->applyFilter();
+  mw->applyObjectFilter();
   Utils::visitTreeWidgetItems<QTreeWidgetItem *>(
     newObject, [&sel, &cur](QTreeWidgetItem *item) { setSelAndCur(item, sel, cur); });
-  mw->objectTree->scrollToItem(mw->objectTree->currentItem());
+  mw->objectList()->scrollToItem(mw->objectList()->currentItem());
 }
 
 // ---- BoolEditor -------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <Inventor/nodes/SoSwitch.h>
 #include <algorithm>
 #include "viewer/bad_data_report.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/per_vertex_color.h"
 #include "visualisation/flexible_body.h"
 
@@ -69,7 +69,7 @@ void FlexibleBody::addIndexedShape(SoIndexedShape *shape, const std::vector<int>
 }
 
 double FlexibleBody::update() {
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   const std::vector<double> data = flexibleBody->getRow(frame);
   const int n = numberOfVertices;
   if (data.size() != static_cast<std::size_t>(1 + 4 * n)) {

@@ -6,7 +6,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include "viewer/compound_rigid_body.h"
 #include "viewer/custom_nodes.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/object_factory.h"
 #include "viewer/property_dialog.h"
 #include "viewer/touch_tree_widget.h"
@@ -76,7 +76,7 @@ void Group::newObjectSlot() {
 }
 
 void Group::refreshFileSlot() {
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   // A slot: a data file that no longer reads (cut short under the reader) is reported here.
   try {
     visualGroup->refresh();
@@ -90,7 +90,7 @@ void Group::refreshFileSlot() {
 }
 
 void Group::unloadFileSlot() {
-  MainWindow::getInstance()->timeReferenceBody.reset();
+  SceneContext::current()->timeReferenceBody.reset();
   delete this;
 }
 
@@ -113,29 +113,29 @@ QString absolutePath(const std::string &fileName) {
 }
 
 // Whether a top-level group of the object list still reads the file.
-bool fileStillRead(MainWindow *mw, const QString &path) {
-  for (int i = 0; i < mw->objectTree->topLevelItemCount(); ++i)
-    if (auto *g = dynamic_cast<Group *>(mw->objectTree->topLevelItem(i)))
+bool fileStillRead(SceneContext *mw, const QString &path) {
+  for (int i = 0; i < mw->objectList()->topLevelItemCount(); ++i)
+    if (auto *g = dynamic_cast<Group *>(mw->objectList()->topLevelItem(i)))
       if (absolutePath(g->getVisualGroup()->getFileName()) == path)
         return true;
   return false;
 }
 
-void reopen(MainWindow *mw, const std::string &fileName, QTreeWidgetItem *parentItem, SoGroup *soParent, int index) {
+void reopen(SceneContext *mw, const std::string &fileName, QTreeWidgetItem *parentItem, SoGroup *soParent, int index) {
   mw->openFile(fileName, parentItem, soParent, index);
-  QTreeWidgetItem *root = parentItem ? parentItem : mw->objectTree->invisibleRootItem();
+  QTreeWidgetItem *root = parentItem ? parentItem : mw->objectList()->invisibleRootItem();
   QTreeWidgetItem *item = index >= 0 && index < root->childCount() ? root->child(index) : nullptr;
-  mw->objectTree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-  Q_EMIT mw->fileReloaded(dynamic_cast<Group *>(item));
+  mw->objectList()->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+  mw->notifyFileReloaded(item);
 }
 
 }
 
 void Group::reloadFileSlot() {
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   const std::string fileName = text(0).toUtf8().toStdString();
   QTreeWidgetItem *parentItem = QTreeWidgetItem::parent();
-  const int index = parentItem ? parentItem->indexOfChild(this) : mw->objectTree->indexOfTopLevelItem(this);
+  const int index = parentItem ? parentItem->indexOfChild(this) : mw->objectList()->indexOfTopLevelItem(this);
   auto *parentObject = dynamic_cast<Object *>(parentItem);
   SoGroup *soParent = parentObject ? parentObject->getObjectSeparator() : nullptr;
   const QString path = absolutePath(visualGroup->getFileName());

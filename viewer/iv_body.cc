@@ -17,7 +17,7 @@
 #include <exception>
 #include "viewer/edge_calculation.h"
 #include "viewer/editors.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/property_dialog.h"
 #include "viewer/utils.h"
 #include "visualisation/iv_body.h"
@@ -104,9 +104,9 @@ IvBody::IvBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *pare
     localFrameSymbolScale->scaleFactor.setValue(s, s, s);
   }
 
-  MainWindow *window = MainWindow::getInstance();
+  SceneContext *window = SceneContext::current();
   if (window)
-    connect(this, &IvBody::statusBarShowMessage, window->statusBar(), &QStatusBar::showMessage);
+    connect(this, &IvBody::statusBarShowMessage, window->statusLine(), &QStatusBar::showMessage);
 
   const double crease = ivBody->getCreaseEdges();
   const bool boundary = ivBody->getBoundaryEdges();
@@ -114,7 +114,7 @@ IvBody::IvBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *pare
     bodySeparator->addChild(outLineSwitch);
     edgeCalc = new EdgeCalculation(graph, true);
     if (window)
-      connect(edgeCalc, &EdgeCalculation::statusBarShowMessage, window->statusBar(), &QStatusBar::showMessage);
+      connect(edgeCalc, &EdgeCalculation::statusBarShowMessage, window->statusLine(), &QStatusBar::showMessage);
     // Everything the worker needs is copied here, on the GUI thread; the worker never reads
     // the visualisation object.
     edgeFullName = ivBody->getFullName();
@@ -134,7 +134,7 @@ IvBody::IvBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *pare
 
 IvBody::~IvBody() {
   calculateEdgesThread.wait();
-  if (MainWindow *window = MainWindow::getInstance())
+  if (SceneContext *window = SceneContext::current())
     window->pendingEdgeCalculations.erase(this);
   delete edgeCalc;
   ivBody.reset();
@@ -182,7 +182,7 @@ void IvBody::addEdgesToScene() {
     QString("Finished edge calculation for %1 and added to scene.").arg(QString::fromStdString(edgeFullName));
   Q_EMIT statusBarShowMessage(text, 1000);
   msg(Info) << text.toStdString() << std::endl;
-  if (MainWindow *window = MainWindow::getInstance())
+  if (SceneContext *window = SceneContext::current())
     window->pendingEdgeCalculations.erase(this);
 }
 

@@ -18,7 +18,7 @@
 #include <Inventor/nodes/SoTranslation.h>
 #include <boost/filesystem/operations.hpp>
 #include "viewer/bad_data_report.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/so_qt_my_viewer.h"
 #include "viewer/utils.h"
 #include "visualisation/iv_screen_annotation.h"
@@ -75,7 +75,7 @@ IvScreenAnnotation::IvScreenAnnotation(const std::shared_ptr<Glimra::Object> &ob
     : Body(obj, parentItem, soParent, ind),
       ivScreenAnnotation(std::static_pointer_cast<Glimra::IvScreenAnnotation>(obj)) {
   setIconFile("ivscreenannotation.svg");
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   SoAnnotation *layer = mw->screenAnnotationList;
   // Referenced here too: a rebuilt annotation replaces it in the layer before this object goes.
   annotationSep = new SoSeparator;
@@ -158,7 +158,7 @@ IvScreenAnnotation::IvScreenAnnotation(const std::shared_ptr<Glimra::Object> &ob
 
 IvScreenAnnotation::~IvScreenAnnotation() {
   // A rebuilt annotation has taken this separator's place already (nothing to remove then).
-  SoAnnotation *layer = MainWindow::getInstance()->screenAnnotationList;
+  SoAnnotation *layer = SceneContext::current()->screenAnnotationList;
   const int at = layer->findChild(annotationSep);
   // The polylines live inside the read scene, which outlives this object when shared.
   for (auto &[pathSep, polyline] : pathSeparators)
@@ -185,12 +185,12 @@ double IvScreenAnnotation::update() {
   const double noTime = std::numeric_limits<double>::quiet_NaN();
   if (ivScreenAnnotation->getRows() == 0)
     return noTime;
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   if (frame <= pathMaxFrameRead || pathOrigins.empty())
     setColumns(ivScreenAnnotation->getRow(frame));
   else {
     // Every new frame's row once, in order; the last one is the current frame's.
-    const SbViewportRegion &viewport = MainWindow::getInstance()->viewer3D->getViewportRegion();
+    const SbViewportRegion &viewport = SceneContext::current()->viewportRegion();
     for (SoCoordinate3 *coord : pathCoords)
       if (coord->point.getNum() < frame + 1)
         coord->point.setNum(frame + 1);

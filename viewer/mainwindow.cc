@@ -89,6 +89,7 @@ MainWindow::MainWindow(std::list<std::string> &arg, bool skipWindowState_)
   if (instance)
     throw std::runtime_error("The class MainWindow is a singleton class!");
   instance = this;
+  setCurrent(this);
 
   setWindowTitle("Glimra - Jorvak 3D Viewer");
   setWindowIcon(Utils::QIconCached((Utils::getIconPath() / "glimra.svg").string()));

@@ -4,7 +4,8 @@
 // The viewer's one top-level window and the hub of the viewer: it owns the settings table,
 // the Coin and SoQt run time, the scene graph with its shared style nodes, the 3D view, the
 // object tree and info docks, the menus, toolbars and frame controls, the timers and
-// sensors. Every viewer class reaches it through getInstance(). GUI thread only, except the
+// sensors. The window's own parts reach it through getInstance(); the object model only
+// through the SceneContext it provides (scene_context.h). GUI thread only, except the
 // file notification forwarders (see openFile).
 //
 // Two hosts construct it: the program glimra with its command line, and the model editor
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include "matrix/atom.h"
 #include "viewer/export.h"
+#include "viewer/scene_context.h"
 
 class QAction;
 class QColor;
@@ -81,7 +83,7 @@ class SoSepNoPickNoBBox;
 class SoTransposeEngine;
 class TouchTreeWidget;
 
-class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::Atom {
+class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, virtual public talvix::Atom {
     Q_OBJECT
 
   public:
@@ -108,14 +110,14 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     //! read is reported on the status bar and the Error stream and gives false; nothing of
     //! it is left in the tree or the scene.
     bool openFile(const std::string &fileName, QTreeWidgetItem *parentItem = nullptr, SoGroup *soParent = nullptr,
-                  int ind = -1);
+                  int ind = -1) override;
     void openFileDialog();
     void newFileDialog();
     // Writes an empty group file of that name (its stem, escaped, names the group) and opens it.
     void newFile(const std::string &fileName);
     void requestHDF5Flush();
     void hdf5RefreshSlot();
-    void updateBackgroundNeeded();
+    void updateBackgroundNeeded() override;
 
     // ---- Animation ----------------------------------------------------------------------
     void stopSCSlot();
@@ -166,7 +168,7 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     void setCameraType(SoType type);
     //! The scene is shown in the coordinates of the body whose translation and rotation
     //! fields are given, so the camera moves rigidly with it; the picture does not jump.
-    void moveCameraWith(SoSFVec3f *pos, SoSFRotation *rot);
+    void moveCameraWith(SoSFVec3f *pos, SoSFRotation *rot) override;
     void releaseCameraFromBodySlot();
     //! Runs func as a short animation with a progress 0 ... 1 (at once with 1.0 when atOnce
     //! or when "mainwindow/manipulate3d/shortAniTime" is 0). func must not be empty.
@@ -257,9 +259,20 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     void toggleDecorationSlot();
 
     //! Reports a failure of a file operation: status bar (10 s) and the Error stream.
-    void reportError(const QString &message);
+    void reportError(const QString &message) override;
     //! Reports a result: status bar (10 s) and the Info stream.
     void reportInfo(const QString &message);
+
+    // The scene context of the object model.
+    QStatusBar *statusLine() const override { return statusBar(); }
+    QTreeWidget *objectList() const override;
+    void applyObjectFilter() override;
+    void notifyFileReloaded(QTreeWidgetItem *item) override;
+    QWidget *dialogParent() override { return this; }
+    int lastFrame() const override;
+    void setLastFrame(int frame, bool withLimits) override;
+    SoCamera *camera() const override;
+    const SbViewportRegion &viewportRegion() const override;
 
   Q_SIGNALS:
     void objectSelected(std::string curID, GlimraGUI::Object *curPtr);
@@ -288,10 +301,7 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     // ---- Scene graph ---------------------------------------------------------------------
     //! Not picked as a whole (it also holds the cursor and frame symbols), but measured: its
     //! bounding box is what the view fits with view-all and fits its clipping planes to.
-    SoSepNoPick *sceneRoot{nullptr};
-    SoSFUInt32 *frameField{nullptr};
     SoFieldSensor *frameSensor{nullptr};
-    SoTransposeEngine *cameraOrientation{nullptr};
     SoTransformVec3f *cameraPosition{nullptr};
     SoSwitch *mouseCursorSwitch{nullptr};
     SoTranslation *mouseCursorPos{nullptr};
@@ -300,20 +310,10 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     SoSFFloat *relCursorZ{nullptr};
     SoSwitch *worldFrameSwitch{nullptr};
     SoSwitch *engDrawingSwitch{nullptr};
-    SoSepNoPick *boundingBoxRoot{nullptr};
-    SoAnnotation *screenAnnotationList{nullptr};
-    SoScale *screenAnnotationScale2D{nullptr};
-    SoAsciiText *timeText{nullptr};
     SoComplexity *complexity{nullptr};
     SoOffscreenRenderer *offScreenRenderer{nullptr};
 
     // ---- Shared styles and colours --------------------------------------------------------
-    SoDrawStyle *outlineEdgeDrawStyle{nullptr};
-    SoBaseColorHeavyOverride *outlineEdgeColor{nullptr};
-    SoDrawStyle *bboxDrawStyle{nullptr};
-    SoBaseColor *bboxColor{nullptr};
-    SoDrawStyle *highlightDrawStyle{nullptr};
-    SoBaseColor *highlightColor{nullptr};
     SoMFColor *bgColor{nullptr};
     SoMFColor *fgColorTop{nullptr};
     SoMFColor *fgColorBottom{nullptr};
@@ -357,8 +357,6 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     double fpsMax{25};
     double oldSpeed{1};
     int animStartFrame{0};
-    double deltaTime{0};
-    std::shared_ptr<Glimra::Body> timeReferenceBody;
     QTimer *animTimer{nullptr};
     QElapsedTimer *animElapsed{nullptr};
     QElapsedTimer *fpsElapsed{nullptr};
@@ -369,7 +367,6 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, virtual public talvix::A
     QElapsedTimer shortAniElapsed;
     int shortAniLastElapsed{0};
     std::function<void(double)> shortAniFunc;
-    std::set<Body *> pendingEdgeCalculations;
     //! The number of files and data files that did not open (the program's exit status).
     int openErrors{0};
 

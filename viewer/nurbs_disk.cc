@@ -17,7 +17,7 @@
 #include "viewer/bad_data_report.h"
 #include "viewer/dynamic_nurbs_rows.h"
 #include "viewer/editors.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/property_dialog.h"
 #include "viewer/utils.h"
 #include "visualisation/nurbs_disk.h"
@@ -135,7 +135,7 @@ long long NurbsDisk::rowLength() const {
 double NurbsDisk::update() {
   if (!valid || nurbsDisk->getRows() == 0)
     return 0;
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   const std::vector<double> row = nurbsDisk->getRow(frame);
   const int n = controlPointCount, g = edgePoints;
   if (static_cast<long long>(row.size()) != rowLength()) {
@@ -214,7 +214,7 @@ double NurbsDisk::update() {
 }
 
 void NurbsDisk::moveCameraWithSlot() {
-  MainWindow::getInstance()->moveCameraWith(&translation->translation, &rotation->rotation);
+  SceneContext::current()->moveCameraWith(&translation->translation, &rotation->rotation);
 }
 
 void NurbsDisk::createProperties() {

@@ -18,7 +18,7 @@
 #include "viewer/custom_nodes.h"
 #include "viewer/editors.h"
 #include "viewer/abstract_view_filter.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/object_factory.h"
 #include "viewer/property_dialog.h"
 #include "viewer/utils.h"
@@ -85,7 +85,7 @@ Object::Object(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *pare
   objectSeparator->renderCaching = SoSeparator::OFF;
   objectSwitch->addChild(objectSeparator);
 
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   boundingBoxSwitch = new SoSwitch;
   mw->boundingBoxRoot->addChild(boundingBoxSwitch);
   boundingBoxSwitch->whichChild = visualObject->getBoundingBox() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
@@ -125,7 +125,7 @@ Object::Object(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *pare
 }
 
 Object::~Object() {
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   removeFromParent(mw->sceneRoot, objectSwitch);
   removeFromParent(mw->boundingBoxRoot, boundingBoxSwitch);
   delete separatorSensor;
@@ -192,7 +192,7 @@ void Object::addNewChild(const std::vector<Utils::FactoryEntry> &classes, const 
     return;
   }
   ObjectFactory::create(obj, this, scene, -1);
-  MainWindow::getInstance()->objectTreeFilter->applyFilter();
+  SceneContext::current()->applyObjectFilter();
 }
 
 void Object::addNewChildAction(const QString &text, void (*add)(Object *owner)) {
@@ -219,7 +219,7 @@ QString Object::getInfo() {
 
 void Object::deleteObjectSlot() {
   delete this;
-  MainWindow::getInstance()->updateBackgroundNeeded();
+  SceneContext::current()->updateBackgroundNeeded();
 }
 
 void Object::setBoundingBox(bool value) {
@@ -255,7 +255,7 @@ void Object::watchWhileBoxShown() {
 void Object::replaceBBoxHighlight() {
   boundingBoxSwitch->whichChild = highlighted || visualObject->getBoundingBox() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
   watchWhileBoxShown();
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   auto swap = [this](SoNode *from, SoNode *to) {
     const int i = boundingBoxSeparator->findChild(from);
     if (i >= 0)
@@ -274,7 +274,7 @@ void Object::nodeSensorCB(void *data, SoSensor *) {
   auto *object = static_cast<Object *>(data);
   if (!object->highlighted && !object->visualObject->getBoundingBox())
     return;
-  MainWindow *mw = MainWindow::getInstance();
+  SceneContext *mw = SceneContext::current();
   SoPath *path = findPath(mw->sceneRoot, object->objectSeparator, true);
   if (!path)
     return;

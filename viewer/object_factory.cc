@@ -23,7 +23,7 @@
 #include "viewer/indexed_line_set.h"
 #include "viewer/iv_body.h"
 #include "viewer/iv_screen_annotation.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/nurbs_curve.h"
 #include "viewer/nurbs_disk.h"
 #include "viewer/nurbs_surface.h"

@@ -6,7 +6,7 @@
 #include <Inventor/nodes/SoLineSet.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include "viewer/editors.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/property_dialog.h"
 #include "visualisation/path.h"
 
@@ -33,7 +33,7 @@ Path::Path(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentIt
 Path::~Path() { path.reset(); }
 
 double Path::update() {
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   const double time = path->getRow(frame)[0];
   if (frame > pathMaxFrameRead) {
     // Grows the list once to its new length, then fills it in place.
@@ -52,7 +52,7 @@ double Path::update() {
 }
 
 QString Path::getInfo() {
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   QString info = Object::getInfo();
   // The point of a frame exists once an update has reached that frame.
   if (frame <= pathMaxFrameRead && frame < pathCoord->point.getNum()) {

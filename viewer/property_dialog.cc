@@ -10,7 +10,7 @@
 #include <QShowEvent>
 #include "viewer/app_settings.h"
 #include "viewer/editors.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/object.h"
 #include "viewer/utils.h"
 #include "visualisation/object.h"
@@ -22,7 +22,7 @@ const char *const afterPropertiesMark = "PropertyDialog::AFTER_PROPERTIES__BEFOR
 }
 
 PropertyDialog::PropertyDialog(QObject *parentObject_)
-    : QDialog(MainWindow::getInstance()), parentObject(parentObject_) {
+    : QDialog(SceneContext::current()->dialogParent()), parentObject(parentObject_) {
   mainLayout = new QGridLayout;
   mainLayout->setColumnStretch(0, 1);
   setLayout(mainLayout);

@@ -16,7 +16,7 @@
 #include <cmath>
 #include "viewer/compound_rigid_body.h"
 #include "viewer/editors.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/property_dialog.h"
 #include "viewer/trans_rot_editor.h"
 #include "viewer/utils.h"
@@ -158,7 +158,7 @@ double RigidBody::update() {
   const int rows = visualRigidBody->getRows();
   if (rows == 0)
     return 0;
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   if (visualRigidBody->getPath()) {
     for (int i = pathLastFrame + 1; i < frame; ++i) {
       const double *pathRow = readRow(i);
@@ -186,7 +186,7 @@ QString RigidBody::getInfo() {
 }
 
 void RigidBody::moveCameraWithSlot() {
-  MainWindow::getInstance()->moveCameraWith(&bodyTranslation->translation, &cameraRotation->rotation);
+  SceneContext::current()->moveCameraWith(&bodyTranslation->translation, &cameraRotation->rotation);
 }
 
 void RigidBody::createProperties() {

@@ -116,10 +116,10 @@ void SettingsDialog::addScenePage(QTabWidget *tabs) {
                    background(false));
   new DoubleSetting(l, AppSettings::mouseCursorSize, icon("mouse.svg"), "Mouse cursor size:", "%",
                     [](double v) { mainWindow().mouseCursorSizeField->setValue(float(v)); }, 0, 100, 1);
-  auto lineWidth = [](SoDrawStyle *MainWindow::*style) {
+  auto lineWidth = [](SoDrawStyle *SceneContext::*style) {
     return [style](double v) { (mainWindow().*style)->lineWidth.setValue(float(v)); };
   };
-  auto lineColor = [](auto MainWindow::*node) {
+  auto lineColor = [](auto SceneContext::*node) {
     return [node](const QColor &c) { MainWindow::setLineColor(mainWindow().*node, c); };
   };
   new DoubleSetting(l, AppSettings::outlineShilouetteEdgeLineWidth, icon("olselinewidth.svg"), "Outline line width:",

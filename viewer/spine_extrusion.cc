@@ -7,7 +7,7 @@
 #include <cmath>
 #include "viewer/bad_data_report.h"
 #include "viewer/editors.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/property_dialog.h"
 #include "viewer/utils.h"
 #include "visualisation/polygon_point.h"
@@ -182,7 +182,7 @@ void SpineExtrusion::setIvSpine(const std::vector<double> &data) {
 double SpineExtrusion::update() {
   if (spineExtrusion->getRows() == 0)
     return 0;
-  const int frame = static_cast<int>(MainWindow::getInstance()->frameField->getValue());
+  const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
   std::vector<double> data = spineExtrusion->getRow(frame);
   if (!drawable)
     return data.empty() ? 0 : data[0];

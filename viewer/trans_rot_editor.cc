@@ -10,7 +10,7 @@
 #include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/nodes/SoTranslation.h>
 #include <cmath>
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/object.h"
 #include "viewer/property_dialog.h"
 #include "viewer/utils.h"
@@ -139,7 +139,7 @@ void TransRotEditor::draggerMoveCB(void *data, SoDragger *dragger_) {
     me->translationSetter(t[0], t[1], t[2]);
     me->rotationSetter(c[0], c[1], c[2]);
   }
-  MainWindow::getInstance()->statusBar()->showMessage(QString("Trans: [%1, %2, %3]; Rot: [%4, %5, %6]")
+  SceneContext::current()->showStatusMessage(QString("Trans: [%1, %2, %3]; Rot: [%4, %5, %6]")
                                                         .arg(t[0], 0, 'f', 6)
                                                         .arg(t[1], 0, 'f', 6)
                                                         .arg(t[2], 0, 'f', 6)
@@ -161,7 +161,7 @@ void TransRotEditor::draggerFinishedCB(void *data, SoDragger *) {
                          .arg(me->spinBoxRot[1]->value() * M_PI / 180)
                          .arg(me->spinBoxRot[2]->value() * M_PI / 180)
                          .arg(QString::fromStdString(obj->getVisualObject()->getFullName()));
-  MainWindow::getInstance()->statusBar()->showMessage(text, 10000);
+  SceneContext::current()->showStatusMessage(text, 10000);
   me->msg(Info) << text.toUtf8().toStdString() << std::endl;
 }
 

@@ -33,7 +33,7 @@
 #include <utility>
 #include "matrix/atom.h"
 #include "viewer/custom_nodes.h"
-#include "viewer/mainwindow.h"
+#include "viewer/scene_context.h"
 #include "viewer/object.h"
 #include "visualisation/object.h"
 
@@ -140,8 +140,8 @@ const QIcon &Utils::QIconCached(std::string filename) {
 }
 
 void Utils::showStatusMessage(const QString &text, int timeout) {
-  if (MainWindow *mw = MainWindow::getInstance())
-    mw->statusBar()->showMessage(text, timeout);
+  if (SceneContext *mw = SceneContext::current())
+    mw->showStatusMessage(text, timeout);
 }
 
 void Utils::statusBarAndWarn(const QString &text, int timeout) {
