@@ -27,6 +27,7 @@ namespace fs = boost::filesystem;
 using talvix::Atom;
 
 int File::defaultCompression = 1;
+double File::minimalDeflateGain = 0.2;
 int File::defaultChunkSize = 100;
 int File::defaultCacheSize = 100;
 double File::defaultFlushInterval = 1.0;

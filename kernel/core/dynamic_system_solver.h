@@ -535,6 +535,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void solveMinv(talvix::Mat &X);
   template <class Block> void forEachBlockOfM(const Block &block);
   void createConstraintNewton();
+  // The elements of the flattened tree that resetUpToDate must visit (see
+  // Element::needsResetVisit); the others go stale by the evaluation clock.
+  void collectResetVisits();
+  std::vector<Element *> resetVisits;
+  bool resetVisitsCollected{false};
   // Raises the error for a state (z_) or a state derivative (zd_) with an entry that is
   // not finite: the time, the first such entry of the state, else of the derivative, and,
   // through the state table, the element it belongs to (at whose XML the error is located).

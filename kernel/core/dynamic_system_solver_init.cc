@@ -329,6 +329,7 @@ void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
 
   Group::init(unknownStage, config);
   setUpObjectsWithNonConstantMassMatrix();
+  collectResetVisits();
   lean.reset();
   flatRefusal = "switched off";
   if (leanEnabled) lean = FlatForm::build(*this, flatRefusal);

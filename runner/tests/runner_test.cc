@@ -346,9 +346,9 @@ TEST_F(Runner, RefusedModels) {
      {"The restitution coefficient must lie between 0 and 1, not -0.5"}},
     {"no DynamicSystemSolver", "falling_body",
      {{"<DynamicSystemSolver name=", "<DynamicSystemSolverX name="}, {"</DynamicSystemSolver>", "</DynamicSystemSolverX>"}},
-     {"@F@:5: Error: no declaration found for element 'DynamicSystemSolverX'"}},
+     {"@F@:6: Error: no declaration found for element 'DynamicSystemSolverX'"}},
     {"no integrator", "falling_body", {{integrator, "<!--"}, {"</DOPRI5Integrator>", "-->"}},
-     {"@F@:6: Error: missing elements in content model '(evaluator?,DynamicSystemSolver,Solver)'"}},
+     {"@F@:46: Error: missing elements in content model '(evaluator?,DynamicSystemSolver,Solver)'"}},
     {"integrator failure", "falling_body",
      {{"<relativeToleranceScalar>1e-12</relativeToleranceScalar>",
        "<relativeToleranceScalar>1e-12</relativeToleranceScalar><stepLimit>3</stepLimit>"}},
@@ -368,6 +368,33 @@ TEST_F(Runner, RefusedModels) {
         m.replace(p, 3, file);
       EXPECT_NE(r.output.find(m), string::npos) << c.what << ": " << m << "\n" << r.output;
     }
+  }
+}
+
+// Errors name the line of the node at fault, not that of the element before it: an element
+// the schema does not know at its own line, content that ends without a required element at
+// the end tag where it ends, a value that is no number at its element.
+TEST_F(Runner, LocatedErrorsNameTheLineOfTheNodeAtFault) {
+  struct Case {
+    const char *what;
+    vector<pair<string, string>> replacements;
+    string message;
+  };
+  const vector<Case> cases{
+    {"unknown element", {{"<mass>1</mass>", "<mas>1</mas>"}}, "@F@:15: Error: no declaration found for element 'mas'"},
+    {"missing required element",
+     {{"<environments>", "<!--"}, {"</environments>", "-->"}},
+     "@F@:38: Error: missing elements in content model"},
+    {"wrong value", {{"<endTime>1<", "<endTime>abc<"}},
+     "@F@:41: The text 'abc' of element {http://www.jorvak.org/Jorvak}endTime is not a double."},
+  };
+  for (const Case &c : cases) {
+    const string file = variant("falling_body", c.replacements);
+    RunResult r = runner({file});
+    EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+    string m = c.message;
+    m.replace(m.find("@F@"), 3, file);
+    EXPECT_NE(r.output.find(m), string::npos) << c.what << ": " << m << "\n" << r.output;
   }
 }
 

@@ -335,6 +335,15 @@ TEST_F(HydraulicModels, RefusedModels) {
   }
 }
 
+// A line length that is not a number gives the fluid column a mass that is not a number: the
+// run stops at the start, naming the line, the time and the line's place in the model.
+TEST_F(HydraulicModels, LineLengthThatIsNotANumberStopsTheRun) {
+  const auto [status, output] = runVariant("oscillator", {{"<hyd:length>1</hyd:length>", "<hyd:length>nan</hyd:length>"}});
+  EXPECT_NE(status, 0) << output;
+  for (const char *part : {"mass matrix not positive definite at t = 0", "oscillator.jorvak.xml:14:", "/Object[line]"})
+    EXPECT_NE(output.find(part), std::string::npos) << part << "\n" << output;
+}
+
 // Warnings only: a rigid node whose lines start out of balance (the line at rest, the feed at
 // Q0) says so once, at the start, and the run goes on; a balanced start says nothing.
 TEST_F(HydraulicModels, RigidNodeWarnsOfAnInitialFlow) {
