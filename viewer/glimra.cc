@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStatusBar>
-#include "viewer/mainwindow.h"
-#include "viewer/unix_signal_watcher.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/scene/unix_signal_watcher.h"
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);

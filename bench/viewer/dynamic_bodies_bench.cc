@@ -31,8 +31,8 @@
 #include <Inventor/sensors/SoSensorManager.h>
 #include "bench/viewer/viewer_bench.h"
 #include "testsupport/allocation_counter.h"
-#include "viewer/mainwindow.h"
-#include "viewer/so_qt_my_viewer.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/window/so_qt_my_viewer.h"
 #include "visualisation/coil_spring.h"
 #include "visualisation/dynamic_indexed_face_set.h"
 #include "visualisation/group.h"

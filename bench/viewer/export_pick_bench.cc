@@ -12,10 +12,10 @@
 #include <Inventor/nodes/SoCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include "bench/viewer/viewer_bench.h"
-#include "viewer/custom_nodes.h"
-#include "viewer/mainwindow.h"
-#include "viewer/my_touch_widget.h"
-#include "viewer/so_qt_my_viewer.h"
+#include "viewer/scene/custom_nodes.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/window/my_touch_widget.h"
+#include "viewer/window/so_qt_my_viewer.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <Inventor/nodes/SoDirectionalLight.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include "bench/viewer/viewer_bench.h"
-#include "viewer/mainwindow.h"
-#include "viewer/so_qt_my_viewer.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/window/so_qt_my_viewer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <Inventor/sensors/SoSensorManager.h>
 #include "bench/viewer/viewer_bench.h"
 #include "testsupport/allocation_counter.h"
-#include "viewer/mainwindow.h"
-#include "viewer/so_qt_my_viewer.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/window/so_qt_my_viewer.h"
 
 namespace {
 

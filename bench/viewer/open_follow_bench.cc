@@ -20,9 +20,9 @@
 #include <Inventor/fields/SoSFUInt32.h>
 #include "bench/viewer/viewer_bench.h"
 #include "testsupport/temp_directory.h"
-#include "viewer/mainwindow.h"
-#include "viewer/qtriple_slider.h"
-#include "viewer/so_qt_my_viewer.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/widgets/qtriple_slider.h"
+#include "viewer/window/so_qt_my_viewer.h"
 
 namespace {
 

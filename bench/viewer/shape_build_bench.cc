@@ -19,10 +19,10 @@
 #include <map>
 #include <vector>
 #include "bench/viewer/viewer_bench.h"
-#include "viewer/bevel_gear.h"
-#include "viewer/cylindrical_gear.h"
-#include "viewer/edge_calculation.h"
-#include "viewer/mainwindow.h"
+#include "viewer/objects/bevel_gear.h"
+#include "viewer/objects/cylindrical_gear.h"
+#include "viewer/scene/edge_calculation.h"
+#include "viewer/window/mainwindow.h"
 #include "visualisation/gears.h"
 #include "visualisation/object_factory.h"
 

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <QTreeWidget>
 #include "bench/viewer/viewer_bench.h"
-#include "viewer/abstract_view_filter.h"
-#include "viewer/mainwindow.h"
-#include "viewer/touch_tree_widget.h"
+#include "viewer/widgets/abstract_view_filter.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/widgets/touch_tree_widget.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTranslation.h>
 #include "testsupport/temp_directory.h"
-#include "viewer/group.h"
-#include "viewer/mainwindow.h"
-#include "viewer/so_qt_my_viewer.h"
-#include "viewer/touch_tree_widget.h"
+#include "viewer/objects/group.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/window/so_qt_my_viewer.h"
+#include "viewer/widgets/touch_tree_widget.h"
 #include "visualisation/cube.h"
 #include "visualisation/group.h"
 #include "visualisation/object_factory.h"

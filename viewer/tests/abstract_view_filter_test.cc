@@ -1,5 +1,5 @@
 // The tree filter: which rows stay, in which colour, by name and by class.
-#include "viewer/abstract_view_filter.h"
+#include "viewer/widgets/abstract_view_filter.h"
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <qwt_wheel.h>
-#include "viewer/qtriple_slider.h"
+#include "viewer/widgets/qtriple_slider.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

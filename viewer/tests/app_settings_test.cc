@@ -1,6 +1,6 @@
 // The settings table against its INI store: defaults, what a stored value does, what is
 // written back.
-#include "viewer/app_settings.h"
+#include "viewer/scene/app_settings.h"
 #include <QColor>
 #include <QDir>
 #include <QSettings>

@@ -7,7 +7,7 @@
 #include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoTranslation.h>
 #include <Inventor/sensors/SoFieldSensor.h>
-#include "viewer/coil_spring.h"
+#include "viewer/objects/coil_spring.h"
 #include "viewer/tests/dynamic_body_fixture.h"
 #include "viewer/tests/message_capture.h"
 #include "visualisation/coil_spring.h"

@@ -3,9 +3,9 @@
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInteraction.h>
 #include <Inventor/nodekits/SoNodeKit.h>
-#include "viewer/custom_nodes.h"
-#include "viewer/indexed_tesselation_face.h"
-#include "viewer/so_vrml_background2.h"
+#include "viewer/scene/custom_nodes.h"
+#include "viewer/scene/indexed_tesselation_face.h"
+#include "viewer/scene/so_vrml_background2.h"
 #include "viewer/tests/qt_environment.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
-#include "viewer/custom_nodes.h"
+#include "viewer/scene/custom_nodes.h"
 #include "viewer/tests/coin_helpers.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTreeWidget>
-#include "viewer/group.h"
+#include "viewer/objects/group.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

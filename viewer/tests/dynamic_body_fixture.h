@@ -12,8 +12,8 @@
 #include <QTreeWidget>
 #include "testsupport/child_process.h"
 #include "testsupport/python_reference.h"
-#include "viewer/editors.h"
-#include "viewer/property_dialog.h"
+#include "viewer/objects/editors.h"
+#include "viewer/objects/property_dialog.h"
 #include "viewer/tests/object_fixture.h"
 
 namespace glimra_test {

@@ -5,9 +5,9 @@
 #include <Inventor/nodes/SoNurbsCurve.h>
 #include <Inventor/nodes/SoNurbsSurface.h>
 #include <Inventor/nodes/SoSwitch.h>
-#include "viewer/dynamic_nurbs_curve.h"
-#include "viewer/dynamic_nurbs_surface.h"
-#include "viewer/qtriple_slider.h"
+#include "viewer/objects/dynamic_nurbs_curve.h"
+#include "viewer/objects/dynamic_nurbs_surface.h"
+#include "viewer/widgets/qtriple_slider.h"
 #include "viewer/tests/dynamic_body_fixture.h"
 #include "viewer/tests/message_capture.h"
 #include "visualisation/dynamic_nurbs.h"

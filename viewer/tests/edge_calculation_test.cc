@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 #include "matrix/atom.h"
-#include "viewer/edge_calculation.h"
+#include "viewer/scene/edge_calculation.h"
 #include "viewer/tests/message_capture.h"
 
 namespace {

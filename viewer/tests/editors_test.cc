@@ -13,12 +13,12 @@
 #include <Inventor/engines/SoTransformVec3f.h>
 #include <Inventor/nodes/SoRotation.h>
 #include <cmath>
-#include "viewer/editors.h"
-#include "viewer/group.h"
-#include "viewer/property_dialog.h"
-#include "viewer/rigid_body.h"
+#include "viewer/objects/editors.h"
+#include "viewer/objects/group.h"
+#include "viewer/objects/property_dialog.h"
+#include "viewer/objects/rigid_body.h"
 #include "viewer/tests/object_fixture.h"
-#include "viewer/trans_rot_editor.h"
+#include "viewer/objects/trans_rot_editor.h"
 #include "visualisation/cube.h"
 #include "visualisation/cylinder.h"
 

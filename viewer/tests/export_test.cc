@@ -13,9 +13,9 @@
 #include <Inventor/SoInput.h>
 #include <Inventor/nodes/SoFontStyle.h>
 #include <Inventor/nodes/SoSeparator.h>
-#include "viewer/app_settings.h"
-#include "viewer/export_dialog.h"
-#include "viewer/qtriple_slider.h"
+#include "viewer/scene/app_settings.h"
+#include "viewer/window/export_dialog.h"
+#include "viewer/widgets/qtriple_slider.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <Inventor/fields/SoSFUInt32.h>
 #include <Inventor/nodes/SoCamera.h>
 #include "testsupport/child_process.h"
-#include "viewer/my_touch_widget.h"
+#include "viewer/window/my_touch_widget.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <Inventor/nodes/SoIndexedLineSet.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoPointSet.h>
-#include "viewer/dynamic_indexed_face_set.h"
-#include "viewer/dynamic_indexed_line_set.h"
-#include "viewer/dynamic_point_set.h"
-#include "viewer/qtriple_slider.h"
+#include "viewer/objects/dynamic_indexed_face_set.h"
+#include "viewer/objects/dynamic_indexed_line_set.h"
+#include "viewer/objects/dynamic_point_set.h"
+#include "viewer/widgets/qtriple_slider.h"
 #include "viewer/tests/dynamic_body_fixture.h"
 #include "viewer/tests/message_capture.h"
 #include "visualisation/dynamic_indexed_face_set.h"

@@ -8,8 +8,8 @@
 #include <Inventor/sensors/SoSensorManager.h>
 #include <array>
 #include "testsupport/allocation_counter.h"
-#include "viewer/group.h"
-#include "viewer/rigid_body.h"
+#include "viewer/objects/group.h"
+#include "viewer/objects/rigid_body.h"
 #include "viewer/tests/object_fixture.h"
 #include "visualisation/cube.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include "testsupport/python_reference.h"
-#include "viewer/bevel_gear.h"
+#include "viewer/objects/bevel_gear.h"
 #include "viewer/tests/shape_fixture.h"
 #include "visualisation/gears.h"
 

@@ -6,9 +6,9 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <Inventor/nodes/SoOrthographicCamera.h>
-#include "viewer/app_settings.h"
-#include "viewer/body.h"
-#include "viewer/my_touch_widget.h"
+#include "viewer/scene/app_settings.h"
+#include "viewer/objects/body.h"
+#include "viewer/window/my_touch_widget.h"
 #include "viewer/tests/object_fixture.h"
 #include "visualisation/cube.h"
 

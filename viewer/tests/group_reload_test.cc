@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include "testsupport/child_process.h"
-#include "viewer/group.h"
+#include "viewer/objects/group.h"
 #include "viewer/tests/object_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "viewer/indexed_tesselation_face.h"
+#include "viewer/scene/indexed_tesselation_face.h"
 #include "viewer/tests/coin_helpers.h"
 #include "viewer/tests/message_capture.h"
 

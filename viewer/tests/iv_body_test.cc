@@ -16,7 +16,7 @@
 #include <thread>
 #include "testsupport/python_reference.h"
 #include "testsupport/temp_directory.h"
-#include "viewer/iv_body.h"
+#include "viewer/objects/iv_body.h"
 #include "viewer/tests/message_capture.h"
 #include "viewer/tests/shape_fixture.h"
 #include "visualisation/iv_body.h"

@@ -7,7 +7,7 @@
 #include <Inventor/nodes/SoLineSet.h>
 #include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoTranslation.h>
-#include "viewer/iv_screen_annotation.h"
+#include "viewer/objects/iv_screen_annotation.h"
 #include "viewer/tests/dynamic_body_fixture.h"
 #include "viewer/tests/message_capture.h"
 #include "visualisation/iv_screen_annotation.h"

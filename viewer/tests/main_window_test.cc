@@ -9,8 +9,8 @@
 #include <QTreeWidget>
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
-#include "viewer/app_settings.h"
-#include "viewer/qtriple_slider.h"
+#include "viewer/scene/app_settings.h"
+#include "viewer/widgets/qtriple_slider.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/nodes/SoTranslation.h>
 #include <climits>
-#include "viewer/nurbs_disk.h"
+#include "viewer/objects/nurbs_disk.h"
 #include "viewer/tests/dynamic_body_fixture.h"
 #include "viewer/tests/message_capture.h"
 #include "visualisation/nurbs_disk.h"

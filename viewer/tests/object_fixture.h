@@ -14,10 +14,10 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/nodes/SoTranslation.h>
-#include "viewer/custom_nodes.h"
-#include "viewer/object.h"
-#include "viewer/utils.h"
-#include "viewer/object_factory.h"
+#include "viewer/scene/custom_nodes.h"
+#include "viewer/objects/object.h"
+#include "viewer/scene/utils.h"
+#include "viewer/objects/object_factory.h"
 #include "viewer/tests/window_fixture.h"
 #include "visualisation/group.h"
 #include "visualisation/object_factory.h"

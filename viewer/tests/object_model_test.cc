@@ -4,10 +4,10 @@
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoSwitch.h>
-#include "viewer/editors.h"
-#include "viewer/group.h"
-#include "viewer/property_dialog.h"
-#include "viewer/shapes.h"
+#include "viewer/objects/editors.h"
+#include "viewer/objects/group.h"
+#include "viewer/objects/property_dialog.h"
+#include "viewer/objects/shapes.h"
 #include "viewer/tests/message_capture.h"
 #include "viewer/tests/object_fixture.h"
 #include "visualisation/cube.h"

@@ -2,10 +2,10 @@
 // hosted mode, expand flags, the context menu repeated on the selection, "New file...".
 #include <QMenu>
 #include <QTimer>
-#include "viewer/group.h"
-#include "viewer/object.h"
-#include "viewer/property_dialog.h"
-#include "viewer/utils.h"
+#include "viewer/objects/group.h"
+#include "viewer/objects/object.h"
+#include "viewer/objects/property_dialog.h"
+#include "viewer/scene/utils.h"
 #include "viewer/tests/window_fixture.h"
 #include "visualisation/group.h"
 

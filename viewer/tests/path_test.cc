@@ -4,8 +4,8 @@
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoLineSet.h>
-#include "viewer/path.h"
-#include "viewer/qtriple_slider.h"
+#include "viewer/objects/path.h"
+#include "viewer/widgets/qtriple_slider.h"
 #include "viewer/tests/dynamic_body_fixture.h"
 #include "visualisation/path.h"
 

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <unistd.h>
 #include <QSignalSpy>
-#include "viewer/group.h"
-#include "viewer/qtriple_slider.h"
+#include "viewer/objects/group.h"
+#include "viewer/widgets/qtriple_slider.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

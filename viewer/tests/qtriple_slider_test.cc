@@ -1,5 +1,5 @@
 // The frame slider's two ranges and the signals it emits for them.
-#include "viewer/qtriple_slider.h"
+#include "viewer/widgets/qtriple_slider.h"
 #include <QSignalSpy>
 #include <QSlider>
 #include <gtest/gtest.h>

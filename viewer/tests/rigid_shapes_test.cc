@@ -16,9 +16,9 @@
 #include <Inventor/nodes/SoSwitch.h>
 #include <cmath>
 #include <functional>
-#include "viewer/editors.h"
-#include "viewer/extrusion.h"
-#include "viewer/property_dialog.h"
+#include "viewer/objects/editors.h"
+#include "viewer/objects/extrusion.h"
+#include "viewer/objects/property_dialog.h"
 #include "viewer/tests/coin_helpers.h"
 #include "viewer/tests/message_capture.h"
 #include "viewer/tests/shape_fixture.h"

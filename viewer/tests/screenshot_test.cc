@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QTextEdit>
 #include <QTreeWidget>
-#include "viewer/object.h"
-#include "viewer/property_dialog.h"
+#include "viewer/objects/object.h"
+#include "viewer/objects/property_dialog.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

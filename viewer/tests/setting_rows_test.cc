@@ -1,6 +1,6 @@
 // The setting rows without a main window: what a row shows of the table, what a change
 // stores and applies, and what it never does (write while building, react to the wheel).
-#include "viewer/setting_rows.h"
+#include "viewer/window/setting_rows.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>

@@ -12,9 +12,9 @@
 #include <Inventor/fields/SoMFColor.h>
 #include <Inventor/nodes/SoComplexity.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
-#include "viewer/app_settings.h"
-#include "viewer/my_touch_widget.h"
-#include "viewer/settings_dialog.h"
+#include "viewer/scene/app_settings.h"
+#include "viewer/window/my_touch_widget.h"
+#include "viewer/window/settings_dialog.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 #include "testsupport/child_process.h"
-#include "viewer/rigid_body.h"
+#include "viewer/objects/rigid_body.h"
 #include "viewer/tests/message_capture.h"
 #include "viewer/tests/object_fixture.h"
 

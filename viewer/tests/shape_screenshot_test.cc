@@ -7,7 +7,7 @@
 #include "viewer/tests/coin_helpers.h"
 #include <Inventor/nodes/SoSwitch.h>
 #include "testsupport/child_process.h"
-#include "viewer/rigid_body.h"
+#include "viewer/objects/rigid_body.h"
 #include "viewer/tests/shape_fixture.h"
 #include "viewer/tests/window_fixture.h"
 

@@ -3,7 +3,7 @@
 // (each with its Warn line, the rest of the file animating), and the drawn sweep.
 #include <Inventor/VRMLnodes/SoVRMLExtrusion.h>
 #include <cmath>
-#include "viewer/spine_extrusion.h"
+#include "viewer/objects/spine_extrusion.h"
 #include "viewer/tests/dynamic_body_fixture.h"
 #include "viewer/tests/message_capture.h"
 #include "visualisation/polygon_point.h"

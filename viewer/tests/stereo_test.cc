@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
-#include "viewer/app_settings.h"
-#include "viewer/dialog_stereo.h"
-#include "viewer/my_touch_widget.h"
+#include "viewer/scene/app_settings.h"
+#include "viewer/window/dialog_stereo.h"
+#include "viewer/window/my_touch_widget.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

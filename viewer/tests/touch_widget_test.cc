@@ -1,5 +1,5 @@
 // The gesture widget: raw event sequences and the gesture handlers they give.
-#include "viewer/touch_widget.h"
+#include "viewer/widgets/touch_widget.h"
 #include <string>
 #include <vector>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <vector>
-#include "viewer/unix_signal_watcher.h"
+#include "viewer/scene/unix_signal_watcher.h"
 
 namespace {
 

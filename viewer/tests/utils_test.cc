@@ -23,7 +23,7 @@
 #include <thread>
 #include "testsupport/temp_directory.h"
 #include "viewer/tests/coin_helpers.h"
-#include "viewer/utils.h"
+#include "viewer/scene/utils.h"
 #include "visualisation/cube.h"
 #include "visualisation/object_factory.h"
 #include "visualisation/sphere.h"

@@ -1,6 +1,6 @@
 // The video command: the template's words and placeholders, and its run as argument vectors
 // in the frames' directory, without a shell.
-#include "viewer/video_command.h"
+#include "viewer/window/video_command.h"
 #include <cstdlib>
 #include <QDir>
 #include <QFile>

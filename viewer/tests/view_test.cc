@@ -4,10 +4,10 @@
 #include <Inventor/SbMatrix.h>
 #include <Inventor/fields/SoMFColor.h>
 #include <Inventor/nodes/SoCamera.h>
-#include "viewer/app_settings.h"
-#include "viewer/my_touch_widget.h"
-#include "viewer/object.h"
-#include "viewer/property_dialog.h"
+#include "viewer/scene/app_settings.h"
+#include "viewer/window/my_touch_widget.h"
+#include "viewer/objects/object.h"
+#include "viewer/objects/property_dialog.h"
 #include "viewer/tests/window_fixture.h"
 
 namespace {

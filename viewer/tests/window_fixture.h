@@ -27,9 +27,9 @@
 #include <gtest/gtest.h>
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
-#include "viewer/mainwindow.h"
-#include "viewer/so_qt_my_viewer.h"
-#include "viewer/touch_tree_widget.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/window/so_qt_my_viewer.h"
+#include "viewer/widgets/touch_tree_widget.h"
 
 namespace glimra_test {
 

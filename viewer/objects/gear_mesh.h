@@ -1,0 +1,58 @@
+// What the gear shapes share: the mesh they build (points, faces and outline polylines, each
+// ended by -1) and the check of their parameters before any buffer is sized from them.
+#ifndef GLIMRAGUI_GEAR_MESH_H
+#define GLIMRAGUI_GEAR_MESH_H
+
+#include <Inventor/SbVec3f.h>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+#include "viewer/scene/export.h"
+
+class SoNode;
+class SoSeparator;
+class SoSwitch;
+
+namespace GlimraGUI {
+
+struct GLIMRAGUI_EXPORT GearMesh {
+    std::vector<SbVec3f> points;
+    std::vector<int32_t> faces;
+    std::vector<int32_t> lines;
+    // Sizes the three lists (allocating only when they grow).
+    void resize(std::size_t points_, std::size_t faces_, std::size_t lines_);
+};
+
+// Writes polygons or polylines one after the other, each closed by -1.
+struct IndexWriter {
+    int32_t *at;
+    void operator()(std::initializer_list<int32_t> list) {
+      for (int32_t v : list)
+        *at++ = v;
+      *at++ = -1;
+    }
+};
+
+// The most teeth a gear is drawn with: the buffers grow with the count.
+constexpr int maxGearTeeth = 100000;
+
+// Empty when the number of teeth lies in [1, maxGearTeeth] and every value is finite; else
+// the reason, for the Warn line.
+GLIMRAGUI_EXPORT std::string gearParameterProblem(int teeth, std::initializer_list<double> values);
+
+// Appends to body the hints (when given), a coordinate node with the points, a face set, then
+// the outline switch, and the outline line set to outline; each list in one call.
+GLIMRAGUI_EXPORT void addGearNodes(const GearMesh &mesh, SoSeparator *body, SoSwitch *outLineSwitch,
+                                   SoSeparator *outline, SoNode *hints = nullptr);
+
+// Builds the mesh with build and shows it (addGearNodes); when build refuses the parameters,
+// reports its reason naming the object and draws nothing (hints, when given, are dropped).
+GLIMRAGUI_EXPORT void showGear(const std::function<bool(GearMesh &, std::string &)> &build,
+                               const std::string &fullName, SoSeparator *body, SoSwitch *outLineSwitch,
+                               SoSeparator *outline, SoNode *hints = nullptr);
+
+}
+
+#endif

@@ -1,0 +1,169 @@
+#include "viewer/objects/group.h"
+
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <Inventor/fields/SoSFUInt32.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include "viewer/objects/compound_rigid_body.h"
+#include "viewer/scene/custom_nodes.h"
+#include "viewer/scene/scene_context.h"
+#include "viewer/objects/object_factory.h"
+#include "viewer/objects/property_dialog.h"
+#include "viewer/widgets/touch_tree_widget.h"
+#include "viewer/scene/utils.h"
+#include "visualisation/arrow.h"
+#include "visualisation/compound_rigid_body.h"
+#include "visualisation/group.h"
+#include "visualisation/object_factory.h"
+
+namespace GlimraGUI {
+
+Group::Group(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind)
+    : Object(obj, parentItem, soParent, ind), visualGroup(std::static_pointer_cast<Glimra::Group>(obj)) {
+  connect(this, &Group::reloadFileSignal, this, &Group::reloadFileSlot);
+  connect(this, &Group::refreshFileSignal, this, &Group::refreshFileSlot);
+  setIconFile("group.svg");
+  if (treeWidget())
+    setExpanded(visualGroup->getExpand());
+
+  const std::vector<std::shared_ptr<Glimra::Object>> children = visualGroup->getObjects();
+  for (const auto &child : children) {
+    auto childGroup = std::dynamic_pointer_cast<Glimra::Group>(child);
+    if (childGroup && childGroup->getObjects().empty())
+      continue;
+    ObjectFactory::create(child, this, objectSeparator, -1);
+  }
+}
+
+Group::~Group() { visualGroup.reset(); }
+
+QString Group::getInfo() { return Object::getInfo() + childCountInfo(); }
+
+void Group::createProperties() {
+  Object::createProperties();
+  addNewChildAction("Create new Object", [](Object *owner) {
+    if (auto *g = dynamic_cast<Group *>(owner))
+      g->newObjectSlot();
+  });
+  if (!clone)
+    properties->updateHeader();
+}
+
+namespace {
+
+// The classes a user can add: those the viewer can show.
+const std::vector<Utils::FactoryEntry> &offeredClasses() {
+  static const std::vector<Utils::FactoryEntry> table = [] {
+    std::vector<Utils::FactoryEntry> t = {
+      Utils::factoryEntry<Glimra::Arrow>("Arrow", "arrow.svg"),
+      Utils::factoryEntry<Glimra::CompoundRigidBody>("CompoundRigidBody", "compoundrigidbody.svg")};
+    const auto &bodies = CompoundRigidBody::offeredBodies();
+    t.insert(t.end(), bodies.begin(), bodies.end());
+    t.push_back(Utils::factoryEntry<Glimra::Group>("Group", "group.svg"));
+    return t;
+  }();
+  return table;
+}
+
+}
+
+void Group::newObjectSlot() {
+  std::vector<std::string> names;
+  for (const auto &child : visualGroup->getObjects())
+    names.push_back(child->getName());
+  addNewChild(offeredClasses(), names, "Create new Object", objectSeparator,
+              [this](const std::shared_ptr<Glimra::Object> &obj) { visualGroup->addObject(obj); });
+}
+
+void Group::refreshFileSlot() {
+  SceneContext *mw = SceneContext::current();
+  // A slot: a data file that no longer reads (cut short under the reader) is reported here.
+  try {
+    visualGroup->refresh();
+  } catch (const std::exception &ex) {
+    mw->reportError(QString("Cannot refresh the data file of %1: %2")
+                      .arg(QString::fromStdString(visualGroup->getFileName()), QString::fromUtf8(ex.what())));
+    return;
+  }
+  if (mw->frameField->getValue() == 0 && !visualGroup->getParent().lock())
+    mw->frameField->setValue(0);
+}
+
+void Group::unloadFileSlot() {
+  SceneContext::current()->timeReferenceBody.reset();
+  delete this;
+}
+
+namespace {
+
+// A top-level group that let go of its file for a new writer and waits to be opened again.
+struct PendingReopen {
+    std::string fileName;
+    QString absolutePath;
+    int index;
+};
+
+std::vector<PendingReopen> &pendingReopens() {
+  static std::vector<PendingReopen> pending;
+  return pending;
+}
+
+QString absolutePath(const std::string &fileName) {
+  return QFileInfo(QString::fromStdString(fileName)).absoluteFilePath();
+}
+
+// Whether a top-level group of the object list still reads the file.
+bool fileStillRead(SceneContext *mw, const QString &path) {
+  for (int i = 0; i < mw->objectList()->topLevelItemCount(); ++i)
+    if (auto *g = dynamic_cast<Group *>(mw->objectList()->topLevelItem(i)))
+      if (absolutePath(g->getVisualGroup()->getFileName()) == path)
+        return true;
+  return false;
+}
+
+void reopen(SceneContext *mw, const std::string &fileName, QTreeWidgetItem *parentItem, SoGroup *soParent, int index) {
+  mw->openFile(fileName, parentItem, soParent, index);
+  QTreeWidgetItem *root = parentItem ? parentItem : mw->objectList()->invisibleRootItem();
+  QTreeWidgetItem *item = index >= 0 && index < root->childCount() ? root->child(index) : nullptr;
+  mw->objectList()->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+  mw->notifyFileReloaded(item);
+}
+
+}
+
+void Group::reloadFileSlot() {
+  SceneContext *mw = SceneContext::current();
+  const std::string fileName = text(0).toUtf8().toStdString();
+  QTreeWidgetItem *parentItem = QTreeWidgetItem::parent();
+  const int index = parentItem ? parentItem->indexOfChild(this) : mw->objectList()->indexOfTopLevelItem(this);
+  auto *parentObject = dynamic_cast<Object *>(parentItem);
+  SoGroup *soParent = parentObject ? parentObject->getObjectSeparator() : nullptr;
+  const QString path = absolutePath(visualGroup->getFileName());
+  unloadFileSlot();
+  // This group is gone from here on.
+  if (parentItem) {
+    reopen(mw, fileName, parentItem, soParent, index);
+    return;
+  }
+  // The new writer waits until every reader of the file has let go. While another top-level
+  // group still reads it, opening the file again here would block this (the GUI) thread
+  // before that group's own reload could run: the last group to let go opens them all, in
+  // the reverse order of their unloading, so that each gets its place back.
+  pendingReopens().push_back({fileName, path, index});
+  if (fileStillRead(mw, path))
+    return;
+  std::vector<PendingReopen> now;
+  auto &pending = pendingReopens();
+  for (auto it = pending.begin(); it != pending.end();)
+    if (it->absolutePath == path) {
+      now.push_back(*it);
+      it = pending.erase(it);
+    } else
+      ++it;
+  for (auto it = now.rbegin(); it != now.rend(); ++it)
+    reopen(mw, it->fileName, nullptr, nullptr, it->index);
+}
+
+void Group::requestFlush() { visualGroup->requestFlush(); }
+
+}

@@ -1,0 +1,51 @@
+// Viewer object of a visualisation group. A file opened by the main window is one top-level
+// group; it also carries the file operations: refresh after the writer flushed, reload when the
+// writer writes the file anew, unload, and the flush request.
+#ifndef GLIMRAGUI_GROUP_H
+#define GLIMRAGUI_GROUP_H
+
+#include "viewer/scene/export.h"
+#include "viewer/objects/object.h"
+
+namespace Glimra {
+class Group;
+}
+
+namespace GlimraGUI {
+
+class GLIMRAGUI_EXPORT Group : public Object {
+    Q_OBJECT
+
+  public:
+    Group(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind);
+    ~Group() override;
+
+    QString getInfo() override;
+    virtual void update() {}
+
+    // Asks for the class and name of a new object and appends it (no file is written).
+    void newObjectSlot();
+    // The file slots, for a file's top-level group. They run on the GUI thread; the signals
+    // below are emitted by the HDF5 listener thread (queued connections).
+    void refreshFileSlot();
+    // Unloads the file and opens it again at the same place; emits MainWindow::fileReloaded.
+    void reloadFileSlot();
+    // Deletes this group (and closes its file once nothing else holds it).
+    void unloadFileSlot();
+    void requestFlush();
+
+    const std::shared_ptr<Glimra::Group> &getVisualGroup() const { return visualGroup; }
+
+  Q_SIGNALS:
+    void reloadFileSignal();
+    void refreshFileSignal();
+
+  protected:
+    void createProperties() override;
+
+    std::shared_ptr<Glimra::Group> visualGroup;
+};
+
+}
+
+#endif

@@ -1,0 +1,307 @@
+#include "viewer/objects/object.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPalette>
+#include <Inventor/SbBox.h>
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoCube.h>
+#include <Inventor/nodes/SoDrawStyle.h>
+#include <Inventor/nodes/SoMatrixTransform.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoSwitch.h>
+#include <Inventor/sensors/SoNodeSensor.h>
+#include "viewer/objects/compound_rigid_body.h"
+#include "viewer/scene/custom_nodes.h"
+#include "viewer/objects/editors.h"
+#include "viewer/widgets/abstract_view_filter.h"
+#include "viewer/scene/scene_context.h"
+#include "viewer/objects/object_factory.h"
+#include "viewer/objects/property_dialog.h"
+#include "viewer/scene/utils.h"
+#include "visualisation/object.h"
+#include <exception>
+
+namespace GlimraGUI {
+
+// The tree walks of Utils tell the objects from the other items here, where Object is known.
+Object *Utils::asObject(QTreeWidgetItem *item) { return dynamic_cast<Object *>(item); }
+
+bool Utils::isObjectItem(QTreeWidgetItem *item) { return asObject(item) != nullptr; }
+
+std::set<Object *> &Object::objects() {
+  static std::set<Object *> all;
+  return all;
+}
+
+namespace {
+
+// The node's first path below root, searching switches that are off as well.
+SoPath *findPath(SoNode *root, SoNode *node, bool searchEverything) {
+  SoSearchAction sa;
+  sa.setNode(node);
+  sa.setSearchingAll(searchEverything);
+  sa.apply(root);
+  SoPath *path = sa.getPath();
+  if (path)
+    path->ref();
+  return path;
+}
+
+void removeFromParent(SoNode *root, SoNode *node) {
+  if (!root)
+    return;
+  if (SoPath *path = findPath(root, node, false)) {
+    if (path->getLength() >= 2)
+      static_cast<SoGroup *>(path->getNodeFromTail(1))->removeChild(node);
+    path->unref();
+  }
+}
+
+}
+
+Object::Object(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind)
+    : QObject(), QTreeWidgetItem(), visualObject(obj) {
+  const bool replace = ind <= -2;
+  const int pos = replace ? -ind - 3 : ind;
+
+  objects().insert(this);
+
+  if (pos >= 0 && pos < parentItem->childCount())
+    parentItem->insertChild(pos, this);
+  else
+    parentItem->addChild(this);
+  setFlags(flags() | Qt::ItemIsEditable);
+
+  auto *parentObject = dynamic_cast<Object *>(parentItem);
+  effectiveEnable = visualObject->getEnable() && (!parentObject || parentObject->effectiveEnable);
+  setData(0, Qt::UserRole, effectiveEnable);
+  setForeground(0, QApplication::palette().brush(effectiveEnable ? QPalette::Active : QPalette::Disabled,
+                                                 QPalette::Text));
+
+  objectSwitch = new SoSwitch;
+  soParent->addChild(objectSwitch);
+  objectSwitch->ref();
+  objectSwitch->whichChild = visualObject->getEnable() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+  objectSeparator = new SoSeparator;
+  objectSeparator->renderCaching = SoSeparator::OFF;
+  objectSwitch->addChild(objectSeparator);
+
+  SceneContext *mw = SceneContext::current();
+  boundingBoxSwitch = new SoSwitch;
+  mw->boundingBoxRoot->addChild(boundingBoxSwitch);
+  boundingBoxSwitch->whichChild = visualObject->getBoundingBox() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+  boundingBoxSeparator = new SoSeparator;
+  boundingBoxSwitch->addChild(boundingBoxSeparator);
+  boundingBoxTransform = new SoMatrixTransform;
+  boundingBoxSeparator->addChild(boundingBoxTransform);
+  boundingBoxSeparator->addChild(mw->bboxColor);
+  boundingBoxSeparator->addChild(mw->bboxDrawStyle);
+  boundingBoxCube = new SoCube;
+  boundingBoxSeparator->addChild(boundingBoxCube);
+
+  separatorSensor = new SoNodeSensor(&Object::nodeSensorCB, this);
+  // The parts of a compound are moved by the compound: watch its separator.
+  if (auto *compound = dynamic_cast<CompoundRigidBody *>(parentItem))
+    watchedSeparator = compound->objectSeparator;
+  else
+    watchedSeparator = objectSeparator;
+  watchWhileBoxShown();
+
+  setText(0, QString::fromStdString(visualObject->getName()));
+
+  if (replace) {
+    const std::string fullName = visualObject->getFullName();
+    for (Object *other : objects()) {
+      if (other == this || other->visualObject->getFullName() != fullName)
+        continue;
+      clone = other;
+      if (clone->properties) {
+        properties = clone->properties;
+        properties->setParentObject(this);
+        boundingBoxEditor = clone->boundingBoxEditor;
+      }
+      break;
+    }
+  }
+}
+
+Object::~Object() {
+  SceneContext *mw = SceneContext::current();
+  removeFromParent(mw->sceneRoot, objectSwitch);
+  removeFromParent(mw->boundingBoxRoot, boundingBoxSwitch);
+  delete separatorSensor;
+  objectSwitch->unref();
+  // A dialog that a rebuilt object took over is no longer this object's to delete.
+  if (!keepPropertyDialog && properties && properties->getParentObject() == this)
+    delete properties;
+  objects().erase(this);
+  visualObject.reset();
+}
+
+void Object::setIconFile(const std::string &file) {
+  iconFileName = file;
+  setIcon(0, Utils::QIconCached(iconFileName));
+}
+
+PropertyDialog *Object::getProperties() {
+  if (!properties)
+    createProperties();
+  return properties;
+}
+
+void Object::createProperties() {
+  properties = new PropertyDialog(this);
+  PropertyDialog *dialog = properties;
+
+  auto *deleteObject = new QAction(Utils::QIconCached("deleteobject.svg"), "Delete Object", dialog);
+  deleteObject->setObjectName("Group::deleteObject");
+  connect(deleteObject, &QAction::triggered, this, [dialog]() {
+    if (auto *o = dynamic_cast<Object *>(dialog->getParentObject()))
+      o->deleteObjectSlot();
+  });
+  properties->addContextAction(deleteObject);
+
+  if (clone)
+    return;
+
+  auto *draw = new BoolEditor(properties, Utils::QIconCached("drawobject.svg"), "Draw object", "Object::draw");
+  draw->setGlimraParameter(visualObject, &Glimra::Object::getEnable, &Glimra::Object::setEnable);
+  properties->addPropertyAction(draw->getAction());
+
+  boundingBoxEditor =
+    new BoolEditor(properties, Utils::QIconCached("bbox.svg"), "Show bounding box", "Object::boundingBox", false);
+  boundingBoxEditor->setGlimraParameter(visualObject, &Glimra::Object::getBoundingBox,
+                                        &Glimra::Object::setBoundingBox);
+  properties->addPropertyAction(boundingBoxEditor->getAction());
+  connect(boundingBoxEditor, &BoolEditor::stateChanged, this, [dialog](bool state) {
+    if (auto *o = dynamic_cast<Object *>(dialog->getParentObject()))
+      o->setBoundingBox(state);
+  });
+}
+
+void Object::addNewChild(const std::vector<Utils::FactoryEntry> &classes, const std::vector<std::string> &namesInUse,
+                         const std::string &title, SoGroup *scene,
+                         const std::function<void(const std::shared_ptr<Glimra::Object> &)> &add) {
+  std::shared_ptr<Glimra::Object> obj = Utils::createObjectEditor(classes, namesInUse, title);
+  if (!obj)
+    return;
+  try {
+    add(obj);
+  } catch (const std::exception &ex) {
+    // A refused object (no name, a name in use) leaves everything unchanged.
+    Utils::statusBarAndWarn(QString::fromStdString(ex.what()), 10000);
+    return;
+  }
+  ObjectFactory::create(obj, this, scene, -1);
+  SceneContext::current()->applyObjectFilter();
+}
+
+void Object::addNewChildAction(const QString &text, void (*add)(Object *owner)) {
+  PropertyDialog *dialog = properties;
+  auto *action = new QAction(Utils::QIconCached("newobject.svg"), text, dialog);
+  connect(action, &QAction::triggered, this, [dialog, add]() {
+    if (auto *owner = dynamic_cast<Object *>(dialog->getParentObject()))
+      add(owner);
+  });
+  properties->addContextAction(action);
+}
+
+QString Object::childCountInfo() const {
+  return "<hr width=\"10000\"/>" + QString("<b>Number of children:</b> %1").arg(childCount());
+}
+
+QString Object::getInfo() {
+  QString className = metaObject()->className();
+  className.replace("GlimraGUI::", "");
+  return QString("<b>Path:</b> %1<br/>").arg(QString::fromStdString(visualObject->getFullName())) +
+         QString("<b>Class:</b> <img src=\"%1\" width=\"16\" height=\"16\"/> %2")
+           .arg(QString::fromStdString((Utils::getIconPath() / iconFileName).string()), className);
+}
+
+void Object::deleteObjectSlot() {
+  delete this;
+  SceneContext::current()->updateBackgroundNeeded();
+}
+
+void Object::setBoundingBox(bool value) {
+  if (properties && boundingBoxEditor) {
+    QAction *action = boundingBoxEditor->getAction();
+    QSignalBlocker block(boundingBoxEditor);
+    // The editor writes the value through its setter when its action changes.
+    action->setChecked(value);
+  } else
+    visualObject->setBoundingBox(value);
+  replaceBBoxHighlight();
+  if (value)
+    nodeSensorCB(this, nullptr);
+}
+
+void Object::setHighlight(bool value) {
+  highlighted = value;
+  replaceBBoxHighlight();
+  if (value)
+    nodeSensorCB(this, nullptr);
+}
+
+void Object::watchWhileBoxShown() {
+  // Attached, the sensor is scheduled at every change below the separator, that is every
+  // frame: with many bodies the delay queue then costs more than the frame's own updates.
+  const bool shown = highlighted || visualObject->getBoundingBox();
+  if (shown && !separatorSensor->getAttachedNode())
+    separatorSensor->attach(watchedSeparator);
+  else if (!shown && separatorSensor->getAttachedNode())
+    separatorSensor->detach();
+}
+
+void Object::replaceBBoxHighlight() {
+  boundingBoxSwitch->whichChild = highlighted || visualObject->getBoundingBox() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+  watchWhileBoxShown();
+  SceneContext *mw = SceneContext::current();
+  auto swap = [this](SoNode *from, SoNode *to) {
+    const int i = boundingBoxSeparator->findChild(from);
+    if (i >= 0)
+      boundingBoxSeparator->replaceChild(i, to);
+  };
+  if (highlighted) {
+    swap(mw->bboxColor, mw->highlightColor);
+    swap(mw->bboxDrawStyle, mw->highlightDrawStyle);
+  } else {
+    swap(mw->highlightColor, mw->bboxColor);
+    swap(mw->highlightDrawStyle, mw->bboxDrawStyle);
+  }
+}
+
+void Object::nodeSensorCB(void *data, SoSensor *) {
+  auto *object = static_cast<Object *>(data);
+  if (!object->highlighted && !object->visualObject->getBoundingBox())
+    return;
+  SceneContext *mw = SceneContext::current();
+  SoPath *path = findPath(mw->sceneRoot, object->objectSeparator, true);
+  if (!path)
+    return;
+  static SoGetBoundingBoxAction bboxAction(SbViewportRegion(0, 0));
+  bboxAction.apply(path);
+  path->unref();
+  SbXfBox3f box = bboxAction.getXfBoundingBox();
+  float x1, y1, z1, x2, y2, z2;
+  box.getBounds(x1, y1, z1, x2, y2, z2);
+  if (x1 > x2)
+    object->boundingBoxCube->width = object->boundingBoxCube->height = object->boundingBoxCube->depth = 0;
+  else {
+    object->boundingBoxCube->width = (x2 - x1) * 1.05;
+    object->boundingBoxCube->height = (y2 - y1) * 1.05;
+    object->boundingBoxCube->depth = (z2 - z1) * 1.05;
+  }
+  SbVec3f t, s;
+  SbRotation r, so;
+  box.getTransform().getTransform(t, r, s, so);
+  SbMatrix m;
+  m.setTransform(box.getCenter(), r, s, so);
+  object->boundingBoxTransform->matrix = m;
+}
+
+}

@@ -1,0 +1,109 @@
+// Base of every viewer object: at the same time an item of the main window's object list and the
+// owner of a scene sub-graph (a switch and a separator under which the concrete class builds its
+// nodes), of the object's bounding box, its highlight, its property dialog and its info text.
+// GUI thread only. A viewer object is owned by its tree item.
+#ifndef GLIMRAGUI_OBJECT_H
+#define GLIMRAGUI_OBJECT_H
+
+#include <QObject>
+#include <QString>
+#include <QTreeWidgetItem>
+#include <memory>
+#include <set>
+#include <string>
+#include "matrix/atom.h"
+#include "viewer/scene/export.h"
+#include "viewer/scene/utils.h"
+
+class SoCube;
+class SoGroup;
+class SoMatrixTransform;
+class SoNodeSensor;
+class SoSensor;
+class SoSeparator;
+class SoSwitch;
+
+namespace Glimra {
+class Object;
+}
+
+namespace GlimraGUI {
+
+class BoolEditor;
+class PropertyDialog;
+
+class GLIMRAGUI_EXPORT Object : public QObject, public QTreeWidgetItem, virtual public talvix::Atom {
+    Q_OBJECT
+    friend class Editor;
+    friend class MainWindow;
+
+  public:
+    // ind >= 0 inserts at that child index (appends when not below the child count), -1
+    // appends, ind <= -2 rebuilds: the position is -ind-3 (-2: append) and the object takes over
+    // the dialog of the live object with the same full name (see clone).
+    Object(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind);
+    ~Object() override;
+
+    // The property dialog, built on first use by createProperties.
+    PropertyDialog *getProperties();
+    virtual QString getInfo();
+
+    // Deletes this object with its subtree and lets the main window check its background.
+    void deleteObjectSlot();
+    void setBoundingBox(bool value);
+    void setHighlight(bool value);
+    bool getHighlight() const { return highlighted; }
+    void replaceBBoxHighlight();
+    static void nodeSensorCB(void *data, SoSensor *sensor);
+
+    const std::shared_ptr<Glimra::Object> &getVisualObject() const { return visualObject; }
+    SoSwitch *getObjectSwitch() const { return objectSwitch; }
+    SoSeparator *getObjectSeparator() const { return objectSeparator; }
+    bool getEffectiveEnable() const { return effectiveEnable; }
+    const std::string &getIconFile() const { return iconFileName; }
+    // Sets the class icon file (for example "h5file.svg") and the item's icon from it.
+    void setIconFile(const std::string &file);
+    // The predecessor during a rebuild; null otherwise.
+    Object *getClone() const { return clone; }
+
+  protected:
+    // Asks for the class and name of a new object (names in use refused), hands it to add,
+    // which may throw to refuse it (the message goes to the status bar and the Warn stream),
+    // and shows it as this object's last child below scene.
+    void addNewChild(const std::vector<Utils::FactoryEntry> &classes, const std::vector<std::string> &namesInUse,
+                     const std::string &title, SoGroup *scene,
+                     const std::function<void(const std::shared_ptr<Glimra::Object> &)> &add);
+    // A context action "newobject.svg" with text that calls add on the dialog's current owner.
+    void addNewChildAction(const QString &text, void (*add)(Object *owner));
+    // The rule and the "Number of children" line of groups and compounds.
+    QString childCountInfo() const;
+    // Every override calls its base first; editors and the dialog header only while clone is
+    // null, context actions always.
+    virtual void createProperties();
+
+    std::shared_ptr<Glimra::Object> visualObject;
+    SoSwitch *objectSwitch;
+    SoSeparator *objectSeparator;
+    bool effectiveEnable{true};
+    SoSwitch *boundingBoxSwitch;
+    SoSeparator *boundingBoxSeparator;
+    SoMatrixTransform *boundingBoxTransform;
+    SoCube *boundingBoxCube;
+    std::string iconFileName;
+    SoNodeSensor *separatorSensor;
+    // Moves the bounding box; attached to this separator only while the box is shown.
+    SoSeparator *watchedSeparator{nullptr};
+    void watchWhileBoxShown();
+    PropertyDialog *properties{nullptr};
+    Object *clone{nullptr};
+    BoolEditor *boundingBoxEditor{nullptr};
+    bool highlighted{false};
+    bool keepPropertyDialog{false};
+
+    // Every live viewer object, ordered by address (the search for the object being replaced).
+    static std::set<Object *> &objects();
+};
+
+}
+
+#endif

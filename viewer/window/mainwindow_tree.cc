@@ -1,0 +1,152 @@
+// The object tree of the main window: selection and highlight, the host signals, the
+// context menu, renaming, expansion and the object info.
+#include "viewer/window/mainwindow.h"
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+#include <QTextEdit>
+#include "viewer/objects/compound_rigid_body.h"
+#include "viewer/objects/group.h"
+#include "viewer/objects/object.h"
+#include "viewer/objects/property_dialog.h"
+#include "viewer/widgets/touch_tree_widget.h"
+#include "viewer/scene/utils.h"
+#include "visualisation/compound_rigid_body.h"
+#include "visualisation/group.h"
+
+namespace GlimraGUI {
+
+namespace {
+// Changing a highlight edits the object's scene: a walk over a large tree stays cheap when
+// only the objects whose state changes are touched.
+void setHighlightIfChanged(Object *o, bool on) {
+  if (o->getHighlight() != on)
+    o->setHighlight(on);
+}
+}
+
+void MainWindow::selectionChanged() {
+  if (hosted("objectSelected"))
+    return; // a host decides the highlight itself
+  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { setHighlightIfChanged(o, o->isSelected()); });
+}
+
+void MainWindow::objectListClicked() {
+  if (auto *object = dynamic_cast<Object *>(objectTree->currentItem()))
+    emit objectSelected(object->getVisualObject()->getID(), object);
+  else
+    emit objectSelected("", nullptr);
+}
+
+void MainWindow::editFinishedSlot() {
+  if (auto *object = dynamic_cast<Object *>(objectTree->currentItem()))
+    object->getVisualObject()->setName(object->text(0).toStdString());
+}
+
+namespace {
+void setExpandFlag(QTreeWidgetItem *item, bool expand) {
+  if (auto *group = dynamic_cast<Group *>(item)) {
+    if (auto g = std::dynamic_pointer_cast<Glimra::Group>(group->getVisualObject()))
+      g->setExpand(expand);
+  } else if (auto *crb = dynamic_cast<CompoundRigidBody *>(item)) {
+    if (auto c = std::dynamic_pointer_cast<Glimra::CompoundRigidBody>(crb->getVisualObject()))
+      c->setExpand(expand);
+  }
+}
+}
+
+void MainWindow::expandItem(QTreeWidgetItem *item) { setExpandFlag(item, true); }
+void MainWindow::collapseItem(QTreeWidgetItem *item) { setExpandFlag(item, false); }
+
+void MainWindow::setObjectInfo(QTreeWidgetItem *current) {
+  if (auto *object = dynamic_cast<Object *>(current))
+    objectInfo->setHtml(object->getInfo());
+}
+
+void MainWindow::highlightObject(Object *current) {
+  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { setHighlightIfChanged(o, false); });
+  if (current)
+    current->setHighlight(true);
+}
+
+void MainWindow::highlightObject(const std::string &curID) {
+  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [](Object *o) { setHighlightIfChanged(o, false); });
+  if (curID.empty())
+    return;
+  Utils::visitTreeWidgetItems<Object *>(objectTree->invisibleRootItem(), [id = curID](Object *o) {
+    if (o->getVisualObject()->getID() == id)
+      o->setHighlight(true);
+  });
+}
+
+void MainWindow::execPropertyMenu(const std::vector<QAction *> &additionalActions) {
+  auto *object = dynamic_cast<Object *>(objectTree->currentItem());
+  if (!object) {
+    for (QAction *a : additionalActions)
+      delete a; // handed over: none outlives the call
+    return;
+  }
+  QMenu *menu = object->getProperties()->getContextMenu();
+  for (QAction *a : additionalActions)
+    menu->addAction(a);
+  QPointer<QAction> chosen = menu->exec(QCursor::pos());
+  QString name = chosen ? chosen->objectName() : QString();
+  for (QAction *a : additionalActions) {
+    menu->removeAction(a);
+    delete a;
+  }
+  if (name.isEmpty())
+    return;
+  // The chosen entry ran for the current object; repeat it on the rest of the selection.
+  // The entry may have deleted objects (and its own dialog with it): the selection is taken
+  // first and watched, and the entry is matched by its name.
+  std::vector<QPointer<Object>> selected;
+  Utils::visitTreeWidgetItems<Object *>(
+    objectTree->invisibleRootItem(), [&selected](Object *o) { selected.emplace_back(o); }, true);
+  for (const QPointer<Object> &o : selected) {
+    if (!o)
+      continue;
+    for (QAction *a : o->getProperties()->getActions())
+      if (a != chosen.data() && a->objectName() == name) {
+        a->activate(QAction::Trigger);
+        if (!o)
+          break; // the entry deleted this object and its dialog
+      }
+  }
+}
+
+void MainWindow::toggleAction(Object *current, QAction *currentAct) {
+  for (QAction *a : current->getProperties()->getActions())
+    if (a != currentAct && a->objectName() == currentAct->objectName())
+      a->activate(QAction::Trigger);
+}
+
+void MainWindow::setOutLineAndShilouetteEdgeRecursive(QTreeWidgetItem *parentItem, bool enableOutLine,
+                                                       bool enableShilouetteEdge) {
+  for (int i = 0; i < parentItem->childCount(); ++i) {
+    if (auto *object = dynamic_cast<Object *>(parentItem->child(i))) {
+      // The dialog and its actions outlive a rebuild that an action causes; the object does not.
+      const QList<QAction *> actions = object->getProperties()->getActions();
+      for (QAction *a : actions) {
+        if (a->objectName() == "Body::outLine")
+          a->setChecked(enableOutLine);
+        else if (a->objectName() == "Body::shilouetteEdge")
+          a->setChecked(enableShilouetteEdge);
+      }
+    }
+    // Taken again: an action may have replaced the item at this place.
+    setOutLineAndShilouetteEdgeRecursive(parentItem->child(i), enableOutLine, enableShilouetteEdge);
+  }
+}
+
+void MainWindow::expandToDepth(QTreeWidgetItem *item, int depth) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    QTreeWidgetItem *child = item->child(i);
+    if (child->childCount() > 0)
+      child->setExpanded(depth >= 1);
+    expandToDepth(child, depth - 1);
+  }
+}
+
+}
