@@ -12,8 +12,8 @@
 namespace JorvakFlexibleBody {
 
 // computeM and computeh of the elements of one class over contiguous arrays (the flat form
-// of a body, flat_elements.cc): for count elements, element e reads its parameters at
-// p + e·parameters and its coordinates at q + e·nq and u + e·nu, and writes its mass matrix
+// of a body, flat_elements.cc): for count elements, element e reads its parameter j at
+// p[j·count + e] and its coordinates at q + e·nq and u + e·nu, and writes its mass matrix
 // (lower triangle, column by column) at M + e·nu(nu + 1)/2 and its force at h + e·nu. The
 // results equal computeM's and computeh's bit for bit.
 struct ElementKernel {

@@ -9,6 +9,7 @@
 // otherwise M is placed into a dense triangle that is factored and solved as the body's own.
 // A state with a non-finite M or h is left to the body, which names it.
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -36,12 +37,24 @@ class FlatElements : public Jorvak::FlatPart {
   // coordinate when M is diagonal, else an offset into the dense triangle). qOffset: where u
   // starts in z.
 
-  // After the public lists below were filled: the working arrays.
+  // After the public lists below were filled: the working arrays, the parameters of each
+  // run by parameter (the kernels' order), and whether the elements' coordinates are the
+  // body's in order, one each (then the kernels work on z and zd themselves).
   void allocate() {
-    qe.assign(coordinate.size(), 0);
-    ue.assign(coordinate.size(), 0);
-    he.assign(coordinate.size(), 0);
-    Me.assign(target.size(), 0);
+    std::vector<double> byElement = std::move(parameters);
+    parameters.assign(byElement.size(), 0);
+    for (const Run &r : runs)
+      for (int e = 0; e < r.count; ++e)
+        for (int j = 0; j < r.kernel->parameters; ++j)
+          parameters[r.parameters + j * r.count + e] = byElement[r.parameters + e * r.kernel->parameters + j];
+    direct = diagonal && static_cast<int>(coordinate.size()) == n;
+    for (size_t s = 0; direct && s < coordinate.size(); ++s) direct = coordinate[s] == static_cast<int>(s);
+    if (!direct) {
+      qe.assign(coordinate.size(), 0);
+      ue.assign(coordinate.size(), 0);
+      he.assign(coordinate.size(), 0);
+      Me.assign(target.size(), 0);
+    }
     if (diagonal)
       Md.assign(n, 0);
     else {
@@ -60,38 +73,26 @@ class FlatElements : public Jorvak::FlatPart {
   bool evaluate(Phase, double, const double *z, double *zd) override {
     const double *q = z + qFirst, *u = z + qOffset + uFirst;
     double *qd = zd + qFirst, *ud = zd + qOffset + uFirst;
+    for (int i = 0; i < n; ++i) qd[i] = u[i];
+    if (direct) {
+      runKernels(q, u, Md.data(), ud);
+      return *damping > 0 ? solveDiagonal<true>(u, ud) : solveDiagonal<false>(u, ud);
+    }
     const size_t slots = coordinate.size();
     for (size_t s = 0; s < slots; ++s) {
       qe[s] = q[coordinate[s]];
       ue[s] = u[coordinate[s]];
     }
-    for (const Run &r : runs) {
-      const double *p = parameters.data() + r.parameters;
-      r.kernel->mass(r.count, p, qe.data() + r.coordinates, Me.data() + r.matrices);
-      r.kernel->force(r.count, p, qe.data() + r.coordinates, ue.data() + r.coordinates, he.data() + r.coordinates);
-    }
-    for (int i = 0; i < n; ++i) qd[i] = u[i];
+    runKernels(qe.data(), ue.data(), Me.data(), he.data());
     for (int i = 0; i < n; ++i) ud[i] = 0;
     for (size_t s = 0; s < slots; ++s) ud[coordinate[s]] += he[s];
-    const double d = *damping;
-    bool finite = true;
     if (diagonal) {
       for (int i = 0; i < n; ++i) Md[i] = 0;
       for (size_t k = 0; k < Me.size(); ++k) Md[target[k]] += Me[k];
-      if (d > 0)
-        for (int i = 0; i < n; ++i) {
-          double Mu = 0;
-          Mu += Md[i] * u[i];
-          ud[i] -= d * Mu;
-        }
-      for (int i = 0; i < n; ++i) finite &= std::isfinite(Md[i]) & std::isfinite(ud[i]) & (Md[i] > 0);
-      if (!finite) return false;
-      for (int i = 0; i < n; ++i) {
-        const double l = std::sqrt(Md[i]);
-        ud[i] = ud[i] / l / l;
-      }
-      return true;
+      return *damping > 0 ? solveDiagonal<true>(u, ud) : solveDiagonal<false>(u, ud);
     }
+    const double d = *damping;
+    bool finite = true;
     double *M = Mfull();
     for (int t : target) M[t] = 0;
     for (size_t k = 0; k < Me.size(); ++k) M[target[k]] += Me[k];
@@ -109,10 +110,42 @@ class FlatElements : public Jorvak::FlatPart {
     } catch (const std::runtime_error &) {
       return false;
     }
-    for (int i = 0; i < n; ++i) x.e(i) = ud[i];
+    for (int i = 0; i < n; ++i) x.e(i) = ud[i] + 0;  // + r
     Jorvak::solveLL(L, x);
     for (int i = 0; i < n; ++i) ud[i] = x.e(i);
     return true;
+  }
+
+  void runKernels(const double *q, const double *u, double *M, double *h) const {
+    for (const Run &r : runs) {
+      const double *p = parameters.data() + r.parameters;
+      r.kernel->mass(r.count, p, q + r.coordinates, M + r.matrices);
+      r.kernel->force(r.count, p, q + r.coordinates, u + r.coordinates, h + r.coordinates);
+    }
+  }
+
+  // ud = (h − d·M·u) / √M / √M in place of h, with the body's order of operations: h and
+  // M·u summed from 0, r = 0 added; false where M or h is not finite or M not positive.
+  template <bool damped>
+  bool solveDiagonal(const double *__restrict u, double *__restrict ud) const {
+    const double d = *damping, *__restrict M = Md.data();
+    const double big = std::numeric_limits<double>::max();
+    long bad = 0;
+    for (int i = 0; i < n; ++i) {
+      double h = 0 + ud[i];
+      if (damped) {
+        double Mu = 0;
+        Mu += M[i] * u[i];
+        h -= d * Mu;
+      }
+      ud[i] = h + 0;
+      bad += !(M[i] > 0) | !(M[i] <= big) | !(std::fabs(h) <= big);
+    }
+    for (int i = 0; i < n; ++i) {
+      const double l = std::sqrt(M[i]);
+      ud[i] = ud[i] / l / l;
+    }
+    return bad == 0;
   }
 
   int qFirst{0}, qOffset{0}, uFirst{0}, n{0};
@@ -120,7 +153,7 @@ class FlatElements : public Jorvak::FlatPart {
   std::vector<Run> runs;
   std::vector<double> parameters;
   std::vector<int> coordinate, target;
-  bool diagonal{true};
+  bool diagonal{true}, direct{false};
 
  private:
   std::vector<double> qe, ue, he, Me, Md;

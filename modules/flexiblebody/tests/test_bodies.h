@@ -43,10 +43,12 @@ class SpringMassElement : public JorvakFlexibleBody::DiscretizationInterface {
     static const JorvakFlexibleBody::ElementKernel kernel{
         3,
         [](int count, const double *p, const double *q, double *M) {
-          for (int e = 0; e < count; ++e) M[e] = p[3 * e] + p[3 * e + 2] * q[e] * q[e];
+          const double *m = p, *c = p + 2 * count;
+          for (int e = 0; e < count; ++e) M[e] = m[e] + c[e] * q[e] * q[e];
         },
         [](int count, const double *p, const double *q, const double *, double *h) {
-          for (int e = 0; e < count; ++e) h[e] = -p[3 * e + 1] * q[e];
+          const double *k = p + count;
+          for (int e = 0; e < count; ++e) h[e] = -k[e] * q[e];
         }};
     return &kernel;
   }
