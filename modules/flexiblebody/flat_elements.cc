@@ -6,15 +6,13 @@
 // and h by the lists in the elements' order, as the body's own assembly does; then the
 // mass-proportional damping and ud = M⁻¹·h. With elements of one coordinate M is diagonal
 // and ud = h / √M / √M, what the Cholesky factor and its substitutions give on a diagonal;
-// otherwise M is placed into a dense triangle that is factored and solved as the body's own.
+// elements of more coordinates are refused for now.
 // A state with a non-finite M or h is left to the body, which names it.
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
-#include "kernel/core/cholesky.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/flat_form.h"
 #include "modules/flexiblebody/flexible_body.h"
@@ -34,7 +32,7 @@ class FlatElements : public Jorvak::FlatPart {
   };
   // coordinate[s]: the body's coordinate of element slot s (the elements' coordinates one
   // after the other); target[k]: where entry k of the elements' packed matrices goes (a
-  // coordinate when M is diagonal, else an offset into the dense triangle). qOffset: where u
+  // coordinate of the diagonal M). qOffset: where u
   // starts in z.
 
   // After the public lists below were filled: the working arrays, the parameters of each
@@ -55,13 +53,7 @@ class FlatElements : public Jorvak::FlatPart {
       he.assign(coordinate.size(), 0);
       Me.assign(target.size(), 0);
     }
-    if (diagonal)
-      Md.assign(n, 0);
-    else {
-      Mfull <<= talvix::SymMat(n);
-      L <<= talvix::SymMat(n);
-      x <<= talvix::Vec(n);
-    }
+    Md.assign(n, 0);
   }
 
   bool complete(Jorvak::FlatForm &form, std::string &reason) override {
@@ -86,34 +78,9 @@ class FlatElements : public Jorvak::FlatPart {
     runKernels(qe.data(), ue.data(), Me.data(), he.data());
     for (int i = 0; i < n; ++i) ud[i] = 0;
     for (size_t s = 0; s < slots; ++s) ud[coordinate[s]] += he[s];
-    if (diagonal) {
-      for (int i = 0; i < n; ++i) Md[i] = 0;
-      for (size_t k = 0; k < Me.size(); ++k) Md[target[k]] += Me[k];
-      return *damping > 0 ? solveDiagonal<true>(u, ud) : solveDiagonal<false>(u, ud);
-    }
-    const double d = *damping;
-    bool finite = true;
-    double *M = Mfull();
-    for (int t : target) M[t] = 0;
-    for (size_t k = 0; k < Me.size(); ++k) M[target[k]] += Me[k];
-    if (d > 0)
-      for (int i = 0; i < n; ++i) {
-        double Mu = 0;
-        for (int k = 0; k < n; ++k) Mu += Mfull.e(i, k) * u[k];
-        ud[i] -= d * Mu;
-      }
-    for (int t : target) finite &= std::isfinite(M[t]);
-    for (int i = 0; i < n; ++i) finite &= std::isfinite(ud[i]);
-    if (!finite) return false;
-    try {
-      Jorvak::factorizeLL(L, Mfull);
-    } catch (const std::runtime_error &) {
-      return false;
-    }
-    for (int i = 0; i < n; ++i) x.e(i) = ud[i] + 0;  // + r
-    Jorvak::solveLL(L, x);
-    for (int i = 0; i < n; ++i) ud[i] = x.e(i);
-    return true;
+    for (int i = 0; i < n; ++i) Md[i] = 0;
+    for (size_t k = 0; k < Me.size(); ++k) Md[target[k]] += Me[k];
+    return *damping > 0 ? solveDiagonal<true>(u, ud) : solveDiagonal<false>(u, ud);
   }
 
   void runKernels(const double *q, const double *u, double *M, double *h) const {
@@ -157,8 +124,6 @@ class FlatElements : public Jorvak::FlatPart {
 
  private:
   std::vector<double> qe, ue, he, Me, Md;
-  talvix::SymMat Mfull, L;
-  talvix::Vec x;
 };
 
 } // namespace
@@ -181,7 +146,8 @@ bool FlexibleBody::addToFlatForm(Jorvak::FlatForm &form) {
     const ElementKernel *k = el->flatKernel();
     const int nu = el->getuSize();
     if (!k || el->getqSize() != nu || qElement[e].size() != nu || uElement[e].size() != nu) return false;
-    probe.diagonal = probe.diagonal && nu == 1;
+    // Elements of one coordinate (a diagonal M) only, for now.
+    if (nu != 1) return false;
     if (probe.runs.empty() || probe.runs.back().kernel != k || probe.runs.back().nu != nu)
       probe.runs.push_back({k, 0, nu, static_cast<int>(probe.parameters.size()), static_cast<int>(probe.coordinate.size()),
                             static_cast<int>(probe.target.size())});
