@@ -6,6 +6,9 @@
 // - FfrNonlinearStiffness/10 and /20: a turned body with first- and second-order stiffness.
 // - FlexibleBodyOf100Elements vs HandWrittenSpringMassLoop: the assembly of M and h over 100
 //   spring–mass elements (virtual element calls, element views) against a plain loop.
+// - FlexibleBodyStateDerivative/0 and /1 vs HandWrittenSpringMassOde: the whole zd of that
+//   body (q̇ = u, M and h, ud = M⁻¹h) on the element path (/0) and the flat form (/1), against
+//   the same equations by hand.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -196,5 +199,44 @@ void HandWrittenSpringMassLoop(benchmark::State &state) {
   benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(HandWrittenSpringMassLoop);
+
+} // namespace
+
+namespace {
+
+void FlexibleBodyStateDerivative(benchmark::State &state) {
+  auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+  sys->setMessageStreamActive(talvix::Atom::Info, false);
+  sys->setLeanEvaluation(state.range(0) != 0);
+  sys->addObject(new flexiblebody_test::ChainBody("B", 100, 2, 8));
+  sys->initialize();
+  if (sys->hasLeanEvaluation() != (state.range(0) != 0)) state.SkipWithError(sys->getFlatFormRefusal().c_str());
+  for (int i = 0; i < 100; ++i) sys->getState()(i) = 0.01 * i;
+  jorvak_bench::timeStateDerivative(state, *sys, 199);
+}
+BENCHMARK(FlexibleBodyStateDerivative)->Arg(0)->Arg(1);
+
+// The same zd by hand: q̇ = u, element i's mass and spring force into entry i, ud = h / M.
+void HandWrittenSpringMassOde(benchmark::State &state) {
+  const int n = 100;
+  std::vector<double> z(2 * n), zd(2 * n), M(n);
+  for (int i = 0; i < n; ++i) z[i] = 0.01 * i;
+  double sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) zd[i] = z[n + i];
+    for (int i = 0; i < n; ++i) M[i] = zd[n + i] = 0;
+    for (int i = 0; i < n; ++i) {
+      const double m = 2, k = 8;
+      M[i] += m;
+      zd[n + i] += -k * z[i];
+    }
+    for (int i = 0; i < n; ++i) zd[n + i] /= M[i];
+    benchmark::DoNotOptimize(zd.data());
+    z[0] += 1e-12;
+    sum += zd[2 * n - 1];
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(HandWrittenSpringMassOde);
 
 } // namespace

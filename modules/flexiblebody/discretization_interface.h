@@ -11,6 +11,17 @@
 
 namespace JorvakFlexibleBody {
 
+// computeM and computeh of the elements of one class over contiguous arrays (the flat form
+// of a body, flat_elements.cc): for count elements, element e reads its parameter j at
+// p[j·count + e] and its coordinates at q + e·nq and u + e·nu, and writes its mass matrix
+// (lower triangle, column by column) at M + e·nu(nu + 1)/2 and its force at h + e·nu. The
+// results equal computeM's and computeh's bit for bit.
+struct ElementKernel {
+  int parameters;
+  void (*mass)(int count, const double *p, const double *q, double *M);
+  void (*force)(int count, const double *p, const double *q, const double *u, double *h);
+};
+
 class JORVAK_FLEXIBLEBODY_EXPORT DiscretizationInterface {
  public:
   DiscretizationInterface() = default;
@@ -31,6 +42,10 @@ class JORVAK_FLEXIBLEBODY_EXPORT DiscretizationInterface {
   virtual double computeKineticEnergy(const talvix::Vec &qElement, const talvix::Vec &uElement) = 0;
   virtual double computeGravitationalEnergy(const talvix::Vec &qElement) = 0;
   virtual double computeElasticEnergy(const talvix::Vec &qElement) = 0;
+  // The kernel of the element's class (one object shared by its elements), null without;
+  // flatParameters writes the element's kernel->parameters values.
+  virtual const ElementKernel *flatKernel() const { return nullptr; }
+  virtual void flatParameters(double *) const {}
 };
 
 } // namespace JorvakFlexibleBody

@@ -41,6 +41,9 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody : public NodeBasedBody {
   // form, O(n·(p + b)²) with b border rows; the factor is zero outside the band and the border
   // rows, so dense solves with it stay valid.
   void updateLLM() override;
+  // The body's batched elements (flat_elements.cc) when every element has a kernel and the
+  // body declares its M and h to be the elements' alone.
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
   void updateud() override;
   void updatedu() override;
   int getMassMatrixHalfBandwidth() const override { return bandForm() ? halfBandwidth : -1; }
@@ -81,6 +84,10 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody : public NodeBasedBody {
   // Takes ownership.
   void addElement(DiscretizationInterface *element) { discretization.push_back(element); }
   int getNumberOfElements() const { return static_cast<int>(discretization.size()); }
+  // Whether M and h are the assembly of the elements' alone (with the mass-proportional
+  // damping), BuildElements a pure selection of coordinates and the Global*Contribution a
+  // pure placement: a body that adds to them or transforms returns false, as by default.
+  virtual bool assemblesElementsOnly() const { return false; }
   void setMassProportionalDamping(double d) { massProportionalDamping = d; }
   double getMassProportionalDamping() const { return massProportionalDamping; }
 

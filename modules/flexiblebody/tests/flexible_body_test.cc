@@ -28,6 +28,8 @@ class FlexibleBodyTest : public jorvak_test::KernelTempDirTest {
   // A system holding the body (taken over), without files.
   std::unique_ptr<jorvak_test::EventSystem> systemWith(ChainBody *body) {
     auto sys = std::make_unique<jorvak_test::EventSystem>("S");
+    // The body's own assembly (the flat form of its elements: hydraulics/tests/flat_form_test.cc).
+    sys->setLeanEvaluation(false);
     sys->addObject(body);
     return sys;
   }

@@ -38,6 +38,25 @@ class SpringMassElement : public JorvakFlexibleBody::DiscretizationInterface {
   }
   double computeGravitationalEnergy(const talvix::Vec &) override { return 0; }
   double computeElasticEnergy(const talvix::Vec &q) override { return 0.5 * k * q(0) * q(0); }
+  // The same M and h over contiguous arrays, parameters (m, k, c).
+  const JorvakFlexibleBody::ElementKernel *flatKernel() const override {
+    static const JorvakFlexibleBody::ElementKernel kernel{
+        3,
+        [](int count, const double *p, const double *q, double *M) {
+          const double *m = p, *c = p + 2 * count;
+          for (int e = 0; e < count; ++e) M[e] = m[e] + c[e] * q[e] * q[e];
+        },
+        [](int count, const double *p, const double *q, const double *, double *h) {
+          const double *k = p + count;
+          for (int e = 0; e < count; ++e) h[e] = -k[e] * q[e];
+        }};
+    return &kernel;
+  }
+  void flatParameters(double *p) const override {
+    p[0] = m;
+    p[1] = k;
+    p[2] = c;
+  }
 
   double m, k, c;
   int hComputations{0};
@@ -58,6 +77,7 @@ class ChainBody : public JorvakFlexibleBody::FlexibleBody {
     qElement.assign(n, talvix::Vec(1));
     uElement.assign(n, talvix::Vec(1));
   }
+  bool assemblesElementsOnly() const override { return true; }
   void calcSize() override {
     nq = nu = numberOfNodes = n;
     updSize = false;
@@ -134,6 +154,7 @@ class CoupledChainBody : public ChainBody {
  public:
   CoupledChainBody(const std::string &name, int n_, double m, double k, double c_, bool ring_ = false)
       : ChainBody(name, n_, m, k), c(c_), ring(ring_) {}
+  bool assemblesElementsOnly() const override { return false; }
   void updateM() override {
     ChainBody::updateM();
     const int off = M.size() - n;

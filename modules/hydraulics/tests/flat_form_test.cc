@@ -2,7 +2,8 @@
 // the chain of first-order lags fed by a constant (bench/control), transfer systems with
 // outputs, feedthroughs and a time function, the spring chain (bench/links), the chain of
 // elastic nodes and rigid lines fed by a prescribed flow, also with laminar lines
-// (bench/hydraulics), the bodies under their mutual gravitation (bench/physics); and the
+// (bench/hydraulics), the bodies under their mutual gravitation (bench/physics), the
+// flexible body of spring–mass elements (bench/flexiblebody); and the
 // systems that mix in an element without a flat form take the element path.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "kernel/functions/kinematic/translation_along_axis.h"
 #include "kernel/links/spring_damper.h"
 #include "modules/control/object_sensors.h"
+#include "modules/flexiblebody/tests/test_bodies.h"
 #include "modules/control/transfer_systems.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/line_pressure_losses.h"
@@ -172,6 +174,14 @@ void cloud(Jorvak::DynamicSystemSolver &s, int n) {
     }
 }
 
+// The benchmark's flexible body: n spring–mass elements (c ≠ 0: a mass of the state), with
+// mass-proportional damping d.
+void flexibleChain(Jorvak::DynamicSystemSolver &s, int n, double c, double d) {
+  auto *b = new flexiblebody_test::ChainBody("B", n, 2, 8, c);
+  b->setMassProportionalDamping(d);
+  s.addObject(b);
+}
+
 std::unique_ptr<jorvak_test::EventSystem> systemOf(const Build &build, bool flat) {
   auto s = std::make_unique<jorvak_test::EventSystem>("S");
   s->setMessageStreamActive(talvix::Atom::Info, false);
@@ -207,6 +217,14 @@ TEST(FlatForm, EqualsTheElementPath) {
       {"node chain 10", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10); }, 0},
       {"node chain of laminar lines", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10, true); }, 0},
       {"cloud of 6 bodies", [](Jorvak::DynamicSystemSolver &s) { cloud(s, 6); }, 1e-14},
+      {"flexible chain 10", [](Jorvak::DynamicSystemSolver &s) { flexibleChain(s, 10, 0, 0); }, 0},
+      {"flexible chain 20, mass of the state, damped",
+       [](Jorvak::DynamicSystemSolver &s) { flexibleChain(s, 20, 0.5, 0.1); },
+       0},
+      // Beyond the plain loops' order the body's factor comes from LAPACK.
+      {"flexible chain 100, mass of the state, damped",
+       [](Jorvak::DynamicSystemSolver &s) { flexibleChain(s, 100, 0.5, 0.1); },
+       1e-14},
       {"spring chain beside a lag chain",
        [](Jorvak::DynamicSystemSolver &s) {
          springChain(s, 3);
@@ -276,6 +294,9 @@ TEST(FlatForm, AnElementWithoutOneKeepsTheElementPath) {
          line->setDirection(talvix::Vec3({0, 0, 1}));
        },
        "/Object[line1] has no flat form"},
+      {"a flexible body adding to its elements' mass matrix",
+       [](Jorvak::DynamicSystemSolver &s) { s.addObject(new flexiblebody_test::CoupledChainBody("B", 4, 2, 8, 0.1)); },
+       "/Object[B] has no flat form"},
   };
   for (const auto &c : cases) {
     auto s = std::make_unique<jorvak_test::EventSystem>("S");
