@@ -15,6 +15,8 @@
 #                                                  above, and entered into the catalog
 #   jorvak_write_schema_catalog()                  writes share/plexary/schema/catalog.xml
 #                                                  (called once, after every component)
+#   jorvak_write_grammar_cache()                   the rule of the runners' grammar cache
+#                                                  (likewise)
 
 set(JORVAK_SCHEMA_BUILD_DIR ${JORVAK_BUILD_SHARE_DIR}/plexary/schema)
 set(JORVAK_SCHEMA_INSTALL_DIR share/plexary/schema)
@@ -52,6 +54,7 @@ function(jorvak_schema_file uri source)
   string(REGEX REPLACE "\\.in$" "" name ${name})
   configure_file(${source} ${JORVAK_SCHEMA_BUILD_DIR}/${dir}/${name} @ONLY)
   install(FILES ${JORVAK_SCHEMA_BUILD_DIR}/${dir}/${name} DESTINATION ${JORVAK_SCHEMA_INSTALL_DIR}/${dir})
+  set_property(GLOBAL APPEND PROPERTY JORVAK_SCHEMA_BUILD_FILES ${JORVAK_SCHEMA_BUILD_DIR}/${dir}/${name})
 endfunction()
 
 function(jorvak_register_schema uri source)
@@ -86,4 +89,23 @@ function(jorvak_write_schema_catalog)
   endforeach()
   string(APPEND code "file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${JORVAK_SCHEMA_INSTALL_DIR}/catalog.xml\" [=[${head}]=] \"\${entries}\" [=[${tail}]=])\n")
   install(CODE "${code}")
+endfunction()
+
+# The grammar cache of the runners' catalog, share/plexary/schema/jorvakxml.grammars: the
+# core and module schemas compiled once by jorvakxml-grammar-cache instead of at every
+# start (Plexary::DOMParser::writeGrammarCache). Written again whenever a schema file, a
+# module file or the writer changes; the runners build it, and it is installed beside the
+# schemas (its paths are relative to that directory).
+function(jorvak_write_grammar_cache)
+  get_property(schemas GLOBAL PROPERTY JORVAK_SCHEMA_BUILD_FILES)
+  get_property(modules GLOBAL PROPERTY JORVAK_MODULE_BUILD_FILES)
+  set(cache ${JORVAK_SCHEMA_BUILD_DIR}/jorvakxml.grammars)
+  add_custom_command(OUTPUT ${cache}
+    COMMAND jorvakxml-grammar-cache ${cache}
+    DEPENDS jorvakxml-grammar-cache ${schemas} ${modules}
+    COMMENT "Compiling the schemas of the runners into ${cache}")
+  add_custom_target(jorvakxml-grammars ALL DEPENDS ${cache})
+  add_dependencies(jorvakflatxml-program jorvakxml-grammars)
+  add_dependencies(jorvakxml-program jorvakxml-grammars)
+  install(FILES ${cache} DESTINATION ${JORVAK_SCHEMA_INSTALL_DIR})
 endfunction()

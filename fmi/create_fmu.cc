@@ -33,6 +33,8 @@
 
 #include "fmi/fmi1.h"
 #include "fmi/in_directory.h"
+#include "xmlhelper/dom.h"
+#include "xmlhelper/namespaces.h"
 
 using namespace std;
 using JorvakFMI::InDirectory;
@@ -79,23 +81,27 @@ class TemporaryDirectory {
 
 enum class Variant { src, xml, ppxml };
 
-// The root element's local name and the text of its evaluator child (both empty when absent).
+// A flat project: the root {JorvakXML}JorvakProject with the child {Plexary}evaluator whose
+// text, as the schema's token (blanks around it dropped), is "xmlflat". Read as XML, so that
+// any prefix, a default namespace and attributes on the elements spell the same names. A model
+// that is no well-formed XML is refused with the parser's file and line.
 Variant variantOf(const bfs::path &model) {
   if (model.extension() == ".so") return Variant::src;
-  ifstream in(model.string());
-  if (!in) throw runtime_error(model.string() + ": cannot be read.");
-  const string text((istreambuf_iterator<char>(in)), istreambuf_iterator<char>());
-  // Skip the declaration, comments and processing instructions before the root element.
-  size_t pos = 0;
-  while ((pos = text.find('<', pos)) != string::npos && (text.compare(pos, 2, "<?") == 0 || text.compare(pos, 2, "<!") == 0))
-    pos = text.find(text.compare(pos, 4, "<!--") == 0 ? "-->" : ">", pos) ;
-  if (pos == string::npos) throw runtime_error(model.string() + ", line 1: no root element (expected a JorvakProject).");
-  const size_t end = text.find_first_of(" \t\r\n/>", pos + 1);
-  string root = text.substr(pos + 1, end - pos - 1);
-  root = root.substr(root.find(':') == string::npos ? 0 : root.find(':') + 1);
-  const size_t evaluator = text.find("evaluator>", end);
-  const bool flatEvaluator = evaluator != string::npos && text.compare(evaluator + 10, 7, "xmlflat") == 0;
-  return root == "JorvakProject" && flatEvaluator ? Variant::xml : Variant::ppxml;
+  if (!ifstream(model.string())) throw runtime_error(model.string() + ": cannot be read.");
+  auto parser = Plexary::DOMParser::create(static_cast<xercesc::DOMElement *>(nullptr));
+  const shared_ptr<xercesc::DOMDocument> doc = parser->parse(model, nullptr, false);
+  const xercesc::DOMElement *root = doc->getDocumentElement();
+  if (!root || Plexary::wrapElement(root)->getTagName() != Plexary::FQN(Plexary::jorvakXMLURI, "JorvakProject"))
+    return Variant::ppxml;
+  const xercesc::DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(Plexary::PLEXARY % "evaluator");
+  if (!evaluator) return Variant::ppxml;
+  string text;
+  for (const xercesc::DOMNode *n = evaluator->getFirstChild(); n; n = n->getNextSibling())
+    if (n->getNodeType() == xercesc::DOMNode::TEXT_NODE || n->getNodeType() == xercesc::DOMNode::CDATA_SECTION_NODE)
+      text += Plexary::X() % n->getNodeValue();
+  const size_t first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
+  const bool flat = first != string::npos && text.substr(first, last + 1 - first) == "xmlflat";
+  return flat ? Variant::xml : Variant::ppxml;
 }
 
 // The loaded libraries that are no system library (ours and the modules'), each by the name

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include <boost/filesystem.hpp>
 #include <boost/lexical_cast.hpp>
@@ -65,6 +67,10 @@ DefaultStreams &defaultStreams() {
   static DefaultStreams defaults;
   return defaults;
 }
+
+// The instances of this process that exist, for the exit's release of their systems.
+std::mutex liveInstancesMutex;
+set<FMIInstance *> liveInstances;
 
 // An unsigned count or reference of the model description: decimal digits only, so that "-1"
 // is refused instead of reading as 4294967295.
@@ -161,6 +167,9 @@ FMIInstance::FMIInstance(bool cosim_, fmiString instanceName_, fmiString GUID, f
     else
       throw runtime_error("Internal error: Unknown variable datatype.");
   }
+  // Last: a constructor that throws leaves no instance behind to release.
+  lock_guard<mutex> lock(liveInstancesMutex);
+  liveInstances.insert(this);
 }
 
 void FMIInstance::routeMessagesToHost(fmiBoolean loggingOn) {
@@ -187,6 +196,10 @@ FMIInstance::FMIInstance(bool cosim_, const string &modelDir, const vector<strin
 }
 
 FMIInstance::~FMIInstance() {
+  {
+    lock_guard<mutex> lock(liveInstancesMutex);
+    liveInstances.erase(this);
+  }
   variables.clear();
   // Without termination the system still holds its plot files.
   releaseSystem();
@@ -199,6 +212,24 @@ FMIInstance::~FMIInstance() {
     current.getMessageStream(static_cast<MsgType>(t), active, stream);
     for (const auto &own : ownStreams)
       if (stream == own) talvix::Atom::setCurrentMessageStream(static_cast<MsgType>(t), defaults.active[t], defaults.stream[t]);
+  }
+}
+
+void FMIInstance::releaseSystemsAtExit() {
+  // Registered after HDF5 and the series library registered their own exit handlers (the
+  // first system opened its files), so that it runs before them: the files still close.
+  static const bool registered = atexit(&FMIInstance::releaseLiveSystems) == 0;
+  (void)registered;
+}
+
+void FMIInstance::releaseLiveSystems() {
+  lock_guard<mutex> lock(liveInstancesMutex);
+  for (FMIInstance *instance : liveInstances) {
+    try {
+      instance->releaseSystem();
+    } catch (...) {
+      // The process ends: what cannot be closed stays for the next run to clean up.
+    }
   }
 }
 
@@ -249,7 +280,10 @@ void FMIInstance::setValue(const fmiValueReference vr[], size_t nvr, const FMITy
   for (size_t i = 0; i < nvr; ++i) {
     Variable &v = variableAt(vr[i]);
     try {
-      v.setValue(fromFMI<FMIType, Value>(value[i]));
+      const Value given = fromFMI<FMIType, Value>(value[i]);
+      // The next communication step restarts the integration only for a value that changed.
+      if (systemSolver && !(v.getValue(Value()) == given)) systemChanged = true;
+      v.setValue(given);
     } catch (const exception &ex) {
       rethrowVR(vr[i], ex);
     } catch (...) {

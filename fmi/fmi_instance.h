@@ -119,6 +119,11 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     // Inputs and outputs become snapshots and the references go back to the own storage.
     void releaseSystem();
     void releasePlotFile();
+    // From the first initialisation on, the process's exit releases the systems of the
+    // instances that are still alive (a host that skipped terminate and free), so that their
+    // plot files are closed and the next run in the same directory need not wait for them.
+    static void releaseSystemsAtExit();
+    static void releaseLiveSystems();
     void log(fmiStatus status, const char *category, const std::string &text);
     void routeMessagesToHost(fmiBoolean loggingOn);
     // resources/model of the FMU, or the creator's model directory.
@@ -139,6 +144,8 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     PredefinedParameterStruct predefinedParameterStruct{};
     std::vector<std::shared_ptr<Variable>> variables;
     int completedStepCounter{0};
+    // A value the host set since the last communication step differs from the one before.
+    bool systemChanged{false};
     double nextPlotTime{0};
     // The streams this instance made current, to hand back the defaults at destruction.
     std::vector<std::shared_ptr<std::ostream>> ownStreams;

@@ -69,6 +69,7 @@ void FMIInstance::initialize() {
 
     msg(Debug) << "Initialize DynamicSystemSolver." << endl;
     systemSolver->initialize();
+    releaseSystemsAtExit();
 
     msg(Debug) << "Create model input/output variables." << endl;
     addModelInputOutputs(varSim, *systemSolver);

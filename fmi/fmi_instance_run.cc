@@ -240,6 +240,9 @@ void FMIInstance::doStep(fmiReal currentCommunicationPoint, fmiReal communicatio
     msg(Debug) << "The cosim master is performing a event iteration. This FMU does nothing for this step." << endl;
     return;
   }
+  // The integration goes on from the last step unless the host changed a value since.
+  if (systemChanged) integrator->restartSubIntegration();
+  systemChanged = false;
   integrator->subIntegrate(currentCommunicationPoint + communicationStepSize);
 }
 

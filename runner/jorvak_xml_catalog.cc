@@ -1,11 +1,23 @@
 #include "runner/jorvak_xml_catalog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include "matrix/atom.h"
 #include "runner/module_files.h"
@@ -47,6 +59,72 @@ const bfs::path &generatedSchemaDir() {
   return dir;
 }
 
+// The root element of a schema: its target namespace, or the line of a DOCTYPE met before it.
+class SchemaRoot : public DefaultHandler {
+  public:
+    void setDocumentLocator(const Locator *const l) override { locator = l; }
+    void startElement(const XMLCh *, const XMLCh *, const XMLCh *, const Attributes &attributes) override {
+      if (seen)
+        return;
+      seen = true;
+      const XMLCh *value = attributes.getValue(u"targetNamespace");
+      targetNamespace = value ? Plexary::X() % value : "";
+    }
+    void startDTD(const XMLCh *, const XMLCh *, const XMLCh *) override {
+      doctypeLine = std::max(locator ? static_cast<int>(locator->getLineNumber()) : 0, 1);
+    }
+    void error(const SAXParseException &ex) override { throw ex; }
+    bool seen = false;
+    int doctypeLine = 0;
+    string targetNamespace;
+
+  private:
+    const Locator *locator = nullptr;
+};
+
+// The target namespace of a schema, from its root element; the file is read through once
+// without building a document, so that a malformed one is refused here with its line (the
+// validating parser made from the catalog compiles it). Reading every schema as a document
+// cost a fifth of a short run.
+string targetNamespace(const bfs::path &schema) {
+  boost::system::error_code ec;
+  if (!bfs::exists(schema, ec) || ec)
+    throw runtime_error("XML document " + schema.string() + " not found");
+  static SecurityManager securityManager;
+  unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
+  reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
+  reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+  reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+  reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  reader->setProperty(XMLUni::fgXercesSecurityManager, &securityManager);
+  SchemaRoot root;
+  reader->setContentHandler(&root);
+  reader->setErrorHandler(&root);
+  reader->setLexicalHandler(&root);
+  Plexary::X x;
+  try {
+    LocalFileInputSource input(x % schema.string());
+    XMLPScanToken token;
+    bool more = reader->parseFirst(input, token);
+    while (more && root.doctypeLine == 0)
+      more = reader->parseNext(token);
+    reader->parseReset(token);
+  } catch (const SAXParseException &ex) {
+    Plexary::DOMEvalException error("Fatal error: " + (x % ex.getMessage()));
+    error.getLocationStack().emplace_back(schema, static_cast<int>(ex.getLineNumber()), 0, "");
+    throw error;
+  } catch (const XMLException &ex) {
+    throw runtime_error("Reading the schema " + schema.string() + " failed: " + (x % ex.getMessage()));
+  }
+  if (root.doctypeLine > 0 || !root.seen) {
+    Plexary::DOMEvalException error(root.doctypeLine > 0 ? "Fatal error: a schema has no DOCTYPE."
+                                                          : "Fatal error: the schema has no root element.");
+    error.getLocationStack().emplace_back(schema, root.doctypeLine, 0, "");
+    throw error;
+  }
+  return root.targetNamespace;
+}
+
 bfs::path generateSchema(const string &moduleName) {
   bfs::path file = generatedSchemaDir() / (".jorvakmodule.python." + moduleName + ".xsd");
   PythonModules::generateSchema("jorvakxml", moduleName, file);
@@ -54,6 +132,8 @@ bfs::path generateSchema(const string &moduleName) {
 }
 
 }
+
+bfs::path jorvakXMLGrammarCache() { return schemaDir() / "jorvakxml.grammars"; }
 
 shared_ptr<DOMDocument> getJorvakXMLCatalog(const set<bfs::path> &searchDirs) {
   set<bfs::path> schemas{
@@ -112,10 +192,8 @@ shared_ptr<DOMDocument> getJorvakXMLCatalog(const set<bfs::path> &searchDirs) {
   shared_ptr<DOMDocument> catalog = parser->createDocument();
   DOMElement *catalogRoot = Plexary::Detail::createElement(catalog.get(), Plexary::XMLCATALOG % "catalog");
   catalog->appendChild(catalogRoot);
-  auto schemaParser = Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr));
   for (auto &schema : schemas) {
-    auto doc = schemaParser->parse(schema, nullptr, true);
-    string ns = Plexary::wrapElement(doc->getDocumentElement())->getAttribute("targetNamespace");
+    const string ns = targetNamespace(schema);
     DOMElement *uri = Plexary::Detail::createElement(catalog.get(), Plexary::XMLCATALOG % "uri");
     catalogRoot->appendChild(uri);
     Plexary::wrapElement(uri)->setAttribute("name", ns);

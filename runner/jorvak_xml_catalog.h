@@ -24,6 +24,11 @@ namespace Jorvak {
 //! into a private temporary directory of the process.
 JORVAKXML_EXPORT std::shared_ptr<xercesc::DOMDocument> getJorvakXMLCatalog(const std::set<boost::filesystem::path> &searchDirs);
 
+//! The grammar cache of the installation's catalog, getJorvakXMLCatalog without module
+//! directories of the caller or the user (share/plexary/schema/jorvakxml.grammars, written
+//! by the build): for Plexary::DOMParser::create, which uses it only for that catalog.
+JORVAKXML_EXPORT boost::filesystem::path jorvakXMLGrammarCache();
+
 }
 
 #endif

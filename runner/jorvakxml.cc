@@ -55,7 +55,8 @@ int main(int argc, char *argv[]) {
       if (it->empty() || (*it)[0] == '-')
         continue;
       auto catalog = Jorvak::getJorvakXMLCatalog(moduleDirs);
-      Plexary::Preprocess::ParserVariant parser = catalog->getDocumentElement();
+      Plexary::Preprocess::ParserVariant parser =
+        Plexary::DOMParser::create(catalog->getDocumentElement(), Jorvak::jorvakXMLGrammarCache());
       Plexary::Preprocess preprocess(*it, parser);
       doc = preprocess.processAndGetDocument();
       break;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,6 +214,7 @@ RunResult ChildProcess::finish() {
     result.output.pop_back();
   lines.clear();
   reap(true);
+  result.peakRssKb = peakRssKb;
   if (WIFEXITED(waitStatus))
     result.status = WEXITSTATUS(waitStatus);
   else if (WIFSIGNALED(waitStatus))
@@ -224,11 +226,14 @@ void ChildProcess::reap(bool block) {
   if (reaped || child <= 0)
     return;
   pid_t done;
+  struct rusage usage {};
   do
-    done = waitpid(child, &waitStatus, block ? 0 : WNOHANG);
+    done = wait4(child, &waitStatus, block ? 0 : WNOHANG, &usage);
   while (done < 0 && errno == EINTR);
-  if (done == child)
+  if (done == child) {
     reaped = true;
+    peakRssKb = usage.ru_maxrss;
+  }
 }
 
 void ChildProcess::signal(int sig) {

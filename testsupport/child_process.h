@@ -18,6 +18,7 @@ struct RunResult {
   int status{-1}; // exit status, or -1 when a signal ended it
   int signal{0};  // the signal that ended it, or 0
   std::string output;
+  long peakRssKb{0}; // the child's largest resident set, kB
   bool exited() const { return signal == 0 && status >= 0; }
 };
 
@@ -68,6 +69,7 @@ private:
   int toChild{-1}, fromChild{-1};
   bool reaped{false}, outputEnded{false}, lastLineUnterminated{false};
   int waitStatus{0};
+  long peakRssKb{0};
   std::string partial;
   std::deque<std::string> lines;
 };

@@ -125,7 +125,8 @@ bool storeLocked(ChunkJob &job) {
 
 // Compresses the job's chunk and stores it, unless that is left to the owner.
 void finishJob(ChunkJob &job) {
-  job.packedSize = deflateChunk(job.raw.data(), job.raw.size(), job.level, job.packed.data(), job.packed.size());
+  job.packedSize = deflateIfWorthIt(*job.target, true, job.raw.data(), job.raw.size(), job.level, job.packed.data(),
+                                    job.packed.size());
   job.stored = false;
   job.leftToOwner = !workersStoreChunks();
   if (job.leftToOwner)
@@ -184,6 +185,20 @@ std::size_t deflateBound(std::size_t bytes) {
 #else
   return static_cast<std::size_t>(compressBound(static_cast<uLong>(bytes)));
 #endif
+}
+
+std::size_t deflateIfWorthIt(ChunkTarget &target, bool measure, const void *data, std::size_t bytes, int level,
+                             unsigned char *out, std::size_t capacity) {
+  if (level <= 0)
+    return 0;
+  const bool probe = measure && target.chunksSeen.fetch_add(1, std::memory_order_relaxed) % probeInterval == 0;
+  if (target.deflatesPoorly.load(std::memory_order_relaxed) && !probe)
+    return 0;
+  const std::size_t packed = deflateChunk(data, bytes, level, out, capacity);
+  if (measure && target.minimalGain > 0)
+    target.deflatesPoorly.store(packed == 0 || static_cast<double>(packed) > (1 - target.minimalGain) * bytes,
+                                std::memory_order_relaxed);
+  return packed;
 }
 
 std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigned char *out, std::size_t capacity) {
@@ -285,6 +300,20 @@ public:
     }
     if (wake)
       work.notify_one();
+  }
+
+  // Takes the job back when no worker has taken it yet; then it is the caller's again.
+  bool withdraw(ChunkJob &job) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ChunkJob *previous = nullptr;
+    for (ChunkJob *queued = head; queued; previous = queued, queued = queued->next)
+      if (queued == &job) {
+        (previous ? previous->next : head) = job.next;
+        if (tail == &job)
+          tail = previous;
+        return true;
+      }
+    return false;
   }
 
   void wait(ChunkJob &job) {
@@ -412,11 +441,17 @@ void submitChunk(ChunkJob &job, bool startNow) {
   pool->submit(job, startNow);
 }
 
+bool firstBacklogReport() {
+  static std::atomic<bool> reported{false};
+  return !reported.exchange(true);
+}
+
 void waitForChunk(ChunkJob &job) {
   if (!job.busy.load(std::memory_order_acquire))
     return;
-  if (job.pool->pid != currentProcess()) {
-    // Queued in the parent before the fork: nobody here will take it.
+  // Queued in the parent before a fork (nobody here will take it), or not yet taken by a
+  // worker: done here and now rather than waited for.
+  if (job.pool->pid != currentProcess() || job.pool->withdraw(job)) {
     finishJob(job);
     job.busy.store(false, std::memory_order_relaxed);
     return;

@@ -4,6 +4,12 @@
 // Private to the library: deflating whole dataset chunks for direct chunk writes, and the
 // compression workers that do it off the appending thread.
 //
+// Gain: the chunks of a series that deflate by less than its minimal gain (File::
+// minimalDeflateGain) are stored as they are, as where compression fails; every
+// probeInterval-th full chunk is deflated again to see whether that has changed. The measure
+// is kept per series in its ChunkTarget (the chunks of plot series are alike: the time column
+// and states of a smooth motion deflate to a third, those of a chaotic one by a tenth).
+//
 // Which series: a compressed time series whose row cache is a whole number of chunks (the
 // kernel's 100/100) deflates its chunks itself and stores them with H5Dwrite_chunk; a series
 // without any filter and such a cache stores its chunks the same way, as they are (level 0:
@@ -31,7 +37,10 @@
 // Partial chunks: a chunk that a flush writes in part is compressed and stored at once by the
 // owner (which then sets the extent itself, under the same lock) and written again when
 // complete; nothing waits in HDF5's chunk cache for the file's close. While the workers lag
-// behind, a series queues up to 16 chunks more than its cache holds before it waits.
+// behind, a series queues up to 16 chunks more than its cache holds; beyond, and at a flush,
+// the owner takes its oldest chunks that no worker has begun back and does them itself
+// (waitForChunk), so that it waits at most for a chunk a worker is at. The first time a
+// series meets that limit, the Info stream says so (once per process).
 //
 // Waking: when every worker sleeps, the appending thread wakes one: once per plot row
 // (File::flushIfRequested calls startQueuedChunks), by a wait for one of their jobs, or at
@@ -86,7 +95,20 @@ struct ChunkTarget {
   hid_t dataset{-1};
   hsize_t cols{0};
   hsize_t extent{0};
+  double minimalGain{0}; // store chunks raw that deflate by less (0: deflate every chunk)
+  // The measure of the gain: full chunks seen, and whether the last one deflated poorly.
+  std::atomic<unsigned> chunksSeen{0};
+  std::atomic<bool> deflatesPoorly{false};
 };
+
+// How often a series whose chunks deflate poorly still deflates one.
+constexpr unsigned probeInterval = 16;
+
+// deflateChunk for a chunk of the target's series, unless its chunks deflate poorly (then 0,
+// except for every probeInterval-th full chunk, which renews the measure; a partial chunk,
+// not `measure`d, only follows it).
+std::size_t deflateIfWorthIt(ChunkTarget &target, bool measure, const void *data, std::size_t bytes, int level,
+                             unsigned char *out, std::size_t capacity);
 
 // Sets the target's extent to `rows` rows (either way) under the store lock; false when
 // HDF5 failed (the HDF5 error stack then tells).
@@ -132,8 +154,14 @@ void submitChunk(ChunkJob &job, bool startNow);
 // (from the file's flushIfRequested), so that the chunks a row fills in many series cost one
 // wake-up per worker they keep busy. Cheap when there is nothing to do (one atomic load).
 void startQueuedChunks();
-// Returns when the job is done. A job queued before this process was forked is compressed
-// (and stored) here (the workers that had it exist only in the parent).
+// True at the first call in the process only: a series that meets its queue limit reports the
+// workers' backlog once.
+bool firstBacklogReport();
+
+// Returns when the job is done. A job that no worker has taken yet is compressed (and stored)
+// here, at once, instead of waiting for the workers: the appending thread waits only for a
+// chunk a worker is at (so too a job queued before this process was forked: the workers that
+// had it exist only in the parent).
 void waitForChunk(ChunkJob &job);
 
 } // namespace Internal

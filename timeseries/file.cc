@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
@@ -26,6 +27,7 @@ namespace fs = boost::filesystem;
 using talvix::Atom;
 
 int File::defaultCompression = 1;
+double File::minimalDeflateGain = 0.2;
 int File::defaultChunkSize = 100;
 int File::defaultCacheSize = 100;
 double File::defaultFlushInterval = 1.0;
@@ -205,6 +207,31 @@ ScopedLock::~ScopedLock() {
   // The scoped lock unlocks, if it refers to a mutex and owns it.
 }
 
+namespace {
+
+// Switches HDF5's default automatic error printing (the multi-line HDF5-DIAG dump on
+// stderr) off, once per process, when it is still the installed handler: the library's
+// exceptions carry the error stack in one line instead. A handler the host program
+// installed is left alone.
+void silenceDefaultErrorPrinting() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // HDF5's printer is an internal function: a new error stack starts with it installed.
+    H5E_auto2_t installed = nullptr, printer = nullptr;
+    void *data = nullptr, *printerData = nullptr;
+    const hid_t fresh = H5Ecreate_stack();
+    if (fresh < 0)
+      return;
+    const bool known = H5Eget_auto2(fresh, &printer, &printerData) >= 0;
+    H5Eclose_stack(fresh);
+    if (known && H5Eget_auto2(H5E_DEFAULT, &installed, &data) >= 0 && installed && installed == printer &&
+        data == printerData)
+      H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  });
+}
+
+} // namespace
+
 } // namespace Internal
 
 // ---- construction --------------------------------------------------------------------
@@ -219,6 +246,7 @@ File::File(const fs::path &filename_, FileAccess type_, const std::function<void
     setMessageStreamActive(Atom::Debug, true);
   trace("Process UUID = " + boost::uuids::to_string(processUUID));
   file = this;
+  Internal::silenceDefaultErrorPrinting();
 
   try {
     openOrCreateShm();

@@ -82,6 +82,11 @@ public:
   static int defaultCompression; // 1
   static int defaultChunkSize;   // 100 rows
   static int defaultCacheSize;   // 100 rows
+  // A deflated series whose chunks deflate by less than this fraction stores them as they
+  // are (the filter skipped for the chunk, which every HDF5 reader honours): deflate would
+  // cost processor time for little. Every 16th chunk is still deflated to see whether its data
+  // has changed. Read when a series is created; 0: every chunk deflated.
+  static double minimalDeflateGain; // 0.2
   // The flush interval of new writers in seconds (see flushIfRequested).
   static double defaultFlushInterval; // 1 s
 

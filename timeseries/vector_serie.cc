@@ -106,7 +106,7 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
         chunkJobs.push_back(std::make_unique<Internal::ChunkJob>(chunkBytes));
         chunkJobs.back()->level = level;
       }
-      chunkTarget.reset(new Internal::ChunkTarget{id.getID(), dims[1], 0});
+      chunkTarget.reset(new Internal::ChunkTarget{id.getID(), dims[1], 0, File::minimalDeflateGain});
       Internal::workersStoreChunks(); // its exit handler registered here, on the owner's thread
     } else
       rowCache.resize(cacheCapacity * dims[1]);
@@ -313,7 +313,9 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
         T *chunk = rowCache.data() + full * chunkElements;
         std::fill(chunk + (rows % chunkRows) * cols, chunk + chunkElements, T());
         const std::size_t size =
-            Internal::deflateChunk(chunk, chunkBytes, deflateLevel, packedChunk.data(), packedChunk.size());
+            chunkTarget ? Internal::deflateIfWorthIt(*chunkTarget, false, chunk, chunkBytes, deflateLevel,
+                                                     packedChunk.data(), packedChunk.size())
+                        : Internal::deflateChunk(chunk, chunkBytes, deflateLevel, packedChunk.data(), packedChunk.size());
         if (!Internal::storeChunk(id, firstRow + full * chunkRows, deflateLevel, chunk, chunkBytes, packedChunk.data(),
                                   size))
           return false;
@@ -349,6 +351,8 @@ template <class T> void VectorSerie<T>::makeRoomForChunks(std::size_t count) {
   // beyond the cache's own.
   storeQueuedChunks(chunkJobs.size());
   const std::size_t limit = cacheCapacity / chunkRows + 1 + maxQueuedChunks;
+  if (chunkJobs.size() - queuedJobs < count && chunkJobs.size() >= limit)
+    reportBacklog();
   while (chunkJobs.size() - queuedJobs < count && chunkJobs.size() < limit) {
     // The new job goes behind the last queued one; the queue's start moves if it lies behind.
     const std::size_t at = (firstJob + queuedJobs) % chunkJobs.size();
@@ -360,6 +364,17 @@ template <class T> void VectorSerie<T>::makeRoomForChunks(std::size_t count) {
       ++firstJob;
   }
   storeQueuedChunks(chunkJobs.size() - count);
+}
+
+template <class T> void VectorSerie<T>::reportBacklog() {
+  if (!Internal::firstBacklogReport())
+    return;
+  try {
+    Internal::writeLine(msg(Info), "Chronak: " + getPath() + ": the compression workers fall behind the writer (" +
+                                       std::to_string(queuedJobs) +
+                                       " chunks of this series queued); the writer stores its oldest chunks itself.");
+  } catch (...) {
+  }
 }
 
 template <class T> void VectorSerie<T>::storeQueuedChunks(std::size_t keep) {

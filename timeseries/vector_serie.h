@@ -36,7 +36,9 @@ struct ChunkTarget;
 // deflates its chunks itself and hands them to HDF5 ready to store (direct chunk writes of
 // zlib streams that HDF5's deflate filter reads), so no chunk waits in HDF5's chunk cache to
 // be compressed at the file's close; a series without any filter and such a cache hands its
-// chunks over the same way, as they are (the bytes HDF5 would store). Full chunks go to the
+// chunks over the same way, as they are (the bytes HDF5 would store). Such a series stores
+// the chunks that deflate by less than File::minimalDeflateGain as they are, the filter
+// skipped in their mask (see chunk_deflate.h). Full chunks go to the
 // library's compression workers,
 // which also extend the dataset and store them where the HDF5 library is thread-safe (else
 // the series stores them once done), at the latest by flush() and close() (rows count as
@@ -126,6 +128,8 @@ private:
   // Frees `count` jobs of the ring: retires the done ones, grows the ring while the oldest
   // are still at the compression workers, and waits only beyond maxQueuedChunks more jobs.
   void makeRoomForChunks(std::size_t count);
+  // Tells once per process on the Info stream that a series met maxQueuedChunks.
+  void reportBacklog();
   static constexpr std::size_t maxQueuedChunks = 16;
 
   hid_t elementType;

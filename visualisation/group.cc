@@ -24,15 +24,35 @@ namespace {
 
 void Group::addObject(const std::shared_ptr<Object> &object) {
   checkName(object->getName());
-  for (auto &child : objects)
-    if (child->getName() == object->getName())
-      throwDuplicate(object->getName());
+  if (hasChildNamed(object->getName()))
+    throwDuplicate(object->getName());
   adopt(object);
 }
 
 void Group::adopt(const std::shared_ptr<Object> &object) {
+  const bool indexed = childNames.size() == objects.size();
   objects.push_back(object);
   object->parent = shared_from_this();
+  if (indexed && !childNames.emplace(object->getName(), object.get()).second)
+    childNames.clear(); // a duplicate adopted by the reader: no index fits
+}
+
+bool Group::hasChildNamed(const std::string &name) {
+  if (childNames.size() != objects.size())
+    indexChildNames();
+  auto it = childNames.find(name);
+  if (it == childNames.end())
+    return false;
+  if (it->second->getName() == name)
+    return true;
+  indexChildNames(); // the child was renamed
+  return childNames.count(name) != 0;
+}
+
+void Group::indexChildNames() {
+  childNames.clear();
+  for (auto &child : objects)
+    childNames.emplace(child->getName(), child.get());
 }
 
 std::string Group::dataFileName(const std::string &xmlFileName) {

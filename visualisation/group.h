@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "visualisation/object.h"
 #include "visualisation/export.h"
@@ -31,6 +32,7 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! Appends a child and sets its parent link. Throws std::runtime_error for an empty or
     //! unusable name (see Object::checkName) and "A object of name <name> already exists."
     //! for a name a child has; std::bad_weak_ptr when this group is not shared-owned.
+    //! O(1) on average: the names of the children are indexed.
     void addObject(const std::shared_ptr<Object> &object);
     std::vector<std::shared_ptr<Object>> &getObjects() { return objects; }
 
@@ -76,6 +78,9 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     void readXML();
     //! Appends a child whose name is checked and sets its parent link.
     void adopt(const std::shared_ptr<Object> &object);
+    //! Whether a child has the name.
+    bool hasChildNamed(const std::string &name);
+    void indexChildNames();
     H5::File &requireFile(const char *operation);
     //! Opens the HDF5 group of this name in the data group of `p`; a failure only writes a
     //! Debug line and leaves no data group.
@@ -84,6 +89,11 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     // Declaration order fixes the order of release: callbacks, data file, file name,
     // expand flag, children.
     std::vector<std::shared_ptr<Object>> objects;
+    // Name -> child, for the duplicate check of addObject: a group of many children must not
+    // compare each new one with all. Made again when it does not fit the list (changed
+    // through getObjects) or names a child that was renamed since (a child renamed to a
+    // name is found under it once the index is made again).
+    std::unordered_map<std::string, const Object *> childNames;
     std::string expand;
     std::string fileName;
     std::shared_ptr<H5::File> hdf5File;

@@ -1,6 +1,7 @@
 #include "xmlhelper/dom.h"
 #include "matrix/number_text.h"
 #include "xmlhelper/element_walk.h"
+#include "xmlhelper/location_record.h"
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -249,43 +250,172 @@ std::vector<int> getElementLocation(const DOMElement *me) {
 // Location data.
 
 namespace {
-EmbedDataMap *embedDataOf(const DOMNode *n) { return static_cast<EmbedDataMap *>(n->getUserData(embedDataKey)); }
+const char *const fieldKeys[LocationRecord::fieldCount] = {"Plexary_LineNr", "Plexary_EmbedCountNr",
+                                                            "Plexary_EmbedXPathCount", "Plexary_OriginalElementLineNr"};
+const char originalFilenameKey[] = "Plexary_OriginalFilename";
+
+// The numeric field of a key, or -1.
+int fieldOf(const std::string &key) {
+  for (int f = 0; f < LocationRecord::fieldCount; ++f)
+    if (key == fieldKeys[f])
+      return f;
+  return -1;
+}
+}
+
+const char *LocationRecord::keyOf(LocationField f) { return fieldKeys[static_cast<int>(f)]; }
+
+LocationRecord &LocationRecord::operator=(const LocationRecord &src) {
+  if (this == &src)
+    return *this;
+  std::copy(src.value, src.value + fieldCount, value);
+  present = src.present;
+  hasFilename = src.hasFilename;
+  filename = src.filename;
+  other = src.other ? std::make_unique<EmbedDataMap>(*src.other) : nullptr;
+  return *this;
+}
+
+void LocationRecord::set(const std::string &key, const std::string &text) {
+  const int f = fieldOf(key);
+  int n;
+  if (f >= 0 && boost::conversion::try_lexical_convert(text, n)) {
+    value[f] = n;
+    present |= 1u << f;
+    if (other)
+      other->erase(key);
+    return;
+  }
+  if (f >= 0)
+    present &= ~(1u << f);
+  if (key == originalFilenameKey) {
+    filename = text;
+    hasFilename = true;
+    return;
+  }
+  if (!other)
+    other = std::make_unique<EmbedDataMap>();
+  (*other)[key] = text;
+}
+
+bool LocationRecord::get(const std::string &key, std::string &text) const {
+  const int f = fieldOf(key);
+  if (f >= 0 && (present & (1u << f))) {
+    text = std::to_string(value[f]);
+    return true;
+  }
+  if (key == originalFilenameKey) {
+    if (hasFilename)
+      text = filename;
+    return hasFilename;
+  }
+  if (!other)
+    return false;
+  auto it = other->find(key);
+  if (it == other->end())
+    return false;
+  text = it->second;
+  return true;
+}
+
+int LocationRecord::number(LocationField field) const {
+  const int f = static_cast<int>(field);
+  if (present & (1u << f))
+    return value[f];
+  if (other) {
+    auto it = other->find(fieldKeys[f]);
+    if (it != other->end() && !it->second.empty())
+      return boost::lexical_cast<int>(it->second);
+  }
+  return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> LocationRecord::entries() const {
+  std::vector<std::pair<std::string, std::string>> all;
+  for (int f = 0; f < fieldCount; ++f)
+    if (present & (1u << f))
+      all.emplace_back(fieldKeys[f], std::to_string(value[f]));
+  if (hasFilename)
+    all.emplace_back(originalFilenameKey, filename);
+  if (other)
+    all.insert(all.end(), other->begin(), other->end());
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+LocationRecord *locationOf(const DOMNode *n) { return static_cast<LocationRecord *>(n->getUserData(embedDataKey)); }
+
+LocationRecord &locationFor(DOMNode *n) {
+  if (LocationRecord *r = locationOf(n))
+    return *r;
+  auto record = std::make_unique<LocationRecord>();
+  n->setUserData(embedDataKey, record.get(), &userDataHandler);
+  return *record.release();
+}
+
+void copyLocation(const LocationRecord &src, DOMNode *dst) {
+  embedCountsChanged();
+  LocationRecord &d = locationFor(dst);
+  d = src;
 }
 
 void addEmbedData(DOMElement *me, const std::string &key, const std::string &value) {
-  EmbedDataMap *map = embedDataOf(me);
-  if (!map) {
-    auto newMap = std::make_unique<EmbedDataMap>();
-    me->setUserData(embedDataKey, newMap.get(), &userDataHandler);
-    map = newMap.release();
-  }
-  (*map)[key] = value;
-  if (key == "Plexary_EmbedXPathCount")
+  locationFor(me).set(key, value);
+  if (key == fieldKeys[static_cast<int>(LocationField::embedXPathCount)])
+    embedCountsChanged();
+}
+
+void setLocationNumber(DOMElement *me, LocationField f, int n) {
+  locationFor(me).setNumber(f, n);
+  if (f == LocationField::embedXPathCount)
     embedCountsChanged();
 }
 
 void setEmbedDataMap(DOMNode *n, const EmbedDataMap &map) {
   embedCountsChanged();
-  if (auto *existing = embedDataOf(n)) {
-    *existing = map;
-    return;
-  }
-  auto copy = std::make_unique<EmbedDataMap>(map);
-  n->setUserData(embedDataKey, copy.get(), &userDataHandler);
-  copy.release();
+  LocationRecord &r = locationFor(n);
+  r = LocationRecord();
+  for (auto &[key, value] : map)
+    r.set(key, value);
 }
 
 std::string getEmbedData(const DOMElement *me, const std::string &key) {
-  const EmbedDataMap *map = embedDataOf(me);
-  if (!map)
-    return std::string();
-  auto it = map->find(key);
-  return it == map->end() ? std::string() : it->second;
+  std::string text;
+  if (const LocationRecord *r = locationOf(me))
+    r->get(key, text);
+  return text;
 }
 
+// The wrappers of dom.h ask for the numeric entries by key: a short comparison with the
+// four keys (no allocation for the line number, the most asked) is all it adds.
 int getEmbedInt(const DOMElement *me, const std::string &key) {
+  const int f = fieldOf(key);
+  if (f >= 0)
+    return getLocationNumber(me, static_cast<LocationField>(f));
   const std::string value = getEmbedData(me, key);
   return value.empty() ? 0 : boost::lexical_cast<int>(value);
+}
+
+int getLocationNumber(const DOMElement *me, LocationField f) {
+  const LocationRecord *r = locationOf(me);
+  return r ? r->number(f) : 0;
+}
+
+EmbedDataMap getEmbedDataMap(const DOMElement *me) {
+  EmbedDataMap map;
+  if (const LocationRecord *r = locationOf(me))
+    for (auto &entry : r->entries())
+      map.insert(entry);
+  return map;
+}
+
+namespace {
+// The file name an element carries itself, or null.
+const std::string *originalFilenameOf(const DOMElement *e) {
+  const LocationRecord *r = locationOf(e);
+  const std::string *file = r ? r->originalFilename() : nullptr;
+  return file && !file->empty() ? file : nullptr;
+}
 }
 
 void setOriginalFilename(DOMElement *me, bfs::path orgFilename) {
@@ -308,11 +438,10 @@ bfs::path sourceOfElement(const DOMElement *me, bool skipThis, const DOMElement 
       searching = false;
   }
   while (searching) {
-    const std::string file = getEmbedData(e, "Plexary_OriginalFilename");
-    if (!file.empty()) {
+    if (const std::string *file = originalFilenameOf(e)) {
       if (e != e->getOwnerDocument()->getDocumentElement())
         found = e;
-      return file;
+      return *file;
     }
     const DOMNode *p = e->getParentNode();
     if (!p || p->getNodeType() != DOMNode::ELEMENT_NODE)
@@ -341,8 +470,8 @@ std::string getRootXPathExpression(const DOMElement *e0) {
   const DOMElement *e = e0;
   while (true) {
     const FQN tag = getTagName(e);
-    const int k = getEmbedInt(e, "Plexary_EmbedXPathCount");
-    if (e == root || !getEmbedData(e, "Plexary_OriginalFilename").empty()) {
+    const int k = getLocationNumber(e, LocationField::embedXPathCount);
+    if (e == root || originalFilenameOf(e)) {
       std::string prefix = xpathStep(tag, 1);
       if (e == root && k > 0)
         prefix = xpathStep(PLEXARY % "Embed", 1) + prefix;
@@ -533,8 +662,8 @@ namespace {
 // its descendants.
 void copyEmbedData(const DOMNode *src, DOMNode *dst, bool deep) {
   if (src->getNodeType() == DOMNode::ELEMENT_NODE) {
-    if (auto *map = static_cast<const EmbedDataMap *>(src->getUserData(embedDataKey)))
-      setEmbedDataMap(dst, *map);
+    if (const LocationRecord *r = locationOf(src))
+      copyLocation(*r, dst);
   }
   if (!deep)
     return;
@@ -581,11 +710,11 @@ TemporarilyConvertEmbedDataToEmbedPI::TemporarilyConvertEmbedDataToEmbedPI(
 void TemporarilyConvertEmbedDataToEmbedPI::convert(DOMElement *e, const std::function<void(DOMElement *)> &perElement) {
   if (perElement)
     perElement(e);
-  const auto *map = static_cast<const EmbedDataMap *>(e->getUserData(embedDataKey));
+  const Detail::LocationRecord *record = Detail::locationOf(e);
   DOMNode *parent = e->getParentNode();
-  if (map && parent) {
+  if (record && parent) {
     X x;
-    for (auto &[key, value] : *map) {
+    for (auto &[key, value] : record->entries()) {
       DOMProcessingInstruction *pi = e->getOwnerDocument()->createProcessingInstruction(x % key, x % value);
       parent->insertBefore(pi, e);
       addedPIs.push_back(pi);
@@ -684,13 +813,13 @@ void UserDataHandler::handle(DOMOperationType operation, const XMLCh *const key,
     if (operation == NODE_DELETED) {
       // The node is gone: a later node may take its address.
       Detail::embedCountsChanged();
-      delete static_cast<EmbedDataMap *>(data);
+      delete static_cast<Detail::LocationRecord *>(data);
       return;
     }
     if (operation == NODE_CLONED || operation == NODE_IMPORTED) {
-      const auto *srcMap = static_cast<const EmbedDataMap *>(src ? src->getUserData(embedDataKey) : data);
-      if (srcMap && dst)
-        Detail::setEmbedDataMap(dst, *srcMap);
+      const auto *srcRecord = src ? Detail::locationOf(src) : static_cast<const Detail::LocationRecord *>(data);
+      if (srcRecord && dst)
+        Detail::copyLocation(*srcRecord, dst);
       return;
     }
   }

@@ -38,6 +38,7 @@ namespace XERCES_CPP_NAMESPACE {
 class DOMImplementation;
 class DOMLSParser;
 class XSTypeDefinition;
+class XMLGrammarPool;
 }
 
 namespace Plexary {
@@ -559,8 +560,16 @@ class PLEXARYHELPER_EXPORT DOMParser : public std::enable_shared_from_this<DOMPa
     //! element); an empty path or a null element gives a parser that does not validate.
     //! Throws std::runtime_error for an unsupported catalog and DOMEvalException for a
     //! schema that cannot be loaded.
+    //! `grammarCache` names a file written by writeGrammarCache. When it holds the schemas
+    //! of exactly this catalog, compiled from every schema file as it is now (same size and
+    //! content hash) by this version of Xerces-C, they are read from it instead of being
+    //! compiled, which is most of the cost of a parser. Otherwise (no such file, a changed
+    //! schema file, another catalog, a damaged file) it is ignored, the reason said on the
+    //! Debug stream, and the schemas are compiled. Validation is the same either way.
     static std::shared_ptr<DOMParser> create(const Catalog &xmlCatalog = boost::filesystem::path());
+    static std::shared_ptr<DOMParser> create(const Catalog &xmlCatalog, const boost::filesystem::path &grammarCache);
     explicit DOMParser(const Catalog &xmlCatalog);
+    DOMParser(const Catalog &xmlCatalog, const boost::filesystem::path &grammarCache);
     ~DOMParser();
     DOMParser(const DOMParser &) = delete;
     DOMParser &operator=(const DOMParser &) = delete;
@@ -581,6 +590,15 @@ class PLEXARYHELPER_EXPORT DOMParser : public std::enable_shared_from_this<DOMPa
     static void serializeToString(xercesc::DOMNode *n, std::string &outputData);
     //! Drops the cached grammars and the recorded schema types.
     void resetCachedGrammarPool();
+    //! Whether the schemas of the catalog were read from the grammar cache.
+    bool grammarsFromCache() const { return fromGrammarCache; }
+    //! Compiles the schemas of the catalog and writes them into cacheFile for create: with
+    //! the catalog and the size and content hash of every schema file read (paths below
+    //! the file's directory relative to it, so that a copy of that directory keeps it
+    //! valid). The file is replaced at once; a reader never sees part of it. Throws as
+    //! create, and std::runtime_error when the file cannot be written or a schema file
+    //! read is no local file.
+    static void writeGrammarCache(const Catalog &xmlCatalog, const boost::filesystem::path &cacheFile);
     //! A new empty document that belongs to this parser.
     std::shared_ptr<xercesc::DOMDocument> createDocument();
     //! Replaces every xi:include at and below e by the root of the included file.
@@ -608,6 +626,11 @@ class PLEXARYHELPER_EXPORT DOMParser : public std::enable_shared_from_this<DOMPa
     std::map<std::string, boost::filesystem::path> registeredGrammar;
     // Canonical names of the files whose XIncludes are being processed (loop detection).
     std::vector<boost::filesystem::path> xincludeStack;
+    // The grammar pool of a validating parser (owned with `parser`), whether it was read
+    // from a grammar cache, and the schema files read while compiling the catalog's schemas.
+    xercesc::XMLGrammarPool *grammarPool = nullptr;
+    bool fromGrammarCache = false;
+    std::vector<boost::filesystem::path> schemaFiles;
 };
 
 } // namespace Plexary

@@ -64,13 +64,21 @@ DOMEvalException::DOMEvalException(const std::string &errorMsg_, const DOMLocato
       appendContext(n, line);
       break;
     case DOMNode::TEXT_NODE: {
+      // The parser stands in or just after the text (at an element it refuses, at the end
+      // tag of an element it finds incomplete): the place is the parser's line, not the line
+      // of the element before the text. File and XPath come from that element.
       DOMNode *p = n->getPreviousSibling();
       while (p && p->getNodeType() != DOMNode::ELEMENT_NODE)
         p = p->getPreviousSibling();
-      if (p)
-        appendContext(p, line);
-      else if (n->getParentNode())
-        appendContext(n->getParentNode(), line);
+      if (!p)
+        p = n->getParentNode();
+      if (!p)
+        break;
+      appendContext(p, line);
+      if (line > 0) {
+        const EmbedDOMLocator &at = locationStack.front();
+        locationStack.front() = EmbedDOMLocator(X() % at.getURI(), line, at.getEmbedCount(), at.getRootXPathExpression());
+      }
       break;
     }
     default:

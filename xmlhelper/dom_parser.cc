@@ -1,7 +1,12 @@
 #include "xmlhelper/dom.h"
 #include "xmlhelper/dom_parser_callbacks.h"
+#include "xmlhelper/grammar_cache.h"
 #include "xmlhelper/element_walk.h"
+#include "xmlhelper/location_record.h"
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 #include <boost/algorithm/string/trim.hpp>
@@ -14,10 +19,14 @@
 #include <xercesc/dom/DOMLSSerializer.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMTypeInfo.hpp>
+#include <xercesc/dom/impl/DOMAttrImpl.hpp>
+#include <xercesc/dom/impl/DOMElementNSImpl.hpp>
+#include <xercesc/dom/impl/DOMTypeInfoImpl.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/framework/XMLGrammarPool.hpp>
+#include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/framework/psvi/PSVIAttribute.hpp>
 #include <xercesc/framework/psvi/PSVIAttributeList.hpp>
 #include <xercesc/framework/psvi/PSVIElement.hpp>
@@ -29,6 +38,7 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
@@ -86,9 +96,7 @@ void attachUserData(DOMDocument *doc, const std::shared_ptr<DOMParser> &parser) 
   auto parserRef = std::make_unique<std::shared_ptr<DOMParser>>(parser);
   doc->setUserData(domParserKey, parserRef.get(), &userDataHandler);
   parserRef.release();
-  auto map = std::make_unique<EmbedDataMap>();
-  doc->setUserData(embedDataKey, map.get(), &userDataHandler);
-  map.release();
+  Detail::locationFor(doc);
 }
 
 // Runs a Xerces-C call and turns the exceptions of Xerces-C itself into standard errors.
@@ -186,6 +194,18 @@ void checkNestingDepth(DOMElement *root) {
   });
 }
 
+// The file an xs:include or xs:redefine names: its schemaLocation relative to the including
+// schema, as Xerces-C reads it. A location with another scheme than file:// is kept as it is
+// (no local file: a grammar cache refuses it).
+bfs::path includedSchemaFile(const XMLResourceIdentifier *r) {
+  X x;
+  auto local = [](std::string s) { return s.rfind("file://", 0) == 0 ? s.substr(7) : s; };
+  const bfs::path location(local(x % r->getSystemId()));
+  if (location.is_absolute() || location.string().find("://") != std::string::npos)
+    return location.lexically_normal();
+  return (bfs::path(local(x % r->getBaseURI())).parent_path() / location).lexically_normal();
+}
+
 }
 
 // ---------------------------------------------------------------------------------
@@ -198,7 +218,7 @@ DOMLSParserFilter::FilterAction LocationInfoFilter::acceptNode(DOMNode *) { retu
 DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) {
   auto *ap = dynamic_cast<AbstractDOMParser *>(parser->parser.get());
   const XMLFileLoc line = ScannerAccess::scanner(ap)->getLocator()->getLineNumber();
-  Detail::addEmbedData(e, "Plexary_LineNr", std::to_string(line));
+  Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
   return FILTER_ACCEPT;
 }
 
@@ -209,27 +229,83 @@ DOMNodeFilter::ShowType LocationInfoFilter::getWhatToShow() const { return DOMNo
 
 TypeDerivativeHandler::~TypeDerivativeHandler() = default;
 
-void TypeDerivativeHandler::handleElementPSVI(const XMLCh *const, const XMLCh *const, PSVIElement *elementInfo) {
+namespace {
+
+// The type records shared by all nodes of a type, for the life of the process: imported and
+// cloned nodes keep pointers to them or to their names, in documents of any parser.
+const DOMTypeInfoImpl *sharedTypeInfo(const XMLCh *ns, const XMLCh *name) {
+  struct Record {
+    Record(const XMLCh *ns_, const XMLCh *name_) : ns(ns_ ? ns_ : u""), name(name_ ? name_ : u""), info(ns.c_str(), name.c_str()) {}
+    const std::u16string ns, name;
+    const DOMTypeInfoImpl info;
+  };
+  static std::mutex mutex;
+  // Never destroyed: documents released by the destructors of statics may still point here.
+  static auto *records = new std::map<std::pair<std::u16string, std::u16string>, std::unique_ptr<Record>>;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto key = std::make_pair(std::u16string(ns ? ns : u""), std::u16string(name ? name : u""));
+  auto it = records->find(key);
+  if (it == records->end())
+    it = records->emplace(key, std::make_unique<Record>(ns, name)).first;
+  return &it->second->info;
+}
+
+// Reads the element the DOM builder is filling (a protected member): while the scanner
+// reports the types of an element's attributes and of the element itself (at its end, also
+// for an empty one), that element is the builder's current parent.
+struct BuilderAccess : public AbstractDOMParser {
+  static DOMNode *currentParent(const AbstractDOMParser *p) { return p->*(&BuilderAccess::fCurrentParent); }
+};
+
+}
+
+const DOMTypeInfoImpl *TypeDerivativeHandler::typeInfo(XSTypeDefinition *type) {
+  auto it = infoOf.find(type);
+  if (it != infoOf.end())
+    return it->second;
+  X x;
+  parser->typeMap[FQN(x % type->getNamespace(), x % type->getName())] = type;
+  const DOMTypeInfoImpl *info = sharedTypeInfo(type->getNamespace(), type->getName());
+  infoOf.emplace(type, info);
+  return info;
+}
+
+DOMElement *TypeDerivativeHandler::currentElement() {
+  if (!builder)
+    builder = dynamic_cast<AbstractDOMParser *>(parser->parser.get());
+  DOMNode *n = builder ? BuilderAccess::currentParent(builder) : nullptr;
+  return n && n->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement *>(n) : nullptr;
+}
+
+void TypeDerivativeHandler::handleElementPSVI(const XMLCh *const localName, const XMLCh *const uri,
+                                              PSVIElement *elementInfo) {
   XSTypeDefinition *type = elementInfo->getTypeDefinition();
   if (!type)
     return;
-  X x;
-  parser->typeMap[FQN(x % type->getNamespace(), x % type->getName())] = type;
+  const DOMTypeInfoImpl *info = typeInfo(type);
+  DOMElement *e = currentElement();
+  if (e && XMLString::equals(e->getLocalName(), localName) && XMLString::equals(e->getNamespaceURI(), uri))
+    if (auto *impl = dynamic_cast<DOMElementNSImpl *>(e))
+      impl->setSchemaTypeInfo(info);
 }
 
-void TypeDerivativeHandler::handleAttributesPSVI(const XMLCh *const, const XMLCh *const,
+void TypeDerivativeHandler::handleAttributesPSVI(const XMLCh *const localName, const XMLCh *const uri,
                                                  PSVIAttributeList *psviAttributes) {
-  X x;
+  DOMElement *e = currentElement();
+  if (e && !(XMLString::equals(e->getLocalName(), localName) && XMLString::equals(e->getNamespaceURI(), uri)))
+    e = nullptr;
   for (XMLSize_t i = 0; i < psviAttributes->getLength(); ++i) {
-    const std::string ns = x % psviAttributes->getAttributeNamespaceAtIndex(i);
-    const std::string name = x % psviAttributes->getAttributeNameAtIndex(i);
-    if (ns.empty() && name == "xmlns")
-      continue;
     PSVIAttribute *attr = psviAttributes->getAttributePSVIAtIndex(i);
     XSTypeDefinition *type = attr ? attr->getTypeDefinition() : nullptr;
     if (!type)
-      return;
-    parser->typeMap[FQN(x % type->getNamespace(), x % type->getName())] = type;
+      continue;
+    const XMLCh *ns = psviAttributes->getAttributeNamespaceAtIndex(i);
+    const XMLCh *name = psviAttributes->getAttributeNameAtIndex(i);
+    if ((!ns || !*ns) && XMLString::equals(name, u"xmlns"))
+      continue;
+    const DOMTypeInfoImpl *info = typeInfo(type);
+    if (auto *a = dynamic_cast<DOMAttrImpl *>(e ? e->getAttributeNodeNS(ns && *ns ? ns : nullptr, name) : nullptr))
+      a->setSchemaTypeInfo(info);
   }
 }
 
@@ -252,7 +328,10 @@ bool isDerivedFrom(const DOMNode *node, const FQN &baseTypeName) {
 EntityResolver::~EntityResolver() = default;
 
 InputSource *EntityResolver::resolveEntity(XMLResourceIdentifier *resourceIdentifier) {
-  if (resourceIdentifier->getResourceIdentifierType() != XMLResourceIdentifier::SchemaImport)
+  const auto type = resourceIdentifier->getResourceIdentifierType();
+  if (recording && (type == XMLResourceIdentifier::SchemaInclude || type == XMLResourceIdentifier::SchemaRedefine))
+    parser->schemaFiles.push_back(includedSchemaFile(resourceIdentifier));
+  if (type != XMLResourceIdentifier::SchemaImport)
     return nullptr;
   const std::string ns = X() % resourceIdentifier->getNameSpace();
   bfs::path file;
@@ -266,6 +345,8 @@ InputSource *EntityResolver::resolveEntity(XMLResourceIdentifier *resourceIdenti
       return nullptr;
     file = it->second;
   }
+  if (recording)
+    parser->schemaFiles.push_back(file);
   return new LocalFileInputSource(X() % file.string());
 }
 
@@ -273,16 +354,48 @@ InputSource *EntityResolver::resolveEntity(XMLResourceIdentifier *resourceIdenti
 // Parser.
 
 std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog) {
-  return std::make_shared<DOMParser>(xmlCatalog);
+  return std::make_shared<DOMParser>(xmlCatalog, bfs::path());
 }
 
-DOMParser::DOMParser(const Catalog &xmlCatalog)
+std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog, const bfs::path &grammarCache) {
+  return std::make_shared<DOMParser>(xmlCatalog, grammarCache);
+}
+
+DOMParser::DOMParser(const Catalog &xmlCatalog) : DOMParser(xmlCatalog, bfs::path()) {}
+
+DOMParser::DOMParser(const Catalog &xmlCatalog, const bfs::path &grammarCache)
     : callbacks(std::make_unique<Callbacks>(this)) {
   X x;
+  const bfs::path *catalogFile = std::get_if<bfs::path>(&xmlCatalog);
+  DOMElement *const *catalogElement = std::get_if<DOMElement *>(&xmlCatalog);
+  const bool validating = !((catalogFile && catalogFile->empty()) || (catalogElement && !*catalogElement));
+
+  // The catalog comes first: it decides whether the grammar pool the Xerces-C parser is
+  // made with comes from the cache.
+  std::unique_ptr<XMLGrammarPool> pool;
+  if (validating) {
+    if (catalogFile) {
+      std::shared_ptr<DOMDocument> catalogDoc = DOMParser::create()->parse(*catalogFile, nullptr, true);
+      readCatalog(catalogDoc->getDocumentElement(), bfs::absolute(*catalogFile).parent_path(), true);
+    } else
+      readCatalog(*catalogElement, bfs::path(), false);
+    pool = GrammarCache::read(grammarCache, registeredGrammar);
+    fromGrammarCache = pool != nullptr;
+    if (!pool)
+      pool = std::make_unique<XMLGrammarPoolImpl>(XMLPlatformUtils::fgMemoryManager);
+  }
+
   domImpl = DOMImplementationRegistry::getDOMImplementation(x % "");
-  parser.reset(domImpl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, XMLUni::fgDOMXMLSchemaType,
-                                       XMLPlatformUtils::fgMemoryManager, nullptr),
-               [](DOMLSParser *p) { p->release(); });
+  std::unique_ptr<DOMLSParser, void (*)(DOMLSParser *)> lsParser(
+      domImpl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, XMLUni::fgDOMXMLSchemaType,
+                              XMLPlatformUtils::fgMemoryManager, pool.get()),
+      [](DOMLSParser *p) { p->release(); });
+  // The pool goes after the parser that uses it.
+  grammarPool = pool.release();
+  parser.reset(lsParser.release(), [p = grammarPool](DOMLSParser *l) {
+    l->release();
+    delete p;
+  });
   auto *abstractParser = dynamic_cast<AbstractDOMParser *>(parser.get());
   if (!abstractParser)
     throw std::runtime_error("Internal error: Parser is not of type AbstractDOMParser.");
@@ -298,30 +411,27 @@ DOMParser::DOMParser(const Catalog &xmlCatalog)
   config->setParameter(XMLUni::fgDOMDisallowDoctype, true);
   config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
   config->setParameter(XMLUni::fgXercesSecurityManager, &securityManager());
-
-  const bfs::path *catalogFile = std::get_if<bfs::path>(&xmlCatalog);
-  DOMElement *const *catalogElement = std::get_if<DOMElement *>(&xmlCatalog);
-  if ((catalogFile && catalogFile->empty()) || (catalogElement && !*catalogElement))
+  if (!validating)
     return;
 
-  config->setParameter(XMLUni::fgXercesScannerName, XMLUni::fgSGXMLScanner);
+  // The schema-only scanner; for grammars read from a cache the general one: Xerces-C 3.2's
+  // schema-only scanner gives the schema types of a read pool no model (and fails on them).
+  config->setParameter(XMLUni::fgXercesScannerName, fromGrammarCache ? XMLUni::fgIGXMLScanner : XMLUni::fgSGXMLScanner);
   config->setParameter(XMLUni::fgDOMValidate, true);
   config->setParameter(XMLUni::fgXercesSchema, true);
   config->setParameter(XMLUni::fgXercesUseCachedGrammarInParse, true);
   config->setParameter(XMLUni::fgXercesCacheGrammarFromParse, true);
-  config->setParameter(XMLUni::fgXercesDOMHasPSVIInfo, true);
+  // Schema types are given by the PSVI handler (see TypeDerivativeHandler).
+  config->setParameter(XMLUni::fgXercesDOMHasPSVIInfo, false);
   config->setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver *>(&callbacks->entityResolver));
   abstractParser->setPSVIHandler(&callbacks->typeDerHandler);
+  if (fromGrammarCache)
+    return;
 
-  std::shared_ptr<DOMDocument> catalogDoc;
-  if (catalogFile) {
-    catalogDoc = DOMParser::create()->parse(*catalogFile, nullptr, true);
-    readCatalog(catalogDoc->getDocumentElement(), bfs::absolute(*catalogFile).parent_path(), true);
-  } else
-    readCatalog(*catalogElement, bfs::path(), false);
-
+  callbacks->entityResolver.recording = true;
   for (auto &[ns, file] : registeredGrammar) {
     errorHandler.resetError();
+    schemaFiles.push_back(file);
     Wrapper4InputSource input(new LocalFileInputSource(x % file.string()));
     xercesCall("Loading the schema " + file.string() + " failed",
                [&] { return parser->loadGrammar(&input, Grammar::SchemaGrammarType, true); });
@@ -334,6 +444,7 @@ DOMParser::DOMParser(const Catalog &xmlCatalog)
       throw ex;
     }
   }
+  callbacks->entityResolver.recording = false;
 }
 
 DOMParser::~DOMParser() = default;
@@ -528,6 +639,7 @@ void DOMParser::serializeToString(DOMNode *n, std::string &outputData) {
 void DOMParser::resetCachedGrammarPool() {
   parser->resetCachedGrammarPool();
   typeMap.clear();
+  callbacks->typeDerHandler.clear();
 }
 
 std::shared_ptr<DOMDocument> DOMParser::createDocument() {

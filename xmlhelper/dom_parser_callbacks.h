@@ -7,7 +7,13 @@
 #include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/framework/psvi/PSVIHandler.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
+#include <unordered_map>
 #include "xmlhelper/dom.h"
+
+namespace XERCES_CPP_NAMESPACE {
+class AbstractDOMParser;
+class DOMTypeInfoImpl;
+}
 
 namespace Plexary {
 
@@ -24,7 +30,12 @@ class LocationInfoFilter : public xercesc::DOMLSParserFilter {
     DOMParser *parser;
 };
 
-//! Records the schema types met while validating into the parser's type map.
+//! Records the schema types met while validating into the parser's type map and gives
+//! the elements and attributes being parsed their type. The DOM's own schema information
+//! is off: it makes a type record per node and puts every attribute's and element's
+//! normalised value into the document's string pool, whose fixed number of buckets makes
+//! reading quadratic in the number of distinct values (names of a long list). Here all
+//! nodes of one type share one record.
 class TypeDerivativeHandler : public xercesc::PSVIHandler, virtual public talvix::Atom {
   public:
     explicit TypeDerivativeHandler(DOMParser *parser_) : parser(parser_) {}
@@ -33,18 +44,29 @@ class TypeDerivativeHandler : public xercesc::PSVIHandler, virtual public talvix
                            xercesc::PSVIElement *elementInfo) override;
     void handleAttributesPSVI(const XMLCh *const localName, const XMLCh *const uri,
                               xercesc::PSVIAttributeList *psviAttributes) override;
+    //! Forgets the definitions seen (they go with the grammars).
+    void clear() { infoOf.clear(); }
 
   private:
+    // The shared type record of a definition, recorded in the type map at its first use.
+    const xercesc::DOMTypeInfoImpl *typeInfo(xercesc::XSTypeDefinition *type);
+    // The element whose start or end the scanner reports.
+    xercesc::DOMElement *currentElement();
     DOMParser *parser;
+    xercesc::AbstractDOMParser *builder = nullptr; // the parser's DOM builder, found at first use
+    std::unordered_map<const xercesc::XSTypeDefinition *, const xercesc::DOMTypeInfoImpl *> infoOf;
 };
 
 //! Resolves schema imports: the XInclude and the library's own namespace to the installed
-//! schemas, all others through the parser's XML catalog. Nothing else is resolved.
+//! schemas, all others through the parser's XML catalog. Nothing else is resolved. While
+//! `recording` holds, the file of every schema import and include is appended to the
+//! parser's schemaFiles (the files a grammar cache depends on).
 class EntityResolver : public xercesc::XMLEntityResolver {
   public:
     explicit EntityResolver(DOMParser *parser_) : parser(parser_) {}
     ~EntityResolver() override;
     xercesc::InputSource *resolveEntity(xercesc::XMLResourceIdentifier *resourceIdentifier) override;
+    bool recording = false;
 
   private:
     DOMParser *parser;

@@ -1,6 +1,7 @@
 #include "xmlhelper/xpath_position.h"
 
 #include "xmlhelper/dom.h"
+#include "xmlhelper/location_record.h"
 
 #include <atomic>
 #include <unordered_map>
@@ -68,7 +69,7 @@ bool sameName(const DOMElement *a, const DOMElement *b) {
 Position count(const DOMElement *e, const Last *last) {
   int same = 0;
   for (const DOMElement *s = e->getPreviousElementSibling(); s; s = s->getPreviousElementSibling()) {
-    const int k = getEmbedInt(s, "Plexary_EmbedXPathCount");
+    const int k = getLocationNumber(s, LocationField::embedXPathCount);
     if (k > 0)
       return {k + 1, true};
     if (last && s == last->element)

@@ -2,7 +2,8 @@
 // a function sensor of the constant 1. BM_LagChainEvalzd evaluates the system's state
 // derivative at a new time each iteration (resetUpToDate, evalzd): every lag reads its
 // input once through evalSignal. BM_LagChainHandWritten runs the same arithmetic over the
-// same state values as a plain loop. Counter "allocs_per_eval": allocations of the timing
+// same state values as a plain loop; BM_LagChainElementPath the system with its flat form
+// switched off (element by element). Counter "allocs_per_eval": allocations of the timing
 // thread per evaluation (the function sensor's result is the only one).
 #include <benchmark/benchmark.h>
 
@@ -22,8 +23,9 @@ using talvix::MatV;
 using talvix::VecV;
 
 struct Chain {
-  explicit Chain(int n) : sys(std::make_unique<jorvak_test::EventSystem>("Chain")) {
+  explicit Chain(int n, bool flat = true) : sys(std::make_unique<jorvak_test::EventSystem>("Chain")) {
     sys->setMessageStreamActive(talvix::Atom::Info, false);
+    sys->setLeanEvaluation(flat);
     auto *u = new JorvakControl::FunctionSensor("u", new Jorvak::ConstantFunction<VecV(double)>(1));
     sys->addLink(u);
     JorvakControl::Signal *in = u;
@@ -48,6 +50,12 @@ void BM_LagChainEvalzd(benchmark::State &state) {
   state.SetComplexityN(n);
 }
 
+void BM_LagChainElementPath(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  Chain chain(n, false);
+  jorvak_bench::timeStateDerivative(state, *chain.sys, n - 1);
+}
+
 void BM_LagChainHandWritten(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<double> x(n), xd(n);
@@ -69,4 +77,5 @@ void BM_LagChainHandWritten(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_LagChainEvalzd)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_LagChainElementPath)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_LagChainHandWritten)->Arg(10)->Arg(100)->Arg(1000);

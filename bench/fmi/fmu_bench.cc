@@ -1,5 +1,6 @@
-// The FMU's cost over the kernel's on a chain of 25 masses (50 states; springs and dampers
-// ground-1-...-25, an extern force on mass 1, the position of mass 25 as output), made into
+// The FMU's cost over the kernel's on a chain of n masses (2n states; springs and dampers
+// ground-1-...-n, an extern force on mass 1, the position of mass n as output; n = 25, and
+// n = 1: the spring-damper), made into
 // FMUs by jorvakCreateFMU and driven through the FMU binaries in this process. The FMUs'
 // libraries are linked back to the build tree's, so that the FMU and the direct runs share
 // one kernel in the process (the instance library itself stays the FMU's copy: it finds the
@@ -9,8 +10,9 @@
 // fmiSetContinuousStates + fmiGetDerivatives; counter "allocs_per_call" after warm-up.
 // BM_ME_Direct: the same on the system read by the runner library: setTime, the state
 // copied in, resetUpToDate, evalzd, the derivative copied out.
-// BM_CS_FMU/H: one second simulated by fmiDoStep steps of H (RKSUITE, 1e-8) after
-// fmiInitializeSlave; BM_CS_Integrate: the same integrator's integrate over that second.
+// BM_CS_FMU/steps/n: one second simulated by fmiDoStep steps of H = 1/steps (RKSUITE, 1e-8)
+// after fmiInitializeSlave; BM_CS_Integrate/n: the same integrator's integrate over that
+// second. BM_ME_*: n = 25.
 // The ratio BM_CS_FMU/H : BM_CS_Integrate is the cost of communication steps; RKSUITE takes
 // about "internal_steps" steps per second, so H · internal_steps is the internal steps per
 // doStep.
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <list>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,9 +45,9 @@ namespace {
 
 const int masses = 25;
 
-std::string chainProject() {
+std::string chainProject(int n) {
   std::string objects, links;
-  for (int i = 1; i <= masses; ++i) {
+  for (int i = 1; i <= n; ++i) {
     const std::string name = "M" + std::to_string(i), previous = "../Object[M" + std::to_string(i - 1) + "]";
     objects += "<RigidBody name=\"" + name + "\"><generalizedInitialPosition>[" + std::to_string(0.01 * i) +
                "]</generalizedInitialPosition><mass>1</mass><inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>"
@@ -59,7 +62,7 @@ std::string chainProject() {
            "<KineticExcitation name=\"F\"><connect ref1=\"../Frame[I]\" ref2=\"../Object[M1]/Frame[C]\"/>"
            "<forceDirection>[1;0;0]</forceDirection><forceFunction><ctl:SignalFunction><ctl:returnSignal "
            "ref=\"../../Link[u]\"/></ctl:SignalFunction></forceFunction></KineticExcitation>"
-           "<ctl:GeneralizedPositionSensor name=\"q\"><ctl:object ref=\"../Object[M" + std::to_string(masses) +
+           "<ctl:GeneralizedPositionSensor name=\"q\"><ctl:object ref=\"../Object[M" + std::to_string(n) +
            "]\"/></ctl:GeneralizedPositionSensor><ctl:ExternSignalSink name=\"y\"><ctl:inputSignal ref=\"../Link[q]\"/>"
            "</ctl:ExternSignalSink>";
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><JorvakProject xmlns=\"") + Plexary::jorvakXMLURI +
@@ -72,17 +75,21 @@ std::string chainProject() {
          "<relativeToleranceScalar>1e-8</relativeToleranceScalar></RKSuiteIntegrator></JorvakProject>";
 }
 
-// The working directory of all runs, the project and the two FMUs.
+// The working directory of all runs, and per chain size a directory with the project and the
+// two FMUs (the calls below run in it).
 struct Setup {
-  jorvak_test::WorkingDirectory dir{"jorvak-bench-fmi-"};
-  bfs::path prefix = bfs::canonical("/proc/self/exe").parent_path().parent_path();
-  void *me = nullptr, *cs = nullptr;
-
-  Setup() {
-    jorvak_test::writeFile("chain.jorvak.xml", chainProject());
+  explicit Setup(int n) {
+    static jorvak_test::WorkingDirectory top{"jorvak-bench-fmi-"};
+    dir = bfs::path(top.path()) / ("n" + std::to_string(n));
+    bfs::create_directories(dir);
+    bfs::current_path(dir);
+    jorvak_test::writeFile("chain.jorvak.xml", chainProject(n));
     me = make("me", {"chain.jorvak.xml"});
     cs = make("cs", {"--cosim", "chain.jorvak.xml"});
   }
+  bfs::path dir;
+  bfs::path prefix = bfs::canonical("/proc/self/exe").parent_path().parent_path();
+  void *me = nullptr, *cs = nullptr;
   void *make(const std::string &name, const std::vector<std::string> &args) {
     bfs::create_directories(name);
     bfs::current_path(name);
@@ -107,9 +114,14 @@ struct Setup {
   template <class F> F fn(void *binary, const char *name) { return reinterpret_cast<F>(dlsym(binary, name)); }
 };
 
-Setup &setup() {
-  static Setup s;
-  return s;
+// The FMUs of the chain of n masses, made at the first call; the working directory is the
+// chain's own after each call.
+Setup &setup(int n = masses) {
+  static std::map<int, std::unique_ptr<Setup>> made;
+  auto &s = made[n];
+  if (!s) s = std::make_unique<Setup>(n);
+  bfs::current_path(s->dir);
+  return *s;
 }
 
 void silentLogger(fmiComponent, fmiString, fmiStatus status, fmiString, fmiString message, ...) {
@@ -204,7 +216,7 @@ void BM_ME_Direct(benchmark::State &state) {
 }
 
 void BM_CS_FMU(benchmark::State &state) {
-  Setup &s = setup();
+  Setup &s = setup(static_cast<int>(state.range(1)));
   using Instantiate = fmiComponent (*)(fmiString, fmiString, fmiString, fmiString, fmiReal, fmiBoolean, fmiBoolean,
                                        fmiCoSimCallbackFunctions, fmiBoolean);
   auto instantiate = s.fn<Instantiate>(s.cs, "jorvak_fmiInstantiateSlave");
@@ -230,7 +242,7 @@ void BM_CS_FMU(benchmark::State &state) {
 }
 
 void BM_CS_Integrate(benchmark::State &state) {
-  setup();
+  setup(static_cast<int>(state.range(0)));
   Direct d;
   auto *integ = dynamic_cast<Jorvak::Integrator *>(d.solver.get());
   bfs::current_path("direct");
@@ -242,5 +254,8 @@ void BM_CS_Integrate(benchmark::State &state) {
 
 BENCHMARK(BM_ME_FMU);
 BENCHMARK(BM_ME_Direct);
-BENCHMARK(BM_CS_FMU)->Arg(1)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CS_Integrate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CS_FMU)
+    ->ArgsProduct({{1, 3, 10, 30, 100, 300}, {25, 1}})
+    ->ArgNames({"steps", "masses"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CS_Integrate)->Arg(25)->Arg(1)->ArgName("masses")->Unit(benchmark::kMillisecond);

@@ -3,7 +3,8 @@
 // BM_NodeChainEvalzd evaluates the system's state derivative at a new time each iteration
 // (resetUpToDate, evalzd); BM_NodeChainHandWritten computes m·Q̇_i = p_i − p_{i+1} and
 // ṗ_i = E(p_i)/V·(Q_{i−1} − Q_i) over the same state in plain loops, E through the same
-// bulk modulus law. Counter "allocs_per_eval": allocations of the timing thread per
+// bulk modulus law; BM_NodeChainElementPath the system with its flat form switched off.
+// Counter "allocs_per_eval": allocations of the timing thread per
 // evaluation.
 #include <benchmark/benchmark.h>
 
@@ -26,8 +27,9 @@ using namespace JorvakHydraulics;
 constexpr double Q0 = 1e-4, V = 1e-3, E0 = 2e9, rho = 850, length = 1, d = 0.01;
 
 struct Network {
-  explicit Network(int n) : sys(std::make_unique<jorvak_test::EventSystem>("Network")) {
+  explicit Network(int n, bool flat = true) : sys(std::make_unique<jorvak_test::EventSystem>("Network")) {
     sys->setMessageStreamActive(talvix::Atom::Info, false);
+    sys->setLeanEvaluation(flat);
     auto *env = new HydraulicEnvironment;
     env->setConstantSpecificMass(rho);
     env->setConstantKinematicViscosity(4e-5);
@@ -65,9 +67,9 @@ struct Network {
   std::unique_ptr<jorvak_test::EventSystem> sys;
 };
 
-void BM_NodeChainEvalzd(benchmark::State &state) {
+void timeNetwork(benchmark::State &state, bool flat) {
   const int n = static_cast<int>(state.range(0));
-  Network net(n);
+  Network net(n, flat);
   double t = 0, sum = 0;
   long allocs = 0, evals = 0;
   for (auto _ : state) {
@@ -82,6 +84,9 @@ void BM_NodeChainEvalzd(benchmark::State &state) {
   state.counters["allocs_per_eval"] = evals ? static_cast<double>(allocs) / evals : 0;
   state.SetComplexityN(n);
 }
+
+void BM_NodeChainEvalzd(benchmark::State &state) { timeNetwork(state, true); }
+void BM_NodeChainElementPath(benchmark::State &state) { timeNetwork(state, false); }
 
 void BM_NodeChainHandWritten(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
@@ -109,4 +114,5 @@ void BM_NodeChainHandWritten(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_NodeChainEvalzd)->RangeMultiplier(10)->Range(10, 1000)->Arg(3000)->Complexity(benchmark::oN);
+BENCHMARK(BM_NodeChainElementPath)->RangeMultiplier(10)->Range(10, 1000)->Arg(3000)->Complexity(benchmark::oN);
 BENCHMARK(BM_NodeChainHandWritten)->RangeMultiplier(10)->Range(10, 1000)->Arg(3000)->Complexity(benchmark::oN);

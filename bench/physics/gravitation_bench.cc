@@ -2,7 +2,8 @@
 // joined by a gravitation link (1225 links). BM_GravitationEvalzd evaluates the system's
 // state derivative at a new time each iteration (resetUpToDate, evalzd);
 // BM_GravitationHandWritten forms the same accelerations with a plain pairwise loop over the
-// same positions. Counter "allocs_per_eval": allocations of the timing thread per evaluation.
+// same positions; BM_GravitationElementPath the system with its flat form switched off.
+// Counter "allocs_per_eval": allocations of the timing thread per evaluation.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,8 +23,9 @@ constexpr int n = 50;
 constexpr double mass = 1e10, G = 6.67408e-11;
 
 struct Cloud {
-  Cloud() : sys(std::make_unique<jorvak_test::EventSystem>("Cloud")) {
+  explicit Cloud(bool flat = true) : sys(std::make_unique<jorvak_test::EventSystem>("Cloud")) {
     sys->setMessageStreamActive(talvix::Atom::Info, false);
+    sys->setLeanEvaluation(flat);
     std::vector<Jorvak::RigidBody *> bodies;
     for (int i = 0; i < n; ++i) {
       auto *b = new Jorvak::RigidBody("B" + std::to_string(i));
@@ -57,6 +59,11 @@ void BM_GravitationEvalzd(benchmark::State &state) {
   jorvak_bench::timeStateDerivative(state, *cloud.sys, 3 * n);
 }
 
+void BM_GravitationElementPath(benchmark::State &state) {
+  Cloud cloud(false);
+  jorvak_bench::timeStateDerivative(state, *cloud.sys, 3 * n);
+}
+
 void BM_GravitationHandWritten(benchmark::State &state) {
   Cloud cloud;
   const std::vector<double> &x = cloud.x;
@@ -83,4 +90,5 @@ void BM_GravitationHandWritten(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_GravitationEvalzd);
+BENCHMARK(BM_GravitationElementPath);
 BENCHMARK(BM_GravitationHandWritten);

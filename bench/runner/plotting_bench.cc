@@ -1,6 +1,6 @@
 // The cost of plotting in the whole runner on the 10-link chain (100 s, DOPRI5 at 1e-6): a row
-// every 1 ms against no plotting and against plot files without deflate, pinned to one
-// processor and unpinned; and the cost of the plot files' flush interval at a row every 10 ms.
+// every 1 ms against no plotting, against plot files without deflate and with deflate for
+// every chunk, on one processor, two and all; and the cost of the plot files' flush interval at a row every 10 ms.
 //
 // Each run is a forked child that runs the runner in-process and, before it ends, reads its
 // threads' processor times from /proc (/proc/self/task/*/schedstat): all threads, the
@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "runner/jorvak_xml.h"
+#include "timeseries/file.h"
 #include "testsupport/chain_model.h"
 #include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
@@ -61,20 +62,22 @@ Figures threadTimes() {
   return f;
 }
 
-// Runs the model in a child, on the first processor it may use when `pinned`.
-Figures runModel(const string &model, bool pinned) {
+// Runs the model in a child, on the first `processors` processors it may use (0: all), with
+// the series' minimal deflate gain `minimalGain`.
+Figures runModel(const string &model, int processors, double minimalGain = H5::File::minimalDeflateGain) {
   jorvak_test::ChildProcess child(
       [&] {
-        if (pinned) {
-          cpu_set_t allowed, one;
+        H5::File::minimalDeflateGain = minimalGain;
+        if (processors > 0) {
+          cpu_set_t allowed, first;
           sched_getaffinity(0, sizeof allowed, &allowed);
-          CPU_ZERO(&one);
-          for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+          CPU_ZERO(&first);
+          for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu)
             if (CPU_ISSET(cpu, &allowed)) {
-              CPU_SET(cpu, &one);
-              break;
+              CPU_SET(cpu, &first);
+              ++taken;
             }
-          if (sched_setaffinity(0, sizeof one, &one) != 0) return 2;
+          if (sched_setaffinity(0, sizeof first, &first) != 0) return 2;
         }
         const auto start = chrono::steady_clock::now();
         const int status = Jorvak::JorvakXML::run(list<string>{model});
@@ -103,20 +106,26 @@ void report(benchmark::State &state, const Figures &f) {
   state.counters["workerSwitches"] = static_cast<double>(f.workerSwitches);
 }
 
-// Mode 0: no plotting; 1: a row every 1 ms; 2: the same without deflate. Second argument:
-// pinned to one processor.
+// Mode 0: no plotting; 1: a row every 1 ms with the default compression; 2: the same without
+// deflate; 3: deflate at level 1 for every chunk (no series stores its chunks as they are when
+// they deflate poorly). Second argument: the processors it runs on (0: all). Counter
+// "fileMB": the size of the plot file.
 void BM_Plotting(benchmark::State &state) {
   jorvak_test::WorkingDirectory d("jorvak-bench-plotting-");
   jorvak_test::ChainModel chain;
   chain.endTime = 100;
   chain.plotStep = state.range(0) == 0 ? 0 : 0.001;
   chain.compression = state.range(0) == 2 ? 0 : -1;
+  const double minimalGain = state.range(0) == 3 ? 0 : H5::File::minimalDeflateGain;
   ofstream("run.xml") << jorvak_test::chainModel(chain);
-  for (auto _ : state) report(state, runModel("run.xml", state.range(1) != 0));
+  for (auto _ : state) {
+    report(state, runModel("run.xml", static_cast<int>(state.range(1)), minimalGain));
+    state.counters["fileMB"] = filesystem::exists("Chain.jvkh5") ? filesystem::file_size("Chain.jvkh5") * 1e-6 : 0;
+  }
 }
 BENCHMARK(BM_Plotting)
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
-    ->ArgNames({"mode", "pinned"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2, 0}})
+    ->ArgNames({"mode", "processors"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
@@ -129,7 +138,7 @@ void BM_FlushInterval(benchmark::State &state) {
   chain.plotStep = 0.01;
   chain.solverSettings = "<flushInterval>" + to_string(state.range(0) * 1e-3) + "</flushInterval>";
   ofstream("run.xml") << jorvak_test::chainModel(chain);
-  for (auto _ : state) report(state, runModel("run.xml", false));
+  for (auto _ : state) report(state, runModel("run.xml", 0));
 }
 BENCHMARK(BM_FlushInterval)
     ->Arg(1000000000000)

@@ -61,9 +61,9 @@ struct LinkState : Jorvak::Link {
   static talvix::VecV Jorvak::Link::*lambdaMember() { return &LinkState::lambda; }
   static talvix::VecV Jorvak::Link::*rrelMember() { return &LinkState::rrel; }
   static talvix::VecV Jorvak::Link::*vrelMember() { return &LinkState::vrel; }
-  static bool Jorvak::Link::*updlaMember() { return &LinkState::updla; }
-  static bool Jorvak::Link::*updrrelMember() { return &LinkState::updrrel; }
-  static bool Jorvak::Link::*updvrelMember() { return &LinkState::updvrel; }
+  static Jorvak::StaleFlag Jorvak::Link::*updlaMember() { return &LinkState::updla; }
+  static Jorvak::StaleFlag Jorvak::Link::*updrrelMember() { return &LinkState::updrrel; }
+  static Jorvak::StaleFlag Jorvak::Link::*updvrelMember() { return &LinkState::updvrel; }
 };
 }
 %}
@@ -81,6 +81,38 @@ JORVAK_LINK_FLAG(updvrel)
     updla = property(lambda self: self._updla_get(), lambda self, v: self._updla_set(v))
     updrrel = property(lambda self: self._updrrel_get(), lambda self, v: self._updrrel_set(v))
     updvrel = property(lambda self: self._updvrel_get(), lambda self, v: self._updvrel_set(v))
+%}
+}
+
+// An object's flags of what is out of date (StaleFlags, kernel/core/evaluation_clock.h) as bools,
+// reached in the same way.
+%define JORVAK_OBJECT_FLAG(MEMBER)
+%ignore Jorvak::Object::MEMBER;
+%extend Jorvak::Object {
+  bool _ ## MEMBER ## _get() { return (*$self).*jorvak_binding::ObjectState::MEMBER ## Member(); }
+  void _ ## MEMBER ## _set(bool v) { (*$self).*jorvak_binding::ObjectState::MEMBER ## Member() = v; }
+}
+%enddef
+%{
+namespace jorvak_binding {
+struct ObjectState : Jorvak::Object {
+  static Jorvak::StaleFlag Jorvak::Object::*updqMember() { return &ObjectState::updq; }
+  static Jorvak::StaleFlag Jorvak::Object::*upduMember() { return &ObjectState::updu; }
+  static Jorvak::StaleFlag Jorvak::Object::*updqdMember() { return &ObjectState::updqd; }
+  static Jorvak::StaleFlag Jorvak::Object::*updudMember() { return &ObjectState::updud; }
+};
+}
+%}
+JORVAK_OBJECT_FLAG(updq)
+JORVAK_OBJECT_FLAG(updu)
+JORVAK_OBJECT_FLAG(updqd)
+JORVAK_OBJECT_FLAG(updud)
+%extend Jorvak::Object {
+%pythoncode %{
+    updq = property(lambda self: self._updq_get(), lambda self, v: self._updq_set(v))
+    updu = property(lambda self: self._updu_get(), lambda self, v: self._updu_set(v))
+    updqd = property(lambda self: self._updqd_get(), lambda self, v: self._updqd_set(v))
+    updud = property(lambda self: self._updud_get(), lambda self, v: self._updud_set(v))
 %}
 }
 

@@ -36,7 +36,8 @@ struct HostRun {
   vector<vector<double>> rows;
   vector<string> logs, fails;
   vector<double> events;
-  map<unsigned, string> values;
+  map<unsigned, string> values;       // the last value got of each reference
+  vector<pair<unsigned, double>> got;  // every value got, in order, read as a number
   explicit HostRun(RunResult r) : result(std::move(r)) {
     istringstream in(result.output);
     for (string line; getline(in, line);) {
@@ -59,6 +60,7 @@ struct HostRun {
         string v;
         words >> vr >> v;
         values[vr] = v;
+        got.emplace_back(vr, strtod(v.c_str(), nullptr));
       }
     }
   }
@@ -185,6 +187,57 @@ TEST_F(FMUTest, CoSimulationFollowsTheClosedForm) {
   // After termination the output keeps its last value.
   ASSERT_EQ(r.values.count(2), 1u);
   EXPECT_EQ(stod(r.values.at(2)), r.rows.back()[1]);
+}
+
+// The input set between two communication steps takes effect at once, although the steps
+// go on with the integrator's state while the input stays: u = 0 up to t = 1 (set again at
+// every step, unchanged), then 50 N, against the closed form of the step response.
+TEST_F(FMUTest, CoSimulationFollowsAnInputStep) {
+  vector<string> commands{"instantiate", "-", "-", "init", "0", "2"};
+  for (int k = 0; k < 200; ++k) {
+    for (const char *word : {"setr", "1", k < 100 ? "0" : "50", "dostep"}) commands.push_back(word);
+    commands.push_back(to_string(k * 0.01));
+    commands.push_back("0.01");
+    for (const char *word : {"getr", "2"}) commands.push_back(word);
+  }
+  commands.insert(commands.end(), {"terminate", "free"});
+  const HostRun r = host(flatCS(), "cs", commands);
+  ASSERT_TRUE(r.fails.empty()) << r.result.output;
+  // x'' = (u - 200 (x - 1) - 4 x') / 2 from x = 1.1 at rest: the free response to t = 1, then
+  // the response around 1.25 from the state at t = 1.
+  const double w = 10, zeta = 0.1, wd = w * sqrt(1 - zeta * zeta), s = zeta * w;
+  auto response = [&](double xe, double a, double v0, double tau, double &x, double &v) {
+    const double b = (v0 + s * a) / wd, e = exp(-s * tau);
+    x = xe + e * (a * cos(wd * tau) + b * sin(wd * tau));
+    v = e * ((-s * a + wd * b) * cos(wd * tau) + (-s * b - wd * a) * sin(wd * tau));
+  };
+  double x1, v1;
+  response(1.0, 0.1, 0.0, 1.0, x1, v1);
+  ASSERT_EQ(r.got.size(), 200u) << r.result.output;
+  for (size_t k = 0; k < r.got.size(); ++k) {
+    const double t = (k + 1) * 0.01;
+    double x, v;
+    if (k < 100)
+      response(1.0, 0.1, 0.0, t, x, v);
+    else
+      response(1.25, x1 - 1.25, v1, t - 1, x, v);
+    ASSERT_NEAR(r.got[k].second, x, 1e-6) << "t " << t;
+  }
+}
+
+// A host that ends without terminating or freeing its instance: the process's exit closes the
+// plot file, so that a second run in the same directory writes it at once, without waiting
+// for the first one's entry to expire.
+TEST_F(FMUTest, InstanceNeverFreedReleasesItsFilesAtExit) {
+  const string root = flatCS(), out = *dir / "never-freed";
+  bfs::create_directories(out);
+  const HostRun first = host(root, "cs", {"instantiate", "-", "-", "init", "0", "1", "cosim", "0.01", "10", "2"}, out);
+  ASSERT_EQ(first.result.status, 0) << first.result.output;
+  ASSERT_TRUE(first.fails.empty()) << first.result.output;
+  const HostRun second = host(root, "cs", {"instantiate", "-", "-", "init", "0", "1", "cosim", "0.01", "10", "2", "terminate", "free"}, out);
+  EXPECT_TRUE(second.fails.empty()) << second.result.output;
+  EXPECT_FALSE(second.logged("Blocking until other writer has finished")) << second.result.output;
+  EXPECT_EQ(second.rows, first.rows);
 }
 
 // Communication steps that are no multiple of the plot step: every step succeeds and the next
@@ -463,6 +516,50 @@ TEST_F(FMUTest, CreatorRefusesABadModel) {
   EXPECT_NE(result.output.find("RigidBodyy"), string::npos) << result.output;
   EXPECT_NE(result.output.find("bad.jorvak.xml"), string::npos) << result.output;
   for (const auto &e : bfs::directory_iterator(work)) EXPECT_NE(e.path().extension(), ".fmu") << e.path();
+}
+
+// The creator takes a flat project for what its XML says, not for how it is spelt: the
+// evaluator with another prefix, in a default namespace or with blanks around its text is the
+// flat variant (the model goes in as Model.flat.jvkx, not preprocessed), and so is a comment
+// before the root; an evaluator of another namespace is none.
+TEST_F(FMUTest, CreatorReadsTheEvaluatorAsXML) {
+  const string model = readFile(flatModel);
+  const string evaluator = "<pv:evaluator>xmlflat</pv:evaluator>";
+  const size_t at = model.find("xmlns:pv=\"") + 10;
+  const string plexary = model.substr(at, model.find('"', at) - at);
+  struct Case {
+    const char *name;
+    string evaluator;
+    bool flat;
+  };
+  const Case cases[] = {
+    {"prefix", "<p:evaluator xmlns:p=\"" + plexary + "\">xmlflat</p:evaluator>", true},
+    {"default-namespace", "<evaluator xmlns=\"" + plexary + "\">xmlflat</evaluator>", true},
+    {"white-space", "<pv:evaluator>\n    xmlflat\t</pv:evaluator>", true},
+    {"comment-first", "<!-- <evaluator> --><pv:evaluator>xmlflat</pv:evaluator>", true},
+    {"other-namespace", "<evaluator xmlns=\"urn:not-plexary\">xmlflat</evaluator>", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const string work = *dir / ("evaluator-" + string(c.name));
+    bfs::create_directories(work);
+    string text = model;
+    text.replace(text.find(evaluator), evaluator.size(), c.evaluator);
+    writeFile(work + "/m.jorvak.xml", text);
+    const auto made = runIn(work, CREATE_FMU_PROGRAM, {"m.jorvak.xml"});
+    if (!c.flat) {
+      // Preprocessed, the project is refused by its schema for the unknown element.
+      EXPECT_EQ(made.status, 1) << made.output;
+      EXPECT_NE(made.output.find("m.jorvak.xml"), string::npos) << made.output;
+      continue;
+    }
+    ASSERT_EQ(made.status, 0) << made.output;
+    const auto names = run("/usr/bin/python3", {"-c", "import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))",
+                                                work + "/MassSpringDamper.fmu"});
+    ASSERT_EQ(names.status, 0) << names.output;
+    EXPECT_NE(names.output.find("resources/model/Model.flat.jvkx"), string::npos) << names.output;
+    EXPECT_EQ(names.output.find("XMLProjectFile.txt"), string::npos) << names.output;
+  }
 }
 
 }

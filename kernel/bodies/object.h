@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/core/element.h"
+#include "kernel/core/evaluation_clock.h"
 #include "kernel/export.h"
 #include "matrix/matrices.h"
 
@@ -197,7 +198,7 @@ class JORVAK_EXPORT Object : public Element {
   talvix::VecV qRel, uRel, qdRel, udRel;
   bool updSize{true};
 
-  bool updq{true}, updu{true}, updqd{true}, updud{true};
+  StaleFlag updq, updu, updqd, updud;  // stale by the evaluation clock or resetUpToDate
   bool nonConstantMassMatrix{true};
 
  private:

@@ -78,6 +78,9 @@ class JORVAK_EXPORT RigidBody : public Body {
   void updateAngularVelocity(Frame *frame);
 
   void resetUpToDate() override;
+  //! Into the flat form's part of translating bodies (kernel/bodies/flat_bodies.h) when it
+  //! translates along fixed axes only; false for a derived class.
+  bool addToFlatForm(FlatForm &form) override;
   void calcSize() override;
   void updateT() override;
   void updateh(int j = 0) override;

@@ -3,7 +3,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 
 #include <cmath>
-#include "kernel/core/lean_evaluation.h"
+#include "kernel/core/flat_form.h"
 #include "kernel/core/constraint_functions.h"
 #include "kernel/numerics/root_finders.h"
 

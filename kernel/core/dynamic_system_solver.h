@@ -27,7 +27,7 @@ class Graph;
 class MultiDimNewtonMethod;
 class ConstraintResiduum;
 class ConstraintJacobian;
-class LeanEvaluation;
+class FlatForm;
 
 // One row of the state table: the element, the kind of entry ('q', 'u', 'x', 'i') and
 // its number within the element's part.
@@ -197,10 +197,14 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // leaves to the elements) the system takes (t_, z_). Either way a caller sets the state (and
   // resets) before it asks the system anything else.
   void evalzd(double t_, const double *z_, double *zd_);
-  // Whether initialize() builds the flat form of the state derivative where the system has
-  // one (on by default; set before initialize(), switching off drops a built one).
+  // Whether initialize() builds the flat form of the state derivative (kernel/core/flat_form.h)
+  // where the system has one (on by default; set before initialize(), switching off drops a
+  // built one and so forces the element path).
   void setLeanEvaluation(bool on);
   bool hasLeanEvaluation() const { return lean != nullptr; }
+  // Why initialize() took the element path: the first element without a flat form, or the
+  // kind of element the flat form leaves out; empty with the flat form.
+  const std::string &getFlatFormRefusal() const { return flatRefusal; }
   const talvix::Vec &evalsv() {
     if (updsv) {
       useSmoothSolver = false;
@@ -502,7 +506,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   JorvakEnvironment *jorvakEnvironment{nullptr};
   bool firstPlot{true};
   // The flat form of the state derivative, when the system has one.
-  std::unique_ptr<LeanEvaluation> lean;
+  std::unique_ptr<FlatForm> lean;
+  std::string flatRefusal;
   bool leanEnabled{true};
 
  private:
@@ -530,6 +535,11 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   void solveMinv(talvix::Mat &X);
   template <class Block> void forEachBlockOfM(const Block &block);
   void createConstraintNewton();
+  // The elements of the flattened tree that resetUpToDate must visit (see
+  // Element::needsResetVisit); the others go stale by the evaluation clock.
+  void collectResetVisits();
+  std::vector<Element *> resetVisits;
+  bool resetVisitsCollected{false};
   // Raises the error for a state (z_) or a state derivative (zd_) with an entry that is
   // not finite: the time, the first such entry of the state, else of the derivative, and,
   // through the state table, the element it belongs to (at whose XML the error is located).

@@ -4,10 +4,15 @@
 #include <iomanip>
 
 #include "kernel/bodies/object.h"
+#include "kernel/constraints/constraint.h"
 #include "kernel/core/dynamic_system_solver.h"
-#include "kernel/core/lean_evaluation.h"
+#include "kernel/core/evaluation_clock.h"
+#include "kernel/core/finite.h"
+#include "kernel/core/flat_form.h"
 #include "kernel/core/views.h"
+#include "kernel/links/link.h"
 #include "kernel/numerics/root_finders.h"
+#include "kernel/observers/observer.h"
 #include "timeseries/file.h"
 #include "visualisation/group.h"
 
@@ -222,11 +227,35 @@ const Vec &DynamicSystemSolver::evalz0() {
   return z;
 }
 
+// O(1) for a tree whose elements all go stale by the evaluation clock: only those that keep
+// flags of their own are visited.
 void DynamicSystemSolver::resetUpToDate() {
   updT = updrdt = updM = updLLM = updwb = updg = updgd = updG = updbc = updbi = updsv = updzd = true;
   updla = updLa = upddq = upddu = upddx = true;
   for (int j = 0; j < 2; ++j) updh[j] = updr[j] = updJrla[j] = updW[j] = updV[j] = true;
-  DynamicSystem::resetUpToDate();
+  EvaluationClock::advance();
+  if (!resetVisitsCollected) return DynamicSystem::resetUpToDate();
+  for (auto *e : resetVisits) e->resetUpToDate();
+}
+
+// After the flattening the tree holds the solver's own elements and its graphs' objects.
+void DynamicSystemSolver::collectResetVisits() {
+  resetVisits.clear();
+  auto collect = [this](const auto &list) {
+    for (auto *e : list)
+      if (e->needsResetVisit()) resetVisits.push_back(e);
+  };
+  std::vector<DynamicSystem *> systems{this};
+  for (size_t k = 0; k < systems.size(); ++k) {
+    DynamicSystem *ds = systems[k];
+    systems.insert(systems.end(), ds->getDynamicSystems().begin(), ds->getDynamicSystems().end());
+    collect(ds->getObjects());
+    collect(ds->getLinks());
+    collect(ds->getConstraints());
+    collect(ds->getObservers());
+    collect(ds->getInverseKineticsLinks());
+  }
+  resetVisitsCollected = true;
 }
 
 void DynamicSystemSolver::updateT() {
@@ -256,26 +285,16 @@ void DynamicSystemSolver::updateLLM() {
   updLLMDense = true;
 }
 
-namespace {
-// Whether every entry is finite, without a branch per entry: x·0 is 0 for a finite x and
-// not a number for an infinite one or one that is not a number.
-bool allFinite(const double *x, int n) {
-  double s = 0;
-  for (int i = 0; i < n; ++i) s += x[i] * 0.0;
-  return s == s;
-}
-} // namespace
-
 // A state derivative that is not finite is refused at once: the integrators would reject
 // every step (or take steps of a size that is not a number) until their step limit.
 void DynamicSystemSolver::updatezd() {
-  if (!lean || !lean->evalzd(z(), zd())) DynamicSystem::updatezd();
+  if (!lean || !lean->evalzd(getTime(), z(), zd())) DynamicSystem::updatezd();
   updzd = false;
   if (!allFinite(zd(), zSize)) throwNotFinite(z(), zd());
 }
 
 void DynamicSystemSolver::evalzd(double t_, const double *z_, double *zd_) {
-  if (lean && lean->evalzd(z_, zd_)) {
+  if (lean && lean->evalzd(t_, z_, zd_)) {
     if (!allFinite(zd_, zSize)) {
       setTime(t_);
       throwNotFinite(z_, zd_);

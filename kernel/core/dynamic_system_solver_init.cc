@@ -12,7 +12,7 @@
 #include "kernel/constraints/constraint.h"
 #include "kernel/contours/contour.h"
 #include "kernel/core/dynamic_system_solver.h"
-#include "kernel/core/lean_evaluation.h"
+#include "kernel/core/flat_form.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/graph.h"
 #include "kernel/core/modelling_interface.h"
@@ -329,8 +329,15 @@ void DynamicSystemSolver::initLastStage(const InitConfigSet &config) {
 
   Group::init(unknownStage, config);
   setUpObjectsWithNonConstantMassMatrix();
+  collectResetVisits();
   lean.reset();
-  if (leanEnabled) lean = LeanEvaluation::build(*this);
+  flatRefusal = "switched off";
+  if (leanEnabled) lean = FlatForm::build(*this, flatRefusal);
+  if (lean) {
+    flatRefusal.clear();
+    msg(Info) << "Evaluation: the flat form of " << lean->numberOfParts() << " part(s)" << endl;
+  } else
+    msg(Info) << "Evaluation: element by element (" << flatRefusal << ")" << endl;
 }
 
 void DynamicSystemSolver::chooseSolvers() {

@@ -1,6 +1,5 @@
 #include "kernel/core/element.h"
 #include <algorithm>
-#include <sstream>
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/type_name.h"
@@ -17,12 +16,6 @@ const InitConfigEnum noDer{};
 const InitConfigEnum noDerDer{};
 
 namespace {
-
-string addressText(const void *p) {
-  ostringstream str;
-  str << p;
-  return str.str();
-}
 
 // The steps of a path below the root (without the leading separator).
 vector<string> pathSteps(const string &p, const string &sep) {
@@ -58,7 +51,7 @@ string Element::getPath(const Element *relTo, string sep) const {
     }
     if (isSystemSolver())
       return sep;
-    return getPathKind() + "[" + name + "(with_ID_" + addressText(this) + ")]";
+    return getPathKind() + "[" + name + "]";
   }
 
   string a = getPath(nullptr, sep);

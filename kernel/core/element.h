@@ -36,6 +36,7 @@ class Group;
 namespace Jorvak {
 
 class DynamicSystemSolver;
+class FlatForm;
 class Frame;
 
 //! A flag of the configuration handed down with every initialisation stage; values are
@@ -184,6 +185,15 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
 
     //! Marks cached values out of date; runs at every new time and state.
     virtual void resetUpToDate() {}
+    //! Whether the system solver must call resetUpToDate at every new time and state. A
+    //! class whose cached values are all StaleFlags (evaluation_clock.h) goes stale by the
+    //! solver's clock and returns false, declaring this and resetUpToDate final, so that no
+    //! class derived from it adds values the solver would not reset.
+    virtual bool needsResetVisit() const { return true; }
+
+    //! Adds the element to its family's part of the system's flat form (kernel/core/flat_form.h);
+    //! false when it has none, as by default: the system then evaluates element by element.
+    virtual bool addToFlatForm(FlatForm &) { return false; }
 
     const std::string &getName() const { return name; }
     void setName(const std::string &str) {

@@ -1,12 +1,15 @@
 #include "kernel/core/function.h"
-#include <sstream>
+#include <atomic>
+#include "kernel/core/default_name.h"
 
 namespace Jorvak {
 
-FunctionBase::FunctionBase() : Element("") {
-  std::ostringstream str;
-  str << "Function_" << static_cast<const void *>(this);
-  name = str.str();
+std::string defaultFunctionName() {
+  static std::atomic<unsigned long> given{0};
+  return "Function_" + std::to_string(++given);
+}
+
+FunctionBase::FunctionBase() : Element(defaultFunctionName()) {
   plotFeature[plotRecursive] = false;
 }
 

@@ -1,5 +1,6 @@
 #include "kernel/core/graph.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -100,17 +101,49 @@ void Graph::updateh(int j) {
   for (auto *o : object) o->updateh(j);
 }
 
-// The whole block is cleared; every object adds its part, constant or not.
+void Graph::init(InitStage stage, const InitConfigSet &config) {
+  DynamicSystem::init(stage, config);
+  if (stage != unknownStage) return;
+  constantMass = uSize[0] > 0;
+  for (auto *o : object)
+    if (o->hasNonCostantMassMatrix()) constantMass = false;
+  keptM = keptLLM = nullptr;
+}
+
+// The whole block is cleared; every object adds its part. A kept block stays as it is.
 void Graph::updateM() {
+  if (constantMass) return keepMassMatrix();
   clearLowerTriangle(M);
   for (auto *o : object) o->updateM();
 }
 
+void Graph::keepMassMatrix() {
+  if (keptM == M() && keptLLM == LLM()) return;
+  clearLowerTriangle(M);
+  for (auto *o : object) o->updateM();
+  const std::size_t n = static_cast<std::size_t>(uSize[0]);
+  profileSolve = 2 * ProfileCholesky::profileSize(M) <= n * (n + 1) / 2;
+  factorize();
+  keptM = M();
+  keptLLM = LLM();
+}
+
+void Graph::updateLLM() {
+  if (constantMass) return keepMassMatrix();
+  factorize();
+}
+
 // A block that is not positive definite is reported as the error of the object that owns
 // the row at which the factorisation failed (its message ends in "info=<row from 1>").
-void Graph::updateLLM() {
+void Graph::factorize() {
   try {
-    factorizeLL(LLM, evalM());
+    if (!constantMass)
+      factorizeLL(LLM, evalM());
+    else if (profileSolve) {
+      profile.factorize(M);
+      profile.copyFactorTo(LLM);
+    } else
+      factorizeLL(LLM, M);
   } catch (const std::runtime_error &e) {
     const std::string text = e.what(), key = "info=";
     const size_t at = text.rfind(key);
@@ -131,7 +164,15 @@ void Graph::updatezd() {
   const Vec &hh = evalh(0);
   const Vec &rr = evalr(0);
   for (int i = 0; i < uSize[0]; ++i) ud.e(i) = hh.e(i) + rr.e(i);
-  solveLL(evalLLM(), ud);
+  solve(ud);
+}
+
+void Graph::solve(Vec &x) {
+  const SymMat &L = evalLLM();
+  if (solvesInProfile())
+    profile.solve(x());
+  else
+    solveLL(L, x);
 }
 
 void Graph::updatedu() {
@@ -139,7 +180,7 @@ void Graph::updatedu() {
   const Vec &hh = evalh(0);
   const Vec &rrdt = evalrdt();
   for (int i = 0; i < uSize[0]; ++i) du.e(i) = hh.e(i) * dt + rrdt.e(i);
-  solveLL(evalLLM(), du);
+  solve(du);
 }
 
 } // namespace Jorvak

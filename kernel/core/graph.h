@@ -5,11 +5,16 @@
 // motion it treats the mass matrix of the whole tree as one block: each object's part of
 // h and M starts at the graph's first row, the graph clears the block, lets every object
 // add its contribution, factorises it once and solves for all accelerations together.
+// When every object declares a constant mass matrix, the block is formed and factorised at
+// the first evaluation and kept; its factor is kept in the block's profile when that is less
+// than half of the triangle (a chain of meshes or elements: banded), so that the solves cost
+// O(n·p).
 
 #include <string>
 #include <vector>
 
 #include "kernel/core/dynamic_system.h"
+#include "kernel/core/profile_cholesky.h"
 #include "kernel/export.h"
 
 namespace Jorvak {
@@ -19,6 +24,8 @@ class JORVAK_EXPORT Graph : public DynamicSystem {
   explicit Graph(const std::string &name);
   ~Graph() override;
 
+  // unknownStage: whether the mass matrix is kept (every object declares it constant).
+  void init(InitStage stage, const InitConfigSet &config) override;
   void updateT() override;
   void updateh(int j = 0) override;
   void updateM() override;
@@ -36,6 +43,10 @@ class JORVAK_EXPORT Graph : public DynamicSystem {
   // Adds the object to the container and to the list of its dependency level.
   void addObject(int level, Object *object_);
   const std::vector<std::vector<Object *>> &getObjectsByLevel() const { return obj; }
+  // From unknownStage on: M and its factor are formed once and kept.
+  bool keepsMassMatrix() const { return constantMass; }
+  // With a kept M, once formed: whether its factor is solved in the profile (else densely).
+  bool solvesInProfile() const { return constantMass && profileSolve; }
 
   void calcuSize0();
   void calcuSize1();
@@ -48,6 +59,17 @@ class JORVAK_EXPORT Graph : public DynamicSystem {
 
  protected:
   std::vector<std::vector<Object *>> obj;  // objects by level, not owned
+
+ private:
+  void factorize();
+  // Forms and factorises the kept M, again when the views were bound to new storage.
+  void keepMassMatrix();
+  void solve(talvix::Vec &x);
+
+  bool constantMass{false};
+  bool profileSolve{false};
+  const double *keptM{nullptr}, *keptLLM{nullptr};  // the storage M and LLM were formed in
+  ProfileCholesky profile;
 };
 
 } // namespace Jorvak

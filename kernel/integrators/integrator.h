@@ -46,7 +46,13 @@ class JORVAK_EXPORT Integrator : public Solver {
 
   virtual void integrate() = 0;
   virtual void preIntegrate();
+  // Integrates from the system's time up to tStop; called again, it goes on from there. A
+  // code that keeps its state across the calls (its step size, its last derivative) goes on
+  // with it unless restartSubIntegration was called since: a caller that changed the system
+  // between the calls (inputs, parameters, the state) calls it, so that the next call starts
+  // the code afresh from the system as it is.
   virtual void subIntegrate(double tStop);
+  virtual void restartSubIntegration() {}
   virtual void postIntegrate();
 
   void setStartTime(double t) { startTime = t; }

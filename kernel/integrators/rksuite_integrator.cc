@@ -158,16 +158,30 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
       return t < tStop - epsroot && tStop - t >= rksuite::minimalStep(method, t, tStop);
     };
     if (!goesOn()) return;
-    setup(tStop);
+    if (canContinue())
+      rksuite::reset(tStop);
+    else {
+      // Afresh from the system as it is: the caller may have set its state since.
+      t = s.getTime();
+      for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
+      setup(tStop);
+    }
+    continuable = false;
     while (goesOn()) {
       double taken = 0;
       int flag = 0;
       rksuite::ct(&RKSuiteIntegrator::fzdot, &t, z.begin(), zd.begin(), work.data(), &flag, &taken);
-      if (flag == 3 || flag == 4) continue;  // work and stiffness warnings: go on
+      // Warnings without a step (many stops at the end, much work, stiffness): go on.
+      if (flag >= 2 && flag <= 4) continue;
       if (flag >= 5) throw IntegrationFailure(this, "RKSUITE", "result", flag, t);
       const RksuiteDense dense(s, t, z.begin(), zSize, zdWant.begin(), work.data(), workint.data(), lenint);
-      if (!acceptedStep(t - taken, t, z.begin(), dense)) continue;
+      if (!acceptedStep(t - taken, t, z.begin(), dense)) {
+        // Only a step of the code that ends at tStop leaves it where RESET can move its end.
+        continuable = t == tStop;
+        continue;
+      }
       // An event or a projection changed the system: restart from its time and state.
+      continuable = false;
       if (rootFound) takeStopVectorAfterEvent();
       t = s.getTime();
       for (int i = 0; i < zSize; ++i) z.e(i) = s.getState().e(i);
@@ -189,6 +203,14 @@ void RKSuiteIntegrator::subIntegrate(double tStop) {
   }
 }
 
+bool RKSuiteIntegrator::canContinue() const {
+  if (!continuable || system->getTime() != t) return false;
+  const double *zs = system->getState().begin();
+  for (int i = 0; i < zSize; ++i)
+    if (zs[i] != z.e(i)) return false;
+  return true;
+}
+
 void RKSuiteIntegrator::throwCatastrophic(const std::exception &e) const {
   throwError(std::string("Integrator RKSUITE stopped with a catastrophic error:\n") + e.what());
 }
@@ -196,6 +218,7 @@ void RKSuiteIntegrator::throwCatastrophic(const std::exception &e) const {
 void RKSuiteIntegrator::postIntegrate() { release(); }
 
 void RKSuiteIntegrator::release() {
+  continuable = false;
   if (selfStatic == this) selfStatic = nullptr;
 }
 

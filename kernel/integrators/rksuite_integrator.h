@@ -4,7 +4,10 @@
 // The wrapper of RKSUITE: SETUP defines the problem from the system's state, CT takes one
 // step per call, INTRP gives the state inside the last step for the plot grid and the event
 // location (the step callback of RootFindingIntegrator). The integration can be split into
-// preIntegrate, subIntegrate (up to a stop time, any number of times) and postIntegrate.
+// preIntegrate, subIntegrate (up to a stop time, any number of times) and postIntegrate; a
+// subIntegrate that follows one which reached its stop time moves the code's end (RESET) and
+// goes on with its step size and last derivative, unless restartSubIntegration was called or
+// the system's time or state is no longer where the last call left them (then SETUP anew).
 // RKSUITE keeps its state in process-wide records and its derivative routine has no user
 // data: one RKSuiteIntegrator integrates at a time, found through selfStatic.
 
@@ -24,6 +27,7 @@ class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
   void integrate() override;
   void preIntegrate() override;
   void subIntegrate(double tStop) override;
+  void restartSubIntegration() override { continuable = false; }
   void postIntegrate() override;
 
   // 1: RK23, 2: RK45 (the default), 3: RK78 (refused: it has no interpolation), 4: unknown.
@@ -41,6 +45,9 @@ class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
   [[noreturn]] void throwCatastrophic(const std::exception &e) const;
   void checkOptions();
   void setup(double tStop);
+  // Whether the code can go on to a new stop time from where it stands: the last call reached
+  // its stop time and the system is still at the code's time and state.
+  bool canContinue() const;
   void release();
 
   int zSize{0};
@@ -52,6 +59,7 @@ class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
   int messages{0};
   int lenint{0};
   double t{0};
+  bool continuable{false}; // the last subIntegrate reached its stop time
   std::vector<double> work;
   std::vector<double> workint;
   talvix::Vec z;

@@ -1,17 +1,13 @@
 #include "kernel/laws/constitutive_laws.h"
 
-#include <sstream>
-
+#include "kernel/core/default_name.h"
 #include "kernel/core/plot_feature.h"
 
 using namespace talvix;
 
 namespace Jorvak {
 
-Law::Law() : Element("") {
-  std::ostringstream str;
-  str << "Function_" << static_cast<const void *>(this);
-  name = str.str();
+Law::Law() : Element(defaultFunctionName()) {
   plotFeature[plotRecursive] = false;
 }
 

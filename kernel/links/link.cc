@@ -74,7 +74,8 @@ void Link::initz() {
     return;
   }
   if (x0.size() != x.size())
-    throwError("(Link::initz): size of x0 does not match, must be " + std::to_string(x.size()));
+    throwError("(Link::initz): size of x0 does not match, must be " + std::to_string(x.size()) + ": the initial state " +
+               "given has " + std::to_string(x0.size()) + " values, the link's state x " + std::to_string(x.size()) + ".");
   x = x0;
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "kernel/core/element.h"
+#include "kernel/core/evaluation_clock.h"
 #include "kernel/export.h"
 #include "matrix/matrices.h"
 
@@ -295,7 +296,7 @@ class JORVAK_EXPORT Link : public Element {
   int ng{0}, ngd{0}, nla{0};
   talvix::VecV rrel, vrel, lambda;
   bool updSize{true};
-  bool updrrel{true}, updvrel{true}, updla{true};
+  StaleFlag updrrel, updvrel, updla;  // stale by the evaluation clock or resetUpToDate
 
  private:
   [[noreturn]] void notImplemented(const char *op) const;

@@ -70,6 +70,9 @@ class JORVAK_EXPORT SpringDamper : public FixedFrameLink, public SpringDamperLaw
   void init(InitStage stage, const InitConfigSet &config) override;
   void plot() override;
   bool isSingleValued() const override { return true; }
+  //! Into the flat form beside its bodies' part (kernel/bodies/flat_bodies.h) when both
+  //! frames are points of it; false for a derived class.
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
   bool isActive() const override { return true; }
   bool gActiveChanged() override { return false; }
   void updatelaF() override;

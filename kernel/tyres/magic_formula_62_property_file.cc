@@ -144,6 +144,11 @@ class Reader {
         c.FITTYP = toInt(tok.size() > 2 ? tok[2] : "", t.header, e.name);
       } else {
         const double v = toDouble(tok.size() > 2 ? tok[2] : "", t.header, e.name);
+        // The radius scales the loaded radius, the rolling resistance and the moments: without
+        // it the tyre has no size.
+        if (name == "UNLOADED_RADIUS" && !(v > 0))
+          throw std::runtime_error(where() + t.header + " entry UNLOADED_RADIUS: the unloaded radius must be a positive " +
+                                   "number (in m), not '" + (tok.size() > 2 ? tok[2] : "") + "'.");
         if (e.value && (!e.onlyIfNegative || c.*(e.value) < 0)) c.*(e.value) = v;
       }
     }

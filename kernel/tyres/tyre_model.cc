@@ -1,20 +1,10 @@
 #include "kernel/tyres/tyre_model.h"
 
-#include <sstream>
-
+#include "kernel/core/default_name.h"
 
 namespace Jorvak {
 
-namespace {
-std::string addressName(const void *p) {
-  std::ostringstream s;
-  s << "Function_" << p;
-  return s.str();
-}
-} // namespace
-
-TyreModel::TyreModel() : Element("") {
-  setName(addressName(this));
+TyreModel::TyreModel() : Element(defaultFunctionName()) {
   setPlotFeature(plotRecursive, false);
 }
 

@@ -13,7 +13,7 @@
 // link's generalized force: (Fx, Fy, Fz) along P0's axes, then the moment about the normal
 // (getDMSize 1) or the moments about all three axes (getDMSize 3).
 //
-// Each model has a distinct default name ("Function_" and its address) and no plot group of
+// Each model has a distinct default name ("Function_" and a number) and no plot group of
 // its own: its columns come ahead of the link's in the link's plot.
 
 #include <string>

@@ -76,9 +76,12 @@ void FunctionSensor::init(InitStage stage, const Jorvak::InitConfigSet &config) 
 
 int FunctionSensor::getSignalSize() const { return function->getRetSize().first; }
 
+// Into the storage of s, which readers may hold from initialisation on (a function that
+// declares no size of its result sizes s at its first value).
 void FunctionSensor::updateSignal() {
-  s <<= (*function)(getTime());
-  upds = false;
+  const talvix::VecV v = (*function)(getTime());
+  if (v.size() != s.size()) s <<= v;
+  assign(v);
 }
 
 } // namespace JorvakControl

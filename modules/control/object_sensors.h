@@ -86,7 +86,15 @@ class JORVAK_CONTROL_EXPORT FunctionSensor : public Sensor {
   //! Takes ownership, becomes the parent and names it "Function".
   void setFunction(TimeFunction *f);
   int getSignalSize() const override;
+  //! A signal the function returns (a signal function), read at the same instant.
+  std::vector<Signal *> getDirectInputs() const override {
+    if (auto *sig = function ? dynamic_cast<Signal *>(function->getDependency()) : nullptr) return {sig};
+    return {};
+  }
   void updateSignal() override;
+  //! A source of the signals' part of the flat form; a constant function's value is taken
+  //! when the form is built, any other function is evaluated once per time.
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
  protected:
   TimeFunction *function{nullptr};

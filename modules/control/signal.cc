@@ -1,5 +1,8 @@
 #include "modules/control/signal.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "kernel/core/object_factory.h"
 #include "modules/control/xml_reading.h"
 
@@ -13,7 +16,9 @@ const Jorvak::PlotFeatureEnum signal;
 static Jorvak::EnumFactory<Jorvak::PlotFeatureEnum> signalFeatureRegistration(signal, controlNamespace % "signal");
 
 void Signal::init(InitStage stage, const Jorvak::InitConfigSet &config) {
-  if (stage == plotting) {
+  if (stage == resolveStringRef) {
+    refuseAlgebraicLoop();
+  } else if (stage == plotting) {
     if (getPlotFeature(Jorvak::plotRecursive) && getPlotFeature(signal)) addToPlot("signal", getSignalSize());
   } else if (stage == unknownStage) {
     s <<= talvix::VecV(getSignalSize(), talvix::NONINIT);
@@ -26,6 +31,30 @@ void Signal::requireSize(const Signal *read, int needed, const string &what) con
   if (size < needed)
     throwError(what + " reads component " + to_string(needed - 1) + " (counted from 0) of the signal " +
                read->getPath() + ", which has size " + to_string(size));
+}
+
+void Signal::refuseAlgebraicLoop() const {
+  // Depth-first over the direct inputs with an explicit stack (a long chain must not exhaust
+  // the call stack); readBy[x] is the signal through which x was reached, which reads x.
+  unordered_map<const Signal *, const Signal *> readBy;
+  vector<const Signal *> pending{this};
+  while (!pending.empty()) {
+    const Signal *reader = pending.back();
+    pending.pop_back();
+    for (const Signal *in : reader->getDirectInputs()) {
+      if (in == this) {
+        vector<const Signal *> cycle{reader};
+        while (cycle.back() != this) cycle.push_back(readBy.at(cycle.back()));
+        reverse(cycle.begin(), cycle.end());
+        string text;
+        for (const Signal *sig : cycle) text += sig->getPath() + " -> ";
+        throwError("(Signal::init): algebraic loop: each of the signals " + text + getPath() +
+                   " reads the current value of the next, so none has a value; a state must break the loop "
+                   "(e.g. a transfer system without feedthrough).");
+      }
+      if (in && readBy.emplace(in, reader).second) pending.push_back(in);
+    }
+  }
 }
 
 void Signal::plot() {

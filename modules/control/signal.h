@@ -10,6 +10,7 @@
 // outside the model (setSignal) and keeps the last value written.
 
 #include <string>
+#include <vector>
 
 #include "kernel/core/plot_feature.h"
 #include "kernel/links/link.h"
@@ -29,9 +30,19 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
   virtual void updatedhduRef(talvix::SqrMat &, int = 0) {}
   virtual void updatedhdtRef(talvix::Vec &, int = 0) {}
   virtual int getSignalSize() const { return 0; }
+  //! The signals whose current value updateSignal reads (direct feedthrough), null entries
+  //! allowed while unresolved. A state in between (a transfer system without feedthrough)
+  //! breaks the dependence: such an input is not listed.
+  virtual std::vector<Signal *> getDirectInputs() const { return {}; }
+  //! Refuses a path over direct inputs from this signal back to itself, naming the signals
+  //! of the cycle. O(signals reached). Also run when an owned function resolves its signal.
+  void refuseAlgebraicLoop() const;
 
   void plot() override;
-  //! plotting: the signal columns (before the link's stage); unknownStage: s sized.
+  //! resolveStringRef (after the subclass resolved its inputs): an algebraic loop through
+  //! this signal is refused, naming the signals of the cycle; the loop's last signal to
+  //! resolve finds it, before any size or value is asked of it. plotting: the signal
+  //! columns (before the link's stage); unknownStage: s sized.
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void resetUpToDate() override { upds = true; }
   void updateg() override {}

@@ -40,6 +40,8 @@ class JORVAK_CONTROL_EXPORT SignalFunctionBase : public Jorvak::Function<Sig> {
     if (stage == Jorvak::Element::resolveStringRef) {
       if (!returnSignalString.empty()) returnSignal = this->template getByPath<Signal>(returnSignalString);
       if (!returnSignal) this->throwError("Signal is not given!");
+      // An owner signal lists this function's signal among its direct inputs only now.
+      if (auto *owner = dynamic_cast<Signal *>(this->getParent())) owner->refuseAlgebraicLoop();
     } else if (stage == Jorvak::Element::unknownStage && scalar && returnSignal->getSignalSize() < 1)
       this->throwError("(SignalFunction::init): the scalar function reads component 0 of the signal " +
                        returnSignal->getPath() + ", which has size 0");
@@ -90,6 +92,7 @@ class JORVAK_CONTROL_EXPORT ExternSignalSink : public Signal {
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void updateSignal() override;
   int getSignalSize() const override { return signal ? signal->getSignalSize() : 0; }
+  std::vector<Signal *> getDirectInputs() const override { return {signal}; }
   void setInputSignal(Signal *signal_) { signal = signal_; }
 
  protected:

@@ -4,6 +4,7 @@
 #include "modules/control/xml_reading.h"
 
 #include <cmath>
+#include <initializer_list>
 
 using namespace std;
 
@@ -167,6 +168,13 @@ void SignalOperation::checkSizes() const {
                  to_string(f2->getArg1Size()) + ". Size of second input signal is " + to_string(n2) +
                  ", size of second argument is " + to_string(f2->getArg2Size()));
   }
+}
+
+vector<Signal *> SignalOperation::getDirectInputs() const {
+  vector<Signal *> inputs = signals;
+  for (const Jorvak::FunctionBase *f : initializer_list<const Jorvak::FunctionBase *>{f1, f2})
+    if (auto *sig = f ? dynamic_cast<Signal *>(f->getDependency()) : nullptr) inputs.push_back(sig);
+  return inputs;
 }
 
 int SignalOperation::getSignalSize() const {

@@ -22,6 +22,7 @@ class JORVAK_CONTROL_EXPORT Multiplexer : public Signal {
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void updateSignal() override;
   int getSignalSize() const override;
+  std::vector<Signal *> getDirectInputs() const override { return signals; }
   void addInputSignal(Signal *signal_) { signals.push_back(signal_); }
 
  protected:
@@ -37,6 +38,7 @@ class JORVAK_CONTROL_EXPORT Demultiplexer : public Signal {
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void updateSignal() override;
   int getSignalSize() const override { return static_cast<int>(index.size()); }
+  std::vector<Signal *> getDirectInputs() const override { return {signal}; }
   void setInputSignal(Signal *signal_) { signal = signal_; }
   //! Zero-based component numbers.
   void setIndices(std::vector<int> index_) { index = std::move(index_); }
@@ -54,6 +56,8 @@ class JORVAK_CONTROL_EXPORT SignalTimeDiscretization : public Signal {
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void updateSignal() override;
   int getSignalSize() const override { return signal ? signal->getSignalSize() : 0; }
+  //! The input is read at the first evaluation of each time instant.
+  std::vector<Signal *> getDirectInputs() const override { return {signal}; }
   void setInputSignal(Signal *signal_) { signal = signal_; }
 
  protected:
@@ -73,6 +77,8 @@ class JORVAK_CONTROL_EXPORT SignalOperation : public Signal {
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void updateSignal() override { (this->*update)(); }
   int getSignalSize() const override;
+  //! The inputs and a signal the function itself returns (a signal function).
+  std::vector<Signal *> getDirectInputs() const override;
   void addInputSignal(Signal *signal_) { signals.push_back(signal_); }
   //! Takes ownership of the function, becomes its parent and names it "Function".
   void setFunction(Function1 *f);

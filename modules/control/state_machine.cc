@@ -63,12 +63,24 @@ int StateMachine::index(const string &name_) const {
   return -1;
 }
 
+void StateMachine::addState(const string &name_, double value) {
+  if (hasState(name_))
+    throwError("(StateMachine::addState): the state \"" + name_ + "\" is given twice; state names must differ");
+  states.push_back(State{name_, value, 0, {}});
+}
+
+string StateMachine::unknownState(const string &name_) const {
+  string names;
+  for (const auto &st : states) names += (names.empty() ? "\"" : ", \"") + st.name + "\"";
+  return "The state \"" + name_ + "\" is no state of the state machine " + getPath() + " (its states: " + names + ").";
+}
+
 StateMachine::Transition &StateMachine::addTransition(const string &source, const string &dest, Signal *sig,
                                                       double th) {
   const int d = index(dest);
-  if (d < 0) throwError("(StateMachine::addTransition): destination not found.");
+  if (d < 0) throwError("(StateMachine::addTransition): destination not found. " + unknownState(dest));
   const int src = index(source);
-  if (src < 0) throwError("(StateMachine::addTransition): source not found.");
+  if (src < 0) throwError("(StateMachine::addTransition): source not found. " + unknownState(source));
   states[src].trans.push_back(Transition{d, sig, th, ""});
   return states[src].trans.back();
 }
@@ -76,7 +88,7 @@ StateMachine::Transition &StateMachine::addTransition(const string &source, cons
 void StateMachine::setInitialState(const string &name_) {
   curis(0) = -1;
   const int i = index(name_);
-  if (i < 0) throwError("(StateMachine::setInitialState): state not found.");
+  if (i < 0) throwError("(StateMachine::setInitialState): state not found. " + unknownState(name_));
   curis(0) = i;
 }
 
@@ -159,6 +171,7 @@ void StateMachineSensor::init(InitStage stage, const Jorvak::InitConfigSet &conf
   if (stage == resolveStringRef) {
     resolve(sm, smString, "(StateMachineSensor::init): state machine is not given!");
     if (sel == unknown) throwError("(StateMachineSensor::init): selection unknown");
+    if (!state.empty() && !sm->hasState(state)) throwError("(StateMachineSensor::init): " + sm->unknownState(state));
   }
   Sensor::init(stage, config);
 }

@@ -41,12 +41,17 @@ class JORVAK_CONTROL_EXPORT StateMachine : public Signal {
   void updateSignal() override;
   int getSignalSize() const override { return 1; }
 
-  void addState(const std::string &name_, double value) { states.push_back(State{name_, value, 0, {}}); }
+  //! A name given twice is refused, naming it.
+  void addState(const std::string &name_, double value);
   //! Fails with "(StateMachine::addTransition): destination not found." (looked up first)
-  //! or "... source not found." for unknown names.
+  //! or "... source not found." for unknown names, followed by the name and the states.
   Transition &addTransition(const std::string &source, const std::string &dest, Signal *sig, double th = 0);
   //! Only from unknownStage on (curis bound).
   void setInitialState(const std::string &name_);
+  bool hasState(const std::string &name_) const { return index(name_) >= 0; }
+  //! An error text for the state name_ that this machine does not have: the name, the
+  //! machine's path and its states.
+  std::string unknownState(const std::string &name_) const;
 
   //! The current state (curis(0)); refused when it is no state of this machine.
   const State &getCurrentState() const;

@@ -24,6 +24,11 @@ class JORVAK_CONTROL_EXPORT Switch : public Signal {
   void checkActive(int j) override;
   void updateSignal() override;
   int getSignalSize() const override { return dataSignal1 ? dataSignal1->getSignalSize() : 0; }
+  //! The data inputs, and the control unless root finding holds the selection.
+  std::vector<Signal *> getDirectInputs() const override {
+    if (rootFinding) return {dataSignal1, dataSignal2};
+    return {dataSignal1, dataSignal2, controlSignal};
+  }
 
   void setFirstDataInputSignal(Signal *s_) { dataSignal1 = s_; }
   void setSecondDataInputSignal(Signal *s_) { dataSignal2 = s_; }

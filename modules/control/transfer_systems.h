@@ -30,6 +30,13 @@ class JORVAK_CONTROL_EXPORT LinearTransferSystem : public Signal {
   void calcxSize() override { xSize = A.rows(); }
   void updateSignal() override;
   int getSignalSize() const override { return C.rows() > 0 ? C.rows() : A.rows(); }
+  //! Its rows into the signals' sparse matrix of the flat form (A, B, C, D as of preInit).
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
+  //! The input when a feedthrough matrix is given (D is still empty before preInit).
+  std::vector<Signal *> getDirectInputs() const override {
+    if (feedthrough && (D.rows() > 0 || D.cols() > 0)) return {inputSignal};
+    return {};
+  }
 
   void setInputSignal(Signal *signal_) { inputSignal = signal_; }
   void setSystemMatrix(const talvix::MatV &A_) { A <<= A_; }
@@ -61,6 +68,11 @@ class JORVAK_CONTROL_EXPORT NonlinearTransferSystem : public Signal {
   void calcxSize() override { xSize = F ? F->getRetSize().first : 0; }
   void updateSignal() override;
   int getSignalSize() const override;
+  //! The input when there is an output function (y = H(x, u)).
+  std::vector<Signal *> getDirectInputs() const override {
+    if (H) return {inputSignal};
+    return {};
+  }
 
   void setInputSignal(Signal *signal_) { inputSignal = signal_; }
   //! Take ownership, become the parent and name them "SystemFunction", "OutputFunction".
@@ -84,7 +96,9 @@ class JORVAK_CONTROL_EXPORT MasslessSpringDamper : public Signal {
   void updatexd() override;
   void calcxSize() override { xSize = 1; }
   void updateSignal() override;
-  int getSignalSize() const override { return inputSignal ? inputSignal->getSignalSize() : 1; }
+  //! The position x(0): one component whatever the input (a loop through the state asks no
+  //! size of itself).
+  int getSignalSize() const override { return 1; }
 
   void setInputSignal(Signal *signal_) { inputSignal = signal_; }
   void setSpringStiffness(double c_) { c = c_; }

@@ -64,8 +64,7 @@ void TyreModelSensor::updateSignal() {
   if (data.size() != model->getDataSize())
     throwError("(TyreModelSensor::updateSignal): the tyre model of " + contact->getPath() + " returned " +
                to_string(data.size()) + " values, its data size is " + to_string(model->getDataSize()));
-  s <<= std::move(data);
-  upds = false;
+  assign(data);
 }
 
 } // namespace JorvakControl

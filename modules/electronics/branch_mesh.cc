@@ -6,7 +6,10 @@ using namespace talvix;
 
 namespace JorvakElectronics {
 
-Branch::Branch(const std::string &name) : Object(name) {}
+// The inductances and orientations are fixed by the circuit analysis: every part of a
+// circuit declares its mass matrix constant, so that a circuit's graph forms and factorises
+// its inductance matrix once.
+Branch::Branch(const std::string &name) : Object(name) { nonConstantMassMatrix = false; }
 Branch::~Branch() = default;
 
 void connectBranch(Branch *a, Branch *b) {
@@ -49,7 +52,7 @@ void Branch::setvz(double x, Mesh *m) {
     if (mesh[i] == m) vz[i] = x;
 }
 
-Mesh::Mesh(const std::string &name) : Object(name) {}
+Mesh::Mesh(const std::string &name) : Object(name) { nonConstantMassMatrix = false; }
 Mesh::~Mesh() = default;
 
 void Mesh::init(InitStage stage, const Jorvak::InitConfigSet &config) {

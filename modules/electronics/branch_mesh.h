@@ -24,8 +24,11 @@ class JORVAK_ELECTRONICS_EXPORT Branch : public Jorvak::Object {
 
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   std::shared_ptr<Glimra::Group> getGlimraGrp() override { return nullptr; }
-  void resetUpToDate() override;
+  // Its values go stale by the evaluation clock: the solver does not visit it.
+  void resetUpToDate() final;
+  bool needsResetVisit() const final { return false; }
   void calcuSize(int j = 0) override { uSize[j] = j == 0 ? 0 : 1; }
+  void updateqd() override {}  // no charge of its own
 
   void updateCharge();
   void updateCurrent();
@@ -74,7 +77,7 @@ class JORVAK_ELECTRONICS_EXPORT Branch : public Jorvak::Object {
   // 0 not visited, 1 visited by the tree search, 3 tree branch, 4 tree branch on the path
   // of the running mesh search.
   int flag{0};
-  bool updQ{true}, updI{true};
+  Jorvak::StaleFlag updQ, updI;
 };
 
 JORVAK_ELECTRONICS_EXPORT void connectBranch(Branch *a, Branch *b);
@@ -88,6 +91,10 @@ class JORVAK_ELECTRONICS_EXPORT Mesh : public Jorvak::Object {
   std::shared_ptr<Glimra::Group> getGlimraGrp() override { return nullptr; }
   void calcqSize() override { qSize = 1; }
   void calcuSize(int j = 0) override { uSize[j] = j == 0 ? 1 : 0; }
+  // The charge's rate is the current (T = 1).
+  void updateqd() override { qd.e(0) = u.e(0); }
+  void resetUpToDate() final { Object::resetUpToDate(); }
+  bool needsResetVisit() const final { return false; }
 
   void addBranch(Branch *b) { branch.push_back(b); }
   const std::vector<Branch *> &getBranches() const { return branch; }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/evaluation_clock.h"
 #include "kernel/core/modelling_interface.h"
 #include "kernel/core/plot_feature.h"
 #include "modules/electronics/export.h"
@@ -97,7 +98,7 @@ class JORVAK_ELECTRONICS_EXPORT ElectronicComponent : public Jorvak::ModellingIn
   Branch *branch;
   double vz{0};
   double Q{0}, I{0};
-  bool updQ{true}, updI{true};
+  Jorvak::StaleFlag updQ, updI;  // stale by the evaluation clock or resetUpToDate
 };
 
 //! Plot features of the components' columns "Charge", "Current" and "Voltage" (switched in

@@ -28,7 +28,9 @@ class JORVAK_ELECTRONICS_EXPORT ElectronicLink : public Jorvak::Link, public Ele
   void setParent(Jorvak::Element *p) override { Link::setParent(p); }
   std::string getName() const override { return Link::getName(); }
   void setName(std::string n) override { Link::setName(n); }
-  void resetUpToDate() override;
+  // Its values go stale by the evaluation clock: the solver does not visit it.
+  void resetUpToDate() final;
+  bool needsResetVisit() const final { return false; }
   void calcSize() override;
   void updateg() override;
   void updategd() override;

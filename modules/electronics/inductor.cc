@@ -9,7 +9,9 @@ using namespace talvix;
 
 namespace JorvakElectronics {
 
+// Constant mass matrix: see Branch (an inductance set after initialisation is not seen).
 ElectronicObject::ElectronicObject(const std::string &name) : Object(name) {
+  nonConstantMassMatrix = false;
   addTerminal("A");
   addTerminal("B");
   connectTerminal(terminal[0], terminal[1]);

@@ -22,8 +22,11 @@ class JORVAK_ELECTRONICS_EXPORT ElectronicObject : public Jorvak::Object, public
   Jorvak::Element *getParent() override { return Object::getParent(); }
   const Jorvak::Element *getParent() const override { return Object::getParent(); }
   void setParent(Jorvak::Element *p) override { Object::setParent(p); }
-  void resetUpToDate() override;
+  // Its values go stale by the evaluation clock: the solver does not visit it.
+  void resetUpToDate() final;
+  bool needsResetVisit() const final { return false; }
   void calcSize() override;
+  void updateqd() override {}  // no state of its own
   std::string getName() const override { return Object::getName(); }
   void setName(std::string n) override { Object::setName(n); }
 

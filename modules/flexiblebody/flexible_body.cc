@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "kernel/core/dynamic_system.h"
+#include "kernel/core/finite.h"
 #include "kernel/core/type_name.h"
 #include "kernel/core/xml_util.h"
 #include "modules/flexiblebody/namespace.h"
@@ -81,7 +82,14 @@ void FlexibleBody::updateM() {
   const int ne = getNumberOfElements();
   for (int n = 0; n < ne; ++n) discretization[n]->computeM(qElement[n]);
   for (int n = 0; n < ne; ++n) GlobalMatrixContribution(n, discretization[n]->getM(), M);
-  requireFinite(M, "mass matrix M");
+  // Checked on the element matrices, which are all the body adds (O(elements), not O(n²) as a
+  // scan of the body's triangle would be); the assembled matrix is scanned only to locate
+  // the entry.
+  for (int n = 0; n < ne; ++n)
+    if (!Jorvak::allFinite(discretization[n]->getM())) {
+      requireFinite(M, "mass matrix M");
+      throwNonFinite("mass matrix M", "in element " + to_string(n));
+    }
 }
 
 void FlexibleBody::updatedhdz() {

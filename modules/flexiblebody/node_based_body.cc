@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "kernel/core/finite.h"
 #include "modules/flexiblebody/node_frame.h"
 
 using namespace std;
@@ -103,6 +104,7 @@ void NodeBasedBody::throwNonFinite(const char *what, const std::string &where) c
 }
 
 void NodeBasedBody::requireFinite(const talvix::Vec &v, const char *what) const {
+  if (Jorvak::allFinite(v(), v.size())) return;
   for (int i = 0; i < v.size(); ++i)
     if (!std::isfinite(v.e(i))) throwNonFinite(what, "(" + std::to_string(i) + ")");
 }

@@ -8,6 +8,7 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/plot_feature.h"
+#include "matrix/to_string.h"
 #include "modules/hydraulics/hnode.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/xml_reading.h"
@@ -104,6 +105,10 @@ void RigidHLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
     for (const auto &p : dependencyOnInflowPaths) addInflowDependencyOnInflow(getByPath<RigidHLine>(p));
     for (const auto &p : dependencyOnOutflowPaths) addInflowDependencyOnOutflow(getByPath<RigidHLine>(p));
   } else if (stage == preInit) {
+    // The fluid column's mass grows with the length: none, or a negative one, has no inertia.
+    if (!(length > 0))
+      throwError("(RigidHLine::init): the length of the hydraulic line " + getPath() + " must be positive (in m), not " +
+                 talvix::toString(length));
     for (auto *l : dependencyOnInflow) addDependency(l);
     for (auto *l : dependencyOnOutflow) addDependency(l);
     checkDependencyLoop({this});

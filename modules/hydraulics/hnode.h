@@ -70,6 +70,8 @@ class JORVAK_HYDRAULICS_EXPORT HNode : public Jorvak::Link {
   }
   HydraulicEnvironment *getHydraulicEnvironment() const { return environment; }
   const std::vector<connectedLinesStruct> &getConnectedLines() const { return connectedLines; }
+  //! The lines without velocities (prescribed flows), which only count in QHyd.
+  const std::vector<connectedLinesStruct> &getConnected0DOFLines() const { return connected0DOFLines; }
 
  protected:
   //! For the elastic nodes at unknownStage: p0 = the environment pressure (with a warning

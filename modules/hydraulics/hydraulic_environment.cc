@@ -5,6 +5,7 @@
 
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
+#include "matrix/to_string.h"
 #include "modules/hydraulics/xml_reading.h"
 
 namespace JorvakHydraulics {
@@ -52,7 +53,13 @@ void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
                                     "walterUbbeohdeKinematicViscosity as its first element.",
                                     law ? law : kv);
 
-  basicBulkModulus = Xml::requiredValue<double>(element, "basicBulkModulus");
+  auto *bulk = Xml::required(element, "basicBulkModulus");
+  basicBulkModulus = Plexary::wrapElement(bulk)->getText<double>();
+  // The compressibility of every node and elastic line divides by it.
+  if (!(basicBulkModulus > 0))
+    throw Plexary::DOMEvalException("'basicBulkModulus' must be a positive number (in N/m^2), not " +
+                                        talvix::toString(basicBulkModulus) + ".",
+                                    bulk);
   kappa = Xml::requiredValue<double>(element, "kappa");
   fluidTemperature = Xml::requiredValue<double>(element, "fluidTemperature");
   initializeFluidData();

@@ -56,6 +56,8 @@ class JORVAK_HYDRAULICS_EXPORT ElasticNode : public HNode {
   void calcxSize() override { xSize = 1; }
   bool isSingleValued() const override { return true; }
   void updateGeneralizedForces() override;
+  //! Its row into the network's part of the flat form.
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
   void setVolume(double V_) { V = V_; }
   void setFracAir(double f) { fracAir = f; }

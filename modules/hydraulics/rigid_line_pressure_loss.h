@@ -56,6 +56,8 @@ class JORVAK_HYDRAULICS_EXPORT RigidLinePressureLoss : public SetValued<Jorvak::
   void checkActive(int j) override;
   void checkRoot() override;
   void updateGeneralizedForces() override;
+  //! Into the network's part of the flat form when it is a line pressure loss, single-valued.
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
   bool isUnilateral() const { return unilateral; }
   bool isBilateral() const { return bilateral; }

@@ -28,6 +28,8 @@ class JORVAK_HYDRAULICS_EXPORT RigidLine : public RigidHLine {
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) override;
+  //! Into the network's part of the flat form without a law, a gravity head or dependencies.
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
   //! Takes the law (owned; parent the line, named "PressureLoss").
   void setLinePressureLoss(LinePressureLoss *law);

@@ -31,6 +31,8 @@ class JORVAK_PHYSICS_EXPORT UniversalGravitation : public TwoPointForce {
   void updatePositions() override;
   void updateForce() override;
   void updatelaF() override;
+  //! A pair of the gravitation's part of the flat form, beside the bodies' part.
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
   void connect(Jorvak::RigidBody *body0, Jorvak::RigidBody *body1) {
     body[0] = body0;

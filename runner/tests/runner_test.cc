@@ -346,9 +346,9 @@ TEST_F(Runner, RefusedModels) {
      {"The restitution coefficient must lie between 0 and 1, not -0.5"}},
     {"no DynamicSystemSolver", "falling_body",
      {{"<DynamicSystemSolver name=", "<DynamicSystemSolverX name="}, {"</DynamicSystemSolver>", "</DynamicSystemSolverX>"}},
-     {"@F@:5: Error: no declaration found for element 'DynamicSystemSolverX'"}},
+     {"@F@:6: Error: no declaration found for element 'DynamicSystemSolverX'"}},
     {"no integrator", "falling_body", {{integrator, "<!--"}, {"</DOPRI5Integrator>", "-->"}},
-     {"@F@:6: Error: missing elements in content model '(evaluator?,DynamicSystemSolver,Solver)'"}},
+     {"@F@:46: Error: missing elements in content model '(evaluator?,DynamicSystemSolver,Solver)'"}},
     {"integrator failure", "falling_body",
      {{"<relativeToleranceScalar>1e-12</relativeToleranceScalar>",
        "<relativeToleranceScalar>1e-12</relativeToleranceScalar><stepLimit>3</stepLimit>"}},
@@ -368,6 +368,33 @@ TEST_F(Runner, RefusedModels) {
         m.replace(p, 3, file);
       EXPECT_NE(r.output.find(m), string::npos) << c.what << ": " << m << "\n" << r.output;
     }
+  }
+}
+
+// Errors name the line of the node at fault, not that of the element before it: an element
+// the schema does not know at its own line, content that ends without a required element at
+// the end tag where it ends, a value that is no number at its element.
+TEST_F(Runner, LocatedErrorsNameTheLineOfTheNodeAtFault) {
+  struct Case {
+    const char *what;
+    vector<pair<string, string>> replacements;
+    string message;
+  };
+  const vector<Case> cases{
+    {"unknown element", {{"<mass>1</mass>", "<mas>1</mas>"}}, "@F@:15: Error: no declaration found for element 'mas'"},
+    {"missing required element",
+     {{"<environments>", "<!--"}, {"</environments>", "-->"}},
+     "@F@:38: Error: missing elements in content model"},
+    {"wrong value", {{"<endTime>1<", "<endTime>abc<"}},
+     "@F@:41: The text 'abc' of element {http://www.jorvak.org/Jorvak}endTime is not a double."},
+  };
+  for (const Case &c : cases) {
+    const string file = variant("falling_body", c.replacements);
+    RunResult r = runner({file});
+    EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+    string m = c.message;
+    m.replace(m.find("@F@"), 3, file);
+    EXPECT_NE(r.output.find(m), string::npos) << c.what << ": " << m << "\n" << r.output;
   }
 }
 
@@ -546,6 +573,46 @@ TEST_F(Runner, ModuleErrors) {
     EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
     for (const string &m : c.messages)
       EXPECT_NE(r.output.find(m), string::npos) << c.what << ": " << r.output;
+  }
+}
+
+// The schema a module file names: its target namespace is read from its root element alone,
+// the schema as a whole is compiled by the validating parser. A schema that cannot be read,
+// is malformed (before or after its root element) or has a DOCTYPE is refused with its file
+// and line; a good one validates the module's projects (ModuleFromModulePath).
+TEST_F(Runner, ModuleSchemaErrors) {
+  ASSERT_EQ(mkdir("mods", 0755), 0);
+  const string prj = moduleModel();
+  const string schema = dir.path() + "/m.xsd";
+  const string good = jorvak_test::readFile(RUNNER_TEST_MODULE_XSD);
+  const size_t root = good.find("<xs:schema");
+  ASSERT_NE(root, string::npos);
+  struct Case {
+    const char *what;
+    string content; // of m.xsd; empty: no such file
+    vector<string> messages;
+  };
+  const vector<Case> cases{
+      {"missing", "", {"XML document " + schema + " not found"}},
+      {"malformed before the root", "<?xml version=\"1.0\"?>\n<!-- c --\n" + good.substr(root), {schema + ":", "Fatal error: "}},
+      {"malformed after the root", good.substr(0, good.rfind("</xs:schema>")) + "</xs:schem>\n",
+       {schema + ":", "Fatal error: "}},
+      {"DOCTYPE", "<?xml version=\"1.0\"?>\n<!DOCTYPE xs:schema [<!ENTITY e \"x\">]>\n" + good.substr(root),
+       {schema + ":2: Fatal error: a schema has no DOCTYPE."}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(schema.c_str());
+    if (!c.content.empty())
+      jorvak_test::writeFile(schema, c.content);
+    jorvak_test::writeFile("mods/m.jorvakmodule.xml",
+                           "<JorvakModule xmlns=\"http://www.jorvak.org/JorvakModule\"><libraries>" + cppLibrary("good") +
+                               "</libraries><schemas><File namespace=\"urn:jorvak-runner-test-module\" location=\"" +
+                               schema + "\"/></schemas></JorvakModule>\n");
+    RunResult r = runner({"--modulePath", "mods", prj});
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const string &m : c.messages)
+      EXPECT_NE(r.output.find(m), string::npos) << m << "\n" << r.output;
   }
 }
 

@@ -32,6 +32,17 @@ TEST(ChildProcess, RunReportsStatusOutputAndEnvironment) {
   EXPECT_EQ(missing.status, 127);
 }
 
+// The peak resident set is the program's own (kB): one that fills 64 MB shows at least that,
+// a shell that only exits far less.
+TEST(ChildProcess, RunReportsThePeakResidentSet) {
+  const auto big = jorvak_test::run("/usr/bin/python3", {"-c", "b = b'x' * (64 << 20)"});
+  ASSERT_EQ(big.status, 0) << big.output;
+  EXPECT_GE(big.peakRssKb, 64 * 1024);
+  const auto small = jorvak_test::run("/bin/sh", {"-c", "exit 0"});
+  EXPECT_GT(small.peakRssKb, 0);
+  EXPECT_LT(small.peakRssKb, big.peakRssKb - 32 * 1024);
+}
+
 TEST(ChildProcess, EndedBySignal) {
   const auto r = jorvak_test::run("/bin/sh", {"-c", "kill -TERM $$"});
   EXPECT_FALSE(r.exited());

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "timeseries/file.h"
 #include "timeseries/group.h"
@@ -210,6 +211,32 @@ int hostHandlerSurvives() {
 TEST(HostErrorHandler, IsNeverReplaced) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(hostHandlerSurvives()), ::testing::ExitedWithCode(0), "handler kept=1");
+}
+
+// Without a handler of the host, HDF5's own printer would dump its multi-line HDF5-DIAG
+// stack on stderr beside the exception; the exception alone tells of the failure, in one
+// line naming the file, the object and the cause. Exit status 0 when the message is so.
+int failureInOneLine() {
+  TestDirectory dir;
+  std::string text;
+  const std::string file = dir / "f.h5";
+  {
+    H5::File f(file, H5::File::write);
+    try {
+      f.openChildObject<H5::Group>("missing");
+    } catch (const H5::Exception &ex) {
+      text = ex.what();
+    }
+  }
+  std::fprintf(stderr, "message=%s\n", text.c_str());
+  const bool named = text.find(file + "/missing") != std::string::npos && text.find("H5Gopen2()") != std::string::npos;
+  return named && text.find('\n') == std::string::npos ? 0 : 1;
+}
+
+TEST(DefaultErrorPrinting, IsReplacedByTheOneLineMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(failureInOneLine()), ::testing::ExitedWithCode(0),
+              ::testing::AllOf(::testing::HasSubstr("message=In element "), ::testing::Not(::testing::HasSubstr("HDF5-DIAG"))));
 }
 
 // A dataset whose refresh or flush HDF5 refuses reports it with its path: a reader must not

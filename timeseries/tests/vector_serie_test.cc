@@ -9,6 +9,7 @@
 #include <complex>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -331,6 +332,15 @@ std::vector<unsigned char> inflated(const std::vector<unsigned char> &packed, st
   return raw;
 }
 
+// Sets the minimal deflate gain of the series created while it lives.
+struct MinimalDeflateGain {
+  explicit MinimalDeflateGain(double gain) : old(H5::File::minimalDeflateGain) { H5::File::minimalDeflateGain = gain; }
+  ~MinimalDeflateGain() { H5::File::minimalDeflateGain = old; }
+  MinimalDeflateGain(const MinimalDeflateGain &) = delete;
+  MinimalDeflateGain &operator=(const MinimalDeflateGain &) = delete;
+  double old;
+};
+
 // A compressed series whose row cache is a whole number of chunks deflates its chunks
 // itself: the file holds the same rows, and chunks that HDF5's deflate filter reads as its
 // own with the very bytes that the filter inflates from the chunks of rows written one by one,
@@ -339,6 +349,8 @@ std::vector<unsigned char> inflated(const std::vector<unsigned char> &packed, st
 // stores its chunks the same way, as they are: no filter, and the very bytes and filter masks
 // of the chunks that HDF5 stores.
 TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
+  // Every chunk deflated, as HDF5's filter does (none stored as it is for a poor gain).
+  const MinimalDeflateGain gain(0);
   struct Case {
     const char *name;
     int cols, level, chunk, cache, rows;
@@ -422,6 +434,60 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
       EXPECT_FALSE(raw.empty()) << "chunk " << i << " is no zlib stream of a whole chunk";
       EXPECT_EQ(raw, inflated(expected[i].second, chunkBytes)) << "chunk " << i;
     }
+  }
+}
+
+// Chunks that deflate by less than the minimal gain are stored as they are (the deflate
+// filter skipped for them), all but every probeInterval-th, which is still deflated to see
+// whether the data has changed; chunks that deflate well are all deflated. The rows read back
+// alike either way.
+TEST(VectorSerie, ChunksThatDeflatePoorlyAreStoredAsTheyAre) {
+  constexpr int chunk = 100, chunks = 4 * static_cast<int>(H5::Internal::probeInterval);
+  struct Case {
+    const char *name;
+    double gain;
+    bool scattered; // random values (deflate gains little), else a time ramp and a constant
+    int deflated;   // chunks stored through the filter
+  };
+  const Case cases[] = {
+      {"smooth", 0.2, false, chunks},
+      {"scattered", 0.2, true, chunks / static_cast<int>(H5::Internal::probeInterval)},
+      {"scattered, every chunk deflated", 0, true, chunks},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const MinimalDeflateGain gain(c.gain);
+    ScratchDir dir;
+    const std::string fn = dir.file("gain.h5");
+    // Scattered: every bit random but for an exponent that keeps the numbers finite.
+    std::uint64_t x = 88172645463325252u;
+    auto scattered = [&] {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      const std::uint64_t bits = (x & 0x800fffffffffffffu) | ((1 + (x >> 52) % 2046) << 52);
+      double v;
+      std::memcpy(&v, &bits, sizeof v);
+      return v;
+    };
+    std::vector<std::vector<double>> rows;
+    for (int r = 0; r < chunk * chunks; ++r)
+      rows.push_back(c.scattered ? std::vector<double>{scattered(), scattered()} : std::vector<double>{r * 0.001, 1.5});
+    {
+      H5::File file(fn, H5::File::write);
+      auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(2, 1, chunk, chunk);
+      for (const auto &row : rows)
+        s->append(row);
+    }
+    H5::File file(fn, H5::File::read);
+    auto *s = file.openChildObject<H5::VectorSerie<double>>("s");
+    ASSERT_EQ(s->getRows(), rows.size());
+    for (int r = 0; r < chunk * chunks; ++r)
+      ASSERT_EQ(s->getRow(r), rows[r]) << "row " << r;
+    int deflated = 0;
+    for (const auto &[mask, bytes] : storedChunks(s->getID(), chunk)) {
+      EXPECT_TRUE(mask == 0 || (mask == 1 && bytes.size() == sizeof(double) * 2 * chunk)) << mask;
+      deflated += mask == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(deflated, c.deflated);
   }
 }
 

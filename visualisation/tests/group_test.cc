@@ -111,6 +111,20 @@ TEST(Group, AddObjectRefusesDuplicateNames) {
   expectThrowContaining<std::runtime_error>([&] { g->addObject(ObjectFactory::create<Cube>()); },
                                             "A object of name NOTSET already exists.");
   EXPECT_EQ(g->getObjects().size(), 1u);
+
+  // The names are indexed: the check still sees a child renamed after it was added, a
+  // child put into the list directly, and a list emptied directly.
+  auto a = make<Cube>("a");
+  g->addObject(a);
+  a->setName("b");
+  EXPECT_NO_THROW(g->addObject(make<Cube>("a")));
+  expectThrowContaining<std::runtime_error>([&] { g->addObject(make<Cube>("b")); }, "A object of name b already exists.");
+  g->getObjects().push_back(make<Cube>("direct"));
+  expectThrowContaining<std::runtime_error>([&] { g->addObject(make<Cube>("direct")); },
+                                            "A object of name direct already exists.");
+  g->getObjects().clear();
+  EXPECT_NO_THROW(g->addObject(make<Cube>("direct")));
+  EXPECT_EQ(g->getObjects().size(), 1u);
 }
 
 TEST(Group, DataFileNames) {

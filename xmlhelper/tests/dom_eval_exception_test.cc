@@ -148,7 +148,10 @@ class TextLocator : public DOMLocator {
     DOMNode *n;
 };
 
-TEST_F(ExceptionTest, ParseErrorOnTextIsReportedAtTheElementBefore) {
+// The parser reports errors of elements it refuses (and of content that ends too early) at
+// the text before them: the line is the parser's, the XPath that of the element before the
+// text (or of the parent when there is none).
+TEST_F(ExceptionTest, ParseErrorOnTextIsReportedAtTheParsersLine) {
   setenv("PLEXARY_ERROROUTPUT", "$+{line}|$+{xpath}", 1);
   auto doc = parseText(DOMParser::create(), "<r xmlns='" + n + "'>t0<a/><?pi?>t1<b/></r>");
   DOMElement *r = doc->getDocumentElement();
@@ -157,10 +160,10 @@ TEST_F(ExceptionTest, ParseErrorOnTextIsReportedAtTheElementBefore) {
   DOMNode *t1 = r->getLastChild()->getPreviousSibling();
   ASSERT_EQ(t1->getNodeType(), DOMNode::TEXT_NODE);
   DOMEvalException atT1("E", TextLocator(t1));
-  EXPECT_STREQ(atT1.what(), ("1|" + rx + "/{" + n + "}a[1]").c_str()); // the element's own line wins
+  EXPECT_STREQ(atT1.what(), ("21|" + rx + "/{" + n + "}a[1]").c_str()); // not the line of a
   EXPECT_EQ(atT1.getNodeType(), DOMNode::TEXT_NODE);
   DOMEvalException atT0("E", TextLocator(t0));
-  EXPECT_STREQ(atT0.what(), ("1|" + rx).c_str());
+  EXPECT_STREQ(atT0.what(), ("21|" + rx).c_str());
   // Our own locators and locators without node carry no location.
   EXPECT_TRUE(DOMEvalException("E", EmbedDOMLocator("a.xml", 1, 0, "/")).getLocationStack().empty());
   EXPECT_TRUE(DOMEvalException("E", TextLocator(nullptr)).getLocationStack().empty());

@@ -19,6 +19,7 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMTypeInfo.hpp>
 #include "testsupport/child_process.h"
+#include "xmlhelper/location_record.h"
 #include "xmlhelper/tests/test_util.h"
 #include "xmlhelper/xml_file_lock.h"
 
@@ -55,10 +56,8 @@ int countPIs(DOMNode *n) {
 
 std::vector<EmbedDataMap> embedDataOfAll(DOMDocument *doc) {
   std::vector<EmbedDataMap> maps;
-  for (DOMElement *e : allElements(doc)) {
-    auto *m = static_cast<EmbedDataMap *>(e->getUserData(embedDataKey));
-    maps.push_back(m ? *m : EmbedDataMap());
-  }
+  for (DOMElement *e : allElements(doc))
+    maps.push_back(Detail::getEmbedDataMap(e));
   return maps;
 }
 
@@ -585,6 +584,43 @@ TEST_F(ParserTest, SchemaTypeDerivation) {
     FAIL();
   } catch (const std::runtime_error &ex) {
     EXPECT_STREQ(ex.what(), "Internal error: Type {} not found.");
+  }
+}
+
+// The parser gives each element and attribute its type as it reads them: empty elements,
+// elements after empty ones and nested groups each get their own, not a neighbour's.
+TEST_F(ParserTest, SchemaTypesOfNestedAndEmptyElements) {
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  auto doc = parseText(parser, "<Model xmlns='" + tns + "'><Group name='g'><Other name='o'/><Body name='b' scale='2'>"
+                                   "<mass>1</mass></Body><Group><RigidBody scale='3'/></Group></Group><Body/></Model>");
+  DOMElement *g = child(doc->getDocumentElement(), "Group");
+  DOMElement *other = child(g, "Other");
+  DOMElement *body = child(g, "Body");
+  DOMElement *rigid = child(child(g, "Group"), "RigidBody");
+  const NamespaceURI XS("http://www.w3.org/2001/XMLSchema");
+  struct Case {
+    const char *what;
+    const DOMNode *n;
+    FQN type;
+    bool derived;
+  } cases[] = {
+      {"empty element", other, T % "OtherType", true},
+      {"empty element", other, T % "BodyType", false},
+      {"after an empty element", body, T % "BodyType", true},
+      {"after an empty element", body, T % "RigidBodyType", false},
+      {"leaf", child(body, "mass"), XS % "double", true},
+      {"empty, nested", rigid, T % "RigidBodyType", true},
+      {"last, empty", child(doc->getDocumentElement(), "Body"), T % "BodyType", true},
+      {"last, empty", child(doc->getDocumentElement(), "Body"), T % "RigidBodyType", false},
+      {"attribute of an empty element", wrapElement(other)->getAttributeNode("name"), XS % "string", true},
+      {"attribute", wrapElement(body)->getAttributeNode("name"), T % "NameType", true},
+      {"attribute", wrapElement(body)->getAttributeNode("scale"), PLEXARY % "floatFullEval", true},
+      {"attribute of an empty, nested element", wrapElement(rigid)->getAttributeNode("scale"), PLEXARY % "fullEval",
+       true},
+  };
+  for (const Case &c : cases) {
+    ASSERT_NE(c.n, nullptr) << c.what;
+    EXPECT_EQ(isDerivedFrom(c.n, c.type), c.derived) << c.what << ": " << c.type.second;
   }
 }
 

@@ -2,7 +2,8 @@
 // small orders and LAPACK above them must both give LAPACK's results to rounding (the
 // factor of another matrix the same as in place), work on
 // blocks of larger matrices without touching the rest, and report a matrix that is not
-// positive definite by the order LAPACK reports.
+// positive definite by the order LAPACK reports. The profile factor likewise against the
+// dense one, for the profiles of banded and of skyline matrices.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "kernel/core/cholesky.h"
+#include "kernel/core/profile_cholesky.h"
 #include "kernel/core/views.h"
 #include "matrix/linear_algebra_lapack.h"
 #include "testsupport/test_seed.h"
@@ -188,6 +190,113 @@ TEST(Cholesky, NotPositiveDefiniteReportsLapacksOrder) {
     } catch (const std::runtime_error &e) {
       EXPECT_EQ(std::string(e.what()), "Exception in facLL: dpotrf exited with info=" + std::to_string(info));
     }
+  }
+}
+
+
+// A random symmetric positive definite matrix whose row i is zero left of column first[i]
+// (first ascending): B·Bᵀ + n·E for a lower triangular B of that profile.
+std::vector<double> randomSpdOfProfile(const std::vector<int> &first) {
+  const int n = static_cast<int>(first.size());
+  std::uniform_real_distribution<double> U(-1, 1);
+  std::vector<double> B(n * n, 0.0), A(n * n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int k = first[i]; k <= i; ++k) B[i + k * n] = U(jorvak_test::randomEngine());
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) {
+      double s = i == j ? n : 0;
+      for (int k = 0; k <= j; ++k) s += B[i + k * n] * B[j + k * n];
+      A[i + j * n] = A[j + i * n] = s;
+    }
+  return A;
+}
+
+// Profiles by their first columns: a diagonal, a tridiagonal and a band of 3, a skyline of
+// rows that reach back by different lengths, the full triangle.
+std::vector<int> profileOf(const std::string &kind, int n) {
+  std::vector<int> first(n);
+  for (int i = 0; i < n; ++i) {
+    if (kind == "diagonal")
+      first[i] = i;
+    else if (kind == "tridiagonal")
+      first[i] = std::max(0, i - 1);
+    else if (kind == "band 3")
+      first[i] = std::max(0, i - 3);
+    else if (kind == "skyline")
+      first[i] = std::max(i > 0 ? first[i - 1] : 0, i - (i * 7) % 5);
+    else
+      first[i] = 0;
+  }
+  return first;
+}
+
+// The profile factor of a block of a larger matrix: equal to the dense factor to rounding and
+// 0 outside the profile; its solution has the dense solution's residual; the profile counts
+// what it stores.
+TEST(ProfileCholesky, FactorAndSolutionAgreeWithTheDenseFactor) {
+  std::uniform_real_distribution<double> U(-1, 1);
+  for (const char *kind : {"diagonal", "tridiagonal", "band 3", "skyline", "full"})
+    for (int n : {1, 2, 5, 24, 40}) {
+      SCOPED_TRACE(std::string(kind) + ", order " + std::to_string(n));
+      const std::vector<int> first = profileOf(kind, n);
+      const std::vector<double> A = randomSpdOfProfile(first);
+      Embedded source(A, n, 2, n + 3), dense(A, n, 0, n), into(std::vector<double>(n * n, 7.0), n, 1, n + 2);
+      std::size_t stored = 0;
+      for (int i = 0; i < n; ++i) stored += i - first[i] + 1;
+      EXPECT_EQ(Jorvak::ProfileCholesky::profileSize(source.block), stored);
+      Jorvak::ProfileCholesky P;
+      P.factorize(source.block);
+      ASSERT_EQ(P.size(), n);
+      factorizeLL(dense.block);
+      P.copyFactorTo(into.block);
+      EXPECT_TRUE(into.outsideUntouched());
+      EXPECT_TRUE(source.outsideUntouched());
+      for (int j = 0; j < n; ++j)
+        for (int i = j; i < n; ++i) {
+          if (j < first[i]) {
+            ASSERT_EQ(into.block.ej(i, j), 0.0) << i << ", " << j;
+          }
+          ASSERT_NEAR(into.block.ej(i, j), dense.block.ej(i, j), 16 * n * eps * std::sqrt(A[i + i * n]))
+              << i << ", " << j;
+        }
+      std::vector<double> b(n);
+      for (double &v : b) v = U(jorvak_test::randomEngine());
+      std::vector<double> x = b;
+      P.solve(x.data());
+      talvix::Vec xd(n, talvix::NONINIT);
+      for (int i = 0; i < n; ++i) xd(i) = b[i];
+      solveLL(dense.block, xd);
+      const double ours = residual(A, n, x, b);
+      const double theirs = residual(A, n, std::vector<double>(xd.begin(), xd.end()), b);
+      EXPECT_LE(ours, 4 * std::max(theirs, n * eps)) << "the dense residual " << theirs;
+    }
+}
+
+// A tridiagonal matrix whose leading minor of order k is the first that is not positive
+// definite: the error names k as the dense factorisation does, and no factor is left.
+TEST(ProfileCholesky, NotPositiveDefiniteReportsTheDenseOrder) {
+  const int n = 9;
+  for (int k : {1, 5, n}) {
+    std::vector<double> A(n * n, 0.0);
+    for (int i = 0; i < n; ++i) A[i + i * n] = 2;
+    for (int i = 1; i < n; ++i) A[i + (i - 1) * n] = A[i - 1 + i * n] = -1;
+    A[(k - 1) * (n + 1)] = k == 1 ? 0 : 0.5;
+    Embedded source(A, n, 0, n), dense(A, n, 0, n);
+    std::string expected;
+    try {
+      factorizeLL(dense.block);
+    } catch (const std::runtime_error &e) {
+      expected = e.what();
+    }
+    ASSERT_EQ(expected, "Exception in facLL: dpotrf exited with info=" + std::to_string(k));
+    Jorvak::ProfileCholesky P;
+    try {
+      P.factorize(source.block);
+      ADD_FAILURE() << "no error at minor " << k;
+    } catch (const std::runtime_error &e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+    }
+    EXPECT_EQ(P.size(), 0);
   }
 }
 

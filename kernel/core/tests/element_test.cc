@@ -82,7 +82,7 @@ TEST_F(ElementTreeTest, AbsolutePaths) {
   EXPECT_EQ(b->getPath(nullptr, "."), "/Group[G]/Element[B]");
 
   Node orphan("F");
-  EXPECT_THAT(orphan.getPath(), MatchesRegex("Element\\[F\\(with_ID_0x[0-9a-f]+\\)\\]"));
+  EXPECT_EQ(orphan.getPath(), "Element[F]") << "the name only, no address";
   EXPECT_THAT(errorOf([&] { orphan.getPath(b); }),
               HasSubstr("Can not generate a relative path: at least one element is not part of a DynamicSystemSolver"));
 }
@@ -270,7 +270,7 @@ TEST_F(ElementXMLTest, BadAttributeTextIsLocatedAtTheAttribute) {
 
 TEST_F(ElementXMLTest, FunctionsHaveNoNameAttributeAndDoNotPlot) {
   Func fn;
-  EXPECT_THAT(fn.getName(), MatchesRegex("Function_0x[0-9a-f]+"));
+  EXPECT_THAT(fn.getName(), MatchesRegex("Function_[0-9]+"));
   EXPECT_FALSE(fn.getPlotFeature(Jorvak::plotRecursive));
   fn.initializeUsingXML(element("", ""));
   try {

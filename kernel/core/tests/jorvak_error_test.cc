@@ -15,7 +15,7 @@ TEST_F(JorvakErrorTest, ElementNotReadFromXMLHasItsPathOnly) {
     FAIL();
   } catch (const Jorvak::JorvakError &ex) {
     string text = ex.what();
-    EXPECT_THAT(text, testing::MatchesRegex("broken\n\\(At Jorvak element Element\\[E\\(with_ID_0x[0-9a-f]+\\)\\]\\)"));
+    EXPECT_EQ(text, "broken\n(At Jorvak element Element[E])");
     EXPECT_EQ(ex.what(), text) << "the text is rebuilt the same on every call";
     EXPECT_EQ(ex.getErrorMessage(), "broken");
   }

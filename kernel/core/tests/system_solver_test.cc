@@ -72,7 +72,8 @@ TEST_F(SystemSolverTest, StagesAndSizesAreReported) {
   for (const char *line : {"Initializing stage 1/3 \"preInit\" \n", "Initializing stage 2/3 \"plotting\" \n",
                            "Initializing stage 3/3 \"unknownStage\" \n", "Done initializing stage 3/3\n",
                            "qSize = 3\n", "uSize = 3\n", "xSize = 0\n", "hSize = 3\n", "laSize = 0\n",
-                           "uSize[1] = 3\n", "LinkStatusRegSize = 0\n"})
+                           "uSize[1] = 3\n", "LinkStatusRegSize = 0\n",
+                           "Evaluation: element by element (/Object[P] has no flat form)\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
@@ -282,6 +283,139 @@ TEST_F(SystemSolverTest, DenseMassMatrixFromTheBlocks) {
                                    "negative or not a number?): Exception in facLL: dpotrf exited with info=1");
     EXPECT_EQ(e.getPath(), "/Object[B]");
   }
+}
+
+// A chain link that counts its mass matrix updates; it declares its mass constant, or its
+// diagonal entry grows with the square of its position (state-dependent, the default).
+class CountingChainLink : public ChainLink {
+ public:
+  CountingChainLink(const std::string &name, CountingChainLink *previous, bool constant, double mass)
+      : ChainLink(name, previous), varying(!constant), extra(mass - 2) {
+    nonConstantMassMatrix = varying;
+  }
+  void updateM() override {
+    ++mUpdates;
+    ChainLink::updateM();
+    const int own = hSize[0] - 1;
+    M.ej(own, own) += extra + (varying ? q.e(0) * q.e(0) : 0);
+  }
+  int mUpdates{0};
+
+ private:
+  bool varying;
+  double extra;
+};
+
+// A chain of 30 links in one graph (tridiagonal M, above the order of the small dense
+// loops): a graph of constant masses forms and factorises M once and solves in its profile;
+// one state-dependent mass makes the whole graph form and factorise M at every evaluation.
+// Either way M·ud = h at every state, and a block that is not positive definite is the error
+// of the object at whose row the factorisation failed.
+TEST_F(SystemSolverTest, GraphKeepsAConstantMassMatrixAndRefactorsAVaryingOne) {
+  struct Case {
+    const char *what;
+    int varyingLink;  // -1: none
+    int negativeLink;  // -1: none
+  };
+  const int n = 30;
+  for (const Case &c : {Case{"constant", -1, -1}, Case{"one varying", 17, -1}, Case{"constant, not positive definite", -1, 7},
+                        Case{"varying, not positive definite", 3, 7}}) {
+    SCOPED_TRACE(c.what);
+    auto sys = makeSystem();
+    std::vector<CountingChainLink *> links;
+    for (int i = 0; i < n; ++i) {
+      links.push_back(new CountingChainLink("L" + std::to_string(i), links.empty() ? nullptr : links.back(),
+                                            i != c.varyingLink, i == c.negativeLink ? -50 : 2));
+      sys->addObject(links.back());
+    }
+    sys->initialize();
+    ASSERT_EQ(sys->getDynamicSystems().size(), 1u);
+    auto *graph = dynamic_cast<Graph *>(sys->getDynamicSystems()[0]);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->keepsMassMatrix(), c.varyingLink < 0);
+    if (c.negativeLink >= 0) {
+      sys->resetUpToDate();
+      try {
+        sys->evalzd();
+        ADD_FAILURE() << "no error";
+      } catch (const JorvakError &e) {
+        EXPECT_EQ(e.getPath(), "/Object[L" + std::to_string(c.negativeLink) + "]");
+        EXPECT_NE(e.getErrorMessage().find("mass matrix not positive definite at t = 0"), std::string::npos)
+            << e.getErrorMessage();
+        EXPECT_NE(e.getErrorMessage().find("info=" + std::to_string(c.negativeLink + 1)), std::string::npos)
+            << e.getErrorMessage();
+      }
+      continue;
+    }
+    for (int state = 1; state <= 3; ++state) {
+      for (int i = 0; i < 2 * n; ++i) sys->getState()(i) = std::sin(state + 0.3 * i);
+      sys->resetUpToDate();
+      const talvix::Vec &zd = sys->evalzd();
+      const talvix::SymMat &M = sys->evalM();
+      const talvix::Vec &h = sys->geth(0);
+      for (int i = 0; i < n; ++i) {
+        double r = -h(i), scale = std::abs(h(i));
+        for (int k = 0; k < n; ++k) {
+          r += M(i, k) * zd(n + k);
+          scale += std::abs(M(i, k) * zd(n + k));
+        }
+        EXPECT_LE(std::abs(r), 1e-14 * scale) << "state " << state << ", row " << i;
+      }
+      const double q = sys->getState()(c.varyingLink < 0 ? 0 : c.varyingLink);
+      EXPECT_DOUBLE_EQ(M(c.varyingLink < 0 ? 0 : c.varyingLink, c.varyingLink < 0 ? 0 : c.varyingLink),
+                       2 + (c.varyingLink < 0 ? 0 : q * q));
+      for (auto *l : links) EXPECT_EQ(l->mUpdates, c.varyingLink < 0 ? 1 : state);
+    }
+    EXPECT_EQ(graph->solvesInProfile(), c.varyingLink < 0);
+  }
+}
+
+// The system solver's reset visits only the elements that keep flags of their own: one whose
+// cached values are StaleFlags is not visited, yet they go stale by the evaluation clock; its
+// own reset still marks them stale at once.
+TEST_F(SystemSolverTest, ResetVisitsOnlyElementsWithFlagsOfTheirOwn) {
+  class Visited : public SizedObject {
+   public:
+    using SizedObject::SizedObject;
+    void resetUpToDate() override {
+      ++visits;
+      SizedObject::resetUpToDate();
+    }
+    int visits{0};
+  };
+  class ByClock : public SizedObject {
+   public:
+    using SizedObject::SizedObject;
+    void resetUpToDate() final {
+      ++visits;
+      cached = true;
+    }
+    bool needsResetVisit() const final { return false; }
+    void compute() { cached = false; }
+    bool stale() const { return cached; }
+    int visits{0};
+
+   private:
+    StaleFlag cached;
+  };
+  auto sys = makeSystem();
+  auto *visited = new Visited("V", 1, 1);
+  auto *byClock = new ByClock("C", 1, 1);
+  sys->addObject(visited);
+  sys->addObject(byClock);
+  sys->initialize();
+  const int visits = visited->visits, clockVisits = byClock->visits;
+  for (int k = 1; k <= 3; ++k) {
+    byClock->compute();
+    EXPECT_FALSE(byClock->stale());
+    sys->resetUpToDate();
+    EXPECT_TRUE(byClock->stale());
+    EXPECT_EQ(visited->visits, visits + k);
+  }
+  EXPECT_EQ(byClock->visits, clockVisits);
+  byClock->compute();
+  byClock->resetUpToDate();
+  EXPECT_TRUE(byClock->stale());
 }
 
 // Free fall from q0 with u0 under g = (0, -9.81, 0): a plain RK4 loop over evalzd, alone

@@ -48,7 +48,8 @@ TEST_F(RKSuiteIntegratorTest, SliceEndsWithTheSystemAtTheStopTime) {
 }
 
 // preIntegrate, subIntegrate in slices and postIntegrate give the rows of one integrate:
-// the same grid times and, each slice restarting RKSUITE, the same states to the tolerance.
+// the same grid times and, each slice going on with RKSUITE's state (or restarting it after an
+// event), the same states to the tolerance.
 TEST_F(RKSuiteIntegratorTest, SlicesGiveTheRowsOfOneIntegrate) {
   auto whole = ballSystem();
   auto one = make(whole.get(), 1.27, 0.01);
@@ -71,6 +72,30 @@ TEST_F(RKSuiteIntegratorTest, SlicesGiveTheRowsOfOneIntegrate) {
   ASSERT_EQ(sliced->shiftTimes.size(), whole->shiftTimes.size());
   for (std::size_t i = 0; i < whole->shiftTimes.size(); ++i)
     EXPECT_NEAR(sliced->shiftTimes[i], whole->shiftTimes[i], 1e-9);
+}
+
+// A slice after the caller moved the system's state starts from the new state (RKSUITE set up
+// anew, not continued from its own): x' = A x from x = (1, 0) at t = 0.5 up to t = 1, as by an
+// integration that starts there.
+TEST_F(RKSuiteIntegratorTest, SliceAfterTheStateWasSetStartsFromIt) {
+  auto moved = oscillatorSystem();
+  auto integ = make(moved.get(), 1, 0.1);
+  integ->setRelativeTolerance(1e-10);
+  integ->preIntegrate();
+  integ->subIntegrate(0.5);
+  moved->getState()(0) = 1;
+  moved->getState()(1) = 0;
+  moved->resetUpToDate();
+  integ->subIntegrate(1);
+  integ->postIntegrate();
+
+  auto fresh = oscillatorSystem();
+  auto reference = make(fresh.get(), 1, 0.1);
+  reference->setRelativeTolerance(1e-10);
+  reference->setStartTime(0.5);
+  reference->setInitialState(talvix::Vec({1, 0}));
+  reference->integrate();
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(moved->getState()(i), fresh->getState()(i), 1e-8) << i;
 }
 
 TEST_F(RKSuiteIntegratorTest, OneIntegratorAtATimeAndTheGuardIsReleasedOnEveryExit) {

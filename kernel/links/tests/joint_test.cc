@@ -1,6 +1,7 @@
 // Law interfaces (defaults, names, refused operations) and the joint with regularized laws:
 // the pendulum on a penalty joint, the law combinations, the rotational positions, the
 // warnings and errors of the set-up.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,7 +53,7 @@ class JointTest : public WarningsTest {};
 TEST_F(JointTest, LawDefaultsAndNames) {
   PenaltyLaw a(1, 0), b(1, 0);
   EXPECT_NE(a.getName(), b.getName());
-  EXPECT_EQ(a.getName().rfind("Function_0x", 0), 0u) << a.getName();
+  EXPECT_THAT(a.getName(), testing::MatchesRegex("Function_[0-9]+")) << "a number, no address";
   EXPECT_FALSE(a.getPlotFeature(plotRecursive));
   EXPECT_TRUE(a.isClosed(1, 0));
   EXPECT_TRUE(a.isFulfilled(0, 0, 0, 0));

@@ -136,7 +136,8 @@ TEST_F(LinkBaseTest, InternalStateRoundTripAndWrongLength) {
 
   // A stored state of the wrong length is refused, x keeps its value.
   l.setx0(Vec(3, talvix::INIT, 9.0));
-  EXPECT_EQ(errorOf([&] { l.initz(); }), "(Link::initz): size of x0 does not match, must be 2");
+  EXPECT_EQ(errorOf([&] { l.initz(); }), "(Link::initz): size of x0 does not match, must be 2: the initial state given "
+                                         "has 3 values, the link's state x 2.");
   EXPECT_EQ(sysx(1), -2.5);
 }
 

@@ -140,6 +140,11 @@ TEST_F(PropertyFile, LocatedErrors) {
       {edited("FITTYP", "FITTYP = six"), "[MODEL] entry FITTYP: the value 'six' is no integer (stoi)."},
       {edited("FNOMIN", "FNOMIN = 1e999"), "[VERTICAL] entry FNOMIN: the value '1e999' is out of the range of a double (stod)."},
       {edited("FNOMIN", "FNOMIN ="), "[VERTICAL] entry FNOMIN: the value '' is no number (stod)."},
+      {edited("UNLOADED_RADIUS", "UNLOADED_RADIUS = 0"),
+       "tyre.prop:" + std::to_string(lineOf(smallFile(), "UNLOADED_RADIUS")) +
+           ": [DIMENSION] entry UNLOADED_RADIUS: the unloaded radius must be a positive number (in m), not '0'."},
+      {edited("UNLOADED_RADIUS", "UNLOADED_RADIUS = -0.3"),
+       "[DIMENSION] entry UNLOADED_RADIUS: the unloaded radius must be a positive number (in m), not '-0.3'."},
       {noRolling, "the section(s) [ROLLING_COEFFICIENTS] the model uses are missing"},
       {shortRange, "[INCLINATION_ANGLE_RANGE] ends after 1 of its 2 entries (CAMMAX is missing)."},
   };

@@ -162,6 +162,18 @@ assert labels(d) == ["time", "signal (0)", "signal (1)", "signal (2)"], labels(d
 )py");
 }
 
+// Loops through a state are no algebraic loops: they run, and sizes asked across them end.
+TEST_F(ControlModels, LoopsThroughAState) {
+  runModel(fixture("signal_loops"));
+  check(R"py(
+f = h5py.File("SignalLoops.jvkh5", "r")
+t, x = signal(f, "lag")
+close(x[:, 0], np.exp(-t), 1e-8, "lag fed by its output")
+_, x = signal(f, "spring")
+close(x[:, 0], 1 - np.exp(-t), 1e-8, "spring-damper fed by itself")
+)py");
+}
+
 namespace {
 
 using Variant = jorvak_test::ModelVariant;
@@ -178,6 +190,10 @@ const Variant variants[] = {
    R"(<ctl:inputSignal ref=""/>
         <ctl:systemMatrix>)",
    "(LinearTransferSystem::init): input signal must be given", "/Link[lag]"},
+  {"initial state of the wrong size", "transfer_systems", R"(<ctl:LinearTransferSystem name="lag">)",
+   R"(<ctl:LinearTransferSystem name="lag"><ctl:initialState>[1;2]</ctl:initialState>)",
+   "(Link::initz): size of x0 does not match, must be 1: the initial state given has 2 values, the link's state x 1.",
+   "/Link[lag]"},
   {"input matrix too wide", "transfer_systems", "<ctl:inputMatrix>[1]</ctl:inputMatrix>",
    "<ctl:inputMatrix>[1,0]</ctl:inputMatrix>", "Number of columns of input matrix must be equal to input signal size",
    "/Link[lag]"},
@@ -209,7 +225,19 @@ const Variant variants[] = {
         <ctl:rootFinding>)",
    "Size of control input signal must be equal to 1", "/Link[switch]"},
   {"transition to nowhere", "state_machine", R"(destination="C")", R"(destination="D")",
-   "(StateMachine::addTransition): destination not found.", "state_machine.jorvak.xml:"},
+   "(StateMachine::addTransition): destination not found. The state \"D\" is no state of the state machine ",
+   "state_machine.jorvak.xml:"},
+  {"state given twice", "state_machine", R"(<ctl:state name="C" value="2"/>)", R"(<ctl:state name="B" value="2"/>)",
+   "(StateMachine::addState): the state \"B\" is given twice", "state_machine.jorvak.xml:"},
+  {"sensor of an unknown state", "state_machine", R"(<ctl:state>"B"</ctl:state>)", R"(<ctl:state>"D"</ctl:state>)",
+   "(StateMachineSensor::init): The state \"D\" is no state of the state machine /Link[machine] (its states: "
+   "\"A\", \"B\", \"C\").",
+   "/Link[activityB]"},
+  {"unknown initial state", "state_machine", R"(threshold="1.5"/>)",
+   R"(threshold="1.5"/><ctl:initialState>"E"</ctl:initialState>)",
+   "(StateMachine::setInitialState): state not found. The state \"E\" is no state of the state machine "
+   "/Link[machine]",
+   "/Link[machine]"},
   {"state value not a number", "state_machine", R"(value="2")", R"(value="two")",
    "The attribute 'value' must be a number, not 'two'.", "state_machine.jorvak.xml:"},
   {"transition without signal", "state_machine", R"(destination="C" signal="../Link[time]")",
@@ -240,6 +268,33 @@ const Variant variants[] = {
    "/Observer[chaser]"},
 };
 
+// Signals that read their own current value: refused at initialisation, naming the cycle in
+// reading order from the signal that closed it.
+const char *const loopMark = "<!-- loop -->";
+const std::string loopHead = "(Signal::init): algebraic loop: each of the signals ";
+const Variant loops[] = {
+  {"multiplexer fed by itself", "signal_loops", loopMark,
+   R"(<ctl:Multiplexer name="mux"><ctl:inputSignal ref="../Link[lag]"/><ctl:inputSignal ref="../Link[mux]"/></ctl:Multiplexer>)",
+   loopHead + "/Link[mux] -> /Link[mux] reads the current value of the next", "/Link[mux]"},
+  {"demultiplexer fed by itself", "signal_loops", loopMark,
+   R"(<ctl:Demultiplexer name="demux"><ctl:inputSignal ref="../Link[demux]"/><ctl:indices>[1]</ctl:indices></ctl:Demultiplexer>)",
+   loopHead + "/Link[demux] -> /Link[demux] reads", "/Link[demux]"},
+  {"time discretisation fed by itself", "signal_loops", loopMark,
+   R"(<ctl:SignalTimeDiscretization name="held"><ctl:inputSignal ref="../Link[held]"/></ctl:SignalTimeDiscretization>)",
+   loopHead + "/Link[held] -> /Link[held] reads", "/Link[held]"},
+  {"feedthrough fed by itself", "signal_loops", loopMark,
+   R"(<ctl:LinearTransferSystem name="direct"><ctl:inputSignal ref="../Link[direct]"/><ctl:systemMatrix>[-1]</ctl:systemMatrix><ctl:inputMatrix>[1]</ctl:inputMatrix><ctl:outputMatrix>[1]</ctl:outputMatrix><ctl:feedthroughMatrix>[0.5]</ctl:feedthroughMatrix></ctl:LinearTransferSystem>)",
+   loopHead + "/Link[direct] -> /Link[direct] reads", "/Link[direct]"},
+  {"function sensor of its own signal", "signal_loops", loopMark,
+   R"(<ctl:FunctionSensor name="echo"><ctl:function><ctl:SignalFunction><ctl:returnSignal ref="../../Link[echo]"/></ctl:SignalFunction></ctl:function></ctl:FunctionSensor>)",
+   loopHead + "/Link[echo] -> /Link[echo] reads", "/Link[echo]"},
+  {"loop of three", "signal_loops", loopMark,
+   R"(<ctl:Demultiplexer name="first"><ctl:inputSignal ref="../Link[out]"/><ctl:indices>[1]</ctl:indices></ctl:Demultiplexer>
+      <ctl:ExternSignalSink name="out"><ctl:inputSignal ref="../Link[held]"/></ctl:ExternSignalSink>
+      <ctl:SignalTimeDiscretization name="held"><ctl:inputSignal ref="../Link[first]"/></ctl:SignalTimeDiscretization>)",
+   loopHead + "/Link[held] -> /Link[first] -> /Link[out] -> /Link[held] reads", "/Link[held]"},
+};
+
 class ControlModelErrors : public jorvak_test::ModelVariantTest {
  protected:
   ControlModelErrors() : ModelVariantTest(RUNNER_PROGRAM) {}
@@ -250,3 +305,4 @@ class ControlModelErrors : public jorvak_test::ModelVariantTest {
 TEST_P(ControlModelErrors, EndWithALocatedMessage) { expectVariantFails(fixture(GetParam().model)); }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ControlModelErrors, ::testing::ValuesIn(variants), jorvak_test::modelVariantName);
+INSTANTIATE_TEST_SUITE_P(AlgebraicLoops, ControlModelErrors, ::testing::ValuesIn(loops), jorvak_test::modelVariantName);

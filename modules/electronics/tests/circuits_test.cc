@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/core/graph.h"
 #include "kernel/functions/constant_function.h"
 #include "kernel/functions/sinusoidal_function.h"
 #include "kernel/integrators/time_stepping_integrator.h"
@@ -328,6 +329,12 @@ TEST_F(SteadyCurrents, LadderAndBridgeAgainstNodalAnalysis) {
   for (const auto &k : cases) {
     Network n(k.nodes, k.edges);
     n.sys->initialize();
+    // The parts of a circuit declare their mass matrix constant: it is formed once.
+    for (auto *g : n.sys->getDynamicSystems()) {
+      auto *graph = dynamic_cast<Jorvak::Graph *>(g);
+      ASSERT_NE(graph, nullptr);
+      EXPECT_TRUE(graph->keepsMassMatrix()) << k.what;
+    }
     jorvak_test::runDOPRI5(*n.sys, 20, 1, 1e-11);
     n.sys->resetUpToDate();
     std::string simulated = "[", edges = "[";

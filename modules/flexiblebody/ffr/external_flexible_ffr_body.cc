@@ -12,6 +12,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/xml_util.h"
+#include "matrix/to_string.h"
 #include "modules/flexiblebody/ffr/glimra_flexible_body.h"
 #include "modules/flexiblebody/ffr/model_data_readers.h"
 #include "modules/flexiblebody/namespace.h"
@@ -142,7 +143,11 @@ void ExternalFlexibleFfrBody::importData() {
     string set;
     const Conversion convert{set};
 
-    if (present(set = "mass", true)) mass = h5.openChildObject<H5::SimpleDataset<double>>(set)->read();
+    if (present(set = "mass", true)) {
+      mass = h5.openChildObject<H5::SimpleDataset<double>>(set)->read();
+      if (!(mass > 0 && std::isfinite(mass)))
+        convert.fail("the mass must be a positive number (in kg), not " + talvix::toString(mass) + ".");
+    }
     if (present(set = "position integral", true)) {
       const vector<double> d = values(set);
       if (d.size() < 3) convert.fail("3 values are needed, the data set has " + to_string(d.size()) + ".");

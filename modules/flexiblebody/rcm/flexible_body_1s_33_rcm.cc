@@ -39,9 +39,13 @@ void FlexibleBody1s33RCM::setNumberElements(int n) {
   q0 <<= Vec(qSize);
   u0 <<= Vec(qSize);
   updSize = true;
-  if (q0Given.size() && q0Given.size() != qSize) throwError("Dimension of q0 wrong!");
+  const auto wrongSize = [&](const char *what, int given) {
+    throwError(string("Dimension of ") + what + " wrong! " + to_string(given) + " values are given, the body of " +
+               to_string(n) + " elements has " + to_string(qSize) + " generalized coordinates.");
+  };
+  if (q0Given.size() && q0Given.size() != qSize) wrongSize("q0", q0Given.size());
   if (q0Given.size()) q0 = q0Given;
-  if (u0Given.size() && u0Given.size() != qSize) throwError("Dimension of u0 wrong!");
+  if (u0Given.size() && u0Given.size() != qSize) wrongSize("u0", u0Given.size());
   if (u0Given.size()) u0 = u0Given;
   q <<= q0;
   u <<= u0;
@@ -84,6 +88,11 @@ void FlexibleBody1s33RCM::initializeUsingXML(xercesc::DOMElement *element) {
   setNumberElements(Plexary::wrapElement(child("numberOfElements"))->getText<int>());
   setLength(number("length"));
   youngsModulus = number("youngsModulus");
+  // A modulus that is not positive gives no (or a negative) stiffness.
+  if (!(youngsModulus > 0))
+    throw Plexary::DOMEvalException("'youngsModulus' must be a positive number (in N/m^2), not " +
+                                        talvix::toString(youngsModulus) + ".",
+                                    child("youngsModulus"));
   shearModulus = number("shearModulus");
   density = number("density");
   crossSectionArea = number("crossSectionArea");

@@ -7,6 +7,7 @@
 #include "kernel/core/environment.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
+#include "matrix/to_string.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/node_frame.h"
 #include "visualisation/object_factory.h"
@@ -63,7 +64,13 @@ void FlexibleBody1s23BTA::initializeUsingXML(xercesc::DOMElement *element) {
   if (n < 1) throw Plexary::DOMEvalException("The beam needs at least one element, not " + std::to_string(n) + ".", ne);
   setNumberElements(n);
   length = readDouble(element, "length");
-  E = readDouble(element, "youngsModulus");
+  auto *youngs = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "youngsModulus");
+  E = Plexary::wrapElement(youngs)->getText<double>();
+  // A modulus that is not positive gives no (or a negative) bending stiffness.
+  if (!(E > 0))
+    throw Plexary::DOMEvalException("'youngsModulus' must be a positive number (in N/m^2), not " +
+                                        talvix::toString(E) + ".",
+                                    youngs);
   G = readDouble(element, "shearModulus");
   rho = readDouble(element, "density");
   A = readDouble(element, "crossSectionArea");

@@ -55,8 +55,12 @@ void FlexibleBody1s33Cosserat::setNumberElements(int n) {
   requireElements(n);
   const int N = openStructure ? 6 * n + 3 : 6 * n;
   // Checked before anything changes: a refused call leaves the body as it was.
-  if (q0.size() != 0 && q0.size() != N) throwError("Dimension of q0 wrong!");
-  if (u0.size() != 0 && u0.size() != N) throwError("Dimension of u0 wrong !");
+  const auto sizes = [&](int given) {
+    return " " + std::to_string(given) + " values are given, the rod of " + std::to_string(n) + " elements has " +
+           std::to_string(N) + " generalized coordinates.";
+  };
+  if (q0.size() != 0 && q0.size() != N) throwError("Dimension of q0 wrong!" + sizes(q0.size()));
+  if (u0.size() != 0 && u0.size() != N) throwError("Dimension of u0 wrong !" + sizes(u0.size()));
   elementCount = n;
   rotationalElementCount = openStructure ? n + 1 : n;
   numberOfNodes = n;

@@ -18,6 +18,7 @@
 #include "testsupport/kernel_test_objects.h"
 
 using flexiblebody_test::ChainBody;
+using flexiblebody_test::SpringMassElement;
 using jorvak_test::errorOf;
 
 namespace {
@@ -186,21 +187,32 @@ TEST_F(FlexibleBodyTest, BandFormAgreesWithTheDenseSolve) {
   }
 }
 
-// A non-finite force stops the evaluation with an error naming the body and the time.
-TEST_F(FlexibleBodyTest, NonFiniteForceIsAnError) {
-  auto *body = new ChainBody("B", 2, 1, 1);
-  body->element(1).k = std::nan("");
-  auto sys = systemWith(body);
-  sys->initialize();
-  sys->setTime(0.5);
-  try {
-    derivativeAt(*sys, {1, 1, 0, 0});
-    FAIL() << "no error";
-  } catch (const Jorvak::JorvakError &e) {
-    EXPECT_NE(std::string(e.what()).find("/Object[B]"), std::string::npos) << e.what();
-    EXPECT_NE(e.getErrorMessage().find("generalized force vector h of the flexible body has a non-finite entry (1) at t = 0.5"),
-              std::string::npos)
-        << e.getErrorMessage();
+// A non-finite force or mass of one element stops the evaluation with an error naming the
+// body, the entry and the time (the mass matrix is checked on the element matrices and
+// scanned only to locate the entry).
+TEST_F(FlexibleBodyTest, NonFiniteForceOrMassIsAnError) {
+  const struct {
+    const char *what;
+    double SpringMassElement::*parameter;
+    const char *message;
+  } cases[] = {
+      {"stiffness", &SpringMassElement::k, "generalized force vector h of the flexible body has a non-finite entry (1) at t = 0.5"},
+      {"mass", &SpringMassElement::m, "mass matrix M of the flexible body has a non-finite entry (1, 1) at t = 0.5"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto *body = new ChainBody("B", 2, 1, 1);
+    body->element(1).*c.parameter = std::nan("");
+    auto sys = systemWith(body);
+    sys->initialize();
+    sys->setTime(0.5);
+    try {
+      derivativeAt(*sys, {1, 1, 0, 0});
+      ADD_FAILURE() << "no error";
+    } catch (const Jorvak::JorvakError &e) {
+      EXPECT_NE(std::string(e.what()).find("/Object[B]"), std::string::npos) << e.what();
+      EXPECT_NE(e.getErrorMessage().find(c.message), std::string::npos) << e.getErrorMessage();
+    }
   }
 }
 

@@ -260,6 +260,7 @@ TEST_F(HydraulicModels, RefusedModels) {
     const char *what, *model;
     std::vector<std::pair<std::string, std::string>> edits;
     const char *message;
+    const char *where = ""; // the location part of the output, when the row names one
   };
   const std::string otherEnvironment =
       "<hyd:HydraulicEnvironment><hyd:environmentPressure>1</hyd:environmentPressure><hyd:specificMass>"
@@ -313,13 +314,34 @@ TEST_F(HydraulicModels, RefusedModels) {
        "'normal' must have 3 elements."},
       {"area modus 2", "orifices", {{"<hyd:areaModus>0</hyd:areaModus>", "<hyd:areaModus>2</hyd:areaModus>"}},
        "Error in StatelessOrifice::calculateQ"},
+      {"zero bulk modulus", "oscillator",
+       {{"<hyd:basicBulkModulus>2e9</hyd:basicBulkModulus>", "<hyd:basicBulkModulus>0</hyd:basicBulkModulus>"}},
+       "'basicBulkModulus' must be a positive number (in N/m^2), not 0.", "oscillator.jorvak.xml:47"},
+      {"negative bulk modulus", "oscillator",
+       {{"<hyd:basicBulkModulus>2e9</hyd:basicBulkModulus>", "<hyd:basicBulkModulus>-2e9</hyd:basicBulkModulus>"}},
+       "'basicBulkModulus' must be a positive number (in N/m^2), not -2000000000.", "oscillator.jorvak.xml:47"},
+      {"line of length zero", "oscillator", {{"<hyd:length>1</hyd:length>", "<hyd:length>0</hyd:length>"}},
+       "(RigidHLine::init): the length of the hydraulic line /Object[line] must be positive (in m), not 0",
+       "oscillator.jorvak.xml:14"},
+      {"line of negative length", "oscillator", {{"<hyd:length>1</hyd:length>", "<hyd:length>-0.5</hyd:length>"}},
+       "the length of the hydraulic line /Object[line] must be positive (in m), not -0.5", "oscillator.jorvak.xml:14"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const auto [status, output] = runVariant(c.model, c.edits);
     EXPECT_NE(status, 0) << output;
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    EXPECT_NE(output.find(c.where), std::string::npos) << c.where << ": " << output;
   }
+}
+
+// A line length that is not a number gives the fluid column a mass that is not a number: the
+// run stops at the start, naming the line, the time and the line's place in the model.
+TEST_F(HydraulicModels, LineLengthThatIsNotANumberStopsTheRun) {
+  const auto [status, output] = runVariant("oscillator", {{"<hyd:length>1</hyd:length>", "<hyd:length>nan</hyd:length>"}});
+  EXPECT_NE(status, 0) << output;
+  for (const char *part : {"mass matrix not positive definite at t = 0", "oscillator.jorvak.xml:14:", "/Object[line]"})
+    EXPECT_NE(output.find(part), std::string::npos) << part << "\n" << output;
 }
 
 // Warnings only: a rigid node whose lines start out of balance (the line at rest, the feed at

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "kernel/core/dom_eval_exception_stack.h"
 #include "kernel/core/jorvak_error.h"
@@ -181,7 +182,7 @@ TEST(KinematicRegistration, WantedTypePicksTheVariant) {
 
 TEST(KinematicRegistration, DefaultName) {
   Jorvak::TranslationAlongZAxis<double> a, b;
-  EXPECT_EQ(a.getName().rfind("Function_0x", 0), 0u);
+  EXPECT_THAT(a.getName(), testing::MatchesRegex("Function_[0-9]+"));
   EXPECT_NE(a.getName(), b.getName());
 }
 

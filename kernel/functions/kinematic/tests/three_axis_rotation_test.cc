@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "kernel/core/jorvak_error.h"
 #include "kernel/functions/kinematic/rotation_about_axes_xyz.h"
@@ -387,7 +388,7 @@ TEST(AngularVelocityMapping, EveryCallMakesANewObject) {
     auto A = create(s);
     Mappings first = mappingsOf(*A), second = mappingsOf(*A);
     EXPECT_NE(first.reference.get(), second.reference.get());
-    EXPECT_EQ(first.reference->getName().rfind("Function_0x", 0), 0u);
+    EXPECT_THAT(first.reference->getName(), testing::MatchesRegex("Function_[0-9]+"));
     EXPECT_NE(first.reference->getName(), second.reference->getName());
     EXPECT_EQ(first.rotated->getParent(), nullptr);
     const VecV q = regularAngles();

@@ -174,6 +174,10 @@ class InputFileFaults : public FfrInputFile, public ::testing::WithParamInterfac
 const InputFileFault inputFileFaults[] = {
     {"no_mass", "del sets['mass']",
      "(ExternalFlexibleFfrBody::init): keyword \"mass\" not found in input data file."},
+    {"nan_mass", "sets['mass'] = np.float64('nan')",
+     "ffr_deforming.h5\": data set \"mass\": the mass must be a positive number (in kg), not nan."},
+    {"negative_mass", "sets['mass'] = np.float64(-1)",
+     "ffr_deforming.h5\": data set \"mass\": the mass must be a positive number (in kg), not -1."},
     {"unsymmetric_integral",
      "sets['position position integral'] = np.array([[1, 1, 0], [1 + 1e-12, 1, 0], [0, 0, 1.0]])",
      "The input is not symmetric."},

@@ -80,3 +80,32 @@ assert rows.shape == (21, 1 + 4 * 33), rows.shape
 }
 
 } // namespace
+
+namespace {
+
+class FlexibleRingFaults : public jorvak_test::ModelRunTest {
+ protected:
+  FlexibleRingFaults() : ModelRunTest(RUNNER_PROGRAM) {}
+};
+
+// A stiffness that is not a number stops the run at the first evaluation: the message names
+// the body, the entry and the time, and is located at the body's line in the model.
+TEST_F(FlexibleRingFaults, StiffnessThatIsNotANumberStopsTheRun) {
+  std::string model;
+  {
+    std::ifstream in(FLEXIBLE_RING_MODEL);
+    model.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string from = "<youngsModulus>5e6</youngsModulus>";
+  const size_t at = model.find(from);
+  ASSERT_NE(at, std::string::npos);
+  model.replace(at, from.size(), "<youngsModulus>nan</youngsModulus>");
+  std::ofstream("nan_ring.jorvak.xml") << model;
+  const jorvak_test::RunResult r = runRunner("nan_ring.jorvak.xml");
+  EXPECT_NE(r.status, 0) << r.output;
+  for (const char *part : {"generalized force vector h of the flexible body has a non-finite entry", "at t = 0",
+                           "nan_ring.jorvak.xml:14:", "/Object[Ring]"})
+    EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+}
+
+} // namespace

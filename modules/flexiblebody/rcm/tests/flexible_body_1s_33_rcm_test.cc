@@ -55,7 +55,8 @@ TEST(SpatialBeam, SizesAndInitialValues) {
   }
   FlexibleBody1s33RCM ring("B", false);
   ring.setq0(Vec(26));
-  EXPECT_EQ(errorOf([&] { ring.setNumberElements(3); }), "Dimension of q0 wrong!");
+  EXPECT_EQ(errorOf([&] { ring.setNumberElements(3); }),
+            "Dimension of q0 wrong! 26 values are given, the body of 3 elements has 30 generalized coordinates.");
   EXPECT_EQ(ring.getq0().size(), 30);
   FlexibleBody1s33RCM fresh("B", false);
   fresh.setNumberElements(3);
@@ -215,6 +216,10 @@ TEST_F(SpatialBeamInSystem, XmlErrorsAreLocated) {
       {tail + "<momentOfInertia>[1;1;1]</momentOfInertia>", "numberOfElements"},
       {"<numberOfElements>2</numberOfElements>" + tail + "<momentOfInertia>[1;1]</momentOfInertia>",
        "momentOfInertia takes three values"},
+      {"<numberOfElements>2</numberOfElements>" +
+           tail.substr(0, tail.find("<youngsModulus>")) + "<youngsModulus>0</youngsModulus>" +
+           tail.substr(tail.find("<shearModulus>")) + "<momentOfInertia>[1;1;1]</momentOfInertia>",
+       "ring.xml:1: 'youngsModulus' must be a positive number (in N/m^2), not 0."},
   };
   for (const Case &c : cases) {
     FlexibleBody1s33RCM b;

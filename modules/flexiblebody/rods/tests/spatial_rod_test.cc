@@ -107,7 +107,9 @@ TEST_F(SpatialRodTest, LayoutsOfOpenAndClosedRods) {
       b.setu0(Vec(10));
     else
       b.setq0(Vec(10));
-    EXPECT_EQ(errorOf([&] { b.setNumberElements(4); }), velocities ? "Dimension of u0 wrong !" : "Dimension of q0 wrong!");
+    EXPECT_EQ(errorOf([&] { b.setNumberElements(4); }),
+              std::string(velocities ? "Dimension of u0 wrong !" : "Dimension of q0 wrong!") +
+                  " 10 values are given, the rod of 4 elements has 24 generalized coordinates.");
     EXPECT_EQ((velocities ? b.getu0() : b.getq0()).size(), 10);
   }
   EXPECT_NE(errorOf([] { FlexibleBody1s33Cosserat("r", true).setNumberElements(0); }).find("at least one element, not 0"),

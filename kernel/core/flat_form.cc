@@ -1,0 +1,105 @@
+#include "kernel/core/flat_form.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "kernel/bodies/object.h"
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/links/link.h"
+
+using namespace talvix;
+
+namespace Jorvak {
+
+FlatPart::~FlatPart() = default;
+FlatForm::~FlatForm() = default;
+
+FlatPart *FlatForm::find(const void *key) const {
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key) return parts[i].get();
+  return nullptr;
+}
+
+FlatPart &FlatForm::add(const void *key, std::unique_ptr<FlatPart> part) {
+  keys.push_back(key);
+  parts.push_back(std::move(part));
+  return *parts.back();
+}
+
+bool FlatForm::claim(int first, int n) {
+  if (first < 0 || n < 0 || first + n > static_cast<int>(claimed.size())) return false;
+  for (int i = first; i < first + n; ++i) {
+    if (claimed[i]) return false;
+    claimed[i] = 1;
+  }
+  return true;
+}
+
+bool FlatForm::offerElements(std::string &reason) {
+  for (Object *o : sys->getObjects())
+    if (!o->addToFlatForm(*this)) {
+      reason = o->getPath() + " has no flat form";
+      return false;
+    }
+  for (Link *l : sys->getLinks())
+    if (!l->addToFlatForm(*this)) {
+      reason = l->getPath() + " has no flat form";
+      return false;
+    }
+  claimed.assign(sys->getzSize(), 0);
+  for (size_t i = parts.size(); i-- > 0;)
+    if (!parts[i]->complete(*this, reason)) return false;
+  const auto open = std::find(claimed.begin(), claimed.end(), 0);
+  if (open != claimed.end()) {
+    reason = "no part writes zd(" + std::to_string(open - claimed.begin()) + ")";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &reason) {
+  // What the parts leave out as a whole: the kinds of elements they never see.
+  const std::pair<bool, const char *> without[] = {
+      {!s.getDynamicSystems().empty(), "subsystems"},
+      {!s.getConstraints().empty(), "constraints"},
+      {!s.getInverseKineticsLinks().empty(), "inverse kinetics"},
+      {!s.getModels().empty(), "models"},
+      {!s.getSetValuedLinks().empty() || s.getlaSize() != 0, "set-valued links"},
+      {!s.getLinksWithStopVector().empty(), "stop vectors"},
+  };
+  for (const auto &w : without)
+    if (w.first) {
+      reason = std::string("the flat form has no ") + w.second;
+      return nullptr;
+    }
+  std::unique_ptr<FlatForm> form(new FlatForm(s));
+  // The parts take what is constant at z = 0 (positions of frames at rest, offsets).
+  Vec &z = s.getState();
+  const std::vector<double> saved(z.begin(), z.end());
+  z.init(0);
+  s.resetUpToDate();
+  const bool built = form->offerElements(reason);
+  for (int i = 0; i < z.size(); ++i) z(i) = saved[i];
+  s.resetUpToDate();
+  if (!built) return nullptr;
+  for (int k = 0; k < 3; ++k) {
+    const auto phase = static_cast<FlatPart::Phase>(1 << k);
+    for (auto &p : form->parts)
+      if (p->phases() & phase) form->steps.push_back({p.get(), phase});
+    if (phase == FlatPart::forces) form->exitCheck = form->steps.size();
+  }
+  form->claimed = std::vector<char>();
+  return form;
+}
+
+bool FlatForm::evalzd(double t, const double *z, double *zd) {
+  const Step *s = steps.data(), *forcesDone = s + exitCheck, *end = s + steps.size();
+  for (; s != forcesDone; ++s)
+    if (!s->part->evaluate(s->phase, t, z, zd)) return false;
+  sys->checkExitRequest();
+  for (; s != end; ++s)
+    if (!s->part->evaluate(s->phase, t, z, zd)) return false;
+  return true;
+}
+
+} // namespace Jorvak

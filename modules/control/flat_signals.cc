@@ -1,0 +1,240 @@
+// The signals' part of the flat form (kernel/core/flat_form.h): linear transfer systems as one
+// sparse matrix over all their states and the values of the signals they read, fed by
+// function sensors of time. A signal's value is either states (a transfer system whose
+// output is its state: its components are columns of z) or a slot of the part's values y:
+// the sensors' values, then the outputs C·x + D·u in the order their inputs need. Each row
+// sums the element's own products in the element's order, exact zeros left out (a sum that
+// starts from +0 never becomes −0, so a product ±0 changes nothing): xd and y are the
+// elements' own bit for bit.
+#include <algorithm>
+#include <typeinfo>
+
+#include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/flat_form.h"
+#include "kernel/functions/constant_function.h"
+#include "modules/control/object_sensors.h"
+#include "modules/control/transfer_systems.h"
+
+namespace JorvakControl {
+
+namespace {
+
+const char key = 0;
+
+// A component of a signal's value: column of z or slot of y.
+struct Source {
+  bool inY;
+  int index;
+};
+
+class FlatSignals : public Jorvak::FlatPart {
+ public:
+  explicit FlatSignals(Jorvak::FlatForm &form) : sys(&form.getSystem()) {}
+
+  // A transfer system's data, as its elements hold them from preInit on.
+  struct Linear {
+    const Signal *signal;
+    const Signal *input;
+    int n, m, p, xRow;
+    const double *a, *b, *c, *d;  // row by row
+    bool feedthrough, outputIsState;
+  };
+
+  void addLinear(const Linear &l) {
+    linear.push_back(l);
+    signals.push_back(l.signal);
+    values.push_back({});
+  }
+  void addSensor(const Signal *signal, FunctionSensor::TimeFunction *f, int size) {
+    sensors.push_back({f, static_cast<int>(y.size()), size});
+    signals.push_back(signal);
+    std::vector<Source> v;
+    for (int k = 0; k < size; ++k) v.push_back({true, static_cast<int>(y.size()) + k});
+    values.push_back(v);
+    y.resize(y.size() + size);
+  }
+
+  bool complete(Jorvak::FlatForm &form, std::string &reason) override {
+    const int x0 = sys->getqSize() + sys->getuSize(0);
+    for (const Linear &l : linear)
+      if (!form.claim(x0 + l.xRow, l.n)) {
+        reason = l.signal->getPath() + ": rows of its state claimed twice";
+        return false;
+      }
+    for (Sensor &s : sensors)
+      if (auto *cf = dynamic_cast<Jorvak::ConstantFunction<talvix::VecV(double)> *>(s.f)) {
+        // Its value is read once: a constant function of time keeps it.
+        const talvix::VecV v = (*cf)(0.0);
+        for (int k = 0; k < s.size; ++k) y[s.slot + k] = v(k);
+        s.f = nullptr;
+      }
+    std::vector<char> visiting(linear.size(), 0);
+    for (size_t i = 0; i < linear.size(); ++i)
+      if (!valueOf(i, visiting, reason)) return false;
+    for (const Linear &l : linear) {
+      const std::vector<Source> *in = inputOf(l, reason);
+      if (!in) return false;
+      for (int i = 0; i < l.n; ++i) {
+        Row &r = startRow(x0 + l.xRow + i, true);
+        for (int j = 0; j < l.n; ++j) addEntry(r, {false, x0 + l.xRow + j}, l.a[i * l.n + j], true);
+        for (int j = 0; j < l.m; ++j) addEntry(r, (*in)[j], l.b[i * l.m + j], true);
+        stateRows.push_back(r);
+      }
+    }
+    // The state rows as one matrix by entries, z's before y's: row by row the same sums in the
+    // same order, without a loop per row.
+    for (const Row &r : stateRows) {
+      targets.push_back(r.target);
+      for (int k = r.zBegin; k < r.yBegin; ++k) fromZ.push_back({r.target, entries[k].col, entries[k].value});
+      for (int k = r.yBegin; k < r.end; ++k) fromY.push_back({r.target, entries[k].col, entries[k].value});
+    }
+    std::stable_sort(fromZ.begin(), fromZ.end(), [](const Product &a, const Product &b) { return a.row < b.row; });
+    std::stable_sort(fromY.begin(), fromY.end(), [](const Product &a, const Product &b) { return a.row < b.row; });
+    return true;
+  }
+
+  bool evaluate(Phase, double t, const double *z, double *zd) override {
+    double *yy = y.data();
+    for (Sensor &s : sensors)
+      if (s.f && (!s.evaluated || t != s.t)) {
+        const talvix::VecV v = (*s.f)(t);
+        for (int k = 0; k < s.size; ++k) yy[s.slot + k] = v(k);
+        s.t = t;
+        s.evaluated = true;
+      }
+    const Entry *e = entries.data();
+    for (const Row &r : outputRows) yy[r.target] = sum(r, e, z, yy);
+    for (int r : targets) zd[r] = 0;
+    for (const Product &p : fromZ) zd[p.row] += p.value * z[p.col];
+    for (const Product &p : fromY) zd[p.row] += p.value * yy[p.col];
+    return true;
+  }
+
+ private:
+  struct Entry {
+    int col;
+    double value;
+  };
+  // target = a row of zd or a slot of y; entries [zBegin, yBegin) read z, [yBegin, end) y.
+  struct Row {
+    int target, zBegin, yBegin, end;
+    bool fromZero;  // v = 0 + Σ, else the first product starts the sum (an output x(i))
+  };
+  struct Sensor {
+    FunctionSensor::TimeFunction *f;  // null: a constant value, in y
+    int slot, size;
+    double t{0};
+    bool evaluated{false};
+  };
+
+  static double sum(const Row &r, const Entry *e, const double *z, const double *y) {
+    int k = r.zBegin;
+    double v = r.fromZero ? 0.0 : z[e[k++].col];
+    for (; k < r.yBegin; ++k) v += e[k].value * z[e[k].col];
+    for (; k < r.end; ++k) v += e[k].value * y[e[k].col];
+    return v;
+  }
+
+  Row &startRow(int target, bool fromZero) {
+    const int k = static_cast<int>(entries.size());
+    pending = {target, k, k, k, fromZero};
+    return pending;
+  }
+  // Entries of z come before those of y in a row: the element sums A·x (or C·x) first, then
+  // its input, which is either all states or all slots.
+  void addEntry(Row &r, Source s, double value, bool skipZero) {
+    if (skipZero && value == 0) return;
+    entries.push_back({s.index, value});
+    if (!s.inY) r.yBegin = r.end + 1;
+    r.end++;
+  }
+
+  int indexOf(const Signal *s) const {
+    for (size_t i = 0; i < signals.size(); ++i)
+      if (signals[i] == s) return static_cast<int>(i);
+    return -1;
+  }
+  const std::vector<Source> *inputOf(const Linear &l, std::string &reason) {
+    const int k = indexOf(l.input);
+    if (k < 0 || values[k].size() != static_cast<size_t>(l.m)) {
+      reason = l.signal->getPath() + " reads a signal without a flat form";
+      return nullptr;
+    }
+    return &values[k];
+  }
+
+  // The value of transfer system i: its states, or a slot whose row follows those of the
+  // outputs it reads.
+  bool valueOf(size_t i, std::vector<char> &visiting, std::string &reason) {
+    const Linear &l = linear[i];
+    const int self = indexOf(l.signal);
+    if (visiting[i] == 2) return true;
+    const int x0 = sys->getqSize() + sys->getuSize(0);
+    if (l.outputIsState && !l.feedthrough) {
+      for (int k = 0; k < l.n; ++k) values[self].push_back({false, x0 + l.xRow + k});
+      visiting[i] = 2;
+      return true;
+    }
+    if (visiting[i]) {
+      reason = l.signal->getPath() + ": an algebraic loop of feedthroughs";
+      return false;
+    }
+    visiting[i] = 1;
+    const std::vector<Source> *in = nullptr;
+    if (l.feedthrough) {
+      for (size_t j = 0; j < linear.size(); ++j)
+        if (linear[j].signal == l.input && !valueOf(j, visiting, reason)) return false;
+      if (!(in = inputOf(l, reason))) return false;
+    }
+    const int slot = static_cast<int>(y.size());
+    y.resize(y.size() + l.p);
+    for (int i2 = 0; i2 < l.p; ++i2) {
+      Row &r = startRow(slot + i2, !l.outputIsState);
+      if (l.outputIsState)
+        addEntry(r, {false, x0 + l.xRow + i2}, 1, false);
+      else
+        for (int j = 0; j < l.n; ++j) addEntry(r, {false, x0 + l.xRow + j}, l.c[i2 * l.n + j], true);
+      if (in)
+        for (int j = 0; j < l.m; ++j) addEntry(r, (*in)[j], l.d[i2 * l.m + j], !l.outputIsState);
+      outputRows.push_back(r);
+    }
+    for (int k = 0; k < l.p; ++k) values[self].push_back({true, slot + k});
+    visiting[i] = 2;
+    return true;
+  }
+
+  Jorvak::DynamicSystemSolver *sys;
+  std::vector<Linear> linear;
+  std::vector<Sensor> sensors;
+  std::vector<const Signal *> signals;
+  std::vector<std::vector<Source>> values;  // by signal; empty until known
+  std::vector<Entry> entries;
+  std::vector<Row> outputRows, stateRows;
+  // A product of the state rows: zd(row) += value·z(col) (or y(col)).
+  struct Product {
+    int row, col;
+    double value;
+  };
+  std::vector<int> targets;
+  std::vector<Product> fromZ, fromY;
+  Row pending{};
+  std::vector<double> y;
+};
+
+} // namespace
+
+bool LinearTransferSystem::addToFlatForm(Jorvak::FlatForm &form) {
+  if (typeid(*this) != typeid(LinearTransferSystem)) return false;
+  const int n = A.rows(), m = B.cols(), p = C.rows();
+  const double *a = coefficients.data(), *b = a + n * n, *c = b + n * m, *d = c + p * n;
+  form.part<FlatSignals>(&key).addLinear({this, inputSignal, n, m, p, getxInd(), a, b, c, d, feedthrough, outputIsState});
+  return true;
+}
+
+bool FunctionSensor::addToFlatForm(Jorvak::FlatForm &form) {
+  if (typeid(*this) != typeid(FunctionSensor) || !function) return false;
+  form.part<FlatSignals>(&key).addSensor(this, function, getSignalSize());
+  return true;
+}
+
+} // namespace JorvakControl

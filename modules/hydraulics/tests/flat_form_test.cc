@@ -1,0 +1,307 @@
+// The flat form against the element path over the benchmarks' systems, each path forced once:
+// the chain of first-order lags fed by a constant (bench/control), transfer systems with
+// outputs, feedthroughs and a time function, the spring chain (bench/links), the chain of
+// elastic nodes and rigid lines fed by a prescribed flow, also with laminar lines
+// (bench/hydraulics), the bodies under their mutual gravitation (bench/physics); and the
+// systems that mix in an element without a flat form take the element path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/bodies/rigid_body.h"
+#include "kernel/core/group.h"
+#include "kernel/functions/constant_function.h"
+#include "kernel/functions/force/spring_damper_force.h"
+#include "kernel/functions/kinematic/translation_along_axes.h"
+#include "kernel/functions/kinematic/translation_along_axis.h"
+#include "kernel/links/spring_damper.h"
+#include "modules/control/object_sensors.h"
+#include "modules/control/transfer_systems.h"
+#include "modules/hydraulics/hydraulic_environment.h"
+#include "modules/hydraulics/line_pressure_losses.h"
+#include "modules/hydraulics/nodes.h"
+#include "modules/hydraulics/prescribed_flow_lines.h"
+#include "modules/hydraulics/rigid_lines.h"
+#include "modules/physics/universal_gravitation.h"
+#include "testsupport/allocation_counter.h"
+#include "testsupport/kernel_test_objects.h"
+
+namespace {
+
+using JorvakControl::FunctionSensor;
+using JorvakControl::LinearTransferSystem;
+using JorvakControl::Signal;
+using talvix::MatV;
+using talvix::VecV;
+
+using Build = std::function<void(Jorvak::DynamicSystemSolver &)>;
+
+LinearTransferSystem *lag(const std::string &name, Signal *in, const MatV &A, const MatV &B) {
+  auto *l = new LinearTransferSystem(name);
+  l->setInputSignal(in);
+  l->setSystemMatrix(A);
+  l->setInputMatrix(B);
+  return l;
+}
+
+MatV mat(int r, int c, std::vector<double> v) {
+  MatV m(r, c);
+  for (int i = 0; i < r; ++i)
+    for (int j = 0; j < c; ++j) m(i, j) = v[i * c + j];
+  return m;
+}
+
+// The benchmark's chain: x_i' = -x_i + x_{i-1}, x_0' = -x_0 + 1.
+void lagChain(Jorvak::DynamicSystemSolver &s, int n) {
+  auto *u = new FunctionSensor("u", new Jorvak::ConstantFunction<VecV(double)>(1));
+  s.addLink(u);
+  Signal *in = u;
+  for (int i = 0; i < n; ++i) {
+    auto *l = lag("lag" + std::to_string(i), in, MatV(1, 1, talvix::INIT, -1.), MatV(1, 1, talvix::INIT, 1.));
+    s.addLink(l);
+    in = l;
+  }
+}
+
+// A time function of two components into a system of two states with an output matrix and a
+// feedthrough, read by a lag whose output has a feedthrough too (its value a slot), read by
+// another with a zero in its matrices.
+struct SineOfTime : Jorvak::Function<VecV(double)> {
+  std::pair<int, int> getRetSize() const override { return {2, 1}; }
+  VecV operator()(const double &t) override { return VecV({std::sin(t), 0.5 * t}); }
+};
+void transferSystems(Jorvak::DynamicSystemSolver &s) {
+  auto *u = new FunctionSensor("u", new SineOfTime);
+  s.addLink(u);
+  auto *a = lag("A", u, mat(2, 2, {-1, 0.3, -0.2, -2}), mat(2, 2, {1, 0.5, 0, 2}));
+  a->setOutputMatrix(mat(1, 2, {0.7, -1.1}));
+  a->setFeedthroughMatrix(mat(1, 2, {0.25, -0.125}));
+  auto *b = lag("B", a, mat(1, 1, {-3}), mat(1, 1, {1.5}));
+  b->setFeedthroughMatrix(mat(1, 1, {0.1}));
+  auto *c = lag("C", b, mat(2, 2, {-1, 0, 0.4, -0.9}), mat(2, 1, {1, 0}));
+  // Added before its input: the outputs are ordered by what they read.
+  s.addLink(c);
+  s.addLink(b);
+  s.addLink(a);
+}
+
+// The links benchmark's chain: unit masses on the x-axis, each tied to the one before.
+void springChain(Jorvak::DynamicSystemSolver &s, int n) {
+  Jorvak::Frame *previous = s.getFrameI();
+  for (int i = 0; i < n; ++i) {
+    auto *b = new Jorvak::RigidBody("M" + std::to_string(i));
+    b->setMass(1);
+    talvix::SymMat3 I;
+    I(0, 0) = I(1, 1) = I(2, 2) = 1;
+    b->setInertiaTensor(I);
+    b->setTranslation(new Jorvak::TranslationAlongXAxis<VecV>);
+    b->setGeneralizedInitialPosition(i + 1);
+    s.addObject(b);
+    auto *l = new Jorvak::SpringDamper("S" + std::to_string(i));
+    l->setForceFunction(new Jorvak::LinearSpringDamperForce(100, 0.5));
+    l->setUnloadedLength(1);
+    l->connect(previous, b->getFrameC());
+    s.addLink(l);
+    previous = b->getFrameC();
+  }
+}
+
+// The benchmark's network: n elastic nodes joined by n − 1 rigid lines, the first node fed by
+// a prescribed flow (here a function of time); the last line also leaves the first node.
+struct Ramp : Jorvak::Function<double(double)> {
+  double operator()(const double &t) override { return 1e-4 * (1 + t); }
+};
+void nodeChain(Jorvak::DynamicSystemSolver &s, int n, bool laminar = false) {
+  using namespace JorvakHydraulics;
+  auto *env = new HydraulicEnvironment;
+  env->setConstantSpecificMass(850);
+  env->setConstantKinematicViscosity(4e-5);
+  env->setBasicBulkModulus(2e9);
+  env->setKappa(1.4);
+  env->setEnvironmentPressure(1e5);
+  env->setFluidTemperature(313.16);
+  env->setMessageStreamActive(talvix::Atom::Info, false);
+  env->initializeFluidData();
+  s.addEnvironment(env);
+  auto *feed = new ConstrainedLine("feed");
+  feed->setQFunction(new Ramp);
+  s.addObject(feed);
+  std::vector<ElasticNode *> nodes;
+  for (int i = 0; i < n; ++i) {
+    auto *node = new ElasticNode("node" + std::to_string(i));
+    node->setVolume(1e-3 * (1 + 0.1 * i));
+    node->setp0(1e5 + 1e3 * i);
+    node->setFracAir(i % 2 ? 0.01 : 0);
+    s.addLink(node);
+    nodes.push_back(node);
+  }
+  nodes[0]->addInFlow(feed);
+  for (int i = 0; i + 1 < n; ++i) {
+    auto *line = new RigidLine("line" + std::to_string(i));
+    line->setLength(1 + 0.25 * i);
+    line->setDiameter(0.01);
+    if (laminar) line->setLinePressureLoss(new LaminarTubeFlowLinePressureLoss);
+    s.addObject(line);
+    nodes[i]->addOutFlow(line);
+    nodes[i + 1]->addInFlow(line);
+  }
+}
+
+// The benchmark's cloud: n free point bodies on a ring, each pair joined by the gravitation.
+void cloud(Jorvak::DynamicSystemSolver &s, int n) {
+  std::vector<Jorvak::RigidBody *> bodies;
+  for (int i = 0; i < n; ++i) {
+    auto *b = new Jorvak::RigidBody("B" + std::to_string(i));
+    b->setMass(1e10 * (1 + 0.1 * i));
+    talvix::SymMat3 I;
+    I(0, 0) = I(1, 1) = I(2, 2) = 1;
+    b->setInertiaTensor(I);
+    b->setTranslation(static_cast<Jorvak::Function<talvix::Vec3(VecV)> *>(new Jorvak::TranslationAlongAxesXYZ<VecV>));
+    s.addObject(b);
+    bodies.push_back(b);
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      auto *g = new JorvakPhysics::UniversalGravitation("G" + std::to_string(i) + "_" + std::to_string(j));
+      g->connect(bodies[i], bodies[j]);
+      s.addLink(g);
+    }
+}
+
+std::unique_ptr<jorvak_test::EventSystem> systemOf(const Build &build, bool flat) {
+  auto s = std::make_unique<jorvak_test::EventSystem>("S");
+  s->setMessageStreamActive(talvix::Atom::Info, false);
+  s->setLeanEvaluation(flat);
+  build(*s);
+  s->initialize();
+  return s;
+}
+
+// zd at (t, z) through the system's state and as an integrator's right-hand side.
+std::vector<std::vector<double>> zdOf(Jorvak::DynamicSystemSolver &s, double t, const std::vector<double> &z) {
+  s.setTime(t);
+  for (size_t i = 0; i < z.size(); ++i) s.getState()(static_cast<int>(i)) = z[i];
+  s.resetUpToDate();
+  const talvix::Vec &zd = s.evalzd();
+  std::vector<double> through(zd.begin(), zd.end()), rhs(z.size());
+  s.evalzd(t, z.data(), rhs.data());
+  return {through, rhs};
+}
+
+// Bit for bit where the form keeps the elements' order of operations; the gravitation
+// reassembles the positions from the constant Jacobians (within rounding).
+TEST(FlatForm, EqualsTheElementPath) {
+  const struct {
+    const char *what;
+    Build build;
+    double tolerance;  // relative; 0: bit for bit
+  } cases[] = {
+      {"lag chain 10", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 10); }, 0},
+      {"lag chain 100", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 100); }, 0},
+      {"transfer systems with outputs", transferSystems, 0},
+      {"spring chain 7", [](Jorvak::DynamicSystemSolver &s) { springChain(s, 7); }, 0},
+      {"node chain 10", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10); }, 0},
+      {"node chain of laminar lines", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10, true); }, 0},
+      {"cloud of 6 bodies", [](Jorvak::DynamicSystemSolver &s) { cloud(s, 6); }, 1e-14},
+      {"spring chain beside a lag chain",
+       [](Jorvak::DynamicSystemSolver &s) {
+         springChain(s, 3);
+         lagChain(s, 4);
+       },
+       0},
+      // The system takes the elements of its groups as its own when it is initialised.
+      {"a lag in a group",
+       [](Jorvak::DynamicSystemSolver &s) {
+         lagChain(s, 2);
+         auto *g = new Jorvak::Group("G");
+         g->addLink(lag("L", static_cast<Signal *>(s.getLinks()[1]), MatV(1, 1, talvix::INIT, -1.),
+                        MatV(1, 1, talvix::INIT, 1.)));
+         s.addGroup(g);
+       },
+       0},
+  };
+  for (const auto &c : cases) {
+    auto flat = systemOf(c.build, true), element = systemOf(c.build, false);
+    ASSERT_TRUE(flat->hasLeanEvaluation()) << c.what << ": " << flat->getFlatFormRefusal();
+    EXPECT_FALSE(element->hasLeanEvaluation()) << c.what;
+    EXPECT_EQ(element->getFlatFormRefusal(), "switched off") << c.what;
+    const int n = flat->getzSize();
+    const std::string what = c.what;
+    for (int k = 0; k < 4; ++k) {
+      std::vector<double> z(n);
+      for (int i = 0; i < n; ++i) z[i] = std::sin(1.3 * i + k) * (1 + i % 3);
+      // Pressures about 1 bar where the network has its nodes; bodies of the cloud apart.
+      if (what.rfind("node", 0) == 0)
+        for (int i = flat->getqSize() + flat->getuSize(0); i < n; ++i) z[i] = 1e5 * (4 + z[i]);
+      if (what.rfind("cloud", 0) == 0)
+        for (int i = 0; i < flat->getqSize(); ++i) z[i] += 10 * i;
+      const double t = 0.3 * k;
+      const auto want = zdOf(*element, t, z)[0];
+      for (const auto &got : zdOf(*flat, t, z))
+        for (int i = 0; i < n; ++i) {
+          if (c.tolerance == 0)
+            EXPECT_EQ(got[i], want[i]) << c.what << ", state " << k << ", zd(" << i << ")";
+          else
+            EXPECT_NEAR(got[i], want[i], c.tolerance * std::abs(want[i])) << c.what << ", state " << k << ", zd(" << i << ")";
+        }
+    }
+  }
+}
+
+// One element without a flat form sends the whole system down the element path, named.
+TEST(FlatForm, AnElementWithoutOneKeepsTheElementPath) {
+  const struct {
+    const char *what;
+    Build build;
+    std::string refusal;
+  } cases[] = {
+      {"a lag reading a position sensor",
+       [](Jorvak::DynamicSystemSolver &s) {
+         springChain(s, 1);
+         auto *q = new JorvakControl::GeneralizedPositionSensor("q");
+         q->setObject(s.getObjects()[0]);
+         s.addLink(q);
+         s.addLink(lag("L", q, MatV(1, 1, talvix::INIT, -1.), MatV(1, 1, talvix::INIT, 1.)));
+       },
+       "/Link[q] has no flat form"},
+      {"a line with a gravity head",
+       [](Jorvak::DynamicSystemSolver &s) {
+         nodeChain(s, 3);
+         auto *line = static_cast<JorvakHydraulics::RigidLine *>(s.getObjects()[2]);
+         line->setFrameOfReference(s.getFrameI());
+         line->setDirection(talvix::Vec3({0, 0, 1}));
+       },
+       "/Object[line1] has no flat form"},
+  };
+  for (const auto &c : cases) {
+    auto s = std::make_unique<jorvak_test::EventSystem>("S");
+    s->setMessageStreamActive(talvix::Atom::Info, false);
+    c.build(*s);
+    s->initialize();
+    EXPECT_FALSE(s->hasLeanEvaluation()) << c.what;
+    EXPECT_EQ(s->getFlatFormRefusal(), c.refusal) << c.what;
+  }
+}
+
+TEST(FlatForm, SignalsAllocateNothing) {
+  if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
+  auto s = systemOf([](Jorvak::DynamicSystemSolver &sys) { lagChain(sys, 20); }, true);
+  ASSERT_TRUE(s->hasLeanEvaluation());
+  std::vector<double> z(s->getzSize(), 0.5), zd(z.size());
+  s->evalzd(0, z.data(), zd.data());
+  const long n = jorvak_test::allocationsOf([&] {
+    for (int k = 0; k < 10; ++k) {
+      s->evalzd(0.1 * k, z.data(), zd.data());
+      s->setTime(0.1 * k);
+      s->resetUpToDate();
+      s->evalzd();
+    }
+  });
+  EXPECT_EQ(n, 0);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#ifndef XMLHELPER_LOCATION_RECORD_H
+#define XMLHELPER_LOCATION_RECORD_H
+
+// The location data of a node (private to the library): every element read into a model is
+// asked for its line, embed counts and file, often several times per level of its XPath,
+// so the entries the library itself reads are kept as numbers in fixed places instead of
+// as texts in a map searched by key: storing, reading and copying them costs the same for
+// any document. Other keys (and a numeric key whose text is no integer, refused when it is
+// read) go to a map made only when one comes.
+
+#include <memory>
+#include <string>
+#include <vector>
+#include <utility>
+
+#include "xmlhelper/dom.h"
+
+namespace Plexary::Detail {
+
+//! The numeric location entries: Plexary_LineNr, Plexary_EmbedCountNr,
+//! Plexary_EmbedXPathCount, Plexary_OriginalElementLineNr.
+enum class LocationField { lineNr, embedCountNr, embedXPathCount, originalElementLineNr };
+//! The number of a numeric entry, 0 when there is none; O(1). Throws
+//! boost::bad_lexical_cast when its text is no integer.
+int getLocationNumber(const xercesc::DOMElement *me, LocationField f);
+void setLocationNumber(xercesc::DOMElement *me, LocationField f, int n);
+//! Every entry of the location data of an element, by key (exported for the tests).
+PLEXARYHELPER_EXPORT EmbedDataMap getEmbedDataMap(const xercesc::DOMElement *me);
+
+struct LocationRecord {
+    static constexpr int fieldCount = 4;
+
+    LocationRecord() = default;
+    LocationRecord(const LocationRecord &src) { *this = src; }
+    LocationRecord &operator=(const LocationRecord &src);
+
+    //! Sets the entry `key` (a numeric key with an integer text is kept as its number).
+    void set(const std::string &key, const std::string &text);
+    void setNumber(LocationField f, int n) {
+      value[static_cast<int>(f)] = n;
+      present |= 1u << static_cast<int>(f);
+      if (other)
+        other->erase(keyOf(f));
+    }
+    //! The key of a numeric entry.
+    static const char *keyOf(LocationField f);
+    //! The text of the entry `key`; false when there is none.
+    bool get(const std::string &key, std::string &text) const;
+    //! The number of a numeric entry (0 when absent); a text that is no integer throws
+    //! boost::bad_lexical_cast.
+    int number(LocationField f) const;
+    const std::string *originalFilename() const { return hasFilename ? &filename : nullptr; }
+    //! All entries, ordered by key.
+    std::vector<std::pair<std::string, std::string>> entries() const;
+
+  private:
+    int value[fieldCount] = {};
+    unsigned char present = 0; // bit f: value[f] is set
+    bool hasFilename = false;
+    std::string filename;
+    std::unique_ptr<EmbedDataMap> other;
+};
+
+//! The record of a node, or null when it has none.
+LocationRecord *locationOf(const xercesc::DOMNode *n);
+//! The record of a node, made when it has none.
+LocationRecord &locationFor(xercesc::DOMNode *n);
+//! Gives dst a copy of src (replacing the record it has).
+void copyLocation(const LocationRecord &src, xercesc::DOMNode *dst);
+
+} // namespace Plexary::Detail
+
+#endif
