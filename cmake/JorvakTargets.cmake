@@ -74,6 +74,15 @@ if(JORVAK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# jorvak_no_undefined(<target>): the link fails on a symbol the target uses but no library
+# it links defines. Not in the fuzz build: clang leaves the sanitizer runtime to the
+# program, so libraries and modules refer to it undefined.
+function(jorvak_no_undefined target)
+  if(NOT JORVAK_FUZZ)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+endfunction()
+
 # jorvak_hide_symbols(<target>): hidden visibility for everything the target compiles.
 # What a library exports is marked with its export macro (TALVIX_EXPORT, ...,
 # JORVAK_EXPORT): the public classes (polymorphic classes and error types included, so
@@ -98,12 +107,8 @@ function(jorvak_add_library target)
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     INSTALL_RPATH "$ORIGIN")
   # Every symbol a library uses comes from a library it links: a missing link fails
-  # here, not in some program that happens to link the library it forgot. Not in the
-  # fuzz build: clang leaves the sanitizer runtime to the program, so its libraries
-  # refer to it undefined.
-  if(NOT JORVAK_FUZZ)
-    target_link_options(${target} PRIVATE LINKER:--no-undefined)
-  endif()
+  # here, not in some program that happens to link the library it forgot.
+  jorvak_no_undefined(${target})
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of one or more purposes:
-#   scripts/install-deps.sh [--list] [build] [test] [bench]
+#   scripts/install-deps.sh [--list] [build] [test] [bench] [fuzz]
 # "build" (always included) is what building the libraries and programs and running the
 # shipped models needs: the main job (scripts/run-example.sh) installs only that. "test" adds
 # what the test suite needs (GoogleTest, the SUNDIALS references, h5py, SciPy, the XML and
-# HDF5 command-line tools); "bench" adds the benchmarks' library and their peers.
+# HDF5 command-line tools); "bench" adds the benchmarks' library and their peers; "fuzz" the
+# compiler of the fuzz preset and its fuzzer and sanitizer runtimes (scripts/fuzz.sh).
 # --list prints the packages of the purposes given, one per line, and installs nothing.
 # Idempotent: prints nothing and changes nothing when all packages are present.
 set -euo pipefail
@@ -46,6 +47,9 @@ bench_packages=(
   libsimbody-dev libsiconos-numerics-dev libsiconos-kernel-dev libmujoco-dev
 )
 
+# The fuzz preset: clang 14; libFuzzer and the sanitizer runtimes come with its compiler-rt.
+fuzz_packages=(clang libclang-rt-14-dev)
+
 list_only=false
 packages=("${build_packages[@]}")
 for arg in "$@"; do
@@ -54,7 +58,8 @@ for arg in "$@"; do
     build) ;;
     test) packages+=("${test_packages[@]}") ;;
     bench) packages+=("${bench_packages[@]}") ;;
-    *) echo "install-deps.sh: unknown purpose '$arg' (build, test, bench or --list)" >&2; exit 2 ;;
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown purpose '$arg' (build, test, bench, fuzz or --list)" >&2; exit 2 ;;
   esac
 done
 mapfile -t packages < <(printf '%s\n' "${packages[@]}" | awk '!seen[$0]++')

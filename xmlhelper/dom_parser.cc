@@ -85,14 +85,6 @@ bfs::path canonicalOrAbsolute(const bfs::path &p) {
   return ec ? bfs::absolute(p) : c;
 }
 
-bool isWritable(const bfs::path &file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0)
-    return false;
-  ::close(fd);
-  return true;
-}
-
 std::shared_ptr<DOMDocument> holdDocument(DOMDocument *doc) {
   return std::shared_ptr<DOMDocument>(doc, [](DOMDocument *d) {
     if (d)
@@ -492,16 +484,14 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
     throw std::runtime_error("XML document " + inputSource.string() + " is not a regular file");
   std::shared_ptr<DOMParser> self = shared_from_this();
 
-  errorHandler.resetError();
   std::shared_ptr<DOMDocument> doc;
-  {
-    std::unique_ptr<XMLFileLock> lock;
-    if (isWritable(inputSource))
-      lock = std::make_unique<XMLFileLock>(inputSource, false);
+  XMLFileLock::whileReading(inputSource, [&] {
+    errorHandler.resetError();
+    doc.reset();
     // Always read as a local file: the name is never taken for a URL.
     Wrapper4InputSource input(new LocalFileInputSource(X() % inputSource.string()));
     doc = holdDocument(xercesCall("Parsing " + inputSource.string() + " failed", [&] { return parser->parse(&input); }));
-  }
+  });
   if (doc)
     doc->setDocumentURI(X() % ("plexaryfile://" + inputSource.string()));
   if (errorHandler.hasError()) {

@@ -8,17 +8,23 @@ namespace bfs = boost::filesystem;
 
 namespace Plexary {
 
-bfs::path XMLFileLock::lockFileName(const bfs::path &xmlFile) {
-  return xmlFile.parent_path() / ("." + xmlFile.filename().string() + ".lock");
+namespace {
+
+// The lock file opened (never through a symbolic link); -1 when `create` is false and there
+// is none.
+int openLockFile(const bfs::path &lockFile, bool create) {
+  int fd;
+  do
+    fd = create ? ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666)
+                : ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0 && !(errno == ENOENT && !create))
+    throw std::system_error(errno, std::generic_category(), "Cannot open the lock file " + lockFile.string());
+  return fd;
 }
 
-XMLFileLock::XMLFileLock(const bfs::path &xmlFile, bool exclusive) {
-  const bfs::path lockFile = lockFileName(xmlFile);
-  do
-    fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    throw std::system_error(errno, std::generic_category(), "Cannot open the lock file " + lockFile.string());
+// Waits for the lock of the whole file; closes fd and throws when it cannot be had.
+void lockWhole(int fd, bool exclusive, const bfs::path &lockFile) {
   struct flock lock {};
   lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;
@@ -35,12 +41,49 @@ XMLFileLock::XMLFileLock(const bfs::path &xmlFile, bool exclusive) {
   }
 }
 
+}
+
+bfs::path XMLFileLock::lockFileName(const bfs::path &xmlFile) {
+  return xmlFile.parent_path() / ("." + xmlFile.filename().string() + ".lock");
+}
+
+XMLFileLock::XMLFileLock(const bfs::path &xmlFile, bool exclusive) {
+  const bfs::path lockFile = lockFileName(xmlFile);
+  fd = openLockFile(lockFile, true);
+  lockWhole(fd, exclusive, lockFile);
+}
+
+XMLFileLock::XMLFileLock(int fd_) : fd(fd_) {}
+
 XMLFileLock::~XMLFileLock() {
   struct flock lock {};
   lock.l_type = F_UNLCK;
   lock.l_whence = SEEK_SET;
   ::fcntl(fd, F_OFD_SETLK, &lock);
   ::close(fd);
+}
+
+void XMLFileLock::whileReading(const bfs::path &xmlFile, const std::function<void()> &read) {
+  const bfs::path lockFile = lockFileName(xmlFile);
+  int fd = openLockFile(lockFile, false);
+  if (fd < 0) {
+    // No writer of this library has locked the file yet. One that starts now makes the lock
+    // file first: seen after the read, the read may have met its writing and is repeated.
+    try {
+      read();
+    } catch (...) {
+      fd = openLockFile(lockFile, false);
+      if (fd < 0)
+        throw;
+    }
+    if (fd < 0)
+      fd = openLockFile(lockFile, false);
+    if (fd < 0)
+      return;
+  }
+  lockWhole(fd, false, lockFile);
+  XMLFileLock held(fd);
+  read();
 }
 
 }

@@ -30,6 +30,13 @@ for p in cmake libhdf5-dev libxerces-c-dev libopenblas-serial-dev python3-dev py
     listed "$purposes" "$p" || fail "the list for '${purposes:-build}' lacks $p"
   done
 done
+# The fuzz compiler and runtimes only with the fuzz purpose.
+for p in clang libclang-rt-14-dev; do
+  listed fuzz "$p" || fail "the fuzz list lacks $p"
+  for purposes in "" test bench; do
+    ! listed "$purposes" "$p" || fail "the list for '${purposes:-build}' holds the fuzz package $p"
+  done
+done
 # No package twice in a list.
 dups=$(bash scripts/install-deps.sh --list test bench | sort | uniq -d)
 [[ -z "$dups" ]] || fail "packages listed twice: $dups"

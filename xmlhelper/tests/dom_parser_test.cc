@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <functional>
@@ -725,6 +727,40 @@ TEST_F(ParserTest, LockFileIsNeitherFollowedNorTruncated) {
     chmod("ro.xml", 0444);
     DOMParser::create()->parse("ro.xml");
     EXPECT_FALSE(bfs::exists(".ro.xml.lock"));
+  }
+}
+
+// Reading makes no lock file, in a writable directory or a read-only one (a system directory
+// a model references); as root the read runs as nobody, for whom the directory is read-only.
+TEST_F(ParserTest, ReadingLeavesNoLockFile) {
+  struct Case {
+    const char *name;
+    mode_t directoryMode;
+  };
+  for (const Case &c : {Case{"writable directory", 0755}, Case{"read-only directory", 0555}}) {
+    SCOPED_TRACE(c.name);
+    const bfs::path sub = dir / c.name;
+    writeFile(sub / "main.xml", "<a xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"part.xml\"/></a>");
+    writeFile(sub / "part.xml", "<b/>");
+    // nobody reaches the directory through the test's own.
+    chmod(dir.c_str(), 0755);
+    chmod(sub.c_str(), c.directoryMode);
+    auto reader = childThat([&] {
+      if (geteuid() == 0 && setuid(65534) != 0)
+        std::exit(3);
+      auto doc = DOMParser::create()->parse(sub / "main.xml");
+      if (!doc->getDocumentElement()->getFirstElementChild())
+        std::exit(4);
+    });
+    const auto result = reader->finish();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "done\n");
+    std::vector<std::string> files;
+    for (const auto &entry : bfs::directory_iterator(sub))
+      files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"main.xml", "part.xml"}));
+    chmod(sub.c_str(), 0755);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "editor/flexiblebodytool/core/calculix_source.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -16,9 +17,14 @@ namespace {
 // The result file read line by line; numbers are taken across line ends.
 class ResultReader {
  public:
-  explicit ResultReader(const std::string &file) : name(file), in(file) {
+  explicit ResultReader(const std::string &file) : name(file), in(file, std::ios::binary) {
     if (!in) throw std::runtime_error(file + ": cannot be opened");
+    in.seekg(0, std::ios::end);
+    bytes = static_cast<long long>(in.tellg());
+    in.seekg(0);
   }
+  // The file's size: counts in it are checked against it before anything is allocated.
+  long long size() const { return bytes; }
   bool nextLine() {
     if (!std::getline(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -42,6 +48,7 @@ class ResultReader {
     char *stop = nullptr;
     const double v = std::strtod(start, &stop);
     if (stop == start) fail("'" + word() + "' is not a number");
+    if (!std::isfinite(v)) fail("'" + std::string(start, static_cast<const char *>(stop)) + "' is not a finite number");
     pos += stop - start;
     return v;
   }
@@ -70,6 +77,7 @@ class ResultReader {
     char *stop = nullptr;
     const long v = std::strtol(w.c_str(), &stop, 10);
     if (w.empty() || *stop) fail("field " + std::to_string(n) + " '" + w + "' is not a whole number");
+    if (v < INT_MIN || v > INT_MAX) fail("field " + std::to_string(n) + " '" + w + "' is out of the range of an int");
     return static_cast<int>(v);
   }
   [[noreturn]] void fail(const std::string &what) const {
@@ -79,6 +87,7 @@ class ResultReader {
  private:
   std::string name;
   std::ifstream in;
+  long long bytes{0};
   std::string line;
   size_t pos{0};
   int lineNumber{0};
@@ -112,9 +121,14 @@ void importCalculixResult(const CalculixInput &in, FlexibleBodyToolState &s) {
   while (r.nextLine())
     if (r.header(5, "2C")) {
       N = r.intField(2);
+      // A node line holds at least five numbers of a digit each.
+      if (N < 0 || N > r.size() / 5)
+        r.fail("the node count " + std::to_string(N) + " is not 0 ... " + std::to_string(r.size() / 5) + ", the most the file's " +
+               std::to_string(r.size()) + " bytes can hold");
       r.skipRestOfLine();
       break;
     }
+  if (N == 0) throw std::runtime_error(base + ".frd: no nodes (expected a node block \"    2C\" with its count of nodes).");
   s.nodeNumbers.assign(N, 0);
   s.nodalRelativePosition.assign(N, talvix::Vec3());
   int largest = 0;
@@ -122,12 +136,17 @@ void importCalculixResult(const CalculixInput &in, FlexibleBodyToolState &s) {
     r.number();  // key
     const int number = wholeNumber(r, "a node number");
     if (number < 1) r.fail("node number " + std::to_string(number) + " is not 1 or more");
+    if (number > largestNodeNumber) r.fail(nodeNumberTooLarge(number));
     s.nodeNumbers[i] = number;
     for (int d = 0; d < 3; ++d) s.nodalRelativePosition[i](d) = r.number();
     largest = std::max(largest, number);
   }
   s.nodeNumberToIndex.assign(largest + 1, -1);
-  for (int i = 0; i < N; ++i) s.nodeNumberToIndex[s.nodeNumbers[i]] = i;
+  for (int i = 0; i < N; ++i) {
+    if (s.nodeNumberToIndex[s.nodeNumbers[i]] >= 0)
+      throw std::runtime_error(base + ".frd: node number " + std::to_string(s.nodeNumbers[i]) + " is given twice.");
+    s.nodeNumberToIndex[s.nodeNumbers[i]] = i;
+  }
 
   int E = 0;
   while (r.nextLine())
@@ -195,14 +214,8 @@ void importCalculixResult(const CalculixInput &in, FlexibleBodyToolState &s) {
   const int ng = 3 * N;
   s.stiffnessMatrixRows.assign(ng, {});
   s.massMatrixRows.assign(ng, {});
-  for (int l = 0; l < K.rows(); ++l) {
-    const double a = K(l, 0), b = K(l, 1);
-    if (a != std::floor(a) || b != std::floor(b) || a < 1 || b < 1 || a > ng || b > ng)
-      throw std::runtime_error(base + ".sti:" + std::to_string(l + 1) + ": the entry (" + std::to_string(a) + ", " + std::to_string(b) +
-                               ") lies outside the DOFs 1 ... " + std::to_string(ng) + ".");
-    s.stiffnessMatrixRows[static_cast<int>(a) - 1][static_cast<int>(b) - 1] = K(l, 2);
-    s.massMatrixRows[static_cast<int>(a) - 1][static_cast<int>(b) - 1] = M(l, 2);
-  }
+  storeTriplets(K, base + ".sti", s.stiffnessMatrixRows);
+  storeTriplets(M, base + ".mas", s.massMatrixRows);
   s.sparseStiffnessMatrix = createSymSparseMat(s.stiffnessMatrixRows);
   s.massMatrixParts[0] = createSymSparseMat(s.massMatrixRows);
 

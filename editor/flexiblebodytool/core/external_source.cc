@@ -20,7 +20,26 @@ int wholeNumber(double v, const std::string &file, int line, const char *what) {
   return static_cast<int>(v);
 }
 
+// One entry of a matrix file at its 0-based (row, column), checked against the model's DOFs.
+void store(RowAssembly &rows, long long row, long long column, double value, const std::string &file, int line) {
+  const long long ng = static_cast<long long>(rows.size());
+  if (row < 0 || row >= ng || column < 0 || column >= ng)
+    fail(file, line, "the entry (" + std::to_string(row + 1) + ", " + std::to_string(column + 1) +
+                         ") lies outside the model's DOFs 1 ... " + std::to_string(ng));
+  if (!std::isfinite(value)) fail(file, line, "the value is not finite");
+  rows[row][static_cast<int>(column)] = value;
+}
+
 } // namespace
+
+void storeTriplets(const talvix::MatV &T, const std::string &file, RowAssembly &rows) {
+  for (int l = 0; l < T.rows(); ++l)
+    store(rows, wholeNumber(T(l, 0), file, l + 1, "DOF") - 1, wholeNumber(T(l, 1), file, l + 1, "DOF") - 1, T(l, 2), file, l + 1);
+}
+
+std::string nodeNumberTooLarge(int number) {
+  return "node number " + std::to_string(number) + " is beyond " + std::to_string(largestNodeNumber) + ", the largest node number taken";
+}
 
 std::string unquoted(const std::string &text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
@@ -47,6 +66,7 @@ void readExternalModel(const ExternalFEInput &in, FlexibleBodyToolState &s) {
     for (int i = 0; i < N; ++i) {
       const int n = wholeNumber(nodes(i, 0), nodesFile, i + 1, "node number");
       if (n < 1) fail(nodesFile, i + 1, "node number " + std::to_string(n) + " is not 1 or more");
+      if (n > largestNodeNumber) fail(nodesFile, i + 1, nodeNumberTooLarge(n));
       largest = std::max(largest, n);
     }
   }
@@ -72,29 +92,15 @@ void readExternalModel(const ExternalFEInput &in, FlexibleBodyToolState &s) {
     fail(massFile, M.rows(), "the mass matrix has " + std::to_string(M.rows()) + " lines, the stiffness matrix " + std::to_string(lines));
   s.stiffnessMatrixRows.assign(ng, {});
   s.massMatrixRows.assign(massTriplets ? ng : 0, {});
-  for (int l = 0; l < lines; ++l) {
-    int row, column;
-    if (triplets) {
-      row = wholeNumber(K(l, 0), stiffnessFile, l + 1, "DOF") - 1;
-      column = wholeNumber(K(l, 1), stiffnessFile, l + 1, "DOF") - 1;
-    } else {
-      const int p = wholeNumber(K(l, 0), stiffnessFile, l + 1, "node"), d = wholeNumber(K(l, 1), stiffnessFile, l + 1, "direction");
-      const int q = wholeNumber(K(l, 2), stiffnessFile, l + 1, "node"), e = wholeNumber(K(l, 3), stiffnessFile, l + 1, "direction");
-      if (d < 1 || d > 3 || e < 1 || e > 3) fail(stiffnessFile, l + 1, "a direction is not 1, 2 or 3");
-      row = (q - 1) * 3 + e - 1;
-      column = (p - 1) * 3 + d - 1;
-    }
-    if (row < 0 || row >= ng || column < 0 || column >= ng)
-      fail(stiffnessFile, l + 1, "the entry (" + std::to_string(row + 1) + ", " + std::to_string(column + 1) +
-                                     ") lies outside the model's DOFs 1 ... " + std::to_string(ng));
-    const double value = K(l, triplets ? 2 : 4);
-    if (!std::isfinite(value)) fail(stiffnessFile, l + 1, "the value is not finite");
-    s.stiffnessMatrixRows[row][column] = value;
-    if (massTriplets) {
-      if (!std::isfinite(M(l, 2))) fail(massFile, l + 1, "the value is not finite");
-      s.massMatrixRows[row][column] = M(l, 2);
-    }
+  if (triplets) storeTriplets(K, stiffnessFile, s.stiffnessMatrixRows);
+  for (int l = 0; !triplets && l < lines; ++l) {
+    const int p = wholeNumber(K(l, 0), stiffnessFile, l + 1, "node"), d = wholeNumber(K(l, 1), stiffnessFile, l + 1, "direction");
+    const int q = wholeNumber(K(l, 2), stiffnessFile, l + 1, "node"), e = wholeNumber(K(l, 3), stiffnessFile, l + 1, "direction");
+    if (d < 1 || d > 3 || e < 1 || e > 3) fail(stiffnessFile, l + 1, "a direction is not 1, 2 or 3");
+    // In int64: node numbers up to 2e9 would overflow the DOF.
+    store(s.stiffnessMatrixRows, (q - 1) * 3LL + e - 1, (p - 1) * 3LL + d - 1, K(l, 4), stiffnessFile, l + 1);
   }
+  if (massTriplets) storeTriplets(M, massFile, s.massMatrixRows);
   s.sparseStiffnessMatrix = createSymSparseMat(s.stiffnessMatrixRows);
   s.massMatrixParts[0] = createSymSparseMat(s.massMatrixRows);
   s.translationalDofsPerNode = 3;

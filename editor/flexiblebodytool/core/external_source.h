@@ -6,8 +6,8 @@
 //
 // Nodes file: "x y z" per line (node numbers 1, 2, …) or "number x y z".
 // Stiffness file: triplets "a b value" (1-based DOFs) or "p d q e value" (node, direction;
-// row (q−1)·3+e−1, column (p−1)·3+d−1). Mass file: triplets aligned line by line with the
-// stiffness file (its third column taken), or one lumped mass per node.
+// row (q−1)·3+e−1, column (p−1)·3+d−1). Mass file: triplets "a b value", each stored at its
+// own position (the lines need not follow the stiffness file's), or one lumped mass per node.
 
 #include <string>
 
@@ -38,6 +38,18 @@ void readGlimraIndices(const GlimraInput &in, FlexibleBodyToolState &state);
 
 // The name of a file field's text: quotes around it dropped.
 std::string unquoted(const std::string &fieldText);
+
+// Node numbers index tables of the tool's state (4 bytes a number each): the largest one
+// taken, so that a short file cannot ask for gigabytes.
+constexpr int largestNodeNumber = 10000000;
+// "node number <n> is beyond <largestNodeNumber>, the largest node number taken"
+std::string nodeNumberTooLarge(int number);
+
+// Stores each line "a b value" of a triplet file at row a − 1, column b − 1 of `rows` (DOFs
+// 1 ... rows.size()); a later line replaces an earlier one at the same position. Throws
+// "<file>:<line>: the entry (a, b) lies outside the model's DOFs 1 ... n" and names file and
+// line for an index that is no whole number or a value that is not finite.
+void storeTriplets(const talvix::MatV &triplets, const std::string &file, RowAssembly &rows);
 
 } // namespace JorvakGUI
 

@@ -112,6 +112,7 @@ void buildFiniteElementModel(const FEInput &in, FlexibleBodyToolState &s) {
     for (int r = 0; r < nodes.rows(); ++r) {
       const double v = nodes(r, 0);
       if (v != std::floor(v) || v < 0 || v > 2e9) fail(nodesFile, r + 1, "node number " + std::to_string(v) + " is not a whole number");
+      if (v > largestNodeNumber) fail(nodesFile, r + 1, nodeNumberTooLarge(static_cast<int>(v)));
       S = std::max(S, static_cast<int>(v) + 1);
     }
   std::vector<bool> listed(S, nodes.cols() == 3);

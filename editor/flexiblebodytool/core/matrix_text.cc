@@ -1,6 +1,7 @@
 #include "editor/flexiblebodytool/core/matrix_text.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -26,11 +27,14 @@ void readLineNumbers(const std::string &line, const std::string &fileName, int l
     // strtod accepts "nan", "inf" and hexadecimal floats: the format has decimal numbers only.
     const bool decimal = stop != p && (*p == '-' || *p == '+' || *p == '.' || (*p >= '0' && *p <= '9')) &&
                          std::string(p, static_cast<const char *>(stop)).find_first_of("xXnNiI") == std::string::npos;
-    if (!decimal || (stop < end && !isBlank(*stop) && *stop != ',' && *stop != ';')) {
+    // A number beyond the range of a double would be read as infinite.
+    const bool overflow = errno == ERANGE && std::fabs(v) > 1;
+    if (!decimal || overflow || (stop < end && !isBlank(*stop) && *stop != ',' && *stop != ';')) {
       const char *wordEnd = p;
       while (wordEnd < end && !isBlank(*wordEnd) && *wordEnd != ',' && *wordEnd != ';') ++wordEnd;
       throw std::runtime_error(fileName + ":" + std::to_string(lineNumber) + ": '" + std::string(p, wordEnd) +
-                               "' is not a number (expected decimal numbers separated by blanks, ',' or ';')");
+                               "' is not a number (expected decimal numbers separated by blanks, ',' or ';')" +
+                               (overflow ? std::string(": it lies beyond the range of a double") : std::string()));
     }
     out.push_back(v);
     p = stop;

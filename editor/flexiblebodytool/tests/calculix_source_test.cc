@@ -57,6 +57,11 @@ std::string tetResultFile(int resultNodes, bool stress) {
 
 // Mass and stiffness triplets: a diagonal model of 30 DOFs.
 void writeMatrices(const jorvak_test::TestDirectory &dir, int rows = 30) {
+  if (rows == 0) {
+    jorvak_test::writeFile(dir / "tet.mas", "1 1 0.25\n");
+    jorvak_test::writeFile(dir / "tet.sti", "1 1 100\n");
+    return;
+  }
   std::ostringstream m, k;
   for (int g = 1; g <= rows; ++g) {
     m << g << " " << g << " 0.25\n";
@@ -87,6 +92,23 @@ TEST(CalculixSource, TetrahedronResult) {
   EXPECT_EQ(s.massMatrixParts[0](4, 4), 0.25);
 }
 
+// Each triplet of the .mas file lands at its own (row, column), whatever the order of the
+// .sti file's lines.
+TEST(CalculixSource, MassTripletsInTheirOwnOrder) {
+  jorvak_test::TestDirectory dir("fbt-ccx-");
+  jorvak_test::writeFile(dir / "tet.frd", tetResultFile(10, true));
+  std::ostringstream m, k;
+  for (int g = 1; g <= 30; ++g) {
+    m << 31 - g << " " << 31 - g << " " << 0.5 * (31 - g) << "\n";
+    k << g << " " << g << " 100\n";
+  }
+  jorvak_test::writeFile(dir / "tet.mas", m.str());
+  jorvak_test::writeFile(dir / "tet.sti", k.str());
+  FlexibleBodyToolCore core;
+  core.calculix({dir / "tet.frd"});
+  for (int g : {0, 4, 29}) EXPECT_EQ(core.getState().massMatrixParts[0](g, g), 0.5 * (g + 1)) << g;
+}
+
 TEST(CalculixSource, BadResultsAreLocatedErrors) {
   struct Case {
     const char *name;
@@ -96,11 +118,26 @@ TEST(CalculixSource, BadResultsAreLocatedErrors) {
   };
   std::string unknownType = tetResultFile(10, true);
   unknownType.replace(unknownType.find(" -1         1    6"), 18, " -1         1    1");
+  // The node block's count (line 2) and a coordinate of node 2 (line 4) changed.
+  const auto withNodeCount = [](const std::string &count) {
+    std::string f = tetResultFile(10, true);
+    return f.replace(f.find("10                                     1"), 2, count);
+  };
+  std::string nanCoordinate = tetResultFile(10, true);
+  nanCoordinate.replace(nanCoordinate.find("-1.00000E+00"), 12, "         nan");
+  std::string twice = tetResultFile(10, true);
+  twice.replace(twice.find(" -1         2"), 13, " -1         1");
   const std::vector<Case> cases = {
       {"node count of a result block", tetResultFile(9, true), 30, "Number of nodes does not match."},
       {"element type", unknownType, 30, "Unknown element type."},
       {"no stress for the mode", tetResultFile(10, false) + "", 30, ""},
-      {"stiffness beyond the DOFs", tetResultFile(10, true), 31, "tet.sti:31: the entry"},
+      {"stiffness beyond the DOFs", tetResultFile(10, true), 31, "tet.sti:31: the entry (31, 31) lies outside the model's DOFs 1 ... 30"},
+      {"NaN coordinate", nanCoordinate, 30, "tet.frd:4: 'nan' is not a finite number"},
+      {"node count of 2e9", withNodeCount("2000000000"), 30, "tet.frd:2: the node count 2000000000 is not 0 ... "},
+      {"negative node count", withNodeCount("-5"), 30, "tet.frd:2: the node count -5 is not 0 ... "},
+      {"node count beyond an int", withNodeCount("99999999999"), 30, "tet.frd:2: field 2 '99999999999' is out of the range of an int"},
+      {"node given twice", twice, 30, "tet.frd: node number 1 is given twice."},
+      {"empty result file", "", 0, "tet.frd: no nodes"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,12 @@ TEST(ExternalPipeline, BadInputIsRefusedAndTheOldFileKept) {
       {"nodes columns", "nodes.asc", "1 2\n3 4\n", "nodes.asc:1: 2 columns"},
       {"number in the nodes", "nodes.asc", "0 0 x\n", "nodes.asc:1: 'x' is not a number"},
       {"index beyond the nodes", "indices.asc", "1\n3\n0\n", "indices.asc:2: index 3 is no node"},
+      {"mass triplet beyond the DOFs", "mass.asc", "1 1 1\n7 7 1\n2 2 0\n3 3 0\n4 4 1\n5 5 0\n6 6 0\n",
+       "mass.asc:2: the entry (7, 7) lies outside the model's DOFs 1 ... 6"},
+      {"coordinate beyond a double", "nodes.asc", "-0.5 0.2 0.1\n1e999 0.2 0.1\n",
+       "nodes.asc:2: '1e999' is not a number (expected decimal numbers separated by blanks, ',' or ';'): it lies beyond the range"},
+      {"node number beyond the table", "nodes.asc", "1 -0.5 0.2 0.1\n2000000000 0.5 0.2 0.1\n",
+       "nodes.asc:2: node number 2000000000 is beyond 10000000"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,6 +158,21 @@ TEST(ExternalPipeline, BadInputIsRefusedAndTheOldFileKept) {
     core.run(externalWithModeFile(dir));
     EXPECT_EQ(core.getState().mass, 2);
   }
+}
+
+// Mass triplets in another order than the stiffness file's: each value at its own (row,
+// column), not at the position of the stiffness entry of the same line.
+TEST(ExternalPipeline, MassTripletsInTheirOwnOrder) {
+  jorvak_test::TestDirectory dir("fbt-external-");
+  TwoNodeFiles files(dir);
+  jorvak_test::writeFile(dir / "mass.asc", "4 4 2.5\n1 4 3.25\n1 1 2.5\n2 2 0\n3 3 0\n5 5 0\n6 6 0\n");
+  FlexibleBodyToolCore core;
+  core.extfe({dir / "nodes.asc", dir / "mass.asc", dir / "stiffness.asc"});
+  const auto &rows = core.getState().massMatrixRows;
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], (std::map<int, double>{{0, 2.5}, {3, 3.25}}));
+  EXPECT_EQ(rows[3], (std::map<int, double>{{3, 2.5}}));
+  EXPECT_EQ(rows[1], (std::map<int, double>{{1, 0}}));
 }
 
 TEST(ExternalPipeline, ModeNumbersOutsideTheProblem) {

@@ -173,6 +173,9 @@ TEST(FiniteElementSource, BadInputIsALocatedError) {
       {"node beyond the nodes", "tet_elements.asc", "1 2 3 4 5 6 7 8 9 11\n", "tet_elements.asc:1: node 11 is not in the nodes file"},
       {"inverted", "tet_elements.asc", "2 1 3 4 5 7 6 9 8 10\n", "tet_elements.asc:1: the element is inverted"},
       {"node twice", "tet_elements.asc", "1 2 3 4 5 6 7 8 9 9\n", "node 9 is listed twice"},
+      // Not a table of 2e9 entries for one line.
+      {"node number beyond the table", "tet_nodes.asc", "1 0 0 0\n2000000000 1 0 0\n",
+       "tet_nodes.asc:2: node number 2000000000 is beyond 10000000, the largest node number taken"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
