@@ -302,20 +302,6 @@ public:
       work.notify_one();
   }
 
-  // Takes the job back when no worker has taken it yet; then it is the caller's again.
-  bool withdraw(ChunkJob &job) {
-    std::lock_guard<std::mutex> lock(mutex);
-    ChunkJob *previous = nullptr;
-    for (ChunkJob *queued = head; queued; previous = queued, queued = queued->next)
-      if (queued == &job) {
-        (previous ? previous->next : head) = job.next;
-        if (tail == &job)
-          tail = previous;
-        return true;
-      }
-    return false;
-  }
-
   void wait(ChunkJob &job) {
     wakeUp();
     std::unique_lock<std::mutex> lock(mutex);
@@ -449,9 +435,8 @@ bool firstBacklogReport() {
 void waitForChunk(ChunkJob &job) {
   if (!job.busy.load(std::memory_order_acquire))
     return;
-  // Queued in the parent before a fork (nobody here will take it), or not yet taken by a
-  // worker: done here and now rather than waited for.
-  if (job.pool->pid != currentProcess() || job.pool->withdraw(job)) {
+  if (job.pool->pid != currentProcess()) {
+    // Queued in the parent before the fork: nobody here will take it.
     finishJob(job);
     job.busy.store(false, std::memory_order_relaxed);
     return;

@@ -37,10 +37,8 @@
 // Partial chunks: a chunk that a flush writes in part is compressed and stored at once by the
 // owner (which then sets the extent itself, under the same lock) and written again when
 // complete; nothing waits in HDF5's chunk cache for the file's close. While the workers lag
-// behind, a series queues up to 16 chunks more than its cache holds; beyond, and at a flush,
-// the owner takes its oldest chunks that no worker has begun back and does them itself
-// (waitForChunk), so that it waits at most for a chunk a worker is at. The first time a
-// series meets that limit, the Info stream says so (once per process).
+// behind, a series queues up to 16 chunks more than its cache holds before it waits. The first
+// time a series meets that limit, the Info stream says so (once per process).
 //
 // Waking: when every worker sleeps, the appending thread wakes one: once per plot row
 // (File::flushIfRequested calls startQueuedChunks), by a wait for one of their jobs, or at
@@ -158,10 +156,8 @@ void startQueuedChunks();
 // workers' backlog once.
 bool firstBacklogReport();
 
-// Returns when the job is done. A job that no worker has taken yet is compressed (and stored)
-// here, at once, instead of waiting for the workers: the appending thread waits only for a
-// chunk a worker is at (so too a job queued before this process was forked: the workers that
-// had it exist only in the parent).
+// Returns when the job is done. A job queued before this process was forked is compressed
+// (and stored) here (the workers that had it exist only in the parent).
 void waitForChunk(ChunkJob &job);
 
 } // namespace Internal

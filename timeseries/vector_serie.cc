@@ -372,7 +372,7 @@ template <class T> void VectorSerie<T>::reportBacklog() {
   try {
     Internal::writeLine(msg(Info), "Chronak: " + getPath() + ": the compression workers fall behind the writer (" +
                                        std::to_string(queuedJobs) +
-                                       " chunks of this series queued); the writer stores its oldest chunks itself.");
+                                       " chunks of this series queued); the writer waits for them.");
   } catch (...) {
   }
 }

@@ -447,7 +447,7 @@ TEST(VectorSerie, ChunksThatDeflatePoorlyAreStoredAsTheyAre) {
     const char *name;
     double gain;
     bool scattered; // random values (deflate gains little), else a time ramp and a constant
-    int deflated;   // chunks stored through the filter
+    int deflated;   // chunks stored through the filter (the least, where the measure skips some)
   };
   const Case cases[] = {
       {"smooth", 0.2, false, chunks},
@@ -487,7 +487,14 @@ TEST(VectorSerie, ChunksThatDeflatePoorlyAreStoredAsTheyAre) {
       EXPECT_TRUE(mask == 0 || (mask == 1 && bytes.size() == sizeof(double) * 2 * chunk)) << mask;
       deflated += mask == 0 ? 1 : 0;
     }
-    EXPECT_EQ(deflated, c.deflated);
+    // Workers deflate chunks in parallel, so a few may be under way before the first measure
+    // lands: the poorly deflating series keeps at least its probes and stores most chunks raw.
+    if (c.deflated == chunks)
+      EXPECT_EQ(deflated, c.deflated);
+    else {
+      EXPECT_GE(deflated, c.deflated);
+      EXPECT_LT(deflated, chunks / 2);
+    }
   }
 }
 

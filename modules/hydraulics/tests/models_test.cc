@@ -335,13 +335,23 @@ TEST_F(HydraulicModels, RefusedModels) {
   }
 }
 
-// A line length that is not a number gives the fluid column a mass that is not a number: the
-// run stops at the start, naming the line, the time and the line's place in the model.
-TEST_F(HydraulicModels, LineLengthThatIsNotANumberStopsTheRun) {
-  const auto [status, output] = runVariant("oscillator", {{"<hyd:length>1</hyd:length>", "<hyd:length>nan</hyd:length>"}});
-  EXPECT_NE(status, 0) << output;
-  for (const char *part : {"mass matrix not positive definite at t = 0", "oscillator.jorvak.xml:14:", "/Object[line]"})
-    EXPECT_NE(output.find(part), std::string::npos) << part << "\n" << output;
+// A line length or diameter that is not a number would give the fluid column a mass that is not
+// a number: both are refused at initialisation, naming the line and its place in the model.
+TEST_F(HydraulicModels, LineParameterThatIsNotANumberStopsTheRun) {
+  const struct {
+    const char *from, *to;
+    std::vector<const char *> parts;
+  } cases[] = {
+      {"<hyd:length>1</hyd:length>", "<hyd:length>nan</hyd:length>",
+       {"must be positive (in m), not nan", "oscillator.jorvak.xml:14:", "/Object[line]"}},
+      {"<hyd:diameter>0.01</hyd:diameter>", "<hyd:diameter>nan</hyd:diameter>",
+       {"needs a diameter > 0.", "oscillator.jorvak.xml:14:", "/Object[line]"}},
+  };
+  for (const auto &c : cases) {
+    const auto [status, output] = runVariant("oscillator", {{c.from, c.to}});
+    EXPECT_NE(status, 0) << c.to << "\n" << output;
+    for (const char *part : c.parts) EXPECT_NE(output.find(part), std::string::npos) << part << "\n" << output;
+  }
 }
 
 // Warnings only: a rigid node whose lines start out of balance (the line at rest, the feed at
