@@ -3,6 +3,9 @@
 
 Usage: check_include_layers.py <source root> <installed headers file>
 
+Layered trees: the kernel (kernel/) and the viewer (viewer/: scene, widgets, objects, window,
+each an object library linked in that order).
+
 Every `#include "..."` of a source or header (tests excluded: they may reach anything) is
 checked against the first row of RULES whose pattern matches the file: an include inside the
 row's scope must name a path below one of the allowed entries (a folder or one file). Files
@@ -64,6 +67,13 @@ RULES = [
     for layer, row in enumerate(_KERNEL_LAYERS)
     for folder in row
     if not folder.endswith(".h")
+]
+
+# The viewer's layers from the bottom; viewer/glimra.cc, the program, sees them all.
+_VIEWER_LAYERS = ["viewer/scene", "viewer/widgets", "viewer/objects", "viewer/window"]
+RULES += [
+    (folder + "/*", "viewer/", _VIEWER_LAYERS[: layer + 1])
+    for layer, folder in enumerate(_VIEWER_LAYERS)
 ]
 
 # Includes that close a circle not broken yet: a base header that includes the header of its
@@ -131,7 +141,7 @@ def _circles(graph):
     return found
 
 
-def check(root, installed, rules=RULES, folders=("kernel", "modules"), guarded="kernel/"):
+def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer"), guarded="kernel/"):
     """The faults of the tree below root, as printable lines; modules may include only the
     installed headers of the guarded tree."""
     faults, graph = [], {}

@@ -109,4 +109,11 @@ void NodeBasedBody::requireFinite(const talvix::Vec &v, const char *what) const 
     if (!std::isfinite(v.e(i))) throwNonFinite(what, "(" + std::to_string(i) + ")");
 }
 
+void NodeBasedBody::requireFinite(const talvix::SymMat &A, const char *what) const {
+  if (Jorvak::allFinite(A)) return;
+  for (int i = 0; i < A.rows(); ++i)
+    for (int k = 0; k <= i; ++k)
+      if (!std::isfinite(A(i, k))) throwNonFinite(what, "(" + std::to_string(i) + ", " + std::to_string(k) + ")");
+}
+
 } // namespace JorvakFlexibleBody

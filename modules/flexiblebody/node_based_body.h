@@ -86,8 +86,10 @@ class JORVAK_FLEXIBLEBODY_EXPORT NodeBasedBody : public Jorvak::Body {
  protected:
   // The error of a non-finite entry `where` of the body's `what`, naming the time.
   [[noreturn]] void throwNonFinite(const char *what, const std::string &where) const;
-  // throwNonFinite for the first non-finite entry of v.
+  // throwNonFinite for the first non-finite entry of v (of A's lower triangle); the entries are
+  // scanned one by one only once a test of the whole has failed.
   void requireFinite(const talvix::Vec &v, const char *what) const;
+  void requireFinite(const talvix::SymMat &A, const char *what) const;
 
   std::vector<talvix::Vec3> nodalPositions, nodalVelocities, nodalAngularVelocities, nodalAccelerations,
       nodalAngularAccelerations, nodalGyroscopicAccelerationsOfTranslation, nodalGyroscopicAccelerationsOfRotation,

@@ -629,10 +629,4 @@ void GenericFlexibleFfrBody::assemble() {
   }
 }
 
-void GenericFlexibleFfrBody::requireFinite(const SymMat &A, const char *what) const {
-  for (int i = 0; i < A.rows(); ++i)
-    for (int k = 0; k <= i; ++k)
-      if (!std::isfinite(A(i, k))) throwNonFinite(what, "(" + to_string(i) + ", " + to_string(k) + ")");
-}
-
 } // namespace JorvakFlexibleBody

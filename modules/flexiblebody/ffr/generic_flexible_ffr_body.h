@@ -182,9 +182,6 @@ class JORVAK_FLEXIBLEBODY_EXPORT GenericFlexibleFfrBody : public NodeBasedBody {
   void checkModelData();
   // A node that the nodal operations need data for: an error naming the list and the node.
   void checkNodalData();
-  // A non-finite entry: an error naming the body, the quantity and the time.
-  using NodeBasedBody::requireFinite;
-  void requireFinite(const talvix::SymMat &A, const char *what) const;
 
   double evalNone(int) { return 0; }
   double evalXDisplacement(int i) { return evalNodalDisplacement(i)(0); }
