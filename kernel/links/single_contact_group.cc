@@ -33,6 +33,9 @@ bool SingleContactGroup::holdIfPenetrated(int j) {
   each([&any, j](SingleContact &sc) { any = sc.holdIfPenetrated(j) || any; });
   return any;
 }
+void SingleContactGroup::aboutToUpdateInternalState() {
+  each([](SingleContact &sc) { sc.aboutToUpdateInternalState(); });
+}
 void SingleContactGroup::releaseHold() { each([](SingleContact &sc) { sc.releaseHold(); }); }
 void SingleContactGroup::updatecorr(int j) { each([j](SingleContact &sc) { sc.updatecorr(j); }); }
 void SingleContactGroup::updateWRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateWRef(ref, j); }); }

@@ -69,6 +69,7 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void checkActive(int j) override;
   void checkRoot() override;
   bool holdIfPenetrated(int j) override;
+  void aboutToUpdateInternalState() override;
   void releaseHold() override;
   void updatecorr(int j) override;
   double setGeneralizedRelativePositionTolerance(double tol) override;
