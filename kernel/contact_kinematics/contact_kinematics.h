@@ -12,7 +12,9 @@
 //
 // The contact point is seen through the interface ContactPoint, which the single contact
 // implements; the kinematics never needs more of it. Operations over all points take a
-// ContactPointList.
+// ContactPointList. A point deeper than a contour's thickness is apart (gap 1) only when it
+// was behind the contour at the last accepted state; one that came from the front keeps its
+// gap (gapWithinThickness), so that a thin contour is not crossed unseen within one step.
 //
 // The pair classes, one file per family: closed forms (point_flat, point_curved,
 // sphere_contacts, circle_contacts, edge_edge, compound_contacts), searching pairs

@@ -1,5 +1,7 @@
 // Projection of the positions and velocities onto the closed constraints in the metric of
-// the mass matrix, the drift tests of the integrators and the event shift.
+// the mass matrix, the drift tests of the integrators and the event shift. A position
+// projection that pushes an open contact into its contour holds that contact too, at its
+// correction value (Link::holdIfPenetrated), and goes on from there.
 #include <cmath>
 
 #include "kernel/core/cholesky.h"
