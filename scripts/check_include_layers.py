@@ -76,14 +76,6 @@ RULES += [
     for layer, folder in enumerate(_VIEWER_LAYERS)
 ]
 
-# Includes that close a circle not broken yet: a base header that includes the header of its
-# subclass at its end, so that its users get both. Breaking one means the include in every
-# user of the subclass; then its row goes.
-KNOWN_BACK_INCLUDES = {
-    ("kernel/bodies/frame.h", "kernel/bodies/fixed_relative_frame.h"),
-    ("kernel/contours/contour.h", "kernel/contours/rigid_contour.h"),
-}
-
 SOURCE_SUFFIXES = (".h", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -150,7 +142,7 @@ def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer"),
         for number, include in _includes(root, path):
             if path.endswith(".h") and os.path.isfile(os.path.join(root, include)):
                 a, b = _one_header(path), _one_header(include)
-                if a != b and (a, b) not in KNOWN_BACK_INCLUDES:
+                if a != b:
                     graph.setdefault(a, []).append(b)
             where = f"{path}:{number}: #include \"{include}\""
             if rule and include.startswith(rule[0]) and not _allowed(include, rule[1]):

@@ -49,6 +49,10 @@ class IncludeLayers(unittest.TestCase):
             ({"modules/x/x.cc": ["low/base/private.h"]}, "not installed"),
             ({"low/base/a.h": ["low/base/b.h"], "low/base/b.h": ["low/base/a.h"]},
              "header circle: low/base/a.h -> low/base/b.h -> low/base/a.h"),
+            # A base header that includes its subclass at its end, so that its users get both.
+            ({"low/base/base.h": ["low/base/a.h", "low/base/derived.h"], "low/base/a.h": [],
+              "low/base/derived.h": ["low/base/base.h"]},
+             "header circle: low/base/base.h -> low/base/derived.h -> low/base/base.h"),
         ]
         for files, expected in cases:
             with self.subTest(files=files):
