@@ -3,8 +3,8 @@
 
 Usage: check_include_layers.py <source root> <installed headers file>
 
-Layered trees: the kernel (kernel/) and the viewer (viewer/: scene, widgets, objects, window,
-each an object library linked in that order).
+Layered trees: the kernel (kernel/), the viewer (viewer/: scene, widgets, objects, window,
+each an object library linked in that order) and the flexible bodies' families.
 
 Every `#include "..."` of a source or header (tests excluded: they may reach anything) is
 checked against the first row of RULES whose pattern matches the file: an include inside the
@@ -76,12 +76,31 @@ RULES += [
     for layer, folder in enumerate(_VIEWER_LAYERS)
 ]
 
+# The flexible bodies' families in the order of flexiblebody_families: each includes the base
+# (the files of modules/flexiblebody/ itself, "<folder>/." below) and the families before it;
+# the contours come last and see them all. The base knows no family.
+_FLEXIBLE_BASE = "modules/flexiblebody/."
+_FLEXIBLE_FAMILIES = ["ffr", "rcm", "ancf", "plates", "rods", "contours"]
+RULES += [
+    (f"modules/flexiblebody/{family}/*", "modules/flexiblebody/",
+     [_FLEXIBLE_BASE] + [f"modules/flexiblebody/{f}" for f in _FLEXIBLE_FAMILIES[: i + 1]])
+    for i, family in enumerate(_FLEXIBLE_FAMILIES)
+] + [("modules/flexiblebody/*", "modules/flexiblebody/", [_FLEXIBLE_BASE])]
+
 SOURCE_SUFFIXES = (".h", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 def _allowed(include, allowed):
-    return any(include == a or include.startswith(a.rstrip("/") + "/") for a in allowed)
+    """An entry names a file, a folder with all below it, or (ending in "/.") the files of one
+    folder without its sub-folders."""
+    for a in allowed:
+        if a.endswith("/."):
+            if os.path.dirname(include) == a[:-2]:
+                return True
+        elif include == a or include.startswith(a.rstrip("/") + "/"):
+            return True
+    return False
 
 
 def _rule(path, rules):
