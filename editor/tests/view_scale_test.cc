@@ -115,3 +115,30 @@ TEST(ScaleSwitch, SwitchesOneAxis) {
 }
 
 }
+
+#include "editor/core/utils.h"
+#include "testsupport/temp_directory.h"
+#include <cstdio>
+
+namespace {
+
+// The cache reads each file once: an icon still draws at new sizes after its file is gone.
+TEST(IconCache, ReadsEachFileOnce) {
+  jorvak_test::TestDirectory dir("jorvakgui-icons-", jorvak_test::TestDirectory::Home::keep);
+  const QString file = QString::fromStdString(dir / "dot.svg");
+  jorvak_test::writeFile(file.toStdString(), "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                                             "<rect width='16' height='16' fill='#ff0000'/></svg>");
+  const QIcon &icon = Utils::QIconCached(file);
+  EXPECT_EQ(&Utils::QIconCached(file), &icon);
+  std::remove(file.toStdString().c_str());
+  for (int size : {16, 24, 48}) {
+    const QImage image = icon.pixmap(size, size).toImage();
+    ASSERT_EQ(image.width(), size);
+    EXPECT_EQ(image.pixelColor(size / 2, size / 2), QColor(255, 0, 0)) << size;
+  }
+  // The overlay engine draws from two cached icons.
+  QIcon overlay(new OverlayIconEngine(file.toStdString(), (dir / "missing.svg")));
+  EXPECT_EQ(overlay.pixmap(8, 8).toImage().pixelColor(4, 4), QColor(255, 0, 0));
+}
+
+}
