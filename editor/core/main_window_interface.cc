@@ -1,9 +1,11 @@
 #include "editor/core/main_window_interface.h"
+#include "editor/core/project.h"
+#include "editor/core/utils.h"
 #include "preprocessor/eval.h"
 #include <stdexcept>
 #include <boost/dll/runtime_symbol_info.hpp>
 #include <QDir>
-#include <QSettings>
+#include <QTreeView>
 
 namespace JorvakGUI {
 
@@ -59,11 +61,20 @@ std::shared_ptr<Plexary::Eval> MainWindowInterface::getEvaluator() {
 }
 
 MainWindowInterface::ParameterLevels MainWindowInterface::updateParameters(EmbedItemData *, bool) {
-  // Least evaluation: a fresh evaluator of the default kind, no parameter levels.
-  static const char *const names[] = {"octave", "python", "xmlflat"};
-  int index = QSettings().value("mainwindow/options/defaultevaluator", 1).toInt();
-  evaluator = Plexary::Eval::createEvaluator(names[index == 0 ? 0 : 1], &dependencies);
+  // Least evaluation: a fresh evaluator of the project's kind, no parameter levels.
+  Project *project = getProject();
+  evaluator = Plexary::Eval::createEvaluator(project ? project->getEvaluator() : "octave", &dependencies);
   return {};
+}
+
+void MainWindowInterface::expandToDepth(int depth) {
+  QTreeView *view = nullptr;
+  if (QTreeView *v = getElementView(); v && v->hasFocus())
+    view = v;
+  else if (QTreeView *v = getParameterView(); v && v->hasFocus())
+    view = v;
+  if (view)
+    JorvakGUI::expandToDepth(view, view->currentIndex(), depth);
 }
 
 MainWindowInterface::InstanceValues MainWindowInterface::evaluateForAllArrayPattern(const ParameterLevels &,

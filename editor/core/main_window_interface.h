@@ -125,6 +125,9 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! The element and the parameter tree views.
     virtual QTreeView *getElementView() = 0;
     virtual QTreeView *getParameterView() = 0;
+    //! Unfolds the focused view (the element view, else the parameter view, else none) from
+    //! its current item: items k levels below it open exactly when k <= depth.
+    virtual void expandToDepth(int depth);
 
   protected:
     std::shared_ptr<Plexary::Eval> evaluator;

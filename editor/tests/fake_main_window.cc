@@ -1,5 +1,8 @@
 #include "editor/tests/fake_main_window.h"
+#include "editor/core/file_item_data.h"
+#include "editor/core/utils.h"
 #include "xmlhelper/dom.h"
+#include <algorithm>
 #include <stdexcept>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -23,17 +26,39 @@ FakeMainWindow::FakeMainWindow(const QString &projectFile_) : previous(mw), proj
 }
 
 FakeMainWindow::~FakeMainWindow() {
+  for (FileItemData *f : files)
+    delete f;
   mw = previous;
   serializer->release();
 }
 
 QDir FakeMainWindow::getProjectDir() const { return QFileInfo(projectFile).absoluteDir(); }
 
-FileItemData *FakeMainWindow::addFile(const QFileInfo &) {
-  throw std::runtime_error("FakeMainWindow::addFile: no file items yet");
+FileItemData *FakeMainWindow::addFile(const QFileInfo &file) {
+  for (FileItemData *f : files)
+    if (f->getFileInfo() == file)
+      return f;
+  xercesc::DOMDocument *doc = parser.parseFile(file.absoluteFilePath().toStdString());
+  if (!doc)
+    throw std::runtime_error("Unable to load or parse XML file: " + file.absoluteFilePath().toStdString());
+  ++parsedFiles;
+  files.push_back(new FileItemData(doc));
+  return files.back();
 }
 
-void FakeMainWindow::removeFile(FileItemData *) {}
+void FakeMainWindow::removeFile(FileItemData *file) {
+  auto it = std::find(files.begin(), files.end(), file);
+  if (it != files.end()) {
+    files.erase(it);
+    delete file;
+  }
+}
+
+void FakeMainWindow::expandToDepth(int depth) {
+  ++expandCalls;
+  lastDepth = depth;
+  MainWindowInterface::expandToDepth(depth);
+}
 
 QStatusBar *FakeMainWindow::getStatusBar() {
   if (!window)

@@ -32,14 +32,19 @@ class FakeMainWindow : public MainWindowInterface {
     QStatusBar *getStatusBar() override;
     QTreeView *getElementView() override;
     QTreeView *getParameterView() override;
+    //! Records the call, then walks the focused view.
+    void expandToDepth(int depth) override;
 
     void setProject(Project *p) { project = p; }
     void setProjectFilePath(const QString &file) { projectFile = file; }
+    //! The referenced files (owned).
     const std::vector<FileItemData *> &getFiles() const { return files; }
     //! The status bar's current message.
     QString statusMessage();
     //! How many files addFile parsed.
     int parsedFiles = 0;
+    int expandCalls = 0;
+    int lastDepth = 0;
     bool modified = false;
 
   private:
