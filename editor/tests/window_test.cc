@@ -7,6 +7,7 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "testsupport/temp_directory.h"
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -119,12 +120,19 @@ class Window : public ::testing::Test {
       copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / name, to);
       return to / (name + ".jvkx");
     }
-    //! The schema of projects, from the catalog the window had the runner write.
-    static QString projectSchema(const MainWindow &w) {
+    //! A schema that imports every vocabulary of the catalog the window had the runner write,
+    //! as the window's own validating parser sees them.
+    QString catalogSchema(const MainWindow &w) {
       const std::string catalog = slurp(w.getUniqueTempDir() / ".jorvakxml.catalog.xml");
-      std::smatch m;
-      EXPECT_TRUE(std::regex_search(catalog, m, std::regex("name=\"[^\"]*/JorvakXML\" uri=\"([^\"]+)\"")));
-      return QString::fromStdString(m[1]);
+      std::string xsd = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n";
+      const std::regex entry("<uri name=\"([^\"]+)\" uri=\"([^\"]+)\"");
+      int n = 0;
+      for (std::sregex_iterator i(catalog.begin(), catalog.end(), entry), end; i != end; ++i, ++n)
+        xsd += "<xs:import namespace=\"" + (*i)[1].str() + "\" schemaLocation=\"" + (*i)[2].str() + "\"/>\n";
+      EXPECT_GT(n, 3) << catalog;
+      const bfs::path file = bfs::path(dir.path()) / "catalog.xsd";
+      write(file, xsd + "</xs:schema>\n");
+      return QString::fromStdString(file.string());
     }
 
     jorvak_test::TestDirectory dir{"jorvakgui-window-"};
@@ -164,7 +172,7 @@ TEST_F(Window, SaveAsWritesTheSameDocumentThatValidatesAndRuns) {
     EXPECT_EQ(run(JORVAKGUI_PYTHON, {JORVAKGUI_C14N_EQUAL, QString::fromStdString(file.string()),
                                      QString::fromStdString(copy.string())}, &out), 0)
       << out.toStdString();
-    EXPECT_EQ(run("xmllint", {"--noout", "--nonet", "--schema", projectSchema(w), QString::fromStdString(copy.string())},
+    EXPECT_EQ(run("xmllint", {"--noout", "--nonet", "--schema", catalogSchema(w), QString::fromStdString(copy.string())},
                   &out), 0)
       << out.toStdString();
     const QString runDir = QString::fromStdString((file.parent_path() / "run").string());
@@ -326,8 +334,12 @@ TEST_F(Window, AProjectBelowADirectoryWithUrlCharactersOpensAndSavesThere) {
   write(file, "overwritten by the save");
   ASSERT_TRUE(w.saveProject());
   EXPECT_NE(slurp(file).find("PendulumChain"), std::string::npos);
-  // Nothing was written under a decoded name ("a", "a#b A").
-  EXPECT_EQ(std::distance(bfs::directory_iterator(dir.path()), bfs::directory_iterator()), 1);
+  // Nothing was written under a decoded name ("a", "a#b A"); .config holds the settings.
+  std::vector<std::string> names;
+  for (const auto &e : bfs::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, std::vector<std::string>({".config", "a#b %41?"}));
 }
 
 // --- Writing files ----------------------------------------------------------------------
