@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTimer>
@@ -77,9 +78,11 @@ QModelIndex child(const QAbstractItemModel *model, const QModelIndex &parent, co
   return QModelIndex();
 }
 
-// Closes the next modal box, recording its title and text.
+// Closes the next modal box with its button `answer` (its default when none), recording
+// its title and text.
 struct BoxCatcher {
     QString title, text;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
     void arm() {
       QTimer::singleShot(50, [this] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -87,7 +90,10 @@ struct BoxCatcher {
           return arm();
         title = box->windowTitle();
         text = box->text();
-        box->accept();
+        if (answer == QMessageBox::NoButton)
+          box->accept();
+        else
+          box->button(answer)->click();
       });
     }
 };
@@ -340,6 +346,48 @@ TEST_F(Window, AProjectBelowADirectoryWithUrlCharactersOpensAndSavesThere) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, std::vector<std::string>({".config", "a#b %41?"}));
+}
+
+TEST_F(Window, UnsavedChangesAreAskedForBeforeTheyGo) {
+  struct Case {
+      bool project, referenced;
+      QMessageBox::StandardButton answer;
+      const char *text;
+      bool goOn, written;
+  };
+  const Case cases[] = {
+    {true, false, QMessageBox::Cancel, "Project has been modified.", false, false},
+    {false, true, QMessageBox::Discard, "Referenced file has been modified.", true, false},
+    {true, true, QMessageBox::Save, "Project and referenced file have been modified.", true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    const bfs::path file = project("pendulum_chain", c.text);
+    MainWindow w({QString::fromStdString(file.string())});
+    ASSERT_EQ(w.getFiles().size(), 1u);
+    const bfs::path link = file.parent_path() / "link.jvkmx";
+    write(file, "old");
+    write(link, "old");
+    w.setProjectModified(c.project);
+    w.getFiles()[0]->setModified(c.referenced);
+    BoxCatcher box;
+    box.answer = c.answer;
+    box.arm();
+    EXPECT_EQ(w.maybeSave(), c.goOn);
+    EXPECT_EQ(box.title, "Application");
+    EXPECT_EQ(box.text, QString(c.text) + "\nDo you want to save your changes?");
+    EXPECT_EQ(slurp(file) != "old", c.written);
+    EXPECT_EQ(slurp(link) != "old", c.written);
+    if (c.written) {
+      EXPECT_FALSE(w.isWindowModified());
+      EXPECT_FALSE(w.getFiles()[0]->getModified());
+    }
+    w.setProjectModified(false);
+    w.getFiles()[0]->setModified(false);
+  }
+  // Nothing modified: no question.
+  MainWindow w({QString::fromStdString(project("pendulum_chain").string())});
+  EXPECT_TRUE(w.maybeSave());
 }
 
 // --- Writing files ----------------------------------------------------------------------
