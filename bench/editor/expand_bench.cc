@@ -1,7 +1,8 @@
 // Unfolding the element tree of a project of 5000 free bodies with a spring each (10^4 rows
-// below the system's containers): the view menu's "Expand all" (the walk from the current
-// item that every depth action takes) beside QTreeView::expandAll on the same shown view, the
-// layout of the rows included. Folding back between the runs is not timed.
+// below the system's containers): the view menu's "Expand all" (the window's walk from the
+// focused view's current item that every depth action takes) beside QTreeView::expandAll on
+// the same shown view, the layout of the rows included; and the bare walk without the window's
+// single layout. Folding back between the runs is not timed.
 #include "bench/editor/editor_bench.h"
 #include "editor/core/utils.h"
 #include "editor/mainwindow/mainwindow.h"
@@ -27,7 +28,13 @@ QTreeView *openFreeBodies(benchmark::State &state) {
   }
   w.resize(800, 600);
   w.show();
+  w.activateWindow();
+  w.getElementView()->setFocus();
   QApplication::processEvents();
+  if (!w.getElementView()->hasFocus()) {
+    state.SkipWithError("the element view has no focus");
+    return nullptr;
+  }
   return w.getElementView();
 }
 
@@ -57,6 +64,10 @@ void expandEachIteration(benchmark::State &state, Expand expand) {
 }
 
 void BM_ViewMenuExpandAll(benchmark::State &state) {
+  expandEachIteration(state, [](QTreeView *, const QModelIndex &) { window().expandToDepth(1000); });
+}
+
+void BM_BareWalkExpandAll(benchmark::State &state) {
   expandEachIteration(state, [](QTreeView *view, const QModelIndex &top) { JorvakGUI::expandToDepth(view, top, 1000); });
 }
 
@@ -67,6 +78,7 @@ void BM_QTreeViewExpandAll(benchmark::State &state) {
 }
 
 BENCHMARK(BM_ViewMenuExpandAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareWalkExpandAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QTreeViewExpandAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }

@@ -3,6 +3,7 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
+#include "editor/core/utils.h"
 #include "editor/mainwindow/element_tree_model.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "xmlhelper/dom.h"
@@ -207,6 +208,16 @@ void MainWindow::reportError(const QString &message) {
 QStatusBar *MainWindow::getStatusBar() { return statusBar(); }
 QTreeView *MainWindow::getElementView() { return elementView; }
 QTreeView *MainWindow::getParameterView() { return parameterView; }
+
+void MainWindow::expandToDepth(int depth) {
+  QTreeView *view = elementView->hasFocus() ? elementView : parameterView->hasFocus() ? parameterView : nullptr;
+  if (!view)
+    return;
+  // Setting the root again schedules one layout of all rows; until it runs, each expand and
+  // collapse of the walk only records the state, instead of laying out the rows below it.
+  view->setRootIndex(view->rootIndex());
+  JorvakGUI::expandToDepth(view, view->currentIndex(), depth);
+}
 
 QString MainWindow::getProjectFilePath() const { return doc ? documentFile(doc) : QString(); }
 

@@ -70,6 +70,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QStatusBar *getStatusBar() override;
     QTreeView *getElementView() override;
     QTreeView *getParameterView() override;
+    //! The walk of the view menu on the focused view, its rows laid out once at the end.
+    void expandToDepth(int depth) override;
 
     //! An empty project (after maybeSave agreed).
     void newProject();

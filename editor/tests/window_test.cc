@@ -252,6 +252,38 @@ TEST_F(Window, EachRowKeepsItsIndexAndTheChainShowsItsLinks) {
   EXPECT_TRUE(varied);
 }
 
+TEST_F(Window, TheViewMenuWalkOpensLevelsUpToItsDepth) {
+  MainWindow w({QString::fromStdString(project("pendulum_chain").string())});
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QTreeView *view = w.getElementView();
+  view->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(view->hasFocus());
+  const auto *model = w.getElementModel();
+  const QModelIndex projectRow = model->index(0, 0);
+  const QModelIndex system = model->index(0, 0, projectRow);
+  const QModelIndex objects = child(model, system, "objects");
+  view->setCurrentIndex(projectRow);
+  // Depth d opens the current row and the rows k levels below it with k <= d.
+  struct Case {
+      int depth;
+      bool project, system, objects;
+  };
+  for (const Case &c : {Case{1000, true, true, true}, Case{0, true, false, false}, Case{1, true, true, false},
+                        Case{-1, false, false, false}}) {
+    SCOPED_TRACE(c.depth);
+    w.expandToDepth(c.depth);
+    QApplication::processEvents();
+    EXPECT_EQ(view->isExpanded(projectRow), c.project);
+    EXPECT_EQ(view->isExpanded(system), c.system);
+    EXPECT_EQ(view->isExpanded(objects), c.objects);
+    EXPECT_EQ(view->currentIndex(), projectRow);
+    // The rows shown are laid out: the link's row has its place exactly when it is shown.
+    EXPECT_EQ(view->visualRect(model->index(0, 0, objects)).isValid(), c.objects);
+  }
+}
+
 // --- Bad input --------------------------------------------------------------------------
 
 std::string nested(int levels) {
