@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
@@ -147,26 +148,22 @@ class Window : public ::testing::Test {
 
 // --- Opening and saving the shipped projects ---------------------------------------------
 
-struct Shipped {
-    const char *name;
-    bool project; // a folder of examples/projects, else a model file of examples/models
-};
-const Shipped shippedCases[] = {
-  {"pendulum_chain", true},    {"embedded_system", true}, {"pendulum.jorvak.xml", false},
-  {"slider_crank.jorvak.xml", false}, {"hydraulic_piston.jorvak.xml", false},
-  {"pid_position_control.jorvak.xml", false}, {"ffr_turntable.jorvak.xml", false},
-};
-
 TEST_F(Window, SaveAsWritesTheSameDocumentThatValidatesAndRuns) {
-  for (const Shipped &c : shippedCases) {
-    SCOPED_TRACE(c.name);
-    bfs::path file;
-    if (c.project)
-      file = project(c.name);
-    else {
-      copyDirectory(JORVAK_EXAMPLE_MODELS, bfs::path(dir.path()) / "models");
-      file = bfs::path(dir.path()) / "models" / c.name;
-    }
+  // Every shipped project (a folder of examples/projects) and flat model, each in a copy of
+  // its folder.
+  std::vector<bfs::path> shipped;
+  for (const auto &e : bfs::directory_iterator(JORVAK_EXAMPLE_PROJECTS))
+    shipped.push_back(e.path() / (e.path().filename().string() + ".jvkx"));
+  for (const auto &e : bfs::directory_iterator(JORVAK_EXAMPLE_MODELS))
+    if (boost::algorithm::ends_with(e.path().string(), ".jorvak.xml"))
+      shipped.push_back(e.path());
+  std::sort(shipped.begin(), shipped.end());
+  ASSERT_GT(shipped.size(), 10u);
+  for (const bfs::path &original : shipped) {
+    SCOPED_TRACE(original.string());
+    const bfs::path folder = bfs::path(dir.path()) / "shipped";
+    copyDirectory(original.parent_path(), folder);
+    const bfs::path file = folder / original.filename();
     const bfs::path copy = file.parent_path() / "saved_copy.jvkx";
     MainWindow w({QString::fromStdString(file.string())});
     ASSERT_TRUE(MainWindow::exitOK) << w.statusBar()->currentMessage().toStdString();
@@ -189,7 +186,7 @@ TEST_F(Window, SaveAsWritesTheSameDocumentThatValidatesAndRuns) {
     runner.start(JORVAK_XML_PROGRAM, {"--stopafterfirststep", QString::fromStdString(copy.string())});
     ASSERT_TRUE(runner.waitForFinished(-1));
     EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
-    bfs::remove_all(file.parent_path());
+    bfs::remove_all(folder);
   }
 }
 
