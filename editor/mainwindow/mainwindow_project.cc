@@ -129,6 +129,8 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     files.swap(previousFiles);
     getElementRegistry() = std::move(previousIDs);
     plainParser.releaseDocument(loaded);
+    // The project was not opened: no box about the files it would have needed.
+    EmbedWarnings::take();
     reportError(failure);
     return false;
   }

@@ -80,15 +80,16 @@ QModelIndex child(const QAbstractItemModel *model, const QModelIndex &parent, co
 }
 
 // Closes the next modal box with its button `answer` (its default when none), recording
-// its title and text.
+// its title and text; it looks for one every 50 ms, for two seconds at most.
 struct BoxCatcher {
     QString title, text;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    int tries = 40;
     void arm() {
       QTimer::singleShot(50, [this] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
-          return arm();
+          return --tries > 0 ? arm() : void();
         title = box->windowTitle();
         text = box->text();
         if (answer == QMessageBox::NoButton)
@@ -96,6 +97,11 @@ struct BoxCatcher {
         else
           box->button(answer)->click();
       });
+    }
+    //! Runs the event loop until a box was caught or the time is up.
+    void wait() {
+      while (title.isEmpty() && tries > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 };
 
@@ -306,9 +312,21 @@ struct BadInput {
     bool ofModel;               // the message names the model file, else the project
     const char *reason;
 };
+// The system embeds a file that is missing, the solver one that does not parse.
+const std::string missingThenBroken = R"(<JorvakProject xmlns="http://www.jorvak.org/JorvakXML" xmlns:pv="http://www.jorvak.org/Plexary">
+  <DynamicSystemSolver name="S" xmlns="http://www.jorvak.org/Jorvak">
+    <frames/><contours/><groups/><objects><pv:Embed href="missing.jvkmx"/></objects><links/><constraints/><observers/>
+    <environments/>
+  </DynamicSystemSolver>
+  <pv:Embed href="model.jvkmx"/>
+</JorvakProject>
+)";
+
 const BadInput badInputs[] = {
   {"truncated project", broken, "", "Unable load or parse XML file: ", false, "line 1, column "},
   {"truncated model", embedding, broken, "Unable to load or parse XML file: ", true, "line 1, column "},
+  {"truncated model after a missing one", missingThenBroken, broken, "Unable to load or parse XML file: ", true,
+   "line 1, column "},
   {"deep project", nested(1001), "", "Unable load or parse XML file: ", false,
    "The elements are nested deeper than 1000 levels."},
   {"deep model", embedding, nested(1001), "Unable to load or parse XML file: ", true,
@@ -336,6 +354,12 @@ TEST_F(Window, BadInputIsReportedAndLeavesTheOpenProject) {
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_TRUE(shown(w) == before);
     EXPECT_TRUE(w.getFiles().size() == 1); // link.jvkmx of the chain, still
+    // No box follows about a file of the project that was not opened.
+    BoxCatcher box;
+    box.tries = 6;
+    box.arm();
+    box.wait();
+    EXPECT_EQ(box.text.toStdString(), "");
 
     // Save writes the open project to its own file and never touches the refused one.
     const std::string badText = slurp(bad);
@@ -352,6 +376,7 @@ TEST_F(Window, AMissingFileShowsItsBoxAndChangesNothing) {
   BoxCatcher box;
   box.arm();
   EXPECT_FALSE(w.loadProject(QDir::current().absoluteFilePath("missing.jvkx"), true));
+  box.wait();
   EXPECT_EQ(box.title, "Project load");
   EXPECT_EQ(box.text, "Project file does not exist.");
   EXPECT_TRUE(shown(w) == before);
