@@ -108,9 +108,11 @@ bool findEmbedParts(DOMElement *wrapper, EmbedItemData *parent, EmbedParts &part
 void bindEmbedded(EmbedItemData *item, DOMElement *wrapper, const EmbedParts &parts) {
   item->setXMLElement(parts.element);
   item->setEmbedXMLElement(wrapper);
+  // The item joins both files before its parameters are read: when reading them fails, the
+  // item that is not made takes both references with it.
   item->setParameterFileItem(parts.parameterFile);
-  item->createParameters();
   item->setFileItem(parts.file);
+  item->createParameters();
 }
 
 }

@@ -1,6 +1,7 @@
 #include "editor/core/embed_item_data.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/main_window_interface.h"
+#include "editor/core/namespaces.h"
 #include "editor/core/parameter.h"
 #include "preprocessor/eval.h"
 #include <algorithm>

@@ -58,8 +58,12 @@ template<class T> void Group::createChildren(DOMElement *container, std::vector<
       item = fallback;
     }
     adopt(list, item);
-    item->setDedicatedFileItem(dedicatedFileItem);
-    item->setDedicatedParameterFileItem(dedicatedParameterFileItem);
+    // An item stored in the group's file, and governed by its parameter file, unless it
+    // brings in its own.
+    if (!item->getFileItem())
+      item->setDedicatedFileItem(dedicatedFileItem);
+    if (!item->getParameterFileItem())
+      item->setDedicatedParameterFileItem(dedicatedParameterFileItem);
     item->updateStatus();
     item->create();
   }

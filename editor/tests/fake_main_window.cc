@@ -2,6 +2,7 @@
 #include "editor/core/file_item_data.h"
 #include "editor/core/utils.h"
 #include "xmlhelper/dom.h"
+#include "preprocessor/eval.h"
 #include <algorithm>
 #include <stdexcept>
 #include <QFileInfo>
@@ -52,6 +53,26 @@ void FakeMainWindow::removeFile(FileItemData *file) {
     files.erase(it);
     delete file;
   }
+}
+
+MainWindowInterface::ParameterLevels FakeMainWindow::updateParameters(EmbedItemData *item, bool skipRet) {
+  if (project)
+    return MainWindowInterface::updateParameters(item, skipRet);
+  evaluator = Plexary::Eval::createEvaluator(evaluatorName, &dependencies);
+  return {};
+}
+
+MainWindowInterface::InstanceValues FakeMainWindow::evaluateForAllArrayPattern(const ParameterLevels &levels,
+                                                                              const std::string &code,
+                                                                              xercesc::DOMElement *element) {
+  if (!evaluationError.empty())
+    throw Plexary::DOMEvalException(evaluationError, element);
+  if (instanceTexts.empty())
+    return MainWindowInterface::evaluateForAllArrayPattern(levels, code, element);
+  InstanceValues values;
+  for (int i = 0; i < static_cast<int>(instanceTexts.size()); ++i)
+    values[{i}] = getEvaluator()->create<std::string>(instanceTexts[i]);
+  return values;
 }
 
 void FakeMainWindow::expandToDepth(int depth) {

@@ -34,6 +34,16 @@ class FakeMainWindow : public MainWindowInterface {
     QTreeView *getParameterView() override;
     //! Records the call, then walks the focused view.
     void expandToDepth(int depth) override;
+    //! A fresh evaluator of the project's kind; of `evaluatorName` without a project.
+    ParameterLevels updateParameters(EmbedItemData *item, bool skipRet = false) override;
+    std::string evaluatorName = "xmlflat";
+    //! With instanceTexts set: one instance per text, the texts as string values; else the
+    //! least evaluation of the interface.
+    InstanceValues evaluateForAllArrayPattern(const ParameterLevels &levels, const std::string &code,
+                                              xercesc::DOMElement *element) override;
+    std::vector<std::string> instanceTexts;
+    //! Throws this text as a Plexary::DOMEvalException from the evaluation when set.
+    std::string evaluationError;
 
     void setProject(Project *p) { project = p; }
     void setProjectFilePath(const QString &file) { projectFile = file; }
