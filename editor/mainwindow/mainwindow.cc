@@ -219,7 +219,10 @@ void MainWindow::expandToDepth(int depth) {
   JorvakGUI::expandToDepth(view, view->currentIndex(), depth);
 }
 
-QString MainWindow::getProjectFilePath() const { return doc ? documentFile(doc) : QString(); }
+QString MainWindow::getProjectFilePath() const {
+  const xercesc::DOMDocument *shown = loadingDoc ? loadingDoc : doc;
+  return shown ? documentFile(shown) : QString();
+}
 
 QDir MainWindow::getProjectDir() const { return QFileInfo(getProjectFilePath()).absoluteDir(); }
 

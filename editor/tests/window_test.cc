@@ -391,6 +391,8 @@ TEST_F(Window, AProjectBelowADirectoryWithUrlCharactersOpensAndSavesThere) {
   // The embedded rod came from the folder's own link.jvkmx.
   ASSERT_EQ(w.getFiles().size(), 1u);
   EXPECT_EQ(w.getFiles()[0]->getFileInfo().absoluteFilePath().toStdString(), (file.parent_path() / "link.jvkmx").string());
+  // Named relative to the project opened, not to the directory before it.
+  EXPECT_EQ(w.getFiles()[0]->getName().toStdString(), "link.jvkmx");
   write(file, "overwritten by the save");
   ASSERT_TRUE(w.saveProject());
   EXPECT_NE(slurp(file).find("PendulumChain"), std::string::npos);
