@@ -3,8 +3,9 @@
 
 Usage: check_include_layers.py <source root> <installed headers file>
 
-Layered trees: the kernel (kernel/) and the viewer (viewer/: scene, widgets, objects, window,
-each an object library linked in that order).
+Layered trees: the kernel (kernel/), the viewer (viewer/: scene, widgets, objects, window,
+each an object library linked in that order) and the editor (editor/: core, trees, widgets,
+elements, dialogs, mainwindow, likewise; the flexible body tool apart).
 
 Every `#include "..."` of a source or header (tests excluded: they may reach anything) is
 checked against the first row of RULES whose pattern matches the file: an include inside the
@@ -76,6 +77,17 @@ RULES += [
     for layer, folder in enumerate(_VIEWER_LAYERS)
 ]
 
+# The editor's layers from the bottom; editor/jorvakgui.cc, the program, sees them all. Nothing
+# below the main window includes it: the model, the widgets, the element classes and the
+# dialogs reach the window through editor/core/main_window_interface.h. The flexible body
+# tool's core stands apart and includes no layer of the editor.
+_EDITOR_LAYERS = ["editor/core", "editor/trees", "editor/widgets", "editor/elements", "editor/dialogs",
+                  "editor/mainwindow"]
+RULES += [("editor/flexiblebodytool/*", "editor/", ["editor/flexiblebodytool"])] + [
+    (folder + "/*", "editor/", ["editor/flexiblebodytool"] + _EDITOR_LAYERS[: layer + 1])
+    for layer, folder in enumerate(_EDITOR_LAYERS)
+]
+
 # Includes that close a circle not broken yet: a base header that includes the header of its
 # subclass at its end, so that its users get both. Breaking one means the include in every
 # user of the subclass; then its row goes.
@@ -141,7 +153,7 @@ def _circles(graph):
     return found
 
 
-def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer"), guarded="kernel/"):
+def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer", "editor"), guarded="kernel/"):
     """The faults of the tree below root, as printable lines; modules may include only the
     installed headers of the guarded tree."""
     faults, graph = [], {}

@@ -56,6 +56,27 @@ class IncludeLayers(unittest.TestCase):
                 self.assertEqual(len(faults), 1, faults)
                 self.assertIn(expected, faults[0])
 
+    def test_editor_layers(self):
+        # The project's own rows: only the main window and the program see the main window.
+        cases = [
+            ("editor/mainwindow/mainwindow.cc", "editor/core/main_window_interface.h", False),
+            ("editor/mainwindow/mainwindow.cc", "editor/trees/view_menu.h", False),
+            ("editor/jorvakgui.cc", "editor/mainwindow/mainwindow.h", False),
+            ("editor/dialogs/d.cc", "editor/elements/e.h", False),
+            ("editor/widgets/w.cc", "editor/flexiblebodytool/core/flexible_body_tool_core.h", False),
+            ("editor/dialogs/tests/d_test.cc", "editor/mainwindow/mainwindow.h", False),
+            ("editor/widgets/w.cc", "editor/mainwindow/mainwindow.h", True),
+            ("editor/elements/e.cc", "editor/mainwindow/mainwindow.h", True),
+            ("editor/dialogs/d.h", "editor/mainwindow/mainwindow.h", True),
+            ("editor/core/c.cc", "editor/trees/view_menu.h", True),
+            ("editor/trees/t.cc", "editor/widgets/w.h", True),
+            ("editor/flexiblebodytool/core/c.cc", "editor/core/main_window_interface.h", True),
+        ]
+        for path, include, refused in cases:
+            with self.subTest(path=path, include=include):
+                faults = layers.check(tree({path: [include]}), set(), layers.RULES, ("editor",), "kernel/")
+                self.assertEqual(bool(faults), refused, faults)
+
     def test_the_tree_rules_name_existing_folders(self):
         # A row whose folder was renamed would silently check nothing.
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")

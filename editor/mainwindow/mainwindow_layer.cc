@@ -1,3 +1,0 @@
-// The mainwindow layer of libjorvakgui; its classes join this object library as they are written.
-namespace JorvakGUI {
-}
