@@ -7,6 +7,8 @@
 #include <QStatusBar>
 #include <xercesc/dom/DOMComment.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMLSSerializer.hpp>
 #include <xercesc/dom/DOMText.hpp>
 
@@ -62,7 +64,7 @@ QString attribute(const DOMElement *e, const char *name) {
   return QString::fromStdString(Plexary::wrapElement(e)->getAttribute(name));
 }
 
-void setAttribute(DOMElement *e, const char *name, const QString &value) {
+void setXMLAttribute(DOMElement *e, const char *name, const QString &value) {
   Plexary::X x;
   e->setAttribute(x % name, x % value.toStdString());
 }
@@ -93,6 +95,12 @@ DOMElement *parseElement(const QString &text, DOMDocument *doc) {
   auto *copy = static_cast<DOMElement *>(doc->importNode(root, true));
   parser.releaseDocument(parsed);
   return copy;
+}
+
+std::unique_ptr<DOMDocument, Plexary::DOMNodeReleaser> scratchDocument() {
+  Plexary::X x;
+  return std::unique_ptr<DOMDocument, Plexary::DOMNodeReleaser>(
+    DOMImplementationRegistry::getDOMImplementation(x % "")->createDocument());
 }
 
 void reportEditError(const QString &msg) {

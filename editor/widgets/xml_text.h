@@ -6,6 +6,8 @@
 // report of a failed edit (status bar, standard error, exit flag).
 
 #include "editor/core/export.h"
+#include "xmlhelper/dom.h"
+#include <memory>
 #include <string>
 #include <QString>
 #include <xercesc/dom/DOMElement.hpp>
@@ -25,7 +27,7 @@ JORVAKGUI_EXPORT bool elementText(const xercesc::DOMElement *e, QString &text);
 JORVAKGUI_EXPORT void appendText(xercesc::DOMNode *parent, const QString &text);
 //! The value of an attribute without namespace, empty when missing.
 JORVAKGUI_EXPORT QString attribute(const xercesc::DOMElement *e, const char *name);
-JORVAKGUI_EXPORT void setAttribute(xercesc::DOMElement *e, const char *name, const QString &value);
+JORVAKGUI_EXPORT void setXMLAttribute(xercesc::DOMElement *e, const char *name, const QString &value);
 
 //! The element as the window's serializer writes it (pretty printed, no declaration).
 JORVAKGUI_EXPORT QString serializeElement(const xercesc::DOMNode *e);
@@ -33,6 +35,8 @@ JORVAKGUI_EXPORT QString serializeElement(const xercesc::DOMNode *e);
 //! not inserted anywhere. Throws std::runtime_error with the parser's message (line and
 //! column) when the text is no well-formed document.
 JORVAKGUI_EXPORT xercesc::DOMElement *parseElement(const QString &text, xercesc::DOMDocument *doc);
+//! A new empty document for scratch elements, released with its holder.
+JORVAKGUI_EXPORT std::unique_ptr<xercesc::DOMDocument, Plexary::DOMNodeReleaser> scratchDocument();
 //! Shows the message in the window's status bar without time-out, writes it to standard error
 //! and clears the exit flag.
 JORVAKGUI_EXPORT void reportEditError(const QString &msg);
