@@ -7,6 +7,7 @@
 #include "editor/widgets/table_widgets.h"
 #include "editor/widgets/text_list_widget.h"
 #include "editor/widgets/xml_text.h"
+#include "testsupport/child_process.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -155,6 +156,49 @@ TEST_F(ListTest, PlotFeaturesReadAndWrite) {
                            "<plotFeatureFrameI value='position'>1</plotFeatureFrameI><frames/></Group>");
   frameI.initializeUsingXML2(group);
   EXPECT_EQ(frameI.getSize(), 1);
+}
+
+// The pendulum's Rod with its generalizedVelocity switched off through the table: the model
+// stays valid and the run writes the Rod's data without that column, the rest unchanged.
+TEST_F(ListTest, PlotFeatureSwitchedOffInARun) {
+  const std::string source = JORVAK_EXAMPLE_MODELS "/pendulum.jorvak.xml";
+  auto *doc = window.getParser().parseFile(source);
+  ASSERT_NE(doc, nullptr) << window.getParser().lastError();
+  DOMElement *dss = Plexary::wrapElement(doc->getDocumentElement())->getFirstElementChildNamed(JORVAK % "DynamicSystemSolver");
+  DOMElement *rod = Plexary::wrapElement(Plexary::wrapElement(dss)->getFirstElementChildNamed(JORVAK % "objects"))
+                      ->getFirstElementChildNamed(JORVAK % "RigidBody");
+  ASSERT_NE(rod, nullptr);
+  PlotFeatureWidget table;
+  DOMElement *after = table.initializeUsingXML(rod);
+  ASSERT_EQ(table.getSize(), 2);
+  ASSERT_EQ(table.row(1)[1], "generalizedVelocity");
+  table.getTree()->topLevelItem(1)->setText(2, "0");
+  while (rod->getFirstElementChild() != after)
+    rod->removeChild(rod->getFirstElementChild())->release();
+  table.writeXMLFile(rod, after);
+  const std::string edited = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(edited, serialize(doc));
+  auto lint = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", JORVAKGUI_PROJECT_SCHEMA, edited});
+  EXPECT_EQ(lint.status, 0) << lint.output;
+
+  for (const std::string sub : {"before", "after"}) {
+    QDir().mkpath(QString::fromStdString(dir / sub));
+    auto r = jorvak_test::run("/bin/sh", {"-c", "cd '" + (dir / sub) + "' && '" JORVAKGUI_FLATXML "' '" +
+                                                  (sub == "before" ? source : edited) + "'"});
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  const std::string script = dir / "compare.py";
+  jorvak_test::writeFile(script, "import sys, h5py, numpy\n"
+                                 "a = h5py.File(sys.argv[1] + '/before/Pendulum.jvkh5')['objects/Rod/data']\n"
+                                 "b = h5py.File(sys.argv[1] + '/after/Pendulum.jvkh5')['objects/Rod/data']\n"
+                                 "la = list(a.attrs['Column Label']); lb = list(b.attrs['Column Label'])\n"
+                                 "gone = [l for l in la if l not in lb]\n"
+                                 "assert [str(g) for g in gone] == ['generalized velocity (0)'], gone\n"
+                                 "assert lb == [l for l in la if l not in gone], (la, lb)\n"
+                                 "for i, l in enumerate(lb):\n"
+                                 "    assert numpy.array_equal(a[:, la.index(l)], b[:, i]), l\n");
+  auto compare = jorvak_test::run("/usr/bin/python3", {script, dir.path()});
+  EXPECT_EQ(compare.status, 0) << compare.output;
 }
 
 TEST_F(ListTest, StatesAndTransitionDefaults) {
