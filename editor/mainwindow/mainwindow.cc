@@ -200,13 +200,7 @@ void MainWindow::updateParameterTree(const QModelIndex &current) {
   auto *item = dynamic_cast<EmbedItemData *>(data);
   if (!item)
     return;
-  std::vector<EmbedItemData *> levels = item->getEmbedItemParents();
-  levels.push_back(item);
-  QModelIndex parent;
-  for (EmbedItemData *level : levels) {
-    parameterModel->createParameterItem(level->getParametersItem(), parent);
-    parent = level->getParametersItem()->getModelIndex();
-  }
+  parameterModel->showLevelsOf(item);
   parameterView->expandAll();
 }
 

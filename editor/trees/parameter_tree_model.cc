@@ -19,6 +19,17 @@ void ParameterTreeModel::updateParameterItem(Parameters *parameters) {
     createParameterItem(item->getParameter(i), q);
 }
 
+void ParameterTreeModel::showLevelsOf(EmbedItemData *item) {
+  removeRows(0, rowCount());
+  std::vector<EmbedItemData *> levels = item->getEmbedItemParents();
+  levels.push_back(item);
+  QModelIndex parent;
+  for (EmbedItemData *level : levels) {
+    createParameterItem(level->getParametersItem(), parent);
+    parent = level->getParametersItem()->getModelIndex();
+  }
+}
+
 void ParameterTreeModel::createParameterItem(Parameter *parameter, const QModelIndex &parent) {
   const int n = rowCount(parent);
   int pos = n;

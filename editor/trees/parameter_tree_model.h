@@ -10,6 +10,7 @@
 
 namespace JorvakGUI {
 
+class EmbedItemData;
 class Parameter;
 class Parameters;
 
@@ -25,6 +26,9 @@ class JORVAKGUI_EXPORT ParameterTreeModel : public TreeModel {
     //! The parameter's row below a level's row, in front of a nested level's row; the
     //! parameter then refreshes itself (texts, hidden row).
     void createParameterItem(Parameter *parameter, const QModelIndex &parent);
+    //! Replaces the rows by the levels of the item: its embed-item parents, outermost first,
+    //! then the item itself, each nested in the one before.
+    void showLevelsOf(EmbedItemData *item);
 };
 
 }

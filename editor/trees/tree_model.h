@@ -85,7 +85,7 @@ class JORVAKGUI_EXPORT TreeModel : public QAbstractItemModel {
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     //! Reads the item data anew on every call (see the file comment); UserRole is getEnabled.
-    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     //! ForegroundRole only: the brush of the value (a default brush when it is none), true,
     //! no signal. Other roles: false.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
