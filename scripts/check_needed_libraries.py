@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks that a shared library needs none of the named libraries, directly or through the
-libraries of its own build tree that it needs (their NEEDED entries, as `readelf -d` shows).
+"""Checks that a shared library or program needs none of the named libraries, directly or
+through the libraries of its own tree that it needs (their NEEDED entries, as `readelf -d`
+shows; a library's tree is its folder, a program's also ../lib beside it).
 
-Usage: check_needed_libraries.py <library> <forbidden soname prefix>...
+Usage: check_needed_libraries.py <library or program> <forbidden soname prefix>...
 
 A prefix such as "libjorvak.so" matches "libjorvak.so.0" but not "libjorvakgui.so.0". Each
 path from the library to a forbidden one is printed; the status is 1 when there is any.
@@ -22,18 +23,21 @@ def needed(path):
 
 
 def forbidden_paths(library, prefixes):
-    """Chains of sonames from the library to each forbidden one; libraries outside the
-    library's directory (the system's) are not followed."""
-    directory = os.path.dirname(os.path.abspath(library))
+    """Chains of sonames from the library to each forbidden one; libraries outside its tree
+    (the system's) are not followed."""
+    here = os.path.dirname(os.path.abspath(library))
+    directories = [here, os.path.join(here, "..", "lib")]
     found, seen, stack = [], set(), [(library, [os.path.basename(library)])]
     while stack:
         path, chain = stack.pop()
         for soname in needed(path):
             if any(soname == p or soname.startswith(p + ".") for p in prefixes):
                 found.append(" -> ".join(chain + [soname]))
-            elif soname not in seen and os.path.exists(os.path.join(directory, soname)):
+                continue
+            ours = [os.path.join(d, soname) for d in directories if os.path.exists(os.path.join(d, soname))]
+            if soname not in seen and ours:
                 seen.add(soname)
-                stack.append((os.path.join(directory, soname), chain + [soname]))
+                stack.append((ours[0], chain + [soname]))
     return sorted(found)
 
 

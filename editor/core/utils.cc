@@ -2,6 +2,8 @@
 #include "editor/core/main_window_interface.h"
 #include <cmath>
 #include <QAbstractItemModel>
+#include <QFile>
+#include <QSvgRenderer>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
@@ -9,11 +11,50 @@
 
 namespace JorvakGUI {
 
+namespace {
+
+// An SVG icon drawn from the file's content, which it holds: QIcon's own SVG engine opens the
+// file again for every new size.
+class SvgDataIconEngine : public QIconEngine {
+  public:
+    explicit SvgDataIconEngine(const QByteArray &data_) : data(data_), renderer(data_) {}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override {
+      renderer.render(painter, rect);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+      QPixmap pix(size);
+      pix.fill(Qt::transparent);
+      QPainter painter(&pix);
+      paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+      return pix;
+    }
+    QIconEngine *clone() const override { return new SvgDataIconEngine(data); }
+
+  private:
+    QByteArray data;
+    QSvgRenderer renderer;
+};
+
+QIcon readIcon(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return QIcon(); // a missing file leaves the image blank
+  const QByteArray data = file.readAll();
+  if (path.endsWith(".svg", Qt::CaseInsensitive) || path.endsWith(".svgz", Qt::CaseInsensitive))
+    return QIcon(new SvgDataIconEngine(data));
+  QPixmap pixmap;
+  pixmap.loadFromData(data);
+  return QIcon(pixmap);
+}
+
+}
+
 const QIcon &Utils::QIconCached(const QString &path) {
+  // Each file is opened once per process (also one that is missing).
   static QHash<QString, QIcon> icons;
   auto it = icons.find(path);
   if (it == icons.end())
-    it = icons.insert(path, QIcon(path));
+    it = icons.insert(path, readIcon(path));
   return *it;
 }
 

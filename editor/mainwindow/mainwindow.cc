@@ -61,7 +61,6 @@ void dumpCatalog(const bfs::path &catalog) {
 }
 
 MainWindow::MainWindow(const QStringList &arguments) {
-  QSettings settings;
   Plexary::X x;
   impl = DOMImplementationRegistry::getDOMImplementation(x % "");
   serializer = impl->createLSSerializer();
@@ -70,9 +69,9 @@ MainWindow::MainWindow(const QStringList &arguments) {
   serializer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
   mw = this;
 
-  uniqueTempDir = makeUniqueTempDirectory();
   configPath = qEnvironmentVariable("HOME") + "/.config/jorvak-suite/";
   try {
+    uniqueTempDir = makeUniqueTempDirectory();
     const bfs::path catalog = uniqueTempDir / ".jorvakxml.catalog.xml";
     dumpCatalog(catalog);
     // The installation's compiled schemas serve when the catalog is the runner's own.
@@ -80,7 +79,8 @@ MainWindow::MainWindow(const QStringList &arguments) {
   } catch (...) {
     // No destructor runs for a window that was not built: leave nothing behind.
     boost::system::error_code ec;
-    bfs::remove_all(uniqueTempDir, ec);
+    if (!uniqueTempDir.empty())
+      bfs::remove_all(uniqueTempDir, ec);
     serializer->release();
     mw = nullptr;
     throw;
@@ -265,7 +265,10 @@ void MainWindow::expandToDepth(int depth) {
   JorvakGUI::expandToDepth(view, view->currentIndex(), depth);
 }
 
-QString MainWindow::getProjectFilePath() const { return doc ? documentFile(doc) : QString(); }
+QString MainWindow::getProjectFilePath() const {
+  const xercesc::DOMDocument *shown = loadingDoc ? loadingDoc : doc;
+  return shown ? documentFile(shown) : QString();
+}
 
 QDir MainWindow::getProjectDir() const { return QFileInfo(getProjectFilePath()).absoluteDir(); }
 

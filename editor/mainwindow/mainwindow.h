@@ -62,7 +62,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     // MainWindowInterface
     PlainParser &getParser() override { return plainParser; }
     xercesc::DOMLSSerializer *getSerializer() override { return serializer; }
-    Project *getProject() override { return project; }
+    //! The project shown; while a project is being opened, the one being built.
+    Project *getProject() override { return loadingDoc ? loadingProject : project; }
     //! The file item of a referenced file, parsed on first use (files equal as QFileInfo
     //! are one); throws std::runtime_error "Unable to load or parse XML file: <absolute
     //! path>: <reason>".
@@ -204,6 +205,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     xercesc::DOMLSSerializer *serializer = nullptr;
     // Documents made by impl (new projects), released with the window or the next project.
     xercesc::DOMDocument *ownDocument = nullptr;
+    // While a project is opened aside: its document and project, which the items being built
+    // see as the window's (its directory, its evaluator).
+    xercesc::DOMDocument *loadingDoc = nullptr;
+    Project *loadingProject = nullptr;
 };
 
 }

@@ -75,6 +75,7 @@ void MainWindow::emptyTrees() {
 }
 
 void MainWindow::showProject() {
+  evaluator.reset(); // the next evaluation makes one of this project's kind
   if (project)
     elementModel->createProjectItem(project);
   if (project)
@@ -117,16 +118,20 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   getElementRegistry().clear();
   Project *loadedProject = nullptr;
   QString failure;
+  loadingDoc = loaded;
   try {
     loadedProject = Embed<Project>::create(loaded->getDocumentElement(), nullptr);
     if (!loadedProject)
       throw std::runtime_error("The project of " + fileName.toStdString() + " cannot be built (a file it embeds is missing).");
+    loadingProject = loadedProject;
     loadedProject->create();
   } catch (const std::exception &e) {
     failure = QString::fromStdString(e.what());
   } catch (...) {
     failure = "Unknown exception";
   }
+  loadingDoc = nullptr;
+  loadingProject = nullptr;
   if (!failure.isEmpty()) {
     delete loadedProject;
     while (!files.empty())
