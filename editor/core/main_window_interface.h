@@ -16,7 +16,9 @@
 #include <unordered_map>
 #include <vector>
 #include <QString>
+#include "xmlhelper/dom.h"
 
+class QDialog;
 class QDir;
 class QFileInfo;
 class QStatusBar;
@@ -39,6 +41,15 @@ class EmbedItemData;
 class FileItemData;
 class PlainParser;
 class Project;
+class Frame;
+class Contour;
+class Group;
+class Object;
+class Link;
+class Constraint;
+class Observer;
+class Solver;
+class Parameter;
 
 //! The element identifiers of the current element tree: a counter, whose value each element
 //! takes as its ID when it is constructed, and the map from ID to element. Both are reset
@@ -128,19 +139,118 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! Unfolds the focused view (the element view, else the parameter view, else none) from
     //! its current item: items k levels below it open exactly when k <= depth.
     virtual void expandToDepth(int depth);
-    //! Marks the object of that ID in the inline 3D view (the empty ID marks none) and keeps
-    //! the ID as the current highlight.
-    virtual void highlightObject(const std::string &id) { highlighted = id; }
+
+    // What the tree views and their context menus call. Unless said otherwise an operation
+    // works on the current item of the element view (or of the parameter view).
+
+    //! The element property dialog of the current item, filled from its XML when `fromXML`.
+    virtual void openElementEditor(bool fromXML) = 0;
+    virtual void openParameterEditor(bool fromXML) = 0;
+    //! The raw XML editors of the current element and of the current item's parameters.
+    virtual void editElementSource() = 0;
+    virtual void editParametersSource() = 0;
+    //! The array/pattern editor of the current element.
+    virtual void openCloneEditor() = 0;
+
+    //! Puts the current element into the element clipboard (cut when `cut`).
+    virtual void copyElement(bool cut) = 0;
+    //! A copy of the element's XML in the parent's document, not inserted; a cut source goes.
+    virtual xercesc::DOMElement *pasteElement(Element *parent, Element *element) = 0;
+    virtual void removeElement() = 0;
+    virtual void enableElement(bool enable) = 0;
+    virtual void exportElement(const QString &title) = 0;
+    //! The imported element (or its Embed) in the item's document, not inserted; null when
+    //! the import was cancelled.
+    virtual xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title) = 0;
+    //! Builds the element of that kind from `element` below `parent`; null does nothing.
+    virtual void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind) = 0;
+    virtual void createFrame(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
+    virtual void createContour(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
+    virtual void createGroup(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
+    virtual void createObject(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
+    virtual void createLink(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
+    virtual void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
+    virtual void createObserver(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
+    virtual void createDynamicSystemSolver(xercesc::DOMElement *element) = 0;
+    virtual void createSolver(xercesc::DOMElement *element) = 0;
+    //! Swaps the current element with its previous (`up`) or next sibling of its list.
+    virtual void moveFrame(bool up) = 0;
+    virtual void moveContour(bool up) = 0;
+    virtual void moveGroup(bool up) = 0;
+    virtual void moveObject(bool up) = 0;
+    virtual void moveLink(bool up) = 0;
+    virtual void moveConstraint(bool up) = 0;
+    virtual void moveObserver(bool up) = 0;
+    //! Adds the new element (ownership passes to `parent`) and opens its editor.
+    virtual void addFrame(Frame *frame, Element *parent) = 0;
+    virtual void addContour(Contour *contour, Element *parent) = 0;
+    virtual void addGroup(Group *group, Element *parent) = 0;
+    virtual void addObject(Object *object, Element *parent) = 0;
+    virtual void addLink(Link *link, Element *parent) = 0;
+    virtual void addConstraint(Constraint *constraint, Element *parent) = 0;
+    virtual void addObserver(Observer *observer, Element *parent) = 0;
+    //! Replaces the project's solver by `solver` (ownership passes to the project).
+    virtual void selectSolver(Solver *solver) = 0;
+
+    //! Adds the new parameter (ownership passes to `parent`) and opens its editor.
+    virtual void addParameter(Parameter *parameter, EmbedItemData *parent) = 0;
+    //! Puts the current parameter into the parameter clipboard (cut when `cut`).
+    virtual void copyParameter(bool cut) = 0;
+    virtual void pasteParameter(EmbedItemData *parent, Parameter *parameter) = 0;
+    virtual void moveParameter(bool up) = 0;
+    //! Removes the current parameter; with an item, all of the item's parameters.
+    virtual void removeParameter() = 0;
+    virtual void removeParameter(EmbedItemData *parent) = 0;
+    virtual void exportParameters() = 0;
+    virtual void loadParameter(EmbedItemData *parent) = 0;
+
+    //! Marks the object of that ID in the inline 3D view (empty: none) and remembers it.
+    virtual void highlightObject(const std::string &ID) { currentHighlight = ID; }
     //! The current highlight: the ID last given to highlightObject (empty at start). Pickers
     //! keep it while they highlight their candidates and give it back when they close.
-    const std::string &getHighlightedObject() const { return highlighted; }
+    const std::string &getCurrentHighlight() const { return currentHighlight; }
+
+    //! The element clipboard: the element last copied or cut (never the system or an
+    //! internal frame), null when empty. An element that goes empties it (~Element).
+    Element *getElementClipboard() const { return elementClipboard; }
+    bool getElementClipboardCut() const { return elementClipboardCut; }
+    void setElementClipboard(Element *element, bool cut) {
+      elementClipboard = element;
+      elementClipboardCut = element && cut;
+    }
+    //! Empties the clipboard when it holds `element`.
+    void forgetElement(const Element *element) {
+      if (elementClipboard == element)
+        setElementClipboard(nullptr, false);
+    }
+    //! The parameter clipboard, likewise (~Parameter empties it).
+    Parameter *getParameterClipboard() const { return parameterClipboard; }
+    bool getParameterClipboardCut() const { return parameterClipboardCut; }
+    void setParameterClipboard(Parameter *parameter, bool cut) {
+      parameterClipboard = parameter;
+      parameterClipboardCut = parameter && cut;
+    }
+    void forgetParameter(const Parameter *parameter) {
+      if (parameterClipboard == parameter)
+        setParameterClipboard(nullptr, false);
+    }
+
+    //! The editor dialog open now (element, parameter, XML source, array/pattern), or null;
+    //! the views ignore presses while there is one.
+    QDialog *getOpenEditor() const { return openEditor; }
+    void setOpenEditor(QDialog *editor) { openEditor = editor; }
 
   protected:
     std::shared_ptr<Plexary::Eval> evaluator;
 
   private:
     ElementRegistry elementRegistry;
-    std::string highlighted;
+    std::string currentHighlight;
+    Element *elementClipboard = nullptr;
+    bool elementClipboardCut = false;
+    Parameter *parameterClipboard = nullptr;
+    bool parameterClipboardCut = false;
+    QDialog *openEditor = nullptr;
 };
 
 //! The editor's one main window (or a test's fake); null while there is none.

@@ -25,7 +25,6 @@
 #include <QStringList>
 
 class QAction;
-class QStandardItemModel;
 
 namespace XERCES_CPP_NAMESPACE {
 class DOMDocument;
@@ -40,6 +39,11 @@ class DOMParser;
 namespace JorvakGUI {
 
 class ElementTreeModel;
+class ElementView;
+class FileTreeModel;
+class FileView;
+class ParameterTreeModel;
+class ParameterView;
 
 class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterface {
     Q_OBJECT
@@ -58,7 +62,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     // MainWindowInterface
     PlainParser &getParser() override { return plainParser; }
     xercesc::DOMLSSerializer *getSerializer() override { return serializer; }
-    Project *getProject() override { return project; }
+    //! The project shown; while a project is being opened, the one being built.
+    Project *getProject() override { return loadingDoc ? loadingProject : project; }
     //! The file item of a referenced file, parsed on first use (files equal as QFileInfo
     //! are one); throws std::runtime_error "Unable to load or parse XML file: <absolute
     //! path>: <reason>".
@@ -72,6 +77,57 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QTreeView *getParameterView() override;
     //! The walk of the view menu on the focused view, its rows laid out once at the end.
     void expandToDepth(int depth) override;
+
+    // The editing operations of the views and menus: no body yet (mainwindow_editing.cc).
+    void openElementEditor(bool fromXML) override;
+    void openParameterEditor(bool fromXML) override;
+    void editElementSource() override;
+    void editParametersSource() override;
+    void openCloneEditor() override;
+    void copyElement(bool cut) override;
+    xercesc::DOMElement *pasteElement(Element *parent, Element *element) override;
+    void removeElement() override;
+    void enableElement(bool enable) override;
+    void exportElement(const QString &title) override;
+    xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title) override;
+    void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind) override;
+    void createFrame(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createContour(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createGroup(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createObject(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createLink(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createObserver(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createDynamicSystemSolver(xercesc::DOMElement *element) override;
+    void createSolver(xercesc::DOMElement *element) override;
+    void moveFrame(bool up) override;
+    void moveContour(bool up) override;
+    void moveGroup(bool up) override;
+    void moveObject(bool up) override;
+    void moveLink(bool up) override;
+    void moveConstraint(bool up) override;
+    void moveObserver(bool up) override;
+    void addFrame(Frame *frame, Element *parent) override;
+    void addContour(Contour *contour, Element *parent) override;
+    void addGroup(Group *group, Element *parent) override;
+    void addObject(Object *object, Element *parent) override;
+    void addLink(Link *link, Element *parent) override;
+    void addConstraint(Constraint *constraint, Element *parent) override;
+    void addObserver(Observer *observer, Element *parent) override;
+    void selectSolver(Solver *solver) override;
+    void addParameter(Parameter *parameter, EmbedItemData *parent) override;
+    void copyParameter(bool cut) override;
+    void pasteParameter(EmbedItemData *parent, Parameter *parameter) override;
+    void moveParameter(bool up) override;
+    void removeParameter() override;
+    void removeParameter(EmbedItemData *parent) override;
+    void exportParameters() override;
+    void loadParameter(EmbedItemData *parent) override;
+
+    //! A right press on a row of the element (parameter) view: the row's menu, run and
+    //! deleted; nothing for other buttons and rows without a menu.
+    void elementViewClicked(const QModelIndex &index);
+    void parameterViewClicked(const QModelIndex &index);
 
     //! An empty project (after maybeSave agreed).
     void newProject();
@@ -99,6 +155,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     xercesc::DOMDocument *getDocument() const { return doc; }
     const std::vector<FileItemData *> &getFiles() const { return files; }
     ElementTreeModel *getElementModel() const { return elementModel; }
+    ParameterTreeModel *getParameterModel() const { return parameterModel; }
+    FileTreeModel *getFileModel() const { return fileModel; }
+    FileView *getFileView() const { return fileView; }
     const boost::filesystem::path &getUniqueTempDir() const { return uniqueTempDir; }
     const std::shared_ptr<Plexary::DOMParser> &getValidatingParser() const { return parser; }
 
@@ -118,16 +177,20 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void emptyTrees();
     //! Builds the rows of the project and makes its row current.
     void showProject();
+    //! The parameter tree of the element row `current` (a container row: its element), the
+    //! outermost level first.
+    void updateParameterTree(const QModelIndex &current);
     void setProjectFile(const QString &fileName);
     void writeDocument(xercesc::DOMDocument *document, const QString &fileName);
 
     std::vector<FileItemData *> files;
     Project *project = nullptr;
-    QTreeView *elementView = nullptr;
-    QTreeView *parameterView = nullptr;
-    QTreeView *fileView = nullptr;
+    ElementView *elementView = nullptr;
+    ParameterView *parameterView = nullptr;
+    FileView *fileView = nullptr;
     ElementTreeModel *elementModel = nullptr;
-    QStandardItemModel *fileModel = nullptr;
+    ParameterTreeModel *parameterModel = nullptr;
+    FileTreeModel *fileModel = nullptr;
     QString projectFile;
     QProcess process;
     boost::filesystem::path uniqueTempDir;
@@ -142,6 +205,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     xercesc::DOMLSSerializer *serializer = nullptr;
     // Documents made by impl (new projects), released with the window or the next project.
     xercesc::DOMDocument *ownDocument = nullptr;
+    // While a project is opened aside: its document and project, which the items being built
+    // see as the window's (its directory, its evaluator).
+    xercesc::DOMDocument *loadingDoc = nullptr;
+    Project *loadingProject = nullptr;
 };
 
 }

@@ -2,6 +2,7 @@
 // parameter element made and removed on demand, the values the parameter rows show, and the
 // ownership of parameters and file items.
 #include "editor/core/embed.h"
+#include "editor/core/group.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/parameter.h"
 #include "editor/tests/model_fixture.h"
@@ -244,6 +245,49 @@ TEST_F(ItemsTest, NoFreeOfWhatIsNotLeft) {
     EXPECT_EQ(foreign.getName(), ""); // still alive
   }
   EXPECT_TRUE(window.getFiles().empty()) << "the last reference went with the item";
+}
+
+}
+
+namespace {
+
+// An element leaves the ID map with its destruction, but only the entry that is its own: a
+// later element under the same ID (the counter was reset) keeps its entry.
+TEST_F(ItemsTest, IdsAndTheirMap) {
+  ElementRegistry &ids = window.getElementRegistry();
+  ids.clear();
+  auto first = std::make_unique<Object>();
+  auto second = std::make_unique<Link>();
+  EXPECT_EQ(first->getID(), "0");
+  EXPECT_EQ(second->getID(), "1");
+  ids.clear();
+  auto later = std::make_unique<Object>();
+  EXPECT_EQ(later->getID(), "0");
+  EXPECT_EQ(ids.find("0"), later.get());
+  first.reset();
+  EXPECT_EQ(ids.find("0"), later.get());
+  later.reset();
+  EXPECT_EQ(ids.find("0"), nullptr);
+  second.reset();
+  EXPECT_EQ(ids.size(), 0u);
+}
+
+TEST_F(ItemsTest, NewElementsCarryTheirTypeAsName) {
+  DOMElement *frames = root("<frames" + xmlns() + "><FixedRelativeFrame name='P'/></frames>");
+  FixedRelativeFrame frame;
+  DOMElement *e = frame.createXMLElement(frames);
+  EXPECT_EQ(frames->getLastElementChild(), e);
+  EXPECT_EQ(Plexary::wrapElement(e)->getAttribute("name"), "Fixed relative frame");
+  EXPECT_EQ(Plexary::wrapElement(e)->getTagName(), JORVAK % "FixedRelativeFrame");
+  Group group;
+  xercesc::DOMDocument *doc = frames->getOwnerDocument();
+  doc->removeChild(frames);
+  DOMElement *g = group.createXMLElement(doc);
+  EXPECT_EQ(doc->getDocumentElement(), g);
+  EXPECT_EQ(g->getChildElementCount(), 8u);
+  EXPECT_EQ(group.getXMLFrame(), g->getLastElementChild());
+  EXPECT_EQ(group.getFrame(0)->getName(), "I");
+  EXPECT_EQ(group.getNumberOfFrames(), 1);
 }
 
 }

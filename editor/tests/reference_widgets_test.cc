@@ -5,7 +5,7 @@
 #include "editor/core/embed.h"
 #include "editor/core/group.h"
 #include "editor/core/project.h"
-#include "editor/mainwindow/element_tree_model.h"
+#include "editor/trees/element_tree_model.h"
 #include "editor/tests/model_fixture.h"
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/reference_widgets.h"
@@ -38,12 +38,11 @@ class ReferenceTest : public ModelTest {
       project.setDynamicSystemSolver(Embed<DynamicSystemSolver>::create(root(model), nullptr));
       system()->create();
       window.setProject(&project);
-      treeModel.setProject(&project);
+      treeModel.createGroupItem(system(), QModelIndex());
       window.getElementView()->setModel(&treeModel);
     }
     void TearDown() override {
       window.getElementView()->setModel(nullptr);
-      treeModel.clear();
       window.setProject(nullptr);
     }
     DynamicSystemSolver *system() { return project.getDynamicSystemSolver(); }
@@ -186,9 +185,9 @@ TEST_F(ReferenceTest, FramesOfReference) {
   window.highlightObject("earlier");
   FrameComboBox *box = local.getComboBox();
   box->highlightObject("Frame[Q]");
-  EXPECT_EQ(window.getHighlightedObject(), frame("Q")->getID());
+  EXPECT_EQ(window.getCurrentHighlight(), frame("Q")->getID());
   box->hidePopup();
-  EXPECT_EQ(window.getHighlightedObject(), "earlier");
+  EXPECT_EQ(window.getCurrentHighlight(), "earlier");
 }
 
 TEST_F(ReferenceTest, BrowserChoosesOnlyItsKind) {
@@ -201,24 +200,24 @@ TEST_F(ReferenceTest, BrowserChoosesOnlyItsKind) {
   browser.selectionChanged(frame("Q")->getModelIndex());
   EXPECT_TRUE(browser.getOkButton()->isEnabled());
   EXPECT_EQ(browser.getSelection(), frame("Q"));
-  EXPECT_EQ(window.getHighlightedObject(), frame("Q")->getID());
+  EXPECT_EQ(window.getCurrentHighlight(), frame("Q")->getID());
 
   // A container row (the frames of S) and an element of another kind: OK off, no highlight.
   const QModelIndex container = frame("Q")->getModelIndex().parent();
   for (const QModelIndex &row : {container, system()->getGroup(0)->getModelIndex()}) {
     browser.selectionChanged(row);
     EXPECT_FALSE(browser.getOkButton()->isEnabled());
-    EXPECT_EQ(window.getHighlightedObject(), "");
+    EXPECT_EQ(window.getCurrentHighlight(), "");
     EXPECT_EQ(browser.getSelection(), frame("Q")); // the choice stays
   }
   browser.reject();
-  EXPECT_EQ(window.getHighlightedObject(), "earlier");
+  EXPECT_EQ(window.getCurrentHighlight(), "earlier");
 
   // Shown with a held frame: its row current, highlighted, OK on.
   browser.setSelection(k());
   browser.show();
   EXPECT_EQ(browser.getTree()->currentIndex(), k()->getModelIndex());
-  EXPECT_EQ(window.getHighlightedObject(), k()->getID());
+  EXPECT_EQ(window.getCurrentHighlight(), k()->getID());
   EXPECT_TRUE(browser.getOkButton()->isEnabled());
   browser.hide();
 

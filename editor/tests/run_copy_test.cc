@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/dom/DOMProcessingInstruction.hpp>
 #include <xercesc/dom/DOMText.hpp>
 
 using namespace JorvakGUI;
@@ -104,6 +105,78 @@ TEST_F(RunCopyTest, FullRunKeepsNameAndPlots) {
   EXPECT_EQ(Plexary::wrapElement(system)->getAttribute("name"), "JVK");
   EXPECT_EQ(Plexary::wrapElement(system->getFirstElementChild())->getTagName(), JORVAK % "frames");
   c->release();
+}
+
+}
+
+namespace {
+
+class RunCopyPairingTest : public ModelTest {
+  protected:
+    void TearDown() override { window.setProject(nullptr); }
+};
+
+// A child no item could be made for (its file is missing) is held by a fallback, so the items
+// after it still meet their own elements in the copy: the group after it marks its own frame.
+TEST_F(RunCopyPairingTest, ASkippedChildDoesNotShiftThePairing) {
+  const std::string inner = "<Group name='g2'><frames/><contours/><groups/><objects/><links/><constraints/>"
+                            "<observers/><enableGlimraFrameI/></Group>";
+  const std::string text = "<Group" + xmlns() + " name='g'><frames/><contours/><groups><pv:Embed href='missing.xml'/>" +
+                           inner + "</groups><objects/><links/><constraints/><observers/><enableGlimraFrameI/></Group>";
+  Group group;
+  group.setXMLElement(root(text));
+  group.create();
+  EmbedWarnings::take();
+  ASSERT_EQ(group.getNumberOfGroups(), 2);
+  auto *copyDoc = document("copy.xml", text);
+  group.processIDAndHref(copyDoc->getDocumentElement());
+  DOMElement *g2 = Plexary::wrapElement(copyDoc->getDocumentElement())
+                     ->getFirstElementChildNamed(JORVAK % "groups")
+                     ->getLastElementChild();
+  auto *pi = Plexary::wrapElement(Plexary::wrapElement(g2)->getFirstElementChildNamed(JORVAK % "enableGlimraFrameI"))
+               ->getFirstProcessingInstructionChildNamed("GLIMRA_ID");
+  ASSERT_NE(pi, nullptr);
+  Plexary::X x;
+  EXPECT_EQ(x % pi->getData(), group.getGroup(1)->getFrame(0)->getID());
+}
+
+// The href of an environment object of an embedded system is read against the file that holds
+// the system, as the preprocessor reads it, not against the project's directory.
+TEST_F(RunCopyPairingTest, EnvironmentHrefOfAnEmbeddedSystem) {
+  std::filesystem::create_directories(dir / "sub");
+  jorvak_test::writeFile(dir / "sub/ball.xml", "<Sphere xmlns='" + std::string(Plexary::glimraURI) +
+                                                 "' name='Ball'><radius>1</radius></Sphere>");
+  jorvak_test::writeFile(dir / "ball.xml", "<Sphere xmlns='" + std::string(Plexary::glimraURI) +
+                                             "' name='Wrong'><radius>1</radius></Sphere>");
+  jorvak_test::writeFile(dir / "sub/system.xml",
+                         "<DynamicSystemSolver" + xmlns() + " name='S'><frames/><contours/><groups/><objects/><links/>"
+                         "<constraints/><observers/><environments><JorvakEnvironment><glimraObject>"
+                         "<pv:Embed href='ball.xml'/></glimraObject></JorvakEnvironment></environments>"
+                         "</DynamicSystemSolver>");
+  const std::string text = "<x:JorvakProject" + xmlns() + " name='p'><pv:evaluator>xmlflat</pv:evaluator>"
+                           "<pv:Embed href='sub/system.xml'/><DOPRI5Integrator/></x:JorvakProject>";
+  auto *d = document("Project.jvkx", text);
+  std::unique_ptr<Project> project(Embed<Project>::create(d->getDocumentElement(), nullptr));
+  window.setProject(project.get());
+  project->create();
+  auto *copyDoc = document("copy.jvkx", text);
+  copyDoc->setDocumentURI(d->getDocumentURI());
+  project->processIDAndHref(copyDoc->getDocumentElement());
+  DOMElement *system = copyDoc->getDocumentElement()->getFirstElementChild()->getNextElementSibling()->getFirstElementChild();
+  DOMElement *wrapper = Plexary::wrapElement(Plexary::wrapElement(Plexary::wrapElement(system)
+                                                                    ->getFirstElementChildNamed(JORVAK % "environments"))
+                                               ->getFirstElementChild())
+                          ->getFirstElementChild()
+                          ->getFirstElementChild();
+  ASSERT_TRUE(isEmbedElement(wrapper));
+  EXPECT_FALSE(Plexary::wrapElement(wrapper)->hasAttribute("href"));
+  ASSERT_NE(wrapper->getFirstElementChild(), nullptr);
+  EXPECT_EQ(Plexary::wrapElement(wrapper->getFirstElementChild())->getAttribute("name"), "Ball");
+  Plexary::X x;
+  auto *pi = Plexary::wrapElement(wrapper->getFirstElementChild())->getFirstProcessingInstructionChildNamed("GLIMRA_ID");
+  ASSERT_NE(pi, nullptr);
+  EXPECT_EQ(x % pi->getData(), project->getDynamicSystemSolver()->getID());
+  window.setProject(nullptr);
 }
 
 }

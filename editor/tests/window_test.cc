@@ -3,7 +3,7 @@
 // that is also its HOME.
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
-#include "editor/mainwindow/element_tree_model.h"
+#include "editor/trees/element_tree_model.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "testsupport/temp_directory.h"
@@ -15,6 +15,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -196,6 +197,37 @@ TEST_F(Window, SaveAsWritesTheSameDocumentThatValidatesAndRuns) {
   }
 }
 
+// The File menu's action of that text.
+QAction *fileAction(const MainWindow &w, const QString &text) {
+  for (QAction *a : w.findChildren<QAction *>())
+    if (a->text() == text)
+      return a;
+  return nullptr;
+}
+
+TEST_F(Window, ANewProjectIsUntitledUntilSavedAsAProjectThatRuns) {
+  MainWindow w({});
+  EXPECT_EQ(w.windowTitle(), "Project.jvkx[*]");
+  EXPECT_EQ(w.getProjectFilePath(), QDir::current().absoluteFilePath("Project.jvkx"));
+  for (const char *text : {"Save", "Save project only"}) {
+    ASSERT_TRUE(fileAction(w, text)) << text;
+    EXPECT_FALSE(fileAction(w, text)->isEnabled()) << text;
+  }
+  ASSERT_TRUE(w.saveProjectAs("fresh.JVKX"));
+  const QString saved = QDir::current().absoluteFilePath("fresh.JVKX.jvkx");
+  EXPECT_EQ(w.getProjectFilePath(), saved);
+  EXPECT_EQ(w.windowTitle(), "fresh.JVKX.jvkx[*]");
+  for (const char *text : {"Save", "Save project only"})
+    EXPECT_TRUE(fileAction(w, text)->isEnabled()) << text;
+  QString out;
+  EXPECT_EQ(run("xmllint", {"--noout", "--nonet", "--schema", catalogSchema(w), saved}, &out), 0) << out.toStdString();
+  QProcess runner;
+  runner.setProcessChannelMode(QProcess::MergedChannels);
+  runner.start(JORVAK_XML_PROGRAM, {"--stopafterfirststep", saved});
+  ASSERT_TRUE(runner.waitForFinished(-1));
+  EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
+}
+
 TEST_F(Window, TheElementModelPassesTheItemModelTester) {
   MainWindow w({});
   std::vector<std::string> failures;
@@ -231,8 +263,8 @@ TEST_F(Window, EachRowKeepsItsIndexAndTheChainShowsItsLinks) {
   ASSERT_TRUE(link.isValid()) << rowNames(model, objects).join(",").toStdString();
   // Each item knows the index of its own row.
   EXPECT_EQ(QModelIndex(w.getProject()->getModelIndex()), projectRow);
-  EXPECT_EQ(QModelIndex(model->getItem(system)->getModelIndex()), system);
-  EXPECT_EQ(QModelIndex(model->getItem(link)->getModelIndex()), link);
+  EXPECT_EQ(QModelIndex(model->getItem(system)->getItemData()->getModelIndex()), system);
+  EXPECT_EQ(QModelIndex(model->getItem(link)->getItemData()->getModelIndex()), link);
   EXPECT_EQ(w.getElementView()->currentIndex(), projectRow);
 
   w.resize(900, 700);
@@ -391,6 +423,8 @@ TEST_F(Window, AProjectBelowADirectoryWithUrlCharactersOpensAndSavesThere) {
   // The embedded rod came from the folder's own link.jvkmx.
   ASSERT_EQ(w.getFiles().size(), 1u);
   EXPECT_EQ(w.getFiles()[0]->getFileInfo().absoluteFilePath().toStdString(), (file.parent_path() / "link.jvkmx").string());
+  // Named relative to the project opened, not to the directory before it.
+  EXPECT_EQ(w.getFiles()[0]->getName().toStdString(), "link.jvkmx");
   write(file, "overwritten by the save");
   ASSERT_TRUE(w.saveProject());
   EXPECT_NE(slurp(file).find("PendulumChain"), std::string::npos);

@@ -14,6 +14,7 @@ RULES = [
     ("low/base/*", "low/", ["low/base"]),
     ("low/top/*", "low/", ["low"]),
     ("low/mid/*", "low/", ["low/base", "low/mid", "low/top/interface.h"]),
+    ("low/flat/*", "low/", ["low/flat/."]),
 ]
 
 
@@ -47,8 +48,14 @@ class IncludeLayers(unittest.TestCase):
             ({"low/base/a.cc": ["low/mid/m.h"]}, "low/base/a.cc:1: #include \"low/mid/m.h\": reaches up"),
             ({"low/mid/m.cc": ["low/base/a.h", "low/top/other.h"]}, "low/mid/m.cc:2: #include \"low/top/other.h\": reaches up"),
             ({"modules/x/x.cc": ["low/base/private.h"]}, "not installed"),
+            # "<folder>/." allows the folder's own files, not those of its sub-folders.
+            ({"low/flat/a.cc": ["low/flat/a.h", "low/flat/sub/b.h"]}, "low/flat/a.cc:2: #include \"low/flat/sub/b.h\": reaches up"),
             ({"low/base/a.h": ["low/base/b.h"], "low/base/b.h": ["low/base/a.h"]},
              "header circle: low/base/a.h -> low/base/b.h -> low/base/a.h"),
+            # A base header that includes its subclass at its end, so that its users get both.
+            ({"low/base/base.h": ["low/base/a.h", "low/base/derived.h"], "low/base/a.h": [],
+              "low/base/derived.h": ["low/base/base.h"]},
+             "header circle: low/base/base.h -> low/base/derived.h -> low/base/base.h"),
         ]
         for files, expected in cases:
             with self.subTest(files=files):
