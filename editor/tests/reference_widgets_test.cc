@@ -10,6 +10,7 @@
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/reference_widgets.h"
 #include "testsupport/temp_directory.h"
+#include <xercesc/dom/DOMDocument.hpp>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -149,6 +150,13 @@ TEST_F(ReferenceTest, ConnectionOfTheMassSpringDamper) {
   DOMElement *out = Plexary::wrapDocument(doc)->createElement(JORVAK % "connect");
   widget.writeXMLFile(out);
   EXPECT_EQ(serialize(out), "<connect xmlns=\"" + std::string(Plexary::jorvakURI) + "\" ref2=\"../Object[Mass]/Frame[C]\"/>");
+  // The model with the connection written back runs to the same data, bit for bit.
+  connect->getParentNode()->replaceChild(out, connect);
+  const std::string model = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(model, serialize(doc));
+  ASSERT_EQ(runModel(JORVAKGUI_FLATXML, JORVAK_EXAMPLE_MODELS "/mass_spring_damper.jorvak.xml", dir / "before"), "");
+  ASSERT_EQ(runModel(JORVAKGUI_FLATXML, model, dir / "after"), "");
+  EXPECT_EQ(differingDatasets(dir / "before/MassSpringDamper.jvkh5", dir / "after/MassSpringDamper.jvkh5"), "");
 
   // Without a default a missing first reference reads as nothing; one reference is "ref".
   ConnectElementsWidget<Frame, Frame> strict(2, spring, &dialog);
