@@ -12,6 +12,7 @@
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/xml_text.h"
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
 
@@ -66,7 +67,7 @@ class UnknownWidget : public K {
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override {
       tagName = Plexary::wrapElement(element)->getTagName();
       xmlEditor->initializeUsingXML(element);
-      lastRead = serializeElement(element);
+      lastRead = editor->getEditor()->toPlainText();
       return element;
     }
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override {
