@@ -286,6 +286,9 @@ TEST_F(WidgetsTest, FallbackKeepsUnknownElements) {
   WidgetFactoryFor<FunctionWidget> none;
   EXPECT_EQ(none.getDefaultIndex(), none.getFallbackIndex());
   EXPECT_LE(none.getDefaultIndex(), std::max(0, none.getSize() - 1));
+  ChoiceWidget empty(&none, QBoxLayout::TopToBottom, 1);
+  EXPECT_NE(empty.getWidgetVirtual(), nullptr);
+  EXPECT_EQ(empty.initializeUsingXML(root("<x/>")), nullptr);
 }
 
 TEST_F(WidgetsTest, SmallWidgets) {
