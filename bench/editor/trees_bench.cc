@@ -18,16 +18,11 @@ namespace editor_bench {
 namespace {
 
 JorvakGUI::Project *openFreeBodies(benchmark::State &state) {
-  JorvakGUI::MainWindow &w = window();
-  const std::string file = scratch() + "/trees_free_bodies.jvkx";
-  jorvak_test::FreeBodiesModel model;
-  model.bodies = 5000;
-  jorvak_test::writeFile(file, jorvak_test::freeBodiesModel(model));
-  if (!w.loadProject(QString::fromStdString(file), false)) {
+  if (!editor_bench::openFreeBodies("trees_free_bodies.jvkx")) {
     state.SkipWithError("the project did not open");
     return nullptr;
   }
-  return w.getProject();
+  return window().getProject();
 }
 
 // The same rows and the five texts of each, copied from the element tree.
@@ -77,7 +72,8 @@ void BM_StandardItemModelBuildExpandDraw(benchmark::State &state) {
   }
 }
 
-// A rebuild of every row of the window's element tree, all of them unfolded.
+// A rebuild of every row of the window's shown element tree, all of them unfolded, with the
+// layout that follows.
 template<bool keepState>
 void rebuild(benchmark::State &state) {
   if (!openFreeBodies(state))
@@ -85,7 +81,10 @@ void rebuild(benchmark::State &state) {
   JorvakGUI::MainWindow &w = window();
   auto *view = static_cast<JorvakGUI::ElementView *>(w.getElementView());
   JorvakGUI::ElementTreeModel *model = w.getElementModel();
+  w.resize(1280, 1024);
+  w.show();
   view->expandAll();
+  QApplication::processEvents();
   for (auto _ : state) {
     JorvakGUI::ElementView::Node root{"Root", false, false, {}};
     if (keepState)
