@@ -141,68 +141,70 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     virtual void expandToDepth(int depth);
 
     // What the tree views and their context menus call. Unless said otherwise an operation
-    // works on the current item of the element view (or of the parameter view).
+    // works on the current item of the element view (or of the parameter view). Here they do
+    // nothing (the add operations delete what they are given, the others return null); the
+    // main window and the tests' window override them.
 
     //! The element property dialog of the current item, filled from its XML when `fromXML`.
-    virtual void openElementEditor(bool fromXML) = 0;
-    virtual void openParameterEditor(bool fromXML) = 0;
+    virtual void openElementEditor(bool fromXML);
+    virtual void openParameterEditor(bool fromXML);
     //! The raw XML editors of the current element and of the current item's parameters.
-    virtual void editElementSource() = 0;
-    virtual void editParametersSource() = 0;
+    virtual void editElementSource();
+    virtual void editParametersSource();
     //! The array/pattern editor of the current element.
-    virtual void openCloneEditor() = 0;
+    virtual void openCloneEditor();
 
     //! Puts the current element into the element clipboard (cut when `cut`).
-    virtual void copyElement(bool cut) = 0;
+    virtual void copyElement(bool cut);
     //! A copy of the element's XML in the parent's document, not inserted; a cut source goes.
-    virtual xercesc::DOMElement *pasteElement(Element *parent, Element *element) = 0;
-    virtual void removeElement() = 0;
-    virtual void enableElement(bool enable) = 0;
-    virtual void exportElement(const QString &title) = 0;
+    virtual xercesc::DOMElement *pasteElement(Element *parent, Element *element);
+    virtual void removeElement();
+    virtual void enableElement(bool enable);
+    virtual void exportElement(const QString &title);
     //! The imported element (or its Embed) in the item's document, not inserted; null when
     //! the import was cancelled.
-    virtual xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title) = 0;
+    virtual xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title);
     //! Builds the element of that kind from `element` below `parent`; null does nothing.
-    virtual void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind) = 0;
-    virtual void createFrame(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
-    virtual void createContour(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
-    virtual void createGroup(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
-    virtual void createObject(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
-    virtual void createLink(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
-    virtual void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
-    virtual void createObserver(xercesc::DOMElement *element, Element *parent, bool showError) = 0;
-    virtual void createDynamicSystemSolver(xercesc::DOMElement *element) = 0;
-    virtual void createSolver(xercesc::DOMElement *element) = 0;
+    virtual void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind);
+    virtual void createFrame(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createContour(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createGroup(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createObject(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createLink(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createObserver(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createDynamicSystemSolver(xercesc::DOMElement *element);
+    virtual void createSolver(xercesc::DOMElement *element);
     //! Swaps the current element with its previous (`up`) or next sibling of its list.
-    virtual void moveFrame(bool up) = 0;
-    virtual void moveContour(bool up) = 0;
-    virtual void moveGroup(bool up) = 0;
-    virtual void moveObject(bool up) = 0;
-    virtual void moveLink(bool up) = 0;
-    virtual void moveConstraint(bool up) = 0;
-    virtual void moveObserver(bool up) = 0;
+    virtual void moveFrame(bool up);
+    virtual void moveContour(bool up);
+    virtual void moveGroup(bool up);
+    virtual void moveObject(bool up);
+    virtual void moveLink(bool up);
+    virtual void moveConstraint(bool up);
+    virtual void moveObserver(bool up);
     //! Adds the new element (ownership passes to `parent`) and opens its editor.
-    virtual void addFrame(Frame *frame, Element *parent) = 0;
-    virtual void addContour(Contour *contour, Element *parent) = 0;
-    virtual void addGroup(Group *group, Element *parent) = 0;
-    virtual void addObject(Object *object, Element *parent) = 0;
-    virtual void addLink(Link *link, Element *parent) = 0;
-    virtual void addConstraint(Constraint *constraint, Element *parent) = 0;
-    virtual void addObserver(Observer *observer, Element *parent) = 0;
+    virtual void addFrame(Frame *frame, Element *parent);
+    virtual void addContour(Contour *contour, Element *parent);
+    virtual void addGroup(Group *group, Element *parent);
+    virtual void addObject(Object *object, Element *parent);
+    virtual void addLink(Link *link, Element *parent);
+    virtual void addConstraint(Constraint *constraint, Element *parent);
+    virtual void addObserver(Observer *observer, Element *parent);
     //! Replaces the project's solver by `solver` (ownership passes to the project).
-    virtual void selectSolver(Solver *solver) = 0;
+    virtual void selectSolver(Solver *solver);
 
     //! Adds the new parameter (ownership passes to `parent`) and opens its editor.
-    virtual void addParameter(Parameter *parameter, EmbedItemData *parent) = 0;
+    virtual void addParameter(Parameter *parameter, EmbedItemData *parent);
     //! Puts the current parameter into the parameter clipboard (cut when `cut`).
-    virtual void copyParameter(bool cut) = 0;
-    virtual void pasteParameter(EmbedItemData *parent, Parameter *parameter) = 0;
-    virtual void moveParameter(bool up) = 0;
+    virtual void copyParameter(bool cut);
+    virtual void pasteParameter(EmbedItemData *parent, Parameter *parameter);
+    virtual void moveParameter(bool up);
     //! Removes the current parameter; with an item, all of the item's parameters.
-    virtual void removeParameter() = 0;
-    virtual void removeParameter(EmbedItemData *parent) = 0;
-    virtual void exportParameters() = 0;
-    virtual void loadParameter(EmbedItemData *parent) = 0;
+    virtual void removeParameter();
+    virtual void removeParameter(EmbedItemData *parent);
+    virtual void exportParameters();
+    virtual void loadParameter(EmbedItemData *parent);
 
     //! Marks the object of that ID in the inline 3D view (empty: none) and remembers it.
     virtual void highlightObject(const std::string &ID) { currentHighlight = ID; }

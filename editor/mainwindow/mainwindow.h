@@ -78,52 +78,6 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! The walk of the view menu on the focused view, its rows laid out once at the end.
     void expandToDepth(int depth) override;
 
-    // The editing operations of the views and menus: no body yet (mainwindow_editing.cc).
-    void openElementEditor(bool fromXML) override;
-    void openParameterEditor(bool fromXML) override;
-    void editElementSource() override;
-    void editParametersSource() override;
-    void openCloneEditor() override;
-    void copyElement(bool cut) override;
-    xercesc::DOMElement *pasteElement(Element *parent, Element *element) override;
-    void removeElement() override;
-    void enableElement(bool enable) override;
-    void exportElement(const QString &title) override;
-    xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title) override;
-    void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind) override;
-    void createFrame(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createContour(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createGroup(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createObject(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createLink(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createObserver(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createDynamicSystemSolver(xercesc::DOMElement *element) override;
-    void createSolver(xercesc::DOMElement *element) override;
-    void moveFrame(bool up) override;
-    void moveContour(bool up) override;
-    void moveGroup(bool up) override;
-    void moveObject(bool up) override;
-    void moveLink(bool up) override;
-    void moveConstraint(bool up) override;
-    void moveObserver(bool up) override;
-    void addFrame(Frame *frame, Element *parent) override;
-    void addContour(Contour *contour, Element *parent) override;
-    void addGroup(Group *group, Element *parent) override;
-    void addObject(Object *object, Element *parent) override;
-    void addLink(Link *link, Element *parent) override;
-    void addConstraint(Constraint *constraint, Element *parent) override;
-    void addObserver(Observer *observer, Element *parent) override;
-    void selectSolver(Solver *solver) override;
-    void addParameter(Parameter *parameter, EmbedItemData *parent) override;
-    void copyParameter(bool cut) override;
-    void pasteParameter(EmbedItemData *parent, Parameter *parameter) override;
-    void moveParameter(bool up) override;
-    void removeParameter() override;
-    void removeParameter(EmbedItemData *parent) override;
-    void exportParameters() override;
-    void loadParameter(EmbedItemData *parent) override;
-
     //! A right press on a row of the element (parameter) view: the row's menu, run and
     //! deleted; nothing for other buttons and rows without a menu.
     void elementViewClicked(const QModelIndex &index);
