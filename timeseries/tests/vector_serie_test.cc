@@ -381,7 +381,6 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
         v.push_back(r % 7 == 3 ? 0.0 : r * 0.25 + k / 3.0); // some rows compress, some not
       return v;
     };
-    chronak_test::MessageCapture info(talvix::Atom::Info);
     {
       H5::File file(fn, H5::File::write);
       auto *direct = file.createChildObject<H5::VectorSerie<double>>("direct")(c.cols, c.level, c.chunk, c.cache);
@@ -443,10 +442,9 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
       EXPECT_FALSE(raw.empty()) << "chunk " << i << " is no zlib stream of a whole chunk";
       EXPECT_EQ(raw, expectedRaw) << "chunk " << i;
     }
+    // (The Info stream tells of the backlog once per process: not necessarily in this case.)
     if (c.threadBusy) {
       EXPECT_GT(storedAsTheyAre, 0) << "the writer waited for the workers";
-      EXPECT_NE(info.get().find("/direct: the compression workers fall behind the writer"), std::string::npos)
-          << info.get();
     }
   }
 }
@@ -873,8 +871,13 @@ TEST(VectorSerie, TornIndexBlockIsAnErrorNotAHang) {
   {
     H5::File file(fn, H5::File::write);
     auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(2, 1, 100, 100);
-    for (int i = 0; i < 3000; ++i)
+    // A flush every few chunks keeps the queue below its limit, so that the chunks (and the
+    // blocks of their index) are stored in the order of their rows.
+    for (int i = 0; i < 3000; ++i) {
       s->append(std::vector<double>{double(i), -double(i)});
+      if ((i + 1) % 500 == 0)
+        s->flush();
+    }
   }
   std::string bytes;
   {
