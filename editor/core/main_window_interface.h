@@ -208,6 +208,8 @@ class JORVAKGUI_EXPORT MainWindowInterface {
 
     //! Marks the object of that ID in the inline 3D view (empty: none) and remembers it.
     virtual void highlightObject(const std::string &ID) { currentHighlight = ID; }
+    //! The current highlight: the ID last given to highlightObject (empty at start). Pickers
+    //! keep it while they highlight their candidates and give it back when they close.
     const std::string &getCurrentHighlight() const { return currentHighlight; }
 
     //! The element clipboard: the element last copied or cut (never the system or an
