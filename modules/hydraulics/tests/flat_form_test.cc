@@ -69,6 +69,20 @@ void lagChain(Jorvak::DynamicSystemSolver &s, int n) {
   }
 }
 
+// Lags of their own coefficients, one without an input (its entry left out), and a chain of
+// systems of two states each reading the states before: rows whose entries do not continue
+// the row before start runs of their own.
+void unevenLags(Jorvak::DynamicSystemSolver &s, int n) {
+  auto *u = new FunctionSensor("u", new Jorvak::ConstantFunction<VecV(double)>(1));
+  s.addLink(u);
+  Signal *in = u;
+  for (int i = 0; i < n; ++i) {
+    auto *l = lag("lag" + std::to_string(i), in, MatV(1, 1, talvix::INIT, -(1 + 0.1 * i)),
+                  MatV(1, 1, talvix::INIT, i == n / 2 ? 0. : 1 + 0.01 * i));
+    s.addLink(l);
+    in = l;
+  }
+}
 // A time function of two components into a system of two states with an output matrix and a
 // feedthrough, read by a lag whose output has a feedthrough too (its value a slot), read by
 // another with a zero in its matrices.
@@ -89,6 +103,17 @@ void transferSystems(Jorvak::DynamicSystemSolver &s) {
   s.addLink(c);
   s.addLink(b);
   s.addLink(a);
+}
+
+void twoStateChain(Jorvak::DynamicSystemSolver &s, int n) {
+  auto *u = new FunctionSensor("u", new SineOfTime);
+  s.addLink(u);
+  Signal *in = u;
+  for (int i = 0; i < n; ++i) {
+    auto *l = lag("pair" + std::to_string(i), in, mat(2, 2, {-1, 0.3, -0.2, -2.0 - i}), mat(2, 2, {1, 0.5, 0.25, 2}));
+    s.addLink(l);
+    in = l;
+  }
 }
 
 // The links benchmark's chain: unit masses on the x-axis, each tied to the one before.
@@ -213,6 +238,8 @@ TEST(FlatForm, EqualsTheElementPath) {
       {"lag chain 10", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 10); }, 0},
       {"lag chain 100", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 100); }, 0},
       {"transfer systems with outputs", transferSystems, 0},
+      {"lags of uneven coefficients", [](Jorvak::DynamicSystemSolver &s) { unevenLags(s, 12); }, 0},
+      {"chain of systems of two states", [](Jorvak::DynamicSystemSolver &s) { twoStateChain(s, 5); }, 0},
       {"spring chain 7", [](Jorvak::DynamicSystemSolver &s) { springChain(s, 7); }, 0},
       {"node chain 10", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10); }, 0},
       {"node chain of laminar lines", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10, true); }, 0},
