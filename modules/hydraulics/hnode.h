@@ -90,6 +90,13 @@ class JORVAK_HYDRAULICS_EXPORT HNode : public Jorvak::Link {
   std::shared_ptr<Glimra::Sphere> sphere;
   talvix::Vec3 WrON;
   std::vector<double> sphereRow;
+
+ private:
+  // Jᵀ·sign of each connected line, constant once the lines' Jacobians are formed: line i's
+  // entries are [JTsignFirst[i], JTsignFirst[i + 1]) of JTsign. Formed at the first updateh.
+  void formJacobianSigns();
+  std::vector<double> JTsign;
+  std::vector<int> JTsignFirst;
 };
 
 } // namespace JorvakHydraulics
