@@ -3,8 +3,10 @@
 
 Usage: check_include_layers.py <source root> <installed headers file>
 
-Layered trees: the kernel (kernel/) and the viewer (viewer/: scene, widgets, objects, window,
-each an object library linked in that order).
+Layered trees: the kernel (kernel/), the viewer (viewer/: scene, widgets, objects, window,
+each an object library linked in that order), the editor (editor/: core, trees, widgets,
+elements, dialogs, mainwindow, likewise; the flexible body tool apart) and the flexible
+bodies' families.
 
 Every `#include "..."` of a source or header (tests excluded: they may reach anything) is
 checked against the first row of RULES whose pattern matches the file: an include inside the
@@ -76,20 +78,42 @@ RULES += [
     for layer, folder in enumerate(_VIEWER_LAYERS)
 ]
 
-# Includes that close a circle not broken yet: a base header that includes the header of its
-# subclass at its end, so that its users get both. Breaking one means the include in every
-# user of the subclass; then its row goes.
-KNOWN_BACK_INCLUDES = {
-    ("kernel/bodies/frame.h", "kernel/bodies/fixed_relative_frame.h"),
-    ("kernel/contours/contour.h", "kernel/contours/rigid_contour.h"),
-}
+# The editor's layers from the bottom; editor/jorvakgui.cc, the program, sees them all. Nothing
+# below the main window includes it: the model, the widgets, the element classes and the
+# dialogs reach the window through editor/core/main_window_interface.h. The flexible body
+# tool's core stands apart and includes no layer of the editor.
+_EDITOR_LAYERS = ["editor/core", "editor/trees", "editor/widgets", "editor/elements", "editor/dialogs",
+                  "editor/mainwindow"]
+RULES += [("editor/flexiblebodytool/*", "editor/", ["editor/flexiblebodytool"])] + [
+    (folder + "/*", "editor/", ["editor/flexiblebodytool"] + _EDITOR_LAYERS[: layer + 1])
+    for layer, folder in enumerate(_EDITOR_LAYERS)
+]
+
+# The flexible bodies' families in the order of flexiblebody_families: each includes the base
+# (the files of modules/flexiblebody/ itself, "<folder>/." below) and the families before it;
+# the contours come last and see them all. The base knows no family.
+_FLEXIBLE_BASE = "modules/flexiblebody/."
+_FLEXIBLE_FAMILIES = ["ffr", "rcm", "ancf", "plates", "rods", "contours"]
+RULES += [
+    (f"modules/flexiblebody/{family}/*", "modules/flexiblebody/",
+     [_FLEXIBLE_BASE] + [f"modules/flexiblebody/{f}" for f in _FLEXIBLE_FAMILIES[: i + 1]])
+    for i, family in enumerate(_FLEXIBLE_FAMILIES)
+] + [("modules/flexiblebody/*", "modules/flexiblebody/", [_FLEXIBLE_BASE])]
 
 SOURCE_SUFFIXES = (".h", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 def _allowed(include, allowed):
-    return any(include == a or include.startswith(a.rstrip("/") + "/") for a in allowed)
+    """An entry names a file, a folder with all below it, or (ending in "/.") the files of one
+    folder without its sub-folders."""
+    for a in allowed:
+        if a.endswith("/."):
+            if os.path.dirname(include) == a[:-2]:
+                return True
+        elif include == a or include.startswith(a.rstrip("/") + "/"):
+            return True
+    return False
 
 
 def _rule(path, rules):
@@ -141,7 +165,7 @@ def _circles(graph):
     return found
 
 
-def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer"), guarded="kernel/"):
+def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer", "editor"), guarded="kernel/"):
     """The faults of the tree below root, as printable lines; modules may include only the
     installed headers of the guarded tree."""
     faults, graph = [], {}
@@ -150,7 +174,7 @@ def check(root, installed, rules=RULES, folders=("kernel", "modules", "viewer"),
         for number, include in _includes(root, path):
             if path.endswith(".h") and os.path.isfile(os.path.join(root, include)):
                 a, b = _one_header(path), _one_header(include)
-                if a != b and (a, b) not in KNOWN_BACK_INCLUDES:
+                if a != b:
                     graph.setdefault(a, []).append(b)
             where = f"{path}:{number}: #include \"{include}\""
             if rule and include.startswith(rule[0]) and not _allowed(include, rule[1]):

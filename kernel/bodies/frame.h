@@ -162,6 +162,4 @@ JORVAK_EXPORT std::array<double, 8> poseRow(double t, const talvix::Vec3 &r, con
 
 } // namespace Jorvak
 
-#include "kernel/bodies/fixed_relative_frame.h"
-
 #endif

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kernel/bodies/body.h"
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/frame.h"
 #include "kernel/core/function.h"
 #include "kernel/export.h"

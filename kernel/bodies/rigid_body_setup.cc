@@ -7,8 +7,10 @@
 #include <string>
 #include <unordered_set>
 
+#include "kernel/bodies/constant_jacobians.h"
 #include "kernel/bodies/function_adaptors.h"
 #include "kernel/contours/contour.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
@@ -361,8 +363,7 @@ void RigidBody::transformRotationCoordinates() {
   TR.resize(3, 3);
   constJR = constjR = true;
   PJRR = Mat3xV(3, EYE);
-  for (int k = 0; k < iuR.size(); ++k)
-    for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
+  placeJacobian(PJRR, iuR, PJR[0]);
 }
 
 // Jacobians and time derivatives that the functions declare constant are computed once.
@@ -373,30 +374,8 @@ void RigidBody::fixConstants() {
   stateR = stateRotation ? stateRotation->getFunction() : nullptr;
   transformRotationCoordinates();
   findInPlaceForms();
-  if (fPrPK) {
-    if (fPrPK->constParDer1()) {
-      constJT = true;
-      PJTT = fPrPK->parDer1(qTRel, 0);
-      for (int k = 0; k < iuT.size(); ++k)
-        for (int i = 0; i < 3; ++i) PJT[0](i, iuT.start() + k) = PJTT(i, k);
-    }
-    if (fPrPK->constParDer2()) {
-      constjT = true;
-      PjhT = fPrPK->parDer2(qTRel, 0);
-    }
-  }
-  if (fAPK && !fTR) {
-    if (fAPK->constParDer1()) {
-      constJR = true;
-      PJRR = fAPK->parDer1(qRRel, 0);
-      for (int k = 0; k < iuR.size(); ++k)
-        for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
-    }
-    if (fAPK->constParDer2()) {
-      constjR = true;
-      PjhR = fAPK->parDer2(qRRel, 0);
-    }
-  }
+  if (fPrPK) takeConstantJacobians(*fPrPK, qTRel, iuT, PJT[0], constJT, PJTT, constjT, PjhT);
+  if (fAPK && !fTR) takeConstantJacobians(*fAPK, qRRel, iuR, PJR[0], constJR, PJRR, constjR, PjhR);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <typeinfo>
 
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/export.h"
 
 namespace Jorvak {

@@ -7,6 +7,7 @@
 // on the axis) the contour frame's own x axis serves as the normal.
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contours/rigid_contour.h"
 
 namespace Jorvak {
 

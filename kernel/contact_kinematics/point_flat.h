@@ -7,6 +7,7 @@
 // orientation (the point's with normal and first tangent reversed).
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contours/rigid_contour.h"
 
 namespace Jorvak {
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/function.h"
 #include "kernel/numerics/root_finders.h"
 

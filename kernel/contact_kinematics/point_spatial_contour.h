@@ -11,6 +11,7 @@
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/local_search.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/function.h"
 #include "kernel/numerics/root_finders.h"
 

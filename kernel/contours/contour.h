@@ -98,6 +98,4 @@ JORVAK_EXPORT talvix::Mat3x2 columns(const talvix::Vec3 &a, const talvix::Vec3 &
 
 } // namespace Jorvak
 
-#include "kernel/contours/rigid_contour.h"
-
 #endif

@@ -1,5 +1,6 @@
 #include "kernel/contours/disk.h"
 
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
 #include "visualisation/frustum.h"

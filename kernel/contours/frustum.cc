@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/shape_util.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"

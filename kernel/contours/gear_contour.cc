@@ -1,5 +1,6 @@
 #include "kernel/contours/gear_contour.h"
 
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/shape_xml.h"
 #include "visualisation/gears.h"
 

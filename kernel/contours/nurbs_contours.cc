@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
 #include "visualisation/nurbs_curve.h"

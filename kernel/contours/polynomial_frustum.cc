@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/shape_util.h"
 #include "kernel/utils/utils.h"
 #include "visualisation/group.h"

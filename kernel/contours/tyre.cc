@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
 #include "visualisation/indexed_face_set.h"

@@ -3,10 +3,12 @@
 #include "kernel/core/dynamic_system.h"
 
 
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/object.h"
 #include "kernel/constraints/constraint.h"
 #include "kernel/contours/contour.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/modelling_interface.h"
 #include "kernel/links/link.h"
 #include "kernel/observers/observer.h"

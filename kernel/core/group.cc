@@ -1,9 +1,11 @@
 #include "kernel/core/group.h"
 #include <memory>
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/object.h"
 #include "kernel/constraints/constraint.h"
 #include "kernel/contours/contour.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"

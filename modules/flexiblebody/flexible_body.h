@@ -17,6 +17,7 @@
 
 #include "kernel/contours/contour.h"
 #include "kernel/bodies/contour_frame.h"
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "modules/flexiblebody/discretization_interface.h"
 #include "modules/flexiblebody/node_based_body.h"
 

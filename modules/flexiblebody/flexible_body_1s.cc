@@ -2,6 +2,7 @@
 
 #include "kernel/core/plot_feature.h"
 #include "kernel/utils/rotation.h"
+#include "modules/flexiblebody/not_implemented.h"
 #include "visualisation/spine_extrusion.h"
 
 using namespace std;
@@ -60,14 +61,14 @@ void FlexibleBody1s::plot() {
   Body::plot();
 }
 
-void FlexibleBody1s::updatePositions(Frame1s *) { throwError("(FlexibleBody1s::updatePositions): Not implemented."); }
-void FlexibleBody1s::updateVelocities(Frame1s *) { throwError("(FlexibleBody1s::updateVelocities): Not implemented."); }
+void FlexibleBody1s::updatePositions(Frame1s *) { notImplemented(*this, "FlexibleBody1s::updatePositions"); }
+void FlexibleBody1s::updateVelocities(Frame1s *) { notImplemented(*this, "FlexibleBody1s::updateVelocities"); }
 void FlexibleBody1s::updateAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s::updateAccelerations");
 }
-void FlexibleBody1s::updateJacobians(Frame1s *, int) { throwError("(FlexibleBody1s::updateJacobians): Not implemented."); }
+void FlexibleBody1s::updateJacobians(Frame1s *, int) { notImplemented(*this, "FlexibleBody1s::updateJacobians"); }
 void FlexibleBody1s::updateGyroscopicAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s::updateGyroscopicAccelerations");
 }
 
 talvix::Vec3 FlexibleBody1s::getPosition(double s) {
@@ -88,14 +89,14 @@ FlexibleBody2s::~FlexibleBody2s() = default;
 
 void FlexibleBody2s::addFrame(Frame2s *frame) { Body::addFrame(frame); }
 
-void FlexibleBody2s::updatePositions(Frame2s *) { throwError("(FlexibleBody2s::updatePositions): Not implemented."); }
-void FlexibleBody2s::updateVelocities(Frame2s *) { throwError("(FlexibleBody2s::updateVelocities): Not implemented."); }
+void FlexibleBody2s::updatePositions(Frame2s *) { notImplemented(*this, "FlexibleBody2s::updatePositions"); }
+void FlexibleBody2s::updateVelocities(Frame2s *) { notImplemented(*this, "FlexibleBody2s::updateVelocities"); }
 void FlexibleBody2s::updateAccelerations(Frame2s *) {
-  throwError("(FlexibleBody2s::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s::updateAccelerations");
 }
-void FlexibleBody2s::updateJacobians(Frame2s *, int) { throwError("(FlexibleBody2s::updateJacobians): Not implemented."); }
+void FlexibleBody2s::updateJacobians(Frame2s *, int) { notImplemented(*this, "FlexibleBody2s::updateJacobians"); }
 void FlexibleBody2s::updateGyroscopicAccelerations(Frame2s *) {
-  throwError("(FlexibleBody2s::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s::updateGyroscopicAccelerations");
 }
 
 } // namespace JorvakFlexibleBody

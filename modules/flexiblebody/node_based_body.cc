@@ -6,6 +6,7 @@
 
 #include "kernel/core/finite.h"
 #include "modules/flexiblebody/node_frame.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using namespace std;
 
@@ -87,14 +88,14 @@ int NodeBasedBody::getNodeIndex(int number, const Jorvak::Element *who) const {
   return nodeMap[number];
 }
 
-void NodeBasedBody::updatePositions(int) { throwError("(NodeBasedBody::updatePositions): Not implemented."); }
-void NodeBasedBody::updateVelocities(int) { throwError("(NodeBasedBody::updateVelocities): Not implemented."); }
-void NodeBasedBody::updateAccelerations(int) { throwError("(NodeBasedBody::updateAccelerations): Not implemented."); }
-void NodeBasedBody::updateJacobians(int, int) { throwError("(NodeBasedBody::updateJacobians): Not implemented."); }
+void NodeBasedBody::updatePositions(int) { notImplemented(*this, "NodeBasedBody::updatePositions"); }
+void NodeBasedBody::updateVelocities(int) { notImplemented(*this, "NodeBasedBody::updateVelocities"); }
+void NodeBasedBody::updateAccelerations(int) { notImplemented(*this, "NodeBasedBody::updateAccelerations"); }
+void NodeBasedBody::updateJacobians(int, int) { notImplemented(*this, "NodeBasedBody::updateJacobians"); }
 void NodeBasedBody::updateGyroscopicAccelerations(int) {
-  throwError("(NodeBasedBody::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "NodeBasedBody::updateGyroscopicAccelerations");
 }
-void NodeBasedBody::updateStresses(int) { throwError("(NodeBasedBody::updateStresses): Not implemented."); }
+void NodeBasedBody::updateStresses(int) { notImplemented(*this, "NodeBasedBody::updateStresses"); }
 
 void NodeBasedBody::throwNonFinite(const char *what, const std::string &where) const {
   std::ostringstream text;

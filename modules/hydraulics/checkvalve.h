@@ -41,7 +41,7 @@ class ClosableRigidLine;
 class CheckvalveClosablePressureLoss;
 
 //! Colours the ball: 0.9 while the line is closed, 0.1 while open, at each plot.
-class JORVAK_HYDRAULICS_EXPORT colorLink : public Jorvak::Link {
+class colorLink : public Jorvak::Link {
  public:
   colorLink(const std::string &name, std::shared_ptr<Glimra::Sphere> sphere, ClosableRigidLine *line);
   ~colorLink() override;

@@ -16,7 +16,7 @@ class RigidLinePressureLoss;
 class PressureLoss;
 
 //! A new pressure-loss link of line (named after it with suffix) in the line's parent system.
-JORVAK_HYDRAULICS_EXPORT RigidLinePressureLoss *addPressureLossLink(RigidHLine &line, const char *suffix,
+RigidLinePressureLoss *addPressureLossLink(RigidHLine &line, const char *suffix,
                                                                     PressureLoss *law, bool bilateral,
                                                                     bool unilateral);
 

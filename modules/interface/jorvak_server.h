@@ -93,7 +93,7 @@ class JORVAK_INTERFACE_EXPORT JorvakTcpServer : public JorvakServer {
 //! Datagrams: the first allowed sender is served (each request one datagram, each reply one
 //! datagram to it) until it asks to exit; datagrams of other senders are dropped with a warning.
 //! A reply longer than a datagram can carry is answered with an error that points to TCP.
-class JORVAK_INTERFACE_EXPORT JorvakUdpServer : public JorvakServer {
+class JorvakUdpServer : public JorvakServer {
  public:
   explicit JorvakUdpServer(InterfaceIntegrator *integrator_) : JorvakServer(integrator_) {}
   ~JorvakUdpServer() override;

@@ -23,7 +23,7 @@ class MechanicalLink;
 
 namespace JorvakPhysics {
 
-class JORVAK_PHYSICS_EXPORT ForceArrows {
+class ForceArrows {
  public:
   ForceArrows();
   ~ForceArrows();

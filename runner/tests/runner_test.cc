@@ -348,7 +348,7 @@ TEST_F(Runner, RefusedModels) {
      {{"<DynamicSystemSolver name=", "<DynamicSystemSolverX name="}, {"</DynamicSystemSolver>", "</DynamicSystemSolverX>"}},
      {"@F@:6: Error: no declaration found for element 'DynamicSystemSolverX'"}},
     {"no integrator", "falling_body", {{integrator, "<!--"}, {"</DOPRI5Integrator>", "-->"}},
-     {"@F@:46: Error: missing elements in content model '(evaluator?,DynamicSystemSolver,Solver)'"}},
+     {"@F@:46: Error: missing elements in content model '(evaluator?,(DynamicSystemSolver|Embed),(Solver|Embed))'"}},
     {"integrator failure", "falling_body",
      {{"<relativeToleranceScalar>1e-12</relativeToleranceScalar>",
        "<relativeToleranceScalar>1e-12</relativeToleranceScalar><stepLimit>3</stepLimit>"}},

@@ -14,6 +14,7 @@ RULES = [
     ("low/base/*", "low/", ["low/base"]),
     ("low/top/*", "low/", ["low"]),
     ("low/mid/*", "low/", ["low/base", "low/mid", "low/top/interface.h"]),
+    ("low/flat/*", "low/", ["low/flat/."]),
 ]
 
 
@@ -47,14 +48,41 @@ class IncludeLayers(unittest.TestCase):
             ({"low/base/a.cc": ["low/mid/m.h"]}, "low/base/a.cc:1: #include \"low/mid/m.h\": reaches up"),
             ({"low/mid/m.cc": ["low/base/a.h", "low/top/other.h"]}, "low/mid/m.cc:2: #include \"low/top/other.h\": reaches up"),
             ({"modules/x/x.cc": ["low/base/private.h"]}, "not installed"),
+            # "<folder>/." allows the folder's own files, not those of its sub-folders.
+            ({"low/flat/a.cc": ["low/flat/a.h", "low/flat/sub/b.h"]}, "low/flat/a.cc:2: #include \"low/flat/sub/b.h\": reaches up"),
             ({"low/base/a.h": ["low/base/b.h"], "low/base/b.h": ["low/base/a.h"]},
              "header circle: low/base/a.h -> low/base/b.h -> low/base/a.h"),
+            # A base header that includes its subclass at its end, so that its users get both.
+            ({"low/base/base.h": ["low/base/a.h", "low/base/derived.h"], "low/base/a.h": [],
+              "low/base/derived.h": ["low/base/base.h"]},
+             "header circle: low/base/base.h -> low/base/derived.h -> low/base/base.h"),
         ]
         for files, expected in cases:
             with self.subTest(files=files):
                 faults = self.faults(files)
                 self.assertEqual(len(faults), 1, faults)
                 self.assertIn(expected, faults[0])
+
+    def test_editor_layers(self):
+        # The project's own rows: only the main window and the program see the main window.
+        cases = [
+            ("editor/mainwindow/mainwindow.cc", "editor/core/main_window_interface.h", False),
+            ("editor/mainwindow/mainwindow.cc", "editor/trees/view_menu.h", False),
+            ("editor/jorvakgui.cc", "editor/mainwindow/mainwindow.h", False),
+            ("editor/dialogs/d.cc", "editor/elements/e.h", False),
+            ("editor/widgets/w.cc", "editor/flexiblebodytool/core/flexible_body_tool_core.h", False),
+            ("editor/dialogs/tests/d_test.cc", "editor/mainwindow/mainwindow.h", False),
+            ("editor/widgets/w.cc", "editor/mainwindow/mainwindow.h", True),
+            ("editor/elements/e.cc", "editor/mainwindow/mainwindow.h", True),
+            ("editor/dialogs/d.h", "editor/mainwindow/mainwindow.h", True),
+            ("editor/core/c.cc", "editor/trees/view_menu.h", True),
+            ("editor/trees/t.cc", "editor/widgets/w.h", True),
+            ("editor/flexiblebodytool/core/c.cc", "editor/core/main_window_interface.h", True),
+        ]
+        for path, include, refused in cases:
+            with self.subTest(path=path, include=include):
+                faults = layers.check(tree({path: [include]}), set(), layers.RULES, ("editor",), "kernel/")
+                self.assertEqual(bool(faults), refused, faults)
 
     def test_the_tree_rules_name_existing_folders(self):
         # A row whose folder was renamed would silently check nothing.

@@ -175,9 +175,7 @@ BevelGear::BevelGear(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
                      int ind)
     : RigidBody(obj, parentItem, soParent, ind), bevelGear(std::static_pointer_cast<Glimra::BevelGear>(obj)) {
   setIconFile("bevelgear.svg");
-  const std::shared_ptr<Glimra::BevelGear> gear = bevelGear;
-  showGear([&gear](GearMesh &out, std::string &problem) { return mesh(*gear, out, problem); }, gear->getFullName(),
-           bodySeparator, outLineSwitch, outLineSeparator);
+  showGearOf<BevelGear>(bevelGear, bodySeparator, outLineSwitch, outLineSeparator);
 }
 
 BevelGear::~BevelGear() { bevelGear.reset(); }

@@ -225,9 +225,7 @@ CylindricalGear::CylindricalGear(const std::shared_ptr<Glimra::Object> &obj, QTr
   hints->vertexOrdering.setValue(cylindricalGear->getExternalToothed() ? SoShapeHints::COUNTERCLOCKWISE
                                                                        : SoShapeHints::CLOCKWISE);
   hints->shapeType.setValue(SoShapeHints::SOLID);
-  const std::shared_ptr<Glimra::CylindricalGear> gear = cylindricalGear;
-  showGear([&gear](GearMesh &out, std::string &problem) { return mesh(*gear, out, problem); }, gear->getFullName(),
-           bodySeparator, outLineSwitch, outLineSeparator, hints);
+  showGearOf<CylindricalGear>(cylindricalGear, bodySeparator, outLineSwitch, outLineSeparator, hints);
 }
 
 CylindricalGear::~CylindricalGear() { cylindricalGear.reset(); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 #include "viewer/scene/export.h"
@@ -35,6 +36,22 @@ struct IndexWriter {
     }
 };
 
+// One straight tooth of eight corners a … a + 7 (its two end faces' corners 0-3 and 4-7): its
+// five faces (the two ends, the tip and the two flanks) and the four edges across its ends.
+inline void straightToothFaces(IndexWriter &face, int32_t a) {
+    face({a + 2, a + 3, a + 1, a});
+    face({a + 6, a + 7, a + 5, a + 4});
+    face({a + 6, a + 4, a + 1, a + 3});
+    face({a, a + 1, a + 4, a + 5});
+    face({a + 3, a + 2, a + 7, a + 6});
+}
+inline void straightToothEdges(IndexWriter &line, int32_t a) {
+    line({a, a + 2});
+    line({a + 1, a + 3});
+    line({a + 4, a + 6});
+    line({a + 5, a + 7});
+}
+
 // The most teeth a gear is drawn with: the buffers grow with the count.
 constexpr int maxGearTeeth = 100000;
 
@@ -52,6 +69,14 @@ GLIMRAGUI_EXPORT void addGearNodes(const GearMesh &mesh, SoSeparator *body, SoSw
 GLIMRAGUI_EXPORT void showGear(const std::function<bool(GearMesh &, std::string &)> &build,
                                const std::string &fullName, SoSeparator *body, SoSwitch *outLineSwitch,
                                SoSeparator *outline, SoNode *hints = nullptr);
+
+// showGear with the mesh that Shape::mesh builds of the gear's data.
+template <class Shape, class Data>
+void showGearOf(const std::shared_ptr<Data> &gear, SoSeparator *body, SoSwitch *outLineSwitch, SoSeparator *outline,
+                SoNode *hints = nullptr) {
+    showGear([&gear](GearMesh &out, std::string &problem) { return Shape::mesh(*gear, out, problem); },
+             gear->getFullName(), body, outLineSwitch, outline, hints);
+}
 
 }
 

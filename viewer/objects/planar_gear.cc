@@ -60,11 +60,7 @@ bool PlanarGear::mesh(const Glimra::PlanarGear &gear, GearMesh &out, std::string
     const int U0 = 8 * z + a, U5 = 8 * z + a + 5;
     const int Ro = 16 * z + k, Rop = 16 * z + kp, Ri = 17 * z + k, Rip = 17 * z + kp;
     const int Bo = 18 * z + k, Bop = 18 * z + kp, Ct = 20 * z, Cb = 20 * z + 1;
-    face({T2, T3, T1, T0});
-    face({T6, T7, T5, T4});
-    face({T6, T4, T1, T3});
-    face({T0, T1, T4, T5});
-    face({T3, T2, T7, T6});
+    straightToothFaces(face, a);
     face({T2, T0, Ro, Ri});
     face({T5, T7, Rip, Rop});
     face({Bo, Ro, T0, U0});
@@ -80,10 +76,7 @@ bool PlanarGear::mesh(const Glimra::PlanarGear &gear, GearMesh &out, std::string
     line({T2, T3, T6, T7});
     line({Bop, U5, U0, Bo});
     line({T2, T7});
-    line({T0, T2});
-    line({T1, T3});
-    line({T4, T6});
-    line({T5, T7});
+    straightToothEdges(line, a);
   }
   return true;
 }
@@ -92,9 +85,7 @@ PlanarGear::PlanarGear(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetIt
                        int ind)
     : RigidBody(obj, parentItem, soParent, ind), planarGear(std::static_pointer_cast<Glimra::PlanarGear>(obj)) {
   setIconFile("planargear.svg");
-  const std::shared_ptr<Glimra::PlanarGear> gear = planarGear;
-  showGear([&gear](GearMesh &out, std::string &problem) { return mesh(*gear, out, problem); }, gear->getFullName(),
-           bodySeparator, outLineSwitch, outLineSeparator);
+  showGearOf<PlanarGear>(planarGear, bodySeparator, outLineSwitch, outLineSeparator);
 }
 
 PlanarGear::~PlanarGear() { planarGear.reset(); }

@@ -58,19 +58,12 @@ bool Rack::mesh(const Glimra::Rack &gear, GearMesh &out, std::string &problem) {
   for (int i = 0; i < z; ++i) {
     const int a = 8 * i;
     const int Lp = i > 0 ? 8 * z + i - 1 : q, Lm = i > 0 ? 9 * z + i - 1 : q + 1;
-    face({a + 2, a + 3, a + 1, a});
-    face({a + 6, a + 7, a + 5, a + 4});
-    face({a + 6, a + 4, a + 1, a + 3});
-    face({a, a + 1, a + 4, a + 5});
-    face({a + 3, a + 2, a + 7, a + 6});
+    straightToothFaces(face, a);
     face({a + 2, a, 8 * z + i, 9 * z + i});
     face({a + 5, a + 7, Lm, Lp});
     line({8 * z + i, a, a + 1, a + 4, a + 5, Lp});
     line({9 * z + i, a + 2, a + 3, a + 6, a + 7, Lm});
-    line({a, a + 2});
-    line({a + 1, a + 3});
-    line({a + 4, a + 6});
-    line({a + 5, a + 7});
+    straightToothEdges(line, a);
   }
   face({q, q + 1, q + 3, q + 2});
   face({q + 4, q + 5, 10 * z - 1, 9 * z - 1});
@@ -89,9 +82,7 @@ bool Rack::mesh(const Glimra::Rack &gear, GearMesh &out, std::string &problem) {
 Rack::Rack(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentItem, SoGroup *soParent, int ind)
     : RigidBody(obj, parentItem, soParent, ind), rack(std::static_pointer_cast<Glimra::Rack>(obj)) {
   setIconFile("rack.svg");
-  const std::shared_ptr<Glimra::Rack> gear = rack;
-  showGear([&gear](GearMesh &out, std::string &problem) { return mesh(*gear, out, problem); }, gear->getFullName(),
-           bodySeparator, outLineSwitch, outLineSeparator);
+  showGearOf<Rack>(rack, bodySeparator, outLineSwitch, outLineSeparator);
 }
 
 Rack::~Rack() { rack.reset(); }

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "kernel/bodies/contour_frame.h"
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/frame.h"
 #include "kernel/contours/contour.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/jorvak_error.h"
 #include "testsupport/kernel_temp_dir_test.h"
 

@@ -14,6 +14,7 @@
 #include "kernel/bodies/function_adaptors.h"
 #include "kernel/bodies/rigid_body.h"
 #include "kernel/contours/contour.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/links/joint.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "constraint_test_util.h"
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/constraints/inverse_kinematics_constraint.h"
 #include "kernel/constraints/joint_constraint.h"
 #include "kernel/functions/sinusoidal_function.h"

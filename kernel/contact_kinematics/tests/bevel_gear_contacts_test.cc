@@ -16,6 +16,7 @@
 #include "kernel/contours/bevel_gear.h"
 #include "kernel/contact_kinematics/contact_pairing.h"
 #include "kernel/contours/planar_gear.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "testsupport/error_text.h"
 

@@ -19,6 +19,7 @@
 #include "kernel/contact_kinematics/contact_pairing.h"
 #include "kernel/contours/cylindrical_gear.h"
 #include "kernel/contours/rack.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "testsupport/error_text.h"
 

@@ -10,6 +10,7 @@
 
 #include "kernel/contours/cylindrical_gear.h"
 #include "kernel/contours/rack.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/contours/tests/shapes_test_util.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"

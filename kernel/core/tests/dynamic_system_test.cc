@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/frame.h"
 #include "kernel/contours/contour.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/graph.h"
 #include "kernel/core/jorvak_error.h"

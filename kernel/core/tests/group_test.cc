@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/object.h"
 #include "visualisation/frame.h"

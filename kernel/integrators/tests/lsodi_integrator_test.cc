@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"
 #include "kernel/integrators/lsodi_integrator.h"

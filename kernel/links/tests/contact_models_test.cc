@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/contours/disk.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/contact_kinematics/point_flat.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/point.h"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/contours/disk.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/functions/force/regularized_force_laws.h"

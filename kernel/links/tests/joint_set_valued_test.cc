@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/constraints/joint_constraint.h"
 #include "set_valued_systems.h"
 

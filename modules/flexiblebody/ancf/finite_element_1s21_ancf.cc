@@ -5,6 +5,7 @@
 
 #include "kernel/numerics/epsroot.h"
 #include "modules/flexiblebody/ancf/normalized_vector.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using talvix::Mat;
 using talvix::SqrMat3;
@@ -37,7 +38,7 @@ void FiniteElement1s21ANCF::initM() {
 }
 
 void FiniteElement1s21ANCF::computeM(const Vec &) {
-  throw std::runtime_error("(FiniteElement1s21ANCF::computeM): Not implemented");
+  notImplemented("FiniteElement1s21ANCF::computeM");
 }
 void FiniteElement1s21ANCF::computedhdz(const Vec &, const Vec &) {
   throw std::runtime_error("(FiniteElement1s21ANCF::computedhdz): not implemented!");

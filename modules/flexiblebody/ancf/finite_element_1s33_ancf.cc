@@ -7,6 +7,7 @@
 #include "kernel/numerics/epsroot.h"
 #include "kernel/utils/rotation.h"
 #include "modules/flexiblebody/ancf/normalized_vector.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using talvix::Mat;
 using talvix::SqrMat3;
@@ -28,7 +29,7 @@ void FiniteElement1s33ANCF::setCurlRadius(double R1, double R2) {
 }
 
 void FiniteElement1s33ANCF::setMaterialDamping(double) {
-  throw std::runtime_error("(FiniteElement1s33ANCF::setMaterialDamping): Not implemented");
+  notImplemented("FiniteElement1s33ANCF::setMaterialDamping");
 }
 
 void FiniteElement1s33ANCF::initM() {
@@ -38,7 +39,7 @@ void FiniteElement1s33ANCF::initM() {
 }
 
 void FiniteElement1s33ANCF::computeM(const Vec &) {
-  throw std::runtime_error("(FiniteElement1s33ANCF::computeM): Not implemented");
+  notImplemented("FiniteElement1s33ANCF::computeM");
 }
 void FiniteElement1s33ANCF::computedhdz(const Vec &, const Vec &) {
   throw std::runtime_error("(FiniteElement1s33ANCF::computedhdz): not implemented!");

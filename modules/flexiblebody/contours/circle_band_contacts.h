@@ -47,7 +47,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT ContactKinematicsCircleNode : public CircleBand
   double node;
 };
 
-class JORVAK_FLEXIBLEBODY_EXPORT ContactKinematicsCircleNodeInterpolation : public CircleBandRoles {
+class ContactKinematicsCircleNodeInterpolation : public CircleBandRoles {
  public:
   explicit ContactKinematicsCircleNodeInterpolation(const std::vector<double> &nodes);
   ~ContactKinematicsCircleNodeInterpolation() override;

@@ -6,6 +6,7 @@
 #include "kernel/core/plot_feature.h"
 #include "modules/flexiblebody/contours/contact_pairing_flexible.h"
 #include "modules/flexiblebody/flexible_body_1s.h"
+#include "modules/flexiblebody/not_implemented.h"
 #include "visualisation/group.h"
 #include "visualisation/spine_extrusion.h"
 
@@ -130,11 +131,11 @@ void Contour1sFlexible::updateJacobians(Jorvak::Frame *frame, int j) {
 }
 
 void Contour1sFlexible::updateAccelerations(Jorvak::Frame *) {
-  throwError("(Contour1sFlexible::updateAccelerations): Not implemented!");
+  JorvakFlexibleBody::notImplemented(*this, "Contour1sFlexible::updateAccelerations", "!");
 }
 
 void Contour1sFlexible::updateGyroscopicAccelerations(Jorvak::Frame *) {
-  throwError("(Contour1sFlexible::updateGyroscopicAccelerations): Not implemented!");
+  JorvakFlexibleBody::notImplemented(*this, "Contour1sFlexible::updateGyroscopicAccelerations", "!");
 }
 
 void Contour1sFlexible::resetUpToDate() { cachedParameter = -1e12; }

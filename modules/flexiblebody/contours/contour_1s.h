@@ -95,7 +95,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT Contour1sFlexible : public Contour1s {
 };
 
 // True below the first or above the last of nodes; never for an empty list.
-JORVAK_FLEXIBLEBODY_EXPORT bool outsideNodes(const std::vector<double> &nodes, double s);
+bool outsideNodes(const std::vector<double> &nodes, double s);
 
 } // namespace JorvakFlexibleBody
 

@@ -1,6 +1,7 @@
 #include "modules/flexiblebody/contours/flexible_contour.h"
 
 #include "modules/flexiblebody/contours/contact_pairing_flexible.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using talvix::Vec2;
 using talvix::Vec3;
@@ -14,10 +15,10 @@ Jorvak::ContactKinematics *FlexibleContour::findContactPairingWith(const std::ty
   return findContactPairingFlexible(type0, type1);
 }
 
-Vec3 FlexibleContour::evalWs_t(const Vec2 &) { throwError("(FlexibleContour::evalWs_t): Not implemented."); }
-Vec3 FlexibleContour::evalWt_t(const Vec2 &) { throwError("(FlexibleContour::evalWt_t): Not implemented."); }
-Vec3 FlexibleContour::evalWu_t(const Vec2 &) { throwError("(FlexibleContour::evalWu_t): Not implemented."); }
-Vec3 FlexibleContour::evalWv_t(const Vec2 &) { throwError("(FlexibleContour::evalWv_t): Not implemented."); }
-Vec3 FlexibleContour::evalWn_t(const Vec2 &) { throwError("(FlexibleContour::evalWn_t): Not implemented."); }
+Vec3 FlexibleContour::evalWs_t(const Vec2 &) { JorvakFlexibleBody::notImplemented(*this, "FlexibleContour::evalWs_t"); }
+Vec3 FlexibleContour::evalWt_t(const Vec2 &) { JorvakFlexibleBody::notImplemented(*this, "FlexibleContour::evalWt_t"); }
+Vec3 FlexibleContour::evalWu_t(const Vec2 &) { JorvakFlexibleBody::notImplemented(*this, "FlexibleContour::evalWu_t"); }
+Vec3 FlexibleContour::evalWv_t(const Vec2 &) { JorvakFlexibleBody::notImplemented(*this, "FlexibleContour::evalWv_t"); }
+Vec3 FlexibleContour::evalWn_t(const Vec2 &) { JorvakFlexibleBody::notImplemented(*this, "FlexibleContour::evalWn_t"); }
 
 } // namespace JorvakFlexibleBody

@@ -19,8 +19,8 @@ using talvix::Vec4;
 
 namespace JorvakFlexibleBody {
 
+using contour_detail::binormalRate;
 using contour_detail::cross;
-using contour_detail::crossRate;
 using contour_detail::normalRate;
 using contour_detail::part;
 using contour_detail::sameZeta;
@@ -178,30 +178,20 @@ Vec3 FlexibleSpatialFfrNurbsContour::evalKv(const Vec2 &zeta) { return cross(eva
 Vec3 FlexibleSpatialFfrNurbsContour::evalParDer1Ku(const Vec2 &zeta) { return unitRate(evalKs(zeta), evalParDer1Ks(zeta)); }
 Vec3 FlexibleSpatialFfrNurbsContour::evalParDer2Ku(const Vec2 &zeta) { return unitRate(evalKs(zeta), evalParDer2Ks(zeta)); }
 
-Vec3 FlexibleSpatialFfrNurbsContour::evalParDer1Kn(const Vec2 &zeta) {
-  return normalRate(evalKs(zeta), evalKt(zeta), evalParDer1Ks(zeta), evalParDer1Kt(zeta));
-}
-
-Vec3 FlexibleSpatialFfrNurbsContour::evalParDer2Kn(const Vec2 &zeta) {
-  return normalRate(evalKs(zeta), evalKt(zeta), evalParDer2Ks(zeta), evalParDer2Kt(zeta));
-}
-
-Vec3 FlexibleSpatialFfrNurbsContour::evalParDer1Kv(const Vec2 &zeta) {
-  return crossRate(evalKn(zeta), evalKu(zeta), evalParDer1Kn(zeta), evalParDer1Ku(zeta));
-}
-
-Vec3 FlexibleSpatialFfrNurbsContour::evalParDer2Kv(const Vec2 &zeta) {
-  return crossRate(evalKn(zeta), evalKu(zeta), evalParDer2Kn(zeta), evalParDer2Ku(zeta));
-}
+Vec3 FlexibleSpatialFfrNurbsContour::evalParDer1Kn(const Vec2 &zeta) { return normalRate(tangentRates(zeta, 1)); }
+Vec3 FlexibleSpatialFfrNurbsContour::evalParDer2Kn(const Vec2 &zeta) { return normalRate(tangentRates(zeta, 2)); }
+Vec3 FlexibleSpatialFfrNurbsContour::evalParDer1Kv(const Vec2 &zeta) { return binormalRate(tangentRates(zeta, 1)); }
+Vec3 FlexibleSpatialFfrNurbsContour::evalParDer2Kv(const Vec2 &zeta) { return binormalRate(tangentRates(zeta, 2)); }
 
 Vec3 FlexibleSpatialFfrNurbsContour::evalKu_t(const Vec2 &zeta) { return unitRate(evalKs(zeta), evalKs_t(zeta)); }
 
-Vec3 FlexibleSpatialFfrNurbsContour::evalKn_t(const Vec2 &zeta) {
-  return normalRate(evalKs(zeta), evalKt(zeta), evalKs_t(zeta), evalKt_t(zeta));
-}
+Vec3 FlexibleSpatialFfrNurbsContour::evalKn_t(const Vec2 &zeta) { return normalRate(tangentRates(zeta, 0)); }
+Vec3 FlexibleSpatialFfrNurbsContour::evalKv_t(const Vec2 &zeta) { return binormalRate(tangentRates(zeta, 0)); }
 
-Vec3 FlexibleSpatialFfrNurbsContour::evalKv_t(const Vec2 &zeta) {
-  return crossRate(evalKn(zeta), evalKu(zeta), evalKn_t(zeta), evalKu_t(zeta));
+contour_detail::TangentRates FlexibleSpatialFfrNurbsContour::tangentRates(const Vec2 &zeta, int along) {
+  if (along == 1) return {evalKs(zeta), evalKt(zeta), evalParDer1Ks(zeta), evalParDer1Kt(zeta)};
+  if (along == 2) return {evalKs(zeta), evalKt(zeta), evalParDer2Ks(zeta), evalParDer2Kt(zeta)};
+  return {evalKs(zeta), evalKt(zeta), evalKs_t(zeta), evalKt_t(zeta)};
 }
 
 Vec3 FlexibleSpatialFfrNurbsContour::evalPosition(const Vec2 &zeta) {

@@ -18,6 +18,7 @@
 
 #include "kernel/numerics/nurbs_surface.h"
 #include "modules/flexiblebody/contours/flexible_contour.h"
+#include "modules/flexiblebody/contours/frame_columns.h"
 #include "modules/flexiblebody/contours/nurbs_surface_fit.h"
 
 namespace Glimra {
@@ -147,6 +148,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleSpatialFfrNurbsContour : public Flexibl
   std::shared_ptr<Glimra::DynamicNurbsSurface> glimraNurbsSurface;
 
  private:
+  // The tangents and their rates along eta (1), xi (2) or in time at fixed zeta (0), in K.
+  contour_detail::TangentRates tangentRates(const talvix::Vec2 &zeta, int along);
   GenericFlexibleFfrBody &body();
   void layOut();
   // D(a, b) = H(a, b) + Σ_k H_k(a, b)·q_E(k) and T(a, b) = Σ_k H_k(a, b)·q̇_E(k), in K.

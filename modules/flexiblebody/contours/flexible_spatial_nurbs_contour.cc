@@ -22,7 +22,7 @@ using talvix::Vec4;
 
 namespace JorvakFlexibleBody {
 
-using contour_detail::crossRate;
+using contour_detail::binormalRate;
 using contour_detail::normalRate;
 using contour_detail::part;
 using contour_detail::sameZeta;
@@ -205,31 +205,21 @@ Vec3 FlexibleSpatialNurbsContour::evalWt_t(const Vec2 &zeta) { return part(evalH
 
 Vec3 FlexibleSpatialNurbsContour::evalWu_t(const Vec2 &zeta) { return unitRate(evalWs(zeta), evalWs_t(zeta)); }
 
-Vec3 FlexibleSpatialNurbsContour::evalWn_t(const Vec2 &zeta) {
-  return normalRate(evalWs(zeta), evalWt(zeta), evalWs_t(zeta), evalWt_t(zeta));
-}
-
-Vec3 FlexibleSpatialNurbsContour::evalWv_t(const Vec2 &zeta) {
-  return crossRate(evalWn(zeta), evalWu(zeta), evalWn_t(zeta), evalWu_t(zeta));
-}
+Vec3 FlexibleSpatialNurbsContour::evalWn_t(const Vec2 &zeta) { return normalRate(tangentRates(zeta, 0)); }
+Vec3 FlexibleSpatialNurbsContour::evalWv_t(const Vec2 &zeta) { return binormalRate(tangentRates(zeta, 0)); }
 
 Vec3 FlexibleSpatialNurbsContour::evalParDer1Wu(const Vec2 &zeta) { return unitRate(evalWs(zeta), evalParDer1Ws(zeta)); }
 Vec3 FlexibleSpatialNurbsContour::evalParDer2Wu(const Vec2 &zeta) { return unitRate(evalWs(zeta), evalParDer2Ws(zeta)); }
 
-Vec3 FlexibleSpatialNurbsContour::evalParDer1Wn(const Vec2 &zeta) {
-  return normalRate(evalWs(zeta), evalWt(zeta), evalParDer1Ws(zeta), evalParDer1Wt(zeta));
-}
+Vec3 FlexibleSpatialNurbsContour::evalParDer1Wn(const Vec2 &zeta) { return normalRate(tangentRates(zeta, 1)); }
+Vec3 FlexibleSpatialNurbsContour::evalParDer2Wn(const Vec2 &zeta) { return normalRate(tangentRates(zeta, 2)); }
+Vec3 FlexibleSpatialNurbsContour::evalParDer1Wv(const Vec2 &zeta) { return binormalRate(tangentRates(zeta, 1)); }
+Vec3 FlexibleSpatialNurbsContour::evalParDer2Wv(const Vec2 &zeta) { return binormalRate(tangentRates(zeta, 2)); }
 
-Vec3 FlexibleSpatialNurbsContour::evalParDer2Wn(const Vec2 &zeta) {
-  return normalRate(evalWs(zeta), evalWt(zeta), evalParDer2Ws(zeta), evalParDer2Wt(zeta));
-}
-
-Vec3 FlexibleSpatialNurbsContour::evalParDer1Wv(const Vec2 &zeta) {
-  return crossRate(evalWn(zeta), evalWu(zeta), evalParDer1Wn(zeta), evalParDer1Wu(zeta));
-}
-
-Vec3 FlexibleSpatialNurbsContour::evalParDer2Wv(const Vec2 &zeta) {
-  return crossRate(evalWn(zeta), evalWu(zeta), evalParDer2Wn(zeta), evalParDer2Wu(zeta));
+contour_detail::TangentRates FlexibleSpatialNurbsContour::tangentRates(const Vec2 &zeta, int along) {
+  if (along == 1) return {evalWs(zeta), evalWt(zeta), evalParDer1Ws(zeta), evalParDer1Wt(zeta)};
+  if (along == 2) return {evalWs(zeta), evalWt(zeta), evalParDer2Ws(zeta), evalParDer2Wt(zeta)};
+  return {evalWs(zeta), evalWt(zeta), evalWs_t(zeta), evalWt_t(zeta)};
 }
 
 Vec3 FlexibleSpatialNurbsContour::getCurvature(const Vec2 &) {

@@ -20,6 +20,7 @@
 
 #include "kernel/numerics/nurbs_surface.h"
 #include "modules/flexiblebody/contours/flexible_contour.h"
+#include "modules/flexiblebody/contours/frame_columns.h"
 #include "modules/flexiblebody/contours/nurbs_surface_fit.h"
 
 namespace Glimra {
@@ -128,6 +129,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleSpatialNurbsContour : public FlexibleCo
   std::shared_ptr<Glimra::DynamicNurbsSurface> glimraNurbsSurface;
 
  private:
+  // The tangents and their rates along eta (1), xi (2) or in time at fixed zeta (0), in W.
+  contour_detail::TangentRates tangentRates(const talvix::Vec2 &zeta, int along);
   NodeBasedBody &body();
   void layOut();
   // Q(i, j) = (datum of node (i, j), 1) for the nodal datum read by get, then the fit into s.

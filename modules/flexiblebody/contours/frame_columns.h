@@ -49,6 +49,21 @@ inline talvix::Vec3 crossRate(const talvix::Vec3 &n, const talvix::Vec3 &u, cons
   return cross(nd, u) + cross(n, ud);
 }
 
+// A contour's tangents s, t at a point and their rates sd, td (along one parameter, or in
+// time at fixed parameters).
+struct TangentRates {
+  talvix::Vec3 s, t, sd, td;
+};
+
+inline talvix::Vec3 unit(const talvix::Vec3 &a) { return (1 / std::sqrt(dot(a, a))) * a; }
+
+// The rates of the normal n = (s × t)/|s × t| and of v = n × u (u = s/|s|) for the rates of
+// the tangents; the axes of the contour frame of a spatial surface.
+inline talvix::Vec3 normalRate(const TangentRates &r) { return normalRate(r.s, r.t, r.sd, r.td); }
+inline talvix::Vec3 binormalRate(const TangentRates &r) {
+  return crossRate(unit(cross(r.s, r.t)), unit(r.s), normalRate(r), unitRate(r.s, r.sd));
+}
+
 // The columns of a frame's orientation.
 inline void setColumns(talvix::SqrMat3 &A, const talvix::Vec3 &a, const talvix::Vec3 &b, const talvix::Vec3 &c) {
   for (int r = 0; r < 3; ++r) {

@@ -19,7 +19,7 @@ class DynamicNurbsSurface;
 
 namespace JorvakFlexibleBody {
 
-class JORVAK_FLEXIBLEBODY_EXPORT GlimraDynamicNurbsSurface : public Jorvak::GlimraColoredBody {
+class GlimraDynamicNurbsSurface : public Jorvak::GlimraColoredBody {
  public:
   GlimraDynamicNurbsSurface(const talvix::Vec3 &diffuseColor = talvix::Vec3({-1, 1, 1}), double transparency = 0,
                             double pointSize = 0, double lineWidth = 0)
@@ -27,7 +27,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT GlimraDynamicNurbsSurface : public Jorvak::Glim
   std::shared_ptr<Glimra::DynamicNurbsSurface> createGlimra() const;
 };
 
-class JORVAK_FLEXIBLEBODY_EXPORT GlimraDynamicNurbsCurve : public Jorvak::GlimraColoredBody {
+class GlimraDynamicNurbsCurve : public Jorvak::GlimraColoredBody {
  public:
   GlimraDynamicNurbsCurve(const talvix::Vec3 &diffuseColor = talvix::Vec3({-1, 1, 1}), double transparency = 0,
                           double pointSize = 0, double lineWidth = 0)

@@ -11,6 +11,7 @@
 #include "modules/flexiblebody/contours/neutral_frame_steps.h"
 #include "modules/flexiblebody/ffr/flexible_body_linear_external_ffr.h"
 #include "modules/flexiblebody/flexible_body.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using std::string;
 using talvix::MatVx3;
@@ -79,7 +80,7 @@ int NeutralNurbs1s::nodeIndex(int i) const {
 }
 
 void NeutralNurbs1s::notSupported(const char *who) const {
-  element->throwError(string("(") + who + "): Not implemented.");
+  notImplemented(*element, who);
 }
 
 NeutralNurbsPosition1s::~NeutralNurbsPosition1s() = default;

@@ -10,6 +10,7 @@
 #include "modules/flexiblebody/contours/neutral_nurbs_curves.h"
 #include "modules/flexiblebody/ffr/flexible_body_linear_external_ffr.h"
 #include "modules/flexiblebody/node_based_body.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using std::string;
 using talvix::GeneralMatrix;
@@ -149,7 +150,7 @@ Vec3 NeutralNurbsVelocity2s::evalVelocity(const Vec2 &zeta) {
 NeutralNurbsLocalPosition2s::~NeutralNurbsLocalPosition2s() = default;
 
 void NeutralNurbsLocalPosition2s::update(Jorvak::ContourFrame *) {
-  element->throwError("(NeutralNurbsLocalPosition2s::update): Not implemented.");
+  notImplemented(*element, "NeutralNurbsLocalPosition2s::update");
 }
 
 void NeutralNurbsLocalPosition2s::buildNodelist() {

@@ -97,7 +97,7 @@ class JORVAK_FLEXIBLEBODY_EXPORT NeutralNurbsVelocity2s : public NeutralNurbs2s 
 };
 
 // Node positions relative to the floating frame of a FlexibleBodyLinearExternalFFR.
-class JORVAK_FLEXIBLEBODY_EXPORT NeutralNurbsLocalPosition2s : public NeutralNurbs2s {
+class NeutralNurbsLocalPosition2s : public NeutralNurbs2s {
  public:
   using NeutralNurbs2s::NeutralNurbs2s;
   ~NeutralNurbsLocalPosition2s() override;

@@ -18,7 +18,7 @@ namespace JorvakFlexibleBody {
 class GlimraExternalFlexibleFfrBody;
 
 // The position of the first entry equal to name (exact comparison), none without one.
-JORVAK_FLEXIBLEBODY_EXPORT std::optional<size_t> findChild(const std::vector<std::string> &names,
+std::optional<size_t> findChild(const std::vector<std::string> &names,
                                                            const std::string &name);
 
 class JORVAK_FLEXIBLEBODY_EXPORT ExternalFlexibleFfrBody : public GenericFlexibleFfrBody {

@@ -12,6 +12,7 @@
 #include "kernel/utils/glimra_settings.h"
 #include "modules/flexiblebody/ffr/small_products.h"
 #include "modules/flexiblebody/node_frame.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using namespace std;
 using namespace talvix;
@@ -30,7 +31,7 @@ FiniteElementLinearExternalLumpedNode::~FiniteElementLinearExternalLumpedNode() 
 namespace {
 
 [[noreturn]] void notImplemented(const char *operation) {
-  throw runtime_error(string("(FiniteElementLinearExternalLumpedNode::") + operation + "): Not implemented");
+  JorvakFlexibleBody::notImplemented(string("FiniteElementLinearExternalLumpedNode::") + operation);
 }
 
 } // namespace
@@ -403,35 +404,35 @@ void FlexibleBodyLinearExternalFFR::updateJacobians(Jorvak::Frame *frame, int) {
 }
 
 void FlexibleBodyLinearExternalFFR::updateAccelerations(Jorvak::Frame *) {
-  throwError("(FlexibleBodyLinearExternalFFR::updateAccelerations(): Not implemented!");
+  notImplemented(*this, "FlexibleBodyLinearExternalFFR::updateAccelerations(", "!");
 }
 
 void FlexibleBodyLinearExternalFFR::updateGyroscopicAccelerations(Jorvak::Frame *) {
-  throwError("(FlexibleBodyLinearExternalFFR::updateGyroscopicAccelerations(): Not implemented!");
+  notImplemented(*this, "FlexibleBodyLinearExternalFFR::updateGyroscopicAccelerations(", "!");
 }
 
 void FlexibleBodyLinearExternalFFR::updateAccelerations(int) {
-  throwError("(FlexibleBodyLinearExternalFFR::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBodyLinearExternalFFR::updateAccelerations");
 }
 
 void FlexibleBodyLinearExternalFFR::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBodyLinearExternalFFR::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBodyLinearExternalFFR::updateGyroscopicAccelerations");
 }
 
 void FlexibleBodyLinearExternalFFR::GlobalVectorContribution(int, const Vec &, Vec &) {
-  throwError("(FlexibleBodyLinearExternalFFR::GlobalVectorContribution(): Not implemented!");
+  notImplemented(*this, "FlexibleBodyLinearExternalFFR::GlobalVectorContribution(", "!");
 }
 
 void FlexibleBodyLinearExternalFFR::GlobalMatrixContribution(int, const Mat &, Mat &) {
-  throwError("(FlexibleBodyLinearExternalFFR::GlobalMatrixContribution(): Not implemented!");
+  notImplemented(*this, "FlexibleBodyLinearExternalFFR::GlobalMatrixContribution(", "!");
 }
 
 void FlexibleBodyLinearExternalFFR::GlobalMatrixContribution(int, const SymMat &, SymMat &) {
-  throwError("(FlexibleBodyLinearExternalFFR::GlobalMatrixContribution(): Not implemented!");
+  notImplemented(*this, "FlexibleBodyLinearExternalFFR::GlobalMatrixContribution(", "!");
 }
 
 double FlexibleBodyLinearExternalFFR::getLength() const {
-  throwError("(FlexibleBodyLinearExternalFFR::getLength(): Not implemented!");
+  notImplemented(*this, "FlexibleBodyLinearExternalFFR::getLength(", "!");
 }
 
 Vec3 FlexibleBodyLinearExternalFFR::getModeShapeVector(int nodeNumber, int mode) const {

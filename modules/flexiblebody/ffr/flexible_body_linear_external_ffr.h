@@ -20,7 +20,7 @@ namespace JorvakFlexibleBody {
 
 // A lumped node: mass, undeformed position and 3 × nf mode block. Only data: every element
 // operation is refused.
-class JORVAK_FLEXIBLEBODY_EXPORT FiniteElementLinearExternalLumpedNode : public DiscretizationInterface {
+class FiniteElementLinearExternalLumpedNode : public DiscretizationInterface {
  public:
   FiniteElementLinearExternalLumpedNode(const double &mass_, const talvix::Vec3 &u0_, talvix::Mat3xV phi_);
   ~FiniteElementLinearExternalLumpedNode() override;

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/bodies/constant_jacobians.h"
 #include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/function_adaptors.h"
 #include "kernel/contours/contour.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
@@ -424,33 +426,10 @@ void GenericFlexibleFfrBody::init(InitStage stage, const Jorvak::InitConfigSet &
       for (InitStage s : {resolveStringRef, preInit, plotting}) fTR->init(s, config);
       constJR = constjR = true;
       PJRR = Mat3xV(3, EYE);
-      for (int k = 0; k < iuR.size(); ++k)
-        for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
+      Jorvak::placeJacobian(PJRR, iuR, PJR[0]);
     }
-    if (fPrPK) {
-      if (fPrPK->constParDer1()) {
-        constJT = true;
-        PJTT = fPrPK->parDer1(qTRel, 0);
-        for (int k = 0; k < iuT.size(); ++k)
-          for (int i = 0; i < 3; ++i) PJT[0](i, iuT.start() + k) = PJTT(i, k);
-      }
-      if (fPrPK->constParDer2()) {
-        constjT = true;
-        PjhT = fPrPK->parDer2(qTRel, 0);
-      }
-    }
-    if (fAPK && !fTR) {
-      if (fAPK->constParDer1()) {
-        constJR = true;
-        PJRR = fAPK->parDer1(qRRel, 0);
-        for (int k = 0; k < iuR.size(); ++k)
-          for (int i = 0; i < 3; ++i) PJR[0](i, iuR.start() + k) = PJRR(i, k);
-      }
-      if (fAPK->constParDer2()) {
-        constjR = true;
-        PjhR = fAPK->parDer2(qRRel, 0);
-      }
-    }
+    if (fPrPK) Jorvak::takeConstantJacobians(*fPrPK, qTRel, iuT, PJT[0], constJT, PJTT, constjT, PjhT);
+    if (fAPK && !fTR) Jorvak::takeConstantJacobians(*fAPK, qRRel, iuR, PJR[0], constJR, PJRR, constjR, PjhR);
     if (fTR) TR = MatV(qRRel.size(), uRRel.size());
     dPJTT = Mat3xV(qTRel.size());
     dPJRR = Mat3xV(qRRel.size());

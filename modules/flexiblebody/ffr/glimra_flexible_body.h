@@ -17,14 +17,14 @@ class FlexibleBody;
 
 namespace JorvakFlexibleBody {
 
-class JORVAK_FLEXIBLEBODY_EXPORT GlimraFlexibleBody : public Jorvak::GlimraDynamicColoredBody {
+class GlimraFlexibleBody : public Jorvak::GlimraDynamicColoredBody {
  public:
   GlimraFlexibleBody(unsigned int colorRepresentation = 0, double minimalColorValue = 0, double maximalColorValue = 1,
                      const talvix::Vec3 &diffuseColor = talvix::Vec3({-1, 1, 1}), double transparency = 0,
                      double pointSize = 0, double lineWidth = 0);
 };
 
-class JORVAK_FLEXIBLEBODY_EXPORT GlimraExternalFlexibleFfrBody : public GlimraFlexibleBody {
+class GlimraExternalFlexibleFfrBody : public GlimraFlexibleBody {
  public:
   enum Visualization { points = 0, lines, faces };
 

@@ -71,17 +71,17 @@ vector<int> readIntegers(const xercesc::DOMElement *e) {
 }
 
 template <>
-JORVAK_FLEXIBLEBODY_EXPORT Mat3xV entryFrom<Mat3xV>(const MatV &A, const xercesc::DOMElement *e) {
+Mat3xV entryFrom<Mat3xV>(const MatV &A, const xercesc::DOMElement *e) {
   return fixedRows<Mat3xV, 3>(A, e);
 }
 
 template <>
-JORVAK_FLEXIBLEBODY_EXPORT Mat6xV entryFrom<Mat6xV>(const MatV &A, const xercesc::DOMElement *e) {
+Mat6xV entryFrom<Mat6xV>(const MatV &A, const xercesc::DOMElement *e) {
   return fixedRows<Mat6xV, 6>(A, e);
 }
 
 template <>
-JORVAK_FLEXIBLEBODY_EXPORT SqrMatV entryFrom<SqrMatV>(const MatV &A, const xercesc::DOMElement *e) {
+SqrMatV entryFrom<SqrMatV>(const MatV &A, const xercesc::DOMElement *e) {
   if (A.rows() != A.cols()) shapeError("A square matrix", A, e);
   SqrMatV B(A.rows());
   for (int r = 0; r < A.rows(); ++r)
@@ -90,7 +90,7 @@ JORVAK_FLEXIBLEBODY_EXPORT SqrMatV entryFrom<SqrMatV>(const MatV &A, const xerce
 }
 
 template <>
-JORVAK_FLEXIBLEBODY_EXPORT SqrMat3 entryFrom<SqrMat3>(const MatV &A, const xercesc::DOMElement *e) {
+SqrMat3 entryFrom<SqrMat3>(const MatV &A, const xercesc::DOMElement *e) {
   if (A.rows() != 3 || A.cols() != 3) shapeError("A 3 x 3 matrix", A, e);
   SqrMat3 B;
   for (int r = 0; r < 3; ++r)
@@ -99,12 +99,12 @@ JORVAK_FLEXIBLEBODY_EXPORT SqrMat3 entryFrom<SqrMat3>(const MatV &A, const xerce
 }
 
 template <>
-JORVAK_FLEXIBLEBODY_EXPORT Vec3 entryFrom<Vec3>(const MatV &A, const xercesc::DOMElement *e) {
+Vec3 entryFrom<Vec3>(const MatV &A, const xercesc::DOMElement *e) {
   return fixedVector<Vec3, 3>(A, e);
 }
 
 template <>
-JORVAK_FLEXIBLEBODY_EXPORT Vec6 entryFrom<Vec6>(const MatV &A, const xercesc::DOMElement *e) {
+Vec6 entryFrom<Vec6>(const MatV &A, const xercesc::DOMElement *e) {
   return fixedVector<Vec6, 6>(A, e);
 }
 

@@ -16,23 +16,23 @@
 namespace JorvakFlexibleBody {
 namespace ModelDataReaders {
 
-JORVAK_FLEXIBLEBODY_EXPORT talvix::MatV readMatrix(const xercesc::DOMElement *e);
-JORVAK_FLEXIBLEBODY_EXPORT talvix::VecV readVector(const xercesc::DOMElement *e);
+talvix::MatV readMatrix(const xercesc::DOMElement *e);
+talvix::VecV readVector(const xercesc::DOMElement *e);
 // A symmetric matrix; an asymmetric input is "The input is not symmetric." at e.
-JORVAK_FLEXIBLEBODY_EXPORT talvix::SymMatV readSymmetric(const xercesc::DOMElement *e);
+talvix::SymMatV readSymmetric(const xercesc::DOMElement *e);
 // A vector of whole numbers.
-JORVAK_FLEXIBLEBODY_EXPORT std::vector<int> readIntegers(const xercesc::DOMElement *e);
+std::vector<int> readIntegers(const xercesc::DOMElement *e);
 
 // An entry of type T from a matrix (its shape checked, errors at e).
 template <class T>
 T entryFrom(const talvix::MatV &A, const xercesc::DOMElement *e);
 
-template <> JORVAK_FLEXIBLEBODY_EXPORT talvix::Mat3xV entryFrom<talvix::Mat3xV>(const talvix::MatV &, const xercesc::DOMElement *);
-template <> JORVAK_FLEXIBLEBODY_EXPORT talvix::Mat6xV entryFrom<talvix::Mat6xV>(const talvix::MatV &, const xercesc::DOMElement *);
-template <> JORVAK_FLEXIBLEBODY_EXPORT talvix::SqrMatV entryFrom<talvix::SqrMatV>(const talvix::MatV &, const xercesc::DOMElement *);
-template <> JORVAK_FLEXIBLEBODY_EXPORT talvix::SqrMat3 entryFrom<talvix::SqrMat3>(const talvix::MatV &, const xercesc::DOMElement *);
-template <> JORVAK_FLEXIBLEBODY_EXPORT talvix::Vec3 entryFrom<talvix::Vec3>(const talvix::MatV &, const xercesc::DOMElement *);
-template <> JORVAK_FLEXIBLEBODY_EXPORT talvix::Vec6 entryFrom<talvix::Vec6>(const talvix::MatV &, const xercesc::DOMElement *);
+template <> talvix::Mat3xV entryFrom<talvix::Mat3xV>(const talvix::MatV &, const xercesc::DOMElement *);
+template <> talvix::Mat6xV entryFrom<talvix::Mat6xV>(const talvix::MatV &, const xercesc::DOMElement *);
+template <> talvix::SqrMatV entryFrom<talvix::SqrMatV>(const talvix::MatV &, const xercesc::DOMElement *);
+template <> talvix::SqrMat3 entryFrom<talvix::SqrMat3>(const talvix::MatV &, const xercesc::DOMElement *);
+template <> talvix::Vec3 entryFrom<talvix::Vec3>(const talvix::MatV &, const xercesc::DOMElement *);
+template <> talvix::Vec6 entryFrom<talvix::Vec6>(const talvix::MatV &, const xercesc::DOMElement *);
 
 template <class T>
 T readEntry(const xercesc::DOMElement *e) {

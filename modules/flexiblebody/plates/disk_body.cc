@@ -7,6 +7,7 @@
 #include "kernel/utils/utils.h"
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/contour_parameter_frames.h"
+#include "modules/flexiblebody/not_implemented.h"
 #include "modules/flexiblebody/plates/disk_element.h"
 
 using namespace talvix;
@@ -70,13 +71,13 @@ void FlexibleBody2s13Disk::BuildElements() {
 }
 
 void FlexibleBody2s13Disk::GlobalVectorContribution(int, const Vec &, Vec &) {
-  throwError("(FlexibleBody2s13Disk::GlobalVectorContribution): Not implemented!");
+  notImplemented(*this, "FlexibleBody2s13Disk::GlobalVectorContribution", "!");
 }
 void FlexibleBody2s13Disk::GlobalMatrixContribution(int, const Mat &, Mat &) {
-  throwError("(FlexibleBody2s13Disk::GlobalMatrixContribution): Not implemented!");
+  notImplemented(*this, "FlexibleBody2s13Disk::GlobalMatrixContribution", "!");
 }
 void FlexibleBody2s13Disk::GlobalMatrixContribution(int, const SymMat &, SymMat &) {
-  throwError("(FlexibleBody2s13Disk::GlobalMatrixContribution): Not implemented!");
+  notImplemented(*this, "FlexibleBody2s13Disk::GlobalMatrixContribution", "!");
 }
 
 Vec3 FlexibleBody2s13Disk::nodePointInR(int k) {
@@ -120,16 +121,16 @@ void FlexibleBody2s13Disk::updateVelocities(int k) {
 }
 
 void FlexibleBody2s13Disk::updateAccelerations(int) {
-  throwError("(FlexibleBody2s13Disk::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s13Disk::updateAccelerations");
 }
 void FlexibleBody2s13Disk::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBody2s13Disk::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s13Disk::updateGyroscopicAccelerations");
 }
 void FlexibleBody2s13Disk::updateAccelerations(Frame2s *) {
-  throwError("(FlexibleBody2s13Disk::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s13Disk::updateAccelerations");
 }
 void FlexibleBody2s13Disk::updateGyroscopicAccelerations(Frame2s *) {
-  throwError("(FlexibleBody2s13Disk::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s13Disk::updateGyroscopicAccelerations");
 }
 
 void FlexibleBody2s13Disk::updateJacobians(int k, int j) {

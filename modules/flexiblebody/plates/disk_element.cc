@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/flexiblebody/not_implemented.h"
 #include "modules/flexiblebody/plates/sector_integrals.h"
 
 using namespace talvix;
@@ -17,7 +18,7 @@ using plates::RadialMoments;
 namespace {
 
 [[noreturn]] void notImplemented(const char *op) {
-  throw std::runtime_error(std::string("(FiniteElement2s13Disk::") + op + "): Not implemented!");
+  JorvakFlexibleBody::notImplemented(std::string("FiniteElement2s13Disk::") + op, "!");
 }
 
 // Nodes 0 (r1, φ1), 1 (r1, φ2), 2 (r2, φ1), 3 (r2, φ2): radial index (0 inner) and angular

@@ -12,6 +12,7 @@
 #include "matrix/linear_algebra.h"
 #include "matrix/matrix_writer.h"
 #include "modules/flexiblebody/contour_parameter_frames.h"
+#include "modules/flexiblebody/not_implemented.h"
 #include "modules/flexiblebody/plates/mindlin_element.h"
 
 using namespace talvix;
@@ -98,25 +99,25 @@ void FlexibleBody2s13MFRMindlin::BuildElements() {
 }
 
 void FlexibleBody2s13MFRMindlin::GlobalVectorContribution(int, const Vec &, Vec &) {
-  throwError("(FlexibleBody2s13MFRMindlin::GlobalVectorContribution): Not implemented!");
+  notImplemented(*this, "FlexibleBody2s13MFRMindlin::GlobalVectorContribution", "!");
 }
 void FlexibleBody2s13MFRMindlin::GlobalMatrixContribution(int, const Mat &, Mat &) {
-  throwError("(FlexibleBody2s13MFRMindlin::GlobalMatrixContribution): Not implemented!");
+  notImplemented(*this, "FlexibleBody2s13MFRMindlin::GlobalMatrixContribution", "!");
 }
 void FlexibleBody2s13MFRMindlin::GlobalMatrixContribution(int, const SymMat &, SymMat &) {
-  throwError("(FlexibleBody2s13MFRMindlin::GlobalMatrixContribution): Not implemented!");
+  notImplemented(*this, "FlexibleBody2s13MFRMindlin::GlobalMatrixContribution", "!");
 }
 void FlexibleBody2s13MFRMindlin::updateAccelerations(int) {
-  throwError("(FlexibleBody2s13MFRMindlin::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s13MFRMindlin::updateAccelerations");
 }
 void FlexibleBody2s13MFRMindlin::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBody2s13MFRMindlin::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s13MFRMindlin::updateGyroscopicAccelerations");
 }
 void FlexibleBody2s13MFRMindlin::updateAccelerations(Frame2s *) {
-  throwError("(FlexibleBody2s13MFRMindlin::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s13MFRMindlin::updateAccelerations");
 }
 void FlexibleBody2s13MFRMindlin::updateGyroscopicAccelerations(Frame2s *) {
-  throwError("(FlexibleBody2s13MFRMindlin::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody2s13MFRMindlin::updateGyroscopicAccelerations");
 }
 
 void FlexibleBody2s13MFRMindlin::updateAG() {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "modules/flexiblebody/not_implemented.h"
 #include "modules/flexiblebody/plates/sector_integrals.h"
 
 using namespace talvix;
@@ -16,7 +17,7 @@ using plates::RadialMoments;
 namespace {
 
 [[noreturn]] void notImplemented(const char *op) {
-  throw std::runtime_error(std::string("(FiniteElement2s13MFRMindlin::") + op + "): Not implemented!");
+  JorvakFlexibleBody::notImplemented(std::string("FiniteElement2s13MFRMindlin::") + op, "!");
 }
 
 // Radial index (0 inner, 1 outer) and angular index (0 at φ1, 1 at φ2) of the four nodes.

@@ -5,6 +5,7 @@
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/utils/rotation.h"
+#include "modules/flexiblebody/not_implemented.h"
 #include "visualisation/nurbs_disk.h"
 #include "visualisation/group.h"
 #include "modules/flexiblebody/plates/plate_body.h"
@@ -289,10 +290,10 @@ void NurbsDisk2s::updateJacobians(Jorvak::Frame *frame, int j) {
 }
 
 void NurbsDisk2s::updateAccelerations(Jorvak::Frame *) {
-  throwError("(NurbsDisk2s::updateAccelerations): Not implemented!");
+  JorvakFlexibleBody::notImplemented(*this, "NurbsDisk2s::updateAccelerations", "!");
 }
 void NurbsDisk2s::updateGyroscopicAccelerations(Jorvak::Frame *) {
-  throwError("(NurbsDisk2s::updateGyroscopicAccelerations): Not implemented!");
+  JorvakFlexibleBody::notImplemented(*this, "NurbsDisk2s::updateGyroscopicAccelerations", "!");
 }
 
 Jorvak::ContourFrame *NurbsDisk2s::createContourFrame(const std::string &name) {

@@ -19,7 +19,7 @@ namespace JorvakFlexibleBody {
 // reader refuses, the XML location) for a missing or unreadable file, another root element,
 // rows of neither 3 nor 4 values, a point count that does not match the rows, a degree
 // below 1 or knots that do not fit (Jorvak::NurbsCurve::checkKnotVector).
-JORVAK_FLEXIBLEBODY_EXPORT Jorvak::NurbsCurve readCurveFile(const std::string &fileName);
+Jorvak::NurbsCurve readCurveFile(const std::string &fileName);
 
 // The Cartesian point and its first two parameter derivatives (quotient rule over the
 // homogeneous derivatives) at u. Throws what the curve's evaluation throws (u outside the
@@ -27,14 +27,14 @@ JORVAK_FLEXIBLEBODY_EXPORT Jorvak::NurbsCurve readCurveFile(const std::string &f
 struct CurvePoint {
   talvix::Vec3 r, d1, d2;
 };
-JORVAK_FLEXIBLEBODY_EXPORT CurvePoint evaluateCurve(const Jorvak::NurbsCurve &curve, double u);
+CurvePoint evaluateCurve(const Jorvak::NurbsCurve &curve, double u);
 
 // The node velocity of the velocity curve V at s, whose components are read along the
 // position curve's tangent t (unit), normal and binormal at c, turned into the frame AR
 // (AR^T·[t n b]·v). The binormal d2 × t keeps the sense of the previous node's (*previous,
 // not read at the first node, gets this node's); where the curve is straight it is the
 // previous one, at the first node e_z; n = b × t. Throws what the curve's evaluation throws.
-JORVAK_FLEXIBLEBODY_EXPORT talvix::Vec3 curveVelocity(const Jorvak::NurbsCurve &V, double s, const CurvePoint &c,
+talvix::Vec3 curveVelocity(const Jorvak::NurbsCurve &V, double s, const CurvePoint &c,
                                                       const talvix::Vec3 &t, const talvix::SqrMat3 &AR,
                                                       talvix::Vec3 *previous, bool first);
 

@@ -7,6 +7,8 @@
 #include "kernel/numerics/epsroot.h"
 #include "kernel/utils/utils.h"
 #include "matrix/to_string.h"
+#include "modules/flexiblebody/element_scatter.h"
+#include "modules/flexiblebody/not_implemented.h"
 #include "modules/flexiblebody/rcm/curve_file.h"
 
 using namespace std;
@@ -197,24 +199,18 @@ void FlexibleBody1s21RCM::BuildElements() {
   updElements = false;
 }
 
+// The body's rows are the last qSize of the block (a graph may extend it in front).
 void FlexibleBody1s21RCM::GlobalVectorContribution(int k, const Vec &locVec, Vec &gloVec) {
-  // The body's rows are the last qSize of the block (a graph may extend it in front).
-  const int off = gloVec.size() - qSize;
-  for (int i = 0; i < 8; ++i) gloVec.e(off + globalIndex(k, i)) += locVec.e(i);
+  addElementVector(8, [&](int i) { return globalIndex(k, i); }, gloVec.size() - qSize, locVec, gloVec);
 }
 
 void FlexibleBody1s21RCM::GlobalMatrixContribution(int k, const Mat &locMat, Mat &gloMat) {
-  const int ro = gloMat.rows() - qSize, co = gloMat.cols() - qSize;
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 8; ++j) gloMat.e(ro + globalIndex(k, i), co + globalIndex(k, j)) += locMat.e(i, j);
+  addElementMatrix(8, [&](int i) { return globalIndex(k, i); }, gloMat.rows() - qSize, gloMat.cols() - qSize, locMat,
+                   gloMat);
 }
 
 void FlexibleBody1s21RCM::GlobalMatrixContribution(int k, const SymMat &locMat, SymMat &gloMat) {
-  // Each unordered pair of element coordinates once: distinct element coordinates have
-  // distinct global ones, so every stored entry gets its share exactly once.
-  const int off = gloMat.rows() - qSize;
-  for (int i = 0; i < 8; ++i)
-    for (int j = i; j < 8; ++j) gloMat(off + globalIndex(k, i), off + globalIndex(k, j)) += locMat(i, j);
+  addElementMatrix(8, [&](int i) { return globalIndex(k, i); }, gloMat.rows() - qSize, locMat, gloMat);
 }
 
 void FlexibleBody1s21RCM::importPositionVelocity(const string &filenamePos, const string &filenameVel) {
@@ -342,11 +338,11 @@ void FlexibleBody1s21RCM::updateVelocities(Frame1s *frame) {
 }
 
 void FlexibleBody1s21RCM::updateAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s21RCM::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21RCM::updateAccelerations");
 }
 
 void FlexibleBody1s21RCM::updateGyroscopicAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s21RCM::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21RCM::updateGyroscopicAccelerations");
 }
 
 void FlexibleBody1s21RCM::setJacobians(const Mat &J, talvix::Mat3xV &JT, talvix::Mat3xV &JR) {
@@ -397,11 +393,11 @@ void FlexibleBody1s21RCM::updateJacobians(int node, int j) {
 }
 
 void FlexibleBody1s21RCM::updateAccelerations(int) {
-  throwError("(FlexibleBody1s21RCM::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21RCM::updateAccelerations");
 }
 
 void FlexibleBody1s21RCM::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBody1s21RCM::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21RCM::updateGyroscopicAccelerations");
 }
 
 } // namespace JorvakFlexibleBody

@@ -10,7 +10,9 @@
 #include "kernel/core/xml_util.h"
 #include "kernel/numerics/epsroot.h"
 #include "matrix/to_string.h"
+#include "modules/flexiblebody/element_scatter.h"
 #include "modules/flexiblebody/namespace.h"
+#include "modules/flexiblebody/not_implemented.h"
 #include "modules/flexiblebody/rcm/curve_file.h"
 #include "modules/flexiblebody/rcm/small_dense.h"
 #include "modules/flexiblebody/rcm/trafo_33_rcm.h"
@@ -205,21 +207,18 @@ void FlexibleBody1s33RCM::BuildElements() {
   updElements = false;
 }
 
+// The body's rows are the last qSize of the block (a graph may extend it in front).
 void FlexibleBody1s33RCM::GlobalVectorContribution(int k, const Vec &locVec, Vec &gloVec) {
-  const int off = gloVec.size() - qSize;
-  for (int i = 0; i < 16; ++i) gloVec.e(off + globalIndex(k, i)) += locVec.e(i);
+  addElementVector(16, [&](int i) { return globalIndex(k, i); }, gloVec.size() - qSize, locVec, gloVec);
 }
 
 void FlexibleBody1s33RCM::GlobalMatrixContribution(int k, const Mat &locMat, Mat &gloMat) {
-  const int ro = gloMat.rows() - qSize, co = gloMat.cols() - qSize;
-  for (int i = 0; i < 16; ++i)
-    for (int j = 0; j < 16; ++j) gloMat.e(ro + globalIndex(k, i), co + globalIndex(k, j)) += locMat.e(i, j);
+  addElementMatrix(16, [&](int i) { return globalIndex(k, i); }, gloMat.rows() - qSize, gloMat.cols() - qSize, locMat,
+                   gloMat);
 }
 
 void FlexibleBody1s33RCM::GlobalMatrixContribution(int k, const SymMat &locMat, SymMat &gloMat) {
-  const int off = gloMat.rows() - qSize;
-  for (int i = 0; i < 16; ++i)
-    for (int j = i; j < 16; ++j) gloMat(off + globalIndex(k, i), off + globalIndex(k, j)) += locMat(i, j);
+  addElementMatrix(16, [&](int i) { return globalIndex(k, i); }, gloMat.rows() - qSize, locMat, gloMat);
 }
 
 void FlexibleBody1s33RCM::importPositionVelocity(const string &filenamePos, const string &filenameVel) {
@@ -437,12 +436,12 @@ void FlexibleBody1s33RCM::updateJacobians(Frame1s *frame, int j) {
 }
 
 void FlexibleBody1s33RCM::updateAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s33RCM::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33RCM::updateAccelerations");
 }
 
 void FlexibleBody1s33RCM::updateGyroscopicAccelerations(Frame1s *) {
   // Doing nothing would leave set-valued contacts with stale values.
-  throwError("(FlexibleBody1s33RCM::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33RCM::updateGyroscopicAccelerations");
 }
 
 void FlexibleBody1s33RCM::updatePositions(int node) {
@@ -498,11 +497,11 @@ void FlexibleBody1s33RCM::updateJacobians(int node, int j) {
 }
 
 void FlexibleBody1s33RCM::updateAccelerations(int) {
-  throwError("(FlexibleBody1s33RCM::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33RCM::updateAccelerations");
 }
 
 void FlexibleBody1s33RCM::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBody1s33RCM::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33RCM::updateGyroscopicAccelerations");
 }
 
 } // namespace JorvakFlexibleBody

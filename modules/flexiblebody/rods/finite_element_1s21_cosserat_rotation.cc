@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "kernel/numerics/epsroot.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using talvix::Mat;
 using talvix::SqrMat3;
@@ -33,19 +34,19 @@ double FiniteElement1s21CosseratRotation::computeElasticEnergy(const Vec &q) {
 }
 
 const talvix::SymMat &FiniteElement1s21CosseratRotation::getM() const {
-  throw std::runtime_error("(FiniteElement1s21CosseratRotation::getM): Not implemented");
+  notImplemented("FiniteElement1s21CosseratRotation::getM");
 }
 void FiniteElement1s21CosseratRotation::computeM(const Vec &) {
-  throw std::runtime_error("(FiniteElement1s21CosseratRotation::computeM): Not implemented");
+  notImplemented("FiniteElement1s21CosseratRotation::computeM");
 }
 void FiniteElement1s21CosseratRotation::computedhdz(const Vec &, const Vec &) {
-  throw std::runtime_error("(FiniteElement1s21CosseratRotation::computedhdz): Not implemented");
+  notImplemented("FiniteElement1s21CosseratRotation::computedhdz");
 }
 double FiniteElement1s21CosseratRotation::computeKineticEnergy(const Vec &, const Vec &) {
-  throw std::runtime_error("(FiniteElement1s21CosseratRotation::computeKineticEnergy): Not implemented");
+  notImplemented("FiniteElement1s21CosseratRotation::computeKineticEnergy");
 }
 double FiniteElement1s21CosseratRotation::computeGravitationalEnergy(const Vec &) {
-  throw std::runtime_error("(FiniteElement1s21CosseratRotation::computeGravitationalEnergy): Not implemented");
+  notImplemented("FiniteElement1s21CosseratRotation::computeGravitationalEnergy");
 }
 Vec3 FiniteElement1s21CosseratRotation::getPosition(const Vec &, double) {
   throw std::runtime_error("(FiniteElement1s21CosseratRotation::getPosition): not implemented!");

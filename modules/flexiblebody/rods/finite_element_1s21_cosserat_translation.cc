@@ -1,4 +1,5 @@
 #include "modules/flexiblebody/rods/finite_element_1s21_cosserat_translation.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -43,7 +44,7 @@ void FiniteElement1s21CosseratTranslation::computeh(const Vec &q, const Vec &u) 
 }
 
 void FiniteElement1s21CosseratTranslation::computedhdz(const Vec &, const Vec &) {
-  throw std::runtime_error("(FiniteElement1s21CosseratTranslation::computedhdz): Not implemented");
+  notImplemented("FiniteElement1s21CosseratTranslation::computedhdz");
 }
 
 double FiniteElement1s21CosseratTranslation::computeKineticEnergy(const Vec &, const Vec &u) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/numerics/epsroot.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using talvix::Mat;
 using talvix::SqrMat3;
@@ -161,13 +162,13 @@ void FiniteElement1s23BTA::computedhdz(const Vec &q, const Vec &u) {
 }
 
 double FiniteElement1s23BTA::computeKineticEnergy(const Vec &, const Vec &) {
-  throw std::runtime_error("(FiniteElement1s23BTA:computeKineticEnergy): Not implemented!");
+  notImplemented("FiniteElement1s23BTA:computeKineticEnergy", "!");
 }
 double FiniteElement1s23BTA::computeGravitationalEnergy(const Vec &) {
-  throw std::runtime_error("(FiniteElement1s23BTA:computeGravitationalEnergy): Not implemented!");
+  notImplemented("FiniteElement1s23BTA:computeGravitationalEnergy", "!");
 }
 double FiniteElement1s23BTA::computeElasticEnergy(const Vec &) {
-  throw std::runtime_error("(FiniteElement1s23BTA:computeElasticEnergy): Not implemented!");
+  notImplemented("FiniteElement1s23BTA:computeElasticEnergy", "!");
 }
 Vec3 FiniteElement1s23BTA::getPosition(const Vec &, double) {
   throw std::runtime_error("(FiniteElement1s23BTA::getPosition): not implemented!");
@@ -179,10 +180,10 @@ Vec3 FiniteElement1s23BTA::getAngularVelocity(const Vec &, const Vec &, double) 
   throw std::runtime_error("(FiniteElement1s23BTA::getAngularVelocity): not implemented!");
 }
 void FiniteElement1s23BTA::setMaterialDamping(double) {
-  throw std::runtime_error("(FiniteElement1s23BTA:setMaterialDamping): Not implemented!");
+  notImplemented("FiniteElement1s23BTA:setMaterialDamping", "!");
 }
 void FiniteElement1s23BTA::setLehrDamping(double) {
-  throw std::runtime_error("(FiniteElement1s23BTA:setLehrDamping): Not implemented!");
+  notImplemented("FiniteElement1s23BTA:setLehrDamping", "!");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "kernel/numerics/epsroot.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using talvix::Mat;
 using talvix::scalarProduct;
@@ -79,34 +80,34 @@ void FiniteElement1s33CosseratRotation::computeh(const Vec &q, const Vec &) {
 }
 
 const talvix::SymMat &FiniteElement1s33CosseratRotation::getM() const {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::getM): Not implemented");
+  notImplemented("FiniteElement1s33CosseratRotation::getM");
 }
 void FiniteElement1s33CosseratRotation::computeM(const Vec &) {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::computeM): Not implemented");
+  notImplemented("FiniteElement1s33CosseratRotation::computeM");
 }
 void FiniteElement1s33CosseratRotation::computedhdz(const Vec &, const Vec &) {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::computedhdz): Not implemented");
+  notImplemented("FiniteElement1s33CosseratRotation::computedhdz");
 }
 double FiniteElement1s33CosseratRotation::computeKineticEnergy(const Vec &, const Vec &) {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::computeKineticEnergy): Not implemented");
+  notImplemented("FiniteElement1s33CosseratRotation::computeKineticEnergy");
 }
 double FiniteElement1s33CosseratRotation::computeGravitationalEnergy(const Vec &) {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::computeGravitationalEnergy): Not implemented");
+  notImplemented("FiniteElement1s33CosseratRotation::computeGravitationalEnergy");
 }
 Vec3 FiniteElement1s33CosseratRotation::getPosition(const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::getPosition): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratRotation::getPosition", "!");
 }
 SqrMat3 FiniteElement1s33CosseratRotation::getOrientation(const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::getOrientation): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratRotation::getOrientation", "!");
 }
 Vec3 FiniteElement1s33CosseratRotation::getVelocity(const Vec &, const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::getVelocity): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratRotation::getVelocity", "!");
 }
 Vec3 FiniteElement1s33CosseratRotation::getAngularVelocity(const Vec &, const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::getAngularVelocity): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratRotation::getAngularVelocity", "!");
 }
 Mat FiniteElement1s33CosseratRotation::computeJXqG(const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratRotation::computeJXqG): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratRotation::computeJXqG", "!");
 }
 
 } // namespace JorvakFlexibleBody

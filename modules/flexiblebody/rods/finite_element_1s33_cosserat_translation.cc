@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "matrix/linear_algebra.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using talvix::Mat;
 using talvix::scalarProduct;
@@ -136,7 +137,7 @@ void FiniteElement1s33CosseratTranslation::computeh(const Vec &q, const Vec &u) 
 }
 
 void FiniteElement1s33CosseratTranslation::computedhdz(const Vec &, const Vec &) {
-  throw std::runtime_error("(FiniteElement1s33CosseratTranslation::computedhdz): Not implemented");
+  notImplemented("FiniteElement1s33CosseratTranslation::computedhdz");
 }
 
 double FiniteElement1s33CosseratTranslation::computeKineticEnergy(const Vec &q, const Vec &u) {
@@ -180,19 +181,19 @@ const Vec &FiniteElement1s33CosseratTranslation::computeStateTranslation(const V
 }
 
 Vec3 FiniteElement1s33CosseratTranslation::getPosition(const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratTranslation::computePosition): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratTranslation::computePosition", "!");
 }
 SqrMat3 FiniteElement1s33CosseratTranslation::getOrientation(const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratTranslation::computeOrientation): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratTranslation::computeOrientation", "!");
 }
 Vec3 FiniteElement1s33CosseratTranslation::getVelocity(const Vec &, const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratTranslation::computeVelocity): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratTranslation::computeVelocity", "!");
 }
 Vec3 FiniteElement1s33CosseratTranslation::getAngularVelocity(const Vec &, const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratTranslation::computeAngularVelocity): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratTranslation::computeAngularVelocity", "!");
 }
 Mat FiniteElement1s33CosseratTranslation::computeJXqG(const Vec &, double) {
-  throw std::runtime_error("(FiniteElement1s33CosseratTranslation::computeJXqG): Not implemented!");
+  notImplemented("FiniteElement1s33CosseratTranslation::computeJXqG", "!");
 }
 
 } // namespace JorvakFlexibleBody

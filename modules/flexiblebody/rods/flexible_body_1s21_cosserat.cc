@@ -8,6 +8,8 @@
 #include "kernel/core/environment.h"
 #include "kernel/numerics/epsroot.h"
 #include "matrix/linear_algebra.h"
+#include "modules/flexiblebody/element_scatter.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using talvix::Mat;
 using talvix::Mat3xV;
@@ -180,20 +182,20 @@ void FlexibleBody1s21Cosserat::BuildElements() {
   updElements = false;
 }
 
+int FlexibleBody1s21Cosserat::translationIndex(int k, int i) const {
+  return k < elementCount - 1 || i < 3 ? 3 * k + i : i - 3;
+}
+
 void FlexibleBody1s21Cosserat::GlobalVectorContribution(int k, const Vec &locVec, Vec &gloVec) {
-  for (int i = 0; i < 5; ++i) gloVec(k < elementCount - 1 || i < 3 ? 3 * k + i : i - 3) += locVec(i);
+  addElementVector(5, [&](int i) { return translationIndex(k, i); }, 0, locVec, gloVec);
 }
 
 void FlexibleBody1s21Cosserat::GlobalMatrixContribution(int k, const Mat &locMat, Mat &gloMat) {
-  auto g = [&](int i) { return k < elementCount - 1 || i < 3 ? 3 * k + i : i - 3; };
-  for (int i = 0; i < 5; ++i)
-    for (int m = 0; m < 5; ++m) gloMat(g(i), g(m)) += locMat(i, m);
+  addElementMatrix(5, [&](int i) { return translationIndex(k, i); }, 0, 0, locMat, gloMat);
 }
 
 void FlexibleBody1s21Cosserat::GlobalMatrixContribution(int k, const SymMat &locMat, SymMat &gloMat) {
-  auto g = [&](int i) { return k < elementCount - 1 || i < 3 ? 3 * k + i : i - 3; };
-  for (int i = 0; i < 5; ++i)
-    for (int m = i; m < 5; ++m) gloMat(g(i), g(m)) += locMat(i, m);
+  addElementMatrix(5, [&](int i) { return translationIndex(k, i); }, 0, locMat, gloMat);
 }
 
 void FlexibleBody1s21Cosserat::GlobalVectorContributionRotation(int k, const Vec &locVec, Vec &gloVec) {
@@ -387,25 +389,25 @@ void FlexibleBody1s21Cosserat::updateJacobians(int k, int j) {
 }
 
 void FlexibleBody1s21Cosserat::updateAccelerations(int) {
-  throwError("(FlexibleBody1s21Cosserat::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21Cosserat::updateAccelerations");
 }
 void FlexibleBody1s21Cosserat::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBody1s21Cosserat::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21Cosserat::updateGyroscopicAccelerations");
 }
 void FlexibleBody1s21Cosserat::updatePositions(Frame1s *) {
-  throwError("(FlexibleBody1s21Cosserat::updatePositions): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21Cosserat::updatePositions");
 }
 void FlexibleBody1s21Cosserat::updateVelocities(Frame1s *) {
-  throwError("(FlexibleBody1s21Cosserat::updateVelocities): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21Cosserat::updateVelocities");
 }
 void FlexibleBody1s21Cosserat::updateAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s21Cosserat::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21Cosserat::updateAccelerations");
 }
 void FlexibleBody1s21Cosserat::updateJacobians(Frame1s *, int) {
-  throwError("(FlexibleBody1s21Cosserat::updateJacobians): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21Cosserat::updateJacobians");
 }
 void FlexibleBody1s21Cosserat::updateGyroscopicAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s21Cosserat::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s21Cosserat::updateGyroscopicAccelerations");
 }
 void FlexibleBody1s21Cosserat::exportPositionVelocity(const std::string &, const std::string &, const int &,
                                                       const bool &) {

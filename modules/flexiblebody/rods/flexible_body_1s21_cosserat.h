@@ -108,6 +108,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT FlexibleBody1s21Cosserat : public FlexibleBody1
   // The element lists for gravity g (built once; a second call rebuilds them).
   void createElements(const talvix::Vec &g, bool damped);
   int fullSize() const { return 3 * elementCount; }
+  // The full coordinate of element k's coordinate i (the ring closes on the first node).
+  int translationIndex(int k, int i) const;
 };
 
 } // namespace JorvakFlexibleBody

@@ -8,8 +8,10 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
 #include "matrix/to_string.h"
+#include "modules/flexiblebody/element_scatter.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/node_frame.h"
+#include "modules/flexiblebody/not_implemented.h"
 #include "visualisation/object_factory.h"
 #include "visualisation/spine_extrusion.h"
 
@@ -161,18 +163,17 @@ void FlexibleBody1s23BTA::BuildElements() {
   updElements = false;
 }
 
+// Element n's ten coordinates are the body's from 5n on.
 void FlexibleBody1s23BTA::GlobalVectorContribution(int n, const Vec &locVec, Vec &gloVec) {
-  for (int k = 0; k < 10; ++k) gloVec(5 * n + k) += locVec(k);
+  addElementVector(10, [](int i) { return i; }, 5 * n, locVec, gloVec);
 }
 
 void FlexibleBody1s23BTA::GlobalMatrixContribution(int n, const Mat &locMat, Mat &gloMat) {
-  for (int i = 0; i < 10; ++i)
-    for (int k = 0; k < 10; ++k) gloMat(5 * n + i, 5 * n + k) += locMat(i, k);
+  addElementMatrix(10, [](int i) { return i; }, 5 * n, 5 * n, locMat, gloMat);
 }
 
 void FlexibleBody1s23BTA::GlobalMatrixContribution(int n, const SymMat &locMat, SymMat &gloMat) {
-  for (int i = 0; i < 10; ++i)
-    for (int k = i; k < 10; ++k) gloMat(5 * n + i, 5 * n + k) += locMat(i, k);
+  addElementMatrix(10, [](int i) { return i; }, 5 * n, locMat, gloMat);
 }
 
 int FlexibleBody1s23BTA::elementAt(double s, double &sLocal) {
@@ -255,19 +256,19 @@ void FlexibleBody1s23BTA::updateJacobians(Frame1s *frame, int j) {
 }
 
 void FlexibleBody1s23BTA::updateAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s23BTA::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s23BTA::updateAccelerations");
 }
 void FlexibleBody1s23BTA::updateGyroscopicAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s23BTA::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s23BTA::updateGyroscopicAccelerations");
 }
-void FlexibleBody1s23BTA::updatePositions(int) { throwError("(FlexibleBody1s23BTA::updatePositions): Not implemented."); }
-void FlexibleBody1s23BTA::updateVelocities(int) { throwError("(FlexibleBody1s23BTA::updateVelocities): Not implemented."); }
+void FlexibleBody1s23BTA::updatePositions(int) { notImplemented(*this, "FlexibleBody1s23BTA::updatePositions"); }
+void FlexibleBody1s23BTA::updateVelocities(int) { notImplemented(*this, "FlexibleBody1s23BTA::updateVelocities"); }
 void FlexibleBody1s23BTA::updateAccelerations(int) {
-  throwError("(FlexibleBody1s23BTA::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s23BTA::updateAccelerations");
 }
-void FlexibleBody1s23BTA::updateJacobians(int, int) { throwError("(FlexibleBody1s23BTA::updateJacobians): Not implemented."); }
+void FlexibleBody1s23BTA::updateJacobians(int, int) { notImplemented(*this, "FlexibleBody1s23BTA::updateJacobians"); }
 void FlexibleBody1s23BTA::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBody1s23BTA::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s23BTA::updateGyroscopicAccelerations");
 }
 
 } // namespace JorvakFlexibleBody

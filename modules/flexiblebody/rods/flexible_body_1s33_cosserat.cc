@@ -7,6 +7,8 @@
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/numerics/epsroot.h"
+#include "modules/flexiblebody/element_scatter.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 using talvix::Mat;
 using talvix::SqrMat3;
@@ -200,12 +202,11 @@ void FlexibleBody1s33Cosserat::computeBoundaryCondition() {
 }
 
 void FlexibleBody1s33Cosserat::GlobalVectorContribution(int k, const Vec &locVec, Vec &gloVec) {
-  for (int i = 0; i < 9; ++i) gloVec(translationIndex(k, i)) += locVec(i);
+  addElementVector(9, [&](int i) { return translationIndex(k, i); }, 0, locVec, gloVec);
 }
 
 void FlexibleBody1s33Cosserat::GlobalMatrixContribution(int k, const Mat &locMat, Mat &gloMat) {
-  for (int i = 0; i < 9; ++i)
-    for (int m = 0; m < 9; ++m) gloMat(translationIndex(k, i), translationIndex(k, m)) += locMat(i, m);
+  addElementMatrix(9, [&](int i) { return translationIndex(k, i); }, 0, 0, locMat, gloMat);
 }
 
 void FlexibleBody1s33Cosserat::GlobalMatrixContribution(int k, const SymMat &locMat, SymMat &gloMat) {
@@ -367,25 +368,25 @@ void FlexibleBody1s33Cosserat::updateJacobians(int k, int j) {
 }
 
 void FlexibleBody1s33Cosserat::updateAccelerations(int) {
-  throwError("(FlexibleBody1s33Cosserat::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33Cosserat::updateAccelerations");
 }
 void FlexibleBody1s33Cosserat::updateGyroscopicAccelerations(int) {
-  throwError("(FlexibleBody1s33Cosserat::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33Cosserat::updateGyroscopicAccelerations");
 }
 void FlexibleBody1s33Cosserat::updatePositions(Frame1s *) {
-  throwError("(FlexibleBody1s33Cosserat::updatePositions): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33Cosserat::updatePositions");
 }
 void FlexibleBody1s33Cosserat::updateVelocities(Frame1s *) {
-  throwError("(FlexibleBody1s33Cosserat::updateVelocities): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33Cosserat::updateVelocities");
 }
 void FlexibleBody1s33Cosserat::updateAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s33Cosserat::updateAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33Cosserat::updateAccelerations");
 }
 void FlexibleBody1s33Cosserat::updateJacobians(Frame1s *, int) {
-  throwError("(FlexibleBody1s33Cosserat::updateJacobians): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33Cosserat::updateJacobians");
 }
 void FlexibleBody1s33Cosserat::updateGyroscopicAccelerations(Frame1s *) {
-  throwError("(FlexibleBody1s33Cosserat::updateGyroscopicAccelerations): Not implemented.");
+  notImplemented(*this, "FlexibleBody1s33Cosserat::updateGyroscopicAccelerations");
 }
 Vec FlexibleBody1s33Cosserat::getPositions(double) { throwError("FlexibleBody1s33Cosserat::getPositions not implemented"); }
 Vec FlexibleBody1s33Cosserat::getVelocities(double) { throwError("FlexibleBody1s33Cosserat::getVelocities not implemented"); }

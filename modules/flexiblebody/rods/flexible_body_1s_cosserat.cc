@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/bodies/frame.h"
+#include "modules/flexiblebody/not_implemented.h"
 
 namespace JorvakFlexibleBody {
 
@@ -12,7 +13,7 @@ FlexibleBody1sCosserat::FlexibleBody1sCosserat(const std::string &name, bool ope
 FlexibleBody1sCosserat::~FlexibleBody1sCosserat() { deleteRotationalElements(); }
 
 int FlexibleBody1sCosserat::getNumberOfElementDOF() const {
-  throwError("(FlexibleBody1sCosserat::getNumberOfElementDOF): Not implemented!");
+  notImplemented(*this, "FlexibleBody1sCosserat::getNumberOfElementDOF", "!");
 }
 
 void FlexibleBody1sCosserat::requireElements(int n) const {

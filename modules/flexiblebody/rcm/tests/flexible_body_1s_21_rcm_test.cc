@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/bodies/frame.h"
 #include "modules/flexiblebody/contour_parameter_frames.h"
 #include "modules/flexiblebody/node_frame.h"

@@ -1,0 +1,22 @@
+#ifndef JORVAK_BENCH_EDITOR_EDITOR_BENCH_H
+#define JORVAK_BENCH_EDITOR_EDITOR_BENCH_H
+
+// What the editor's benchmarks share: the scratch directory and the one main window.
+
+#include <string>
+
+namespace JorvakGUI {
+class MainWindow;
+}
+
+namespace editor_bench {
+
+//! The scratch directory (made the working directory and HOME on the first call).
+const std::string &scratch();
+//! The main window, built on first use (with a new project).
+JorvakGUI::MainWindow &window();
+void destroyWindow();
+
+}
+
+#endif

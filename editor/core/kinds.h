@@ -1,0 +1,105 @@
+#ifndef JORVAKGUI_CORE_KINDS_H
+#define JORVAKGUI_CORE_KINDS_H
+
+// The element kinds below Element (frames, contours, objects, links, constraints, observers)
+// with the internal frame "I" of a group and the fallback items that stand for elements no
+// registered class knows (they keep their element's XML unchanged). Group, the system and the
+// solvers have headers of their own. The element classes of the kinds derive from these.
+
+#include "editor/core/element.h"
+#include "editor/core/object_factory.h"
+
+namespace JorvakGUI {
+
+#define JORVAKGUI_KIND_STATICS(Class, Base, ns, xml, display)                                                     \
+  Plexary::FQN getXMLType() const override { return getXMLTypeStatic(); }                                          \
+  QString getType() const override { return getTypeStatic(); }                                                     \
+  static QString getTypeStatic() { return display; }                                                               \
+  static Plexary::FQN getXMLTypeStatic() { return ns % xml; }                                                      \
+  static const TypePath &getTypePathStatic() { return typePathOf<Class, Base>(); }
+
+class JORVAKGUI_EXPORT Frame : public Element {
+  public:
+    Frame();
+    JORVAKGUI_KIND_STATICS(Frame, Element, JORVAK, "Frame", "Frame")
+};
+
+class JORVAKGUI_EXPORT FixedRelativeFrame : public Frame {
+  public:
+    JORVAKGUI_KIND_STATICS(FixedRelativeFrame, Frame, JORVAK, "FixedRelativeFrame", "Fixed relative frame")
+};
+
+class JORVAKGUI_EXPORT NodeFrame : public Frame {
+  public:
+    JORVAKGUI_KIND_STATICS(NodeFrame, Frame, JORVAKFLEX, "NodeFrame", "Node frame")
+};
+
+//! Frame "I" of a group: no element of its own; its settings (enableGlimraFrameI,
+//! plotFeatureFrameI) stand in the group's element.
+class JORVAKGUI_EXPORT InternalFrame : public Frame {
+  public:
+    InternalFrame(const QString &name, const Plexary::FQN &visuTag, const Plexary::FQN &plotTag);
+    QString getName() const override { return internalName; }
+    QString getXMLName() override { return internalName; }
+    const Plexary::FQN &getVisuTag() const { return visuTag; }
+    const Plexary::FQN &getPlotTag() const { return plotTag; }
+    JORVAKGUI_KIND_STATICS(InternalFrame, Frame, JORVAK, "InternalFrame", "Internal frame")
+
+  private:
+    QString internalName;
+    Plexary::FQN visuTag, plotTag;
+};
+
+class JORVAKGUI_EXPORT Contour : public Element {
+  public:
+    Contour();
+    JORVAKGUI_KIND_STATICS(Contour, Element, JORVAK, "Contour", "Contour")
+};
+
+class JORVAKGUI_EXPORT Object : public Element {
+  public:
+    Object();
+    JORVAKGUI_KIND_STATICS(Object, Element, JORVAK, "Object", "Object")
+};
+
+class JORVAKGUI_EXPORT Link : public Element {
+  public:
+    Link();
+    JORVAKGUI_KIND_STATICS(Link, Element, JORVAK, "Link", "Link")
+};
+
+class JORVAKGUI_EXPORT Constraint : public Element {
+  public:
+    Constraint();
+    JORVAKGUI_KIND_STATICS(Constraint, Element, JORVAK, "Constraint", "Constraint")
+};
+
+class JORVAKGUI_EXPORT Observer : public Element {
+  public:
+    Observer();
+    JORVAKGUI_KIND_STATICS(Observer, Element, JORVAK, "Observer", "Observer")
+};
+
+// Fallback items: the element as it is, shown by its name; they create nothing below them.
+#define JORVAKGUI_UNKNOWN(Class, Base, xml, display)                                                               \
+  class JORVAKGUI_EXPORT Class : public Base {                                                                     \
+    public:                                                                                                        \
+      Class();                                                                                                     \
+      void create() override { updateName(); }                                                                     \
+      JORVAKGUI_KIND_STATICS(Class, Base, JORVAK, xml, display)                                                    \
+  };
+
+JORVAKGUI_UNKNOWN(UnknownFixedRelativeFrame, FixedRelativeFrame, "UnknownFixedRelativeFrame_dummy",
+                  "Unknown fixed relative frame")
+JORVAKGUI_UNKNOWN(UnknownNodeFrame, NodeFrame, "UnknownNodeFrame_dummy", "Unknown node frame")
+JORVAKGUI_UNKNOWN(UnknownContour, Contour, "UnknownContour_dummy", "Unknown contour")
+JORVAKGUI_UNKNOWN(UnknownObject, Object, "UnknownObject_dummy", "Unknown object")
+JORVAKGUI_UNKNOWN(UnknownLink, Link, "UnknownLink_dummy", "Unknown link")
+JORVAKGUI_UNKNOWN(UnknownConstraint, Constraint, "UnknownConstraint_dummy", "Unknown constraint")
+JORVAKGUI_UNKNOWN(UnknownObserver, Observer, "UnknownObserver_dummy", "Unknown observer")
+
+#undef JORVAKGUI_UNKNOWN
+
+}
+
+#endif

@@ -1,0 +1,87 @@
+#include "editor/core/main_window_interface.h"
+#include "editor/core/project.h"
+#include "editor/core/utils.h"
+#include "preprocessor/eval.h"
+#include <stdexcept>
+#include <boost/dll/runtime_symbol_info.hpp>
+#include <QDir>
+#include <QTreeView>
+
+namespace JorvakGUI {
+
+MainWindowInterface *mw = nullptr;
+std::vector<boost::filesystem::path> dependencies;
+bool currentTask = false;
+bool MainWindowInterface::exitOK = true;
+
+std::string ElementRegistry::enter(Element *element) {
+  std::string id = std::to_string(counter++);
+  ids[id] = element;
+  return id;
+}
+
+void ElementRegistry::erase(const std::string &id, const Element *element) {
+  auto it = ids.find(id);
+  if (it != ids.end() && it->second == element)
+    ids.erase(it);
+}
+
+Element *ElementRegistry::find(const std::string &id) const {
+  auto it = ids.find(id);
+  return it == ids.end() ? nullptr : it->second;
+}
+
+void ElementRegistry::clear() {
+  counter = 0;
+  ids.clear();
+}
+
+MainWindowInterface::MainWindowInterface() = default;
+MainWindowInterface::~MainWindowInterface() = default;
+
+boost::filesystem::path MainWindowInterface::getInstallPath() {
+  static const boost::filesystem::path installPath = [] {
+    boost::system::error_code ec;
+    boost::filesystem::path program = boost::dll::program_location(ec);
+    if (ec || program.empty())
+      throw std::runtime_error("boost::dll::program_location() failed");
+    return program.parent_path().parent_path();
+  }();
+  return installPath;
+}
+
+QString MainWindowInterface::getIconPath() {
+  return QString::fromStdString((getInstallPath() / "share" / "jorvakgui" / "icons").string());
+}
+
+std::shared_ptr<Plexary::Eval> MainWindowInterface::getEvaluator() {
+  if (!evaluator)
+    updateParameters(nullptr);
+  return evaluator;
+}
+
+MainWindowInterface::ParameterLevels MainWindowInterface::updateParameters(EmbedItemData *, bool) {
+  // Least evaluation: a fresh evaluator of the project's kind, no parameter levels.
+  Project *project = getProject();
+  evaluator = Plexary::Eval::createEvaluator(project ? project->getEvaluator() : "octave", &dependencies);
+  return {};
+}
+
+void MainWindowInterface::expandToDepth(int depth) {
+  QTreeView *view = nullptr;
+  if (QTreeView *v = getElementView(); v && v->hasFocus())
+    view = v;
+  else if (QTreeView *v = getParameterView(); v && v->hasFocus())
+    view = v;
+  if (view)
+    JorvakGUI::expandToDepth(view, view->currentIndex(), depth);
+}
+
+MainWindowInterface::InstanceValues MainWindowInterface::evaluateForAllArrayPattern(const ParameterLevels &,
+                                                                                    const std::string &code,
+                                                                                    xercesc::DOMElement *) {
+  // Least evaluation: the text is kept as written, one instance.
+  return {{std::vector<int>(), getEvaluator()->create<std::string>(code)}};
+}
+
+}

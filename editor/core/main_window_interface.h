@@ -1,0 +1,150 @@
+#ifndef JORVAKGUI_CORE_MAIN_WINDOW_INTERFACE_H
+#define JORVAKGUI_CORE_MAIN_WINDOW_INTERFACE_H
+
+// What the editor's model needs of its main window. The item classes (core, elements, widgets,
+// dialogs) reach the window only through the global `mw`, of this type: the element
+// identifiers, the evaluator and the two evaluation calls, the XML parser and serializer, the
+// referenced files, the project's directory, the status bar and the two tree views. The main
+// window implements it; tests install a FakeMainWindow (editor/tests).
+
+#include "editor/core/export.h"
+#include <boost/filesystem/path.hpp>
+#include <map>
+#include <memory>
+#include <xercesc/util/XercesDefs.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include <QString>
+
+class QDir;
+class QFileInfo;
+class QStatusBar;
+class QTreeView;
+
+namespace XERCES_CPP_NAMESPACE {
+class DOMDocument;
+class DOMElement;
+class DOMLSSerializer;
+}
+
+namespace Plexary {
+class Eval;
+}
+
+namespace JorvakGUI {
+
+class Element;
+class EmbedItemData;
+class FileItemData;
+class PlainParser;
+class Project;
+
+//! The element identifiers of the current element tree: a counter, whose value each element
+//! takes as its ID when it is constructed, and the map from ID to element. Both are reset
+//! whenever the window builds a new element tree. Auxiliary elements of widgets take no ID.
+class JORVAKGUI_EXPORT ElementRegistry {
+  public:
+    //! The next ID (the counter's decimal text, the counter incremented); `element` is entered
+    //! under it, replacing an element already there.
+    std::string enter(Element *element);
+    //! Removes the entry of `id` when it maps to `element` (a later element under the same ID
+    //! keeps its entry).
+    void erase(const std::string &id, const Element *element);
+    //! The element of that ID, or null.
+    Element *find(const std::string &id) const;
+    //! Counter to 0, map empty.
+    void clear();
+    int getCounter() const { return counter; }
+    std::size_t size() const { return ids.size(); }
+
+  private:
+    int counter = 0;
+    std::unordered_map<std::string, Element *> ids;
+};
+
+class JORVAKGUI_EXPORT MainWindowInterface {
+  public:
+    //! One level of parameter evaluation: the parameters of one embed item with the level's
+    //! counter name, count and onlyif expressions (as written).
+    struct ParameterLevel {
+        EmbedItemData *item = nullptr;
+        std::string counterName;
+        std::string count;
+        std::string onlyif;
+    };
+    using ParameterLevels = std::vector<ParameterLevel>;
+    //! Evaluated values by the combination of the Array/Pattern counters (lexicographic).
+    using InstanceValues = std::map<std::vector<int>, std::shared_ptr<void>>;
+
+    //! The success flag of the editor run: true at start, false once anything reported an error.
+    static bool exitOK;
+    //! The installation prefix: the directory two levels above the running program's file,
+    //! computed on the first call. Throws std::runtime_error when the program's path is unknown.
+    static boost::filesystem::path getInstallPath();
+    //! The editor's icon directory below the installation prefix (share/jorvakgui/icons).
+    static QString getIconPath();
+
+    MainWindowInterface();
+    virtual ~MainWindowInterface();
+    MainWindowInterface(const MainWindowInterface &) = delete;
+    MainWindowInterface &operator=(const MainWindowInterface &) = delete;
+
+    ElementRegistry &getElementRegistry() { return elementRegistry; }
+
+    //! The current evaluator (of the project's kind), made by updateParameters.
+    std::shared_ptr<Plexary::Eval> getEvaluator();
+    //! Replaces the evaluator by a fresh one of the project's kind and adds the parameters of
+    //! the item's embed-item parents and of the item; returns the levels (empty for null).
+    //! Until parameters are evaluated the levels stay empty: names show as written.
+    virtual ParameterLevels updateParameters(EmbedItemData *item, bool skipRet = false);
+    //! Evaluates the code at the element for every combination of the levels' counters.
+    virtual InstanceValues evaluateForAllArrayPattern(const ParameterLevels &levels, const std::string &code,
+                                                      xercesc::DOMElement *element);
+
+    //! The window's XML parser; it owns the documents it returns.
+    virtual PlainParser &getParser() = 0;
+    //! The window's serializer (UTF-8, pretty printed).
+    virtual xercesc::DOMLSSerializer *getSerializer() = 0;
+
+    //! The project shown (null while none is).
+    virtual Project *getProject() = 0;
+    //! The file item of a referenced file, read on first use; throws std::runtime_error
+    //! "Unable to load or parse XML file: <absolute path>" when it cannot be parsed.
+    virtual FileItemData *addFile(const QFileInfo &file) = 0;
+    //! Removes the file's row and item (deleting it).
+    virtual void removeFile(FileItemData *file) = 0;
+    //! The project file's path and its directory.
+    virtual QString getProjectFilePath() const = 0;
+    virtual QDir getProjectDir() const = 0;
+    //! Marks the project modified (an edit without a dedicated file).
+    virtual void setProjectModified(bool modified) = 0;
+
+    //! Where errors are shown without time-out.
+    virtual QStatusBar *getStatusBar() = 0;
+    //! The element and the parameter tree views.
+    virtual QTreeView *getElementView() = 0;
+    virtual QTreeView *getParameterView() = 0;
+    //! Unfolds the focused view (the element view, else the parameter view, else none) from
+    //! its current item: items k levels below it open exactly when k <= depth.
+    virtual void expandToDepth(int depth);
+
+  protected:
+    std::shared_ptr<Plexary::Eval> evaluator;
+
+  private:
+    ElementRegistry elementRegistry;
+};
+
+//! The editor's one main window (or a test's fake); null while there is none.
+JORVAKGUI_EXPORT extern MainWindowInterface *mw;
+
+//! The dependency files of the parameter evaluation.
+JORVAKGUI_EXPORT extern std::vector<boost::filesystem::path> dependencies;
+
+//! True while the current task is the first-step preview.
+JORVAKGUI_EXPORT extern bool currentTask;
+
+}
+
+#endif

@@ -1,0 +1,54 @@
+#ifndef JORVAKGUI_CORE_PLAIN_PARSER_H
+#define JORVAKGUI_CORE_PLAIN_PARSER_H
+
+// The editor's XML parser: a synchronous, non-validating Xerces-C DOM parser with namespaces.
+// It keeps the documents it parses (released with it or by releaseDocument). A document with
+// any error (a truncated file among them) or with elements nested deeper than maxDepth is
+// refused: no half document is ever handed on. The document URI is the file's absolute path
+// as given (no URL decoding: '#', '?' and '%' stay part of the name), read back with
+// Plexary::getDocumentFilename.
+
+#include "editor/core/export.h"
+#include <memory>
+#include <xercesc/util/XercesDefs.hpp>
+#include <string>
+
+namespace XERCES_CPP_NAMESPACE {
+class DOMDocument;
+class DOMLSParser;
+}
+
+namespace JorvakGUI {
+
+class JORVAKGUI_EXPORT PlainParser {
+  public:
+    //! Elements nested deeper than this are refused.
+    static constexpr int maxDepth = 1000;
+
+    PlainParser();
+    ~PlainParser();
+    PlainParser(const PlainParser &) = delete;
+    PlainParser &operator=(const PlainParser &) = delete;
+
+    //! Parses the file at `path` (a local path, UTF-8). Returns the document, owned by the
+    //! parser, or null; lastError() then says why ("line L, column C: ..." of the first
+    //! error, or "The elements are nested deeper than 1000 levels.").
+    xercesc::DOMDocument *parseFile(const std::string &path);
+    //! Parses a document held in memory; its URI is `path`.
+    xercesc::DOMDocument *parseString(const std::string &text, const std::string &path);
+    //! Releases a document this parser returned (nothing for others).
+    void releaseDocument(xercesc::DOMDocument *doc);
+    const std::string &lastError() const { return error; }
+
+    //! The depth of the deepest element (the root is at depth 1); iterative.
+    static int elementDepth(const xercesc::DOMDocument *doc);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    std::string error;
+};
+
+}
+
+#endif

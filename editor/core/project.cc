@@ -1,0 +1,146 @@
+#include "editor/core/project.h"
+#include "editor/core/embed.h"
+#include "editor/core/namespaces.h"
+#include "editor/core/utils.h"
+#include <QSettings>
+#include <xercesc/dom/DOMComment.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMText.hpp>
+
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+namespace {
+const char *const embedAttributes[] = {"count", "counterName", "href", "parameterHref", "onlyif"};
+
+bool isEvaluator(const DOMElement *e) { return e && Plexary::wrapElement(e)->getTagName() == PLEXARY % "evaluator"; }
+}
+
+Project::Project()
+  : trueLiterals{{"xmlflat", "true"}, {"octave", "true"}, {"python", "True"}},
+    falseLiterals{{"xmlflat", "false"}, {"octave", "false"}, {"python", "False"}} {
+  icon = Utils::QIconCached(
+    QString::fromStdString((MainWindowInterface::getInstallPath() / "share" / "jorvakgui" / "icons" / "project.svg").string()));
+}
+
+Project::~Project() {
+  delete systemSolver;
+  delete solver;
+}
+
+Plexary::FQN Project::getXMLType() const { return JORVAKXML % "JorvakProject"; }
+
+QString Project::getTrueLiteral() const {
+  auto it = trueLiterals.find(evaluator);
+  return it == trueLiterals.end() ? QString("") : it->second;
+}
+
+QString Project::getFalseLiteral() const {
+  auto it = falseLiterals.find(evaluator);
+  return it == falseLiterals.end() ? QString("") : it->second;
+}
+
+void Project::setDynamicSystemSolver(DynamicSystemSolver *system) {
+  delete systemSolver;
+  systemSolver = system;
+  system->setProject(this);
+}
+
+void Project::setSolver(Solver *solver_) {
+  delete solver;
+  solver = solver_;
+  solver->setProject(this);
+}
+
+DOMElement *Project::createXMLElement(DOMNode *parent) {
+  auto *doc = static_cast<DOMDocument *>(parent);
+  element = Plexary::wrapDocument(doc)->createElement(getXMLType());
+  Plexary::wrapElement(element)->setAttribute("name", std::string("Project"));
+  name = "Project";
+  doc->appendChild(element);
+  if (QSettings().value("mainwindow/options/defaultevaluator", 1).toInt() == 1) {
+    evaluator = "python";
+    Plexary::wrapElement(element)->addElementText(PLEXARY % "evaluator", std::string("python"));
+  }
+  setDynamicSystemSolver(new DynamicSystemSolver);
+  systemSolver->createXMLElement(element);
+  setSolver(new DOPRI5Integrator);
+  solver->createXMLElement(element);
+  return element;
+}
+
+void Project::create() {
+  EmbedItemData::create();
+  DOMElement *e = element->getFirstElementChild();
+  if (isEvaluator(e)) {
+    const DOMText *t = Plexary::wrapElement(e)->getFirstTextChild();
+    Plexary::X x;
+    evaluator = t ? x % t->getData() : std::string("octave");
+    e = e->getNextElementSibling();
+  }
+  if (!e)
+    throw std::runtime_error("The project element " + Plexary::wrapElement(element)->getAttribute("name") +
+                             " holds no system element.");
+  DynamicSystemSolver *system = Embed<DynamicSystemSolver>::create(e, this);
+  if (!system)
+    throw std::runtime_error("Cannot create the system of the project.");
+  setDynamicSystemSolver(system);
+  systemSolver->create();
+  DOMElement *s = e->getNextElementSibling();
+  if (!s)
+    throw std::runtime_error("The project holds no solver element after its system.");
+  Solver *newSolver = Embed<Solver>::create(s, this);
+  if (!newSolver)
+    throw std::runtime_error("Cannot create the solver of the project.");
+  setSolver(newSolver);
+  solver->create();
+}
+
+void Project::removeXMLElements() {
+  if (DOMComment *c = Plexary::wrapElement(element)->getFirstCommentChild())
+    element->removeChild(c);
+  if (DOMElement *e = element->getFirstElementChild(); isEvaluator(e))
+    element->removeChild(e);
+}
+
+DOMElement *Project::createEmbedXMLElement() {
+  if (embed)
+    return embed;
+  DOMDocument *doc = element->getOwnerDocument();
+  embed = Plexary::wrapDocument(doc)->createElement(PLEXARY % "Embed");
+  doc->removeChild(element);
+  doc->appendChild(embed);
+  embed->appendChild(element);
+  return embed;
+}
+
+void Project::maybeRemoveEmbedXMLElement() {
+  if (!embed || !parameters.empty())
+    return;
+  if (DOMElement *p = Plexary::wrapElement(embed)->getFirstElementChildNamed(PLEXARY % "Parameter")) {
+    removePrecedingText(p);
+    embed->removeChild(p);
+  }
+  for (const char *a : embedAttributes)
+    if (Plexary::wrapElement(embed)->hasAttribute(a))
+      return;
+  DOMDocument *doc = embed->getOwnerDocument();
+  doc->removeChild(embed);
+  doc->appendChild(element);
+  embed = nullptr;
+}
+
+DOMElement *Project::processIDAndHref(DOMElement *e) {
+  DOMElement *r = EmbedItemData::processIDAndHref(e);
+  DOMElement *s = r->getFirstElementChild();
+  if (isEvaluator(s))
+    s = s->getNextElementSibling();
+  if (s && systemSolver)
+    systemSolver->processIDAndHref(s);
+  if (DOMElement *next = s ? s->getNextElementSibling() : nullptr; next && solver)
+    solver->processIDAndHref(next);
+  return r;
+}
+
+}

@@ -1,0 +1,3 @@
+// The dialogs layer of libjorvakgui; its classes join this object library as they are written.
+namespace JorvakGUI {
+}

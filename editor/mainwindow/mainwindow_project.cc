@@ -1,0 +1,292 @@
+// The project's files: new, open, save, save as, the question before unsaved changes go, and
+// the referenced files of the project.
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/core/embed.h"
+#include "editor/core/file_item_data.h"
+#include "editor/core/project.h"
+#include "editor/mainwindow/element_tree_model.h"
+#include "editor/mainwindow/safe_write.h"
+#include "xmlhelper/dom.h"
+#include <stdexcept>
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+namespace {
+
+const QString untitled = "Project.jvkx";
+// The file items' rows keep their item here.
+constexpr int fileItemRole = Qt::UserRole + 1;
+
+// Puts the name first in the recent-file list (at most five, no duplicates).
+void setCurrentProjectFile(const QString &fileName) {
+  QSettings settings;
+  QStringList files = settings.value("mainwindow/recentProjectFileList").toStringList();
+  files.removeAll(fileName);
+  files.prepend(fileName);
+  while (files.size() > 5)
+    files.removeLast();
+  settings.setValue("mainwindow/recentProjectFileList", files);
+}
+
+QString domMessage(const XMLCh *message) {
+  return message ? QString::fromUtf16(reinterpret_cast<const char16_t *>(message)) : QString();
+}
+
+}
+
+void MainWindow::resetForProject() {
+  setWindowModified(false);
+}
+
+void MainWindow::setProjectFile(const QString &fileName) {
+  projectFile = fileName;
+  const bool own = !fileName.isEmpty();
+  actionSave->setEnabled(own);
+  actionSaveProject->setEnabled(own);
+  setWindowTitle((own ? projectFile : untitled) + "[*]");
+}
+
+void MainWindow::emptyTrees() {
+  elementModel->clear();
+  // Items leave their files' reference lists as they go; the last reference removes the file.
+  delete project;
+  project = nullptr;
+  while (!files.empty())
+    removeFile(files.back());
+  getElementRegistry().clear();
+}
+
+void MainWindow::showProject() {
+  evaluator.reset(); // the next evaluation makes one of this project's kind
+  elementModel->setProject(project);
+  if (project)
+    elementView->selectionModel()->setCurrentIndex(project->getModelIndex(), QItemSelectionModel::ClearAndSelect);
+}
+
+void MainWindow::newProject() {
+  if (!maybeSave())
+    return;
+  resetForProject();
+  setProjectFile(QString());
+  emptyTrees();
+  DOMDocument *previous = doc;
+  DOMDocument *previousOwn = ownDocument;
+  doc = ownDocument = impl->createDocument();
+  doc->setDocumentURI(Plexary::X() % QDir::current().absoluteFilePath(untitled).toStdString());
+  project = new Project;
+  project->createXMLElement(doc);
+  if (previousOwn)
+    previousOwn->release();
+  else if (previous)
+    plainParser.releaseDocument(previous);
+  showProject();
+}
+
+bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
+  if (!QFileInfo::exists(fileName)) {
+    QMessageBox::warning(this, "Project load", "Project file does not exist.");
+    return false;
+  }
+  // Everything is parsed and built before the open project changes: a failure leaves it.
+  DOMDocument *loaded = plainParser.parseFile(fileName.toStdString());
+  if (!loaded) {
+    reportError("Unable load or parse XML file: " + fileName + ": " + QString::fromStdString(plainParser.lastError()));
+    return false;
+  }
+  std::vector<FileItemData *> previousFiles;
+  previousFiles.swap(files);
+  ElementRegistry previousIDs = std::move(getElementRegistry());
+  getElementRegistry().clear();
+  Project *loadedProject = nullptr;
+  QString failure;
+  loadingDoc = loaded;
+  try {
+    loadedProject = Embed<Project>::create(loaded->getDocumentElement(), nullptr);
+    if (!loadedProject)
+      throw std::runtime_error("The project of " + fileName.toStdString() + " cannot be built (a file it embeds is missing).");
+    loadingProject = loadedProject;
+    loadedProject->create();
+  } catch (const std::exception &e) {
+    failure = QString::fromStdString(e.what());
+  } catch (...) {
+    failure = "Unknown exception";
+  }
+  loadingDoc = nullptr;
+  loadingProject = nullptr;
+  if (!failure.isEmpty()) {
+    delete loadedProject;
+    while (!files.empty())
+      removeFile(files.back());
+    files.swap(previousFiles);
+    getElementRegistry() = std::move(previousIDs);
+    plainParser.releaseDocument(loaded);
+    // The project was not opened: no box about the files it would have needed.
+    EmbedWarnings::take();
+    reportError(failure);
+    return false;
+  }
+
+  resetForProject();
+  if (updateRecent) {
+    setProjectFile(QDir::current().relativeFilePath(fileName));
+    setCurrentProjectFile(fileName);
+  } else
+    setProjectFile(QString());
+  // The previous project goes with its own files; the new files and IDs stay.
+  std::vector<FileItemData *> loadedFiles;
+  loadedFiles.swap(files);
+  files.swap(previousFiles);
+  ElementRegistry loadedIDs = std::move(getElementRegistry());
+  emptyTrees();
+  getElementRegistry() = std::move(loadedIDs);
+  files.swap(loadedFiles);
+  if (ownDocument)
+    ownDocument->release();
+  else if (doc)
+    plainParser.releaseDocument(doc);
+  ownDocument = nullptr;
+  doc = loaded;
+  project = loadedProject;
+  showProject();
+  return true;
+}
+
+void MainWindow::loadProject() {
+  if (!maybeSave())
+    return;
+  const QString file = QFileDialog::getOpenFileName(this, "Open Jorvak file", QFileInfo(getProjectFilePath()).absolutePath(),
+                                                    "Jorvak files (*.jvkx);;XML files (*.xml);;All files (*.*)");
+  // A name beginning with "//" is a path like any other here: it is kept as it is.
+  if (!file.isEmpty())
+    loadProject(file, true);
+}
+
+void MainWindow::writeDocument(DOMDocument *document, const QString &fileName) {
+  try {
+    writeFileSafely(document, serializer, fileName.toStdString());
+  } catch (const DOMException &e) { // a DOMLSException too
+    throw std::runtime_error(domMessage(e.getMessage()).toStdString());
+  }
+}
+
+bool MainWindow::saveProject(const QString &fileName, bool clearModified) {
+  const QString target = fileName.isEmpty() ? projectFile : fileName;
+  if (target.isEmpty())
+    return saveProjectAs();
+  try {
+    writeDocument(doc, target);
+  } catch (const std::exception &e) {
+    reportError(QString::fromStdString(e.what()));
+    return false;
+  } catch (...) {
+    reportError("Unknown exception");
+    return false;
+  }
+  if (clearModified)
+    setWindowModified(false);
+  return true;
+}
+
+bool MainWindow::saveProjectAs() {
+  const QString file = QFileDialog::getSaveFileName(this, "Save Jorvak file", getProjectFilePath(), "Jorvak files (*.jvkx)");
+  if (file.isEmpty())
+    return false;
+  return saveProjectAs(file);
+}
+
+bool MainWindow::saveProjectAs(QString file) {
+  if (!file.endsWith(".jvkx"))
+    file += ".jvkx";
+  const QString absolute = QDir::current().absoluteFilePath(file);
+  doc->setDocumentURI(Plexary::X() % absolute.toStdString());
+  setProjectFile(QDir::current().relativeFilePath(absolute));
+  setCurrentProjectFile(absolute);
+  return saveProject(QString(), true);
+}
+
+void MainWindow::saveReferencedFile(int index) {
+  FileItemData *file = files.at(index);
+  try {
+    writeDocument(file->getXMLDocument(), file->getFileInfo().absoluteFilePath());
+  } catch (const std::exception &e) {
+    reportError(QString::fromStdString(e.what()));
+    return;
+  } catch (...) {
+    reportError("Unknown exception");
+    return;
+  }
+  file->setModified(false);
+}
+
+bool MainWindow::maybeSave() {
+  std::vector<int> modifiedFiles;
+  for (int i = 0; i < static_cast<int>(files.size()); ++i)
+    if (files[i]->getModified())
+      modifiedFiles.push_back(i);
+  if (!isWindowModified() && modifiedFiles.empty())
+    return true;
+  const QString what = !isWindowModified()    ? "Referenced file has been modified."
+                       : modifiedFiles.empty() ? "Project has been modified."
+                                               : "Project and referenced file have been modified.";
+  const auto answer = QMessageBox::warning(this, "Application", what + "\nDo you want to save your changes?",
+                                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  if (answer == QMessageBox::Discard)
+    return true;
+  if (answer != QMessageBox::Save)
+    return false;
+  bool saved = true;
+  if (isWindowModified())
+    saved = actionSaveProject->isEnabled() ? saveProject(QString(), true) : saveProjectAs();
+  for (int i : modifiedFiles)
+    saveReferencedFile(i);
+  return saved;
+}
+
+FileItemData *MainWindow::addFile(const QFileInfo &file) {
+  for (FileItemData *f : files)
+    if (f->getFileInfo() == file)
+      return f;
+  const QString path = file.absoluteFilePath();
+  DOMDocument *parsed = plainParser.parseFile(path.toStdString());
+  if (!parsed)
+    throw std::runtime_error("Unable to load or parse XML file: " + path.toStdString() + ": " + plainParser.lastError());
+  auto *item = new FileItemData(parsed);
+  files.push_back(item);
+  QList<QStandardItem *> row{new QStandardItem(item->getName()), new QStandardItem(item->getType())};
+  row[0]->setData(QVariant::fromValue(static_cast<void *>(item)), fileItemRole);
+  row[0]->setEditable(false);
+  row[1]->setEditable(false);
+  fileModel->appendRow(row);
+  item->setModelIndex(row[0]->index());
+  return item;
+}
+
+void MainWindow::removeFile(FileItemData *file) {
+  for (int r = 0; r < fileModel->rowCount(); ++r)
+    if (fileModel->item(r)->data(fileItemRole).value<void *>() == file) {
+      fileModel->removeRow(r);
+      break;
+    }
+  auto it = std::find(files.begin(), files.end(), file);
+  if (it != files.end())
+    files.erase(it);
+  DOMDocument *document = file->getXMLDocument();
+  delete file;
+  plainParser.releaseDocument(document);
+}
+
+}

@@ -1,0 +1,28 @@
+#ifndef JORVAKGUI_MAINWINDOW_SAFE_WRITE_H
+#define JORVAKGUI_MAINWINDOW_SAFE_WRITE_H
+
+// Writing a document so that a failure never leaves half a file: the text goes into a new
+// file beside the target, which then replaces the target in one rename.
+
+#include "editor/core/export.h"
+#include <xercesc/util/XercesDefs.hpp>
+#include <string>
+
+namespace XERCES_CPP_NAMESPACE {
+class DOMDocument;
+class DOMLSSerializer;
+}
+
+namespace JorvakGUI {
+
+//! Serializes the document (UTF-8) into a temporary file in the target's directory, flushes it
+//! to the disk and renames it to the target (through a symbolic link: its target). The file
+//! keeps the mode of the file it replaces, else gets the one the umask gives a new file.
+//! Throws std::runtime_error "Unable to write XML file <path>: <reason>" (the target is then
+//! untouched and no temporary file is left); the serializer's own exceptions pass through.
+JORVAKGUI_EXPORT void writeFileSafely(xercesc::DOMDocument *document, xercesc::DOMLSSerializer *serializer,
+                                      const std::string &path);
+
+}
+
+#endif

@@ -1,0 +1,560 @@
+// The main window on the shipped projects and on bad input: what it opens, shows and saves,
+// and that a failure leaves the open project as it was. Each test runs in a fresh directory
+// that is also its HOME.
+#include "editor/core/file_item_data.h"
+#include "editor/core/project.h"
+#include "editor/mainwindow/element_tree_model.h"
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/mainwindow/temp_directory.h"
+#include "testsupport/temp_directory.h"
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeView>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bfs = boost::filesystem;
+using JorvakGUI::MainWindow;
+
+namespace {
+
+std::string slurp(const bfs::path &file) {
+  std::ifstream in(file.string(), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write(const bfs::path &file, const std::string &text) {
+  bfs::create_directories(file.parent_path());
+  std::ofstream(file.string(), std::ios::binary) << text;
+}
+
+void copyDirectory(const bfs::path &from, const bfs::path &to) {
+  bfs::create_directories(to);
+  for (const auto &entry : bfs::directory_iterator(from))
+    if (bfs::is_regular_file(entry.path()))
+      bfs::copy_file(entry.path(), to / entry.path().filename());
+}
+
+// Runs a program to its end; its status (-1 when it did not start or crashed) and output.
+int run(const QString &program, const QStringList &arguments, QString *output = nullptr) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, arguments);
+  if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
+    return -1;
+  if (output)
+    *output = QString::fromUtf8(p.readAll());
+  return p.exitCode();
+}
+
+// The texts of the rows below `parent`, column 0.
+QStringList rowNames(const QAbstractItemModel *model, const QModelIndex &parent) {
+  QStringList names;
+  for (int r = 0; r < model->rowCount(parent); ++r)
+    names << model->index(r, 0, parent).data().toString();
+  return names;
+}
+
+// The row of that name below `parent` (invalid when there is none).
+QModelIndex child(const QAbstractItemModel *model, const QModelIndex &parent, const QString &name) {
+  for (int r = 0; r < model->rowCount(parent); ++r)
+    if (model->index(r, 0, parent).data().toString() == name)
+      return model->index(r, 0, parent);
+  return QModelIndex();
+}
+
+// Closes the next modal box with its button `answer` (its default when none), recording
+// its title and text; it looks for one every 50 ms, for two seconds at most.
+struct BoxCatcher {
+    QString title, text;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    int tries = 40;
+    void arm() {
+      QTimer::singleShot(50, [this] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+          return --tries > 0 ? arm() : void();
+        title = box->windowTitle();
+        text = box->text();
+        if (answer == QMessageBox::NoButton)
+          box->accept();
+        else
+          box->button(answer)->click();
+      });
+    }
+    //! Runs the event loop until a box was caught or the time is up.
+    void wait() {
+      while (title.isEmpty() && tries > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
+// What a window shows of its project, to tell that it did not change.
+struct Shown {
+    const void *doc;
+    QString file, title;
+    QStringList system;
+    bool operator==(const Shown &o) const { return doc == o.doc && file == o.file && title == o.title && system == o.system; }
+};
+Shown shown(const MainWindow &w) {
+  const auto *model = w.getElementModel();
+  return {w.getDocument(), w.getProjectFilePath(), w.windowTitle(),
+          rowNames(model, model->index(0, 0, model->index(0, 0)))};
+}
+
+class Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+      oldCwd = bfs::current_path();
+      bfs::current_path(dir.path());
+      MainWindow::exitOK = true;
+    }
+    void TearDown() override { bfs::current_path(oldCwd); }
+
+    //! A copy of a shipped project's folder below the test's directory.
+    bfs::path project(const std::string &name, const bfs::path &below = "") {
+      const bfs::path to = bfs::path(dir.path()) / below / name;
+      copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / name, to);
+      return to / (name + ".jvkx");
+    }
+    //! A schema that imports every vocabulary of the catalog the window had the runner write,
+    //! as the window's own validating parser sees them.
+    QString catalogSchema(const MainWindow &w) {
+      const std::string catalog = slurp(w.getUniqueTempDir() / ".jorvakxml.catalog.xml");
+      std::string xsd = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n";
+      const std::regex entry("<uri name=\"([^\"]+)\" uri=\"([^\"]+)\"");
+      int n = 0;
+      for (std::sregex_iterator i(catalog.begin(), catalog.end(), entry), end; i != end; ++i, ++n)
+        xsd += "<xs:import namespace=\"" + (*i)[1].str() + "\" schemaLocation=\"" + (*i)[2].str() + "\"/>\n";
+      EXPECT_GT(n, 3) << catalog;
+      const bfs::path file = bfs::path(dir.path()) / "catalog.xsd";
+      write(file, xsd + "</xs:schema>\n");
+      return QString::fromStdString(file.string());
+    }
+
+    jorvak_test::TestDirectory dir{"jorvakgui-window-"};
+    bfs::path oldCwd;
+};
+
+// --- Opening and saving the shipped projects ---------------------------------------------
+
+TEST_F(Window, SaveAsWritesTheSameDocumentThatValidatesAndRuns) {
+  // Every shipped project (a folder of examples/projects) and flat model, each in a copy of
+  // its folder.
+  std::vector<bfs::path> shipped;
+  for (const auto &e : bfs::directory_iterator(JORVAK_EXAMPLE_PROJECTS))
+    shipped.push_back(e.path() / (e.path().filename().string() + ".jvkx"));
+  for (const auto &e : bfs::directory_iterator(JORVAK_EXAMPLE_MODELS))
+    if (boost::algorithm::ends_with(e.path().string(), ".jorvak.xml"))
+      shipped.push_back(e.path());
+  std::sort(shipped.begin(), shipped.end());
+  ASSERT_GT(shipped.size(), 10u);
+  for (const bfs::path &original : shipped) {
+    SCOPED_TRACE(original.string());
+    const bfs::path folder = bfs::path(dir.path()) / "shipped";
+    copyDirectory(original.parent_path(), folder);
+    const bfs::path file = folder / original.filename();
+    const bfs::path copy = file.parent_path() / "saved_copy.jvkx";
+    MainWindow w({QString::fromStdString(file.string())});
+    ASSERT_TRUE(MainWindow::exitOK) << w.statusBar()->currentMessage().toStdString();
+    ASSERT_TRUE(w.saveProjectAs(QString::fromStdString((file.parent_path() / "saved_copy").string())));
+    EXPECT_EQ(w.getProjectFilePath().toStdString(), copy.string());
+    EXPECT_FALSE(w.isWindowModified());
+
+    QString out;
+    EXPECT_EQ(run(JORVAKGUI_PYTHON, {JORVAKGUI_C14N_EQUAL, QString::fromStdString(file.string()),
+                                     QString::fromStdString(copy.string())}, &out), 0)
+      << out.toStdString();
+    EXPECT_EQ(run("xmllint", {"--noout", "--nonet", "--schema", catalogSchema(w), QString::fromStdString(copy.string())},
+                  &out), 0)
+      << out.toStdString();
+    const QString runDir = QString::fromStdString((file.parent_path() / "run").string());
+    QDir().mkpath(runDir);
+    QProcess runner;
+    runner.setWorkingDirectory(runDir);
+    runner.setProcessChannelMode(QProcess::MergedChannels);
+    runner.start(JORVAK_XML_PROGRAM, {"--stopafterfirststep", QString::fromStdString(copy.string())});
+    ASSERT_TRUE(runner.waitForFinished(-1));
+    EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
+    bfs::remove_all(folder);
+  }
+}
+
+// The File menu's action of that text.
+QAction *fileAction(const MainWindow &w, const QString &text) {
+  for (QAction *a : w.findChildren<QAction *>())
+    if (a->text() == text)
+      return a;
+  return nullptr;
+}
+
+TEST_F(Window, ANewProjectIsUntitledUntilSavedAsAProjectThatRuns) {
+  MainWindow w({});
+  EXPECT_EQ(w.windowTitle(), "Project.jvkx[*]");
+  EXPECT_EQ(w.getProjectFilePath(), QDir::current().absoluteFilePath("Project.jvkx"));
+  for (const char *text : {"Save", "Save project only"}) {
+    ASSERT_TRUE(fileAction(w, text)) << text;
+    EXPECT_FALSE(fileAction(w, text)->isEnabled()) << text;
+  }
+  ASSERT_TRUE(w.saveProjectAs("fresh.JVKX"));
+  const QString saved = QDir::current().absoluteFilePath("fresh.JVKX.jvkx");
+  EXPECT_EQ(w.getProjectFilePath(), saved);
+  EXPECT_EQ(w.windowTitle(), "fresh.JVKX.jvkx[*]");
+  for (const char *text : {"Save", "Save project only"})
+    EXPECT_TRUE(fileAction(w, text)->isEnabled()) << text;
+  QString out;
+  EXPECT_EQ(run("xmllint", {"--noout", "--nonet", "--schema", catalogSchema(w), saved}, &out), 0) << out.toStdString();
+  QProcess runner;
+  runner.setProcessChannelMode(QProcess::MergedChannels);
+  runner.start(JORVAK_XML_PROGRAM, {"--stopafterfirststep", saved});
+  ASSERT_TRUE(runner.waitForFinished(-1));
+  EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
+}
+
+TEST_F(Window, TheElementModelPassesTheItemModelTester) {
+  MainWindow w({});
+  std::vector<std::string> failures;
+  static std::vector<std::string> *sink;
+  sink = &failures;
+  QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+    if (type != QtDebugMsg && type != QtInfoMsg)
+      sink->push_back(m.toStdString());
+  });
+  {
+    QAbstractItemModelTester tester(w.getElementModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    // Every change of the tree the window makes: a project, another, a new one, one again.
+    EXPECT_TRUE(w.loadProject(QString::fromStdString(project("pendulum_chain").string()), true));
+    EXPECT_TRUE(w.loadProject(QString::fromStdString(project("embedded_system").string()), true));
+    w.newProject();
+    EXPECT_TRUE(w.loadProject(QString::fromStdString(project("pendulum_chain", "again").string()), false));
+    w.getElementView()->expandAll();
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+TEST_F(Window, EachRowKeepsItsIndexAndTheChainShowsItsLinks) {
+  MainWindow w({QString::fromStdString(project("pendulum_chain").string())});
+  const auto *model = w.getElementModel();
+  const QModelIndex projectRow = model->index(0, 0);
+  const QModelIndex system = child(model, projectRow, "PendulumChain");
+  ASSERT_TRUE(system.isValid()) << rowNames(model, projectRow).join(",").toStdString();
+  EXPECT_EQ(rowNames(model, system),
+            QStringList({"frames", "contours", "groups", "objects", "links", "constraints", "observers"}));
+  const QModelIndex objects = child(model, system, "objects");
+  const QModelIndex link = child(model, objects, "Link{i}");
+  ASSERT_TRUE(link.isValid()) << rowNames(model, objects).join(",").toStdString();
+  // Each item knows the index of its own row.
+  EXPECT_EQ(QModelIndex(w.getProject()->getModelIndex()), projectRow);
+  EXPECT_EQ(QModelIndex(model->getItem(system)->getModelIndex()), system);
+  EXPECT_EQ(QModelIndex(model->getItem(link)->getModelIndex()), link);
+  EXPECT_EQ(w.getElementView()->currentIndex(), projectRow);
+
+  w.resize(900, 700);
+  w.show();
+  w.getElementView()->expand(projectRow);
+  w.getElementView()->expand(system);
+  w.getElementView()->expand(objects);
+  w.getElementView()->setCurrentIndex(link);
+  QApplication::processEvents();
+  const QImage shot = w.grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(QString(JORVAKGUI_SCREENSHOTS) + "/pendulum_chain_tree.png"));
+  // The rows are drawn: the tree's rectangle of the link row holds more than one colour.
+  const QRect r = w.getElementView()->visualRect(link);
+  const QImage row = w.getElementView()->viewport()->grab(r).toImage();
+  bool varied = false;
+  for (int x = 0; x < row.width() && !varied; ++x)
+    for (int y = 0; y < row.height() && !varied; ++y)
+      varied = row.pixel(x, y) != row.pixel(0, 0);
+  EXPECT_TRUE(varied);
+}
+
+TEST_F(Window, TheViewMenuWalkOpensLevelsUpToItsDepth) {
+  MainWindow w({QString::fromStdString(project("pendulum_chain").string())});
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QTreeView *view = w.getElementView();
+  view->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(view->hasFocus());
+  const auto *model = w.getElementModel();
+  const QModelIndex projectRow = model->index(0, 0);
+  const QModelIndex system = model->index(0, 0, projectRow);
+  const QModelIndex objects = child(model, system, "objects");
+  view->setCurrentIndex(projectRow);
+  // Depth d opens the current row and the rows k levels below it with k <= d.
+  struct Case {
+      int depth;
+      bool project, system, objects;
+  };
+  for (const Case &c : {Case{1000, true, true, true}, Case{0, true, false, false}, Case{1, true, true, false},
+                        Case{-1, false, false, false}}) {
+    SCOPED_TRACE(c.depth);
+    w.expandToDepth(c.depth);
+    QApplication::processEvents();
+    EXPECT_EQ(view->isExpanded(projectRow), c.project);
+    EXPECT_EQ(view->isExpanded(system), c.system);
+    EXPECT_EQ(view->isExpanded(objects), c.objects);
+    EXPECT_EQ(view->currentIndex(), projectRow);
+    // The rows shown are laid out: the link's row has its place exactly when it is shown.
+    EXPECT_EQ(view->visualRect(model->index(0, 0, objects)).isValid(), c.objects);
+  }
+}
+
+// --- Bad input --------------------------------------------------------------------------
+
+std::string nested(int levels) {
+  std::string s;
+  for (int i = 0; i < levels; ++i)
+    s += "<e>";
+  for (int i = 0; i < levels; ++i)
+    s += "</e>";
+  return s;
+}
+
+const char *const broken = "<r><a>k</a><b>x</r>";
+const std::string embedding = R"(<JorvakProject xmlns="http://www.jorvak.org/JorvakXML" xmlns:pv="http://www.jorvak.org/Plexary">
+  <pv:Embed href="model.jvkmx"/>
+  <DOPRI5Integrator xmlns="http://www.jorvak.org/Jorvak"/>
+</JorvakProject>
+)";
+
+struct BadInput {
+    const char *name;
+    std::string project, model; // the project file, and model.jvkmx it may embed
+    std::string prefix;         // the message begins with it and the file's absolute path
+    bool ofModel;               // the message names the model file, else the project
+    const char *reason;
+};
+// The system embeds a file that is missing, the solver one that does not parse.
+const std::string missingThenBroken = R"(<JorvakProject xmlns="http://www.jorvak.org/JorvakXML" xmlns:pv="http://www.jorvak.org/Plexary">
+  <DynamicSystemSolver name="S" xmlns="http://www.jorvak.org/Jorvak">
+    <frames/><contours/><groups/><objects><pv:Embed href="missing.jvkmx"/></objects><links/><constraints/><observers/>
+    <environments/>
+  </DynamicSystemSolver>
+  <pv:Embed href="model.jvkmx"/>
+</JorvakProject>
+)";
+
+const BadInput badInputs[] = {
+  {"truncated project", broken, "", "Unable load or parse XML file: ", false, "line 1, column "},
+  {"truncated model", embedding, broken, "Unable to load or parse XML file: ", true, "line 1, column "},
+  {"truncated model after a missing one", missingThenBroken, broken, "Unable to load or parse XML file: ", true,
+   "line 1, column "},
+  {"deep project", nested(1001), "", "Unable load or parse XML file: ", false,
+   "The elements are nested deeper than 1000 levels."},
+  {"deep model", embedding, nested(1001), "Unable to load or parse XML file: ", true,
+   "The elements are nested deeper than 1000 levels."},
+};
+
+TEST_F(Window, BadInputIsReportedAndLeavesTheOpenProject) {
+  for (const BadInput &c : badInputs) {
+    SCOPED_TRACE(c.name);
+    MainWindow::exitOK = true;
+    const bfs::path good = project("pendulum_chain", c.name);
+    MainWindow w({QString::fromStdString(good.string())});
+    ASSERT_TRUE(MainWindow::exitOK);
+    const bfs::path bad = bfs::path(dir.path()) / c.name / "bad" / "bad.jvkx";
+    write(bad, c.project);
+    if (!c.model.empty())
+      write(bad.parent_path() / "model.jvkmx", c.model);
+    const Shown before = shown(w);
+
+    EXPECT_FALSE(w.loadProject(QString::fromStdString(bad.string()), true));
+    EXPECT_FALSE(MainWindow::exitOK);
+    const std::string message = w.statusBar()->currentMessage().toStdString();
+    const bfs::path named = c.ofModel ? bad.parent_path() / "model.jvkmx" : bad;
+    EXPECT_EQ(message.rfind(c.prefix + named.string(), 0), 0u) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_TRUE(shown(w) == before);
+    EXPECT_TRUE(w.getFiles().size() == 1); // link.jvkmx of the chain, still
+    // No box follows about a file of the project that was not opened.
+    BoxCatcher box;
+    box.tries = 6;
+    box.arm();
+    box.wait();
+    EXPECT_EQ(box.text.toStdString(), "");
+
+    // Save writes the open project to its own file and never touches the refused one.
+    const std::string badText = slurp(bad);
+    MainWindow::exitOK = true;
+    EXPECT_TRUE(w.saveProject());
+    EXPECT_EQ(slurp(bad), badText);
+    EXPECT_EQ(w.getProjectFilePath().toStdString(), good.string());
+  }
+}
+
+TEST_F(Window, AMissingFileShowsItsBoxAndChangesNothing) {
+  MainWindow w({QString::fromStdString(project("pendulum_chain").string())});
+  const Shown before = shown(w);
+  BoxCatcher box;
+  box.arm();
+  EXPECT_FALSE(w.loadProject(QDir::current().absoluteFilePath("missing.jvkx"), true));
+  box.wait();
+  EXPECT_EQ(box.title, "Project load");
+  EXPECT_EQ(box.text, "Project file does not exist.");
+  EXPECT_TRUE(shown(w) == before);
+  EXPECT_TRUE(MainWindow::exitOK); // a missing file is no failure of the run
+}
+
+TEST_F(Window, AProjectBelowADirectoryWithUrlCharactersOpensAndSavesThere) {
+  const bfs::path file = project("pendulum_chain", "a#b %41?");
+  MainWindow w({QString::fromStdString(file.string())});
+  ASSERT_TRUE(MainWindow::exitOK) << w.statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(w.getProjectFilePath().toStdString(), file.string());
+  // The embedded rod came from the folder's own link.jvkmx.
+  ASSERT_EQ(w.getFiles().size(), 1u);
+  EXPECT_EQ(w.getFiles()[0]->getFileInfo().absoluteFilePath().toStdString(), (file.parent_path() / "link.jvkmx").string());
+  // Named relative to the project opened, not to the directory before it.
+  EXPECT_EQ(w.getFiles()[0]->getName().toStdString(), "link.jvkmx");
+  write(file, "overwritten by the save");
+  ASSERT_TRUE(w.saveProject());
+  EXPECT_NE(slurp(file).find("PendulumChain"), std::string::npos);
+  // Nothing was written under a decoded name ("a", "a#b A"); .config holds the settings.
+  std::vector<std::string> names;
+  for (const auto &e : bfs::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, std::vector<std::string>({".config", "a#b %41?"}));
+}
+
+TEST_F(Window, UnsavedChangesAreAskedForBeforeTheyGo) {
+  struct Case {
+      bool project, referenced;
+      QMessageBox::StandardButton answer;
+      const char *text;
+      bool goOn, written;
+  };
+  const Case cases[] = {
+    {true, false, QMessageBox::Cancel, "Project has been modified.", false, false},
+    {false, true, QMessageBox::Discard, "Referenced file has been modified.", true, false},
+    {true, true, QMessageBox::Save, "Project and referenced file have been modified.", true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    const bfs::path file = project("pendulum_chain", c.text);
+    MainWindow w({QString::fromStdString(file.string())});
+    ASSERT_EQ(w.getFiles().size(), 1u);
+    const bfs::path link = file.parent_path() / "link.jvkmx";
+    write(file, "old");
+    write(link, "old");
+    w.setProjectModified(c.project);
+    w.getFiles()[0]->setModified(c.referenced);
+    BoxCatcher box;
+    box.answer = c.answer;
+    box.arm();
+    EXPECT_EQ(w.maybeSave(), c.goOn);
+    EXPECT_EQ(box.title, "Application");
+    EXPECT_EQ(box.text, QString(c.text) + "\nDo you want to save your changes?");
+    EXPECT_EQ(slurp(file) != "old", c.written);
+    EXPECT_EQ(slurp(link) != "old", c.written);
+    if (c.written) {
+      EXPECT_FALSE(w.isWindowModified());
+      EXPECT_FALSE(w.getFiles()[0]->getModified());
+    }
+    w.setProjectModified(false);
+    w.getFiles()[0]->setModified(false);
+  }
+  // Nothing modified: no question.
+  MainWindow w({QString::fromStdString(project("pendulum_chain").string())});
+  EXPECT_TRUE(w.maybeSave());
+}
+
+// --- Writing files ----------------------------------------------------------------------
+
+TEST_F(Window, SavingReplacesTheFileInOneStepAndKeepsItsMode) {
+  const bfs::path file = project("pendulum_chain");
+  MainWindow w({QString::fromStdString(file.string())});
+  chmod(file.c_str(), 0640);
+  ASSERT_TRUE(w.saveProject());
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // Through a link, the file it points to is written and the link stays.
+  const bfs::path link = file.parent_path() / "linked.jvkx";
+  bfs::create_symlink(file.filename(), link);
+  ASSERT_TRUE(w.saveProject(QString::fromStdString(link.string())));
+  EXPECT_TRUE(bfs::is_symlink(link));
+  if (geteuid() == 0)
+    return; // the rest needs a directory the test cannot write into
+  // A directory that cannot be written: the save fails, says so, and leaves the file.
+  const std::string before = slurp(file);
+  chmod(file.parent_path().c_str(), 0500);
+  EXPECT_FALSE(w.saveProject());
+  chmod(file.parent_path().c_str(), 0700);
+  EXPECT_FALSE(MainWindow::exitOK);
+  EXPECT_EQ(w.statusBar()->currentMessage().toStdString().rfind("Unable to write XML file ", 0), 0u);
+  EXPECT_EQ(slurp(file), before);
+  int entries = 0;
+  for (const auto &e : bfs::directory_iterator(file.parent_path()))
+    entries += e.path().filename().string()[0] == '.';
+  EXPECT_EQ(entries, 0); // no temporary file left
+}
+
+TEST_F(Window, TheTemporaryDirectoryIsPrivateAndGoesWithTheWindow) {
+  const bfs::path base = dir.path();
+  const bfs::path a = JorvakGUI::makeUniqueTempDirectory(base), b = JorvakGUI::makeUniqueTempDirectory(base);
+  EXPECT_NE(a, b);
+  for (const bfs::path &d : {a, b}) {
+    EXPECT_TRUE(std::regex_match(d.filename().string(), std::regex("jorvakgui_[0-9a-f]{4}(-[0-9a-f]{4}){3}")));
+    struct stat st;
+    ASSERT_EQ(stat(d.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+  }
+  bfs::path used;
+  {
+    MainWindow w({});
+    used = w.getUniqueTempDir();
+    EXPECT_TRUE(bfs::is_directory(used));
+  }
+  EXPECT_FALSE(bfs::exists(used));
+}
+
+// --- Command line -----------------------------------------------------------------------
+
+TEST_F(Window, TheCommandLineNamesTheProject) {
+  write(bfs::path(dir.path()) / "folder" / "b.jvkx", embedding);
+  write(bfs::path(dir.path()) / "folder" / "A.jvkx", broken);
+  write(bfs::path(dir.path()) / "empty" / "notes.txt", "");
+  const QString chain = QString::fromStdString(project("pendulum_chain").string());
+  struct Case {
+      QStringList arguments;
+      QString opened; // the project file, relative to the test's directory; empty: a new project
+  };
+  const Case cases[] = {
+    {{"--autoexit", "-x", "missing.jvkx"}, ""},
+    {{"empty", chain}, "pendulum_chain/pendulum_chain.jvkx"},
+    {{"--maximized", chain, "folder"}, "pendulum_chain/pendulum_chain.jvkx"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments.join(" ").toStdString());
+    MainWindow w(c.arguments);
+    EXPECT_EQ(w.getProjectFilePath(),
+              QDir::current().absoluteFilePath(c.opened.isEmpty() ? QString("Project.jvkx") : c.opened));
+  }
+  // A folder opens its first project by name, case ignored: A.jvkx, which does not parse.
+  MainWindow::exitOK = true;
+  MainWindow w({"folder"});
+  EXPECT_FALSE(MainWindow::exitOK);
+  EXPECT_NE(w.statusBar()->currentMessage().indexOf("folder/A.jvkx"), -1);
+}
+
+}
