@@ -30,6 +30,7 @@ class TestContactPoint : public Jorvak::ContactPoint {
   bool isTangentialForceLawSetValued() const override { return frictionDirections > 0 && tangentialSetValued; }
   int getFrictionDirections() const override { return frictionDirections; }
   bool isSticking() const override { return sticking; }
+  bool isClosedConstraint() const override { return closedConstraint; }
   // Out of date again: the next evaluation asks the reference frames.
   void reset() {
     frame[0].resetUpToDate();
@@ -60,6 +61,7 @@ class TestContactPoint : public Jorvak::ContactPoint {
   bool normalSetValued{true};
   bool tangentialSetValued{true};
   bool sticking{true};
+  bool closedConstraint{false};
   int frictionDirections{2};
 };
 

@@ -21,16 +21,32 @@ void ContactKinematicsCompound::addPair(Contour *c0, Contour *c1) {
 
 void ContactKinematicsCompound::updateg(const ContactPointList &contacts) {
   if (static_cast<int>(filledBy.size()) != maxNumContacts) filledBy.assign(maxNumContacts, -1);
-  int k = 0;
+  holding.assign(subKinematics.size(), 0);
+  // Closed points first: each keeps its pair, whatever the sign of the gap.
+  for (int k = 0; k < maxNumContacts; ++k) {
+    const int j = filledBy[k];
+    ContactPoint &c = contacts.at(k);
+    if (j >= 0 && c.isClosedConstraint()) {
+      holding[j] = 1;
+      subKinematics[j]->updateg(c, 0);
+    } else
+      filledBy[k] = -1;
+  }
+  const auto nextFree = [this](int k) {
+    while (k < maxNumContacts && filledBy[k] >= 0) ++k;
+    return k;
+  };
+  int k = nextFree(0);
   for (size_t j = 0; j < subKinematics.size() && k < maxNumContacts; ++j) {
+    if (holding[j]) continue;
     ContactPoint &c = contacts.at(k);
     subKinematics[j]->updateg(c, 0);
-    if (c.normalGap() <= 0) filledBy[k++] = static_cast<int>(j);
+    if (c.normalGap() <= 0) {
+      filledBy[k] = static_cast<int>(j);
+      k = nextFree(k + 1);
+    }
   }
-  for (; k < maxNumContacts; ++k) {
-    contacts.at(k).normalGap() = 1;
-    filledBy[k] = -1;
-  }
+  for (; k < maxNumContacts; k = nextFree(k + 1)) contacts.at(k).normalGap() = 1;
 }
 
 void ContactKinematicsCompound::updatewb(ContactPoint &contact, int i) {

@@ -2,10 +2,14 @@
 #define JORVAK_CONTACT_KINEMATICS_COMPOUND_CONTACTS_H
 
 // Compound contours (cuboid, room) against a contour or another compound contour: one pair
-// object per supported pair of element contours. The closed element contacts fill the
-// contact points from the front, in the order of the element pairs; the rest get the gap 1.
-// Each contact point remembers which element pair filled it, which then adds its
-// acceleration terms.
+// object per supported pair of element contours. A contact point that is a closed
+// constraint keeps the element pair that filled it and gets that pair's true gap, also above
+// zero: the projection and the constraint solver aim it at its target, and a corner lifted
+// slightly by them is still that corner (packed anew, its point would read the gap 1 and the
+// constraint would stand for whichever pair came next). The closed element contacts of the
+// other pairs fill the free contact points from the front, in the order of the element
+// pairs; the rest get the gap 1. Each contact point remembers which element pair filled
+// it, which then adds its acceleration terms. updateg allocates nothing after its first call.
 
 #include <vector>
 
@@ -32,6 +36,8 @@ class JORVAK_EXPORT ContactKinematicsCompound : public ContactKinematics {
   std::vector<ContactKinematics *> subKinematics;
   // The element pair that filled each contact point at the last evaluation (-1: none).
   std::vector<int> filledBy;
+  // Per element pair: it holds a closed contact point in the current evaluation.
+  std::vector<char> holding;
 };
 
 class JORVAK_EXPORT ContactKinematicsCompoundContourContour : public ContactKinematicsCompound {

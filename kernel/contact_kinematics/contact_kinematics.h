@@ -68,6 +68,10 @@ class JORVAK_EXPORT ContactPoint {
   // What the kinematics finds at the current state (in front, within the thickness, or
   // crossed from the front); the single contact keeps it when the state is accepted.
   virtual void recordFront(bool inFront) { (void)inFront; }
+  // True while the point is a closed constraint of a set-valued normal law: the system holds
+  // its gap at the constraint's target, so a kinematics that chooses which pair of contours
+  // the point stands for keeps its choice. False without such a law.
+  virtual bool isClosedConstraint() const { return false; }
 };
 
 // The gap g of a point against a contour of the given thickness as the contact takes it:

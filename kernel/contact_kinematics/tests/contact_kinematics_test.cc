@@ -2,6 +2,7 @@
 // calling contract of the operations for all contact points, the generic acceleration
 // terms, and the pairing table.
 
+#include <array>
 #include <cmath>
 #include <typeinfo>
 #include <vector>
@@ -270,6 +271,72 @@ TEST(PairingTable, CompoundContoursPairTheirElements) {
   EXPECT_EQ(compound->getSubKinematics().size(), 8u);
   for (ContactKinematics *sub : compound->getSubKinematics())
     EXPECT_EQ(typeid(*sub), typeid(ContactKinematicsPointPlane));
+}
+
+// A unit cuboid on the plane x = 0 (normal +x): its corners 2, 3, 6 and 7 (indices 1, 2, 5,
+// 6) lie on it. After a first evaluation lying flat, some contact points are closed
+// constraints and the cuboid is turned about y by 1e-3 (corners 1, 2 lifted by 5e-4, 5, 6
+// sunk by as much) or lifted by 1e-8. A closed point keeps its corner with that corner's
+// gap, the other closed corners fill the free points from the front, and no corner stands
+// in two points.
+TEST(CompoundContactKinematics, ClosedPointsKeepTheirElementPair) {
+  using jorvak_test::UniformBody;
+  const double a = 1e-3;
+  struct Case {
+    const char *name;
+    std::vector<int> closed;       // points that are closed constraints before the move
+    bool tilt;                     // else lifted by 1e-8
+    std::array<int, 4> corners;    // corner index per point after the move, -1: gap 1
+  } cases[] = {
+      {"NothingClosedPacksTheSunkCorners", {}, true, {5, 6, -1, -1}},
+      {"LiftedClosedCornerKeepsItsPoint", {0}, false, {1, -1, -1, -1}},
+      {"AllClosedAndLifted", {0, 1, 2, 3}, false, {1, 2, 5, 6}},
+      {"LiftedClosedCornerBeforeTheSunkOnes", {0}, true, {1, 5, 6, -1}},
+      {"FreePointInFrontOfAHeldOne", {1}, true, {5, 2, 6, -1}},
+      {"SunkClosedCornerStandsOnce", {3}, true, {5, -1, -1, 6}},
+  };
+  const double corner[8][3] = {{1, 1, 1},  {-1, 1, 1},  {-1, -1, 1},  {1, -1, 1},
+                               {1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    UniformBody body{jorvak_test::vec3(0.5, 0, 0), jorvak_test::vec3(0, 0, 0), jorvak_test::vec3(0, 0, 0)};
+    body.at(0);
+    Frame ground("G");
+    Plane plane("P");
+    plane.setFrameOfReference(&ground);
+    Cuboid cuboid("C");
+    cuboid.setFrameOfReference(&body.frame);
+    cuboid.init(Element::preInit, InitConfigSet());
+    std::unique_ptr<ContactKinematics> k(findContactPairingRigidRigid(typeid(Cuboid), typeid(Plane)));
+    k->assignContours(&plane, &cuboid);
+    std::vector<jorvak_test::TestContactPoint> points(4);
+    for (auto &p : points) p.attach(&ground, &body.frame);
+    k->updateg(points);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(points[i].gap, 0) << "flat, point " << i;
+
+    for (int i : c.closed) points[i].closedConstraint = true;
+    if (c.tilt) {
+      body.A0 = jorvak_test::rotation(jorvak_test::vec3(0, a, 0));
+      body.r0 = jorvak_test::vec3(0.5 * std::cos(a), 0, 0);
+    } else
+      body.r0 = jorvak_test::vec3(0.5 + 1e-8, 0, 0);
+    body.at(0);
+    cuboid.resetUpToDate();
+    for (auto &p : points) p.reset();
+    k->updateg(points);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const int e = c.corners[i];
+      if (e < 0) {
+        EXPECT_EQ(points[i].gap, 1);
+        continue;
+      }
+      const Vec3 WrOC = body.frame.getPosition() +
+                        body.frame.getOrientation() * Vec3({corner[e][0] / 2, corner[e][1] / 2, corner[e][2] / 2});
+      EXPECT_NEAR(points[i].gap, WrOC(0), 1e-15);
+      for (int d = 0; d < 3; ++d) EXPECT_NEAR(points[i].frame[1].getPosition()(d), WrOC(d), 1e-15);
+    }
+  }
 }
 
 } // namespace

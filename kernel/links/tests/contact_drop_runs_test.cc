@@ -1,7 +1,9 @@
 // Contact models read from XML and run by the runner program in a fresh directory, their plot
-// files read with h5py: a box dropped onto a plane by time stepping comes to rest on it.
+// files read with h5py: a box dropped onto a plane comes to rest on it, as eight corner
+// points each in its own contact, and as one cuboid contour by time stepping and by DOPRI5.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "testsupport/model_run_test.h"
@@ -35,5 +37,51 @@ close(q[late, 3:5], 0, 1e-6, "lying flat")
 close(u[late], 0, 1e-6, "at rest")
 )py");
 }
+
+// The cuboid's contact holds the corners it closed through the impacts and the projections
+// after them, also when they lift off by a little: the run converges throughout, no corner
+// goes below the plane by more than 1e-8 (the corner heights from the body's position), a
+// contact point below the plane carries a force, and from 0.9 s on the box lies on a face,
+// its centre 0.05 m above the plane. Time stepping brings it to rest; the event-driven run
+// keeps a rattle of a few mm/s on the plane (as the box of eight point contacts does).
+struct CuboidDrop {
+  const char *integrator;
+  double restVelocity;
+};
+void PrintTo(const CuboidDrop &c, std::ostream *os) { *os << c.integrator; }
+
+class CuboidDropRuns : public ContactDropRuns, public ::testing::WithParamInterface<CuboidDrop> {};
+
+TEST_P(CuboidDropRuns, ACuboidDroppedOntoAPlaneComesToRestOnIt) {
+  const jorvak_test::RunResult r = runRunner(fixture(std::string("cuboid_drop_") + GetParam().integrator));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("no convergence"), std::string::npos) << r.output;
+  check("restVelocity = " + std::to_string(GetParam().restVelocity) + R"py(
+f = h5py.File("CuboidDrop.jvkh5", "r")
+b = f["objects/Box/data"]
+t, q, u = col(b, "time"), columns(b, "generalized position"), columns(b, "generalized velocity")
+sa, ca, sb, cb = np.sin(q[:, 3]), np.cos(q[:, 3]), np.sin(q[:, 4]), np.cos(q[:, 4])
+sg, cg = np.sin(q[:, 5]), np.cos(q[:, 5])
+# The body's z axis row of the Cardan rotation Rx Ry Rz times each corner.
+zRow = np.column_stack([sa * sg - ca * sb * cg, sa * cg + ca * sb * sg, ca * cb])
+corners = np.array([[x, y, z] for x in (0.2, -0.2) for y in (0.1, -0.1) for z in (0.05, -0.05)])
+h = q[:, 2:3] + zRow @ corners.T
+assert t[-1] > 1 - 1e-9, ("the run ended early", t[-1])
+assert h.min() > -1e-8, ("a corner below the plane", h.min(), t[np.argmin(h.min(axis=1))])
+for i in range(4):
+    d = f["links/Drop/Drop_0_%d/data" % i]
+    g, la = col(d, "generalized relative position (0)"), col(d, "generalized force (0)")
+    assert g.min() > -1e-8, ("contact point %d below the plane" % i, g.min())
+    assert np.all((g > 0) | (la > 0) | (g > -1e-12)), ("contact point %d below the plane without a force" % i)
+late = t > 0.9
+close(np.sort(h[late], axis=1)[:, :4], 0, 1e-6, "lying on a face")
+close(q[late, 2], 0.05, 1e-6, "rest height")
+close(u[late], 0, restVelocity, "at rest")
+)py");
+}
+
+INSTANTIATE_TEST_SUITE_P(Integrators, CuboidDropRuns,
+                         ::testing::Values(CuboidDrop{"timestepping", 1e-6}, CuboidDrop{"dopri5", 5e-3}),
+                         [](const ::testing::TestParamInfo<CuboidDrop> &i) { return std::string(i.param.integrator); });
 
 } // namespace
