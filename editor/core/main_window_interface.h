@@ -128,12 +128,19 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! Unfolds the focused view (the element view, else the parameter view, else none) from
     //! its current item: items k levels below it open exactly when k <= depth.
     virtual void expandToDepth(int depth);
+    //! Marks the object of that ID in the inline 3D view (the empty ID marks none) and keeps
+    //! the ID as the current highlight.
+    virtual void highlightObject(const std::string &id) { highlighted = id; }
+    //! The current highlight: the ID last given to highlightObject (empty at start). Pickers
+    //! keep it while they highlight their candidates and give it back when they close.
+    const std::string &getHighlightedObject() const { return highlighted; }
 
   protected:
     std::shared_ptr<Plexary::Eval> evaluator;
 
   private:
     ElementRegistry elementRegistry;
+    std::string highlighted;
 };
 
 //! The editor's one main window (or a test's fake); null while there is none.
