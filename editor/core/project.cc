@@ -42,12 +42,16 @@ QString Project::getFalseLiteral() const {
 }
 
 void Project::setDynamicSystemSolver(DynamicSystemSolver *system) {
+  if (system == systemSolver)
+    return; // taking the held item again must not delete it
   delete systemSolver;
   systemSolver = system;
   system->setProject(this);
 }
 
 void Project::setSolver(Solver *solver_) {
+  if (solver_ == solver)
+    return;
   delete solver;
   solver = solver_;
   solver->setProject(this);
