@@ -5,7 +5,7 @@
 #include "editor/core/embed.h"
 #include "editor/core/group.h"
 #include "editor/core/project.h"
-#include "editor/mainwindow/element_tree_model.h"
+#include "editor/trees/element_tree_model.h"
 #include "editor/tests/model_fixture.h"
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/reference_widgets.h"

@@ -1,0 +1,77 @@
+#ifndef JORVAKGUI_WIDGETS_VALUES_HIGHLIGHTERS_H
+#define JORVAKGUI_WIDGETS_VALUES_HIGHLIGHTERS_H
+
+// Colouring of expressions (octave, python) and of XML text while they are typed. Each is
+// made on an editor's document and colours every line of it; a later rule wins where matches
+// overlap.
+
+#include "editor/core/export.h"
+#include <utility>
+#include <vector>
+#include <QRegExp>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+class QPlainTextEdit;
+
+namespace JorvakGUI {
+
+class JORVAKGUI_EXPORT OctaveHighlighter : public QSyntaxHighlighter {
+  public:
+    explicit OctaveHighlighter(QTextDocument *parent);
+
+  protected:
+    void highlightBlock(const QString &text) override;
+
+  private:
+    std::vector<std::pair<QRegExp, QTextCharFormat>> rules;
+};
+
+class JORVAKGUI_EXPORT PythonHighlighter : public QSyntaxHighlighter {
+  public:
+    explicit PythonHighlighter(QTextDocument *parent);
+    //! The named colour, bold when the style holds "bold", italic when it holds "italic".
+    static QTextCharFormat format(const QString &colour, const QString &style = QString());
+
+  protected:
+    void highlightBlock(const QString &text) override;
+
+  private:
+    struct HighlightingRule {
+        QRegExp pattern;
+        QTextCharFormat format;
+        //! The capture group coloured; for a triple quote, the state of a block ending inside.
+        int n;
+    };
+    void initialize();
+    //! Colours triple-quoted strings; whether the block ends inside one.
+    bool matchMultiLine(const QString &text, const HighlightingRule &delimiter);
+
+    std::vector<HighlightingRule> rules;
+    HighlightingRule tri_single, tri_double;
+};
+
+//! Gives an expression editor the current evaluator's highlighter (or reports on standard
+//! error that it has none), the fixed-pitch font and no line wrapping.
+JORVAKGUI_EXPORT void prepareExpressionEditor(QPlainTextEdit *editor);
+
+class JORVAKGUI_EXPORT XMLHighlighter : public QSyntaxHighlighter {
+  public:
+    explicit XMLHighlighter(QTextDocument *parent);
+
+  protected:
+    void highlightBlock(const QString &text) override;
+
+  private:
+    void setRegexes();
+    void setFormats();
+    void highlightByRegex(const QTextCharFormat &format, const QRegExp &regex, const QString &text);
+
+    QTextCharFormat xmlKeywordFormat, xmlElementFormat, xmlAttributeFormat, xmlValueFormat, xmlCommentFormat;
+    std::vector<QRegExp> xmlKeywordRegexes;
+    QRegExp xmlElementRegex, xmlAttributeRegex, xmlValueRegex, xmlCommentRegex;
+};
+
+}
+
+#endif
