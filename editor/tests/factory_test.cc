@@ -6,6 +6,8 @@
 #include "editor/core/plain_parser.h"
 #include "editor/tests/fake_main_window.h"
 #include "editor/widgets/widget_kinds.h"
+#include "testsupport/child_process.h"
+#include "testsupport/temp_directory.h"
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOMDocument.hpp>
 
@@ -83,10 +85,17 @@ bool utf16Less(const QString &a, const QString &b) {
   return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
 }
 
+// Every kind list's display names, one list a line, for Python to check their order.
+std::string kindLines;
+
 template<class K> void expectSorted(const char *kind, std::size_t count) {
   SCOPED_TRACE(kind);
   const auto &list = ObjectFactory::getInstance()->getAllTypesForContainer<K>();
   EXPECT_EQ(list.size(), count);
+  QStringList names;
+  for (auto *e : list)
+    names << e->getType();
+  kindLines += names.join('\t').toStdString() + "\n";
   for (std::size_t i = 1; i < list.size(); ++i)
     EXPECT_FALSE(utf16Less(list[i]->getType(), list[i - 1]->getType()))
       << list[i - 1]->getType().toStdString() << " before " << list[i]->getType().toStdString();
@@ -116,6 +125,18 @@ TEST_F(FactoryTest, RegistrationsByKind) {
   expectSorted<GravityFunctionWidget>("GravityFunctionWidget", 0);
   expectSorted<GLMRRigidBodyWidget>("GLMRRigidBodyWidget", 0);
   expectSorted<GLMRObjectWidget>("GLMRObjectWidget", 0);
+  // The order Python gives the names by their UTF-16 code units.
+  jorvak_test::TestDirectory tmp("jorvakgui-kinds-", jorvak_test::TestDirectory::Home::keep);
+  jorvak_test::writeFile(tmp / "kinds.txt", kindLines);
+  auto py = jorvak_test::run(JORVAKGUI_PYTHON,
+                             {"-c",
+                              "import sys\n"
+                              "for line in open(sys.argv[1], encoding='utf-8').read().split('\\n')[:-1]:\n"
+                              "    names = line.split('\\t') if line else []\n"
+                              "    if names != sorted(names, key=lambda s: s.encode('utf-16-be')): print(names)\n",
+                              tmp / "kinds.txt"});
+  EXPECT_EQ(py.status, 0);
+  EXPECT_EQ(py.output, "");
 
   auto names = [](const ObjectFactory::Kinds &list) {
     std::vector<std::string> n;

@@ -142,3 +142,31 @@ TEST(IconCache, ReadsEachFileOnce) {
 }
 
 }
+
+#include "editor/widgets/python_highlighting.h"
+#include <QRegularExpression>
+
+namespace {
+
+TEST(PythonHighlighting, Tables) {
+  EXPECT_EQ(PythonHighlighter::keywords().size(), 32);
+  EXPECT_EQ(PythonHighlighter::keywords().back(), "False");
+  EXPECT_EQ(PythonHighlighter::operators().size(), 25);
+  EXPECT_EQ(PythonHighlighter::styles().size(), 9u);
+  const QTextCharFormat defclass = PythonHighlighter::styles().at("defclass");
+  EXPECT_EQ(defclass.fontWeight(), 75);
+  EXPECT_TRUE(PythonHighlighter::styles().at("comment").fontItalic());
+  EXPECT_EQ(PythonHighlighter::styles().at("numbers").foreground().color(), QColor("brown"));
+  // Every bracket of an expression, square ones included, is a brace.
+  const QString expression = "f(a[1], {b})";
+  int braces = 0;
+  for (const QString &pattern : PythonHighlighter::braces()) {
+    QRegularExpression re(pattern);
+    ASSERT_TRUE(re.isValid()) << pattern.toStdString();
+    for (auto it = re.globalMatch(expression); it.hasNext(); it.next())
+      ++braces;
+  }
+  EXPECT_EQ(braces, 6);
+}
+
+}
