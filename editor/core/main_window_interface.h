@@ -210,6 +210,8 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! current highlight (empty at start). Pickers keep it while they highlight their
     //! candidates and give it back when they close.
     virtual void highlightObject(const std::string &ID) { currentHighlight = ID; }
+    //! The current highlight: the ID last given to highlightObject (empty at start). Pickers
+    //! keep it while they highlight their candidates and give it back when they close.
     const std::string &getCurrentHighlight() const { return currentHighlight; }
     const std::string &getHighlightedObject() const { return currentHighlight; }
 

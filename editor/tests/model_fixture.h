@@ -25,6 +25,13 @@ std::string serialize(const xercesc::DOMNode *node);
 //! The canonical form of a file or a text (c14n with whitespace-only text dropped), by Python.
 std::string canonical(const std::string &fileOrText, bool isFile);
 
+//! Runs the model file with the runner program in `runDir` (made when missing); "" on success,
+//! else the runner's output.
+std::string runModel(const std::string &runner, const std::string &model, const std::string &runDir);
+//! The names of the datasets that differ (in shape, type or any bit) between two HDF5 files or
+//! stand in one only, by h5py; empty when the data are bitwise equal.
+std::string differingDatasets(const std::string &a, const std::string &b);
+
 class ModelTest : public testing::Test {
   protected:
     ModelTest();
