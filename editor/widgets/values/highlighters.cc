@@ -2,7 +2,6 @@
 #include "editor/core/main_window_interface.h"
 #include "preprocessor/eval.h"
 #include <iostream>
-#include <map>
 #include <QColor>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -32,27 +31,6 @@ template<class Apply> void eachMatch(const QRegExp &pattern, const QString &text
   }
 }
 
-// The python styles and word lists, built once per process.
-const std::map<QString, QTextCharFormat> &pythonStyles() {
-  static const std::map<QString, QTextCharFormat> styles = {
-    {"keyword", PythonHighlighter::format("blue")},       {"operator", PythonHighlighter::format("red")},
-    {"brace", PythonHighlighter::format("darkGray")},     {"defclass", PythonHighlighter::format("black", "bold")},
-    {"string", PythonHighlighter::format("magenta")},     {"string2", PythonHighlighter::format("darkMagenta")},
-    {"comment", PythonHighlighter::format("darkGreen", "italic")},
-    {"self", PythonHighlighter::format("black", "italic")}, {"numbers", PythonHighlighter::format("brown")}};
-  return styles;
-}
-
-const QStringList pythonKeywords = {"and",    "assert", "break",  "class", "continue", "def",    "del",
-                                    "elif",   "else",   "except", "exec",  "finally",  "for",    "from",
-                                    "global", "if",     "import", "in",    "is",       "lambda", "not",
-                                    "or",     "pass",   "print",  "raise", "return",   "try",    "while",
-                                    "yield",  "None",   "True",   "False"};
-const QStringList pythonOperators = {"=",   "==",   "!=",  "<",   "<=",  ">",   ">=",  "\\+", "-",
-                                     "\\*", "/",    "//",  "\\%", "\\*\\*", "\\+=", "-=", "\\*=", "/=",
-                                     "\\%=", "\\^", "\\|", "\\&", "\\~", ">>",  "<<"};
-const QStringList pythonBraces = {"\\{", "\\}", "\\(", "\\)", "\\[", "\\]"};
-
 }
 
 OctaveHighlighter::OctaveHighlighter(QTextDocument *parent) : QSyntaxHighlighter(parent) {
@@ -79,27 +57,17 @@ void OctaveHighlighter::highlightBlock(const QString &text) {
     eachMatch(pattern, text, [&, f = format](int index, int length) { setFormat(index, length, f); });
 }
 
-QTextCharFormat PythonHighlighter::format(const QString &colour, const QString &style) {
-  QTextCharFormat f;
-  f.setForeground(QColor(colour));
-  if (style.contains("bold"))
-    f.setFontWeight(QFont::Bold);
-  if (style.contains("italic"))
-    f.setFontItalic(true);
-  return f;
-}
-
 PythonHighlighter::PythonHighlighter(QTextDocument *parent) : QSyntaxHighlighter(parent) { initialize(); }
 
 void PythonHighlighter::initialize() {
-  const auto &styles = pythonStyles();
+  const auto &styles = PythonHighlighter::styles();
   tri_single = {QRegExp("'''"), styles.at("string2"), 1};
   tri_double = {QRegExp("\"\"\""), styles.at("string2"), 2};
-  for (const QString &w : pythonKeywords)
+  for (const QString &w : keywords())
     rules.push_back({QRegExp(QString("\\b%1\\b").arg(w)), styles.at("keyword"), 0});
-  for (const QString &o : pythonOperators)
+  for (const QString &o : operators())
     rules.push_back({QRegExp(o), styles.at("operator"), 0});
-  for (const QString &b : pythonBraces)
+  for (const QString &b : braces())
     rules.push_back({QRegExp(b), styles.at("brace"), 0});
   rules.push_back({QRegExp("\\bself\\b"), styles.at("self"), 0});
   rules.push_back({QRegExp("\"[^\"\\\\]*(\\\\.[^\"\\\\]*)*\""), styles.at("string"), 0});

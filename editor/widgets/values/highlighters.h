@@ -6,9 +6,11 @@
 // overlap.
 
 #include "editor/core/export.h"
+#include <map>
 #include <utility>
 #include <vector>
 #include <QRegExp>
+#include <QStringList>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
@@ -30,8 +32,16 @@ class JORVAKGUI_EXPORT OctaveHighlighter : public QSyntaxHighlighter {
 class JORVAKGUI_EXPORT PythonHighlighter : public QSyntaxHighlighter {
   public:
     explicit PythonHighlighter(QTextDocument *parent);
-    //! The named colour, bold when the style holds "bold", italic when it holds "italic".
+    //! Foreground of that named colour; bold weight (75) when `style` contains "bold", italic
+    //! when it contains "italic".
     static QTextCharFormat format(const QString &colour, const QString &style = QString());
+    // The process-wide tables (python_highlighting.cc), built once.
+    //! "keyword", "operator", "brace", "defclass", "string", "string2", "comment", "self",
+    //! "numbers".
+    static const std::map<QString, QTextCharFormat> &styles();
+    static const QStringList &keywords();
+    static const QStringList &operators();
+    static const QStringList &braces();
 
   protected:
     void highlightBlock(const QString &text) override;
