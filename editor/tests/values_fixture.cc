@@ -58,6 +58,8 @@ void ValuesTest::whenModal(std::function<void(QWidget *)> inspect) {
     timer->stop();
     timer->deleteLater();
     inspect(w);
+    if (!w->isVisible())
+      return;  // closed by the inspection
     if (auto *box = qobject_cast<QMessageBox *>(w))
       box->done(QMessageBox::Ok);
     else if (auto *dialog = qobject_cast<QDialog *>(w))

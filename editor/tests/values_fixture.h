@@ -24,7 +24,8 @@ class ValuesTest : public ModelTest {
     std::string written(const std::function<void(xercesc::DOMElement *)> &write);
     //! The canonical form of <p attributes>content</p>.
     std::string expected(const std::string &content, const std::string &attributes = "");
-    //! Runs `inspect` on the next modal widget once it shows, then closes it.
+    //! Runs `inspect` on the next modal widget once it shows, then closes it (rejects it) unless
+    //! the inspection closed it.
     static void whenModal(std::function<void(QWidget *)> inspect);
 };
 
