@@ -20,8 +20,7 @@ QTextCharFormat rgb(int r, int g, int b, bool bold = false) {
 }
 
 // Every match of the pattern, searched on from the end of the previous one.
-template<class Apply> void eachMatch(const QRegExp &pattern, const QString &text, Apply apply) {
-  QRegExp re(pattern);
+template<class Apply> void eachMatch(QRegExp &re, const QString &text, Apply apply) {
   for (int index = re.indexIn(text); index >= 0;) {
     const int length = re.matchedLength();
     apply(index, length);
@@ -53,8 +52,8 @@ OctaveHighlighter::OctaveHighlighter(QTextDocument *parent) : QSyntaxHighlighter
 }
 
 void OctaveHighlighter::highlightBlock(const QString &text) {
-  for (const auto &[pattern, format] : rules)
-    eachMatch(pattern, text, [&, f = format](int index, int length) { setFormat(index, length, f); });
+  for (auto &[pattern, format] : rules)
+    eachMatch(pattern, text, [&, &f = format](int index, int length) { setFormat(index, length, f); });
 }
 
 PythonHighlighter::PythonHighlighter(QTextDocument *parent) : QSyntaxHighlighter(parent) { initialize(); }
@@ -99,8 +98,8 @@ void PythonHighlighter::highlightBlock(const QString &text) {
     matchMultiLine(text, tri_double);
 }
 
-bool PythonHighlighter::matchMultiLine(const QString &text, const HighlightingRule &delimiter) {
-  QRegExp re(delimiter.pattern);
+bool PythonHighlighter::matchMultiLine(const QString &text, HighlightingRule &delimiter) {
+  QRegExp &re = delimiter.pattern;
   int start, add;
   if (previousBlockState() == delimiter.n) {
     start = 0;
@@ -166,20 +165,20 @@ void XMLHighlighter::setFormats() {
 }
 
 void XMLHighlighter::highlightBlock(const QString &text) {
-  QRegExp element(xmlElementRegex);
+  QRegExp &element = xmlElementRegex;
   for (int index = element.indexIn(text); index >= 0;) {
     const int pos = element.pos(1), length = element.cap(1).length();
     setFormat(pos, length, xmlElementFormat);
     index = element.indexIn(text, pos + std::max(length, 1));
   }
-  for (const QRegExp &re : xmlKeywordRegexes)
+  for (QRegExp &re : xmlKeywordRegexes)
     highlightByRegex(xmlKeywordFormat, re, text);
   highlightByRegex(xmlAttributeFormat, xmlAttributeRegex, text);
   highlightByRegex(xmlCommentFormat, xmlCommentRegex, text);
   highlightByRegex(xmlValueFormat, xmlValueRegex, text);
 }
 
-void XMLHighlighter::highlightByRegex(const QTextCharFormat &format, const QRegExp &regex, const QString &text) {
+void XMLHighlighter::highlightByRegex(const QTextCharFormat &format, QRegExp &regex, const QString &text) {
   eachMatch(regex, text, [&](int index, int length) { setFormat(index, length, format); });
 }
 

@@ -26,6 +26,7 @@ class JORVAKGUI_EXPORT OctaveHighlighter : public QSyntaxHighlighter {
     void highlightBlock(const QString &text) override;
 
   private:
+    // Searching changes a pattern's match state, so the rules are searched in place.
     std::vector<std::pair<QRegExp, QTextCharFormat>> rules;
 };
 
@@ -55,7 +56,7 @@ class JORVAKGUI_EXPORT PythonHighlighter : public QSyntaxHighlighter {
     };
     void initialize();
     //! Colours triple-quoted strings; whether the block ends inside one.
-    bool matchMultiLine(const QString &text, const HighlightingRule &delimiter);
+    bool matchMultiLine(const QString &text, HighlightingRule &delimiter);
 
     std::vector<HighlightingRule> rules;
     HighlightingRule tri_single, tri_double;
@@ -75,7 +76,7 @@ class JORVAKGUI_EXPORT XMLHighlighter : public QSyntaxHighlighter {
   private:
     void setRegexes();
     void setFormats();
-    void highlightByRegex(const QTextCharFormat &format, const QRegExp &regex, const QString &text);
+    void highlightByRegex(const QTextCharFormat &format, QRegExp &regex, const QString &text);
 
     QTextCharFormat xmlKeywordFormat, xmlElementFormat, xmlAttributeFormat, xmlValueFormat, xmlCommentFormat;
     std::vector<QRegExp> xmlKeywordRegexes;

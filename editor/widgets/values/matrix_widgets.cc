@@ -85,19 +85,21 @@ QStringMatrix BasicMatWidget::getEvalMat() const {
 
 // ---- line edit grids
 
-void LineEditGrid::rebuild(QWidget *owner, QGridLayout *layout, int r, int c) {
+void LineEditGrid::rebuild(QWidget *owner, QGridLayout *layout, int r, int c, const QStringMatrix *fill) {
   const QStringMatrix kept = texts();
+  // Deleting an edit takes it out of the layout too.
   for (auto &row : box)
-    for (QLineEdit *b : row) {
-      layout->removeWidget(b);
+    for (QLineEdit *b : row)
       delete b;
-    }
+  const auto has = [](const QStringMatrix *A, int i, int j) {
+    return A && i < rowsOf(*A) && j < static_cast<int>((*A)[i].size());
+  };
   box.assign(r, std::vector<QLineEdit *>(c, nullptr));
   for (int i = 0; i < r; ++i)
     for (int j = 0; j < c; ++j) {
       auto *b = new QLineEdit(owner);
       b->setPlaceholderText("0");
-      b->setText(i < rowsOf(kept) && j < static_cast<int>(kept[i].size()) ? kept[i][j] : "0");
+      b->setText(has(fill, i, j) ? (*fill)[i][j] : has(&kept, i, j) ? kept[i][j] : QString("0"));
       layout->addWidget(b, i, j);
       box[i][j] = b;
     }
@@ -141,10 +143,14 @@ void MatWidget::resize_(int r, int c) {
   grid.rebuild(this, layout, r, c);
 }
 
-void MatWidget::setMat(const QStringMatrix &A) {
-  resize_(rowsOf(A), columnsOf(A));
-  grid.setTexts(A);
+void MatWidget::resizeWith(int r, int c, const QStringMatrix &A) {
+  if (r == rows() && (rows() == 0 || c == cols()))
+    grid.setTexts(A);
+  else
+    grid.rebuild(this, layout, r, c, &A);
 }
+
+void MatWidget::setMat(const QStringMatrix &A) { resizeWith(rowsOf(A), columnsOf(A), A); }
 
 bool MatWidget::validate(const QStringMatrix &A) const { return shapeIs(A, rows(), cols()); }
 

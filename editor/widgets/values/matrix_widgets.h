@@ -37,8 +37,9 @@ JORVAKGUI_EXPORT int columnsOf(const QStringMatrix &A);
 //! The grid of line edits both line-edit matrices share; every resize makes all edits anew.
 class JORVAKGUI_EXPORT LineEditGrid {
   public:
-    //! r x c edits with placeholder "0", keeping the old texts by position (else "0").
-    void rebuild(QWidget *owner, QGridLayout *layout, int r, int c);
+    //! r x c edits with placeholder "0" holding the texts of `fill` by position, else the old
+    //! texts by position, else "0". Null `fill`: the old texts.
+    void rebuild(QWidget *owner, QGridLayout *layout, int r, int c, const QStringMatrix *fill = nullptr);
     QStringMatrix texts() const;
     void setTexts(const QStringMatrix &A);
     void setReadOnly(bool flag);
@@ -49,6 +50,8 @@ class JORVAKGUI_EXPORT LineEditGrid {
 
 class JORVAKGUI_EXPORT MatWidget : public BasicMatWidget {
   public:
+    //! Sized r x c with the entries of A where it has them (one pass over the edits).
+    void resizeWith(int r, int c, const QStringMatrix &A);
     MatWidget(int rows, int cols);
     explicit MatWidget(const QStringMatrix &A);
     void resize_(int rows, int cols) override;

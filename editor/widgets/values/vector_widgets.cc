@@ -79,8 +79,7 @@ void VecWidget::resize_(int size) {
   kept.reserve(box.size());
   for (QLineEdit *b : box) {
     kept.push_back(b->text());
-    layout->removeWidget(b);
-    delete b;
+    delete b;  // which takes it out of the layout too
   }
   box.assign(size, nullptr);
   for (int i = 0; i < size; ++i) {
