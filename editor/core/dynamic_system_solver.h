@@ -17,6 +17,7 @@ class JORVAKGUI_EXPORT DynamicSystemSolver : public Group {
     JORVAKGUI_KIND_STATICS(DynamicSystemSolver, Group, JORVAK, "DynamicSystemSolver", "Dynamic system solver")
 
     EmbedItemData *getEmbedItemParent() override;
+    QMenu *createContextMenu() override;
     //! The group's element named "JVK" with the default environment (gravity -9.81 in y).
     xercesc::DOMElement *createXMLElement(xercesc::DOMNode *parent) override;
     //! The group's preparation; for the first-step preview the system is renamed "JVK_tmp"

@@ -16,8 +16,11 @@ Element::Element() {
 }
 
 Element::~Element() {
-  if (mw)
+  if (mw) {
     mw->getElementRegistry().erase(ID, this);
+    // A clipboard that still held the element would decide Paste on freed memory.
+    mw->forgetElement(this);
+  }
 }
 
 EmbedItemData *Element::getEmbedItemParent() { return parent; }

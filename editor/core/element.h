@@ -85,6 +85,8 @@ class JORVAKGUI_EXPORT Element : public EmbedItemData {
     virtual void addConstraint(Constraint *) {}
     virtual void addObserver(Observer *) {}
     virtual void removeElement(Element *) {}
+    //! The element menu (edit, export, copy, cut, remove, array/pattern, enable).
+    QMenu *createContextMenu() override;
     virtual QMenu *createFrameContextMenu() { return nullptr; }
     virtual Plexary::FQN getPlotFeatureType() const { return Plexary::FQN(); }
 

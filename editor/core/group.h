@@ -33,6 +33,8 @@ class JORVAKGUI_EXPORT Group : public Element {
     void setDedicatedFileItem(FileItemData *file) override;
     void setDedicatedParameterFileItem(FileItemData *file) override;
     void updateStatus() override;
+    QMenu *createContextMenu() override;
+    QMenu *createFrameContextMenu() override;
 
     xercesc::DOMElement *getXMLFrames() override { return frames; }
     xercesc::DOMElement *getXMLContours() override { return contours; }

@@ -22,6 +22,7 @@ class JORVAKGUI_EXPORT Frame : public Element {
   public:
     Frame();
     JORVAKGUI_KIND_STATICS(Frame, Element, JORVAK, "Frame", "Frame")
+    QMenu *createContextMenu() override;
 };
 
 class JORVAKGUI_EXPORT FixedRelativeFrame : public Frame {
@@ -43,6 +44,8 @@ class JORVAKGUI_EXPORT InternalFrame : public Frame {
     QString getXMLName() override { return internalName; }
     const Plexary::FQN &getVisuTag() const { return visuTag; }
     const Plexary::FQN &getPlotTag() const { return plotTag; }
+    //! "Edit" only: the frame is no element of its own.
+    QMenu *createContextMenu() override;
     JORVAKGUI_KIND_STATICS(InternalFrame, Frame, JORVAK, "InternalFrame", "Internal frame")
 
   private:
@@ -54,30 +57,41 @@ class JORVAKGUI_EXPORT Contour : public Element {
   public:
     Contour();
     JORVAKGUI_KIND_STATICS(Contour, Element, JORVAK, "Contour", "Contour")
+    QMenu *createContextMenu() override;
 };
 
 class JORVAKGUI_EXPORT Object : public Element {
   public:
     Object();
     JORVAKGUI_KIND_STATICS(Object, Element, JORVAK, "Object", "Object")
+    QMenu *createContextMenu() override;
+};
+
+//! An object with frames and contours of its own (shown in two container rows).
+class JORVAKGUI_EXPORT Body : public Object {
+  public:
+    JORVAKGUI_KIND_STATICS(Body, Object, JORVAK, "Body", "Body")
 };
 
 class JORVAKGUI_EXPORT Link : public Element {
   public:
     Link();
     JORVAKGUI_KIND_STATICS(Link, Element, JORVAK, "Link", "Link")
+    QMenu *createContextMenu() override;
 };
 
 class JORVAKGUI_EXPORT Constraint : public Element {
   public:
     Constraint();
     JORVAKGUI_KIND_STATICS(Constraint, Element, JORVAK, "Constraint", "Constraint")
+    QMenu *createContextMenu() override;
 };
 
 class JORVAKGUI_EXPORT Observer : public Element {
   public:
     Observer();
     JORVAKGUI_KIND_STATICS(Observer, Element, JORVAK, "Observer", "Observer")
+    QMenu *createContextMenu() override;
 };
 
 // Fallback items: the element as it is, shown by its name; they create nothing below them.

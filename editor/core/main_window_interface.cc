@@ -1,5 +1,8 @@
 #include "editor/core/main_window_interface.h"
+#include "editor/core/group.h"
+#include "editor/core/parameter.h"
 #include "editor/core/project.h"
+#include "editor/core/solver.h"
 #include "editor/core/utils.h"
 #include "preprocessor/eval.h"
 #include <stdexcept>
@@ -83,5 +86,51 @@ MainWindowInterface::InstanceValues MainWindowInterface::evaluateForAllArrayPatt
   // Least evaluation: the text is kept as written, one instance.
   return {{std::vector<int>(), getEvaluator()->create<std::string>(code)}};
 }
+
+// The editing operations of the views and menus: nothing here (see the header).
+void MainWindowInterface::openElementEditor(bool) {}
+void MainWindowInterface::openParameterEditor(bool) {}
+void MainWindowInterface::editElementSource() {}
+void MainWindowInterface::editParametersSource() {}
+void MainWindowInterface::openCloneEditor() {}
+void MainWindowInterface::copyElement(bool) {}
+xercesc::DOMElement *MainWindowInterface::pasteElement(Element *, Element *) { return nullptr; }
+void MainWindowInterface::removeElement() {}
+void MainWindowInterface::enableElement(bool) {}
+void MainWindowInterface::exportElement(const QString &) {}
+xercesc::DOMElement *MainWindowInterface::loadEmbedItemData(EmbedItemData *, const QString &) { return nullptr; }
+void MainWindowInterface::createAny(xercesc::DOMElement *, Element *, const Plexary::FQN &) {}
+void MainWindowInterface::createFrame(xercesc::DOMElement *, Element *, bool) {}
+void MainWindowInterface::createContour(xercesc::DOMElement *, Element *, bool) {}
+void MainWindowInterface::createGroup(xercesc::DOMElement *, Element *, bool) {}
+void MainWindowInterface::createObject(xercesc::DOMElement *, Element *, bool) {}
+void MainWindowInterface::createLink(xercesc::DOMElement *, Element *, bool) {}
+void MainWindowInterface::createConstraint(xercesc::DOMElement *, Element *, bool) {}
+void MainWindowInterface::createObserver(xercesc::DOMElement *, Element *, bool) {}
+void MainWindowInterface::createDynamicSystemSolver(xercesc::DOMElement *) {}
+void MainWindowInterface::createSolver(xercesc::DOMElement *) {}
+void MainWindowInterface::moveFrame(bool) {}
+void MainWindowInterface::moveContour(bool) {}
+void MainWindowInterface::moveGroup(bool) {}
+void MainWindowInterface::moveObject(bool) {}
+void MainWindowInterface::moveLink(bool) {}
+void MainWindowInterface::moveConstraint(bool) {}
+void MainWindowInterface::moveObserver(bool) {}
+void MainWindowInterface::addFrame(Frame *frame, Element *) { delete frame; }
+void MainWindowInterface::addContour(Contour *contour, Element *) { delete contour; }
+void MainWindowInterface::addGroup(Group *group, Element *) { delete group; }
+void MainWindowInterface::addObject(Object *object, Element *) { delete object; }
+void MainWindowInterface::addLink(Link *link, Element *) { delete link; }
+void MainWindowInterface::addConstraint(Constraint *constraint, Element *) { delete constraint; }
+void MainWindowInterface::addObserver(Observer *observer, Element *) { delete observer; }
+void MainWindowInterface::selectSolver(Solver *solver) { delete solver; }
+void MainWindowInterface::addParameter(Parameter *parameter, EmbedItemData *) { delete parameter; }
+void MainWindowInterface::copyParameter(bool) {}
+void MainWindowInterface::pasteParameter(EmbedItemData *, Parameter *) {}
+void MainWindowInterface::moveParameter(bool) {}
+void MainWindowInterface::removeParameter() {}
+void MainWindowInterface::removeParameter(EmbedItemData *) {}
+void MainWindowInterface::exportParameters() {}
+void MainWindowInterface::loadParameter(EmbedItemData *) {}
 
 }

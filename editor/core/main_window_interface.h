@@ -16,7 +16,9 @@
 #include <unordered_map>
 #include <vector>
 #include <QString>
+#include "xmlhelper/dom.h"
 
+class QDialog;
 class QDir;
 class QFileInfo;
 class QStatusBar;
@@ -39,6 +41,15 @@ class EmbedItemData;
 class FileItemData;
 class PlainParser;
 class Project;
+class Frame;
+class Contour;
+class Group;
+class Object;
+class Link;
+class Constraint;
+class Observer;
+class Solver;
+class Parameter;
 
 //! The element identifiers of the current element tree: a counter, whose value each element
 //! takes as its ID when it is constructed, and the map from ID to element. Both are reset
@@ -129,11 +140,117 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! its current item: items k levels below it open exactly when k <= depth.
     virtual void expandToDepth(int depth);
 
+    // What the tree views and their context menus call. Unless said otherwise an operation
+    // works on the current item of the element view (or of the parameter view). Here they do
+    // nothing (the add operations delete what they are given, the others return null); the
+    // main window and the tests' window override them.
+
+    //! The element property dialog of the current item, filled from its XML when `fromXML`.
+    virtual void openElementEditor(bool fromXML);
+    virtual void openParameterEditor(bool fromXML);
+    //! The raw XML editors of the current element and of the current item's parameters.
+    virtual void editElementSource();
+    virtual void editParametersSource();
+    //! The array/pattern editor of the current element.
+    virtual void openCloneEditor();
+
+    //! Puts the current element into the element clipboard (cut when `cut`).
+    virtual void copyElement(bool cut);
+    //! A copy of the element's XML in the parent's document, not inserted; a cut source goes.
+    virtual xercesc::DOMElement *pasteElement(Element *parent, Element *element);
+    virtual void removeElement();
+    virtual void enableElement(bool enable);
+    virtual void exportElement(const QString &title);
+    //! The imported element (or its Embed) in the item's document, not inserted; null when
+    //! the import was cancelled.
+    virtual xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title);
+    //! Builds the element of that kind from `element` below `parent`; null does nothing.
+    virtual void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind);
+    virtual void createFrame(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createContour(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createGroup(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createObject(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createLink(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createObserver(xercesc::DOMElement *element, Element *parent, bool showError);
+    virtual void createDynamicSystemSolver(xercesc::DOMElement *element);
+    virtual void createSolver(xercesc::DOMElement *element);
+    //! Swaps the current element with its previous (`up`) or next sibling of its list.
+    virtual void moveFrame(bool up);
+    virtual void moveContour(bool up);
+    virtual void moveGroup(bool up);
+    virtual void moveObject(bool up);
+    virtual void moveLink(bool up);
+    virtual void moveConstraint(bool up);
+    virtual void moveObserver(bool up);
+    //! Adds the new element (ownership passes to `parent`) and opens its editor.
+    virtual void addFrame(Frame *frame, Element *parent);
+    virtual void addContour(Contour *contour, Element *parent);
+    virtual void addGroup(Group *group, Element *parent);
+    virtual void addObject(Object *object, Element *parent);
+    virtual void addLink(Link *link, Element *parent);
+    virtual void addConstraint(Constraint *constraint, Element *parent);
+    virtual void addObserver(Observer *observer, Element *parent);
+    //! Replaces the project's solver by `solver` (ownership passes to the project).
+    virtual void selectSolver(Solver *solver);
+
+    //! Adds the new parameter (ownership passes to `parent`) and opens its editor.
+    virtual void addParameter(Parameter *parameter, EmbedItemData *parent);
+    //! Puts the current parameter into the parameter clipboard (cut when `cut`).
+    virtual void copyParameter(bool cut);
+    virtual void pasteParameter(EmbedItemData *parent, Parameter *parameter);
+    virtual void moveParameter(bool up);
+    //! Removes the current parameter; with an item, all of the item's parameters.
+    virtual void removeParameter();
+    virtual void removeParameter(EmbedItemData *parent);
+    virtual void exportParameters();
+    virtual void loadParameter(EmbedItemData *parent);
+
+    //! Marks the object of that ID in the inline 3D view (empty: none) and remembers it.
+    virtual void highlightObject(const std::string &ID) { currentHighlight = ID; }
+    const std::string &getCurrentHighlight() const { return currentHighlight; }
+
+    //! The element clipboard: the element last copied or cut (never the system or an
+    //! internal frame), null when empty. An element that goes empties it (~Element).
+    Element *getElementClipboard() const { return elementClipboard; }
+    bool getElementClipboardCut() const { return elementClipboardCut; }
+    void setElementClipboard(Element *element, bool cut) {
+      elementClipboard = element;
+      elementClipboardCut = element && cut;
+    }
+    //! Empties the clipboard when it holds `element`.
+    void forgetElement(const Element *element) {
+      if (elementClipboard == element)
+        setElementClipboard(nullptr, false);
+    }
+    //! The parameter clipboard, likewise (~Parameter empties it).
+    Parameter *getParameterClipboard() const { return parameterClipboard; }
+    bool getParameterClipboardCut() const { return parameterClipboardCut; }
+    void setParameterClipboard(Parameter *parameter, bool cut) {
+      parameterClipboard = parameter;
+      parameterClipboardCut = parameter && cut;
+    }
+    void forgetParameter(const Parameter *parameter) {
+      if (parameterClipboard == parameter)
+        setParameterClipboard(nullptr, false);
+    }
+
+    //! The editor dialog open now (element, parameter, XML source, array/pattern), or null;
+    //! the views ignore presses while there is one.
+    QDialog *getOpenEditor() const { return openEditor; }
+    void setOpenEditor(QDialog *editor) { openEditor = editor; }
+
   protected:
     std::shared_ptr<Plexary::Eval> evaluator;
 
   private:
     ElementRegistry elementRegistry;
+    std::string currentHighlight;
+    Element *elementClipboard = nullptr;
+    bool elementClipboardCut = false;
+    Parameter *parameterClipboard = nullptr;
+    bool parameterClipboardCut = false;
+    QDialog *openEditor = nullptr;
 };
 
 //! The editor's one main window (or a test's fake); null while there is none.

@@ -84,6 +84,11 @@ void ParameterItem::removeXMLElements() {
     element->removeAttributeNode(static_cast<DOMAttr *>(element->getAttributes()->item(0)));
 }
 
+Parameter::~Parameter() {
+  if (mw)
+    mw->forgetParameter(this);
+}
+
 DOMElement *Parameter::createXMLElement(DOMNode *parent) {
   element = createElementFor(parent, getXMLType());
   Plexary::wrapElement(element)->setAttribute("name", getXMLType().second);

@@ -47,7 +47,9 @@ class JORVAKGUI_EXPORT Parameter : public ParameterItem {
     QString getName() const override { return name; }
     QString getValue() const override { return value; }
     QString getComment() const override { return comment; }
-    QMenu *createContextMenu() override { return nullptr; }
+    //! Empties the window's parameter clipboard when it holds this parameter.
+    ~Parameter() override;
+    QMenu *createContextMenu() override;
 
     //! A new element of the kind, appended to `parent`, stored and returned.
     virtual xercesc::DOMElement *createXMLElement(xercesc::DOMNode *parent);
@@ -76,6 +78,8 @@ class JORVAKGUI_EXPORT Parameters : public ParameterItem {
     QString getValue() const override { return ""; }
     QString getReference() const override;
     bool hasReference() const override;
+    //! Null for the parameters of an Embed element itself.
+    QMenu *createContextMenu() override;
 };
 
 // The kinds. The text kinds show the element's text as stored.

@@ -24,6 +24,7 @@ class JORVAKGUI_EXPORT Project : public EmbedItemData {
     QString getType() const override { return "Jorvak project"; }
     //! Builds the system and the solver from the loaded element.
     void create() override;
+    QMenu *createContextMenu() override;
     //! Removes the first comment and a leading evaluator element.
     void removeXMLElements() override;
     xercesc::DOMElement *createEmbedXMLElement() override;

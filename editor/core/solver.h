@@ -18,6 +18,7 @@ class JORVAKGUI_EXPORT Solver : public EmbedItemData {
     QString getType() const override { return getTypeStatic(); }
     QString getName() const override { return "Solver"; }
     EmbedItemData *getEmbedItemParent() override;
+    QMenu *createContextMenu() override;
     //! A new element of getXMLType() appended to `parent` (a document or an element).
     virtual xercesc::DOMElement *createXMLElement(xercesc::DOMNode *parent);
 

@@ -73,6 +73,7 @@ class JORVAKGUI_EXPORT TreeItemData : public ObjectFactoryBase {
     void setIcon(const QIcon &icon_) { icon = icon_; }
     //! Takes ownership of a row (the container rows of an element).
     void addOwnedItem(TreeItemData *item) { ownedItems.push_back(item); }
+    const std::vector<TreeItemData *> &getOwnedItems() const { return ownedItems; }
 
   protected:
     std::vector<TreeItemData *> ownedItems;

@@ -1,5 +1,6 @@
 #include "editor/core/utils.h"
 #include "editor/core/main_window_interface.h"
+#include <cmath>
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QSvgRenderer>
@@ -65,9 +66,15 @@ OverlayIconEngine::OverlayIconEngine(const std::string &base, const std::string 
   : baseIcon(Utils::QIconCached(QString::fromStdString(base))),
     overlayIcon(Utils::QIconCached(QString::fromStdString(overlay))) {}
 
-void OverlayIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) {
-  baseIcon.paint(painter, rect, Qt::AlignCenter, mode, state);
-  overlayIcon.paint(painter, rect, Qt::AlignCenter, mode, state);
+void OverlayIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) {
+  // The overlay covers 7/8 of the base with a margin of 1/16, in every mode and state.
+  const int w = rect.width(), h = rect.height();
+  painter->drawPixmap(QRect(rect.left(), rect.top(), w, h), baseIcon.pixmap(QSize(w, h), QIcon::Normal, QIcon::Off),
+                      QRect(0, 0, w, h));
+  const int ow = static_cast<int>(std::floor(w * 0.875 + 0.5)), oh = static_cast<int>(std::floor(h * 0.875 + 0.5));
+  const int dx = static_cast<int>(std::floor(w * 0.0625 + 0.5)), dy = static_cast<int>(std::floor(h * 0.0625 + 0.5));
+  painter->drawPixmap(QRect(rect.left() + dx, rect.top() + dy, ow, oh),
+                      overlayIcon.pixmap(QSize(ow, oh), QIcon::Normal, QIcon::Off), QRect(0, 0, ow, oh));
 }
 
 QPixmap OverlayIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) {

@@ -4,7 +4,12 @@
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
 #include "editor/core/utils.h"
-#include "editor/mainwindow/element_tree_model.h"
+#include "editor/core/element.h"
+#include "editor/core/parameter.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/trees/file_tree_model.h"
+#include "editor/trees/parameter_tree_model.h"
+#include "editor/trees/views.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <cstdlib>
@@ -18,11 +23,12 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
+#include <QCursor>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -144,20 +150,58 @@ QString MainWindow::projectFileArgument(const QStringList &arguments) const {
 
 void MainWindow::buildViews() {
   elementModel = new ElementTreeModel(this);
-  elementView = new QTreeView;
+  elementView = new ElementView;
   elementView->setModel(elementModel);
   elementView->header()->resizeSection(0, 250);
-  parameterView = new QTreeView;
-  fileModel = new QStandardItemModel(0, 2, this);
-  fileModel->setHorizontalHeaderLabels({"Name", "Type"});
-  fileView = new QTreeView(this);
+  parameterModel = new ParameterTreeModel(this);
+  parameterView = new ParameterView;
+  parameterView->setModel(parameterModel);
+  parameterView->header()->resizeSection(0, 200);
+  fileModel = new FileTreeModel(this);
+  fileView = new FileView;
   fileView->setModel(fileModel);
-  fileView->hide();
+  fileView->header()->resizeSection(0, 200);
+  connect(elementView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex &current) { updateParameterTree(current); });
+  connect(elementView, &QTreeView::pressed, this, &MainWindow::elementViewClicked);
+  connect(parameterView, &QTreeView::pressed, this, &MainWindow::parameterViewClicked);
   auto *splitter = new QSplitter(Qt::Vertical);
   splitter->addWidget(elementView);
   splitter->addWidget(parameterView);
+  splitter->addWidget(fileView);
   splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(2, 1);
   setCentralWidget(splitter);
+}
+
+namespace {
+void runContextMenu(TreeModel *model, const QModelIndex &index) {
+  if (QApplication::mouseButtons() != Qt::RightButton || !index.isValid())
+    return;
+  if (QMenu *menu = model->getItem(index)->getItemData()->createContextMenu()) {
+    menu->exec(QCursor::pos());
+    delete menu;
+  }
+}
+}
+
+void MainWindow::elementViewClicked(const QModelIndex &index) { runContextMenu(elementModel, index); }
+
+void MainWindow::parameterViewClicked(const QModelIndex &index) { runContextMenu(parameterModel, index); }
+
+void MainWindow::updateParameterTree(const QModelIndex &current) {
+  parameterModel->removeRows(0, parameterModel->rowCount());
+  if (!current.isValid())
+    return;
+  TreeItemData *data = elementModel->getItem(current)->getItemData();
+  if (auto *container = dynamic_cast<ContainerItemData *>(data))
+    data = container->getElement();
+  auto *item = dynamic_cast<EmbedItemData *>(data);
+  if (!item)
+    return;
+  parameterModel->showLevelsOf(item);
+  parameterView->expandAll();
 }
 
 void MainWindow::buildMenus() {
@@ -210,7 +254,9 @@ QTreeView *MainWindow::getElementView() { return elementView; }
 QTreeView *MainWindow::getParameterView() { return parameterView; }
 
 void MainWindow::expandToDepth(int depth) {
-  QTreeView *view = elementView->hasFocus() ? elementView : parameterView->hasFocus() ? parameterView : nullptr;
+  QTreeView *view = elementView->hasFocus()     ? static_cast<QTreeView *>(elementView)
+                    : parameterView->hasFocus() ? static_cast<QTreeView *>(parameterView)
+                                                : nullptr;
   if (!view)
     return;
   // Setting the root again schedules one layout of all rows; until it runs, each expand and

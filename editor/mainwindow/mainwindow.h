@@ -25,7 +25,6 @@
 #include <QStringList>
 
 class QAction;
-class QStandardItemModel;
 
 namespace XERCES_CPP_NAMESPACE {
 class DOMDocument;
@@ -40,6 +39,11 @@ class DOMParser;
 namespace JorvakGUI {
 
 class ElementTreeModel;
+class ElementView;
+class FileTreeModel;
+class FileView;
+class ParameterTreeModel;
+class ParameterView;
 
 class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterface {
     Q_OBJECT
@@ -74,6 +78,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! The walk of the view menu on the focused view, its rows laid out once at the end.
     void expandToDepth(int depth) override;
 
+    //! A right press on a row of the element (parameter) view: the row's menu, run and
+    //! deleted; nothing for other buttons and rows without a menu.
+    void elementViewClicked(const QModelIndex &index);
+    void parameterViewClicked(const QModelIndex &index);
+
     //! An empty project (after maybeSave agreed).
     void newProject();
     //! Opens the file as the project; with updateRecent the project keeps the file as its
@@ -100,6 +109,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     xercesc::DOMDocument *getDocument() const { return doc; }
     const std::vector<FileItemData *> &getFiles() const { return files; }
     ElementTreeModel *getElementModel() const { return elementModel; }
+    ParameterTreeModel *getParameterModel() const { return parameterModel; }
+    FileTreeModel *getFileModel() const { return fileModel; }
+    FileView *getFileView() const { return fileView; }
     const boost::filesystem::path &getUniqueTempDir() const { return uniqueTempDir; }
     const std::shared_ptr<Plexary::DOMParser> &getValidatingParser() const { return parser; }
 
@@ -119,16 +131,20 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void emptyTrees();
     //! Builds the rows of the project and makes its row current.
     void showProject();
+    //! The parameter tree of the element row `current` (a container row: its element), the
+    //! outermost level first.
+    void updateParameterTree(const QModelIndex &current);
     void setProjectFile(const QString &fileName);
     void writeDocument(xercesc::DOMDocument *document, const QString &fileName);
 
     std::vector<FileItemData *> files;
     Project *project = nullptr;
-    QTreeView *elementView = nullptr;
-    QTreeView *parameterView = nullptr;
-    QTreeView *fileView = nullptr;
+    ElementView *elementView = nullptr;
+    ParameterView *parameterView = nullptr;
+    FileView *fileView = nullptr;
     ElementTreeModel *elementModel = nullptr;
-    QStandardItemModel *fileModel = nullptr;
+    ParameterTreeModel *parameterModel = nullptr;
+    FileTreeModel *fileModel = nullptr;
     QString projectFile;
     QProcess process;
     boost::filesystem::path uniqueTempDir;

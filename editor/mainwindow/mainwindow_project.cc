@@ -4,7 +4,10 @@
 #include "editor/core/embed.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
-#include "editor/mainwindow/element_tree_model.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/trees/file_tree_model.h"
+#include "editor/trees/parameter_tree_model.h"
+#include "editor/trees/views.h"
 #include "editor/mainwindow/safe_write.h"
 #include "xmlhelper/dom.h"
 #include <stdexcept>
@@ -14,7 +17,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -28,8 +30,6 @@ namespace JorvakGUI {
 namespace {
 
 const QString untitled = "Project.jvkx";
-// The file items' rows keep their item here.
-constexpr int fileItemRole = Qt::UserRole + 1;
 
 // Puts the name first in the recent-file list (at most five, no duplicates).
 void setCurrentProjectFile(const QString &fileName) {
@@ -61,7 +61,11 @@ void MainWindow::setProjectFile(const QString &fileName) {
 }
 
 void MainWindow::emptyTrees() {
-  elementModel->clear();
+  // The rows go before the items they show.
+  parameterModel->removeRows(0, parameterModel->rowCount());
+  elementModel->removeRows(0, elementModel->rowCount());
+  setElementClipboard(nullptr, false);
+  setParameterClipboard(nullptr, false);
   // Items leave their files' reference lists as they go; the last reference removes the file.
   delete project;
   project = nullptr;
@@ -72,7 +76,8 @@ void MainWindow::emptyTrees() {
 
 void MainWindow::showProject() {
   evaluator.reset(); // the next evaluation makes one of this project's kind
-  elementModel->setProject(project);
+  if (project)
+    elementModel->createProjectItem(project);
   if (project)
     elementView->selectionModel()->setCurrentIndex(project->getModelIndex(), QItemSelectionModel::ClearAndSelect);
 }
@@ -266,21 +271,14 @@ FileItemData *MainWindow::addFile(const QFileInfo &file) {
     throw std::runtime_error("Unable to load or parse XML file: " + path.toStdString() + ": " + plainParser.lastError());
   auto *item = new FileItemData(parsed);
   files.push_back(item);
-  QList<QStandardItem *> row{new QStandardItem(item->getName()), new QStandardItem(item->getType())};
-  row[0]->setData(QVariant::fromValue(static_cast<void *>(item)), fileItemRole);
-  row[0]->setEditable(false);
-  row[1]->setEditable(false);
-  fileModel->appendRow(row);
-  item->setModelIndex(row[0]->index());
+  fileModel->createFileItem(item);
   return item;
 }
 
 void MainWindow::removeFile(FileItemData *file) {
-  for (int r = 0; r < fileModel->rowCount(); ++r)
-    if (fileModel->item(r)->data(fileItemRole).value<void *>() == file) {
-      fileModel->removeRow(r);
-      break;
-    }
+  const QModelIndex row = fileModel->findItem(file, QModelIndex());
+  if (row.isValid())
+    fileModel->removeRows(row.row(), 1, row.parent());
   auto it = std::find(files.begin(), files.end(), file);
   if (it != files.end())
     files.erase(it);

@@ -1,5 +1,8 @@
 #include "editor/tests/fake_main_window.h"
 #include "editor/core/file_item_data.h"
+#include "editor/core/group.h"
+#include "editor/core/parameter.h"
+#include "editor/core/solver.h"
 #include "editor/core/utils.h"
 #include "xmlhelper/dom.h"
 #include "preprocessor/eval.h"
@@ -27,6 +30,7 @@ FakeMainWindow::FakeMainWindow(const QString &projectFile_) : previous(mw), proj
 }
 
 FakeMainWindow::~FakeMainWindow() {
+  received.clear();
   for (FileItemData *f : files)
     delete f;
   mw = previous;
@@ -99,6 +103,91 @@ QTreeView *FakeMainWindow::getParameterView() {
   if (!parameterView)
     parameterView = new QTreeView(getStatusBar()->window());
   return parameterView;
+}
+
+namespace {
+std::string b(bool v) { return v ? "true" : "false"; }
+std::string nameOf(const TreeItemData *item) { return item ? item->getName().toStdString() : "null"; }
+std::string tagOf(const xercesc::DOMElement *e) { return e ? Plexary::wrapElement(e)->getTagName().second : "null"; }
+}
+
+void FakeMainWindow::receive(const char *name, ObjectFactoryBase *object, TreeItemData *parent) {
+  record(std::string(name) + "(" + object->getType().toStdString() + ", " + nameOf(parent) + ")");
+  received.emplace_back(object);
+}
+
+void FakeMainWindow::openElementEditor(bool fromXML) { record("openElementEditor(" + b(fromXML) + ")"); }
+void FakeMainWindow::openParameterEditor(bool fromXML) { record("openParameterEditor(" + b(fromXML) + ")"); }
+void FakeMainWindow::copyElement(bool cut) { record("copyElement(" + b(cut) + ")"); }
+
+xercesc::DOMElement *FakeMainWindow::pasteElement(Element *parent, Element *element) {
+  record("pasteElement(" + nameOf(parent) + ", " + nameOf(element) + ")");
+  return pasted;
+}
+
+void FakeMainWindow::enableElement(bool enable) { record("enableElement(" + b(enable) + ")"); }
+void FakeMainWindow::exportElement(const QString &title) { record("exportElement(" + title.toStdString() + ")"); }
+
+xercesc::DOMElement *FakeMainWindow::loadEmbedItemData(EmbedItemData *parent, const QString &title) {
+  record("loadEmbedItemData(" + nameOf(parent) + ", " + title.toStdString() + ")");
+  return loaded;
+}
+
+void FakeMainWindow::createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind) {
+  record("createAny(" + tagOf(element) + ", " + nameOf(parent) + ", {" + kind.first + "}" + kind.second + ")");
+}
+
+#define JORVAKGUI_FAKE_CREATE(name)                                                                                \
+  void FakeMainWindow::name(xercesc::DOMElement *element, Element *parent, bool showError) {                       \
+    record(#name "(" + tagOf(element) + ", " + nameOf(parent) + ", " + b(showError) + ")");                        \
+  }
+JORVAKGUI_FAKE_CREATE(createFrame)
+JORVAKGUI_FAKE_CREATE(createContour)
+JORVAKGUI_FAKE_CREATE(createGroup)
+JORVAKGUI_FAKE_CREATE(createObject)
+JORVAKGUI_FAKE_CREATE(createLink)
+JORVAKGUI_FAKE_CREATE(createConstraint)
+JORVAKGUI_FAKE_CREATE(createObserver)
+#undef JORVAKGUI_FAKE_CREATE
+
+void FakeMainWindow::createDynamicSystemSolver(xercesc::DOMElement *element) {
+  record("createDynamicSystemSolver(" + tagOf(element) + ")");
+}
+void FakeMainWindow::createSolver(xercesc::DOMElement *element) { record("createSolver(" + tagOf(element) + ")"); }
+
+#define JORVAKGUI_FAKE_MOVE(name)                                                                                  \
+  void FakeMainWindow::name(bool up) { record(#name "(" + b(up) + ")"); }
+JORVAKGUI_FAKE_MOVE(moveFrame)
+JORVAKGUI_FAKE_MOVE(moveContour)
+JORVAKGUI_FAKE_MOVE(moveGroup)
+JORVAKGUI_FAKE_MOVE(moveObject)
+JORVAKGUI_FAKE_MOVE(moveLink)
+JORVAKGUI_FAKE_MOVE(moveConstraint)
+JORVAKGUI_FAKE_MOVE(moveObserver)
+JORVAKGUI_FAKE_MOVE(moveParameter)
+#undef JORVAKGUI_FAKE_MOVE
+
+void FakeMainWindow::addFrame(Frame *o, Element *parent) { receive("addFrame", o, parent); }
+void FakeMainWindow::addContour(Contour *o, Element *parent) { receive("addContour", o, parent); }
+void FakeMainWindow::addGroup(Group *o, Element *parent) { receive("addGroup", o, parent); }
+void FakeMainWindow::addObject(Object *o, Element *parent) { receive("addObject", o, parent); }
+void FakeMainWindow::addLink(Link *o, Element *parent) { receive("addLink", o, parent); }
+void FakeMainWindow::addConstraint(Constraint *o, Element *parent) { receive("addConstraint", o, parent); }
+void FakeMainWindow::addObserver(Observer *o, Element *parent) { receive("addObserver", o, parent); }
+void FakeMainWindow::selectSolver(Solver *o) { receive("selectSolver", o, nullptr); }
+void FakeMainWindow::addParameter(Parameter *o, EmbedItemData *parent) { receive("addParameter", o, parent); }
+void FakeMainWindow::copyParameter(bool cut) { record("copyParameter(" + b(cut) + ")"); }
+
+void FakeMainWindow::pasteParameter(EmbedItemData *parent, Parameter *parameter) {
+  record("pasteParameter(" + nameOf(parent) + ", " + nameOf(parameter) + ")");
+}
+
+void FakeMainWindow::removeParameter(EmbedItemData *parent) { record("removeParameter(" + nameOf(parent) + ")"); }
+void FakeMainWindow::loadParameter(EmbedItemData *parent) { record("loadParameter(" + nameOf(parent) + ")"); }
+
+void FakeMainWindow::highlightObject(const std::string &ID) {
+  record("highlightObject(" + ID + ")");
+  MainWindowInterface::highlightObject(ID);
 }
 
 }

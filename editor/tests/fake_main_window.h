@@ -7,6 +7,7 @@
 
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
+#include "editor/core/tree_item_data.h"
 #include <memory>
 #include <vector>
 #include <QDir>
@@ -42,6 +43,64 @@ class FakeMainWindow : public MainWindowInterface {
     InstanceValues evaluateForAllArrayPattern(const ParameterLevels &levels, const std::string &code,
                                               xercesc::DOMElement *element) override;
     std::vector<std::string> instanceTexts;
+
+    // The editing operations record each call as "name(arguments)": an element by its name,
+    // a parameter by its name, a DOM element by its tag, null as "null". The new objects the
+    // add operations receive are kept until the window goes.
+    void openElementEditor(bool fromXML) override;
+    void openParameterEditor(bool fromXML) override;
+    void editElementSource() override { record("editElementSource()"); }
+    void editParametersSource() override { record("editParametersSource()"); }
+    void openCloneEditor() override { record("openCloneEditor()"); }
+    void copyElement(bool cut) override;
+    //! Returns `pasted`.
+    xercesc::DOMElement *pasteElement(Element *parent, Element *element) override;
+    void removeElement() override { record("removeElement()"); }
+    void enableElement(bool enable) override;
+    void exportElement(const QString &title) override;
+    //! Returns `loaded`.
+    xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title) override;
+    void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind) override;
+    void createFrame(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createContour(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createGroup(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createObject(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createLink(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createObserver(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createDynamicSystemSolver(xercesc::DOMElement *element) override;
+    void createSolver(xercesc::DOMElement *element) override;
+    void moveFrame(bool up) override;
+    void moveContour(bool up) override;
+    void moveGroup(bool up) override;
+    void moveObject(bool up) override;
+    void moveLink(bool up) override;
+    void moveConstraint(bool up) override;
+    void moveObserver(bool up) override;
+    void addFrame(Frame *frame, Element *parent) override;
+    void addContour(Contour *contour, Element *parent) override;
+    void addGroup(Group *group, Element *parent) override;
+    void addObject(Object *object, Element *parent) override;
+    void addLink(Link *link, Element *parent) override;
+    void addConstraint(Constraint *constraint, Element *parent) override;
+    void addObserver(Observer *observer, Element *parent) override;
+    void selectSolver(Solver *solver) override;
+    void addParameter(Parameter *parameter, EmbedItemData *parent) override;
+    void copyParameter(bool cut) override;
+    void pasteParameter(EmbedItemData *parent, Parameter *parameter) override;
+    void moveParameter(bool up) override;
+    void removeParameter() override { record("removeParameter()"); }
+    void removeParameter(EmbedItemData *parent) override;
+    void exportParameters() override { record("exportParameters()"); }
+    void loadParameter(EmbedItemData *parent) override;
+    void highlightObject(const std::string &ID) override;
+
+    //! The calls recorded, oldest first.
+    std::vector<std::string> calls;
+    xercesc::DOMElement *pasted = nullptr;
+    xercesc::DOMElement *loaded = nullptr;
+    //! The objects the add operations and selectSolver received, with their type names.
+    std::vector<std::unique_ptr<ObjectFactoryBase>> received;
     //! Throws this text as a Plexary::DOMEvalException from the evaluation when set.
     std::string evaluationError;
 
@@ -58,6 +117,9 @@ class FakeMainWindow : public MainWindowInterface {
     bool modified = false;
 
   private:
+    void record(std::string call) { calls.push_back(std::move(call)); }
+    //! Records name(object's type, parent) and keeps the object.
+    void receive(const char *name, ObjectFactoryBase *object, TreeItemData *parent);
     MainWindowInterface *previous;
     PlainParser parser;
     xercesc::DOMLSSerializer *serializer;

@@ -3,7 +3,7 @@
 // that is also its HOME.
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
-#include "editor/mainwindow/element_tree_model.h"
+#include "editor/trees/element_tree_model.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "testsupport/temp_directory.h"
@@ -263,8 +263,8 @@ TEST_F(Window, EachRowKeepsItsIndexAndTheChainShowsItsLinks) {
   ASSERT_TRUE(link.isValid()) << rowNames(model, objects).join(",").toStdString();
   // Each item knows the index of its own row.
   EXPECT_EQ(QModelIndex(w.getProject()->getModelIndex()), projectRow);
-  EXPECT_EQ(QModelIndex(model->getItem(system)->getModelIndex()), system);
-  EXPECT_EQ(QModelIndex(model->getItem(link)->getModelIndex()), link);
+  EXPECT_EQ(QModelIndex(model->getItem(system)->getItemData()->getModelIndex()), system);
+  EXPECT_EQ(QModelIndex(model->getItem(link)->getItemData()->getModelIndex()), link);
   EXPECT_EQ(w.getElementView()->currentIndex(), projectRow);
 
   w.resize(900, 700);
