@@ -1,0 +1,124 @@
+#include "editor/widgets/choice_widget.h"
+#include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/xml_text.h"
+#include "xmlhelper/dom.h"
+#include <QSignalBlocker>
+#include <xercesc/dom/DOMDocument.hpp>
+
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+ChoiceWidget::ChoiceWidget(WidgetFactory *factory_, QBoxLayout::Direction direction, int mode_)
+  : factory(factory_), mode(mode_) {
+  layout = new QBoxLayout(direction);
+  layout->setContentsMargins(0, 0, 0, 0);
+  setLayout(layout);
+  comboBox = new CustomComboBox;
+  comboBox->setFocusPolicy(Qt::StrongFocus);
+  layout->addWidget(comboBox);
+  {
+    QSignalBlocker block(comboBox);
+    fillComboBox();
+    comboBox->setCurrentIndex(factory->getDefaultIndex());
+  }
+  defineWidget(factory->getDefaultIndex());
+  connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ChoiceWidget::defineWidget);
+  connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ChoiceWidget::comboChanged);
+}
+
+void ChoiceWidget::fillComboBox() {
+  for (int i = 0; i < factory->getSize(); ++i)
+    comboBox->addItem(factory->getName(i));
+}
+
+int ChoiceWidget::getIndex() const { return comboBox->currentIndex(); }
+
+void ChoiceWidget::defineWidget(int i) {
+  if (widget) {
+    layout->removeWidget(widget);
+    delete widget;
+    widget = nullptr;
+  }
+  widget = factory->createWidget(i);
+  if (layout->direction() == QBoxLayout::TopToBottom)
+    widget->setContentsMargins(factory->getMargin(), 0, 0, 0);
+  layout->addWidget(widget, getStretchHint());
+  connect(widget, &Widget::widgetChanged, this, &Widget::widgetChanged);
+  emit widgetChanged();
+}
+
+void ChoiceWidget::setWidgetFactory(WidgetFactory *f) {
+  factory = f;
+  QSignalBlocker block(comboBox);
+  comboBox->clear();
+  fillComboBox();
+  comboBox->setCurrentIndex(factory->getDefaultIndex());
+  defineWidget(factory->getDefaultIndex());
+}
+
+void ChoiceWidget::select(int i) {
+  {
+    QSignalBlocker block(this);
+    defineWidget(i);
+  }
+  QSignalBlocker block(comboBox);
+  comboBox->setCurrentIndex(i);
+}
+
+DOMElement *ChoiceWidget::initializeUsingXML(DOMElement *element) {
+  if (mode <= 1) {
+    DOMElement *e = mode == 0 ? element->getFirstElementChild() : element;
+    if (!e)
+      return nullptr;
+    const Plexary::FQN name = Plexary::wrapElement(e)->getTagName();
+    int index = factory->getFallbackIndex();
+    for (int i = 0; i < factory->getSize(); ++i)
+      if (factory->getXMLName(i) == name) {
+        index = i;
+        break;
+      }
+    select(index);
+    return widget->initializeUsingXML(e);
+  }
+  if (mode <= 3) {
+    for (int i = 0; i < factory->getSize(); ++i)
+      if (DOMElement *e = Plexary::wrapElement(element)->getFirstElementChildNamed(factory->getXMLName(i))) {
+        select(i);
+        return widget->initializeUsingXML(e);
+      }
+    return nullptr;
+  }
+  for (int i = 0; i < factory->getSize(); ++i) {
+    select(i);
+    if (widget->initializeUsingXML(element))
+      return element;
+  }
+  return nullptr;
+}
+
+DOMElement *ChoiceWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
+  if (mode == 3) {
+    DOMElement *e = Plexary::wrapDocument(parent->getOwnerDocument())->createElement(factory->getXMLName(getIndex()));
+    widget->writeXMLFile(e, nullptr);
+    parent->insertBefore(e, ref);
+  } else
+    widget->writeXMLFile(parent, ref);
+  return nullptr;
+}
+
+QString ChoiceWidget::getXMLComment(DOMElement *element) {
+  if (mode > 3)
+    return QString();
+  return firstComment(Plexary::wrapElement(element)->getFirstElementChildNamed(factory->getXMLName(getIndex())));
+}
+
+void ChoiceWidget::setXMLComment(const QString &comment, DOMNode *parent) {
+  if (mode != 3 || parent->getNodeType() != DOMNode::ELEMENT_NODE)
+    return;
+  auto *p = static_cast<DOMElement *>(parent);
+  if (DOMElement *e = Plexary::wrapElement(p)->getFirstElementChildNamed(factory->getXMLName(getIndex())))
+    setFirstComment(e, comment);
+}
+
+}

@@ -1,0 +1,71 @@
+#ifndef JORVAKGUI_WIDGETS_CHOICE_WIDGET_H
+#define JORVAKGUI_WIDGETS_CHOICE_WIDGET_H
+
+// A choice of alternatives: a combo box of a factory's alternatives beside the widget of the
+// chosen one. The mode says how the XML names the alternative:
+//   0  the name of the element's first child (fallback when unmatched), read from that child;
+//   1  the element's own name (fallback when unmatched), read from the element;
+//   2  the first alternative whose XML name names a child, read from that child;
+//   3  as 2, written inside an element named after the alternative (comments too);
+//   4, 5  the first alternative that reads the element.
+// A choice uses its factory but does not own it.
+
+#include "editor/widgets/widget.h"
+#include <QBoxLayout>
+
+namespace JorvakGUI {
+
+class CustomComboBox;
+
+class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
+    Q_OBJECT
+  public:
+    ChoiceWidget(WidgetFactory *factory, QBoxLayout::Direction direction = QBoxLayout::TopToBottom, int mode = 4);
+
+    void updateWidget() override { widget->updateWidget(); }
+    void resize_(int m, int n) override { widget->resize_(m, n); }
+    xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
+    xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
+    int getStretchHint() const override { return widget ? widget->getStretchHint() : 0; }
+    QString getXMLComment(xercesc::DOMElement *element) override;
+    void setXMLComment(const QString &comment, xercesc::DOMNode *parent) override;
+    Widget *getWidgetVirtual() const override { return widget; }
+
+    //! Replaces the chosen widget by a new one of alternative i; emits widgetChanged.
+    void defineWidget(int i);
+    //! New alternatives, the default one chosen; the combo box emits nothing meanwhile.
+    void setWidgetFactory(WidgetFactory *factory);
+    int getIndex() const;
+    int getMode() const { return mode; }
+    CustomComboBox *getComboBox() const { return comboBox; }
+
+  signals:
+    void comboChanged(int index);
+
+  private:
+    //! Chooses alternative i as reading does: neither widgetChanged nor comboChanged.
+    void select(int i);
+    void fillComboBox();
+
+    QBoxLayout *layout;
+    CustomComboBox *comboBox;
+    Widget *widget = nullptr;
+    WidgetFactory *factory;
+    int mode;
+};
+
+//! Makes choices (top to bottom) over one inner factory, which it does not own.
+class JORVAKGUI_EXPORT ChoiceWidgetFactory : public WidgetFactory {
+  public:
+    ChoiceWidgetFactory(WidgetFactory *factory_, int mode_) : factory(factory_), mode(mode_) {}
+    Widget *createWidget(int) override { return new ChoiceWidget(factory, QBoxLayout::TopToBottom, mode); }
+    Plexary::FQN getXMLName(int i) const override { return factory->getXMLName(i); }
+
+  private:
+    WidgetFactory *factory;
+    int mode;
+};
+
+}
+
+#endif

@@ -1,0 +1,299 @@
+#include "editor/widgets/reference_widgets.h"
+#include "editor/core/utils.h"
+#include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/xml_text.h"
+#include "xmlhelper/dom.h"
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <xercesc/dom/DOMDocument.hpp>
+
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+namespace {
+DOMElement *asElement(DOMNode *n) {
+  return n->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement *>(n) : nullptr;
+}
+}
+
+BasicElementOfReferenceWidget::BasicElementOfReferenceWidget(Element *element_, Element *selected,
+                                                             BasicElementBrowser *browser_, bool addRatio)
+  : element(element_), browser(browser_) {
+  auto *layout = new QHBoxLayout;
+  layout->setContentsMargins(0, 0, 0, 0);
+  setLayout(layout);
+  value = new QLineEdit;
+  if (selected)
+    value->setText(selected->getXMLPath(element, true));
+  layout->addWidget(value);
+  auto *button = new QPushButton(tr("Browse"));
+  layout->addWidget(button);
+  if (addRatio) {
+    layout->addWidget(new QLabel("Ratio"));
+    ratio = new QLineEdit;
+    ratio->setPlaceholderText("0");
+    layout->addWidget(ratio);
+  }
+  connect(browser, &QDialog::accepted, this, &BasicElementOfReferenceWidget::setElement);
+  connect(browser, &QDialog::accepted, this, &Widget::widgetChanged);
+  connect(button, &QPushButton::clicked, this, &BasicElementOfReferenceWidget::showBrowser);
+}
+
+void BasicElementOfReferenceWidget::setElement() {
+  Element *e = browser->getSelection();
+  value->setText(e ? e->getXMLPath(element, true) : QString());
+}
+
+void BasicElementOfReferenceWidget::showBrowser() {
+  browser->setSelection(findElement(value->text()));
+  browser->show();
+}
+
+DOMElement *BasicElementOfReferenceWidget::initializeUsingXML(DOMElement *e) {
+  value->setText(attribute(e, "ref"));
+  if (ratio)
+    ratio->setText(attribute(e, "ratio"));
+  return e;
+}
+
+DOMElement *BasicElementOfReferenceWidget::writeXMLFile(DOMNode *parent, DOMNode *) {
+  if (DOMElement *e = asElement(parent)) {
+    setXMLAttribute(e, "ref", value->text().isEmpty() ? value->placeholderText() : value->text());
+    if (ratio && !ratio->text().isEmpty())
+      setXMLAttribute(e, "ratio", ratio->text());
+  }
+  return nullptr;
+}
+
+BasicElementsOfReferenceWidget::BasicElementsOfReferenceWidget(const Plexary::FQN &xmlName_, Element *element_,
+                                                               BasicElementBrowser *browser_, int min, int max,
+                                                               bool addRatio, bool embedable_)
+  : EmbedableListWidget(xmlName_, embedable_), element(element_), browser(browser_), ratio(addRatio) {
+  add = new QPushButton("Add");
+  remove = new QPushButton("Remove");
+  auto *layout = new QGridLayout;
+  layout->setContentsMargins(0, 0, 0, 0);
+  setLayout(layout);
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  tree->setMinimumSize(300, 200);
+  tree->setHeaderLabels(ratio ? QStringList{"Name", "Ratio"} : QStringList{"Name"});
+  tree->setColumnWidth(0, 300);
+  tree->setColumnWidth(1, 80);
+  layout->addWidget(tree, 0, 0, 5, 1);
+  number->setRange(min, max);
+  layout->addWidget(number, 0, 1);
+  auto *browse = new QPushButton("Browse");
+  layout->addWidget(add, 1, 1);
+  layout->addWidget(browse, 2, 1);
+  layout->addWidget(remove, 3, 1);
+  layout->setColumnStretch(0, 10);
+  changeNumberOfElements(min);
+  connect(tree, &QTreeWidget::customContextMenuRequested, this, &BasicElementsOfReferenceWidget::openMenu);
+  connect(tree, &QTreeWidget::itemDoubleClicked, this, &EmbedableListWidget::itemDoubleClicked);
+  connect(browser, &QDialog::accepted, this, &BasicElementsOfReferenceWidget::updateTreeItem);
+  connect(number, QOverload<int>::of(&QSpinBox::valueChanged), this,
+          &BasicElementsOfReferenceWidget::changeNumberOfElements);
+  connect(add, &QPushButton::clicked, this, &BasicElementsOfReferenceWidget::addElement);
+  connect(browse, &QPushButton::clicked, this, &BasicElementsOfReferenceWidget::showBrowser);
+  connect(remove, &QPushButton::clicked, this, &BasicElementsOfReferenceWidget::removeElement);
+}
+
+void BasicElementsOfReferenceWidget::applyButtonState() {
+  add->setDisabled(getSize() >= number->maximum());
+  remove->setDisabled(number->minimum() >= getSize());
+}
+
+void BasicElementsOfReferenceWidget::setRange(int min, int max) {
+  number->setRange(min, max);
+  applyButtonState();
+}
+
+QTreeWidgetItem *BasicElementsOfReferenceWidget::newRow() {
+  auto *item = new QTreeWidgetItem(tree);
+  item->setText(0, "New element");
+  if (ratio)
+    item->setText(1, "0");
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  tree->setCurrentItem(item);
+  return item;
+}
+
+void BasicElementsOfReferenceWidget::changeNumberOfElements(int n) {
+  if (n > getSize())
+    while (getSize() < n) {
+      newRow();
+      emit widgetChanged();
+    }
+  else if (n < getSize()) {
+    while (getSize() > n)
+      delete tree->takeTopLevelItem(getSize() - 1);
+    emit widgetChanged();
+  }
+  applyButtonState();
+}
+
+void BasicElementsOfReferenceWidget::addElement() {
+  newRow();
+  setCount(number, getSize());
+  applyButtonState();
+  showBrowser();
+  emit widgetChanged();
+}
+
+void BasicElementsOfReferenceWidget::removeElement() {
+  delete tree->currentItem();
+  setCount(number, getSize());
+  applyButtonState();
+  emit widgetChanged();
+}
+
+void BasicElementsOfReferenceWidget::showBrowser() {
+  QTreeWidgetItem *item = tree->currentItem();
+  if (!item || isArrayPattern(item))
+    return;
+  browser->setSelection(findElement(item->text(0)));
+  browser->show();
+}
+
+void BasicElementsOfReferenceWidget::updateTreeItem() {
+  if (QTreeWidgetItem *item = tree->currentItem()) {
+    Element *e = browser->getSelection();
+    item->setText(0, e ? e->getXMLPath(element, true) : QString());
+  }
+}
+
+void BasicElementsOfReferenceWidget::openMenu() {
+  if (QGuiApplication::mouseButtons() != Qt::RightButton)
+    return;
+  QMenu menu(this);
+  auto entry = [&menu](const QString &text) {
+    QAction *a = menu.addAction(text);
+    a->setShortcut(QKeySequence());
+    return a;
+  };
+  QAction *a = entry("Add");
+  a->setEnabled(getSize() < number->maximum());
+  connect(a, &QAction::triggered, this, &BasicElementsOfReferenceWidget::addElement);
+  QTreeWidgetItem *item = tree->currentItem();
+  if (item && isArrayPattern(item))
+    connect(entry("Open"), &QAction::triggered, this, [this, item] { itemDoubleClicked(item, 0); });
+  if (item && !isArrayPattern(item))
+    connect(entry("Browse"), &QAction::triggered, this, &BasicElementsOfReferenceWidget::showBrowser);
+  if (item) {
+    QAction *r = entry("Remove");
+    r->setEnabled(getSize() > number->minimum());
+    connect(r, &QAction::triggered, this, &BasicElementsOfReferenceWidget::removeElement);
+  }
+  addArrayPatternEntries(&menu, [this] { convertToArrayPattern(); });
+  menu.exec(QCursor::pos());
+}
+
+void BasicElementsOfReferenceWidget::convertToArrayPattern() {
+  convertCurrent([this](DOMElement *entry, QTreeWidgetItem *row) {
+    setXMLAttribute(entry, "ref", row->text(0));
+    if (ratio)
+      setXMLAttribute(entry, "ratio", row->text(1));
+  });
+}
+
+DOMElement *BasicElementsOfReferenceWidget::initializeUsingXML(DOMElement *e) {
+  tree->clear();
+  DOMElement *first = e->getFirstElementChild();
+  while (first && !isEntry(first))
+    first = first->getNextElementSibling();
+  for (DOMElement *c = first; c && isEntry(c); c = c->getNextElementSibling()) {
+    if (Plexary::wrapElement(c)->getTagName() == xmlName) {
+      auto *item = new QTreeWidgetItem(tree);
+      item->setText(0, attribute(c, "ref"));
+      if (ratio)
+        item->setText(1, attribute(c, "ratio"));
+      item->setFlags(item->flags() | Qt::ItemIsEditable);
+    } else
+      addArrayPatternRow(c);
+  }
+  setCount(number, getSize());
+  applyButtonState();
+  return first;
+}
+
+DOMElement *BasicElementsOfReferenceWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
+  for (int i = 0; i < getSize(); ++i) {
+    QTreeWidgetItem *item = tree->topLevelItem(i);
+    if (isArrayPattern(item))
+      writeArrayPattern(item, parent, ref);
+    else {
+      DOMElement *e = Plexary::wrapDocument(parent->getOwnerDocument())->createElement(xmlName);
+      setXMLAttribute(e, "ref", item->text(0));
+      if (ratio)
+        setXMLAttribute(e, "ratio", item->text(1));
+      parent->insertBefore(e, ref);
+    }
+  }
+  return nullptr;
+}
+
+BasicConnectElementsWidget::BasicConnectElementsWidget(const std::vector<BasicElementOfReferenceWidget *> &widgets_,
+                                                       const std::vector<QString> &names)
+  : widgets(widgets_) {
+  auto *layout = new QVBoxLayout;
+  layout->setContentsMargins(0, 0, 0, 0);
+  setLayout(layout);
+  const bool same = widgets.size() >= 2 && names.size() >= 2 && names[0] == names[1];
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    labels.push_back((same ? QString(i == 0 ? "First " : "Second ") : QString()) + names[i]);
+    auto *row = new ExtWidget(labels.back(), widgets[i], false, false, Plexary::FQN(), false);
+    layout->addWidget(row);
+    connect(row, &Widget::widgetChanged, this, &Widget::widgetChanged);
+  }
+}
+
+std::string BasicConnectElementsWidget::attributeOf(std::size_t i) const {
+  return widgets.size() >= 2 ? "ref" + std::to_string(i + 1) : "ref";
+}
+
+void BasicConnectElementsWidget::setDefaultReference(const QString &path) {
+  defaultReference = path;
+  if (!widgets.empty())
+    widgets[0]->getLineEdit()->setPlaceholderText(path);
+}
+
+void BasicConnectElementsWidget::updateWidget() {
+  for (auto *w : widgets)
+    w->updateWidget();
+}
+
+DOMElement *BasicConnectElementsWidget::initializeUsingXML(DOMElement *e) {
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    const std::string name = attributeOf(i);
+    if (Plexary::wrapElement(e)->hasAttribute(name))
+      widgets[i]->getLineEdit()->setText(attribute(e, name.c_str()));
+    else if (defaultReference.isEmpty())
+      return nullptr;
+  }
+  return e;
+}
+
+DOMElement *BasicConnectElementsWidget::writeXMLFile(DOMNode *parent, DOMNode *) {
+  DOMElement *e = asElement(parent);
+  if (!e)
+    return nullptr;
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    QLineEdit *line = widgets[i]->getLineEdit();
+    const QString v = line->text().isEmpty() ? line->placeholderText() : line->text();
+    if (i == 0 && v == defaultReference)
+      continue;
+    setXMLAttribute(e, attributeOf(i).c_str(), v);
+  }
+  return nullptr;
+}
+
+}

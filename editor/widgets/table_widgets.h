@@ -1,0 +1,100 @@
+#ifndef JORVAKGUI_WIDGETS_TABLE_WIDGETS_H
+#define JORVAKGUI_WIDGETS_TABLE_WIDGETS_H
+
+// Tables of texts written as one element per row: the plot features of an element, and the
+// states and transitions of a state machine. Each has a count field and Add, Edit and Remove;
+// a new row takes the table's defaults and is edited in place. The cells are written as they
+// stand: what they mean shows when the model is preprocessed or run.
+
+#include "editor/widgets/widget.h"
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace JorvakGUI {
+
+class CustomSpinBox;
+
+class JORVAKGUI_EXPORT TableWidget : public Widget {
+  public:
+    int getSize() const;
+    QTreeWidget *getTree() const { return tree; }
+    CustomSpinBox *getCount() const { return number; }
+    void addRow();
+    void editRow();
+    void removeRow();
+    void changeNumberOfRows(int n);
+    void openMenu();
+    //! The texts of row i.
+    std::vector<QString> row(int i) const;
+
+  protected:
+    //! Emits widgetChanged on removal, when `notify` is set.
+    TableWidget(const QStringList &header, const std::vector<int> &widths, int minHeight, bool notify);
+    //! The texts of a new row.
+    virtual std::vector<QString> defaultRow() const = 0;
+    QTreeWidgetItem *appendRow(const std::vector<QString> &texts, bool editable = true);
+    //! Reads the run of elements named `name` that starts at `first`; each element's cells by
+    //! `cells`. Returns the element after the run (null at the end).
+    template<class Cells>
+    xercesc::DOMElement *readRun(xercesc::DOMElement *first, const Plexary::FQN &name, Cells cells, bool editable = true);
+
+    QTreeWidget *tree;
+    CustomSpinBox *number;
+    bool notify;
+};
+
+//! The plot features of an element: Type, Value, Status, Namespace. Ordinary elements keep
+//! them as their leading children plotFeature, plotFeatureForChildren, plotFeatureRecursive;
+//! internal frames under a special name in their parent's element (the second way).
+class JORVAKGUI_EXPORT PlotFeatureWidget : public TableWidget {
+  public:
+    explicit PlotFeatureWidget(const Plexary::FQN &plotFeatureType = Plexary::FQN());
+    //! The leading plot features; the first child after them (null when none).
+    xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
+    xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
+    xercesc::DOMElement *initializeUsingXML2(xercesc::DOMElement *element);
+    xercesc::DOMElement *writeXMLFile2(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr);
+
+  protected:
+    std::vector<QString> defaultRow() const override;
+
+  private:
+    xercesc::DOMElement *write(xercesc::DOMNode *parent, xercesc::DOMNode *ref, bool second);
+    Plexary::FQN plotFeatureType;
+};
+
+class JORVAKGUI_EXPORT StateWidget : public TableWidget {
+  public:
+    StateWidget();
+    std::vector<QString> getNames() const;
+    xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
+    xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
+    QString getXMLComment(xercesc::DOMElement *element) override;
+    void setXMLComment(const QString &comment, xercesc::DOMNode *parent) override;
+
+  protected:
+    std::vector<QString> defaultRow() const override { return {"\"New state\"", "0"}; }
+};
+
+class JORVAKGUI_EXPORT TransitionWidget : public TableWidget {
+  public:
+    explicit TransitionWidget(Element *owner = nullptr);
+    //! The source and destination of new rows: the last two names (one: both; none: New state).
+    void setStringList(const std::vector<QString> &names);
+    xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
+    xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
+    QString getXMLComment(xercesc::DOMElement *element) override;
+    void setXMLComment(const QString &comment, xercesc::DOMNode *parent) override;
+
+  protected:
+    std::vector<QString> defaultRow() const override { return {defaultSource, defaultDestination, "New signal", "0"}; }
+
+  private:
+    QString defaultSource, defaultDestination;
+};
+
+}
+
+#endif
