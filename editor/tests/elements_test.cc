@@ -4,6 +4,7 @@
 // shipped projects read and saved unchanged.
 #include "editor/core/embed.h"
 #include "editor/core/file_item_data.h"
+#include "editor/core/group.h"
 #include "editor/core/project.h"
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/elements/analyzer.h"
@@ -375,9 +376,14 @@ TEST_F(BodyTest, ChildrenOfABodyInAnIncludedFileKeepTheirParametersThere) {
   EXPECT_EQ(plain->getDedicatedParameterFileItem(), file);
   EXPECT_EQ(withOwn->getDedicatedFileItem(), own);
   EXPECT_EQ(withOwn->getDedicatedParameterFileItem(), own);
-  // The body carries no reference of its own: its children's file belongs to its parent.
   EXPECT_EQ(body.getValue(), "");
   EXPECT_EQ(body.getPlotFeatureType(), Plexary::FQN());
+  // Only the group above carries the reference to the file: it stands for the frame's file.
+  Group group;
+  group.setFileItem(file);
+  body.setParent(&group);
+  EXPECT_EQ(plain->getDedicatedItem(), &group);
+  EXPECT_EQ(body.getDedicatedItem(), &group);
 }
 
 TEST_F(ElementsTest, ContoursMarkTheirVisualisationSwitchInTheCopy) {
