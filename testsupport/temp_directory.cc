@@ -66,6 +66,11 @@ void writeFile(const std::string &file, const std::string &text) {
     throw std::runtime_error("Cannot write " + file);
 }
 
+void copyDirectory(const std::string &from, const std::string &to) {
+  fs::create_directories(to);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 std::string readFile(const std::string &file) {
   std::ifstream in(file, std::ios::binary);
   if (!in)

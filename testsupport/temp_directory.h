@@ -50,6 +50,8 @@ private:
 void writeFile(const std::string &file, const std::string &text);
 // The whole content of `file`; throws when it cannot be read.
 std::string readFile(const std::string &file);
+// Copies the folder `from` with everything below it to `to` (made when missing).
+void copyDirectory(const std::string &from, const std::string &to);
 // Writes a variant of a model file into the working directory: each pair replaces the first
 // occurrence of a text, which must be there. Returns the new file's name, the model's
 // name (without ".jorvak.xml") followed by "-variant" and a number.

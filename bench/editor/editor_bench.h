@@ -16,6 +16,9 @@ const std::string &scratch();
 //! The main window, built on first use (with a new project).
 JorvakGUI::MainWindow &window();
 void destroyWindow();
+//! Opens a project of 5000 free bodies with a spring each (10^4 element rows) in the window,
+//! written to `name` in the scratch directory; false when it did not open.
+bool openFreeBodies(const std::string &name);
 
 }
 

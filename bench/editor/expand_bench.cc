@@ -18,11 +18,7 @@ namespace {
 
 QTreeView *openFreeBodies(benchmark::State &state) {
   JorvakGUI::MainWindow &w = window();
-  const std::string file = scratch() + "/expand_free_bodies.jvkx";
-  jorvak_test::FreeBodiesModel model;
-  model.bodies = 5000;
-  jorvak_test::writeFile(file, jorvak_test::freeBodiesModel(model));
-  if (!w.loadProject(QString::fromStdString(file), false)) {
+  if (!editor_bench::openFreeBodies("expand_free_bodies.jvkx")) {
     state.SkipWithError("the project did not open");
     return nullptr;
   }

@@ -35,6 +35,14 @@ JorvakGUI::MainWindow &window() {
 
 void destroyWindow() { mainWindow.reset(); }
 
+bool openFreeBodies(const std::string &name) {
+  const std::string file = scratch() + "/" + name;
+  jorvak_test::FreeBodiesModel model;
+  model.bodies = 5000;
+  jorvak_test::writeFile(file, jorvak_test::freeBodiesModel(model));
+  return window().loadProject(QString::fromStdString(file), false);
+}
+
 namespace {
 
 std::string freeBodiesFile(int bodies) {

@@ -11,7 +11,6 @@
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/file_tree_model.h"
 #include "editor/trees/parameter_tree_model.h"
-#include <boost/filesystem.hpp>
 #include <QAbstractItemModelTester>
 #include <QImage>
 #include <QPainter>
@@ -175,16 +174,7 @@ TEST_F(ElementTreeModelTest, OverlayIconsCoverSevenEighthsAtASixteenth) {
 TEST_F(ElementTreeModelTest, TheModelTesterFindsNothingInTheThreeModels) {
   std::vector<std::string> files;
   for (const char *name : {"pendulum_chain", "embedded_system"}) {
-    const boost::filesystem::path from = boost::filesystem::path(JORVAK_EXAMPLE_PROJECTS) / name;
-    for (const auto &entry : boost::filesystem::recursive_directory_iterator(from)) {
-      const boost::filesystem::path to = boost::filesystem::path(dir.path()) / name / entry.path().lexically_relative(from);
-      if (boost::filesystem::is_directory(entry.path()))
-        boost::filesystem::create_directories(to);
-      else {
-        boost::filesystem::create_directories(to.parent_path());
-        boost::filesystem::copy_file(entry.path(), to);
-      }
-    }
+    jorvak_test::copyDirectory(std::string(JORVAK_EXAMPLE_PROJECTS) + "/" + name, dir / name);
     files.push_back(dir / (std::string(name) + "/" + name + ".jvkx"));
   }
   files.push_back("");

@@ -10,6 +10,9 @@
 #include "editor/trees/element_context_menu.h"
 #include "editor/trees/parameter_context_menu.h"
 #include "editor/trees/project_context_menu.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/trees/view_menu.h"
+#include <QTreeView>
 #include <QAction>
 
 using namespace JorvakGUI;
@@ -144,6 +147,46 @@ TEST_F(MenusTest, ArrayPatternShowsWhetherTheWrapperIsActive) {
               "array/pattern functionality an element can be duplicated to an array/pattern of N elements.");
     EXPECT_EQ(findAction(menu.get(), "Enable")->isChecked(), i != 1);
   }
+}
+
+TEST_F(MenusTest, AnElementThatIsItsEmbedOffersNoArrayPattern) {
+  Element *zero = system->getLink(1);
+  xercesc::DOMElement *own = zero->getXMLElement();
+  zero->setXMLElement(zero->getEmbedXMLElement());
+  std::unique_ptr<QMenu> menu(zero->createContextMenu());
+  zero->setXMLElement(own);
+  QAction *clone = findAction(menu.get(), "Array/Pattern");
+  EXPECT_FALSE(clone->isEnabled());
+  EXPECT_EQ(clone->toolTip().toStdString(),
+            "Array/Pattern is NOT possible using UI functionality for this element.\n"
+            "Please open the element dialog and directly edit the XML content of this Embed element.\n"
+            "(this is because the href and/or parameterHref attribute evaluates to different files\n"
+            "for dependent on the counter variable of this or parent Array/Pattern elements)");
+}
+
+TEST_F(MenusTest, TheViewMenuUnfoldsTheFocusedTreeOnly) {
+  ViewMenu menu;
+  EXPECT_EQ(menuTexts(&menu), std::vector<std::string>({"Expand to depth 0", "Expand to depth 1", "Expand to depth 2",
+                                                        "Expand to depth 3", "Expand to depth 4", "Expand to depth 5",
+                                                        "Expand all", "Collapse all"}));
+  const std::vector<MenuEntry> dump = dumpMenu(&menu);
+  const char *keys[] = {"0", "1", "2", "3", "4", "5", "Shift++", "Shift+-"};
+  const int depths[] = {-1, 0, 1, 2, 3, 4, 1000, -1};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(dump[i].shortcut, keys[i]);
+    const QAction *a = menu.actions()[i];
+    EXPECT_EQ(a->icon().cacheKey(), Utils::editorIcon(i == 7 ? "collapsed.svg" : "expanded.svg").cacheKey());
+    menu.actions()[i]->trigger();
+    EXPECT_EQ(window.lastDepth, depths[i]) << dump[i].text;
+  }
+  // Neither tree has the focus: nothing unfolds.
+  ElementTreeModel model;
+  model.createProjectItem(project.get());
+  window.getElementView()->setModel(&model);
+  window.getElementView()->setCurrentIndex(model.index(0, 0));
+  findAction(&menu, "Expand all")->trigger();
+  EXPECT_FALSE(window.getElementView()->isExpanded(model.index(0, 0)));
+  window.getElementView()->setModel(nullptr);
 }
 
 TEST_F(MenusTest, EnableIsGreyedBelowASwitchedOffParent) {

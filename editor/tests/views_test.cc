@@ -132,6 +132,18 @@ TEST_F(ViewsTest, ARebuildKeepsExpansionAndCurrentRowByName) {
   EXPECT_TRUE(view.isExpanded(row({0, 0, 2})));
 }
 
+TEST_F(ViewsTest, ARemovalOutsideTheChildrenChangesNeitherModelNorView) {
+  view.expandAll();
+  const QModelIndex links = row({0, 0, 4});
+  view.setCurrentIndex(row({0, 0, 4, 1}));
+  for (const std::pair<int, int> &bad : {std::pair<int, int>{1, 2}, {2, 1}, {-1, 1}}) {
+    EXPECT_FALSE(model.removeRows(bad.first, bad.second, links));
+    EXPECT_EQ(rowNames(&model, links), std::vector<std::string>({"j1", "j2"}));
+    EXPECT_EQ(view.currentIndex(), row({0, 0, 4, 1}));
+    EXPECT_TRUE(view.isExpanded(links));
+  }
+}
+
 TEST_F(ViewsTest, ExpandToDepthOpensLevelsUpToTheDepth) {
   struct Case {
       int depth;

@@ -1,6 +1,7 @@
 #include "editor/trees/container_context_menu.h"
 #include "editor/core/group.h"
 #include "editor/core/main_window_interface.h"
+#include "editor/trees/import_texts.h"
 #include "editor/trees/type_choice_menu.h"
 #include "editor/trees/view_menu.h"
 #include <QAction>
@@ -14,11 +15,10 @@ template<class Kind>
 void addImportAndPaste(QMenu *menu, Element *element, const char *kindName) {
   menu->setToolTipsVisible(true);
   const Plexary::FQN kind = JORVAK % kindName;
-  auto *import = new QAction(QIcon::fromTheme("document-open"), "Import/Reference model-element from file...", menu);
-  import->setToolTip("Import an model-element from a file or use the XML 'Embed' functionality to reference a "
-                     "external model-element file.");
+  auto *import = new QAction(QIcon::fromTheme("document-open"), importElementText, menu);
+  import->setToolTip(importElementToolTip);
   QObject::connect(import, &QAction::triggered, menu, [element, kind] {
-    mw->createAny(mw->loadEmbedItemData(element, "Import/Reference Model-Element"), element, kind);
+    mw->createAny(mw->loadEmbedItemData(element, importElementTitle), element, kind);
   });
   menu->addAction(import);
   auto *paste = new QAction(QIcon::fromTheme("edit-paste"), "Paste", menu);

@@ -2,15 +2,13 @@
 #include "editor/core/group.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/core/utils.h"
+#include "editor/trees/import_texts.h"
 #include "editor/trees/view_menu.h"
 #include <QAction>
 
 namespace JorvakGUI {
 
 namespace {
-
-const char *const importToolTip =
-  "Import an model-element from a file or use the XML 'Embed' functionality to reference a external model-element file.";
 
 QAction *addEntry(QMenu *menu, const QString &text, const char *themeIcon, const QKeySequence &shortcut = {}) {
   auto *action = new QAction(QIcon::fromTheme(themeIcon), text, menu);
@@ -91,9 +89,9 @@ DynamicSystemSolverContextMenu::DynamicSystemSolverContextMenu(Element *system, 
   : ElementContextMenu(system, parent, false, true) {
   addSeparator();
   QAction *import = addEntry(this, "Import/Reference model-element from file (replacing the DSS) ...", "document-open");
-  import->setToolTip(importToolTip);
+  import->setToolTip(importElementToolTip);
   connect(import, &QAction::triggered, this, [system] {
-    mw->createDynamicSystemSolver(mw->loadEmbedItemData(system, "Import/Reference Model-Element"));
+    mw->createDynamicSystemSolver(mw->loadEmbedItemData(system, importElementTitle));
   });
   addSeparator();
   addMenu(new ViewMenu(this));

@@ -61,38 +61,52 @@ void ElementView::mouseDoubleClickEvent(QMouseEvent *) {
 void ElementView::expandToDepth(const QModelIndex &index, int depth) { JorvakGUI::expandToDepth(this, index, depth); }
 
 void ElementView::save(const QModelIndex &index, Node &node) {
-  node.children.push_back(Node{nameOf(index), isExpanded(index), selectionModel() && selectionModel()->isSelected(index), {}});
-  Node &saved = node.children.back();
   const int rows = model()->rowCount(index);
+  // A row without children shows no expansion (and asking costs a persistent index).
+  node.children.push_back(Node{nameOf(index), rows > 0 && isExpanded(index),
+                               selectionModel() && selectionModel()->isSelected(index), {}});
+  Node &saved = node.children.back();
   saved.children.reserve(rows);
   for (int k = 0; k < rows; ++k)
     save(model()->index(k, 0, index), saved);
 }
 
 void ElementView::restore(const QModelIndex &index, const Node &node) {
+  // Setting the root again schedules one layout of all rows: until it runs, each expansion
+  // below only records its state instead of laying out the rows under it.
+  setRootIndex(rootIndex());
   const QString name = nameOf(index);
   for (const Node &m : node.children)
     if (m.name == name) {
-      restoreFrom(index, m);
+      QModelIndex selected;
+      restoreFrom(index, m, selected);
+      // Made current once at the end: the current row scrolls into view, which would lay
+      // out the rows at each selected row met.
+      if (selected.isValid() && selectionModel())
+        selectionModel()->setCurrentIndex(selected, QItemSelectionModel::Clear | QItemSelectionModel::Select);
       return;
     }
 }
 
-void ElementView::restoreFrom(const QModelIndex &index, const Node &saved) {
-  setExpanded(index, saved.expanded);
-  if (saved.selected && selectionModel())
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear | QItemSelectionModel::Select);
-  if (!isExpanded(index))
+void ElementView::restoreFrom(const QModelIndex &index, const Node &saved, QModelIndex &selected) {
+  const int rows = model()->rowCount(index);
+  if (saved.expanded)
+    setExpanded(index, true);
+  else if (rows > 0 && isExpanded(index))
+    setExpanded(index, false);
+  if (saved.selected)
+    selected = index;
+  if (!saved.expanded)
     return;
   // The first saved node of each name, found once per level: siblings match in linear time.
   QHash<QString, const Node *> first;
   first.reserve(static_cast<int>(saved.children.size()));
   for (auto it = saved.children.rbegin(); it != saved.children.rend(); ++it)
     first.insert(it->name, &*it);
-  for (int k = 0; k < model()->rowCount(index); ++k) {
+  for (int k = 0; k < rows; ++k) {
     const QModelIndex child = model()->index(k, 0, index);
     if (const Node *m = first.value(nameOf(child), nullptr))
-      restoreFrom(child, *m);
+      restoreFrom(child, *m, selected);
   }
 }
 

@@ -56,7 +56,8 @@ class JORVAKGUI_EXPORT ElementView : public QTreeView {
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
   private:
-    void restoreFrom(const QModelIndex &index, const Node &saved);
+    //! Restores the subtree; `selected` becomes the last selected row met (pre-order).
+    void restoreFrom(const QModelIndex &index, const Node &saved, QModelIndex &selected);
     SingleLineDelegate *commentDelegate;
 };
 
