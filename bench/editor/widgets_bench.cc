@@ -85,10 +85,10 @@ void BM_ReferenceListReadWrite(benchmark::State &state) {
   });
 }
 
-// An unknown law of about 1 MB: 20000 children with an attribute and a text each.
+// An unknown law of about 1 MB: 23000 children with an attribute and a text each.
 DOMDocument *largeElement() {
   std::string text = std::string("<law xmlns='") + Plexary::jorvakURI + "'><Custom a='1'>";
-  for (int i = 0; i < 20000; ++i)
+  for (int i = 0; i < 23000; ++i)
     text += "<k index='" + std::to_string(i) + "'>value " + std::to_string(i) + " of the law</k>";
   text += "</Custom></law>";
   return mw->getParser().parseString(text, "");

@@ -139,12 +139,6 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! Unfolds the focused view (the element view, else the parameter view, else none) from
     //! its current item: items k levels below it open exactly when k <= depth.
     virtual void expandToDepth(int depth);
-    //! Marks the object of that ID in the inline 3D view (the empty ID marks none) and keeps
-    //! the ID as the current highlight.
-    virtual void highlightObject(const std::string &id) { highlighted = id; }
-    //! The current highlight: the ID last given to highlightObject (empty at start). Pickers
-    //! keep it while they highlight their candidates and give it back when they close.
-    const std::string &getHighlightedObject() const { return highlighted; }
 
     // What the tree views and their context menus call. Unless said otherwise an operation
     // works on the current item of the element view (or of the parameter view). Here they do
@@ -212,8 +206,11 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     virtual void exportParameters();
     virtual void loadParameter(EmbedItemData *parent);
 
-    //! The current highlight under the name the tree menus use.
-    const std::string &getCurrentHighlight() const { return highlighted; }
+    //! Marks the object of that ID in the inline 3D view (empty: none) and remembers it.
+    virtual void highlightObject(const std::string &ID) { currentHighlight = ID; }
+    //! The current highlight: the ID last given to highlightObject (empty at start). Pickers
+    //! keep it while they highlight their candidates and give it back when they close.
+    const std::string &getCurrentHighlight() const { return currentHighlight; }
 
     //! The element clipboard: the element last copied or cut (never the system or an
     //! internal frame), null when empty. An element that goes empties it (~Element).
@@ -250,7 +247,7 @@ class JORVAKGUI_EXPORT MainWindowInterface {
 
   private:
     ElementRegistry elementRegistry;
-    std::string highlighted;
+    std::string currentHighlight;
     Element *elementClipboard = nullptr;
     bool elementClipboardCut = false;
     Parameter *parameterClipboard = nullptr;

@@ -181,12 +181,8 @@ TEST_F(ListTest, PlotFeatureSwitchedOffInARun) {
   auto lint = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", JORVAKGUI_PROJECT_SCHEMA, edited});
   EXPECT_EQ(lint.status, 0) << lint.output;
 
-  for (const std::string sub : {"before", "after"}) {
-    QDir().mkpath(QString::fromStdString(dir / sub));
-    auto r = jorvak_test::run("/bin/sh", {"-c", "cd '" + (dir / sub) + "' && '" JORVAKGUI_FLATXML "' '" +
-                                                  (sub == "before" ? source : edited) + "'"});
-    ASSERT_EQ(r.status, 0) << r.output;
-  }
+  ASSERT_EQ(runModel(JORVAKGUI_FLATXML, source, dir / "before"), "");
+  ASSERT_EQ(runModel(JORVAKGUI_FLATXML, edited, dir / "after"), "");
   const std::string script = dir / "compare.py";
   jorvak_test::writeFile(script, "import sys, h5py, numpy\n"
                                  "a = h5py.File(sys.argv[1] + '/before/Pendulum.jvkh5')['objects/Rod/data']\n"

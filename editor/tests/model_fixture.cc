@@ -57,6 +57,27 @@ std::string runFirstStep(xercesc::DOMDocument *copy, const std::string &dir, con
   return runner.status == 0 ? std::string() : "runner: " + runner.output;
 }
 
+std::string runModel(const std::string &runner, const std::string &model, const std::string &runDir) {
+  auto r = jorvak_test::run("/bin/sh", {"-c", "mkdir -p \"$1\" && cd \"$1\" && \"$2\" \"$3\"", "sh", runDir, runner, model});
+  return r.status == 0 ? "" : r.output + " (status " + std::to_string(r.status) + ")";
+}
+
+std::string differingDatasets(const std::string &a, const std::string &b) {
+  jorvak_test::TestDirectory tmp("jorvakgui-h5-", jorvak_test::TestDirectory::Home::keep);
+  const std::string script = tmp / "compare.py";
+  jorvak_test::writeFile(script, "import sys, h5py, numpy\n"
+                                 "def sets(f):\n"
+                                 "    out = {}\n"
+                                 "    f.visititems(lambda n, o: out.__setitem__(n, o[()]) if isinstance(o, h5py.Dataset) else None)\n"
+                                 "    return out\n"
+                                 "x, y = sets(h5py.File(sys.argv[1], 'r')), sets(h5py.File(sys.argv[2], 'r'))\n"
+                                 "bad = sorted(n for n in set(x) | set(y) if n not in x or n not in y or\n"
+                                 "             x[n].dtype != y[n].dtype or x[n].tobytes() != y[n].tobytes())\n"
+                                 "sys.stdout.write(' '.join(bad))\n");
+  auto r = jorvak_test::run("/usr/bin/python3", {script, a, b});
+  return r.status == 0 ? r.output : "comparison failed: " + r.output;
+}
+
 ModelTest::ModelTest() : window(QString::fromStdString(dir / "Project.jvkx")) {}
 
 xercesc::DOMDocument *ModelTest::document(const std::string &name, const std::string &text) {

@@ -29,6 +29,12 @@ std::string canonical(const std::string &fileOrText, bool isFile);
 //! its first step with the runner `flat` in `dir`. Empty on success, else what failed.
 std::string runFirstStep(xercesc::DOMDocument *copy, const std::string &dir, const std::string &pp,
                          const std::string &flat);
+//! Runs the model file with the runner program in `runDir` (made when missing); "" on success,
+//! else the runner's output.
+std::string runModel(const std::string &runner, const std::string &model, const std::string &runDir);
+//! The names of the datasets that differ (in shape, type or any bit) between two HDF5 files or
+//! stand in one only, by h5py; empty when the data are bitwise equal.
+std::string differingDatasets(const std::string &a, const std::string &b);
 
 class ModelTest : public testing::Test {
   protected:

@@ -5,11 +5,12 @@
 #include "editor/core/embed.h"
 #include "editor/core/group.h"
 #include "editor/core/project.h"
-#include "editor/mainwindow/element_tree_model.h"
+#include "editor/trees/element_tree_model.h"
 #include "editor/tests/model_fixture.h"
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/reference_widgets.h"
 #include "testsupport/temp_directory.h"
+#include <xercesc/dom/DOMDocument.hpp>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -38,12 +39,11 @@ class ReferenceTest : public ModelTest {
       project.setDynamicSystemSolver(Embed<DynamicSystemSolver>::create(root(model), nullptr));
       system()->create();
       window.setProject(&project);
-      treeModel.setProject(&project);
+      treeModel.createGroupItem(system(), QModelIndex());
       window.getElementView()->setModel(&treeModel);
     }
     void TearDown() override {
       window.getElementView()->setModel(nullptr);
-      treeModel.clear();
       window.setProject(nullptr);
     }
     DynamicSystemSolver *system() { return project.getDynamicSystemSolver(); }
@@ -150,6 +150,13 @@ TEST_F(ReferenceTest, ConnectionOfTheMassSpringDamper) {
   DOMElement *out = Plexary::wrapDocument(doc)->createElement(JORVAK % "connect");
   widget.writeXMLFile(out);
   EXPECT_EQ(serialize(out), "<connect xmlns=\"" + std::string(Plexary::jorvakURI) + "\" ref2=\"../Object[Mass]/Frame[C]\"/>");
+  // The model with the connection written back runs to the same data, bit for bit.
+  connect->getParentNode()->replaceChild(out, connect);
+  const std::string model = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(model, serialize(doc));
+  ASSERT_EQ(runModel(JORVAKGUI_FLATXML, JORVAK_EXAMPLE_MODELS "/mass_spring_damper.jorvak.xml", dir / "before"), "");
+  ASSERT_EQ(runModel(JORVAKGUI_FLATXML, model, dir / "after"), "");
+  EXPECT_EQ(differingDatasets(dir / "before/MassSpringDamper.jvkh5", dir / "after/MassSpringDamper.jvkh5"), "");
 
   // Without a default a missing first reference reads as nothing; one reference is "ref".
   ConnectElementsWidget<Frame, Frame> strict(2, spring, &dialog);
@@ -186,9 +193,9 @@ TEST_F(ReferenceTest, FramesOfReference) {
   window.highlightObject("earlier");
   FrameComboBox *box = local.getComboBox();
   box->highlightObject("Frame[Q]");
-  EXPECT_EQ(window.getHighlightedObject(), frame("Q")->getID());
+  EXPECT_EQ(window.getCurrentHighlight(), frame("Q")->getID());
   box->hidePopup();
-  EXPECT_EQ(window.getHighlightedObject(), "earlier");
+  EXPECT_EQ(window.getCurrentHighlight(), "earlier");
 }
 
 TEST_F(ReferenceTest, BrowserChoosesOnlyItsKind) {
@@ -201,24 +208,24 @@ TEST_F(ReferenceTest, BrowserChoosesOnlyItsKind) {
   browser.selectionChanged(frame("Q")->getModelIndex());
   EXPECT_TRUE(browser.getOkButton()->isEnabled());
   EXPECT_EQ(browser.getSelection(), frame("Q"));
-  EXPECT_EQ(window.getHighlightedObject(), frame("Q")->getID());
+  EXPECT_EQ(window.getCurrentHighlight(), frame("Q")->getID());
 
   // A container row (the frames of S) and an element of another kind: OK off, no highlight.
   const QModelIndex container = frame("Q")->getModelIndex().parent();
   for (const QModelIndex &row : {container, system()->getGroup(0)->getModelIndex()}) {
     browser.selectionChanged(row);
     EXPECT_FALSE(browser.getOkButton()->isEnabled());
-    EXPECT_EQ(window.getHighlightedObject(), "");
+    EXPECT_EQ(window.getCurrentHighlight(), "");
     EXPECT_EQ(browser.getSelection(), frame("Q")); // the choice stays
   }
   browser.reject();
-  EXPECT_EQ(window.getHighlightedObject(), "earlier");
+  EXPECT_EQ(window.getCurrentHighlight(), "earlier");
 
   // Shown with a held frame: its row current, highlighted, OK on.
   browser.setSelection(k());
   browser.show();
   EXPECT_EQ(browser.getTree()->currentIndex(), k()->getModelIndex());
-  EXPECT_EQ(window.getHighlightedObject(), k()->getID());
+  EXPECT_EQ(window.getCurrentHighlight(), k()->getID());
   EXPECT_TRUE(browser.getOkButton()->isEnabled());
   browser.hide();
 

@@ -9,6 +9,7 @@
 #include "editor/widgets/widget_kinds.h"
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/xml_text.h"
+#include "testsupport/child_process.h"
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -151,7 +152,9 @@ TEST_F(WidgetsTest, RowCommentsAreWellFormed) {
     row.writeXMLFile(out, nullptr);
     const std::string text = serialize(out);
     EXPECT_EQ(text.find("--", text.find("<!--") + 4), text.find("-->")) << c << ": " << text;
-    EXPECT_NE(window.getParser().parseString(text, ""), nullptr) << text;
+    jorvak_test::writeFile(dir / "comment.xml", text);
+    auto lint = jorvak_test::run("xmllint", {"--noout", dir / "comment.xml"});
+    EXPECT_EQ(lint.status, 0) << text << "\n" << lint.output;
   }
 }
 
@@ -283,6 +286,9 @@ TEST_F(WidgetsTest, FallbackKeepsUnknownElements) {
   WidgetFactoryFor<FunctionWidget> none;
   EXPECT_EQ(none.getDefaultIndex(), none.getFallbackIndex());
   EXPECT_LE(none.getDefaultIndex(), std::max(0, none.getSize() - 1));
+  ChoiceWidget empty(&none, QBoxLayout::TopToBottom, 1);
+  EXPECT_NE(empty.getWidgetVirtual(), nullptr);
+  EXPECT_EQ(empty.initializeUsingXML(root("<x/>")), nullptr);
 }
 
 TEST_F(WidgetsTest, SmallWidgets) {

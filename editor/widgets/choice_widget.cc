@@ -40,7 +40,9 @@ void ChoiceWidget::defineWidget(int i) {
     delete widget;
     widget = nullptr;
   }
-  widget = factory->createWidget(i);
+  widget = i >= 0 && i < factory->getSize() ? factory->createWidget(i) : nullptr;
+  if (!widget)
+    widget = new Widget; // no alternative of that index: a widget that reads and writes nothing
   if (layout->direction() == QBoxLayout::TopToBottom)
     widget->setContentsMargins(factory->getMargin(), 0, 0, 0);
   layout->addWidget(widget, getStretchHint());

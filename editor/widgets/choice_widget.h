@@ -31,7 +31,8 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     void setXMLComment(const QString &comment, xercesc::DOMNode *parent) override;
     Widget *getWidgetVirtual() const override { return widget; }
 
-    //! Replaces the chosen widget by a new one of alternative i; emits widgetChanged.
+    //! Replaces the chosen widget by a new one of alternative i (an index the factory has no
+    //! alternative for gives a widget that reads and writes nothing); emits widgetChanged.
     void defineWidget(int i);
     //! New alternatives, the default one chosen; the combo box emits nothing meanwhile.
     void setWidgetFactory(WidgetFactory *factory);

@@ -1,8 +1,6 @@
 #include "editor/widgets/element_browser.h"
-#include "editor/core/dynamic_system_solver.h"
-#include "editor/core/group.h"
 #include "editor/core/main_window_interface.h"
-#include "editor/core/project.h"
+#include "editor/trees/tree_model.h"
 #include "editor/widgets/window_geometry.h"
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -11,13 +9,21 @@
 
 namespace JorvakGUI {
 
+namespace {
+// The data object behind a row of a tree model of the editor; null for other models.
+TreeItemData *itemDataOf(const QModelIndex &index) {
+  const auto *model = dynamic_cast<const TreeModel *>(index.model());
+  return model && index.isValid() ? model->getItem(index)->getItemData() : nullptr;
+}
+}
+
 QModelIndex findTreeItemData(QModelIndex parent, const TreeItemData *item) {
   const QAbstractItemModel *model = parent.model();
   if (!model || !item)
     return QModelIndex();
   for (int i = 0; i < model->rowCount(parent); ++i) {
     QModelIndex index = model->index(i, 0, parent);
-    if (item->getModelIndex() == index)
+    if (itemDataOf(index) == item)
       return index;
     QModelIndex below = findTreeItemData(index, item);
     if (below.isValid())
@@ -26,32 +32,7 @@ QModelIndex findTreeItemData(QModelIndex parent, const TreeItemData *item) {
   return QModelIndex();
 }
 
-namespace {
-// The element below (and with) e whose row is `row`; every child list in container order.
-Element *findRow(Element *e, const QModelIndex &row) {
-  if (e->getModelIndex() == row)
-    return e;
-  Element *found = nullptr;
-  auto visit = [&](int n, auto get) {
-    for (int i = 0; i < n && !found; ++i)
-      found = findRow(get(i), row);
-  };
-  visit(e->getNumberOfFrames(), [e](int i) -> Element * { return e->getFrame(i); });
-  visit(e->getNumberOfContours(), [e](int i) -> Element * { return e->getContour(i); });
-  visit(e->getNumberOfGroups(), [e](int i) -> Element * { return e->getGroup(i); });
-  visit(e->getNumberOfObjects(), [e](int i) -> Element * { return e->getObject(i); });
-  visit(e->getNumberOfLinks(), [e](int i) -> Element * { return e->getLink(i); });
-  visit(e->getNumberOfConstraints(), [e](int i) -> Element * { return e->getConstraint(i); });
-  visit(e->getNumberOfObservers(), [e](int i) -> Element * { return e->getObserver(i); });
-  return found;
-}
-}
-
-Element *elementAt(const QModelIndex &index) {
-  if (!index.isValid() || !mw || !mw->getProject() || !mw->getProject()->getDynamicSystemSolver())
-    return nullptr;
-  return findRow(mw->getProject()->getDynamicSystemSolver(), index.sibling(index.row(), 0));
-}
+Element *elementAt(const QModelIndex &index) { return dynamic_cast<Element *>(itemDataOf(index)); }
 
 BasicElementBrowser::BasicElementBrowser(Element *selection_, const QString &typeWord, QWidget *parent)
   : QDialog(parent), selection(selection_) {
@@ -87,7 +68,7 @@ void BasicElementBrowser::selectionChanged(const QModelIndex &index) {
 
 void BasicElementBrowser::showEvent(QShowEvent *event) {
   restoreWindowGeometry(this, "elementbrowser/geometry");
-  savedHighlight = mw->getHighlightedObject();
+  savedHighlight = mw->getCurrentHighlight();
   QAbstractItemModel *model = tree->model();
   QModelIndex row = model ? findTreeItemData(model->index(0, 0), selection) : QModelIndex();
   if (!row.isValid())

@@ -18,8 +18,7 @@ namespace JorvakGUI {
 //! The index of the first row below `parent` (depth first, pre-order; the parent itself not
 //! compared) whose row is the item's; invalid when there is none.
 JORVAKGUI_EXPORT QModelIndex findTreeItemData(QModelIndex parent, const TreeItemData *item);
-//! The element whose row is at `index` (column 0 of its row), searched in the window's project;
-//! null for other rows.
+//! The element behind the row at `index`; null for container rows and other items.
 JORVAKGUI_EXPORT Element *elementAt(const QModelIndex &index);
 
 class JORVAKGUI_EXPORT BasicElementBrowser : public QDialog {

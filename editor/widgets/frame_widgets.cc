@@ -30,7 +30,7 @@ QString FrameComboBox::textOf(const Frame *f) const {
 
 void FrameComboBox::highlightObject(const QString &text) {
   if (savedHighlight.empty())
-    savedHighlight = mw->getHighlightedObject();
+    savedHighlight = mw->getCurrentHighlight();
   if (Frame *f = frameOf(text))
     mw->highlightObject(f->getID());
 }

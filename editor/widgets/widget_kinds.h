@@ -12,6 +12,7 @@
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/xml_text.h"
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
 
@@ -66,7 +67,7 @@ class UnknownWidget : public K {
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override {
       tagName = Plexary::wrapElement(element)->getTagName();
       xmlEditor->initializeUsingXML(element);
-      lastRead = serializeElement(element);
+      lastRead = editor->getEditor()->toPlainText();
       return element;
     }
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override {
@@ -78,10 +79,15 @@ class UnknownWidget : public K {
       parent->removeChild(placeholder)->release();
       if (lastRead.isEmpty())
         return nullptr;
-      xercesc::DOMElement *e = parseElement(lastRead, doc);
-      parent->insertBefore(e, ref);
-      reportEditError("The edited XML of " + getTypeStatic() + " does not parse; the element as read is written.");
-      return e;
+      try {
+        xercesc::DOMElement *e = parseElement(lastRead, doc);
+        parent->insertBefore(e, ref);
+        reportEditError("The edited XML of " + getTypeStatic() + " does not parse; the element as read is written.");
+        return e;
+      } catch (const std::exception &ex) {
+        reportEditError(QString::fromStdString(ex.what()));
+        return nullptr;
+      }
     }
     const Plexary::FQN &getTagName() const { return tagName; }
     XMLEditorWidget *getEditor() const { return editor; }
@@ -118,7 +124,12 @@ class WidgetFactoryFor : public WidgetFactory {
   public:
     explicit WidgetFactoryFor(Element *element_ = nullptr, QWidget *parent_ = nullptr)
       : element(element_), parent(parent_) {}
-    Widget *createWidget(int i) override { return dynamic_cast<Widget *>(list()[i]->allocate(element, parent)); }
+    //! Null for an index past the list (a kind without registered classes).
+    Widget *createWidget(int i) override {
+      if (i < 0 || i >= getSize())
+        return nullptr;
+      return dynamic_cast<Widget *>(list()[i]->allocate(element, parent));
+    }
     QString getName(int i) const override { return list()[i]->getType(); }
     Plexary::FQN getXMLName(int i) const override { return list()[i]->getXMLType(); }
     int getSize() const override { return static_cast<int>(list().size()); }
