@@ -206,11 +206,14 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     virtual void exportParameters();
     virtual void loadParameter(EmbedItemData *parent);
 
-    //! Marks the object of that ID in the inline 3D view (empty: none) and remembers it.
+    //! Marks the object of that ID in the inline 3D view (empty: none) and remembers it as the
+    //! current highlight (empty at start). Pickers keep it while they highlight their
+    //! candidates and give it back when they close.
     virtual void highlightObject(const std::string &ID) { currentHighlight = ID; }
     //! The current highlight: the ID last given to highlightObject (empty at start). Pickers
     //! keep it while they highlight their candidates and give it back when they close.
     const std::string &getCurrentHighlight() const { return currentHighlight; }
+    const std::string &getHighlightedObject() const { return currentHighlight; }
 
     //! The element clipboard: the element last copied or cut (never the system or an
     //! internal frame), null when empty. An element that goes empties it (~Element).

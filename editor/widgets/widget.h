@@ -16,6 +16,8 @@
 
 namespace JorvakGUI {
 
+class Element;
+
 class JORVAKGUI_EXPORT Widget : public QWidget, public ObjectFactoryBase {
     Q_OBJECT
   public:
@@ -68,6 +70,10 @@ class JORVAKGUI_EXPORT WidgetFactory {
     //! Three quarters of the application font's pixel size, truncated.
     virtual int getMargin() const;
     virtual Plexary::FQN getXMLName(int) const { return Plexary::FQN(); }
+
+    //! The element the widgets made here compute their references from (functions: the
+    //! owning element or the enclosing function's anchor); null unless set.
+    Element *element = nullptr;
 };
 
 }

@@ -12,6 +12,7 @@
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/xml_text.h"
+#include "editor/widgets/functions/function_widget.h"
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -28,7 +29,6 @@ namespace JorvakGUI {
       static const TypePath &getTypePathStatic() { return typePathOf<Class, Widget>(); }                           \
   };
 
-JORVAKGUI_WIDGET_KIND(FunctionWidget, "Function", "Function")
 JORVAKGUI_WIDGET_KIND(GravityFunctionWidget, "GravityFunction", "Gravity function")
 JORVAKGUI_WIDGET_KIND(GeneralizedForceLawWidget, "GeneralizedForceLaw", "Generalized force law")
 JORVAKGUI_WIDGET_KIND(FrictionForceLawWidget, "FrictionForceLaw", "Friction force law")

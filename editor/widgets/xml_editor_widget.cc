@@ -1,4 +1,5 @@
 #include "editor/widgets/xml_editor_widget.h"
+#include "editor/widgets/values/highlighters.h"
 #include "editor/widgets/xml_text.h"
 #include <stdexcept>
 #include <QFontDatabase>
@@ -18,6 +19,7 @@ XMLEditorWidget::XMLEditorWidget(const QString &text) {
   editor->setMinimumSize(300, 200);
   static const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   editor->setFont(fixed);
+  new XMLHighlighter(editor->document());
   editor->setPlainText(text);
   layout->addWidget(editor);
 }

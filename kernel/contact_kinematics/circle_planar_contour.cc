@@ -80,7 +80,7 @@ void ContactKinematicsCircleCurve::updateg(ContactPoint &contact, int i) {
   double g = 1;
   if (!curve->isZetaOutside(zeta)) {
     g = dot(n, Fc.getPosition(false) - Fp.getPosition(false));
-    if (g < -curve->getThickness()) g = 1;
+    g = gapWithinThickness(contact, g, curve->getThickness());
   }
   contact.normalGap() = g;
 }

@@ -71,7 +71,7 @@ void ContactKinematicsCircleSpatialContour::updateg(ContactPoint &contact, int i
   double g = 1;
   if (!spatialcontour->isZetaOutside(zeta)) {
     g = dot(n, rim.P - rC);
-    if (g < -spatialcontour->getThickness()) g = 1;
+    g = gapWithinThickness(contact, g, spatialcontour->getThickness());
   }
   O.getPosition(false) = rC + g * n;
   // The rim point's angle on the circle (its x axis while the normal is along the axis) and

@@ -14,6 +14,12 @@ using namespace talvix;
 
 namespace Jorvak {
 
+double gapWithinThickness(ContactPoint &contact, double g, double thickness) {
+  const bool inFront = !(g < -thickness) || contact.cameFromFront();
+  contact.recordFront(inFront);
+  return inFront ? g : 1;
+}
+
 using namespace ContactKinematicsDetail;
 
 ContactPoint::~ContactPoint() = default;

@@ -70,7 +70,7 @@ void ContactKinematicsLinePlanarContour::updateg(ContactPoint &contact, int i) {
   double g = 1;
   if (!planarcontour->isZetaOutside(zeta)) {
     g = dot(m, Fp.getPosition(false) - L.evalPosition());
-    if (g < -planarcontour->getThickness()) g = 1;
+    g = gapWithinThickness(contact, g, planarcontour->getThickness());
   }
   Fl.getPosition(false) = Fp.getPosition(false) - g * m;
   contact.normalGap() = g;

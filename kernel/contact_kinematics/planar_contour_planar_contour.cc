@@ -1,5 +1,6 @@
 #include "kernel/contact_kinematics/planar_contour_planar_contour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -49,7 +50,7 @@ void ContactKinematicsPlanarContourPlanarContour::updateg(ContactPoint &contact,
   double g = 1;
   if (!contour[0]->isZetaOutside(Fa.getZeta(false)) && !contour[1]->isZetaOutside(Fb.getZeta(false))) {
     g = dot(column(Fa.getOrientation(false), 0), Fb.getPosition(false) - Fa.getPosition(false));
-    if (g < -contour[0]->getThickness() || g < -contour[1]->getThickness()) g = 1;
+    g = gapWithinThickness(contact, g, std::min(contour[0]->getThickness(), contour[1]->getThickness()));
   }
   contact.normalGap() = g;
 }

@@ -51,7 +51,7 @@ void ContactKinematicsPlaneSpatialContour::updateg(ContactPoint &contact, int i)
   double g = 1;
   if (!spatialcontour->isZetaOutside(zeta)) {
     g = dot(m, C.getPosition(false) - L.evalPosition());
-    if (g < -spatialcontour->getThickness()) g = 1;
+    g = gapWithinThickness(contact, g, spatialcontour->getThickness());
   }
   O.getPosition(false) = C.getPosition(false) - g * m;
   contact.normalGap() = g;

@@ -1,5 +1,7 @@
 #include "kernel/contact_kinematics/point_flat.h"
 
+#include <cmath>
+
 #include "kernel/bodies/contour_frame.h"
 #include "kernel/contact_kinematics/wb_terms.h"
 #include "kernel/contours/plane.h"
@@ -98,10 +100,16 @@ void ContactKinematicsPointLineSegment::updateg(ContactPoint &contact, int i) {
   const double g = writeOrientations(contact, ilinesegment, linesegment);
   const SqrMat3 &A = linesegment->getFrame()->evalOrientation();
   const double s = dot(column(A, 1), point->getFrame()->evalPosition() - linesegment->getFrame()->evalPosition());
-  if (std::fabs(s) <= 0.5 * linesegment->getLength() && g >= -linesegment->getThickness())
-    writePositions(contact, ilinesegment, g);
-  else
+  if (std::fabs(s) <= 0.5 * linesegment->getLength() && !std::isnan(g)) {
+    if (gapWithinThickness(contact, g, linesegment->getThickness()) == g)
+      writePositions(contact, ilinesegment, g);
+    else
+      contact.normalGap() = 1;
+  } else {
+    // Beside the segment: the side is where the point is.
+    contact.recordFront(!(g < -linesegment->getThickness()));
     contact.normalGap() = 1;
+  }
 }
 
 void ContactKinematicsPointPlate::assignContours(const std::vector<Contour *> &contour_) {
@@ -115,12 +123,15 @@ void ContactKinematicsPointPlate::updateg(ContactPoint &contact, int i) {
   const SqrMat3 &A = plate->getFrame()->evalOrientation();
   const Vec3 d = point->getFrame()->evalPosition() - plate->getFrame()->evalPosition();
   const double x = dot(column(A, 0), d), y = dot(column(A, 1), d), z = dot(column(A, 2), d);
-  if (std::fabs(y) <= 0.5 * plate->getYLength() && std::fabs(z) <= 0.5 * plate->getZLength() &&
-      x >= -plate->getThickness()) {
+  const bool above = std::fabs(y) <= 0.5 * plate->getYLength() && std::fabs(z) <= 0.5 * plate->getZLength();
+  if (above && !std::isnan(x) && gapWithinThickness(contact, x, plate->getThickness()) == x) {
     writeOrientations(contact, iplate, plate);
     writePositions(contact, iplate, x);
-  } else
+  } else {
+    // Beside the plate: the side is where the point is.
+    if (!above) contact.recordFront(!(x < -plate->getThickness()));
     contact.normalGap() = 1;
+  }
 }
 
 } // namespace Jorvak

@@ -150,7 +150,7 @@ void ContactKinematicsPointCurve::updateg(ContactPoint &contact, int i) {
   double g = 1;
   if (!noContact && !curve->isZetaOutside(zeta)) {
     g = dot(n, q - C.getPosition(false));
-    if (g < -curve->getThickness()) g = 1;
+    g = gapWithinThickness(contact, g, curve->getThickness());
   }
   contact.normalGap() = g;
 }

@@ -65,7 +65,7 @@ struct CentreOnSurface {
     double g = 1;
     if (!open && !surface.isZetaOutside(zeta)) {
       g = dot(n, P.getPosition(false) - C.getPosition(false));
-      if (g < -surface.getThickness()) g = 1;
+      g = gapWithinThickness(contact, g, surface.getThickness());
     }
     contact.normalGap() = g;
   }

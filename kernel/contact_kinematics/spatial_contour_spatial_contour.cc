@@ -1,5 +1,6 @@
 #include "kernel/contact_kinematics/spatial_contour_spatial_contour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -53,7 +54,7 @@ void ContactKinematicsSpatialContourSpatialContour::updateg(ContactPoint &contac
   double g = 1;
   if (!contour[0]->isZetaOutside(F0.getZeta(false)) && !contour[1]->isZetaOutside(F1.getZeta(false))) {
     g = dot(column(F0.getOrientation(false), 0), F1.getPosition(false) - F0.getPosition(false));
-    if (g < -contour[0]->getThickness() || g < -contour[1]->getThickness()) g = 1;
+    g = gapWithinThickness(contact, g, std::min(contour[0]->getThickness(), contour[1]->getThickness()));
   }
   contact.normalGap() = g;
 }

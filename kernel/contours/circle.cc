@@ -5,6 +5,7 @@
 #include "kernel/contours/shape_util.h"
 #include "kernel/contours/shape_xml.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/utils/glimra_settings.h"
 #include "kernel/utils/utils.h"
 #include "visualisation/frustum.h"
 
@@ -31,6 +32,12 @@ void Circle::init(InitStage stage, const InitConfigSet &config) {
     }
   }
   RigidContour::init(stage, config);
+}
+
+void Circle::enableGlimra(const GlimraColoredBody &settings) {
+  auto disc = Glimra::ObjectFactory::create<Glimra::Frustum>();
+  settings.initializeObject(disc);
+  glimraRigidBody = disc;
 }
 
 void Circle::initializeUsingXML(xercesc::DOMElement *element) {

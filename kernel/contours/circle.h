@@ -9,6 +9,8 @@
 
 namespace Jorvak {
 
+class GlimraColoredBody;
+
 class JORVAK_EXPORT Circle : public RigidContour {
  public:
   explicit Circle(const std::string &name = "", double r = 1, bool solid = true, Frame *R = nullptr);
@@ -16,6 +18,9 @@ class JORVAK_EXPORT Circle : public RigidContour {
 
   void init(InitStage stage, const InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  // The drawing in code, as enableGlimra does it from XML: a flat disc of radius r (a
+  // frustum of height 0, sized at the plotting stage) in the given colours.
+  void enableGlimra(const GlimraColoredBody &settings);
 
   // The rigid contour's world quantities, written out (per-step hot paths).
   talvix::Vec3 evalPosition(const talvix::Vec2 &zeta) override;

@@ -304,6 +304,18 @@ void DynamicSystem::checkActive(int j) {
   setUpActiveLinks();
 }
 
+bool DynamicSystem::holdPenetratedLinks(int j) {
+  bool any = false;
+  for (auto *lnk : linkSetValued) any = lnk->holdIfPenetrated(j) || any;
+  if (any) setUpActiveLinks();
+  return any;
+}
+
+void DynamicSystem::releaseHeldLinks() {
+  for (auto *lnk : linkSetValued) lnk->releaseHold();
+  setUpActiveLinks();
+}
+
 // ---- Element protocol -----------------------------------------------------------------
 
 void DynamicSystem::setDynamicSystemSolver(DynamicSystemSolver *sys) {

@@ -322,6 +322,10 @@ class JORVAK_EXPORT DynamicSystem : public Element {
   void setUpLinks();
   void setUpActiveLinks();
   void checkActive(int j);
+  // The holds of the position projections (Link::holdIfPenetrated): true when some link
+  // started to be held; the active links are set up anew then and at the release.
+  bool holdPenetratedLinks(int j);
+  void releaseHeldLinks();
 
  protected:
   Frame *R{nullptr};

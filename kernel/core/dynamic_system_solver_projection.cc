@@ -1,5 +1,7 @@
 // Projection of the positions and velocities onto the closed constraints in the metric of
-// the mass matrix, the drift tests of the integrators and the event shift.
+// the mass matrix, the drift tests of the integrators and the event shift. A position
+// projection that pushes an open contact into its contour holds that contact too, at its
+// correction value (Link::holdIfPenetrated), and goes on from there.
 #include <cmath>
 
 #include "kernel/core/cholesky.h"
@@ -40,60 +42,77 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
   } else
     throwError("Internal error");
 
-  calcgSize(gSelector);
-  calccorrSize(gSelector);
-  updatecorrRef(corrParent);
-  updategRef(gParent);
-  updatecorr(gSelector);
-
-  Vec du(getuSize(0), INIT, 0.);
-  calclaSize(laSelector);
-  updateWRef(WParent[0], 0);
-
+  Vec du;
   SqrMat Gp;
+  Mat Tp;
+  // The set to hold, its targets and the matrices of the simplified Newton method; again
+  // whenever the set grows by the links that the projection pushed into their contours.
+  const auto startSet = [&] {
+    calcgSize(gSelector);
+    calccorrSize(gSelector);
+    updatecorrRef(corrParent);
+    updategRef(gParent);
+    updatecorr(gSelector);
+    du <<= Vec(getuSize(0), INIT, 0.);
+    calclaSize(laSelector);
+    updateWRef(WParent[0], 0);
+  };
   const auto buildGp = [&] {
     const Mat &WW = evalW(0);
     evalLLM();
     WTMinv(WW, WW, Gp);
   };
+  startSet();
   buildGp();
-  const Mat Tp(evalT());
+  Tp <<= evalT();
 
   int n = 0;
-  bool warned = false;
-  while (maxNormOfDifference(evalg(), corr) >= tolProj) {
-    ++n;
-    if (n >= maxIter) {
-      msg(Warn) << "Iterations: " << n << endl;
-      msg(Warn) << "Error: no convergence in projection of generalized positions (t=" << t << ")." << endl;
-      if (stopIfNoConvergence) throwError("Maximal Number of iterations reached in projection of generalized position");
-      msg(Warn) << "Anyway, continuing integration..." << endl;
-      break;
+  bool warned = false, converged = false, held = false;
+  for (;;) {
+    while (!(converged = maxNormOfDifference(evalg(), corr) < tolProj)) {
+      ++n;
+      if (n >= maxIter) {
+        msg(Warn) << "Iterations: " << n << endl;
+        msg(Warn) << "Error: no convergence in projection of generalized positions (t=" << t << ")." << endl;
+        if (stopIfNoConvergence) {
+          if (held) releaseHeldLinks();
+          throwError("Maximal Number of iterations reached in projection of generalized position");
+        }
+        msg(Warn) << "Anyway, continuing integration..." << endl;
+        break;
+      }
+      if (n > highIter && !warned) {
+        msg(Warn) << "high number of iterations in projection of generalized positions: " << n << endl;
+        warned = true;
+      }
+      if (fullUpdate) buildGp();
+      // W and the factor of M as last evaluated serve the whole step.
+      const Mat &WW = W[0];
+      Vec rhs(corr.size(), NONINIT);
+      for (int i = 0; i < corr.size(); ++i) {
+        double s = 0;
+        for (int k = 0; k < WW.rows(); ++k) s += WW.e(k, i) * du.e(k);
+        rhs.e(i) = corr.e(i) - g.e(i) + s;
+      }
+      const Vec mu = slvLS(Gp, rhs, -1);
+      Vec duNew = times(WW, mu);
+      solveLL(LLM, duNew);
+      for (int i = 0; i < q.size(); ++i) {
+        double s = 0;
+        for (int k = 0; k < du.size(); ++k) s += Tp.e(i, k) * (duNew.e(k) - du.e(k));
+        q.e(i) += s;
+      }
+      du = duNew;
+      resetUpToDate();
     }
-    if (n > highIter && !warned) {
-      msg(Warn) << "high number of iterations in projection of generalized positions: " << n << endl;
-      warned = true;
-    }
-    if (fullUpdate) buildGp();
-    // W and the factor of M as last evaluated serve the whole step.
-    const Mat &WW = W[0];
-    Vec rhs(corr.size(), NONINIT);
-    for (int i = 0; i < corr.size(); ++i) {
-      double s = 0;
-      for (int k = 0; k < WW.rows(); ++k) s += WW.e(k, i) * du.e(k);
-      rhs.e(i) = corr.e(i) - g.e(i) + s;
-    }
-    const Vec mu = slvLS(Gp, rhs, -1);
-    Vec duNew = times(WW, mu);
-    solveLL(LLM, duNew);
-    for (int i = 0; i < q.size(); ++i) {
-      double s = 0;
-      for (int k = 0; k < du.size(); ++k) s += Tp.e(i, k) * (duNew.e(k) - du.e(k));
-      q.e(i) += s;
-    }
-    du = duNew;
-    resetUpToDate();
+    // Each link is held at most once, so the set grows a bounded number of times.
+    if (!converged || !holdPenetratedLinks(gSelector)) break;
+    held = true;
+    startSet();
+    buildGp();
+    Tp <<= evalT();
   }
+  if (held) releaseHeldLinks();
 
   calclaSize(3);
   updateWRef(WParent[0], 0);

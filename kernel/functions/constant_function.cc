@@ -4,6 +4,7 @@
 namespace Jorvak {
 
 using talvix::Vec;
+using talvix::Vec2;
 using talvix::Vec3;
 using talvix::VecV;
 
@@ -13,5 +14,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ConstantFunction<double(VecV
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ConstantFunction<VecV(double)>)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ConstantFunction<Vec3(double)>)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ConstantFunction<VecV(VecV)>)
+// Coefficients over two angles, a contour's surface (each entry a0).
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, ConstantFunction<Vec3(Vec2)>)
 
 }

@@ -49,7 +49,11 @@ template<class S> struct ScalarEmbedding<talvix::RowVector<S, double>> {
 };
 template<class R, class C> struct ScalarEmbedding<talvix::Matrix<talvix::General, R, C, double>> {
   static talvix::Matrix<talvix::General, R, C, double> make(double v) {
-    return talvix::Matrix<talvix::General, R, C, double>(1, 1, talvix::INIT, v);
+    // A matrix of fixed size (the derivative of a Vec3 with respect to a Vec2) is v throughout.
+    if constexpr (talvix::detail::StorageSize<R>::value != 0 && talvix::detail::StorageSize<C>::value != 0)
+      return talvix::Matrix<talvix::General, R, C, double>(talvix::INIT, v);
+    else
+      return talvix::Matrix<talvix::General, R, C, double>(1, 1, talvix::INIT, v);
   }
 };
 template<class T> T fromScalar(double v) { return ScalarEmbedding<T>::make(v); }

@@ -3,6 +3,7 @@
 
 namespace Jorvak {
 
+using talvix::Vec2;
 using talvix::Vec3;
 using talvix::VecV;
 
@@ -13,5 +14,7 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, PiecewisePolynomFunction<Vec
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, PiecewisePolynomFunction<double(double)>)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, PiecewisePolynomFunction<VecV(VecV)>)
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, PiecewisePolynomFunction<Vec3(VecV)>)
+// Of the first of two arguments (the first flow angle of coefficients over two).
+JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, PiecewisePolynomFunction<Vec3(Vec2)>)
 
 }

@@ -37,6 +37,13 @@ template<class T> T ppResult(const talvix::VecV &v, double s) {
       r(i) = v(i) * s;
     return r;
   }
+  else if constexpr (std::is_same_v<T, talvix::Mat3x2>) {
+    // Only the first argument counts: the second column is zero.
+    T r(talvix::INIT, 0.);
+    for (int i = 0; i < 3; ++i)
+      r(i, 0) = v(i) * s;
+    return r;
+  }
   else {
     const int m = std::is_same_v<T, talvix::Mat3xV> ? 3 : v.size();
     T r(m, 1, talvix::NONINIT);

@@ -49,6 +49,10 @@ class JORVAK_EXPORT TabularFunction<Ret(Arg)> : public Function<Ret(Arg)> {
         this->throwError("(TabularFunction::init): the table is empty.");
       if (y.cols() == 0)
         this->throwError("(TabularFunction::init): y has no columns.");
+      if constexpr (std::is_same_v<Ret, talvix::Vec3>)
+        if (y.cols() != 3)
+          this->throwError("(TabularFunction::init): y has " + std::to_string(y.cols()) +
+                           " columns, the result 3 entries.");
     }
 
     int getArgSize() const override { return 1; }
@@ -65,6 +69,12 @@ class JORVAK_EXPORT TabularFunction<Ret(Arg)> : public Function<Ret(Arg)> {
       locate(v, i, t);
       if constexpr (std::is_same_v<Ret, double>)
         return interpolate(i, t, 0);
+      else if constexpr (std::is_same_v<Ret, talvix::Vec3>) {
+        Ret r(talvix::NONINIT);
+        for (int j = 0; j < 3; ++j)
+          r(j) = interpolate(i, t, j);
+        return r;
+      }
       else {
         Ret r(y.cols(), talvix::NONINIT);
         for (int j = 0; j < y.cols(); ++j)

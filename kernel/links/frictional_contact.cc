@@ -235,6 +235,33 @@ void FrictionalContact::updatecorr(int j) {
     throwError("Internal error");
 }
 
+// Held as a contact about to open: on position level (j = 1) closed with its normal
+// velocity free, on velocity level (j = 2) with its normal acceleration free; both have the
+// correction value gCorr as their target.
+bool FrictionalContact::holdIfPenetrated(int j) {
+  if (!nN() || held) return false;
+  const bool projected = j == 1 ? gActive != 0 : gActive && gdActive[0];
+  if (projected) return false;
+  if (updrrel) updateGeneralizedPositions();
+  if (!(rrel(0) < 0)) return false;
+  heldFrom[0] = gActive;
+  heldFrom[1] = gdActive[0];
+  heldFrom[2] = gddActive[0];
+  held = true;
+  gActive = 1;
+  gdActive[0] = j == 2 ? 1 : 0;
+  gddActive[0] = 0;
+  return true;
+}
+
+void FrictionalContact::releaseHold() {
+  if (!held) return;
+  gActive = heldFrom[0];
+  gdActive[0] = heldFrom[1];
+  gddActive[0] = heldFrom[2];
+  held = false;
+}
+
 void FrictionalContact::updateLinkStatus() {
   if (!gActive)
     LinkStatus(0) = 1;

@@ -56,6 +56,8 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   bool detectImpact() override { return gActive0 < gActive; }
   void checkRoot() override;
   void updatecorr(int j) override;
+  bool holdIfPenetrated(int j) override;
+  void releaseHold() override;
   void SizeLinearImpactEstimation(int *sizeInActive, int *sizeActive) override;
   void LinearImpactEstimation(double t, talvix::Vec &gInActive, talvix::Vec &gdInActive, int *IndInActive,
                               talvix::Vec &gAct, int *IndActive) override;
@@ -97,6 +99,9 @@ class JORVAK_EXPORT FrictionalContact : public ContourLink {
   unsigned gActive{0}, gActive0{0};
   unsigned gdActive[2]{0, 0};
   unsigned gddActive[2]{0, 0};
+  // The normal activity while a projection holds the contact (held), and before it.
+  bool held{false};
+  unsigned heldFrom[3]{0, 0, 0};
   talvix::Vec gdnN, gdnT, gddN, gddT;
   // The normal force of a normal law that is not set-valued (or the parent's).
   double generalizedNormalForce{0};

@@ -148,6 +148,15 @@ class JORVAK_EXPORT Link : public Element {
   virtual void updatecorr(int j);
   virtual void checkActive(int j) { (void)j; }
   virtual void checkRoot() {}
+  // Position projections: a set-valued link outside the projected set (g selector j, 1 or
+  // 2) whose gap the projection has driven below zero is held at its correction value for
+  // the rest of that projection, so that no open contact is left inside its contour without
+  // a force. True when it starts to be held; releaseHold gives back its activity.
+  virtual bool holdIfPenetrated(int j) {
+    (void)j;
+    return false;
+  }
+  virtual void releaseHold() {}
 
   // Steps of the constraint and impact solvers: set-valued links override them; the base
   // refuses with "(Link::<operation>): Not implemented.".

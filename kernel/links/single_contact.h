@@ -74,6 +74,15 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   ContourFrame &contourFrame(int i) override { return *cFrame[i]; }
   double &normalGap() override { return rrel(0); }
   talvix::Vec &accelerationTerms() override { return wb; }
+  // The side of a contour with a thickness at the last accepted state; the first record
+  // stands for the state before it.
+  bool cameFromFront() const override { return frontAtAccepted; }
+  void recordFront(bool inFront) override {
+    frontNow = inFront;
+    if (!sideRecorded) frontAtAccepted = inFront;
+    sideRecorded = true;
+  }
+  void aboutToUpdateInternalState() override { frontAtAccepted = frontNow; }
 
   // Normal force (entry 0 of lambda) and its out-of-date flag; a parent that computes the
   // normal forces of its contacts writes them here.
@@ -146,6 +155,7 @@ class JORVAK_EXPORT SingleContact : public FrictionalContact, public ContactPoin
   void (SingleContact::*updateGeneralizedTangentialForce_)(){nullptr};
   talvix::Vec generalizedTangentialForce;
   talvix::Vec slipDirection;
+  bool frontNow{false}, frontAtAccepted{false}, sideRecorded{false};
 };
 
 } // namespace Jorvak

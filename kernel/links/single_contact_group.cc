@@ -28,6 +28,15 @@ void SingleContactGroup::updateLinkStatusReg() { each([](SingleContact &sc) { sc
 void SingleContactGroup::updateJacobians(int j) { each([j](SingleContact &sc) { sc.updateJacobians(j); }); }
 void SingleContactGroup::checkActive(int j) { each([j](SingleContact &sc) { sc.checkActive(j); }); }
 void SingleContactGroup::checkRoot() { each([](SingleContact &sc) { sc.checkRoot(); }); }
+bool SingleContactGroup::holdIfPenetrated(int j) {
+  bool any = false;
+  each([&any, j](SingleContact &sc) { any = sc.holdIfPenetrated(j) || any; });
+  return any;
+}
+void SingleContactGroup::aboutToUpdateInternalState() {
+  each([](SingleContact &sc) { sc.aboutToUpdateInternalState(); });
+}
+void SingleContactGroup::releaseHold() { each([](SingleContact &sc) { sc.releaseHold(); }); }
 void SingleContactGroup::updatecorr(int j) { each([j](SingleContact &sc) { sc.updatecorr(j); }); }
 void SingleContactGroup::updateWRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateWRef(ref, j); }); }
 void SingleContactGroup::updateVRef(Mat &ref, int j) { each([&](SingleContact &sc) { sc.updateVRef(ref, j); }); }

@@ -68,6 +68,9 @@ class JORVAK_EXPORT SingleContactGroup : public Link {
   void checkConstraintsForTermination() override;
   void checkActive(int j) override;
   void checkRoot() override;
+  bool holdIfPenetrated(int j) override;
+  void aboutToUpdateInternalState() override;
+  void releaseHold() override;
   void updatecorr(int j) override;
   double setGeneralizedRelativePositionTolerance(double tol) override;
   double setGeneralizedRelativeVelocityTolerance(double tol) override;

@@ -39,6 +39,8 @@ class JORVAK_EXPORT SpringDamperLaw {
   double evalAbsoluteForce() { return std::abs(link->evalGeneralizedForce()(0)); }
   ForceLaw *getForceFunction() const { return func; }
   double getUnloadedLength() const { return l0; }
+  // The coil-spring drawing in code, as enableGlimra gives it from XML.
+  void setGlimraCoilSpring(std::shared_ptr<GlimraCoilSpring> settings) { glmrCoilSpring = std::move(settings); }
 
  protected:
   // Takes the law; the owner becomes its parent and names it "Force".

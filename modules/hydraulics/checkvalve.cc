@@ -13,6 +13,7 @@
 #include "kernel/links/contact.h"
 #include "kernel/links/spring_damper.h"
 #include "kernel/observers/contact_observer.h"
+#include "kernel/utils/glimra_settings.h"
 #include "kernel/utils/rotation.h"
 #include "modules/control/object_sensors.h"
 #include "modules/control/signal_function.h"
@@ -41,6 +42,9 @@ Vec3 at(double x) {
   r(0) = x;
   return r;
 }
+
+// The coil spring's colour representation "absoluteForce" (its place in the list of names).
+constexpr unsigned absoluteForce = 4;
 
 } // namespace
 
@@ -210,8 +214,12 @@ void Checkvalve::buildGeometry() {
     auto *colour = new colorLink("BallColorLink", sphere, line);
     addLink(colour);
     if (auto *sys = getDynamicSystemSolver()) colour->setDynamicSystemSolver(sys);
+    // 5 coils around the travel, coloured by the force that closes the valve.
+    spring->setGlimraCoilSpring(std::make_shared<Jorvak::GlimraCoilSpring>(
+        0.5 * rBall, 0.05 * xMax, 1, 5, -1, Jorvak::GlimraCoilSpring::tube, absoluteForce, 0, 1));
   }
-  if (glimraArrows)
+  if (glimraArrows) {
+    ballContour->enableGlimra(Jorvak::GlimraColoredBody());
     for (auto [name, contact] : {std::pair<const char *, Jorvak::Contact *>{"MaxContactObserver", maximalContact},
                                  {"SeatContactObserver", seatContact}}) {
       auto *observer = new Jorvak::ContactObserver(name);
@@ -223,6 +231,7 @@ void Checkvalve::buildGeometry() {
       observer->setGlimraContactPoints(points);
       addObserver(observer);
     }
+  }
   if (glimraFrames)
     for (Jorvak::Frame *f : {static_cast<Jorvak::Frame *>(ballMount), static_cast<Jorvak::Frame *>(springMount),
                              ball->getFrame("C")}) {

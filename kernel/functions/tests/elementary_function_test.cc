@@ -169,6 +169,10 @@ TEST(ElementaryFunctions, ScalarEmbeddingOverTheSignatures) {
 
   auto c = createValidFunction<double(VecV)>("<j:ConstantFunction>" + child("a0", "2") + "</j:ConstantFunction>");
   EXPECT_TRUE(jorvak_test::sameValues(c->parDer(VecV({1, 2, 3})), RowVecV(1, INIT, 0.0)));
+  // coefficients over two angles: a0 in every entry, the 3 x 2 derivative zero throughout
+  auto c2 = createValidFunction<Vec3(talvix::Vec2)>("<j:ConstantFunction>" + child("a0", "2") + "</j:ConstantFunction>");
+  EXPECT_TRUE(jorvak_test::sameValues((*c2)(talvix::Vec2({0.1, 0.2})), Vec3(INIT, 2.0)));
+  EXPECT_TRUE(jorvak_test::sameValues(c2->parDer(talvix::Vec2({0.1, 0.2})), talvix::Mat3x2(INIT, 0.0)));
 }
 
 TEST(ElementaryFunctions, ValueOnlyFunctions) {

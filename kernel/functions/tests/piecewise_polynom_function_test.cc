@@ -243,6 +243,12 @@ TEST(PiecewisePolynomFunction, CacheSearchAndSignatures) {
   EXPECT_EQ(j.rows(), 3);
   EXPECT_EQ(j(2, 0), 2);
   EXPECT_EQ(createValidFunction<Vec3(double)>(xml)->parDer(0.5)(1), 1);
+  // over two angles the first one counts: the derivative's second column is zero
+  auto c = createValidFunction<Vec3(talvix::Vec2)>(xml);
+  EXPECT_EQ((*c)(talvix::Vec2({1.5, 7}))(2), 2);
+  const talvix::Mat3x2 dc = c->parDer(talvix::Vec2({0.5, 7}));
+  EXPECT_EQ(dc(1, 0), 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dc(i, 1), 0) << i;
 
   // derivatives of a spline against central differences
   auto f = createValidFunction<double(double)>(ppXML("cSplineNatural", givenRows()));

@@ -94,6 +94,12 @@ TEST(TabularFunction, SignaturesTakeTheirPartOfArgumentAndRow) {
   EXPECT_EQ(r(0), 5);
   EXPECT_EQ(r(1), 6);
   EXPECT_EQ(r(2), 7);
+  // coefficients over two angles: the first angle and all three columns
+  auto c = createValidFunction<talvix::Vec3(talvix::Vec2)>(table);
+  const talvix::Vec3 rc = (*c)(talvix::Vec2({1.5, 99}));
+  EXPECT_EQ(rc(0), 25);
+  EXPECT_EQ(rc(1), 26);
+  EXPECT_EQ(rc(2), 27);
   // xy replaces x with y; a one-point table holds its row everywhere
   auto one = createValidFunction<double(double)>(
       "<j:TabularFunction><j:x>[0;1]</j:x><j:y>[0;1]</j:y><j:xy>[3,4]</j:xy></j:TabularFunction>");
@@ -132,6 +138,13 @@ TEST(TabularFunction, RefusedTablesAndArguments) {
     } catch (const Jorvak::JorvakError &ex) {
       EXPECT_EQ(ex.getErrorMessage(), c.message);
     }
+  }
+  // a result of three entries needs three columns
+  try {
+    createFunction<talvix::Vec3(talvix::Vec2)>("<j:TabularFunction><j:x>[0;1]</j:x><j:y>[0,1;2,3]</j:y></j:TabularFunction>");
+    ADD_FAILURE() << "no error";
+  } catch (const Jorvak::JorvakError &ex) {
+    EXPECT_EQ(ex.getErrorMessage(), "(TabularFunction::init): y has 2 columns, the result 3 entries.");
   }
   // y without columns cannot give element 0
   Jorvak::TabularFunction<double(double)> empty(VecV({0, 1}), MatV(2, 0));

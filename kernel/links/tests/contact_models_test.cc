@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "kernel/bodies/fixed_relative_frame.h"
 #include "kernel/contours/disk.h"
@@ -14,6 +15,8 @@
 #include "kernel/functions/kinematic/rotation_about_axis.h"
 #include "kernel/links/contact.h"
 #include "kernel/links/disk_contact.h"
+#include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/time_stepping_integrator.h"
 #include "link_test_util.h"
 
 using namespace Jorvak;
@@ -68,8 +71,9 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
                                             std::make_shared<std::ostringstream>());
   }
   // A body of mass 1 with a point contour, translating along y (and x when sliding), over
-  // the plane y = 0 of I; the contact is set-valued.
-  Contact *model(double y0, double vx0, bool slides) {
+  // the plane y = 0 of I (or the contour that `ground` puts on its frame, normal along y);
+  // the contact is set-valued.
+  Contact *model(double y0, double vx0, bool slides, const std::function<RigidContour *(Frame *)> &ground = {}) {
     sys = std::make_unique<ModelSystem>();
     Vec3 grav;
     grav(1) = -g0;
@@ -80,7 +84,7 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
     turn(2, 2) = 1;
     auto *F = new FixedRelativeFrame("F", Vec3(), turn);
     sys->addFrame(F);
-    auto *plane = new Plane("Plane", F);
+    RigidContour *plane = ground ? ground(F) : new Plane("Plane", F);
     sys->addContour(plane);
     auto *b = new RigidBody("Body");
     b->setMass(1);
@@ -101,9 +105,11 @@ class ContactModelTest : public jorvak_test::KernelTempDirTest {
     c->setNormalForceLaw(new UnilateralConstraint);
     sys->addLink(c);
     sys->contact = c;
+    body = b;
     return c;
   }
   std::unique_ptr<ModelSystem> sys;
+  RigidBody *body{nullptr};
 };
 
 // Dropped from 1 m with restitution 0.5: the impacts at √(2/g)·(1, 2, 2.5, 2.75), the
@@ -135,6 +141,62 @@ TEST_F(ContactModelTest, BouncingBall) {
   sys->resetUpToDate();
   EXPECT_TRUE(c->getSingleContact(0).isActive());
   EXPECT_NEAR(c->getSingleContact(0).evalGeneralizedForce()(0), g0, 1e-8);
+}
+
+// A ball at 20 m/s from 5 cm onto a contour 1 mm thin, restitution 0.5: a step of 1 ms
+// carries it 20 mm, through the thickness, yet it is seen as penetrating and bounces.
+// Event driven, the energy after the impact is e² of that before; time stepping, the
+// velocity after the closing step is −e times the one before it (fallen through, the ball
+// would be 15 cm below the contour by the end).
+TEST_F(ContactModelTest, FastBallBouncesOffAThinContour) {
+  const double e = 0.5, dt = 1e-3;
+  const auto plate = [](Frame *F) -> RigidContour * { return new Plate("Ground", 1, 1, 1e-3, F); };
+  const auto segment = [](Frame *F) -> RigidContour * { return new LineSegment("Ground", 1, 1e-3, F); };
+  const struct {
+    const char *name;
+    std::function<RigidContour *(Frame *)> ground;
+    bool timeStepping;
+  } cases[] = {
+      {"plate, time stepping", plate, true},
+      {"plate, event driven", plate, false},
+      {"line segment, time stepping", segment, true},
+      {"line segment, event driven", segment, false},
+  };
+  for (const auto &c : cases) {
+    Contact *ct = model(0.05, 0, false, c.ground);
+    ct->setNormalImpactLaw(new UnilateralNewtonImpact(e));
+    body->setGeneralizedInitialVelocity(Vec({-20}));
+    sys->initialize();
+    if (c.timeStepping) {
+      TimeSteppingIntegrator ts;
+      ts.setSystem(sys.get());
+      ts.setStepSize(dt);
+      ts.setPlotStepSize(dt);
+      ts.setEndTime(0.01);
+      ts.integrate();
+    } else {
+      DOPRI5Integrator integ;
+      integ.setSystem(sys.get());
+      integ.setEndTime(0.01);
+      integ.setPlotStepSize(dt);
+      integ.setInitialStepSize(dt);
+      integ.setAbsoluteTolerance(1e-10);
+      integ.setRelativeTolerance(1e-10);
+      integ.integrate();
+    }
+    const auto &rows = sys->rows;
+    size_t k = 0;
+    while (k + 1 < rows.size() && rows[k + 1].z[1] < 0) ++k;
+    ASSERT_LT(k + 1, rows.size()) << c.name << ": it never bounces";
+    EXPECT_GT(rows.back().z[0], 0.04) << c.name;
+    if (c.timeStepping)
+      EXPECT_NEAR(-rows[k + 1].z[1] / rows[k].z[1], e, 1e-6) << c.name;
+    else
+      for (size_t i = k + 1; i < rows.size(); ++i) {
+        const double E = rows[i].z[1] * rows[i].z[1] + 2 * g0 * rows[i].z[0];
+        EXPECT_NEAR(std::sqrt(E / (400 + 2 * g0 * 0.05)), e, 1e-6) << c.name << " at " << rows[i].t;
+      }
+  }
 }
 
 TEST_F(ContactModelTest, RestingBallUnderEveryConstraintSolver) {

@@ -93,7 +93,10 @@ close(m["p(x=0) [bar]"], 1.01 + 0 * m["time"], 1e-12, "start pressure")
 }
 
 // The inlet pressure rises at 10 bar/s: the ball leaves its seat when Δp·π(d/2)² reaches
-// the spring's preload of 2 N, and is drawn dark (0.9) until then, light (0.1) after.
+// the spring's preload of 2 N, and is drawn dark (0.9) until then, light (0.1) after. The
+// drawing holds the seat's and the ball contour's frustums and the coil spring (radius
+// 0.5·rBall, wire 0.05·xMax, 5 coils), which spans the xMax − x from the ball to its mount,
+// shortening as the valve opens, and is coloured by the absolute spring force.
 TEST_F(HydraulicModels, CheckValveOpensAtTheSpringPreload) {
   runModel(fixture("hydraulic_check_valve"));
   check(R"py(
@@ -110,6 +113,22 @@ s = h5py.File("CheckValve.glmrh5", "r")["groups/valve/objects/Ball/Ball/data"][:
 colour, ts = s[:, 7], s[:, 0]
 assert np.all(colour[(ts > 1e-3) & (ts < liftoff - 1e-3)] == 0.9), colour[:20]
 assert np.all(colour[ts > liftoff + 5e-3] == 0.1), colour[-20:]
+import xml.etree.ElementTree as ET
+root = ET.parse("CheckValve.glmrx").getroot()
+g = "{" + root.tag[1:].split("}")[0] + "}"
+frustums = sorted(e.get("name") for e in root.iter(g + "Frustum"))
+assert frustums == ["BallSeat", "ContourBall"], frustums
+springs = list(root.iter(g + "CoilSpring"))
+assert [e.get("name") for e in springs] == ["Spring"], springs
+setting = lambda name: springs[0].find(g + name).text
+assert (setting("springRadius"), setting("crossSectionRadius"), setting("numberOfCoils"), setting("type")) == \
+    ("0.0025", "0.0001", "5", "'tube'"), [(c.tag, c.text) for c in springs[0]]
+r = h5py.File("CheckValve.glmrh5", "r")["groups/valve/links/Spring/data"][:]
+assert len(r) == len(t) and np.all(r[:, 0] == t), "a row per plot step"
+close(np.linalg.norm(r[:, 4:7] - r[:, 1:4], axis=1), 0.002 - x, 1e-12, "spring length")
+# 1000 N/m from the unloaded length 4 mm; the damping's share (1 N·s/m) stays below 2 %.
+close(r[:, 7], np.abs(1000 * (0.002 - x - 0.004)), 0.02, "colour")
+assert r[0, 7] == 2 and r[:, 7].max() > 2.5, (r[0, 7], r[:, 7].max())
 )py");
 }
 

@@ -12,6 +12,7 @@
 
 #include "kernel/bodies/frame.h"
 #include "kernel/bodies/rigid_body.h"
+#include "kernel/contours/rigid_contour.h"
 #include "kernel/observers/observer.h"
 #include "kernel/functions/identity_function.h"
 #include "kernel/functions/linear_function.h"
@@ -24,6 +25,7 @@
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/tests/hydraulic_test_system.h"
 #include "testsupport/kernel_temp_dir_test.h"
+#include "visualisation/frustum.h"
 
 using namespace JorvakHydraulics;
 using hydraulics_test::SettableValue;
@@ -200,14 +202,29 @@ TEST_F(CheckValves, FramesFlagDrawsTheMountsAndTheBall) {
   EXPECT_TRUE(v->getObservers().empty()) << "observers come with the arrows flag only";
 }
 
-TEST_F(CheckValves, ArrowsFlagObservesBothContacts) {
-  auto *v = checkvalve(0.005, 0.006, true);
-  v->enableGlimra(false, false, true);
-  sys->setDynamicSystemSolver(sys.get());
-  sys->init(Jorvak::Element::resolveStringRef, Jorvak::InitConfigSet());
-  std::vector<std::string> names;
-  for (auto *o : v->getObservers()) names.push_back(o->getName());
-  EXPECT_EQ(names, (std::vector<std::string>{"MaxContactObserver", "SeatContactObserver"}));
+// Both contacts observed, and the ball's contour drawn as a frustum in the default colours;
+// without the flag the contour has no drawing.
+TEST_F(CheckValves, ArrowsFlagObservesBothContactsAndDrawsTheBallContour) {
+  for (bool arrows : {true, false}) {
+    auto *v = checkvalve(0.005, 0.006, true);
+    v->enableGlimra(false, false, arrows);
+    sys->setDynamicSystemSolver(sys.get());
+    sys->init(Jorvak::Element::resolveStringRef, Jorvak::InitConfigSet());
+    std::vector<std::string> names;
+    for (auto *o : v->getObservers()) names.push_back(o->getName());
+    auto *contour = static_cast<Jorvak::RigidContour *>(v->getBall()->getContour("ContourBall"));
+    const auto drawing = contour->getGlimraRigidBody();
+    if (!arrows) {
+      EXPECT_TRUE(names.empty());
+      EXPECT_EQ(drawing, nullptr);
+      continue;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"MaxContactObserver", "SeatContactObserver"}));
+    auto frustum = std::dynamic_pointer_cast<Glimra::Frustum>(drawing);
+    ASSERT_NE(frustum, nullptr);
+    EXPECT_EQ(frustum->getDiffuseColor(), (std::vector<double>{-1, 1, 1}));
+    EXPECT_EQ(frustum->getTransparency(), 0);
+  }
 }
 
 TEST_F(CheckValves, BallSmallerThanTheBoreIsRefused) {

@@ -130,6 +130,22 @@ assert "Weight_Force0" not in x and "Buoyancy_Force0" not in x, x
 )py");
 }
 
+// Aerodynamic coefficients over the two flow angles from a model file, by each kind of
+// function that takes them: at 10 m/s in air of density 1.2 with S = 1, laF = −60·(c1, −c2,
+// −c3) at the start; after it the (1, 0, 0) bodies slow down as v = 10/(1 + 6t).
+TEST_F(PhysicsModels, AerodynamicCoefficientsOfEveryKind) {
+  runModel(fixture("aerodynamics"));
+  check(R"py(
+f = h5py.File("Aerodynamics.jvkh5", "r")
+for link, laF in (("OnSymbolic", [-60, 0, 0]), ("OnPolynomial", [-60, 0, 0]), ("OnTable", [-60, 0, 0]),
+                  ("OnConstant", [-30, 30, 30])):
+    close(columns(f["links/%s/data" % link], "generalized force")[0], laF, 1e-12, link)
+for body in ("Symbolic", "Polynomial", "Table"):
+    d = f["objects/%s/data" % body]
+    close(col(d, "generalized velocity (0)"), 10 / (1 + 6 * col(d, "time")), 1e-8, body)
+)py");
+}
+
 // With the feature glimra off for the weight, it draws no arrow; the buoyancy still does.
 TEST_F(PhysicsModels, NoArrowWithGlimraOff) {
   std::string text = jorvak_test::readFile(fixture("weight_drop"));

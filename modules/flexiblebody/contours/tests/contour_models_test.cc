@@ -65,7 +65,7 @@ close(rows[0, 4::5], np.ones(19), 0, "weights")
 
 // A free floating-frame body without modes whose 4 lower corners are a node set, tossed onto
 // a plane, against the same body as a rigid body with a point on each corner: over the second
-// (single-corner impacts, pivoting on one corner, at rest on two) both give the same states
+// (single-corner impacts, pivoting on one corner, at last lying flat) both give the same states
 // and, corner by corner, the same gaps and normal forces; every corner carries the body at
 // some time, so each entry's frame is its own node's. The node set's drawing has a row per plot
 // step of 1 + 4·4 values: the corners where the rigid body's Cardan angles put them, colour 0.
@@ -84,11 +84,14 @@ for i, (n, p) in enumerate(zip(nodes, points)):
     assert labels(f["links/Impact/Impact_0_%d/data" % i])[1:] == ["generalized relative position (0)", "generalized force (0)"]
     close(n, p, 1e-8, "gap and force of corner %d" % (i + 1))
     assert n[:, 2].max() > 1, ("corner %d never carries the body" % (i + 1), n[:, 2].max())
-    # The position projection after the impact at 0.93558 s leaves the open corner 4 at a gap
-    # of −8e-9; its gap never changes sign again, and as the body tips about the diagonal of
-    # the two corners it rests on, corner 4 sinks without an event (28 µm by 1 s, in both runs
-    # alike). Before that no corner is below the plane.
-    assert n[a[:, 0] < 0.935, 1].min() > -1e-9, ("corner %d below the plane" % (i + 1), n[:, 1].min())
+    # No corner is ever below the plane by more than the gap tolerance 1e-8: the projections
+    # after the impacts hold an open corner that they would push under it (corner 4 at
+    # 0.93558 s, which sank 28 µm by 1 s without a force before).
+    assert n[:, 1].min() > -1e-8, ("corner %d below the plane" % (i + 1), n[:, 1].min())
+# From 0.95 s on the box lies flat on the plane, its centre 0.05 m above it.
+late = a[:, 0] > 0.95
+close(a[late, 3], 0.05, 1e-6, "rest height")
+close(a[late, 4:6], 0, 1e-6, "lying flat")
 rows = drawing(h5py.File("CornersDrop.glmrh5", "r"), "Corners")
 assert rows.shape == (1001, 1 + 4 * 4), rows.shape
 close(rows[:, 0], a[:, 0], 0, "a row per plot step")

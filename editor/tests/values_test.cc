@@ -1,0 +1,449 @@
+// The value widgets on the DOM with the real evaluators (n = 3, a = 2): texts, booleans,
+// scalars and expressions, the bracket notation, vectors, matrices, rotations, data files,
+// units with the "Eval" button, the value factories in a choice that reads by trial, and
+// content that no form reads, which must come back as it was.
+#include "editor/tests/values_fixture.h"
+#include "editor/core/main_window_interface.h"
+#include "editor/dialogs/eval_dialog.h"
+#include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/choice_widget.h"
+#include "editor/widgets/values/from_file_widget.h"
+#include "editor/widgets/values/matrix_widgets.h"
+#include "editor/widgets/values/physical_variable_widget.h"
+#include "editor/widgets/values/rotation_widgets.h"
+#include "editor/widgets/values/value_factories.h"
+#include "editor/widgets/values/vector_widgets.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace JorvakGUI;
+using namespace jorvakgui_test;
+using xercesc::DOMElement;
+
+namespace {
+
+const std::string pv = "pv:";
+
+TEST_F(ValuesTest, TextValuesReadOneLineAndDeclineTheRest) {
+  struct Case {
+    std::string content;
+    bool accepted;
+    const char *value;
+  } cases[] = {
+    {"\n  5 \n", true, "5"},
+    {"a\nb", false, ""},
+    {"a<!--c-->b", false, ""},
+    {"<pv:xmlVector><pv:ele>1</pv:ele></pv:xmlVector>", false, ""},
+    {"\n  <pv:fromFile href='x'/>\n", false, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.content);
+    ScalarWidget scalar("old");
+    StringWidget string("old");
+    DOMElement *e = property(c.content);
+    EXPECT_EQ(scalar.initializeUsingXML(e) != nullptr, c.accepted);
+    EXPECT_EQ(string.initializeUsingXML(e) != nullptr, c.accepted);
+    EXPECT_EQ(scalar.getValue(), c.accepted ? c.value : "old");
+  }
+  ExpressionWidget expression;
+  ASSERT_NE(expression.initializeUsingXML(property("a\nb")), nullptr);
+  EXPECT_EQ(expression.getValue(), "a\nb");
+  EXPECT_EQ(written([&](DOMElement *p) { expression.writeXMLFile(p); }), expected("a\nb"));
+
+  // An empty scalar writes and evaluates its default.
+  ScalarWidget empty("", "7");
+  EXPECT_EQ(written([&](DOMElement *p) { empty.writeXMLFile(p); }), expected("7"));
+  EXPECT_EQ(empty.getEvalMat(), QStringMatrix{{"7"}});
+}
+
+TEST_F(ValuesTest, BooleansByTheEvaluatorsLiterals) {
+  struct Case {
+    const char *evaluator, *text;
+    int state;  // -1 declined, else checked
+  } cases[] = {
+    {"python", "true", -1}, {"python", "True", 1}, {"python", "1", 1}, {"python", "False", 0},
+    {"python", "0", 0},     {"octave", "1", 1},    {"octave", "false", 0}, {"octave", "True", -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.evaluator) + " " + c.text);
+    useEvaluator(c.evaluator);
+    BoolWidget b("0");
+    b.getCheckBox()->setChecked(true);
+    DOMElement *e = property(c.text);
+    EXPECT_EQ(b.initializeUsingXML(e) != nullptr, c.state >= 0);
+    if (c.state >= 0) {
+      EXPECT_EQ(b.getCheckBox()->isChecked(), c.state == 1);
+    }
+  }
+  useEvaluator("octave");
+  BoolWidget one;
+  ASSERT_NE(one.initializeUsingXML(property("1")), nullptr);
+  EXPECT_EQ(written([&](DOMElement *p) { one.writeXMLFile(p); }), expected("true"));
+}
+
+TEST_F(ValuesTest, OctaveEvaluationsAsEntries) {
+  struct Case {
+    const char *expression;
+    QStringMatrix result;
+  } cases[] = {
+    {"[1;2]*n", {{"3"}, {"6"}}},
+    {"[1,2,3]", {{"1", "2", "3"}}},
+    {"", {}},
+    {"9.80665", {{"9.806649999999999"}}},
+    {"[1,2;3,4]*a", {{"2", "4"}, {"6", "8"}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.expression);
+    ExpressionWidget e(c.expression);
+    EXPECT_EQ(e.getEvalMat(), c.result);
+    EXPECT_EQ(e.rows(), static_cast<int>(c.result.size()));
+    EXPECT_EQ(e.cols(), c.result.empty() ? 0 : static_cast<int>(c.result[0].size()));
+  }
+  // A text value is the evaluator's text, blanks included.
+  ExpressionWidget text("'a b'", 1);
+  EXPECT_EQ(text.getEvalMat(), QStringMatrix{{"'a b'"}});
+}
+
+TEST_F(ValuesTest, BracketNotation) {
+  struct Case {
+    const char *text;
+    QStringMatrix A;
+  } cases[] = {
+    {"[1,2;3,4]", {{"1", "2"}, {"3", "4"}}},
+    {"[;]", {}},
+    {"", {}},
+    {"[]", {}},
+    {"[1,,2]", {{"1", "", "2"}}},
+    {"x=[1;2]", {{"1"}, {"2"}}},
+    {"[1, 2]", {{"1", " 2"}}},
+    {"[1,2;3", {{"1", "2"}, {"3"}}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(strToMat(c.text), c.A) << c.text;
+  EXPECT_EQ(toQStr(std::vector<QString>{}), "[]");
+  EXPECT_EQ(toQStr(QStringMatrix{{}}), "[]");
+  EXPECT_EQ(toQStr(std::vector<QString>{"1"}), "[1]");
+  EXPECT_EQ(toQStr(QStringMatrix{{"a", "b", "c"}}), "[a,b,c]");
+  EXPECT_EQ(extract("a;;b", ';'), (std::vector<QString>{"a", "", "b"}));
+  EXPECT_EQ(extract("", ';'), std::vector<QString>{""});
+}
+
+TEST_F(ValuesTest, VectorsReadWriteAndResize) {
+  VecWidget v(3);
+  v.getLineEdit(1)->clear();
+  EXPECT_EQ(v.getValue(), "[0;0;0]");
+  v.setValue("[1;2;3;4]");
+  EXPECT_EQ(v.rows(), 4);
+  v.setVec({"a", "b", "c"});
+  v.resize_(2);
+  v.resize_(4);
+  EXPECT_EQ(v.getVec(), (std::vector<QString>{"a", "b", "0", "0"}));
+
+  ASSERT_NE(v.initializeUsingXML(property("<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2*a</pv:ele><x:foo/>"
+                                          "<pv:ele>9</pv:ele></pv:xmlVector>")),
+            nullptr);
+  EXPECT_EQ(v.getVec(), (std::vector<QString>{"1", "2*a"}));
+  EXPECT_EQ(v.getEvalMat(), (QStringMatrix{{"1"}, {"4"}}));
+  for (const char *declined : {"<pv:xmlMatrix/>", "[1;2;3]", ""})
+    EXPECT_EQ(v.initializeUsingXML(property(declined)), nullptr) << declined;
+  EXPECT_EQ(v.rows(), 2);
+
+  VecSizeVarWidget var(2, 1, 3);
+  std::vector<std::string> emitted;
+  QObject::connect(&var, &VecSizeVarWidget::sizeChanged, [&](int n) { emitted.push_back(std::to_string(n)); });
+  QObject::connect(&var, &Widget::widgetChanged, [&] { emitted.push_back("changed"); });
+  var.resize_(5);
+  EXPECT_EQ(var.rows(), 2);
+  var.getSpinBox()->setValue(3);
+  EXPECT_EQ(emitted, (std::vector<std::string>{"3", "changed"}));
+  var.setVec({"1", "2", "3", "4", "5"});
+  EXPECT_EQ(var.rows(), 3);
+  EXPECT_EQ(written([&](DOMElement *p) { var.writeXMLFile(p); }),
+            expected("<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele><pv:ele>3</pv:ele></pv:xmlVector>"));
+  EXPECT_EQ(emitted.size(), 2u);
+}
+
+TEST_F(ValuesTest, MatricesReadWriteResizeAndValidate) {
+  MatWidget m(2, 3);
+  EXPECT_EQ(m.getValue(), "[0,0,0;0,0,0]");
+  m.setMat({{"a", "b"}, {"c", "d"}});
+  m.resize_(3, 3);
+  EXPECT_EQ(m.getMat(), (QStringMatrix{{"a", "b", "0"}, {"c", "d", "0"}, {"0", "0", "0"}}));
+  MatWidget z(2, 2);
+  z.setValue("[1,2;3]");
+  EXPECT_EQ(z.getMat(), (QStringMatrix{{"1", "2"}, {"3", "0"}}));
+
+  ASSERT_NE(m.initializeUsingXML(property("<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele><pv:ele>0</pv:ele></pv:row>"
+                                          "<pv:row><pv:ele>a</pv:ele><x:foo/><pv:ele>2</pv:ele></pv:row>"
+                                          "</pv:xmlMatrix>")),
+            nullptr);
+  EXPECT_EQ(m.rows(), 2);
+  EXPECT_EQ(m.getMat()[1][0], "a");
+  EXPECT_EQ(m.initializeUsingXML(property("<pv:xmlVector/>")), nullptr);
+
+  SymMatWidget s(3);
+  QTest::keyClicks(s.getLineEdit(0, 2), "5");
+  EXPECT_EQ(s.getLineEdit(2, 0)->text(), "05");
+  struct Case {
+    QStringMatrix A;
+    bool valid;
+  } cases[] = {
+    {{{"1", "2"}, {"2.000000001", "1"}}, true},
+    {{{"1", "2"}, {"2.0000001", "1"}}, false},
+    {{{"1", "a"}, {"b", "1"}}, true},
+  };
+  SymMatWidget s2(2);
+  for (const Case &c : cases)
+    EXPECT_EQ(s2.validate(c.A), c.valid);
+
+  MatRowsColsVarWidget rc(2, 2, 1, 3, 1, 3);
+  rc.setMat(zeroMatrix(5, 2));
+  EXPECT_EQ(rc.rows(), 3);
+  EXPECT_EQ(rc.getInner()->rows(), 5);
+  std::string xml = written([&](DOMElement *p) { rc.writeXMLFile(p); });
+  EXPECT_EQ(xml, expected("<pv:xmlMatrix>"
+                          "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
+                          "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
+                          "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row></pv:xmlMatrix>"));
+  SqrMatSizeVarWidget sq(2, 1, 5);
+  EXPECT_TRUE(sq.validate(zeroMatrix(2, 3)));
+
+  MatColsVarWidget cols(3, 2, 1, 4);
+  int size = 0;
+  QObject::connect(&cols, &MatColsVarWidget::sizeChanged, [&](int n) { size = n; });
+  cols.getColsSpinBox()->setValue(3);
+  EXPECT_EQ(size, 3);
+  EXPECT_EQ(cols.getMat(), zeroMatrix(3, 3));
+  EXPECT_EQ(cols.getRowsLabel()->text(), "3");
+}
+
+TEST_F(ValuesTest, RotationsAndTheirOwnUnits) {
+  AboutXWidget x;
+  EXPECT_EQ(written([&](DOMElement *p) { x.writeXMLFile(p); }), expected("<pv:aboutX unit='degree'>0</pv:aboutX>"));
+  AboutYWidget y;
+  ASSERT_NE(y.initializeUsingXML(property("<pv:aboutY unit='rad'> 30 </pv:aboutY>")), nullptr);
+  EXPECT_EQ(y.getValue(), " 30 ");
+  EXPECT_EQ(y.getUnitBox()->currentText(), "rad");
+  EXPECT_EQ(x.initializeUsingXML(property("<pv:aboutZ>1</pv:aboutZ>")), nullptr);
+  EXPECT_EQ(x.initializeUsingXML(property("<pv:aboutX/>")), nullptr);
+
+  CardanWidget c;
+  ASSERT_NE(c.initializeUsingXML(property("<pv:cardan><pv:alpha>1</pv:alpha><x:u>2</x:u><x:v>3</x:v></pv:cardan>")),
+            nullptr);
+  EXPECT_EQ(c.getValue(), "[1;2;3]");
+  // Fewer than three angles change only the fields they name; a short cardan is declined.
+  c.setAngles({"7"});
+  EXPECT_EQ(c.getAngles(), (std::vector<QString>{"7", "2", "3"}));
+  c.setValue("[]");
+  EXPECT_EQ(c.getAngles()[0], "7");
+  EXPECT_EQ(c.initializeUsingXML(property("<pv:cardan><pv:alpha>1</pv:alpha><pv:beta>2</pv:beta></pv:cardan>")),
+            nullptr);
+  EXPECT_EQ(c.getEvalMat(), (QStringMatrix{{"7"}, {"2"}, {"3"}}));
+  EXPECT_TRUE(c.validate({{"1"}, {"2"}, {"3"}}));
+  EXPECT_FALSE(c.validate({{"1", "2", "3"}}));
+}
+
+TEST_F(ValuesTest, UnitsAreLabelsWrittenOnTheProperty) {
+  PhysicalVariableWidget m(new ScalarWidget("1", "0"), {"kg", "g"}, 0, true);
+  EXPECT_EQ(written([&](DOMElement *p) { m.writeXMLFile(p); }), expected("1", "unit='kg'"));
+
+  PhysicalVariableWidget none(new ScalarWidget("1"), noUnitUnits(), 0, false);
+  EXPECT_EQ(none.getEvalButton(), nullptr);
+  EXPECT_EQ(written([&](DOMElement *p) { none.writeXMLFile(p); }), expected("1"));
+  none.getUnitBox()->setCurrentIndex(1);
+  EXPECT_EQ(written([&](DOMElement *p) { none.writeXMLFile(p); }), expected("1", "unit='-'"));
+
+  // Read and written back unchanged: no unit (the default stays), a unit of another case, one
+  // no list holds, and a conversion.
+  struct Case {
+    std::string attributes, written;
+  } cases[] = {
+    {"", "unit='degree'"},
+    {"unit='Degree'", "unit='Degree'"},
+    {"unit='rad' convertUnit='value*2'", "unit='rad' convertUnit='value*2'"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.attributes);
+    PhysicalVariableWidget angle(new ScalarWidget("0"), angleUnits(), 1);
+    ASSERT_NE(angle.initializeUsingXML(property("5", "p", c.attributes)), nullptr);
+    EXPECT_EQ(written([&](DOMElement *p) { angle.writeXMLFile(p); }), expected("5", c.written));
+  }
+  // A value the widget declines leaves the unit alone.
+  PhysicalVariableWidget vec(new VecWidget(2), angleUnits(), 0);
+  EXPECT_EQ(vec.initializeUsingXML(property("1", "p", "unit='degree'")), nullptr);
+  EXPECT_EQ(vec.getUnit(), "rad");
+  // A default past a short list selects nothing.
+  PhysicalVariableWidget shortList(new ScalarWidget("1"), {"m"}, 3);
+  EXPECT_EQ(written([&](DOMElement *p) { shortList.writeXMLFile(p); }), expected("1"));
+}
+
+TEST_F(ValuesTest, EvalShowsTheEvaluationOrReportsTheError) {
+  PhysicalVariableWidget m(new ExpressionWidget("[1,2;3,4]*a"), {"kg"}, 0, true);
+  QStringList cells;
+  whenModal([&](QWidget *w) {
+    auto *dialog = dynamic_cast<EvalDialog *>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Expression evaluation");
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j)
+        cells << dialog->getTable()->item(i, j)->text();
+  });
+  QTest::mouseClick(m.getEvalButton(), Qt::LeftButton);
+  EXPECT_EQ(cells, (QStringList{"2", "4", "6", "8"}));
+
+  PhysicalVariableWidget bad(new ScalarWidget("undefinedName"), {}, 0, true);
+  MainWindowInterface::exitOK = true;
+  int boxes = 0;
+  QString title, text;
+  whenModal([&](QWidget *w) {
+    ++boxes;
+    title = w->windowTitle();
+    if (auto *box = qobject_cast<QMessageBox *>(w))
+      text = box->text();
+  });
+  testing::internal::CaptureStderr();
+  QTest::mouseClick(bad.getEvalButton(), Qt::LeftButton);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(title, "Expression evaluation");
+  EXPECT_FALSE(text.isEmpty());
+  // One report line: the bare message (the toolkit may add lines of its own).
+  const std::string line = "Error: Expression evaluation " + text.toStdString() + "\n";
+  EXPECT_EQ(err.find(line), 0u) << err;
+  EXPECT_EQ(err.find("Error: Expression evaluation", 1), std::string::npos) << err;
+  EXPECT_FALSE(MainWindowInterface::exitOK);
+  MainWindowInterface::exitOK = true;
+}
+
+TEST_F(ValuesTest, EvalDialogFormatsNumbers) {
+  EvalDialog d({{"3.14159265358979"}}, 0, nullptr);
+  ASSERT_NE(d.getTable(), nullptr);
+  EXPECT_EQ(d.getTable()->item(0, 0)->text(), "3.14159");
+  d.getFormatBox()->setCurrentText("f");
+  d.getPrecisionBox()->setValue(2);
+  EXPECT_EQ(d.getTable()->item(0, 0)->text(), "3.14");
+  d.getFormatBox()->setCurrentText("e");
+  d.getPrecisionBox()->setValue(3);
+  EXPECT_EQ(d.getTable()->item(0, 0)->text(), "3.142e+00");
+
+  EvalDialog empty({}, 0, nullptr);
+  EXPECT_EQ(empty.getTable()->rowCount(), 0);
+  EvalDialog text({{"'abc'"}}, 1, nullptr);
+  EXPECT_EQ(text.getTable(), nullptr);
+  EXPECT_EQ(text.getFormatBox(), nullptr);
+  EXPECT_EQ(text.getTextView()->toPlainText(), "'abc'");
+}
+
+TEST_F(ValuesTest, FilesRelativeToTheProjectDirectory) {
+  const QString D = QString::fromStdString(dir.path());
+  QDir(D).mkpath("data");
+  jorvak_test::writeFile(dir / "data/x.asc", "1 2\n3 4\n");
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent("/");
+  FromFileWidget f;
+  ASSERT_NE(f.initializeUsingXML(property("<pv:fromFile href='data/x.asc'/>")), nullptr);
+  EXPECT_FALSE(f.getCheckBox()->isChecked());
+  f.getCheckBox()->setChecked(true);
+  EXPECT_EQ(f.getValue(), QDir(D).absoluteFilePath("data/x.asc"));
+  f.getCheckBox()->setChecked(false);
+  EXPECT_EQ(f.getValue(), "data/x.asc");
+  useEvaluator("python");
+  EXPECT_EQ(f.getEvalMat(), (QStringMatrix{{"1", "2"}, {"3", "4"}}));
+  QDir::setCurrent(cwd);
+  // Written after what the parent holds, whatever the reference node.
+  DOMElement *p = property("<x:a/>");
+  f.writeXMLFile(p, p->getFirstChild());
+  EXPECT_EQ(Plexary::wrapElement(p->getLastElementChild())->getTagName(), PLEXARY % "fromFile");
+  EXPECT_EQ(f.initializeUsingXML(property("<x:a/><pv:fromFile href='y'/>")), nullptr);
+}
+
+TEST_F(ValuesTest, FactoriesOfValueForms) {
+  std::vector<std::unique_ptr<WidgetFactory>> factories;
+  factories.emplace_back(new StringWidgetFactory);
+  factories.emplace_back(new BoolWidgetFactory);
+  factories.emplace_back(new ScalarWidgetFactory);
+  factories.emplace_back(new VecWidgetFactory(3));
+  factories.emplace_back(new VecWidgetFactory(std::vector<QString>{"1"}));
+  factories.emplace_back(new VecSizeVarWidgetFactory(3));
+  factories.emplace_back(new MatWidgetFactory(2, 2));
+  factories.emplace_back(new MatRowsVarWidgetFactory(2, 2));
+  factories.emplace_back(new MatColsVarWidgetFactory(2, 2));
+  factories.emplace_back(new MatRowsColsVarWidgetFactory(5, 3));
+  factories.emplace_back(new SqrMatSizeVarWidgetFactory(2));
+  factories.emplace_back(new SymMatWidgetFactory(zeroMatrix(2, 2)));
+  factories.emplace_back(new SymMatSizeVarWidgetFactory(zeroMatrix(3, 3)));
+  factories.emplace_back(new RotMatWidgetFactory);
+  for (auto &f : factories) {
+    EXPECT_EQ(f->getDefaultIndex(), 0);
+    EXPECT_EQ(f->getFallbackIndex(), 0);
+    EXPECT_EQ(f->getXMLName(0), Plexary::FQN());
+    EXPECT_EQ(f->createWidget(f->getSize()), nullptr);
+    EXPECT_EQ(f->getName(f->getSize() - 1), "Editor");
+  }
+  std::unique_ptr<Widget> rc(factories[9]->createWidget(0));
+  EXPECT_EQ(rc->getFirstWidget<MatRowsColsVarWidget>()->rows(), 2);
+  std::unique_ptr<Widget> sym(factories[12]->createWidget(0));
+  EXPECT_EQ(sym->getFirstWidget<SymMatSizeVarWidget>()->rows(), 2);
+  std::unique_ptr<Widget> identity(factories[13]->createWidget(4));
+  EXPECT_EQ(identity->getFirstWidget<MatWidget>()->getMat(), zeroMatrix(3, 3, true));
+  std::unique_ptr<Widget> stringEditor(factories[0]->createWidget(1));
+  EXPECT_EQ(stringEditor->getFirstWidget<ExpressionWidget>()->getVarType(), 1);
+
+  // Units by form; a short unit list gives the form none.
+  ScalarWidgetFactory scalar("1", {{"m", "km"}, {"s", "h"}}, {0, 1});
+  std::unique_ptr<Widget> s0(scalar.createWidget(0)), s1(scalar.createWidget(1));
+  EXPECT_EQ(static_cast<PhysicalVariableWidget *>(s1.get())->getUnit(), "h");
+  ScalarWidgetFactory shortUnits("1", {{"m"}}, {0});
+  std::unique_ptr<Widget> s2(shortUnits.createWidget(1));
+  EXPECT_EQ(static_cast<PhysicalVariableWidget *>(s2.get())->getUnit(), "");
+
+  // Table on, eval off: the button on the table form only.
+  VecWidgetFactory table(3, UnitLists(3), UnitIndices(3, 0), false, true, false);
+  VecWidgetFactory plain(3, UnitLists(3), UnitIndices(3, 0), false, false, false);
+  EXPECT_EQ(table.getName(0), "Table");
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<Widget> t(table.createWidget(i)), p(plain.createWidget(i));
+    EXPECT_EQ(static_cast<PhysicalVariableWidget *>(t.get())->getEvalButton() != nullptr, i == 0);
+    EXPECT_EQ(static_cast<PhysicalVariableWidget *>(p.get())->getEvalButton(), nullptr);
+  }
+}
+
+TEST_F(ValuesTest, ChoiceByTrialPicksTheFormAndKeepsUnknownContent) {
+  VecWidgetFactory vec(3);
+  RotMatWidgetFactory rot;
+  ScalarWidgetFactory scalar("0", {angleUnits(), angleUnits()}, {0, 0});
+  struct Case {
+    WidgetFactory *factory;
+    std::string content, attributes;
+    int index;
+  } cases[] = {
+    {&vec, "<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele><pv:ele>3</pv:ele></pv:xmlVector>", "", 0},
+    {&vec, "<pv:fromFile href='a.asc'/>", "", 1},
+    {&vec, "[1;2;3]", "", 2},
+    {&vec, "<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele></pv:row></pv:xmlMatrix>", "", 2},
+    {&rot, "<pv:euler><pv:phi>1</pv:phi><pv:theta>2</pv:theta><pv:psi>3</pv:psi></pv:euler>", "", 5},
+    {&rot, "<pv:cardan unit='rad'><pv:alpha>1</pv:alpha><pv:beta>2</pv:beta><pv:gamma>3</pv:gamma></pv:cardan>", "", 3},
+    {&rot, "<pv:aboutZ unit='Degree'>90</pv:aboutZ>", "", 2},
+    {&scalar, "5", "unit='Degree'", 0},
+    {&scalar, "5*a", "unit='rad' convertUnit='value/2'", 0},
+    {&scalar, "a<!--c-->b", "unit='rad'", 1},
+    {&scalar, "\n  a\n  b\n", "unit='degree'", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.content);
+    ChoiceWidget choice(c.factory, QBoxLayout::RightToLeft, 5);
+    ASSERT_NE(choice.initializeUsingXML(property(c.content, "p", c.attributes)), nullptr);
+    EXPECT_EQ(choice.getIndex(), c.index);
+    EXPECT_EQ(written([&](DOMElement *p) { choice.writeXMLFile(p); }), expected(c.content, c.attributes));
+  }
+}
+
+}
