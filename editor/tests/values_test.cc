@@ -13,6 +13,9 @@
 #include "editor/widgets/values/rotation_widgets.h"
 #include "editor/widgets/values/value_factories.h"
 #include "editor/widgets/values/vector_widgets.h"
+#include <fstream>
+#include <regex>
+#include <set>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -444,6 +447,25 @@ TEST_F(ValuesTest, ChoiceByTrialPicksTheFormAndKeepsUnknownContent) {
     EXPECT_EQ(choice.getIndex(), c.index);
     EXPECT_EQ(written([&](DOMElement *p) { choice.writeXMLFile(p); }), expected(c.content, c.attributes));
   }
+}
+
+}
+
+namespace {
+
+// Every unit the editor offers is one the preprocessor converts (the empty name: no unit).
+TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
+  std::ifstream file(JORVAKGUI_MEASUREMENT);
+  ASSERT_TRUE(file) << JORVAKGUI_MEASUREMENT;
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::set<QString> known;
+  const std::regex unit("<unit name=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), unit); it != std::sregex_iterator(); ++it)
+    known.insert(QString::fromStdString((*it)[1]));
+  EXPECT_TRUE(known.count("N*s/m"));
+  for (const QStringList &list : {angleUnits(), noUnitUnits()})
+    for (const QString &u : list)
+      EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }
 
 }
