@@ -1,6 +1,7 @@
 // The runner's copy: processIDAndHref over a copy of a project of many elements, against the
 // deep copy (cloneNode(true)) that precedes it; and a hit of the icon cache. The script
 // icon_reads.sh checks with strace that the cache opens each icon file once.
+#include "bench/editor/bench_window.h"
 #include "editor/core/embed.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
@@ -14,28 +15,9 @@
 #include <xercesc/dom/DOMDocument.hpp>
 
 using namespace JorvakGUI;
+using editor_bench::BenchWindow;
 
 namespace {
-
-// The least a window must be for loading and copying.
-class BenchWindow : public MainWindowInterface {
-  public:
-    BenchWindow() { mw = this; }
-    ~BenchWindow() override { mw = nullptr; }
-    PlainParser &getParser() override { return parser; }
-    xercesc::DOMLSSerializer *getSerializer() override { return nullptr; }
-    Project *getProject() override { return project; }
-    FileItemData *addFile(const QFileInfo &) override { throw std::runtime_error("no files here"); }
-    void removeFile(FileItemData *) override {}
-    QString getProjectFilePath() const override { return "Project.jvkx"; }
-    QDir getProjectDir() const override { return QDir::current(); }
-    void setProjectModified(bool) override {}
-    QStatusBar *getStatusBar() override { return nullptr; }
-    QTreeView *getElementView() override { return nullptr; }
-    QTreeView *getParameterView() override { return nullptr; }
-    PlainParser parser;
-    Project *project = nullptr;
-};
 
 // A system of `groups` groups with `bodies` bodies each, some wrapped with parameters.
 std::string projectText(int groups, int bodies) {

@@ -8,6 +8,7 @@
 
 #include "editor/core/element.h"
 #include "editor/core/object_factory.h"
+#include <vector>
 
 namespace JorvakGUI {
 
@@ -58,6 +59,10 @@ class JORVAKGUI_EXPORT Contour : public Element {
     Contour();
     JORVAKGUI_KIND_STATICS(Contour, Element, JORVAK, "Contour", "Contour")
     QMenu *createContextMenu() override;
+    //! Besides the base's work: the first enableGlimra child of the contour's own namespace
+    //! gets the processing instruction GLIMRA_ID with the contour's ID as its first child, so
+    //! that a pick in the viewer leads back to the contour.
+    xercesc::DOMElement *processIDAndHref(xercesc::DOMElement *e) override;
 };
 
 class JORVAKGUI_EXPORT Object : public Element {
@@ -67,10 +72,46 @@ class JORVAKGUI_EXPORT Object : public Element {
     QMenu *createContextMenu() override;
 };
 
-//! An object with frames and contours of its own (shown in two container rows).
+//! An object with frames and contours of its own (shown in two container rows). It owns both
+//! lists; the concrete bodies name the XML containers and read the children.
 class JORVAKGUI_EXPORT Body : public Object {
   public:
+    Body();
+    //! Deletes the frames, then the contours.
+    ~Body() override;
     JORVAKGUI_KIND_STATICS(Body, Object, JORVAK, "Body", "Body")
+
+    //! "Frame" (through the virtual getFrame) or "Contour", exactly; any other word: null.
+    Element *getChildByContainerAndName(const QString &container, const QString &name) const override;
+    int getNumberOfFrames() override { return static_cast<int>(frame.size()); }
+    int getNumberOfContours() override { return static_cast<int>(contour.size()); }
+    int getIndexOfFrame(Frame *e) override;
+    int getIndexOfContour(Contour *e) override;
+    Frame *getFrame(int i) const override { return frame[i]; }
+    Contour *getContour(int i) const override { return contour[i]; }
+    //! The first of that name, or null.
+    Frame *getFrame(const QString &name) const override;
+    Contour *getContour(const QString &name) const;
+    //! Puts the pointer at position i; the one there is neither deleted nor detached.
+    void setFrame(Frame *e, int i) override { frame[i] = e; }
+    void setContour(Contour *e, int i) override { contour[i] = e; }
+    //! Appends and adopts: the body becomes the parent; a child without dedicated file items
+    //! takes the body's file for both.
+    void addFrame(Frame *e) override;
+    void addContour(Contour *e) override;
+    //! Takes a frame or contour of this body out of its list and deletes it; anything else
+    //! (null, another body's child) is left alone.
+    void removeElement(Element *e) override;
+    //! Deletes every frame and contour.
+    void clear() override;
+    //! The body's status, then each frame's and contour's.
+    void updateStatus() override;
+
+  protected:
+    template<class T> void adopt(std::vector<T *> &list, T *e);
+
+    std::vector<Frame *> frame;
+    std::vector<Contour *> contour;
 };
 
 class JORVAKGUI_EXPORT Link : public Element {

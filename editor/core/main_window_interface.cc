@@ -54,7 +54,10 @@ boost::filesystem::path MainWindowInterface::getInstallPath() {
 }
 
 QString MainWindowInterface::getIconPath() {
-  return QString::fromStdString((getInstallPath() / "share" / "jorvakgui" / "icons").string());
+  // Joined once: every element's constructor asks for its icon by this directory.
+  static const QString iconPath =
+    QString::fromStdString((getInstallPath() / "share" / "jorvakgui" / "icons").string());
+  return iconPath;
 }
 
 std::shared_ptr<Plexary::Eval> MainWindowInterface::getEvaluator() {

@@ -1,14 +1,9 @@
-// The link classes: clutch, elastic connection, contacts, friction, gear, joints, kinetic
+// The link classes of the units not yet of their own: friction, gear, joints, kinetic
 // excitation, physics, sensors, signal processing, spring-dampers, structure, unknown link.
 #include "editor/elements/element_shell.h"
 
 namespace JorvakGUI {
 
-JORVAKGUI_ELEMENT_SHELL(GeneralizedClutch, Link, JORVAK, "Generalized clutch")
-JORVAKGUI_ELEMENT_SHELL(GeneralizedElasticConnection, Link, JORVAK, "Generalized elastic connection")
-JORVAKGUI_ELEMENT_SHELL(Contact, Link, JORVAK, "Contact")
-JORVAKGUI_ELEMENT_SHELL(DiskContact, Link, JORVAK, "Disk contact")
-JORVAKGUI_ELEMENT_SHELL(TyreContact, Link, JORVAK, "Tyre contact")
 JORVAKGUI_ELEMENT_SHELL(GeneralizedFriction, Link, JORVAK, "Generalized friction")
 JORVAKGUI_ELEMENT_SHELL(GeneralizedGear, Link, JORVAK, "Generalized gear")
 JORVAKGUI_ELEMENT_SHELL(ElasticJoint, Link, JORVAK, "Elastic joint")

@@ -1,4 +1,4 @@
-// The solver classes: the integrators, the linear system analyzer and the unknown solver.
+// The solver classes: the integrators and the unknown solver (the analyzer has its own unit).
 #include "editor/core/solver.h"
 #include "editor/elements/element_shell.h"
 
@@ -27,7 +27,6 @@ JORVAKGUI_ELEMENT_SHELL(BoostOdeintDOS_RKDOPRI5, Integrator, JORVAK, "Boost odei
 JORVAKGUI_ELEMENT_SHELL(BoostOdeintDOS_BulirschStoer, Integrator, JORVAK, "Boost odeint DOS Burlisch Stoer integrator")
 JORVAKGUI_ELEMENT_SHELL(BoostOdeintDOS_Rosenbrock4, Integrator, JORVAK, "Boost odeint DOS Rosenbrock4 integrator")
 JORVAKGUI_ELEMENT_SHELL(QuasiStaticIntegrator, Integrator, JORVAK, "Quasi static integrator")
-JORVAKGUI_ELEMENT_SHELL(LinearSystemAnalyzer, Solver, JORVAKCONTROL, "Linear system analyzer")
 JORVAKGUI_REGISTER(UnknownSolver)
 
 }

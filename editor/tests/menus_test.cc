@@ -210,11 +210,12 @@ TEST_F(MenusTest, TheSolverOffersEveryRegisteredSolverInItsSubmenus) {
   std::unique_ptr<QMenu> menu(project->getSolver()->createContextMenu());
   const std::vector<std::string> texts = menuTexts(menu.get());
   ASSERT_GE(texts.size(), 12u);
-  // The unknown solver's path has one level: it stands where the kind's own class would.
-  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 9),
+  // The unknown solver's path has one level: it stands where the kind's own class would. The
+  // analyzer's submenu sorts before the integrators'.
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 10),
             std::vector<std::string>({"Edit", "Edit XML", "-", "Export solver to file...", "-",
                                       "Import/Reference solver from file (replacing the Solver) ...", "-",
-                                      "Select 'Unknown solver'", "Integrators>"}));
+                                      "Select 'Unknown solver'", "Analyzers>", "Integrators>"}));
   EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()), std::vector<std::string>({"-", "-", "View>"}));
   EXPECT_EQ(choose(findAction(menu.get(), "Select 'DOPRI5 integrator'")),
             std::vector<std::string>({"selectSolver(DOPRI5 integrator, null)"}));

@@ -1,6 +1,7 @@
 #include "editor/tests/model_fixture.h"
 #include "editor/core/plain_parser.h"
 #include "testsupport/child_process.h"
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +41,20 @@ std::string canonical(const std::string &fileOrText, bool isFile) {
   if (std::system(cmd.c_str()) != 0)
     throw std::runtime_error("canonicalization failed: " + cmd);
   return jorvak_test::readFile(out);
+}
+
+std::string runFirstStep(xercesc::DOMDocument *copy, const std::string &dir, const std::string &pp,
+                         const std::string &flat) {
+  const std::string copyFile = dir + "/copy.xml", flatFile = dir + "/flat.xml";
+  jorvak_test::writeFile(copyFile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + serialize(copy));
+  auto flattened = jorvak_test::run(pp, {copyFile, flatFile});
+  if (flattened.status != 0)
+    return "preprocessor: " + flattened.output;
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  auto runner = jorvak_test::run(flat, {"--stopafterfirststep", flatFile});
+  std::filesystem::current_path(cwd);
+  return runner.status == 0 ? std::string() : "runner: " + runner.output;
 }
 
 std::string runModel(const std::string &runner, const std::string &model, const std::string &runDir) {

@@ -25,6 +25,10 @@ std::string serialize(const xercesc::DOMNode *node);
 //! The canonical form of a file or a text (c14n with whitespace-only text dropped), by Python.
 std::string canonical(const std::string &fileOrText, bool isFile);
 
+//! Writes the runner's copy to `dir`/copy.xml, flattens it with the preprocessor `pp` and runs
+//! its first step with the runner `flat` in `dir`. Empty on success, else what failed.
+std::string runFirstStep(xercesc::DOMDocument *copy, const std::string &dir, const std::string &pp,
+                         const std::string &flat);
 //! Runs the model file with the runner program in `runDir` (made when missing); "" on success,
 //! else the runner's output.
 std::string runModel(const std::string &runner, const std::string &model, const std::string &runDir);

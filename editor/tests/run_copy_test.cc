@@ -73,16 +73,9 @@ TEST_F(RunCopyTest, PreviewSwitchesPlotsOffAndIdentifiesObjects) {
   Plexary::X x;
   EXPECT_EQ(x % Plexary::wrapElement(plot)->getFirstTextChild()->getData(), "False");
 
-  const std::string copyFile = dir / "Project.jvkx.copy.xml";
-  jorvak_test::writeFile(copyFile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + serialize(c));
+  const std::string failure = runFirstStep(c, dir.path(), JORVAKGUI_PLEXARYPP, JORVAKGUI_FLATXML);
   c->release();
-  auto pp = jorvak_test::run(JORVAKGUI_PLEXARYPP, {copyFile, dir / "flat.xml"});
-  ASSERT_EQ(pp.status, 0) << pp.output;
-  const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  auto runner = jorvak_test::run(JORVAKGUI_FLATXML, {"--stopafterfirststep", dir / "flat.xml"});
-  std::filesystem::current_path(cwd);
-  ASSERT_EQ(runner.status, 0) << runner.output;
+  ASSERT_EQ(failure, "");
   // The viewer's file of the preview names the frame "I" with its ID and the sphere with the
   // system's.
   std::string visu;
