@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #if CHRONAK_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #else
@@ -116,34 +117,49 @@ bool extendLocked(ChunkTarget &target, hsize_t rows) {
   return true;
 }
 
-bool storeLocked(ChunkJob &job) {
-  ChunkTarget &target = *job.target;
-  return (target.extent >= job.rowsAfter || extendLocked(target, job.rowsAfter)) &&
-         storeChunk(target.dataset, job.firstRow, job.level, job.raw.data(), job.raw.size(), job.packed.data(),
-                    job.packedSize);
+bool storeLocked(ChunkTarget &target, hsize_t firstRow, hsize_t rowsAfter, int level, const void *raw,
+                 std::size_t rawSize, const void *packed, std::size_t packedSize) {
+  return (target.extent >= rowsAfter || extendLocked(target, rowsAfter)) &&
+         storeChunk(target.dataset, firstRow, level, raw, rawSize, packed, packedSize);
 }
 
-// Compresses the job's chunk and stores it, unless that is left to the owner.
+bool storeLocked(ChunkJob &job, const unsigned char *packed) {
+  return storeLocked(*job.target, job.firstRow, job.rowsAfter, job.level, job.raw.data(), job.raw.size(), packed,
+                     job.packedSize);
+}
+
+// Compresses the job's chunk into this thread's buffer and stores it, unless that is left
+// to the owner, which then gets the deflated bytes in the job (or, where they cannot be had,
+// stores the chunk as it is).
 void finishJob(ChunkJob &job) {
-  job.packedSize = deflateIfWorthIt(*job.target, true, job.raw.data(), job.raw.size(), job.level, job.packed.data(),
-                                    job.packed.size());
+  std::size_t capacity = 0;
+  unsigned char *out = threadDeflateBuffer(job.raw.size(), capacity);
+  job.packedSize =
+      out ? deflateIfWorthIt(*job.target, true, job.raw.data(), job.raw.size(), job.level, out, capacity) : 0;
   job.stored = false;
   job.leftToOwner = !workersStoreChunks();
-  if (job.leftToOwner)
-    return;
-  lockStores();
-  job.leftToOwner = storesStopped;
-  job.stored = !job.leftToOwner && storeLocked(job);
-  // HDF5's account of a failure is read while the lock still keeps a fork or the exit's stop
-  // from coming between the failed call and the read.
-  if (!job.stored && !job.leftToOwner) {
+  if (!job.leftToOwner) {
+    lockStores();
+    job.leftToOwner = storesStopped;
+    job.stored = !job.leftToOwner && storeLocked(job, out);
+    // HDF5's account of a failure is read while the lock still keeps a fork or the exit's
+    // stop from coming between the failed call and the read.
+    if (!job.stored && !job.leftToOwner) {
+      try {
+        job.storeErrors = hdf5ErrorStack();
+      } catch (const std::exception &) {
+        job.storeErrors.clear(); // no memory for the text: the failure itself still tells
+      }
+    }
+    unlockStores();
+  }
+  if (job.leftToOwner && job.packedSize > 0) {
     try {
-      job.storeErrors = hdf5ErrorStack();
+      job.packed.assign(out, out + job.packedSize);
     } catch (const std::exception &) {
-      job.storeErrors.clear(); // no memory for the text: the failure itself still tells
+      job.packedSize = 0;
     }
   }
-  unlockStores();
 }
 
 } // namespace
@@ -159,7 +175,15 @@ bool workersStoreChunks() {
 
 bool storeHere(ChunkJob &job) {
   lockStores();
-  const bool stored = storeLocked(job);
+  const bool stored = storeLocked(job, job.packed.data());
+  unlockStores();
+  return stored;
+}
+
+bool storeRawHere(ChunkTarget &target, hsize_t firstRow, hsize_t rowsAfter, int level, const void *raw,
+                  std::size_t rawSize) {
+  lockStores();
+  const bool stored = storeLocked(target, firstRow, rowsAfter, level, raw, rawSize, nullptr, 0);
   unlockStores();
   return stored;
 }
@@ -206,6 +230,39 @@ std::size_t deflateChunk(const void *data, std::size_t bytes, int level, unsigne
     return 0;
   thread_local Deflater deflater;
   return deflater.compress(data, bytes, level, out, capacity);
+}
+
+namespace {
+// The deflated bytes of this thread's chunks: one buffer per thread instead of one per
+// chunk job and series. Series may still be flushed by the destructors of statics at exit,
+// after this thread's buffer went: the state says whether it may be used.
+enum class BufferState : unsigned char { unused, alive, destroyed };
+thread_local BufferState deflateBufferState = BufferState::unused;
+struct DeflateBuffer {
+  DeflateBuffer() { deflateBufferState = BufferState::alive; }
+  ~DeflateBuffer() { deflateBufferState = BufferState::destroyed; }
+  DeflateBuffer(const DeflateBuffer &) = delete;
+  DeflateBuffer &operator=(const DeflateBuffer &) = delete;
+  std::vector<unsigned char> bytes;
+};
+thread_local DeflateBuffer deflateBuffer;
+} // namespace
+
+unsigned char *threadDeflateBuffer(std::size_t bytes, std::size_t &capacity) {
+  capacity = 0;
+  if (deflateBufferState == BufferState::destroyed)
+    return nullptr;
+  std::vector<unsigned char> &buffer = deflateBuffer.bytes;
+  const std::size_t wanted = deflateBound(bytes);
+  if (buffer.size() < wanted) {
+    try {
+      buffer.resize(wanted);
+    } catch (const std::exception &) {
+      return nullptr;
+    }
+  }
+  capacity = buffer.size();
+  return buffer.data();
 }
 
 namespace {

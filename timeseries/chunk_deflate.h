@@ -37,8 +37,16 @@
 // Partial chunks: a chunk that a flush writes in part is compressed and stored at once by the
 // owner (which then sets the extent itself, under the same lock) and written again when
 // complete; nothing waits in HDF5's chunk cache for the file's close. While the workers lag
-// behind, a series queues up to 16 chunks more than its cache holds before it waits. The first
-// time a series meets that limit, the Info stream says so (once per process).
+// behind, a series queues up to 16 chunks more than its cache holds; the chunks beyond that
+// its owner stores at once as they are (no compression, no wait for a worker: the
+// integrating thread never waits for the workers to catch up, it pays a larger file
+// instead). The first time a series meets that limit, the Info stream says so (once per
+// process).
+//
+// Memory: a series allocates its row cache and its chunk jobs at its first row, so that the
+// many series of a model that is only initialised hold none; the deflated bytes go to one
+// buffer per thread (threadDeflateBuffer), not one per job, and are copied into the job only
+// where its owner stores it.
 //
 // Waking: when every worker sleeps, the appending thread wakes one: once per plot row
 // (File::flushIfRequested calls startQueuedChunks), by a wait for one of their jobs, or at
@@ -117,16 +125,28 @@ struct ChunkJob;
 // Stores a job that its worker left to the owner, as the worker would have.
 bool storeHere(ChunkJob &job);
 
+// Stores a chunk of the target's series as it is (`rawSize` bytes at `raw`, the deflate
+// filter skipped where `level` > 0) at firstRow, under the store lock, after extending the
+// dataset to rowsAfter rows where it is shorter: what the owner does with the chunks beyond
+// its queue's limit. False when HDF5 failed.
+bool storeRawHere(ChunkTarget &target, hsize_t firstRow, hsize_t rowsAfter, int level, const void *raw,
+                  std::size_t rawSize);
+
+// This thread's buffer for deflated chunks of `bytes` bytes: `capacity` (at least
+// deflateBound(bytes)) bytes, grown when needed and kept for the thread's next chunks.
+// Null (capacity 0) when no memory could be had or the thread's buffer is gone (at exit).
+unsigned char *threadDeflateBuffer(std::size_t bytes, std::size_t &capacity);
+
 // One chunk on its way through the compression workers. Owned by a series; between
 // submitChunk and waitForChunk only a compression worker touches raw, packed, packedSize,
 // stored and storeErrors.
 struct ChunkJob {
-  explicit ChunkJob(std::size_t bytes) : raw(bytes), packed(deflateBound(bytes)) {}
+  explicit ChunkJob(std::size_t bytes) : raw(bytes) {}
   ChunkJob(const ChunkJob &) = delete;
   ChunkJob &operator=(const ChunkJob &) = delete;
 
   std::vector<unsigned char> raw;    // the chunk as stored without filter
-  std::vector<unsigned char> packed; // room for its deflated bytes
+  std::vector<unsigned char> packed; // its deflated bytes where the owner stores it (leftToOwner)
   std::size_t packedSize{0};         // deflated size; 0: store raw
   int level{1};                      // 0: a series without filter
   // Stored at firstRow of the target, after extending the dataset to rowsAfter rows (the
@@ -145,7 +165,9 @@ struct ChunkJob {
 };
 
 // Queues the job (busy until done) to this process's compression workers, started on first
-// use; allocates nothing once they run (nor after, unless a store fails). A sleeping worker
+// use; allocates nothing on the calling thread once they run (a worker grows its buffer for
+// a larger chunk than it had, and copies the deflated bytes of a job it leaves to the
+// owner). A sleeping worker
 // is woken when `startNow`, else by startQueuedChunks or by a wait for one of its jobs.
 void submitChunk(ChunkJob &job, bool startNow);
 // Wakes sleeping compression workers, as many as jobs wait for them: called once per plot row

@@ -5,6 +5,18 @@
 
 namespace H5 {
 
+namespace {
+// A written attribute lets its HDF5 handle go: an open attribute holds a copy of its value,
+// type and shape in HDF5's memory, some kilobytes for each of the many attributes a model's
+// plot file has, while most are written once and never read by their writer. A later read
+// or write opens it again.
+void letGoAfterWrite(ScopedHID &id, ScopedHID &space, bool &letGo) {
+  space.reset();
+  id.reset();
+  letGo = true;
+}
+} // namespace
+
 // ---- scalar ------------------------------------------------------------------------------
 
 template <class T>
@@ -22,16 +34,26 @@ SimpleAttribute<T>::SimpleAttribute(int, Object *parent_, const std::string &nam
 template <class T> SimpleAttribute<T>::~SimpleAttribute() = default;
 
 template <class T> void SimpleAttribute<T>::close() {
+  letGo = false;
   Attribute::close();
   dataSpaceID.reset();
   id.reset();
 }
 
+template <class T> void SimpleAttribute<T>::reopen() {
+  if (letGo && id.getID() < 0)
+    Internal::openSimpleAs<T>(Internal::attributeKind, parent->getID(), name, 0, getPath(), dataSpaceID, id);
+  letGo = false;
+}
+
 template <class T> void SimpleAttribute<T>::write(const T &data) {
+  reopen();
   Internal::Codec<T>::writeScalar(*this, {id, false, dataTypeID, dataSpaceID}, data);
+  letGoAfterWrite(id, dataSpaceID, letGo);
 }
 
 template <class T> T SimpleAttribute<T>::read() {
+  reopen();
   return Internal::Codec<T>::readScalar(*this, {id, false, dataTypeID, dataSpaceID});
 }
 
@@ -53,17 +75,27 @@ SimpleAttribute<std::vector<T>>::SimpleAttribute(int, Object *parent_, const std
 template <class T> SimpleAttribute<std::vector<T>>::~SimpleAttribute() = default;
 
 template <class T> void SimpleAttribute<std::vector<T>>::close() {
+  letGo = false;
   Attribute::close();
   dataSpaceID.reset();
   id.reset();
 }
 
+template <class T> void SimpleAttribute<std::vector<T>>::reopen() {
+  if (letGo && id.getID() < 0)
+    Internal::openSimpleAs<T>(Internal::attributeKind, parent->getID(), name, 1, getPath(), dataSpaceID, id);
+  letGo = false;
+}
+
 template <class T> void SimpleAttribute<std::vector<T>>::write(const std::vector<T> &data) {
   Internal::checkVectorSize(*this, size, data);
+  reopen();
   Internal::Codec<T>::writeArray(*this, {id, false, dataTypeID, dataSpaceID}, data);
+  letGoAfterWrite(id, dataSpaceID, letGo);
 }
 
 template <class T> std::vector<T> SimpleAttribute<std::vector<T>>::read() {
+  reopen();
   return Internal::Codec<T>::readArray(*this, {id, false, dataTypeID, dataSpaceID}, static_cast<std::size_t>(size));
 }
 
@@ -87,6 +119,7 @@ SimpleAttribute<std::vector<std::vector<T>>>::SimpleAttribute(int, Object *paren
 template <class T> SimpleAttribute<std::vector<std::vector<T>>>::~SimpleAttribute() = default;
 
 template <class T> void SimpleAttribute<std::vector<std::vector<T>>>::close() {
+  letGo = false;
   Attribute::close();
   dataSpaceID.reset();
   id.reset();
@@ -95,10 +128,19 @@ template <class T> void SimpleAttribute<std::vector<std::vector<T>>>::close() {
 template <class T>
 void SimpleAttribute<std::vector<std::vector<T>>>::write(const std::vector<std::vector<T>> &data) {
   Internal::checkMatrixSize(*this, rows, cols, data);
+  reopen();
   Internal::Codec<T>::writeMatrix(*this, {id, false, dataTypeID, dataSpaceID}, rows, cols, data);
+  letGoAfterWrite(id, dataSpaceID, letGo);
+}
+
+template <class T> void SimpleAttribute<std::vector<std::vector<T>>>::reopen() {
+  if (letGo && id.getID() < 0)
+    Internal::openSimpleAs<T>(Internal::attributeKind, parent->getID(), name, 2, getPath(), dataSpaceID, id);
+  letGo = false;
 }
 
 template <class T> std::vector<std::vector<T>> SimpleAttribute<std::vector<std::vector<T>>>::read() {
+  reopen();
   return Internal::Codec<T>::readMatrix(*this, {id, false, dataTypeID, dataSpaceID}, rows, cols);
 }
 

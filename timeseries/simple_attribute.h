@@ -19,7 +19,9 @@
 //   SimpleAttribute<std::vector<std::vector<E>>>    a matrix of fixed rows x cols (rank 2)
 //
 // The constructors do not register the attribute with its object: use the object's
-// openChildAttribute<T> / createChildAttribute<T>, which own what they return.
+// openChildAttribute<T> / createChildAttribute<T>, which own what they return. A write closes
+// the HDF5 attribute after it (its id is then -1; an open attribute costs HDF5 some kilobytes
+// and most are written once); the next read or write opens it again by name.
 
 namespace H5 {
 
@@ -37,8 +39,12 @@ public:
   T read();
 
 private:
+  // Opens the attribute again where a write let its handle go.
+  void reopen();
+
   hid_t dataTypeID;
   ScopedHID dataSpaceID;
+  bool letGo{false}; // the last write closed the HDF5 attribute
 };
 
 // Vector shape.
@@ -58,8 +64,12 @@ public:
   int getSize() const { return size; }
 
 private:
+  // Opens the attribute again where a write let its handle go.
+  void reopen();
+
   hid_t dataTypeID;
   ScopedHID dataSpaceID;
+  bool letGo{false}; // the last write closed the HDF5 attribute
   int size;
 };
 
@@ -81,8 +91,12 @@ public:
   int getColumns() const { return cols; }
 
 private:
+  // Opens the attribute again where a write let its handle go.
+  void reopen();
+
   hid_t dataTypeID;
   ScopedHID dataSpaceID;
+  bool letGo{false}; // the last write closed the HDF5 attribute
   int rows;
   int cols;
 };

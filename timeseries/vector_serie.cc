@@ -17,8 +17,9 @@ namespace H5 {
 
 namespace {
 
-// The chunk cache of an open series holds exactly one chunk.
-constexpr std::size_t chunkCacheSlots = 521;
+// The chunk cache of an open series holds exactly one chunk, so one slot is all its hash
+// table needs (HDF5 allocates the table for every open dataset).
+constexpr std::size_t chunkCacheSlots = 1;
 constexpr double chunkCachePreemption = 0.75;
 
 hsize_t widen(int n) { return static_cast<hsize_t>(static_cast<hssize_t>(n)); }
@@ -98,18 +99,10 @@ VectorSerie<T>::VectorSerie(GroupBase *parent_, const std::string &name_, int co
     if ((level > 0 || unfiltered) && cacheCapacity % chunkDims[0] == 0 && storedAsInMemory<T>(id, elementType)) {
       deflateLevel = level;
       chunkRows = chunkDims[0];
-      rowCache.resize((cacheCapacity + chunkRows) * dims[1]);
-      const std::size_t chunkBytes = chunkRows * dims[1] * sizeof(T);
-      packedChunk.resize(Internal::deflateBound(chunkBytes));
-      const std::size_t jobs = cacheCapacity / chunkRows + 1;
-      for (std::size_t i = 0; i < jobs; ++i) {
-        chunkJobs.push_back(std::make_unique<Internal::ChunkJob>(chunkBytes));
-        chunkJobs.back()->level = level;
-      }
       chunkTarget.reset(new Internal::ChunkTarget{id.getID(), dims[1], 0, File::minimalDeflateGain});
       Internal::workersStoreChunks(); // its exit handler registered here, on the owner's thread
-    } else
-      rowCache.resize(cacheCapacity * dims[1]);
+    }
+    // The row cache (and the chunk jobs) come with the first row: allocateCache.
     const hsize_t blockDims[2] = {cacheCapacity, dims[1]};
     blockSpace.reset(H5Screate_simple(2, blockDims, nullptr), &H5Sclose);
   }
@@ -196,6 +189,22 @@ template <class T> std::vector<std::string> VectorSerie<T>::getColumnLabel() {
 
 // ---- writing -----------------------------------------------------------------------------
 
+template <class T> void VectorSerie<T>::allocateCache() {
+  if (chunkRows == 0) {
+    rowCache.resize(cacheCapacity * dims[1]);
+    return;
+  }
+  const std::size_t chunkBytes = chunkRows * dims[1] * sizeof(T);
+  const std::size_t jobs = cacheCapacity / chunkRows + 1;
+  std::vector<std::unique_ptr<Internal::ChunkJob>> made;
+  for (std::size_t i = 0; i < jobs; ++i) {
+    made.push_back(std::make_unique<Internal::ChunkJob>(chunkBytes));
+    made.back()->level = deflateLevel;
+  }
+  rowCache.resize((cacheCapacity + chunkRows) * dims[1]);
+  chunkJobs = std::move(made);
+}
+
 template <class T> void VectorSerie<T>::append(const T *data, std::size_t n) {
   if (n != dims[1])
     throw Exception(getPath(), "dataset dimension does not match");
@@ -203,6 +212,8 @@ template <class T> void VectorSerie<T>::append(const T *data, std::size_t n) {
     writeToHDF5(1, cacheCapacity, data);
     return;
   }
+  if (rowCache.empty())
+    allocateCache();
   std::copy(data, data + n, rowCache.begin() + static_cast<std::ptrdiff_t>((heldRows + cachedRows) * dims[1]));
   // A full cache goes out as one block. The rows of an unfinished chunk that a flush left in
   // front count towards it, so that the block ends on a chunk boundary: otherwise every block
@@ -302,7 +313,8 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
     const std::size_t chunkBytes = chunkElements * sizeof(T);
     const hsize_t rows = heldRows + count; // from the start of the first chunk written
     const hsize_t full = rows / chunkRows;
-    makeRoomForChunks(full);
+    // The chunks beyond the queue's limit are stored here, as they are.
+    const std::size_t queued = makeRoomForChunks(full);
     // Full chunks only: their stores extend the dataset.
     const bool extendedByStores = chunkTarget && rows % chunkRows == 0;
     auto storeRows = [&](hsize_t oldRows) {
@@ -312,16 +324,22 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
       if (rows % chunkRows != 0) {
         T *chunk = rowCache.data() + full * chunkElements;
         std::fill(chunk + (rows % chunkRows) * cols, chunk + chunkElements, T());
+        std::size_t capacity = 0;
+        unsigned char *packed = deflateLevel > 0 ? Internal::threadDeflateBuffer(chunkBytes, capacity) : nullptr;
         const std::size_t size =
-            chunkTarget ? Internal::deflateIfWorthIt(*chunkTarget, false, chunk, chunkBytes, deflateLevel,
-                                                     packedChunk.data(), packedChunk.size())
-                        : Internal::deflateChunk(chunk, chunkBytes, deflateLevel, packedChunk.data(), packedChunk.size());
-        if (!Internal::storeChunk(id, firstRow + full * chunkRows, deflateLevel, chunk, chunkBytes, packedChunk.data(),
-                                  size))
+            !packed        ? 0
+            : chunkTarget ? Internal::deflateIfWorthIt(*chunkTarget, false, chunk, chunkBytes, deflateLevel, packed,
+                                                        capacity)
+                          : Internal::deflateChunk(chunk, chunkBytes, deflateLevel, packed, capacity);
+        if (!Internal::storeChunk(id, firstRow + full * chunkRows, deflateLevel, chunk, chunkBytes, packed, size))
           return false;
       }
       Internal::ChunkTarget *target = chunkTarget.get();
-      for (hsize_t k = 0; k < full; ++k) {
+      for (hsize_t k = queued; k < full; ++k)
+        if (!target || !Internal::storeRawHere(*target, firstRow + k * chunkRows, dims[0], deflateLevel,
+                                               rowCache.data() + k * chunkElements, chunkBytes))
+          return false;
+      for (hsize_t k = 0; k < queued; ++k) {
         Internal::ChunkJob &job = *chunkJobs[(firstJob + queuedJobs) % chunkJobs.size()];
         std::memcpy(job.raw.data(), rowCache.data() + k * chunkElements, chunkBytes);
         job.target = target;
@@ -345,14 +363,12 @@ template <class T> void VectorSerie<T>::writeChunks(std::size_t count) {
   }
 }
 
-template <class T> void VectorSerie<T>::makeRoomForChunks(std::size_t count) {
+template <class T> std::size_t VectorSerie<T>::makeRoomForChunks(std::size_t count) {
   // The compression workers may lag behind a burst (every series of a plot row fills its
   // chunk at the same row): rather than wait, the ring grows, up to maxQueuedChunks jobs
-  // beyond the cache's own.
+  // beyond the cache's own; beyond that the writer stores the chunks itself.
   storeQueuedChunks(chunkJobs.size());
   const std::size_t limit = cacheCapacity / chunkRows + 1 + maxQueuedChunks;
-  if (chunkJobs.size() - queuedJobs < count && chunkJobs.size() >= limit)
-    reportBacklog();
   while (chunkJobs.size() - queuedJobs < count && chunkJobs.size() < limit) {
     // The new job goes behind the last queued one; the queue's start moves if it lies behind.
     const std::size_t at = (firstJob + queuedJobs) % chunkJobs.size();
@@ -363,7 +379,10 @@ template <class T> void VectorSerie<T>::makeRoomForChunks(std::size_t count) {
     if (queuedJobs > 0 && firstJob >= at)
       ++firstJob;
   }
-  storeQueuedChunks(chunkJobs.size() - count);
+  const std::size_t free = chunkJobs.size() - queuedJobs;
+  if (free < count)
+    reportBacklog();
+  return std::min(free, count);
 }
 
 template <class T> void VectorSerie<T>::reportBacklog() {
@@ -372,7 +391,7 @@ template <class T> void VectorSerie<T>::reportBacklog() {
   try {
     Internal::writeLine(msg(Info), "Chronak: " + getPath() + ": the compression workers fall behind the writer (" +
                                        std::to_string(queuedJobs) +
-                                       " chunks of this series queued); the writer waits for them.");
+                                       " chunks of this series queued); the writer stores the chunks beyond these as they are.");
   } catch (...) {
   }
 }

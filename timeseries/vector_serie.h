@@ -38,7 +38,8 @@ struct ChunkTarget;
 // be compressed at the file's close; a series without any filter and such a cache hands its
 // chunks over the same way, as they are (the bytes HDF5 would store). Such a series stores
 // the chunks that deflate by less than File::minimalDeflateGain as they are, the filter
-// skipped in their mask (see chunk_deflate.h). Full chunks go to the
+// skipped in their mask, and stores the chunks beyond its queue's limit as they are rather
+// than wait for the compression workers (see chunk_deflate.h). Full chunks go to the
 // library's compression workers,
 // which also extend the dataset and store them where the HDF5 library is thread-safe (else
 // the series stores them once done), at the latest by flush() and close() (rows count as
@@ -86,8 +87,9 @@ public:
   std::vector<std::string> getColumnLabel();
 
   // Appends one row of `n` == cols elements. Throws H5::Exception(path, "dataset dimension
-  // does not match") for another length, leaving the series unchanged. With a cache no HDF5
-  // call and no allocation is made until the cache is full.
+  // does not match") for another length, leaving the series unchanged. With a cache the
+  // first row allocates it; after that no HDF5 call and no allocation is made until the cache
+  // is full.
   void append(const T *data, std::size_t n);
   void append(const std::vector<T> &row) { append(row.data(), row.size()); }
   // Adds `count` rows (row-major, cols elements each) at the end of the dataset; `capacity`
@@ -125,9 +127,13 @@ private:
   // failed store): those that are done, and, waiting for them, as many as needed to leave at
   // most `keep` queued.
   void storeQueuedChunks(std::size_t keep);
-  // Frees `count` jobs of the ring: retires the done ones, grows the ring while the oldest
-  // are still at the compression workers, and waits only beyond maxQueuedChunks more jobs.
-  void makeRoomForChunks(std::size_t count);
+  // Frees up to `count` jobs of the ring without waiting: retires the done ones and grows the
+  // ring while the oldest are still at the compression workers, to at most maxQueuedChunks
+  // jobs beyond the cache's own. Returns the jobs free (at most `count`); the chunks beyond
+  // them the writer stores itself, as they are.
+  std::size_t makeRoomForChunks(std::size_t count);
+  // Allocates the row cache (and the chunk jobs) at the first row.
+  void allocateCache();
   // Tells once per process on the Info stream that a series met maxQueuedChunks.
   void reportBacklog();
   static constexpr std::size_t maxQueuedChunks = 16;
@@ -138,7 +144,7 @@ private:
   ScopedHID fileSpace;
   bool fileSpaceBehind{false}; // the writer extended the dataset since fileSpace was set
   hsize_t dims[2];
-  std::vector<T> rowCache;      // cacheCapacity rows of cols elements, row-major
+  std::vector<T> rowCache;      // cacheCapacity rows of cols elements, row-major; empty until the first row
   std::size_t cacheCapacity{0}; // 0: no row cache
   hsize_t cachedRows{0};        // rows cached and not yet written
   // Direct chunk writes (chunkRows > 0; deflateLevel 0 without filter): rowCache holds first
@@ -147,7 +153,6 @@ private:
   int deflateLevel{0};
   hsize_t chunkRows{0};
   hsize_t heldRows{0};
-  std::vector<unsigned char> packedChunk; // the compressed unfinished chunk
   // Full chunks at the compression workers: a ring of cacheCapacity / chunkRows + 1 jobs,
   // grown by makeRoomForChunks while the workers lag behind.
   std::vector<std::unique_ptr<Internal::ChunkJob>> chunkJobs;

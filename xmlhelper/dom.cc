@@ -733,6 +733,26 @@ void TemporarilyConvertEmbedDataToEmbedPI::removeAdded() {
   addedPIs.clear();
 }
 
+namespace {
+// Gives `to` the location instructions right before `from` (back to the previous element)
+// and removes them.
+void takeEmbedPIs(DOMElement *from, DOMElement *to, X &x) {
+  for (DOMNode *n = from->getPreviousSibling(); n && n->getNodeType() != DOMNode::ELEMENT_NODE;) {
+    DOMNode *prev = n->getPreviousSibling();
+    if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
+      auto *pi = static_cast<DOMProcessingInstruction *>(n);
+      const std::string target = x % pi->getTarget();
+      if (boost::starts_with(target, "Plexary_")) {
+        Detail::addEmbedData(to, target, x % pi->getData());
+        n->getParentNode()->removeChild(n);
+        n->release();
+      }
+    }
+    n = prev;
+  }
+}
+}
+
 void convertEmbedPIToEmbedData(DOMElement *root) {
   if (!root)
     return;
@@ -741,21 +761,19 @@ void convertEmbedPIToEmbedData(DOMElement *root) {
     // Only nodes before e are removed: the walk goes on from e. The instructions before
     // the previous element were taken by that element (or by none), so the walk back stops
     // there: each node is looked at once, and reading stays linear in the document's size.
-    for (DOMNode *n = e->getPreviousSibling(); n && n->getNodeType() != DOMNode::ELEMENT_NODE;) {
-      DOMNode *prev = n->getPreviousSibling();
-      if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE) {
-        auto *pi = static_cast<DOMProcessingInstruction *>(n);
-        const std::string target = x % pi->getTarget();
-        if (boost::starts_with(target, "Plexary_")) {
-          Detail::addEmbedData(e, target, x % pi->getData());
-          n->getParentNode()->removeChild(n);
-          n->release();
-        }
-      }
-      n = prev;
-    }
+    takeEmbedPIs(e, e, x);
     return true;
   });
+}
+
+namespace Detail {
+DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
+  auto *imported = static_cast<DOMElement *>(doc->importNode(root, true));
+  X x;
+  takeEmbedPIs(root, imported, x); // the root's instructions are children of its document
+  convertEmbedPIToEmbedData(imported);
+  return imported;
+}
 }
 
 bfs::path toRelativePath(const bfs::path &a, const bfs::path &base) {

@@ -676,8 +676,10 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
     throw DOMEvalException(parser->errorHandler.getError());
   if (!newDoc || !newDoc->getDocumentElement())
     throw std::runtime_error("Internal error: validating " + file.string() + " gave no document.");
-  convertEmbedPIToEmbedData(newDoc->getDocumentElement());
-  DOMNode *newRoot = importNode(doc, newDoc->getDocumentElement(), true);
+  // The validated copy carries its location data as instructions: they are read in `doc`,
+  // after the import, so that the copy's elements never get location data of their own to
+  // be copied and deleted with it.
+  DOMNode *newRoot = importWithEmbedPIs(doc, newDoc->getDocumentElement());
   DOMElement *oldRoot = doc->getDocumentElement();
   doc->replaceChild(newRoot, oldRoot);
   return std::unique_ptr<DOMElement, DOMNodeReleaser>(oldRoot);

@@ -67,6 +67,10 @@ LocationRecord *locationOf(const xercesc::DOMNode *n);
 LocationRecord &locationFor(xercesc::DOMNode *n);
 //! Gives dst a copy of src (replacing the record it has).
 void copyLocation(const LocationRecord &src, xercesc::DOMNode *dst);
+//! Imports the element `root` of another document, whose location data are still processing
+//! instructions (a document just parsed from a serialisation with them), deep into `doc`, and
+//! turns the instructions of the copy into its location data there.
+xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOMElement *root);
 
 } // namespace Plexary::Detail
 

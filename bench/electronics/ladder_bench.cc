@@ -1,6 +1,7 @@
 // A ladder of M R–L meshes fed by a 10 V source: rungs k = 1 … M (R 1, L 0.1) from node k to
 // ground, rails (R 0.5, L 0.05) from node k to node k + 1. BM_LadderEvalzd evaluates the
-// system's state derivative at a new time each iteration; BM_LadderHandWritten forms the
+// system's state derivative at a new time each iteration (BM_LadderElementPath with its flat
+// form switched off, element by element); BM_LadderHandWritten forms the
 // same mesh equations (tridiagonal inductance, mesh voltages) and solves them by the Thomas
 // algorithm. BM_LadderAnalysis initialises the solver of a ladder of 1000 components (the
 // analysis runs once per initialisation). Counter "allocs_per_eval" as in the other benches.
@@ -21,8 +22,9 @@ using namespace JorvakElectronics;
 namespace {
 
 struct Ladder {
-  explicit Ladder(int meshes) : sys(std::make_unique<jorvak_test::EventSystem>("Ladder")) {
+  explicit Ladder(int meshes, bool flat = true) : sys(std::make_unique<jorvak_test::EventSystem>("Ladder")) {
     sys->setMessageStreamActive(talvix::Atom::Info, false);
+    sys->setLeanEvaluation(flat);
     auto *V = add(new VoltageSource("V"));
     V->setVoltageSignal(new Jorvak::ConstantFunction<talvix::VecV(double)>(10));
     Terminal *ground = V->getTerminal("A"), *node = V->getTerminal("B");
@@ -53,10 +55,13 @@ struct Ladder {
   std::unique_ptr<jorvak_test::EventSystem> sys;
 };
 
-void BM_LadderEvalzd(benchmark::State &state) {
-  Ladder ladder(100);
+void timeLadder(benchmark::State &state, bool flat) {
+  Ladder ladder(100, flat);
+  if (ladder.sys->hasLeanEvaluation() != flat) state.SkipWithError(ladder.sys->getFlatFormRefusal().c_str());
   jorvak_bench::timeStateDerivative(state, *ladder.sys, 0);
 }
+void BM_LadderEvalzd(benchmark::State &state) { timeLadder(state, true); }
+void BM_LadderElementPath(benchmark::State &state) { timeLadder(state, false); }
 
 // Mesh k runs through rail k, rung k and back through rung k − 1 (mesh 0: the source).
 void BM_LadderHandWritten(benchmark::State &state) {
@@ -95,5 +100,6 @@ void BM_LadderAnalysis(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_LadderEvalzd);
+BENCHMARK(BM_LadderElementPath);
 BENCHMARK(BM_LadderHandWritten);
 BENCHMARK(BM_LadderAnalysis)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,9 @@
 #include "modules/control/linear_system_analyzer.h"
 %}
 %feature("director") JorvakControl::Signal;
+// Final in C++: a signal goes stale by the evaluation clock, not by a visit.
+%feature("nodirector") JorvakControl::Signal::resetUpToDate;
+%feature("nodirector") JorvakControl::Signal::needsResetVisit;
 %include "kernel_ignores.i"
 %include "modules/control/signal.h"
 %include "modules/control/force_vector_sensor.h"

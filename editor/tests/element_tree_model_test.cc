@@ -163,6 +163,22 @@ TEST_F(ElementTreeModelTest, OverlayIconsCoverSevenEighthsAtASixteenth) {
         EXPECT_EQ(image.pixelColor(p), QColor(Qt::blue)) << p.x() << "," << p.y();
     }
   }
+  // A clone paints the same picture.
+  OverlayIconEngine engine(dir / "container.svg", dir / "frame.svg");
+  std::unique_ptr<QIconEngine> clone(engine.clone());
+  const auto painted = [](QIconEngine &e) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    e.paint(&painter, QRect(0, 0, 16, 16), QIcon::Normal, QIcon::Off);
+    return image;
+  };
+  EXPECT_EQ(painted(*clone), painted(engine));
+  // A name of no file gives an icon that paints nothing, and it stays cached.
+  const QString missing = QString::fromStdString(dir / "missing.svg");
+  const QIcon &none = Utils::QIconCached(missing);
+  EXPECT_TRUE(none.pixmap(16, 16).isNull() || none.pixmap(16, 16).toImage().pixelColor(8, 8).alpha() == 0);
+  EXPECT_EQ(&Utils::QIconCached(missing), &none);
   // The cache reads a file once: a later change of the file is not seen.
   const QString base = QString::fromStdString(dir / "container.svg");
   const QIcon &first = Utils::QIconCached(base);

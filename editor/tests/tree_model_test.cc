@@ -103,6 +103,9 @@ TEST_F(TreeModelTest, OnlyTheForegroundCanBeSet) {
 
 TEST_F(TreeModelTest, RemovingRowsDeletesItemsOnlyAndRefusesRangesOutside) {
   QSignalSpy removed(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+  // Rows are below column 0 only.
+  EXPECT_FALSE(model.removeRows(0, 1, ia.siblingAtColumn(1)));
+  EXPECT_EQ(model.rowCount(ia), 1);
   struct Case {
       int row, count;
       bool result;

@@ -155,7 +155,8 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex &index) const {
 
 bool TreeModel::removeRows(int row, int count, const QModelIndex &parent) {
   TreeItem *item = getItem(parent);
-  if (row < 0 || row + count > item->childCount())
+  // A parent in another column than 0 has no rows (as rowCount says).
+  if (row < 0 || row + count > rowCount(parent))
     return false;
   if (count <= 0)
     return true;

@@ -37,6 +37,7 @@ namespace Jorvak {
 
 class DynamicSystemSolver;
 class FlatForm;
+class Graph;
 class Frame;
 
 //! A flag of the configuration handed down with every initialisation stage; values are
@@ -194,6 +195,9 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     //! Adds the element to its family's part of the system's flat form (kernel/core/flat_form.h);
     //! false when it has none, as by default: the system then evaluates element by element.
     virtual bool addToFlatForm(FlatForm &) { return false; }
+    //! The same for an object of a dependency graph: its part solves with the graph's mass
+    //! matrix, which a part of independent objects knows nothing of, so false by default.
+    virtual bool addToFlatFormInGraph(FlatForm &, Graph &) { return false; }
 
     const std::string &getName() const { return name; }
     void setName(const std::string &str) {

@@ -5,6 +5,7 @@
 
 #include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/graph.h"
 #include "kernel/links/link.h"
 
 using namespace talvix;
@@ -41,6 +42,12 @@ bool FlatForm::offerElements(std::string &reason) {
       reason = o->getPath() + " has no flat form";
       return false;
     }
+  for (DynamicSystem *ds : sys->getDynamicSystems())
+    for (Object *o : ds->getObjects())
+      if (!o->addToFlatFormInGraph(*this, static_cast<Graph &>(*ds))) {
+        reason = o->getPath() + " has no flat form in its graph";
+        return false;
+      }
   for (Link *l : sys->getLinks())
     if (!l->addToFlatForm(*this)) {
       reason = l->getPath() + " has no flat form";
@@ -58,12 +65,16 @@ bool FlatForm::offerElements(std::string &reason) {
 }
 
 std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &reason) {
-  // What the parts leave out as a whole: the kinds of elements they never see.
+  // What the parts leave out as a whole: the kinds of elements they never see. The graphs
+  // of the flattened tree offer their objects, each to a part that solves with the graph;
+  // models became objects and links when the system was initialised and are not evaluated.
+  bool onlyGraphs = true;
+  for (DynamicSystem *ds : s.getDynamicSystems())
+    if (!dynamic_cast<Graph *>(ds) || !ds->getDynamicSystems().empty() || !ds->getLinks().empty()) onlyGraphs = false;
   const std::pair<bool, const char *> without[] = {
-      {!s.getDynamicSystems().empty(), "subsystems"},
+      {!onlyGraphs, "subsystems but graphs of objects"},
       {!s.getConstraints().empty(), "constraints"},
       {!s.getInverseKineticsLinks().empty(), "inverse kinetics"},
-      {!s.getModels().empty(), "models"},
       {!s.getSetValuedLinks().empty() || s.getlaSize() != 0, "set-valued links"},
       {!s.getLinksWithStopVector().empty(), "stop vectors"},
   };

@@ -6,7 +6,9 @@
 // family (Element::addToFlatForm); a part gathers its elements and evaluates them together
 // (rigid bodies with their spring-dampers, transfer systems as one sparse matrix, ...). The
 // form is taken only when every element of the system offers itself and the parts together
-// write every row of zd once; otherwise the system evaluates element by element. Which path
+// write every row of zd once; otherwise the system evaluates element by element. The objects
+// of the system's dependency graphs offer themselves with their graph
+// (Element::addToFlatFormInGraph): their part solves with the graph's mass matrix. Which path
 // was taken is reported at Info when the system is initialised.
 //
 // An evaluation reads the state it is given and keeps nothing in the elements' caches. It

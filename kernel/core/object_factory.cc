@@ -93,26 +93,34 @@ talvix::Atom *ObjectFactory::create(const xercesc::DOMElement *element, const st
                                     element);
 
   auto *mutableElement = const_cast<xercesc::DOMElement *>(element);
-  DOMEvalExceptionStack allErrors(element->getParentNode());
+  // The stack of failures is made at the first failure: its location (file, line, XPath of
+  // the parent) costs a walk over the ancestors and their siblings, too much for every
+  // element of a large model that is read without error.
+  unique_ptr<DOMEvalExceptionStack> allErrors;
+  auto errors = [&]() -> DOMEvalExceptionStack & {
+    if (!allErrors)
+      allErrors = make_unique<DOMEvalExceptionStack>(element->getParentNode());
+    return *allErrors;
+  };
   for (auto &[alloc, dealloc] : it->second) {
     talvix::Atom *obj = (*alloc)();
     string className = obj ? demangledTypeName(typeid(*obj)) : string();
     try {
       if (obj && castAndInit(obj, mutableElement))
         return obj;
-      allErrors.add(className, make_shared<DOMEvalExceptionWrongType>(wantedType, element));
+      errors().add(className, make_shared<DOMEvalExceptionWrongType>(wantedType, element));
     } catch (const DOMEvalExceptionStack &ex) {
-      allErrors.add(className, make_shared<DOMEvalExceptionStack>(ex));
+      errors().add(className, make_shared<DOMEvalExceptionStack>(ex));
     } catch (const Plexary::DOMEvalException &ex) {
-      allErrors.add(className, make_shared<Plexary::DOMEvalException>(ex));
+      errors().add(className, make_shared<Plexary::DOMEvalException>(ex));
     } catch (const exception &ex) {
-      allErrors.add(className, make_shared<Plexary::DOMEvalException>(ex.what(), element));
+      errors().add(className, make_shared<Plexary::DOMEvalException>(ex.what(), element));
     } catch (...) {
-      allErrors.add(className, make_shared<Plexary::DOMEvalException>("Unknwon exception", element));
+      errors().add(className, make_shared<Plexary::DOMEvalException>("Unknwon exception", element));
     }
     (*dealloc)(obj);
   }
-  throw allErrors;
+  throw errors();
 }
 
 }

@@ -81,15 +81,7 @@ class FlatSignals : public Jorvak::FlatPart {
         stateRows.push_back(r);
       }
     }
-    // The state rows as one matrix by entries, z's before y's: row by row the same sums in the
-    // same order, without a loop per row.
-    for (const Row &r : stateRows) {
-      targets.push_back(r.target);
-      for (int k = r.zBegin; k < r.yBegin; ++k) fromZ.push_back({r.target, entries[k].col, entries[k].value});
-      for (int k = r.yBegin; k < r.end; ++k) fromY.push_back({r.target, entries[k].col, entries[k].value});
-    }
-    std::stable_sort(fromZ.begin(), fromZ.end(), [](const Product &a, const Product &b) { return a.row < b.row; });
-    std::stable_sort(fromY.begin(), fromY.end(), [](const Product &a, const Product &b) { return a.row < b.row; });
+    makeRuns();
     return true;
   }
 
@@ -104,9 +96,28 @@ class FlatSignals : public Jorvak::FlatPart {
       }
     const Entry *e = entries.data();
     for (const Row &r : outputRows) yy[r.target] = sum(r, e, z, yy);
-    for (int r : targets) zd[r] = 0;
-    for (const Product &p : fromZ) zd[p.row] += p.value * z[p.col];
-    for (const Product &p : fromY) zd[p.row] += p.value * yy[p.col];
+    const double *coef = coefficients.data();
+    for (const Run &r : runs) {
+      double *out = zd + r.first;
+      const Diagonal *g = diagonals.data() + r.begin, *e = diagonals.data() + r.end;
+      if (g == e) {
+        for (int i = 0; i < r.length; ++i) out[i] = 0;
+        continue;
+      }
+      // The first two diagonals in one pass (a lag's A and B), the others added in order.
+      const double *c = coef + g->coefficients, *in = (g->inY ? yy : z) + g->col;
+      if (e - g == 1) {
+        for (int i = 0; i < r.length; ++i) out[i] = 0.0 + c[i] * in[i];
+        continue;
+      }
+      const double *c1 = coef + g[1].coefficients, *in1 = (g[1].inY ? yy : z) + g[1].col;
+      for (int i = 0; i < r.length; ++i) out[i] = (0.0 + c[i] * in[i]) + c1[i] * in1[i];
+      for (g += 2; g != e; ++g) {
+        c = coef + g->coefficients;
+        in = (g->inY ? yy : z) + g->col;
+        for (int i = 0; i < r.length; ++i) out[i] += c[i] * in[i];
+      }
+    }
     return true;
   }
 
@@ -210,13 +221,48 @@ class FlatSignals : public Jorvak::FlatPart {
   std::vector<std::vector<Source>> values;  // by signal; empty until known
   std::vector<Entry> entries;
   std::vector<Row> outputRows, stateRows;
-  // A product of the state rows: zd(row) += value·z(col) (or y(col)).
-  struct Product {
-    int row, col;
-    double value;
+  // The state rows as runs of consecutive rows whose k-th entries read consecutive columns
+  // (a chain of lags: one run, its diagonal and its subdiagonal). Row first + i of a run is
+  // 0 + Σ_k c_k(i)·src_k(col_k + i), its terms in the row's order, so that a run evaluates
+  // diagonal by diagonal in loops that vectorise and each sum is the element's own.
+  struct Diagonal {
+    bool inY;
+    int col, coefficients;  // the column of the run's first row; its values in coefficients
   };
-  std::vector<int> targets;
-  std::vector<Product> fromZ, fromY;
+  struct Run {
+    int first, length, begin, end;  // rows [first, first + length), diagonals [begin, end)
+  };
+  // The k-th entry of row r as (source, column).
+  Source entryOf(const Row &r, int k) const { return {r.zBegin + k >= r.yBegin, entries[r.zBegin + k].col}; }
+  bool continues(const Row &prev, const Row &r) const {
+    if (r.target != prev.target + 1 || r.end - r.zBegin != prev.end - prev.zBegin ||
+        r.yBegin - r.zBegin != prev.yBegin - prev.zBegin)
+      return false;
+    for (int k = 0; k < r.end - r.zBegin; ++k) {
+      const Source a = entryOf(prev, k), b = entryOf(r, k);
+      if (a.inY != b.inY || b.index != a.index + 1) return false;
+    }
+    return true;
+  }
+  void makeRuns() {
+    std::stable_sort(stateRows.begin(), stateRows.end(), [](const Row &a, const Row &b) { return a.target < b.target; });
+    for (size_t i = 0; i < stateRows.size();) {
+      size_t j = i + 1;
+      while (j < stateRows.size() && continues(stateRows[j - 1], stateRows[j])) ++j;
+      const Row &head = stateRows[i];
+      const int length = static_cast<int>(j - i), width = head.end - head.zBegin;
+      runs.push_back({head.target, length, static_cast<int>(diagonals.size()), static_cast<int>(diagonals.size()) + width});
+      for (int k = 0; k < width; ++k) {
+        const Source s = entryOf(head, k);
+        diagonals.push_back({s.inY, s.index, static_cast<int>(coefficients.size())});
+        for (size_t r = i; r < j; ++r) coefficients.push_back(entries[stateRows[r].zBegin + k].value);
+      }
+      i = j;
+    }
+  }
+  std::vector<Run> runs;
+  std::vector<Diagonal> diagonals;
+  std::vector<double> coefficients;
   Row pending{};
   std::vector<double> y;
 };

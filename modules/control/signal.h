@@ -3,8 +3,9 @@
 
 // Signal: a link that adds nothing to the equations of motion and holds a vector value s.
 // Consumers read it only through evalSignal, which recomputes it (updateSignal) at most once
-// per time and state: resetUpToDate marks it stale. Its size is fixed from the unknownStage
-// of initialisation on; updates of a fixed size write into the storage of s.
+// per time and state: it goes stale by the evaluation clock (kernel/core/evaluation_clock.h),
+// so the solver's resetUpToDate never visits a signal. Its size is fixed from the
+// unknownStage of initialisation on; updates of a fixed size write into the storage of s.
 //
 // Sensor is the empty base of every measuring signal. ExternSignalSource is written from
 // outside the model (setSignal) and keeps the last value written.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/evaluation_clock.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/links/link.h"
 #include "modules/control/export.h"
@@ -44,7 +46,8 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
   //! resolve finds it, before any size or value is asked of it. plotting: the signal
   //! columns (before the link's stage); unknownStage: s sized.
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
-  void resetUpToDate() override { upds = true; }
+  void resetUpToDate() final { upds = true; }
+  bool needsResetVisit() const final { return false; }
   void updateg() override {}
   void updategd() override {}
   void updateWRef(talvix::Mat &, int = 0) override {}
@@ -107,7 +110,7 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
   }
 
   talvix::VecV s;
-  bool upds{true};
+  Jorvak::StaleFlag upds{true};
 };
 
 class JORVAK_CONTROL_EXPORT Sensor : public Signal {

@@ -29,6 +29,8 @@ class JORVAK_ELECTRONICS_EXPORT Branch : public Jorvak::Object {
   bool needsResetVisit() const final { return false; }
   void calcuSize(int j = 0) override { uSize[j] = j == 0 ? 0 : 1; }
   void updateqd() override {}  // no charge of its own
+  //! Into the circuits' part of the flat form (flat_circuit.cc).
+  bool addToFlatFormInGraph(Jorvak::FlatForm &form, Jorvak::Graph &graph) override;
 
   void updateCharge();
   void updateCurrent();
@@ -93,6 +95,8 @@ class JORVAK_ELECTRONICS_EXPORT Mesh : public Jorvak::Object {
   void calcuSize(int j = 0) override { uSize[j] = j == 0 ? 1 : 0; }
   // The charge's rate is the current (T = 1).
   void updateqd() override { qd.e(0) = u.e(0); }
+  //! Into the circuits' part of the flat form (flat_circuit.cc).
+  bool addToFlatFormInGraph(Jorvak::FlatForm &form, Jorvak::Graph &graph) override;
   void resetUpToDate() final { Object::resetUpToDate(); }
   bool needsResetVisit() const final { return false; }
 

@@ -70,6 +70,8 @@ class JORVAK_ELECTRONICS_EXPORT Resistor : public ElectronicLink {
   explicit Resistor(const std::string &name);
   void setResistance(double R_) { R = R_; }
   void updateGeneralizedForces() override;
+  //! Into the circuits' part of the flat form (flat_circuit.cc).
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
  private:
   double R{1};
@@ -80,6 +82,8 @@ class JORVAK_ELECTRONICS_EXPORT Capacitor : public ElectronicLink {
   explicit Capacitor(const std::string &name);
   void setCapacitance(double C_) { C = C_; }
   void updateGeneralizedForces() override;
+  //! Into the circuits' part of the flat form (flat_circuit.cc).
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
  private:
   double C{1};
@@ -90,6 +94,8 @@ class JORVAK_ELECTRONICS_EXPORT VoltageSource : public ElectronicLink {
   explicit VoltageSource(const std::string &name);
   void setVoltageSignal(Signal *s) { takeVoltageSignal(s); }
   void updateGeneralizedForces() override;
+  //! Into the circuits' part of the flat form (flat_circuit.cc).
+  bool addToFlatForm(Jorvak::FlatForm &form) override;
 
  protected:
   bool needsVoltageSignal() const override { return true; }

@@ -40,6 +40,8 @@ class JORVAK_ELECTRONICS_EXPORT Inductor : public ElectronicObject {
   void setInductance(double L_) { L = L_; }
   double getBranchInductance() const override { return L; }
   void updateM() override;
+  //! Into the circuits' part of the flat form (flat_circuit.cc).
+  bool addToFlatFormInGraph(Jorvak::FlatForm &form, Jorvak::Graph &graph) override;
 
  private:
   double L{1};

@@ -79,31 +79,37 @@ class FlatNetwork : public Jorvak::FlatPart {
       n.end = static_cast<int>(flows.size());
     }
     Q.assign(prescribed.size(), 0.0);
+    // The lines' rows and shares in one array each, in the lines' order.
+    for (const Line &l : lines) {
+      rows.push_back({u0 + l.line->getuInd(0), l.L, static_cast<int>(terms.size()), 0});
+      terms.insert(terms.end(), l.terms.begin(), l.terms.end());
+      rows.back().end = static_cast<int>(terms.size());
+    }
     return true;
   }
 
   bool evaluate(Phase, double t, const double *z, double *zd) override {
     for (size_t k = 0; k < prescribed.size(); ++k) Q[k] = (*prescribed[k].f)(t);
     const double *QP = Q.data();
+    const Flow *flow = flows.data();
     for (const Node &n : nodes) {
       double QHyd = 0;
-      for (const Flow *f = flows.data() + n.first, *e = flows.data() + n.end; f != e; ++f) {
+      for (const Flow *f = flow + n.first, *e = flow + n.end; f != e; ++f) {
         const double QIn = f->u >= 0 ? z[f->u] : QP[f->prescribed];
         QHyd -= f->inflow ? -QIn : QIn;
       }
       zd[n.x] = (*n.E)(z[n.x]) / n.V * QHyd;
     }
-    const int u0 = sys->getqSize();
-    for (const Line &l : lines) {
+    const Term *term = terms.data();
+    for (const LineRow &l : rows) {
       // h = 0 − J·0 (no gravity head) = 0, then each link's share; ud = (h + r)/√m/√m, r = 0.
-      const int u = u0 + l.line->getuInd(0);
       double h = 0;
-      for (const Term &s : l.terms)
-        if (s.loss)
-          h -= s.v * (*s.loss)(z[u]);
+      for (const Term *s = term + l.begin, *e = term + l.end; s != e; ++s)
+        if (s->loss)
+          h -= s->v * (*s->loss)(z[l.u]);
         else
-          h += s.v * z[s.x];
-      zd[u] = ((h + 0.0) / l.L) / l.L;
+          h += s->v * z[s->x];
+      zd[l.u] = ((h + 0.0) / l.L) / l.L;
     }
     return true;
   }
@@ -120,6 +126,12 @@ class FlatNetwork : public Jorvak::FlatPart {
     HLine *line;
     double L;  // the factor of its 1 x 1 mass matrix
     std::vector<Term> terms;
+  };
+  // A line as the evaluation reads it: its row of z, its factor, its shares [begin, end).
+  struct LineRow {
+    int u;
+    double L;
+    int begin, end;
   };
   struct Prescribed {
     HLine *line;
@@ -147,6 +159,8 @@ class FlatNetwork : public Jorvak::FlatPart {
   std::vector<Prescribed> prescribed;
   std::vector<Node> nodes;
   std::vector<Flow> flows;
+  std::vector<LineRow> rows;
+  std::vector<Term> terms;
   std::vector<double> Q;
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/bodies/object.h"
+#include "kernel/core/evaluation_clock.h"
 #include "matrix/matrices.h"
 #include "modules/hydraulics/export.h"
 
@@ -83,7 +84,7 @@ class JORVAK_HYDRAULICS_EXPORT HLine : public Jorvak::Object {
   talvix::VecV QIn{1, talvix::INIT, 0.}, QOut{1, talvix::INIT, 0.};
   talvix::MatV Jacobian;
   Jorvak::Frame *frameOfReference{nullptr};
-  bool updQ{true};
+  Jorvak::StaleFlag updQ{true};
   std::string frameOfReferencePath;
 
   friend class RigidHLine;
@@ -124,7 +125,7 @@ class JORVAK_HYDRAULICS_EXPORT RigidHLine : public HLine {
 
   double length{0};
   double pressureLossGravity{0};
-  bool updPLG{true};
+  Jorvak::StaleFlag updPLG{true};
   std::vector<RigidHLine *> dependencyOnOutflow, dependencyOnInflow;
   std::vector<std::string> dependencyOnOutflowPaths, dependencyOnInflowPaths;
 };

@@ -91,6 +91,9 @@ void HNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {
     }
   } else if (stage == unknownStage) {
     gdTol /= 6e4;
+    // Formed again from the lines' Jacobians of this initialisation.
+    JTsign.clear();
+    JTsignFirst.clear();
   }
   Link::init(stage, config);
 }
@@ -119,19 +122,30 @@ void HNode::updateQHyd() {
 
 void HNode::updategd() { gd(0) = -evalQHyd(); }
 
-void HNode::updateh(int j) {
-  if (nLines == 0) return;
-  const double p = evalGeneralizedForce()(0);
+void HNode::formJacobianSigns() {
+  JTsignFirst.assign(1, 0);
   for (unsigned int i = 0; i < nLines; ++i) {
     const MatV &J = connectedLines[i].line->getJacobian();
     const VecV &s = connectedLines[i].sign;
-    Vec &hi = h[j][i];
-    // h_i += Jᵀ·s·p, written out: no temporaries in the evaluation.
-    for (int c = 0; c < J.cols() && c < hi.size(); ++c) {
+    for (int c = 0; c < J.cols(); ++c) {
       double v = 0;
       for (int k = 0; k < J.rows(); ++k) v += J(k, c) * s(k);
-      hi(c) += v * p;
+      JTsign.push_back(v);
     }
+    JTsignFirst.push_back(static_cast<int>(JTsign.size()));
+  }
+}
+
+void HNode::updateh(int j) {
+  if (nLines == 0) return;
+  if (JTsignFirst.empty()) formJacobianSigns();
+  const double p = evalGeneralizedForce()(0);
+  for (unsigned int i = 0; i < nLines; ++i) {
+    const double *v = JTsign.data() + JTsignFirst[i];
+    const int n = JTsignFirst[i + 1] - JTsignFirst[i];
+    Vec &hi = h[j][i];
+    // h_i += Jᵀ·s·p: no temporaries in the evaluation.
+    for (int c = 0; c < n && c < hi.size(); ++c) hi(c) += v[c] * p;
   }
 }
 

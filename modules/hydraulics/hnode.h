@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/evaluation_clock.h"
 #include "kernel/links/link.h"
 #include "matrix/matrices.h"
 #include "modules/hydraulics/export.h"
@@ -83,12 +84,19 @@ class JORVAK_HYDRAULICS_EXPORT HNode : public Jorvak::Link {
   std::vector<std::string> inflowPaths, outflowPaths;
   double QHyd{0};
   unsigned int nLines{0};
-  bool updQHyd{true};
+  Jorvak::StaleFlag updQHyd{true};
   //! Set by the mechanical nodes that draw arrows: the sphere goes into it as "Node".
   std::shared_ptr<Glimra::Group> glimraGroup;
   std::shared_ptr<Glimra::Sphere> sphere;
   talvix::Vec3 WrON;
   std::vector<double> sphereRow;
+
+ private:
+  // Jᵀ·sign of each connected line, constant once the lines' Jacobians are formed: line i's
+  // entries are [JTsignFirst[i], JTsignFirst[i + 1]) of JTsign. Formed at the first updateh.
+  void formJacobianSigns();
+  std::vector<double> JTsign;
+  std::vector<int> JTsignFirst;
 };
 
 } // namespace JorvakHydraulics

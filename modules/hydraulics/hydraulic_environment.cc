@@ -162,14 +162,10 @@ OilBulkModulus::OilBulkModulus(std::string name_, double E0, double pRef, double
 
 OilBulkModulus::~OilBulkModulus() = default;
 
-double OilBulkModulus::operator()(double p) {
-  if (p <= 0.1) {
-    msg(Warn) << "OilBulkModulus of \"" << name << "\": pressure near zero! Continuing anyway, using p=0.1 Pa"
-              << std::endl;
-    p = 0.1;
-  }
-  // Without air the modulus is constant: no power to take on every evaluation.
-  return b == 0 ? a : a / (b * std::pow(p, c) + 1.);
+double OilBulkModulus::warnNearZero() {
+  msg(Warn) << "OilBulkModulus of \"" << name << "\": pressure near zero! Continuing anyway, using p=0.1 Pa"
+            << std::endl;
+  return 0.1;
 }
 
 } // namespace JorvakHydraulics

@@ -8,6 +8,7 @@
 // when the model gave none the solver creates a default one, all of whose values are 0
 // (the first element that creates it warns).
 
+#include <cmath>
 #include <string>
 
 #include "kernel/core/environment.h"
@@ -78,9 +79,16 @@ class JORVAK_HYDRAULICS_EXPORT OilBulkModulus : virtual public talvix::Atom {
  public:
   OilBulkModulus(std::string name, double E0, double pRef, double kappa, double fracAir);
   ~OilBulkModulus() override;
-  double operator()(double p);
+  // Inline: the network's flat form evaluates it once per node and evaluation.
+  double operator()(double p) {
+    if (p <= 0.1) p = warnNearZero();
+    // Without air the modulus is constant: no power to take on every evaluation.
+    return b == 0 ? a : a / (b * std::pow(p, c) + 1.);
+  }
 
  private:
+  //! The warning of a pressure near zero; the pressure used instead.
+  double warnNearZero();
   std::string name;
   double a, b, c;
 };

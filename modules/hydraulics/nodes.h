@@ -56,6 +56,9 @@ class JORVAK_HYDRAULICS_EXPORT ElasticNode : public HNode {
   void calcxSize() override { xSize = 1; }
   bool isSingleValued() const override { return true; }
   void updateGeneralizedForces() override;
+  // Its values go stale by the evaluation clock: the solver does not visit it.
+  void resetUpToDate() final { HNode::resetUpToDate(); }
+  bool needsResetVisit() const final { return false; }
   //! Its row into the network's part of the flat form.
   bool addToFlatForm(Jorvak::FlatForm &form) override;
 

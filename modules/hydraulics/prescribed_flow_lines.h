@@ -29,6 +29,9 @@ class JORVAK_HYDRAULICS_EXPORT ConstrainedLine : public HLine {
   void calcuSize(int j = 0) override { uSize[j] = 0; }
   void calcSize() override { nu = 0; updSize = false; }
   void updateQ() override;
+  // Its values go stale by the evaluation clock: the solver does not visit it.
+  void resetUpToDate() final { HLine::resetUpToDate(); }
+  bool needsResetVisit() const final { return false; }
   //! A source of the network's part of the flat form, its function evaluated at each time.
   bool addToFlatForm(Jorvak::FlatForm &form) override;
   //! Takes the function (owned; parent the line, named "Q").

@@ -56,6 +56,9 @@ class JORVAK_HYDRAULICS_EXPORT RigidLinePressureLoss : public SetValued<Jorvak::
   void checkActive(int j) override;
   void checkRoot() override;
   void updateGeneralizedForces() override;
+  // Its values go stale by the evaluation clock: the solver does not visit it.
+  void resetUpToDate() final { SetValued<Jorvak::Link>::resetUpToDate(); }
+  bool needsResetVisit() const final { return false; }
   //! Into the network's part of the flat form when it is a line pressure loss, single-valued.
   bool addToFlatForm(Jorvak::FlatForm &form) override;
 

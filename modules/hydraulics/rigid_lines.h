@@ -28,6 +28,9 @@ class JORVAK_HYDRAULICS_EXPORT RigidLine : public RigidHLine {
   void init(InitStage stage, const Jorvak::InitConfigSet &config) override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void setDynamicSystemSolver(Jorvak::DynamicSystemSolver *sys) override;
+  // Its values go stale by the evaluation clock: the solver does not visit it.
+  void resetUpToDate() final { RigidHLine::resetUpToDate(); }
+  bool needsResetVisit() const final { return false; }
   //! Into the network's part of the flat form without a law, a gravity head or dependencies.
   bool addToFlatForm(Jorvak::FlatForm &form) override;
 

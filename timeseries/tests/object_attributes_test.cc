@@ -183,4 +183,43 @@ TEST_F(ObjectAttributes, EnableSwmrDropsAttributeObjects) {
   EXPECT_EQ(d->getDescription(), "described");
 }
 
+// A write closes the HDF5 attribute (an open one holds its value in HDF5's memory); the same
+// object reads and writes it again, in each shape; an attribute closed by close() stays closed.
+TEST_F(ObjectAttributes, WrittenAttributesOpenAgainWhenUsed) {
+  {
+    H5::File file(dir.file("again.h5"), H5::File::write);
+    auto *g = file.createChildObject<H5::Group>("g")();
+    auto *scalar = g->createChildAttribute<H5::SimpleAttribute<double>>("s")();
+    auto *vector = g->createChildAttribute<H5::SimpleAttribute<std::vector<std::string>>>("v")(2);
+    auto *matrix = g->createChildAttribute<H5::SimpleAttribute<std::vector<std::vector<int>>>>("m")(2, 1);
+    scalar->write(1.5);
+    vector->write({"a", "bc"});
+    matrix->write({{1}, {2}});
+    for (H5::Attribute *a : std::vector<H5::Attribute *>{scalar, vector, matrix})
+      EXPECT_EQ(a->getID(), -1) << a->getName();
+    EXPECT_EQ(scalar->read(), 1.5);
+    EXPECT_EQ(vector->read(), (std::vector<std::string>{"a", "bc"}));
+    EXPECT_EQ(matrix->read(), (std::vector<std::vector<int>>{{1}, {2}}));
+    scalar->write(2.5);
+    vector->write({"d", ""});
+    matrix->write({{3}, {4}});
+    EXPECT_EQ(scalar->read(), 2.5);
+    EXPECT_EQ(vector->read(), (std::vector<std::string>{"d", ""}));
+    EXPECT_EQ(matrix->read(), (std::vector<std::vector<int>>{{3}, {4}}));
+  }
+  H5::File reader(dir.file("again.h5"), H5::File::read);
+  EXPECT_EQ(reader.openChildAttribute<H5::SimpleAttribute<double>>("g/s")->read(), 2.5);
+  EXPECT_EQ(reader.openChildAttribute<H5::SimpleAttribute<std::vector<std::string>>>("g/v")->read(),
+            (std::vector<std::string>{"d", ""}));
+}
+
+TEST_F(ObjectAttributes, AClosedAttributeStaysClosed) {
+  H5::File file(dir.file("closed.h5"), H5::File::write);
+  auto *a = file.createChildAttribute<H5::SimpleAttribute<int>>("x")();
+  a->write(1);
+  a->close();
+  EXPECT_ANY_THROW(a->read());
+  EXPECT_EQ(a->getID(), -1);
+}
+
 } // namespace

@@ -367,7 +367,8 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
       {"no filter, flushes inside chunks", 3, 0, 10, 10, 95, {1, 4, 15, 27, 30, 31, 58}},
       {"no filter, two chunks per block", 2, 0, 5, 10, 73, {3, 17, 18}},
       // Every compression worker is still at a large chunk of another series while this one
-      // fills a hundred: its queue grows, then waits at its limit.
+      // fills a hundred: its queue grows to its limit, and the writer, rather than wait,
+      // stores the chunks beyond it as they are (the filter skipped in their mask).
       {"compression workers busy", 3, 1, 4, 4, 400, {150, 151}, true},
   };
   for (const auto &c : cases) {
@@ -427,12 +428,23 @@ TEST(VectorSerie, SeriesStoringTheirChunksStoreWhatHDF5Stores) {
       continue;
     }
     const std::size_t chunkBytes = sizeof(double) * c.chunk * c.cols;
+    int storedAsTheyAre = 0;
     for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].first, 0u) << "chunk " << i << " went through the deflate filter";
       ASSERT_EQ(expected[i].first, 0u) << "chunk " << i;
+      const auto expectedRaw = inflated(expected[i].second, chunkBytes);
+      if (c.threadBusy && got[i].first == 1) { // stored by the writer beyond its queue's limit
+        ++storedAsTheyAre;
+        EXPECT_EQ(got[i].second, expectedRaw) << "chunk " << i;
+        continue;
+      }
+      EXPECT_EQ(got[i].first, 0u) << "chunk " << i << " went through the deflate filter";
       const auto raw = inflated(got[i].second, chunkBytes);
       EXPECT_FALSE(raw.empty()) << "chunk " << i << " is no zlib stream of a whole chunk";
-      EXPECT_EQ(raw, inflated(expected[i].second, chunkBytes)) << "chunk " << i;
+      EXPECT_EQ(raw, expectedRaw) << "chunk " << i;
+    }
+    // (The Info stream tells of the backlog once per process: not necessarily in this case.)
+    if (c.threadBusy) {
+      EXPECT_GT(storedAsTheyAre, 0) << "the writer waited for the workers";
     }
   }
 }
@@ -474,8 +486,13 @@ TEST(VectorSerie, ChunksThatDeflatePoorlyAreStoredAsTheyAre) {
     {
       H5::File file(fn, H5::File::write);
       auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(2, 1, chunk, chunk);
-      for (const auto &row : rows)
-        s->append(row);
+      // A flush every few chunks keeps the queue below its limit (beyond it the writer
+      // stores its chunks as they are, whatever they gain).
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        s->append(rows[r]);
+        if ((r + 1) % (8 * chunk) == 0)
+          s->flush();
+      }
     }
     H5::File file(fn, H5::File::read);
     auto *s = file.openChildObject<H5::VectorSerie<double>>("s");
@@ -797,7 +814,7 @@ TEST(VectorSerie, OpenedSeriesCachesOneChunk) {
     size_t slots = 0, bytes = 0;
     double w0 = 0;
     H5Pget_chunk_cache(dapl, &slots, &bytes, &w0);
-    EXPECT_EQ(slots, 521u);
+    EXPECT_EQ(slots, 1u); // one chunk in the cache needs one slot
     EXPECT_EQ(bytes, c.bytes);
     EXPECT_DOUBLE_EQ(w0, 0.75);
   }
@@ -854,8 +871,13 @@ TEST(VectorSerie, TornIndexBlockIsAnErrorNotAHang) {
   {
     H5::File file(fn, H5::File::write);
     auto *s = file.createChildObject<H5::VectorSerie<double>>("s")(2, 1, 100, 100);
-    for (int i = 0; i < 3000; ++i)
+    // A flush every few chunks keeps the queue below its limit, so that the chunks (and the
+    // blocks of their index) are stored in the order of their rows.
+    for (int i = 0; i < 3000; ++i) {
       s->append(std::vector<double>{double(i), -double(i)});
+      if ((i + 1) % 500 == 0)
+        s->flush();
+    }
   }
   std::string bytes;
   {

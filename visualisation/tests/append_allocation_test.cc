@@ -68,24 +68,27 @@ TEST(Append, AllocatesNothing) {
 
   std::vector<double> row8(8, 1.0), row401(401, 2.0);
   std::array<double, 8> fixed{};
+  auto appendOneRowEach = [&] {
+    cube->append(row8);
+    cube->append(fixed);
+    arrow->append(row8);
+    spring->append(row8);
+    points->append(row401);
+    spine->append(row401);
+    surface->append(row2001);
+    disk->append(row31);
+    note->append(row2);
+    path->append(row4);
+  };
+  appendOneRowEach(); // the first row of a series allocates its row cache
   for (double color : {std::numeric_limits<double>::quiet_NaN(), 0.5}) {
     SCOPED_TRACE(color);
     cube->setDynamicColor(color);
     arrow->setDynamicColor(color);
     spring->setDynamicColor(color);
     long before = jorvak_test::allocations();
-    for (int i = 0; i < 20; ++i) {
-      cube->append(row8);
-      cube->append(fixed);
-      arrow->append(row8);
-      spring->append(row8);
-      points->append(row401);
-      spine->append(row401);
-      surface->append(row2001);
-      disk->append(row31);
-      note->append(row2);
-      path->append(row4);
-    }
+    for (int i = 0; i < 20; ++i)
+      appendOneRowEach();
     EXPECT_EQ(jorvak_test::allocations() - before, 0);
   }
 }

@@ -3,8 +3,10 @@
 // outputs, feedthroughs and a time function, the spring chain (bench/links), the chain of
 // elastic nodes and rigid lines fed by a prescribed flow, also with laminar lines
 // (bench/hydraulics), the bodies under their mutual gravitation (bench/physics), the
-// flexible body of spring–mass elements (bench/flexiblebody); and the
-// systems that mix in an element without a flat form take the element path.
+// flexible body of spring–mass elements (bench/flexiblebody), the ladder of R–L meshes in its
+// graph, solved in the profile, and a small one with capacitors, solved densely
+// (bench/electronics); and the systems that mix in an element without a flat form take the
+// element path.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +25,8 @@
 #include "modules/control/object_sensors.h"
 #include "modules/flexiblebody/tests/test_bodies.h"
 #include "modules/control/transfer_systems.h"
+#include "modules/electronics/electronic_links.h"
+#include "modules/electronics/inductor.h"
 #include "modules/hydraulics/hydraulic_environment.h"
 #include "modules/hydraulics/line_pressure_losses.h"
 #include "modules/hydraulics/nodes.h"
@@ -69,6 +73,20 @@ void lagChain(Jorvak::DynamicSystemSolver &s, int n) {
   }
 }
 
+// Lags of their own coefficients, one without an input (its entry left out), and a chain of
+// systems of two states each reading the states before: rows whose entries do not continue
+// the row before start runs of their own.
+void unevenLags(Jorvak::DynamicSystemSolver &s, int n) {
+  auto *u = new FunctionSensor("u", new Jorvak::ConstantFunction<VecV(double)>(1));
+  s.addLink(u);
+  Signal *in = u;
+  for (int i = 0; i < n; ++i) {
+    auto *l = lag("lag" + std::to_string(i), in, MatV(1, 1, talvix::INIT, -(1 + 0.1 * i)),
+                  MatV(1, 1, talvix::INIT, i == n / 2 ? 0. : 1 + 0.01 * i));
+    s.addLink(l);
+    in = l;
+  }
+}
 // A time function of two components into a system of two states with an output matrix and a
 // feedthrough, read by a lag whose output has a feedthrough too (its value a slot), read by
 // another with a zero in its matrices.
@@ -89,6 +107,60 @@ void transferSystems(Jorvak::DynamicSystemSolver &s) {
   s.addLink(c);
   s.addLink(b);
   s.addLink(a);
+}
+
+void twoStateChain(Jorvak::DynamicSystemSolver &s, int n) {
+  auto *u = new FunctionSensor("u", new SineOfTime);
+  s.addLink(u);
+  Signal *in = u;
+  for (int i = 0; i < n; ++i) {
+    auto *l = lag("pair" + std::to_string(i), in, mat(2, 2, {-1, 0.3, -0.2, -2.0 - i}), mat(2, 2, {1, 0.5, 0.25, 2}));
+    s.addLink(l);
+    in = l;
+  }
+}
+
+// The electronics benchmark's ladder of R–L meshes fed by a source of 10 V (rails R 0.5,
+// L 0.05; rungs R 1, L 0.1), with a capacitor in every rung when `capacitors`, a diode "D"
+// in the first when `diode`.
+void ladder(Jorvak::DynamicSystemSolver &s, int meshes, bool capacitors = false, bool diode = false) {
+  using namespace JorvakElectronics;
+  auto *V = new VoltageSource("V");
+  V->setVoltageSignal(new Jorvak::ConstantFunction<VecV(double)>(10));
+  s.addModel(V);
+  Terminal *ground = V->getTerminal("A"), *node = V->getTerminal("B");
+  auto series = [&](const std::string &name, double R, double L) {
+    auto *r = new Resistor("R" + name);
+    auto *l = new Inductor("L" + name);
+    r->setResistance(R);
+    l->setInductance(L);
+    s.addModel(r);
+    s.addModel(l);
+    connectTerminal(r->getTerminal("B"), l->getTerminal("A"));
+    return std::make_pair(r->getTerminal("A"), l->getTerminal("B"));
+  };
+  for (int k = 0; k < meshes; ++k) {
+    auto rail = series("rail" + std::to_string(k), 0.5, 0.05);
+    connectTerminal(node, rail.first);
+    auto rung = series("rung" + std::to_string(k), 1, 0.1);
+    connectTerminal(rail.second, rung.first);
+    Terminal *end = rung.second;
+    if (capacitors) {
+      auto *c = new Capacitor("C" + std::to_string(k));
+      c->setCapacitance(1e-3 * (k + 1));
+      s.addModel(c);
+      connectTerminal(end, c->getTerminal("B"));
+      end = c->getTerminal("A");
+    }
+    if (diode && k == 0) {
+      auto *d = new Diode("D");
+      s.addModel(d);
+      connectTerminal(end, d->getTerminal("A"));
+      end = d->getTerminal("B");
+    }
+    connectTerminal(end, ground);
+    node = rail.second;
+  }
 }
 
 // The links benchmark's chain: unit masses on the x-axis, each tied to the one before.
@@ -213,6 +285,10 @@ TEST(FlatForm, EqualsTheElementPath) {
       {"lag chain 10", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 10); }, 0},
       {"lag chain 100", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 100); }, 0},
       {"transfer systems with outputs", transferSystems, 0},
+      {"lags of uneven coefficients", [](Jorvak::DynamicSystemSolver &s) { unevenLags(s, 12); }, 0},
+      {"chain of systems of two states", [](Jorvak::DynamicSystemSolver &s) { twoStateChain(s, 5); }, 0},
+      {"ladder of 100 R-L meshes", [](Jorvak::DynamicSystemSolver &s) { ladder(s, 100); }, 0},
+      {"ladder of R-L-C rungs", [](Jorvak::DynamicSystemSolver &s) { ladder(s, 6, true); }, 0},
       {"spring chain 7", [](Jorvak::DynamicSystemSolver &s) { springChain(s, 7); }, 0},
       {"node chain 10", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10); }, 0},
       {"node chain of laminar lines", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10, true); }, 0},
@@ -297,6 +373,9 @@ TEST(FlatForm, AnElementWithoutOneKeepsTheElementPath) {
       {"a flexible body adding to its elements' mass matrix",
        [](Jorvak::DynamicSystemSolver &s) { s.addObject(new flexiblebody_test::CoupledChainBody("B", 4, 2, 8, 0.1)); },
        "/Object[B] has no flat form"},
+      // The circuit analysis names the links it hands over by their index: D is the fourth.
+      {"a circuit with a diode", [](Jorvak::DynamicSystemSolver &s) { ladder(s, 2, false, true); },
+       "[created_by_ModellingInterface_3] has no flat form"},
   };
   for (const auto &c : cases) {
     auto s = std::make_unique<jorvak_test::EventSystem>("S");
