@@ -1,6 +1,6 @@
 // Reference paths and the widgets that write them: paths resolved from a link, one reference
 // with the browser, reference lists, the connection of the mass-spring-damper model, frames of
-// reference with their highlight, and the browser over the window's element tree.
+// reference with their highlight, and the browser over the window's element tree and its filter.
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/embed.h"
 #include "editor/core/group.h"
@@ -9,13 +9,16 @@
 #include "editor/tests/model_fixture.h"
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/reference_widgets.h"
+#include "viewer/widgets/abstract_view_filter.h"
 #include "testsupport/temp_directory.h"
 #include <xercesc/dom/DOMDocument.hpp>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace JorvakGUI;
 using namespace jorvakgui_test;
@@ -233,4 +236,74 @@ TEST_F(ReferenceTest, BrowserChoosesOnlyItsKind) {
   EXPECT_EQ(findTreeItemData(system()->getModelIndex(), k()), k()->getModelIndex());
 }
 
+}
+
+namespace {
+// The names of the elements whose rows the tree shows (every ancestor shown too), pre-order,
+// separated by blanks.
+void collectShown(const QTreeView *tree, const QModelIndex &parent, std::string &names) {
+  const QAbstractItemModel *model = tree->model();
+  for (int i = 0; i < model->rowCount(parent); ++i) {
+    if (tree->isRowHidden(i, parent))
+      continue;
+    QModelIndex index = model->index(i, 0, parent);
+    if (Element *e = elementAt(index))
+      names += (names.empty() ? "" : " ") + e->getName().toStdString();
+    collectShown(tree, index, names);
+  }
+}
+std::string shownElements(const QTreeView *tree) {
+  std::string names;
+  collectShown(tree, tree->rootIndex(), names);
+  return names;
+}
+}
+
+TEST_F(ReferenceTest, BrowserFilterRow) {
+  ElementBrowser<Frame> browser(nullptr, "Frame", &dialog);
+  auto *line = browser.getFilter()->findChild<QLineEdit *>();
+  ASSERT_NE(line, nullptr);
+  auto *layout = qobject_cast<QVBoxLayout *>(browser.layout());
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->indexOf(browser.getFilter()), 0); // above the tree
+  EXPECT_EQ(layout->indexOf(browser.getTree()), 1);
+
+  browser.setSelection(k());
+  browser.show();
+  const std::string all = shownElements(browser.getTree());
+  EXPECT_EQ(all, "S I P Q G I G2 I K L");
+
+  // Typed texts: a name matches anywhere in it, without case; ancestors and descendants of a
+  // match stay as context; after ":" the type column is matched.
+  struct Case {
+      const char *text;
+      const char *shown;
+  };
+  const Case cases[] = {
+    {"q", "S Q"},
+    {"G2", "S G G2 I K"},
+    {"^[PK]$", "S P G G2 K"},
+    {"nothing", ""},
+    {":Spring", "S L"},
+    {"spring", ""}, // a type is matched only after ":"
+  };
+  for (const Case &c : cases) {
+    line->selectAll();
+    QTest::keyClicks(line, c.text);
+    EXPECT_EQ(shownElements(browser.getTree()), c.shown) << c.text;
+    // Hiding rows leaves the choice, its current row, its highlight and OK as they were.
+    EXPECT_EQ(browser.getSelection(), k()) << c.text;
+    EXPECT_EQ(browser.getTree()->currentIndex(), k()->getModelIndex()) << c.text;
+    EXPECT_EQ(window.getCurrentHighlight(), k()->getID()) << c.text;
+    EXPECT_TRUE(browser.getOkButton()->isEnabled()) << c.text;
+  }
+
+  // Clearing the text shows every row again, still with the same choice.
+  line->selectAll();
+  QTest::keyClick(line, Qt::Key_Backspace);
+  EXPECT_EQ(line->text(), "");
+  EXPECT_EQ(shownElements(browser.getTree()), all);
+  EXPECT_EQ(browser.getSelection(), k());
+  EXPECT_EQ(browser.getTree()->currentIndex(), k()->getModelIndex());
+  browser.hide();
 }

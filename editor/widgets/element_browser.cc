@@ -2,6 +2,7 @@
 #include "editor/core/main_window_interface.h"
 #include "editor/trees/tree_model.h"
 #include "editor/widgets/window_geometry.h"
+#include "viewer/widgets/abstract_view_filter.h"
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTreeView>
@@ -43,6 +44,9 @@ BasicElementBrowser::BasicElementBrowser(Element *selection_, const QString &typ
   tree->setColumnWidth(0, 250);
   tree->setColumnWidth(1, 200);
   tree->hideColumn(1);
+  // Made after the model is set: the filter follows the changes of the view's model it finds.
+  filter = new GlimraGUI::AbstractViewFilter(tree, 0, 3, "", nullptr, Qt::UserRole);
+  layout->addWidget(filter);
   layout->addWidget(tree);
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
   okButton = buttons->button(QDialogButtonBox::Ok);

@@ -1,8 +1,8 @@
 #ifndef JORVAKGUI_WIDGETS_ELEMENT_BROWSER_H
 #define JORVAKGUI_WIDGETS_ELEMENT_BROWSER_H
 
-// The element picker of reference widgets: the window's own element tree, OK only while a row
-// of the wanted kind is chosen. While it is open the chosen element is highlighted in the
+// The element picker of reference widgets: the window's own element tree under a filter row
+// (the viewer's, by name or, after ":", by type), OK only while a row of the wanted kind is chosen. While it is open the chosen element is highlighted in the
 // window's 3D view; when it hides, the highlight it found comes back.
 
 #include "editor/core/element.h"
@@ -12,6 +12,9 @@
 
 class QPushButton;
 class QTreeView;
+namespace GlimraGUI {
+class AbstractViewFilter;
+}
 
 namespace JorvakGUI {
 
@@ -33,6 +36,7 @@ class JORVAKGUI_EXPORT BasicElementBrowser : public QDialog {
     void selectionChanged(const QModelIndex &index);
     QPushButton *getOkButton() const { return okButton; }
     QTreeView *getTree() const { return tree; }
+    GlimraGUI::AbstractViewFilter *getFilter() const { return filter; }
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -40,6 +44,7 @@ class JORVAKGUI_EXPORT BasicElementBrowser : public QDialog {
 
     QPushButton *okButton;
     QTreeView *tree;
+    GlimraGUI::AbstractViewFilter *filter;
     Element *selection;
     std::string savedHighlight;
 };
