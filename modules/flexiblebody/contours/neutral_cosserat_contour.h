@@ -44,7 +44,7 @@ class NeutralNurbsDotangle1s;
 class NeutralNurbsPosition1s;
 class NeutralNurbsVelocity1s;
 
-class Contour1sNeutralCosserat : public Contour1sNeutralFactory {
+class JORVAK_FLEXIBLEBODY_EXPORT Contour1sNeutralCosserat : public Contour1sNeutralFactory {
  public:
   explicit Contour1sNeutralCosserat(const std::string &name);
   ~Contour1sNeutralCosserat() override;
