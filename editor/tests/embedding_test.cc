@@ -140,8 +140,6 @@ TEST_F(EmbeddingTest, ReferencesResolveAgainstTheFileThatHoldsThem) {
                                               "</objects><links/><constraints/><observers/></Group>");
   const std::string abs = dir / "sub/c.jvkmx";
   auto g = group("g.xml", "<pv:Embed href='sub/b.jvkmx'/><pv:Embed href='" + abs + "'/>");
-  auto *sub = dynamic_cast<Group *>(g->getGroup(0));
-  (void)sub;
   std::unique_ptr<Group> outer(new Group);
   DOMElement *top = document("top.xml", "<Group" + xmlns() + " name='t'><frames/><contours/><groups>"
                                           "<pv:Embed href='sub/b.jvkmx'/><pv:Embed href='link/d.jvkmx'/>"

@@ -6,9 +6,6 @@
 
 namespace JorvakGUI {
 
-const TreeItem::Getter TreeItem::getters[5] = {&TreeItem::getData0, &TreeItem::getData1, &TreeItem::getData2,
-                                               &TreeItem::getData3, &TreeItem::getData4};
-
 TreeItem::TreeItem(TreeItemData *itemData_, TreeItem *parent)
   : itemData(itemData_), parentItem(parent), font(QApplication::font()),
     foreground(QApplication::palette().brush(QPalette::Active, QPalette::Text)),
@@ -59,15 +56,24 @@ bool TreeItem::removeChildren(int position, int count) {
   return true;
 }
 
+// A switch rather than a table of member-function pointers: GCC's bounds check misreads the
+// index into such a table.
 QVariant TreeItem::getData(int column) const {
-  return column >= 0 && column < 5 ? (this->*getters[column])() : QVariant();
+  switch (column) {
+  case 0:
+    return itemData->getName();
+  case 1:
+    return itemData->getValue();
+  case 2:
+    return itemData->getComment();
+  case 3:
+    return itemData->getType();
+  case 4:
+    return itemData->getReference();
+  default:
+    return QVariant();
+  }
 }
-
-QVariant TreeItem::getData0() const { return itemData->getName(); }
-QVariant TreeItem::getData1() const { return itemData->getValue(); }
-QVariant TreeItem::getData2() const { return itemData->getComment(); }
-QVariant TreeItem::getData3() const { return itemData->getType(); }
-QVariant TreeItem::getData4() const { return itemData->getReference(); }
 
 TreeModel::TreeModel(QObject *parent) : QAbstractItemModel(parent), rootItem(new TreeItem(new TreeItemData)) {}
 

@@ -52,14 +52,6 @@ class JORVAKGUI_EXPORT TreeItem {
     const QBrush &getBackground(bool referenced) const { return referenced ? background[1] : background[0]; }
 
   private:
-    QVariant getData0() const;
-    QVariant getData1() const;
-    QVariant getData2() const;
-    QVariant getData3() const;
-    QVariant getData4() const;
-    using Getter = QVariant (TreeItem::*)() const;
-    static const Getter getters[5];
-
     std::vector<TreeItem *> childItems;
     TreeItemData *itemData;
     TreeItem *parentItem;
