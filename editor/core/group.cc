@@ -17,21 +17,18 @@ Group::Group() {
   addFrame(new InternalFrame("I", JORVAK % "enableGlimraFrameI", JORVAK % "plotFeatureFrameI"));
 }
 
+namespace {
+// Deletes the items of a child list and empties it.
+template<class T> void deleteAll(std::vector<T *> &list) {
+  for (auto *e : list)
+    delete e;
+  list.clear();
+}
+}
+
 Group::~Group() {
-  for (auto *e : frame)
-    delete e;
-  for (auto *e : contour)
-    delete e;
-  for (auto *e : group)
-    delete e;
-  for (auto *e : object)
-    delete e;
-  for (auto *e : link)
-    delete e;
-  for (auto *e : constraint)
-    delete e;
-  for (auto *e : observer)
-    delete e;
+  clear();
+  deleteAll(frame);
 }
 
 DOMElement *Group::createXMLElement(DOMNode *parent) {
@@ -72,13 +69,9 @@ template<class T> void Group::createChildren(DOMElement *container, std::vector<
 void Group::create() {
   updateName();
   auto ew = Plexary::wrapElement(element);
-  frames = ew->getFirstElementChildNamed(JORVAK % "frames");
-  contours = ew->getFirstElementChildNamed(JORVAK % "contours");
-  groups = ew->getFirstElementChildNamed(JORVAK % "groups");
-  objects = ew->getFirstElementChildNamed(JORVAK % "objects");
-  links = ew->getFirstElementChildNamed(JORVAK % "links");
-  constraints = ew->getFirstElementChildNamed(JORVAK % "constraints");
-  observers = ew->getFirstElementChildNamed(JORVAK % "observers");
+  DOMElement **containers[] = {&frames, &contours, &groups, &objects, &links, &constraints, &observers};
+  for (int i = 0; i < 7; ++i)
+    *containers[i] = ew->getFirstElementChildNamed(JORVAK % containerNames[i]);
   std::vector<FixedRelativeFrame *> fixedFrames;
   createChildren(frames, fixedFrames);
   for (auto *f : fixedFrames)
@@ -92,27 +85,16 @@ void Group::create() {
 }
 
 void Group::clear() {
+  // Frame 0, the internal frame "I", stays.
   for (std::size_t i = 1; i < frame.size(); ++i)
     delete frame[i];
   frame.resize(1);
-  for (auto *e : contour)
-    delete e;
-  for (auto *e : group)
-    delete e;
-  for (auto *e : object)
-    delete e;
-  for (auto *e : link)
-    delete e;
-  for (auto *e : constraint)
-    delete e;
-  for (auto *e : observer)
-    delete e;
-  contour.clear();
-  group.clear();
-  object.clear();
-  link.clear();
-  constraint.clear();
-  observer.clear();
+  deleteAll(contour);
+  deleteAll(group);
+  deleteAll(object);
+  deleteAll(link);
+  deleteAll(constraint);
+  deleteAll(observer);
 }
 
 void Group::removeXMLElements() {
