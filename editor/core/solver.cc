@@ -9,6 +9,8 @@ namespace JorvakGUI {
 
 Solver::Solver() { icon = Utils::editorIcon("solver.svg"); }
 
+UnknownSolver::UnknownSolver() { icon = Utils::unknownIcon("solver.svg"); }
+
 EmbedItemData *Solver::getEmbedItemParent() { return project; }
 
 DOMElement *Solver::createXMLElement(DOMNode *parent) {
