@@ -200,6 +200,8 @@ DOMElement *Group::container(int kind) {
   return *containers[kind];
 }
 
+UnknownGroup::UnknownGroup() { icon = Utils::unknownIcon("group.svg"); }
+
 InternalFrame::InternalFrame(const QString &name, const Plexary::FQN &visuTag_, const Plexary::FQN &plotTag_)
   : internalName(name), visuTag(visuTag_), plotTag(plotTag_) {}
 

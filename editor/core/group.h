@@ -130,6 +130,8 @@ class JORVAKGUI_EXPORT Group : public Element {
 //! The group of an element no registered class knows; it creates no children.
 class JORVAKGUI_EXPORT UnknownGroup : public Group {
   public:
+    //! The group's icon with the mark of an unknown element over it.
+    UnknownGroup();
     void create() override { updateName(); }
     xercesc::DOMElement *processIDAndHref(xercesc::DOMElement *e) override { return EmbedItemData::processIDAndHref(e); }
     Plexary::FQN getXMLType() const override { return getXMLTypeStatic(); }
