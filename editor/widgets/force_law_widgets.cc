@@ -1,6 +1,4 @@
-// The force-law, friction, impact-law and tyre-model widgets and their registrations. Their
-// constructors take what the widgets will need: the parent element and the parent widget, the
-// parent element alone, or nothing.
+// The environment widget and its registration (the laws and tyre models register in laws/).
 #include "editor/widgets/widget_kinds.h"
 
 class QWidget;
@@ -24,50 +22,6 @@ namespace JorvakGUI {
   namespace {                                                                                                      \
   RegObjectFactory<UnknownWidget<Kind>> regUnknown##Kind;                                                          \
   }
-
-JORVAKGUI_WIDGET_SHELL(BilateralConstraintWidget, GeneralizedForceLawWidget, "BilateralConstraint",
-                       "Bilateral constraint", Element *)
-JORVAKGUI_WIDGET_SHELL(RegularizedBilateralConstraintWidget, GeneralizedForceLawWidget,
-                       "RegularizedBilateralConstraint", "Regularized bilateral constraint", Element *, QWidget *)
-JORVAKGUI_WIDGET_SHELL(UnilateralConstraintWidget, GeneralizedForceLawWidget, "UnilateralConstraint",
-                       "Unilateral constraint", Element *)
-JORVAKGUI_WIDGET_SHELL(RegularizedUnilateralConstraintWidget, GeneralizedForceLawWidget,
-                       "RegularizedUnilateralConstraint", "Regularized unilateral constraint", Element *, QWidget *)
-JORVAKGUI_REGISTER_UNKNOWN(GeneralizedForceLawWidget)
-
-JORVAKGUI_WIDGET_SHELL(PlanarCoulombFrictionWidget, FrictionForceLawWidget, "PlanarCoulombFriction",
-                       "Planar Coulomb friction", Element *, QWidget *)
-JORVAKGUI_WIDGET_SHELL(PlanarStribeckFrictionWidget, FrictionForceLawWidget, "PlanarStribeckFriction",
-                       "Planar Stribeck friction", Element *, QWidget *)
-JORVAKGUI_WIDGET_SHELL(RegularizedPlanarFrictionWidget, FrictionForceLawWidget, "RegularizedPlanarFriction",
-                       "Regularized planar friction", Element *, QWidget *)
-JORVAKGUI_WIDGET_SHELL(SpatialCoulombFrictionWidget, FrictionForceLawWidget, "SpatialCoulombFriction",
-                       "Spatial Coulomb friction", Element *, QWidget *)
-JORVAKGUI_WIDGET_SHELL(SpatialStribeckFrictionWidget, FrictionForceLawWidget, "SpatialStribeckFriction",
-                       "Spatial Stribeck friction", Element *, QWidget *)
-JORVAKGUI_WIDGET_SHELL(RegularizedSpatialFrictionWidget, FrictionForceLawWidget, "RegularizedSpatialFriction",
-                       "Regularized spatial friction", Element *, QWidget *)
-JORVAKGUI_REGISTER_UNKNOWN(FrictionForceLawWidget)
-
-JORVAKGUI_WIDGET_SHELL(BilateralImpactWidget, GeneralizedImpactLawWidget, "BilateralImpact", "Bilateral impact",
-                       Element *)
-JORVAKGUI_WIDGET_SHELL(UnilateralNewtonImpactWidget, GeneralizedImpactLawWidget, "UnilateralNewtonImpact",
-                       "Unilateral Newton impact", Element *, QWidget *)
-JORVAKGUI_REGISTER_UNKNOWN(GeneralizedImpactLawWidget)
-
-JORVAKGUI_WIDGET_SHELL(PlanarCoulombImpactWidget, FrictionImpactLawWidget, "PlanarCoulombImpact",
-                       "Planar Coulomb impact", Element *, QWidget *)
-JORVAKGUI_WIDGET_SHELL(PlanarStribeckImpactWidget, FrictionImpactLawWidget, "PlanarStribeckImpact",
-                       "Planar Stribeck impact", Element *, QWidget *)
-JORVAKGUI_WIDGET_SHELL(SpatialCoulombImpactWidget, FrictionImpactLawWidget, "SpatialCoulombImpact",
-                       "Spatial Coulomb impact", Element *, QWidget *)
-JORVAKGUI_WIDGET_SHELL(SpatialStribeckImpactWidget, FrictionImpactLawWidget, "SpatialStribeckImpact",
-                       "Spatial Stribeck impact", Element *, QWidget *)
-JORVAKGUI_REGISTER_UNKNOWN(FrictionImpactLawWidget)
-
-JORVAKGUI_WIDGET_SHELL(MagicFormulaSharpWidget, TyreModelWidget, "MagicFormulaSharp", "Magic Formula Sharp")
-JORVAKGUI_WIDGET_SHELL(MagicFormula62Widget, TyreModelWidget, "MagicFormula62", "Magic Formula 62")
-JORVAKGUI_REGISTER_UNKNOWN(TyreModelWidget)
 
 JORVAKGUI_WIDGET_SHELL(JorvakEnvironmentWidget, EnvironmentWidget, "JorvakEnvironment", "Jorvak environment")
 JORVAKGUI_REGISTER_UNKNOWN(EnvironmentWidget)

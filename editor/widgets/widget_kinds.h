@@ -13,6 +13,7 @@
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/xml_text.h"
 #include "editor/widgets/functions/function_widget.h"
+#include "editor/widgets/laws/law_kinds.h"
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -30,11 +31,6 @@ namespace JorvakGUI {
   };
 
 JORVAKGUI_WIDGET_KIND(GravityFunctionWidget, "GravityFunction", "Gravity function")
-JORVAKGUI_WIDGET_KIND(GeneralizedForceLawWidget, "GeneralizedForceLaw", "Generalized force law")
-JORVAKGUI_WIDGET_KIND(FrictionForceLawWidget, "FrictionForceLaw", "Friction force law")
-JORVAKGUI_WIDGET_KIND(GeneralizedImpactLawWidget, "GeneralizedImpactLaw", "Generalized impact law")
-JORVAKGUI_WIDGET_KIND(FrictionImpactLawWidget, "FrictionImpactLaw", "Friction impact law")
-JORVAKGUI_WIDGET_KIND(TyreModelWidget, "TyreModel", "Tyre model")
 JORVAKGUI_WIDGET_KIND(EnvironmentWidget, "Environment", "Environment")
 JORVAKGUI_WIDGET_KIND(GLMRRigidBodyWidget, "GLMRRigidBody", "Rigid body visualisation")
 JORVAKGUI_WIDGET_KIND(GLMRObjectWidget, "GLMRObject", "Object visualisation")

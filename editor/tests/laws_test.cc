@@ -1,0 +1,329 @@
+// The law and tyre widgets: the catalogue the object factory holds after loading, what the laws
+// read and write inside a link's property, the placeholder of unknown laws, and the tyre
+// models with the import of a tyre property file's defaults.
+#include "editor/tests/values_fixture.h"
+#include "editor/core/main_window_interface.h"
+#include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/choice_widget.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/file_widget.h"
+#include "editor/widgets/laws/law_widgets.h"
+#include "editor/widgets/laws/tyre_widgets.h"
+#include "editor/widgets/values/physical_variable_widget.h"
+#include "editor/widgets/widget_kinds.h"
+#include "testsupport/temp_directory.h"
+#include <QLineEdit>
+#include <QTest>
+#include <xercesc/dom/DOMDocument.hpp>
+
+using namespace JorvakGUI;
+using namespace jorvakgui_test;
+using xercesc::DOMElement;
+
+namespace {
+
+template<class K> std::vector<QString> namesOf() {
+  std::vector<QString> names;
+  for (const ObjectFactory::Funcs *f : ObjectFactory::getInstance()->getAllTypesForContainer<K>())
+    names.push_back(f->getType());
+  return names;
+}
+
+struct Family {
+    const char *kind;
+    std::vector<QString> names;
+    std::vector<QString> actual;
+    int defaultIndex, fallbackIndex, factoryDefault, factoryFallback;
+};
+template<class K> Family family(const char *kind, std::vector<QString> names, int def, int fallback) {
+  WidgetFactoryFor<K> f;
+  return {kind, std::move(names), namesOf<K>(), def, fallback, f.getDefaultIndex(), f.getFallbackIndex()};
+}
+
+// Every family's list in UTF-16 order, its default and its placeholder.
+TEST(LawCatalogue, FamiliesAfterLoading) {
+  const std::string errors = ObjectFactory::getInstance()->getAndClearErrorMsg();
+  EXPECT_EQ(errors, "");
+  const Family families[] = {
+    family<GeneralizedForceLawWidget>("generalized force law",
+                                      {"Bilateral constraint", "Regularized bilateral constraint",
+                                       "Regularized unilateral constraint", "Unilateral constraint",
+                                       "Unknown Generalized force law"},
+                                      0, 4),
+    family<GeneralizedImpactLawWidget>("generalized impact law",
+                                       {"Bilateral impact", "Unilateral Newton impact", "Unknown Generalized impact law"},
+                                       0, 2),
+    family<FrictionForceLawWidget>("friction force law",
+                                   {"Planar Coulomb friction", "Planar Stribeck friction", "Regularized planar friction",
+                                    "Regularized spatial friction", "Spatial Coulomb friction",
+                                    "Spatial Stribeck friction", "Unknown Friction force law"},
+                                   0, 6),
+    family<FrictionImpactLawWidget>("friction impact law",
+                                    {"Planar Coulomb impact", "Planar Stribeck impact", "Spatial Coulomb impact",
+                                     "Spatial Stribeck impact", "Unknown Friction impact law"},
+                                    0, 4),
+    family<TyreModelWidget>("tyre model", {"Magic Formula 62", "Magic Formula Sharp", "Unknown Tyre model"}, 1, 2),
+  };
+  for (const Family &f : families) {
+    SCOPED_TRACE(f.kind);
+    EXPECT_EQ(f.actual, f.names);
+    EXPECT_EQ(f.factoryDefault, f.defaultIndex);
+    EXPECT_EQ(f.factoryFallback, f.fallbackIndex);
+  }
+}
+
+// Identity through the class, the widget and the factory's record agree; paths are three long
+// and end with the class itself.
+template<class K> void expectIdentities(FakeMainWindow &) {
+  for (const ObjectFactory::Funcs *f : ObjectFactory::getInstance()->getAllTypesForContainer<K>()) {
+    SCOPED_TRACE(f->getType().toStdString());
+    std::unique_ptr<ObjectFactoryBase> w(f->allocate(nullptr, nullptr));
+    ASSERT_NE(dynamic_cast<K *>(w.get()), nullptr);
+    EXPECT_EQ(w->getType(), f->getType());
+    EXPECT_EQ(w->getXMLType(), f->getXMLType());
+    EXPECT_EQ(w->getXMLType().first, Plexary::jorvakURI);
+    const TypePath &path = f->getTypePath();
+    ASSERT_EQ(path.size(), 3u);
+    EXPECT_EQ(path[0].first, "Widget");
+    EXPECT_EQ(path[1].first, K::getTypeStatic());
+    EXPECT_EQ(path[2].first, f->getType());
+    EXPECT_EQ(*path[2].second, f->type);
+    EXPECT_EQ(static_cast<Widget *>(dynamic_cast<K *>(w.get()))->parentWidget(), nullptr);
+  }
+}
+
+class LawsTest : public ValuesTest {
+  protected:
+    //! A link whose element is the property element `name` holding `content`.
+    DOMElement *lawProperty(const std::string &content) { return property(content, "normalForceLaw"); }
+    std::string writtenBy(Widget &w) {
+      return written([&](DOMElement *p) { w.writeXMLFile(p); });
+    }
+    Element link;
+};
+
+TEST_F(LawsTest, IdentitiesAndTypePaths) {
+  expectIdentities<GeneralizedForceLawWidget>(window);
+  expectIdentities<GeneralizedImpactLawWidget>(window);
+  expectIdentities<FrictionForceLawWidget>(window);
+  expectIdentities<FrictionImpactLawWidget>(window);
+  expectIdentities<TyreModelWidget>(window);
+  EXPECT_EQ(UnknownWidget<GeneralizedForceLawWidget>::getXMLTypeStatic(), JORVAK % "UnknownGeneralizedForceLaw");
+  EXPECT_EQ(UnknownWidget<TyreModelWidget>::getXMLTypeStatic(), JORVAK % "UnknownTyreModel");
+}
+
+TEST(LawCatalogue, SecondRegistrationIsRefusedAndTheListStays) {
+  ObjectFactory::getInstance()->getAndClearErrorMsg();
+  { RegObjectFactory<BilateralConstraintWidget> again; }
+  EXPECT_EQ(ObjectFactory::getInstance()->getAndClearErrorMsg(),
+            "The object factory already contains a XML type {" + std::string(Plexary::jorvakURI) +
+              "}BilateralConstraint.\n");
+  EXPECT_EQ(namesOf<GeneralizedForceLawWidget>().size(), 5u);
+}
+
+// A new choice of each family shows its default law, which writes its defaults.
+TEST_F(LawsTest, FreshChoicesWriteTheirDefaults) {
+  struct Case {
+      std::unique_ptr<WidgetFactory> factory;
+      QString shown;
+      std::string xml;
+  };
+  Case cases[] = {
+    {std::make_unique<WidgetFactoryFor<GeneralizedForceLawWidget>>(&link), "Bilateral constraint",
+     "<BilateralConstraint/>"},
+    {std::make_unique<WidgetFactoryFor<GeneralizedImpactLawWidget>>(&link), "Bilateral impact", "<BilateralImpact/>"},
+    {std::make_unique<WidgetFactoryFor<FrictionForceLawWidget>>(&link), "Planar Coulomb friction",
+     "<PlanarCoulombFriction><frictionCoefficient>0</frictionCoefficient></PlanarCoulombFriction>"},
+    {std::make_unique<WidgetFactoryFor<FrictionImpactLawWidget>>(&link), "Planar Coulomb impact",
+     "<PlanarCoulombImpact><frictionCoefficient>0</frictionCoefficient></PlanarCoulombImpact>"},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.xml);
+    ChoiceWidget choice(c.factory.get(), QBoxLayout::TopToBottom, 0);
+    EXPECT_EQ(choice.getComboBox()->currentText(), c.shown);
+    EXPECT_EQ(writtenBy(choice), expected(c.xml));
+  }
+}
+
+// Each law reads its property back; the law element is written before the reference node and
+// its own children are appended.
+TEST_F(LawsTest, LawsReadAndWriteTheirProperties) {
+  const std::string laws[] = {
+    "<UnilateralNewtonImpact><restitutionCoefficient>0.3</restitutionCoefficient></UnilateralNewtonImpact>",
+    "<SpatialCoulombFriction><frictionCoefficient>a/4</frictionCoefficient></SpatialCoulombFriction>",
+    "<SpatialCoulombImpact><frictionCoefficient>0.2</frictionCoefficient></SpatialCoulombImpact>",
+    "<UnilateralConstraint/>",
+    "<BilateralImpact/>",
+  };
+  WidgetFactoryFor<GeneralizedForceLawWidget> force(&link);
+  WidgetFactoryFor<GeneralizedImpactLawWidget> impact(&link);
+  WidgetFactoryFor<FrictionForceLawWidget> friction(&link);
+  WidgetFactoryFor<FrictionImpactLawWidget> frictionImpact(&link);
+  WidgetFactory *factories[] = {&impact, &friction, &frictionImpact, &force, &impact};
+  for (std::size_t i = 0; i < std::size(laws); ++i) {
+    SCOPED_TRACE(laws[i]);
+    ChoiceWidget choice(factories[i], QBoxLayout::TopToBottom, 0);
+    ASSERT_NE(choice.initializeUsingXML(lawProperty(laws[i])), nullptr);
+    EXPECT_EQ(writtenBy(choice), expected(laws[i]));
+    DOMElement *p = property("<x:after/>");
+    DOMElement *law = choice.getWidgetVirtual()->writeXMLFile(p, p->getFirstChild());
+    EXPECT_EQ(p->getFirstChild(), law);
+  }
+  // A missing property stays as it was; the element is taken all the same.
+  UnilateralNewtonImpactWidget newton(&link, nullptr);
+  DOMElement *bare = property("", "UnilateralNewtonImpact");
+  EXPECT_EQ(newton.initializeUsingXML(bare), bare);
+  EXPECT_EQ(writtenBy(newton),
+            expected("<UnilateralNewtonImpact><restitutionCoefficient>0</restitutionCoefficient></UnilateralNewtonImpact>"));
+}
+
+// A law element of another namespace, or of a kind nobody registered, is kept by the family's
+// placeholder and written back unchanged.
+TEST_F(LawsTest, UnknownLawsAreKept) {
+  WidgetFactoryFor<GeneralizedForceLawWidget> force(&link);
+  const std::string cases[] = {
+    "<BilateralConstraint xmlns='urn:x'/>",
+    "<MaxwellConstraint><stiffness unit='N/m'>3</stiffness><!--kept--></MaxwellConstraint>",
+    "<UnknownGeneralizedForceLaw/>",
+  };
+  for (const std::string &c : cases) {
+    SCOPED_TRACE(c);
+    ChoiceWidget choice(&force, QBoxLayout::TopToBottom, 0);
+    choice.initializeUsingXML(lawProperty(c));
+    EXPECT_EQ(choice.getComboBox()->currentText(), "Unknown Generalized force law");
+    EXPECT_NE(dynamic_cast<UnknownWidget<GeneralizedForceLawWidget> *>(choice.getWidgetVirtual()), nullptr);
+    EXPECT_EQ(writtenBy(choice), expected(c));
+  }
+}
+
+// The law's anchor is one level below the link and is no element of the window's registry.
+TEST_F(LawsTest, TheAnchorStandsBelowTheLink) {
+  PlanarCoulombFrictionWidget law(&link, nullptr);
+  Function *anchor = law.getLawElement();
+  EXPECT_EQ(anchor->getEmbedItemParent(), &link);
+  EXPECT_EQ(anchor->getID(), "");
+  UnknownWidget<FrictionForceLawWidget> placeholder;
+  EXPECT_EQ(placeholder.getLawElement()->getEmbedItemParent(), nullptr);
+}
+
+// ---- tyre models
+
+std::string children(const std::vector<std::string> &names, const std::map<std::string, std::string> &units) {
+  std::string xml;
+  for (const std::string &n : names) {
+    auto u = units.find(n);
+    xml += "<" + n + (u == units.end() ? "" : " unit='" + u->second + "'") + ">0</" + n + ">";
+  }
+  return xml;
+}
+
+TEST_F(LawsTest, FreshMagicFormulaSharp) {
+  MagicFormulaSharpWidget sharp;
+  ASSERT_EQ(sharp.getRows().size(), 64u);
+  const std::vector<std::string> names = {
+    "cz",   "dz",   "Fz0",  "R0",   "pKy1", "pKy2", "pKy3", "pKy4", "pKy5", "pKy6", "pKy7", "pDx1",
+    "pDx2", "pEx1", "pEx2", "pEx3", "pEx4", "pKx1", "pKx2", "pKx3", "Cx",   "Cy",   "rBx1", "rBx2",
+    "Cxal", "pDy1", "pDy2", "pDy3", "pEy1", "pEy2", "pEy4", "Cga",  "Ega",  "rBy1", "rBy2", "rBy3",
+    "Cyka", "qHz3", "qHz4", "qBz1", "qBz2", "qBz5", "qBz6", "qBz9", "qBz10", "qDz1", "qDz2", "qDz3",
+    "qDz4", "qDz8", "qDz9", "qDz10", "qDz11", "qEz1", "qEz2", "qEz5", "Ct", "c1Rel", "c2Rel", "c3Rel"};
+  const std::string body = children(names, {{"cz", "N/m"}, {"dz", "N*s/m"}, {"Fz0", "N"}, {"R0", "m"}});
+  EXPECT_EQ(writtenBy(sharp), expected("<MagicFormulaSharp>" + body + "</MagicFormulaSharp>"));
+  sharp.getRows()[60]->setActive(true);
+  EXPECT_EQ(writtenBy(sharp),
+            expected("<MagicFormulaSharp>" + body +
+                     "<scaleFactorForCamberStiffness unit='-'>1</scaleFactorForCamberStiffness></MagicFormulaSharp>"));
+  // Reading back: what is there is taken, a missing parameter keeps its text.
+  DOMElement *e = property("<dz unit='N*s/m'>7</dz><scaleFactorForLateralForce>2</scaleFactorForLateralForce>",
+                           "MagicFormulaSharp");
+  MagicFormulaSharpWidget read;
+  EXPECT_EQ(read.initializeUsingXML(e), e);
+  EXPECT_TRUE(read.getRows()[62]->isActive());
+  EXPECT_FALSE(read.getRows()[60]->isActive());
+}
+
+TEST_F(LawsTest, FreshMagicFormula62) {
+  MagicFormula62Widget mf;
+  ASSERT_EQ(mf.getRows().size(), 23u);
+  EXPECT_EQ(writtenBy(mf), expected("<MagicFormula62><inputDataFileName/></MagicFormula62>"));
+  mf.getRow("tyreSide")->setActive(true);
+  EXPECT_EQ(writtenBy(mf),
+            expected("<MagicFormula62><inputDataFileName/><tyreSide>\"left\"</tyreSide></MagicFormula62>"));
+}
+
+// The keyed values of a tyre property file, read as the kernel reads the file: by the whole
+// key before "=", comments and section headers skipped, the value ending at "$".
+const char *const tyreFile = "[MODEL]\n"
+                             "$ a comment naming LMX = 9\n"
+                             "INFLPRES = 220000  $c\n"
+                             "VERTICAL_STIFFNESS = 2.1e5  $c\n"
+                             "VERTICAL_DAMPING = 50  $c\n"
+                             "LMX = 1.1  $c\n"
+                             "LMY = 1.2  $c\n"
+                             "LS = 0.9  $c\n"
+                             "LMUX=0.8\n"
+                             "LMUY = 0.95  $c\n"
+                             "LKX = 1.05  $c\n"
+                             "LKYC = 0.7  $c\n"
+                             "LKY = 1.3  $c\n"
+                             "LKZC = 0.6  $c\n"
+                             "$ LS is given above\n"
+                             "PLMX1 = 5\n";
+const std::vector<QString> tyreValues = {"220000", "2.1e5", "50", "1.1", "1.2", "0.9",
+                                         "0.8",    "0.95",  "1.05", "0.7", "1.3", "0.6"};
+
+std::vector<QString> placeholders(const MagicFormula62Widget &mf) {
+  std::vector<QString> p;
+  for (const TyreFileKey &k : tyreFileKeys())
+    p.push_back(mf.getRow(k.property)
+                  ->getFirstWidget<PhysicalVariableWidget>()
+                  ->getFirstWidget<ScalarWidget>()
+                  ->getLineEdit()
+                  ->placeholderText());
+  return p;
+}
+
+TEST_F(LawsTest, TyreFileKeysAreWholeWords) {
+  jorvak_test::writeFile(dir / "tyre.tir", tyreFile);
+  std::array<QString, 12> values;
+  ASSERT_TRUE(readTyreFileKeys(QString::fromStdString(dir / "tyre.tir"), values));
+  EXPECT_EQ(std::vector<QString>(values.begin(), values.end()), tyreValues);
+  EXPECT_FALSE(readTyreFileKeys(QString::fromStdString(dir / "missing.tir"), values));
+}
+
+// A model read from a file finds a relative property file beside that file; the overrides show
+// its values, and an override switched on without a value writes the file's value.
+TEST_F(LawsTest, MagicFormula62ImportsTheFileBesideTheModel) {
+  jorvak_test::writeFile(dir / "tyre.tir", tyreFile);
+  DOMElement *e = document("model.xml", "<MagicFormula62" + xmlns() +
+                                          "><inputDataFileName>\"tyre.tir\"</inputDataFileName></MagicFormula62>")
+                    ->getDocumentElement();
+  MagicFormula62Widget mf;
+  EXPECT_EQ(mf.initializeUsingXML(e), e);
+  EXPECT_EQ(placeholders(mf), tyreValues);
+  mf.getRow("inflationPressure")->setActive(true);
+  EXPECT_EQ(writtenBy(mf), expected("<MagicFormula62><inputDataFileName>\"tyre.tir\"</inputDataFileName>"
+                                    "<inflationPressure unit='Pa'>220000</inflationPressure></MagicFormula62>"));
+}
+
+// A name typed key by key, one that names no file, or one that is no string keeps the defaults
+// of the last import.
+TEST_F(LawsTest, MagicFormula62BadNamesKeepTheDefaults) {
+  jorvak_test::writeFile(dir / "tyre.tir", tyreFile);
+  MagicFormula62Widget mf;
+  const std::vector<QString> fresh = placeholders(mf);
+  QLineEdit *edit = mf.getFileWidget()->findChild<QLineEdit *>();
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClicks(edit, "\"missing.tir\"");
+  EXPECT_EQ(placeholders(mf), fresh);
+  const std::string project = dir / "Project.jvkx";
+  window.setProjectFilePath(QString::fromStdString(project));
+  mf.getFileWidget()->setFile("\"tyre.tir\"");
+  EXPECT_EQ(placeholders(mf), tyreValues);
+  for (const char *bad : {"\"tyre", "tyre.tir", "1+", "", "3", "\"\"", "\"missing.tir\""}) {
+    SCOPED_TRACE(bad);
+    mf.getFileWidget()->setFile(bad);
+    EXPECT_EQ(placeholders(mf), tyreValues);
+  }
+}
+
+}
