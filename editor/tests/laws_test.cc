@@ -7,6 +7,9 @@
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/file_widget.h"
+#include "editor/widgets/functions/force_law_functions.h"
+#include "editor/widgets/functions/symbolic_function.h"
+#include "editor/widgets/laws/law_function_factories.h"
 #include "editor/widgets/laws/law_widgets.h"
 #include "editor/widgets/laws/tyre_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
@@ -204,6 +207,125 @@ TEST_F(LawsTest, TheAnchorStandsBelowTheLink) {
   EXPECT_EQ(anchor->getID(), "");
   UnknownWidget<FrictionForceLawWidget> placeholder;
   EXPECT_EQ(placeholder.getLawElement()->getEmbedItemParent(), nullptr);
+}
+
+// A regularized law reads its force function by the function's tag; a class the factory does
+// not offer is kept by the factory's placeholder.
+TEST_F(LawsTest, RegularizedLawsChooseTheirFunctionByTag) {
+  WidgetFactoryFor<GeneralizedForceLawWidget> force(&link);
+  WidgetFactoryFor<FrictionForceLawWidget> friction(&link);
+  const std::string linear = "<LinearRegularizedUnilateralConstraint><stiffnessCoefficient unit='N/mm'>1e5</stiffnessCoefficient>"
+                             "<dampingCoefficient unit='N*s/m'>20</dampingCoefficient>"
+                             "</LinearRegularizedUnilateralConstraint>";
+  const std::string symbolic = "<SymbolicFunction><definition arg1='gd' arg1Dim='2' arg2='laN'>-laN*gd</definition></SymbolicFunction>";
+  struct Case {
+      WidgetFactory *factory;
+      std::string law, function;
+      QString lawShown, functionShown;
+      int functionIndex;
+  };
+  const Case cases[] = {
+    {&force, "RegularizedUnilateralConstraint", linear, "Regularized unilateral constraint",
+     "Linear regularized unilateral constraint", 0},
+    {&force, "RegularizedBilateralConstraint", symbolic, "Regularized bilateral constraint", "Unknown function", 1},
+    {&friction, "RegularizedSpatialFriction", symbolic, "Regularized spatial friction", "Symbolic function", 2},
+    {&friction, "RegularizedPlanarFriction", "<x:Curve/>", "Regularized planar friction", "Unknown function", 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.law + " " + c.function);
+    const std::string tag = c.law.find("Friction") == std::string::npos ? "forceFunction" : "frictionForceFunction";
+    const std::string xml = "<" + c.law + "><" + tag + ">" + c.function + "</" + tag + "></" + c.law + ">";
+    ChoiceWidget choice(c.factory, QBoxLayout::TopToBottom, 0);
+    choice.initializeUsingXML(lawProperty(xml));
+    EXPECT_EQ(choice.getComboBox()->currentText(), c.lawShown);
+    auto *law = dynamic_cast<LawWidget *>(choice.getWidgetVirtual());
+    ASSERT_NE(law, nullptr);
+    ASSERT_NE(law->getFunctionProperty(), nullptr);
+    auto *inner = dynamic_cast<ChoiceWidget *>(law->getFunctionProperty()->getWidgetVirtual());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getComboBox()->currentText(), c.functionShown);
+    EXPECT_EQ(inner->getIndex(), c.functionIndex);
+    EXPECT_EQ(writtenBy(choice), expected(xml));
+  }
+  // A fresh regularized unilateral constraint holds the linear law with both coefficients.
+  RegularizedUnilateralConstraintWidget fresh(&link, nullptr);
+  DOMElement *p = property("");
+  DOMElement *law = fresh.writeXMLFile(p);
+  DOMElement *f = law->getFirstElementChild();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Plexary::wrapElement(f)->getTagName(), JORVAK % "forceFunction");
+  DOMElement *linearLaw = f->getFirstElementChild();
+  ASSERT_NE(linearLaw, nullptr);
+  EXPECT_EQ(Plexary::wrapElement(linearLaw)->getTagName(), JORVAK % "LinearRegularizedUnilateralConstraint");
+  EXPECT_NE(Plexary::wrapElement(linearLaw)->getFirstElementChildNamed(JORVAK % "stiffnessCoefficient"), nullptr);
+  EXPECT_NE(Plexary::wrapElement(linearLaw)->getFirstElementChildNamed(JORVAK % "dampingCoefficient"), nullptr);
+}
+
+TEST_F(LawsTest, LawFunctionFactories) {
+  RegularizedBilateralConstraintFunctionFactory bilateral;
+  RegularizedUnilateralConstraintFunctionFactory unilateral;
+  FrictionFunctionFactory planar(&link, 1, nullptr), spatial(&link, 2, nullptr);
+  struct Case {
+      WidgetFactory *factory;
+      std::vector<QString> names;
+  };
+  const Case cases[] = {
+    {&bilateral, {"Linear regularized bilateral constraint", "Unknown function"}},
+    {&unilateral, {"Linear regularized unilateral constraint", "Unknown function"}},
+    {&planar, {"Linear regularized Coulomb friction", "Linear regularized Stribeck friction", "Symbolic function",
+               "Unknown function"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.names[0].toStdString());
+    std::vector<QString> names;
+    for (int i = 0; i < c.factory->getSize(); ++i) {
+      names.push_back(c.factory->getName(i));
+      std::unique_ptr<Widget> w(c.factory->createWidget(i));
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(c.factory->getXMLName(i),
+                i == c.factory->getFallbackIndex() ? JORVAK % "UnknownFunction" : w->getXMLType());
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(c.factory->getDefaultIndex(), 0);
+    EXPECT_EQ(c.factory->getFallbackIndex(), c.factory->getSize() - 1);
+    EXPECT_EQ(c.factory->createWidget(c.factory->getSize()), nullptr);
+    EXPECT_EQ(c.factory->createWidget(-1), nullptr);
+  }
+  // The symbolic friction force: "gd" of the friction's dimension and the normal force "laN".
+  for (FrictionFunctionFactory *f : {&planar, &spatial}) {
+    std::unique_ptr<Widget> w(f->createWidget(2));
+    auto *symbolic = dynamic_cast<SymbolicFunctionWidget *>(w.get());
+    ASSERT_NE(symbolic, nullptr);
+    EXPECT_EQ(symbolic->getName(0)->getText(), "gd");
+    EXPECT_EQ(symbolic->getName(1)->getText(), "laN");
+    EXPECT_EQ(symbolic->getArg1Size(), f == &planar ? 1 : 2);
+  }
+}
+
+// Functions inside a law take their place below the law's anchor, which stands below the link.
+TEST_F(LawsTest, FunctionsInsideALawStandBelowItsAnchor) {
+  RegularizedSpatialFrictionWidget law(&link, nullptr);
+  auto *choice = dynamic_cast<ChoiceWidget *>(law.getFunctionProperty()->getWidgetVirtual());
+  choice->defineWidget(1);
+  auto *stribeck = dynamic_cast<LinearRegularizedStribeckFrictionWidget *>(choice->getWidgetVirtual());
+  ASSERT_NE(stribeck, nullptr);
+  EXPECT_EQ(stribeck->getFunctionElement()->getEmbedItemParent(), law.getLawElement());
+  EXPECT_EQ(law.getLawElement()->getEmbedItemParent(), &link);
+
+  // A Stribeck law's friction function is one of the relative velocity "v".
+  for (bool spatial : {false, true}) {
+    std::unique_ptr<LawWidget> s(spatial ? static_cast<LawWidget *>(new SpatialStribeckImpactWidget(&link, nullptr))
+                                         : new PlanarStribeckImpactWidget(&link, nullptr));
+    auto *f = dynamic_cast<ChoiceWidget *>(
+      static_cast<LawWithProperty<FrictionImpactLawWidget> *>(s.get())->getProperty()->getWidgetVirtual());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getComboBox()->currentText(), "Constant function");
+    f->defineWidget(17);
+    auto *symbolic = dynamic_cast<SymbolicFunctionWidget *>(f->getWidgetVirtual());
+    ASSERT_NE(symbolic, nullptr);
+    EXPECT_EQ(symbolic->getName(0)->getText(), "v");
+    EXPECT_EQ(symbolic->getArg1Size(), spatial ? 2 : 0);
+  }
 }
 
 // ---- tyre models

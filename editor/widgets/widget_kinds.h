@@ -13,7 +13,9 @@
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/xml_text.h"
 #include "editor/widgets/functions/function_widget.h"
+#include "editor/widgets/functions/gravity_signal_functions.h"
 #include "editor/widgets/laws/law_kinds.h"
+#include <type_traits>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -30,7 +32,6 @@ namespace JorvakGUI {
       static const TypePath &getTypePathStatic() { return typePathOf<Class, Widget>(); }                           \
   };
 
-JORVAKGUI_WIDGET_KIND(GravityFunctionWidget, "GravityFunction", "Gravity function")
 JORVAKGUI_WIDGET_KIND(EnvironmentWidget, "Environment", "Environment")
 JORVAKGUI_WIDGET_KIND(GLMRRigidBodyWidget, "GLMRRigidBody", "Rigid body visualisation")
 JORVAKGUI_WIDGET_KIND(GLMRObjectWidget, "GLMRObject", "Object visualisation")
@@ -45,6 +46,11 @@ template<class K>
 class UnknownWidget : public K {
   public:
     UnknownWidget() : tagName(Plexary::jorvakXMLURI, "Type") {
+      // A kind that is itself a widget with properties (the gravity function) shows none here.
+      for (QWidget *w : this->template findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete w;
+      if constexpr (std::is_base_of_v<FunctionWidget, K>)
+        this->properties.clear();
       delete this->layout();
       auto *layout = new QVBoxLayout;
       layout->setContentsMargins(0, 0, 0, 0);

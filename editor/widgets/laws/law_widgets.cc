@@ -1,4 +1,6 @@
 #include "editor/widgets/laws/law_widgets.h"
+#include "editor/widgets/functions/function_factories.h"
+#include "editor/widgets/laws/law_function_factories.h"
 
 namespace JorvakGUI {
 
@@ -7,10 +9,15 @@ ExtWidget *coefficient(const QString &label, const std::string &xml) { return sc
 }
 
 RegularizedBilateralConstraintWidget::RegularizedBilateralConstraintWidget(Element *element, QWidget *)
-  : GeneralizedForceLawWidget(element) {}
+  : GeneralizedForceLawWidget(element) {
+  function = addRow(functionProperty("Force function", "forceFunction", keep(new RegularizedBilateralConstraintFunctionFactory)));
+}
 
 RegularizedUnilateralConstraintWidget::RegularizedUnilateralConstraintWidget(Element *element, QWidget *)
-  : GeneralizedForceLawWidget(element) {}
+  : GeneralizedForceLawWidget(element) {
+  function =
+    addRow(functionProperty("Force function", "forceFunction", keep(new RegularizedUnilateralConstraintFunctionFactory)));
+}
 
 UnilateralNewtonImpactWidget::UnilateralNewtonImpactWidget(Element *element, QWidget *)
   : LawWithProperty(element) {
@@ -27,14 +34,29 @@ JORVAKGUI_COULOMB_LAW(PlanarCoulombImpactWidget)
 JORVAKGUI_COULOMB_LAW(SpatialCoulombImpactWidget)
 #undef JORVAKGUI_COULOMB_LAW
 
-PlanarStribeckFrictionWidget::PlanarStribeckFrictionWidget(Element *element, QWidget *) : LawWithProperty(element) {}
-SpatialStribeckFrictionWidget::SpatialStribeckFrictionWidget(Element *element, QWidget *) : LawWithProperty(element) {}
-PlanarStribeckImpactWidget::PlanarStribeckImpactWidget(Element *element, QWidget *) : LawWithProperty(element) {}
-SpatialStribeckImpactWidget::SpatialStribeckImpactWidget(Element *element, QWidget *) : LawWithProperty(element) {}
+// A Stribeck law's friction function of the relative velocity "v" (n components), a constant
+// at first.
+#define JORVAKGUI_STRIBECK_LAW(Class, n, type)                                                                     \
+  Class::Class(Element *element, QWidget *parent) : LawWithProperty(element) {                                     \
+    property = addRow(functionProperty("Friction function", "frictionFunction",                                         \
+                                  keep(new Function1ArgWidgetFactory(lawElement, "v", n, FunctionWidget::type, 1,  \
+                                                                     FunctionWidget::scalar, parent, 4))));        \
+  }
+JORVAKGUI_STRIBECK_LAW(PlanarStribeckFrictionWidget, 1, scalar)
+JORVAKGUI_STRIBECK_LAW(SpatialStribeckFrictionWidget, 2, fixedVector)
+JORVAKGUI_STRIBECK_LAW(PlanarStribeckImpactWidget, 1, scalar)
+JORVAKGUI_STRIBECK_LAW(SpatialStribeckImpactWidget, 2, fixedVector)
+#undef JORVAKGUI_STRIBECK_LAW
 
-RegularizedPlanarFrictionWidget::RegularizedPlanarFrictionWidget(Element *element, QWidget *)
-  : FrictionForceLawWidget(element) {}
-RegularizedSpatialFrictionWidget::RegularizedSpatialFrictionWidget(Element *element, QWidget *)
-  : FrictionForceLawWidget(element) {}
+RegularizedPlanarFrictionWidget::RegularizedPlanarFrictionWidget(Element *element, QWidget *parent)
+  : FrictionForceLawWidget(element) {
+  function = addRow(functionProperty("Friction force function", "frictionForceFunction",
+                                keep(new FrictionFunctionFactory(lawElement, 1, parent))));
+}
+RegularizedSpatialFrictionWidget::RegularizedSpatialFrictionWidget(Element *element, QWidget *parent)
+  : FrictionForceLawWidget(element) {
+  function = addRow(functionProperty("Friction force function", "frictionForceFunction",
+                                keep(new FrictionFunctionFactory(lawElement, 2, parent))));
+}
 
 }

@@ -4,6 +4,7 @@
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/file_widget.h"
+#include "editor/widgets/functions/force_law_functions.h"
 #include "editor/widgets/values/value_factories.h"
 #include <map>
 #include <QFile>
@@ -15,14 +16,11 @@ using namespace xercesc;
 
 namespace JorvakGUI {
 
-QStringList stiffnessUnits() { return {"N/mm", "N/m"}; }
+QStringList tyreForceUnits() { return {"mN", "N", "kN"}; }
+QStringList tyreLengthUnits() { return {"mum", "mm", "cm", "dm", "m", "km"}; }
+QStringList pressureUnits() { return {"mPa", "Pa", "mbar", "bar"}; }
 
 namespace {
-
-QStringList lengths() { return {"mum", "mm", "cm", "dm", "m", "km"}; }
-QStringList forces() { return {"mN", "N", "kN"}; }
-QStringList dampings() { return {"N*s/m"}; }
-QStringList pressures() { return {"mPa", "Pa", "mbar", "bar"}; }
 
 // One factory per form of row, shared by every tyre widget: the choices only use them.
 WidgetFactory *scalarFactory(const QString &initial, const QStringList &units, int unit) {
@@ -94,9 +92,9 @@ MagicFormulaSharpWidget::MagicFormulaSharpWidget() {
       "qBz2", "qBz5", "qBz6", "qBz9", "qBz10", "qDz1", "qDz2", "qDz3", "qDz4", "qDz8",  "qDz9",  "qDz10",
       "qDz11", "qEz1", "qEz2", "qEz5", "Ct",  "c1Rel", "c2Rel", "c3Rel"};
   addRow(scalarRow("cz", "cz", "0", stiffnessUnits(), 1));
-  addRow(scalarRow("dz", "dz", "0", dampings(), 0));
-  addRow(scalarRow("Fz0", "Fz0", "0", forces(), 1));
-  addRow(scalarRow("R0", "R0", "0", lengths(), 4));
+  addRow(scalarRow("dz", "dz", "0", dampingUnits(), 0));
+  addRow(scalarRow("Fz0", "Fz0", "0", tyreForceUnits(), 1));
+  addRow(scalarRow("R0", "R0", "0", tyreLengthUnits(), 4));
   for (const char *c : coefficients)
     addRow(scalarRow(c, c, "0"));
   static const std::pair<const char *, const char *> scales[] = {
@@ -162,12 +160,12 @@ MagicFormula62Widget::MagicFormula62Widget() {
   };
   const QStringList none = noUnitUnits();
   const Scalar scalars[] = {
-      {"Inflation pressure", "inflationPressure", "", pressures(), 1},
+      {"Inflation pressure", "inflationPressure", "", pressureUnits(), 1},
       {"Vertical stiffness", "verticalStiffness", "", stiffnessUnits(), 1},
-      {"Vertical damping", "verticalDamping", "", dampings(), 0},
-      {"Relaxation length for longitudinal slip", "relaxationLengthForLongitudinalSlip", "0", lengths(), 4},
-      {"Relaxation length for sideslip", "relaxationLengthForSideslip", "0", lengths(), 4},
-      {"Reference tread width", "referenceTreadWidth", "0", lengths(), 4},
+      {"Vertical damping", "verticalDamping", "", dampingUnits(), 0},
+      {"Relaxation length for longitudinal slip", "relaxationLengthForLongitudinalSlip", "0", tyreLengthUnits(), 4},
+      {"Relaxation length for sideslip", "relaxationLengthForSideslip", "0", tyreLengthUnits(), 4},
+      {"Reference tread width", "referenceTreadWidth", "0", tyreLengthUnits(), 4},
       {"Scale factor for longitudinal force", "scaleFactorForLongitudinalForce", "1", none, 1},
       {"Scale factor for lateral force", "scaleFactorForLateralForce", "1", none, 1},
       {"Scale factor for overturning moment", "scaleFactorForOverturningMoment", "", none, 1},

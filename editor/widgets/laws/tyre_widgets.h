@@ -15,8 +15,11 @@ namespace JorvakGUI {
 
 class FileWidget;
 
-//! The stiffness units: "N/mm", "N/m".
-JORVAKGUI_EXPORT QStringList stiffnessUnits();
+//! The units of the tyre models' forces, lengths and pressures (stiffness and damping units
+//! are the force-law functions').
+JORVAKGUI_EXPORT QStringList tyreForceUnits();
+JORVAKGUI_EXPORT QStringList tyreLengthUnits();
+JORVAKGUI_EXPORT QStringList pressureUnits();
 
 //! A model whose properties are rows read and written in creation order.
 class JORVAKGUI_EXPORT TyreRowsWidget : public TyreModelWidget {
