@@ -7,6 +7,8 @@
 #include "editor/dialogs/eval_dialog.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
+#include "editor/widgets/functions/force_law_functions.h"
+#include "editor/widgets/laws/tyre_widgets.h"
 #include "editor/widgets/values/from_file_widget.h"
 #include "editor/widgets/values/matrix_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
@@ -463,7 +465,8 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   for (auto it = std::sregex_iterator(text.begin(), text.end(), unit); it != std::sregex_iterator(); ++it)
     known.insert(QString::fromStdString((*it)[1]));
   EXPECT_TRUE(known.count("N*s/m"));
-  for (const QStringList &list : {angleUnits(), noUnitUnits()})
+  for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), tyreForceUnits(),
+                                  tyreLengthUnits(), pressureUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }
