@@ -196,7 +196,29 @@ TEST_F(LawsTest, UnknownLawsAreKept) {
     EXPECT_EQ(choice.getComboBox()->currentText(), "Unknown Generalized force law");
     EXPECT_NE(dynamic_cast<UnknownWidget<GeneralizedForceLawWidget> *>(choice.getWidgetVirtual()), nullptr);
     EXPECT_EQ(writtenBy(choice), expected(c));
+    EXPECT_EQ(editErrorIn(&choice), "");
   }
+}
+
+// Text typed into a placeholder that does not parse: the dialog learns why (and refuses to
+// apply), and a write that happens all the same keeps the law as read.
+TEST_F(LawsTest, UnparsableLawTextKeepsTheLawAsRead) {
+  WidgetFactoryFor<FrictionImpactLawWidget> factory(&link);
+  ChoiceWidget choice(&factory, QBoxLayout::TopToBottom, 0);
+  const std::string law = "<x:ImpactOfMine a='1'><k>2</k></x:ImpactOfMine>";
+  choice.initializeUsingXML(lawProperty(law));
+  auto *placeholder = dynamic_cast<UnknownWidget<FrictionImpactLawWidget> *>(choice.getWidgetVirtual());
+  ASSERT_NE(placeholder, nullptr);
+  placeholder->getEditor()->getEditor()->setPlainText("<x:ImpactOfMine a='1'><k>2</x:ImpactOfMine>");
+  const QString error = editErrorIn(&choice);
+  EXPECT_TRUE(error.startsWith("Unknown Friction impact law: line 1, column ")) << error.toStdString();
+  MainWindowInterface::exitOK = true;
+  EXPECT_EQ(writtenBy(choice), expected(law));
+  EXPECT_FALSE(MainWindowInterface::exitOK);
+  MainWindowInterface::exitOK = true;
+  // Nothing typed is no error: the placeholder writes nothing then.
+  UnknownWidget<FrictionImpactLawWidget> empty;
+  EXPECT_EQ(editErrorIn(&empty), "");
 }
 
 // The law's anchor is one level below the link and is no element of the window's registry.

@@ -77,6 +77,13 @@ class UnknownWidget : public K {
         return nullptr;
       }
     }
+    //! Text that does not parse (none typed is no error: nothing is written then).
+    QString getEditError() const override {
+      if (editor->getEditor()->toPlainText().trimmed().isEmpty())
+        return QString();
+      const QString error = editor->parseError();
+      return error.isEmpty() ? error : getTypeStatic() + ": " + error;
+    }
     const Plexary::FQN &getTagName() const { return tagName; }
     XMLEditorWidget *getEditor() const { return editor; }
 
