@@ -14,7 +14,9 @@
 #include "editor/widgets/laws/tyre_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/widget_kinds.h"
+#include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
+#include <filesystem>
 #include <QLineEdit>
 #include <QTest>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -467,6 +469,88 @@ TEST_F(LawsTest, MagicFormula62BadNamesKeepTheDefaults) {
     SCOPED_TRACE(bad);
     mf.getFileWidget()->setFile(bad);
     EXPECT_EQ(placeholders(mf), tyreValues);
+  }
+}
+
+}
+
+namespace {
+
+// What every registered law and tyre model (but the placeholders) writes when new is valid
+// against the build's schema.
+TEST_F(LawsTest, FreshLawsAreValid) {
+  auto check = [this](const auto &list) {
+    for (const ObjectFactory::Funcs *f : list) {
+      if (f->getXMLType().second.rfind("Unknown", 0) == 0)
+        continue;
+      SCOPED_TRACE(f->getType().toStdString());
+      std::unique_ptr<ObjectFactoryBase> o(f->allocate(&link, nullptr));
+      auto *w = dynamic_cast<Widget *>(o.get());
+      ASSERT_NE(w, nullptr);
+      DOMElement *e = w->writeXMLFile(property(""));
+      const std::string file = dir / "valid.xml";
+      jorvak_test::writeFile(file, serialize(e));
+      auto lint = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", JORVAKGUI_JORVAK_SCHEMA, file});
+      EXPECT_EQ(lint.status, 0) << lint.output;
+    }
+  };
+  ObjectFactory *factory = ObjectFactory::getInstance();
+  check(factory->getAllTypesForContainer<GeneralizedForceLawWidget>());
+  check(factory->getAllTypesForContainer<GeneralizedImpactLawWidget>());
+  check(factory->getAllTypesForContainer<FrictionForceLawWidget>());
+  check(factory->getAllTypesForContainer<FrictionImpactLawWidget>());
+  check(factory->getAllTypesForContainer<TyreModelWidget>());
+}
+
+// Every law and tyre model of a model replaced by what the widgets make of it: the choice of
+// its family reads the law property and writes its content anew.
+void passLawsThroughWidgets(DOMElement *e, Element *link) {
+  const std::string name = Plexary::X() % e->getLocalName();
+  std::unique_ptr<WidgetFactory> factory;
+  if (name == "normalForceLaw" || name == "forceLaw" || name == "momentLaw" || name == "generalizedForceLaw")
+    factory = std::make_unique<WidgetFactoryFor<GeneralizedForceLawWidget>>(link);
+  else if (name == "normalImpactLaw" || name == "generalizedImpactLaw")
+    factory = std::make_unique<WidgetFactoryFor<GeneralizedImpactLawWidget>>(link);
+  else if (name == "tangentialForceLaw" || name == "generalizedFrictionForceLaw")
+    factory = std::make_unique<WidgetFactoryFor<FrictionForceLawWidget>>(link);
+  else if (name == "tangentialImpactLaw" || name == "generalizedFrictionImpactLaw")
+    factory = std::make_unique<WidgetFactoryFor<FrictionImpactLawWidget>>(link);
+  else if (name == "tyreModel")
+    factory = std::make_unique<WidgetFactoryFor<TyreModelWidget>>(link);
+  if (!factory) {
+    for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+      passLawsThroughWidgets(c, link);
+    return;
+  }
+  ChoiceWidget choice(factory.get(), QBoxLayout::TopToBottom, 0);
+  ASSERT_NE(choice.initializeUsingXML(e), nullptr) << name;
+  EXPECT_EQ(dynamic_cast<UnknownWidget<TyreModelWidget> *>(choice.getWidgetVirtual()), nullptr);
+  while (e->getFirstChild())
+    e->removeChild(e->getFirstChild())->release();
+  choice.writeXMLFile(e);
+}
+
+TEST_F(LawsTest, ModelsRunEqualWithTheirLawsThroughTheWidgets) {
+  for (const std::string model : {"bouncing_ball", "rolling_wheel"}) {
+    SCOPED_TRACE(model);
+    const std::string source = std::string(JORVAK_EXAMPLE_MODELS) + "/" + model + ".jorvak.xml";
+    const std::string here = dir / model;
+    std::filesystem::create_directories(here);
+    if (model == "rolling_wheel")
+      std::filesystem::copy_file(std::string(JORVAK_EXAMPLE_MODELS) + "/rolling_wheel.prop", here + "/rolling_wheel.prop");
+    xercesc::DOMDocument *doc = document(model + "/edited.jorvak.xml", jorvak_test::readFile(source));
+    passLawsThroughWidgets(doc->getDocumentElement(), &link);
+    const std::string edited = here + "/edited.jorvak.xml";
+    jorvak_test::writeFile(edited, serialize(doc));
+    ASSERT_EQ(runModel(JORVAKGUI_FLATXML, source, here + "/a"), "");
+    ASSERT_EQ(runModel(JORVAKGUI_FLATXML, edited, here + "/b"), "");
+    int compared = 0;
+    for (const auto &f : std::filesystem::directory_iterator(here + "/a"))
+      if (f.path().extension() == ".jvkh5") {
+        EXPECT_EQ(differingDatasets(f.path().string(), here + "/b/" + f.path().filename().string()), "");
+        ++compared;
+      }
+    EXPECT_EQ(compared, 1);
   }
 }
 
