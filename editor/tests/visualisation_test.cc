@@ -206,6 +206,49 @@ TEST_F(VisualisationTest, BasesReadTheirAttributesAndRows) {
   EXPECT_EQ(getBlueColor().at(0), "0.666667");
 }
 
+TEST_F(VisualisationTest, ReadingTakesTheChildrenItKnows) {
+  // A compound's bodies follow its last colour or placement child; a body before it is not one.
+  const std::string t = "<transparency unit='-'>0.1</transparency>";
+  struct Case {
+    std::string compound;
+    int bodies;
+  } cases[] = {
+    {"<CompoundRigidBody" + gl + " name='k'>" + t + "<scaleFactor>2</scaleFactor></CompoundRigidBody>", 0},
+    {"<CompoundRigidBody" + gl + " name='k'><Cube name='early'><length>1</length></Cube>" + t +
+       "<Sphere name='s'><radius>1</radius></Sphere></CompoundRigidBody>", 1},
+    {"<CompoundRigidBody" + gl + " name='k'><Cube name='a'><length>1</length></Cube><CompoundRigidBody name='inner'>"
+       "<Sphere name='s'><radius>1</radius></Sphere></CompoundRigidBody></CompoundRigidBody>", 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.compound);
+    CompoundRigidBodyWidget compound("CompoundRigidBody1", GLIMRA % "CompoundRigidBody");
+    compound.initializeUsingXML(first(c.compound));
+    EXPECT_EQ(compound.getBodies()->getSize(), c.bodies);
+  }
+  // The file name wins over the content.
+  IvBodyWidget iv("IvBody1", GLIMRA % "IvBody");
+  iv.initializeUsingXML(first("<IvBody" + gl + " name='i'><ivContent>\"x\"</ivContent><ivFileName>\"a.iv\"</ivFileName></IvBody>"));
+  EXPECT_EQ(out(iv), expected("<IvBody" + gl + " name='i'><ivFileName>\"a.iv\"</ivFileName></IvBody>"));
+  // A text the winding rule does not offer is kept.
+  ExtrusionWidget extrusion("E", GLIMRA % "Extrusion");
+  const std::string e = "<Extrusion" + gl + " name='e'><windingRule>\"mine\"</windingRule><height unit='m'>1</height></Extrusion>";
+  extrusion.initializeUsingXML(first(e));
+  EXPECT_EQ(out(extrusion), expected(e));
+}
+
+TEST_F(VisualisationTest, AnUnknownObjectWhoseEditDoesNotParseKeepsWhatWasRead) {
+  const std::string grid = "<Grid" + gl + " name='g' enable='false'><xSize>3</xSize></Grid>";
+  for (int kind : {0, 1}) {
+    std::unique_ptr<Widget> w(kind == 0 ? static_cast<Widget *>(new UnknownWidget<GLMRRigidBodyWidget>)
+                                        : new UnknownWidget<GLMRObjectWidget>);
+    w->initializeUsingXML(first(grid));
+    w->findChild<QTextEdit *>()->setPlainText("<Grid name='g'><xSize>4</xSize>");
+    EXPECT_EQ(out(*w), expected(grid));
+    w->findChild<QTextEdit *>()->setPlainText("<Grid xmlns='urn:y' name='h'/>");
+    EXPECT_EQ(out(*w), expected("<Grid xmlns='urn:y' name='h'/>"));
+  }
+}
+
 TEST_F(VisualisationTest, NewGearShowsItsRowsAndTheFallbackOnlyItsXMLEditor) {
   GLMRRigidBodyWidgetFactory factory;
   std::unique_ptr<Widget> gear(factory.createWidget(4));
