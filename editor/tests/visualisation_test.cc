@@ -327,6 +327,51 @@ TEST_F(VisualisationTest, ElementVisualisationWritesWhatIsDefined) {
   }
 }
 
+// Every drawing setting defined as it stands, in an element of its vocabulary type.
+TEST_F(VisualisationTest, EveryDrawingSettingIsValid) {
+  struct Case {
+    const char *type;
+    std::function<JVKGLMRColoreBodyWidget *()> make;
+  } cases[] = {
+    {"GlimraColoredBody", [] { return new JVKGLMRColoreBodyWidget(getBlueColor()); }},
+    {"GlimraLine", [] { return new LineJVKGLMRWidget; }},
+    {"GlimraPlane", [] { return new PlaneJVKGLMRWidget; }},
+    {"GlimraPlanarContour", [] { return new PlanarContourJVKGLMRWidget; }},
+    {"GlimraSpatialContour", [] { return new SpatialContourJVKGLMRWidget; }},
+    {"GlimraFrame", [] { return new FrameJVKGLMRWidget; }},
+    {"GlimraArrow", [] { return new ArrowJVKGLMRWidget(getBlueColor(), ArrowJVKGLMRWidget::getColorRepresentation(), 2); }},
+    {"GlimraInteractionArrow", [] { return new InteractionArrowJVKGLMRWidget(ArrowJVKGLMRWidget::getColorRepresentation()); }},
+    {"GlimraFrictionArrow", [] { return new FrictionArrowJVKGLMRWidget; }},
+    {"GlimraCoilSpring", [] { return new CoilSpringJVKGLMRWidget(CoilSpringJVKGLMRWidget::getColorRepresentation()); }},
+  };
+  std::string elements, content;
+  int k = 0;
+  for (const Case &c : cases) {
+    std::unique_ptr<JVKGLMRColoreBodyWidget> w(c.make());
+    for (ExtWidget *row : w->getRows())
+      row->setActive(true);
+    const std::string name = "s" + std::to_string(k++);
+    elements += "<xs:element name='" + name + "' type='jv:" + c.type + "'/>";
+    DOMElement *e = property("", name, "xmlns:t='urn:test'");
+    w->writeXMLFile(e);
+    std::string text = serialize(e);
+    content += text;
+  }
+  const std::string xsd = dir / "host.xsd";
+  jorvak_test::writeFile(xsd, "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:jv='" + std::string(Plexary::jorvakURI) +
+                                "' targetNamespace='" + Plexary::jorvakURI + "' elementFormDefault='qualified'>"
+                                "<xs:include schemaLocation='" JORVAKGUI_JORVAK_SCHEMA "'/>"
+                                "<xs:element name='host'><xs:complexType><xs:sequence>" + elements +
+                                "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+  EXPECT_EQ(invalid("<host" + xmlns() + ">" + content + "</host>", xsd.c_str()), "");
+
+  // The screen annotation with its scale defined.
+  IvScreenAnnotationWidget annotation("IvScreenAnnotation", GLIMRA % "IvScreenAnnotation");
+  for (ExtWidget *row : annotation.getRows())
+    row->setActive(true);
+  EXPECT_EQ(invalidObject(annotation), "");
+}
+
 TEST_F(VisualisationTest, KernelEnvironment) {
   const std::string g = "<accelerationOfGravity unit='m/s^2'><pv:xmlVector><pv:ele>0</pv:ele><pv:ele>0</pv:ele>"
                         "<pv:ele>0</pv:ele></pv:xmlVector></accelerationOfGravity>";
