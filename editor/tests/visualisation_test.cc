@@ -206,6 +206,49 @@ TEST_F(VisualisationTest, BasesReadTheirAttributesAndRows) {
   EXPECT_EQ(getBlueColor().at(0), "0.666667");
 }
 
+TEST_F(VisualisationTest, ReadingTakesTheChildrenItKnows) {
+  // A compound's bodies follow its last colour or placement child; a body before it is not one.
+  const std::string t = "<transparency unit='-'>0.1</transparency>";
+  struct Case {
+    std::string compound;
+    int bodies;
+  } cases[] = {
+    {"<CompoundRigidBody" + gl + " name='k'>" + t + "<scaleFactor>2</scaleFactor></CompoundRigidBody>", 0},
+    {"<CompoundRigidBody" + gl + " name='k'><Cube name='early'><length>1</length></Cube>" + t +
+       "<Sphere name='s'><radius>1</radius></Sphere></CompoundRigidBody>", 1},
+    {"<CompoundRigidBody" + gl + " name='k'><Cube name='a'><length>1</length></Cube><CompoundRigidBody name='inner'>"
+       "<Sphere name='s'><radius>1</radius></Sphere></CompoundRigidBody></CompoundRigidBody>", 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.compound);
+    CompoundRigidBodyWidget compound("CompoundRigidBody1", GLIMRA % "CompoundRigidBody");
+    compound.initializeUsingXML(first(c.compound));
+    EXPECT_EQ(compound.getBodies()->getSize(), c.bodies);
+  }
+  // The file name wins over the content.
+  IvBodyWidget iv("IvBody1", GLIMRA % "IvBody");
+  iv.initializeUsingXML(first("<IvBody" + gl + " name='i'><ivContent>\"x\"</ivContent><ivFileName>\"a.iv\"</ivFileName></IvBody>"));
+  EXPECT_EQ(out(iv), expected("<IvBody" + gl + " name='i'><ivFileName>\"a.iv\"</ivFileName></IvBody>"));
+  // A text the winding rule does not offer is kept.
+  ExtrusionWidget extrusion("E", GLIMRA % "Extrusion");
+  const std::string e = "<Extrusion" + gl + " name='e'><windingRule>\"mine\"</windingRule><height unit='m'>1</height></Extrusion>";
+  extrusion.initializeUsingXML(first(e));
+  EXPECT_EQ(out(extrusion), expected(e));
+}
+
+TEST_F(VisualisationTest, AnUnknownObjectWhoseEditDoesNotParseKeepsWhatWasRead) {
+  const std::string grid = "<Grid" + gl + " name='g' enable='false'><xSize>3</xSize></Grid>";
+  for (int kind : {0, 1}) {
+    std::unique_ptr<Widget> w(kind == 0 ? static_cast<Widget *>(new UnknownWidget<GLMRRigidBodyWidget>)
+                                        : new UnknownWidget<GLMRObjectWidget>);
+    w->initializeUsingXML(first(grid));
+    w->findChild<QTextEdit *>()->setPlainText("<Grid name='g'><xSize>4</xSize>");
+    EXPECT_EQ(out(*w), expected(grid));
+    w->findChild<QTextEdit *>()->setPlainText("<Grid xmlns='urn:y' name='h'/>");
+    EXPECT_EQ(out(*w), expected("<Grid xmlns='urn:y' name='h'/>"));
+  }
+}
+
 TEST_F(VisualisationTest, NewGearShowsItsRowsAndTheFallbackOnlyItsXMLEditor) {
   GLMRRigidBodyWidgetFactory factory;
   std::unique_ptr<Widget> gear(factory.createWidget(4));
@@ -282,6 +325,51 @@ TEST_F(VisualisationTest, ElementVisualisationWritesWhatIsDefined) {
     contour.getRows()[5]->findChild<QCheckBox *>()->setChecked(true);
     EXPECT_EQ(out(contour), expected(std::string("<filled>") + literal + "</filled>")) << evaluator;
   }
+}
+
+// Every drawing setting defined as it stands, in an element of its vocabulary type.
+TEST_F(VisualisationTest, EveryDrawingSettingIsValid) {
+  struct Case {
+    const char *type;
+    std::function<JVKGLMRColoreBodyWidget *()> make;
+  } cases[] = {
+    {"GlimraColoredBody", [] { return new JVKGLMRColoreBodyWidget(getBlueColor()); }},
+    {"GlimraLine", [] { return new LineJVKGLMRWidget; }},
+    {"GlimraPlane", [] { return new PlaneJVKGLMRWidget; }},
+    {"GlimraPlanarContour", [] { return new PlanarContourJVKGLMRWidget; }},
+    {"GlimraSpatialContour", [] { return new SpatialContourJVKGLMRWidget; }},
+    {"GlimraFrame", [] { return new FrameJVKGLMRWidget; }},
+    {"GlimraArrow", [] { return new ArrowJVKGLMRWidget(getBlueColor(), ArrowJVKGLMRWidget::getColorRepresentation(), 2); }},
+    {"GlimraInteractionArrow", [] { return new InteractionArrowJVKGLMRWidget(ArrowJVKGLMRWidget::getColorRepresentation()); }},
+    {"GlimraFrictionArrow", [] { return new FrictionArrowJVKGLMRWidget; }},
+    {"GlimraCoilSpring", [] { return new CoilSpringJVKGLMRWidget(CoilSpringJVKGLMRWidget::getColorRepresentation()); }},
+  };
+  std::string elements, content;
+  int k = 0;
+  for (const Case &c : cases) {
+    std::unique_ptr<JVKGLMRColoreBodyWidget> w(c.make());
+    for (ExtWidget *row : w->getRows())
+      row->setActive(true);
+    const std::string name = "s" + std::to_string(k++);
+    elements += "<xs:element name='" + name + "' type='jv:" + c.type + "'/>";
+    DOMElement *e = property("", name, "xmlns:t='urn:test'");
+    w->writeXMLFile(e);
+    std::string text = serialize(e);
+    content += text;
+  }
+  const std::string xsd = dir / "host.xsd";
+  jorvak_test::writeFile(xsd, "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:jv='" + std::string(Plexary::jorvakURI) +
+                                "' targetNamespace='" + Plexary::jorvakURI + "' elementFormDefault='qualified'>"
+                                "<xs:include schemaLocation='" JORVAKGUI_JORVAK_SCHEMA "'/>"
+                                "<xs:element name='host'><xs:complexType><xs:sequence>" + elements +
+                                "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+  EXPECT_EQ(invalid("<host" + xmlns() + ">" + content + "</host>", xsd.c_str()), "");
+
+  // The screen annotation with its scale defined.
+  IvScreenAnnotationWidget annotation("IvScreenAnnotation", GLIMRA % "IvScreenAnnotation");
+  for (ExtWidget *row : annotation.getRows())
+    row->setActive(true);
+  EXPECT_EQ(invalidObject(annotation), "");
 }
 
 TEST_F(VisualisationTest, KernelEnvironment) {
