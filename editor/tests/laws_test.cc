@@ -396,6 +396,39 @@ TEST_F(LawsTest, FreshMagicFormula62) {
             expected("<MagicFormula62><inputDataFileName/><tyreSide>\"left\"</tyreSide></MagicFormula62>"));
 }
 
+// Every row of a Magic Formula 62 read and written back in its place; the tyre choice starts
+// on Magic Formula Sharp, the second of its list.
+TEST_F(LawsTest, MagicFormula62ReadsAndWritesEveryRow) {
+  const std::string all =
+    "<MagicFormula62><inputDataFileName>\"none.tir\"</inputDataFileName><tyreSide>\"right\"</tyreSide>"
+    "<motorcycleKinematics>true</motorcycleKinematics><contactPointTransformation>false</contactPointTransformation>"
+    "<turnSlip>true</turnSlip><inflationPressure unit='bar'>2.2</inflationPressure>"
+    "<verticalStiffness unit='N/mm'>210</verticalStiffness><verticalDamping unit='N*s/m'>50</verticalDamping>"
+    "<relaxationLengthForLongitudinalSlip unit='mm'>1</relaxationLengthForLongitudinalSlip>"
+    "<relaxationLengthForSideslip unit='m'>2</relaxationLengthForSideslip>"
+    "<referenceTreadWidth unit='cm'>3</referenceTreadWidth>"
+    "<scaleFactorForLongitudinalForce unit='-'>1.1</scaleFactorForLongitudinalForce>"
+    "<scaleFactorForLateralForce unit='-'>1.2</scaleFactorForLateralForce>"
+    "<scaleFactorForOverturningMoment unit='%'>90</scaleFactorForOverturningMoment>"
+    "<scaleFactorRollingResistanceMoment unit='-'>a</scaleFactorRollingResistanceMoment>"
+    "<scaleFactorForAligningMoment unit='-'>1.3</scaleFactorForAligningMoment>"
+    "<scaleFactorForMomentArmOfLongitudinalForce unit='-'>1.4</scaleFactorForMomentArmOfLongitudinalForce>"
+    "<scaleFactorForLongitudinalFricitionCoefficient unit='-'>1.5</scaleFactorForLongitudinalFricitionCoefficient>"
+    "<scaleFactorForLateralFricitionCoefficient unit='-'>1.6</scaleFactorForLateralFricitionCoefficient>"
+    "<scaleFactorForLongitudinalSlipStiffness unit='-'>1.7</scaleFactorForLongitudinalSlipStiffness>"
+    "<scaleFactorForCorneringStiffness unit='-'>1.8</scaleFactorForCorneringStiffness>"
+    "<scaleFactorForLateralForceCamberStiffness unit='-'>1.9</scaleFactorForLateralForceCamberStiffness>"
+    "<scaleFactorForAligningMomentCamberStiffness unit='-'>2</scaleFactorForAligningMomentCamberStiffness>"
+    "</MagicFormula62>";
+  WidgetFactoryFor<TyreModelWidget> tyres(&link);
+  ChoiceWidget choice(&tyres, QBoxLayout::TopToBottom, 0);
+  EXPECT_EQ(choice.getIndex(), 1);
+  EXPECT_EQ(choice.getComboBox()->currentText(), "Magic Formula Sharp");
+  choice.initializeUsingXML(property(all, "tyreModel"));
+  EXPECT_EQ(choice.getComboBox()->currentText(), "Magic Formula 62");
+  EXPECT_EQ(writtenBy(choice), expected(all));
+}
+
 // The keyed values of a tyre property file, read as the kernel reads the file: by the whole
 // key before "=", comments and section headers skipped, the value ending at "$".
 const char *const tyreFile = "[MODEL]\n"
