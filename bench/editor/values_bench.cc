@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QRegExp>
@@ -145,6 +146,11 @@ template<class H> void BM_Highlighter(benchmark::State &state) {
     h.rehighlight();
 }
 
+// What the event loop would do before a dialog closes: the widgets' posted polish requests are
+// delivered. Left pending, each widget's destruction searches the whole queue for its own,
+// which makes tearing down n widgets cost n^2 and measures the queue, not the widgets.
+void settle() { QCoreApplication::sendPostedEvents(); }
+
 xercesc::DOMDocument *scalars(int n) {
   std::string text = std::string("<v xmlns='") + Plexary::jorvakURI + "'>";
   for (int i = 0; i < n; ++i)
@@ -166,6 +172,7 @@ void BM_PlainFieldsWithUnits(benchmark::State &state) {
       unit->setCurrentIndex(unit->findText(attribute(e, "unit")));
       benchmark::DoNotOptimize(edit);
     }
+    settle();
   }
   mw->getParser().releaseDocument(doc);
 }
@@ -181,6 +188,7 @@ void BM_ScalarChoicesByTrial(benchmark::State &state) {
       choice->setParent(&w);
       choice->initializeUsingXML(e);
     }
+    settle();
   }
   mw->getParser().releaseDocument(doc);
 }
