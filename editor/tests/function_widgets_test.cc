@@ -24,6 +24,8 @@
 #include "editor/widgets/widget_kinds.h"
 #include "testsupport/child_process.h"
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <memory>
 #include <QLineEdit>
 
@@ -385,6 +387,62 @@ TEST_F(FunctionWidgetsTest, CombinatorsPassSizesOn) {
   EXPECT_EQ(fresh(*piecewise), expected("<PiecewiseDefinedFunction><limitedFunctions><LimitedFunction><function>"
                                         "<ConstantFunction><a0>0</a0></ConstantFunction></function><limit>0</limit>"
                                         "</LimitedFunction></limitedFunctions></PiecewiseDefinedFunction>"));
+}
+
+}
+
+namespace {
+
+// The example's spring-damper force read through the choice a spring-damper dialog shows,
+// written back and run by the simulation program with the octave evaluator: the deflection
+// is the closed form's, for the linear law as read and for the same law as a symbolic
+// function of the deflection s and its velocity sd.
+TEST_F(FunctionWidgetsTest, SpringDamperForceWrittenBackRuns) {
+  const std::string forms[] = {
+    "",
+    "<SymbolicFunction><definition arg1='s' arg2='sd'>200*s+4*sd</definition></SymbolicFunction>",
+  };
+  for (const std::string &form : forms) {
+    SCOPED_TRACE(form.empty() ? "as read" : form);
+    std::string text = jorvak_test::readFile(JORVAK_EXAMPLE_MODELS "/mass_spring_damper.jorvak.xml");
+    text.replace(text.find("<pv:evaluator>xmlflat<"), 22, "<pv:evaluator>octave<");
+    xercesc::DOMDocument *doc = document("msd.jorvak.xml", text);
+    DOMElement *force = nullptr;
+    for (auto *e = doc->getDocumentElement()->getFirstElementChild(); e && !force; e = e->getNextElementSibling())
+      if (auto *links = Plexary::wrapElement(e)->getFirstElementChildNamed(JORVAK % "links"))
+        force = Plexary::wrapElement(links->getFirstElementChild())->getFirstElementChildNamed(JORVAK % "forceFunction");
+    ASSERT_NE(force, nullptr);
+    if (!form.empty()) {
+      force->removeChild(force->getFirstElementChild())->release();
+      force->appendChild(doc->importNode(property(form)->getFirstElementChild(), true));
+    }
+    Element owner;
+    SpringDamperWidgetFactory factory(&owner);
+    ChoiceWidget choice(&factory, QBoxLayout::TopToBottom, 0);
+    ASSERT_NE(choice.initializeUsingXML(force), nullptr);
+    EXPECT_EQ(choice.getIndex(), form.empty() ? 1 : 3);
+    while (xercesc::DOMNode *c = force->getFirstChild())
+      force->removeChild(c)->release();
+    choice.writeXMLFile(force);
+    const std::string run = dir / (form.empty() ? "linear" : "symbolic");
+    const std::string model = dir / "edited.jorvak.xml";
+    jorvak_test::writeFile(model, serialize(doc));
+    ASSERT_EQ(runModel(JORVAKGUI_JORVAKXML, model, run), "");
+    auto data = jorvak_test::run("/usr/bin/python3",
+                                 {"-c",
+                                  "import sys, h5py\n"
+                                  "d = h5py.File(sys.argv[1], 'r')['links/Spring/data']\n"
+                                  "for t, s in d[()]:\n"
+                                  "    if t in (0.5, 1.0, 2.0): print('%.12g' % s)\n",
+                                  run + "/MassSpringDamper.jvkh5"});
+    ASSERT_EQ(data.status, 0) << data.output;
+    std::istringstream values(data.output);
+    for (double expect : {0.009855066762, -0.033685168059, 0.007911602362}) {
+      double s = 0;
+      ASSERT_TRUE(values >> s);
+      EXPECT_NEAR(s, expect, 1e-6 * std::abs(expect));
+    }
+  }
 }
 
 }
