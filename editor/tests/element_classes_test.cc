@@ -16,6 +16,12 @@
 #include "editor/elements/sensors.h"
 #include "editor/tests/elements_fixture.h"
 #include "editor/trees/type_choice_menu.h"
+#include "editor/widgets/choice_widget.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/laws/law_function_factories.h"
+#include "editor/widgets/laws/tyre_widgets.h"
+#include "editor/widgets/visualisation/environment_widget.h"
+#include "editor/widgets/widget_kinds.h"
 #include "testsupport/child_process.h"
 #include <filesystem>
 #include <regex>
@@ -911,6 +917,66 @@ TEST_F(ElementClassesTest, AFrameAddedToABodyWithoutFramesValidatesAndRuns) {
   EXPECT_EQ(runFirstStep(c, dir.path(), JORVAKGUI_PLEXARYPP, JORVAKGUI_FLATXML), "");
   c->release();
   window.setProject(nullptr);
+}
+
+// --- The widgets of the factory that dialogs read elements with -----------------------------------
+
+// The system's environments, its own and a module's the editor does not know, each read by the
+// choice of environments and written back unchanged.
+TEST_F(ElementClassesTest, EnvironmentsAreReadAndWrittenBackUnchanged) {
+  const std::string gl = std::string(" xmlns:gl='") + Plexary::glimraURI + "'";
+  const std::string text = "<environments" + xmlns() + gl + "><JorvakEnvironment><accelerationOfGravity unit='m/s^2'>"
+                           "[0;0;-9.81]</accelerationOfGravity></JorvakEnvironment><Sea xmlns='urn:module' a='1'>"
+                           "<depth>10</depth><!-- c --></Sea></environments>";
+  DOMElement *in = root(text);
+  DOMElement *out = document("out.xml", "<environments" + xmlns() + gl + "/>")->getDocumentElement();
+  WidgetFactoryFor<EnvironmentWidget> environments;
+  const char *chosen[] = {"Jorvak environment", "Unknown Environment"};
+  int i = 0;
+  for (DOMElement *e = in->getFirstElementChild(); e; e = e->getNextElementSibling(), ++i) {
+    ChoiceWidget choice(&environments, QBoxLayout::TopToBottom, 1);
+    choice.initializeUsingXML(e);
+    EXPECT_EQ(choice.getWidgetVirtual()->getType(), chosen[i]);
+    choice.writeXMLFile(out);
+  }
+  EXPECT_EQ(canonical(serialize(out), false), canonical(text, false));
+}
+
+// A tyre model reads what its element holds and keeps what it does not; the regularized
+// constraint function factories offer two alternatives.
+TEST_F(ElementClassesTest, LawWidgetsReadTheirElements) {
+  DOMElement *e = root("<MagicFormulaSharp" + xmlns() + "><scaleFactorForLateralForce>2</scaleFactorForLateralForce>"
+                       "<cz unit='N/m'>5</cz></MagicFormulaSharp>");
+  MagicFormulaSharpWidget sharp;
+  EXPECT_EQ(sharp.initializeUsingXML(e), e);
+  const std::vector<ExtWidget *> &rows = sharp.getRows();
+  ASSERT_EQ(rows.size(), 64u);
+  EXPECT_TRUE(rows[62]->isActive());
+  for (int i : {60, 61, 63})
+    EXPECT_FALSE(rows[i]->isActive()) << i;
+  DOMElement *parent = document("w.xml", "<p" + xmlns() + "/>")->getDocumentElement();
+  DOMElement *w = sharp.writeXMLFile(parent, nullptr);
+  ASSERT_NE(w, nullptr);
+  std::vector<std::string> values;
+  for (DOMElement *c = w->getFirstElementChild(); c; c = c->getNextElementSibling())
+    values.push_back(Plexary::X() % c->getLocalName() + "=" + Plexary::X() % c->getTextContent());
+  ASSERT_EQ(values.size(), 61u);
+  EXPECT_EQ(values.front(), "cz=5");
+  EXPECT_EQ(values.back(), "scaleFactorForLateralForce=2");
+  int kept = 0;
+  for (std::size_t i = 1; i + 1 < values.size(); ++i)
+    kept += values[i].substr(values[i].find('=')) == "=0";
+  EXPECT_EQ(kept, 59);
+
+  RegularizedBilateralConstraintFunctionFactory bilateral;
+  RegularizedUnilateralConstraintFunctionFactory unilateral;
+  for (FunctionWidgetFactory *f : std::initializer_list<FunctionWidgetFactory *>{&bilateral, &unilateral}) {
+    for (int i : {-1, 2})
+      EXPECT_EQ(f->createWidget(i), nullptr) << i;
+    std::unique_ptr<Widget> first(f->createWidget(0)), fallback(f->createWidget(1));
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(fallback, nullptr);
+  }
 }
 
 // Last: the registration made here stays in the factory for the rest of the program.

@@ -418,7 +418,8 @@ TEST_F(ElementsTest, AnUnknownConstraintIsSavedAsItWasRead) {
 }
 
 // Every shipped project and every kernel test model, read and saved unchanged: the rows of
-// the classes here show their class, not a fallback.
+// every registered class (frames, contours, objects with their frames and contours, links,
+// constraints, observers) show their class, not a fallback.
 TEST_F(ElementsTest, ShippedProjectsShowTheirClassesAndSaveUnchanged) {
   std::vector<std::string> files;
   for (const char *d : {JORVAK_EXAMPLE_MODELS, JORVAK_EXAMPLE_PROJECTS, JORVAKGUI_KERNEL_BUILD_DIR})
@@ -456,12 +457,23 @@ TEST_F(ElementsTest, ShippedProjectsShowTheirClassesAndSaveUnchanged) {
       for (int i = 0; i < g->getNumberOfGroups(); ++i)
         todo.push_back(g->getGroup(i));
       std::vector<Element *> rows;
-      for (int i = 0; i < g->getNumberOfContours(); ++i)
-        rows.push_back(g->getContour(i));
+      auto framesAndContours = [&rows](Element *owner) {
+        for (int i = 1; i < owner->getNumberOfFrames(); ++i)
+          rows.push_back(owner->getFrame(i));
+        for (int i = 0; i < owner->getNumberOfContours(); ++i)
+          rows.push_back(owner->getContour(i));
+      };
+      framesAndContours(g);
       for (int i = 0; i < g->getNumberOfConstraints(); ++i)
         rows.push_back(g->getConstraint(i));
       for (int i = 0; i < g->getNumberOfLinks(); ++i)
         rows.push_back(g->getLink(i));
+      for (int i = 0; i < g->getNumberOfObservers(); ++i)
+        rows.push_back(g->getObserver(i));
+      for (int i = 0; i < g->getNumberOfObjects(); ++i) {
+        rows.push_back(g->getObject(i));
+        framesAndContours(g->getObject(i));
+      }
       for (Element *e : rows) {
         if (!e->getXMLElement() || isEmbedElement(e->getXMLElement()))
           continue;
