@@ -15,6 +15,8 @@
 #include "editor/elements/observers.h"
 #include "editor/elements/sensors.h"
 #include "editor/tests/elements_fixture.h"
+#include "editor/trees/element_context_menu.h"
+#include "editor/trees/project_context_menu.h"
 #include "editor/trees/type_choice_menu.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
@@ -291,20 +293,25 @@ TEST_F(ElementClassesTest, IdentitiesTypePathsDialogsAndIcons) {
 
   // Every class of the tree kinds answers its record; the unknown ones paint the overlay over
   // their kind's icon.
-  const std::pair<const ObjectFactory::Kinds *, const char *> kinds[] = {
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Group>(), "group.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<FixedRelativeFrame>(), "frame.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<NodeFrame>(), "frame.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Object>(), "body.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Link>(), "link.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Observer>(), "observer.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Solver>(), "solver.svg"},
+  struct Kind {
+      const ObjectFactory::Kinds *list;
+      const char *icon;
+      const std::type_info &menu;
+  };
+  const Kind kinds[] = {
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Group>(), "group.svg", typeid(GroupContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<FixedRelativeFrame>(), "frame.svg", typeid(FrameContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<NodeFrame>(), "frame.svg", typeid(FrameContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Object>(), "body.svg", typeid(ObjectContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Link>(), "link.svg", typeid(LinkContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Observer>(), "observer.svg", typeid(ObserverContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Solver>(), "solver.svg", typeid(SolverContextMenu)},
   };
   auto image = [](const QIcon &i) { return i.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32); };
-  for (const auto &[list, icon] : kinds) {
-    const QImage plain = image(Utils::editorIcon(icon));
-    ASSERT_FALSE(plain.isNull()) << icon;
-    for (const ObjectFactory::Funcs *f : *list) {
+  for (const Kind &kind : kinds) {
+    const QImage plain = image(Utils::editorIcon(kind.icon));
+    ASSERT_FALSE(plain.isNull()) << kind.icon;
+    for (const ObjectFactory::Funcs *f : *kind.list) {
       SCOPED_TRACE(f->getType().toStdString());
       std::unique_ptr<ObjectFactoryBase> o(f->allocate(nullptr, nullptr));
       EXPECT_EQ(o->getType(), f->getType());
@@ -314,6 +321,9 @@ TEST_F(ElementClassesTest, IdentitiesTypePathsDialogsAndIcons) {
       EXPECT_NE(propertyDialogName(f->type), nullptr);
       const bool unknown = f->getType().startsWith("Unknown");
       EXPECT_EQ(image(static_cast<TreeItemData *>(o.get())->getIcon()) != plain, unknown);
+      std::unique_ptr<QMenu> menu(static_cast<TreeItemData *>(o.get())->createContextMenu());
+      ASSERT_TRUE(menu);
+      EXPECT_EQ(typeid(*menu), kind.menu);
     }
   }
   UnknownGroup unknownGroup;
@@ -496,6 +506,19 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
   EXPECT_EQ(ffr.getFrame(0)->getName(), "K");
   for (DOMElement *n = ffr.getXMLFrames()->getFirstElementChild(); n; n = n->getNextElementSibling())
     EXPECT_NE(Plexary::wrapElement(n)->getAttribute("name"), "K");
+  // Frame "K"'s entries stand after the motion settings, before the body's own properties.
+  DOMElement *read = root("<FlexibleFfrBody xmlns='" + flex + "' name='b'><frames/><contours/>"
+                          "<stateDependentTranslation/><enableGlimraFrameK/><plotFeatureFrameK/><mass>1</mass>"
+                          "<stiffnessMatrix/></FlexibleFfrBody>");
+  FlexibleFfrBody withEntries;
+  withEntries.setXMLElement(read);
+  withEntries.create();
+  EXPECT_EQ(withEntries.getXMLFrame(), childNamed(read, "mass"));
+  withEntries.getFrame(0)->removeXMLElements();
+  EXPECT_EQ(nodeList(read), "frames contours stateDependentTranslation mass stiffnessMatrix");
+  EXPECT_EQ(withEntries.getXMLFrame(), childNamed(read, "mass"));
+  EXPECT_EQ(body.getXMLFrame(), nullptr) << "a rigid body's frame C entries stand last";
+  EXPECT_EQ(group.getXMLFrame(), childNamed(g, "enableGlimraFrameI"));
 
   // Links and observers: an element of their name, nothing more.
   const std::pair<Element *, Plexary::FQN> plain[] = {{new Drag, JORVAKPHYSICS % "Drag"},
