@@ -44,13 +44,7 @@ struct Bodies {
       std::ofstream(file) << "<?xml version='1.0' encoding='UTF-8'?>\n" << bodiesProject(n);
       doc = window.parser.parseFile(file);
     }
-    std::unique_ptr<Project> read() {
-      window.getElementRegistry().clear();
-      std::unique_ptr<Project> p(Embed<Project>::create(doc->getDocumentElement(), nullptr));
-      window.project = p.get();
-      p->create();
-      return p;
-    }
+    std::unique_ptr<Project> read() { return window.read(doc); }
     ~Bodies() { window.project = nullptr; }
     std::string file;
     BenchWindow window;
