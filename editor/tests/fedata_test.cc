@@ -15,6 +15,7 @@
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/values/vector_widgets.h"
 #include "editor/widgets/xml_text.h"
+#include "testsupport/child_process.h"
 #include <memory>
 #include <QCheckBox>
 #include <QLabel>
@@ -292,6 +293,8 @@ TEST_F(ValuesTest, DataGroupsWrittenAreWhatTheToolReads) {
     l->writeXMLFile(root, ref);
   const std::string edited = dir / "edited.xml";
   jorvak_test::writeFile(edited, serialize(doc));
+  auto lint = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", JORVAKGUI_FLEXIBLEBODY_SCHEMA, edited});
+  EXPECT_EQ(lint.status, 0) << lint.output;
 
   const PipelineInput a = readSettingsFile(original), b = readSettingsFile(edited);
   ASSERT_EQ(b.finiteElements.elementData.size(), 1u);

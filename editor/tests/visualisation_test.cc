@@ -333,16 +333,18 @@ TEST_F(VisualisationTest, EveryDrawingSettingIsValid) {
     const char *type;
     std::function<JVKGLMRColoreBodyWidget *()> make;
   } cases[] = {
-    {"GlimraColoredBody", [] { return new JVKGLMRColoreBodyWidget(getBlueColor()); }},
-    {"GlimraLine", [] { return new LineJVKGLMRWidget; }},
-    {"GlimraPlane", [] { return new PlaneJVKGLMRWidget; }},
-    {"GlimraPlanarContour", [] { return new PlanarContourJVKGLMRWidget; }},
-    {"GlimraSpatialContour", [] { return new SpatialContourJVKGLMRWidget; }},
-    {"GlimraFrame", [] { return new FrameJVKGLMRWidget; }},
-    {"GlimraArrow", [] { return new ArrowJVKGLMRWidget(getBlueColor(), ArrowJVKGLMRWidget::getColorRepresentation(), 2); }},
-    {"GlimraInteractionArrow", [] { return new InteractionArrowJVKGLMRWidget(ArrowJVKGLMRWidget::getColorRepresentation()); }},
-    {"GlimraFrictionArrow", [] { return new FrictionArrowJVKGLMRWidget; }},
-    {"GlimraCoilSpring", [] { return new CoilSpringJVKGLMRWidget(CoilSpringJVKGLMRWidget::getColorRepresentation()); }},
+    {"jv:GlimraColoredBody", [] { return new JVKGLMRColoreBodyWidget(getBlueColor()); }},
+    {"jv:GlimraLine", [] { return new LineJVKGLMRWidget; }},
+    {"jv:GlimraPlane", [] { return new PlaneJVKGLMRWidget; }},
+    {"jv:GlimraPlanarContour", [] { return new PlanarContourJVKGLMRWidget; }},
+    {"jv:GlimraSpatialContour", [] { return new SpatialContourJVKGLMRWidget; }},
+    {"jv:GlimraFrame", [] { return new FrameJVKGLMRWidget; }},
+    {"jv:GlimraArrow", [] { return new ArrowJVKGLMRWidget(getBlueColor(), ArrowJVKGLMRWidget::getColorRepresentation(), 2); }},
+    {"jv:GlimraInteractionArrow", [] { return new InteractionArrowJVKGLMRWidget(ArrowJVKGLMRWidget::getColorRepresentation()); }},
+    {"jv:GlimraFrictionArrow", [] { return new FrictionArrowJVKGLMRWidget; }},
+    {"jv:GlimraCoilSpring", [] { return new CoilSpringJVKGLMRWidget(CoilSpringJVKGLMRWidget::getColorRepresentation()); }},
+    {"fb:GlimraExternalFlexibleFfrBody",
+     [] { return new ExternalFlexibleFfrBodyJVKGLMRWidget(FlexibleBodyJVKGLMRWidget::getColorRepresentation()); }},
   };
   std::string elements, content;
   int k = 0;
@@ -351,19 +353,21 @@ TEST_F(VisualisationTest, EveryDrawingSettingIsValid) {
     for (ExtWidget *row : w->getRows())
       row->setActive(true);
     const std::string name = "s" + std::to_string(k++);
-    elements += "<xs:element name='" + name + "' type='jv:" + c.type + "'/>";
-    DOMElement *e = property("", name, "xmlns:t='urn:test'");
+    elements += "<xs:element name='" + name + "' type='" + c.type + "'/>";
+    DOMElement *e = property("", "t:" + name, "xmlns:t='urn:test'");
     w->writeXMLFile(e);
-    std::string text = serialize(e);
-    content += text;
+    content += serialize(e);
   }
   const std::string xsd = dir / "host.xsd";
   jorvak_test::writeFile(xsd, "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:jv='" + std::string(Plexary::jorvakURI) +
-                                "' targetNamespace='" + Plexary::jorvakURI + "' elementFormDefault='qualified'>"
-                                "<xs:include schemaLocation='" JORVAKGUI_JORVAK_SCHEMA "'/>"
+                                "' xmlns:fb='" + Plexary::jorvakFlexibleBodyURI +
+                                "' targetNamespace='urn:test' elementFormDefault='qualified'>"
+                                "<xs:import namespace='" + Plexary::jorvakURI + "' schemaLocation='" JORVAKGUI_JORVAK_SCHEMA "'/>"
+                                "<xs:import namespace='" + Plexary::jorvakFlexibleBodyURI +
+                                "' schemaLocation='" JORVAKGUI_FLEXIBLEBODY_SCHEMA "'/>"
                                 "<xs:element name='host'><xs:complexType><xs:sequence>" + elements +
                                 "</xs:sequence></xs:complexType></xs:element></xs:schema>");
-  EXPECT_EQ(invalid("<host" + xmlns() + ">" + content + "</host>", xsd.c_str()), "");
+  EXPECT_EQ(invalid("<t:host xmlns:t='urn:test'>" + content + "</t:host>", xsd.c_str()), "");
 
   // The screen annotation with its scale defined.
   IvScreenAnnotationWidget annotation("IvScreenAnnotation", GLIMRA % "IvScreenAnnotation");
