@@ -8,8 +8,10 @@
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/list_widget.h"
+#include "editor/widgets/values/color_clone_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/values/variable_widget.h"
+#include "editor/widgets/values/vector_widgets.h"
 #include "editor/widgets/visualisation/element_visualisation.h"
 #include "editor/widgets/visualisation/environment_widget.h"
 #include "editor/widgets/visualisation/flexible_body_widgets.h"
@@ -325,6 +327,37 @@ TEST_F(VisualisationTest, ElementVisualisationWritesWhatIsDefined) {
     contour.getRows()[5]->findChild<QCheckBox *>()->setChecked(true);
     EXPECT_EQ(out(contour), expected(std::string("<filled>") + literal + "</filled>")) << evaluator;
   }
+}
+
+TEST_F(VisualisationTest, DrawingSettingsStartAsTheVocabularyDefaultsThem) {
+  auto text = [](ExtWidget *row) { return static_cast<TextChoiceWidget *>(row->getWidgetVirtual())->getText(); };
+  InteractionArrowJVKGLMRWidget interaction(ArrowJVKGLMRWidget::getColorRepresentation());
+  EXPECT_EQ(text(interaction.getRows()[10]), "\"toPoint\"");
+  EXPECT_EQ(text(interaction.getRows()[11]), "\"action\"");
+  EXPECT_EQ(static_cast<ColorWidget *>(interaction.getRows()[0]->getWidgetVirtual())->getValueWidget()->getValue(),
+            "[0;1;1]");
+  // Defined without an edit: transparency with its unit, a point size without one.
+  LineJVKGLMRWidget line;
+  line.getRows()[1]->setActive(true);
+  line.getRows()[2]->setActive(true);
+  EXPECT_EQ(out(line), expected("<transparency unit='-'>0.3</transparency><pointSize>0</pointSize>"));
+  // The plane's length as an expression keeps the unit of that form.
+  PlaneJVKGLMRWidget plane;
+  plane.getRows()[4]->setActive(true);
+  auto *choice = plane.getRows()[4]->getFirstWidget<ChoiceWidget>();
+  choice->getComboBox()->setCurrentIndex(2);
+  choice->getFirstWidget<VariableWidget>()->setValue("[a;a]");
+  EXPECT_EQ(out(plane), expected("<length unit='m'>[a;a]</length>"));
+  // Node vectors start with two entries and stay within 1 … 100; eta is written before xi.
+  SpatialContourJVKGLMRWidget spatial;
+  for (int r : {4, 5})
+    spatial.getRows()[r]->setActive(true);
+  auto *nodes = spatial.getRows()[5]->getFirstWidget<VecSizeVarWidget>();
+  EXPECT_EQ(nodes->rows(), 2);
+  EXPECT_EQ(nodes->getSpinBox()->minimum(), 1);
+  EXPECT_EQ(nodes->getSpinBox()->maximum(), 100);
+  const std::string two = "<pv:xmlVector><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:xmlVector>";
+  EXPECT_EQ(out(spatial), expected("<etaNodes>" + two + "</etaNodes><xiNodes>" + two + "</xiNodes>"));
 }
 
 // Every drawing setting defined as it stands, in an element of its vocabulary type.
