@@ -104,7 +104,8 @@ TEST_F(ValuesTest, GridsResizeKeepingTheirCells) {
   for (const auto &row : grid.getCells())
     for (ExtWidget *c : row)
       names.push_back(c->findChild<QLabel *>()->text());
-  EXPECT_EQ(names, (std::vector<QString>{"ele11", "ele12", "ele13", "ele21", "ele22", "ele23", "ele31", "ele32", "ele33"}));
+  EXPECT_EQ(names,
+            (std::vector<QString>{"ele11", "ele12", "ele13", "ele21", "ele22", "ele23", "ele31", "ele32", "ele33"}));
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j)
       EXPECT_EQ(grid.getCells()[i][j], before[i][j]);
@@ -161,7 +162,8 @@ TEST_F(ValuesTest, SymmetricGridOfUnequalBlocksLinksWhatBothHave) {
   const std::string e = std::string("<f:ele xmlns:f='") + Plexary::jorvakFlexibleBodyURI + "'>", ee = "</f:ele>";
   const std::string r = std::string("<f:row xmlns:f='") + Plexary::jorvakFlexibleBodyURI + "'>", re = "</f:row>";
   TwoDimMatArrayWidget grid(0, 0, 0, true, JORVAKFLEX);
-  grid.initializeUsingXML(property(r + e + mat(2) + ee + e + mat(2) + ee + re + r + e + mat(3) + ee + e + mat(2) + ee + re));
+  grid.initializeUsingXML(
+    property(r + e + mat(2) + ee + e + mat(2) + ee + re + r + e + mat(3) + ee + e + mat(2) + ee + re));
   const auto &cells = grid.getCells();
   ASSERT_EQ(matrixOf(cells[1][0])->rows(), 3);
   QTest::keyClicks(matrixOf(cells[1][0])->getLineEdit(2, 2), "1");
@@ -174,11 +176,11 @@ TEST_F(ValuesTest, SymmetricGridOfUnequalBlocksLinksWhatBothHave) {
 
 TEST_F(ValuesTest, DegreesOfFreedomAsBoxes) {
   struct Case {
-    const char *text;
-    const char *dof;
+      const char *text;
+      const char *dof;
   } cases[] = {
-    {"[1;3]", "[1;3]"}, {"[]", "[]"}, {"", "[]"}, {"[;1]", "[]"}, {"[x]", "[0]"},
-    {"[7]", "[]"}, {"[-1]", "[]"}, {"[5;6;2]", "[2;5]"}, {"1;4", "[1;4]"},
+    {"[1;3]", "[1;3]"}, {"[]", "[]"},   {"", "[]"},           {"[;1]", "[]"},   {"[x]", "[0]"},
+    {"[7]", "[]"},      {"[-1]", "[]"}, {"[5;6;2]", "[2;5]"}, {"1;4", "[1;4]"},
   };
   for (const Case &c : cases) {
     DofWidget w;
@@ -206,9 +208,10 @@ TEST_F(ValuesTest, DataGroupsReadWriteAndAnswer) {
 
   const std::string f = std::string(" xmlns='") + Plexary::jorvakFlexibleBodyURI + "'";
   auto vec = [](const std::string &x) { return "<pv:xmlVector><pv:ele>" + x + "</pv:ele></pv:xmlVector>"; };
-  DOMElement *p = property("<interfaceNodeNumbers" + f + ">" + vec("4") + "</interfaceNodeNumbers><singleInterfaceNodeNumber" +
-                           f + ">9</singleInterfaceNodeNumber><weightingFactorsForInterfaceNodes" + f + ">" + vec("2") +
-                           "</weightingFactorsForInterfaceNodes>");
+  DOMElement *p =
+    property("<interfaceNodeNumbers" + f + ">" + vec("4") + "</interfaceNodeNumbers><singleInterfaceNodeNumber" + f +
+             ">9</singleInterfaceNodeNumber><weightingFactorsForInterfaceNodes" + f + ">" + vec("2") +
+             "</weightingFactorsForInterfaceNodes>");
   CMSDataWidget cms;
   DOMElement *next = cms.initializeUsingXML(p->getFirstElementChild());
   EXPECT_EQ(Plexary::X() % next->getLocalName(), "weightingFactorsForInterfaceNodes");
@@ -220,8 +223,9 @@ TEST_F(ValuesTest, DataGroupsReadWriteAndAnswer) {
   for (const char *evaluator : {"octave", "python"}) {
     useEvaluator(evaluator);
     CMSDataWidget reduce;
-    DOMElement *r = property("<interfaceNodeNumbers" + f + ">" + vec("1") + "</interfaceNodeNumbers><reduceToSingleInterfaceNode" +
-                             f + ">" + trueLiteral().toStdString() + "</reduceToSingleInterfaceNode>");
+    DOMElement *r =
+      property("<interfaceNodeNumbers" + f + ">" + vec("1") + "</interfaceNodeNumbers><reduceToSingleInterfaceNode" +
+               f + ">" + trueLiteral().toStdString() + "</reduceToSingleInterfaceNode>");
     reduce.initializeUsingXML(r->getFirstElementChild());
     EXPECT_TRUE(reduce.getReduceToSingleNode()) << evaluator;
   }
@@ -247,8 +251,8 @@ TEST_F(ValuesTest, DataGroupsReadWriteAndAnswer) {
   std::vector<std::string> order;
   for (DOMElement *e = parent->getFirstElementChild(); e; e = e->getNextElementSibling())
     order.push_back(Plexary::X() % e->getLocalName());
-  EXPECT_EQ(order, (std::vector<std::string>{"boundaryNodeNumbers", "constrainedDegreesOfFreedom", "boundaryNodeNumbers",
-                                             "constrainedDegreesOfFreedom", "end"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"boundaryNodeNumbers", "constrainedDegreesOfFreedom",
+                                             "boundaryNodeNumbers", "constrainedDegreesOfFreedom", "end"}));
 }
 
 // The tool's fixture with a boundary condition and an interface added: its groups read by the
@@ -262,12 +266,13 @@ TEST_F(ValuesTest, DataGroupsWrittenAreWhatTheToolReads) {
       v += std::string("<pv:ele>") + e + "</pv:ele>";
     return v + "</pv:xmlVector>";
   };
-  const std::string added = "<boundaryNodeNumbers>" + vec({"1", "2"}) + "</boundaryNodeNumbers><constrainedDegreesOfFreedom>" +
-                            vec({"1", "3"}) + "</constrainedDegreesOfFreedom><interfaceNodeNumbers>" + vec({"3", "4"}) +
-                            "</interfaceNodeNumbers><weightingFactorsForInterfaceNodes>" + vec({"0.5", "2"}) +
-                            "</weightingFactorsForInterfaceNodes><reduceToSingleInterfaceNode>1</reduceToSingleInterfaceNode>"
-                            "<degreesOfFreedomOfSingleInterfaceNode>" + vec({"1", "2", "3"}) +
-                            "</degreesOfFreedomOfSingleInterfaceNode>";
+  const std::string added =
+    "<boundaryNodeNumbers>" + vec({"1", "2"}) + "</boundaryNodeNumbers><constrainedDegreesOfFreedom>" +
+    vec({"1", "3"}) + "</constrainedDegreesOfFreedom><interfaceNodeNumbers>" + vec({"3", "4"}) +
+    "</interfaceNodeNumbers><weightingFactorsForInterfaceNodes>" + vec({"0.5", "2"}) +
+    "</weightingFactorsForInterfaceNodes><reduceToSingleInterfaceNode>1</reduceToSingleInterfaceNode>"
+    "<degreesOfFreedomOfSingleInterfaceNode>" +
+    vec({"1", "2", "3"}) + "</degreesOfFreedomOfSingleInterfaceNode>";
   std::string text = source;
   text.replace(text.find("<normalModeNumbers>"), 0, added);
   const std::string original = dir / "original.xml";
@@ -284,9 +289,9 @@ TEST_F(ValuesTest, DataGroupsWrittenAreWhatTheToolReads) {
     l->initializeUsingXML(root);
   ASSERT_EQ(fe.getSize(), 1);
   ASSERT_EQ(cms.getSize(), 1);
-  for (const char *n : {"elementType", "elements", "boundaryNodeNumbers", "constrainedDegreesOfFreedom",
-                        "interfaceNodeNumbers", "weightingFactorsForInterfaceNodes", "reduceToSingleInterfaceNode",
-                        "degreesOfFreedomOfSingleInterfaceNode"})
+  for (const char *n :
+       {"elementType", "elements", "boundaryNodeNumbers", "constrainedDegreesOfFreedom", "interfaceNodeNumbers",
+        "weightingFactorsForInterfaceNodes", "reduceToSingleInterfaceNode", "degreesOfFreedomOfSingleInterfaceNode"})
     root->removeChild(Plexary::wrapElement(root)->getFirstElementChildNamed(JORVAKFLEX % n))->release();
   DOMElement *ref = Plexary::wrapElement(root)->getFirstElementChildNamed(JORVAKFLEX % "normalModeNumbers");
   for (ListWidget *l : {&fe, &bc, &cms})
