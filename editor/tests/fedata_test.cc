@@ -255,6 +255,24 @@ TEST_F(ValuesTest, DataGroupsReadWriteAndAnswer) {
                                              "boundaryNodeNumbers", "constrainedDegreesOfFreedom", "end"}));
 }
 
+// Fresh groups, every optional row defined as it stands, valid in the tool's settings file.
+TEST_F(ValuesTest, FreshDataGroupsAreValid) {
+  const std::string f = std::string(" xmlns='") + Plexary::jorvakFlexibleBodyURI + "'";
+  xercesc::DOMDocument *doc = document("fresh.xml", "<InputData" + f + "/>");
+  FiniteElementsDataWidget fe;
+  BoundaryConditionWidget bc;
+  CMSDataWidget cms;
+  for (ExtWidget *row : cms.findChildren<ExtWidget *>())
+    row->setActive(true);
+  for (Widget *w : std::initializer_list<Widget *>{&fe, &bc, &cms})
+    w->writeXMLFile(doc->getDocumentElement());
+  const std::string file = dir / "fresh.xml";
+  jorvak_test::writeFile(file, serialize(doc));
+  auto lint = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", JORVAKGUI_FLEXIBLEBODY_SCHEMA, file});
+  EXPECT_EQ(lint.status, 0) << lint.output;
+  EXPECT_EQ(doc->getDocumentElement()->getChildElementCount(), 10u);
+}
+
 // The tool's fixture with a boundary condition and an interface added: its groups read by the
 // wizard's lists, removed and written back give the settings reader the same input.
 TEST_F(ValuesTest, DataGroupsWrittenAreWhatTheToolReads) {
