@@ -15,6 +15,7 @@
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/values/vector_widgets.h"
 #include "editor/widgets/xml_text.h"
+#include "testsupport/child_process.h"
 #include <memory>
 #include <QCheckBox>
 #include <QLabel>
@@ -103,7 +104,8 @@ TEST_F(ValuesTest, GridsResizeKeepingTheirCells) {
   for (const auto &row : grid.getCells())
     for (ExtWidget *c : row)
       names.push_back(c->findChild<QLabel *>()->text());
-  EXPECT_EQ(names, (std::vector<QString>{"ele11", "ele12", "ele13", "ele21", "ele22", "ele23", "ele31", "ele32", "ele33"}));
+  EXPECT_EQ(names,
+            (std::vector<QString>{"ele11", "ele12", "ele13", "ele21", "ele22", "ele23", "ele31", "ele32", "ele33"}));
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j)
       EXPECT_EQ(grid.getCells()[i][j], before[i][j]);
@@ -160,7 +162,8 @@ TEST_F(ValuesTest, SymmetricGridOfUnequalBlocksLinksWhatBothHave) {
   const std::string e = std::string("<f:ele xmlns:f='") + Plexary::jorvakFlexibleBodyURI + "'>", ee = "</f:ele>";
   const std::string r = std::string("<f:row xmlns:f='") + Plexary::jorvakFlexibleBodyURI + "'>", re = "</f:row>";
   TwoDimMatArrayWidget grid(0, 0, 0, true, JORVAKFLEX);
-  grid.initializeUsingXML(property(r + e + mat(2) + ee + e + mat(2) + ee + re + r + e + mat(3) + ee + e + mat(2) + ee + re));
+  grid.initializeUsingXML(
+    property(r + e + mat(2) + ee + e + mat(2) + ee + re + r + e + mat(3) + ee + e + mat(2) + ee + re));
   const auto &cells = grid.getCells();
   ASSERT_EQ(matrixOf(cells[1][0])->rows(), 3);
   QTest::keyClicks(matrixOf(cells[1][0])->getLineEdit(2, 2), "1");
@@ -173,11 +176,11 @@ TEST_F(ValuesTest, SymmetricGridOfUnequalBlocksLinksWhatBothHave) {
 
 TEST_F(ValuesTest, DegreesOfFreedomAsBoxes) {
   struct Case {
-    const char *text;
-    const char *dof;
+      const char *text;
+      const char *dof;
   } cases[] = {
-    {"[1;3]", "[1;3]"}, {"[]", "[]"}, {"", "[]"}, {"[;1]", "[]"}, {"[x]", "[0]"},
-    {"[7]", "[]"}, {"[-1]", "[]"}, {"[5;6;2]", "[2;5]"}, {"1;4", "[1;4]"},
+    {"[1;3]", "[1;3]"}, {"[]", "[]"},   {"", "[]"},           {"[;1]", "[]"},   {"[x]", "[0]"},
+    {"[7]", "[]"},      {"[-1]", "[]"}, {"[5;6;2]", "[2;5]"}, {"1;4", "[1;4]"},
   };
   for (const Case &c : cases) {
     DofWidget w;
@@ -205,9 +208,10 @@ TEST_F(ValuesTest, DataGroupsReadWriteAndAnswer) {
 
   const std::string f = std::string(" xmlns='") + Plexary::jorvakFlexibleBodyURI + "'";
   auto vec = [](const std::string &x) { return "<pv:xmlVector><pv:ele>" + x + "</pv:ele></pv:xmlVector>"; };
-  DOMElement *p = property("<interfaceNodeNumbers" + f + ">" + vec("4") + "</interfaceNodeNumbers><singleInterfaceNodeNumber" +
-                           f + ">9</singleInterfaceNodeNumber><weightingFactorsForInterfaceNodes" + f + ">" + vec("2") +
-                           "</weightingFactorsForInterfaceNodes>");
+  DOMElement *p =
+    property("<interfaceNodeNumbers" + f + ">" + vec("4") + "</interfaceNodeNumbers><singleInterfaceNodeNumber" + f +
+             ">9</singleInterfaceNodeNumber><weightingFactorsForInterfaceNodes" + f + ">" + vec("2") +
+             "</weightingFactorsForInterfaceNodes>");
   CMSDataWidget cms;
   DOMElement *next = cms.initializeUsingXML(p->getFirstElementChild());
   EXPECT_EQ(Plexary::X() % next->getLocalName(), "weightingFactorsForInterfaceNodes");
@@ -219,8 +223,9 @@ TEST_F(ValuesTest, DataGroupsReadWriteAndAnswer) {
   for (const char *evaluator : {"octave", "python"}) {
     useEvaluator(evaluator);
     CMSDataWidget reduce;
-    DOMElement *r = property("<interfaceNodeNumbers" + f + ">" + vec("1") + "</interfaceNodeNumbers><reduceToSingleInterfaceNode" +
-                             f + ">" + trueLiteral().toStdString() + "</reduceToSingleInterfaceNode>");
+    DOMElement *r =
+      property("<interfaceNodeNumbers" + f + ">" + vec("1") + "</interfaceNodeNumbers><reduceToSingleInterfaceNode" +
+               f + ">" + trueLiteral().toStdString() + "</reduceToSingleInterfaceNode>");
     reduce.initializeUsingXML(r->getFirstElementChild());
     EXPECT_TRUE(reduce.getReduceToSingleNode()) << evaluator;
   }
@@ -246,8 +251,26 @@ TEST_F(ValuesTest, DataGroupsReadWriteAndAnswer) {
   std::vector<std::string> order;
   for (DOMElement *e = parent->getFirstElementChild(); e; e = e->getNextElementSibling())
     order.push_back(Plexary::X() % e->getLocalName());
-  EXPECT_EQ(order, (std::vector<std::string>{"boundaryNodeNumbers", "constrainedDegreesOfFreedom", "boundaryNodeNumbers",
-                                             "constrainedDegreesOfFreedom", "end"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"boundaryNodeNumbers", "constrainedDegreesOfFreedom",
+                                             "boundaryNodeNumbers", "constrainedDegreesOfFreedom", "end"}));
+}
+
+// Fresh groups, every optional row defined as it stands, valid in the tool's settings file.
+TEST_F(ValuesTest, FreshDataGroupsAreValid) {
+  const std::string f = std::string(" xmlns='") + Plexary::jorvakFlexibleBodyURI + "'";
+  xercesc::DOMDocument *doc = document("fresh.xml", "<InputData" + f + "/>");
+  FiniteElementsDataWidget fe;
+  BoundaryConditionWidget bc;
+  CMSDataWidget cms;
+  for (ExtWidget *row : cms.findChildren<ExtWidget *>())
+    row->setActive(true);
+  for (Widget *w : std::initializer_list<Widget *>{&fe, &bc, &cms})
+    w->writeXMLFile(doc->getDocumentElement());
+  const std::string file = dir / "fresh.xml";
+  jorvak_test::writeFile(file, serialize(doc));
+  auto lint = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", JORVAKGUI_FLEXIBLEBODY_SCHEMA, file});
+  EXPECT_EQ(lint.status, 0) << lint.output;
+  EXPECT_EQ(doc->getDocumentElement()->getChildElementCount(), 10u);
 }
 
 // The tool's fixture with a boundary condition and an interface added: its groups read by the
@@ -261,12 +284,13 @@ TEST_F(ValuesTest, DataGroupsWrittenAreWhatTheToolReads) {
       v += std::string("<pv:ele>") + e + "</pv:ele>";
     return v + "</pv:xmlVector>";
   };
-  const std::string added = "<boundaryNodeNumbers>" + vec({"1", "2"}) + "</boundaryNodeNumbers><constrainedDegreesOfFreedom>" +
-                            vec({"1", "3"}) + "</constrainedDegreesOfFreedom><interfaceNodeNumbers>" + vec({"3", "4"}) +
-                            "</interfaceNodeNumbers><weightingFactorsForInterfaceNodes>" + vec({"0.5", "2"}) +
-                            "</weightingFactorsForInterfaceNodes><reduceToSingleInterfaceNode>1</reduceToSingleInterfaceNode>"
-                            "<degreesOfFreedomOfSingleInterfaceNode>" + vec({"1", "2", "3"}) +
-                            "</degreesOfFreedomOfSingleInterfaceNode>";
+  const std::string added =
+    "<boundaryNodeNumbers>" + vec({"1", "2"}) + "</boundaryNodeNumbers><constrainedDegreesOfFreedom>" +
+    vec({"1", "3"}) + "</constrainedDegreesOfFreedom><interfaceNodeNumbers>" + vec({"3", "4"}) +
+    "</interfaceNodeNumbers><weightingFactorsForInterfaceNodes>" + vec({"0.5", "2"}) +
+    "</weightingFactorsForInterfaceNodes><reduceToSingleInterfaceNode>1</reduceToSingleInterfaceNode>"
+    "<degreesOfFreedomOfSingleInterfaceNode>" +
+    vec({"1", "2", "3"}) + "</degreesOfFreedomOfSingleInterfaceNode>";
   std::string text = source;
   text.replace(text.find("<normalModeNumbers>"), 0, added);
   const std::string original = dir / "original.xml";
@@ -283,15 +307,17 @@ TEST_F(ValuesTest, DataGroupsWrittenAreWhatTheToolReads) {
     l->initializeUsingXML(root);
   ASSERT_EQ(fe.getSize(), 1);
   ASSERT_EQ(cms.getSize(), 1);
-  for (const char *n : {"elementType", "elements", "boundaryNodeNumbers", "constrainedDegreesOfFreedom",
-                        "interfaceNodeNumbers", "weightingFactorsForInterfaceNodes", "reduceToSingleInterfaceNode",
-                        "degreesOfFreedomOfSingleInterfaceNode"})
+  for (const char *n :
+       {"elementType", "elements", "boundaryNodeNumbers", "constrainedDegreesOfFreedom", "interfaceNodeNumbers",
+        "weightingFactorsForInterfaceNodes", "reduceToSingleInterfaceNode", "degreesOfFreedomOfSingleInterfaceNode"})
     root->removeChild(Plexary::wrapElement(root)->getFirstElementChildNamed(JORVAKFLEX % n))->release();
   DOMElement *ref = Plexary::wrapElement(root)->getFirstElementChildNamed(JORVAKFLEX % "normalModeNumbers");
   for (ListWidget *l : {&fe, &bc, &cms})
     l->writeXMLFile(root, ref);
   const std::string edited = dir / "edited.xml";
   jorvak_test::writeFile(edited, serialize(doc));
+  auto lint = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", JORVAKGUI_FLEXIBLEBODY_SCHEMA, edited});
+  EXPECT_EQ(lint.status, 0) << lint.output;
 
   const PipelineInput a = readSettingsFile(original), b = readSettingsFile(edited);
   ASSERT_EQ(b.finiteElements.elementData.size(), 1u);

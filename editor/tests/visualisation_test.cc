@@ -8,8 +8,10 @@
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/list_widget.h"
+#include "editor/widgets/values/color_clone_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/values/variable_widget.h"
+#include "editor/widgets/values/vector_widgets.h"
 #include "editor/widgets/visualisation/element_visualisation.h"
 #include "editor/widgets/visualisation/environment_widget.h"
 #include "editor/widgets/visualisation/flexible_body_widgets.h"
@@ -60,34 +62,37 @@ class VisualisationTest : public ValuesTest {
 std::vector<QString> rowLabels(const QWidget &w) {
   std::vector<QString> labels;
   for (ExtWidget *row : w.findChildren<ExtWidget *>(QString(), Qt::FindDirectChildrenOnly))
-    labels.push_back(row->findChild<QLabel *>(QString(), Qt::FindChildrenRecursively) ? row->findChildren<QLabel *>()
-                                                                                             .value(row->isCheckable() ? 1 : 0)
-                                                                                             ->text()
-                                                                                       : QString());
+    labels.push_back(row->findChild<QLabel *>(QString(), Qt::FindChildrenRecursively)
+                       ? row->findChildren<QLabel *>().value(row->isCheckable() ? 1 : 0)->text()
+                       : QString());
   return labels;
 }
 
 TEST_F(VisualisationTest, FreshObjectsAsTheVocabularyHasThem) {
   const std::string t = "<transparency unit='-'>0.3</transparency>";
   struct Case {
-    int kind;  // of the rigid-body factory, -1 for the widget of `make`
-    std::function<Widget *()> make;
-    std::string xml;
+      int kind; // of the rigid-body factory, -1 for the widget of `make`
+      std::function<Widget *()> make;
+      std::string xml;
   } cases[] = {
     {-1, [] { return new CubeWidget("Cube1", GLIMRA % "Cube"); },
      "<Cube" + gl + " name='Cube1'>" + t + "<length unit='m'>1</length></Cube>"},
-    {3, nullptr, "<Cylinder" + gl + " name='Cylinder1'>" + t + "<radius unit='m'>1</radius><height unit='m'>1</height></Cylinder>"},
-    {4, nullptr, "<CylindricalGear" + gl + " name='CylindricalGear1'>" + t +
-                   "<numberOfTeeth>15</numberOfTeeth><width unit='m'>5e-2</width></CylindricalGear>"},
+    {3, nullptr,
+     "<Cylinder" + gl + " name='Cylinder1'>" + t + "<radius unit='m'>1</radius><height unit='m'>1</height></Cylinder>"},
+    {4, nullptr,
+     "<CylindricalGear" + gl + " name='CylindricalGear1'>" + t +
+       "<numberOfTeeth>15</numberOfTeeth><width unit='m'>5e-2</width></CylindricalGear>"},
     {7, nullptr, "<InvisibleBody" + gl + " name='InvisibleBody1'>" + t + "</InvisibleBody>"},
     {9, nullptr, "<Sphere" + gl + " name='Sphere1'>" + t + "<radius unit='m'>1</radius></Sphere>"},
-    {0, nullptr, "<CompoundRigidBody" + gl + " name='CompoundRigidBody1'>" + t + "<Cube name='Cube1'>" + t +
-                   "<length unit='m'>1</length></Cube></CompoundRigidBody>"},
-    {5, nullptr, "<Extrusion" + gl + " name='Extrusion1'>" + t +
-                   "<windingRule>\"nonzero\"</windingRule><height unit='m'>1</height><contour unit='m'><pv:xmlMatrix>"
-                   "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
-                   "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
-                   "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row></pv:xmlMatrix></contour></Extrusion>"},
+    {0, nullptr,
+     "<CompoundRigidBody" + gl + " name='CompoundRigidBody1'>" + t + "<Cube name='Cube1'>" + t +
+       "<length unit='m'>1</length></Cube></CompoundRigidBody>"},
+    {5, nullptr,
+     "<Extrusion" + gl + " name='Extrusion1'>" + t +
+       "<windingRule>\"nonzero\"</windingRule><height unit='m'>1</height><contour unit='m'><pv:xmlMatrix>"
+       "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
+       "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
+       "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row></pv:xmlMatrix></contour></Extrusion>"},
     {-1, [] { return new IvScreenAnnotationWidget("IvScreenAnnotation", GLIMRA % "IvScreenAnnotation"); },
      "<IvScreenAnnotation" + gl + " name='IvScreenAnnotation'><ivFileName></ivFileName></IvScreenAnnotation>"},
     {-1, [] { return new DynamicIndexedLineSetWidget("L", GLIMRA % "DynamicIndexedLineSet"); },
@@ -124,18 +129,26 @@ TEST_F(VisualisationTest, ObjectsReadAreWrittenBackUnchanged) {
   const std::string content[] = {
     "<Sphere" + gl + " name='S' drawMethod='lines'><radius unit='mm'>5</radius></Sphere>",
     "<Grid" + gl + " name='g'><xSize>3</xSize></Grid>",
-    "<Cube" + gl + " name='c' pointSize='3' enable='false'><diffuseColor><pv:xmlVector><pv:ele>0.1</pv:ele>"
+    "<Cube" + gl +
+      " name='c' pointSize='3' enable='false'><diffuseColor><pv:xmlVector><pv:ele>0.1</pv:ele>"
       "<pv:ele>1</pv:ele><pv:ele>1</pv:ele></pv:xmlVector></diffuseColor><scaleFactor unit='%'>50</scaleFactor>"
       "<length unit='cm'>2*a</length></Cube>",
-    "<CompoundRigidBody" + gl + " name='k'><transparency unit='-'>0.1</transparency><scaleFactor unit='-'>2</scaleFactor>"
-      "<Cube name='a'><length unit='m'>1</length></Cube><Sphere name='b'><radius unit='m'>1</radius></Sphere></CompoundRigidBody>",
-    "<Extrusion" + gl + " name='e'><windingRule>\"odd\"</windingRule><height unit='m'>1</height>"
-      "<contour unit='m'><pv:xmlMatrix><pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>1</pv:ele></pv:row></pv:xmlMatrix></contour>"
+    "<CompoundRigidBody" + gl +
+      " name='k'><transparency unit='-'>0.1</transparency><scaleFactor unit='-'>2</scaleFactor>"
+      "<Cube name='a'><length unit='m'>1</length></Cube><Sphere name='b'><radius "
+      "unit='m'>1</radius></Sphere></CompoundRigidBody>",
+    "<Extrusion" + gl +
+      " name='e'><windingRule>\"odd\"</windingRule><height unit='m'>1</height>"
+      "<contour "
+      "unit='m'><pv:xmlMatrix><pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>1</pv:ele></pv:row></pv:xmlMatrix></"
+      "contour>"
       "<contour unit='mm'><pv:xmlMatrix><pv:row><pv:ele>1</pv:ele><pv:ele>2</pv:ele><pv:ele>1</pv:ele></pv:row>"
       "<pv:row><pv:ele>3</pv:ele><pv:ele>4</pv:ele><pv:ele>1</pv:ele></pv:row></pv:xmlMatrix></contour></Extrusion>",
-    "<CylindricalGear" + gl + " name='z'><numberOfTeeth>20</numberOfTeeth><width unit='mm'>3</width>"
+    "<CylindricalGear" + gl +
+      " name='z'><numberOfTeeth>20</numberOfTeeth><width unit='mm'>3</width>"
       "<helixAngle unit='degree'>10</helixAngle><externalToothed>false</externalToothed></CylindricalGear>",
-    "<IvBody" + gl + " name='iv'><ivContent>\"#Inventor V2.1 ascii\"</ivContent><boundaryEdges>true</boundaryEdges>"
+    "<IvBody" + gl +
+      " name='iv'><ivContent>\"#Inventor V2.1 ascii\"</ivContent><boundaryEdges>true</boundaryEdges>"
       "<removeNodesByName>\"a\"</removeNodesByName><removeNodesByName>\"b\"</removeNodesByName></IvBody>",
     "<Frame" + gl + " name='f'/>",
     "<Sphere xmlns='urn:x' name='other'/>",
@@ -210,14 +223,17 @@ TEST_F(VisualisationTest, ReadingTakesTheChildrenItKnows) {
   // A compound's bodies follow its last colour or placement child; a body before it is not one.
   const std::string t = "<transparency unit='-'>0.1</transparency>";
   struct Case {
-    std::string compound;
-    int bodies;
+      std::string compound;
+      int bodies;
   } cases[] = {
     {"<CompoundRigidBody" + gl + " name='k'>" + t + "<scaleFactor>2</scaleFactor></CompoundRigidBody>", 0},
     {"<CompoundRigidBody" + gl + " name='k'><Cube name='early'><length>1</length></Cube>" + t +
-       "<Sphere name='s'><radius>1</radius></Sphere></CompoundRigidBody>", 1},
-    {"<CompoundRigidBody" + gl + " name='k'><Cube name='a'><length>1</length></Cube><CompoundRigidBody name='inner'>"
-       "<Sphere name='s'><radius>1</radius></Sphere></CompoundRigidBody></CompoundRigidBody>", 2},
+       "<Sphere name='s'><radius>1</radius></Sphere></CompoundRigidBody>",
+     1},
+    {"<CompoundRigidBody" + gl +
+       " name='k'><Cube name='a'><length>1</length></Cube><CompoundRigidBody name='inner'>"
+       "<Sphere name='s'><radius>1</radius></Sphere></CompoundRigidBody></CompoundRigidBody>",
+     2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.compound);
@@ -227,11 +243,13 @@ TEST_F(VisualisationTest, ReadingTakesTheChildrenItKnows) {
   }
   // The file name wins over the content.
   IvBodyWidget iv("IvBody1", GLIMRA % "IvBody");
-  iv.initializeUsingXML(first("<IvBody" + gl + " name='i'><ivContent>\"x\"</ivContent><ivFileName>\"a.iv\"</ivFileName></IvBody>"));
+  iv.initializeUsingXML(
+    first("<IvBody" + gl + " name='i'><ivContent>\"x\"</ivContent><ivFileName>\"a.iv\"</ivFileName></IvBody>"));
   EXPECT_EQ(out(iv), expected("<IvBody" + gl + " name='i'><ivFileName>\"a.iv\"</ivFileName></IvBody>"));
   // A text the winding rule does not offer is kept.
   ExtrusionWidget extrusion("E", GLIMRA % "Extrusion");
-  const std::string e = "<Extrusion" + gl + " name='e'><windingRule>\"mine\"</windingRule><height unit='m'>1</height></Extrusion>";
+  const std::string e =
+    "<Extrusion" + gl + " name='e'><windingRule>\"mine\"</windingRule><height unit='m'>1</height></Extrusion>";
   extrusion.initializeUsingXML(first(e));
   EXPECT_EQ(out(extrusion), expected(e));
 }
@@ -253,15 +271,27 @@ TEST_F(VisualisationTest, NewGearShowsItsRowsAndTheFallbackOnlyItsXMLEditor) {
   GLMRRigidBodyWidgetFactory factory;
   std::unique_ptr<Widget> gear(factory.createWidget(4));
   const std::vector<QString> labels = rowLabels(*gear);
-  const std::vector<QString> want = {"Point size", "Line width", "Minimal color value", "Maximal color value",
-                                     "Diffuse color", "Transparency", "Initial translation", "Initial rotation",
-                                     "Scale factor", "Number of teeth", "Width", "Helix angle", "Module",
-                                     "Pressure angle", "Backlash", "External toothed"};
+  const std::vector<QString> want = {"Point size",
+                                     "Line width",
+                                     "Minimal color value",
+                                     "Maximal color value",
+                                     "Diffuse color",
+                                     "Transparency",
+                                     "Initial translation",
+                                     "Initial rotation",
+                                     "Scale factor",
+                                     "Number of teeth",
+                                     "Width",
+                                     "Helix angle",
+                                     "Module",
+                                     "Pressure angle",
+                                     "Backlash",
+                                     "External toothed"};
   EXPECT_EQ(labels, want);
   int defaults = 0;
   for (QLabel *l : gear->findChildren<QLabel *>())
     defaults += l->text() == "(default employed)" && !l->isHidden();
-  EXPECT_EQ(defaults, 13);  // every optional row but "Transparency"
+  EXPECT_EQ(defaults, 13); // every optional row but "Transparency"
   gear->resize(500, 1400);
   EXPECT_TRUE(gear->grab().save(QString(JORVAKGUI_SCREENSHOTS) + "/gear_widget.png"));
 
@@ -281,23 +311,25 @@ TEST_F(VisualisationTest, ElementVisualisationWritesWhatIsDefined) {
   // Every row defined: the vocabulary's order, valid in a frame.
   for (ExtWidget *row : frame.getRows())
     row->setActive(true);
-  const std::string frameXml =
-    "<FixedRelativeFrame" + xmlns() + " name='F'>" + serialize([&] {
-      DOMElement *e = property("", "enableGlimra");
-      frame.writeXMLFile(e);
-      return e;
-    }()) + "</FixedRelativeFrame>";
+  const std::string frameXml = "<FixedRelativeFrame" + xmlns() + " name='F'>" + serialize([&] {
+                                 DOMElement *e = property("", "enableGlimra");
+                                 frame.writeXMLFile(e);
+                                 return e;
+                               }()) +
+                               "</FixedRelativeFrame>";
   std::vector<std::string> names;
   DOMElement *enable = property("", "enableGlimra");
   frame.writeXMLFile(enable);
   for (DOMElement *e = enable->getFirstElementChild(); e; e = e->getNextElementSibling())
     names.push_back(Plexary::X() % e->getLocalName());
-  EXPECT_EQ(names, (std::vector<std::string>{"diffuseColor", "transparency", "pointSize", "lineWidth", "size", "offset"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"diffuseColor", "transparency", "pointSize", "lineWidth", "size", "offset"}));
   EXPECT_EQ(invalid(frameXml, JORVAKGUI_JORVAK_SCHEMA), "");
   // Children are read wherever they stand.
   FrameJVKGLMRWidget read;
-  read.initializeUsingXML(property("<lineWidth>2</lineWidth><diffuseColor><pv:xmlVector><pv:ele>0</pv:ele><pv:ele>1</pv:ele>"
-                                   "<pv:ele>1</pv:ele></pv:xmlVector></diffuseColor>"));
+  read.initializeUsingXML(
+    property("<lineWidth>2</lineWidth><diffuseColor><pv:xmlVector><pv:ele>0</pv:ele><pv:ele>1</pv:ele>"
+             "<pv:ele>1</pv:ele></pv:xmlVector></diffuseColor>"));
   EXPECT_EQ(out(read), expected("<diffuseColor><pv:xmlVector><pv:ele>0</pv:ele><pv:ele>1</pv:ele><pv:ele>1</pv:ele>"
                                 "</pv:xmlVector></diffuseColor><lineWidth>2</lineWidth>"));
   EXPECT_NE(read.initializeUsingXML(property("")), nullptr);
@@ -311,7 +343,8 @@ TEST_F(VisualisationTest, ElementVisualisationWritesWhatIsDefined) {
   EXPECT_EQ(FlexibleBodyJVKGLMRWidget::getColorRepresentation().size(), 12u);
   // A text no entry has is kept; a visualisation in the wrong vocabulary is not taken.
   ExternalFlexibleFfrBodyJVKGLMRWidget body(FlexibleBodyJVKGLMRWidget::getColorRepresentation());
-  body.initializeUsingXML(property("<colorRepresentation>\"mine\"</colorRepresentation><visualization>\"lines\"</visualization>"));
+  body.initializeUsingXML(
+    property("<colorRepresentation>\"mine\"</colorRepresentation><visualization>\"lines\"</visualization>"));
   EXPECT_EQ(out(body), expected("<colorRepresentation>\"mine\"</colorRepresentation>"));
   CoilSpringJVKGLMRWidget spring(CoilSpringJVKGLMRWidget::getColorRepresentation());
   spring.getRows()[10]->setActive(true);
@@ -327,22 +360,58 @@ TEST_F(VisualisationTest, ElementVisualisationWritesWhatIsDefined) {
   }
 }
 
+TEST_F(VisualisationTest, DrawingSettingsStartAsTheVocabularyDefaultsThem) {
+  auto text = [](ExtWidget *row) { return static_cast<TextChoiceWidget *>(row->getWidgetVirtual())->getText(); };
+  InteractionArrowJVKGLMRWidget interaction(ArrowJVKGLMRWidget::getColorRepresentation());
+  EXPECT_EQ(text(interaction.getRows()[10]), "\"toPoint\"");
+  EXPECT_EQ(text(interaction.getRows()[11]), "\"action\"");
+  EXPECT_EQ(static_cast<ColorWidget *>(interaction.getRows()[0]->getWidgetVirtual())->getValueWidget()->getValue(),
+            "[0;1;1]");
+  // Defined without an edit: transparency with its unit, a point size without one.
+  LineJVKGLMRWidget line;
+  line.getRows()[1]->setActive(true);
+  line.getRows()[2]->setActive(true);
+  EXPECT_EQ(out(line), expected("<transparency unit='-'>0.3</transparency><pointSize>0</pointSize>"));
+  // The plane's length as an expression keeps the unit of that form.
+  PlaneJVKGLMRWidget plane;
+  plane.getRows()[4]->setActive(true);
+  auto *choice = plane.getRows()[4]->getFirstWidget<ChoiceWidget>();
+  choice->getComboBox()->setCurrentIndex(2);
+  choice->getFirstWidget<VariableWidget>()->setValue("[a;a]");
+  EXPECT_EQ(out(plane), expected("<length unit='m'>[a;a]</length>"));
+  // Node vectors start with two entries and stay within 1 … 100; eta is written before xi.
+  SpatialContourJVKGLMRWidget spatial;
+  for (int r : {4, 5})
+    spatial.getRows()[r]->setActive(true);
+  auto *nodes = spatial.getRows()[5]->getFirstWidget<VecSizeVarWidget>();
+  EXPECT_EQ(nodes->rows(), 2);
+  EXPECT_EQ(nodes->getSpinBox()->minimum(), 1);
+  EXPECT_EQ(nodes->getSpinBox()->maximum(), 100);
+  const std::string two = "<pv:xmlVector><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:xmlVector>";
+  EXPECT_EQ(out(spatial), expected("<etaNodes>" + two + "</etaNodes><xiNodes>" + two + "</xiNodes>"));
+}
+
 // Every drawing setting defined as it stands, in an element of its vocabulary type.
 TEST_F(VisualisationTest, EveryDrawingSettingIsValid) {
   struct Case {
-    const char *type;
-    std::function<JVKGLMRColoreBodyWidget *()> make;
+      const char *type;
+      std::function<JVKGLMRColoreBodyWidget *()> make;
   } cases[] = {
-    {"GlimraColoredBody", [] { return new JVKGLMRColoreBodyWidget(getBlueColor()); }},
-    {"GlimraLine", [] { return new LineJVKGLMRWidget; }},
-    {"GlimraPlane", [] { return new PlaneJVKGLMRWidget; }},
-    {"GlimraPlanarContour", [] { return new PlanarContourJVKGLMRWidget; }},
-    {"GlimraSpatialContour", [] { return new SpatialContourJVKGLMRWidget; }},
-    {"GlimraFrame", [] { return new FrameJVKGLMRWidget; }},
-    {"GlimraArrow", [] { return new ArrowJVKGLMRWidget(getBlueColor(), ArrowJVKGLMRWidget::getColorRepresentation(), 2); }},
-    {"GlimraInteractionArrow", [] { return new InteractionArrowJVKGLMRWidget(ArrowJVKGLMRWidget::getColorRepresentation()); }},
-    {"GlimraFrictionArrow", [] { return new FrictionArrowJVKGLMRWidget; }},
-    {"GlimraCoilSpring", [] { return new CoilSpringJVKGLMRWidget(CoilSpringJVKGLMRWidget::getColorRepresentation()); }},
+    {"jv:GlimraColoredBody", [] { return new JVKGLMRColoreBodyWidget(getBlueColor()); }},
+    {"jv:GlimraLine", [] { return new LineJVKGLMRWidget; }},
+    {"jv:GlimraPlane", [] { return new PlaneJVKGLMRWidget; }},
+    {"jv:GlimraPlanarContour", [] { return new PlanarContourJVKGLMRWidget; }},
+    {"jv:GlimraSpatialContour", [] { return new SpatialContourJVKGLMRWidget; }},
+    {"jv:GlimraFrame", [] { return new FrameJVKGLMRWidget; }},
+    {"jv:GlimraArrow",
+     [] { return new ArrowJVKGLMRWidget(getBlueColor(), ArrowJVKGLMRWidget::getColorRepresentation(), 2); }},
+    {"jv:GlimraInteractionArrow",
+     [] { return new InteractionArrowJVKGLMRWidget(ArrowJVKGLMRWidget::getColorRepresentation()); }},
+    {"jv:GlimraFrictionArrow", [] { return new FrictionArrowJVKGLMRWidget; }},
+    {"jv:GlimraCoilSpring",
+     [] { return new CoilSpringJVKGLMRWidget(CoilSpringJVKGLMRWidget::getColorRepresentation()); }},
+    {"fb:GlimraExternalFlexibleFfrBody",
+     [] { return new ExternalFlexibleFfrBodyJVKGLMRWidget(FlexibleBodyJVKGLMRWidget::getColorRepresentation()); }},
   };
   std::string elements, content;
   int k = 0;
@@ -351,19 +420,24 @@ TEST_F(VisualisationTest, EveryDrawingSettingIsValid) {
     for (ExtWidget *row : w->getRows())
       row->setActive(true);
     const std::string name = "s" + std::to_string(k++);
-    elements += "<xs:element name='" + name + "' type='jv:" + c.type + "'/>";
-    DOMElement *e = property("", name, "xmlns:t='urn:test'");
+    elements += "<xs:element name='" + name + "' type='" + c.type + "'/>";
+    DOMElement *e = property("", "t:" + name, "xmlns:t='urn:test'");
     w->writeXMLFile(e);
-    std::string text = serialize(e);
-    content += text;
+    content += serialize(e);
   }
   const std::string xsd = dir / "host.xsd";
-  jorvak_test::writeFile(xsd, "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:jv='" + std::string(Plexary::jorvakURI) +
-                                "' targetNamespace='" + Plexary::jorvakURI + "' elementFormDefault='qualified'>"
-                                "<xs:include schemaLocation='" JORVAKGUI_JORVAK_SCHEMA "'/>"
-                                "<xs:element name='host'><xs:complexType><xs:sequence>" + elements +
-                                "</xs:sequence></xs:complexType></xs:element></xs:schema>");
-  EXPECT_EQ(invalid("<host" + xmlns() + ">" + content + "</host>", xsd.c_str()), "");
+  jorvak_test::writeFile(xsd, "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:jv='" +
+                                std::string(Plexary::jorvakURI) + "' xmlns:fb='" + Plexary::jorvakFlexibleBodyURI +
+                                "' targetNamespace='urn:test' elementFormDefault='qualified'>"
+                                "<xs:import namespace='" +
+                                Plexary::jorvakURI +
+                                "' schemaLocation='" JORVAKGUI_JORVAK_SCHEMA "'/>"
+                                "<xs:import namespace='" +
+                                Plexary::jorvakFlexibleBodyURI +
+                                "' schemaLocation='" JORVAKGUI_FLEXIBLEBODY_SCHEMA "'/>"
+                                "<xs:element name='host'><xs:complexType><xs:sequence>" +
+                                elements + "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+  EXPECT_EQ(invalid("<t:host xmlns:t='urn:test'>" + content + "</t:host>", xsd.c_str()), "");
 
   // The screen annotation with its scale defined.
   IvScreenAnnotationWidget annotation("IvScreenAnnotation", GLIMRA % "IvScreenAnnotation");
@@ -384,13 +458,17 @@ TEST_F(VisualisationTest, KernelEnvironment) {
     // No gravity: the zero vector is written.
     {env + "</JorvakEnvironment>", env + g + "</JorvakEnvironment>"},
     // Objects in order, their names kept, an unknown kind raw.
-    {env + g + "<glimraObject><Cuboid" + gl + " name='box'><length unit='m'><pv:xmlVector><pv:ele>1</pv:ele>"
-       "<pv:ele>2</pv:ele><pv:ele>3</pv:ele></pv:xmlVector></length></Cuboid><Sphere" + gl +
-       " name='ball'><radius unit='m'>1</radius></Sphere><Grid" + gl + " name='g'><xSize>3</xSize></Grid></glimraObject></JorvakEnvironment>",
+    {env + g + "<glimraObject><Cuboid" + gl +
+       " name='box'><length unit='m'><pv:xmlVector><pv:ele>1</pv:ele>"
+       "<pv:ele>2</pv:ele><pv:ele>3</pv:ele></pv:xmlVector></length></Cuboid><Sphere" +
+       gl + " name='ball'><radius unit='m'>1</radius></Sphere><Grid" + gl +
+       " name='g'><xSize>3</xSize></Grid></glimraObject></JorvakEnvironment>",
      ""},
     // An unchanged OK keeps a unit the choice does not offer.
-    {env + "<accelerationOfGravity unit='mm/s^2'><pv:xmlVector><pv:ele>0</pv:ele><pv:ele>-9810</pv:ele><pv:ele>0</pv:ele>"
-       "</pv:xmlVector></accelerationOfGravity></JorvakEnvironment>", ""},
+    {env +
+       "<accelerationOfGravity unit='mm/s^2'><pv:xmlVector><pv:ele>0</pv:ele><pv:ele>-9810</pv:ele><pv:ele>0</pv:ele>"
+       "</pv:xmlVector></accelerationOfGravity></JorvakEnvironment>",
+     ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c[0]);
@@ -403,7 +481,8 @@ TEST_F(VisualisationTest, KernelEnvironment) {
   JorvakEnvironmentWidget objects;
   objects.initializeUsingXML(first(cases[1][0]));
   ASSERT_EQ(objects.getObjects()->getSize(), 3);
-  EXPECT_EQ(static_cast<ChoiceWidget *>(objects.getObjects()->getWidgetVirtual(0))->getComboBox()->currentText(), "Cuboid");
+  EXPECT_EQ(static_cast<ChoiceWidget *>(objects.getObjects()->getWidgetVirtual(0))->getComboBox()->currentText(),
+            "Cuboid");
   EXPECT_EQ(static_cast<ChoiceWidget *>(objects.getObjects()->getWidgetVirtual(2))->getComboBox()->currentText(),
             "Unknown object");
   EXPECT_EQ(objects.getObjects()->getSpinBox()->maximum(), 100);
@@ -460,7 +539,8 @@ TEST_F(VisualisationTest, ModelsRunEqualWithTheirVisualisationThroughTheWidgets)
     const std::string here = dir / model;
     std::filesystem::create_directories(here);
     if (model == "rolling_wheel")
-      std::filesystem::copy_file(std::string(JORVAK_EXAMPLE_MODELS) + "/rolling_wheel.prop", here + "/rolling_wheel.prop");
+      std::filesystem::copy_file(std::string(JORVAK_EXAMPLE_MODELS) + "/rolling_wheel.prop",
+                                 here + "/rolling_wheel.prop");
     xercesc::DOMDocument *doc = document(model + "/edited.jorvak.xml", jorvak_test::readFile(source));
     passThroughWidgets(doc->getDocumentElement());
     const std::string edited = here + "/edited.jorvak.xml";
@@ -469,7 +549,8 @@ TEST_F(VisualisationTest, ModelsRunEqualWithTheirVisualisationThroughTheWidgets)
     ASSERT_EQ(runModel(JORVAKGUI_FLATXML, edited, here + "/b"), "");
     int compared = 0;
     for (const auto &f : std::filesystem::directory_iterator(here + "/a"))
-      if (const std::string ext = f.path().extension().string(); ext == ".jvkh5" || ext == ".glmrh5" || ext == ".glmrx") {
+      if (const std::string ext = f.path().extension().string();
+          ext == ".jvkh5" || ext == ".glmrh5" || ext == ".glmrx") {
         const std::string a = f.path().string(), b = here + "/b/" + f.path().filename().string();
         if (ext == ".glmrx")
           EXPECT_EQ(canonical(b, true), canonical(a, true));
