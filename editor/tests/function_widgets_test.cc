@@ -378,6 +378,23 @@ TEST_F(FunctionWidgetsTest, CombinatorsPassSizesOn) {
   vv->resize_(5, 1);
   EXPECT_EQ(vv->getComponents()->getSize(), 5);
 
+  // Two inner functions take the two-argument outer functions; without those (a translation's
+  // composite) the outer function chosen stays.
+  std::unique_ptr<Widget> c(f.createWidget(3));
+  auto *composite = static_cast<CompositeFunctionWidget *>(c.get());
+  EXPECT_EQ(composite->getOuter()->getIndex(), 17);
+  composite->getInner()->getComboBox()->setCurrentIndex(1);
+  EXPECT_EQ(composite->getOuter()->getWidgetFactory()->getSize(), 4);
+  EXPECT_EQ(composite->getArg1Size(), 1);
+  composite->getInner()->getComboBox()->setCurrentIndex(0);
+  EXPECT_EQ(composite->getOuter()->getWidgetFactory()->getSize(), 21);
+  StateDependentTranslationWidgetFactory translations(&owner);
+  std::unique_ptr<Widget> t(translations.createWidget(0));
+  auto *translation = static_cast<CompositeFunctionWidget *>(t.get());
+  translation->getOuter()->getComboBox()->setCurrentIndex(7);
+  translation->getInner()->getComboBox()->setCurrentIndex(1);
+  EXPECT_EQ(translation->getOuter()->getIndex(), 7);
+
   std::unique_ptr<Widget> bidirectional(f.createWidget(1));
   EXPECT_EQ(fresh(*bidirectional), expected("<BidirectionalFunction><negativeDirectionalFunction><ConstantFunction><a0>"
                                             "0</a0></ConstantFunction></negativeDirectionalFunction>"
