@@ -164,6 +164,31 @@ TEST_F(FunctionWidgetsTest, FreshOutputIsValid) {
       w->writeXMLFile(p);
       delete w;
     }
+    // The wrapped forms, where a body or a constraint holds them: every translation and
+    // rotation wrapper, every constraint function wrapper.
+    const Plexary::NamespaceURI kernel(Plexary::jorvakURI);
+    TranslationWidgetFactory translations(&owner, kernel);
+    RotationWidgetFactory rotations(&owner, kernel);
+    ConstraintWidgetFactory constraints(&owner);
+    for (int i = 0; i < translations.getSize(); ++i) {
+      DOMElement *body = root("<RigidBody" + xmlns() + " name='B'><mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]"
+                              "</inertiaTensor></RigidBody>");
+      ChoiceWidget translation(&translations, QBoxLayout::TopToBottom, 3);
+      translation.getComboBox()->setCurrentIndex(i);
+      translation.writeXMLFile(body);
+      ChoiceWidget rotation(&rotations, QBoxLayout::TopToBottom, 3);
+      rotation.getComboBox()->setCurrentIndex(i % rotations.getSize());
+      rotation.writeXMLFile(body);
+      p->appendChild(p->getOwnerDocument()->importNode(body, true));
+    }
+    for (int i = 0; i < constraints.getSize(); ++i) {
+      DOMElement *constraint = root("<GeneralizedVelocityConstraint" + xmlns() + " name='C'><dependentRigidBody "
+                                    "ref='../Object[B]'/></GeneralizedVelocityConstraint>");
+      ChoiceWidget function(&constraints, QBoxLayout::TopToBottom, 3);
+      function.getComboBox()->setCurrentIndex(i);
+      function.writeXMLFile(constraint);
+      p->appendChild(p->getOwnerDocument()->importNode(constraint, true));
+    }
   }
   jorvak_test::TestDirectory tmp("jorvakgui-fn-schema-", jorvak_test::TestDirectory::Home::keep);
   const std::string schemas = JORVAKGUI_SCHEMA_DIR;
