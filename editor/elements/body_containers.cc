@@ -95,6 +95,12 @@ template<class FrameKind> void BodyWithContainers<FrameKind>::addContour(Contour
   Body::addContour(e);
 }
 
+template<class FrameKind> void BodyWithContainers<FrameKind>::removeElement(Element *e) {
+  if (!frame.empty() && e == frame[0])
+    return;
+  Body::removeElement(e);
+}
+
 template class BodyWithContainers<FixedRelativeFrame>;
 template class BodyWithContainers<NodeFrame>;
 

@@ -48,6 +48,8 @@ class JORVAKGUI_EXPORT BodyWithContainers : public Body {
     void updateValues() override;
     void addFrame(Frame *e) override;
     void addContour(Contour *e) override;
+    //! As the body's, but the internal frame belongs to the body.
+    void removeElement(Element *e) override;
     xercesc::DOMElement *getXMLFrames() override { return frames; }
     xercesc::DOMElement *getXMLContours() override { return contours; }
 

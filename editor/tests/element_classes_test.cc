@@ -520,6 +520,25 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
   EXPECT_EQ(body.getXMLFrame(), nullptr) << "a rigid body's frame C entries stand last";
   EXPECT_EQ(group.getXMLFrame(), childNamed(g, "enableGlimraFrameI"));
 
+  // A group read without containers gets each at its place with its first child.
+  DOMElement *bare = root("<Group" + xmlns() + " name='g'><plotFeature/><frameOfReference/><enableGlimraFrameI/></Group>");
+  Group withoutContainers;
+  withoutContainers.setXMLElement(bare);
+  withoutContainers.create();
+  EXPECT_EQ(withoutContainers.getXMLLinks(), nullptr);
+  auto *sd = new SpringDamper;
+  withoutContainers.addLink(sd);
+  sd->createXMLElement(withoutContainers.getXMLLinks());
+  withoutContainers.addFrame(new FixedRelativeFrame);
+  withoutContainers.addObserver(new FrameObserver);
+  EXPECT_EQ(nodeList(bare), "plotFeature frameOfReference frames links observers enableGlimraFrameI");
+  EXPECT_EQ(childTags(withoutContainers.getXMLLinks()), std::vector<std::string>{"SpringDamper"});
+  // A body's frame C is its own: removing it does nothing.
+  Frame *frameC = body.getFrame(0);
+  body.removeElement(frameC);
+  EXPECT_EQ(body.getFrame(0), frameC);
+  EXPECT_EQ(body.getNumberOfFrames(), 2);
+
   // Links and observers: an element of their name, nothing more.
   const std::pair<Element *, Plexary::FQN> plain[] = {{new Drag, JORVAKPHYSICS % "Drag"},
                                                       {new TyreModelSensor, JORVAKCONTROL % "TyreModelSensor"},
@@ -530,6 +549,16 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
     EXPECT_EQ(Plexary::wrapElement(x)->getTagName(), tag);
     EXPECT_EQ(x->getFirstChild(), nullptr);
   }
+
+  // A solver written into an empty document is its root.
+  Plexary::X x;
+  xercesc::DOMDocument *empty = xercesc::DOMImplementationRegistry::getDOMImplementation(x % "")->createDocument();
+  UnknownSolver unknown;
+  DOMElement *written = unknown.createXMLElement(empty);
+  EXPECT_EQ(written, empty->getDocumentElement());
+  EXPECT_EQ(Plexary::wrapElement(empty->getDocumentElement())->getTagName(), JORVAK % "UnknownSolver");
+  EXPECT_EQ(empty->getDocumentElement()->getFirstChild(), nullptr);
+  empty->release();
 
   // Every integrator: its element with the three defaults, last in the parent.
   DOMElement *projectElement = root("<x:JorvakProject" + xmlns() + "><DynamicSystemSolver name='S'/><Old/></x:JorvakProject>");
@@ -765,7 +794,8 @@ TEST_F(ElementClassesTest, TheCopyMarksTheSwitchesOfEachFamily) {
     "<contours/><groups><Joint name='skipped'/><Group name='G'><frames><FixedRelativeFrame name='GP'><enableGlimra/>"
     "</FixedRelativeFrame></frames><contours/><groups/><objects/><links/><constraints/><observers/>"
     "<enableGlimraFrameI/></Group></groups>"
-    "<objects><RigidBody name='B'><frames><FixedRelativeFrame name='BF'><enableGlimra/></FixedRelativeFrame></frames>"
+    "<objects><RigidBody name='B'><frames><pv:Embed href='missing.xml'/><FixedRelativeFrame name='BF'><enableGlimra/>"
+    "</FixedRelativeFrame></frames>"
     "<contours><Cuboid name='BK'><enableGlimra/></Cuboid></contours><glimraRigidBody><Cube xmlns='urn:v'><a/></Cube>"
     "</glimraRigidBody><enableGlimraFrameC/></RigidBody>"
     "<RigidBody name='E'><glimraRigidBody/></RigidBody>"
@@ -794,6 +824,7 @@ TEST_F(ElementClassesTest, TheCopyMarksTheSwitchesOfEachFamily) {
     "</InverseKinematicsConstraintObserver><Foo xmlns='urn:x' name='uo'><enableGlimra/></Foo></observers>"
     "<enableGlimraFrameI/>");
   auto project = load(text);
+  EmbedWarnings::take();
   DynamicSystemSolver *s = project->getDynamicSystemSolver();
   xercesc::DOMDocument *doc = s->getXMLElement()->getOwnerDocument();
   const std::string before = serialize(doc);
