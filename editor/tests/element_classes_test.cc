@@ -493,6 +493,7 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
   DOMElement *b = body.createXMLElement(parent);
   EXPECT_EQ(childTags(b), (std::vector<std::string>{"frames", "contours", "enableGlimraFrameC"}));
   EXPECT_EQ(body.getXMLFrames(), b->getFirstElementChild());
+  EXPECT_EQ(body.getXMLFrames()->getFirstChild(), nullptr) << "a new rigid body writes no frame";
   EXPECT_EQ(body.getNumberOfFrames(), 2);
   EXPECT_EQ(body.getFrame(0)->getName(), "C");
   FlexibleFfrBody ffr;
