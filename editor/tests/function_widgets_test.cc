@@ -420,6 +420,25 @@ TEST_F(FunctionWidgetsTest, CombinatorsPassSizesOn) {
   translation->getInner()->getComboBox()->setCurrentIndex(1);
   EXPECT_EQ(translation->getOuter()->getIndex(), 7);
 
+  // Read without an inner part: two default inner functions. The inner functions' results
+  // follow the outer function's argument.
+  CompositeFunctionWidget bare(new Function1ArgWidgetFactory(&owner, "x", 1, V::variableVector, 3, V::fixedVector,
+                                                             nullptr, 17),
+                               nullptr, new Function1ArgWidgetFactory(&owner, "t", 1, V::scalar, 1, V::fixedVector,
+                                                                      nullptr, 17));
+  bare.initializeUsingXML(property("<outerFunction><SymbolicFunction><definition arg1='x' arg1Dim='2'>"
+                                   "<pv:xmlVector><pv:ele>x(1)</pv:ele><pv:ele>x(2)</pv:ele><pv:ele>0</pv:ele>"
+                                   "</pv:xmlVector></definition></SymbolicFunction></outerFunction>",
+                                   "CompositeFunction"));
+  EXPECT_EQ(bare.getInner()->getIndex(), 1);
+  auto *pair = bare.getInner()->getFirstWidget<ListWidget>();
+  ASSERT_EQ(pair->getSize(), 2);
+  bare.getInner()->getComboBox()->setCurrentIndex(0);
+  bare.resize_(3, 1);
+  auto *innerDefinition = bare.getInner()->getFirstWidget<SymbolicFunctionWidget>()->getDefinition();
+  EXPECT_EQ(innerDefinition->getFirstWidget<VecWidget>()->rows(), 2);
+  EXPECT_EQ(bare.getOuter()->getFirstWidget<SymbolicFunctionWidget>()->getDefinition()->getFirstWidget<VecWidget>()->rows(), 3);
+
   std::unique_ptr<Widget> bidirectional(f.createWidget(1));
   EXPECT_EQ(fresh(*bidirectional), expected("<BidirectionalFunction><negativeDirectionalFunction><ConstantFunction><a0>"
                                             "0</a0></ConstantFunction></negativeDirectionalFunction>"
