@@ -94,6 +94,11 @@ ExtWidget *SolverPropertyDialog::addRow(const QString &tab, ExtWidget *row) {
   return row;
 }
 
+void SolverPropertyDialog::addRows(const std::vector<Placed> &placed) {
+  for (const auto &[tab, row] : placed)
+    addRow(tab, row);
+}
+
 ExtWidget *SolverPropertyDialog::getRow(const QString &label) const {
   for (ExtWidget *row : rows)
     if (row->objectName() == label)

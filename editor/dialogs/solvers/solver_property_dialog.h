@@ -11,6 +11,7 @@
 #include "editor/dialogs/property_dialog.h"
 #include "editor/core/namespaces.h"
 #include "editor/widgets/widget.h"
+#include <utility>
 #include <vector>
 #include <QStringList>
 
@@ -37,8 +38,12 @@ class JORVAKGUI_EXPORT SolverPropertyDialog : public EmbedItemPropertyDialog {
     const std::vector<ExtWidget *> &getRows() const { return rows; }
 
   protected:
+    //! A row and the tab it stands on.
+    using Placed = std::pair<QString, ExtWidget *>;
     //! Places the row in the tab and enters it in the order of reading and writing.
     ExtWidget *addRow(const QString &tab, ExtWidget *row);
+    //! addRow for each, in order.
+    void addRows(const std::vector<Placed> &placed);
 
   private:
     CommentWidget *comment;
