@@ -14,9 +14,11 @@
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <array>
+#include <sstream>
 #include <map>
 #include <set>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -123,6 +125,21 @@ TEST_F(SolverDialogTest, ANewDOPRI5WritesTheTimesOnly) {
                         "<plotStepSize unit=\"s\">1e-2</plotStepSize></DOPRI5Integrator>",
                       false));
   expectValid({serialize(element())});
+}
+
+// The step size tab of a new DOPRI5: three rows left to the integrator, greyed.
+TEST_F(SolverDialogTest, StepSizeRowsShowTheirDefaultHint) {
+  solver("DOPRI5Integrator");
+  open(false);
+  dialog->getTabWidget()->setCurrentIndex(4);
+  dialog->resize(640, 480);
+  QTest::qWait(20);
+  int hints = 0;
+  for (QLabel *label : dialog->getTabWidget()->currentWidget()->findChildren<QLabel *>())
+    if (label->text() == "(default employed)" && label->isVisible() && !label->isEnabled())
+      ++hints;
+  EXPECT_EQ(hints, 3);
+  EXPECT_TRUE(dialog->grab().save(QString(JORVAKGUI_SCREENSHOTS) + "/dopri5_step_size.png"));
 }
 
 // What an OK on a read element keeps, drops and reorders.
@@ -285,6 +302,7 @@ TEST_F(SolverDialogTest, EveryDialogWithEveryRowDefined) {
     }
     solver(c.tag);
     open();
+    EXPECT_EQ(dialog->metaObject()->className(), "JorvakGUI::" + std::string(c.tag) + "PropertyDialog");
     ok();
     EXPECT_EQ(childNames(element()), (std::vector<std::string>{"startTime", "endTime", "plotStepSize"}))
       << "an empty element: the times only";
@@ -368,6 +386,7 @@ TEST_F(SolverDialogTest, TheKernelFixtureSurvivesAnUnchangedOK) {
 TEST_F(SolverDialogTest, ANewAnalyzerWritesItsTwoVisualisations) {
   solver("LinearSystemAnalyzer", "", controlURI());
   open(false);
+  EXPECT_EQ(dialog->metaObject()->className(), std::string("JorvakGUI::LinearSystemAnalyzerPropertyDialog"));
   EXPECT_EQ(tabNames(*dialog), (std::vector<QString>{"General", "Modal analysis", "Frequency response analysis",
                                                      "Superposed solution analysis", "Initial conditions", "Comment"}));
   ok();
@@ -432,6 +451,85 @@ TEST_F(SolverDialogTest, AnalyzerLoops) {
     ASSERT_TRUE(child(element(), "loops"));
     EXPECT_EQ(text(child(element(), "loops")), c.written);
   }
+}
+
+}
+
+// --- edited projects run ----------------------------------------------------------------------------
+
+namespace jorvakgui_test {
+
+namespace {
+// The values of an HDF5 dataset, by h5py, one line per row of space-separated numbers.
+std::string datasetText(const std::string &file, const std::string &path) {
+  auto r = jorvak_test::run("/usr/bin/python3",
+                            {"-c",
+                             "import sys, h5py\n"
+                             "for row in h5py.File(sys.argv[1], 'r')[sys.argv[2]][()]:\n"
+                             "    print(' '.join(repr(float(x)) for x in row))\n",
+                             file, path});
+  return r.status == 0 ? r.output : "h5py failed: " + r.output;
+}
+}
+
+class SolverDialogRunTest : public SolverDialogTest {
+  protected:
+    //! The shipped model parsed from a copy in the test directory, its solver as the item.
+    DOMDocument *model(const std::string &name, const char *solverTag) {
+      DOMDocument *doc =
+        document(name, jorvak_test::readFile(std::string(JORVAK_EXAMPLE_MODELS) + "/" + name));
+      DOMElement *e = doc->getDocumentElement()->getFirstElementChild();
+      while (e && Plexary::X() % e->getLocalName() != solverTag)
+        e = e->getNextElementSibling();
+      EXPECT_TRUE(e) << solverTag;
+      item.reset(ObjectFactory::getInstance()->create<Solver>(e));
+      item->setXMLElement(e);
+      return doc;
+    }
+    void type(const QString &label, const QString &value) {
+      auto *line = row(label)->findChild<QLineEdit *>();
+      ASSERT_TRUE(line) << label.toStdString();
+      line->clear();
+      QTest::keyClicks(line, value);
+    }
+};
+
+TEST_F(SolverDialogRunTest, AnEditedTimeSpanIsRun) {
+  DOMDocument *doc = model("falling_body.jorvak.xml", "DOPRI5Integrator");
+  open();
+  type("End time", "2");
+  type("Plot step size", "0.5");
+  ok();
+  const std::string edited = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(edited, serialize(doc));
+  ASSERT_EQ(runModel(JORVAKGUI_FLATXML, edited, dir / "run"), "");
+  std::istringstream rows(datasetText(dir / "run/FallingBody.jvkh5", "/objects/Body0/data"));
+  const std::vector<std::pair<double, double>> expected{{0, 0}, {0.5, -0.72625}, {1, -3.905}, {1.5, -9.53625}, {2, -17.62}};
+  std::string line;
+  size_t n = 0;
+  for (; std::getline(rows, line); ++n) {
+    ASSERT_LT(n, expected.size()) << line;
+    std::istringstream values(line);
+    double t, y;
+    values >> t >> y;
+    EXPECT_NEAR(t, expected[n].first, 1e-9) << line;
+    EXPECT_NEAR(y, expected[n].second, 1e-9) << line;
+  }
+  EXPECT_EQ(n, expected.size());
+}
+
+TEST_F(SolverDialogRunTest, AnUnchangedAnalyzerGivesTheSameAnalysis) {
+  const std::string name = "linear_system_analysis.jorvak.xml";
+  ASSERT_EQ(runModel(JORVAKGUI_FLATXML, std::string(JORVAK_EXAMPLE_MODELS) + "/" + name, dir / "before"), "");
+  DOMDocument *doc = model(name, "LinearSystemAnalyzer");
+  open();
+  ok();
+  const std::string edited = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(edited, serialize(doc));
+  expectValid({serialize(item->getXMLElement())});
+  ASSERT_EQ(runModel(JORVAKGUI_FLATXML, edited, dir / "after"), "");
+  EXPECT_EQ(differingDatasets(dir / "before/linear_system_analysis.h5", dir / "after/linear_system_analysis.h5"),
+            "");
 }
 
 }
