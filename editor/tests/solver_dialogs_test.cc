@@ -6,6 +6,7 @@
 #include "editor/core/solver.h"
 #include "editor/dialogs/solvers/linear_system_analyzer_dialog.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
+#include "editor/elements/element_class.h"
 #include "editor/tests/values_fixture.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
@@ -303,6 +304,9 @@ TEST_F(SolverDialogTest, EveryDialogWithEveryRowDefined) {
     solver(c.tag);
     open();
     EXPECT_EQ(dialog->metaObject()->className(), "JorvakGUI::" + std::string(c.tag) + "PropertyDialog");
+    const char *named = propertyDialogName(typeid(*item));
+    EXPECT_EQ(dialog->metaObject()->className(), "JorvakGUI::" + std::string(named ? named : "(none)"))
+      << "the dialog the class table names";
     ok();
     EXPECT_EQ(childNames(element()), (std::vector<std::string>{"startTime", "endTime", "plotStepSize"}))
       << "an empty element: the times only";
@@ -387,6 +391,7 @@ TEST_F(SolverDialogTest, ANewAnalyzerWritesItsTwoVisualisations) {
   solver("LinearSystemAnalyzer", "", controlURI());
   open(false);
   EXPECT_EQ(dialog->metaObject()->className(), std::string("JorvakGUI::LinearSystemAnalyzerPropertyDialog"));
+  EXPECT_EQ(std::string(propertyDialogName(typeid(*item))), "LinearSystemAnalyzerPropertyDialog");
   EXPECT_EQ(tabNames(*dialog), (std::vector<QString>{"General", "Modal analysis", "Frequency response analysis",
                                                      "Superposed solution analysis", "Initial conditions", "Comment"}));
   ok();
