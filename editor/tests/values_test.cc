@@ -10,6 +10,7 @@
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/element_browser.h"
 #include "editor/widgets/functions/force_law_functions.h"
+#include "editor/widgets/laws/tyre_widgets.h"
 #include "editor/widgets/values/ext_string_widget.h"
 #include "editor/widgets/values/from_file_widget.h"
 #include "editor/widgets/values/matrix_widgets.h"
@@ -468,8 +469,8 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
     known.insert(QString::fromStdString((*it)[1]));
   EXPECT_TRUE(known.count("N*s/m"));
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
-  for (const QStringList &list :
-       {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length, timeUnits()})
+  for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
+                                  tyreForceUnits(), tyreLengthUnits(), pressureUnits(), timeUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }
