@@ -164,6 +164,31 @@ TEST_F(FunctionWidgetsTest, FreshOutputIsValid) {
       w->writeXMLFile(p);
       delete w;
     }
+    // The wrapped forms, where a body or a constraint holds them: every translation and
+    // rotation wrapper, every constraint function wrapper.
+    const Plexary::NamespaceURI kernel(Plexary::jorvakURI);
+    TranslationWidgetFactory translations(&owner, kernel);
+    RotationWidgetFactory rotations(&owner, kernel);
+    ConstraintWidgetFactory constraints(&owner);
+    for (int i = 0; i < translations.getSize(); ++i) {
+      DOMElement *body = root("<RigidBody" + xmlns() + " name='B'><mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]"
+                              "</inertiaTensor></RigidBody>");
+      ChoiceWidget translation(&translations, QBoxLayout::TopToBottom, 3);
+      translation.getComboBox()->setCurrentIndex(i);
+      translation.writeXMLFile(body);
+      ChoiceWidget rotation(&rotations, QBoxLayout::TopToBottom, 3);
+      rotation.getComboBox()->setCurrentIndex(i % rotations.getSize());
+      rotation.writeXMLFile(body);
+      p->appendChild(p->getOwnerDocument()->importNode(body, true));
+    }
+    for (int i = 0; i < constraints.getSize(); ++i) {
+      DOMElement *constraint = root("<GeneralizedVelocityConstraint" + xmlns() + " name='C'><dependentRigidBody "
+                                    "ref='../Object[B]'/></GeneralizedVelocityConstraint>");
+      ChoiceWidget function(&constraints, QBoxLayout::TopToBottom, 3);
+      function.getComboBox()->setCurrentIndex(i);
+      function.writeXMLFile(constraint);
+      p->appendChild(p->getOwnerDocument()->importNode(constraint, true));
+    }
   }
   jorvak_test::TestDirectory tmp("jorvakgui-fn-schema-", jorvak_test::TestDirectory::Home::keep);
   const std::string schemas = JORVAKGUI_SCHEMA_DIR;
@@ -377,6 +402,23 @@ TEST_F(FunctionWidgetsTest, CombinatorsPassSizesOn) {
   EXPECT_EQ(vv->getComponents()->getSize(), 3);
   vv->resize_(5, 1);
   EXPECT_EQ(vv->getComponents()->getSize(), 5);
+
+  // Two inner functions take the two-argument outer functions; without those (a translation's
+  // composite) the outer function chosen stays.
+  std::unique_ptr<Widget> c(f.createWidget(3));
+  auto *composite = static_cast<CompositeFunctionWidget *>(c.get());
+  EXPECT_EQ(composite->getOuter()->getIndex(), 17);
+  composite->getInner()->getComboBox()->setCurrentIndex(1);
+  EXPECT_EQ(composite->getOuter()->getWidgetFactory()->getSize(), 4);
+  EXPECT_EQ(composite->getArg1Size(), 1);
+  composite->getInner()->getComboBox()->setCurrentIndex(0);
+  EXPECT_EQ(composite->getOuter()->getWidgetFactory()->getSize(), 21);
+  StateDependentTranslationWidgetFactory translations(&owner);
+  std::unique_ptr<Widget> t(translations.createWidget(0));
+  auto *translation = static_cast<CompositeFunctionWidget *>(t.get());
+  translation->getOuter()->getComboBox()->setCurrentIndex(7);
+  translation->getInner()->getComboBox()->setCurrentIndex(1);
+  EXPECT_EQ(translation->getOuter()->getIndex(), 7);
 
   std::unique_ptr<Widget> bidirectional(f.createWidget(1));
   EXPECT_EQ(fresh(*bidirectional), expected("<BidirectionalFunction><negativeDirectionalFunction><ConstantFunction><a0>"
