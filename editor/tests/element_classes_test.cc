@@ -25,6 +25,7 @@
 #include "editor/widgets/visualisation/environment_widget.h"
 #include "editor/widgets/widget_kinds.h"
 #include "testsupport/child_process.h"
+#include <QDialog>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -280,7 +281,14 @@ TEST_F(ElementClassesTest, IdentitiesTypePathsDialogsAndIcons) {
     std::unique_ptr<ObjectFactoryBase> o(f->allocate(nullptr, nullptr));
     EXPECT_EQ(o->getXMLType(), r.xml);
     EXPECT_EQ(propertyDialogName(typeid(*o)) ? propertyDialogName(typeid(*o)) : "", std::string(r.dialog));
-    EXPECT_EQ(static_cast<EmbedItemData *>(static_cast<TreeItemData *>(o.get()))->createPropertyDialog(), nullptr);
+    // The dialogs built so far are the solvers'; the others give none yet.
+    std::unique_ptr<QDialog> dialog(
+      static_cast<EmbedItemData *>(static_cast<TreeItemData *>(o.get()))->createPropertyDialog());
+    if (r.path.size() > 2 && r.path[1] == "Solver") {
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->metaObject()->className(), "JorvakGUI::" + std::string(r.dialog));
+    } else
+      EXPECT_EQ(dialog, nullptr);
   }
   EXPECT_EQ(labels(GeneralizedForceSensor::getTypePathStatic()).size(), 6u);
   EXPECT_EQ(labels(Weight::getTypePathStatic()).size(), 5u);

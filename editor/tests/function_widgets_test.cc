@@ -130,6 +130,41 @@ TEST_F(FunctionWidgetsTest, TagsChooseTheAlternativeAndUnknownElementsStayAsRead
   }
 }
 
+// The wrapping choices of bodies and constraints: the wrapper element names the alternative,
+// the function inside chooses its own, and both are written back as read.
+TEST_F(FunctionWidgetsTest, WrappersChooseByTheirElement) {
+  Element owner;
+  const Plexary::NamespaceURI kernel(Plexary::jorvakURI);
+  TranslationWidgetFactory translations(&owner, kernel);
+  RotationWidgetFactory rotations(&owner, kernel);
+  ConstraintWidgetFactory constraints(&owner);
+  const std::string vector = "<pv:xmlVector><pv:ele>q(1)</pv:ele><pv:ele>t</pv:ele><pv:ele>0</pv:ele></pv:xmlVector>";
+  struct Case {
+      WidgetFactory *factory;
+      std::string content;
+      int index, inner;
+  } cases[] = {
+    {&translations, "<stateDependentTranslation><TranslationAlongXAxis/></stateDependentTranslation>", 1, 5},
+    {&translations, "<timeDependentTranslation><LinearTranslation/></timeDependentTranslation>", 2, 5},
+    {&translations, "<generalTranslation><SymbolicFunction><definition arg1='q' arg1Dim='2' arg2='t'>" + vector +
+                      "</definition></SymbolicFunction></generalTranslation>", 0, 0},
+    {&rotations, "<timeDependentRotation><SymbolicFunction><definition arg1='t'>" + vector +
+                   "</definition></SymbolicFunction></timeDependentRotation>", 1, 1},
+    {&rotations, "<stateDependentRotation><RotationAboutAxesZXZ/></stateDependentRotation>", 0, 8},
+    {&constraints, "<generalConstraintFunction><SymbolicFunction><definition arg1='q' arg1Dim='3' arg2='t'>" + vector +
+                     "</definition></SymbolicFunction></generalConstraintFunction>", 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.content);
+    ChoiceWidget choice(c.factory, QBoxLayout::TopToBottom, 3);
+    ASSERT_NE(choice.initializeUsingXML(property(c.content)), nullptr);
+    EXPECT_EQ(choice.getIndex(), c.index);
+    EXPECT_EQ(choice.getFirstWidget<ChoiceWidget>()->getIndex(), c.inner);
+    EXPECT_EQ(written([&](DOMElement *p) { choice.writeXMLFile(p); }), expected(c.content));
+  }
+  EXPECT_EQ(constraints.createWidget(3), nullptr);
+}
+
 // Fresh output of every alternative but the fallbacks, validated by the kernel's schemas.
 TEST_F(FunctionWidgetsTest, FreshOutputIsValid) {
   Element owner;
@@ -419,6 +454,25 @@ TEST_F(FunctionWidgetsTest, CombinatorsPassSizesOn) {
   translation->getOuter()->getComboBox()->setCurrentIndex(7);
   translation->getInner()->getComboBox()->setCurrentIndex(1);
   EXPECT_EQ(translation->getOuter()->getIndex(), 7);
+
+  // Read without an inner part: two default inner functions. The inner functions' results
+  // follow the outer function's argument.
+  CompositeFunctionWidget bare(new Function1ArgWidgetFactory(&owner, "x", 1, V::variableVector, 3, V::fixedVector,
+                                                             nullptr, 17),
+                               nullptr, new Function1ArgWidgetFactory(&owner, "t", 1, V::scalar, 1, V::fixedVector,
+                                                                      nullptr, 17));
+  bare.initializeUsingXML(property("<outerFunction><SymbolicFunction><definition arg1='x' arg1Dim='2'>"
+                                   "<pv:xmlVector><pv:ele>x(1)</pv:ele><pv:ele>x(2)</pv:ele><pv:ele>0</pv:ele>"
+                                   "</pv:xmlVector></definition></SymbolicFunction></outerFunction>",
+                                   "CompositeFunction"));
+  EXPECT_EQ(bare.getInner()->getIndex(), 1);
+  auto *pair = bare.getInner()->getFirstWidget<ListWidget>();
+  ASSERT_EQ(pair->getSize(), 2);
+  bare.getInner()->getComboBox()->setCurrentIndex(0);
+  bare.resize_(3, 1);
+  auto *innerDefinition = bare.getInner()->getFirstWidget<SymbolicFunctionWidget>()->getDefinition();
+  EXPECT_EQ(innerDefinition->getFirstWidget<VecWidget>()->rows(), 2);
+  EXPECT_EQ(bare.getOuter()->getFirstWidget<SymbolicFunctionWidget>()->getDefinition()->getFirstWidget<VecWidget>()->rows(), 3);
 
   std::unique_ptr<Widget> bidirectional(f.createWidget(1));
   EXPECT_EQ(fresh(*bidirectional), expected("<BidirectionalFunction><negativeDirectionalFunction><ConstantFunction><a0>"

@@ -476,6 +476,13 @@ TEST_F(LawsTest, MagicFormula62ImportsTheFileBesideTheModel) {
   DOMElement *e = document("model.xml", "<MagicFormula62" + xmlns() +
                                           "><inputDataFileName>\"tyre.tir\"</inputDataFileName></MagicFormula62>")
                     ->getDocumentElement();
+  for (const char *evaluator : {"python", "xmlflat", "octave"}) {
+    SCOPED_TRACE(evaluator);
+    useEvaluator(evaluator);
+    MagicFormula62Widget each;
+    each.initializeUsingXML(e);
+    EXPECT_EQ(placeholders(each), tyreValues);
+  }
   MagicFormula62Widget mf;
   EXPECT_EQ(mf.initializeUsingXML(e), e);
   EXPECT_EQ(placeholders(mf), tyreValues);

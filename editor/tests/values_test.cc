@@ -5,6 +5,7 @@
 #include "editor/tests/values_fixture.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/dialogs/eval_dialog.h"
+#include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/element_browser.h"
@@ -469,7 +470,7 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   EXPECT_TRUE(known.count("N*s/m"));
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
   for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
-                                  tyreForceUnits(), tyreLengthUnits(), pressureUnits()})
+                                  tyreForceUnits(), pressureUnits(), timeUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }
