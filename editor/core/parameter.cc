@@ -25,15 +25,16 @@ RegObjectFactory<MatrixParameter> regMatrix;
 RegObjectFactory<AnyParameter> regAny;
 RegObjectFactory<ImportParameter> regImport;
 
-// The first text child that is not blank (a pretty-printed file puts a line break and the
-// indentation before a hidden mark or a comment), else the first text child.
+// The first text child that is not blank, trimmed (a pretty-printed file puts line breaks and
+// indentation around the hidden mark, the comment and the value), else the first text child.
 std::string textOf(const DOMElement *e) {
   Plexary::X x;
   for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())
     if (c->getNodeType() == DOMNode::TEXT_NODE) {
-      std::string text = x % static_cast<const DOMText *>(c)->getData();
-      if (text.find_first_not_of(" \t\r\n") != std::string::npos)
-        return text;
+      const std::string text = x % static_cast<const DOMText *>(c)->getData();
+      const auto first = text.find_first_not_of(" \t\r\n");
+      if (first != std::string::npos)
+        return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
     }
   const DOMText *t = Plexary::wrapElement(e)->getFirstTextChild();
   return t ? x % t->getData() : std::string();
