@@ -13,6 +13,7 @@
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/ext_string_widget.h"
 #include "editor/widgets/ext_widget.h"
+#include "editor/widgets/reference_path.h"
 #include "editor/widgets/values/color_clone_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/xml_editor_widget.h"
@@ -356,6 +357,44 @@ TEST_F(ItemDialogsTest, ParametersXmlIsTheirCommonElement) {
   const DOMElement *parameters = b->getEmbedXMLElement()->getFirstElementChild();
   EXPECT_EQ(Plexary::wrapElement(parameters)->getTagName(), G::PLEXARY % "Parameter");
   EXPECT_EQ(parameters->getChildElementCount(), 1u);
+}
+
+}
+
+namespace {
+
+// Paths as the reference widgets resolve them, seen from the frame P of the group b (its
+// frames I and P); its sibling group c has the frame K. (Bodies keep their frames in their XML
+// only, so groups stand in for them here.)
+TEST_F(ItemDialogsTest, PathsFromAFrameOfAnElement) {
+  const std::string lists = "<contours/><groups/><objects/><links/><constraints/><observers/>";
+  window.setProject(nullptr);
+  project.reset();
+  window.getElementRegistry().clear();
+  doc = document("Project.jvkx", "<x:JorvakProject" + xmlns() + " name='p'><pv:evaluator>xmlflat</pv:evaluator>"
+                                   "<DynamicSystemSolver name='S'><frames/><contours/><groups>"
+                                   "<Group name='b'><frames><FixedRelativeFrame name='P'/></frames>" + lists + "</Group>"
+                                   "<Group name='c'><frames><FixedRelativeFrame name='K'/></frames>" + lists + "</Group>"
+                                   "</groups><objects/><links/><constraints/><observers/></DynamicSystemSolver>"
+                                   "<DOPRI5Integrator/></x:JorvakProject>");
+  project.reset(G::Embed<G::Project>::create(doc->getDocumentElement(), nullptr));
+  window.setProject(project.get());
+  project->create();
+  G::Element *b = project->getDynamicSystemSolver()->getGroup(0), *c = project->getDynamicSystemSolver()->getGroup(1);
+  G::Element *P = b->getFrame("P"), *I = b->getFrame("I"), *K = c->getFrame("K");
+  ASSERT_NE(P, nullptr);
+  ASSERT_NE(I, nullptr);
+  ASSERT_NE(K, nullptr);
+  const std::vector<std::pair<QString, G::Element *>> cases = {
+    {"../Frame[I]", I},   {"../../Group[c]/Frame[K]", K}, {"/Group[c]/Frame[K]", K},
+    {"Frame[I", nullptr}, {"Frame", nullptr},             {"../../../x", nullptr},
+    {"../Frame[X]", nullptr},
+  };
+  for (const auto &[path, expected] : cases)
+    EXPECT_EQ(G::getByPath<G::Frame>(P, path), expected) << path.toStdString();
+  // A path that ends at a frame names no element of another kind.
+  EXPECT_EQ(G::getByPath<G::Link>(P, "../Frame[I]"), nullptr);
+  EXPECT_EQ(G::getByPath<G::Group>(P, "../../Group[c]"), c);
 }
 
 }
