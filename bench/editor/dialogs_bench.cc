@@ -8,6 +8,7 @@
 // - an element browser shown over the window's 10^4 element rows.
 #include "bench/editor/editor_bench.h"
 #include "editor/dialogs/eval_dialog.h"
+#include "editor/dialogs/results/analysis_results.h"
 #include "editor/dialogs/results/frequency_response_widget.h"
 #include "editor/dialogs/results/linear_system_analysis_dialog.h"
 #include "editor/dialogs/results/modal_analysis_widget.h"
@@ -85,6 +86,31 @@ void writeResults() {
     out << "/Link[out] y " << i << "\n";
 }
 
+// The numeric part of both loads: the file opened, the response and mode datasets read, the
+// amplitudes and phases taken (what the reference does with h5py and numpy).
+void BM_AnalysisNumbers(benchmark::State &state) {
+  editor_bench::window();
+  writeResults();
+  for (auto _ : state) {
+    std::unique_ptr<H5::File> file = G::openAnalysisResults();
+    double sum = 0;
+    for (const char *name : {"frequency response analysis/state response", "frequency response analysis/output response",
+                             "modal analysis/state modes", "modal analysis/output modes"}) {
+      const Rows z = G::readComplexRows(*file, name);
+      std::vector<std::vector<double>> a(z.size(), std::vector<double>(z[0].size())), p = a;
+      for (std::size_t i = 0; i < z.size(); ++i)
+        for (std::size_t j = 0; j < z[i].size(); ++j) {
+          a[i][j] = std::abs(z[i][j]);
+          p[i][j] = G::phaseDegrees(z[i][j]);
+        }
+      sum += a[0][0] + p[0][0];
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(G::readReals(*file, "frequency response analysis/excitation frequencies"));
+    benchmark::DoNotOptimize(G::readComplex(*file, "modal analysis/eigenvalues"));
+  }
+}
+
 void BM_FrequencyResponseLoad(benchmark::State &state) {
   editor_bench::window();
   writeResults();
@@ -159,6 +185,7 @@ void BM_ElementBrowserShow(benchmark::State &state) {
 
 }
 
+BENCHMARK(BM_AnalysisNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrequencyResponseLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModalAnalysisLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalysisDialog)->Unit(benchmark::kMillisecond);
