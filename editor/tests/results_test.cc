@@ -13,6 +13,7 @@
 #include <fstream>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -325,6 +326,34 @@ TEST_F(ResultsTest, ChainAnalysedByTheRunnerMatchesNumpy) {
     for (int j = 0; j < 3; ++j)
       EXPECT_NEAR(modal->getAmplitudeCurve()->sample(j).y(), a[j], 1e-6) << m << " " << j;
   }
+}
+
+// The plot as drawn: a red diamond at every amplitude, a green one at every phase.
+TEST_F(ResultsTest, PlotShowsRedAmplitudesAndGreenPhases) {
+  writeResults();
+  G::FrequencyResponseWidget view;
+  view.resize(1000, 700);
+  view.show();
+  QwtPlot *plot = view.getPlot();
+  plot->replot();
+  QWidget *canvas = plot->canvas();
+  const QImage image = canvas->grab().toImage();
+  image.save(QString(JORVAKGUI_SCREENSHOTS) + "/frequency_response.png");
+  struct Curve {
+    const QwtPlotCurve *curve;
+    QwtPlot::Axis axis;
+    bool red;
+  };
+  for (const Curve &c : {Curve{view.getAmplitudeCurve(), QwtPlot::yLeft, true}, Curve{view.getPhaseCurve(), QwtPlot::yRight, false}})
+    for (size_t i = 0; i < c.curve->dataSize(); ++i) {
+      const QPointF p = c.curve->sample(static_cast<int>(i));
+      const int x = qRound(plot->transform(QwtPlot::xBottom, p.x())), y = qRound(plot->transform(c.axis, p.y()));
+      const QColor pixel = image.pixelColor(x, y);
+      if (c.red)
+        EXPECT_TRUE(pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80) << i << " " << pixel.name().toStdString();
+      else
+        EXPECT_TRUE(pixel.green() > 200 && pixel.red() < 80 && pixel.blue() < 80) << i << " " << pixel.name().toStdString();
+    }
 }
 
 }
