@@ -1,195 +1,200 @@
-// The result views and dialogs on large inputs:
-// - the linear system analysis of 1000 states and excitation frequencies, 10 outputs and 500
-//   modes: the frequency-response and the modal view's loadData (read, amplitudes, phases,
-//   lists), and the whole dialog built (all four views load); the reference is h5py reading the
-//   same datasets and numpy's abs and arctan2 on them (bench/editor/analysis_reference.py);
-// - EvalDialog filling and reformatting a 1000 x 1000 table, against a bare QTableWidget
-//   filled by QString::number;
-// - an element browser shown over the window's 10^4 element rows.
+// The solver dialogs: building, filling, showing and writing the step-size-controlled time
+// stepping and the analyzer dialog (every row defined) beside a hand-written QDialog with a row
+// of the same widgets per property and the same reads and writes of the solver element; writing a solver dialog with a project of 10^4
+// elements loaded beside a one-body project (it touches the solver element only).
 #include "bench/editor/editor_bench.h"
-#include "editor/dialogs/eval_dialog.h"
-#include "editor/dialogs/results/analysis_results.h"
-#include "editor/dialogs/results/frequency_response_widget.h"
-#include "editor/dialogs/results/linear_system_analysis_dialog.h"
-#include "editor/dialogs/results/modal_analysis_widget.h"
+#include "editor/core/embed.h"
+#include "editor/core/object_factory.h"
+#include "editor/core/project.h"
+#include "editor/core/solver.h"
+#include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/mainwindow/mainwindow.h"
-#include "editor/widgets/element_browser.h"
-#include "editor/core/kinds.h"
-#include "timeseries/file.h"
-#include "timeseries/group.h"
-#include "timeseries/simple_dataset.h"
-#include <complex>
-#include <fstream>
-#include <QComboBox>
-#include <QTableWidget>
+#include "editor/widgets/ext_widget.h"
+#include "testsupport/free_bodies_model.h"
+#include "testsupport/temp_directory.h"
+#include "xmlhelper/dom.h"
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <xercesc/dom/DOMDocument.hpp>
 
-namespace G = JorvakGUI;
-using Rows = std::vector<std::vector<std::complex<double>>>;
+using namespace JorvakGUI;
+using namespace xercesc;
+
+namespace editor_bench {
 
 namespace {
 
-constexpr int states = 1000, frequencies = 1000, outputs = 10, modes = 500;
-
-Rows rows(int r, int c, double seed) {
-  Rows m(r, std::vector<std::complex<double>>(c));
-  for (int i = 0; i < r; ++i)
-    for (int j = 0; j < c; ++j)
-      m[i][j] = {std::sin(seed + i + 0.1 * j), std::cos(seed + 0.3 * i - j)};
-  return m;
-}
-
-template<class T>
-void write(H5::GroupBase *g, const std::string &name, const std::vector<T> &v) {
-  g->createChildObject<H5::SimpleDataset<std::vector<T>>>(name)(static_cast<int>(v.size()))->write(v);
-}
-void write(H5::GroupBase *g, const std::string &name, const Rows &m) {
-  g->createChildObject<H5::SimpleDataset<Rows>>(name)(static_cast<int>(m.size()), static_cast<int>(m[0].size()))->write(m);
-}
-
-// The results and tables of the large analysis in the window's run directory (once).
-void writeResults() {
-  static bool written = false;
-  if (written)
-    return;
-  written = true;
-  const boost::filesystem::path dir = G::mw->getRunDirectory();
-  {
-    H5::File file(dir / "linear_system_analysis.h5", H5::File::write);
-    auto *g = file.createChildObject<H5::Group>("initial output")();
-    write(g, "state (z)", std::vector<double>(states, 1.0));
-    write(g, "output (y)", std::vector<double>(outputs, 1.0));
-    g = file.createChildObject<H5::Group>("frequency response analysis")();
-    std::vector<double> f(frequencies);
-    for (int k = 0; k < frequencies; ++k)
-      f[k] = 0.01 * (k + 1);
-    write(g, "excitation frequencies", f);
-    write(g, "state response", rows(states, frequencies, 0));
-    write(g, "output response", rows(outputs, frequencies, 1));
-    g = file.createChildObject<H5::Group>("modal analysis")();
-    std::vector<std::complex<double>> ev(modes);
-    for (int m = 0; m < modes; ++m)
-      ev[m] = {-0.01 * m, 1.0 + m};
-    write(g, "eigenvalues", ev);
-    write(g, "state modes", rows(states, modes, 2));
-    write(g, "output modes", rows(outputs, modes, 3));
-    g = file.createChildObject<H5::Group>("eigenanalysis")();
-    write(g, "eigenvalues", std::vector<std::complex<double>>(10, {-1, 2}));
-    write(g, "eigenvectors", rows(10, 10, 4));
+// A solver element of `tag` with every row of its dialog defined, and its item.
+struct FullSolver {
+  FullSolver(const std::string &tag, const std::string &ns) {
+    window();
+    doc = mw->getParser().parseString("<" + tag + " xmlns='" + ns + "'/>", "");
+    element = doc->getDocumentElement();
+    solver.reset(ObjectFactory::getInstance()->create<Solver>(element));
+    solver->setXMLElement(element);
+    std::unique_ptr<QDialog> d(solver->createPropertyDialog());
+    auto *dialog = static_cast<SolverPropertyDialog *>(d.get());
+    for (ExtWidget *row : dialog->findChildren<ExtWidget *>())
+      row->setActive(true);
+    dialog->fromWidget();
   }
-  std::ofstream st((dir / "statetable.asc").string()), in((dir / "inputtable.asc").string()),
-    out((dir / "outputtable.asc").string());
-  for (int i = 0; i < states; ++i)
-    st << "/Object[b" << i / 12 << "] " << (i < states / 2 ? 'q' : 'u') << " " << i % 6 << "\n";
-  in << "/Link[in] u 0\n";
-  for (int i = 0; i < outputs; ++i)
-    out << "/Link[out] y " << i << "\n";
+  ~FullSolver() {
+    solver.reset();
+    mw->getParser().releaseDocument(doc);
+  }
+  DOMDocument *doc;
+  DOMElement *element;
+  std::unique_ptr<Solver> solver;
+};
+
+std::unique_ptr<FullSolver> fullSolver(int which) {
+  return which == 0 ? std::make_unique<FullSolver>("TimeSteppingSSCIntegrator", Plexary::jorvakURI)
+                    : std::make_unique<FullSolver>("LinearSystemAnalyzer", Plexary::jorvakControlURI);
 }
 
-// The numeric part of both loads: the file opened, the response and mode datasets read, the
-// amplitudes and phases taken (what the reference does with h5py and numpy).
-void BM_AnalysisNumbers(benchmark::State &state) {
-  editor_bench::window();
-  writeResults();
+void BM_SolverDialog(benchmark::State &state) {
+  auto s = fullSolver(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    std::unique_ptr<H5::File> file = G::openAnalysisResults();
-    double sum = 0;
-    for (const char *name : {"frequency response analysis/state response", "frequency response analysis/output response",
-                             "modal analysis/state modes", "modal analysis/output modes"}) {
-      const Rows z = G::readComplexRows(*file, name);
-      std::vector<std::vector<double>> a(z.size(), std::vector<double>(z[0].size())), p = a;
-      for (std::size_t i = 0; i < z.size(); ++i)
-        for (std::size_t j = 0; j < z[i].size(); ++j) {
-          a[i][j] = std::abs(z[i][j]);
-          p[i][j] = G::phaseDegrees(z[i][j]);
-        }
-      sum += a[0][0] + p[0][0];
+    std::unique_ptr<QDialog> dialog(s->solver->createPropertyDialog());
+    auto *d = static_cast<SolverPropertyDialog *>(dialog.get());
+    d->toWidget();
+    d->show();
+    d->fromWidget();
+  }
+  state.SetLabel(state.range(0) == 0 ? "TimeSteppingSSC" : "LinearSystemAnalyzer");
+}
+BENCHMARK(BM_SolverDialog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The parts of the above (second argument): building only, building and reading, and showing.
+void BM_SolverDialogParts(benchmark::State &state) {
+  auto s = fullSolver(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::unique_ptr<QDialog> dialog(s->solver->createPropertyDialog());
+    if (state.range(1) > 0)
+      static_cast<SolverPropertyDialog *>(dialog.get())->toWidget();
+    if (state.range(1) > 1)
+      dialog->show();
+  }
+}
+BENCHMARK(BM_SolverDialogParts)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// The property elements a dialog shows as rows: the solver's children and, below them, every
+// element that holds a value text (the entries of vectors and matrices are not rows).
+void propertyElements(DOMElement *e, bool top, std::vector<DOMElement *> &out) {
+  for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling()) {
+    const bool entry = Plexary::X() % c->getNamespaceURI() == Plexary::plexaryURI;
+    if (!entry && (top || !c->getFirstElementChild()))
+      out.push_back(c);
+    if (!entry)
+      propertyElements(c, false, out);
+  }
+}
+
+// The same rows by hand, one per property element, spread over six scrolled tabs: a header of
+// icon, title, hint and comment button above a value of alternative box, line edit, unit box
+// and "Eval" button; filled from the elements' texts and units, the texts and units written
+// back into them.
+void BM_HandWrittenSolverDialog(benchmark::State &state) {
+  auto s = fullSolver(static_cast<int>(state.range(0)));
+  const QStringList units{"mus", "ms", "s", "sec", "min", "h", "d"}, forms{"Scalar", "Editor"};
+  Plexary::X x;
+  for (auto _ : state) {
+    QDialog dialog(window().statusBar()->window());
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *tabs = new QTabWidget;
+    layout->addWidget(tabs);
+    std::vector<QVBoxLayout *> columns;
+    for (const char *name : {"General", "Initial conditions", "Step size", "Tolerances", "Extra", "Comment"}) {
+      auto *area = new QScrollArea;
+      area->setWidgetResizable(true);
+      auto *page = new QWidget;
+      columns.push_back(new QVBoxLayout(page));
+      area->setWidget(page);
+      tabs->addTab(area, name);
     }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(G::readReals(*file, "frequency response analysis/excitation frequencies"));
-    benchmark::DoNotOptimize(G::readComplex(*file, "modal analysis/eigenvalues"));
+    struct Row {
+      DOMElement *element;
+      QLineEdit *value;
+      QComboBox *unit;
+    };
+    std::vector<DOMElement *> properties;
+    propertyElements(s->element, true, properties);
+    std::vector<Row> rows;
+    for (DOMElement *c : properties) {
+      auto *row = new QWidget;
+      auto *v = new QVBoxLayout(row);
+      auto *header = new QHBoxLayout;
+      v->addLayout(header);
+      header->addWidget(new QLabel);
+      header->addWidget(new QLabel(QString::fromStdString(x % c->getLocalName())));
+      auto *hint = new QLabel("(default employed)");
+      hint->setVisible(false);
+      header->addWidget(hint);
+      header->addWidget(new QPushButton);
+      auto *h = new QHBoxLayout;
+      v->addLayout(h);
+      auto *form = new QComboBox;
+      form->addItems(forms);
+      h->addWidget(form);
+      auto *value = new QLineEdit(QString::fromStdString(x % c->getTextContent()));
+      h->addWidget(value);
+      auto *unit = new QComboBox;
+      unit->addItems(units);
+      unit->setCurrentText(QString::fromStdString(Plexary::wrapElement(c)->getAttribute("unit")));
+      h->addWidget(unit);
+      h->addWidget(new QPushButton("Eval"));
+      columns[rows.size() % columns.size()]->addWidget(row);
+      rows.push_back({c, value, unit});
+    }
+    dialog.show();
+    for (const Row &r : rows) {
+      if (r.element->getFirstElementChild())
+        continue;  // a property of properties: its rows write
+      while (DOMNode *c = r.element->getFirstChild())
+        r.element->removeChild(c)->release();
+      r.element->appendChild(s->doc->createTextNode(x % r.value->text().toStdString()));
+      if (!r.unit->currentText().isEmpty())
+        Plexary::wrapElement(r.element)->setAttribute("unit", r.unit->currentText().toStdString());
+    }
   }
+  state.SetLabel(state.range(0) == 0 ? "TimeSteppingSSC" : "LinearSystemAnalyzer");
 }
+BENCHMARK(BM_HandWrittenSolverDialog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_FrequencyResponseLoad(benchmark::State &state) {
-  editor_bench::window();
-  writeResults();
-  G::FrequencyResponseWidget view;
-  for (auto _ : state)
-    view.loadData();
-}
-
-void BM_ModalAnalysisLoad(benchmark::State &state) {
-  editor_bench::window();
-  writeResults();
-  G::ModalAnalysisWidget view;
-  for (auto _ : state)
-    view.loadData();
-}
-
-void BM_AnalysisDialog(benchmark::State &state) {
-  editor_bench::window();
-  writeResults();
-  for (auto _ : state) {
-    G::LinearSystemAnalysisDialog dialog;
-    benchmark::DoNotOptimize(&dialog);
-  }
-}
-
-std::vector<std::vector<QString>> numbers(int n) {
-  std::vector<std::vector<QString>> v(n, std::vector<QString>(n));
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      v[i][j] = QString::number(0.001 * i + j, 'g', 17);
-  return v;
-}
-
-void BM_EvalDialogFill(benchmark::State &state) {
-  const auto v = numbers(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    G::EvalDialog d(v, 0, nullptr);
-    benchmark::DoNotOptimize(&d);
-  }
-}
-
-void BM_EvalDialogReformat(benchmark::State &state) {
-  const auto v = numbers(static_cast<int>(state.range(0)));
-  G::EvalDialog d(v, 0, nullptr);
-  int k = 0;
-  for (auto _ : state)
-    d.getFormatBox()->setCurrentIndex(++k % 5);
-}
-
-void BM_BareTableFill(benchmark::State &state) {
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    QTableWidget t(n, n);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j)
-        t.setItem(i, j, new QTableWidgetItem(QString::number(0.001 * i + j, 'g', 6)));
-    benchmark::DoNotOptimize(&t);
-  }
-}
-
-void BM_ElementBrowserShow(benchmark::State &state) {
-  if (!editor_bench::openFreeBodies("browser.jvkx")) {
+// fromWidget of the project's solver dialog with 1 or 5000 bodies (10^4 element rows) loaded.
+void BM_SolverFromWidgetInAProject(benchmark::State &state) {
+  const int bodies = static_cast<int>(state.range(0));
+  const std::string file = scratch() + "/dialog_bodies_" + std::to_string(bodies) + ".jvkx";
+  jorvak_test::FreeBodiesModel model;
+  model.bodies = bodies;
+  jorvak_test::writeFile(file, jorvak_test::freeBodiesModel(model));
+  if (!window().loadProject(QString::fromStdString(file), false)) {
     state.SkipWithError("the project did not open");
     return;
   }
-  G::ElementBrowser<G::Frame> browser(nullptr, "Frame", &editor_bench::window());
-  for (auto _ : state) {
-    browser.show();
-    browser.hide();
+  std::unique_ptr<QDialog> dialog(mw->getProject()->getSolver()->createPropertyDialog());
+  auto *d = dynamic_cast<SolverPropertyDialog *>(dialog.get());
+  if (!d) {
+    state.SkipWithError("the project's solver has no dialog");
+    return;
   }
+  d->toWidget();
+  for (auto _ : state)
+    d->fromWidget();
+  state.counters["bodies"] = bodies;
 }
+BENCHMARK(BM_SolverFromWidgetInAProject)->Arg(1)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }
 
-BENCHMARK(BM_AnalysisNumbers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrequencyResponseLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ModalAnalysisLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalysisDialog)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EvalDialogFill)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EvalDialogReformat)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareTableFill)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ElementBrowserShow)->Unit(benchmark::kMillisecond);
+}

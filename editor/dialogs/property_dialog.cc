@@ -93,6 +93,11 @@ void PropertyDialog::setCancel(bool on) { buttonBox->button(QDialogButtonBox::Ca
 
 bool PropertyDialog::getCancel() const { return buttonBox->button(QDialogButtonBox::Cancel)->isEnabled(); }
 
+void PropertyDialog::reject() {
+  if (getCancel())
+    QDialog::reject();
+}
+
 void PropertyDialog::closeEvent(QCloseEvent *event) {
   if (getCancel())
     QDialog::closeEvent(event);

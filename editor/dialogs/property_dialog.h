@@ -54,6 +54,8 @@ class JORVAKGUI_EXPORT PropertyDialog : public QDialog {
     //! "Resize": re-sizes rows from other rows' values where a dialog needs it.
     virtual void updateWidget() {}
     void clicked(QAbstractButton *button);
+    //! Refused while Cancel is disabled (Escape included): a new item is kept or confirmed.
+    void reject() override;
 
   signals:
     void apply();

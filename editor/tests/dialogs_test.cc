@@ -80,6 +80,8 @@ TEST_F(PropertyDialogTest, TabsButtonsAndClosing) {
   EXPECT_FALSE(d.getCancel());
   d.close();
   EXPECT_TRUE(d.isVisible()) << "no close while Cancel is disabled";
+  QTest::keyClick(&d, Qt::Key_Escape);
+  EXPECT_TRUE(d.isVisible()) << "nor by Escape";
   d.getButtonBox()->button(QDialogButtonBox::Apply)->click();
   d.getButtonBox()->button(QDialogButtonBox::Help)->click();
   EXPECT_EQ(apply.count(), 1);
