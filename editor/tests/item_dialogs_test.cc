@@ -11,7 +11,7 @@
 #include "editor/dialogs/xml_property_dialogs.h"
 #include "editor/tests/model_fixture.h"
 #include "editor/widgets/basic_widgets.h"
-#include "editor/widgets/ext_string_widget.h"
+#include "editor/widgets/values/ext_string_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/reference_path.h"
 #include "editor/widgets/values/color_clone_widgets.h"
