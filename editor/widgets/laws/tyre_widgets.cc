@@ -6,6 +6,8 @@
 #include "editor/widgets/file_widget.h"
 #include "editor/widgets/functions/force_law_functions.h"
 #include "editor/widgets/values/value_factories.h"
+#include "editor/widgets/visualisation/property_rows.h"
+#include <cstring>
 #include <map>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +19,6 @@ using namespace xercesc;
 namespace JorvakGUI {
 
 QStringList tyreForceUnits() { return {"mN", "N", "kN"}; }
-QStringList tyreLengthUnits() { return {"mum", "mm", "cm", "dm", "m", "km"}; }
 QStringList pressureUnits() { return {"mPa", "Pa", "mbar", "bar"}; }
 
 namespace {
@@ -94,7 +95,7 @@ MagicFormulaSharpWidget::MagicFormulaSharpWidget() {
   addRow(scalarRow("cz", "cz", "0", stiffnessUnits(), 1));
   addRow(scalarRow("dz", "dz", "0", dampingUnits(), 0));
   addRow(scalarRow("Fz0", "Fz0", "0", tyreForceUnits(), 1));
-  addRow(scalarRow("R0", "R0", "0", tyreLengthUnits(), 4));
+  addRow(scalarRow("R0", "R0", "0", lengthUnits(), 4));
   for (const char *c : coefficients)
     addRow(scalarRow(c, c, "0"));
   static const std::pair<const char *, const char *> scales[] = {
@@ -132,14 +133,25 @@ bool readTyreFileKeys(const QString &fileName, std::array<QString, 12> &values) 
   QTextStream in(&f);
   QString line;
   while (in.readLineInto(&line)) {
-    const QStringRef t = line.leftRef(line.indexOf('$')).trimmed();
-    const int eq = t.indexOf('=');
-    if (eq < 1 || line.trimmed().startsWith('['))
-      continue;  // no assignment, a comment line or a section header
-    const QStringRef key = t.left(eq).trimmed();
+    const int n = line.size();
+    int b = 0;
+    while (b < n && line[b].isSpace())
+      ++b;
+    if (b == n || line[b] == '$' || line[b] == '[')
+      continue;  // a blank line, a comment line or a section header
+    int end = line.indexOf('$', b);
+    if (end < 0)
+      end = n;
+    const int eq = line.indexOf('=', b);
+    if (eq < 0 || eq >= end)
+      continue;  // no assignment
+    const QStringRef key = line.midRef(b, eq - b).trimmed();
+    const QChar first = key.isEmpty() ? QChar() : key[0];
+    if (first != 'I' && first != 'V' && first != 'L')
+      continue;  // the first letters of the keys: most lines end here
     for (std::size_t k = 0; k < keys.size(); ++k)
-      if (key == QLatin1String(keys[k].key)) {
-        values[k] = t.mid(eq + 1).trimmed().toString();
+      if (key.size() == static_cast<int>(std::strlen(keys[k].key)) && key == QLatin1String(keys[k].key)) {
+        values[k] = line.midRef(eq + 1, end - eq - 1).trimmed().toString();
         break;
       }
   }
@@ -163,9 +175,9 @@ MagicFormula62Widget::MagicFormula62Widget() {
       {"Inflation pressure", "inflationPressure", "", pressureUnits(), 1},
       {"Vertical stiffness", "verticalStiffness", "", stiffnessUnits(), 1},
       {"Vertical damping", "verticalDamping", "", dampingUnits(), 0},
-      {"Relaxation length for longitudinal slip", "relaxationLengthForLongitudinalSlip", "0", tyreLengthUnits(), 4},
-      {"Relaxation length for sideslip", "relaxationLengthForSideslip", "0", tyreLengthUnits(), 4},
-      {"Reference tread width", "referenceTreadWidth", "0", tyreLengthUnits(), 4},
+      {"Relaxation length for longitudinal slip", "relaxationLengthForLongitudinalSlip", "0", lengthUnits(), 4},
+      {"Relaxation length for sideslip", "relaxationLengthForSideslip", "0", lengthUnits(), 4},
+      {"Reference tread width", "referenceTreadWidth", "0", lengthUnits(), 4},
       {"Scale factor for longitudinal force", "scaleFactorForLongitudinalForce", "1", none, 1},
       {"Scale factor for lateral force", "scaleFactorForLateralForce", "1", none, 1},
       {"Scale factor for overturning moment", "scaleFactorForOverturningMoment", "", none, 1},
