@@ -191,6 +191,8 @@ void processInOrder(const xercesc::DOMElement *original, xercesc::DOMElement *co
     public:                                                                                                        \
       Class();                                                                                                     \
       void create() override { updateName(); }                                                                     \
+      /* the raw XML editor of the element */                                                                     \
+      QDialog *createPropertyDialog() override;                                                                    \
       JORVAKGUI_KIND_STATICS(Class, Base, JORVAK, xml, display)                                                    \
   };
 
