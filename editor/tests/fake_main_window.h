@@ -17,6 +17,8 @@ class QMainWindow;
 
 namespace JorvakGUI {
 
+class FlexibleBodyTool;
+
 class FakeMainWindow : public MainWindowInterface {
   public:
     explicit FakeMainWindow(const QString &projectFile = QDir::current().absoluteFilePath("Project.jvkx"));
@@ -94,6 +96,10 @@ class FakeMainWindow : public MainWindowInterface {
     void exportParameters() override { record("exportParameters()"); }
     void loadParameter(EmbedItemData *parent) override;
     void highlightObject(const std::string &ID) override;
+    //! The one flexible body tool (no parent), made on the first call as the window does.
+    QDialog *flexibleBodyTool() override;
+    QString getFlexibleBodyToolInputDataFile() const override;
+    FlexibleBodyTool *getFlexibleBodyTool() const { return tool.get(); }
 
     //! The calls recorded, oldest first.
     std::vector<std::string> calls;
@@ -129,6 +135,7 @@ class FakeMainWindow : public MainWindowInterface {
     std::unique_ptr<QMainWindow> window;
     QTreeView *elementView = nullptr;
     QTreeView *parameterView = nullptr;
+    std::unique_ptr<FlexibleBodyTool> tool;
 };
 
 }
