@@ -66,6 +66,8 @@ MainWindowInterface::ParameterLevels FakeMainWindow::updateParameters(EmbedItemD
   if (project)
     return MainWindowInterface::updateParameters(item, skipRet);
   evaluator = Plexary::Eval::createEvaluator(evaluatorName, &dependencies);
+  for (const auto &[name, value] : parameters)
+    evaluator->addParam(name, evaluator->create<double>(value));
   return {};
 }
 

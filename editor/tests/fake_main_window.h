@@ -8,6 +8,7 @@
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
 #include "editor/core/tree_item_data.h"
+#include <map>
 #include <memory>
 #include <vector>
 #include <QDir>
@@ -37,9 +38,11 @@ class FakeMainWindow : public MainWindowInterface {
     QTreeView *getParameterView() override;
     //! Records the call, then walks the focused view.
     void expandToDepth(int depth) override;
-    //! A fresh evaluator of the project's kind; of `evaluatorName` without a project.
+    //! A fresh evaluator of the project's kind; of `evaluatorName` without a project, knowing
+    //! the scalars of `parameters`.
     ParameterLevels updateParameters(EmbedItemData *item, bool skipRet = false) override;
     std::string evaluatorName = "xmlflat";
+    std::map<std::string, double> parameters;
     //! With instanceTexts set: one instance per text, the texts as string values; else the
     //! least evaluation of the interface.
     InstanceValues evaluateForAllArrayPattern(const ParameterLevels &levels, const std::string &code,
