@@ -347,6 +347,41 @@ TEST_F(FlexibleBodyToolTest, FinishOnTheBeamWritesWhatTheBatchDriverWrites) {
   EXPECT_EQ(differingDatasets(dir / "wizard.h5", out), "");
 }
 
+TEST_F(FlexibleBodyToolTest, ListEntriesReachTheRunAsTheBatchDriverReadsThem) {
+  struct Case {
+      const char *name;
+      std::string body, output;
+  } cases[] = {
+    {"tetrahedron held at two nodes",
+     "<poissonsRatio unit=\"-\">0.3</poissonsRatio><nodes>\"tet_nodes.asc\"</nodes>"
+     "<elementType>\"C3D10\"</elementType><elements>\"tet_elements.asc\"</elements>"
+     "<boundaryNodeNumbers>" + xmlVector({"1", "2"}) + "</boundaryNodeNumbers>"
+     "<constrainedDegreesOfFreedom>" + xmlVector({"1", "2", "3"}) + "</constrainedDegreesOfFreedom>"
+     "<normalModeNumbers>" + xmlVector({"1", "2", "3", "4", "5", "6"}) + "</normalModeNumbers>"
+     "<inputDataFileName>\"tet\"</inputDataFileName>",
+     "tet.h5"},
+    {"chain with an interface",
+     "<nodes>\"chain_nodes.asc\"</nodes><massMatrix>\"chain_mass.asc\"</massMatrix>"
+     "<stiffnessMatrix>\"chain_stiffness.asc\"</stiffnessMatrix>"
+     "<interfaceNodeNumbers>" + xmlVector({"1"}) + "</interfaceNodeNumbers>"
+     "<weightingFactorsForInterfaceNodes>" + xmlVector({"1"}) + "</weightingFactorsForInterfaceNodes>"
+     "<normalModeNumbers>" + xmlVector({"1", "2"}) + "</normalModeNumbers>"
+     "<normalModes>\"fixedBoundaryNormalModes\"</normalModes>"
+     "<modalDamping>" + xmlVector({"0.02"}) + "</modalDamping><inputDataFileName>\"chains.h5\"</inputDataFileName>",
+     "chains.h5"},
+  };
+  for (const Case &c : cases) {
+    loadAndWalk(c.body);
+    const Box box = finish();
+    ASSERT_FALSE(box.shown) << c.name << ": " << box.text.toStdString();
+    tool().save(QString::fromStdString(dir / "saved.xml"));
+    bfs::rename(dir / c.output, dir / "wizard.h5");
+    auto r = jorvak_test::run(JORVAKGUI_FBT_BATCH, {dir / "saved.xml"});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.output;
+    EXPECT_EQ(differingDatasets(dir / "wizard.h5", dir / c.output), "") << c.name;
+  }
+}
+
 TEST_F(FlexibleBodyToolTest, UnitsAndParametersGiveTheSameBody) {
   useEvaluator("octave");
   loadAndWalk(beamBody());

@@ -1,8 +1,8 @@
 #include "editor/flexiblebodytool/wizard/pages.h"
-#include "editor/flexiblebodytool/wizard/entry_factories.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
+#include "editor/widgets/fedata/fe_data_widgets.h"
 #include "editor/widgets/file_widget.h"
 #include "editor/widgets/list_widget.h"
 #include "editor/widgets/values/value_factories.h"
@@ -217,7 +217,7 @@ FiniteElementsPage::FiniteElementsPage(QWidget *parent)
   dataRow = scalarRow("Poisson's ratio", "poissonsRatio", "0.3", QStringList{"", "-", "%"}, 1);
   scalarRow("Density", "density", "7870", fbtDensityUnits(), 0);
   fileRow("Nodes", "nodes", "Nodes file", asciiFilter);
-  listRow("Element data", finiteElementsDataFactory(this), 1, 100, 1);
+  listRow("Element data", new FiniteElementsDataWidgetFactory(this), 1, 100, 1);
   boolRow("Calculate stresses by extrapolation", "calculateStressesByExtrapolation", "1", true);
 }
 
@@ -238,13 +238,13 @@ int ReductionMethodsPage::nextId() const {
 
 BoundaryConditionsPage::BoundaryConditionsPage(QWidget *parent)
   : FieldsPage(parent, "Boundary conditions", "Define the boundary conditions.", 15) {
-  listRow("Boundary condition", boundaryConditionFactory(this), 0, 100, 0);
+  listRow("Boundary condition", new BoundaryConditionWidgetFactory(this), 0, 100, 0);
 }
 
 ComponentModeSynthesisPage::ComponentModeSynthesisPage(QWidget *parent)
   : FieldsPage(parent, "Component mode synthesis", "Define the interface nodes and the normal modes.") {
   wordRow("Type of constraint", "typeOfConstraint", {"distributing", "kinematic"}, true);
-  listRow("Interface data", cmsDataFactory(this), 0, 100, 0);
+  listRow("Interface data", new CMSDataWidgetFactory(this), 0, 100, 0);
   dataRow = variableVectorRow("Normal mode numbers", "normalModeNumbers", true);
   wordRow("Normal modes", "normalModes",
           {"freeBoundaryNormalModes", "fixedBoundaryNormalModes", "constrainedBoundaryNormalModes"}, true);
