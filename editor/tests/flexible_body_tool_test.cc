@@ -233,6 +233,25 @@ TEST_F(FlexibleBodyToolTest, SaveWritesTheFiniteElementDefaults) {
   EXPECT_FALSE(bfs::exists(dir / "s.xml.xml"));
 }
 
+TEST_F(FlexibleBodyToolTest, SaveProposesTheOutputsNameBesideTheProject) {
+  walk();
+  QString proposed;
+  answering([this] { tool().save(); },
+            [&](QWidget *w) {
+              auto *d = qobject_cast<QFileDialog *>(w);
+              ASSERT_TRUE(d);
+              proposed = d->selectedFiles().value(0);
+              d->selectFile(QString::fromStdString(dir / "settings"));
+              static_cast<QDialog *>(d)->accept();
+            });
+  EXPECT_EQ(proposed.toStdString(), dir / "input_data.xml");
+  EXPECT_TRUE(bfs::exists(dir / "settings.xml"));
+  // Cancelled: nothing written.
+  bfs::remove(dir / "settings.xml");
+  EXPECT_TRUE(answering([this] { tool().save(); }).shown);
+  EXPECT_FALSE(bfs::exists(dir / "settings.xml"));
+}
+
 TEST_F(FlexibleBodyToolTest, BeamSwitchesAreSavedAsTheEvaluatorsWords) {
   for (auto [evaluator, word] : {std::pair{"octave", "false"}, std::pair{"python", "False"}}) {
     useEvaluator(evaluator);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -122,7 +123,8 @@ bool FlexibleBodyTool::create() {
     core.setWarningCallback([](const std::string &w) { std::cerr << "Warning: " << w << std::endl; });
     lastWritten = QString::fromStdString(core.run(in));
     lastError.clear();
-    mw->getStatusBar()->showMessage("Flexible body tool: " + lastWritten + " written");
+    if (QStatusBar *bar = mw->getStatusBar())
+      bar->showMessage("Flexible body tool: " + lastWritten + " written");
     return true;
   } catch (const std::exception &e) {
     lastError = QString::fromStdString(e.what());
@@ -195,12 +197,17 @@ void FlexibleBodyTool::load(const QString &fileName) {
   if (!root || Plexary::wrapElement(root)->getTagName() != JORVAKFLEX % "InputData") {
     if (doc)
       parser.releaseDocument(doc);
-    mw->getStatusBar()->showMessage("Unable to load or parse XML file: " + name);
+    if (QStatusBar *bar = mw->getStatusBar())
+      bar->showMessage("Unable to load or parse XML file: " + name);
     return;
   }
   bool found[pageIds::count];
-  for (int id = 0; id < pageIds::count; ++id)
+  // The lists rebuild their entries: the events the new entries post are delivered page by
+  // page (every widget that goes searches all that are pending).
+  for (int id = 0; id < pageIds::count; ++id) {
     found[id] = getPage(id)->initializeUsingXML(root) != nullptr;
+    QCoreApplication::sendPostedEvents();
+  }
   parser.releaseDocument(doc);
 
   auto *first = static_cast<FirstPage *>(page(pageIds::first));
