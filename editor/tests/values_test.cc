@@ -5,6 +5,7 @@
 #include "editor/tests/values_fixture.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/dialogs/eval_dialog.h"
+#include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/flexiblebodytool/wizard/pages.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
@@ -470,7 +471,7 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   EXPECT_TRUE(known.count("N*s/m"));
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
   for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
-                                  tyreForceUnits(), pressureUnits(), fbtLengthUnits(), fbtAreaUnits(),
+                                  tyreForceUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(), fbtAreaUnits(),
                                   fbtModulusUnits(), fbtDensityUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
