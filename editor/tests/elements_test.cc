@@ -229,14 +229,12 @@ TEST_F(ElementsTest, AddMenusFollowTheTypePaths) {
               "Mechanical constraints>Add 'Joint constraint'", "Add 'Inverse kinematics constraint'",
               "Add 'Unknown constraint'"}));
 
-  // The links below Link that are not yet placed in their levels stand beside the contact.
-  // "Mechanical links" holds only the rigid-body level for now, so the menu rule folds that
-  // level into it.
+  // Every level between Link and the class is a submenu.
   const std::vector<std::string> links = choices<Link>("Add '");
   auto has = [&](const std::string &p) { return std::find(links.begin(), links.end(), p) != links.end(); };
   for (const char *p : {"Add 'Contact'", "Contour links>Add 'Disk contact'", "Contour links>Add 'Tyre contact'",
-                        "Mechanical links>Dual rigidbody links>Add 'Generalized clutch'",
-                        "Mechanical links>Dual rigidbody links>Add 'Generalized elastic connection'"})
+                        "Mechanical links>Rigidbody links>Dual rigidbody links>Add 'Generalized clutch'",
+                        "Mechanical links>Rigidbody links>Dual rigidbody links>Add 'Generalized elastic connection'"})
     EXPECT_TRUE(has(p)) << p;
   for (const std::string &p : links) {
     if (p.find("contact") != std::string::npos || p.find("Contact") != std::string::npos ||

@@ -5,6 +5,7 @@
 #include "editor/tests/values_fixture.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/dialogs/eval_dialog.h"
+#include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/values/from_file_widget.h"
@@ -463,7 +464,7 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   for (auto it = std::sregex_iterator(text.begin(), text.end(), unit); it != std::sregex_iterator(); ++it)
     known.insert(QString::fromStdString((*it)[1]));
   EXPECT_TRUE(known.count("N*s/m"));
-  for (const QStringList &list : {angleUnits(), noUnitUnits()})
+  for (const QStringList &list : {angleUnits(), noUnitUnits(), timeUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }

@@ -14,8 +14,10 @@
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/xml_text.h"
 #include "editor/widgets/functions/function_widget.h"
+#include "editor/widgets/functions/gravity_signal_functions.h"
 #include "editor/widgets/visualisation/environment_widget.h"
 #include "editor/widgets/visualisation/glmr_widgets.h"
+#include <type_traits>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -32,7 +34,6 @@ namespace JorvakGUI {
       static const TypePath &getTypePathStatic() { return typePathOf<Class, Widget>(); }                           \
   };
 
-JORVAKGUI_WIDGET_KIND(GravityFunctionWidget, "GravityFunction", "Gravity function")
 JORVAKGUI_WIDGET_KIND(GeneralizedForceLawWidget, "GeneralizedForceLaw", "Generalized force law")
 JORVAKGUI_WIDGET_KIND(FrictionForceLawWidget, "FrictionForceLaw", "Friction force law")
 JORVAKGUI_WIDGET_KIND(GeneralizedImpactLawWidget, "GeneralizedImpactLaw", "Generalized impact law")
@@ -49,6 +50,11 @@ template<class K>
 class UnknownWidget : public K {
   public:
     UnknownWidget() : tagName(Plexary::jorvakXMLURI, "Type") {
+      // A kind that is itself a widget with properties (the gravity function) shows none here.
+      for (QWidget *w : this->template findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete w;
+      if constexpr (std::is_base_of_v<FunctionWidget, K>)
+        this->properties.clear();
       delete this->layout();
       auto *layout = new QVBoxLayout;
       layout->setContentsMargins(0, 0, 0, 0);
