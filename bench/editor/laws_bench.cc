@@ -1,6 +1,6 @@
 // The tyre models: a Magic Formula Sharp widget built and shown beside 64 plain rows of label,
 // line edit and combo box; the keyed values of a tyre property file read beside one pass of a
-// QTextStream over the same file.
+// QTextStream over the same file, and the whole import with the file name's evaluation.
 #include "bench/editor/editor_bench.h"
 #include "editor/widgets/laws/tyre_widgets.h"
 #include <benchmark/benchmark.h>
@@ -75,11 +75,22 @@ void BM_TyreFileImport(benchmark::State &state) {
       state.SkipWithError("no property file");
 }
 
+// The whole import as the file name's change starts it: the name evaluated by the window's
+// evaluator, the file read, the twelve defaults set.
+void BM_MagicFormula62Import(benchmark::State &state) {
+  window();
+  MagicFormula62Widget w;
+  const QString name = "\"" + propertyFile + "\"";
+  for (auto _ : state)
+    w.inputFileChanged(name);
+}
+
 }
 
 BENCHMARK(BM_BarePropertyRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MagicFormulaSharpShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTextStreamPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TyreFileImport)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MagicFormula62Import)->Unit(benchmark::kMicrosecond);
 
 }

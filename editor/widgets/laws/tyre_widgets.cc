@@ -6,6 +6,7 @@
 #include "editor/widgets/file_widget.h"
 #include "editor/widgets/functions/force_law_functions.h"
 #include "editor/widgets/values/value_factories.h"
+#include <cstring>
 #include <map>
 #include <QFile>
 #include <QFileInfo>
@@ -132,14 +133,25 @@ bool readTyreFileKeys(const QString &fileName, std::array<QString, 12> &values) 
   QTextStream in(&f);
   QString line;
   while (in.readLineInto(&line)) {
-    const QStringRef t = line.leftRef(line.indexOf('$')).trimmed();
-    const int eq = t.indexOf('=');
-    if (eq < 1 || line.trimmed().startsWith('['))
-      continue;  // no assignment, a comment line or a section header
-    const QStringRef key = t.left(eq).trimmed();
+    const int n = line.size();
+    int b = 0;
+    while (b < n && line[b].isSpace())
+      ++b;
+    if (b == n || line[b] == '$' || line[b] == '[')
+      continue;  // a blank line, a comment line or a section header
+    int end = line.indexOf('$', b);
+    if (end < 0)
+      end = n;
+    const int eq = line.indexOf('=', b);
+    if (eq < 0 || eq >= end)
+      continue;  // no assignment
+    const QStringRef key = line.midRef(b, eq - b).trimmed();
+    const QChar first = key.isEmpty() ? QChar() : key[0];
+    if (first != 'I' && first != 'V' && first != 'L')
+      continue;  // the first letters of the keys: most lines end here
     for (std::size_t k = 0; k < keys.size(); ++k)
-      if (key == QLatin1String(keys[k].key)) {
-        values[k] = t.mid(eq + 1).trimmed().toString();
+      if (key.size() == static_cast<int>(std::strlen(keys[k].key)) && key == QLatin1String(keys[k].key)) {
+        values[k] = line.midRef(eq + 1, end - eq - 1).trimmed().toString();
         break;
       }
   }
