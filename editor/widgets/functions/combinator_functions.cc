@@ -57,7 +57,9 @@ void CompositeFunctionWidget::updateFunctionFactory() {
 
 int CompositeFunctionWidget::outerArgSize() const { return outer->getFirstWidget<FunctionWidget>()->getArg1Size(); }
 
-void CompositeFunctionWidget::updateWidget() { inner->resize_(outerArgSize(), 1); }
+void CompositeFunctionWidget::updateWidget() {
+  guardedSlot([this] { inner->resize_(outerArgSize(), 1); });
+}
 
 void CompositeFunctionWidget::resize_(int m, int n) {
   outer->resize_(m, n);
