@@ -6,6 +6,7 @@
 #include "editor/core/main_window_interface.h"
 #include "editor/dialogs/eval_dialog.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
+#include "editor/flexiblebodytool/wizard/pages.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/element_browser.h"
@@ -470,7 +471,8 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   EXPECT_TRUE(known.count("N*s/m"));
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
   for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
-                                  tyreForceUnits(), tyreLengthUnits(), pressureUnits(), timeUnits()})
+                                  tyreForceUnits(), tyreLengthUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(),
+                                  fbtAreaUnits(), fbtModulusUnits(), fbtDensityUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }
