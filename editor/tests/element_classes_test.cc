@@ -15,6 +15,7 @@
 #include "editor/elements/observers.h"
 #include "editor/elements/sensors.h"
 #include "editor/tests/elements_fixture.h"
+#include "editor/core/solver.h"
 #include "editor/trees/type_choice_menu.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
@@ -27,6 +28,7 @@
 #include <regex>
 #include <set>
 #include <QAction>
+#include <QDialog>
 #include <QImage>
 #include <QSettings>
 #include <xercesc/dom/DOMComment.hpp>
@@ -278,7 +280,14 @@ TEST_F(ElementClassesTest, IdentitiesTypePathsDialogsAndIcons) {
     std::unique_ptr<ObjectFactoryBase> o(f->allocate(nullptr, nullptr));
     EXPECT_EQ(o->getXMLType(), r.xml);
     EXPECT_EQ(propertyDialogName(typeid(*o)) ? propertyDialogName(typeid(*o)) : "", std::string(r.dialog));
-    EXPECT_EQ(static_cast<EmbedItemData *>(static_cast<TreeItemData *>(o.get()))->createPropertyDialog(), nullptr);
+    // The dialog of the class's name where the dialogs layer installed one, else none.
+    std::unique_ptr<QDialog> dialog(static_cast<EmbedItemData *>(static_cast<TreeItemData *>(o.get()))->createPropertyDialog());
+    if (dynamic_cast<Element *>(static_cast<TreeItemData *>(o.get())) && elementDialogMaker(r.dialog)) {
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(std::string(dialog->metaObject()->className()), std::string("JorvakGUI::") + r.dialog);
+    } else if (!dynamic_cast<Solver *>(static_cast<TreeItemData *>(o.get()))) {
+      EXPECT_EQ(dialog, nullptr);
+    }
   }
   EXPECT_EQ(labels(GeneralizedForceSensor::getTypePathStatic()).size(), 6u);
   EXPECT_EQ(labels(Weight::getTypePathStatic()).size(), 5u);
