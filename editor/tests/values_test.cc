@@ -270,12 +270,12 @@ TEST_F(ValuesTest, UnitsAreLabelsWrittenOnTheProperty) {
   none.getUnitBox()->setCurrentIndex(1);
   EXPECT_EQ(written([&](DOMElement *p) { none.writeXMLFile(p); }), expected("1", "unit='-'"));
 
-  // Read and written back unchanged: no unit (the default stays), a unit of another case, one
-  // no list holds, and a conversion.
+  // Read and written back unchanged: no unit (a value in the base unit: the default degree is
+  // not written over it), a unit of another case, one no list holds, and a conversion.
   struct Case {
     std::string attributes, written;
   } cases[] = {
-    {"", "unit='degree'"},
+    {"", ""},
     {"unit='Degree'", "unit='Degree'"},
     {"unit='rad' convertUnit='value*2'", "unit='rad' convertUnit='value*2'"},
   };
@@ -285,6 +285,11 @@ TEST_F(ValuesTest, UnitsAreLabelsWrittenOnTheProperty) {
     ASSERT_NE(angle.initializeUsingXML(property("5", "p", c.attributes)), nullptr);
     EXPECT_EQ(written([&](DOMElement *p) { angle.writeXMLFile(p); }), expected("5", c.written));
   }
+  // Once the user picks a unit for a value read without one, it is written.
+  PhysicalVariableWidget picked(new ScalarWidget("0"), angleUnits(), 1);
+  ASSERT_NE(picked.initializeUsingXML(property("5")), nullptr);
+  picked.getUnitBox()->setCurrentIndex(0);
+  EXPECT_EQ(written([&](DOMElement *p) { picked.writeXMLFile(p); }), expected("5", "unit='rad'"));
   // A value the widget declines leaves the unit alone.
   PhysicalVariableWidget vec(new VecWidget(2), angleUnits(), 0);
   EXPECT_EQ(vec.initializeUsingXML(property("1", "p", "unit='degree'")), nullptr);
