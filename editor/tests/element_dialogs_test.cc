@@ -5,13 +5,18 @@
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/kinds.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
+#include "editor/dialogs/elements/contour_dialogs.h"
 #include "editor/dialogs/elements/frame_dialogs.h"
+#include "editor/dialogs/elements/group_dialogs.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/table_widgets.h"
+#include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
+#include "editor/core/group.h"
+#include "editor/widgets/list_widget.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -222,6 +227,183 @@ TEST_F(ElementDialogTest, TheInternalFrameWritesOnlyItsSettingsInItsOwner) {
   open(i);
   EXPECT_TRUE(row(*dialog, "Enable glimra")->isActive());
   EXPECT_EQ(dialog->getPlotFeatureRow()->getFirstWidget<PlotFeatureWidget>()->getSize(), 1);
+}
+
+// --- Contours ---------------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, ANewShapeGetsItsMandatoryRowsAndItsSwitch) {
+  struct Case {
+      const char *tag;
+      std::vector<std::string> written;
+  };
+  const Case cases[] = {
+    {"Point", {"enableGlimra"}},
+    {"Line", {"enableGlimra"}},
+    {"Plane", {"enableGlimra"}},
+    {"Sphere", {"radius", "enableGlimra"}},
+    {"Circle", {"radius", "enableGlimra"}},
+    {"Cylinder", {"radius", "height", "enableGlimra"}},
+    {"Cuboid", {"length", "enableGlimra"}},
+    {"LineSegment", {"length", "enableGlimra"}},
+    {"Disk", {"outerRadius", "width", "enableGlimra"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tag);
+    load(model("", "", "", std::string("<") + c.tag + " name='C'/>"));
+    Contour *contour = project->getDynamicSystemSolver()->getContour(0);
+    ASSERT_NE(contour, nullptr);
+    ElementPropertyDialog &d = open(contour, false);
+    EXPECT_EQ(std::string(d.metaObject()->className()), std::string("JorvakGUI::") + c.tag + "PropertyDialog");
+    EXPECT_EQ(d.getTabWidget()->tabText(1), "Visualization");
+    apply();
+    EXPECT_EQ(childNames(contour->getXMLElement()), c.written);
+    EXPECT_EQ(invalid(), "");
+  }
+  // A new sphere: radius 1 m.
+  load(model("", "", "", "<Sphere name='C'/>"));
+  Contour *sphere = project->getDynamicSystemSolver()->getContour(0);
+  open(sphere, false);
+  apply();
+  DOMElement *radius = child(sphere->getXMLElement(), "radius");
+  EXPECT_EQ(Plexary::X() % radius->getTextContent(), "1");
+  EXPECT_EQ(Plexary::wrapElement(radius)->getAttribute("unit"), "m");
+}
+
+TEST_F(ElementDialogTest, ShapesWithEveryRowDefinedValidateAndReadBackUnchanged) {
+  const char *shapes[] = {"Point", "Line", "Plane", "Sphere", "Circle", "Cylinder", "Cuboid", "LineSegment", "Disk"};
+  for (const char *tag : shapes) {
+    SCOPED_TRACE(tag);
+    load(model("<FixedRelativeFrame name='P'/>", "", "", std::string("<") + tag + " name='C'/>"));
+    Contour *contour = project->getDynamicSystemSolver()->getContour(0);
+    ElementPropertyDialog &d = open(contour);
+    EXPECT_FALSE(row(d, "Enable glimra")->isActive()) << "read without a switch";
+    for (ExtWidget *r : d.getRows())
+      if (r->isCheckable() && !r->isActive())
+        click(r);
+    apply();
+    const std::vector<std::string> names = childNames(contour->getXMLElement());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[0], "thickness");
+    EXPECT_EQ(names[1], "frameOfReference");
+    EXPECT_EQ(names.back(), "enableGlimra");
+    EXPECT_EQ(invalid(), "");
+    const std::string written = normal(contour->getXMLElement());
+    open(contour);
+    apply();
+    EXPECT_EQ(normal(contour->getXMLElement()), written);
+  }
+}
+
+TEST_F(ElementDialogTest, ADiskKeepsItsOrderAndACuboidItsForm) {
+  load(model("", "", "",
+             "<Disk name='D'><outerRadius unit='cm'>5</outerRadius><width>0.2</width><innerRadius>1</innerRadius>"
+             "<enableGlimra><transparency>0.5</transparency></enableGlimra></Disk>"
+             "<Cuboid name='C'><length>[1;2;3]</length></Cuboid>"));
+  for (int i = 0; i < 2; ++i) {
+    Contour *c = project->getDynamicSystemSolver()->getContour(i);
+    const std::string before = normal(c->getXMLElement());
+    open(c);
+    apply();
+    EXPECT_EQ(normal(c->getXMLElement()), before) << c->getName().toStdString();
+  }
+  EXPECT_EQ(choiceName(row(*dialog, "Length")), "Editor");
+}
+
+// --- Groups and the system --------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, AGroupsFrameOfReferenceStandsRightBeforeItsFrames) {
+  const std::string group = "<Group name='G'><!--g--><frames/><contours/><groups/><objects/><links/><constraints/>"
+                            "<observers/><enableGlimraFrameI/></Group>";
+  load(model("<FixedRelativeFrame name='P'/>", group));
+  Group *g = project->getDynamicSystemSolver()->getGroup(0);
+  ASSERT_NE(g, nullptr);
+  const std::string before = normal(g->getXMLElement());
+  ElementPropertyDialog &d = open(g);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinematics", "Plot", "Comment"}));
+  EXPECT_FALSE(row(d, "Frame of reference")->isActive());
+  apply();
+  EXPECT_EQ(normal(g->getXMLElement()), before);
+  click(row(d, "Frame of reference"));
+  apply();
+  EXPECT_EQ(childNames(g->getXMLElement()),
+            (std::vector<std::string>{"frameOfReference", "frames", "contours", "groups", "objects", "links",
+                                      "constraints", "observers", "enableGlimraFrameI"}));
+  EXPECT_EQ(Plexary::wrapElement(g->getXMLElement()->getFirstElementChild())->getAttribute("ref"), "../Frame[I]");
+  EXPECT_EQ(g->getXMLElement()->getFirstChild()->getNodeType(), DOMNode::COMMENT_NODE);
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, TheSystemSolverWritesEverySettingAfterItsContainers) {
+  load(model("<FixedRelativeFrame name='P'/>"));
+  DynamicSystemSolver *system = project->getDynamicSystemSolver();
+  DOMElement *s = system->getXMLElement();
+  const std::string before = normal(s);
+  auto &d = dynamic_cast<DynamicSystemSolverPropertyDialog &>(open(system));
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Environment", "Solver parameters", "Extra", "Plot", "Comment"}));
+  EXPECT_EQ(row(d, "Frame of reference"), nullptr);
+  apply();
+  EXPECT_EQ(normal(s), before) << "an unchanged OK";
+  ASSERT_EQ(d.getSettings().size(), 27u);
+  for (ExtWidget *r : d.getSettings())
+    if (r->isCheckable())
+      click(r);
+  apply();
+  const std::string once = normal(s);
+  apply();
+  EXPECT_EQ(normal(s), once) << "two writes are identical";
+  std::vector<std::string> names = childNames(s);
+  ASSERT_EQ(names.size(), 7u + 27u);
+  EXPECT_EQ(names[6], "observers");
+  EXPECT_EQ(names[7], "environments");
+  EXPECT_EQ(names[8], "smoothSolver");
+  EXPECT_EQ(names.back(), "flushInterval");
+  EXPECT_EQ(Plexary::X() % child(s, "smoothSolver")->getTextContent(), "\"direct\"");
+  EXPECT_EQ(Plexary::X() % child(s, "impactSolver")->getTextContent(), "\"fixedpoint\"");
+  EXPECT_EQ(Plexary::wrapElement(child(s, "flushInterval"))->getAttribute("unit"), "s");
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, EnvironmentsOfOtherVocabulariesAndTypedSolverTextsAreKept) {
+  const std::string text = model("");
+  const std::string system = "<environments><JorvakEnvironment><accelerationOfGravity>[0;0;-9.81]"
+                             "</accelerationOfGravity></JorvakEnvironment>";
+  std::string changed = text;
+  changed.replace(changed.find(system), system.size(),
+                  system + "<e:X xmlns:e='urn:e' a='1'><e:y>2</e:y></e:X>");
+  changed.replace(changed.find("</environments>"), 15, "</environments><impactSolver>a?\"direct\":\"fixedpoint\"</impactSolver>");
+  load(changed);
+  DOMElement *s = project->getDynamicSystemSolver()->getXMLElement();
+  const std::string before = normal(s);
+  open(project->getDynamicSystemSolver());
+  apply();
+  EXPECT_EQ(normal(s), before);
+  // An empty list is written as an empty container; an empty solver text is not read.
+  changed = text;
+  changed.replace(changed.find(system), system.size() + 15, "<environments></environments><smoothSolver/>");
+  load(changed);
+  s = project->getDynamicSystemSolver()->getXMLElement();
+  open(project->getDynamicSystemSolver());
+  EXPECT_FALSE(row(*dialog, "Smooth solver")->isActive());
+  EXPECT_EQ(row(*dialog, "Environments")->getFirstWidget<ListWidget>()->getSize(), 0);
+  apply();
+  EXPECT_EQ(child(s, "smoothSolver"), nullptr);
+  EXPECT_EQ(child(s, "environments")->getFirstElementChild(), nullptr);
+}
+
+TEST_F(ElementDialogTest, TheMassSpringRunIsBitIdenticalWithEverySettingAtItsDefault) {
+  const std::string source = JORVAK_EXAMPLE_MODELS "/mass_spring_damper.jorvak.xml";
+  ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, source, dir / "plain"), "");
+  load(jorvak_test::readFile(source));
+  DynamicSystemSolver *system = project->getDynamicSystemSolver();
+  auto &d = dynamic_cast<DynamicSystemSolverPropertyDialog &>(open(system));
+  for (ExtWidget *r : d.getSettings())
+    if (r->isCheckable())
+      click(r);
+  apply();
+  const std::string edited = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(edited, serialize(system->getXMLElement()->getOwnerDocument()));
+  ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, edited, dir / "edited"), "");
+  EXPECT_EQ(differingDatasets(dir / "plain/MassSpringDamper.jvkh5", dir / "edited/MassSpringDamper.jvkh5"), "");
 }
 
 }

@@ -32,6 +32,12 @@ ElementPropertyDialog::ElementPropertyDialog(Element *element_)
 
 ElementPropertyDialog::~ElementPropertyDialog() = default;
 
+ExtWidget *ElementPropertyDialog::addRow(const QString &tab, ExtWidget *row) {
+  addToTab(tab, row);
+  rows.push_back(row);
+  return row;
+}
+
 DOMElement *ElementPropertyDialog::own() const { return element->getXMLElement(); }
 
 DOMElement *ElementPropertyDialog::initializeUsingXML(DOMElement *parent) {
@@ -40,6 +46,8 @@ DOMElement *ElementPropertyDialog::initializeUsingXML(DOMElement *parent) {
   comment->initializeUsingXML(e);
   plotFeature->initializeUsingXML(e);
   plotAttributes->initializeUsingXML(e);
+  for (ExtWidget *r : rows)
+    r->initializeUsingXML(e);
   return parent;
 }
 
@@ -51,6 +59,8 @@ DOMElement *ElementPropertyDialog::writeXMLFile(DOMNode *, DOMNode *ref) {
   element->updateName();
   plotFeature->writeXMLFile(e, ref);
   plotAttributes->writeXMLFile(e, ref);
+  for (ExtWidget *r : rows)
+    r->writeXMLFile(e, ref);
   return nullptr;
 }
 
