@@ -5,6 +5,7 @@
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/kinds.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
+#include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/elements/contour_dialogs.h"
 #include "editor/dialogs/elements/frame_dialogs.h"
 #include "editor/dialogs/elements/group_dialogs.h"
@@ -17,6 +18,9 @@
 #include "xmlhelper/dom.h"
 #include "editor/core/group.h"
 #include "editor/widgets/list_widget.h"
+#include "editor/widgets/values/variable_widget.h"
+#include "testsupport/child_process.h"
+#include <sstream>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -404,6 +408,145 @@ TEST_F(ElementDialogTest, TheMassSpringRunIsBitIdenticalWithEverySettingAtItsDef
   jorvak_test::writeFile(edited, serialize(system->getXMLElement()->getOwnerDocument()));
   ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, edited, dir / "edited"), "");
   EXPECT_EQ(differingDatasets(dir / "plain/MassSpringDamper.jvkh5", dir / "edited/MassSpringDamper.jvkh5"), "");
+}
+
+// --- Bodies -----------------------------------------------------------------------------------
+
+namespace {
+const std::string rigidContainers = "<frames/><contours/>";
+
+int rowsOf(ExtWidget *r) { return r->getFirstWidget<VariableWidget>()->rows(); }
+}
+
+TEST_F(ElementDialogTest, TheInitialValuesFollowTheKinematicsOnResize) {
+  const std::string xyz = "<stateDependentTranslation><TranslationAlongAxesXYZ/></stateDependentTranslation>",
+                    rxyz = "<stateDependentRotation><RotationAboutAxesXYZ/></stateDependentRotation>",
+                    time = "<timeDependentTranslation><CompositeFunction/></timeDependentTranslation>";
+  struct Case {
+      const char *name;
+      std::string kinematics;
+      int size;
+  };
+  const Case cases[] = {
+    {"T 3 + R 3", xyz + rxyz, 6},
+    {"translation dependent rotation", xyz + rxyz + "<translationDependentRotation>1</translationDependentRotation>", 3},
+    {"its editor form", xyz + rxyz + "<translationDependentRotation>1==1</translationDependentRotation>", 6},
+    {"T time + R 3", time + rxyz, 3},
+    {"none", "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string two = "<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele></pv:xmlVector>";
+    load(model("", "", "<RigidBody name='B'><generalizedInitialPosition>" + two + "</generalizedInitialPosition>"
+               "<generalizedInitialVelocity>" + two + "</generalizedInitialVelocity>" + rigidContainers +
+               c.kinematics + "</RigidBody>"));
+    Object *body = project->getDynamicSystemSolver()->getObject(0);
+    ASSERT_NE(body, nullptr);
+    auto &d = dynamic_cast<RigidBodyPropertyDialog &>(open(body));
+    EXPECT_EQ(rowsOf(row(d, "Generalized initial position")), 2) << "reading keeps the size read";
+    d.getResizeButton()->click();
+    EXPECT_EQ(d.getqRelSize(), c.size);
+    EXPECT_EQ(rowsOf(row(d, "Generalized initial position")), c.size);
+    EXPECT_EQ(rowsOf(row(d, "Generalized initial velocity")), c.size);
+  }
+  // An unchecked wrapper keeps its size; once checked, it follows at the next resize.
+  load(model("", "", "<RigidBody name='B'><generalizedInitialVelocity><pv:xmlVector><pv:ele>0</pv:ele>"
+                     "</pv:xmlVector></generalizedInitialVelocity>" +
+                       rigidContainers + xyz + "</RigidBody>"));
+  auto &d = dynamic_cast<RigidBodyPropertyDialog &>(open(project->getDynamicSystemSolver()->getObject(0)));
+  ExtWidget *q0 = row(d, "Generalized initial position");
+  const int before = rowsOf(q0);
+  d.getResizeButton()->click();
+  EXPECT_EQ(rowsOf(q0), before);
+  EXPECT_EQ(rowsOf(row(d, "Generalized initial velocity")), 3);
+  click(q0);
+  d.getResizeButton()->click();
+  EXPECT_EQ(rowsOf(q0), 3);
+  apply();
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, ARigidBodysRowsStandInTheSchemasOrder) {
+  load(model("", "", "<RigidBody name='B'><frames><FixedRelativeFrame name='P'/></frames><contours/>"
+                     "<enableGlimraFrameC/></RigidBody>"));
+  Object *body = project->getDynamicSystemSolver()->getObject(0);
+  ElementPropertyDialog &d = open(body, false);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinematics", "Initial conditions", "Visualization", "Plot",
+                                               "Comment"}));
+  apply();
+  EXPECT_EQ(childNames(body->getXMLElement()),
+            (std::vector<std::string>{"frames", "contours", "mass", "inertiaTensor", "glimraRigidBody",
+                                      "enableGlimraFrameC"}));
+  EXPECT_EQ(Plexary::wrapElement(child(body->getXMLElement(), "mass"))->getAttribute("unit"), "kg");
+  EXPECT_EQ(invalid(), "");
+  // Every row defined.
+  for (ExtWidget *r : d.getRows())
+    if (r->isCheckable() && !r->isActive())
+      click(r);
+  for (const char *label : {"Frame for kinematics", "Frame for inertia tensor", "Translation", "Rotation",
+                            "Translation dependent rotation", "Generalized velocity of rotation",
+                            "Glimra frame of reference"})
+    click(row(d, label));
+  d.getResizeButton()->click();
+  apply();
+  EXPECT_EQ(childNames(body->getXMLElement()),
+            (std::vector<std::string>{"generalizedInitialPosition", "generalizedInitialVelocity", "frameOfReference",
+                                      "frames", "contours", "frameForKinematics", "mass", "inertiaTensor",
+                                      "frameForInertiaTensor", "stateDependentTranslation", "stateDependentRotation",
+                                      "translationDependentRotation", "generalizedVelocityOfRotation",
+                                      "glimraRigidBody", "glimraFrameOfReference", "enableGlimraFrameC"}));
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, ARigidBodyKeepsAGeneralRotationAndAUnitNoListHolds) {
+  const std::string body = "<RigidBody name='B'><frames/><contours/><mass unit='lb'>2</mass><inertiaTensor>"
+                           "[1,0,0;0,1,0;0,0,1]</inertiaTensor><generalRotation><SymbolicFunction><definition "
+                           "arg1='q' arg1Dim='1' arg2='t'>[cos(t),-sin(t),0;sin(t),cos(t),0;0,0,1]</definition>"
+                           "</SymbolicFunction></generalRotation></RigidBody>";
+  load(model("", "", body));
+  Object *b = project->getDynamicSystemSolver()->getObject(0);
+  const std::string before = normal(b->getXMLElement());
+  ElementPropertyDialog &d = open(b);
+  EXPECT_EQ(choiceName(row(d, "Rotation")), "General rotation");
+  apply();
+  EXPECT_EQ(normal(b->getXMLElement()), before);
+  EXPECT_EQ(Plexary::wrapElement(child(b->getXMLElement(), "mass"))->getAttribute("unit"), "lb");
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, ABodyBuiltInTheDialogRunsAsTheClosedFormSays) {
+  std::string text = jorvak_test::readFile(JORVAK_EXAMPLE_MODELS "/mass_spring_damper.jorvak.xml");
+  const auto from = text.find("<RigidBody name=\"Mass\">"), to = text.find("</RigidBody>") + 12;
+  text.replace(from, to - from, "<RigidBody name=\"Mass\"><frames/><contours/></RigidBody>");
+  for (const auto &[old, now] : {std::pair<std::string, std::string>{">200<", ">100<"}, {">4<", ">2<"},
+                                 {"<unloadedLength>1</unloadedLength>", "<unloadedLength unit='m'>1</unloadedLength>"}})
+    text.replace(text.find(old), old.size(), now);
+  load(text);
+  Object *body = project->getDynamicSystemSolver()->getObject(0);
+  ElementPropertyDialog &d = open(body, false);
+  click(row(d, "Translation"));
+  EXPECT_EQ(row(d, "Translation")->getFirstWidget<ChoiceWidget>()->getWidgetVirtual() != nullptr, true);
+  click(row(d, "Generalized initial position"));
+  d.getResizeButton()->click();
+  row(d, "Generalized initial position")->getFirstWidget<VariableWidget>()->setValue("[1.1]");
+  apply();
+  const std::string edited = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(edited, serialize(body->getXMLElement()->getOwnerDocument()));
+  ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, edited, dir / "run"), "") << serialize(body->getXMLElement());
+  auto data = jorvak_test::run("/usr/bin/python3",
+                               {"-c",
+                                "import sys, h5py\n"
+                                "d = h5py.File(sys.argv[1], 'r')['links/Spring/data']\n"
+                                "for t, s in d[()]:\n"
+                                "    if t in (0.25, 0.5, 1.0): print('%.12g' % (s + 1))\n",
+                                dir / "run/MassSpringDamper.jvkh5"});
+  ASSERT_EQ(data.status, 0) << data.output;
+  std::istringstream values(data.output);
+  for (double expect : {0.942958431, 1.009855067, 0.966314832}) {
+    double x = 0;
+    ASSERT_TRUE(values >> x);
+    EXPECT_NEAR(x, expect, 1e-9);
+  }
 }
 
 }

@@ -1,6 +1,7 @@
 // The one unit that installs the element dialogs: each maker under the name its class's
 // registration files, and the names of the classes no registration names (the plain and the
 // internal frame, the elementary contours, the system solver).
+#include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/elements/contour_dialogs.h"
 #include "editor/dialogs/elements/frame_dialogs.h"
 #include "editor/dialogs/elements/group_dialogs.h"
@@ -32,6 +33,7 @@ const bool installed = [] {
     {"NodeFramePropertyDialog", &make<NodeFramePropertyDialog>},
     {"InternalFramePropertyDialog", &make<InternalFramePropertyDialog>},
     {"GroupPropertyDialog", &make<GroupPropertyDialog>},
+    {"RigidBodyPropertyDialog", &make<RigidBodyPropertyDialog>},
   };
   for (const auto &[name, maker] : makers)
     setElementDialogMaker(name, maker);
