@@ -20,7 +20,9 @@
 #include "editor/widgets/list_widget.h"
 #include "editor/widgets/values/variable_widget.h"
 #include "testsupport/child_process.h"
+#include <filesystem>
 #include <sstream>
+#include "editor/core/embed.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -547,6 +549,90 @@ TEST_F(ElementDialogTest, ABodyBuiltInTheDialogRunsAsTheClosedFormSays) {
     ASSERT_TRUE(values >> x);
     EXPECT_NEAR(x, expect, 1e-9);
   }
+}
+
+// --- Round trips over the shipped models and projects ----------------------------------------
+
+namespace {
+//! Every element below the system: groups, frames (the internal one too), contours, objects.
+std::vector<Element *> elementsOf(Element *system) {
+  std::vector<Element *> all, todo{system};
+  while (!todo.empty()) {
+    Element *e = todo.back();
+    todo.pop_back();
+    all.push_back(e);
+    for (int i = 0; i < e->getNumberOfFrames(); ++i)
+      all.push_back(e->getFrame(i));
+    for (int i = 0; i < e->getNumberOfContours(); ++i)
+      all.push_back(e->getContour(i));
+    for (int i = 0; i < e->getNumberOfGroups(); ++i)
+      todo.push_back(e->getGroup(i));
+    for (int i = 0; i < e->getNumberOfObjects(); ++i)
+      todo.push_back(e->getObject(i));
+  }
+  return all;
+}
+}
+
+TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryShippedModelAndItsRun) {
+  std::vector<std::string> files;
+  for (const char *d : {JORVAK_EXAMPLE_MODELS, JORVAK_EXAMPLE_PROJECTS})
+    for (const auto &e : std::filesystem::recursive_directory_iterator(d))
+      if (e.path().extension() == ".jvkx" ||
+          (e.path().string().size() > 11 && e.path().string().substr(e.path().string().size() - 11) == ".jorvak.xml"))
+        files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 20u);
+  // The data files the models name, beside the edited copies.
+  for (const auto &e : std::filesystem::directory_iterator(JORVAK_EXAMPLE_MODELS))
+    if (e.path().extension() != ".xml")
+      std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
+  int opened = 0;
+  for (const std::string &file : files) {
+    SCOPED_TRACE(file);
+    dialog.reset();
+    window.setProject(nullptr);
+    project.reset();
+    window.getElementRegistry().clear();
+    window.setProjectFilePath(QString::fromStdString(file));
+    DOMDocument *doc = window.getParser().parseFile(file);
+    ASSERT_TRUE(doc);
+    project.reset(Embed<Project>::create(doc->getDocumentElement(), nullptr));
+    ASSERT_TRUE(project);
+    window.setProject(project.get());
+    project->create();
+    for (Element *e : elementsOf(project->getDynamicSystemSolver())) {
+      std::unique_ptr<QDialog> d(e->createPropertyDialog());
+      auto *typed = dynamic_cast<ElementPropertyDialog *>(d.get());
+      if (!typed)
+        continue;
+      // An element's comment is written as its first child: compared apart from its place.
+      DOMElement *where = e->getXMLElement() ? e->getXMLElement() : e->getParent()->getXMLElement();
+      const std::string before = normal(where->getOwnerDocument(), false);
+      const std::vector<std::string> comments = commentTexts(where->getOwnerDocument());
+      typed->toWidget();
+      typed->fromWidget();
+      const std::string what = e->getName().toStdString() + " (" + typed->metaObject()->className() + ")";
+      EXPECT_EQ(normal(where->getOwnerDocument(), false), before) << what;
+      EXPECT_EQ(commentTexts(where->getOwnerDocument()), comments) << what;
+      ++opened;
+    }
+    if (file.find(".jorvak.xml") == std::string::npos)
+      continue;
+    const std::string name = std::filesystem::path(file).filename().string();
+    const std::string copy = dir / ("edited_" + name);
+    jorvak_test::writeFile(copy, serialize(doc));
+    const std::string a = dir / ("a_" + name), b = dir / ("b_" + name);
+    ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, file, a), "");
+    ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, copy, b), "");
+    for (const auto &h5 : std::filesystem::directory_iterator(a)) {
+      if (h5.path().extension() != ".jvkh5")
+        continue;
+      EXPECT_EQ(differingDatasets(h5.path().string(), b + "/" + h5.path().filename().string()), "")
+        << h5.path().filename().string();
+    }
+  }
+  EXPECT_GT(opened, 50);
 }
 
 }

@@ -59,7 +59,13 @@ BodyPropertyDialog::BodyPropertyDialog(Element *body) : ObjectPropertyDialog(bod
 }
 
 DOMElement *BodyPropertyDialog::writeXMLFile(DOMNode *parent, DOMNode *ref) {
-  return ObjectPropertyDialog::writeXMLFile(parent, ref ? ref : element->getXMLFrames());
+  if (!ref) {
+    // Before what the item keeps (its containers, then its frame's settings), whichever of
+    // them the element has; a body may come without its frames container.
+    element->removeXMLElements();
+    ref = own()->getFirstElementChild();
+  }
+  return ObjectPropertyDialog::writeXMLFile(parent, ref);
 }
 
 RigidBodyPropertyDialog::RigidBodyPropertyDialog(Element *body) : BodyPropertyDialog(body) {
@@ -107,10 +113,15 @@ DOMElement *RigidBodyPropertyDialog::initializeUsingXML(DOMElement *parent) {
 }
 
 DOMElement *RigidBodyPropertyDialog::writeXMLFile(DOMNode *parent, DOMNode *) {
-  BodyPropertyDialog::writeXMLFile(parent, element->getXMLFrames());
-  // After the containers, before what the body keeps there (its frame C's settings).
-  DOMElement *contours = element->getXMLContours();
-  DOMElement *ref = contours ? contours->getNextElementSibling() : nullptr;
+  BodyPropertyDialog::writeXMLFile(parent, nullptr);
+  // After the containers, before the settings of frame C that the body keeps.
+  DOMElement *ref = nullptr;
+  auto *c = dynamic_cast<InternalFrame *>(element->getFrame(0));
+  for (DOMElement *e = own()->getFirstElementChild(); e && c && !ref; e = e->getNextElementSibling()) {
+    const Plexary::FQN tag = Plexary::wrapElement(e)->getTagName();
+    if (tag == c->getVisuTag() || tag == c->getPlotTag())
+      ref = e;
+  }
   for (ExtWidget *w : rigidRows)
     w->writeXMLFile(own(), ref);
   return nullptr;
