@@ -252,6 +252,14 @@ TEST_F(ElementDialogTest, ANewShapeGetsItsMandatoryRowsAndItsSwitch) {
     {"Cuboid", {"length", "enableGlimra"}},
     {"LineSegment", {"length", "enableGlimra"}},
     {"Disk", {"outerRadius", "width", "enableGlimra"}},
+    {"CylindricalGear", {"numberOfTeeth", "width", "enableGlimra"}},
+    {"Rack", {"numberOfTeeth", "height", "width", "enableGlimra"}},
+    {"BevelGear", {"numberOfTeeth", "width", "enableGlimra"}},
+    {"PlanarGear", {"numberOfTeeth", "height", "width", "enableGlimra"}},
+    {"PlanarContour", {"nodes", "contourFunction", "enableGlimra"}},
+    {"SpatialContour", {"etaNodes", "xiNodes", "contourFunction", "enableGlimra"}},
+    {"PlanarNurbsContour", {"controlPoints", "numberOfControlPoints", "enableGlimra"}},
+    {"SpatialNurbsContour", {"controlPoints", "numberOfEtaControlPoints", "numberOfXiControlPoints", "enableGlimra"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tag);
@@ -276,7 +284,9 @@ TEST_F(ElementDialogTest, ANewShapeGetsItsMandatoryRowsAndItsSwitch) {
 }
 
 TEST_F(ElementDialogTest, ShapesWithEveryRowDefinedValidateAndReadBackUnchanged) {
-  const char *shapes[] = {"Point", "Line", "Plane", "Sphere", "Circle", "Cylinder", "Cuboid", "LineSegment", "Disk"};
+  const char *shapes[] = {"Point", "Line", "Plane", "Sphere", "Circle", "Cylinder", "Cuboid", "LineSegment", "Disk",
+                          "CylindricalGear", "Rack", "BevelGear", "PlanarGear", "PlanarContour", "SpatialContour",
+                          "PlanarNurbsContour", "SpatialNurbsContour"};
   for (const char *tag : shapes) {
     SCOPED_TRACE(tag);
     load(model("<FixedRelativeFrame name='P'/>", "", "", std::string("<") + tag + " name='C'/>"));
@@ -297,6 +307,42 @@ TEST_F(ElementDialogTest, ShapesWithEveryRowDefinedValidateAndReadBackUnchanged)
     open(contour);
     apply();
     EXPECT_EQ(normal(contour->getXMLElement()), written);
+  }
+}
+
+TEST_F(ElementDialogTest, AGearsRowsCarryTheirUnits) {
+  struct Case {
+      const char *tag;
+      std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+    {"CylindricalGear", {"numberOfTeeth", "width", "helixAngle", "module", "pressureAngle", "backlash",
+                         "externalToothed", "outsideRadius"}},
+    {"Rack", {"numberOfTeeth", "height", "width", "helixAngle", "module", "pressureAngle", "backlash"}},
+    {"BevelGear", {"numberOfTeeth", "width", "helixAngle", "pitchAngle", "module", "pressureAngle", "backlash"}},
+    {"PlanarGear", {"numberOfTeeth", "height", "width", "helixAngle", "module", "pressureAngle", "backlash"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tag);
+    load(model("", "", "", std::string("<") + c.tag + " name='G'><numberOfTeeth>2*a\n+1</numberOfTeeth></" + c.tag + ">"));
+    Contour *gear = project->getDynamicSystemSolver()->getContour(0);
+    ElementPropertyDialog &d = open(gear);
+    EXPECT_EQ(choiceName(row(d, "Number of teeth")), "Editor") << "a text of two lines";
+    for (ExtWidget *r : d.getRows())
+      if (r->isCheckable() && !r->isActive() && r->objectName() != "Thickness" && r->objectName() != "Frame of reference")
+        click(r);
+    apply();
+    DOMElement *e = gear->getXMLElement();
+    std::vector<std::string> expected = c.rows;
+    expected.push_back("enableGlimra");
+    EXPECT_EQ(childNames(e), expected);
+    EXPECT_EQ(Plexary::X() % child(e, "numberOfTeeth")->getTextContent(), "2*a\n+1");
+    EXPECT_EQ(Plexary::X() % child(e, "width")->getTextContent(), "50");
+    EXPECT_EQ(Plexary::wrapElement(child(e, "width"))->getAttribute("unit"), "mm");
+    EXPECT_EQ(Plexary::X() % child(e, "pressureAngle")->getTextContent(), "20");
+    EXPECT_EQ(Plexary::wrapElement(child(e, "pressureAngle"))->getAttribute("unit"), "degree");
+    EXPECT_EQ(Plexary::wrapElement(child(e, "module"))->getAttribute("unit"), "mm");
+    EXPECT_EQ(invalid(), "");
   }
 }
 

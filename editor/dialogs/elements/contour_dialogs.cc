@@ -1,7 +1,9 @@
 #include "editor/dialogs/elements/contour_dialogs.h"
 #include "editor/dialogs/elements/rows.h"
 #include "editor/core/element.h"
+#include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/ext_widget.h"
+#include "editor/widgets/functions/contour_functions.h"
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/visualisation/element_visualisation.h"
 #include "editor/widgets/visualisation/property_rows.h"
@@ -11,6 +13,35 @@ namespace JorvakGUI {
 namespace {
 ExtWidget *length(const QString &label, const char *xml, const QString &value, bool optional = false) {
   return Rows::scalar(label, JORVAK % xml, value, Rows::lengthUnitList(), 4, optional);
+}
+
+// The gears' rows: lengths in mm, angles in degrees, plain numbers.
+ExtWidget *mm(const QString &label, const char *xml, const QString &value, bool optional = true) {
+  return Rows::scalar(label, JORVAK % xml, value, Rows::lengthUnitList(), 1, optional);
+}
+ExtWidget *degrees(const QString &label, const char *xml, const QString &value) {
+  return Rows::scalar(label, JORVAK % xml, value, angleUnits(), 1, true);
+}
+ExtWidget *count(const QString &label, const char *xml, const QString &value, bool optional = false) {
+  return Rows::scalar(label, JORVAK % xml, value, QStringList(), 0, optional);
+}
+ExtWidget *flag(const QString &label, const char *xml, const QString &value = "0") {
+  return Rows::boolean(label, JORVAK % xml, value, true);
+}
+ExtWidget *nodes(const QString &label, const char *xml, int size, bool optional = false) {
+  return Rows::choice(label, Rows::shared("nodes:" + QString::number(size), [size] {
+                        return new VecSizeVarWidgetFactory(size, 1, 100, 1, UnitLists(3), UnitIndices(3, 0));
+                      }),
+                      JORVAK % xml, optional);
+}
+ExtWidget *controlPoints() {
+  return Rows::choice("Control points", Rows::shared("controlPoints", [] { return new MatRowsColsVarWidgetFactory(2, 2); }),
+                      JORVAK % "controlPoints", false);
+}
+ExtWidget *interpolation() {
+  return Rows::widget("Interpolation",
+                      new TextChoiceWidget({"\"equallySpaced\"", "\"chordLength\"", "\"none\""}, 2, true),
+                      JORVAK % "interpolation", true);
 }
 }
 
@@ -81,6 +112,91 @@ DiskPropertyDialog::DiskPropertyDialog(Element *contour) : RigidContourPropertyD
   addRow("General", length("Outer radius", "outerRadius", "1"));
   addRow("General", length("Width", "width", "0.1"));
   addRow("General", length("Inner radius", "innerRadius", "0", true));
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
+}
+
+// The gears: teeth, dimensions, then the optional tooth geometry.
+CylindricalGearPropertyDialog::CylindricalGearPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
+  addVisualisationTab();
+  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), mm("Width", "width", "50", false),
+                       degrees("Helix angle", "helixAngle", "0"), mm("Module", "module", "16"),
+                       degrees("Pressure angle", "pressureAngle", "20"), mm("Backlash", "backlash", "0"),
+                       flag("External toothed", "externalToothed", "1"), mm("outsideRadius", "outsideRadius", "0")})
+    addRow("General", r);
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
+}
+
+RackPropertyDialog::RackPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
+  addVisualisationTab();
+  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), mm("Height", "height", "50", false),
+                       mm("Width", "width", "50", false), degrees("Helix angle", "helixAngle", "0"),
+                       mm("Module", "module", "16"), degrees("Pressure angle", "pressureAngle", "20"),
+                       mm("Backlash", "backlash", "0")})
+    addRow("General", r);
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
+}
+
+BevelGearPropertyDialog::BevelGearPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
+  addVisualisationTab();
+  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), mm("Width", "width", "50", false),
+                       degrees("Helix angle", "helixAngle", "0"), degrees("Pitch angle", "pitchAngle", "0"),
+                       mm("Module", "module", "16"), degrees("Pressure angle", "pressureAngle", "20"),
+                       mm("Backlash", "backlash", "0")})
+    addRow("General", r);
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
+}
+
+PlanarGearPropertyDialog::PlanarGearPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
+  addVisualisationTab();
+  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), mm("Height", "height", "50", false),
+                       mm("Width", "width", "50", false), degrees("Helix angle", "helixAngle", "0"),
+                       mm("Module", "module", "16"), degrees("Pressure angle", "pressureAngle", "20"),
+                       mm("Backlash", "backlash", "0")})
+    addRow("General", r);
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
+}
+
+// The contours of a function of their parameter (eta; zeta of two components) or of NURBS data.
+PlanarContourPropertyDialog::PlanarContourPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
+  addVisualisationTab();
+  addRow("General", nodes("Nodes", "nodes", 2));
+  addRow("General", Rows::ownedChoice("Contour function", new PlanarContourFunctionWidgetFactory(contour, this, "eta"),
+                                      JORVAK % "contourFunction", false, false, QBoxLayout::TopToBottom, 0));
+  addRow("General", flag("Open", "open"));
+  addVisualisation(new PlanarContourJVKGLMRWidget);
+}
+
+SpatialContourPropertyDialog::SpatialContourPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
+  addVisualisationTab();
+  addRow("General", nodes("Eta nodes", "etaNodes", 2));
+  addRow("General", nodes("Xi nodes", "xiNodes", 2));
+  addRow("General", Rows::ownedChoice("Contour function", new SpatialContourFunctionWidgetFactory(contour, this, "zeta"),
+                                      JORVAK % "contourFunction", false, false, QBoxLayout::TopToBottom, 0));
+  addRow("General", flag("Open eta", "openEta"));
+  addRow("General", flag("Open xi", "openXi"));
+  addVisualisation(new SpatialContourJVKGLMRWidget);
+}
+
+PlanarNurbsContourPropertyDialog::PlanarNurbsContourPropertyDialog(Element *contour)
+  : RigidContourPropertyDialog(contour) {
+  addVisualisationTab();
+  for (ExtWidget *r : {interpolation(), controlPoints(), count("Number of control points", "numberOfControlPoints", ""),
+                       nodes("Knot vector", "knotVector", 1, true), count("Degree", "degree", "3", true),
+                       flag("Open", "open")})
+    addRow("General", r);
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
+}
+
+SpatialNurbsContourPropertyDialog::SpatialNurbsContourPropertyDialog(Element *contour)
+  : RigidContourPropertyDialog(contour) {
+  addVisualisationTab();
+  for (ExtWidget *r :
+       {interpolation(), controlPoints(), count("Number of eta control points", "numberOfEtaControlPoints", ""),
+        count("Number of xi control points", "numberOfXiControlPoints", ""),
+        nodes("Eta knot vector", "etaKnotVector", 1, true), nodes("Xi knot vector", "xiKnotVector", 1, true),
+        count("Eta degree", "etaDegree", "3", true), count("Xi degree", "xiDegree", "3", true),
+        flag("Open eta", "openEta"), flag("Open xi", "openXi")})
+    addRow("General", r);
   addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
 }
 

@@ -2,7 +2,8 @@
 #define JORVAKGUI_DIALOGS_ELEMENTS_CONTOUR_DIALOGS_H
 
 // The contours' dialogs: the thickness every contour has, the frame of reference of a rigid
-// contour, and the nine elementary rigid shapes, each with its drawing on "Visualization".
+// contour, the nine elementary rigid shapes, the gears, and the contours given by a function of
+// their parameter or by NURBS data, each with its drawing on "Visualization".
 // Every row is read and written in the order of adding (ElementPropertyDialog::addRow).
 
 #include "editor/dialogs/elements/element_property_dialog.h"
@@ -80,6 +81,54 @@ class JORVAKGUI_EXPORT DiskPropertyDialog : public RigidContourPropertyDialog {
     Q_OBJECT
   public:
     explicit DiskPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT CylindricalGearPropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit CylindricalGearPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT RackPropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit RackPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT BevelGearPropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit BevelGearPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT PlanarGearPropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit PlanarGearPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT PlanarContourPropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit PlanarContourPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT SpatialContourPropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit SpatialContourPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT PlanarNurbsContourPropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit PlanarNurbsContourPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT SpatialNurbsContourPropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit SpatialNurbsContourPropertyDialog(Element *contour);
 };
 
 }

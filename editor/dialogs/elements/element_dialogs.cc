@@ -1,6 +1,6 @@
 // The one unit that installs the element dialogs: each maker under the name its class's
 // registration files, and the names of the classes no registration names (the plain and the
-// internal frame, the elementary contours, the system solver).
+// internal frame, the contours, the system solver).
 #include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/elements/contour_dialogs.h"
 #include "editor/dialogs/elements/frame_dialogs.h"
@@ -50,6 +50,14 @@ const bool installed = [] {
   name<Cuboid, CuboidPropertyDialog>("CuboidPropertyDialog");
   name<LineSegment, LineSegmentPropertyDialog>("LineSegmentPropertyDialog");
   name<Disk, DiskPropertyDialog>("DiskPropertyDialog");
+  name<CylindricalGear, CylindricalGearPropertyDialog>("CylindricalGearPropertyDialog");
+  name<Rack, RackPropertyDialog>("RackPropertyDialog");
+  name<BevelGear, BevelGearPropertyDialog>("BevelGearPropertyDialog");
+  name<PlanarGear, PlanarGearPropertyDialog>("PlanarGearPropertyDialog");
+  name<PlanarContour, PlanarContourPropertyDialog>("PlanarContourPropertyDialog");
+  name<SpatialContour, SpatialContourPropertyDialog>("SpatialContourPropertyDialog");
+  name<PlanarNurbsContour, PlanarNurbsContourPropertyDialog>("PlanarNurbsContourPropertyDialog");
+  name<SpatialNurbsContour, SpatialNurbsContourPropertyDialog>("SpatialNurbsContourPropertyDialog");
   name<DynamicSystemSolver, DynamicSystemSolverPropertyDialog>("DynamicSystemSolverPropertyDialog");
   Detail::setPropertyDialogName(typeid(Frame), "FramePropertyDialog");
   Detail::setPropertyDialogName(typeid(InternalFrame), "InternalFramePropertyDialog");
