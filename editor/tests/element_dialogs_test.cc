@@ -260,6 +260,7 @@ TEST_F(ElementDialogTest, ANewShapeGetsItsMandatoryRowsAndItsSwitch) {
     {"SpatialContour", {"etaNodes", "xiNodes", "contourFunction", "enableGlimra"}},
     {"PlanarNurbsContour", {"controlPoints", "numberOfControlPoints", "enableGlimra"}},
     {"SpatialNurbsContour", {"controlPoints", "numberOfEtaControlPoints", "numberOfXiControlPoints", "enableGlimra"}},
+    {"Tyre", {"radius", "enableGlimra"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tag);
@@ -286,7 +287,7 @@ TEST_F(ElementDialogTest, ANewShapeGetsItsMandatoryRowsAndItsSwitch) {
 TEST_F(ElementDialogTest, ShapesWithEveryRowDefinedValidateAndReadBackUnchanged) {
   const char *shapes[] = {"Point", "Line", "Plane", "Sphere", "Circle", "Cylinder", "Cuboid", "LineSegment", "Disk",
                           "CylindricalGear", "Rack", "BevelGear", "PlanarGear", "PlanarContour", "SpatialContour",
-                          "PlanarNurbsContour", "SpatialNurbsContour"};
+                          "PlanarNurbsContour", "SpatialNurbsContour", "Tyre"};
   for (const char *tag : shapes) {
     SCOPED_TRACE(tag);
     load(model("<FixedRelativeFrame name='P'/>", "", "", std::string("<") + tag + " name='C'/>"));
@@ -344,6 +345,55 @@ TEST_F(ElementDialogTest, AGearsRowsCarryTheirUnits) {
     EXPECT_EQ(Plexary::wrapElement(child(e, "module"))->getAttribute("unit"), "mm");
     EXPECT_EQ(invalid(), "");
   }
+}
+
+TEST_F(ElementDialogTest, ATyresShapeSizesItsContourParameters) {
+  load(model("", "", "", "<Tyre name='T'/>"));
+  Contour *tyre = project->getDynamicSystemSolver()->getContour(0);
+  ElementPropertyDialog &d = open(tyre);
+  ExtWidget *shape = row(d, "Shape of cross section contour"), *parameters = row(d, "Contour parameters");
+  auto *combo = shape->getFirstWidget<TextChoiceWidget>();
+  struct Case {
+      int index;
+      bool on;
+      int size;
+  };
+  click(shape);
+  EXPECT_FALSE(parameters->isActive()) << "flat: no parameters";
+  for (const Case &c : {Case{1, true, 1}, Case{2, true, 2}, Case{0, false, 0}, Case{2, true, 2}}) {
+    SCOPED_TRACE(c.index);
+    combo->setCurrentIndex(c.index);
+    EXPECT_EQ(parameters->isActive(), c.on);
+    if (c.on) {
+      EXPECT_EQ(parameters->getFirstWidget<VariableWidget>()->rows(), c.size);
+    }
+  }
+  apply();
+  EXPECT_EQ(childNames(tyre->getXMLElement()),
+            (std::vector<std::string>{"radius", "shapeOfCrossSectionContour", "contourParameters"}));
+  EXPECT_EQ(invalid(), "");
+  click(shape);
+  EXPECT_FALSE(parameters->isActive()) << "no shape: no parameters";
+}
+
+TEST_F(ElementDialogTest, ATyreRenamesItsFormerRadiusInPlaceAndKeepsATypedShape) {
+  load(model("", "", "",
+             "<Tyre name='T'><unloadedRadius unit='cm'>30</unloadedRadius><rimRadius>0.2</rimRadius>"
+             "<shapeOfCrossSectionContour>a?\"flat\":\"circular\"</shapeOfCrossSectionContour>"
+             "<contourParameters><pv:xmlVector><pv:ele>1</pv:ele></pv:xmlVector></contourParameters></Tyre>"));
+  Contour *tyre = project->getDynamicSystemSolver()->getContour(0);
+  window.setProjectModified(false);
+  open(tyre);
+  EXPECT_EQ(childNames(tyre->getXMLElement())[0], "radius") << "renamed on reading, in place";
+  EXPECT_TRUE(window.modified);
+  const std::string before = normal(tyre->getXMLElement());
+  dialog.reset();
+  open(tyre);
+  apply();
+  EXPECT_EQ(normal(tyre->getXMLElement()), before);
+  EXPECT_EQ(Plexary::X() % child(tyre->getXMLElement(), "shapeOfCrossSectionContour")->getTextContent(),
+            "a?\"flat\":\"circular\"");
+  EXPECT_EQ(invalid(), "");
 }
 
 TEST_F(ElementDialogTest, ADiskKeepsItsOrderAndACuboidItsForm) {

@@ -1,12 +1,17 @@
 #include "editor/dialogs/elements/contour_dialogs.h"
 #include "editor/dialogs/elements/rows.h"
 #include "editor/core/element.h"
+#include "editor/core/file_item_data.h"
+#include "editor/core/main_window_interface.h"
+#include <xercesc/dom/DOMDocument.hpp>
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/functions/contour_functions.h"
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/visualisation/element_visualisation.h"
 #include "editor/widgets/visualisation/property_rows.h"
+
+using namespace xercesc;
 
 namespace JorvakGUI {
 
@@ -198,6 +203,55 @@ SpatialNurbsContourPropertyDialog::SpatialNurbsContourPropertyDialog(Element *co
         flag("Open eta", "openEta"), flag("Open xi", "openXi")})
     addRow("General", r);
   addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
+}
+
+TyrePropertyDialog::TyrePropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
+  addVisualisationTab();
+  addRow("General", length("Radius", "radius", "0.3"));
+  addRow("General", length("Rim radius", "rimRadius", "0.2", true));
+  addRow("General", length("Width", "width", "0.2", true));
+  // Editable: a shape given as an expression is kept as typed.
+  shape = addRow("General", Rows::widget("Shape of cross section contour",
+                                         new TextChoiceWidget({"\"flat\"", "\"circular\"", "\"elliptical\""}, 0, true),
+                                         JORVAK % "shapeOfCrossSectionContour", true));
+  parameters = addRow("General", Rows::vector("Contour parameters", JORVAK % "contourParameters", 3,
+                                              Rows::lengthUnitList(), 4, true));
+  addVisualisation(new SpatialContourJVKGLMRWidget);
+  connect(shape, &Widget::widgetChanged, this, &TyrePropertyDialog::updateWidget);
+}
+
+DOMElement *TyrePropertyDialog::initializeUsingXML(DOMElement *parent) {
+  DOMElement *e = own();
+  if (DOMElement *former = Plexary::wrapElement(e)->getFirstElementChildNamed(JORVAK % "unloadedRadius")) {
+    e->getOwnerDocument()->renameNode(former, Plexary::X() % JORVAK.getNamespaceURI(), Plexary::X() % "radius");
+    if (FileItemData *file = element->getDedicatedFileItem())
+      file->setModified(true);
+    else if (mw)
+      mw->setProjectModified(true);
+  }
+  const bool blocked = shape->blockSignals(true);
+  RigidContourPropertyDialog::initializeUsingXML(parent);
+  shape->blockSignals(blocked);
+  return parent;
+}
+
+void TyrePropertyDialog::updateWidget() {
+  if (!shape->isActive()) {
+    parameters->setActive(false);
+    return;
+  }
+  const QString text = shape->getFirstWidget<TextChoiceWidget>()->getText();
+  if (text == "\"flat\"") {
+    if (parameters->isActive())
+      parameters->resize_(0, 1);
+    parameters->setActive(false);
+    return;
+  }
+  parameters->setActive(true);
+  if (text == "\"circular\"")
+    parameters->resize_(1, 1);
+  else if (text == "\"elliptical\"")
+    parameters->resize_(2, 1);
 }
 
 }

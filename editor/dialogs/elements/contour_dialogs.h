@@ -131,6 +131,20 @@ class JORVAKGUI_EXPORT SpatialNurbsContourPropertyDialog : public RigidContourPr
     explicit SpatialNurbsContourPropertyDialog(Element *contour);
 };
 
+//! A tyre's radius, rim and width, and the shape of its cross section, which switches and sizes
+//! the contour parameters (flat: none, circular: 1, elliptical: 2). Reading renames a child of
+//! the former name unloadedRadius to radius in the model, which is then marked modified.
+class JORVAKGUI_EXPORT TyrePropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit TyrePropertyDialog(Element *contour);
+    xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *parent) override;
+    void updateWidget() override;
+
+  private:
+    ExtWidget *shape, *parameters;
+};
+
 }
 
 #endif

@@ -58,6 +58,7 @@ const bool installed = [] {
   name<SpatialContour, SpatialContourPropertyDialog>("SpatialContourPropertyDialog");
   name<PlanarNurbsContour, PlanarNurbsContourPropertyDialog>("PlanarNurbsContourPropertyDialog");
   name<SpatialNurbsContour, SpatialNurbsContourPropertyDialog>("SpatialNurbsContourPropertyDialog");
+  name<Tyre, TyrePropertyDialog>("TyrePropertyDialog");
   name<DynamicSystemSolver, DynamicSystemSolverPropertyDialog>("DynamicSystemSolverPropertyDialog");
   Detail::setPropertyDialogName(typeid(Frame), "FramePropertyDialog");
   Detail::setPropertyDialogName(typeid(InternalFrame), "InternalFramePropertyDialog");
