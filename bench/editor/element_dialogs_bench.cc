@@ -10,6 +10,7 @@
 #include "testsupport/free_bodies_model.h"
 #include "testsupport/temp_directory.h"
 #include <benchmark/benchmark.h>
+#include <QCoreApplication>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,11 @@ void BM_SystemSolverDialogToWidgetAndShow(benchmark::State &state) {
     std::unique_ptr<QDialog> dialog(system->createPropertyDialog());
     static_cast<ElementPropertyDialog *>(dialog.get())->toWidget();
     dialog->show();
+    // Closing is not measured; the events the dialog posted are delivered before the next.
+    state.PauseTiming();
+    dialog.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
   }
   state.counters["environments"] = environments;
 }

@@ -396,6 +396,60 @@ TEST_F(ElementDialogTest, ATyreRenamesItsFormerRadiusInPlaceAndKeepsATypedShape)
   EXPECT_EQ(invalid(), "");
 }
 
+// The collision shapes have no vocabulary in the tree: they are checked by what they write.
+TEST_F(ElementDialogTest, CollisionShapesWriteTheirRowsInTheirVocabulary) {
+  const std::string fcl = Plexary::jorvakFclURI;
+  struct Case {
+      const char *tag;
+      std::vector<std::string> written;
+  };
+  const Case cases[] = {
+    {"FclBox", {"length", "enableGlimra"}},
+    {"FclSphere", {"radius", "enableGlimra"}},
+    {"FclPlane", {"normal", "offset", "enableGlimra"}},
+    {"FclMesh", {"vertices", "triangles", "enableGlimra"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tag);
+    load(model("", "", "", std::string("<f:") + c.tag + " xmlns:f='" + fcl + "' name='C'/>"));
+    Contour *contour = project->getDynamicSystemSolver()->getContour(0);
+    ASSERT_NE(contour, nullptr);
+    open(contour, false);
+    apply();
+    DOMElement *e = contour->getXMLElement();
+    EXPECT_EQ(childNames(e), c.written);
+    for (DOMElement *k = e->getFirstElementChild(); k; k = k->getNextElementSibling())
+      EXPECT_EQ(Plexary::X() % k->getNamespaceURI(), fcl);
+    // Every row defined: the base rows stay in the kernel's vocabulary.
+    for (ExtWidget *r : dialog->getRows())
+      if (r->isCheckable() && !r->isActive())
+        click(r);
+    apply();
+    const std::vector<std::string> names = childNames(e);
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[0], "thickness");
+    EXPECT_EQ(Plexary::X() % e->getFirstElementChild()->getNamespaceURI(), std::string(Plexary::jorvakURI));
+    EXPECT_EQ(names[1], "frameOfReference");
+    EXPECT_EQ(names[2], "computeLocalAABB");
+  }
+  load(model("", "", "", "<f:FclPlane xmlns:f='" + fcl + "' name='C'/>"));
+  Contour *plane = project->getDynamicSystemSolver()->getContour(0);
+  open(plane, false);
+  apply();
+  DOMElement *offset = child(plane->getXMLElement(), "offset");
+  EXPECT_EQ(Plexary::X() % offset->getTextContent(), "0");
+  EXPECT_FALSE(Plexary::wrapElement(offset)->hasAttribute("unit"));
+  EXPECT_EQ(Plexary::wrapElement(child(plane->getXMLElement(), "normal"))->getAttribute("unit"), "-");
+  // A collision structure typed as an expression is kept.
+  load(model("", "", "", "<f:FclMesh xmlns:f='" + fcl + "' name='M'><f:collisionStructure>a?\"OBB\":\"RSS\"" 
+                         "</f:collisionStructure></f:FclMesh>"));
+  Contour *mesh = project->getDynamicSystemSolver()->getContour(0);
+  open(mesh);
+  apply();
+  EXPECT_EQ(Plexary::X() % child(mesh->getXMLElement(), "collisionStructure")->getTextContent(),
+            "a?\"OBB\":\"RSS\"");
+}
+
 TEST_F(ElementDialogTest, ADiskKeepsItsOrderAndACuboidItsForm) {
   load(model("", "", "",
              "<Disk name='D'><outerRadius unit='cm'>5</outerRadius><width>0.2</width><innerRadius>1</innerRadius>"

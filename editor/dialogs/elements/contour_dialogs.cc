@@ -254,4 +254,52 @@ void TyrePropertyDialog::updateWidget() {
     parameters->resize_(2, 1);
 }
 
+FclContourPropertyDialog::FclContourPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
+  addRow("General", Rows::boolean("Compute local AABB", JORVAKFCL % "computeLocalAABB", "1", true));
+}
+
+namespace {
+ExtWidget *rowMatrix(const QString &label, const char *xml, const QStringList &units, int unit) {
+  return Rows::choice(label, Rows::shared("rows3:" + units.join(','), [&] {
+                        return new MatRowsVarWidgetFactory(1, 3, UnitLists(3, units), UnitIndices(3, unit));
+                      }),
+                      JORVAKFCL % xml, false);
+}
+}
+
+FclBoxPropertyDialog::FclBoxPropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
+  addVisualisationTab();
+  addRow("General", Rows::vector("Length", JORVAKFCL % "length", 3, Rows::lengthUnitList(), 4, false));
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
+}
+
+FclSpherePropertyDialog::FclSpherePropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
+  addVisualisationTab();
+  addRow("General", Rows::scalar("Radius", JORVAKFCL % "radius", "1", Rows::lengthUnitList(), 4, false));
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
+}
+
+FclPlanePropertyDialog::FclPlanePropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
+  addVisualisationTab();
+  addRow("General", Rows::choice("Normal", Rows::shared("fclNormal", [] {
+                                   return new VecWidgetFactory(std::vector<QString>{"1", "0", "0"},
+                                                               UnitLists(3, noUnitUnits()), UnitIndices(3, 1));
+                                 }),
+                                 JORVAKFCL % "normal", false));
+  addRow("General", Rows::scalar("Offset", JORVAKFCL % "offset", "", QStringList(), 0, false));
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
+}
+
+FclMeshPropertyDialog::FclMeshPropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
+  addVisualisationTab();
+  addRow("General", rowMatrix("Vertices", "vertices", Rows::lengthUnitList(), 4));
+  addRow("General", rowMatrix("Triangles", "triangles", QStringList(), 0));
+  addRow("General", Rows::widget("Collision structure",
+                                 new TextChoiceWidget({"\"AABB\"", "\"KDOP16\"", "\"KDOP18\"", "\"KDOP24\"",
+                                                       "\"kIOS\"", "\"OBB\"", "\"OBBRSS\"", "\"RSS\""},
+                                                      0, true),
+                                 JORVAKFCL % "collisionStructure", true));
+  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
+}
+
 }

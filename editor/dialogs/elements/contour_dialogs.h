@@ -131,6 +131,38 @@ class JORVAKGUI_EXPORT SpatialNurbsContourPropertyDialog : public RigidContourPr
     explicit SpatialNurbsContourPropertyDialog(Element *contour);
 };
 
+//! The collision shapes (their own vocabulary but for the base rows): the local bounding box
+//! switch, then each shape's rows and its drawing.
+class JORVAKGUI_EXPORT FclContourPropertyDialog : public RigidContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit FclContourPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT FclBoxPropertyDialog : public FclContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit FclBoxPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT FclSpherePropertyDialog : public FclContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit FclSpherePropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT FclPlanePropertyDialog : public FclContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit FclPlanePropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT FclMeshPropertyDialog : public FclContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit FclMeshPropertyDialog(Element *contour);
+};
+
 //! A tyre's radius, rim and width, and the shape of its cross section, which switches and sizes
 //! the contour parameters (flat: none, circular: 1, elliptical: 2). Reading renames a child of
 //! the former name unloadedRadius to radius in the model, which is then marked modified.

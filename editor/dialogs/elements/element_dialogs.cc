@@ -59,6 +59,10 @@ const bool installed = [] {
   name<PlanarNurbsContour, PlanarNurbsContourPropertyDialog>("PlanarNurbsContourPropertyDialog");
   name<SpatialNurbsContour, SpatialNurbsContourPropertyDialog>("SpatialNurbsContourPropertyDialog");
   name<Tyre, TyrePropertyDialog>("TyrePropertyDialog");
+  name<FclBox, FclBoxPropertyDialog>("FclBoxPropertyDialog");
+  name<FclSphere, FclSpherePropertyDialog>("FclSpherePropertyDialog");
+  name<FclPlane, FclPlanePropertyDialog>("FclPlanePropertyDialog");
+  name<FclMesh, FclMeshPropertyDialog>("FclMeshPropertyDialog");
   name<DynamicSystemSolver, DynamicSystemSolverPropertyDialog>("DynamicSystemSolverPropertyDialog");
   Detail::setPropertyDialogName(typeid(Frame), "FramePropertyDialog");
   Detail::setPropertyDialogName(typeid(InternalFrame), "InternalFramePropertyDialog");
