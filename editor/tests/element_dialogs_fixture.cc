@@ -154,6 +154,13 @@ void ElementDialogTest::apply() {
 
 std::string ElementDialogTest::text(const Element *e) { return serialize(e->getXMLElement()); }
 
+std::string ElementDialogTest::invalid(const DOMElement *e, const char *schema) {
+  const std::string file = dir.path() + "/element.xml";
+  jorvak_test::writeFile(file, serialize(e));
+  auto lint = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", schema, file});
+  return lint.status == 0 ? "" : lint.output;
+}
+
 std::string ElementDialogTest::invalid() {
   const std::string file = dir.path() + "/validated.xml";
   jorvak_test::writeFile(file, serialize(project->getXMLElement()->getOwnerDocument()));

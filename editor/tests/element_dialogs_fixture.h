@@ -51,6 +51,8 @@ class ElementDialogTest : public ValuesTest {
     static std::string text(const JorvakGUI::Element *e);
     //! Empty when the project's document is valid for the schemas, else xmllint's report.
     std::string invalid();
+    //! The same for one element alone against the schema of its vocabulary.
+    std::string invalid(const xercesc::DOMElement *e, const char *schema);
 
     std::unique_ptr<JorvakGUI::Project> project;
     std::unique_ptr<JorvakGUI::ElementPropertyDialog> dialog;

@@ -450,6 +450,43 @@ TEST_F(ElementDialogTest, CollisionShapesWriteTheirRowsInTheirVocabulary) {
             "a?\"OBB\":\"RSS\"");
 }
 
+TEST_F(ElementDialogTest, ContoursOnFlexibleBodiesWriteTheirVocabularyAndValidate) {
+  const std::string flex = Plexary::jorvakFlexibleBodyURI;
+  struct Case {
+      const char *tag;
+      std::vector<std::string> written;
+  };
+  const Case cases[] = {
+    {"FlexiblePlanarNurbsContour", {"nodeNumbers", "enableGlimra"}},
+    {"FlexiblePlanarFfrNurbsContour", {"nodeNumbers", "enableGlimra"}},
+    {"FlexibleSpatialNurbsContour", {"nodeNumbers", "enableGlimra"}},
+    {"FlexibleSpatialFfrNurbsContour", {"nodeNumbers", "enableGlimra"}},
+    {"NodesContour", {"nodeNumbers", "enableGlimra"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tag);
+    load(model("", "", "", std::string("<f:") + c.tag + " xmlns:f='" + flex + "' name='C'/>"));
+    Contour *contour = project->getDynamicSystemSolver()->getContour(0);
+    ASSERT_NE(contour, nullptr);
+    ElementPropertyDialog &d = open(contour, false);
+    EXPECT_EQ(row(d, "Frame of reference"), nullptr) << "no frame of reference on a flexible body";
+    apply();
+    DOMElement *e = contour->getXMLElement();
+    EXPECT_EQ(childNames(e), c.written);
+    EXPECT_EQ(Plexary::X() % e->getFirstElementChild()->getNamespaceURI(), flex);
+    if (std::string(c.tag).find("Planar") != std::string::npos) {
+      EXPECT_EQ(Plexary::X() % child(e, "nodeNumbers")->getTextContent(), "[]") << "a vector of no entries";
+    }
+    EXPECT_EQ(invalid(e, JORVAKGUI_FLEXIBLEBODY_SCHEMA), "");
+    for (ExtWidget *r : d.getRows())
+      if (r->isCheckable() && !r->isActive())
+        click(r);
+    apply();
+    EXPECT_EQ(childNames(e).front(), "thickness");
+    EXPECT_EQ(invalid(e, JORVAKGUI_FLEXIBLEBODY_SCHEMA), "");
+  }
+}
+
 TEST_F(ElementDialogTest, ADiskKeepsItsOrderAndACuboidItsForm) {
   load(model("", "", "",
              "<Disk name='D'><outerRadius unit='cm'>5</outerRadius><width>0.2</width><innerRadius>1</innerRadius>"

@@ -302,4 +302,53 @@ FclMeshPropertyDialog::FclMeshPropertyDialog(Element *contour) : FclContourPrope
   addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
 }
 
+namespace {
+ExtWidget *flexibleFlag(const QString &label, const char *xml) { return Rows::boolean(label, JORVAKFLEX % xml, "0", true); }
+ExtWidget *flexibleNodes(const QString &label, const char *xml, int size, bool optional) {
+  return Rows::choice(label, Rows::shared("nodes:" + QString::number(size), [size] {
+                        return new VecSizeVarWidgetFactory(size, 1, 100, 1, UnitLists(3), UnitIndices(3, 0));
+                      }),
+                      JORVAKFLEX % xml, optional);
+}
+ExtWidget *flexibleDegree(const QString &label, const char *xml) {
+  return Rows::scalar(label, JORVAKFLEX % xml, "3", QStringList(), 0, true);
+}
+ExtWidget *nodeMatrix() {
+  return Rows::choice("Node numbers", Rows::shared("controlPoints", [] { return new MatRowsColsVarWidgetFactory(2, 2); }),
+                      JORVAKFLEX % "nodeNumbers", false);
+}
+}
+
+FlexiblePlanarNurbsContourPropertyDialog::FlexiblePlanarNurbsContourPropertyDialog(Element *contour)
+  : ContourPropertyDialog(contour) {
+  addTab("Visualization", 1);
+  for (ExtWidget *r : {flexibleFlag("Interpolation", "interpolation"), flexibleNodes("Node numbers", "nodeNumbers", 0, false),
+                       flexibleNodes("Knot vector", "knotVector", 1, true), flexibleDegree("Degree", "degree"),
+                       flexibleFlag("Open", "open")})
+    addRow("General", r);
+  addRow("Visualization", Rows::widget("Enable glimra", new JVKGLMRColoreBodyWidget(getBlueColor()),
+                                       JORVAKFLEX % "enableGlimra", true, true));
+}
+
+FlexibleSpatialNurbsContourPropertyDialog::FlexibleSpatialNurbsContourPropertyDialog(Element *contour)
+  : ContourPropertyDialog(contour) {
+  addTab("Visualization", 1);
+  for (ExtWidget *r :
+       {flexibleFlag("Interpolation", "interpolation"), nodeMatrix(),
+        flexibleNodes("Eta knot vector", "etaKnotVector", 1, true), flexibleNodes("Xi knot vector", "xiKnotVector", 1, true),
+        flexibleDegree("Eta degree", "etaDegree"), flexibleDegree("Xi degree", "xiDegree"),
+        flexibleFlag("Open eta", "openEta"), flexibleFlag("Open xi", "openXi")})
+    addRow("General", r);
+  addRow("Visualization", Rows::widget("Enable glimra", new JVKGLMRColoreBodyWidget(getBlueColor()),
+                                       JORVAKFLEX % "enableGlimra", true, true));
+}
+
+// The schema takes a vector of node numbers here.
+NodesContourPropertyDialog::NodesContourPropertyDialog(Element *contour) : ContourPropertyDialog(contour) {
+  addTab("Visualization", 1);
+  addRow("General", flexibleNodes("Node numbers", "nodeNumbers", 1, false));
+  addRow("Visualization", Rows::widget("Enable glimra", new JVKGLMRColoreBodyWidget(getBlueColor()),
+                                       JORVAKFLEX % "enableGlimra", true, true));
+}
+
 }

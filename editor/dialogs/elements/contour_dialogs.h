@@ -163,6 +163,25 @@ class JORVAKGUI_EXPORT FclMeshPropertyDialog : public FclContourPropertyDialog {
     explicit FclMeshPropertyDialog(Element *contour);
 };
 
+//! The contours on flexible bodies (no frame of reference), in the flexible bodies' vocabulary.
+class JORVAKGUI_EXPORT FlexiblePlanarNurbsContourPropertyDialog : public ContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit FlexiblePlanarNurbsContourPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT FlexibleSpatialNurbsContourPropertyDialog : public ContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit FlexibleSpatialNurbsContourPropertyDialog(Element *contour);
+};
+
+class JORVAKGUI_EXPORT NodesContourPropertyDialog : public ContourPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit NodesContourPropertyDialog(Element *contour);
+};
+
 //! A tyre's radius, rim and width, and the shape of its cross section, which switches and sizes
 //! the contour parameters (flat: none, circular: 1, elliptical: 2). Reading renames a child of
 //! the former name unloadedRadius to radius in the model, which is then marked modified.

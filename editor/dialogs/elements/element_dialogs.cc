@@ -59,6 +59,13 @@ const bool installed = [] {
   name<PlanarNurbsContour, PlanarNurbsContourPropertyDialog>("PlanarNurbsContourPropertyDialog");
   name<SpatialNurbsContour, SpatialNurbsContourPropertyDialog>("SpatialNurbsContourPropertyDialog");
   name<Tyre, TyrePropertyDialog>("TyrePropertyDialog");
+  name<FlexiblePlanarNurbsContour, FlexiblePlanarNurbsContourPropertyDialog>("FlexiblePlanarNurbsContourPropertyDialog");
+  name<FlexiblePlanarFfrNurbsContour, FlexiblePlanarNurbsContourPropertyDialog>("FlexiblePlanarNurbsContourPropertyDialog");
+  name<FlexibleSpatialNurbsContour, FlexibleSpatialNurbsContourPropertyDialog>(
+    "FlexibleSpatialNurbsContourPropertyDialog");
+  name<FlexibleSpatialFfrNurbsContour, FlexibleSpatialNurbsContourPropertyDialog>(
+    "FlexibleSpatialNurbsContourPropertyDialog");
+  name<NodesContour, NodesContourPropertyDialog>("NodesContourPropertyDialog");
   name<FclBox, FclBoxPropertyDialog>("FclBoxPropertyDialog");
   name<FclSphere, FclSpherePropertyDialog>("FclSpherePropertyDialog");
   name<FclPlane, FclPlanePropertyDialog>("FclPlanePropertyDialog");
