@@ -130,6 +130,41 @@ TEST_F(FunctionWidgetsTest, TagsChooseTheAlternativeAndUnknownElementsStayAsRead
   }
 }
 
+// The wrapping choices of bodies and constraints: the wrapper element names the alternative,
+// the function inside chooses its own, and both are written back as read.
+TEST_F(FunctionWidgetsTest, WrappersChooseByTheirElement) {
+  Element owner;
+  const Plexary::NamespaceURI kernel(Plexary::jorvakURI);
+  TranslationWidgetFactory translations(&owner, kernel);
+  RotationWidgetFactory rotations(&owner, kernel);
+  ConstraintWidgetFactory constraints(&owner);
+  const std::string vector = "<pv:xmlVector><pv:ele>q(1)</pv:ele><pv:ele>t</pv:ele><pv:ele>0</pv:ele></pv:xmlVector>";
+  struct Case {
+      WidgetFactory *factory;
+      std::string content;
+      int index, inner;
+  } cases[] = {
+    {&translations, "<stateDependentTranslation><TranslationAlongXAxis/></stateDependentTranslation>", 1, 5},
+    {&translations, "<timeDependentTranslation><LinearTranslation/></timeDependentTranslation>", 2, 5},
+    {&translations, "<generalTranslation><SymbolicFunction><definition arg1='q' arg1Dim='2' arg2='t'>" + vector +
+                      "</definition></SymbolicFunction></generalTranslation>", 0, 0},
+    {&rotations, "<timeDependentRotation><SymbolicFunction><definition arg1='t'>" + vector +
+                   "</definition></SymbolicFunction></timeDependentRotation>", 1, 1},
+    {&rotations, "<stateDependentRotation><RotationAboutAxesZXZ/></stateDependentRotation>", 0, 8},
+    {&constraints, "<generalConstraintFunction><SymbolicFunction><definition arg1='q' arg1Dim='3' arg2='t'>" + vector +
+                     "</definition></SymbolicFunction></generalConstraintFunction>", 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.content);
+    ChoiceWidget choice(c.factory, QBoxLayout::TopToBottom, 3);
+    ASSERT_NE(choice.initializeUsingXML(property(c.content)), nullptr);
+    EXPECT_EQ(choice.getIndex(), c.index);
+    EXPECT_EQ(choice.getFirstWidget<ChoiceWidget>()->getIndex(), c.inner);
+    EXPECT_EQ(written([&](DOMElement *p) { choice.writeXMLFile(p); }), expected(c.content));
+  }
+  EXPECT_EQ(constraints.createWidget(3), nullptr);
+}
+
 // Fresh output of every alternative but the fallbacks, validated by the kernel's schemas.
 TEST_F(FunctionWidgetsTest, FreshOutputIsValid) {
   Element owner;
@@ -163,6 +198,31 @@ TEST_F(FunctionWidgetsTest, FreshOutputIsValid) {
         pf->getProperty(i)->setActive(true);
       w->writeXMLFile(p);
       delete w;
+    }
+    // The wrapped forms, where a body or a constraint holds them: every translation and
+    // rotation wrapper, every constraint function wrapper.
+    const Plexary::NamespaceURI kernel(Plexary::jorvakURI);
+    TranslationWidgetFactory translations(&owner, kernel);
+    RotationWidgetFactory rotations(&owner, kernel);
+    ConstraintWidgetFactory constraints(&owner);
+    for (int i = 0; i < translations.getSize(); ++i) {
+      DOMElement *body = root("<RigidBody" + xmlns() + " name='B'><mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]"
+                              "</inertiaTensor></RigidBody>");
+      ChoiceWidget translation(&translations, QBoxLayout::TopToBottom, 3);
+      translation.getComboBox()->setCurrentIndex(i);
+      translation.writeXMLFile(body);
+      ChoiceWidget rotation(&rotations, QBoxLayout::TopToBottom, 3);
+      rotation.getComboBox()->setCurrentIndex(i % rotations.getSize());
+      rotation.writeXMLFile(body);
+      p->appendChild(p->getOwnerDocument()->importNode(body, true));
+    }
+    for (int i = 0; i < constraints.getSize(); ++i) {
+      DOMElement *constraint = root("<GeneralizedVelocityConstraint" + xmlns() + " name='C'><dependentRigidBody "
+                                    "ref='../Object[B]'/></GeneralizedVelocityConstraint>");
+      ChoiceWidget function(&constraints, QBoxLayout::TopToBottom, 3);
+      function.getComboBox()->setCurrentIndex(i);
+      function.writeXMLFile(constraint);
+      p->appendChild(p->getOwnerDocument()->importNode(constraint, true));
     }
   }
   jorvak_test::TestDirectory tmp("jorvakgui-fn-schema-", jorvak_test::TestDirectory::Home::keep);
@@ -377,6 +437,42 @@ TEST_F(FunctionWidgetsTest, CombinatorsPassSizesOn) {
   EXPECT_EQ(vv->getComponents()->getSize(), 3);
   vv->resize_(5, 1);
   EXPECT_EQ(vv->getComponents()->getSize(), 5);
+
+  // Two inner functions take the two-argument outer functions; without those (a translation's
+  // composite) the outer function chosen stays.
+  std::unique_ptr<Widget> c(f.createWidget(3));
+  auto *composite = static_cast<CompositeFunctionWidget *>(c.get());
+  EXPECT_EQ(composite->getOuter()->getIndex(), 17);
+  composite->getInner()->getComboBox()->setCurrentIndex(1);
+  EXPECT_EQ(composite->getOuter()->getWidgetFactory()->getSize(), 4);
+  EXPECT_EQ(composite->getArg1Size(), 1);
+  composite->getInner()->getComboBox()->setCurrentIndex(0);
+  EXPECT_EQ(composite->getOuter()->getWidgetFactory()->getSize(), 21);
+  StateDependentTranslationWidgetFactory translations(&owner);
+  std::unique_ptr<Widget> t(translations.createWidget(0));
+  auto *translation = static_cast<CompositeFunctionWidget *>(t.get());
+  translation->getOuter()->getComboBox()->setCurrentIndex(7);
+  translation->getInner()->getComboBox()->setCurrentIndex(1);
+  EXPECT_EQ(translation->getOuter()->getIndex(), 7);
+
+  // Read without an inner part: two default inner functions. The inner functions' results
+  // follow the outer function's argument.
+  CompositeFunctionWidget bare(new Function1ArgWidgetFactory(&owner, "x", 1, V::variableVector, 3, V::fixedVector,
+                                                             nullptr, 17),
+                               nullptr, new Function1ArgWidgetFactory(&owner, "t", 1, V::scalar, 1, V::fixedVector,
+                                                                      nullptr, 17));
+  bare.initializeUsingXML(property("<outerFunction><SymbolicFunction><definition arg1='x' arg1Dim='2'>"
+                                   "<pv:xmlVector><pv:ele>x(1)</pv:ele><pv:ele>x(2)</pv:ele><pv:ele>0</pv:ele>"
+                                   "</pv:xmlVector></definition></SymbolicFunction></outerFunction>",
+                                   "CompositeFunction"));
+  EXPECT_EQ(bare.getInner()->getIndex(), 1);
+  auto *pair = bare.getInner()->getFirstWidget<ListWidget>();
+  ASSERT_EQ(pair->getSize(), 2);
+  bare.getInner()->getComboBox()->setCurrentIndex(0);
+  bare.resize_(3, 1);
+  auto *innerDefinition = bare.getInner()->getFirstWidget<SymbolicFunctionWidget>()->getDefinition();
+  EXPECT_EQ(innerDefinition->getFirstWidget<VecWidget>()->rows(), 2);
+  EXPECT_EQ(bare.getOuter()->getFirstWidget<SymbolicFunctionWidget>()->getDefinition()->getFirstWidget<VecWidget>()->rows(), 3);
 
   std::unique_ptr<Widget> bidirectional(f.createWidget(1));
   EXPECT_EQ(fresh(*bidirectional), expected("<BidirectionalFunction><negativeDirectionalFunction><ConstantFunction><a0>"

@@ -476,6 +476,13 @@ TEST_F(LawsTest, MagicFormula62ImportsTheFileBesideTheModel) {
   DOMElement *e = document("model.xml", "<MagicFormula62" + xmlns() +
                                           "><inputDataFileName>\"tyre.tir\"</inputDataFileName></MagicFormula62>")
                     ->getDocumentElement();
+  for (const char *evaluator : {"python", "xmlflat", "octave"}) {
+    SCOPED_TRACE(evaluator);
+    useEvaluator(evaluator);
+    MagicFormula62Widget each;
+    each.initializeUsingXML(e);
+    EXPECT_EQ(placeholders(each), tyreValues);
+  }
   MagicFormula62Widget mf;
   EXPECT_EQ(mf.initializeUsingXML(e), e);
   EXPECT_EQ(placeholders(mf), tyreValues);
@@ -494,9 +501,14 @@ TEST_F(LawsTest, MagicFormula62BadNamesKeepTheDefaults) {
   ASSERT_NE(edit, nullptr);
   QTest::keyClicks(edit, "\"missing.tir\"");
   EXPECT_EQ(placeholders(mf), fresh);
+  // Typed key by key, the name imports once it is whole: a fresh widget's names start in the
+  // project's directory.
   const std::string project = dir / "Project.jvkx";
   window.setProjectFilePath(QString::fromStdString(project));
-  mf.getFileWidget()->setFile("\"tyre.tir\"");
+  edit->clear();
+  QTest::keyClicks(edit, "\"tyre.ti");
+  EXPECT_EQ(placeholders(mf), fresh);
+  QTest::keyClicks(edit, "r\"");
   EXPECT_EQ(placeholders(mf), tyreValues);
   for (const char *bad : {"\"tyre", "tyre.tir", "1+", "", "3", "\"\"", "\"missing.tir\""}) {
     SCOPED_TRACE(bad);

@@ -477,8 +477,8 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   EXPECT_TRUE(known.count("N*s/m"));
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
   for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
-                                  tyreForceUnits(), tyreLengthUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(),
-                                  fbtAreaUnits(), fbtModulusUnits(), fbtDensityUnits(), massUnits(), inertiaUnits()})
+                                  tyreForceUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(), fbtAreaUnits(),
+                                  fbtModulusUnits(), fbtDensityUnits(), massUnits(), inertiaUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }

@@ -38,6 +38,7 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     void setWidgetFactory(WidgetFactory *factory);
     int getIndex() const;
     int getMode() const { return mode; }
+    WidgetFactory *getWidgetFactory() const { return factory; }
     CustomComboBox *getComboBox() const { return comboBox; }
 
   signals:

@@ -6,6 +6,7 @@
 #include "editor/widgets/file_widget.h"
 #include "editor/widgets/functions/force_law_functions.h"
 #include "editor/widgets/values/value_factories.h"
+#include "editor/widgets/visualisation/property_rows.h"
 #include <cstring>
 #include <map>
 #include <QFile>
@@ -18,7 +19,6 @@ using namespace xercesc;
 namespace JorvakGUI {
 
 QStringList tyreForceUnits() { return {"mN", "N", "kN"}; }
-QStringList tyreLengthUnits() { return {"mum", "mm", "cm", "dm", "m", "km"}; }
 QStringList pressureUnits() { return {"mPa", "Pa", "mbar", "bar"}; }
 
 namespace {
@@ -95,7 +95,7 @@ MagicFormulaSharpWidget::MagicFormulaSharpWidget() {
   addRow(scalarRow("cz", "cz", "0", stiffnessUnits(), 1));
   addRow(scalarRow("dz", "dz", "0", dampingUnits(), 0));
   addRow(scalarRow("Fz0", "Fz0", "0", tyreForceUnits(), 1));
-  addRow(scalarRow("R0", "R0", "0", tyreLengthUnits(), 4));
+  addRow(scalarRow("R0", "R0", "0", lengthUnits(), 4));
   for (const char *c : coefficients)
     addRow(scalarRow(c, c, "0"));
   static const std::pair<const char *, const char *> scales[] = {
@@ -175,9 +175,9 @@ MagicFormula62Widget::MagicFormula62Widget() {
       {"Inflation pressure", "inflationPressure", "", pressureUnits(), 1},
       {"Vertical stiffness", "verticalStiffness", "", stiffnessUnits(), 1},
       {"Vertical damping", "verticalDamping", "", dampingUnits(), 0},
-      {"Relaxation length for longitudinal slip", "relaxationLengthForLongitudinalSlip", "0", tyreLengthUnits(), 4},
-      {"Relaxation length for sideslip", "relaxationLengthForSideslip", "0", tyreLengthUnits(), 4},
-      {"Reference tread width", "referenceTreadWidth", "0", tyreLengthUnits(), 4},
+      {"Relaxation length for longitudinal slip", "relaxationLengthForLongitudinalSlip", "0", lengthUnits(), 4},
+      {"Relaxation length for sideslip", "relaxationLengthForSideslip", "0", lengthUnits(), 4},
+      {"Reference tread width", "referenceTreadWidth", "0", lengthUnits(), 4},
       {"Scale factor for longitudinal force", "scaleFactorForLongitudinalForce", "1", none, 1},
       {"Scale factor for lateral force", "scaleFactorForLateralForce", "1", none, 1},
       {"Scale factor for overturning moment", "scaleFactorForOverturningMoment", "", none, 1},

@@ -15,10 +15,9 @@ namespace JorvakGUI {
 
 class FileWidget;
 
-//! The units of the tyre models' forces, lengths and pressures (stiffness and damping units
-//! are the force-law functions').
+//! The units of the tyre models' forces and pressures (stiffness and damping units are the
+//! force-law functions', lengths the visualisation's).
 JORVAKGUI_EXPORT QStringList tyreForceUnits();
-JORVAKGUI_EXPORT QStringList tyreLengthUnits();
 JORVAKGUI_EXPORT QStringList pressureUnits();
 
 //! A model whose properties are rows read and written in creation order.
