@@ -281,15 +281,17 @@ TEST_F(ElementClassesTest, IdentitiesTypePathsDialogsAndIcons) {
     std::unique_ptr<ObjectFactoryBase> o(f->allocate(nullptr, nullptr));
     EXPECT_EQ(o->getXMLType(), r.xml);
     EXPECT_EQ(propertyDialogName(typeid(*o)) ? propertyDialogName(typeid(*o)) : "", std::string(r.dialog));
-    // The dialogs built so far are the solvers' and the raw XML dialog of the unknown kinds;
-    // the others give none yet.
+    // The solvers' dialogs, the raw XML dialog of the unknown kinds and the element dialogs
+    // installed under the class's dialog name; the others give none yet.
     std::unique_ptr<QDialog> dialog(
       static_cast<EmbedItemData *>(static_cast<TreeItemData *>(o.get()))->createPropertyDialog());
-    if ((r.path.size() > 2 && r.path[1] == "Solver") || std::string(r.dialog) == "UnknownItemPropertyDialog") {
+    if ((r.path.size() > 2 && r.path[1] == "Solver") || std::string(r.dialog) == "UnknownItemPropertyDialog" ||
+        (dynamic_cast<Element *>(static_cast<TreeItemData *>(o.get())) && elementDialogMaker(r.dialog))) {
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->metaObject()->className(), "JorvakGUI::" + std::string(r.dialog));
-    } else
+    } else {
       EXPECT_EQ(dialog, nullptr);
+    }
   }
   EXPECT_EQ(labels(GeneralizedForceSensor::getTypePathStatic()).size(), 6u);
   EXPECT_EQ(labels(Weight::getTypePathStatic()).size(), 5u);

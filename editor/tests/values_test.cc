@@ -5,6 +5,7 @@
 #include "editor/tests/values_fixture.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/dialogs/eval_dialog.h"
+#include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/flexiblebodytool/wizard/pages.h"
 #include "editor/widgets/basic_widgets.h"
@@ -270,12 +271,12 @@ TEST_F(ValuesTest, UnitsAreLabelsWrittenOnTheProperty) {
   none.getUnitBox()->setCurrentIndex(1);
   EXPECT_EQ(written([&](DOMElement *p) { none.writeXMLFile(p); }), expected("1", "unit='-'"));
 
-  // Read and written back unchanged: no unit (the default stays), a unit of another case, one
-  // no list holds, and a conversion.
+  // Read and written back unchanged: no unit (a value in the base unit: the default degree is
+  // not written over it), a unit of another case, one no list holds, and a conversion.
   struct Case {
     std::string attributes, written;
   } cases[] = {
-    {"", "unit='degree'"},
+    {"", ""},
     {"unit='Degree'", "unit='Degree'"},
     {"unit='rad' convertUnit='value*2'", "unit='rad' convertUnit='value*2'"},
   };
@@ -285,6 +286,11 @@ TEST_F(ValuesTest, UnitsAreLabelsWrittenOnTheProperty) {
     ASSERT_NE(angle.initializeUsingXML(property("5", "p", c.attributes)), nullptr);
     EXPECT_EQ(written([&](DOMElement *p) { angle.writeXMLFile(p); }), expected("5", c.written));
   }
+  // Once the user picks a unit for a value read without one, it is written.
+  PhysicalVariableWidget picked(new ScalarWidget("0"), angleUnits(), 1);
+  ASSERT_NE(picked.initializeUsingXML(property("5")), nullptr);
+  picked.getUnitBox()->setCurrentIndex(0);
+  EXPECT_EQ(written([&](DOMElement *p) { picked.writeXMLFile(p); }), expected("5", "unit='rad'"));
   // A value the widget declines leaves the unit alone.
   PhysicalVariableWidget vec(new VecWidget(2), angleUnits(), 0);
   EXPECT_EQ(vec.initializeUsingXML(property("1", "p", "unit='degree'")), nullptr);
@@ -472,7 +478,7 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
   for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
                                   tyreForceUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(), fbtAreaUnits(),
-                                  fbtModulusUnits(), fbtDensityUnits()})
+                                  fbtModulusUnits(), fbtDensityUnits(), massUnits(), inertiaUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }
