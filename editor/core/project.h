@@ -44,6 +44,7 @@ class JORVAKGUI_EXPORT Project : public EmbedItemData {
     QString getTrueLiteral() const;
     QString getFalseLiteral() const;
     int getEvaluatorIndex() const { return evaluatorIndex; }
+    void setEvaluatorIndex(int index) { evaluatorIndex = index; }
 
   private:
     DynamicSystemSolver *systemSolver = nullptr;

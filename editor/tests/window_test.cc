@@ -9,6 +9,7 @@
 #include "testsupport/temp_directory.h"
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <boost/algorithm/string/predicate.hpp>
@@ -259,7 +260,8 @@ TEST_F(Window, EachRowKeepsItsIndexAndTheChainShowsItsLinks) {
   EXPECT_EQ(rowNames(model, system),
             QStringList({"frames", "contours", "groups", "objects", "links", "constraints", "observers"}));
   const QModelIndex objects = child(model, system, "objects");
-  const QModelIndex link = child(model, objects, "Link{i}");
+  // The name is evaluated for every counter value of its Array/Pattern (Python: i from 0).
+  const QModelIndex link = child(model, objects, QString::fromUtf8("Link0 \u2759 Link1 \u2759 Link2 \u2759 Link3"));
   ASSERT_TRUE(link.isValid()) << rowNames(model, objects).join(",").toStdString();
   // Each item knows the index of its own row.
   EXPECT_EQ(QModelIndex(w.getProject()->getModelIndex()), projectRow);
@@ -551,10 +553,17 @@ TEST_F(Window, TheCommandLineNamesTheProject) {
               QDir::current().absoluteFilePath(c.opened.isEmpty() ? QString("Project.jvkx") : c.opened));
   }
   // A folder opens its first project by name, case ignored: A.jvkx, which does not parse.
+  // The report reaches standard error (the status bar then shows the new project's preview).
   MainWindow::exitOK = true;
-  MainWindow w({"folder"});
-  EXPECT_FALSE(MainWindow::exitOK);
-  EXPECT_NE(w.statusBar()->currentMessage().indexOf("folder/A.jvkx"), -1);
+  std::stringstream err;
+  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+  {
+    MainWindow w({"folder"});
+    std::cerr.rdbuf(old);
+    EXPECT_FALSE(MainWindow::exitOK);
+  }
+  std::cerr.rdbuf(old);
+  EXPECT_NE(err.str().find("folder/A.jvkx"), std::string::npos) << err.str();
 }
 
 }
