@@ -148,15 +148,20 @@ MainWindow::~MainWindow() {
   // The docks hide as the window goes: no more calls into what is being taken apart.
   for (QDockWidget *dock : findChildren<QDockWidget *>())
     dock->disconnect(this);
-  // A run still going is asked to end, then ended: the window never waits without limit.
+  // A run still going is asked to end, then ended: the window never waits without limit. A
+  // full run cut short is no success of the editor's run; a preview is the editor's own.
+  bool previewCut = false;
   if (process.state() != QProcess::NotRunning) {
+    previewCut = currentTask;
+    if (!currentTask)
+      exitOK = false;
     process.terminate();
     if (!process.waitForFinished(3000)) {
       process.kill();
       process.waitForFinished(1000);
     }
   }
-  if (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0)
+  if (!previewCut && (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0))
     exitOK = false;
   // Messages written after the window is gone go where they went before it came.
   for (std::size_t t = 0; t < previousStreams.size(); ++t)
@@ -283,15 +288,17 @@ void MainWindow::installMessageStreams() {
   previousStreams.resize(Atom::SIZE);
   for (int t = 0; t < Atom::SIZE; ++t)
     current.getMessageStream(static_cast<Atom::MsgType>(t), previousStreams[t].first, previousStreams[t].second);
-  auto echo = [this](const std::string &message) {
-    if (echoView)
-      echoView->addOutputText(QString::fromStdString(message));
-  };
   for (int t = 0; t < Atom::Status; ++t) {
-    const std::string prefix = std::string("<span class=\"JORVAKGUI_") + kinds[t] + "\">";
+    const QString prefix = QString("<span class=\"JORVAKGUI_") + kinds[t] + "\">";
+    // Error texts carry their locations as HTML; the other kinds are plain text.
+    const bool html = t == Atom::Error;
+    auto echo = [this, prefix, html](const std::string &message) {
+      const QString text = QString::fromStdString(message);
+      if (echoView)
+        echoView->addOutputText(prefix + (html ? text : text.toHtmlEscaped()) + "</span>");
+    };
     const auto flag = t == Atom::Debug ? debugStreamActive : std::make_shared<bool>(true);
-    Atom::setCurrentMessageStream(static_cast<Atom::MsgType>(t), flag,
-                                  std::make_shared<talvix::PrePostfixedStream>(prefix, "</span>", echo));
+    Atom::setCurrentMessageStream(static_cast<Atom::MsgType>(t), flag, std::make_shared<talvix::PrePostfixedStream>("", "", echo));
   }
   Atom::setCurrentMessageStream(Atom::Status, std::make_shared<bool>(true),
                                 std::make_shared<talvix::PrePostfixedStream>("", "", [this](const std::string &m) {

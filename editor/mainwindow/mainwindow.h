@@ -223,6 +223,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void saveStateVectorAs();
     void saveStateTableAs();
     void saveLinearSystemAnalysisAs();
+    //! Asks before files are copied into a directory that is not empty (true: go on).
+    bool askOverwriteDirectory(const QString &directory);
     //! All results into `directory` under the names "Export all data" gives.
     void saveDataTo(const QString &directory, bool autoExport);
 
@@ -275,7 +277,6 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Copies a file of the run directory over `to` (nothing when it is missing).
     void copyResult(const QString &name, const QString &to) const;
     QString projectDirectory(bool canonical) const;
-    bool askOverwriteDirectory(const QString &directory);
     //! The parameter levels of the element row `current` (a container row: its element), the
     //! outermost first, and its highlight; other rows change nothing.
     void elementChanged(const QModelIndex &current);

@@ -1,0 +1,203 @@
+// Editing the model through the main window: enabling and disabling, copy, cut and paste,
+// undo and redo over whole-document snapshots, and the parameter evaluation by levels with
+// their Array/Pattern counters.
+#include "editor/core/element.h"
+#include "editor/core/project.h"
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/tests/window_helpers.h"
+#include "preprocessor/eval.h"
+#include "testsupport/temp_directory.h"
+#include "xmlhelper/dom.h"
+#include <iostream>
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTreeView>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
+namespace bfs = boost::filesystem;
+using JorvakGUI::MainWindow;
+using namespace window_test;
+
+namespace {
+
+
+std::string text(xercesc::DOMNode *n) {
+  std::string s;
+  Plexary::DOMParser::serializeToString(n, s);
+  return s;
+}
+
+class Edit : public InTestDirectory {
+  protected:
+    void SetUp() override {
+      InTestDirectory::SetUp();
+      bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "falling_body.jorvak.xml", bfs::path(dir.path()) / "fb.jvkx");
+      w = std::make_unique<MainWindow>(QStringList{QString::fromStdString((bfs::path(dir.path()) / "fb.jvkx").string())});
+      waitIdle(*w);
+    }
+    void TearDown() override {
+      w.reset();
+      InTestDirectory::TearDown();
+    }
+    const JorvakGUI::ElementTreeModel *model() const { return w->getElementModel(); }
+    QModelIndex objects() const {
+      const QModelIndex system = child(model(), model()->index(0, 0), "FallingBody");
+      return child(model(), system, "objects");
+    }
+    //! Makes the row current in the element view.
+    void select(const QModelIndex &row) { w->getElementView()->setCurrentIndex(row); }
+    JorvakGUI::Element *body() const {
+      return dynamic_cast<JorvakGUI::Element *>(model()->getItem(child(model(), objects(), "Body0"))->getItemData());
+    }
+    std::string document() const { return text(w->getDocument()); }
+
+    std::unique_ptr<MainWindow> w;
+};
+
+TEST_F(Edit, DisablingWrapsTheElementAndEnablingGivesTheSameXMLBack) {
+  const std::string before = document();
+  select(child(model(), objects(), "Body0"));
+  w->enableElement(false);
+  xercesc::DOMElement *wrapper = body()->getEmbedXMLElement();
+  ASSERT_TRUE(wrapper);
+  Plexary::X x;
+  EXPECT_EQ(x % wrapper->getLocalName(), "Embed");
+  EXPECT_EQ(x % wrapper->getAttribute(x % "count"), "0");
+  EXPECT_EQ(x % wrapper->getAttribute(x % "counterName"), "Plexary_disabled");
+  EXPECT_TRUE(w->isWindowModified());
+  w->enableElement(true);
+  EXPECT_FALSE(body()->getEmbedXMLElement());
+  EXPECT_EQ(document(), before);
+
+  // An Array/Pattern keeps its count in an instruction while it is disabled.
+  xercesc::DOMElement *e = body()->createEmbedXMLElement();
+  e->setAttribute(x % "count", x % "5");
+  e->setAttribute(x % "counterName", x % "i");
+  w->enableElement(false);
+  EXPECT_EQ(x % e->getAttribute(x % "count"), "0");
+  EXPECT_EQ(x % e->getAttribute(x % "counterName"), "i");
+  EXPECT_NE(text(e).find("<?JorvakGUI_EnabledCount 5?>"), std::string::npos) << text(e);
+  w->enableElement(true);
+  EXPECT_EQ(x % e->getAttribute(x % "count"), "5");
+  EXPECT_EQ(text(e).find("JorvakGUI_EnabledCount"), std::string::npos);
+}
+
+TEST_F(Edit, ACopyPastesAsOftenAsAskedAndACutMovesOnce) {
+  JorvakGUI::Element *system = body()->getParent();
+  select(child(model(), objects(), "Body0"));
+  w->copyElement(false);
+  ASSERT_EQ(w->getElementClipboard(), body());
+  for (int i = 0; i < 2; ++i)
+    w->createObject(w->pasteElement(system, w->getElementClipboard()), system, true);
+  EXPECT_EQ(system->getNumberOfObjects(), 3);
+  EXPECT_EQ(model()->rowCount(objects()), 3);
+  EXPECT_EQ(w->getNumberOfUndos(), 2);
+
+  // Cut the last copy and paste it into the same list: it moves, and only once.
+  select(model()->index(2, 0, objects()));
+  w->copyElement(true);
+  ASSERT_TRUE(w->getElementClipboard());
+  w->createObject(w->pasteElement(system, w->getElementClipboard()), system, true);
+  EXPECT_EQ(system->getNumberOfObjects(), 3);
+  EXPECT_FALSE(w->getElementClipboard());
+  select(objects());
+  w->paste(); // nothing left to paste
+  EXPECT_EQ(system->getNumberOfObjects(), 3);
+}
+
+TEST_F(Edit, UndoKeepsTheLatestSnapshotsAndRestoresEachDocumentBeforeItsEdit) {
+  std::vector<std::string> before;
+  for (int i = 0; i < 12; ++i) {
+    select(child(model(), objects(), "Body0"));
+    before.push_back(document());
+    w->enableElement(i % 2 == 1);
+  }
+  const std::string last = document();
+  EXPECT_EQ(w->getNumberOfUndos(), w->getMaxUndo());
+  for (int i = 11; i >= 2; --i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(w->findAction("Undo")->isEnabled());
+    w->undo();
+    EXPECT_EQ(document(), before[i]);
+    EXPECT_TRUE(w->isWindowModified());
+  }
+  EXPECT_FALSE(w->findAction("Undo")->isEnabled());
+  // Redo walks back to the last state; the items are those of the restored documents.
+  for (int i = 0; i < 10; ++i)
+    w->redo();
+  EXPECT_EQ(document(), last);
+  EXPECT_FALSE(w->findAction("Redo")->isEnabled());
+  EXPECT_EQ(body()->getXMLElement()->getOwnerDocument(), w->getDocument());
+  // A new edit after an undo drops the redo states.
+  w->undo();
+  select(child(model(), objects(), "Body0"));
+  w->enableElement(false);
+  EXPECT_FALSE(w->findAction("Redo")->isEnabled());
+  EXPECT_EQ(w->getNumberOfRedos(), 0);
+}
+
+// Levels made by hand: the counter names and the count and onlyif texts of each.
+MainWindow::ParameterLevels levels(MainWindow &w, const std::vector<std::array<std::string, 3>> &counters) {
+  MainWindow::ParameterLevels result;
+  for (const auto &c : counters) {
+    MainWindow::ParameterLevel level;
+    level.document = w.getValidatingParser()->createDocument();
+    level.parameterElement = Plexary::wrapDocument(level.document.get())->createElement(JorvakGUI::PLEXARY % "Parameter");
+    level.document->appendChild(level.parameterElement);
+    level.counterName = c[0];
+    level.count = c[1];
+    level.onlyif = c[2];
+    result.push_back(level);
+  }
+  return result;
+}
+
+TEST_F(Edit, EvaluationWalksEveryCounterCombinationInTheEvaluatorsIndexBase) {
+  using Keys = std::vector<std::vector<int>>;
+  struct Case {
+      std::string evaluator;
+      std::vector<std::array<std::string, 3>> counters;
+      Keys keys;
+      std::string firstValue;
+  };
+  const Case cases[] = {
+    {"octave", {{"i", "2", ""}, {"j", "3", ""}}, {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}, "v11"},
+    {"python", {{"i", "2", ""}, {"j", "3", ""}}, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}, "v00"},
+    {"python", {{"i", "2", ""}, {"", "", ""}, {"j", "3", "not (i==1 and j==2)"}}, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}},
+     "v00"},
+    {"octave", {{"i", "0", ""}}, {}, ""},
+  };
+  xercesc::DOMElement *context = w->getDocument()->getDocumentElement();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.evaluator + " " + std::to_string(c.counters.size()));
+    w->getProject()->setEvaluator(c.evaluator);
+    w->updateParameters(nullptr);
+    const auto values = w->evaluateForAllArrayPattern(levels(*w, c.counters), "v{i}{j}", context);
+    Keys keys;
+    for (const auto &[k, v] : values)
+      keys.push_back(k);
+    EXPECT_EQ(keys, c.keys);
+    if (!values.empty()) {
+      EXPECT_EQ(w->getEvaluator()->cast<std::string>(values.begin()->second), c.firstValue);
+    }
+  }
+  EXPECT_TRUE(MainWindow::exitOK);
+
+  // A count that does not evaluate counts as one, with the message on standard error.
+  w->getProject()->setEvaluator("python");
+  w->updateParameters(nullptr);
+  std::stringstream err;
+  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+  const auto values = w->evaluateForAllArrayPattern(levels(*w, {{"i", "x+", ""}}), "{i}", context);
+  std::cerr.rdbuf(old);
+  EXPECT_EQ(values.size(), 1u);
+  EXPECT_EQ(err.str().rfind("Cannot evaluate Array/Pattern 'count' variable: ", 0), 0u) << err.str();
+  EXPECT_FALSE(MainWindow::exitOK);
+}
+
+}
