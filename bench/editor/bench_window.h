@@ -26,6 +26,8 @@ class BenchWindow : public JorvakGUI::MainWindowInterface {
     QStatusBar *getStatusBar() override { return nullptr; }
     QTreeView *getElementView() override { return nullptr; }
     QTreeView *getParameterView() override { return nullptr; }
+    boost::filesystem::path getRunDirectory() const override { return runDirectory; }
+    boost::filesystem::path runDirectory;
     JorvakGUI::PlainParser parser;
     JorvakGUI::Project *project = nullptr;
 };

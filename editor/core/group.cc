@@ -1,5 +1,6 @@
 #include "editor/core/group.h"
 #include "editor/core/embed.h"
+#include "editor/core/item_dialogs.h"
 #include "editor/core/utils.h"
 #include <algorithm>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -223,5 +224,7 @@ void Group::removeElement(Element *e) {
 
 InternalFrame::InternalFrame(const QString &name, const Plexary::FQN &visuTag_, const Plexary::FQN &plotTag_)
   : internalName(name), visuTag(visuTag_), plotTag(plotTag_) {}
+
+QDialog *UnknownGroup::createPropertyDialog() { return makeItemDialog(getXMLTypeStatic(), this); }
 
 }

@@ -114,6 +114,8 @@ class JORVAKGUI_EXPORT Group : public Element {
 class JORVAKGUI_EXPORT UnknownGroup : public Group {
   public:
     void create() override { updateName(); }
+    //! The raw XML editor of the element.
+    QDialog *createPropertyDialog() override;
     xercesc::DOMElement *processIDAndHref(xercesc::DOMElement *e) override { return EmbedItemData::processIDAndHref(e); }
     Plexary::FQN getXMLType() const override { return getXMLTypeStatic(); }
     QString getType() const override { return getTypeStatic(); }

@@ -1,4 +1,5 @@
 #include "editor/core/kinds.h"
+#include "editor/core/item_dialogs.h"
 #include "editor/core/utils.h"
 #include <algorithm>
 
@@ -26,6 +27,17 @@ UnknownObject::UnknownObject() = default;
 UnknownLink::UnknownLink() { icon = unknownIcon("link.svg"); }
 UnknownConstraint::UnknownConstraint() { icon = unknownIcon("constraint.svg"); }
 UnknownObserver::UnknownObserver() = default;
+
+#define JORVAKGUI_UNKNOWN_DIALOG(Class)                                                                            \
+  QDialog *Class::createPropertyDialog() { return makeItemDialog(getXMLTypeStatic(), this); }
+JORVAKGUI_UNKNOWN_DIALOG(UnknownFixedRelativeFrame)
+JORVAKGUI_UNKNOWN_DIALOG(UnknownNodeFrame)
+JORVAKGUI_UNKNOWN_DIALOG(UnknownContour)
+JORVAKGUI_UNKNOWN_DIALOG(UnknownObject)
+JORVAKGUI_UNKNOWN_DIALOG(UnknownLink)
+JORVAKGUI_UNKNOWN_DIALOG(UnknownConstraint)
+JORVAKGUI_UNKNOWN_DIALOG(UnknownObserver)
+#undef JORVAKGUI_UNKNOWN_DIALOG
 
 xercesc::DOMElement *Contour::processIDAndHref(xercesc::DOMElement *e) {
   xercesc::DOMElement *r = EmbedItemData::processIDAndHref(e);

@@ -141,6 +141,8 @@ class JORVAKGUI_EXPORT Observer : public Element {
     public:                                                                                                        \
       Class();                                                                                                     \
       void create() override { updateName(); }                                                                     \
+      /* the raw XML editor of the element */                                                                     \
+      QDialog *createPropertyDialog() override;                                                                    \
       JORVAKGUI_KIND_STATICS(Class, Base, JORVAK, xml, display)                                                    \
   };
 

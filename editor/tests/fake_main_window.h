@@ -94,6 +94,9 @@ class FakeMainWindow : public MainWindowInterface {
     void exportParameters() override { record("exportParameters()"); }
     void loadParameter(EmbedItemData *parent) override;
     void highlightObject(const std::string &ID) override;
+    boost::filesystem::path getRunDirectory() const override { return runDirectory; }
+    //! Where the result views read; set by the test.
+    boost::filesystem::path runDirectory;
 
     //! The calls recorded, oldest first.
     std::vector<std::string> calls;

@@ -69,7 +69,4 @@ JORVAKGUI_WIDGET_SHELL(MagicFormulaSharpWidget, TyreModelWidget, "MagicFormulaSh
 JORVAKGUI_WIDGET_SHELL(MagicFormula62Widget, TyreModelWidget, "MagicFormula62", "Magic Formula 62")
 JORVAKGUI_REGISTER_UNKNOWN(TyreModelWidget)
 
-JORVAKGUI_WIDGET_SHELL(JorvakEnvironmentWidget, EnvironmentWidget, "JorvakEnvironment", "Jorvak environment")
-JORVAKGUI_REGISTER_UNKNOWN(EnvironmentWidget)
-
 }

@@ -4,7 +4,8 @@
 // The kinds of the property widgets the object factory keeps lists of, and UnknownWidget<K>,
 // the fallback widget of kind K for an element no registered class of K knows: it shows the
 // whole element as XML text and writes it back from that text, so that XML the editor cannot
-// model survives a dialog. The kinds are plain widgets until their widget units complete them.
+// model survives a dialog. The kinds are plain widgets until their widget units complete them; the
+// two kinds of visualisation objects are the bases of visualisation/glmr_widgets.h.
 
 #include "editor/core/namespaces.h"
 #include "editor/core/object_factory.h"
@@ -13,6 +14,10 @@
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/xml_text.h"
 #include "editor/widgets/functions/function_widget.h"
+#include "editor/widgets/functions/gravity_signal_functions.h"
+#include "editor/widgets/visualisation/environment_widget.h"
+#include "editor/widgets/visualisation/glmr_widgets.h"
+#include <type_traits>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -29,15 +34,11 @@ namespace JorvakGUI {
       static const TypePath &getTypePathStatic() { return typePathOf<Class, Widget>(); }                           \
   };
 
-JORVAKGUI_WIDGET_KIND(GravityFunctionWidget, "GravityFunction", "Gravity function")
 JORVAKGUI_WIDGET_KIND(GeneralizedForceLawWidget, "GeneralizedForceLaw", "Generalized force law")
 JORVAKGUI_WIDGET_KIND(FrictionForceLawWidget, "FrictionForceLaw", "Friction force law")
 JORVAKGUI_WIDGET_KIND(GeneralizedImpactLawWidget, "GeneralizedImpactLaw", "Generalized impact law")
 JORVAKGUI_WIDGET_KIND(FrictionImpactLawWidget, "FrictionImpactLaw", "Friction impact law")
 JORVAKGUI_WIDGET_KIND(TyreModelWidget, "TyreModel", "Tyre model")
-JORVAKGUI_WIDGET_KIND(EnvironmentWidget, "Environment", "Environment")
-JORVAKGUI_WIDGET_KIND(GLMRRigidBodyWidget, "GLMRRigidBody", "Rigid body visualisation")
-JORVAKGUI_WIDGET_KIND(GLMRObjectWidget, "GLMRObject", "Object visualisation")
 
 #undef JORVAKGUI_WIDGET_KIND
 
@@ -49,6 +50,11 @@ template<class K>
 class UnknownWidget : public K {
   public:
     UnknownWidget() : tagName(Plexary::jorvakXMLURI, "Type") {
+      // A kind that is itself a widget with properties (the gravity function) shows none here.
+      for (QWidget *w : this->template findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete w;
+      if constexpr (std::is_base_of_v<FunctionWidget, K>)
+        this->properties.clear();
       delete this->layout();
       auto *layout = new QVBoxLayout;
       layout->setContentsMargins(0, 0, 0, 0);

@@ -10,10 +10,6 @@ namespace JorvakGUI {
 
 namespace {
 
-ExtWidget *valueProperty(const QString &label, const std::string &xml, WidgetFactory *factory, bool optional) {
-  return new ExtWidget(label, new ChoiceWidget(factory, QBoxLayout::RightToLeft, 5), optional, false, JORVAK % xml);
-}
-
 // Factories shared by every widget of this unit; the choices only use them.
 WidgetFactory *coefficientVector() {
   static VecSizeVarWidgetFactory f(3, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false, false, true, "0");

@@ -30,12 +30,12 @@ DOMElement *FunctionWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
 }
 
 QVBoxLayout *FunctionWidget::propertyLayout() {
-  if (!layout) {
-    layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    setLayout(layout);
+  if (!propertyBox) {
+    propertyBox = new QVBoxLayout;
+    propertyBox->setContentsMargins(0, 0, 0, 0);
+    setLayout(propertyBox);
   }
-  return layout;
+  return propertyBox;
 }
 
 ExtWidget *FunctionWidget::addProperty(ExtWidget *property) {
@@ -66,6 +66,15 @@ ScalarWidgetFactory *scalarFactory(const QString &value) {
     f = std::make_unique<ScalarWidgetFactory>(value, UnitLists(2), UnitIndices(2, 0), "0");
   return f.get();
 }
+}
+
+ExtWidget *valueProperty(const QString &label, const std::string &xml, WidgetFactory *factory, bool optional,
+                         const Namespace &ns) {
+  return new ExtWidget(label, new ChoiceWidget(factory, QBoxLayout::RightToLeft, 5), optional, false, ns % xml);
+}
+
+ExtWidget *functionProperty(const QString &label, const std::string &xml, WidgetFactory *factory) {
+  return new ExtWidget(label, new ChoiceWidget(factory, QBoxLayout::TopToBottom, 0), false, false, JORVAK % xml);
 }
 
 ExtWidget *scalarProperty(const QString &label, const std::string &xml, const QString &value, bool optional) {

@@ -7,7 +7,7 @@
 // owns the function (nested functions add a level each).
 
 #include "editor/core/element.h"
-#include "editor/widgets/widget.h"
+#include "editor/widgets/choice_widget.h"
 #include <memory>
 #include <vector>
 
@@ -68,13 +68,50 @@ class JORVAKGUI_EXPORT FunctionWidget : public Widget {
     Function *functionElement;
 
   private:
-    QVBoxLayout *layout = nullptr;
+    QVBoxLayout *propertyBox = nullptr;
     std::vector<std::unique_ptr<WidgetFactory>> factories;
 };
 
 //! A scalar property of a function: mode 5, combo right, no units, placeholder "0".
 JORVAKGUI_EXPORT ExtWidget *scalarProperty(const QString &label, const std::string &xml, const QString &value,
                                            bool optional);
+//! A value property over `factory` (mode 5, combo right), element `xml` in `ns`.
+JORVAKGUI_EXPORT ExtWidget *valueProperty(const QString &label, const std::string &xml, WidgetFactory *factory,
+                                          bool optional, const Namespace &ns = JORVAK);
+//! A mandatory function property: a choice over `factory` (top to bottom, by the tag of the
+//! property's child), element `xml` in the kernel namespace.
+JORVAKGUI_EXPORT ExtWidget *functionProperty(const QString &label, const std::string &xml, WidgetFactory *factory);
+
+//! A choice (top to bottom, by the tag of the element's child) that owns its factory.
+class JORVAKGUI_EXPORT OwningChoiceWidget : public ChoiceWidget {
+  public:
+    explicit OwningChoiceWidget(WidgetFactory *f) : ChoiceWidget(f, QBoxLayout::TopToBottom, 0), factory(f) {}
+
+  private:
+    std::unique_ptr<WidgetFactory> factory;
+};
+
+//! A factory of function classes by display name and XML name, with the element the widgets
+//! it makes compute their references from and the dialog they belong to.
+class JORVAKGUI_EXPORT FunctionWidgetFactory : public WidgetFactory {
+  public:
+    QString getName(int i) const override { return name[i]; }
+    int getSize() const override { return static_cast<int>(name.size()); }
+    Plexary::FQN getXMLName(int i) const override { return xmlName[i]; }
+
+  protected:
+    FunctionWidgetFactory(Element *element_, QWidget *parent_) : parent(parent_) { element = element_; }
+    void add(const QString &display, const Plexary::FQN &xml) {
+      name.push_back(display);
+      xmlName.push_back(xml);
+    }
+    //! Whether i names an alternative.
+    bool has(int i) const { return i >= 0 && i < getSize(); }
+
+    std::vector<QString> name;
+    std::vector<Plexary::FQN> xmlName;
+    QWidget *parent;
+};
 
 }
 
