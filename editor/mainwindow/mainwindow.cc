@@ -11,6 +11,8 @@
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
 #include "editor/mainwindow/echo_view.h"
+#include "editor/dialogs/results/linear_system_analysis_dialog.h"
+#include "editor/dialogs/results/state_table_dialog.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "editor/widgets/small_dialogs.h"
 #include "matrix/atom.h"
@@ -167,6 +169,8 @@ MainWindow::~MainWindow() {
   for (std::size_t t = 0; t < previousStreams.size(); ++t)
     talvix::Atom::setCurrentMessageStream(static_cast<talvix::Atom::MsgType>(t), previousStreams[t].first,
                                           previousStreams[t].second);
+  delete linearSystemAnalysisDialog;
+  delete stateTableDialog;
   clearUndos();
   boost::system::error_code ec;
   bfs::remove_all(uniqueTempDir, ec);
@@ -467,9 +471,10 @@ void MainWindow::buildMenus() {
   connect(actionGlimra, &QAction::triggered, this, [this] { glimra(); });
   actionPlotrana = both(runMenu, runBar, new QAction(file("plotrana.svg"), "Plotrana", this));
   connect(actionPlotrana, &QAction::triggered, this, [this] { plotrana(); });
-  // The result dialogs come with the dialogs of the analysis results.
   actionLinearSystemAnalysis = both(runMenu, runBar, new QAction(file("eigenanalysis.svg"), "Linear system analysis", this));
+  connect(actionLinearSystemAnalysis, &QAction::triggered, this, [this] { linearSystemAnalysis(); });
   actionStateTable = both(runMenu, runBar, new QAction(file("state_table.svg"), "Show state table", this));
+  connect(actionStateTable, &QAction::triggered, this, [this] { showStateTable(); });
   tools->addAction(runBar->toggleViewAction());
 
   QToolBar *miscBar = addToolBar("Misc Toolbar");

@@ -17,6 +17,7 @@
 #include "editor/core/plain_parser.h"
 #include "editor/trees/views.h"
 #include <array>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -50,6 +51,9 @@ class AbstractViewFilter;
 namespace JorvakGUI {
 
 class EchoView;
+class LinearSystemAnalysisDialog;
+class StateTableDialog;
+class PropertyDialog;
 class ElementTreeModel;
 class FileTreeModel;
 class FileView;
@@ -172,9 +176,30 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! not `config`); nothing while another editor is open or the item has no dialog yet.
     void openElementEditor(bool config = true) override;
     void openParameterEditor(bool config = true) override;
+    void openCloneEditor() override;
+    void editElementSource() override;
+    void editParametersSource() override;
+    void addFrame(Frame *frame, Element *parent) override;
+    void addContour(Contour *contour, Element *parent) override;
+    void addGroup(Group *group, Element *parent) override;
+    void addObject(Object *object, Element *parent) override;
+    void addLink(Link *link, Element *parent) override;
+    void addConstraint(Constraint *constraint, Element *parent) override;
+    void addObserver(Observer *observer, Element *parent) override;
+    void addParameter(Parameter *parameter, EmbedItemData *parent) override;
+    void selectSolver(Solver *solver) override;
+    xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title) override;
+    void loadParameter(EmbedItemData *item) override;
+    void createDynamicSystemSolver(xercesc::DOMElement *element) override;
+    void createSolver(xercesc::DOMElement *element) override;
+    void exportElement(const QString &title) override;
+    void exportParameters() override;
     //! Marks the change of `item`: its referenced file, or the window.
     void updateReferences(EmbedItemData *item);
     void updateParameterReferences(EmbedItemData *item);
+    //! The other items that embed the same file show the new names (values) too.
+    void updateNames(EmbedItemData *item);
+    void updateValues(EmbedItemData *item);
 
     // Undo: whole-document snapshots (the project document first, then the referenced files).
     void updateUndos();
@@ -206,6 +231,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void kill();
     void glimra();
     void plotrana();
+    //! The result dialogs, made at their first use and reread after every run.
+    void linearSystemAnalysis();
+    void showStateTable();
     void xmlHelp(const QString &text = QString());
     //! The flexible body tool's window (the wizard comes with the tool).
     void flexibleBodyTool();
@@ -299,6 +327,20 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QStringList messageArguments() const;
     template <class T> void createElementOfKind(xercesc::DOMElement *element, Element *parent, bool showError);
     template <class T> void moveElementOfKind(bool up);
+    template <class T>
+    void addElementOfKind(T *element, Element *parent, void (Element::*add)(T *), xercesc::DOMElement *(Element::*container)(),
+                          void (ElementTreeModel::*row)(T *, const QModelIndex &));
+    //! Shows the editor (filled from the XML unless a new item's, whose Cancel is disabled);
+    //! the menus wait until it closes. False (nothing shown) without a dialog.
+    bool startEditor(PropertyDialog *dialog, bool config);
+    //! True when the file does not exist or the user agrees to replace it.
+    bool askReplace(const QString &file);
+    //! A new document holding a copy of the element, written to the file (failures reported).
+    void writeCopy(const xercesc::DOMElement *element, const QString &file);
+    //! Runs `write` on OK and on every Apply.
+    void onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply);
+    //! OK or Apply of an element's (a parameter's) dialog.
+    void writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter);
     QString projectFileArgument(const QStringList &arguments) const;
     //! Shows the failure in the status bar and on standard error and clears exitOK.
     void reportError(const QString &message);
@@ -329,6 +371,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QString runSystemName;
     enum class RunKind { none, simulation, preview, debug, fmu } runKind = RunKind::none;
     QString fmuFileName;
+    LinearSystemAnalysisDialog *linearSystemAnalysisDialog = nullptr;
+    StateTableDialog *stateTableDialog = nullptr;
     QAction *actionSimulate = nullptr, *actionGlimra = nullptr, *actionPlotrana = nullptr;
     QAction *actionLinearSystemAnalysis = nullptr, *actionStateTable = nullptr;
     QAction *actionSaveDataAs = nullptr, *actionSaveJorvakH5DataAs = nullptr, *actionSaveGlimraDataAs = nullptr;

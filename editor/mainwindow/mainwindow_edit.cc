@@ -569,45 +569,4 @@ void MainWindow::enableElement(bool enable) {
     refresh();
 }
 
-// --- Property editors --------------------------------------------------------------------
-
-void MainWindow::edit() {
-  if (elementView->hasFocus())
-    openElementEditor(true);
-  else if (parameterView->hasFocus())
-    openParameterEditor(true);
-}
-
-void MainWindow::openElementEditor(bool config) {
-  if (getOpenEditor())
-    return;
-  auto *item = dynamic_cast<EmbedItemData *>(elementModel->getItem(elementView->currentIndex())->getItemData());
-  if (!item)
-    return;
-  updateParameters(item);
-  // Items whose dialog is not built yet give none: Edit does nothing for them.
-  QDialog *dialog = item->createPropertyDialog();
-  if (!dialog)
-    return;
-  (void)config;
-  menuBar()->setEnabled(false);
-  setOpenEditor(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &QDialog::finished, this, [this](int) {
-    menuBar()->setEnabled(true);
-    setOpenEditor(nullptr);
-  });
-  dialog->show();
-}
-
-void MainWindow::openParameterEditor(bool config) {
-  if (getOpenEditor())
-    return;
-  auto *parameter = dynamic_cast<Parameter *>(parameterModel->getItem(parameterView->currentIndex())->getItemData());
-  if (!parameter)
-    return;
-  updateParameters(parameter->getParent(), true);
-  (void)config;
-}
-
 }

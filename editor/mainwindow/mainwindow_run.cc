@@ -9,6 +9,9 @@
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/views.h"
 #include "editor/mainwindow/echo_view.h"
+#include "editor/dialogs/file_dialogs.h"
+#include "editor/dialogs/results/linear_system_analysis_dialog.h"
+#include "editor/dialogs/results/state_table_dialog.h"
 #include "preprocessor/preprocess.h"
 #include "xmlhelper/dom.h"
 #include <iostream>
@@ -227,11 +230,11 @@ void MainWindow::debug() {
 void MainWindow::createFMU() {
   if (!mayStart())
     return;
-  // The dialog that chooses the file and the variant comes with the dialogs; until then the
-  // FMU is made beside the project, for model exchange, compressed.
   const QFileInfo projectInfo(getProjectFilePath());
-  const QString target = projectInfo.absolutePath() + "/" + projectInfo.completeBaseName() + ".fmu";
-  createFMU(target, false, false);
+  CreateFMUDialog dialog(projectInfo.absolutePath() + "/" + projectInfo.completeBaseName() + ".fmu");
+  if (dialog.exec() != QDialog::Accepted || dialog.getFileName().isEmpty())
+    return;
+  createFMU(dialog.getFileName(), dialog.cosim(), dialog.nocompress());
 }
 
 void MainWindow::createFMU(const QString &target, bool cosim, bool nocompress) {
@@ -372,6 +375,31 @@ void MainWindow::xmlHelp(const QString &) {
   vocabulary.replace(QRegularExpression("[:/.]"), "_");
   const bfs::path page = getInstallPath() / "share" / "plexary" / "doc" / vocabulary.toStdString() / "jorvakxml.html";
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+}
+
+void MainWindow::linearSystemAnalysis() {
+  if (!QFileInfo::exists(QString::fromStdString((uniqueTempDir / "linear_system_analysis.h5").string())) ||
+      !QFileInfo::exists(QString::fromStdString((uniqueTempDir / "statetable.asc").string())))
+    return;
+  if (!linearSystemAnalysisDialog) {
+    linearSystemAnalysisDialog = new LinearSystemAnalysisDialog(this);
+    connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), linearSystemAnalysisDialog,
+            [d = linearSystemAnalysisDialog] { d->updateWidget(); });
+  }
+  linearSystemAnalysisDialog->updateWidget();
+  linearSystemAnalysisDialog->show();
+}
+
+void MainWindow::showStateTable() {
+  if (!QFileInfo::exists(QString::fromStdString((uniqueTempDir / "statetable.asc").string())))
+    return;
+  if (!stateTableDialog) {
+    stateTableDialog = new StateTableDialog(this);
+    connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), stateTableDialog,
+            [d = stateTableDialog] { d->updateWidget(); });
+  }
+  stateTableDialog->updateWidget();
+  stateTableDialog->show();
 }
 
 void MainWindow::flexibleBodyTool() {

@@ -5,6 +5,11 @@
 #include "editor/core/project.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/trees/element_tree_model.h"
+#include "editor/trees/parameter_tree_model.h"
+#include "editor/core/parameter.h"
+#include "editor/core/solver.h"
+#include "editor/dialogs/property_dialog.h"
+#include "editor/core/namespaces.h"
 #include "editor/tests/window_helpers.h"
 #include "preprocessor/eval.h"
 #include "testsupport/temp_directory.h"
@@ -16,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTreeView>
+#include <QMenuBar>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -139,6 +145,70 @@ TEST_F(Edit, UndoKeepsTheLatestSnapshotsAndRestoresEachDocumentBeforeItsEdit) {
   w->enableElement(false);
   EXPECT_FALSE(w->findAction("Redo")->isEnabled());
   EXPECT_EQ(w->getNumberOfRedos(), 0);
+}
+
+TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtATime) {
+  // The project's parameter list is the parameter view's current row.
+  JorvakGUI::Project *project = w->getProject();
+  select(model()->index(0, 0));
+  w->getParameterView()->setCurrentIndex(w->getParameterModel()->index(0, 0));
+  ASSERT_EQ(w->getNumberOfUndos(), 0);
+  w->addParameter(new JorvakGUI::ScalarParameter, project);
+  EXPECT_EQ(w->getNumberOfUndos(), 1); // the add operation's own
+  auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->getCancel());
+  EXPECT_FALSE(w->menuBar()->isEnabled());
+  // A second editor is refused while one is open.
+  select(child(model(), objects(), "Body0"));
+  w->openCloneEditor();
+  EXPECT_EQ(w->getOpenEditor(), dialog);
+  emit dialog->apply();
+  EXPECT_EQ(w->getNumberOfUndos(), 1);
+  EXPECT_TRUE(dialog->getCancel());
+  emit dialog->apply();
+  EXPECT_EQ(w->getNumberOfUndos(), 2);
+  dialog->accept();
+  QApplication::processEvents();
+  EXPECT_EQ(w->getNumberOfUndos(), 3);
+  EXPECT_FALSE(w->getOpenEditor());
+  EXPECT_TRUE(w->menuBar()->isEnabled());
+  EXPECT_EQ(project->getNumberOfParameters(), 1);
+  EXPECT_TRUE(w->isWindowModified());
+}
+
+TEST_F(Edit, AnUnknownContainerKindIsRefusedAndAFailedSolverLeavesTheOldOne) {
+  JorvakGUI::Element *system = body()->getParent();
+  BoxCatcher box;
+  box.arm();
+  xercesc::DOMElement *e = Plexary::wrapDocument(w->getDocument())->createElement(JorvakGUI::JORVAK % "RigidBody");
+  w->createAny(e, system, JorvakGUI::JORVAK % "Environment");
+  box.wait();
+  EXPECT_EQ(box.text, "Unknown container type of imported/referenced element.");
+  e->release();
+
+  JorvakGUI::Solver *solver = w->getProject()->getSolver();
+  const std::string before = document();
+  // Every box is answered: the missing file's, then the refusal.
+  QStringList texts;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&texts] {
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      texts << box->text();
+      box->accept();
+    }
+  });
+  closer.start(50);
+  // An Embed of a file that does not exist gives no item.
+  xercesc::DOMElement *missing = Plexary::wrapDocument(w->getDocument())->createElement(JorvakGUI::PLEXARY % "Embed");
+  missing->setAttribute(Plexary::X() % "href", Plexary::X() % "missing.jvkmx");
+  w->createSolver(missing);
+  closer.stop();
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_EQ(texts.back(), "Cannot create solver.");
+  EXPECT_EQ(w->getProject()->getSolver(), solver);
+  EXPECT_EQ(document(), before);
+  missing->release();
 }
 
 // Levels made by hand: the counter names and the count and onlyif texts of each.
