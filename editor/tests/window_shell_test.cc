@@ -17,11 +17,14 @@
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <chrono>
+#include <regex>
+#include <set>
 #include <iostream>
 #include <thread>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -364,6 +367,51 @@ TEST_F(Shell, ConversionRenamesTheOldOptionsAndWrapsOldSymbolicFunctionsOnce) {
     Plexary::DOMParser::serializeToString(expected->getDocumentElement(), want);
     EXPECT_EQ(once, want);
   }
+}
+
+TEST_F(Shell, XMLHelpOpensTheReferencePageThatListsEveryElementOfTheCatalog) {
+  MainWindow w({});
+  waitIdle(w);
+  // The desktop's handler of local files is a text browser here: it records the page.
+  QTextBrowser opened;
+  QDesktopServices::setUrlHandler("file", &opened, "setSource");
+  w.xmlHelp();
+  QDesktopServices::unsetUrlHandler("file");
+  const bfs::path page =
+    MainWindow::getInstallPath() / "share/plexary/doc/http___www_jorvak_org_JorvakXML/jorvakxml.html";
+  EXPECT_EQ(opened.source().toLocalFile().toStdString(), page.string());
+  ASSERT_TRUE(bfs::exists(page));
+  const std::string html = slurp(page);
+
+  // Every global element of every schema of the catalog (and of the files they include), as
+  // xmllint counts them, has its entry.
+  const std::string catalog = slurp(w.getUniqueTempDir() / ".jorvakxml.catalog.xml");
+  const std::regex uri("uri=\"([^\"]+\\.xsd)\"");
+  std::vector<bfs::path> todo;
+  for (std::sregex_iterator i(catalog.begin(), catalog.end(), uri), end; i != end; ++i)
+    todo.push_back((*i)[1].str());
+  std::set<bfs::path> seen;
+  int elements = 0;
+  while (!todo.empty()) {
+    const bfs::path xsd = todo.back();
+    todo.pop_back();
+    if (!seen.insert(xsd).second)
+      continue;
+    QString out;
+    ASSERT_EQ(run("xmllint", {"--xpath", "count(/*[local-name()='schema']/*[local-name()='element'])", q(xsd)}, &out), 0);
+    elements += out.trimmed().toInt();
+    run("xmllint", {"--xpath", "/*[local-name()='schema']/*[local-name()='include']/@schemaLocation", q(xsd)}, &out);
+    const std::string includes = out.toStdString();
+    const std::regex location("schemaLocation=\"([^\"]+)\"");
+    for (std::sregex_iterator i(includes.begin(), includes.end(), location), end; i != end; ++i)
+      todo.push_back(xsd.parent_path() / (*i)[1].str());
+  }
+  EXPECT_GT(elements, 100);
+  int listed = 0;
+  for (std::size_t at = html.find("<div class=\"element\""); at != std::string::npos; at = html.find("<div class=\"element\"", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, elements);
+  EXPECT_NE(html.find("<code>JorvakProject</code>"), std::string::npos);
 }
 
 // --- Runs --------------------------------------------------------------------------------
