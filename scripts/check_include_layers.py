@@ -81,10 +81,11 @@ RULES += [
 # The editor's layers from the bottom; editor/jorvakgui.cc, the program, sees them all. Nothing
 # below the main window includes it: the model, the widgets, the element classes and the
 # dialogs reach the window through editor/core/main_window_interface.h. The flexible body
-# tool's core stands apart and includes no layer of the editor.
+# tool's core stands apart and includes no layer of the editor; so does the plot program.
 _EDITOR_LAYERS = ["editor/core", "editor/trees", "editor/widgets", "editor/elements", "editor/dialogs",
                   "editor/mainwindow"]
-RULES += [("editor/flexiblebodytool/*", "editor/", ["editor/flexiblebodytool"])] + [
+RULES += [("editor/flexiblebodytool/*", "editor/", ["editor/flexiblebodytool"]),
+          ("editor/plotrana/*", "editor/", ["editor/plotrana"])] + [
     (folder + "/*", "editor/", ["editor/flexiblebodytool"] + _EDITOR_LAYERS[: layer + 1])
     for layer, folder in enumerate(_EDITOR_LAYERS)
 ]
