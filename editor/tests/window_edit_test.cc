@@ -9,6 +9,10 @@
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
 #include "editor/dialogs/property_dialog.h"
+#include "editor/dialogs/file_dialogs.h"
+#include "editor/core/file_item_data.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/file_widget.h"
 #include "editor/core/namespaces.h"
 #include "editor/tests/window_helpers.h"
 #include "preprocessor/eval.h"
@@ -22,6 +26,8 @@
 #include <QSettings>
 #include <QTreeView>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <functional>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -209,6 +215,82 @@ TEST_F(Edit, AnUnknownContainerKindIsRefusedAndAFailedSolverLeavesTheOldOne) {
   EXPECT_EQ(w->getProject()->getSolver(), solver);
   EXPECT_EQ(document(), before);
   missing->release();
+}
+
+
+// Checks the radio button of that text below the widget.
+void choose(QWidget *dialog, const QString &text) {
+  for (QRadioButton *b : dialog->findChildren<QRadioButton *>())
+    if (b->text() == text)
+      b->setChecked(true);
+}
+
+TEST_F(Edit, ImportsTakeTheSixEmbedFormsAndAFileReferencedTwiceIsOneEntry) {
+  JorvakGUI::Element *system = body()->getParent();
+  write(bfs::path(dir.path()) / "m.jvkmx", text(body()->getXMLElement()));
+  write(bfs::path(dir.path()) / "p.jvkpx", "<Parameter xmlns=\"" + std::string(Plexary::plexaryURI) +
+                                             "\"><scalarParameter name=\"a\">1</scalarParameter></Parameter>");
+  enum Parameters { none, imported, referenced };
+  struct Case {
+      bool referenceModel;
+      Parameters parameters;
+      std::string form; // the result: its name, its href and parameterHref, its children
+  };
+  const Case cases[] = {
+    {false, none, "RigidBody"},
+    {false, imported, "Embed[Parameter,RigidBody]"},
+    {false, referenced, "Embed parameterHref=p.jvkpx[RigidBody]"},
+    {true, none, "Embed href=m.jvkmx[]"},
+    {true, imported, "Embed href=m.jvkmx[Parameter]"},
+    {true, referenced, "Embed href=m.jvkmx parameterHref=p.jvkpx[]"},
+  };
+  Plexary::X x;
+  auto form = [&x](xercesc::DOMElement *e) {
+    std::string f = x % e->getLocalName();
+    for (const char *a : {"href", "parameterHref"})
+      if (e->hasAttribute(x % a))
+        f += std::string(" ") + a + "=" + (x % e->getAttribute(x % a));
+    if (f == "RigidBody")
+      return f;
+    f += "[";
+    for (xercesc::DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+      f += (c == e->getFirstElementChild() ? "" : ",") + (x % c->getLocalName());
+    return f + "]";
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.form);
+    whenShown<JorvakGUI::LoadModelDialog>([&c](JorvakGUI::LoadModelDialog *d) {
+      d->getModelFile()->setFile("m.jvkmx");
+      d->getParameterFile()->setFile(c.parameters == none ? "" : "p.jvkpx");
+      d->getParameterRow()->setActive(c.parameters != none);
+      d->getParameterOptionRow()->setActive(c.parameters != none);
+      choose(d, c.referenceModel ? "Reference model file" : "Import model");
+      choose(d, c.parameters == referenced ? "Reference parameter file" : "Import parameters");
+      d->accept();
+    });
+    xercesc::DOMElement *e = w->loadEmbedItemData(system, "Import/Reference Model-Element");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(form(e), c.form);
+    w->createObject(e, system, true);
+  }
+  // Two objects reference m.jvkmx: one file entry, one row.
+  int models = 0;
+  for (JorvakGUI::FileItemData *f : w->getFiles())
+    models += f->getFileInfo().fileName() == "m.jvkmx";
+  EXPECT_EQ(models, 1);
+  EXPECT_EQ(system->getNumberOfObjects(), 7);
+
+  // Exporting an element writes a file of its XML alone.
+  select(child(model(), objects(), "Body0"));
+  whenShown<JorvakGUI::SaveModelDialog>([](JorvakGUI::SaveModelDialog *d) {
+    d->getModelFile()->setFile("out.jvkmx");
+    d->accept();
+  });
+  w->exportElement("Export Model-Element");
+  QString out;
+  EXPECT_EQ(run(JORVAKGUI_PYTHON, {JORVAKGUI_C14N_EQUAL, QString::fromStdString((bfs::path(dir.path()) / "m.jvkmx").string()),
+                                   QString::fromStdString((bfs::path(dir.path()) / "out.jvkmx").string())}, &out), 0)
+    << out.toStdString();
 }
 
 // Levels made by hand: the counter names and the count and onlyif texts of each.

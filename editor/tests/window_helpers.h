@@ -5,6 +5,7 @@
 // modal box.
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <boost/filesystem.hpp>
@@ -76,6 +77,17 @@ inline void makeLongRun(const bfs::path &file) {
   const std::string end = "<endTime>1</endTime>";
   text.replace(text.find(end), end.size(), "<endTime>9e5</endTime>");
   write(file, text);
+}
+
+// Calls `f` with the next modal dialog of type D once it is shown (every 50 ms, two seconds
+// at most).
+template<class D> void whenShown(std::function<void(D *)> f, int tries = 40) {
+  QTimer::singleShot(50, [f, tries] {
+    if (auto *d = dynamic_cast<D *>(QApplication::activeModalWidget()))
+      f(d);
+    else if (tries > 0)
+      whenShown<D>(f, tries - 1);
+  });
 }
 
 // Runs a program to its end; its status (-1 when it did not start or crashed) and output.

@@ -46,16 +46,6 @@ using namespace window_test;
 namespace {
 
 
-// Calls `f` with the next modal dialog of type D once it is shown (every 50 ms, two seconds
-// at most).
-template<class D> void whenShown(std::function<void(D *)> f, int tries = 40) {
-  QTimer::singleShot(50, [f, tries] {
-    if (auto *d = dynamic_cast<D *>(QApplication::activeModalWidget()))
-      f(d);
-    else if (tries > 0)
-      whenShown<D>(f, tries - 1);
-  });
-}
 
 class Shell : public InTestDirectory {
   protected:
