@@ -67,8 +67,11 @@ TEST_F(Runs, EachProgramGetsItsArgumentsInTheTemporaryDirectory) {
     std::string script = "#!/bin/sh\nn=0\nwhile [ -e '" + record + ".'$n ]; do n=$((n+1)); done\n"
                          "{ printf '%s\\0' \"$(pwd)\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > '" + record +
                          ".'$n\n";
-    script += std::string(program) == "jorvakCreateFMU" ? "printf 'stand-in FMU\\n' > jorvak.fmu\n"
-                                                         : "exec '" + (real / "bin" / program).string() + "' \"$@\"\n";
+    // The runner's directory is copied when it ends, with what the run left there.
+    script += std::string(program) == "jorvakCreateFMU"
+                ? "printf 'stand-in FMU\\n' > jorvak.fmu\n"
+                : "'" + (real / "bin" / program).string() + "' \"$@\"\nrc=$?\ncp -r \"$(pwd)\" '" + record +
+                    ".dir'$n\nexit $rc\n";
     write(prefix / "bin" / program, script);
     bfs::permissions(prefix / "bin" / program, bfs::owner_all);
   }
@@ -97,6 +100,11 @@ TEST_F(Runs, EachProgramGetsItsArgumentsInTheTemporaryDirectory) {
   ASSERT_EQ(runner.size(), 2u);
   EXPECT_EQ(runner[0], expected({"--stopafterfirststep"}, flat)); // the preview
   EXPECT_EQ(runner[1], expected({"--savestatetable"}, flat));     // the full run
+  // The runner's directory as the preview left it: the flat project and the scene of JVK_tmp.
+  const bfs::path previewDir = prefix / "calls.jorvakflatxml.dir0";
+  EXPECT_NE(slurp(previewDir / "Project.flat.jvkx").find("name=\"JVK_tmp\""), std::string::npos);
+  EXPECT_TRUE(bfs::exists(previewDir / "JVK_tmp.glmrx"));
+  EXPECT_TRUE(bfs::exists(prefix / "calls.jorvakflatxml.dir1/FallingBody.jvkh5"));
   std::vector<std::vector<std::string>> debugRuns;
   for (const auto &c : calls(prefix, "jorvakxml"))
     if (c.size() > 1 && c[1] != "--dumpXMLCatalog")

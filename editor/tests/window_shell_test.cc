@@ -26,6 +26,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QShortcut>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -181,6 +186,58 @@ TEST_F(Shell, AnErrorLocationOpensItsFileAtTheLineOnlyAfterADebugRun) {
   echo->linkClicked(link);
   EXPECT_EQ(shownText, "<a>\n<b/>\n<c/>\n</a>\n");
   EXPECT_EQ(cursorLine, 2);
+}
+
+TEST_F(Shell, HelpReleaseNotesDropsAndTheExpansionKeysFollowTheModelTreeDock) {
+  const bfs::path model = fallingBody();
+  MainWindow w({});
+  waitIdle(w);
+  BoxCatcher help;
+  help.arm();
+  w.help();
+  EXPECT_EQ(help.title, "JorvakGUI - Help");
+
+  QString notes;
+  QString title;
+  whenShown<JorvakGUI::TextEditDialog>([&](JorvakGUI::TextEditDialog *d) {
+    title = d->windowTitle();
+    notes = d->getText();
+    d->reject();
+  });
+  w.relnotes();
+  EXPECT_EQ(title, "Release notes");
+  EXPECT_EQ(notes.toStdString(), slurp(MainWindow::getInstallPath() / "share/jorvak-suite/RELEASENOTES.md"));
+
+  // Dropped files: only names ending in ".jvkx" (that case) are opened, the last one stays.
+  const bfs::path upper = bfs::path(dir.path()) / "UPPER.JVKX";
+  bfs::copy_file(model, upper);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(q(upper)), QUrl::fromLocalFile(q(model))});
+  // The application hands a drop to the widget that accepted the drag's entry.
+  QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &drop);
+  waitIdle(w);
+  EXPECT_EQ(w.getProjectFilePath().toStdString(), model.string());
+
+  // The eight expansion keys work exactly while the model tree's dock is shown.
+  w.show();
+  QApplication::processEvents();
+  auto shortcuts = w.findChildren<QShortcut *>();
+  ASSERT_EQ(shortcuts.size(), 8);
+  for (QShortcut *s : shortcuts)
+    EXPECT_TRUE(s->isEnabled()) << s->key().toString().toStdString();
+  w.findChild<QDockWidget *>("dockWidget/jvk")->hide();
+  QApplication::processEvents();
+  for (QShortcut *s : shortcuts)
+    EXPECT_FALSE(s->isEnabled());
+  // The menu bar: File, Edit, Run, the scene view, Misc, Data Export, Docks, Tools, Help.
+  QStringList menus;
+  for (QAction *a : w.menuBar()->actions())
+    menus << a->text();
+  EXPECT_EQ(menus, QStringList({"File", "Edit", "Run", "Scene View", "Misc", "Data Export", "Docks", "Tools", "Help"}));
 }
 
 // --- Files -------------------------------------------------------------------------------
