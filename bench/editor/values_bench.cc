@@ -2,11 +2,13 @@
 // 100 x 100 matrix set and grown by one row beside a plain grid of line edits built twice, the
 // table form beside a plain QTableWidget filled twice, the highlighters over 10^4 lines beside
 // the same patterns searched by a plain QRegExp loop, and 1000 scalars with units read by trial
-// beside 1000 plain fields and unit boxes filled from the same elements.
+// beside 1000 plain fields and unit boxes filled from the same elements; a composite function
+// five levels deep read into a fresh choice of functions and written back.
 #include "bench/editor/editor_bench.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
 #include "editor/widgets/choice_widget.h"
+#include "editor/widgets/functions/function_factories.h"
 #include "editor/widgets/values/highlighters.h"
 #include "editor/widgets/values/matrix_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QRegExp>
@@ -143,6 +146,11 @@ template<class H> void BM_Highlighter(benchmark::State &state) {
     h.rehighlight();
 }
 
+// What the event loop would do before a dialog closes: the widgets' posted polish requests are
+// delivered. Left pending, each widget's destruction searches the whole queue for its own,
+// which makes tearing down n widgets cost n^2 and measures the queue, not the widgets.
+void settle() { QCoreApplication::sendPostedEvents(); }
+
 xercesc::DOMDocument *scalars(int n) {
   std::string text = std::string("<v xmlns='") + Plexary::jorvakURI + "'>";
   for (int i = 0; i < n; ++i)
@@ -164,6 +172,7 @@ void BM_PlainFieldsWithUnits(benchmark::State &state) {
       unit->setCurrentIndex(unit->findText(attribute(e, "unit")));
       benchmark::DoNotOptimize(edit);
     }
+    settle();
   }
   mw->getParser().releaseDocument(doc);
 }
@@ -179,6 +188,27 @@ void BM_ScalarChoicesByTrial(benchmark::State &state) {
       choice->setParent(&w);
       choice->initializeUsingXML(e);
     }
+    settle();
+  }
+  mw->getParser().releaseDocument(doc);
+}
+
+void BM_FiveLevelCompositeReadWrite(benchmark::State &state) {
+  window();
+  std::string level = "<SinusoidalFunction><amplitude>2</amplitude><frequency>a</frequency></SinusoidalFunction>";
+  for (int i = 0; i < 5; ++i)
+    level = "<CompositeFunction><outerFunction><LinearFunction><a1>" + std::to_string(i) +
+            "</a1></LinearFunction></outerFunction><innerFunction>" + level + "</innerFunction></CompositeFunction>";
+  xercesc::DOMDocument *doc =
+    mw->getParser().parseString(std::string("<f xmlns='") + Plexary::jorvakURI + "'>" + level + "</f>", "");
+  Function1ArgWidgetFactory factory(nullptr, "t", 1, FunctionWidget::scalar, 1, FunctionWidget::scalar, nullptr, 4);
+  for (auto _ : state) {
+    ChoiceWidget choice(&factory, QBoxLayout::TopToBottom, 0);
+    choice.initializeUsingXML(doc->getDocumentElement());
+    xercesc::DOMElement *out = doc->createElementNS(doc->getDocumentElement()->getNamespaceURI(),
+                                                     doc->getDocumentElement()->getLocalName());
+    choice.writeXMLFile(out);
+    out->release();
   }
   mw->getParser().releaseDocument(doc);
 }
@@ -194,5 +224,6 @@ BENCHMARK_TEMPLATE(BM_Highlighter, OctaveHighlighter)->Arg(10000)->Unit(benchmar
 BENCHMARK_TEMPLATE(BM_Highlighter, PythonHighlighter)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFieldsWithUnits)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScalarChoicesByTrial)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiveLevelCompositeReadWrite)->Unit(benchmark::kMillisecond);
 
 }

@@ -24,6 +24,8 @@ QDialog *Solver::createPropertyDialog() {
 
 Solver::Solver() { icon = Utils::editorIcon("solver.svg"); }
 
+UnknownSolver::UnknownSolver() { icon = Utils::unknownIcon("solver.svg"); }
+
 EmbedItemData *Solver::getEmbedItemParent() { return project; }
 
 DOMElement *Solver::createXMLElement(DOMNode *parent) {

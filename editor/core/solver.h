@@ -63,6 +63,8 @@ class JORVAKGUI_EXPORT DOPRI5Integrator : public Integrator {
 //! The solver of an element no registered class knows; its element stays as it is.
 class JORVAKGUI_EXPORT UnknownSolver : public Solver {
   public:
+    //! The solver's icon with the mark of an unknown element over it.
+    UnknownSolver();
     Plexary::FQN getXMLType() const override { return getXMLTypeStatic(); }
     QString getType() const override { return getTypeStatic(); }
     static QString getTypeStatic() { return "Unknown solver"; }

@@ -5,7 +5,7 @@
 #include "editor/core/parameter.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
-#include "editor/widgets/ext_string_widget.h"
+#include "editor/widgets/values/ext_string_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/values/value_factories.h"
 #include "editor/widgets/values/variable_widget.h"

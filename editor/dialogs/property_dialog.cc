@@ -2,11 +2,14 @@
 #include "editor/core/embed_item_data.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/widgets/ext_widget.h"
+#include "editor/widgets/widget.h"
 #include "editor/widgets/window_geometry.h"
 #include <stdexcept>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QIcon>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -31,7 +34,9 @@ PropertyDialog::PropertyDialog(const QString &title) : QDialog(mainWindowWidget(
                                    QDialogButtonBox::Help);
   grid->addWidget(buttonBox, 1, 2);
   connect(buttonBox, &QDialogButtonBox::clicked, this, &PropertyDialog::clicked);
-  resizeButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogResetButton), "Resize");
+  // The style loads the icon from its files each time: once is enough (kept to the end).
+  static const QIcon *resetIcon = new QIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+  resizeButton = new QPushButton(*resetIcon, "Resize");
   grid->addWidget(resizeButton, 1, 1);
   connect(resizeButton, &QPushButton::clicked, this, [this] { updateWidget(); });
   setWindowTitle(title);
@@ -78,11 +83,25 @@ void PropertyDialog::addToTab(const QString &name, QWidget *widget) {
   column->insertWidget(column->count() - 1, widget, 0);
 }
 
+bool PropertyDialog::refusesToApply() {
+  const QString error = editErrorIn(this);
+  if (error.isEmpty())
+    return false;
+  // Window-modal and not waited for: the user's text stays in the dialog to be mended.
+  auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), error, QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  return true;
+}
+
 void PropertyDialog::clicked(QAbstractButton *button) {
-  if (button == buttonBox->button(QDialogButtonBox::Ok))
-    accept();
-  else if (button == buttonBox->button(QDialogButtonBox::Apply))
-    emit apply();
+  if (button == buttonBox->button(QDialogButtonBox::Ok)) {
+    if (!refusesToApply())
+      accept();
+  } else if (button == buttonBox->button(QDialogButtonBox::Apply)) {
+    if (!refusesToApply())
+      emit apply();
+  }
   else if (button == buttonBox->button(QDialogButtonBox::Cancel))
     reject();
   else if (button == buttonBox->button(QDialogButtonBox::Help))
@@ -92,6 +111,11 @@ void PropertyDialog::clicked(QAbstractButton *button) {
 void PropertyDialog::setCancel(bool on) { buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(on); }
 
 bool PropertyDialog::getCancel() const { return buttonBox->button(QDialogButtonBox::Cancel)->isEnabled(); }
+
+void PropertyDialog::reject() {
+  if (getCancel())
+    QDialog::reject();
+}
 
 void PropertyDialog::closeEvent(QCloseEvent *event) {
   if (getCancel())

@@ -54,12 +54,17 @@ class JORVAKGUI_EXPORT PropertyDialog : public QDialog {
     //! "Resize": re-sizes rows from other rows' values where a dialog needs it.
     virtual void updateWidget() {}
     void clicked(QAbstractButton *button);
+    //! Refused while Cancel is disabled (Escape included): a new item is kept or confirmed.
+    void reject() override;
 
   signals:
     void apply();
     void showXMLHelp();
 
   protected:
+    //! Whether a widget holds text it cannot write (editErrorIn): then Apply and OK show why
+    //! and leave the dialog and the model as they are.
+    bool refusesToApply();
     //! A close is refused (ignored) while Cancel is disabled.
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;

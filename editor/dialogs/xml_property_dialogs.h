@@ -13,6 +13,7 @@ namespace JorvakGUI {
 class XMLEditorWidget;
 
 class JORVAKGUI_EXPORT XMLPropertyDialog : public EmbedItemPropertyDialog {
+    Q_OBJECT
   public:
     explicit XMLPropertyDialog(EmbedItemData *item, const QString &title = "Properties",
                                const QString &label = "XML editor");
@@ -29,6 +30,7 @@ class JORVAKGUI_EXPORT XMLPropertyDialog : public EmbedItemPropertyDialog {
 
 //! The dialog of an item of unknown kind: also renames its row after writing.
 class JORVAKGUI_EXPORT UnknownItemPropertyDialog : public XMLPropertyDialog {
+    Q_OBJECT
   public:
     explicit UnknownItemPropertyDialog(EmbedItemData *item);
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
@@ -37,6 +39,7 @@ class JORVAKGUI_EXPORT UnknownItemPropertyDialog : public XMLPropertyDialog {
 //! The element holding the item's parameters (the item has at least one); the window rebuilds
 //! the parameters from the document after writing.
 class JORVAKGUI_EXPORT ParameterXMLPropertyDialog : public XMLPropertyDialog {
+    Q_OBJECT
   public:
     explicit ParameterXMLPropertyDialog(EmbedItemData *item);
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;

@@ -55,6 +55,7 @@ class LinearSystemAnalysisDialog;
 class StateTableDialog;
 class PropertyDialog;
 class ElementTreeModel;
+class FlexibleBodyTool;
 class FileTreeModel;
 class FileView;
 class ParameterTreeModel;
@@ -92,6 +93,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QTreeView *getParameterView() override;
     //! The walk of the view menu on the focused view, its rows laid out once at the end.
     void expandToDepth(int depth) override;
+    //! The one flexible body tool (parent this window): made on the first call, after which the
+    //! project's parameters are evaluated; shown modeless on every call.
+    QDialog *flexibleBodyTool() override;
+    QString getFlexibleBodyToolInputDataFile() const override;
 
     //! A right press on a row of the element (parameter) view: the row's menu, run and
     //! deleted; nothing for other buttons and rows without a menu.
@@ -235,8 +240,6 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void linearSystemAnalysis();
     void showStateTable();
     void xmlHelp(const QString &text = QString());
-    //! The flexible body tool's window (the wizard comes with the tool).
-    void flexibleBodyTool();
     //! The name of the system of the last run (from its flat file; the model's otherwise).
     QString getRunSystemName() const;
     //! Sets the switch of the editor's debug messages (and reinstalls the debug stream).
@@ -407,6 +410,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     // see as the window's (its directory, its evaluator).
     xercesc::DOMDocument *loadingDoc = nullptr;
     Project *loadingProject = nullptr;
+    FlexibleBodyTool *flexibleBodyToolWindow = nullptr;
 };
 
 }

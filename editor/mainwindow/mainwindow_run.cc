@@ -402,9 +402,5 @@ void MainWindow::showStateTable() {
   stateTableDialog->show();
 }
 
-void MainWindow::flexibleBodyTool() {
-  // The tool's wizard window is created here at its first use, with the project's parameters
-  // evaluated for its fields.
-}
 
 }

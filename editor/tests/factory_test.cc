@@ -104,7 +104,7 @@ template<class K> void expectSorted(const char *kind, std::size_t count) {
 TEST_F(FactoryTest, RegistrationsByKind) {
   ObjectFactory *f = ObjectFactory::getInstance();
   EXPECT_EQ(f->getAndClearErrorMsg(), "");
-  EXPECT_EQ(f->size(), 171u);
+  EXPECT_EQ(f->size(), 173u);
   expectSorted<Link>("Link", 59);
   expectSorted<Contour>("Contour", 28);
   expectSorted<Solver>("Solver", 25);
@@ -121,8 +121,8 @@ TEST_F(FactoryTest, RegistrationsByKind) {
   expectSorted<FixedRelativeFrame>("FixedRelativeFrame", 2);
   expectSorted<EnvironmentWidget>("EnvironmentWidget", 2);
   expectSorted<Group>("Group", 1);
-  expectSorted<FunctionWidget>("FunctionWidget", 0);
-  expectSorted<GravityFunctionWidget>("GravityFunctionWidget", 0);
+  expectSorted<FunctionWidget>("FunctionWidget", 2);
+  expectSorted<GravityFunctionWidget>("GravityFunctionWidget", 1);
   expectSorted<GLMRRigidBodyWidget>("GLMRRigidBodyWidget", 0);
   expectSorted<GLMRObjectWidget>("GLMRObjectWidget", 0);
   // The order Python gives the names by their UTF-16 code units.

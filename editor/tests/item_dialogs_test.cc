@@ -11,12 +11,15 @@
 #include "editor/dialogs/xml_property_dialogs.h"
 #include "editor/tests/model_fixture.h"
 #include "editor/widgets/basic_widgets.h"
-#include "editor/widgets/ext_string_widget.h"
+#include "editor/widgets/values/ext_string_widget.h"
 #include "editor/widgets/ext_widget.h"
+#include "editor/widgets/reference_path.h"
 #include "editor/widgets/values/color_clone_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/xml_editor_widget.h"
+#include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <QCheckBox>
@@ -44,8 +47,9 @@ class ItemDialogsTest : public ModelTest {
       window.getElementRegistry().clear();
       doc = document("Project.jvkx", "<x:JorvakProject" + xmlns() + " name='p'>" + before + evaluator +
                                        "<DynamicSystemSolver name='S'><frames/><contours/><groups/><objects>" + objects +
-                                       "</objects><links/><constraints/><observers/></DynamicSystemSolver>"
-                                       "<DOPRI5Integrator/></x:JorvakProject>");
+                                       "</objects><links/><constraints/><observers/><environments/></DynamicSystemSolver>"
+                                       "<DOPRI5Integrator><startTime>0</startTime><endTime>1</endTime>"
+                                       "<plotStepSize>0.1</plotStepSize></DOPRI5Integrator></x:JorvakProject>");
       project.reset(G::Embed<G::Project>::create(doc->getDocumentElement(), nullptr));
       window.setProject(project.get());
       project->create();
@@ -61,6 +65,18 @@ class ItemDialogsTest : public ModelTest {
     void TearDown() override {
       window.setProject(nullptr);
       project.reset();
+    }
+    //! The project as written now, run through the preprocessor (which validates it against the
+    //! catalog); the flat model's text, empty on failure (the failure reported).
+    std::string preprocess() {
+      jorvak_test::writeFile(dir / "written.jvkx", serialize(doc));
+      const std::string run = std::string(JORVAKGUI_PLEXARYPP) + " " + (dir / "written.jvkx") + " " + (dir / "flat.xml") +
+                              " > " + (dir / "pp.log") + " 2>&1";
+      if (std::system(run.c_str()) != 0) {
+        ADD_FAILURE() << jorvak_test::readFile(dir / "pp.log");
+        return "";
+      }
+      return jorvak_test::readFile(dir / "flat.xml");
     }
     static std::string attribute(const DOMElement *e, const char *name) { return Plexary::wrapElement(e)->getAttribute(name); }
 
@@ -151,6 +167,7 @@ TEST_F(ItemDialogsTest, HiddenCommentedScalarIsWrittenAndReadBack) {
   again->fromWidget();
   EXPECT_FALSE(a->getHidden());
   EXPECT_EQ(a->getName(), "b");
+  EXPECT_NE(preprocess(), "");
   EXPECT_EQ(Plexary::wrapElement(a->getXMLElement())->getFirstProcessingInstructionChildNamed("JORVAKGUI_HIDDEN"), nullptr);
 }
 
@@ -244,6 +261,7 @@ TEST_F(ItemDialogsTest, ProjectNameEvaluatorAndComment) {
   }
   EXPECT_EQ(comments, 1);
   EXPECT_EQ(evaluators, 1);
+  EXPECT_NE(preprocess(), "");
 
   // An evaluator the choice does not offer is kept as read.
   load("", "<pv:evaluator>julia</pv:evaluator>");
@@ -356,6 +374,61 @@ TEST_F(ItemDialogsTest, ParametersXmlIsTheirCommonElement) {
   const DOMElement *parameters = b->getEmbedXMLElement()->getFirstElementChild();
   EXPECT_EQ(Plexary::wrapElement(parameters)->getTagName(), G::PLEXARY % "Parameter");
   EXPECT_EQ(parameters->getChildElementCount(), 1u);
+}
+
+}
+
+namespace {
+
+// Paths as the reference widgets resolve them, seen from the frame P of the group b (its
+// frames I and P); its sibling group c has the frame K. (Bodies keep their frames in their XML
+// only, so groups stand in for them here.)
+TEST_F(ItemDialogsTest, PathsFromAFrameOfAnElement) {
+  const std::string lists = "<contours/><groups/><objects/><links/><constraints/><observers/>";
+  window.setProject(nullptr);
+  project.reset();
+  window.getElementRegistry().clear();
+  doc = document("Project.jvkx", "<x:JorvakProject" + xmlns() + " name='p'><pv:evaluator>xmlflat</pv:evaluator>"
+                                   "<DynamicSystemSolver name='S'><frames/><contours/><groups>"
+                                   "<Group name='b'><frames><FixedRelativeFrame name='P'/></frames>" + lists + "</Group>"
+                                   "<Group name='c'><frames><FixedRelativeFrame name='K'/></frames>" + lists + "</Group>"
+                                   "</groups><objects/><links/><constraints/><observers/></DynamicSystemSolver>"
+                                   "<DOPRI5Integrator/></x:JorvakProject>");
+  project.reset(G::Embed<G::Project>::create(doc->getDocumentElement(), nullptr));
+  window.setProject(project.get());
+  project->create();
+  G::Element *b = project->getDynamicSystemSolver()->getGroup(0), *c = project->getDynamicSystemSolver()->getGroup(1);
+  G::Element *P = b->getFrame("P"), *I = b->getFrame("I"), *K = c->getFrame("K");
+  ASSERT_NE(P, nullptr);
+  ASSERT_NE(I, nullptr);
+  ASSERT_NE(K, nullptr);
+  const std::vector<std::pair<QString, G::Element *>> cases = {
+    {"../Frame[I]", I},   {"../../Group[c]/Frame[K]", K}, {"/Group[c]/Frame[K]", K},
+    {"Frame[I", nullptr}, {"Frame", nullptr},             {"../../../x", nullptr},
+    {"../Frame[X]", nullptr},
+  };
+  for (const auto &[path, expected] : cases)
+    EXPECT_EQ(G::getByPath<G::Frame>(P, path), expected) << path.toStdString();
+  // A path that ends at a frame names no element of another kind.
+  EXPECT_EQ(G::getByPath<G::Link>(P, "../Frame[I]"), nullptr);
+  EXPECT_EQ(G::getByPath<G::Group>(P, "../../Group[c]"), c);
+}
+
+// The array written by the dialog, expanded by the preprocessor with octave: count 3 and the
+// condition n != 2 leave the copies body1 and body3.
+TEST_F(ItemDialogsTest, ArrayExpandedByThePreprocessor) {
+  load("<RigidBody name='body'>" + body + "</RigidBody>", "<pv:evaluator>octave</pv:evaluator>");
+  G::ClonePropertyDialog d(object(0));
+  d.toWidget();
+  d.getCloneRow()->setActive(true);
+  d.updateName();
+  d.getCloneWidget()->setCount("3");
+  d.getCloneWidget()->setOnlyif("n!=2");
+  d.fromWidget();
+  const std::string flat = preprocess();
+  EXPECT_NE(flat.find("name=\"body1\""), std::string::npos) << flat;
+  EXPECT_EQ(flat.find("name=\"body2\""), std::string::npos) << flat;
+  EXPECT_NE(flat.find("name=\"body3\""), std::string::npos) << flat;
 }
 
 }

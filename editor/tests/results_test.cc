@@ -13,6 +13,7 @@
 #include <fstream>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -274,6 +275,85 @@ TEST_F(ResultsTest, BadResultsShowAMessageAndAGoodReloadRecovers) {
   EXPECT_EQ(response.getResponseList()->topLevelItemCount(), 0);
   EXPECT_EQ(response.getAmplitudeCurve()->dataSize(), 0u);
   EXPECT_FALSE(response.getMessage()->text().isEmpty());
+}
+
+// The example chain of three masses analysed by the runner: the views show what numpy computes
+// from the same file.
+TEST_F(ResultsTest, ChainAnalysedByTheRunnerMatchesNumpy) {
+  boost::filesystem::copy_file(JORVAK_EXAMPLE_MODELS "/linear_system_analysis.jorvak.xml", dir / "model.jorvak.xml");
+  const std::string run = "cd " + dir.path() + " && " + JORVAKGUI_FLATXML + " --savestatetable model.jorvak.xml > run.log 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const std::string reference = dir / "reference.txt";
+  const std::string python = std::string(JORVAKGUI_PYTHON) + " " + JORVAKGUI_ANALYSIS_REFERENCE + " " + dir.path() + " > " + reference;
+  ASSERT_EQ(std::system(python.c_str()), 0) << python;
+  std::ifstream in(reference);
+  int modes = 0, rows = 0, frequencies = 0;
+  in >> modes >> rows >> frequencies;
+  ASSERT_EQ(modes, 3);
+  auto numbers = [&in](int n) {
+    std::vector<double> v(n);
+    for (double &x : v)
+      in >> x;
+    return v;
+  };
+
+  G::LinearSystemAnalysisDialog dialog;
+  G::ModalAnalysisWidget *modal = dialog.getModalAnalysis();
+  ASSERT_EQ(modal->getModeList()->topLevelItemCount(), 3) << modal->getMessage()->text().toStdString();
+  for (int m = 0; m < 3; ++m) {
+    const std::vector<double> expected = numbers(4);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(modal->getModeList()->topLevelItem(m)->text(c + 1).toDouble(), expected[c], 1e-5 * (1 + std::abs(expected[c])))
+        << "mode " << m << " column " << c + 1;
+  }
+  G::FrequencyResponseWidget *response = dialog.getFrequencyResponse();
+  QTreeWidget *list = response->getResponseList();
+  ASSERT_EQ(list->topLevelItemCount(), rows);
+  for (int r = 0; r < rows; ++r) {
+    const std::vector<double> a = numbers(frequencies), p = numbers(frequencies);
+    list->setCurrentItem(list->topLevelItem(r));
+    ASSERT_EQ(static_cast<int>(response->getAmplitudeCurve()->dataSize()), frequencies);
+    for (int k = 0; k < frequencies; ++k) {
+      EXPECT_NEAR(response->getAmplitudeCurve()->sample(k).y(), a[k], 1e-6 * (1 + a[k])) << r << " " << k;
+      EXPECT_NEAR(response->getPhaseCurve()->sample(k).y(), p[k], 1e-6 * (1 + std::abs(p[k]))) << r << " " << k;
+    }
+  }
+  modal->getLabelSelector()->setCurrentIndex(modal->getLabelSelector()->findText("State (q)"));
+  for (int m = 0; m < 3; ++m) {
+    modal->getModeList()->setCurrentItem(modal->getModeList()->topLevelItem(m));
+    const std::vector<double> a = numbers(3);
+    ASSERT_EQ(modal->getAmplitudeCurve()->dataSize(), 3u);
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(modal->getAmplitudeCurve()->sample(j).y(), a[j], 1e-6) << m << " " << j;
+  }
+}
+
+// The plot as drawn: a red diamond at every amplitude, a green one at every phase.
+TEST_F(ResultsTest, PlotShowsRedAmplitudesAndGreenPhases) {
+  writeResults();
+  G::FrequencyResponseWidget view;
+  view.resize(1000, 700);
+  view.show();
+  QwtPlot *plot = view.getPlot();
+  plot->replot();
+  QWidget *canvas = plot->canvas();
+  const QImage image = canvas->grab().toImage();
+  image.save(QString(JORVAKGUI_SCREENSHOTS) + "/frequency_response.png");
+  struct Curve {
+    const QwtPlotCurve *curve;
+    QwtPlot::Axis axis;
+    bool red;
+  };
+  for (const Curve &c : {Curve{view.getAmplitudeCurve(), QwtPlot::yLeft, true}, Curve{view.getPhaseCurve(), QwtPlot::yRight, false}})
+    for (size_t i = 0; i < c.curve->dataSize(); ++i) {
+      const QPointF p = c.curve->sample(static_cast<int>(i));
+      const int x = qRound(plot->transform(QwtPlot::xBottom, p.x())), y = qRound(plot->transform(c.axis, p.y()));
+      const QColor pixel = image.pixelColor(x, y);
+      if (c.red)
+        EXPECT_TRUE(pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80) << i << " " << pixel.name().toStdString();
+      else
+        EXPECT_TRUE(pixel.green() > 200 && pixel.red() < 80 && pixel.blue() < 80) << i << " " << pixel.name().toStdString();
+    }
 }
 
 }

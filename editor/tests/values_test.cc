@@ -5,8 +5,14 @@
 #include "editor/tests/values_fixture.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/dialogs/eval_dialog.h"
+#include "editor/dialogs/solvers/solver_property_dialog.h"
+#include "editor/flexiblebodytool/wizard/pages.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
+#include "editor/widgets/element_browser.h"
+#include "editor/widgets/functions/force_law_functions.h"
+#include "editor/widgets/laws/tyre_widgets.h"
+#include "editor/widgets/values/ext_string_widget.h"
 #include "editor/widgets/values/from_file_widget.h"
 #include "editor/widgets/values/matrix_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
@@ -463,9 +469,38 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   for (auto it = std::sregex_iterator(text.begin(), text.end(), unit); it != std::sregex_iterator(); ++it)
     known.insert(QString::fromStdString((*it)[1]));
   EXPECT_TRUE(known.count("N*s/m"));
-  for (const QStringList &list : {angleUnits(), noUnitUnits()})
+  const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
+  for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
+                                  tyreForceUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(), fbtAreaUnits(),
+                                  fbtModulusUnits(), fbtDensityUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
+}
+
+}
+
+namespace {
+
+// A string that may name an element: the browser writes the quoted relative path, an empty
+// choice (or the top element) an empty field, which reads as its default, the empty string "";
+// without an element there is no browser.
+TEST_F(ValuesTest, ExtStringWidgetQuotesTheChosenPath) {
+  ExtStringWidget plain;
+  EXPECT_EQ(plain.getBrowser(), nullptr);
+  EXPECT_EQ(plain.getBrowseButton(), nullptr);
+  ASSERT_NE(plain.initializeUsingXML(property("\"../Frame[I]\"")), nullptr);
+  EXPECT_EQ(written([&](DOMElement *p) { plain.writeXMLFile(p); }), expected("\"../Frame[I]\""));
+
+  Element owner;
+  ExtStringWidget browsing(&owner);
+  ASSERT_NE(browsing.getBrowser(), nullptr);
+  browsing.initializeUsingXML(property("\"x\""));
+  browsing.getBrowser()->setSelection(nullptr);
+  browsing.setElement();
+  EXPECT_EQ(static_cast<VariableWidget *>(browsing.getValue()->getWidgetVirtual())->getValue(), "\"\"");
+  browsing.getBrowser()->setSelection(&owner); // the top element: no path
+  browsing.setElement();
+  EXPECT_EQ(static_cast<VariableWidget *>(browsing.getValue()->getWidgetVirtual())->getValue(), "\"\"");
 }
 
 }

@@ -282,13 +282,21 @@ TEST_F(WidgetsTest, FallbackKeepsUnknownElements) {
   EXPECT_FALSE(MainWindowInterface::exitOK);
   MainWindowInterface::exitOK = true;
 
-  // Kinds without a registered default start on their fallback, never past the list.
+  // Kinds without a registered default start on their fallback, never past the list: the
+  // functions have only their fallback, which keeps what it reads.
   WidgetFactoryFor<FunctionWidget> none;
   EXPECT_EQ(none.getDefaultIndex(), none.getFallbackIndex());
   EXPECT_LE(none.getDefaultIndex(), std::max(0, none.getSize() - 1));
   ChoiceWidget empty(&none, QBoxLayout::TopToBottom, 1);
   EXPECT_NE(empty.getWidgetVirtual(), nullptr);
-  EXPECT_EQ(empty.initializeUsingXML(root("<x/>")), nullptr);
+  DOMElement *x = root("<x/>");
+  EXPECT_EQ(empty.initializeUsingXML(x), x);
+  EXPECT_NE(dynamic_cast<UnknownWidget<FunctionWidget> *>(empty.getWidgetVirtual()), nullptr);
+  // A kind with no class at all reads nothing.
+  WidgetFactoryFor<GLMRObjectWidget> nothing;
+  EXPECT_EQ(nothing.getSize(), 0);
+  ChoiceWidget nowhere(&nothing, QBoxLayout::TopToBottom, 1);
+  EXPECT_EQ(nowhere.initializeUsingXML(root("<x/>")), nullptr);
 }
 
 TEST_F(WidgetsTest, SmallWidgets) {

@@ -47,6 +47,8 @@ void ChoiceWidget::defineWidget(int i) {
     widget->setContentsMargins(factory->getMargin(), 0, 0, 0);
   layout->addWidget(widget, getStretchHint());
   connect(widget, &Widget::widgetChanged, this, &Widget::widgetChanged);
+  connect(widget, &Widget::widgetChanged, this, [this] { untouched = false; });
+  untouched = true;
   emit widgetChanged();
 }
 
@@ -68,6 +70,13 @@ void ChoiceWidget::select(int i) {
   comboBox->setCurrentIndex(i);
 }
 
+Widget *ChoiceWidget::prepare(int i) {
+  if (!(i == getIndex() && untouched))
+    select(i);
+  untouched = false;
+  return widget;
+}
+
 DOMElement *ChoiceWidget::initializeUsingXML(DOMElement *element) {
   if (mode <= 1) {
     DOMElement *e = mode == 0 ? element->getFirstElementChild() : element;
@@ -80,20 +89,17 @@ DOMElement *ChoiceWidget::initializeUsingXML(DOMElement *element) {
         index = i;
         break;
       }
-    select(index);
-    return widget->initializeUsingXML(e);
+    return prepare(index)->initializeUsingXML(e);
   }
   if (mode <= 3) {
     for (int i = 0; i < factory->getSize(); ++i)
       if (DOMElement *e = Plexary::wrapElement(element)->getFirstElementChildNamed(factory->getXMLName(i))) {
-        select(i);
-        return widget->initializeUsingXML(e);
+        return prepare(i)->initializeUsingXML(e);
       }
     return nullptr;
   }
   for (int i = 0; i < factory->getSize(); ++i) {
-    select(i);
-    if (widget->initializeUsingXML(element))
+    if (prepare(i)->initializeUsingXML(element))
       return element;
   }
   return nullptr;

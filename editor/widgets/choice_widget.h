@@ -38,6 +38,7 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     void setWidgetFactory(WidgetFactory *factory);
     int getIndex() const;
     int getMode() const { return mode; }
+    WidgetFactory *getWidgetFactory() const { return factory; }
     CustomComboBox *getComboBox() const { return comboBox; }
 
   signals:
@@ -46,11 +47,17 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
   private:
     //! Chooses alternative i as reading does: neither widgetChanged nor comboChanged.
     void select(int i);
+    //! The widget of alternative i to read into: the one shown when it is i and untouched,
+    //! else a new one (select).
+    Widget *prepare(int i);
     void fillComboBox();
 
     QBoxLayout *layout;
     CustomComboBox *comboBox;
     Widget *widget = nullptr;
+    //! The widget shown is as its factory made it: neither read into nor changed by the user,
+    //! so a read by trial may try it without making it anew.
+    bool untouched = false;
     WidgetFactory *factory;
     int mode;
 };

@@ -33,6 +33,9 @@ class JORVAKGUI_EXPORT Widget : public QWidget, public ObjectFactoryBase {
     virtual void setXMLComment(const QString &, xercesc::DOMNode *) {}
     virtual Widget *getWidgetVirtual() const { return nullptr; }
     virtual Widget *getWidgetVirtual(int) const { return nullptr; }
+    //! Why what the user typed cannot be written (text that does not parse), empty when it can;
+    //! a dialog refuses to apply while any of its widgets has one (editErrorIn).
+    virtual QString getEditError() const { return QString(); }
 
     static QString getTypeStatic() { return "Widget"; }
     static Plexary::FQN getXMLTypeStatic() { return JORVAK % "Widget"; }
@@ -56,6 +59,10 @@ class JORVAKGUI_EXPORT Widget : public QWidget, public ObjectFactoryBase {
   signals:
     void widgetChanged();
 };
+
+//! The first edit error of the widget or of a widget inside it, in creation order; empty
+//! when everything can be written.
+JORVAKGUI_EXPORT QString editErrorIn(const QWidget *root);
 
 //! The alternatives of a choice or the entries of a list, by index.
 class JORVAKGUI_EXPORT WidgetFactory {

@@ -4,8 +4,7 @@
 // The kinds of the property widgets the object factory keeps lists of, and UnknownWidget<K>,
 // the fallback widget of kind K for an element no registered class of K knows: it shows the
 // whole element as XML text and writes it back from that text, so that XML the editor cannot
-// model survives a dialog. The kinds are plain widgets until their widget units complete them; the
-// two kinds of visualisation objects are the bases of visualisation/glmr_widgets.h.
+// model survives a dialog. The kinds are the bases in functions/, laws/ and visualisation/.
 
 #include "editor/core/namespaces.h"
 #include "editor/core/object_factory.h"
@@ -15,6 +14,7 @@
 #include "editor/widgets/xml_text.h"
 #include "editor/widgets/functions/function_widget.h"
 #include "editor/widgets/functions/gravity_signal_functions.h"
+#include "editor/widgets/laws/law_kinds.h"
 #include "editor/widgets/visualisation/environment_widget.h"
 #include "editor/widgets/visualisation/glmr_widgets.h"
 #include <type_traits>
@@ -23,24 +23,6 @@
 #include <xercesc/dom/DOMDocument.hpp>
 
 namespace JorvakGUI {
-
-#define JORVAKGUI_WIDGET_KIND(Class, xml, display)                                                                 \
-  class JORVAKGUI_EXPORT Class : public Widget {                                                                 \
-    public:                                                                                                        \
-      Plexary::FQN getXMLType() const override { return getXMLTypeStatic(); }                                      \
-      QString getType() const override { return getTypeStatic(); }                                                 \
-      static QString getTypeStatic() { return display; }                                                           \
-      static Plexary::FQN getXMLTypeStatic() { return JORVAK % xml; }                                              \
-      static const TypePath &getTypePathStatic() { return typePathOf<Class, Widget>(); }                           \
-  };
-
-JORVAKGUI_WIDGET_KIND(GeneralizedForceLawWidget, "GeneralizedForceLaw", "Generalized force law")
-JORVAKGUI_WIDGET_KIND(FrictionForceLawWidget, "FrictionForceLaw", "Friction force law")
-JORVAKGUI_WIDGET_KIND(GeneralizedImpactLawWidget, "GeneralizedImpactLaw", "Generalized impact law")
-JORVAKGUI_WIDGET_KIND(FrictionImpactLawWidget, "FrictionImpactLaw", "Friction impact law")
-JORVAKGUI_WIDGET_KIND(TyreModelWidget, "TyreModel", "Tyre model")
-
-#undef JORVAKGUI_WIDGET_KIND
 
 //! The fallback widget of kind K: "Unknown" and K's element name, "Unknown " and K's name.
 //! Writing puts the element the text holds where the element read stood; when the text does
@@ -94,6 +76,13 @@ class UnknownWidget : public K {
         reportEditError(QString::fromStdString(ex.what()));
         return nullptr;
       }
+    }
+    //! Text that does not parse (none typed is no error: nothing is written then).
+    QString getEditError() const override {
+      if (editor->getEditor()->toPlainText().trimmed().isEmpty())
+        return QString();
+      const QString error = editor->parseError();
+      return error.isEmpty() ? error : getTypeStatic() + ": " + error;
     }
     const Plexary::FQN &getTagName() const { return tagName; }
     XMLEditorWidget *getEditor() const { return editor; }

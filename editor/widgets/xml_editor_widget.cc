@@ -45,6 +45,16 @@ DOMElement *XMLEditorWidget::writeXMLFile(DOMNode *node, DOMNode *) {
   return nullptr;
 }
 
+QString XMLEditorWidget::parseError() const {
+  try {
+    auto doc = scratchDocument();
+    parseElement(editor->toPlainText(), doc.get());
+    return QString();
+  } catch (const std::exception &ex) {
+    return QString::fromStdString(ex.what());
+  }
+}
+
 std::vector<QString> strToVec(const QString &str) {
   if (str.isEmpty() || str == "[]" || str.startsWith("[;"))
     return {};

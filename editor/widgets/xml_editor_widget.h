@@ -22,6 +22,9 @@ class JORVAKGUI_EXPORT XMLEditorWidget : public Widget {
     //! with the parser's line and column; the document stays unchanged and the result is null.
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *node, xercesc::DOMNode *ref = nullptr) override;
     QTextEdit *getEditor() const { return editor; }
+    //! The parser's message when the text is no well-formed element, else empty; reports
+    //! nothing.
+    QString parseError() const;
 
   private:
     QTextEdit *editor;

@@ -126,10 +126,9 @@ void OneDimVecArrayWidget::resize_(int rows, int) {
 }
 
 ExtWidget *OneDimVecArrayWidget::makeEntry(int i) const {
-  WidgetFactory *values =
-    variableSize ? static_cast<WidgetFactory *>(new VecSizeVarWidgetFactory(m, 1, 100, 1, UnitLists(3), UnitIndices(3, 0),
-                                                                            false, false, true, "0"))
-                 : new VecWidgetFactory(m, UnitLists(3), UnitIndices(3, 0), false, false, true);
+  WidgetFactory *values = variableSize ? static_cast<WidgetFactory *>(new VecSizeVarWidgetFactory(
+                                           m, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false, false, true, "0"))
+                                       : new VecWidgetFactory(m, UnitLists(3), UnitIndices(3, 0), false, false, true);
   return entry("ele" + QString::number(i + 1), values);
 }
 
@@ -160,8 +159,9 @@ void OneDimMatArrayWidget::resize_(int rows_, int cols_) {
 
 ExtWidget *OneDimMatArrayWidget::makeEntry(int i) const {
   WidgetFactory *values =
-    variableSize ? static_cast<WidgetFactory *>(new MatRowsVarWidgetFactory(rows, cols, UnitLists(3), UnitIndices(3, 0), false))
-                 : new MatWidgetFactory(rows, cols, UnitLists(3), UnitIndices(3, 0), false);
+    variableSize
+      ? static_cast<WidgetFactory *>(new MatRowsVarWidgetFactory(rows, cols, UnitLists(3), UnitIndices(3, 0), false))
+      : new MatWidgetFactory(rows, cols, UnitLists(3), UnitIndices(3, 0), false);
   return entry("ele" + QString::number(i + 1), values);
 }
 
@@ -184,8 +184,9 @@ ExtWidget *TwoDimMatArrayWidget::makeCell(int i, int j, int rows, int cols) {
 }
 
 void TwoDimMatArrayWidget::resize_(int m, int n, int rows, int cols) {
-  const bool same = static_cast<int>(cells.size()) == m &&
-                    std::all_of(cells.begin(), cells.end(), [n](const auto &r) { return static_cast<int>(r.size()) == n; });
+  const bool same = static_cast<int>(cells.size()) == m && std::all_of(cells.begin(), cells.end(), [n](const auto &r) {
+                      return static_cast<int>(r.size()) == n;
+                    });
   if (!same) {
     for (std::size_t i = 0; i < cells.size(); ++i)
       for (std::size_t j = 0; j < cells[i].size(); ++j)
@@ -196,7 +197,7 @@ void TwoDimMatArrayWidget::resize_(int m, int n, int rows, int cols) {
     const std::size_t oldRows = cells.size();
     cells.resize(m);
     for (std::size_t i = 0; i < cells.size(); ++i)
-      if (i < oldRows && static_cast<int>(cells[i].size()) > n)
+      if (i<oldRows &&static_cast<int>(cells[i].size())> n)
         cells[i].resize(n);
     for (auto &r : cells)
       for (ExtWidget *c : r)
@@ -269,8 +270,8 @@ DataArrayWidgetFactory::DataArrayWidgetFactory(const Plexary::FQN &x, const QStr
 
 OneDimVecArrayWidgetFactory::OneDimVecArrayWidgetFactory(const Plexary::FQN &xmlName, int n_, int m_,
                                                          bool countEditable_, bool variableSize_, const Namespace &ns_)
-  : DataArrayWidgetFactory(xmlName, "Vector"), n(n_), m(m_), countEditable(countEditable_),
-    variableSize(variableSize_), ns(ns_) {}
+  : DataArrayWidgetFactory(xmlName, "Vector"), n(n_), m(m_), countEditable(countEditable_), variableSize(variableSize_),
+    ns(ns_) {}
 
 Widget *OneDimVecArrayWidgetFactory::createWidget(int i) {
   if (i == 0)

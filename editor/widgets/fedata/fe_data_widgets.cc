@@ -19,7 +19,7 @@ namespace JorvakGUI {
 namespace {
 QStringMatrix evaluated(const ExtWidget *row) { return row->getFirstWidget<VariableWidget>()->getEvalMat(); }
 
-template<class T> std::vector<T> firstColumn(const QStringMatrix &A) {
+template <class T> std::vector<T> firstColumn(const QStringMatrix &A) {
   std::vector<T> result;
   for (const auto &r : A)
     if (!r.empty()) {

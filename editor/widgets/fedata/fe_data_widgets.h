@@ -86,8 +86,7 @@ class JORVAKGUI_EXPORT DofWidget : public Widget {
 };
 
 //! The list entries of the three groups, by the first element of a group.
-template<class W>
-class DataGroupWidgetFactory : public WidgetFactory {
+template <class W> class DataGroupWidgetFactory : public WidgetFactory {
   public:
     DataGroupWidgetFactory(const Plexary::FQN &first_, QWidget *parent_) : first(first_), parent(parent_) {}
     Widget *createWidget(int) override { return new W(parent); }

@@ -52,12 +52,16 @@ CompositeFunctionWidget::CompositeFunctionWidget(WidgetFactory *fo1_, WidgetFact
 ChoiceWidget *CompositeFunctionWidget::getOuter() const { return static_cast<ChoiceWidget *>(outer->getWidgetVirtual()); }
 
 void CompositeFunctionWidget::updateFunctionFactory() {
-  getOuter()->setWidgetFactory(inner->getIndex() == 1 && fo2 ? fo2 : fo1);
+  WidgetFactory *f = inner->getIndex() == 1 && fo2 ? fo2 : fo1;
+  if (getOuter()->getWidgetFactory() != f) // the same choices keep the outer function chosen
+    getOuter()->setWidgetFactory(f);
 }
 
 int CompositeFunctionWidget::outerArgSize() const { return outer->getFirstWidget<FunctionWidget>()->getArg1Size(); }
 
-void CompositeFunctionWidget::updateWidget() { inner->resize_(outerArgSize(), 1); }
+void CompositeFunctionWidget::updateWidget() {
+  guardedSlot([this] { inner->resize_(outerArgSize(), 1); });
+}
 
 void CompositeFunctionWidget::resize_(int m, int n) {
   outer->resize_(m, n);

@@ -41,7 +41,8 @@ class JORVAKGUI_EXPORT CompositeFunctionWidget : public FunctionWidget {
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
     //! The inner functions' argument size; 1 for an empty list of inner functions.
     int getArg1Size() const override;
-    //! The outer choices of the number of inner functions shown.
+    //! The outer choices of the number of inner functions shown (one-argument outer functions
+    //! without a two-argument factory); the outer function stays while its choices do.
     void updateFunctionFactory();
     ChoiceWidget *getOuter() const;
     ChoiceWidget *getInner() const { return inner; }

@@ -5,7 +5,6 @@
 #include "editor/widgets/functions/symbolic_function.h"
 #include "editor/widgets/values/value_factories.h"
 #include "editor/widgets/widget_kinds.h"
-#include <iostream>
 
 namespace JorvakGUI {
 
@@ -67,12 +66,10 @@ void LinearElasticFunctionWidget::updateWidget() {
   auto *choice = static_cast<ChoiceWidget *>(getProperty(0)->getWidgetVirtual());
   if (choice->getIndex() != 0)
     return; // a file or an expression: not evaluated to size the damping matrix
-  try {
+  guardedSlot([this, damping] {
     const int n = getProperty(0)->getFirstWidget<PhysicalVariableWidget>()->rows();
     damping->resize_(n, n);
-  } catch (const std::exception &e) {
-    std::cerr << "Error: " << e.what() << std::endl;
-  }
+  });
 }
 
 void LinearElasticFunctionWidget::resize_(int m, int n) {

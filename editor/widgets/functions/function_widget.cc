@@ -3,6 +3,7 @@
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/values/value_factories.h"
+#include <iostream>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMDocument.hpp>
 
@@ -67,6 +68,8 @@ ScalarWidgetFactory *scalarFactory(const QString &value) {
   return f.get();
 }
 }
+
+void reportSlotFailure(const std::exception &e) { std::cerr << "Error: " << e.what() << std::endl; }
 
 ExtWidget *valueProperty(const QString &label, const std::string &xml, WidgetFactory *factory, bool optional,
                          const Namespace &ns) {

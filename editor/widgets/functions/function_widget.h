@@ -72,6 +72,18 @@ class JORVAKGUI_EXPORT FunctionWidget : public Widget {
     std::vector<std::unique_ptr<WidgetFactory>> factories;
 };
 
+//! Writes a slot's failure to standard error ("Error: " and the message): an exception must not
+//! travel through Qt's event loop.
+JORVAKGUI_EXPORT void reportSlotFailure(const std::exception &e);
+//! Runs the work of a slot, its failure reported as reportSlotFailure does.
+template<class F> void guardedSlot(F &&work) {
+  try {
+    work();
+  } catch (const std::exception &e) {
+    reportSlotFailure(e);
+  }
+}
+
 //! A scalar property of a function: mode 5, combo right, no units, placeholder "0".
 JORVAKGUI_EXPORT ExtWidget *scalarProperty(const QString &label, const std::string &xml, const QString &value,
                                            bool optional);

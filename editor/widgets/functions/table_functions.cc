@@ -5,7 +5,6 @@
 #include "editor/widgets/list_widget.h"
 #include "editor/widgets/values/value_factories.h"
 #include "editor/widgets/xml_text.h"
-#include <iostream>
 #include <QVBoxLayout>
 
 using namespace xercesc;
@@ -70,15 +69,6 @@ PhysicalVariableWidget *literal(Widget *entryWidget) {
   if (choice->getIndex() != 0)
     return nullptr;
   return choice->getFirstWidget<PhysicalVariableWidget>();
-}
-
-// A slot's failure reaches no further than standard error: Qt must not see the exception.
-template<class F> void guarded(F f) {
-  try {
-    f();
-  } catch (const std::exception &e) {
-    std::cerr << "Error: " << e.what() << std::endl;
-  }
 }
 
 const std::vector<QString> &interpolationMethods() {
@@ -171,7 +161,7 @@ void TabularFunctionWidget::choiceChanged() {
 void TabularFunctionWidget::updateWidget() {
   if (table->getIndex() != 0)
     return;
-  guarded([this] {
+  guardedSlot([this] {
     Widget *container = table->getWidgetVirtual();
     Widget *y = container->getWidgetVirtual(1);
     PhysicalVariableWidget *x = literal(container->getWidgetVirtual(0)), *yValue = literal(y);
@@ -181,7 +171,7 @@ void TabularFunctionWidget::updateWidget() {
 }
 
 void TabularFunctionWidget::resize_(int m, int) {
-  guarded([this, m] {
+  guardedSlot([this, m] {
     Widget *form = table->getWidgetVirtual();
     if (table->getIndex() == 0) {
       PhysicalVariableWidget *x = literal(form->getWidgetVirtual(0));
@@ -244,7 +234,7 @@ void TwoDimensionalTabularFunctionWidget::choiceChanged() {
 void TwoDimensionalTabularFunctionWidget::updateWidget() {
   if (table->getIndex() != 0)
     return;
-  guarded([this] {
+  guardedSlot([this] {
     Widget *container = table->getWidgetVirtual();
     PhysicalVariableWidget *x = literal(container->getWidgetVirtual(0)), *y = literal(container->getWidgetVirtual(1));
     if (x && y)

@@ -90,12 +90,11 @@ ArrowJVKGLMRWidget::ArrowJVKGLMRWidget(const std::vector<QString> &color,
   : JVKGLMRDynamicColoreBodyWidget(color, colorRepresentation) {
   addRow("Scale length", scalarChoice("1"), "scaleLength");
   addRow("Scale size", scalarChoice("1"), "scaleSize");
-  addRow("Type", textChoice(quoted({"line", "fromHead", "toHead", "bothHead", "fromDoubleHead", "toDoubleHead",
-                                    "bothDoubleHead"}),
-                            2),
+  addRow("Type",
+         textChoice(
+           quoted({"line", "fromHead", "toHead", "bothHead", "fromDoubleHead", "toDoubleHead", "bothDoubleHead"}), 2),
          "type");
-  addRow("Reference point", textChoice(quoted({"toPoint", "fromPoint", "midPoint"}), referencePoint),
-         "referencePoint");
+  addRow("Reference point", textChoice(quoted({"toPoint", "fromPoint", "midPoint"}), referencePoint), "referencePoint");
 }
 
 std::vector<QString> ArrowJVKGLMRWidget::getColorRepresentation() { return quoted({"none", "absoluteValue"}); }
@@ -126,8 +125,8 @@ std::vector<QString> CoilSpringJVKGLMRWidget::getColorRepresentation() {
 }
 
 std::vector<QString> FlexibleBodyJVKGLMRWidget::getColorRepresentation() {
-  return quoted({"none", "xDisplacement", "yDisplacement", "zDisplacement", "totalDisplacement", "xxStress",
-                 "yyStress", "zzStress", "xyStress", "yzStress", "zxStress", "equivalentStress"});
+  return quoted({"none", "xDisplacement", "yDisplacement", "zDisplacement", "totalDisplacement", "xxStress", "yyStress",
+                 "zzStress", "xyStress", "yzStress", "zxStress", "equivalentStress"});
 }
 
 FlexibleFfrBodyJVKGLMRWidget::FlexibleFfrBodyJVKGLMRWidget(const std::vector<QString> &colorRepresentation)

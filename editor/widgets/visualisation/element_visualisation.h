@@ -40,10 +40,10 @@ class JORVAKGUI_EXPORT JVKGLMRColoreBodyWidget : public JVKGLMRWidget {
     std::vector<ExtWidget *> rows;
 };
 
-#define JORVAKGUI_COLORED_BODY(Class)                                                                              \
-  class JORVAKGUI_EXPORT Class : public JVKGLMRColoreBodyWidget {                                                  \
-    public:                                                                                                        \
-      Class();                                                                                                     \
+#define JORVAKGUI_COLORED_BODY(Class)                                                                                  \
+  class JORVAKGUI_EXPORT Class : public JVKGLMRColoreBodyWidget {                                                      \
+    public:                                                                                                            \
+      Class();                                                                                                         \
   };
 JORVAKGUI_COLORED_BODY(LineJVKGLMRWidget)
 JORVAKGUI_COLORED_BODY(PlaneJVKGLMRWidget)

@@ -37,9 +37,9 @@ DOMElement *GLMRObjectWidget::initializeUsingXML(DOMElement *element) {
   for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
     auto *a = static_cast<DOMAttr *>(attributes->item(i));
     if (!modelled(a))
-      otherAttributes.emplace_back(Plexary::FQN(a->getNamespaceURI() ? Plexary::X() % a->getNamespaceURI() : "",
-                                                Plexary::X() % a->getName()),
-                                   text(a->getValue()));
+      otherAttributes.emplace_back(
+        Plexary::FQN(a->getNamespaceURI() ? Plexary::X() % a->getNamespaceURI() : "", Plexary::X() % a->getName()),
+        text(a->getValue()));
   }
   return element;
 }
@@ -108,8 +108,8 @@ GLMRDynamicColoredObjectWidget::GLMRDynamicColoredObjectWidget(const QString &na
 
 GLMRRigidBodyWidget::GLMRRigidBodyWidget(const QString &name, const Plexary::FQN &xmlName)
   : GLMRDynamicColoredObjectWidget(name, xmlName) {
-  initialTranslation = add(
-    row("Initial translation", vectorChoice({"0", "0", "0"}, lengthUnits(), 4, 5), true, GLIMRA % "initialTranslation"));
+  initialTranslation = add(row("Initial translation", vectorChoice({"0", "0", "0"}, lengthUnits(), 4, 5), true,
+                               GLIMRA % "initialTranslation"));
   add(row("Initial rotation", vectorChoice({"0", "0", "0"}, angleUnits(), 0, 4), true, GLIMRA % "initialRotation"));
   add(row("Scale factor", scalarChoice("1", noUnitUnits(), 1), true, GLIMRA % "scaleFactor"));
 }

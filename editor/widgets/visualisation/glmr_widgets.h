@@ -9,9 +9,9 @@
 //                                   transparency (the only row defined at first);
 //   GLMRRigidBodyWidget             initialTranslation, initialRotation, scaleFactor.
 // Each level appends its rows below its base's, and the rows read and write in that order, so
-// that the children come in the vocabulary's order. A read object keeps its name and the attributes no level models (enable,
-// drawMethod, …); the name given at construction only names a new object. The widgets edit
-// XML only and never talk to the viewer.
+// that the children come in the vocabulary's order. A read object keeps its name and the
+// attributes no level models (enable, drawMethod, …); the name given at construction only
+// names a new object. The widgets edit XML only and never talk to the viewer.
 
 #include "editor/widgets/widget.h"
 #include <utility>

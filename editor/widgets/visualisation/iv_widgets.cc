@@ -14,10 +14,10 @@ IvDataWidgetFactory::IvDataWidgetFactory()
 
 Widget *IvDataWidgetFactory::createWidget(int i) {
   if (i == 0)
-    return row("Open Inventor file name",
-               new FileWidget("", "Open Open Inventor file", "Inventor files (*.iv);;VRML files (*.wrl *.vrml)", 0,
-                              true, true),
-               false);
+    return row(
+      "Open Inventor file name",
+      new FileWidget("", "Open Open Inventor file", "Inventor files (*.iv);;VRML files (*.wrl *.vrml)", 0, true, true),
+      false);
   if (i == 1)
     return row("Open Inventor string content", new TextEditorWidget, false);
   return nullptr;

@@ -37,7 +37,8 @@ ChoiceWidget *vectorChoice(const std::vector<QString> &x, const QStringList &uni
 }
 
 ChoiceWidget *varVectorChoice(int size) {
-  return ownedChoice(new VecSizeVarWidgetFactory(size, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false, false, true, "0"));
+  return ownedChoice(
+    new VecSizeVarWidgetFactory(size, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false, false, true, "0"));
 }
 
 ChoiceWidget *boolChoice(const QString &value) { return ownedChoice(new BoolWidgetFactory(value), 4); }

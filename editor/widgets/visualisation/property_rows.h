@@ -22,8 +22,8 @@ JORVAKGUI_EXPORT std::vector<QString> getBlueColor();
 JORVAKGUI_EXPORT ChoiceWidget *ownedChoice(WidgetFactory *factory, int mode = 5,
                                            QBoxLayout::Direction direction = QBoxLayout::RightToLeft);
 //! "Scalar" (placeholder "0") and "Editor", both with the units and the initial unit.
-JORVAKGUI_EXPORT ChoiceWidget *scalarChoice(const QString &value, const QStringList &units = QStringList(), int unit = 0,
-                                            int mode = 5);
+JORVAKGUI_EXPORT ChoiceWidget *scalarChoice(const QString &value, const QStringList &units = QStringList(),
+                                            int unit = 0, int mode = 5);
 //! "Vector" of these entries, "File" and "Editor", each with the units, with "Eval".
 JORVAKGUI_EXPORT ChoiceWidget *vectorChoice(const std::vector<QString> &x, const QStringList &units = QStringList(),
                                             int unit = 0, int mode = 5);

@@ -69,11 +69,11 @@ FrustumWidget::FrustumWidget(const QString &name, const Plexary::FQN &xmlName) :
   add(length("Inner top radius", "innerTopRadius", "0"));
 }
 
-ExtrusionWidget::ExtrusionWidget(const QString &name, const Plexary::FQN &xmlName) : GLMRRigidBodyWidget(name, xmlName) {
+ExtrusionWidget::ExtrusionWidget(const QString &name, const Plexary::FQN &xmlName)
+  : GLMRRigidBodyWidget(name, xmlName) {
   add(row("Winding rule",
-                  new TextChoiceWidget({"\"odd\"", "\"nonzero\"", "\"positive\"", "\"negative\"", "\"absGEqTwo\""}, 1,
-                                       true),
-                  false, GLIMRA % "windingRule"));
+          new TextChoiceWidget({"\"odd\"", "\"nonzero\"", "\"positive\"", "\"negative\"", "\"absGEqTwo\""}, 1, true),
+          false, GLIMRA % "windingRule"));
   add(length("Height", "height", "1"));
   add(row("Contour", new ListWidget(new ContourFactory, "Contour", 1, 2, false, 1, 100), false));
 }

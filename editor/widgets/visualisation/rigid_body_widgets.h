@@ -16,10 +16,10 @@ namespace JorvakGUI {
 
 class ListWidget;
 
-#define JORVAKGUI_SHAPE(Class)                                                                                     \
+#define JORVAKGUI_SHAPE(Class)                                                                                         \
   class JORVAKGUI_EXPORT Class : public GLMRRigidBodyWidget {                                                          \
-    public:                                                                                                        \
-      Class(const QString &name, const Plexary::FQN &xmlName);                                                     \
+    public:                                                                                                            \
+      Class(const QString &name, const Plexary::FQN &xmlName);                                                         \
   };
 JORVAKGUI_SHAPE(CubeWidget)
 JORVAKGUI_SHAPE(CuboidWidget)

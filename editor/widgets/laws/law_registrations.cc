@@ -1,0 +1,35 @@
+// The law and tyre widgets with the object factory, in a fixed order; each family's list is
+// kept sorted by display name whatever this order is.
+#include "editor/widgets/laws/law_widgets.h"
+#include "editor/widgets/laws/tyre_widgets.h"
+#include "editor/widgets/widget_kinds.h"
+
+namespace JorvakGUI {
+
+namespace {
+RegObjectFactory<BilateralConstraintWidget> regBilateralConstraint;
+RegObjectFactory<RegularizedBilateralConstraintWidget> regRegularizedBilateralConstraint;
+RegObjectFactory<UnilateralConstraintWidget> regUnilateralConstraint;
+RegObjectFactory<RegularizedUnilateralConstraintWidget> regRegularizedUnilateralConstraint;
+RegObjectFactory<UnknownWidget<GeneralizedForceLawWidget>> regUnknownGeneralizedForceLaw;
+RegObjectFactory<PlanarCoulombFrictionWidget> regPlanarCoulombFriction;
+RegObjectFactory<PlanarStribeckFrictionWidget> regPlanarStribeckFriction;
+RegObjectFactory<RegularizedPlanarFrictionWidget> regRegularizedPlanarFriction;
+RegObjectFactory<SpatialCoulombFrictionWidget> regSpatialCoulombFriction;
+RegObjectFactory<SpatialStribeckFrictionWidget> regSpatialStribeckFriction;
+RegObjectFactory<RegularizedSpatialFrictionWidget> regRegularizedSpatialFriction;
+RegObjectFactory<UnknownWidget<FrictionForceLawWidget>> regUnknownFrictionForceLaw;
+RegObjectFactory<BilateralImpactWidget> regBilateralImpact;
+RegObjectFactory<UnilateralNewtonImpactWidget> regUnilateralNewtonImpact;
+RegObjectFactory<UnknownWidget<GeneralizedImpactLawWidget>> regUnknownGeneralizedImpactLaw;
+RegObjectFactory<PlanarCoulombImpactWidget> regPlanarCoulombImpact;
+RegObjectFactory<PlanarStribeckImpactWidget> regPlanarStribeckImpact;
+RegObjectFactory<SpatialCoulombImpactWidget> regSpatialCoulombImpact;
+RegObjectFactory<SpatialStribeckImpactWidget> regSpatialStribeckImpact;
+RegObjectFactory<UnknownWidget<FrictionImpactLawWidget>> regUnknownFrictionImpactLaw;
+RegObjectFactory<MagicFormulaSharpWidget> regMagicFormulaSharp;
+RegObjectFactory<MagicFormula62Widget> regMagicFormula62;
+RegObjectFactory<UnknownWidget<TyreModelWidget>> regUnknownTyreModel;
+}
+
+}
