@@ -2,6 +2,7 @@
 // undo and redo over whole-document snapshots, and the parameter evaluation by levels with
 // their Array/Pattern counters.
 #include "editor/core/element.h"
+#include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/trees/element_tree_model.h"
@@ -10,7 +11,6 @@
 #include "editor/core/solver.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/file_dialogs.h"
-#include "editor/core/file_item_data.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/file_widget.h"
 #include "editor/core/namespaces.h"
@@ -151,6 +151,36 @@ TEST_F(Edit, UndoKeepsTheLatestSnapshotsAndRestoresEachDocumentBeforeItsEdit) {
   w->enableElement(false);
   EXPECT_FALSE(w->findAction("Redo")->isEnabled());
   EXPECT_EQ(w->getNumberOfRedos(), 0);
+}
+
+TEST_F(Edit, UndoRestoresTheReferencedFilesWithTheProject) {
+  const bfs::path chain = bfs::path(dir.path()) / "chain";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", chain);
+  ASSERT_TRUE(w->loadProject(QString::fromStdString((chain / "pendulum_chain.jvkx").string()), true));
+  waitIdle(*w);
+  ASSERT_EQ(w->getFiles().size(), 1u);
+  Plexary::X x;
+  std::vector<std::pair<std::string, std::string>> before;
+  for (int i = 0; i < 3; ++i) {
+    // An edit of the referenced file, as an editor of its element makes it.
+    before.emplace_back(document(), text(w->getFiles()[0]->getXMLDocument()));
+    w->updateUndos();
+    w->getFiles()[0]->getXMLDocument()->getDocumentElement()->setAttribute(x % "edit", x % std::to_string(i));
+    w->getDocument()->getDocumentElement()->setAttribute(x % "edit", x % std::to_string(i));
+  }
+  for (int i = 2; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    w->undo();
+    ASSERT_EQ(w->getFiles().size(), 1u);
+    EXPECT_EQ(document(), before[i].first);
+    EXPECT_EQ(text(w->getFiles()[0]->getXMLDocument()), before[i].second);
+  }
+  // The items are those of the restored documents: the chain's links are there again.
+  const QModelIndex system = child(model(), model()->index(0, 0), "PendulumChain");
+  EXPECT_EQ(model()->rowCount(child(model(), system, "objects")), 1);
+  for (int i = 0; i < 3; ++i)
+    w->redo();
+  EXPECT_EQ(x % w->getFiles()[0]->getXMLDocument()->getDocumentElement()->getAttribute(x % "edit"), "2");
 }
 
 TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtATime) {
