@@ -387,7 +387,13 @@ template<class T> void MainWindow::createElementOfKind(DOMElement *element, Elem
   using K = KindTraits<T>;
   if (!element)
     return;
-  T *item = createItem<T>(element, parent);
+  T *item = nullptr;
+  try {
+    item = createItem<T>(element, parent);
+  } catch (const std::exception &e) {
+    // A referenced file that exists but does not parse.
+    reportError(QString::fromStdString(e.what()));
+  }
   if (!item) {
     if (showError)
       QMessageBox::warning(this, K::boxTitle, K::boxText);

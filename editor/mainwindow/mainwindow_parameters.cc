@@ -54,7 +54,15 @@ std::vector<std::string> MainWindow::counterNames(const ParameterLevels &levels)
 
 MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData *item, bool exceptLatestParameter) {
   Project *shown = getProject();
-  evaluator = Plexary::Eval::createEvaluator(evaluatorName(shown, loadingDoc ? loadingDoc : doc), &dependencies);
+  const std::string name = evaluatorName(shown, loadingDoc ? loadingDoc : doc);
+  try {
+    evaluator = Plexary::Eval::createEvaluator(name, &dependencies);
+  } catch (const std::exception &e) {
+    // An evaluator that cannot be had (an unknown name, a plug-in that does not load) is
+    // reported; the literal evaluator stands in, so that nothing that evaluates finds none.
+    reportError("An exception occurred in updateParameters: " + QString::fromStdString(e.what()));
+    evaluator = Plexary::Eval::createEvaluator("xmlflat", &dependencies);
+  }
   ParameterLevels levels;
   if (!item)
     return levels;

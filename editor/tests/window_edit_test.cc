@@ -239,9 +239,23 @@ TEST_F(Edit, AnUnknownContainerKindIsRefusedAndAFailedSolverLeavesTheOldOne) {
   xercesc::DOMElement *missing = Plexary::wrapDocument(w->getDocument())->createElement(JorvakGUI::PLEXARY % "Embed");
   missing->setAttribute(Plexary::X() % "href", Plexary::X() % "missing.jvkmx");
   w->createSolver(missing);
-  closer.stop();
   ASSERT_FALSE(texts.isEmpty());
   EXPECT_EQ(texts.back(), "Cannot create solver.");
+
+  // A referenced file that does not parse: reported, and no object is made.
+  write(bfs::path(dir.path()) / "bad.jvkmx", "<a><b></a>");
+  xercesc::DOMElement *bad = Plexary::wrapDocument(w->getDocument())->createElement(JorvakGUI::PLEXARY % "Embed");
+  bad->setAttribute(Plexary::X() % "href", Plexary::X() % "bad.jvkmx");
+  std::stringstream err;
+  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+  w->createObject(bad, system, true);
+  std::cerr.rdbuf(old);
+  closer.stop();
+  EXPECT_NE(err.str().find("Unable to load or parse XML file: "), std::string::npos) << err.str();
+  EXPECT_EQ(texts.back(), "Cannot create object.");
+  EXPECT_EQ(system->getNumberOfObjects(), 1);
+  bad->release();
+  MainWindow::exitOK = true;
   EXPECT_EQ(w->getProject()->getSolver(), solver);
   EXPECT_EQ(document(), before);
   missing->release();
@@ -369,6 +383,17 @@ TEST_F(Edit, EvaluationWalksEveryCounterCombinationInTheEvaluatorsIndexBase) {
     }
   }
   EXPECT_TRUE(MainWindow::exitOK);
+
+  // An evaluator that does not exist is reported; the literal one stands in.
+  w->getProject()->setEvaluator("no-such-evaluator");
+  std::stringstream unknown;
+  std::streambuf *saved = std::cerr.rdbuf(unknown.rdbuf());
+  w->updateParameters(nullptr);
+  std::cerr.rdbuf(saved);
+  EXPECT_TRUE(w->getEvaluator());
+  EXPECT_EQ(unknown.str().rfind("An exception occurred in updateParameters: ", 0), 0u) << unknown.str();
+  EXPECT_FALSE(MainWindow::exitOK);
+  MainWindow::exitOK = true;
 
   // A count that does not evaluate counts as one, with the message on standard error.
   w->getProject()->setEvaluator("python");
