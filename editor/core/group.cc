@@ -43,26 +43,14 @@ DOMElement *Group::createXMLElement(DOMNode *parent) {
   return e;
 }
 
-template<class T> void Group::createChildren(DOMElement *container, std::vector<T *> &list) {
+template<class T, class K> void Group::createChildren(DOMElement *container, void (Element::*add)(K *)) {
   for (DOMElement *c = container ? container->getFirstElementChild() : nullptr; c; c = c->getNextElementSibling()) {
-    T *item = Embed<T>::create(c, this);
-    if (!item) {
-      // An element no item could be made for stays in the list as a fallback holding it,
-      // so that every item keeps the position of its element (the runner's copy pairs
-      // them by position).
-      auto *fallback = new typename FallbackOf<T>::type;
-      fallback->setXMLElement(c);
-      item = fallback;
+    // An element no item can be made for keeps its place in the document and has no row;
+    // the runner's copy is paired with the items by identity, not by position.
+    if (T *item = Embed<T>::create(c, this)) {
+      (this->*add)(item);
+      item->create();
     }
-    adopt(list, item);
-    // An item stored in the group's file, and governed by its parameter file, unless it
-    // brings in its own.
-    if (!item->getFileItem())
-      item->setDedicatedFileItem(dedicatedFileItem);
-    if (!item->getParameterFileItem())
-      item->setDedicatedParameterFileItem(dedicatedParameterFileItem);
-    item->updateStatus();
-    item->create();
   }
 }
 
@@ -72,16 +60,13 @@ void Group::create() {
   DOMElement **containers[] = {&frames, &contours, &groups, &objects, &links, &constraints, &observers};
   for (int i = 0; i < 7; ++i)
     *containers[i] = ew->getFirstElementChildNamed(JORVAK % containerNames[i]);
-  std::vector<FixedRelativeFrame *> fixedFrames;
-  createChildren(frames, fixedFrames);
-  for (auto *f : fixedFrames)
-    frame.push_back(f);
-  createChildren(contours, contour);
-  createChildren(groups, group);
-  createChildren(objects, object);
-  createChildren(links, link);
-  createChildren(constraints, constraint);
-  createChildren(observers, observer);
+  createChildren<FixedRelativeFrame>(frames, &Element::addFrame);
+  createChildren<Contour>(contours, &Element::addContour);
+  createChildren<Group>(groups, &Element::addGroup);
+  createChildren<Object>(objects, &Element::addObject);
+  createChildren<Link>(links, &Element::addLink);
+  createChildren<Constraint>(constraints, &Element::addConstraint);
+  createChildren<Observer>(observers, &Element::addObserver);
 }
 
 void Group::clear() {
@@ -98,44 +83,22 @@ void Group::clear() {
 }
 
 void Group::removeXMLElements() {
-  const DOMElement *keep[] = {frames, contours, groups, objects, links, constraints, observers};
-  DOMNode *next;
-  for (DOMNode *n = element->getFirstChild(); n; n = next) {
-    next = n->getNextSibling();
-    if (std::find(std::begin(keep), std::end(keep), n) != std::end(keep))
-      continue;
-    if (n->getNodeType() == DOMNode::ELEMENT_NODE) {
-      const Plexary::FQN tag = Plexary::wrapElement(static_cast<DOMElement *>(n))->getTagName();
-      if (tag == JORVAK % "enableGlimraFrameI" || tag == JORVAK % "plotFeatureFrameI")
-        continue;
-    }
-    element->removeChild(n);
-  }
-}
-
-namespace {
-// Pairs the element children of the copy's container with the items, by position.
-template<class T> void processList(DOMElement *container, const std::vector<T *> &list, std::size_t first) {
-  if (!container)
-    return;
-  std::size_t i = first;
-  for (DOMElement *c = container->getFirstElementChild(); c && i < list.size(); c = c->getNextElementSibling(), ++i)
-    list[i]->processIDAndHref(c);
-}
+  removeChildNodesBut(element, {frames, contours, groups, objects, links, constraints, observers},
+                      {JORVAK % "enableGlimraFrameI", JORVAK % "plotFeatureFrameI"});
 }
 
 DOMElement *Group::processIDAndHref(DOMElement *e) {
   DOMElement *r = EmbedItemData::processIDAndHref(e);
   auto rw = Plexary::wrapElement(r);
-  processList(rw->getFirstElementChildNamed(JORVAK % "frames"), frame, 1);
-  processList(rw->getFirstElementChildNamed(JORVAK % "contours"), contour, 0);
-  processList(rw->getFirstElementChildNamed(JORVAK % "groups"), group, 0);
-  processList(rw->getFirstElementChildNamed(JORVAK % "objects"), object, 0);
-  processList(rw->getFirstElementChildNamed(JORVAK % "links"), link, 0);
-  processList(rw->getFirstElementChildNamed(JORVAK % "constraints"), constraint, 0);
-  processList(rw->getFirstElementChildNamed(JORVAK % "observers"), observer, 0);
-  if (DOMElement *enable = rw->getFirstElementChildNamed(JORVAK % "enableGlimraFrameI"))
-    Plexary::wrapElement(enable)->addProcessingInstructionChildNamed("GLIMRA_ID", frame[0]->getID());
+  auto copyOf = [&rw](const char *name) { return rw->getFirstElementChildNamed(JORVAK % name); };
+  processInOrder(frames, copyOf("frames"), frame, 1);
+  processInOrder(contours, copyOf("contours"), contour, 0);
+  processInOrder(groups, copyOf("groups"), group, 0);
+  processInOrder(objects, copyOf("objects"), object, 0);
+  processInOrder(links, copyOf("links"), link, 0);
+  processInOrder(constraints, copyOf("constraints"), constraint, 0);
+  processInOrder(observers, copyOf("observers"), observer, 0);
+  markSwitch(r, JORVAK % "enableGlimraFrameI", getFrame(0)->getID());
   return r;
 }
 
@@ -146,7 +109,8 @@ void Group::setDedicatedFileItem(FileItemData *file) {
 
 void Group::setDedicatedParameterFileItem(FileItemData *file) {
   EmbedItemData::setDedicatedParameterFileItem(file);
-  frame[0]->setDedicatedParameterFileItem(file);
+  // Frame "I"'s settings stand in the group's own element, so in the group's file.
+  frame[0]->setDedicatedParameterFileItem(dedicatedFileItem);
 }
 
 void Group::updateStatus() {
@@ -214,12 +178,29 @@ template<class T> static bool eraseFrom(std::vector<T *> &list, Element *e) {
 }
 
 void Group::removeElement(Element *e) {
-  if (e == frame[0])
+  if (!e || e == frame[0])
     return; // frame "I" belongs to the group
-  // The caller (the window) deletes the item.
-  eraseFrom(frame, e) || eraseFrom(contour, e) || eraseFrom(group, e) || eraseFrom(object, e) ||
-    eraseFrom(link, e) || eraseFrom(constraint, e) || eraseFrom(observer, e);
+  // Only a child found in a list is deleted: anything else is not the group's to delete.
+  if (eraseFrom(frame, e) || eraseFrom(contour, e) || eraseFrom(group, e) || eraseFrom(object, e) ||
+      eraseFrom(link, e) || eraseFrom(constraint, e) || eraseFrom(observer, e))
+    delete e;
 }
+
+DOMElement *Group::container(int kind) {
+  DOMElement **containers[] = {&frames, &contours, &groups, &objects, &links, &constraints, &observers};
+  if (!*containers[kind] && element) {
+    // A group read without this container (every one is optional) gets it at its place with
+    // the first child added: after the group's own properties and the containers before it.
+    const Plexary::FQN leading[] = {JORVAK % "frameOfReference", JORVAK % containerNames[0], JORVAK % containerNames[1],
+                                    JORVAK % containerNames[2],  JORVAK % containerNames[3], JORVAK % containerNames[4],
+                                    JORVAK % containerNames[5]};
+    *containers[kind] =
+      createContainerAt(element, JORVAK % containerNames[kind], std::vector<Plexary::FQN>(leading, leading + kind + 1));
+  }
+  return *containers[kind];
+}
+
+UnknownGroup::UnknownGroup() { icon = Utils::unknownIcon("group.svg"); }
 
 InternalFrame::InternalFrame(const QString &name, const Plexary::FQN &visuTag_, const Plexary::FQN &plotTag_)
   : internalName(name), visuTag(visuTag_), plotTag(plotTag_) {}

@@ -75,14 +75,17 @@ class JORVAKGUI_EXPORT Group : public Element {
     void setLink(Link *e, int i) override { link[i] = e; }
     void setConstraint(Constraint *e, int i) override { constraint[i] = e; }
     void setObserver(Observer *e, int i) override { observer[i] = e; }
-    void addFrame(Frame *e) override { adopt(frame, e); }
-    void addContour(Contour *e) override { adopt(contour, e); }
-    void addGroup(Group *e) override { adopt(group, e); }
-    void addObject(Object *e) override { adopt(object, e); }
-    void addLink(Link *e) override { adopt(link, e); }
-    void addConstraint(Constraint *e) override { adopt(constraint, e); }
-    void addObserver(Observer *e) override { adopt(observer, e); }
-    //! Takes the element out of its list (the caller deletes it).
+    //! Append and adopt the child (see adopt); a container the group's element lacks is
+    //! created at its place first, so that the child's element has somewhere to go.
+    void addFrame(Frame *e) override { addTo(0, frame, e); }
+    void addContour(Contour *e) override { addTo(1, contour, e); }
+    void addGroup(Group *e) override { addTo(2, group, e); }
+    void addObject(Object *e) override { addTo(3, object, e); }
+    void addLink(Link *e) override { addTo(4, link, e); }
+    void addConstraint(Constraint *e) override { addTo(5, constraint, e); }
+    void addObserver(Observer *e) override { addTo(6, observer, e); }
+    //! Takes a child of this group (not frame "I") out of its list and deletes it; anything
+    //! else (null, another element's child) is left alone.
     void removeElement(Element *e) override;
 
   protected:
@@ -92,12 +95,26 @@ class JORVAKGUI_EXPORT Group : public Element {
           return static_cast<int>(i);
       return -1;
     }
-    template<class T> void adopt(std::vector<T *> &list, T *e) {
+    //! Appends the child and makes the group its parent; a child without dedicated file items
+    //! is stored in the group's file for both (its parameters too).
+    template<class T, class U> void adopt(std::vector<T *> &list, U *e) {
       list.push_back(e);
       e->setParent(this);
+      if (!e->getDedicatedFileItem())
+        e->setDedicatedFileItem(dedicatedFileItem);
+      if (!e->getDedicatedParameterFileItem())
+        e->setDedicatedParameterFileItem(dedicatedFileItem);
+      e->updateStatus();
     }
-    //! Reads one container: an item per element child (skipped when none can be made).
-    template<class T> void createChildren(xercesc::DOMElement *container, std::vector<T *> &list);
+    //! The container of that index (frames 0 ... observers 6), created when missing.
+    xercesc::DOMElement *container(int kind);
+    template<class T, class U> void addTo(int kind, std::vector<T *> &list, U *e) {
+      container(kind);
+      adopt(list, e);
+    }
+    //! Reads one container: an item of kind T per element child, added through the virtual
+    //! add operation of its kind (an element no item can be made for is skipped).
+    template<class T, class K> void createChildren(xercesc::DOMElement *container, void (Element::*add)(K *));
 
     std::vector<Frame *> frame;
     std::vector<Contour *> contour;
@@ -113,6 +130,8 @@ class JORVAKGUI_EXPORT Group : public Element {
 //! The group of an element no registered class knows; it creates no children.
 class JORVAKGUI_EXPORT UnknownGroup : public Group {
   public:
+    //! The group's icon with the mark of an unknown element over it.
+    UnknownGroup();
     void create() override { updateName(); }
     xercesc::DOMElement *processIDAndHref(xercesc::DOMElement *e) override { return EmbedItemData::processIDAndHref(e); }
     Plexary::FQN getXMLType() const override { return getXMLTypeStatic(); }

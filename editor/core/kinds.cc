@@ -11,21 +11,85 @@ Link::Link() { icon = Utils::editorIcon("link.svg"); }
 Constraint::Constraint() { icon = Utils::editorIcon("constraint.svg"); }
 Observer::Observer() { icon = Utils::editorIcon("observer.svg"); }
 
+using Utils::unknownIcon;
+
+UnknownFixedRelativeFrame::UnknownFixedRelativeFrame() { icon = unknownIcon("frame.svg"); }
+UnknownNodeFrame::UnknownNodeFrame() { icon = unknownIcon("frame.svg"); }
+UnknownContour::UnknownContour() { icon = unknownIcon("contour.svg"); }
+UnknownObject::UnknownObject() { icon = unknownIcon("body.svg"); }
+UnknownLink::UnknownLink() { icon = unknownIcon("link.svg"); }
+UnknownConstraint::UnknownConstraint() { icon = unknownIcon("constraint.svg"); }
+UnknownObserver::UnknownObserver() { icon = unknownIcon("observer.svg"); }
+
+void markSwitch(xercesc::DOMElement *e, const Plexary::FQN &name, const std::string &id) {
+  if (xercesc::DOMElement *s = Plexary::wrapElement(e)->getFirstElementChildNamed(name))
+    Plexary::wrapElement(s)->addProcessingInstructionChildNamed("GLIMRA_ID", id);
+}
+
 namespace {
-// The kind's icon with the mark of an element the editor does not know painted over it.
-QIcon unknownIcon(const char *kindIcon) {
-  return QIcon(new OverlayIconEngine(Utils::iconFile(kindIcon).toStdString(),
-                                     Utils::iconFile("unknownelement.svg").toStdString()));
+Plexary::FQN tagOf(const xercesc::DOMNode *n) {
+  if (n->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
+    return Plexary::FQN();
+  return Plexary::wrapElement(static_cast<const xercesc::DOMElement *>(n))->getTagName();
+}
+bool among(const Plexary::FQN &tag, std::initializer_list<Plexary::FQN> names) {
+  return std::find(names.begin(), names.end(), tag) != names.end();
 }
 }
 
-UnknownFixedRelativeFrame::UnknownFixedRelativeFrame() = default;
-UnknownNodeFrame::UnknownNodeFrame() = default;
-UnknownContour::UnknownContour() { icon = unknownIcon("contour.svg"); }
-UnknownObject::UnknownObject() = default;
-UnknownLink::UnknownLink() { icon = unknownIcon("link.svg"); }
-UnknownConstraint::UnknownConstraint() { icon = unknownIcon("constraint.svg"); }
-UnknownObserver::UnknownObserver() = default;
+void removeChildNodesBut(xercesc::DOMElement *e, std::initializer_list<const xercesc::DOMNode *> keep,
+                         std::initializer_list<Plexary::FQN> keepNames) {
+  xercesc::DOMNode *next;
+  for (xercesc::DOMNode *n = e->getFirstChild(); n; n = next) {
+    next = n->getNextSibling();
+    if (std::find(keep.begin(), keep.end(), n) != keep.end())
+      continue;
+    if (n->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && among(tagOf(n), keepNames))
+      continue;
+    e->removeChild(n);
+  }
+}
+
+xercesc::DOMElement *createContainerAt(xercesc::DOMElement *owner, const Plexary::FQN &name,
+                                       const std::vector<Plexary::FQN> &leading) {
+  static const Plexary::FQN base[] = {
+    JORVAK % "plotFeature",         JORVAK % "plotFeatureForChildren",   JORVAK % "plotFeatureRecursive",
+    JORVAK % "plotAttribute",       JORVAK % "plotAttributeInt",         JORVAK % "plotAttributeFloat",
+    JORVAK % "plotAttributeString", JORVAK % "plotAttributeIntVector",   JORVAK % "plotAttributeFloatVector",
+    JORVAK % "plotAttributeFloatMatrix"};
+  xercesc::DOMElement *before = owner->getFirstElementChild();
+  while (before && (std::find(std::begin(base), std::end(base), tagOf(before)) != std::end(base) ||
+                    std::find(leading.begin(), leading.end(), tagOf(before)) != leading.end()))
+    before = before->getNextElementSibling();
+  xercesc::DOMElement *c = Plexary::wrapDocument(owner->getOwnerDocument())->createElement(name);
+  owner->insertBefore(c, before);
+  return c;
+}
+
+xercesc::DOMElement *Frame::processIDAndHref(xercesc::DOMElement *e) {
+  xercesc::DOMElement *r = EmbedItemData::processIDAndHref(e);
+  markSwitch(r, JORVAK % "enableGlimra", ID);
+  return r;
+}
+
+void InternalFrame::removeXMLElements() {
+  xercesc::DOMElement *owner = parent ? parent->getXMLElement() : nullptr;
+  if (!owner)
+    return;
+  auto ow = Plexary::wrapElement(owner);
+  auto removeWithText = [owner](xercesc::DOMElement *c) {
+    removePrecedingText(c);
+    owner->removeChild(c);
+  };
+  if (xercesc::DOMElement *s = ow->getFirstElementChildNamed(visuTag))
+    removeWithText(s);
+  xercesc::DOMElement *p = ow->getFirstElementChildNamed(plotTag);
+  while (p && tagOf(p) == plotTag) {
+    xercesc::DOMElement *next = p->getNextElementSibling();
+    removeWithText(p);
+    p = next;
+  }
+}
 
 xercesc::DOMElement *Contour::processIDAndHref(xercesc::DOMElement *e) {
   xercesc::DOMElement *r = EmbedItemData::processIDAndHref(e);
@@ -103,6 +167,15 @@ void Body::clear() {
   for (auto *e : contour)
     delete e;
   frame.clear();
+  contour.clear();
+}
+
+void Body::clearButInternalFrame() {
+  for (std::size_t i = 1; i < frame.size(); ++i)
+    delete frame[i];
+  frame.resize(std::min<std::size_t>(frame.size(), 1));
+  for (auto *e : contour)
+    delete e;
   contour.clear();
 }
 

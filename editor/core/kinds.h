@@ -8,6 +8,7 @@
 
 #include "editor/core/element.h"
 #include "editor/core/object_factory.h"
+#include <initializer_list>
 #include <vector>
 
 namespace JorvakGUI {
@@ -24,6 +25,9 @@ class JORVAKGUI_EXPORT Frame : public Element {
     Frame();
     JORVAKGUI_KIND_STATICS(Frame, Element, JORVAK, "Frame", "Frame")
     QMenu *createContextMenu() override;
+    //! Besides the base's work: the first enableGlimra child (kernel namespace, for every
+    //! frame class) gets the processing instruction GLIMRA_ID with the frame's ID.
+    xercesc::DOMElement *processIDAndHref(xercesc::DOMElement *e) override;
 };
 
 class JORVAKGUI_EXPORT FixedRelativeFrame : public Frame {
@@ -36,8 +40,9 @@ class JORVAKGUI_EXPORT NodeFrame : public Frame {
     JORVAKGUI_KIND_STATICS(NodeFrame, Frame, JORVAKFLEX, "NodeFrame", "Node frame")
 };
 
-//! Frame "I" of a group: no element of its own; its settings (enableGlimraFrameI,
-//! plotFeatureFrameI) stand in the group's element.
+//! Frame 0 of an owner ("I" of a group, "C" of a rigid body, "K" of a flexible body): no
+//! element of its own; its settings (its visualisation switch and plot features) stand in the
+//! owner's element, which the owner never strips of them.
 class JORVAKGUI_EXPORT InternalFrame : public Frame {
   public:
     InternalFrame(const QString &name, const Plexary::FQN &visuTag, const Plexary::FQN &plotTag);
@@ -45,6 +50,11 @@ class JORVAKGUI_EXPORT InternalFrame : public Frame {
     QString getXMLName() override { return internalName; }
     const Plexary::FQN &getVisuTag() const { return visuTag; }
     const Plexary::FQN &getPlotTag() const { return plotTag; }
+    const Plexary::FQN &getSwitchType() const { return visuTag; }
+    Plexary::FQN getPlotFeatureType() const override { return plotTag; }
+    //! Takes the switch and the first run of plot-feature entries out of the owner's element,
+    //! each with the text node right before it; nothing else of the owner changes.
+    void removeXMLElements() override;
     //! "Edit" only: the frame is no element of its own.
     QMenu *createContextMenu() override;
     JORVAKGUI_KIND_STATICS(InternalFrame, Frame, JORVAK, "InternalFrame", "Internal frame")
@@ -109,6 +119,8 @@ class JORVAKGUI_EXPORT Body : public Object {
 
   protected:
     template<class T> void adopt(std::vector<T *> &list, T *e);
+    //! Deletes every child but frame 0 (the owner's internal frame).
+    void clearButInternalFrame();
 
     std::vector<Frame *> frame;
     std::vector<Contour *> contour;
@@ -134,6 +146,39 @@ class JORVAKGUI_EXPORT Observer : public Element {
     JORVAKGUI_KIND_STATICS(Observer, Element, JORVAK, "Observer", "Observer")
     QMenu *createContextMenu() override;
 };
+
+//! Marks the first child of `e` named `name` with the processing instruction GLIMRA_ID holding
+//! `id`, as its first child node (no such child: nothing).
+JORVAKGUI_EXPORT void markSwitch(xercesc::DOMElement *e, const Plexary::FQN &name, const std::string &id);
+//! Removes every child node of `e` (text, comments and instructions too) but the nodes `keep`
+//! and the elements of the names `keepNames`.
+JORVAKGUI_EXPORT void removeChildNodesBut(xercesc::DOMElement *e, std::initializer_list<const xercesc::DOMNode *> keep,
+                                          std::initializer_list<Plexary::FQN> keepNames);
+//! A new empty container `name` in `owner`, placed before the first child element that is
+//! neither one of `leading` (the names the schema puts before it) nor a plot feature or plot
+//! attribute of the element base (which stand first in every element); at the end when all are.
+JORVAKGUI_EXPORT xercesc::DOMElement *createContainerAt(xercesc::DOMElement *owner, const Plexary::FQN &name,
+                                                        const std::vector<Plexary::FQN> &leading);
+//! The node of an item in its container: its Embed wrapper, or its element.
+inline const xercesc::DOMNode *containerNodeOf(const EmbedItemData *item) {
+  return item->getEmbedXMLElement() ? item->getEmbedXMLElement() : item->getXMLElement();
+}
+//! Hands the items, from `first` on, their elements of the runner's copy: `original` (the
+//! container in the editor's document) and `copy` (its copy) are walked together, and a child
+//! no item stands for (one skipped when the container was read) is passed over, so that every
+//! item gets its own element whatever was skipped.
+template<class T>
+void processInOrder(const xercesc::DOMElement *original, xercesc::DOMElement *copy, const std::vector<T *> &items,
+                    std::size_t first) {
+  if (!original || !copy)
+    return;
+  std::size_t i = first;
+  const xercesc::DOMElement *o = original->getFirstElementChild();
+  for (xercesc::DOMElement *c = copy->getFirstElementChild(); o && c && i < items.size();
+       o = o->getNextElementSibling(), c = c->getNextElementSibling())
+    if (containerNodeOf(items[i]) == o)
+      items[i++]->processIDAndHref(c);
+}
 
 // Fallback items: the element as it is, shown by its name; they create nothing below them.
 #define JORVAKGUI_UNKNOWN(Class, Base, xml, display)                                                               \

@@ -1,13 +1,30 @@
 #include "editor/core/solver.h"
 #include "editor/core/project.h"
 #include "editor/core/utils.h"
+#include <map>
 #include <xercesc/dom/DOMDocument.hpp>
 
 using namespace xercesc;
 
 namespace JorvakGUI {
 
+namespace {
+std::map<Plexary::FQN, SolverDialogMaker> &dialogMakers() {
+  static std::map<Plexary::FQN, SolverDialogMaker> makers;
+  return makers;
+}
+}
+
+void setSolverDialogMaker(const Plexary::FQN &xmlType, SolverDialogMaker make) { dialogMakers()[xmlType] = make; }
+
+QDialog *Solver::createPropertyDialog() {
+  auto it = dialogMakers().find(getXMLType());
+  return it == dialogMakers().end() ? nullptr : it->second(this);
+}
+
 Solver::Solver() { icon = Utils::editorIcon("solver.svg"); }
+
+UnknownSolver::UnknownSolver() { icon = Utils::unknownIcon("solver.svg"); }
 
 EmbedItemData *Solver::getEmbedItemParent() { return project; }
 

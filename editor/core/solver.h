@@ -10,6 +10,12 @@
 namespace JorvakGUI {
 
 class Project;
+class Solver;
+
+//! Makes the property dialog of one solver class (owned by the caller). The dialogs layer
+//! installs one per class, by the class's element name, when the library loads.
+using SolverDialogMaker = QDialog *(*)(Solver *);
+JORVAKGUI_EXPORT void setSolverDialogMaker(const Plexary::FQN &xmlType, SolverDialogMaker make);
 
 class JORVAKGUI_EXPORT Solver : public EmbedItemData {
   public:
@@ -19,6 +25,8 @@ class JORVAKGUI_EXPORT Solver : public EmbedItemData {
     QString getName() const override { return "Solver"; }
     EmbedItemData *getEmbedItemParent() override;
     QMenu *createContextMenu() override;
+    //! The dialog installed for getXMLType(); null for a class without one.
+    QDialog *createPropertyDialog() override;
     //! A new element of getXMLType() appended to `parent` (a document or an element).
     virtual xercesc::DOMElement *createXMLElement(xercesc::DOMNode *parent);
 
@@ -55,6 +63,8 @@ class JORVAKGUI_EXPORT DOPRI5Integrator : public Integrator {
 //! The solver of an element no registered class knows; its element stays as it is.
 class JORVAKGUI_EXPORT UnknownSolver : public Solver {
   public:
+    //! The solver's icon with the mark of an unknown element over it.
+    UnknownSolver();
     Plexary::FQN getXMLType() const override { return getXMLTypeStatic(); }
     QString getType() const override { return getTypeStatic(); }
     static QString getTypeStatic() { return "Unknown solver"; }

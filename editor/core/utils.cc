@@ -62,6 +62,10 @@ QString Utils::iconFile(const QString &name) { return MainWindowInterface::getIc
 
 const QIcon &Utils::editorIcon(const QString &name) { return QIconCached(iconFile(name)); }
 
+QIcon Utils::unknownIcon(const QString &kindIcon) {
+  return QIcon(new OverlayIconEngine(iconFile(kindIcon).toStdString(), iconFile("unknownelement.svg").toStdString()));
+}
+
 OverlayIconEngine::OverlayIconEngine(const std::string &base, const std::string &overlay)
   : baseIcon(Utils::QIconCached(QString::fromStdString(base))),
     overlayIcon(Utils::QIconCached(QString::fromStdString(overlay))) {}

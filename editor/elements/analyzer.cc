@@ -1,9 +1,9 @@
 // The analyzer unit.
 #include "editor/elements/analyzer.h"
-#include "editor/elements/element_shell.h"
+#include "editor/elements/element_class.h"
 
 namespace JorvakGUI {
 
-JORVAKGUI_REGISTER(LinearSystemAnalyzer)
+JORVAKGUI_REGISTER_WITH_DIALOG(LinearSystemAnalyzer, "LinearSystemAnalyzerPropertyDialog")
 
 }

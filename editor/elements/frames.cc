@@ -1,13 +1,14 @@
-// The frame classes of the frames unit (fixed relative frames and node frames).
-#include "editor/elements/element_shell.h"
+// The frames unit: fixed relative frames and node frames with their fallbacks.
+#include "editor/elements/frames.h"
 
 namespace JorvakGUI {
 
-JORVAKGUI_REGISTER(FixedRelativeFrame)
-JORVAKGUI_REGISTER(UnknownFixedRelativeFrame)
-JORVAKGUI_REGISTER(NodeFrame)
-JORVAKGUI_REGISTER(UnknownNodeFrame)
-JORVAKGUI_ELEMENT_SHELL(InterfaceNodeFrame, NodeFrame, JORVAKFLEX, "Interface node Frame")
-JORVAKGUI_ELEMENT_SHELL(FfrInterfaceNodeFrame, NodeFrame, JORVAKFLEX, "Ffr interface node Frame")
+JORVAKGUI_REGISTER_WITH_DIALOG(FixedRelativeFrame, "FixedRelativeFramePropertyDialog")
+JORVAKGUI_REGISTER_WITH_DIALOG(UnknownFixedRelativeFrame, "UnknownItemPropertyDialog")
+JORVAKGUI_REGISTER_WITH_DIALOG(NodeFrame, "NodeFramePropertyDialog")
+JORVAKGUI_REGISTER_WITH_DIALOG(UnknownNodeFrame, "UnknownItemPropertyDialog")
+// Without and with the approximate shape matrix of rotation.
+JORVAKGUI_REGISTER_WITH_DIALOG(InterfaceNodeFrame, "InterfaceNodeFramePropertyDialog")
+JORVAKGUI_REGISTER_WITH_DIALOG(FfrInterfaceNodeFrame, "InterfaceNodeFramePropertyDialog")
 
 }

@@ -1,9 +1,9 @@
 // The group class (the unknown group is made by the factory's fallback only).
 #include "editor/core/group.h"
-#include "editor/elements/element_shell.h"
+#include "editor/elements/element_class.h"
 
 namespace JorvakGUI {
 
-JORVAKGUI_REGISTER(Group)
+JORVAKGUI_REGISTER_WITH_DIALOG(Group, "GroupPropertyDialog")
 
 }

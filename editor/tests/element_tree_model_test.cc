@@ -69,7 +69,7 @@ TEST_F(ElementTreeModelTest, GroupsShowSevenContainersAndChildrenInAccessorOrder
     "            frames", "              I", "            contours", "            groups", "            objects",
     "            links", "            constraints", "            observers", "        objects", "        links",
     "          gj", "        constraints", "        observers", "    objects", "      b", "        frames",
-    "        contours", "      r", "    links", "      j1", "      j2", "      off", "    constraints",
+    "        contours", "      r", "        frames", "          C", "        contours", "    links", "      j1", "      j2", "      off", "    constraints",
     "    observers", "  Solver"};
   EXPECT_EQ(dump(model), expected);
   EXPECT_EQ(QModelIndex(project->getModelIndex()), model.index(0, 0));

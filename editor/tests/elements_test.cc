@@ -11,7 +11,7 @@
 #include "editor/elements/constraints.h"
 #include "editor/elements/contours.h"
 #include "editor/elements/links.h"
-#include "editor/tests/trees_fixture.h"
+#include "editor/tests/elements_fixture.h"
 #include "editor/trees/type_choice_menu.h"
 #include "testsupport/child_process.h"
 #include <filesystem>
@@ -29,36 +29,10 @@ using xercesc::DOMElement;
 
 namespace {
 
-std::vector<std::string> names(const ObjectFactory::Kinds &list) {
-  std::vector<std::string> n;
-  for (auto *e : list)
-    n.push_back(e->getType().toStdString());
-  return n;
-}
-
-std::vector<std::string> path(const TypePath &p) {
-  std::vector<std::string> n;
-  for (auto &e : p)
-    n.push_back(e.first.toStdString());
-  return n;
-}
-
 const std::vector<std::string> constraintNames = {
   "Generalized acceleration constraint", "Generalized connection constraint", "Generalized gear constraint",
   "Generalized position constraint",     "Generalized velocity constraint",   "Inverse kinematics constraint",
   "Joint constraint",                    "Unknown constraint"};
-
-// Every action of the menu with the titles of its submenus before it ("A>B>Add 'x'").
-void actionPaths(const QMenu *menu, const std::string &prefix, std::vector<std::string> &out) {
-  for (QAction *a : menu->actions()) {
-    if (a->isSeparator())
-      continue;
-    if (a->menu())
-      actionPaths(a->menu(), prefix + a->menu()->title().toStdString() + ">", out);
-    else
-      out.push_back(prefix + a->text().toStdString());
-  }
-}
 
 template<class Kind> std::vector<std::string> choices(const QString &prefix) {
   QMenu menu;
@@ -68,26 +42,9 @@ template<class Kind> std::vector<std::string> choices(const QString &prefix) {
   return out;
 }
 
-class ElementsTest : public TreesTest {
+class ElementsTest : public ElementsFixture {
   protected:
     DOMElement *child(DOMElement *e, const Plexary::FQN &name) { return Plexary::wrapElement(e)->getFirstElementChildNamed(name); }
-    //! A deep copy of the document, as the window makes it for the runner.
-    xercesc::DOMDocument *copyOf(xercesc::DOMDocument *doc) {
-      Plexary::X x;
-      auto *c = xercesc::DOMImplementationRegistry::getDOMImplementation(x % "")->createDocument();
-      c->setDocumentURI(doc->getDocumentURI());
-      c->appendChild(Plexary::wrapDocument(c)->importNode(doc->getDocumentElement(), true));
-      return c;
-    }
-    //! The target and data of the element's first child when it is a processing instruction.
-    static std::pair<std::string, std::string> firstPI(const DOMElement *e) {
-      const xercesc::DOMNode *n = e ? e->getFirstChild() : nullptr;
-      if (!n || n->getNodeType() != xercesc::DOMNode::PROCESSING_INSTRUCTION_NODE)
-        return {};
-      Plexary::X x;
-      auto *pi = static_cast<const xercesc::DOMProcessingInstruction *>(n);
-      return {x % pi->getTarget(), x % pi->getData()};
-    }
 };
 
 TEST_F(ElementsTest, RegistrationsListTheKindsInOrder) {
@@ -153,7 +110,7 @@ TEST_F(ElementsTest, TypePaths) {
     {&Body::getTypePathStatic(), {"Type", "Element", "Object", "Body"}},
   };
   for (const auto &[p, expected] : table)
-    EXPECT_EQ(path(*p), expected);
+    EXPECT_EQ(labels(*p), expected);
   // The last entry is the class itself; the levels' entries are their own classes.
   EXPECT_EQ(*GeneralizedClutch::getTypePathStatic().back().second, typeid(GeneralizedClutch));
   EXPECT_EQ(*GeneralizedClutch::getTypePathStatic()[4].second, typeid(RigidBodyLink));
@@ -170,7 +127,7 @@ TEST_F(ElementsTest, TypePaths) {
       EXPECT_EQ(o->getType(), funcs->getType());
       EXPECT_EQ(o->getXMLType(), funcs->getXMLType());
       EXPECT_EQ(typeid(*o), funcs->type);
-      EXPECT_EQ(path(funcs->getTypePath()).back(), funcs->getType().toStdString());
+      EXPECT_EQ(labels(funcs->getTypePath()).back(), funcs->getType().toStdString());
       EXPECT_FALSE(static_cast<TreeItemData *>(o.get())->getIcon().isNull()) << funcs->getType().toStdString();
     }
 }
@@ -229,14 +186,12 @@ TEST_F(ElementsTest, AddMenusFollowTheTypePaths) {
               "Mechanical constraints>Add 'Joint constraint'", "Add 'Inverse kinematics constraint'",
               "Add 'Unknown constraint'"}));
 
-  // The links below Link that are not yet placed in their levels stand beside the contact.
-  // "Mechanical links" holds only the rigid-body level for now, so the menu rule folds that
-  // level into it.
+  // Every level between Link and the class is a submenu.
   const std::vector<std::string> links = choices<Link>("Add '");
   auto has = [&](const std::string &p) { return std::find(links.begin(), links.end(), p) != links.end(); };
   for (const char *p : {"Add 'Contact'", "Contour links>Add 'Disk contact'", "Contour links>Add 'Tyre contact'",
-                        "Mechanical links>Dual rigidbody links>Add 'Generalized clutch'",
-                        "Mechanical links>Dual rigidbody links>Add 'Generalized elastic connection'"})
+                        "Mechanical links>Rigidbody links>Dual rigidbody links>Add 'Generalized clutch'",
+                        "Mechanical links>Rigidbody links>Dual rigidbody links>Add 'Generalized elastic connection'"})
     EXPECT_TRUE(has(p)) << p;
   for (const std::string &p : links) {
     if (p.find("contact") != std::string::npos || p.find("Contact") != std::string::npos ||
@@ -430,15 +385,9 @@ TEST_F(ElementsTest, ContoursMarkTheirVisualisationSwitchInTheCopy) {
 }
 
 TEST_F(ElementsTest, ARunOfTheCopyHandsTheContoursIDToTheViewer) {
-  QSettings().remove("mainwindow/options/defaultevaluator");
-  const std::string model = dir / "bouncing_ball.jorvak.xml";
-  std::filesystem::copy_file(JORVAK_EXAMPLE_MODELS "/bouncing_ball.jorvak.xml", model);
-  xercesc::DOMDocument *doc = window.getParser().parseFile(model);
-  ASSERT_TRUE(doc) << window.getParser().lastError();
-  window.getElementRegistry().clear();
-  std::unique_ptr<Project> project(Embed<Project>::create(doc->getDocumentElement(), nullptr));
-  window.setProject(project.get());
-  project->create();
+  xercesc::DOMDocument *doc = nullptr;
+  std::unique_ptr<Project> project = openExampleModel("bouncing_ball.jorvak.xml", doc);
+  ASSERT_TRUE(project);
   DynamicSystemSolver *system = project->getDynamicSystemSolver();
   Contour *ground = nullptr;
   for (int i = 0; i < system->getNumberOfContours(); ++i)
@@ -448,17 +397,8 @@ TEST_F(ElementsTest, ARunOfTheCopyHandsTheContoursIDToTheViewer) {
   DOMElement *plane = ground->getXMLElement();
   plane->appendChild(Plexary::wrapDocument(doc)->createElement(JORVAK % "enableGlimra"));
 
-  currentTask = true;
-  xercesc::DOMDocument *c = copyOf(doc);
-  project->processIDAndHref(c->getDocumentElement());
-  currentTask = false;
-  EXPECT_EQ(runFirstStep(c, dir.path(), JORVAKGUI_PLEXARYPP, JORVAKGUI_FLATXML), "");
-  c->release();
-  std::string visu;
-  for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
-    if (entry.path().extension() == ".glmrx")
-      visu += jorvak_test::readFile(entry.path().string());
-  ASSERT_FALSE(visu.empty()) << "no viewer file in " << dir.path();
+  const std::string visu = viewerFilesOfARun(project.get(), doc, dir.path());
+  ASSERT_FALSE(visu.empty());
   EXPECT_TRUE(std::regex_search(
     visu, std::regex("<Cuboid[^>]*name=\"Ground\"[^>]*>\\s*<\\?GLIMRA_ID " + ground->getID() + "\\?>")))
     << ground->getID() << "\n"
@@ -478,7 +418,8 @@ TEST_F(ElementsTest, AnUnknownConstraintIsSavedAsItWasRead) {
 }
 
 // Every shipped project and every kernel test model, read and saved unchanged: the rows of
-// the classes here show their class, not a fallback.
+// every registered class (frames, contours, objects with their frames and contours, links,
+// constraints, observers) show their class, not a fallback.
 TEST_F(ElementsTest, ShippedProjectsShowTheirClassesAndSaveUnchanged) {
   std::vector<std::string> files;
   for (const char *d : {JORVAK_EXAMPLE_MODELS, JORVAK_EXAMPLE_PROJECTS, JORVAKGUI_KERNEL_BUILD_DIR})
@@ -516,12 +457,23 @@ TEST_F(ElementsTest, ShippedProjectsShowTheirClassesAndSaveUnchanged) {
       for (int i = 0; i < g->getNumberOfGroups(); ++i)
         todo.push_back(g->getGroup(i));
       std::vector<Element *> rows;
-      for (int i = 0; i < g->getNumberOfContours(); ++i)
-        rows.push_back(g->getContour(i));
+      auto framesAndContours = [&rows](Element *owner) {
+        for (int i = 1; i < owner->getNumberOfFrames(); ++i)
+          rows.push_back(owner->getFrame(i));
+        for (int i = 0; i < owner->getNumberOfContours(); ++i)
+          rows.push_back(owner->getContour(i));
+      };
+      framesAndContours(g);
       for (int i = 0; i < g->getNumberOfConstraints(); ++i)
         rows.push_back(g->getConstraint(i));
       for (int i = 0; i < g->getNumberOfLinks(); ++i)
         rows.push_back(g->getLink(i));
+      for (int i = 0; i < g->getNumberOfObservers(); ++i)
+        rows.push_back(g->getObserver(i));
+      for (int i = 0; i < g->getNumberOfObjects(); ++i) {
+        rows.push_back(g->getObject(i));
+        framesAndContours(g->getObject(i));
+      }
       for (Element *e : rows) {
         if (!e->getXMLElement() || isEmbedElement(e->getXMLElement()))
           continue;

@@ -106,12 +106,13 @@ TEST_F(EmbeddingTest, ExpressionsAreLeftAsTheyAre) {
 
 TEST_F(EmbeddingTest, MissingFilesWarnOnceAfterTheLoad) {
   auto g = group("g.xml", "<pv:Embed href='missing.jvkmx'/><pv:Embed parameterHref='nope.xml' href='missing.jvkmx'/>");
-  // A fallback holds each element no item could be made for, so that the pairing with the
-  // runner's copy keeps its order.
-  ASSERT_EQ(g->getNumberOfObjects(), 2);
-  EXPECT_NE(dynamic_cast<UnknownObject *>(g->getObject(0)), nullptr);
-  EXPECT_TRUE(isEmbedElement(g->getObject(1)->getXMLElement()));
-  EXPECT_EQ(Embed<Object>::create(g->getObject(0)->getXMLElement(), g.get()), nullptr);
+  // An element no item can be made for has no row and stays in the document (the runner's
+  // copy is paired with the items by identity).
+  ASSERT_EQ(g->getNumberOfObjects(), 0);
+  DOMElement *first = g->getXMLObjects()->getFirstElementChild();
+  ASSERT_TRUE(isEmbedElement(first));
+  ASSERT_TRUE(isEmbedElement(first->getNextElementSibling()));
+  EXPECT_EQ(Embed<Object>::create(first, g.get()), nullptr);
   EXPECT_EQ(boxesShownByEvents(), 1);
   EXPECT_TRUE(lastBoxText.contains("'missing.jvkmx'"));
   EXPECT_TRUE(lastBoxText.contains("'nope.xml'"));
@@ -154,7 +155,9 @@ TEST_F(EmbeddingTest, ReferencesResolveAgainstTheFileThatHoldsThem) {
     ASSERT_EQ(outer->getGroup(i)->getNumberOfObjects(), 1);
     EXPECT_EQ(outer->getGroup(i)->getObject(0)->getName(), names[i]);
   }
-  EXPECT_EQ(g->getObject(1)->getName(), "inner") << "an absolute href is used as it is";
+  // The group file as an object has no row; the absolute reference is used as it is.
+  ASSERT_EQ(g->getNumberOfObjects(), 1);
+  EXPECT_EQ(g->getObject(0)->getName(), "inner") << "an absolute href is used as it is";
   EXPECT_TRUE(EmbedWarnings::take().empty());
 }
 

@@ -281,8 +281,7 @@ TEST_F(MenusTest, AContainerMenuStartsWithImportAndPasteAndEndsWithView) {
 TEST_F(MenusTest, AClipboardElementFreedWithItsGroupIsForgotten) {
   Group *off = system->getGroup(0);
   window.setElementClipboard(off->getLink(0), true);
-  system->removeElement(off);
-  delete off;
+  system->removeElement(off); // deletes the group with its children
   EXPECT_EQ(window.getElementClipboard(), nullptr);
   std::unique_ptr<QMenu> menu(containerItemOf<LinkItemData>(system)->createContextMenu());
   EXPECT_FALSE(findAction(menu.get(), "Paste")->isEnabled());

@@ -109,8 +109,9 @@ class RunCopyPairingTest : public ModelTest {
     void TearDown() override { window.setProject(nullptr); }
 };
 
-// A child no item could be made for (its file is missing) is held by a fallback, so the items
-// after it still meet their own elements in the copy: the group after it marks its own frame.
+// A child no item could be made for (its file is missing) has no row; the items after it are
+// paired with the copy by identity and still meet their own elements: the group after it
+// marks its own frame.
 TEST_F(RunCopyPairingTest, ASkippedChildDoesNotShiftThePairing) {
   const std::string inner = "<Group name='g2'><frames/><contours/><groups/><objects/><links/><constraints/>"
                             "<observers/><enableGlimraFrameI/></Group>";
@@ -120,7 +121,7 @@ TEST_F(RunCopyPairingTest, ASkippedChildDoesNotShiftThePairing) {
   group.setXMLElement(root(text));
   group.create();
   EmbedWarnings::take();
-  ASSERT_EQ(group.getNumberOfGroups(), 2);
+  ASSERT_EQ(group.getNumberOfGroups(), 1);
   auto *copyDoc = document("copy.xml", text);
   group.processIDAndHref(copyDoc->getDocumentElement());
   DOMElement *g2 = Plexary::wrapElement(copyDoc->getDocumentElement())
@@ -130,7 +131,7 @@ TEST_F(RunCopyPairingTest, ASkippedChildDoesNotShiftThePairing) {
                ->getFirstProcessingInstructionChildNamed("GLIMRA_ID");
   ASSERT_NE(pi, nullptr);
   Plexary::X x;
-  EXPECT_EQ(x % pi->getData(), group.getGroup(1)->getFrame(0)->getID());
+  EXPECT_EQ(x % pi->getData(), group.getGroup(0)->getFrame(0)->getID());
 }
 
 // The href of an environment object of an embedded system is read against the file that holds

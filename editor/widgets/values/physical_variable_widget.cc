@@ -55,10 +55,12 @@ DOMElement *PhysicalVariableWidget::initializeUsingXML(DOMElement *element) {
   if (!widget->initializeUsingXML(element))
     return nullptr;
   auto e = Plexary::wrapElement(element);
-  if (e->hasAttribute("unit")) {
+  readWithoutUnit = !e->hasAttribute("unit");
+  if (!readWithoutUnit) {
     selectUnit(unit, attribute(element, "unit"));
     unit->setVisible(true);
   }
+  unitAtRead = unit->currentIndex();
   hasConvertUnit = e->hasAttribute("convertUnit");
   convertUnit = hasConvertUnit ? attribute(element, "convertUnit") : QString();
   return element;
@@ -67,7 +69,8 @@ DOMElement *PhysicalVariableWidget::initializeUsingXML(DOMElement *element) {
 DOMElement *PhysicalVariableWidget::writeXMLFile(DOMNode *parent, DOMNode *) {
   if (parent->getNodeType() == DOMNode::ELEMENT_NODE) {
     auto *e = static_cast<DOMElement *>(parent);
-    if (!unit->currentText().isEmpty())
+    const bool unitKept = readWithoutUnit && unit->currentIndex() == unitAtRead;
+    if (!unit->currentText().isEmpty() && !unitKept)
       setXMLAttribute(e, "unit", unit->currentText());
     if (hasConvertUnit)
       setXMLAttribute(e, "convertUnit", convertUnit);

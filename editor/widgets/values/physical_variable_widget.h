@@ -55,6 +55,10 @@ class JORVAKGUI_EXPORT PhysicalVariableWidget : public VariableWidget {
     QPushButton *evalButton = nullptr;
     QString convertUnit;
     bool hasConvertUnit = false;
+    // A value read without a unit is in the model's base unit: while the user leaves the unit
+    // as it was then, none is written (the default unit need not be the base unit).
+    bool readWithoutUnit = false;
+    int unitAtRead = -1;
 };
 
 }

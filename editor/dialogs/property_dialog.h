@@ -1,0 +1,97 @@
+#ifndef JORVAKGUI_DIALOGS_PROPERTY_DIALOG_H
+#define JORVAKGUI_DIALOGS_PROPERTY_DIALOG_H
+
+// The frame of every property editor: a non-modal dialog of named tabs, each a scrolled column
+// of property rows, above the buttons OK, Cancel, Apply, Help and "Resize". The dialog knows
+// nothing of the model: toWidget fills the rows, fromWidget writes them back, and the one who
+// opened the dialog decides when (on finished(Accepted) and on apply()). The window geometry
+// is kept under "propertydialog/geometry", one key for every property dialog.
+
+#include "editor/core/export.h"
+#include <map>
+#include <QDialog>
+#include <QString>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+
+class QAbstractButton;
+class QDialogButtonBox;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace JorvakGUI {
+
+class EmbedItemData;
+class ExtWidget;
+
+class JORVAKGUI_EXPORT PropertyDialog : public QDialog {
+    Q_OBJECT
+  public:
+    //! Parented to the main window's top-level widget (none while there is no window).
+    explicit PropertyDialog(const QString &title = QString());
+    ~PropertyDialog() override;
+
+    //! An empty tab named `name`, appended (pos -1) or inserted at `pos`; a later tab of the
+    //! same name takes the placements that follow.
+    void addTab(const QString &name, int pos = -1);
+    //! Places the row at the end of the tab (above its stretch) with the row's stretch hint,
+    //! kept up to date as the row changes. Throws std::invalid_argument for an unknown tab.
+    void addToTab(const QString &name, ExtWidget *widget);
+    //! Places a plain widget (stretch 0, not followed).
+    void addToTab(const QString &name, QWidget *widget);
+    void setCancel(bool on);
+    bool getCancel() const;
+    QTabWidget *getTabWidget() const { return tabWidget; }
+    QDialogButtonBox *getButtonBox() const { return buttonBox; }
+    QPushButton *getResizeButton() const { return resizeButton; }
+    //! The column layout of a tab, or null.
+    QVBoxLayout *getTabLayout(const QString &name) const;
+
+  public slots:
+    virtual void toWidget() {}
+    virtual void fromWidget() {}
+    //! "Resize": re-sizes rows from other rows' values where a dialog needs it.
+    virtual void updateWidget() {}
+    void clicked(QAbstractButton *button);
+    //! Refused while Cancel is disabled (Escape included): a new item is kept or confirmed.
+    void reject() override;
+
+  signals:
+    void apply();
+    void showXMLHelp();
+
+  protected:
+    //! A close is refused (ignored) while Cancel is disabled.
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+  private:
+    std::map<QString, QVBoxLayout *> layout;
+    QTabWidget *tabWidget;
+    QDialogButtonBox *buttonBox;
+    QPushButton *resizeButton;
+};
+
+//! The dialog of an item that owns a DOM element: toWidget reads that element, fromWidget
+//! writes into it, both through the two operations below, at the time of the call.
+class JORVAKGUI_EXPORT EmbedItemPropertyDialog : public PropertyDialog {
+    Q_OBJECT
+  public:
+    EmbedItemPropertyDialog(const QString &title, EmbedItemData *item_);
+    //! Reads the properties from `element`; here nothing (null).
+    virtual xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *) { return nullptr; }
+    //! Writes the properties into `parent` (before `ref` where a dialog decides so); here nothing.
+    virtual xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *, xercesc::DOMNode * = nullptr) { return nullptr; }
+    void toWidget() override;
+    void fromWidget() override;
+    EmbedItemData *getItem() const { return item; }
+
+  protected:
+    EmbedItemData *item;
+};
+
+}
+
+#endif

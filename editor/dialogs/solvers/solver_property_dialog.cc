@@ -1,0 +1,169 @@
+#include "editor/dialogs/solvers/solver_property_dialog.h"
+#include "editor/core/solver.h"
+#include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/choice_widget.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/values/value_factories.h"
+#include <functional>
+#include <map>
+#include <memory>
+#include <QTabWidget>
+
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+QStringList timeUnits() { return {"mus", "ms", "s", "sec", "min", "h", "d"}; }
+
+namespace {
+
+// One factory per kind and start value for every dialog: the choices only use them.
+WidgetFactory *shared(const QString &key, const std::function<WidgetFactory *()> &make) {
+  static std::map<QString, std::unique_ptr<WidgetFactory>> factories;
+  auto &f = factories[key];
+  if (!f)
+    f.reset(make());
+  return f.get();
+}
+
+WidgetFactory *scalarFactory(const QString &kind, const QString &value, const QStringList &units, int unit) {
+  return shared(kind + ':' + value, [&] { return new ScalarWidgetFactory(value, {units, units}, {unit, unit}, "0"); });
+}
+
+ExtWidget *choiceRow(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml, bool optional = true,
+                     int mode = 5) {
+  auto *row = new ExtWidget(label, new ChoiceWidget(factory, QBoxLayout::RightToLeft, mode), optional, false, xml);
+  row->setObjectName(label);
+  return row;
+}
+
+}
+
+namespace SolverRows {
+
+ExtWidget *timeScalar(const QString &label, const Plexary::FQN &xml, const QString &value, bool optional) {
+  return choiceRow(label, scalarFactory("time", value, timeUnits(), 2), xml, optional);
+}
+
+ExtWidget *plainScalar(const QString &label, const Plexary::FQN &xml, const QString &value) {
+  return choiceRow(label, scalarFactory("plain", value, QStringList(), 0), xml);
+}
+
+ExtWidget *dimensionless(const QString &label, const Plexary::FQN &xml, const QString &value) {
+  return choiceRow(label, scalarFactory("none", value, noUnitUnits(), 0), xml);
+}
+
+ExtWidget *boolean(const QString &label, const Plexary::FQN &xml, const QString &value) {
+  return choiceRow(label, shared("bool:" + value, [&] { return new BoolWidgetFactory(value); }), xml);
+}
+
+ExtWidget *words(const QString &label, const Plexary::FQN &xml, const std::vector<QString> &words, int index) {
+  std::vector<QString> literals;
+  literals.reserve(words.size());
+  for (const QString &w : words)
+    literals.push_back('"' + w + '"');
+  auto *row = new ExtWidget(label, new TextChoiceWidget(literals, index, true), true, false, xml);
+  row->setObjectName(label);
+  return row;
+}
+
+ExtWidget *tolerance(const QString &label, const QString &name) {
+  return choiceRow(label, shared("tolerance:" + name, [&] { return new ToleranceWidgetFactory(name); }),
+                   Plexary::FQN(), true, 3);
+}
+
+ExtWidget *vector(const QString &label, const Plexary::FQN &xml, const QString &value) {
+  return choiceRow(label, shared("vector:" + value, [&] {
+                     return new VecSizeVarWidgetFactory(1, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false, false,
+                                                        true, value);
+                   }),
+                   xml);
+}
+
+}
+
+SolverPropertyDialog::SolverPropertyDialog(Solver *solver) : EmbedItemPropertyDialog("Solver Properties", solver) {
+  addTab("Comment");
+  comment = new CommentWidget;
+  addToTab("Comment", static_cast<QWidget *>(comment));
+}
+
+ExtWidget *SolverPropertyDialog::addRow(const QString &tab, ExtWidget *row) {
+  addToTab(tab, row);
+  rows.push_back(row);
+  return row;
+}
+
+void SolverPropertyDialog::addRows(const std::vector<Placed> &placed) {
+  for (const auto &[tab, row] : placed)
+    addRow(tab, row);
+}
+
+ExtWidget *SolverPropertyDialog::getRow(const QString &label) const {
+  for (ExtWidget *row : rows)
+    if (row->objectName() == label)
+      return row;
+  return nullptr;
+}
+
+DOMElement *SolverPropertyDialog::initializeUsingXML(DOMElement *element) {
+  DOMElement *e = item->getXMLElement();
+  comment->initializeUsingXML(e);
+  for (ExtWidget *row : rows)
+    row->initializeUsingXML(e);
+  return element;
+}
+
+DOMElement *SolverPropertyDialog::writeXMLFile(DOMNode *, DOMNode *) {
+  item->removeXMLElements();
+  DOMElement *e = item->getXMLElement();
+  comment->writeXMLFile(e);
+  for (ExtWidget *row : rows)
+    row->writeXMLFile(e);
+  item->updateName();
+  return nullptr;
+}
+
+IntegratorPropertyDialog::IntegratorPropertyDialog(Solver *solver) : SolverPropertyDialog(solver) {
+  using namespace SolverRows;
+  addTab("General", 0);
+  addTab("Initial conditions", 1);
+  getTabWidget()->setCurrentIndex(0);
+  addRow("General", timeScalar("Start time", JORVAK % "startTime", "0", false));
+  addRow("General", timeScalar("End time", JORVAK % "endTime", "1", false));
+  addRow("General", timeScalar("Plot step size", JORVAK % "plotStepSize", "1e-2", false));
+  addRow("Initial conditions", vector("Initial state", JORVAK % "initialState", "0"));
+  // The runner's bound on the plot rows: kept through the dialog like every setting it reads.
+  addRow("General", plainScalar("Maximum plot rows", JORVAK % "maximumPlotRows", "1e8"));
+}
+
+RootFindingIntegratorPropertyDialog::RootFindingIntegratorPropertyDialog(Solver *solver)
+  : IntegratorPropertyDialog(solver) {
+  using namespace SolverRows;
+  addTab("Tolerances", 2);
+  addTab("Root-finding", 3);
+  addRow("Tolerances",
+         plainScalar("Tolerance for position constraint", JORVAK % "toleranceForPositionConstraints", "-1"));
+  addRow("Tolerances",
+         plainScalar("Tolerance for velocity constraint", JORVAK % "toleranceForVelocityConstraints", "-1"));
+  addRow("Root-finding", timeScalar("Root finding accuracy", JORVAK % "rootFindingAccuracy", "1e-10"));
+  addRow("Root-finding", boolean("Plot on root", JORVAK % "plotOnRoot", "0"));
+}
+
+ToleranceWidgetFactory::ToleranceWidgetFactory(const QString &name_)
+  : name{"Scalar", "Vector"}, xmlName{JORVAK % (name_ + "Scalar").toStdString(), JORVAK % name_.toStdString()},
+    tolName(name_) {}
+
+Widget *ToleranceWidgetFactory::createWidget(int i) {
+  if (i == 0)
+    return new ChoiceWidget(scalarFactory("plain", "1e-6", QStringList(), 0), QBoxLayout::RightToLeft, 5);
+  if (i == 1)
+    return new ChoiceWidget(shared("vector:1e-6", [] {
+                              return new VecSizeVarWidgetFactory(1, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false,
+                                                                 false, true, "1e-6");
+                            }),
+                            QBoxLayout::RightToLeft, 5);
+  return nullptr;
+}
+
+}
