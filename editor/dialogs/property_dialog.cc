@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QIcon>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -31,7 +32,9 @@ PropertyDialog::PropertyDialog(const QString &title) : QDialog(mainWindowWidget(
                                    QDialogButtonBox::Help);
   grid->addWidget(buttonBox, 1, 2);
   connect(buttonBox, &QDialogButtonBox::clicked, this, &PropertyDialog::clicked);
-  resizeButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogResetButton), "Resize");
+  // The style loads the icon from its files each time: once is enough (kept to the end).
+  static const QIcon *resetIcon = new QIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+  resizeButton = new QPushButton(*resetIcon, "Resize");
   grid->addWidget(resizeButton, 1, 1);
   connect(resizeButton, &QPushButton::clicked, this, [this] { updateWidget(); });
   setWindowTitle(title);

@@ -12,10 +12,12 @@ namespace {
 // reference.
 const BodyLayout rigidLayout{JORVAK, "C", "enableGlimraFrameC", "plotFeatureFrameC",
                              {JORVAK % "generalizedInitialPosition", JORVAK % "generalizedInitialVelocity",
-                              JORVAK % "frameOfReference"}};
+                              JORVAK % "frameOfReference"},
+                             false};
 const BodyLayout flexibleLayout{JORVAKFLEX, "K", "enableGlimraFrameK", "plotFeatureFrameK",
                                 {JORVAK % "generalizedInitialPosition", JORVAK % "generalizedInitialVelocity",
-                                 JORVAK % "frameOfReference"}};
+                                 JORVAK % "frameOfReference"},
+                                true};
 
 // Marks the first element inside the child `drawing` of e, if both are there.
 void markDrawing(DOMElement *e, const Plexary::FQN &drawing, const std::string &id) {

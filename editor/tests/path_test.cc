@@ -60,7 +60,7 @@ class PathTest : public ModelTest {
 TEST_F(PathTest, IdsAreDepthFirstFromZero) {
   std::vector<G::Element *> all;
   walk(system.get(), all);
-  ASSERT_EQ(all.size(), 11u); // S, I, P, g1, I, g2, I, o, l, b, l2
+  ASSERT_EQ(all.size(), 14u); // S, I, P, g1, I, g2, I, o, C, l, b, C, P, l2 (a body owns its frames)
   for (std::size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(all[i]->getID(), std::to_string(i)) << all[i]->getName().toStdString();
     EXPECT_EQ(window.getElementRegistry().find(all[i]->getID()), all[i]);
