@@ -12,6 +12,9 @@
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/visualisation/element_visualisation.h"
 #include "editor/widgets/widget_kinds.h"
+#include "editor/widgets/xml_text.h"
+#include "xmlhelper/dom.h"
+#include <QLineEdit>
 #include <memory>
 
 namespace JorvakGUI {
@@ -101,12 +104,40 @@ Widget *ConnectRigidBodiesWidgetFactory::createWidget(int i) {
 LinkPropertyDialog::LinkPropertyDialog(Element *link) : ElementPropertyDialog(link) {}
 
 
+namespace {
+const QString defaultFirstFrame = "../Frame[I]";
+
+BasicConnectElementsWidget *connection(ExtWidget *row) { return row->getFirstWidget<BasicConnectElementsWidget>(); }
+
+xercesc::DOMElement *connectOf(xercesc::DOMElement *link) {
+  for (xercesc::DOMElement *c = link ? link->getFirstElementChild() : nullptr; c; c = c->getNextElementSibling())
+    if (Plexary::wrapElement(c)->getTagName() == JORVAK % "connect")
+      return c;
+  return nullptr;
+}
+}
+
 FrameLinkPropertyDialog::FrameLinkPropertyDialog(Element *link) : MechanicalLinkPropertyDialog(link) {
   addTab("Kinetics", 1);
   addTab("Visualization", 2);
   auto *connect = new ConnectElementsWidget<Frame, Frame>(2, link, this);
-  connect->setDefaultReference("../Frame[I]");
+  connect->setDefaultReference(defaultFirstFrame);
   connections = addRow("Kinetics", Rows::widget("Connections", connect, JORVAK % "connect", false));
+}
+
+xercesc::DOMElement *FrameLinkPropertyDialog::initializeUsingXML(xercesc::DOMElement *parent) {
+  MechanicalLinkPropertyDialog::initializeUsingXML(parent);
+  xercesc::DOMElement *c = connectOf(own());
+  defaultWritten = c && Plexary::wrapElement(c)->hasAttribute("ref1") && attribute(c, "ref1") == defaultFirstFrame;
+  return parent;
+}
+
+xercesc::DOMElement *FrameLinkPropertyDialog::writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref) {
+  MechanicalLinkPropertyDialog::writeXMLFile(parent, ref);
+  auto *first = connection(connections)->getReferences()[0]->getLineEdit();
+  if (xercesc::DOMElement *c = connectOf(own()); c && defaultWritten && first->text() == defaultFirstFrame)
+    setXMLAttribute(c, "ref1", defaultFirstFrame);
+  return nullptr;
 }
 
 FloatingFrameLinkPropertyDialog::FloatingFrameLinkPropertyDialog(Element *link) : FrameLinkPropertyDialog(link) {

@@ -45,10 +45,17 @@ class JORVAKGUI_EXPORT FrameLinkPropertyDialog : public MechanicalLinkPropertyDi
     Q_OBJECT
   public:
     explicit FrameLinkPropertyDialog(Element *link);
+    //! Notes whether the first frame was read written out as the default.
+    xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *parent) override;
+    //! A default first frame read written out stays written while its row keeps that text.
+    xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
     ExtWidget *getConnections() const { return connections; }
 
   protected:
     ExtWidget *connections;
+
+  private:
+    bool defaultWritten = false;
 };
 
 class JORVAKGUI_EXPORT FixedFrameLinkPropertyDialog : public FrameLinkPropertyDialog {

@@ -1,0 +1,415 @@
+// The link dialogs on projects read as the window reads them: reference paths from a link, the
+// connection rows and the choice of one or two rigid bodies, the couplings of directions with
+// their laws and functions, the sizes of the functions, new elements that validate, and the
+// shipped models' links kept DOM-equal by an unchanged OK.
+#include "editor/tests/element_dialogs_fixture.h"
+#include "editor/core/dynamic_system_solver.h"
+#include "editor/core/group.h"
+#include "editor/core/kinds.h"
+#include "editor/dialogs/elements/link_dialogs.h"
+#include "editor/elements/bodies.h"
+#include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/choice_widget.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/reference_widgets.h"
+#include "editor/widgets/values/matrix_widgets.h"
+#include "editor/widgets/values/physical_variable_widget.h"
+#include "testsupport/temp_directory.h"
+#include "xmlhelper/dom.h"
+#include <algorithm>
+#include <filesystem>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+
+using namespace JorvakGUI;
+using namespace xercesc;
+
+namespace jorvakgui_test {
+
+namespace {
+
+const std::string body = "<RigidBody name='B'><frameOfReference ref='../Frame[I]'/>"
+                         "<frames><FixedRelativeFrame name='C'/></frames><contours/><mass>1</mass><inertiaTensor>"
+                         "[1,0,0;0,1,0;0,0,1]</inertiaTensor>"
+                         "</RigidBody>";
+
+// A system of the schemas' form: `groups`, then a body B and the `links` at the top.
+std::string model(const std::string &links, const std::string &groups = "") {
+  return "<x:JorvakProject name='Project'" + xmlns() + " xmlns:jv='" + Plexary::jorvakURI +
+         "'><pv:evaluator>octave</pv:evaluator><DynamicSystemSolver name='S'><frames><FixedRelativeFrame name='P'/>"
+         "</frames><contours/><groups>" + groups + "</groups><objects>" + body + "</objects><links>" + links +
+         "</links><constraints/><observers/><environments><JorvakEnvironment><accelerationOfGravity>[0;0;-9.81]"
+         "</accelerationOfGravity></JorvakEnvironment></environments></DynamicSystemSolver><DOPRI5Integrator>"
+         "<startTime>0</startTime><endTime>1</endTime><plotStepSize>1e-2</plotStepSize></DOPRI5Integrator>"
+         "</x:JorvakProject>";
+}
+
+// A group G with frames I, P and a]b, the body B (frame C) and the link L.
+std::string groupG(const std::string &link) {
+  return "<Group name='G'><frames><FixedRelativeFrame name='I2'/></frames><contours/><groups/><objects>" + body +
+         "</objects><links>" + link + "</links><constraints/><observers/></Group>";
+}
+
+QString choiceName(ExtWidget *row) {
+  auto *c = dynamic_cast<ChoiceWidget *>(row->getWidgetVirtual());
+  return c ? c->getComboBox()->currentText() : QString();
+}
+
+std::vector<QString> tabNames(const PropertyDialog &d) {
+  std::vector<QString> names;
+  for (int i = 0; i < d.getTabWidget()->count(); ++i)
+    names.push_back(d.getTabWidget()->tabText(i));
+  return names;
+}
+
+BasicConnectElementsWidget *connection(ExtWidget *row) { return row->getFirstWidget<BasicConnectElementsWidget>(); }
+
+std::vector<QString> rowLabels(BasicConnectElementsWidget *c) {
+  std::vector<QString> labels;
+  for (std::size_t i = 0; i < c->getReferences().size(); ++i)
+    labels.push_back(c->getLabel(static_cast<int>(i)));
+  return labels;
+}
+
+// Sets the columns of the direction matrix in the row (its "Matrix" form).
+void setColumns(ExtWidget *row, int n) {
+  row->getFirstWidget<MatColsVarWidget>()->getColsSpinBox()->setValue(n);
+}
+
+// Chooses the alternative of that name in the row's choice.
+void choose(ExtWidget *row, const QString &name) {
+  QComboBox *box = dynamic_cast<ChoiceWidget *>(row->getWidgetVirtual())->getComboBox();
+  box->setCurrentIndex(box->findText(name));
+}
+
+// The rows of the first matrix (or else vector) that the function row's choice writes.
+int rowsOf(ExtWidget *function, DOMElement *scratch) {
+  while (scratch->getFirstChild())
+    scratch->removeChild(scratch->getFirstChild())->release();
+  function->getWidgetVirtual()->writeXMLFile(scratch);
+  const auto count = [&](const char *list, const char *entry) {
+    DOMNodeList *found = scratch->getElementsByTagNameNS(Plexary::X() % Plexary::plexaryURI, Plexary::X() % list);
+    return found->getLength() ? static_cast<int>(static_cast<DOMElement *>(found->item(0))
+                                                   ->getElementsByTagNameNS(Plexary::X() % Plexary::plexaryURI,
+                                                                            Plexary::X() % entry)
+                                                   ->getLength())
+                              : -1;
+  };
+  const int rows = count("xmlMatrix", "row");
+  return rows >= 0 ? rows : count("xmlVector", "ele");
+}
+
+}
+
+// --- References -------------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, PathsFromALinkResolveToTheirFramesAndEverythingElseToNull) {
+  const std::string frames = "<FixedRelativeFrame name='I'/><FixedRelativeFrame name='P'/>"
+                             "<FixedRelativeFrame name='a]b'/>";
+  std::string g = groupG("<SpringDamper name='L'><connect ref2='../Frame[P]'/><forceFunction>"
+                         "<LinearSpringDamperForce><stiffnessCoefficient>1</stiffnessCoefficient><dampingCoefficient>"
+                         "0</dampingCoefficient></LinearSpringDamperForce></forceFunction><unloadedLength>1"
+                         "</unloadedLength></SpringDamper>");
+  g.replace(g.find("<FixedRelativeFrame name='I2'/>"), 31, frames);
+  load(model("", g));
+  Group *G = project->getDynamicSystemSolver()->getGroup(0);
+  Element *L = G->getLink(0);
+  ASSERT_NE(L, nullptr);
+  Element *C = getByPath<Element>(G, "Object[B]/Frame[C]");
+  ASSERT_NE(C, nullptr);
+  EXPECT_EQ(C->getName(), "C");
+  const struct {
+    QString path;
+    const char *frame;  // null: no frame
+  } cases[] = {
+    {"../Frame[I]", "I"},
+    {"../Frame[I]/", "I"},
+    {"../Object[B]/Frame[C]", "C"},
+    {"//Group[G]/Frame[P]", "P"},
+    {"/Group[G]/Frame[P]", "P"},
+    {"../Frame[a]b]", "a]b"},
+    {"", nullptr},
+    {"../", nullptr},
+    {"../Frame[I", nullptr},
+    {"../FrameI]", nullptr},
+    {"I", nullptr},
+    {"./Frame[I]", nullptr},
+    {"../../../Frame[I]", nullptr},
+    {"../Object[B]", nullptr},
+    {"../Frame[i]", nullptr},
+    {"../Link[L]", nullptr},
+  };
+  for (const auto &c : cases) {
+    Frame *f = getByPath<Frame>(L, c.path);
+    EXPECT_EQ(f ? f->getName().toStdString() : std::string("null"), c.frame ? c.frame : "null") << c.path.toStdString();
+  }
+  // An absolute path is the same from anywhere, the top element included.
+  for (const Element *from : {static_cast<Element *>(project->getDynamicSystemSolver()), C})
+    EXPECT_EQ(getByPath<Frame>(from, "//Group[G]/Frame[P]"), getByPath<Frame>(L, "../Frame[P]"));
+  // The object is found as an object, not as a rigid body's frame.
+  EXPECT_NE(getByPath<RigidBody>(L, "../Object[B]"), nullptr);
+}
+
+TEST_F(ElementDialogTest, BrowsersAndConnectionRowsAreNamedByTheirKinds) {
+  load(model("<SpringDamper name='L'/>"));
+  Element *L = project->getDynamicSystemSolver()->getLink(0);
+  ElementPropertyDialog &d = open(L, false);
+  BasicConnectElementsWidget *frames = connection(row(d, "Connections"));
+  EXPECT_EQ(rowLabels(frames), (std::vector<QString>{"First Frame", "Second Frame"}));
+  EXPECT_EQ(frames->getReferences()[0]->getBrowser()->windowTitle(), "Frame browser");
+  EXPECT_EQ(frames->getReferences()[0]->getLineEdit()->placeholderText(), "../Frame[I]");
+  EXPECT_EQ(frames->getReferences()[1]->getLineEdit()->placeholderText(), "");
+  // Every browser is a child of the dialog and goes with it.
+  EXPECT_EQ(frames->getReferences()[1]->getBrowser()->parent(), &d);
+
+  ConnectRigidBodiesWidgetFactory bodies(L, &d);
+  ASSERT_EQ(bodies.getSize(), 2);
+  EXPECT_EQ(bodies.getName(0), "1 rigid body");
+  EXPECT_EQ(bodies.getName(1), "2 rigid bodies");
+  EXPECT_EQ(bodies.getXMLName(0), Plexary::FQN());
+  EXPECT_EQ(bodies.createWidget(2), nullptr);
+  const struct {
+    int index;
+    std::vector<QString> labels;
+  } cases[] = {{0, {"Rigid body"}}, {1, {"First Rigid body", "Second Rigid body"}}};
+  for (const auto &c : cases) {
+    std::unique_ptr<Widget> w(bodies.createWidget(c.index));
+    auto *connect = dynamic_cast<BasicConnectElementsWidget *>(w.get());
+    ASSERT_NE(connect, nullptr);
+    EXPECT_EQ(rowLabels(connect), c.labels);
+    EXPECT_EQ(connect->getReferences()[0]->getBrowser()->windowTitle(), "Rigid body browser");
+    // The browser takes rigid bodies only, and opens on what the path names.
+    EXPECT_TRUE(connect->getReferences()[0]->getBrowser()->checkForElement(project->getDynamicSystemSolver()->getObject(0)));
+    EXPECT_FALSE(connect->getReferences()[0]->getBrowser()->checkForElement(project->getDynamicSystemSolver()->getFrame(0)));
+    EXPECT_EQ(connect->getReferences()[0]->findElement("../Object[B]"), project->getDynamicSystemSolver()->getObject(0));
+  }
+}
+
+// --- The bases --------------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, AFrameLinksFirstFrameDefaultsToTheParentsFrameI) {
+  const std::string force = "<forceFunction><LinearSpringDamperForce><stiffnessCoefficient>1</stiffnessCoefficient>"
+                            "<dampingCoefficient>0</dampingCoefficient></LinearSpringDamperForce></forceFunction>"
+                            "<unloadedLength>1</unloadedLength>";
+  const struct {
+    std::string connect;  // as read
+    const char *first;    // typed into the first row (null: left as read)
+    std::string written;
+  } cases[] = {
+    {"<connect ref2='../Object[B]/Frame[C]'/>", nullptr, "<connect ref2='../Object[B]/Frame[C]'/>"},
+    {"<connect ref2='../Object[B]/Frame[C]'/>", "../Frame[I]", "<connect ref2='../Object[B]/Frame[C]'/>"},
+    {"<connect ref1='../Frame[P]' ref2='../Object[B]/Frame[C]'/>", nullptr,
+     "<connect ref1='../Frame[P]' ref2='../Object[B]/Frame[C]'/>"},
+    {"<connect ref1='../Frame[P]'/>", nullptr, "<connect ref1='../Frame[P]' ref2=''/>"},
+    // The default written out stays as read while the row keeps it; emptied, it goes.
+    {"<connect ref1='../Frame[I]' ref2='../Object[B]/Frame[C]'/>", nullptr,
+     "<connect ref1='../Frame[I]' ref2='../Object[B]/Frame[C]'/>"},
+    {"<connect ref1='../Frame[I]' ref2='../Object[B]/Frame[C]'/>", "", "<connect ref2='../Object[B]/Frame[C]'/>"},
+  };
+  for (const auto &c : cases) {
+    load(model("<SpringDamper name='L'>" + c.connect + force + "</SpringDamper>"));
+    Element *L = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(L);
+    EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinetics", "Visualization", "Plot", "Comment"}));
+    if (c.first)
+      connection(row(d, "Connections"))->getReferences()[0]->getLineEdit()->setText(c.first);
+    apply();
+    EXPECT_EQ(normal(child(L->getXMLElement(), "connect")), normal(root("<connect" + xmlns() + c.written.substr(8))))
+      << c.connect;
+  }
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, ADualRigidBodyLinkReadsOneOrTwoBodiesByTrial) {
+  const struct {
+    std::string connect;  // as read ("" none)
+    QString alternative;
+    std::string written;
+  } cases[] = {
+    {"<connect ref='../Object[B]'/>", "1 rigid body", "<connect ref='../Object[B]'/>"},
+    {"<connect ref1='../Object[B]' ref2='../Object[B]'/>", "2 rigid bodies",
+     "<connect ref1='../Object[B]' ref2='../Object[B]'/>"},
+    {"", "1 rigid body", "<connect/>"},
+    {"<connect/>", "2 rigid bodies", "<connect ref2=''/>"},
+  };
+  for (const auto &c : cases) {
+    load(model("<GeneralizedSpringDamper name='L'>" + c.connect + "</GeneralizedSpringDamper>"));
+    Element *L = project->getDynamicSystemSolver()->getLink(0);
+    DualRigidBodyLinkPropertyDialog d(L);
+    d.toWidget();
+    EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinetics", "Plot", "Visualization", "Comment"}));
+    EXPECT_EQ(choiceName(d.getConnections()), c.alternative) << c.connect;
+    d.fromWidget();
+    EXPECT_EQ(normal(child(L->getXMLElement(), "connect")), normal(root("<connect" + xmlns() + c.written.substr(8))))
+      << c.connect;
+    EXPECT_EQ(childNames(L->getXMLElement()), (std::vector<std::string>{"connect"}));
+  }
+}
+
+// --- Couplings and sizes ----------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, AKineticExcitationSwitchesAndSizesEachFunctionWithItsDirection) {
+  load(model("<KineticExcitation name='K'><connect ref2='../Object[B]/Frame[C]'/></KineticExcitation>"));
+  Element *K = project->getDynamicSystemSolver()->getLink(0);
+  ElementPropertyDialog &d = open(K);
+  DOMElement *scratch = root("<scratch" + xmlns() + "/>");
+  EXPECT_EQ(row(d, "Frame of reference")->getFirstWidget<TextChoiceWidget>()->getText(), "\"secondFrame\"");
+  EXPECT_FALSE(row(d, "Frame of reference")->isActive());
+  for (const auto &[direction, function] : {std::pair<QString, QString>{"Force direction", "Force function"},
+                                            {"Moment direction", "Moment function"}}) {
+    ExtWidget *dir = row(d, direction), *fun = row(d, function);
+    EXPECT_FALSE(dir->isActive());
+    click(fun);
+    EXPECT_TRUE(dir->isActive()) << function.toStdString();
+    EXPECT_EQ(choiceName(fun), "Constant function");
+    choose(fun, "Symbolic function");
+    setColumns(dir, 2);
+    EXPECT_EQ(rowsOf(fun, scratch), 2) << "resized at once";
+    click(dir);
+    EXPECT_FALSE(fun->isActive());
+    click(dir);
+  }
+  // A function switched off is not resized until it is on again and the dialog updates.
+  row(d, "Moment function")->setActive(false);
+  setColumns(row(d, "Moment direction"), 3);
+  EXPECT_EQ(rowsOf(row(d, "Moment function"), scratch), 2);
+  row(d, "Moment function")->setActive(true);
+  d.updateWidget();
+  EXPECT_EQ(rowsOf(row(d, "Moment function"), scratch), 3);
+  click(row(d, "Frame of reference"));
+  apply();
+  EXPECT_EQ(childNames(K->getXMLElement()), (std::vector<std::string>{"connect", "frameOfReference", "forceDirection",
+                                                                       "forceFunction", "momentDirection", "momentFunction"}));
+  EXPECT_EQ(Plexary::X() % child(K->getXMLElement(), "frameOfReference")->getTextContent(), "\"secondFrame\"");
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, AnElasticJointsFunctionActsOnEveryActiveDirection) {
+  load(model("<ElasticJoint name='J'><connect ref2='../Object[B]/Frame[C]'/></ElasticJoint>"));
+  Element *J = project->getDynamicSystemSolver()->getLink(0);
+  ElementPropertyDialog &d = open(J, false);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinetics", "Visualization", "Plot", "Comment", "Extra"}));
+  ExtWidget *force = row(d, "Force direction"), *moment = row(d, "Moment direction"),
+            *function = row(d, "Generalized force function");
+  // A vector function by default: the scalar spring-damper force does not run here.
+  EXPECT_EQ(choiceName(function), "Linear elastic function");
+  // The function on brings the force direction only; off, both directions go.
+  click(function);
+  EXPECT_TRUE(force->isActive());
+  EXPECT_FALSE(moment->isActive());
+  click(moment);
+  click(function);
+  EXPECT_FALSE(force->isActive());
+  EXPECT_FALSE(moment->isActive());
+  // Either direction brings the function; the last one off takes it away.
+  click(moment);
+  EXPECT_TRUE(function->isActive());
+  click(moment);
+  EXPECT_FALSE(function->isActive());
+
+  const struct {
+    bool force, moment;
+    int rows;
+  } sizes[] = {{true, true, 3}, {true, false, 2}, {false, false, 0}};
+  DOMElement *scratch = root("<scratch" + xmlns() + "/>");
+  click(force);
+  click(moment);
+  setColumns(force, 2);
+  for (const auto &s : sizes) {
+    force->setActive(s.force);
+    moment->setActive(s.moment);
+    function->setActive(true);
+    d.updateWidget();
+    EXPECT_EQ(rowsOf(function, scratch), s.rows) << s.force << s.moment;
+  }
+  force->setActive(true);
+  d.updateWidget();
+  apply();
+  EXPECT_EQ(childNames(J->getXMLElement()),
+            (std::vector<std::string>{"connect", "forceDirection", "generalizedForceFunction"}));
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, AJointSwitchesADirectionWithItsLawOnlyOnTheUsersClicks) {
+  load(model("<Joint name='J'><connect ref2='../Object[B]/Frame[C]'/><forceDirection>[1;0;0]</forceDirection>"
+             "<momentLaw><jv:NoSuchLaw a='1'/></momentLaw></Joint>"));
+  Element *J = project->getDynamicSystemSolver()->getLink(0);
+  const std::string before = normal(J->getXMLElement());
+  ElementPropertyDialog &d = open(J);
+  EXPECT_TRUE(row(d, "Force direction")->isActive());
+  EXPECT_FALSE(row(d, "Force law")->isActive());
+  EXPECT_TRUE(row(d, "Moment law")->isActive());
+  EXPECT_FALSE(row(d, "Moment direction")->isActive());
+  apply();
+  EXPECT_EQ(normal(J->getXMLElement()), before) << "a law of unknown kind is kept";
+  click(row(d, "Force law"));
+  EXPECT_TRUE(row(d, "Force direction")->isActive());
+  EXPECT_EQ(choiceName(row(d, "Force law")), "Bilateral constraint");
+  click(row(d, "Moment direction"));
+  EXPECT_TRUE(row(d, "Moment law")->isActive());
+  click(row(d, "Moment law"));
+  EXPECT_FALSE(row(d, "Moment direction")->isActive());
+  row(d, "Angle mode")->setActive(true);
+  row(d, "Angle mode")->getFirstWidget<TextChoiceWidget>()->setText("\"cardan\"");
+  apply();
+  EXPECT_EQ(childNames(J->getXMLElement()), (std::vector<std::string>{"connect", "forceDirection", "forceLaw", "angleMode"}));
+  EXPECT_EQ(invalid(), "");
+}
+
+// --- New elements and the shipped models ------------------------------------------------------
+
+TEST_F(ElementDialogTest, NewFrameLinksGetTheirMandatoryRowsAndValidate) {
+  const struct {
+    std::string element;
+    std::vector<std::string> children;
+  } cases[] = {
+    {"SpringDamper", {"connect", "forceFunction", "unloadedLength", "enableGlimra"}},
+    {"DirectionalSpringDamper", {"connect", "forceDirection", "forceFunction", "unloadedLength", "enableGlimra"}},
+    {"IsotropicRotationalSpringDamper", {"connect", "elasticMomentFunction", "dissipativeMomentFunction"}},
+    {"KineticExcitation", {"connect", "enableGlimra"}},
+    {"Joint", {"connect"}},
+    {"ElasticJoint", {"connect"}},
+  };
+  for (const auto &c : cases) {
+    load(model("<" + c.element + " name='N'/>"));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    open(n, false);
+    connection(row(*dialog, "Connections"))->getReferences()[1]->getLineEdit()->setText("../Object[B]/Frame[C]");
+    apply();
+    EXPECT_EQ(childNames(n->getXMLElement()), c.children) << c.element;
+    EXPECT_EQ(invalid(), "") << c.element;
+  }
+}
+
+TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryLinkOfTheShippedModels) {
+  int opened = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(JORVAK_EXAMPLE_MODELS)) {
+    if (entry.path().extension() != ".xml")
+      continue;
+    load(jorvak_test::readFile(entry.path().string()));
+    std::vector<Group *> groups{project->getDynamicSystemSolver()};
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      for (int i = 0; i < groups[g]->getNumberOfGroups(); ++i)
+        groups.push_back(groups[g]->getGroup(i));
+      for (int i = 0; i < groups[g]->getNumberOfLinks(); ++i) {
+        Link *l = groups[g]->getLink(i);
+        std::unique_ptr<QDialog> probe(l->createPropertyDialog());
+        if (!dynamic_cast<LinkPropertyDialog *>(probe.get()))
+          continue;
+        probe.reset();
+        const std::string before = normal(l->getXMLElement());
+        open(l);
+        apply();
+        ++opened;
+        EXPECT_EQ(normal(l->getXMLElement()), before) << entry.path() << ' ' << l->getName().toStdString();
+      }
+    }
+  }
+  EXPECT_GT(opened, 0);
+}
+
+}
