@@ -14,6 +14,7 @@
 #include "editor/widgets/reference_widgets.h"
 #include "editor/widgets/values/matrix_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
+#include "editor/widgets/xml_text.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <algorithm>
@@ -410,6 +411,134 @@ TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryLinkOfTheShippedModels) {
     }
   }
   EXPECT_GT(opened, 0);
+}
+
+}
+
+namespace jorvakgui_test {
+
+namespace {
+
+std::string in(const char *uri, const std::string &element) {
+  const std::size_t end = element.find_first_of(" />");
+  return element.substr(0, end) + " xmlns='" + uri + "'" + element.substr(end);
+}
+
+}
+
+// --- Sensors ----------------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, NewSensorsWriteTheirReferenceAndANumberOnlyWhenDefined) {
+  const struct {
+    std::string element;
+    std::vector<QString> clicked;  // optional rows defined
+    std::vector<std::string> children;
+    std::string number;  // the element written with "1", when one is
+  } cases[] = {
+    {"GeneralizedPositionSensor", {}, {"object"}, ""},
+    {"RigidBodyJointForceSensor", {}, {"object"}, ""},
+    {"RigidBodyJointForceSensor", {"Joint force number"}, {"object", "jointForceNumber"}, "jointForceNumber"},
+    {"RigidBodyJointMomentSensor", {"Joint moment number"}, {"object", "jointMomentNumber"}, "jointMomentNumber"},
+    {"GeneralizedForceSensor", {}, {"link"}, ""},
+    {"MechanicalLinkForceSensor", {"Force number"}, {"link", "forceNumber"}, "forceNumber"},
+    {"MechanicalLinkMomentSensor", {"Moment number"}, {"link", "momentNumber"}, "momentNumber"},
+    {"MechanicalConstraintForceSensor", {"Force number"}, {"constraint", "forceNumber"}, "forceNumber"},
+    {"MechanicalConstraintMomentSensor", {}, {"constraint"}, ""},
+    {"PositionSensor", {}, {"frame"}, ""},
+    {"AngularAccelerationSensor", {"Output frame"}, {"frame", "outputFrame"}, ""},
+    {"FunctionSensor", {}, {"function"}, ""},
+    {"GeneralizedContactForceSensor", {"Single contact number"}, {"contact", "singleContactNumber"},
+     "singleContactNumber"},
+    {"TyreModelSensor", {}, {"tyreContact"}, ""},
+    {"TyreContactPositionSensor", {"Position number"}, {"tyreContact", "positionNumber"}, "positionNumber"},
+    {"TyreContactOrientationSensor", {"Orientation number"}, {"tyreContact", "orientationNumber"},
+     "orientationNumber"},
+    {"TyreContactVelocitySensor", {"Velocity number"}, {"tyreContact", "velocityNumber"}, "velocityNumber"},
+    {"TyreContactAngularVelocitySensor", {"Angular velocity number"}, {"tyreContact", "angularVelocityNumber"},
+     "angularVelocityNumber"},
+  };
+  for (const auto &c : cases) {
+    load(model(in(Plexary::jorvakControlURI, "<" + c.element + " name='N'/>")));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Plot", "Comment"})) << c.element;
+    for (const QString &label : c.clicked)
+      click(row(d, label));
+    apply();
+    EXPECT_EQ(childNames(n->getXMLElement()), c.children) << c.element;
+    // The mandatory reference is written empty.
+    EXPECT_EQ(attribute(child(n->getXMLElement(), c.children[0]), "ref"), "") << c.element;
+    if (!c.number.empty()) {
+      EXPECT_EQ(Plexary::X() % child(n->getXMLElement(), c.number)->getTextContent(), "1") << c.element;
+    }
+  }
+}
+
+TEST_F(ElementDialogTest, ASensorsReferenceBrowsesOnlyItsKindAndIsKeptAsRead) {
+  const std::string sensor = "<RigidBodyJointForceSensor name='S'><object ref='../Object[B]'/>"
+                             "<jointForceNumber>2*a</jointForceNumber></RigidBodyJointForceSensor>";
+  load(model(in(Plexary::jorvakControlURI, sensor)));
+  Element *s = project->getDynamicSystemSolver()->getLink(0);
+  const std::string before = normal(s->getXMLElement());
+  ElementPropertyDialog &d = open(s);
+  auto *reference = row(d, "Object of reference")->getFirstWidget<BasicElementOfReferenceWidget>();
+  EXPECT_EQ(reference->getBrowser()->windowTitle(), "Object browser");
+  EXPECT_EQ(reference->findElement("../Object[B]"), project->getDynamicSystemSolver()->getObject(0));
+  EXPECT_EQ(reference->findElement("../Frame[P]"), nullptr);
+  EXPECT_TRUE(row(d, "Joint force number")->isActive());
+  apply();
+  EXPECT_EQ(normal(s->getXMLElement()), before);
+}
+
+// --- Physics ----------------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, PhysicsLinksWriteTheirRowsInOrderAndWeightLeavesTheDefaultFrameOut) {
+  const struct {
+    std::string element;
+    std::vector<QString> clicked;
+    std::vector<std::string> children;
+  } cases[] = {
+    {"<UniversalGravitation name='N'/>", {}, {"connect", "enableGlimra"}},
+    {"<UniversalGravitation name='N'/>", {"Gravitational constant", "Enable glimra"}, {"connect", "gravitationalConstant"}},
+    {"<Weight name='N'/>", {}, {"connect", "gravityFunction", "enableGlimra"}},
+    {"<Buoyancy name='N'/>", {"Frame of reference"},
+     {"connect", "frameOfReference", "displacedVolume", "densityFunction", "gravityFunction", "enableGlimra"}},
+    {"<Drag name='N'/>", {}, {"connect", "dragFunction", "enableGlimra"}},
+    {"<Aerodynamics name='N'/>", {"Reference surface", "Wind speed"},
+     {"connect", "densityFunction", "coefficientFunction", "referenceSurface", "windSpeed", "enableGlimra"}},
+  };
+  for (const auto &c : cases) {
+    load(model(in(Plexary::jorvakPhysicsURI, c.element)));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinetics", "Visualization", "Plot", "Comment"}));
+    for (const QString &label : c.clicked)
+      click(row(d, label));
+    connection(row(d, "Connections"))->getReferences()[1]->getLineEdit()->setText("../Object[B]");
+    apply();
+    EXPECT_EQ(childNames(n->getXMLElement()), c.children) << c.element;
+  }
+  // Reading a new element switches the arrow off.
+  load(model(in(Plexary::jorvakPhysicsURI, "<Drag name='N'/>")));
+  open(project->getDynamicSystemSolver()->getLink(0));
+  EXPECT_FALSE(row(*dialog, "Enable glimra")->isActive());
+
+  load(model(in(Plexary::jorvakPhysicsURI, "<UniversalGravitation name='N'/>")));
+  EXPECT_EQ(rowLabels(connection(row(open(project->getDynamicSystemSolver()->getLink(0)), "Connections"))),
+            (std::vector<QString>{"First Rigid body", "Second Rigid body"}));
+
+  for (const char *first : {"ref1='../Frame[I]' ", ""}) {
+    load(model(in(Plexary::jorvakPhysicsURI, std::string("<Weight name='W'><connect ") + first +
+                                                 "ref2='../Object[B]'/><gravityFunction><GravityFunction/>"
+                                                 "</gravityFunction></Weight>")));
+    Element *w = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(w);
+    EXPECT_EQ(rowLabels(connection(row(d, "Connections"))), (std::vector<QString>{"Frame", "Rigid body"}));
+    apply();
+    DOMElement *connect = child(w->getXMLElement(), "connect");
+    EXPECT_FALSE(Plexary::wrapElement(connect)->hasAttribute("ref1")) << first;
+    EXPECT_EQ(attribute(connect, "ref2"), "../Object[B]");
+  }
 }
 
 }

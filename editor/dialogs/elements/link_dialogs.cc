@@ -42,10 +42,6 @@ ExtWidget *owning(ExtWidget *row, WidgetFactory *factory) {
   return row;
 }
 
-// The same over a factory of its own (it names the element or the dialog).
-ExtWidget *functionRow(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml, bool optional) {
-  return owning(choiceAbove(label, factory, xml, optional), factory);
-}
 
 // Three rows, 1 to 100 columns of zeros, unit "-".
 ExtWidget *directionMatrix(const QString &label, const char *xml) {
@@ -84,6 +80,16 @@ class ElasticFunctionFactory : public SpringDamperWidgetFactory {
     int getDefaultIndex() const override { return 0; }
 };
 
+}
+
+ExtWidget *functionRow(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml, bool optional) {
+  return owning(choiceAbove(label, factory, xml, optional), factory);
+}
+
+bool installDialogs(std::initializer_list<std::pair<const char *, ElementDialogMaker>> makers) {
+  for (const auto &[name, maker] : makers)
+    setElementDialogMaker(name, maker);
+  return true;
 }
 
 int directionCount(const ExtWidget *row) {
@@ -270,26 +276,14 @@ void ElasticJointPropertyDialog::updateWidget() {
 namespace JorvakGUI {
 
 namespace {
-
-template<class D>
-QDialog *make(Element *e) {
-  return new D(e);
-}
-
-const bool installed = [] {
-  const std::pair<const char *, ElementDialogMaker> makers[] = {
-    {"KineticExcitationPropertyDialog", &make<KineticExcitationPropertyDialog>},
-    {"SpringDamperPropertyDialog", &make<SpringDamperPropertyDialog>},
-    {"DirectionalSpringDamperPropertyDialog", &make<DirectionalSpringDamperPropertyDialog>},
-    {"IsotropicRotationalSpringDamperPropertyDialog", &make<IsotropicRotationalSpringDamperPropertyDialog>},
-    {"JointPropertyDialog", &make<JointPropertyDialog>},
-    {"ElasticJointPropertyDialog", &make<ElasticJointPropertyDialog>},
-  };
-  for (const auto &[name, maker] : makers)
-    setElementDialogMaker(name, maker);
-  return true;
-}();
-
+const bool installed = installDialogs({
+  JORVAKGUI_DIALOG_MAKER(KineticExcitationPropertyDialog),
+  JORVAKGUI_DIALOG_MAKER(SpringDamperPropertyDialog),
+  JORVAKGUI_DIALOG_MAKER(DirectionalSpringDamperPropertyDialog),
+  JORVAKGUI_DIALOG_MAKER(IsotropicRotationalSpringDamperPropertyDialog),
+  JORVAKGUI_DIALOG_MAKER(JointPropertyDialog),
+  JORVAKGUI_DIALOG_MAKER(ElasticJointPropertyDialog),
+});
 }
 
 }

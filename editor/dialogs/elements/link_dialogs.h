@@ -8,7 +8,10 @@
 // by itself.
 
 #include "editor/dialogs/elements/element_property_dialog.h"
+#include "editor/core/element.h"
 #include "editor/widgets/widget.h"
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace JorvakGUI {
@@ -141,6 +144,20 @@ class JORVAKGUI_EXPORT ElasticJointPropertyDialog : public FloatingFrameLinkProp
   private:
     ExtWidget *forceDirection, *momentDirection, *function;
 };
+
+template<class D>
+QDialog *makeDialog(Element *e) {
+  return new D(e);
+}
+//! The maker of dialog class D under its own name.
+#define JORVAKGUI_DIALOG_MAKER(D) std::pair<const char *, ElementDialogMaker>(#D, &makeDialog<D>)
+//! Installs each maker under its dialog name; true.
+JORVAKGUI_EXPORT bool installDialogs(std::initializer_list<std::pair<const char *, ElementDialogMaker>> makers);
+
+//! A function or law chosen by the name of its element, the selector above it, over a factory
+//! the row owns (one made for the dialog: it names the element or the dialog).
+JORVAKGUI_EXPORT ExtWidget *functionRow(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml,
+                                        bool optional);
 
 //! The number of columns of the value in the row's first physical variable; 0 for a row that
 //! is switched off.
