@@ -7,6 +7,7 @@
 #include "editor/core/group.h"
 #include "editor/core/kinds.h"
 #include "editor/dialogs/elements/link_dialogs.h"
+#include "editor/dialogs/elements/observer_dialogs.h"
 #include "editor/elements/bodies.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -539,6 +542,126 @@ TEST_F(ElementDialogTest, PhysicsLinksWriteTheirRowsInOrderAndWeightLeavesTheDef
     EXPECT_FALSE(Plexary::wrapElement(connect)->hasAttribute("ref1")) << first;
     EXPECT_EQ(attribute(connect, "ref2"), "../Object[B]");
   }
+}
+
+}
+
+namespace jorvakgui_test {
+
+namespace {
+
+// The system of `model` with `observers` in its container.
+std::string withObservers(const std::string &observers) {
+  std::string m = model("");
+  m.replace(m.find("<observers/>"), 12, "<observers>" + observers + "</observers>");
+  return m;
+}
+
+bool showsDefaultEmployed(ExtWidget *row) {
+  for (QLabel *l : row->findChildren<QLabel *>())
+    if (l->text() == "(default employed)" && !l->isHidden())
+      return true;
+  return false;
+}
+
+}
+
+// --- Observers --------------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, ObserversWriteTheirReferenceFirstAndTheirDrawingsInTableOrder) {
+  EXPECT_EQ(getGreenColor(), (std::vector<QString>{"0.333333", "1", "1"}));
+  EXPECT_EQ(getRedColor(), (std::vector<QString>{"0", "1", "1"}));
+  load(withObservers("<RigidBodyObserver name='O'><enableGlimraWeight/><rigidBody ref='../Object[B]'/>"
+                     "<enableGlimraDerivatveOfMomentum/></RigidBodyObserver>"));
+  Element *o = project->getDynamicSystemSolver()->getObserver(0);
+  ElementPropertyDialog &d = open(o);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Visualization", "Plot", "Comment"}));
+  EXPECT_FALSE(row(d, "Frame of reference")->isActive());
+  EXPECT_TRUE(showsDefaultEmployed(row(d, "Frame of reference")));
+  EXPECT_TRUE(row(d, "Enable glimra derivative of momentum")->isActive());
+  apply();
+  EXPECT_EQ(childNames(o->getXMLElement()),
+            (std::vector<std::string>{"rigidBody", "enableGlimraWeight", "enableGlimraDerivatveOfMomentum"}));
+  EXPECT_EQ(child(child(o->getXMLElement(), "enableGlimraWeight"), "diffuseColor"), nullptr)
+    << "an empty drawing is written empty";
+  EXPECT_EQ(invalid(), "");
+
+  const struct {
+    std::string element;
+    std::vector<QString> visualisations;  // in order
+    std::string reference;
+  } cases[] = {
+    {"MechanicalLinkObserver", {"Enable glimra force", "Enable glimra moment"}, "mechanicalLink"},
+    {"MechanicalConstraintObserver", {"Enable glimra force", "Enable glimra moment"}, "mechanicalConstraint"},
+    {"ContactObserver",
+     {"Enable glimra force", "Enable glimra moment", "Enable glimra contact points", "Enable glimra normal force",
+      "Enable glimra tangential force"},
+     "contact"},
+    {"TyreContactObserver",
+     {"Enable glimra force", "Enable glimra moment", "Enable glimra contact points", "Enable glimra normal force",
+      "Enable glimra longitudinal force", "Enable glimra lateral force", "Enable glimra overturning moment",
+      "Enable glimra rolling resistance moment", "Enable glimra aligning moment"},
+     "mechanicalLink"},
+    {"FrameObserver",
+     {"Enable glimra position", "Enable glimra velocity", "Enable glimra angular velocity",
+      "Enable glimra acceleration", "Enable glimra angular acceleration"},
+     "frame"},
+    {"InverseKinematicsConstraintObserver", {"Enable glimra"}, "inverseKinematicsConstraint"},
+  };
+  for (const auto &c : cases) {
+    load(withObservers("<" + c.element + " name='O'/>"));
+    Element *n = project->getDynamicSystemSolver()->getObserver(0);
+    ElementPropertyDialog &nd = open(n, false);
+    EXPECT_EQ(tabNames(nd), (std::vector<QString>{"General", "Visualization", "Plot", "Comment"})) << c.element;
+    QVBoxLayout *tab = nd.getTabLayout("Visualization");
+    std::vector<QString> shown;
+    for (int i = 0; i < tab->count(); ++i)
+      if (auto *r = qobject_cast<ExtWidget *>(tab->itemAt(i)->widget()))
+        shown.push_back(r->objectName());
+    EXPECT_EQ(shown, c.visualisations) << c.element;
+    apply();
+    EXPECT_EQ(childNames(n->getXMLElement()), std::vector<std::string>{c.reference}) << c.element;
+    EXPECT_EQ(invalid(), "") << c.element;
+  }
+}
+
+TEST_F(ElementDialogTest, ASignalObserversRowsAreInTheControlVocabulary) {
+  load(withObservers(in(Plexary::jorvakControlURI, "<SignalObserver name='O'/>")));
+  Element *o = project->getDynamicSystemSolver()->getObserver(0);
+  ElementPropertyDialog &d = open(o, false);
+  click(row(d, "Enable glimra"));
+  apply();
+  DOMElement *e = o->getXMLElement();
+  EXPECT_EQ(childNames(e), (std::vector<std::string>{"signal", "enableGlimra"}));
+  for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+    EXPECT_EQ(Plexary::X() % c->getNamespaceURI(), Plexary::jorvakControlURI);
+}
+
+TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryObserverOfTheShippedModels) {
+  int opened = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(JORVAK_EXAMPLE_MODELS)) {
+    if (entry.path().extension() != ".xml")
+      continue;
+    load(jorvak_test::readFile(entry.path().string()));
+    std::vector<Group *> groups{project->getDynamicSystemSolver()};
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      for (int i = 0; i < groups[g]->getNumberOfGroups(); ++i)
+        groups.push_back(groups[g]->getGroup(i));
+      for (int i = 0; i < groups[g]->getNumberOfObservers(); ++i) {
+        Element *o = groups[g]->getObserver(i);
+        std::unique_ptr<QDialog> probe(o->createPropertyDialog());
+        if (!dynamic_cast<ObserverPropertyDialog *>(probe.get()))
+          continue;
+        probe.reset();
+        const std::string before = normal(o->getXMLElement());
+        open(o);
+        apply();
+        ++opened;
+        EXPECT_EQ(normal(o->getXMLElement()), before) << entry.path() << ' ' << o->getName().toStdString();
+      }
+    }
+  }
+  EXPECT_GT(opened, 0);
 }
 
 }
