@@ -20,6 +20,7 @@
 #include "xmlhelper/dom.h"
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -108,6 +109,38 @@ int rowsOf(ExtWidget *function, DOMElement *scratch) {
 }
 
 }
+
+// Every shipped model read as the window reads it: an unchanged OK on each element that `at`
+// gives (null past the last) whose dialog is a D keeps the element DOM-equal.
+class ShippedModelsTest : public ElementDialogTest {
+  protected:
+    template<class D>
+    void keepsEvery(const std::function<Element *(Group *, int)> &at) {
+      int opened = 0;
+      for (const auto &entry : std::filesystem::directory_iterator(JORVAK_EXAMPLE_MODELS)) {
+        if (entry.path().extension() != ".xml")
+          continue;
+        load(jorvak_test::readFile(entry.path().string()));
+        std::vector<Group *> groups{project->getDynamicSystemSolver()};
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+          for (int i = 0; i < groups[g]->getNumberOfGroups(); ++i)
+            groups.push_back(groups[g]->getGroup(i));
+          for (int i = 0; Element *e = at(groups[g], i); ++i) {
+            std::unique_ptr<QDialog> probe(e->createPropertyDialog());
+            if (!dynamic_cast<D *>(probe.get()))
+              continue;
+            probe.reset();
+            const std::string before = normal(e->getXMLElement());
+            open(e);
+            apply();
+            ++opened;
+            EXPECT_EQ(normal(e->getXMLElement()), before) << entry.path() << ' ' << e->getName().toStdString();
+          }
+        }
+      }
+      EXPECT_GT(opened, 0);
+    }
+};
 
 // --- References -------------------------------------------------------------------------------
 
@@ -389,31 +422,10 @@ TEST_F(ElementDialogTest, NewFrameLinksGetTheirMandatoryRowsAndValidate) {
   }
 }
 
-TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryLinkOfTheShippedModels) {
-  int opened = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(JORVAK_EXAMPLE_MODELS)) {
-    if (entry.path().extension() != ".xml")
-      continue;
-    load(jorvak_test::readFile(entry.path().string()));
-    std::vector<Group *> groups{project->getDynamicSystemSolver()};
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      for (int i = 0; i < groups[g]->getNumberOfGroups(); ++i)
-        groups.push_back(groups[g]->getGroup(i));
-      for (int i = 0; i < groups[g]->getNumberOfLinks(); ++i) {
-        Link *l = groups[g]->getLink(i);
-        std::unique_ptr<QDialog> probe(l->createPropertyDialog());
-        if (!dynamic_cast<LinkPropertyDialog *>(probe.get()))
-          continue;
-        probe.reset();
-        const std::string before = normal(l->getXMLElement());
-        open(l);
-        apply();
-        ++opened;
-        EXPECT_EQ(normal(l->getXMLElement()), before) << entry.path() << ' ' << l->getName().toStdString();
-      }
-    }
-  }
-  EXPECT_GT(opened, 0);
+TEST_F(ShippedModelsTest, AnUnchangedOkKeepsEveryLink) {
+  keepsEvery<LinkPropertyDialog>([](Group *g, int i) -> Element * {
+    return i < g->getNumberOfLinks() ? g->getLink(i) : nullptr;
+  });
 }
 
 }
@@ -637,31 +649,10 @@ TEST_F(ElementDialogTest, ASignalObserversRowsAreInTheControlVocabulary) {
     EXPECT_EQ(Plexary::X() % c->getNamespaceURI(), Plexary::jorvakControlURI);
 }
 
-TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryObserverOfTheShippedModels) {
-  int opened = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(JORVAK_EXAMPLE_MODELS)) {
-    if (entry.path().extension() != ".xml")
-      continue;
-    load(jorvak_test::readFile(entry.path().string()));
-    std::vector<Group *> groups{project->getDynamicSystemSolver()};
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      for (int i = 0; i < groups[g]->getNumberOfGroups(); ++i)
-        groups.push_back(groups[g]->getGroup(i));
-      for (int i = 0; i < groups[g]->getNumberOfObservers(); ++i) {
-        Element *o = groups[g]->getObserver(i);
-        std::unique_ptr<QDialog> probe(o->createPropertyDialog());
-        if (!dynamic_cast<ObserverPropertyDialog *>(probe.get()))
-          continue;
-        probe.reset();
-        const std::string before = normal(o->getXMLElement());
-        open(o);
-        apply();
-        ++opened;
-        EXPECT_EQ(normal(o->getXMLElement()), before) << entry.path() << ' ' << o->getName().toStdString();
-      }
-    }
-  }
-  EXPECT_GT(opened, 0);
+TEST_F(ShippedModelsTest, AnUnchangedOkKeepsEveryObserver) {
+  keepsEvery<ObserverPropertyDialog>([](Group *g, int i) -> Element * {
+    return i < g->getNumberOfObservers() ? g->getObserver(i) : nullptr;
+  });
 }
 
 }
