@@ -656,3 +656,83 @@ TEST_F(ShippedModelsTest, AnUnchangedOkKeepsEveryObserver) {
 }
 
 }
+
+namespace jorvakgui_test {
+
+// --- Generalized links ------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, NewGeneralizedLinksGetTheirMandatoryRowsAndValidate) {
+  const struct {
+    std::string element;
+    std::vector<std::string> children;
+    const char *function;  // the force function's alternative, when it has one
+  } cases[] = {
+    {"GeneralizedSpringDamper", {"connect", "generalizedForceFunction", "generalizedUnloadedLength"},
+     "Linear spring damper force"},
+    {"GeneralizedFriction", {"connect", "generalizedFrictionForceLaw", "generalizedNormalForceFunction"}, nullptr},
+    {"GeneralizedClutch",
+     {"connect", "generalizedFrictionForceLaw", "engagementFunction", "generalizedNormalForceFunction"}, nullptr},
+    {"GeneralizedElasticConnection", {"connect", "generalizedForceFunction"}, "Linear elastic function"},
+    {"GeneralizedGear", {"gearOutput", "gearInput", "generalizedForceLaw"}, nullptr},
+    {"GeneralizedElasticStructure", {"rigidBody", "generalizedForceFunction"}, "Linear elastic function"},
+  };
+  for (const auto &c : cases) {
+    load(model("<" + c.element + " name='N'/>"));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinetics", "Plot", "Visualization", "Comment"}))
+      << c.element;
+    if (c.function) {
+      EXPECT_EQ(choiceName(row(d, "Generalized force function")), c.function) << c.element;
+    }
+    if (ExtWidget *r = row(d, "Connections"))
+      connection(r)->getReferences()[0]->getLineEdit()->setText("../Object[B]");
+    apply();
+    EXPECT_EQ(childNames(n->getXMLElement()), c.children) << c.element;
+    EXPECT_EQ(invalid(), "") << c.element;
+  }
+}
+
+TEST_F(ElementDialogTest, GearInputsAndStructureBodiesAreWrittenInOrderTheStructuresWithoutRatio) {
+  const std::string inputs = "<gearInput ref='../Object[B]' ratio='2'/><gearInput ref='../Object[B]' ratio='-1'/>"
+                             "<gearInput ref='../Object[B]' ratio='0.5'/>";
+  load(model("<GeneralizedGear name='G'><gearOutput ref='../Object[B]'/>" + inputs +
+             "<generalizedForceLaw><BilateralConstraint/></generalizedForceLaw></GeneralizedGear>"
+             "<GeneralizedElasticStructure name='S'><rigidBody ref='../Object[B]'/><rigidBody ref='../Object[B]'/>"
+             "<generalizedForceFunction><LinearElasticFunction><stiffnessMatrix>[1,0;0,1]</stiffnessMatrix>"
+             "</LinearElasticFunction></generalizedForceFunction></GeneralizedElasticStructure>"));
+  for (int i = 0; i < 2; ++i) {
+    Element *l = project->getDynamicSystemSolver()->getLink(i);
+    const std::string before = normal(l->getXMLElement());
+    ElementPropertyDialog &d = open(l);
+    auto *list = row(d, i == 0 ? "Gear inputs" : "Rigid bodies")->getFirstWidget<BasicElementsOfReferenceWidget>();
+    EXPECT_EQ(list->getSize(), i == 0 ? 3 : 2);
+    apply();
+    EXPECT_EQ(normal(l->getXMLElement()), before) << l->getName().toStdString();
+  }
+  EXPECT_EQ(invalid(), "");
+  // An input read without a ratio gets no empty one.
+  load(model("<GeneralizedGear name='G'><gearOutput ref='../Object[B]'/><gearInput ref='../Object[B]'/>"
+             "<generalizedForceLaw><BilateralConstraint/></generalizedForceLaw></GeneralizedGear>"));
+  Element *g = project->getDynamicSystemSolver()->getLink(0);
+  const std::string before = normal(g->getXMLElement());
+  open(g);
+  apply();
+  EXPECT_EQ(normal(g->getXMLElement()), before);
+}
+
+TEST_F(ElementDialogTest, AClutchReadWithoutEngagementLeavesItOut) {
+  load(model("<GeneralizedClutch name='C'><connect ref='../Object[B]'/><generalizedFrictionForceLaw>"
+             "<PlanarCoulombFriction><frictionCoefficient>0.1</frictionCoefficient></PlanarCoulombFriction>"
+             "</generalizedFrictionForceLaw><generalizedNormalForceFunction><ConstantFunction><a0>1</a0>"
+             "</ConstantFunction></generalizedNormalForceFunction></GeneralizedClutch>"));
+  Element *c = project->getDynamicSystemSolver()->getLink(0);
+  const std::string before = normal(c->getXMLElement());
+  ElementPropertyDialog &d = open(c);
+  EXPECT_FALSE(row(d, "Engagement function")->isActive());
+  EXPECT_EQ(choiceName(dynamic_cast<DualRigidBodyLinkPropertyDialog &>(d).getConnections()), "1 rigid body");
+  apply();
+  EXPECT_EQ(normal(c->getXMLElement()), before);
+}
+
+}

@@ -233,7 +233,8 @@ DOMElement *BasicElementsOfReferenceWidget::writeXMLFile(DOMNode *parent, DOMNod
     else {
       DOMElement *e = Plexary::wrapDocument(parent->getOwnerDocument())->createElement(xmlName);
       setXMLAttribute(e, "ref", item->text(0));
-      if (ratio)
+      // An entry read without a ratio keeps none (an empty one is no number).
+      if (ratio && !item->text(1).isEmpty())
         setXMLAttribute(e, "ratio", item->text(1));
       parent->insertBefore(e, ref);
     }

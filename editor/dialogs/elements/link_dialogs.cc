@@ -72,14 +72,6 @@ void coupled(ExtWidget *a, ExtWidget *b) {
 
 bool on(const ExtWidget *row) { return !row->isCheckable() || row->isActive(); }
 
-// The spring-damper functions defaulting to the linear elastic function: the links that act
-// along several directions need a vector function, which the scalar default is not.
-class ElasticFunctionFactory : public SpringDamperWidgetFactory {
-  public:
-    using SpringDamperWidgetFactory::SpringDamperWidgetFactory;
-    int getDefaultIndex() const override { return 0; }
-};
-
 }
 
 ExtWidget *functionRow(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml, bool optional) {

@@ -9,6 +9,7 @@
 
 #include "editor/dialogs/elements/element_property_dialog.h"
 #include "editor/core/element.h"
+#include "editor/widgets/functions/force_law_functions.h"
 #include "editor/widgets/widget.h"
 #include <initializer_list>
 #include <utility>
@@ -30,6 +31,14 @@ class JORVAKGUI_EXPORT ConnectRigidBodiesWidgetFactory : public WidgetFactory {
   private:
     std::vector<QString> names;
     QWidget *parent;
+};
+
+//! The spring-damper functions defaulting to the linear elastic function: a link that acts along
+//! several directions or coordinates needs a vector function, which the scalar default is not.
+class JORVAKGUI_EXPORT ElasticFunctionFactory : public SpringDamperWidgetFactory {
+  public:
+    using SpringDamperWidgetFactory::SpringDamperWidgetFactory;
+    int getDefaultIndex() const override { return 0; }
 };
 
 class JORVAKGUI_EXPORT LinkPropertyDialog : public ElementPropertyDialog {
