@@ -736,3 +736,64 @@ TEST_F(ElementDialogTest, AClutchReadWithoutEngagementLeavesItOut) {
 }
 
 }
+
+namespace jorvakgui_test {
+
+// --- Contacts ---------------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, NewContactsGetABilateralNormalLawAndTheDiskAFrictionLaw) {
+  const struct {
+    std::string element;
+    std::vector<QString> tabs;
+    std::vector<QString> clicked;
+    std::vector<std::string> children;
+  } cases[] = {
+    {"Contact", {"General", "Kinetics", "Plot", "Extra", "Comment"}, {}, {"connect", "normalForceLaw"}},
+    {"Contact",
+     {"General", "Kinetics", "Plot", "Extra", "Comment"},
+     {"Normal impact law", "Tangential force law", "Global search", "Initial guess", "Tolerance"},
+     {"connect", "normalForceLaw", "normalImpactLaw", "tangentialForceLaw", "globalSearch", "initialGuess",
+      "tolerance"}},
+    {"DiskContact", {"General", "Kinetics", "Plot", "Comment"}, {}, {"connect", "normalForceLaw", "tangentialForceLaw"}},
+    {"TyreContact", {"General", "Kinetics", "Plot", "Extra", "Comment"}, {"Initial guess"},
+     {"connect", "tyreModel", "initialGuess"}},
+  };
+  for (const auto &c : cases) {
+    load(model("<" + c.element + " name='N'/>"));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    EXPECT_EQ(tabNames(d), c.tabs) << c.element;
+    EXPECT_EQ(rowLabels(connection(row(d, "Connections"))), (std::vector<QString>{"First Contour", "Second Contour"}));
+    for (const QString &label : c.clicked)
+      click(row(d, label));
+    apply();
+    DOMElement *e = n->getXMLElement();
+    EXPECT_EQ(childNames(e), c.children) << c.element;
+    if (c.element != "TyreContact") {
+      EXPECT_EQ(childNames(child(e, "normalForceLaw")), std::vector<std::string>{"BilateralConstraint"});
+    }
+    if (c.element == "DiskContact") {
+      DOMElement *law = child(e, "tangentialForceLaw")->getFirstElementChild();
+      EXPECT_EQ(Plexary::X() % law->getLocalName(), "PlanarCoulombFriction");
+      EXPECT_EQ(Plexary::X() % child(law, "frictionCoefficient")->getTextContent(), "0");
+    }
+    if (DOMElement *guess = child(e, "initialGuess")) {
+      EXPECT_NE(Plexary::X() % guess->getTextContent(), "") << "a vector";
+    }
+    EXPECT_EQ(invalid(), "") << c.element;
+  }
+}
+
+TEST_F(ElementDialogTest, AContactKeepsALawOfUnknownKindByteExact) {
+  load(model("<Contact name='C'><connect ref1='../Frame[P]' ref2='../Frame[P]'/><normalForceLaw>"
+             "<jv:LaterLaw xmlns:l='urn:l' a='1'><l:p>2</l:p></jv:LaterLaw></normalForceLaw></Contact>"));
+  Element *c = project->getDynamicSystemSolver()->getLink(0);
+  const std::string before = normal(c->getXMLElement());
+  ElementPropertyDialog &d = open(c);
+  EXPECT_EQ(choiceName(row(d, "Normal force law")), "Unknown Generalized force law");
+  EXPECT_FALSE(row(d, "Tangential force law")->isActive());
+  apply();
+  EXPECT_EQ(normal(c->getXMLElement()), before);
+}
+
+}
