@@ -37,6 +37,8 @@ class BenchWindow : public JorvakGUI::MainWindowInterface {
       p->create();
       return p;
     }
+    boost::filesystem::path getRunDirectory() const override { return runDirectory; }
+    boost::filesystem::path runDirectory;
     JorvakGUI::PlainParser parser;
     JorvakGUI::Project *project = nullptr;
 };

@@ -156,6 +156,14 @@ void BM_WizardFinish(benchmark::State &state) {
 }
 BENCHMARK(BM_WizardFinish)->Arg(0)->Arg(1)->ArgName("bar")->Unit(benchmark::kMillisecond);
 
+// The wizard's own part of Finish: the pages written and evaluated into the core's input.
+void BM_WizardReadPages(benchmark::State &state) {
+  Loaded l(source(static_cast<int>(state.range(0))));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(l.tool.readPages());
+}
+BENCHMARK(BM_WizardReadPages)->Arg(0)->Arg(1)->ArgName("bar")->Unit(benchmark::kMicrosecond);
+
 // What flexiblebodytool-batch does with the saved settings, in this process.
 void BM_BatchDriverRun(benchmark::State &state) {
   Loaded l(source(static_cast<int>(state.range(0))));

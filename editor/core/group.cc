@@ -1,5 +1,6 @@
 #include "editor/core/group.h"
 #include "editor/core/embed.h"
+#include "editor/core/item_dialogs.h"
 #include "editor/core/utils.h"
 #include <algorithm>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -89,8 +90,7 @@ void Group::removeXMLElements() {
 
 DOMElement *Group::processIDAndHref(DOMElement *e) {
   DOMElement *r = EmbedItemData::processIDAndHref(e);
-  auto rw = Plexary::wrapElement(r);
-  auto copyOf = [&rw](const char *name) { return rw->getFirstElementChildNamed(JORVAK % name); };
+  auto copyOf = [r](const char *name) { return firstChildNamed(r, JORVAK, name); };
   processInOrder(frames, copyOf("frames"), frame, 1);
   processInOrder(contours, copyOf("contours"), contour, 0);
   processInOrder(groups, copyOf("groups"), group, 0);
@@ -98,7 +98,7 @@ DOMElement *Group::processIDAndHref(DOMElement *e) {
   processInOrder(links, copyOf("links"), link, 0);
   processInOrder(constraints, copyOf("constraints"), constraint, 0);
   processInOrder(observers, copyOf("observers"), observer, 0);
-  markSwitch(r, JORVAK % "enableGlimraFrameI", getFrame(0)->getID());
+  markSwitch(r, JORVAK, "enableGlimraFrameI", getFrame(0)->getID());
   return r;
 }
 
@@ -204,5 +204,7 @@ UnknownGroup::UnknownGroup() { icon = Utils::unknownIcon("group.svg"); }
 
 InternalFrame::InternalFrame(const QString &name, const Plexary::FQN &visuTag_, const Plexary::FQN &plotTag_)
   : internalName(name), visuTag(visuTag_), plotTag(plotTag_) {}
+
+QDialog *UnknownGroup::createPropertyDialog() { return makeItemDialog(getXMLTypeStatic(), this); }
 
 }

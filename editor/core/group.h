@@ -133,6 +133,8 @@ class JORVAKGUI_EXPORT UnknownGroup : public Group {
     //! The group's icon with the mark of an unknown element over it.
     UnknownGroup();
     void create() override { updateName(); }
+    //! The raw XML editor of the element.
+    QDialog *createPropertyDialog() override;
     xercesc::DOMElement *processIDAndHref(xercesc::DOMElement *e) override { return EmbedItemData::processIDAndHref(e); }
     Plexary::FQN getXMLType() const override { return getXMLTypeStatic(); }
     QString getType() const override { return getTypeStatic(); }

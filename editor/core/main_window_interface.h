@@ -221,6 +221,9 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! keep it while they highlight their candidates and give it back when they close.
     const std::string &getCurrentHighlight() const { return currentHighlight; }
     const std::string &getHighlightedObject() const { return currentHighlight; }
+    //! The directory where the runs leave their result files (state table, input and output
+    //! tables, linear system analysis): the window's unique temporary directory.
+    virtual boost::filesystem::path getRunDirectory() const = 0;
 
     //! The element clipboard: the element last copied or cut (never the system or an
     //! internal frame), null when empty. An element that goes empties it (~Element).

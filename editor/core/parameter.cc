@@ -1,6 +1,7 @@
 #include "editor/core/parameter.h"
 #include "editor/core/embed_item_data.h"
 #include "editor/core/file_item_data.h"
+#include "editor/core/item_dialogs.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/core/object_factory.h"
 #include "editor/core/utils.h"
@@ -24,9 +25,18 @@ RegObjectFactory<MatrixParameter> regMatrix;
 RegObjectFactory<AnyParameter> regAny;
 RegObjectFactory<ImportParameter> regImport;
 
+// The first text child that is not blank, trimmed (a pretty-printed file puts line breaks and
+// indentation around the hidden mark, the comment and the value), else the first text child.
 std::string textOf(const DOMElement *e) {
-  const DOMText *t = Plexary::wrapElement(e)->getFirstTextChild();
   Plexary::X x;
+  for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())
+    if (c->getNodeType() == DOMNode::TEXT_NODE) {
+      const std::string text = x % static_cast<const DOMText *>(c)->getData();
+      const auto first = text.find_first_not_of(" \t\r\n");
+      if (first != std::string::npos)
+        return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+    }
+  const DOMText *t = Plexary::wrapElement(e)->getFirstTextChild();
   return t ? x % t->getData() : std::string();
 }
 
@@ -174,5 +184,7 @@ QString Parameters::getReference() const {
 }
 
 bool Parameters::hasReference() const { return parent->getParameterFileItem() != nullptr; }
+
+QDialog *Parameter::createPropertyDialog() { return makeItemDialog(getXMLType(), this); }
 
 }

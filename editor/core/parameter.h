@@ -53,7 +53,8 @@ class JORVAKGUI_EXPORT Parameter : public ParameterItem {
 
     //! A new element of the kind, appended to `parent`, stored and returned.
     virtual xercesc::DOMElement *createXMLElement(xercesc::DOMNode *parent);
-    virtual QDialog *createPropertyDialog() { return nullptr; }
+    //! The dialog of the parameter's kind (the base dialog for the general class).
+    virtual QDialog *createPropertyDialog();
     //! Name, comment, hidden mark (and the row's visibility) from the element.
     virtual void updateValue();
 

@@ -1,5 +1,6 @@
 #include "editor/core/project.h"
 #include "editor/core/embed.h"
+#include "editor/core/item_dialogs.h"
 #include "editor/core/namespaces.h"
 #include "editor/core/utils.h"
 #include <QSettings>
@@ -146,5 +147,7 @@ DOMElement *Project::processIDAndHref(DOMElement *e) {
     solver->processIDAndHref(next);
   return r;
 }
+
+QDialog *Project::createPropertyDialog() { return makeItemDialog(getXMLType(), this); }
 
 }

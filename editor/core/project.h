@@ -25,6 +25,7 @@ class JORVAKGUI_EXPORT Project : public EmbedItemData {
     //! Builds the system and the solver from the loaded element.
     void create() override;
     QMenu *createContextMenu() override;
+    QDialog *createPropertyDialog() override;
     //! Removes the first comment and a leading evaluator element.
     void removeXMLElements() override;
     xercesc::DOMElement *createEmbedXMLElement() override;
@@ -44,6 +45,7 @@ class JORVAKGUI_EXPORT Project : public EmbedItemData {
     QString getTrueLiteral() const;
     QString getFalseLiteral() const;
     int getEvaluatorIndex() const { return evaluatorIndex; }
+    void setEvaluatorIndex(int i) { evaluatorIndex = i; }
 
   private:
     DynamicSystemSolver *systemSolver = nullptr;

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -32,6 +33,15 @@ const bool installed = (setEvalDialogOpener(&openEvalDialog), true);
 EvalDialog::EvalDialog(const std::vector<std::vector<QString>> &var_, int varType, QWidget *parent)
   : QDialog(parent), var(var_), varf(var_), type(varType) {
   (void)installed;
+  if (type == 0) {
+    // Parsed once: a change of format or precision only formats again.
+    numbers.resize(var.size());
+    for (std::size_t i = 0; i < var.size(); ++i) {
+      numbers[i].reserve(var[i].size());
+      for (const QString &v : var[i])
+        numbers[i].push_back(v.toDouble());
+    }
+  }
   auto *layout = new QVBoxLayout;
   setLayout(layout);
   auto *grid = new QGridLayout;
@@ -60,9 +70,13 @@ EvalDialog::EvalDialog(const std::vector<std::vector<QString>> &var_, int varTyp
     const int rows = static_cast<int>(varf.size());
     const int cols = varf.empty() ? 0 : static_cast<int>(varf[0].size());
     tab = new QTableWidget(rows, cols);
-    for (int i = 0; i < rows; ++i)
-      for (int j = 0; j < cols && j < static_cast<int>(varf[i].size()); ++j)
-        tab->setItem(i, j, new QTableWidgetItem(varf[i][j]));
+    {
+      // Filled before it is shown: no view needs to hear of each cell.
+      const QSignalBlocker quiet(tab->model());
+      for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols && j < static_cast<int>(varf[i].size()); ++j)
+          tab->setItem(i, j, new QTableWidgetItem(varf[i][j]));
+    }
     grid->addWidget(tab, 1, 0, 1, 5);
   } else {
     text = new QPlainTextEdit;
@@ -81,19 +95,24 @@ void EvalDialog::formatVariables() {
   const QString f = format->currentText();
   const char c = f.isEmpty() ? 0 : f[0].toLatin1();
   const int p = precision->value();
-  for (std::size_t i = 0; i < var.size(); ++i)
-    for (std::size_t j = 0; j < var[i].size(); ++j)
-      varf[i][j] = QString::number(var[i][j].toDouble(), c, p);
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    for (std::size_t j = 0; j < numbers[i].size(); ++j)
+      varf[i][j] = QString::number(numbers[i][j], c, p);
 }
 
 void EvalDialog::updateWidget() {
   formatVariables();
   if (!tab)
     return;
-  for (int i = 0; i < tab->rowCount(); ++i)
-    for (int j = 0; j < tab->columnCount(); ++j)
-      if (QTableWidgetItem *item = tab->item(i, j); item && j < static_cast<int>(varf[i].size()))
-        item->setText(varf[i][j]);
+  {
+    // Every cell changes: the view repaints once instead of hearing of each.
+    const QSignalBlocker quiet(tab->model());
+    for (int i = 0; i < tab->rowCount(); ++i)
+      for (int j = 0; j < tab->columnCount(); ++j)
+        if (QTableWidgetItem *item = tab->item(i, j); item && j < static_cast<int>(varf[i].size()))
+          item->setText(varf[i][j]);
+  }
+  tab->viewport()->update();
 }
 
 void EvalDialog::showEvent(QShowEvent *event) {

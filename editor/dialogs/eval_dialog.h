@@ -35,6 +35,8 @@ class JORVAKGUI_EXPORT EvalDialog : public QDialog {
 
   private:
     std::vector<std::vector<QString>> var, varf;
+    //! The given numbers (numeric values only).
+    std::vector<std::vector<double>> numbers;
     int type;
     QComboBox *format = nullptr;
     QSpinBox *precision = nullptr;

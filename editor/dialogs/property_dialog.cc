@@ -2,12 +2,14 @@
 #include "editor/core/embed_item_data.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/widgets/ext_widget.h"
+#include "editor/widgets/widget.h"
 #include "editor/widgets/window_geometry.h"
 #include <stdexcept>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -81,11 +83,25 @@ void PropertyDialog::addToTab(const QString &name, QWidget *widget) {
   column->insertWidget(column->count() - 1, widget, 0);
 }
 
+bool PropertyDialog::refusesToApply() {
+  const QString error = editErrorIn(this);
+  if (error.isEmpty())
+    return false;
+  // Window-modal and not waited for: the user's text stays in the dialog to be mended.
+  auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), error, QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  return true;
+}
+
 void PropertyDialog::clicked(QAbstractButton *button) {
-  if (button == buttonBox->button(QDialogButtonBox::Ok))
-    accept();
-  else if (button == buttonBox->button(QDialogButtonBox::Apply))
-    emit apply();
+  if (button == buttonBox->button(QDialogButtonBox::Ok)) {
+    if (!refusesToApply())
+      accept();
+  } else if (button == buttonBox->button(QDialogButtonBox::Apply)) {
+    if (!refusesToApply())
+      emit apply();
+  }
   else if (button == buttonBox->button(QDialogButtonBox::Cancel))
     reject();
   else if (button == buttonBox->button(QDialogButtonBox::Help))

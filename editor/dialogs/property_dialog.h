@@ -62,6 +62,9 @@ class JORVAKGUI_EXPORT PropertyDialog : public QDialog {
     void showXMLHelp();
 
   protected:
+    //! Whether a widget holds text it cannot write (editErrorIn): then Apply and OK show why
+    //! and leave the dialog and the model as they are.
+    bool refusesToApply();
     //! A close is refused (ignored) while Cancel is disabled.
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -48,10 +48,9 @@ template<class FrameKind> void BodyWithContainers<FrameKind>::removeXMLElements(
 
 template<class FrameKind> DOMElement *BodyWithContainers<FrameKind>::processIDAndHref(DOMElement *e) {
   DOMElement *r = EmbedItemData::processIDAndHref(e);
-  auto rw = Plexary::wrapElement(r);
-  processInOrder(frames, rw->getFirstElementChildNamed(layout.ns % "frames"), frame, 1);
-  processInOrder(contours, rw->getFirstElementChildNamed(layout.ns % "contours"), contour, 0);
-  markSwitch(r, layout.ns % layout.switchName, getFrame(0)->getID());
+  processInOrder(frames, firstChildNamed(r, layout.ns, "frames"), frame, 1);
+  processInOrder(contours, firstChildNamed(r, layout.ns, "contours"), contour, 0);
+  markSwitch(r, layout.ns, layout.switchName, getFrame(0)->getID());
   return r;
 }
 

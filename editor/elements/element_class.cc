@@ -6,7 +6,7 @@ xercesc::DOMElement *markSwitches(xercesc::DOMElement *e, const Switches &switch
   for (const char *name : switches.names) {
     if (!name)
       break;
-    markSwitch(e, switches.ns % name, id);
+    markSwitch(e, switches.ns, name, id);
   }
   return e;
 }

@@ -118,6 +118,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     FileTreeModel *getFileModel() const { return fileModel; }
     FileView *getFileView() const { return fileView; }
     const boost::filesystem::path &getUniqueTempDir() const { return uniqueTempDir; }
+    boost::filesystem::path getRunDirectory() const override { return uniqueTempDir; }
     const std::shared_ptr<Plexary::DOMParser> &getValidatingParser() const { return parser; }
 
   protected:

@@ -10,6 +10,7 @@
 #include "xmlhelper/dom.h"
 #include <algorithm>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -52,6 +53,13 @@ class ReadingDialog : public EmbedItemPropertyDialog {
       return e;
     }
     std::string seen;
+};
+
+// A widget whose typed text cannot be written while `error` is set.
+class UnwritableWidget : public Widget {
+  public:
+    QString getEditError() const override { return error; }
+    QString error;
 };
 
 }
@@ -103,6 +111,36 @@ TEST_F(PropertyDialogTest, OkAcceptsAndAnUnknownTabIsRefused) {
   ASSERT_EQ(finished.count(), 1);
   EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
   EXPECT_THROW(d.addToTab("Nowhere", new QWidget), std::invalid_argument);
+}
+
+// Text a widget cannot write would be lost by applying: Apply and OK refuse and say why, the
+// dialog stays open; once mended both work again.
+TEST_F(PropertyDialogTest, ApplyAndOkAreRefusedWhileAWidgetCannotWriteItsText) {
+  TabbedDialog d;
+  auto *row = new UnwritableWidget;
+  d.addToTab("General", row);
+  row->error = "Cube: line 1, column 7: expected '>'";
+  QSignalSpy apply(&d, &PropertyDialog::apply), finished(&d, &QDialog::finished);
+  d.show();
+  for (auto button : {QDialogButtonBox::Apply, QDialogButtonBox::Ok}) {
+    d.getButtonBox()->button(button)->click();
+    auto *box = d.findChild<QMessageBox *>();
+    ASSERT_NE(box, nullptr) << "button " << button;
+    EXPECT_EQ(box->text(), row->error);
+    EXPECT_EQ(box->windowTitle(), "Test");
+    delete box;
+  }
+  EXPECT_EQ(apply.count(), 0);
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_TRUE(d.isVisible());
+
+  row->error.clear();
+  d.getButtonBox()->button(QDialogButtonBox::Apply)->click();
+  EXPECT_EQ(apply.count(), 1);
+  d.getButtonBox()->button(QDialogButtonBox::Ok)->click();
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Accepted);
+  EXPECT_EQ(d.findChild<QMessageBox *>(), nullptr);
 }
 
 TEST_F(PropertyDialogTest, EveryPropertyDialogSharesOneKeptGeometry) {

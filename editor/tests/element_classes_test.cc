@@ -15,7 +15,6 @@
 #include "editor/elements/observers.h"
 #include "editor/elements/sensors.h"
 #include "editor/tests/elements_fixture.h"
-#include "editor/core/solver.h"
 #include "editor/trees/element_context_menu.h"
 #include "editor/trees/project_context_menu.h"
 #include "editor/trees/type_choice_menu.h"
@@ -31,7 +30,6 @@
 #include <regex>
 #include <set>
 #include <QAction>
-#include <QDialog>
 #include <QImage>
 #include <QSettings>
 #include <xercesc/dom/DOMComment.hpp>
@@ -283,15 +281,17 @@ TEST_F(ElementClassesTest, IdentitiesTypePathsDialogsAndIcons) {
     std::unique_ptr<ObjectFactoryBase> o(f->allocate(nullptr, nullptr));
     EXPECT_EQ(o->getXMLType(), r.xml);
     EXPECT_EQ(propertyDialogName(typeid(*o)) ? propertyDialogName(typeid(*o)) : "", std::string(r.dialog));
-    // The dialog of the class's name where the dialogs layer installed one, the solvers' through
-    // their makers, else none.
-    std::unique_ptr<QDialog> dialog(static_cast<EmbedItemData *>(static_cast<TreeItemData *>(o.get()))->createPropertyDialog());
-    if ((dynamic_cast<Element *>(static_cast<TreeItemData *>(o.get())) && elementDialogMaker(r.dialog)) ||
-        (r.path.size() > 2 && r.path[1] == "Solver")) {
+    // The solvers' dialogs, the raw XML dialog of the unknown kinds and the element dialogs
+    // installed under the class's dialog name; the others give none yet.
+    std::unique_ptr<QDialog> dialog(
+      static_cast<EmbedItemData *>(static_cast<TreeItemData *>(o.get()))->createPropertyDialog());
+    if ((r.path.size() > 2 && r.path[1] == "Solver") || std::string(r.dialog) == "UnknownItemPropertyDialog" ||
+        (dynamic_cast<Element *>(static_cast<TreeItemData *>(o.get())) && elementDialogMaker(r.dialog))) {
       ASSERT_NE(dialog, nullptr);
-      EXPECT_EQ(std::string(dialog->metaObject()->className()), std::string("JorvakGUI::") + r.dialog);
-    } else
+      EXPECT_EQ(dialog->metaObject()->className(), "JorvakGUI::" + std::string(r.dialog));
+    } else {
       EXPECT_EQ(dialog, nullptr);
+    }
   }
   EXPECT_EQ(labels(GeneralizedForceSensor::getTypePathStatic()).size(), 6u);
   EXPECT_EQ(labels(Weight::getTypePathStatic()).size(), 5u);

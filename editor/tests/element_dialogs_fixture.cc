@@ -39,7 +39,7 @@ std::string resolved(const DOMElement *e, const std::string &value) {
   return "{" + (uri ? Plexary::X() % uri : std::string()) + "}" + value.substr(colon == std::string::npos ? 0 : colon + 1);
 }
 
-void normalInto(const DOMNode *n, std::string &out) {
+void normalInto(const DOMNode *n, std::string &out, bool comments) {
   Plexary::X x;
   switch (n->getNodeType()) {
   case DOMNode::ELEMENT_NODE: {
@@ -61,7 +61,7 @@ void normalInto(const DOMNode *n, std::string &out) {
       out += " " + a;
     out += ">";
     for (const DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling())
-      normalInto(c, out);
+      normalInto(c, out, comments);
     out += "</>";
     break;
   }
@@ -74,10 +74,11 @@ void normalInto(const DOMNode *n, std::string &out) {
     break;
   }
   case DOMNode::COMMENT_NODE:
-    out += "<!--" + (x % n->getNodeValue()) + "-->";
+    if (comments)
+      out += "<!--" + (x % n->getNodeValue()) + "-->";
     break;
   case DOMNode::DOCUMENT_NODE:
-    normalInto(static_cast<const DOMDocument *>(n)->getDocumentElement(), out);
+    normalInto(static_cast<const DOMDocument *>(n)->getDocumentElement(), out, comments);
     break;
   default:
     break;
@@ -85,11 +86,28 @@ void normalInto(const DOMNode *n, std::string &out) {
 }
 }
 
-std::string normal(const DOMNode *node) {
+std::string normal(const DOMNode *node, bool comments) {
   std::string out;
   if (node)
-    normalInto(node, out);
+    normalInto(node, out, comments);
   return out;
+}
+
+std::vector<std::string> commentTexts(const DOMNode *node) {
+  std::vector<std::string> texts;
+  std::vector<const DOMNode *> todo{node};
+  while (!todo.empty()) {
+    const DOMNode *n = todo.back();
+    todo.pop_back();
+    if (!n)
+      continue;
+    if (n->getNodeType() == DOMNode::COMMENT_NODE)
+      texts.push_back(Plexary::X() % n->getNodeValue());
+    for (const DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling())
+      todo.push_back(c);
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
 }
 
 void click(ExtWidget *row) { QTest::mouseClick(row->layout()->itemAt(0)->widget(), Qt::LeftButton); }
@@ -135,6 +153,13 @@ void ElementDialogTest::apply() {
 }
 
 std::string ElementDialogTest::text(const Element *e) { return serialize(e->getXMLElement()); }
+
+std::string ElementDialogTest::invalid(const DOMElement *e, const char *schema) {
+  const std::string file = dir.path() + "/element.xml";
+  jorvak_test::writeFile(file, serialize(e));
+  auto lint = jorvak_test::run("xmllint", {"--noout", "--nonet", "--schema", schema, file});
+  return lint.status == 0 ? "" : lint.output;
+}
 
 std::string ElementDialogTest::invalid() {
   const std::string file = dir.path() + "/validated.xml";

@@ -29,7 +29,10 @@ xercesc::DOMElement *child(const xercesc::DOMElement *e, const std::string &name
 //! The node as a text that two DOM-equal nodes share: names by namespace URI (prefixes and
 //! namespace declarations left out), attributes sorted, blank text dropped, text trimmed, and
 //! the qualified-name values of plot features resolved.
-std::string normal(const xercesc::DOMNode *node);
+//! Without `comments`, comments are left out.
+std::string normal(const xercesc::DOMNode *node, bool comments = true);
+//! The texts of every comment below the node, sorted.
+std::vector<std::string> commentTexts(const xercesc::DOMNode *node);
 //! Clicks the row's header (defines or removes an optional property).
 void click(JorvakGUI::ExtWidget *row);
 //! The row of that label in the dialog (rows carry their label as object name), or null.
@@ -48,6 +51,8 @@ class ElementDialogTest : public ValuesTest {
     static std::string text(const JorvakGUI::Element *e);
     //! Empty when the project's document is valid for the schemas, else xmllint's report.
     std::string invalid();
+    //! The same for one element alone against the schema of its vocabulary.
+    std::string invalid(const xercesc::DOMElement *e, const char *schema);
 
     std::unique_ptr<JorvakGUI::Project> project;
     std::unique_ptr<JorvakGUI::ElementPropertyDialog> dialog;

@@ -5,6 +5,7 @@
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/kinds.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
+#include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/elements/contour_dialogs.h"
 #include "editor/dialogs/elements/frame_dialogs.h"
 #include "editor/dialogs/elements/group_dialogs.h"
@@ -17,6 +18,11 @@
 #include "xmlhelper/dom.h"
 #include "editor/core/group.h"
 #include "editor/widgets/list_widget.h"
+#include "editor/widgets/values/variable_widget.h"
+#include "testsupport/child_process.h"
+#include <filesystem>
+#include <sstream>
+#include "editor/core/embed.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -246,6 +252,15 @@ TEST_F(ElementDialogTest, ANewShapeGetsItsMandatoryRowsAndItsSwitch) {
     {"Cuboid", {"length", "enableGlimra"}},
     {"LineSegment", {"length", "enableGlimra"}},
     {"Disk", {"outerRadius", "width", "enableGlimra"}},
+    {"CylindricalGear", {"numberOfTeeth", "width", "enableGlimra"}},
+    {"Rack", {"numberOfTeeth", "height", "width", "enableGlimra"}},
+    {"BevelGear", {"numberOfTeeth", "width", "enableGlimra"}},
+    {"PlanarGear", {"numberOfTeeth", "height", "width", "enableGlimra"}},
+    {"PlanarContour", {"nodes", "contourFunction", "enableGlimra"}},
+    {"SpatialContour", {"etaNodes", "xiNodes", "contourFunction", "enableGlimra"}},
+    {"PlanarNurbsContour", {"controlPoints", "numberOfControlPoints", "enableGlimra"}},
+    {"SpatialNurbsContour", {"controlPoints", "numberOfEtaControlPoints", "numberOfXiControlPoints", "enableGlimra"}},
+    {"Tyre", {"radius", "enableGlimra"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tag);
@@ -270,7 +285,9 @@ TEST_F(ElementDialogTest, ANewShapeGetsItsMandatoryRowsAndItsSwitch) {
 }
 
 TEST_F(ElementDialogTest, ShapesWithEveryRowDefinedValidateAndReadBackUnchanged) {
-  const char *shapes[] = {"Point", "Line", "Plane", "Sphere", "Circle", "Cylinder", "Cuboid", "LineSegment", "Disk"};
+  const char *shapes[] = {"Point", "Line", "Plane", "Sphere", "Circle", "Cylinder", "Cuboid", "LineSegment", "Disk",
+                          "CylindricalGear", "Rack", "BevelGear", "PlanarGear", "PlanarContour", "SpatialContour",
+                          "PlanarNurbsContour", "SpatialNurbsContour", "Tyre"};
   for (const char *tag : shapes) {
     SCOPED_TRACE(tag);
     load(model("<FixedRelativeFrame name='P'/>", "", "", std::string("<") + tag + " name='C'/>"));
@@ -291,6 +308,182 @@ TEST_F(ElementDialogTest, ShapesWithEveryRowDefinedValidateAndReadBackUnchanged)
     open(contour);
     apply();
     EXPECT_EQ(normal(contour->getXMLElement()), written);
+  }
+}
+
+TEST_F(ElementDialogTest, AGearsRowsCarryTheirUnits) {
+  struct Case {
+      const char *tag;
+      std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+    {"CylindricalGear", {"numberOfTeeth", "width", "helixAngle", "module", "pressureAngle", "backlash",
+                         "externalToothed", "outsideRadius"}},
+    {"Rack", {"numberOfTeeth", "height", "width", "helixAngle", "module", "pressureAngle", "backlash"}},
+    {"BevelGear", {"numberOfTeeth", "width", "helixAngle", "pitchAngle", "module", "pressureAngle", "backlash"}},
+    {"PlanarGear", {"numberOfTeeth", "height", "width", "helixAngle", "module", "pressureAngle", "backlash"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tag);
+    load(model("", "", "", std::string("<") + c.tag + " name='G'><numberOfTeeth>2*a\n+1</numberOfTeeth></" + c.tag + ">"));
+    Contour *gear = project->getDynamicSystemSolver()->getContour(0);
+    ElementPropertyDialog &d = open(gear);
+    EXPECT_EQ(choiceName(row(d, "Number of teeth")), "Editor") << "a text of two lines";
+    for (ExtWidget *r : d.getRows())
+      if (r->isCheckable() && !r->isActive() && r->objectName() != "Thickness" && r->objectName() != "Frame of reference")
+        click(r);
+    apply();
+    DOMElement *e = gear->getXMLElement();
+    std::vector<std::string> expected = c.rows;
+    expected.push_back("enableGlimra");
+    EXPECT_EQ(childNames(e), expected);
+    EXPECT_EQ(Plexary::X() % child(e, "numberOfTeeth")->getTextContent(), "2*a\n+1");
+    EXPECT_EQ(Plexary::X() % child(e, "width")->getTextContent(), "50");
+    EXPECT_EQ(Plexary::wrapElement(child(e, "width"))->getAttribute("unit"), "mm");
+    EXPECT_EQ(Plexary::X() % child(e, "pressureAngle")->getTextContent(), "20");
+    EXPECT_EQ(Plexary::wrapElement(child(e, "pressureAngle"))->getAttribute("unit"), "degree");
+    EXPECT_EQ(Plexary::wrapElement(child(e, "module"))->getAttribute("unit"), "mm");
+    EXPECT_EQ(invalid(), "");
+  }
+}
+
+TEST_F(ElementDialogTest, ATyresShapeSizesItsContourParameters) {
+  load(model("", "", "", "<Tyre name='T'/>"));
+  Contour *tyre = project->getDynamicSystemSolver()->getContour(0);
+  ElementPropertyDialog &d = open(tyre);
+  ExtWidget *shape = row(d, "Shape of cross section contour"), *parameters = row(d, "Contour parameters");
+  auto *combo = shape->getFirstWidget<TextChoiceWidget>();
+  struct Case {
+      int index;
+      bool on;
+      int size;
+  };
+  click(shape);
+  EXPECT_FALSE(parameters->isActive()) << "flat: no parameters";
+  for (const Case &c : {Case{1, true, 1}, Case{2, true, 2}, Case{0, false, 0}, Case{2, true, 2}}) {
+    SCOPED_TRACE(c.index);
+    combo->setCurrentIndex(c.index);
+    EXPECT_EQ(parameters->isActive(), c.on);
+    if (c.on) {
+      EXPECT_EQ(parameters->getFirstWidget<VariableWidget>()->rows(), c.size);
+    }
+  }
+  apply();
+  EXPECT_EQ(childNames(tyre->getXMLElement()),
+            (std::vector<std::string>{"radius", "shapeOfCrossSectionContour", "contourParameters"}));
+  EXPECT_EQ(invalid(), "");
+  click(shape);
+  EXPECT_FALSE(parameters->isActive()) << "no shape: no parameters";
+}
+
+TEST_F(ElementDialogTest, ATyreRenamesItsFormerRadiusInPlaceAndKeepsATypedShape) {
+  load(model("", "", "",
+             "<Tyre name='T'><unloadedRadius unit='cm'>30</unloadedRadius><rimRadius>0.2</rimRadius>"
+             "<shapeOfCrossSectionContour>a?\"flat\":\"circular\"</shapeOfCrossSectionContour>"
+             "<contourParameters><pv:xmlVector><pv:ele>1</pv:ele></pv:xmlVector></contourParameters></Tyre>"));
+  Contour *tyre = project->getDynamicSystemSolver()->getContour(0);
+  window.setProjectModified(false);
+  open(tyre);
+  EXPECT_EQ(childNames(tyre->getXMLElement())[0], "radius") << "renamed on reading, in place";
+  EXPECT_TRUE(window.modified);
+  const std::string before = normal(tyre->getXMLElement());
+  dialog.reset();
+  open(tyre);
+  apply();
+  EXPECT_EQ(normal(tyre->getXMLElement()), before);
+  EXPECT_EQ(Plexary::X() % child(tyre->getXMLElement(), "shapeOfCrossSectionContour")->getTextContent(),
+            "a?\"flat\":\"circular\"");
+  EXPECT_EQ(invalid(), "");
+}
+
+// The collision shapes have no vocabulary in the tree: they are checked by what they write.
+TEST_F(ElementDialogTest, CollisionShapesWriteTheirRowsInTheirVocabulary) {
+  const std::string fcl = Plexary::jorvakFclURI;
+  struct Case {
+      const char *tag;
+      std::vector<std::string> written;
+  };
+  const Case cases[] = {
+    {"FclBox", {"length", "enableGlimra"}},
+    {"FclSphere", {"radius", "enableGlimra"}},
+    {"FclPlane", {"normal", "offset", "enableGlimra"}},
+    {"FclMesh", {"vertices", "triangles", "enableGlimra"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tag);
+    load(model("", "", "", std::string("<f:") + c.tag + " xmlns:f='" + fcl + "' name='C'/>"));
+    Contour *contour = project->getDynamicSystemSolver()->getContour(0);
+    ASSERT_NE(contour, nullptr);
+    open(contour, false);
+    apply();
+    DOMElement *e = contour->getXMLElement();
+    EXPECT_EQ(childNames(e), c.written);
+    for (DOMElement *k = e->getFirstElementChild(); k; k = k->getNextElementSibling())
+      EXPECT_EQ(Plexary::X() % k->getNamespaceURI(), fcl);
+    // Every row defined: the base rows stay in the kernel's vocabulary.
+    for (ExtWidget *r : dialog->getRows())
+      if (r->isCheckable() && !r->isActive())
+        click(r);
+    apply();
+    const std::vector<std::string> names = childNames(e);
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[0], "thickness");
+    EXPECT_EQ(Plexary::X() % e->getFirstElementChild()->getNamespaceURI(), std::string(Plexary::jorvakURI));
+    EXPECT_EQ(names[1], "frameOfReference");
+    EXPECT_EQ(names[2], "computeLocalAABB");
+  }
+  load(model("", "", "", "<f:FclPlane xmlns:f='" + fcl + "' name='C'/>"));
+  Contour *plane = project->getDynamicSystemSolver()->getContour(0);
+  open(plane, false);
+  apply();
+  DOMElement *offset = child(plane->getXMLElement(), "offset");
+  EXPECT_EQ(Plexary::X() % offset->getTextContent(), "0");
+  EXPECT_FALSE(Plexary::wrapElement(offset)->hasAttribute("unit"));
+  EXPECT_EQ(Plexary::wrapElement(child(plane->getXMLElement(), "normal"))->getAttribute("unit"), "-");
+  // A collision structure typed as an expression is kept.
+  load(model("", "", "", "<f:FclMesh xmlns:f='" + fcl + "' name='M'><f:collisionStructure>a?\"OBB\":\"RSS\"" 
+                         "</f:collisionStructure></f:FclMesh>"));
+  Contour *mesh = project->getDynamicSystemSolver()->getContour(0);
+  open(mesh);
+  apply();
+  EXPECT_EQ(Plexary::X() % child(mesh->getXMLElement(), "collisionStructure")->getTextContent(),
+            "a?\"OBB\":\"RSS\"");
+}
+
+TEST_F(ElementDialogTest, ContoursOnFlexibleBodiesWriteTheirVocabularyAndValidate) {
+  const std::string flex = Plexary::jorvakFlexibleBodyURI;
+  struct Case {
+      const char *tag;
+      std::vector<std::string> written;
+  };
+  const Case cases[] = {
+    {"FlexiblePlanarNurbsContour", {"nodeNumbers", "enableGlimra"}},
+    {"FlexiblePlanarFfrNurbsContour", {"nodeNumbers", "enableGlimra"}},
+    {"FlexibleSpatialNurbsContour", {"nodeNumbers", "enableGlimra"}},
+    {"FlexibleSpatialFfrNurbsContour", {"nodeNumbers", "enableGlimra"}},
+    {"NodesContour", {"nodeNumbers", "enableGlimra"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tag);
+    load(model("", "", "", std::string("<f:") + c.tag + " xmlns:f='" + flex + "' name='C'/>"));
+    Contour *contour = project->getDynamicSystemSolver()->getContour(0);
+    ASSERT_NE(contour, nullptr);
+    ElementPropertyDialog &d = open(contour, false);
+    EXPECT_EQ(row(d, "Frame of reference"), nullptr) << "no frame of reference on a flexible body";
+    apply();
+    DOMElement *e = contour->getXMLElement();
+    EXPECT_EQ(childNames(e), c.written);
+    EXPECT_EQ(Plexary::X() % e->getFirstElementChild()->getNamespaceURI(), flex);
+    if (std::string(c.tag).find("Planar") != std::string::npos) {
+      EXPECT_EQ(Plexary::X() % child(e, "nodeNumbers")->getTextContent(), "[]") << "a vector of no entries";
+    }
+    EXPECT_EQ(invalid(e, JORVAKGUI_FLEXIBLEBODY_SCHEMA), "");
+    for (ExtWidget *r : d.getRows())
+      if (r->isCheckable() && !r->isActive())
+        click(r);
+    apply();
+    EXPECT_EQ(childNames(e).front(), "thickness");
+    EXPECT_EQ(invalid(e, JORVAKGUI_FLEXIBLEBODY_SCHEMA), "");
   }
 }
 
@@ -404,6 +597,229 @@ TEST_F(ElementDialogTest, TheMassSpringRunIsBitIdenticalWithEverySettingAtItsDef
   jorvak_test::writeFile(edited, serialize(system->getXMLElement()->getOwnerDocument()));
   ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, edited, dir / "edited"), "");
   EXPECT_EQ(differingDatasets(dir / "plain/MassSpringDamper.jvkh5", dir / "edited/MassSpringDamper.jvkh5"), "");
+}
+
+// --- Bodies -----------------------------------------------------------------------------------
+
+namespace {
+const std::string rigidContainers = "<frames/><contours/>";
+
+int rowsOf(ExtWidget *r) { return r->getFirstWidget<VariableWidget>()->rows(); }
+}
+
+TEST_F(ElementDialogTest, TheInitialValuesFollowTheKinematicsOnResize) {
+  const std::string xyz = "<stateDependentTranslation><TranslationAlongAxesXYZ/></stateDependentTranslation>",
+                    rxyz = "<stateDependentRotation><RotationAboutAxesXYZ/></stateDependentRotation>",
+                    time = "<timeDependentTranslation><CompositeFunction/></timeDependentTranslation>";
+  struct Case {
+      const char *name;
+      std::string kinematics;
+      int size;
+  };
+  const Case cases[] = {
+    {"T 3 + R 3", xyz + rxyz, 6},
+    {"translation dependent rotation", xyz + rxyz + "<translationDependentRotation>1</translationDependentRotation>", 3},
+    {"its editor form", xyz + rxyz + "<translationDependentRotation>1==1</translationDependentRotation>", 6},
+    {"T time + R 3", time + rxyz, 3},
+    {"none", "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string two = "<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele></pv:xmlVector>";
+    load(model("", "", "<RigidBody name='B'><generalizedInitialPosition>" + two + "</generalizedInitialPosition>"
+               "<generalizedInitialVelocity>" + two + "</generalizedInitialVelocity>" + rigidContainers +
+               c.kinematics + "</RigidBody>"));
+    Object *body = project->getDynamicSystemSolver()->getObject(0);
+    ASSERT_NE(body, nullptr);
+    auto &d = dynamic_cast<RigidBodyPropertyDialog &>(open(body));
+    EXPECT_EQ(rowsOf(row(d, "Generalized initial position")), 2) << "reading keeps the size read";
+    d.getResizeButton()->click();
+    EXPECT_EQ(d.getqRelSize(), c.size);
+    EXPECT_EQ(rowsOf(row(d, "Generalized initial position")), c.size);
+    EXPECT_EQ(rowsOf(row(d, "Generalized initial velocity")), c.size);
+  }
+  // An unchecked wrapper keeps its size; once checked, it follows at the next resize.
+  load(model("", "", "<RigidBody name='B'><generalizedInitialVelocity><pv:xmlVector><pv:ele>0</pv:ele>"
+                     "</pv:xmlVector></generalizedInitialVelocity>" +
+                       rigidContainers + xyz + "</RigidBody>"));
+  auto &d = dynamic_cast<RigidBodyPropertyDialog &>(open(project->getDynamicSystemSolver()->getObject(0)));
+  ExtWidget *q0 = row(d, "Generalized initial position");
+  const int before = rowsOf(q0);
+  d.getResizeButton()->click();
+  EXPECT_EQ(rowsOf(q0), before);
+  EXPECT_EQ(rowsOf(row(d, "Generalized initial velocity")), 3);
+  click(q0);
+  d.getResizeButton()->click();
+  EXPECT_EQ(rowsOf(q0), 3);
+  apply();
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, ARigidBodysRowsStandInTheSchemasOrder) {
+  load(model("", "", "<RigidBody name='B'><frames><FixedRelativeFrame name='P'/></frames><contours/>"
+                     "<enableGlimraFrameC/></RigidBody>"));
+  Object *body = project->getDynamicSystemSolver()->getObject(0);
+  ElementPropertyDialog &d = open(body, false);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinematics", "Initial conditions", "Visualization", "Plot",
+                                               "Comment"}));
+  apply();
+  EXPECT_EQ(childNames(body->getXMLElement()),
+            (std::vector<std::string>{"frames", "contours", "mass", "inertiaTensor", "glimraRigidBody",
+                                      "enableGlimraFrameC"}));
+  EXPECT_EQ(Plexary::wrapElement(child(body->getXMLElement(), "mass"))->getAttribute("unit"), "kg");
+  EXPECT_EQ(invalid(), "");
+  // Every row defined.
+  for (ExtWidget *r : d.getRows())
+    if (r->isCheckable() && !r->isActive())
+      click(r);
+  for (const char *label : {"Frame for kinematics", "Frame for inertia tensor", "Translation", "Rotation",
+                            "Translation dependent rotation", "Generalized velocity of rotation",
+                            "Glimra frame of reference"})
+    click(row(d, label));
+  d.getResizeButton()->click();
+  apply();
+  EXPECT_EQ(childNames(body->getXMLElement()),
+            (std::vector<std::string>{"generalizedInitialPosition", "generalizedInitialVelocity", "frameOfReference",
+                                      "frames", "contours", "frameForKinematics", "mass", "inertiaTensor",
+                                      "frameForInertiaTensor", "stateDependentTranslation", "stateDependentRotation",
+                                      "translationDependentRotation", "generalizedVelocityOfRotation",
+                                      "glimraRigidBody", "glimraFrameOfReference", "enableGlimraFrameC"}));
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, ARigidBodyKeepsAGeneralRotationAndAUnitNoListHolds) {
+  const std::string body = "<RigidBody name='B'><frames/><contours/><mass unit='lb'>2</mass><inertiaTensor>"
+                           "[1,0,0;0,1,0;0,0,1]</inertiaTensor><generalRotation><SymbolicFunction><definition "
+                           "arg1='q' arg1Dim='1' arg2='t'>[cos(t),-sin(t),0;sin(t),cos(t),0;0,0,1]</definition>"
+                           "</SymbolicFunction></generalRotation></RigidBody>";
+  load(model("", "", body));
+  Object *b = project->getDynamicSystemSolver()->getObject(0);
+  const std::string before = normal(b->getXMLElement());
+  ElementPropertyDialog &d = open(b);
+  EXPECT_EQ(choiceName(row(d, "Rotation")), "General rotation");
+  apply();
+  EXPECT_EQ(normal(b->getXMLElement()), before);
+  EXPECT_EQ(Plexary::wrapElement(child(b->getXMLElement(), "mass"))->getAttribute("unit"), "lb");
+  EXPECT_EQ(invalid(), "");
+}
+
+TEST_F(ElementDialogTest, ABodyBuiltInTheDialogRunsAsTheClosedFormSays) {
+  std::string text = jorvak_test::readFile(JORVAK_EXAMPLE_MODELS "/mass_spring_damper.jorvak.xml");
+  const auto from = text.find("<RigidBody name=\"Mass\">"), to = text.find("</RigidBody>") + 12;
+  text.replace(from, to - from, "<RigidBody name=\"Mass\"><frames/><contours/></RigidBody>");
+  for (const auto &[old, now] : {std::pair<std::string, std::string>{">200<", ">100<"}, {">4<", ">2<"},
+                                 {"<unloadedLength>1</unloadedLength>", "<unloadedLength unit='m'>1</unloadedLength>"}})
+    text.replace(text.find(old), old.size(), now);
+  load(text);
+  Object *body = project->getDynamicSystemSolver()->getObject(0);
+  ElementPropertyDialog &d = open(body, false);
+  click(row(d, "Translation"));
+  EXPECT_EQ(row(d, "Translation")->getFirstWidget<ChoiceWidget>()->getWidgetVirtual() != nullptr, true);
+  click(row(d, "Generalized initial position"));
+  d.getResizeButton()->click();
+  row(d, "Generalized initial position")->getFirstWidget<VariableWidget>()->setValue("[1.1]");
+  apply();
+  const std::string edited = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(edited, serialize(body->getXMLElement()->getOwnerDocument()));
+  ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, edited, dir / "run"), "") << serialize(body->getXMLElement());
+  auto data = jorvak_test::run("/usr/bin/python3",
+                               {"-c",
+                                "import sys, h5py\n"
+                                "d = h5py.File(sys.argv[1], 'r')['links/Spring/data']\n"
+                                "for t, s in d[()]:\n"
+                                "    if t in (0.25, 0.5, 1.0): print('%.12g' % (s + 1))\n",
+                                dir / "run/MassSpringDamper.jvkh5"});
+  ASSERT_EQ(data.status, 0) << data.output;
+  std::istringstream values(data.output);
+  for (double expect : {0.942958431, 1.009855067, 0.966314832}) {
+    double x = 0;
+    ASSERT_TRUE(values >> x);
+    EXPECT_NEAR(x, expect, 1e-9);
+  }
+}
+
+// --- Round trips over the shipped models and projects ----------------------------------------
+
+namespace {
+//! Every element below the system: groups, frames (the internal one too), contours, objects.
+std::vector<Element *> elementsOf(Element *system) {
+  std::vector<Element *> all, todo{system};
+  while (!todo.empty()) {
+    Element *e = todo.back();
+    todo.pop_back();
+    all.push_back(e);
+    for (int i = 0; i < e->getNumberOfFrames(); ++i)
+      all.push_back(e->getFrame(i));
+    for (int i = 0; i < e->getNumberOfContours(); ++i)
+      all.push_back(e->getContour(i));
+    for (int i = 0; i < e->getNumberOfGroups(); ++i)
+      todo.push_back(e->getGroup(i));
+    for (int i = 0; i < e->getNumberOfObjects(); ++i)
+      todo.push_back(e->getObject(i));
+  }
+  return all;
+}
+}
+
+TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryShippedModelAndItsRun) {
+  std::vector<std::string> files;
+  for (const char *d : {JORVAK_EXAMPLE_MODELS, JORVAK_EXAMPLE_PROJECTS})
+    for (const auto &e : std::filesystem::recursive_directory_iterator(d))
+      if (e.path().extension() == ".jvkx" ||
+          (e.path().string().size() > 11 && e.path().string().substr(e.path().string().size() - 11) == ".jorvak.xml"))
+        files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 20u);
+  // The data files the models name, beside the edited copies.
+  for (const auto &e : std::filesystem::directory_iterator(JORVAK_EXAMPLE_MODELS))
+    if (e.path().extension() != ".xml")
+      std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
+  int opened = 0;
+  for (const std::string &file : files) {
+    SCOPED_TRACE(file);
+    dialog.reset();
+    window.setProject(nullptr);
+    project.reset();
+    window.getElementRegistry().clear();
+    window.setProjectFilePath(QString::fromStdString(file));
+    DOMDocument *doc = window.getParser().parseFile(file);
+    ASSERT_TRUE(doc);
+    project.reset(Embed<Project>::create(doc->getDocumentElement(), nullptr));
+    ASSERT_TRUE(project);
+    window.setProject(project.get());
+    project->create();
+    for (Element *e : elementsOf(project->getDynamicSystemSolver())) {
+      std::unique_ptr<QDialog> d(e->createPropertyDialog());
+      auto *typed = dynamic_cast<ElementPropertyDialog *>(d.get());
+      if (!typed)
+        continue;
+      // An element's comment is written as its first child: compared apart from its place.
+      DOMElement *where = e->getXMLElement() ? e->getXMLElement() : e->getParent()->getXMLElement();
+      const std::string before = normal(where->getOwnerDocument(), false);
+      const std::vector<std::string> comments = commentTexts(where->getOwnerDocument());
+      typed->toWidget();
+      typed->fromWidget();
+      const std::string what = e->getName().toStdString() + " (" + typed->metaObject()->className() + ")";
+      EXPECT_EQ(normal(where->getOwnerDocument(), false), before) << what;
+      EXPECT_EQ(commentTexts(where->getOwnerDocument()), comments) << what;
+      ++opened;
+    }
+    if (file.find(".jorvak.xml") == std::string::npos)
+      continue;
+    const std::string name = std::filesystem::path(file).filename().string();
+    const std::string copy = dir / ("edited_" + name);
+    jorvak_test::writeFile(copy, serialize(doc));
+    const std::string a = dir / ("a_" + name), b = dir / ("b_" + name);
+    ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, file, a), "");
+    ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, copy, b), "");
+    for (const auto &h5 : std::filesystem::directory_iterator(a)) {
+      if (h5.path().extension() != ".jvkh5")
+        continue;
+      EXPECT_EQ(differingDatasets(h5.path().string(), b + "/" + h5.path().filename().string()), "")
+        << h5.path().filename().string();
+    }
+  }
+  EXPECT_GT(opened, 50);
 }
 
 }

@@ -103,6 +103,9 @@ class FakeMainWindow : public MainWindowInterface {
     QDialog *flexibleBodyTool() override;
     QString getFlexibleBodyToolInputDataFile() const override;
     FlexibleBodyTool *getFlexibleBodyTool() const { return tool.get(); }
+    boost::filesystem::path getRunDirectory() const override { return runDirectory; }
+    //! Where the result views read; set by the test.
+    boost::filesystem::path runDirectory;
 
     //! The calls recorded, oldest first.
     std::vector<std::string> calls;

@@ -5,6 +5,7 @@
 #include "editor/tests/values_fixture.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/dialogs/eval_dialog.h"
+#include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/flexiblebodytool/wizard/pages.h"
 #include "editor/widgets/basic_widgets.h"
@@ -476,8 +477,8 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   EXPECT_TRUE(known.count("N*s/m"));
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
   for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
-                                  tyreForceUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(),
-                                  fbtAreaUnits(), fbtModulusUnits(), fbtDensityUnits()})
+                                  tyreForceUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(), fbtAreaUnits(),
+                                  fbtModulusUnits(), fbtDensityUnits(), massUnits(), inertiaUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }

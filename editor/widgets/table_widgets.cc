@@ -17,8 +17,15 @@ using namespace xercesc;
 
 namespace JorvakGUI {
 
-TableWidget::TableWidget(const QStringList &header, const std::vector<int> &widths, int minHeight, bool notify_)
-  : notify(notify_) {
+namespace {
+RowDialogMaker rowDialogMaker = nullptr;
+}
+
+void setRowDialogMaker(RowDialogMaker maker) { rowDialogMaker = maker; }
+
+TableWidget::TableWidget(const QStringList &header, const std::vector<int> &widths, int minHeight, bool notify_,
+                         RowDialogKind kind_, const Plexary::FQN &type_, Element *owner_)
+  : notify(notify_), kind(kind_), type(type_), owner(owner_) {
   auto *layout = new QGridLayout;
   layout->setContentsMargins(0, 0, 0, 0);
   setLayout(layout);
@@ -67,9 +74,36 @@ void TableWidget::addRow() {
   editRow();
 }
 
+RowDialog *TableWidget::rowDialog() {
+  if (!dialog && rowDialogMaker) {
+    dialog = rowDialogMaker(kind, type, owner, this);
+    dialog->setModal(true);
+    dialog->setStringList(names);
+    connect(dialog, &QDialog::accepted, this, &TableWidget::takeRow);
+  }
+  return dialog;
+}
+
 void TableWidget::editRow() {
-  if (QTreeWidgetItem *item = tree->currentItem())
+  QTreeWidgetItem *item = tree->currentItem();
+  if (!item)
+    return;
+  if (RowDialog *d = rowDialog()) {
+    d->setRow(row(tree->indexOfTopLevelItem(item)));
+    d->show();
+  } else
     tree->editItem(item, 0);
+}
+
+void TableWidget::takeRow() {
+  QTreeWidgetItem *item = tree->currentItem();
+  if (!item)
+    return;
+  const std::vector<QString> texts = dialog->getRow();
+  for (std::size_t c = 0; c < texts.size() && static_cast<int>(c) < tree->columnCount(); ++c)
+    item->setText(static_cast<int>(c), texts[c]);
+  if (notify)
+    emit widgetChanged();
 }
 
 void TableWidget::removeRow() {
@@ -144,7 +178,8 @@ DOMElement *createNamed(DOMDocument *doc, const Plexary::FQN &name) {
 }
 
 PlotFeatureWidget::PlotFeatureWidget(const Plexary::FQN &plotFeatureType_)
-  : TableWidget({"Type", "Value", "Status", "Namespace"}, {200, 250, 80, 250}, 500, false),
+  : TableWidget({"Type", "Value", "Status", "Namespace"}, {200, 250, 80, 250}, 500, false,
+                RowDialogKind::plotFeature, plotFeatureType_),
     plotFeatureType(plotFeatureType_) {}
 
 std::vector<QString> PlotFeatureWidget::defaultRow() const {
@@ -219,7 +254,7 @@ void setChildComment(DOMNode *parent, const Plexary::FQN &name, const QString &c
 }
 }
 
-StateWidget::StateWidget() : TableWidget({"Name", "Value"}, {150, 80}, 200, true) {}
+StateWidget::StateWidget() : TableWidget({"Name", "Value"}, {150, 80}, 200, true, RowDialogKind::state) {}
 
 std::vector<QString> StateWidget::getNames() const {
   std::vector<QString> names;
@@ -251,12 +286,16 @@ void StateWidget::setXMLComment(const QString &comment, DOMNode *parent) {
   setChildComment(parent, JORVAKCONTROL % "state", comment);
 }
 
-TransitionWidget::TransitionWidget(Element *)
-  : TableWidget({"Source", "Destination", "Signal", "Threshold"}, {150, 150, 300, 80}, 200, false) {
+TransitionWidget::TransitionWidget(Element *owner)
+  : TableWidget({"Source", "Destination", "Signal", "Threshold"}, {150, 150, 300, 80}, 200, false,
+                RowDialogKind::transition, Plexary::FQN(), owner) {
   setStringList({});
 }
 
-void TransitionWidget::setStringList(const std::vector<QString> &names) {
+void TransitionWidget::setStringList(const std::vector<QString> &names_) {
+  names = names_;
+  if (dialog)
+    dialog->setStringList(names);
   if (names.empty())
     defaultSource = defaultDestination = "New state";
   else if (names.size() == 1)

@@ -8,6 +8,7 @@
 
 #include "editor/widgets/widget.h"
 #include <vector>
+#include <QDialog>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -16,13 +17,35 @@ namespace JorvakGUI {
 
 class CustomSpinBox;
 
+//! The modal editor of one row of a table: filled from the row's texts before it is shown,
+//! its texts copied back into the row when it is accepted. It never touches XML.
+class JORVAKGUI_EXPORT RowDialog : public QDialog {
+  public:
+    using QDialog::QDialog;
+    virtual void setRow(const std::vector<QString> &texts) = 0;
+    virtual std::vector<QString> getRow() const = 0;
+    //! The names a row may refer to (the states of a state machine); ignored by default.
+    virtual void setStringList(const std::vector<QString> &) {}
+};
+
+//! The kinds of row dialog the tables open.
+enum class RowDialogKind { plotFeature, state, transition };
+//! Makes the row dialog of a table; `type` is the plot-feature type, `owner` the element paths
+//! are relative to. The dialogs layer installs it when the library loads (widgets may not
+//! include that layer); without one a table edits its cells in place.
+using RowDialogMaker = RowDialog *(*)(RowDialogKind kind, const Plexary::FQN &type, Element *owner, QWidget *parent);
+JORVAKGUI_EXPORT void setRowDialogMaker(RowDialogMaker maker);
+
 class JORVAKGUI_EXPORT TableWidget : public Widget {
   public:
     int getSize() const;
     QTreeWidget *getTree() const { return tree; }
     CustomSpinBox *getCount() const { return number; }
     void addRow();
+    //! Opens the row dialog on the current row (modal, shown, not run); nothing without one.
     void editRow();
+    //! The row dialog, made on the first edit (null before and without a maker).
+    RowDialog *getRowDialog() const { return dialog; }
     void removeRow();
     void changeNumberOfRows(int n);
     void openMenu();
@@ -31,7 +54,8 @@ class JORVAKGUI_EXPORT TableWidget : public Widget {
 
   protected:
     //! Emits widgetChanged on removal, when `notify` is set.
-    TableWidget(const QStringList &header, const std::vector<int> &widths, int minHeight, bool notify);
+    TableWidget(const QStringList &header, const std::vector<int> &widths, int minHeight, bool notify,
+                RowDialogKind kind, const Plexary::FQN &type = Plexary::FQN(), Element *owner = nullptr);
     //! The texts of a new row.
     virtual std::vector<QString> defaultRow() const = 0;
     QTreeWidgetItem *appendRow(const std::vector<QString> &texts, bool editable = true);
@@ -40,9 +64,19 @@ class JORVAKGUI_EXPORT TableWidget : public Widget {
     template<class Cells>
     xercesc::DOMElement *readRun(xercesc::DOMElement *first, const Plexary::FQN &name, Cells cells, bool editable = true);
 
+    //! The row dialog, made when missing (null without a maker).
+    RowDialog *rowDialog();
+    //! The accepted dialog's texts into the current row.
+    void takeRow();
+
     QTreeWidget *tree;
     CustomSpinBox *number;
     bool notify;
+    RowDialogKind kind;
+    Plexary::FQN type;
+    Element *owner;
+    RowDialog *dialog = nullptr;
+    std::vector<QString> names;
 };
 
 //! The plot features of an element: Type, Value, Status, Namespace. Ordinary elements keep

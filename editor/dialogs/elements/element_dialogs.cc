@@ -1,6 +1,7 @@
 // The one unit that installs the element dialogs: each maker under the name its class's
 // registration files, and the names of the classes no registration names (the plain and the
-// internal frame, the elementary contours, the system solver).
+// internal frame, the contours, the system solver).
+#include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/elements/contour_dialogs.h"
 #include "editor/dialogs/elements/frame_dialogs.h"
 #include "editor/dialogs/elements/group_dialogs.h"
@@ -32,6 +33,7 @@ const bool installed = [] {
     {"NodeFramePropertyDialog", &make<NodeFramePropertyDialog>},
     {"InternalFramePropertyDialog", &make<InternalFramePropertyDialog>},
     {"GroupPropertyDialog", &make<GroupPropertyDialog>},
+    {"RigidBodyPropertyDialog", &make<RigidBodyPropertyDialog>},
   };
   for (const auto &[name, maker] : makers)
     setElementDialogMaker(name, maker);
@@ -48,6 +50,26 @@ const bool installed = [] {
   name<Cuboid, CuboidPropertyDialog>("CuboidPropertyDialog");
   name<LineSegment, LineSegmentPropertyDialog>("LineSegmentPropertyDialog");
   name<Disk, DiskPropertyDialog>("DiskPropertyDialog");
+  name<CylindricalGear, CylindricalGearPropertyDialog>("CylindricalGearPropertyDialog");
+  name<Rack, RackPropertyDialog>("RackPropertyDialog");
+  name<BevelGear, BevelGearPropertyDialog>("BevelGearPropertyDialog");
+  name<PlanarGear, PlanarGearPropertyDialog>("PlanarGearPropertyDialog");
+  name<PlanarContour, PlanarContourPropertyDialog>("PlanarContourPropertyDialog");
+  name<SpatialContour, SpatialContourPropertyDialog>("SpatialContourPropertyDialog");
+  name<PlanarNurbsContour, PlanarNurbsContourPropertyDialog>("PlanarNurbsContourPropertyDialog");
+  name<SpatialNurbsContour, SpatialNurbsContourPropertyDialog>("SpatialNurbsContourPropertyDialog");
+  name<Tyre, TyrePropertyDialog>("TyrePropertyDialog");
+  name<FlexiblePlanarNurbsContour, FlexiblePlanarNurbsContourPropertyDialog>("FlexiblePlanarNurbsContourPropertyDialog");
+  name<FlexiblePlanarFfrNurbsContour, FlexiblePlanarNurbsContourPropertyDialog>("FlexiblePlanarNurbsContourPropertyDialog");
+  name<FlexibleSpatialNurbsContour, FlexibleSpatialNurbsContourPropertyDialog>(
+    "FlexibleSpatialNurbsContourPropertyDialog");
+  name<FlexibleSpatialFfrNurbsContour, FlexibleSpatialNurbsContourPropertyDialog>(
+    "FlexibleSpatialNurbsContourPropertyDialog");
+  name<NodesContour, NodesContourPropertyDialog>("NodesContourPropertyDialog");
+  name<FclBox, FclBoxPropertyDialog>("FclBoxPropertyDialog");
+  name<FclSphere, FclSpherePropertyDialog>("FclSpherePropertyDialog");
+  name<FclPlane, FclPlanePropertyDialog>("FclPlanePropertyDialog");
+  name<FclMesh, FclMeshPropertyDialog>("FclMeshPropertyDialog");
   name<DynamicSystemSolver, DynamicSystemSolverPropertyDialog>("DynamicSystemSolverPropertyDialog");
   Detail::setPropertyDialogName(typeid(Frame), "FramePropertyDialog");
   Detail::setPropertyDialogName(typeid(InternalFrame), "InternalFramePropertyDialog");

@@ -21,6 +21,24 @@ ExtWidget *choice(const QString &label, WidgetFactory *factory, const Plexary::F
   return row;
 }
 
+namespace {
+class OwnedChoice : public ChoiceWidget {
+  public:
+    OwnedChoice(WidgetFactory *f, QBoxLayout::Direction direction, int mode)
+      : ChoiceWidget(f, direction, mode), owned(f) {}
+
+  private:
+    std::unique_ptr<WidgetFactory> owned;
+};
+}
+
+ExtWidget *ownedChoice(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml, bool optional,
+                       bool active, QBoxLayout::Direction direction, int mode, bool comment) {
+  auto *row = new ExtWidget(label, new OwnedChoice(factory, direction, mode), optional, active, xml, comment);
+  row->setObjectName(label);
+  return row;
+}
+
 ExtWidget *widget(const QString &label, Widget *w, const Plexary::FQN &xml, bool optional, bool active) {
   auto *row = new ExtWidget(label, w, optional, active, xml);
   row->setObjectName(label);

@@ -9,6 +9,7 @@
 #include "editor/core/namespaces.h"
 #include "editor/widgets/values/value_factories.h"
 #include <functional>
+#include <QBoxLayout>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,10 @@ JORVAKGUI_EXPORT WidgetFactory *shared(const QString &key, const std::function<W
 //! A row around a choice of `factory` (see shared), optional when `optional`.
 JORVAKGUI_EXPORT ExtWidget *choice(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml,
                                    bool optional, bool active = false, int mode = 5);
+//! A row around a choice that owns `factory` (one made for this dialog's element).
+JORVAKGUI_EXPORT ExtWidget *ownedChoice(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml,
+                                        bool optional, bool active, QBoxLayout::Direction direction, int mode,
+                                        bool comment = false);
 //! A row around a plain widget.
 JORVAKGUI_EXPORT ExtWidget *widget(const QString &label, Widget *w, const Plexary::FQN &xml, bool optional,
                                    bool active = false);

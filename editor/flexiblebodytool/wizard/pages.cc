@@ -58,7 +58,11 @@ FieldsPage::FieldsPage(QWidget *parent, const QString &title, const QString &int
   layout->addWidget(area);
 }
 
-FieldsPage::~FieldsPage() = default;
+FieldsPage::~FieldsPage() {
+  // The rows' choices use the factories, which go before the page's children would.
+  for (ExtWidget *row : rows)
+    delete row;
+}
 
 ExtWidget *FieldsPage::addRow(ExtWidget *row, const QString &key) {
   // The stretch stays last.
