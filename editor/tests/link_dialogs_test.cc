@@ -6,6 +6,7 @@
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/group.h"
 #include "editor/core/kinds.h"
+#include "editor/dialogs/elements/constraint_dialogs.h"
 #include "editor/dialogs/elements/link_dialogs.h"
 #include "editor/dialogs/elements/observer_dialogs.h"
 #include "editor/elements/bodies.h"
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -794,6 +796,78 @@ TEST_F(ElementDialogTest, AContactKeepsALawOfUnknownKindByteExact) {
   EXPECT_FALSE(row(d, "Tangential force law")->isActive());
   apply();
   EXPECT_EQ(normal(c->getXMLElement()), before);
+}
+
+}
+
+namespace jorvakgui_test {
+
+namespace {
+
+std::string withConstraints(const std::string &constraints) {
+  std::string m = model("");
+  m.replace(m.find("<constraints/>"), 14, "<constraints>" + constraints + "</constraints>");
+  return m;
+}
+
+}
+
+// --- Constraints ------------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, AVelocityConstraintKeepsTheFirstFormItReadsAndSaysItsUpdateIsMissing) {
+  const std::string function = "<ConstantFunction><a0>1</a0></ConstantFunction>";
+  load(withConstraints("<GeneralizedVelocityConstraint name='V'><dependentRigidBody ref='../Object[B]'/>"
+                       "<stateDependentConstraintFunction>" + function + "</stateDependentConstraintFunction>"
+                       "<timeDependentConstraintFunction>" + function + "</timeDependentConstraintFunction>"
+                       "</GeneralizedVelocityConstraint>"));
+  Element *v = project->getDynamicSystemSolver()->getConstraint(0);
+  ElementPropertyDialog &d = open(v);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Initial conditions", "Plot", "Visualization", "Comment"}));
+  EXPECT_FALSE(row(d, "Support frame")->isActive());
+  EXPECT_EQ(choiceName(row(d, "Constraint function")), "State dependent constraint function");
+  apply();
+  EXPECT_EQ(childNames(v->getXMLElement()),
+            (std::vector<std::string>{"dependentRigidBody", "stateDependentConstraintFunction"}));
+  EXPECT_EQ(invalid(), "");
+  testing::internal::CaptureStderr();
+  d.updateWidget();
+  const std::string text = "GeneralizedVelocityConstraintPropertyDialog::updateWidget() not yet implemented";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
+  EXPECT_EQ(window.getStatusBar()->currentMessage().toStdString(), text);
+}
+
+TEST_F(ElementDialogTest, NewGeneralizedConstraintsWriteTheirMandatoryRowsInOrder) {
+  const struct {
+    std::string element;
+    std::vector<QString> clicked;
+    std::vector<std::string> children;
+  } cases[] = {
+    {"GeneralizedGearConstraint", {}, {"dependentRigidBody", "independentRigidBody"}},
+    {"GeneralizedConnectionConstraint", {"Support frame", "Independent rigid body"},
+     {"supportFrame", "dependentRigidBody", "independentRigidBody"}},
+    {"GeneralizedPositionConstraint", {}, {"dependentRigidBody", "constraintFunction"}},
+    {"GeneralizedAccelerationConstraint", {"Initial state"},
+     {"dependentRigidBody", "initialState", "stateDependentConstraintFunction"}},
+  };
+  for (const auto &c : cases) {
+    load(withConstraints("<" + c.element + " name='N'/>"));
+    Element *n = project->getDynamicSystemSolver()->getConstraint(0);
+    ElementPropertyDialog &d = open(n, false);
+    for (const QString &label : c.clicked)
+      click(row(d, label));
+    apply();
+    EXPECT_EQ(childNames(n->getXMLElement()), c.children) << c.element;
+    const std::string once = normal(n->getXMLElement());
+    apply();
+    EXPECT_EQ(normal(n->getXMLElement()), once) << "a second write gives the same";
+  }
+  // The gear's list takes 1 to 100 bodies.
+  load(withConstraints("<GeneralizedGearConstraint name='N'/>"));
+  ElementPropertyDialog &d = open(project->getDynamicSystemSolver()->getConstraint(0), false);
+  auto *list = row(d, "Independent rigid bodies")->getFirstWidget<BasicElementsOfReferenceWidget>();
+  EXPECT_EQ(list->getCount()->minimum(), 1);
+  EXPECT_EQ(list->getCount()->maximum(), 100);
+  EXPECT_EQ(list->getSize(), 1);
 }
 
 }

@@ -37,10 +37,6 @@ class FactoryOwner : public QObject {
     std::unique_ptr<WidgetFactory> factory;
 };
 
-ExtWidget *owning(ExtWidget *row, WidgetFactory *factory) {
-  new FactoryOwner(factory, row);
-  return row;
-}
 
 
 // Three rows, 1 to 100 columns of zeros, unit "-".
@@ -72,6 +68,11 @@ void coupled(ExtWidget *a, ExtWidget *b) {
 
 bool on(const ExtWidget *row) { return !row->isCheckable() || row->isActive(); }
 
+}
+
+ExtWidget *owning(ExtWidget *row, WidgetFactory *factory) {
+  new FactoryOwner(factory, row);
+  return row;
 }
 
 ExtWidget *functionRow(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml, bool optional) {

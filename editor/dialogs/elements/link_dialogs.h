@@ -163,6 +163,9 @@ QDialog *makeDialog(Element *e) {
 //! Installs each maker under its dialog name; true.
 JORVAKGUI_EXPORT bool installDialogs(std::initializer_list<std::pair<const char *, ElementDialogMaker>> makers);
 
+//! The row, which now owns `factory` (deleted after the row's choice).
+JORVAKGUI_EXPORT ExtWidget *owning(ExtWidget *row, WidgetFactory *factory);
+
 //! A function or law chosen by the name of its element, the selector above it, over a factory
 //! the row owns (one made for the dialog: it names the element or the dialog).
 JORVAKGUI_EXPORT ExtWidget *functionRow(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml,
