@@ -871,3 +871,50 @@ TEST_F(ElementDialogTest, NewGeneralizedConstraintsWriteTheirMandatoryRowsInOrde
 }
 
 }
+
+namespace jorvakgui_test {
+
+// --- Signals ----------------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, NewSignalBlocksWriteTheirMandatoryRowsInTheControlVocabulary) {
+  const struct {
+    std::string element;
+    std::vector<QString> clicked;
+    std::vector<std::string> children;
+  } cases[] = {
+    {"Multiplexer", {}, {"inputSignal"}},
+    {"Demultiplexer", {}, {"inputSignal", "indices"}},
+    {"ExternSignalSource", {}, {"sourceSize"}},
+    {"ExternSignalSink", {}, {"inputSignal"}},
+    {"Switch", {"Threshold", "Root finding"},
+     {"firstDataInputSignal", "secondDataInputSignal", "controlInputSignal", "threshold", "rootFinding"}},
+    {"Duration", {}, {"inputSignal"}},
+  };
+  for (const auto &c : cases) {
+    load(model(in(Plexary::jorvakControlURI, "<" + c.element + " name='N'/>")));
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    ElementPropertyDialog &d = open(n, false);
+    for (const QString &label : c.clicked)
+      click(row(d, label));
+    apply();
+    DOMElement *e = n->getXMLElement();
+    EXPECT_EQ(childNames(e), c.children) << c.element;
+    for (DOMElement *ch = e->getFirstElementChild(); ch; ch = ch->getNextElementSibling())
+      EXPECT_EQ(Plexary::X() % ch->getNamespaceURI(), Plexary::jorvakControlURI) << c.element;
+    if (c.element == "Multiplexer") {
+      EXPECT_EQ(attribute(child(e, "inputSignal"), "ref"), "New element") << "a new list's one entry";
+    }
+  }
+  // A multiplexer read keeps every input.
+  load(model(in(Plexary::jorvakControlURI, "<Multiplexer name='M'><inputSignal ref='../Link[a]'/>"
+                                            "<inputSignal ref='../Link[b]'/><inputSignal ref='../Link[c]'/>"
+                                            "</Multiplexer>")));
+  Element *m = project->getDynamicSystemSolver()->getLink(0);
+  const std::string before = normal(m->getXMLElement());
+  ElementPropertyDialog &d = open(m);
+  EXPECT_EQ(row(d, "Input signals")->getFirstWidget<BasicElementsOfReferenceWidget>()->getSize(), 3);
+  apply();
+  EXPECT_EQ(normal(m->getXMLElement()), before);
+}
+
+}
