@@ -80,6 +80,10 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! counter name, count and onlyif expressions (as written).
     struct ParameterLevel {
         EmbedItemData *item = nullptr;
+        //! A document of the level alone, holding copies of its parameters under its root
+        //! `parameterElement` (a Plexary Parameter element); shared by copies of the level.
+        std::shared_ptr<xercesc::DOMDocument> document;
+        xercesc::DOMElement *parameterElement = nullptr;
         std::string counterName;
         std::string count;
         std::string onlyif;

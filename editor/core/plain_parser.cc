@@ -155,12 +155,13 @@ DOMDocument *PlainParser::parseString(const std::string &text, const std::string
   return doc;
 }
 
-void PlainParser::releaseDocument(DOMDocument *doc) {
+bool PlainParser::releaseDocument(DOMDocument *doc) {
   auto it = std::find(impl->documents.begin(), impl->documents.end(), doc);
   if (it == impl->documents.end())
-    return;
+    return false;
   impl->documents.erase(it);
   doc->release();
+  return true;
 }
 
 }

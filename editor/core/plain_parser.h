@@ -37,8 +37,8 @@ class JORVAKGUI_EXPORT PlainParser {
     xercesc::DOMDocument *parseFile(const std::string &path, bool refuseDoctype = false);
     //! Parses a document held in memory; its URI is `path`.
     xercesc::DOMDocument *parseString(const std::string &text, const std::string &path);
-    //! Releases a document this parser returned (nothing for others).
-    void releaseDocument(xercesc::DOMDocument *doc);
+    //! Releases a document this parser returned (nothing for others); whether it did.
+    bool releaseDocument(xercesc::DOMDocument *doc);
     const std::string &lastError() const { return error; }
 
     //! The depth of the deepest element (the root is at depth 1); iterative.

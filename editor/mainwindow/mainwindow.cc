@@ -10,7 +10,13 @@
 #include "editor/trees/file_tree_model.h"
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
+#include "editor/mainwindow/echo_view.h"
+#include "editor/dialogs/results/linear_system_analysis_dialog.h"
+#include "editor/dialogs/results/state_table_dialog.h"
 #include "editor/mainwindow/temp_directory.h"
+#include "editor/widgets/small_dialogs.h"
+#include "matrix/atom.h"
+#include "viewer/widgets/abstract_view_filter.h"
 #include "xmlhelper/dom.h"
 #include <cstdlib>
 #include <iostream>
@@ -19,6 +25,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QShortcut>
+#include <QStyle>
+#include <QTextStream>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -26,9 +43,11 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -88,7 +107,16 @@ MainWindow::MainWindow(const QStringList &arguments) {
 
   buildViews();
   buildMenus();
+  buildDocks();
   statusBar();
+  installMessageStreams();
+  // The inline 3D view takes the central widget; until it exists the place stays empty.
+  setCentralWidget(new QWidget);
+  connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &MainWindow::processFinished);
+  connect(&process, &QProcess::readyReadStandardOutput, this, &MainWindow::updateEchoView);
+  connect(&process, &QProcess::readyReadStandardError, this, &MainWindow::updateStatus);
+  connect(&process, &QProcess::errorOccurred, this, &MainWindow::processError);
+  setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 
   if (arguments.contains("--maximized"))
     showMaximized();
@@ -110,25 +138,55 @@ MainWindow::MainWindow(const QStringList &arguments) {
   if (file.isEmpty() || !loadProject(QDir::current().absoluteFilePath(file), true))
     newProject();
 
+  setAcceptDrops(true);
+  connect(&autoSaveTimer, &QTimer::timeout, this, &MainWindow::autoSaveProject);
+  autoSaveTimer.start(QSettings().value("mainwindow/options/autosaveinterval", 5).toInt() * 60000);
   statusTime.start();
   setWindowIcon(QIcon(getIconPath() + "/jorvakgui.svg"));
+  openOptionsMenu(true);
 }
 
 MainWindow::~MainWindow() {
-  process.waitForFinished(-1);
-  if (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0)
+  // The docks hide as the window goes: no more calls into what is being taken apart.
+  for (QDockWidget *dock : findChildren<QDockWidget *>())
+    dock->disconnect(this);
+  // A run still going is asked to end, then ended: the window never waits without limit. A
+  // full run cut short is no success of the editor's run; a preview is the editor's own.
+  bool previewCut = false;
+  if (process.state() != QProcess::NotRunning) {
+    previewCut = currentTask;
+    if (!currentTask)
+      exitOK = false;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+      process.kill();
+      process.waitForFinished(1000);
+    }
+  }
+  if (!previewCut && (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0))
     exitOK = false;
+  // Messages written after the window is gone go where they went before it came.
+  for (std::size_t t = 0; t < previousStreams.size(); ++t)
+    talvix::Atom::setCurrentMessageStream(static_cast<talvix::Atom::MsgType>(t), previousStreams[t].first,
+                                          previousStreams[t].second);
+  delete linearSystemAnalysisDialog;
+  delete stateTableDialog;
+  clearUndos();
   boost::system::error_code ec;
   bfs::remove_all(uniqueTempDir, ec);
-  bfs::remove(".Project.jvkx", ec);
+  if (autoSaved)
+    bfs::remove(".Project.jvkx", ec);
   emptyTrees();
-  if (ownDocument)
-    ownDocument->release();
-  else if (doc)
-    plainParser.releaseDocument(doc);
+  releaseDocument(doc);
+  doc = nullptr;
   serializer->release();
   if (mw == this)
     mw = nullptr;
+}
+
+void MainWindow::releaseDocument(DOMDocument *document) {
+  if (document && !plainParser.releaseDocument(document))
+    document->release();
 }
 
 QString MainWindow::projectFileArgument(const QStringList &arguments) const {
@@ -149,30 +207,119 @@ QString MainWindow::projectFileArgument(const QStringList &arguments) const {
 }
 
 void MainWindow::buildViews() {
+  QSettings settings;
+  GlimraGUI::AbstractViewFilter::setFilterType(
+    static_cast<GlimraGUI::AbstractViewFilter::FilterType>(settings.value("mainwindow/filter/type", 0).toInt()));
+  GlimraGUI::AbstractViewFilter::setCaseSensitive(settings.value("mainwindow/filter/casesensitivity", false).toBool());
+  connect(GlimraGUI::AbstractViewFilter::staticObject(), &GlimraGUI::AbstractViewFilterStatic::optionsChanged, this, [] {
+    QSettings settings;
+    settings.setValue("mainwindow/filter/type", static_cast<int>(GlimraGUI::AbstractViewFilter::filterType));
+    settings.setValue("mainwindow/filter/casesensitivity", GlimraGUI::AbstractViewFilter::caseSensitive);
+  });
   elementModel = new ElementTreeModel(this);
   elementView = new ElementView;
   elementView->setModel(elementModel);
   elementView->header()->resizeSection(0, 250);
+  elementView->header()->resizeSection(1, 200);
+  elementView->hideColumn(1);
+  elementViewFilter = new GlimraGUI::AbstractViewFilter(elementView, 0, 3, QString(), {}, Qt::UserRole);
+  elementViewFilter->hide();
+  // New rows obey the filter text at once.
+  connect(elementModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+    for (int r = first; r <= last; ++r)
+      elementViewFilter->updateItem(elementModel->index(r, 0, parent), false);
+  });
   parameterModel = new ParameterTreeModel(this);
   parameterView = new ParameterView;
   parameterView->setModel(parameterModel);
-  parameterView->header()->resizeSection(0, 200);
+  parameterView->header()->resizeSection(0, 150);
+  parameterView->header()->resizeSection(1, 200);
+  parameterViewFilter = new GlimraGUI::AbstractViewFilter(parameterView, 0, 3, QString(), {}, Qt::UserRole);
+  parameterViewFilter->hide();
   fileModel = new FileTreeModel(this);
   fileView = new FileView;
   fileView->setModel(fileModel);
-  fileView->header()->resizeSection(0, 200);
+  fileView->header()->resizeSection(0, 250);
+  fileView->header()->resizeSection(1, 50);
+  fileView->hideColumn(3);
   connect(elementView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex &current) { updateParameterTree(current); });
+          [this](const QModelIndex &current) { elementChanged(current); });
   connect(elementView, &QTreeView::pressed, this, &MainWindow::elementViewClicked);
   connect(parameterView, &QTreeView::pressed, this, &MainWindow::parameterViewClicked);
-  auto *splitter = new QSplitter(Qt::Vertical);
-  splitter->addWidget(elementView);
-  splitter->addWidget(parameterView);
-  splitter->addWidget(fileView);
-  splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 2);
-  splitter->setStretchFactor(2, 1);
-  setCentralWidget(splitter);
+}
+
+namespace {
+// A plain widget with the filter row above the view.
+QWidget *filtered(QWidget *filter, QWidget *view) {
+  auto *w = new QWidget;
+  auto *layout = new QVBoxLayout(w);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(filter);
+  layout->addWidget(view);
+  return w;
+}
+}
+
+void MainWindow::buildDocks() {
+  QMenu *docks = findChild<QMenu *>("menu/docks");
+  auto add = [&](const QString &title, const QString &name, Qt::DockWidgetArea area, QWidget *content) {
+    auto *dock = new QDockWidget(title, this);
+    dock->setObjectName(name);
+    dock->setFeatures(dock->features() | QDockWidget::DockWidgetVerticalTitleBar);
+    if (content)
+      dock->setWidget(content);
+    addDockWidget(area, dock);
+    docks->addAction(dock->toggleViewAction());
+    return dock;
+  };
+  elementDock = add("Model Tree", "dockWidget/jvk", Qt::LeftDockWidgetArea, filtered(elementViewFilter, elementView));
+  connect(elementDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    for (QShortcut *s : expandShortcuts)
+      s->setEnabled(visible);
+  });
+  add("Parameter Tree (of selected object)", "dockWidget/parameters", Qt::LeftDockWidgetArea,
+      filtered(parameterViewFilter, parameterView));
+  QDockWidget *echoDock = add("Jorvak Echo Area", "dockWidget/echoArea", Qt::BottomDockWidgetArea, nullptr);
+  echoView = new EchoView(echoDock);
+  echoView->setOnDebugEnabled([this] { refresh(); });
+  echoDock->setWidget(echoView);
+}
+
+void MainWindow::installMessageStreams() {
+  using talvix::Atom;
+  const char *const kinds[] = {"INFO", "WARN", "DEBUG", "ERROR", "DEPRECATED"};
+  talvix::Atom current;
+  previousStreams.resize(Atom::SIZE);
+  for (int t = 0; t < Atom::SIZE; ++t)
+    current.getMessageStream(static_cast<Atom::MsgType>(t), previousStreams[t].first, previousStreams[t].second);
+  for (int t = 0; t < Atom::Status; ++t) {
+    const QString prefix = QString("<span class=\"JORVAKGUI_") + kinds[t] + "\">";
+    // Error texts carry their locations as HTML; the other kinds are plain text.
+    const bool html = t == Atom::Error;
+    auto echo = [this, prefix, html](const std::string &message) {
+      const QString text = QString::fromStdString(message);
+      if (echoView)
+        echoView->addOutputText(prefix + (html ? text : text.toHtmlEscaped()) + "</span>");
+    };
+    const auto flag = t == Atom::Debug ? debugStreamActive : std::make_shared<bool>(true);
+    Atom::setCurrentMessageStream(static_cast<Atom::MsgType>(t), flag, std::make_shared<talvix::PrePostfixedStream>("", "", echo));
+  }
+  Atom::setCurrentMessageStream(Atom::Status, std::make_shared<bool>(true),
+                                std::make_shared<talvix::PrePostfixedStream>("", "", [this](const std::string &m) {
+                                  if (statusTime.isValid() && statusTime.elapsed() < 250)
+                                    return;
+                                  statusTime.restart();
+                                  statusBar()->showMessage(QString::fromStdString(m));
+                                }));
+}
+
+void MainWindow::setDebugStreamActive(bool active) {
+  *debugStreamActive = active;
+  // The current effective stream is fixed when a stream is installed: install it again.
+  std::shared_ptr<bool> flag;
+  std::shared_ptr<std::ostream> stream;
+  talvix::Atom().getMessageStream(talvix::Atom::Debug, flag, stream);
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Debug, debugStreamActive, stream);
 }
 
 namespace {
@@ -190,8 +337,7 @@ void MainWindow::elementViewClicked(const QModelIndex &index) { runContextMenu(e
 
 void MainWindow::parameterViewClicked(const QModelIndex &index) { runContextMenu(parameterModel, index); }
 
-void MainWindow::updateParameterTree(const QModelIndex &current) {
-  parameterModel->removeRows(0, parameterModel->rowCount());
+void MainWindow::elementChanged(const QModelIndex &current) {
   if (!current.isValid())
     return;
   TreeItemData *data = elementModel->getItem(current)->getItemData();
@@ -200,25 +346,201 @@ void MainWindow::updateParameterTree(const QModelIndex &current) {
   auto *item = dynamic_cast<EmbedItemData *>(data);
   if (!item)
     return;
+  parameterModel->removeRows(0, parameterModel->rowCount());
   parameterModel->showLevelsOf(item);
   parameterView->expandAll();
+  parameterView->scrollToBottom();
+  auto *element = dynamic_cast<Element *>(item);
+  highlightObject(element ? element->getID() : std::string());
 }
 
 void MainWindow::buildMenus() {
-  QMenu *menu = menuBar()->addMenu("&File");
-  menu->addAction("New", this, [this] { newProject(); });
-  menu->addAction("Open...", this, [this] { loadProject(); });
-  menu->addSeparator();
-  actionSave = menu->addAction("Save", this, [this] {
+  auto theme = [](const char *name) { return QIcon::fromTheme(name); };
+  auto file = [](const char *name) { return Utils::QIconCached(getIconPath() + "/" + name); };
+  auto entry = [this](QMenu *menu, const QIcon &icon, const QString &text, auto slot, const QString &tip = QString(),
+                      const QKeySequence &key = QKeySequence()) {
+    QAction *a = menu->addAction(icon, text, this, slot);
+    if (!tip.isEmpty())
+      a->setStatusTip(tip);
+    if (!key.isEmpty())
+      a->setShortcut(key);
+    return a;
+  };
+
+  QMenu *menu = menuBar()->addMenu("File");
+  entry(menu, theme("document-new"), "New", [this] { newProject(); }, QString(), QKeySequence::New);
+  entry(menu, theme("document-new"), "New from template", [this] { newProjectFromTemplate(); }, "New project");
+  entry(menu, theme("document-open"), "Open...", [this] { loadProject(); }, "Open project", QKeySequence::Open);
+  actionSave = entry(menu, theme("document-save"), "Save", [this] {
     saveProject();
     for (int i = 0; i < static_cast<int>(files.size()); ++i)
       if (files[i]->getModified())
         saveReferencedFile(i);
-  });
-  actionSaveProject = menu->addAction("Save project only", this, [this] { saveProject(); });
-  menu->addAction("Save project as...", this, [this] { saveProjectAs(); });
+  }, "Save project and all references", QKeySequence::Save);
+  actionSaveProject = entry(menu, theme("document-save"), "Save project only", [this] { saveProject(); },
+                            "Save project (but not the references)");
+  entry(menu, theme("document-save-as"), "Save project as...", [this] { saveProjectAs(); }, "Save project as new file",
+        QKeySequence::SaveAs);
+  entry(menu, theme("document-send"), "Save project as template...", [this] { saveProjectAsTemplate(); },
+        "Save project as new template");
   menu->addSeparator();
-  menu->addAction("E&xit", this, &QWidget::close);
+  entry(menu, theme("document-open"), "Manage project templates...", [this] { manageTemplates(); },
+        tr("Manage project templates"));
+  auto *filesDialog = new QDialog(this);
+  {
+    auto *layout = new QVBoxLayout(filesDialog);
+    layout->addWidget(fileView);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Close, filesDialog);
+    connect(box, &QDialogButtonBox::rejected, filesDialog, &QDialog::hide);
+    layout->addWidget(box);
+  }
+  entry(menu, theme("document-open"), "Show referenced files...", [filesDialog] { filesDialog->show(); },
+        "Show a list of all referenced files");
+  entry(menu, theme("document-properties"), "Settings...", [this] { openOptionsMenu(false); }, tr("Show settings menu"));
+  menu->addSeparator();
+  for (QAction *&a : recentProjectFileActs) {
+    a = menu->addAction(QString(), this, [this] { openRecentProjectFile(); });
+    a->setVisible(false);
+  }
+  updateRecentProjectFileActions();
+  menu->addSeparator();
+  entry(menu, theme("application-exit"), "E&xit", [this] { close(); }, tr("Exit the application"), QKeySequence::Quit);
+
+  menu = menuBar()->addMenu("Edit");
+  entry(menu, theme("document-properties"), "Edit", [this] { edit(); }, QString(), QKeySequence("Ctrl+E"));
+  menu->addSeparator();
+  actionUndo = entry(menu, theme("edit-undo"), "Undo", [this] { undo(); }, QString(), QKeySequence::Undo);
+  actionRedo = entry(menu, theme("edit-redo"), "Redo", [this] { redo(); }, QString(), QKeySequence::Redo);
+  actionUndo->setEnabled(false);
+  actionRedo->setEnabled(false);
+  menu->addSeparator();
+  entry(menu, theme("edit-copy"), "Copy", [this] { copy(false); }, QString(), QKeySequence::Copy);
+  entry(menu, theme("edit-cut"), "Cut", [this] { cut(); }, QString(), QKeySequence::Cut);
+  entry(menu, theme("edit-paste"), "Paste", [this] { paste(); }, QString(), QKeySequence::Paste);
+  menu->addSeparator();
+  entry(menu, theme("edit-delete"), "Remove", [this] { remove(); }, QString(), QKeySequence::Delete);
+  menu->addSeparator();
+  entry(menu, theme("go-up"), "Move up", [this] { moveUp(); }, QString(), QKeySequence("Ctrl+Up"));
+  entry(menu, theme("go-down"), "Move down", [this] { moveDown(); }, QString(), QKeySequence("Ctrl+Down"));
+
+  QMenu *runMenu = menuBar()->addMenu("Run");
+  const std::pair<const char *, int> keys[] = {{"0", -1}, {"1", 0},    {"2", 1},     {"3", 2},
+                                               {"4", 3},  {"5", 4}, {"Shift++", 1000}, {"Shift+-", -1}};
+  for (const auto &[key, depth] : keys) {
+    auto *s = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WindowShortcut);
+    const int d = depth;
+    connect(s, &QShortcut::activated, this, [this, d] { expandToDepth(d); });
+    s->setEnabled(false);
+    expandShortcuts.push_back(s);
+  }
+  actionRefresh = new QAction(style()->standardIcon(QStyle::SP_BrowserReload), "Refresh scene view", this);
+  connect(actionRefresh, &QAction::triggered, this, [this] { refresh(); });
+
+  QMenu *misc = menuBar()->addMenu("Misc");
+  QMenu *dataExport = menuBar()->addMenu("Data Export");
+  actionSaveDataAs = dataExport->addAction("Export all data", this, [this] { saveDataAs(); });
+  actionSaveJorvakH5DataAs = dataExport->addAction("Export Jorvak data file", this, [this] { saveJorvakH5DataAs(); });
+  actionSaveGlimraDataAs = dataExport->addAction("Export Glimra data", this, [this] { saveGlimraDataAs(); });
+  actionSaveStateVectorAs = dataExport->addAction("Export state vector", this, [this] { saveStateVectorAs(); });
+  actionSaveStateTableAs = dataExport->addAction("Export state table", this, [this] { saveStateTableAs(); });
+  actionSaveLinearSystemAnalysisAs =
+    dataExport->addAction("Export linear system analysis", this, [this] { saveLinearSystemAnalysisAs(); });
+  menuBar()->addMenu("Docks")->setObjectName("menu/docks");
+  QMenu *tools = menuBar()->addMenu("Tools");
+  QMenu *helpMenu = menuBar()->addMenu("Help");
+  helpMenu->addAction(theme("help-contents"), "Contents", this, [this] { help(); });
+  helpMenu->addAction(theme("help-xml"), "XML Help", this, [this] { xmlHelp(QString()); });
+  helpMenu->addAction(theme("help-relnotes"), "Release notes", this, [this] { relnotes(); });
+  helpMenu->addAction(theme("help-about"), "About", this, [this] { about(); });
+
+  QToolBar *runBar = addToolBar("Run Toolbar");
+  runBar->setObjectName("toolbar/run");
+  auto both = [](QMenu *m, QToolBar *bar, QAction *a) {
+    m->addAction(a);
+    bar->addAction(a);
+    return a;
+  };
+  actionSimulate = both(runMenu, runBar, new QAction(style()->standardIcon(QStyle::SP_MediaPlay), "Start simulation", this));
+  actionSimulate->setStatusTip(tr("Simulate the multibody system"));
+  connect(actionSimulate, &QAction::triggered, this, [this] { simulate(); });
+  connect(both(runMenu, runBar, new QAction(style()->standardIcon(QStyle::SP_MediaStop), "Interrupt simulation", this)),
+          &QAction::triggered, this, [this] { interrupt(); });
+  connect(both(runMenu, runBar, new QAction(file("kill.svg"), "Kill simulation", this)), &QAction::triggered, this,
+          [this] { kill(); });
+  actionGlimra = both(runMenu, runBar, new QAction(file("glimra.svg"), "Glimra", this));
+  connect(actionGlimra, &QAction::triggered, this, [this] { glimra(); });
+  actionPlotrana = both(runMenu, runBar, new QAction(file("plotrana.svg"), "Plotrana", this));
+  connect(actionPlotrana, &QAction::triggered, this, [this] { plotrana(); });
+  actionLinearSystemAnalysis = both(runMenu, runBar, new QAction(file("eigenanalysis.svg"), "Linear system analysis", this));
+  connect(actionLinearSystemAnalysis, &QAction::triggered, this, [this] { linearSystemAnalysis(); });
+  actionStateTable = both(runMenu, runBar, new QAction(file("state_table.svg"), "Show state table", this));
+  connect(actionStateTable, &QAction::triggered, this, [this] { showStateTable(); });
+  tools->addAction(runBar->toggleViewAction());
+
+  QToolBar *miscBar = addToolBar("Misc Toolbar");
+  miscBar->setObjectName("toolbar/misc");
+  connect(both(misc, miscBar, new QAction(file("FMI_bare.svg"), "Create FMU", this)), &QAction::triggered, this,
+          [this] { createFMU(); });
+  connect(both(misc, miscBar, new QAction(file("fbt.svg"), "Flexible body tool", this)), &QAction::triggered, this,
+          [this] { flexibleBodyTool(); });
+  actionDebug = both(misc, miscBar, new QAction(file("debug.svg"), "Debug model", this));
+  connect(actionDebug, &QAction::triggered, this, [this] { debug(); });
+  connect(both(misc, miscBar, new QAction(file("convert.svg"), "Convert file", this)), &QAction::triggered, this,
+          [this] { convertDocument(); });
+  tools->addAction(miscBar->toggleViewAction());
+
+  QToolBar *sceneBar = addToolBar("Scene View Toolbar");
+  sceneBar->setObjectName("toolbar/sceneview");
+  sceneBar->addAction(actionRefresh);
+  sceneBar->addSeparator();
+  tools->addAction(sceneBar->toggleViewAction());
+  QMenu *scene = new QMenu("Scene View", this);
+  scene->addAction(actionRefresh);
+  scene->addSeparator();
+  menuBar()->insertMenu(misc->menuAction(), scene);
+  enableResultActions(false);
+}
+
+QAction *MainWindow::findAction(const QString &text) const {
+  for (QAction *a : findChildren<QAction *>())
+    if (a->text() == text)
+      return a;
+  return nullptr;
+}
+
+void MainWindow::help() {
+  QMessageBox::information(this, tr("JorvakGUI - Help"),
+                           tr("<p>Please visit <a href=\"https://www.jorvak.org\">Jorvak</a> for the documentation.</p>"));
+}
+
+void MainWindow::about() {
+  QMessageBox::about(this, tr("About JorvakGUI"),
+                     tr("<h1>JorvakGUI</h1><p>The model editor of the Jorvak multibody simulation suite.</p>"
+                        "<p>Copyright the Jorvak developers; released under the suite's licence.</p>"));
+}
+
+void MainWindow::relnotes() {
+  QFile file(QString::fromStdString((getInstallPath() / "share" / "jorvak-suite" / "RELEASENOTES.md").string()));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return;
+  TextEditDialog dialog("Release notes", QTextStream(&file).readAll(), true, this);
+  dialog.exec();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls())
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event) {
+  for (const QUrl &url : event->mimeData()->urls()) {
+    QString name = url.toLocalFile();
+    if (!name.endsWith(".jvkx"))
+      continue;
+    if (name.startsWith("//"))
+      name.replace('/', '\\');
+    loadProject(name, true);
+  }
 }
 
 void MainWindow::showEvent(QShowEvent *event) {

@@ -15,7 +15,12 @@
 #include <xercesc/util/XercesDefs.hpp>
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
+#include "editor/trees/views.h"
+#include <array>
+#include <functional>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <boost/filesystem/path.hpp>
 #include <QElapsedTimer>
@@ -23,8 +28,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QAction;
+class QDockWidget;
+class QShortcut;
 
 namespace XERCES_CPP_NAMESPACE {
 class DOMDocument;
@@ -36,11 +44,18 @@ namespace Plexary {
 class DOMParser;
 }
 
+namespace GlimraGUI {
+class AbstractViewFilter;
+}
+
 namespace JorvakGUI {
 
+class EchoView;
+class LinearSystemAnalysisDialog;
+class StateTableDialog;
+class PropertyDialog;
 class ElementTreeModel;
 class FlexibleBodyTool;
-class ElementView;
 class FileTreeModel;
 class FileView;
 class ParameterTreeModel;
@@ -107,11 +122,155 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! saveProjectAs (".jvkx" appended when missing).
     bool saveProjectAs(QString fileName);
     //! Writes a referenced file of `files` and clears its modified flag.
-    void saveReferencedFile(int index);
+    bool saveReferencedFile(int index);
     //! Asks before unsaved changes are lost; true: the caller may go on.
     bool maybeSave();
 
+    //! A project from a template of the template directory (no file of its own).
+    void newProjectFromTemplate();
+    //! Writes the project as a named template (asks before replacing one).
+    void saveProjectAsTemplate();
+    //! Shows the template directory in the desktop's file manager.
+    void manageTemplates();
+    //! Writes the project to the autosave file "./.Project.jvkx" (title, URI and mark stay).
+    void autoSaveProject();
+    //! Puts the name first in the recent list (at most five, no duplicates) and shows it.
+    void setCurrentProjectFile(const QString &fileName);
+    void updateRecentProjectFileActions();
+    void openRecentProjectFile();
+
+    // Shell commands.
+    void help();
+    void about();
+    void relnotes();
+    void cut() { copy(true); }
+    void moveUp() { move(true); }
+    void moveDown() { move(false); }
+
+    // Structural editing of the focused tree's current row.
+    void copy(bool cut);
+    void paste();
+    void remove();
+    void move(bool up);
+    void edit();
+    void copyElement(bool cut) override;
+    xercesc::DOMElement *pasteElement(Element *parent, Element *element) override;
+    void removeElement() override;
+    void enableElement(bool enable) override;
+    void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind) override;
+    void createFrame(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createContour(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createGroup(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createObject(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createLink(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void createObserver(xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void moveFrame(bool up) override;
+    void moveContour(bool up) override;
+    void moveGroup(bool up) override;
+    void moveObject(bool up) override;
+    void moveLink(bool up) override;
+    void moveConstraint(bool up) override;
+    void moveObserver(bool up) override;
+    void copyParameter(bool cut) override;
+    void removeParameter() override;
+    void removeParameter(EmbedItemData *parent) override;
+    void pasteParameter(EmbedItemData *parent, Parameter *parameter) override;
+    void moveParameter(bool up) override;
+    //! The property dialog of the current element (a new element's with Cancel disabled when
+    //! not `config`); nothing while another editor is open or the item has no dialog yet.
+    void openElementEditor(bool config = true) override;
+    void openParameterEditor(bool config = true) override;
+    void openCloneEditor() override;
+    void editElementSource() override;
+    void editParametersSource() override;
+    void addFrame(Frame *frame, Element *parent) override;
+    void addContour(Contour *contour, Element *parent) override;
+    void addGroup(Group *group, Element *parent) override;
+    void addObject(Object *object, Element *parent) override;
+    void addLink(Link *link, Element *parent) override;
+    void addConstraint(Constraint *constraint, Element *parent) override;
+    void addObserver(Observer *observer, Element *parent) override;
+    void addParameter(Parameter *parameter, EmbedItemData *parent) override;
+    void selectSolver(Solver *solver) override;
+    xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title) override;
+    void loadParameter(EmbedItemData *item) override;
+    void createDynamicSystemSolver(xercesc::DOMElement *element) override;
+    void createSolver(xercesc::DOMElement *element) override;
+    void exportElement(const QString &title) override;
+    void exportParameters() override;
+    //! Marks the change of `item`: its referenced file, or the window.
+    void updateReferences(EmbedItemData *item);
+    void updateParameterReferences(EmbedItemData *item);
+    //! The other items that embed the same file show the new names (values) too.
+    void updateNames(EmbedItemData *item);
+    void updateValues(EmbedItemData *item);
+
+    // Undo: whole-document snapshots (the project document first, then the referenced files).
+    void updateUndos();
+    void undo();
+    void redo();
+    //! Builds the items and rows again from the documents, keeping the element tree's state.
+    void rebuildTree();
+    int getNumberOfUndos() const { return static_cast<int>(undos.size()); }
+    int getNumberOfRedos() const { return static_cast<int>(redos.size()); }
+    int getMaxUndo() const { return maxUndo; }
+
+    // Parameter evaluation in the editor's process.
+    ParameterLevels updateParameters(EmbedItemData *item, bool exceptLatestParameter = false) override;
+    InstanceValues evaluateForAllArrayPattern(const ParameterLevels &levels, const std::string &code,
+                                              xercesc::DOMElement *element) override;
+    //! The counter names of the levels (those that have one), in level order.
+    static std::vector<std::string> counterNames(const ParameterLevels &levels);
+
+    // Runs (all in `process`, one at a time).
+    void simulate();
+    void refresh();
+    //! Task 0: the full simulation; any other: the first-step preview of "JVK_tmp".
+    void jorvakxml(int task);
+    void debug();
+    void createFMU();
+    //! The FMU creation without its dialog: `target` replaced only by a finished FMU.
+    void createFMU(const QString &target, bool cosim, bool nocompress);
+    void interrupt();
+    void kill();
+    void glimra();
+    void plotrana();
+    //! The result dialogs, made at their first use and reread after every run.
+    void linearSystemAnalysis();
+    void showStateTable();
+    void xmlHelp(const QString &text = QString());
+    //! The name of the system of the last run (from its flat file; the model's otherwise).
+    QString getRunSystemName() const;
+    //! Sets the switch of the editor's debug messages (and reinstalls the debug stream).
+    void setDebugStreamActive(bool active);
+    bool isRunning() const { return process.state() != QProcess::NotRunning; }
+    const QProcess &getProcess() const { return process; }
+
+    // Result export (copies of the run directory's files).
+    void saveDataAs();
+    void saveJorvakH5DataAs();
+    void saveGlimraDataAs();
+    void saveStateVectorAs();
+    void saveStateTableAs();
+    void saveLinearSystemAnalysisAs();
+    //! Asks before files are copied into a directory that is not empty (true: go on).
+    bool askOverwriteDirectory(const QString &directory);
+    //! All results into `directory` under the names "Export all data" gives.
+    void saveDataTo(const QString &directory, bool autoExport);
+
+    //! The options dialog (applyOnly: the stored values applied without showing it).
+    void openOptionsMenu(bool applyOnly = false);
+    //! Upgrades an old model file and writes it where the user says.
+    void convertDocument();
+    //! The conversion itself, on a parsed document.
+    static void convertDocument(xercesc::DOMDocument *document);
+
     xercesc::DOMDocument *getDocument() const { return doc; }
+    EchoView *getEchoView() const { return echoView; }
+    QTimer &getAutoSaveTimer() { return autoSaveTimer; }
+    bool getAutoRefresh() const { return autoRefresh; }
+    QAction *findAction(const QString &text) const;
     const std::vector<FileItemData *> &getFiles() const { return files; }
     ElementTreeModel *getElementModel() const { return elementModel; }
     ParameterTreeModel *getParameterModel() const { return parameterModel; }
@@ -124,10 +283,67 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
   protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
   private:
     void buildMenus();
     void buildViews();
+    void buildDocks();
+    void installMessageStreams();
+    //! Releases a document of the parser or one made by cloning or by impl.
+    void releaseDocument(xercesc::DOMDocument *document);
+    void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void processError(QProcess::ProcessError error);
+    void updateEchoView();
+    void updateStatus();
+    //! Refuses a second program while one runs (a message, false).
+    bool mayStart();
+    //! The run copy of the project (IDs, inlined references), with the project's URI.
+    std::shared_ptr<xercesc::DOMDocument> runCopy();
+    //! The run copy, not preprocessed, written to `file`; a failure is reported (false).
+    bool writeRunCopy(const QString &file);
+    void startProgram(const QString &program, const QStringList &arguments);
+    void runFailed(const QString &error);
+    void enableResultActions(bool enable);
+    //! Copies a file of the run directory over `to` (nothing when it is missing).
+    void copyResult(const QString &name, const QString &to) const;
+    QString projectDirectory(bool canonical) const;
+    //! The parameter levels of the element row `current` (a container row: its element), the
+    //! outermost first, and its highlight; other rows change nothing.
+    void elementChanged(const QModelIndex &current);
+    //! Releases the documents of a snapshot.
+    void releaseSnapshot(std::vector<xercesc::DOMDocument *> &snapshot);
+    //! The documents shown now, as a snapshot (not copies).
+    std::vector<xercesc::DOMDocument *> currentDocuments();
+    void restoreSnapshot(std::vector<xercesc::DOMDocument *> snapshot);
+    //! Undo (from undos to redos) or redo (the other way).
+    void step(std::deque<std::vector<xercesc::DOMDocument *>> &from, std::deque<std::vector<xercesc::DOMDocument *>> &to);
+    void clearUndos();
+    //! Removes the rows and the project's items (the documents stay), the element tree's
+    //! state saved into `state`.
+    void dropItems(ElementView::Node &state);
+    //! The project's items from `doc` (reported when they cannot be built) and their rows,
+    //! with the element tree's state restored.
+    void showItems(const ElementView::Node &state);
+    //! The runner's options that route its messages to the echo view and the status bar.
+    QStringList messageArguments() const;
+    template <class T> void createElementOfKind(xercesc::DOMElement *element, Element *parent, bool showError);
+    template <class T> void moveElementOfKind(bool up);
+    template <class T>
+    void addElementOfKind(T *element, Element *parent, void (Element::*add)(T *), xercesc::DOMElement *(Element::*container)(),
+                          void (ElementTreeModel::*row)(T *, const QModelIndex &));
+    //! Shows the editor (filled from the XML unless a new item's, whose Cancel is disabled);
+    //! the menus wait until it closes. False (nothing shown) without a dialog.
+    bool startEditor(PropertyDialog *dialog, bool config);
+    //! True when the file does not exist or the user agrees to replace it.
+    bool askReplace(const QString &file);
+    //! A new document holding a copy of the element, written to the file (failures reported).
+    void writeCopy(const xercesc::DOMElement *element, const QString &file);
+    //! Runs `write` on OK and on every Apply.
+    void onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply);
+    //! OK or Apply of an element's (a parameter's) dialog.
+    void writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter);
     QString projectFileArgument(const QStringList &arguments) const;
     //! Shows the failure in the status bar and on standard error and clears exitOK.
     void reportError(const QString &message);
@@ -137,9 +353,6 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void emptyTrees();
     //! Builds the rows of the project and makes its row current.
     void showProject();
-    //! The parameter tree of the element row `current` (a container row: its element), the
-    //! outermost level first.
-    void updateParameterTree(const QModelIndex &current);
     void setProjectFile(const QString &fileName);
     void writeDocument(xercesc::DOMDocument *document, const QString &fileName);
 
@@ -153,6 +366,34 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     FileTreeModel *fileModel = nullptr;
     QString projectFile;
     QProcess process;
+    EchoView *echoView = nullptr;
+    QDockWidget *elementDock = nullptr;
+    GlimraGUI::AbstractViewFilter *elementViewFilter = nullptr;
+    GlimraGUI::AbstractViewFilter *parameterViewFilter = nullptr;
+    std::shared_ptr<bool> debugStreamActive = std::make_shared<bool>(false);
+    QString runSystemName;
+    enum class RunKind { none, simulation, preview, debug, fmu } runKind = RunKind::none;
+    QString fmuFileName;
+    LinearSystemAnalysisDialog *linearSystemAnalysisDialog = nullptr;
+    StateTableDialog *stateTableDialog = nullptr;
+    QAction *actionSimulate = nullptr, *actionGlimra = nullptr, *actionPlotrana = nullptr;
+    QAction *actionLinearSystemAnalysis = nullptr, *actionStateTable = nullptr;
+    QAction *actionSaveDataAs = nullptr, *actionSaveJorvakH5DataAs = nullptr, *actionSaveGlimraDataAs = nullptr;
+    QAction *actionRefresh = nullptr, *actionDebug = nullptr;
+    QAction *actionSaveStateVectorAs = nullptr, *actionSaveStateTableAs = nullptr;
+    QAction *actionSaveLinearSystemAnalysisAs = nullptr;
+    QAction *actionUndo = nullptr, *actionRedo = nullptr;
+    std::array<QAction *, 5> recentProjectFileActs{};
+    std::vector<QShortcut *> expandShortcuts;
+    QTimer autoSaveTimer;
+    int maxUndo = 10;
+    bool autoRefresh = true;
+    bool statusUpdate = true;
+    bool viewAllOnReload = false;
+    bool autoSaved = false;
+    // While items are rebuilt from restored documents: removed files keep their documents.
+    bool keepDocuments = false;
+    std::deque<std::vector<xercesc::DOMDocument *>> undos, redos;
     boost::filesystem::path uniqueTempDir;
     QAction *actionSave = nullptr;
     QAction *actionSaveProject = nullptr;
@@ -163,8 +404,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     xercesc::DOMImplementation *impl = nullptr;
     PlainParser plainParser;
     xercesc::DOMLSSerializer *serializer = nullptr;
-    // Documents made by impl (new projects), released with the window or the next project.
-    xercesc::DOMDocument *ownDocument = nullptr;
+    // The message streams that were current before the window installed its own.
+    std::vector<std::pair<std::shared_ptr<bool>, std::shared_ptr<std::ostream>>> previousStreams;
     // While a project is opened aside: its document and project, which the items being built
     // see as the window's (its directory, its evaluator).
     xercesc::DOMDocument *loadingDoc = nullptr;

@@ -11,7 +11,12 @@
 #include "editor/mainwindow/safe_write.h"
 #include "xmlhelper/dom.h"
 #include <stdexcept>
+#include "editor/widgets/small_dialogs.h"
+#include <algorithm>
 #include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,25 +36,106 @@ namespace {
 
 const QString untitled = "Project.jvkx";
 
-// Puts the name first in the recent-file list (at most five, no duplicates).
-void setCurrentProjectFile(const QString &fileName) {
-  QSettings settings;
-  QStringList files = settings.value("mainwindow/recentProjectFileList").toStringList();
-  files.removeAll(fileName);
-  files.prepend(fileName);
-  while (files.size() > 5)
-    files.removeLast();
-  settings.setValue("mainwindow/recentProjectFileList", files);
-}
-
 QString domMessage(const XMLCh *message) {
   return message ? QString::fromUtf16(reinterpret_cast<const char16_t *>(message)) : QString();
 }
 
 }
 
+void MainWindow::setCurrentProjectFile(const QString &fileName) {
+  QSettings settings;
+  QStringList names = settings.value("mainwindow/recentProjectFileList").toStringList();
+  names.removeAll(fileName);
+  names.prepend(fileName);
+  while (names.size() > 5)
+    names.removeLast();
+  settings.setValue("mainwindow/recentProjectFileList", names);
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *window = qobject_cast<MainWindow *>(w))
+      window->updateRecentProjectFileActions();
+}
+
+void MainWindow::updateRecentProjectFileActions() {
+  const QStringList names = QSettings().value("mainwindow/recentProjectFileList").toStringList();
+  const int n = std::min<int>(names.size(), static_cast<int>(recentProjectFileActs.size()));
+  for (int i = 0; i < static_cast<int>(recentProjectFileActs.size()); ++i) {
+    QAction *a = recentProjectFileActs[i];
+    a->setVisible(i < n);
+    if (i < n) {
+      a->setText(QDir::current().relativeFilePath(names[i]));
+      a->setData(names[i]);
+    }
+  }
+}
+
+void MainWindow::openRecentProjectFile() {
+  if (!maybeSave())
+    return;
+  if (auto *action = qobject_cast<QAction *>(sender()))
+    loadProject(action->data().toString(), true);
+}
+
 void MainWindow::resetForProject() {
+  clearUndos();
+  setElementClipboard(nullptr, false);
+  setParameterClipboard(nullptr, false);
   setWindowModified(false);
+  enableResultActions(false);
+}
+
+void MainWindow::newProjectFromTemplate() {
+  const QDir templates(configPath + "templates");
+  QFileInfoList entries;
+  if (templates.exists())
+    entries = templates.entryInfoList({"*.jvkx"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  QStringList names;
+  for (const QFileInfo &e : entries)
+    names << e.fileName().section('.', 0, 0);
+  NewProjectFromTemplateDialog dialog(names, this);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  const int row = dialog.getSelectedRow();
+  if (row < 0 || row >= entries.size())
+    return;
+  QString file = entries[row].absoluteFilePath();
+  if (file.startsWith("//"))
+    file.replace('/', '\\');
+  if (loadProject(file, false))
+    doc->setDocumentURI(Plexary::X() % QDir::current().absoluteFilePath(untitled).toStdString());
+}
+
+void MainWindow::saveProjectAsTemplate() {
+  SaveProjectAsTemplateDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  const QString name = dialog.getName();
+  if (name.isEmpty())
+    return;
+  QDir config(configPath);
+  if (!config.exists("templates"))
+    config.mkdir("templates");
+  const QString target = configPath + "templates/" + name + ".jvkx";
+  if (QFileInfo::exists(target) &&
+      QMessageBox::question(this, "Question",
+                            "A template name " + name + " already exits. Do you want to overwrite it?",
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return;
+  saveProject(QFileInfo(target).absoluteFilePath(), false);
+}
+
+void MainWindow::manageTemplates() {
+  const QString dir = configPath + "templates";
+  if (QDir(dir).exists())
+    QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
+  else
+    QMessageBox::information(this, "Manage project templates", "A project template does not exist yet.");
+}
+
+void MainWindow::autoSaveProject() {
+  // The write goes through a temporary file renamed over the target: another editor in the
+  // same directory never reads half a file, and this one removes the file it wrote at its end.
+  if (saveProject("./.Project.jvkx", false))
+    autoSaved = true;
 }
 
 void MainWindow::setProjectFile(const QString &fileName) {
@@ -80,6 +166,8 @@ void MainWindow::showProject() {
     elementModel->createProjectItem(project);
   if (project)
     elementView->selectionModel()->setCurrentIndex(project->getModelIndex(), QItemSelectionModel::ClearAndSelect);
+  viewAllOnReload = true;
+  refresh();
 }
 
 void MainWindow::newProject() {
@@ -89,15 +177,11 @@ void MainWindow::newProject() {
   setProjectFile(QString());
   emptyTrees();
   DOMDocument *previous = doc;
-  DOMDocument *previousOwn = ownDocument;
-  doc = ownDocument = impl->createDocument();
+  doc = impl->createDocument();
   doc->setDocumentURI(Plexary::X() % QDir::current().absoluteFilePath(untitled).toStdString());
   project = new Project;
   project->createXMLElement(doc);
-  if (previousOwn)
-    previousOwn->release();
-  else if (previous)
-    plainParser.releaseDocument(previous);
+  releaseDocument(previous);
   showProject();
 }
 
@@ -159,11 +243,7 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   emptyTrees();
   getElementRegistry() = std::move(loadedIDs);
   files.swap(loadedFiles);
-  if (ownDocument)
-    ownDocument->release();
-  else if (doc)
-    plainParser.releaseDocument(doc);
-  ownDocument = nullptr;
+  releaseDocument(doc);
   doc = loaded;
   project = loadedProject;
   showProject();
@@ -223,18 +303,19 @@ bool MainWindow::saveProjectAs(QString file) {
   return saveProject(QString(), true);
 }
 
-void MainWindow::saveReferencedFile(int index) {
+bool MainWindow::saveReferencedFile(int index) {
   FileItemData *file = files.at(index);
   try {
     writeDocument(file->getXMLDocument(), file->getFileInfo().absoluteFilePath());
   } catch (const std::exception &e) {
     reportError(QString::fromStdString(e.what()));
-    return;
+    return false;
   } catch (...) {
     reportError("Unknown exception");
-    return;
+    return false;
   }
   file->setModified(false);
+  return true;
 }
 
 bool MainWindow::maybeSave() {
@@ -256,8 +337,9 @@ bool MainWindow::maybeSave() {
   bool saved = true;
   if (isWindowModified())
     saved = actionSaveProject->isEnabled() ? saveProject(QString(), true) : saveProjectAs();
+  // A referenced file that could not be written keeps the edit: the caller must not go on.
   for (int i : modifiedFiles)
-    saveReferencedFile(i);
+    saved = saveReferencedFile(i) && saved;
   return saved;
 }
 
@@ -284,7 +366,8 @@ void MainWindow::removeFile(FileItemData *file) {
     files.erase(it);
   DOMDocument *document = file->getXMLDocument();
   delete file;
-  plainParser.releaseDocument(document);
+  if (!keepDocuments)
+    releaseDocument(document);
 }
 
 }

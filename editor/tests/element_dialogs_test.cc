@@ -235,6 +235,29 @@ TEST_F(ElementDialogTest, TheInternalFrameWritesOnlyItsSettingsInItsOwner) {
   EXPECT_EQ(dialog->getPlotFeatureRow()->getFirstWidget<PlotFeatureWidget>()->getSize(), 1);
 }
 
+TEST_F(ElementDialogTest, ABodysFrameKeepsItsSettingsWhereTheyStand) {
+  load(model("", "", "<RigidBody name='B'><frames/><contours/><mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]"
+                     "</inertiaTensor><glimraRigidBody/><enableGlimraFrameC><size>2</size></enableGlimraFrameC>"
+                     "</RigidBody>"));
+  Object *body = project->getDynamicSystemSolver()->getObject(0);
+  Frame *c = body->getFrame(0);
+  ASSERT_EQ(c->getName(), "C");
+  const std::string before = normal(body->getXMLElement());
+  open(c);
+  apply();
+  EXPECT_EQ(normal(body->getXMLElement()), before);
+  dialog->getPlotFeatureRow()->getFirstWidget<PlotFeatureWidget>()->changeNumberOfRows(1);
+  apply();
+  EXPECT_EQ(childNames(body->getXMLElement()).back(), "plotFeatureFrameC");
+  // A floating-frame body's frame K stands amid the body's data: no dialog touches it yet.
+  load(model("", "", "<FlexibleFfrBody xmlns='" + std::string(Plexary::jorvakFlexibleBodyURI) +
+                     "' name='F'><frames/><contours/></FlexibleFfrBody>"));
+  Object *ffr = project->getDynamicSystemSolver()->getObject(0);
+  ASSERT_NE(ffr, nullptr);
+  std::unique_ptr<QDialog> none(ffr->getFrame(0)->createPropertyDialog());
+  EXPECT_EQ(none, nullptr);
+}
+
 // --- Contours ---------------------------------------------------------------------------------
 
 TEST_F(ElementDialogTest, ANewShapeGetsItsMandatoryRowsAndItsSwitch) {

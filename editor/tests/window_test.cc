@@ -7,8 +7,10 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "testsupport/temp_directory.h"
+#include "editor/tests/window_helpers.h"
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <boost/algorithm/string/predicate.hpp>
@@ -32,79 +34,7 @@ namespace bfs = boost::filesystem;
 using JorvakGUI::MainWindow;
 
 namespace {
-
-std::string slurp(const bfs::path &file) {
-  std::ifstream in(file.string(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write(const bfs::path &file, const std::string &text) {
-  bfs::create_directories(file.parent_path());
-  std::ofstream(file.string(), std::ios::binary) << text;
-}
-
-void copyDirectory(const bfs::path &from, const bfs::path &to) {
-  bfs::create_directories(to);
-  for (const auto &entry : bfs::directory_iterator(from))
-    if (bfs::is_regular_file(entry.path()))
-      bfs::copy_file(entry.path(), to / entry.path().filename());
-}
-
-// Runs a program to its end; its status (-1 when it did not start or crashed) and output.
-int run(const QString &program, const QStringList &arguments, QString *output = nullptr) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, arguments);
-  if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
-    return -1;
-  if (output)
-    *output = QString::fromUtf8(p.readAll());
-  return p.exitCode();
-}
-
-// The texts of the rows below `parent`, column 0.
-QStringList rowNames(const QAbstractItemModel *model, const QModelIndex &parent) {
-  QStringList names;
-  for (int r = 0; r < model->rowCount(parent); ++r)
-    names << model->index(r, 0, parent).data().toString();
-  return names;
-}
-
-// The row of that name below `parent` (invalid when there is none).
-QModelIndex child(const QAbstractItemModel *model, const QModelIndex &parent, const QString &name) {
-  for (int r = 0; r < model->rowCount(parent); ++r)
-    if (model->index(r, 0, parent).data().toString() == name)
-      return model->index(r, 0, parent);
-  return QModelIndex();
-}
-
-// Closes the next modal box with its button `answer` (its default when none), recording
-// its title and text; it looks for one every 50 ms, for two seconds at most.
-struct BoxCatcher {
-    QString title, text;
-    QMessageBox::StandardButton answer = QMessageBox::NoButton;
-    int tries = 40;
-    void arm() {
-      QTimer::singleShot(50, [this] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-          return --tries > 0 ? arm() : void();
-        title = box->windowTitle();
-        text = box->text();
-        if (answer == QMessageBox::NoButton)
-          box->accept();
-        else
-          box->button(answer)->click();
-      });
-    }
-    //! Runs the event loop until a box was caught or the time is up.
-    void wait() {
-      while (title.isEmpty() && tries > 0)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-};
+using namespace window_test;
 
 // What a window shows of its project, to tell that it did not change.
 struct Shown {
@@ -259,7 +189,8 @@ TEST_F(Window, EachRowKeepsItsIndexAndTheChainShowsItsLinks) {
   EXPECT_EQ(rowNames(model, system),
             QStringList({"frames", "contours", "groups", "objects", "links", "constraints", "observers"}));
   const QModelIndex objects = child(model, system, "objects");
-  const QModelIndex link = child(model, objects, "Link{i}");
+  // The name is evaluated for every counter value of its Array/Pattern (Python: i from 0).
+  const QModelIndex link = child(model, objects, QString::fromUtf8("Link0 \u2759 Link1 \u2759 Link2 \u2759 Link3"));
   ASSERT_TRUE(link.isValid()) << rowNames(model, objects).join(",").toStdString();
   // Each item knows the index of its own row.
   EXPECT_EQ(QModelIndex(w.getProject()->getModelIndex()), projectRow);
@@ -551,10 +482,17 @@ TEST_F(Window, TheCommandLineNamesTheProject) {
               QDir::current().absoluteFilePath(c.opened.isEmpty() ? QString("Project.jvkx") : c.opened));
   }
   // A folder opens its first project by name, case ignored: A.jvkx, which does not parse.
+  // The report reaches standard error (the status bar then shows the new project's preview).
   MainWindow::exitOK = true;
-  MainWindow w({"folder"});
-  EXPECT_FALSE(MainWindow::exitOK);
-  EXPECT_NE(w.statusBar()->currentMessage().indexOf("folder/A.jvkx"), -1);
+  std::stringstream err;
+  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+  {
+    MainWindow w({"folder"});
+    std::cerr.rdbuf(old);
+    EXPECT_FALSE(MainWindow::exitOK);
+  }
+  std::cerr.rdbuf(old);
+  EXPECT_NE(err.str().find("folder/A.jvkx"), std::string::npos) << err.str();
 }
 
 }

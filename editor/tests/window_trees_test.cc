@@ -9,6 +9,7 @@
 #include "editor/trees/views.h"
 #include "testsupport/temp_directory.h"
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <unistd.h>
@@ -60,6 +61,10 @@ TEST(WindowTrees, ThePendulumChainShowsItsContainersParametersAndFile) {
   const QImage shot = w.grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(QString(JORVAKGUI_SCREENSHOTS) + "/pendulum_chain_trees.png"));
+  // The file view lives in the referenced-files dialog of the File menu.
+  EXPECT_FALSE(w.getFileView()->isVisible());
+  w.findAction("Show referenced files...")->trigger();
+  QApplication::processEvents();
   EXPECT_TRUE(w.getFileView()->isVisible());
   EXPECT_TRUE(w.getParameterView()->isVisible());
 

@@ -7,6 +7,7 @@
 #include "editor/dialogs/elements/group_dialogs.h"
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/kinds.h"
+#include "editor/elements/bodies.h"
 #include "editor/elements/contours.h"
 #include "editor/elements/frames.h"
 
@@ -31,12 +32,18 @@ const bool installed = [] {
     {"FramePropertyDialog", &make<FramePropertyDialog>},
     {"FixedRelativeFramePropertyDialog", &make<FixedRelativeFramePropertyDialog>},
     {"NodeFramePropertyDialog", &make<NodeFramePropertyDialog>},
-    {"InternalFramePropertyDialog", &make<InternalFramePropertyDialog>},
     {"GroupPropertyDialog", &make<GroupPropertyDialog>},
     {"RigidBodyPropertyDialog", &make<RigidBodyPropertyDialog>},
   };
   for (const auto &[name, maker] : makers)
     setElementDialogMaker(name, maker);
+  // The frame K of a floating-frame body keeps its settings amid the body's data rows, which
+  // have no dialog yet: it opens none either.
+  setElementDialogMaker("InternalFramePropertyDialog", [](Element *e) -> QDialog * {
+    if (dynamic_cast<GenericFlexibleFfrBody *>(e->getParent()))
+      return nullptr;
+    return new InternalFramePropertyDialog(e);
+  });
   // One dialog name for both interface-node frames: the maker tells them apart.
   setElementDialogMaker("InterfaceNodeFramePropertyDialog", [](Element *e) -> QDialog * {
     return new InterfaceNodeFramePropertyDialog(e, dynamic_cast<FfrInterfaceNodeFrame *>(e) != nullptr);

@@ -127,8 +127,23 @@ DOMElement *InternalFramePropertyDialog::writeXMLFile(DOMNode *, DOMNode *) {
   Element *owner = element->getParent();
   if (!owner || !owner->getXMLElement())
     return nullptr;
+  // Where the settings stood, else where the owner keeps them (a group: after its observers).
+  auto *internal = dynamic_cast<InternalFrame *>(element);
+  auto ownSetting = [internal](DOMElement *e) {
+    const Plexary::FQN tag = Plexary::wrapElement(e)->getTagName();
+    return internal && (tag == internal->getVisuTag() || tag == internal->getPlotTag());
+  };
+  DOMElement *ref = nullptr;
+  bool found = false;
+  for (DOMElement *e = owner->getXMLElement()->getFirstElementChild(); e && !found; e = e->getNextElementSibling())
+    if (ownSetting(e)) {
+      found = true;
+      for (ref = e->getNextElementSibling(); ref && ownSetting(ref);)
+        ref = ref->getNextElementSibling();
+    }
+  if (!found)
+    ref = owner->getXMLFrame();
   element->removeXMLElements();
-  DOMElement *ref = owner->getXMLFrame();
   visu->writeXMLFile(owner->getXMLElement(), ref);
   plotFeature->getFirstWidget<PlotFeatureWidget>()->writeXMLFile2(owner->getXMLElement(), ref);
   return nullptr;

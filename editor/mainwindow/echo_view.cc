@@ -1,0 +1,216 @@
+#include "editor/mainwindow/echo_view.h"
+#include "editor/core/utils.h"
+#include "editor/trees/conversions.h"
+#include "editor/widgets/small_dialogs.h"
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextStream>
+#include <QToolBar>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cmath>
+#include <vector>
+
+namespace JorvakGUI {
+
+namespace {
+
+const QString pageFrame = "\n"
+                          "<!DOCTYPE html>\n"
+                          "<html>\n"
+                          "  <head>\n"
+                          "    <meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n"
+                          "    <title>Jorvak Echo View</title>\n"
+                          "    <style>\n"
+                          "      body                 { color:            @bodyfgcolor@; }\n"
+                          "      .JORVAKGUI_ERROR      { background-color: @errorbgcolor@; }\n"
+                          "      .PLEXARY_MSG      { font-weight:      bold; }\n"
+                          "      .PLEXARY_SSE      { background-color: @ssebgcolor@; }\n"
+                          "      .JORVAKGUI_WARN       { background-color: @warnbgcolor@; }\n"
+                          "      .JORVAKGUI_DEPRECATED { background-color: @deprbgcolor@; }\n"
+                          "      .JORVAKGUI_DEBUG      { background-color: @debugbgcolor@; }\n"
+                          "    </style>\n"
+                          "  </head>\n"
+                          "  <body>\n"
+                          "    <pre>\n";
+const QString pageEnd = "\n    </pre>\n  </body>\n</html>\n";
+const QString errorOpening = "<span class=\"JORVAKGUI_ERROR\">";
+const QString firstErrorAnchor = "<a name=\"JORVAKGUI_FIRSTERROR\"/>";
+
+// The page frame with its colours, taken from the palette once per process.
+const QString &filledFrame() {
+  static const QString frame = [] {
+    const QPalette palette = QApplication::palette();
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    const QColor red("red"), yellow("yellow"), blue("blue");
+    const QColor orange = mixColors(red, yellow, 0.5);
+    QString f = pageFrame;
+    f.replace("@bodyfgcolor@", text.name());
+    f.replace("@errorbgcolor@", mixColors(red, base, 0.3).name());
+    f.replace("@ssebgcolor@", mixColors(red, base, 0.1).name());
+    f.replace("@warnbgcolor@", mixColors(yellow, base, 0.3).name());
+    f.replace("@debugbgcolor@", mixColors(blue, base, 0.3).name());
+    f.replace("@deprbgcolor@", mixColors(orange, base, 0.3).name());
+    return f;
+  }();
+  return frame;
+}
+
+// The text without each span that opens with one of `hidden`, up to and including the first
+// "</span>" after its opening; one pass over the text. A span whose end has not arrived yet
+// is hidden to the end of the text.
+QString withoutSpans(const QString &text, const QStringList &hidden) {
+  static const QString closing = "</span>";
+  if (hidden.isEmpty())
+    return text;
+  QString out;
+  out.reserve(text.size());
+  std::vector<int> next(hidden.size());
+  for (int k = 0; k < hidden.size(); ++k)
+    next[k] = text.indexOf(hidden[k]);
+  int pos = 0;
+  while (pos < text.size()) {
+    int start = -1;
+    for (int n : next)
+      if (n >= 0 && (start < 0 || n < start))
+        start = n;
+    if (start < 0)
+      break;
+    out.append(QStringView(text).mid(pos, start - pos));
+    const int end = text.indexOf(closing, start);
+    pos = end < 0 ? text.size() : end + closing.size();
+    for (int k = 0; k < hidden.size(); ++k)
+      if (next[k] >= 0 && next[k] < pos)
+        next[k] = text.indexOf(hidden[k], pos);
+  }
+  if (pos < text.size())
+    out.append(QStringView(text).mid(pos));
+  return out;
+}
+
+const char *const toggleTable[6][4] = {
+  {"S", "error.svg", "<p>Show/hide subsequent errors message</p>", "<span class=\"PLEXARY_ERROROUTPUT PLEXARY_SSE\">"},
+  {"W", "warn.svg", "<p>Show/hide warning messages</p>", "<span class=\"JORVAKGUI_WARN\">"},
+  {"I", "info.svg", "<p>Show/hide info messages</p>", "<span class=\"JORVAKGUI_INFO\">"},
+  {"D", "deprecated.svg", "<p>Show/hide messages about deprecated features.</p>", "<span class=\"JORVAKGUI_DEPRECATED\">"},
+  {"D", "debugBlueEnable.svg", "<p>Enable debug messages. This may decrease the performance.</p>", ""},
+  {"D", "debugBlue.svg", "<p>Show/hide debug messages</p>", "<span class=\"JORVAKGUI_DEBUG\">"},
+};
+enum { showSSE, showWarn, showInfo, showDepr, enableDebug, showDebug };
+
+}
+
+EchoView::EchoView(QWidget *parent) : QMainWindow(parent) {
+  setWindowFlags(Qt::WindowFlags());
+  outputView = new QTextBrowser(this);
+  outputView->setOpenLinks(false);
+  connect(outputView, &QTextBrowser::anchorClicked, this, &EchoView::linkClicked);
+  setCentralWidget(outputView);
+  const QSize icon = iconSize();
+  setIconSize(QSize(std::lround(icon.width() * 0.5), std::lround(icon.height() * 0.5)));
+  auto *toolBar = new QToolBar(this);
+  addToolBar(Qt::RightToolBarArea, toolBar);
+  for (int i = 0; i < 6; ++i) {
+    auto *a = new QAction(Utils::editorIcon(toggleTable[i][1]), toggleTable[i][0], this);
+    a->setToolTip(toggleTable[i][2]);
+    a->setCheckable(true);
+    a->setChecked(i != enableDebug && i != showDebug);
+    if (i == enableDebug)
+      connect(a, &QAction::triggered, this, &EchoView::updateDebug);
+    else
+      connect(a, &QAction::triggered, this, [this] { updateOutput(false); });
+    toolBar->addAction(a);
+    toggles[i] = a;
+  }
+  toggles[showDebug]->setEnabled(false);
+  setMinimumHeight(80);
+}
+
+void EchoView::addOutputText(const QString &text) {
+  QMutexLocker lock(&outTextMutex);
+  outText += text;
+}
+
+void EchoView::clearOutput() {
+  {
+    QMutexLocker lock(&outTextMutex);
+    outText.clear();
+  }
+  outputView->setHtml(QString());
+}
+
+QString EchoView::getOutputText() {
+  QMutexLocker lock(&outTextMutex);
+  return outText;
+}
+
+QString EchoView::document(const QString &text, const QStringList &hidden) {
+  QString body = withoutSpans(text, hidden);
+  const int error = body.indexOf(errorOpening);
+  if (error >= 0)
+    body.insert(error, firstErrorAnchor);
+  return filledFrame() + body + pageEnd;
+}
+
+void EchoView::updateOutput(bool moveToErrorOrEnd) {
+  const int scroll = outputView->verticalScrollBar()->value();
+  QStringList hidden;
+  for (int i : {showSSE, showWarn, showInfo, showDebug, showDepr})
+    if (!toggles[i]->isChecked())
+      hidden << toggleTable[i][3];
+  QString html;
+  {
+    QMutexLocker lock(&outTextMutex);
+    html = document(outText, hidden);
+  }
+  outputView->setHtml(html);
+  if (!moveToErrorOrEnd)
+    outputView->verticalScrollBar()->setValue(scroll);
+  else if (html.contains(firstErrorAnchor))
+    outputView->scrollToAnchor("JORVAKGUI_FIRSTERROR");
+  else
+    outputView->verticalScrollBar()->setValue(outputView->verticalScrollBar()->maximum());
+}
+
+bool EchoView::getEnableDebug() const { return toggles[enableDebug]->isChecked(); }
+
+void EchoView::updateDebug() {
+  if (toggles[enableDebug]->isChecked()) {
+    toggles[showDebug]->setEnabled(true);
+    toggles[showDebug]->setChecked(true);
+    if (onDebugEnabled)
+      onDebugEnabled();
+  } else {
+    toggles[showDebug]->setEnabled(false);
+    toggles[showDebug]->setChecked(false);
+    updateOutput(false);
+  }
+}
+
+void EchoView::linkClicked(const QUrl &link) {
+  if (!debugMode) {
+    QMessageBox::information(this, "Debug information",
+                             "For more debug information press \"Debug model\" and click this link again.");
+    return;
+  }
+  QFile file(link.path(QUrl::FullyDecoded));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return;
+  const QString text = QTextStream(&file).readAll();
+  SourceCodeDialog dialog(text, true, this);
+  bool ok = false;
+  int line = QUrlQuery(link).queryItemValue("line").toInt(&ok);
+  dialog.highlightLine(ok && line > 0 ? line - 1 : 0);
+  dialog.exec();
+}
+
+QSize EchoView::sizeHint() const { return QSize(QWidget::sizeHint().width(), 10 * iconSize().height()); }
+
+}

@@ -1,0 +1,68 @@
+#ifndef JORVAKGUI_MAINWINDOW_ECHO_VIEW_H
+#define JORVAKGUI_MAINWINDOW_ECHO_VIEW_H
+
+// The output of the runs the editor starts and of its own in-process work, shown as one HTML
+// page. Messages arrive as spans whose class names their kind (JORVAKGUI_INFO, _WARN, _DEBUG,
+// _ERROR, _DEPRECATED); the tool bar hides kinds, errors are always shown, the first error is
+// marked and scrolled to, and after a debug run the XML locations of errors open their file.
+//
+// The buffer only grows between two clearOutput calls; appending takes the buffer's lock and
+// never redisplays (writers may be on any thread). updateOutput filters a copy in one pass.
+
+#include "editor/core/export.h"
+#include <functional>
+#include <QMainWindow>
+#include <QMutex>
+#include <QString>
+
+class QAction;
+class QTextBrowser;
+class QUrl;
+
+namespace JorvakGUI {
+
+class JORVAKGUI_EXPORT EchoView : public QMainWindow {
+  public:
+    explicit EchoView(QWidget *parent = nullptr);
+
+    //! Appends to the buffer (no redisplay).
+    void addOutputText(const QString &text);
+    //! Empties the buffer and the shown document.
+    void clearOutput();
+    //! Shows the buffer: with `moveToErrorOrEnd` the first error (else the end) comes into
+    //! view, otherwise the scroll position stays.
+    void updateOutput(bool moveToErrorOrEnd);
+    //! The enable-debug toggle changed: on enables and checks the debug filter and asks for a
+    //! new preview (`onDebugEnabled`), off hides debug messages at once.
+    void updateDebug();
+    void setDebugMode(bool mode) { debugMode = mode; }
+    bool getDebugMode() const { return debugMode; }
+    bool getEnableDebug() const;
+    //! An XML location link: opens its file at the line after a debug run, else explains how.
+    void linkClicked(const QUrl &link);
+    QSize sizeHint() const override;
+
+    //! Called when debug messages are switched on (the window runs a new preview).
+    void setOnDebugEnabled(std::function<void()> f) { onDebugEnabled = std::move(f); }
+
+    //! The document updateOutput builds from `text` with these kinds hidden (their opening
+    //! tags), in one pass; public for the tests.
+    static QString document(const QString &text, const QStringList &hidden);
+    //! The buffer as it stands.
+    QString getOutputText();
+    QTextBrowser *getBrowser() const { return outputView; }
+    QAction *getToggle(int i) const { return toggles[i]; }
+
+  private:
+    QTextBrowser *outputView;
+    QString outText;
+    QMutex outTextMutex;
+    // showSSE, showWarn, showInfo, showDepr, enableDebug, showDebug
+    QAction *toggles[6];
+    bool debugMode = false;
+    std::function<void()> onDebugEnabled;
+};
+
+}
+
+#endif

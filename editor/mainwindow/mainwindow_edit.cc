@@ -1,0 +1,578 @@
+// Structural editing (add, remove, copy, paste, move, enable), the property editors' protocol,
+// and undo: whole-document snapshots, the items and rows rebuilt from the documents.
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/core/dynamic_system_solver.h"
+#include "editor/core/embed.h"
+#include "editor/core/file_item_data.h"
+#include "editor/core/group.h"
+#include "editor/core/kinds.h"
+#include "editor/core/namespaces.h"
+#include "editor/core/parameter.h"
+#include "editor/core/project.h"
+#include "editor/trees/container_items.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/trees/file_tree_model.h"
+#include "editor/trees/parameter_tree_model.h"
+#include "editor/trees/views.h"
+#include "viewer/widgets/abstract_view_filter.h"
+#include "xmlhelper/dom.h"
+#include <QAction>
+#include <QDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMProcessingInstruction.hpp>
+
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+namespace {
+
+// What the operations on one kind of child need: its container element, its list and its
+// container row.
+#define JORVAKGUI_KIND_TRAITS(T, Name, ItemData, title, text)                                                     \
+  template<> struct KindTraits<T> {                                                                              \
+      using Container = ItemData;                                                                                \
+      static DOMElement *container(Element *p) { return p->getXML##Name##s(); }                                  \
+      static void add(Element *p, T *t) { p->add##Name(t); }                                                     \
+      static int index(Element *p, T *t) { return p->getIndexOf##Name(t); }                                     \
+      static int count(Element *p) { return p->getNumberOf##Name##s(); }                                        \
+      static T *get(Element *p, int i) { return p->get##Name(i); }                                               \
+      static void set(Element *p, T *t, int i) { p->set##Name(t, i); }                                           \
+      static void row(ElementTreeModel *m, T *t, const QModelIndex &i) { m->create##Name##Item(t, i); }          \
+      static constexpr const char *boxTitle = title;                                                             \
+      static constexpr const char *boxText = text;                                                               \
+  };
+template<class T> struct KindTraits;
+JORVAKGUI_KIND_TRAITS(Frame, Frame, FrameItemData, "Create frame", "Cannot create frame.")
+JORVAKGUI_KIND_TRAITS(Contour, Contour, ContourItemData, "Create contour", "Cannot create contour.")
+JORVAKGUI_KIND_TRAITS(Group, Group, GroupItemData, "Create group", "Cannot create group.")
+JORVAKGUI_KIND_TRAITS(Object, Object, ObjectItemData, "Create object", "Cannot create object.")
+JORVAKGUI_KIND_TRAITS(Link, Link, LinkItemData, "Create link", "Cannot create link.")
+JORVAKGUI_KIND_TRAITS(Constraint, Constraint, ConstraintItemData, "Create constraint", "Cannot create constraint.")
+JORVAKGUI_KIND_TRAITS(Observer, Observer, ObserverItemData, "Create observer", "Cannot create observer.")
+#undef JORVAKGUI_KIND_TRAITS
+
+template<class T> T *createItem(DOMElement *element, Element *parent) {
+  if constexpr (std::is_same_v<T, Frame>) {
+    if (Frame *f = Embed<FixedRelativeFrame>::create(element, parent))
+      return f;
+    return Embed<NodeFrame>::create(element, parent);
+  } else
+    return Embed<T>::create(element, parent);
+}
+
+// The node that moves with an element: its wrapper, else the element.
+DOMElement *movedNode(EmbedItemData *item) {
+  return item->getEmbedXMLElement() ? item->getEmbedXMLElement() : item->getXMLElement();
+}
+
+bool removable(Element *element) {
+  return element && !dynamic_cast<DynamicSystemSolver *>(element) && !dynamic_cast<InternalFrame *>(element);
+}
+
+}
+
+// --- Undo --------------------------------------------------------------------------------
+
+void MainWindow::releaseSnapshot(std::vector<DOMDocument *> &snapshot) {
+  for (DOMDocument *d : snapshot)
+    releaseDocument(d);
+  snapshot.clear();
+}
+
+void MainWindow::clearUndos() {
+  for (auto *queue : {&undos, &redos})
+    for (auto &s : *queue)
+      releaseSnapshot(s);
+  undos.clear();
+  redos.clear();
+  if (actionUndo)
+    actionUndo->setEnabled(false);
+  if (actionRedo)
+    actionRedo->setEnabled(false);
+}
+
+void MainWindow::updateUndos() {
+  std::vector<DOMDocument *> snapshot;
+  auto *copy = static_cast<DOMDocument *>(doc->cloneNode(true));
+  copy->setDocumentURI(doc->getDocumentURI());
+  snapshot.push_back(copy);
+  for (FileItemData *f : files) {
+    auto *c = static_cast<DOMDocument *>(f->getXMLDocument()->cloneNode(true));
+    c->setDocumentURI(f->getXMLDocument()->getDocumentURI());
+    snapshot.push_back(c);
+  }
+  undos.push_back(std::move(snapshot));
+  if (static_cast<int>(undos.size()) > maxUndo) {
+    releaseSnapshot(undos.front());
+    undos.pop_front();
+  }
+  for (auto &s : redos)
+    releaseSnapshot(s);
+  redos.clear();
+  actionUndo->setEnabled(true);
+  actionRedo->setEnabled(false);
+}
+
+std::vector<DOMDocument *> MainWindow::currentDocuments() {
+  std::vector<DOMDocument *> current{doc};
+  for (FileItemData *f : files)
+    current.push_back(f->getXMLDocument());
+  return current;
+}
+
+void MainWindow::dropItems(ElementView::Node &state) {
+  state.name = "Root";
+  const QModelIndex top = elementModel->index(0, 0);
+  if (top.isValid())
+    elementView->save(top, state);
+  parameterModel->removeRows(0, parameterModel->rowCount());
+  elementModel->removeRows(0, elementModel->rowCount());
+  setElementClipboard(nullptr, false);
+  setParameterClipboard(nullptr, false);
+  // The documents stay: the items go before them, and the undo queues own the documents
+  // that stop being current.
+  keepDocuments = true;
+  delete project;
+  project = nullptr;
+  keepDocuments = false;
+  getElementRegistry().clear();
+}
+
+void MainWindow::showItems(const ElementView::Node &state) {
+  try {
+    project = Embed<Project>::create(doc->getDocumentElement(), nullptr);
+    if (!project)
+      throw std::runtime_error("The project cannot be built (a file it embeds is missing).");
+    project->create();
+  } catch (const std::exception &e) {
+    reportError(QString::fromStdString(e.what()));
+  } catch (...) {
+    reportError("Unknown exception");
+  }
+  if (project) {
+    elementModel->createProjectItem(project);
+    elementView->restore(elementModel->index(0, 0), state);
+  }
+}
+
+void MainWindow::restoreSnapshot(std::vector<DOMDocument *> snapshot) {
+  ElementView::Node state;
+  dropItems(state);
+  keepDocuments = true;
+  while (!files.empty())
+    removeFile(files.back());
+  keepDocuments = false;
+  doc = snapshot[0];
+  for (std::size_t i = 1; i < snapshot.size(); ++i) {
+    auto *item = new FileItemData(snapshot[i]);
+    files.push_back(item);
+    fileModel->createFileItem(item);
+  }
+  showItems(state);
+}
+
+void MainWindow::rebuildTree() {
+  ElementView::Node state;
+  dropItems(state);
+  showItems(state);
+}
+
+void MainWindow::step(std::deque<std::vector<DOMDocument *>> &from, std::deque<std::vector<DOMDocument *>> &to) {
+  // The documents only change hands: the current ones go to `to`, the restored ones come
+  // out of `from`.
+  to.push_back(currentDocuments());
+  std::vector<DOMDocument *> snapshot = std::move(from.back());
+  from.pop_back();
+  restoreSnapshot(std::move(snapshot));
+  if (autoRefresh)
+    refresh();
+  actionUndo->setEnabled(!undos.empty());
+  actionRedo->setEnabled(!redos.empty());
+}
+
+void MainWindow::undo() {
+  if (undos.empty())
+    return;
+  setWindowModified(true);
+  step(undos, redos);
+}
+
+void MainWindow::redo() {
+  if (!redos.empty())
+    step(redos, undos);
+}
+
+// --- Marks and references ----------------------------------------------------------------
+
+void MainWindow::updateReferences(EmbedItemData *item) {
+  EmbedItemData *dedicated = item->getDedicatedItem();
+  FileItemData *file = dedicated->getFileItem();
+  if (!file) {
+    setWindowModified(true);
+    return;
+  }
+  file->setModified(true);
+}
+
+void MainWindow::updateParameterReferences(EmbedItemData *item) {
+  if (item->getDedicatedParameterFileItem())
+    item->getDedicatedParameterFileItem()->setModified(true);
+  else
+    setWindowModified(true);
+}
+
+// --- Structural editing ------------------------------------------------------------------
+
+void MainWindow::copyElement(bool cut) {
+  auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData());
+  if (removable(element))
+    setElementClipboard(element, cut);
+}
+
+void MainWindow::copyParameter(bool cut) {
+  auto *parameter = dynamic_cast<Parameter *>(parameterModel->getItem(parameterView->currentIndex())->getItemData());
+  if (parameter)
+    setParameterClipboard(parameter, cut);
+}
+
+void MainWindow::copy(bool cut) {
+  if (elementView->hasFocus())
+    copyElement(cut);
+  else if (parameterView->hasFocus())
+    copyParameter(cut);
+}
+
+void MainWindow::removeElement() {
+  updateUndos();
+  auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData());
+  if (!removable(element))
+    return;
+  forgetElement(element);
+  Element *parent = element->getParent();
+  parameterModel->removeRows(0, parameterModel->rowCount());
+  const QModelIndex row = element->getModelIndex();
+  elementModel->removeRows(row.row(), 1, row.parent());
+  element->removeXMLElement(true);
+  parent->removeElement(element);
+  updateReferences(parent);
+  if (autoRefresh)
+    refresh();
+}
+
+void MainWindow::removeParameter() {
+  updateUndos();
+  auto *parameter = dynamic_cast<Parameter *>(parameterModel->getItem(parameterView->currentIndex())->getItemData());
+  if (!parameter)
+    return;
+  forgetParameter(parameter);
+  EmbedItemData *owner = parameter->getParent();
+  const QModelIndex row = parameterView->currentIndex();
+  DOMElement *e = parameter->getXMLElement();
+  removePrecedingText(e);
+  e->getParentNode()->removeChild(e);
+  parameterModel->removeRows(row.row(), 1, row.parent());
+  owner->removeParameter(parameter);
+  owner->maybeRemoveEmbedXMLElement();
+  updateParameterReferences(owner);
+  if (autoRefresh)
+    refresh();
+}
+
+void MainWindow::removeParameter(EmbedItemData *owner) {
+  updateUndos();
+  const QModelIndex list = parameterView->currentIndex();
+  const int n = owner->getNumberOfParameters();
+  if (owner->getParameterFileItem()) {
+    while (owner->getNumberOfParameters() > 0)
+      owner->removeParameter(owner->getParameter(owner->getNumberOfParameters() - 1));
+    if (DOMElement *embed = owner->getEmbedXMLElement())
+      embed->removeAttribute(Plexary::X() % "parameterHref");
+    owner->setParameterFileItem(nullptr);
+  } else {
+    for (int i = n - 1; i >= 0; --i) {
+      setParameterClipboard(nullptr, false);
+      Parameter *p = owner->getParameter(i);
+      DOMElement *e = p->getXMLElement();
+      removePrecedingText(e);
+      e->getParentNode()->removeChild(e);
+      owner->removeParameter(p);
+    }
+  }
+  owner->maybeRemoveEmbedXMLElement();
+  updateParameterReferences(owner);
+  if (n > 0 && list.isValid())
+    parameterModel->removeRows(0, n, list);
+  if (autoRefresh)
+    refresh();
+}
+
+void MainWindow::remove() {
+  if (elementView->hasFocus())
+    removeElement();
+  else if (parameterView->hasFocus())
+    removeParameter();
+}
+
+DOMElement *MainWindow::pasteElement(Element *parent, Element *element) {
+  updateUndos();
+  auto *copy = static_cast<DOMElement *>(parent->getXMLElement()->getOwnerDocument()->importNode(movedNode(element), true));
+  if (!getElementClipboardCut())
+    return copy;
+  setElementClipboard(nullptr, false);
+  const QModelIndex row = element->getModelIndex();
+  if (row.isValid())
+    elementModel->removeRows(row.row(), 1, row.parent());
+  Element *sourceParent = element->getParent();
+  element->removeXMLElement(true);
+  sourceParent->removeElement(element);
+  return copy;
+}
+
+void MainWindow::pasteParameter(EmbedItemData *owner, Parameter *parameter) {
+  updateUndos();
+  DOMElement *container = owner->createParameterXMLElement();
+  auto *copy = static_cast<DOMElement *>(container->getOwnerDocument()->importNode(parameter->getXMLElement(), true));
+  if (getParameterClipboardCut()) {
+    setParameterClipboard(nullptr, false);
+    EmbedItemData *sourceOwner = parameter->getParent();
+    DOMElement *e = parameter->getXMLElement();
+    removePrecedingText(e);
+    e->getParentNode()->removeChild(e);
+    sourceOwner->removeParameter(parameter);
+    sourceOwner->maybeRemoveEmbedXMLElement();
+  }
+  container->appendChild(copy);
+  // The owner's parameter rows are built again from its list.
+  owner->clearParameters();
+  owner->createParameters();
+  owner->updateName();
+  updateParameterReferences(owner);
+  elementChanged(elementView->currentIndex());
+  if (autoRefresh)
+    refresh();
+}
+
+void MainWindow::paste() {
+  if (elementView->hasFocus()) {
+    TreeItemData *data = elementModel->getItem(elementView->currentIndex())->getItemData();
+    auto *container = dynamic_cast<ContainerItemData *>(data);
+    Element *source = getElementClipboard();
+    if (!container || !source)
+      return;
+    Element *parent = container->getElement();
+    auto pasteAs = [&](auto *kind, void (MainWindow::*create)(DOMElement *, Element *, bool)) {
+      using T = std::remove_pointer_t<decltype(kind)>;
+      if (dynamic_cast<typename KindTraits<T>::Container *>(container) && dynamic_cast<T *>(source))
+        (this->*create)(pasteElement(parent, source), parent, true);
+    };
+    pasteAs(static_cast<Frame *>(nullptr), &MainWindow::createFrame);
+    pasteAs(static_cast<Contour *>(nullptr), &MainWindow::createContour);
+    pasteAs(static_cast<Group *>(nullptr), &MainWindow::createGroup);
+    pasteAs(static_cast<Object *>(nullptr), &MainWindow::createObject);
+    pasteAs(static_cast<Link *>(nullptr), &MainWindow::createLink);
+    pasteAs(static_cast<Constraint *>(nullptr), &MainWindow::createConstraint);
+    pasteAs(static_cast<Observer *>(nullptr), &MainWindow::createObserver);
+  } else if (parameterView->hasFocus()) {
+    auto *list = dynamic_cast<Parameters *>(parameterModel->getItem(parameterView->currentIndex())->getItemData());
+    if (list && getParameterClipboard() && !dynamic_cast<InternalFrame *>(list->getParent()))
+      pasteParameter(list->getParent(), getParameterClipboard());
+  }
+}
+
+template<class T> void MainWindow::createElementOfKind(DOMElement *element, Element *parent, bool showError) {
+  using K = KindTraits<T>;
+  if (!element)
+    return;
+  T *item = nullptr;
+  try {
+    item = createItem<T>(element, parent);
+  } catch (const std::exception &e) {
+    // A referenced file that exists but does not parse.
+    reportError(QString::fromStdString(e.what()));
+  }
+  if (!item) {
+    if (showError)
+      QMessageBox::warning(this, K::boxTitle, K::boxText);
+    return;
+  }
+  K::container(parent)->appendChild(element);
+  K::add(parent, item);
+  item->create();
+  updateReferences(parent);
+  QModelIndex containerRow;
+  const QModelIndex parentRow = parent->getModelIndex();
+  for (int r = 0; r < elementModel->rowCount(parentRow); ++r) {
+    const QModelIndex i = elementModel->index(r, 0, parentRow);
+    if (dynamic_cast<typename K::Container *>(elementModel->getItem(i)->getItemData())) {
+      containerRow = i;
+      break;
+    }
+  }
+  K::row(elementModel, item, containerRow);
+  elementView->selectionModel()->setCurrentIndex(item->getModelIndex(), QItemSelectionModel::ClearAndSelect);
+  if (autoRefresh)
+    refresh();
+}
+
+void MainWindow::createFrame(DOMElement *e, Element *p, bool s) { createElementOfKind<Frame>(e, p, s); }
+void MainWindow::createContour(DOMElement *e, Element *p, bool s) { createElementOfKind<Contour>(e, p, s); }
+void MainWindow::createGroup(DOMElement *e, Element *p, bool s) { createElementOfKind<Group>(e, p, s); }
+void MainWindow::createObject(DOMElement *e, Element *p, bool s) { createElementOfKind<Object>(e, p, s); }
+void MainWindow::createLink(DOMElement *e, Element *p, bool s) { createElementOfKind<Link>(e, p, s); }
+void MainWindow::createConstraint(DOMElement *e, Element *p, bool s) { createElementOfKind<Constraint>(e, p, s); }
+void MainWindow::createObserver(DOMElement *e, Element *p, bool s) { createElementOfKind<Observer>(e, p, s); }
+
+void MainWindow::createAny(DOMElement *element, Element *parent, const Plexary::FQN &kind) {
+  const std::pair<const char *, void (MainWindow::*)(DOMElement *, Element *, bool)> kinds[] = {
+    {"Frame", &MainWindow::createFrame},           {"Contour", &MainWindow::createContour},
+    {"Group", &MainWindow::createGroup},           {"Object", &MainWindow::createObject},
+    {"Link", &MainWindow::createLink},             {"Constraint", &MainWindow::createConstraint},
+    {"Observer", &MainWindow::createObserver}};
+  for (const auto &[name, create] : kinds)
+    if (kind == JORVAK % name) {
+      (this->*create)(element, parent, true);
+      return;
+    }
+  QMessageBox::warning(this, "Create element", "Unknown container type of imported/referenced element.");
+}
+
+template<class T> void MainWindow::moveElementOfKind(bool up) {
+  using K = KindTraits<T>;
+  auto *item = dynamic_cast<T *>(elementModel->getItem(elementView->currentIndex())->getItemData());
+  if (!item || !item->getParent())
+    return;
+  Element *parent = item->getParent();
+  const int i = K::index(parent, item);
+  const int j = up ? i - 1 : i + 1;
+  if (i < 0 || j < 0 || j >= K::count(parent))
+    return;
+  DOMElement *node = movedNode(item);
+  DOMElement *reference = up ? node->getPreviousElementSibling()
+                             : (node->getNextElementSibling() ? node->getNextElementSibling()->getNextElementSibling() : nullptr);
+  removePrecedingText(node);
+  DOMNode *container = node->getParentNode();
+  container->removeChild(node);
+  container->insertBefore(node, reference);
+  T *other = K::get(parent, j);
+  K::set(parent, item, j);
+  K::set(parent, other, i);
+  const QModelIndex containerRow = elementView->currentIndex().parent();
+  elementModel->removeRows(0, elementModel->rowCount(containerRow), containerRow);
+  for (int k = 0; k < K::count(parent); ++k)
+    if (!dynamic_cast<InternalFrame *>(K::get(parent, k)))
+      K::row(elementModel, K::get(parent, k), containerRow);
+  elementView->selectionModel()->setCurrentIndex(item->getModelIndex(), QItemSelectionModel::ClearAndSelect);
+  updateReferences(parent);
+}
+
+void MainWindow::moveFrame(bool up) { moveElementOfKind<Frame>(up); }
+void MainWindow::moveContour(bool up) { moveElementOfKind<Contour>(up); }
+void MainWindow::moveGroup(bool up) { moveElementOfKind<Group>(up); }
+void MainWindow::moveObject(bool up) { moveElementOfKind<Object>(up); }
+void MainWindow::moveLink(bool up) { moveElementOfKind<Link>(up); }
+void MainWindow::moveConstraint(bool up) { moveElementOfKind<Constraint>(up); }
+void MainWindow::moveObserver(bool up) { moveElementOfKind<Observer>(up); }
+
+void MainWindow::moveParameter(bool up) {
+  auto *parameter = dynamic_cast<Parameter *>(parameterModel->getItem(parameterView->currentIndex())->getItemData());
+  if (!parameter)
+    return;
+  EmbedItemData *owner = parameter->getParent();
+  const int i = owner->getIndexOfParameter(parameter);
+  const int j = up ? i - 1 : i + 1;
+  if (i < 0 || j < 0 || j >= owner->getNumberOfParameters())
+    return;
+  DOMElement *node = parameter->getXMLElement();
+  DOMElement *reference = up ? node->getPreviousElementSibling()
+                             : (node->getNextElementSibling() ? node->getNextElementSibling()->getNextElementSibling() : nullptr);
+  removePrecedingText(node);
+  DOMNode *container = node->getParentNode();
+  container->removeChild(node);
+  container->insertBefore(node, reference);
+  owner->clearParameters();
+  owner->createParameters();
+  updateParameterReferences(owner);
+  elementChanged(elementView->currentIndex());
+}
+
+void MainWindow::move(bool up) {
+  if (elementView->hasFocus()) {
+    TreeItemData *data = elementModel->getItem(elementView->currentIndex())->getItemData();
+    if (dynamic_cast<InternalFrame *>(data))
+      return;
+    if (auto *frame = dynamic_cast<Frame *>(data); frame && frame->getParent()) {
+      // Index 0 is the parent's internal frame: the first frame of its own stays first.
+      const int i = frame->getParent()->getIndexOfFrame(frame);
+      if (up && i <= 1)
+        return;
+      moveFrame(up);
+    } else if (dynamic_cast<Contour *>(data))
+      moveContour(up);
+    else if (dynamic_cast<Group *>(data))
+      moveGroup(up);
+    else if (dynamic_cast<Object *>(data))
+      moveObject(up);
+    else if (dynamic_cast<Link *>(data))
+      moveLink(up);
+    else if (dynamic_cast<Constraint *>(data))
+      moveConstraint(up);
+    else if (dynamic_cast<Observer *>(data))
+      moveObserver(up);
+  } else if (parameterView->hasFocus())
+    moveParameter(up);
+}
+
+void MainWindow::enableElement(bool enable) {
+  updateUndos();
+  auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData());
+  if (!element)
+    return;
+  if (element->getDedicatedFileItem())
+    element->getDedicatedFileItem()->setModified(true);
+  else
+    setWindowModified(true);
+  Plexary::X x;
+  static const char *const target = "JorvakGUI_EnabledCount";
+  auto storedCount = [&](DOMElement *w) -> DOMProcessingInstruction * {
+    for (DOMNode *n = w->getFirstChild(); n; n = n->getNextSibling())
+      if (n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE &&
+          x % static_cast<DOMProcessingInstruction *>(n)->getTarget() == target)
+        return static_cast<DOMProcessingInstruction *>(n);
+    return nullptr;
+  };
+  if (!enable) {
+    DOMElement *w = element->createEmbedXMLElement();
+    if (w->hasAttribute(x % "count")) {
+      const std::string count = x % w->getAttribute(x % "count");
+      if (DOMProcessingInstruction *pi = storedCount(w))
+        pi->setData(x % count);
+      else
+        w->insertBefore(w->getOwnerDocument()->createProcessingInstruction(x % target, x % count), w->getFirstChild());
+    }
+    w->setAttribute(x % "count", x % "0");
+    if (!w->hasAttribute(x % "counterName"))
+      w->setAttribute(x % "counterName", x % "Plexary_disabled");
+  } else if (DOMElement *w = element->getEmbedXMLElement()) {
+    std::string count;
+    if (DOMProcessingInstruction *pi = storedCount(w)) {
+      count = x % pi->getData();
+      w->removeChild(pi);
+    }
+    if (count.empty()) {
+      w->removeAttribute(x % "count");
+      w->removeAttribute(x % "counterName");
+    } else
+      w->setAttribute(x % "count", x % count);
+  }
+  element->maybeRemoveEmbedXMLElement();
+  element->updateStatus();
+  elementViewFilter->updateItem(elementView->currentIndex(), true);
+  if (autoRefresh)
+    refresh();
+}
+
+}

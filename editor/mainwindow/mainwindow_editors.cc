@@ -1,0 +1,297 @@
+// The property editors: one non-modal dialog at a time; OK and Apply mark the change, take the
+// undo snapshot (not for a new item's first write), write the dialog into the DOM, let the
+// other items that show the same XML follow, and run the preview. Also adding new elements
+// and parameters, whose dialog opens with Cancel disabled, and choosing another solver.
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/core/element.h"
+#include "editor/core/embed.h"
+#include "editor/core/file_item_data.h"
+#include "editor/core/group.h"
+#include "editor/core/kinds.h"
+#include "editor/core/parameter.h"
+#include "editor/core/project.h"
+#include "editor/core/solver.h"
+#include "editor/dialogs/clone_dialog.h"
+#include "editor/dialogs/property_dialog.h"
+#include "editor/dialogs/xml_property_dialogs.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/trees/parameter_tree_model.h"
+#include "editor/trees/views.h"
+#include <QMenuBar>
+#include <xercesc/dom/DOMElement.hpp>
+
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+void MainWindow::updateNames(EmbedItemData *item) {
+  EmbedItemData *dedicated = item->getDedicatedItem();
+  if (FileItemData *file = dedicated->getFileItem())
+    for (EmbedItemData *other : file->getReferences())
+      if (other != dedicated) {
+        other->updateNames();
+        elementModel->updateElementItem(other);
+      }
+}
+
+void MainWindow::updateValues(EmbedItemData *item) {
+  EmbedItemData *dedicated = item->getDedicatedItem();
+  if (FileItemData *file = dedicated->getFileItem())
+    for (EmbedItemData *other : file->getReferences())
+      if (other != dedicated) {
+        other->updateValues();
+        other->updateNames();
+      }
+  if (FileItemData *file = item->getParameterFileItem())
+    for (EmbedItemData *other : file->getReferences())
+      if (other != item)
+        other->updateValues();
+}
+
+bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
+  if (!dialog)
+    return false;
+  menuBar()->setEnabled(false);
+  setOpenEditor(dialog);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  if (config)
+    dialog->toWidget();
+  else
+    dialog->setCancel(false);
+  connect(dialog, &PropertyDialog::showXMLHelp, this, [this] { xmlHelp(QString()); });
+  connect(dialog, &QDialog::finished, this, [this] {
+    menuBar()->setEnabled(true);
+    setOpenEditor(nullptr);
+  });
+  dialog->show();
+  return true;
+}
+
+void MainWindow::onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply) {
+  connect(dialog, &QDialog::finished, this, [write](int result) {
+    if (result == QDialog::Accepted)
+      write();
+  });
+  // After the first Apply a new item's dialog may be cancelled too: it exists now.
+  connect(dialog, &PropertyDialog::apply, this, [dialog, write, cancelAfterApply] {
+    write();
+    if (cancelAfterApply)
+      dialog->setCancel(true);
+  });
+}
+
+void MainWindow::writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter) {
+  // A new item's first write takes no snapshot: its add operation took one.
+  FileItemData *dedicated = parameter ? item->getDedicatedParameterFileItem() : item->getDedicatedFileItem();
+  if (dedicated)
+    dedicated->setModified(true);
+  else
+    setWindowModified(true);
+  if (dialog->getCancel())
+    updateUndos();
+  dialog->fromWidget();
+  if (parameter) {
+    parameter->updateValue();
+    item->updateName();
+    updateValues(item);
+    if (statusUpdate)
+      item->updateStatus();
+    parameterView->viewport()->update();
+  } else {
+    item->updateName();
+    elementModel->updateElementItem(item);
+    updateNames(item);
+  }
+  if (autoRefresh)
+    refresh();
+}
+
+void MainWindow::openElementEditor(bool config) {
+  if (getOpenEditor())
+    return;
+  auto *item = dynamic_cast<EmbedItemData *>(elementModel->getItem(elementView->currentIndex())->getItemData());
+  if (!item)
+    return;
+  updateParameters(item);
+  // Items whose dialog is not built yet give none: Edit does nothing for them.
+  auto *dialog = dynamic_cast<PropertyDialog *>(item->createPropertyDialog());
+  if (startEditor(dialog, config))
+    onWrite(dialog, [this, dialog, item] { writeEditor(dialog, item, nullptr); }, true);
+}
+
+void MainWindow::openParameterEditor(bool config) {
+  if (getOpenEditor())
+    return;
+  auto *parameter = dynamic_cast<Parameter *>(parameterModel->getItem(parameterView->currentIndex())->getItemData());
+  if (!parameter)
+    return;
+  EmbedItemData *owner = parameter->getParent();
+  updateParameters(owner, true);
+  auto *dialog = dynamic_cast<PropertyDialog *>(parameter->createPropertyDialog());
+  if (startEditor(dialog, config))
+    onWrite(dialog, [this, dialog, owner, parameter] { writeEditor(dialog, owner, parameter); }, true);
+}
+
+void MainWindow::edit() {
+  if (elementView->hasFocus())
+    openElementEditor(true);
+  else if (parameterView->hasFocus())
+    openParameterEditor(true);
+}
+
+void MainWindow::openCloneEditor() {
+  if (getOpenEditor())
+    return;
+  auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData());
+  if (!element)
+    return;
+  updateParameters(element);
+  auto *dialog = new ClonePropertyDialog(element);
+  startEditor(dialog, true);
+  auto write = [this, dialog, element] {
+    if (element->getDedicatedFileItem())
+      element->getDedicatedFileItem()->setModified(true);
+    else
+      setWindowModified(true);
+    updateUndos();
+    dialog->fromWidget();
+    element->updateName();
+    element->updateStatus();
+    elementModel->updateElementItem(element);
+    if (autoRefresh)
+      refresh();
+  };
+  onWrite(dialog, write, false);
+}
+
+void MainWindow::editElementSource() {
+  if (getOpenEditor())
+    return;
+  auto *item = dynamic_cast<EmbedItemData *>(elementModel->getItem(elementView->currentIndex())->getItemData());
+  if (!item)
+    return;
+  auto *dialog = new XMLPropertyDialog(item);
+  startEditor(dialog, true);
+  // The source edit takes no snapshot; the item's children are built again from the new XML.
+  auto write = [this, dialog, item] {
+    dialog->fromWidget();
+    item->clear();
+    const QModelIndex row = item->getModelIndex();
+    if (row.isValid())
+      elementModel->removeRows(0, elementModel->rowCount(row), row);
+    item->create();
+    elementModel->updateElementItem(item);
+    updateReferences(item);
+    if (autoRefresh)
+      refresh();
+  };
+  onWrite(dialog, write, false);
+}
+
+void MainWindow::editParametersSource() {
+  if (getOpenEditor())
+    return;
+  TreeItemData *data = parameterModel->getItem(parameterView->currentIndex())->getItemData();
+  EmbedItemData *owner = nullptr;
+  if (auto *p = dynamic_cast<ParameterItem *>(data))
+    owner = p->getParent();
+  if (!owner || owner->getNumberOfParameters() == 0)
+    return;
+  auto *dialog = new ParameterXMLPropertyDialog(owner);
+  startEditor(dialog, true);
+  auto write = [this, dialog, owner] {
+    dialog->fromWidget();
+    owner->clearParameters();
+    owner->createParameters();
+    updateParameterReferences(owner);
+    elementChanged(elementView->currentIndex());
+    if (autoRefresh)
+      refresh();
+  };
+  onWrite(dialog, write, false);
+}
+
+template<class T> void MainWindow::addElementOfKind(T *element, Element *parent, void (Element::*add)(T *),
+                                                    DOMElement *(Element::*container)(),
+                                                    void (ElementTreeModel::*row)(T *, const QModelIndex &)) {
+  updateUndos();
+  const QModelIndex containerRow = elementView->currentIndex();
+  (parent->*add)(element);
+  element->createXMLElement((parent->*container)());
+  (elementModel->*row)(element, containerRow);
+  updateReferences(parent);
+  elementView->selectionModel()->setCurrentIndex(element->getModelIndex(), QItemSelectionModel::ClearAndSelect);
+  openElementEditor(false);
+}
+
+void MainWindow::addFrame(Frame *e, Element *p) {
+  addElementOfKind<Frame>(e, p, &Element::addFrame, &Element::getXMLFrames, &ElementTreeModel::createFrameItem);
+}
+void MainWindow::addContour(Contour *e, Element *p) {
+  addElementOfKind<Contour>(e, p, &Element::addContour, &Element::getXMLContours, &ElementTreeModel::createContourItem);
+}
+void MainWindow::addGroup(Group *e, Element *p) {
+  addElementOfKind<Group>(e, p, &Element::addGroup, &Element::getXMLGroups, &ElementTreeModel::createGroupItem);
+}
+void MainWindow::addObject(Object *e, Element *p) {
+  addElementOfKind<Object>(e, p, &Element::addObject, &Element::getXMLObjects, &ElementTreeModel::createObjectItem);
+}
+void MainWindow::addLink(Link *e, Element *p) {
+  addElementOfKind<Link>(e, p, &Element::addLink, &Element::getXMLLinks, &ElementTreeModel::createLinkItem);
+}
+void MainWindow::addConstraint(Constraint *e, Element *p) {
+  addElementOfKind<Constraint>(e, p, &Element::addConstraint, &Element::getXMLConstraints,
+                               &ElementTreeModel::createConstraintItem);
+}
+void MainWindow::addObserver(Observer *e, Element *p) {
+  addElementOfKind<Observer>(e, p, &Element::addObserver, &Element::getXMLObservers, &ElementTreeModel::createObserverItem);
+}
+
+void MainWindow::addParameter(Parameter *parameter, EmbedItemData *owner) {
+  updateUndos();
+  const QModelIndex listRow = parameterView->currentIndex();
+  owner->addParameter(parameter);
+  parameter->createXMLElement(owner->createParameterXMLElement());
+  updateParameterReferences(owner);
+  parameterModel->createParameterItem(parameter, listRow);
+  const QModelIndex row = parameterModel->index(parameterModel->rowCount(listRow) - 1, 0, listRow);
+  parameterView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+  openParameterEditor(false);
+}
+
+void MainWindow::selectSolver(Solver *solver) {
+  updateUndos();
+  setWindowModified(true);
+  Solver *old = project->getSolver();
+  FileItemData *parameterFile = old ? old->getParameterFileItem() : nullptr;
+  DOMElement *wrapper = old ? old->getEmbedXMLElement() : nullptr;
+  DOMElement *parameters = nullptr;
+  if (parameterFile)
+    parameters = parameterFile->getXMLDocument()->getDocumentElement();
+  else if (wrapper)
+    parameters = Plexary::wrapElement(wrapper)->getFirstElementChildNamed(PLEXARY % "Parameter");
+  parameterModel->removeRows(0, parameterModel->rowCount());
+  if (old) {
+    const QModelIndex row = old->getModelIndex();
+    if (row.isValid())
+      elementModel->removeRows(row.row(), 1, row.parent());
+    // A solver embedded by reference keeps its wrapper (and its parameters), now holding the
+    // new solver inline.
+    if (old->getFileItem() && wrapper)
+      wrapper->removeAttribute(Plexary::X() % "href");
+    else if (old->getXMLElement() && old->getXMLElement()->getParentNode())
+      old->getXMLElement()->getParentNode()->removeChild(old->getXMLElement());
+  }
+  project->setSolver(solver);
+  elementModel->createSolverItem(solver, project->getModelIndex());
+  solver->createXMLElement(wrapper ? static_cast<DOMNode *>(wrapper) : project->getXMLElement());
+  solver->setEmbedXMLElement(wrapper);
+  elementView->selectionModel()->setCurrentIndex(solver->getModelIndex(), QItemSelectionModel::ClearAndSelect);
+  if (parameters) {
+    solver->setParameterFileItem(parameterFile);
+    solver->createParameters();
+  }
+  openElementEditor(false);
+}
+
+}

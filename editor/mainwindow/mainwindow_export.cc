@@ -1,0 +1,95 @@
+// Result export: the files of the last run copied byte for byte to where the user says, and
+// into the configured directory after each full run when the settings ask for it.
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/core/project.h"
+#include "editor/trees/element_tree_model.h"
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace JorvakGUI {
+
+void MainWindow::copyResult(const QString &name, const QString &to) const {
+  const QString from = QString::fromStdString(uniqueTempDir.string()) + "/" + name;
+  if (!QFileInfo::exists(from))
+    return;
+  QFile::remove(to);
+  QFile::copy(from, to);
+}
+
+QString MainWindow::projectDirectory(bool canonical) const {
+  const QFileInfo info(getProjectFilePath());
+  return canonical ? info.canonicalPath() : info.absolutePath();
+}
+
+bool MainWindow::askOverwriteDirectory(const QString &directory) {
+  if (QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
+    return true;
+  return QMessageBox::warning(this, "Application", "Directory not empty. Overwrite existing files?",
+                              QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void MainWindow::saveDataTo(const QString &dir, bool autoExport) {
+  const QString system = getRunSystemName();
+  const bool stateVector = QSettings().value("mainwindow/options/savestatevector", false).toBool();
+  copyResult(system + ".jvkh5", dir + "/JVK.jvkh5");
+  copyResult(system + ".glmrx", dir + "/JVK.glmrx");
+  copyResult(system + ".glmrh5", dir + "/JVK.glmrh5");
+  copyResult("linear_system_analysis.h5", dir + (autoExport ? "/eigenanalysis.mat" : "/linear_system_analysis.h5"));
+  copyResult("inputtable.asc", dir + "/inputtable.asc");
+  copyResult("outputtable.asc", dir + "/outputtable.asc");
+  if (stateVector)
+    copyResult("statevector.asc", dir + "/statevector.asc");
+  copyResult("statetable.asc", dir + "/statetable.asc");
+}
+
+void MainWindow::saveDataAs() {
+  const QString dir = QFileDialog::getExistingDirectory(this, "Export simulation data", projectDirectory(true));
+  if (dir.isEmpty() || !askOverwriteDirectory(dir))
+    return;
+  saveDataTo(dir, false);
+}
+
+void MainWindow::saveJorvakH5DataAs() {
+  const QString name = elementModel->getItem(elementModel->index(0, 0))->getItemData()->getName();
+  const QString file = QFileDialog::getSaveFileName(this, "Export Jorvak H5 file", projectDirectory(false) + "/" + name + ".jvkh5",
+                                                    "H5 files (*.jvkh5)");
+  if (!file.isEmpty())
+    copyResult(getRunSystemName() + ".jvkh5", file);
+}
+
+void MainWindow::saveGlimraDataAs() {
+  const QString dir = QFileDialog::getExistingDirectory(this, "Export Glimra data", projectDirectory(true));
+  if (dir.isEmpty() || !askOverwriteDirectory(dir))
+    return;
+  copyResult(getRunSystemName() + ".glmrx", dir + "/JVK.glmrx");
+  copyResult(getRunSystemName() + ".glmrh5", dir + "/JVK.glmrh5");
+}
+
+void MainWindow::saveStateVectorAs() {
+  const QString file = QFileDialog::getSaveFileName(this, "Export state vector", projectDirectory(false) + "/statevector.asc",
+                                                    "ASCII files (*.asc)");
+  if (!file.isEmpty())
+    copyResult("statevector.asc", file);
+}
+
+void MainWindow::saveStateTableAs() {
+  const QString file = QFileDialog::getSaveFileName(this, "Export state table", projectDirectory(false) + "/statetable.asc",
+                                                    "ASCII files (*.asc)");
+  if (!file.isEmpty())
+    copyResult("statetable.asc", file);
+}
+
+void MainWindow::saveLinearSystemAnalysisAs() {
+  const QString dir = QFileDialog::getExistingDirectory(this, "Export linear system analysis", projectDirectory(true));
+  if (dir.isEmpty() || !askOverwriteDirectory(dir))
+    return;
+  copyResult("linear_system_analysis.h5", dir + "/linear_system_analysis.h5");
+  copyResult("inputtable.asc", dir + "/inputtable.asc");
+  copyResult("outputtable.asc", dir + "/outputtable.asc");
+}
+
+}

@@ -1,0 +1,147 @@
+// The preferences (settings store and the runner's module search path file) and the
+// conversion of old model files.
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/core/namespaces.h"
+#include "editor/core/project.h"
+#include "editor/mainwindow/options_dialog.h"
+#include "editor/trees/views.h"
+#include "viewer/widgets/abstract_view_filter.h"
+#include "xmlhelper/dom.h"
+#include <iostream>
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTreeView>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+void MainWindow::openOptionsMenu(bool applyOnly) {
+  QSettings settings;
+  OptionsDialog dialog(this);
+  dialog.setAutoSave(settings.value("mainwindow/options/autosave", false).toBool());
+  dialog.setAutoSaveInterval(settings.value("mainwindow/options/autosaveinterval", 5).toInt());
+  dialog.setAutoExport(settings.value("mainwindow/options/autoexport", false).toBool());
+  dialog.setAutoExportDir(settings.value("mainwindow/options/autoexportdir", "./").toString());
+  dialog.setSaveStateVector(settings.value("mainwindow/options/savestatevector", false).toBool());
+  dialog.setMaxUndo(settings.value("mainwindow/options/maxundo", 10).toInt());
+  dialog.setShowFilters(settings.value("mainwindow/options/showfilters", true).toBool());
+  dialog.setShowHiddenElements(settings.value("mainwindow/options/showhiddenelements", false).toBool());
+  dialog.setAutoRefresh(settings.value("mainwindow/options/autorefresh", true).toBool());
+  dialog.setStatusUpdate(settings.value("mainwindow/options/statusupdate", true).toBool());
+  dialog.setPlugins(settings.value("mainwindow/options/plugins", QString()).toString());
+  dialog.setDefaultEvaluator(settings.value("mainwindow/options/defaultevaluator", 1).toInt());
+  const bool hiddenBefore = dialog.getShowHiddenElements();
+  const QString pluginsBefore = dialog.getPlugins();
+  QFile modulePath(configPath + "jorvakxml.modulepath");
+  if (modulePath.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray content = modulePath.readAll();
+    const int zero = content.indexOf('\0');
+    if (zero >= 0)
+      content.truncate(zero);
+    dialog.setModulePath(QString::fromUtf8(content));
+    modulePath.close();
+  }
+  const QString modulePathBefore = dialog.getModulePath();
+
+  if (!applyOnly && dialog.exec() != QDialog::Accepted)
+    return;
+
+  settings.setValue("mainwindow/options/autosave", dialog.getAutoSave());
+  settings.setValue("mainwindow/options/autosaveinterval", dialog.getAutoSaveInterval());
+  settings.setValue("mainwindow/options/autoexport", dialog.getAutoExport());
+  settings.setValue("mainwindow/options/autoexportdir", dialog.getAutoExportDir());
+  settings.setValue("mainwindow/options/savestatevector", dialog.getSaveStateVector());
+  settings.setValue("mainwindow/options/maxundo", dialog.getMaxUndo());
+  settings.setValue("mainwindow/options/showfilters", dialog.getShowFilters());
+  settings.setValue("mainwindow/options/showhiddenelements", dialog.getShowHiddenElements());
+  settings.setValue("mainwindow/options/autorefresh", dialog.getAutoRefresh());
+  settings.setValue("mainwindow/options/statusupdate", dialog.getStatusUpdate());
+  settings.setValue("mainwindow/options/plugins", dialog.getPlugins());
+  settings.setValue("mainwindow/options/defaultevaluator", dialog.getDefaultEvaluator());
+  // Only a changed path is written: applying the stored values at start must never replace
+  // a file that was not read faithfully (unreadable, or holding a zero byte).
+  if (!applyOnly || dialog.getModulePath() != modulePathBefore) {
+    QFile out(configPath + "jorvakxml.modulepath");
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+      out.write(dialog.getModulePath().toUtf8());
+  }
+
+  if (!dialog.getSaveStateVector())
+    actionSaveStateVectorAs->setEnabled(false);
+  if (dialog.getAutoSave())
+    autoSaveTimer.start(dialog.getAutoSaveInterval() * 60000);
+  else
+    autoSaveTimer.stop();
+  maxUndo = dialog.getMaxUndo();
+  elementViewFilter->setVisible(dialog.getShowFilters());
+  parameterViewFilter->setVisible(dialog.getShowFilters());
+  if (dialog.getShowHiddenElements() != hiddenBefore)
+    elementChanged(elementView->currentIndex());
+  autoRefresh = dialog.getAutoRefresh();
+  statusUpdate = dialog.getStatusUpdate();
+  if (dialog.getPlugins() != pluginsBefore)
+    QMessageBox::information(this, "Program restart required!",
+                             "The JorvakGUI plugin search path has changed.\nThis needs a restart of JorvakGUI to take effect.");
+  if (project)
+    project->setEvaluatorIndex(dialog.getDefaultEvaluator());
+}
+
+void MainWindow::convertDocument(DOMDocument *document) {
+  Plexary::X x;
+  auto byName = [&](const char *name) {
+    std::vector<DOMElement *> found;
+    DOMNodeList *list = document->getElementsByTagName(x % name);
+    for (XMLSize_t i = 0; i < list->getLength(); ++i)
+      found.push_back(static_cast<DOMElement *>(list->item(i)));
+    return found;
+  };
+  const std::pair<const char *, const char *> renames[] = {{"naturalModeScaleFactor", "normalModeScaleFactor"},
+                                                           {"naturalModeScale", "normalModeScale"},
+                                                           {"visualizeNaturalModeShapes", "visualizeNormalModes"}};
+  for (const auto &[from, to] : renames)
+    for (DOMElement *e : byName(from))
+      document->renameNode(e, x % JORVAKCONTROL.getNamespaceURI(), x % to);
+  for (DOMElement *e : byName("SymbolicFunction")) {
+    if (Plexary::wrapElement(e)->getFirstElementChildNamed(JORVAK % "definition"))
+      continue;
+    DOMNode *parent = e->getParentNode();
+    auto *definition = static_cast<DOMElement *>(document->renameNode(e, x % JORVAK.getNamespaceURI(), x % "definition"));
+    DOMElement *wrapper = Plexary::wrapDocument(document)->createElement(JORVAK % "SymbolicFunction");
+    parent->insertBefore(wrapper, definition);
+    wrapper->appendChild(parent->removeChild(definition));
+  }
+}
+
+void MainWindow::convertDocument() {
+  const QString filter = "Jorvak files (*.jvkx);;Jorvak model files (*.jvkmx);;XML files (*.xml);;All files (*.*)";
+  const QString file = QFileDialog::getOpenFileName(this, "Open Jorvak file", getProjectFilePath(), filter);
+  if (file.isEmpty())
+    return;
+  DOMDocument *document = plainParser.parseFile(file.toStdString());
+  if (!document) {
+    statusBar()->showMessage("Unable to load or parse XML file: " + file);
+    return;
+  }
+  convertDocument(document);
+  const QString target = QFileDialog::getSaveFileName(this, "Save Jorvak file", file, filter);
+  if (!target.isEmpty()) {
+    try {
+      writeDocument(document, target);
+    } catch (const std::exception &e) {
+      reportError(QString::fromStdString(e.what()));
+    } catch (...) {
+      reportError("Unknown exception");
+    }
+  }
+  plainParser.releaseDocument(document);
+}
+
+}

@@ -1,0 +1,406 @@
+// Runs: the project is preprocessed here and run by the installation's programs in the
+// window's temporary directory, one program at a time; their output goes to the echo view.
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/core/dynamic_system_solver.h"
+#include "editor/core/element.h"
+#include "editor/core/project.h"
+#include "editor/core/solver.h"
+#include "editor/core/namespaces.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/trees/views.h"
+#include "editor/mainwindow/echo_view.h"
+#include "editor/dialogs/file_dialogs.h"
+#include "editor/dialogs/results/linear_system_analysis_dialog.h"
+#include "editor/dialogs/results/state_table_dialog.h"
+#include "preprocessor/preprocess.h"
+#include "xmlhelper/dom.h"
+#include <iostream>
+#include <boost/filesystem/operations.hpp>
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStatusBar>
+#include <QUrl>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMText.hpp>
+
+namespace bfs = boost::filesystem;
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+namespace {
+
+QString program(const char *name) { return QString::fromStdString((MainWindowInterface::getInstallPath() / "bin" / name).string()); }
+
+// The name attribute of the flat project's system (the root's first child of the kernel's
+// vocabulary), evaluated by the preprocessing.
+QString flatSystemName(DOMElement *root) {
+  Plexary::X x;
+  for (DOMElement *e = root->getFirstElementChild(); e; e = e->getNextElementSibling())
+    if (x % e->getNamespaceURI() != PLEXARY.getNamespaceURI())
+      return QString::fromStdString(x % e->getAttribute(x % "name"));
+  return QString();
+}
+
+// The files a full run leaves, removed before the next one starts: a failed run must not
+// pass the previous results off as its own.
+const char *const runResults[] = {"statetable.asc", "statevector.asc", "linear_system_analysis.h5", "inputtable.asc",
+                                  "outputtable.asc"};
+
+}
+
+QStringList MainWindow::messageArguments() const {
+  QStringList arguments;
+  arguments << "--stdout" << "info~<span class=\"JORVAKGUI_INFO\">~</span>";
+  arguments << "--stdout" << "warn~<span class=\"JORVAKGUI_WARN\">~</span>";
+  if (*debugStreamActive)
+    arguments << "--stdout" << "debug~<span class=\"JORVAKGUI_DEBUG\">~</span>";
+  arguments << "--stdout" << "error~<span class=\"JORVAKGUI_ERROR\">~</span>";
+  arguments << "--stdout" << "depr~<span class=\"JORVAKGUI_DEPRECATED\">~</span>";
+  arguments << "--stderr" << "status~~\n";
+  return arguments;
+}
+
+bool MainWindow::mayStart() {
+  if (process.state() == QProcess::NotRunning)
+    return true;
+  statusBar()->showMessage("A program is still running; wait for its end or interrupt it.");
+  return false;
+}
+
+void MainWindow::simulate() {
+  if (!mayStart())
+    return;
+  statusBar()->showMessage(tr("Simulate"));
+  jorvakxml(0);
+}
+
+void MainWindow::refresh() {
+  if (!mayStart())
+    return;
+  statusBar()->showMessage(tr("Refresh"));
+  jorvakxml(1);
+}
+
+void MainWindow::enableResultActions(bool enable) {
+  for (QAction *a : {actionGlimra, actionPlotrana, actionLinearSystemAnalysis, actionStateTable, actionSaveDataAs,
+                     actionSaveJorvakH5DataAs, actionSaveGlimraDataAs, actionSaveStateVectorAs, actionSaveStateTableAs,
+                     actionSaveLinearSystemAnalysisAs})
+    if (a)
+      a->setEnabled(enable);
+}
+
+std::shared_ptr<DOMDocument> MainWindow::runCopy() {
+  std::shared_ptr<DOMDocument> copy = parser->createDocument();
+  copy->setDocumentURI(doc->getDocumentURI());
+  auto *root = static_cast<DOMElement *>(copy->importNode(doc->getDocumentElement(), true));
+  copy->appendChild(root);
+  project->processIDAndHref(root);
+  return copy;
+}
+
+void MainWindow::startProgram(const QString &name, const QStringList &arguments) {
+  process.setWorkingDirectory(QString::fromStdString(uniqueTempDir.string()));
+  process.start(name, arguments, QIODevice::ReadWrite);
+}
+
+void MainWindow::runFailed(const QString &error) {
+  exitOK = false;
+  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + error + "</span>");
+  echoView->updateOutput(true);
+  actionSimulate->setEnabled(true);
+  actionRefresh->setEnabled(true);
+  actionDebug->setEnabled(true);
+  statusBar()->showMessage(tr("Ready"));
+  QString plain = error;
+  plain.remove(QRegularExpression("<[^>]*>"));
+  statusBar()->showMessage(plain);
+  std::cerr << plain.toStdString() << std::endl;
+}
+
+void MainWindow::jorvakxml(int task) {
+  currentTask = task != 0;
+  runKind = currentTask ? RunKind::preview : RunKind::simulation;
+  const QString flatFile = QString::fromStdString((uniqueTempDir / "Project.flat.jvkx").string());
+  actionSimulate->setEnabled(false);
+  actionRefresh->setEnabled(false);
+  if (!currentTask) {
+    for (QAction *a : {actionSaveDataAs, actionSaveJorvakH5DataAs, actionSaveGlimraDataAs, actionSaveStateVectorAs,
+                       actionSaveStateTableAs, actionSaveLinearSystemAnalysisAs, actionLinearSystemAnalysis})
+      a->setEnabled(false);
+    actionGlimra->setEnabled(true);
+    actionPlotrana->setEnabled(true);
+  }
+  echoView->clearOutput();
+  echoView->setDebugMode(false);
+  setDebugStreamActive(echoView->getEnableDebug());
+
+  QString error;
+  QString systemName;
+  try {
+    std::shared_ptr<DOMDocument> copy = runCopy();
+    Plexary::Preprocess preprocess(copy);
+    preprocess.processAndGetDocument();
+    DOMElement *root = copy->getDocumentElement();
+    Plexary::X x;
+    DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(PLEXARY % "evaluator");
+    if (evaluator && evaluator->getFirstChild())
+      evaluator->getFirstChild()->setNodeValue(x % "xmlflat");
+    else {
+      evaluator = Plexary::wrapDocument(copy.get())->createElement(PLEXARY % "evaluator");
+      evaluator->appendChild(copy->createTextNode(x % "xmlflat"));
+      root->insertBefore(evaluator, root->getFirstChild());
+    }
+    Plexary::wrapElement(root)->setOriginalFilename();
+    systemName = flatSystemName(root);
+    Plexary::DOMParser::serialize(copy.get(), flatFile.toStdString());
+  } catch (const std::exception &e) {
+    error = QString::fromStdString(e.what());
+    if (error.isEmpty())
+      error = "Unknown error";
+  } catch (...) {
+    error = "Unknown error";
+  }
+  if (!error.isEmpty()) {
+    runFailed(error);
+    return;
+  }
+  echoView->updateOutput(true);
+  if (!currentTask) {
+    runSystemName = systemName;
+    boost::system::error_code ec;
+    for (const char *f : runResults)
+      bfs::remove(uniqueTempDir / f, ec);
+    for (const char *suffix : {".jvkh5", ".glmrx", ".glmrh5"})
+      bfs::remove(uniqueTempDir / (systemName.toStdString() + suffix), ec);
+  }
+
+  QStringList arguments;
+  if (currentTask)
+    arguments << "--stopafterfirststep";
+  else {
+    arguments << "--savestatetable";
+    if (QSettings().value("mainwindow/options/savestatevector", false).toBool())
+      arguments << "--savefinalstatevector";
+  }
+  arguments << messageArguments();
+  // Modules come only from the configured search path (the runner reads it): the current
+  // directory is no place to load libraries from.
+  arguments << flatFile;
+  startProgram(program("jorvakflatxml"), arguments);
+}
+
+bool MainWindow::writeRunCopy(const QString &file) {
+  try {
+    // With its location data, so that the messages name the model's own files and lines.
+    Plexary::DOMParser::serialize(runCopy().get(), file.toStdString());
+    return true;
+  } catch (const std::exception &e) {
+    runFailed(QString::fromStdString(e.what()));
+  } catch (...) {
+    runFailed("Unknown error");
+  }
+  return false;
+}
+
+void MainWindow::debug() {
+  if (!mayStart())
+    return;
+  currentTask = false;
+  runKind = RunKind::debug;
+  const QString file = QString::fromStdString((uniqueTempDir / "Project.jvkx").string());
+  if (!writeRunCopy(file))
+    return;
+  QStringList arguments{"--stopafterfirststep"};
+  arguments << messageArguments();
+  arguments << file;
+  echoView->clearOutput();
+  echoView->setDebugMode(true);
+  startProgram(program("jorvakxml"), arguments);
+  statusBar()->showMessage(tr("Debug model"));
+}
+
+void MainWindow::createFMU() {
+  if (!mayStart())
+    return;
+  const QFileInfo projectInfo(getProjectFilePath());
+  CreateFMUDialog dialog(projectInfo.absolutePath() + "/" + projectInfo.completeBaseName() + ".fmu");
+  if (dialog.exec() != QDialog::Accepted || dialog.getFileName().isEmpty())
+    return;
+  createFMU(dialog.getFileName(), dialog.cosim(), dialog.nocompress());
+}
+
+void MainWindow::createFMU(const QString &target, bool cosim, bool nocompress) {
+  if (!mayStart() || target.isEmpty())
+    return;
+  if (QFileInfo::exists(target) &&
+      QMessageBox::question(this, "Replace file", "A file named " + target + " already exists. Do you want to replace it?",
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes)
+    return;
+  currentTask = false;
+  runKind = RunKind::fmu;
+  const QString file = QString::fromStdString((uniqueTempDir / "Project.jvkx").string());
+  if (!writeRunCopy(file))
+    return;
+  QStringList arguments;
+  if (cosim)
+    arguments << "--cosim";
+  if (nocompress)
+    arguments << "--nocompress";
+  arguments << file;
+  echoView->clearOutput();
+  echoView->setDebugMode(false);
+  fmuFileName = target;
+  // A stale FMU of an earlier creation must not pass for this one's.
+  QFile::remove(QString::fromStdString((uniqueTempDir / "jorvak.fmu").string()));
+  startProgram(program("jorvakCreateFMU"), arguments);
+  statusBar()->showMessage(tr("Create FMU"));
+}
+
+void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) {
+  updateEchoView();
+  const RunKind kind = runKind;
+  runKind = RunKind::none;
+  const bool success = exitStatus == QProcess::NormalExit && exitCode == 0;
+  if (currentTask) {
+    if (auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData()))
+      highlightObject(element->getID());
+  } else if (exitStatus == QProcess::CrashExit)
+    exitOK = false;
+  else if (kind == RunKind::fmu) {
+    const QString made = QString::fromStdString((uniqueTempDir / "jorvak.fmu").string());
+    // The user's file is replaced only by a finished FMU: a copy beside it, renamed over it.
+    const QString partial = fmuFileName + ".part";
+    QFile::remove(partial);
+    if (!success || !QFileInfo::exists(made) || !QFile::copy(made, partial) ||
+        (QFile::exists(fmuFileName) && !QFile::remove(fmuFileName)) || !QFile::rename(partial, fmuFileName)) {
+      QFile::remove(partial);
+      exitOK = false;
+      statusBar()->showMessage("Failed to create the FMU " + fmuFileName + ".");
+      std::cerr << "Failed to create the FMU " << fmuFileName.toStdString() << "." << std::endl;
+      actionSimulate->setEnabled(true);
+      actionRefresh->setEnabled(true);
+      actionDebug->setEnabled(true);
+      return;
+    }
+  } else if (success) {
+    QSettings settings;
+    const bool stateVector = settings.value("mainwindow/options/savestatevector", false).toBool();
+    if (kind == RunKind::simulation && settings.value("mainwindow/options/autoexport", false).toBool())
+      saveDataTo(settings.value("mainwindow/options/autoexportdir", "./").toString(), true);
+    for (QAction *a : {actionSaveDataAs, actionSaveStateTableAs, actionStateTable, actionSaveJorvakH5DataAs,
+                       actionSaveGlimraDataAs})
+      a->setEnabled(true);
+    actionSaveStateVectorAs->setEnabled(stateVector);
+    const bool analyzer = project && project->getSolver() &&
+                          project->getSolver()->getXMLType().second == "LinearSystemAnalyzer";
+    actionSaveLinearSystemAnalysisAs->setEnabled(analyzer);
+    actionLinearSystemAnalysis->setEnabled(analyzer);
+  }
+  actionSimulate->setEnabled(true);
+  actionRefresh->setEnabled(true);
+  actionDebug->setEnabled(true);
+  statusBar()->showMessage(tr("Ready"));
+}
+
+void MainWindow::processError(QProcess::ProcessError error) {
+  // A program that never started sends no finished signal: report it and free the actions.
+  if (error != QProcess::FailedToStart)
+    return;
+  runKind = RunKind::none;
+  runFailed("Cannot start " + process.program().toHtmlEscaped() + ": " + process.errorString().toHtmlEscaped());
+}
+
+void MainWindow::updateEchoView() {
+  const QByteArray out = process.readAllStandardOutput();
+  if (out.isEmpty())
+    return;
+  echoView->addOutputText(QString::fromUtf8(out));
+  echoView->updateOutput(true);
+}
+
+void MainWindow::updateStatus() {
+  if (statusTime.isValid() && statusTime.elapsed() < 250)
+    return;
+  statusTime.restart();
+  QByteArray err = process.readAllStandardError();
+  if (err.isEmpty())
+    return;
+  err.chop(1);
+  const int line = err.lastIndexOf('\n');
+  statusBar()->showMessage(QString::fromUtf8(line < 0 ? err : err.mid(line + 1)));
+}
+
+void MainWindow::interrupt() {
+  echoView->clearOutput();
+  echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation interrupted</span>\n");
+  echoView->updateOutput(true);
+  process.terminate();
+}
+
+void MainWindow::kill() {
+  echoView->clearOutput();
+  echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation killed</span>\n");
+  echoView->updateOutput(true);
+  process.kill();
+}
+
+QString MainWindow::getRunSystemName() const {
+  if (!runSystemName.isEmpty())
+    return runSystemName;
+  return project && project->getDynamicSystemSolver() ? project->getDynamicSystemSolver()->getName() : QString();
+}
+
+void MainWindow::glimra() {
+  const QString file = QString::fromStdString(uniqueTempDir.string()) + "/" + getRunSystemName() + ".glmrx";
+  if (QFileInfo::exists(file))
+    QProcess::startDetached(program("glimra"), {file});
+}
+
+void MainWindow::plotrana() {
+  const QString file = QString::fromStdString(uniqueTempDir.string()) + "/" + getRunSystemName() + ".jvkh5";
+  if (QFileInfo::exists(file))
+    QProcess::startDetached(program("plotrana"), {file});
+}
+
+void MainWindow::xmlHelp(const QString &) {
+  QString vocabulary = QString::fromStdString(JORVAKXML.getNamespaceURI());
+  vocabulary.replace(QRegularExpression("[:/.]"), "_");
+  const bfs::path page = getInstallPath() / "share" / "plexary" / "doc" / vocabulary.toStdString() / "jorvakxml.html";
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+}
+
+void MainWindow::linearSystemAnalysis() {
+  if (!QFileInfo::exists(QString::fromStdString((uniqueTempDir / "linear_system_analysis.h5").string())) ||
+      !QFileInfo::exists(QString::fromStdString((uniqueTempDir / "statetable.asc").string())))
+    return;
+  if (!linearSystemAnalysisDialog) {
+    linearSystemAnalysisDialog = new LinearSystemAnalysisDialog(this);
+    connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), linearSystemAnalysisDialog,
+            [d = linearSystemAnalysisDialog] { d->updateWidget(); });
+  }
+  linearSystemAnalysisDialog->updateWidget();
+  linearSystemAnalysisDialog->show();
+}
+
+void MainWindow::showStateTable() {
+  if (!QFileInfo::exists(QString::fromStdString((uniqueTempDir / "statetable.asc").string())))
+    return;
+  if (!stateTableDialog) {
+    stateTableDialog = new StateTableDialog(this);
+    connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), stateTableDialog,
+            [d = stateTableDialog] { d->updateWidget(); });
+  }
+  stateTableDialog->updateWidget();
+  stateTableDialog->show();
+}
+
+
+}

@@ -1,0 +1,74 @@
+// The plot program's window on the plot file of a run that is still writing it: the
+// elements with their column labels, a chosen column plotted, its rows growing.
+#include "editor/plotrana/plot_window.h"
+#include "editor/tests/window_helpers.h"
+#include "testsupport/temp_directory.h"
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTreeWidget>
+
+namespace bfs = boost::filesystem;
+using namespace window_test;
+
+namespace {
+
+void spin(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(Plotrana, ARunningModelsColumnsAreListedPlottedAndFollowed) {
+  jorvak_test::TestDirectory dir("plotrana-");
+  const bfs::path model = bfs::path(dir.path()) / "falling_body.jorvak.xml";
+  bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "falling_body.jorvak.xml", model);
+  makeLongRun(model);
+  QProcess runner;
+  runner.setWorkingDirectory(QString::fromStdString(dir.path()));
+  runner.start(JORVAK_FLATXML_PROGRAM, {QString::fromStdString(model.string())});
+  ASSERT_TRUE(runner.waitForStarted());
+  const QString plotFile = QString::fromStdString((bfs::path(dir.path()) / "FallingBody.jvkh5").string());
+  std::unique_ptr<Plotrana::PlotWindow> w;
+  QElapsedTimer t;
+  t.start();
+  // The file is there once the run has initialised; the window opens it as soon as it can.
+  while (t.elapsed() < 60000 && (!w || w->getTree()->topLevelItemCount() == 0)) {
+    spin(200);
+    if (!w && bfs::exists(plotFile.toStdString()))
+      w = std::make_unique<Plotrana::PlotWindow>(plotFile);
+  }
+  ASSERT_TRUE(w);
+  QStringList columns;
+  QTreeWidgetItem *body = nullptr;
+  for (int i = 0; i < w->getTree()->topLevelItemCount(); ++i)
+    if (w->getTree()->topLevelItem(i)->text(0) == "/objects/Body0")
+      body = w->getTree()->topLevelItem(i);
+  ASSERT_TRUE(body);
+  for (int c = 0; c < body->childCount(); ++c)
+    columns << body->child(c)->text(0);
+  EXPECT_TRUE(columns.contains("generalized position (0)")) << columns.join(", ").toStdString();
+  EXPECT_TRUE(columns.contains("generalized velocity (0)"));
+  EXPECT_FALSE(columns.contains("time"));
+
+  ASSERT_TRUE(w->check("/objects/Body0", "generalized position (0)"));
+  w->resize(900, 500);
+  w->show();
+  spin(1500);
+  const std::size_t first = w->plottedRows("/objects/Body0", "generalized position (0)");
+  spin(1500);
+  const std::size_t later = w->plottedRows("/objects/Body0", "generalized position (0)");
+  EXPECT_GT(first, 0u);
+  EXPECT_GT(later, first);
+  const QImage shot = w->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(QString(JORVAKGUI_SCREENSHOTS) + "/plotrana_falling_body.png"));
+  runner.kill();
+  runner.waitForFinished();
+  w.reset();
+}
+
+}

@@ -1,0 +1,410 @@
+// Editing the model through the main window: enabling and disabling, copy, cut and paste,
+// undo and redo over whole-document snapshots, and the parameter evaluation by levels with
+// their Array/Pattern counters.
+#include "editor/core/element.h"
+#include "editor/core/file_item_data.h"
+#include "editor/core/project.h"
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/trees/parameter_tree_model.h"
+#include "editor/core/parameter.h"
+#include "editor/core/solver.h"
+#include "editor/dialogs/property_dialog.h"
+#include "editor/dialogs/file_dialogs.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/file_widget.h"
+#include "editor/core/namespaces.h"
+#include "editor/tests/window_helpers.h"
+#include "preprocessor/eval.h"
+#include "testsupport/temp_directory.h"
+#include "xmlhelper/dom.h"
+#include <iostream>
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTreeView>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <functional>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
+namespace bfs = boost::filesystem;
+using JorvakGUI::MainWindow;
+using namespace window_test;
+
+namespace {
+
+
+std::string text(xercesc::DOMNode *n) {
+  std::string s;
+  Plexary::DOMParser::serializeToString(n, s);
+  return s;
+}
+
+class Edit : public InTestDirectory {
+  protected:
+    void SetUp() override {
+      InTestDirectory::SetUp();
+      bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "falling_body.jorvak.xml", bfs::path(dir.path()) / "fb.jvkx");
+      w = std::make_unique<MainWindow>(QStringList{QString::fromStdString((bfs::path(dir.path()) / "fb.jvkx").string())});
+      waitIdle(*w);
+    }
+    void TearDown() override {
+      w.reset();
+      InTestDirectory::TearDown();
+    }
+    const JorvakGUI::ElementTreeModel *model() const { return w->getElementModel(); }
+    QModelIndex objects() const {
+      const QModelIndex system = child(model(), model()->index(0, 0), "FallingBody");
+      return child(model(), system, "objects");
+    }
+    //! Makes the row current in the element view.
+    void select(const QModelIndex &row) { w->getElementView()->setCurrentIndex(row); }
+    JorvakGUI::Element *body() const {
+      return dynamic_cast<JorvakGUI::Element *>(model()->getItem(child(model(), objects(), "Body0"))->getItemData());
+    }
+    std::string document() const { return text(w->getDocument()); }
+
+    std::unique_ptr<MainWindow> w;
+};
+
+TEST_F(Edit, DisablingWrapsTheElementAndEnablingGivesTheSameXMLBack) {
+  const std::string before = document();
+  select(child(model(), objects(), "Body0"));
+  w->enableElement(false);
+  xercesc::DOMElement *wrapper = body()->getEmbedXMLElement();
+  ASSERT_TRUE(wrapper);
+  Plexary::X x;
+  EXPECT_EQ(x % wrapper->getLocalName(), "Embed");
+  EXPECT_EQ(x % wrapper->getAttribute(x % "count"), "0");
+  EXPECT_EQ(x % wrapper->getAttribute(x % "counterName"), "Plexary_disabled");
+  EXPECT_TRUE(w->isWindowModified());
+  w->enableElement(true);
+  EXPECT_FALSE(body()->getEmbedXMLElement());
+  EXPECT_EQ(document(), before);
+
+  // An Array/Pattern keeps its count in an instruction while it is disabled.
+  xercesc::DOMElement *e = body()->createEmbedXMLElement();
+  e->setAttribute(x % "count", x % "5");
+  e->setAttribute(x % "counterName", x % "i");
+  w->enableElement(false);
+  EXPECT_EQ(x % e->getAttribute(x % "count"), "0");
+  EXPECT_EQ(x % e->getAttribute(x % "counterName"), "i");
+  EXPECT_NE(text(e).find("<?JorvakGUI_EnabledCount 5?>"), std::string::npos) << text(e);
+  w->enableElement(true);
+  EXPECT_EQ(x % e->getAttribute(x % "count"), "5");
+  EXPECT_EQ(text(e).find("JorvakGUI_EnabledCount"), std::string::npos);
+}
+
+TEST_F(Edit, ACopyPastesAsOftenAsAskedAndACutMovesOnce) {
+  JorvakGUI::Element *system = body()->getParent();
+  select(child(model(), objects(), "Body0"));
+  w->copyElement(false);
+  ASSERT_EQ(w->getElementClipboard(), body());
+  for (int i = 0; i < 2; ++i)
+    w->createObject(w->pasteElement(system, w->getElementClipboard()), system, true);
+  EXPECT_EQ(system->getNumberOfObjects(), 3);
+  EXPECT_EQ(model()->rowCount(objects()), 3);
+  EXPECT_EQ(w->getNumberOfUndos(), 2);
+
+  // Cut the last copy and paste it into the same list: it moves, and only once.
+  select(model()->index(2, 0, objects()));
+  w->copyElement(true);
+  ASSERT_TRUE(w->getElementClipboard());
+  w->createObject(w->pasteElement(system, w->getElementClipboard()), system, true);
+  EXPECT_EQ(system->getNumberOfObjects(), 3);
+  EXPECT_FALSE(w->getElementClipboard());
+  select(objects());
+  w->paste(); // nothing left to paste
+  EXPECT_EQ(system->getNumberOfObjects(), 3);
+}
+
+TEST_F(Edit, UndoKeepsTheLatestSnapshotsAndRestoresEachDocumentBeforeItsEdit) {
+  std::vector<std::string> before;
+  for (int i = 0; i < 12; ++i) {
+    select(child(model(), objects(), "Body0"));
+    before.push_back(document());
+    w->enableElement(i % 2 == 1);
+  }
+  const std::string last = document();
+  EXPECT_EQ(w->getNumberOfUndos(), w->getMaxUndo());
+  for (int i = 11; i >= 2; --i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(w->findAction("Undo")->isEnabled());
+    w->undo();
+    EXPECT_EQ(document(), before[i]);
+    EXPECT_TRUE(w->isWindowModified());
+  }
+  EXPECT_FALSE(w->findAction("Undo")->isEnabled());
+  // Redo walks back to the last state; the items are those of the restored documents.
+  for (int i = 0; i < 10; ++i)
+    w->redo();
+  EXPECT_EQ(document(), last);
+  EXPECT_FALSE(w->findAction("Redo")->isEnabled());
+  EXPECT_EQ(body()->getXMLElement()->getOwnerDocument(), w->getDocument());
+  // A new edit after an undo drops the redo states.
+  w->undo();
+  select(child(model(), objects(), "Body0"));
+  w->enableElement(false);
+  EXPECT_FALSE(w->findAction("Redo")->isEnabled());
+  EXPECT_EQ(w->getNumberOfRedos(), 0);
+}
+
+TEST_F(Edit, UndoRestoresTheReferencedFilesWithTheProject) {
+  const bfs::path chain = bfs::path(dir.path()) / "chain";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", chain);
+  ASSERT_TRUE(w->loadProject(QString::fromStdString((chain / "pendulum_chain.jvkx").string()), true));
+  waitIdle(*w);
+  ASSERT_EQ(w->getFiles().size(), 1u);
+  Plexary::X x;
+  std::vector<std::pair<std::string, std::string>> before;
+  for (int i = 0; i < 3; ++i) {
+    // An edit of the referenced file, as an editor of its element makes it.
+    before.emplace_back(document(), text(w->getFiles()[0]->getXMLDocument()));
+    w->updateUndos();
+    w->getFiles()[0]->getXMLDocument()->getDocumentElement()->setAttribute(x % "edit", x % std::to_string(i));
+    w->getDocument()->getDocumentElement()->setAttribute(x % "edit", x % std::to_string(i));
+  }
+  for (int i = 2; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    w->undo();
+    ASSERT_EQ(w->getFiles().size(), 1u);
+    EXPECT_EQ(document(), before[i].first);
+    EXPECT_EQ(text(w->getFiles()[0]->getXMLDocument()), before[i].second);
+  }
+  // The items are those of the restored documents: the chain's links are there again.
+  const QModelIndex system = child(model(), model()->index(0, 0), "PendulumChain");
+  EXPECT_EQ(model()->rowCount(child(model(), system, "objects")), 1);
+  for (int i = 0; i < 3; ++i)
+    w->redo();
+  EXPECT_EQ(x % w->getFiles()[0]->getXMLDocument()->getDocumentElement()->getAttribute(x % "edit"), "2");
+}
+
+TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtATime) {
+  // The project's parameter list is the parameter view's current row.
+  JorvakGUI::Project *project = w->getProject();
+  select(model()->index(0, 0));
+  w->getParameterView()->setCurrentIndex(w->getParameterModel()->index(0, 0));
+  ASSERT_EQ(w->getNumberOfUndos(), 0);
+  w->addParameter(new JorvakGUI::ScalarParameter, project);
+  EXPECT_EQ(w->getNumberOfUndos(), 1); // the add operation's own
+  auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->getCancel());
+  EXPECT_FALSE(w->menuBar()->isEnabled());
+  // A second editor is refused while one is open.
+  select(child(model(), objects(), "Body0"));
+  w->openCloneEditor();
+  EXPECT_EQ(w->getOpenEditor(), dialog);
+  emit dialog->apply();
+  EXPECT_EQ(w->getNumberOfUndos(), 1);
+  EXPECT_TRUE(dialog->getCancel());
+  emit dialog->apply();
+  EXPECT_EQ(w->getNumberOfUndos(), 2);
+  dialog->accept();
+  QApplication::processEvents();
+  EXPECT_EQ(w->getNumberOfUndos(), 3);
+  EXPECT_FALSE(w->getOpenEditor());
+  EXPECT_TRUE(w->menuBar()->isEnabled());
+  EXPECT_EQ(project->getNumberOfParameters(), 1);
+  EXPECT_TRUE(w->isWindowModified());
+}
+
+TEST_F(Edit, AnUnknownContainerKindIsRefusedAndAFailedSolverLeavesTheOldOne) {
+  JorvakGUI::Element *system = body()->getParent();
+  BoxCatcher box;
+  box.arm();
+  xercesc::DOMElement *e = Plexary::wrapDocument(w->getDocument())->createElement(JorvakGUI::JORVAK % "RigidBody");
+  w->createAny(e, system, JorvakGUI::JORVAK % "Environment");
+  box.wait();
+  EXPECT_EQ(box.text, "Unknown container type of imported/referenced element.");
+  e->release();
+
+  JorvakGUI::Solver *solver = w->getProject()->getSolver();
+  const std::string before = document();
+  // Every box is answered: the missing file's, then the refusal.
+  QStringList texts;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&texts] {
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      texts << box->text();
+      box->accept();
+    }
+  });
+  closer.start(50);
+  // An Embed of a file that does not exist gives no item.
+  xercesc::DOMElement *missing = Plexary::wrapDocument(w->getDocument())->createElement(JorvakGUI::PLEXARY % "Embed");
+  missing->setAttribute(Plexary::X() % "href", Plexary::X() % "missing.jvkmx");
+  w->createSolver(missing);
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_EQ(texts.back(), "Cannot create solver.");
+
+  // A referenced file that does not parse: reported, and no object is made.
+  write(bfs::path(dir.path()) / "bad.jvkmx", "<a><b></a>");
+  xercesc::DOMElement *bad = Plexary::wrapDocument(w->getDocument())->createElement(JorvakGUI::PLEXARY % "Embed");
+  bad->setAttribute(Plexary::X() % "href", Plexary::X() % "bad.jvkmx");
+  std::stringstream err;
+  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+  w->createObject(bad, system, true);
+  std::cerr.rdbuf(old);
+  closer.stop();
+  EXPECT_NE(err.str().find("Unable to load or parse XML file: "), std::string::npos) << err.str();
+  EXPECT_EQ(texts.back(), "Cannot create object.");
+  EXPECT_EQ(system->getNumberOfObjects(), 1);
+  bad->release();
+  MainWindow::exitOK = true;
+  EXPECT_EQ(w->getProject()->getSolver(), solver);
+  EXPECT_EQ(document(), before);
+  missing->release();
+}
+
+
+// Checks the radio button of that text below the widget.
+void choose(QWidget *dialog, const QString &text) {
+  for (QRadioButton *b : dialog->findChildren<QRadioButton *>())
+    if (b->text() == text)
+      b->setChecked(true);
+}
+
+TEST_F(Edit, ImportsTakeTheSixEmbedFormsAndAFileReferencedTwiceIsOneEntry) {
+  JorvakGUI::Element *system = body()->getParent();
+  write(bfs::path(dir.path()) / "m.jvkmx", text(body()->getXMLElement()));
+  write(bfs::path(dir.path()) / "p.jvkpx", "<Parameter xmlns=\"" + std::string(Plexary::plexaryURI) +
+                                             "\"><scalarParameter name=\"a\">1</scalarParameter></Parameter>");
+  enum Parameters { none, imported, referenced };
+  struct Case {
+      bool referenceModel;
+      Parameters parameters;
+      std::string form; // the result: its name, its href and parameterHref, its children
+  };
+  const Case cases[] = {
+    {false, none, "RigidBody"},
+    {false, imported, "Embed[Parameter,RigidBody]"},
+    {false, referenced, "Embed parameterHref=p.jvkpx[RigidBody]"},
+    {true, none, "Embed href=m.jvkmx[]"},
+    {true, imported, "Embed href=m.jvkmx[Parameter]"},
+    {true, referenced, "Embed href=m.jvkmx parameterHref=p.jvkpx[]"},
+  };
+  Plexary::X x;
+  auto form = [&x](xercesc::DOMElement *e) {
+    std::string f = x % e->getLocalName();
+    for (const char *a : {"href", "parameterHref"})
+      if (e->hasAttribute(x % a))
+        f += std::string(" ") + a + "=" + (x % e->getAttribute(x % a));
+    if (f == "RigidBody")
+      return f;
+    f += "[";
+    for (xercesc::DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+      f += (c == e->getFirstElementChild() ? "" : ",") + (x % c->getLocalName());
+    return f + "]";
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.form);
+    whenShown<JorvakGUI::LoadModelDialog>([&c](JorvakGUI::LoadModelDialog *d) {
+      d->getModelFile()->setFile("m.jvkmx");
+      d->getParameterFile()->setFile(c.parameters == none ? "" : "p.jvkpx");
+      d->getParameterRow()->setActive(c.parameters != none);
+      d->getParameterOptionRow()->setActive(c.parameters != none);
+      choose(d, c.referenceModel ? "Reference model file" : "Import model");
+      choose(d, c.parameters == referenced ? "Reference parameter file" : "Import parameters");
+      d->accept();
+    });
+    xercesc::DOMElement *e = w->loadEmbedItemData(system, "Import/Reference Model-Element");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(form(e), c.form);
+    w->createObject(e, system, true);
+  }
+  // Two objects reference m.jvkmx: one file entry, one row.
+  int models = 0;
+  for (JorvakGUI::FileItemData *f : w->getFiles())
+    models += f->getFileInfo().fileName() == "m.jvkmx";
+  EXPECT_EQ(models, 1);
+  EXPECT_EQ(system->getNumberOfObjects(), 7);
+
+  // Exporting an element writes a file of its XML alone.
+  select(child(model(), objects(), "Body0"));
+  whenShown<JorvakGUI::SaveModelDialog>([](JorvakGUI::SaveModelDialog *d) {
+    d->getModelFile()->setFile("out.jvkmx");
+    d->accept();
+  });
+  w->exportElement("Export Model-Element");
+  QString out;
+  EXPECT_EQ(run(JORVAKGUI_PYTHON, {JORVAKGUI_C14N_EQUAL, QString::fromStdString((bfs::path(dir.path()) / "m.jvkmx").string()),
+                                   QString::fromStdString((bfs::path(dir.path()) / "out.jvkmx").string())}, &out), 0)
+    << out.toStdString();
+}
+
+// Levels made by hand: the counter names and the count and onlyif texts of each.
+MainWindow::ParameterLevels levels(MainWindow &w, const std::vector<std::array<std::string, 3>> &counters) {
+  MainWindow::ParameterLevels result;
+  for (const auto &c : counters) {
+    MainWindow::ParameterLevel level;
+    level.document = w.getValidatingParser()->createDocument();
+    level.parameterElement = Plexary::wrapDocument(level.document.get())->createElement(JorvakGUI::PLEXARY % "Parameter");
+    level.document->appendChild(level.parameterElement);
+    level.counterName = c[0];
+    level.count = c[1];
+    level.onlyif = c[2];
+    result.push_back(level);
+  }
+  return result;
+}
+
+TEST_F(Edit, EvaluationWalksEveryCounterCombinationInTheEvaluatorsIndexBase) {
+  using Keys = std::vector<std::vector<int>>;
+  struct Case {
+      std::string evaluator;
+      std::vector<std::array<std::string, 3>> counters;
+      Keys keys;
+      std::string firstValue;
+  };
+  const Case cases[] = {
+    {"octave", {{"i", "2", ""}, {"j", "3", ""}}, {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}, "v11"},
+    {"python", {{"i", "2", ""}, {"j", "3", ""}}, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}, "v00"},
+    {"python", {{"i", "2", ""}, {"", "", ""}, {"j", "3", "not (i==1 and j==2)"}}, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}},
+     "v00"},
+    {"octave", {{"i", "0", ""}}, {}, ""},
+  };
+  xercesc::DOMElement *context = w->getDocument()->getDocumentElement();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.evaluator + " " + std::to_string(c.counters.size()));
+    w->getProject()->setEvaluator(c.evaluator);
+    w->updateParameters(nullptr);
+    const auto values = w->evaluateForAllArrayPattern(levels(*w, c.counters), "v{i}{j}", context);
+    Keys keys;
+    for (const auto &[k, v] : values)
+      keys.push_back(k);
+    EXPECT_EQ(keys, c.keys);
+    if (!values.empty()) {
+      EXPECT_EQ(w->getEvaluator()->cast<std::string>(values.begin()->second), c.firstValue);
+    }
+  }
+  EXPECT_TRUE(MainWindow::exitOK);
+
+  // An evaluator that does not exist is reported; the literal one stands in.
+  w->getProject()->setEvaluator("no-such-evaluator");
+  std::stringstream unknown;
+  std::streambuf *saved = std::cerr.rdbuf(unknown.rdbuf());
+  w->updateParameters(nullptr);
+  std::cerr.rdbuf(saved);
+  EXPECT_TRUE(w->getEvaluator());
+  EXPECT_EQ(unknown.str().rfind("An exception occurred in updateParameters: ", 0), 0u) << unknown.str();
+  EXPECT_FALSE(MainWindow::exitOK);
+  MainWindow::exitOK = true;
+
+  // A count that does not evaluate counts as one, with the message on standard error.
+  w->getProject()->setEvaluator("python");
+  w->updateParameters(nullptr);
+  std::stringstream err;
+  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+  const auto values = w->evaluateForAllArrayPattern(levels(*w, {{"i", "x+", ""}}), "{i}", context);
+  std::cerr.rdbuf(old);
+  EXPECT_EQ(values.size(), 1u);
+  EXPECT_EQ(err.str().rfind("Cannot evaluate Array/Pattern 'count' variable: ", 0), 0u) << err.str();
+  EXPECT_FALSE(MainWindow::exitOK);
+}
+
+}

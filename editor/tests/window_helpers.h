@@ -1,0 +1,150 @@
+#ifndef JORVAKGUI_TESTS_WINDOW_HELPERS_H
+#define JORVAKGUI_TESTS_WINDOW_HELPERS_H
+
+// Small helpers of the window tests: files, programs, rows by name, and catching the next
+// modal box.
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <QSettings>
+#include "editor/mainwindow/mainwindow.h"
+#include "testsupport/temp_directory.h"
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+
+namespace window_test {
+
+namespace bfs = boost::filesystem;
+
+inline std::string slurp(const bfs::path &file) {
+  std::ifstream in(file.string(), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write(const bfs::path &file, const std::string &text) {
+  bfs::create_directories(file.parent_path());
+  std::ofstream(file.string(), std::ios::binary) << text;
+}
+
+inline void copyDirectory(const bfs::path &from, const bfs::path &to) {
+  bfs::create_directories(to);
+  for (const auto &entry : bfs::directory_iterator(from))
+    if (bfs::is_regular_file(entry.path()))
+      bfs::copy_file(entry.path(), to / entry.path().filename());
+}
+
+// A test in a fresh directory (its working directory) with an empty settings store, in which
+// edits start no preview unless the test asks for one.
+class InTestDirectory : public ::testing::Test {
+  protected:
+    void SetUp() override {
+      oldCwd = bfs::current_path();
+      bfs::current_path(dir.path());
+      JorvakGUI::MainWindow::exitOK = true;
+      QSettings().clear();
+      QSettings().setValue("mainwindow/options/autorefresh", false);
+    }
+    void TearDown() override { bfs::current_path(oldCwd); }
+
+    jorvak_test::TestDirectory dir{"jorvakgui-window-"};
+    bfs::path oldCwd;
+};
+
+// Runs the event loop until the window's program ended (at most a minute).
+template<class Window> void waitIdle(const Window &w) {
+  QElapsedTimer t;
+  t.start();
+  while (w.isRunning() && t.elapsed() < 60000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  QApplication::processEvents();
+}
+
+// Makes the falling body at `file` run for long (still within the plot rows a run may have).
+inline void makeLongRun(const bfs::path &file) {
+  std::string text = slurp(file);
+  const std::string end = "<endTime>1</endTime>";
+  text.replace(text.find(end), end.size(), "<endTime>9e5</endTime>");
+  write(file, text);
+}
+
+// Calls `f` with the next modal dialog of type D once it is shown (every 50 ms, two seconds
+// at most).
+template<class D> void whenShown(std::function<void(D *)> f, int tries = 40) {
+  QTimer::singleShot(50, [f, tries] {
+    if (auto *d = dynamic_cast<D *>(QApplication::activeModalWidget()))
+      f(d);
+    else if (tries > 0)
+      whenShown<D>(f, tries - 1);
+  });
+}
+
+// Runs a program to its end; its status (-1 when it did not start or crashed) and output.
+inline int run(const QString &program, const QStringList &arguments, QString *output = nullptr) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, arguments);
+  if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
+    return -1;
+  if (output)
+    *output = QString::fromUtf8(p.readAll());
+  return p.exitCode();
+}
+
+// The texts of the rows below `parent`, column 0.
+inline QStringList rowNames(const QAbstractItemModel *model, const QModelIndex &parent) {
+  QStringList names;
+  for (int r = 0; r < model->rowCount(parent); ++r)
+    names << model->index(r, 0, parent).data().toString();
+  return names;
+}
+
+// The row of that name below `parent` (invalid when there is none).
+inline QModelIndex child(const QAbstractItemModel *model, const QModelIndex &parent, const QString &name) {
+  for (int r = 0; r < model->rowCount(parent); ++r)
+    if (model->index(r, 0, parent).data().toString() == name)
+      return model->index(r, 0, parent);
+  return QModelIndex();
+}
+
+// Closes the next modal box with its button `answer` (its default when none), recording
+// its title and text; it looks for one every 50 ms, for two seconds at most.
+struct BoxCatcher {
+    QString title, text;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    int tries = 40;
+    void arm() {
+      QTimer::singleShot(50, [this] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+          return --tries > 0 ? arm() : void();
+        title = box->windowTitle();
+        text = box->text();
+        if (answer == QMessageBox::NoButton)
+          box->accept();
+        else
+          box->button(answer)->click();
+      });
+    }
+    //! Runs the event loop until a box was caught or the time is up.
+    void wait() {
+      while (title.isEmpty() && tries > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
+
+}
+
+#endif

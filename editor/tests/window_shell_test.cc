@@ -1,0 +1,569 @@
+// The main window's shell, files, options and runs: the message streams and the echo view,
+// the recent list and templates, the question before unsaved referenced files go, the
+// options, the conversion of old files, and the preview and simulation of the falling body
+// with the exports of its results. Each test runs in a fresh directory and HOME.
+#include "editor/core/file_item_data.h"
+#include "editor/core/project.h"
+#include "editor/core/plain_parser.h"
+#include "editor/mainwindow/echo_view.h"
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/mainwindow/options_dialog.h"
+#include "editor/trees/conversions.h"
+#include "editor/trees/element_tree_model.h"
+#include "editor/widgets/small_dialogs.h"
+#include "editor/widgets/xml_editor_widget.h"
+#include "editor/tests/window_helpers.h"
+#include "matrix/atom.h"
+#include "testsupport/temp_directory.h"
+#include "xmlhelper/dom.h"
+#include <chrono>
+#include <regex>
+#include <set>
+#include <iostream>
+#include <thread>
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QShortcut>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QUrl>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
+namespace bfs = boost::filesystem;
+using JorvakGUI::EchoView;
+using JorvakGUI::MainWindow;
+using namespace window_test;
+
+namespace {
+
+
+
+class Shell : public InTestDirectory {
+  protected:
+    //! A copy of the falling body (a flat model, a project of its own) under `name`.
+    bfs::path fallingBody(const std::string &name = "falling_body.jvkx") {
+      const bfs::path to = bfs::path(dir.path()) / name;
+      bfs::create_directories(to.parent_path());
+      bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "falling_body.jorvak.xml", to, bfs::copy_option::overwrite_if_exists);
+      return to;
+    }
+    QString q(const bfs::path &p) { return QString::fromStdString(p.string()); }
+};
+
+const QString info = "<span class=\"JORVAKGUI_INFO\">";
+const QString warn = "<span class=\"JORVAKGUI_WARN\">";
+const QString error = "<span class=\"JORVAKGUI_ERROR\">";
+
+// --- Messages and the echo view ----------------------------------------------------------
+
+TEST_F(Shell, TheEditorsMessagesReachTheEchoViewAndAtMostEveryQuarterSecondTheStatusBar) {
+  MainWindow w({});
+  waitIdle(w);
+  using talvix::Atom;
+  struct Case {
+      Atom::MsgType type;
+      std::string message;
+      QString buffer; // what the echo view's buffer holds afterwards
+  };
+  const Case cases[] = {
+    {Atom::Info, "hi", info + "hi\n</span>"},
+    {Atom::Warn, "a < b & c", warn + "a &lt; b &amp; c\n</span>"},
+    {Atom::Debug, "hidden", ""}, // the debug switch is off
+    {Atom::Deprecated, "old", "<span class=\"JORVAKGUI_DEPRECATED\">old\n</span>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    w.getEchoView()->clearOutput();
+    Atom::msgStatic(c.type) << c.message << std::endl;
+    EXPECT_EQ(w.getEchoView()->getOutputText(), c.buffer);
+  }
+  w.setDebugStreamActive(true);
+  w.getEchoView()->clearOutput();
+  Atom::msgStatic(Atom::Debug) << "shown" << std::endl;
+  EXPECT_EQ(w.getEchoView()->getOutputText(), "<span class=\"JORVAKGUI_DEBUG\">shown\n</span>");
+  w.setDebugStreamActive(false);
+
+  // Seven status messages 100 ms apart: only every third reaches the status bar.
+  QStringList shown;
+  QObject::connect(w.statusBar(), &QStatusBar::messageChanged, [&shown](const QString &m) {
+    if (m.startsWith("status "))
+      shown << m;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 7; ++i) {
+    Atom::msgStatic(Atom::Status) << "status " << i << std::flush;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(shown, QStringList({"status 0", "status 3", "status 6"}));
+}
+
+TEST_F(Shell, TheEchoPageHidesKindsMarksTheFirstErrorAndLeavesTheBufferAsItIs) {
+  const QString end = "\n    </pre>\n  </body>\n</html>\n";
+  const QString frameEnd = "    <pre>\n";
+  struct Case {
+      const char *what;
+      QString text;
+      QStringList hidden;
+      QString body;
+  };
+  const QString sse = "<span class=\"PLEXARY_ERROROUTPUT PLEXARY_SSE\">";
+  const QString anchor = "<a name=\"JORVAKGUI_FIRSTERROR\"/>";
+  const Case cases[] = {
+    {"empty", "", {}, ""},
+    {"all shown", info + "i</span>\n" + error + "e</span>", {}, info + "i</span>\n" + anchor + error + "e</span>"},
+    {"a warning hidden, its line break stays", warn + "w</span>\nX", {warn}, "\nX"},
+    {"hidden warnings before the error", warn + "1</span>" + warn + "2</span>" + error + "e</span>", {warn},
+     anchor + error + "e</span>"},
+    {"a further location up to its inner span's end", error + "e" + sse + "<a>l</a><span class=\"PLEXARY_MSG\">m</span></span></span>",
+     {sse}, anchor + error + "e</span></span>"},
+    {"a span that has not ended yet", "a" + info + "b", {info}, "a"},
+    {"two kinds in one pass", info + "i</span>-" + warn + "w</span>-" + info + "j</span>", {info, warn}, "--"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString doc = EchoView::document(c.text, c.hidden);
+    ASSERT_TRUE(doc.startsWith("\n<!DOCTYPE html>\n<html>\n")) << doc.toStdString();
+    ASSERT_TRUE(doc.endsWith(end));
+    const int body = doc.indexOf(frameEnd) + frameEnd.size();
+    EXPECT_EQ(doc.mid(body, doc.size() - end.size() - body), c.body);
+  }
+  // The colours: the kinds' backgrounds mixed into the palette's base colour.
+  const QColor base = QApplication::palette().color(QPalette::Active, QPalette::Base);
+  const QString doc = EchoView::document("", {});
+  EXPECT_NE(doc.indexOf("background-color: " + JorvakGUI::mixColors(QColor("red"), base, 0.3).name()), -1);
+  EXPECT_NE(doc.indexOf("background-color: " + JorvakGUI::mixColors(QColor("yellow"), base, 0.3).name()), -1);
+  EXPECT_EQ(doc.indexOf('@'), -1) << doc.toStdString();
+
+  // Hiding a kind while its span is still open filters the page, not the buffer.
+  MainWindow w({});
+  waitIdle(w);
+  EchoView *echo = w.getEchoView();
+  echo->clearOutput();
+  const QString open = "x" + info + "still arriving";
+  echo->addOutputText(open);
+  echo->getToggle(2)->trigger(); // info off
+  EXPECT_EQ(echo->getOutputText(), open);
+  EXPECT_EQ(echo->getBrowser()->toPlainText().trimmed(), "x");
+  echo->getToggle(2)->trigger();
+}
+
+TEST_F(Shell, AnErrorLocationOpensItsFileAtTheLineOnlyAfterADebugRun) {
+  MainWindow w({});
+  waitIdle(w);
+  EchoView *echo = w.getEchoView();
+  const bfs::path file = bfs::path(dir.path()) / "my file#1.xml";
+  write(file, "<a>\n<b/>\n<c/>\n</a>\n");
+  QUrl link = QUrl::fromLocalFile(q(file));
+  link.setQuery("xpath=/a&line=3");
+
+  BoxCatcher box;
+  box.arm();
+  echo->linkClicked(link);
+  EXPECT_EQ(box.title, "Debug information");
+
+  echo->setDebugMode(true);
+  QString shownText;
+  int cursorLine = -1;
+  whenShown<JorvakGUI::SourceCodeDialog>([&](JorvakGUI::SourceCodeDialog *d) {
+    shownText = d->getEditor()->getEditor()->toPlainText();
+    cursorLine = d->getEditor()->getEditor()->textCursor().blockNumber();
+    d->reject();
+  });
+  echo->linkClicked(link);
+  EXPECT_EQ(shownText, "<a>\n<b/>\n<c/>\n</a>\n");
+  EXPECT_EQ(cursorLine, 2);
+}
+
+TEST_F(Shell, HelpReleaseNotesDropsAndTheExpansionKeysFollowTheModelTreeDock) {
+  const bfs::path model = fallingBody();
+  MainWindow w({});
+  waitIdle(w);
+  BoxCatcher help;
+  help.arm();
+  w.help();
+  EXPECT_EQ(help.title, "JorvakGUI - Help");
+
+  QString notes;
+  QString title;
+  whenShown<JorvakGUI::TextEditDialog>([&](JorvakGUI::TextEditDialog *d) {
+    title = d->windowTitle();
+    notes = d->getText();
+    d->reject();
+  });
+  w.relnotes();
+  EXPECT_EQ(title, "Release notes");
+  EXPECT_EQ(notes.toStdString(), slurp(MainWindow::getInstallPath() / "share/jorvak-suite/RELEASENOTES.md"));
+
+  // Dropped files: only names ending in ".jvkx" (that case) are opened, the last one stays.
+  const bfs::path upper = bfs::path(dir.path()) / "UPPER.JVKX";
+  bfs::copy_file(model, upper);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(q(upper)), QUrl::fromLocalFile(q(model))});
+  // The application hands a drop to the widget that accepted the drag's entry.
+  QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &drop);
+  waitIdle(w);
+  EXPECT_EQ(w.getProjectFilePath().toStdString(), model.string());
+
+  // The eight expansion keys work exactly while the model tree's dock is shown.
+  w.show();
+  QApplication::processEvents();
+  auto shortcuts = w.findChildren<QShortcut *>();
+  ASSERT_EQ(shortcuts.size(), 8);
+  for (QShortcut *s : shortcuts)
+    EXPECT_TRUE(s->isEnabled()) << s->key().toString().toStdString();
+  w.findChild<QDockWidget *>("dockWidget/jvk")->hide();
+  QApplication::processEvents();
+  for (QShortcut *s : shortcuts)
+    EXPECT_FALSE(s->isEnabled());
+  // The menu bar: File, Edit, Run, the scene view, Misc, Data Export, Docks, Tools, Help.
+  QStringList menus;
+  for (QAction *a : w.menuBar()->actions())
+    menus << a->text();
+  EXPECT_EQ(menus, QStringList({"File", "Edit", "Run", "Scene View", "Misc", "Data Export", "Docks", "Tools", "Help"}));
+}
+
+// --- Files -------------------------------------------------------------------------------
+
+TEST_F(Shell, TheRecentListKeepsFiveNewestFirstAndTemplatesAreListedByTheirFirstName) {
+  std::vector<bfs::path> projects;
+  for (int i = 1; i <= 6; ++i)
+    projects.push_back(fallingBody("p" + std::to_string(i) + ".jvkx"));
+  MainWindow w({});
+  waitIdle(w);
+  for (int i : {0, 1, 2, 3, 4, 5, 2}) {
+    ASSERT_TRUE(w.loadProject(q(projects[i]), true));
+    waitIdle(w);
+  }
+  const QStringList recent = QSettings().value("mainwindow/recentProjectFileList").toStringList();
+  EXPECT_EQ(recent, QStringList({q(projects[2]), q(projects[5]), q(projects[4]), q(projects[3]), q(projects[1])}));
+  QStringList shown;
+  for (QAction *a : w.findChildren<QAction *>())
+    if (a->isVisible() && a->data().toString().endsWith(".jvkx"))
+      shown << a->text();
+  EXPECT_EQ(shown, QStringList({"p3.jvkx", "p6.jvkx", "p5.jvkx", "p4.jvkx", "p2.jvkx"}));
+
+  // A template with a dot in its name is listed by the part before it and opens untitled.
+  const bfs::path templates = bfs::path(qEnvironmentVariable("HOME").toStdString()) / ".config" / "jorvak-suite" / "templates";
+  bfs::create_directories(templates);
+  bfs::copy_file(projects[0], templates / "my.tpl.jvkx");
+  QStringList listed;
+  whenShown<JorvakGUI::NewProjectFromTemplateDialog>([&](JorvakGUI::NewProjectFromTemplateDialog *d) {
+    auto *list = d->findChild<QListWidget *>();
+    for (int r = 0; r < list->count(); ++r)
+      listed << list->item(r)->text();
+    list->setCurrentRow(0);
+    d->accept();
+  });
+  w.newProjectFromTemplate();
+  waitIdle(w);
+  EXPECT_EQ(listed, QStringList({"my"}));
+  EXPECT_EQ(w.windowTitle(), "Project.jvkx[*]");
+  EXPECT_EQ(w.getProjectFilePath(), QDir::current().absoluteFilePath("Project.jvkx"));
+  EXPECT_FALSE(w.findAction("Save")->isEnabled());
+}
+
+TEST_F(Shell, SavingOnlyAModifiedReferencedFileLeavesTheProjectAndAFailedWriteKeepsTheEdit) {
+  const bfs::path chain = bfs::path(dir.path()) / "chain";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", chain);
+  const bfs::path projectFile = chain / "pendulum_chain.jvkx";
+  const std::string projectBefore = slurp(projectFile);
+  MainWindow w({q(projectFile)});
+  waitIdle(w);
+  ASSERT_EQ(w.getFiles().size(), 1u);
+  JorvakGUI::FileItemData *file = w.getFiles()[0];
+  file->getXMLDocument()->getDocumentElement()->setAttribute(Plexary::X() % "marked", Plexary::X() % "yes");
+  file->setModified(true);
+  BoxCatcher box;
+  box.answer = QMessageBox::Save;
+  box.arm();
+  EXPECT_TRUE(w.maybeSave());
+  EXPECT_EQ(box.text, "Referenced file has been modified.\nDo you want to save your changes?");
+  EXPECT_NE(slurp(chain / "link.jvkmx").find("marked=\"yes\""), std::string::npos);
+  EXPECT_EQ(slurp(projectFile), projectBefore);
+  EXPECT_FALSE(file->getModified());
+
+  // The referenced file cannot be written (a directory stands in its place): the caller
+  // must not go on, and the edit stays marked.
+  file->setModified(true);
+  bfs::remove(chain / "link.jvkmx");
+  bfs::create_directory(chain / "link.jvkmx");
+  BoxCatcher again;
+  again.answer = QMessageBox::Save;
+  again.arm();
+  EXPECT_FALSE(w.maybeSave());
+  EXPECT_TRUE(file->getModified());
+  EXPECT_FALSE(MainWindow::exitOK);
+  file->setModified(false);
+}
+
+// --- Options and conversion --------------------------------------------------------------
+
+TEST_F(Shell, OptionsStartAtTheirDefaultsAndTheAutosaveRunsAtTheChosenInterval) {
+  QSettings().clear();
+  MainWindow w({});
+  waitIdle(w);
+  EXPECT_FALSE(w.getAutoSaveTimer().isActive());
+  bool checked = false;
+  whenShown<JorvakGUI::OptionsDialog>([&](JorvakGUI::OptionsDialog *d) {
+    EXPECT_FALSE(d->getAutoSave());
+    EXPECT_EQ(d->getAutoSaveInterval(), 5);
+    EXPECT_FALSE(d->findChildren<QSpinBox *>()[0]->isEnabled());
+    EXPECT_FALSE(d->getAutoExport());
+    EXPECT_EQ(d->getAutoExportDir(), "./");
+    EXPECT_FALSE(d->getSaveStateVector());
+    EXPECT_EQ(d->getMaxUndo(), 10);
+    EXPECT_TRUE(d->getShowFilters());
+    EXPECT_FALSE(d->getShowHiddenElements());
+    EXPECT_TRUE(d->getAutoRefresh());
+    EXPECT_TRUE(d->getStatusUpdate());
+    EXPECT_EQ(d->getPlugins(), "");
+    EXPECT_EQ(d->getDefaultEvaluator(), 1);
+    d->setAutoSave(true);
+    EXPECT_TRUE(d->findChildren<QSpinBox *>()[0]->isEnabled());
+    d->setAutoSaveInterval(7);
+    d->setMaxUndo(3);
+    d->setModulePath("/a\n/b");
+    checked = true;
+    d->accept();
+  });
+  w.openOptionsMenu(false);
+  ASSERT_TRUE(checked);
+  EXPECT_TRUE(w.getAutoSaveTimer().isActive());
+  EXPECT_EQ(w.getAutoSaveTimer().interval(), 420000);
+  EXPECT_EQ(w.getMaxUndo(), 3);
+  const bfs::path modulePath = bfs::path(qEnvironmentVariable("HOME").toStdString()) / ".config/jorvak-suite/jorvakxml.modulepath";
+  EXPECT_EQ(slurp(modulePath), "/a\n/b");
+
+  // The autosave writes its file and leaves the modified mark; the editor removes it at its end.
+  w.setWindowModified(true);
+  w.autoSaveProject();
+  EXPECT_TRUE(bfs::exists(".Project.jvkx"));
+  EXPECT_TRUE(w.isWindowModified());
+  w.setWindowModified(false);
+}
+
+TEST_F(Shell, ApplyingTheStoredOptionsAtStartNeverRewritesTheModulePathFile) {
+  const bfs::path config = bfs::path(qEnvironmentVariable("HOME").toStdString()) / ".config/jorvak-suite";
+  bfs::create_directories(config);
+  const bfs::path file = config / "jorvakxml.modulepath";
+  write(file, dir.path());
+  const std::time_t old = bfs::last_write_time(file) - 1000;
+  bfs::last_write_time(file, old);
+  { MainWindow w({}); waitIdle(w); }
+  EXPECT_EQ(bfs::last_write_time(file), old);
+  EXPECT_EQ(slurp(file), std::string(dir.path()));
+  // Another editor's autosave file in the same directory is not this editor's to remove.
+  write(bfs::path(dir.path()) / ".Project.jvkx", "<x/>");
+  { MainWindow w({}); waitIdle(w); }
+  EXPECT_TRUE(bfs::exists(".Project.jvkx"));
+}
+
+TEST_F(Shell, ConversionRenamesTheOldOptionsAndWrapsOldSymbolicFunctionsOnce) {
+  const std::string control = Plexary::jorvakControlURI, kernel = Plexary::jorvakURI;
+  struct Case {
+      const char *what;
+      std::string in;
+      std::string out;
+  };
+  const Case cases[] = {
+    {"options renamed into the control vocabulary, a prefixed name left",
+     "<a xmlns:c=\"urn:c\"><naturalModeScaleFactor>2</naturalModeScaleFactor><c:naturalModeScale/>"
+     "<visualizeNaturalModeShapes x=\"1\"/></a>",
+     "<a xmlns:c=\"urn:c\"><normalModeScaleFactor xmlns=\"" + control + "\">2</normalModeScaleFactor><c:naturalModeScale/>"
+     "<visualizeNormalModes xmlns=\"" + control + "\" x=\"1\"/></a>"},
+    {"an old symbolic function wrapped",
+     "<a><SymbolicFunction arg1=\"x\">sin(x)</SymbolicFunction></a>",
+     "<a><SymbolicFunction xmlns=\"" + kernel + "\"><definition arg1=\"x\">sin(x)</definition></SymbolicFunction></a>"},
+    {"a converted one left",
+     "<a xmlns=\"" + kernel + "\"><SymbolicFunction><definition arg1=\"x\">x</definition></SymbolicFunction></a>",
+     "<a xmlns=\"" + kernel + "\"><SymbolicFunction><definition arg1=\"x\">x</definition></SymbolicFunction></a>"},
+  };
+  JorvakGUI::PlainParser parser;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    xercesc::DOMDocument *doc = parser.parseString(c.in, (bfs::path(dir.path()) / "in.xml").string());
+    ASSERT_TRUE(doc) << parser.lastError();
+    MainWindow::convertDocument(doc);
+    std::string once;
+    Plexary::DOMParser::serializeToString(doc->getDocumentElement(), once);
+    MainWindow::convertDocument(doc);
+    std::string twice;
+    Plexary::DOMParser::serializeToString(doc->getDocumentElement(), twice);
+    EXPECT_EQ(twice, once);
+    xercesc::DOMDocument *expected = parser.parseString(c.out, (bfs::path(dir.path()) / "out.xml").string());
+    ASSERT_TRUE(expected);
+    std::string want;
+    Plexary::DOMParser::serializeToString(expected->getDocumentElement(), want);
+    EXPECT_EQ(once, want);
+  }
+}
+
+TEST_F(Shell, XMLHelpOpensTheReferencePageThatListsEveryElementOfTheCatalog) {
+  MainWindow w({});
+  waitIdle(w);
+  // The desktop's handler of local files is a text browser here: it records the page.
+  QTextBrowser opened;
+  QDesktopServices::setUrlHandler("file", &opened, "setSource");
+  w.xmlHelp();
+  QDesktopServices::unsetUrlHandler("file");
+  const bfs::path page =
+    MainWindow::getInstallPath() / "share/plexary/doc/http___www_jorvak_org_JorvakXML/jorvakxml.html";
+  EXPECT_EQ(opened.source().toLocalFile().toStdString(), page.string());
+  ASSERT_TRUE(bfs::exists(page));
+  const std::string html = slurp(page);
+
+  // Every global element of every schema of the catalog (and of the files they include), as
+  // xmllint counts them, has its entry.
+  const std::string catalog = slurp(w.getUniqueTempDir() / ".jorvakxml.catalog.xml");
+  const std::regex uri("uri=\"([^\"]+\\.xsd)\"");
+  std::vector<bfs::path> todo;
+  for (std::sregex_iterator i(catalog.begin(), catalog.end(), uri), end; i != end; ++i)
+    todo.push_back((*i)[1].str());
+  std::set<bfs::path> seen;
+  int elements = 0;
+  while (!todo.empty()) {
+    const bfs::path xsd = todo.back();
+    todo.pop_back();
+    if (!seen.insert(xsd).second)
+      continue;
+    QString out;
+    ASSERT_EQ(run("xmllint", {"--xpath", "count(/*[local-name()='schema']/*[local-name()='element'])", q(xsd)}, &out), 0);
+    elements += out.trimmed().toInt();
+    run("xmllint", {"--xpath", "/*[local-name()='schema']/*[local-name()='include']/@schemaLocation", q(xsd)}, &out);
+    const std::string includes = out.toStdString();
+    const std::regex location("schemaLocation=\"([^\"]+)\"");
+    for (std::sregex_iterator i(includes.begin(), includes.end(), location), end; i != end; ++i)
+      todo.push_back(xsd.parent_path() / (*i)[1].str());
+  }
+  EXPECT_GT(elements, 100);
+  int listed = 0;
+  for (std::size_t at = html.find("<div class=\"element\""); at != std::string::npos; at = html.find("<div class=\"element\"", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, elements);
+  EXPECT_NE(html.find("<code>JorvakProject</code>"), std::string::npos);
+}
+
+// --- Runs --------------------------------------------------------------------------------
+
+TEST_F(Shell, TheFallingBodyRunsItsPreviewAndSimulationAndExportsItsResults) {
+  const bfs::path model = fallingBody();
+  MainWindow w({q(model)});
+  waitIdle(w);
+  const bfs::path runDir = w.getUniqueTempDir();
+  EXPECT_EQ(w.getProcess().exitCode(), 0);
+  // The preview: the system named JVK_tmp with its recursive plot feature, run flat.
+  const std::string flat = slurp(runDir / "Project.flat.jvkx");
+  EXPECT_NE(flat.find("name=\"JVK_tmp\""), std::string::npos);
+  EXPECT_NE(flat.find("plotFeatureRecursive"), std::string::npos);
+  EXPECT_NE(flat.find(">xmlflat<"), std::string::npos);
+  EXPECT_TRUE(bfs::exists(runDir / "JVK_tmp.glmrx"));
+  EXPECT_FALSE(w.findAction("Export all data")->isEnabled());
+
+  w.simulate();
+  EXPECT_TRUE(w.isRunning());
+  // A second program is refused while one runs.
+  w.refresh();
+  EXPECT_EQ(w.statusBar()->currentMessage(), "A program is still running; wait for its end or interrupt it.");
+  waitIdle(w);
+  EXPECT_EQ(w.getProcess().exitCode(), 0);
+  QString out;
+  EXPECT_EQ(run(JORVAKGUI_PYTHON, {JORVAKGUI_FALLING_BODY_CHECK, q(runDir / "FallingBody.jvkh5")}, &out), 0) << out.toStdString();
+  EXPECT_TRUE(w.findAction("Export all data")->isEnabled());
+  EXPECT_FALSE(w.findAction("Export state vector")->isEnabled());
+
+  // Export all data: the results under their fixed names, byte for byte.
+  const bfs::path exportDir = bfs::path(dir.path()) / "export";
+  bfs::create_directory(exportDir);
+  w.saveDataTo(q(exportDir), false);
+  const std::pair<const char *, const char *> copies[] = {{"FallingBody.jvkh5", "JVK.jvkh5"},
+                                                          {"FallingBody.glmrx", "JVK.glmrx"},
+                                                          {"FallingBody.glmrh5", "JVK.glmrh5"},
+                                                          {"statetable.asc", "statetable.asc"}};
+  for (const auto &[from, to] : copies) {
+    SCOPED_TRACE(to);
+    ASSERT_TRUE(bfs::exists(exportDir / to));
+    EXPECT_EQ(slurp(exportDir / to), slurp(runDir / from));
+  }
+  // Into a directory that is not empty only after the question; an empty one asks nothing.
+  BoxCatcher box;
+  box.answer = QMessageBox::Cancel;
+  box.arm();
+  EXPECT_FALSE(w.askOverwriteDirectory(q(exportDir)));
+  EXPECT_EQ(box.title, "Application");
+  EXPECT_EQ(box.text, "Directory not empty. Overwrite existing files?");
+  bfs::create_directory(bfs::path(dir.path()) / "empty");
+  EXPECT_TRUE(w.askOverwriteDirectory(q(bfs::path(dir.path()) / "empty")));
+}
+
+TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysSo) {
+  const bfs::path model = fallingBody();
+  std::string text = slurp(model);
+  // A mass that does not evaluate.
+  text.replace(text.find("<mass>1</mass>"), 14, "<mass>1/</mass>");
+  write(model, text);
+  std::stringstream err;
+  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+  MainWindow w({q(model)});
+  std::cerr.rdbuf(old);
+  EXPECT_FALSE(w.isRunning());
+  EXPECT_FALSE(MainWindow::exitOK);
+  EXPECT_TRUE(w.getEchoView()->getOutputText().contains(error + "<span class=\"PLEXARY_ERROROUTPUT\">"))
+    << w.getEchoView()->getOutputText().toStdString();
+  EXPECT_FALSE(w.statusBar()->currentMessage().isEmpty());
+  EXPECT_EQ(w.statusBar()->currentMessage().indexOf('<'), -1) << w.statusBar()->currentMessage().toStdString();
+  EXPECT_TRUE(w.findAction("Start simulation")->isEnabled());
+
+  // A long run interrupted.
+  write(model, slurp(fallingBody("long.jvkx")));
+  makeLongRun(model);
+  ASSERT_TRUE(w.loadProject(q(model), true));
+  waitIdle(w);
+  w.simulate();
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 500)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(w.isRunning());
+  w.interrupt();
+  waitIdle(w);
+  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(warn + "Simulation interrupted</span>\n"));
+  EXPECT_FALSE(w.isRunning());
+}
+
+TEST_F(Shell, ClosingDuringALongRunEndsItAndRemovesTheTemporaryDirectory) {
+  const bfs::path model = fallingBody();
+  makeLongRun(model);
+  bfs::path run;
+  QElapsedTimer t;
+  {
+    MainWindow w({q(model)});
+    waitIdle(w);
+    run = w.getUniqueTempDir();
+    w.simulate();
+    ASSERT_TRUE(w.isRunning());
+    t.start();
+  }
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_FALSE(bfs::exists(run));
+  EXPECT_FALSE(MainWindow::exitOK);
+}
+
+}
