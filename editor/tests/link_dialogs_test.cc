@@ -14,6 +14,7 @@
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/reference_widgets.h"
+#include "editor/widgets/table_widgets.h"
 #include "editor/widgets/values/matrix_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/xml_text.h"
@@ -29,6 +30,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
@@ -915,6 +917,65 @@ TEST_F(ElementDialogTest, NewSignalBlocksWriteTheirMandatoryRowsInTheControlVoca
   EXPECT_EQ(row(d, "Input signals")->getFirstWidget<BasicElementsOfReferenceWidget>()->getSize(), 3);
   apply();
   EXPECT_EQ(normal(m->getXMLElement()), before);
+}
+
+}
+
+namespace jorvakgui_test {
+
+// --- State machines ---------------------------------------------------------------------------
+
+TEST_F(ElementDialogTest, AStateMachineOffersItsStatesQuotedAndItsSensorFollowsThem) {
+  const std::string machine = "<StateMachine name='M'><state name='A' value='1'/><state name='B' value='2'/>"
+                              "<state name='C' value='3'/></StateMachine>";
+  const std::string interrupted = "<StateMachine name='I'><state name='X' value='1'/><plotFeature value='jv:x'>1"
+                                  "</plotFeature><state name='Y' value='2'/></StateMachine>";
+  load(model(in(Plexary::jorvakControlURI, machine) + in(Plexary::jorvakControlURI, interrupted) +
+             in(Plexary::jorvakControlURI, "<StateMachineSensor name='S'><stateMachine ref='../Link[M]'/>"
+                                           "<state>\"B\"</state></StateMachineSensor>")));
+  Group *top = project->getDynamicSystemSolver();
+  ElementPropertyDialog &d = open(top->getLink(0));
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Initial conditions", "Plot", "Comment"}));
+  auto *initial = row(d, "Initial state")->getFirstWidget<TextChoiceWidget>();
+  EXPECT_EQ(initial->getText(), "\"A\"");
+  // A new transition goes from the next-to-last state to the last; a new state has a plain name.
+  auto *transitions = row(d, "Transitions")->getFirstWidget<TransitionWidget>();
+  transitions->addRow();
+  if (QDialog *editor = transitions->getRowDialog())
+    editor->accept();
+  ASSERT_EQ(transitions->getTree()->topLevelItemCount(), 1);
+  EXPECT_EQ(transitions->row(0)[0], "B");
+  EXPECT_EQ(transitions->row(0)[1], "C");
+  auto *states = row(d, "States")->getFirstWidget<StateWidget>();
+  states->addRow();
+  if (QDialog *editor = states->getRowDialog())
+    editor->accept();
+  EXPECT_EQ(states->row(3)[0], "New state") << "the kernel reads the name as it stands";
+  EXPECT_EQ(initial->findChild<QComboBox *>()->itemText(3), "\"New state\"");
+  states->removeRow();
+  click(row(d, "Initial state"));
+  apply();
+  DOMElement *m = top->getLink(0)->getXMLElement();
+  EXPECT_EQ(childNames(m), (std::vector<std::string>{"state", "state", "state", "transition", "initialState"}));
+  EXPECT_EQ(Plexary::X() % child(m, "initialState")->getTextContent(), "\"A\"");
+
+  // The sensor shows the state it read, among the machine's states, quoted.
+  ElementPropertyDialog &s = open(top->getLink(2));
+  auto *state = row(s, "State")->getFirstWidget<TextChoiceWidget>();
+  EXPECT_EQ(state->getText(), "\"B\"");
+  EXPECT_FALSE(row(s, "selection")->isActive());
+  EXPECT_EQ(row(s, "selection")->getFirstWidget<TextChoiceWidget>()->getText(), "\"durationOfActivity\"");
+  // Another machine: its states up to the interruption, the first one selected.
+  row(s, "State machine")->getFirstWidget<BasicElementOfReferenceWidget>()->getLineEdit()->setText("../Link[I]");
+  s.updateWidget();
+  EXPECT_EQ(state->getText(), "\"X\"");
+  QComboBox *box = state->findChild<QComboBox *>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->count(), 1);
+  // A path naming nothing leaves the list as it is.
+  row(s, "State machine")->getFirstWidget<BasicElementOfReferenceWidget>()->getLineEdit()->setText("../Link[none]");
+  s.updateWidget();
+  EXPECT_EQ(box->count(), 1);
 }
 
 }

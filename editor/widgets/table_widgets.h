@@ -109,7 +109,8 @@ class JORVAKGUI_EXPORT StateWidget : public TableWidget {
     void setXMLComment(const QString &comment, xercesc::DOMNode *parent) override;
 
   protected:
-    std::vector<QString> defaultRow() const override { return {"\"New state\"", "0"}; }
+    //! A name is a plain attribute: no quotes.
+    std::vector<QString> defaultRow() const override { return {"New state", "0"}; }
 };
 
 class JORVAKGUI_EXPORT TransitionWidget : public TableWidget {
