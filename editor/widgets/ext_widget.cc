@@ -71,11 +71,15 @@ ExtWidget::ExtWidget(const QString &name, Widget *widget_, bool checkable_, bool
     headerLayout->addWidget(new QLabel(name), 0);
     inactiveLabel = new QLabel(inactiveText);
     inactiveLabel->setDisabled(true);
-    inactiveLabel->setVisible(!active);
+    // Only hidden here: showing a child explicitly would polish it at once, which the first
+    // show of the dialog does anyway.
+    if (active)
+      inactiveLabel->hide();
     headerLayout->addWidget(inactiveLabel, 0);
     if (commentButton) {
       headerLayout->addWidget(commentButton);
-      commentButton->setVisible(active);
+      if (!active)
+        commentButton->hide();
     }
   }
   headerLayout->addStretch();
