@@ -6,6 +6,7 @@
 #include "matrix/sparse_linear_algebra_entry_points.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <stdexcept>
 #include <vector>
@@ -209,7 +210,15 @@ int eigvec(const SymSparseMat &A, const SymSparseMat &M, int nev, double sigma, 
   iparam[2] = 1000;
   iparam[3] = 1;
   iparam[6] = 3;
-  int ido = 0, info = 0;
+  // A start vector of its own (info 1): ARPACK's random one continues its seed from call to
+  // call, so the same problem gave other eigenvectors (a degenerate eigenspace in another
+  // basis, signs flipped) depending on the solves run before it in the process.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (double &r : resid) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    r = static_cast<double>(state >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+  }
+  int ido = 0, info = 1;
 
   Spooles solver(A, M, -sigma);
   solver.factorize();

@@ -82,12 +82,14 @@ RULES += [
 # below the main window includes it: the model, the widgets, the element classes and the
 # dialogs reach the window through editor/core/main_window_interface.h. The flexible body
 # tool's core stands apart and includes no layer of the editor.
+# The tool's wizard (editor/flexiblebodytool/wizard) is the layer below the main window, which
+# opens it.
 _EDITOR_LAYERS = ["editor/core", "editor/trees", "editor/widgets", "editor/elements", "editor/dialogs",
-                  "editor/mainwindow"]
-RULES += [("editor/flexiblebodytool/*", "editor/", ["editor/flexiblebodytool"])] + [
+                  "editor/flexiblebodytool/wizard", "editor/mainwindow"]
+RULES += [
     (folder + "/*", "editor/", ["editor/flexiblebodytool"] + _EDITOR_LAYERS[: layer + 1])
     for layer, folder in enumerate(_EDITOR_LAYERS)
-]
+] + [("editor/flexiblebodytool/*", "editor/", ["editor/flexiblebodytool"])]
 
 # The flexible bodies' families in the order of flexiblebody_families: each includes the base
 # (the files of modules/flexiblebody/ itself, "<folder>/." below) and the families before it;

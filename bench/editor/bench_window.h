@@ -3,8 +3,11 @@
 
 // The window of the model core's benchmarks: a parser and the project, nothing shown.
 
+#include "editor/core/embed.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
+#include "editor/core/project.h"
+#include <memory>
 #include <stdexcept>
 #include <QDir>
 
@@ -26,6 +29,14 @@ class BenchWindow : public JorvakGUI::MainWindowInterface {
     QStatusBar *getStatusBar() override { return nullptr; }
     QTreeView *getElementView() override { return nullptr; }
     QTreeView *getParameterView() override { return nullptr; }
+    //! The project's items built from the document as the window opens a project.
+    std::unique_ptr<JorvakGUI::Project> read(xercesc::DOMDocument *doc) {
+      getElementRegistry().clear();
+      std::unique_ptr<JorvakGUI::Project> p(JorvakGUI::Embed<JorvakGUI::Project>::create(doc->getDocumentElement(), nullptr));
+      project = p.get();
+      p->create();
+      return p;
+    }
     boost::filesystem::path getRunDirectory() const override { return runDirectory; }
     boost::filesystem::path runDirectory;
     JorvakGUI::PlainParser parser;

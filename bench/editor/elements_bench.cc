@@ -29,13 +29,7 @@ std::string contoursProject(int n) {
 
 struct Contours {
     explicit Contours(int n) { doc = window.parser.parseString(contoursProject(n), "/tmp/contours.jvkx"); }
-    std::unique_ptr<Project> read() {
-      window.getElementRegistry().clear();
-      std::unique_ptr<Project> p(Embed<Project>::create(doc->getDocumentElement(), nullptr));
-      window.project = p.get();
-      p->create();
-      return p;
-    }
+    std::unique_ptr<Project> read() { return window.read(doc); }
     BenchWindow window;
     xercesc::DOMDocument *doc;
 };

@@ -2,6 +2,8 @@
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/kinds.h"
 #include "editor/core/main_window_interface.h"
+#include <map>
+#include <typeindex>
 #include <QAbstractItemModel>
 #include <QTreeView>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -9,6 +11,37 @@
 using namespace xercesc;
 
 namespace JorvakGUI {
+
+namespace {
+std::map<std::type_index, const char *> &dialogNames() {
+  static std::map<std::type_index, const char *> names;
+  return names;
+}
+std::map<std::string, ElementDialogMaker> &dialogMakers() {
+  static std::map<std::string, ElementDialogMaker> makers;
+  return makers;
+}
+}
+
+const char *propertyDialogName(const std::type_info &type) {
+  auto it = dialogNames().find(type);
+  return it == dialogNames().end() ? nullptr : it->second;
+}
+
+void Detail::setPropertyDialogName(const std::type_info &type, const char *dialog) { dialogNames()[type] = dialog; }
+
+void setElementDialogMaker(const std::string &dialog, ElementDialogMaker make) { dialogMakers()[dialog] = make; }
+
+ElementDialogMaker elementDialogMaker(const std::string &dialog) {
+  auto it = dialogMakers().find(dialog);
+  return it == dialogMakers().end() ? nullptr : it->second;
+}
+
+QDialog *Element::createPropertyDialog() {
+  const char *name = propertyDialogName(typeid(*this));
+  ElementDialogMaker make = name ? elementDialogMaker(name) : nullptr;
+  return make ? make(this) : nullptr;
+}
 
 Element::Element() {
   if (mw)

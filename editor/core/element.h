@@ -10,6 +10,7 @@
 #include "editor/core/embed_item_data.h"
 #include "editor/core/namespaces.h"
 #include <string>
+#include <typeinfo>
 
 namespace JorvakGUI {
 
@@ -20,6 +21,23 @@ class Object;
 class Link;
 class Constraint;
 class Observer;
+
+class Element;
+
+//! Builds the property dialog of an element; installed by the dialogs layer when the library
+//! loads (the core may not include that layer), under the name of the dialog.
+using ElementDialogMaker = QDialog *(*)(Element *);
+JORVAKGUI_EXPORT void setElementDialogMaker(const std::string &dialog, ElementDialogMaker make);
+//! The maker installed under that name, or null.
+JORVAKGUI_EXPORT ElementDialogMaker elementDialogMaker(const std::string &dialog);
+
+//! The name of the property dialog that the class of that type opens; null for a class no
+//! registration named one.
+JORVAKGUI_EXPORT const char *propertyDialogName(const std::type_info &type);
+
+namespace Detail {
+JORVAKGUI_EXPORT void setPropertyDialogName(const std::type_info &type, const char *dialog);
+}
 
 class JORVAKGUI_EXPORT Element : public EmbedItemData {
   public:
@@ -33,6 +51,9 @@ class JORVAKGUI_EXPORT Element : public EmbedItemData {
     EmbedItemData *getDedicatedItem() override;
     //! Enabled exactly when it and every enclosing element is active; redraws its rows.
     void updateStatus() override;
+    //! The dialog its class's registration names, from the maker installed for that name;
+    //! null when none is.
+    QDialog *createPropertyDialog() override;
 
     virtual QString getXMLName();
     virtual xercesc::DOMElement *getXMLFrames() { return nullptr; }

@@ -90,8 +90,7 @@ void Group::removeXMLElements() {
 
 DOMElement *Group::processIDAndHref(DOMElement *e) {
   DOMElement *r = EmbedItemData::processIDAndHref(e);
-  auto rw = Plexary::wrapElement(r);
-  auto copyOf = [&rw](const char *name) { return rw->getFirstElementChildNamed(JORVAK % name); };
+  auto copyOf = [r](const char *name) { return firstChildNamed(r, JORVAK, name); };
   processInOrder(frames, copyOf("frames"), frame, 1);
   processInOrder(contours, copyOf("contours"), contour, 0);
   processInOrder(groups, copyOf("groups"), group, 0);
@@ -99,7 +98,7 @@ DOMElement *Group::processIDAndHref(DOMElement *e) {
   processInOrder(links, copyOf("links"), link, 0);
   processInOrder(constraints, copyOf("constraints"), constraint, 0);
   processInOrder(observers, copyOf("observers"), observer, 0);
-  markSwitch(r, JORVAK % "enableGlimraFrameI", getFrame(0)->getID());
+  markSwitch(r, JORVAK, "enableGlimraFrameI", getFrame(0)->getID());
   return r;
 }
 

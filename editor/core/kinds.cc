@@ -2,6 +2,9 @@
 #include "editor/core/item_dialogs.h"
 #include "editor/core/utils.h"
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <xercesc/util/XMLString.hpp>
 
 namespace JorvakGUI {
 
@@ -22,8 +25,29 @@ UnknownLink::UnknownLink() { icon = unknownIcon("link.svg"); }
 UnknownConstraint::UnknownConstraint() { icon = unknownIcon("constraint.svg"); }
 UnknownObserver::UnknownObserver() { icon = unknownIcon("observer.svg"); }
 
-void markSwitch(xercesc::DOMElement *e, const Plexary::FQN &name, const std::string &id) {
-  if (xercesc::DOMElement *s = Plexary::wrapElement(e)->getFirstElementChildNamed(name))
+namespace {
+// The text of a literal as the DOM holds it, transcoded on the first use of the literal.
+const XMLCh *wide(const char *literal) {
+  static std::unordered_map<const char *, std::u16string> cache;
+  auto it = cache.find(literal);
+  if (it == cache.end()) {
+    Plexary::X x;
+    it = cache.emplace(literal, std::u16string(x % std::string(literal))).first;
+  }
+  return it->second.c_str();
+}
+}
+
+xercesc::DOMElement *firstChildNamed(const xercesc::DOMElement *e, const Namespace &ns, const char *local) {
+  const XMLCh *uri = wide(ns.uri), *name = wide(local);
+  for (xercesc::DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+    if (xercesc::XMLString::equals(c->getLocalName(), name) && xercesc::XMLString::equals(c->getNamespaceURI(), uri))
+      return c;
+  return nullptr;
+}
+
+void markSwitch(xercesc::DOMElement *e, const Namespace &ns, const char *local, const std::string &id) {
+  if (xercesc::DOMElement *s = firstChildNamed(e, ns, local))
     Plexary::wrapElement(s)->addProcessingInstructionChildNamed("GLIMRA_ID", id);
 }
 
@@ -69,7 +93,7 @@ xercesc::DOMElement *createContainerAt(xercesc::DOMElement *owner, const Plexary
 
 xercesc::DOMElement *Frame::processIDAndHref(xercesc::DOMElement *e) {
   xercesc::DOMElement *r = EmbedItemData::processIDAndHref(e);
-  markSwitch(r, JORVAK % "enableGlimra", ID);
+  markSwitch(r, JORVAK, "enableGlimra", ID);
   return r;
 }
 

@@ -147,9 +147,14 @@ class JORVAKGUI_EXPORT Observer : public Element {
     QMenu *createContextMenu() override;
 };
 
-//! Marks the first child of `e` named `name` with the processing instruction GLIMRA_ID holding
-//! `id`, as its first child node (no such child: nothing).
-JORVAKGUI_EXPORT void markSwitch(xercesc::DOMElement *e, const Plexary::FQN &name, const std::string &id);
+//! The first child element of `e` of the name `local` in `ns`, or null. The runner's copy is
+//! walked with it: it transcodes nothing per child, and `local` must be a literal (or another
+//! string that lives to the end of the program), which it transcodes once.
+JORVAKGUI_EXPORT xercesc::DOMElement *firstChildNamed(const xercesc::DOMElement *e, const Namespace &ns,
+                                                      const char *local);
+//! Marks the first child of `e` of that name (as firstChildNamed) with the processing
+//! instruction GLIMRA_ID holding `id`, as its first child node (no such child: nothing).
+JORVAKGUI_EXPORT void markSwitch(xercesc::DOMElement *e, const Namespace &ns, const char *local, const std::string &id);
 //! Removes every child node of `e` (text, comments and instructions too) but the nodes `keep`
 //! and the elements of the names `keepNames`.
 JORVAKGUI_EXPORT void removeChildNodesBut(xercesc::DOMElement *e, std::initializer_list<const xercesc::DOMNode *> keep,

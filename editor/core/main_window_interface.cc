@@ -91,6 +91,8 @@ MainWindowInterface::InstanceValues MainWindowInterface::evaluateForAllArrayPatt
 }
 
 // The editing operations of the views and menus: nothing here (see the header).
+QDialog *MainWindowInterface::flexibleBodyTool() { return nullptr; }
+QString MainWindowInterface::getFlexibleBodyToolInputDataFile() const { return QString(); }
 void MainWindowInterface::openElementEditor(bool) {}
 void MainWindowInterface::openParameterEditor(bool) {}
 void MainWindowInterface::editElementSource() {}

@@ -206,6 +206,13 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     virtual void exportParameters();
     virtual void loadParameter(EmbedItemData *parent);
 
+    //! Shows the editor's one flexible body tool (modeless), created on the first call, after
+    //! which the project's parameters are evaluated for its fields; returns it. Here: no tool,
+    //! null.
+    virtual QDialog *flexibleBodyTool();
+    //! The file the flexible body tool's Finish writes, quoted; empty without a tool.
+    virtual QString getFlexibleBodyToolInputDataFile() const;
+
     //! Marks the object of that ID in the inline 3D view (empty: none) and remembers it as the
     //! current highlight (empty at start). Pickers keep it while they highlight their
     //! candidates and give it back when they close.

@@ -120,7 +120,7 @@ DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, InputSource *so
 
 }
 
-DOMDocument *PlainParser::parseFile(const std::string &file) {
+DOMDocument *PlainParser::parseFile(const std::string &file, bool refuseDoctype) {
   const std::string path = boost::filesystem::absolute(file).string();
   Plexary::X x;
   InputSource *source = nullptr;
@@ -130,7 +130,13 @@ DOMDocument *PlainParser::parseFile(const std::string &file) {
     error = x % ex.getMessage();
     return nullptr;
   }
+  // Files from elsewhere (the flexible body tool's settings): no DTD, no external entities.
+  DOMConfiguration *config = impl->parser->getDomConfig();
+  config->setParameter(XMLUni::fgDOMDisallowDoctype, refuseDoctype);
+  config->setParameter(XMLUni::fgXercesLoadExternalDTD, !refuseDoctype);
   DOMDocument *doc = parseInput(impl->parser, impl->errors, source, error);
+  config->setParameter(XMLUni::fgDOMDisallowDoctype, false);
+  config->setParameter(XMLUni::fgXercesLoadExternalDTD, true);
   if (doc) {
     doc->setDocumentURI(x % path);
     impl->documents.push_back(doc);

@@ -114,19 +114,13 @@ DOMElement *StringParameterPropertyDialog::writeXMLFile(DOMNode *parent, DOMNode
   return nullptr;
 }
 
-namespace {
-constexpr auto rightToLeft = QBoxLayout::RightToLeft;
-}
-
 ScalarParameterPropertyDialog::ScalarParameterPropertyDialog(Parameter *parameter)
   : ValueParameterPropertyDialog(
-      parameter, new ChoiceWidget(new ScalarWidgetFactory("0", UnitLists(2), UnitIndices(2, 0), "0"), rightToLeft, 5)) {}
+      parameter, ownedChoice(new ScalarWidgetFactory("0", UnitLists(2), UnitIndices(2, 0), "0"))) {}
 
 VectorParameterPropertyDialog::VectorParameterPropertyDialog(Parameter *parameter)
-  : ValueParameterPropertyDialog(parameter, new ChoiceWidget(new VecSizeVarWidgetFactory(3, 1, 100, 1, UnitLists(3),
-                                                                                         UnitIndices(3, 0), false,
-                                                                                         false, true, "0"),
-                                                             rightToLeft, 5)) {}
+  : ValueParameterPropertyDialog(parameter, ownedChoice(new VecSizeVarWidgetFactory(
+                                              3, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false, false, true, "0"))) {}
 
 namespace {
 // The matrix form starts as 3 x 3 zeros (the general factory starts at 2 x 2).
@@ -143,7 +137,7 @@ class MatrixParameterFactory : public MatRowsColsVarWidgetFactory {
 }
 
 MatrixParameterPropertyDialog::MatrixParameterPropertyDialog(Parameter *parameter)
-  : ValueParameterPropertyDialog(parameter, new ChoiceWidget(new MatrixParameterFactory, rightToLeft, 5)) {}
+  : ValueParameterPropertyDialog(parameter, ownedChoice(new MatrixParameterFactory)) {}
 
 AnyParameterPropertyDialog::AnyParameterPropertyDialog(Parameter *parameter)
   : ValueParameterPropertyDialog(parameter,

@@ -17,7 +17,7 @@ namespace {
 ExtWidget *row(const QString &label, Widget *widget) { return new ExtWidget(label, widget); }
 
 Widget *scalarChoice() {
-  return new ChoiceWidget(new ScalarWidgetFactory("0", UnitLists(2), UnitIndices(2, 0), "0"), QBoxLayout::RightToLeft, 5);
+  return ownedChoice(new ScalarWidgetFactory("0", UnitLists(2), UnitIndices(2, 0), "0"));
 }
 
 // The rows, a stretch, and OK, Cancel and Reset (which calls `reset`).
@@ -52,7 +52,7 @@ class SignalReferenceWidget : public BasicElementOfReferenceWidget {
 
 StateDialog::StateDialog(QWidget *parent) : KeepsGeometry<RowDialog>("statedialog/geometry", parent) {
   setWindowTitle("State dialog");
-  name = row("Name", new ChoiceWidget(new StringWidgetFactory("", "\"name\""), QBoxLayout::RightToLeft, 5));
+  name = row("Name", ownedChoice(new StringWidgetFactory("", "\"name\"")));
   value = row("Value", scalarChoice());
   layOut<StateDialog>(this, {name, value}, &StateDialog::reset);
 }
@@ -147,7 +147,7 @@ PlotFeatureDialog::PlotFeatureDialog(const Plexary::FQN &type_, QWidget *parent)
   for (const Plexary::FQN &f : features)
     values.push_back(QString::fromStdString(f.second));
   valueChoice = new TextChoiceWidget(values, positionEntry, true);
-  status = row("Status", new ChoiceWidget(new BoolWidgetFactory("1"), QBoxLayout::RightToLeft, 5));
+  status = row("Status", ownedChoice(new BoolWidgetFactory("1")));
   namespaceChoice = new TextChoiceWidget({QString::fromStdString(JORVAK.getNamespaceURI()),
                                           QString::fromStdString(JORVAKCONTROL.getNamespaceURI()),
                                           QString::fromStdString(JORVAKFLEX.getNamespaceURI())},

@@ -12,14 +12,16 @@ namespace {
 // reference.
 const BodyLayout rigidLayout{JORVAK, "C", "enableGlimraFrameC", "plotFeatureFrameC",
                              {JORVAK % "generalizedInitialPosition", JORVAK % "generalizedInitialVelocity",
-                              JORVAK % "frameOfReference"}};
+                              JORVAK % "frameOfReference"},
+                             false};
 const BodyLayout flexibleLayout{JORVAKFLEX, "K", "enableGlimraFrameK", "plotFeatureFrameK",
                                 {JORVAK % "generalizedInitialPosition", JORVAK % "generalizedInitialVelocity",
-                                 JORVAK % "frameOfReference"}};
+                                 JORVAK % "frameOfReference"},
+                                true};
 
 // Marks the first element inside the child `drawing` of e, if both are there.
-void markDrawing(DOMElement *e, const Plexary::FQN &drawing, const std::string &id) {
-  if (DOMElement *d = Plexary::wrapElement(e)->getFirstElementChildNamed(drawing))
+void markDrawing(DOMElement *e, const Namespace &ns, const char *drawing, const std::string &id) {
+  if (DOMElement *d = firstChildNamed(e, ns, drawing))
     if (DOMElement *first = d->getFirstElementChild())
       Plexary::wrapElement(first)->addProcessingInstructionChildNamed("GLIMRA_ID", id);
 }
@@ -29,7 +31,7 @@ RigidBody::RigidBody() : BodyWithContainers<FixedRelativeFrame>(rigidLayout) {}
 
 DOMElement *RigidBody::processIDAndHref(DOMElement *e) {
   DOMElement *r = BodyWithContainers<FixedRelativeFrame>::processIDAndHref(e);
-  markDrawing(r, JORVAK % "glimraRigidBody", ID);
+  markDrawing(r, JORVAK, "glimraRigidBody", ID);
   return r;
 }
 
@@ -62,13 +64,13 @@ QMenu *GenericFlexibleFfrBody::createFrameContextMenu() { return new NodeFramesC
 
 DOMElement *FlexibleFfrBody::processIDAndHref(DOMElement *e) {
   DOMElement *r = GenericFlexibleFfrBody::processIDAndHref(e);
-  markDrawing(r, JORVAKFLEX % "glimraFlexibleBody", ID);
+  markDrawing(r, JORVAKFLEX, "glimraFlexibleBody", ID);
   return r;
 }
 
 DOMElement *ExternalFlexibleFfrBody::processIDAndHref(DOMElement *e) {
   DOMElement *r = GenericFlexibleFfrBody::processIDAndHref(e);
-  markSwitch(r, JORVAKFLEX % "enableGlimra", ID);
+  markSwitch(r, JORVAKFLEX, "enableGlimra", ID);
   return r;
 }
 

@@ -33,10 +33,12 @@ template<class FrameKind> DOMElement *BodyWithContainers<FrameKind>::createXMLEl
   frames = static_cast<DOMElement *>(e->appendChild(doc->createElement(layout.ns % "frames")));
   contours = static_cast<DOMElement *>(e->appendChild(doc->createElement(layout.ns % "contours")));
   e->appendChild(doc->createElement(layout.ns % layout.switchName));
-  for (std::size_t i = 1; i < frame.size(); ++i)
-    frame[i]->createXMLElement(frames);
-  for (Contour *c : contour)
-    c->createXMLElement(contours);
+  if (layout.writesChildren) {
+    for (std::size_t i = 1; i < frame.size(); ++i)
+      frame[i]->createXMLElement(frames);
+    for (Contour *c : contour)
+      c->createXMLElement(contours);
+  }
   return e;
 }
 
@@ -46,10 +48,9 @@ template<class FrameKind> void BodyWithContainers<FrameKind>::removeXMLElements(
 
 template<class FrameKind> DOMElement *BodyWithContainers<FrameKind>::processIDAndHref(DOMElement *e) {
   DOMElement *r = EmbedItemData::processIDAndHref(e);
-  auto rw = Plexary::wrapElement(r);
-  processInOrder(frames, rw->getFirstElementChildNamed(layout.ns % "frames"), frame, 1);
-  processInOrder(contours, rw->getFirstElementChildNamed(layout.ns % "contours"), contour, 0);
-  markSwitch(r, layout.ns % layout.switchName, getFrame(0)->getID());
+  processInOrder(frames, firstChildNamed(r, layout.ns, "frames"), frame, 1);
+  processInOrder(contours, firstChildNamed(r, layout.ns, "contours"), contour, 0);
+  markSwitch(r, layout.ns, layout.switchName, getFrame(0)->getID());
   return r;
 }
 
@@ -93,6 +94,12 @@ template<class FrameKind> void BodyWithContainers<FrameKind>::addContour(Contour
     contours = createContainerAt(element, layout.ns % "contours", leading);
   }
   Body::addContour(e);
+}
+
+template<class FrameKind> void BodyWithContainers<FrameKind>::removeElement(Element *e) {
+  if (!frame.empty() && e == frame[0])
+    return;
+  Body::removeElement(e);
 }
 
 template class BodyWithContainers<FixedRelativeFrame>;

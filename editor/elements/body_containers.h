@@ -21,6 +21,8 @@ struct BodyLayout {
     //! The children the schema puts before frames in the body's element (contours come
     //! after frames).
     std::vector<Plexary::FQN> leading;
+    //! Whether a new element holds the frames (after frame 0) and contours the body has then.
+    bool writesChildren;
 };
 
 template<class FrameKind>
@@ -31,8 +33,9 @@ class JORVAKGUI_EXPORT BodyWithContainers : public Body {
     void create() override;
     //! Deletes every child but the internal frame.
     void clear() override { clearButInternalFrame(); }
-    //! The element with frames, contours and the internal frame's empty switch; the frames
-    //! after frame 0 and the contours write themselves into the containers.
+    //! The element with frames, contours and the internal frame's empty switch; with the
+    //! layout's writesChildren the frames after frame 0 and the contours write themselves
+    //! into the containers.
     xercesc::DOMElement *createXMLElement(xercesc::DOMNode *parent) override;
     //! Keeps the containers and the internal frame's switch and plot features.
     void removeXMLElements() override;
@@ -48,6 +51,8 @@ class JORVAKGUI_EXPORT BodyWithContainers : public Body {
     void updateValues() override;
     void addFrame(Frame *e) override;
     void addContour(Contour *e) override;
+    //! As the body's, but the internal frame belongs to the body.
+    void removeElement(Element *e) override;
     xercesc::DOMElement *getXMLFrames() override { return frames; }
     xercesc::DOMElement *getXMLContours() override { return contours; }
 

@@ -8,9 +8,9 @@
 // skip a C++ base that adds no level), the property dialog it opens and the visualisation
 // switches it marks with its ID in the runner's copy.
 //
-// The property dialogs are built in the dialogs layer; until they are, createPropertyDialog
-// gives the default and the name of each class's dialog stands in one table
-// (propertyDialogName), filled by the registrations.
+// The property dialogs are built in the dialogs layer: each registration files the name of its
+// class's dialog (propertyDialogName, core/element.h), and Element::createPropertyDialog makes
+// the dialog the dialogs layer installed under that name.
 
 #include "editor/core/kinds.h"
 #include <typeinfo>
@@ -43,14 +43,6 @@ constexpr Switches noSwitches{JORVAK, {}};
 //! processing instruction GLIMRA_ID holding `id`; returns `e`.
 JORVAKGUI_EXPORT xercesc::DOMElement *markSwitches(xercesc::DOMElement *e, const Switches &switches,
                                                    const std::string &id);
-
-//! The name of the property dialog that the class of that type opens; null for a class no
-//! registration named one.
-JORVAKGUI_EXPORT const char *propertyDialogName(const std::type_info &type);
-
-namespace Detail {
-JORVAKGUI_EXPORT void setPropertyDialogName(const std::type_info &type, const char *dialog);
-}
 
 //! Registers T, as RegObjectFactory does, and files the name of its property dialog.
 template<class T>

@@ -39,6 +39,7 @@ class DOMParser;
 namespace JorvakGUI {
 
 class ElementTreeModel;
+class FlexibleBodyTool;
 class ElementView;
 class FileTreeModel;
 class FileView;
@@ -77,6 +78,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QTreeView *getParameterView() override;
     //! The walk of the view menu on the focused view, its rows laid out once at the end.
     void expandToDepth(int depth) override;
+    //! The one flexible body tool (parent this window): made on the first call, after which the
+    //! project's parameters are evaluated; shown modeless on every call.
+    QDialog *flexibleBodyTool() override;
+    QString getFlexibleBodyToolInputDataFile() const override;
 
     //! A right press on a row of the element (parameter) view: the row's menu, run and
     //! deleted; nothing for other buttons and rows without a menu.
@@ -164,6 +169,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     // see as the window's (its directory, its evaluator).
     xercesc::DOMDocument *loadingDoc = nullptr;
     Project *loadingProject = nullptr;
+    FlexibleBodyTool *flexibleBodyToolWindow = nullptr;
 };
 
 }

@@ -15,6 +15,8 @@
 #include "editor/elements/observers.h"
 #include "editor/elements/sensors.h"
 #include "editor/tests/elements_fixture.h"
+#include "editor/trees/element_context_menu.h"
+#include "editor/trees/project_context_menu.h"
 #include "editor/trees/type_choice_menu.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
@@ -279,15 +281,17 @@ TEST_F(ElementClassesTest, IdentitiesTypePathsDialogsAndIcons) {
     std::unique_ptr<ObjectFactoryBase> o(f->allocate(nullptr, nullptr));
     EXPECT_EQ(o->getXMLType(), r.xml);
     EXPECT_EQ(propertyDialogName(typeid(*o)) ? propertyDialogName(typeid(*o)) : "", std::string(r.dialog));
-    // The dialogs built so far are the solvers' and the raw XML dialog of the unknown kinds;
-    // the others give none yet.
+    // The solvers' dialogs, the raw XML dialog of the unknown kinds and the element dialogs
+    // installed under the class's dialog name; the others give none yet.
     std::unique_ptr<QDialog> dialog(
       static_cast<EmbedItemData *>(static_cast<TreeItemData *>(o.get()))->createPropertyDialog());
-    if ((r.path.size() > 2 && r.path[1] == "Solver") || std::string(r.dialog) == "UnknownItemPropertyDialog") {
+    if ((r.path.size() > 2 && r.path[1] == "Solver") || std::string(r.dialog) == "UnknownItemPropertyDialog" ||
+        (dynamic_cast<Element *>(static_cast<TreeItemData *>(o.get())) && elementDialogMaker(r.dialog))) {
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->metaObject()->className(), "JorvakGUI::" + std::string(r.dialog));
-    } else
+    } else {
       EXPECT_EQ(dialog, nullptr);
+    }
   }
   EXPECT_EQ(labels(GeneralizedForceSensor::getTypePathStatic()).size(), 6u);
   EXPECT_EQ(labels(Weight::getTypePathStatic()).size(), 5u);
@@ -300,20 +304,25 @@ TEST_F(ElementClassesTest, IdentitiesTypePathsDialogsAndIcons) {
 
   // Every class of the tree kinds answers its record; the unknown ones paint the overlay over
   // their kind's icon.
-  const std::pair<const ObjectFactory::Kinds *, const char *> kinds[] = {
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Group>(), "group.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<FixedRelativeFrame>(), "frame.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<NodeFrame>(), "frame.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Object>(), "body.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Link>(), "link.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Observer>(), "observer.svg"},
-    {&ObjectFactory::getInstance()->getAllTypesForContainer<Solver>(), "solver.svg"},
+  struct Kind {
+      const ObjectFactory::Kinds *list;
+      const char *icon;
+      const std::type_info &menu;
+  };
+  const Kind kinds[] = {
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Group>(), "group.svg", typeid(GroupContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<FixedRelativeFrame>(), "frame.svg", typeid(FrameContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<NodeFrame>(), "frame.svg", typeid(FrameContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Object>(), "body.svg", typeid(ObjectContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Link>(), "link.svg", typeid(LinkContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Observer>(), "observer.svg", typeid(ObserverContextMenu)},
+    {&ObjectFactory::getInstance()->getAllTypesForContainer<Solver>(), "solver.svg", typeid(SolverContextMenu)},
   };
   auto image = [](const QIcon &i) { return i.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32); };
-  for (const auto &[list, icon] : kinds) {
-    const QImage plain = image(Utils::editorIcon(icon));
-    ASSERT_FALSE(plain.isNull()) << icon;
-    for (const ObjectFactory::Funcs *f : *list) {
+  for (const Kind &kind : kinds) {
+    const QImage plain = image(Utils::editorIcon(kind.icon));
+    ASSERT_FALSE(plain.isNull()) << kind.icon;
+    for (const ObjectFactory::Funcs *f : *kind.list) {
       SCOPED_TRACE(f->getType().toStdString());
       std::unique_ptr<ObjectFactoryBase> o(f->allocate(nullptr, nullptr));
       EXPECT_EQ(o->getType(), f->getType());
@@ -323,6 +332,9 @@ TEST_F(ElementClassesTest, IdentitiesTypePathsDialogsAndIcons) {
       EXPECT_NE(propertyDialogName(f->type), nullptr);
       const bool unknown = f->getType().startsWith("Unknown");
       EXPECT_EQ(image(static_cast<TreeItemData *>(o.get())->getIcon()) != plain, unknown);
+      std::unique_ptr<QMenu> menu(static_cast<TreeItemData *>(o.get())->createContextMenu());
+      ASSERT_TRUE(menu);
+      EXPECT_EQ(typeid(*menu), kind.menu);
     }
   }
   UnknownGroup unknownGroup;
@@ -492,6 +504,7 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
   DOMElement *b = body.createXMLElement(parent);
   EXPECT_EQ(childTags(b), (std::vector<std::string>{"frames", "contours", "enableGlimraFrameC"}));
   EXPECT_EQ(body.getXMLFrames(), b->getFirstElementChild());
+  EXPECT_EQ(body.getXMLFrames()->getFirstChild(), nullptr) << "a new rigid body writes no frame";
   EXPECT_EQ(body.getNumberOfFrames(), 2);
   EXPECT_EQ(body.getFrame(0)->getName(), "C");
   FlexibleFfrBody ffr;
@@ -505,6 +518,38 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
   EXPECT_EQ(ffr.getFrame(0)->getName(), "K");
   for (DOMElement *n = ffr.getXMLFrames()->getFirstElementChild(); n; n = n->getNextElementSibling())
     EXPECT_NE(Plexary::wrapElement(n)->getAttribute("name"), "K");
+  // Frame "K"'s entries stand after the motion settings, before the body's own properties.
+  DOMElement *read = root("<FlexibleFfrBody xmlns='" + flex + "' name='b'><frames/><contours/>"
+                          "<stateDependentTranslation/><enableGlimraFrameK/><plotFeatureFrameK/><mass>1</mass>"
+                          "<stiffnessMatrix/></FlexibleFfrBody>");
+  FlexibleFfrBody withEntries;
+  withEntries.setXMLElement(read);
+  withEntries.create();
+  EXPECT_EQ(withEntries.getXMLFrame(), childNamed(read, "mass"));
+  withEntries.getFrame(0)->removeXMLElements();
+  EXPECT_EQ(nodeList(read), "frames contours stateDependentTranslation mass stiffnessMatrix");
+  EXPECT_EQ(withEntries.getXMLFrame(), childNamed(read, "mass"));
+  EXPECT_EQ(body.getXMLFrame(), nullptr) << "a rigid body's frame C entries stand last";
+  EXPECT_EQ(group.getXMLFrame(), childNamed(g, "enableGlimraFrameI"));
+
+  // A group read without containers gets each at its place with its first child.
+  DOMElement *bare = root("<Group" + xmlns() + " name='g'><plotFeature/><frameOfReference/><enableGlimraFrameI/></Group>");
+  Group withoutContainers;
+  withoutContainers.setXMLElement(bare);
+  withoutContainers.create();
+  EXPECT_EQ(withoutContainers.getXMLLinks(), nullptr);
+  auto *sd = new SpringDamper;
+  withoutContainers.addLink(sd);
+  sd->createXMLElement(withoutContainers.getXMLLinks());
+  withoutContainers.addFrame(new FixedRelativeFrame);
+  withoutContainers.addObserver(new FrameObserver);
+  EXPECT_EQ(nodeList(bare), "plotFeature frameOfReference frames links observers enableGlimraFrameI");
+  EXPECT_EQ(childTags(withoutContainers.getXMLLinks()), std::vector<std::string>{"SpringDamper"});
+  // A body's frame C is its own: removing it does nothing.
+  Frame *frameC = body.getFrame(0);
+  body.removeElement(frameC);
+  EXPECT_EQ(body.getFrame(0), frameC);
+  EXPECT_EQ(body.getNumberOfFrames(), 2);
 
   // Links and observers: an element of their name, nothing more.
   const std::pair<Element *, Plexary::FQN> plain[] = {{new Drag, JORVAKPHYSICS % "Drag"},
@@ -516,6 +561,16 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
     EXPECT_EQ(Plexary::wrapElement(x)->getTagName(), tag);
     EXPECT_EQ(x->getFirstChild(), nullptr);
   }
+
+  // A solver written into an empty document is its root.
+  Plexary::X x;
+  xercesc::DOMDocument *empty = xercesc::DOMImplementationRegistry::getDOMImplementation(x % "")->createDocument();
+  UnknownSolver unknown;
+  DOMElement *written = unknown.createXMLElement(empty);
+  EXPECT_EQ(written, empty->getDocumentElement());
+  EXPECT_EQ(Plexary::wrapElement(empty->getDocumentElement())->getTagName(), JORVAK % "UnknownSolver");
+  EXPECT_EQ(empty->getDocumentElement()->getFirstChild(), nullptr);
+  empty->release();
 
   // Every integrator: its element with the three defaults, last in the parent.
   DOMElement *projectElement = root("<x:JorvakProject" + xmlns() + "><DynamicSystemSolver name='S'/><Old/></x:JorvakProject>");
@@ -751,7 +806,8 @@ TEST_F(ElementClassesTest, TheCopyMarksTheSwitchesOfEachFamily) {
     "<contours/><groups><Joint name='skipped'/><Group name='G'><frames><FixedRelativeFrame name='GP'><enableGlimra/>"
     "</FixedRelativeFrame></frames><contours/><groups/><objects/><links/><constraints/><observers/>"
     "<enableGlimraFrameI/></Group></groups>"
-    "<objects><RigidBody name='B'><frames><FixedRelativeFrame name='BF'><enableGlimra/></FixedRelativeFrame></frames>"
+    "<objects><RigidBody name='B'><frames><pv:Embed href='missing.xml'/><FixedRelativeFrame name='BF'><enableGlimra/>"
+    "</FixedRelativeFrame></frames>"
     "<contours><Cuboid name='BK'><enableGlimra/></Cuboid></contours><glimraRigidBody><Cube xmlns='urn:v'><a/></Cube>"
     "</glimraRigidBody><enableGlimraFrameC/></RigidBody>"
     "<RigidBody name='E'><glimraRigidBody/></RigidBody>"
@@ -780,6 +836,7 @@ TEST_F(ElementClassesTest, TheCopyMarksTheSwitchesOfEachFamily) {
     "</InverseKinematicsConstraintObserver><Foo xmlns='urn:x' name='uo'><enableGlimra/></Foo></observers>"
     "<enableGlimraFrameI/>");
   auto project = load(text);
+  EmbedWarnings::take();
   DynamicSystemSolver *s = project->getDynamicSystemSolver();
   xercesc::DOMDocument *doc = s->getXMLElement()->getOwnerDocument();
   const std::string before = serialize(doc);

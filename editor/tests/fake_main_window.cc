@@ -2,8 +2,10 @@
 #include "editor/core/file_item_data.h"
 #include "editor/core/group.h"
 #include "editor/core/parameter.h"
+#include "editor/core/project.h"
 #include "editor/core/solver.h"
 #include "editor/core/utils.h"
+#include "editor/flexiblebodytool/wizard/flexible_body_tool.h"
 #include "xmlhelper/dom.h"
 #include "preprocessor/eval.h"
 #include <algorithm>
@@ -30,6 +32,7 @@ FakeMainWindow::FakeMainWindow(const QString &projectFile_) : previous(mw), proj
 }
 
 FakeMainWindow::~FakeMainWindow() {
+  tool.reset();
   received.clear();
   for (FileItemData *f : files)
     delete f;
@@ -63,6 +66,8 @@ MainWindowInterface::ParameterLevels FakeMainWindow::updateParameters(EmbedItemD
   if (project)
     return MainWindowInterface::updateParameters(item, skipRet);
   evaluator = Plexary::Eval::createEvaluator(evaluatorName, &dependencies);
+  for (const auto &[name, value] : parameters)
+    evaluator->addParam(name, evaluator->create<double>(value));
   return {};
 }
 
@@ -78,6 +83,17 @@ MainWindowInterface::InstanceValues FakeMainWindow::evaluateForAllArrayPattern(c
     values[{i}] = getEvaluator()->create<std::string>(instanceTexts[i]);
   return values;
 }
+
+QDialog *FakeMainWindow::flexibleBodyTool() {
+  if (!tool) {
+    tool = std::make_unique<FlexibleBodyTool>(nullptr);
+    updateParameters(project, false);
+  }
+  tool->show();
+  return tool.get();
+}
+
+QString FakeMainWindow::getFlexibleBodyToolInputDataFile() const { return tool ? tool->getInputDataFile() : QString(); }
 
 void FakeMainWindow::expandToDepth(int depth) {
   ++expandCalls;

@@ -8,6 +8,7 @@
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
 #include "editor/core/tree_item_data.h"
+#include <map>
 #include <memory>
 #include <vector>
 #include <QDir>
@@ -16,6 +17,8 @@
 class QMainWindow;
 
 namespace JorvakGUI {
+
+class FlexibleBodyTool;
 
 class FakeMainWindow : public MainWindowInterface {
   public:
@@ -35,9 +38,11 @@ class FakeMainWindow : public MainWindowInterface {
     QTreeView *getParameterView() override;
     //! Records the call, then walks the focused view.
     void expandToDepth(int depth) override;
-    //! A fresh evaluator of the project's kind; of `evaluatorName` without a project.
+    //! A fresh evaluator of the project's kind; of `evaluatorName` without a project, knowing
+    //! the scalars of `parameters`.
     ParameterLevels updateParameters(EmbedItemData *item, bool skipRet = false) override;
     std::string evaluatorName = "xmlflat";
+    std::map<std::string, double> parameters;
     //! With instanceTexts set: one instance per text, the texts as string values; else the
     //! least evaluation of the interface.
     InstanceValues evaluateForAllArrayPattern(const ParameterLevels &levels, const std::string &code,
@@ -94,6 +99,10 @@ class FakeMainWindow : public MainWindowInterface {
     void exportParameters() override { record("exportParameters()"); }
     void loadParameter(EmbedItemData *parent) override;
     void highlightObject(const std::string &ID) override;
+    //! The one flexible body tool (no parent), made on the first call as the window does.
+    QDialog *flexibleBodyTool() override;
+    QString getFlexibleBodyToolInputDataFile() const override;
+    FlexibleBodyTool *getFlexibleBodyTool() const { return tool.get(); }
     boost::filesystem::path getRunDirectory() const override { return runDirectory; }
     //! Where the result views read; set by the test.
     boost::filesystem::path runDirectory;
@@ -132,6 +141,7 @@ class FakeMainWindow : public MainWindowInterface {
     std::unique_ptr<QMainWindow> window;
     QTreeView *elementView = nullptr;
     QTreeView *parameterView = nullptr;
+    std::unique_ptr<FlexibleBodyTool> tool;
 };
 
 }

@@ -73,7 +73,7 @@ TEST_F(FunctionWidgetsTest, FactoriesOfferTheirAlternatives) {
      "Rotation about x axis"},
     {"time rotation", [&] { return new TimeDependentRotationWidgetFactory(&owner); }, 3, 0, 2, "Composite function"},
     {"translation", [&] { return new TranslationWidgetFactory(&owner, ns); }, 3, 1, 1, "State dependent translation"},
-    {"rotation", [&] { return new RotationWidgetFactory(&owner, ns); }, 2, 0, 0, "State dependent rotation"},
+    {"rotation", [&] { return new RotationWidgetFactory(&owner, ns); }, 3, 0, 0, "State dependent rotation"},
     {"spring damper", [&] { return new SpringDamperWidgetFactory(&owner); }, 5, 1, 4, "Linear spring damper force"},
     {"constraint", [&] { return new ConstraintWidgetFactory(&owner); }, 3, 1, 1, "State dependent constraint function"},
     {"gravity", [&] { return new GravityFunctionWidgetFactory; }, 4, 1, 3, "Gravity function"},

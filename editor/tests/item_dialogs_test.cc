@@ -58,7 +58,9 @@ class ItemDialogsTest : public ModelTest {
     //! The project written pretty-printed and read again, as a saved file is.
     void reload() {
       Plexary::X x;
-      const std::string text = x % window.getSerializer()->writeToString(doc);
+      XMLCh *written = window.getSerializer()->writeToString(doc);
+      const std::string text = x % written;
+      Plexary::X::releaseXMLCh(written);
       const std::string objects = text.substr(text.find("<objects>") + 9, text.find("</objects>") - text.find("<objects>") - 9);
       load(objects);
     }
@@ -205,8 +207,8 @@ TEST_F(ItemDialogsTest, NewParametersOfEachKind) {
       EXPECT_NE(dynamic_cast<G::ExtStringWidget *>(string->getValueRow()->getWidgetVirtual()), nullptr);
     }
   }
-  auto *s = dynamic_cast<G::ExtStringWidget *>(
-    dialogOf<G::StringParameterPropertyDialog>(b->getParameter(0))->getValueRow()->getWidgetVirtual());
+  auto stringDialog = dialogOf<G::StringParameterPropertyDialog>(b->getParameter(0));
+  auto *s = dynamic_cast<G::ExtStringWidget *>(stringDialog->getValueRow()->getWidgetVirtual());
   ASSERT_NE(s, nullptr);
   EXPECT_NE(s->getBrowseButton(), nullptr);
   G::StringParameter ofProject;

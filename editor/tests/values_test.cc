@@ -5,7 +5,9 @@
 #include "editor/tests/values_fixture.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/dialogs/eval_dialog.h"
+#include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/solvers/solver_property_dialog.h"
+#include "editor/flexiblebodytool/wizard/pages.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/element_browser.h"
@@ -269,12 +271,12 @@ TEST_F(ValuesTest, UnitsAreLabelsWrittenOnTheProperty) {
   none.getUnitBox()->setCurrentIndex(1);
   EXPECT_EQ(written([&](DOMElement *p) { none.writeXMLFile(p); }), expected("1", "unit='-'"));
 
-  // Read and written back unchanged: no unit (the default stays), a unit of another case, one
-  // no list holds, and a conversion.
+  // Read and written back unchanged: no unit (a value in the base unit: the default degree is
+  // not written over it), a unit of another case, one no list holds, and a conversion.
   struct Case {
     std::string attributes, written;
   } cases[] = {
-    {"", "unit='degree'"},
+    {"", ""},
     {"unit='Degree'", "unit='Degree'"},
     {"unit='rad' convertUnit='value*2'", "unit='rad' convertUnit='value*2'"},
   };
@@ -292,6 +294,11 @@ TEST_F(ValuesTest, UnitsAreLabelsWrittenOnTheProperty) {
       EXPECT_FALSE(angle.getUnitBox()->isHidden());
       EXPECT_EQ(angle.getUnitBox()->count(), c.attributes.find("Degree") != std::string::npos ? 3 : 2);
     }
+  // Once the user picks a unit for a value read without one, it is written.
+  PhysicalVariableWidget picked(new ScalarWidget("0"), angleUnits(), 1);
+  ASSERT_NE(picked.initializeUsingXML(property("5")), nullptr);
+  picked.getUnitBox()->setCurrentIndex(0);
+  EXPECT_EQ(written([&](DOMElement *p) { picked.writeXMLFile(p); }), expected("5", "unit='rad'"));
   // A value the widget declines leaves the unit alone.
   PhysicalVariableWidget vec(new VecWidget(2), angleUnits(), 0);
   EXPECT_EQ(vec.initializeUsingXML(property("1", "p", "unit='degree'")), nullptr);
@@ -478,7 +485,8 @@ TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   EXPECT_TRUE(known.count("N*s/m"));
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
   for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
-                                  tyreForceUnits(), pressureUnits(), timeUnits()})
+                                  tyreForceUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(), fbtAreaUnits(),
+                                  fbtModulusUnits(), fbtDensityUnits(), massUnits(), inertiaUnits()})
     for (const QString &u : list)
       EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
 }

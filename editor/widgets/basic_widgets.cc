@@ -91,6 +91,10 @@ DOMElement *TextWidget::initializeUsingXML(DOMElement *element) {
 QString TextWidget::getText() const { return text->text(); }
 void TextWidget::setText(const QString &t) { text->setText(t); }
 
+void TextWidget::setReadOnly(bool readOnly) { text->setReadOnly(readOnly); }
+
+bool TextWidget::isReadOnly() const { return text->isReadOnly(); }
+
 TextChoiceWidget::TextChoiceWidget(const std::vector<QString> &list, int index, bool editable) {
   text = placeIn(this, new CustomComboBox);
   text->setEditable(editable);

@@ -54,6 +54,8 @@ class JORVAKGUI_EXPORT TextWidget : public BasicTextWidget {
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
     QString getText() const override;
     void setText(const QString &text) override;
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
 
   private:
     QLineEdit *text;

@@ -1,4 +1,5 @@
 #include "editor/widgets/choice_widget.h"
+#include <memory>
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
@@ -127,6 +128,23 @@ void ChoiceWidget::setXMLComment(const QString &comment, DOMNode *parent) {
   auto *p = static_cast<DOMElement *>(parent);
   if (DOMElement *e = Plexary::wrapElement(p)->getFirstElementChildNamed(factory->getXMLName(getIndex())))
     setFirstComment(e, comment);
+}
+
+namespace {
+// Deletes the factory with the choice it is a child of.
+class FactoryOwner : public QObject {
+  public:
+    FactoryOwner(WidgetFactory *factory_, QObject *parent) : QObject(parent), factory(factory_) {}
+
+  private:
+    std::unique_ptr<WidgetFactory> factory;
+};
+}
+
+ChoiceWidget *ownedChoice(WidgetFactory *factory, int mode, QBoxLayout::Direction direction) {
+  auto *choice = new ChoiceWidget(factory, direction, mode);
+  new FactoryOwner(factory, choice);
+  return choice;
 }
 
 }

@@ -62,6 +62,11 @@ class JORVAKGUI_EXPORT ChoiceWidget : public Widget {
     int mode;
 };
 
+//! A choice (combo on the right unless `direction` says otherwise) over `factory`, which it
+//! takes and deletes with itself: for a choice whose factory nothing else keeps.
+JORVAKGUI_EXPORT ChoiceWidget *ownedChoice(WidgetFactory *factory, int mode = 5,
+                                           QBoxLayout::Direction direction = QBoxLayout::RightToLeft);
+
 //! Makes choices (top to bottom) over one inner factory, which it does not own.
 class JORVAKGUI_EXPORT ChoiceWidgetFactory : public WidgetFactory {
   public:

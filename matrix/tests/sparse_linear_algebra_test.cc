@@ -153,3 +153,27 @@ TEST(SparseEigen, AFailedIterationReturnsItsInfoAndHandsOutNothing) {
   EXPECT_EQ(V.rows(), 2);
   EXPECT_EQ(w(0), 7.0);
 }
+
+TEST(SparseEigen, TheSameProblemGivesTheSameEigenvectorsWhateverWasSolvedBefore) {
+  // The grid's second eigenvalue is double, so its eigenvectors are one basis of many: only a
+  // start vector that does not depend on earlier solves gives the same one every time.
+  auto massOf = [](const SparseFixture &a) {
+    SparseFixture m(int(a.I.size()) - 1);
+    m.I = a.I;
+    m.J = a.J;
+    for (std::size_t i = 0; i + 1 < a.I.size(); ++i)
+      for (int p = a.I[i]; p < a.I[i + 1]; ++p) m.values.push_back(p == a.I[i] ? 1.0 : 0.0);
+    return m.build();
+  };
+  auto grid = laplacian2D(6), other = laplacian2D(5);
+  SymSparseMat A = grid.build(), M = massOf(grid), B = other.build(), N = massOf(other);
+  Mat V1, V2, Vo;
+  Vec w1, w2, wo;
+  ASSERT_EQ(eigvec(A, M, 4, 0.0, V1, w1, 1e-12), 0);
+  ASSERT_EQ(eigvec(B, N, 3, 0.0, Vo, wo, 1e-12), 0);
+  ASSERT_EQ(eigvec(A, M, 4, 0.0, V2, w2, 1e-12), 0);
+  for (int e = 0; e < 4; ++e) {
+    EXPECT_EQ(w1(e), w2(e));
+    for (int i = 0; i < V1.rows(); ++i) EXPECT_EQ(V1(i, e), V2(i, e)) << i << ", " << e;
+  }
+}

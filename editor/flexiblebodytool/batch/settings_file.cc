@@ -52,9 +52,10 @@ int integer(const DOMElement *e) {
 
 bool boolean(const DOMElement *e) {
   const std::string t = Plexary::wrapElement(e)->getText<std::string>();
-  if (t == "1" || t == "true") return true;
-  if (t == "0" || t == "false") return false;
-  refuse(e, "'" + t + "' is not a boolean (0, 1, false, true): the batch tool reads literal values only");
+  // The wizard saves the evaluator's words: Python's True and False among them.
+  if (t == "1" || t == "true" || t == "True") return true;
+  if (t == "0" || t == "false" || t == "False") return false;
+  refuse(e, "'" + t + "' is not a boolean (0, 1, false, true, False, True): the batch tool reads literal values only");
 }
 
 std::vector<double> vector(const DOMElement *e, const char *defaultUnit = "") {

@@ -317,6 +317,7 @@ RotationWidgetFactory::RotationWidgetFactory(Element *element, const Plexary::Na
   : FunctionWidgetFactory(element, parent) {
   add("State dependent rotation", ns % "stateDependentRotation");
   add("Time dependent rotation", ns % "timeDependentRotation");
+  add("General rotation", ns % "generalRotation");
 }
 
 Widget *RotationWidgetFactory::createWidget(int i) {
@@ -325,6 +326,10 @@ Widget *RotationWidgetFactory::createWidget(int i) {
     return new OwningChoiceWidget(new StateDependentRotationWidgetFactory(element, parent));
   case 1:
     return new OwningChoiceWidget(new TimeDependentRotationWidgetFactory(element, parent));
+  case 2:
+    return new OwningChoiceWidget(new Function2ArgWidgetFactory(element, {"q", "t"}, {1, 1},
+                                                                {V::variableVector, V::scalar}, 3, V::fixedVector,
+                                                                parent));
   default:
     return nullptr;
   }

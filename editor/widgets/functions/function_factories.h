@@ -100,7 +100,8 @@ class JORVAKGUI_EXPORT TranslationWidgetFactory : public FunctionWidgetFactory {
     int getDefaultIndex() const override { return 1; }
 };
 
-//! The wrappers of a body's rotation: state dependent (default) and time dependent.
+//! The wrappers of a body's rotation: state dependent (default), time dependent and general
+//! (a function of q and t).
 class JORVAKGUI_EXPORT RotationWidgetFactory : public FunctionWidgetFactory {
   public:
     RotationWidgetFactory(Element *element, const Plexary::NamespaceURI &ns, QWidget *parent = nullptr);

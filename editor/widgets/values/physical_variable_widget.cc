@@ -86,6 +86,8 @@ void PhysicalVariableWidget::showEvent(QShowEvent *event) {
   VariableWidget::showEvent(event);
 }
 
+int PhysicalVariableWidget::currentUnitIndex() const { return unit ? unit->currentIndex() : unitIndex; }
+
 QString PhysicalVariableWidget::getUnit() const {
   if (unit)
     return unit->currentText();
@@ -96,7 +98,8 @@ DOMElement *PhysicalVariableWidget::initializeUsingXML(DOMElement *element) {
   if (!widget->initializeUsingXML(element))
     return nullptr;
   auto e = Plexary::wrapElement(element);
-  if (e->hasAttribute("unit")) {
+  readWithoutUnit = !e->hasAttribute("unit");
+  if (!readWithoutUnit) {
     const QString read = attribute(element, "unit");
     if (unit) {
       selectUnit(unit, read);
@@ -111,6 +114,7 @@ DOMElement *PhysicalVariableWidget::initializeUsingXML(DOMElement *element) {
       unitShown = true;
     }
   }
+  unitAtRead = currentUnitIndex();
   hasConvertUnit = e->hasAttribute("convertUnit");
   convertUnit = hasConvertUnit ? attribute(element, "convertUnit") : QString();
   return element;
@@ -120,7 +124,8 @@ DOMElement *PhysicalVariableWidget::writeXMLFile(DOMNode *parent, DOMNode *) {
   if (parent->getNodeType() == DOMNode::ELEMENT_NODE) {
     auto *e = static_cast<DOMElement *>(parent);
     const QString u = getUnit();
-    if (!u.isEmpty())
+    const bool unitKept = readWithoutUnit && currentUnitIndex() == unitAtRead;
+    if (!u.isEmpty() && !unitKept)
       setXMLAttribute(e, "unit", u);
     if (hasConvertUnit)
       setXMLAttribute(e, "convertUnit", convertUnit);

@@ -60,6 +60,7 @@ class JORVAKGUI_EXPORT PhysicalVariableWidget : public VariableWidget {
   private:
     //! Makes the unit box and the button, once; they hold the unit from then on.
     void complete() const;
+    int currentUnitIndex() const;
 
     VariableWidget *widget;
     mutable CustomComboBox *unit = nullptr;
@@ -71,6 +72,10 @@ class JORVAKGUI_EXPORT PhysicalVariableWidget : public VariableWidget {
     bool eval;
     QString convertUnit;
     bool hasConvertUnit = false;
+    // A value read without a unit is in the model's base unit: while the user leaves the unit
+    // as it was then, none is written (the default unit need not be the base unit).
+    bool readWithoutUnit = false;
+    int unitAtRead = -1;
 };
 
 }

@@ -38,12 +38,19 @@ QLineEdit *angleField() {
 
 QString orZero(const QString &s) { return s.isEmpty() ? "0" : s; }
 
+// Angles read without a unit are radians: the box shows "rad" and, while it still does,
+// nothing is written (the box of a new rotation starts at degrees).
+constexpr const char *readWithoutUnit = "jorvakReadWithoutUnit";
+
 void readUnit(DOMElement *e, CustomComboBox *box) {
-  if (Plexary::wrapElement(e)->hasAttribute("unit"))
-    selectUnit(box, attribute(e, "unit"));
+  const bool without = !Plexary::wrapElement(e)->hasAttribute("unit");
+  selectUnit(box, without ? QString("rad") : attribute(e, "unit"));
+  box->setProperty(readWithoutUnit, without);
 }
 
 void writeUnit(DOMElement *e, CustomComboBox *box) {
+  if (box->property(readWithoutUnit).toBool() && box->currentText() == "rad")
+    return;
   if (!box->currentText().isEmpty())
     setXMLAttribute(e, "unit", box->currentText());
 }

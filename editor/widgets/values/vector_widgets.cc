@@ -37,8 +37,13 @@ DOMElement *BasicVecWidget::initializeUsingXML(DOMElement *element) {
 
 DOMElement *BasicVecWidget::writeXMLFile(DOMNode *parent, DOMNode *) {
   auto doc = Plexary::wrapDocument(parent->getOwnerDocument());
-  DOMElement *e = doc->createElement(PLEXARY % "xmlVector");
   const std::vector<QString> x = getVec();
+  if (rows() == 0 || x.empty()) {
+    // An empty xmlVector is no vector of the vocabulary; the empty vector is the expression [].
+    appendText(parent, "[]");
+    return nullptr;
+  }
+  DOMElement *e = doc->createElement(PLEXARY % "xmlVector");
   for (int i = 0; i < rows() && i < static_cast<int>(x.size()); ++i) {
     DOMElement *ele = doc->createElement(PLEXARY % "ele");
     appendText(ele, x[i]);

@@ -6,27 +6,12 @@
 namespace JorvakGUI {
 
 namespace {
-// Deletes the factory with the choice it is a child of.
-class FactoryOwner : public QObject {
-  public:
-    FactoryOwner(WidgetFactory *factory_, QObject *parent) : QObject(parent), factory(factory_) {}
-
-  private:
-    std::unique_ptr<WidgetFactory> factory;
-};
-
 UnitLists same(const QStringList &units, int n) { return UnitLists(n, units); }
 }
 
 QStringList lengthUnits() { return {"mum", "mm", "cm", "dm", "m", "km"}; }
 
 std::vector<QString> getBlueColor() { return {"0.666667", "1", "1"}; }
-
-ChoiceWidget *ownedChoice(WidgetFactory *factory, int mode, QBoxLayout::Direction direction) {
-  auto *choice = new ChoiceWidget(factory, direction, mode);
-  new FactoryOwner(factory, choice);
-  return choice;
-}
 
 ChoiceWidget *scalarChoice(const QString &value, const QStringList &units, int unit, int mode) {
   return ownedChoice(new ScalarWidgetFactory(value, same(units, 2), UnitIndices(2, unit), "0"), mode);

@@ -17,10 +17,6 @@ JORVAKGUI_EXPORT QStringList lengthUnits();
 //! The default colour, HSV blue: "0.666667", "1", "1".
 JORVAKGUI_EXPORT std::vector<QString> getBlueColor();
 
-//! A choice (combo on the right unless `direction` says otherwise) over `factory`, which it
-//! takes and deletes with itself.
-JORVAKGUI_EXPORT ChoiceWidget *ownedChoice(WidgetFactory *factory, int mode = 5,
-                                           QBoxLayout::Direction direction = QBoxLayout::RightToLeft);
 //! "Scalar" (placeholder "0") and "Editor", both with the units and the initial unit.
 JORVAKGUI_EXPORT ChoiceWidget *scalarChoice(const QString &value, const QStringList &units = QStringList(),
                                             int unit = 0, int mode = 5);

@@ -1,0 +1,67 @@
+#include "editor/dialogs/elements/element_property_dialog.h"
+#include "editor/core/element.h"
+#include "editor/core/plot_attribute_store.h"
+#include "editor/widgets/basic_widgets.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/table_widgets.h"
+#include <QVBoxLayout>
+
+using namespace xercesc;
+
+namespace JorvakGUI {
+
+ExtWidget *plainRow(const QString &label, Widget *widget) { return new ExtWidget(label, widget); }
+
+ElementPropertyDialog::ElementPropertyDialog(Element *element_)
+  : EmbedItemPropertyDialog("Model-Element Properties", element_), element(element_),
+    plotAttributes(std::make_unique<PlotAttributeStore>()) {
+  addTab("General");
+  const QString text = element->getXMLElement()
+                         ? QString::fromStdString(Plexary::wrapElement(element->getXMLElement())->getAttribute("name"))
+                         : element->getName();
+  name = plainRow("Name", new TextWidget(text));
+  addToTab("General", name);
+  addTab("Plot");
+  plotFeature = plainRow("Plot features", new PlotFeatureWidget(element->getPlotFeatureType()));
+  addToTab("Plot", plotFeature);
+  addTab("Comment");
+  comment = new CommentWidget;
+  QVBoxLayout *page = getTabLayout("Comment");
+  page->insertWidget(page->count() - 1, comment);
+}
+
+ElementPropertyDialog::~ElementPropertyDialog() = default;
+
+ExtWidget *ElementPropertyDialog::addRow(const QString &tab, ExtWidget *row) {
+  addToTab(tab, row);
+  rows.push_back(row);
+  return row;
+}
+
+DOMElement *ElementPropertyDialog::own() const { return element->getXMLElement(); }
+
+DOMElement *ElementPropertyDialog::initializeUsingXML(DOMElement *parent) {
+  DOMElement *e = own();
+  name->getFirstWidget<TextWidget>()->setText(QString::fromStdString(Plexary::wrapElement(e)->getAttribute("name")));
+  comment->initializeUsingXML(e);
+  plotFeature->initializeUsingXML(e);
+  plotAttributes->initializeUsingXML(e);
+  for (ExtWidget *r : rows)
+    r->initializeUsingXML(e);
+  return parent;
+}
+
+DOMElement *ElementPropertyDialog::writeXMLFile(DOMNode *, DOMNode *ref) {
+  element->removeXMLElements();
+  DOMElement *e = own();
+  Plexary::wrapElement(e)->setAttribute("name", name->getFirstWidget<TextWidget>()->getText().toStdString());
+  comment->writeXMLFile(e);
+  element->updateName();
+  plotFeature->writeXMLFile(e, ref);
+  plotAttributes->writeXMLFile(e, ref);
+  for (ExtWidget *r : rows)
+    r->writeXMLFile(e, ref);
+  return nullptr;
+}
+
+}
