@@ -197,7 +197,8 @@ DOMElement *BasicElementsOfReferenceWidget::initializeUsingXML(DOMElement *e) {
 DOMElement *BasicElementsOfReferenceWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
   writeEntries(parent, ref, [this](const QTreeWidgetItem *item, DOMElement *e) {
     setXMLAttribute(e, "ref", item->text(0));
-    if (ratio)
+    // An entry read without a ratio keeps none (an empty one is no number).
+    if (ratio && !item->text(1).isEmpty())
       setXMLAttribute(e, "ratio", item->text(1));
   });
   return nullptr;

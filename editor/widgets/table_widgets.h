@@ -113,7 +113,8 @@ class JORVAKGUI_EXPORT StateWidget : public AttributeTableWidget {
     std::vector<QString> getNames() const;
 
   protected:
-    std::vector<QString> defaultRow() const override { return {"\"New state\"", "0"}; }
+    //! A name is a plain attribute: no quotes.
+    std::vector<QString> defaultRow() const override { return {"New state", "0"}; }
 };
 
 class JORVAKGUI_EXPORT TransitionWidget : public AttributeTableWidget {
