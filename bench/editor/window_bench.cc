@@ -9,6 +9,8 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/dialogs/property_dialog.h"
 #include <benchmark/benchmark.h>
+#include <boost/filesystem/operations.hpp>
+#include <malloc.h>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +36,9 @@ class AutoRefreshOff {
     }
     JorvakGUI::MainWindow &w;
 };
+
+// The heap in use (the resident set would hide what reuses freed memory).
+long heapBytes() { return static_cast<long>(mallinfo2().uordblks); }
 
 void BM_EditApplyFreeBodies(benchmark::State &state) {
   if (!openFreeBodies("edit_bodies.jvkx")) {
@@ -92,11 +97,20 @@ void BM_UpdateUndosFreeBodies(benchmark::State &state) {
     return;
   }
   JorvakGUI::MainWindow &w = window();
+  // What one snapshot costs in memory (the heap's growth over a few while the list still has
+  // room) against the size of the project's file.
+  constexpr int probe = 4;
+  const long before = heapBytes();
+  for (int i = 0; i < probe; ++i)
+    w.updateUndos();
+  const double perSnapshot = static_cast<double>(heapBytes() - before) / probe;
   for (auto _ : state) {
     w.updateUndos();
     benchmark::DoNotOptimize(w.getNumberOfUndos());
   }
   state.counters["snapshots_kept"] = w.getNumberOfUndos();
+  state.counters["snapshot_bytes"] = perSnapshot;
+  state.counters["file_bytes"] = static_cast<double>(boost::filesystem::file_size(scratch() + "/undo_bodies.jvkx"));
 }
 BENCHMARK(BM_UpdateUndosFreeBodies)->Unit(benchmark::kMillisecond)->UseRealTime();
 
