@@ -153,6 +153,9 @@ MainWindow::~MainWindow() {
   // A run still going is asked to end, then ended: the window never waits without limit. A
   // full run cut short is no success of the editor's run; a preview is the editor's own.
   bool previewCut = false;
+  // The run's end, when it comes now, reaches no slot of the window being taken apart (nor
+  // the failure it would report): what it means is decided here.
+  process.disconnect();
   if (process.state() != QProcess::NotRunning) {
     previewCut = currentTask;
     if (!currentTask)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <QStatusBar>
+#include <QTest>
 
 namespace bfs = boost::filesystem;
 using JorvakGUI::MainWindow;
@@ -37,7 +38,57 @@ std::vector<std::string> messageOptions() {
           "--stderr", "status~~\n"};
 }
 
+// T/bin holds a copy of this test program; share and lib are the real installation's.
+void makeFakeInstallation(const bfs::path &prefix) {
+  const bfs::path real = MainWindow::getInstallPath();
+  bfs::create_directories(prefix / "bin");
+  bfs::create_symlink(real / "share", prefix / "share");
+  bfs::create_symlink(real / "lib", prefix / "lib");
+  bfs::copy_file("/proc/self/exe", prefix / "bin/jorvakgui_window_tests");
+}
+
+// Runs one test of the copy in the fake installation, which finds it there by innerKey.
+void runInFakeInstallation(const bfs::path &prefix, const QString &test) {
+  QProcess inner;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(innerKey, QString::fromStdString(prefix.string()));
+  inner.setProcessEnvironment(env);
+  inner.setProcessChannelMode(QProcess::MergedChannels);
+  inner.start(QString::fromStdString((prefix / "bin/jorvakgui_window_tests").string()), {"--gtest_filter=" + test});
+  ASSERT_TRUE(inner.waitForFinished(120000));
+  const QString out = QString::fromUtf8(inner.readAll());
+  ASSERT_EQ(inner.exitCode(), 0) << out.toStdString();
+}
+
 class Runs : public InTestDirectory {};
+
+// A window closed while its preview still runs ends that preview; the editor itself has not
+// failed (its exit status stays a success), and the run's end reaches no slot of the window
+// being taken apart.
+TEST_F(Runs, ClosingTheWindowDuringAPreviewIsNoFailure) {
+  if (const char *inPrefix = std::getenv(innerKey)) {
+    const bfs::path started = bfs::path(inPrefix) / "preview.started";
+    bfs::copy_file(bfs::path(JORVAK_EXAMPLE_MODELS) / "falling_body.jorvak.xml", "fb.jvkx");
+    {
+      MainWindow w({"fb.jvkx"});
+      ASSERT_TRUE(MainWindow::exitOK);
+      // The preview is running: the fake runner waits.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return bfs::exists(started); }, 60000));
+    }
+    EXPECT_TRUE(MainWindow::exitOK);
+    return;
+  }
+  const bfs::path prefix = bfs::path(dir.path()) / "prefix";
+  makeFakeInstallation(prefix);
+  const bfs::path real = MainWindow::getInstallPath();
+  // The catalog comes from the real runner; the preview's runner only waits.
+  write(prefix / "bin/jorvakxml", "#!/bin/sh\nexec '" + (real / "bin/jorvakxml").string() + "' \"$@\"\n");
+  write(prefix / "bin/jorvakflatxml",
+        "#!/bin/sh\ntouch '" + (prefix / "preview.started").string() + "'\nexec sleep 60\n");
+  for (const char *program : {"jorvakxml", "jorvakflatxml"})
+    bfs::permissions(prefix / "bin" / program, bfs::owner_all);
+  runInFakeInstallation(prefix, "Runs.ClosingTheWindowDuringAPreviewIsNoFailure");
+}
 
 TEST_F(Runs, EachProgramGetsItsArgumentsInTheTemporaryDirectory) {
   if (const char *prefix = std::getenv(innerKey)) {
@@ -58,10 +109,7 @@ TEST_F(Runs, EachProgramGetsItsArgumentsInTheTemporaryDirectory) {
   }
   const bfs::path prefix = bfs::path(dir.path()) / "prefix";
   const bfs::path real = MainWindow::getInstallPath();
-  bfs::create_directories(prefix / "bin");
-  bfs::create_symlink(real / "share", prefix / "share");
-  bfs::create_symlink(real / "lib", prefix / "lib");
-  bfs::copy_file("/proc/self/exe", prefix / "bin/jorvakgui_window_tests");
+  makeFakeInstallation(prefix);
   for (const char *program : {"jorvakflatxml", "jorvakxml", "jorvakCreateFMU"}) {
     const std::string record = (prefix / ("calls." + std::string(program))).string();
     std::string script = "#!/bin/sh\nn=0\nwhile [ -e '" + record + ".'$n ]; do n=$((n+1)); done\n"
@@ -75,16 +123,7 @@ TEST_F(Runs, EachProgramGetsItsArgumentsInTheTemporaryDirectory) {
     write(prefix / "bin" / program, script);
     bfs::permissions(prefix / "bin" / program, bfs::owner_all);
   }
-  QProcess inner;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(innerKey, QString::fromStdString(prefix.string()));
-  inner.setProcessEnvironment(env);
-  inner.setProcessChannelMode(QProcess::MergedChannels);
-  inner.start(QString::fromStdString((prefix / "bin/jorvakgui_window_tests").string()),
-              {"--gtest_filter=Runs.EachProgramGetsItsArgumentsInTheTemporaryDirectory"});
-  ASSERT_TRUE(inner.waitForFinished(120000));
-  const QString out = QString::fromUtf8(inner.readAll());
-  ASSERT_EQ(inner.exitCode(), 0) << out.toStdString();
+  runInFakeInstallation(prefix, "Runs.EachProgramGetsItsArgumentsInTheTemporaryDirectory");
   const std::string temp = slurp(prefix / "tempdir");
   const std::string flat = temp + "/Project.flat.jvkx", copy = temp + "/Project.jvkx";
 
