@@ -14,6 +14,7 @@
 #include "editor/widgets/table_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/tests/fake_main_window.h"
+#include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <QPushButton>
 
@@ -261,6 +262,73 @@ TEST_F(FfrBodyDialogTest, TheToolsAcceptedFileBecomesTheInputDataFile) {
   EXPECT_NE(file->getFile(), "\"old.h5\"");
   apply();
   EXPECT_EQ(invalid(b->getXMLElement(), JORVAKGUI_FLEXIBLEBODY_SCHEMA), "");
+}
+
+TEST_F(FfrBodyDialogTest, LongFamiliesAreNeitherCutNorRefused) {
+  const int nodes = 120;
+  std::string stacked = "[0", cells;
+  for (int i = 1; i < 3 * nodes; ++i)
+    stacked += ";" + std::to_string(i);
+  stacked += "]";
+  for (int i = 0; i < nodes; ++i)
+    cells += "<f:ele>[" + std::to_string(i) + ";0;0]</f:ele>";
+  const std::string data = "<f:mass>1</f:mass><f:positionIntegral>[0;0;0]</f:positionIntegral>"
+                           "<f:positionPositionIntegral>[0,0,0;0,0,0;0,0,0]</f:positionPositionIntegral>";
+  struct Case {
+      const char *name;
+      std::string positions;
+      int form;
+  };
+  const Case cases[] = {
+    {"stacked", "<f:nodalRelativePosition>" + stacked + "</f:nodalRelativePosition>", 1},
+    {"cells", "<f:nodalRelativePositionArray>" + cells + "</f:nodalRelativePositionArray>", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Object *b = loadBody("FlexibleFfrBody", data + c.positions);
+    const std::string before = normal(b->getXMLElement());
+    ElementPropertyDialog &d = open(b);
+    ExtWidget *positions = row(d, "Nodal relative position");
+    ASSERT_EQ(choiceOf(positions)->getIndex(), c.form);
+    if (c.form == 1)
+      EXPECT_EQ(sizeOf(positions).first, 3 * nodes);
+    else
+      EXPECT_EQ(dynamic_cast<OneDimArrayWidget *>(choiceOf(positions)->getWidgetVirtual())->getSpinBox()->value(), nodes);
+    apply();
+    EXPECT_EQ(normal(b->getXMLElement()), before);
+    ExtWidget *stress = row(d, "Nodal initial stress");
+    click(stress);
+    choose(stress, 1);
+    d.getResizeButton()->click();
+    EXPECT_EQ(sizeOf(stress).first, 6 * nodes);
+  }
+}
+
+TEST_F(FfrBodyDialogTest, EveryNodalFamilySizedInTheDialogIsReadByTheKernel) {
+  const std::string source = JORVAK_EXAMPLE_MODELS "/ffr_turntable.jorvak.xml";
+  ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, source, dir / "plain"), "");
+  load(jorvak_test::readFile(source));
+  Object *b = project->getDynamicSystemSolver()->getObject(0);
+  ElementPropertyDialog &d = open(b);
+  // Zero data that add nothing to this motion, in both forms: the run must not change.
+  const std::pair<const char *, int> families[] = {
+    {"Nodal shape matrix of rotation", 0},  {"Nodal stress matrix", 1},
+    {"Nodal nonlinear stress matrix", 0},    {"Nodal initial stress", 1},
+    {"Nodal geometric stiffness matrix due to force", 0}, {"Nodal geometric stiffness matrix due to moment", 1},
+    {"Geometric stiffness matrix due to angular acceleration", 0}, {"Nonlinear stiffness matrix of first order", 0},
+    {"Nonlinear stiffness matrix of second order", 1},
+  };
+  for (const auto &[label, form] : families) {
+    click(row(d, label));
+    choose(row(d, label), form);
+  }
+  d.getResizeButton()->click();
+  apply();
+  EXPECT_EQ(invalid(b->getXMLElement(), JORVAKGUI_FLEXIBLEBODY_SCHEMA), "");
+  const std::string edited = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(edited, serialize(b->getXMLElement()->getOwnerDocument()));
+  ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, edited, dir / "edited"), "");
+  EXPECT_EQ(differingDatasets(dir / "plain/FfrTurntable.jvkh5", dir / "edited/FfrTurntable.jvkh5"), "");
 }
 
 }
