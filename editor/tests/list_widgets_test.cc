@@ -215,7 +215,7 @@ TEST_F(ListTest, StatesAndTransitionDefaults) {
   }
   StateWidget states;
   states.getCount()->setValue(1);
-  EXPECT_EQ(states.row(0), (std::vector<QString>{"\"New state\"", "0"}));
+  EXPECT_EQ(states.row(0), (std::vector<QString>{"New state", "0"}));
 
   const std::string cns = JORVAKCONTROL.getNamespaceURI();
   DOMElement *machine = root("<StateMachine xmlns='" + cns + "'><x/><state name='A' value='1'/><state name='B'/>"

@@ -110,7 +110,7 @@ TEST_F(RowDialogsTest, TablesEditRowsInTheirDialogs) {
   ASSERT_NE(stateDialog, nullptr);
   EXPECT_TRUE(stateDialog->isVisible());
   EXPECT_TRUE(stateDialog->isModal());
-  EXPECT_EQ(stateDialog->getRow(), (Row{"\"New state\"", "0"}));
+  EXPECT_EQ(stateDialog->getRow(), (Row{"New state", "0"}));
   stateDialog->setName("\"S1\"");
   stateDialog->accept();
   EXPECT_EQ(states.row(0), (Row{"\"S1\"", "0"}));

@@ -280,12 +280,20 @@ TEST_F(ValuesTest, UnitsAreLabelsWrittenOnTheProperty) {
     {"unit='Degree'", "unit='Degree'"},
     {"unit='rad' convertUnit='value*2'", "unit='rad' convertUnit='value*2'"},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.attributes);
-    PhysicalVariableWidget angle(new ScalarWidget("0"), angleUnits(), 1);
-    ASSERT_NE(angle.initializeUsingXML(property("5", "p", c.attributes)), nullptr);
-    EXPECT_EQ(written([&](DOMElement *p) { angle.writeXMLFile(p); }), expected("5", c.written));
-  }
+  // The unit box is made when the widget is laid out: before reading or after, it holds the
+  // same unit.
+  for (const Case &c : cases)
+    for (const bool laidOut : {false, true}) {
+      SCOPED_TRACE(c.attributes + (laidOut ? " (laid out first)" : ""));
+      PhysicalVariableWidget angle(new ScalarWidget("0"), angleUnits(), 1);
+      if (laidOut)
+        angle.sizeHint();
+      ASSERT_NE(angle.initializeUsingXML(property("5", "p", c.attributes)), nullptr);
+      EXPECT_EQ(written([&](DOMElement *p) { angle.writeXMLFile(p); }), expected("5", c.written));
+      EXPECT_EQ(angle.getUnitBox()->currentText(), angle.getUnit());
+      EXPECT_FALSE(angle.getUnitBox()->isHidden());
+      EXPECT_EQ(angle.getUnitBox()->count(), c.attributes.find("Degree") != std::string::npos ? 3 : 2);
+    }
   // Once the user picks a unit for a value read without one, it is written.
   PhysicalVariableWidget picked(new ScalarWidget("0"), angleUnits(), 1);
   ASSERT_NE(picked.initializeUsingXML(property("5")), nullptr);

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <xercesc/dom/DOMDocument.hpp>
 
@@ -141,6 +142,53 @@ TEST_F(WidgetsTest, OptionalRowReadsWritesAndToggles) {
   QTest::mouseClick(header, Qt::LeftButton);
   QTest::mouseClick(header, Qt::LeftButton);
   EXPECT_EQ(order, (std::vector<std::string>{"changed", "true", "changed", "false"}));
+}
+
+TEST_F(WidgetsTest, OptionalRowShowsItsValueExactlyWhenDefined) {
+  // Made defined or not, then read, toggled or left; laid out by being shown or by a size
+  // query: the value shows exactly when the row ends defined.
+  struct Case {
+    const char *name;
+    bool madeActive;
+    const char *xml; // read when set
+    int toggles;
+    bool shown;
+    bool defined;
+  };
+  const Case cases[] = {
+    {"made undefined, shown", false, nullptr, 0, true, false},
+    {"made undefined, sized", false, nullptr, 0, false, false},
+    {"made defined, shown", true, nullptr, 0, true, true},
+    {"read as defined, shown", false, "<RigidBody><mass>2</mass></RigidBody>", 0, true, true},
+    {"read as defined, sized", false, "<RigidBody><mass>2</mass></RigidBody>", 0, false, true},
+    {"read as undefined, shown", true, "<RigidBody/>", 0, true, false},
+    {"read as defined, toggled twice", false, "<RigidBody><mass>2</mass></RigidBody>", 2, true, true},
+    {"made undefined, toggled once", false, nullptr, 1, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget frame;
+    auto *layout = new QVBoxLayout(&frame);
+    auto *text = new TextWidget;
+    auto *row = new ExtWidget("Mass", text, true, c.madeActive, JORVAK % "mass");
+    layout->addWidget(row);
+    if (c.xml) {
+      std::string xml = c.xml;
+      xml.insert(xml.find_first_of("/>", 1), xmlns());
+      row->initializeUsingXML(root(xml));
+    }
+    for (int i = 0; i < c.toggles; ++i)
+      row->setActive(!row->isActive());
+    if (c.shown)
+      frame.show();
+    else
+      frame.sizeHint();
+    EXPECT_EQ(row->isActive(), c.defined);
+    EXPECT_EQ(text->isVisibleTo(row), c.defined);
+    // Undefined afterwards: the value hides at once.
+    row->setActive(false);
+    EXPECT_FALSE(text->isVisibleTo(row));
+  }
 }
 
 TEST_F(WidgetsTest, RowCommentsAreWellFormed) {

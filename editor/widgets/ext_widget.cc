@@ -71,11 +71,15 @@ ExtWidget::ExtWidget(const QString &name, Widget *widget_, bool checkable_, bool
     headerLayout->addWidget(new QLabel(name), 0);
     inactiveLabel = new QLabel(inactiveText);
     inactiveLabel->setDisabled(true);
-    inactiveLabel->setVisible(!active);
+    // Only hidden here: showing a child explicitly would polish it at once, which the first
+    // show of the dialog does anyway.
+    if (active)
+      inactiveLabel->hide();
     headerLayout->addWidget(inactiveLabel, 0);
     if (commentButton) {
       headerLayout->addWidget(commentButton);
-      commentButton->setVisible(active);
+      if (!active)
+        commentButton->hide();
     }
   }
   headerLayout->addStretch();
@@ -83,7 +87,7 @@ ExtWidget::ExtWidget(const QString &name, Widget *widget_, bool checkable_, bool
   layout->addWidget(widget);
   widget->setContentsMargins(10, 0, 0, 0);
   if (checkable) {
-    widget->setVisible(active);
+    hidePending = !active;
     auto *filter = new MouseEvent(header);
     header->installEventFilter(filter);
     connect(filter, &MouseEvent::mouseButtonPressed, this, [this] {
@@ -110,9 +114,35 @@ void ExtWidget::setActive(bool a) {
   const RowImages &images = rowImages(QFontInfo(font()).pixelSize());
   iconLabel->setPixmap(active ? images.expanded : images.collapsed);
   inactiveLabel->setVisible(!active);
-  widget->setVisible(active);
+  if (hidePending)
+    hidePending = !active;
+  else
+    widget->setVisible(active);
   if (commentButton)
     commentButton->setVisible(active);
+}
+
+void ExtWidget::hideValueIfUndefined() const {
+  if (!hidePending)
+    return;
+  hidePending = false;
+  widget->setVisible(false);
+}
+
+QSize ExtWidget::sizeHint() const {
+  hideValueIfUndefined();
+  return Widget::sizeHint();
+}
+
+QSize ExtWidget::minimumSizeHint() const {
+  hideValueIfUndefined();
+  return Widget::minimumSizeHint();
+}
+
+bool ExtWidget::event(QEvent *event) {
+  if (event->type() == QEvent::Polish)
+    hideValueIfUndefined();
+  return Widget::event(event);
 }
 
 void ExtWidget::setComment(const QString &c) {

@@ -52,14 +52,26 @@ class JORVAKGUI_EXPORT ExtWidget : public Widget {
     //! Opens the modal comment dialog.
     void editComment();
     QPushButton *getCommentButton() const { return commentButton; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   signals:
     //! The user toggled the row through its header: the new state.
     void clicked(bool active);
 
+  protected:
+    bool event(QEvent *event) override;
+
   private:
+    //! Hides the value of a row made undefined, once, before the row is first laid out or
+    //! polished. Until then a row read as defined shows its value without a layout pass of it
+    //! (showing a hidden widget lays it out at once, even in a dialog not yet shown).
+    void hideValueIfUndefined() const;
+
     bool checkable;
     bool active;
+    //! The value is to be hidden and is not yet (see hideValueIfUndefined).
+    mutable bool hidePending = false;
     Widget *widget;
     Plexary::FQN xmlName;
     QLabel *iconLabel = nullptr;

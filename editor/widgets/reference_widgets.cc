@@ -4,8 +4,6 @@
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
-#include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,22 +78,12 @@ BasicElementsOfReferenceWidget::BasicElementsOfReferenceWidget(const Plexary::FQ
   : EmbedableListWidget(xmlName_, embedable_), element(element_), browser(browser_), ratio(addRatio) {
   add = new QPushButton("Add");
   remove = new QPushButton("Remove");
-  auto *layout = new QGridLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
-  setLayout(layout);
-  tree->setContextMenuPolicy(Qt::CustomContextMenu);
-  tree->setMinimumSize(300, 200);
   tree->setHeaderLabels(ratio ? QStringList{"Name", "Ratio"} : QStringList{"Name"});
   tree->setColumnWidth(0, 300);
   tree->setColumnWidth(1, 80);
-  layout->addWidget(tree, 0, 0, 5, 1);
   number->setRange(min, max);
-  layout->addWidget(number, 0, 1);
   auto *browse = new QPushButton("Browse");
-  layout->addWidget(add, 1, 1);
-  layout->addWidget(browse, 2, 1);
-  layout->addWidget(remove, 3, 1);
-  layout->setColumnStretch(0, 10);
+  placeRows(200, {add, browse, remove});
   changeNumberOfElements(min);
   connect(tree, &QTreeWidget::customContextMenuRequested, this, &BasicElementsOfReferenceWidget::openMenu);
   connect(tree, &QTreeWidget::itemDoubleClicked, this, &EmbedableListWidget::itemDoubleClicked);
@@ -133,17 +121,14 @@ void BasicElementsOfReferenceWidget::changeNumberOfElements(int n) {
       newRow();
       emit widgetChanged();
     }
-  else if (n < getSize()) {
-    while (getSize() > n)
-      delete tree->takeTopLevelItem(getSize() - 1);
+  else if (truncateRows(n))
     emit widgetChanged();
-  }
   applyButtonState();
 }
 
 void BasicElementsOfReferenceWidget::addElement() {
   newRow();
-  setCount(number, getSize());
+  showCount();
   applyButtonState();
   showBrowser();
   emit widgetChanged();
@@ -151,7 +136,7 @@ void BasicElementsOfReferenceWidget::addElement() {
 
 void BasicElementsOfReferenceWidget::removeElement() {
   delete tree->currentItem();
-  setCount(number, getSize());
+  showCount();
   applyButtonState();
   emit widgetChanged();
 }
@@ -172,29 +157,22 @@ void BasicElementsOfReferenceWidget::updateTreeItem() {
 }
 
 void BasicElementsOfReferenceWidget::openMenu() {
-  if (QGuiApplication::mouseButtons() != Qt::RightButton)
-    return;
-  QMenu menu(this);
-  auto entry = [&menu](const QString &text) {
-    QAction *a = menu.addAction(text);
-    a->setShortcut(QKeySequence());
-    return a;
-  };
-  QAction *a = entry("Add");
-  a->setEnabled(getSize() < number->maximum());
-  connect(a, &QAction::triggered, this, &BasicElementsOfReferenceWidget::addElement);
-  QTreeWidgetItem *item = tree->currentItem();
-  if (item && isArrayPattern(item))
-    connect(entry("Open"), &QAction::triggered, this, [this, item] { itemDoubleClicked(item, 0); });
-  if (item && !isArrayPattern(item))
-    connect(entry("Browse"), &QAction::triggered, this, &BasicElementsOfReferenceWidget::showBrowser);
-  if (item) {
-    QAction *r = entry("Remove");
-    r->setEnabled(getSize() > number->minimum());
-    connect(r, &QAction::triggered, this, &BasicElementsOfReferenceWidget::removeElement);
-  }
-  addArrayPatternEntries(&menu, [this] { convertToArrayPattern(); });
-  menu.exec(QCursor::pos());
+  openRowMenu([this](QMenu &menu) {
+    QAction *a = menuEntry(menu, "Add");
+    a->setEnabled(getSize() < number->maximum());
+    connect(a, &QAction::triggered, this, &BasicElementsOfReferenceWidget::addElement);
+    QTreeWidgetItem *item = tree->currentItem();
+    if (item && isArrayPattern(item))
+      connect(menuEntry(menu, "Open"), &QAction::triggered, this, [this, item] { itemDoubleClicked(item, 0); });
+    if (item && !isArrayPattern(item))
+      connect(menuEntry(menu, "Browse"), &QAction::triggered, this, &BasicElementsOfReferenceWidget::showBrowser);
+    if (item) {
+      QAction *r = menuEntry(menu, "Remove");
+      r->setEnabled(getSize() > number->minimum());
+      connect(r, &QAction::triggered, this, &BasicElementsOfReferenceWidget::removeElement);
+    }
+    addArrayPatternEntries(&menu, [this] { convertToArrayPattern(); });
+  });
 }
 
 void BasicElementsOfReferenceWidget::convertToArrayPattern() {
@@ -207,37 +185,22 @@ void BasicElementsOfReferenceWidget::convertToArrayPattern() {
 
 DOMElement *BasicElementsOfReferenceWidget::initializeUsingXML(DOMElement *e) {
   tree->clear();
-  DOMElement *first = e->getFirstElementChild();
-  while (first && !isEntry(first))
-    first = first->getNextElementSibling();
-  for (DOMElement *c = first; c && isEntry(c); c = c->getNextElementSibling()) {
-    if (Plexary::wrapElement(c)->getTagName() == xmlName) {
-      auto *item = new QTreeWidgetItem(tree);
-      item->setText(0, attribute(c, "ref"));
-      if (ratio)
-        item->setText(1, attribute(c, "ratio"));
-      item->setFlags(item->flags() | Qt::ItemIsEditable);
-    } else
-      addArrayPatternRow(c);
-  }
-  setCount(number, getSize());
+  DOMElement *first = readEntries(e, [this](DOMElement *c, QTreeWidgetItem *item) {
+    item->setText(0, attribute(c, "ref"));
+    if (ratio)
+      item->setText(1, attribute(c, "ratio"));
+  });
   applyButtonState();
   return first;
 }
 
 DOMElement *BasicElementsOfReferenceWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
-  for (int i = 0; i < getSize(); ++i) {
-    QTreeWidgetItem *item = tree->topLevelItem(i);
-    if (isArrayPattern(item))
-      writeArrayPattern(item, parent, ref);
-    else {
-      DOMElement *e = Plexary::wrapDocument(parent->getOwnerDocument())->createElement(xmlName);
-      setXMLAttribute(e, "ref", item->text(0));
-      if (ratio)
-        setXMLAttribute(e, "ratio", item->text(1));
-      parent->insertBefore(e, ref);
-    }
-  }
+  writeEntries(parent, ref, [this](const QTreeWidgetItem *item, DOMElement *e) {
+    setXMLAttribute(e, "ref", item->text(0));
+    // An entry read without a ratio keeps none (an empty one is no number).
+    if (ratio && !item->text(1).isEmpty())
+      setXMLAttribute(e, "ratio", item->text(1));
+  });
   return nullptr;
 }
 

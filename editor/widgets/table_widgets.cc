@@ -2,11 +2,8 @@
 #include "editor/core/main_window_interface.h"
 #include "editor/core/project.h"
 #include "editor/widgets/basic_widgets.h"
-#include "editor/widgets/text_list_widget.h"
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
-#include <QGridLayout>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -26,31 +23,17 @@ void setRowDialogMaker(RowDialogMaker maker) { rowDialogMaker = maker; }
 TableWidget::TableWidget(const QStringList &header, const std::vector<int> &widths, int minHeight, bool notify_,
                          RowDialogKind kind_, const Plexary::FQN &type_, Element *owner_)
   : notify(notify_), kind(kind_), type(type_), owner(owner_) {
-  auto *layout = new QGridLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
-  setLayout(layout);
-  tree = new QTreeWidget;
-  tree->setMinimumSize(300, minHeight);
-  tree->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tree, &QTreeWidget::customContextMenuRequested, this, &TableWidget::openMenu);
   tree->setHeaderLabels(header);
   for (std::size_t i = 0; i < widths.size(); ++i)
     tree->setColumnWidth(static_cast<int>(i), widths[i]);
-  layout->addWidget(tree, 0, 0, 5, 1);
-  number = new CustomSpinBox;
   connect(number, QOverload<int>::of(&QSpinBox::valueChanged), this, &TableWidget::changeNumberOfRows);
-  layout->addWidget(number, 0, 1);
   auto *add = new QPushButton("Add"), *edit = new QPushButton("Edit"), *remove = new QPushButton("Remove");
   connect(add, &QPushButton::clicked, this, &TableWidget::addRow);
   connect(edit, &QPushButton::clicked, this, &TableWidget::editRow);
   connect(remove, &QPushButton::clicked, this, &TableWidget::removeRow);
-  layout->addWidget(add, 1, 1);
-  layout->addWidget(edit, 2, 1);
-  layout->addWidget(remove, 3, 1);
-  layout->setColumnStretch(0, 10);
+  placeRows(minHeight, {add, edit, remove});
 }
-
-int TableWidget::getSize() const { return tree->topLevelItemCount(); }
 
 std::vector<QString> TableWidget::row(int i) const {
   std::vector<QString> texts;
@@ -70,7 +53,7 @@ QTreeWidgetItem *TableWidget::appendRow(const std::vector<QString> &texts, bool 
 
 void TableWidget::addRow() {
   tree->setCurrentItem(appendRow(defaultRow()));
-  setCount(number, getSize());
+  showCount();
   editRow();
 }
 
@@ -108,45 +91,33 @@ void TableWidget::takeRow() {
 
 void TableWidget::removeRow() {
   delete tree->currentItem();
-  setCount(number, getSize());
+  showCount();
   if (notify)
     emit widgetChanged();
 }
 
 void TableWidget::changeNumberOfRows(int n) {
-  if (n > getSize())
-    while (getSize() < n)
-      tree->setCurrentItem(appendRow(defaultRow()));
-  else if (n < getSize()) {
-    while (getSize() > n)
-      delete tree->takeTopLevelItem(getSize() - 1);
-    if (notify)
-      emit widgetChanged();
-  }
+  while (getSize() < n)
+    tree->setCurrentItem(appendRow(defaultRow()));
+  if (truncateRows(n) && notify)
+    emit widgetChanged();
 }
 
 void TableWidget::openMenu() {
-  if (QGuiApplication::mouseButtons() != Qt::RightButton)
-    return;
-  QMenu menu(this);
-  auto entry = [&menu](const QString &text) {
-    QAction *a = menu.addAction(text);
-    a->setShortcut(QKeySequence());
-    return a;
-  };
-  connect(entry("Add"), &QAction::triggered, this, &TableWidget::addRow);
-  if (tree->currentItem()) {
-    connect(entry("Edit"), &QAction::triggered, this, &TableWidget::editRow);
-    connect(entry("Remove"), &QAction::triggered, this, &TableWidget::removeRow);
-  }
-  menu.exec(QCursor::pos());
+  openRowMenu([this](QMenu &menu) {
+    connect(menuEntry(menu, "Add"), &QAction::triggered, this, &TableWidget::addRow);
+    if (tree->currentItem()) {
+      connect(menuEntry(menu, "Edit"), &QAction::triggered, this, &TableWidget::editRow);
+      connect(menuEntry(menu, "Remove"), &QAction::triggered, this, &TableWidget::removeRow);
+    }
+  });
 }
 
 template<class Cells>
 DOMElement *TableWidget::readRun(DOMElement *e, const Plexary::FQN &name, Cells cells, bool editable) {
   for (; e && Plexary::wrapElement(e)->getTagName() == name; e = e->getNextElementSibling())
     appendRow(cells(e), editable);
-  setCount(number, getSize());
+  showCount();
   return e;
 }
 
@@ -191,7 +162,7 @@ DOMElement *PlotFeatureWidget::initializeUsingXML(DOMElement *element) {
   DOMElement *e = element->getFirstElementChild();
   for (; e && isPlotFeature(e); e = e->getNextElementSibling())
     appendRow(featureCells(e));
-  setCount(number, getSize());
+  showCount();
   return e;
 }
 
@@ -222,39 +193,51 @@ DOMElement *PlotFeatureWidget::write(DOMNode *parent, DOMNode *ref, bool second)
 DOMElement *PlotFeatureWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) { return write(parent, ref, false); }
 DOMElement *PlotFeatureWidget::writeXMLFile2(DOMNode *parent, DOMNode *ref) { return write(parent, ref, true); }
 
-namespace {
-const char *const stateAttributes[] = {"name", "value"};
-const char *const transitionAttributes[] = {"source", "destination", "signal", "threshold"};
+AttributeTableWidget::AttributeTableWidget(const Plexary::FQN &rowName_, std::vector<const char *> attributes_,
+                                           const QStringList &header, const std::vector<int> &widths, bool notify,
+                                           RowDialogKind kind, Element *owner)
+  : TableWidget(header, widths, 200, notify, kind, Plexary::FQN(), owner), rowName(rowName_),
+    attributes(std::move(attributes_)) {}
 
-template<std::size_t N>
-std::vector<QString> attributeCells(const DOMElement *e, const char *const (&names)[N]) {
-  std::vector<QString> cells;
-  for (const char *n : names)
-    cells.push_back(attribute(e, n));
-  return cells;
+DOMElement *AttributeTableWidget::initializeUsingXML(DOMElement *element) {
+  DOMElement *first = Plexary::wrapElement(element)->getFirstElementChildNamed(rowName);
+  if (!first) {
+    showCount();
+    return nullptr;
+  }
+  return readRun(first, rowName, [this](const DOMElement *e) {
+    std::vector<QString> cells;
+    for (const char *n : attributes)
+      cells.push_back(attribute(e, n));
+    return cells;
+  });
 }
 
-template<std::size_t N>
-void writeRows(const TableWidget &table, const Plexary::FQN &name, const char *const (&names)[N], DOMNode *parent,
-               DOMNode *ref) {
-  for (int i = 0; i < table.getSize(); ++i) {
-    DOMElement *e = Plexary::wrapDocument(parent->getOwnerDocument())->createElement(name);
-    const std::vector<QString> r = table.row(i);
-    for (std::size_t c = 0; c < N; ++c)
-      setXMLAttribute(e, names[c], r[c]);
+DOMElement *AttributeTableWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
+  for (int i = 0; i < getSize(); ++i) {
+    DOMElement *e = Plexary::wrapDocument(parent->getOwnerDocument())->createElement(rowName);
+    const std::vector<QString> r = row(i);
+    for (std::size_t c = 0; c < attributes.size(); ++c)
+      setXMLAttribute(e, attributes[c], r[c]);
     parent->insertBefore(e, ref);
   }
+  return nullptr;
 }
 
-void setChildComment(DOMNode *parent, const Plexary::FQN &name, const QString &comment) {
+QString AttributeTableWidget::getXMLComment(DOMElement *element) {
+  return firstComment(Plexary::wrapElement(element)->getFirstElementChildNamed(rowName));
+}
+
+void AttributeTableWidget::setXMLComment(const QString &comment, DOMNode *parent) {
   if (parent->getNodeType() != DOMNode::ELEMENT_NODE)
     return;
-  if (DOMElement *e = Plexary::wrapElement(static_cast<DOMElement *>(parent))->getFirstElementChildNamed(name))
+  if (DOMElement *e = Plexary::wrapElement(static_cast<DOMElement *>(parent))->getFirstElementChildNamed(rowName))
     setFirstComment(e, comment);
 }
-}
 
-StateWidget::StateWidget() : TableWidget({"Name", "Value"}, {150, 80}, 200, true, RowDialogKind::state) {}
+StateWidget::StateWidget()
+  : AttributeTableWidget(JORVAKCONTROL % "state", {"name", "value"}, {"Name", "Value"}, {150, 80}, true,
+                         RowDialogKind::state) {}
 
 std::vector<QString> StateWidget::getNames() const {
   std::vector<QString> names;
@@ -263,32 +246,10 @@ std::vector<QString> StateWidget::getNames() const {
   return names;
 }
 
-DOMElement *StateWidget::initializeUsingXML(DOMElement *element) {
-  const Plexary::FQN name = JORVAKCONTROL % "state";
-  DOMElement *first = Plexary::wrapElement(element)->getFirstElementChildNamed(name);
-  if (!first) {
-    setCount(number, getSize());
-    return nullptr;
-  }
-  return readRun(first, name, [](const DOMElement *e) { return attributeCells(e, stateAttributes); });
-}
-
-DOMElement *StateWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
-  writeRows(*this, JORVAKCONTROL % "state", stateAttributes, parent, ref);
-  return nullptr;
-}
-
-QString StateWidget::getXMLComment(DOMElement *element) {
-  return firstComment(Plexary::wrapElement(element)->getFirstElementChildNamed(JORVAKCONTROL % "state"));
-}
-
-void StateWidget::setXMLComment(const QString &comment, DOMNode *parent) {
-  setChildComment(parent, JORVAKCONTROL % "state", comment);
-}
-
 TransitionWidget::TransitionWidget(Element *owner)
-  : TableWidget({"Source", "Destination", "Signal", "Threshold"}, {150, 150, 300, 80}, 200, false,
-                RowDialogKind::transition, Plexary::FQN(), owner) {
+  : AttributeTableWidget(JORVAKCONTROL % "transition", {"source", "destination", "signal", "threshold"},
+                         {"Source", "Destination", "Signal", "Threshold"}, {150, 150, 300, 80}, false,
+                         RowDialogKind::transition, owner) {
   setStringList({});
 }
 
@@ -304,29 +265,6 @@ void TransitionWidget::setStringList(const std::vector<QString> &names_) {
     defaultSource = names[names.size() - 2];
     defaultDestination = names.back();
   }
-}
-
-DOMElement *TransitionWidget::initializeUsingXML(DOMElement *element) {
-  const Plexary::FQN name = JORVAKCONTROL % "transition";
-  DOMElement *first = Plexary::wrapElement(element)->getFirstElementChildNamed(name);
-  if (!first) {
-    setCount(number, getSize());
-    return nullptr;
-  }
-  return readRun(first, name, [](const DOMElement *e) { return attributeCells(e, transitionAttributes); });
-}
-
-DOMElement *TransitionWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
-  writeRows(*this, JORVAKCONTROL % "transition", transitionAttributes, parent, ref);
-  return nullptr;
-}
-
-QString TransitionWidget::getXMLComment(DOMElement *element) {
-  return firstComment(Plexary::wrapElement(element)->getFirstElementChildNamed(JORVAKCONTROL % "transition"));
-}
-
-void TransitionWidget::setXMLComment(const QString &comment, DOMNode *parent) {
-  setChildComment(parent, JORVAKCONTROL % "transition", comment);
 }
 
 }

@@ -6,16 +6,11 @@
 // a new row takes the table's defaults and is edited in place. The cells are written as they
 // stand: what they mean shows when the model is preprocessed or run.
 
-#include "editor/widgets/widget.h"
+#include "editor/widgets/row_list_widget.h"
 #include <vector>
 #include <QDialog>
 
-class QTreeWidget;
-class QTreeWidgetItem;
-
 namespace JorvakGUI {
-
-class CustomSpinBox;
 
 //! The modal editor of one row of a table: filled from the row's texts before it is shown,
 //! its texts copied back into the row when it is accepted. It never touches XML.
@@ -36,11 +31,8 @@ enum class RowDialogKind { plotFeature, state, transition };
 using RowDialogMaker = RowDialog *(*)(RowDialogKind kind, const Plexary::FQN &type, Element *owner, QWidget *parent);
 JORVAKGUI_EXPORT void setRowDialogMaker(RowDialogMaker maker);
 
-class JORVAKGUI_EXPORT TableWidget : public Widget {
+class JORVAKGUI_EXPORT TableWidget : public RowListWidget {
   public:
-    int getSize() const;
-    QTreeWidget *getTree() const { return tree; }
-    CustomSpinBox *getCount() const { return number; }
     void addRow();
     //! Opens the row dialog on the current row (modal, shown, not run); nothing without one.
     void editRow();
@@ -69,8 +61,6 @@ class JORVAKGUI_EXPORT TableWidget : public Widget {
     //! The accepted dialog's texts into the current row.
     void takeRow();
 
-    QTreeWidget *tree;
-    CustomSpinBox *number;
     bool notify;
     RowDialogKind kind;
     Plexary::FQN type;
@@ -99,28 +89,39 @@ class JORVAKGUI_EXPORT PlotFeatureWidget : public TableWidget {
     Plexary::FQN plotFeatureType;
 };
 
-class JORVAKGUI_EXPORT StateWidget : public TableWidget {
+//! A table of one element per row, its cells the element's attributes in column order: the
+//! run of elements from the first one of that name; the comment lives in the first of them.
+class JORVAKGUI_EXPORT AttributeTableWidget : public TableWidget {
   public:
-    StateWidget();
-    std::vector<QString> getNames() const;
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
     QString getXMLComment(xercesc::DOMElement *element) override;
     void setXMLComment(const QString &comment, xercesc::DOMNode *parent) override;
 
   protected:
-    std::vector<QString> defaultRow() const override { return {"\"New state\"", "0"}; }
+    AttributeTableWidget(const Plexary::FQN &rowName, std::vector<const char *> attributes, const QStringList &header,
+                         const std::vector<int> &widths, bool notify, RowDialogKind kind, Element *owner = nullptr);
+
+  private:
+    Plexary::FQN rowName;
+    std::vector<const char *> attributes;
 };
 
-class JORVAKGUI_EXPORT TransitionWidget : public TableWidget {
+class JORVAKGUI_EXPORT StateWidget : public AttributeTableWidget {
+  public:
+    StateWidget();
+    std::vector<QString> getNames() const;
+
+  protected:
+    //! A name is a plain attribute: no quotes.
+    std::vector<QString> defaultRow() const override { return {"New state", "0"}; }
+};
+
+class JORVAKGUI_EXPORT TransitionWidget : public AttributeTableWidget {
   public:
     explicit TransitionWidget(Element *owner = nullptr);
     //! The source and destination of new rows: the last two names (one: both; none: New state).
     void setStringList(const std::vector<QString> &names);
-    xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
-    xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
-    QString getXMLComment(xercesc::DOMElement *element) override;
-    void setXMLComment(const QString &comment, xercesc::DOMNode *parent) override;
 
   protected:
     std::vector<QString> defaultRow() const override { return {defaultSource, defaultDestination, "New signal", "0"}; }

@@ -7,11 +7,8 @@
 #include "editor/widgets/xml_editor_widget.h"
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
-#include <QGridLayout>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -20,20 +17,8 @@ using namespace xercesc;
 
 namespace JorvakGUI {
 
-void setCount(CustomSpinBox *count, int n) {
-  QSignalBlocker block(count);
-  if (n > count->maximum())
-    count->setMaximum(n);
-  count->setValue(n);
-}
-
 EmbedableListWidget::EmbedableListWidget(const Plexary::FQN &xmlName_, bool embedable_)
-  : xmlName(xmlName_), embedable(embedable_) {
-  tree = new QTreeWidget;
-  number = new CustomSpinBox;
-}
-
-int EmbedableListWidget::getSize() const { return tree->topLevelItemCount(); }
+  : xmlName(xmlName_), embedable(embedable_) {}
 
 bool EmbedableListWidget::isArrayPattern(const QTreeWidgetItem *item) {
   return item->data(0, Qt::UserRole).type() == QVariant::String;
@@ -102,6 +87,37 @@ void EmbedableListWidget::addArrayPatternEntries(QMenu *menu, const std::functio
   }
 }
 
+DOMElement *EmbedableListWidget::readEntries(DOMElement *element,
+                                             const std::function<void(DOMElement *, QTreeWidgetItem *)> &read) {
+  DOMElement *first = element->getFirstElementChild();
+  while (first && !isEntry(first))
+    first = first->getNextElementSibling();
+  for (DOMElement *e = first; e && isEntry(e); e = e->getNextElementSibling()) {
+    if (Plexary::wrapElement(e)->getTagName() == xmlName) {
+      auto *item = new QTreeWidgetItem(tree);
+      read(e, item);
+      item->setFlags(item->flags() | Qt::ItemIsEditable);
+    } else
+      addArrayPatternRow(e);
+  }
+  showCount();
+  return first;
+}
+
+void EmbedableListWidget::writeEntries(DOMNode *parent, DOMNode *ref,
+                                       const std::function<void(const QTreeWidgetItem *, DOMElement *)> &write) {
+  for (int i = 0; i < getSize(); ++i) {
+    QTreeWidgetItem *item = tree->topLevelItem(i);
+    if (isArrayPattern(item))
+      writeArrayPattern(item, parent, ref);
+    else {
+      DOMElement *e = Plexary::wrapDocument(parent->getOwnerDocument())->createElement(xmlName);
+      write(item, e);
+      parent->insertBefore(e, ref);
+    }
+  }
+}
+
 QString EmbedableListWidget::getXMLComment(DOMElement *element) {
   return firstComment(Plexary::wrapElement(element)->getFirstElementChildNamed(xmlName));
 }
@@ -115,29 +131,19 @@ void EmbedableListWidget::setXMLComment(const QString &comment, DOMNode *parent)
 
 TextListWidget::TextListWidget(const QString &name_, const Plexary::FQN &xmlName_, bool embedable_)
   : EmbedableListWidget(xmlName_, embedable_), name(name_) {
-  auto *layout = new QGridLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
-  setLayout(layout);
-  tree->setMinimumSize(300, 200);
-  tree->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tree, &QTreeWidget::customContextMenuRequested, this, &TextListWidget::openMenu);
   tree->setHeaderLabels({name});
   tree->setColumnWidth(0, 150);
   connect(tree, &QTreeWidget::itemDoubleClicked, this, &EmbedableListWidget::itemDoubleClicked);
-  layout->addWidget(tree, 0, 0, 5, 1);
   dialog = new LineEditDialog("Line edit dialog", "", this);
   connect(dialog, &QDialog::accepted, this, &TextListWidget::updateTreeItem);
   dialog->setModal(true);
   connect(number, QOverload<int>::of(&QSpinBox::valueChanged), this, &TextListWidget::changeNumberOfItems);
-  layout->addWidget(number, 0, 1);
   auto *add = new QPushButton("Add"), *edit = new QPushButton("Edit"), *remove = new QPushButton("Remove");
   connect(add, &QPushButton::clicked, this, &TextListWidget::addItem);
   connect(edit, &QPushButton::clicked, this, &TextListWidget::editItem);
   connect(remove, &QPushButton::clicked, this, &TextListWidget::removeItem);
-  layout->addWidget(add, 1, 1);
-  layout->addWidget(edit, 2, 1);
-  layout->addWidget(remove, 3, 1);
-  layout->setColumnStretch(0, 10);
+  placeRows(200, {add, edit, remove});
 }
 
 QTreeWidgetItem *TextListWidget::newRow() {
@@ -150,7 +156,7 @@ QTreeWidgetItem *TextListWidget::newRow() {
 
 void TextListWidget::addItem() {
   newRow();
-  setCount(number, getSize());
+  showCount();
   editItem();
 }
 
@@ -168,40 +174,29 @@ void TextListWidget::updateTreeItem() {
 
 void TextListWidget::removeItem() {
   delete tree->currentItem();
-  setCount(number, getSize());
+  showCount();
   emit widgetChanged();
 }
 
 void TextListWidget::changeNumberOfItems(int n) {
-  if (n > getSize())
-    while (getSize() < n)
-      newRow();
-  else if (n < getSize()) {
-    while (getSize() > n)
-      delete tree->takeTopLevelItem(getSize() - 1);
+  while (getSize() < n)
+    newRow();
+  if (truncateRows(n))
     emit widgetChanged();
-  }
 }
 
 void TextListWidget::openMenu() {
-  if (QGuiApplication::mouseButtons() != Qt::RightButton)
-    return;
-  QMenu menu(this);
-  auto entry = [&menu](const QString &text) {
-    QAction *a = menu.addAction(text);
-    a->setShortcut(QKeySequence());
-    return a;
-  };
-  connect(entry("Add"), &QAction::triggered, this, &TextListWidget::addItem);
-  if (QTreeWidgetItem *item = tree->currentItem()) {
-    if (isArrayPattern(item))
-      connect(entry("Open"), &QAction::triggered, this, [this, item] { itemDoubleClicked(item, 0); });
-    QAction *remove = entry("Remove");
-    remove->setEnabled(getSize() > number->minimum());
-    connect(remove, &QAction::triggered, this, &TextListWidget::removeItem);
-    addArrayPatternEntries(&menu, [this] { convertToArrayPattern(); });
-  }
-  menu.exec(QCursor::pos());
+  openRowMenu([this](QMenu &menu) {
+    connect(menuEntry(menu, "Add"), &QAction::triggered, this, &TextListWidget::addItem);
+    if (QTreeWidgetItem *item = tree->currentItem()) {
+      if (isArrayPattern(item))
+        connect(menuEntry(menu, "Open"), &QAction::triggered, this, [this, item] { itemDoubleClicked(item, 0); });
+      QAction *remove = menuEntry(menu, "Remove");
+      remove->setEnabled(getSize() > number->minimum());
+      connect(remove, &QAction::triggered, this, &TextListWidget::removeItem);
+      addArrayPatternEntries(&menu, [this] { convertToArrayPattern(); });
+    }
+  });
 }
 
 void TextListWidget::convertToArrayPattern() {
@@ -209,34 +204,15 @@ void TextListWidget::convertToArrayPattern() {
 }
 
 DOMElement *TextListWidget::initializeUsingXML(DOMElement *element) {
-  DOMElement *first = element->getFirstElementChild();
-  while (first && !isEntry(first))
-    first = first->getNextElementSibling();
-  for (DOMElement *e = first; e && isEntry(e); e = e->getNextElementSibling()) {
-    if (Plexary::wrapElement(e)->getTagName() == xmlName) {
-      auto *item = new QTreeWidgetItem(tree);
-      QString text;
-      elementText(e, text); // an entry without a single text child reads as an empty row
-      item->setText(0, text);
-      item->setFlags(item->flags() | Qt::ItemIsEditable);
-    } else
-      addArrayPatternRow(e);
-  }
-  setCount(number, getSize());
-  return first;
+  return readEntries(element, [](DOMElement *e, QTreeWidgetItem *item) {
+    QString text;
+    elementText(e, text); // an entry without a single text child reads as an empty row
+    item->setText(0, text);
+  });
 }
 
 DOMElement *TextListWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
-  for (int i = 0; i < getSize(); ++i) {
-    QTreeWidgetItem *item = tree->topLevelItem(i);
-    if (isArrayPattern(item))
-      writeArrayPattern(item, parent, ref);
-    else {
-      DOMElement *e = Plexary::wrapDocument(parent->getOwnerDocument())->createElement(xmlName);
-      appendText(e, item->text(0));
-      parent->insertBefore(e, ref);
-    }
-  }
+  writeEntries(parent, ref, [](const QTreeWidgetItem *item, DOMElement *e) { appendText(e, item->text(0)); });
   return nullptr;
 }
 

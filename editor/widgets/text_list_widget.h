@@ -6,32 +6,19 @@
 // kept as its XML text (double click or "Open" edits it) and written back by parsing it, in
 // the row's place. A list's comment lives in its first entry element.
 
-#include "editor/widgets/widget.h"
+#include "editor/widgets/row_list_widget.h"
 #include <functional>
-
-class QTreeWidget;
-class QTreeWidgetItem;
-class QMenu;
 
 namespace JorvakGUI {
 
-class CustomSpinBox;
 class LineEditDialog;
 
-//! Sets a count field to n without its signals; the maximum is raised to n when below, so
-//! that a count read from a file always shows every row.
-JORVAKGUI_EXPORT void setCount(CustomSpinBox *count, int n);
-
-class JORVAKGUI_EXPORT EmbedableListWidget : public Widget {
+class JORVAKGUI_EXPORT EmbedableListWidget : public RowListWidget {
   public:
     EmbedableListWidget(const Plexary::FQN &xmlName, bool embedable);
-    int getSize() const;
     void itemDoubleClicked(QTreeWidgetItem *item, int column);
     QString getXMLComment(xercesc::DOMElement *element) override;
     void setXMLComment(const QString &comment, xercesc::DOMNode *parent) override;
-    QTreeWidget *getTree() const { return tree; }
-    CustomSpinBox *getCount() const { return number; }
-
     //! Whether the row stands for an Embed element.
     static bool isArrayPattern(const QTreeWidgetItem *item);
     //! The array/pattern text of a row.
@@ -51,10 +38,17 @@ class JORVAKGUI_EXPORT EmbedableListWidget : public Widget {
     void convertCurrent(const std::function<void(xercesc::DOMElement *entry, QTreeWidgetItem *row)> &fill);
     //! Adds "Convert to Array/Pattern" for a plain current row of an embeddable list.
     void addArrayPatternEntries(QMenu *menu, const std::function<void()> &convert);
+    //! Appends a row for each element of the run of entries from the first entry child on:
+    //! `read` fills a new editable row from an entry, an Embed element gives an array/pattern
+    //! row. Shows the count; the first entry or Embed element, null when none.
+    xercesc::DOMElement *readEntries(xercesc::DOMElement *element,
+                                     const std::function<void(xercesc::DOMElement *entry, QTreeWidgetItem *row)> &read);
+    //! Writes every row before `ref`: an array/pattern row as its Embed element, any other as an
+    //! entry element that `write` fills from the row.
+    void writeEntries(xercesc::DOMNode *parent, xercesc::DOMNode *ref,
+                      const std::function<void(const QTreeWidgetItem *row, xercesc::DOMElement *entry)> &write);
 
     Plexary::FQN xmlName;
-    QTreeWidget *tree;
-    CustomSpinBox *number;
     bool embedable;
 };
 

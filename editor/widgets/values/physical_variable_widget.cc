@@ -27,29 +27,72 @@ void reportEvaluationError(QWidget *parent, const QString &message) {
 
 void setEvalDialogOpener(EvalDialogOpener opener) { evalDialogOpener = opener; }
 
-PhysicalVariableWidget::PhysicalVariableWidget(VariableWidget *widget_, const QStringList &units, int defaultUnit,
-                                               bool eval)
-  : widget(widget_) {
+PhysicalVariableWidget::PhysicalVariableWidget(VariableWidget *widget_, const QStringList &units_, int defaultUnit,
+                                               bool eval_)
+  : widget(widget_), units(units_),
+    // A default past a short list selects nothing rather than reading beyond it.
+    unitIndex(defaultUnit >= 0 && defaultUnit < units_.size() ? defaultUnit : -1), unitShown(!units_.isEmpty()),
+    eval(eval_) {
   auto *layout = new QHBoxLayout;
   layout->setContentsMargins(0, 0, 0, 0);
   setLayout(layout);
   layout->addWidget(widget);
-  unit = new CustomComboBox;
-  unit->setFocusPolicy(Qt::StrongFocus);
-  unit->addItems(units);
-  // A default past a short list selects nothing rather than reading beyond it.
-  unit->setCurrentIndex(defaultUnit >= 0 && defaultUnit < units.size() ? defaultUnit : -1);
-  layout->addWidget(unit);
-  unit->setVisible(!units.isEmpty());
-  if (eval) {
-    evalButton = new QPushButton("Eval");
-    layout->addWidget(evalButton);
-    connect(evalButton, &QPushButton::clicked, this, &PhysicalVariableWidget::openEvalDialog);
-  }
   connect(widget, &Widget::widgetChanged, this, &Widget::widgetChanged);
 }
 
-QString PhysicalVariableWidget::getUnit() const { return unit->currentText(); }
+void PhysicalVariableWidget::complete() const {
+  if (unit)
+    return;
+  auto *self = const_cast<PhysicalVariableWidget *>(this);
+  unit = new CustomComboBox;
+  unit->addItems(units);
+  unit->setCurrentIndex(unitIndex);
+  self->layout()->addWidget(unit);
+  unit->setVisible(unitShown);
+  if (eval) {
+    evalButton = new QPushButton("Eval");
+    self->layout()->addWidget(evalButton);
+    connect(evalButton, &QPushButton::clicked, self, &PhysicalVariableWidget::openEvalDialog);
+    if (isVisible())
+      evalButton->show();
+  }
+}
+
+CustomComboBox *PhysicalVariableWidget::getUnitBox() const {
+  complete();
+  return unit;
+}
+
+QPushButton *PhysicalVariableWidget::getEvalButton() const {
+  complete();
+  return evalButton;
+}
+
+QSize PhysicalVariableWidget::sizeHint() const {
+  complete();
+  return VariableWidget::sizeHint();
+}
+
+QSize PhysicalVariableWidget::minimumSizeHint() const {
+  complete();
+  return VariableWidget::minimumSizeHint();
+}
+
+void PhysicalVariableWidget::showEvent(QShowEvent *event) {
+  if (!unit) {
+    complete();
+    updateGeometry();
+  }
+  VariableWidget::showEvent(event);
+}
+
+int PhysicalVariableWidget::currentUnitIndex() const { return unit ? unit->currentIndex() : unitIndex; }
+
+QString PhysicalVariableWidget::getUnit() const {
+  if (unit)
+    return unit->currentText();
+  return unitIndex >= 0 && unitIndex < units.size() ? units[unitIndex] : QString();
+}
 
 DOMElement *PhysicalVariableWidget::initializeUsingXML(DOMElement *element) {
   if (!widget->initializeUsingXML(element))
@@ -57,10 +100,21 @@ DOMElement *PhysicalVariableWidget::initializeUsingXML(DOMElement *element) {
   auto e = Plexary::wrapElement(element);
   readWithoutUnit = !e->hasAttribute("unit");
   if (!readWithoutUnit) {
-    selectUnit(unit, attribute(element, "unit"));
-    unit->setVisible(true);
+    const QString read = attribute(element, "unit");
+    if (unit) {
+      selectUnit(unit, read);
+      unit->setVisible(true);
+    } else {
+      // As selectUnit does on the box: an unknown unit is added.
+      unitIndex = static_cast<int>(units.indexOf(read));
+      if (unitIndex < 0) {
+        units.append(read);
+        unitIndex = static_cast<int>(units.size()) - 1;
+      }
+      unitShown = true;
+    }
   }
-  unitAtRead = unit->currentIndex();
+  unitAtRead = currentUnitIndex();
   hasConvertUnit = e->hasAttribute("convertUnit");
   convertUnit = hasConvertUnit ? attribute(element, "convertUnit") : QString();
   return element;
@@ -69,9 +123,10 @@ DOMElement *PhysicalVariableWidget::initializeUsingXML(DOMElement *element) {
 DOMElement *PhysicalVariableWidget::writeXMLFile(DOMNode *parent, DOMNode *) {
   if (parent->getNodeType() == DOMNode::ELEMENT_NODE) {
     auto *e = static_cast<DOMElement *>(parent);
-    const bool unitKept = readWithoutUnit && unit->currentIndex() == unitAtRead;
-    if (!unit->currentText().isEmpty() && !unitKept)
-      setXMLAttribute(e, "unit", unit->currentText());
+    const QString u = getUnit();
+    const bool unitKept = readWithoutUnit && currentUnitIndex() == unitAtRead;
+    if (!u.isEmpty() && !unitKept)
+      setXMLAttribute(e, "unit", u);
     if (hasConvertUnit)
       setXMLAttribute(e, "convertUnit", convertUnit);
   }

@@ -3,7 +3,9 @@
 
 // A value with its unit: any value widget, a combo box of units (the attribute unit of the
 // property element; the editor converts nothing) and an "Eval" button that shows the value as
-// the evaluator computes it.
+// the evaluator computes it. The unit box and the button are made when the widget is first laid
+// out, shown or asked for them: a form a choice tries and drops while reading, or the value of a
+// row that stays undefined, never pays for them.
 
 #include "editor/widgets/values/variable_widget.h"
 #include <QStringList>
@@ -45,14 +47,29 @@ class JORVAKGUI_EXPORT PhysicalVariableWidget : public VariableWidget {
     //! The "Eval" button: the evaluation in the dialog, or the error reported.
     void openEvalDialog();
     VariableWidget *getWidget() const { return widget; }
-    CustomComboBox *getUnitBox() const { return unit; }
-    QPushButton *getEvalButton() const { return evalButton; }
+    CustomComboBox *getUnitBox() const;
+    //! Null without the button.
+    QPushButton *getEvalButton() const;
     QString getUnit() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void showEvent(QShowEvent *event) override;
 
   private:
+    //! Makes the unit box and the button, once; they hold the unit from then on.
+    void complete() const;
+    int currentUnitIndex() const;
+
     VariableWidget *widget;
-    CustomComboBox *unit;
-    QPushButton *evalButton = nullptr;
+    mutable CustomComboBox *unit = nullptr;
+    mutable QPushButton *evalButton = nullptr;
+    //! The units and the selection until the box is made.
+    QStringList units;
+    int unitIndex;
+    bool unitShown;
+    bool eval;
     QString convertUnit;
     bool hasConvertUnit = false;
     // A value read without a unit is in the model's base unit: while the user leaves the unit

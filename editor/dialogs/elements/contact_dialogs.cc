@@ -1,0 +1,80 @@
+#include "editor/dialogs/elements/contact_dialogs.h"
+#include "editor/dialogs/elements/rows.h"
+#include "editor/core/kinds.h"
+#include "editor/widgets/choice_widget.h"
+#include "editor/widgets/ext_widget.h"
+#include "editor/widgets/laws/law_kinds.h"
+#include "editor/widgets/reference_widgets.h"
+#include "editor/widgets/widget_kinds.h"
+
+namespace JorvakGUI {
+
+namespace {
+
+template<class K>
+ExtWidget *sharedLaw(const QString &label, const char *xml, bool optional) {
+  WidgetFactory *f = Rows::shared(QString("law:") + typeid(K).name(), [] { return new WidgetFactoryFor<K>; });
+  auto *row = new ExtWidget(label, new ChoiceWidget(f, QBoxLayout::TopToBottom, 0), optional, false, JORVAK % xml);
+  row->setObjectName(label);
+  return row;
+}
+
+// The contours, both laws in normal direction and both in tangential direction.
+void contactRows(PropertyDialog *d, Element *contact, bool tangentialOptional,
+                 const std::function<void(ExtWidget *)> &add) {
+  add(Rows::widget("Connections", new ConnectElementsWidget<Contour, Contour>(2, contact, d), JORVAK % "connect",
+                   false));
+  add(sharedLaw<GeneralizedForceLawWidget>("Normal force law", "normalForceLaw", false));
+  add(sharedLaw<GeneralizedImpactLawWidget>("Normal impact law", "normalImpactLaw", true));
+  add(functionRow("Tangential force law", new WidgetFactoryFor<FrictionForceLawWidget>(contact, d),
+                  JORVAK % "tangentialForceLaw", tangentialOptional));
+  add(functionRow("Tangential impact law", new WidgetFactoryFor<FrictionImpactLawWidget>(contact, d),
+                  JORVAK % "tangentialImpactLaw", true));
+}
+
+// The contact search's starting point: a vector, as the kernel reads it.
+ExtWidget *initialGuess() {
+  return Rows::choice("Initial guess", Rows::shared("initial guess", [] { return new VecSizeVarWidgetFactory(2); }),
+                      JORVAK % "initialGuess", true);
+}
+
+ExtWidget *tolerance() { return Rows::scalar("Tolerance", JORVAK % "tolerance", "1e-10", QStringList(), 0, true); }
+
+}
+
+ContactPropertyDialog::ContactPropertyDialog(Element *contact) : LinkPropertyDialog(contact) {
+  addTab("Kinetics", 1);
+  addTab("Extra", 3);
+  contactRows(this, contact, true, [this](ExtWidget *r) { addRow("Kinetics", r); });
+  addRow("Extra", Rows::boolean("Global search", JORVAK % "globalSearch", "0", true));
+  addRow("Extra", Rows::boolean("Initial global search", JORVAK % "initialGlobalSearch", "0", true));
+  addRow("Extra", initialGuess());
+  addRow("Extra", tolerance());
+  addRow("Extra", Rows::scalar("Maximum number of contacts", JORVAK % "maximumNumberOfContacts", "1", QStringList(),
+                               0, true));
+}
+
+DiskContactPropertyDialog::DiskContactPropertyDialog(Element *contact) : LinkPropertyDialog(contact) {
+  addTab("Kinetics", 1);
+  contactRows(this, contact, false, [this](ExtWidget *r) { addRow("Kinetics", r); });
+}
+
+TyreContactPropertyDialog::TyreContactPropertyDialog(Element *contact) : LinkPropertyDialog(contact) {
+  addTab("Kinetics", 1);
+  addTab("Extra", 3);
+  addRow("Kinetics", Rows::widget("Connections", new ConnectElementsWidget<Contour, Contour>(2, contact, this),
+                                  JORVAK % "connect", false));
+  addRow("Kinetics", sharedLaw<TyreModelWidget>("Tyre model", "tyreModel", false));
+  addRow("Extra", initialGuess());
+  addRow("Extra", tolerance());
+}
+
+namespace {
+const bool installed = installDialogs({
+  JORVAKGUI_DIALOG_MAKER(ContactPropertyDialog),
+  JORVAKGUI_DIALOG_MAKER(DiskContactPropertyDialog),
+  JORVAKGUI_DIALOG_MAKER(TyreContactPropertyDialog),
+});
+}
+
+}
