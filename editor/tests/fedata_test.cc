@@ -42,6 +42,7 @@ TEST_F(ValuesTest, ArrayFactoriesOfferBothForms) {
   OneDimVecArrayWidgetFactory fixed(JORVAKFLEX % "nodalRelativePosition", 2, 3, false, false, JORVAKFLEX);
   EXPECT_EQ(fixed.getSize(), 2);
   EXPECT_EQ(fixed.getName(0), "Cell array");
+  EXPECT_EQ(fixed.getName(1), "Array");
   EXPECT_EQ(fixed.getXMLName(0), JORVAKFLEX % "nodalRelativePositionArray");
   EXPECT_EQ(fixed.getXMLName(1), JORVAKFLEX % "nodalRelativePosition");
   EXPECT_EQ(fixed.createWidget(2), nullptr);

@@ -273,7 +273,7 @@ DataArrayWidgetFactory::DataArrayWidgetFactory(const Plexary::FQN &x, const QStr
 
 OneDimVecArrayWidgetFactory::OneDimVecArrayWidgetFactory(const Plexary::FQN &xmlName, int n_, int m_,
                                                          bool countEditable_, bool variableSize_, const Namespace &ns_)
-  : DataArrayWidgetFactory(xmlName, "Vector"), n(n_), m(m_), countEditable(countEditable_), variableSize(variableSize_),
+  : DataArrayWidgetFactory(xmlName, "Array"), n(n_), m(m_), countEditable(countEditable_), variableSize(variableSize_),
     ns(ns_) {}
 
 Widget *OneDimVecArrayWidgetFactory::createWidget(int i) {
@@ -289,7 +289,7 @@ Widget *OneDimVecArrayWidgetFactory::createWidget(int i) {
 
 OneDimMatArrayWidgetFactory::OneDimMatArrayWidgetFactory(const Plexary::FQN &xmlName, int n_, int rows_, int cols_,
                                                          bool countEditable_, bool variableSize_, const Namespace &ns_)
-  : DataArrayWidgetFactory(xmlName, "Matrix"), n(n_), rows(rows_), cols(cols_), countEditable(countEditable_),
+  : DataArrayWidgetFactory(xmlName, "Array"), n(n_), rows(rows_), cols(cols_), countEditable(countEditable_),
     variableSize(variableSize_), ns(ns_) {}
 
 Widget *OneDimMatArrayWidgetFactory::createWidget(int i) {
@@ -304,7 +304,7 @@ Widget *OneDimMatArrayWidgetFactory::createWidget(int i) {
 
 TwoDimMatArrayWidgetFactory::TwoDimMatArrayWidgetFactory(const Plexary::FQN &xmlName, int n_, int rows_, int cols_,
                                                          bool symmetric_, const Namespace &ns_)
-  : DataArrayWidgetFactory(xmlName, "Matrix"), n(n_), rows(rows_), cols(cols_), symmetric(symmetric_), ns(ns_) {}
+  : DataArrayWidgetFactory(xmlName, "Array"), n(n_), rows(rows_), cols(cols_), symmetric(symmetric_), ns(ns_) {}
 
 Widget *TwoDimMatArrayWidgetFactory::createWidget(int i) {
   if (i == 0)
