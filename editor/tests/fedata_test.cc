@@ -54,7 +54,7 @@ TEST_F(ValuesTest, ArrayFactoriesOfferBothForms) {
   auto *size = var->getFirstWidget<VecSizeVarWidget>()->getSpinBox();
   EXPECT_EQ(size->value(), 6);
   EXPECT_EQ(size->minimum(), 3);
-  EXPECT_EQ(size->maximum(), 300);
+  EXPECT_GE(size->maximum(), 3 * 1000000) << "a family of a million nodes is not cut";
   EXPECT_EQ(size->singleStep(), 3);
 
   TwoDimMatArrayWidgetFactory grid(JORVAKFLEX % "K", 3, 2, 2, false, JORVAKFLEX);
