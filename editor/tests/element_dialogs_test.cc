@@ -249,13 +249,6 @@ TEST_F(ElementDialogTest, ABodysFrameKeepsItsSettingsWhereTheyStand) {
   dialog->getPlotFeatureRow()->getFirstWidget<PlotFeatureWidget>()->changeNumberOfRows(1);
   apply();
   EXPECT_EQ(childNames(body->getXMLElement()).back(), "plotFeatureFrameC");
-  // A floating-frame body's frame K stands amid the body's data: no dialog touches it yet.
-  load(model("", "", "<FlexibleFfrBody xmlns='" + std::string(Plexary::jorvakFlexibleBodyURI) +
-                     "' name='F'><frames/><contours/></FlexibleFfrBody>"));
-  Object *ffr = project->getDynamicSystemSolver()->getObject(0);
-  ASSERT_NE(ffr, nullptr);
-  std::unique_ptr<QDialog> none(ffr->getFrame(0)->createPropertyDialog());
-  EXPECT_EQ(none, nullptr);
 }
 
 // --- Contours ---------------------------------------------------------------------------------

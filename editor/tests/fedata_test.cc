@@ -42,6 +42,7 @@ TEST_F(ValuesTest, ArrayFactoriesOfferBothForms) {
   OneDimVecArrayWidgetFactory fixed(JORVAKFLEX % "nodalRelativePosition", 2, 3, false, false, JORVAKFLEX);
   EXPECT_EQ(fixed.getSize(), 2);
   EXPECT_EQ(fixed.getName(0), "Cell array");
+  EXPECT_EQ(fixed.getName(1), "Array");
   EXPECT_EQ(fixed.getXMLName(0), JORVAKFLEX % "nodalRelativePositionArray");
   EXPECT_EQ(fixed.getXMLName(1), JORVAKFLEX % "nodalRelativePosition");
   EXPECT_EQ(fixed.createWidget(2), nullptr);
@@ -53,7 +54,7 @@ TEST_F(ValuesTest, ArrayFactoriesOfferBothForms) {
   auto *size = var->getFirstWidget<VecSizeVarWidget>()->getSpinBox();
   EXPECT_EQ(size->value(), 6);
   EXPECT_EQ(size->minimum(), 3);
-  EXPECT_EQ(size->maximum(), 300);
+  EXPECT_GE(size->maximum(), 3 * 1000000) << "a family of a million nodes is not cut";
   EXPECT_EQ(size->singleStep(), 3);
 
   TwoDimMatArrayWidgetFactory grid(JORVAKFLEX % "K", 3, 2, 2, false, JORVAKFLEX);

@@ -269,9 +269,10 @@ TEST_F(FunctionWidgetsTest, NestedFunctionsRoundTripAndScopeTheirReferences) {
   again.initializeUsingXML(out);
   const std::string once = written([&](DOMElement *p) { choice.writeXMLFile(p); });
   EXPECT_EQ(written([&](DOMElement *p) { again.writeXMLFile(p); }), once);
-  // Nothing lost: as many elements as read (the outer function now first everywhere).
+  // Nothing lost, and each composite keeps the order its children were read in.
   const std::string read = expected(level);
   EXPECT_EQ(std::count(once.begin(), once.end(), '>'), std::count(read.begin(), read.end(), '>'));
+  EXPECT_EQ(once, read);
 
   // Two inner functions select the two-argument outer functions.
   int index = -1;

@@ -127,10 +127,7 @@ DOMElement *RigidBodyPropertyDialog::writeXMLFile(DOMNode *parent, DOMNode *) {
   return nullptr;
 }
 
-namespace {
-//! The first argument's size of the row's function: 0 while the row is off, shows the time
-//! dependent form `timeIndex` or holds no function.
-int coordinates(const ExtWidget *row, int timeIndex) {
+int kinematicCoordinates(const ExtWidget *row, int timeIndex) {
   if (!row->isActive())
     return 0;
   auto *choice = dynamic_cast<ChoiceWidget *>(row->getWidgetVirtual());
@@ -144,6 +141,8 @@ int coordinates(const ExtWidget *row, int timeIndex) {
   }
 }
 
+namespace {
+
 bool checked(const ExtWidget *row) {
   auto *choice = dynamic_cast<ChoiceWidget *>(row->getWidgetVirtual());
   Project *project = mw ? mw->getProject() : nullptr;
@@ -155,7 +154,7 @@ bool checked(const ExtWidget *row) {
 }
 
 int RigidBodyPropertyDialog::getqRelSize() const {
-  const int nT = coordinates(translation, 2), nR = coordinates(rotation, 1);
+  const int nT = kinematicCoordinates(translation, 2), nR = kinematicCoordinates(rotation, 1);
   // A rotation that depends on the translation takes its coordinates and adds none.
   bool dependent = false;
   try {

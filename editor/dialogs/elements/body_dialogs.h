@@ -12,10 +12,15 @@
 
 namespace JorvakGUI {
 
+class ExtWidget;
+
 //! "mg", "g", "kg", "t" ("kg" at 2).
 JORVAKGUI_EXPORT QStringList massUnits();
 //! "g*mm^2", "kg*mm^2", "kg*m^2" ("kg*m^2" at 2).
 JORVAKGUI_EXPORT QStringList inertiaUnits();
+//! The first argument's size of a kinematics row's function: 0 while the row is off, shows the
+//! time dependent form `timeIndex` or holds no function.
+JORVAKGUI_EXPORT int kinematicCoordinates(const ExtWidget *row, int timeIndex);
 
 class JORVAKGUI_EXPORT ObjectPropertyDialog : public ElementPropertyDialog {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // internal frame, the contours, the system solver).
 #include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/elements/contour_dialogs.h"
+#include "editor/dialogs/elements/ffr_body_dialogs.h"
 #include "editor/dialogs/elements/frame_dialogs.h"
 #include "editor/dialogs/elements/group_dialogs.h"
 #include "editor/core/dynamic_system_solver.h"
@@ -34,16 +35,12 @@ const bool installed = [] {
     {"NodeFramePropertyDialog", &make<NodeFramePropertyDialog>},
     {"GroupPropertyDialog", &make<GroupPropertyDialog>},
     {"RigidBodyPropertyDialog", &make<RigidBodyPropertyDialog>},
+    {"FlexibleFfrBodyPropertyDialog", &make<FlexibleFfrBodyPropertyDialog>},
+    {"ExternalFlexibleFfrBodyPropertyDialog", &make<ExternalFlexibleFfrBodyPropertyDialog>},
+    {"InternalFramePropertyDialog", &make<InternalFramePropertyDialog>},
   };
   for (const auto &[name, maker] : makers)
     setElementDialogMaker(name, maker);
-  // The frame K of a floating-frame body keeps its settings amid the body's data rows, which
-  // have no dialog yet: it opens none either.
-  setElementDialogMaker("InternalFramePropertyDialog", [](Element *e) -> QDialog * {
-    if (dynamic_cast<GenericFlexibleFfrBody *>(e->getParent()))
-      return nullptr;
-    return new InternalFramePropertyDialog(e);
-  });
   // One dialog name for both interface-node frames: the maker tells them apart.
   setElementDialogMaker("InterfaceNodeFramePropertyDialog", [](Element *e) -> QDialog * {
     return new InterfaceNodeFramePropertyDialog(e, dynamic_cast<FfrInterfaceNodeFrame *>(e) != nullptr);

@@ -15,6 +15,9 @@ using namespace xercesc;
 namespace JorvakGUI {
 
 namespace {
+// No bound below what a model may need (a node per entry): a smaller one cut long families.
+constexpr int countLimit = 1 << 20;
+
 ExtWidget *entry(const QString &label, WidgetFactory *values) { return row(label, ownedChoice(values), false); }
 
 DOMElement *appendEle(DOMNode *parent, const Namespace &ns, const char *name) {
@@ -56,7 +59,7 @@ OneDimArrayWidget::OneDimArrayWidget(int n, bool countEditable, const Namespace 
     spinBox = new CustomSpinBox;
     spinBox->setFocusPolicy(Qt::StrongFocus);
     spinBox->setValue(n);
-    spinBox->setRange(n, 100);
+    spinBox->setRange(n, countLimit);
     layout->addWidget(spinBox);
   }
 }
@@ -127,7 +130,7 @@ void OneDimVecArrayWidget::resize_(int rows, int) {
 
 ExtWidget *OneDimVecArrayWidget::makeEntry(int i) const {
   WidgetFactory *values = variableSize ? static_cast<WidgetFactory *>(new VecSizeVarWidgetFactory(
-                                           m, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false, false, true, "0"))
+                                           m, 1, countLimit, 1, UnitLists(3), UnitIndices(3, 0), false, false, true, "0"))
                                        : new VecWidgetFactory(m, UnitLists(3), UnitIndices(3, 0), false, false, true);
   return entry("ele" + QString::number(i + 1), values);
 }
@@ -270,7 +273,7 @@ DataArrayWidgetFactory::DataArrayWidgetFactory(const Plexary::FQN &x, const QStr
 
 OneDimVecArrayWidgetFactory::OneDimVecArrayWidgetFactory(const Plexary::FQN &xmlName, int n_, int m_,
                                                          bool countEditable_, bool variableSize_, const Namespace &ns_)
-  : DataArrayWidgetFactory(xmlName, "Vector"), n(n_), m(m_), countEditable(countEditable_), variableSize(variableSize_),
+  : DataArrayWidgetFactory(xmlName, "Array"), n(n_), m(m_), countEditable(countEditable_), variableSize(variableSize_),
     ns(ns_) {}
 
 Widget *OneDimVecArrayWidgetFactory::createWidget(int i) {
@@ -280,13 +283,13 @@ Widget *OneDimVecArrayWidgetFactory::createWidget(int i) {
     return nullptr;
   if (countEditable || variableSize)
     return ownedChoice(
-      new VecSizeVarWidgetFactory(n * m, m, 100 * m, m, UnitLists(3), UnitIndices(3, 0), false, false, true, "0"));
+      new VecSizeVarWidgetFactory(n * m, m, countLimit * m, m, UnitLists(3), UnitIndices(3, 0), false, false, true, "0"));
   return ownedChoice(new VecWidgetFactory(n * m, UnitLists(3), UnitIndices(3, 0), false, false, true));
 }
 
 OneDimMatArrayWidgetFactory::OneDimMatArrayWidgetFactory(const Plexary::FQN &xmlName, int n_, int rows_, int cols_,
                                                          bool countEditable_, bool variableSize_, const Namespace &ns_)
-  : DataArrayWidgetFactory(xmlName, "Matrix"), n(n_), rows(rows_), cols(cols_), countEditable(countEditable_),
+  : DataArrayWidgetFactory(xmlName, "Array"), n(n_), rows(rows_), cols(cols_), countEditable(countEditable_),
     variableSize(variableSize_), ns(ns_) {}
 
 Widget *OneDimMatArrayWidgetFactory::createWidget(int i) {
@@ -301,7 +304,7 @@ Widget *OneDimMatArrayWidgetFactory::createWidget(int i) {
 
 TwoDimMatArrayWidgetFactory::TwoDimMatArrayWidgetFactory(const Plexary::FQN &xmlName, int n_, int rows_, int cols_,
                                                          bool symmetric_, const Namespace &ns_)
-  : DataArrayWidgetFactory(xmlName, "Matrix"), n(n_), rows(rows_), cols(cols_), symmetric(symmetric_), ns(ns_) {}
+  : DataArrayWidgetFactory(xmlName, "Array"), n(n_), rows(rows_), cols(cols_), symmetric(symmetric_), ns(ns_) {}
 
 Widget *TwoDimMatArrayWidgetFactory::createWidget(int i) {
   if (i == 0)

@@ -96,7 +96,7 @@ class JORVAKGUI_EXPORT TwoDimMatArrayWidget : public Widget {
     QVBoxLayout *layout;
 };
 
-//! The two forms: 0 "Cell array" (local name + "Array"), 1 the stacked value.
+//! The two forms: 0 "Cell array" (local name + "Array"), 1 "Array", the stacked value.
 class JORVAKGUI_EXPORT DataArrayWidgetFactory : public NamedWidgetFactory {
   protected:
     DataArrayWidgetFactory(const Plexary::FQN &xmlName, const QString &stackedName);

@@ -3,6 +3,7 @@
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/list_widget.h"
 #include "editor/widgets/values/value_factories.h"
+#include "xmlhelper/dom.h"
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -79,6 +80,9 @@ int CompositeFunctionWidget::getArg1Size() const {
 }
 
 xercesc::DOMElement *CompositeFunctionWidget::initializeUsingXML(xercesc::DOMElement *element) {
+  // Both orders are valid: an unchanged element is written back as it stood.
+  xercesc::DOMElement *first = element->getFirstElementChild();
+  innerFirst = first && Plexary::wrapElement(first)->getTagName() != JORVAK % "outerFunction";
   inner->initializeUsingXML(element);
   {
     QSignalBlocker block(getOuter());
@@ -90,8 +94,11 @@ xercesc::DOMElement *CompositeFunctionWidget::initializeUsingXML(xercesc::DOMEle
 
 xercesc::DOMElement *CompositeFunctionWidget::writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *) {
   xercesc::DOMElement *e = FunctionWidget::writeXMLFile(parent, nullptr);
+  if (innerFirst)
+    inner->writeXMLFile(e, nullptr);
   outer->writeXMLFile(e, nullptr);
-  inner->writeXMLFile(e, nullptr);
+  if (!innerFirst)
+    inner->writeXMLFile(e, nullptr);
   return e;
 }
 

@@ -37,7 +37,7 @@ class JORVAKGUI_EXPORT CompositeFunctionWidget : public FunctionWidget {
     void resize_(int m, int n) override;
     //! The inner part first (it decides the outer choices), then the outer function.
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
-    //! outerFunction, then innerFunction or innerFunctions.
+    //! outerFunction, then innerFunction or innerFunctions; in the order read, when read.
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
     //! The inner functions' argument size; 1 for an empty list of inner functions.
     int getArg1Size() const override;
@@ -52,6 +52,7 @@ class JORVAKGUI_EXPORT CompositeFunctionWidget : public FunctionWidget {
     WidgetFactory *fo1, *fo2;
     ExtWidget *outer;
     ChoiceWidget *inner;
+    bool innerFirst = false;
 };
 
 class JORVAKGUI_EXPORT VectorValuedFunctionWidget : public PropertyFunctionWidget {
