@@ -979,3 +979,87 @@ TEST_F(ElementDialogTest, AStateMachineOffersItsStatesQuotedAndItsSensorFollowsT
 }
 
 }
+
+namespace jorvakgui_test {
+
+// --- Joint and inverse-kinematics constraints --------------------------------------------------
+
+TEST_F(ElementDialogTest, AJointConstraintTakesEmptySidesAndWritesItsRowsInOrder) {
+  load(withConstraints("<JointConstraint name='J'/>"));
+  Element *j = project->getDynamicSystemSolver()->getConstraint(0);
+  ElementPropertyDialog &d = open(j, false);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinetics", "Initial conditions", "Visualization", "Plot",
+                                                "Comment"}));
+  for (const QString label : {"Dependent bodies on first side", "Dependent bodies on second side"}) {
+    auto *list = row(d, label)->getFirstWidget<BasicElementsOfReferenceWidget>();
+    EXPECT_EQ(list->getCount()->minimum(), 0) << label.toStdString();
+    EXPECT_EQ(list->getCount()->maximum(), 100) << label.toStdString();
+  }
+  for (const QString label : {"Force direction", "Moment direction"}) {
+    auto *m = row(d, label)->getFirstWidget<PhysicalVariableWidget>();
+    EXPECT_EQ(m->rows(), 3);
+    EXPECT_EQ(m->cols(), 1);
+    EXPECT_EQ(m->getUnit(), "-");
+  }
+  for (const QString label : {"Frame of reference", "Force direction", "Moment direction", "Initial guess"})
+    EXPECT_FALSE(row(d, label)->isActive()) << label.toStdString();
+  apply();
+  EXPECT_EQ(childNames(j->getXMLElement()), (std::vector<std::string>{"independentRigidBody", "connect"}));
+  for (const QString label : {"Frame of reference", "Force direction", "Initial guess"})
+    click(row(d, label));
+  apply();
+  EXPECT_EQ(childNames(j->getXMLElement()), (std::vector<std::string>{"independentRigidBody", "connect",
+                                                                       "frameOfReference", "forceDirection",
+                                                                       "initialGuess"}));
+  EXPECT_NE(normal(child(j->getXMLElement(), "frameOfReference")).find("\"firstFrame\""), std::string::npos);
+}
+
+TEST_F(ElementDialogTest, AJointConstraintReadsBackWhatItWrote) {
+  const std::string joint =
+    "<JointConstraint name='J'>"
+    "<dependentRigidBodyOnFirstSide ref='../Object[B]'/><dependentRigidBodyOnFirstSide ref='../Object[B]'/>"
+    "<dependentRigidBodyOnSecondSide ref='../Object[B]'/>"
+    "<independentRigidBody ref='../Object[B]'/><connect ref1='../Frame[I]' ref2='../Object[B]/Frame[C]'/>"
+    "<frameOfReference>\"secondFrame\"</frameOfReference>"
+    "<momentDirection>[0,0;0,0;1,1]</momentDirection><initialGuess>[1;2]</initialGuess></JointConstraint>";
+  load(withConstraints(joint));
+  Element *j = project->getDynamicSystemSolver()->getConstraint(0);
+  const std::string before = normal(j->getXMLElement());
+  ElementPropertyDialog &d = open(j);
+  EXPECT_EQ(row(d, "Dependent bodies on first side")->getFirstWidget<BasicElementsOfReferenceWidget>()->getSize(), 2);
+  EXPECT_FALSE(row(d, "Force direction")->isActive());
+  EXPECT_EQ(row(d, "Moment direction")->getFirstWidget<PhysicalVariableWidget>()->cols(), 2);
+  apply();
+  EXPECT_EQ(normal(j->getXMLElement()), before);
+}
+
+TEST_F(ElementDialogTest, AnInverseKinematicsConstraintWritesRotationOnlyWhenOn) {
+  load(withConstraints("<InverseKinematicsConstraint name='K'/>"));
+  Element *k = project->getDynamicSystemSolver()->getConstraint(0);
+  ElementPropertyDialog &d = open(k, false);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinematics", "Initial conditions", "Visualization", "Plot",
+                                                "Comment"}));
+  EXPECT_EQ(choiceName(row(d, "Translation")), "Composite function");
+  EXPECT_FALSE(row(d, "Rotation")->isActive());
+  EXPECT_FALSE(row(d, "Kinematics")->isActive());
+  apply();
+  EXPECT_EQ(childNames(k->getXMLElement()), (std::vector<std::string>{"frame", "translation"}));
+  click(row(d, "Kinematics"));
+  click(row(d, "Rotation"));
+  apply();
+  EXPECT_EQ(childNames(k->getXMLElement()), (std::vector<std::string>{"kinematics", "frame", "translation", "rotation"}));
+  EXPECT_NE(normal(child(k->getXMLElement(), "kinematics")).find("\"spatial\""), std::string::npos);
+  // A stored function of unknown kind is kept as it stands.
+  const std::string unknown = "<InverseKinematicsConstraint name='K'><frame ref='../Frame[I]'/>"
+                              "<translation><MyTranslation xmlns='urn:mine'><a>1</a></MyTranslation></translation>"
+                              "</InverseKinematicsConstraint>";
+  load(withConstraints(unknown));
+  k = project->getDynamicSystemSolver()->getConstraint(0);
+  const std::string before = normal(k->getXMLElement());
+  ElementPropertyDialog &e = open(k);
+  EXPECT_EQ(choiceName(row(e, "Translation")), "Unknown function");
+  apply();
+  EXPECT_EQ(normal(k->getXMLElement()), before);
+}
+
+}
