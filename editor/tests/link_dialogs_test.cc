@@ -9,6 +9,9 @@
 #include "editor/dialogs/elements/constraint_dialogs.h"
 #include "editor/dialogs/elements/link_dialogs.h"
 #include "editor/dialogs/elements/observer_dialogs.h"
+#include "editor/dialogs/elements/transfer_dialogs.h"
+#include "editor/widgets/functions/function_factories.h"
+#include "editor/widgets/functions/function_widget.h"
 #include "editor/elements/bodies.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -1060,6 +1064,120 @@ TEST_F(ElementDialogTest, AnInverseKinematicsConstraintWritesRotationOnlyWhenOn)
   EXPECT_EQ(choiceName(row(e, "Translation")), "Unknown function");
   apply();
   EXPECT_EQ(normal(k->getXMLElement()), before);
+}
+
+}
+
+namespace jorvakgui_test {
+
+// --- Transfer systems and the signal operation ------------------------------------------------
+
+namespace {
+
+struct Size {
+    int rows, cols;
+    bool operator==(const Size &o) const { return rows == o.rows && cols == o.cols; }
+};
+
+std::ostream &operator<<(std::ostream &os, const Size &s) { return os << s.rows << 'x' << s.cols; }
+
+Size sizeOf(ExtWidget *row) {
+  auto *v = row->getFirstWidget<PhysicalVariableWidget>();
+  return {v->rows(), v->cols()};
+}
+
+}
+
+TEST_F(ElementDialogTest, ALinearTransferSystemSizesEveryMatrixFromTheSystemMatrix) {
+  load(model(in(Plexary::jorvakControlURI, "<LinearTransferSystem name='T'/>")));
+  Element *t = project->getDynamicSystemSolver()->getLink(0);
+  ElementPropertyDialog &d = open(t, false);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Initial conditions", "Plot", "Comment"}));
+  click(row(d, "Initial state"));
+  click(row(d, "Output matrix"));
+  click(row(d, "Feedthrough matrix"));
+  row(d, "System matrix")->getFirstWidget<SquareMatSizeVarBase>()->getSpinBox()->setValue(3);
+  row(d, "Output matrix")->getFirstWidget<MatRowsVarWidget>()->getRowsSpinBox()->setValue(2);
+  const struct {
+      const char *label;
+      Size size;
+  } after3[] = {{"Initial state", {3, 1}}, {"Input matrix", {3, 1}}, {"Output matrix", {2, 3}},
+                {"Feedthrough matrix", {2, 1}}};
+  for (const auto &c : after3)
+    EXPECT_EQ(sizeOf(row(d, c.label)), c.size) << c.label;
+  setColumns(row(d, "Input matrix"), 4);
+  EXPECT_EQ(sizeOf(row(d, "Feedthrough matrix")), (Size{2, 4}));
+  EXPECT_EQ(sizeOf(row(d, "System matrix")), (Size{3, 3})) << "A is only the user's";
+  // Without C the output is the state: D follows n.
+  click(row(d, "Output matrix"));
+  d.getResizeButton()->click();
+  EXPECT_EQ(sizeOf(row(d, "Feedthrough matrix")), (Size{3, 4}));
+  apply();
+  EXPECT_EQ(childNames(t->getXMLElement()),
+            (std::vector<std::string>{"initialState", "inputSignal", "systemMatrix", "inputMatrix",
+                                      "feedthroughMatrix"}));
+}
+
+TEST_F(ElementDialogTest, ANonlinearTransferSystemSizesTheStateFromItsSystemFunction) {
+  load(model(in(Plexary::jorvakControlURI, "<NonlinearTransferSystem name='T'/>")));
+  Element *t = project->getDynamicSystemSolver()->getLink(0);
+  ElementPropertyDialog &d = open(t, false);
+  EXPECT_EQ(choiceName(row(d, "System function")), "Symbolic function");
+  click(row(d, "Initial state"));
+  auto *f = row(d, "System function")->getFirstWidget<FunctionWidget>();
+  f->setArg1Size(2);
+  d.getResizeButton()->click();
+  EXPECT_EQ(sizeOf(row(d, "Initial state")), (Size{2, 1}));
+  click(row(d, "Output function"));
+  d.getResizeButton()->click();
+  EXPECT_EQ(row(d, "Output function")->getFirstWidget<FunctionWidget>()->getArg1Size(), 2);
+  apply();
+  EXPECT_EQ(childNames(t->getXMLElement()),
+            (std::vector<std::string>{"initialState", "inputSignal", "systemFunction", "outputFunction"}));
+}
+
+TEST_F(ElementDialogTest, ASignalOperationsFunctionFollowsItsInputsAndTheMultiplexFlag) {
+  load(model(in(Plexary::jorvakControlURI, "<SignalOperation name='O'/>")));
+  Element *o = project->getDynamicSystemSolver()->getLink(0);
+  auto &d = static_cast<SignalOperationPropertyDialog &>(open(o, false));
+  auto *list = row(d, "Input signals")->getFirstWidget<BasicElementsOfReferenceWidget>();
+  auto factory = [&] { return row(d, "Function")->getFirstWidget<ChoiceWidget>()->getWidgetFactory(); };
+  EXPECT_TRUE(row(d, "Multiplex input signals")->isActive());
+  EXPECT_EQ(list->getCount()->maximum(), 100);
+  EXPECT_NE(dynamic_cast<Function1ArgWidgetFactory *>(factory()), nullptr) << "f(u)";
+  EXPECT_EQ(choiceName(row(d, "Function")), "Symbolic function");
+  list->getCount()->setValue(3);
+  click(row(d, "Multiplex input signals"));
+  EXPECT_EQ(list->getCount()->maximum(), 2);
+  EXPECT_EQ(list->getSize(), 2) << "the third input goes";
+  EXPECT_NE(dynamic_cast<Function2ArgWidgetFactory *>(factory()), nullptr) << "f(u1, u2)";
+  list->getCount()->setValue(1);
+  EXPECT_NE(dynamic_cast<Function1ArgWidgetFactory *>(factory()), nullptr) << "one input: f(u)";
+  apply();
+  EXPECT_EQ(childNames(o->getXMLElement()), (std::vector<std::string>{"inputSignal", "function"}));
+}
+
+TEST_F(ElementDialogTest, ASignalOperationReadKeepsItsInputsAndItsFunction) {
+  const std::string two = "<SignalOperation name='O'><inputSignal ref='../Link[a]'/><inputSignal ref='../Link[b]'/>"
+                          "<multiplexInputSignals>false</multiplexInputSignals><function><SymbolicFunction>"
+                          "<definition arg1='u1' arg2='u2'>u1+u2</definition></SymbolicFunction></function>"
+                          "</SignalOperation>";
+  const std::string three = "<SignalOperation name='O'><inputSignal ref='../Link[a]'/><inputSignal ref='../Link[b]'/>"
+                            "<inputSignal ref='../Link[c]'/><function><SymbolicFunction><definition arg1='u'>u"
+                            "</definition></SymbolicFunction></function></SignalOperation>";
+  for (const std::string &op : {two, three}) {
+    load(model(in(Plexary::jorvakControlURI, op)));
+    Element *o = project->getDynamicSystemSolver()->getLink(0);
+    const std::string before = normal(o->getXMLElement());
+    open(o);
+    apply();
+    EXPECT_EQ(normal(o->getXMLElement()), before) << op;
+  }
+  // Three inputs without the flag: all kept, and said so.
+  auto *list = row(*dialog, "Input signals")->getFirstWidget<BasicElementsOfReferenceWidget>();
+  EXPECT_EQ(list->getSize(), 3);
+  EXPECT_FALSE(row(*dialog, "Multiplex input signals")->isActive());
+  EXPECT_NE(window.getStatusBar()->currentMessage().indexOf("all kept"), -1);
 }
 
 }
