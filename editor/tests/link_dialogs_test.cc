@@ -21,6 +21,7 @@
 #include "editor/widgets/values/matrix_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/xml_text.h"
+#include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <algorithm>
@@ -1178,6 +1179,92 @@ TEST_F(ElementDialogTest, ASignalOperationReadKeepsItsInputsAndItsFunction) {
   EXPECT_EQ(list->getSize(), 3);
   EXPECT_FALSE(row(*dialog, "Multiplex input signals")->isActive());
   EXPECT_NE(window.getStatusBar()->currentMessage().indexOf("all kept"), -1);
+}
+
+}
+
+namespace jorvakgui_test {
+
+// --- Models built in the dialogs, run ---------------------------------------------------------
+
+namespace {
+
+// Runs the project in `run` and prints, one per line, what `expression` of the dataset `data`
+// (rows of numbers, `d`) gives.
+std::vector<double> runAndRead(JorvakGUI::Project &p, const std::string &dir, const std::string &data,
+                               const std::string &expression) {
+  const std::string file = dir + "/built.jorvak.xml";
+  jorvak_test::writeFile(file, serialize(p.getDynamicSystemSolver()->getXMLElement()->getOwnerDocument()));
+  const std::string failed = runModel(JORVAK_XML_PROGRAM, file, dir + "/run");
+  EXPECT_EQ(failed, "");
+  auto r = jorvak_test::run("/usr/bin/python3",
+                            {"-c",
+                             "import sys, glob, h5py\n"
+                             "f = h5py.File(glob.glob(sys.argv[1] + '/*.jvkh5')[0], 'r')\n"
+                             "if sys.argv[2] not in f: f.visit(print); sys.exit(1)\n"
+                             "d = f[sys.argv[2]]\n"
+                             "for v in " + expression + ": print('%.12g' % v)\n",
+                             dir + "/run", data});
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::vector<double> values;
+  std::istringstream in(r.output);
+  for (double v; in >> v;)
+    values.push_back(v);
+  return values;
+}
+
+
+// The fixture's system with a body M of one degree of freedom, along x, in place of B.
+std::string withMover(std::string text) {
+  const std::string mover = "<RigidBody name='M'><plotFeature value='jv:generalizedPosition'>1</plotFeature>"
+                            "<frameOfReference ref='../Frame[I]'/><frames/><contours/>"
+                            "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]"
+                            "</inertiaTensor><stateDependentTranslation><TranslationAlongXAxis/>"
+                            "</stateDependentTranslation></RigidBody>";
+  text.replace(text.find(body), body.size(), mover);
+  return text;
+}
+
+}
+
+TEST_F(ElementDialogTest, AJointBuiltInItsDialogHoldsABodyAgainstGravity) {
+  std::string text = withMover(model("<Joint name='j'><plotFeature value='jv:generalizedForce'>1</plotFeature></Joint>"));
+  text.replace(text.find("[0;0;-9.81]"), 11, "[-9.81;0;0]");
+  load(text);
+  Element *j = project->getDynamicSystemSolver()->getLink(0);
+  ElementPropertyDialog &d = open(j);
+  connection(row(d, "Connections"))->getReferences()[1]->getLineEdit()->setText("../Object[M]/Frame[C]");
+  click(row(d, "Force law"));
+  EXPECT_EQ(choiceName(row(d, "Force law")), "Bilateral constraint");
+  row(d, "Force direction")->getFirstWidget<VariableWidget>()->setValue("[1;0;0]");
+  apply();
+  ASSERT_EQ(invalid(), "");
+  const std::vector<double> force = runAndRead(*project, dir.path(), "links/j/data", "d[:, 1]");
+  ASSERT_FALSE(force.empty());
+  for (double f : force)
+    EXPECT_NEAR(std::abs(f), 9.81, 1e-9);
+  const std::vector<double> x = runAndRead(*project, dir.path(), "objects/M/data", "d[:, 1]");
+  ASSERT_FALSE(x.empty());
+  for (double v : x)
+    EXPECT_NEAR(v, 0, 1e-12);
+}
+
+TEST_F(ElementDialogTest, ALinearTransferSystemBuiltInItsDialogIntegratesItsInput) {
+  load(withMover(model(in(Plexary::jorvakControlURI, "<FunctionSensor name='u'><function><jv:ConstantFunction><jv:a0>1</jv:a0>"
+                                           "</jv:ConstantFunction></function></FunctionSensor>") +
+             in(Plexary::jorvakControlURI, "<LinearTransferSystem name='T' xmlns:ctl='" +
+                                           std::string(Plexary::jorvakControlURI) + "'><jv:plotFeature "
+                                           "value='ctl:signal'>1</jv:plotFeature></LinearTransferSystem>"))));
+  Element *t = project->getDynamicSystemSolver()->getLink(1);
+  ElementPropertyDialog &d = open(t);
+  row(d, "Input signal")->getFirstWidget<BasicElementOfReferenceWidget>()->getLineEdit()->setText("../Link[u]");
+  click(row(d, "Output matrix"));
+  for (const auto &[label, value] : {std::pair{"System matrix", "[-1]"}, {"Input matrix", "[1]"}, {"Output matrix", "[1]"}})
+    row(d, label)->getFirstWidget<VariableWidget>()->setValue(value);
+  apply();
+  const std::vector<double> y = runAndRead(*project, dir.path(), "links/T/data", "d[d[:, 0] == 1.0, 1]");
+  ASSERT_EQ(y.size(), 1u);
+  EXPECT_NEAR(y[0], 1 - std::exp(-1.0), 1e-6);
 }
 
 }
