@@ -1,18 +1,95 @@
-// The main window's own work: an undo snapshot of a project of 10^4 element rows against
+// The main window's own work: Edit and Apply on one body of a project of 10^4 element rows
+// (through the window: dialog built and filled, snapshot, write-back, the row updated in
+// place), an undo snapshot of a project of 10^4 element rows against
 // Xerces' deep copy of the same document (the snapshot is one such copy per document), and the
 // echo view fed 10^5 lines in chunks as a run delivers them, each chunk shown (filter, page,
 // browser), against the one-pass span filter alone on the whole text.
 #include "bench/editor/editor_bench.h"
 #include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/dialogs/property_dialog.h"
 #include <benchmark/benchmark.h>
+#include <boost/filesystem/operations.hpp>
+#include <malloc.h>
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
 #include <QString>
+#include <QTreeView>
 #include <xercesc/dom/DOMDocument.hpp>
 
 namespace editor_bench {
 
 namespace {
+
+// The preview after a change runs outside the editor; it is switched off while this lasts.
+class AutoRefreshOff {
+  public:
+    explicit AutoRefreshOff(JorvakGUI::MainWindow &w) : w(w) { set(false); }
+    ~AutoRefreshOff() { set(true); }
+
+  private:
+    void set(bool on) {
+      QSettings().setValue("mainwindow/options/autorefresh", on);
+      w.openOptionsMenu(true);
+    }
+    JorvakGUI::MainWindow &w;
+};
+
+// The heap in use (the resident set would hide what reuses freed memory).
+long heapBytes() { return static_cast<long>(mallinfo2().uordblks); }
+
+void BM_EditApplyFreeBodies(benchmark::State &state) {
+  if (!openFreeBodies("edit_bodies.jvkx")) {
+    state.SkipWithError("the project did not open");
+    return;
+  }
+  JorvakGUI::MainWindow &w = window();
+  AutoRefreshOff off(w);
+  QTreeView *view = w.getElementView();
+  QAbstractItemModel *model = view->model();
+  const QModelIndexList found =
+    model->match(model->index(0, 0), Qt::DisplayRole, "B2500", 1, Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.isEmpty()) {
+    state.SkipWithError("no row B2500");
+    return;
+  }
+  // A rebuild of the tree would insert, remove or reset rows.
+  int rowChanges = 0;
+  auto count = [&rowChanges] { ++rowChanges; };
+  const QMetaObject::Connection c[] = {QObject::connect(model, &QAbstractItemModel::rowsInserted, count),
+                                       QObject::connect(model, &QAbstractItemModel::rowsRemoved, count),
+                                       QObject::connect(model, &QAbstractItemModel::modelReset, count)};
+  QElapsedTimer clock;
+  double editMs = 0, applyMs = 0;
+  for (auto _ : state) {
+    clock.start();
+    view->setCurrentIndex(found.front());
+    w.openElementEditor(true);
+    auto *dialog = qobject_cast<JorvakGUI::PropertyDialog *>(w.getOpenEditor());
+    if (!dialog) {
+      state.SkipWithError("the body's dialog did not open");
+      break;
+    }
+    editMs += clock.nsecsElapsed() * 1e-6;
+    clock.start();
+    emit dialog->apply();
+    applyMs += clock.nsecsElapsed() * 1e-6;
+    state.PauseTiming();
+    dialog->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  for (const QMetaObject::Connection &k : c)
+    QObject::disconnect(k);
+  // Apply's share is mostly the undo snapshot, one deep copy of the document.
+  state.counters["edit_ms"] = benchmark::Counter(editMs, benchmark::Counter::kAvgIterations);
+  state.counters["apply_ms"] = benchmark::Counter(applyMs, benchmark::Counter::kAvgIterations);
+  state.counters["row_changes"] = rowChanges;
+  state.counters["rows_at_top"] = model->rowCount(QModelIndex());
+}
+BENCHMARK(BM_EditApplyFreeBodies)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_UpdateUndosFreeBodies(benchmark::State &state) {
   if (!openFreeBodies("undo_bodies.jvkx")) {
@@ -20,11 +97,20 @@ void BM_UpdateUndosFreeBodies(benchmark::State &state) {
     return;
   }
   JorvakGUI::MainWindow &w = window();
+  // What one snapshot costs in memory (the heap's growth over a few while the list still has
+  // room) against the size of the project's file.
+  constexpr int probe = 4;
+  const long before = heapBytes();
+  for (int i = 0; i < probe; ++i)
+    w.updateUndos();
+  const double perSnapshot = static_cast<double>(heapBytes() - before) / probe;
   for (auto _ : state) {
     w.updateUndos();
     benchmark::DoNotOptimize(w.getNumberOfUndos());
   }
   state.counters["snapshots_kept"] = w.getNumberOfUndos();
+  state.counters["snapshot_bytes"] = perSnapshot;
+  state.counters["file_bytes"] = static_cast<double>(boost::filesystem::file_size(scratch() + "/undo_bodies.jvkx"));
 }
 BENCHMARK(BM_UpdateUndosFreeBodies)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,6 +10,8 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextStream>
 #include <QToolBar>
 #include <QUrl>
@@ -95,6 +97,39 @@ QString withoutSpans(const QString &text, const QStringList &hidden) {
   return out;
 }
 
+// The rules of the page's style sheet: the document applies them to every part appended.
+const QString &styleRules() {
+  static const QString rules = [] {
+    const QString &f = filledFrame();
+    const int from = f.indexOf("<style>") + 7;
+    return f.mid(from, f.indexOf("</style>") - from);
+  }();
+  return rules;
+}
+
+// Appends `part` with the kinds `hidden` left out at the cursor; with `claimAnchor` the first
+// error in it gets the anchor. Returns whether it did.
+bool insertPart(QTextCursor &cursor, const QString &part, const QStringList &hidden, bool claimAnchor) {
+  if (part.isEmpty())
+    return false;
+  QString body = withoutSpans(part, hidden);
+  bool anchored = false;
+  if (claimAnchor) {
+    const int error = body.indexOf(errorOpening);
+    if (error >= 0) {
+      body.insert(error, firstErrorAnchor);
+      anchored = true;
+    }
+  }
+  // The parser drops the line break right after <pre> and one that ends the text: give it one
+  // of each to drop.
+  if (body.endsWith('\n'))
+    body += '\n';
+  if (!body.isEmpty())
+    cursor.insertHtml("<pre>\n" + body + "</pre>");
+  return anchored;
+}
+
 const char *const toggleTable[6][4] = {
   {"S", "error.svg", "<p>Show/hide subsequent errors message</p>", "<span class=\"PLEXARY_ERROROUTPUT PLEXARY_SSE\">"},
   {"W", "warn.svg", "<p>Show/hide warning messages</p>", "<span class=\"JORVAKGUI_WARN\">"},
@@ -131,6 +166,8 @@ EchoView::EchoView(QWidget *parent) : QMainWindow(parent) {
   }
   toggles[showDebug]->setEnabled(false);
   setMinimumHeight(80);
+  // Appending must not keep what it replaced.
+  outputView->document()->setUndoRedoEnabled(false);
 }
 
 void EchoView::addOutputText(const QString &text) {
@@ -142,8 +179,10 @@ void EchoView::clearOutput() {
   {
     QMutexLocker lock(&outTextMutex);
     outText.clear();
+    scanPos = scanDepth = complete = shownEnd = 0;
+    shownValid = false;
   }
-  outputView->setHtml(QString());
+  outputView->clear();
 }
 
 QString EchoView::getOutputText() {
@@ -159,21 +198,88 @@ QString EchoView::document(const QString &text, const QStringList &hidden) {
   return filledFrame() + body + pageEnd;
 }
 
+void EchoView::scanComplete(const QString &text) {
+  static const QString opening = "<span", closing = "</span";
+  const int n = text.size();
+  int i = scanPos;
+  while (i < n) {
+    const QChar c = text[i];
+    if (c == '\n') {
+      if (scanDepth == 0)
+        complete = i + 1;
+      ++i;
+      continue;
+    }
+    // A '<' that starts no tag is text (it shows as written).
+    if (c != '<' || i + 1 >= n || !(text[i + 1].isLetter() || text[i + 1] == '/')) {
+      if (c == '<' && i + 1 >= n)
+        break; // what follows decides
+      ++i;
+      continue;
+    }
+    const int end = text.indexOf('>', i);
+    if (end < 0)
+      break; // the tag has not fully arrived
+    const QStringView tag = QStringView(text).mid(i, end + 1 - i);
+    if (tag.startsWith(closing)) {
+      if (scanDepth > 0)
+        --scanDepth;
+      if (scanDepth == 0)
+        complete = end + 1;
+    } else if (tag.startsWith(opening) && (tag[5] == ' ' || tag[5] == '>')) {
+      if (scanDepth == 0)
+        complete = i;
+      ++scanDepth;
+    }
+    i = end + 1;
+  }
+  scanPos = i;
+}
+
+void EchoView::resetShown(const QStringList &hidden) {
+  outputView->clear();
+  QTextDocument *doc = outputView->document();
+  doc->setDefaultStyleSheet(styleRules());
+  outputView->setHtml("<pre></pre>");
+  shownHidden = hidden;
+  shownValid = true;
+  tailStart = 0;
+  anchorShown = false;
+}
+
 void EchoView::updateOutput(bool moveToErrorOrEnd) {
   const int scroll = outputView->verticalScrollBar()->value();
   QStringList hidden;
   for (int i : {showSSE, showWarn, showInfo, showDebug, showDepr})
     if (!toggles[i]->isChecked())
       hidden << toggleTable[i][3];
-  QString html;
+  const bool reset = !shownValid || hidden != shownHidden;
+  QString part, tail;
   {
     QMutexLocker lock(&outTextMutex);
-    html = document(outText, hidden);
+    if (reset)
+      shownEnd = 0;
+    scanComplete(outText);
+    part = outText.mid(shownEnd, complete - shownEnd);
+    tail = outText.mid(complete);
+    shownEnd = complete;
   }
-  outputView->setHtml(html);
+  if (reset)
+    resetShown(hidden);
+  QTextCursor cursor(outputView->document());
+  cursor.beginEditBlock();
+  cursor.setPosition(tailStart);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  if (insertPart(cursor, part, hidden, !anchorShown))
+    anchorShown = true;
+  cursor.movePosition(QTextCursor::End);
+  tailStart = cursor.position();
+  const bool tailAnchor = insertPart(cursor, tail, hidden, !anchorShown);
+  cursor.endEditBlock();
   if (!moveToErrorOrEnd)
     outputView->verticalScrollBar()->setValue(scroll);
-  else if (html.contains(firstErrorAnchor))
+  else if (anchorShown || tailAnchor)
     outputView->scrollToAnchor("JORVAKGUI_FIRSTERROR");
   else
     outputView->verticalScrollBar()->setValue(outputView->verticalScrollBar()->maximum());

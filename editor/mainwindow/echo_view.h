@@ -7,7 +7,10 @@
 // marked and scrolled to, and after a debug run the XML locations of errors open their file.
 //
 // The buffer only grows between two clearOutput calls; appending takes the buffer's lock and
-// never redisplays (writers may be on any thread). updateOutput filters a copy in one pass.
+// never redisplays (writers may be on any thread). updateOutput appends to the shown document
+// only what arrived since the last call, filtered in one pass: the complete part (up to the
+// last point outside every span) for good, the unfinished rest provisionally until the next
+// call replaces it. A change of the hidden kinds renders the whole buffer once.
 
 #include "editor/core/export.h"
 #include <functional>
@@ -54,12 +57,30 @@ class JORVAKGUI_EXPORT EchoView : public QMainWindow {
     QAction *getToggle(int i) const { return toggles[i]; }
 
   private:
+    //! Renders the buffer anew (after a clear or a change of the hidden kinds).
+    void resetShown(const QStringList &hidden);
+    //! Moves `complete` past every character of the buffer that can no longer change how it
+    //! is shown; state kept between calls, so each character is looked at once.
+    void scanComplete(const QString &text);
+
     QTextBrowser *outputView;
     QString outText;
     QMutex outTextMutex;
     // showSSE, showWarn, showInfo, showDepr, enableDebug, showDebug
     QAction *toggles[6];
     bool debugMode = false;
+    // What the document shows: the buffer up to `shownEnd` for good, the rest from document
+    // position `tailStart` on (replaced at each update), with these kinds hidden.
+    QStringList shownHidden;
+    bool shownValid = false;
+    int shownEnd = 0;
+    int tailStart = 0;
+    bool anchorShown = false;
+    // The complete-part scanner: buffer position reached, span depth there, the last position
+    // after which nothing earlier can change.
+    int scanPos = 0;
+    int scanDepth = 0;
+    int complete = 0;
     std::function<void()> onDebugEnabled;
 };
 

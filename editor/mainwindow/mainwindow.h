@@ -344,6 +344,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply);
     //! OK or Apply of an element's (a parameter's) dialog.
     void writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter);
+    //! Redraws the item's row in the element tree (its texts are read anew); its child rows
+    //! stay, as a property dialog changes no children.
+    void refreshElementRow(EmbedItemData *item);
     QString projectFileArgument(const QStringList &arguments) const;
     //! Shows the failure in the status bar and on standard error and clears exitOK.
     void reportError(const QString &message);

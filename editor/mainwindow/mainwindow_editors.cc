@@ -30,8 +30,14 @@ void MainWindow::updateNames(EmbedItemData *item) {
     for (EmbedItemData *other : file->getReferences())
       if (other != dedicated) {
         other->updateNames();
-        elementModel->updateElementItem(other);
+        refreshElementRow(other);
       }
+}
+
+void MainWindow::refreshElementRow(EmbedItemData *item) {
+  const QModelIndex row = item->getModelIndex();
+  if (row.isValid())
+    emit elementModel->dataChanged(row, row.sibling(row.row(), elementModel->columnCount(row.parent()) - 1));
 }
 
 void MainWindow::updateValues(EmbedItemData *item) {
@@ -99,7 +105,7 @@ void MainWindow::writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parame
     parameterView->viewport()->update();
   } else {
     item->updateName();
-    elementModel->updateElementItem(item);
+    refreshElementRow(item);
     updateNames(item);
   }
   if (autoRefresh)
@@ -157,7 +163,7 @@ void MainWindow::openCloneEditor() {
     dialog->fromWidget();
     element->updateName();
     element->updateStatus();
-    elementModel->updateElementItem(element);
+    refreshElementRow(element);
     if (autoRefresh)
       refresh();
   };

@@ -269,12 +269,15 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
   const RunKind kind = runKind;
   runKind = RunKind::none;
   const bool success = exitStatus == QProcess::NormalExit && exitCode == 0;
+  // A run that failed, the preview included, makes the editor's own exit status a failure:
+  // with --autoExit that status is all a caller sees of the run.
+  if (!success)
+    exitOK = false;
   if (currentTask) {
     if (auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData()))
       highlightObject(element->getID());
-  } else if (exitStatus == QProcess::CrashExit)
-    exitOK = false;
-  else if (kind == RunKind::fmu) {
+  } else if (exitStatus == QProcess::CrashExit) {
+  } else if (kind == RunKind::fmu) {
     const QString made = QString::fromStdString((uniqueTempDir / "jorvak.fmu").string());
     // The user's file is replaced only by a finished FMU: a copy beside it, renamed over it.
     const QString partial = fmuFileName + ".part";

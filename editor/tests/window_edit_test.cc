@@ -183,6 +183,52 @@ TEST_F(Edit, UndoRestoresTheReferencedFilesWithTheProject) {
   EXPECT_EQ(x % w->getFiles()[0]->getXMLDocument()->getDocumentElement()->getAttribute(x % "edit"), "2");
 }
 
+// The rows below `row`, by name, depth first.
+std::string shape(const QAbstractItemModel *m, const QModelIndex &row) {
+  std::string s;
+  for (int r = 0; r < m->rowCount(row); ++r) {
+    const QModelIndex c = m->index(r, 0, row);
+    s += m->data(c).toString().toStdString() + "(" + shape(m, c) + ")";
+  }
+  return s;
+}
+
+TEST_F(Edit, ApplyAndOkRedrawTheElementsRowAndLeaveItsChildRowsAsTheyWere) {
+  const QModelIndex system = child(model(), model()->index(0, 0), "FallingBody");
+  const struct {
+      const char *what;
+      QModelIndex row;
+  } cases[] = {{"a body", child(model(), objects(), "Body0")}, {"the system", system}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.row.isValid());
+    const std::string before = shape(model(), c.row);
+    ASSERT_NE(before, "");
+    int rowChanges = 0, redrawn = 0;
+    auto *m = const_cast<JorvakGUI::ElementTreeModel *>(model());
+    QObject context;
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+      QObject::connect(m, signal, &context, [&rowChanges] { ++rowChanges; });
+    QObject::connect(m, &QAbstractItemModel::modelReset, &context, [&rowChanges] { ++rowChanges; });
+    const QModelIndex row = c.row;
+    QObject::connect(m, &QAbstractItemModel::dataChanged, &context, [&redrawn, row](const QModelIndex &from, const QModelIndex &) {
+      if (from.internalPointer() == row.internalPointer())
+        ++redrawn;
+    });
+    select(c.row);
+    w->openElementEditor(true);
+    auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+    ASSERT_TRUE(dialog);
+    emit dialog->apply();
+    emit dialog->apply();
+    dialog->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(shape(model(), c.row), before);
+    EXPECT_EQ(rowChanges, 0);
+    EXPECT_EQ(redrawn, 3);
+  }
+}
+
 TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtATime) {
   // The project's parameter list is the parameter view's current row.
   JorvakGUI::Project *project = w->getProject();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the editor program with --autoExit, each run in a fresh directory that is its HOME:
 every shipped model and project opens (status 0), bad input ends with status 1 and its
-message on standard error, and an installation without the runner cannot start.
+message on standard error, a preview the runner refuses ends with status 1, and an
+installation without the runner cannot start.
 
 Usage: window_runs.py <jorvakgui> <examples directory> <library directory>
 """
@@ -16,12 +17,12 @@ import unittest
 PROGRAM = EXAMPLES = LIBRARIES = None
 
 
-def run(arguments, cwd, program=None):
-    env = dict(os.environ, HOME=cwd)
+def run(arguments, cwd, program=None, extra=None):
+    env = dict(os.environ, HOME=cwd, **(extra or {}))
     env.pop("XDG_CONFIG_HOME", None)
     p = subprocess.run([program or PROGRAM, "--autoExit"] + arguments, cwd=cwd, env=env,
                        capture_output=True, text=True, timeout=300)
-    return p.returncode, p.stderr
+    return p.returncode, p.stderr, p.stdout
 
 
 def nested(levels):
@@ -54,7 +55,7 @@ class Runs(unittest.TestCase):
         self.assertGreater(len(shipped), 2)
         for i, path in enumerate(shipped):
             with self.subTest(path=path):
-                status, err = run([path], self.fresh(str(i)))
+                status, err, _ = run([path], self.fresh(str(i)))
                 self.assertEqual(status, 0, err)
 
     def test_bad_input_ends_with_status_1_and_names_the_file(self):
@@ -72,7 +73,7 @@ class Runs(unittest.TestCase):
                 if model is not None:
                     with open(os.path.join(d, "model.jvkmx"), "w") as f:
                         f.write(model)
-                status, err = run(["p.jvkx"], d)
+                status, err, _ = run(["p.jvkx"], d)
                 self.assertEqual(status, 1, err)
                 self.assertIn(expected.format(project=os.path.join(d, "p.jvkx"),
                                               model=os.path.join(d, "model.jvkmx")), err)
@@ -80,8 +81,49 @@ class Runs(unittest.TestCase):
     def test_a_project_below_url_characters_opens(self):
         d = os.path.join(self.fresh("odd"), "a#b %41?")
         shutil.copytree(os.path.join(EXAMPLES, "projects", "pendulum_chain"), d)
-        status, err = run([os.path.join(d, "pendulum_chain.jvkx")], os.path.dirname(d))
+        status, err, _ = run([os.path.join(d, "pendulum_chain.jvkx")], os.path.dirname(d))
         self.assertEqual(status, 0, err)
+
+    def test_a_wrapping_runner_sees_the_preview_and_a_refusal_ends_with_status_1(self):
+        # An installation whose runner is a script: it runs the real one (or, asked to, refuses
+        # the model as the runner does, an error span and status 1), then copies the run
+        # directory as the run left it.
+        prefix = self.fresh("prefix")
+        real_bin = os.path.dirname(PROGRAM)
+        os.makedirs(os.path.join(prefix, "bin"))
+        os.symlink(LIBRARIES, os.path.join(prefix, "lib"))
+        os.symlink(os.path.dirname(os.path.dirname(EXAMPLES)), os.path.join(prefix, "share"))
+        os.symlink(os.path.join(real_bin, "jorvakxml"), os.path.join(prefix, "bin", "jorvakxml"))
+        program = os.path.join(prefix, "bin", "jorvakgui")
+        shutil.copy(PROGRAM, program)
+        copy = os.path.join(prefix, "rundir")
+        runner = os.path.join(prefix, "bin", "jorvakflatxml")
+        with open(runner, "w") as f:
+            f.write("#!/bin/sh\n"
+                    "if [ -n \"$REFUSE\" ]; then\n"
+                    "  printf '<span class=\"JORVAKGUI_ERROR\">the model is refused</span>\\n'; rc=1\n"
+                    "else\n"
+                    "  '%s' \"$@\"; rc=$?\n"
+                    "fi\n"
+                    "rm -rf '%s'; cp -r \"$(pwd)\" '%s'; echo $rc > '%s.rc'\n"
+                    "exit $rc\n" % (os.path.join(real_bin, "jorvakflatxml"), copy, copy, copy))
+        os.chmod(runner, 0o755)
+        project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
+
+        status, err, _ = run([project], self.fresh("chain"), program)
+        self.assertEqual(status, 0, err)
+        with open(copy + ".rc") as f:
+            self.assertEqual(f.read().strip(), "0")  # the runner took the flat file
+        with open(os.path.join(copy, "Project.flat.jvkx")) as f:
+            flat = f.read()
+        # The preview: the system renamed, its plotting switched off, the scene written.
+        self.assertIn('name="JVK_tmp"', flat)
+        self.assertRegex(flat, r'<plotFeatureRecursive value="plotRecursive">(0|false)</plotFeatureRecursive>')
+        self.assertTrue(os.path.exists(os.path.join(copy, "JVK_tmp.glmrx")))
+
+        status, err, out = run([project], self.fresh("refused"), program, {"REFUSE": "1"})
+        self.assertEqual(status, 1, err)
+        self.assertIn("the model is refused", out)
 
     def test_without_the_runner_the_editor_cannot_start(self):
         # A copy of the program in an installation whose bin/ lacks jorvakxml.
@@ -90,7 +132,7 @@ class Runs(unittest.TestCase):
         os.symlink(LIBRARIES, os.path.join(prefix, "lib"))
         program = os.path.join(prefix, "bin", "jorvakgui")
         shutil.copy(PROGRAM, program)
-        status, err = run([], self.fresh("run"), program)
+        status, err, _ = run([], self.fresh("run"), program)
         self.assertEqual(status, 1, err)
         self.assertRegex(err, r"Failed to call jorvakxml --dumpXMLCatalog /\S*jorvakgui_[0-9a-f-]+/\.jorvakxml\.catalog\.xml\.")
 

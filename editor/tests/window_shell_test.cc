@@ -37,7 +37,9 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -159,6 +161,98 @@ TEST_F(Shell, TheEchoPageHidesKindsMarksTheFirstErrorAndLeavesTheBufferAsItIs) {
   EXPECT_EQ(echo->getOutputText(), open);
   EXPECT_EQ(echo->getBrowser()->toPlainText().trimmed(), "x");
   echo->getToggle(2)->trigger();
+}
+
+// What a person sees of a document, line by line: the text and, per run of characters that
+// look alike, its background, anchor names and link; trailing blank lines left out.
+std::string shownForm(QTextDocument *doc) {
+  std::vector<std::string> lines;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    std::string line = b.text().toStdString() + " |", run, look;
+    auto flush = [&] {
+      if (!run.empty())
+        line += " {" + run + look + "}";
+      run.clear();
+    };
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const QTextCharFormat c = f.charFormat();
+      const std::string l = " bg=" +
+                            (c.hasProperty(QTextFormat::BackgroundBrush) ? c.background().color().name().toStdString() : "-") +
+                            " a=" + c.anchorNames().join(",").toStdString() + " href=" + c.anchorHref().toStdString();
+      if (l != look || !c.anchorNames().isEmpty())
+        flush();
+      look = l;
+      run += f.text().toStdString();
+    }
+    flush();
+    lines.push_back(b.text().trimmed().isEmpty() ? std::string() : line);
+  }
+  while (!lines.empty() && lines.back().empty())
+    lines.pop_back();
+  std::string out;
+  for (const std::string &l : lines)
+    out += l + "\n";
+  return out;
+}
+
+TEST_F(Shell, TheEchoViewFedInChunksShowsWhatTheWholePageShows) {
+  const QString debug = "<span class=\"JORVAKGUI_DEBUG\">";
+  const QString sse = "<span class=\"PLEXARY_ERROROUTPUT PLEXARY_SSE\">";
+  const QString text =
+    "plain &lt;x&gt;\n" + info + "t = 0\n</span>" + info + "t = 1</span>\n" + warn + "small  step</span>\n" +
+    error + "the integration failed" + sse + "<a href=\"file:///m%20y.xml?xpath=/a&amp;line=3\">m y.xml:3</a>" +
+    "<span class=\"PLEXARY_MSG\">here</span></span></span>\n\n" + debug + "d</span>" +
+    error + "second</span>\nend" + info + "still arriving";
+  struct Case {
+      const char *what;
+      QStringList hidden; // the toggles switched off, by index
+      std::vector<int> off;
+  };
+  const Case cases[] = {
+    {"all shown", {}, {}},
+    {"info hidden", {info}, {2}},
+    {"warnings and further locations hidden", {warn, sse}, {0, 1}},
+  };
+  for (const Case &c : cases) {
+    QTextBrowser whole;
+    whole.setHtml(EchoView::document(text, QStringList(c.hidden) << debug)); // debug is off at first
+    const std::string expected = shownForm(whole.document());
+    for (int chunk : {1, 2, 5, 17, 64, 100000}) {
+      SCOPED_TRACE(std::string(c.what) + ", chunks of " + std::to_string(chunk));
+      EchoView echo;
+      for (int i : c.off)
+        echo.getToggle(i)->trigger();
+      for (int at = 0; at < text.size(); at += chunk) {
+        echo.addOutputText(text.mid(at, chunk));
+        echo.updateOutput(true);
+      }
+      EXPECT_EQ(shownForm(echo.getBrowser()->document()), expected);
+      EXPECT_EQ(echo.getOutputText(), text);
+    }
+  }
+
+  // A filter switched while the output still arrives shows the whole buffer filtered anew,
+  // and switched back, all of it again; a clear starts empty.
+  QTextBrowser whole;
+  whole.setHtml(EchoView::document(text, {info, debug}));
+  const std::string infoHidden = shownForm(whole.document());
+  whole.setHtml(EchoView::document(text, {debug}));
+  const std::string allShown = shownForm(whole.document());
+  EchoView echo;
+  const int half = text.size() / 2;
+  echo.addOutputText(text.left(half));
+  echo.updateOutput(true);
+  echo.getToggle(2)->trigger(); // info off
+  echo.addOutputText(text.mid(half));
+  echo.updateOutput(true);
+  EXPECT_EQ(shownForm(echo.getBrowser()->document()), infoHidden);
+  echo.getToggle(2)->trigger();
+  EXPECT_EQ(shownForm(echo.getBrowser()->document()), allShown);
+  echo.clearOutput();
+  echo.addOutputText(info + "new</span>\n");
+  echo.updateOutput(true);
+  EXPECT_EQ(echo.getBrowser()->toPlainText().trimmed(), "new");
 }
 
 TEST_F(Shell, AnErrorLocationOpensItsFileAtTheLineOnlyAfterADebugRun) {
