@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <functional>
 #include <memory>
 #include <QLineEdit>
 
@@ -323,6 +324,24 @@ TEST_F(FunctionWidgetsTest, SymbolicArgumentsAndDimensions) {
                                 "</definition>";
     EXPECT_NO_THROW(w.initializeUsingXML(property(content, "SymbolicFunction")));
     EXPECT_EQ(fresh(w), expected("<SymbolicFunction>" + content + "</SymbolicFunction>"));
+  }
+
+  // Names and dimensions a definition lacks stay out until the user sets them.
+  const struct {
+      std::function<void(SymbolicFunctionWidget &)> edit;
+      std::string attributes;
+  } unread[] = {
+    {[](SymbolicFunctionWidget &) {}, ""},
+    {[](SymbolicFunctionWidget &w) { w.getName(0)->setText("a"); }, " arg1='a'"},
+    {[](SymbolicFunctionWidget &w) { w.setArg2Size(3); }, " arg2Dim='3'"},
+  };
+  for (const auto &c : unread) {
+    SCOPED_TRACE(c.attributes);
+    SymbolicFunctionWidget w({"u1", "u2"}, {1, 1}, {V::variableVector, V::variableVector}, 1, V::variableVector);
+    w.initializeUsingXML(property("<definition>f(x,y)=[x]</definition>", "SymbolicFunction"));
+    c.edit(w);
+    EXPECT_EQ(fresh(w), expected("<SymbolicFunction><definition" + c.attributes + ">f(x,y)=[x]</definition>"
+                                 "</SymbolicFunction>"));
   }
 
   SymbolicFunctionWidget vec({"t"}, {1}, {V::scalar}, 4, V::variableVector);

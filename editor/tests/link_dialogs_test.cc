@@ -9,6 +9,9 @@
 #include "editor/dialogs/elements/constraint_dialogs.h"
 #include "editor/dialogs/elements/link_dialogs.h"
 #include "editor/dialogs/elements/observer_dialogs.h"
+#include "editor/dialogs/elements/transfer_dialogs.h"
+#include "editor/widgets/functions/function_factories.h"
+#include "editor/widgets/functions/function_widget.h"
 #include "editor/elements/bodies.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
@@ -18,6 +21,7 @@
 #include "editor/widgets/values/matrix_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/xml_text.h"
+#include "testsupport/child_process.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <algorithm>
@@ -27,6 +31,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -976,6 +981,290 @@ TEST_F(ElementDialogTest, AStateMachineOffersItsStatesQuotedAndItsSensorFollowsT
   row(s, "State machine")->getFirstWidget<BasicElementOfReferenceWidget>()->getLineEdit()->setText("../Link[none]");
   s.updateWidget();
   EXPECT_EQ(box->count(), 1);
+}
+
+}
+
+namespace jorvakgui_test {
+
+// --- Joint and inverse-kinematics constraints --------------------------------------------------
+
+TEST_F(ElementDialogTest, AJointConstraintTakesEmptySidesAndWritesItsRowsInOrder) {
+  load(withConstraints("<JointConstraint name='J'/>"));
+  Element *j = project->getDynamicSystemSolver()->getConstraint(0);
+  ElementPropertyDialog &d = open(j, false);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinetics", "Initial conditions", "Visualization", "Plot",
+                                                "Comment"}));
+  for (const QString label : {"Dependent bodies on first side", "Dependent bodies on second side"}) {
+    auto *list = row(d, label)->getFirstWidget<BasicElementsOfReferenceWidget>();
+    EXPECT_EQ(list->getCount()->minimum(), 0) << label.toStdString();
+    EXPECT_EQ(list->getCount()->maximum(), 100) << label.toStdString();
+  }
+  for (const QString label : {"Force direction", "Moment direction"}) {
+    auto *m = row(d, label)->getFirstWidget<PhysicalVariableWidget>();
+    EXPECT_EQ(m->rows(), 3);
+    EXPECT_EQ(m->cols(), 1);
+    EXPECT_EQ(m->getUnit(), "-");
+  }
+  for (const QString label : {"Frame of reference", "Force direction", "Moment direction", "Initial guess"})
+    EXPECT_FALSE(row(d, label)->isActive()) << label.toStdString();
+  apply();
+  EXPECT_EQ(childNames(j->getXMLElement()), (std::vector<std::string>{"independentRigidBody", "connect"}));
+  for (const QString label : {"Frame of reference", "Force direction", "Initial guess"})
+    click(row(d, label));
+  apply();
+  EXPECT_EQ(childNames(j->getXMLElement()), (std::vector<std::string>{"independentRigidBody", "connect",
+                                                                       "frameOfReference", "forceDirection",
+                                                                       "initialGuess"}));
+  EXPECT_NE(normal(child(j->getXMLElement(), "frameOfReference")).find("\"firstFrame\""), std::string::npos);
+}
+
+TEST_F(ElementDialogTest, AJointConstraintReadsBackWhatItWrote) {
+  const std::string joint =
+    "<JointConstraint name='J'>"
+    "<dependentRigidBodyOnFirstSide ref='../Object[B]'/><dependentRigidBodyOnFirstSide ref='../Object[B]'/>"
+    "<dependentRigidBodyOnSecondSide ref='../Object[B]'/>"
+    "<independentRigidBody ref='../Object[B]'/><connect ref1='../Frame[I]' ref2='../Object[B]/Frame[C]'/>"
+    "<frameOfReference>\"secondFrame\"</frameOfReference>"
+    "<momentDirection>[0,0;0,0;1,1]</momentDirection><initialGuess>[1;2]</initialGuess></JointConstraint>";
+  load(withConstraints(joint));
+  Element *j = project->getDynamicSystemSolver()->getConstraint(0);
+  const std::string before = normal(j->getXMLElement());
+  ElementPropertyDialog &d = open(j);
+  EXPECT_EQ(row(d, "Dependent bodies on first side")->getFirstWidget<BasicElementsOfReferenceWidget>()->getSize(), 2);
+  EXPECT_FALSE(row(d, "Force direction")->isActive());
+  EXPECT_EQ(row(d, "Moment direction")->getFirstWidget<PhysicalVariableWidget>()->cols(), 2);
+  apply();
+  EXPECT_EQ(normal(j->getXMLElement()), before);
+}
+
+TEST_F(ElementDialogTest, AnInverseKinematicsConstraintWritesRotationOnlyWhenOn) {
+  load(withConstraints("<InverseKinematicsConstraint name='K'/>"));
+  Element *k = project->getDynamicSystemSolver()->getConstraint(0);
+  ElementPropertyDialog &d = open(k, false);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Kinematics", "Initial conditions", "Visualization", "Plot",
+                                                "Comment"}));
+  EXPECT_EQ(choiceName(row(d, "Translation")), "Composite function");
+  EXPECT_FALSE(row(d, "Rotation")->isActive());
+  EXPECT_FALSE(row(d, "Kinematics")->isActive());
+  apply();
+  EXPECT_EQ(childNames(k->getXMLElement()), (std::vector<std::string>{"frame", "translation"}));
+  click(row(d, "Kinematics"));
+  click(row(d, "Rotation"));
+  apply();
+  EXPECT_EQ(childNames(k->getXMLElement()), (std::vector<std::string>{"kinematics", "frame", "translation", "rotation"}));
+  EXPECT_NE(normal(child(k->getXMLElement(), "kinematics")).find("\"spatial\""), std::string::npos);
+  // A stored function of unknown kind is kept as it stands.
+  const std::string unknown = "<InverseKinematicsConstraint name='K'><frame ref='../Frame[I]'/>"
+                              "<translation><MyTranslation xmlns='urn:mine'><a>1</a></MyTranslation></translation>"
+                              "</InverseKinematicsConstraint>";
+  load(withConstraints(unknown));
+  k = project->getDynamicSystemSolver()->getConstraint(0);
+  const std::string before = normal(k->getXMLElement());
+  ElementPropertyDialog &e = open(k);
+  EXPECT_EQ(choiceName(row(e, "Translation")), "Unknown function");
+  apply();
+  EXPECT_EQ(normal(k->getXMLElement()), before);
+}
+
+}
+
+namespace jorvakgui_test {
+
+// --- Transfer systems and the signal operation ------------------------------------------------
+
+namespace {
+
+struct Size {
+    int rows, cols;
+    bool operator==(const Size &o) const { return rows == o.rows && cols == o.cols; }
+};
+
+std::ostream &operator<<(std::ostream &os, const Size &s) { return os << s.rows << 'x' << s.cols; }
+
+Size sizeOf(ExtWidget *row) {
+  auto *v = row->getFirstWidget<PhysicalVariableWidget>();
+  return {v->rows(), v->cols()};
+}
+
+}
+
+TEST_F(ElementDialogTest, ALinearTransferSystemSizesEveryMatrixFromTheSystemMatrix) {
+  load(model(in(Plexary::jorvakControlURI, "<LinearTransferSystem name='T'/>")));
+  Element *t = project->getDynamicSystemSolver()->getLink(0);
+  ElementPropertyDialog &d = open(t, false);
+  EXPECT_EQ(tabNames(d), (std::vector<QString>{"General", "Initial conditions", "Plot", "Comment"}));
+  click(row(d, "Initial state"));
+  click(row(d, "Output matrix"));
+  click(row(d, "Feedthrough matrix"));
+  row(d, "System matrix")->getFirstWidget<SquareMatSizeVarBase>()->getSpinBox()->setValue(3);
+  row(d, "Output matrix")->getFirstWidget<MatRowsVarWidget>()->getRowsSpinBox()->setValue(2);
+  const struct {
+      const char *label;
+      Size size;
+  } after3[] = {{"Initial state", {3, 1}}, {"Input matrix", {3, 1}}, {"Output matrix", {2, 3}},
+                {"Feedthrough matrix", {2, 1}}};
+  for (const auto &c : after3)
+    EXPECT_EQ(sizeOf(row(d, c.label)), c.size) << c.label;
+  setColumns(row(d, "Input matrix"), 4);
+  EXPECT_EQ(sizeOf(row(d, "Feedthrough matrix")), (Size{2, 4}));
+  EXPECT_EQ(sizeOf(row(d, "System matrix")), (Size{3, 3})) << "A is only the user's";
+  // Without C the output is the state: D follows n.
+  click(row(d, "Output matrix"));
+  d.getResizeButton()->click();
+  EXPECT_EQ(sizeOf(row(d, "Feedthrough matrix")), (Size{3, 4}));
+  apply();
+  EXPECT_EQ(childNames(t->getXMLElement()),
+            (std::vector<std::string>{"initialState", "inputSignal", "systemMatrix", "inputMatrix",
+                                      "feedthroughMatrix"}));
+}
+
+TEST_F(ElementDialogTest, ANonlinearTransferSystemSizesTheStateFromItsSystemFunction) {
+  load(model(in(Plexary::jorvakControlURI, "<NonlinearTransferSystem name='T'/>")));
+  Element *t = project->getDynamicSystemSolver()->getLink(0);
+  ElementPropertyDialog &d = open(t, false);
+  EXPECT_EQ(choiceName(row(d, "System function")), "Symbolic function");
+  click(row(d, "Initial state"));
+  auto *f = row(d, "System function")->getFirstWidget<FunctionWidget>();
+  f->setArg1Size(2);
+  d.getResizeButton()->click();
+  EXPECT_EQ(sizeOf(row(d, "Initial state")), (Size{2, 1}));
+  click(row(d, "Output function"));
+  d.getResizeButton()->click();
+  EXPECT_EQ(row(d, "Output function")->getFirstWidget<FunctionWidget>()->getArg1Size(), 2);
+  apply();
+  EXPECT_EQ(childNames(t->getXMLElement()),
+            (std::vector<std::string>{"initialState", "inputSignal", "systemFunction", "outputFunction"}));
+}
+
+TEST_F(ElementDialogTest, ASignalOperationsFunctionFollowsItsInputsAndTheMultiplexFlag) {
+  load(model(in(Plexary::jorvakControlURI, "<SignalOperation name='O'/>")));
+  Element *o = project->getDynamicSystemSolver()->getLink(0);
+  auto &d = static_cast<SignalOperationPropertyDialog &>(open(o, false));
+  auto *list = row(d, "Input signals")->getFirstWidget<BasicElementsOfReferenceWidget>();
+  auto factory = [&] { return row(d, "Function")->getFirstWidget<ChoiceWidget>()->getWidgetFactory(); };
+  EXPECT_TRUE(row(d, "Multiplex input signals")->isActive());
+  EXPECT_EQ(list->getCount()->maximum(), 100);
+  EXPECT_NE(dynamic_cast<Function1ArgWidgetFactory *>(factory()), nullptr) << "f(u)";
+  EXPECT_EQ(choiceName(row(d, "Function")), "Symbolic function");
+  list->getCount()->setValue(3);
+  click(row(d, "Multiplex input signals"));
+  EXPECT_EQ(list->getCount()->maximum(), 2);
+  EXPECT_EQ(list->getSize(), 2) << "the third input goes";
+  EXPECT_NE(dynamic_cast<Function2ArgWidgetFactory *>(factory()), nullptr) << "f(u1, u2)";
+  list->getCount()->setValue(1);
+  EXPECT_NE(dynamic_cast<Function1ArgWidgetFactory *>(factory()), nullptr) << "one input: f(u)";
+  apply();
+  EXPECT_EQ(childNames(o->getXMLElement()), (std::vector<std::string>{"inputSignal", "function"}));
+}
+
+TEST_F(ElementDialogTest, ASignalOperationReadKeepsItsInputsAndItsFunction) {
+  const std::string two = "<SignalOperation name='O'><inputSignal ref='../Link[a]'/><inputSignal ref='../Link[b]'/>"
+                          "<multiplexInputSignals>false</multiplexInputSignals><function><SymbolicFunction>"
+                          "<definition arg1='u1' arg2='u2'>u1+u2</definition></SymbolicFunction></function>"
+                          "</SignalOperation>";
+  const std::string three = "<SignalOperation name='O'><inputSignal ref='../Link[a]'/><inputSignal ref='../Link[b]'/>"
+                            "<inputSignal ref='../Link[c]'/><function><SymbolicFunction><definition arg1='u'>u"
+                            "</definition></SymbolicFunction></function></SignalOperation>";
+  for (const std::string &op : {two, three}) {
+    load(model(in(Plexary::jorvakControlURI, op)));
+    Element *o = project->getDynamicSystemSolver()->getLink(0);
+    const std::string before = normal(o->getXMLElement());
+    open(o);
+    apply();
+    EXPECT_EQ(normal(o->getXMLElement()), before) << op;
+  }
+  // Three inputs without the flag: all kept, and said so.
+  auto *list = row(*dialog, "Input signals")->getFirstWidget<BasicElementsOfReferenceWidget>();
+  EXPECT_EQ(list->getSize(), 3);
+  EXPECT_FALSE(row(*dialog, "Multiplex input signals")->isActive());
+  EXPECT_NE(window.getStatusBar()->currentMessage().indexOf("all kept"), -1);
+}
+
+}
+
+namespace jorvakgui_test {
+
+// --- Models built in the dialogs, run ---------------------------------------------------------
+
+namespace {
+
+// Runs the project in `run` and prints, one per line, what `expression` of the dataset `data`
+// (rows of numbers, `d`) gives.
+std::vector<double> runAndRead(JorvakGUI::Project &p, const std::string &dir, const std::string &data,
+                               const std::string &expression) {
+  const std::string file = dir + "/built.jorvak.xml";
+  jorvak_test::writeFile(file, serialize(p.getDynamicSystemSolver()->getXMLElement()->getOwnerDocument()));
+  const std::string failed = runModel(JORVAK_XML_PROGRAM, file, dir + "/run");
+  EXPECT_EQ(failed, "");
+  auto r = jorvak_test::run("/usr/bin/python3",
+                            {"-c",
+                             "import sys, glob, h5py\n"
+                             "f = h5py.File(glob.glob(sys.argv[1] + '/*.jvkh5')[0], 'r')\n"
+                             "if sys.argv[2] not in f: f.visit(print); sys.exit(1)\n"
+                             "d = f[sys.argv[2]]\n"
+                             "for v in " + expression + ": print('%.12g' % v)\n",
+                             dir + "/run", data});
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::vector<double> values;
+  std::istringstream in(r.output);
+  for (double v; in >> v;)
+    values.push_back(v);
+  return values;
+}
+
+
+// The fixture's system with a body M of one degree of freedom, along x, in place of B.
+std::string withMover(std::string text) {
+  const std::string mover = "<RigidBody name='M'><plotFeature value='jv:generalizedPosition'>1</plotFeature>"
+                            "<frameOfReference ref='../Frame[I]'/><frames/><contours/>"
+                            "<mass>1</mass><inertiaTensor>[1,0,0;0,1,0;0,0,1]"
+                            "</inertiaTensor><stateDependentTranslation><TranslationAlongXAxis/>"
+                            "</stateDependentTranslation></RigidBody>";
+  text.replace(text.find(body), body.size(), mover);
+  return text;
+}
+
+}
+
+TEST_F(ElementDialogTest, AJointBuiltInItsDialogHoldsABodyAgainstGravity) {
+  std::string text = withMover(model("<Joint name='j'><plotFeature value='jv:generalizedForce'>1</plotFeature></Joint>"));
+  text.replace(text.find("[0;0;-9.81]"), 11, "[-9.81;0;0]");
+  load(text);
+  Element *j = project->getDynamicSystemSolver()->getLink(0);
+  ElementPropertyDialog &d = open(j);
+  connection(row(d, "Connections"))->getReferences()[1]->getLineEdit()->setText("../Object[M]/Frame[C]");
+  click(row(d, "Force law"));
+  EXPECT_EQ(choiceName(row(d, "Force law")), "Bilateral constraint");
+  row(d, "Force direction")->getFirstWidget<VariableWidget>()->setValue("[1;0;0]");
+  apply();
+  ASSERT_EQ(invalid(), "");
+  const std::vector<double> force = runAndRead(*project, dir.path(), "links/j/data", "d[:, 1]");
+  ASSERT_FALSE(force.empty());
+  for (double f : force)
+    EXPECT_NEAR(std::abs(f), 9.81, 1e-9);
+  const std::vector<double> x = runAndRead(*project, dir.path(), "objects/M/data", "d[:, 1]");
+  ASSERT_FALSE(x.empty());
+  for (double v : x)
+    EXPECT_NEAR(v, 0, 1e-12);
+}
+
+TEST_F(ElementDialogTest, ALinearTransferSystemBuiltInItsDialogIntegratesItsInput) {
+  load(withMover(model(in(Plexary::jorvakControlURI, "<FunctionSensor name='u'><function><jv:ConstantFunction><jv:a0>1</jv:a0>"
+                                           "</jv:ConstantFunction></function></FunctionSensor>") +
+             in(Plexary::jorvakControlURI, "<LinearTransferSystem name='T' xmlns:ctl='" +
+                                           std::string(Plexary::jorvakControlURI) + "'><jv:plotFeature "
+                                           "value='ctl:signal'>1</jv:plotFeature></LinearTransferSystem>"))));
+  Element *t = project->getDynamicSystemSolver()->getLink(1);
+  ElementPropertyDialog &d = open(t);
+  row(d, "Input signal")->getFirstWidget<BasicElementOfReferenceWidget>()->getLineEdit()->setText("../Link[u]");
+  click(row(d, "Output matrix"));
+  for (const auto &[label, value] : {std::pair{"System matrix", "[-1]"}, {"Input matrix", "[1]"}, {"Output matrix", "[1]"}})
+    row(d, label)->getFirstWidget<VariableWidget>()->setValue(value);
+  apply();
+  const std::vector<double> y = runAndRead(*project, dir.path(), "links/T/data", "d[d[:, 0] == 1.0, 1]");
+  ASSERT_EQ(y.size(), 1u);
+  EXPECT_NEAR(y[0], 1 - std::exp(-1.0), 1e-6);
 }
 
 }

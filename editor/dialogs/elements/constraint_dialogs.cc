@@ -6,10 +6,12 @@
 #include "editor/elements/bodies.h"
 #include "editor/elements/constraints.h"
 #include "editor/widgets/choice_widget.h"
+#include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/functions/force_law_functions.h"
 #include "editor/widgets/functions/function_factories.h"
 #include "editor/widgets/reference_widgets.h"
+#include "editor/widgets/values/physical_variable_widget.h"
 #include <iostream>
 #include <QStatusBar>
 
@@ -91,6 +93,63 @@ GeneralizedAccelerationConstraintPropertyDialog::GeneralizedAccelerationConstrai
 }
 
 namespace {
+
+ExtWidget *textChoice(const QString &label, const char *xml, const std::vector<QString> &items, int index) {
+  return commented(label, new TextChoiceWidget(items, index, true), JORVAK % xml, true);
+}
+
+// Three rows, 1 to 100 columns, unit "-".
+ExtWidget *direction(const QString &label, const char *xml) {
+  WidgetFactory *f = Rows::shared("direction matrix", [] {
+    return new MatColsVarWidgetFactory(3, 1, UnitLists(3, noUnitUnits()), UnitIndices(3, 1));
+  });
+  return commented(label, new ChoiceWidget(f, QBoxLayout::RightToLeft, 5), JORVAK % xml, true);
+}
+
+ExtWidget *initialGuess() {
+  WidgetFactory *f = Rows::shared("constraint initial guess", [] { return new VecSizeVarWidgetFactory(1); });
+  return commented("Initial guess", new ChoiceWidget(f, QBoxLayout::RightToLeft, 5), JORVAK % "initialGuess", true);
+}
+
+ExtWidget *kinematics(const QString &label, WidgetFactory *f, const char *xml, bool optional) {
+  return owning(commented(label, new ChoiceWidget(f, QBoxLayout::TopToBottom, 0), JORVAK % xml, optional), f);
+}
+
+}
+
+JointConstraintPropertyDialog::JointConstraintPropertyDialog(Element *c) : MechanicalConstraintPropertyDialog(c) {
+  addTab("Kinetics", 1);
+  addTab("Visualization", 2);
+  addTab("Initial conditions", 2);
+  for (const auto &[label, xml] : {std::pair{"Dependent bodies on first side", "dependentRigidBodyOnFirstSide"},
+                                   std::pair{"Dependent bodies on second side", "dependentRigidBodyOnSecondSide"}}) {
+    auto *list = new ElementsOfReferenceWidget<RigidBody>(JORVAK % xml, c, 0, 100, this);
+    addRow("General", commented(label, list, Plexary::FQN(), false));
+    connect(list, &Widget::widgetChanged, this, &JointConstraintPropertyDialog::updateWidget);
+  }
+  addRow("General", body(this, c, "Independent rigid body", "independentRigidBody", false));
+  addRow("Kinetics", commented("Connections", new ConnectElementsWidget<Frame, Frame>(2, c, this), JORVAK % "connect",
+                               false));
+  addRow("Kinetics", textChoice("Frame of reference", "frameOfReference", {"\"firstFrame\"", "\"secondFrame\""}, 0));
+  addRow("Kinetics", direction("Force direction", "forceDirection"));
+  addRow("Kinetics", direction("Moment direction", "momentDirection"));
+  addRow("Initial conditions", initialGuess());
+}
+
+InverseKinematicsConstraintPropertyDialog::InverseKinematicsConstraintPropertyDialog(Element *c)
+  : ConstraintPropertyDialog(c) {
+  addTab("Kinematics", 1);
+  addTab("Visualization", 2);
+  addTab("Initial conditions", 2);
+  addRow("General", textChoice("Kinematics", "kinematics", {"\"planar\"", "\"spatial\""}, 1));
+  addRow("General", commented("Frame", new ElementOfReferenceWidget<Frame>(c, nullptr, this), JORVAK % "frame", false));
+  addRow("Kinematics", kinematics("Translation", new TimeDependentTranslationWidgetFactory(c, this), "translation",
+                                  false));
+  addRow("Kinematics", kinematics("Rotation", new TimeDependentRotationWidgetFactory(c, this), "rotation", true));
+  addRow("Initial conditions", initialGuess());
+}
+
+namespace {
 // The constraints' registrations name no dialog: the names are given here.
 template<class C>
 bool named(const char *dialog) {
@@ -101,13 +160,17 @@ const bool names = named<GeneralizedGearConstraint>("GeneralizedGearConstraintPr
                    named<GeneralizedConnectionConstraint>("GeneralizedConnectionConstraintPropertyDialog") &&
                    named<GeneralizedPositionConstraint>("GeneralizedPositionConstraintPropertyDialog") &&
                    named<GeneralizedVelocityConstraint>("GeneralizedVelocityConstraintPropertyDialog") &&
-                   named<GeneralizedAccelerationConstraint>("GeneralizedAccelerationConstraintPropertyDialog");
+                   named<GeneralizedAccelerationConstraint>("GeneralizedAccelerationConstraintPropertyDialog") &&
+                   named<JointConstraint>("JointConstraintPropertyDialog") &&
+                   named<InverseKinematicsConstraint>("InverseKinematicsConstraintPropertyDialog");
 const bool installed = installDialogs({
   JORVAKGUI_DIALOG_MAKER(GeneralizedGearConstraintPropertyDialog),
   JORVAKGUI_DIALOG_MAKER(GeneralizedConnectionConstraintPropertyDialog),
   JORVAKGUI_DIALOG_MAKER(GeneralizedPositionConstraintPropertyDialog),
   JORVAKGUI_DIALOG_MAKER(GeneralizedVelocityConstraintPropertyDialog),
   JORVAKGUI_DIALOG_MAKER(GeneralizedAccelerationConstraintPropertyDialog),
+  JORVAKGUI_DIALOG_MAKER(JointConstraintPropertyDialog),
+  JORVAKGUI_DIALOG_MAKER(InverseKinematicsConstraintPropertyDialog),
 });
 }
 

@@ -68,6 +68,23 @@ class JORVAKGUI_EXPORT GeneralizedAccelerationConstraintPropertyDialog
     explicit GeneralizedAccelerationConstraintPropertyDialog(Element *constraint);
 };
 
+//! Dependent bodies on two sides, an independent body and the two frames the joint connects,
+//! with the frame of reference and the force and moment directions.
+class JORVAKGUI_EXPORT JointConstraintPropertyDialog : public MechanicalConstraintPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit JointConstraintPropertyDialog(Element *constraint);
+    //! A change of a body list changes nothing else.
+    void updateWidget() override {}
+};
+
+//! A frame whose translation and rotation follow functions of time.
+class JORVAKGUI_EXPORT InverseKinematicsConstraintPropertyDialog : public ConstraintPropertyDialog {
+    Q_OBJECT
+  public:
+    explicit InverseKinematicsConstraintPropertyDialog(Element *constraint);
+};
+
 }
 
 #endif

@@ -29,7 +29,8 @@ std::string attributeName(std::size_t i, const char *suffix = "") { return "arg"
 
 SymbolicFunctionWidget::SymbolicFunctionWidget(const QStringList &argName, const std::vector<int> &argDim,
                                                const std::vector<VarType> &argType, int retDim, VarType retType)
-  : dimText(argName.size()), hasDimText(argName.size(), false) {
+  : dimText(argName.size()), hasDimText(argName.size(), false), unreadName(argName.size()),
+    unreadDim(argName.size(), false) {
   auto *layout = new QGridLayout;
   layout->setContentsMargins(0, 0, 0, 0);
   setLayout(layout);
@@ -42,7 +43,10 @@ SymbolicFunctionWidget::SymbolicFunctionWidget(const QStringList &argName, const
     dims.push_back(type == scalar ? new SpinBoxWidget(0, 0, 100) : new SpinBoxWidget(dim, 1, 100));
     auto *dimension = new ExtWidget("Dimension of argument " + QString::number(i + 1), dims.back());
     // A dimension the user sets replaces the text kept from the model.
-    connect(dims.back(), &SpinBoxWidget::valueChanged, this, [this, i] { hasDimText[i] = false; });
+    connect(dims.back(), &SpinBoxWidget::valueChanged, this, [this, i] {
+      hasDimText[i] = false;
+      unreadDim[i] = false;
+    });
     if (type == scalar) {
       dimension->setParent(this); // kept, not shown
       dimension->hide();
@@ -79,7 +83,10 @@ DOMElement *SymbolicFunctionWidget::initializeUsingXML(DOMElement *element) {
     const std::string arg = attributeName(i), dim = attributeName(i, "Dim");
     if (d->hasAttribute(Plexary::X() % arg))
       names[i]->setText(attribute(d, arg.c_str()));
-    if (!d->hasAttribute(Plexary::X() % dim))
+    // An attribute the definition lacks stays out until the user sets it.
+    unreadName[i] = d->hasAttribute(Plexary::X() % arg) ? std::optional<QString>() : names[i]->getText();
+    unreadDim[i] = !d->hasAttribute(Plexary::X() % dim);
+    if (unreadDim[i])
       continue;
     const QString text = attribute(d, dim.c_str());
     if (std::optional<int> v = parseInt32(text)) {
@@ -99,7 +106,10 @@ DOMElement *SymbolicFunctionWidget::writeXMLFile(DOMNode *parent, DOMNode *) {
   DOMElement *d = Plexary::wrapDocument(e->getOwnerDocument())->createElement(JORVAK % "definition");
   e->appendChild(d);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    setXMLAttribute(d, attributeName(i).c_str(), names[i]->getText());
+    if (unreadName[i] != names[i]->getText())
+      setXMLAttribute(d, attributeName(i).c_str(), names[i]->getText());
+    if (unreadDim[i])
+      continue;
     if (hasDimText[i])
       setXMLAttribute(d, attributeName(i, "Dim").c_str(), dimText[i]);
     else if (dims[i]->getValue() != 0)

@@ -7,6 +7,8 @@
 
 #include "editor/widgets/functions/function_widget.h"
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace JorvakGUI {
 
@@ -53,6 +55,10 @@ class JORVAKGUI_EXPORT SymbolicFunctionWidget : public FunctionWidget {
     std::vector<SpinBoxWidget *> dims;
     std::vector<QString> dimText;
     std::vector<bool> hasDimText;
+    //! Per argument, the name shown when the definition read had none (empty when it had one)
+    //! and whether it had no dimension: neither is written back while unchanged.
+    std::vector<std::optional<QString>> unreadName;
+    std::vector<bool> unreadDim;
 };
 
 }
