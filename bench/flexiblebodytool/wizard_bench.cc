@@ -62,6 +62,7 @@ class Window : public JorvakGUI::MainWindowInterface {
     QStatusBar *getStatusBar() override { return window.statusBar(); }
     QTreeView *getElementView() override { return nullptr; }
     QTreeView *getParameterView() override { return nullptr; }
+    boost::filesystem::path getRunDirectory() const override { return dir.toStdString(); }
 
   private:
     QString dir;
