@@ -3,6 +3,7 @@
 #include "editor/core/element.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/main_window_interface.h"
+#include <vector>
 #include <xercesc/dom/DOMDocument.hpp>
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/ext_widget.h"
@@ -32,6 +33,13 @@ ExtWidget *count(const QString &label, const char *xml, const QString &value, bo
 }
 ExtWidget *flag(const QString &label, const char *xml, const QString &value = "0") {
   return Rows::boolean(label, JORVAK % xml, value, true);
+}
+// The rack and the planar gear: teeth along a bar of a height.
+std::vector<ExtWidget *> toothedBarRows() {
+  return {count("Number of teeth", "numberOfTeeth", "15"), mm("Height", "height", "50", false),
+          mm("Width", "width", "50", false), degrees("Helix angle", "helixAngle", "0"),
+          mm("Module", "module", "16"), degrees("Pressure angle", "pressureAngle", "20"),
+          mm("Backlash", "backlash", "0")};
 }
 ExtWidget *nodes(const QString &label, const char *xml, int size, bool optional = false) {
   return Rows::choice(label, Rows::shared("nodes:" + QString::number(size), [size] {
@@ -133,10 +141,7 @@ CylindricalGearPropertyDialog::CylindricalGearPropertyDialog(Element *contour) :
 
 RackPropertyDialog::RackPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
   addVisualisationTab();
-  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), mm("Height", "height", "50", false),
-                       mm("Width", "width", "50", false), degrees("Helix angle", "helixAngle", "0"),
-                       mm("Module", "module", "16"), degrees("Pressure angle", "pressureAngle", "20"),
-                       mm("Backlash", "backlash", "0")})
+  for (ExtWidget *r : toothedBarRows())
     addRow("General", r);
   addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
 }
@@ -153,10 +158,7 @@ BevelGearPropertyDialog::BevelGearPropertyDialog(Element *contour) : RigidContou
 
 PlanarGearPropertyDialog::PlanarGearPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
   addVisualisationTab();
-  for (ExtWidget *r : {count("Number of teeth", "numberOfTeeth", "15"), mm("Height", "height", "50", false),
-                       mm("Width", "width", "50", false), degrees("Helix angle", "helixAngle", "0"),
-                       mm("Module", "module", "16"), degrees("Pressure angle", "pressureAngle", "20"),
-                       mm("Backlash", "backlash", "0")})
+  for (ExtWidget *r : toothedBarRows())
     addRow("General", r);
   addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()));
 }
