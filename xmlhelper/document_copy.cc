@@ -11,6 +11,7 @@
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/impl/DOMAttrImpl.hpp>
+#include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
 #include <xercesc/dom/impl/DOMCDATASectionImpl.hpp>
 #include <xercesc/dom/impl/DOMChildNode.hpp>
 #include <xercesc/dom/impl/DOMCommentImpl.hpp>
@@ -104,22 +105,29 @@ const DOMTypeInfoImpl *copyType(DOMDocument *doc, const DOMTypeInfo *type) {
   return new (doc) DOMTypeInfoImpl(type->getTypeNamespace(), type->getTypeName());
 }
 
+// As the parser adds them: the list reserved for all at once, each attribute added unchecked
+// (the names of a source element are distinct).
 void copyAttributes(DOMDocument *doc, const DOMElement *src, DOMElement *to) {
   const DOMNamedNodeMap *attributes = src->getAttributes();
-  for (XMLSize_t i = 0, n = attributes ? attributes->getLength() : 0; i < n; ++i) {
+  const XMLSize_t n = attributes ? attributes->getLength() : 0;
+  if (n == 0)
+    return;
+  auto *list = static_cast<DOMAttrMapImpl *>(to->getAttributes());
+  list->reserve(n);
+  for (XMLSize_t i = 0; i < n; ++i) {
     const auto *a = static_cast<const DOMAttr *>(attributes->item(i));
     const bool ns = a->getLocalName() != nullptr;
     DOMAttr *copy = ns ? doc->createAttributeNS(a->getNamespaceURI(), a->getName()) : doc->createAttribute(a->getName());
-    copy->setValue(a->getValue());
     auto *impl = static_cast<DOMAttrImpl *>(copy);
+    impl->setValueFast(a->getValue());
     impl->fNode.isSpecified(a->getSpecified());
     if (const DOMTypeInfoImpl *type = copyType(doc, a->getSchemaTypeInfo()))
       impl->setSchemaTypeInfo(type);
     copyLocationData(a, copy);
     if (ns)
-      to->setAttributeNodeNS(copy);
+      list->setNamedItemNSFast(copy);
     else
-      to->setAttributeNode(copy);
+      list->setNamedItemFast(copy);
   }
 }
 

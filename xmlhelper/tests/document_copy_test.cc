@@ -6,6 +6,7 @@
 #include <xercesc/dom/DOMDocumentType.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 #include "xmlhelper/document_copy.h"
 #include "xmlhelper/location_record.h"
@@ -39,8 +40,15 @@ std::string shape(const DOMNode *n) {
 }
 
 // Every child list reads the same forwards, backwards and by index; every child knows its
-// parent and its document.
+// parent and its document, every attribute its element.
 void expectSoundLinks(const DOMNode *n, const DOMDocument *doc) {
+  if (const DOMNamedNodeMap *attributes = n->getAttributes())
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+      const auto *a = static_cast<const DOMAttr *>(attributes->item(i));
+      EXPECT_EQ(a->getOwnerElement(), n);
+      EXPECT_EQ(a->getOwnerDocument(), doc);
+      EXPECT_EQ(static_cast<const DOMElement *>(n)->getAttributeNodeNS(a->getNamespaceURI(), a->getLocalName()), a);
+    }
   std::vector<const DOMNode *> forward, backward;
   for (const DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling()) {
     forward.push_back(c);
