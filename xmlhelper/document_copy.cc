@@ -128,6 +128,8 @@ void copyAttributes(DOMDocument *doc, const DOMElement *src, DOMElement *to) {
       list->setNamedItemNSFast(copy);
     else
       list->setNamedItemFast(copy);
+    if (a->isId())
+      to->setIdAttributeNode(copy, true);
   }
 }
 

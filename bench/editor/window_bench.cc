@@ -1,7 +1,7 @@
 // The main window's own work: Edit and Apply on one body of a project of 10^4 element rows
 // (through the window: dialog built and filled, snapshot, write-back, the row updated in
-// place), an undo snapshot of a project of 10^4 element rows against
-// Xerces' deep copy of the same document (the snapshot is one such copy per document), and the
+// place), an undo snapshot of a project of 10^4 element rows (one `Plexary::copyDocument` per
+// document) against Xerces' own deep copy of the same document, and the
 // echo view fed 10^5 lines in chunks as a run delivers them, each chunk shown (filter, page,
 // browser), against the one-pass span filter alone on the whole text.
 #include "bench/editor/editor_bench.h"

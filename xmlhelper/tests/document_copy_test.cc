@@ -149,6 +149,15 @@ TEST_F(DocumentCopyTest, SchemaTypesAndIncludedPartsCarryOver) {
   EXPECT_EQ(wrapElement(rigid)->sourceOfElement().filename(), "part.xml");
 }
 
+TEST_F(DocumentCopyTest, AnIdAttributeFindsItsElementInTheCopy) {
+  auto src = parseText(DOMParser::create(), "<a><b key='k1'/><c key='k2'/></a>");
+  DOMElement *c = src->getDocumentElement()->getLastElementChild();
+  c->setIdAttribute(X() % "key", true);
+  Copy copy(copyDocument(src.get()));
+  EXPECT_EQ(copy->getElementById(X() % "k2"), copy->getDocumentElement()->getLastElementChild());
+  EXPECT_EQ(copy->getElementById(X() % "k1"), nullptr);
+}
+
 TEST_F(DocumentCopyTest, ADocumentWithADocumentTypeIsClonedWhole) {
   DOMImplementation *impl = DOMImplementationRegistry::getDOMImplementation(X() % "");
   Copy src(impl->createDocument(nullptr, X() % "a", impl->createDocumentType(X() % "a", nullptr, X() % "a.dtd")));
