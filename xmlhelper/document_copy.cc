@@ -24,6 +24,11 @@
 #include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
 #include <xercesc/dom/impl/DOMTextImpl.hpp>
 #include <xercesc/dom/impl/DOMTypeInfoImpl.hpp>
+#include <xercesc/util/XercesVersion.hpp>
+
+// The copy links the nodes of Xerces-C 3.2's own DOM classes (their headers come with the
+// library, and its parser links nodes the same way); another version needs these checked again.
+static_assert(XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2, "check the node links against this Xerces-C");
 
 using namespace xercesc;
 
