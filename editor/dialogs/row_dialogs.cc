@@ -44,7 +44,7 @@ QString at(const std::vector<QString> &texts, std::size_t i) { return i < texts.
 class SignalReferenceWidget : public BasicElementOfReferenceWidget {
   public:
     SignalReferenceWidget(Element *element, QWidget *parent)
-      : BasicElementOfReferenceWidget(element, nullptr, new ElementBrowser<Element>(nullptr, "Signal", parent)) {}
+      : BasicElementOfReferenceWidget(element, nullptr, browserOf<Element>(parent, "Signal")) {}
     Element *findElement(const QString &path) override { return getByPath<Element>(element, path); }
 };
 

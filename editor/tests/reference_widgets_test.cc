@@ -101,6 +101,35 @@ TEST_F(ReferenceTest, OneReferenceThroughTheBrowser) {
   EXPECT_EQ(ref.getLineEdit()->text(), "");
 }
 
+TEST_F(ReferenceTest, BrowsersAreMadeOnFirstUseAndAnswerTheirOwnRow) {
+  ElementOfReferenceWidget<Frame> a(link(), nullptr, &dialog), b(link(), frame("P"), &dialog);
+  ElementsOfReferenceWidget<Frame> list(JORVAKCONTROL % "inputSignal", link(), 1, 3, &dialog);
+  EXPECT_TRUE(dialog.findChildren<BasicElementBrowser *>().isEmpty());
+
+  // Each opened browser belongs to the dialog; OK in one changes only the row that opened it.
+  a.showBrowser();
+  ASSERT_EQ(dialog.findChildren<BasicElementBrowser *>().size(), 1);
+  a.getBrowser()->selectionChanged(frame("Q")->getModelIndex());
+  a.getBrowser()->accept();
+  b.showBrowser();
+  EXPECT_EQ(b.getBrowser()->getSelection(), frame("P"));
+  EXPECT_NE(b.getBrowser(), a.getBrowser());
+  b.getBrowser()->selectionChanged(k()->getModelIndex());
+  b.getBrowser()->accept();
+  list.showBrowser();
+  list.getBrowser()->selectionChanged(frame("I")->getModelIndex());
+  list.getBrowser()->accept();
+  EXPECT_EQ(dialog.findChildren<BasicElementBrowser *>().size(), 3);
+  EXPECT_EQ(a.getLineEdit()->text(), "../Frame[Q]");
+  EXPECT_EQ(b.getLineEdit()->text(), "../Group[G]/Group[G2]/Frame[K]");
+  EXPECT_EQ(list.getTree()->topLevelItem(0)->text(0), "../Frame[I]");
+
+  // Without a parent the browser is the widget's own, still a window.
+  ElementOfReferenceWidget<Frame> orphan(link(), nullptr, nullptr);
+  EXPECT_EQ(orphan.getBrowser()->parent(), &orphan);
+  EXPECT_TRUE(orphan.getBrowser()->isWindow());
+}
+
 TEST_F(ReferenceTest, ReferenceLists) {
   ElementsOfReferenceWidget<Frame> list(JORVAKCONTROL % "inputSignal", link(), 1, 3, &dialog, false, true);
   ASSERT_EQ(list.getSize(), 1);

@@ -294,6 +294,86 @@ TEST_F(WidgetsTest, ListsCountReadAndWrite) {
   EXPECT_EQ(n, 150);
 }
 
+TEST_F(WidgetsTest, ListEntriesAreMadeWhenFirstNeeded) {
+  // Entries named by their number of creation ("e1", "e2", ...).
+  class CountingFactory : public WidgetFactory {
+    public:
+      Widget *createWidget(int) override { return new TextWidget("e" + QString::number(++made)); }
+      Plexary::FQN getXMLName(int) const override { return JORVAK % "entry"; }
+      int made = 0;
+  };
+  auto texts = [](ListWidget &list) {
+    std::vector<QString> r;
+    for (int i = 0; i < list.getSize(); ++i)
+      r.push_back(static_cast<TextWidget *>(list.getWidgetVirtual(i))->getText());
+    return r;
+  };
+  const std::string ns = xmlns();
+  auto written = [](DOMElement *e) {
+    std::vector<QString> r;
+    for (auto *c = e->getFirstElementChild(); c; c = c->getNextElementSibling()) {
+      QString t;
+      elementText(c, t);
+      r.push_back(t);
+    }
+    return r;
+  };
+
+  // Read before shown: the two entries the list starts with are never made, the read ones keep
+  // their values and are written back in order.
+  auto *counting = new CountingFactory;
+  ListWidget read(counting, "E", 2, 2);
+  read.initializeUsingXML(root("<p" + ns + "><entry>a</entry><entry>b</entry><entry>c</entry></p>"));
+  EXPECT_EQ(counting->made, 3);
+  EXPECT_EQ(texts(read), (std::vector<QString>{"a", "b", "c"}));
+  DOMElement *out = root("<p" + ns + "/>");
+  read.writeXMLFile(out, nullptr);
+  EXPECT_EQ(written(out), (std::vector<QString>{"a", "b", "c"}));
+
+  // Never read: shrinking drops the unmade entries first; writing makes and writes the rest.
+  counting = new CountingFactory;
+  ListWidget unread(counting, "E", 3, 2);
+  unread.setSize(1);
+  EXPECT_EQ(unread.getSize(), 1);
+  EXPECT_EQ(unread.getListView()->count(), 1);
+  EXPECT_EQ(counting->made, 0);
+  out = root("<p" + ns + "/>");
+  unread.writeXMLFile(out, nullptr);
+  EXPECT_EQ(written(out), std::vector<QString>{"e1"});
+
+  // On a page being shown the entry is made before the first layout and shows; a list on
+  // screen makes the entries it grows by at once.
+  {
+    QWidget frame;
+    auto *layout = new QVBoxLayout(&frame);
+    counting = new CountingFactory;
+    auto *list = new ListWidget(counting, "E", 1, 2);
+    layout->addWidget(list);
+    frame.show();
+    ASSERT_EQ(list->getNumberOfMadeEntries(), 1);
+    EXPECT_TRUE(list->getWidgetVirtual(0)->isVisible());
+    list->getSpinBox()->setValue(3);
+    EXPECT_EQ(list->getNumberOfMadeEntries(), 3);
+    EXPECT_EQ(texts(*list), (std::vector<QString>{"e1", "e2", "e3"}));
+  }
+
+  // In an undefined row nothing is made until the row is defined and shows the list.
+  {
+    QWidget frame;
+    auto *layout = new QVBoxLayout(&frame);
+    counting = new CountingFactory;
+    auto *list = new ListWidget(counting, "E", 1, 2);
+    auto *row = new ExtWidget("Entries", list, true, false, JORVAK % "entries");
+    layout->addWidget(row);
+    frame.show();
+    EXPECT_EQ(counting->made, 0);
+    row->setActive(true);
+    ASSERT_EQ(list->getNumberOfMadeEntries(), 1);
+    EXPECT_TRUE(list->getWidgetVirtual(0)->isVisible());
+    EXPECT_EQ(texts(*list), std::vector<QString>{"e1"});
+  }
+}
+
 TEST_F(WidgetsTest, ContainerReadsWithEveryWidget) {
   ContainerWidget container;
   auto *a = new Probe("a"), *b = new Probe("b");

@@ -2,11 +2,13 @@
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
+#include <QEvent>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <xercesc/dom/DOMDocument.hpp>
 
 using namespace xercesc;
@@ -73,32 +75,52 @@ ListWidget::ListWidget(WidgetFactory *factory_, const QString &name_, int m, int
 
 ListWidget::~ListWidget() = default;
 
-int ListWidget::getSize() const { return stack->count(); }
+int ListWidget::getSize() const { return stack->count() + pending; }
+int ListWidget::getNumberOfMadeEntries() const { return stack->count(); }
 void ListWidget::setSize(int m) { spinBox->setValue(m); }
 void ListWidget::setRange(int min, int max) { spinBox->setRange(min, max); }
-Widget *ListWidget::getWidgetVirtual(int i) const { return static_cast<Widget *>(stack->widget(i)); }
+
+Widget *ListWidget::getWidgetVirtual(int i) const {
+  // Whoever asks for an entry gets it made: made or pending, an entry is the same to its user.
+  if (i >= stack->count())
+    const_cast<ListWidget *>(this)->makeEntries();
+  return static_cast<Widget *>(stack->widget(i));
+}
 
 void ListWidget::addElements(int n, bool emitSignals) {
   const int c = list->count();
-  for (int k = 1; k <= n; ++k) {
+  for (int k = 1; k <= n; ++k)
     list->addItem(name + " " + QString::number(c + k));
-    Widget *w = factory->createWidget(0);
-    stack->addWidget(w);
-    if (c > 0)
-      w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    connect(w, &Widget::widgetChanged, this, &Widget::widgetChanged);
-  }
+  pending += std::max(n, 0);
+  // A list on screen shows its new entries at once.
+  if (isVisible())
+    makeEntries();
   if (c == 0 && n > 0)
     list->setCurrentRow(0);
   if (emitSignals)
     emit widgetChanged();
 }
 
+void ListWidget::makeEntries() {
+  for (; pending > 0; --pending) {
+    const int c = stack->count();
+    Widget *w = factory->createWidget(0);
+    stack->addWidget(w);
+    if (c > 0)
+      w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    connect(w, &Widget::widgetChanged, this, &Widget::widgetChanged);
+  }
+}
+
 void ListWidget::removeElements(int n) {
-  for (int k = 0; k < n && stack->count() > 0; ++k) {
-    QWidget *w = stack->widget(stack->count() - 1);
-    stack->removeWidget(w);
-    delete w;
+  for (int k = 0; k < n && list->count() > 0; ++k) {
+    if (pending > 0)
+      --pending;
+    else {
+      QWidget *w = stack->widget(stack->count() - 1);
+      stack->removeWidget(w);
+      delete w;
+    }
     delete list->takeItem(list->count() - 1);
   }
   emit widgetChanged();
@@ -113,13 +135,25 @@ void ListWidget::currentIndexChanged(int v) {
 }
 
 void ListWidget::changeCurrent(int row) {
-  if (row < 0 || row >= stack->count())
+  if (row < 0 || row >= getSize())
     return;
+  makeEntries();
   if (stack->currentWidget())
     stack->currentWidget()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   stack->setCurrentIndex(row);
   stack->currentWidget()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  adjustSize();
+  // A hidden list is sized by its layout when it shows; sizing it now would only polish it early.
+  if (isVisible())
+    adjustSize();
+}
+
+bool ListWidget::event(QEvent *e) {
+  // The entries are made before the list is first laid out, so that a list on a page being
+  // shown counts them in its size; a list in a hidden place (an undefined row, another entry)
+  // waits until it shows itself.
+  if ((e->type() == QEvent::Polish && isVisibleTo(window())) || e->type() == QEvent::Show)
+    makeEntries();
+  return Widget::event(e);
 }
 
 void ListWidget::resize_(int m, int n) {

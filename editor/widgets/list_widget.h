@@ -7,6 +7,10 @@
 //   0  every child element;  1  the element and its following siblings;
 //   2  the run of children named by the factory's first XML name, each entry inside one;
 //   3  from the first such child on, each entry returning the next element to read.
+// The entries a list starts with or grows by are made when first needed: asked for, read into,
+// shown, or polished while their list would show. A list that is read before it is shown never
+// makes the ones the read replaces (an entry made and deleted before the event loop ran costs a
+// scan of all posted events), and a list in a hidden place builds nothing until it shows.
 
 #include "editor/widgets/widget.h"
 #include <memory>
@@ -55,6 +59,7 @@ class JORVAKGUI_EXPORT ListWidget : public Widget {
     Widget *getWidgetVirtual() const override { return Widget::getWidgetVirtual(); }
     Widget *getWidgetVirtual(int i) const override;
 
+    //! The number of entries, made or not.
     int getSize() const;
     void setSize(int m);
     void setRange(int min, int max);
@@ -64,8 +69,15 @@ class JORVAKGUI_EXPORT ListWidget : public Widget {
     void changeCurrent(int row);
     QListWidget *getListView() const { return list; }
     CustomSpinBox *getSpinBox() const { return spinBox; }
+    //! The entries made so far (the first ones; the rest are made when needed).
+    int getNumberOfMadeEntries() const;
+
+  protected:
+    bool event(QEvent *event) override;
 
   private:
+    //! Makes the entries not made yet.
+    void makeEntries();
     //! The element that holds the comment (see getXMLComment).
     xercesc::DOMElement *commentElement(xercesc::DOMElement *e) const;
 
@@ -75,6 +87,8 @@ class JORVAKGUI_EXPORT ListWidget : public Widget {
     std::unique_ptr<WidgetFactory> factory;
     QString name;
     int mode;
+    //! Entries counted (and listed) but not made yet, all after the made ones.
+    int pending = 0;
 };
 
 }

@@ -21,11 +21,19 @@ namespace {
 DOMElement *asElement(DOMNode *n) {
   return n->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement *>(n) : nullptr;
 }
+
+// The browser `make` gives, owned by `owner` when it came without a parent.
+BasicElementBrowser *madeBrowser(const BrowserMaker &make, QWidget *owner) {
+  BasicElementBrowser *browser = make();
+  if (!browser->parent())
+    browser->setParent(owner, browser->windowFlags());
+  return browser;
+}
 }
 
 BasicElementOfReferenceWidget::BasicElementOfReferenceWidget(Element *element_, Element *selected,
-                                                             BasicElementBrowser *browser_, bool addRatio)
-  : element(element_), browser(browser_) {
+                                                             BrowserMaker makeBrowser_, bool addRatio)
+  : element(element_), makeBrowser(std::move(makeBrowser_)) {
   auto *layout = new QHBoxLayout;
   layout->setContentsMargins(0, 0, 0, 0);
   setLayout(layout);
@@ -41,18 +49,26 @@ BasicElementOfReferenceWidget::BasicElementOfReferenceWidget(Element *element_, 
     ratio->setPlaceholderText("0");
     layout->addWidget(ratio);
   }
-  connect(browser, &QDialog::accepted, this, &BasicElementOfReferenceWidget::setElement);
-  connect(browser, &QDialog::accepted, this, &Widget::widgetChanged);
   connect(button, &QPushButton::clicked, this, &BasicElementOfReferenceWidget::showBrowser);
 }
 
+BasicElementBrowser *BasicElementOfReferenceWidget::getBrowser() const {
+  if (!browser) {
+    auto *self = const_cast<BasicElementOfReferenceWidget *>(this);
+    browser = madeBrowser(makeBrowser, self);
+    connect(browser, &QDialog::accepted, self, &BasicElementOfReferenceWidget::setElement);
+    connect(browser, &QDialog::accepted, self, &Widget::widgetChanged);
+  }
+  return browser;
+}
+
 void BasicElementOfReferenceWidget::setElement() {
-  Element *e = browser->getSelection();
+  Element *e = getBrowser()->getSelection();
   value->setText(e ? e->getXMLPath(element, true) : QString());
 }
 
 void BasicElementOfReferenceWidget::showBrowser() {
-  browser->setSelection(findElement(value->text()));
+  getBrowser()->setSelection(findElement(value->text()));
   browser->show();
 }
 
@@ -73,9 +89,10 @@ DOMElement *BasicElementOfReferenceWidget::writeXMLFile(DOMNode *parent, DOMNode
 }
 
 BasicElementsOfReferenceWidget::BasicElementsOfReferenceWidget(const Plexary::FQN &xmlName_, Element *element_,
-                                                               BasicElementBrowser *browser_, int min, int max,
+                                                               BrowserMaker makeBrowser_, int min, int max,
                                                                bool addRatio, bool embedable_)
-  : EmbedableListWidget(xmlName_, embedable_), element(element_), browser(browser_), ratio(addRatio) {
+  : EmbedableListWidget(xmlName_, embedable_), element(element_), ratio(addRatio),
+    makeBrowser(std::move(makeBrowser_)) {
   add = new QPushButton("Add");
   remove = new QPushButton("Remove");
   tree->setHeaderLabels(ratio ? QStringList{"Name", "Ratio"} : QStringList{"Name"});
@@ -87,12 +104,20 @@ BasicElementsOfReferenceWidget::BasicElementsOfReferenceWidget(const Plexary::FQ
   changeNumberOfElements(min);
   connect(tree, &QTreeWidget::customContextMenuRequested, this, &BasicElementsOfReferenceWidget::openMenu);
   connect(tree, &QTreeWidget::itemDoubleClicked, this, &EmbedableListWidget::itemDoubleClicked);
-  connect(browser, &QDialog::accepted, this, &BasicElementsOfReferenceWidget::updateTreeItem);
   connect(number, QOverload<int>::of(&QSpinBox::valueChanged), this,
           &BasicElementsOfReferenceWidget::changeNumberOfElements);
   connect(add, &QPushButton::clicked, this, &BasicElementsOfReferenceWidget::addElement);
   connect(browse, &QPushButton::clicked, this, &BasicElementsOfReferenceWidget::showBrowser);
   connect(remove, &QPushButton::clicked, this, &BasicElementsOfReferenceWidget::removeElement);
+}
+
+BasicElementBrowser *BasicElementsOfReferenceWidget::getBrowser() const {
+  if (!browser) {
+    auto *self = const_cast<BasicElementsOfReferenceWidget *>(this);
+    browser = madeBrowser(makeBrowser, self);
+    connect(browser, &QDialog::accepted, self, &BasicElementsOfReferenceWidget::updateTreeItem);
+  }
+  return browser;
 }
 
 void BasicElementsOfReferenceWidget::applyButtonState() {
@@ -145,13 +170,13 @@ void BasicElementsOfReferenceWidget::showBrowser() {
   QTreeWidgetItem *item = tree->currentItem();
   if (!item || isArrayPattern(item))
     return;
-  browser->setSelection(findElement(item->text(0)));
+  getBrowser()->setSelection(findElement(item->text(0)));
   browser->show();
 }
 
 void BasicElementsOfReferenceWidget::updateTreeItem() {
   if (QTreeWidgetItem *item = tree->currentItem()) {
-    Element *e = browser->getSelection();
+    Element *e = getBrowser()->getSelection();
     item->setText(0, e ? e->getXMLPath(element, true) : QString());
   }
 }

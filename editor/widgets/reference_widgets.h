@@ -5,21 +5,35 @@
 // property they edit: one reference (attribute "ref", with an optional ratio field), a list of
 // references (one entry element each, "ref" and "ratio"), the references of a connection
 // ("ref", or "ref1", "ref2", ...), and the typed layer over an element kind T that builds the
-// browsers and resolves paths with getByPath<T>.
+// browsers and resolves paths with getByPath<T>. A widget makes its browser when it is first
+// asked for (most dialogs are closed without one being opened; each costs a view of the window's
+// whole element tree).
 
 #include "editor/widgets/element_browser.h"
 #include "editor/widgets/reference_path.h"
 #include "editor/widgets/text_list_widget.h"
+#include <functional>
 #include <vector>
+#include <QPointer>
 
 class QLineEdit;
 class QPushButton;
 
 namespace JorvakGUI {
 
+//! Makes a reference widget's element browser. A browser made without a parent is given the
+//! widget as its parent (it stays a window of its own).
+using BrowserMaker = std::function<BasicElementBrowser *()>;
+
+//! A browser of kind T under that title (its kind's name by default), the window of `parent`.
+template<class T>
+BrowserMaker browserOf(QWidget *parent, const QString &title = T::getTypeStatic(), Element *selected = nullptr) {
+  return [owner = QPointer<QWidget>(parent), title, selected] { return new ElementBrowser<T>(selected, title, owner); };
+}
+
 class JORVAKGUI_EXPORT BasicElementOfReferenceWidget : public Widget {
   public:
-    BasicElementOfReferenceWidget(Element *element, Element *selected, BasicElementBrowser *browser,
+    BasicElementOfReferenceWidget(Element *element, Element *selected, BrowserMaker makeBrowser,
                                   bool addRatio = false);
     //! The attribute "ref" (empty when missing); always succeeds.
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
@@ -31,27 +45,30 @@ class JORVAKGUI_EXPORT BasicElementOfReferenceWidget : public Widget {
     void showBrowser();
     QLineEdit *getLineEdit() const { return value; }
     QLineEdit *getRatio() const { return ratio; }
-    BasicElementBrowser *getBrowser() const { return browser; }
+    //! The browser, made on the first call.
+    BasicElementBrowser *getBrowser() const;
 
   protected:
     QLineEdit *value;
     QLineEdit *ratio = nullptr;
     Element *element;
-    BasicElementBrowser *browser;
+
+  private:
+    BrowserMaker makeBrowser;
+    mutable BasicElementBrowser *browser = nullptr;
 };
 
 template<class T>
 class ElementOfReferenceWidget : public BasicElementOfReferenceWidget {
   public:
     ElementOfReferenceWidget(Element *element, Element *selected, QWidget *parent, bool addRatio = false)
-      : BasicElementOfReferenceWidget(element, selected,
-                                      new ElementBrowser<T>(selected, T::getTypeStatic(), parent), addRatio) {}
+      : BasicElementOfReferenceWidget(element, selected, browserOf<T>(parent, T::getTypeStatic(), selected), addRatio) {}
     Element *findElement(const QString &path) override { return getByPath<T>(element, path); }
 };
 
 class JORVAKGUI_EXPORT BasicElementsOfReferenceWidget : public EmbedableListWidget {
   public:
-    BasicElementsOfReferenceWidget(const Plexary::FQN &xmlName, Element *element, BasicElementBrowser *browser,
+    BasicElementsOfReferenceWidget(const Plexary::FQN &xmlName, Element *element, BrowserMaker makeBrowser,
                                    int min, int max, bool addRatio, bool embedable = false);
     //! Replaces the rows by the run of entries; the first entry or Embed read, null when none.
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
@@ -68,6 +85,8 @@ class JORVAKGUI_EXPORT BasicElementsOfReferenceWidget : public EmbedableListWidg
     void convertToArrayPattern();
     QPushButton *getAddButton() const { return add; }
     QPushButton *getRemoveButton() const { return remove; }
+    //! The browser, made on the first call.
+    BasicElementBrowser *getBrowser() const;
 
   protected:
     void applyButtonState();
@@ -76,8 +95,11 @@ class JORVAKGUI_EXPORT BasicElementsOfReferenceWidget : public EmbedableListWidg
     QPushButton *add;
     QPushButton *remove;
     Element *element;
-    BasicElementBrowser *browser;
     bool ratio;
+
+  private:
+    BrowserMaker makeBrowser;
+    mutable BasicElementBrowser *browser = nullptr;
 };
 
 template<class T>
@@ -85,8 +107,7 @@ class ElementsOfReferenceWidget : public BasicElementsOfReferenceWidget {
   public:
     ElementsOfReferenceWidget(const Plexary::FQN &xmlName, Element *element, int min, int max, QWidget *parent,
                               bool addRatio = false, bool embedable = false)
-      : BasicElementsOfReferenceWidget(xmlName, element, new ElementBrowser<T>(nullptr, T::getTypeStatic(), parent),
-                                       min, max, addRatio, embedable) {}
+      : BasicElementsOfReferenceWidget(xmlName, element, browserOf<T>(parent), min, max, addRatio, embedable) {}
     Element *findElement(const QString &path) override { return getByPath<T>(element, path); }
 };
 

@@ -92,14 +92,25 @@ DOMElement *EmbedableListWidget::readEntries(DOMElement *element,
   DOMElement *first = element->getFirstElementChild();
   while (first && !isEntry(first))
     first = first->getNextElementSibling();
+  // Rows are filled before they join the tree, and join it together: the tree's model and
+  // view then hear of them once rather than once per row and field.
+  QList<QTreeWidgetItem *> rows;
+  auto addRows = [&] {
+    tree->addTopLevelItems(rows);
+    rows.clear();
+  };
   for (DOMElement *e = first; e && isEntry(e); e = e->getNextElementSibling()) {
     if (Plexary::wrapElement(e)->getTagName() == xmlName) {
-      auto *item = new QTreeWidgetItem(tree);
+      auto *item = new QTreeWidgetItem;
       read(e, item);
       item->setFlags(item->flags() | Qt::ItemIsEditable);
-    } else
+      rows.append(item);
+    } else {
+      addRows();
       addArrayPatternRow(e);
+    }
   }
+  addRows();
   showCount();
   return first;
 }

@@ -21,11 +21,8 @@ WidgetFactory *meanRadius() {
 // Signals are links; the browser offers links under the title of signals.
 class SignalReferenceWidget : public BasicElementOfReferenceWidget {
   public:
-    SignalReferenceWidget(Element *element, QWidget *parent, QWidget *owner)
-      : BasicElementOfReferenceWidget(element, nullptr, new ElementBrowser<Link>(nullptr, "Signal", parent)) {
-      if (!parent)
-        browser->setParent(owner, browser->windowFlags());
-    }
+    SignalReferenceWidget(Element *element, QWidget *parent)
+      : BasicElementOfReferenceWidget(element, nullptr, browserOf<Link>(parent, "Signal")) {}
     Element *findElement(const QString &path) override { return getByPath<Link>(element, path); }
 };
 }
@@ -36,7 +33,7 @@ GravityFunctionWidget::GravityFunctionWidget() {
 }
 
 SignalFunctionWidget::SignalFunctionWidget(Element *element, QWidget *parent) : PropertyFunctionWidget(element) {
-  addProperty(new ExtWidget("Return signal", new SignalReferenceWidget(functionElement, parent, this), false, false,
+  addProperty(new ExtWidget("Return signal", new SignalReferenceWidget(functionElement, parent), false, false,
                             JORVAKCONTROL % "returnSignal"));
 }
 

@@ -127,15 +127,11 @@ void LineEditGrid::setReadOnly(bool flag) {
       b->setReadOnly(flag);
 }
 
-MatWidget::MatWidget(int r, int c) {
-  layout = zeroMargin(this, new QGridLayout);
-  resize_(r, c);
-}
+LineEditMatWidget::LineEditMatWidget() : layout(zeroMargin(this, new QGridLayout)) {}
 
-MatWidget::MatWidget(const QStringMatrix &A) {
-  layout = zeroMargin(this, new QGridLayout);
-  setMat(A);
-}
+MatWidget::MatWidget(int r, int c) { resize_(r, c); }
+
+MatWidget::MatWidget(const QStringMatrix &A) { setMat(A); }
 
 void MatWidget::resize_(int r, int c) {
   if (r == rows() && (rows() == 0 || c == cols()))
@@ -154,15 +150,9 @@ void MatWidget::setMat(const QStringMatrix &A) { resizeWith(rowsOf(A), columnsOf
 
 bool MatWidget::validate(const QStringMatrix &A) const { return shapeIs(A, rows(), cols()); }
 
-SymMatWidget::SymMatWidget(int size) {
-  layout = zeroMargin(this, new QGridLayout);
-  resize_(size);
-}
+SymMatWidget::SymMatWidget(int size) { resize_(size); }
 
-SymMatWidget::SymMatWidget(const QStringMatrix &A) {
-  layout = zeroMargin(this, new QGridLayout);
-  setMat(A);
-}
+SymMatWidget::SymMatWidget(const QStringMatrix &A) { setMat(A); }
 
 void SymMatWidget::resize_(int size) {
   if (size == rows())

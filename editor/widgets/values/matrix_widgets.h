@@ -48,44 +48,42 @@ class JORVAKGUI_EXPORT LineEditGrid {
     std::vector<std::vector<QLineEdit *>> box;
 };
 
-class JORVAKGUI_EXPORT MatWidget : public BasicMatWidget {
+//! A matrix of line edits in a grid: what MatWidget and SymMatWidget share.
+class JORVAKGUI_EXPORT LineEditMatWidget : public BasicMatWidget {
+  public:
+    void setReadOnly(bool flag) override { grid.setReadOnly(flag); }
+    QStringMatrix getMat() const override { return grid.texts(); }
+    int rows() const override { return grid.rows(); }
+    int cols() const override { return grid.cols(); }
+    QLineEdit *getLineEdit(int i, int j) const { return grid.box[i][j]; }
+
+  protected:
+    //! No edits yet; the subclass sizes the grid.
+    LineEditMatWidget();
+    LineEditGrid grid;
+    QGridLayout *layout;
+};
+
+class JORVAKGUI_EXPORT MatWidget : public LineEditMatWidget {
   public:
     //! Sized r x c with the entries of A where it has them (one pass over the edits).
     void resizeWith(int r, int c, const QStringMatrix &A);
     MatWidget(int rows, int cols);
     explicit MatWidget(const QStringMatrix &A);
     void resize_(int rows, int cols) override;
-    void setReadOnly(bool flag) override { grid.setReadOnly(flag); }
-    QStringMatrix getMat() const override { return grid.texts(); }
     void setMat(const QStringMatrix &A) override;
     bool validate(const QStringMatrix &A) const override;
-    int rows() const override { return grid.rows(); }
-    int cols() const override { return grid.cols(); }
-    QLineEdit *getLineEdit(int i, int j) const { return grid.box[i][j]; }
-
-  private:
-    LineEditGrid grid;
-    QGridLayout *layout;
 };
 
-class JORVAKGUI_EXPORT SymMatWidget : public BasicMatWidget {
+class JORVAKGUI_EXPORT SymMatWidget : public LineEditMatWidget {
   public:
     explicit SymMatWidget(int size);
     explicit SymMatWidget(const QStringMatrix &A);
     void resize_(int size);
     void resize_(int m, int) override { resize_(m); }
-    void setReadOnly(bool flag) override { grid.setReadOnly(flag); }
-    QStringMatrix getMat() const override { return grid.texts(); }
     void setMat(const QStringMatrix &A) override;
     //! Shape and mirrored entries equal within 1e-8 (texts that are no number read as 0).
     bool validate(const QStringMatrix &A) const override;
-    int rows() const override { return grid.rows(); }
-    int cols() const override { return grid.cols(); }
-    QLineEdit *getLineEdit(int i, int j) const { return grid.box[i][j]; }
-
-  private:
-    LineEditGrid grid;
-    QGridLayout *layout;
 };
 
 class JORVAKGUI_EXPORT MatTableWidget : public BasicMatWidget {
