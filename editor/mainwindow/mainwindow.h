@@ -46,6 +46,8 @@ class DOMParser;
 
 namespace GlimraGUI {
 class AbstractViewFilter;
+class MainWindow;
+class Object;
 }
 
 namespace JorvakGUI {
@@ -97,6 +99,15 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! project's parameters are evaluated; shown modeless on every call.
     QDialog *flexibleBodyTool() override;
     QString getFlexibleBodyToolInputDataFile() const override;
+
+    //! Highlights the objects of that ID in the inline 3D view (none for an empty ID) and
+    //! keeps it as the current highlight.
+    void highlightObject(const std::string &ID) override;
+    //! The embedded viewer, on the preview's file pair of the temporary directory.
+    GlimraGUI::MainWindow *getInlineViewer() const { return inlineViewer; }
+    //! Copies a file byte for byte in blocks of 10240 bytes; the target is created or
+    //! truncated (empty when the source does not open); nothing is reported.
+    static void copyFile(const boost::filesystem::path &from, const boost::filesystem::path &to);
 
     //! A right press on a row of the element (parameter) view: the row's menu, run and
     //! deleted; nothing for other buttons and rows without a menu.
@@ -280,6 +291,12 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     boost::filesystem::path getRunDirectory() const override { return uniqueTempDir; }
     const std::shared_ptr<Plexary::DOMParser> &getValidatingParser() const { return parser; }
 
+  public Q_SLOTS:
+    //! A pick in the inline view: the picked object's element (for a body of a compound
+    //! without an ID, the nearest compound's) becomes the element tree's current row; nothing
+    //! without an object or for an ID no element has.
+    void selectElement(const std::string &ID, GlimraGUI::Object *object);
+
   protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -287,6 +304,13 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void dropEvent(QDropEvent *event) override;
 
   private:
+    //! The embedded viewer on a copy of the installation's seed pair, tied to the window.
+    void initInlineGlimra();
+    //! The viewer's scene menu (without its camera release) before `before` on the menu bar,
+    //! its scene tool bar into this window's bars, both led by the refresh action.
+    void takeSceneViewPieces(QMenu *before, QMenu *tools);
+    void buildCentralWidget();
+    void deleteInlineViewer();
     void buildMenus();
     void buildViews();
     void buildDocks();
@@ -369,6 +393,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     FileTreeModel *fileModel = nullptr;
     QString projectFile;
     QProcess process;
+    GlimraGUI::MainWindow *inlineViewer = nullptr;
     EchoView *echoView = nullptr;
     QDockWidget *elementDock = nullptr;
     GlimraGUI::AbstractViewFilter *elementViewFilter = nullptr;
