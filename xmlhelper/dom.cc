@@ -104,16 +104,39 @@ FQN getTagName(const DOMElement *me) {
   return FQN(x % me->getNamespaceURI(), x % me->getLocalName());
 }
 
+namespace {
+
+// Whether the UTF-16 text (null: empty) equals the UTF-8 text; ASCII, the common case of tag
+// names, is compared in place, without a transcoded copy.
+bool equalsUtf8(const XMLCh *unicode, const std::string &utf8) {
+  if (!unicode)
+    return utf8.empty();
+  std::size_t i = 0;
+  for (; unicode[i] && unicode[i] < 0x80; ++i)
+    if (i == utf8.size() || static_cast<unsigned char>(utf8[i]) != unicode[i])
+      return false;
+  if (!unicode[i])
+    return i == utf8.size();
+  return X() % unicode == utf8;
+}
+
+// The tag-name test of the child and sibling searches, which run over every child.
+bool hasTagName(const DOMElement *e, const FQN &name) {
+  return equalsUtf8(e->getLocalName(), name.second) && equalsUtf8(e->getNamespaceURI(), name.first);
+}
+
+}
+
 const DOMElement *getFirstElementChildNamed(const DOMElement *me, const FQN &name) {
   for (const DOMElement *c = me->getFirstElementChild(); c; c = c->getNextElementSibling())
-    if (getTagName(c) == name)
+    if (hasTagName(c, name))
       return c;
   return nullptr;
 }
 
 const DOMElement *getNextElementSiblingNamed(const DOMElement *me, const FQN &name) {
   for (const DOMElement *c = me->getNextElementSibling(); c; c = c->getNextElementSibling())
-    if (getTagName(c) == name)
+    if (hasTagName(c, name))
       return c;
   return nullptr;
 }

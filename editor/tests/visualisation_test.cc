@@ -146,7 +146,8 @@ TEST_F(VisualisationTest, ObjectsReadAreWrittenBackUnchanged) {
       "<pv:row><pv:ele>3</pv:ele><pv:ele>4</pv:ele><pv:ele>1</pv:ele></pv:row></pv:xmlMatrix></contour></Extrusion>",
     "<CylindricalGear" + gl +
       " name='z'><numberOfTeeth>20</numberOfTeeth><width unit='mm'>3</width>"
-      "<helixAngle unit='degree'>10</helixAngle><externalToothed>false</externalToothed></CylindricalGear>",
+      "<helixAngle unit='degree'>10</helixAngle><externalToothed>false</externalToothed>"
+      "<outsideRadius unit='mm'>40</outsideRadius></CylindricalGear>",
     "<IvBody" + gl +
       " name='iv'><ivContent>\"#Inventor V2.1 ascii\"</ivContent><boundaryEdges>true</boundaryEdges>"
       "<removeNodesByName>\"a\"</removeNodesByName><removeNodesByName>\"b\"</removeNodesByName></IvBody>",
@@ -286,12 +287,13 @@ TEST_F(VisualisationTest, NewGearShowsItsRowsAndTheFallbackOnlyItsXMLEditor) {
                                      "Module",
                                      "Pressure angle",
                                      "Backlash",
-                                     "External toothed"};
+                                     "External toothed",
+                                     "Outside radius"};
   EXPECT_EQ(labels, want);
   int defaults = 0;
   for (QLabel *l : gear->findChildren<QLabel *>())
     defaults += l->text() == "(default employed)" && !l->isHidden();
-  EXPECT_EQ(defaults, 13); // every optional row but "Transparency"
+  EXPECT_EQ(defaults, 14); // every optional row but "Transparency"
   gear->resize(500, 1400);
   EXPECT_TRUE(gear->grab().save(QString(JORVAKGUI_SCREENSHOTS) + "/gear_widget.png"));
 

@@ -75,15 +75,25 @@ void removeSpanElements(const QString &opening, QString &html) {
   static const QString closing = "</span>";
   if (opening.isEmpty())
     return;
-  for (int start = html.indexOf(opening); start >= 0; start = html.indexOf(opening)) {
+  int start = html.indexOf(opening);
+  if (start < 0)
+    return;
+  // One pass: what lies between the removed spans is copied once.
+  QString kept;
+  kept.reserve(html.size());
+  int from = 0;
+  for (; start >= 0; start = html.indexOf(opening, from)) {
+    kept.append(html.midRef(from, start - from));
     const int end = html.indexOf(closing, start);
     if (end < 0) {
       // The message is still being written: hide what has arrived of it.
-      html.truncate(start);
-      return;
+      from = html.size();
+      break;
     }
-    html.remove(start, end + closing.size() - start);
+    from = end + closing.size();
   }
+  kept.append(html.midRef(from));
+  html = std::move(kept);
 }
 
 }

@@ -75,6 +75,16 @@ TEST_F(WrapperTest, ChildrenAndTagNames) {
   EXPECT_EQ(wrapElement(r)->getFirstElementChildNamed(FQN("made")), nullptr);
   DOMElement *nsMade = wrapDocument(doc.get())->createElement(N % "made");
   EXPECT_EQ(wrapElement(nsMade)->getTagName(), N % "made");
+  // Names that share a beginning, and names beyond ASCII, match only whole.
+  auto names = parse("<r xmlns='http://example.org/n'><cc/><c/><gr\xc3\xb6\xc3\x9f" "e id='x'/><gr\xc3\xb6/></r>");
+  const DOMElement *nr = names->getDocumentElement();
+  EXPECT_EQ(wrapElement(nr)->getFirstElementChildNamed(N % "c"), nr->getFirstElementChild()->getNextElementSibling());
+  EXPECT_EQ(wrapElement(nr)->getFirstElementChildNamed(N % "ccc"), nullptr);
+  const DOMElement *umlaut = wrapElement(nr)->getFirstElementChildNamed(N % "gr\xc3\xb6\xc3\x9f" "e");
+  ASSERT_TRUE(umlaut);
+  EXPECT_EQ(wrapElement(umlaut)->getAttribute("id"), "x");
+  EXPECT_EQ(wrapElement(nr)->getFirstElementChildNamed(N % "gr\xc3\xb6\xc3\x9f"), nullptr);
+  EXPECT_EQ(wrapElement(nr)->getFirstElementChildNamed(FQN("http://example.org/", "c")), nullptr);
   // The const wrapper gives const nodes.
   const DOMElement *cr = r;
   const DOMElement *cc = wrapElement(cr)->getFirstElementChildNamed(N % "c");

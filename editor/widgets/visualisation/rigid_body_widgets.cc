@@ -87,6 +87,9 @@ CylindricalGearWidget::CylindricalGearWidget(const QString &name, const Plexary:
   add(angle("Pressure angle", "pressureAngle", "20"));
   add(length("Backlash", "backlash", "0", true));
   add(row("External toothed", boolChoice("1"), true, GLIMRA % "externalToothed"));
+  // Not among the gear's documented rows, but the format has it: without the row a gear read
+  // with an outside radius would lose it when written back.
+  add(length("Outside radius", "outsideRadius", "0", true));
 }
 
 IvBodyWidget::IvBodyWidget(const QString &name, const Plexary::FQN &xmlName) : GLMRRigidBodyWidget(name, xmlName) {
