@@ -13,6 +13,11 @@ class WindowEnvironment : public testing::Environment {
   public:
     void SetUp() override {
       unsetenv("XDG_CONFIG_HOME");
+#ifdef JORVAKGUI_READLINE
+      // Sanitizer builds load plug-ins without their own binding: readline comes before the
+      // readline layer of libedit that Mesa's driver brings (see CMakeLists.txt).
+      dlopen(JORVAKGUI_READLINE, RTLD_NOW | RTLD_GLOBAL);
+#endif
       app = std::make_unique<QApplication>(argc, argv);
       QApplication::setOrganizationName("jorvak-suite");
       QApplication::setApplicationName("jorvakgui");
