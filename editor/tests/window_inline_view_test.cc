@@ -156,6 +156,21 @@ TEST_F(InlineView, ThePreviewOfTheFallingBodyAndOfACubeShowsItsBody) {
   }
 }
 
+// The copy of the seed pair: byte for byte across blocks, a missing source an empty target.
+TEST_F(InTestDirectory, CopyFileCopiesEveryByteAndAMissingSourceLeavesAnEmptyTarget) {
+  std::string data;
+  for (int i = 0; i < 25000; ++i)
+    data += static_cast<char>(i * 7 % 256);
+  const bfs::path d = dir.path();
+  write(d / "from.bin", data);
+  write(d / "to.bin", std::string(40000, 'x'));
+  MainWindow::copyFile(d / "from.bin", d / "to.bin");
+  EXPECT_EQ(slurp(d / "to.bin"), data);
+  MainWindow::copyFile(d / "missing.bin", d / "to.bin");
+  EXPECT_TRUE(bfs::exists(d / "to.bin"));
+  EXPECT_EQ(bfs::file_size(d / "to.bin"), 0u);
+}
+
 TEST_F(InlineView, TheWindowTakesTheViewersSceneMenuAndToolBarAndShowsNoneOfItsBars) {
   open(model());
   QMenu *scene = nullptr;
@@ -180,6 +195,10 @@ TEST_F(InlineView, TheWindowTakesTheViewersSceneMenuAndToolBarAndShowsNoneOfItsB
   EXPECT_EQ(bar->actions()[0]->text(), "Refresh scene view");
   EXPECT_TRUE(bar->actions()[1]->isSeparator());
   EXPECT_NE(w->findAction("3D view settings..."), nullptr);
+  // The one file the view shows is the preview's pair in the temporary directory.
+  ASSERT_EQ(viewer->objectTree->topLevelItemCount(), 1);
+  EXPECT_EQ(viewer->objectTree->topLevelItem(0)->text(0).toStdString(),
+            (w->getUniqueTempDir() / "JVK_tmp.glmrx").string());
   // The viewer sits in the central widget as a plain widget, its window state the embedded
   // one: no menu bar, status bar or frame slider, its docks and other tool bars hidden.
   show();
