@@ -87,6 +87,8 @@ MainWindow::MainWindow(const QStringList &arguments) {
   // Error texts of this process and of the programs it starts carry their locations as HTML.
   setenv("PLEXARY_ERROROUTPUT", "HTMLXPATH", 1);
   serializer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
+  // A window that cannot be built gives the pointer back to the window it found.
+  MainWindowInterface *const previousWindow = mw;
   mw = this;
 
   configPath = qEnvironmentVariable("HOME") + "/.config/jorvak-suite/";
@@ -104,7 +106,7 @@ MainWindow::MainWindow(const QStringList &arguments) {
     if (!uniqueTempDir.empty())
       bfs::remove_all(uniqueTempDir, ec);
     serializer->release();
-    mw = nullptr;
+    mw = previousWindow;
     throw;
   }
 

@@ -3,8 +3,10 @@
 
 // The editor's one top-level window and the owner of what the editor holds at run time: the
 // project document (the model itself), the parsers and the serializer, the element tree and
-// the referenced files, the external process and the editor's temporary directory. It is the
-// MainWindowInterface of the model: items reach it through `mw`.
+// the referenced files, the external process, the editor's temporary directory and the inline
+// 3D view (the viewer's window, embedded: one editor window at a time in a process, as there is
+// one viewer window at a time). It is the MainWindowInterface of the model: items reach it
+// through `mw`.
 //
 // Opening a project parses it and builds its items before anything of the open project
 // changes: a file that does not parse, or a project whose referenced files do not, leaves the
@@ -73,7 +75,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! file argument or the first "*.jvkx" of a directory argument, else a new project.
     //! "--maximized" shows the window maximized; "--autoExit" closes it as soon as no external
     //! process runs. Throws std::runtime_error "Failed to call jorvakxml --dumpXMLCatalog
-    //! <file>." when the catalog cannot be made (the temporary directory is removed again).
+    //! <file>." when the catalog cannot be made, and the viewer's std::runtime_error while
+    //! another window of this process exists (the temporary directory is removed again).
     explicit MainWindow(const QStringList &arguments);
     ~MainWindow() override;
 

@@ -213,6 +213,34 @@ TEST_F(InlineView, TheWindowTakesTheViewersSceneMenuAndToolBarAndShowsNoneOfItsB
   EXPECT_TRUE(bar->isVisible());
 }
 
+// One viewer window at a time: a second editor window is refused while one lives, leaves the
+// first as it was and nothing behind; once the first is gone the next is built.
+TEST_F(InlineView, ASecondWindowIsRefusedWhileOneLivesAndBuiltOnceItIsGone) {
+  open(model());
+  auto entries = [] {
+    int n = 0;
+    for (const auto &e : bfs::directory_iterator("/dev/shm"))
+      n += e.path().filename().string().rfind("jorvakgui_", 0) == 0;
+    return n;
+  };
+  const int before = entries();
+  try {
+    MainWindow second({});
+    FAIL() << "a second window was built";
+  } catch (const std::runtime_error &ex) {
+    EXPECT_STREQ(ex.what(), "The class MainWindow is a singleton class!");
+  }
+  EXPECT_EQ(entries(), before);
+  EXPECT_EQ(JorvakGUI::mw, w.get());
+  EXPECT_EQ(GlimraGUI::MainWindow::getInstance(), viewer);
+  w->refresh();
+  EXPECT_TRUE(previewShown(reloads));
+  w.reset();
+  reloads = 0;
+  open(model());
+  EXPECT_EQ(GlimraGUI::MainWindow::getInstance(), viewer);
+}
+
 TEST_F(InlineView, OnlyTheFirstPreviewAfterALoadFitsTheCamera) {
   open(model());
   show();
