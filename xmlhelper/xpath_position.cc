@@ -49,11 +49,14 @@ struct Memo {
 };
 thread_local Memo memo;
 
-// Xerces-C counts every insertion and removal of a node in its document; a document of
-// another implementation is never remembered.
+// Xerces-C counts every insertion and removal of a node in its document. Only a document
+// whose release is announced (its own location record bumps the generation when it goes,
+// as the parser's documents have) is remembered: another one built later at the same
+// address with as many changes would otherwise be answered from this one's memo. A
+// document of another implementation is never remembered.
 bool structureCount(const DOMDocument *doc, int &changes) {
   const auto *impl = dynamic_cast<const DOMDocumentImpl *>(doc);
-  if (!impl)
+  if (!impl || !locationOf(doc))
     return false;
   changes = impl->changes();
   return true;

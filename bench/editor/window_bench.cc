@@ -1,10 +1,11 @@
 // The main window's own work: Edit and Apply on one body of a project of 10^4 element rows
 // (through the window: dialog built and filled, snapshot, write-back, the row updated in
-// place), an undo snapshot of a project of 10^4 element rows against
-// Xerces' deep copy of the same document (the snapshot is one such copy per document), and the
+// place), an undo snapshot of a project of 10^4 element rows (one `Plexary::copyDocument` per
+// document) against Xerces' own deep copy of the same document, and the
 // echo view fed 10^5 lines in chunks as a run delivers them, each chunk shown (filter, page,
 // browser), against the one-pass span filter alone on the whole text.
 #include "bench/editor/editor_bench.h"
+#include "editor/core/plain_parser.h"
 #include "editor/mainwindow/echo_view.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/dialogs/property_dialog.h"
@@ -98,9 +99,14 @@ void BM_UpdateUndosFreeBodies(benchmark::State &state) {
   }
   JorvakGUI::MainWindow &w = window();
   // What one snapshot costs in memory (the heap's growth over a few while the list still has
-  // room) against the size of the project's file.
+  // room) against the project's document as parsed (the heap it holds) and its file.
+  const std::string file = scratch() + "/undo_bodies.jvkx";
+  long before = heapBytes();
+  xercesc::DOMDocument *parsed = w.getParser().parseFile(file);
+  const double documentBytes = static_cast<double>(heapBytes() - before);
+  w.getParser().releaseDocument(parsed);
   constexpr int probe = 4;
-  const long before = heapBytes();
+  before = heapBytes();
   for (int i = 0; i < probe; ++i)
     w.updateUndos();
   const double perSnapshot = static_cast<double>(heapBytes() - before) / probe;
@@ -110,7 +116,8 @@ void BM_UpdateUndosFreeBodies(benchmark::State &state) {
   }
   state.counters["snapshots_kept"] = w.getNumberOfUndos();
   state.counters["snapshot_bytes"] = perSnapshot;
-  state.counters["file_bytes"] = static_cast<double>(boost::filesystem::file_size(scratch() + "/undo_bodies.jvkx"));
+  state.counters["document_bytes"] = documentBytes;
+  state.counters["file_bytes"] = static_cast<double>(boost::filesystem::file_size(file));
 }
 BENCHMARK(BM_UpdateUndosFreeBodies)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -15,6 +15,7 @@
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
 #include "viewer/widgets/abstract_view_filter.h"
+#include "xmlhelper/document_copy.h"
 #include "xmlhelper/dom.h"
 #include <QAction>
 #include <QDialog>
@@ -97,13 +98,14 @@ void MainWindow::clearUndos() {
 
 void MainWindow::updateUndos() {
   std::vector<DOMDocument *> snapshot;
-  auto *copy = static_cast<DOMDocument *>(doc->cloneNode(true));
-  copy->setDocumentURI(doc->getDocumentURI());
-  snapshot.push_back(copy);
-  for (FileItemData *f : files) {
-    auto *c = static_cast<DOMDocument *>(f->getXMLDocument()->cloneNode(true));
-    c->setDocumentURI(f->getXMLDocument()->getDocumentURI());
-    snapshot.push_back(c);
+  try {
+    for (DOMDocument *d : currentDocuments()) {
+      snapshot.push_back(Plexary::copyDocument(d));
+      snapshot.back()->setDocumentURI(d->getDocumentURI());
+    }
+  } catch (...) {
+    releaseSnapshot(snapshot);
+    throw;
   }
   undos.push_back(std::move(snapshot));
   if (static_cast<int>(undos.size()) > maxUndo) {

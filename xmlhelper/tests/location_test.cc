@@ -2,6 +2,8 @@
 #include "xmlhelper/this_line_location.h"
 
 #include <functional>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <vector>
 
 using namespace Plexary;
@@ -229,6 +231,29 @@ TEST_F(LocationTest, XPathPositionsOfDocumentsInTurn) {
     one.reset();
     one = parse(again % 2 ? "<r xmlns='" + n + "'><a/><a/><a/></r>" : "<r xmlns='" + n + "'><b/><b/><a/></r>", "one.xml");
     EXPECT_EQ(wrapElement(nth(one->getDocumentElement(), 3))->getRootXPathExpression(), root + (again % 2 ? "a[3]" : "a[1]"));
+  }
+}
+
+// Documents made by Xerces-C itself carry nothing that tells of their release: one built
+// where another was released, with as many insertions, must not be answered from the
+// first one's memo.
+TEST_F(LocationTest, XPathPositionsOfPlainDocumentsInTurn) {
+  DOMImplementation *impl = DOMImplementationRegistry::getDOMImplementation(X() % "");
+  const std::string root = "/{" + n + "}r[1]/{" + n + "}";
+  auto build = [&](const std::vector<const char *> &names) {
+    DOMDocument *doc = impl->createDocument();
+    DOMElement *r = Detail::createElement(doc, N % "r");
+    doc->appendChild(r);
+    for (const char *name : names)
+      r->appendChild(Detail::createElement(doc, N % name));
+    return doc;
+  };
+  for (int again = 0; again < 4; ++again) {
+    const bool as = again % 2;
+    DOMDocument *doc = build(as ? std::vector<const char *>{"a", "a", "a"} : std::vector<const char *>{"b", "b", "a"});
+    EXPECT_EQ(wrapElement(nth(doc->getDocumentElement(), 3))->getRootXPathExpression(), root + (as ? "a[3]" : "a[1]"))
+      << "round " << again;
+    doc->release();
   }
 }
 

@@ -1,0 +1,193 @@
+#include "xmlhelper/document_copy.h"
+
+#include "xmlhelper/dom.h"
+#include "xmlhelper/location_record.h"
+#include "xmlhelper/xpath_position.h"
+
+#include <memory>
+
+#include <xercesc/dom/DOMCDATASection.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/impl/DOMAttrImpl.hpp>
+#include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
+#include <xercesc/dom/impl/DOMCDATASectionImpl.hpp>
+#include <xercesc/dom/impl/DOMChildNode.hpp>
+#include <xercesc/dom/impl/DOMCommentImpl.hpp>
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
+#include <xercesc/dom/impl/DOMElementImpl.hpp>
+#include <xercesc/dom/impl/DOMElementNSImpl.hpp>
+#include <xercesc/dom/impl/DOMNodeBase.hpp>
+#include <xercesc/dom/impl/DOMNodeImpl.hpp>
+#include <xercesc/dom/impl/DOMParentNode.hpp>
+#include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
+#include <xercesc/dom/impl/DOMTextImpl.hpp>
+#include <xercesc/dom/impl/DOMTypeInfoImpl.hpp>
+#include <xercesc/util/XercesVersion.hpp>
+
+// The copy links the nodes of Xerces-C 3.2's own DOM classes (their headers come with the
+// library, and its parser links nodes the same way); another version needs these checked again.
+static_assert(XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2, "check the node links against this Xerces-C");
+
+using namespace xercesc;
+
+namespace Plexary {
+
+namespace {
+
+// A node kind that only a document type brings (an entity reference): the document is cloned.
+struct Unsupported {};
+
+// A node just made, with the parts that link it as a child.
+struct Child {
+    DOMNode *node = nullptr;
+    DOMNodeImpl *impl = nullptr;
+    DOMChildNode *links = nullptr;
+};
+
+// The parts reached through the node's known type (Xerces-C's own casts are dynamic).
+template<class T> Child child(T *n) {
+  return {n, static_cast<HasDOMNodeImpl *>(n)->getNodeImpl(), static_cast<HasDOMChildImpl *>(n)->getChildNodeImpl()};
+}
+
+// Appends to a new element the children made for it, in order, as Xerces-C's parser does: the
+// first child's previous sibling is the last child, the last child has no next one.
+class ChildList {
+  public:
+    explicit ChildList(DOMElementImpl *parent) : parent(parent) {}
+    void append(const Child &kid) {
+      kid.impl->fOwnerNode = parent;
+      kid.impl->isOwned(true);
+      if (!first.node) {
+        parent->fParent.fFirstChild = kid.node;
+        kid.impl->isFirstChild(true);
+        kid.links->previousSibling = kid.node;
+        first = kid;
+      } else {
+        last.links->nextSibling = kid.node;
+        kid.links->previousSibling = last.node;
+        first.links->previousSibling = kid.node;
+      }
+      last = kid;
+    }
+
+  private:
+    DOMElementImpl *parent;
+    Child first, last;
+};
+
+void copyLocationData(const DOMNode *from, DOMNode *to) {
+  if (const Detail::LocationRecord *r = Detail::locationOf(from))
+    Detail::locationFor(to) = *r;
+}
+
+DOMElementImpl *copyElement(DOMDocument *doc, const DOMElement *src);
+
+Child copyChild(DOMDocument *doc, const DOMNode *src) {
+  switch (src->getNodeType()) {
+    case DOMNode::ELEMENT_NODE:
+      return child(copyElement(doc, static_cast<const DOMElement *>(src)));
+    case DOMNode::TEXT_NODE:
+      return child(static_cast<DOMTextImpl *>(doc->createTextNode(src->getNodeValue())));
+    case DOMNode::CDATA_SECTION_NODE:
+      return child(static_cast<DOMCDATASectionImpl *>(doc->createCDATASection(src->getNodeValue())));
+    case DOMNode::COMMENT_NODE:
+      return child(static_cast<DOMCommentImpl *>(doc->createComment(src->getNodeValue())));
+    case DOMNode::PROCESSING_INSTRUCTION_NODE:
+      return child(static_cast<DOMProcessingInstructionImpl *>(
+        doc->createProcessingInstruction(src->getNodeName(), src->getNodeValue())));
+    default:
+      throw Unsupported();
+  }
+}
+
+// The schema type of a validated node, as a record in the copy (as Xerces-C's clone makes it;
+// the names are the source's).
+const DOMTypeInfoImpl *copyType(DOMDocument *doc, const DOMTypeInfo *type) {
+  if (!type || !type->getTypeName())
+    return nullptr;
+  return new (doc) DOMTypeInfoImpl(type->getTypeNamespace(), type->getTypeName());
+}
+
+// As the parser adds them: the list reserved for all at once, each attribute added unchecked
+// (the names of a source element are distinct).
+void copyAttributes(DOMDocument *doc, const DOMElement *src, DOMElement *to) {
+  const DOMNamedNodeMap *attributes = src->getAttributes();
+  const XMLSize_t n = attributes ? attributes->getLength() : 0;
+  if (n == 0)
+    return;
+  auto *list = static_cast<DOMAttrMapImpl *>(to->getAttributes());
+  list->reserve(n);
+  for (XMLSize_t i = 0; i < n; ++i) {
+    const auto *a = static_cast<const DOMAttr *>(attributes->item(i));
+    const bool ns = a->getLocalName() != nullptr;
+    DOMAttr *copy = ns ? doc->createAttributeNS(a->getNamespaceURI(), a->getName()) : doc->createAttribute(a->getName());
+    auto *impl = static_cast<DOMAttrImpl *>(copy);
+    impl->setValueFast(a->getValue());
+    impl->fNode.isSpecified(a->getSpecified());
+    if (const DOMTypeInfoImpl *type = copyType(doc, a->getSchemaTypeInfo()))
+      impl->setSchemaTypeInfo(type);
+    copyLocationData(a, copy);
+    if (ns)
+      list->setNamedItemNSFast(copy);
+    else
+      list->setNamedItemFast(copy);
+    if (a->isId())
+      to->setIdAttributeNode(copy, true);
+  }
+}
+
+DOMElementImpl *copyElement(DOMDocument *doc, const DOMElement *src) {
+  DOMElement *e;
+  if (src->getLocalName()) {
+    e = doc->createElementNS(src->getNamespaceURI(), src->getNodeName());
+    if (const DOMTypeInfoImpl *type = copyType(doc, src->getSchemaTypeInfo()))
+      static_cast<DOMElementNSImpl *>(e)->setSchemaTypeInfo(type);
+  } else
+    e = doc->createElement(src->getNodeName());
+  copyAttributes(doc, src, e);
+  auto *copy = static_cast<DOMElementImpl *>(e);
+  ChildList kids(copy);
+  for (const DOMNode *c = src->getFirstChild(); c; c = c->getNextSibling()) {
+    const Child kid = copyChild(doc, c);
+    copyLocationData(c, kid.node);
+    kids.append(kid);
+  }
+  return copy;
+}
+
+} // namespace
+
+DOMDocument *copyDocument(const DOMDocument *src) {
+  const auto *impl = dynamic_cast<const DOMDocumentImpl *>(src);
+  if (!impl || src->getDoctype())
+    return static_cast<DOMDocument *>(src->cloneNode(true));
+  std::unique_ptr<DOMDocument, DOMNodeReleaser> doc(src->getImplementation()->createDocument());
+  auto *to = static_cast<DOMDocumentImpl *>(doc.get());
+  if (src->getXmlVersion())
+    to->setXmlVersion(src->getXmlVersion());
+  to->setXmlStandalone(src->getXmlStandalone());
+  to->setXmlEncoding(src->getXmlEncoding());
+  to->setInputEncoding(src->getInputEncoding());
+  to->setDocumentURI(src->getDocumentURI());
+  try {
+    for (const DOMNode *c = src->getFirstChild(); c; c = c->getNextSibling()) {
+      DOMNode *kid = copyChild(doc.get(), c).node;
+      copyLocationData(c, kid);
+      doc->appendChild(kid);
+    }
+  } catch (const Unsupported &) {
+    return static_cast<DOMDocument *>(src->cloneNode(true));
+  }
+  if (auto *parser = static_cast<std::shared_ptr<DOMParser> *>(src->getUserData(domParserKey))) {
+    auto held = std::make_unique<std::shared_ptr<DOMParser>>(*parser);
+    doc->setUserData(domParserKey, held.get(), &userDataHandler);
+    held.release();
+  }
+  // A memo of XPath positions kept for a released document at this address is stale.
+  Detail::embedCountsChanged();
+  return doc.release();
+}
+
+} // namespace Plexary
