@@ -12,7 +12,12 @@ if [[ "${1:-}" == "--build-only" ]]; then
 fi
 bash scripts/build.sh bench
 for b in build/bench/bin/bench_*; do
-  "$b" --benchmark_filter="${1:-.}"
+  if [[ "$b" == */bench_editor && -z "${DISPLAY:-}" ]]; then
+    # The editor's window draws its 3D view with GL: a virtual X server with Mesa's renderer.
+    viewer/tests/run_gui_test.sh "$(command -v xvfb-run)" "$b" --benchmark_filter="${1:-.}"
+  else
+    "$b" --benchmark_filter="${1:-.}"
+  fi
 done
 # The Python binding's benchmarks (a script: the interpreter is /usr/bin/python3).
 if [[ "bindings" =~ ${1:-.} ]]; then

@@ -68,6 +68,8 @@ class GLIMRA_EXPORT RigidBody : public DynamicColoredBody {
 
     //! The top-level group of the compound that holds this body, or of the body itself.
     std::shared_ptr<Group> getTopLevelGroup();
+    //! The compound rigid body that holds this body; null when it stands alone.
+    std::shared_ptr<RigidBody> getCompound() const { return compound.lock(); }
 
   protected:
     std::string localFrame;

@@ -17,6 +17,7 @@
 #include "editor/widgets/small_dialogs.h"
 #include "matrix/atom.h"
 #include "viewer/widgets/abstract_view_filter.h"
+#include "viewer/window/mainwindow.h"
 #include "xmlhelper/dom.h"
 #include <cstdlib>
 #include <iostream>
@@ -86,6 +87,8 @@ MainWindow::MainWindow(const QStringList &arguments) {
   // Error texts of this process and of the programs it starts carry their locations as HTML.
   setenv("PLEXARY_ERROROUTPUT", "HTMLXPATH", 1);
   serializer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
+  // A window that cannot be built gives the pointer back to the window it found.
+  MainWindowInterface *const previousWindow = mw;
   mw = this;
 
   configPath = qEnvironmentVariable("HOME") + "/.config/jorvak-suite/";
@@ -95,13 +98,15 @@ MainWindow::MainWindow(const QStringList &arguments) {
     dumpCatalog(catalog);
     // The installation's compiled schemas serve when the catalog is the runner's own.
     parser = Plexary::DOMParser::create(catalog, getInstallPath() / "share" / "plexary" / "schema" / "jorvakxml.grammars");
+    initInlineGlimra();
   } catch (...) {
     // No destructor runs for a window that was not built: leave nothing behind.
+    deleteInlineViewer();
     boost::system::error_code ec;
     if (!uniqueTempDir.empty())
       bfs::remove_all(uniqueTempDir, ec);
     serializer->release();
-    mw = nullptr;
+    mw = previousWindow;
     throw;
   }
 
@@ -110,8 +115,7 @@ MainWindow::MainWindow(const QStringList &arguments) {
   buildDocks();
   statusBar();
   installMessageStreams();
-  // The inline 3D view takes the central widget; until it exists the place stays empty.
-  setCentralWidget(new QWidget);
+  buildCentralWidget();
   connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &MainWindow::processFinished);
   connect(&process, &QProcess::readyReadStandardOutput, this, &MainWindow::updateEchoView);
   connect(&process, &QProcess::readyReadStandardError, this, &MainWindow::updateStatus);
@@ -174,6 +178,8 @@ MainWindow::~MainWindow() {
                                           previousStreams[t].second);
   delete linearSystemAnalysisDialog;
   delete stateTableDialog;
+  // The viewer lets go of the preview's files before the temporary directory goes.
+  deleteInlineViewer();
   clearUndos();
   boost::system::error_code ec;
   bfs::remove_all(uniqueTempDir, ec);
@@ -400,6 +406,8 @@ void MainWindow::buildMenus() {
   entry(menu, theme("document-open"), "Show referenced files...", [filesDialog] { filesDialog->show(); },
         "Show a list of all referenced files");
   entry(menu, theme("document-properties"), "Settings...", [this] { openOptionsMenu(false); }, tr("Show settings menu"));
+  entry(menu, theme("document-properties"), "3D view settings...", [this] { inlineViewer->showSettingsDialog(); },
+        tr("Show settings menu of the 3D view (Glimra)"));
   menu->addSeparator();
   for (QAction *&a : recentProjectFileActs) {
     a = menu->addAction(QString(), this, [this] { openRecentProjectFile(); });
@@ -492,15 +500,7 @@ void MainWindow::buildMenus() {
           [this] { convertDocument(); });
   tools->addAction(miscBar->toggleViewAction());
 
-  QToolBar *sceneBar = addToolBar("Scene View Toolbar");
-  sceneBar->setObjectName("toolbar/sceneview");
-  sceneBar->addAction(actionRefresh);
-  sceneBar->addSeparator();
-  tools->addAction(sceneBar->toggleViewAction());
-  QMenu *scene = new QMenu("Scene View", this);
-  scene->addAction(actionRefresh);
-  scene->addSeparator();
-  menuBar()->insertMenu(misc->menuAction(), scene);
+  takeSceneViewPieces(misc, tools);
   enableResultActions(false);
 }
 

@@ -3,8 +3,10 @@
 
 // The editor's one top-level window and the owner of what the editor holds at run time: the
 // project document (the model itself), the parsers and the serializer, the element tree and
-// the referenced files, the external process and the editor's temporary directory. It is the
-// MainWindowInterface of the model: items reach it through `mw`.
+// the referenced files, the external process, the editor's temporary directory and the inline
+// 3D view (the viewer's window, embedded: one editor window at a time in a process, as there is
+// one viewer window at a time). It is the MainWindowInterface of the model: items reach it
+// through `mw`.
 //
 // Opening a project parses it and builds its items before anything of the open project
 // changes: a file that does not parse, or a project whose referenced files do not, leaves the
@@ -46,6 +48,8 @@ class DOMParser;
 
 namespace GlimraGUI {
 class AbstractViewFilter;
+class MainWindow;
+class Object;
 }
 
 namespace JorvakGUI {
@@ -71,7 +75,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! file argument or the first "*.jvkx" of a directory argument, else a new project.
     //! "--maximized" shows the window maximized; "--autoExit" closes it as soon as no external
     //! process runs. Throws std::runtime_error "Failed to call jorvakxml --dumpXMLCatalog
-    //! <file>." when the catalog cannot be made (the temporary directory is removed again).
+    //! <file>." when the catalog cannot be made, and the viewer's std::runtime_error while
+    //! another window of this process exists (the temporary directory is removed again).
     explicit MainWindow(const QStringList &arguments);
     ~MainWindow() override;
 
@@ -97,6 +102,15 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! project's parameters are evaluated; shown modeless on every call.
     QDialog *flexibleBodyTool() override;
     QString getFlexibleBodyToolInputDataFile() const override;
+
+    //! Highlights the objects of that ID in the inline 3D view (none for an empty ID) and
+    //! keeps it as the current highlight.
+    void highlightObject(const std::string &ID) override;
+    //! The embedded viewer, on the preview's file pair of the temporary directory.
+    GlimraGUI::MainWindow *getInlineViewer() const { return inlineViewer; }
+    //! Copies a file byte for byte in blocks of 10240 bytes; the target is created or
+    //! truncated (empty when the source does not open); nothing is reported.
+    static void copyFile(const boost::filesystem::path &from, const boost::filesystem::path &to);
 
     //! A right press on a row of the element (parameter) view: the row's menu, run and
     //! deleted; nothing for other buttons and rows without a menu.
@@ -280,6 +294,12 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     boost::filesystem::path getRunDirectory() const override { return uniqueTempDir; }
     const std::shared_ptr<Plexary::DOMParser> &getValidatingParser() const { return parser; }
 
+  public Q_SLOTS:
+    //! A pick in the inline view: the picked object's element (for a body of a compound
+    //! without an ID, the nearest compound's) becomes the element tree's current row; nothing
+    //! without an object or for an ID no element has.
+    void selectElement(const std::string &ID, GlimraGUI::Object *object);
+
   protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -287,6 +307,13 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void dropEvent(QDropEvent *event) override;
 
   private:
+    //! The embedded viewer on a copy of the installation's seed pair, tied to the window.
+    void initInlineGlimra();
+    //! The viewer's scene menu (without its camera release) before `before` on the menu bar,
+    //! its scene tool bar into this window's bars, both led by the refresh action.
+    void takeSceneViewPieces(QMenu *before, QMenu *tools);
+    void buildCentralWidget();
+    void deleteInlineViewer();
     void buildMenus();
     void buildViews();
     void buildDocks();
@@ -369,6 +396,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     FileTreeModel *fileModel = nullptr;
     QString projectFile;
     QProcess process;
+    GlimraGUI::MainWindow *inlineViewer = nullptr;
     EchoView *echoView = nullptr;
     QDockWidget *elementDock = nullptr;
     GlimraGUI::AbstractViewFilter *elementViewFilter = nullptr;

@@ -20,6 +20,10 @@ PROGRAM = EXAMPLES = LIBRARIES = None
 def run(arguments, cwd, program=None, extra=None):
     env = dict(os.environ, HOME=cwd, **(extra or {}))
     env.pop("XDG_CONFIG_HOME", None)
+    # Sanitizer builds: the editor alone starts with Mesa's driver preloaded (see CMakeLists.txt).
+    preload = env.pop("JORVAKGUI_TEST_PRELOAD", None)
+    if preload:
+        env["LD_PRELOAD"] = preload
     p = subprocess.run([program or PROGRAM, "--autoExit"] + arguments, cwd=cwd, env=env,
                        capture_output=True, text=True, timeout=300)
     return p.returncode, p.stderr, p.stdout

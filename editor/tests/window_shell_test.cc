@@ -319,7 +319,8 @@ TEST_F(Shell, HelpReleaseNotesDropsAndTheExpansionKeysFollowTheModelTreeDock) {
   // The eight expansion keys work exactly while the model tree's dock is shown.
   w.show();
   QApplication::processEvents();
-  auto shortcuts = w.findChildren<QShortcut *>();
+  // The window's own (the inline viewer has its own below it).
+  auto shortcuts = w.findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_EQ(shortcuts.size(), 8);
   for (QShortcut *s : shortcuts)
     EXPECT_TRUE(s->isEnabled()) << s->key().toString().toStdString();

@@ -63,6 +63,33 @@ TEST_F(CircleView, CubeAndArrowAtTheirPlaces) {
   EXPECT_TRUE(near(at(frame50, px(2), py(0)), at(frame50, px(2.8), py(0))));
 }
 
+// A window built after the previous one is gone shows the same picture, its file opened by
+// openFile as a host opens it; two at once stay refused.
+TEST_F(CircleView, AWindowBuiltAgainOnceThePreviousIsGoneDrawsTheSame) {
+  const QImage first = grabView();
+  const std::string file = dir / "circle.glmrx";
+  std::list<std::string> none;
+  EXPECT_THROW(MainWindow second(none, false), std::runtime_error);
+  window.reset();
+  EXPECT_EQ(MainWindow::getInstance(), nullptr);
+  EXPECT_EQ(GlimraGUI::SceneContext::current(), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    make(screenshotArgs({}));
+    EXPECT_EQ(MainWindow::getInstance(), window.get());
+    ASSERT_TRUE(window->openFile(file));
+    window->loadCamera(dir / "top.camera.iv");
+    showWindow();
+    const QImage again = grabView();
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_TRUE(bluish(at(again, px(2), py(0))));
+    EXPECT_TRUE(green(at(again, px(2), py(1))));
+    EXPECT_TRUE(near(at(again, px(2), py(0)), at(first, px(2), py(0))));
+    EXPECT_TRUE(near(at(again, px(0), py(0)), at(first, px(0), py(0))));
+    window.reset();
+  }
+}
+
 TEST_F(CircleView, TreeAndArrowInfo) {
   QTreeWidgetItem *top = window->objectTree->topLevelItem(0);
   ASSERT_NE(top, nullptr);

@@ -2,8 +2,8 @@
 #define GLIMRAGUI_TESTS_WINDOW_FIXTURE_H
 
 // A real main window under the X server the test runs on (xvfb-run): built with the
-// program's arguments, shown, rendered and grabbed. One window per process (the window is
-// a singleton), so every test of these programs runs in a process of its own.
+// program's arguments, shown, rendered and grabbed. One window at a time (a second is
+// refused while one lives); every test of these programs runs in a process of its own.
 
 #include <chrono>
 #include <cmath>

@@ -71,6 +71,24 @@ void setCoinEnvironment() {
   putenv(noDynLoad);
 }
 
+// Coin, SoQt and the scene's own node classes start once per process and stay until it ends:
+// neither can be started again once finished, and a window may be built again after the last
+// one is gone (a host may build several in turn). SoQt keeps the widget it starts with as its
+// top-level one, so it gets a hidden widget of its own rather than a window that may go.
+void initToolkitOnce() {
+  static bool started = false;
+  if (started)
+    return;
+  started = true;
+  static QWidget *toolkitWidget = new QWidget;
+  SoQt::init(toolkitWidget);
+  SoTransposeEngine::initClass();
+  IndexedTesselationFace::initClass();
+  SoVRMLBackground2::initClass();
+  SoDB::enableRealTimeSensor(false);
+  SoSceneManager::enableRealTimeUpdate(false);
+}
+
 bool nearPlaneByDistance() {
   static const bool set = std::getenv("GLIMRA_NEARPLANEBYDISTANCE") != nullptr;
   return set;
@@ -80,14 +98,15 @@ bool nearPlaneByDistance() {
 
 MainWindow::MainWindow(std::list<std::string> &arg, bool skipWindowState_)
   : skipWindowState(skipWindowState_), nearPlaneValue(nearPlaneByDistance() ? 0.01f : 0.6f) {
+  // Checked first: a refused window touches nothing of the living one (its settings table).
+  if (instance)
+    throw std::runtime_error("The class MainWindow is a singleton class!");
   {
     // A table owned before is written back once the new one has read the store.
     auto old = std::move(appSettings);
     appSettings = std::make_unique<AppSettings>();
   }
   setCoinEnvironment();
-  if (instance)
-    throw std::runtime_error("The class MainWindow is a singleton class!");
   instance = this;
   setCurrent(this);
 
@@ -95,12 +114,7 @@ MainWindow::MainWindow(std::list<std::string> &arg, bool skipWindowState_)
   setWindowIcon(Utils::QIconCached((Utils::getIconPath() / "glimra.svg").string()));
 
   Utils::initialize();
-  SoQt::init(this);
-  SoTransposeEngine::initClass();
-  IndexedTesselationFace::initClass();
-  SoVRMLBackground2::initClass();
-  SoDB::enableRealTimeSensor(false);
-  SoSceneManager::enableRealTimeUpdate(false);
+  initToolkitOnce();
 
   frameField = static_cast<SoSFUInt32 *>(SoDB::createGlobalField("frame", SoSFUInt32::getClassTypeId()));
   frameField->getContainer()->ref();
@@ -228,9 +242,12 @@ MainWindow::~MainWindow() {
   delete relCursorZ;
   EdgeCalculation::clearCache();
   Utils::ivBodyCache().clear();
-  SoQt::done();
   Utils::deinitialize();
   appSettings.reset();
+  // The next window may be built once this one is gone.
+  if (current() == this)
+    setCurrent(nullptr);
+  instance = nullptr;
 }
 
 void MainWindow::toggleMenuBarSlot() { menuBar()->setVisible(toggleMenuBarAct->isChecked()); }

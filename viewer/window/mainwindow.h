@@ -2,7 +2,7 @@
 #define GLIMRAGUI_MAINWINDOW_H
 
 // The viewer's one top-level window and the hub of the viewer: it owns the settings table,
-// the Coin and SoQt run time, the scene graph with its shared style nodes, the 3D view, the
+// the scene graph with its shared style nodes, the 3D view, the
 // object tree and info docks, the menus, toolbars and frame controls, the timers and
 // sensors. The window's own parts reach it through getInstance(); the object model only
 // through the SceneContext it provides (scene_context.h). GUI thread only, except the
@@ -11,6 +11,9 @@
 // Two hosts construct it: the program glimra with its command line, and the model editor
 // with skipWindowState true and its own argument list (it connects objectSelected and
 // objectDoubleClicked, which switches the window to hosted behaviour).
+//
+// One window at a time: Coin and SoQt start with the first window of the process and stay to
+// its end, so a window may be built again once the previous one is destroyed.
 
 #include <functional>
 #include <list>
@@ -97,11 +100,11 @@ class GLIMRAGUI_EXPORT MainWindow : public QMainWindow, public SceneContext, vir
 
     //! Builds the window, then interprets `arg` (options and files; what it consumes is
     //! removed) and applies the stored settings. Throws std::runtime_error "The class
-    //! MainWindow is a singleton class!" when a window was constructed before in this process.
+    //! MainWindow is a singleton class!" while another window of this process exists.
     MainWindow(std::list<std::string> &arg, bool skipWindowState = false);
     ~MainWindow() override;
 
-    //! The window; null before the first construction; not to be used after its destruction.
+    //! The window; null while there is none.
     static MainWindow *getInstance() { return instance; }
 
     // ---- Files and live reload ---------------------------------------------------------

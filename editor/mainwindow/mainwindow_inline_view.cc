@@ -1,0 +1,121 @@
+// The inline 3D view: the viewer's window embedded in the central widget on the preview's
+// file pair of the temporary directory, its scene menu and tool bar taken into the editor's
+// bars, and the ties between its objects and the element tree (pick, double click, highlight).
+#include "editor/mainwindow/mainwindow.h"
+#include "editor/core/dynamic_system_solver.h"
+#include "editor/core/element.h"
+#include "editor/core/project.h"
+#include "editor/trees/element_tree_model.h"
+#include "viewer/objects/group.h"
+#include "viewer/objects/object.h"
+#include "viewer/window/mainwindow.h"
+#include "visualisation/rigid_body.h"
+#include <fstream>
+#include <list>
+#include <string>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace bfs = boost::filesystem;
+
+namespace JorvakGUI {
+
+void MainWindow::copyFile(const bfs::path &from, const bfs::path &to) {
+  std::ifstream in(from.string(), std::ios::binary);
+  std::ofstream out(to.string(), std::ios::binary | std::ios::trunc);
+  char block[10240];
+  while (in) {
+    in.read(block, sizeof block);
+    if (in.gcount() <= 0)
+      break;
+    out.write(block, in.gcount());
+  }
+}
+
+void MainWindow::initInlineGlimra() {
+  const bfs::path share = getInstallPath() / "share" / "jorvakgui";
+  // The viewer has no refresh option: it passes over names that are no file, as these two.
+  std::list<std::string> arguments{"--wst", (share / "inlineglimra.glmrwst").string(), "--hdf5RefreshDelta", "0"};
+  inlineViewer = new GlimraGUI::MainWindow(arguments, true);
+  inlineViewer->setWindowFlags(Qt::WindowFlags());
+  connect(inlineViewer, &GlimraGUI::MainWindow::objectSelected, this, &MainWindow::selectElement);
+  connect(inlineViewer, &GlimraGUI::MainWindow::objectDoubleClicked, this, [this] { openElementEditor(); });
+  for (const char *name : {"JVK_tmp.glmrx", "JVK_tmp.glmrh5"})
+    copyFile(share / name, uniqueTempDir / name);
+  inlineViewer->openFile((uniqueTempDir / "JVK_tmp.glmrx").string());
+  connect(inlineViewer, &GlimraGUI::MainWindow::fileReloaded, this, [this] {
+    if (viewAllOnReload)
+      inlineViewer->viewAllSlot();
+    viewAllOnReload = false;
+    // The reload made new objects: the current highlight marks them too.
+    inlineViewer->highlightObject(getCurrentHighlight());
+  });
+}
+
+void MainWindow::takeSceneViewPieces(QMenu *before, QMenu *tools) {
+  QMenu *scene = inlineViewer->sceneViewMenu;
+  if (auto *release = inlineViewer->findChild<QAction *>("MainWindow::sceneViewMenu::releaseCamera"))
+    scene->removeAction(release);
+  const QList<QAction *> actions = scene->actions();
+  QAction *first = actions.isEmpty() ? nullptr : actions.first();
+  scene->insertAction(scene->insertSeparator(first), actionRefresh);
+  menuBar()->insertMenu(before->menuAction(), scene);
+
+  QToolBar *bar = inlineViewer->sceneViewToolBar;
+  addToolBar(bar);
+  bar->setObjectName("toolbar/sceneview");
+  const QList<QAction *> barActions = bar->actions();
+  QAction *front = barActions.isEmpty() ? nullptr : barActions.first();
+  bar->insertAction(bar->insertSeparator(front), actionRefresh);
+  bar->show();
+  tools->addAction(bar->toggleViewAction());
+}
+
+void MainWindow::buildCentralWidget() {
+  auto *central = new QWidget;
+  auto *layout = new QHBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(inlineViewer);
+  setCentralWidget(central);
+}
+
+void MainWindow::deleteInlineViewer() {
+  if (!inlineViewer)
+    return;
+  if (QWidget *central = centralWidget())
+    if (QLayout *layout = central->layout())
+      layout->removeWidget(inlineViewer);
+  delete inlineViewer;
+  inlineViewer = nullptr;
+}
+
+void MainWindow::selectElement(const std::string &ID, GlimraGUI::Object *object) {
+  if (!object)
+    return;
+  // A body of a compound without an identifier of its own stands for the nearest compound
+  // that has one.
+  std::string id = ID;
+  auto body = std::dynamic_pointer_cast<Glimra::RigidBody>(object->getVisualObject());
+  while (id.empty() && body) {
+    body = body->getCompound();
+    if (body)
+      id = body->getID();
+  }
+  Element *element = id.empty() ? nullptr : getElementRegistry().find(id);
+  if (!element || !project || !project->getDynamicSystemSolver())
+    return;
+  const QModelIndex row = elementModel->findItem(element, project->getDynamicSystemSolver()->getModelIndex());
+  if (row.isValid())
+    elementView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+}
+
+void MainWindow::highlightObject(const std::string &ID) {
+  MainWindowInterface::highlightObject(ID);
+  if (inlineViewer)
+    inlineViewer->highlightObject(ID);
+}
+
+}

@@ -1,0 +1,337 @@
+// The inline 3D view in the real window: what it shows of a model after its preview (pixels of
+// the screen), the pieces of the viewer the window takes over, the camera fitted by the first
+// preview only, and the ties between the view's objects and the element tree (pick, double
+// click, highlight). Each test runs in a fresh directory and HOME, with GL under xvfb-run.
+#include "editor/core/dynamic_system_solver.h"
+#include "editor/core/element.h"
+#include "editor/core/project.h"
+#include "editor/tests/window_helpers.h"
+#include "editor/trees/element_tree_model.h"
+#include "viewer/objects/group.h"
+#include "viewer/objects/object.h"
+#include "viewer/scene/utils.h"
+#include "viewer/widgets/touch_tree_widget.h"
+#include "viewer/window/mainwindow.h"
+#include "viewer/window/so_qt_my_viewer.h"
+#include <memory>
+#include <QDialog>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <Inventor/nodes/SoCamera.h>
+
+namespace bfs = boost::filesystem;
+using JorvakGUI::MainWindow;
+using namespace window_test;
+
+namespace {
+
+const std::string sphere =
+  "<gl:Sphere name=\"Body0\"><gl:diffuseColor>[0;1;1]</gl:diffuseColor><gl:radius>0.15</gl:radius></gl:Sphere>";
+
+class InlineView : public InTestDirectory {
+  protected:
+    //! The falling body with its ball replaced by `body` (none: as shipped).
+    bfs::path model(const std::string &body = std::string()) {
+      std::string text = slurp(bfs::path(JORVAK_EXAMPLE_MODELS) / "falling_body.jorvak.xml");
+      if (!body.empty())
+        text.replace(text.find(sphere), sphere.size(), body);
+      const bfs::path file = bfs::path(dir.path()) / "fb.jvkx";
+      write(file, text);
+      return file;
+    }
+    //! The window on the model, its preview ended and shown by the view.
+    void open(const bfs::path &file) {
+      w = std::make_unique<MainWindow>(QStringList{QString::fromStdString(file.string())});
+      viewer = w->getInlineViewer();
+      ASSERT_NE(viewer, nullptr);
+      QObject::connect(viewer, &GlimraGUI::MainWindow::fileReloaded, [this] { ++reloads; });
+      ASSERT_TRUE(previewShown(0));
+    }
+    //! Waits until the view reloaded its file after `before` reloads and the program ended.
+    bool previewShown(int before) {
+      QElapsedTimer t;
+      t.start();
+      while ((reloads <= before || w->isRunning()) && t.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QApplication::processEvents();
+      return reloads > before && !w->isRunning() && w->getProcess().exitCode() == 0;
+    }
+    void show() {
+      w->resize(1000, 700);
+      w->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+      QTest::qWait(200);
+    }
+    //! The view's pixels as the screen shows them after a redraw.
+    QImage screenshot(const std::string &name) {
+      viewer->viewer3D->render();
+      QTest::qWait(100);
+      QWidget *gl = viewer->viewer3D->getGLWidget();
+      const QPoint origin = gl->mapToGlobal(QPoint(0, 0));
+      QImage image = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, origin.x(), origin.y(), gl->width(), gl->height())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+      image.save(QString::fromStdString((bfs::path(JORVAKGUI_SCREENSHOTS) / (name + ".png")).string()));
+      return image;
+    }
+    //! The view's objects of that ID (a reload makes new ones).
+    std::vector<GlimraGUI::Object *> objectsOf(const std::string &id) {
+      std::vector<GlimraGUI::Object *> found;
+      GlimraGUI::Utils::visitTreeWidgetItems<GlimraGUI::Object *>(viewer->objectTree->invisibleRootItem(),
+                                                                  [&](GlimraGUI::Object *o) {
+                                                                    if (o->getVisualObject()->getID() == id)
+                                                                      found.push_back(o);
+                                                                  });
+      return found;
+    }
+    GlimraGUI::Object *objectNamed(const std::string &name) {
+      GlimraGUI::Object *found = nullptr;
+      GlimraGUI::Utils::visitTreeWidgetItems<GlimraGUI::Object *>(
+        viewer->objectTree->invisibleRootItem(), [&](GlimraGUI::Object *o) {
+          if (o->getVisualObject()->getName() == name)
+            found = o;
+        });
+      return found;
+    }
+    JorvakGUI::Element *body0() {
+      return w->getProject()->getDynamicSystemSolver()->getObject(0);
+    }
+    JorvakGUI::TreeItemData *current() {
+      return w->getElementModel()->getItem(w->getElementView()->currentIndex())->getItemData();
+    }
+    void makeProjectCurrent() {
+      w->getElementView()->selectionModel()->setCurrentIndex(w->getProject()->getModelIndex(),
+                                                              QItemSelectionModel::ClearAndSelect);
+    }
+
+    std::unique_ptr<MainWindow> w;
+    GlimraGUI::MainWindow *viewer = nullptr;
+    int reloads = 0;
+};
+
+// The number of pixels of the image that pass `is`.
+int count(const QImage &image, const std::function<bool(QRgb)> &is) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      n += is(image.pixel(x, y));
+  return n;
+}
+
+// Shaded red and green, far from the background's blues and the grid's black (the small world
+// frame's axes have a few such pixels).
+bool red(QRgb c) { return qRed(c) > 120 && qRed(c) > qGreen(c) + 80 && qRed(c) > qBlue(c) + 80; }
+bool green(QRgb c) { return qGreen(c) > 120 && qGreen(c) > qRed(c) + 80 && qGreen(c) > qBlue(c) + 80; }
+
+TEST_F(InlineView, ThePreviewOfTheFallingBodyAndOfACubeShowsItsBody) {
+  struct Case {
+      const char *name;
+      std::string body; // empty: the shipped ball (red)
+      bool (*colour)(QRgb);
+  };
+  const Case cases[] = {
+    {"falling_body", "", red},
+    {"cube", "<gl:Cube name=\"Body0\"><gl:diffuseColor>[0.3333;1;1]</gl:diffuseColor><gl:length>0.4</gl:length></gl:Cube>",
+     green},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    reloads = 0;
+    open(model(c.body));
+    show();
+    const QImage image = screenshot(std::string("inline_view_") + c.name);
+    ASSERT_GT(image.width(), 100);
+    // The body, fitted into the view, covers a good many pixels; nothing else has its colour.
+    EXPECT_GT(count(image, c.colour), 200);
+    EXPECT_EQ(objectsOf(body0()->getID()).size(), 1u);
+    w.reset();
+  }
+}
+
+// The copy of the seed pair: byte for byte across blocks, a missing source an empty target.
+TEST_F(InTestDirectory, CopyFileCopiesEveryByteAndAMissingSourceLeavesAnEmptyTarget) {
+  std::string data;
+  for (int i = 0; i < 25000; ++i)
+    data += static_cast<char>(i * 7 % 256);
+  const bfs::path d = dir.path();
+  write(d / "from.bin", data);
+  write(d / "to.bin", std::string(40000, 'x'));
+  MainWindow::copyFile(d / "from.bin", d / "to.bin");
+  EXPECT_EQ(slurp(d / "to.bin"), data);
+  MainWindow::copyFile(d / "missing.bin", d / "to.bin");
+  EXPECT_TRUE(bfs::exists(d / "to.bin"));
+  EXPECT_EQ(bfs::file_size(d / "to.bin"), 0u);
+}
+
+TEST_F(InlineView, TheWindowTakesTheViewersSceneMenuAndToolBarAndShowsNoneOfItsBars) {
+  open(model());
+  QMenu *scene = nullptr;
+  QStringList menus;
+  for (QAction *a : w->menuBar()->actions()) {
+    menus << a->text();
+    if (a->text() == "Scene View")
+      scene = a->menu();
+  }
+  EXPECT_EQ(menus, QStringList({"File", "Edit", "Run", "Scene View", "Misc", "Data Export", "Docks", "Tools", "Help"}));
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene, viewer->sceneViewMenu);
+  ASSERT_GE(scene->actions().size(), 3);
+  EXPECT_EQ(scene->actions()[0]->text(), "Refresh scene view");
+  EXPECT_TRUE(scene->actions()[1]->isSeparator());
+  for (QAction *a : scene->actions())
+    EXPECT_NE(a->objectName(), "MainWindow::sceneViewMenu::releaseCamera");
+  auto *bar = w->findChild<QToolBar *>("toolbar/sceneview");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar, viewer->sceneViewToolBar);
+  EXPECT_EQ(bar->parentWidget(), w.get());
+  EXPECT_EQ(bar->actions()[0]->text(), "Refresh scene view");
+  EXPECT_TRUE(bar->actions()[1]->isSeparator());
+  EXPECT_NE(w->findAction("3D view settings..."), nullptr);
+  // The one file the view shows is the preview's pair in the temporary directory.
+  ASSERT_EQ(viewer->objectTree->topLevelItemCount(), 1);
+  EXPECT_EQ(viewer->objectTree->topLevelItem(0)->text(0).toStdString(),
+            (w->getUniqueTempDir() / "JVK_tmp.glmrx").string());
+  // The viewer sits in the central widget as a plain widget, its window state the embedded
+  // one: no menu bar, status bar or frame slider, its docks and other tool bars hidden.
+  show();
+  EXPECT_TRUE(w->centralWidget()->isAncestorOf(viewer));
+  EXPECT_FALSE(viewer->isWindow());
+  EXPECT_FALSE(viewer->menuBar()->isVisible());
+  EXPECT_FALSE(viewer->statusBar()->isVisible());
+  for (QDockWidget *dock : viewer->findChildren<QDockWidget *>())
+    EXPECT_FALSE(dock->isVisible()) << dock->objectName().toStdString();
+  for (QToolBar *other : viewer->findChildren<QToolBar *>())
+    EXPECT_FALSE(other->isVisible()) << other->objectName().toStdString();
+  EXPECT_TRUE(bar->isVisible());
+}
+
+// One viewer window at a time: a second editor window is refused while one lives, leaves the
+// first as it was and nothing behind; once the first is gone the next is built.
+TEST_F(InlineView, ASecondWindowIsRefusedWhileOneLivesAndBuiltOnceItIsGone) {
+  open(model());
+  auto entries = [] {
+    int n = 0;
+    for (const auto &e : bfs::directory_iterator("/dev/shm"))
+      n += e.path().filename().string().rfind("jorvakgui_", 0) == 0;
+    return n;
+  };
+  const int before = entries();
+  try {
+    MainWindow second({});
+    FAIL() << "a second window was built";
+  } catch (const std::runtime_error &ex) {
+    EXPECT_STREQ(ex.what(), "The class MainWindow is a singleton class!");
+  }
+  EXPECT_EQ(entries(), before);
+  EXPECT_EQ(JorvakGUI::mw, w.get());
+  EXPECT_EQ(GlimraGUI::MainWindow::getInstance(), viewer);
+  w->refresh();
+  EXPECT_TRUE(previewShown(reloads));
+  w.reset();
+  reloads = 0;
+  open(model());
+  EXPECT_EQ(GlimraGUI::MainWindow::getInstance(), viewer);
+}
+
+TEST_F(InlineView, OnlyTheFirstPreviewAfterALoadFitsTheCamera) {
+  open(model());
+  show();
+  SoCamera *camera = viewer->viewer3D->getCamera();
+  // Fitted: fitting again moves nothing; the seed's empty scene had the camera elsewhere.
+  const SbVec3f fitted = camera->position.getValue();
+  viewer->viewAllSlot();
+  EXPECT_TRUE(camera->position.getValue().equals(fitted, 1e-5f));
+  // The user moves the camera; the next preview keeps it.
+  const SbVec3f moved = fitted + SbVec3f(0.3f, -0.2f, 1.5f);
+  camera->position.setValue(moved);
+  w->refresh();
+  ASSERT_TRUE(previewShown(reloads));
+  EXPECT_TRUE(camera->position.getValue().equals(moved, 1e-6f));
+  // Opening a project (again) fits its first preview once more.
+  const int before = reloads;
+  ASSERT_TRUE(w->loadProject(QString::fromStdString((bfs::path(dir.path()) / "fb.jvkx").string()), true));
+  ASSERT_TRUE(previewShown(before));
+  EXPECT_TRUE(camera->position.getValue().equals(fitted, 1e-4f));
+}
+
+TEST_F(InlineView, APickMakesItsElementCurrentAndAnUnknownOrMissingObjectNothing) {
+  // The ball as a compound whose inner body has no ID of its own.
+  open(model("<gl:CompoundRigidBody name=\"Body0\"><gl:Cube name=\"inner\"><gl:length>0.3</gl:length></gl:Cube>"
+             "</gl:CompoundRigidBody>"));
+  const std::string id = body0()->getID();
+  ASSERT_EQ(objectsOf(id).size(), 1u);
+  GlimraGUI::Object *inner = objectNamed("inner");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->getVisualObject()->getID(), "");
+
+  struct Case {
+      const char *name;
+      std::string id;
+      GlimraGUI::Object *object;
+      bool selects; // Body0 becomes current
+  };
+  const Case cases[] = {
+    {"the body's object", id, objectsOf(id)[0], true},
+    {"a body of the compound without its own ID", "", inner, true},
+    {"an ID no element has", "999999", objectsOf(id)[0], false},
+    {"no object", id, nullptr, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    makeProjectCurrent();
+    Q_EMIT viewer->objectSelected(c.id, c.object);
+    if (c.selects) {
+      EXPECT_EQ(current(), body0());
+      EXPECT_TRUE(w->getElementView()->selectionModel()->isSelected(w->getElementView()->currentIndex()));
+      EXPECT_FALSE(w->getElementView()->selectionModel()->isSelected(w->getProject()->getModelIndex()));
+      EXPECT_EQ(w->getCurrentHighlight(), id);
+    } else
+      EXPECT_EQ(current(), w->getProject());
+  }
+}
+
+TEST_F(InlineView, ADoubleClickOpensTheCurrentElementsEditorUnlessOneIsOpen) {
+  open(model());
+  GlimraGUI::Object *ball = objectsOf(body0()->getID())[0];
+  Q_EMIT viewer->objectSelected(body0()->getID(), ball);
+  Q_EMIT viewer->objectDoubleClicked(body0()->getID(), ball);
+  QDialog *dialog = w->getOpenEditor();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  // While it is open another double click opens nothing.
+  Q_EMIT viewer->objectDoubleClicked(body0()->getID(), ball);
+  EXPECT_EQ(w->getOpenEditor(), dialog);
+  int shown = 0;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    shown += top->isVisible() && top->inherits("JorvakGUI::PropertyDialog");
+  EXPECT_EQ(shown, 1);
+  dialog->reject();
+  QApplication::processEvents();
+  EXPECT_EQ(w->getOpenEditor(), nullptr);
+}
+
+TEST_F(InlineView, TheCurrentElementStaysHighlightedAcrossAPreview) {
+  open(model());
+  const std::string id = body0()->getID();
+  Q_EMIT viewer->objectSelected(id, objectsOf(id)[0]);
+  ASSERT_EQ(current(), body0());
+  EXPECT_TRUE(objectsOf(id)[0]->getHighlight());
+  w->refresh();
+  ASSERT_TRUE(previewShown(reloads));
+  ASSERT_EQ(objectsOf(id).size(), 1u);
+  EXPECT_TRUE(objectsOf(id)[0]->getHighlight());
+  // The project row highlights nothing.
+  makeProjectCurrent();
+  EXPECT_FALSE(objectsOf(id)[0]->getHighlight());
+  EXPECT_EQ(w->getCurrentHighlight(), "");
+}
+
+}
