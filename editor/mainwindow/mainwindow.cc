@@ -406,7 +406,10 @@ void MainWindow::buildMenus() {
   entry(menu, theme("document-open"), "Show referenced files...", [filesDialog] { filesDialog->show(); },
         "Show a list of all referenced files");
   entry(menu, theme("document-properties"), "Settings...", [this] { openOptionsMenu(false); }, tr("Show settings menu"));
-  entry(menu, theme("document-properties"), "3D view settings...", [this] { inlineViewer->showSettingsDialog(); },
+  entry(menu, theme("document-properties"), "3D view settings...", [this] {
+          if (inlineViewer)
+            inlineViewer->showSettingsDialog();
+        },
         tr("Show settings menu of the 3D view (Glimra)"));
   menu->addSeparator();
   for (QAction *&a : recentProjectFileActs) {

@@ -11,13 +11,18 @@
 #include "viewer/window/mainwindow.h"
 #include "visualisation/rigid_body.h"
 #include <fstream>
+#include <iostream>
 #include <list>
 #include <string>
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QToolBar>
+#include "matrix/atom.h"
 
 namespace bfs = boost::filesystem;
 
@@ -35,7 +40,26 @@ void MainWindow::copyFile(const bfs::path &from, const bfs::path &to) {
   }
 }
 
+namespace {
+
+// Whether the display can give the 3D view a GL context. Without one the viewer's toolkit
+// would stop the editor with a modal box it cannot get past (no --autoExit run would end).
+bool displayHasOpenGL() {
+  QOpenGLContext context;
+  if (!context.create())
+    return false;
+  QOffscreenSurface surface;
+  surface.create();
+  return surface.isValid() && context.makeCurrent(&surface) && (context.doneCurrent(), true);
+}
+
+const char *const noOpenGLMessage = "No 3D view: the display offers no OpenGL.";
+
+}
+
 void MainWindow::initInlineGlimra() {
+  if (!displayHasOpenGL())
+    return;
   const bfs::path share = getInstallPath() / "share" / "jorvakgui";
   // The viewer has no refresh option: it passes over names that are no file, as these two.
   std::list<std::string> arguments{"--wst", (share / "inlineglimra.glmrwst").string(), "--hdf5RefreshDelta", "0"};
@@ -56,6 +80,8 @@ void MainWindow::initInlineGlimra() {
 }
 
 void MainWindow::takeSceneViewPieces(QMenu *before, QMenu *tools) {
+  if (!inlineViewer)
+    return;
   QMenu *scene = inlineViewer->sceneViewMenu;
   if (auto *release = inlineViewer->findChild<QAction *>("MainWindow::sceneViewMenu::releaseCamera"))
     scene->removeAction(release);
@@ -78,7 +104,16 @@ void MainWindow::buildCentralWidget() {
   auto *central = new QWidget;
   auto *layout = new QHBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(inlineViewer);
+  if (inlineViewer)
+    layout->addWidget(inlineViewer);
+  else {
+    // The model is edited and run as ever; only the picture is missing, and says why.
+    auto *label = new QLabel(noOpenGLMessage);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    talvix::Atom::msgStatic(talvix::Atom::Warn) << noOpenGLMessage << std::endl;
+    std::cerr << noOpenGLMessage << std::endl;
+  }
   setCentralWidget(central);
 }
 

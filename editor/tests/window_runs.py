@@ -82,6 +82,12 @@ class Runs(unittest.TestCase):
                 self.assertIn(expected.format(project=os.path.join(d, "p.jvkx"),
                                               model=os.path.join(d, "model.jvkmx")), err)
 
+    def test_without_opengl_the_editor_runs_without_its_3d_view(self):
+        project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
+        status, err, _ = run([project], self.fresh("nogl"), extra={"QT_XCB_GL_INTEGRATION": "none"})
+        self.assertEqual(status, 0, err)
+        self.assertIn("No 3D view: the display offers no OpenGL.", err)
+
     def test_a_project_below_url_characters_opens(self):
         d = os.path.join(self.fresh("odd"), "a#b %41?")
         shutil.copytree(os.path.join(EXAMPLES, "projects", "pendulum_chain"), d)
