@@ -14,8 +14,11 @@
 #include "viewer/window/mainwindow.h"
 #include "viewer/window/so_qt_my_viewer.h"
 #include <memory>
+#include <set>
+#include <vector>
 #include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -217,20 +220,33 @@ TEST_F(InlineView, TheWindowTakesTheViewersSceneMenuAndToolBarAndShowsNoneOfItsB
 // first as it was and nothing behind; once the first is gone the next is built.
 TEST_F(InlineView, ASecondWindowIsRefusedWhileOneLivesAndBuiltOnceItIsGone) {
   open(model());
+  // Other tests' editors make and remove directories beside ours at the same time: a
+  // directory that appeared meanwhile must go again, as theirs do when they end.
   auto entries = [] {
-    int n = 0;
+    std::set<std::string> names;
     for (const auto &e : bfs::directory_iterator("/dev/shm"))
-      n += e.path().filename().string().rfind("jorvakgui_", 0) == 0;
-    return n;
+      if (e.path().filename().string().rfind("jorvakgui_", 0) == 0)
+        names.insert(e.path().string());
+    return names;
   };
-  const int before = entries();
+  const std::set<std::string> before = entries();
   try {
     MainWindow second({});
     FAIL() << "a second window was built";
   } catch (const std::runtime_error &ex) {
     EXPECT_STREQ(ex.what(), "The class MainWindow is a singleton class!");
   }
-  EXPECT_EQ(entries(), before);
+  std::vector<std::string> appeared;
+  for (const std::string &name : entries())
+    if (!before.count(name))
+      appeared.push_back(name);
+  QElapsedTimer waited;
+  waited.start();
+  for (const std::string &name : appeared) {
+    while (bfs::exists(name) && waited.elapsed() < 240000)
+      QTest::qWait(100);
+    EXPECT_FALSE(bfs::exists(name)) << name << " stays behind";
+  }
   EXPECT_EQ(JorvakGUI::mw, w.get());
   EXPECT_EQ(GlimraGUI::MainWindow::getInstance(), viewer);
   w->refresh();
