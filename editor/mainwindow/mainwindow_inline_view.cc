@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QShortcut>
 #include <QToolBar>
 #include "matrix/atom.h"
 
@@ -55,6 +56,20 @@ bool displayHasOpenGL() {
 
 const char *const noOpenGLMessage = "No 3D view: the display offers no OpenGL.";
 
+// The viewer's keys (arrows, page keys, single letters) are made for a window of its own: of
+// window context they would answer anywhere in the editor's window and take the trees' keys.
+// Embedded they answer while the focus is in the view.
+void confineKeysToTheView(QWidget *view) {
+  for (QShortcut *s : view->findChildren<QShortcut *>())
+    if (s->context() == Qt::WindowShortcut)
+      s->setContext(Qt::WidgetWithChildrenShortcut);
+  for (QAction *a : view->findChildren<QAction *>())
+    if (!a->shortcuts().isEmpty() && a->shortcutContext() == Qt::WindowShortcut) {
+      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      view->addAction(a); // the view is where the key is typed, not its menu or tool bar
+    }
+}
+
 }
 
 void MainWindow::initInlineGlimra() {
@@ -65,6 +80,7 @@ void MainWindow::initInlineGlimra() {
   std::list<std::string> arguments{"--wst", (share / "inlineglimra.glmrwst").string(), "--hdf5RefreshDelta", "0"};
   inlineViewer = new GlimraGUI::MainWindow(arguments, true);
   inlineViewer->setWindowFlags(Qt::WindowFlags());
+  confineKeysToTheView(inlineViewer);
   connect(inlineViewer, &GlimraGUI::MainWindow::objectSelected, this, &MainWindow::selectElement);
   connect(inlineViewer, &GlimraGUI::MainWindow::objectDoubleClicked, this, [this] { openElementEditor(); });
   for (const char *name : {"JVK_tmp.glmrx", "JVK_tmp.glmrh5"})

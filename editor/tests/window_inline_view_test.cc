@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -348,6 +349,45 @@ TEST_F(InlineView, TheCurrentElementStaysHighlightedAcrossAPreview) {
   makeProjectCurrent();
   EXPECT_FALSE(objectsOf(id)[0]->getHighlight());
   EXPECT_EQ(w->getCurrentHighlight(), "");
+}
+
+}
+
+namespace {
+
+// The view's keys belong to the view: keys typed in the trees move there as in any tree, and
+// the view's own keys work while it has the focus.
+TEST_F(InlineView, TheViewsKeysActOnlyWhileItHasTheFocus) {
+  open(model());
+  show();
+  // Shortcuts of window context answer only in the active window.
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QTreeView *tree = w->getElementView();
+  tree->setFocus();
+  tree->setCurrentIndex(tree->model()->index(0, 0));
+  tree->expandAll();
+  QTest::qWait(50);
+  const QModelIndex first = tree->currentIndex();
+  const int frame = viewer->frameSpinBox->value();
+  QTest::keyClick(tree, Qt::Key_Down);
+  EXPECT_NE(tree->currentIndex(), first) << "the arrow went to the view";
+  EXPECT_EQ(viewer->frameSpinBox->value(), frame);
+
+  QAction *viewAll = nullptr;
+  for (QAction *a : viewer->findChildren<QAction *>())
+    if (a->text() == "View all")
+      viewAll = a;
+  ASSERT_NE(viewAll, nullptr);
+  int viewAlls = 0;
+  QObject::connect(viewAll, &QAction::triggered, [&viewAlls] { ++viewAlls; });
+  QTest::keyClick(tree, Qt::Key_A);
+  EXPECT_EQ(viewAlls, 0);
+  QWidget *gl = viewer->viewer3D->getGLWidget();
+  gl->setFocus();
+  QTest::qWait(50);
+  QTest::keyClick(gl, Qt::Key_A);
+  EXPECT_EQ(viewAlls, 1);
 }
 
 }
