@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <QApplication>
-#include <benchmark/benchmark.h>
+#include "bench/run_benchmarks.h"
 
 int main(int argc, char **argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
@@ -17,11 +17,7 @@ int main(int argc, char **argv) {
   editor_bench::scratch();
   unsetenv("XDG_CONFIG_HOME");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = jorvak_bench::runBenchmarks(argc, argv);
   editor_bench::destroyWindow();
-  return 0;
+  return status;
 }

@@ -5,6 +5,7 @@
 //   build/bench/bin/bench_flexiblebodytool_wizard [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
+#include "bench/run_benchmarks.h"
 
 #include <cstdlib>
 #include <memory>
@@ -230,10 +231,5 @@ int main(int argc, char **argv) {
   unsetenv("XDG_CONFIG_HOME");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return jorvak_bench::runBenchmarks(argc, argv);
 }

@@ -5,7 +5,7 @@
 // One QApplication and one main window serve every benchmark of the program.
 #include <cstdlib>
 #include <QApplication>
-#include <benchmark/benchmark.h>
+#include "bench/run_benchmarks.h"
 #include "bench/viewer/viewer_bench.h"
 
 int main(int argc, char **argv) {
@@ -13,11 +13,7 @@ int main(int argc, char **argv) {
   unsetenv("XDG_CONFIG_HOME");
   setenv("GLIMRA_NO_MULTISAMPLING", "1", 0);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = jorvak_bench::runBenchmarks(argc, argv);
   glimra_bench::destroyWindow();
-  return 0;
+  return status;
 }

@@ -70,6 +70,16 @@ DOMElement *movedNode(EmbedItemData *item) {
   return item->getEmbedXMLElement() ? item->getEmbedXMLElement() : item->getXMLElement();
 }
 
+// Moves the element one sibling element up or down (its own indentation goes with it).
+void moveOneStep(DOMElement *node, bool up) {
+  DOMElement *next = node->getNextElementSibling();
+  DOMElement *reference = up ? node->getPreviousElementSibling() : (next ? next->getNextElementSibling() : nullptr);
+  removePrecedingText(node);
+  DOMNode *container = node->getParentNode();
+  container->removeChild(node);
+  container->insertBefore(node, reference);
+}
+
 bool removable(Element *element) {
   return element && !dynamic_cast<DynamicSystemSolver *>(element) && !dynamic_cast<InternalFrame *>(element);
 }
@@ -452,13 +462,7 @@ template<class T> void MainWindow::moveElementOfKind(bool up) {
   const int j = up ? i - 1 : i + 1;
   if (i < 0 || j < 0 || j >= K::count(parent))
     return;
-  DOMElement *node = movedNode(item);
-  DOMElement *reference = up ? node->getPreviousElementSibling()
-                             : (node->getNextElementSibling() ? node->getNextElementSibling()->getNextElementSibling() : nullptr);
-  removePrecedingText(node);
-  DOMNode *container = node->getParentNode();
-  container->removeChild(node);
-  container->insertBefore(node, reference);
+  moveOneStep(movedNode(item), up);
   T *other = K::get(parent, j);
   K::set(parent, item, j);
   K::set(parent, other, i);
@@ -488,13 +492,7 @@ void MainWindow::moveParameter(bool up) {
   const int j = up ? i - 1 : i + 1;
   if (i < 0 || j < 0 || j >= owner->getNumberOfParameters())
     return;
-  DOMElement *node = parameter->getXMLElement();
-  DOMElement *reference = up ? node->getPreviousElementSibling()
-                             : (node->getNextElementSibling() ? node->getNextElementSibling()->getNextElementSibling() : nullptr);
-  removePrecedingText(node);
-  DOMNode *container = node->getParentNode();
-  container->removeChild(node);
-  container->insertBefore(node, reference);
+  moveOneStep(parameter->getXMLElement(), up);
   owner->clearParameters();
   owner->createParameters();
   updateParameterReferences(owner);

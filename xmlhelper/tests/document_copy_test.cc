@@ -18,9 +18,6 @@ using namespace XMLHelperTest;
 
 namespace {
 
-const std::string tns = "http://example.org/xmlhelpertest";
-const NamespaceURI T(tns);
-
 using Copy = std::unique_ptr<DOMDocument, DOMNodeReleaser>;
 
 std::string text(DOMNode *n) {

@@ -29,9 +29,6 @@ using namespace XMLHelperTest;
 
 namespace {
 
-const std::string tns = "http://example.org/xmlhelpertest";
-const NamespaceURI T(tns);
-
 using ParserTest = TempDirTest;
 
 // All elements of a tree in document order.

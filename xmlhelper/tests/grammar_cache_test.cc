@@ -14,9 +14,6 @@ using namespace XMLHelperTest;
 
 namespace {
 
-const std::string tns = "http://example.org/xmlhelpertest";
-const NamespaceURI T(tns);
-
 // The fixture catalog and a second namespace whose schema includes a part: the cache then
 // depends on a catalog schema, an included one and the library's own imported ones.
 class GrammarCacheTest : public TempDirTest {

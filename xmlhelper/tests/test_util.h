@@ -14,6 +14,10 @@ namespace XMLHelperTest {
 
 namespace bfs = boost::filesystem;
 
+//! The namespace of the test schema (fixtures/schema/test.xsd) and its documents.
+inline const std::string tns = "http://example.org/xmlhelpertest";
+inline const Plexary::NamespaceURI T(tns);
+
 //! Runs each test in a fresh temporary directory holding a copy of the fixtures, so that
 //! lock files and written files never land in the source tree.
 class TempDirTest : public ::testing::Test {

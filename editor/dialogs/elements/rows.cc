@@ -21,20 +21,9 @@ ExtWidget *choice(const QString &label, WidgetFactory *factory, const Plexary::F
   return row;
 }
 
-namespace {
-class OwnedChoice : public ChoiceWidget {
-  public:
-    OwnedChoice(WidgetFactory *f, QBoxLayout::Direction direction, int mode)
-      : ChoiceWidget(f, direction, mode), owned(f) {}
-
-  private:
-    std::unique_ptr<WidgetFactory> owned;
-};
-}
-
 ExtWidget *ownedChoice(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml, bool optional,
                        bool active, QBoxLayout::Direction direction, int mode, bool comment) {
-  auto *row = new ExtWidget(label, new OwnedChoice(factory, direction, mode), optional, active, xml, comment);
+  auto *row = new ExtWidget(label, JorvakGUI::ownedChoice(factory, mode, direction), optional, active, xml, comment);
   row->setObjectName(label);
   return row;
 }

@@ -1,12 +1,10 @@
 #include "editor/dialogs/solvers/solver_property_dialog.h"
 #include "editor/core/solver.h"
+#include "editor/dialogs/elements/rows.h"
 #include "editor/widgets/basic_widgets.h"
 #include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/values/value_factories.h"
-#include <functional>
-#include <map>
-#include <memory>
 #include <QTabWidget>
 
 using namespace xercesc;
@@ -18,23 +16,9 @@ QStringList timeUnits() { return {"mus", "ms", "s", "sec", "min", "h", "d"}; }
 namespace {
 
 // One factory per kind and start value for every dialog: the choices only use them.
-WidgetFactory *shared(const QString &key, const std::function<WidgetFactory *()> &make) {
-  static std::map<QString, std::unique_ptr<WidgetFactory>> factories;
-  auto &f = factories[key];
-  if (!f)
-    f.reset(make());
-  return f.get();
-}
-
 WidgetFactory *scalarFactory(const QString &kind, const QString &value, const QStringList &units, int unit) {
-  return shared(kind + ':' + value, [&] { return new ScalarWidgetFactory(value, {units, units}, {unit, unit}, "0"); });
-}
-
-ExtWidget *choiceRow(const QString &label, WidgetFactory *factory, const Plexary::FQN &xml, bool optional = true,
-                     int mode = 5) {
-  auto *row = new ExtWidget(label, new ChoiceWidget(factory, QBoxLayout::RightToLeft, mode), optional, false, xml);
-  row->setObjectName(label);
-  return row;
+  return Rows::shared("solver " + kind + ':' + value,
+                      [&] { return new ScalarWidgetFactory(value, {units, units}, {unit, unit}, "0"); });
 }
 
 }
@@ -42,19 +26,20 @@ ExtWidget *choiceRow(const QString &label, WidgetFactory *factory, const Plexary
 namespace SolverRows {
 
 ExtWidget *timeScalar(const QString &label, const Plexary::FQN &xml, const QString &value, bool optional) {
-  return choiceRow(label, scalarFactory("time", value, timeUnits(), 2), xml, optional);
+  return Rows::choice(label, scalarFactory("time", value, timeUnits(), 2), xml, optional);
 }
 
 ExtWidget *plainScalar(const QString &label, const Plexary::FQN &xml, const QString &value) {
-  return choiceRow(label, scalarFactory("plain", value, QStringList(), 0), xml);
+  return Rows::choice(label, scalarFactory("plain", value, QStringList(), 0), xml, true);
 }
 
 ExtWidget *dimensionless(const QString &label, const Plexary::FQN &xml, const QString &value) {
-  return choiceRow(label, scalarFactory("none", value, noUnitUnits(), 0), xml);
+  return Rows::choice(label, scalarFactory("none", value, noUnitUnits(), 0), xml, true);
 }
 
 ExtWidget *boolean(const QString &label, const Plexary::FQN &xml, const QString &value) {
-  return choiceRow(label, shared("bool:" + value, [&] { return new BoolWidgetFactory(value); }), xml);
+  return Rows::choice(label, Rows::shared("solver bool:" + value, [&] { return new BoolWidgetFactory(value); }), xml,
+                      true);
 }
 
 ExtWidget *words(const QString &label, const Plexary::FQN &xml, const std::vector<QString> &words, int index) {
@@ -62,22 +47,20 @@ ExtWidget *words(const QString &label, const Plexary::FQN &xml, const std::vecto
   literals.reserve(words.size());
   for (const QString &w : words)
     literals.push_back('"' + w + '"');
-  auto *row = new ExtWidget(label, new TextChoiceWidget(literals, index, true), true, false, xml);
-  row->setObjectName(label);
-  return row;
+  return Rows::widget(label, new TextChoiceWidget(literals, index, true), xml, true);
 }
 
 ExtWidget *tolerance(const QString &label, const QString &name) {
-  return choiceRow(label, shared("tolerance:" + name, [&] { return new ToleranceWidgetFactory(name); }),
-                   Plexary::FQN(), true, 3);
+  return Rows::choice(label, Rows::shared("solver tolerance:" + name, [&] { return new ToleranceWidgetFactory(name); }),
+                      Plexary::FQN(), true, false, 3);
 }
 
 ExtWidget *vector(const QString &label, const Plexary::FQN &xml, const QString &value) {
-  return choiceRow(label, shared("vector:" + value, [&] {
-                     return new VecSizeVarWidgetFactory(1, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false, false,
-                                                        true, value);
-                   }),
-                   xml);
+  return Rows::choice(label, Rows::shared("solver vector:" + value, [&] {
+                        return new VecSizeVarWidgetFactory(1, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false, false,
+                                                           true, value);
+                      }),
+                      xml, true);
 }
 
 }
@@ -158,7 +141,7 @@ Widget *ToleranceWidgetFactory::createWidget(int i) {
   if (i == 0)
     return new ChoiceWidget(scalarFactory("plain", "1e-6", QStringList(), 0), QBoxLayout::RightToLeft, 5);
   if (i == 1)
-    return new ChoiceWidget(shared("vector:1e-6", [] {
+    return new ChoiceWidget(Rows::shared("solver vector:1e-6", [] {
                               return new VecSizeVarWidgetFactory(1, 1, 100, 1, UnitLists(3), UnitIndices(3, 0), false,
                                                                  false, true, "1e-6");
                             }),
