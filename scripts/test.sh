@@ -6,4 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
 bash scripts/build.sh "$preset" "${@:2}"
-ctest --preset "$preset"
+# As many tests at once as the machine has cores (a test preset cannot say "all cores").
+ctest --preset "$preset" --parallel "$(nproc)"

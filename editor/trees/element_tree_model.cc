@@ -57,7 +57,7 @@ void ElementTreeModel::updateGroupItem(Group *g) {
          containerItemOf<FrameItemData>(g), containerItemOf<ContourItemData>(g), containerItemOf<GroupItemData>(g),
          containerItemOf<ObjectItemData>(g), containerItemOf<LinkItemData>(g),
          containerItemOf<ConstraintItemData>(g), containerItemOf<ObserverItemData>(g)})
-    item->insertChildren(new TreeItem(c, item), 1);
+    item->insertChildren(new TreeItem(c, item));
   endInsertRows();
   const QModelIndex frames = containerIndex(p, n);
   for (int i = 0; i < g->getNumberOfFrames(); ++i)
@@ -89,8 +89,8 @@ void ElementTreeModel::updateObjectItem(Object *o) {
   const int n = rowCount(p);
   TreeItem *item = getItem(p);
   beginInsertRows(p, n, n + 1);
-  item->insertChildren(new TreeItem(containerItemOf<FrameItemData>(o), item), 1);
-  item->insertChildren(new TreeItem(containerItemOf<ContourItemData>(o), item), 1);
+  item->insertChildren(new TreeItem(containerItemOf<FrameItemData>(o), item));
+  item->insertChildren(new TreeItem(containerItemOf<ContourItemData>(o), item));
   endInsertRows();
   const QModelIndex frames = containerIndex(p, n);
   for (int i = 0; i < o->getNumberOfFrames(); ++i)

@@ -34,11 +34,11 @@ int TreeItem::childNumber() const {
   return rowHint;
 }
 
-bool TreeItem::insertChildren(TreeItem *item, int count) { return insertChildren(item, childCount(), count); }
+bool TreeItem::insertChildren(TreeItem *item) { return insertChildren(item, childCount()); }
 
-bool TreeItem::insertChildren(TreeItem *item, int position, int count) {
-  for (int i = 0; i < count; ++i)
-    childItems.insert(childItems.begin() + position, item);
+// One item once: the list owns its children, so the same pointer twice would be deleted twice.
+bool TreeItem::insertChildren(TreeItem *item, int position) {
+  childItems.insert(childItems.begin() + position, item);
   item->rowHint = position;
   return true;
 }
@@ -186,7 +186,7 @@ QModelIndex TreeModel::findItem(const TreeItemData *itemData, const QModelIndex 
 QModelIndex TreeModel::insertItem(TreeItemData *itemData, const QModelIndex &parent, int position) {
   TreeItem *parentItem = getItem(parent);
   beginInsertRows(parent, position, position);
-  parentItem->insertChildren(new TreeItem(itemData, parentItem), position, 1);
+  parentItem->insertChildren(new TreeItem(itemData, parentItem), position);
   endInsertRows();
   return index(position, 0, parent);
 }

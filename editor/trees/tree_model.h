@@ -34,9 +34,9 @@ class JORVAKGUI_EXPORT TreeItem {
     int childCount() const { return static_cast<int>(childItems.size()); }
     //! The row in the parent's list; 0 without parent, -1 when the parent does not list it.
     int childNumber() const;
-    //! Appends (inserts at `position`) the item `count` times; true.
-    bool insertChildren(TreeItem *item, int count);
-    bool insertChildren(TreeItem *item, int position, int count);
+    //! Appends (inserts at `position`) the item, which this item then owns; true.
+    bool insertChildren(TreeItem *item);
+    bool insertChildren(TreeItem *item, int position);
     //! False, nothing changed, when the range leaves the children; else deletes `count`
     //! children from `position` (none for count <= 0) and returns true.
     bool removeChildren(int position, int count);

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Generates the closed forms of the planar beam element in redundant coordinates.
 
-Run by hand after changing the model below (the test flexiblebody.rcm.closed-forms.generated
-runs it and compares its output with the committed file):
+Run by hand after changing the model below (a build step of the tests, the target
+flexiblebody_rcm_closed_forms_check, runs it and compares its output with the committed file):
     /usr/bin/python3 generate_planar_closed_forms.py ../planar_closed_forms.cc
 
 The model: element coordinates q = (x1, y1, phi1, bendLeft, bendRight, x2, y2, phi2), local
