@@ -78,19 +78,23 @@ RULES += [
     for layer, folder in enumerate(_VIEWER_LAYERS)
 ]
 
-# The editor's layers from the bottom; editor/jorvakgui.cc, the program, sees them all. Nothing
-# below the main window includes it: the model, the widgets, the element classes and the
-# dialogs reach the window through editor/core/main_window_interface.h. The flexible body
-# tool's core stands apart and includes no layer of the editor; so does the plot program.
-# The tool's wizard (editor/flexiblebodytool/wizard) is the layer below the main window, which
-# opens it.
+# The editor's layers from the bottom, each an object library that links the ones before it;
+# editor/jorvakgui.cc, the program, sees them all. Nothing below the main window includes it:
+# the model, the widgets, the element classes and the dialogs reach the window through
+# editor/core/main_window_interface.h. The flexible body tool's wizard is the layer below the
+# main window, which opens it; it alone of the layers links the tool's core, and the main window
+# sees that core through it. The tool's core includes no layer of the editor, its batch program
+# only that core; the plot program stands apart too.
 _EDITOR_LAYERS = ["editor/core", "editor/trees", "editor/widgets", "editor/elements", "editor/dialogs",
                   "editor/flexiblebodytool/wizard", "editor/mainwindow"]
+_FBT_CORE = "editor/flexiblebodytool/core"
+_FBT_WIZARD = _EDITOR_LAYERS.index("editor/flexiblebodytool/wizard")
 RULES += [
-    (folder + "/*", "editor/", ["editor/flexiblebodytool"] + _EDITOR_LAYERS[: layer + 1])
+    (folder + "/*", "editor/", ([_FBT_CORE] if layer >= _FBT_WIZARD else []) + _EDITOR_LAYERS[: layer + 1])
     for layer, folder in enumerate(_EDITOR_LAYERS)
-] + [("editor/flexiblebodytool/*", "editor/", ["editor/flexiblebodytool"]),
-      ("editor/plotrana/*", "editor/", ["editor/plotrana"])]
+] + [(_FBT_CORE + "/*", "editor/", [_FBT_CORE]),
+     ("editor/flexiblebodytool/batch/*", "editor/", [_FBT_CORE, "editor/flexiblebodytool/batch"]),
+     ("editor/plotrana/*", "editor/", ["editor/plotrana"])]
 
 # The flexible bodies' families in the order of flexiblebody_families: each includes the base
 # (the files of modules/flexiblebody/ itself, "<folder>/." below) and the families before it;

@@ -70,7 +70,6 @@ class IncludeLayers(unittest.TestCase):
             ("editor/mainwindow/mainwindow.cc", "editor/trees/view_menu.h", False),
             ("editor/jorvakgui.cc", "editor/mainwindow/mainwindow.h", False),
             ("editor/dialogs/d.cc", "editor/elements/e.h", False),
-            ("editor/widgets/w.cc", "editor/flexiblebodytool/core/flexible_body_tool_core.h", False),
             ("editor/dialogs/tests/d_test.cc", "editor/mainwindow/mainwindow.h", False),
             ("editor/widgets/w.cc", "editor/mainwindow/mainwindow.h", True),
             ("editor/elements/e.cc", "editor/mainwindow/mainwindow.h", True),
@@ -78,6 +77,18 @@ class IncludeLayers(unittest.TestCase):
             ("editor/core/c.cc", "editor/trees/view_menu.h", True),
             ("editor/trees/t.cc", "editor/widgets/w.h", True),
             ("editor/flexiblebodytool/core/c.cc", "editor/core/main_window_interface.h", True),
+            # The tool's wizard is a layer of its own, just below the main window.
+            ("editor/mainwindow/m.cc", "editor/flexiblebodytool/wizard/wizard.h", False),
+            ("editor/mainwindow/m.cc", "editor/flexiblebodytool/core/c.h", False),
+            ("editor/flexiblebodytool/wizard/w.cc", "editor/flexiblebodytool/core/c.h", False),
+            ("editor/flexiblebodytool/wizard/w.cc", "editor/dialogs/d.h", False),
+            ("editor/flexiblebodytool/batch/b.cc", "editor/flexiblebodytool/core/c.h", False),
+            ("editor/dialogs/d.cc", "editor/flexiblebodytool/wizard/wizard.h", True),
+            ("editor/core/c.cc", "editor/flexiblebodytool/wizard/wizard.h", True),
+            ("editor/widgets/w.cc", "editor/flexiblebodytool/core/c.h", True),
+            ("editor/flexiblebodytool/core/c.cc", "editor/flexiblebodytool/wizard/wizard.h", True),
+            ("editor/flexiblebodytool/core/c.cc", "editor/flexiblebodytool/batch/settings_file.h", True),
+            ("editor/flexiblebodytool/wizard/w.cc", "editor/mainwindow/mainwindow.h", True),
         ]
         for path, include, refused in cases:
             with self.subTest(path=path, include=include):
