@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
 #include <vector>
+#include <sys/stat.h>
 #include <xercesc/dom/DOMConfiguration.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -122,6 +123,12 @@ DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, InputSource *so
 
 DOMDocument *PlainParser::parseFile(const std::string &file, bool refuseDoctype) {
   const std::string path = boost::filesystem::absolute(file).string();
+  // A FIFO or a device would block the read for ever or never end: only files are read.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return nullptr;
+  }
   Plexary::X x;
   InputSource *source = nullptr;
   try {

@@ -32,7 +32,8 @@ class JORVAKGUI_EXPORT PlainParser {
 
     //! Parses the file at `path` (a local path, UTF-8). Returns the document, owned by the
     //! parser, or null; lastError() then says why ("line L, column C: ..." of the first
-    //! error, or "The elements are nested deeper than 1000 levels."). With `refuseDoctype` a
+    //! error, "The elements are nested deeper than 1000 levels.", or "not a regular file" for a
+    //! FIFO, a device or a directory, which is never opened). With `refuseDoctype` a
     //! document type declaration is an error and nothing outside the file is read.
     xercesc::DOMDocument *parseFile(const std::string &path, bool refuseDoctype = false);
     //! Parses a document held in memory; its URI is `path`.

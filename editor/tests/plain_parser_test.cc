@@ -4,6 +4,7 @@
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -72,6 +73,19 @@ TEST(PlainParser, MissingFileIsAnError) {
   PlainParser parser;
   EXPECT_EQ(parser.parseFile(dir / "missing.xml"), nullptr);
   EXPECT_FALSE(parser.lastError().empty());
+}
+
+TEST(PlainParser, RefusesWhatIsNoRegularFileWithoutOpeningIt) {
+  // A FIFO nobody writes into would block the open for ever.
+  jorvak_test::TestDirectory dir;
+  const std::string fifo = dir / "project.jvkx";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &path : {fifo, std::string(dir.path()), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    PlainParser parser;
+    EXPECT_EQ(parser.parseFile(path), nullptr);
+    EXPECT_EQ(parser.lastError(), "not a regular file");
+  }
 }
 
 }

@@ -68,12 +68,17 @@ class Runs(unittest.TestCase):
             ("truncated model", EMBEDDING, "<r><a>k</a><b>x</r>", "Unable to load or parse XML file: {model}"),
             ("deep project", nested(1001), None, "The elements are nested deeper than 1000 levels."),
             ("deep model", EMBEDDING, nested(1001), "The elements are nested deeper than 1000 levels."),
+            # Nobody writes into the FIFO: reading it would block for ever.
+            ("FIFO project", None, None, "Unable load or parse XML file: {project}: not a regular file"),
         ]
         for name, project, model, expected in cases:
             with self.subTest(case=name):
                 d = self.fresh(name.replace(" ", "_"))
-                with open(os.path.join(d, "p.jvkx"), "w") as f:
-                    f.write(project)
+                if project is None:
+                    os.mkfifo(os.path.join(d, "p.jvkx"))
+                else:
+                    with open(os.path.join(d, "p.jvkx"), "w") as f:
+                        f.write(project)
                 if model is not None:
                     with open(os.path.join(d, "model.jvkmx"), "w") as f:
                         f.write(model)
