@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <deque>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -385,8 +386,26 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void showProject();
     void setProjectFile(const QString &fileName);
     void writeDocument(xercesc::DOMDocument *document, const QString &fileName);
+    //! What a file on disk is: device, inode, size and modification time (size -1: none).
+    struct DiskStamp {
+        unsigned long long device = 0, inode = 0;
+        long long size = -1, modifiedNs = 0;
+        bool operator==(const DiskStamp &o) const {
+          return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
+        }
+    };
+    static DiskStamp diskStamp(const QString &path);
+    //! Notes the file as this editor read (stamped before the read) or wrote it.
+    void rememberOnDisk(const QString &path, const DiskStamp &stamp) { diskStamps[stampKey(path)] = stamp; }
+    void rememberOnDisk(const QString &path) { rememberOnDisk(path, diskStamp(path)); }
+    static QString stampKey(const QString &path);
+    //! Before a write over a file this editor read: true when the file is still as the editor
+    //! last saw it (or gone), else the user is asked whether the other change may be lost.
+    bool mayOverwrite(const QString &path);
 
     std::vector<FileItemData *> files;
+    // The files read or written, by their path with links resolved.
+    std::map<QString, DiskStamp> diskStamps;
     Project *project = nullptr;
     ElementView *elementView = nullptr;
     ParameterView *parameterView = nullptr;

@@ -18,11 +18,14 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTreeView>
+#include <sys/stat.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMException.hpp>
@@ -40,6 +43,39 @@ QString domMessage(const XMLCh *message) {
   return message ? QString::fromUtf16(reinterpret_cast<const char16_t *>(message)) : QString();
 }
 
+}
+
+// A file is known by the path it has with its links resolved.
+QString MainWindow::stampKey(const QString &path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+MainWindow::DiskStamp MainWindow::diskStamp(const QString &path) {
+  DiskStamp stamp;
+  // Only a file can hold another change; anything else fails the write with its own reason.
+  struct stat st;
+  if (stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return stamp;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+bool MainWindow::mayOverwrite(const QString &path) {
+  const auto known = diskStamps.find(stampKey(path));
+  if (known == diskStamps.end())
+    return true;
+  const DiskStamp now = diskStamp(path);
+  if (now.size < 0 || now == known->second)
+    return true;
+  return QMessageBox::warning(this, "Save",
+                              QFileInfo(path).absoluteFilePath() + " has been changed on disk since it was read (by another program or another "
+                                     "editor).\nDo you want to overwrite that change?",
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MainWindow::setCurrentProjectFile(const QString &fileName) {
@@ -191,6 +227,7 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     return false;
   }
   // Everything is parsed and built before the open project changes: a failure leaves it.
+  const DiskStamp read = diskStamp(fileName);
   DOMDocument *loaded = plainParser.parseFile(fileName.toStdString());
   if (!loaded) {
     reportError("Unable load or parse XML file: " + fileName + ": " + QString::fromStdString(plainParser.lastError()));
@@ -229,6 +266,7 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     return false;
   }
 
+  rememberOnDisk(fileName, read);
   resetForProject();
   if (updateRecent) {
     setProjectFile(QDir::current().relativeFilePath(fileName));
@@ -272,6 +310,10 @@ bool MainWindow::saveProject(const QString &fileName, bool clearModified) {
   const QString target = fileName.isEmpty() ? projectFile : fileName;
   if (target.isEmpty())
     return saveProjectAs();
+  if (!mayOverwrite(target)) {
+    statusBar()->showMessage("Not saved: " + QFileInfo(target).absoluteFilePath() + " has been changed on disk.");
+    return false;
+  }
   try {
     writeDocument(doc, target);
   } catch (const std::exception &e) {
@@ -281,6 +323,7 @@ bool MainWindow::saveProject(const QString &fileName, bool clearModified) {
     reportError("Unknown exception");
     return false;
   }
+  rememberOnDisk(target);
   if (clearModified)
     setWindowModified(false);
   return true;
@@ -297,6 +340,8 @@ bool MainWindow::saveProjectAs(QString file) {
   if (!file.endsWith(".jvkx"))
     file += ".jvkx";
   const QString absolute = QDir::current().absoluteFilePath(file);
+  // The name was chosen for this save: whatever the file held may go.
+  diskStamps.erase(stampKey(absolute));
   doc->setDocumentURI(Plexary::X() % absolute.toStdString());
   setProjectFile(QDir::current().relativeFilePath(absolute));
   setCurrentProjectFile(absolute);
@@ -305,8 +350,13 @@ bool MainWindow::saveProjectAs(QString file) {
 
 bool MainWindow::saveReferencedFile(int index) {
   FileItemData *file = files.at(index);
+  const QString path = file->getFileInfo().absoluteFilePath();
+  if (!mayOverwrite(path)) {
+    statusBar()->showMessage("Not saved: " + path + " has been changed on disk.");
+    return false;
+  }
   try {
-    writeDocument(file->getXMLDocument(), file->getFileInfo().absoluteFilePath());
+    writeDocument(file->getXMLDocument(), path);
   } catch (const std::exception &e) {
     reportError(QString::fromStdString(e.what()));
     return false;
@@ -314,6 +364,7 @@ bool MainWindow::saveReferencedFile(int index) {
     reportError("Unknown exception");
     return false;
   }
+  rememberOnDisk(path);
   file->setModified(false);
   return true;
 }
@@ -348,9 +399,11 @@ FileItemData *MainWindow::addFile(const QFileInfo &file) {
     if (f->getFileInfo() == file)
       return f;
   const QString path = file.absoluteFilePath();
+  const DiskStamp read = diskStamp(path);
   DOMDocument *parsed = plainParser.parseFile(path.toStdString());
   if (!parsed)
     throw std::runtime_error("Unable to load or parse XML file: " + path.toStdString() + ": " + plainParser.lastError());
+  rememberOnDisk(path, read);
   auto *item = new FileItemData(parsed);
   files.push_back(item);
   fileModel->createFileItem(item);

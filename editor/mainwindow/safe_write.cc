@@ -1,19 +1,16 @@
 #include "editor/mainwindow/safe_write.h"
 #include "xmlhelper/dom.h"
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-#include <boost/filesystem/operations.hpp>
-#include <fcntl.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMLSOutput.hpp>
 #include <xercesc/dom/DOMLSSerializer.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 
-namespace bfs = boost::filesystem;
 using namespace xercesc;
 
 namespace JorvakGUI {
@@ -23,19 +20,6 @@ namespace {
 [[noreturn]] void fail(const std::string &path, const std::string &reason) {
   throw std::runtime_error("Unable to write XML file " + path + ": " + reason);
 }
-
-// Removes the temporary file unless it was renamed.
-struct TemporaryFile {
-    std::string path;
-    int fd = -1;
-    bool kept = false;
-    ~TemporaryFile() {
-      if (fd >= 0)
-        close(fd);
-      if (!kept)
-        unlink(path.c_str());
-    }
-};
 
 }
 
@@ -51,51 +35,30 @@ void writeFileSafely(DOMDocument *document, DOMLSSerializer *serializer, const s
       fail(path, "the document cannot be serialized");
   }
 
-  // Through a link the file it points to is replaced, not the link.
-  bfs::path target = bfs::absolute(path);
-  boost::system::error_code ec;
-  if (bfs::is_symlink(bfs::symlink_status(target, ec))) {
-    bfs::path resolved = bfs::canonical(target, ec);
-    if (!ec)
-      target = resolved;
-  }
-  mode_t mode;
+  // The mode bits decide, not whether this user could write anyway (root can): a file made
+  // read-only is never replaced behind its owner's back.
+  const QString name = QString::fromStdString(path);
   struct stat existing;
-  if (stat(target.c_str(), &existing) == 0)
-    mode = existing.st_mode & 07777;
-  else {
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && (existing.st_mode & 0222) == 0)
+    fail(path, "the file is read-only");
+
+  // QSaveFile writes beside the target (through a symbolic link: beside the file it points
+  // to), keeps the mode of the file it replaces and renames over it on commit.
+  QSaveFile file(name);
+  if (!file.open(QIODevice::WriteOnly))
+    fail(path, file.errorString().toStdString());
+  const auto length = static_cast<qint64>(buffer.getLen());
+  if (file.write(reinterpret_cast<const char *>(buffer.getRawBuffer()), length) != length)
+    fail(path, file.errorString().toStdString());
+  if (!file.commit())
+    fail(path, file.errorString().toStdString());
+  if (!exists) {
+    // A new file gets what the umask leaves of 0666, as any program's new file.
     const mode_t mask = umask(0);
     umask(mask);
-    mode = 0666 & ~mask;
+    chmod(QFile::encodeName(QFileInfo(name).canonicalFilePath()).constData(), 0666 & ~mask);
   }
-
-  TemporaryFile tmp;
-  tmp.path = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  tmp.fd = mkstemp(tmp.path.data());
-  if (tmp.fd < 0) {
-    tmp.kept = true; // nothing was made
-    fail(path, std::strerror(errno));
-  }
-  const char *data = reinterpret_cast<const char *>(buffer.getRawBuffer());
-  std::size_t left = buffer.getLen();
-  while (left > 0) {
-    const ssize_t n = write(tmp.fd, data, left);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      fail(path, std::strerror(errno));
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (fchmod(tmp.fd, mode) != 0 || fsync(tmp.fd) != 0)
-    fail(path, std::strerror(errno));
-  const int closed = close(tmp.fd);
-  tmp.fd = -1;
-  if (closed != 0)
-    fail(path, std::strerror(errno));
-  if (rename(tmp.path.c_str(), target.c_str()) != 0)
-    fail(path, std::strerror(errno));
-  tmp.kept = true;
 }
 
 }

@@ -15,11 +15,12 @@ class DOMLSSerializer;
 
 namespace JorvakGUI {
 
-//! Serializes the document (UTF-8) into a temporary file in the target's directory, flushes it
-//! to the disk and renames it to the target (through a symbolic link: its target). The file
-//! keeps the mode of the file it replaces, else gets the one the umask gives a new file.
-//! Throws std::runtime_error "Unable to write XML file <path>: <reason>" (the target is then
-//! untouched and no temporary file is left); the serializer's own exceptions pass through.
+//! Serializes the document (UTF-8) into a temporary file in the target's directory and renames
+//! it to the target (through a symbolic link: its target), by QSaveFile. The file keeps the
+//! mode of the file it replaces, else gets the one the umask gives a new file. A file whose
+//! mode has no write bit is refused, whoever runs the editor. Throws std::runtime_error
+//! "Unable to write XML file <path>: <reason>" (the target is then untouched and no temporary
+//! file is left); the serializer's own exceptions pass through.
 JORVAKGUI_EXPORT void writeFileSafely(xercesc::DOMDocument *document, xercesc::DOMLSSerializer *serializer,
                                       const std::string &path);
 

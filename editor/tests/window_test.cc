@@ -356,7 +356,7 @@ TEST_F(Window, AProjectBelowADirectoryWithUrlCharactersOpensAndSavesThere) {
   EXPECT_EQ(w.getFiles()[0]->getFileInfo().absoluteFilePath().toStdString(), (file.parent_path() / "link.jvkmx").string());
   // Named relative to the project opened, not to the directory before it.
   EXPECT_EQ(w.getFiles()[0]->getName().toStdString(), "link.jvkmx");
-  write(file, "overwritten by the save");
+  bfs::remove(file); // a file changed since it was read would be a question first
   ASSERT_TRUE(w.saveProject());
   EXPECT_NE(slurp(file).find("PendulumChain"), std::string::npos);
   // Nothing was written under a decoded name ("a", "a#b A"); .config holds the settings.
@@ -385,8 +385,10 @@ TEST_F(Window, UnsavedChangesAreAskedForBeforeTheyGo) {
     MainWindow w({QString::fromStdString(file.string())});
     ASSERT_EQ(w.getFiles().size(), 1u);
     const bfs::path link = file.parent_path() / "link.jvkmx";
-    write(file, "old");
-    write(link, "old");
+    // Gone files show whether the save wrote them (a file changed since it was read would be
+    // a question first).
+    bfs::remove(file);
+    bfs::remove(link);
     w.setProjectModified(c.project);
     w.getFiles()[0]->setModified(c.referenced);
     BoxCatcher box;
@@ -395,8 +397,8 @@ TEST_F(Window, UnsavedChangesAreAskedForBeforeTheyGo) {
     EXPECT_EQ(w.maybeSave(), c.goOn);
     EXPECT_EQ(box.title, "Application");
     EXPECT_EQ(box.text, QString(c.text) + "\nDo you want to save your changes?");
-    EXPECT_EQ(slurp(file) != "old", c.written);
-    EXPECT_EQ(slurp(link) != "old", c.written);
+    EXPECT_EQ(bfs::exists(file), c.written);
+    EXPECT_EQ(bfs::exists(link), c.written);
     if (c.written) {
       EXPECT_FALSE(w.isWindowModified());
       EXPECT_FALSE(w.getFiles()[0]->getModified());
@@ -438,6 +440,89 @@ TEST_F(Window, SavingReplacesTheFileInOneStepAndKeepsItsMode) {
   for (const auto &e : bfs::directory_iterator(file.parent_path()))
     entries += e.path().filename().string()[0] == '.';
   EXPECT_EQ(entries, 0); // no temporary file left
+}
+
+TEST_F(Window, ASaveChecksTheFileOnDiskBeforeItWritesOverIt) {
+  // What happened to the file on disk after the editor read it, and what the user answers.
+  enum class Change { none, rewritten, replaced, removed, readOnly };
+  struct Case {
+      const char *what;
+      bool referenced;
+      Change change;
+      QMessageBox::StandardButton answer; // NoButton: no question expected
+      bool written;
+      const char *status; // the start of the status bar's message after the save
+  };
+  const Case cases[] = {
+    {"unchanged project", false, Change::none, QMessageBox::NoButton, true, ""},
+    {"project rewritten, kept", false, Change::rewritten, QMessageBox::No, false, "Not saved: "},
+    {"project rewritten, overwritten", false, Change::rewritten, QMessageBox::Yes, true, ""},
+    {"project replaced by a second editor, kept", false, Change::replaced, QMessageBox::No, false, "Not saved: "},
+    {"project removed", false, Change::removed, QMessageBox::NoButton, true, ""},
+    {"read-only project", false, Change::readOnly, QMessageBox::NoButton, false, "Unable to write XML file "},
+    {"referenced file rewritten, kept", true, Change::rewritten, QMessageBox::No, false, "Not saved: "},
+    {"referenced file rewritten, overwritten", true, Change::rewritten, QMessageBox::Yes, true, ""},
+    {"read-only referenced file", true, Change::readOnly, QMessageBox::NoButton, false, "Unable to write XML file "},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const bfs::path file = project("pendulum_chain", std::to_string(n++));
+    MainWindow w({QString::fromStdString(file.string())});
+    ASSERT_EQ(w.getFiles().size(), 1u);
+    waitIdle(w); // the preview's end would overwrite the status bar
+    w.statusBar()->clearMessage();
+    const bfs::path target = c.referenced ? file.parent_path() / "link.jvkmx" : file;
+    switch (c.change) {
+      case Change::none: break;
+      case Change::rewritten: std::ofstream(target.string(), std::ios::app) << "<!-- another program -->\n"; break;
+      case Change::replaced:
+        write(file.parent_path() / "other", slurp(target) + "<!-- a second editor -->\n");
+        bfs::rename(file.parent_path() / "other", target);
+        break;
+      case Change::removed: bfs::remove(target); break;
+      case Change::readOnly: chmod(target.c_str(), 0444); break;
+    }
+    const std::string other = c.change == Change::removed ? "" : slurp(target);
+    struct stat before {};
+    stat(target.c_str(), &before);
+    auto save = [&] { return c.referenced ? w.saveReferencedFile(0) : w.saveProject(); };
+    BoxCatcher box;
+    box.answer = c.answer;
+    if (c.answer == QMessageBox::NoButton)
+      box.tries = 2; // a box would be a fault: it is closed, and seen below
+    box.arm();
+    EXPECT_EQ(save(), c.written);
+    while (box.title.isEmpty() && box.tries > 0)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (c.answer == QMessageBox::NoButton)
+      EXPECT_EQ(box.title, "");
+    else {
+      EXPECT_EQ(box.title, "Save");
+      EXPECT_TRUE(box.text.startsWith(QString::fromStdString(target.string()) + " has been changed on disk")) << box.text.toStdString();
+    }
+    EXPECT_EQ(slurp(target) != other, c.written);
+    EXPECT_EQ(w.statusBar()->currentMessage().toStdString().rfind(c.status, 0), 0u)
+      << w.statusBar()->currentMessage().toStdString();
+    if (c.change == Change::readOnly) {
+      // The file itself stays: same inode, same mode, the text it had.
+      struct stat after {};
+      ASSERT_EQ(stat(target.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode & 07777, 0444u);
+      EXPECT_NE(w.statusBar()->currentMessage().indexOf("the file is read-only"), -1);
+    }
+    if (c.written) {
+      // The editor knows the file it wrote: the next save asks nothing.
+      BoxCatcher again;
+      again.tries = 2;
+      again.arm();
+      EXPECT_TRUE(save());
+      while (again.title.isEmpty() && again.tries > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+      EXPECT_EQ(again.title, "");
+    }
+  }
 }
 
 TEST_F(Window, TheTemporaryDirectoryIsPrivateAndGoesWithTheWindow) {
