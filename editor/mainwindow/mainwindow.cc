@@ -87,6 +87,7 @@ MainWindow::MainWindow(const QStringList &arguments) {
   // Error texts of this process and of the programs it starts carry their locations as HTML.
   setenv("PLEXARY_ERROROUTPUT", "HTMLXPATH", 1);
   serializer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
+  snapshotSerializer = impl->createLSSerializer();
   // A window that cannot be built gives the pointer back to the window it found.
   MainWindowInterface *const previousWindow = mw;
   mw = this;
@@ -106,12 +107,14 @@ MainWindow::MainWindow(const QStringList &arguments) {
     if (!uniqueTempDir.empty())
       bfs::remove_all(uniqueTempDir, ec);
     serializer->release();
+    snapshotSerializer->release();
     mw = previousWindow;
     throw;
   }
 
   buildViews();
   buildMenus();
+  makeUndoStack();
   buildDocks();
   statusBar();
   installMessageStreams();
@@ -189,6 +192,7 @@ MainWindow::~MainWindow() {
   releaseDocument(doc);
   doc = nullptr;
   serializer->release();
+  snapshotSerializer->release();
   if (mw == this)
     mw = nullptr;
 }

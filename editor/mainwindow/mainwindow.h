@@ -20,12 +20,12 @@
 #include "editor/trees/views.h"
 #include <array>
 #include <functional>
-#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 #include <boost/filesystem/path.hpp>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProcess>
@@ -36,6 +36,7 @@
 class QAction;
 class QDockWidget;
 class QShortcut;
+class QUndoStack;
 
 namespace XERCES_CPP_NAMESPACE {
 class DOMDocument;
@@ -221,15 +222,24 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void updateNames(EmbedItemData *item);
     void updateValues(EmbedItemData *item);
 
-    // Undo: whole-document snapshots (the project document first, then the referenced files).
+    // Undo: snapshots of every document (the project document first, then the referenced
+    // files), each kept as compressed XML text in a QUndoStack. The stack's clean state is the
+    // state last saved: undo and redo set the window's modified mark from it, and a change
+    // that takes no snapshot leaves it for good. At most maxUndo snapshots are kept and at
+    // most maxUndoBytes bytes of them together (the newest is always kept); the oldest go.
+    //! Throws what serializing a document throws (running out of memory).
     void updateUndos();
     void undo();
     void redo();
     //! Builds the items and rows again from the documents, keeping the element tree's state.
     void rebuildTree();
-    int getNumberOfUndos() const { return static_cast<int>(undos.size()); }
-    int getNumberOfRedos() const { return static_cast<int>(redos.size()); }
+    int getNumberOfUndos() const;
+    int getNumberOfRedos() const;
     int getMaxUndo() const { return maxUndo; }
+    long long getMaxUndoBytes() const { return maxUndoBytes; }
+    void setMaxUndoBytes(long long bytes) { maxUndoBytes = bytes; }
+    //! The bytes the kept snapshots hold now (undone ones hold two states).
+    long long getUndoBytes() const;
 
     // Parameter evaluation in the editor's process.
     ParameterLevels updateParameters(EmbedItemData *item, bool exceptLatestParameter = false) override;
@@ -304,6 +314,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
   protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    //! A modified mark set while the undo stack is at its clean state comes from a change
+    //! without a snapshot: the saved state can no longer be reached by undo or redo.
+    void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -340,13 +353,25 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! The parameter levels of the element row `current` (a container row: its element), the
     //! outermost first, and its highlight; other rows change nothing.
     void elementChanged(const QModelIndex &current);
-    //! Releases the documents of a snapshot.
-    void releaseSnapshot(std::vector<xercesc::DOMDocument *> &snapshot);
-    //! The documents shown now, as a snapshot (not copies).
+    //! The documents shown now (the project's first).
     std::vector<xercesc::DOMDocument *> currentDocuments();
-    void restoreSnapshot(std::vector<xercesc::DOMDocument *> snapshot);
-    //! Undo (from undos to redos) or redo (the other way).
-    void step(std::deque<std::vector<xercesc::DOMDocument *>> &from, std::deque<std::vector<xercesc::DOMDocument *>> &to);
+    class Snapshot;
+    //! One document of a snapshot: its URI and its XML text, compressed.
+    struct PackedDocument {
+        QString uri;
+        QByteArray text;
+    };
+    using PackedState = std::vector<PackedDocument>;
+    PackedState packDocuments();
+    //! Makes the packed documents current and builds the items from them; `replaced` is the
+    //! state they replace (a referenced file whose text differs is marked modified). False,
+    //! reported, when a document does not parse (nothing changed then).
+    bool restoreDocuments(const PackedState &state, const PackedState &replaced);
+    //! After an undo or a redo: the actions, the modified mark, the preview.
+    void undoStepDone();
+    //! Drops the oldest snapshots beyond maxUndo and maxUndoBytes.
+    void trimUndos();
+    void makeUndoStack();
     void clearUndos();
     //! Removes the rows and the project's items (the documents stay), the element tree's
     //! state saved into `state`.
@@ -437,13 +462,16 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     std::vector<QShortcut *> expandShortcuts;
     QTimer autoSaveTimer;
     int maxUndo = 10;
+    long long maxUndoBytes = 256ll << 20;
     bool autoRefresh = true;
     bool statusUpdate = true;
     bool viewAllOnReload = false;
     bool autoSaved = false;
-    // While items are rebuilt from restored documents: removed files keep their documents.
+    // While items are rebuilt from the documents: removed files keep their documents.
     bool keepDocuments = false;
-    std::deque<std::vector<xercesc::DOMDocument *>> undos, redos;
+    QUndoStack *undoStack = nullptr;
+    // Writes snapshots: the text as it stands (the file serializer pretty-prints).
+    xercesc::DOMLSSerializer *snapshotSerializer = nullptr;
     boost::filesystem::path uniqueTempDir;
     QAction *actionSave = nullptr;
     QAction *actionSaveProject = nullptr;

@@ -1,5 +1,6 @@
 // Structural editing (add, remove, copy, paste, move, enable), the property editors' protocol,
-// and undo: whole-document snapshots, the items and rows rebuilt from the documents.
+// and undo: snapshots of every document as compressed text, the items and rows rebuilt from
+// the documents.
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/embed.h"
@@ -15,15 +16,22 @@
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
 #include "viewer/widgets/abstract_view_filter.h"
-#include "xmlhelper/document_copy.h"
 #include "xmlhelper/dom.h"
 #include <QAction>
 #include <QDialog>
+#include <QEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QUndoStack>
+#include <map>
+#include <memory>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMLSOutput.hpp>
+#include <xercesc/dom/DOMLSSerializer.hpp>
 #include <xercesc/dom/DOMProcessingInstruction.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
 
 using namespace xercesc;
 
@@ -88,45 +96,37 @@ bool removable(Element *element) {
 
 // --- Undo --------------------------------------------------------------------------------
 
-void MainWindow::releaseSnapshot(std::vector<DOMDocument *> &snapshot) {
-  for (DOMDocument *d : snapshot)
-    releaseDocument(d);
-  snapshot.clear();
-}
-
-void MainWindow::clearUndos() {
-  for (auto *queue : {&undos, &redos})
-    for (auto &s : *queue)
-      releaseSnapshot(s);
-  undos.clear();
-  redos.clear();
-  if (actionUndo)
-    actionUndo->setEnabled(false);
-  if (actionRedo)
-    actionRedo->setEnabled(false);
-}
-
-void MainWindow::updateUndos() {
-  std::vector<DOMDocument *> snapshot;
-  try {
-    for (DOMDocument *d : currentDocuments()) {
-      snapshot.push_back(Plexary::copyDocument(d));
-      snapshot.back()->setDocumentURI(d->getDocumentURI());
+// The state before one change; while the change is undone, also the state it had made.
+class MainWindow::Snapshot : public QUndoCommand {
+  public:
+    Snapshot(MainWindow *window, PackedState before) : window(window), before(std::move(before)) {}
+    //! The first call is the push (the change itself is made by the caller); later ones
+    //! restore the state the undo packed.
+    void redo() override {
+      if (pushed && window->restoreDocuments(after, before))
+        after.clear();
+      pushed = true;
     }
-  } catch (...) {
-    releaseSnapshot(snapshot);
-    throw;
-  }
-  undos.push_back(std::move(snapshot));
-  if (static_cast<int>(undos.size()) > maxUndo) {
-    releaseSnapshot(undos.front());
-    undos.pop_front();
-  }
-  for (auto &s : redos)
-    releaseSnapshot(s);
-  redos.clear();
-  actionUndo->setEnabled(true);
-  actionRedo->setEnabled(false);
+    void undo() override { window->restoreDocuments(before, after); }
+    long long bytes() const {
+      long long n = 0;
+      for (const PackedState *state : {&before, &after})
+        for (const PackedDocument &d : *state)
+          n += d.text.size();
+      return n;
+    }
+
+    MainWindow *const window;
+    PackedState before, after;
+    bool pushed = false;
+};
+
+namespace {
+
+// What a snapshot's text costs to make matters more than its last bytes: zlib's fastest level
+// still shrinks XML about tenfold.
+constexpr int packLevel = 1;
+
 }
 
 std::vector<DOMDocument *> MainWindow::currentDocuments() {
@@ -134,6 +134,137 @@ std::vector<DOMDocument *> MainWindow::currentDocuments() {
   for (FileItemData *f : files)
     current.push_back(f->getXMLDocument());
   return current;
+}
+
+MainWindow::PackedState MainWindow::packDocuments() {
+  PackedState state;
+  Plexary::X x;
+  for (DOMDocument *d : currentDocuments()) {
+    MemBufFormatTarget buffer;
+    std::unique_ptr<DOMLSOutput, void (*)(DOMLSOutput *)> output(impl->createLSOutput(),
+                                                                [](DOMLSOutput *o) { o->release(); });
+    output->setByteStream(&buffer);
+    output->setEncoding(x % "UTF-8");
+    if (!snapshotSerializer->write(d, output.get()))
+      throw std::runtime_error("The document " + x % d->getDocumentURI() + " cannot be serialized for undo.");
+    state.push_back({QString::fromStdString(x % d->getDocumentURI()),
+                     qCompress(buffer.getRawBuffer(), static_cast<int>(buffer.getLen()), packLevel)});
+  }
+  return state;
+}
+
+bool MainWindow::restoreDocuments(const PackedState &state, const PackedState &replaced) {
+  // Everything is parsed before anything changes.
+  std::vector<DOMDocument *> parsed;
+  for (const PackedDocument &d : state) {
+    const QByteArray text = qUncompress(d.text);
+    DOMDocument *document = plainParser.parseString(text.toStdString(), d.uri.toStdString());
+    if (!document) {
+      for (DOMDocument *p : parsed)
+        releaseDocument(p);
+      reportError("The state to restore does not parse: " + d.uri + ": " + QString::fromStdString(plainParser.lastError()));
+      return false;
+    }
+    parsed.push_back(document);
+  }
+  // A referenced file whose text the step changes needs saving, as does one that needed it.
+  std::map<QString, QByteArray> before;
+  for (std::size_t i = 1; i < replaced.size(); ++i)
+    before[replaced[i].uri] = replaced[i].text;
+  std::map<QString, bool> wasModified;
+  for (FileItemData *f : files)
+    wasModified[QString::fromStdString(Plexary::X() % f->getXMLDocument()->getDocumentURI())] = f->getModified();
+
+  const std::vector<DOMDocument *> old = currentDocuments();
+  ElementView::Node treeState;
+  dropItems(treeState);
+  keepDocuments = true;
+  while (!files.empty())
+    removeFile(files.back());
+  keepDocuments = false;
+  for (DOMDocument *d : old)
+    releaseDocument(d);
+  doc = parsed[0];
+  for (std::size_t i = 1; i < parsed.size(); ++i) {
+    auto *item = new FileItemData(parsed[i]);
+    const auto b = before.find(state[i].uri);
+    item->setModified(wasModified[state[i].uri] || b == before.end() || b->second != state[i].text);
+    files.push_back(item);
+    fileModel->createFileItem(item);
+  }
+  showItems(treeState);
+  return true;
+}
+
+void MainWindow::makeUndoStack() {
+  undoStack = new QUndoStack(this);
+  if (actionUndo) {
+    actionUndo->setEnabled(false);
+    connect(undoStack, &QUndoStack::canUndoChanged, actionUndo, &QAction::setEnabled);
+  }
+  if (actionRedo) {
+    actionRedo->setEnabled(false);
+    connect(undoStack, &QUndoStack::canRedoChanged, actionRedo, &QAction::setEnabled);
+  }
+}
+
+void MainWindow::clearUndos() {
+  if (undoStack)
+    undoStack->clear();
+}
+
+int MainWindow::getNumberOfUndos() const { return undoStack ? undoStack->index() : 0; }
+
+int MainWindow::getNumberOfRedos() const { return undoStack ? undoStack->count() - undoStack->index() : 0; }
+
+long long MainWindow::getUndoBytes() const {
+  long long n = 0;
+  for (int i = 0; undoStack && i < undoStack->count(); ++i)
+    n += static_cast<const Snapshot *>(undoStack->command(i))->bytes();
+  return n;
+}
+
+void MainWindow::updateUndos() {
+  // Pushing drops the undone states; their command redoes nothing now.
+  undoStack->push(new Snapshot(this, packDocuments()));
+  trimUndos();
+}
+
+void MainWindow::trimUndos() {
+  // QUndoStack drops old commands only by its count limit, which it lets change only while
+  // empty: the kept snapshots move to a new stack, the clean state with them.
+  const int n = undoStack->count();
+  int first = std::max(0, n - std::max(maxUndo, 1));
+  long long bytes = 0;
+  for (int i = first; i < n; ++i)
+    bytes += static_cast<const Snapshot *>(undoStack->command(i))->bytes();
+  while (first < n - 1 && bytes > maxUndoBytes)
+    bytes -= static_cast<const Snapshot *>(undoStack->command(first++))->bytes();
+  if (first == 0)
+    return;
+  std::vector<PackedState> kept;
+  for (int i = first; i < n; ++i)
+    kept.push_back(std::move(const_cast<Snapshot *>(static_cast<const Snapshot *>(undoStack->command(i)))->before));
+  const int clean = undoStack->cleanIndex() - first; // below 0: no longer reachable
+  QUndoStack *previous = undoStack;
+  undoStack = nullptr;
+  makeUndoStack();
+  undoStack->resetClean();
+  for (int i = 0; i < static_cast<int>(kept.size()); ++i) {
+    if (i == clean)
+      undoStack->setClean();
+    undoStack->push(new Snapshot(this, std::move(kept[i])));
+  }
+  if (clean == static_cast<int>(kept.size()))
+    undoStack->setClean();
+  previous->disconnect(); // its end must not reach the actions
+  delete previous;
+}
+
+void MainWindow::undoStepDone() {
+  setWindowModified(!undoStack->isClean());
+  if (autoRefresh)
+    refresh();
 }
 
 void MainWindow::dropItems(ElementView::Node &state) {
@@ -145,8 +276,7 @@ void MainWindow::dropItems(ElementView::Node &state) {
   elementModel->removeRows(0, elementModel->rowCount());
   setElementClipboard(nullptr, false);
   setParameterClipboard(nullptr, false);
-  // The documents stay: the items go before them, and the undo queues own the documents
-  // that stop being current.
+  // The documents stay: the items go before them.
   keepDocuments = true;
   delete project;
   project = nullptr;
@@ -171,51 +301,38 @@ void MainWindow::showItems(const ElementView::Node &state) {
   }
 }
 
-void MainWindow::restoreSnapshot(std::vector<DOMDocument *> snapshot) {
-  ElementView::Node state;
-  dropItems(state);
-  keepDocuments = true;
-  while (!files.empty())
-    removeFile(files.back());
-  keepDocuments = false;
-  doc = snapshot[0];
-  for (std::size_t i = 1; i < snapshot.size(); ++i) {
-    auto *item = new FileItemData(snapshot[i]);
-    files.push_back(item);
-    fileModel->createFileItem(item);
-  }
-  showItems(state);
-}
-
 void MainWindow::rebuildTree() {
   ElementView::Node state;
   dropItems(state);
   showItems(state);
 }
 
-void MainWindow::step(std::deque<std::vector<DOMDocument *>> &from, std::deque<std::vector<DOMDocument *>> &to) {
-  // The documents only change hands: the current ones go to `to`, the restored ones come
-  // out of `from`.
-  to.push_back(currentDocuments());
-  std::vector<DOMDocument *> snapshot = std::move(from.back());
-  from.pop_back();
-  restoreSnapshot(std::move(snapshot));
-  if (autoRefresh)
-    refresh();
-  actionUndo->setEnabled(!undos.empty());
-  actionRedo->setEnabled(!redos.empty());
-}
-
 void MainWindow::undo() {
-  if (undos.empty())
+  if (!undoStack->canUndo())
     return;
-  setWindowModified(true);
-  step(undos, redos);
+  // The state that goes is packed first: a failure there leaves everything as it is.
+  auto *step = const_cast<Snapshot *>(static_cast<const Snapshot *>(undoStack->command(undoStack->index() - 1)));
+  try {
+    step->after = packDocuments();
+  } catch (const std::exception &e) {
+    reportError(QString::fromStdString(e.what()));
+    return;
+  }
+  undoStack->undo();
+  undoStepDone();
 }
 
 void MainWindow::redo() {
-  if (!redos.empty())
-    step(redos, undos);
+  if (!undoStack->canRedo())
+    return;
+  undoStack->redo();
+  undoStepDone();
+}
+
+void MainWindow::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::ModifiedChange && isWindowModified() && undoStack && undoStack->isClean())
+    undoStack->resetClean();
+  QMainWindow::changeEvent(event);
 }
 
 // --- Marks and references ----------------------------------------------------------------

@@ -88,13 +88,14 @@ void MainWindow::onWrite(PropertyDialog *dialog, const std::function<void()> &wr
 
 void MainWindow::writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter) {
   // A new item's first write takes no snapshot: its add operation took one.
+  // The snapshot comes before the mark: the mark of a change without one leaves the saved state.
+  if (dialog->getCancel())
+    updateUndos();
   FileItemData *dedicated = parameter ? item->getDedicatedParameterFileItem() : item->getDedicatedFileItem();
   if (dedicated)
     dedicated->setModified(true);
   else
     setWindowModified(true);
-  if (dialog->getCancel())
-    updateUndos();
   dialog->fromWidget();
   if (parameter) {
     parameter->updateValue();
@@ -155,11 +156,11 @@ void MainWindow::openCloneEditor() {
   auto *dialog = new ClonePropertyDialog(element);
   startEditor(dialog, true);
   auto write = [this, dialog, element] {
+    updateUndos();
     if (element->getDedicatedFileItem())
       element->getDedicatedFileItem()->setModified(true);
     else
       setWindowModified(true);
-    updateUndos();
     dialog->fromWidget();
     element->updateName();
     element->updateStatus();

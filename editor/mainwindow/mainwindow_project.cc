@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTreeView>
+#include <QUndoStack>
 #include <sys/stat.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -324,8 +325,10 @@ bool MainWindow::saveProject(const QString &fileName, bool clearModified) {
     return false;
   }
   rememberOnDisk(target);
-  if (clearModified)
+  if (clearModified) {
     setWindowModified(false);
+    undoStack->setClean();
+  }
   return true;
 }
 

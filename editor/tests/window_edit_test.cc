@@ -29,7 +29,10 @@
 #include <QRadioButton>
 #include <functional>
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMCDATASection.hpp>
+#include <xercesc/dom/DOMComment.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMText.hpp>
 
 namespace bfs = boost::filesystem;
 using JorvakGUI::MainWindow;
@@ -181,6 +184,97 @@ TEST_F(Edit, UndoRestoresTheReferencedFilesWithTheProject) {
   for (int i = 0; i < 3; ++i)
     w->redo();
   EXPECT_EQ(x % w->getFiles()[0]->getXMLDocument()->getDocumentElement()->getAttribute(x % "edit"), "2");
+}
+
+TEST_F(Edit, UndoAndRedoClearTheModifiedMarkExactlyAtTheSavedState) {
+  auto edit = [&](bool enable) {
+    select(child(model(), objects(), "Body0"));
+    w->enableElement(enable);
+  };
+  edit(false);
+  ASSERT_TRUE(w->saveProject());
+  EXPECT_FALSE(w->isWindowModified());
+  edit(true);
+  EXPECT_TRUE(w->isWindowModified());
+  // Undo {0, 1} states from the end; the mark after each step.
+  const struct {
+      bool undo, modified;
+  } steps[] = {{true, false}, {true, true}, {false, false}, {false, true}, {true, false}};
+  for (const auto &s : steps) {
+    s.undo ? w->undo() : w->redo();
+    EXPECT_EQ(w->isWindowModified(), s.modified);
+  }
+  // A change without a snapshot (a move, an edit of the XML source) at the saved state: no
+  // step leads back to an unmodified project any more.
+  w->setProjectModified(true);
+  w->redo();
+  EXPECT_TRUE(w->isWindowModified());
+  w->undo();
+  EXPECT_TRUE(w->isWindowModified());
+}
+
+TEST_F(Edit, TheUndoHistoryStaysWithinItsByteBoundAndKeepsTheNewestSnapshot) {
+  w->updateUndos();
+  const long long one = w->getUndoBytes();
+  ASSERT_GT(one, 0);
+  // Compressed text: far less than the document's own text.
+  EXPECT_LT(one, static_cast<long long>(document().size()));
+  w->setMaxUndoBytes(3 * one + one / 2);
+  for (int i = 0; i < 6; ++i)
+    w->updateUndos();
+  EXPECT_EQ(w->getNumberOfUndos(), 3);
+  EXPECT_LE(w->getUndoBytes(), w->getMaxUndoBytes());
+  w->setMaxUndoBytes(1);
+  w->updateUndos();
+  EXPECT_EQ(w->getNumberOfUndos(), 1);
+  const std::string before = document();
+  Plexary::X x;
+  w->getDocument()->getDocumentElement()->setAttribute(x % "edit", x % "1");
+  w->undo();
+  EXPECT_EQ(document(), before);
+  EXPECT_FALSE(w->findAction("Undo")->isEnabled());
+}
+
+TEST_F(Edit, ASnapshotGivesBackEveryShippedProjectAsItWas) {
+  std::vector<bfs::path> shipped;
+  for (const auto &e : bfs::directory_iterator(JORVAK_EXAMPLE_PROJECTS))
+    shipped.push_back(e.path() / (e.path().filename().string() + ".jvkx"));
+  shipped.push_back(bfs::path(dir.path()) / "fb.jvkx");
+  Plexary::X x;
+  int n = 0;
+  for (const bfs::path &original : shipped) {
+    SCOPED_TRACE(original.string());
+    const bfs::path folder = bfs::path(dir.path()) / std::to_string(n++);
+    copyDirectory(original.parent_path(), folder);
+    ASSERT_TRUE(w->loadProject(QString::fromStdString((folder / original.filename()).string()), true));
+    waitIdle(*w);
+    // Text that a careless round trip through XML text would change.
+    xercesc::DOMElement *root = w->getDocument()->getDocumentElement();
+    root->setAttribute(x % "odd", x % "a\tb\nc\rd  e&<\"'");
+    root->appendChild(w->getDocument()->createTextNode(x % "x\r\ny\r"));
+    root->appendChild(w->getDocument()->createCDATASection(x % "<&>"));
+    root->appendChild(w->getDocument()->createComment(x % " a comment "));
+    const std::string before = document();
+    std::vector<std::string> files;
+    for (JorvakGUI::FileItemData *f : w->getFiles())
+      files.push_back(text(f->getXMLDocument()));
+    w->updateUndos();
+    w->getDocument()->getDocumentElement()->setAttribute(x % "edit", x % "1");
+    for (JorvakGUI::FileItemData *f : w->getFiles())
+      f->getXMLDocument()->getDocumentElement()->setAttribute(x % "edit", x % "1");
+    w->undo();
+    EXPECT_EQ(document(), before);
+    EXPECT_EQ(x % w->getDocument()->getDocumentElement()->getAttribute(x % "odd"), "a\tb\nc\rd  e&<\"'");
+    ASSERT_EQ(w->getFiles().size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(text(w->getFiles()[i]->getXMLDocument()), files[i]);
+      // The file's text changed with the step: it needs saving again.
+      EXPECT_TRUE(w->getFiles()[i]->getModified());
+    }
+    w->setProjectModified(false);
+    for (JorvakGUI::FileItemData *f : w->getFiles())
+      f->setModified(false);
+  }
 }
 
 // The rows below `row`, by name, depth first.
