@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
@@ -170,9 +171,24 @@ EchoView::EchoView(QWidget *parent) : QMainWindow(parent) {
   outputView->document()->setUndoRedoEnabled(false);
 }
 
+const QString EchoView::droppedNotice = "Earlier output was dropped: the echo view keeps the last 10 MB.\n";
+
 void EchoView::addOutputText(const QString &text) {
   QMutexLocker lock(&outTextMutex);
   outText += text;
+  if (outText.size() > 2 * maxKept)
+    cutBuffer(maxKept / 4 * 3);
+}
+
+void EchoView::cutBuffer(int keep) {
+  int cut = outText.size() - keep;
+  const int line = outText.indexOf('\n', cut);
+  if (line >= 0)
+    cut = line + 1;
+  outText.remove(0, cut);
+  outText.prepend(droppedNotice);
+  scanPos = scanDepth = complete = shownEnd = 0;
+  shownValid = false;
 }
 
 void EchoView::clearOutput() {
@@ -182,6 +198,7 @@ void EchoView::clearOutput() {
     scanPos = scanDepth = complete = shownEnd = 0;
     shownValid = false;
   }
+  parts.clear();
   outputView->clear();
 }
 
@@ -242,9 +259,51 @@ void EchoView::resetShown(const QStringList &hidden) {
   doc->setDefaultStyleSheet(styleRules());
   outputView->setHtml("<pre></pre>");
   shownHidden = hidden;
-  shownValid = true;
   tailStart = 0;
   anchorShown = false;
+  parts.clear();
+}
+
+void EchoView::dropOldParts() {
+  int partEnd = 0, documentEnd = 0, drop = 0;
+  {
+    QMutexLocker lock(&outTextMutex);
+    if (!shownValid || outText.size() <= maxKept)
+      return;
+    // Whole parts go, so that what stays in the document is what the buffer's rest shows.
+    const int target = outText.size() - maxKept / 4 * 3;
+    while (drop < static_cast<int>(parts.size()) && parts[drop].bufferEnd < target)
+      ++drop;
+    if (drop == static_cast<int>(parts.size())) {
+      // One part bigger than the bound: the buffer is cut and shown anew.
+      cutBuffer(maxKept / 4 * 3);
+      return;
+    }
+    partEnd = parts[drop].bufferEnd;
+    documentEnd = parts[drop].documentEnd;
+    outText.remove(0, partEnd);
+    outText.prepend(droppedNotice);
+    const int shift = droppedNotice.size() - partEnd;
+    scanPos += shift;
+    complete += shift;
+    shownEnd += shift;
+  }
+  QTextCursor cursor(outputView->document());
+  cursor.beginEditBlock();
+  cursor.setPosition(documentEnd, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  cursor.setPosition(0);
+  cursor.insertText(droppedNotice, QTextCharFormat());
+  const int noticeEnd = cursor.position();
+  cursor.endEditBlock();
+  const int bufferShift = droppedNotice.size() - partEnd, documentShift = noticeEnd - documentEnd;
+  parts.erase(parts.begin(), parts.begin() + drop + 1);
+  for (Part &p : parts) {
+    p.bufferEnd += bufferShift;
+    p.documentEnd += documentShift;
+  }
+  parts.insert(parts.begin(), Part{static_cast<int>(droppedNotice.size()), noticeEnd});
+  tailStart += documentShift;
 }
 
 void EchoView::updateOutput(bool moveToErrorOrEnd) {
@@ -253,16 +312,20 @@ void EchoView::updateOutput(bool moveToErrorOrEnd) {
   for (int i : {showSSE, showWarn, showInfo, showDebug, showDepr})
     if (!toggles[i]->isChecked())
       hidden << toggleTable[i][3];
-  const bool reset = !shownValid || hidden != shownHidden;
+  bool reset;
+  int partEnd;
   QString part, tail;
   {
     QMutexLocker lock(&outTextMutex);
-    if (reset)
+    reset = !shownValid || hidden != shownHidden;
+    if (reset) {
       shownEnd = 0;
+      shownValid = true;
+    }
     scanComplete(outText);
     part = outText.mid(shownEnd, complete - shownEnd);
     tail = outText.mid(complete);
-    shownEnd = complete;
+    shownEnd = partEnd = complete;
   }
   if (reset)
     resetShown(hidden);
@@ -275,8 +338,21 @@ void EchoView::updateOutput(bool moveToErrorOrEnd) {
     anchorShown = true;
   cursor.movePosition(QTextCursor::End);
   tailStart = cursor.position();
+  if (!part.isEmpty())
+    parts.push_back({partEnd, tailStart});
   const bool tailAnchor = insertPart(cursor, tail, hidden, !anchorShown);
   cursor.endEditBlock();
+  dropOldParts();
+  bool cut;
+  {
+    QMutexLocker lock(&outTextMutex);
+    cut = !shownValid;
+  }
+  if (cut) {
+    // The buffer was cut: the kept tail is rendered anew (once: it is within the bound now).
+    updateOutput(moveToErrorOrEnd);
+    return;
+  }
   if (!moveToErrorOrEnd)
     outputView->verticalScrollBar()->setValue(scroll);
   else if (anchorShown || tailAnchor)

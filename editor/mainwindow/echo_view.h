@@ -6,14 +6,19 @@
 // _ERROR, _DEPRECATED); the tool bar hides kinds, errors are always shown, the first error is
 // marked and scrolled to, and after a debug run the XML locations of errors open their file.
 //
-// The buffer only grows between two clearOutput calls; appending takes the buffer's lock and
-// never redisplays (writers may be on any thread). updateOutput appends to the shown document
-// only what arrived since the last call, filtered in one pass: the complete part (up to the
-// last point outside every span) for good, the unfinished rest provisionally until the next
-// call replaces it. A change of the hidden kinds renders the whole buffer once.
+// Appending takes the buffer's lock and never redisplays (writers may be on any thread).
+// updateOutput appends to the shown document only what arrived since the last call, filtered
+// in one pass: the complete part (up to the last point outside every span) for good, the
+// unfinished rest provisionally until the next call replaces it. A change of the hidden kinds
+// renders the whole buffer once.
+//
+// A long run's output is kept as a bounded tail: once the buffer holds more than maxKept
+// characters, the oldest parts shown go from the buffer and the document together (down to
+// three quarters of the bound), and the first line says that earlier output was dropped.
 
 #include "editor/core/export.h"
 #include <functional>
+#include <vector>
 #include <QMainWindow>
 #include <QMutex>
 #include <QString>
@@ -28,8 +33,15 @@ class JORVAKGUI_EXPORT EchoView : public QMainWindow {
   public:
     explicit EchoView(QWidget *parent = nullptr);
 
-    //! Appends to the buffer (no redisplay).
+    //! The bound of the buffer, in characters: about the last 10 MB of output.
+    static constexpr int defaultMaxKept = 10 << 20;
+    //! The first line once earlier output was dropped.
+    static const QString droppedNotice;
+
+    //! Appends to the buffer (no redisplay). Output that piles up without updateOutput is
+    //! bounded too (at twice maxKept: the next update then renders the kept tail anew).
     void addOutputText(const QString &text);
+    void setMaxKept(int characters) { maxKept = characters; }
     //! Empties the buffer and the shown document.
     void clearOutput();
     //! Shows the buffer: with `moveToErrorOrEnd` the first error (else the end) comes into
@@ -62,6 +74,12 @@ class JORVAKGUI_EXPORT EchoView : public QMainWindow {
     //! Moves `complete` past every character of the buffer that can no longer change how it
     //! is shown; state kept between calls, so each character is looked at once.
     void scanComplete(const QString &text);
+    //! Drops the oldest parts shown, from the buffer and the document, once the buffer holds
+    //! more than maxKept characters.
+    void dropOldParts();
+    //! With the lock held: cuts the buffer to its last `keep` characters at a line start
+    //! behind the notice; everything is rendered anew at the next update.
+    void cutBuffer(int keep);
 
     QTextBrowser *outputView;
     QString outText;
@@ -81,6 +99,12 @@ class JORVAKGUI_EXPORT EchoView : public QMainWindow {
     int scanPos = 0;
     int scanDepth = 0;
     int complete = 0;
+    // The parts shown for good, in order: where each ends in the buffer and in the document.
+    struct Part {
+        int bufferEnd, documentEnd;
+    };
+    std::vector<Part> parts;
+    int maxKept = defaultMaxKept;
     std::function<void()> onDebugEnabled;
 };
 

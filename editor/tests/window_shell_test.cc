@@ -255,6 +255,54 @@ TEST_F(Shell, TheEchoViewFedInChunksShowsWhatTheWholePageShows) {
   EXPECT_EQ(echo.getBrowser()->toPlainText().trimmed(), "new");
 }
 
+TEST_F(Shell, TheEchoViewKeepsABoundedTailThatSaysEarlierOutputWasDropped) {
+  const QString debug = "<span class=\"JORVAKGUI_DEBUG\">";
+  QString text;
+  for (int i = 0; i < 400; ++i)
+    text += i % 7 == 3 ? warn + "w" + QString::number(i) + "</span>\n" : info + "t = " + QString::number(i) + "\n</span>";
+  text += error + "the integration failed</span>\n" + info + "still arriving";
+  constexpr int bound = 1000;
+  struct Case {
+      const char *what;
+      int chunk;
+      bool updates; // after each chunk, else only at the end
+      std::vector<int> off;
+  };
+  const Case cases[] = {
+    {"updated after each chunk", 37, true, {}},
+    {"info hidden", 37, true, {2}},
+    {"parts bigger than the bound", 1500, true, {}},
+    {"no update until the end", 37, false, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EchoView echo;
+    echo.setMaxKept(bound);
+    QStringList hidden{debug};
+    for (int i : c.off) {
+      echo.getToggle(i)->trigger();
+      hidden << info;
+    }
+    for (int at = 0; at < text.size(); at += c.chunk) {
+      echo.addOutputText(text.mid(at, c.chunk));
+      if (c.updates)
+        echo.updateOutput(true);
+      // Between updates too the buffer stays bounded.
+      EXPECT_LE(echo.getOutputText().size(), 2 * bound + c.chunk);
+    }
+    echo.updateOutput(true);
+    const QString kept = echo.getOutputText();
+    EXPECT_LE(kept.size(), bound + EchoView::droppedNotice.size());
+    ASSERT_TRUE(kept.startsWith(EchoView::droppedNotice)) << kept.left(100).toStdString();
+    EXPECT_TRUE(text.endsWith(kept.mid(EchoView::droppedNotice.size())));
+    // The document shows the kept buffer, and no more of it.
+    QTextBrowser whole;
+    whole.setHtml(EchoView::document(kept, hidden));
+    EXPECT_EQ(shownForm(echo.getBrowser()->document()), shownForm(whole.document()));
+    EXPECT_LT(echo.getBrowser()->document()->characterCount(), bound + EchoView::droppedNotice.size());
+  }
+}
+
 TEST_F(Shell, AnErrorLocationOpensItsFileAtTheLineOnlyAfterADebugRun) {
   MainWindow w({});
   waitIdle(w);
