@@ -1,29 +1,71 @@
 #!/usr/bin/env python3
 """Runs the editor program with --autoExit, each run in a fresh directory that is its HOME:
 every shipped model and project opens (status 0), bad input ends with status 1 and its
-message on standard error, a preview the runner refuses ends with status 1, and an
-installation without the runner cannot start.
+message on standard error, a preview the runner refuses ends with status 1, an
+installation without the runner cannot start, and SIGTERM or SIGINT end an idle editor with
+its run directory and shared memory removed.
 
 Usage: window_runs.py <jorvakgui> <examples directory> <library directory>
 """
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PROGRAM = EXAMPLES = LIBRARIES = None
 
 
-def run(arguments, cwd, program=None, extra=None):
+def environment(cwd, extra=None):
     env = dict(os.environ, HOME=cwd, **(extra or {}))
     env.pop("XDG_CONFIG_HOME", None)
     # Sanitizer builds: the editor alone starts with Mesa's driver preloaded (see CMakeLists.txt).
     preload = env.pop("JORVAKGUI_TEST_PRELOAD", None)
     if preload:
         env["LD_PRELOAD"] = preload
+    return env
+
+
+def shm_name(path):
+    """The name of the shared-memory block of the series file at `path` (as the library makes it)."""
+    name = "chronakShm_"
+    for c in os.path.realpath(path):
+        if c.isascii() and c.isalnum():
+            name += c
+        elif c == "/":
+            name += "_"
+        else:
+            name += "_%d_" % ord(c)
+    return name
+
+
+def wait_until_idle_with_its_run_directory(pid, seconds=120):
+    """The run directory of the editor `pid` once its inline view holds the preview's series
+    file and that file's shared memory exists."""
+    end = time.time() + seconds
+    while time.time() < end:
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            try:
+                target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+            except OSError:
+                continue
+            if target.startswith("/dev/shm/jorvakgui_") and target.endswith(".glmrh5"):
+                rundir = os.path.dirname(target)
+                prefix = shm_name(rundir)
+                blocks = [n for n in os.listdir("/dev/shm") if n.startswith(prefix)]
+                if blocks:
+                    time.sleep(1)  # the preview's last steps
+                    return rundir, prefix
+        time.sleep(0.2)
+    raise AssertionError("the editor did not open its preview in %d s" % seconds)
+
+
+def run(arguments, cwd, program=None, extra=None):
+    env = environment(cwd, extra)
     p = subprocess.run([program or PROGRAM, "--autoExit"] + arguments, cwd=cwd, env=env,
                        capture_output=True, text=True, timeout=300)
     return p.returncode, p.stderr, p.stdout
@@ -139,6 +181,25 @@ class Runs(unittest.TestCase):
         status, err, out = run([project], self.fresh("refused"), program, {"REFUSE": "1"})
         self.assertEqual(status, 1, err)
         self.assertIn("the model is refused", out)
+
+    def test_sigterm_and_sigint_end_the_editor_with_its_run_directory_and_shared_memory(self):
+        project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                cwd = self.fresh(sig.name)
+                p = subprocess.Popen([PROGRAM, project], cwd=cwd, env=environment(cwd),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                try:
+                    rundir, shm = wait_until_idle_with_its_run_directory(p.pid)
+                    p.send_signal(sig)
+                    _, err = p.communicate(timeout=60)
+                finally:
+                    if p.poll() is None:
+                        p.kill()
+                        p.wait()
+                self.assertEqual(p.returncode, 128 + sig, err)
+                self.assertFalse(os.path.exists(rundir))
+                self.assertEqual([n for n in os.listdir("/dev/shm") if n.startswith(shm)], [])
 
     def test_without_the_runner_the_editor_cannot_start(self):
         # A copy of the program in an installation whose bin/ lacks jorvakxml.
