@@ -147,8 +147,9 @@ MainWindow::PackedState MainWindow::packDocuments() {
     output->setEncoding(x % "UTF-8");
     if (!snapshotSerializer->write(d, output.get()))
       throw std::runtime_error("The document " + x % d->getDocumentURI() + " cannot be serialized for undo.");
-    state.push_back({QString::fromStdString(x % d->getDocumentURI()),
-                     qCompress(buffer.getRawBuffer(), static_cast<int>(buffer.getLen()), packLevel)});
+    QByteArray text = qCompress(buffer.getRawBuffer(), static_cast<int>(buffer.getLen()), packLevel);
+    text.squeeze(); // qCompress leaves room for the uncompressed size
+    state.push_back({QString::fromStdString(x % d->getDocumentURI()), std::move(text)});
   }
   return state;
 }
