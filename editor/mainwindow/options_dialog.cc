@@ -37,7 +37,8 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent) {
   saveStateVector = new QCheckBox("Save final state vector");
   layout->addWidget(saveStateVector);
   maxUndo = new QSpinBox;
-  maxUndo->setMinimum(1);
+  // A stored count beyond the spin box's own default limit of 99 must not be cut down.
+  maxUndo->setRange(1, 100000);
   row({new QLabel("Maximum number of undos"), maxUndo});
   showFilters = new QCheckBox("Show list filters");
   layout->addWidget(showFilters);

@@ -482,6 +482,8 @@ TEST_F(Shell, OptionsStartAtTheirDefaultsAndTheAutosaveRunsAtTheChosenInterval) 
     d->setAutoSave(true);
     EXPECT_TRUE(d->findChildren<QSpinBox *>()[0]->isEnabled());
     d->setAutoSaveInterval(7);
+    d->setMaxUndo(150);
+    EXPECT_EQ(d->getMaxUndo(), 150);
     d->setMaxUndo(3);
     d->setModulePath("/a\n/b");
     checked = true;
