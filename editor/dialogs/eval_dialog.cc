@@ -2,7 +2,6 @@
 #include "editor/core/main_window_interface.h"
 #include "editor/widgets/values/highlighters.h"
 #include "editor/widgets/values/physical_variable_widget.h"
-#include "editor/widgets/window_geometry.h"
 #include "preprocessor/eval.h"
 #include <iostream>
 #include <QComboBox>
@@ -31,7 +30,7 @@ const bool installed = (setEvalDialogOpener(&openEvalDialog), true);
 }
 
 EvalDialog::EvalDialog(const std::vector<std::vector<QString>> &var_, int varType, QWidget *parent)
-  : QDialog(parent), var(var_), varf(var_), type(varType) {
+  : KeepsGeometry<QDialog>(geometryKey, parent), var(var_), varf(var_), type(varType) {
   (void)installed;
   if (type == 0) {
     // Parsed once: a change of format or precision only formats again.
@@ -113,16 +112,6 @@ void EvalDialog::updateWidget() {
           item->setText(varf[i][j]);
   }
   tab->viewport()->update();
-}
-
-void EvalDialog::showEvent(QShowEvent *event) {
-  restoreWindowGeometry(this, geometryKey);
-  QDialog::showEvent(event);
-}
-
-void EvalDialog::hideEvent(QHideEvent *event) {
-  saveWindowGeometry(this, geometryKey);
-  QDialog::hideEvent(event);
 }
 
 }

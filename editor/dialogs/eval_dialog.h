@@ -5,6 +5,7 @@
 // chooses, a text in a highlighted plain-text view. It only shows; nothing flows back.
 
 #include "editor/core/export.h"
+#include "editor/widgets/window_geometry.h"
 #include <vector>
 #include <QDialog>
 #include <QString>
@@ -16,7 +17,7 @@ class QTableWidget;
 
 namespace JorvakGUI {
 
-class JORVAKGUI_EXPORT EvalDialog : public QDialog {
+class JORVAKGUI_EXPORT EvalDialog : public KeepsGeometry<QDialog> {
   public:
     //! varType 0: numbers (always a table); else a text (a table only for several entries).
     EvalDialog(const std::vector<std::vector<QString>> &var, int varType, QWidget *parent);
@@ -28,10 +29,6 @@ class JORVAKGUI_EXPORT EvalDialog : public QDialog {
     QSpinBox *getPrecisionBox() const { return precision; }
     QTableWidget *getTable() const { return tab; }
     QPlainTextEdit *getTextView() const { return text; }
-
-  protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
   private:
     std::vector<std::vector<QString>> var, varf;

@@ -3,7 +3,6 @@
 #include "editor/core/main_window_interface.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/widget.h"
-#include "editor/widgets/window_geometry.h"
 #include <stdexcept>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -25,7 +24,7 @@ constexpr const char *geometryKey = "propertydialog/geometry";
 QWidget *mainWindowWidget() { return mw ? mw->getStatusBar()->window() : nullptr; }
 }
 
-PropertyDialog::PropertyDialog(const QString &title) : QDialog(mainWindowWidget()) {
+PropertyDialog::PropertyDialog(const QString &title) : KeepsGeometry<QDialog>(geometryKey, mainWindowWidget()) {
   auto *grid = new QGridLayout;
   setLayout(grid);
   tabWidget = new QTabWidget(this);
@@ -122,16 +121,6 @@ void PropertyDialog::closeEvent(QCloseEvent *event) {
     QDialog::closeEvent(event);
   else
     event->ignore();
-}
-
-void PropertyDialog::showEvent(QShowEvent *event) {
-  restoreWindowGeometry(this, geometryKey);
-  QDialog::showEvent(event);
-}
-
-void PropertyDialog::hideEvent(QHideEvent *event) {
-  saveWindowGeometry(this, geometryKey);
-  QDialog::hideEvent(event);
 }
 
 EmbedItemPropertyDialog::EmbedItemPropertyDialog(const QString &title, EmbedItemData *item_)

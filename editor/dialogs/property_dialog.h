@@ -8,6 +8,7 @@
 // is kept under "propertydialog/geometry", one key for every property dialog.
 
 #include "editor/core/export.h"
+#include "editor/widgets/window_geometry.h"
 #include <map>
 #include <QDialog>
 #include <QString>
@@ -25,7 +26,7 @@ namespace JorvakGUI {
 class EmbedItemData;
 class ExtWidget;
 
-class JORVAKGUI_EXPORT PropertyDialog : public QDialog {
+class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     Q_OBJECT
   public:
     //! Parented to the main window's top-level widget (none while there is no window).
@@ -67,8 +68,6 @@ class JORVAKGUI_EXPORT PropertyDialog : public QDialog {
     bool refusesToApply();
     //! A close is refused (ignored) while Cancel is disabled.
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
   private:
     std::map<QString, QVBoxLayout *> layout;

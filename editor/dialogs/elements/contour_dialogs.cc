@@ -11,6 +11,7 @@
 #include "editor/widgets/frame_widgets.h"
 #include "editor/widgets/visualisation/element_visualisation.h"
 #include "editor/widgets/visualisation/property_rows.h"
+#include <QSignalBlocker>
 
 using namespace xercesc;
 
@@ -231,9 +232,10 @@ DOMElement *TyrePropertyDialog::initializeUsingXML(DOMElement *parent) {
     else if (mw)
       mw->setProjectModified(true);
   }
-  const bool blocked = shape->blockSignals(true);
-  RigidContourPropertyDialog::initializeUsingXML(parent);
-  shape->blockSignals(blocked);
+  {
+    const QSignalBlocker blocked(shape);
+    RigidContourPropertyDialog::initializeUsingXML(parent);
+  }
   return parent;
 }
 

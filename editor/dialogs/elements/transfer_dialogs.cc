@@ -42,22 +42,6 @@ bool on(const ExtWidget *row) { return !row->isCheckable() || row->isActive(); }
 
 PhysicalVariableWidget *value(const ExtWidget *row) { return row->getFirstWidget<PhysicalVariableWidget>(); }
 
-// Blocks the rows' widgetChanged for its life.
-class Blocked {
-  public:
-    Blocked(std::initializer_list<ExtWidget *> rows_) : rows(rows_) {
-      for (ExtWidget *r : rows)
-        r->blockSignals(true);
-    }
-    ~Blocked() {
-      for (ExtWidget *r : rows)
-        r->blockSignals(false);
-    }
-
-  private:
-    std::vector<ExtWidget *> rows;
-};
-
 WidgetFactory *twoArgumentFunction(Element *e, QWidget *parent, const QStringList &names,
                                    FunctionWidget::VarType result) {
   return new Function2ArgWidgetFactory(e, names, {1, 1}, {FunctionWidget::variableVector, FunctionWidget::variableVector},
@@ -79,7 +63,7 @@ LinearTransferSystemPropertyDialog::LinearTransferSystemPropertyDialog(Element *
 }
 
 void LinearTransferSystemPropertyDialog::updateWidget() {
-  Blocked blocked{systemMatrix, inputMatrix, outputMatrix, feedthroughMatrix};
+  const QSignalBlocker blockA(systemMatrix), blockB(inputMatrix), blockC(outputMatrix), blockD(feedthroughMatrix);
   const int n = value(systemMatrix)->rows();
   const int m = value(inputMatrix)->cols();
   // Without C the output is the state.
@@ -116,7 +100,7 @@ NonlinearTransferSystemPropertyDialog::NonlinearTransferSystemPropertyDialog(Ele
 }
 
 void NonlinearTransferSystemPropertyDialog::updateWidget() {
-  Blocked blocked{systemFunction, outputFunction};
+  const QSignalBlocker blockF(systemFunction), blockG(outputFunction);
   auto *f = systemFunction->getFirstWidget<FunctionWidget, true>();
   const int a = f ? f->getArg1Size() : 1;
   const int b = f ? f->getArg2Size() : 1;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTreeWidget>
+#include <QSignalBlocker>
 #include <qwt_legend.h>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -97,14 +98,13 @@ QTreeWidgetItem *tableRow(int number, const RunTable &table, int i) {
 }
 
 void refillKeepingCurrent(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows, int fitColumn) {
-  const bool blocked = list->blockSignals(true);
+  const QSignalBlocker blocked(list);
   const QString kept = list->currentItem() ? list->currentItem()->text(0) : QString();
   list->clear();
   list->addTopLevelItems(rows);
   list->resizeColumnToContents(fitColumn);
   const QList<QTreeWidgetItem *> same = list->findItems(kept, Qt::MatchExactly, 0);
   list->setCurrentItem(!same.isEmpty() ? same.first() : list->topLevelItem(0));
-  list->blockSignals(blocked);
 }
 
 void showLoadMessage(QLabel *label, const QString &text) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTreeWidget>
+#include <QSignalBlocker>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
 
@@ -56,9 +57,8 @@ void FrequencyResponseWidget::clearData() {
   inputs.clear();
   outputs.clear();
   for (QTreeWidget *list : {inputList, responseList}) {
-    const bool blocked = list->blockSignals(true);
+    const QSignalBlocker blocked(list);
     list->clear();
-    list->blockSignals(blocked);
   }
 }
 
@@ -110,26 +110,27 @@ void FrequencyResponseWidget::loadData() {
     inputRows.append(tableRow(i + 1, inputs, i));
   refillKeepingCurrent(inputList, inputRows, 1);
 
-  const bool blocked = responseList->blockSignals(true);
-  const QString keptKind = currentText(responseList, 0), keptNumber = currentText(responseList, 1);
-  responseList->clear();
-  QList<QTreeWidgetItem *> rows;
-  for (std::size_t i = 0; i < S; ++i)
-    rows.append(new QTreeWidgetItem({"State", QString::number(i + 1), states.names[i], states.labels[i],
-                                     QString::number(states.numbers[i] + 1)}));
-  for (std::size_t i = 0; i < O; ++i)
-    rows.append(new QTreeWidgetItem({"Output", QString::number(i + 1), outputs.names[i], outputs.labels[i],
-                                     QString::number(outputs.numbers[i] + 1)}));
-  responseList->addTopLevelItems(rows);
-  responseList->resizeColumnToContents(2);
-  QTreeWidgetItem *current = responseList->topLevelItem(0);
-  for (QTreeWidgetItem *item : responseList->findItems(keptNumber, Qt::MatchExactly, 1))
-    if (item->text(0) == keptKind) {
-      current = item;
-      break;
-    }
-  responseList->setCurrentItem(current);
-  responseList->blockSignals(blocked);
+  {
+    const QSignalBlocker blocked(responseList);
+    const QString keptKind = currentText(responseList, 0), keptNumber = currentText(responseList, 1);
+    responseList->clear();
+    QList<QTreeWidgetItem *> rows;
+    for (std::size_t i = 0; i < S; ++i)
+      rows.append(new QTreeWidgetItem({"State", QString::number(i + 1), states.names[i], states.labels[i],
+                                       QString::number(states.numbers[i] + 1)}));
+    for (std::size_t i = 0; i < O; ++i)
+      rows.append(new QTreeWidgetItem({"Output", QString::number(i + 1), outputs.names[i], outputs.labels[i],
+                                       QString::number(outputs.numbers[i] + 1)}));
+    responseList->addTopLevelItems(rows);
+    responseList->resizeColumnToContents(2);
+    QTreeWidgetItem *current = responseList->topLevelItem(0);
+    for (QTreeWidgetItem *item : responseList->findItems(keptNumber, Qt::MatchExactly, 1))
+      if (item->text(0) == keptKind) {
+        current = item;
+        break;
+      }
+    responseList->setCurrentItem(current);
+  }
   updateWidget();
 }
 

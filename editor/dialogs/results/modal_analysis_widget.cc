@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTreeWidget>
+#include <QSignalBlocker>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
 
@@ -48,11 +49,9 @@ void ModalAnalysisWidget::clearData() {
   phases.clear();
   states.clear();
   outputs.clear();
-  const bool blockedModes = modeList->blockSignals(true), blockedLabels = labelSelector->blockSignals(true);
+  const QSignalBlocker blockedModes(modeList), blockedLabels(labelSelector);
   modeList->clear();
   labelSelector->clear();
-  modeList->blockSignals(blockedModes);
-  labelSelector->blockSignals(blockedLabels);
 }
 
 void ModalAnalysisWidget::loadData() {
@@ -106,14 +105,13 @@ void ModalAnalysisWidget::loadData() {
   }
   refillKeepingCurrent(modeList, modeRows, 1);
   {
-    const bool blocked = labelSelector->blockSignals(true);
+    const QSignalBlocker blocked(labelSelector);
     const QString kept = labelSelector->currentText();
     labelSelector->clear();
     for (const auto &entry : entryNumbers)
       labelSelector->addItem((entry.first == "y" ? "Output (" : "State (") + entry.first + ")");
     const int i = labelSelector->findText(kept);
     labelSelector->setCurrentIndex(i >= 0 ? i : 0);
-    labelSelector->blockSignals(blocked);
   }
   updateWidget();
 }

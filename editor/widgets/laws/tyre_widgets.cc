@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <QSignalBlocker>
 
 using namespace xercesc;
 
@@ -207,9 +208,11 @@ DOMElement *MagicFormula62Widget::initializeUsingXML(DOMElement *element) {
   } catch (const std::exception &) {
     hasBase = false;
   }
-  file->blockSignals(true);
-  rows[0]->initializeUsingXML(element);
-  file->blockSignals(false);
+  {
+    // The file row's value from the XML must not start a read of the property file.
+    const QSignalBlocker blocked(file);
+    rows[0]->initializeUsingXML(element);
+  }
   for (std::size_t i = 1; i < rows.size(); ++i)
     rows[i]->initializeUsingXML(element);
   inputFileChanged(file->getFile());
