@@ -107,9 +107,10 @@ void PropertyDialog::clicked(QAbstractButton *button) {
     emit showXMLHelp();
 }
 
-void PropertyDialog::setCancel(bool on) { buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(on); }
-
-bool PropertyDialog::getCancel() const { return buttonBox->button(QDialogButtonBox::Cancel)->isEnabled(); }
+void PropertyDialog::setNewItem(bool on) {
+  newItem = on;
+  buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(!on);
+}
 
 void PropertyDialog::reject() {
   if (getCancel())

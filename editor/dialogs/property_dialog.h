@@ -41,8 +41,13 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     void addToTab(const QString &name, ExtWidget *widget);
     //! Places a plain widget (stretch 0, not followed).
     void addToTab(const QString &name, QWidget *widget);
-    void setCancel(bool on);
-    bool getCancel() const;
+    //! The dialog of an item just added (its add operation took the undo snapshot): it has
+    //! no Cancel, and its writes take no snapshot, until it was written once. Kept here, not
+    //! read back from the button.
+    void setNewItem(bool on);
+    bool isNewItem() const { return newItem; }
+    void setCancel(bool on) { setNewItem(!on); }
+    bool getCancel() const { return !newItem; }
     QTabWidget *getTabWidget() const { return tabWidget; }
     QDialogButtonBox *getButtonBox() const { return buttonBox; }
     QPushButton *getResizeButton() const { return resizeButton; }
@@ -74,6 +79,7 @@ class JORVAKGUI_EXPORT PropertyDialog : public KeepsGeometry<QDialog> {
     QTabWidget *tabWidget;
     QDialogButtonBox *buttonBox;
     QPushButton *resizeButton;
+    bool newItem = false;
 };
 
 //! The dialog of an item that owns a DOM element: toWidget reads that element, fromWidget

@@ -63,7 +63,7 @@ bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
   if (config)
     dialog->toWidget();
   else
-    dialog->setCancel(false);
+    dialog->setNewItem(true);
   connect(dialog, &PropertyDialog::showXMLHelp, this, [this] { xmlHelp(QString()); });
   connect(dialog, &QDialog::finished, this, [this] {
     menuBar()->setEnabled(true);
@@ -82,14 +82,14 @@ void MainWindow::onWrite(PropertyDialog *dialog, const std::function<void()> &wr
   connect(dialog, &PropertyDialog::apply, this, [dialog, write, cancelAfterApply] {
     write();
     if (cancelAfterApply)
-      dialog->setCancel(true);
+      dialog->setNewItem(false);
   });
 }
 
 void MainWindow::writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter) {
   // A new item's first write takes no snapshot: its add operation took one.
   // The snapshot comes before the mark: the mark of a change without one leaves the saved state.
-  if (dialog->getCancel())
+  if (!dialog->isNewItem())
     updateUndos();
   FileItemData *dedicated = parameter ? item->getDedicatedParameterFileItem() : item->getDedicatedFileItem();
   if (dedicated)
