@@ -265,7 +265,7 @@ void EchoView::resetShown(const QStringList &hidden) {
 }
 
 void EchoView::dropOldParts() {
-  int partEnd = 0, documentEnd = 0, drop = 0;
+  int documentEnd = 0, drop = 0, bufferShift = 0;
   {
     QMutexLocker lock(&outTextMutex);
     if (!shownValid || outText.size() <= maxKept)
@@ -279,14 +279,14 @@ void EchoView::dropOldParts() {
       cutBuffer(maxKept / 4 * 3);
       return;
     }
-    partEnd = parts[drop].bufferEnd;
+    const int partEnd = parts[drop].bufferEnd;
     documentEnd = parts[drop].documentEnd;
     outText.remove(0, partEnd);
     outText.prepend(droppedNotice);
-    const int shift = droppedNotice.size() - partEnd;
-    scanPos += shift;
-    complete += shift;
-    shownEnd += shift;
+    bufferShift = droppedNotice.size() - partEnd;
+    scanPos += bufferShift;
+    complete += bufferShift;
+    shownEnd += bufferShift;
   }
   QTextCursor cursor(outputView->document());
   cursor.beginEditBlock();
@@ -296,7 +296,7 @@ void EchoView::dropOldParts() {
   cursor.insertText(droppedNotice, QTextCharFormat());
   const int noticeEnd = cursor.position();
   cursor.endEditBlock();
-  const int bufferShift = droppedNotice.size() - partEnd, documentShift = noticeEnd - documentEnd;
+  const int documentShift = noticeEnd - documentEnd;
   parts.erase(parts.begin(), parts.begin() + drop + 1);
   for (Part &p : parts) {
     p.bufferEnd += bufferShift;
