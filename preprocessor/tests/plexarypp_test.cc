@@ -440,4 +440,81 @@ assert abs(d[-1, 1] - (1 - 4.905)) < 1e-8, d[-1, :]
   EXPECT_EQ(r.status, 1);
 }
 
+// Bodies repeated by an Embed counter hang in a chain of springs repeated by the same counter,
+// each watched by an observer repeated so: every reference is written with the counter. Run
+// by jorvakxml, damped to rest: spring k carries the weight of the n - k bodies below it.
+TEST_F(Plexarypp, SpringChainBetweenRepeatedBodies) {
+  jorvak_test::writeFile("project.jvkx", R"(<pv:Embed xmlns:pv=")" + pv + R"(">
+  <pv:Parameter>
+    <pv:scalarParameter name="n">4</pv:scalarParameter>
+    <pv:scalarParameter name="m">1.5</pv:scalarParameter>
+    <pv:scalarParameter name="c">100</pv:scalarParameter>
+    <pv:scalarParameter name="l0">0.5</pv:scalarParameter>
+  </pv:Parameter>
+<JorvakProject xmlns="http://www.jorvak.org/JorvakXML">
+  <pv:evaluator>python</pv:evaluator>
+  <DynamicSystemSolver name="Chain" xmlns="http://www.jorvak.org/Jorvak" xmlns:jv="http://www.jorvak.org/Jorvak">
+    <frames/><contours/><groups/>
+    <objects>
+      <pv:Embed count="n" counterName="i">
+        <RigidBody name="Rod{i}">
+          <generalizedInitialPosition>[-(i + 1) * l0]</generalizedInitialPosition>
+          <mass>m</mass>
+          <inertiaTensor>[[0.01,0,0],[0,0.01,0],[0,0,0.01]]</inertiaTensor>
+          <stateDependentTranslation><TranslationAlongYAxis/></stateDependentTranslation>
+        </RigidBody>
+      </pv:Embed>
+    </objects>
+    <links>
+      <pv:Embed count="n" counterName="i">
+        <SpringDamper name="Spring{i}">
+          <plotFeature value="jv:deflection">1</plotFeature>
+          <connect ref1="{'../Frame[I]' if i == 0 else '../Object[Rod%d]/Frame[C]' % (i - 1)}"
+                   ref2="../Object[Rod{i}]/Frame[C]"/>
+          <forceFunction><LinearSpringDamperForce>
+            <stiffnessCoefficient>c</stiffnessCoefficient><dampingCoefficient>30</dampingCoefficient>
+          </LinearSpringDamperForce></forceFunction>
+          <unloadedLength>l0</unloadedLength>
+        </SpringDamper>
+      </pv:Embed>
+    </links>
+    <constraints/>
+    <observers>
+      <pv:Embed count="n" counterName="i">
+        <FrameObserver name="Observer{i}">
+          <plotFeature value="jv:position">1</plotFeature>
+          <frame ref="../Object[Rod{i}]/Frame[C]"/>
+        </FrameObserver>
+      </pv:Embed>
+    </observers>
+    <environments><JorvakEnvironment><accelerationOfGravity>[0,-9.81,0]</accelerationOfGravity></JorvakEnvironment></environments>
+  </DynamicSystemSolver>
+  <DOPRI5Integrator xmlns="http://www.jorvak.org/Jorvak">
+    <startTime>0</startTime><endTime>12</endTime><plotStepSize>0.1</plotStepSize>
+    <absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>
+  </DOPRI5Integrator>
+</JorvakProject>
+</pv:Embed>)");
+  RunResult r = jorvak_test::run(JORVAKXML_PROGRAM, {"project.jvkx"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py
+f = h5py.File("Chain.jvkh5", "r")
+def last(path, label):
+    d = f[path]
+    labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+    assert abs(d[-1, 0] - 12) < 1e-12, d[-1, 0]
+    return d[-1, labels.index(label)]
+n, m, c, l0, g = 4, 1.5, 100.0, 0.5, 9.81
+y = 0.0
+for k in range(n):
+    stretch = (n - k) * m * g / c
+    y -= l0 + stretch
+    s = last("/links/Spring%d/data" % k, "deflection")
+    assert abs(s - stretch) < 1e-4, (k, s, stretch)
+    yk = last("/observers/Observer%d/data" % k, "position (y)")
+    assert abs(yk - y) < 1e-4, (k, yk, y)
+)py");
+}
+
 }
