@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -308,7 +309,7 @@ TEST_F(Plexarypp, EmbedCountsAndConditions) {
 }
 
 // Units, convertUnit, the parameter value hidden during a conversion only, a unit unknown to
-// the measurement list.
+// the measurement list (refused by validation, at its line).
 TEST_F(Plexarypp, Units) {
   // 5 mm is 0.005 m, convertUnit adds one, the outer value is 7 again afterwards.
   string p = project("python", body("B", "[value]", "len*1000+plus", pyInertia),
@@ -324,7 +325,47 @@ TEST_F(Plexarypp, Units) {
   r = preprocess(project("python", body("B", "[0]", "len", pyInertia),
                          R"(<pv:scalarParameter name="len" unit="furlong">5</pv:scalarParameter>)"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("Unknown unit 'furlong'"), string::npos) << r.output;
+  EXPECT_NE(r.output.find("project.jvkx:1: Error: value 'furlong' not in enumeration"), string::npos) << r.output;
+}
+
+// The unit of a value element is one of its quantity; elements whose quantity is open take
+// any unit of the table. A unit of another quantity is refused by validation at its line.
+TEST_F(Plexarypp, UnitsOfTheElementsQuantity) {
+  const string model = project("python", body("B", "[0]", "1", pyInertia));
+  struct Case {
+      string from, to, expected; // in the flat file, or the error
+  } cases[] = {
+    {"<mass>1</mass>", R"(<mass unit="mm">1500</mass>)", "Error: value 'mm' not in enumeration"},
+    {"<mass>1</mass>", R"(<mass unit="g">1500</mass>)", "<mass>1.5</mass>"},
+    {"<inertiaTensor>", R"(<inertiaTensor unit="kg*mm^2">)", "<inertiaTensor>[1e-08,0,0; 0,1e-08,0; 0,0,1e-08]"},
+    {"<inertiaTensor>", R"(<inertiaTensor unit="kg">)", "Error: value 'kg' not in enumeration"},
+    {"<endTime>1</endTime>", R"(<endTime unit="ms">1000</endTime>)", "<endTime>1</endTime>"},
+    {"<endTime>1</endTime>", R"(<endTime unit="m">1</endTime>)", "Error: value 'm' not in enumeration"},
+    {"<accelerationOfGravity>[0,-9.81,0]", R"(<accelerationOfGravity unit="mm/s^2">[0,-9810,0])",
+     "<accelerationOfGravity>[0; -9.81; 0]"},
+    // A generalized velocity has no fixed quantity: any unit of the table, none outside it.
+    {"<generalizedInitialVelocity>[0]", R"(<generalizedInitialVelocity unit="km">[2])", "<generalizedInitialVelocity>[2000]"},
+    {"<generalizedInitialVelocity>[0]", R"(<generalizedInitialVelocity unit="furlong">[2])",
+     "Error: value 'furlong' not in enumeration"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    string text = model;
+    size_t at = text.find(c.from);
+    ASSERT_NE(at, string::npos);
+    text.replace(at, c.from.size(), c.to);
+    unlink("flat.jvkx");
+    RunResult r = preprocess(text);
+    if (c.expected.compare(0, 6, "Error:") != 0) {
+      ASSERT_EQ(r.status, 0) << r.output;
+      EXPECT_NE(jorvak_test::readFile("flat.jvkx").find(c.expected), string::npos) << jorvak_test::readFile("flat.jvkx");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    const string line = to_string(1 + count(text.begin(), text.begin() + at, '\n'));
+    EXPECT_NE(r.output.find("project.jvkx:" + line + ": " + c.expected), string::npos) << r.output;
+    EXPECT_FALSE(exists("flat.jvkx"));
+  }
 }
 
 TEST_F(Plexarypp, UsageAndArguments) {
