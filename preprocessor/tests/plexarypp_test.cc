@@ -337,6 +337,7 @@ TEST_F(Plexarypp, UnitsOfTheElementsQuantity) {
   } cases[] = {
     {"<mass>1</mass>", R"(<mass unit="mm">1500</mass>)", "Error: value 'mm' not in enumeration"},
     {"<mass>1</mass>", R"(<mass unit="g">1500</mass>)", "<mass>1.5</mass>"},
+    {"<mass>1</mass>", R"(<mass convertUnit="value*2">1</mass>)", "<mass>2</mass>"},
     {"<inertiaTensor>", R"(<inertiaTensor unit="kg*mm^2">)", "<inertiaTensor>[1e-08,0,0; 0,1e-08,0; 0,0,1e-08]"},
     {"<inertiaTensor>", R"(<inertiaTensor unit="kg">)", "Error: value 'kg' not in enumeration"},
     {"<endTime>1</endTime>", R"(<endTime unit="ms">1000</endTime>)", "<endTime>1</endTime>"},
