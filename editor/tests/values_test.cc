@@ -21,6 +21,7 @@
 #include "editor/widgets/values/value_factories.h"
 #include "editor/widgets/values/vector_widgets.h"
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <QCheckBox>
@@ -473,22 +474,32 @@ TEST_F(ValuesTest, ChoiceByTrialPicksTheFormAndKeepsUnknownContent) {
 
 namespace {
 
-// Every unit the editor offers is one the preprocessor converts (the empty name: no unit).
+// Every unit the editor offers for a quantity is one of that measure in the unit table, which
+// the schemas type the unit attributes by: what the editor writes validates (the empty name:
+// no unit).
 TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   std::ifstream file(JORVAKGUI_MEASUREMENT);
   ASSERT_TRUE(file) << JORVAKGUI_MEASUREMENT;
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::set<QString> known;
-  const std::regex unit("<unit name=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), unit); it != std::sregex_iterator(); ++it)
-    known.insert(QString::fromStdString((*it)[1]));
-  EXPECT_TRUE(known.count("N*s/m"));
+  std::map<std::string, std::set<QString>> measures;
+  const std::regex measure("<measure name=\"([^\"]*)\">([\\s\\S]*?)</measure>"), unit("<unit name=\"([^\"]*)\"");
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), measure); m != std::sregex_iterator(); ++m) {
+    const std::string body = (*m)[2];
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), unit); it != std::sregex_iterator(); ++it)
+      measures[(*m)[1]].insert(QString::fromStdString((*it)[1]));
+  }
+  EXPECT_TRUE(measures["damping"].count("N*s/m"));
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
-  for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
-                                  tyreForceUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(), fbtAreaUnits(),
-                                  fbtModulusUnits(), fbtDensityUnits(), massUnits(), inertiaUnits()})
+  const std::pair<const char *, QStringList> lists[] = {
+    {"angle", angleUnits()},          {"dimensionless", noUnitUnits()}, {"stiffness", stiffnessUnits()},
+    {"damping", dampingUnits()},      {"acceleration", gravity},        {"length", length},
+    {"force", tyreForceUnits()},      {"pressure", pressureUnits()},    {"time", timeUnits()},
+    {"length", fbtLengthUnits()},     {"area", fbtAreaUnits()},         {"pressure", fbtModulusUnits()},
+    {"density", fbtDensityUnits()},   {"mass", massUnits()},            {"inertia", inertiaUnits()},
+  };
+  for (const auto &[name, list] : lists)
     for (const QString &u : list)
-      EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
+      EXPECT_TRUE(u.isEmpty() || measures[name].count(u)) << name << ": " << u.toStdString();
 }
 
 }

@@ -212,7 +212,8 @@ TEST_F(Preprocessor, ValueErrors) {
     {"<s>\n  x = 1\n ret = 1</s>", "Unexpected indentation at line 2: \n  x = 1\n ret = 1"},
     {"<s>raise SystemExit(3)</s>", "SystemExit"},
     {"<s>print('out'); import sys; sys.stderr.write('err'); 1/0</s>", "Python stderr:\nerr"},
-    {R"(<s unit="furlong">1</s>)", "Unknown unit 'furlong': it is not defined in the measurement list."},
+    // Refused by validation: only units of the measurement list are valid.
+    {R"(<s unit="furlong">1</s>)", "Error: value 'furlong' not in enumeration"},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.content);
