@@ -1,6 +1,12 @@
 #include "editor/core/plain_parser.h"
+#include "editor/core/document_form.h"
 #include "xmlhelper/dom.h"
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <boost/filesystem/operations.hpp>
 #include <vector>
 #include <xercesc/dom/DOMConfiguration.hpp>
@@ -15,6 +21,10 @@
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -39,18 +49,169 @@ class FirstError : public DOMErrorHandler {
     std::string message;
 };
 
+bool blankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The value an attribute written as `quoted` (quotes included) has once read: references
+// replaced, line ends and tabs as blanks; false for a reference to another entity.
+bool readValue(const std::string &quoted, std::string &value) {
+  static const std::pair<const char *, const char *> named[] = {
+    {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
+  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+    const char c = quoted[i];
+    if (c == '\r' && quoted[i + 1] == '\n')
+      continue;
+    if (blankChar(c)) {
+      value += ' ';
+      continue;
+    }
+    if (c != '&') {
+      value += c;
+      continue;
+    }
+    const std::size_t semicolon = quoted.find(';', i);
+    if (semicolon == std::string::npos)
+      return false;
+    const std::string ref = quoted.substr(i + 1, semicolon - i - 1);
+    i = semicolon;
+    if (ref.size() > 1 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x';
+      char *end = nullptr;
+      const unsigned long code = std::strtoul(ref.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
+      if (*end || code == 0 || code > 0x10FFFF)
+        return false;
+      // UTF-8 of the code point.
+      if (code < 0x80)
+        value += static_cast<char>(code);
+      else if (code < 0x800) {
+        value += static_cast<char>(0xC0 | (code >> 6));
+        value += static_cast<char>(0x80 | (code & 0x3F));
+      } else if (code < 0x10000) {
+        value += static_cast<char>(0xE0 | (code >> 12));
+        value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        value += static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        value += static_cast<char>(0xF0 | (code >> 18));
+        value += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        value += static_cast<char>(0x80 | (code & 0x3F));
+      }
+      continue;
+    }
+    const auto *known = std::find_if(std::begin(named), std::end(named), [&](const auto &n) { return ref == n.first; });
+    if (known == std::end(named))
+      return false;
+    value += known->second;
+  }
+  return true;
+}
+
+// The start tag that ends just before `end` in `text`, split into its attributes (each as
+// written: blank before, name, quoted value) and the blank before its end; false when the text
+// there is no start tag.
+bool splitStartTag(const std::string &text, std::size_t end, std::vector<std::array<std::string, 3>> &attributes,
+                   std::string &tail) {
+  if (end == 0 || end > text.size() || text[end - 1] != '>')
+    return false;
+  const std::size_t open = text.rfind('<', end - 1);
+  if (open == std::string::npos)
+    return false;
+  std::size_t i = open + 1;
+  while (i < end && !blankChar(text[i]) && text[i] != '/' && text[i] != '>')
+    ++i;
+  for (;;) {
+    const std::size_t blank = i;
+    while (i < end && blankChar(text[i]))
+      ++i;
+    if (i >= end)
+      return false;
+    if (text[i] == '/' || text[i] == '>') {
+      tail = text.substr(blank, i - blank);
+      return true;
+    }
+    if (blank == i)
+      return false;
+    const std::size_t name = i;
+    while (i < end && !blankChar(text[i]) && text[i] != '=')
+      ++i;
+    const std::size_t nameEnd = i;
+    while (i < end && blankChar(text[i]))
+      ++i;
+    if (i >= end || text[i] != '=')
+      return false;
+    ++i;
+    while (i < end && blankChar(text[i]))
+      ++i;
+    if (i >= end || (text[i] != '"' && text[i] != '\''))
+      return false;
+    const std::size_t close = text.find(text[i], i + 1);
+    if (close == std::string::npos || close >= end)
+      return false;
+    attributes.push_back({text.substr(blank, name - blank), text.substr(name, nameEnd - name),
+                          text.substr(name, close + 1 - name)});
+    i = close + 1;
+  }
+}
+
+// The DOM keeps an element's attributes in an order of its own: the start tag as the file
+// wrote it is recorded on each element as it is made, so that a save writes it again.
+class FormKeepingParser : public DOMLSParserImpl {
+  public:
+    FormKeepingParser() { getScanner()->setCalculateSrcOfs(true); }
+    //! The text being parsed (null: none is recorded).
+    const std::string *source = nullptr;
+
+    void startElement(const XMLElementDecl &decl, const unsigned int urlId, const XMLCh *const prefix,
+                      const RefVectorOf<XMLAttr> &attributes, const XMLSize_t count, const bool isEmpty,
+                      const bool isRoot) override {
+      DOMLSParserImpl::startElement(decl, urlId, prefix, attributes, count, isEmpty, isRoot);
+      DOMNode *made = getCurrentNode();
+      if (!source || !made || made->getNodeType() != DOMNode::ELEMENT_NODE)
+        return;
+      try {
+        record(static_cast<DOMElement *>(made), attributes, count);
+      } catch (const XMLException &) {
+        // No offset in this input: the element is written in the usual form.
+      }
+    }
+
+  private:
+    void record(DOMElement *e, const RefVectorOf<XMLAttr> &list, XMLSize_t count) {
+      const XMLFilePos end = getScanner()->getSrcOffset();
+      const std::string &text = *source;
+      if (end < 2 || end > text.size() || (count == 0 && !blankChar(text[end - 2]) &&
+                                            !(text[end - 2] == '/' && end >= 3 && blankChar(text[end - 3]))))
+        return;
+      std::vector<std::array<std::string, 3>> written;
+      std::string tail;
+      if (!splitStartTag(text, end, written, tail) || written.size() != count)
+        return;
+      Plexary::X x;
+      std::vector<AttributeSpelling> spellings;
+      for (const auto &[blank, name, raw] : written) {
+        const XMLAttr *read = nullptr;
+        for (XMLSize_t i = 0; i < count && !read; ++i)
+          if (x % list.elementAt(i)->getQName() == name)
+            read = list.elementAt(i);
+        std::string value;
+        if (!read || !readValue(raw.substr(raw.find_first_of("\"'", raw.find('='))), value) ||
+            value != x % read->getValue())
+          return;
+        spellings.push_back({x % blank, x % name, x % value, x % raw});
+      }
+      recordStartTag(e, spellings, x % tail);
+    }
+};
+
 }
 
 struct PlainParser::Impl {
-    DOMLSParser *parser = nullptr;
+    FormKeepingParser *parser = nullptr;
     FirstError errors;
     std::vector<DOMDocument *> documents;
 };
 
 PlainParser::PlainParser() : impl(std::make_unique<Impl>()) {
-  Plexary::X x;
-  DOMImplementation *domImpl = DOMImplementationRegistry::getDOMImplementation(x % "");
-  impl->parser = domImpl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
+  impl->parser = new FormKeepingParser;
   DOMConfiguration *config = impl->parser->getDomConfig();
   config->setParameter(XMLUni::fgDOMNamespaces, true);
   config->setParameter(XMLUni::fgDOMValidate, false);
@@ -134,7 +295,14 @@ DOMDocument *PlainParser::parseFile(const std::string &file, bool refuseDoctype)
   DOMConfiguration *config = impl->parser->getDomConfig();
   config->setParameter(XMLUni::fgDOMDisallowDoctype, refuseDoctype);
   config->setParameter(XMLUni::fgXercesLoadExternalDTD, !refuseDoctype);
+  // The file's bytes, to record how it wrote each start tag; unread, nothing is recorded.
+  std::ifstream input(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << input.rdbuf();
+  const std::string text = bytes.str();
+  impl->parser->source = input.is_open() ? &text : nullptr;
   DOMDocument *doc = parseInput(impl->parser, impl->errors, source, error);
+  impl->parser->source = nullptr;
   config->setParameter(XMLUni::fgDOMDisallowDoctype, false);
   config->setParameter(XMLUni::fgXercesLoadExternalDTD, true);
   if (doc) {
@@ -147,7 +315,9 @@ DOMDocument *PlainParser::parseFile(const std::string &file, bool refuseDoctype)
 DOMDocument *PlainParser::parseString(const std::string &text, const std::string &path) {
   Plexary::X x;
   auto *source = new MemBufInputSource(reinterpret_cast<const XMLByte *>(text.data()), text.size(), x % path);
+  impl->parser->source = &text;
   DOMDocument *doc = parseInput(impl->parser, impl->errors, source, error);
+  impl->parser->source = nullptr;
   if (doc) {
     doc->setDocumentURI(x % path);
     impl->documents.push_back(doc);

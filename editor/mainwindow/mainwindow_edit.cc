@@ -1,6 +1,7 @@
 // Structural editing (add, remove, copy, paste, move, enable), the property editors' protocol,
 // and undo: whole-document snapshots, the items and rows rebuilt from the documents.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/core/document_form.h"
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/embed.h"
 #include "editor/core/file_item_data.h"
@@ -112,6 +113,8 @@ void MainWindow::updateUndos() {
     for (DOMDocument *d : currentDocuments()) {
       snapshot.push_back(Plexary::copyDocument(d));
       snapshot.back()->setDocumentURI(d->getDocumentURI());
+      // An undone edit saves the attributes in the order of the file too.
+      copyAttributeOrder(d, snapshot.back());
     }
   } catch (...) {
     releaseSnapshot(snapshot);

@@ -262,7 +262,8 @@ void MainWindow::loadProject() {
 
 void MainWindow::writeDocument(DOMDocument *document, const QString &fileName) {
   try {
-    writeFileSafely(document, serializer, fileName.toStdString());
+    // In the form the file was read: only what was edited changes.
+    writeFileSafely(document, fileName.toStdString());
   } catch (const DOMException &e) { // a DOMLSException too
     throw std::runtime_error(domMessage(e.getMessage()).toStdString());
   }
