@@ -2,6 +2,7 @@
 #include "editor/core/embed.h"
 #include "editor/core/item_dialogs.h"
 #include "editor/core/namespaces.h"
+#include "editor/core/settings.h"
 #include "editor/core/utils.h"
 #include <QSettings>
 #include <xercesc/dom/DOMComment.hpp>
@@ -64,7 +65,7 @@ DOMElement *Project::createXMLElement(DOMNode *parent) {
   Plexary::wrapElement(element)->setAttribute("name", std::string("Project"));
   name = "Project";
   doc->appendChild(element);
-  if (QSettings().value("mainwindow/options/defaultevaluator", 1).toInt() == 1) {
+  if (Settings::intValue(Settings::defaultEvaluator) == 1) {
     evaluator = "python";
     Plexary::wrapElement(element)->addElementText(PLEXARY % "evaluator", std::string("python"));
   }
