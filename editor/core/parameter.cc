@@ -177,7 +177,7 @@ Parameters::Parameters(EmbedItemData *item) {
                                      Utils::iconFile("matrix.svg").toStdString()));
 }
 
-QString Parameters::getName() const { return parent->getName() + " parameters"; }
+QString Parameters::getName() const { return parent->getRowName() + " parameters"; }
 
 QString Parameters::getReference() const {
   FileItemData *file = parent->getDedicatedParameterFileItem();

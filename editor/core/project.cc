@@ -4,7 +4,9 @@
 #include "editor/core/namespaces.h"
 #include "editor/core/settings.h"
 #include "editor/core/utils.h"
+#include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 #include <xercesc/dom/DOMComment.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMText.hpp>
@@ -32,6 +34,18 @@ Project::~Project() {
 }
 
 Plexary::FQN Project::getXMLType() const { return JORVAKXML % "JorvakProject"; }
+
+QString Project::getRowName() const {
+  if (!name.isEmpty() || !element)
+    return name;
+  const XMLCh *uri = element->getOwnerDocument()->getDocumentURI();
+  if (!uri)
+    return name;
+  QString file = QString::fromStdString(Plexary::X() % uri);
+  if (const QUrl url(file); url.isLocalFile())
+    file = url.toLocalFile();
+  return QFileInfo(file).fileName();
+}
 
 QString Project::getTrueLiteral() const {
   auto it = trueLiterals.find(evaluator);
