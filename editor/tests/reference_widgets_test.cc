@@ -14,6 +14,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -359,4 +360,24 @@ TEST_F(ReferenceTest, BrowserFilterColoursOnlyItsOwnRows) {
   }
   for (std::size_t i = 0; i < before.size(); ++i)
     EXPECT_EQ(treeModel.data(rows[i], Qt::ForegroundRole), before[i]) << i;
+}
+
+
+TEST_F(ReferenceTest, ABrowserOpensAtAUsableSizeWithItsElementShown) {
+  QSettings().remove("elementbrowser/geometry");
+  ElementBrowser<Frame> browser(k(), "Frame", &dialog);
+  browser.show();
+  EXPECT_EQ(browser.size(), BasicElementBrowser::initialSize);
+  const QModelIndex current = browser.getTree()->currentIndex();
+  ASSERT_EQ(elementAt(current), k());
+  for (QModelIndex up = current.parent(); up.isValid(); up = up.parent())
+    EXPECT_TRUE(browser.getTree()->isExpanded(up)) << up.data().toString().toStdString();
+  // The size the user left it at is the next browser's.
+  browser.resize(610, 480);
+  browser.hide();
+  ElementBrowser<Frame> next(nullptr, "Frame", &dialog);
+  next.show();
+  EXPECT_EQ(next.size(), QSize(610, 480));
+  next.hide();
+  QSettings().remove("elementbrowser/geometry");
 }

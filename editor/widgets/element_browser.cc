@@ -110,13 +110,21 @@ void BasicElementBrowser::selectionChanged(const QModelIndex &index) {
 }
 
 void BasicElementBrowser::showEvent(QShowEvent *event) {
-  restoreWindowGeometry(this, "elementbrowser/geometry");
+  // First time: room for a few levels of names; later the size the user left it at.
+  if (QSettings().value("elementbrowser/geometry").toByteArray().isEmpty())
+    resize(initialSize);
+  else
+    restoreWindowGeometry(this, "elementbrowser/geometry");
   savedHighlight = mw->getCurrentHighlight();
   const auto *colours = static_cast<const QIdentityProxyModel *>(tree->model());
   QModelIndex row = findTreeItemData(colours->index(0, 0), selection);
   if (!row.isValid())
     row = colours->mapFromSource(mw->getElementView()->currentIndex().parent().parent());
   tree->setCurrentIndex(row);
+  for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+    tree->expand(up);
+  tree->expand(colours->index(0, 0));
+  tree->scrollTo(row);
   if (selection) {
     mw->highlightObject(selection->getID());
     okButton->setEnabled(true);
