@@ -3,6 +3,7 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
+#include "editor/core/settings.h"
 #include "editor/core/utils.h"
 #include "editor/core/element.h"
 #include "editor/core/parameter.h"
@@ -144,7 +145,7 @@ MainWindow::MainWindow(const QStringList &arguments) {
 
   setAcceptDrops(true);
   connect(&autoSaveTimer, &QTimer::timeout, this, &MainWindow::autoSaveProject);
-  autoSaveTimer.start(QSettings().value("mainwindow/options/autosaveinterval", 5).toInt() * 60000);
+  autoSaveTimer.start(Settings::intValue(Settings::autoSaveInterval) * 60000);
   statusTime.start();
   setWindowIcon(QIcon(getIconPath() + "/jorvakgui.svg"));
   openOptionsMenu(true);

@@ -2,6 +2,7 @@
 // into the configured directory after each full run when the settings ask for it.
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/project.h"
+#include "editor/core/settings.h"
 #include "editor/trees/element_tree_model.h"
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ bool MainWindow::askOverwriteDirectory(const QString &directory) {
 
 void MainWindow::saveDataTo(const QString &dir, bool autoExport) {
   const QString system = getRunSystemName();
-  const bool stateVector = QSettings().value("mainwindow/options/savestatevector", false).toBool();
+  const bool stateVector = Settings::boolValue(Settings::saveStateVector);
   copyResult(system + ".jvkh5", dir + "/JVK.jvkh5");
   copyResult(system + ".glmrx", dir + "/JVK.glmrx");
   copyResult(system + ".glmrh5", dir + "/JVK.glmrh5");

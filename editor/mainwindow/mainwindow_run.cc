@@ -4,6 +4,7 @@
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/element.h"
 #include "editor/core/project.h"
+#include "editor/core/settings.h"
 #include "editor/core/solver.h"
 #include "editor/core/namespaces.h"
 #include "editor/trees/element_tree_model.h"
@@ -187,7 +188,7 @@ void MainWindow::jorvakxml(int task) {
     arguments << "--stopafterfirststep";
   else {
     arguments << "--savestatetable";
-    if (QSettings().value("mainwindow/options/savestatevector", false).toBool())
+    if (Settings::boolValue(Settings::saveStateVector))
       arguments << "--savefinalstatevector";
   }
   arguments << messageArguments();
@@ -294,10 +295,9 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
       return;
     }
   } else if (success) {
-    QSettings settings;
-    const bool stateVector = settings.value("mainwindow/options/savestatevector", false).toBool();
-    if (kind == RunKind::simulation && settings.value("mainwindow/options/autoexport", false).toBool())
-      saveDataTo(settings.value("mainwindow/options/autoexportdir", "./").toString(), true);
+    const bool stateVector = Settings::boolValue(Settings::saveStateVector);
+    if (kind == RunKind::simulation && Settings::boolValue(Settings::autoExport))
+      saveDataTo(Settings::stringValue(Settings::autoExportDir), true);
     for (QAction *a : {actionSaveDataAs, actionSaveStateTableAs, actionStateTable, actionSaveJorvakH5DataAs,
                        actionSaveGlimraDataAs})
       a->setEnabled(true);
