@@ -175,7 +175,10 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
     // An evaluator element without text is no "xmlflat" either.
     const DOMText *text = Plexary::wrapElement(evaluator)->getFirstTextChild();
     if (!text || Plexary::X() % text->getData() != "xmlflat")
-      throw runtime_error("The evaluator must be 'xmlflat'.");
+      throw Plexary::DOMEvalException("The evaluator must be 'xmlflat'. This project is evaluated by '" +
+                                        Plexary::Detail::textOf(text) +
+                                        "': it needs the preprocessor, run it with jorvakxml (or make it flat with plexarypp).",
+                                      evaluator);
   } else
     Plexary::Deprecated::message(nullptr, string("No {") + Plexary::plexaryURI + "}evaluator element defined.", root);
 

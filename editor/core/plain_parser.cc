@@ -1,11 +1,14 @@
 #include "editor/core/plain_parser.h"
 #include "editor/core/document_form.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/parse_errors.h"
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <boost/filesystem/operations.hpp>
 #include <vector>
@@ -17,6 +20,7 @@
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -24,7 +28,11 @@
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/AbstractDOMParser.hpp>
 #include <xercesc/parsers/DOMLSParserImpl.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -38,15 +46,17 @@ namespace {
 class FirstError : public DOMErrorHandler {
   public:
     bool handleError(const DOMError &e) override {
-      if (message.empty()) {
+      if (!set) {
         Plexary::X x;
         const DOMLocator *loc = e.getLocation();
-        message = "line " + std::to_string(loc ? loc->getLineNumber() : 0) + ", column " +
-                  std::to_string(loc ? loc->getColumnNumber() : 0) + ": " + (x % e.getMessage());
+        first = {x % e.getMessage(), loc ? static_cast<int>(loc->getLineNumber()) : 0,
+                 loc ? static_cast<int>(loc->getColumnNumber()) : 0};
+        set = true;
       }
       return false;
     }
-    std::string message;
+    bool set = false;
+    Plexary::ParseErrorPlace first;
 };
 
 bool blankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -202,16 +212,55 @@ class FormKeepingParser : public DOMLSParserImpl {
     }
 };
 
+
+// Reads the scanner of the Xerces-C parser (a protected member), for the place of an element.
+struct ScannerAccess : public AbstractDOMParser {
+    static XMLScanner *scanner(AbstractDOMParser *p) { return (p->*(&ScannerAccess::getScanner))(); }
+};
+
+// Stops the parse at the first element nested deeper than the limit: Xerces-C's time per
+// element grows with the depth, a check after the parse would take time quadratic in it.
+class DepthLimit : public DOMLSParserFilter {
+  public:
+    // Called at the end of each element (only elements are shown).
+    FilterAction acceptNode(DOMNode *) override {
+      --depth;
+      return FILTER_ACCEPT;
+    }
+    FilterAction startElement(DOMElement *) override {
+      if (++depth <= PlainParser::maxDepth)
+        return FILTER_ACCEPT;
+      const Locator *loc = builder ? ScannerAccess::scanner(builder)->getLocator() : nullptr;
+      tooDeep = {"The elements are nested deeper than " + std::to_string(PlainParser::maxDepth) + " levels.",
+                 loc ? static_cast<int>(loc->getLineNumber()) : 0, loc ? static_cast<int>(loc->getColumnNumber()) : 0};
+      stopped = true;
+      return FILTER_INTERRUPT;
+    }
+    DOMNodeFilter::ShowType getWhatToShow() const override { return DOMNodeFilter::SHOW_ELEMENT; }
+    AbstractDOMParser *builder = nullptr;
+    int depth = 0;
+    bool stopped = false;
+    Plexary::ParseErrorPlace tooDeep;
+};
+
+std::string located(const Plexary::ParseErrorPlace &e) {
+  return "line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " + e.message;
+}
+
 }
 
 struct PlainParser::Impl {
     FormKeepingParser *parser = nullptr;
     FirstError errors;
+    DepthLimit depthLimit;
+    SecurityManager securityManager;
     std::vector<DOMDocument *> documents;
 };
 
 PlainParser::PlainParser() : impl(std::make_unique<Impl>()) {
   impl->parser = new FormKeepingParser;
+  impl->depthLimit.builder = impl->parser;
+  impl->parser->setFilter(&impl->depthLimit);
   DOMConfiguration *config = impl->parser->getDomConfig();
   config->setParameter(XMLUni::fgDOMNamespaces, true);
   config->setParameter(XMLUni::fgDOMValidate, false);
@@ -219,6 +268,11 @@ PlainParser::PlainParser() : impl(std::make_unique<Impl>()) {
   config->setParameter(XMLUni::fgDOMComments, true);
   config->setParameter(XMLUni::fgDOMCDATASections, true);
   config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler *>(&impl->errors));
+  // As the runners and the viewer: no DOCTYPE (no entity is expanded, no file or FIFO it
+  // names is opened), no external DTD, and a limit on entity expansion in any case.
+  config->setParameter(XMLUni::fgDOMDisallowDoctype, true);
+  config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
+  config->setParameter(XMLUni::fgXercesSecurityManager, &impl->securityManager);
   // Documents stay with this object, not with the Xerces parser (which would free them at its
   // next parse or reset).
   config->setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
@@ -252,28 +306,37 @@ int PlainParser::elementDepth(const DOMDocument *doc) {
 
 namespace {
 
-DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, InputSource *source, std::string &error) {
-  errors.message.clear();
+// `what` names the input in a message without a place (running out of memory);
+// `text` gives its bytes for a clearer message of a poorly worded error.
+DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, DepthLimit &depthLimit, InputSource *source,
+                        const std::string &what, const std::function<std::string()> &text, std::string &error) {
+  errors.set = false;
+  depthLimit.depth = 0;
+  depthLimit.stopped = false;
   Wrapper4InputSource input(source);
   DOMDocument *doc = nullptr;
+  std::string failure;
   try {
     doc = parser->parse(&input);
   } catch (const XMLException &ex) {
     Plexary::X x;
-    errors.message = x % ex.getMessage();
+    failure = x % ex.getMessage();
   } catch (const DOMException &ex) {
     Plexary::X x;
-    errors.message = x % ex.getMessage();
+    failure = x % ex.getMessage();
+  } catch (const OutOfMemoryException &) {
+    failure = "Out of memory while reading " + what + ".";
+  } catch (const std::bad_alloc &) {
+    failure = "Out of memory while reading " + what + ".";
   }
-  if (!errors.message.empty() || !doc || !doc->getDocumentElement()) {
+  if (depthLimit.stopped)
+    failure = located(depthLimit.tooDeep);
+  else if (errors.set)
+    failure = located(Plexary::explainParseError(errors.first, text));
+  if (!failure.empty() || !doc || !doc->getDocumentElement()) {
     if (doc)
       doc->release();
-    error = errors.message.empty() ? "no document element" : errors.message;
-    return nullptr;
-  }
-  if (PlainParser::elementDepth(doc) > PlainParser::maxDepth) {
-    doc->release();
-    error = "The elements are nested deeper than 1000 levels.";
+    error = failure.empty() ? "no document element" : failure;
     return nullptr;
   }
   return doc;
@@ -281,8 +344,14 @@ DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, InputSource *so
 
 }
 
-DOMDocument *PlainParser::parseFile(const std::string &file, bool refuseDoctype) {
+DOMDocument *PlainParser::parseFile(const std::string &file) {
   const std::string path = boost::filesystem::absolute(file).string();
+  boost::system::error_code ec;
+  if (boost::filesystem::exists(path, ec) && !boost::filesystem::is_regular_file(path, ec)) {
+    // A FIFO or a device would block the window or never end.
+    error = path + " is not a regular file.";
+    return nullptr;
+  }
   Plexary::X x;
   InputSource *source = nullptr;
   try {
@@ -291,20 +360,14 @@ DOMDocument *PlainParser::parseFile(const std::string &file, bool refuseDoctype)
     error = x % ex.getMessage();
     return nullptr;
   }
-  // Files from elsewhere (the flexible body tool's settings): no DTD, no external entities.
-  DOMConfiguration *config = impl->parser->getDomConfig();
-  config->setParameter(XMLUni::fgDOMDisallowDoctype, refuseDoctype);
-  config->setParameter(XMLUni::fgXercesLoadExternalDTD, !refuseDoctype);
   // The file's bytes, to record how it wrote each start tag; unread, nothing is recorded.
   std::ifstream input(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << input.rdbuf();
   const std::string text = bytes.str();
   impl->parser->source = input.is_open() ? &text : nullptr;
-  DOMDocument *doc = parseInput(impl->parser, impl->errors, source, error);
+  DOMDocument *doc = parseInput(impl->parser, impl->errors, impl->depthLimit, source, path, [&] { return text; }, error);
   impl->parser->source = nullptr;
-  config->setParameter(XMLUni::fgDOMDisallowDoctype, false);
-  config->setParameter(XMLUni::fgXercesLoadExternalDTD, true);
   if (doc) {
     doc->setDocumentURI(x % path);
     impl->documents.push_back(doc);
@@ -316,7 +379,7 @@ DOMDocument *PlainParser::parseString(const std::string &text, const std::string
   Plexary::X x;
   auto *source = new MemBufInputSource(reinterpret_cast<const XMLByte *>(text.data()), text.size(), x % path);
   impl->parser->source = &text;
-  DOMDocument *doc = parseInput(impl->parser, impl->errors, source, error);
+  DOMDocument *doc = parseInput(impl->parser, impl->errors, impl->depthLimit, source, path, [&] { return text; }, error);
   impl->parser->source = nullptr;
   if (doc) {
     doc->setDocumentURI(x % path);

@@ -378,12 +378,15 @@ TEST_F(Plexarypp, UsageAndArguments) {
   EXPECT_FALSE(exists("flat.jvkx"));
 }
 
-// An unknown evaluator, and a name that could reach a file elsewhere.
+// An unknown evaluator (at the element that names it, with the evaluators there are), and a
+// name that could reach a file elsewhere.
 TEST_F(Plexarypp, EvaluatorNames) {
   RunResult r = preprocess(project("nosuch", ""));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("Unable to load the evaluator named 'nosuch'.\nSystem error message: "), string::npos)
+  EXPECT_NE(r.output.find("project.jvkx:1: Unable to load the evaluator named 'nosuch'.\nThere is no plug-in "),
+            string::npos)
     << r.output;
+  EXPECT_NE(r.output.find("; the evaluators found are: octave, python, xmlflat."), string::npos) << r.output;
   r = preprocess(project("../../tmp/x", ""));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("Invalid evaluator name '../../tmp/x'"), string::npos) << r.output;

@@ -266,12 +266,14 @@ TEST_F(Runner, Errors) {
   const string xmlURI = "http://www.jorvak.org/JorvakXML";
   const string wrongRoot = variant("falling_body", {{"<JorvakProject", "<JorvakProjekt"}, {"</JorvakProject>", "</JorvakProjekt>"}});
   const string doctype = variant("falling_body", {{"?>", "?>\n<!DOCTYPE JorvakProject [<!ENTITY e \"x\">]>"}});
+  const string octave = variant("falling_body", {{">xmlflat<", ">octave<"}});
   vector<Case> cases{
     {"wrong root", {wrongRoot}, wrongRoot + ":4: The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject."},
-    {"DOCTYPE", {doctype}, doctype + ":"},
+    {"DOCTYPE", {doctype}, doctype + ":2: Fatal error: A document type declaration (DOCTYPE) is not accepted"},
     {"misspelt optional setting", {variant("falling_body", {{"relativeToleranceScalar", "relativeToleranceScalr"}, {"relativeToleranceScalar", "relativeToleranceScalr"}})},
      "relativeToleranceScalr"},
-    {"octave", {variant("falling_body", {{">xmlflat<", ">octave<"}})}, "The evaluator must be 'xmlflat'."},
+    // At the evaluator element, with what to do instead.
+    {"octave", {octave}, octave + ":5: The evaluator must be 'xmlflat'. This project is evaluated by 'octave': it needs the preprocessor"},
     {"module path last", {model("falling_body"), "--modulePath"}, "Invalid argument"},
     {"initial state of 3, first step", {"--stopafterfirststep", variant("falling_body", {{"</plotStepSize>", "</plotStepSize><initialState>[0;1;2]</initialState>"}})},
      "Size of z0 does not match, must be 2"},
