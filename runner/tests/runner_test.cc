@@ -293,6 +293,37 @@ TEST_F(Runner, Errors) {
   EXPECT_EQ(r.output.find("The evaluator must be"), string::npos) << r.output;
 }
 
+// The error that ends the program goes where the caller sent the error stream, framed as
+// every other error; with the error type off it still reaches standard error.
+TEST_F(Runner, FatalErrorThroughTheChosenErrorStream) {
+  const string octave = variant("falling_body", {{">xmlflat<", ">octave<"}});
+  const vector<string> framing{"--stdout", "info~<I>~</I>", "--stdout", "error~<E>~</E>"};
+  struct Case {
+    const char *what;
+    vector<string> args;
+    string message;
+  };
+  const vector<Case> cases{
+    {"model error", {octave}, "The evaluator must be 'xmlflat'."},
+    {"module path without value", {model("falling_body"), "--modulePath"}, "Invalid argument"},
+  };
+  for (const Case &c : cases) {
+    vector<string> args = framing;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = runner(args, {}, ChildProcess::Errors::inherit);
+    EXPECT_EQ(r.status, 1) << c.what;
+    const size_t start = r.output.find("<E>");
+    ASSERT_NE(start, string::npos) << c.what << ": " << r.output;
+    const size_t end = r.output.find("</E>", start);
+    ASSERT_NE(end, string::npos) << c.what << ": " << r.output;
+    EXPECT_NE(r.output.substr(start, end - start).find(c.message), string::npos) << c.what << ": " << r.output;
+  }
+  RunResult off = runner({"--stdout", "info~<I>~</I>", octave}, {}, ChildProcess::Errors::merge);
+  EXPECT_EQ(off.status, 1);
+  EXPECT_NE(off.output.find("The evaluator must be 'xmlflat'."), string::npos) << off.output;
+  EXPECT_EQ(off.output.find("<I>The evaluator"), string::npos) << off.output;
+}
+
 // Models with which a run would not end, or would compute nonsense, are refused with a
 // located message; "@F@" stands for the model file.
 TEST_F(Runner, RefusedModels) {
