@@ -324,6 +324,18 @@ TEST_F(Runner, FatalErrorThroughTheChosenErrorStream) {
   EXPECT_EQ(off.output.find("<I>The evaluator"), string::npos) << off.output;
 }
 
+// Text of the model quoted in a message framed as HTML is text, the error's location a link.
+TEST_F(Runner, HTMLFramedMessagesShowTheModelsTextAsWritten) {
+  const string probe = variant("falling_body", {{"<mass>1</mass>", "<mass>&lt;img src=\"probe.png\"&gt;&lt;b&gt;BOLD&lt;script&gt;x</mass>"}});
+  RunResult r = runner({"--stdout", "error~<span class=\"E\">~</span>", probe}, {{"PLEXARY_ERROROUTPUT", "HTMLXPATH"}},
+                       ChildProcess::Errors::inherit);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.rfind("<span class=\"E\"><span class=\"PLEXARY_ERROROUTPUT\"><a href=\"", 0), 0u) << r.output;
+  EXPECT_NE(r.output.find("'&lt;img src=&quot;probe.png&quot;&gt;&lt;b&gt;BOLD&lt;script&gt;x'"), string::npos) << r.output;
+  EXPECT_EQ(r.output.find("<img"), string::npos) << r.output;
+  EXPECT_EQ(r.output.find("<script"), string::npos) << r.output;
+}
+
 // Models with which a run would not end, or would compute nonsense, are refused with a
 // located message; "@F@" stands for the model file.
 TEST_F(Runner, RefusedModels) {
