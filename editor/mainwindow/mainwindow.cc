@@ -19,6 +19,7 @@
 #include "viewer/widgets/abstract_view_filter.h"
 #include "viewer/window/mainwindow.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/message_streams.h"
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -44,6 +45,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
 #include <QMessageBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -113,7 +115,12 @@ MainWindow::MainWindow(const QStringList &arguments) {
   buildViews();
   buildMenus();
   buildDocks();
-  statusBar();
+  // Says that the last run failed until one succeeds: the bar's own messages come and go.
+  runFailureNote = new QLabel;
+  runFailureNote->setObjectName("runFailureNote");
+  runFailureNote->setStyleSheet("color: #b00000; font-weight: bold");
+  runFailureNote->hide();
+  statusBar()->addPermanentWidget(runFailureNote);
   installMessageStreams();
   buildCentralWidget();
   connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &MainWindow::processFinished);
@@ -126,7 +133,8 @@ MainWindow::MainWindow(const QStringList &arguments) {
     showMaximized();
 
   const QString file = projectFileArgument(arguments);
-  if (arguments.contains("--autoExit")) {
+  autoExit = arguments.contains("--autoExit");
+  if (autoExit) {
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     auto *timer = new QTimer(this);
     timer->setInterval(100);
@@ -303,12 +311,10 @@ void MainWindow::installMessageStreams() {
     current.getMessageStream(static_cast<Atom::MsgType>(t), previousStreams[t].first, previousStreams[t].second);
   for (int t = 0; t < Atom::Status; ++t) {
     const QString prefix = QString("<span class=\"JORVAKGUI_") + kinds[t] + "\">";
-    // Error texts carry their locations as HTML; the other kinds are plain text.
-    const bool html = t == Atom::Error;
-    auto echo = [this, prefix, html](const std::string &message) {
-      const QString text = QString::fromStdString(message);
+    // Text, except the locations of errors, which link to their place in the model.
+    auto echo = [this, prefix](const std::string &message) {
       if (echoView)
-        echoView->addOutputText(prefix + (html ? text : text.toHtmlEscaped()) + "</span>");
+        echoView->addOutputText(prefix + QString::fromStdString(Plexary::escapeHTMLMessage(message)) + "</span>");
     };
     const auto flag = t == Atom::Debug ? debugStreamActive : std::make_shared<bool>(true);
     Atom::setCurrentMessageStream(static_cast<Atom::MsgType>(t), flag, std::make_shared<talvix::PrePostfixedStream>("", "", echo));
@@ -562,6 +568,20 @@ void MainWindow::closeEvent(QCloseEvent *event) {
   if (!maybeSave()) {
     event->ignore();
     return;
+  }
+  // The run directory goes with the window: results never exported would be lost unasked.
+  if (resultsUnexported && !autoExit) {
+    const auto answer = QMessageBox::question(
+      this, "Export results",
+      "The results of the last full run were never exported. They are in " + QString::fromStdString(uniqueTempDir.string()) +
+        ", which is removed when the editor exits.\nExport them now?",
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+      saveDataAs();
+    if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && resultsUnexported)) {
+      event->ignore();
+      return;
+    }
   }
   QSettings settings;
   settings.setValue("mainwindow/geometry", saveGeometry());
