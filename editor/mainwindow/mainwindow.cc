@@ -123,7 +123,8 @@ MainWindow::MainWindow(const QStringList &arguments) {
   statusBar()->addPermanentWidget(runFailureNote);
   installMessageStreams();
   buildCentralWidget();
-  connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &MainWindow::processFinished);
+  connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+          [this](int code, QProcess::ExitStatus status) { runSafely("Run", [&] { processFinished(code, status); }); });
   connect(&process, &QProcess::readyReadStandardOutput, this, &MainWindow::updateEchoView);
   connect(&process, &QProcess::readyReadStandardError, this, &MainWindow::updateStatus);
   connect(&process, &QProcess::errorOccurred, this, &MainWindow::processError);
@@ -454,7 +455,7 @@ void MainWindow::buildMenus() {
     expandShortcuts.push_back(s);
   }
   actionRefresh = new QAction(style()->standardIcon(QStyle::SP_BrowserReload), "Refresh scene view", this);
-  connect(actionRefresh, &QAction::triggered, this, [this] { refresh(); });
+  connect(actionRefresh, &QAction::triggered, this, [this] { runSafely("Refresh", [this] { refresh(); }); });
 
   QMenu *misc = menuBar()->addMenu("Misc");
   QMenu *dataExport = menuBar()->addMenu("Data Export");
@@ -482,7 +483,7 @@ void MainWindow::buildMenus() {
   };
   actionSimulate = both(runMenu, runBar, new QAction(style()->standardIcon(QStyle::SP_MediaPlay), "Start simulation", this));
   actionSimulate->setStatusTip(tr("Simulate the multibody system"));
-  connect(actionSimulate, &QAction::triggered, this, [this] { simulate(); });
+  connect(actionSimulate, &QAction::triggered, this, [this] { runSafely("Simulation", [this] { simulate(); }); });
   connect(both(runMenu, runBar, new QAction(style()->standardIcon(QStyle::SP_MediaStop), "Interrupt simulation", this)),
           &QAction::triggered, this, [this] { interrupt(); });
   connect(both(runMenu, runBar, new QAction(file("kill.svg"), "Kill simulation", this)), &QAction::triggered, this,
@@ -500,11 +501,11 @@ void MainWindow::buildMenus() {
   QToolBar *miscBar = addToolBar("Misc Toolbar");
   miscBar->setObjectName("toolbar/misc");
   connect(both(misc, miscBar, new QAction(file("FMI_bare.svg"), "Create FMU", this)), &QAction::triggered, this,
-          [this] { createFMU(); });
+          [this] { runSafely("FMU creation", [this] { createFMU(); }); });
   connect(both(misc, miscBar, new QAction(file("fbt.svg"), "Flexible body tool", this)), &QAction::triggered, this,
           [this] { flexibleBodyTool(); });
   actionDebug = both(misc, miscBar, new QAction(file("debug.svg"), "Debug model", this));
-  connect(actionDebug, &QAction::triggered, this, [this] { debug(); });
+  connect(actionDebug, &QAction::triggered, this, [this] { runSafely("Debug run", [this] { debug(); }); });
   connect(both(misc, miscBar, new QAction(file("convert.svg"), "Convert file", this)), &QAction::triggered, this,
           [this] { convertDocument(); });
   tools->addAction(miscBar->toggleViewAction());

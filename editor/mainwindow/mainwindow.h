@@ -225,6 +225,14 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void updateUndos();
     void undo();
     void redo();
+    //! Runs an edit of the model from a slot (Apply, OK): whatever it throws is caught and
+    //! reported ("<what> failed: <message>" in the echo view, the status bar and on standard
+    //! error, exitOK false), and the model's documents become again what they were before
+    //! the edit (the items are rebuilt from them). False then. Costs a copy of the documents.
+    bool editSafely(const QString &what, const std::function<void()> &edit);
+    //! Runs the body of a slot that changes no document by itself (runs, undo, redo):
+    //! whatever it throws is caught and reported as editSafely does. False then.
+    bool runSafely(const QString &what, const std::function<void()> &body);
     //! Builds the items and rows again from the documents, keeping the element tree's state.
     void rebuildTree();
     int getNumberOfUndos() const { return static_cast<int>(undos.size()); }

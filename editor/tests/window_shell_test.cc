@@ -49,6 +49,8 @@
 #include <sys/resource.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
 
 namespace bfs = boost::filesystem;
 using JorvakGUI::EchoView;
@@ -734,6 +736,54 @@ TEST_F(Shell, QuittingWithResultsNeverExportedAsksWhetherToExportThem) {
     EXPECT_TRUE(box.title.isEmpty()) << box.title.toStdString();
     MainWindow::autoExit = false;
   }
+}
+
+// Whatever an edit of a slot (Apply, OK) throws is reported and the model is what it was; the
+// other slots' bodies (runs, undo, redo) report too.
+TEST_F(Shell, AnEditThatThrowsIsReportedAndLeavesTheModelAsItWas) {
+  MainWindow w({q(fallingBody())});
+  waitIdle(w);
+  auto system = [&w] {
+    return w.getDocument()->getDocumentElement()->getElementsByTagNameNS(
+      Plexary::X() % "*", Plexary::X() % "DynamicSystemSolver")->item(0);
+  };
+  auto systemName = [&] {
+    return Plexary::X() % static_cast<xercesc::DOMElement *>(system())->getAttribute(Plexary::X() % "name");
+  };
+  ASSERT_EQ(systemName(), "FallingBody");
+  struct Case {
+      const char *what;
+      std::function<void()> fail;
+      QString message;
+  };
+  const Case cases[] = {
+    {"std::exception", [] { throw std::runtime_error("the widget broke"); }, "Apply failed: the widget broke"},
+    {"DOM", [] { throw xercesc::DOMException(xercesc::DOMException::NOT_FOUND_ERR); }, "Apply failed: "},
+    {"other", [] { throw 7; }, "Apply failed: Unknown exception"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MainWindow::exitOK = true;
+    w.getEchoView()->clearOutput();
+    EXPECT_FALSE(w.editSafely("Apply", [&] {
+      static_cast<xercesc::DOMElement *>(system())->setAttribute(Plexary::X() % "name", Plexary::X() % "Changed");
+      c.fail();
+    }));
+    EXPECT_EQ(systemName(), "FallingBody");
+    const QModelIndex project = w.getElementModel()->index(0, 0);
+    EXPECT_TRUE(rowNames(w.getElementModel(), project).contains("FallingBody"))
+      << rowNames(w.getElementModel(), project).join(",").toStdString();
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith(c.message)) << w.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(error + c.message.toHtmlEscaped()))
+      << w.getEchoView()->getOutputText().toStdString();
+    EXPECT_FALSE(MainWindow::exitOK);
+    EXPECT_FALSE(w.findAction("Undo")->isEnabled()); // the failed edit left no undo step
+  }
+  MainWindow::exitOK = true;
+  EXPECT_FALSE(w.runSafely("Undo", [] { throw std::logic_error("no step"); }));
+  EXPECT_EQ(w.statusBar()->currentMessage(), "Undo failed: no step");
+  EXPECT_TRUE(w.editSafely("Apply", [] {}));
+  MainWindow::exitOK = true;
 }
 
 TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysSo) {
