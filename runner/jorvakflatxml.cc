@@ -1,5 +1,6 @@
 // The XML model runner: runs a flat (preprocessed) Jorvak project. Status 0 after a full
-// run, 1 after the usage text, a refused option or any error (its text on standard error).
+// run, 1 after the usage text, a refused option or any error (its text through the error stream
+// the caller chose, by default on standard error).
 
 #include <exception>
 #include <iostream>
@@ -17,10 +18,10 @@ int main(int argc, char *argv[]) {
     Jorvak::JorvakXML::setupMessageStreams(argv1);
     return Jorvak::JorvakXML::run(list<string>(argv1.begin(), argv1.end()));
   } catch (const exception &e) {
-    cerr << Jorvak::JorvakXML::errorLineStart() << e.what() << endl;
+    Jorvak::JorvakXML::reportFatalError(e.what());
     return 1;
   } catch (...) {
-    cerr << Jorvak::JorvakXML::errorLineStart() << "Unknown exception." << endl;
+    Jorvak::JorvakXML::reportFatalError("Unknown exception.");
     return 1;
   }
   return 0;

@@ -48,10 +48,10 @@ int main(int argc, char *argv[]) {
 
     return Jorvak::JorvakXML::run(options, doc);
   } catch (const exception &e) {
-    cerr << Jorvak::JorvakXML::errorLineStart() << e.what() << endl;
+    Jorvak::JorvakXML::reportFatalError(e.what());
     return 1;
   } catch (...) {
-    cerr << Jorvak::JorvakXML::errorLineStart() << "Unknown exception." << endl;
+    Jorvak::JorvakXML::reportFatalError("Unknown exception.");
     return 1;
   }
   return 0;

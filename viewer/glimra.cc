@@ -1,7 +1,7 @@
 // The standalone viewer: glimra [options] [files or directories]. Exits with 1 when the
-// window cannot be built, and under --autoExit also when a file argument or its data file did
-// not open, a directory argument held no visualisation file, or an object could not show its
-// data.
+// display offers no OpenGL or the window cannot be built, and under --autoExit also when a
+// file argument or its data file did not open, a directory argument held no visualisation
+// file, or an object could not show its data.
 #include <csignal>
 #include <iostream>
 #include <list>
@@ -10,12 +10,18 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStatusBar>
+#include "viewer/scene/opengl_available.h"
 #include "viewer/window/mainwindow.h"
 #include "viewer/scene/unix_signal_watcher.h"
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   std::list<std::string> args(argv + 1, argv + argc);
+  // The 3D view's toolkit would stop at a modal box without GL: say why there is no window.
+  if (!GlimraGUI::displayHasOpenGL()) {
+    std::cerr << "glimra: the display offers no OpenGL: the 3D view cannot be shown." << std::endl;
+    return 1;
+  }
   std::unique_ptr<GlimraGUI::MainWindow> window;
   try {
     window = std::make_unique<GlimraGUI::MainWindow>(args, false);

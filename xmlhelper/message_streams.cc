@@ -1,5 +1,6 @@
 #include "xmlhelper/message_streams.h"
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -52,10 +53,121 @@ void setupMessageStreams(std::vector<std::string> &args, bool noTerminalEscapes)
     boost::smatch m;
     if (!boost::regex_match(value, m, framing))
       throw std::runtime_error("Invalid argument: " + *it + " " + value);
-    auto stream = std::make_shared<talvix::PrePostfixedStream>(m[1].str(), m[2].str(), target);
+    const std::string prefix = m[1].str(), postfix = m[2].str();
+    std::shared_ptr<talvix::PrePostfixedStream> stream;
+    if (prefix.size() > 1 && prefix[0] == '<' && std::isalpha(static_cast<unsigned char>(prefix[1])))
+      // Names, file names and values in a message are text, never markup of the reader's page.
+      stream = std::make_shared<talvix::PrePostfixedStream>("", "", [prefix, postfix, &target](const std::string &text) {
+        target << prefix << escapeHTMLMessage(text) << postfix;
+        target.flush();
+      });
+    else
+      stream = std::make_shared<talvix::PrePostfixedStream>(prefix, postfix, target);
     Atom::setCurrentMessageStream(name->second, std::make_shared<bool>(true), stream);
     args.erase(it, it + 2);
   }
+}
+
+namespace {
+
+// The opening tags of a located error's HTML form, and whether each is a link.
+const std::pair<const char *, bool> locationTags[] = {
+  {"<span class=\"PLEXARY_ERROROUTPUT\">", false}, {"<span class=\"PLEXARY_ERROROUTPUT PLEXARY_SSE\">", false},
+  {"<span class=\"PLEXARY_MSG\">", false},         {"<span class=\"PLEXARY_ECOUNT\">", false},
+  {"<a href=\"", true},
+};
+
+// The length of the location tag at text[i], 0 when there is none.
+std::size_t locationTagAt(const std::string &text, std::size_t i, bool &link) {
+  for (const auto &[tag, isLink] : locationTags) {
+    const std::size_t n = std::char_traits<char>::length(tag);
+    if (text.compare(i, n, tag) != 0)
+      continue;
+    link = isLink;
+    if (!isLink)
+      return n;
+    const std::size_t end = text.find_first_of("\"<>", i + n);
+    return end != std::string::npos && text.compare(end, 2, "\">") == 0 ? end + 2 - i : 0;
+  }
+  return 0;
+}
+
+// The length of the character reference at text[i] ("&name;", "&#9;", "&#x9;"), 0 when none.
+std::size_t referenceAt(const std::string &text, std::size_t i) {
+  std::size_t j = i + 1;
+  const bool numeric = j < text.size() && text[j] == '#';
+  if (numeric)
+    ++j;
+  const bool hex = numeric && j < text.size() && (text[j] == 'x' || text[j] == 'X');
+  if (hex)
+    ++j;
+  const std::size_t first = j;
+  while (j < text.size() && j - first < 32 &&
+         (hex       ? std::isxdigit(static_cast<unsigned char>(text[j]))
+          : numeric ? std::isdigit(static_cast<unsigned char>(text[j]))
+                    : std::isalnum(static_cast<unsigned char>(text[j]))))
+    ++j;
+  return j > first && j < text.size() && text[j] == ';' ? j + 1 - i : 0;
+}
+
+}
+
+namespace {
+void appendEscaped(std::string &out, char c) {
+  switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    default: out += c;
+  }
+}
+}
+
+std::string escapeHTMLText(const std::string &text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text)
+    appendEscaped(out, c);
+  return out;
+}
+
+std::string escapeHTMLMessage(const std::string &text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  std::vector<bool> open; // the location tags open here: link or span
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    bool link = false;
+    if (c == '<') {
+      if (const std::size_t n = locationTagAt(text, i, link)) {
+        out.append(text, i, n);
+        open.push_back(link);
+        i += n;
+        continue;
+      }
+      const char *close = !open.empty() ? (open.back() ? "</a>" : "</span>") : nullptr;
+      if (close && text.compare(i, std::char_traits<char>::length(close), close) == 0) {
+        out += close;
+        i += std::char_traits<char>::length(close);
+        open.pop_back();
+        continue;
+      }
+    }
+    if (c == '&') {
+      if (const std::size_t n = referenceAt(text, i)) {
+        out.append(text, i, n);
+        i += n;
+        continue;
+      }
+    }
+    appendEscaped(out, c);
+    ++i;
+  }
+  // Markup left open would take in what follows the message: closed here.
+  for (auto it = open.rbegin(); it != open.rend(); ++it)
+    out += *it ? "</a>" : "</span>";
+  return out;
 }
 
 void Deprecated::message(const talvix::Atom *, const std::string &msg, const xercesc::DOMElement *e) {

@@ -347,6 +347,41 @@ TEST_F(ValuesTest, EvalShowsTheEvaluationOrReportsTheError) {
   MainWindowInterface::exitOK = true;
 }
 
+// Each evaluator's own message reaches the box, the flat model's (whose errors are no located
+// errors) too, as plain text.
+TEST_F(ValuesTest, EvalShowsTheEvaluatorsMessage) {
+  for (const char *evaluator : {"xmlflat", "octave"}) {
+    SCOPED_TRACE(evaluator);
+    useEvaluator(evaluator);
+    const QString wrong = "<b>1</b>+";
+    std::string expected;
+    try {
+      evaluateToText(wrong);
+    } catch (const Plexary::DOMEvalException &e) {
+      expected = e.getMessage();
+    } catch (const std::exception &e) {
+      expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    PhysicalVariableWidget bad(new ScalarWidget(wrong), {}, 0, true);
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    whenModal([&](QWidget *w) {
+      if (auto *box = qobject_cast<QMessageBox *>(w)) {
+        text = box->text();
+        format = box->textFormat();
+      }
+    });
+    testing::internal::CaptureStderr();
+    QTest::mouseClick(bad.getEvalButton(), Qt::LeftButton);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text.toStdString(), expected);
+    EXPECT_NE(text, "Unknown error");
+    EXPECT_EQ(format, Qt::PlainText);
+  }
+  MainWindowInterface::exitOK = true;
+}
+
 TEST_F(ValuesTest, EvalDialogFormatsNumbers) {
   EvalDialog d({{"3.14159265358979"}}, 0, nullptr);
   ASSERT_NE(d.getTable(), nullptr);

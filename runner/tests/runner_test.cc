@@ -295,6 +295,49 @@ TEST_F(Runner, Errors) {
   EXPECT_EQ(r.output.find("The evaluator must be"), string::npos) << r.output;
 }
 
+// The error that ends the program goes where the caller sent the error stream, framed as
+// every other error; with the error type off it still reaches standard error.
+TEST_F(Runner, FatalErrorThroughTheChosenErrorStream) {
+  const string octave = variant("falling_body", {{">xmlflat<", ">octave<"}});
+  const vector<string> framing{"--stdout", "info~<I>~</I>", "--stdout", "error~<E>~</E>"};
+  struct Case {
+    const char *what;
+    vector<string> args;
+    string message;
+  };
+  const vector<Case> cases{
+    {"model error", {octave}, "The evaluator must be 'xmlflat'."},
+    {"module path without value", {model("falling_body"), "--modulePath"}, "Invalid argument"},
+  };
+  for (const Case &c : cases) {
+    vector<string> args = framing;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = runner(args, {}, ChildProcess::Errors::inherit);
+    EXPECT_EQ(r.status, 1) << c.what;
+    const size_t start = r.output.find("<E>");
+    ASSERT_NE(start, string::npos) << c.what << ": " << r.output;
+    const size_t end = r.output.find("</E>", start);
+    ASSERT_NE(end, string::npos) << c.what << ": " << r.output;
+    EXPECT_NE(r.output.substr(start, end - start).find(c.message), string::npos) << c.what << ": " << r.output;
+  }
+  RunResult off = runner({"--stdout", "info~<I>~</I>", octave}, {}, ChildProcess::Errors::merge);
+  EXPECT_EQ(off.status, 1);
+  EXPECT_NE(off.output.find("The evaluator must be 'xmlflat'."), string::npos) << off.output;
+  EXPECT_EQ(off.output.find("<I>The evaluator"), string::npos) << off.output;
+}
+
+// Text of the model quoted in a message framed as HTML is text, the error's location a link.
+TEST_F(Runner, HTMLFramedMessagesShowTheModelsTextAsWritten) {
+  const string probe = variant("falling_body", {{"<mass>1</mass>", "<mass>&lt;img src=\"probe.png\"&gt;&lt;b&gt;BOLD&lt;script&gt;x</mass>"}});
+  RunResult r = runner({"--stdout", "error~<span class=\"E\">~</span>", probe}, {{"PLEXARY_ERROROUTPUT", "HTMLXPATH"}},
+                       ChildProcess::Errors::inherit);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.rfind("<span class=\"E\"><span class=\"PLEXARY_ERROROUTPUT\"><a href=\"", 0), 0u) << r.output;
+  EXPECT_NE(r.output.find("'&lt;img src=&quot;probe.png&quot;&gt;&lt;b&gt;BOLD&lt;script&gt;x'"), string::npos) << r.output;
+  EXPECT_EQ(r.output.find("<img"), string::npos) << r.output;
+  EXPECT_EQ(r.output.find("<script"), string::npos) << r.output;
+}
+
 // Models with which a run would not end, or would compute nonsense, are refused with a
 // located message; "@F@" stands for the model file.
 TEST_F(Runner, RefusedModels) {
