@@ -12,7 +12,6 @@ import xml.etree.ElementTree as ET
 
 XS = "{http://www.w3.org/2001/XMLSchema}"
 CATALOG = "{urn:oasis:names:tc:entity:xmlns:xml:catalog}"
-OPEN_UNITS, OPEN_UNITS_ANCHOR = None, ""
 
 
 def parse(path):
@@ -77,12 +76,20 @@ class Vocabularies:
                         self.types[(schema.tns, node.get("name"))] = (schema, node)
                     elif node.tag == XS + "element" and node.get("name"):
                         self.elements[(schema.tns, node.get("name"))] = (schema, node)
+        # The open unit type (any unit of the table), listed once at its own declaration.
+        self.open_units, self.open_units_anchor = None, ""
+        for (ns, name), (_, decl) in self.types.items():
+            if name == "unit" and ns.endswith("/Plexary"):
+                self.open_units = [e.get("value") for e in decl.iter(XS + "enumeration")]
+                self.open_units_anchor = "%s:type:unit" % ns
 
     def base_of(self, schema, typedecl):
         """The base type (schema, declaration) of a type declaration, or None."""
-        for d in typedecl.iter():
-            if d.tag in (XS + "extension", XS + "restriction") and d.get("base"):
-                return self.types.get(schema.resolve(d.get("base")))
+        # Only the type's own derivation: the types of the elements it holds derive on their own.
+        for content in [typedecl] + typedecl.findall(XS + "complexContent") + typedecl.findall(XS + "simpleContent"):
+            for d in content:
+                if d.tag in (XS + "extension", XS + "restriction") and d.get("base"):
+                    return self.types.get(schema.resolve(d.get("base")))
         return None
 
     def type_chain(self, schema, typedecl):
@@ -198,12 +205,12 @@ def code(text):
     return "<code>%s</code>" % html.escape(text)
 
 
-def unit_text(units):
+def unit_text(vocab, units):
     """The units a unit attribute takes; the open unit type by a link to its list."""
     if not units:
         return ""
-    if units == OPEN_UNITS:
-        return ' units: <a href="#%s">any of the unit table</a>' % html.escape(OPEN_UNITS_ANCHOR, True)
+    if units == vocab.open_units:
+        return ' units: <a href="#%s">any of the unit table</a>' % html.escape(vocab.open_units_anchor, True)
     return " units: " + ", ".join(code(u) for u in units)
 
 
@@ -218,12 +225,6 @@ def feature_list(features):
 def main(catalog, output):
     spaces = [(u.get("name"), u.get("uri")) for u in parse(catalog).iter(CATALOG + "uri")]
     vocab = Vocabularies(spaces)
-    # The open unit type is listed once, at its own declaration.
-    global OPEN_UNITS, OPEN_UNITS_ANCHOR
-    for (ns, name), (_, decl) in vocab.types.items():
-        if name == "unit" and ns.endswith("/Plexary"):
-            OPEN_UNITS = [e.get("value") for e in decl.iter(XS + "enumeration")]
-            OPEN_UNITS_ANCHOR = "%s:type:unit" % ns
     index = {}
     out = ["<!DOCTYPE html>", "<html>", "<head>", '<meta charset="UTF-8"/>',
            "<title>Jorvak XML reference</title>",
@@ -260,7 +261,7 @@ def main(catalog, output):
                          else vocab.attributes(schema, decl) if decl.tag == XS + "complexType" else [])
                 if attrs:
                     out.append('<p class="attributes">Attributes: %s</p>' % "; ".join(
-                        "%s (%s%s)%s" % (code(a), code(t) if t else "text", ", required" if req else "", unit_text(u))
+                        "%s (%s%s)%s" % (code(a), code(t) if t else "text", ", required" if req else "", unit_text(vocab, u))
                         for a, t, req, u, _ in attrs))
                 values = [e.get("value") for e in decl.iter(XS + "enumeration")] if decl.tag == XS + "simpleType" else []
                 if values:
@@ -272,7 +273,7 @@ def main(catalog, output):
                         text = code(child)
                         if ctype:
                             units = [u for a, _, _, u, _ in vocab.element_attributes(schema, cdecl) if a == "unit"]
-                            text += " (%s%s)" % (code(ctype), unit_text(units[0] if units else None))
+                            text += " (%s%s)" % (code(ctype), unit_text(vocab, units[0] if units else None))
                         elif cdecl.find(XS + "complexType") is not None:
                             own = vocab.element_attributes(schema, cdecl)
                             if own:
