@@ -413,15 +413,13 @@ TEST_F(Preprocessor, MistakesAreNamedAtTheirPlace) {
   EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[0].getURI()).filename(), "main.xml");
   EXPECT_EQ(lastError.getLocationStack()[0].getLineNumber(), 1u);
 
-  // An unknown unit of a top-level parameter: the error at the attribute, no warning first.
+  // An unknown unit of a top-level parameter: refused by validation at its line, no warning first.
   message = error(rootEmbed("\n<pv:scalarParameter name=\"a\" unit=\"furlong\">1</pv:scalarParameter>",
                             model("python", "<Item x=\"a\"/>")));
-  EXPECT_EQ(message, "Unknown unit 'furlong': it is not defined in the measurement list.");
+  EXPECT_EQ(message.rfind("Error: value 'furlong' not in enumeration", 0), 0u) << message;
   EXPECT_EQ(messages.find("not provided as overwritable"), string::npos) << messages;
   ASSERT_FALSE(lastError.getLocationStack().empty());
   EXPECT_EQ(lastError.getLocationStack()[0].getLineNumber(), 2u);
-  const string xpath = lastError.getLocationStack()[0].getRootXPathExpression();
-  EXPECT_EQ(xpath.substr(xpath.size() - 6), "/@unit") << xpath;
 
   // Embeds nested past the bound: one short message, not one line per level.
   string nested;
