@@ -170,13 +170,13 @@ DynamicSystemSolver::SignalHandler::~SignalHandler() {
 }
 
 void DynamicSystemSolver::checkExitRequest() {
-  // The integrator ends the run at its next step; only a repeated interrupt ends it here.
-  if (repeatedExitRequest.load())
-    throwError("Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!");
   if (exitRequest.load() && !integratorExitRequest) {
     msg(Info) << "Jorvak: User exit request: Ask integrator to terminate!" << endl;
     integratorExitRequest = true;
   }
+  // The integrator ends the run at its next step; only a repeated interrupt ends it here.
+  if (repeatedExitRequest.load())
+    throwError("Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!");
 }
 
 // ---- Small services -------------------------------------------------------------------------
