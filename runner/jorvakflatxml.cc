@@ -1,6 +1,7 @@
 // The XML model runner: runs a flat (preprocessed) Jorvak project. Status 0 after a full
-// run, 1 after the usage text, a refused option or any error (its text through the error stream
-// the caller chose, by default on standard error).
+// run or the usage text asked for by --help or -h, 1 after the usage text of an empty
+// argument list, a refused option or any error (its text through the error stream the caller
+// chose, by default on standard error).
 
 #include <exception>
 #include <iostream>
@@ -9,10 +10,15 @@
 #include <vector>
 
 #include "runner/jorvak_xml.h"
+#include "xmlhelper/program_help.h"
 
 using namespace std;
 
 int main(int argc, char *argv[]) {
+  if (Plexary::asksForHelp(argc, argv)) {
+    cout << Jorvak::JorvakXML::usage() << flush;
+    return 0;
+  }
   try {
     vector<string> argv1(argv + 1, argv + argc);
     Jorvak::JorvakXML::setupMessageStreams(argv1);

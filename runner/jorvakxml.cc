@@ -16,11 +16,23 @@
 #include "preprocessor/preprocess.h"
 #include "runner/jorvak_xml.h"
 #include "runner/jorvak_xml_catalog.h"
+#include "xmlhelper/program_help.h"
 
 using namespace std;
 namespace bfs = boost::filesystem;
 
 int main(int argc, char *argv[]) {
+  if (Plexary::asksForHelp(argc, argv)) {
+    cout << "Usage: jorvakxml [options of jorvakflatxml] <project file>\n"
+            "       jorvakxml [--modulePath <dir> ...] --dumpXMLCatalog <catalog file>\n"
+            "\n"
+            "Preprocesses <project file> in memory and runs it as jorvakflatxml runs a flat project,\n"
+            "or writes the schema catalog of the installation and the modules to <catalog file>.\n"
+            "Evaluators run the code of model files by design: run only models you trust.\n"
+            "The options of jorvakflatxml:\n\n"
+         << Jorvak::JorvakXML::usage() << flush;
+    return 0;
+  }
   try {
     vector<string> argv1(argv + 1, argv + argc);
     Jorvak::JorvakXML::setupMessageStreams(argv1);

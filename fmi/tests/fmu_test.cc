@@ -483,6 +483,13 @@ TEST_F(FMUTest, ErrorsReachTheLogger) {
      "fmiDoStep" + refusedAfterInit + "boost::filesystem::create_directory: Not a directory: \"/dev/null/out\")"},
     // Times and steps that are no numbers, or go back, are refused and nothing is done: the
     // next valid call starts where the instance was.
+    // A second initialisation after a good one is refused; the instance goes on.
+    {"second initialization", false,
+     {"instantiate", "-", "-", "init", "0", "-", "init", "0", "-", "derivatives", "2", "terminate", "free"},
+     {"fmiInitialize 3"}, "fmiInitialize: refused, this instance is initialized already; only one fmiInitialize may follow"},
+    {"second slave initialization", true,
+     {"instantiate", "-", "-", "init", "0", "1", "init", "0", "1", "dostep", "0", "0.01", "terminate", "free"},
+     {"fmiInitializeSlave 3"}, "fmiInitializeSlave: refused, this instance is initialized already"},
     {"NaN time", false, {"instantiate", "-", "-", "init", "0", "-", "settime", "nan", "euler", "0.01", "0.02", u, y, "none", "free"},
      {"fmiSetTime 3"}, "fmiSetTime: the time must be a finite number, not nan; the time stays 0."},
     {"infinite time", false, {"instantiate", "-", "-", "settime", "-inf"}, {"fmiSetTime 3"},

@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -365,6 +370,40 @@ TEST_F(Plexarypp, UnitsOfTheElementsQuantity) {
     EXPECT_EQ(r.status, 1);
     const string line = to_string(1 + count(text.begin(), text.begin() + at, '\n'));
     EXPECT_NE(r.output.find("project.jvkx:" + line + ": " + c.expected), string::npos) << r.output;
+    EXPECT_FALSE(exists("flat.jvkx"));
+  }
+}
+
+// SIGINT or SIGTERM while an evaluator runs a loop that never ends: the evaluation ends with
+// the interpreter's interrupt as an error, plexarypp exits with 1 (no signal, no crash) and
+// writes no flat file.
+TEST_F(Plexarypp, InterruptEndsAnEvaluationWithAnError) {
+  struct Case {
+    const char *evaluator, *loop, *message;
+    int signal;
+  };
+  const Case cases[] = {
+      {"octave", "fclose(fopen('started','w')); while true, end; ret=1", "Interrupt exception", SIGINT},
+      {"octave", "fclose(fopen('started','w')); while true, end; ret=1", "Interrupt exception", SIGTERM},
+      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt", SIGINT},
+      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt", SIGTERM},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(string(c.evaluator) + " " + strsignal(c.signal));
+    unlink("started");
+    const bool python = c.evaluator == string("python");
+    jorvak_test::writeFile("project.jvkx",
+                           project(c.evaluator, body("B", "[0]", c.loop, python ? pyInertia : "[0.01,0,0;0,0.01,0;0,0,0.01]")));
+    jorvak_test::ChildProcess child(PLEXARYPP_PROGRAM, {"project.jvkx", "flat.jvkx"}, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
+    for (int waited = 0; !exists("started") && waited < 60000; waited += 20)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(exists("started"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    child.signal(c.signal);
+    const RunResult r = child.finish();
+    EXPECT_EQ(r.signal, 0) << r.output;
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), string::npos) << r.output;
     EXPECT_FALSE(exists("flat.jvkx"));
   }
 }

@@ -450,8 +450,9 @@ TEST_F(Runner, NoEvaluatorElementIsDeprecatedOnly) {
 }
 
 // SIGINT, SIGTERM and SIGHUP (a closed terminal) end a long run within a step: the user's
-// request is reported, the status is not 0 and the plot file is readable up to its last row
-// (h5py refuses a file still flagged open for write).
+// request is reported, the integrator ends the run at its next step and says so, the status
+// is not 0 and the plot file is readable up to its last row (h5py refuses a file still
+// flagged open for write).
 TEST_F(Runner, InterruptedRun) {
   string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
@@ -463,6 +464,8 @@ TEST_F(Runner, InterruptedRun) {
     EXPECT_EQ(r.signal, 0) << sig;
     EXPECT_NE(r.status, 0) << sig;
     EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), string::npos) << r.output;
+    EXPECT_NE(r.output.find("The integration was interrupted by the user's request at t = "), string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Terminate NOW"), string::npos) << r.output;
     python(R"py(
 import h5py, numpy as np
 d = h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"][:]
