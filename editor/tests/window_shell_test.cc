@@ -121,6 +121,9 @@ TEST_F(Shell, TheEditorsMessagesReachTheEchoViewAndAtMostEveryQuarterSecondTheSt
   w.getEchoView()->clearOutput();
   Atom::msgStatic(Atom::Debug) << "shown" << std::endl;
   EXPECT_EQ(w.getEchoView()->getOutputText(), "<span class=\"JORVAKGUI_DEBUG\">shown\n</span>");
+  w.getEchoView()->clearOutput();
+  Atom::msgStatic(Atom::Debug) << probe << std::endl;
+  EXPECT_EQ(w.getEchoView()->getOutputText(), "<span class=\"JORVAKGUI_DEBUG\">" + escapedProbe + "\n</span>");
   w.setDebugStreamActive(false);
 
   // Seven status messages 100 ms apart: only every third reaches the status bar.
