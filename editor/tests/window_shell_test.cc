@@ -635,6 +635,22 @@ TEST_F(Shell, TheFallingBodyRunsItsPreviewAndSimulationAndExportsItsResults) {
   EXPECT_TRUE(w.askOverwriteDirectory(q(bfs::path(dir.path()) / "empty")));
 }
 
+// The FMU export with the installation's creator, uncompressed as the dialog's default asks:
+// the FMU arrives under the chosen name and the creator's plain output is an info message.
+TEST_F(Shell, TheFMUExportWritesTheChosenFileAndShowsTheCreatorsOutput) {
+  MainWindow w({q(fallingBody())});
+  waitIdle(w);
+  const bfs::path target = bfs::path(dir.path()) / "fb.fmu";
+  w.createFMU(q(target), false, true);
+  waitIdle(w);
+  ASSERT_EQ(w.getProcess().exitCode(), 0) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  EXPECT_TRUE(w.getRunFailureNote().isEmpty()) << w.getRunFailureNote().toStdString();
+  ASSERT_TRUE(bfs::exists(target));
+  EXPECT_EQ(slurp(target).substr(0, 2), "PK");
+  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(info + "Created ")) << w.getEchoView()->getOutputText().toStdString();
+  EXPECT_TRUE(MainWindow::exitOK);
+}
+
 // An export that cannot be written says so and leaves the file that was there: a place that
 // is full (writes beyond a file size limit fail, as on a full disk, also for root) and one
 // where nothing can be made.
