@@ -52,8 +52,6 @@ QString flatSystemName(DOMElement *root) {
   return QString();
 }
 
-// The files a full run leaves, removed before the next one starts: a failed run must not
-// pass the previous results off as its own.
 // The FMU archives in the run directory.
 QStringList madeFMUs(const bfs::path &dir) {
   QStringList paths;
@@ -63,6 +61,8 @@ QStringList madeFMUs(const bfs::path &dir) {
   return paths;
 }
 
+// The files a full run leaves, removed before the next one starts: a failed run must not
+// pass the previous results off as its own.
 const char *const runResults[] = {"statetable.asc", "statevector.asc", "linear_system_analysis.h5", "inputtable.asc",
                                   "outputtable.asc"};
 
@@ -161,12 +161,15 @@ void MainWindow::showRunOutcome(RunKind kind, bool success) {
   if (kind == RunKind::none)
     return;
   if (runFailureNote) {
-    runFailureNote->setText(success ? QString() : runName(static_cast<int>(kind)) + " failed: see the echo view.");
+    runFailureNote->setText(success ? QString()
+                                    : runName(static_cast<int>(kind)) + (runStopped ? " stopped" : " failed") +
+                                        ": see the echo view.");
     runFailureNote->setVisible(!success);
   }
   // Only a preview draws the picture: only a preview's outcome says whether it is current.
   if (staleViewNote && kind == RunKind::preview)
     staleViewNote->setVisible(!success);
+  runStopped = false;
 }
 
 void MainWindow::jorvakxml(int task) {
