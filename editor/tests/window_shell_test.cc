@@ -838,6 +838,9 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
   waitIdle(w);
   EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(warn + "Simulation interrupted</span>\n"));
   EXPECT_FALSE(w.isRunning());
+  EXPECT_EQ(w.getRunFailureNote(), "Simulation stopped: see the echo view.");
+  EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("Simulation stopped: jorvakflatxml ended"))
+    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
 }
 
 TEST_F(Shell, ClosingDuringALongRunEndsItAndRemovesTheTemporaryDirectory) {
