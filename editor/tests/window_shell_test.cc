@@ -805,6 +805,21 @@ TEST_F(Shell, AnEditThatThrowsIsReportedAndLeavesTheModelAsItWas) {
   MainWindow::exitOK = true;
 }
 
+// A failed edit of a project with a referenced file keeps the file's unsaved mark: the
+// rebuilt items must not pass its changes off as saved.
+TEST_F(Shell, AFailedEditKeepsTheUnsavedMarksOfTheReferencedFiles) {
+  const bfs::path project = bfs::path(dir.path()) / "pendulum_chain";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", project);
+  MainWindow w({q(project / "pendulum_chain.jvkx")});
+  waitIdle(w);
+  ASSERT_FALSE(w.getFiles().empty());
+  w.getFiles().front()->setModified(true);
+  EXPECT_FALSE(w.editSafely("OK", [] { throw std::runtime_error("no"); }));
+  ASSERT_FALSE(w.getFiles().empty());
+  EXPECT_TRUE(w.getFiles().front()->getModified());
+  MainWindow::exitOK = true;
+}
+
 TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysSo) {
   const bfs::path model = fallingBody();
   std::string text = slurp(model);
