@@ -40,7 +40,7 @@ int main(int argc, char *argv[]) {
 
     if (options.dumpXMLCatalog) {
       if (options.catalogFile.empty()) {
-        cerr << "Invalid argument" << endl;
+        Jorvak::JorvakXML::reportFatalError("Invalid argument");
         return 1;
       }
       auto catalog = Jorvak::getJorvakXMLCatalog(options.moduleDirs);

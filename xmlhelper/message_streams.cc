@@ -70,24 +70,36 @@ void setupMessageStreams(std::vector<std::string> &args, bool noTerminalEscapes)
 
 namespace {
 
-// The opening tags of a located error's HTML form, and whether each is a link.
-const std::pair<const char *, bool> locationTags[] = {
-  {"<span class=\"PLEXARY_ERROROUTPUT\">", false}, {"<span class=\"PLEXARY_ERROROUTPUT PLEXARY_SSE\">", false},
-  {"<span class=\"PLEXARY_MSG\">", false},         {"<span class=\"PLEXARY_ECOUNT\">", false},
-  {"<a href=\"", true},
+// The tags of a located error's HTML form: the entry's span, which may stand anywhere (an error
+// quoted in an error), and what stands only directly inside it: the link to the place (a file,
+// no URL of another scheme), the message and the embed count.
+enum class LocationTag { entry, inEntry, link };
+const std::pair<const char *, LocationTag> locationTags[] = {
+  {"<span class=\"PLEXARY_ERROROUTPUT\">", LocationTag::entry},
+  {"<span class=\"PLEXARY_ERROROUTPUT PLEXARY_SSE\">", LocationTag::entry},
+  {"<span class=\"PLEXARY_MSG\">", LocationTag::inEntry},
+  {"<span class=\"PLEXARY_ECOUNT\">", LocationTag::inEntry},
+  {"<a href=\"", LocationTag::link},
 };
 
-// The length of the location tag at text[i], 0 when there is none.
-std::size_t locationTagAt(const std::string &text, std::size_t i, bool &link) {
-  for (const auto &[tag, isLink] : locationTags) {
+// The length of the location tag at text[i] that may stand inside `innermost` (the innermost
+// open location tag, null at the top), 0 when there is none.
+std::size_t locationTagAt(const std::string &text, std::size_t i, const LocationTag *innermost, LocationTag &kind) {
+  for (const auto &[tag, k] : locationTags) {
     const std::size_t n = std::char_traits<char>::length(tag);
     if (text.compare(i, n, tag) != 0)
       continue;
-    link = isLink;
-    if (!isLink)
+    kind = k;
+    if (k != LocationTag::entry && (!innermost || *innermost != LocationTag::entry))
+      return 0;
+    if (k != LocationTag::link)
       return n;
+    static const boost::regex scheme("[A-Za-z][A-Za-z0-9+.-]*:.*");
     const std::size_t end = text.find_first_of("\"<>", i + n);
-    return end != std::string::npos && text.compare(end, 2, "\">") == 0 ? end + 2 - i : 0;
+    if (end == std::string::npos || text.compare(end, 2, "\">") != 0 ||
+        boost::regex_match(text.begin() + i + n, text.begin() + end, scheme))
+      return 0;
+    return end + 2 - i;
   }
   return 0;
 }
@@ -135,18 +147,18 @@ std::string escapeHTMLText(const std::string &text) {
 std::string escapeHTMLMessage(const std::string &text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  std::vector<bool> open; // the location tags open here: link or span
+  std::vector<LocationTag> open; // the location tags open here, the innermost last
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    bool link = false;
     if (c == '<') {
-      if (const std::size_t n = locationTagAt(text, i, link)) {
+      LocationTag kind;
+      if (const std::size_t n = locationTagAt(text, i, open.empty() ? nullptr : &open.back(), kind)) {
         out.append(text, i, n);
-        open.push_back(link);
+        open.push_back(kind);
         i += n;
         continue;
       }
-      const char *close = !open.empty() ? (open.back() ? "</a>" : "</span>") : nullptr;
+      const char *close = !open.empty() ? (open.back() == LocationTag::link ? "</a>" : "</span>") : nullptr;
       if (close && text.compare(i, std::char_traits<char>::length(close), close) == 0) {
         out += close;
         i += std::char_traits<char>::length(close);
@@ -166,7 +178,7 @@ std::string escapeHTMLMessage(const std::string &text) {
   }
   // Markup left open would take in what follows the message: closed here.
   for (auto it = open.rbegin(); it != open.rend(); ++it)
-    out += *it ? "</a>" : "</span>";
+    out += *it == LocationTag::link ? "</a>" : "</span>";
   return out;
 }
 

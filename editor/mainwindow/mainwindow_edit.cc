@@ -227,6 +227,9 @@ bool MainWindow::runSafely(const QString &what, const std::function<void()> &bod
 
 bool MainWindow::editSafely(const QString &what, const std::function<void()> &edit) {
   std::vector<DOMDocument *> before;
+  std::vector<bool> filesModified; // the restored files' items are new: their unsaved marks
+  for (FileItemData *f : files)
+    filesModified.push_back(f->getModified());
   const std::size_t undoCount = undos.size();
   bool copied = false;
   const bool done = runSafely(what, [&] {
@@ -251,6 +254,8 @@ bool MainWindow::editSafely(const QString &what, const std::function<void()> &ed
   std::vector<DOMDocument *> changed = currentDocuments();
   runSafely(what, [&] { restoreSnapshot(before); });
   releaseSnapshot(changed);
+  for (std::size_t i = 0; i < files.size() && i < filesModified.size(); ++i)
+    files[i]->setModified(filesModified[i]);
   return false;
 }
 

@@ -53,6 +53,15 @@ QString flatSystemName(DOMElement *root) {
   return QString();
 }
 
+// The FMU archives in the run directory.
+QStringList madeFMUs(const bfs::path &dir) {
+  QStringList paths;
+  const QDir d(QString::fromStdString(dir.string()));
+  for (const QString &name : d.entryList({"*.fmu"}, QDir::Files))
+    paths << d.absoluteFilePath(name);
+  return paths;
+}
+
 // The files a full run leaves, removed before the next one starts: a failed run must not
 // pass the previous results off as its own.
 const char *const runResults[] = {"statetable.asc", "statevector.asc", "linear_system_analysis.h5", "inputtable.asc",
@@ -153,12 +162,15 @@ void MainWindow::showRunOutcome(RunKind kind, bool success) {
   if (kind == RunKind::none)
     return;
   if (runFailureNote) {
-    runFailureNote->setText(success ? QString() : runName(static_cast<int>(kind)) + " failed: see the echo view.");
+    runFailureNote->setText(success ? QString()
+                                    : runName(static_cast<int>(kind)) + (runStopped ? " stopped" : " failed") +
+                                        ": see the echo view.");
     runFailureNote->setVisible(!success);
   }
   // Only a preview draws the picture: only a preview's outcome says whether it is current.
   if (staleViewNote && kind == RunKind::preview)
     staleViewNote->setVisible(!success);
+  runStopped = false;
 }
 
 void MainWindow::jorvakxml(int task) {
@@ -296,7 +308,8 @@ void MainWindow::createFMU(const QString &target, bool cosim, bool nocompress) {
   echoView->setDebugMode(false);
   fmuFileName = target;
   // A stale FMU of an earlier creation must not pass for this one's.
-  QFile::remove(QString::fromStdString((uniqueTempDir / "jorvak.fmu").string()));
+  for (const QString &stale : madeFMUs(uniqueTempDir))
+    QFile::remove(stale);
   startProgram(program("jorvakCreateFMU"), arguments);
   statusBar()->showMessage(tr("Create FMU"));
 }
@@ -323,7 +336,9 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
       highlightObject(element->getID());
   } else if (exitStatus == QProcess::CrashExit) {
   } else if (kind == RunKind::fmu) {
-    const QString made = QString::fromStdString((uniqueTempDir / "jorvak.fmu").string());
+    // The creator names the archive after the model's system.
+    const QStringList fmus = madeFMUs(uniqueTempDir);
+    const QString made = fmus.size() == 1 ? fmus.front() : QString();
     // The user's file is replaced only by a finished FMU: a copy beside it, renamed over it.
     const QString partial = fmuFileName + ".part";
     QFile::remove(partial);

@@ -121,6 +121,9 @@ TEST_F(Shell, TheEditorsMessagesReachTheEchoViewAndAtMostEveryQuarterSecondTheSt
   w.getEchoView()->clearOutput();
   Atom::msgStatic(Atom::Debug) << "shown" << std::endl;
   EXPECT_EQ(w.getEchoView()->getOutputText(), "<span class=\"JORVAKGUI_DEBUG\">shown\n</span>");
+  w.getEchoView()->clearOutput();
+  Atom::msgStatic(Atom::Debug) << probe << std::endl;
+  EXPECT_EQ(w.getEchoView()->getOutputText(), "<span class=\"JORVAKGUI_DEBUG\">" + escapedProbe + "\n</span>");
   w.setDebugStreamActive(false);
 
   // Seven status messages 100 ms apart: only every third reaches the status bar.
@@ -632,6 +635,22 @@ TEST_F(Shell, TheFallingBodyRunsItsPreviewAndSimulationAndExportsItsResults) {
   EXPECT_TRUE(w.askOverwriteDirectory(q(bfs::path(dir.path()) / "empty")));
 }
 
+// The FMU export with the installation's creator, uncompressed as the dialog's default asks:
+// the FMU arrives under the chosen name and the creator's plain output is an info message.
+TEST_F(Shell, TheFMUExportWritesTheChosenFileAndShowsTheCreatorsOutput) {
+  MainWindow w({q(fallingBody())});
+  waitIdle(w);
+  const bfs::path target = bfs::path(dir.path()) / "fb.fmu";
+  w.createFMU(q(target), false, true);
+  waitIdle(w);
+  ASSERT_EQ(w.getProcess().exitCode(), 0) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  EXPECT_TRUE(w.getRunFailureNote().isEmpty()) << w.getRunFailureNote().toStdString();
+  ASSERT_TRUE(bfs::exists(target));
+  EXPECT_EQ(slurp(target).substr(0, 2), "PK");
+  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(info + "Created ")) << w.getEchoView()->getOutputText().toStdString();
+  EXPECT_TRUE(MainWindow::exitOK);
+}
+
 // An export that cannot be written says so and leaves the file that was there: a place that
 // is full (writes beyond a file size limit fail, as on a full disk, also for root) and one
 // where nothing can be made.
@@ -786,6 +805,21 @@ TEST_F(Shell, AnEditThatThrowsIsReportedAndLeavesTheModelAsItWas) {
   MainWindow::exitOK = true;
 }
 
+// A failed edit of a project with a referenced file keeps the file's unsaved mark: the
+// rebuilt items must not pass its changes off as saved.
+TEST_F(Shell, AFailedEditKeepsTheUnsavedMarksOfTheReferencedFiles) {
+  const bfs::path project = bfs::path(dir.path()) / "pendulum_chain";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", project);
+  MainWindow w({q(project / "pendulum_chain.jvkx")});
+  waitIdle(w);
+  ASSERT_FALSE(w.getFiles().empty());
+  w.getFiles().front()->setModified(true);
+  EXPECT_FALSE(w.editSafely("OK", [] { throw std::runtime_error("no"); }));
+  ASSERT_FALSE(w.getFiles().empty());
+  EXPECT_TRUE(w.getFiles().front()->getModified());
+  MainWindow::exitOK = true;
+}
+
 TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysSo) {
   const bfs::path model = fallingBody();
   std::string text = slurp(model);
@@ -819,6 +853,9 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
   waitIdle(w);
   EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(warn + "Simulation interrupted</span>\n"));
   EXPECT_FALSE(w.isRunning());
+  EXPECT_EQ(w.getRunFailureNote(), "Simulation stopped: see the echo view.");
+  EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("Simulation stopped: jorvakflatxml ended"))
+    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
 }
 
 TEST_F(Shell, ClosingDuringALongRunEndsItAndRemovesTheTemporaryDirectory) {

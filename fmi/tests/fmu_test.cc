@@ -564,6 +564,30 @@ TEST_F(FMUTest, CreatorNamesTheIntegratorOfACoSimulation) {
   }
 }
 
+// Asked for no compression (as the editor asks by default) the creator stores every file as it
+// is; by default it deflates them.
+TEST_F(FMUTest, CreatorStoresTheFilesUncompressedOnRequest) {
+  const string check = "import sys, zipfile\n"
+                       "methods = {i.compress_type for i in zipfile.ZipFile(sys.argv[1]).infolist() if not i.is_dir()}\n"
+                       "print(sorted(methods))\n";
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress);
+    const string work = *dir / (compress ? "deflated" : "stored");
+    bfs::create_directories(work);
+    vector<string> args{flatModel};
+    if (!compress) args.insert(args.begin(), "--nocompress");
+    const auto made = runIn(work, CREATE_FMU_PROGRAM, args);
+    ASSERT_EQ(made.status, 0) << made.output;
+    string archive;
+    for (const auto &e : bfs::directory_iterator(work))
+      if (e.path().extension() == ".fmu") archive = e.path().string();
+    ASSERT_FALSE(archive.empty());
+    const auto methods = run("/usr/bin/python3", {"-c", check, archive});
+    ASSERT_EQ(methods.status, 0) << methods.output;
+    EXPECT_EQ(methods.output, compress ? "[8]\n" : "[0]\n");
+  }
+}
+
 // A model that cannot be built: the creator says where, ends with status 1 and leaves no FMU.
 TEST_F(FMUTest, CreatorRefusesABadModel) {
   const string work = *dir / "bad-model";

@@ -151,8 +151,15 @@ TEST(HTMLEscape, MarkupIsTextButLocationsAndReferences) {
     {"<span class=\"X\"></span>", "&lt;span class=&quot;X&quot;&gt;&lt;/span&gt;"},
     {"<a href=\"x\" onclick=\"y\">", "&lt;a href=&quot;x&quot; onclick=&quot;y&quot;&gt;"},
     {"</span></a>", "&lt;/span&gt;&lt;/a&gt;"},
-    {"<span class=\"PLEXARY_MSG\"><a href=\"x\">open", "<span class=\"PLEXARY_MSG\"><a href=\"x\">open</a></span>"},
-    {"<span class=\"PLEXARY_MSG\"></a></span>", "<span class=\"PLEXARY_MSG\">&lt;/a&gt;</span>"},
+    {"<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"x\">open", "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"x\">open</a></span>"},
+    {"<span class=\"PLEXARY_ERROROUTPUT\"></a></span>", "<span class=\"PLEXARY_ERROROUTPUT\">&lt;/a&gt;</span>"},
+    // The parts of an entry only in an entry, and links only to files.
+    {"<a href=\"x\">x</a>", "&lt;a href=&quot;x&quot;&gt;x&lt;/a&gt;"},
+    {"<span class=\"PLEXARY_MSG\">m</span>", "&lt;span class=&quot;PLEXARY_MSG&quot;&gt;m&lt;/span&gt;"},
+    {"<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"javascript:x()\">j</a></span>",
+     "<span class=\"PLEXARY_ERROROUTPUT\">&lt;a href=&quot;javascript:x()&quot;&gt;j&lt;/a&gt;</span>"},
+    {"<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"/a/b.xml?xpath=/{http://n}r[1]&line=2\">b</a></span>",
+     "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"/a/b.xml?xpath=/{http://n}r[1]&line=2\">b</a></span>"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
