@@ -4,6 +4,7 @@
 #include "editor/core/item_dialogs.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/core/object_factory.h"
+#include "editor/core/settings.h"
 #include "editor/core/utils.h"
 #include <memory>
 #include <QSettings>
@@ -109,7 +110,7 @@ DOMElement *Parameter::createXMLElement(DOMNode *parent) {
 void Parameter::updateValue() {
   auto ew = Plexary::wrapElement(element);
   hidden = ew->getFirstProcessingInstructionChildNamed("JORVAKGUI_HIDDEN") != nullptr;
-  const bool showHidden = QSettings().value("mainwindow/options/showhiddenelements", false).toBool();
+  const bool showHidden = Settings::boolValue(Settings::showHiddenElements);
   const QModelIndex &index = getModelIndex();
   if (index.isValid() && mw && mw->getParameterView())
     mw->getParameterView()->setRowHidden(index.row(), index.parent(), hidden && !showHidden);
@@ -176,7 +177,7 @@ Parameters::Parameters(EmbedItemData *item) {
                                      Utils::iconFile("matrix.svg").toStdString()));
 }
 
-QString Parameters::getName() const { return parent->getName() + " parameters"; }
+QString Parameters::getName() const { return parent->getRowName() + " parameters"; }
 
 QString Parameters::getReference() const {
   FileItemData *file = parent->getDedicatedParameterFileItem();

@@ -2,8 +2,11 @@
 #include "editor/core/embed.h"
 #include "editor/core/item_dialogs.h"
 #include "editor/core/namespaces.h"
+#include "editor/core/settings.h"
 #include "editor/core/utils.h"
+#include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 #include <xercesc/dom/DOMComment.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMText.hpp>
@@ -31,6 +34,18 @@ Project::~Project() {
 }
 
 Plexary::FQN Project::getXMLType() const { return JORVAKXML % "JorvakProject"; }
+
+QString Project::getRowName() const {
+  if (!name.isEmpty() || !element)
+    return name;
+  const XMLCh *uri = element->getOwnerDocument()->getDocumentURI();
+  if (!uri)
+    return name;
+  QString file = QString::fromStdString(Plexary::X() % uri);
+  if (const QUrl url(file); url.isLocalFile())
+    file = url.toLocalFile();
+  return QFileInfo(file).fileName();
+}
 
 QString Project::getTrueLiteral() const {
   auto it = trueLiterals.find(evaluator);
@@ -64,7 +79,7 @@ DOMElement *Project::createXMLElement(DOMNode *parent) {
   Plexary::wrapElement(element)->setAttribute("name", std::string("Project"));
   name = "Project";
   doc->appendChild(element);
-  if (QSettings().value("mainwindow/options/defaultevaluator", 1).toInt() == 1) {
+  if (Settings::intValue(Settings::defaultEvaluator) == 1) {
     evaluator = "python";
     Plexary::wrapElement(element)->addElementText(PLEXARY % "evaluator", std::string("python"));
   }

@@ -22,6 +22,8 @@ class JORVAKGUI_EXPORT Project : public EmbedItemData {
 
     Plexary::FQN getXMLType() const override;
     QString getType() const override { return "Jorvak project"; }
+    //! A project without a name shows the name of its file (its document's URI).
+    QString getRowName() const override;
     //! Builds the system and the solver from the loaded element.
     void create() override;
     QMenu *createContextMenu() override;

@@ -55,6 +55,8 @@ class JORVAKGUI_EXPORT TreeItemData : public ObjectFactoryBase {
     //! Deletes the owned rows first.
     ~TreeItemData() override;
     virtual QString getName() const { return "Name"; }
+    //! What the item's row shows as its name: the name, unless the item stands in for it.
+    virtual QString getRowName() const { return getName(); }
     virtual QString getValue() const { return "Value"; }
     virtual QString getReference() const { return "Reference"; }
     virtual QString getComment() const { return "Comment"; }

@@ -2,6 +2,7 @@
 // and undo: snapshots of every document as compressed text, the items and rows rebuilt from
 // the documents.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/core/document_form.h"
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/embed.h"
 #include "editor/core/file_item_data.h"
@@ -27,11 +28,8 @@
 #include <memory>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMImplementation.hpp>
-#include <xercesc/dom/DOMLSOutput.hpp>
-#include <xercesc/dom/DOMLSSerializer.hpp>
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMProcessingInstruction.hpp>
-#include <xercesc/framework/MemBufFormatTarget.hpp>
 
 using namespace xercesc;
 
@@ -140,14 +138,10 @@ MainWindow::PackedState MainWindow::packDocuments() {
   PackedState state;
   Plexary::X x;
   for (DOMDocument *d : currentDocuments()) {
-    MemBufFormatTarget buffer;
-    std::unique_ptr<DOMLSOutput, void (*)(DOMLSOutput *)> output(impl->createLSOutput(),
-                                                                [](DOMLSOutput *o) { o->release(); });
-    output->setByteStream(&buffer);
-    output->setEncoding(x % "UTF-8");
-    if (!snapshotSerializer->write(d, output.get()))
-      throw std::runtime_error("The document " + x % d->getDocumentURI() + " cannot be serialized for undo.");
-    QByteArray text = qCompress(buffer.getRawBuffer(), static_cast<int>(buffer.getLen()), packLevel);
+    // The text a save would write: read again, it records the same attribute order and
+    // spelling, so an undone edit is saved in the form of the file too.
+    const std::string form = documentText(d);
+    QByteArray text = qCompress(reinterpret_cast<const uchar *>(form.data()), static_cast<int>(form.size()), packLevel);
     text.squeeze(); // qCompress leaves room for the uncompressed size
     state.push_back({QString::fromStdString(x % d->getDocumentURI()), std::move(text)});
   }
@@ -228,12 +222,11 @@ long long MainWindow::getUndoBytes() const {
 void MainWindow::updateUndos() {
   // Pushing drops the undone states; their command redoes nothing now.
   undoStack->push(new Snapshot(this, packDocuments()));
+  ++snapshotsTaken;
   trimUndos();
 }
 
 void MainWindow::trimUndos() {
-  // QUndoStack drops old commands only by its count limit, which it lets change only while
-  // empty: the kept snapshots move to a new stack, the clean state with them.
   const int n = undoStack->count();
   int first = std::max(0, n - std::max(maxUndo, 1));
   long long bytes = 0;
@@ -241,12 +234,19 @@ void MainWindow::trimUndos() {
     bytes += static_cast<const Snapshot *>(undoStack->command(i))->bytes();
   while (first < n - 1 && bytes > maxUndoBytes)
     bytes -= static_cast<const Snapshot *>(undoStack->command(first++))->bytes();
-  if (first == 0)
-    return;
+  if (first > 0)
+    keepUndos(first, n);
+}
+
+void MainWindow::keepUndos(int first, int end) {
+  // QUndoStack drops commands only by its count limit, which it lets change only while
+  // empty: the kept snapshots move to a new stack, the clean state with them.
   std::vector<PackedState> kept;
-  for (int i = first; i < n; ++i)
+  for (int i = first; i < end; ++i)
     kept.push_back(std::move(const_cast<Snapshot *>(static_cast<const Snapshot *>(undoStack->command(i)))->before));
-  const int clean = undoStack->cleanIndex() - first; // below 0: no longer reachable
+  int clean = undoStack->cleanIndex() - first;
+  if (clean > static_cast<int>(kept.size()))
+    clean = -1; // no longer reachable, as below 0
   QUndoStack *previous = undoStack;
   undoStack = nullptr;
   makeUndoStack();
@@ -308,26 +308,78 @@ void MainWindow::rebuildTree() {
   showItems(state);
 }
 
+namespace {
+// The text of the exception being handled.
+QString currentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception &e) {
+    return QString::fromStdString(e.what());
+  } catch (const DOMException &e) {
+    return e.getMessage() ? QString::fromStdString(Plexary::X() % e.getMessage())
+                          : "DOM error " + QString::number(e.code);
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+}
+
+bool MainWindow::runSafely(const QString &what, const std::function<void()> &body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    const QString message = what + " failed: " + currentExceptionText();
+    echoMessage("ERROR", message);
+    reportError(message);
+  }
+  return false;
+}
+
+bool MainWindow::editSafely(const QString &what, const std::function<void()> &edit) {
+  PackedState before;
+  std::vector<bool> filesModified; // the restored files' items are new: their unsaved marks
+  for (FileItemData *f : files)
+    filesModified.push_back(f->getModified());
+  const int snapshotsBefore = snapshotsTaken;
+  bool packed = false;
+  const bool done = runSafely(what, [&] {
+    before = packDocuments();
+    packed = true;
+    edit();
+  });
+  if (done || !packed) // done, or the packing itself failed and nothing changed
+    return done;
+  // The model as it was: the packed documents are shown again, and the snapshots the failed
+  // edit took of the unchanged model go.
+  const int taken = snapshotsTaken - snapshotsBefore;
+  if (taken > 0)
+    keepUndos(0, std::max(0, undoStack->count() - taken));
+  runSafely(what, [&] { restoreDocuments(before, {}); });
+  for (std::size_t i = 0; i < files.size() && i < filesModified.size(); ++i)
+    files[i]->setModified(filesModified[i]);
+  return false;
+}
+
 void MainWindow::undo() {
   if (!undoStack->canUndo())
     return;
   // The state that goes is packed first: a failure there leaves everything as it is.
   auto *step = const_cast<Snapshot *>(static_cast<const Snapshot *>(undoStack->command(undoStack->index() - 1)));
-  try {
+  runSafely("Undo", [this, step] {
     step->after = packDocuments();
-  } catch (const std::exception &e) {
-    reportError(QString::fromStdString(e.what()));
-    return;
-  }
-  undoStack->undo();
-  undoStepDone();
+    undoStack->undo();
+    undoStepDone();
+  });
 }
 
 void MainWindow::redo() {
   if (!undoStack->canRedo())
     return;
-  undoStack->redo();
-  undoStepDone();
+  runSafely("Redo", [this] {
+    undoStack->redo();
+    undoStepDone();
+  });
 }
 
 void MainWindow::changeEvent(QEvent *event) {

@@ -3,6 +3,7 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/namespaces.h"
 #include "editor/core/project.h"
+#include "editor/core/settings.h"
 #include "editor/mainwindow/options_dialog.h"
 #include "editor/trees/views.h"
 #include "viewer/widgets/abstract_view_filter.h"
@@ -24,20 +25,19 @@ using namespace xercesc;
 namespace JorvakGUI {
 
 void MainWindow::openOptionsMenu(bool applyOnly) {
-  QSettings settings;
   OptionsDialog dialog(this);
-  dialog.setAutoSave(settings.value("mainwindow/options/autosave", false).toBool());
-  dialog.setAutoSaveInterval(settings.value("mainwindow/options/autosaveinterval", 5).toInt());
-  dialog.setAutoExport(settings.value("mainwindow/options/autoexport", false).toBool());
-  dialog.setAutoExportDir(settings.value("mainwindow/options/autoexportdir", "./").toString());
-  dialog.setSaveStateVector(settings.value("mainwindow/options/savestatevector", false).toBool());
-  dialog.setMaxUndo(settings.value("mainwindow/options/maxundo", 10).toInt());
-  dialog.setShowFilters(settings.value("mainwindow/options/showfilters", true).toBool());
-  dialog.setShowHiddenElements(settings.value("mainwindow/options/showhiddenelements", false).toBool());
-  dialog.setAutoRefresh(settings.value("mainwindow/options/autorefresh", true).toBool());
-  dialog.setStatusUpdate(settings.value("mainwindow/options/statusupdate", true).toBool());
-  dialog.setPlugins(settings.value("mainwindow/options/plugins", QString()).toString());
-  dialog.setDefaultEvaluator(settings.value("mainwindow/options/defaultevaluator", 1).toInt());
+  dialog.setAutoSave(Settings::boolValue(Settings::autoSave));
+  dialog.setAutoSaveInterval(Settings::intValue(Settings::autoSaveInterval));
+  dialog.setAutoExport(Settings::boolValue(Settings::autoExport));
+  dialog.setAutoExportDir(Settings::stringValue(Settings::autoExportDir));
+  dialog.setSaveStateVector(Settings::boolValue(Settings::saveStateVector));
+  dialog.setMaxUndo(Settings::intValue(Settings::maxUndo));
+  dialog.setShowFilters(Settings::boolValue(Settings::showFilters));
+  dialog.setShowHiddenElements(Settings::boolValue(Settings::showHiddenElements));
+  dialog.setAutoRefresh(Settings::boolValue(Settings::autoRefresh));
+  dialog.setStatusUpdate(Settings::boolValue(Settings::statusUpdate));
+  dialog.setPlugins(Settings::stringValue(Settings::plugins));
+  dialog.setDefaultEvaluator(Settings::intValue(Settings::defaultEvaluator));
   const bool hiddenBefore = dialog.getShowHiddenElements();
   const QString pluginsBefore = dialog.getPlugins();
   QFile modulePath(configPath + "jorvakxml.modulepath");
@@ -54,18 +54,18 @@ void MainWindow::openOptionsMenu(bool applyOnly) {
   if (!applyOnly && dialog.exec() != QDialog::Accepted)
     return;
 
-  settings.setValue("mainwindow/options/autosave", dialog.getAutoSave());
-  settings.setValue("mainwindow/options/autosaveinterval", dialog.getAutoSaveInterval());
-  settings.setValue("mainwindow/options/autoexport", dialog.getAutoExport());
-  settings.setValue("mainwindow/options/autoexportdir", dialog.getAutoExportDir());
-  settings.setValue("mainwindow/options/savestatevector", dialog.getSaveStateVector());
-  settings.setValue("mainwindow/options/maxundo", dialog.getMaxUndo());
-  settings.setValue("mainwindow/options/showfilters", dialog.getShowFilters());
-  settings.setValue("mainwindow/options/showhiddenelements", dialog.getShowHiddenElements());
-  settings.setValue("mainwindow/options/autorefresh", dialog.getAutoRefresh());
-  settings.setValue("mainwindow/options/statusupdate", dialog.getStatusUpdate());
-  settings.setValue("mainwindow/options/plugins", dialog.getPlugins());
-  settings.setValue("mainwindow/options/defaultevaluator", dialog.getDefaultEvaluator());
+  Settings::setValue(Settings::autoSave, dialog.getAutoSave());
+  Settings::setValue(Settings::autoSaveInterval, dialog.getAutoSaveInterval());
+  Settings::setValue(Settings::autoExport, dialog.getAutoExport());
+  Settings::setValue(Settings::autoExportDir, dialog.getAutoExportDir());
+  Settings::setValue(Settings::saveStateVector, dialog.getSaveStateVector());
+  Settings::setValue(Settings::maxUndo, dialog.getMaxUndo());
+  Settings::setValue(Settings::showFilters, dialog.getShowFilters());
+  Settings::setValue(Settings::showHiddenElements, dialog.getShowHiddenElements());
+  Settings::setValue(Settings::autoRefresh, dialog.getAutoRefresh());
+  Settings::setValue(Settings::statusUpdate, dialog.getStatusUpdate());
+  Settings::setValue(Settings::plugins, dialog.getPlugins());
+  Settings::setValue(Settings::defaultEvaluator, dialog.getDefaultEvaluator());
   // Only a changed path is written: applying the stored values at start must never replace
   // a file that was not read faithfully (unreadable, or holding a zero byte).
   if (!applyOnly || dialog.getModulePath() != modulePathBefore) {

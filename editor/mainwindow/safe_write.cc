@@ -1,4 +1,5 @@
 #include "editor/mainwindow/safe_write.h"
+#include "editor/core/document_form.h"
 #include "xmlhelper/dom.h"
 #include <stdexcept>
 #include <QFile>
@@ -34,7 +35,12 @@ void writeFileSafely(DOMDocument *document, DOMLSSerializer *serializer, const s
     if (!serializer->write(document, output.get()))
       fail(path, "the document cannot be serialized");
   }
+  writeTextSafely(std::string(reinterpret_cast<const char *>(buffer.getRawBuffer()), buffer.getLen()), path);
+}
 
+void writeFileSafely(const DOMDocument *document, const std::string &path) { writeTextSafely(documentText(document), path); }
+
+void writeTextSafely(const std::string &text, const std::string &path) {
   // The mode bits decide, not whether this user could write anyway (root can): a file made
   // read-only is never replaced behind its owner's back.
   const QString name = QString::fromStdString(path);
@@ -48,8 +54,8 @@ void writeFileSafely(DOMDocument *document, DOMLSSerializer *serializer, const s
   QSaveFile file(name);
   if (!file.open(QIODevice::WriteOnly))
     fail(path, file.errorString().toStdString());
-  const auto length = static_cast<qint64>(buffer.getLen());
-  if (file.write(reinterpret_cast<const char *>(buffer.getRawBuffer()), length) != length)
+  const auto length = static_cast<qint64>(text.size());
+  if (file.write(text.data(), length) != length)
     fail(path, file.errorString().toStdString());
   if (!file.commit())
     fail(path, file.errorString().toStdString());

@@ -4,6 +4,7 @@
 #include "editor/core/embed.h"
 #include "editor/core/parameter.h"
 #include "editor/core/project.h"
+#include "editor/trees/element_tree_model.h"
 #include "editor/tests/model_fixture.h"
 #include "testsupport/child_process.h"
 #include <QSettings>
@@ -108,6 +109,23 @@ TEST_F(ProjectTest, EvaluatorsAndTheirLiterals) {
   other.setEvaluator("lua");
   EXPECT_EQ(other.getTrueLiteral(), "");
   EXPECT_EQ(other.getFalseLiteral(), "");
+}
+
+TEST_F(ProjectTest, AProjectWithoutANameShowsItsFileName) {
+  std::string text = projectText("");
+  text.erase(text.find(" name='p'"), 9);
+  auto project = load(document("unnamed.jvkx", text));
+  EXPECT_EQ(project->getName(), ""); // what its dialog shows and writes back
+  EXPECT_EQ(project->getRowName(), "unnamed.jvkx");
+  EXPECT_EQ(project->getParametersItem()->getName(), "unnamed.jvkx parameters");
+  ElementTreeModel model;
+  model.createProjectItem(project.get(), QModelIndex());
+  EXPECT_EQ(model.index(0, 0).data().toString(), "unnamed.jvkx");
+  model.removeRows(0, model.rowCount());
+  // A named project shows its name.
+  window.setProject(nullptr);
+  auto named = load(document("named.jvkx", projectText("")));
+  EXPECT_EQ(named->getRowName(), "p");
 }
 
 TEST_F(ProjectTest, ProjectLevelWrapper) {

@@ -14,6 +14,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -256,7 +257,7 @@ TEST_F(ReferenceTest, BrowserChoosesOnlyItsKind) {
   // Shown with a held frame: its row current, highlighted, OK on.
   browser.setSelection(k());
   browser.show();
-  EXPECT_EQ(browser.getTree()->currentIndex(), k()->getModelIndex());
+  EXPECT_EQ(elementAt(browser.getTree()->currentIndex()), k());
   EXPECT_EQ(window.getCurrentHighlight(), k()->getID());
   EXPECT_TRUE(browser.getOkButton()->isEnabled());
   browser.hide();
@@ -322,7 +323,7 @@ TEST_F(ReferenceTest, BrowserFilterRow) {
     EXPECT_EQ(shownElements(browser.getTree()), c.shown) << c.text;
     // Hiding rows leaves the choice, its current row, its highlight and OK as they were.
     EXPECT_EQ(browser.getSelection(), k()) << c.text;
-    EXPECT_EQ(browser.getTree()->currentIndex(), k()->getModelIndex()) << c.text;
+    EXPECT_EQ(elementAt(browser.getTree()->currentIndex()), k()) << c.text;
     EXPECT_EQ(window.getCurrentHighlight(), k()->getID()) << c.text;
     EXPECT_TRUE(browser.getOkButton()->isEnabled()) << c.text;
   }
@@ -333,6 +334,50 @@ TEST_F(ReferenceTest, BrowserFilterRow) {
   EXPECT_EQ(line->text(), "");
   EXPECT_EQ(shownElements(browser.getTree()), all);
   EXPECT_EQ(browser.getSelection(), k());
-  EXPECT_EQ(browser.getTree()->currentIndex(), k()->getModelIndex());
+  EXPECT_EQ(elementAt(browser.getTree()->currentIndex()), k());
   browser.hide();
+}
+
+TEST_F(ReferenceTest, BrowserFilterColoursOnlyItsOwnRows) {
+  // Rows of the window's tree: the system (context of a match) and frame Q (the match).
+  const QModelIndex rows[] = {system()->getModelIndex(), frame("Q")->getModelIndex()};
+  std::vector<QVariant> before;
+  for (const QModelIndex &row : rows)
+    before.push_back(treeModel.data(row, Qt::ForegroundRole));
+  {
+    ElementBrowser<Frame> browser(nullptr, "Frame", &dialog);
+    browser.show();
+    auto *line = browser.getFilter()->findChild<QLineEdit *>();
+    QTest::keyClicks(line, "q");
+    const QAbstractItemModel *shown = browser.getTree()->model();
+    const QModelIndex context = shown->index(0, 0);
+    ASSERT_EQ(elementAt(context), system());
+    const QModelIndex match = findTreeItemData(context, frame("Q"));
+    ASSERT_TRUE(match.isValid());
+    EXPECT_EQ(shown->data(context, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_NE(shown->data(match, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    browser.accept();
+  }
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(treeModel.data(rows[i], Qt::ForegroundRole), before[i]) << i;
+}
+
+
+TEST_F(ReferenceTest, ABrowserOpensAtAUsableSizeWithItsElementShown) {
+  QSettings().remove("elementbrowser/geometry");
+  ElementBrowser<Frame> browser(k(), "Frame", &dialog);
+  browser.show();
+  EXPECT_EQ(browser.size(), BasicElementBrowser::initialSize);
+  const QModelIndex current = browser.getTree()->currentIndex();
+  ASSERT_EQ(elementAt(current), k());
+  for (QModelIndex up = current.parent(); up.isValid(); up = up.parent())
+    EXPECT_TRUE(browser.getTree()->isExpanded(up)) << up.data().toString().toStdString();
+  // The size the user left it at is the next browser's.
+  browser.resize(610, 480);
+  browser.hide();
+  ElementBrowser<Frame> next(nullptr, "Frame", &dialog);
+  next.show();
+  EXPECT_EQ(next.size(), QSize(610, 480));
+  next.hide();
+  QSettings().remove("elementbrowser/geometry");
 }

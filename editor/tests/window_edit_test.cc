@@ -1,6 +1,7 @@
 // Editing the model through the main window: enabling and disabling, copy, cut and paste,
 // undo and redo over whole-document snapshots, and the parameter evaluation by levels with
 // their Array/Pattern counters.
+#include "editor/core/document_form.h"
 #include "editor/core/element.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
@@ -41,7 +42,10 @@ using namespace window_test;
 namespace {
 
 
+// A document as a save writes it (undo restores documents in that form); a node serialized.
 std::string text(xercesc::DOMNode *n) {
+  if (n->getNodeType() == xercesc::DOMNode::DOCUMENT_NODE)
+    return JorvakGUI::documentText(static_cast<xercesc::DOMDocument *>(n));
   std::string s;
   Plexary::DOMParser::serializeToString(n, s);
   return s;

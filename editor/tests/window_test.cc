@@ -501,14 +501,17 @@ TEST_F(Window, ASaveChecksTheFileOnDiskBeforeItWritesOverIt) {
       EXPECT_EQ(box.title, "Save");
       EXPECT_TRUE(box.text.startsWith(QString::fromStdString(target.string()) + " has been changed on disk")) << box.text.toStdString();
     }
-    EXPECT_EQ(slurp(target) != other, c.written);
+    // A save writes a new file over the old (a new inode; the text may be the same).
+    struct stat after {};
+    const bool exists = stat(target.c_str(), &after) == 0;
+    EXPECT_EQ(exists && (c.change == Change::removed || after.st_ino != before.st_ino), c.written);
+    if (!c.written) {
+      EXPECT_EQ(slurp(target), other);
+    }
     EXPECT_EQ(w.statusBar()->currentMessage().toStdString().rfind(c.status, 0), 0u)
       << w.statusBar()->currentMessage().toStdString();
     if (c.change == Change::readOnly) {
-      // The file itself stays: same inode, same mode, the text it had.
-      struct stat after {};
-      ASSERT_EQ(stat(target.c_str(), &after), 0);
-      EXPECT_EQ(after.st_ino, before.st_ino);
+      // The file itself stays: same mode, the text it had.
       EXPECT_EQ(after.st_mode & 07777, 0444u);
       EXPECT_NE(w.statusBar()->currentMessage().indexOf("the file is read-only"), -1);
     }

@@ -38,7 +38,7 @@ TEST(WindowTrees, ThePendulumChainShowsItsContainersParametersAndFile) {
             Names({"frames", "contours", "groups", "objects", "links", "constraints", "observers"}));
   // The project row is current: one level, the project's parameters.
   const auto *parameters = w.getParameterModel();
-  const std::string projectLevel = w.getProject()->getName().toStdString() + " parameters";
+  const std::string projectLevel = w.getProject()->getRowName().toStdString() + " parameters";
   ASSERT_EQ(rows(parameters, QModelIndex()), Names({projectLevel}));
   EXPECT_EQ(rows(parameters, parameters->index(0, 0)), Names({"n", "l", "m"}));
   EXPECT_EQ(rows(parameters, parameters->index(0, 0), 1), Names({"4", "0.5", "0.5"}));

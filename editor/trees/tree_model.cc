@@ -61,7 +61,7 @@ bool TreeItem::removeChildren(int position, int count) {
 QVariant TreeItem::getData(int column) const {
   switch (column) {
   case 0:
-    return itemData->getName();
+    return itemData->getRowName();
   case 1:
     return itemData->getValue();
   case 2:

@@ -4,6 +4,9 @@
 #include "editor/widgets/window_geometry.h"
 #include "viewer/widgets/abstract_view_filter.h"
 #include <QDialogButtonBox>
+#include <QHash>
+#include <QIdentityProxyModel>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -11,11 +14,45 @@
 namespace JorvakGUI {
 
 namespace {
-// The data object behind a row of a tree model of the editor; null for other models.
-TreeItemData *itemDataOf(const QModelIndex &index) {
+// The data object behind a row of a tree model of the editor, or of a proxy over one; null
+// for other models.
+TreeItemData *itemDataOf(QModelIndex index) {
+  while (const auto *proxy = dynamic_cast<const QAbstractProxyModel *>(index.model()))
+    index = proxy->mapToSource(index);
   const auto *model = dynamic_cast<const TreeModel *>(index.model());
   return model && index.isValid() ? model->getItem(index)->getItemData() : nullptr;
 }
+
+// The window's element tree as a browser shows it: the colours its filter gives the rows stay
+// in the browser; all else is the window's model.
+class OwnColoursModel : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override {
+      if (role == Qt::ForegroundRole) {
+        auto it = foreground.constFind(index);
+        if (it != foreground.constEnd())
+          return *it;
+      }
+      return QIdentityProxyModel::data(index, role);
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override {
+      if (role != Qt::ForegroundRole)
+        return QIdentityProxyModel::setData(index, value, role);
+      if (!index.isValid())
+        return false;
+      QVariant &stored = foreground[index];
+      // The filter recolours on every change it is told of: only a real change is told.
+      if (stored != value) {
+        stored = value;
+        emit dataChanged(index, index, {Qt::ForegroundRole});
+      }
+      return true;
+    }
+
+  private:
+    QHash<QPersistentModelIndex, QVariant> foreground;
+};
 }
 
 QModelIndex findTreeItemData(QModelIndex parent, const TreeItemData *item) {
@@ -40,7 +77,9 @@ BasicElementBrowser::BasicElementBrowser(Element *selection_, const QString &typ
   auto *layout = new QVBoxLayout;
   setLayout(layout);
   tree = new QTreeView;
-  tree->setModel(mw->getElementView()->model());
+  auto *colours = new OwnColoursModel(this);
+  colours->setSourceModel(mw->getElementView()->model());
+  tree->setModel(colours);
   tree->setColumnWidth(0, 250);
   tree->setColumnWidth(1, 200);
   tree->hideColumn(1);
@@ -71,13 +110,21 @@ void BasicElementBrowser::selectionChanged(const QModelIndex &index) {
 }
 
 void BasicElementBrowser::showEvent(QShowEvent *event) {
-  restoreWindowGeometry(this, "elementbrowser/geometry");
+  // First time: room for a few levels of names; later the size the user left it at.
+  if (QSettings().value("elementbrowser/geometry").toByteArray().isEmpty())
+    resize(initialSize);
+  else
+    restoreWindowGeometry(this, "elementbrowser/geometry");
   savedHighlight = mw->getCurrentHighlight();
-  QAbstractItemModel *model = tree->model();
-  QModelIndex row = model ? findTreeItemData(model->index(0, 0), selection) : QModelIndex();
+  const auto *colours = static_cast<const QIdentityProxyModel *>(tree->model());
+  QModelIndex row = findTreeItemData(colours->index(0, 0), selection);
   if (!row.isValid())
-    row = mw->getElementView()->currentIndex().parent().parent();
+    row = colours->mapFromSource(mw->getElementView()->currentIndex().parent().parent());
   tree->setCurrentIndex(row);
+  for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+    tree->expand(up);
+  tree->expand(colours->index(0, 0));
+  tree->scrollTo(row);
   if (selection) {
     mw->highlightObject(selection->getID());
     okButton->setEnabled(true);

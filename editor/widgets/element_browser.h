@@ -9,6 +9,7 @@
 #include <string>
 #include <QDialog>
 #include <QModelIndex>
+#include <QSize>
 
 class QPushButton;
 class QTreeView;
@@ -37,6 +38,8 @@ class JORVAKGUI_EXPORT BasicElementBrowser : public QDialog {
     QPushButton *getOkButton() const { return okButton; }
     QTreeView *getTree() const { return tree; }
     GlimraGUI::AbstractViewFilter *getFilter() const { return filter; }
+    //! The size of a browser shown before any was resized.
+    static constexpr QSize initialSize{520, 600};
 
   protected:
     void showEvent(QShowEvent *event) override;
