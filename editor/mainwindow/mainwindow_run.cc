@@ -1,6 +1,7 @@
 // Runs: the project is preprocessed here and run by the installation's programs in the
 // window's temporary directory, one program at a time; their output goes to the echo view.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/core/plain_message.h"
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/element.h"
 #include "editor/core/project.h"
@@ -119,8 +120,7 @@ void MainWindow::runFailed(const QString &error) {
   actionRefresh->setEnabled(true);
   actionDebug->setEnabled(true);
   statusBar()->showMessage(tr("Ready"));
-  QString plain = error;
-  plain.remove(QRegularExpression("<[^>]*>"));
+  const QString plain = plainMessage(error);
   statusBar()->showMessage(plain);
   std::cerr << plain.toStdString() << std::endl;
 }

@@ -22,6 +22,7 @@
 #include <iostream>
 #include <thread>
 #include <gtest/gtest.h>
+#include <regex>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -624,6 +625,10 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
     << w.getEchoView()->getOutputText().toStdString();
   EXPECT_FALSE(w.statusBar()->currentMessage().isEmpty());
   EXPECT_EQ(w.statusBar()->currentMessage().indexOf('<'), -1) << w.statusBar()->currentMessage().toStdString();
+  // A terminal gets no HTML, and the file with a line.
+  EXPECT_EQ(err.str().find("<span"), std::string::npos) << err.str();
+  EXPECT_TRUE(std::regex_search(err.str(), std::regex(model.filename().string() + ":[0-9]+: Value is not of type scalar")))
+    << err.str();
   EXPECT_TRUE(w.findAction("Start simulation")->isEnabled());
 
   // A long run interrupted.
