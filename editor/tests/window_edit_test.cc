@@ -453,4 +453,31 @@ TEST_F(Edit, EvaluationWalksEveryCounterCombinationInTheEvaluatorsIndexBase) {
   EXPECT_FALSE(MainWindow::exitOK);
 }
 
+// A parameter that does not evaluate is reported at the parameter as the project has it,
+// not at the copy made to evaluate it.
+TEST_F(Edit, AParameterErrorNamesTheParameterOfTheProject) {
+  std::string project = text(w->getDocument());
+  project = project.substr(project.find("<JorvakProject"));
+  project.replace(project.find(">xmlflat<"), 9, ">python<");
+  const std::string file = (bfs::path(dir.path()) / "parameters.jvkx").string();
+  jorvak_test::writeFile(file, "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"><pv:Parameter>\n"
+                               "<pv:scalarParameter name=\"a\">1</pv:scalarParameter>\n"
+                               "<pv:scalarParameter name=\"b\">a+</pv:scalarParameter>\n</pv:Parameter>" + project +
+                               "</pv:Embed>\n");
+  ASSERT_TRUE(w->loadProject(QString::fromStdString(file), false));
+  waitIdle(*w);
+  // The place as file | XPath: the window has set its own format.
+  setenv("PLEXARY_ERROROUTPUT", "$+{file}|$+{xpath}|$+{msg}", 1);
+  std::stringstream err;
+  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+  w->updateParameters(w->getProject());
+  std::cerr.rdbuf(old);
+  const std::string pv = "{http://www.jorvak.org/Plexary}";
+  EXPECT_NE(err.str().find(file + "|/" + pv + "Embed[1]/" + pv + "Parameter[1]/" + pv + "scalarParameter[2]|"),
+            std::string::npos)
+    << err.str();
+  EXPECT_FALSE(MainWindow::exitOK);
+  MainWindow::exitOK = true;
+}
+
 }
