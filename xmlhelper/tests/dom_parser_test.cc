@@ -210,8 +210,7 @@ TEST_F(ParserTest, MalformedInputsGiveLocatedErrors) {
       // The transcoder reads ahead: its error would name line 1.
       {"byte that is no UTF-8 on line 15",
        {{"main.xml", head + std::string(12, '\n') + "  <Body name=\"a\xC3\"/>\n</Model>\n"}},
-       "main.xml:15: Fatal error: The byte 0xC3 is not valid UTF-8 (the document is read as UTF-8: it declares no "
-       "other encoding).",
+       "main.xml:15: Fatal error: The byte 0xC3 is not valid UTF-8, the encoding the document is read in.",
        true},
   };
   for (auto &c : cases) {
