@@ -131,6 +131,10 @@ void DOMEvalException::appendContext(const DOMNode *n, int lineNr) {
     auto ce = wrapElement(carrier);
     std::string embedXPath;
     const DOMNode *parent = carrier->getParentNode();
+    // A part taken out of its document that names no place it came from (the local
+    // parameters of an Embed while they are evaluated) adds no place of its own.
+    if (!parent && ce->getOriginalElementLineNumber() <= 0)
+      break;
     if (parent && parent->getNodeType() == DOMNode::ELEMENT_NODE)
       embedXPath = wrapElement(static_cast<const DOMElement *>(parent))->getRootXPathExpression() + "/{" +
                    PLEXARY.getNamespaceURI() + "}Embed[" + std::to_string(ce->getEmbedXPathCount()) + "]";
