@@ -454,7 +454,8 @@ TEST_F(Edit, EvaluationWalksEveryCounterCombinationInTheEvaluatorsIndexBase) {
 }
 
 // A parameter that does not evaluate is reported at the parameter as the project has it,
-// not at the copy made to evaluate it.
+// not at the copy made to evaluate it; an evaluator element among the parameters is read
+// as the schema allows it.
 TEST_F(Edit, AParameterErrorNamesTheParameterOfTheProject) {
   std::string project = text(w->getDocument());
   project = project.substr(project.find("<JorvakProject"));
@@ -477,6 +478,22 @@ TEST_F(Edit, AParameterErrorNamesTheParameterOfTheProject) {
             std::string::npos)
     << err.str();
   EXPECT_FALSE(MainWindow::exitOK);
+  MainWindow::exitOK = true;
+
+  // The evaluator named in the parameters (the schema allows it) is no parameter to evaluate.
+  jorvak_test::writeFile(file, "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"><pv:Parameter>\n"
+                               "<pv:evaluator>python</pv:evaluator>\n"
+                               "<pv:scalarParameter name=\"a\">1</pv:scalarParameter>\n</pv:Parameter>" + project +
+                               "</pv:Embed>\n");
+  ASSERT_TRUE(w->loadProject(QString::fromStdString(file), false));
+  waitIdle(*w);
+  std::stringstream none;
+  old = std::cerr.rdbuf(none.rdbuf());
+  w->updateParameters(w->getProject());
+  std::cerr.rdbuf(old);
+  EXPECT_EQ(none.str(), "");
+  EXPECT_EQ(w->getProject()->getNumberOfParameters(), 1);
+  // (The model's own values are literals, no Python: its preview run fails.)
   MainWindow::exitOK = true;
 }
 
