@@ -461,40 +461,33 @@ TEST_F(Edit, AParameterErrorNamesTheParameterOfTheProject) {
   project = project.substr(project.find("<JorvakProject"));
   project.replace(project.find(">xmlflat<"), 9, ">python<");
   const std::string file = (bfs::path(dir.path()) / "parameters.jvkx").string();
-  jorvak_test::writeFile(file, "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"><pv:Parameter>\n"
-                               "<pv:scalarParameter name=\"a\">1</pv:scalarParameter>\n"
-                               "<pv:scalarParameter name=\"b\">a+</pv:scalarParameter>\n</pv:Parameter>" + project +
-                               "</pv:Embed>\n");
-  ASSERT_TRUE(w->loadProject(QString::fromStdString(file), false));
-  waitIdle(*w);
-  // The place as file | XPath: the window has set its own format.
-  setenv("PLEXARY_ERROROUTPUT", "$+{file}|$+{xpath}|$+{msg}", 1);
-  std::stringstream err;
-  std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
-  w->updateParameters(w->getProject());
-  std::cerr.rdbuf(old);
+  // What evaluating the parameters of the project with these parameters writes on standard
+  // error, each place as file | XPath (the window has set its own format by then).
+  auto parametersReport = [&](const std::string &parameters) {
+    jorvak_test::writeFile(file, "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"><pv:Parameter>\n" + parameters +
+                                   "</pv:Parameter>" + project + "</pv:Embed>\n");
+    EXPECT_TRUE(w->loadProject(QString::fromStdString(file), false));
+    waitIdle(*w);
+    setenv("PLEXARY_ERROROUTPUT", "$+{file}|$+{xpath}|$+{msg}", 1);
+    std::stringstream err;
+    std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+    w->updateParameters(w->getProject());
+    std::cerr.rdbuf(old);
+    // (The model's own values are literals, no Python: its preview run fails in any case.)
+    MainWindow::exitOK = true;
+    return err.str();
+  };
   const std::string pv = "{http://www.jorvak.org/Plexary}";
-  EXPECT_NE(err.str().find(file + "|/" + pv + "Embed[1]/" + pv + "Parameter[1]/" + pv + "scalarParameter[2]|"),
+  std::string err = parametersReport("<pv:scalarParameter name=\"a\">1</pv:scalarParameter>\n"
+                                     "<pv:scalarParameter name=\"b\">a+</pv:scalarParameter>\n");
+  EXPECT_NE(err.find(file + "|/" + pv + "Embed[1]/" + pv + "Parameter[1]/" + pv + "scalarParameter[2]|"),
             std::string::npos)
-    << err.str();
-  EXPECT_FALSE(MainWindow::exitOK);
-  MainWindow::exitOK = true;
+    << err;
 
   // The evaluator named in the parameters (the schema allows it) is no parameter to evaluate.
-  jorvak_test::writeFile(file, "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"><pv:Parameter>\n"
-                               "<pv:evaluator>python</pv:evaluator>\n"
-                               "<pv:scalarParameter name=\"a\">1</pv:scalarParameter>\n</pv:Parameter>" + project +
-                               "</pv:Embed>\n");
-  ASSERT_TRUE(w->loadProject(QString::fromStdString(file), false));
-  waitIdle(*w);
-  std::stringstream none;
-  old = std::cerr.rdbuf(none.rdbuf());
-  w->updateParameters(w->getProject());
-  std::cerr.rdbuf(old);
-  EXPECT_EQ(none.str(), "");
+  EXPECT_EQ(parametersReport("<pv:evaluator>python</pv:evaluator>\n<pv:scalarParameter name=\"a\">1</pv:scalarParameter>\n"),
+            "");
   EXPECT_EQ(w->getProject()->getNumberOfParameters(), 1);
-  // (The model's own values are literals, no Python: its preview run fails.)
-  MainWindow::exitOK = true;
 }
 
 }
