@@ -59,6 +59,9 @@ const char *const runResults[] = {"statetable.asc", "statevector.asc", "linear_s
 
 QStringList MainWindow::messageArguments() const {
   QStringList arguments;
+  // With --autoExit the output goes to the terminal as it is: the programs' own text.
+  if (process.processChannelMode() == QProcess::ForwardedChannels)
+    return arguments << "--stderr" << "status~~\n";
   arguments << "--stdout" << "info~<span class=\"JORVAKGUI_INFO\">~</span>";
   arguments << "--stdout" << "warn~<span class=\"JORVAKGUI_WARN\">~</span>";
   if (*debugStreamActive)
@@ -109,6 +112,12 @@ std::shared_ptr<DOMDocument> MainWindow::runCopy() {
 
 void MainWindow::startProgram(const QString &name, const QStringList &arguments) {
   process.setWorkingDirectory(QString::fromStdString(uniqueTempDir.string()));
+  if (process.processChannelMode() == QProcess::ForwardedChannels) {
+    // The echo view's HTML form of located errors is the editor's; a terminal gets file:line.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PLEXARY_ERROROUTPUT");
+    process.setProcessEnvironment(environment);
+  }
   process.start(name, arguments, QIODevice::ReadWrite);
 }
 
