@@ -1,4 +1,5 @@
 #include "xmlhelper/dom.h"
+#include "xmlhelper/location_record.h"
 #include <cstdlib>
 #include <unistd.h>
 #include <boost/filesystem/operations.hpp>
@@ -224,6 +225,29 @@ std::string DOMEvalException::convertToString(const EmbedDOMLocator &loc, const 
 // ---------------------------------------------------------------------------------
 // Parser errors.
 
+namespace Detail {
+thread_local bool parsingSerialisation = false;
+}
+
+namespace {
+
+// The place of a parse error without the parser's line and column.
+class WithoutLine : public DOMLocator {
+  public:
+    explicit WithoutLine(const DOMLocator &l) : loc(l) {}
+    XMLFileLoc getLineNumber() const override { return 0; }
+    XMLFileLoc getColumnNumber() const override { return 0; }
+    XMLFilePos getByteOffset() const override { return loc.getByteOffset(); }
+    XMLFilePos getUtf16Offset() const override { return loc.getUtf16Offset(); }
+    DOMNode *getRelatedNode() const override { return loc.getRelatedNode(); }
+    const XMLCh *getURI() const override { return loc.getURI(); }
+
+  private:
+    const DOMLocator &loc;
+};
+
+}
+
 DOMErrorPrinter::~DOMErrorPrinter() = default;
 
 bool DOMErrorPrinter::handleError(const DOMError &e) {
@@ -244,7 +268,9 @@ bool DOMErrorPrinter::handleError(const DOMError &e) {
   // Never let an exception pass through the Xerces-C parser: a location that cannot be
   // determined (e.g. malformed location data) is reported in the message instead.
   try {
-    if (e.getLocation())
+    if (e.getLocation() && Detail::parsingSerialisation)
+      error = DOMEvalException(msg, WithoutLine(*e.getLocation()));
+    else if (e.getLocation())
       error = DOMEvalException(msg, *e.getLocation());
     else
       error = DOMEvalException(msg);

@@ -711,7 +711,12 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   parser->errorHandler.resetError();
   parser->callbacks->locationFilter.reset();
   std::shared_ptr<DOMDocument> newDoc;
+  struct Serialisation {
+      Serialisation() { parsingSerialisation = true; }
+      ~Serialisation() { parsingSerialisation = false; }
+  };
   try {
+    Serialisation lines;
     newDoc = holdDocument(xercesCall("Validating " + file.string() + " failed", [&] { return parser->parser->parse(&input); }));
   } catch (const std::runtime_error &) {
     if (!parser->callbacks->locationFilter.tooDeep())

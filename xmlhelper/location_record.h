@@ -61,6 +61,11 @@ struct LocationRecord {
     std::unique_ptr<EmbedDataMap> other;
 };
 
+//! Set while a document is parsed again from its serialisation (validate): the parser's
+//! lines are then lines of that text, of no file, and an error keeps only the lines of the
+//! location data.
+extern thread_local bool parsingSerialisation;
+
 //! The record of a node, or null when it has none.
 LocationRecord *locationOf(const xercesc::DOMNode *n);
 //! The record of a node, made when it has none.

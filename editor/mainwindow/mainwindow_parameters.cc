@@ -5,6 +5,7 @@
 #include "editor/core/embed_item_data.h"
 #include "editor/core/namespaces.h"
 #include "editor/core/parameter.h"
+#include "editor/core/plain_parser.h"
 #include "editor/core/project.h"
 #include "preprocessor/eval.h"
 #include "xmlhelper/dom.h"
@@ -83,6 +84,7 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
       sources.push_back(source);
       auto *copy = static_cast<DOMElement *>(Plexary::wrapDocument(levelDoc.get())->importNode(source, true));
       root->appendChild(copy);
+      PlainParser::copyLineNumbers(source, copy);
       Plexary::wrapElement(copy)->setOriginalFilename(Plexary::wrapElement(source)->sourceOfElement());
     }
     try {

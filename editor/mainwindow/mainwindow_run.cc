@@ -2,6 +2,7 @@
 // window's temporary directory, one program at a time; their output goes to the echo view.
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/core/plain_message.h"
+#include "editor/core/plain_parser.h"
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/element.h"
 #include "editor/core/project.h"
@@ -106,6 +107,7 @@ std::shared_ptr<DOMDocument> MainWindow::runCopy() {
   copy->setDocumentURI(doc->getDocumentURI());
   auto *root = static_cast<DOMElement *>(copy->importNode(doc->getDocumentElement(), true));
   copy->appendChild(root);
+  PlainParser::copyLineNumbers(doc->getDocumentElement(), root);
   project->processIDAndHref(root);
   return copy;
 }
