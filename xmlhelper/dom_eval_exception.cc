@@ -227,6 +227,7 @@ std::string DOMEvalException::convertToString(const EmbedDOMLocator &loc, const 
 
 namespace Detail {
 thread_local bool parsingSerialisation = false;
+thread_local int serialisationErrorLine = 0, serialisationErrorColumn = 0;
 }
 
 namespace {
@@ -268,9 +269,11 @@ bool DOMErrorPrinter::handleError(const DOMError &e) {
   // Never let an exception pass through the Xerces-C parser: a location that cannot be
   // determined (e.g. malformed location data) is reported in the message instead.
   try {
-    if (e.getLocation() && Detail::parsingSerialisation)
+    if (e.getLocation() && Detail::parsingSerialisation) {
+      Detail::serialisationErrorLine = static_cast<int>(e.getLocation()->getLineNumber());
+      Detail::serialisationErrorColumn = static_cast<int>(e.getLocation()->getColumnNumber());
       error = DOMEvalException(msg, WithoutLine(*e.getLocation()));
-    else if (e.getLocation())
+    } else if (e.getLocation())
       error = DOMEvalException(msg, *e.getLocation());
     else
       error = DOMEvalException(msg);

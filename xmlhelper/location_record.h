@@ -65,6 +65,8 @@ struct LocationRecord {
 //! lines are then lines of that text, of no file, and an error keeps only the lines of the
 //! location data.
 extern thread_local bool parsingSerialisation;
+//! The parser's line and column of the last error while parsingSerialisation was set.
+extern thread_local int serialisationErrorLine, serialisationErrorColumn;
 
 //! The record of a node, or null when it has none.
 LocationRecord *locationOf(const xercesc::DOMNode *n);

@@ -85,12 +85,13 @@ class Runs(unittest.TestCase):
     def test_bad_input_names_its_line_on_the_terminal(self):
         with open(os.path.join(EXAMPLES, "models", "falling_body.jorvak.xml")) as f:
             model = f.read()
+        misspelt = model.replace("relativeToleranceScalar", "relativeToleranceScalr")
         cases = [
             ("document type", model.replace("?>", "?>\n<!DOCTYPE JorvakProject [<!ENTITY e SYSTEM \"/etc/hostname\">]>", 1),
              r"line 2, column 10: A document type declaration \(DOCTYPE\) is not accepted"),
-            # Refused when the preview is made: the message with file and line, no HTML.
-            ("misspelt setting", model.replace("relativeToleranceScalar", "relativeToleranceScalr"),
-             r"p\.jvkx:\d+: .*relativeToleranceScalr"),
+            # Refused when the preview is made: the message with the file and the element's line, no HTML.
+            ("misspelt setting", misspelt,
+             r"p\.jvkx:%d: .*relativeToleranceScalr" % (misspelt[:misspelt.index("relativeToleranceScalr")].count("\n") + 1)),
         ]
         for name, text, expected in cases:
             with self.subTest(case=name):
