@@ -1,4 +1,5 @@
 #include "xmlhelper/dom.h"
+#include "xmlhelper/location_record.h"
 #include "xmlhelper/message_streams.h"
 #include <cstdlib>
 #include <unistd.h>
@@ -132,6 +133,10 @@ void DOMEvalException::appendContext(const DOMNode *n, int lineNr) {
     auto ce = wrapElement(carrier);
     std::string embedXPath;
     const DOMNode *parent = carrier->getParentNode();
+    // A part taken out of its document that names no place it came from (the local
+    // parameters of an Embed while they are evaluated) adds no place of its own.
+    if (!parent && ce->getOriginalElementLineNumber() <= 0)
+      break;
     if (parent && parent->getNodeType() == DOMNode::ELEMENT_NODE)
       embedXPath = wrapElement(static_cast<const DOMElement *>(parent))->getRootXPathExpression() + "/{" +
                    PLEXARY.getNamespaceURI() + "}Embed[" + std::to_string(ce->getEmbedXPathCount()) + "]";
@@ -227,6 +232,30 @@ std::string DOMEvalException::convertToString(const EmbedDOMLocator &loc, const 
 // ---------------------------------------------------------------------------------
 // Parser errors.
 
+namespace Detail {
+thread_local bool parsingSerialisation = false;
+thread_local int serialisationErrorLine = 0, serialisationErrorColumn = 0;
+}
+
+namespace {
+
+// The place of a parse error without the parser's line and column.
+class WithoutLine : public DOMLocator {
+  public:
+    explicit WithoutLine(const DOMLocator &l) : loc(l) {}
+    XMLFileLoc getLineNumber() const override { return 0; }
+    XMLFileLoc getColumnNumber() const override { return 0; }
+    XMLFilePos getByteOffset() const override { return loc.getByteOffset(); }
+    XMLFilePos getUtf16Offset() const override { return loc.getUtf16Offset(); }
+    DOMNode *getRelatedNode() const override { return loc.getRelatedNode(); }
+    const XMLCh *getURI() const override { return loc.getURI(); }
+
+  private:
+    const DOMLocator &loc;
+};
+
+}
+
 DOMErrorPrinter::~DOMErrorPrinter() = default;
 
 bool DOMErrorPrinter::handleError(const DOMError &e) {
@@ -247,7 +276,11 @@ bool DOMErrorPrinter::handleError(const DOMError &e) {
   // Never let an exception pass through the Xerces-C parser: a location that cannot be
   // determined (e.g. malformed location data) is reported in the message instead.
   try {
-    if (e.getLocation())
+    if (e.getLocation() && Detail::parsingSerialisation) {
+      Detail::serialisationErrorLine = static_cast<int>(e.getLocation()->getLineNumber());
+      Detail::serialisationErrorColumn = static_cast<int>(e.getLocation()->getColumnNumber());
+      error = DOMEvalException(msg, WithoutLine(*e.getLocation()));
+    } else if (e.getLocation())
       error = DOMEvalException(msg, *e.getLocation());
     else
       error = DOMEvalException(msg);

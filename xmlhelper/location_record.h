@@ -61,6 +61,13 @@ struct LocationRecord {
     std::unique_ptr<EmbedDataMap> other;
 };
 
+//! Set while a document is parsed again from its serialisation (validate): the parser's
+//! lines are then lines of that text, of no file, and an error keeps only the lines of the
+//! location data.
+extern thread_local bool parsingSerialisation;
+//! The parser's line and column of the last error while parsingSerialisation was set.
+extern thread_local int serialisationErrorLine, serialisationErrorColumn;
+
 //! The record of a node, or null when it has none.
 LocationRecord *locationOf(const xercesc::DOMNode *n);
 //! The record of a node, made when it has none.

@@ -86,7 +86,7 @@ std::optional<ParseErrorPlace> firstInvalidUtf8(const std::string &t) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(t[i]));
       return ParseErrorPlace{std::string("The byte ") + hex +
-                                 " is not valid UTF-8 (the document is read as UTF-8: it declares no other encoding).",
+                                 " is not valid UTF-8, the encoding the document is read in.",
                              line, column};
     }
     if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) {

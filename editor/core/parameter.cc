@@ -78,6 +78,10 @@ bool ParameterItem::getEnabled() const { return parent ? parent->getEnabled() : 
 std::vector<Parameter *> ParameterItem::createParameters(DOMElement *parent) {
   std::vector<std::unique_ptr<Parameter>> made;
   for (DOMElement *c = parent->getFirstElementChild(); c; c = c->getNextElementSibling()) {
+    // The evaluator the parameters are written for (the schema allows it first): no
+    // parameter; it stays in the document as it is.
+    if (Plexary::wrapElement(c)->getTagName() == PLEXARY % "evaluator")
+      continue;
     made.emplace_back(ObjectFactory::getInstance()->create<Parameter>(c));
     made.back()->setXMLElement(c);
     made.back()->updateValue();

@@ -4,6 +4,7 @@
 #include "xmlhelper/parse_errors.h"
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <xercesc/dom/DOMLSParser.hpp>
 #include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
+#include <xercesc/dom/DOMUserDataHandler.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
@@ -34,6 +36,7 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 using namespace xercesc;
@@ -218,8 +221,24 @@ struct ScannerAccess : public AbstractDOMParser {
     static XMLScanner *scanner(AbstractDOMParser *p) { return (p->*(&ScannerAccess::getScanner))(); }
 };
 
-// Stops the parse at the first element nested deeper than the limit: Xerces-C's time per
-// element grows with the depth, a check after the parse would take time quadratic in it.
+// The line of an element in its file, kept as the editor's own user data (a number, no
+// allocation): the editor's documents carry no location data of the suite's parser, which
+// would go into every file written from them and which may not be renamed. Clones (the undo
+// snapshots) keep it; copyLineNumbers hands it to the copies that are evaluated.
+const XMLCh *const lineKey = u"jorvakgui-line";
+
+class LineData : public DOMUserDataHandler {
+  public:
+    void handle(DOMOperationType operation, const XMLCh *const key, void *data, const DOMNode *, DOMNode *dst) override {
+      if (operation == NODE_CLONED && dst && XMLString::equals(key, lineKey))
+        dst->setUserData(lineKey, data, this);
+    }
+};
+LineData lineData;
+
+// Records the line of each element and stops the parse at the first element nested deeper
+// than the limit: Xerces-C's time per element grows with the depth, a check after the parse
+// would take time quadratic in it.
 class DepthLimit : public DOMLSParserFilter {
   public:
     // Called at the end of each element (only elements are shown).
@@ -227,10 +246,13 @@ class DepthLimit : public DOMLSParserFilter {
       --depth;
       return FILTER_ACCEPT;
     }
-    FilterAction startElement(DOMElement *) override {
-      if (++depth <= PlainParser::maxDepth)
-        return FILTER_ACCEPT;
+    FilterAction startElement(DOMElement *e) override {
       const Locator *loc = builder ? ScannerAccess::scanner(builder)->getLocator() : nullptr;
+      if (++depth <= PlainParser::maxDepth) {
+        if (loc)
+          e->setUserData(lineKey, reinterpret_cast<void *>(static_cast<std::intptr_t>(loc->getLineNumber())), &lineData);
+        return FILTER_ACCEPT;
+      }
       tooDeep = {"The elements are nested deeper than " + std::to_string(PlainParser::maxDepth) + " levels.",
                  loc ? static_cast<int>(loc->getLineNumber()) : 0, loc ? static_cast<int>(loc->getColumnNumber()) : 0};
       stopped = true;
@@ -386,6 +408,28 @@ DOMDocument *PlainParser::parseString(const std::string &text, const std::string
     impl->documents.push_back(doc);
   }
   return doc;
+}
+
+void PlainParser::copyLineNumbers(const DOMElement *original, DOMElement *copy) {
+  // Both trees in step, in document order, without recursion (1000 levels may come).
+  const DOMElement *const top = original;
+  while (original && copy) {
+    if (const void *line = original->getUserData(lineKey))
+      Plexary::wrapElement(copy)->addEmbedData("Plexary_LineNr", std::to_string(reinterpret_cast<std::intptr_t>(line)));
+    if (original->getFirstElementChild() && copy->getFirstElementChild()) {
+      original = original->getFirstElementChild();
+      copy = copy->getFirstElementChild();
+      continue;
+    }
+    while (original != top && !(original->getNextElementSibling() && copy->getNextElementSibling())) {
+      original = static_cast<const DOMElement *>(original->getParentNode());
+      copy = static_cast<DOMElement *>(copy->getParentNode());
+    }
+    if (original == top)
+      return;
+    original = original->getNextElementSibling();
+    copy = copy->getNextElementSibling();
+  }
 }
 
 bool PlainParser::releaseDocument(DOMDocument *doc) {

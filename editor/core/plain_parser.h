@@ -17,6 +17,7 @@
 
 namespace XERCES_CPP_NAMESPACE {
 class DOMDocument;
+class DOMElement;
 class DOMLSParser;
 }
 
@@ -43,6 +44,11 @@ class JORVAKGUI_EXPORT PlainParser {
     bool releaseDocument(xercesc::DOMDocument *doc);
     const std::string &lastError() const { return error; }
 
+    //! Gives each element of `copy`, a deep copy of `original` (an element of a document this
+    //! parser read, or a clone of one), the line of its original as location data of the
+    //! suite's parser (Plexary_LineNr), so that errors in the copy name the line in the file.
+    //! O(n), iterative.
+    static void copyLineNumbers(const xercesc::DOMElement *original, xercesc::DOMElement *copy);
     //! The depth of the deepest element (the root is at depth 1); iterative.
     static int elementDepth(const xercesc::DOMDocument *doc);
 

@@ -1,6 +1,7 @@
 // Construction and teardown of the main window, its menus and views, and the interface the
 // model uses.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/core/plain_message.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
 #include "editor/core/settings.h"
@@ -596,8 +597,10 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 
 void MainWindow::reportError(const QString &message) {
   exitOK = false;
-  statusBar()->showMessage(message);
-  std::cerr << message.toStdString() << std::endl;
+  // The echo view has the HTML; a terminal and the status bar get file and line as text.
+  const QString plain = plainMessage(message);
+  statusBar()->showMessage(plain);
+  std::cerr << plain.toStdString() << std::endl;
 }
 
 QStatusBar *MainWindow::getStatusBar() { return statusBar(); }

@@ -5,6 +5,7 @@
 #include "editor/core/embed_item_data.h"
 #include "editor/core/namespaces.h"
 #include "editor/core/parameter.h"
+#include "editor/core/plain_parser.h"
 #include "editor/core/project.h"
 #include "preprocessor/eval.h"
 #include "xmlhelper/dom.h"
@@ -77,10 +78,13 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
     int n = member->getNumberOfParameters();
     if (exceptLatestParameter && member == item && n > 0)
       --n;
+    std::vector<DOMElement *> sources;
     for (int i = 0; i < n; ++i) {
       DOMElement *source = member->getParameter(i)->getXMLElement();
+      sources.push_back(source);
       auto *copy = static_cast<DOMElement *>(Plexary::wrapDocument(levelDoc.get())->importNode(source, true));
       root->appendChild(copy);
+      PlainParser::copyLineNumbers(source, copy);
       Plexary::wrapElement(copy)->setOriginalFilename(Plexary::wrapElement(source)->sourceOfElement());
     }
     try {
@@ -103,7 +107,23 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
         levels.back().count = attribute(wrapper, "count");
         levels.back().onlyif = attribute(wrapper, "onlyif");
       }
-      evaluator->addParamSet(root);
+      // One by one, so that a failure is reported at the parameter as the user wrote it (its
+      // file, its place in the project), not at the validated copy.
+      size_t k = 0;
+      for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
+        if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
+          continue;
+        try {
+          if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
+            evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
+          else
+            evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
+        } catch (const Plexary::DOMEvalException &ex) {
+          if (k < sources.size())
+            throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
+          throw;
+        }
+      }
     } catch (const std::exception &e) {
       reportError("An exception occurred in updateParameters: " + QString::fromStdString(e.what()));
     } catch (...) {

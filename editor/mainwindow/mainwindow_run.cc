@@ -1,6 +1,8 @@
 // Runs: the project is preprocessed here and run by the installation's programs in the
 // window's temporary directory, one program at a time; their output goes to the echo view.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/core/plain_message.h"
+#include "editor/core/plain_parser.h"
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/element.h"
 #include "editor/core/project.h"
@@ -71,6 +73,9 @@ const char *const runResults[] = {"statetable.asc", "statevector.asc", "linear_s
 
 QStringList MainWindow::messageArguments() const {
   QStringList arguments;
+  // With --autoExit the output goes to the terminal as it is: the programs' own text.
+  if (process.processChannelMode() == QProcess::ForwardedChannels)
+    return arguments << "--stderr" << "status~~\n";
   arguments << "--stdout" << "info~<span class=\"JORVAKGUI_INFO\">~</span>";
   arguments << "--stdout" << "warn~<span class=\"JORVAKGUI_WARN\">~</span>";
   if (*debugStreamActive)
@@ -115,6 +120,7 @@ std::shared_ptr<DOMDocument> MainWindow::runCopy() {
   copy->setDocumentURI(doc->getDocumentURI());
   auto *root = static_cast<DOMElement *>(copy->importNode(doc->getDocumentElement(), true));
   copy->appendChild(root);
+  PlainParser::copyLineNumbers(doc->getDocumentElement(), root);
   project->processIDAndHref(root);
   return copy;
 }
@@ -122,6 +128,12 @@ std::shared_ptr<DOMDocument> MainWindow::runCopy() {
 void MainWindow::startProgram(const QString &name, const QStringList &arguments) {
   runStopped = false;
   process.setWorkingDirectory(QString::fromStdString(uniqueTempDir.string()));
+  if (process.processChannelMode() == QProcess::ForwardedChannels) {
+    // The echo view's HTML form of located errors is the editor's; a terminal gets file:line.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PLEXARY_ERROROUTPUT");
+    process.setProcessEnvironment(environment);
+  }
   process.start(name, arguments, QIODevice::ReadWrite);
 }
 
@@ -134,7 +146,7 @@ void MainWindow::runFailed(const QString &error) {
   actionSimulate->setEnabled(true);
   actionRefresh->setEnabled(true);
   actionDebug->setEnabled(true);
-  const QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
+  const QString plain = plainMessage(error);
   statusBar()->showMessage(plain);
   std::cerr << plain.toStdString() << std::endl;
   const RunKind kind = runKind;

@@ -551,4 +551,41 @@ TEST_F(Edit, EvaluationWalksEveryCounterCombinationInTheEvaluatorsIndexBase) {
   EXPECT_FALSE(MainWindow::exitOK);
 }
 
+// A parameter that does not evaluate is reported at the parameter as the project has it,
+// not at the copy made to evaluate it; an evaluator element among the parameters is read
+// as the schema allows it.
+TEST_F(Edit, AParameterErrorNamesTheParameterOfTheProject) {
+  std::string project = text(w->getDocument());
+  project = project.substr(project.find("<JorvakProject"));
+  project.replace(project.find(">xmlflat<"), 9, ">python<");
+  const std::string file = (bfs::path(dir.path()) / "parameters.jvkx").string();
+  // What evaluating the parameters of the project with these parameters writes on standard
+  // error, each place as file | XPath (the window has set its own format by then).
+  auto parametersReport = [&](const std::string &parameters) {
+    jorvak_test::writeFile(file, "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"><pv:Parameter>\n" + parameters +
+                                   "</pv:Parameter>" + project + "</pv:Embed>\n");
+    EXPECT_TRUE(w->loadProject(QString::fromStdString(file), false));
+    waitIdle(*w);
+    setenv("PLEXARY_ERROROUTPUT", "$+{file}|$+{xpath}|$+{msg}", 1);
+    std::stringstream err;
+    std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
+    w->updateParameters(w->getProject());
+    std::cerr.rdbuf(old);
+    // (The model's own values are literals, no Python: its preview run fails in any case.)
+    MainWindow::exitOK = true;
+    return err.str();
+  };
+  const std::string pv = "{http://www.jorvak.org/Plexary}";
+  std::string err = parametersReport("<pv:scalarParameter name=\"a\">1</pv:scalarParameter>\n"
+                                     "<pv:scalarParameter name=\"b\">a+</pv:scalarParameter>\n");
+  EXPECT_NE(err.find(file + "|/" + pv + "Embed[1]/" + pv + "Parameter[1]/" + pv + "scalarParameter[2]|"),
+            std::string::npos)
+    << err;
+
+  // The evaluator named in the parameters (the schema allows it) is no parameter to evaluate.
+  EXPECT_EQ(parametersReport("<pv:evaluator>python</pv:evaluator>\n<pv:scalarParameter name=\"a\">1</pv:scalarParameter>\n"),
+            "");
+  EXPECT_EQ(w->getProject()->getNumberOfParameters(), 1);
+}
+
 }

@@ -142,6 +142,27 @@ class Runs(unittest.TestCase):
         self.assertEqual(status, 1, err)
         self.assertIn("which cannot be found:\n\n'gone.jvkmx'", err)
 
+    def test_bad_input_names_its_line_on_the_terminal(self):
+        with open(os.path.join(EXAMPLES, "models", "falling_body.jorvak.xml")) as f:
+            model = f.read()
+        misspelt = model.replace("relativeToleranceScalar", "relativeToleranceScalr")
+        cases = [
+            ("document type", model.replace("?>", "?>\n<!DOCTYPE JorvakProject [<!ENTITY e SYSTEM \"/etc/hostname\">]>", 1),
+             r"line 2, column 10: A document type declaration \(DOCTYPE\) is not accepted"),
+            # Refused when the preview is made: the message with the file and the element's line, no HTML.
+            ("misspelt setting", misspelt,
+             r"p\.jvkx:%d: .*relativeToleranceScalr" % (misspelt[:misspelt.index("relativeToleranceScalr")].count("\n") + 1)),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(case=name):
+                d = self.fresh(name.replace(" ", "_"))
+                with open(os.path.join(d, "p.jvkx"), "w") as f:
+                    f.write(text)
+                status, err, out = run(["p.jvkx"], d)
+                self.assertEqual(status, 1, err + out)
+                self.assertRegex(err + out, expected)
+                self.assertNotIn("<span", err + out)
+
     def test_without_opengl_the_editor_runs_without_its_3d_view(self):
         project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
         status, err, _ = run([project], self.fresh("nogl"), extra={"QT_XCB_GL_INTEGRATION": "none"})

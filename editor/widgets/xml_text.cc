@@ -1,5 +1,6 @@
 #include "editor/widgets/xml_text.h"
 #include "editor/core/main_window_interface.h"
+#include "editor/core/plain_message.h"
 #include "editor/core/plain_parser.h"
 #include "xmlhelper/dom.h"
 #include <iostream>
@@ -105,9 +106,10 @@ std::unique_ptr<DOMDocument, Plexary::DOMNodeReleaser> scratchDocument() {
 
 void reportEditError(const QString &msg) {
   MainWindowInterface::exitOK = false;
+  const QString plain = plainMessage(msg);
   if (mw && mw->getStatusBar())
-    mw->getStatusBar()->showMessage(msg);
-  std::cerr << msg.toStdString() << std::endl;
+    mw->getStatusBar()->showMessage(plain);
+  std::cerr << plain.toStdString() << std::endl;
 }
 
 }

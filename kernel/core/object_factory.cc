@@ -1,4 +1,5 @@
 #include "kernel/core/object_factory.h"
+#include "kernel/core/jorvak_error.h"
 #include <memory>
 #include <stdexcept>
 
@@ -113,6 +114,16 @@ talvix::Atom *ObjectFactory::create(const xercesc::DOMElement *element, const st
       errors().add(className, make_shared<DOMEvalExceptionStack>(ex));
     } catch (const Plexary::DOMEvalException &ex) {
       errors().add(className, make_shared<Plexary::DOMEvalException>(ex));
+    } catch (const JorvakError &ex) {
+      // Located already: its what() put at the element again would name the place twice.
+      if (ex.getLocation().getLocationStack().empty())
+        errors().add(className, make_shared<Plexary::DOMEvalException>(ex.what(), element));
+      else {
+        auto located = make_shared<Plexary::DOMEvalException>(ex.getLocation());
+        located->setMessage(ex.getPath().empty() ? ex.getErrorMessage()
+                                                 : ex.getErrorMessage() + "\n(At Jorvak element " + ex.getPath() + ")");
+        errors().add(className, located);
+      }
     } catch (const exception &ex) {
       errors().add(className, make_shared<Plexary::DOMEvalException>(ex.what(), element));
     } catch (...) {

@@ -378,7 +378,7 @@ TEST_F(Preprocessor, EvaluatorsOfParametersAndEmbeddedParts) {
       const char *what;
       string text;
       string message;                            // the start of the message
-      vector<pair<string, unsigned>> locations; // file and line of the first entries
+      vector<pair<string, unsigned>> locations; // file and line of each entry
   } cases[] = {
     {"parameters of another evaluator",
      rootEmbed("\n<pv:evaluator>octave</pv:evaluator>", model("python", "<Item/>")),
@@ -394,7 +394,7 @@ TEST_F(Preprocessor, EvaluatorsOfParametersAndEmbeddedParts) {
     SCOPED_TRACE(c.what);
     const string message = error(c.text);
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
-    ASSERT_GE(lastError.getLocationStack().size(), c.locations.size()) << lastError.what();
+    ASSERT_EQ(lastError.getLocationStack().size(), c.locations.size()) << lastError.what();
     for (size_t i = 0; i < c.locations.size(); ++i) {
       EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[i].getURI()).filename(), c.locations[i].first) << i;
       EXPECT_EQ(lastError.getLocationStack()[i].getLineNumber(), c.locations[i].second) << i;

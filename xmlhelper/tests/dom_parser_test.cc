@@ -210,8 +210,7 @@ TEST_F(ParserTest, MalformedInputsGiveLocatedErrors) {
       // The transcoder reads ahead: its error would name line 1.
       {"byte that is no UTF-8 on line 15",
        {{"main.xml", head + std::string(12, '\n') + "  <Body name=\"a\xC3\"/>\n</Model>\n"}},
-       "main.xml:15: Fatal error: The byte 0xC3 is not valid UTF-8 (the document is read as UTF-8: it declares no "
-       "other encoding).",
+       "main.xml:15: Fatal error: The byte 0xC3 is not valid UTF-8, the encoding the document is read in.",
        true},
   };
   for (auto &c : cases) {
@@ -545,10 +544,20 @@ TEST_F(ParserTest, ValidateInPlace) {
   EXPECT_EQ(wrapElement(leaf)->getAttribute("name"), "leaf");
   EXPECT_TRUE(wrapElement(leaf)->isDerivedFrom(T % "OtherType"));
 
-  // An invalid document is reported and left unchanged.
+  // An invalid document is reported and left unchanged; the refused element is named at the
+  // line of its location data, never at a line of the text validated.
   DOMElement *root = doc->getDocumentElement();
-  root->appendChild(wrapDocument(doc.get())->createElement(T % "Bogus"));
-  EXPECT_THROW(wrapDocument(doc.get())->validate(), DOMEvalException);
+  DOMElement *bogus = wrapDocument(doc.get())->createElement(T % "Bogus");
+  root->appendChild(bogus);
+  wrapElement(bogus)->addEmbedData("Plexary_LineNr", "77");
+  try {
+    wrapDocument(doc.get())->validate();
+    ADD_FAILURE() << "no error";
+  } catch (const DOMEvalException &ex) {
+    ASSERT_FALSE(ex.getLocationStack().empty());
+    EXPECT_EQ(ex.getLocationStack()[0].getLineNumber(), 77u) << ex.what();
+    EXPECT_NE(ex.getMessage().find("Bogus"), std::string::npos) << ex.what();
+  }
   EXPECT_EQ(doc->getDocumentElement(), root);
 }
 

@@ -1,6 +1,7 @@
 #include <memory>
 #include <stdexcept>
 #include <gmock/gmock.h>
+#include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
 #include "testsupport/kernel_temp_dir_test.h"
 
@@ -29,6 +30,14 @@ class FailingWidget : public Widget {
     void initializeUsingXML(xercesc::DOMElement *) override { throw runtime_error("failing widget"); }
 };
 
+//! Fails with the kernel's error, located at its element (as an element's throwError does).
+class LocatedFailingWidget : public Widget {
+  public:
+    void initializeUsingXML(xercesc::DOMElement *e) override {
+      throw Jorvak::JorvakError("no frame \"Nope\"", "/Object[B]", Plexary::DOMEvalException("", e));
+    }
+};
+
 //! Reads its children as widgets: a failure there is a nested report.
 class ContainerWidget : public Widget {
   public:
@@ -51,6 +60,7 @@ class OtherGadget : public Gadget {};
 JORVAK_OBJECTFACTORY_REGISTERCLASSWITHNAME(testNS, "FailThenGood", FailingWidget)
 JORVAK_OBJECTFACTORY_REGISTERCLASSWITHNAME(testNS, "FailThenGood", GoodWidget)
 JORVAK_OBJECTFACTORY_REGISTERCLASSWITHNAME(testNS, "Failing", FailingWidget)
+JORVAK_OBJECTFACTORY_REGISTERCLASSWITHNAME(testNS, "LocatedFailing", LocatedFailingWidget)
 JORVAK_OBJECTFACTORY_REGISTERCLASSWITHNAME(testNS, "TwoGadgets", Gadget)
 JORVAK_OBJECTFACTORY_REGISTERCLASSWITHNAME(testNS, "TwoGadgets", OtherGadget)
 JORVAK_OBJECTFACTORY_REGISTERCLASSWITHNAME(testNS, "Container", ContainerWidget)
@@ -149,6 +159,19 @@ TEST_F(ObjectFactoryTest, FailureInsideAChildIsANestedReportFirst) {
                 testing::MatchesRegex(".*model.xml:3: failing widget\nCreated by object of type "
                                       "KernelCoreTest::FailingWidget\n  .*model.xml:2: Created by object of type "
                                       "KernelCoreTest::ContainerWidget"));
+  }
+}
+
+// The kernel's error names its place once: file and line, the message, the element's path.
+TEST_F(ObjectFactoryTest, AKernelErrorNamesItsPlaceOnce) {
+  try {
+    ObjectFactory::createAndInit<Widget>(element("LocatedFailing"));
+    FAIL();
+  } catch (const Jorvak::DOMEvalExceptionStack &ex) {
+    EXPECT_THAT(string(ex.what()), testing::MatchesRegex("[^:]*model.xml:2: no frame \"Nope\"\n\\(At Jorvak element "
+                                                         "/Object\\[B\\]\\)\nCreated by object of type "
+                                                         "KernelCoreTest::LocatedFailingWidget"))
+      << ex.what();
   }
 }
 
