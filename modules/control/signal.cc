@@ -63,6 +63,12 @@ void Signal::refuseAlgebraicLoop() const {
   }
 }
 
+void Signal::refuseReadWhileUpdating() const {
+  throwError("(Signal::evalSignal): algebraic loop: the signal " + getPath() +
+             " reads its own current value while it computes it (through an element that is no signal), so it has "
+             "none; a state must break the loop (e.g. a transfer system without feedthrough).");
+}
+
 void Signal::noteFunctionRead(const Jorvak::Element *owned, Signal *read) {
   functionReads.emplace_back(owned, read);
 }

@@ -67,9 +67,16 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
   void updaterFactors() override {}
   void checkConstraintsForTermination() override {}
 
-  //! The current value, recomputed first when stale.
+  //! The current value, recomputed first when stale. A signal asked for its current value
+  //! while it computes it (a loop through an element that is no signal, such as the force law
+  //! of a link it measures, which the check at initialisation cannot see) is refused naming
+  //! it, instead of following the loop until the stack ends.
   const talvix::VecV &evalSignal() {
-    if (upds) updateSignal();
+    if (upds) {
+      if (updating) refuseReadWhileUpdating();
+      const Updating scope(updating);
+      updateSignal();
+    }
     return s;
   }
   //! The cached value as it is.
@@ -125,8 +132,17 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
   Jorvak::StaleFlag upds{true};
 
  private:
+  // Marks the signal as computing its value for the lifetime of the object (also on an error).
+  struct Updating {
+    explicit Updating(bool &flag_) : flag(flag_) { flag = true; }
+    ~Updating() { flag = false; }
+    bool &flag;
+  };
+  [[noreturn]] void refuseReadWhileUpdating() const;
+
   //! What noteFunctionRead was told: the owned function and the signal read through it.
   std::vector<std::pair<const Jorvak::Element *, Signal *>> functionReads;
+  bool updating{false};
 };
 
 class JORVAK_CONTROL_EXPORT Sensor : public Signal {

@@ -12,6 +12,8 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/functions/composite_function.h"
 #include "kernel/functions/constant_function.h"
+#include "kernel/links/kinetic_excitation.h"
+#include "modules/control/link_sensors.h"
 #include "modules/control/object_sensors.h"
 #include "modules/control/signal_function.h"
 #include "modules/control/signal_routing.h"
@@ -204,6 +206,27 @@ TEST(ControlSignalLoops, ReadsThroughOwnedFunctionsAreChecked) {
     s.sys->resetUpToDate();
     EXPECT_EQ(sig->evalSignal().size(), 1);
   }
+}
+
+// A loop through an element that is no signal (a sensor of the force that a link computes from
+// the sensor's value) is refused at its first evaluation, naming the signal, instead of
+// overflowing the stack; an error in between leaves the signal evaluable again.
+TEST(ControlSignalLoops, ReadOfTheOwnValueWhileComputingItIsRefused) {
+  System s;
+  auto *push = s.add(new Jorvak::KineticExcitation("push"));
+  auto *sensor = s.add(new GeneralizedForceSensor("sensor"));
+  push->connect(s.sys->getFrameI());
+  push->setForceDirection(talvix::Mat3xV(1, talvix::INIT, 1.));
+  push->setForceFunction(new SignalFunction<VecV(double)>(sensor));
+  sensor->setLink(push);
+  s.sys->initialize();
+  s.sys->setTime(0.5);
+  s.sys->resetUpToDate();
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(errorOf([&] { sensor->evalSignal(); }).rfind("(Signal::evalSignal): algebraic loop: the signal /Link[sensor] "
+                                                             "reads its own current value while it computes it",
+                                                             0),
+              0u);
 }
 
 // A system function whose result has another size than the state is refused, naming it.

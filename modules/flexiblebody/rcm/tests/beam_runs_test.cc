@@ -89,18 +89,18 @@ class FlexibleRingFaults : public jorvak_test::ModelRunTest {
 };
 
 // A stiffness that is not a number stops the run at the first evaluation: the message names
-// the body, the entry and the time, and is located at the body's line in the model. (Young's
-// modulus is refused where it is read; the shear modulus shows only in the forces.)
+// the body, the entry and the time, and is located at the body's line in the model. (The
+// moduli are refused where they are read; a moment of inertia shows only in the forces.)
 TEST_F(FlexibleRingFaults, StiffnessThatIsNotANumberStopsTheRun) {
   std::string model;
   {
     std::ifstream in(FLEXIBLE_RING_MODEL);
     model.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  const std::string from = "<shearModulus>2e6</shearModulus>";
+  const std::string from = "<momentOfInertia>[8e-10;8e-10;1.6e-9]</momentOfInertia>";
   const size_t at = model.find(from);
   ASSERT_NE(at, std::string::npos);
-  model.replace(at, from.size(), "<shearModulus>nan</shearModulus>");
+  model.replace(at, from.size(), "<momentOfInertia>[nan;8e-10;1.6e-9]</momentOfInertia>");
   std::ofstream("nan_ring.jorvak.xml") << model;
   const jorvak_test::RunResult r = runRunner("nan_ring.jorvak.xml");
   EXPECT_NE(r.status, 0) << r.output;
