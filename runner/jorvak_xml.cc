@@ -148,17 +148,20 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
     return 1;
   }
 
-  loadModules(options.moduleDirs);
-
-  string registrationErrors = ObjectFactory::getAndClearErrorMsg();
-  if (!registrationErrors.empty()) {
+  const vector<ModuleLibrary> modules = readModules(options.moduleDirs);
+  auto modulesLoaded = [] {
+    string registrationErrors = ObjectFactory::getAndClearErrorMsg();
+    if (registrationErrors.empty())
+      return true;
     cerr << "The following errors occured during the loading of Jorvak modules object factory:" << endl
          << registrationErrors << "Exiting now." << endl;
-    return 1;
-  }
-
+    return false;
+  };
   if (options.projectFile.empty()) {
     // Options only: nothing to run.
+    loadLibraries(modules);
+    if (!modulesLoaded())
+      return 1;
     cout << usage() << flush;
     return 1;
   }
@@ -168,6 +171,11 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
     checkRoot(doc.get());
   else
     doc = readFlatProject(options.projectFile, options.moduleDirs, validation);
+  // Only the modules of the project's vocabularies are loaded.
+  const set<string> namespaces = elementNamespaces(doc.get());
+  loadLibraries(modules, &namespaces);
+  if (!modulesLoaded())
+    return 1;
   DOMElement *root = doc->getDocumentElement();
 
   const DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(Plexary::PLEXARY % "evaluator");
