@@ -85,7 +85,9 @@ shared_ptr<DOMDocument> JorvakXML::readFlatProject(const boost::filesystem::path
   else {
     auto catalog = getJorvakXMLCatalog(moduleDirs);
     try {
-      doc = Plexary::DOMParser::create(catalog->getDocumentElement(), jorvakXMLGrammarCache())->parse(file, nullptr, false);
+      // The kernel reads no schema types.
+      doc = Plexary::DOMParser::create(catalog->getDocumentElement(), jorvakXMLGrammarCache(), false)
+              ->parse(file, nullptr, false);
     } catch (const Plexary::DOMEvalException &) {
       // A root that no schema declares is refused by the validation as undeclared: say
       // which root a project must have.

@@ -357,13 +357,14 @@ std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog) {
   return std::make_shared<DOMParser>(xmlCatalog, bfs::path());
 }
 
-std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog, const bfs::path &grammarCache) {
-  return std::make_shared<DOMParser>(xmlCatalog, grammarCache);
+std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog, const bfs::path &grammarCache,
+                                             bool schemaTypes) {
+  return std::make_shared<DOMParser>(xmlCatalog, grammarCache, schemaTypes);
 }
 
 DOMParser::DOMParser(const Catalog &xmlCatalog) : DOMParser(xmlCatalog, bfs::path()) {}
 
-DOMParser::DOMParser(const Catalog &xmlCatalog, const bfs::path &grammarCache)
+DOMParser::DOMParser(const Catalog &xmlCatalog, const bfs::path &grammarCache, bool schemaTypes)
     : callbacks(std::make_unique<Callbacks>(this)) {
   X x;
   const bfs::path *catalogFile = std::get_if<bfs::path>(&xmlCatalog);
@@ -424,7 +425,8 @@ DOMParser::DOMParser(const Catalog &xmlCatalog, const bfs::path &grammarCache)
   // Schema types are given by the PSVI handler (see TypeDerivativeHandler).
   config->setParameter(XMLUni::fgXercesDOMHasPSVIInfo, false);
   config->setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver *>(&callbacks->entityResolver));
-  abstractParser->setPSVIHandler(&callbacks->typeDerHandler);
+  if (schemaTypes)
+    abstractParser->setPSVIHandler(&callbacks->typeDerHandler);
   if (fromGrammarCache)
     return;
 

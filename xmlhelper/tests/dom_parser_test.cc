@@ -608,6 +608,32 @@ TEST_F(ParserTest, SchemaTypeDerivation) {
   }
 }
 
+// A parser made without schema types validates as one with them, refuses alike, and gives
+// the nodes no types.
+TEST_F(ParserTest, ParserWithoutSchemaTypesValidatesAlike) {
+  auto typed = DOMParser::create(bfs::path("catalog.xml"), bfs::path(), true);
+  auto untyped = DOMParser::create(bfs::path("catalog.xml"), bfs::path(), false);
+  auto doc = untyped->parse("main.xml");
+  EXPECT_EQ(embedDataOfAll(doc.get()), embedDataOfAll(typed->parse("main.xml").get()));
+  for (DOMElement *e : allElements(doc.get())) {
+    const DOMTypeInfo *type = e->getSchemaTypeInfo();
+    EXPECT_TRUE(!type || !type->getTypeName() || !*type->getTypeName()) << (X() % e->getLocalName());
+  }
+  EXPECT_TRUE(untyped->getTypeMap().empty());
+
+  writeFile("bad.xml", "<Model xmlns=\"" + tns + "\">\n  <Bogus/>\n</Model>\n");
+  auto refusal = [](const std::shared_ptr<DOMParser> &parser) {
+    try {
+      parser->parse("bad.xml");
+    } catch (const DOMEvalException &ex) {
+      return std::string(ex.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(refusal(untyped), refusal(typed));
+  EXPECT_NE(refusal(untyped).find("Bogus"), std::string::npos) << refusal(untyped);
+}
+
 // The parser gives each element and attribute its type as it reads them: empty elements,
 // elements after empty ones and nested groups each get their own, not a neighbour's.
 TEST_F(ParserTest, SchemaTypesOfNestedAndEmptyElements) {
