@@ -5,6 +5,9 @@
 #include "preprocessor/evaluator_check.h"
 
 #include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
@@ -36,18 +39,24 @@ bool startsWithXml(const DOMAttr *a) { return (X() % a->getName()).compare(0, 3,
 namespace {
 
 // The schema type definitions of one parser by namespace and name as the DOM holds them
-// (UTF-16), so that the many type tests of a preprocessing transcode nothing. Rebuilt when
-// another parser (or a parser with more recorded types) is asked.
+// (UTF-16), so that the many type tests of a preprocessing transcode nothing, and per type
+// definition the answers of derivedFrom for the names of the preprocessor's types asked so
+// far (some ten per element, each a walk up the type hierarchy comparing names). Rebuilt
+// when another parser (or a parser with more recorded types) is asked. A look-up that hits
+// allocates nothing.
 struct TypeCache {
     weak_ptr<DOMParser> parser;
     size_t size = 0;
     map<u16string, XSTypeDefinition *> types;
+    unordered_map<const XSTypeDefinition *, vector<pair<string, bool>>> derived;
+    u16string key; // the buffer of the look-up's key
 };
 
-XSTypeDefinition *typeDefinition(const shared_ptr<DOMParser> &parser, const XMLCh *ns, const XMLCh *name) {
+TypeCache &typeCache(const shared_ptr<DOMParser> &parser) {
   static TypeCache cache;
   if (cache.parser.lock() != parser || cache.size != parser->getTypeMap().size()) {
     cache.types.clear();
+    cache.derived.clear();
     for (auto &[fqn, def] : parser->getTypeMap()) {
       X x;
       const XMLCh *n = x % fqn.first, *l = x % fqn.second;
@@ -56,9 +65,16 @@ XSTypeDefinition *typeDefinition(const shared_ptr<DOMParser> &parser, const XMLC
     cache.parser = parser;
     cache.size = parser->getTypeMap().size();
   }
-  u16string key = (ns ? u16string(reinterpret_cast<const char16_t *>(ns)) : u16string()) + u'}' +
-                  reinterpret_cast<const char16_t *>(name);
-  auto it = cache.types.find(key);
+  return cache;
+}
+
+XSTypeDefinition *typeDefinition(TypeCache &cache, const XMLCh *ns, const XMLCh *name) {
+  cache.key.clear();
+  if (ns)
+    cache.key += reinterpret_cast<const char16_t *>(ns);
+  cache.key += u'}';
+  cache.key += reinterpret_cast<const char16_t *>(name);
+  auto it = cache.types.find(cache.key);
   return it == cache.types.end() ? nullptr : it->second;
 }
 
@@ -70,6 +86,16 @@ const XMLCh *plexaryName(const string &name) {
   if (it == names.end())
     it = names.emplace(name, x % name).first;
   return it->second;
+}
+
+bool derivedFromPlexaryType(TypeCache &cache, XSTypeDefinition *type, const string &typeName) {
+  vector<pair<string, bool>> &answers = cache.derived[type];
+  for (const auto &[name, answer] : answers)
+    if (name == typeName)
+      return answer;
+  const bool answer = type->derivedFrom(plexaryName(plexaryURI), plexaryName(typeName));
+  answers.emplace_back(typeName, answer);
+  return answer;
 }
 
 }
@@ -86,8 +112,9 @@ bool isOfPlexaryType(const DOMNode *node, const string &typeName) {
   } catch (const runtime_error &) {
     return false;
   }
-  XSTypeDefinition *type = typeDefinition(parser, typeInfo->getTypeNamespace(), typeInfo->getTypeName());
-  return type && type->derivedFrom(plexaryName(plexaryURI), plexaryName(typeName));
+  TypeCache &cache = typeCache(parser);
+  XSTypeDefinition *type = typeDefinition(cache, typeInfo->getTypeNamespace(), typeInfo->getTypeName());
+  return type && derivedFromPlexaryType(cache, type, typeName);
 }
 
 // ---------------------------------------------------------------------------------

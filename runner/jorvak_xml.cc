@@ -85,7 +85,9 @@ shared_ptr<DOMDocument> JorvakXML::readFlatProject(const boost::filesystem::path
   else {
     auto catalog = getJorvakXMLCatalog(moduleDirs);
     try {
-      doc = Plexary::DOMParser::create(catalog->getDocumentElement(), jorvakXMLGrammarCache())->parse(file, nullptr, false);
+      // The kernel reads no schema types.
+      doc = Plexary::DOMParser::create(catalog->getDocumentElement(), jorvakXMLGrammarCache(), false)
+              ->parse(file, nullptr, false);
     } catch (const Plexary::DOMEvalException &) {
       // A root that no schema declares is refused by the validation as undeclared: say
       // which root a project must have.
@@ -162,17 +164,20 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
     return 1;
   }
 
-  loadModules(options.moduleDirs);
-
-  string registrationErrors = ObjectFactory::getAndClearErrorMsg();
-  if (!registrationErrors.empty()) {
+  const vector<ModuleLibrary> modules = readModules(options.moduleDirs);
+  auto modulesLoaded = [] {
+    string registrationErrors = ObjectFactory::getAndClearErrorMsg();
+    if (registrationErrors.empty())
+      return true;
     reportFatalError("The following errors occured during the loading of Jorvak modules object factory:\n" +
                      registrationErrors + "Exiting now.");
-    return 1;
-  }
-
+    return false;
+  };
   if (options.projectFile.empty()) {
     // Options only: nothing to run.
+    loadLibraries(modules);
+    if (!modulesLoaded())
+      return 1;
     cout << usage() << flush;
     return 1;
   }
@@ -182,6 +187,11 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
     checkRoot(doc.get());
   else
     doc = readFlatProject(options.projectFile, options.moduleDirs, validation);
+  // Only the modules of the project's vocabularies are loaded.
+  const set<string> namespaces = elementNamespaces(doc.get());
+  loadLibraries(modules, &namespaces);
+  if (!modulesLoaded())
+    return 1;
   DOMElement *root = doc->getDocumentElement();
 
   const DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(Plexary::PLEXARY % "evaluator");

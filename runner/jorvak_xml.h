@@ -60,7 +60,7 @@ class JORVAKFLATXML_EXPORT JorvakXML {
     //! after a run, 1 after the usage text or a refused option); errors are exceptions.
     static int run(const Options &options, const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr,
                    Validation validation = Validation::catalog);
-    //! Reads a flat project file (the modules of `moduleDirs` already loaded); its root
+    //! Reads a flat project file with the schemas of the modules of `moduleDirs`; its root
     //! must be a JorvakProject.
     static std::shared_ptr<xercesc::DOMDocument> readFlatProject(const boost::filesystem::path &file,
                                                                  const std::set<boost::filesystem::path> &moduleDirs,
@@ -74,8 +74,24 @@ class JORVAKFLATXML_EXPORT JorvakXML {
 
     //! Loads the modules named by the module description files (*.jorvakmodule.xml) of the
     //! given directories, of share/jorvakmodules below the installation and of the module
-    //! path file; returns the library files loaded.
+    //! path file; returns the library files loaded. readModules and loadLibraries in one.
     static std::set<boost::filesystem::path> loadModules(const std::set<boost::filesystem::path> &searchDirs);
+    //! A C++ library of a module file: loaded with global symbols or not, and the namespaces
+    //! of the module's schemas (its vocabulary; empty for none).
+    struct ModuleLibrary {
+      boost::filesystem::path file;
+      bool global;
+      std::set<std::string> namespaces;
+    };
+    //! Reads the module files (as loadModules) and imports their Python modules; their C++
+    //! libraries are returned, not loaded. Throws for a module file that is no module file.
+    static std::vector<ModuleLibrary> readModules(const std::set<boost::filesystem::path> &searchDirs);
+    //! Loads the libraries, each file once; with `usedNamespaces` only those of modules
+    //! without a vocabulary or with one of these namespaces. Returns the files loaded.
+    static std::set<boost::filesystem::path> loadLibraries(const std::vector<ModuleLibrary> &libraries,
+                                                           const std::set<std::string> *usedNamespaces = nullptr);
+    //! The namespaces of the elements of a document. O(elements).
+    static std::set<std::string> elementNamespaces(const xercesc::DOMDocument *doc);
 
     //! The usage text of the runner program.
     static const char *usage();

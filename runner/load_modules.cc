@@ -4,7 +4,9 @@
 
 #include "runner/jorvak_xml.h"
 
+#include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <stdexcept>
 #include <vector>
 
@@ -59,9 +61,39 @@ void pythonModule(const DOMElement *e, int pass) {
   }
 }
 
+// The namespaces of the schemas a module file names.
+set<string> schemaNamespaces(const DOMElement *root) {
+  set<string> namespaces;
+  const DOMElement *schemas = Plexary::wrapElement(root)->getFirstElementChildNamed(moduleNamespace % "schemas");
+  for (const DOMElement *f = schemas ? schemas->getFirstElementChild() : nullptr; f; f = f->getNextElementSibling())
+    if (Plexary::wrapElement(f)->getTagName() == moduleNamespace % "File")
+      namespaces.insert(Plexary::wrapElement(f)->getAttribute("namespace"));
+  return namespaces;
 }
 
-set<bfs::path> JorvakXML::loadModules(const set<bfs::path> &searchDirs) {
+}
+
+set<string> JorvakXML::elementNamespaces(const DOMDocument *doc) {
+  // Xerces-C pools a document's strings: the elements of one namespace mostly share one
+  // pointer, so each distinct pointer is transcoded once.
+  set<string> namespaces;
+  unordered_set<const XMLCh *> seen;
+  Plexary::X x;
+  vector<const DOMElement *> open{doc->getDocumentElement()};
+  while (!open.empty()) {
+    const DOMElement *e = open.back();
+    open.pop_back();
+    if (!e)
+      continue;
+    if (const XMLCh *ns = e->getNamespaceURI(); ns && seen.insert(ns).second)
+      namespaces.insert(x % ns);
+    for (const DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+      open.push_back(c);
+  }
+  return namespaces;
+}
+
+vector<JorvakXML::ModuleLibrary> JorvakXML::readModules(const set<bfs::path> &searchDirs) {
   auto parser = Plexary::DOMParser::create(static_cast<DOMElement *>(nullptr));
 
   // The current directory is not searched unless the caller names it (--modulePath .): a
@@ -71,7 +103,7 @@ set<bfs::path> JorvakXML::loadModules(const set<bfs::path> &searchDirs) {
   // One walk over the directories reads every module file and puts the Python modules'
   // locations on the search path; the imports and libraries follow once all are on it.
   vector<shared_ptr<DOMDocument>> docs;
-  vector<const DOMElement *> entries;
+  vector<pair<const DOMElement *, set<string>>> entries; // with the namespaces of the module's schemas
   for (const auto &dir : dirs) {
     talvix::Atom::msgStatic(talvix::Atom::Info)
       << "Searching for JorvakXML plugins in directory: " << quoted(dir.string()) << endl;
@@ -87,31 +119,51 @@ set<bfs::path> JorvakXML::loadModules(const set<bfs::path> &searchDirs) {
       const DOMElement *libs = Plexary::wrapElement(root)->getFirstElementChildNamed(moduleNamespace % "libraries");
       if (!libs)
         throw Plexary::DOMEvalException("The module file has no 'libraries' element.", root);
+      const set<string> namespaces = schemaNamespaces(root);
       for (const DOMElement *e = libs->getFirstElementChild(); e; e = e->getNextElementSibling()) {
         if (Plexary::wrapElement(e)->getTagName() == moduleNamespace % "PythonModule")
           pythonModule(e, 1);
-        entries.push_back(e);
+        entries.emplace_back(e, namespaces);
       }
     }
   }
 
-  set<bfs::path> libraries;
-  map<bfs::path, bool> global;
-  for (const DOMElement *e : entries) {
+  vector<ModuleLibrary> libraries;
+  for (const auto &[e, namespaces] : entries) {
     Plexary::FQN tag = Plexary::wrapElement(e)->getTagName();
     if (tag == moduleNamespace % "PythonModule")
       pythonModule(e, 2);
     else if (tag == moduleNamespace % "CppLibrary") {
       bfs::path file = libraryDirectory(e) / ("lib" + Plexary::wrapElement(e)->getAttribute("basename") + ".so");
       string g = Plexary::wrapElement(e)->hasAttribute("global") ? Plexary::wrapElement(e)->getAttribute("global") : "";
-      libraries.insert(file);
-      global[file] = g == "true" || g == "1";
+      libraries.push_back({file, g == "true" || g == "1", namespaces});
     }
   }
+  return libraries;
+}
 
+set<bfs::path> JorvakXML::loadLibraries(const vector<ModuleLibrary> &modules, const set<string> *usedNamespaces) {
+  // A module whose vocabulary the document does not use registers nothing it needs: its
+  // libraries stay unloaded (their relocations and initialisers are much of a short run's
+  // start). A module without a vocabulary is loaded.
+  auto used = [usedNamespaces](const ModuleLibrary &m) {
+    if (!usedNamespaces || m.namespaces.empty())
+      return true;
+    return any_of(m.namespaces.begin(), m.namespaces.end(),
+                  [usedNamespaces](const string &ns) { return usedNamespaces->count(ns) > 0; });
+  };
+  set<bfs::path> libraries;
+  map<bfs::path, bool> global;
+  for (const ModuleLibrary &m : modules)
+    if (used(m)) {
+      libraries.insert(m.file);
+      global[m.file] = m.global;
+    }
   for (const auto &file : libraries)
     Plexary::SharedLibrary::load(file.string(), global[file]);
   return libraries;
 }
+
+set<bfs::path> JorvakXML::loadModules(const set<bfs::path> &searchDirs) { return loadLibraries(readModules(searchDirs)); }
 
 }

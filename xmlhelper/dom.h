@@ -566,10 +566,15 @@ class PLEXARYHELPER_EXPORT DOMParser : public std::enable_shared_from_this<DOMPa
     //! compiled, which is most of the cost of a parser. Otherwise (no such file, a changed
     //! schema file, another catalog, a damaged file) it is ignored, the reason said on the
     //! Debug stream, and the schemas are compiled. Validation is the same either way.
+    //! Without `schemaTypes` the parser validates alike but gives the nodes no schema types
+    //! (getSchemaTypeInfo, isDerivedFrom, the blanks a serialisation drops): for readers
+    //! that never ask, as the runners, since the model of the types is built for the whole
+    //! catalog at the first parse.
     static std::shared_ptr<DOMParser> create(const Catalog &xmlCatalog = boost::filesystem::path());
-    static std::shared_ptr<DOMParser> create(const Catalog &xmlCatalog, const boost::filesystem::path &grammarCache);
+    static std::shared_ptr<DOMParser> create(const Catalog &xmlCatalog, const boost::filesystem::path &grammarCache,
+                                             bool schemaTypes = true);
     explicit DOMParser(const Catalog &xmlCatalog);
-    DOMParser(const Catalog &xmlCatalog, const boost::filesystem::path &grammarCache);
+    DOMParser(const Catalog &xmlCatalog, const boost::filesystem::path &grammarCache, bool schemaTypes = true);
     ~DOMParser();
     DOMParser(const DOMParser &) = delete;
     DOMParser &operator=(const DOMParser &) = delete;

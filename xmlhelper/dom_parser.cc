@@ -372,13 +372,14 @@ std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog) {
   return std::make_shared<DOMParser>(xmlCatalog, bfs::path());
 }
 
-std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog, const bfs::path &grammarCache) {
-  return std::make_shared<DOMParser>(xmlCatalog, grammarCache);
+std::shared_ptr<DOMParser> DOMParser::create(const Catalog &xmlCatalog, const bfs::path &grammarCache,
+                                             bool schemaTypes) {
+  return std::make_shared<DOMParser>(xmlCatalog, grammarCache, schemaTypes);
 }
 
 DOMParser::DOMParser(const Catalog &xmlCatalog) : DOMParser(xmlCatalog, bfs::path()) {}
 
-DOMParser::DOMParser(const Catalog &xmlCatalog, const bfs::path &grammarCache)
+DOMParser::DOMParser(const Catalog &xmlCatalog, const bfs::path &grammarCache, bool schemaTypes)
     : callbacks(std::make_unique<Callbacks>(this)) {
   X x;
   const bfs::path *catalogFile = std::get_if<bfs::path>(&xmlCatalog);
@@ -439,7 +440,8 @@ DOMParser::DOMParser(const Catalog &xmlCatalog, const bfs::path &grammarCache)
   // Schema types are given by the PSVI handler (see TypeDerivativeHandler).
   config->setParameter(XMLUni::fgXercesDOMHasPSVIInfo, false);
   config->setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver *>(&callbacks->entityResolver));
-  abstractParser->setPSVIHandler(&callbacks->typeDerHandler);
+  if (schemaTypes)
+    abstractParser->setPSVIHandler(&callbacks->typeDerHandler);
   if (fromGrammarCache)
     return;
 
@@ -758,6 +760,16 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
       Serialisation() { parsingSerialisation = true, serialisationErrorLine = serialisationErrorColumn = 0; }
       ~Serialisation() { parsingSerialisation = false; }
   };
+  // The blanks of element-only content in the text are the serialiser's indentation, not the
+  // document's: they are left out (every serialisation would remove them again), which
+  // spares a text node per element in the copy, its import and its removal.
+  struct ElementContentBlanksLeftOut {
+    explicit ElementContentBlanksLeftOut(DOMConfiguration *config_) : config(config_) {
+      config->setParameter(XMLUni::fgDOMElementContentWhitespace, false);
+    }
+    ~ElementContentBlanksLeftOut() { config->setParameter(XMLUni::fgDOMElementContentWhitespace, true); }
+    DOMConfiguration *config;
+  } blanksLeftOut(parser->parser->getDomConfig());
   try {
     Serialisation lines;
     newDoc = holdDocument(xercesCall("Validating " + file.string() + " failed", [&] { return parser->parser->parse(&input); }));

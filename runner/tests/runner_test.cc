@@ -624,6 +624,32 @@ TEST_F(Runner, ModuleErrors) {
   }
 }
 
+// A module's library is loaded only for a project that uses its vocabulary: a library that
+// cannot be loaded fails only such a project. A module without a vocabulary is loaded for
+// every project.
+TEST_F(Runner, ModulesAreLoadedForTheProjectsThatUseThem) {
+  ASSERT_EQ(mkdir("mods", 0755), 0);
+  struct Case {
+    const char *what;
+    string module;
+    string project;
+    int status;
+  };
+  const string withoutVocabulary = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<JorvakModule xmlns=\"http://www.jorvak.org/JorvakModule\"><libraries>" +
+                                   cppLibrary("missing") + "</libraries><schemas/></JorvakModule>\n";
+  for (const Case &c : vector<Case>{
+         {"used", moduleFile(cppLibrary("missing")), moduleModel(), 1},
+         {"not used", moduleFile(cppLibrary("missing")), model("falling_body"), 0},
+         {"no vocabulary", withoutVocabulary, model("falling_body"), 1},
+       }) {
+    jorvak_test::writeFile("mods/m.jorvakmodule.xml", c.module);
+    RunResult r = runner({"--modulePath", "mods", c.project});
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.output;
+    EXPECT_EQ(r.output.find("librunnertestmodulemissing.so") != string::npos, c.status == 1) << c.what << ": " << r.output;
+  }
+}
+
 // The schema a module file names: its target namespace is read from its root element alone,
 // the schema as a whole is compiled by the validating parser. A schema that cannot be read,
 // is malformed (before or after its root element) or has a DOCTYPE is refused with its file

@@ -52,6 +52,17 @@ int countPIs(DOMNode *n) {
   return count;
 }
 
+// Number of text nodes of blanks only anywhere below n.
+int blankTextsIn(DOMNode *n) {
+  int count = 0;
+  for (DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling())
+    if (c->getNodeType() == DOMNode::TEXT_NODE)
+      count += (X() % c->getNodeValue()).find_first_not_of(" \t\r\n") == std::string::npos;
+    else
+      count += blankTextsIn(c);
+  return count;
+}
+
 std::vector<EmbedDataMap> embedDataOfAll(DOMDocument *doc) {
   std::vector<EmbedDataMap> maps;
   for (DOMElement *e : allElements(doc))
@@ -544,6 +555,19 @@ TEST_F(ParserTest, ValidateInPlace) {
   EXPECT_EQ(wrapElement(leaf)->getAttribute("name"), "leaf");
   EXPECT_TRUE(wrapElement(leaf)->isDerivedFrom(T % "OtherType"));
 
+  // The copy holds no blank text where the schema allows elements only (the serialiser's
+  // indentation), and later parses keep the document's own blanks as before.
+  EXPECT_EQ(blankTextsIn(doc->getDocumentElement()), 0);
+  EXPECT_GT(blankTextsIn(parser->parse("main.xml", nullptr, false)->getDocumentElement()), 0);
+  // Mixed content keeps its text.
+  writeFile("text.xml", "<Model xmlns=\"" + tns + "\"><Text> a <mass>1</mass> </Text></Model>");
+  auto mixed = parser->parse("text.xml");
+  wrapDocument(mixed.get())->validate();
+  DOMElement *text = child(mixed->getDocumentElement(), "Text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE((X() % text->getTextContent()).find(" a "), std::string::npos);
+  EXPECT_GT(blankTextsIn(text), 0);
+
   // An invalid document is reported and left unchanged; the refused element is named at the
   // line of its location data, never at a line of the text validated.
   DOMElement *root = doc->getDocumentElement();
@@ -598,6 +622,32 @@ TEST_F(ParserTest, SchemaTypeDerivation) {
   } catch (const std::runtime_error &ex) {
     EXPECT_STREQ(ex.what(), "Internal error: Type {} not found.");
   }
+}
+
+// A parser made without schema types validates as one with them, refuses alike, and gives
+// the nodes no types.
+TEST_F(ParserTest, ParserWithoutSchemaTypesValidatesAlike) {
+  auto typed = DOMParser::create(bfs::path("catalog.xml"), bfs::path(), true);
+  auto untyped = DOMParser::create(bfs::path("catalog.xml"), bfs::path(), false);
+  auto doc = untyped->parse("main.xml");
+  EXPECT_EQ(embedDataOfAll(doc.get()), embedDataOfAll(typed->parse("main.xml").get()));
+  for (DOMElement *e : allElements(doc.get())) {
+    const DOMTypeInfo *type = e->getSchemaTypeInfo();
+    EXPECT_TRUE(!type || !type->getTypeName() || !*type->getTypeName()) << (X() % e->getLocalName());
+  }
+  EXPECT_TRUE(untyped->getTypeMap().empty());
+
+  writeFile("bad.xml", "<Model xmlns=\"" + tns + "\">\n  <Bogus/>\n</Model>\n");
+  auto refusal = [](const std::shared_ptr<DOMParser> &parser) {
+    try {
+      parser->parse("bad.xml");
+    } catch (const DOMEvalException &ex) {
+      return std::string(ex.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(refusal(untyped), refusal(typed));
+  EXPECT_NE(refusal(untyped).find("Bogus"), std::string::npos) << refusal(untyped);
 }
 
 // The parser gives each element and attribute its type as it reads them: empty elements,
