@@ -94,9 +94,14 @@ TEST_F(ValuesTest, BooleansByTheEvaluatorsLiterals) {
     }
   }
   useEvaluator("octave");
+  // What was read is written back while the box shows it; a change writes the literal.
   BoolWidget one;
   ASSERT_NE(one.initializeUsingXML(property("1")), nullptr);
-  EXPECT_EQ(written([&](DOMElement *p) { one.writeXMLFile(p); }), expected("true"));
+  EXPECT_EQ(written([&](DOMElement *p) { one.writeXMLFile(p); }), expected("1"));
+  one.getCheckBox()->setChecked(false);
+  EXPECT_EQ(written([&](DOMElement *p) { one.writeXMLFile(p); }), expected("false"));
+  one.getCheckBox()->setChecked(true);
+  EXPECT_EQ(written([&](DOMElement *p) { one.writeXMLFile(p); }), expected("1"));
 }
 
 TEST_F(ValuesTest, OctaveEvaluationsAsEntries) {
@@ -174,10 +179,12 @@ TEST_F(ValuesTest, VectorsReadWriteAndResize) {
   EXPECT_EQ(var.rows(), 2);
   var.getSpinBox()->setValue(3);
   EXPECT_EQ(emitted, (std::vector<std::string>{"3", "changed"}));
+  // A longer vector read is kept whole: the maximum bounds only what the user dials.
   var.setVec({"1", "2", "3", "4", "5"});
-  EXPECT_EQ(var.rows(), 3);
+  EXPECT_EQ(var.rows(), 5);
   EXPECT_EQ(written([&](DOMElement *p) { var.writeXMLFile(p); }),
-            expected("<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele><pv:ele>3</pv:ele></pv:xmlVector>"));
+            expected("<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele><pv:ele>3</pv:ele><pv:ele>4</pv:ele>"
+                     "<pv:ele>5</pv:ele></pv:xmlVector>"));
   EXPECT_EQ(emitted.size(), 2u);
 }
 
@@ -215,14 +222,15 @@ TEST_F(ValuesTest, MatricesReadWriteResizeAndValidate) {
     EXPECT_EQ(s2.validate(c.A), c.valid);
 
   MatRowsColsVarWidget rc(2, 2, 1, 3, 1, 3);
+  // A larger matrix read is kept whole.
   rc.setMat(zeroMatrix(5, 2));
-  EXPECT_EQ(rc.rows(), 3);
+  EXPECT_EQ(rc.rows(), 5);
   EXPECT_EQ(rc.getInner()->rows(), 5);
   std::string xml = written([&](DOMElement *p) { rc.writeXMLFile(p); });
-  EXPECT_EQ(xml, expected("<pv:xmlMatrix>"
-                          "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
-                          "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
-                          "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row></pv:xmlMatrix>"));
+  std::string rows;
+  for (int i = 0; i < 5; ++i)
+    rows += "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>";
+  EXPECT_EQ(xml, expected("<pv:xmlMatrix>" + rows + "</pv:xmlMatrix>"));
   SqrMatSizeVarWidget sq(2, 1, 5);
   EXPECT_TRUE(sq.validate(zeroMatrix(2, 3)));
 

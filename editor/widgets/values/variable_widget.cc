@@ -163,11 +163,13 @@ DOMElement *BoolWidget::initializeUsingXML(DOMElement *element) {
   if (text != "0" && text != "1" && text != trueLiteral() && text != falseLiteral())
     return nullptr;
   setValue(text);
+  readText = text;
   return element;
 }
 
 DOMElement *BoolWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
-  insertText(parent, ref, getValue());
+  const bool unchanged = !readText.isEmpty() && (readText != "0" && readText != falseLiteral()) == box->isChecked();
+  insertText(parent, ref, unchanged ? readText : getValue());
   return nullptr;
 }
 

@@ -93,11 +93,13 @@ class JORVAKGUI_EXPORT BoolWidget : public VariableWidget {
     QStringMatrix getEvalMat() const override;
     //! Takes "0", "1" and the current evaluator's literals only.
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
+    //! The text read while the box shows what it means ("1" stays "1"), else getValue().
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
     QCheckBox *getCheckBox() const { return box; }
 
   private:
     QCheckBox *box;
+    QString readText;
 };
 
 //! A multi-line expression. As the last form of a value it also keeps element content that no
