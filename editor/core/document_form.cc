@@ -586,6 +586,33 @@ void keepForm(DOMElement *to, const DOMElement *from, const Scope &scope, const 
     else if (!o && lines)
       to->insertBefore(blank(doc, u"\n" + childIndent), n);
   };
+  // A comment that was there before stands where it stood: before the element it preceded
+  // (the dialog writes the element's comment first), or first where it was first.
+  std::vector<std::pair<DOMNode *, const DOMNode *>> comments;
+  for (DOMNode *c = to->getFirstChild(); c; c = c->getNextSibling())
+    if (c->getNodeType() == DOMNode::COMMENT_NODE)
+      for (const DOMNode *o = from->getFirstChild(); o; o = o->getNextSibling())
+        if (o->getNodeType() == DOMNode::COMMENT_NODE && XMLString::equals(o->getNodeValue(), c->getNodeValue()) &&
+            std::none_of(comments.begin(), comments.end(), [o](const auto &p) { return p.second == o; })) {
+          comments.emplace_back(c, o);
+          break;
+        }
+  for (const auto &[c, o] : comments) {
+    const DOMNode *previous = o->getPreviousSibling();
+    while (previous && previous->getNodeType() != DOMNode::ELEMENT_NODE)
+      previous = previous->getPreviousSibling();
+    if (!previous)
+      continue;  // it opened the element's content: it still does
+    const DOMNode *next = o->getNextSibling();
+    while (next && next->getNodeType() != DOMNode::ELEMENT_NODE)
+      next = next->getNextSibling();
+    const auto at = std::find(match.begin(), match.end(), next);
+    if (!next)
+      to->appendChild(to->removeChild(c));
+    else if (at != match.end() && now[at - match.begin()] != c->getNextSibling())
+      to->insertBefore(to->removeChild(c), now[at - match.begin()]);
+  }
+
   std::vector<DOMNode *> items;
   for (DOMNode *c = to->getFirstChild(); c; c = c->getNextSibling())
     items.push_back(c);
@@ -697,6 +724,15 @@ FormKeeper::~FormKeeper() { before->release(); }
 void FormKeeper::apply() {
   const DOMNode *parent = element->getParentNode();
   keepForm(element, before, parent ? Scope::at(parent) : Scope(), &originals);
+}
+
+void FormKeeper::apply(DOMElement *now) {
+  if (now == element) {
+    apply();
+    return;
+  }
+  const DOMNode *parent = now->getParentNode();
+  keepForm(now, before, parent ? Scope::at(parent) : Scope(), nullptr);
 }
 
 }

@@ -59,6 +59,8 @@ class JORVAKGUI_EXPORT FormKeeper {
     //! stood before a matched element come back when the rewrite dropped them; new elements
     //! are indented as their neighbours (an element written on one line stays on one line).
     void apply();
+    //! The same where the rewrite replaced the element by `now`.
+    void apply(xercesc::DOMElement *now);
 
   private:
     xercesc::DOMElement *element;
