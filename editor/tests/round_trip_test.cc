@@ -88,36 +88,6 @@ std::string firstDifference(const std::string &a, const std::string &b) {
   return "saved: ..." + a.substr(from, 160) + "\nread:  ..." + b.substr(from, 160);
 }
 
-// Every element of the tree below `top`: groups, their frames (frame "I" too), contours,
-// objects with their frames and contours, links, constraints and observers.
-std::vector<Element *> elementsBelow(Element *top) {
-  std::vector<Element *> all, groups{top};
-  const auto framesAndContours = [&all](Element *owner) {
-    for (int i = 0; i < owner->getNumberOfFrames(); ++i)
-      all.push_back(owner->getFrame(i));
-    for (int i = 0; i < owner->getNumberOfContours(); ++i)
-      all.push_back(owner->getContour(i));
-  };
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    Element *group = groups[g];
-    all.push_back(group);
-    framesAndContours(group);
-    for (int i = 0; i < group->getNumberOfGroups(); ++i)
-      groups.push_back(group->getGroup(i));
-    for (int i = 0; i < group->getNumberOfObjects(); ++i) {
-      all.push_back(group->getObject(i));
-      framesAndContours(group->getObject(i));
-    }
-    for (int i = 0; i < group->getNumberOfLinks(); ++i)
-      all.push_back(group->getLink(i));
-    for (int i = 0; i < group->getNumberOfConstraints(); ++i)
-      all.push_back(group->getConstraint(i));
-    for (int i = 0; i < group->getNumberOfObservers(); ++i)
-      all.push_back(group->getObserver(i));
-  }
-  return all;
-}
-
 // Files whose canonical form an unchanged OK changes, and why that is right.
 const std::map<std::string, std::string> justified = {
   {"kinematic_wheel.jorvak.xml", "a template, no model: its tests put options where it says {MODEL_OPTIONS}, text "
@@ -187,7 +157,7 @@ TEST_F(RoundTripTest, AnUnchangedOkOnEveryDialogKeepsEveryModel) {
     std::vector<EmbedItemData *> items{project.get()};
     if (project->getSolver())
       items.push_back(project->getSolver());
-    for (Element *e : elementsBelow(project->getDynamicSystemSolver()))
+    for (Element *e : elementsBelow(project->getDynamicSystemSolver(), true))
       items.push_back(e);
     int here = 0;
     for (EmbedItemData *item : items) {
