@@ -188,6 +188,33 @@ TEST_F(ValuesTest, VectorsReadWriteAndResize) {
   EXPECT_EQ(emitted.size(), 2u);
 }
 
+// A matrix the expression form holds is resized where that keeps it: kept XML rows and entries
+// (all else in them stays), a literal in brackets; another expression keeps its own size.
+TEST_F(ValuesTest, AMatrixKeptAsAnExpressionIsResized) {
+  const struct {
+    std::string read;
+    int rows, cols;
+    std::string written;
+  } cases[] = {
+    {"<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele><!--c--><pv:ele>2</pv:ele></pv:row></pv:xmlMatrix>", 2, 3,
+     "<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele><!--c--><pv:ele>2</pv:ele><pv:ele>0</pv:ele></pv:row>"
+     "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row></pv:xmlMatrix>"},
+    {"<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele></pv:row><!--c--><pv:row><pv:ele>2</pv:ele></pv:row></pv:xmlMatrix>", 1, 1,
+     "<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele></pv:row><!--c--></pv:xmlMatrix>"},
+    {"<pv:xmlVector><pv:ele>1</pv:ele><x:foo/><pv:ele>2</pv:ele></pv:xmlVector>", 3, 1,
+     "<pv:xmlVector><pv:ele>1</pv:ele><x:foo/><pv:ele>2</pv:ele><pv:ele>0</pv:ele></pv:xmlVector>"},
+    {"[1,2;3,4]", 3, 1, "[1;3;0]"},
+    {"eye(2)", 3, 3, "eye(2)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.read);
+    ExpressionWidget e;
+    ASSERT_NE(e.initializeUsingXML(property(c.read)), nullptr);
+    e.resize_(c.rows, c.cols);
+    EXPECT_EQ(written([&](DOMElement *p) { e.writeXMLFile(p); }), expected(c.written));
+  }
+}
+
 TEST_F(ValuesTest, MatricesReadWriteResizeAndValidate) {
   MatWidget m(2, 3);
   EXPECT_EQ(m.getValue(), "[0,0,0;0,0,0]");

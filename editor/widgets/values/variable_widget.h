@@ -118,6 +118,10 @@ class JORVAKGUI_EXPORT ExpressionWidget : public VariableWidget {
     //! form takes every element.
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
+    //! A matrix kept as XML (one xmlMatrix, or xmlVector for one column) gets or loses rows and
+    //! entries (new ones "0"), whatever else it holds staying; a literal in bracket notation is
+    //! resized alike. Any other expression stays as it is: its size is its own.
+    void resize_(int rows, int cols) override;
     QPlainTextEdit *getEditor() const { return value; }
     //! Whether element content is kept (and not yet replaced by an edit).
     bool keepsContent() const;
