@@ -713,6 +713,46 @@ std::string nodeText(const DOMNode *node) {
   return utf8(w.out);
 }
 
+void placeOnItsLine(DOMNode *node) {
+  DOMNode *parent = node ? node->getParentNode() : nullptr;
+  if (!parent || parent->getNodeType() != DOMNode::ELEMENT_NODE)
+    return;
+  DOMDocument *doc = node->getOwnerDocument();
+  bool lines = false, others = false;
+  Text childIndent;
+  for (DOMNode *c = parent->getFirstChild(); c; c = c->getNextSibling()) {
+    if (c == node)
+      continue;
+    others = true;
+    if (isBlank(c) && str(c->getNodeValue()).find(u'\n') != Text::npos) {
+      lines = true;
+      if (childIndent.empty() && c->getNextSibling() && c->getNextSibling() != node && !isBlank(c->getNextSibling()))
+        lineIndent(c->getNextSibling(), childIndent);
+    }
+  }
+  Text own, step, ignored;
+  indentsOf(parent, own, step);
+  if (!others)
+    lines = lineIndent(parent, ignored) != nullptr;
+  if (!lines)
+    return;
+  if (childIndent.empty())
+    childIndent = own + step;
+  DOMNode *before = node->getPreviousSibling();
+  if (before && isBlank(before)) {
+    // That blank led to what now follows the node: it goes after it.
+    parent->insertBefore(before->cloneNode(true), node->getNextSibling());
+    before->setNodeValue((u"\n" + childIndent).c_str());
+    return;
+  }
+  parent->insertBefore(blank(doc, u"\n" + childIndent), node);
+  DOMNode *after = node->getNextSibling();
+  if (!after)
+    parent->appendChild(blank(doc, u"\n" + own));
+  else if (!isBlank(after))
+    parent->insertBefore(blank(doc, u"\n" + childIndent), after);
+}
+
 FormKeeper::FormKeeper(DOMElement *e) : element(e), before(static_cast<DOMElement *>(e->cloneNode(true))) {
   copyAttributeOrder(e, before);
   for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())

@@ -44,6 +44,10 @@ JORVAKGUI_EXPORT std::string documentText(const xercesc::DOMDocument *doc);
 //! The same for one node (an element with the declarations it needs, no XML declaration).
 JORVAKGUI_EXPORT std::string nodeText(const xercesc::DOMNode *node);
 
+//! Gives a node just inserted among its siblings a line of its own, indented as they are, and
+//! what follows it the line it had; nothing where the siblings share one line.
+JORVAKGUI_EXPORT void placeOnItsLine(xercesc::DOMNode *node);
+
 //! Keeps the form of one element across a rewrite of its content: made before the rewrite
 //! (a copy of the element), apply() after it. O(size of the element); the copy is released
 //! with the keeper.

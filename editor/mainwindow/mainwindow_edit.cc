@@ -79,6 +79,7 @@ void moveOneStep(DOMElement *node, bool up) {
   DOMNode *container = node->getParentNode();
   container->removeChild(node);
   container->insertBefore(node, reference);
+  placeOnItsLine(node);
 }
 
 bool removable(Element *element) {
@@ -361,6 +362,7 @@ void MainWindow::pasteParameter(EmbedItemData *owner, Parameter *parameter) {
     sourceOwner->maybeRemoveEmbedXMLElement();
   }
   container->appendChild(copy);
+  placeOnItsLine(copy);
   // The owner's parameter rows are built again from its list.
   owner->clearParameters();
   owner->createParameters();
@@ -415,6 +417,7 @@ template<class T> void MainWindow::createElementOfKind(DOMElement *element, Elem
     return;
   }
   K::container(parent)->appendChild(element);
+  placeOnItsLine(element);
   K::add(parent, item);
   item->create();
   updateReferences(parent);

@@ -222,4 +222,28 @@ TEST_F(DocumentFormTest, NewContentOfAnEmptyElementFollowsItsLine) {
   }
 }
 
+// A node inserted among siblings on lines of their own gets one too; in an empty element on
+// its own line it opens one below; among siblings on one line it stays there.
+TEST_F(DocumentFormTest, AnInsertedNodeTakesALineLikeItsSiblings) {
+  const struct {
+    std::string text;
+    int before;  // the index of the child element it goes before, -1: appended
+    std::string expected;
+  } cases[] = {
+    {"<r>\n  <c>\n    <a/>\n  </c>\n</r>\n", -1, "<r>\n  <c>\n    <a/>\n    <n/>\n  </c>\n</r>\n"},
+    {"<r>\n  <c>\n    <a/>\n  </c>\n</r>\n", 0, "<r>\n  <c>\n    <n/>\n    <a/>\n  </c>\n</r>\n"},
+    {"<r>\n  <c/>\n</r>\n", -1, "<r>\n  <c>\n    <n/>\n  </c>\n</r>\n"},
+    {"<r>\n  <c><a/></c>\n</r>\n", -1, "<r>\n  <c><a/><n/></c>\n</r>\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    DOMDocument *doc = read(c.text);
+    DOMElement *container = doc->getDocumentElement()->getFirstElementChild();
+    DOMNode *before = c.before < 0 ? nullptr : container->getFirstElementChild();
+    DOMNode *n = container->insertBefore(doc->createElement(Plexary::X() % "n"), before);
+    placeOnItsLine(n);
+    EXPECT_EQ(documentText(doc), c.expected);
+  }
+}
+
 }
