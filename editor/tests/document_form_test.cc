@@ -246,4 +246,17 @@ TEST_F(DocumentFormTest, AnInsertedNodeTakesALineLikeItsSiblings) {
   }
 }
 
+// The element's comment, which a dialog writes first, goes back where it stood.
+TEST_F(DocumentFormTest, TheCommentOfARenamedElementStaysWhereItStood) {
+  const std::string text = "<r>\n  <b name=\"B\">\n    <m>1</m>\n    <!-- c -->\n    <v/>\n  </b>\n</r>\n";
+  DOMDocument *doc = read(text);
+  DOMElement *b = doc->getDocumentElement()->getFirstElementChild();
+  FormKeeper form(b);
+  rewrite(b, [](DOMElement *e) { e->setAttribute(Plexary::X() % "name", Plexary::X() % "C"); });
+  form.apply();
+  std::string expected = text;
+  expected.replace(expected.find("\"B\""), 3, "\"C\"");
+  EXPECT_EQ(documentText(doc), expected);
+}
+
 }
