@@ -26,9 +26,9 @@ const XMLCh xmlnsName[] = u"xmlns";
 
 Text str(const XMLCh *s) { return s ? Text(s) : Text(); }
 
-const XMLCh *recordedOrder(const DOMElement *e) { return static_cast<const XMLCh *>(e->getUserData(orderKey)); }
+const XMLCh *recordedTag(const DOMElement *e) { return static_cast<const XMLCh *>(e->getUserData(orderKey)); }
 
-void setRecordedOrder(DOMElement *e, const XMLCh *order) {
+void setRecordedTag(DOMElement *e, const XMLCh *order) {
   auto *memory = static_cast<DOMMemoryManager *>(e->getOwnerDocument()->getFeature(u"DOMMemoryManager", nullptr));
   if (memory)
     e->setUserData(orderKey, memory->cloneString(order), nullptr);
@@ -207,7 +207,7 @@ void Writer::element(const DOMElement *e) {
   const Text qname = prefix.empty() ? str(e->getLocalName() ? e->getLocalName() : e->getNodeName())
                                     : prefix + u":" + str(e->getLocalName());
   out += u"<" + qname;
-  const XMLCh *record = recordedOrder(e);
+  const XMLCh *record = recordedTag(e);
   const StartTag tag = record ? startTag(record) : StartTag();
   const DOMNamedNodeMap *map = e->getAttributes();
   std::vector<const DOMNode *> rest;
@@ -483,8 +483,8 @@ void copyForm(DOMElement *to, const DOMElement *from, const std::vector<const DO
     if (!source->getNamedItem(a->getNodeName()))
       to->removeAttributeNode(static_cast<DOMAttr *>(own->item(i)));
   }
-  if (const XMLCh *order = recordedOrder(from))
-    setRecordedOrder(to, order);
+  if (const XMLCh *order = recordedTag(from))
+    setRecordedTag(to, order);
   const std::vector<DOMElement *> elements = elementChildren(to);
   while (DOMNode *c = to->getFirstChild())
     to->removeChild(c);
@@ -530,8 +530,8 @@ void keepForm(DOMElement *to, const DOMElement *from, const Scope &scope, const 
   if (!XMLString::equals(to->getPrefix(), from->getPrefix()) && from->getPrefix() &&
       XMLString::equals(to->getNamespaceURI(), from->getNamespaceURI()))
     to->setPrefix(from->getPrefix());
-  if (const XMLCh *order = recordedOrder(from); order && !recordedOrder(to))
-    setRecordedOrder(to, order);
+  if (const XMLCh *order = recordedTag(from); order && !recordedTag(to))
+    setRecordedTag(to, order);
   if (holdsText(to) || holdsText(from))
     return;  // mixed content: its blanks may mean something
 
@@ -675,16 +675,16 @@ void recordStartTag(DOMElement *e, const std::vector<AttributeSpelling> &attribu
   for (const AttributeSpelling &a : attributes)
     for (const Text *field : {&a.space, &a.name, &a.value, &a.raw})
       record += fieldEnd + *field;
-  setRecordedOrder(e, record.c_str());
+  setRecordedTag(e, record.c_str());
 }
 
-void copyAttributeOrder(const DOMNode *from, DOMNode *to) {
+void copyStartTags(const DOMNode *from, DOMNode *to) {
   // Both walked in document order, without recursion (models nest deeply).
   const DOMNode *const start = from;
   while (from && to) {
     if (from->getNodeType() == DOMNode::ELEMENT_NODE && to->getNodeType() == DOMNode::ELEMENT_NODE)
-      if (const XMLCh *order = recordedOrder(static_cast<const DOMElement *>(from)))
-        setRecordedOrder(static_cast<DOMElement *>(to), order);
+      if (const XMLCh *order = recordedTag(static_cast<const DOMElement *>(from)))
+        setRecordedTag(static_cast<DOMElement *>(to), order);
     if (from->getFirstChild() && to->getFirstChild()) {
       from = from->getFirstChild();
       to = to->getFirstChild();
@@ -704,12 +704,6 @@ void copyAttributeOrder(const DOMNode *from, DOMNode *to) {
 std::string documentText(const DOMDocument *doc) {
   Writer w{Scope()};
   w.node(doc);
-  return utf8(w.out);
-}
-
-std::string nodeText(const DOMNode *node) {
-  Writer w(node->getParentNode() ? Scope::at(node->getParentNode()) : Scope());
-  w.node(node);
   return utf8(w.out);
 }
 
@@ -754,7 +748,7 @@ void placeOnItsLine(DOMNode *node) {
 }
 
 FormKeeper::FormKeeper(DOMElement *e) : element(e), before(static_cast<DOMElement *>(e->cloneNode(true))) {
-  copyAttributeOrder(e, before);
+  copyStartTags(e, before);
   for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())
     originals.push_back(c);
 }

@@ -115,7 +115,7 @@ void MainWindow::updateUndos() {
       snapshot.push_back(Plexary::copyDocument(d));
       snapshot.back()->setDocumentURI(d->getDocumentURI());
       // An undone edit saves the attributes in the order of the file too.
-      copyAttributeOrder(d, snapshot.back());
+      copyStartTags(d, snapshot.back());
     }
   } catch (...) {
     releaseSnapshot(snapshot);

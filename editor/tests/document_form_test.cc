@@ -126,7 +126,7 @@ TEST_F(DocumentFormTest, ACopyKeepsTheStartTags) {
   DOMDocument *doc = read(text);
   std::unique_ptr<DOMDocument, void (*)(DOMDocument *)> copy(Plexary::copyDocument(doc),
                                                               [](DOMDocument *d) { d->release(); });
-  copyAttributeOrder(doc, copy.get());
+  copyStartTags(doc, copy.get());
   EXPECT_EQ(documentText(copy.get()), text);
   // A changed value is written in the quotes of the file; a new attribute follows the others.
   DOMElement *e = copy->getDocumentElement()->getFirstElementChild();
