@@ -63,6 +63,16 @@ TEST_F(ElementDialogTest, AnUnchangedOkKeepsWhatTheDialogDoesNotShow) {
                 "[1,0;0,1;0,0]</forceDirection><forceFunction><ConstantFunction><a0>[1;2]</a0></ConstantFunction>"
                 "</forceFunction></KineticExcitation>"),
      [](DynamicSystemSolver *s) { return s->getLink(0); }},
+    {"a vector constant function of a signal",
+     system("", "<ctl:FunctionSensor xmlns:ctl='" + std::string(Plexary::jorvakControlURI) +
+                "' name='u'><ctl:function><ConstantFunction><a0><pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele>"
+                "</pv:xmlVector></a0></ConstantFunction></ctl:function></ctl:FunctionSensor>"),
+     [](DynamicSystemSolver *s) { return s->getLink(0); }},
+    {"a vector constant function of a direction",
+     system("", "<KineticExcitation name='K'><connect ref2='../Object[B]/Frame[C]'/><forceDirection>"
+                "[1,0;0,1;0,0]</forceDirection><forceFunction><ConstantFunction><a0><pv:xmlVector><pv:ele>1</pv:ele>"
+                "<pv:ele>2</pv:ele></pv:xmlVector></a0></ConstantFunction></forceFunction></KineticExcitation>"),
+     [](DynamicSystemSolver *s) { return s->getLink(0); }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
