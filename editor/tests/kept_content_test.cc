@@ -83,6 +83,10 @@ TEST_F(ElementDialogTest, AnUnchangedOkKeepsWhatTheDialogDoesNotShow) {
     open(e);
     apply();
     EXPECT_EQ(normal(e->getXMLElement()), before);
+    // "Resize" sizes every row from the others: what already fits stays as it is.
+    open(e).updateWidget();
+    apply();
+    EXPECT_EQ(normal(e->getXMLElement()), before) << "after Resize";
   }
 }
 
