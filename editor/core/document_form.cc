@@ -26,9 +26,9 @@ const XMLCh xmlnsName[] = u"xmlns";
 
 Text str(const XMLCh *s) { return s ? Text(s) : Text(); }
 
-const XMLCh *recordedOrder(const DOMElement *e) { return static_cast<const XMLCh *>(e->getUserData(orderKey)); }
+const XMLCh *recordedTag(const DOMElement *e) { return static_cast<const XMLCh *>(e->getUserData(orderKey)); }
 
-void setRecordedOrder(DOMElement *e, const XMLCh *order) {
+void setRecordedTag(DOMElement *e, const XMLCh *order) {
   auto *memory = static_cast<DOMMemoryManager *>(e->getOwnerDocument()->getFeature(u"DOMMemoryManager", nullptr));
   if (memory)
     e->setUserData(orderKey, memory->cloneString(order), nullptr);
@@ -207,7 +207,7 @@ void Writer::element(const DOMElement *e) {
   const Text qname = prefix.empty() ? str(e->getLocalName() ? e->getLocalName() : e->getNodeName())
                                     : prefix + u":" + str(e->getLocalName());
   out += u"<" + qname;
-  const XMLCh *record = recordedOrder(e);
+  const XMLCh *record = recordedTag(e);
   const StartTag tag = record ? startTag(record) : StartTag();
   const DOMNamedNodeMap *map = e->getAttributes();
   std::vector<const DOMNode *> rest;
@@ -483,8 +483,8 @@ void copyForm(DOMElement *to, const DOMElement *from, const std::vector<const DO
     if (!source->getNamedItem(a->getNodeName()))
       to->removeAttributeNode(static_cast<DOMAttr *>(own->item(i)));
   }
-  if (const XMLCh *order = recordedOrder(from))
-    setRecordedOrder(to, order);
+  if (const XMLCh *order = recordedTag(from))
+    setRecordedTag(to, order);
   const std::vector<DOMElement *> elements = elementChildren(to);
   while (DOMNode *c = to->getFirstChild())
     to->removeChild(c);
@@ -530,8 +530,8 @@ void keepForm(DOMElement *to, const DOMElement *from, const Scope &scope, const 
   if (!XMLString::equals(to->getPrefix(), from->getPrefix()) && from->getPrefix() &&
       XMLString::equals(to->getNamespaceURI(), from->getNamespaceURI()))
     to->setPrefix(from->getPrefix());
-  if (const XMLCh *order = recordedOrder(from); order && !recordedOrder(to))
-    setRecordedOrder(to, order);
+  if (const XMLCh *order = recordedTag(from); order && !recordedTag(to))
+    setRecordedTag(to, order);
   if (holdsText(to) || holdsText(from))
     return;  // mixed content: its blanks may mean something
 
@@ -586,6 +586,33 @@ void keepForm(DOMElement *to, const DOMElement *from, const Scope &scope, const 
     else if (!o && lines)
       to->insertBefore(blank(doc, u"\n" + childIndent), n);
   };
+  // A comment that was there before stands where it stood: before the element it preceded
+  // (the dialog writes the element's comment first), or first where it was first.
+  std::vector<std::pair<DOMNode *, const DOMNode *>> comments;
+  for (DOMNode *c = to->getFirstChild(); c; c = c->getNextSibling())
+    if (c->getNodeType() == DOMNode::COMMENT_NODE)
+      for (const DOMNode *o = from->getFirstChild(); o; o = o->getNextSibling())
+        if (o->getNodeType() == DOMNode::COMMENT_NODE && XMLString::equals(o->getNodeValue(), c->getNodeValue()) &&
+            std::none_of(comments.begin(), comments.end(), [o](const auto &p) { return p.second == o; })) {
+          comments.emplace_back(c, o);
+          break;
+        }
+  for (const auto &[c, o] : comments) {
+    const DOMNode *previous = o->getPreviousSibling();
+    while (previous && previous->getNodeType() != DOMNode::ELEMENT_NODE)
+      previous = previous->getPreviousSibling();
+    if (!previous)
+      continue;  // it opened the element's content: it still does
+    const DOMNode *next = o->getNextSibling();
+    while (next && next->getNodeType() != DOMNode::ELEMENT_NODE)
+      next = next->getNextSibling();
+    const auto at = std::find(match.begin(), match.end(), next);
+    if (!next)
+      to->appendChild(to->removeChild(c));
+    else if (at != match.end() && now[at - match.begin()] != c->getNextSibling())
+      to->insertBefore(to->removeChild(c), now[at - match.begin()]);
+  }
+
   std::vector<DOMNode *> items;
   for (DOMNode *c = to->getFirstChild(); c; c = c->getNextSibling())
     items.push_back(c);
@@ -648,16 +675,16 @@ void recordStartTag(DOMElement *e, const std::vector<AttributeSpelling> &attribu
   for (const AttributeSpelling &a : attributes)
     for (const Text *field : {&a.space, &a.name, &a.value, &a.raw})
       record += fieldEnd + *field;
-  setRecordedOrder(e, record.c_str());
+  setRecordedTag(e, record.c_str());
 }
 
-void copyAttributeOrder(const DOMNode *from, DOMNode *to) {
+void copyStartTags(const DOMNode *from, DOMNode *to) {
   // Both walked in document order, without recursion (models nest deeply).
   const DOMNode *const start = from;
   while (from && to) {
     if (from->getNodeType() == DOMNode::ELEMENT_NODE && to->getNodeType() == DOMNode::ELEMENT_NODE)
-      if (const XMLCh *order = recordedOrder(static_cast<const DOMElement *>(from)))
-        setRecordedOrder(static_cast<DOMElement *>(to), order);
+      if (const XMLCh *order = recordedTag(static_cast<const DOMElement *>(from)))
+        setRecordedTag(static_cast<DOMElement *>(to), order);
     if (from->getFirstChild() && to->getFirstChild()) {
       from = from->getFirstChild();
       to = to->getFirstChild();
@@ -680,14 +707,48 @@ std::string documentText(const DOMDocument *doc) {
   return utf8(w.out);
 }
 
-std::string nodeText(const DOMNode *node) {
-  Writer w(node->getParentNode() ? Scope::at(node->getParentNode()) : Scope());
-  w.node(node);
-  return utf8(w.out);
+void placeOnItsLine(DOMNode *node) {
+  DOMNode *parent = node ? node->getParentNode() : nullptr;
+  if (!parent || parent->getNodeType() != DOMNode::ELEMENT_NODE)
+    return;
+  DOMDocument *doc = node->getOwnerDocument();
+  bool lines = false, others = false;
+  Text childIndent;
+  for (DOMNode *c = parent->getFirstChild(); c; c = c->getNextSibling()) {
+    if (c == node)
+      continue;
+    others = true;
+    if (isBlank(c) && str(c->getNodeValue()).find(u'\n') != Text::npos) {
+      lines = true;
+      if (childIndent.empty() && c->getNextSibling() && c->getNextSibling() != node && !isBlank(c->getNextSibling()))
+        lineIndent(c->getNextSibling(), childIndent);
+    }
+  }
+  Text own, step, ignored;
+  indentsOf(parent, own, step);
+  if (!others)
+    lines = lineIndent(parent, ignored) != nullptr;
+  if (!lines)
+    return;
+  if (childIndent.empty())
+    childIndent = own + step;
+  DOMNode *before = node->getPreviousSibling();
+  if (before && isBlank(before)) {
+    // That blank led to what now follows the node: it goes after it.
+    parent->insertBefore(before->cloneNode(true), node->getNextSibling());
+    before->setNodeValue((u"\n" + childIndent).c_str());
+    return;
+  }
+  parent->insertBefore(blank(doc, u"\n" + childIndent), node);
+  DOMNode *after = node->getNextSibling();
+  if (!after)
+    parent->appendChild(blank(doc, u"\n" + own));
+  else if (!isBlank(after))
+    parent->insertBefore(blank(doc, u"\n" + childIndent), after);
 }
 
 FormKeeper::FormKeeper(DOMElement *e) : element(e), before(static_cast<DOMElement *>(e->cloneNode(true))) {
-  copyAttributeOrder(e, before);
+  copyStartTags(e, before);
   for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())
     originals.push_back(c);
 }
@@ -697,6 +758,15 @@ FormKeeper::~FormKeeper() { before->release(); }
 void FormKeeper::apply() {
   const DOMNode *parent = element->getParentNode();
   keepForm(element, before, parent ? Scope::at(parent) : Scope(), &originals);
+}
+
+void FormKeeper::apply(DOMElement *now) {
+  if (now == element) {
+    apply();
+    return;
+  }
+  const DOMNode *parent = now->getParentNode();
+  keepForm(now, before, parent ? Scope::at(parent) : Scope(), nullptr);
 }
 
 }

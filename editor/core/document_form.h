@@ -34,15 +34,17 @@ JORVAKGUI_EXPORT void recordStartTag(xercesc::DOMElement *e, const std::vector<A
                                      const std::u16string &end);
 //! Copies the recorded start tags of `from`'s elements to those of `to`, a copy of it (same
 //! structure; another document too). O(nodes).
-JORVAKGUI_EXPORT void copyAttributeOrder(const xercesc::DOMNode *from, xercesc::DOMNode *to);
+JORVAKGUI_EXPORT void copyStartTags(const xercesc::DOMNode *from, xercesc::DOMNode *to);
 
 //! The text of the document's file in UTF-8: the XML declaration when the file had one (or the
 //! document was not read from a file), every node outside the document element on a line of
 //! its own, and the nodes as they stand, with the recorded attribute order and the prefixes of
 //! the file. Namespaces that no declaration in scope binds are declared where they are used.
 JORVAKGUI_EXPORT std::string documentText(const xercesc::DOMDocument *doc);
-//! The same for one node (an element with the declarations it needs, no XML declaration).
-JORVAKGUI_EXPORT std::string nodeText(const xercesc::DOMNode *node);
+
+//! Gives a node just inserted among its siblings a line of its own, indented as they are, and
+//! what follows it the line it had; nothing where the siblings share one line.
+JORVAKGUI_EXPORT void placeOnItsLine(xercesc::DOMNode *node);
 
 //! Keeps the form of one element across a rewrite of its content: made before the rewrite
 //! (a copy of the element), apply() after it. O(size of the element); the copy is released
@@ -59,6 +61,8 @@ class JORVAKGUI_EXPORT FormKeeper {
     //! stood before a matched element come back when the rewrite dropped them; new elements
     //! are indented as their neighbours (an element written on one line stays on one line).
     void apply();
+    //! The same where the rewrite replaced the element by `now`.
+    void apply(xercesc::DOMElement *now);
 
   private:
     xercesc::DOMElement *element;

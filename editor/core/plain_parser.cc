@@ -23,6 +23,7 @@
 #include <xercesc/dom/DOMLSParser.hpp>
 #include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMUserDataHandler.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -165,6 +166,41 @@ bool splitStartTag(const std::string &text, std::size_t end, std::vector<std::ar
   }
 }
 
+// Whether the start tag that ends just before `end` has the form the writer gives one itself
+// (one blank before each attribute, double quotes, values without references, '>', tabs or
+// line ends, the attributes in the DOM's order, nothing before its end): most tags of a file,
+// told apart here without making a string.
+bool usualStartTag(const std::string &text, std::size_t end, const DOMElement *e) {
+  if (end < 2 || end > text.size() || text[end - 1] != '>')
+    return false;
+  const std::size_t open = text.rfind('<', end - 1);
+  if (open == std::string::npos)
+    return false;
+  const std::size_t stop = text[end - 2] == '/' ? end - 2 : end - 1;
+  std::size_t i = open + 1;
+  while (i < stop && !blankChar(text[i]))
+    ++i;
+  const DOMNamedNodeMap *map = e->getAttributes();
+  XMLSize_t k = 0;
+  while (i < stop) {
+    if (text[i] != ' ' || k >= map->getLength())
+      return false;
+    ++i;
+    for (const XMLCh *c = map->item(k++)->getNodeName(); *c; ++c, ++i)
+      if (*c > 127 || i >= stop || text[i] != static_cast<char>(*c))
+        return false;
+    if (i + 1 >= stop || text[i] != '=' || text[i + 1] != '"')
+      return false;
+    for (i += 2; i < stop && text[i] != '"'; ++i)
+      if (text[i] == '&' || text[i] == '<' || text[i] == '>' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')
+        return false;
+    if (i >= stop)
+      return false;
+    ++i;
+  }
+  return k == map->getLength();
+}
+
 // The DOM keeps an element's attributes in an order of its own: the start tag as the file
 // wrote it is recorded on each element as it is made, so that a save writes it again.
 class FormKeepingParser : public DOMLSParserImpl {
@@ -193,6 +229,8 @@ class FormKeepingParser : public DOMLSParserImpl {
       const std::string &text = *source;
       if (end < 2 || end > text.size() || (count == 0 && !blankChar(text[end - 2]) &&
                                             !(text[end - 2] == '/' && end >= 3 && blankChar(text[end - 3]))))
+        return;
+      if (usualStartTag(text, end, e))
         return;
       std::vector<std::array<std::string, 3>> written;
       std::string tail;

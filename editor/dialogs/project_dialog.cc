@@ -52,7 +52,10 @@ DOMElement *ProjectPropertyDialog::writeXMLFile(DOMNode *, DOMNode *ref) {
   auto *project = static_cast<Project *>(item);
   project->removeXMLElements();
   DOMElement *e = project->getXMLElement();
-  Plexary::wrapElement(e)->setAttribute("name", static_cast<TextWidget *>(name->getWidgetVirtual())->getText().toStdString());
+  // A project file without a name gets none from an empty row.
+  const std::string newName = static_cast<TextWidget *>(name->getWidgetVirtual())->getText().toStdString();
+  if (!newName.empty() || Plexary::wrapElement(e)->hasAttribute("name"))
+    Plexary::wrapElement(e)->setAttribute("name", newName);
   comment->writeXMLFile(e, ref);
   project->updateName();
   evaluator->writeXMLFile(e, e->getFirstElementChild());

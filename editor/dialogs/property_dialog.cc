@@ -143,8 +143,9 @@ void EmbedItemPropertyDialog::fromWidget() {
   if (written)
     form.emplace(written);
   writeXMLFile(item->getXMLElement(), nullptr);
+  // A dialog of XML text puts a new element in the place of the old one.
   if (form)
-    form->apply();
+    form->apply(written == item->getXMLElement() || !item->getXMLElement() ? written : item->getXMLElement());
 }
 
 }

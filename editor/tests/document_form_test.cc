@@ -126,7 +126,7 @@ TEST_F(DocumentFormTest, ACopyKeepsTheStartTags) {
   DOMDocument *doc = read(text);
   std::unique_ptr<DOMDocument, void (*)(DOMDocument *)> copy(Plexary::copyDocument(doc),
                                                               [](DOMDocument *d) { d->release(); });
-  copyAttributeOrder(doc, copy.get());
+  copyStartTags(doc, copy.get());
   EXPECT_EQ(documentText(copy.get()), text);
   // A changed value is written in the quotes of the file; a new attribute follows the others.
   DOMElement *e = copy->getDocumentElement()->getFirstElementChild();
@@ -220,6 +220,43 @@ TEST_F(DocumentFormTest, NewContentOfAnEmptyElementFollowsItsLine) {
     form.apply();
     EXPECT_EQ(documentText(doc), c.expected);
   }
+}
+
+// A node inserted among siblings on lines of their own gets one too; in an empty element on
+// its own line it opens one below; among siblings on one line it stays there.
+TEST_F(DocumentFormTest, AnInsertedNodeTakesALineLikeItsSiblings) {
+  const struct {
+    std::string text;
+    int before;  // the index of the child element it goes before, -1: appended
+    std::string expected;
+  } cases[] = {
+    {"<r>\n  <c>\n    <a/>\n  </c>\n</r>\n", -1, "<r>\n  <c>\n    <a/>\n    <n/>\n  </c>\n</r>\n"},
+    {"<r>\n  <c>\n    <a/>\n  </c>\n</r>\n", 0, "<r>\n  <c>\n    <n/>\n    <a/>\n  </c>\n</r>\n"},
+    {"<r>\n  <c/>\n</r>\n", -1, "<r>\n  <c>\n    <n/>\n  </c>\n</r>\n"},
+    {"<r>\n  <c><a/></c>\n</r>\n", -1, "<r>\n  <c><a/><n/></c>\n</r>\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    DOMDocument *doc = read(c.text);
+    DOMElement *container = doc->getDocumentElement()->getFirstElementChild();
+    DOMNode *before = c.before < 0 ? nullptr : container->getFirstElementChild();
+    DOMNode *n = container->insertBefore(doc->createElement(Plexary::X() % "n"), before);
+    placeOnItsLine(n);
+    EXPECT_EQ(documentText(doc), c.expected);
+  }
+}
+
+// The element's comment, which a dialog writes first, goes back where it stood.
+TEST_F(DocumentFormTest, TheCommentOfARenamedElementStaysWhereItStood) {
+  const std::string text = "<r>\n  <b name=\"B\">\n    <m>1</m>\n    <!-- c -->\n    <v/>\n  </b>\n</r>\n";
+  DOMDocument *doc = read(text);
+  DOMElement *b = doc->getDocumentElement()->getFirstElementChild();
+  FormKeeper form(b);
+  rewrite(b, [](DOMElement *e) { e->setAttribute(Plexary::X() % "name", Plexary::X() % "C"); });
+  form.apply();
+  std::string expected = text;
+  expected.replace(expected.find("\"B\""), 3, "\"C\"");
+  EXPECT_EQ(documentText(doc), expected);
 }
 
 }

@@ -110,6 +110,36 @@ std::vector<std::string> commentTexts(const DOMNode *node) {
   return texts;
 }
 
+std::vector<Element *> elementsBelow(Element *top, bool interactions) {
+  std::vector<Element *> all, groups{top};
+  const auto framesAndContours = [&all](Element *owner) {
+    for (int i = 0; i < owner->getNumberOfFrames(); ++i)
+      all.push_back(owner->getFrame(i));
+    for (int i = 0; i < owner->getNumberOfContours(); ++i)
+      all.push_back(owner->getContour(i));
+  };
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    Element *group = groups[g];
+    all.push_back(group);
+    framesAndContours(group);
+    for (int i = 0; i < group->getNumberOfGroups(); ++i)
+      groups.push_back(group->getGroup(i));
+    for (int i = 0; i < group->getNumberOfObjects(); ++i) {
+      all.push_back(group->getObject(i));
+      framesAndContours(group->getObject(i));
+    }
+    if (!interactions)
+      continue;
+    for (int i = 0; i < group->getNumberOfLinks(); ++i)
+      all.push_back(group->getLink(i));
+    for (int i = 0; i < group->getNumberOfConstraints(); ++i)
+      all.push_back(group->getConstraint(i));
+    for (int i = 0; i < group->getNumberOfObservers(); ++i)
+      all.push_back(group->getObserver(i));
+  }
+  return all;
+}
+
 void click(ExtWidget *row) { QTest::mouseClick(row->layout()->itemAt(0)->widget(), Qt::LeftButton); }
 
 ExtWidget *row(QDialog &dialog, const QString &label) { return dialog.findChild<ExtWidget *>(label); }

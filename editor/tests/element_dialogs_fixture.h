@@ -33,6 +33,10 @@ xercesc::DOMElement *child(const xercesc::DOMElement *e, const std::string &name
 std::string normal(const xercesc::DOMNode *node, bool comments = true);
 //! The texts of every comment below the node, sorted.
 std::vector<std::string> commentTexts(const xercesc::DOMNode *node);
+//! Every element of the tree below `top`: groups, their frames (frame "I" too), contours,
+//! objects with their frames and contours, and with `interactions` links, constraints and
+//! observers.
+std::vector<JorvakGUI::Element *> elementsBelow(JorvakGUI::Element *top, bool interactions);
 //! Clicks the row's header (defines or removes an optional property).
 void click(JorvakGUI::ExtWidget *row);
 //! The row of that label in the dialog (rows carry their label as object name), or null.

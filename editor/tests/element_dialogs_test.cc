@@ -756,27 +756,6 @@ TEST_F(ElementDialogTest, ABodyBuiltInTheDialogRunsAsTheClosedFormSays) {
 
 // --- Round trips over the shipped models and projects ----------------------------------------
 
-namespace {
-//! Every element below the system: groups, frames (the internal one too), contours, objects.
-std::vector<Element *> elementsOf(Element *system) {
-  std::vector<Element *> all, todo{system};
-  while (!todo.empty()) {
-    Element *e = todo.back();
-    todo.pop_back();
-    all.push_back(e);
-    for (int i = 0; i < e->getNumberOfFrames(); ++i)
-      all.push_back(e->getFrame(i));
-    for (int i = 0; i < e->getNumberOfContours(); ++i)
-      all.push_back(e->getContour(i));
-    for (int i = 0; i < e->getNumberOfGroups(); ++i)
-      todo.push_back(e->getGroup(i));
-    for (int i = 0; i < e->getNumberOfObjects(); ++i)
-      todo.push_back(e->getObject(i));
-  }
-  return all;
-}
-}
-
 TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryShippedModelAndItsRun) {
   std::vector<std::string> files;
   for (const char *d : {JORVAK_EXAMPLE_MODELS, JORVAK_EXAMPLE_PROJECTS})
@@ -804,7 +783,7 @@ TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryShippedModelAndItsRun) {
     ASSERT_TRUE(project);
     window.setProject(project.get());
     project->create();
-    for (Element *e : elementsOf(project->getDynamicSystemSolver())) {
+    for (Element *e : elementsBelow(project->getDynamicSystemSolver(), false)) {
       std::unique_ptr<QDialog> d(e->createPropertyDialog());
       auto *typed = dynamic_cast<ElementPropertyDialog *>(d.get());
       if (!typed)

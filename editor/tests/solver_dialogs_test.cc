@@ -190,7 +190,7 @@ TEST_F(SolverDialogTest, RoundTrips) {
      times + "<excludeAlgebraicVariablesFromErrorTest>1</excludeAlgebraicVariablesFromErrorTest>"
              "<formalism>\"GGL\"</formalism>",
      nullptr, {"startTime", "endTime", "plotStepSize", "formalism", "excludeAlgebraicVariablesFromErrorTest"},
-     {{"formalism", "\"GGL\""}, {"excludeAlgebraicVariablesFromErrorTest", "true"}}, {}},
+     {{"formalism", "\"GGL\""}, {"excludeAlgebraicVariablesFromErrorTest", "1"}}, {}},
     {"foreign word texts stay", "RODASIntegrator", times + "<formalism>\"DAE2\"</formalism>", nullptr,
      {"startTime", "endTime", "plotStepSize", "formalism"}, {{"formalism", "\"DAE2\""}}, {}},
     {"a bare word stays", "TimeSteppingSSCIntegrator", times + "<gapControl>scoring</gapControl>", nullptr,
@@ -219,13 +219,15 @@ TEST_F(SolverDialogTest, RoundTrips) {
   expectValid(written);
 }
 
-TEST_F(SolverDialogTest, ACommentAnywhereIsWrittenFirst) {
+// The dialog's comment, written first, goes back where the file had it.
+TEST_F(SolverDialogTest, ACommentAnywhereStaysWhereItStood) {
   solver("DOPRI5Integrator", "<startTime unit='s'>0</startTime><!-- fast --><endTime unit='s'>1</endTime>"
                              "<plotStepSize unit='s'>1e-2</plotStepSize>");
   open();
   ok();
-  ASSERT_EQ(element()->getFirstChild()->getNodeType(), DOMNode::COMMENT_NODE);
-  EXPECT_EQ(Plexary::X() % element()->getFirstChild()->getNodeValue(), " fast ");
+  const DOMNode *comment = child(element(), "startTime")->getNextSibling();
+  ASSERT_EQ(comment->getNodeType(), DOMNode::COMMENT_NODE);
+  EXPECT_EQ(Plexary::X() % comment->getNodeValue(), " fast ");
   EXPECT_EQ(childNames(element()), (std::vector<std::string>{"startTime", "endTime", "plotStepSize"}));
 }
 
@@ -443,8 +445,9 @@ TEST_F(SolverDialogTest, AnalyzerLoops) {
     std::string read, written;
     int set;  // -1: left alone
   };
-  // A text the spin box cannot read (a parameter name) was deleted on OK: it stays.
-  for (const Case &c : std::vector<Case>{{"150", "99", -1}, {"-3", "0", -1}, {"7", "7", -1}, {"nLoops", "nLoops", -1},
+  // A text the spin box cannot read (a parameter name) was deleted on OK: it stays; so does a
+  // number outside the box's range (the runner says what is wrong with it).
+  for (const Case &c : std::vector<Case>{{"150", "150", -1}, {"-3", "-3", -1}, {"7", "7", -1}, {"nLoops", "nLoops", -1},
                                          {"nLoops", "12", 12}}) {
     SCOPED_TRACE(c.read);
     solver("LinearSystemAnalyzer", "<loops>" + c.read + "</loops>", controlURI());

@@ -95,9 +95,14 @@ TEST_F(ValuesTest, BooleansByTheEvaluatorsLiterals) {
     }
   }
   useEvaluator("octave");
+  // What was read is written back while the box shows it; a change writes the literal.
   BoolWidget one;
   ASSERT_NE(one.initializeUsingXML(property("1")), nullptr);
-  EXPECT_EQ(written([&](DOMElement *p) { one.writeXMLFile(p); }), expected("true"));
+  EXPECT_EQ(written([&](DOMElement *p) { one.writeXMLFile(p); }), expected("1"));
+  one.getCheckBox()->setChecked(false);
+  EXPECT_EQ(written([&](DOMElement *p) { one.writeXMLFile(p); }), expected("false"));
+  one.getCheckBox()->setChecked(true);
+  EXPECT_EQ(written([&](DOMElement *p) { one.writeXMLFile(p); }), expected("1"));
 }
 
 TEST_F(ValuesTest, OctaveEvaluationsAsEntries) {
@@ -175,11 +180,40 @@ TEST_F(ValuesTest, VectorsReadWriteAndResize) {
   EXPECT_EQ(var.rows(), 2);
   var.getSpinBox()->setValue(3);
   EXPECT_EQ(emitted, (std::vector<std::string>{"3", "changed"}));
+  // A longer vector read is kept whole: the maximum bounds only what the user dials.
   var.setVec({"1", "2", "3", "4", "5"});
-  EXPECT_EQ(var.rows(), 3);
+  EXPECT_EQ(var.rows(), 5);
   EXPECT_EQ(written([&](DOMElement *p) { var.writeXMLFile(p); }),
-            expected("<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele><pv:ele>3</pv:ele></pv:xmlVector>"));
+            expected("<pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele><pv:ele>3</pv:ele><pv:ele>4</pv:ele>"
+                     "<pv:ele>5</pv:ele></pv:xmlVector>"));
   EXPECT_EQ(emitted.size(), 2u);
+}
+
+// A matrix the expression form holds is resized where that keeps it: kept XML rows and entries
+// (all else in them stays), a literal in brackets; another expression keeps its own size.
+TEST_F(ValuesTest, AMatrixKeptAsAnExpressionIsResized) {
+  const struct {
+    std::string read;
+    int rows, cols;
+    std::string written;
+  } cases[] = {
+    {"<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele><!--c--><pv:ele>2</pv:ele></pv:row></pv:xmlMatrix>", 2, 3,
+     "<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele><!--c--><pv:ele>2</pv:ele><pv:ele>0</pv:ele></pv:row>"
+     "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row></pv:xmlMatrix>"},
+    {"<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele></pv:row><!--c--><pv:row><pv:ele>2</pv:ele></pv:row></pv:xmlMatrix>", 1, 1,
+     "<pv:xmlMatrix><pv:row><pv:ele>1</pv:ele></pv:row><!--c--></pv:xmlMatrix>"},
+    {"<pv:xmlVector><pv:ele>1</pv:ele><x:foo/><pv:ele>2</pv:ele></pv:xmlVector>", 3, 1,
+     "<pv:xmlVector><pv:ele>1</pv:ele><x:foo/><pv:ele>2</pv:ele><pv:ele>0</pv:ele></pv:xmlVector>"},
+    {"[1,2;3,4]", 3, 1, "[1;3;0]"},
+    {"eye(2)", 3, 3, "eye(2)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.read);
+    ExpressionWidget e;
+    ASSERT_NE(e.initializeUsingXML(property(c.read)), nullptr);
+    e.resize_(c.rows, c.cols);
+    EXPECT_EQ(written([&](DOMElement *p) { e.writeXMLFile(p); }), expected(c.written));
+  }
 }
 
 TEST_F(ValuesTest, MatricesReadWriteResizeAndValidate) {
@@ -216,14 +250,15 @@ TEST_F(ValuesTest, MatricesReadWriteResizeAndValidate) {
     EXPECT_EQ(s2.validate(c.A), c.valid);
 
   MatRowsColsVarWidget rc(2, 2, 1, 3, 1, 3);
+  // A larger matrix read is kept whole.
   rc.setMat(zeroMatrix(5, 2));
-  EXPECT_EQ(rc.rows(), 3);
+  EXPECT_EQ(rc.rows(), 5);
   EXPECT_EQ(rc.getInner()->rows(), 5);
   std::string xml = written([&](DOMElement *p) { rc.writeXMLFile(p); });
-  EXPECT_EQ(xml, expected("<pv:xmlMatrix>"
-                          "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
-                          "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>"
-                          "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row></pv:xmlMatrix>"));
+  std::string rows;
+  for (int i = 0; i < 5; ++i)
+    rows += "<pv:row><pv:ele>0</pv:ele><pv:ele>0</pv:ele></pv:row>";
+  EXPECT_EQ(xml, expected("<pv:xmlMatrix>" + rows + "</pv:xmlMatrix>"));
   SqrMatSizeVarWidget sq(2, 1, 5);
   EXPECT_TRUE(sq.validate(zeroMatrix(2, 3)));
 

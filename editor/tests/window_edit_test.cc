@@ -11,6 +11,8 @@
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
 #include "editor/dialogs/property_dialog.h"
+#include "editor/dialogs/elements/element_property_dialog.h"
+#include "editor/widgets/basic_widgets.h"
 #include "editor/dialogs/file_dialogs.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/file_widget.h"
@@ -325,6 +327,32 @@ TEST_F(Edit, ApplyAndOkRedrawTheElementsRowAndLeaveItsChildRowsAsTheyWere) {
     EXPECT_EQ(rowChanges, 0);
     EXPECT_EQ(redrawn, 3);
   }
+}
+
+// A save writes the file as it was read; after an OK that renames a body only the body's line
+// differs, and after undoing that edit nothing does.
+TEST_F(Edit, ASaveChangesOnlyTheLinesOfTheEditedElement) {
+  const std::string file = (bfs::path(dir.path()) / "fb.jvkx").string();
+  const std::string original = jorvak_test::readFile(file);
+  ASSERT_TRUE(w->saveProject());
+  EXPECT_EQ(jorvak_test::readFile(file), original);
+
+  select(child(model(), objects(), "Body0"));
+  w->openElementEditor(true);
+  auto *dialog = dynamic_cast<JorvakGUI::ElementPropertyDialog *>(w->getOpenEditor());
+  ASSERT_TRUE(dialog);
+  dialog->getNameRow()->getFirstWidget<JorvakGUI::TextWidget>()->setText("Renamed");
+  dialog->accept();
+  QApplication::processEvents();
+  ASSERT_TRUE(w->saveProject());
+  std::string expected = original;
+  const std::string line = "<RigidBody name=\"Body0\">";
+  expected.replace(expected.find(line), line.size(), "<RigidBody name=\"Renamed\">");
+  EXPECT_EQ(jorvak_test::readFile(file), expected);
+
+  w->undo();
+  ASSERT_TRUE(w->saveProject());
+  EXPECT_EQ(jorvak_test::readFile(file), original);
 }
 
 TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtATime) {

@@ -167,6 +167,11 @@ DOMElement *SpinBoxWidget::initializeUsingXML(DOMElement *element) {
   if (!v)
     return nullptr;
   QSignalBlocker block(value);
+  // The range bounds what the user dials; a value the file holds is kept as it is.
+  if (*v > value->maximum())
+    value->setMaximum(*v);
+  if (*v < value->minimum())
+    value->setMinimum(*v);
   setValue(*v);
   return element;
 }

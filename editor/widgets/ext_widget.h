@@ -44,6 +44,8 @@ class JORVAKGUI_EXPORT ExtWidget : public Widget {
 
     bool isActive() const { return active; }
     bool isCheckable() const { return checkable; }
+    //! The property element the row reads and writes (empty: the widget writes into the parent).
+    const Plexary::FQN &getXMLName() const { return xmlName; }
     const QString &getComment() const { return comment; }
     //! Defines or undefines an optional row (nothing on a mandatory one); emits nothing.
     void setActive(bool active);

@@ -70,10 +70,10 @@ RigidContourPropertyDialog::RigidContourPropertyDialog(Element *contour) : Conto
 
 void RigidContourPropertyDialog::addVisualisationTab() { addTab("Visualization", 1); }
 
-void RigidContourPropertyDialog::addVisualisation(Widget *visu, const Namespace &ns) {
+ExtWidget *RigidContourPropertyDialog::addVisualisation(Widget *visu, const Namespace &ns) {
   if (!getTabLayout("Visualization"))
     addVisualisationTab();
-  addRow("Visualization", Rows::widget("Enable glimra", visu, ns % "enableGlimra", true, true));
+  return addRow("Visualization", Rows::widget("Enable glimra", visu, ns % "enableGlimra", true, true));
 }
 
 PointPropertyDialog::PointPropertyDialog(Element *contour) : RigidContourPropertyDialog(contour) {
@@ -262,6 +262,23 @@ FclContourPropertyDialog::FclContourPropertyDialog(Element *contour) : RigidCont
   addRow("General", Rows::boolean("Compute local AABB", JORVAKFCL % "computeLocalAABB", "1", true));
 }
 
+void FclContourPropertyDialog::addDrawing() {
+  ownSwitch = addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
+  kernelSwitch = addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAK);
+  kernelSwitch->setActive(false);
+  kernelSwitch->hide();
+}
+
+DOMElement *FclContourPropertyDialog::initializeUsingXML(DOMElement *parent) {
+  DOMElement *read = RigidContourPropertyDialog::initializeUsingXML(parent);
+  if (kernelSwitch) {
+    const bool kernel = kernelSwitch->isActive();
+    kernelSwitch->setVisible(kernel);
+    ownSwitch->setVisible(!kernel || ownSwitch->isActive());
+  }
+  return read;
+}
+
 namespace {
 ExtWidget *rowMatrix(const QString &label, const char *xml, const QStringList &units, int unit) {
   return Rows::choice(label, Rows::shared("rows3:" + units.join(','), [&] {
@@ -274,13 +291,13 @@ ExtWidget *rowMatrix(const QString &label, const char *xml, const QStringList &u
 FclBoxPropertyDialog::FclBoxPropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
   addVisualisationTab();
   addRow("General", Rows::vector("Length", JORVAKFCL % "length", 3, Rows::lengthUnitList(), 4, false));
-  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
+  addDrawing();
 }
 
 FclSpherePropertyDialog::FclSpherePropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
   addVisualisationTab();
   addRow("General", Rows::scalar("Radius", JORVAKFCL % "radius", "1", Rows::lengthUnitList(), 4, false));
-  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
+  addDrawing();
 }
 
 FclPlanePropertyDialog::FclPlanePropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
@@ -291,7 +308,7 @@ FclPlanePropertyDialog::FclPlanePropertyDialog(Element *contour) : FclContourPro
                                  }),
                                  JORVAKFCL % "normal", false));
   addRow("General", Rows::scalar("Offset", JORVAKFCL % "offset", "", QStringList(), 0, false));
-  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
+  addDrawing();
 }
 
 FclMeshPropertyDialog::FclMeshPropertyDialog(Element *contour) : FclContourPropertyDialog(contour) {
@@ -303,7 +320,7 @@ FclMeshPropertyDialog::FclMeshPropertyDialog(Element *contour) : FclContourPrope
                                                        "\"kIOS\"", "\"OBB\"", "\"OBBRSS\"", "\"RSS\""},
                                                       0, true),
                                  JORVAKFCL % "collisionStructure", true));
-  addVisualisation(new JVKGLMRColoreBodyWidget(getBlueColor()), JORVAKFCL);
+  addDrawing();
 }
 
 namespace {

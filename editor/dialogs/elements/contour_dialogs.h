@@ -24,7 +24,7 @@ class JORVAKGUI_EXPORT RigidContourPropertyDialog : public ContourPropertyDialog
   protected:
     //! The tab "Visualization" after "General", its switch `enableGlimra` (on) around `visu`,
     //! in the namespace `ns`; added last, as the schemas order it.
-    void addVisualisation(Widget *visu, const Namespace &ns = JORVAK);
+    ExtWidget *addVisualisation(Widget *visu, const Namespace &ns = JORVAK);
     //! Inserts the tab only (for dialogs that add the switch after more rows).
     void addVisualisationTab();
 };
@@ -137,6 +137,17 @@ class JORVAKGUI_EXPORT FclContourPropertyDialog : public RigidContourPropertyDia
     Q_OBJECT
   public:
     explicit FclContourPropertyDialog(Element *contour);
+    //! The base rows; then the drawing's switch in the namespace the file wrote it in (the
+    //! shapes' own, or the kernel's, where the contours' base keeps it) is the one shown.
+    xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *parent) override;
+
+  protected:
+    //! The drawing's switch, in the shapes' namespace, and the one in the kernel's, hidden and
+    //! off until a file has it.
+    void addDrawing();
+
+  private:
+    ExtWidget *ownSwitch = nullptr, *kernelSwitch = nullptr;
 };
 
 class JORVAKGUI_EXPORT FclBoxPropertyDialog : public FclContourPropertyDialog {

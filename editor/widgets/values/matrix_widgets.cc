@@ -16,7 +16,9 @@ namespace JorvakGUI {
 
 namespace {
 
-bool within(int n, int min, int max) { return n >= min && n <= max; }
+// The maximum of a size box bounds what the user dials, not what a file holds: a larger
+// matrix that was read stays whole.
+bool within(int n, int min, int) { return n >= min; }
 int rowsOf(const QStringMatrix &A) { return static_cast<int>(A.size()); }
 
 // Rows and, when there are rows, columns of A.
@@ -24,6 +26,8 @@ bool shapeIs(const QStringMatrix &A, int r, int c) { return rowsOf(A) == r && (A
 
 void setBlocked(CustomSpinBox *box, int value) {
   QSignalBlocker block(box);
+  if (value > box->maximum())
+    box->setMaximum(value);
   box->setValue(value);
 }
 

@@ -1,4 +1,5 @@
 #include "editor/widgets/values/variable_widget.h"
+#include <functional>
 #include "editor/core/main_window_interface.h"
 #include "editor/core/project.h"
 #include "editor/trees/conversions.h"
@@ -163,11 +164,13 @@ DOMElement *BoolWidget::initializeUsingXML(DOMElement *element) {
   if (text != "0" && text != "1" && text != trueLiteral() && text != falseLiteral())
     return nullptr;
   setValue(text);
+  readText = text;
   return element;
 }
 
 DOMElement *BoolWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {
-  insertText(parent, ref, getValue());
+  const bool unchanged = !readText.isEmpty() && (readText != "0" && readText != falseLiteral()) == box->isChecked();
+  insertText(parent, ref, unchanged ? readText : getValue());
   return nullptr;
 }
 
@@ -215,6 +218,65 @@ DOMElement *ExpressionWidget::initializeUsingXML(DOMElement *element) {
   keptText = shown.trimmed();
   value->setPlainText(keptText);
   return element;
+}
+
+namespace {
+// The children of `e` named {plexary}`name`.
+std::vector<DOMElement *> entriesOf(DOMElement *e, const char *name) {
+  std::vector<DOMElement *> found;
+  for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+    if (Plexary::wrapElement(c)->getTagName() == PLEXARY % name)
+      found.push_back(c);
+  return found;
+}
+
+// Gives `e` exactly `n` entries {plexary}`name`: new ones (made by `make`) after the last, the
+// last ones removed.
+void sizeEntries(DOMElement *e, const char *name, int n, const std::function<DOMElement *()> &make) {
+  std::vector<DOMElement *> entries = entriesOf(e, name);
+  for (int i = static_cast<int>(entries.size()); i > n; --i)
+    e->removeChild(entries[i - 1]);
+  DOMNode *after = entries.empty() ? nullptr : entries.back()->getNextSibling();
+  for (int i = static_cast<int>(entries.size()); i < n; ++i)
+    e->insertBefore(make(), after);
+}
+}
+
+void ExpressionWidget::resize_(int r, int c) {
+  if (keepsContent()) {
+    DOMElement *holder = kept->getDocumentElement();
+    DOMElement *only = holder->getFirstElementChild();
+    if (!only || only->getNextElementSibling())
+      return;
+    const auto entry = [this] {
+      DOMElement *ele = Plexary::wrapDocument(kept.get())->createElement(PLEXARY % "ele");
+      ele->appendChild(kept->createTextNode(Plexary::X() % "0"));
+      return ele;
+    };
+    const Plexary::FQN tag = Plexary::wrapElement(only)->getTagName();
+    if (tag == PLEXARY % "xmlVector" && c == 1)
+      sizeEntries(only, "ele", r, entry);
+    else if (tag == PLEXARY % "xmlMatrix") {
+      sizeEntries(only, "row", r, [this] { return Plexary::wrapDocument(kept.get())->createElement(PLEXARY % "row"); });
+      for (DOMElement *row : entriesOf(only, "row"))
+        sizeEntries(row, "ele", c, entry);
+    } else
+      return;
+    QString shown;
+    for (DOMNode *n = holder->getFirstChild(); n; n = n->getNextSibling())
+      shown += serializeElement(n);
+    keptText = shown.trimmed();
+    value->setPlainText(keptText);
+    return;
+  }
+  const QString text = value->toPlainText().trimmed();
+  if (!text.startsWith('[') || !text.endsWith(']') || text.count('[') != 1)
+    return;
+  QStringMatrix A = strToMat(text);
+  A.resize(static_cast<std::size_t>(std::max(r, 0)));
+  for (auto &row : A)
+    row.resize(static_cast<std::size_t>(std::max(c, 0)), "0");
+  value->setPlainText(toQStr(A));
 }
 
 DOMElement *ExpressionWidget::writeXMLFile(DOMNode *parent, DOMNode *ref) {

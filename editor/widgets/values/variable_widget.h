@@ -93,11 +93,13 @@ class JORVAKGUI_EXPORT BoolWidget : public VariableWidget {
     QStringMatrix getEvalMat() const override;
     //! Takes "0", "1" and the current evaluator's literals only.
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
+    //! The text read while the box shows what it means ("1" stays "1"), else getValue().
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
     QCheckBox *getCheckBox() const { return box; }
 
   private:
     QCheckBox *box;
+    QString readText;
 };
 
 //! A multi-line expression. As the last form of a value it also keeps element content that no
@@ -116,6 +118,10 @@ class JORVAKGUI_EXPORT ExpressionWidget : public VariableWidget {
     //! form takes every element.
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
+    //! A matrix kept as XML (one xmlMatrix, or xmlVector for one column) gets or loses rows and
+    //! entries (new ones "0"), whatever else it holds staying; a literal in bracket notation is
+    //! resized alike. Any other expression stays as it is: its size is its own.
+    void resize_(int rows, int cols) override;
     QPlainTextEdit *getEditor() const { return value; }
     //! Whether element content is kept (and not yet replaced by an edit).
     bool keepsContent() const;

@@ -202,9 +202,13 @@ void VecSizeVarWidget::resize_(int size) {
   sizeCombo->setValue(size);
 }
 
+// The maximum bounds what the user dials, not what a file holds: a longer vector that was
+// read stays whole.
 void VecSizeVarWidget::setVec(const std::vector<QString> &x) {
   {
     QSignalBlocker block(sizeCombo);
+    if (static_cast<int>(x.size()) > sizeCombo->maximum())
+      sizeCombo->setMaximum(static_cast<int>(x.size()));
     sizeCombo->setValue(static_cast<int>(x.size()));
   }
   widget->setVec(x);
@@ -212,7 +216,7 @@ void VecSizeVarWidget::setVec(const std::vector<QString> &x) {
 
 bool VecSizeVarWidget::validate(const QStringMatrix &A) const {
   const int n = static_cast<int>(A.size());
-  return n >= minSize && n <= maxSize && oneColumn(A);
+  return n >= minSize && oneColumn(A);
 }
 
 int VecSizeVarWidget::rows() const { return sizeCombo->value(); }

@@ -1,10 +1,12 @@
 #include "editor/widgets/visualisation/glmr_widgets.h"
+#include "editor/widgets/choice_widget.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/values/color_clone_widgets.h"
 #include "editor/widgets/values/physical_variable_widget.h"
 #include "editor/widgets/visualisation/property_rows.h"
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
+#include <algorithm>
 #include <QVBoxLayout>
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -85,6 +87,34 @@ DOMElement *GLMRBodyWidget::initializeUsingXML(DOMElement *element) {
     }
   for (ExtWidget *r : rows)
     r->initializeUsingXML(element);
+  unmodelled.reset();
+  unmodelledBefore.clear();
+  if (!keepUnmodelled)
+    return element;
+  // Modelled: the name of a row or of an alternative of a choice on any level.
+  std::vector<Plexary::FQN> known;
+  for (const ExtWidget *r : findChildren<ExtWidget *>())
+    known.push_back(r->getXMLName());
+  for (const ChoiceWidget *c : findChildren<ChoiceWidget *>())
+    if (WidgetFactory *f = c->getWidgetFactory())
+      for (int i = 0; i < f->getSize(); ++i)
+        known.push_back(f->getXMLName(i));
+  const auto isModelled = [&known](const DOMElement *c) {
+    return std::find(known.begin(), known.end(), Plexary::wrapElement(c)->getTagName()) != known.end();
+  };
+  for (DOMElement *c = element->getFirstElementChild(); c; c = c->getNextElementSibling()) {
+    if (isModelled(c))
+      continue;
+    if (!unmodelled) {
+      unmodelled = scratchDocument();
+      unmodelled->appendChild(unmodelled->createElement(Plexary::X() % "kept"));
+    }
+    unmodelled->getDocumentElement()->appendChild(unmodelled->importNode(c, true));
+    const DOMElement *next = c->getNextElementSibling();
+    while (next && !isModelled(next))
+      next = next->getNextElementSibling();
+    unmodelledBefore.push_back(next ? Plexary::wrapElement(next)->getTagName() : Plexary::FQN());
+  }
   return element;
 }
 
@@ -95,6 +125,22 @@ DOMElement *GLMRBodyWidget::writeXMLFile(DOMNode *parent, DOMNode *) {
       setXMLAttribute(e, attr, r->getFirstWidget<PhysicalVariableWidget>()->getValue());
   for (ExtWidget *r : rows)
     r->writeXMLFile(e);
+  // What the file held beyond the rows goes back where it stood, unless a level wrote it.
+  if (unmodelled) {
+    std::vector<Plexary::FQN> written;
+    for (const DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+      written.push_back(Plexary::wrapElement(c)->getTagName());
+    std::size_t i = 0;
+    for (DOMElement *c = unmodelled->getDocumentElement()->getFirstElementChild(); c;
+         c = c->getNextElementSibling(), ++i) {
+      if (std::find(written.begin(), written.end(), Plexary::wrapElement(c)->getTagName()) != written.end())
+        continue;
+      DOMElement *before = unmodelledBefore[i].second.empty()
+                             ? nullptr
+                             : Plexary::wrapElement(e)->getFirstElementChildNamed(unmodelledBefore[i]);
+      e->insertBefore(e->getOwnerDocument()->importNode(c, true), before);
+    }
+  }
   return e;
 }
 

@@ -14,6 +14,8 @@
 // names a new object. The widgets edit XML only and never talk to the viewer.
 
 #include "editor/widgets/widget.h"
+#include "xmlhelper/dom.h"
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,8 @@ class JORVAKGUI_EXPORT GLMRBodyWidget : public GLMRObjectWidget {
 
   protected:
     GLMRBodyWidget() = default;
+    //! A level that reads and writes child elements itself keeps none it does not model.
+    void keepNoUnmodelledChildren() { keepUnmodelled = false; }
     //! Appends a row to the layout and to the rows read and written.
     ExtWidget *add(ExtWidget *row);
     //! Appends a row to the layout only (a level that reads and writes it itself).
@@ -71,6 +75,11 @@ class JORVAKGUI_EXPORT GLMRBodyWidget : public GLMRObjectWidget {
     QVBoxLayout *rowLayout = nullptr;
     ExtWidget *pointSize = nullptr, *lineWidth = nullptr;
     std::vector<ExtWidget *> rows;
+    //! Child elements that no row models, copied as read, each with the name of the modelled
+    //! element it stood before (empty: at the end); written back there.
+    bool keepUnmodelled = true;
+    std::unique_ptr<xercesc::DOMDocument, Plexary::DOMNodeReleaser> unmodelled;
+    std::vector<Plexary::FQN> unmodelledBefore;
 };
 
 class JORVAKGUI_EXPORT GLMRDynamicColoredObjectWidget : public GLMRBodyWidget {

@@ -134,6 +134,7 @@ CompoundRigidBodyWidget::CompoundRigidBodyWidget(const QString &name, const Plex
   : GLMRRigidBodyWidget(name, xmlName), factory(std::make_unique<GLMRRigidBodyWidgetFactory>()) {
   bodies = new ListWidget(new BodyChoiceFactory(factory.get()), "Body", 1, 1, false, 1, 100);
   show(row("Bodies", bodies, false));
+  keepNoUnmodelledChildren();  // the bodies are its children
 }
 
 CompoundRigidBodyWidget::~CompoundRigidBodyWidget() {
