@@ -127,7 +127,12 @@ MainWindow::MainWindow(const QStringList &arguments) {
   installMessageStreams();
   buildCentralWidget();
   connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-          [this](int code, QProcess::ExitStatus status) { runSafely("Run", [&] { processFinished(code, status); }); });
+          [this](int code, QProcess::ExitStatus status) {
+            if (!runSafely("Run", [&] { processFinished(code, status); }))
+              // The next run must stay possible.
+              for (QAction *a : {actionSimulate, actionRefresh, actionDebug})
+                a->setEnabled(true);
+          });
   connect(&process, &QProcess::readyReadStandardOutput, this, &MainWindow::updateEchoView);
   connect(&process, &QProcess::readyReadStandardError, this, &MainWindow::updateStatus);
   connect(&process, &QProcess::errorOccurred, this, &MainWindow::processError);
