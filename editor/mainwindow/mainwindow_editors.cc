@@ -260,8 +260,8 @@ void MainWindow::addParameter(Parameter *parameter, EmbedItemData *owner) {
   parameter->createXMLElement(owner->createParameterXMLElement());
   updateParameterReferences(owner);
   parameterModel->createParameterItem(parameter, listRow);
-  const QModelIndex row = parameterModel->index(parameterModel->rowCount(listRow) - 1, 0, listRow);
-  parameterView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+  // The new row stands before the list's trailing level row, when there is one.
+  parameterView->selectionModel()->setCurrentIndex(parameter->getModelIndex(), QItemSelectionModel::ClearAndSelect);
   openParameterEditor(false);
 }
 

@@ -259,6 +259,43 @@ TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtA
   EXPECT_TRUE(w->isWindowModified());
 }
 
+TEST_F(Edit, AnAddedParameterIsSelectedAndItsDialogOpensAtEveryLevel) {
+  // With a body current the parameter view shows three levels, each list but the last ending
+  // in the row of the level below; the new parameter goes before that row.
+  JorvakGUI::Project *project = w->getProject();
+  select(child(model(), objects(), "Body0"));
+  const JorvakGUI::ParameterTreeModel *parameters = w->getParameterModel();
+  // The list of a level: the row of the level below is the last row of a list.
+  auto list = [parameters](int depth) {
+    QModelIndex i = parameters->index(0, 0);
+    for (; depth > 0; --depth)
+      i = parameters->index(parameters->rowCount(i) - 1, 0, i);
+    return i;
+  };
+  const struct {
+      const char *level;
+      JorvakGUI::EmbedItemData *owner;
+      int depth;
+  } cases[] = {{"the project", project, 0}, {"the body", body(), 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.level);
+    const QModelIndex level = list(c.depth);
+    ASSERT_TRUE(level.isValid());
+    ASSERT_EQ(dynamic_cast<JorvakGUI::Parameters *>(parameters->getItem(level)->getItemData())->getParent(), c.owner);
+    w->getParameterView()->setCurrentIndex(level);
+    auto *parameter = new JorvakGUI::ScalarParameter;
+    w->addParameter(parameter, c.owner);
+    const QModelIndex current = w->getParameterView()->currentIndex();
+    EXPECT_EQ(parameters->getItem(current)->getItemData(), parameter);
+    EXPECT_EQ(current.parent(), level);
+    auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+    ASSERT_TRUE(dialog);
+    dialog->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(c.owner->getNumberOfParameters(), 1);
+  }
+}
+
 TEST_F(Edit, AnUnknownContainerKindIsRefusedAndAFailedSolverLeavesTheOldOne) {
   JorvakGUI::Element *system = body()->getParent();
   BoxCatcher box;
