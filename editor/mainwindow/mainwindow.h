@@ -426,8 +426,6 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool keepDocuments = false;
     std::deque<std::vector<xercesc::DOMDocument *>> undos, redos;
     boost::filesystem::path uniqueTempDir;
-    QAction *actionSave = nullptr;
-    QAction *actionSaveProject = nullptr;
     QElapsedTimer statusTime;
     xercesc::DOMDocument *doc = nullptr;
     QString configPath;
