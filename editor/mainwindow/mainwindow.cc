@@ -365,7 +365,7 @@ void MainWindow::elementChanged(const QModelIndex &current) {
 }
 
 void MainWindow::buildMenus() {
-  auto theme = [](const char *name) { return QIcon::fromTheme(name); };
+  auto theme = [](const char *name) { return Utils::themeIcon(name); };
   auto file = [](const char *name) { return Utils::QIconCached(getIconPath() + "/" + name); };
   auto entry = [this](QMenu *menu, const QIcon &icon, const QString &text, auto slot, const QString &tip = QString(),
                       const QKeySequence &key = QKeySequence()) {

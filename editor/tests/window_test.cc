@@ -22,6 +22,9 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QFileDialog>
@@ -185,6 +188,24 @@ TEST_F(Window, ANewProjectIsUntitledUntilSavedAsAProjectThatRuns) {
   runner.start(JORVAK_XML_PROGRAM, {"--stopafterfirststep", saved});
   ASSERT_TRUE(runner.waitForFinished(-1));
   EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
+}
+
+TEST_F(Window, TheActionsOfTheMainMenusAndToolBarsShowAnIcon) {
+  // The test's desktop has no icon theme: the editor's drawings stand in.
+  MainWindow w({});
+  std::vector<QAction *> actions;
+  for (QMenu *menu : w.menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
+    if (menu->title() == "File" || menu->title() == "Edit" || menu->title() == "Help")
+      for (QAction *a : menu->actions())
+        if (!a->isSeparator() && a->isVisible())
+          actions.push_back(a);
+  for (QToolBar *bar : w.findChildren<QToolBar *>())
+    if (bar->objectName() == "toolbar/run" || bar->objectName() == "toolbar/misc")
+      for (QAction *a : bar->actions())
+        actions.push_back(a);
+  ASSERT_GT(actions.size(), 20u);
+  for (QAction *a : actions)
+    EXPECT_TRUE(paints(a->icon(), 24)) << a->text().toStdString();
 }
 
 TEST_F(Window, TheElementModelPassesTheItemModelTester) {

@@ -11,7 +11,7 @@ namespace JorvakGUI {
 namespace {
 
 QAction *addEntry(QMenu *menu, const QString &text, const char *themeIcon, const QKeySequence &shortcut = {}) {
-  auto *action = new QAction(QIcon::fromTheme(themeIcon), text, menu);
+  auto *action = new QAction(Utils::themeIcon(themeIcon), text, menu);
   action->setShortcut(shortcut);
   menu->addAction(action);
   return action;
