@@ -9,6 +9,7 @@
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
+#include "editor/elements/bodies.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/file_dialogs.h"
 #include "editor/widgets/ext_widget.h"
@@ -105,7 +106,7 @@ TEST_F(Edit, ACopyPastesAsOftenAsAskedAndACutMovesOnce) {
   w->copyElement(false);
   ASSERT_EQ(w->getElementClipboard(), body());
   for (int i = 0; i < 2; ++i)
-    w->createObject(w->pasteElement(system, w->getElementClipboard()), system, true);
+    w->createElement(JorvakGUI::ElementKind::object, w->pasteElement(system, w->getElementClipboard()), system, true);
   EXPECT_EQ(system->getNumberOfObjects(), 3);
   EXPECT_EQ(model()->rowCount(objects()), 3);
   EXPECT_EQ(w->getNumberOfUndos(), 2);
@@ -114,7 +115,7 @@ TEST_F(Edit, ACopyPastesAsOftenAsAskedAndACutMovesOnce) {
   select(model()->index(2, 0, objects()));
   w->copyElement(true);
   ASSERT_TRUE(w->getElementClipboard());
-  w->createObject(w->pasteElement(system, w->getElementClipboard()), system, true);
+  w->createElement(JorvakGUI::ElementKind::object, w->pasteElement(system, w->getElementClipboard()), system, true);
   EXPECT_EQ(system->getNumberOfObjects(), 3);
   EXPECT_FALSE(w->getElementClipboard());
   select(objects());
@@ -296,6 +297,29 @@ TEST_F(Edit, AnAddedParameterIsSelectedAndItsDialogOpensAtEveryLevel) {
   }
 }
 
+TEST_F(Edit, AnElementIsAddedByItsKindAndAnElementOfAnotherKindIsRefused) {
+  JorvakGUI::Element *system = body()->getParent();
+  select(objects());
+  const int objectsBefore = system->getNumberOfObjects(), linksBefore = system->getNumberOfLinks();
+  // A body handed over as a link has no place in the links: it goes, nothing else changes.
+  const std::string before = document();
+  w->addElement(JorvakGUI::ElementKind::link, new JorvakGUI::RigidBody, system);
+  EXPECT_EQ(system->getNumberOfLinks(), linksBefore);
+  EXPECT_EQ(system->getNumberOfObjects(), objectsBefore);
+  EXPECT_EQ(document(), before);
+  EXPECT_FALSE(w->getOpenEditor());
+  // As an object it is added, current, and its dialog is open.
+  auto *added = new JorvakGUI::RigidBody;
+  w->addElement(JorvakGUI::ElementKind::object, added, system);
+  EXPECT_EQ(system->getNumberOfObjects(), objectsBefore + 1);
+  EXPECT_EQ(model()->getItem(w->getElementView()->currentIndex())->getItemData(), added);
+  auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+  ASSERT_TRUE(dialog);
+  dialog->accept();
+  QApplication::processEvents();
+  EXPECT_EQ(JorvakGUI::elementKindWord(JorvakGUI::ElementKind::observer), std::string("Observer"));
+}
+
 TEST_F(Edit, AnUnknownContainerKindIsRefusedAndAFailedSolverLeavesTheOldOne) {
   JorvakGUI::Element *system = body()->getParent();
   BoxCatcher box;
@@ -331,7 +355,7 @@ TEST_F(Edit, AnUnknownContainerKindIsRefusedAndAFailedSolverLeavesTheOldOne) {
   bad->setAttribute(Plexary::X() % "href", Plexary::X() % "bad.jvkmx");
   std::stringstream err;
   std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
-  w->createObject(bad, system, true);
+  w->createElement(JorvakGUI::ElementKind::object, bad, system, true);
   std::cerr.rdbuf(old);
   closer.stop();
   EXPECT_NE(err.str().find("Unable to load or parse XML file: "), std::string::npos) << err.str();
@@ -398,7 +422,7 @@ TEST_F(Edit, ImportsTakeTheSixEmbedFormsAndAFileReferencedTwiceIsOneEntry) {
     xercesc::DOMElement *e = w->loadEmbedItemData(system, "Import/Reference Model-Element");
     ASSERT_TRUE(e);
     EXPECT_EQ(form(e), c.form);
-    w->createObject(e, system, true);
+    w->createElement(JorvakGUI::ElementKind::object, e, system, true);
   }
   // Two objects reference m.jvkmx: one file entry, one row.
   int models = 0;
