@@ -3,8 +3,19 @@
 #include "editor/mainwindow/mainwindow.h"
 #include <iostream>
 #include <QApplication>
+#include "xmlhelper/program_help.h"
 
 int main(int argc, char *argv[]) {
+  // Before the application: a help request needs no display.
+  if (Plexary::asksForHelp(argc, argv)) {
+    std::cout << "Usage: jorvakgui [--maximized] [--autoExit] [<project file (.jvkx)> | <directory>]\n"
+                 "\n"
+                 "Opens the project, or the first project file (*.jvkx, by name) of the directory; without\n"
+                 "one a new project. --maximized shows the window maximized; --autoExit closes it once no\n"
+                 "program that the editor started runs any more (the status is 1 when one failed).\n"
+                 "Evaluators run the code of model files by design: open only models you trust.\n";
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setOrganizationName("jorvak-suite");
   QApplication::setApplicationName("jorvakgui");

@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include "visualisation/group.h"
 #include "visualisation/object_factory.h"
+#include "xmlhelper/program_help.h"
 
 namespace {
 
@@ -61,8 +62,13 @@ void writeWindowState(const std::string &file) {
 }
 
 int main(int argc, char **argv) {
+  const char usage[] = "usage: make_inline_view_files <directory>\n";
+  if (Plexary::asksForHelp(argc, argv)) {
+    std::cout << usage;
+    return 0;
+  }
   if (argc != 2) {
-    std::cerr << "usage: make_inline_view_files <directory>" << std::endl;
+    std::cerr << usage;
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -42,11 +42,28 @@ namespace bfs = boost::filesystem;
 
 namespace {
 
+// A byte copy that keeps the mode: Boost's copy_file gives up between file systems here (the
+// editor's run directory is under /dev/shm, the FMU is assembled under /tmp). An existing
+// target is replaced.
+void copyFile(const bfs::path &from, const bfs::path &to) {
+  ifstream in(from.string(), ios::binary);
+  if (!in) throw runtime_error("Cannot read " + from.string() + ".");
+  boost::system::error_code ec;
+  bfs::remove(to, ec);
+  ofstream out(to.string(), ios::binary | ios::trunc);
+  if (!out) throw runtime_error("Cannot write " + to.string() + ".");
+  out << in.rdbuf();
+  out.close();
+  if (!out || in.bad()) throw runtime_error("Cannot copy " + from.string() + " to " + to.string() + ".");
+  bfs::permissions(to, bfs::status(from).permissions());
+}
+
 const char *const usage =
-  "Usage: jorvakCreateFMU [--cosim] [--modulePath DIR]... <model>\n"
+  "Usage: jorvakCreateFMU [--cosim] [--nocompress] [--modulePath DIR]... <model>\n"
   "  <model>  a flat project (.jvkx/.xml, evaluator xmlflat), a project with parameters, or a\n"
   "           compiled model library (.so with the entry jorvakSrcFMI)\n"
   "  --cosim  a co-simulation FMU (the project's integrator runs the steps); default model exchange\n"
+  "  --nocompress  the archive's files stored as they are (faster to make, larger)\n"
   "  --modulePath DIR  also load the modules of DIR while the model is built\n";
 
 using Describe = string (*)(bool cosim, const string &modelDir, const vector<string> &moduleDirs, fmiCallbackLogger logger,
@@ -166,7 +183,7 @@ void copyLibrary(const bfs::path &from, const bfs::path &to) {
   if (posix_spawnp(&pid, "objcopy", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
       WIFEXITED(status) && WEXITSTATUS(status) == 0)
     return;
-  bfs::copy_file(from, to, bfs::copy_options::overwrite_existing);
+  copyFile(from, to);
 }
 
 void copyTree(const bfs::path &from, const bfs::path &to, const bfs::path &skip) {
@@ -176,7 +193,7 @@ void copyTree(const bfs::path &from, const bfs::path &to, const bfs::path &skip)
     if (bfs::is_directory(entry.path()))
       copyTree(entry.path(), to / entry.path().filename(), skip);
     else
-      bfs::copy_file(entry.path(), to / entry.path().filename(), bfs::copy_options::overwrite_existing);
+      copyFile(entry.path(), to / entry.path().filename());
   }
 }
 
@@ -189,7 +206,7 @@ const zip_uint32_t compressionLevel = 1;
 const zip_uint32_t compressionLevel = 6;
 #endif
 
-void zipTree(const bfs::path &root, const bfs::path &archive) {
+void zipTree(const bfs::path &root, const bfs::path &archive, bool compress) {
   int error = 0;
   zip_t *zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!zip) {
@@ -220,14 +237,15 @@ void zipTree(const bfs::path &root, const bfs::path &archive) {
       zip_source_free(source);
       fail("Cannot add " + name);
     }
-    if (zip_set_file_compression(zip, index, ZIP_CM_DEFLATE, compressionLevel) < 0) fail("Cannot compress " + name);
+    if (zip_set_file_compression(zip, index, compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, compress ? compressionLevel : 0) < 0)
+      fail("Cannot compress " + name);
     // Shared libraries keep their execute permission when unpacked by tools that honour it.
     zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX, (0100755u) << 16);
   }
   if (zip_close(zip) < 0) fail("Cannot write " + archive.string());
 }
 
-int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &modelArg) {
+int createFMU(bool cosim, bool compress, const vector<string> &moduleDirs, const bfs::path &modelArg) {
   const bfs::path prefix = bfs::canonical("/proc/self/exe").parent_path().parent_path();
   if (!bfs::exists(modelArg)) throw runtime_error(modelArg.string() + ": no such file.");
   const bfs::path model = bfs::canonical(modelArg);
@@ -240,8 +258,8 @@ int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &mod
   for (const auto &dir : {fmu / "binaries" / "linux64", modelDir, libDir, fmu / "resources" / "local" / "share"})
     bfs::create_directories(dir);
   switch (variant) {
-    case Variant::src: bfs::copy_file(model, modelDir / "libjorvakfmi_model.so"); break;
-    case Variant::xml: bfs::copy_file(model, modelDir / "Model.flat.jvkx"); break;
+    case Variant::src: copyFile(model, modelDir / "libjorvakfmi_model.so"); break;
+    case Variant::xml: copyFile(model, modelDir / "Model.flat.jvkx"); break;
     // The building run reads the project where it is (the name is taken relative to the model directory).
     case Variant::ppxml: ofstream((modelDir / "XMLProjectFile.txt").string()) << model.lexically_relative(modelDir).string() << "\n"; break;
   }
@@ -281,12 +299,12 @@ int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &mod
         throw runtime_error(model.string() + ": the project reads " + file + ", which does not lie below " +
                             projectDir.string() + "; an FMU carries only the files below the project's directory.");
       bfs::create_directories((modelDir / relative).parent_path());
-      bfs::copy_file(file, modelDir / relative, bfs::copy_options::overwrite_existing);
+      copyFile(file, modelDir / relative);
     }
     ofstream((modelDir / "XMLProjectFile.txt").string()) << model.filename().string() << "\n";
   }
 
-  bfs::copy_file(prefix / "lib" / (cosim ? "jorvak_cosim.so" : "jorvak_me.so"), fmu / "binaries" / "linux64" / "jorvak.so");
+  copyFile(prefix / "lib" / (cosim ? "jorvak_cosim.so" : "jorvak_me.so"), fmu / "binaries" / "linux64" / "jorvak.so");
   copyTree(prefix / "share", fmu / "resources" / "local" / "share", prefix / "share" / "jorvak" / "examples");
   const bfs::path variantFile = bfs::canonical(instanceLibrary);
   const set<string> modules = moduleLibraryNames(fmu / "resources" / "local" / "share" / "jorvakmodules");
@@ -305,13 +323,12 @@ int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &mod
   for (const auto &dir : moduleDirs)
     for (const auto &entry : bfs::directory_iterator(dir))
       if (entry.path().filename().string().find(".jorvakmodule.xml") != string::npos)
-        bfs::copy_file(entry.path(), fmu / "resources" / "local" / "share" / "jorvakmodules" / entry.path().filename(),
-                       bfs::copy_options::overwrite_existing);
+        copyFile(entry.path(), fmu / "resources" / "local" / "share" / "jorvakmodules" / entry.path().filename());
 
   const bfs::path target = bfs::current_path() / (systemName + ".fmu");
   const bfs::path partial = bfs::current_path() / ("." + systemName + ".fmu." + to_string(getpid()) + ".tmp");
   try {
-    zipTree(fmu, partial);
+    zipTree(fmu, partial, compress);
     bfs::rename(partial, target);
   } catch (...) {
     boost::system::error_code ec;
@@ -327,13 +344,15 @@ int createFMU(bool cosim, const vector<string> &moduleDirs, const bfs::path &mod
 }
 
 int main(int argc, char *argv[]) {
-  bool cosim = false;
+  bool cosim = false, compress = true;
   vector<string> moduleDirs;
   string model;
   for (int i = 1; i < argc; ++i) {
     const string arg = argv[i];
     if (arg == "--cosim")
       cosim = true;
+    else if (arg == "--nocompress")
+      compress = false;
     else if (arg == "--modulePath" && i + 1 < argc)
       moduleDirs.push_back(bfs::absolute(argv[++i]).string());
     else if (arg == "-h" || arg == "--help") {
@@ -351,7 +370,7 @@ int main(int argc, char *argv[]) {
     return 1;
   }
   try {
-    return createFMU(cosim, moduleDirs, model);
+    return createFMU(cosim, compress, moduleDirs, model);
   } catch (const exception &ex) {
     cerr << ex.what() << endl;
   } catch (...) {

@@ -117,6 +117,8 @@ class JORVAKFMI_EXPORT FMIInstance : public FMIInstanceBase, virtual public talv
     void initializeOrRefuse(const char *call, const std::function<void()> &body);
     // Throws for `call` when the initialisation was refused.
     void refuseAfterFailedInitialization(const char *call) const;
+    // Throws for `call` when the instance was initialized already.
+    void refuseSecondInitialization(const char *call) const;
     // The bodies of fmiInitialize and fmiInitializeSlave.
     void startModel(fmiBoolean toleranceControlled, fmiReal relativeTolerance, fmiEventInfo *eventInfo);
     void startSlave(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop);

@@ -38,6 +38,7 @@ void FMIInstance::releasePlotFile() {
 
 void FMIInstance::initializeOrRefuse(const char *call, const function<void()> &body) {
   refuseAfterFailedInitialization(call);
+  refuseSecondInitialization(call);
   try {
     body();
   } catch (const exception &ex) {
@@ -51,6 +52,14 @@ void FMIInstance::initializeOrRefuse(const char *call, const function<void()> &b
   integrator.reset();
   releaseSystem();
   throw runtime_error(initializationFailure);
+}
+
+void FMIInstance::refuseSecondInitialization(const char *call) const {
+  // It would build the model again over the running one (its files and the host's values
+  // with it): refused, the instance goes on as it is.
+  if (systemSolver)
+    throw runtime_error(string(call) + ": refused, this instance is initialized already; only one " + call +
+                        " may follow its instantiation.");
 }
 
 void FMIInstance::refuseAfterFailedInitialization(const char *call) const {

@@ -228,6 +228,7 @@ void FMIInstance::terminate() {
 void FMIInstance::initialize_cosim(fmiReal tStart, fmiBoolean StopTimeDefined, fmiReal tStop) {
   // Bad times are refused before anything is built: the host may call again with others.
   refuseAfterFailedInitialization("fmiInitializeSlave");
+  refuseSecondInitialization("fmiInitializeSlave");
   if (!isfinite(tStart))
     throw runtime_error("fmiInitializeSlave: the start time must be a finite number, not " + valueText(tStart) + ".");
   if (StopTimeDefined && !(tStop >= tStart))

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -143,6 +144,31 @@ map<string, Eval::Factory> &Eval::getEvaluators() {
   return evaluators;
 }
 
+namespace {
+
+// The names of the registered evaluators and of the plug-in files in the installation's
+// library directory, sorted, each once.
+vector<string> availableEvaluators() {
+  set<string> names;
+  for (auto &entry : Eval::getEvaluators())
+    names.insert(entry.first);
+  boost::system::error_code ec;
+  for (bfs::directory_iterator it(Eval::installPath / "lib", ec), end; !ec && it != end; it.increment(ec)) {
+    string file = it->path().filename().string();
+    for (const string prefix : {"libplexary-eval-global-", "libplexary-eval-"})
+      if (file.compare(0, prefix.size(), prefix) == 0 && file.size() > prefix.size() + 3 &&
+          file.compare(file.size() - 3, 3, ".so") == 0) {
+        const string name = file.substr(prefix.size(), file.size() - prefix.size() - 3);
+        if (validEvaluatorName(name))
+          names.insert(name);
+        break;
+      }
+  }
+  return vector<string>(names.begin(), names.end());
+}
+
+}
+
 shared_ptr<Eval> Eval::createEvaluator(const string &name, Dependencies *dependencies) {
   auto &evaluators = getEvaluators();
   auto it = evaluators.find(name);
@@ -155,11 +181,22 @@ shared_ptr<Eval> Eval::createEvaluator(const string &name, Dependencies *depende
                         "': only the characters a-z, A-Z, 0-9 and _ are allowed.");
 
   msgStatic(Debug) << "Loading evaluator '" << name << "'." << endl;
-  bfs::path file = installPath / "lib" / ("libplexary-eval-global-" + name + ".so");
+  const bfs::path libDir = installPath / "lib";
+  bfs::path file = libDir / ("libplexary-eval-global-" + name + ".so");
   bool global = true;
-  if (!bfs::exists(file)) {
-    file = installPath / "lib" / ("libplexary-eval-" + name + ".so");
+  boost::system::error_code ec;
+  if (!bfs::exists(file, ec)) {
+    file = libDir / ("libplexary-eval-" + name + ".so");
     global = false;
+  }
+  if (!bfs::exists(file, ec)) {
+    // A misspelt or missing evaluator: say which ones there are.
+    string found;
+    for (const string &n : availableEvaluators())
+      found += (found.empty() ? "" : ", ") + n;
+    throw runtime_error("Unable to load the evaluator named '" + name + "'.\nThere is no plug-in " + file.filename().string() +
+                        " (nor libplexary-eval-global-" + name + ".so) in " + libDir.string() +
+                        "; the evaluators found are: " + (found.empty() ? "none" : found) + ".");
   }
   try {
     SharedLibrary::load(bfs::canonical(file).string(), global);
@@ -362,7 +399,8 @@ Value Eval::handleUnit(const DOMElement *e, const Value &ret) {
     auto it = units.find(unit);
     // An unknown unit would convert by an empty expression: refuse it.
     if (it == units.end())
-      throw DOMEvalException("Unknown unit '" + unit + "': it is not defined in the measurement list.", e);
+      throw DOMEvalException("Unknown unit '" + unit + "': it is not defined in the measurement list.",
+                             e->getAttributeNode(X() % "unit"));
     convertUnit = it->second;
   } else {
     convertUnit = wrapElement(e)->getAttribute("convertUnit");

@@ -2,6 +2,7 @@
 // schema types that the validating parser attached to the document.
 
 #include "preprocessor/eval.h"
+#include "preprocessor/evaluator_check.h"
 
 #include <map>
 #include <stdexcept>
@@ -340,6 +341,11 @@ Value Eval::eval(const DOMAttr *a) {
 
 void Eval::addParamSet(const DOMElement *e) {
   for (const DOMElement *p = e->getFirstElementChild(); p; p = p->getNextElementSibling()) {
+    if (wrapElement(p)->getTagName() == PLEXARY % "evaluator") {
+      // The language the parameters are written in: no parameter, but it must be this one's.
+      checkEvaluatorElement(*this, p);
+      continue;
+    }
     if (wrapElement(p)->getTagName() == PLEXARY % "import") {
       addImport(textOf(p), p);
       continue;
@@ -347,6 +353,18 @@ void Eval::addParamSet(const DOMElement *e) {
     Value v = eval(p);
     addParam(wrapElement(p)->getAttribute("name"), v);
   }
+}
+
+}
+
+namespace Plexary {
+
+void checkEvaluatorElement(const Eval &eval, const DOMElement *ev) {
+  const string named = textOf(ev);
+  if (named != eval.getName())
+    throw DOMEvalException("This part is written for the evaluator '" + named + "', but the model is evaluated by '" +
+                             eval.getName() + "': the evaluator of a model cannot change inside it.",
+                           ev);
 }
 
 }

@@ -14,6 +14,7 @@
 
 #include "preprocessor/preprocess.h"
 #include "xmlhelper/message_streams.h"
+#include "xmlhelper/program_help.h"
 
 using namespace std;
 namespace bfs = boost::filesystem;
@@ -53,6 +54,10 @@ bool takeElementLimit(vector<string> &args, size_t &limit) {
 }
 
 int main(int argc, char *argv[]) {
+  if (Plexary::asksForHelp(argc, argv)) {
+    cout << usage;
+    return 0;
+  }
   // Errors name file, line and XPath of the element concerned unless the user chose a format.
   setenv("PLEXARY_ERROROUTPUT", R"($+{file}:(?{line}$+{line}\::)(?{ecount} [ecount=$+{ecount}]:) [$+{xpath}] $+{msg})", 0);
   try {

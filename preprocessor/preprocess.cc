@@ -95,11 +95,27 @@ void Preprocess::extractEvaluator() {
     searched = root->getFirstElementChild();
     if (searched && wrapElement(searched)->getTagName() == PLEXARY % "Parameter")
       searched = searched->getNextElementSibling();
+    // A file embedded by a literal href is read now: its evaluator is the model's.
+    const string href = wrapElement(root)->getAttribute("href");
+    if (!searched && !href.empty() && href.find('{') == string::npos) {
+      const bfs::path file = wrapElement(root)->convertPath(href);
+      boost::system::error_code ec;
+      if (bfs::is_regular_file(file, ec)) {
+        searched = parseEmbedFile(file, root)->getDocumentElement();
+      }
+    }
   }
-  if (searched)
-    if (const DOMElement *ev = wrapElement(searched)->getFirstElementChildNamed(PLEXARY % "evaluator"))
-      name = Detail::textOf(wrapElement(ev)->getFirstTextChild());
-  eval = Eval::createEvaluator(name, &dependencies);
+  const DOMElement *ev = searched ? wrapElement(searched)->getFirstElementChildNamed(PLEXARY % "evaluator") : nullptr;
+  if (ev)
+    name = Detail::textOf(wrapElement(ev)->getFirstTextChild());
+  try {
+    eval = Eval::createEvaluator(name, &dependencies);
+  } catch (const DOMEvalException &) {
+    throw;
+  } catch (const exception &ex) {
+    // The element that names it (or the document, for the default): file and line.
+    throw DOMEvalException(ex.what(), ev ? ev : root);
+  }
 }
 
 shared_ptr<DOMDocument> Preprocess::parseCached(const shared_ptr<DOMParser> &parser, const bfs::path &inputFile,
@@ -126,6 +142,15 @@ shared_ptr<DOMDocument> Preprocess::parseCached(const shared_ptr<DOMParser> &par
   }
   parsedFiles[key] = doc;
   return doc;
+}
+
+shared_ptr<DOMDocument> Preprocess::parseEmbedFile(const bfs::path &file, DOMElement *embed) {
+  try {
+    return parseCached(wrapDocument(document.get())->getParser(), file, dependencies, "Embed file.", true);
+  } catch (DOMEvalException &ex) {
+    ex.appendContext(embed, 0);
+    throw;
+  }
 }
 
 shared_ptr<DOMDocument> Preprocess::processAndGetDocument() {

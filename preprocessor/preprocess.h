@@ -46,6 +46,9 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
     //! The most elements the expanded document may have (counted as the Embeds add them);
     //! an Embed that would pass it is an error located at the Embed.
     static constexpr std::size_t defaultElementLimit = 1000000;
+    //! Embeds nested deeper than this (inline or through files) are an error located at the
+    //! innermost one.
+    static constexpr int maxEmbedDepth = 100;
     void setElementLimit(std::size_t limit) { elementLimit = limit; }
     std::size_t getElementLimit() const { return elementLimit; }
     //! Runs the preprocessing (once) and returns the flat document.
@@ -59,6 +62,9 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
                                                       const boost::filesystem::path &inputFile,
                                                       std::vector<boost::filesystem::path> &dependencies,
                                                       const std::string &msg, bool allowUnhandledRoot);
+    // An Embed's file, through the cache; a parse error gets the Embed as the place it is
+    // included from.
+    std::shared_ptr<xercesc::DOMDocument> parseEmbedFile(const boost::filesystem::path &file, xercesc::DOMElement *embed);
     // `location` is e's location in the document (as getElementLocation gives it), kept
     // along the walk: after a revalidation the walk goes on from the same place, and no
     // element's location is searched for among its siblings.
@@ -83,6 +89,8 @@ class PLEXARY_EXPORT Preprocess : virtual public talvix::Atom {
     //! The files whose content is being expanded, outermost first: an Embed of one of them
     //! would never end.
     std::vector<boost::filesystem::path> embedChain;
+    //! The Embeds being expanded around the current element.
+    int embedDepth = 0;
     std::map<boost::filesystem::path, std::shared_ptr<xercesc::DOMDocument>> parsedFiles;
 };
 

@@ -3,6 +3,7 @@
 // the document element the overwriting of top-level parameters.
 
 #include "preprocessor/preprocess.h"
+#include "preprocessor/evaluator_check.h"
 
 #include <algorithm>
 
@@ -67,6 +68,14 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
   bool result = false;
   nrElements = 0;
   auto embed = wrapElement(e);
+  if (embedDepth >= maxEmbedDepth) {
+    DOMEvalException tooDeep("The Embeds are nested deeper than " + to_string(maxEmbedDepth) + " levels.", e);
+    // One line per level would bury the message: the innermost place and the outermost.
+    auto &stack = tooDeep.getLocationStack();
+    if (stack.size() > 2)
+      stack.erase(stack.begin() + 1, stack.end() - 1);
+    throw tooDeep;
+  }
 
   DOMElement *first = e->getFirstElementChild();
   bool inlineParameter = first && wrapElement(first)->getTagName() == PLEXARY % "Parameter";
@@ -112,13 +121,7 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
     if (!fileExists(file))
       embedded = wrapDocument(document.get())->createElement(embedFileNotFound);
     else {
-      shared_ptr<DOMDocument> doc;
-      try {
-        doc = parseCached(wrapDocument(document.get())->getParser(), file, dependencies, "Embed file.", true);
-      } catch (DOMEvalException &ex) {
-        ex.appendContext(e, 0);
-        throw;
-      }
+      shared_ptr<DOMDocument> doc = parseEmbedFile(file, e);
       embedded = static_cast<DOMElement *>(wrapDocument(document.get())->importNode(doc->getDocumentElement(), true));
     }
     ownedEmbedded.reset(embedded);
@@ -130,11 +133,16 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
   string label = embed->hasAttribute("href") ? "\"" + file.string() + "\""
                                              : "[inline element]:{" + inlineTag.first + "}" + inlineTag.second;
 
-  // Location data: errors inside point into the embedded file, at this Embed's place.
-  if (!embed->getEmbedData("Plexary_OriginalFilename").empty())
+  // Location data: errors inside point into the embedded file, at this Embed's place. An
+  // inline element is of the Embed's file; a file's element keeps its own.
+  if (!embed->hasAttribute("href") && !embed->getEmbedData("Plexary_OriginalFilename").empty())
     wrapElement(embedded)->setOriginalFilename(embed->sourceOfElement());
   wrapElement(embedded)->setOriginalElementLineNumber(embed->getLineNumber());
   wrapElement(embedded)->setEmbedXPathCount(embedXPathCount);
+  // A part written for another evaluator cannot be evaluated by this one.
+  if (!embeddedMissing)
+    if (const DOMElement *ev = wrapElement(embedded)->getFirstElementChildNamed(PLEXARY % "evaluator"))
+      checkEvaluatorElement(*eval, ev);
 
   // An element read without validation gets its types by revalidating the main document.
   if (!embeddedMissing && !hasTypeInformation(embedded)) {
@@ -212,6 +220,11 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
       tooLarge(count);
   }
   ChainLevel inFile(embedChain, chainEntry);
+  struct Nested {
+      int &depth;
+      explicit Nested(int &d) : depth(++d) {}
+      ~Nested() { --depth; }
+  } nested(embedDepth);
 
   for (int i = 1; i <= count; ++i) {
     NewParamLevel level(eval, true);
@@ -308,10 +321,18 @@ void Preprocess::overwriteParameters(DOMElement *paramEle, ParamSet &param_) {
 
   auto single = Eval::createEvaluator(eval->getName());
   for (DOMElement *p = paramEle->getFirstElementChild(); p; p = p->getNextElementSibling()) {
+    // The language of the set (checked as the set is added): no parameter.
+    if (wrapElement(p)->getTagName() == PLEXARY % "evaluator")
+      continue;
     Value v;
     try {
       v = single->eval(p);
     } catch (const DOMEvalException &) {
+      // An unknown unit is a fault of the parameter itself, not of its scope: no warning,
+      // the error itself.
+      const string unit = wrapElement(p)->getAttribute("unit");
+      if (!unit.empty() && Eval::units.count(unit) == 0)
+        throw;
       if (wrapElement(p)->getTagName() != PLEXARY % "import")
         single->msg(Warn) << "The 'pv:" << wrapElement(p)->getTagName().second << "' parameter named '"
                           << wrapElement(p)->getAttribute("name")

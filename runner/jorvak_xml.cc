@@ -98,16 +98,30 @@ shared_ptr<DOMDocument> JorvakXML::readFlatProject(const boost::filesystem::path
   return doc;
 }
 
+namespace {
+// Whether the message streams are the ones the caller's options chose.
+bool callersStreams = false;
+}
+
 void JorvakXML::setupMessageStreams(vector<string> &args) {
   const bool streamOptions =
     any_of(args.begin(), args.end(), [](const string &a) { return a == "--stdout" || a == "--stderr"; });
+  callersStreams = false;
   Plexary::setupMessageStreams(args);
+  callersStreams = streamOptions;
   if (!streamOptions && !isatty(STDOUT_FILENO))
     talvix::Atom::setCurrentMessageStream(talvix::Atom::Status, make_shared<bool>(false),
                                           make_shared<ostream>(cout.rdbuf()));
 }
 
 const char *JorvakXML::errorLineStart() { return isatty(STDERR_FILENO) ? "\x1b[K" : ""; }
+
+void JorvakXML::reportFatalError(const string &message) {
+  if (callersStreams && talvix::Atom::msgActStatic(talvix::Atom::Error))
+    talvix::Atom::msgStatic(talvix::Atom::Error) << message << endl;
+  else
+    cerr << errorLineStart() << message << endl;
+}
 
 JorvakXML::Options::Options(const list<string> &args) : noArguments(args.empty()) {
   bool first = true;
@@ -144,7 +158,7 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
     return 1;
   }
   if (options.modulePathWithoutValue) {
-    cerr << "Invalid argument" << endl;
+    reportFatalError("Invalid argument");
     return 1;
   }
 
@@ -152,8 +166,8 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
 
   string registrationErrors = ObjectFactory::getAndClearErrorMsg();
   if (!registrationErrors.empty()) {
-    cerr << "The following errors occured during the loading of Jorvak modules object factory:" << endl
-         << registrationErrors << "Exiting now." << endl;
+    reportFatalError("The following errors occured during the loading of Jorvak modules object factory:\n" +
+                     registrationErrors + "Exiting now.");
     return 1;
   }
 
@@ -175,7 +189,10 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
     // An evaluator element without text is no "xmlflat" either.
     const DOMText *text = Plexary::wrapElement(evaluator)->getFirstTextChild();
     if (!text || Plexary::X() % text->getData() != "xmlflat")
-      throw runtime_error("The evaluator must be 'xmlflat'.");
+      throw Plexary::DOMEvalException("The evaluator must be 'xmlflat'. This project is evaluated by '" +
+                                        Plexary::Detail::textOf(text) +
+                                        "': it needs the preprocessor, run it with jorvakxml (or make it flat with plexarypp).",
+                                      evaluator);
   } else
     Plexary::Deprecated::message(nullptr, string("No {") + Plexary::plexaryURI + "}evaluator element defined.", root);
 

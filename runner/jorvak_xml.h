@@ -88,6 +88,11 @@ class JORVAKFLATXML_EXPORT JorvakXML {
     //! What a program writes before its last error on the standard error stream: on a
     //! terminal the erasure of the rest of the line, where a status line may stand.
     static const char *errorLineStart();
+    //! Writes the error that ends a program: through the error message stream when the
+    //! caller chose the streams (setupMessageStreams took --stdout/--stderr options and the
+    //! error type is on), so that it arrives framed as every other error; else, as before
+    //! any set-up, on the standard error stream after errorLineStart.
+    static void reportFatalError(const std::string &message);
 };
 
 }

@@ -1,5 +1,7 @@
 // The XML model runner: runs a flat (preprocessed) Jorvak project. Status 0 after a full
-// run, 1 after the usage text, a refused option or any error (its text on standard error).
+// run or the usage text asked for by --help or -h, 1 after the usage text of an empty
+// argument list, a refused option or any error (its text through the error stream the caller
+// chose, by default on standard error).
 
 #include <exception>
 #include <iostream>
@@ -8,19 +10,24 @@
 #include <vector>
 
 #include "runner/jorvak_xml.h"
+#include "xmlhelper/program_help.h"
 
 using namespace std;
 
 int main(int argc, char *argv[]) {
+  if (Plexary::asksForHelp(argc, argv)) {
+    cout << Jorvak::JorvakXML::usage() << flush;
+    return 0;
+  }
   try {
     vector<string> argv1(argv + 1, argv + argc);
     Jorvak::JorvakXML::setupMessageStreams(argv1);
     return Jorvak::JorvakXML::run(list<string>(argv1.begin(), argv1.end()));
   } catch (const exception &e) {
-    cerr << Jorvak::JorvakXML::errorLineStart() << e.what() << endl;
+    Jorvak::JorvakXML::reportFatalError(e.what());
     return 1;
   } catch (...) {
-    cerr << Jorvak::JorvakXML::errorLineStart() << "Unknown exception." << endl;
+    Jorvak::JorvakXML::reportFatalError("Unknown exception.");
     return 1;
   }
   return 0;

@@ -16,11 +16,23 @@
 #include "preprocessor/preprocess.h"
 #include "runner/jorvak_xml.h"
 #include "runner/jorvak_xml_catalog.h"
+#include "xmlhelper/program_help.h"
 
 using namespace std;
 namespace bfs = boost::filesystem;
 
 int main(int argc, char *argv[]) {
+  if (Plexary::asksForHelp(argc, argv)) {
+    cout << "Usage: jorvakxml [options of jorvakflatxml] <project file>\n"
+            "       jorvakxml [--modulePath <dir> ...] --dumpXMLCatalog <catalog file>\n"
+            "\n"
+            "Preprocesses <project file> in memory and runs it as jorvakflatxml runs a flat project,\n"
+            "or writes the schema catalog of the installation and the modules to <catalog file>.\n"
+            "Evaluators run the code of model files by design: run only models you trust.\n"
+            "The options of jorvakflatxml:\n\n"
+         << Jorvak::JorvakXML::usage() << flush;
+    return 0;
+  }
   try {
     vector<string> argv1(argv + 1, argv + argc);
     Jorvak::JorvakXML::setupMessageStreams(argv1);
@@ -28,7 +40,7 @@ int main(int argc, char *argv[]) {
 
     if (options.dumpXMLCatalog) {
       if (options.catalogFile.empty()) {
-        cerr << "Invalid argument" << endl;
+        Jorvak::JorvakXML::reportFatalError("Invalid argument");
         return 1;
       }
       auto catalog = Jorvak::getJorvakXMLCatalog(options.moduleDirs);
@@ -48,10 +60,10 @@ int main(int argc, char *argv[]) {
 
     return Jorvak::JorvakXML::run(options, doc);
   } catch (const exception &e) {
-    cerr << Jorvak::JorvakXML::errorLineStart() << e.what() << endl;
+    Jorvak::JorvakXML::reportFatalError(e.what());
     return 1;
   } catch (...) {
-    cerr << Jorvak::JorvakXML::errorLineStart() << "Unknown exception." << endl;
+    Jorvak::JorvakXML::reportFatalError("Unknown exception.");
     return 1;
   }
   return 0;

@@ -1,7 +1,8 @@
 // jorvakxml-grammar-cache <file>: compiles the schemas of the installation's catalog (the
 // core vocabularies and those of the modules in share/jorvakmodules) into the grammar cache
 // that the runners read instead of compiling them at every start. The build runs it
-// whenever a schema or a module file changes. Status 0 when written, 1 on any error.
+// whenever a schema or a module file changes. Status 0 when written or after the usage text
+// asked for by --help or -h, 1 on any error.
 
 #include <cstdlib>
 #include <iostream>
@@ -13,12 +14,21 @@
 #include "runner/jorvak_xml_catalog.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/message_streams.h"
+#include "xmlhelper/program_help.h"
 
 using namespace std;
 
+namespace {
+const char usage[] = "Usage: jorvakxml-grammar-cache <cache file>\n";
+}
+
 int main(int argc, char *argv[]) {
+  if (Plexary::asksForHelp(argc, argv)) {
+    cout << usage;
+    return 0;
+  }
   if (argc != 2) {
-    cerr << "Usage: jorvakxml-grammar-cache <cache file>" << endl;
+    cerr << usage;
     return 1;
   }
   try {

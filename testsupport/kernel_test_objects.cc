@@ -139,6 +139,7 @@ void EventSystem::plot() {
   if (plotting == RecordRows)
     rows.push_back({getTime(), std::vector<double>(getState().begin(), getState().end())});
   DynamicSystemSolver::plot();
+  if (onPlot) onPlot();
 }
 
 void BouncingBall::bounce() {

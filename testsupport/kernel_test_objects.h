@@ -138,6 +138,8 @@ class EventSystem : public Jorvak::DynamicSystemSolver {
   std::vector<Row> rows;
   std::vector<double> shiftTimes;
   std::function<void()> onShift;
+  // Called after each row is plotted.
+  std::function<void()> onPlot;
 
  private:
   Plotting plotting;

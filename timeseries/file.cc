@@ -446,7 +446,7 @@ void File::flushIfRequested() {
   trace(requested ? "Flushing now" : "Flushing now: the flush interval has passed");
   // The next interval counts from this flush, so that a slow flush is not repeated at once.
   nextFlushAt = later(now, flushIntervalNs);
-  GroupBase::flush();
+  flushWholeFile();
   if (!requested)
     return;
   Internal::ScopedLock lock(sharedData->mutex, this, "flushIfRequested, after flush");
@@ -474,6 +474,12 @@ void File::enableSWMR() {
   if (!ownEntryLost())
     sharedData->writerState = swmr;
   sharedData->cond.notifyAll();
+}
+
+void File::flushWholeFile() {
+  GroupBase::writeCached();
+  if (id.valid() && H5Fflush(id, H5F_SCOPE_LOCAL) < 0)
+    throw Exception(getPath(), "Flushing the file failed.", Internal::hdf5ErrorStack());
 }
 
 void File::refresh() {

@@ -125,7 +125,11 @@ public:
   // Writer, called after every row: flushes the tree when a reader asked for it (and tells
   // the readers), and also when the flush interval has passed since the last flush, so that
   // a writer killed at any moment leaves every row up to at most that interval before in the
-  // file, readable by any SWMR reader. Otherwise a clock read and an atomic load.
+  // file, readable by any SWMR reader. Otherwise a clock read and an atomic load. The flush:
+  // every series hands over its cached rows (writeCached), then one HDF5 flush of the whole
+  // file, O(objects), where a flush of each dataset would walk HDF5's metadata cache once per
+  // dataset. Throws H5::Exception(path, "Flushing the file failed.", HDF5's error stack) when
+  // HDF5 refuses, and the failures of the series' writes.
   void flushIfRequested();
   // Writer: the flush interval in seconds, counted from now (0: every call of
   // flushIfRequested, 1e9 or more: only on request). Negative or NaN: H5::Exception.
@@ -160,6 +164,7 @@ protected:
 private:
   friend class Internal::ScopedLock;
 
+  void flushWholeFile();
   void openOrCreateShm();
   void openWriter();
   void openReader();

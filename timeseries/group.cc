@@ -42,6 +42,12 @@ void GroupBase::enableSWMR() {
       child->enableSWMR();
 }
 
+void GroupBase::writeCached() {
+  for (auto &[childName, child] : ChildRegistry::childMap)
+    if (child)
+      child->writeCached();
+}
+
 GroupBase *GroupBase::getFileAsGroup() { return file; }
 
 Object *GroupBase::openChildObject(const std::string &name_, ElementType *elementType, hid_t *nativeType) {

@@ -33,6 +33,8 @@ public:
   void refresh() override;
   void flush() override;
   void enableSWMR() override;
+  // Every child's writeCached, in byte order of the names.
+  void writeCached() override;
 
   // The root group of the file.
   GroupBase *getFileAsGroup();

@@ -103,6 +103,7 @@ void Element::close() {}
 void Element::refresh() {}
 void Element::flush() {}
 void Element::enableSWMR() {}
+void Element::writeCached() {}
 
 // ---- Object --------------------------------------------------------------------------
 

@@ -40,6 +40,11 @@ public:
   virtual void refresh();
   virtual void flush();
   virtual void enableSWMR();
+  // Hands to HDF5 what the node still holds in memory (a series' cached rows and its chunks
+  // at the compression workers) without an HDF5 flush of its own: the writer's flush
+  // (File::flushIfRequested) walks the tree with this and then flushes the whole file once.
+  // Nothing here; groups walk their children.
+  virtual void writeCached();
 
   const std::string &getName() const { return name; }
   hid_t getID() const { return id.getID(); }

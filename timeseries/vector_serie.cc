@@ -429,9 +429,13 @@ template <class T> void VectorSerie<T>::writeCachedRows() {
   }
 }
 
-template <class T> void VectorSerie<T>::flush() {
+template <class T> void VectorSerie<T>::writeCached() {
   writeCachedRows();
   storeQueuedChunks(0);
+}
+
+template <class T> void VectorSerie<T>::flush() {
+  writeCached();
   Dataset::flush();
 }
 

@@ -71,6 +71,8 @@ public:
   void close() override;
   // Writes the cached rows, then flushes the attributes and the dataset.
   void flush() override;
+  // Writes the cached rows and stores the chunks still at the compression workers.
+  void writeCached() override;
   // Refreshes the dataset's metadata and takes its current extent, so that rows a writer
   // appended and flushed become visible.
   void refresh() override;

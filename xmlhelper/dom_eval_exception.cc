@@ -1,4 +1,5 @@
 #include "xmlhelper/dom.h"
+#include "xmlhelper/message_streams.h"
 #include <cstdlib>
 #include <unistd.h>
 #include <boost/filesystem/operations.hpp>
@@ -203,18 +204,24 @@ std::string DOMEvalException::convertToString(const EmbedDOMLocator &loc, const 
   static const boost::regex fields("^@msg(?<msg>.+)?@file(?<file>.+)?@absfile(?<absfile>.+)?@urifile(?<urifile>.+)?"
                                    "@line(?<line>.+)?@xpath(?<xpath>.+)?@ecount(?<ecount>.+)?@sse(?<sse>.+)?$",
                                    boost::regex::perl);
+  const std::string format = chosenFormat();
+  // In the HTML forms names, file names and messages are text: only the location markup of
+  // a message (an error quoted in an error) stays markup.
+  const bool html = format == htmlFileLineFormat || format == htmlXPathFormat;
+  auto escaped = [html](const std::string &s) { return html ? escapeHTMLText(s) : s; };
   const std::string file = X() % loc.getURI();
-  const std::string absFile = bfs::absolute(file).string();
-  std::string text = "@msg" + message + "@file" + file + "@absfile" + absFile + "@urifile" + absFile + "@line";
+  const std::string absFile = escaped(bfs::absolute(file).string());
+  std::string text = "@msg" + (html ? escapeHTMLMessage(message) : message) + "@file" + escaped(file) + "@absfile" +
+                     absFile + "@urifile" + absFile + "@line";
   if (loc.getLineNumber() > 0)
     text += std::to_string(loc.getLineNumber());
-  text += "@xpath" + loc.getRootXPathExpression() + "@ecount";
+  text += "@xpath" + escaped(loc.getRootXPathExpression()) + "@ecount";
   if (loc.getEmbedCount() > 0)
     text += std::to_string(loc.getEmbedCount());
   text += "@sse";
   if (subsequentError)
     text += "x";
-  return boost::regex_replace(text, fields, chosenFormat(), boost::format_all);
+  return boost::regex_replace(text, fields, format, boost::format_all);
 }
 
 // ---------------------------------------------------------------------------------

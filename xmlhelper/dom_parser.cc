@@ -3,7 +3,9 @@
 #include "xmlhelper/grammar_cache.h"
 #include "xmlhelper/element_walk.h"
 #include "xmlhelper/location_record.h"
+#include "xmlhelper/parse_errors.h"
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -109,8 +111,12 @@ template<class F> auto xercesCall(const std::string &what, F f) -> decltype(f())
     throw std::runtime_error(what + ": " + (X() % ex.getMessage()));
   } catch (const OutOfMemoryException &) {
     throw std::runtime_error(what + ": out of memory");
+  } catch (const std::bad_alloc &) {
+    throw std::runtime_error(what + ": out of memory");
   }
 }
+
+const std::string tooDeepMessage = "The elements are nested deeper than " + std::to_string(maxElementDepth) + " levels.";
 
 std::shared_ptr<DOMLSSerializer> serializeHelper() {
   DOMImplementation *impl = DOMImplementationRegistry::getDOMImplementation(X() % "");
@@ -189,7 +195,7 @@ void checkIntegerEmbedData(DOMElement *root, const DOMDocument *doc) {
 void checkNestingDepth(DOMElement *root) {
   Detail::forEachElement(root, [](DOMElement *e, int depth) {
     if (depth > maxElementDepth)
-      throw DOMEvalException("The elements are nested deeper than " + std::to_string(maxElementDepth) + " levels.", e);
+      throw DOMEvalException(tooDeepMessage, e);
     return true;
   });
 }
@@ -213,11 +219,19 @@ bfs::path includedSchemaFile(const XMLResourceIdentifier *r) {
 
 LocationInfoFilter::~LocationInfoFilter() = default;
 
-DOMLSParserFilter::FilterAction LocationInfoFilter::acceptNode(DOMNode *) { return FILTER_ACCEPT; }
+// Called at the end of each element (only elements are shown).
+DOMLSParserFilter::FilterAction LocationInfoFilter::acceptNode(DOMNode *) {
+  --depth;
+  return FILTER_ACCEPT;
+}
 
 DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) {
   auto *ap = dynamic_cast<AbstractDOMParser *>(parser->parser.get());
   const XMLFileLoc line = ScannerAccess::scanner(ap)->getLocator()->getLineNumber();
+  if (++depth > maxElementDepth) {
+    tooDeepLine = static_cast<int>(line);
+    return FILTER_INTERRUPT;
+  }
   Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
   return FILTER_ACCEPT;
 }
@@ -488,21 +502,46 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
   XMLFileLock::whileReading(inputSource, [&] {
     errorHandler.resetError();
     doc.reset();
+    callbacks->locationFilter.reset();
     // Always read as a local file: the name is never taken for a URL.
     Wrapper4InputSource input(new LocalFileInputSource(X() % inputSource.string()));
-    doc = holdDocument(xercesCall("Parsing " + inputSource.string() + " failed", [&] { return parser->parse(&input); }));
+    try {
+      doc = holdDocument(xercesCall("Parsing " + inputSource.string() + " failed", [&] { return parser->parse(&input); }));
+    } catch (const std::runtime_error &) {
+      if (!callbacks->locationFilter.tooDeep())
+        throw;
+    }
   });
+  if (callbacks->locationFilter.tooDeep()) {
+    DOMEvalException ex(tooDeepMessage);
+    ex.getLocationStack().emplace_back(inputSource, callbacks->locationFilter.tooDeepAt(), 0, "");
+    throw ex;
+  }
   if (doc)
     doc->setDocumentURI(X() % ("plexaryfile://" + inputSource.string()));
   if (errorHandler.hasError()) {
     DOMEvalException ex(errorHandler.getError());
+    // Xerces-C's message without the severity the error handler put before it.
+    std::string message = ex.getMessage();
+    for (const char *severity : {"Fatal error: ", "Error: ", "Warning: "})
+      if (message.rfind(severity, 0) == 0) {
+        message.erase(0, std::strlen(severity));
+        break;
+      }
+    const int errorLine = ex.getLocationStack().empty() ? 0 : static_cast<int>(ex.getLocationStack()[0].getLineNumber());
+    const ParseErrorPlace raw{message, errorLine, 0};
+    const ParseErrorPlace place = explainParseError(raw, [&] { return readDocumentBytes(inputSource.string()); });
+    const bool explained = place.message != raw.message;
+    if (explained)
+      ex.setMessage("Fatal error: " + place.message);
     if (!ex.getLocationStack().empty()) {
       const EmbedDOMLocator &first = ex.getLocationStack()[0];
-      ex.getLocationStack()[0] = EmbedDOMLocator(inputSource, static_cast<int>(first.getLineNumber()),
-                                                 first.getEmbedCount(), first.getRootXPathExpression());
+      const int line = explained ? place.line : static_cast<int>(first.getLineNumber());
+      ex.getLocationStack()[0] =
+          EmbedDOMLocator(inputSource, line, first.getEmbedCount(), first.getRootXPathExpression());
     } else
       // An error of the whole document (its root, its DOCTYPE): it still names the file.
-      ex.getLocationStack().emplace_back(inputSource, 0, 0, "");
+      ex.getLocationStack().emplace_back(inputSource, explained ? place.line : 0, 0, "");
     throw ex;
   }
   if (!doc || !doc->getDocumentElement())
@@ -670,8 +709,15 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   source.setEncoding(XMLUni::fgUTF16EncodingString);
   Wrapper4InputSource input(&source, false);
   parser->errorHandler.resetError();
-  std::shared_ptr<DOMDocument> newDoc =
-      holdDocument(xercesCall("Validating " + file.string() + " failed", [&] { return parser->parser->parse(&input); }));
+  parser->callbacks->locationFilter.reset();
+  std::shared_ptr<DOMDocument> newDoc;
+  try {
+    newDoc = holdDocument(xercesCall("Validating " + file.string() + " failed", [&] { return parser->parser->parse(&input); }));
+  } catch (const std::runtime_error &) {
+    if (!parser->callbacks->locationFilter.tooDeep())
+      throw;
+    throw DOMEvalException(tooDeepMessage, doc);
+  }
   if (parser->errorHandler.hasError())
     throw DOMEvalException(parser->errorHandler.getError());
   if (!newDoc || !newDoc->getDocumentElement())

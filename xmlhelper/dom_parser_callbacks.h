@@ -17,7 +17,9 @@ class DOMTypeInfoImpl;
 
 namespace Plexary {
 
-//! Records the line number of every element while it is parsed.
+//! Records the line number of every element while it is parsed, and stops the parse at the
+//! first element nested deeper than maxElementDepth: Xerces-C's time per element grows with
+//! the depth, so a refusal after the parse would cost time quadratic in the depth.
 class LocationInfoFilter : public xercesc::DOMLSParserFilter {
   public:
     explicit LocationInfoFilter(DOMParser *parser_) : parser(parser_) {}
@@ -25,9 +27,16 @@ class LocationInfoFilter : public xercesc::DOMLSParserFilter {
     FilterAction acceptNode(xercesc::DOMNode *n) override;
     FilterAction startElement(xercesc::DOMElement *e) override;
     xercesc::DOMNodeFilter::ShowType getWhatToShow() const override;
+    //! Before each parse.
+    void reset() { depth = 0, tooDeepLine = -1; }
+    //! Whether the last parse was stopped for its depth, and the line of the element.
+    bool tooDeep() const { return tooDeepLine >= 0; }
+    int tooDeepAt() const { return tooDeepLine; }
 
   private:
     DOMParser *parser;
+    int depth = 0;
+    int tooDeepLine = -1;
 };
 
 //! Records the schema types met while validating into the parser's type map and gives

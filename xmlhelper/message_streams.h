@@ -26,7 +26,20 @@ namespace Plexary {
 //! Throws std::runtime_error "Invalid argument: <option> [<value>]" or
 //! "Unknown message stream."; the failing pair and all later ones remain in the list.
 //! Meant for program start, before other threads exist.
+//! A stream whose prefix opens an HTML element ("<" and a letter, as the editor's
+//! "<span class=...>") is an HTML stream: the text of each message is passed through
+//! escapeHTMLMessage between the prefix and the postfix.
 PLEXARYHELPER_EXPORT void setupMessageStreams(std::vector<std::string> &args, bool noTerminalEscapes = false);
+
+//! The text as HTML that shows it as written: "&", "<", ">" and '"' become character
+//! references, except for the markup of located errors (DOMEvalException's HTML forms: the
+//! spans of the classes PLEXARY_ERROROUTPUT, PLEXARY_SSE, PLEXARY_MSG and PLEXARY_ECOUNT, and
+//! links whose target holds no '"', '<' or '>', each closed in order) and character
+//! references already there, which pass unchanged; so text escaped once is not escaped
+//! again. O(n).
+PLEXARYHELPER_EXPORT std::string escapeHTMLMessage(const std::string &text);
+//! The text as HTML text or attribute value: every "&", "<", ">" and '"' a character reference.
+PLEXARYHELPER_EXPORT std::string escapeHTMLText(const std::string &text);
 
 //! Deprecation notices.
 class PLEXARYHELPER_EXPORT Deprecated {

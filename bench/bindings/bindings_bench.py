@@ -8,12 +8,16 @@
      of initializeUsingXML parses the whole document again, so n elements cost O(n^2).
   4. The per-call cost of evaluating a kernel function from Python (a scalar in and out, and a
      vector in, a copied vector out), against the same closed form written in Python.
+  5. The import of the package in a fresh interpreter that writes no bytecode (as one that may
+     not write beside an installation), against the import of numpy alone, which it includes.
 
 Usage: PYTHONPATH=<build>/bin:<build>/bindings/python/tests/probe bindings_bench.py
 """
 import os
+import subprocess
 import sys
 import tempfile
+import time
 import timeit
 
 import numpy as np
@@ -102,7 +106,24 @@ def function_call_cost():
           f"{tp * 1e9:.0f} ns; the closed form as a Python function: {tpy * 1e9:.0f} ns")
 
 
+def import_against_numpy(repeat=7):
+    env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
+
+    def fresh_import(module):
+        times = []
+        for _ in range(repeat):
+            start = time.perf_counter()
+            subprocess.run([sys.executable, "-c", f"import {module}"], env=env, check=True)
+            times.append(time.perf_counter() - start)
+        return min(times)
+
+    bare, numpy_only, package = fresh_import("sys"), fresh_import("numpy"), fresh_import("jorvak")
+    print(f"import in a fresh interpreter: numpy {(numpy_only - bare) * 1e3:.1f} ms, jorvak "
+          f"{(package - bare) * 1e3:.1f} ms (its own part {(package - numpy_only) / (numpy_only - bare):.2f} x numpy's)")
+
+
 if __name__ == "__main__":
+    import_against_numpy()
     view_against_numpy()
     evalzd_cost()
     initialisation_growth()

@@ -25,13 +25,13 @@ namespace {
 struct Case {
   const char *name;
   vector<string> argv;
-  int status; // the exit status of a good run (the usage text ends with 1)
+  int status; // the exit status of a good run (the usage text asked for ends with 0)
 };
 
 const vector<Case> &cases() {
   static const vector<Case> all{
     {"true", {"/bin/true"}, 0},
-    {"jorvakflatxml --help", {RUNNER_PROGRAM, "--help"}, 1},
+    {"jorvakflatxml --help", {RUNNER_PROGRAM, "--help"}, 0},
     {"jorvakflatxml --donotintegrate pendulum",
      {RUNNER_PROGRAM, "--donotintegrate", RUNNER_MODEL_DIR "/pendulum.jorvak.xml"}, 0},
     {"jorvakflatxml pendulum", {RUNNER_PROGRAM, RUNNER_MODEL_DIR "/pendulum.jorvak.xml"}, 0},

@@ -18,4 +18,5 @@
 %ignore *::setPlotAttribute;
 %ignore *::getChildByContainerAndName;
 %ignore *::exitRequest;
+%ignore *::repeatedExitRequest;
 %ignore Jorvak::readRelativeFrameXML;

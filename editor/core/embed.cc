@@ -34,8 +34,13 @@ void EmbedWarnings::show() {
   showScheduled = false;
   if (boxOpen || pendingWarnings.empty())
     return;
-  boxOpen = true;
   const QString text = take().join("\n\n");
+  if (MainWindowInterface::autoExit) {
+    MainWindowInterface::exitOK = false;
+    std::cerr << text.toStdString() << std::endl;
+    return;
+  }
+  boxOpen = true;
   QMessageBox::warning(nullptr, "Import/Reference model file", text, QMessageBox::Ok);
   boxOpen = false;
 }

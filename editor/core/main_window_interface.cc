@@ -29,6 +29,7 @@ MainWindowInterface *mw = nullptr;
 std::vector<boost::filesystem::path> dependencies;
 bool currentTask = false;
 bool MainWindowInterface::exitOK = true;
+bool MainWindowInterface::autoExit = false;
 
 std::string ElementRegistry::enter(Element *element) {
   std::string id = std::to_string(counter++);

@@ -99,6 +99,9 @@ class JORVAKGUI_EXPORT MainWindowInterface {
 
     //! The success flag of the editor run: true at start, false once anything reported an error.
     static bool exitOK;
+    //! Set when the editor runs under --autoExit: nothing may wait for a click then; what a
+    //! box would say goes to standard error and into exitOK.
+    static bool autoExit;
     //! The installation prefix: the directory two levels above the running program's file,
     //! computed on the first call. Throws std::runtime_error when the program's path is unknown.
     static boost::filesystem::path getInstallPath();

@@ -1,6 +1,15 @@
 #include "editor/core/plain_parser.h"
+#include "editor/core/document_form.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/parse_errors.h"
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <new>
+#include <sstream>
 #include <boost/filesystem/operations.hpp>
 #include <vector>
 #include <xercesc/dom/DOMConfiguration.hpp>
@@ -11,10 +20,19 @@
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/dom/DOMLSParserFilter.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/AbstractDOMParser.hpp>
+#include <xercesc/parsers/DOMLSParserImpl.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -28,29 +46,221 @@ namespace {
 class FirstError : public DOMErrorHandler {
   public:
     bool handleError(const DOMError &e) override {
-      if (message.empty()) {
+      if (!set) {
         Plexary::X x;
         const DOMLocator *loc = e.getLocation();
-        message = "line " + std::to_string(loc ? loc->getLineNumber() : 0) + ", column " +
-                  std::to_string(loc ? loc->getColumnNumber() : 0) + ": " + (x % e.getMessage());
+        first = {x % e.getMessage(), loc ? static_cast<int>(loc->getLineNumber()) : 0,
+                 loc ? static_cast<int>(loc->getColumnNumber()) : 0};
+        set = true;
       }
       return false;
     }
-    std::string message;
+    bool set = false;
+    Plexary::ParseErrorPlace first;
 };
+
+bool blankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The value an attribute written as `quoted` (quotes included) has once read: references
+// replaced, line ends and tabs as blanks; false for a reference to another entity.
+bool readValue(const std::string &quoted, std::string &value) {
+  static const std::pair<const char *, const char *> named[] = {
+    {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
+  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+    const char c = quoted[i];
+    if (c == '\r' && quoted[i + 1] == '\n')
+      continue;
+    if (blankChar(c)) {
+      value += ' ';
+      continue;
+    }
+    if (c != '&') {
+      value += c;
+      continue;
+    }
+    const std::size_t semicolon = quoted.find(';', i);
+    if (semicolon == std::string::npos)
+      return false;
+    const std::string ref = quoted.substr(i + 1, semicolon - i - 1);
+    i = semicolon;
+    if (ref.size() > 1 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x';
+      char *end = nullptr;
+      const unsigned long code = std::strtoul(ref.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
+      if (*end || code == 0 || code > 0x10FFFF)
+        return false;
+      // UTF-8 of the code point.
+      if (code < 0x80)
+        value += static_cast<char>(code);
+      else if (code < 0x800) {
+        value += static_cast<char>(0xC0 | (code >> 6));
+        value += static_cast<char>(0x80 | (code & 0x3F));
+      } else if (code < 0x10000) {
+        value += static_cast<char>(0xE0 | (code >> 12));
+        value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        value += static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        value += static_cast<char>(0xF0 | (code >> 18));
+        value += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        value += static_cast<char>(0x80 | (code & 0x3F));
+      }
+      continue;
+    }
+    const auto *known = std::find_if(std::begin(named), std::end(named), [&](const auto &n) { return ref == n.first; });
+    if (known == std::end(named))
+      return false;
+    value += known->second;
+  }
+  return true;
+}
+
+// The start tag that ends just before `end` in `text`, split into its attributes (each as
+// written: blank before, name, quoted value) and the blank before its end; false when the text
+// there is no start tag.
+bool splitStartTag(const std::string &text, std::size_t end, std::vector<std::array<std::string, 3>> &attributes,
+                   std::string &tail) {
+  if (end == 0 || end > text.size() || text[end - 1] != '>')
+    return false;
+  const std::size_t open = text.rfind('<', end - 1);
+  if (open == std::string::npos)
+    return false;
+  std::size_t i = open + 1;
+  while (i < end && !blankChar(text[i]) && text[i] != '/' && text[i] != '>')
+    ++i;
+  for (;;) {
+    const std::size_t blank = i;
+    while (i < end && blankChar(text[i]))
+      ++i;
+    if (i >= end)
+      return false;
+    if (text[i] == '/' || text[i] == '>') {
+      tail = text.substr(blank, i - blank);
+      return true;
+    }
+    if (blank == i)
+      return false;
+    const std::size_t name = i;
+    while (i < end && !blankChar(text[i]) && text[i] != '=')
+      ++i;
+    const std::size_t nameEnd = i;
+    while (i < end && blankChar(text[i]))
+      ++i;
+    if (i >= end || text[i] != '=')
+      return false;
+    ++i;
+    while (i < end && blankChar(text[i]))
+      ++i;
+    if (i >= end || (text[i] != '"' && text[i] != '\''))
+      return false;
+    const std::size_t close = text.find(text[i], i + 1);
+    if (close == std::string::npos || close >= end)
+      return false;
+    attributes.push_back({text.substr(blank, name - blank), text.substr(name, nameEnd - name),
+                          text.substr(name, close + 1 - name)});
+    i = close + 1;
+  }
+}
+
+// The DOM keeps an element's attributes in an order of its own: the start tag as the file
+// wrote it is recorded on each element as it is made, so that a save writes it again.
+class FormKeepingParser : public DOMLSParserImpl {
+  public:
+    FormKeepingParser() { getScanner()->setCalculateSrcOfs(true); }
+    //! The text being parsed (null: none is recorded).
+    const std::string *source = nullptr;
+
+    void startElement(const XMLElementDecl &decl, const unsigned int urlId, const XMLCh *const prefix,
+                      const RefVectorOf<XMLAttr> &attributes, const XMLSize_t count, const bool isEmpty,
+                      const bool isRoot) override {
+      DOMLSParserImpl::startElement(decl, urlId, prefix, attributes, count, isEmpty, isRoot);
+      DOMNode *made = getCurrentNode();
+      if (!source || !made || made->getNodeType() != DOMNode::ELEMENT_NODE)
+        return;
+      try {
+        record(static_cast<DOMElement *>(made), attributes, count);
+      } catch (const XMLException &) {
+        // No offset in this input: the element is written in the usual form.
+      }
+    }
+
+  private:
+    void record(DOMElement *e, const RefVectorOf<XMLAttr> &list, XMLSize_t count) {
+      const XMLFilePos end = getScanner()->getSrcOffset();
+      const std::string &text = *source;
+      if (end < 2 || end > text.size() || (count == 0 && !blankChar(text[end - 2]) &&
+                                            !(text[end - 2] == '/' && end >= 3 && blankChar(text[end - 3]))))
+        return;
+      std::vector<std::array<std::string, 3>> written;
+      std::string tail;
+      if (!splitStartTag(text, end, written, tail) || written.size() != count)
+        return;
+      Plexary::X x;
+      std::vector<AttributeSpelling> spellings;
+      for (const auto &[blank, name, raw] : written) {
+        const XMLAttr *read = nullptr;
+        for (XMLSize_t i = 0; i < count && !read; ++i)
+          if (x % list.elementAt(i)->getQName() == name)
+            read = list.elementAt(i);
+        std::string value;
+        if (!read || !readValue(raw.substr(raw.find_first_of("\"'", raw.find('='))), value) ||
+            value != x % read->getValue())
+          return;
+        spellings.push_back({x % blank, x % name, x % value, x % raw});
+      }
+      recordStartTag(e, spellings, x % tail);
+    }
+};
+
+
+// Reads the scanner of the Xerces-C parser (a protected member), for the place of an element.
+struct ScannerAccess : public AbstractDOMParser {
+    static XMLScanner *scanner(AbstractDOMParser *p) { return (p->*(&ScannerAccess::getScanner))(); }
+};
+
+// Stops the parse at the first element nested deeper than the limit: Xerces-C's time per
+// element grows with the depth, a check after the parse would take time quadratic in it.
+class DepthLimit : public DOMLSParserFilter {
+  public:
+    // Called at the end of each element (only elements are shown).
+    FilterAction acceptNode(DOMNode *) override {
+      --depth;
+      return FILTER_ACCEPT;
+    }
+    FilterAction startElement(DOMElement *) override {
+      if (++depth <= PlainParser::maxDepth)
+        return FILTER_ACCEPT;
+      const Locator *loc = builder ? ScannerAccess::scanner(builder)->getLocator() : nullptr;
+      tooDeep = {"The elements are nested deeper than " + std::to_string(PlainParser::maxDepth) + " levels.",
+                 loc ? static_cast<int>(loc->getLineNumber()) : 0, loc ? static_cast<int>(loc->getColumnNumber()) : 0};
+      stopped = true;
+      return FILTER_INTERRUPT;
+    }
+    DOMNodeFilter::ShowType getWhatToShow() const override { return DOMNodeFilter::SHOW_ELEMENT; }
+    AbstractDOMParser *builder = nullptr;
+    int depth = 0;
+    bool stopped = false;
+    Plexary::ParseErrorPlace tooDeep;
+};
+
+std::string located(const Plexary::ParseErrorPlace &e) {
+  return "line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " + e.message;
+}
 
 }
 
 struct PlainParser::Impl {
-    DOMLSParser *parser = nullptr;
+    FormKeepingParser *parser = nullptr;
     FirstError errors;
+    DepthLimit depthLimit;
+    SecurityManager securityManager;
     std::vector<DOMDocument *> documents;
 };
 
 PlainParser::PlainParser() : impl(std::make_unique<Impl>()) {
-  Plexary::X x;
-  DOMImplementation *domImpl = DOMImplementationRegistry::getDOMImplementation(x % "");
-  impl->parser = domImpl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
+  impl->parser = new FormKeepingParser;
+  impl->depthLimit.builder = impl->parser;
+  impl->parser->setFilter(&impl->depthLimit);
   DOMConfiguration *config = impl->parser->getDomConfig();
   config->setParameter(XMLUni::fgDOMNamespaces, true);
   config->setParameter(XMLUni::fgDOMValidate, false);
@@ -58,6 +268,11 @@ PlainParser::PlainParser() : impl(std::make_unique<Impl>()) {
   config->setParameter(XMLUni::fgDOMComments, true);
   config->setParameter(XMLUni::fgDOMCDATASections, true);
   config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler *>(&impl->errors));
+  // As the runners and the viewer: no DOCTYPE (no entity is expanded, no file or FIFO it
+  // names is opened), no external DTD, and a limit on entity expansion in any case.
+  config->setParameter(XMLUni::fgDOMDisallowDoctype, true);
+  config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
+  config->setParameter(XMLUni::fgXercesSecurityManager, &impl->securityManager);
   // Documents stay with this object, not with the Xerces parser (which would free them at its
   // next parse or reset).
   config->setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
@@ -91,28 +306,37 @@ int PlainParser::elementDepth(const DOMDocument *doc) {
 
 namespace {
 
-DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, InputSource *source, std::string &error) {
-  errors.message.clear();
+// `what` names the input in a message without a place (running out of memory);
+// `text` gives its bytes for a clearer message of a poorly worded error.
+DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, DepthLimit &depthLimit, InputSource *source,
+                        const std::string &what, const std::function<std::string()> &text, std::string &error) {
+  errors.set = false;
+  depthLimit.depth = 0;
+  depthLimit.stopped = false;
   Wrapper4InputSource input(source);
   DOMDocument *doc = nullptr;
+  std::string failure;
   try {
     doc = parser->parse(&input);
   } catch (const XMLException &ex) {
     Plexary::X x;
-    errors.message = x % ex.getMessage();
+    failure = x % ex.getMessage();
   } catch (const DOMException &ex) {
     Plexary::X x;
-    errors.message = x % ex.getMessage();
+    failure = x % ex.getMessage();
+  } catch (const OutOfMemoryException &) {
+    failure = "Out of memory while reading " + what + ".";
+  } catch (const std::bad_alloc &) {
+    failure = "Out of memory while reading " + what + ".";
   }
-  if (!errors.message.empty() || !doc || !doc->getDocumentElement()) {
+  if (depthLimit.stopped)
+    failure = located(depthLimit.tooDeep);
+  else if (errors.set)
+    failure = located(Plexary::explainParseError(errors.first, text));
+  if (!failure.empty() || !doc || !doc->getDocumentElement()) {
     if (doc)
       doc->release();
-    error = errors.message.empty() ? "no document element" : errors.message;
-    return nullptr;
-  }
-  if (PlainParser::elementDepth(doc) > PlainParser::maxDepth) {
-    doc->release();
-    error = "The elements are nested deeper than 1000 levels.";
+    error = failure.empty() ? "no document element" : failure;
     return nullptr;
   }
   return doc;
@@ -120,8 +344,14 @@ DOMDocument *parseInput(DOMLSParser *parser, FirstError &errors, InputSource *so
 
 }
 
-DOMDocument *PlainParser::parseFile(const std::string &file, bool refuseDoctype) {
+DOMDocument *PlainParser::parseFile(const std::string &file) {
   const std::string path = boost::filesystem::absolute(file).string();
+  boost::system::error_code ec;
+  if (boost::filesystem::exists(path, ec) && !boost::filesystem::is_regular_file(path, ec)) {
+    // A FIFO or a device would block the window or never end.
+    error = path + " is not a regular file.";
+    return nullptr;
+  }
   Plexary::X x;
   InputSource *source = nullptr;
   try {
@@ -130,13 +360,14 @@ DOMDocument *PlainParser::parseFile(const std::string &file, bool refuseDoctype)
     error = x % ex.getMessage();
     return nullptr;
   }
-  // Files from elsewhere (the flexible body tool's settings): no DTD, no external entities.
-  DOMConfiguration *config = impl->parser->getDomConfig();
-  config->setParameter(XMLUni::fgDOMDisallowDoctype, refuseDoctype);
-  config->setParameter(XMLUni::fgXercesLoadExternalDTD, !refuseDoctype);
-  DOMDocument *doc = parseInput(impl->parser, impl->errors, source, error);
-  config->setParameter(XMLUni::fgDOMDisallowDoctype, false);
-  config->setParameter(XMLUni::fgXercesLoadExternalDTD, true);
+  // The file's bytes, to record how it wrote each start tag; unread, nothing is recorded.
+  std::ifstream input(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << input.rdbuf();
+  const std::string text = bytes.str();
+  impl->parser->source = input.is_open() ? &text : nullptr;
+  DOMDocument *doc = parseInput(impl->parser, impl->errors, impl->depthLimit, source, path, [&] { return text; }, error);
+  impl->parser->source = nullptr;
   if (doc) {
     doc->setDocumentURI(x % path);
     impl->documents.push_back(doc);
@@ -147,7 +378,9 @@ DOMDocument *PlainParser::parseFile(const std::string &file, bool refuseDoctype)
 DOMDocument *PlainParser::parseString(const std::string &text, const std::string &path) {
   Plexary::X x;
   auto *source = new MemBufInputSource(reinterpret_cast<const XMLByte *>(text.data()), text.size(), x % path);
-  DOMDocument *doc = parseInput(impl->parser, impl->errors, source, error);
+  impl->parser->source = &text;
+  DOMDocument *doc = parseInput(impl->parser, impl->errors, impl->depthLimit, source, path, [&] { return text; }, error);
+  impl->parser->source = nullptr;
   if (doc) {
     doc->setDocumentURI(x % path);
     impl->documents.push_back(doc);

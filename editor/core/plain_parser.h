@@ -4,7 +4,9 @@
 // The editor's XML parser: a synchronous, non-validating Xerces-C DOM parser with namespaces.
 // It keeps the documents it parses (released with it or by releaseDocument). A document with
 // any error (a truncated file among them) or with elements nested deeper than maxDepth is
-// refused: no half document is ever handed on. The document URI is the file's absolute path
+// refused: no half document is ever handed on. As every parser of the suite it refuses a
+// document type declaration (no entity is expanded, no file it names is opened), and the
+// depth is checked while parsing, so that a refusal costs no more than the input read. The document URI is the file's absolute path
 // as given (no URL decoding: '#', '?' and '%' stay part of the name), read back with
 // Plexary::getDocumentFilename.
 
@@ -30,11 +32,11 @@ class JORVAKGUI_EXPORT PlainParser {
     PlainParser(const PlainParser &) = delete;
     PlainParser &operator=(const PlainParser &) = delete;
 
-    //! Parses the file at `path` (a local path, UTF-8). Returns the document, owned by the
-    //! parser, or null; lastError() then says why ("line L, column C: ..." of the first
-    //! error, or "The elements are nested deeper than 1000 levels."). With `refuseDoctype` a
-    //! document type declaration is an error and nothing outside the file is read.
-    xercesc::DOMDocument *parseFile(const std::string &path, bool refuseDoctype = false);
+    //! Parses the file at `path` (a local path, UTF-8; a regular file). Returns the document,
+    //! owned by the parser, or null; lastError() then says why ("line L, column C: ..." of
+    //! the first error, e.g. "The elements are nested deeper than 1000 levels.", or the
+    //! refusal of a document type declaration). Nothing outside the file is read.
+    xercesc::DOMDocument *parseFile(const std::string &path);
     //! Parses a document held in memory; its URI is `path`.
     xercesc::DOMDocument *parseString(const std::string &text, const std::string &path);
     //! Releases a document this parser returned (nothing for others); whether it did.

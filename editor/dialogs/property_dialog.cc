@@ -1,9 +1,12 @@
 #include "editor/dialogs/property_dialog.h"
+#include "editor/core/document_form.h"
+#include "editor/core/element.h"
 #include "editor/core/embed_item_data.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/widgets/ext_widget.h"
 #include "editor/widgets/widget.h"
 #include "editor/widgets/window_geometry.h"
+#include <optional>
 #include <stdexcept>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -139,6 +142,19 @@ EmbedItemPropertyDialog::EmbedItemPropertyDialog(const QString &title, EmbedItem
 
 void EmbedItemPropertyDialog::toWidget() { initializeUsingXML(item->getXMLElement()); }
 
-void EmbedItemPropertyDialog::fromWidget() { writeXMLFile(item->getXMLElement(), nullptr); }
+void EmbedItemPropertyDialog::fromWidget() {
+  // The widgets write the whole content anew: what they did not change keeps its form. An
+  // element without one of its own (a body's or group's frame "I") writes into its owner's.
+  xercesc::DOMElement *written = item->getXMLElement();
+  if (auto *e = dynamic_cast<Element *>(item))
+    for (Element *owner = e->getParent(); !written && owner; owner = owner->getParent())
+      written = owner->getXMLElement();
+  std::optional<FormKeeper> form;
+  if (written)
+    form.emplace(written);
+  writeXMLFile(item->getXMLElement(), nullptr);
+  if (form)
+    form->apply();
+}
 
 }

@@ -20,6 +20,7 @@
 #include "viewer/widgets/abstract_view_filter.h"
 #include "viewer/window/mainwindow.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/message_streams.h"
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -45,6 +46,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
 #include <QMessageBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -114,10 +116,16 @@ MainWindow::MainWindow(const QStringList &arguments) {
   buildViews();
   buildMenus();
   buildDocks();
-  statusBar();
+  // Says that the last run failed until one succeeds: the bar's own messages come and go.
+  runFailureNote = new QLabel;
+  runFailureNote->setObjectName("runFailureNote");
+  runFailureNote->setStyleSheet("color: #b00000; font-weight: bold");
+  runFailureNote->hide();
+  statusBar()->addPermanentWidget(runFailureNote);
   installMessageStreams();
   buildCentralWidget();
-  connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &MainWindow::processFinished);
+  connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+          [this](int code, QProcess::ExitStatus status) { runSafely("Run", [&] { processFinished(code, status); }); });
   connect(&process, &QProcess::readyReadStandardOutput, this, &MainWindow::updateEchoView);
   connect(&process, &QProcess::readyReadStandardError, this, &MainWindow::updateStatus);
   connect(&process, &QProcess::errorOccurred, this, &MainWindow::processError);
@@ -127,7 +135,8 @@ MainWindow::MainWindow(const QStringList &arguments) {
     showMaximized();
 
   const QString file = projectFileArgument(arguments);
-  if (arguments.contains("--autoExit")) {
+  autoExit = arguments.contains("--autoExit");
+  if (autoExit) {
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     auto *timer = new QTimer(this);
     timer->setInterval(100);
@@ -304,12 +313,10 @@ void MainWindow::installMessageStreams() {
     current.getMessageStream(static_cast<Atom::MsgType>(t), previousStreams[t].first, previousStreams[t].second);
   for (int t = 0; t < Atom::Status; ++t) {
     const QString prefix = QString("<span class=\"JORVAKGUI_") + kinds[t] + "\">";
-    // Error texts carry their locations as HTML; the other kinds are plain text.
-    const bool html = t == Atom::Error;
-    auto echo = [this, prefix, html](const std::string &message) {
-      const QString text = QString::fromStdString(message);
+    // Text, except the locations of errors, which link to their place in the model.
+    auto echo = [this, prefix](const std::string &message) {
       if (echoView)
-        echoView->addOutputText(prefix + (html ? text : text.toHtmlEscaped()) + "</span>");
+        echoView->addOutputText(prefix + QString::fromStdString(Plexary::escapeHTMLMessage(message)) + "</span>");
     };
     const auto flag = t == Atom::Debug ? debugStreamActive : std::make_shared<bool>(true);
     Atom::setCurrentMessageStream(static_cast<Atom::MsgType>(t), flag, std::make_shared<talvix::PrePostfixedStream>("", "", echo));
@@ -449,7 +456,7 @@ void MainWindow::buildMenus() {
     expandShortcuts.push_back(s);
   }
   actionRefresh = new QAction(style()->standardIcon(QStyle::SP_BrowserReload), "Refresh scene view", this);
-  connect(actionRefresh, &QAction::triggered, this, [this] { refresh(); });
+  connect(actionRefresh, &QAction::triggered, this, [this] { runSafely("Refresh", [this] { refresh(); }); });
 
   QMenu *misc = menuBar()->addMenu("Misc");
   QMenu *dataExport = menuBar()->addMenu("Data Export");
@@ -477,7 +484,7 @@ void MainWindow::buildMenus() {
   };
   actionSimulate = both(runMenu, runBar, new QAction(style()->standardIcon(QStyle::SP_MediaPlay), "Start simulation", this));
   actionSimulate->setStatusTip(tr("Simulate the multibody system"));
-  connect(actionSimulate, &QAction::triggered, this, [this] { simulate(); });
+  connect(actionSimulate, &QAction::triggered, this, [this] { runSafely("Simulation", [this] { simulate(); }); });
   connect(both(runMenu, runBar, new QAction(style()->standardIcon(QStyle::SP_MediaStop), "Interrupt simulation", this)),
           &QAction::triggered, this, [this] { interrupt(); });
   connect(both(runMenu, runBar, new QAction(file("kill.svg"), "Kill simulation", this)), &QAction::triggered, this,
@@ -495,11 +502,11 @@ void MainWindow::buildMenus() {
   QToolBar *miscBar = addToolBar("Misc Toolbar");
   miscBar->setObjectName("toolbar/misc");
   connect(both(misc, miscBar, new QAction(file("FMI_bare.svg"), "Create FMU", this)), &QAction::triggered, this,
-          [this] { createFMU(); });
+          [this] { runSafely("FMU creation", [this] { createFMU(); }); });
   connect(both(misc, miscBar, new QAction(file("fbt.svg"), "Flexible body tool", this)), &QAction::triggered, this,
           [this] { flexibleBodyTool(); });
   actionDebug = both(misc, miscBar, new QAction(file("debug.svg"), "Debug model", this));
-  connect(actionDebug, &QAction::triggered, this, [this] { debug(); });
+  connect(actionDebug, &QAction::triggered, this, [this] { runSafely("Debug run", [this] { debug(); }); });
   connect(both(misc, miscBar, new QAction(file("convert.svg"), "Convert file", this)), &QAction::triggered, this,
           [this] { convertDocument(); });
   tools->addAction(miscBar->toggleViewAction());
@@ -563,6 +570,20 @@ void MainWindow::closeEvent(QCloseEvent *event) {
   if (!maybeSave()) {
     event->ignore();
     return;
+  }
+  // The run directory goes with the window: results never exported would be lost unasked.
+  if (resultsUnexported && !autoExit) {
+    const auto answer = QMessageBox::question(
+      this, "Export results",
+      "The results of the last full run were never exported. They are in " + QString::fromStdString(uniqueTempDir.string()) +
+        ", which is removed when the editor exits.\nExport them now?",
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+      saveDataAs();
+    if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && resultsUnexported)) {
+      event->ignore();
+      return;
+    }
   }
   QSettings settings;
   settings.setValue("mainwindow/geometry", saveGeometry());

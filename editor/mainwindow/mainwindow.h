@@ -34,6 +34,7 @@
 
 class QAction;
 class QDockWidget;
+class QLabel;
 class QShortcut;
 
 namespace XERCES_CPP_NAMESPACE {
@@ -206,6 +207,14 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void updateUndos();
     void undo();
     void redo();
+    //! Runs an edit of the model from a slot (Apply, OK): whatever it throws is caught and
+    //! reported ("<what> failed: <message>" in the echo view, the status bar and on standard
+    //! error, exitOK false), and the model's documents become again what they were before
+    //! the edit (the items are rebuilt from them). False then. Costs a copy of the documents.
+    bool editSafely(const QString &what, const std::function<void()> &edit);
+    //! Runs the body of a slot that changes no document by itself (runs, undo, redo):
+    //! whatever it throws is caught and reported as editSafely does. False then.
+    bool runSafely(const QString &what, const std::function<void()> &body);
     //! Builds the items and rows again from the documents, keeping the element tree's state.
     void rebuildTree();
     int getNumberOfUndos() const { return static_cast<int>(undos.size()); }
@@ -242,6 +251,13 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void setDebugStreamActive(bool active);
     bool isRunning() const { return process.state() != QProcess::NotRunning; }
     const QProcess &getProcess() const { return process; }
+    //! Whether the last full run's results were never exported (quitting asks about them).
+    bool hasUnexportedResults() const { return resultsUnexported; }
+    //! What the status bar keeps saying of the last run that failed (empty after a success).
+    QString getRunFailureNote() const;
+    //! The note above the 3D view while its picture is older than the model's last preview,
+    //! which failed (hidden otherwise; null without the view).
+    QLabel *getStaleViewNote() const { return staleViewNote; }
 
     // Result export (copies of the run directory's files).
     void saveDataAs();
@@ -289,6 +305,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void dropEvent(QDropEvent *event) override;
 
   private:
+    enum class RunKind { none, simulation, preview, debug, fmu };
     //! The embedded viewer on a copy of the installation's seed pair, tied to the window.
     void initInlineGlimra();
     //! The viewer's scene menu (without its camera release) before `before` on the menu bar,
@@ -314,9 +331,17 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool writeRunCopy(const QString &file);
     void startProgram(const QString &program, const QStringList &arguments);
     void runFailed(const QString &error);
+    //! Shows plain text (escaped here) in the echo view as one message of that kind
+    //! ("INFO", "WARN", "ERROR", ...).
+    void echoMessage(const char *kind, const QString &text);
+    //! The end of a run of this kind: a failure is said in the status bar (kept until a run
+    //! succeeds) and, for a preview, above the 3D view (kept until a preview succeeds).
+    void showRunOutcome(RunKind kind, bool success);
     void enableResultActions(bool enable);
-    //! Copies a file of the run directory over `to` (nothing when it is missing).
-    void copyResult(const QString &name, const QString &to) const;
+    //! Copies a file of the run directory over `to` (nothing when it is missing). A copy that
+    //! fails leaves `to` as it was and is reported (echo view, status bar, standard error,
+    //! exitOK false): false.
+    bool copyResult(const QString &name, const QString &to);
     QString projectDirectory(bool canonical) const;
     //! The parameter levels of the element row `current` (a container row: its element), the
     //! outermost first, and its highlight; other rows change nothing.
@@ -385,7 +410,11 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     GlimraGUI::AbstractViewFilter *parameterViewFilter = nullptr;
     std::shared_ptr<bool> debugStreamActive = std::make_shared<bool>(false);
     QString runSystemName;
-    enum class RunKind { none, simulation, preview, debug, fmu } runKind = RunKind::none;
+    RunKind runKind = RunKind::none;
+    // Whether the user ended the current run (interrupt or kill).
+    bool runStopped = false;
+    QLabel *runFailureNote = nullptr;
+    QLabel *staleViewNote = nullptr;
     QString fmuFileName;
     LinearSystemAnalysisDialog *linearSystemAnalysisDialog = nullptr;
     StateTableDialog *stateTableDialog = nullptr;
@@ -404,6 +433,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool statusUpdate = true;
     bool viewAllOnReload = false;
     bool autoSaved = false;
+    // A full run's results that no export has copied yet (they go with the run directory).
+    bool resultsUnexported = false;
     // While items are rebuilt from restored documents: removed files keep their documents.
     bool keepDocuments = false;
     std::deque<std::vector<xercesc::DOMDocument *>> undos, redos;

@@ -1,6 +1,7 @@
 // Structural editing (add, remove, copy, paste, move, enable), the property editors' protocol,
 // and undo: whole-document snapshots, the items and rows rebuilt from the documents.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/core/document_form.h"
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/embed.h"
 #include "editor/core/file_item_data.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMProcessingInstruction.hpp>
 
 using namespace xercesc;
@@ -129,6 +131,8 @@ void MainWindow::updateUndos() {
     for (DOMDocument *d : currentDocuments()) {
       snapshot.push_back(Plexary::copyDocument(d));
       snapshot.back()->setDocumentURI(d->getDocumentURI());
+      // An undone edit saves the attributes in the order of the file too.
+      copyAttributeOrder(d, snapshot.back());
     }
   } catch (...) {
     releaseSnapshot(snapshot);
@@ -210,13 +214,84 @@ void MainWindow::rebuildTree() {
   showItems(state);
 }
 
+namespace {
+// The text of the exception being handled.
+QString currentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception &e) {
+    return QString::fromStdString(e.what());
+  } catch (const DOMException &e) {
+    return e.getMessage() ? QString::fromStdString(Plexary::X() % e.getMessage())
+                          : "DOM error " + QString::number(e.code);
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+}
+
+bool MainWindow::runSafely(const QString &what, const std::function<void()> &body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    const QString message = what + " failed: " + currentExceptionText();
+    echoMessage("ERROR", message);
+    reportError(message);
+  }
+  return false;
+}
+
+bool MainWindow::editSafely(const QString &what, const std::function<void()> &edit) {
+  std::vector<DOMDocument *> before;
+  std::vector<bool> filesModified; // the restored files' items are new: their unsaved marks
+  for (FileItemData *f : files)
+    filesModified.push_back(f->getModified());
+  const std::size_t undoCount = undos.size();
+  bool copied = false;
+  const bool done = runSafely(what, [&] {
+    for (DOMDocument *d : currentDocuments()) {
+      before.push_back(Plexary::copyDocument(d));
+      before.back()->setDocumentURI(d->getDocumentURI());
+    }
+    copied = true;
+    edit();
+  });
+  if (done || !copied) { // done, or the copy itself failed and nothing changed
+    releaseSnapshot(before);
+    return done;
+  }
+  // The model as it was: the copies become the shown documents, the changed ones go, and so
+  // does the snapshot the failed edit took of the unchanged model.
+  while (undos.size() > undoCount) {
+    releaseSnapshot(undos.back());
+    undos.pop_back();
+  }
+  actionUndo->setEnabled(!undos.empty());
+  std::vector<DOMDocument *> changed = currentDocuments();
+  runSafely(what, [&] { restoreSnapshot(before); });
+  releaseSnapshot(changed);
+  for (std::size_t i = 0; i < files.size() && i < filesModified.size(); ++i)
+    files[i]->setModified(filesModified[i]);
+  return false;
+}
+
 void MainWindow::step(std::deque<std::vector<DOMDocument *>> &from, std::deque<std::vector<DOMDocument *>> &to) {
   // The documents only change hands: the current ones go to `to`, the restored ones come
   // out of `from`.
   to.push_back(currentDocuments());
   std::vector<DOMDocument *> snapshot = std::move(from.back());
   from.pop_back();
-  restoreSnapshot(std::move(snapshot));
+  try {
+    restoreSnapshot(snapshot);
+  } catch (...) {
+    // The step is not taken: the documents shown before are shown again.
+    std::vector<DOMDocument *> current = std::move(to.back());
+    to.pop_back();
+    from.push_back(std::move(snapshot));
+    restoreSnapshot(std::move(current));
+    throw;
+  }
   if (autoRefresh)
     refresh();
   actionUndo->setEnabled(!undos.empty());
@@ -227,12 +302,12 @@ void MainWindow::undo() {
   if (undos.empty())
     return;
   setWindowModified(true);
-  step(undos, redos);
+  runSafely("Undo", [this] { step(undos, redos); });
 }
 
 void MainWindow::redo() {
   if (!redos.empty())
-    step(redos, undos);
+    runSafely("Redo", [this] { step(redos, undos); });
 }
 
 // --- Marks and references ----------------------------------------------------------------

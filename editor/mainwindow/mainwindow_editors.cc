@@ -74,13 +74,17 @@ bool MainWindow::startEditor(PropertyDialog *dialog, bool config) {
 }
 
 void MainWindow::onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply) {
-  connect(dialog, &QDialog::finished, this, [write](int result) {
+  connect(dialog, &QDialog::finished, this, [this, write](int result) {
     if (result == QDialog::Accepted)
-      write();
+      editSafely("OK", write);
   });
   // After the first Apply a new item's dialog may be cancelled too: it exists now.
-  connect(dialog, &PropertyDialog::apply, this, [dialog, write, cancelAfterApply] {
-    write();
+  connect(dialog, &PropertyDialog::apply, this, [this, dialog, write, cancelAfterApply] {
+    if (!editSafely("Apply", write)) {
+      // The model was rebuilt as it was: the dialog's item is gone with the failed edit.
+      dialog->reject();
+      return;
+    }
     if (cancelAfterApply)
       dialog->setCancel(true);
   });

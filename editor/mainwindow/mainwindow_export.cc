@@ -4,6 +4,9 @@
 #include "editor/core/project.h"
 #include "editor/core/settings.h"
 #include "editor/trees/element_tree_model.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,12 +16,29 @@
 
 namespace JorvakGUI {
 
-void MainWindow::copyResult(const QString &name, const QString &to) const {
+bool MainWindow::copyResult(const QString &name, const QString &to) {
   const QString from = QString::fromStdString(uniqueTempDir.string()) + "/" + name;
   if (!QFileInfo::exists(from))
-    return;
-  QFile::remove(to);
-  QFile::copy(from, to);
+    return true;
+  // The copy goes beside the target and replaces it in one rename: a place that is read-only
+  // or full keeps the file it had.
+  const QString partial = to + ".part";
+  QFile::remove(partial);
+  QFile source(from);
+  QString reason;
+  if (!source.copy(partial))
+    reason = source.errorString();
+  else if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) != 0)
+    reason = QString::fromLocal8Bit(std::strerror(errno));
+  if (reason.isEmpty()) {
+    resultsUnexported = false;
+    return true;
+  }
+  QFile::remove(partial);
+  const QString message = "Export failed: cannot write " + to + ": " + reason + "; the previous file is kept.";
+  echoMessage("ERROR", message);
+  reportError(message);
+  return false;
 }
 
 QString MainWindow::projectDirectory(bool canonical) const {

@@ -8,19 +8,19 @@
 #include "editor/trees/element_tree_model.h"
 #include "viewer/objects/group.h"
 #include "viewer/objects/object.h"
+#include "viewer/scene/opengl_available.h"
 #include "viewer/window/mainwindow.h"
 #include "visualisation/rigid_body.h"
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <list>
 #include <string>
 #include <QAction>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QShortcut>
 #include <QToolBar>
 #include "matrix/atom.h"
@@ -43,18 +43,8 @@ void MainWindow::copyFile(const bfs::path &from, const bfs::path &to) {
 
 namespace {
 
-// Whether the display can give the 3D view a GL context. Without one the viewer's toolkit
-// would stop the editor with a modal box it cannot get past (no --autoExit run would end).
-bool displayHasOpenGL() {
-  QOpenGLContext context;
-  if (!context.create())
-    return false;
-  QOffscreenSurface surface;
-  surface.create();
-  return surface.isValid() && context.makeCurrent(&surface) && (context.doneCurrent(), true);
-}
-
 const char *const noOpenGLMessage = "No 3D view: the display offers no OpenGL.";
+const char *const staleViewMessage = "The last preview failed: the 3D view shows the model as it was before.";
 
 // The viewer's keys (arrows, page keys, single letters) are made for a window of its own: of
 // window context they would answer anywhere in the editor's window and take the trees' keys.
@@ -70,10 +60,43 @@ void confineKeysToTheView(QWidget *view) {
     }
 }
 
+bool isInside(const QObject *o, const QObject *ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor)
+      return true;
+  return false;
+}
+
+// Keys the editor's window binds itself (Undo, Redo, Cut, ...) are the editor's: a view key
+// on the same sequence would make both ambiguous while the view has the focus, and neither
+// would answer. The view's action keeps its menu entry, only without the key.
+void yieldTheWindowsKeys(QWidget *view, QWidget *window) {
+  QList<QKeySequence> taken;
+  for (const QAction *a : window->findChildren<QAction *>())
+    if (!isInside(a, view))
+      taken += a->shortcuts();
+  for (const QShortcut *s : window->findChildren<QShortcut *>())
+    if (!isInside(s, view))
+      taken += s->key();
+  for (QAction *a : view->findChildren<QAction *>()) {
+    QList<QKeySequence> keys = a->shortcuts();
+    const int before = keys.size();
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const QKeySequence &k) { return taken.contains(k); }),
+               keys.end());
+    if (keys.size() != before)
+      a->setShortcuts(keys);
+  }
+  for (QShortcut *s : view->findChildren<QShortcut *>())
+    if (taken.contains(s->key()))
+      s->setKey(QKeySequence());
+}
+
 }
 
 void MainWindow::initInlineGlimra() {
-  if (!displayHasOpenGL())
+  // Without GL the viewer's toolkit would stop the editor with a modal box it cannot get
+  // past (no --autoExit run would end).
+  if (!GlimraGUI::displayHasOpenGL())
     return;
   const bfs::path share = getInstallPath() / "share" / "jorvakgui";
   // The viewer has no refresh option: it passes over names that are no file, as these two.
@@ -118,11 +141,20 @@ void MainWindow::takeSceneViewPieces(QMenu *before, QMenu *tools) {
 
 void MainWindow::buildCentralWidget() {
   auto *central = new QWidget;
-  auto *layout = new QHBoxLayout(central);
+  auto *layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
-  if (inlineViewer)
+  layout->setSpacing(0);
+  if (inlineViewer) {
+    // A failed preview leaves the last picture in place: it must not pass for the model's.
+    staleViewNote = new QLabel(staleViewMessage);
+    staleViewNote->setObjectName("staleViewNote");
+    staleViewNote->setAlignment(Qt::AlignCenter);
+    staleViewNote->setStyleSheet("background: #b00000; color: white; font-weight: bold; padding: 3px");
+    staleViewNote->hide();
+    layout->addWidget(staleViewNote);
     layout->addWidget(inlineViewer);
-  else {
+    yieldTheWindowsKeys(inlineViewer, this);
+  } else {
     // The model is edited and run as ever; only the picture is missing, and says why.
     auto *label = new QLabel(noOpenGLMessage);
     label->setAlignment(Qt::AlignCenter);

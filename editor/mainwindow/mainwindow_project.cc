@@ -185,7 +185,10 @@ void MainWindow::newProject() {
 
 bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   if (!QFileInfo::exists(fileName)) {
-    QMessageBox::warning(this, "Project load", "Project file does not exist.");
+    if (autoExit)
+      reportError("Project file does not exist: " + fileName);
+    else
+      QMessageBox::warning(this, "Project load", "Project file does not exist.");
     return false;
   }
   // Everything is parsed and built before the open project changes: a failure leaves it.
@@ -260,7 +263,8 @@ void MainWindow::loadProject() {
 
 void MainWindow::writeDocument(DOMDocument *document, const QString &fileName) {
   try {
-    writeFileSafely(document, serializer, fileName.toStdString());
+    // In the form the file was read: only what was edited changes.
+    writeFileSafely(document, fileName.toStdString());
   } catch (const DOMException &e) { // a DOMLSException too
     throw std::runtime_error(domMessage(e.getMessage()).toStdString());
   }
@@ -326,6 +330,11 @@ bool MainWindow::maybeSave() {
   const QString what = !isWindowModified()    ? "Referenced file has been modified."
                        : modifiedFiles.empty() ? "Project has been modified."
                                                : "Project and referenced file have been modified.";
+  if (autoExit) {
+    // Nobody is there to answer: the changes are not written, and the caller learns it.
+    reportError(what + " The changes are not saved (--autoExit).");
+    return true;
+  }
   const auto answer = QMessageBox::warning(this, "Application", what + "\nDo you want to save your changes?",
                                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
   if (answer == QMessageBox::Discard)

@@ -15,6 +15,7 @@
 #include "editor/dialogs/results/state_table_dialog.h"
 #include "preprocessor/preprocess.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/message_streams.h"
 #include <iostream>
 #include <boost/filesystem/operations.hpp>
 #include <QAction>
@@ -22,10 +23,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -48,6 +51,15 @@ QString flatSystemName(DOMElement *root) {
     if (x % e->getNamespaceURI() != PLEXARY.getNamespaceURI())
       return QString::fromStdString(x % e->getAttribute(x % "name"));
   return QString();
+}
+
+// The FMU archives in the run directory.
+QStringList madeFMUs(const bfs::path &dir) {
+  QStringList paths;
+  const QDir d(QString::fromStdString(dir.string()));
+  for (const QString &name : d.entryList({"*.fmu"}, QDir::Files))
+    paths << d.absoluteFilePath(name);
+  return paths;
 }
 
 // The files a full run leaves, removed before the next one starts: a failed run must not
@@ -108,22 +120,57 @@ std::shared_ptr<DOMDocument> MainWindow::runCopy() {
 }
 
 void MainWindow::startProgram(const QString &name, const QStringList &arguments) {
+  runStopped = false;
   process.setWorkingDirectory(QString::fromStdString(uniqueTempDir.string()));
   process.start(name, arguments, QIODevice::ReadWrite);
 }
 
 void MainWindow::runFailed(const QString &error) {
   exitOK = false;
-  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + error + "</span>");
+  // The error is text but for the locations of a located error, which link to the model.
+  const QString html = QString::fromStdString(Plexary::escapeHTMLMessage(error.toStdString()));
+  echoView->addOutputText("<span class=\"JORVAKGUI_ERROR\">" + html + "</span>");
   echoView->updateOutput(true);
   actionSimulate->setEnabled(true);
   actionRefresh->setEnabled(true);
   actionDebug->setEnabled(true);
-  statusBar()->showMessage(tr("Ready"));
-  QString plain = error;
-  plain.remove(QRegularExpression("<[^>]*>"));
+  const QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
   statusBar()->showMessage(plain);
   std::cerr << plain.toStdString() << std::endl;
+  const RunKind kind = runKind;
+  runKind = RunKind::none;
+  showRunOutcome(kind, false);
+}
+
+namespace {
+QString runName(int kind) {
+  const char *const names[] = {"", "Simulation", "Preview", "Debug run", "FMU creation"};
+  return names[kind];
+}
+}
+
+void MainWindow::echoMessage(const char *kind, const QString &text) {
+  // One message a line, its line end after the span, as the runners write theirs.
+  const QString line = text.endsWith('\n') ? text.left(text.size() - 1) : text;
+  echoView->addOutputText(QString("<span class=\"JORVAKGUI_") + kind + "\">" + line.toHtmlEscaped() + "</span>\n");
+  echoView->updateOutput(true);
+}
+
+QString MainWindow::getRunFailureNote() const { return runFailureNote ? runFailureNote->text() : QString(); }
+
+void MainWindow::showRunOutcome(RunKind kind, bool success) {
+  if (kind == RunKind::none)
+    return;
+  if (runFailureNote) {
+    runFailureNote->setText(success ? QString()
+                                    : runName(static_cast<int>(kind)) + (runStopped ? " stopped" : " failed") +
+                                        ": see the echo view.");
+    runFailureNote->setVisible(!success);
+  }
+  // Only a preview draws the picture: only a preview's outcome says whether it is current.
+  if (staleViewNote && kind == RunKind::preview)
+    staleViewNote->setVisible(!success);
+  runStopped = false;
 }
 
 void MainWindow::jorvakxml(int task) {
@@ -176,6 +223,7 @@ void MainWindow::jorvakxml(int task) {
   echoView->updateOutput(true);
   if (!currentTask) {
     runSystemName = systemName;
+    resultsUnexported = false;
     boost::system::error_code ec;
     for (const char *f : runResults)
       bfs::remove(uniqueTempDir / f, ec);
@@ -260,26 +308,37 @@ void MainWindow::createFMU(const QString &target, bool cosim, bool nocompress) {
   echoView->setDebugMode(false);
   fmuFileName = target;
   // A stale FMU of an earlier creation must not pass for this one's.
-  QFile::remove(QString::fromStdString((uniqueTempDir / "jorvak.fmu").string()));
+  for (const QString &stale : madeFMUs(uniqueTempDir))
+    QFile::remove(stale);
   startProgram(program("jorvakCreateFMU"), arguments);
   statusBar()->showMessage(tr("Create FMU"));
 }
 
 void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) {
   updateEchoView();
+  if (runKind == RunKind::fmu)
+    updateStatus(); // its last errors
   const RunKind kind = runKind;
   runKind = RunKind::none;
   const bool success = exitStatus == QProcess::NormalExit && exitCode == 0;
+  const QString programName = QFileInfo(process.program()).fileName();
   // A run that failed, the preview included, makes the editor's own exit status a failure:
   // with --autoExit that status is all a caller sees of the run.
-  if (!success)
+  if (!success) {
     exitOK = false;
+    // Said even when the program had its own message: a crash leaves none.
+    echoMessage("ERROR", runName(static_cast<int>(kind)) + (runStopped ? " stopped: " : " failed: ") + programName +
+                           (exitStatus == QProcess::CrashExit ? " ended abnormally."
+                                                               : " ended with status " + QString::number(exitCode) + "."));
+  }
   if (currentTask) {
     if (auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData()))
       highlightObject(element->getID());
   } else if (exitStatus == QProcess::CrashExit) {
   } else if (kind == RunKind::fmu) {
-    const QString made = QString::fromStdString((uniqueTempDir / "jorvak.fmu").string());
+    // The creator names the archive after the model's system.
+    const QStringList fmus = madeFMUs(uniqueTempDir);
+    const QString made = fmus.size() == 1 ? fmus.front() : QString();
     // The user's file is replaced only by a finished FMU: a copy beside it, renamed over it.
     const QString partial = fmuFileName + ".part";
     QFile::remove(partial);
@@ -287,6 +346,9 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
         (QFile::exists(fmuFileName) && !QFile::remove(fmuFileName)) || !QFile::rename(partial, fmuFileName)) {
       QFile::remove(partial);
       exitOK = false;
+      if (success)
+        echoMessage("ERROR", "Failed to create the FMU " + fmuFileName + ".");
+      showRunOutcome(kind, false);
       statusBar()->showMessage("Failed to create the FMU " + fmuFileName + ".");
       std::cerr << "Failed to create the FMU " << fmuFileName.toStdString() << "." << std::endl;
       actionSimulate->setEnabled(true);
@@ -296,6 +358,12 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
     }
   } else if (success) {
     const bool stateVector = Settings::boolValue(Settings::saveStateVector);
+    if (kind == RunKind::simulation) {
+      resultsUnexported = true;
+      const QString where = "The results of this run are in " + QString::fromStdString(uniqueTempDir.string()) +
+                            ", which is removed when the editor exits: export what you want to keep.";
+      echoMessage("INFO", where);
+    }
     if (kind == RunKind::simulation && Settings::boolValue(Settings::autoExport))
       saveDataTo(Settings::stringValue(Settings::autoExportDir), true);
     for (QAction *a : {actionSaveDataAs, actionSaveStateTableAs, actionStateTable, actionSaveJorvakH5DataAs,
@@ -310,14 +378,14 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
   actionSimulate->setEnabled(true);
   actionRefresh->setEnabled(true);
   actionDebug->setEnabled(true);
-  statusBar()->showMessage(tr("Ready"));
+  showRunOutcome(kind, success);
+  statusBar()->showMessage(success ? tr("Ready") : getRunFailureNote());
 }
 
 void MainWindow::processError(QProcess::ProcessError error) {
   // A program that never started sends no finished signal: report it and free the actions.
   if (error != QProcess::FailedToStart)
     return;
-  runKind = RunKind::none;
   runFailed("Cannot start " + process.program().toHtmlEscaped() + ": " + process.errorString().toHtmlEscaped());
 }
 
@@ -325,11 +393,21 @@ void MainWindow::updateEchoView() {
   const QByteArray out = process.readAllStandardOutput();
   if (out.isEmpty())
     return;
+  // The runners write the spans they were asked for; the FMU creator writes plain text.
+  if (runKind == RunKind::fmu)
+    return echoMessage("INFO", QString::fromUtf8(out));
   echoView->addOutputText(QString::fromUtf8(out));
   echoView->updateOutput(true);
 }
 
 void MainWindow::updateStatus() {
+  // The FMU creator has no status line: what it writes there are its errors.
+  if (runKind == RunKind::fmu) {
+    const QByteArray err = process.readAllStandardError();
+    if (!err.isEmpty())
+      echoMessage("ERROR", QString::fromUtf8(err));
+    return;
+  }
   if (statusTime.isValid() && statusTime.elapsed() < 250)
     return;
   statusTime.restart();
@@ -342,6 +420,7 @@ void MainWindow::updateStatus() {
 }
 
 void MainWindow::interrupt() {
+  runStopped = true;
   echoView->clearOutput();
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation interrupted</span>\n");
   echoView->updateOutput(true);
@@ -349,6 +428,7 @@ void MainWindow::interrupt() {
 }
 
 void MainWindow::kill() {
+  runStopped = true;
   echoView->clearOutput();
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation killed</span>\n");
   echoView->updateOutput(true);

@@ -1,4 +1,5 @@
 #include "editor/mainwindow/safe_write.h"
+#include "editor/core/document_form.h"
 #include "xmlhelper/dom.h"
 #include <cerrno>
 #include <cstring>
@@ -50,7 +51,12 @@ void writeFileSafely(DOMDocument *document, DOMLSSerializer *serializer, const s
     if (!serializer->write(document, output.get()))
       fail(path, "the document cannot be serialized");
   }
+  writeTextSafely(std::string(reinterpret_cast<const char *>(buffer.getRawBuffer()), buffer.getLen()), path);
+}
 
+void writeFileSafely(const DOMDocument *document, const std::string &path) { writeTextSafely(documentText(document), path); }
+
+void writeTextSafely(const std::string &text, const std::string &path) {
   // Through a link the file it points to is replaced, not the link.
   bfs::path target = bfs::absolute(path);
   boost::system::error_code ec;
@@ -76,8 +82,8 @@ void writeFileSafely(DOMDocument *document, DOMLSSerializer *serializer, const s
     tmp.kept = true; // nothing was made
     fail(path, std::strerror(errno));
   }
-  const char *data = reinterpret_cast<const char *>(buffer.getRawBuffer());
-  std::size_t left = buffer.getLen();
+  const char *data = text.data();
+  std::size_t left = text.size();
   while (left > 0) {
     const ssize_t n = write(tmp.fd, data, left);
     if (n < 0 && errno == EINTR)

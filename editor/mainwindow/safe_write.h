@@ -22,6 +22,10 @@ namespace JorvakGUI {
 //! untouched and no temporary file is left); the serializer's own exceptions pass through.
 JORVAKGUI_EXPORT void writeFileSafely(xercesc::DOMDocument *document, xercesc::DOMLSSerializer *serializer,
                                       const std::string &path);
+//! The same for the document in the form it was read (documentText).
+JORVAKGUI_EXPORT void writeFileSafely(const xercesc::DOMDocument *document, const std::string &path);
+//! The same for a text.
+JORVAKGUI_EXPORT void writeTextSafely(const std::string &text, const std::string &path);
 
 }
 

@@ -3,14 +3,21 @@
 #include "editor/plotrana/plot_window.h"
 #include <iostream>
 #include <QApplication>
+#include "xmlhelper/program_help.h"
 
 int main(int argc, char *argv[]) {
+  const char usage[] = "Usage: plotrana <plot file (.jvkh5)>\n";
+  // Before the application: a help request needs no display.
+  if (Plexary::asksForHelp(argc, argv)) {
+    std::cout << usage;
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setOrganizationName("jorvak-suite");
   QApplication::setApplicationName("plotrana");
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 2) {
-    std::cerr << "Usage: plotrana <plot file (.jvkh5)>" << std::endl;
+    std::cerr << usage;
     return 1;
   }
   Plotrana::PlotWindow window(arguments[1]);

@@ -3,7 +3,9 @@
 #include "editor/core/plain_parser.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/parse_errors.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -11,10 +13,10 @@ using namespace JorvakGUI;
 
 namespace {
 
-std::string nested(int levels) {
+std::string nested(int levels, const std::string &between = "") {
   std::string s;
   for (int i = 0; i < levels; ++i)
-    s += "<a>";
+    s += "<a>" + between;
   for (int i = 0; i < levels; ++i)
     s += "</a>";
   return s;
@@ -26,12 +28,37 @@ struct RefusedCase {
     std::string error; // a part of the message
 };
 
+const std::string doctypeRefused = Plexary::doctypeRefusedMessage;
+
+// What every parser of the suite refuses, refused by the editor's as well, in memory and in
+// a file, with the place of the fault.
 TEST(PlainParser, RefusesBadDocuments) {
+  jorvak_test::TestDirectory dir;
+  // An entity naming a FIFO would block the parse if it were ever opened.
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY l0 \"ha\">\n";
+  for (int i = 1; i < 10; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k)
+      laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "\">\n";
+  }
+  laughs += "]>\n<r>&l9;</r>\n";
   const RefusedCase cases[] = {
     {"truncated", "<r><a>k</a><b>x</r>", "line 1, column "},
     {"cut off", "<r><a>k</a>", "line 1, column "},
     {"empty", "", ""},
     {"1001 levels", nested(1001), "The elements are nested deeper than 1000 levels."},
+    // Refused at the first element too deep, while parsing: its line is known.
+    {"100000 levels", nested(100000, "\n"), "line 1001, column 4: The elements are nested deeper than 1000 levels."},
+    {"external entity", "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e SYSTEM \"file://" + fifo + "\">]>\n<r>&e;</r>\n",
+     "line 2, column 10: " + doctypeRefused},
+    {"billion laughs", laughs, "line 2, column 10: " + doctypeRefused},
+    {"DOCTYPE after a comment", "<!-- c -->\n<!DOCTYPE r>\n<r/>", "line 2, column 10: " + doctypeRefused},
+    {"byte that is no UTF-8 on line 15", std::string(14, '\n') + "<r>ab\xFF</r>\n",
+     "line 15, column 6: The byte 0xFF is not valid UTF-8"},
+    {"truncated UTF-8 sequence", "<r>\n\xC3</r>", "line 2, column 1: The byte 0xC3 is not valid UTF-8"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,7 +66,14 @@ TEST(PlainParser, RefusesBadDocuments) {
     EXPECT_EQ(parser.parseString(c.text, "/tmp/x.xml"), nullptr);
     EXPECT_NE(parser.lastError().find(c.error), std::string::npos) << parser.lastError();
     EXPECT_FALSE(parser.lastError().empty());
+    jorvak_test::writeFile(dir / "case.xml", c.text);
+    EXPECT_EQ(parser.parseFile(dir / "case.xml"), nullptr);
+    EXPECT_NE(parser.lastError().find(c.error), std::string::npos) << parser.lastError();
   }
+  // A FIFO as the file itself is no document either.
+  PlainParser parser;
+  EXPECT_EQ(parser.parseFile(fifo), nullptr);
+  EXPECT_EQ(parser.lastError(), fifo + " is not a regular file.");
 }
 
 TEST(PlainParser, AcceptsTheLimitAndCountsDepth) {

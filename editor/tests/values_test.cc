@@ -21,6 +21,7 @@
 #include "editor/widgets/values/value_factories.h"
 #include "editor/widgets/values/vector_widgets.h"
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <QCheckBox>
@@ -346,6 +347,41 @@ TEST_F(ValuesTest, EvalShowsTheEvaluationOrReportsTheError) {
   MainWindowInterface::exitOK = true;
 }
 
+// Each evaluator's own message reaches the box, the flat model's (whose errors are no located
+// errors) too, as plain text.
+TEST_F(ValuesTest, EvalShowsTheEvaluatorsMessage) {
+  for (const char *evaluator : {"xmlflat", "octave"}) {
+    SCOPED_TRACE(evaluator);
+    useEvaluator(evaluator);
+    const QString wrong = "<b>1</b>+";
+    std::string expected;
+    try {
+      evaluateToText(wrong);
+    } catch (const Plexary::DOMEvalException &e) {
+      expected = e.getMessage();
+    } catch (const std::exception &e) {
+      expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    PhysicalVariableWidget bad(new ScalarWidget(wrong), {}, 0, true);
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    whenModal([&](QWidget *w) {
+      if (auto *box = qobject_cast<QMessageBox *>(w)) {
+        text = box->text();
+        format = box->textFormat();
+      }
+    });
+    testing::internal::CaptureStderr();
+    QTest::mouseClick(bad.getEvalButton(), Qt::LeftButton);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text.toStdString(), expected);
+    EXPECT_NE(text, "Unknown error");
+    EXPECT_EQ(format, Qt::PlainText);
+  }
+  MainWindowInterface::exitOK = true;
+}
+
 TEST_F(ValuesTest, EvalDialogFormatsNumbers) {
   EvalDialog d({{"3.14159265358979"}}, 0, nullptr);
   ASSERT_NE(d.getTable(), nullptr);
@@ -473,22 +509,32 @@ TEST_F(ValuesTest, ChoiceByTrialPicksTheFormAndKeepsUnknownContent) {
 
 namespace {
 
-// Every unit the editor offers is one the preprocessor converts (the empty name: no unit).
+// Every unit the editor offers for a quantity is one of that measure in the unit table, which
+// the schemas type the unit attributes by: what the editor writes validates (the empty name:
+// no unit).
 TEST(UnitLists, EveryEditorUnitIsInTheUnitTable) {
   std::ifstream file(JORVAKGUI_MEASUREMENT);
   ASSERT_TRUE(file) << JORVAKGUI_MEASUREMENT;
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::set<QString> known;
-  const std::regex unit("<unit name=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), unit); it != std::sregex_iterator(); ++it)
-    known.insert(QString::fromStdString((*it)[1]));
-  EXPECT_TRUE(known.count("N*s/m"));
+  std::map<std::string, std::set<QString>> measures;
+  const std::regex measure("<measure name=\"([^\"]*)\">([\\s\\S]*?)</measure>"), unit("<unit name=\"([^\"]*)\"");
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), measure); m != std::sregex_iterator(); ++m) {
+    const std::string body = (*m)[2];
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), unit); it != std::sregex_iterator(); ++it)
+      measures[(*m)[1]].insert(QString::fromStdString((*it)[1]));
+  }
+  EXPECT_TRUE(measures["damping"].count("N*s/m"));
   const QStringList gravity{"m/s^2"}, length{"mum", "mm", "cm", "dm", "m", "km"};
-  for (const QStringList &list : {angleUnits(), noUnitUnits(), stiffnessUnits(), dampingUnits(), gravity, length,
-                                  tyreForceUnits(), pressureUnits(), timeUnits(), fbtLengthUnits(), fbtAreaUnits(),
-                                  fbtModulusUnits(), fbtDensityUnits(), massUnits(), inertiaUnits()})
+  const std::pair<const char *, QStringList> lists[] = {
+    {"angle", angleUnits()},          {"dimensionless", noUnitUnits()}, {"stiffness", stiffnessUnits()},
+    {"damping", dampingUnits()},      {"acceleration", gravity},        {"length", length},
+    {"force", tyreForceUnits()},      {"pressure", pressureUnits()},    {"time", timeUnits()},
+    {"length", fbtLengthUnits()},     {"area", fbtAreaUnits()},         {"pressure", fbtModulusUnits()},
+    {"density", fbtDensityUnits()},   {"mass", massUnits()},            {"inertia", inertiaUnits()},
+  };
+  for (const auto &[name, list] : lists)
     for (const QString &u : list)
-      EXPECT_TRUE(u.isEmpty() || known.count(u)) << u.toStdString();
+      EXPECT_TRUE(u.isEmpty() || measures[name].count(u)) << name << ": " << u.toStdString();
 }
 
 }

@@ -5,6 +5,7 @@
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/element.h"
 #include "editor/core/project.h"
+#include "editor/mainwindow/echo_view.h"
 #include "editor/tests/window_helpers.h"
 #include "editor/trees/element_tree_model.h"
 #include "viewer/objects/group.h"
@@ -17,14 +18,17 @@
 #include <set>
 #include <vector>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTextBrowser>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -388,6 +392,110 @@ TEST_F(InlineView, TheViewsKeysActOnlyWhileItHasTheFocus) {
   QTest::qWait(50);
   QTest::keyClick(gl, Qt::Key_A);
   EXPECT_EQ(viewAlls, 1);
+}
+
+}
+
+namespace {
+
+// A model the runner refuses at its first step: its messages, the fatal one among them, reach
+// the echo view as errors, and the status bar and the 3D view say that the run failed until
+// one succeeds.
+TEST_F(InlineView, AFailedRunIsSaidInTheEchoViewTheStatusBarAndAbove3DView) {
+  std::string text = slurp(bfs::path(JORVAK_EXAMPLE_MODELS) / "falling_body.jorvak.xml");
+  const std::string end = "</plotStepSize>";
+  const std::string good = text;
+  text.replace(text.find(end), end.size(), end + "<initialState>[0;1;2]</initialState>");
+  write(bfs::path(dir.path()) / "bad.jvkx", text);
+  write(bfs::path(dir.path()) / "good.jvkx", good);
+  w = std::make_unique<MainWindow>(QStringList{"bad.jvkx"});
+  show();
+  QLabel *stale = w->getStaleViewNote();
+  ASSERT_NE(stale, nullptr);
+  auto echoed = [this] { return w->getEchoView()->getBrowser()->toPlainText(); };
+  struct Case {
+      const char *what;
+      std::function<void()> start;
+      QString note;
+      bool viewStale; // the preview's failure stays said above the view
+  };
+  const Case cases[] = {
+    {"preview", [] {}, "Preview failed: see the echo view.", true},
+    {"full run", [this] { w->simulate(); }, "Simulation failed: see the echo view.", true},
+    {"debug run", [this] { w->debug(); }, "Debug run failed: see the echo view.", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isRunning() && w->getRunFailureNote() == c.note; }, 60000))
+      << w->getRunFailureNote().toStdString();
+    EXPECT_EQ(w->statusBar()->currentMessage(), c.note);
+    EXPECT_TRUE(w->statusBar()->findChild<QLabel *>("runFailureNote")->isVisible());
+    EXPECT_EQ(stale->isVisible(), c.viewStale);
+    const QString out = w->getEchoView()->getOutputText();
+    const int error = out.indexOf("<span class=\"JORVAKGUI_ERROR\">");
+    ASSERT_GE(error, 0) << out.toStdString();
+    EXPECT_GT(out.indexOf("does not match, must be 2", error), error) << out.toStdString();
+    EXPECT_TRUE(echoed().contains("does not match, must be 2")) << echoed().toStdString();
+    EXPECT_TRUE(echoed().contains(c.note.left(c.note.indexOf(" failed")) + " failed: ")) << echoed().toStdString();
+    EXPECT_FALSE(MainWindow::exitOK);
+  }
+  MainWindow::exitOK = true;
+
+  // The next preview that succeeds takes both notes away.
+  ASSERT_TRUE(w->loadProject(QDir::current().absoluteFilePath("good.jvkx"), false));
+  w->refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isRunning() && w->getRunFailureNote().isEmpty(); }, 60000))
+    << w->getRunFailureNote().toStdString();
+  EXPECT_FALSE(stale->isVisible());
+  EXPECT_EQ(w->statusBar()->currentMessage(), "Ready");
+}
+
+}
+
+namespace {
+
+// The view rotates on Ctrl+Z, Ctrl+Shift+Z and Ctrl+X in a window of its own; in the editor
+// those keys stay Undo, Redo and Cut, also while the view has the focus, and nothing is
+// ambiguous.
+TEST_F(InlineView, TheEditorsUndoRedoAndCutKeysAreNeverTheViews) {
+  open(model());
+  show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+    warnings << m;
+  });
+  QWidget *gl = viewer->viewer3D->getGLWidget();
+  struct Case {
+      QKeySequence key;
+      const char *action;
+  };
+  const Case cases[] = {{QKeySequence("Ctrl+Z"), "Undo"}, {QKeySequence("Ctrl+Shift+Z"), "Redo"}, {QKeySequence("Ctrl+X"), "Cut"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.action);
+    QAction *editorAction = w->findAction(c.action);
+    ASSERT_NE(editorAction, nullptr);
+    ASSERT_TRUE(editorAction->shortcuts().contains(c.key));
+    for (QAction *a : viewer->findChildren<QAction *>())
+      EXPECT_FALSE(a->shortcuts().contains(c.key)) << a->text().toStdString();
+    // Counted only: what the action would do to the model is not this test's matter.
+    QObject::disconnect(editorAction, &QAction::triggered, nullptr, nullptr);
+    editorAction->setEnabled(true);
+    int triggered = 0;
+    QObject::connect(editorAction, &QAction::triggered, [&triggered] { ++triggered; });
+    gl->setFocus();
+    QTest::qWait(50);
+    const int combination = c.key[0];
+    QTest::keyClick(gl, static_cast<Qt::Key>(combination & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(combination & Qt::KeyboardModifierMask));
+    EXPECT_EQ(triggered, 1);
+  }
+  qInstallMessageHandler(previous);
+  for (const QString &m : warnings)
+    EXPECT_FALSE(m.contains("Ambiguous")) << m.toStdString();
 }
 
 }

@@ -8,6 +8,7 @@ Usage: window_runs.py <jorvakgui> <examples directory> <library directory>
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -81,6 +82,18 @@ class Runs(unittest.TestCase):
                 self.assertEqual(status, 1, err)
                 self.assertIn(expected.format(project=os.path.join(d, "p.jvkx"),
                                               model=os.path.join(d, "model.jvkmx")), err)
+
+    def test_a_missing_embedded_file_is_said_on_standard_error_and_waits_for_nobody(self):
+        # The falling body with its body embedded from a file that is not there.
+        with open(os.path.join(EXAMPLES, "models", "falling_body.jorvak.xml")) as f:
+            model = re.sub(r'<RigidBody name="Body0">.*?</RigidBody>', '<pv:Embed href="gone.jvkmx"/>', f.read(),
+                           flags=re.S)
+        d = self.fresh("missing")
+        with open(os.path.join(d, "p.jvkx"), "w") as f:
+            f.write(model)
+        status, err, _ = run(["p.jvkx"], d)
+        self.assertEqual(status, 1, err)
+        self.assertIn("which cannot be found:\n\n'gone.jvkmx'", err)
 
     def test_without_opengl_the_editor_runs_without_its_3d_view(self):
         project = os.path.join(EXAMPLES, "projects", "pendulum_chain")

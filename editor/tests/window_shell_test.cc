@@ -16,7 +16,9 @@
 #include "matrix/atom.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <regex>
 #include <set>
 #include <iostream>
@@ -29,6 +31,7 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QShortcut>
 #include <QElapsedTimer>
@@ -37,13 +40,17 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
+#include <sys/resource.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
 
 namespace bfs = boost::filesystem;
 using JorvakGUI::EchoView;
@@ -69,6 +76,11 @@ class Shell : public InTestDirectory {
 const QString info = "<span class=\"JORVAKGUI_INFO\">";
 const QString warn = "<span class=\"JORVAKGUI_WARN\">";
 const QString error = "<span class=\"JORVAKGUI_ERROR\">";
+// A name that, taken as markup, would load an image, set bold and hide every later message.
+const std::string probe = "<img src=\"probe.png\"><b>BOLD<script>x";
+const QString escapedProbe = "&lt;img src=&quot;probe.png&quot;&gt;&lt;b&gt;BOLD&lt;script&gt;x";
+const std::string location = "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"m.xml?xpath=/{n}r[1]&line=2\">m.xml</a>: "
+                             "<span class=\"PLEXARY_MSG\">a &lt; b</span></span>";
 
 // --- Messages and the echo view ----------------------------------------------------------
 
@@ -86,17 +98,32 @@ TEST_F(Shell, TheEditorsMessagesReachTheEchoViewAndAtMostEveryQuarterSecondTheSt
     {Atom::Warn, "a < b & c", warn + "a &lt; b &amp; c\n</span>"},
     {Atom::Debug, "hidden", ""}, // the debug switch is off
     {Atom::Deprecated, "old", "<span class=\"JORVAKGUI_DEPRECATED\">old\n</span>"},
+    // Markup in a message is text in every kind; only an error's location stays a link.
+    {Atom::Info, probe, info + escapedProbe + "\n</span>"},
+    {Atom::Warn, probe, warn + escapedProbe + "\n</span>"},
+    {Atom::Error, probe, error + escapedProbe + "\n</span>"},
+    {Atom::Deprecated, probe, "<span class=\"JORVAKGUI_DEPRECATED\">" + escapedProbe + "\n</span>"},
+    {Atom::Error, location, error + QString::fromStdString(location) + "\n</span>"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
     w.getEchoView()->clearOutput();
     Atom::msgStatic(c.type) << c.message << std::endl;
     EXPECT_EQ(w.getEchoView()->getOutputText(), c.buffer);
+    // What the view shows is what was written.
+    w.getEchoView()->updateOutput(false);
+    if (c.message == probe) {
+      EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains(QString::fromStdString(probe)))
+        << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    }
   }
   w.setDebugStreamActive(true);
   w.getEchoView()->clearOutput();
   Atom::msgStatic(Atom::Debug) << "shown" << std::endl;
   EXPECT_EQ(w.getEchoView()->getOutputText(), "<span class=\"JORVAKGUI_DEBUG\">shown\n</span>");
+  w.getEchoView()->clearOutput();
+  Atom::msgStatic(Atom::Debug) << probe << std::endl;
+  EXPECT_EQ(w.getEchoView()->getOutputText(), "<span class=\"JORVAKGUI_DEBUG\">" + escapedProbe + "\n</span>");
   w.setDebugStreamActive(false);
 
   // Seven status messages 100 ms apart: only every third reaches the status bar.
@@ -608,6 +635,191 @@ TEST_F(Shell, TheFallingBodyRunsItsPreviewAndSimulationAndExportsItsResults) {
   EXPECT_TRUE(w.askOverwriteDirectory(q(bfs::path(dir.path()) / "empty")));
 }
 
+// The FMU export with the installation's creator, uncompressed as the dialog's default asks:
+// the FMU arrives under the chosen name and the creator's plain output is an info message.
+TEST_F(Shell, TheFMUExportWritesTheChosenFileAndShowsTheCreatorsOutput) {
+  MainWindow w({q(fallingBody())});
+  waitIdle(w);
+  const bfs::path target = bfs::path(dir.path()) / "fb.fmu";
+  w.createFMU(q(target), false, true);
+  waitIdle(w);
+  ASSERT_EQ(w.getProcess().exitCode(), 0) << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  EXPECT_TRUE(w.getRunFailureNote().isEmpty()) << w.getRunFailureNote().toStdString();
+  ASSERT_TRUE(bfs::exists(target));
+  EXPECT_EQ(slurp(target).substr(0, 2), "PK");
+  EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(info + "Created ")) << w.getEchoView()->getOutputText().toStdString();
+  EXPECT_TRUE(MainWindow::exitOK);
+}
+
+// An export that cannot be written says so and leaves the file that was there: a place that
+// is full (writes beyond a file size limit fail, as on a full disk, also for root) and one
+// where nothing can be made.
+TEST_F(Shell, AFailedExportSaysSoAndKeepsThePreviousFile) {
+  MainWindow w({q(fallingBody())});
+  waitIdle(w);
+  w.simulate();
+  waitIdle(w);
+  ASSERT_EQ(w.getProcess().exitCode(), 0);
+  const bfs::path full = bfs::path(dir.path()) / "full";
+  write(full / "JVK.jvkh5", "old results\n");
+  struct Case {
+      const char *what;
+      QString directory;
+      rlim_t sizeLimit;
+  };
+  const Case cases[] = {{"full", q(full), 4096}, {"nowhere to write", "/proc/self/no-such-directory", RLIM_INFINITY}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MainWindow::exitOK = true;
+    w.getEchoView()->clearOutput();
+    struct rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit limit = before;
+    limit.rlim_cur = std::min(c.sizeLimit, before.rlim_max);
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    testing::internal::CaptureStderr();
+    w.saveDataTo(c.directory, false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    const QString expected = "Export failed: cannot write " + c.directory + "/JVK.jvkh5: ";
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("Export failed: cannot write " + c.directory + "/"))
+      << w.statusBar()->currentMessage().toStdString();
+    EXPECT_NE(err.find("Export failed: cannot write " + c.directory.toStdString() + "/JVK.jvkh5: "), std::string::npos)
+      << err;
+    EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains(expected))
+      << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+    EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(error + "Export failed: "));
+    EXPECT_FALSE(MainWindow::exitOK);
+  }
+  EXPECT_EQ(slurp(full / "JVK.jvkh5"), "old results\n");
+  EXPECT_FALSE(bfs::exists(full / "JVK.jvkh5.part"));
+  MainWindow::exitOK = true;
+}
+
+// A full run says where its results are and that they go at exit; quitting with results
+// never exported asks first (Cancel stays, No quits), after an export nothing is asked, and
+// under --autoExit never.
+TEST_F(Shell, QuittingWithResultsNeverExportedAsksWhetherToExportThem) {
+  auto window = std::make_unique<MainWindow>(QStringList{q(fallingBody())});
+  MainWindow &w = *window;
+  waitIdle(w);
+  EXPECT_FALSE(w.hasUnexportedResults()); // a preview leaves no results
+  w.simulate();
+  waitIdle(w);
+  ASSERT_EQ(w.getProcess().exitCode(), 0);
+  const QString runDir = q(w.getUniqueTempDir());
+  EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains(
+    "The results of this run are in " + runDir + ", which is removed when the editor exits"))
+    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
+  ASSERT_TRUE(w.hasUnexportedResults());
+
+  struct Case {
+      QMessageBox::StandardButton answer;
+      bool closes;
+  };
+  for (const Case &c : {Case{QMessageBox::Cancel, false}, Case{QMessageBox::No, true}}) {
+    SCOPED_TRACE(c.closes);
+    w.show();
+    BoxCatcher box;
+    box.answer = c.answer;
+    box.arm();
+    EXPECT_EQ(w.close(), c.closes);
+    EXPECT_EQ(box.title, "Export results");
+    EXPECT_TRUE(box.text.contains(runDir)) << box.text.toStdString();
+  }
+
+  // Exported, or under --autoExit: no question.
+  const bfs::path exportDir = bfs::path(dir.path()) / "export";
+  bfs::create_directory(exportDir);
+  for (bool exported : {true, false}) {
+    SCOPED_TRACE(exported);
+    window.reset(); // one window at a time
+    window = std::make_unique<MainWindow>(QStringList{q(fallingBody())});
+    waitIdle(*window);
+    window->simulate();
+    waitIdle(*window);
+    ASSERT_TRUE(window->hasUnexportedResults());
+    if (exported)
+      window->saveDataTo(q(exportDir), false);
+    else
+      MainWindow::autoExit = true;
+    EXPECT_EQ(window->hasUnexportedResults(), !exported);
+    window->show();
+    BoxCatcher box;
+    box.answer = QMessageBox::Cancel;
+    box.arm();
+    EXPECT_TRUE(window->close());
+    box.wait();
+    EXPECT_TRUE(box.title.isEmpty()) << box.title.toStdString();
+    MainWindow::autoExit = false;
+  }
+}
+
+// Whatever an edit of a slot (Apply, OK) throws is reported and the model is what it was; the
+// other slots' bodies (runs, undo, redo) report too.
+TEST_F(Shell, AnEditThatThrowsIsReportedAndLeavesTheModelAsItWas) {
+  MainWindow w({q(fallingBody())});
+  waitIdle(w);
+  auto system = [&w] {
+    return w.getDocument()->getDocumentElement()->getElementsByTagNameNS(
+      Plexary::X() % "*", Plexary::X() % "DynamicSystemSolver")->item(0);
+  };
+  auto systemName = [&] {
+    return Plexary::X() % static_cast<xercesc::DOMElement *>(system())->getAttribute(Plexary::X() % "name");
+  };
+  ASSERT_EQ(systemName(), "FallingBody");
+  struct Case {
+      const char *what;
+      std::function<void()> fail;
+      QString message;
+  };
+  const Case cases[] = {
+    {"std::exception", [] { throw std::runtime_error("the widget broke"); }, "Apply failed: the widget broke"},
+    {"DOM", [] { throw xercesc::DOMException(xercesc::DOMException::NOT_FOUND_ERR); }, "Apply failed: "},
+    {"other", [] { throw 7; }, "Apply failed: Unknown exception"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MainWindow::exitOK = true;
+    w.getEchoView()->clearOutput();
+    EXPECT_FALSE(w.editSafely("Apply", [&] {
+      static_cast<xercesc::DOMElement *>(system())->setAttribute(Plexary::X() % "name", Plexary::X() % "Changed");
+      c.fail();
+    }));
+    EXPECT_EQ(systemName(), "FallingBody");
+    const QModelIndex project = w.getElementModel()->index(0, 0);
+    EXPECT_TRUE(rowNames(w.getElementModel(), project).contains("FallingBody"))
+      << rowNames(w.getElementModel(), project).join(",").toStdString();
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith(c.message)) << w.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(error + c.message.toHtmlEscaped()))
+      << w.getEchoView()->getOutputText().toStdString();
+    EXPECT_FALSE(MainWindow::exitOK);
+    EXPECT_FALSE(w.findAction("Undo")->isEnabled()); // the failed edit left no undo step
+  }
+  MainWindow::exitOK = true;
+  EXPECT_FALSE(w.runSafely("Undo", [] { throw std::logic_error("no step"); }));
+  EXPECT_EQ(w.statusBar()->currentMessage(), "Undo failed: no step");
+  EXPECT_TRUE(w.editSafely("Apply", [] {}));
+  MainWindow::exitOK = true;
+}
+
+// A failed edit of a project with a referenced file keeps the file's unsaved mark: the
+// rebuilt items must not pass its changes off as saved.
+TEST_F(Shell, AFailedEditKeepsTheUnsavedMarksOfTheReferencedFiles) {
+  const bfs::path project = bfs::path(dir.path()) / "pendulum_chain";
+  copyDirectory(bfs::path(JORVAK_EXAMPLE_PROJECTS) / "pendulum_chain", project);
+  MainWindow w({q(project / "pendulum_chain.jvkx")});
+  waitIdle(w);
+  ASSERT_FALSE(w.getFiles().empty());
+  w.getFiles().front()->setModified(true);
+  EXPECT_FALSE(w.editSafely("OK", [] { throw std::runtime_error("no"); }));
+  ASSERT_FALSE(w.getFiles().empty());
+  EXPECT_TRUE(w.getFiles().front()->getModified());
+  MainWindow::exitOK = true;
+}
+
 TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysSo) {
   const bfs::path model = fallingBody();
   std::string text = slurp(model);
@@ -641,6 +853,9 @@ TEST_F(Shell, APreprocessingErrorIsShownAndStartsNothingAndAnInterruptedRunSaysS
   waitIdle(w);
   EXPECT_TRUE(w.getEchoView()->getOutputText().startsWith(warn + "Simulation interrupted</span>\n"));
   EXPECT_FALSE(w.isRunning());
+  EXPECT_EQ(w.getRunFailureNote(), "Simulation stopped: see the echo view.");
+  EXPECT_TRUE(w.getEchoView()->getBrowser()->toPlainText().contains("Simulation stopped: jorvakflatxml ended"))
+    << w.getEchoView()->getBrowser()->toPlainText().toStdString();
 }
 
 TEST_F(Shell, ClosingDuringALongRunEndsItAndRemovesTheTemporaryDirectory) {

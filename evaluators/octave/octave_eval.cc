@@ -18,6 +18,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include "evaluators/evaluation_interrupts.h"
+
 using namespace std;
 namespace bfs = boost::filesystem;
 
@@ -25,6 +27,32 @@ namespace Plexary {
 
 const octave_value &octValue(const Value &v) { return *static_cast<const octave_value *>(v.get()); }
 Value makeValue(const octave_value &v) { return make_shared<octave_value>(v); }
+
+namespace {
+
+// What Octave's own SIGINT handler does, in a signal context: the evaluator's next poll
+// throws octave::interrupt_exception.
+void interruptOctave() {
+  octave_interrupt_state = 1;
+  octave_signal_caught = 1;
+}
+
+// For one evaluation. The interpreter's response to pending signals (octave_signal_hook)
+// reads a table that only the installation of its own handlers makes, which this embedding
+// does not do: while the evaluation runs, an interrupt goes straight to the exception.
+class OctaveInterrupts {
+  public:
+    OctaveInterrupts() { octave_signal_hook = nullptr; }
+    ~OctaveInterrupts() { octave_signal_hook = hook; }
+    OctaveInterrupts(const OctaveInterrupts &) = delete;
+    OctaveInterrupts &operator=(const OctaveInterrupts &) = delete;
+
+  private:
+    EvaluationInterrupts<&interruptOctave> signals;
+    void (*hook)() = octave_signal_hook;
+};
+
+}
 
 const octave_value &cachedFunction(const string &name) {
   static unordered_map<string, octave_value> functions;
@@ -172,6 +200,7 @@ octave_value_list OctEval::fevalThrow(const octave_value &function, const octave
     return captured.err.str();
   };
   try {
+    OctaveInterrupts interrupts;
     octave_value_list out = octave::feval(function, args, nargout);
     flushCaptured(captured);
     return out;
@@ -259,7 +288,10 @@ Value OctEval::fullStringToValue(const string &str, const xercesc::DOMElement *e
       plexaryStaticDependencies.clear();
       originalFilename = source;
       int status = 0;
-      interp.eval_string(str + ";", true, status, 0);
+      {
+        OctaveInterrupts interrupts;
+        interp.eval_string(str + ";", true, status, 0);
+      }
       if (status != 0)
         throw runtime_error("parse error");
       addStaticDependencies(e);

@@ -226,6 +226,7 @@ Value PyEval::callFunction(const string &name, const vector<Value> &args) const 
     // PyTuple_SetItem steals the reference handed over.
     CALLPY(PyTuple_SetItem, tuple, static_cast<Py_ssize_t>(i), item.incRef().get());
   }
+  PythonInterrupts interrupts;
   return makeValue(CALLPY(PyObject_CallObject, it->second, tuple));
 }
 

@@ -12,10 +12,18 @@
 #include <string>
 #include <unordered_map>
 
+#include "evaluators/evaluation_interrupts.h"
 #include "evaluators/ophidra/python_cpp.h"
 #include "preprocessor/eval.h"
 
 namespace Plexary {
+
+//! In a signal context (async-signal-safe): the running evaluation raises KeyboardInterrupt
+//! at its next check; the interpreter's SIGINT entry is Python's default handler (set at
+//! start-up, the program's own disposition kept).
+inline void interruptPython() { PyErr_SetInterruptEx(SIGINT); }
+//! SIGINT and SIGTERM during a Python evaluation end it with KeyboardInterrupt.
+using PythonInterrupts = EvaluationInterrupts<&interruptPython>;
 
 //! A Python object fetched on first use and then kept.
 class PyOOnDemand {

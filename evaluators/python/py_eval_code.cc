@@ -185,6 +185,7 @@ PyO PyEval::runCaptured(const PyO &code, const PyO &dict, const xercesc::DOMElem
     Block<1> outBlock;
     Block<2> errBlock;
     try {
+      PythonInterrupts interrupts;
       result = CALLPY(PyEval_EvalCode, code, dict, dict);
     } catch (...) {
       err = errBlock.finish();

@@ -4,6 +4,8 @@
 
 #include "evaluators/python/py_eval.h"
 
+#include <csignal>
+
 #include <boost/filesystem.hpp>
 
 using namespace std;
@@ -48,6 +50,19 @@ PyInit::PyInit() {
                      {P, "/usr"}, {P / "jorvak-suite-python-site-packages" / "lib"});
     if (!importNumpy())
       throw PythonException(__FILE__, __LINE__);
+    // The interpreter started without its signal handlers, so an interrupt it is asked for
+    // (PythonInterrupts) would be dropped: its entry for SIGINT becomes the default handler,
+    // which raises KeyboardInterrupt, while the process keeps the program's disposition.
+    // Python allows this only on the main thread; elsewhere evaluations are not interrupted.
+    struct sigaction program;
+    sigaction(SIGINT, nullptr, &program);
+    try {
+      PyO sigint = importAttribute("signal", "SIGINT");
+      CALLPY(PyObject_CallFunctionObjArgs, importAttribute("signal", "signal").get(), sigint.get(),
+             importAttribute("signal", "default_int_handler").get(), nullptr);
+    } catch (const PythonException &) {
+    }
+    sigaction(SIGINT, &program, nullptr);
     plexaryModule = PyOOnDemand([] { return CALLPY(PyImport_ImportModule, "plexary"); });
     numpyAsarray = PyOOnDemand([] { return importAttribute("numpy", "asarray"); });
     numpyZeros = PyOOnDemand([] { return importAttribute("numpy", "zeros"); });

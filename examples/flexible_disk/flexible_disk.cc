@@ -13,10 +13,20 @@
 #include "kernel/integrators/dense_output_integrators.h"
 #include "modules/flexiblebody/plates/disk_body.h"
 #include "modules/flexiblebody/plates/nurbs_disk.h"
+#include "xmlhelper/program_help.h"
 #include "visualisation/nurbs_disk.h"
 #include "visualisation/object_factory.h"
 
-int main() {
+namespace {
+const char usage[] =
+  "Usage: flexible-disk\n"
+  "Integrates a spinning flexible disk for 0.1 s and writes FlexibleDisk.jvkh5, FlexibleDisk.glmrx and\n"
+  "FlexibleDisk.glmrh5 into the working directory; prints the axial deflection of a rim node.\n";
+}
+
+int main(int argc, char *argv[]) {
+  // It takes no arguments: any is a mistake, not a run that writes into the working directory.
+  if (const int status = Plexary::usageForArguments(argc, argv, usage); status >= 0) return status;
   try {
     Jorvak::DynamicSystemSolver sys("FlexibleDisk");
     auto *disk = new JorvakFlexibleBody::FlexibleBody2s13Disk("Disk");

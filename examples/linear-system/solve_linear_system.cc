@@ -25,6 +25,7 @@
 #include "matrix/matrix_reader.h"
 #include "matrix/matrix_writer.h"
 #include "matrix/square_matrix.h"
+#include "xmlhelper/program_help.h"
 
 namespace {
 
@@ -182,10 +183,16 @@ int run(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char usage[] =
+      "usage: solve-linear-system FILE\n"
+      "FILE holds a square matrix and a right-hand side, e.g. "
+      "\"[4, -2; -2, 4] [2; 2]\"\n";
+  if (Plexary::asksForHelp(argc, argv)) {
+    std::cout << usage;
+    return 0;
+  }
   if (argc != 2) {
-    std::cerr << "usage: solve-linear-system FILE\n"
-                 "FILE holds a square matrix and a right-hand side, e.g. "
-                 "\"[4, -2; -2, 4] [2; 2]\"\n";
+    std::cerr << usage;
     return 2;
   }
   try {

@@ -13,6 +13,7 @@
 #include "kernel/integrators/dense_output_integrators.h"
 #include "modules/electronics/electronic_links.h"
 #include "modules/electronics/inductor.h"
+#include "xmlhelper/program_help.h"
 
 using namespace JorvakElectronics;
 
@@ -25,9 +26,16 @@ T *component(Jorvak::DynamicSystemSolver &sys, T *c) {
   return c;
 }
 
+const char usage[] =
+  "Usage: rlc-circuit\n"
+  "Integrates an RLC circuit for 1 s, writes RLC.jvkh5 into the working directory and prints the\n"
+  "currents beside their closed forms.\n";
+
 } // namespace
 
-int main() {
+int main(int argc, char *argv[]) {
+  // It takes no arguments: any is a mistake, not a run that writes into the working directory.
+  if (const int status = Plexary::usageForArguments(argc, argv, usage); status >= 0) return status;
   try {
     Jorvak::DynamicSystemSolver sys("RLC");
     auto *V = component(sys, new VoltageSource("V"));

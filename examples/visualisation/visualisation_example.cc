@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include <boost/filesystem/operations.hpp>
+#include "xmlhelper/program_help.h"
 #include "timeseries/file.h"
 #include "timeseries/vector_serie.h"
 #include "visualisation/arrow.h"
@@ -127,6 +128,12 @@ void readFiles(const std::string &dir) {
 }
 
 int main(int argc, char *argv[]) {
+  if (Plexary::asksForHelp(argc, argv)) {
+    std::cout << "Usage: visualisation-example [<output directory>]\n"
+                 "Writes circle.glmrx, circle.glmrh5 and circle.plot.h5 into <output directory> (made if\n"
+                 "missing; default: the working directory), reads them back and prints what they hold.\n";
+    return 0;
+  }
   try {
     std::string dir = argc > 1 ? argv[1] : ".";
     // create_directories refuses "." and ".." even though they exist.

@@ -483,6 +483,13 @@ TEST_F(FMUTest, ErrorsReachTheLogger) {
      "fmiDoStep" + refusedAfterInit + "boost::filesystem::create_directory: Not a directory: \"/dev/null/out\")"},
     // Times and steps that are no numbers, or go back, are refused and nothing is done: the
     // next valid call starts where the instance was.
+    // A second initialisation after a good one is refused; the instance goes on.
+    {"second initialization", false,
+     {"instantiate", "-", "-", "init", "0", "-", "init", "0", "-", "derivatives", "2", "terminate", "free"},
+     {"fmiInitialize 3"}, "fmiInitialize: refused, this instance is initialized already; only one fmiInitialize may follow"},
+    {"second slave initialization", true,
+     {"instantiate", "-", "-", "init", "0", "1", "init", "0", "1", "dostep", "0", "0.01", "terminate", "free"},
+     {"fmiInitializeSlave 3"}, "fmiInitializeSlave: refused, this instance is initialized already"},
     {"NaN time", false, {"instantiate", "-", "-", "init", "0", "-", "settime", "nan", "euler", "0.01", "0.02", u, y, "none", "free"},
      {"fmiSetTime 3"}, "fmiSetTime: the time must be a finite number, not nan; the time stays 0."},
     {"infinite time", false, {"instantiate", "-", "-", "settime", "-inf"}, {"fmiSetTime 3"},
@@ -554,6 +561,30 @@ TEST_F(FMUTest, CreatorNamesTheIntegratorOfACoSimulation) {
         << c.root << ":\n" << printed;
     else
       EXPECT_EQ(printed.find("integrates with"), string::npos) << c.root << ":\n" << printed;
+  }
+}
+
+// Asked for no compression (as the editor asks by default) the creator stores every file as it
+// is; by default it deflates them.
+TEST_F(FMUTest, CreatorStoresTheFilesUncompressedOnRequest) {
+  const string check = "import sys, zipfile\n"
+                       "methods = {i.compress_type for i in zipfile.ZipFile(sys.argv[1]).infolist() if not i.is_dir()}\n"
+                       "print(sorted(methods))\n";
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress);
+    const string work = *dir / (compress ? "deflated" : "stored");
+    bfs::create_directories(work);
+    vector<string> args{flatModel};
+    if (!compress) args.insert(args.begin(), "--nocompress");
+    const auto made = runIn(work, CREATE_FMU_PROGRAM, args);
+    ASSERT_EQ(made.status, 0) << made.output;
+    string archive;
+    for (const auto &e : bfs::directory_iterator(work))
+      if (e.path().extension() == ".fmu") archive = e.path().string();
+    ASSERT_FALSE(archive.empty());
+    const auto methods = run("/usr/bin/python3", {"-c", check, archive});
+    ASSERT_EQ(methods.status, 0) << methods.output;
+    EXPECT_EQ(methods.output, compress ? "[8]\n" : "[0]\n");
   }
 }
 

@@ -24,6 +24,7 @@ namespace Jorvak {
 JORVAK_OBJECTFACTORY_REGISTERCLASS(jorvakNamespace, DynamicSystemSolver)
 
 std::atomic<bool> DynamicSystemSolver::exitRequest{false};
+std::atomic<bool> DynamicSystemSolver::repeatedExitRequest{false};
 
 DynamicSystemSolver::DynamicSystemSolver(const string &name)
     : Group(name), compressionLevel(H5::File::defaultCompression), chunkSize(H5::File::defaultChunkSize),
@@ -151,7 +152,10 @@ JorvakEnvironment *DynamicSystemSolver::getJorvakEnvironment() {
 
 // ---- Exit request --------------------------------------------------------------------------
 
-void DynamicSystemSolver::sigInterruptHandler(int) { exitRequest.store(true); }
+// Lock-free atomics only: safe in a signal context.
+void DynamicSystemSolver::sigInterruptHandler(int) {
+  if (exitRequest.exchange(true)) repeatedExitRequest.store(true);
+}
 
 DynamicSystemSolver::SignalHandler::SignalHandler() {
   oldSigInt = std::signal(SIGINT, &DynamicSystemSolver::sigInterruptHandler);
@@ -166,12 +170,13 @@ DynamicSystemSolver::SignalHandler::~SignalHandler() {
 }
 
 void DynamicSystemSolver::checkExitRequest() {
-  if (integratorExitRequest)
-    throwError("Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!");
-  if (exitRequest.load()) {
+  if (exitRequest.load() && !integratorExitRequest) {
     msg(Info) << "Jorvak: User exit request: Ask integrator to terminate!" << endl;
     integratorExitRequest = true;
   }
+  // The integrator ends the run at its next step; only a repeated interrupt ends it here.
+  if (repeatedExitRequest.load())
+    throwError("Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!");
 }
 
 // ---- Small services -------------------------------------------------------------------------

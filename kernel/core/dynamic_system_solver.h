@@ -388,7 +388,12 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   JorvakEnvironment *getJorvakEnvironment();
 
   // ---- Exit request and small services -----------------------------------------------------
+  // The interrupt handler: the first signal sets exitRequest (the integrator ends the run at
+  // its next step, Integrator::stopOnExitRequest), any further one repeatedExitRequest.
   static void sigInterruptHandler(int);
+  // At every force evaluation: a pending exit request is noted once (an Info line and
+  // getIntegratorExitRequest); after a repeated interrupt it throws "Jorvak: Integrator has
+  // not stopped integration! Terminate NOW by throwing an exception!", ending the run at once.
   void checkExitRequest();
   std::string getSolverInfo() const;
   // The XML name of a solver choice; empty for unknownSolver.
@@ -397,6 +402,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   Element *getElement(const std::string &name);
 
   static std::atomic<bool> exitRequest;
+  // A second interrupt while the first one is pending. Neither flag is cleared in a process.
+  static std::atomic<bool> repeatedExitRequest;
 
  protected:
   friend class ConstraintResiduum;

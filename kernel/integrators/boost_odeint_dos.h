@@ -252,6 +252,7 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
       ++plotIndex;
       tPlot = startTime + static_cast<double>(plotIndex) * plotStepSize;
     }
+    this->stopOnExitRequest(t);
 
     if (t >= tStop) {
       dos->calc_state(tStop, zTemp);

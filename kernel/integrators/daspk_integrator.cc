@@ -371,6 +371,7 @@ void DASPKIntegrator::integrate() {
       s.updateInternalState();
       tPlot += plotStepSize;
     }
+    stopOnExitRequest(plotEnd);
     tPrevious = plotEnd;
     if (rootFound) {
       if (stateTime != tRoot) interpolate(tRoot);

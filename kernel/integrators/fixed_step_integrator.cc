@@ -51,6 +51,7 @@ void FixedStepIntegrator::startRun(const char *className) {
 }
 
 void FixedStepIntegrator::countStep() {
+  stopOnExitRequest(system->getTime());
   ++steps;
   if (static_cast<long long>(plots) * plotEvery >= steps) return;
   ++plots;

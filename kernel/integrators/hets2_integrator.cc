@@ -86,6 +86,7 @@ void HETS2Integrator::preIntegrate() {
 void HETS2Integrator::subIntegrate(double tStop) {
   DynamicSystemSolver &s = sys();
   while (tStop > s.getTime()) {
+    stopOnExitRequest(s.getTime());
     ++steps;
     evaluateStage();
     copyInto(q0, s.getq());

@@ -76,6 +76,21 @@ void Integrator::checkInitialStateSize(const char *className) const {
                std::to_string(size));
 }
 
+void Integrator::stopOnExitRequest(double t) const {
+  if (!DynamicSystemSolver::exitRequest.load()) return;
+  DynamicSystemSolver &s = sys();
+  // Says the request once, or ends the run at once after a repeated interrupt.
+  s.checkExitRequest();
+  if (s.getIntegratorExitRequest()) throw IntegrationInterrupted(this, t);
+}
+
+IntegrationInterrupted::IntegrationInterrupted(const Solver *solver, double t)
+    : JorvakError(solver, "The integration was interrupted by the user's request at t = " + numberText(t) +
+                            "; the plot rows up to that time are written."),
+      time(t) {}
+
+IntegrationInterrupted::~IntegrationInterrupted() noexcept = default;
+
 void Integrator::setSystemInitialState() const {
   DynamicSystemSolver &s = sys();
   if (initialState.size() == 0) {

@@ -85,6 +85,11 @@ class JORVAK_EXPORT Integrator : public Solver {
   // Sets the system's state (and internal state) from the given initial state, or to the
   // elements' initial values when none was given.
   void setSystemInitialState() const;
+  // Called by every integrator after each step (or output row) at the system's time t: after
+  // the user's exit request (an interrupt of the runner) it throws IntegrationInterrupted, so
+  // that the run ends with the rows up to t written and the files closed as the callers
+  // unwind. One atomic load when no request is pending.
+  void stopOnExitRequest(double t) const;
 
   double startTime{0};
   double endTime{1};
@@ -111,6 +116,19 @@ class JORVAK_EXPORT IntegrationFailure : public JorvakError {
  private:
   std::string explanation;
   mutable std::string text;
+};
+
+// The end of a run by the user's exit request, at a step: "The integration was interrupted
+// by the user's request at t = <t>; the plot rows up to that time are written."
+class JORVAK_EXPORT IntegrationInterrupted : public JorvakError {
+ public:
+  IntegrationInterrupted(const Solver *solver, double t);
+  IntegrationInterrupted(const IntegrationInterrupted &) = default;
+  ~IntegrationInterrupted() noexcept override;
+  double getTime() const { return time; }
+
+ private:
+  double time;
 };
 
 } // namespace Jorvak

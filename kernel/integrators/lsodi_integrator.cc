@@ -392,6 +392,7 @@ void LSODIIntegrator::processStep(Run &run) {
     }
     nextPlotTime = plotGridStart + ++plotGridIndex * plotIncrement;
   }
+  stopOnExitRequest(plotEnd);
 
   auto restartAtSystemTime = [&]() {
     run.istate = 1;

@@ -98,6 +98,7 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
   newton.setJacobianUpdateFreq(jacobianUpdateInterval);
 
   while (t < tStop) {
+    stopOnExitRequest(t);
     fun.setTime(t);
     ++steps;
     start <<= current;

@@ -189,6 +189,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
     s.updateStopVectorParameters();
   }
   s.updateInternalState();
+  stopOnExitRequest(rootTime);
   return interrupt;
 }
 

@@ -45,6 +45,7 @@ void TimeSteppingIntegrator::prepare(const char *className) {
 
 void TimeSteppingIntegrator::plotIfDue(double tStop) {
   DynamicSystemSolver &s = *system;
+  stopOnExitRequest(s.getTime());
   const int n = steps++;
   if (n < static_cast<long long>(plots) * plotEvery) return;
   ++plots;

@@ -219,6 +219,7 @@ void TimeSteppingSSCIntegrator::plot() {
     msg(Status) << "   t = " << t << ",\tdt = " << dtUsed << ",\titer = " << std::setw(5)
                 << std::setiosflags(std::ios::left) << iterReported << std::resetiosflags(std::ios::left)
                 << ",\torder = " << acceptedOrder << std::flush;
+  stopOnExitRequest(t);
 }
 
 void TimeSteppingSSCIntegrator::postIntegrate() {

@@ -127,6 +127,12 @@ void MagicFormula62::init(InitStage stage, const InitConfigSet &config) {
       } else
         msg(Warn) << "(MagicFormula62::init): shape of tyre contour must be circular or elliptical." << std::endl;
     }
+    // The force laws divide by both: zero or less gives no finite force.
+    for (const auto &[entry, value] : {std::pair<const char *, double>{"[OPERATING_CONDITIONS] NOMPRES", c.NOMPRES},
+                                       std::pair<const char *, double>{"[VERTICAL] FNOMIN", c.FNOMIN}})
+      if (!(value > 0))
+        throwError("(MagicFormula62::init): " + inputDataFile + ": " + entry + " must be positive, not " + number(value) +
+                   " (the force laws divide by it).");
     if (c.INFLPRES > c.PRESMAX) c.INFLPRES = c.PRESMAX;
     if (c.INFLPRES < c.PRESMIN) c.INFLPRES = c.PRESMIN;
     dpi = (c.INFLPRES - c.NOMPRES) / c.NOMPRES;

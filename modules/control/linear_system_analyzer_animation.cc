@@ -18,10 +18,15 @@ constexpr double twoPi = 6.283185307179586;
 }
 
 bool LinearSystemAnalyzer::frame(double t) {
+  // The request ends the animation it comes in; the first frame of any later one ends the
+  // run with the kernel's error.
+  const bool askedBefore = system->getIntegratorExitRequest();
   system->setTime(t);
   system->resetUpToDate();
   system->plot();
   system->checkExitRequest();
+  if (askedBefore)
+    system->throwError("Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!");
   return system->getIntegratorExitRequest();
 }
 

@@ -38,10 +38,16 @@ void Signal::refuseAlgebraicLoop() const {
   // the call stack); readBy[x] is the signal through which x was reached, which reads x.
   unordered_map<const Signal *, const Signal *> readBy;
   vector<const Signal *> pending{this};
+  vector<const Signal *> inputs;
   while (!pending.empty()) {
     const Signal *reader = pending.back();
     pending.pop_back();
-    for (const Signal *in : reader->getDirectInputs()) {
+    // What the reader reads at once: its own inputs and those of its owned functions.
+    const vector<Signal *> direct = reader->getDirectInputs();
+    inputs.assign(direct.begin(), direct.end());
+    for (const auto &[owned, read] : reader->functionReads)
+      if (reader->readsAtOnce(owned)) inputs.push_back(read);
+    for (const Signal *in : inputs) {
       if (in == this) {
         vector<const Signal *> cycle{reader};
         while (cycle.back() != this) cycle.push_back(readBy.at(cycle.back()));
@@ -55,6 +61,10 @@ void Signal::refuseAlgebraicLoop() const {
       if (in && readBy.emplace(in, reader).second) pending.push_back(in);
     }
   }
+}
+
+void Signal::noteFunctionRead(const Jorvak::Element *owned, Signal *read) {
+  functionReads.emplace_back(owned, read);
 }
 
 void Signal::plot() {

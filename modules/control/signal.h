@@ -11,6 +11,7 @@
 // outside the model (setSignal) and keeps the last value written.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/core/evaluation_clock.h"
@@ -39,6 +40,11 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
   //! Refuses a path over direct inputs from this signal back to itself, naming the signals
   //! of the cycle. O(signals reached). Also run when an owned function resolves its signal.
   void refuseAlgebraicLoop() const;
+  //! A signal function owned by this signal, directly or inside other functions it owns,
+  //! reads `read`; `owned` is this signal's own function on that way. Said by the signal
+  //! function when it resolves (resolveStringRef); from then on the loop check counts `read`
+  //! among the direct inputs when `owned` gives the current value (readsAtOnce).
+  void noteFunctionRead(const Jorvak::Element *owned, Signal *read);
 
   void plot() override;
   //! resolveStringRef (after the subclass resolved its inputs): an algebraic loop through
@@ -78,6 +84,12 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
     if (!path.empty()) element = getByPath<T>(path);
     if (!element) throwError(missing);
   }
+  //! Whether updateSignal evaluates the owned function (so that what it reads is read at the
+  //! same instant); false for a function that only the state derivative uses.
+  virtual bool readsAtOnce(const Jorvak::Element *owned) const {
+    (void)owned;
+    return true;
+  }
   //! Refuses a signal read at component `needed` - 1 that has fewer components, naming
   //! what reads it, the index and the size.
   void requireSize(const Signal *read, int needed, const std::string &what) const;
@@ -111,6 +123,10 @@ class JORVAK_CONTROL_EXPORT Signal : public Jorvak::Link {
 
   talvix::VecV s;
   Jorvak::StaleFlag upds{true};
+
+ private:
+  //! What noteFunctionRead was told: the owned function and the signal read through it.
+  std::vector<std::pair<const Jorvak::Element *, Signal *>> functionReads;
 };
 
 class JORVAK_CONTROL_EXPORT Sensor : public Signal {

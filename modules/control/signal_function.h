@@ -40,8 +40,17 @@ class JORVAK_CONTROL_EXPORT SignalFunctionBase : public Jorvak::Function<Sig> {
     if (stage == Jorvak::Element::resolveStringRef) {
       if (!returnSignalString.empty()) returnSignal = this->template getByPath<Signal>(returnSignalString);
       if (!returnSignal) this->throwError("Signal is not given!");
-      // An owner signal lists this function's signal among its direct inputs only now.
-      if (auto *owner = dynamic_cast<Signal *>(this->getParent())) owner->refuseAlgebraicLoop();
+      // The signal that owns this function, directly or inside other functions, reads the
+      // return signal whenever it evaluates the function: its loop check counts it from now.
+      const Jorvak::Element *owned = this;
+      for (Jorvak::Element *up = this->getParent(); up; owned = up, up = up->getParent()) {
+        if (auto *owner = dynamic_cast<Signal *>(up)) {
+          owner->noteFunctionRead(owned, returnSignal);
+          owner->refuseAlgebraicLoop();
+          break;
+        }
+        if (!dynamic_cast<Jorvak::FunctionBase *>(up)) break;
+      }
     } else if (stage == Jorvak::Element::unknownStage && scalar && returnSignal->getSignalSize() < 1)
       this->throwError("(SignalFunction::init): the scalar function reads component 0 of the signal " +
                        returnSignal->getPath() + ", which has size 0");

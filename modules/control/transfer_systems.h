@@ -81,6 +81,8 @@ class JORVAK_CONTROL_EXPORT NonlinearTransferSystem : public Signal {
 
  protected:
   void checkSizes();
+  //! Only the output function gives the current value; the system function the derivative.
+  bool readsAtOnce(const Jorvak::Element *owned) const override { return owned == H; }
 
   Signal *inputSignal{nullptr};
   std::string inputSignalString;

@@ -111,6 +111,7 @@ void ElasticLineGalerkin::calcSize() {
 
 void ElasticLineGalerkin::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == preInit) {
+    refuseNonPositiveLength(*this, "ElasticLineGalerkin", l);
     if (!ansatz && mdim == 0) throwError("has no ansatz functions.");
     A = pi * d * d / 4;
     g = 0;
@@ -125,7 +126,7 @@ void ElasticLineGalerkin::init(InitStage stage, const Jorvak::InitConfigSet &con
       }
     }
     const double rho = environment->getSpecificMass(), nu_ = environment->getKinematicViscosity();
-    OilBulkModulus bulk(getName(), environment->getBasicBulkModulus(), environment->getEnvironmentPressure(),
+    OilBulkModulus bulk(getName(), environment->basicBulkModulusFor(*this), environment->getEnvironmentPressure(),
                         environment->getKappa(), fracAir);
     E = bulk(p0);
     k = g * rho * dh / l;

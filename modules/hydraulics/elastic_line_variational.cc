@@ -64,7 +64,8 @@ void ElasticLineVariational::calcSize() {
 
 void ElasticLineVariational::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == preInit) {
-    OilBulkModulus bulk(getName(), environment->getBasicBulkModulus(), environment->getEnvironmentPressure(),
+    refuseNonPositiveLength(*this, "ElasticLineVariational", l);
+    OilBulkModulus bulk(getName(), environment->basicBulkModulusFor(*this), environment->getEnvironmentPressure(),
                         environment->getKappa(), fracAir);
     const double E = bulk(p0), rho = environment->getSpecificMass(), nu_ = environment->getKinematicViscosity();
     const double c = std::sqrt(E / rho), tau = l / c, delta = 8 * nu_ * tau / (r * r), Z = c * rho / (pi * r * r);

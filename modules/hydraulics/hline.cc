@@ -100,15 +100,18 @@ void RigidHLine::addInflowDependencyOnInflow(RigidHLine *line) {
   line->fromConnected = true;
 }
 
+void refuseNonPositiveLength(const Jorvak::Element &line, const char *className, double length) {
+  if (!(length > 0))
+    line.throwError(std::string("(") + className + "::init): the length of the hydraulic line " + line.getPath() +
+                    " must be positive (in m), not " + talvix::toString(length));
+}
+
 void RigidHLine::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == resolveStringRef) {
     for (const auto &p : dependencyOnInflowPaths) addInflowDependencyOnInflow(getByPath<RigidHLine>(p));
     for (const auto &p : dependencyOnOutflowPaths) addInflowDependencyOnOutflow(getByPath<RigidHLine>(p));
   } else if (stage == preInit) {
-    // The fluid column's mass grows with the length: none, or a negative one, has no inertia.
-    if (!(length > 0))
-      throwError("(RigidHLine::init): the length of the hydraulic line " + getPath() + " must be positive (in m), not " +
-                 talvix::toString(length));
+    refuseNonPositiveLength(*this, "RigidHLine", length);
     for (auto *l : dependencyOnInflow) addDependency(l);
     for (auto *l : dependencyOnOutflow) addDependency(l);
     checkDependencyLoop({this});

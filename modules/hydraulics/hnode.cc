@@ -104,7 +104,7 @@ OilBulkModulus *HNode::makeBulkModulus(const char *kind, double &p0, double frac
               << std::endl;
     p0 = environment->getEnvironmentPressure();
   }
-  return new OilBulkModulus(getName(), environment->getBasicBulkModulus(), environment->getEnvironmentPressure(),
+  return new OilBulkModulus(getName(), environment->basicBulkModulusFor(*this), environment->getEnvironmentPressure(),
                             environment->getKappa(), fracAir);
 }
 

@@ -65,6 +65,13 @@ void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
   initializeFluidData();
 }
 
+double HydraulicEnvironment::basicBulkModulusFor(const Jorvak::Element &user) const {
+  if (!(basicBulkModulus > 0))
+    user.throwError("the basic bulk modulus of the hydraulic environment must be a positive number (in N/m^2), not " +
+                    talvix::toString(basicBulkModulus) + " (HydraulicEnvironment::setBasicBulkModulus)");
+  return basicBulkModulus;
+}
+
 void HydraulicEnvironment::initializeFluidData() {
   if (!specificMassLaw || !kinematicViscosityLaw)
     throw std::runtime_error("(HydraulicEnvironment::initializeFluidData): no law of the " +

@@ -55,6 +55,10 @@ class JORVAK_HYDRAULICS_EXPORT HydraulicEnvironment : public Jorvak::Environment
   double getEnvironmentPressure() const { return environmentPressure; }
   double getFluidTemperature() const { return fluidTemperature; }
   double getBasicBulkModulus() const { return basicBulkModulus; }
+  //! The basic bulk modulus that user (a node or an elastic line) divides by; one that is
+  //! not positive (never set in a network built in code, or set so) is refused as an error of
+  //! user.
+  double basicBulkModulusFor(const Jorvak::Element &user) const;
   double getKappa() const { return kappa; }
   double getSpecificMass() const { return specificMass; }
   double getKinematicViscosity() const { return kinematicViscosity; }

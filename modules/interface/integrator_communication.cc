@@ -24,6 +24,15 @@ class Refusal : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A vector from the client that becomes part of the model (the state, the inputs): an entry
+// that is no finite number is refused and nothing is set.
+void refuseNonFinite(const talvix::Vec &v, const char *what, const char *stays) {
+  for (int i = 0; i < v.size(); ++i)
+    if (!std::isfinite(v(i)))
+      throw Refusal(std::string(what) + " must hold finite numbers, not " + talvix::doubleText(v(i)) + " at index " +
+                    std::to_string(i) + "; " + stays);
+}
+
 // The names of the requests in the log, request 1 + 5k at index k.
 const char *const identifiers[] = {
   "_SI_getSizeOfDoubleMemory_asciiString_SI_",
@@ -133,10 +142,7 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
     case 71: {
       const talvix::Vec z = readVector(payload, length);
       if (z.size() != zSize) refuseVectorSize("vector z", payload, length, z, "zSize", zSize);
-      for (int i = 0; i < z.size(); ++i)
-        if (!std::isfinite(z(i)))
-          throw Refusal("the state must hold finite numbers, not " + talvix::doubleText(z(i)) + " at index " + std::to_string(i) +
-                        "; the state stays as it was");
+      refuseNonFinite(z, "the state", "the state stays as it was");
       setz(z);
       break;
     }
@@ -169,6 +175,7 @@ void InterfaceIntegrator::handle(unsigned char code, const char *payload, unsign
       const talvix::Vec v = readVector(payload, length);
       if (v.size() != inputValues.size())
         refuseVectorSize("input vector", payload, length, v, "inputSize", inputValues.size());
+      refuseNonFinite(v, "the input signals", "the inputs stay as they were");
       scatterInputs(v);
       break;
     }

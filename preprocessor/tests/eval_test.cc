@@ -92,7 +92,12 @@ TEST(Eval, Registry) {
     Eval::createEvaluator("nosuch_42");
     ADD_FAILURE();
   } catch (const runtime_error &ex) {
-    EXPECT_EQ(string(ex.what()).rfind("Unable to load the evaluator named 'nosuch_42'.\nSystem error message: ", 0), 0u);
+    // No plug-in of that name: the ones there are.
+    const string message = ex.what();
+    EXPECT_EQ(message.rfind("Unable to load the evaluator named 'nosuch_42'.\nThere is no plug-in libplexary-eval-nosuch_42.so", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("; the evaluators found are: "), string::npos) << message;
+    EXPECT_NE(message.find("xmlflat"), string::npos) << message;
   }
 }
 

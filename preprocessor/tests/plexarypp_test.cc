@@ -5,8 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -308,7 +314,7 @@ TEST_F(Plexarypp, EmbedCountsAndConditions) {
 }
 
 // Units, convertUnit, the parameter value hidden during a conversion only, a unit unknown to
-// the measurement list.
+// the measurement list (refused by validation, at its line).
 TEST_F(Plexarypp, Units) {
   // 5 mm is 0.005 m, convertUnit adds one, the outer value is 7 again afterwards.
   string p = project("python", body("B", "[value]", "len*1000+plus", pyInertia),
@@ -324,7 +330,82 @@ TEST_F(Plexarypp, Units) {
   r = preprocess(project("python", body("B", "[0]", "len", pyInertia),
                          R"(<pv:scalarParameter name="len" unit="furlong">5</pv:scalarParameter>)"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("Unknown unit 'furlong'"), string::npos) << r.output;
+  EXPECT_NE(r.output.find("project.jvkx:1: Error: value 'furlong' not in enumeration"), string::npos) << r.output;
+}
+
+// The unit of a value element is one of its quantity; elements whose quantity is open take
+// any unit of the table. A unit of another quantity is refused by validation at its line.
+TEST_F(Plexarypp, UnitsOfTheElementsQuantity) {
+  const string model = project("python", body("B", "[0]", "1", pyInertia));
+  struct Case {
+      string from, to, expected; // in the flat file, or the error
+  } cases[] = {
+    {"<mass>1</mass>", R"(<mass unit="mm">1500</mass>)", "Error: value 'mm' not in enumeration"},
+    {"<mass>1</mass>", R"(<mass unit="g">1500</mass>)", "<mass>1.5</mass>"},
+    {"<mass>1</mass>", R"(<mass convertUnit="value*2">1</mass>)", "<mass>2</mass>"},
+    {"<inertiaTensor>", R"(<inertiaTensor unit="kg*mm^2">)", "<inertiaTensor>[1e-08,0,0; 0,1e-08,0; 0,0,1e-08]"},
+    {"<inertiaTensor>", R"(<inertiaTensor unit="kg">)", "Error: value 'kg' not in enumeration"},
+    {"<endTime>1</endTime>", R"(<endTime unit="ms">1000</endTime>)", "<endTime>1</endTime>"},
+    {"<endTime>1</endTime>", R"(<endTime unit="m">1</endTime>)", "Error: value 'm' not in enumeration"},
+    {"<accelerationOfGravity>[0,-9.81,0]", R"(<accelerationOfGravity unit="mm/s^2">[0,-9810,0])",
+     "<accelerationOfGravity>[0; -9.81; 0]"},
+    // A generalized velocity has no fixed quantity: any unit of the table, none outside it.
+    {"<generalizedInitialVelocity>[0]", R"(<generalizedInitialVelocity unit="km">[2])", "<generalizedInitialVelocity>[2000]"},
+    {"<generalizedInitialVelocity>[0]", R"(<generalizedInitialVelocity unit="furlong">[2])",
+     "Error: value 'furlong' not in enumeration"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    string text = model;
+    size_t at = text.find(c.from);
+    ASSERT_NE(at, string::npos);
+    text.replace(at, c.from.size(), c.to);
+    unlink("flat.jvkx");
+    RunResult r = preprocess(text);
+    if (c.expected.compare(0, 6, "Error:") != 0) {
+      ASSERT_EQ(r.status, 0) << r.output;
+      EXPECT_NE(jorvak_test::readFile("flat.jvkx").find(c.expected), string::npos) << jorvak_test::readFile("flat.jvkx");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    const string line = to_string(1 + count(text.begin(), text.begin() + at, '\n'));
+    EXPECT_NE(r.output.find("project.jvkx:" + line + ": " + c.expected), string::npos) << r.output;
+    EXPECT_FALSE(exists("flat.jvkx"));
+  }
+}
+
+// SIGINT or SIGTERM while an evaluator runs a loop that never ends: the evaluation ends with
+// the interpreter's interrupt as an error, plexarypp exits with 1 (no signal, no crash) and
+// writes no flat file.
+TEST_F(Plexarypp, InterruptEndsAnEvaluationWithAnError) {
+  struct Case {
+    const char *evaluator, *loop, *message;
+    int signal;
+  };
+  const Case cases[] = {
+      {"octave", "fclose(fopen('started','w')); while true, end; ret=1", "Interrupt exception", SIGINT},
+      {"octave", "fclose(fopen('started','w')); while true, end; ret=1", "Interrupt exception", SIGTERM},
+      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt", SIGINT},
+      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt", SIGTERM},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(string(c.evaluator) + " " + strsignal(c.signal));
+    unlink("started");
+    const bool python = c.evaluator == string("python");
+    jorvak_test::writeFile("project.jvkx",
+                           project(c.evaluator, body("B", "[0]", c.loop, python ? pyInertia : "[0.01,0,0;0,0.01,0;0,0,0.01]")));
+    jorvak_test::ChildProcess child(PLEXARYPP_PROGRAM, {"project.jvkx", "flat.jvkx"}, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
+    for (int waited = 0; !exists("started") && waited < 60000; waited += 20)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(exists("started"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    child.signal(c.signal);
+    const RunResult r = child.finish();
+    EXPECT_EQ(r.signal, 0) << r.output;
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), string::npos) << r.output;
+    EXPECT_FALSE(exists("flat.jvkx"));
+  }
 }
 
 TEST_F(Plexarypp, UsageAndArguments) {
@@ -336,12 +417,15 @@ TEST_F(Plexarypp, UsageAndArguments) {
   EXPECT_FALSE(exists("flat.jvkx"));
 }
 
-// An unknown evaluator, and a name that could reach a file elsewhere.
+// An unknown evaluator (at the element that names it, with the evaluators there are), and a
+// name that could reach a file elsewhere.
 TEST_F(Plexarypp, EvaluatorNames) {
   RunResult r = preprocess(project("nosuch", ""));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("Unable to load the evaluator named 'nosuch'.\nSystem error message: "), string::npos)
+  EXPECT_NE(r.output.find("project.jvkx:1: Unable to load the evaluator named 'nosuch'.\nThere is no plug-in "),
+            string::npos)
     << r.output;
+  EXPECT_NE(r.output.find("; the evaluators found are: octave, python, xmlflat."), string::npos) << r.output;
   r = preprocess(project("../../tmp/x", ""));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("Invalid evaluator name '../../tmp/x'"), string::npos) << r.output;
@@ -438,6 +522,83 @@ assert abs(d[-1, 1] - (1 - 4.905)) < 1e-8, d[-1, :]
 )py");
   r = jorvak_test::run(JORVAKXML_PROGRAM, {"nosuch.jvkx"});
   EXPECT_EQ(r.status, 1);
+}
+
+// Bodies repeated by an Embed counter hang in a chain of springs repeated by the same counter,
+// each watched by an observer repeated so: every reference is written with the counter. Run
+// by jorvakxml, damped to rest: spring k carries the weight of the n - k bodies below it.
+TEST_F(Plexarypp, SpringChainBetweenRepeatedBodies) {
+  jorvak_test::writeFile("project.jvkx", R"(<pv:Embed xmlns:pv=")" + pv + R"(">
+  <pv:Parameter>
+    <pv:scalarParameter name="n">4</pv:scalarParameter>
+    <pv:scalarParameter name="m">1.5</pv:scalarParameter>
+    <pv:scalarParameter name="c">100</pv:scalarParameter>
+    <pv:scalarParameter name="l0">0.5</pv:scalarParameter>
+  </pv:Parameter>
+<JorvakProject xmlns="http://www.jorvak.org/JorvakXML">
+  <pv:evaluator>python</pv:evaluator>
+  <DynamicSystemSolver name="Chain" xmlns="http://www.jorvak.org/Jorvak" xmlns:jv="http://www.jorvak.org/Jorvak">
+    <frames/><contours/><groups/>
+    <objects>
+      <pv:Embed count="n" counterName="i">
+        <RigidBody name="Rod{i}">
+          <generalizedInitialPosition>[-(i + 1) * l0]</generalizedInitialPosition>
+          <mass>m</mass>
+          <inertiaTensor>[[0.01,0,0],[0,0.01,0],[0,0,0.01]]</inertiaTensor>
+          <stateDependentTranslation><TranslationAlongYAxis/></stateDependentTranslation>
+        </RigidBody>
+      </pv:Embed>
+    </objects>
+    <links>
+      <pv:Embed count="n" counterName="i">
+        <SpringDamper name="Spring{i}">
+          <plotFeature value="jv:deflection">1</plotFeature>
+          <connect ref1="{'../Frame[I]' if i == 0 else '../Object[Rod%d]/Frame[C]' % (i - 1)}"
+                   ref2="../Object[Rod{i}]/Frame[C]"/>
+          <forceFunction><LinearSpringDamperForce>
+            <stiffnessCoefficient>c</stiffnessCoefficient><dampingCoefficient>30</dampingCoefficient>
+          </LinearSpringDamperForce></forceFunction>
+          <unloadedLength>l0</unloadedLength>
+        </SpringDamper>
+      </pv:Embed>
+    </links>
+    <constraints/>
+    <observers>
+      <pv:Embed count="n" counterName="i">
+        <FrameObserver name="Observer{i}">
+          <plotFeature value="jv:position">1</plotFeature>
+          <frame ref="../Object[Rod{i}]/Frame[C]"/>
+        </FrameObserver>
+      </pv:Embed>
+    </observers>
+    <environments><JorvakEnvironment><accelerationOfGravity>[0,-9.81,0]</accelerationOfGravity></JorvakEnvironment></environments>
+  </DynamicSystemSolver>
+  <DOPRI5Integrator xmlns="http://www.jorvak.org/Jorvak">
+    <startTime>0</startTime><endTime>12</endTime><plotStepSize>0.1</plotStepSize>
+    <absoluteToleranceScalar>1e-10</absoluteToleranceScalar><relativeToleranceScalar>1e-10</relativeToleranceScalar>
+  </DOPRI5Integrator>
+</JorvakProject>
+</pv:Embed>)");
+  RunResult r = jorvak_test::run(JORVAKXML_PROGRAM, {"project.jvkx"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  python(R"py(
+import h5py
+f = h5py.File("Chain.jvkh5", "r")
+def last(path, label):
+    d = f[path]
+    labels = [x.decode() if isinstance(x, bytes) else x for x in d.attrs["Column Label"]]
+    assert abs(d[-1, 0] - 12) < 1e-12, d[-1, 0]
+    return d[-1, labels.index(label)]
+n, m, c, l0, g = 4, 1.5, 100.0, 0.5, 9.81
+y = 0.0
+for k in range(n):
+    stretch = (n - k) * m * g / c
+    y -= l0 + stretch
+    s = last("/links/Spring%d/data" % k, "deflection")
+    assert abs(s - stretch) < 1e-4, (k, s, stretch)
+    yk = last("/observers/Observer%d/data" % k, "position (y)")
+    assert abs(yk - y) < 1e-4, (k, yk, y)
+)py");
 }
 
 }

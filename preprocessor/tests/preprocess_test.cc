@@ -212,7 +212,8 @@ TEST_F(Preprocessor, ValueErrors) {
     {"<s>\n  x = 1\n ret = 1</s>", "Unexpected indentation at line 2: \n  x = 1\n ret = 1"},
     {"<s>raise SystemExit(3)</s>", "SystemExit"},
     {"<s>print('out'); import sys; sys.stderr.write('err'); 1/0</s>", "Python stderr:\nerr"},
-    {R"(<s unit="furlong">1</s>)", "Unknown unit 'furlong': it is not defined in the measurement list."},
+    // Refused by validation: only units of the measurement list are valid.
+    {R"(<s unit="furlong">1</s>)", "Error: value 'furlong' not in enumeration"},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.content);
@@ -357,6 +358,79 @@ TEST_F(Preprocessor, EmbedRefusals) {
   for (size_t p = out.find("<Item"); p != string::npos; p = out.find("<Item", p + 1))
     ++items;
   EXPECT_EQ(items, 4u) << out;
+}
+
+// Which evaluator a part is written for: an evaluator element of a parameter set or of an
+// embedded file is the model's own, or the part is refused where it says otherwise; a root
+// Embed of a file takes that file's evaluator.
+TEST_F(Preprocessor, EvaluatorsOfParametersAndEmbeddedParts) {
+  jorvak_test::writeFile(dir / "proj.xml", model("python", "\n<Item x=\"3 if True else 0\"/>"));
+  jorvak_test::writeFile(dir / "octave.xml", model("octave", "\n<Item/>"));
+  jorvak_test::writeFile(dir / "bad.xml", model("python", "\n<Item\n x=\"1/0\"/>"));
+  const string inParameters = "<pv:evaluator>python</pv:evaluator><pv:scalarParameter name=\"a\">2</pv:scalarParameter>";
+  string out = flat(rootEmbed(inParameters, model("python", "<Item x=\"a\"/>")));
+  EXPECT_NE(out.find("x=\"2\""), string::npos) << out;
+  EXPECT_EQ(messages.find("parameter named ''"), string::npos) << messages;
+  out = flat("<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\" href=\"proj.xml\"/>");
+  EXPECT_NE(out.find("x=\"3\""), string::npos) << out;
+
+  struct Case {
+      const char *what;
+      string text;
+      string message;                            // the start of the message
+      vector<pair<string, unsigned>> locations; // file and line of the first entries
+  } cases[] = {
+    {"parameters of another evaluator",
+     rootEmbed("\n<pv:evaluator>octave</pv:evaluator>", model("python", "<Item/>")),
+     "This part is written for the evaluator 'octave', but the model is evaluated by 'python'", {{"main.xml", 2}}},
+    {"embedded file of another evaluator", model("python", "\n\n<pv:Embed href=\"octave.xml\"/>"),
+     "This part is written for the evaluator 'octave', but the model is evaluated by 'python'",
+     {{"octave.xml", 1}, {"main.xml", 3}}},
+    // The file's element takes the root's place: its own file, not the Embed's.
+    {"error in the file of a root Embed",
+     "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"\n href=\"bad.xml\"/>", "", {{"bad.xml", 3}}},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const string message = error(c.text);
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+    ASSERT_GE(lastError.getLocationStack().size(), c.locations.size()) << lastError.what();
+    for (size_t i = 0; i < c.locations.size(); ++i) {
+      EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[i].getURI()).filename(), c.locations[i].first) << i;
+      EXPECT_EQ(lastError.getLocationStack()[i].getLineNumber(), c.locations[i].second) << i;
+    }
+  }
+}
+
+// Mistakes that must be named once, at their place, without a warning that misleads.
+TEST_F(Preprocessor, MistakesAreNamedAtTheirPlace) {
+  // An unknown evaluator: the plug-ins there are.
+  string message = error(model("matlab", "<Item/>"));
+  EXPECT_EQ(message.rfind("Unable to load the evaluator named 'matlab'.\n", 0), 0u) << message;
+  for (const char *name : {"octave", "python", "xmlflat"})
+    EXPECT_NE(message.find(name, message.find("the evaluators found are: ")), string::npos) << message;
+  ASSERT_EQ(lastError.getLocationStack().size(), 1u);
+  EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[0].getURI()).filename(), "main.xml");
+  EXPECT_EQ(lastError.getLocationStack()[0].getLineNumber(), 1u);
+
+  // An unknown unit of a top-level parameter: refused by validation at its line, no warning first.
+  message = error(rootEmbed("\n<pv:scalarParameter name=\"a\" unit=\"furlong\">1</pv:scalarParameter>",
+                            model("python", "<Item x=\"a\"/>")));
+  EXPECT_EQ(message.rfind("Error: value 'furlong' not in enumeration", 0), 0u) << message;
+  EXPECT_EQ(messages.find("not provided as overwritable"), string::npos) << messages;
+  ASSERT_FALSE(lastError.getLocationStack().empty());
+  EXPECT_EQ(lastError.getLocationStack()[0].getLineNumber(), 2u);
+
+  // Embeds nested past the bound: one short message, not one line per level.
+  string nested;
+  for (int i = 0; i <= Preprocess::maxEmbedDepth; ++i)
+    nested += "<pv:Embed><Item>\n";
+  for (int i = 0; i <= Preprocess::maxEmbedDepth; ++i)
+    nested += "</Item></pv:Embed>";
+  message = error(model("python", nested));
+  EXPECT_EQ(message, "The Embeds are nested deeper than " + to_string(Preprocess::maxEmbedDepth) + " levels.");
+  EXPECT_LE(lastError.getLocationStack().size(), 2u);
+  EXPECT_LT(string(lastError.what()).size(), 1000u) << lastError.what();
 }
 
 // Top-level parameters: overwritten by the caller's map, which afterwards holds every

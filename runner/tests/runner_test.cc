@@ -266,12 +266,14 @@ TEST_F(Runner, Errors) {
   const string xmlURI = "http://www.jorvak.org/JorvakXML";
   const string wrongRoot = variant("falling_body", {{"<JorvakProject", "<JorvakProjekt"}, {"</JorvakProject>", "</JorvakProjekt>"}});
   const string doctype = variant("falling_body", {{"?>", "?>\n<!DOCTYPE JorvakProject [<!ENTITY e \"x\">]>"}});
+  const string octave = variant("falling_body", {{">xmlflat<", ">octave<"}});
   vector<Case> cases{
     {"wrong root", {wrongRoot}, wrongRoot + ":4: The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject."},
-    {"DOCTYPE", {doctype}, doctype + ":"},
+    {"DOCTYPE", {doctype}, doctype + ":2: Fatal error: A document type declaration (DOCTYPE) is not accepted"},
     {"misspelt optional setting", {variant("falling_body", {{"relativeToleranceScalar", "relativeToleranceScalr"}, {"relativeToleranceScalar", "relativeToleranceScalr"}})},
      "relativeToleranceScalr"},
-    {"octave", {variant("falling_body", {{">xmlflat<", ">octave<"}})}, "The evaluator must be 'xmlflat'."},
+    // At the evaluator element, with what to do instead.
+    {"octave", {octave}, octave + ":5: The evaluator must be 'xmlflat'. This project is evaluated by 'octave': it needs the preprocessor"},
     {"module path last", {model("falling_body"), "--modulePath"}, "Invalid argument"},
     {"initial state of 3, first step", {"--stopafterfirststep", variant("falling_body", {{"</plotStepSize>", "</plotStepSize><initialState>[0;1;2]</initialState>"}})},
      "Size of z0 does not match, must be 2"},
@@ -291,6 +293,49 @@ TEST_F(Runner, Errors) {
   RunResult r = runner({variant("falling_body", {{">xmlflat<", ">octave<"}})}, {}, ChildProcess::Errors::inherit);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output.find("The evaluator must be"), string::npos) << r.output;
+}
+
+// The error that ends the program goes where the caller sent the error stream, framed as
+// every other error; with the error type off it still reaches standard error.
+TEST_F(Runner, FatalErrorThroughTheChosenErrorStream) {
+  const string octave = variant("falling_body", {{">xmlflat<", ">octave<"}});
+  const vector<string> framing{"--stdout", "info~<I>~</I>", "--stdout", "error~<E>~</E>"};
+  struct Case {
+    const char *what;
+    vector<string> args;
+    string message;
+  };
+  const vector<Case> cases{
+    {"model error", {octave}, "The evaluator must be 'xmlflat'."},
+    {"module path without value", {model("falling_body"), "--modulePath"}, "Invalid argument"},
+  };
+  for (const Case &c : cases) {
+    vector<string> args = framing;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = runner(args, {}, ChildProcess::Errors::inherit);
+    EXPECT_EQ(r.status, 1) << c.what;
+    const size_t start = r.output.find("<E>");
+    ASSERT_NE(start, string::npos) << c.what << ": " << r.output;
+    const size_t end = r.output.find("</E>", start);
+    ASSERT_NE(end, string::npos) << c.what << ": " << r.output;
+    EXPECT_NE(r.output.substr(start, end - start).find(c.message), string::npos) << c.what << ": " << r.output;
+  }
+  RunResult off = runner({"--stdout", "info~<I>~</I>", octave}, {}, ChildProcess::Errors::merge);
+  EXPECT_EQ(off.status, 1);
+  EXPECT_NE(off.output.find("The evaluator must be 'xmlflat'."), string::npos) << off.output;
+  EXPECT_EQ(off.output.find("<I>The evaluator"), string::npos) << off.output;
+}
+
+// Text of the model quoted in a message framed as HTML is text, the error's location a link.
+TEST_F(Runner, HTMLFramedMessagesShowTheModelsTextAsWritten) {
+  const string probe = variant("falling_body", {{"<mass>1</mass>", "<mass>&lt;img src=\"probe.png\"&gt;&lt;b&gt;BOLD&lt;script&gt;x</mass>"}});
+  RunResult r = runner({"--stdout", "error~<span class=\"E\">~</span>", probe}, {{"PLEXARY_ERROROUTPUT", "HTMLXPATH"}},
+                       ChildProcess::Errors::inherit);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.rfind("<span class=\"E\"><span class=\"PLEXARY_ERROROUTPUT\"><a href=\"", 0), 0u) << r.output;
+  EXPECT_NE(r.output.find("'&lt;img src=&quot;probe.png&quot;&gt;&lt;b&gt;BOLD&lt;script&gt;x'"), string::npos) << r.output;
+  EXPECT_EQ(r.output.find("<img"), string::npos) << r.output;
+  EXPECT_EQ(r.output.find("<script"), string::npos) << r.output;
 }
 
 // Models with which a run would not end, or would compute nonsense, are refused with a
@@ -405,8 +450,9 @@ TEST_F(Runner, NoEvaluatorElementIsDeprecatedOnly) {
 }
 
 // SIGINT, SIGTERM and SIGHUP (a closed terminal) end a long run within a step: the user's
-// request is reported, the status is not 0 and the plot file is readable up to its last row
-// (h5py refuses a file still flagged open for write).
+// request is reported, the integrator ends the run at its next step and says so, the status
+// is not 0 and the plot file is readable up to its last row (h5py refuses a file still
+// flagged open for write).
 TEST_F(Runner, InterruptedRun) {
   string longRun = variant("falling_body", {{"<endTime>1</endTime>", "<endTime>1e5</endTime>"}});
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
@@ -418,6 +464,8 @@ TEST_F(Runner, InterruptedRun) {
     EXPECT_EQ(r.signal, 0) << sig;
     EXPECT_NE(r.status, 0) << sig;
     EXPECT_NE(r.output.find("Jorvak: User exit request: Ask integrator to terminate!"), string::npos) << r.output;
+    EXPECT_NE(r.output.find("The integration was interrupted by the user's request at t = "), string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Terminate NOW"), string::npos) << r.output;
     python(R"py(
 import h5py, numpy as np
 d = h5py.File("FallingBody.jvkh5", "r")["/objects/Body0/data"][:]

@@ -3,13 +3,15 @@
 //
 //   writer PATH | reader PATH     construct the File (answer "opened" once the role is held)
 //   group NAME                    writer: create a group (a path below existing groups)
-//   series NAME COLS              writer: create a time series of doubles
+//   series NAME COLS [C K R]      writer: create a time series of doubles (compression C,
+//                                 chunks of K rows, a row cache of R rows)
 //   append NAME V...              writer: append one row
 //   swmr                          writer: enableSWMR
 //   flush                         writer: flushIfRequested
 //   request                       reader: requestFlush
 //   refresh                       reader: refresh
 //   rows NAME                     reader: "rows N" of a time series
+//   row NAME I                    reader: "row V..." of row I of a time series
 //   env NAME                      "env NAME=VALUE" or "env NAME unset": this process's environment
 //   die-holding-mutex N           lock the block's mutex, set activeReaders to N, and die
 //   close                         destroy the File ("closed")
@@ -61,9 +63,12 @@ int main() {
         say("ok");
       } else if (cmd == "series") {
         std::string name;
-        int cols;
+        int cols, compression, chunk, cache;
         in >> name >> cols;
-        file->createChildObject<H5::VectorSerie<double>>(name)(cols);
+        if (in >> compression >> chunk >> cache)
+          file->createChildObject<H5::VectorSerie<double>>(name)(cols, compression, chunk, cache);
+        else
+          file->createChildObject<H5::VectorSerie<double>>(name)(cols);
         say("ok");
       } else if (cmd == "append") {
         std::string name;
@@ -90,6 +95,15 @@ int main() {
         std::string name;
         in >> name;
         say("rows " + std::to_string(file->openChildObject<H5::VectorSerie<double>>(name)->getRows()));
+      } else if (cmd == "row") {
+        std::string name;
+        int row;
+        in >> name >> row;
+        std::ostringstream values;
+        values << "row";
+        for (double v : file->openChildObject<H5::VectorSerie<double>>(name)->getRow(row))
+          values << ' ' << v;
+        say(values.str());
       } else if (cmd == "env") {
         std::string name;
         in >> name;

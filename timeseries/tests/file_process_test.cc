@@ -136,6 +136,58 @@ TEST_F(SeriesFileProcesses, OneWriterTwoReadersFollowFlushRequests) {
   EXPECT_NE(h5dump.output.find("DATASET \"s\""), std::string::npos) << h5dump.output;
 }
 
+// The writer's flush is one flush of the whole file after every series has handed over its
+// rows: a reader sees every row of every series, whatever the layout, in the root and in
+// groups, with rows still in the row cache and chunks written only in part before.
+TEST_F(SeriesFileProcesses, OneFileFlushShowsEveryRowOfEverySeries) {
+  struct Series {
+    const char *name;
+    const char *layout; // compression, chunk rows, cache rows
+  };
+  const Series series[] = {
+      {"deflated", "1 4 8"},      // direct chunk writes, deflated
+      {"g/plain", "0 4 8"},       // direct chunk writes, no filter
+      {"g/h/odd", "1 5 3"},       // a cache of no whole number of chunks: through HDF5
+      {"uncached", "1 4 1"},      // every row written at once
+  };
+  auto writer = peer();
+  ASSERT_NE(writer->call("writer " + file, "opened"), "") << writer->pending();
+  for (const char *g : {"group g", "group g/h"})
+    ASSERT_NE(writer->call(g), "") << writer->pending();
+  for (const Series &s : series)
+    ASSERT_NE(writer->call(std::string("series ") + s.name + " 2 " + s.layout), "") << writer->pending();
+  int appended = 0;
+  auto append = [&](int rows) {
+    for (int end = appended + rows; appended < end; ++appended)
+      for (const Series &s : series)
+        ASSERT_EQ(writer->call("append " + std::string(s.name) + " " + std::to_string(appended) + " " +
+                               std::to_string(-appended)),
+                  "ok");
+  };
+  append(3);
+  ASSERT_NE(writer->call("swmr"), "") << writer->pending();
+  auto reader = peer();
+  ASSERT_NE(reader->call("reader " + file, "opened"), "") << reader->pending();
+
+  for (int rows : {6, 1, 13}) {
+    SCOPED_TRACE(appended + rows);
+    ASSERT_NE(reader->call("request"), "");
+    append(rows);
+    ASSERT_NE(writer->call("flush"), "");
+    ASSERT_NE(reader->waitFor("event refresh"), "") << reader->pending();
+    ASSERT_NE(reader->call("refresh"), "");
+    const std::string last = std::to_string(appended - 1);
+    for (const Series &s : series) {
+      EXPECT_EQ(reader->call(std::string("rows ") + s.name, "rows"), "rows " + std::to_string(appended)) << s.name;
+      EXPECT_EQ(reader->call(std::string("row ") + s.name + " " + last, "row"), "row " + last + " -" + last)
+          << s.name;
+      EXPECT_EQ(reader->call(std::string("row ") + s.name + " 0", "row"), "row 0 0") << s.name;
+    }
+  }
+  ASSERT_NE(writer->call("close", "closed"), "");
+  ASSERT_NE(reader->call("close", "closed"), "");
+}
+
 TEST_F(SeriesFileProcesses, SecondWriterWaitsAndReadersAreAskedToClose) {
   auto writer1 = peer();
   ASSERT_NE(writer1->call("writer " + file, "opened"), "");

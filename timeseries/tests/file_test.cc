@@ -220,12 +220,14 @@ TEST_F(SeriesFile, TwoFilesOfOneProcessAndTheFlushHandshake) {
   EXPECT_EQ(closeRequests, 0);
 }
 
-// A dataset that HDF5 refuses to flush (it holds a dataspace id) until it is closed.
+// A dataset that HDF5 refuses to flush (it holds a dataspace id) until it is closed. It
+// flushes itself as it hands over its rows, so that the file's flush meets the refusal.
 class UnflushableDataset : public H5::Dataset {
 public:
   UnflushableDataset(H5::GroupBase *parent_, const std::string &name_) : H5::Dataset(parent_, name_) {
     id.reset(H5Screate(H5S_SCALAR), &H5Sclose);
   }
+  void writeCached() override { flush(); }
   void close() override {
     H5::Dataset::close();
     id.reset();

@@ -11,9 +11,8 @@ namespace GlimraGUI {
 void reportBadData(const std::shared_ptr<Glimra::Object> &obj, const std::string &what) {
   const auto top = obj->getTopLevelGroup();
   const std::string file = top && !top->getFileName().empty() ? " (in " + top->getFileName() + ")" : "";
+  // Counted among the window's dataErrors by the warning itself.
   Utils::statusBarAndWarn(QString::fromStdString(obj->getFullName() + ": " + what + file), 10000);
-  if (SceneContext *context = SceneContext::current())
-    ++context->dataErrors;
 }
 
 bool reportBadDataOnce(bool &reported, const std::shared_ptr<Glimra::Object> &obj, const std::string &what) {

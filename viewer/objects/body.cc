@@ -189,9 +189,7 @@ void Body::resetAnimRange(int numOfRows, double dt) {
       setRange();
   } else {
     setRange();
-    const char *text = "Resetting maximal frame number!";
-    mw->showStatusMessage(text, 10000);
-    msg(Warn) << text << std::endl;
+    Utils::statusBarAndWarn("Resetting maximal frame number!", 10000);
   }
   if (dt == 0)
     return;
@@ -199,9 +197,7 @@ void Body::resetAnimRange(int numOfRows, double dt) {
     return;
   mw->deltaTime = dt;
   if (maximum > 0) {
-    const char *text = "dt in HDF5 datas are not the same!";
-    mw->showStatusMessage(text, 10000);
-    msg(Warn) << text << std::endl;
+    Utils::statusBarAndWarn("dt in HDF5 datas are not the same!", 10000);
   }
 }
 

@@ -97,7 +97,8 @@ class GLIMRAGUI_EXPORT SceneContext {
     //! Bodies whose edges are being calculated in the background.
     std::set<Body *> pendingEdgeCalculations;
     //! Reports of data that could not be shown (a row that does not read, values an object
-    //! cannot draw): under --autoExit they, too, give the exit status 1.
+    //! cannot draw) and every other warning about the files (Utils::statusBarAndWarn): under
+    //! --autoExit they, too, give the exit status 1.
     int dataErrors{0};
 
   protected:

@@ -145,6 +145,9 @@ void Utils::showStatusMessage(const QString &text, int timeout) {
 
 void Utils::statusBarAndWarn(const QString &text, int timeout) {
   showStatusMessage(text, timeout);
+  // Every such warning is about the files shown: under --autoExit it gives the status 1.
+  if (SceneContext *mw = SceneContext::current())
+    ++mw->dataErrors;
   talvix::Atom::msgStatic(talvix::Atom::Warn) << text.toStdString() << std::endl;
 }
 

@@ -152,7 +152,8 @@ class GLIMRAGUI_EXPORT Utils {
     static void tessEndCB();
 
     // Shows text on the main window's status bar (when there is one; timeout 0: until
-    // replaced) and writes it, with a line end, to the process-wide Warn stream.
+    // replaced) and writes it, with a line end, to the process-wide Warn stream. A warning
+    // about the files shown: it counts as one of the window's dataErrors.
     static void statusBarAndWarn(const QString &text, int timeout = 0);
     // Shows text on the main window's status bar when there is one.
     static void showStatusMessage(const QString &text, int timeout = 0);

@@ -47,6 +47,15 @@ TEST_F(ProgramTest, AutoExitWritesEverySetting) {
   EXPECT_NE(jorvak_test::readFile(ini()).find("hdf5RefreshDelta=500"), std::string::npos);
 }
 
+// A display without OpenGL (the X server's GL left unused) gets no window that would wait at a
+// box: the program says why and fails.
+TEST_F(ProgramTest, WithoutOpenGLItSaysSoAndFails) {
+  RunResult r = glimra({"--autoExit"}, {{"QT_XCB_GL_INTEGRATION", "none"}});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("glimra: the display offers no OpenGL: the 3D view cannot be shown."), std::string::npos)
+    << r.output;
+}
+
 // Whether the process has a handler for sig (its SigCgt mask), polled up to timeoutMs.
 bool catchesSignal(pid_t pid, int sig, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 50) {

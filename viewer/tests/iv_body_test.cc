@@ -33,6 +33,17 @@ class IvBodyTest : public ShapeTest {
       iv->setIvFileName(file);
       return iv;
     }
+    //! glimra --autoExit on the file as a user starts it, with its own HOME.
+    static jorvak_test::RunResult autoExit(const std::string &file, jorvak_test::Environment env = {}) {
+      jorvak_test::TestDirectory home("glimra-home-");
+      env["HOME"] = home.path();
+#ifdef GLIMRA_MESA_DRIVER
+      // As the other program tests under the sanitizers: Mesa's driver stays loaded for the
+      // leak report at exit.
+      env["LD_PRELOAD"] = GLIMRA_ASAN_RUNTIME " " GLIMRA_MESA_DRIVER;
+#endif
+      return jorvak_test::run(GLIMRA_PROGRAM, {"--autoExit", file}, env);
+    }
 };
 
 const char *cubeFile = "#Inventor V2.1 ascii\nSeparator { Cube { } }\n";
@@ -151,20 +162,28 @@ TEST_F(IvBodyTest, UnknownRemovalTypeOpensNoLibrary) {
     iv->setBoundaryEdges(true);
     return std::function<void()>();
   });
-  jorvak_test::TestDirectory home("glimra-home-");
-  jorvak_test::Environment env{{"LD_DEBUG", "libs"}, {"HOME", home.path()}};
-#ifdef GLIMRA_MESA_DRIVER
-  // As the other program tests under the sanitizers: Mesa's driver stays loaded for the
-  // leak report at exit.
-  env["LD_PRELOAD"] = GLIMRA_ASAN_RUNTIME " " GLIMRA_MESA_DRIVER;
-#endif
-  auto result = jorvak_test::run(GLIMRA_PROGRAM, {"--autoExit", file}, env);
+  auto result = autoExit(file, {{"LD_DEBUG", "libs"}});
   EXPECT_EQ(result.status, 0) << result.output.substr(0, 2000);
   ASSERT_NE(result.output.find("find library="), std::string::npos); // the loader's trace is on
   EXPECT_EQ(result.output.find("ibFoo"), std::string::npos);
   EXPECT_EQ(result.output.find("foo.so"), std::string::npos);
   // --autoExit waits for the edges: the finish line is written before the window closes.
   EXPECT_NE(result.output.find("Finished edge calculation for"), std::string::npos) << result.output.substr(0, 2000);
+}
+
+// A body whose file is missing is warned about: under --autoExit the status is then 1.
+TEST_F(IvBodyTest, AutoExitAfterAWarningAboutTheDataFails) {
+  const std::string missing = dir / "missing.iv";
+  const std::string file = writePair("warned", [&](const std::shared_ptr<Glimra::Group> &top) {
+    add<Glimra::IvBody>("iv", top)->setIvFileName(missing);
+    return std::function<void()>();
+  });
+  auto result = autoExit(file);
+  EXPECT_EQ(result.status, 1) << result.output.substr(0, 2000);
+  EXPECT_NE(result.output.find("IV file " + missing + " does not exist."), std::string::npos)
+    << result.output.substr(0, 2000);
+  EXPECT_NE(result.output.find("the files hold data that could not be shown (named above)"), std::string::npos)
+    << result.output.substr(0, 2000);
 }
 
 }

@@ -74,6 +74,33 @@ TEST_F(ExceptionTest, Formats) {
   EXPECT_EQ(gcc, located({{"a.xml", 12, 0, "/x"}}).what());
 }
 
+// In the HTML forms the message, the file and the XPath are text: markup in them is shown as
+// written, and a located error quoted in the message keeps its link. The other forms are as
+// written.
+TEST_F(ExceptionTest, HTMLFormsEscapeTheirText) {
+  const std::string quoted = "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"b.xml?xpath=/\">b.xml</a>: "
+                             "<span class=\"PLEXARY_MSG\">inner</span></span>";
+  struct Case {
+    const char *format;
+    std::string what;
+  } cases[] = {
+    {"HTMLXPATH", "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"d&quot;&lt;a&gt;.xml?xpath=/{n}r[@x=&quot;1&amp;2&quot;]"
+                  "&line=3\">d&quot;&lt;a&gt;.xml</a>: <span class=\"PLEXARY_MSG\">&lt;img src=&quot;probe.png&quot;&gt;"
+                  "&lt;b&gt;BOLD&lt;script&gt;x " + quoted + "</span></span>"},
+    {"HTMLFILELINE", "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"d&quot;&lt;a&gt;.xml?line=3\">d&quot;&lt;a&gt;.xml:3</a> "
+                     "<span class=\"PLEXARY_MSG\">&lt;img src=&quot;probe.png&quot;&gt;&lt;b&gt;BOLD&lt;script&gt;x " +
+                     quoted + "</span></span>"},
+    {"GCCNONE", "d\"<a>.xml:3: <img src=\"probe.png\"><b>BOLD<script>x " + quoted},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.format);
+    setenv("PLEXARY_ERROROUTPUT", c.format, 1);
+    DOMEvalException ex("<img src=\"probe.png\"><b>BOLD<script>x " + quoted);
+    ex.getLocationStack() = {{"d\"<a>.xml", 3, 0, "/{n}r[@x=\"1&2\"]"}};
+    EXPECT_EQ(ex.what(), c.what);
+  }
+}
+
 TEST_F(ExceptionTest, MessageAndFlagChangesShowInWhat) {
   setenv("PLEXARY_ERROROUTPUT", "HTMLFILELINE", 1);
   auto ex = located({{"a.xml", 1, 0, "/x"}});

@@ -20,6 +20,7 @@
 #include <xercesc/dom/DOMTypeInfo.hpp>
 #include "testsupport/child_process.h"
 #include "xmlhelper/location_record.h"
+#include "xmlhelper/parse_errors.h"
 #include "xmlhelper/tests/test_util.h"
 #include "xmlhelper/xml_file_lock.h"
 
@@ -193,7 +194,7 @@ TEST_F(ParserTest, MalformedInputsGiveLocatedErrors) {
        {{"main.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE Model [\n<!ENTITY a \"aaaaaaaaaa\">\n"
                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
                      "]>\n<Model xmlns=\"" + tns + "\">&c;</Model>\n"}},
-       "", true},
+       "main.xml:2: Fatal error: " + std::string(doctypeRefusedMessage), true},
       {"empty file", {{"main.xml", ""}}, "", true},
       {"undeclared root", {{"main.xml", "<Nope xmlns=\"" + tns + "\"/>\n"}},
        "main.xml:1: Error: no declaration found for element 'Nope'", true},
@@ -205,7 +206,13 @@ TEST_F(ParserTest, MalformedInputsGiveLocatedErrors) {
       {"external entity",
        {{"main.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE Model [<!ENTITY e SYSTEM \"/etc/hostname\">]>\n<Model xmlns=\"" +
                          tns + "\">&e;</Model>\n"}},
-       "", true},
+       "main.xml:2: Fatal error: " + std::string(doctypeRefusedMessage), true},
+      // The transcoder reads ahead: its error would name line 1.
+      {"byte that is no UTF-8 on line 15",
+       {{"main.xml", head + std::string(12, '\n') + "  <Body name=\"a\xC3\"/>\n</Model>\n"}},
+       "main.xml:15: Fatal error: The byte 0xC3 is not valid UTF-8 (the document is read as UTF-8: it declares no "
+       "other encoding).",
+       true},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 #include <pty.h>
 #include <sys/wait.h>
@@ -25,6 +26,8 @@ class Capture {
   private:
     std::streambuf *oldOut, *oldErr;
 };
+
+const char *const streamNames[] = {"info", "warn", "debug", "error", "depr", "status"};
 
 // Writes one message of every type to the global streams.
 void writeAll() {
@@ -102,6 +105,68 @@ TEST_F(MessageStreams, OptionPairs) {
     EXPECT_EQ(cap.err.str(), c.err);
     EXPECT_EQ(c.args, c.rest);
   }
+}
+
+// In a stream framed as HTML every message is text, whatever its type: markup in a name is
+// shown as written; the location markup of a located error stays, as do character references
+// (text escaped before is not escaped again). A plainly framed stream passes text unchanged.
+TEST_F(MessageStreams, HTMLFramedStreamsEscapeTheirMessages) {
+  const std::string probe = "<img src=\"probe.png\"><b>BOLD<script>x & y";
+  const std::string escaped = "&lt;img src=&quot;probe.png&quot;&gt;&lt;b&gt;BOLD&lt;script&gt;x &amp; y";
+  const std::string location = "<span class=\"PLEXARY_ERROROUTPUT PLEXARY_SSE\"><a href=\"f.xml?xpath=/&line=2\">f.xml</a>: "
+                               "<span class=\"PLEXARY_MSG\">a &lt; b</span></span>";
+  for (const char *type : {"info", "warn", "debug", "error", "depr", "status"}) {
+    SCOPED_TRACE(type);
+    Capture cap;
+    std::vector<std::string> args{"--stdout", std::string(type) + "~<span class=\"K\">~</span>"};
+    setupMessageStreams(args, true);
+    const auto t = static_cast<Atom::MsgType>(std::find_if(std::begin(streamNames), std::end(streamNames),
+                                                           [&](const char *n) { return std::string(n) == type; }) -
+                                              std::begin(streamNames));
+    Atom::msgStatic(t) << probe << std::endl;
+    Atom::msgStatic(t) << location << std::endl;
+    EXPECT_EQ(cap.out.str(), "<span class=\"K\">" + escaped + "\n</span><span class=\"K\">" + location + "\n</span>");
+  }
+  Capture cap;
+  std::vector<std::string> args{"--stdout", "info~[~]"};
+  setupMessageStreams(args, true);
+  Atom::msgStatic(Atom::Info) << probe << std::flush;
+  EXPECT_EQ(cap.out.str(), "[" + probe + "]");
+}
+
+TEST(HTMLEscape, MarkupIsTextButLocationsAndReferences) {
+  const struct {
+    std::string text, html;
+  } cases[] = {
+    {"a < b && c > \"d\"", "a &lt; b &amp;&amp; c &gt; &quot;d&quot;"},
+    {"&lt; &amp; &#60; &#x3c; &nbsp;", "&lt; &amp; &#60; &#x3c; &nbsp;"},
+    {"& ; &#; &#xg; &x", "&amp; ; &amp;#; &amp;#xg; &amp;x"},
+    // Nested locations (an error quoted in an error) stay links.
+    {"<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"a\">a</a>: <span class=\"PLEXARY_MSG\">x <span "
+     "class=\"PLEXARY_ERROROUTPUT\"><a href=\"b\">b</a></span></span></span>",
+     "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"a\">a</a>: <span class=\"PLEXARY_MSG\">x <span "
+     "class=\"PLEXARY_ERROROUTPUT\"><a href=\"b\">b</a></span></span></span>"},
+    // Other attributes, a quote in a target and unmatched closing tags are text; markup left
+    // open is closed.
+    {"<span class=\"X\"></span>", "&lt;span class=&quot;X&quot;&gt;&lt;/span&gt;"},
+    {"<a href=\"x\" onclick=\"y\">", "&lt;a href=&quot;x&quot; onclick=&quot;y&quot;&gt;"},
+    {"</span></a>", "&lt;/span&gt;&lt;/a&gt;"},
+    {"<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"x\">open", "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"x\">open</a></span>"},
+    {"<span class=\"PLEXARY_ERROROUTPUT\"></a></span>", "<span class=\"PLEXARY_ERROROUTPUT\">&lt;/a&gt;</span>"},
+    // The parts of an entry only in an entry, and links only to files.
+    {"<a href=\"x\">x</a>", "&lt;a href=&quot;x&quot;&gt;x&lt;/a&gt;"},
+    {"<span class=\"PLEXARY_MSG\">m</span>", "&lt;span class=&quot;PLEXARY_MSG&quot;&gt;m&lt;/span&gt;"},
+    {"<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"javascript:x()\">j</a></span>",
+     "<span class=\"PLEXARY_ERROROUTPUT\">&lt;a href=&quot;javascript:x()&quot;&gt;j&lt;/a&gt;</span>"},
+    {"<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"/a/b.xml?xpath=/{http://n}r[1]&line=2\">b</a></span>",
+     "<span class=\"PLEXARY_ERROROUTPUT\"><a href=\"/a/b.xml?xpath=/{http://n}r[1]&line=2\">b</a></span>"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(escapeHTMLMessage(c.text), c.html);
+    EXPECT_EQ(escapeHTMLMessage(c.html), c.html); // escaped once is escaped
+  }
+  EXPECT_EQ(escapeHTMLText("<span class=\"PLEXARY_MSG\">&amp;"), "&lt;span class=&quot;PLEXARY_MSG&quot;&gt;&amp;amp;");
 }
 
 TEST_F(MessageStreams, InvalidOptionPairs) {

@@ -1,6 +1,9 @@
 """Importing the package: no libpython mapped (the interpreter lives in /usr/bin/python3), the
-matrix library's message switches reach the kernel's runs, and an interpreter other than the one
-the package is built for is refused with a message naming that one."""
+matrix library's message switches reach the kernel's runs, an interpreter other than the one
+the package is built for is refused with a message naming that one, and the package's Python files
+come compiled (an interpreter that may not write beside them compiles none at import)."""
+import glob
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -46,6 +49,22 @@ class Import(unittest.TestCase):
         self.assertIn("ImportError: The package jorvak was built for /usr/bin/python3 (Python 3.", r.stderr)
         self.assertIn(f"standard library in {stdlib}): run it with /usr/bin/python3", r.stderr)
         self.assertNotIn("numpy.core.multiarray", r.stderr)
+
+    def test_every_python_file_comes_compiled_from_its_current_text(self):
+        package = os.path.dirname(run("import jorvak\nprint(jorvak.__file__)").strip())
+        sources = glob.glob(os.path.join(package, "*.py"))
+        self.assertGreater(len(sources), 10)
+        for source in sources:
+            cached = importlib.util.cache_from_source(source)
+            self.assertTrue(os.path.exists(cached), cached)
+            with open(cached, "rb") as f:
+                header = f.read(16)
+            with open(source, "rb") as f:
+                text = f.read()
+            # A hash-checked file (flags 3) whose hash is that of the source as it is now.
+            self.assertEqual(header[:4], importlib.util.MAGIC_NUMBER, cached)
+            self.assertEqual(int.from_bytes(header[4:8], "little"), 3, cached)
+            self.assertEqual(header[8:16], importlib.util.source_hash(text), cached)
 
 
 if __name__ == "__main__":

@@ -5,10 +5,16 @@
 
 #include "editor/flexiblebodytool/batch/settings_file.h"
 #include "xmlhelper/dom.h"
+#include "xmlhelper/program_help.h"
 
 int main(int argc, char *argv[]) {
+  const char usage[] = "Usage: flexiblebodytool-batch <settings.xml>\n";
+  if (Plexary::asksForHelp(argc, argv)) {
+    std::cout << usage;
+    return 0;
+  }
   if (argc != 2) {
-    std::cerr << "Usage: flexiblebodytool-batch <settings.xml>\n";
+    std::cerr << usage;
     return 2;
   }
   try {

@@ -1,9 +1,13 @@
 #include "editor/flexiblebodytool/core/external_source.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "editor/flexiblebodytool/core/matrix_text.h"
+#include "matrix/to_string.h"
 
 namespace JorvakGUI {
 
@@ -28,6 +32,30 @@ void store(RowAssembly &rows, long long row, long long column, double value, con
                          ") lies outside the model's DOFs 1 ... " + std::to_string(ng));
   if (!std::isfinite(value)) fail(file, line, "the value is not finite");
   rows[row][static_cast<int>(column)] = value;
+}
+
+// A symmetric matrix of triplets (indices checked by storeTriplets): a position given above
+// and below the diagonal with other values is refused, naming the later line of the two and
+// the other one. Only the upper entries would be used, silently.
+void refuseUnsymmetric(const talvix::MatV &T, const std::string &file, const char *what) {
+  std::map<std::pair<long long, long long>, int> lineOf; // the last line of each position
+  for (int l = 0; l < T.rows(); ++l) lineOf[{static_cast<long long>(T(l, 0)), static_cast<long long>(T(l, 1))}] = l;
+  for (const auto &[position, l] : lineOf) {
+    if (position.first >= position.second) continue;
+    const auto mirror = lineOf.find({position.second, position.first});
+    if (mirror == lineOf.end()) continue;
+    const double upper = T(l, 2), lower = T(mirror->second, 2);
+    if (std::fabs(upper - lower) <= 1e-12 * std::max(std::fabs(upper), std::fabs(lower))) continue;
+    const auto entry = [](long long r, long long c) { return "(" + std::to_string(r) + ", " + std::to_string(c) + ")"; };
+    const int later = std::max(l, mirror->second), earlier = std::min(l, mirror->second);
+    const bool upperLater = later == l;
+    fail(file, later + 1,
+         std::string(what) + " is not symmetric: the entry " +
+           (upperLater ? entry(position.first, position.second) : entry(position.second, position.first)) + " is " +
+           talvix::toString(upperLater ? upper : lower) + ", the entry " +
+           (upperLater ? entry(position.second, position.first) : entry(position.first, position.second)) + " on line " +
+           std::to_string(earlier + 1) + " is " + talvix::toString(upperLater ? lower : upper));
+  }
 }
 
 } // namespace
@@ -100,7 +128,10 @@ void readExternalModel(const ExternalFEInput &in, FlexibleBodyToolState &s) {
     // In int64: node numbers up to 2e9 would overflow the DOF.
     store(s.stiffnessMatrixRows, (q - 1) * 3LL + e - 1, (p - 1) * 3LL + d - 1, K(l, 4), stiffnessFile, l + 1);
   }
-  if (massTriplets) storeTriplets(M, massFile, s.massMatrixRows);
+  if (massTriplets) {
+    storeTriplets(M, massFile, s.massMatrixRows);
+    refuseUnsymmetric(M, massFile, "the mass matrix");
+  }
   s.sparseStiffnessMatrix = createSymSparseMat(s.stiffnessMatrixRows);
   s.massMatrixParts[0] = createSymSparseMat(s.massMatrixRows);
   s.translationalDofsPerNode = 3;

@@ -135,6 +135,8 @@ TEST(ExternalPipeline, BadInputIsRefusedAndTheOldFileKept) {
       {"index beyond the nodes", "indices.asc", "1\n3\n0\n", "indices.asc:2: index 3 is no node"},
       {"mass triplet beyond the DOFs", "mass.asc", "1 1 1\n7 7 1\n2 2 0\n3 3 0\n4 4 1\n5 5 0\n6 6 0\n",
        "mass.asc:2: the entry (7, 7) lies outside the model's DOFs 1 ... 6"},
+      {"unsymmetric mass", "mass.asc", "1 1 1\n1 4 0.5\n2 2 0\n4 1 0.25\n3 3 0\n4 4 1\n5 5 0\n6 6 0\n",
+       "mass.asc:4: the mass matrix is not symmetric: the entry (4, 1) is 0.25, the entry (1, 4) on line 2 is 0.5"},
       {"coordinate beyond a double", "nodes.asc", "-0.5 0.2 0.1\n1e999 0.2 0.1\n",
        "nodes.asc:2: '1e999' is not a number (expected decimal numbers separated by blanks, ',' or ';'): it lies beyond the range"},
       {"node number beyond the table", "nodes.asc", "1 -0.5 0.2 0.1\n2000000000 0.5 0.2 0.1\n",

@@ -192,7 +192,7 @@ void FlexibleBodyTool::load(const QString &fileName) {
     name.replace('/', '\\');
 
   PlainParser &parser = mw->getParser();
-  DOMDocument *doc = parser.parseFile(name.toStdString(), true);
+  DOMDocument *doc = parser.parseFile(name.toStdString());
   DOMElement *root = doc ? doc->getDocumentElement() : nullptr;
   if (!root || Plexary::wrapElement(root)->getTagName() != JORVAKFLEX % "InputData") {
     if (doc)

@@ -21,7 +21,10 @@ EvalDialogOpener evalDialogOpener = nullptr;
 void reportEvaluationError(QWidget *parent, const QString &message) {
   MainWindowInterface::exitOK = false;
   std::cerr << "Error: Expression evaluation " << message.toStdString() << std::endl;
-  QMessageBox::warning(parent, "Expression evaluation", message, QMessageBox::Ok);
+  // The message may quote the expression: shown as the text it is, never as markup.
+  QMessageBox box(QMessageBox::Warning, "Expression evaluation", message, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 }
 
@@ -140,6 +143,10 @@ void PhysicalVariableWidget::openEvalDialog() {
     A = widget->getEvalMat();
   } catch (const Plexary::DOMEvalException &e) {
     reportEvaluationError(this, QString::fromStdString(e.getMessage()));
+    return;
+  } catch (const std::exception &e) {
+    // The evaluators' own errors (the flat model's among them) say what is wrong.
+    reportEvaluationError(this, QString::fromStdString(e.what()));
     return;
   } catch (...) {
     reportEvaluationError(this, "Unknown error");

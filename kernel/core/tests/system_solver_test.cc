@@ -807,9 +807,10 @@ assert d[1, 0] == 0.5
     EXPECT_NE(xml.find(name), std::string::npos) << name << "\n" << xml;
 }
 
-// One interrupt (SIGINT, SIGTERM or SIGHUP): one request to the integrator, then the error
-// at the next force evaluation; the plot file stays readable and the dispositions come
-// back. Runs in a child process: the request is never cleared within a process.
+// One interrupt (SIGINT, SIGTERM or SIGHUP): one request to the integrator, which ends the
+// run at its next step (the evaluations go on until then); a second interrupt: the error at
+// the next force evaluation. The plot file stays readable and the dispositions come back.
+// Runs in a child process: the request is never cleared within a process.
 TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
   auto child = [this](int sig) {
     auto old = std::signal(sig, SIG_DFL);
@@ -830,6 +831,9 @@ TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
       sys->resetUpToDate();
       sys->evalzd();
       if (!sys->getIntegratorExitRequest()) std::_Exit(2);
+      sys->resetUpToDate();
+      sys->evalzd();
+      std::raise(sig);
       sys->resetUpToDate();
       try {
         sys->evalzd();

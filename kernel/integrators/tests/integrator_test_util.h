@@ -4,11 +4,15 @@
 // Systems of the integrator tests, built in code from the shared test objects, and the
 // parsing of integrator elements.
 
+#include <csignal>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "testsupport/error_text.h"
+#include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
@@ -110,6 +114,53 @@ class IntegratorTest : public jorvak_test::KernelTempDirTest {
     return std::unique_ptr<T>(Jorvak::ObjectFactory::createAndInit<T>(e));
   }
 };
+
+// The runner's interrupt during a run of integ on s: a real SIGTERM under the system's
+// handler once a row at tSignal or later is plotted. The run must end within the time
+// `within` after it (at the next steps) with IntegrationInterrupted, its rows up to the stop kept,
+// one request said and no "Terminate NOW" error. The request is cleared afterwards (it is
+// never cleared within a program).
+inline void expectInterruptEndsTheRun(Jorvak::Integrator &integ, EventSystem &s, double tSignal, double within) {
+  auto saying = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Info, std::make_shared<bool>(true), saying);
+  s.adoptMessageStreams(nullptr);
+  bool raised = false;
+  s.onPlot = [&] {
+    if (!raised && s.getTime() >= tSignal) {
+      raised = true;
+      std::raise(SIGTERM);
+    }
+  };
+  std::string message;
+  double stoppedAt = -1;
+  {
+    Jorvak::DynamicSystemSolver::SignalHandler handler;
+    try {
+      integ.integrate();
+    } catch (const Jorvak::IntegrationInterrupted &e) {
+      message = e.getErrorMessage();
+      stoppedAt = e.getTime();
+    } catch (const std::exception &e) {
+      message = std::string("another error: ") + e.what();
+    }
+  }
+  Jorvak::DynamicSystemSolver::exitRequest.store(false);
+  Jorvak::DynamicSystemSolver::repeatedExitRequest.store(false);
+  s.onPlot = nullptr;
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(message.rfind("The integration was interrupted by the user's request at t = ", 0), 0u) << message;
+  EXPECT_NE(message.find("; the plot rows up to that time are written."), std::string::npos) << message;
+  ASSERT_FALSE(s.rows.empty());
+  // Ended soon after the signal, its last row before the stop.
+  EXPECT_GE(stoppedAt, tSignal) << message;
+  EXPECT_LE(stoppedAt, tSignal + within) << message;
+  EXPECT_LE(s.rows.back().t, stoppedAt + 1e-12);
+  EXPECT_GE(s.rows.back().t, tSignal);
+  const std::string text = saying->str();
+  EXPECT_NE(text.find("Jorvak: User exit request: Ask integrator to terminate!"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Jorvak: User exit request", text.find("Jorvak: User exit request") + 1), std::string::npos)
+    << text;
+}
 
 // Children with the required settings first.
 inline std::string span(const std::string &t0, const std::string &t1, const std::string &dt) {

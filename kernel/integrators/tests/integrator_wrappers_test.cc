@@ -220,6 +220,16 @@ TEST_P(IntegratorWrapperTest, WrongInitialStateRefusedBeforeAnyRow) {
   EXPECT_TRUE(s->rows.empty());
 }
 
+// The runner's interrupt ends the run at the code's next steps with the rows up to there.
+TEST_P(IntegratorWrapperTest, InterruptEndsTheRunAtAStep) {
+  auto s = makeSystem(rotation3().release());
+  auto integ = make(s.get(), 2, 0.01);
+  testing::internal::CaptureStdout();
+  // The codes' steps may span many rows: the stop comes at the step's end, well before 2.
+  expectInterruptEndsTheRun(*integ, *s, 0.5, 1);
+  testing::internal::GetCapturedStdout();
+}
+
 // A run started inside an event of a run of the same code is refused with the guard's text
 // and writes no row; the running one goes on, and the code is free after it. Codes without
 // a guard run nested.

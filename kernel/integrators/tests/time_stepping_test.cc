@@ -15,6 +15,7 @@
 
 #include "kernel/integrators/explicit_euler_integrator.h"
 #include "kernel/integrators/hets2_integrator.h"
+#include "kernel/integrators/implicit_euler_integrator.h"
 #include "kernel/integrators/quasi_static_integrator.h"
 #include "kernel/integrators/tests/integrator_test_util.h"
 #include "kernel/integrators/theta_time_stepping_integrator.h"
@@ -249,6 +250,42 @@ TEST_F(TimeSteppingTest, RefusedSettings) {
           << scheme.name;
       EXPECT_TRUE(s->rows.empty()) << scheme.name;
     }
+  }
+}
+
+// The runner's interrupt ends each of the kernel's own schemes at its next step, with the
+// rows up to there (the wrappers of the published codes: integrator_wrappers_test.cc).
+TEST_F(TimeSteppingTest, InterruptEndsEachSchemeAtAStep) {
+  struct Scheme {
+    const char *name;
+    std::function<std::unique_ptr<Jorvak::Integrator>(EventSystem *)> make;
+  };
+  const double plot = 0.01;
+  const Scheme schemes[] = {
+      {"ExplicitEuler", [&](EventSystem *s) { return configured<ExplicitEulerIntegrator>(s, 0.3, plot, 1e-4); }},
+      {"ImplicitEuler", [&](EventSystem *s) { return configured<ImplicitEulerIntegrator>(s, 0.3, plot, 1e-3); }},
+      {"TimeStepping", [&](EventSystem *s) { return configured<TimeSteppingIntegrator>(s, 0.3, plot, 1e-4); }},
+      {"Theta", [&](EventSystem *s) { return configured<ThetaTimeSteppingIntegrator>(s, 0.3, plot, 1e-4); }},
+      {"HETS2", [&](EventSystem *s) { return configured<HETS2Integrator>(s, 0.3, plot, 1e-4); }},
+      {"SSC",
+       [&](EventSystem *s) {
+         auto integ = std::make_unique<TimeSteppingSSCIntegrator>();
+         integ->setSystem(s);
+         integ->setEndTime(0.3);
+         integ->setPlotStepSize(plot);
+         integ->setInitialStepSize(1e-4);
+         integ->setMaximumStepSize(1e-3);
+         integ->setInitialState(atHeight1());
+         return std::unique_ptr<Jorvak::Integrator>(std::move(integ));
+       }},
+  };
+  for (const Scheme &scheme : schemes) {
+    SCOPED_TRACE(scheme.name);
+    auto s = ball();
+    auto integ = scheme.make(s.get());
+    testing::internal::CaptureStdout();
+    expectInterruptEndsTheRun(*integ, *s, 0.1, 2.5 * plot);
+    testing::internal::GetCapturedStdout();
   }
 }
 

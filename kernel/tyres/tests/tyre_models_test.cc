@@ -142,10 +142,17 @@ TEST_F(TyreModels, MagicFormula62Errors) {
   replaceAll(noRoot, "Q_FZ2                    = 0 ", "Q_FZ2                    = 100 ");
   std::string noSpeed = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
   replaceAll(noSpeed, "LONGVL                   = 16.7", "LONGVL                   = 0   ");
+  std::string noPressure = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(noPressure, "NOMPRES                  = 220000.0", "NOMPRES                  = 0       ");
+  std::string noLoad = jorvak_test::readFile(TYRE_FIXTURE_DIR "/mf62_small.prop");
+  replaceAll(noLoad, "FNOMIN                   = 4000", "FNOMIN                   = 0   ");
   const Case cases[] = {
       {"", letter, "mf62_small.prop:" + std::to_string(line) + ": [VERTICAL] entry VERTICAL_STIFFNESS: the value 'x2e5' is no number (stod)."},
       // Q_FZ1 = sqrt(15² - 4·100) has no real value.
       {"", noRoot, "(MagicFormula62::init): mf62_small.prop: (VERTICAL_STIFFNESS·UNLOADED_RADIUS/FNOMIN)² - 4·Q_FZ2 = -175 is negative"},
+      // Divisors of the force laws.
+      {"", noPressure, "(MagicFormula62::init): mf62_small.prop: [OPERATING_CONDITIONS] NOMPRES must be positive, not 0"},
+      {"", noLoad, "(MagicFormula62::init): mf62_small.prop: [VERTICAL] FNOMIN must be positive, not 0"},
       // V0 = 0: the rolling resistance is not finite.
       {noStates, noSpeed, "(MagicFormula62::updateGeneralizedForces): the force and moment of /Link[Contact] at t = 0 are not finite"},
   };

@@ -10,6 +10,7 @@
 
 #include "kernel/core/jorvak_error.h"
 #include "kernel/core/object_factory.h"
+#include "kernel/functions/composite_function.h"
 #include "kernel/functions/constant_function.h"
 #include "modules/control/object_sensors.h"
 #include "modules/control/signal_function.h"
@@ -54,6 +55,23 @@ class SizedResult : public Jorvak::Function<VecV(VecV, VecV)> {
   int getArg2Size() const override { return 1; }
   VecV operator()(const VecV &, const VecV &) override { return VecV(returned); }
   int declared, returned;
+};
+
+// x' = s - x of a scalar state, s read through a signal function this function owns (its
+// child, as a composite function's).
+class FedBack : public Jorvak::Function<VecV(VecV, VecV)> {
+ public:
+  explicit FedBack(Signal *s) : read(new SignalFunction<VecV(double)>(s)) { read->setParent(this); }
+  ~FedBack() override { delete read; }
+  std::pair<int, int> getRetSize() const override { return {1, 1}; }
+  int getArg1Size() const override { return 1; }
+  int getArg2Size() const override { return 1; }
+  VecV operator()(const VecV &x, const VecV &) override { return VecV(1, talvix::INIT, (*read)(0.)(0) - x(0)); }
+  void init(InitStage stage, const Jorvak::InitConfigSet &config) override {
+    Jorvak::Function<VecV(VecV, VecV)>::init(stage, config);
+    read->init(stage, config);
+  }
+  SignalFunction<VecV(double)> *read;
 };
 
 // The message of the kernel error that f raises ("" when it raises none).
@@ -113,6 +131,79 @@ TEST(ControlTransferSystems, OutputReadsTheInputOnlyWithFeedthrough) {
   ft->evalSignal();
   lag->evalSignal();
   EXPECT_EQ(u->updates, 1) << "one update per signal and evaluation";
+}
+
+// Signals read through signal functions, however deep inside the functions a signal owns,
+// close an algebraic loop when the function gives the current value: refused at
+// initialisation (before any size is asked round the loop), naming the cycle. Through a
+// state (a system function) the same read is no loop and runs.
+TEST(ControlSignalLoops, ReadsThroughOwnedFunctionsAreChecked) {
+  using Composite = Jorvak::CompositeFunction<VecV(VecV(double))>;
+  struct Case {
+    const char *name;
+    // Builds the model into s; returns the signal of the loop to evaluate.
+    std::function<Signal *(System &s)> build;
+    const char *loop;  // the refusal's cycle, empty: no loop
+  };
+  const Case cases[] = {
+      {"output function reads the transfer system",
+       [](System &s) -> Signal * {
+         auto *u = s.add(new TimeSignal("u"));
+         auto *nl = s.add(new NonlinearTransferSystem("nl"));
+         nl->setInputSignal(u);
+         nl->setSystemFunction(new SizedResult(1, 1));
+         nl->setOutputFunction(new SignalFunction<VecV(VecV, VecV)>(nl));
+         return nl;
+       },
+       "/Link[nl] -> /Link[nl]"},
+      {"signal function inside a composite function of a sensor",
+       [](System &s) -> Signal * {
+         auto *u = s.add(new TimeSignal("u"));
+         auto *echo = s.add(new FunctionSensor("echo"));
+         echo->setFunction(new Composite(new SignalFunction<VecV(VecV)>(u), new SignalFunction<VecV(double)>(echo)));
+         return echo;
+       },
+       "/Link[echo] -> /Link[echo]"},
+      {"signal functions two deep in an operation, through a second signal",
+       [](System &s) -> Signal * {
+         auto *u = s.add(new TimeSignal("u"));
+         auto *op = s.add(new SignalOperation("op"));
+         auto *sensor = s.add(new FunctionSensor("sensor"));
+         sensor->setFunction(new SignalFunction<VecV(double)>(op));
+         op->addInputSignal(u);
+         using Outer = Jorvak::CompositeFunction<VecV(VecV(VecV))>;
+         op->setFunction(new Outer(new SignalFunction<VecV(VecV)>(u),
+                                   new Outer(new SignalFunction<VecV(VecV)>(u), new SignalFunction<VecV(VecV)>(sensor))));
+         return op;
+       },
+       "/Link[op] -> /Link[sensor] -> /Link[op]"},
+      {"system function reads the transfer system (through its state)",
+       [](System &s) -> Signal * {
+         auto *nl = s.add(new NonlinearTransferSystem("nl"));
+         nl->setInputSignal(s.add(new TimeSignal("u")));
+         nl->setSystemFunction(new FedBack(nl));
+         return nl;
+       },
+       ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    System s;
+    Signal *sig = c.build(s);
+    const std::string message = errorOf([&] { s.sys->initialize(); });
+    if (*c.loop) {
+      EXPECT_EQ(message.rfind("(Signal::init): algebraic loop: each of the signals " + std::string(c.loop) +
+                                  " reads the current value of the next",
+                              0),
+                0u)
+        << message;
+      continue;
+    }
+    ASSERT_EQ(message, "");
+    s.sys->setTime(0.5);
+    s.sys->resetUpToDate();
+    EXPECT_EQ(sig->evalSignal().size(), 1);
+  }
 }
 
 // A system function whose result has another size than the state is refused, naming it.

@@ -89,13 +89,17 @@ void FlexibleBody1s33RCM::initializeUsingXML(xercesc::DOMElement *element) {
   const auto number = [&](const char *name) { return Plexary::wrapElement(child(name))->getText<double>(); };
   setNumberElements(Plexary::wrapElement(child("numberOfElements"))->getText<int>());
   setLength(number("length"));
-  youngsModulus = number("youngsModulus");
   // A modulus that is not positive gives no (or a negative) stiffness.
-  if (!(youngsModulus > 0))
-    throw Plexary::DOMEvalException("'youngsModulus' must be a positive number (in N/m^2), not " +
-                                        talvix::toString(youngsModulus) + ".",
-                                    child("youngsModulus"));
-  shearModulus = number("shearModulus");
+  const auto modulus = [&](const char *name) {
+    const double value = number(name);
+    if (!(value > 0))
+      throw Plexary::DOMEvalException(std::string("'") + name + "' must be a positive number (in N/m^2), not " +
+                                          talvix::toString(value) + ".",
+                                      child(name));
+    return value;
+  };
+  youngsModulus = modulus("youngsModulus");
+  shearModulus = modulus("shearModulus");
   density = number("density");
   crossSectionArea = number("crossSectionArea");
   xercesc::DOMElement *I = child("momentOfInertia");

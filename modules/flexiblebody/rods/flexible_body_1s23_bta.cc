@@ -66,14 +66,18 @@ void FlexibleBody1s23BTA::initializeUsingXML(xercesc::DOMElement *element) {
   if (n < 1) throw Plexary::DOMEvalException("The beam needs at least one element, not " + std::to_string(n) + ".", ne);
   setNumberElements(n);
   length = readDouble(element, "length");
-  auto *youngs = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "youngsModulus");
-  E = Plexary::wrapElement(youngs)->getText<double>();
-  // A modulus that is not positive gives no (or a negative) bending stiffness.
-  if (!(E > 0))
-    throw Plexary::DOMEvalException("'youngsModulus' must be a positive number (in N/m^2), not " +
-                                        talvix::toString(E) + ".",
-                                    youngs);
-  G = readDouble(element, "shearModulus");
+  // A modulus that is not positive gives no (or a negative) bending or torsional stiffness.
+  const auto modulus = [element](const char *name) {
+    auto *e = Jorvak::getRequiredChild(element, flexibleBodyNamespace % name);
+    const double value = Plexary::wrapElement(e)->getText<double>();
+    if (!(value > 0))
+      throw Plexary::DOMEvalException(std::string("'") + name + "' must be a positive number (in N/m^2), not " +
+                                          talvix::toString(value) + ".",
+                                      e);
+    return value;
+  };
+  E = modulus("youngsModulus");
+  G = modulus("shearModulus");
   rho = readDouble(element, "density");
   A = readDouble(element, "crossSectionArea");
   auto *mi = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "momentOfInertia");

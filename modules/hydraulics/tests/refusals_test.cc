@@ -2,6 +2,7 @@
 // or node, an unknown ansatz-function set, and leakages without state at rigid nodes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "modules/control/signal.h"
@@ -9,6 +10,7 @@
 #include "modules/hydraulics/hydraulic_sensors.h"
 #include "modules/hydraulics/leakage_pressure_losses.h"
 #include "modules/hydraulics/leakages_without_state.h"
+#include "modules/hydraulics/prescribed_flow_lines.h"
 #include "modules/hydraulics/rigid_nodes.h"
 #include "modules/hydraulics/tests/hydraulic_test_system.h"
 #include "testsupport/function_fixture.h"
@@ -35,6 +37,61 @@ TEST_F(Refusals, SensorWithoutItsLineOrNode) {
       const std::string m = e.what();
       EXPECT_NE(m.find(c.message), std::string::npos) << m;
       EXPECT_NE(m.find("Link["), std::string::npos) << "names the sensor: " << m;
+    }
+  }
+}
+
+// Values that the lines and nodes divide by: refused at initialisation as an error of the
+// element (its path, and its file and line when read from XML), never a run on infinities.
+TEST_F(Refusals, ValuesTheNetworkDividesBy) {
+  const std::string variational =
+    "<h:ElasticLineVariational name=\"modal\"><h:initialPressure>1e5</h:initialPressure><h:fracAir>0</h:fracAir>"
+    "<h:diameter>0.01</h:diameter><h:length>LENGTH</h:length><h:relativePlotPoints>[0.5]</h:relativePlotPoints>"
+    "<h:numberOfAnsatzFunctions>2</h:numberOfAnsatzFunctions></h:ElasticLineVariational>";
+  const auto withLength = [&](const char *length) {
+    std::string xml = variational;
+    xml.replace(xml.find("LENGTH"), 6, length);
+    return xml;
+  };
+  struct Case {
+    const char *name;
+    std::function<void(jorvak_test::EventSystem &)> build;
+    const char *message;
+    const char *where;  // the location of an element read from XML, or empty
+  };
+  const Case cases[] = {
+      {"elastic line of length zero",
+       [&](jorvak_test::EventSystem &sys) { sys.addObject(make<Jorvak::Object>(withLength("0"))); },
+       "(ElasticLineVariational::init): the length of the hydraulic line /Object[modal] must be positive (in m), not 0",
+       "model.xml:1"},
+      {"elastic line of negative length",
+       [&](jorvak_test::EventSystem &sys) { sys.addObject(make<Jorvak::Object>(withLength("-1"))); },
+       "the length of the hydraulic line /Object[modal] must be positive (in m), not -1", "model.xml:1"},
+      {"network built in code without a bulk modulus",
+       [](jorvak_test::EventSystem &sys) {
+         static_cast<HydraulicEnvironment *>(sys.findEnvironment(typeid(HydraulicEnvironment)))->setBasicBulkModulus(0);
+         auto *feed = new ConstrainedLine("feed");
+         feed->setQFunction(new Jorvak::ConstantFunction<double(double)>(1e-4));
+         sys.addObject(feed);
+         auto *node = new ElasticNode("node");
+         node->setVolume(1e-3);
+         node->setp0(1e5);
+         node->addInFlow(feed);
+         sys.addLink(node);
+       },
+       "the basic bulk modulus of the hydraulic environment must be a positive number (in N/m^2), not 0", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sys = hydraulics_test::fluidSystem();
+    c.build(*sys);
+    try {
+      sys->initialize();
+      ADD_FAILURE() << "accepted";
+    } catch (const std::exception &e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find(c.message), std::string::npos) << m;
+      EXPECT_NE(m.find(c.where), std::string::npos) << m;
     }
   }
 }

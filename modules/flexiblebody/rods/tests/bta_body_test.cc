@@ -274,6 +274,8 @@ TEST_F(BtaBodyTest, BadInputIsALocatedError) {
        "'youngsModulus' must be a positive number (in N/m^2), not 0."},
       {replaced(settings, "<f:youngsModulus>2.1e11", "<f:youngsModulus>-2.1e11"), "f:youngsModulus",
        "'youngsModulus' must be a positive number (in N/m^2), not -210000000000."},
+      {replaced(settings, "<f:shearModulus>", "<f:shearModulus>-"), "f:shearModulus",
+       "'shearModulus' must be a positive number (in N/m^2), not -"},
       {replaced(settings, "[1e-8;1e-8;2e-8]", "[1e-8;1e-8]"), "f:momentOfInertia", "Three moments of inertia"},
       {settings + "<f:glimraBody><g:Cuboid name=\"c\"/></f:glimraBody>", "g:Cuboid", "A SpineExtrusion element is expected"},
       {settings + "<f:glimraBody/>", "f:glimraBody", "A SpineExtrusion element is expected"},

@@ -1,0 +1,92 @@
+"""Checks the XML reference page against the schemas and the plot features the sources define.
+
+Usage: check_xml_reference.py <jorvakxml.html> <source directory>
+
+- Elements and types list their attributes with types, value elements their units.
+- Every plot feature that the kernel and the modules with a vocabulary register is in the
+  page's index under its namespace, and the index names no other.
+"""
+
+import os
+import re
+import sys
+
+BASE = "http://www.jorvak.org/"
+# A module folder and the namespace of its vocabulary; the electronics have none.
+MODULE_NAMESPACES = {"control": "JorvakControl", "flexiblebody": "JorvakFlexibleBody",
+                     "hydraulics": "JorvakHydraulics", "physics": "JorvakPhysics", "interface": "JorvakInterface"}
+
+
+def registered_features(source):
+    """(namespace, name) of the plot features registered in the sources."""
+    found = set()
+    kernel = re.compile(r"^JORVAK_DEFINE_PLOTFEATURE\(\s*\w+\s*,\s*(\w+)\s*,", re.M)
+    module = re.compile(r"EnumFactory<Jorvak::PlotFeatureEnum>\s+\w+\s*\([^;]*?%\s*\"(\w+)\"\s*\)", re.S)
+    for top in ("kernel", "modules"):
+        for root, _, files in os.walk(os.path.join(source, top)):
+            if "/tests" in root:
+                continue
+            parts = os.path.relpath(root, source).split(os.sep)
+            for name in files:
+                if not name.endswith(".cc"):
+                    continue
+                text = open(os.path.join(root, name), encoding="utf-8").read()
+                if top == "kernel":
+                    found |= {(BASE + "Jorvak", n) for n in kernel.findall(text)}
+                elif len(parts) > 1 and parts[1] in MODULE_NAMESPACES:
+                    found |= {(BASE + MODULE_NAMESPACES[parts[1]], n) for n in module.findall(text)}
+    return found
+
+
+def block(page, anchor):
+    start = page.find('id="%s"' % anchor)
+    if start < 0:
+        return None
+    return page[start:page.find("</div>", start)]
+
+
+def main(page_file, source):
+    page = open(page_file, encoding="utf-8").read()
+    faults = []
+    # (anchor, texts the block holds)
+    cases = [
+        ("http://www.jorvak.org/Plexary:element:Embed",
+         ["<code>href</code> (<code>pv:filenamePartialEval</code>)", "<code>parameterHref</code>",
+          "<code>count</code> (<code>pv:integerFullEval</code>)", "<code>counterName</code>", "<code>onlyif</code>"]),
+        ("http://www.jorvak.org/Plexary:type:scalar",
+         ["<code>unit</code> (<code>pv:unit</code>) units: ", "<code>convertUnit</code>"]),
+        ("http://www.jorvak.org/Plexary:type:unit", ["Values: ", "<code>mm</code>", "<code>kg</code>"]),
+        ("http://www.jorvak.org/Jorvak:type:ElementReference",
+         ["<code>ref</code> (<code>pv:stringPartialEval</code>, required)"]),
+        ("http://www.jorvak.org/Jorvak:type:RigidBody",
+         ["<code>mass</code> (<code>pv:massScalar</code> units: <code>kg</code>, <code>t</code>, <code>g</code>"]),
+        ("http://www.jorvak.org/Jorvak:element:SpringDamper",
+         ["Plot features: ", "<code>deflection</code>", "<code>generalizedRelativePosition</code>",
+          "<code>plotRecursive</code>", "<code>unloadedLength</code> (<code>pv:lengthScalar</code> units: <code>m</code>"]),
+        ("http://www.jorvak.org/Jorvak:element:RigidBodyObserver", ["<code>energy</code>"]),
+        ("http://www.jorvak.org/JorvakControl:element:StateMachine",
+         ["<code>transition</code> (attributes: <code>source</code>", "<code>signal</code> <code>pv:stringPartialEval</code>"]),
+    ]
+    for anchor, texts in cases:
+        b = block(page, anchor)
+        if b is None:
+            faults.append("no entry " + anchor)
+            continue
+        for t in texts:
+            if t not in b:
+                faults.append("%s lacks %s" % (anchor, t))
+    listed = set(re.findall(r'<li class="feature" id="feature:\[([^\]]*)\](\w+)"', page))
+    registered = registered_features(source)
+    if not registered:
+        faults.append("no plot feature registration found below " + source)
+    for ns, name in sorted(registered - listed):
+        faults.append("plot feature [%s]%s is registered but not in the reference" % (ns, name))
+    for ns, name in sorted(listed - registered):
+        faults.append("plot feature [%s]%s is in the reference but registered nowhere" % (ns, name))
+    for f in faults:
+        print(f)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
