@@ -2,6 +2,7 @@
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/kinds.h"
 #include "editor/core/main_window_interface.h"
+#include "editor/core/project.h"
 #include <map>
 #include <typeindex>
 #include <QAbstractItemModel>
@@ -93,6 +94,14 @@ DOMElement *Element::createXMLElement(DOMNode *parent) {
   DOMElement *e = createElementFor(parent, getXMLType());
   Plexary::wrapElement(e)->setAttribute("name", getType().toStdString());
   parent->insertBefore(e, nullptr);
+  // In the tree first: the feature names take the prefixes declared there.
+  const QString on = mw && mw->getProject() ? mw->getProject()->getTrueLiteral() : "true";
+  for (const Plexary::FQN &feature : getNewPlotFeatures()) {
+    DOMElement *f = Plexary::wrapDocument(e->getOwnerDocument())->createElement(JORVAK % "plotFeature");
+    e->insertBefore(f, nullptr);
+    Plexary::wrapElement(f)->setAttribute("value", feature);
+    f->appendChild(e->getOwnerDocument()->createTextNode(Plexary::X() % on.toStdString()));
+  }
   element = e;
   return e;
 }

@@ -11,6 +11,7 @@
 #include "editor/core/namespaces.h"
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace JorvakGUI {
 
@@ -110,6 +111,9 @@ class JORVAKGUI_EXPORT Element : public EmbedItemData {
     QMenu *createContextMenu() override;
     virtual QMenu *createFrameContextMenu() { return nullptr; }
     virtual Plexary::FQN getPlotFeatureType() const { return Plexary::FQN(); }
+    //! The plot features a new element of the kind switches on (each a plotFeature written by
+    //! createXMLElement), so that a model built from scratch writes results one can plot.
+    virtual std::vector<Plexary::FQN> getNewPlotFeatures() const { return {}; }
 
     static QString getTypeStatic() { return "Element"; }
     static Plexary::FQN getXMLTypeStatic() { return JORVAK % "Element"; }

@@ -12,6 +12,16 @@ Frame::Frame() { icon = Utils::editorIcon("frame.svg"); }
 Contour::Contour() { icon = Utils::editorIcon("contour.svg"); }
 Object::Object() { icon = Utils::editorIcon("body.svg"); }
 Link::Link() { icon = Utils::editorIcon("link.svg"); }
+
+std::vector<Plexary::FQN> Object::getNewPlotFeatures() const {
+  return {JORVAK % "generalizedPosition", JORVAK % "generalizedVelocity"};
+}
+
+std::vector<Plexary::FQN> Link::getNewPlotFeatures() const {
+  if (getXMLType().first == JORVAKCONTROL.getNamespaceURI())
+    return {JORVAKCONTROL % "signal"};
+  return {JORVAK % "generalizedRelativePosition", JORVAK % "generalizedForce"};
+}
 Constraint::Constraint() { icon = Utils::editorIcon("constraint.svg"); }
 Observer::Observer() { icon = Utils::editorIcon("observer.svg"); }
 

@@ -80,6 +80,8 @@ class JORVAKGUI_EXPORT Object : public Element {
     Object();
     JORVAKGUI_KIND_STATICS(Object, Element, JORVAK, "Object", "Object")
     QMenu *createContextMenu() override;
+    //! The generalized position and velocity.
+    std::vector<Plexary::FQN> getNewPlotFeatures() const override;
 };
 
 //! An object with frames and contours of its own (shown in two container rows). It owns both
@@ -131,6 +133,9 @@ class JORVAKGUI_EXPORT Link : public Element {
     Link();
     JORVAKGUI_KIND_STATICS(Link, Element, JORVAK, "Link", "Link")
     QMenu *createContextMenu() override;
+    //! The generalized relative position and force; for the signals of the control vocabulary
+    //! their signal.
+    std::vector<Plexary::FQN> getNewPlotFeatures() const override;
 };
 
 class JORVAKGUI_EXPORT Constraint : public Element {

@@ -12,6 +12,19 @@
 
 namespace JorvakGUI {
 
+const char *elementKindWord(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::frame: return "Frame";
+    case ElementKind::contour: return "Contour";
+    case ElementKind::group: return "Group";
+    case ElementKind::object: return "Object";
+    case ElementKind::link: return "Link";
+    case ElementKind::constraint: return "Constraint";
+    case ElementKind::observer: return "Observer";
+  }
+  return "";
+}
+
 MainWindowInterface *mw = nullptr;
 std::vector<boost::filesystem::path> dependencies;
 bool currentTask = false;
@@ -106,29 +119,11 @@ void MainWindowInterface::enableElement(bool) {}
 void MainWindowInterface::exportElement(const QString &) {}
 xercesc::DOMElement *MainWindowInterface::loadEmbedItemData(EmbedItemData *, const QString &) { return nullptr; }
 void MainWindowInterface::createAny(xercesc::DOMElement *, Element *, const Plexary::FQN &) {}
-void MainWindowInterface::createFrame(xercesc::DOMElement *, Element *, bool) {}
-void MainWindowInterface::createContour(xercesc::DOMElement *, Element *, bool) {}
-void MainWindowInterface::createGroup(xercesc::DOMElement *, Element *, bool) {}
-void MainWindowInterface::createObject(xercesc::DOMElement *, Element *, bool) {}
-void MainWindowInterface::createLink(xercesc::DOMElement *, Element *, bool) {}
-void MainWindowInterface::createConstraint(xercesc::DOMElement *, Element *, bool) {}
-void MainWindowInterface::createObserver(xercesc::DOMElement *, Element *, bool) {}
+void MainWindowInterface::createElement(ElementKind, xercesc::DOMElement *, Element *, bool) {}
 void MainWindowInterface::createDynamicSystemSolver(xercesc::DOMElement *) {}
 void MainWindowInterface::createSolver(xercesc::DOMElement *) {}
-void MainWindowInterface::moveFrame(bool) {}
-void MainWindowInterface::moveContour(bool) {}
-void MainWindowInterface::moveGroup(bool) {}
-void MainWindowInterface::moveObject(bool) {}
-void MainWindowInterface::moveLink(bool) {}
-void MainWindowInterface::moveConstraint(bool) {}
-void MainWindowInterface::moveObserver(bool) {}
-void MainWindowInterface::addFrame(Frame *frame, Element *) { delete frame; }
-void MainWindowInterface::addContour(Contour *contour, Element *) { delete contour; }
-void MainWindowInterface::addGroup(Group *group, Element *) { delete group; }
-void MainWindowInterface::addObject(Object *object, Element *) { delete object; }
-void MainWindowInterface::addLink(Link *link, Element *) { delete link; }
-void MainWindowInterface::addConstraint(Constraint *constraint, Element *) { delete constraint; }
-void MainWindowInterface::addObserver(Observer *observer, Element *) { delete observer; }
+void MainWindowInterface::moveElement(ElementKind, bool) {}
+void MainWindowInterface::addElement(ElementKind, Element *element, Element *) { delete element; }
 void MainWindowInterface::selectSolver(Solver *solver) { delete solver; }
 void MainWindowInterface::addParameter(Parameter *parameter, EmbedItemData *) { delete parameter; }
 void MainWindowInterface::copyParameter(bool) {}

@@ -51,6 +51,11 @@ class Observer;
 class Solver;
 class Parameter;
 
+//! The element lists of a parent, in the order of their containers.
+enum class ElementKind { frame, contour, group, object, link, constraint, observer };
+//! "Frame", "Contour", … (the kind's word in paths and type names).
+JORVAKGUI_EXPORT const char *elementKindWord(ElementKind kind);
+
 //! The element identifiers of the current element tree: a counter, whose value each element
 //! takes as its ID when it is constructed, and the map from ID to element. Both are reset
 //! whenever the window builds a new element tree. Auxiliary elements of widgets take no ID.
@@ -173,31 +178,16 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     virtual xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title);
     //! Builds the element of that kind from `element` below `parent`; null does nothing.
     virtual void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind);
-    virtual void createFrame(xercesc::DOMElement *element, Element *parent, bool showError);
-    virtual void createContour(xercesc::DOMElement *element, Element *parent, bool showError);
-    virtual void createGroup(xercesc::DOMElement *element, Element *parent, bool showError);
-    virtual void createObject(xercesc::DOMElement *element, Element *parent, bool showError);
-    virtual void createLink(xercesc::DOMElement *element, Element *parent, bool showError);
-    virtual void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError);
-    virtual void createObserver(xercesc::DOMElement *element, Element *parent, bool showError);
+    //! Builds the element of that kind from `element` below `parent`; null does nothing.
+    virtual void createElement(ElementKind kind, xercesc::DOMElement *element, Element *parent, bool showError);
     virtual void createDynamicSystemSolver(xercesc::DOMElement *element);
     virtual void createSolver(xercesc::DOMElement *element);
-    //! Swaps the current element with its previous (`up`) or next sibling of its list.
-    virtual void moveFrame(bool up);
-    virtual void moveContour(bool up);
-    virtual void moveGroup(bool up);
-    virtual void moveObject(bool up);
-    virtual void moveLink(bool up);
-    virtual void moveConstraint(bool up);
-    virtual void moveObserver(bool up);
-    //! Adds the new element (ownership passes to `parent`) and opens its editor.
-    virtual void addFrame(Frame *frame, Element *parent);
-    virtual void addContour(Contour *contour, Element *parent);
-    virtual void addGroup(Group *group, Element *parent);
-    virtual void addObject(Object *object, Element *parent);
-    virtual void addLink(Link *link, Element *parent);
-    virtual void addConstraint(Constraint *constraint, Element *parent);
-    virtual void addObserver(Observer *observer, Element *parent);
+    //! Swaps the current element, of that kind, with its previous (`up`) or next sibling of its
+    //! list.
+    virtual void moveElement(ElementKind kind, bool up);
+    //! Adds the new element of that kind (ownership passes to `parent`) and opens its editor; an
+    //! element of another kind is deleted.
+    virtual void addElement(ElementKind kind, Element *element, Element *parent);
     //! Replaces the project's solver by `solver` (ownership passes to the project).
     virtual void selectSolver(Solver *solver);
 

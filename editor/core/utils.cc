@@ -62,6 +62,8 @@ QString Utils::iconFile(const QString &name) { return MainWindowInterface::getIc
 
 const QIcon &Utils::editorIcon(const QString &name) { return QIconCached(iconFile(name)); }
 
+QIcon Utils::themeIcon(const QString &name) { return QIcon::fromTheme(name, editorIcon(name + ".svg")); }
+
 QIcon Utils::unknownIcon(const QString &kindIcon) {
   return QIcon(new OverlayIconEngine(iconFile(kindIcon).toStdString(), iconFile("unknownelement.svg").toStdString()));
 }

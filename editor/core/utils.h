@@ -21,6 +21,9 @@ JORVAKGUI_EXPORT const QIcon &QIconCached(const QString &path);
 JORVAKGUI_EXPORT QString iconFile(const QString &name);
 //! The icon of that file of the editor's icon directory (through QIconCached).
 JORVAKGUI_EXPORT const QIcon &editorIcon(const QString &name);
+//! The desktop theme's icon of that name; where the theme has none (a theme of symbolic icons
+//! only, or no theme), the editor's drawing "<name>.svg" of its icon directory.
+JORVAKGUI_EXPORT QIcon themeIcon(const QString &name);
 //! The kind's icon (a file of the icon directory) with the mark of an element the editor does
 //! not know painted over it; a new engine per call.
 JORVAKGUI_EXPORT QIcon unknownIcon(const QString &kindIcon);

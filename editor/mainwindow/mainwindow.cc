@@ -379,7 +379,7 @@ void MainWindow::elementChanged(const QModelIndex &current) {
 }
 
 void MainWindow::buildMenus() {
-  auto theme = [](const char *name) { return QIcon::fromTheme(name); };
+  auto theme = [](const char *name) { return Utils::themeIcon(name); };
   auto file = [](const char *name) { return Utils::QIconCached(getIconPath() + "/" + name); };
   auto entry = [this](QMenu *menu, const QIcon &icon, const QString &text, auto slot, const QString &tip = QString(),
                       const QKeySequence &key = QKeySequence()) {
@@ -395,14 +395,14 @@ void MainWindow::buildMenus() {
   entry(menu, theme("document-new"), "New", [this] { newProject(); }, QString(), QKeySequence::New);
   entry(menu, theme("document-new"), "New from template", [this] { newProjectFromTemplate(); }, "New project");
   entry(menu, theme("document-open"), "Open...", [this] { loadProject(); }, "Open project", QKeySequence::Open);
-  actionSave = entry(menu, theme("document-save"), "Save", [this] {
+  entry(menu, theme("document-save"), "Save", [this] {
     saveProject();
     for (int i = 0; i < static_cast<int>(files.size()); ++i)
       if (files[i]->getModified())
         saveReferencedFile(i);
   }, "Save project and all references", QKeySequence::Save);
-  actionSaveProject = entry(menu, theme("document-save"), "Save project only", [this] { saveProject(); },
-                            "Save project (but not the references)");
+  entry(menu, theme("document-save"), "Save project only", [this] { saveProject(); },
+        "Save project (but not the references)");
   entry(menu, theme("document-save-as"), "Save project as...", [this] { saveProjectAs(); }, "Save project as new file",
         QKeySequence::SaveAs);
   entry(menu, theme("document-send"), "Save project as template...", [this] { saveProjectAsTemplate(); },

@@ -175,20 +175,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void removeElement() override;
     void enableElement(bool enable) override;
     void createAny(xercesc::DOMElement *element, Element *parent, const Plexary::FQN &kind) override;
-    void createFrame(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createContour(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createGroup(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createObject(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createLink(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createConstraint(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void createObserver(xercesc::DOMElement *element, Element *parent, bool showError) override;
-    void moveFrame(bool up) override;
-    void moveContour(bool up) override;
-    void moveGroup(bool up) override;
-    void moveObject(bool up) override;
-    void moveLink(bool up) override;
-    void moveConstraint(bool up) override;
-    void moveObserver(bool up) override;
+    void createElement(ElementKind kind, xercesc::DOMElement *element, Element *parent, bool showError) override;
+    void moveElement(ElementKind kind, bool up) override;
     void copyParameter(bool cut) override;
     void removeParameter() override;
     void removeParameter(EmbedItemData *parent) override;
@@ -201,13 +189,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void openCloneEditor() override;
     void editElementSource() override;
     void editParametersSource() override;
-    void addFrame(Frame *frame, Element *parent) override;
-    void addContour(Contour *contour, Element *parent) override;
-    void addGroup(Group *group, Element *parent) override;
-    void addObject(Object *object, Element *parent) override;
-    void addLink(Link *link, Element *parent) override;
-    void addConstraint(Constraint *constraint, Element *parent) override;
-    void addObserver(Observer *observer, Element *parent) override;
+    void addElement(ElementKind kind, Element *element, Element *parent) override;
     void addParameter(Parameter *parameter, EmbedItemData *parent) override;
     void selectSolver(Solver *solver) override;
     xercesc::DOMElement *loadEmbedItemData(EmbedItemData *parent, const QString &title) override;
@@ -506,8 +488,6 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     // Counts every snapshot taken, for an edit that fails after it took some.
     int snapshotsTaken = 0;
     boost::filesystem::path uniqueTempDir;
-    QAction *actionSave = nullptr;
-    QAction *actionSaveProject = nullptr;
     QElapsedTimer statusTime;
     xercesc::DOMDocument *doc = nullptr;
     QString configPath;

@@ -62,6 +62,23 @@ JORVAKGUI_KIND_TRAITS(Constraint, Constraint, ConstraintItemData, "Create constr
 JORVAKGUI_KIND_TRAITS(Observer, Observer, ObserverItemData, "Create observer", "Cannot create observer.")
 #undef JORVAKGUI_KIND_TRAITS
 
+// Calls `f` with a null pointer of the class of that kind.
+template<class F> void withKind(ElementKind kind, F &&f) {
+  switch (kind) {
+    case ElementKind::frame: return f(static_cast<Frame *>(nullptr));
+    case ElementKind::contour: return f(static_cast<Contour *>(nullptr));
+    case ElementKind::group: return f(static_cast<Group *>(nullptr));
+    case ElementKind::object: return f(static_cast<Object *>(nullptr));
+    case ElementKind::link: return f(static_cast<Link *>(nullptr));
+    case ElementKind::constraint: return f(static_cast<Constraint *>(nullptr));
+    case ElementKind::observer: return f(static_cast<Observer *>(nullptr));
+  }
+}
+
+constexpr ElementKind allKinds[] = {ElementKind::frame, ElementKind::contour,    ElementKind::group,
+                                    ElementKind::object, ElementKind::link, ElementKind::constraint,
+                                    ElementKind::observer};
+
 template<class T> T *createItem(DOMElement *element, Element *parent) {
   if constexpr (std::is_same_v<T, Frame>) {
     if (Frame *f = Embed<FixedRelativeFrame>::create(element, parent))
@@ -546,18 +563,12 @@ void MainWindow::paste() {
     if (!container || !source)
       return;
     Element *parent = container->getElement();
-    auto pasteAs = [&](auto *kind, void (MainWindow::*create)(DOMElement *, Element *, bool)) {
-      using T = std::remove_pointer_t<decltype(kind)>;
-      if (dynamic_cast<typename KindTraits<T>::Container *>(container) && dynamic_cast<T *>(source))
-        (this->*create)(pasteElement(parent, source), parent, true);
-    };
-    pasteAs(static_cast<Frame *>(nullptr), &MainWindow::createFrame);
-    pasteAs(static_cast<Contour *>(nullptr), &MainWindow::createContour);
-    pasteAs(static_cast<Group *>(nullptr), &MainWindow::createGroup);
-    pasteAs(static_cast<Object *>(nullptr), &MainWindow::createObject);
-    pasteAs(static_cast<Link *>(nullptr), &MainWindow::createLink);
-    pasteAs(static_cast<Constraint *>(nullptr), &MainWindow::createConstraint);
-    pasteAs(static_cast<Observer *>(nullptr), &MainWindow::createObserver);
+    for (ElementKind kind : allKinds)
+      withKind(kind, [&](auto *none) {
+        using T = std::remove_pointer_t<decltype(none)>;
+        if (dynamic_cast<typename KindTraits<T>::Container *>(container) && dynamic_cast<T *>(source))
+          createElement(kind, pasteElement(parent, source), parent, true);
+      });
   } else if (parameterView->hasFocus()) {
     auto *list = dynamic_cast<Parameters *>(parameterModel->getItem(parameterView->currentIndex())->getItemData());
     if (list && getParameterClipboard() && !dynamic_cast<InternalFrame *>(list->getParent()))
@@ -600,23 +611,14 @@ template<class T> void MainWindow::createElementOfKind(DOMElement *element, Elem
     refresh();
 }
 
-void MainWindow::createFrame(DOMElement *e, Element *p, bool s) { createElementOfKind<Frame>(e, p, s); }
-void MainWindow::createContour(DOMElement *e, Element *p, bool s) { createElementOfKind<Contour>(e, p, s); }
-void MainWindow::createGroup(DOMElement *e, Element *p, bool s) { createElementOfKind<Group>(e, p, s); }
-void MainWindow::createObject(DOMElement *e, Element *p, bool s) { createElementOfKind<Object>(e, p, s); }
-void MainWindow::createLink(DOMElement *e, Element *p, bool s) { createElementOfKind<Link>(e, p, s); }
-void MainWindow::createConstraint(DOMElement *e, Element *p, bool s) { createElementOfKind<Constraint>(e, p, s); }
-void MainWindow::createObserver(DOMElement *e, Element *p, bool s) { createElementOfKind<Observer>(e, p, s); }
+void MainWindow::createElement(ElementKind kind, DOMElement *e, Element *p, bool s) {
+  withKind(kind, [&](auto *none) { createElementOfKind<std::remove_pointer_t<decltype(none)>>(e, p, s); });
+}
 
 void MainWindow::createAny(DOMElement *element, Element *parent, const Plexary::FQN &kind) {
-  const std::pair<const char *, void (MainWindow::*)(DOMElement *, Element *, bool)> kinds[] = {
-    {"Frame", &MainWindow::createFrame},           {"Contour", &MainWindow::createContour},
-    {"Group", &MainWindow::createGroup},           {"Object", &MainWindow::createObject},
-    {"Link", &MainWindow::createLink},             {"Constraint", &MainWindow::createConstraint},
-    {"Observer", &MainWindow::createObserver}};
-  for (const auto &[name, create] : kinds)
-    if (kind == JORVAK % name) {
-      (this->*create)(element, parent, true);
+  for (ElementKind k : allKinds)
+    if (kind == JORVAK % elementKindWord(k)) {
+      createElement(k, element, parent, true);
       return;
     }
   QMessageBox::warning(this, "Create element", "Unknown container type of imported/referenced element.");
@@ -645,13 +647,9 @@ template<class T> void MainWindow::moveElementOfKind(bool up) {
   updateReferences(parent);
 }
 
-void MainWindow::moveFrame(bool up) { moveElementOfKind<Frame>(up); }
-void MainWindow::moveContour(bool up) { moveElementOfKind<Contour>(up); }
-void MainWindow::moveGroup(bool up) { moveElementOfKind<Group>(up); }
-void MainWindow::moveObject(bool up) { moveElementOfKind<Object>(up); }
-void MainWindow::moveLink(bool up) { moveElementOfKind<Link>(up); }
-void MainWindow::moveConstraint(bool up) { moveElementOfKind<Constraint>(up); }
-void MainWindow::moveObserver(bool up) { moveElementOfKind<Observer>(up); }
+void MainWindow::moveElement(ElementKind kind, bool up) {
+  withKind(kind, [&](auto *none) { moveElementOfKind<std::remove_pointer_t<decltype(none)>>(up); });
+}
 
 void MainWindow::moveParameter(bool up) {
   auto *parameter = dynamic_cast<Parameter *>(parameterModel->getItem(parameterView->currentIndex())->getItemData());
@@ -679,19 +677,13 @@ void MainWindow::move(bool up) {
       const int i = frame->getParent()->getIndexOfFrame(frame);
       if (up && i <= 1)
         return;
-      moveFrame(up);
-    } else if (dynamic_cast<Contour *>(data))
-      moveContour(up);
-    else if (dynamic_cast<Group *>(data))
-      moveGroup(up);
-    else if (dynamic_cast<Object *>(data))
-      moveObject(up);
-    else if (dynamic_cast<Link *>(data))
-      moveLink(up);
-    else if (dynamic_cast<Constraint *>(data))
-      moveConstraint(up);
-    else if (dynamic_cast<Observer *>(data))
-      moveObserver(up);
+      moveElement(ElementKind::frame, up);
+    } else
+      for (ElementKind kind : allKinds)
+        withKind(kind, [&](auto *none) {
+          if (dynamic_cast<std::remove_pointer_t<decltype(none)> *>(data))
+            moveElement(kind, up);
+        });
   } else if (parameterView->hasFocus())
     moveParameter(up);
 }

@@ -235,27 +235,31 @@ template<class T> void MainWindow::addElementOfKind(T *element, Element *parent,
   openElementEditor(false);
 }
 
-void MainWindow::addFrame(Frame *e, Element *p) {
-  addElementOfKind<Frame>(e, p, &Element::addFrame, &Element::getXMLFrames, &ElementTreeModel::createFrameItem);
-}
-void MainWindow::addContour(Contour *e, Element *p) {
-  addElementOfKind<Contour>(e, p, &Element::addContour, &Element::getXMLContours, &ElementTreeModel::createContourItem);
-}
-void MainWindow::addGroup(Group *e, Element *p) {
-  addElementOfKind<Group>(e, p, &Element::addGroup, &Element::getXMLGroups, &ElementTreeModel::createGroupItem);
-}
-void MainWindow::addObject(Object *e, Element *p) {
-  addElementOfKind<Object>(e, p, &Element::addObject, &Element::getXMLObjects, &ElementTreeModel::createObjectItem);
-}
-void MainWindow::addLink(Link *e, Element *p) {
-  addElementOfKind<Link>(e, p, &Element::addLink, &Element::getXMLLinks, &ElementTreeModel::createLinkItem);
-}
-void MainWindow::addConstraint(Constraint *e, Element *p) {
-  addElementOfKind<Constraint>(e, p, &Element::addConstraint, &Element::getXMLConstraints,
-                               &ElementTreeModel::createConstraintItem);
-}
-void MainWindow::addObserver(Observer *e, Element *p) {
-  addElementOfKind<Observer>(e, p, &Element::addObserver, &Element::getXMLObservers, &ElementTreeModel::createObserverItem);
+void MainWindow::addElement(ElementKind kind, Element *e, Element *p) {
+  // An element of another kind than asked for has no place here.
+  auto as = [e](auto *none) {
+    using T = std::remove_pointer_t<decltype(none)>;
+    T *t = dynamic_cast<T *>(e);
+    if (!t)
+      delete e;
+    return t;
+  };
+  // Each kind's list, container element and row maker.
+#define JORVAKGUI_ADD_KIND(kind, T)                                                                                 \
+  case ElementKind::kind:                                                                                          \
+    if (auto *t = as(static_cast<T *>(nullptr)))                                                                   \
+      addElementOfKind<T>(t, p, &Element::add##T, &Element::getXML##T##s, &ElementTreeModel::create##T##Item);     \
+    break;
+  switch (kind) {
+    JORVAKGUI_ADD_KIND(frame, Frame)
+    JORVAKGUI_ADD_KIND(contour, Contour)
+    JORVAKGUI_ADD_KIND(group, Group)
+    JORVAKGUI_ADD_KIND(object, Object)
+    JORVAKGUI_ADD_KIND(link, Link)
+    JORVAKGUI_ADD_KIND(constraint, Constraint)
+    JORVAKGUI_ADD_KIND(observer, Observer)
+  }
+#undef JORVAKGUI_ADD_KIND
 }
 
 void MainWindow::addParameter(Parameter *parameter, EmbedItemData *owner) {
@@ -265,8 +269,8 @@ void MainWindow::addParameter(Parameter *parameter, EmbedItemData *owner) {
   parameter->createXMLElement(owner->createParameterXMLElement());
   updateParameterReferences(owner);
   parameterModel->createParameterItem(parameter, listRow);
-  const QModelIndex row = parameterModel->index(parameterModel->rowCount(listRow) - 1, 0, listRow);
-  parameterView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+  // The new row stands before the list's trailing level row, when there is one.
+  parameterView->selectionModel()->setCurrentIndex(parameter->getModelIndex(), QItemSelectionModel::ClearAndSelect);
   openParameterEditor(false);
 }
 

@@ -177,10 +177,8 @@ void MainWindow::autoSaveProject() {
 
 void MainWindow::setProjectFile(const QString &fileName) {
   projectFile = fileName;
-  const bool own = !fileName.isEmpty();
-  actionSave->setEnabled(own);
-  actionSaveProject->setEnabled(own);
-  setWindowTitle((own ? projectFile : untitled) + "[*]");
+  // Save stays enabled without a file of the project's own: it saves as.
+  setWindowTitle((fileName.isEmpty() ? untitled : projectFile) + "[*]");
 }
 
 void MainWindow::emptyTrees() {
@@ -399,7 +397,7 @@ bool MainWindow::maybeSave() {
     return false;
   bool saved = true;
   if (isWindowModified())
-    saved = actionSaveProject->isEnabled() ? saveProject(QString(), true) : saveProjectAs();
+    saved = saveProject(QString(), true);
   // A referenced file that could not be written keeps the edit: the caller must not go on.
   for (int i : modifiedFiles)
     saved = saveReferencedFile(i) && saved;

@@ -151,6 +151,16 @@ std::vector<std::string> childTags(const DOMElement *e) {
   return out;
 }
 
+// The features named by the leading plotFeature children that are switched on (text "true").
+std::vector<Plexary::FQN> newFeatures(const DOMElement *e) {
+  std::vector<Plexary::FQN> out;
+  for (const DOMElement *c = e->getFirstElementChild(); c && Plexary::wrapElement(c)->getTagName() == JORVAK % "plotFeature";
+       c = c->getNextElementSibling())
+    if (Plexary::X() % c->getTextContent() == "true")
+      out.push_back(Plexary::wrapElement(c)->getAttributeQName("value"));
+  return out;
+}
+
 class ElementClassesTest : public ElementsFixture {
   protected:
     //! The first element below `e` (e included) whose name attribute is `name`.
@@ -507,6 +517,10 @@ TEST_F(ElementClassesTest, UnknownElementsAreKeptAndSavedUnchanged) {
 // --- Skeletons and cleaning -------------------------------------------------------------------
 
 TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
+  // Bodies and links are made with the plot features the shipped examples switch on, each with
+  // the evaluator's true.
+  const std::vector<Plexary::FQN> bodyFeatures{JORVAK % "generalizedPosition", JORVAK % "generalizedVelocity"};
+  const std::vector<Plexary::FQN> linkFeatures{JORVAK % "generalizedRelativePosition", JORVAK % "generalizedForce"};
   DOMElement *parent = root("<objects" + xmlns() + "/>");
   Group group;
   DOMElement *g = group.createXMLElement(parent);
@@ -517,8 +531,10 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
   RigidBody body;
   body.addFrame(new FixedRelativeFrame);
   DOMElement *b = body.createXMLElement(parent);
-  EXPECT_EQ(childTags(b), (std::vector<std::string>{"frames", "contours", "enableGlimraFrameC"}));
-  EXPECT_EQ(body.getXMLFrames(), b->getFirstElementChild());
+  EXPECT_EQ(childTags(b), (std::vector<std::string>{"plotFeature", "plotFeature", "frames", "contours",
+                                                     "enableGlimraFrameC"}));
+  EXPECT_EQ(newFeatures(b), bodyFeatures);
+  EXPECT_EQ(body.getXMLFrames(), childNamed(b, "frames"));
   EXPECT_EQ(body.getXMLFrames()->getFirstChild(), nullptr) << "a new rigid body writes no frame";
   EXPECT_EQ(body.getNumberOfFrames(), 2);
   EXPECT_EQ(body.getFrame(0)->getName(), "C");
@@ -528,7 +544,9 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
   ffr.addFrame(c);
   DOMElement *f = ffr.createXMLElement(parent);
   const std::string fl = "{" + flex + "}";
-  EXPECT_EQ(childTags(f), (std::vector<std::string>{fl + "frames", fl + "contours", fl + "enableGlimraFrameK"}));
+  EXPECT_EQ(childTags(f), (std::vector<std::string>{"plotFeature", "plotFeature", fl + "frames", fl + "contours",
+                                                     fl + "enableGlimraFrameK"}));
+  EXPECT_EQ(newFeatures(f), bodyFeatures);
   EXPECT_EQ(childTags(ffr.getXMLFrames()), (std::vector<std::string>{fl + "NodeFrame", fl + "InterfaceNodeFrame"}));
   EXPECT_EQ(ffr.getFrame(0)->getName(), "K");
   for (DOMElement *n = ffr.getXMLFrames()->getFirstElementChild(); n; n = n->getNextElementSibling())
@@ -560,21 +578,27 @@ TEST_F(ElementClassesTest, NewElementsWriteTheirSkeletons) {
   withoutContainers.addObserver(new FrameObserver);
   EXPECT_EQ(nodeList(bare), "plotFeature frameOfReference frames links observers enableGlimraFrameI");
   EXPECT_EQ(childTags(withoutContainers.getXMLLinks()), std::vector<std::string>{"SpringDamper"});
+  EXPECT_EQ(newFeatures(sd->getXMLElement()), linkFeatures);
   // A body's frame C is its own: removing it does nothing.
   Frame *frameC = body.getFrame(0);
   body.removeElement(frameC);
   EXPECT_EQ(body.getFrame(0), frameC);
   EXPECT_EQ(body.getNumberOfFrames(), 2);
 
-  // Links and observers: an element of their name, nothing more.
-  const std::pair<Element *, Plexary::FQN> plain[] = {{new Drag, JORVAKPHYSICS % "Drag"},
-                                                      {new TyreModelSensor, JORVAKCONTROL % "TyreModelSensor"},
-                                                      {new SignalObserver, JORVAKCONTROL % "SignalObserver"}};
-  for (const auto &[e, tag] : plain) {
-    std::unique_ptr<Element> owned(e);
-    DOMElement *x = e->createXMLElement(parent);
-    EXPECT_EQ(Plexary::wrapElement(x)->getTagName(), tag);
-    EXPECT_EQ(x->getFirstChild(), nullptr);
+  // Links and observers: an element of their name with the plot features of their kind only.
+  const struct {
+      Element *e;
+      Plexary::FQN tag;
+      std::vector<Plexary::FQN> features;
+  } plain[] = {{new Drag, JORVAKPHYSICS % "Drag", linkFeatures},
+               {new TyreModelSensor, JORVAKCONTROL % "TyreModelSensor", {JORVAKCONTROL % "signal"}},
+               {new SignalObserver, JORVAKCONTROL % "SignalObserver", {}}};
+  for (const auto &c : plain) {
+    std::unique_ptr<Element> owned(c.e);
+    DOMElement *x = c.e->createXMLElement(parent);
+    EXPECT_EQ(Plexary::wrapElement(x)->getTagName(), c.tag);
+    EXPECT_EQ(newFeatures(x), c.features) << c.tag.second;
+    EXPECT_EQ(static_cast<std::size_t>(x->getChildElementCount()), c.features.size()) << c.tag.second;
   }
 
   // A solver written into an empty document is its root.

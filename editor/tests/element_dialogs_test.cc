@@ -5,6 +5,8 @@
 #include "editor/core/dynamic_system_solver.h"
 #include "editor/core/kinds.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
+#include "editor/elements/bodies.h"
+#include "editor/elements/mechanical_links.h"
 #include "editor/dialogs/elements/body_dialogs.h"
 #include "editor/dialogs/elements/contour_dialogs.h"
 #include "editor/dialogs/elements/frame_dialogs.h"
@@ -719,6 +721,22 @@ TEST_F(ElementDialogTest, ARigidBodyKeepsAGeneralRotationAndAUnitNoListHolds) {
   EXPECT_EQ(invalid(), "");
 }
 
+namespace {
+// Runs the mass-spring-damper document in the test directory, then the Python lines (sys and
+// h5py imported) on its plot file, argv[1]; a failed run gives its message as the output.
+jorvak_test::RunResult runAndRead(const jorvak_test::TestDirectory &dir, DOMDocument *doc, const std::string &lines) {
+  const std::string edited = dir / "edited.jorvak.xml";
+  jorvak_test::writeFile(edited, serialize(doc));
+  const std::string failed = runModel(JORVAK_XML_PROGRAM, edited, dir / "run");
+  if (!failed.empty()) {
+    jorvak_test::RunResult r;
+    r.output = failed;
+    return r;
+  }
+  return jorvak_test::run("/usr/bin/python3", {"-c", "import sys, h5py\n" + lines, dir / "run/MassSpringDamper.jvkh5"});
+}
+}
+
 TEST_F(ElementDialogTest, ABodyBuiltInTheDialogRunsAsTheClosedFormSays) {
   std::string text = jorvak_test::readFile(JORVAK_EXAMPLE_MODELS "/mass_spring_damper.jorvak.xml");
   const auto from = text.find("<RigidBody name=\"Mass\">"), to = text.find("</RigidBody>") + 12;
@@ -735,16 +753,10 @@ TEST_F(ElementDialogTest, ABodyBuiltInTheDialogRunsAsTheClosedFormSays) {
   d.getResizeButton()->click();
   row(d, "Generalized initial position")->getFirstWidget<VariableWidget>()->setValue("[1.1]");
   apply();
-  const std::string edited = dir / "edited.jorvak.xml";
-  jorvak_test::writeFile(edited, serialize(body->getXMLElement()->getOwnerDocument()));
-  ASSERT_EQ(runModel(JORVAK_XML_PROGRAM, edited, dir / "run"), "") << serialize(body->getXMLElement());
-  auto data = jorvak_test::run("/usr/bin/python3",
-                               {"-c",
-                                "import sys, h5py\n"
+  const auto data = runAndRead(dir, body->getXMLElement()->getOwnerDocument(),
                                 "d = h5py.File(sys.argv[1], 'r')['links/Spring/data']\n"
                                 "for t, s in d[()]:\n"
-                                "    if t in (0.25, 0.5, 1.0): print('%.12g' % (s + 1))\n",
-                                dir / "run/MassSpringDamper.jvkh5"});
+                                "    if t in (0.25, 0.5, 1.0): print('%.12g' % (s + 1))\n");
   ASSERT_EQ(data.status, 0) << data.output;
   std::istringstream values(data.output);
   for (double expect : {0.942958431, 1.009855067, 0.966314832}) {
@@ -752,6 +764,49 @@ TEST_F(ElementDialogTest, ABodyBuiltInTheDialogRunsAsTheClosedFormSays) {
     ASSERT_TRUE(values >> x);
     EXPECT_NEAR(x, expect, 1e-9);
   }
+}
+
+// A body and a spring made new, as the window makes them, keep their plot features through their
+// new dialogs, and the run writes the body's state: a model built from scratch can be plotted.
+TEST_F(ElementDialogTest, NewBodiesAndLinksWriteResultsOneCanPlot) {
+  std::string text = jorvak_test::readFile(JORVAK_EXAMPLE_MODELS "/mass_spring_damper.jorvak.xml");
+  for (const std::string tag : {"RigidBody", "SpringDamper"}) {
+    const auto from = text.find("<" + tag + " "), to = text.find("</" + tag + ">") + tag.size() + 3;
+    text.erase(from, to - from);
+  }
+  load(text);
+  DynamicSystemSolver *system = project->getDynamicSystemSolver();
+  auto *body = new RigidBody;
+  system->addObject(body);
+  body->createXMLElement(system->getXMLObjects());
+  ElementPropertyDialog &d = open(body, false);
+  EXPECT_EQ(d.getPlotFeatureRow()->getFirstWidget<PlotFeatureWidget>()->getSize(), 2);
+  click(row(d, "Translation"));
+  click(row(d, "Generalized initial position"));
+  d.getResizeButton()->click();
+  apply();
+  auto *spring = new SpringDamper;
+  system->addLink(spring);
+  spring->createXMLElement(system->getXMLLinks());
+  open(spring, false);
+  apply();
+  for (Element *e : {static_cast<Element *>(body), static_cast<Element *>(spring)}) {
+    const std::vector<std::string> names = childNames(e->getXMLElement());
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2),
+              (std::vector<std::string>{"plotFeature", "plotFeature"})) << serialize(e->getXMLElement());
+  }
+  // The spring connects nothing yet: the run is of the body alone.
+  system->getXMLLinks()->removeChild(spring->getXMLElement());
+  EXPECT_EQ(invalid(), "");
+  const auto data = runAndRead(dir, body->getXMLElement()->getOwnerDocument(),
+                                "objects = h5py.File(sys.argv[1], 'r')['objects']\n"
+                                "d = objects[list(objects)[0]]['data']\n"
+                                "print(d.shape[0] > 1, ' '.join(str(l) for l in d.attrs['Column Label']))\n");
+  ASSERT_EQ(data.status, 0) << data.output;
+  EXPECT_NE(data.output.find("True"), std::string::npos) << data.output;
+  EXPECT_NE(data.output.find("generalized position (0)"), std::string::npos) << data.output;
+  EXPECT_NE(data.output.find("generalized velocity (0)"), std::string::npos) << data.output;
 }
 
 // --- Round trips over the shipped models and projects ----------------------------------------

@@ -239,7 +239,10 @@ TEST_F(ElementsTest, AddEntriesMakeNewElementsNamedByTheirClass) {
     EXPECT_EQ(Plexary::wrapElement(e)->getTagName(), c.tag);
     EXPECT_EQ(Plexary::wrapElement(e)->getAttribute("name"), c.name);
     EXPECT_EQ(e->getAttributes()->getLength(), 1u);
-    EXPECT_EQ(e->getFirstChild(), nullptr);
+    // Nothing inside but the plot features its kind starts with.
+    EXPECT_EQ(static_cast<std::size_t>(e->getChildElementCount()), element->getNewPlotFeatures().size());
+    for (DOMElement *f = e->getFirstElementChild(); f; f = f->getNextElementSibling())
+      EXPECT_EQ(Plexary::wrapElement(f)->getTagName(), JORVAK % "plotFeature");
     EXPECT_EQ(element->getXMLElement(), e);
   }
   // A solver's new element has no name.

@@ -153,18 +153,11 @@ void FakeMainWindow::createAny(xercesc::DOMElement *element, Element *parent, co
   record("createAny(" + tagOf(element) + ", " + nameOf(parent) + ", {" + kind.first + "}" + kind.second + ")");
 }
 
-#define JORVAKGUI_FAKE_CREATE(name)                                                                                \
-  void FakeMainWindow::name(xercesc::DOMElement *element, Element *parent, bool showError) {                       \
-    record(#name "(" + tagOf(element) + ", " + nameOf(parent) + ", " + b(showError) + ")");                        \
-  }
-JORVAKGUI_FAKE_CREATE(createFrame)
-JORVAKGUI_FAKE_CREATE(createContour)
-JORVAKGUI_FAKE_CREATE(createGroup)
-JORVAKGUI_FAKE_CREATE(createObject)
-JORVAKGUI_FAKE_CREATE(createLink)
-JORVAKGUI_FAKE_CREATE(createConstraint)
-JORVAKGUI_FAKE_CREATE(createObserver)
-#undef JORVAKGUI_FAKE_CREATE
+// The kind as part of the name: createObject(…), moveLink(…), addFrame(…).
+void FakeMainWindow::createElement(ElementKind kind, xercesc::DOMElement *element, Element *parent, bool showError) {
+  record(std::string("create") + elementKindWord(kind) + "(" + tagOf(element) + ", " + nameOf(parent) + ", " +
+         b(showError) + ")");
+}
 
 void FakeMainWindow::createDynamicSystemSolver(xercesc::DOMElement *element) {
   record("createDynamicSystemSolver(" + tagOf(element) + ")");
@@ -173,23 +166,15 @@ void FakeMainWindow::createSolver(xercesc::DOMElement *element) { record("create
 
 #define JORVAKGUI_FAKE_MOVE(name)                                                                                  \
   void FakeMainWindow::name(bool up) { record(#name "(" + b(up) + ")"); }
-JORVAKGUI_FAKE_MOVE(moveFrame)
-JORVAKGUI_FAKE_MOVE(moveContour)
-JORVAKGUI_FAKE_MOVE(moveGroup)
-JORVAKGUI_FAKE_MOVE(moveObject)
-JORVAKGUI_FAKE_MOVE(moveLink)
-JORVAKGUI_FAKE_MOVE(moveConstraint)
-JORVAKGUI_FAKE_MOVE(moveObserver)
 JORVAKGUI_FAKE_MOVE(moveParameter)
 #undef JORVAKGUI_FAKE_MOVE
 
-void FakeMainWindow::addFrame(Frame *o, Element *parent) { receive("addFrame", o, parent); }
-void FakeMainWindow::addContour(Contour *o, Element *parent) { receive("addContour", o, parent); }
-void FakeMainWindow::addGroup(Group *o, Element *parent) { receive("addGroup", o, parent); }
-void FakeMainWindow::addObject(Object *o, Element *parent) { receive("addObject", o, parent); }
-void FakeMainWindow::addLink(Link *o, Element *parent) { receive("addLink", o, parent); }
-void FakeMainWindow::addConstraint(Constraint *o, Element *parent) { receive("addConstraint", o, parent); }
-void FakeMainWindow::addObserver(Observer *o, Element *parent) { receive("addObserver", o, parent); }
+void FakeMainWindow::moveElement(ElementKind kind, bool up) {
+  record(std::string("move") + elementKindWord(kind) + "(" + b(up) + ")");
+}
+void FakeMainWindow::addElement(ElementKind kind, Element *element, Element *parent) {
+  receive((std::string("add") + elementKindWord(kind)).c_str(), element, parent);
+}
 void FakeMainWindow::selectSolver(Solver *o) { receive("selectSolver", o, nullptr); }
 void FakeMainWindow::addParameter(Parameter *o, EmbedItemData *parent) { receive("addParameter", o, parent); }
 void FakeMainWindow::copyParameter(bool cut) { record("copyParameter(" + b(cut) + ")"); }

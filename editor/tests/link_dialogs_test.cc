@@ -431,6 +431,57 @@ TEST_F(ElementDialogTest, NewFrameLinksGetTheirMandatoryRowsAndValidate) {
   }
 }
 
+TEST_F(ElementDialogTest, ANewSpringsCoilIsSizedToTheBodiesItConnects) {
+  // A 0.2 m cube and a ball of 0.05 m radius: the coil is a quarter of the smaller size.
+  const std::string gl = std::string(" xmlns:gl='") + Plexary::glimraURI + "'";
+  auto drawn = [&gl](const char *name, const std::string &shape) {
+    return "<RigidBody name='" + std::string(name) + "'><frames/><contours/><mass>1</mass><inertiaTensor>"
+           "[1,0,0;0,1,0;0,0,1]</inertiaTensor><glimraRigidBody" + gl + ">" + shape + "</glimraRigidBody></RigidBody>";
+  };
+  const std::string cube = drawn("Cube", "<gl:Cuboid name='c'><gl:diffuseColor>[0;1;1]</gl:diffuseColor>"
+                                         "<gl:length>[0.2;0.2;0.2]</gl:length></gl:Cuboid>");
+  const std::string ball = drawn("Ball", "<gl:Sphere name='s'><gl:radius>0.05</gl:radius></gl:Sphere>");
+  const std::string shaped = drawn("Shaped", "<gl:Sphere name='s'><gl:radius>2*r</gl:radius></gl:Sphere>");
+  const struct {
+      const char *what;
+      std::string bodies, ref1, ref2;
+      const char *radius; // null: none written (the kernel's default)
+  } cases[] = {
+    {"cube and ball", cube + ball, "../Object[Cube]/Frame[C]", "../Object[Ball]/Frame[C]", "0.025"},
+    {"the system's frame and the cube", cube, "", "../Object[Cube]/Frame[C]", "0.05"},
+    {"a size given as an expression", shaped, "", "../Object[Shaped]/Frame[C]", nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = model("<SpringDamper name='N'/>");
+    text.replace(text.find("</objects>"), 10, c.bodies + "</objects>");
+    load(text);
+    Element *n = project->getDynamicSystemSolver()->getLink(0);
+    open(n, false);
+    const auto &refs = connection(row(*dialog, "Connections"))->getReferences();
+    refs[0]->getLineEdit()->setText(QString::fromStdString(c.ref1));
+    refs[1]->getLineEdit()->setText(QString::fromStdString(c.ref2));
+    apply();
+    DOMElement *coil = child(n->getXMLElement(), "enableGlimra");
+    ASSERT_TRUE(coil);
+    DOMElement *radius = child(coil, "springRadius");
+    if (!c.radius)
+      EXPECT_EQ(radius, nullptr);
+    else {
+      ASSERT_TRUE(radius) << serialize(coil);
+      EXPECT_EQ(Plexary::X() % radius->getTextContent(), c.radius);
+    }
+    EXPECT_EQ(invalid(), "");
+    // A later write leaves the radius as it stands.
+    if (radius) {
+      radius->setTextContent(Plexary::X() % "0.5");
+      open(n);
+      apply();
+      EXPECT_EQ(Plexary::X() % child(child(n->getXMLElement(), "enableGlimra"), "springRadius")->getTextContent(), "0.5");
+    }
+  }
+}
+
 TEST_F(ShippedModelsTest, AnUnchangedOkKeepsEveryLink) {
   keepsEvery<LinkPropertyDialog>([](Group *g, int i) -> Element * {
     return i < g->getNumberOfLinks() ? g->getLink(i) : nullptr;

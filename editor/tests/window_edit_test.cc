@@ -10,6 +10,7 @@
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/core/parameter.h"
 #include "editor/core/solver.h"
+#include "editor/elements/bodies.h"
 #include "editor/dialogs/property_dialog.h"
 #include "editor/dialogs/elements/element_property_dialog.h"
 #include "editor/widgets/basic_widgets.h"
@@ -114,7 +115,7 @@ TEST_F(Edit, ACopyPastesAsOftenAsAskedAndACutMovesOnce) {
   w->copyElement(false);
   ASSERT_EQ(w->getElementClipboard(), body());
   for (int i = 0; i < 2; ++i)
-    w->createObject(w->pasteElement(system, w->getElementClipboard()), system, true);
+    w->createElement(JorvakGUI::ElementKind::object, w->pasteElement(system, w->getElementClipboard()), system, true);
   EXPECT_EQ(system->getNumberOfObjects(), 3);
   EXPECT_EQ(model()->rowCount(objects()), 3);
   EXPECT_EQ(w->getNumberOfUndos(), 2);
@@ -123,7 +124,7 @@ TEST_F(Edit, ACopyPastesAsOftenAsAskedAndACutMovesOnce) {
   select(model()->index(2, 0, objects()));
   w->copyElement(true);
   ASSERT_TRUE(w->getElementClipboard());
-  w->createObject(w->pasteElement(system, w->getElementClipboard()), system, true);
+  w->createElement(JorvakGUI::ElementKind::object, w->pasteElement(system, w->getElementClipboard()), system, true);
   EXPECT_EQ(system->getNumberOfObjects(), 3);
   EXPECT_FALSE(w->getElementClipboard());
   select(objects());
@@ -385,6 +386,66 @@ TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtA
   EXPECT_TRUE(w->isWindowModified());
 }
 
+TEST_F(Edit, AnAddedParameterIsSelectedAndItsDialogOpensAtEveryLevel) {
+  // With a body current the parameter view shows three levels, each list but the last ending
+  // in the row of the level below; the new parameter goes before that row.
+  JorvakGUI::Project *project = w->getProject();
+  select(child(model(), objects(), "Body0"));
+  const JorvakGUI::ParameterTreeModel *parameters = w->getParameterModel();
+  // The list of a level: the row of the level below is the last row of a list.
+  auto list = [parameters](int depth) {
+    QModelIndex i = parameters->index(0, 0);
+    for (; depth > 0; --depth)
+      i = parameters->index(parameters->rowCount(i) - 1, 0, i);
+    return i;
+  };
+  const struct {
+      const char *level;
+      JorvakGUI::EmbedItemData *owner;
+      int depth;
+  } cases[] = {{"the project", project, 0}, {"the body", body(), 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.level);
+    const QModelIndex level = list(c.depth);
+    ASSERT_TRUE(level.isValid());
+    ASSERT_EQ(dynamic_cast<JorvakGUI::Parameters *>(parameters->getItem(level)->getItemData())->getParent(), c.owner);
+    w->getParameterView()->setCurrentIndex(level);
+    auto *parameter = new JorvakGUI::ScalarParameter;
+    w->addParameter(parameter, c.owner);
+    const QModelIndex current = w->getParameterView()->currentIndex();
+    EXPECT_EQ(parameters->getItem(current)->getItemData(), parameter);
+    EXPECT_EQ(current.parent(), level);
+    auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+    ASSERT_TRUE(dialog);
+    dialog->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(c.owner->getNumberOfParameters(), 1);
+  }
+}
+
+TEST_F(Edit, AnElementIsAddedByItsKindAndAnElementOfAnotherKindIsRefused) {
+  JorvakGUI::Element *system = body()->getParent();
+  select(objects());
+  const int objectsBefore = system->getNumberOfObjects(), linksBefore = system->getNumberOfLinks();
+  // A body handed over as a link has no place in the links: it goes, nothing else changes.
+  const std::string before = document();
+  w->addElement(JorvakGUI::ElementKind::link, new JorvakGUI::RigidBody, system);
+  EXPECT_EQ(system->getNumberOfLinks(), linksBefore);
+  EXPECT_EQ(system->getNumberOfObjects(), objectsBefore);
+  EXPECT_EQ(document(), before);
+  EXPECT_FALSE(w->getOpenEditor());
+  // As an object it is added, current, and its dialog is open.
+  auto *added = new JorvakGUI::RigidBody;
+  w->addElement(JorvakGUI::ElementKind::object, added, system);
+  EXPECT_EQ(system->getNumberOfObjects(), objectsBefore + 1);
+  EXPECT_EQ(model()->getItem(w->getElementView()->currentIndex())->getItemData(), added);
+  auto *dialog = dynamic_cast<JorvakGUI::PropertyDialog *>(w->getOpenEditor());
+  ASSERT_TRUE(dialog);
+  dialog->accept();
+  QApplication::processEvents();
+  EXPECT_EQ(JorvakGUI::elementKindWord(JorvakGUI::ElementKind::observer), std::string("Observer"));
+}
+
 TEST_F(Edit, AnUnknownContainerKindIsRefusedAndAFailedSolverLeavesTheOldOne) {
   JorvakGUI::Element *system = body()->getParent();
   BoxCatcher box;
@@ -420,7 +481,7 @@ TEST_F(Edit, AnUnknownContainerKindIsRefusedAndAFailedSolverLeavesTheOldOne) {
   bad->setAttribute(Plexary::X() % "href", Plexary::X() % "bad.jvkmx");
   std::stringstream err;
   std::streambuf *old = std::cerr.rdbuf(err.rdbuf());
-  w->createObject(bad, system, true);
+  w->createElement(JorvakGUI::ElementKind::object, bad, system, true);
   std::cerr.rdbuf(old);
   closer.stop();
   EXPECT_NE(err.str().find("Unable to load or parse XML file: "), std::string::npos) << err.str();
@@ -487,7 +548,7 @@ TEST_F(Edit, ImportsTakeTheSixEmbedFormsAndAFileReferencedTwiceIsOneEntry) {
     xercesc::DOMElement *e = w->loadEmbedItemData(system, "Import/Reference Model-Element");
     ASSERT_TRUE(e);
     EXPECT_EQ(form(e), c.form);
-    w->createObject(e, system, true);
+    w->createElement(JorvakGUI::ElementKind::object, e, system, true);
   }
   // Two objects reference m.jvkmx: one file entry, one row.
   int models = 0;

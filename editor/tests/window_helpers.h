@@ -16,6 +16,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -100,6 +102,16 @@ inline int run(const QString &program, const QStringList &arguments, QString *ou
   if (output)
     *output = QString::fromUtf8(p.readAll());
   return p.exitCode();
+}
+
+// Whether the icon paints any pixel at that size.
+inline bool paints(const QIcon &icon, int size = 32) {
+  const QImage image = icon.pixmap(size, size).toImage();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0)
+        return true;
+  return false;
 }
 
 // The texts of the rows below `parent`, column 0.

@@ -448,7 +448,7 @@ TEST_F(Shell, TheRecentListKeepsFiveNewestFirstAndTemplatesAreListedByTheirFirst
   EXPECT_EQ(listed, QStringList({"my"}));
   EXPECT_EQ(w.windowTitle(), "Project.jvkx[*]");
   EXPECT_EQ(w.getProjectFilePath(), QDir::current().absoluteFilePath("Project.jvkx"));
-  EXPECT_FALSE(w.findAction("Save")->isEnabled());
+  EXPECT_TRUE(w.findAction("Save")->isEnabled()); // it saves as
 }
 
 TEST_F(Shell, SavingOnlyAModifiedReferencedFileLeavesTheProjectAndAFailedWriteKeepsTheEdit) {

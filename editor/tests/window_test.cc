@@ -21,9 +21,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFileDialog>
 #include <QProcess>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -136,19 +142,45 @@ QAction *fileAction(const MainWindow &w, const QString &text) {
 }
 
 TEST_F(Window, ANewProjectIsUntitledUntilSavedAsAProjectThatRuns) {
+  // No preview runs while the file dialogs are open.
+  QSettings().setValue("mainwindow/options/autorefresh", false);
   MainWindow w({});
+  QSettings().remove("mainwindow/options/autorefresh");
   EXPECT_EQ(w.windowTitle(), "Project.jvkx[*]");
   EXPECT_EQ(w.getProjectFilePath(), QDir::current().absoluteFilePath("Project.jvkx"));
-  for (const char *text : {"Save", "Save project only"}) {
-    ASSERT_TRUE(fileAction(w, text)) << text;
-    EXPECT_FALSE(fileAction(w, text)->isEnabled()) << text;
+  // Save and Save project only ask for a file first (Ctrl+S too), then save there.
+  const struct {
+      const char *action;
+      const char *file;
+  } saves[] = {{"Save project only", "first.jvkx"}, {"Save", "fresh.JVKX"}};
+  for (const auto &c : saves) {
+    SCOPED_TRACE(c.action);
+    QAction *action = fileAction(w, c.action);
+    ASSERT_TRUE(action);
+    EXPECT_TRUE(action->isEnabled());
+    w.newProject();
+    ASSERT_EQ(w.windowTitle(), "Project.jvkx[*]");
+    QString asked;
+    const QString file = c.file;
+    whenShown<QFileDialog>([&asked, file](QFileDialog *d) {
+      asked = d->windowTitle();
+      // The dialog selects its first file again once it has read the directory: the name is
+      // typed after that.
+      QTimer::singleShot(500, d, [d, file] {
+        auto *name = d->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(file);
+        static_cast<QDialog *>(d)->accept(); // as its Save button does
+      });
+    });
+    action->trigger();
+    EXPECT_EQ(asked, "Save Jorvak file");
   }
-  ASSERT_TRUE(w.saveProjectAs("fresh.JVKX"));
+  EXPECT_EQ(fileAction(w, "Save")->shortcut(), QKeySequence(QKeySequence::Save));
+  EXPECT_TRUE(bfs::exists("first.jvkx"));
   const QString saved = QDir::current().absoluteFilePath("fresh.JVKX.jvkx");
   EXPECT_EQ(w.getProjectFilePath(), saved);
   EXPECT_EQ(w.windowTitle(), "fresh.JVKX.jvkx[*]");
-  for (const char *text : {"Save", "Save project only"})
-    EXPECT_TRUE(fileAction(w, text)->isEnabled()) << text;
   QString out;
   EXPECT_EQ(run("xmllint", {"--noout", "--nonet", "--schema", catalogSchema(w), saved}, &out), 0) << out.toStdString();
   QProcess runner;
@@ -156,6 +188,24 @@ TEST_F(Window, ANewProjectIsUntitledUntilSavedAsAProjectThatRuns) {
   runner.start(JORVAK_XML_PROGRAM, {"--stopafterfirststep", saved});
   ASSERT_TRUE(runner.waitForFinished(-1));
   EXPECT_EQ(runner.exitCode(), 0) << runner.readAll().toStdString();
+}
+
+TEST_F(Window, TheActionsOfTheMainMenusAndToolBarsShowAnIcon) {
+  // The test's desktop has no icon theme: the editor's drawings stand in.
+  MainWindow w({});
+  std::vector<QAction *> actions;
+  for (QMenu *menu : w.menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
+    if (menu->title() == "File" || menu->title() == "Edit" || menu->title() == "Help")
+      for (QAction *a : menu->actions())
+        if (!a->isSeparator() && a->isVisible())
+          actions.push_back(a);
+  for (QToolBar *bar : w.findChildren<QToolBar *>())
+    if (bar->objectName() == "toolbar/run" || bar->objectName() == "toolbar/misc")
+      for (QAction *a : bar->actions())
+        actions.push_back(a);
+  ASSERT_GT(actions.size(), 20u);
+  for (QAction *a : actions)
+    EXPECT_TRUE(paints(a->icon(), 24)) << a->text().toStdString();
 }
 
 TEST_F(Window, TheElementModelPassesTheItemModelTester) {

@@ -38,6 +38,8 @@ TEST(WindowTrees, ThePendulumChainShowsItsContainersParametersAndFile) {
             Names({"frames", "contours", "groups", "objects", "links", "constraints", "observers"}));
   // The project row is current: one level, the project's parameters.
   const auto *parameters = w.getParameterModel();
+  // The project has no name: its rows show its file's.
+  EXPECT_EQ(w.getProject()->getRowName(), "pendulum_chain.jvkx");
   const std::string projectLevel = w.getProject()->getRowName().toStdString() + " parameters";
   ASSERT_EQ(rows(parameters, QModelIndex()), Names({projectLevel}));
   EXPECT_EQ(rows(parameters, parameters->index(0, 0)), Names({"n", "l", "m"}));
@@ -71,7 +73,7 @@ TEST(WindowTrees, ThePendulumChainShowsItsContainersParametersAndFile) {
   // A new project: the file rows go with the project's files.
   w.newProject();
   EXPECT_EQ(files->rowCount(), 0);
-  EXPECT_EQ(rows(parameters, QModelIndex()), Names({w.getProject()->getName().toStdString() + " parameters"}));
+  EXPECT_EQ(rows(parameters, QModelIndex()), Names({w.getProject()->getRowName().toStdString() + " parameters"}));
   ASSERT_EQ(chdir("/"), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "editor/trees/container_context_menu.h"
 #include "editor/core/group.h"
 #include "editor/core/main_window_interface.h"
+#include "editor/core/utils.h"
 #include "editor/trees/import_texts.h"
 #include "editor/trees/type_choice_menu.h"
 #include "editor/trees/view_menu.h"
@@ -15,13 +16,13 @@ template<class Kind>
 void addImportAndPaste(QMenu *menu, Element *element, const char *kindName) {
   menu->setToolTipsVisible(true);
   const Plexary::FQN kind = JORVAK % kindName;
-  auto *import = new QAction(QIcon::fromTheme("document-open"), importElementText, menu);
+  auto *import = new QAction(Utils::themeIcon("document-open"), importElementText, menu);
   import->setToolTip(importElementToolTip);
   QObject::connect(import, &QAction::triggered, menu, [element, kind] {
     mw->createAny(mw->loadEmbedItemData(element, importElementTitle), element, kind);
   });
   menu->addAction(import);
-  auto *paste = new QAction(QIcon::fromTheme("edit-paste"), "Paste", menu);
+  auto *paste = new QAction(Utils::themeIcon("edit-paste"), "Paste", menu);
   paste->setShortcut(QKeySequence::Paste);
   // The clipboard never holds a freed element: ~Element empties it.
   paste->setEnabled(dynamic_cast<Kind *>(mw->getElementClipboard()) != nullptr);

@@ -11,7 +11,7 @@ namespace JorvakGUI {
 namespace {
 
 QAction *addEntry(QMenu *menu, const QString &text, const char *themeIcon, const QKeySequence &shortcut = {}) {
-  auto *action = new QAction(QIcon::fromTheme(themeIcon), text, menu);
+  auto *action = new QAction(Utils::themeIcon(themeIcon), text, menu);
   action->setShortcut(shortcut);
   menu->addAction(action);
   return action;
@@ -25,14 +25,14 @@ bool embedActive(Element *element) {
   return !embed->hasAttribute(Plexary::X() % "count") || Plexary::wrapElement(embed)->getAttribute("count") != "0";
 }
 
-void addMoveEntries(ElementContextMenu *menu, int index, int size, int lowest, void (MainWindowInterface::*move)(bool)) {
+void addMoveEntries(ElementContextMenu *menu, int index, int size, int lowest, ElementKind kind) {
   menu->addSeparator();
   QAction *up = addEntry(menu, "Move up", "go-up", QKeySequence("Ctrl+Up"));
   up->setEnabled(index > lowest);
-  QObject::connect(up, &QAction::triggered, menu, [move] { (mw->*move)(true); });
+  QObject::connect(up, &QAction::triggered, menu, [kind] { mw->moveElement(kind, true); });
   QAction *down = addEntry(menu, "Move down", "go-down", QKeySequence("Ctrl+Down"));
   down->setEnabled(index < size - 1);
-  QObject::connect(down, &QAction::triggered, menu, [move] { (mw->*move)(false); });
+  QObject::connect(down, &QAction::triggered, menu, [kind] { mw->moveElement(kind, false); });
   menu->addSeparator();
   menu->addMenu(new ViewMenu(menu));
 }
@@ -97,19 +97,19 @@ DynamicSystemSolverContextMenu::DynamicSystemSolverContextMenu(Element *system, 
   addMenu(new ViewMenu(this));
 }
 
-#define JORVAKGUI_KIND_MENU(Class, Kind, indexOf, numberOf, move, lowest)                                          \
+#define JORVAKGUI_KIND_MENU(Class, Kind, indexOf, numberOf, kind, lowest)                                          \
   Class::Class(Kind *element, QWidget *parent, bool removable) : ElementContextMenu(element, parent, removable) {   \
     Element *p = element->getParent();                                                                             \
-    addMoveEntries(this, p ? p->indexOf(element) : -1, p ? p->numberOf() : 0, lowest, &MainWindowInterface::move); \
+    addMoveEntries(this, p ? p->indexOf(element) : -1, p ? p->numberOf() : 0, lowest, ElementKind::kind);      \
   }
 
 // Frame 0 is the parent's internal frame: it keeps the first place.
-JORVAKGUI_KIND_MENU(FrameContextMenu, Frame, getIndexOfFrame, getNumberOfFrames, moveFrame, 1)
-JORVAKGUI_KIND_MENU(ContourContextMenu, Contour, getIndexOfContour, getNumberOfContours, moveContour, 0)
-JORVAKGUI_KIND_MENU(GroupContextMenu, Group, getIndexOfGroup, getNumberOfGroups, moveGroup, 0)
-JORVAKGUI_KIND_MENU(ObjectContextMenu, Object, getIndexOfObject, getNumberOfObjects, moveObject, 0)
-JORVAKGUI_KIND_MENU(LinkContextMenu, Link, getIndexOfLink, getNumberOfLinks, moveLink, 0)
-JORVAKGUI_KIND_MENU(ConstraintContextMenu, Constraint, getIndexOfConstraint, getNumberOfConstraints, moveConstraint, 0)
-JORVAKGUI_KIND_MENU(ObserverContextMenu, Observer, getIndexOfObserver, getNumberOfObservers, moveObserver, 0)
+JORVAKGUI_KIND_MENU(FrameContextMenu, Frame, getIndexOfFrame, getNumberOfFrames, frame, 1)
+JORVAKGUI_KIND_MENU(ContourContextMenu, Contour, getIndexOfContour, getNumberOfContours, contour, 0)
+JORVAKGUI_KIND_MENU(GroupContextMenu, Group, getIndexOfGroup, getNumberOfGroups, group, 0)
+JORVAKGUI_KIND_MENU(ObjectContextMenu, Object, getIndexOfObject, getNumberOfObjects, object, 0)
+JORVAKGUI_KIND_MENU(LinkContextMenu, Link, getIndexOfLink, getNumberOfLinks, link, 0)
+JORVAKGUI_KIND_MENU(ConstraintContextMenu, Constraint, getIndexOfConstraint, getNumberOfConstraints, constraint, 0)
+JORVAKGUI_KIND_MENU(ObserverContextMenu, Observer, getIndexOfObserver, getNumberOfObservers, observer, 0)
 
 }

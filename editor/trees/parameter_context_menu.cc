@@ -2,6 +2,7 @@
 #include "editor/core/kinds.h"
 #include "editor/core/main_window_interface.h"
 #include "editor/core/parameter.h"
+#include "editor/core/utils.h"
 #include "editor/trees/type_choice_menu.h"
 #include "editor/trees/view_menu.h"
 #include <QAction>
@@ -10,7 +11,7 @@ namespace JorvakGUI {
 
 namespace {
 QAction *addEntry(QMenu *menu, const QString &text, const char *themeIcon, const QKeySequence &shortcut = {}) {
-  auto *action = new QAction(QIcon::fromTheme(themeIcon), text, menu);
+  auto *action = new QAction(Utils::themeIcon(themeIcon), text, menu);
   action->setShortcut(shortcut);
   menu->addAction(action);
   return action;

@@ -54,14 +54,14 @@ void collapse(QMenu *menu) {
 }
 
 template<class T> void hand(T *object, TreeItemData *item);
-template<> void hand(Group *o, TreeItemData *item) { mw->addGroup(o, dynamic_cast<Element *>(item)); }
-template<> void hand(Contour *o, TreeItemData *item) { mw->addContour(o, dynamic_cast<Element *>(item)); }
-template<> void hand(FixedRelativeFrame *o, TreeItemData *item) { mw->addFrame(o, dynamic_cast<Element *>(item)); }
-template<> void hand(NodeFrame *o, TreeItemData *item) { mw->addFrame(o, dynamic_cast<Element *>(item)); }
-template<> void hand(Object *o, TreeItemData *item) { mw->addObject(o, dynamic_cast<Element *>(item)); }
-template<> void hand(Link *o, TreeItemData *item) { mw->addLink(o, dynamic_cast<Element *>(item)); }
-template<> void hand(Constraint *o, TreeItemData *item) { mw->addConstraint(o, dynamic_cast<Element *>(item)); }
-template<> void hand(Observer *o, TreeItemData *item) { mw->addObserver(o, dynamic_cast<Element *>(item)); }
+template<> void hand(Group *o, TreeItemData *item) { mw->addElement(ElementKind::group, o, dynamic_cast<Element *>(item)); }
+template<> void hand(Contour *o, TreeItemData *item) { mw->addElement(ElementKind::contour, o, dynamic_cast<Element *>(item)); }
+template<> void hand(FixedRelativeFrame *o, TreeItemData *item) { mw->addElement(ElementKind::frame, o, dynamic_cast<Element *>(item)); }
+template<> void hand(NodeFrame *o, TreeItemData *item) { mw->addElement(ElementKind::frame, o, dynamic_cast<Element *>(item)); }
+template<> void hand(Object *o, TreeItemData *item) { mw->addElement(ElementKind::object, o, dynamic_cast<Element *>(item)); }
+template<> void hand(Link *o, TreeItemData *item) { mw->addElement(ElementKind::link, o, dynamic_cast<Element *>(item)); }
+template<> void hand(Constraint *o, TreeItemData *item) { mw->addElement(ElementKind::constraint, o, dynamic_cast<Element *>(item)); }
+template<> void hand(Observer *o, TreeItemData *item) { mw->addElement(ElementKind::observer, o, dynamic_cast<Element *>(item)); }
 template<> void hand(Solver *o, TreeItemData *) { mw->selectSolver(o); }
 template<> void hand(Parameter *o, TreeItemData *item) { mw->addParameter(o, dynamic_cast<EmbedItemData *>(item)); }
 

@@ -159,6 +159,7 @@ std::vector<QString> PlotFeatureWidget::defaultRow() const {
 }
 
 DOMElement *PlotFeatureWidget::initializeUsingXML(DOMElement *element) {
+  truncateRows(0);
   DOMElement *e = element->getFirstElementChild();
   for (; e && isPlotFeature(e); e = e->getNextElementSibling())
     appendRow(featureCells(e));
@@ -167,6 +168,7 @@ DOMElement *PlotFeatureWidget::initializeUsingXML(DOMElement *element) {
 }
 
 DOMElement *PlotFeatureWidget::initializeUsingXML2(DOMElement *element) {
+  truncateRows(0);
   DOMElement *first = Plexary::wrapElement(element)->getFirstElementChildNamed(plotFeatureType);
   if (!first)
     return nullptr;

@@ -75,7 +75,8 @@ class JORVAKGUI_EXPORT TableWidget : public RowListWidget {
 class JORVAKGUI_EXPORT PlotFeatureWidget : public TableWidget {
   public:
     explicit PlotFeatureWidget(const Plexary::FQN &plotFeatureType = Plexary::FQN());
-    //! The leading plot features; the first child after them (null when none).
+    //! The leading plot features, in place of the rows there were; the first child after them
+    //! (null when none).
     xercesc::DOMElement *initializeUsingXML(xercesc::DOMElement *element) override;
     xercesc::DOMElement *writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref = nullptr) override;
     xercesc::DOMElement *initializeUsingXML2(xercesc::DOMElement *element);

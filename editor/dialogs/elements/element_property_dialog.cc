@@ -22,7 +22,12 @@ ElementPropertyDialog::ElementPropertyDialog(Element *element_)
   name = plainRow("Name", new TextWidget(text));
   addToTab("General", name);
   addTab("Plot");
-  plotFeature = plainRow("Plot features", new PlotFeatureWidget(element->getPlotFeatureType()));
+  auto *features = new PlotFeatureWidget(element->getPlotFeatureType());
+  // A new element's dialog is not read from its element: it starts with the features the
+  // element was made with.
+  if (element->getXMLElement() && element->getPlotFeatureType().second.empty())
+    features->initializeUsingXML(element->getXMLElement());
+  plotFeature = plainRow("Plot features", features);
   addToTab("Plot", plotFeature);
   addTab("Comment");
   comment = new CommentWidget;

@@ -15,6 +15,7 @@
 #include "editor/widgets/xml_text.h"
 #include "xmlhelper/dom.h"
 #include <QLineEdit>
+#include <QRegExp>
 #include <memory>
 
 namespace JorvakGUI {
@@ -131,7 +132,62 @@ xercesc::DOMElement *FrameLinkPropertyDialog::initializeUsingXML(xercesc::DOMEle
   return parent;
 }
 
+namespace {
+// The smallest plain size (lengths, radii as diameters) of the body drawing of the frame's
+// owner; 0 when the owner draws none or gives its sizes as expressions.
+double drawnSize(const Frame *frame) {
+  const Element *body = frame ? frame->getParent() : nullptr;
+  xercesc::DOMElement *drawing = body && body->getXMLElement()
+                          ? Plexary::wrapElement(body->getXMLElement())->getFirstElementChildNamed(JORVAK % "glimraRigidBody")
+                          : nullptr;
+  if (!drawing || !(drawing = drawing->getFirstElementChild()))
+    return 0;
+  double size = 0;
+  for (xercesc::DOMElement *c = drawing->getFirstElementChild(); c; c = c->getNextElementSibling()) {
+    const QString name = QString::fromStdString(Plexary::X() % c->getLocalName());
+    const double factor = name.endsWith("adius") ? 2 : name == "length" || name == "height" || name == "width" ? 1 : 0;
+    if (factor == 0)
+      continue;
+    QString text = QString::fromStdString(Plexary::X() % c->getTextContent()).trimmed();
+    text.remove('[').remove(']');
+    for (const QString &part : text.split(QRegExp("[;,\\s]+"), Qt::SkipEmptyParts)) {
+      bool ok = false;
+      const double v = part.toDouble(&ok) * factor;
+      if (!ok)
+        return 0;
+      if (v > 0 && (size == 0 || v < size))
+        size = v;
+    }
+  }
+  return size;
+}
+}
+
+void FrameLinkPropertyDialog::sizeNewCoilSpring() {
+  // Only the first write of a new link, and only a radius the user left to the default.
+  if (!coilSpring || getCancel())
+    return;
+  auto *drawing = coilSpring->getFirstWidget<CoilSpringJVKGLMRWidget>();
+  ExtWidget *radius = drawing ? drawing->getSpringRadiusRow() : nullptr;
+  if (!radius || radius->isActive())
+    return;
+  double size = 0;
+  for (BasicElementOfReferenceWidget *r : connection(connections)->getReferences()) {
+    const QString path = r->getLineEdit()->text().isEmpty() ? r->getLineEdit()->placeholderText() : r->getLineEdit()->text();
+    const double s = drawnSize(getByPath<Frame>(getElement(), path));
+    if (s > 0 && (size == 0 || s < size))
+      size = s;
+  }
+  if (size == 0)
+    return;
+  // A coil a quarter as wide as the smaller body it ties (the kernel's default is 1 m).
+  radius->setActive(true);
+  if (auto *value = dynamic_cast<PhysicalVariableWidget *>(radius->getFirstWidget<ChoiceWidget>()->getWidgetVirtual()))
+    value->setValue(QString::number(size / 4));
+}
+
 xercesc::DOMElement *FrameLinkPropertyDialog::writeXMLFile(xercesc::DOMNode *parent, xercesc::DOMNode *ref) {
+  sizeNewCoilSpring();
   MechanicalLinkPropertyDialog::writeXMLFile(parent, ref);
   auto *first = connection(connections)->getReferences()[0]->getLineEdit();
   if (xercesc::DOMElement *c = connectOf(own()); c && defaultWritten && first->text() == defaultFirstFrame)
@@ -183,7 +239,7 @@ void KineticExcitationPropertyDialog::updateWidget() {
 }
 
 namespace {
-ExtWidget *coilSpring() {
+ExtWidget *coilSpringRow() {
   return Rows::widget("Enable glimra", new CoilSpringJVKGLMRWidget(CoilSpringJVKGLMRWidget::getColorRepresentation()),
                       JORVAK % "enableGlimra", true, true);
 }
@@ -193,7 +249,7 @@ SpringDamperPropertyDialog::SpringDamperPropertyDialog(Element *link) : FixedFra
   addRow("Kinetics", functionRow("Force function", new SpringDamperWidgetFactory(link, false, this),
                                  JORVAK % "forceFunction", false));
   addRow("General", unloadedLength());
-  addRow("Visualization", coilSpring());
+  coilSpring = addRow("Visualization", coilSpringRow());
 }
 
 DirectionalSpringDamperPropertyDialog::DirectionalSpringDamperPropertyDialog(Element *link)
@@ -203,7 +259,7 @@ DirectionalSpringDamperPropertyDialog::DirectionalSpringDamperPropertyDialog(Ele
   addRow("Kinetics", functionRow("Force function", new SpringDamperWidgetFactory(link, false, this),
                                  JORVAK % "forceFunction", false));
   addRow("General", unloadedLength());
-  addRow("Visualization", coilSpring());
+  coilSpring = addRow("Visualization", coilSpringRow());
 }
 
 IsotropicRotationalSpringDamperPropertyDialog::IsotropicRotationalSpringDamperPropertyDialog(Element *link)

@@ -64,7 +64,11 @@ class JORVAKGUI_EXPORT FrameLinkPropertyDialog : public MechanicalLinkPropertyDi
     ExtWidget *getConnections() const { return connections; }
 
   protected:
+    //! A new spring's coil (its row `coilSpring`) is drawn a quarter as wide as the smaller of
+    //! the body drawings it connects, when their sizes are plain numbers.
+    void sizeNewCoilSpring();
     ExtWidget *connections;
+    ExtWidget *coilSpring = nullptr;
 
   private:
     bool defaultWritten = false;

@@ -115,6 +115,7 @@ CoilSpringJVKGLMRWidget::CoilSpringJVKGLMRWidget(const std::vector<QString> &col
   : JVKGLMRDynamicColoreBodyWidget(getBlueColor(), colorRepresentation) {
   addRow("Number of coils", scalarChoice("3"), "numberOfCoils");
   addRow("Spring radius", scalarChoice("1", lengthUnits(), 4), "springRadius");
+  springRadius = getRows().back();
   addRow("Cross section radius", scalarChoice("1", lengthUnits(), 4), "crossSectionRadius");
   addRow("Nominal length", scalarChoice("-1", lengthUnits(), 4), "nominalLength");
   addRow("Type", textChoice(quoted({"tube", "scaledTube", "polyline"})), "type");

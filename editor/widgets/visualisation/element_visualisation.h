@@ -83,6 +83,10 @@ class JORVAKGUI_EXPORT CoilSpringJVKGLMRWidget : public JVKGLMRDynamicColoreBody
   public:
     explicit CoilSpringJVKGLMRWidget(const std::vector<QString> &colorRepresentation);
     static std::vector<QString> getColorRepresentation();
+    ExtWidget *getSpringRadiusRow() const { return springRadius; }
+
+  private:
+    ExtWidget *springRadius;
 };
 
 class JORVAKGUI_EXPORT FlexibleBodyJVKGLMRWidget : public JVKGLMRDynamicColoreBodyWidget {
