@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +345,54 @@ TEST(FlatForm, EqualsTheElementPath) {
         }
     }
   }
+}
+
+// A state at which an element's mass is not positive or not finite, or its force not finite,
+// is left to the body: both paths fail alike, the body naming the element or the factor.
+// Element 2 of the chain of masses 2 + c·q² and forces −8·q gets q.
+TEST(FlatForm, FlexibleBodyLeavesABadStateToTheBody) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char *what;
+    double c, q;
+  } cases[] = {
+      {"mass 0", -0.5, 2},
+      {"negative mass", -0.5, 3},
+      {"infinite mass", 0.5, 1e200},
+      {"infinite force", 0, 1e308},
+      {"coordinate not a number", 0.5, std::numeric_limits<double>::quiet_NaN()},
+      {"infinite coordinate", 0, inf},
+  };
+  auto outcome = [](Jorvak::DynamicSystemSolver &s, const std::vector<double> &z, bool rhs) -> std::string {
+    try {
+      std::vector<double> zd(z.size());
+      if (rhs) {
+        s.evalzd(0.1, z.data(), zd.data());
+      } else {
+        s.setTime(0.1);
+        for (size_t i = 0; i < z.size(); ++i) s.getState()(static_cast<int>(i)) = z[i];
+        s.resetUpToDate();
+        const talvix::Vec &through = s.evalzd();
+        zd.assign(through.begin(), through.end());
+      }
+      std::string all;
+      for (double v : zd) all += std::to_string(v) + " ";
+      return all;
+    } catch (const std::exception &e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  for (const auto &c : cases)
+    for (double d : {0.0, 0.1}) {
+      const Build build = [&](Jorvak::DynamicSystemSolver &s) { flexibleChain(s, 4, c.c, d); };
+      auto flat = systemOf(build, true), element = systemOf(build, false);
+      ASSERT_TRUE(flat->hasLeanEvaluation()) << c.what;
+      std::vector<double> z(8, 0.5);
+      z[2] = c.q;
+      const std::string want = outcome(*element, z, false);
+      EXPECT_EQ(want.rfind("error: ", 0), 0u) << c.what << ": " << want;
+      for (bool rhs : {false, true}) EXPECT_EQ(outcome(*flat, z, rhs), want) << c.what << ", damping " << d << ", rhs " << rhs;
+    }
 }
 
 // One element without a flat form sends the whole system down the element path, named.
