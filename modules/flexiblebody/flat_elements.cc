@@ -103,6 +103,7 @@ class FlatElements : public Jorvak::FlatPart {
     constexpr std::uint64_t exponent = 0x7ff0000000000000ULL, lowestExponentBit = 0x0010000000000000ULL;
     const double d = *damping, *__restrict M = Md.data();
     std::uint64_t carry = 0;
+#pragma GCC unroll 4
     for (int i = 0; i < n; ++i) {
       double h = 0 + ud[i];
       if (damped) {
