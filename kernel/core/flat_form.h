@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/export.h"
@@ -65,6 +66,11 @@ class JORVAK_EXPORT FlatForm {
   //! Rows [first, first + n) of zd are written by the part completing; false when one of them
   //! is claimed already.
   bool claim(int first, int n);
+  //! Rows [first, first + n), claimed by the part completing, are finite whenever its
+  //! evaluate returns true (the part tests them itself): evalzd's caller leaves them out.
+  void vouchFinite(int first, int n);
+  //! Whether the rows of zd no part vouches for are finite.
+  bool restFinite(const double *zd) const;
   int numberOfParts() const { return static_cast<int>(parts.size()); }
 
  private:
@@ -83,7 +89,8 @@ class JORVAK_EXPORT FlatForm {
   };
   std::vector<Step> steps;
   size_t exitCheck{0};
-  std::vector<char> claimed;
+  std::vector<char> claimed, vouched;
+  std::vector<std::pair<int, int>> rest;  // the rows no part vouches for: (first, count)
 };
 
 } // namespace Jorvak

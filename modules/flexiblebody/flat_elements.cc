@@ -7,7 +7,7 @@
 // mass-proportional damping and ud = M⁻¹·h. With elements of one coordinate M is diagonal
 // and ud = h / √M / √M, what the Cholesky factor and its substitutions give on a diagonal;
 // elements of more coordinates are refused for now.
-// A state with a non-finite M or h is left to the body, which names it.
+// A state with a non-finite M, h or u is left to the body, which names it.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -58,7 +58,11 @@ class FlatElements : public Jorvak::FlatPart {
   }
 
   bool complete(Jorvak::FlatForm &form, std::string &reason) override {
-    if (form.claim(qFirst, n) && form.claim(qOffset + uFirst, n)) return true;
+    if (form.claim(qFirst, n) && form.claim(qOffset + uFirst, n)) {
+      form.vouchFinite(qFirst, n);  // qd = u and ud are tested by the solve
+      form.vouchFinite(qOffset + uFirst, n);
+      return true;
+    }
     reason = "a flexible body's rows are written twice";
     return false;
   }
@@ -94,10 +98,11 @@ class FlatElements : public Jorvak::FlatPart {
 
   // ud = (h − d·M·u) / √M / √M in place of h, with the body's order of operations: h and
   // M·u summed from 0 (the r = 0 the body then adds changes nothing: h is never −0 here).
-  // False where M is not positive or not finite or h is not finite: then √M + ud is not
-  // finite (√M ≤ 1.4e154, so a finite sum of two finite terms is the rule); one test of its
-  // bits, or-ed over the loop, keeps the loop in vector instructions. (An ud that overflows
-  // or comes near the largest double is left to the body as well, which gives the same.)
+  // False where M is not positive or not finite, h or u not finite (so qd = u and ud are
+  // finite when it returns true): then √M + ud + u is not finite (√M ≤ 1.4e154, so a finite
+  // sum of finite terms is the rule); one test of its bits, or-ed over the loop, keeps the
+  // loop in vector instructions. (An ud that overflows, or a term near the largest double,
+  // is left to the body as well, which gives the same.)
   template <bool damped>
   bool solveDiagonal(const double *__restrict u, double *__restrict ud) const {
     constexpr std::uint64_t exponent = 0x7ff0000000000000ULL, lowestExponentBit = 0x0010000000000000ULL;
@@ -111,7 +116,7 @@ class FlatElements : public Jorvak::FlatPart {
         Mu += M[i] * u[i];
         h -= d * Mu;
       }
-      const double l = std::sqrt(M[i]), r = h / l / l, probe = l + r;
+      const double l = std::sqrt(M[i]), r = h / l / l, probe = l + r + u[i];
       ud[i] = r;
       std::uint64_t bits;
       std::memcpy(&bits, &probe, sizeof bits);
