@@ -5,7 +5,6 @@
 
 #include "kernel/bodies/object.h"
 #include "kernel/core/dynamic_system_solver.h"
-#include "kernel/core/finite.h"
 #include "kernel/core/graph.h"
 #include "kernel/links/link.h"
 
@@ -39,12 +38,6 @@ bool FlatForm::claim(int first, int n) {
 
 void FlatForm::vouchFinite(int first, int n) {
   for (int i = std::max(first, 0); i < first + n && i < static_cast<int>(vouched.size()); ++i) vouched[i] = 1;
-}
-
-bool FlatForm::restFinite(const double *zd) const {
-  for (const auto &r : rest)
-    if (!allFinite(zd + r.first, r.second)) return false;
-  return true;
 }
 
 bool FlatForm::offerElements(std::string &reason) {

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/core/finite.h"
 #include "kernel/export.h"
 
 namespace Jorvak {
@@ -70,7 +71,11 @@ class JORVAK_EXPORT FlatForm {
   //! evaluate returns true (the part tests them itself): evalzd's caller leaves them out.
   void vouchFinite(int first, int n);
   //! Whether the rows of zd no part vouches for are finite.
-  bool restFinite(const double *zd) const;
+  bool restFinite(const double *zd) const {
+    for (const auto &r : rest)
+      if (!allFinite(zd + r.first, r.second)) return false;
+    return true;
+  }
   int numberOfParts() const { return static_cast<int>(parts.size()); }
 
  private:
