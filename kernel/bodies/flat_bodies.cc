@@ -1,6 +1,7 @@
 #include "kernel/bodies/flat_bodies.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 #include "kernel/bodies/fixed_relative_frame.h"
@@ -57,8 +58,13 @@ bool FlatBodies::add(RigidBody *b) {
     for (int i = 0; i < n; ++i) factors.push_back(i >= j ? L.ej(i, j) : 0);
   const Mat3xV &JC = b->getFrameC()->evalJacobianOfTranslation(0);
   if (JC.cols() != n) return false;
+  body.unitC = n == 3;
   for (int c = 0; c < n; ++c)
-    for (int i = 0; i < 3; ++i) weightJacobians.push_back(JC(i, c));
+    for (int i = 0; i < 3; ++i) {
+      const double unit = i == c ? 1.0 : 0.0, e = JC(i, c);
+      body.unitC = body.unitC && std::memcmp(&e, &unit, sizeof e) == 0;
+      weightJacobians.push_back(e);
+    }
   bodies.push_back(body);
   bodyObjects.push_back(b);
   return true;

@@ -82,6 +82,16 @@ class JORVAK_EXPORT FlatBodies : public FlatPart {
   //! Adds JCᵀ·F of body k's frame C to h, each row as (J0·F0 + J1·F1) + J2·F2, zeros included.
   void addAtC(int k, const double *F, double *h) const {
     const Body &b = bodies[k];
+    if (b.unitC) {
+      // JC = E: the same sums with its ones and zeros written out (1·x is x; a 0·x stays, its
+      // sign and a NaN go into the sum as they do there).
+      const double z0 = 0.0 * F[0], z1 = 0.0 * F[1], z2 = 0.0 * F[2];
+      double *hb = h + b.h;
+      hb[0] += F[0] + z1 + z2;
+      hb[1] += z0 + F[1] + z2;
+      hb[2] += z0 + z1 + F[2];
+      return;
+    }
     const double *J = &weightJacobians[b.jc];
     for (int c = 0; c < b.n; ++c) h[b.h + c] += J[3 * c] * F[0] + J[3 * c + 1] * F[1] + J[3 * c + 2] * F[2];
   }
@@ -98,6 +108,7 @@ class JORVAK_EXPORT FlatBodies : public FlatPart {
     int L;   // the factor's n x n entries (by columns) in factors
     int jc;  // the Jacobian of translation of the frame C (3 x n by columns) in weightJacobians
     bool unitDiagonal;  // the factor's diagonal is 1: its divisions change nothing
+    bool unitC{false};  // JC is the unit matrix (three columns, entries +1 and +0 bit for bit)
   };
   void updateWeights();
   void start(const double *z, double *zd);

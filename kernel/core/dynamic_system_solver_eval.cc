@@ -286,16 +286,18 @@ void DynamicSystemSolver::updateLLM() {
 }
 
 // A state derivative that is not finite is refused at once: the integrators would reject
-// every step (or take steps of a size that is not a number) until their step limit.
+// every step (or take steps of a size that is not a number) until their step limit. Of the
+// flat form's zd the rows its parts test themselves are not tested again.
 void DynamicSystemSolver::updatezd() {
-  if (!lean || !lean->evalzd(getTime(), z(), zd())) DynamicSystem::updatezd();
+  const bool flat = lean && lean->evalzd(getTime(), z(), zd());
+  if (!flat) DynamicSystem::updatezd();
   updzd = false;
-  if (!allFinite(zd(), zSize)) throwNotFinite(z(), zd());
+  if (flat ? !lean->restFinite(zd()) : !allFinite(zd(), zSize)) throwNotFinite(z(), zd());
 }
 
 void DynamicSystemSolver::evalzd(double t_, const double *z_, double *zd_) {
   if (lean && lean->evalzd(t_, z_, zd_)) {
-    if (!allFinite(zd_, zSize)) {
+    if (!lean->restFinite(zd_)) {
       setTime(t_);
       throwNotFinite(z_, zd_);
     }

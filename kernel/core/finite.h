@@ -19,6 +19,8 @@ namespace Jorvak {
 inline bool allFinite(const double *x, int n) {
   constexpr std::uint64_t exponent = 0x7ff0000000000000ULL, lowestExponentBit = 0x0010000000000000ULL;
   std::uint64_t carry = 0;
+  // Four vectors a turn: the loop's own count and branch cost as much as the test.
+#pragma GCC unroll 4
   for (int i = 0; i < n; ++i) {
     std::uint64_t bits;
     std::memcpy(&bits, x + i, sizeof bits);

@@ -36,6 +36,10 @@ bool FlatForm::claim(int first, int n) {
   return true;
 }
 
+void FlatForm::vouchFinite(int first, int n) {
+  for (int i = std::max(first, 0); i < first + n && i < static_cast<int>(vouched.size()); ++i) vouched[i] = 1;
+}
+
 bool FlatForm::offerElements(std::string &reason) {
   for (Object *o : sys->getObjects())
     if (!o->addToFlatForm(*this)) {
@@ -54,6 +58,7 @@ bool FlatForm::offerElements(std::string &reason) {
       return false;
     }
   claimed.assign(sys->getzSize(), 0);
+  vouched.assign(claimed.size(), 0);
   for (size_t i = parts.size(); i-- > 0;)
     if (!parts[i]->complete(*this, reason)) return false;
   const auto open = std::find(claimed.begin(), claimed.end(), 0);
@@ -99,7 +104,16 @@ std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &r
       if (p->phases() & phase) form->steps.push_back({p.get(), phase});
     if (phase == FlatPart::forces) form->exitCheck = form->steps.size();
   }
+  const std::vector<char> &v = form->vouched;
+  for (size_t i = 0; i < v.size();) {
+    size_t j = i;
+    while (j < v.size() && !v[j]) ++j;
+    if (j > i) form->rest.emplace_back(static_cast<int>(i), static_cast<int>(j - i));
+    while (j < v.size() && v[j]) ++j;
+    i = j;
+  }
   form->claimed = std::vector<char>();
+  form->vouched = std::vector<char>();
   return form;
 }
 

@@ -19,8 +19,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kernel/core/finite.h"
 #include "kernel/export.h"
 
 namespace Jorvak {
@@ -65,6 +67,15 @@ class JORVAK_EXPORT FlatForm {
   //! Rows [first, first + n) of zd are written by the part completing; false when one of them
   //! is claimed already.
   bool claim(int first, int n);
+  //! Rows [first, first + n), claimed by the part completing, are finite whenever its
+  //! evaluate returns true (the part tests them itself): evalzd's caller leaves them out.
+  void vouchFinite(int first, int n);
+  //! Whether the rows of zd no part vouches for are finite.
+  bool restFinite(const double *zd) const {
+    for (const auto &r : rest)
+      if (!allFinite(zd + r.first, r.second)) return false;
+    return true;
+  }
   int numberOfParts() const { return static_cast<int>(parts.size()); }
 
  private:
@@ -83,7 +94,8 @@ class JORVAK_EXPORT FlatForm {
   };
   std::vector<Step> steps;
   size_t exitCheck{0};
-  std::vector<char> claimed;
+  std::vector<char> claimed, vouched;
+  std::vector<std::pair<int, int>> rest;  // the rows no part vouches for: (first, count)
 };
 
 } // namespace Jorvak

@@ -7,9 +7,10 @@
 // mass-proportional damping and ud = M⁻¹·h. With elements of one coordinate M is diagonal
 // and ud = h / √M / √M, what the Cholesky factor and its substitutions give on a diagonal;
 // elements of more coordinates are refused for now.
-// A state with a non-finite M or h is left to the body, which names it.
+// A state with a non-finite M, h or u is left to the body, which names it.
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -57,7 +58,11 @@ class FlatElements : public Jorvak::FlatPart {
   }
 
   bool complete(Jorvak::FlatForm &form, std::string &reason) override {
-    if (form.claim(qFirst, n) && form.claim(qOffset + uFirst, n)) return true;
+    if (form.claim(qFirst, n) && form.claim(qOffset + uFirst, n)) {
+      form.vouchFinite(qFirst, n);  // qd = u and ud are tested by the solve
+      form.vouchFinite(qOffset + uFirst, n);
+      return true;
+    }
     reason = "a flexible body's rows are written twice";
     return false;
   }
@@ -65,7 +70,7 @@ class FlatElements : public Jorvak::FlatPart {
   bool evaluate(Phase, double, const double *z, double *zd) override {
     const double *q = z + qFirst, *u = z + qOffset + uFirst;
     double *qd = zd + qFirst, *ud = zd + qOffset + uFirst;
-    for (int i = 0; i < n; ++i) qd[i] = u[i];
+    std::memcpy(qd, u, n * sizeof *qd);
     if (direct) {
       runKernels(q, u, Md.data(), ud);
       return *damping > 0 ? solveDiagonal<true>(u, ud) : solveDiagonal<false>(u, ud);
@@ -92,12 +97,18 @@ class FlatElements : public Jorvak::FlatPart {
   }
 
   // ud = (h − d·M·u) / √M / √M in place of h, with the body's order of operations: h and
-  // M·u summed from 0, r = 0 added; false where M or h is not finite or M not positive.
+  // M·u summed from 0 (the r = 0 the body then adds changes nothing: h is never −0 here).
+  // False where M is not positive or not finite, h or u not finite (so qd = u and ud are
+  // finite when it returns true): then √M + ud + u is not finite (√M ≤ 1.4e154, so a finite
+  // sum of finite terms is the rule); one test of its bits, or-ed over the loop, keeps the
+  // loop in vector instructions. (An ud that overflows, or a term near the largest double,
+  // is left to the body as well, which gives the same.)
   template <bool damped>
   bool solveDiagonal(const double *__restrict u, double *__restrict ud) const {
+    constexpr std::uint64_t exponent = 0x7ff0000000000000ULL, lowestExponentBit = 0x0010000000000000ULL;
     const double d = *damping, *__restrict M = Md.data();
-    const double big = std::numeric_limits<double>::max();
-    long bad = 0;
+    std::uint64_t carry = 0;
+#pragma GCC unroll 4
     for (int i = 0; i < n; ++i) {
       double h = 0 + ud[i];
       if (damped) {
@@ -105,14 +116,13 @@ class FlatElements : public Jorvak::FlatPart {
         Mu += M[i] * u[i];
         h -= d * Mu;
       }
-      ud[i] = h + 0;
-      bad += !(M[i] > 0) | !(M[i] <= big) | !(std::fabs(h) <= big);
+      const double l = std::sqrt(M[i]), r = h / l / l, probe = l + r + u[i];
+      ud[i] = r;
+      std::uint64_t bits;
+      std::memcpy(&bits, &probe, sizeof bits);
+      carry |= (bits & exponent) + lowestExponentBit;
     }
-    for (int i = 0; i < n; ++i) {
-      const double l = std::sqrt(M[i]);
-      ud[i] = ud[i] / l / l;
-    }
-    return bad == 0;
+    return (carry >> 63) == 0;
   }
 
   int qFirst{0}, qOffset{0}, uFirst{0}, n{0};

@@ -1,6 +1,6 @@
 // The finiteness test of the evaluation path: every kind of value that is not finite found at
-// any place of arrays of the lengths around the vector width, and no finite value refused
-// (the largest, the smallest subnormal, signed zeros).
+// any place of arrays of the lengths around the vector width and the four vectors of a turn,
+// and no finite value refused (the largest, the smallest subnormal, signed zeros).
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -17,7 +17,7 @@ TEST(Finite, EveryValueThatIsNotFiniteAtEveryPlace) {
   const double finite[] = {0.0, -0.0, 1.0, -limits::max(), limits::max(), limits::denorm_min(), -limits::min()};
   const double notFinite[] = {limits::infinity(), -limits::infinity(), limits::quiet_NaN(), -limits::quiet_NaN(),
                               limits::signaling_NaN()};
-  for (int n = 0; n <= 9; ++n) {
+  for (int n = 0; n <= 19; ++n) {
     std::vector<double> x(n);
     for (int i = 0; i < n; ++i) x[i] = finite[i % 7];
     EXPECT_TRUE(Jorvak::allFinite(x.data(), n)) << "length " << n;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +345,58 @@ TEST(FlatForm, EqualsTheElementPath) {
         }
     }
   }
+}
+
+// A state at which an element's mass is not positive or not finite, or its force not finite,
+// is left to the body: both paths fail alike, the body naming the element or the factor.
+// Element 2 of the chain of masses 2 + c·q² and forces −8·q gets the value in z(at): its q
+// (at = 2) or its u (at = 6).
+TEST(FlatForm, FlexibleBodyLeavesABadStateToTheBody) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char *what;
+    double c, value;
+    int at;
+  } cases[] = {
+      {"mass 0", -0.5, 2, 2},
+      {"negative mass", -0.5, 3, 2},
+      {"infinite mass", 0.5, 1e200, 2},
+      {"infinite force", 0, 1e308, 2},
+      {"coordinate not a number", 0.5, nan, 2},
+      {"infinite coordinate", 0, inf, 2},
+      {"infinite velocity", 0.5, -inf, 6},
+      {"velocity not a number", 0, nan, 6},
+  };
+  auto outcome = [](Jorvak::DynamicSystemSolver &s, const std::vector<double> &z, bool rhs) -> std::string {
+    try {
+      std::vector<double> zd(z.size());
+      if (rhs) {
+        s.evalzd(0.1, z.data(), zd.data());
+      } else {
+        s.setTime(0.1);
+        for (size_t i = 0; i < z.size(); ++i) s.getState()(static_cast<int>(i)) = z[i];
+        s.resetUpToDate();
+        const talvix::Vec &through = s.evalzd();
+        zd.assign(through.begin(), through.end());
+      }
+      std::string all;
+      for (double v : zd) all += std::to_string(v) + " ";
+      return all;
+    } catch (const std::exception &e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  for (const auto &c : cases)
+    for (double d : {0.0, 0.1}) {
+      const Build build = [&](Jorvak::DynamicSystemSolver &s) { flexibleChain(s, 4, c.c, d); };
+      auto flat = systemOf(build, true), element = systemOf(build, false);
+      ASSERT_TRUE(flat->hasLeanEvaluation()) << c.what;
+      std::vector<double> z(8, 0.5);
+      z[c.at] = c.value;
+      const std::string want = outcome(*element, z, false);
+      EXPECT_EQ(want.rfind("error: ", 0), 0u) << c.what << ": " << want;
+      for (bool rhs : {false, true}) EXPECT_EQ(outcome(*flat, z, rhs), want) << c.what << ", damping " << d << ", rhs " << rhs;
+    }
 }
 
 // One element without a flat form sends the whole system down the element path, named.
