@@ -226,8 +226,9 @@ void nodeChain(Jorvak::DynamicSystemSolver &s, int n, bool laminar = false) {
   }
 }
 
-// The benchmark's cloud: n free point bodies on a ring, each pair joined by the gravitation.
-void cloud(Jorvak::DynamicSystemSolver &s, int n) {
+// The benchmark's cloud: n free point bodies on a ring, each pair joined by the gravitation;
+// with sliders every other body moves along y alone (its forces go through the Jacobian).
+void cloud(Jorvak::DynamicSystemSolver &s, int n, bool sliders = false) {
   std::vector<Jorvak::RigidBody *> bodies;
   for (int i = 0; i < n; ++i) {
     auto *b = new Jorvak::RigidBody("B" + std::to_string(i));
@@ -235,7 +236,10 @@ void cloud(Jorvak::DynamicSystemSolver &s, int n) {
     talvix::SymMat3 I;
     I(0, 0) = I(1, 1) = I(2, 2) = 1;
     b->setInertiaTensor(I);
-    b->setTranslation(static_cast<Jorvak::Function<talvix::Vec3(VecV)> *>(new Jorvak::TranslationAlongAxesXYZ<VecV>));
+    if (sliders && i % 2)
+      b->setTranslation(static_cast<Jorvak::Function<talvix::Vec3(VecV)> *>(new Jorvak::TranslationAlongYAxis<VecV>));
+    else
+      b->setTranslation(static_cast<Jorvak::Function<talvix::Vec3(VecV)> *>(new Jorvak::TranslationAlongAxesXYZ<VecV>));
     s.addObject(b);
     bodies.push_back(b);
   }
@@ -294,6 +298,7 @@ TEST(FlatForm, EqualsTheElementPath) {
       {"node chain 10", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10); }, 0},
       {"node chain of laminar lines", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10, true); }, 0},
       {"cloud of 6 bodies", [](Jorvak::DynamicSystemSolver &s) { cloud(s, 6); }, 1e-14},
+      {"cloud of 5 bodies, two on sliders", [](Jorvak::DynamicSystemSolver &s) { cloud(s, 5, true); }, 1e-14},
       {"flexible chain 10", [](Jorvak::DynamicSystemSolver &s) { flexibleChain(s, 10, 0, 0); }, 0},
       {"flexible chain 20, mass of the state, damped",
        [](Jorvak::DynamicSystemSolver &s) { flexibleChain(s, 20, 0.5, 0.1); },
