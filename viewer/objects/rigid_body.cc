@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include "viewer/objects/compound_rigid_body.h"
+#include "viewer/scene/custom_nodes.h"
 #include "viewer/objects/editors.h"
 #include "viewer/scene/scene_context.h"
 #include "viewer/objects/property_dialog.h"
@@ -107,6 +108,11 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
   scale->scaleFactor.setValue(s, s, s);
   bodySeparator->addChild(scale);
 
+  // A body inside a compound moves in the compound's coordinates, not the scene's: its moves
+  // measure the scene again.
+  if (!dynamic_cast<CompoundRigidBody *>(parentItem))
+    SceneContext::current()->sceneRoot->addMover(bodyTranslation, bodySeparator);
+
   if (auto *predecessor = dynamic_cast<RigidBody *>(clone); predecessor && predecessor->properties) {
     initialTransformEditor = predecessor->initialTransformEditor;
     // The taken-over editor moves this body from now on: give it this body's group (its nodes
@@ -117,6 +123,8 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
 }
 
 RigidBody::~RigidBody() {
+  if (SoSceneRoot *root = SceneContext::current()->sceneRoot)
+    root->removeMover(bodyTranslation);
   cameraRotation->unref();
   referenceFrameSymbolScale->unref();
   localFrameSymbolScale->unref();
