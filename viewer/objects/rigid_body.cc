@@ -85,6 +85,10 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
   cameraRotation->ref();
 
   bodySeparator = new SoSeparator;
+  // A colour from the data rows changes every frame, above this separator: a render cache of
+  // the shape would be found stale and rebuilt every frame.
+  if (diffuseColor[0] < 0)
+    bodySeparator->renderCaching = SoSeparator::OFF;
   objectSeparator->addChild(bodySeparator);
   referenceFrameSwitch = frameSymbol(visualRigidBody->getReferenceFrame(), referenceFrameSymbolScale);
   bodySeparator->addChild(referenceFrameSwitch);
