@@ -7,7 +7,6 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoLineSet.h>
 #include <Inventor/nodes/SoRotation.h>
-#include <Inventor/nodes/SoRotationXYZ.h>
 #include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSwitch.h>
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include "viewer/objects/compound_rigid_body.h"
+#include "viewer/scene/custom_nodes.h"
 #include "viewer/objects/editors.h"
 #include "viewer/scene/scene_context.h"
 #include "viewer/objects/property_dialog.h"
@@ -70,20 +70,18 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
 
   bodyTranslation = new SoTranslation;
   objectSeparator->addChild(bodyTranslation);
-  rotationX = new SoRotationXYZ;
-  rotationX->axis = SoRotationXYZ::X;
-  objectSeparator->addChild(rotationX);
-  rotationY = new SoRotationXYZ;
-  rotationY->axis = SoRotationXYZ::Y;
-  objectSeparator->addChild(rotationY);
-  rotationZ = new SoRotationXYZ;
-  rotationZ->axis = SoRotationXYZ::Z;
-  objectSeparator->addChild(rotationZ);
+  // The three Cardan angles as one rotation: one node to traverse per frame, not three.
+  bodyRotation = new SoRotation;
+  objectSeparator->addChild(bodyRotation);
 
   cameraRotation = new SoRotation;
   cameraRotation->ref();
 
   bodySeparator = new SoSeparator;
+  // A colour from the data rows changes every frame, above this separator: a render cache of
+  // the shape would be found stale and rebuilt every frame.
+  if (diffuseColor[0] < 0)
+    bodySeparator->renderCaching = SoSeparator::OFF;
   objectSeparator->addChild(bodySeparator);
   referenceFrameSwitch = frameSymbol(visualRigidBody->getReferenceFrame(), referenceFrameSymbolScale);
   bodySeparator->addChild(referenceFrameSwitch);
@@ -107,6 +105,11 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
   scale->scaleFactor.setValue(s, s, s);
   bodySeparator->addChild(scale);
 
+  // A body inside a compound moves in the compound's coordinates, not the scene's: its moves
+  // measure the scene again.
+  if (!dynamic_cast<CompoundRigidBody *>(parentItem))
+    SceneContext::current()->sceneRoot->addMover(bodyTranslation, bodySeparator);
+
   if (auto *predecessor = dynamic_cast<RigidBody *>(clone); predecessor && predecessor->properties) {
     initialTransformEditor = predecessor->initialTransformEditor;
     // The taken-over editor moves this body from now on: give it this body's group (its nodes
@@ -117,6 +120,8 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
 }
 
 RigidBody::~RigidBody() {
+  if (SoSceneRoot *root = SceneContext::current()->sceneRoot)
+    root->removeMover(bodyTranslation);
   cameraRotation->unref();
   referenceFrameSymbolScale->unref();
   localFrameSymbolScale->unref();
@@ -140,16 +145,14 @@ const double *RigidBody::readRow(int i) {
 
 void RigidBody::applyRow(const double *values) {
   // Each write notifies up to the scene root; with many bodies these walks cost more than
-  // the rows' reads. The rotations (siblings of the translation, connected to nothing) are
-  // written silently: the translation, written last, notifies for all four.
-  SoRotationXYZ *const rotations[] = {rotationX, rotationY, rotationZ};
-  for (int i = 0; i < 3; ++i) {
-    const SbBool notify = rotations[i]->enableNotify(false);
-    rotations[i]->angle = static_cast<float>(values[4 + i]);
-    rotations[i]->enableNotify(notify);
-  }
+  // the rows' reads. The rotation (a sibling of the translation, connected to nothing) is
+  // written silently: the translation, written last, notifies for both.
+  const SbRotation rotation = Utils::cardan2Rotation(SbVec3f(values[4], values[5], values[6])).inverse();
+  const SbBool notify = bodyRotation->enableNotify(false);
+  bodyRotation->rotation = rotation;
+  bodyRotation->enableNotify(notify);
   bodyTranslation->translation.setValue(values[1], values[2], values[3]);
-  cameraRotation->rotation = Utils::cardan2Rotation(SbVec3f(values[4], values[5], values[6])).inverse();
+  cameraRotation->rotation = rotation;
   if (diffuseColor[0] < 0)
     setColor(values[7]);
 }
@@ -177,7 +180,7 @@ double RigidBody::update() {
 
 QString RigidBody::getInfo() {
   const SbVec3f &t = bodyTranslation->translation.getValue();
-  const float a[3] = {rotationX->angle.getValue(), rotationY->angle.getValue(), rotationZ->angle.getValue()};
+  const float a[3] = {static_cast<float>(row[4]), static_cast<float>(row[5]), static_cast<float>(row[6])};
   auto degrees = [](float angle) { return static_cast<double>(180 * angle) / M_PI; };
   return DynamicColoredBody::getInfo() + "<hr width=\"10000\"/>" +
          QString("<b>Position:</b> %1, %2, %3<br/>").arg(t[0]).arg(t[1]).arg(t[2]) +

@@ -12,7 +12,6 @@
 class SoCoordinate3;
 class SoLineSet;
 class SoRotation;
-class SoRotationXYZ;
 class SoScale;
 class SoTranslation;
 
@@ -58,7 +57,7 @@ class GLIMRAGUI_EXPORT RigidBody : public DynamicColoredBody {
     SoCoordinate3 *pathPoints;
     SoLineSet *pathLineSet;
     std::int32_t pathLastFrame{-1};
-    SoRotationXYZ *rotationX, *rotationY, *rotationZ;
+    SoRotation *bodyRotation;
     SoRotation *cameraRotation;
     SoTranslation *bodyTranslation;
     SoScale *referenceFrameSymbolScale;

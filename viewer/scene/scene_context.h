@@ -38,6 +38,7 @@ namespace GlimraGUI {
 class Body;
 class SoBaseColorHeavyOverride;
 class SoSepNoPick;
+class SoSceneRoot;
 class SoTransposeEngine;
 
 class GLIMRAGUI_EXPORT SceneContext {
@@ -75,7 +76,7 @@ class GLIMRAGUI_EXPORT SceneContext {
     virtual const SbViewportRegion &viewportRegion() const = 0;
 
     // Scene nodes, built and owned by the window.
-    SoSepNoPick *sceneRoot{nullptr};
+    SoSceneRoot *sceneRoot{nullptr};
     SoSFUInt32 *frameField{nullptr};
     SoTransposeEngine *cameraOrientation{nullptr};
     SoSepNoPick *boundingBoxRoot{nullptr};

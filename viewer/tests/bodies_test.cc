@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <Inventor/actions/SoGetMatrixAction.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoLineSet.h>
@@ -170,6 +172,37 @@ TEST_F(RigidBodyFile, InfoTextShowsRadiansAndDegrees) {
   glimra_test::MessageCapture warn(talvix::Atom::Warn);
   setFrame(5);
   EXPECT_EQ(body->getBodyTranslation()->translation.getValue()[0], 0);
+}
+
+// The Cardan angles turn the shape about x, then the turned y, then the twice-turned z (the
+// order of rotation nodes about x, y and z, one after the other).
+TEST_F(ObjectTest, CardanAnglesTurnTheShapeAboutXThenYThenZ) {
+  const float alpha = 0.3f, beta = 0.5f, gamma = 0.7f;
+  const std::string file = writePair("turned", [this, alpha, beta, gamma](const std::shared_ptr<Glimra::Group> &g) {
+    auto c = add<Glimra::Cube>("cube", g);
+    return std::function<void()>([c, alpha, beta, gamma] {
+      c->append(std::vector<double>{0, 1, 2, 3, alpha, beta, gamma, 0});
+    });
+  });
+  std::shared_ptr<Glimra::Group> top = readPair(file);
+  auto *body = dynamic_cast<GlimraGUI::RigidBody *>(show(top)->child(0));
+  ASSERT_NE(body, nullptr);
+  setFrame(0);
+  SoSearchAction sa;
+  sa.setNode(body->getBodySeparator());
+  sa.apply(body->getObjectSeparator());
+  ASSERT_NE(sa.getPath(), nullptr);
+  SoGetMatrixAction matrix{SbViewportRegion()};
+  matrix.apply(sa.getPath());
+  const SbRotation expected = SbRotation(SbVec3f(0, 0, 1), gamma) * SbRotation(SbVec3f(0, 1, 0), beta) *
+                              SbRotation(SbVec3f(1, 0, 0), alpha);
+  for (const SbVec3f &p : {SbVec3f(1, 0, 0), SbVec3f(0, 1, 0), SbVec3f(0, 0, 1)}) {
+    SbVec3f turned, moved;
+    expected.multVec(p, turned);
+    matrix.getMatrix().multVecMatrix(p, moved);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(moved[i], turned[i] + float(i + 1), 1e-5) << i;
+  }
 }
 
 // A repeated first row gives the body no time step: Play keeps the frame until the refresh

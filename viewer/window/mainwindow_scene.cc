@@ -49,8 +49,9 @@ void MainWindow::buildSceneGraph() {
   // Counted in bounding boxes (the cursor and frame symbols below it are not): the view fits
   // view-all and its automatic clipping planes to the root's box. Left out of boxes, the view
   // saw an empty scene: the camera stayed where it started, its near plane cutting through
-  // flat bodies.
-  sceneRoot = new SoSepNoPick;
+  // flat bodies. The root keeps its box while bodies move inside it: the clipping planes need
+  // it every frame.
+  sceneRoot = new SoSceneRoot;
   sceneRoot->ref();
   cameraOrientation = new SoTransposeEngine;
   cameraOrientation->ref();
@@ -141,6 +142,7 @@ void MainWindow::buildSceneGraph() {
   auto *sceneTranslation = new SoTranslation;
   sceneTranslation->translation.connectFrom(&cameraPosition->point);
   sceneRoot->addChild(sceneTranslation);
+  sceneRoot->setSceneTransform(sceneRotation, sceneTranslation);
 
   worldFrameSwitch = new SoSwitch;
   worldFrameSwitch->whichChild.setValue(SO_SWITCH_NONE);

@@ -22,6 +22,7 @@
 #include <Inventor/nodes/SoTranslation.h>
 #include <GL/gl.h>
 #include "viewer/scene/app_settings.h"
+#include "viewer/scene/custom_nodes.h"
 #include "viewer/window/mainwindow.h"
 #include "viewer/scene/utils.h"
 
@@ -179,6 +180,11 @@ void SoQtMyViewer::updateTransperencySetting() {
 }
 
 void SoQtMyViewer::changeCameraValues(SoCamera *camera) { SoQtViewer::changeCameraValues(camera); }
+
+void SoQtMyViewer::viewAll() {
+  MainWindow::getInstance()->sceneRoot->forgetBox();
+  SoQtViewer::viewAll();
+}
 
 SbBool SoQtMyViewer::processSoEvent(const SoEvent *const) { return true; }
 

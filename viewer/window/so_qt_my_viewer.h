@@ -29,6 +29,8 @@ class GLIMRAGUI_EXPORT SoQtMyViewer : public SoQtViewer {
     void updateTransperencySetting();
     //! Public for the camera file loader: copies a camera's values into the view's camera.
     void changeCameraValues(SoCamera *camera) override;
+    //! Fits the scene as it is now (not the box the clipping planes kept while bodies moved).
+    void viewAll() override;
 
     //! The overlay's font style; the image export changes its size and restores it.
     SoFontStyle *getForegroundFontStyle() const { return foregroundFontStyle; }
