@@ -760,16 +760,6 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
       Serialisation() { parsingSerialisation = true, serialisationErrorLine = serialisationErrorColumn = 0; }
       ~Serialisation() { parsingSerialisation = false; }
   };
-  // The blanks of element-only content in the text are the serialiser's indentation, not the
-  // document's: they are left out (every serialisation would remove them again), which
-  // spares a text node per element in the copy, its import and its removal.
-  struct ElementContentBlanksLeftOut {
-    explicit ElementContentBlanksLeftOut(DOMConfiguration *config_) : config(config_) {
-      config->setParameter(XMLUni::fgDOMElementContentWhitespace, false);
-    }
-    ~ElementContentBlanksLeftOut() { config->setParameter(XMLUni::fgDOMElementContentWhitespace, true); }
-    DOMConfiguration *config;
-  } blanksLeftOut(parser->parser->getDomConfig());
   try {
     Serialisation lines;
     newDoc = holdDocument(xercesCall("Validating " + file.string() + " failed", [&] { return parser->parser->parse(&input); }));

@@ -52,17 +52,6 @@ int countPIs(DOMNode *n) {
   return count;
 }
 
-// Number of text nodes of blanks only anywhere below n.
-int blankTextsIn(DOMNode *n) {
-  int count = 0;
-  for (DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling())
-    if (c->getNodeType() == DOMNode::TEXT_NODE)
-      count += (X() % c->getNodeValue()).find_first_not_of(" \t\r\n") == std::string::npos;
-    else
-      count += blankTextsIn(c);
-  return count;
-}
-
 std::vector<EmbedDataMap> embedDataOfAll(DOMDocument *doc) {
   std::vector<EmbedDataMap> maps;
   for (DOMElement *e : allElements(doc))
@@ -554,19 +543,6 @@ TEST_F(ParserTest, ValidateInPlace) {
   DOMElement *leaf = wrapDocument(doc.get())->locateElement(location);
   EXPECT_EQ(wrapElement(leaf)->getAttribute("name"), "leaf");
   EXPECT_TRUE(wrapElement(leaf)->isDerivedFrom(T % "OtherType"));
-
-  // The copy holds no blank text where the schema allows elements only (the serialiser's
-  // indentation), and later parses keep the document's own blanks as before.
-  EXPECT_EQ(blankTextsIn(doc->getDocumentElement()), 0);
-  EXPECT_GT(blankTextsIn(parser->parse("main.xml", nullptr, false)->getDocumentElement()), 0);
-  // Mixed content keeps its text.
-  writeFile("text.xml", "<Model xmlns=\"" + tns + "\"><Text> a <mass>1</mass> </Text></Model>");
-  auto mixed = parser->parse("text.xml");
-  wrapDocument(mixed.get())->validate();
-  DOMElement *text = child(mixed->getDocumentElement(), "Text");
-  ASSERT_NE(text, nullptr);
-  EXPECT_NE((X() % text->getTextContent()).find(" a "), std::string::npos);
-  EXPECT_GT(blankTextsIn(text), 0);
 
   // An invalid document is reported and left unchanged; the refused element is named at the
   // line of its location data, never at a line of the text validated.
