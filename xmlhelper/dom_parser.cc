@@ -88,6 +88,23 @@ bfs::path canonicalOrAbsolute(const bfs::path &p) {
   return ec ? bfs::absolute(p) : c;
 }
 
+// Deletes the location records below and of `n` (iteratively: a stopped parse may be deep).
+void dropLocationRecords(DOMNode *n) {
+  for (DOMNode *c = n; c;) {
+    if (Detail::LocationRecord *r = Detail::locationOf(c)) {
+      c->setUserData(embedDataKey, nullptr, nullptr);
+      delete r;
+    }
+    if (DOMNode *first = c->getFirstChild()) {
+      c = first;
+      continue;
+    }
+    while (c && c != n && !c->getNextSibling())
+      c = c->getParentNode();
+    c = c && c != n ? c->getNextSibling() : nullptr;
+  }
+}
+
 std::shared_ptr<DOMDocument> holdDocument(DOMDocument *doc) {
   return std::shared_ptr<DOMDocument>(doc, [](DOMDocument *d) {
     if (d)
@@ -513,6 +530,11 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
     } catch (const std::runtime_error &) {
       if (!callbacks->locationFilter.tooDeep())
         throw;
+      // The document of the stopped parse stays with the Xerces-C parser, which deletes it
+      // later without telling the nodes' user data: their location records go now.
+      if (auto *built = dynamic_cast<AbstractDOMParser *>(parser.get()))
+        if (DOMDocument *partial = built->getDocument())
+          dropLocationRecords(partial);
     }
   });
   if (callbacks->locationFilter.tooDeep()) {
