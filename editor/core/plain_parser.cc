@@ -412,6 +412,15 @@ DOMDocument *PlainParser::parseFile(const std::string &file) {
     error = path + " is not a regular file.";
     return nullptr;
   }
+  // Parsed from the bytes read: the file is read once, and how it wrote each start tag is
+  // recorded from the same bytes.
+  std::ifstream input(path, std::ios::binary);
+  if (input.is_open()) {
+    std::ostringstream bytes;
+    bytes << input.rdbuf();
+    return parseString(bytes.str(), path);
+  }
+  // Unreadable (missing, not permitted): Xerces-C's own message says why.
   Plexary::X x;
   InputSource *source = nullptr;
   try {
@@ -420,14 +429,7 @@ DOMDocument *PlainParser::parseFile(const std::string &file) {
     error = x % ex.getMessage();
     return nullptr;
   }
-  // The file's bytes, to record how it wrote each start tag; unread, nothing is recorded.
-  std::ifstream input(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << input.rdbuf();
-  const std::string text = bytes.str();
-  impl->parser->source = input.is_open() ? &text : nullptr;
-  DOMDocument *doc = parseInput(impl->parser, impl->errors, impl->depthLimit, source, path, [&] { return text; }, error);
-  impl->parser->source = nullptr;
+  DOMDocument *doc = parseInput(impl->parser, impl->errors, impl->depthLimit, source, path, [] { return std::string(); }, error);
   if (doc) {
     doc->setDocumentURI(x % path);
     impl->documents.push_back(doc);

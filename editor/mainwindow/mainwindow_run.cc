@@ -28,9 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStatusBar>
-#include <QTextDocumentFragment>
 #include <QUrl>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>

@@ -149,15 +149,29 @@ ElementDialogTest::~ElementDialogTest() {
   window.setProject(nullptr);
 }
 
-Project *ElementDialogTest::load(const std::string &text) {
+namespace {
+// No dialog, no project, no element registered: the window as before a file is read.
+void forgetProject(FakeMainWindow &window, std::unique_ptr<ElementPropertyDialog> &dialog,
+                   std::unique_ptr<Project> &project) {
   dialog.reset();
   window.setProject(nullptr);
   project.reset();
   window.getElementRegistry().clear();
+}
+}
+
+Project *ElementDialogTest::load(const std::string &text) {
+  forgetProject(window, dialog, project);
   project.reset(Embed<Project>::create(root(text), nullptr));
   window.setProject(project.get());
   project->create();
   return project.get();
+}
+
+xercesc::DOMDocument *ElementDialogTest::readProjectFile(const std::string &file) {
+  forgetProject(window, dialog, project);
+  window.setProjectFilePath(QString::fromStdString(file));
+  return window.getParser().parseFile(file);
 }
 
 ElementPropertyDialog &ElementDialogTest::open(Element *e, bool read) {

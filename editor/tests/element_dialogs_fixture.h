@@ -47,6 +47,9 @@ class ElementDialogTest : public ValuesTest {
     ~ElementDialogTest() override;
     //! The project of that text, read as the window reads one.
     JorvakGUI::Project *load(const std::string &text);
+    //! Forgets the dialog and the project and parses `file` as the window's project file;
+    //! null when it does not parse (the window's parser says why).
+    xercesc::DOMDocument *readProjectFile(const std::string &file);
     //! The element's dialog as the window opens it: filled (read) or new (Cancel disabled).
     JorvakGUI::ElementPropertyDialog &open(JorvakGUI::Element *e, bool read = true);
     //! Apply or OK: the dialog writes its element back.

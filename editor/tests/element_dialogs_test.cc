@@ -827,12 +827,7 @@ TEST_F(ElementDialogTest, AnUnchangedOkKeepsEveryShippedModelAndItsRun) {
   int opened = 0;
   for (const std::string &file : files) {
     SCOPED_TRACE(file);
-    dialog.reset();
-    window.setProject(nullptr);
-    project.reset();
-    window.getElementRegistry().clear();
-    window.setProjectFilePath(QString::fromStdString(file));
-    DOMDocument *doc = window.getParser().parseFile(file);
+    DOMDocument *doc = readProjectFile(file);
     ASSERT_TRUE(doc);
     project.reset(Embed<Project>::create(doc->getDocumentElement(), nullptr));
     ASSERT_TRUE(project);

@@ -100,12 +100,7 @@ class RoundTripTest : public ElementDialogTest {
   protected:
     //! The project of the file as the window reads it; null for a file that holds none.
     Project *read(const std::string &file) {
-      dialog.reset();
-      window.setProject(nullptr);
-      project.reset();
-      window.getElementRegistry().clear();
-      window.setProjectFilePath(QString::fromStdString(file));
-      DOMDocument *doc = window.getParser().parseFile(file);
+      DOMDocument *doc = readProjectFile(file);
       if (!doc)
         throw std::runtime_error(file + ": " + window.getParser().lastError());
       const std::string root = Plexary::X() % doc->getDocumentElement()->getLocalName();

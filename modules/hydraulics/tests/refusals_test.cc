@@ -21,6 +21,18 @@ namespace {
 
 class Refusals : public hydraulics_test::HydraulicXml {};
 
+// What the system's initialisation raises, whole (path and location included); a failure of
+// the test when it accepts the system.
+std::string initializationError(jorvak_test::EventSystem &sys) {
+  try {
+    sys.initialize();
+    ADD_FAILURE() << "accepted";
+  } catch (const std::exception &e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST_F(Refusals, SensorWithoutItsLineOrNode) {
   struct Case {
     const char *xml, *message;
@@ -30,14 +42,9 @@ TEST_F(Refusals, SensorWithoutItsLineOrNode) {
     SCOPED_TRACE(c.xml);
     auto sys = hydraulics_test::fluidSystem();
     sys->addLink(make<Jorvak::Link>(c.xml));
-    try {
-      sys->initialize();
-      ADD_FAILURE() << "accepted";
-    } catch (const std::exception &e) {
-      const std::string m = e.what();
-      EXPECT_NE(m.find(c.message), std::string::npos) << m;
-      EXPECT_NE(m.find("Link["), std::string::npos) << "names the sensor: " << m;
-    }
+    const std::string m = initializationError(*sys);
+    EXPECT_NE(m.find(c.message), std::string::npos) << m;
+    EXPECT_NE(m.find("Link["), std::string::npos) << "names the sensor: " << m;
   }
 }
 
@@ -85,14 +92,9 @@ TEST_F(Refusals, ValuesTheNetworkDividesBy) {
     SCOPED_TRACE(c.name);
     auto sys = hydraulics_test::fluidSystem();
     c.build(*sys);
-    try {
-      sys->initialize();
-      ADD_FAILURE() << "accepted";
-    } catch (const std::exception &e) {
-      const std::string m = e.what();
-      EXPECT_NE(m.find(c.message), std::string::npos) << m;
-      EXPECT_NE(m.find(c.where), std::string::npos) << m;
-    }
+    const std::string m = initializationError(*sys);
+    EXPECT_NE(m.find(c.message), std::string::npos) << m;
+    EXPECT_NE(m.find(c.where), std::string::npos) << m;
   }
 }
 
