@@ -794,12 +794,71 @@ void convertEmbedPIToEmbedData(DOMElement *root) {
 }
 
 namespace Detail {
+namespace {
+bool isLocationPI(const DOMNode *n, X &x) {
+  return n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE &&
+         boost::starts_with(x % static_cast<const DOMProcessingInstruction *>(n)->getTarget(), "Plexary_");
+}
+
+// Appends copies of the nodes of `run` (the children of one parent after its last element
+// taken) to `to`; when an element `next` follows them, the location instructions among them
+// become its location data instead (the nearest last, so that the first of a key wins) and
+// are not copied.
+void flushRun(std::vector<const DOMNode *> &run, DOMDocument *doc, DOMNode *to, DOMElement *next, X &x) {
+  for (const DOMNode *n : run)
+    if (!next || !isLocationPI(n, x))
+      to->appendChild(doc->importNode(n, true));
+  if (next)
+    for (auto it = run.rbegin(); it != run.rend(); ++it)
+      if (isLocationPI(*it, x)) {
+        auto *pi = static_cast<const DOMProcessingInstruction *>(*it);
+        addEmbedData(next, x % pi->getTarget(), x % pi->getData());
+      }
+  run.clear();
+}
+}
+
 DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
-  auto *imported = static_cast<DOMElement *>(doc->importNode(root, true));
+  // Copied node by node, the instructions read on the way: they are never made in `doc` only
+  // to be removed again (each insertion, removal and release of a node costs Xerces-C type
+  // checks and a look-up in the document's user-data table). Without recursion: the tree may
+  // be as deep as the parser allows.
   X x;
-  takeEmbedPIs(root, imported, x); // the root's instructions are children of its document
-  convertEmbedPIToEmbedData(imported);
-  return imported;
+  auto *top = static_cast<DOMElement *>(doc->importNode(root, false));
+  takeEmbedPIs(root, top, x); // the root's instructions are children of its document
+  std::vector<std::vector<const DOMNode *>> runs(1); // per depth: the nodes since the last element
+  const DOMNode *from = root; // the source of `to`
+  DOMNode *to = top;
+  const DOMNode *s = root->getFirstChild();
+  std::size_t depth = 0;
+  for (;;) {
+    if (s) {
+      if (s->getNodeType() != DOMNode::ELEMENT_NODE) {
+        runs[depth].push_back(s);
+        s = s->getNextSibling();
+        continue;
+      }
+      auto *e = static_cast<DOMElement *>(doc->importNode(s, false));
+      flushRun(runs[depth], doc, to, e, x);
+      to->appendChild(e);
+      if (s->getFirstChild()) {
+        if (++depth == runs.size())
+          runs.emplace_back();
+        from = s;
+        to = e;
+        s = s->getFirstChild();
+      } else
+        s = s->getNextSibling();
+      continue;
+    }
+    flushRun(runs[depth], doc, to, nullptr, x);
+    if (from == root)
+      return top;
+    --depth;
+    s = from->getNextSibling();
+    from = from->getParentNode();
+    to = to->getParentNode();
+  }
 }
 }
 

@@ -561,6 +561,52 @@ TEST_F(ParserTest, ValidateInPlace) {
   EXPECT_EQ(doc->getDocumentElement(), root);
 }
 
+// Every node but blank text, in document order: its type, name and value.
+std::vector<std::string> nonBlankNodes(const DOMNode *n) {
+  std::vector<std::string> all;
+  X x;
+  for (const DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling()) {
+    if (c->getNodeType() == DOMNode::TEXT_NODE && (x % c->getNodeValue()).find_first_not_of(" \n") == std::string::npos)
+      continue;
+    all.push_back(std::to_string(c->getNodeType()) + " " + (x % c->getNodeName()) + " " +
+                  (c->getNodeValue() ? x % c->getNodeValue() : std::string()));
+    for (const std::string &below : nonBlankNodes(c))
+      all.push_back("  " + below);
+  }
+  return all;
+}
+
+// The validated copy comes back with its comments and other instructions where they were,
+// and each element with its own location data (none handed to a neighbour, none left as an
+// instruction): before and after an element, at the end of a parent, nested.
+TEST_F(ParserTest, ValidateInPlaceKeepsCommentsInstructionsAndLocationData) {
+  writeFile("located.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Model xmlns="http://example.org/xmlhelpertest">
+  <!-- first -->
+  <?keep this?>
+  <Body name="b1">
+    <mass>1</mass>
+    <!-- after the last element -->
+    <?keep that?>
+  </Body>
+  <Body name="b2"/>
+  <!-- end -->
+</Model>
+)");
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  auto doc = parser->parse("located.xml");
+  DOMElement *b1 = doc->getDocumentElement()->getFirstElementChild();
+  wrapElement(b1)->addEmbedData("Plexary_OriginalFilename", "/a/directory/with/a/long/name/of/the/embedded/file.xml");
+  wrapElement(b1)->addEmbedData("Plexary_Note", "kept by key");
+  wrapElement(b1->getFirstElementChild())->addEmbedData("Plexary_EmbedCountNr", "3");
+  const auto data = embedDataOfAll(doc.get());
+  const auto nodes = nonBlankNodes(doc.get());
+  ASSERT_EQ(Detail::getEmbedDataMap(b1).size(), 3u);
+  wrapDocument(doc.get())->validate();
+  EXPECT_EQ(embedDataOfAll(doc.get()), data);
+  EXPECT_EQ(nonBlankNodes(doc.get()), nodes);
+}
+
 TEST_F(ParserTest, SchemaTypeDerivation) {
   auto parser = DOMParser::create(bfs::path("catalog.xml"));
   auto doc = parser->parse("main.xml");
