@@ -250,7 +250,10 @@ DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) 
     tooDeepLine = static_cast<int>(line);
     return FILTER_INTERRUPT;
   }
-  Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
+  // A serialisation parsed again (validate) has lines of that text, of no file: its elements
+  // carry their own lines as instructions, and one made in memory has none to be given.
+  if (!Detail::parsingSerialisation)
+    Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
   return FILTER_ACCEPT;
 }
 
