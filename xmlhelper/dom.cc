@@ -818,13 +818,37 @@ void flushRun(std::vector<const DOMNode *> &run, DOMDocument *doc, DOMNode *to, 
 }
 }
 
-DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
+void applySerialisationLines(DOMElement *root) {
+  // Once per element: a second error of the same parse finds the first elements with the
+  // lines of their instructions already.
+  SerialisationLines &s = serialisationLines;
+  std::size_t k = 0;
+  if (root)
+    forEachElement(root, [&](DOMElement *e, int) {
+      if (k >= s.lines.size())
+        return false;
+      if (k >= s.applied)
+        setLocationNumber(e, LocationField::lineNr, s.lines[k]);
+      ++k;
+      return true;
+    });
+  s.applied = std::max(s.applied, k);
+}
+
+DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root, const std::vector<int> &lines) {
   // Copied node by node, the instructions read on the way: they are never made in `doc` only
   // to be removed again (each insertion, removal and release of a node costs Xerces-C type
   // checks and a look-up in the document's user-data table). Without recursion: the tree may
   // be as deep as the parser allows.
   X x;
+  std::size_t element = 0; // the number of `top` and below in document order
+  auto lineOfText = [&](DOMElement *e) {
+    if (element < lines.size())
+      setLocationNumber(e, LocationField::lineNr, lines[element]);
+    ++element;
+  };
   auto *top = static_cast<DOMElement *>(doc->importNode(root, false));
+  lineOfText(top);
   takeEmbedPIs(root, top, x); // the root's instructions are children of its document
   std::vector<std::vector<const DOMNode *>> runs(1); // per depth: the nodes since the last element
   const DOMNode *from = root; // the source of `to`
@@ -839,6 +863,7 @@ DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
         continue;
       }
       auto *e = static_cast<DOMElement *>(doc->importNode(s, false));
+      lineOfText(e);
       flushRun(runs[depth], doc, to, e, x);
       to->appendChild(e);
       if (s->getFirstChild()) {

@@ -235,6 +235,7 @@ std::string DOMEvalException::convertToString(const EmbedDOMLocator &loc, const 
 namespace Detail {
 thread_local bool parsingSerialisation = false;
 thread_local int serialisationErrorLine = 0, serialisationErrorColumn = 0;
+thread_local SerialisationLines serialisationLines;
 }
 
 namespace {
@@ -277,6 +278,10 @@ bool DOMErrorPrinter::handleError(const DOMError &e) {
   // determined (e.g. malformed location data) is reported in the message instead.
   try {
     if (e.getLocation() && Detail::parsingSerialisation) {
+      if (const DOMNode *n = e.getLocation()->getRelatedNode())
+        if (const DOMDocument *doc = n->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<const DOMDocument *>(n)
+                                                                                 : n->getOwnerDocument())
+          Detail::applySerialisationLines(doc->getDocumentElement());
       Detail::serialisationErrorLine = static_cast<int>(e.getLocation()->getLineNumber());
       Detail::serialisationErrorColumn = static_cast<int>(e.getLocation()->getColumnNumber());
       error = DOMEvalException(msg, WithoutLine(*e.getLocation()));

@@ -250,9 +250,9 @@ DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) 
     tooDeepLine = static_cast<int>(line);
     return FILTER_INTERRUPT;
   }
-  // A serialisation parsed again (validate) has lines of that text, of no file: its elements
-  // carry their own lines as instructions, and one made in memory has none to be given.
-  if (!Detail::parsingSerialisation)
+  if (Detail::parsingSerialisation)
+    Detail::serialisationLines.lines.push_back(static_cast<int>(line));
+  else
     Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
   return FILTER_ACCEPT;
 }
@@ -782,7 +782,10 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   parser->callbacks->locationFilter.reset();
   std::shared_ptr<DOMDocument> newDoc;
   struct Serialisation {
-      Serialisation() { parsingSerialisation = true, serialisationErrorLine = serialisationErrorColumn = 0; }
+      Serialisation() {
+        parsingSerialisation = true, serialisationErrorLine = serialisationErrorColumn = 0;
+        serialisationLines.clear();
+      }
       ~Serialisation() { parsingSerialisation = false; }
   };
   try {
@@ -810,7 +813,8 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   // The validated copy carries its location data as instructions: they are read in `doc`,
   // after the import, so that the copy's elements never get location data of their own to
   // be copied and deleted with it.
-  DOMNode *newRoot = importWithEmbedPIs(doc, newDoc->getDocumentElement());
+  DOMNode *newRoot = importWithEmbedPIs(doc, newDoc->getDocumentElement(), serialisationLines.lines);
+  serialisationLines.clear();
   DOMElement *oldRoot = doc->getDocumentElement();
   doc->replaceChild(newRoot, oldRoot);
   return std::unique_ptr<DOMElement, DOMNodeReleaser>(oldRoot);

@@ -67,6 +67,21 @@ struct LocationRecord {
 extern thread_local bool parsingSerialisation;
 //! The parser's line and column of the last error while parsingSerialisation was set.
 extern thread_local int serialisationErrorLine, serialisationErrorColumn;
+//! The line of each element in that text, in document order: kept here while it is parsed
+//! instead of as location records of the copy made from it, which would be copied into the
+//! validated document and deleted with the copy. An element with no line of its own in its
+//! instructions is given the one here (as it always was).
+struct SerialisationLines {
+    std::vector<int> lines;
+    std::size_t applied = 0; // the elements given theirs (applySerialisationLines)
+    void clear() {
+      lines.clear();
+      applied = 0;
+    }
+};
+extern thread_local SerialisationLines serialisationLines;
+//! Gives the elements below and of `root` (the copy being parsed) their lines of the text.
+void applySerialisationLines(xercesc::DOMElement *root);
 
 //! The record of a node, or null when it has none.
 LocationRecord *locationOf(const xercesc::DOMNode *n);
@@ -77,7 +92,10 @@ void copyLocation(const LocationRecord &src, xercesc::DOMNode *dst);
 //! Imports the element `root` of another document, whose location data are still processing
 //! instructions (a document just parsed from a serialisation with them), deep into `doc`, and
 //! turns the instructions of the copy into its location data there.
-xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOMElement *root);
+//! `lines` gives each element of the copy, in document order, its line before its
+//! instructions are read (see serialisationLines).
+xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOMElement *root,
+                                        const std::vector<int> &lines);
 
 } // namespace Plexary::Detail
 
