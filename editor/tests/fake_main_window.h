@@ -100,8 +100,8 @@ class FakeMainWindow : public MainWindowInterface {
 
     void setProject(Project *p) { project = p; }
     void setProjectFilePath(const QString &file) { projectFile = file; }
-    //! The referenced files (owned).
-    const std::vector<FileItemData *> &getFiles() const { return files; }
+    //! The referenced files of the window's own context.
+    const std::vector<FileItemData *> &getFiles() const { return ownContext().files; }
     //! The status bar's current message.
     QString statusMessage();
     //! How many files addFile parsed.
@@ -119,7 +119,6 @@ class FakeMainWindow : public MainWindowInterface {
     xercesc::DOMLSSerializer *serializer;
     Project *project = nullptr;
     QString projectFile;
-    std::vector<FileItemData *> files;
     std::unique_ptr<QMainWindow> window;
     QTreeView *elementView = nullptr;
     QTreeView *parameterView = nullptr;
