@@ -98,6 +98,9 @@ class FakeMainWindow : public MainWindowInterface {
     //! Throws this text as a Plexary::DOMEvalException from the evaluation when set.
     std::string evaluationError;
 
+    //! Builds into another context, as the window opens a project.
+    using MainWindowInterface::BuildingInto;
+
     void setProject(Project *p) { project = p; }
     void setProjectFilePath(const QString &file) { projectFile = file; }
     //! The referenced files of the window's own context.
