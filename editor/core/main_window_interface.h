@@ -280,7 +280,9 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     void setOpenEditor(QDialog *editor) { openEditor = editor; }
 
   protected:
-    //! While it lives, the items built fill `fresh` instead of the window's own context.
+    //! While it lives, the items built fill `fresh` instead of the window's own context. An
+    //! item leaves the context current when it goes: what is built here and not kept goes
+    //! before the guard does.
     class BuildingInto {
       public:
         BuildingInto(MainWindowInterface &window, ProjectContext &fresh);
@@ -295,7 +297,8 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     //! The window's own context: the files and identifiers of the project shown.
     ProjectContext &ownContext() { return *shown; }
     const ProjectContext &ownContext() const { return *shown; }
-    //! Makes `fresh` the window's own context in one step; the previous one is returned.
+    //! Makes `fresh` the window's own context in one step; the previous one is returned. The
+    //! items of the previous one go before (they would leave the new one).
     std::unique_ptr<ProjectContext> replaceContext(std::unique_ptr<ProjectContext> fresh);
 
     std::shared_ptr<Plexary::Eval> evaluator;

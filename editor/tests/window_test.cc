@@ -432,6 +432,11 @@ TEST_F(Window, AFailedOpenLeavesTheProjectsFilesAndIDsAndTheNextOpenHoldsOnlyIts
     {"model that does not parse after one that does",
      systemProject("<pv:Embed href='model.jvkmx'/><pv:Embed href='bad.jvkmx'/>", integrator),
      "Unable to load or parse XML file: "},
+    {"element whose parameter has no class after one with a file",
+     systemProject("<pv:Embed href='model.jvkmx'/><pv:Embed><pv:Parameter><pv:unknownParameter name='p'/>"
+                   "</pv:Parameter><RigidBody name='c'/></pv:Embed>",
+                   integrator),
+     "No class found for XML element {http://www.jorvak.org/Plexary}unknownParameter"},
   };
   // What the project opened at last holds when a window opens it first.
   const bfs::path last = project("embedded_system", "last");
