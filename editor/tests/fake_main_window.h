@@ -2,8 +2,9 @@
 #define JORVAKGUI_TESTS_FAKE_MAIN_WINDOW_H
 
 // A main window for tests of the model core: it owns a parser, a serializer, a status bar, two
-// tree views and the list of referenced files, and installs itself as `mw` while it lives
-// (the one it replaced comes back after it). The project file's directory is set by the test.
+// tree views and its project context (the referenced files and the element IDs), and installs
+// itself as `mw` while it lives (the one it replaced comes back after it). The project file's
+// directory is set by the test.
 
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
