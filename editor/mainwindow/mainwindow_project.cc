@@ -238,6 +238,9 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   // The new project's items fill a context of their own: the open project's files and IDs
   // are not touched while it is built.
   auto fresh = std::make_unique<ProjectContext>();
+  // The files it reads are stamped anew; a failure must not vouch for what the open project
+  // read earlier.
+  std::map<QString, DiskStamp> stampsBefore = diskStamps;
   Project *loadedProject = nullptr;
   QString failure;
   {
@@ -264,6 +267,7 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     for (FileItemData *f : fresh->files)
       releaseDocument(f->getXMLDocument());
     fresh.reset();
+    diskStamps.swap(stampsBefore);
     plainParser.releaseDocument(loaded);
     // The project was not opened: no box about the files it would have needed.
     EmbedWarnings::take();

@@ -481,6 +481,29 @@ TEST_F(Window, AFailedOpenLeavesTheProjectsFilesAndIDsAndTheNextOpenHoldsOnlyIts
     EXPECT_FALSE(std::count(before.files.begin(), before.files.end(), f)) << f->getName().toStdString();
 }
 
+// A failed open that read a file of the open project again vouches for nothing: a change
+// another program made after the open project read the file is still asked about.
+TEST_F(Window, AFailedOpenLeavesWhatTheWindowKnowsOfItsFilesOnDisk) {
+  const bfs::path file = project("pendulum_chain");
+  MainWindow w({QString::fromStdString(file.string())});
+  ASSERT_EQ(w.getFiles().size(), 1u);
+  waitIdle(w);
+  const bfs::path link = file.parent_path() / "link.jvkmx";
+  std::ofstream(link.string(), std::ios::app) << "<!-- another program -->\n";
+  const std::string other = slurp(link);
+  const bfs::path bad = bfs::path(dir.path()) / "bad" / "bad.jvkx";
+  write(bad, systemProject("<pv:Embed href='" + link.string() + "'/>", "")); // no solver
+  EXPECT_FALSE(w.loadProject(QString::fromStdString(bad.string()), true));
+
+  BoxCatcher box;
+  box.answer = QMessageBox::No;
+  box.arm();
+  EXPECT_FALSE(w.saveReferencedFile(0));
+  box.wait();
+  EXPECT_EQ(box.title, "Save");
+  EXPECT_EQ(slurp(link), other);
+}
+
 TEST_F(Window, AMissingFileShowsItsBoxAndChangesNothing) {
   MainWindow w({QString::fromStdString(project("pendulum_chain").string())});
   const Shown before = shown(w);
