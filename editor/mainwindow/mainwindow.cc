@@ -397,8 +397,8 @@ void MainWindow::buildMenus() {
   entry(menu, theme("document-open"), "Open...", [this] { loadProject(); }, "Open project", QKeySequence::Open);
   entry(menu, theme("document-save"), "Save", [this] {
     saveProject();
-    for (int i = 0; i < static_cast<int>(files.size()); ++i)
-      if (files[i]->getModified())
+    for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)
+      if (getFiles()[i]->getModified())
         saveReferencedFile(i);
   }, "Save project and all references", QKeySequence::Save);
   entry(menu, theme("document-save"), "Save project only", [this] { saveProject(); },

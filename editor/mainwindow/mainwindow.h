@@ -88,9 +88,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     xercesc::DOMLSSerializer *getSerializer() override { return serializer; }
     //! The project shown; while a project is being opened, the one being built.
     Project *getProject() override { return loadingDoc ? loadingProject : project; }
-    //! The file item of a referenced file, parsed on first use (files equal as QFileInfo
-    //! are one); throws std::runtime_error "Unable to load or parse XML file: <absolute
-    //! path>: <reason>".
+    //! The file item of a referenced file in getContext(), parsed on first use (files equal
+    //! as QFileInfo are one; only the files of the project shown have rows); throws
+    //! std::runtime_error "Unable to load or parse XML file: <absolute path>: <reason>".
     FileItemData *addFile(const QFileInfo &file) override;
     void removeFile(FileItemData *file) override;
     QString getProjectFilePath() const override;
@@ -294,7 +294,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QTimer &getAutoSaveTimer() { return autoSaveTimer; }
     bool getAutoRefresh() const { return autoRefresh; }
     QAction *findAction(const QString &text) const;
-    const std::vector<FileItemData *> &getFiles() const { return files; }
+    //! The referenced files of the project shown.
+    const std::vector<FileItemData *> &getFiles() const { return ownContext().files; }
     ElementTreeModel *getElementModel() const { return elementModel; }
     ParameterTreeModel *getParameterModel() const { return parameterModel; }
     FileTreeModel *getFileModel() const { return fileModel; }
@@ -437,7 +438,6 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! last saw it (or gone), else the user is asked whether the other change may be lost.
     bool mayOverwrite(const QString &path);
 
-    std::vector<FileItemData *> files;
     // The files read or written, by their path with links resolved.
     std::map<QString, DiskStamp> diskStamps;
     Project *project = nullptr;
