@@ -65,8 +65,10 @@ struct LocationRecord {
 //! lines are then lines of that text, of no file, and an error keeps only the lines of the
 //! location data.
 extern thread_local bool parsingSerialisation;
-//! The parser's line and column of the last error while parsingSerialisation was set.
-extern thread_local int serialisationErrorLine, serialisationErrorColumn;
+//! The line of the element at whose start tag the last error while parsingSerialisation was
+//! set was reported, from the element's location instructions (the nodes the parser had
+//! built last); 0 when the parser stood elsewhere or the element has no line.
+extern thread_local int serialisationElementLine;
 
 //! The record of a node, or null when it has none.
 LocationRecord *locationOf(const xercesc::DOMNode *n);
