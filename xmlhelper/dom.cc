@@ -789,16 +789,6 @@ void convertEmbedPIToEmbedData(DOMElement *root) {
   });
 }
 
-namespace Detail {
-DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
-  auto *imported = static_cast<DOMElement *>(doc->importNode(root, true));
-  X x;
-  takeEmbedPIs(root, imported, x); // the root's instructions are children of its document
-  convertEmbedPIToEmbedData(imported);
-  return imported;
-}
-}
-
 bfs::path toRelativePath(const bfs::path &a, const bfs::path &base) {
   if (!a.has_root_directory())
     throw std::runtime_error("First argument of toRelativePath must be a absolute path.");

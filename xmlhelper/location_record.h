@@ -78,7 +78,10 @@ LocationRecord &locationFor(xercesc::DOMNode *n);
 void copyLocation(const LocationRecord &src, xercesc::DOMNode *dst);
 //! Imports the element `root` of another document, whose location data are still processing
 //! instructions (a document just parsed from a serialisation with them), deep into `doc`, and
-//! turns the instructions of the copy into its location data there.
+//! turns the instructions of the copy into its location data there. The nodes are made as
+//! importNode makes them (specified attributes only, the types' names) but linked as they are
+//! made, without Xerces-C's run-time casts (document_copy.cc); no instruction node is made for
+//! location data that an element takes. O(nodes).
 xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOMElement *root);
 
 } // namespace Plexary::Detail

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <boost/algorithm/string/trim.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -590,6 +591,62 @@ TEST_F(ParserTest, ValidateInPlace) {
     EXPECT_NE(ex.getMessage().find("Bogus"), std::string::npos) << ex.what();
   }
   EXPECT_EQ(doc->getDocumentElement(), root);
+}
+
+// What validation in place keeps of the document's own nodes besides its elements: its
+// processing instructions and comments at their places (before, between and after elements,
+// at the document's level), CDATA sections and the text of mixed content, and each element's
+// line.
+TEST_F(ParserTest, ValidationKeepsInstructionsCommentsAndText) {
+  writeFile("nodes.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<?before root?>\n"
+                         "<Model xmlns=\"" + tns + "\"><?first one?><!-- c1 -->\n"
+                         "  <Body name=\"a\"><mass>1</mass></Body><?between two?>\n"
+                         "  <Text>x <![CDATA[<y>]]><?inText 3?><mass>2</mass> z<!-- c2 --></Text>\n"
+                         "  <Other name=\"o\"/><?last four?><!-- c3 -->\n"
+                         "</Model>\n");
+  // Every node below n but blank text, with its line for elements.
+  std::function<void(const DOMNode *, std::vector<std::string> &)> nodes = [&](const DOMNode *n,
+                                                                               std::vector<std::string> &out) {
+    X x;
+    for (const DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling()) {
+      switch (c->getNodeType()) {
+        case DOMNode::ELEMENT_NODE:
+          out.push_back("<" + (x % c->getLocalName()) + ":" +
+                        std::to_string(wrapElement(static_cast<const DOMElement *>(c))->getLineNumber()));
+          nodes(c, out);
+          out.push_back(">");
+          break;
+        case DOMNode::TEXT_NODE: {
+          const std::string text = boost::algorithm::trim_copy(x % c->getNodeValue());
+          if (!text.empty())
+            out.push_back("text " + text);
+          break;
+        }
+        case DOMNode::CDATA_SECTION_NODE:
+          out.push_back("cdata " + (x % c->getNodeValue()));
+          break;
+        case DOMNode::COMMENT_NODE:
+          out.push_back("comment " + (x % c->getNodeValue()));
+          break;
+        case DOMNode::PROCESSING_INSTRUCTION_NODE:
+          out.push_back("pi " + (x % c->getNodeName()) + " " + (x % c->getNodeValue()));
+          break;
+        default:
+          out.push_back("other");
+      }
+    }
+  };
+  auto doc = DOMParser::create(bfs::path("catalog.xml"))->parse("nodes.xml");
+  std::vector<std::string> before, after;
+  nodes(doc.get(), before);
+  ASSERT_EQ(before.size(), 25u);
+  EXPECT_EQ(before[0], "pi before root");
+  EXPECT_EQ(before[1], "<Model:3");
+  wrapDocument(doc.get())->validate();
+  nodes(doc.get(), after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(countPIs(doc.get()), 5);
 }
 
 // A revalidated document that the schema refuses names the refused element at the line of
