@@ -228,6 +228,19 @@ DOMDocument *copyDocument(const DOMDocument *src) {
   return doc.release();
 }
 
+DOMElement *copyElement(const DOMElement *src) {
+  if (!dynamic_cast<const DOMElementImpl *>(src))
+    return static_cast<DOMElement *>(src->cloneNode(true));
+  DOMElementImpl *copy;
+  try {
+    copy = copyElement(src->getOwnerDocument(), src, Copy::clone);
+  } catch (const Unsupported &) {
+    return static_cast<DOMElement *>(src->cloneNode(true));
+  }
+  copyLocationData(src, copy);
+  return copy;
+}
+
 namespace Detail {
 
 DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
