@@ -7,10 +7,12 @@
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
+#include <typeinfo>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLNetAccessor.hpp>
@@ -601,8 +603,22 @@ std::vector<double> TextConverter<std::vector<double>>::convert(const std::strin
 
 // Document operations.
 
+namespace {
+// The parser reference of a document. Xerces-C finds a node's user data through the node's
+// owner document, which a document node reaches by a run-time cast costing more than the
+// look-up itself (the preprocessor asks for every type test); a document of Xerces-C's own
+// DOM is asked directly.
+void *parserData(const DOMDocument *doc) {
+  if (typeid(*doc) == typeid(DOMDocumentImpl)) {
+    const auto *impl = static_cast<const DOMDocumentImpl *>(doc);
+    return impl->getUserData(&impl->fNode, domParserKey);
+  }
+  return doc->getUserData(domParserKey);
+}
+}
+
 std::shared_ptr<DOMParser> getParser(const DOMDocument *doc) {
-  auto *parser = static_cast<std::shared_ptr<DOMParser> *>(doc->getUserData(domParserKey));
+  auto *parser = static_cast<std::shared_ptr<DOMParser> *>(parserData(doc));
   if (!parser)
     throw std::runtime_error("This document was not made or parsed by a Plexary::DOMParser.");
   return *parser;
@@ -787,16 +803,6 @@ void convertEmbedPIToEmbedData(DOMElement *root) {
     takeEmbedPIs(e, e, x);
     return true;
   });
-}
-
-namespace Detail {
-DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
-  auto *imported = static_cast<DOMElement *>(doc->importNode(root, true));
-  X x;
-  takeEmbedPIs(root, imported, x); // the root's instructions are children of its document
-  convertEmbedPIToEmbedData(imported);
-  return imported;
-}
 }
 
 bfs::path toRelativePath(const bfs::path &a, const bfs::path &base) {

@@ -6,6 +6,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 #include <xercesc/dom/DOMError.hpp>
+#include <xercesc/dom/DOMProcessingInstruction.hpp>
+#include <xercesc/util/XMLChar.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 using namespace xercesc;
 namespace bfs = boost::filesystem;
@@ -65,10 +68,13 @@ DOMEvalException::DOMEvalException(const std::string &errorMsg_, const DOMLocato
     case DOMNode::DOCUMENT_NODE:
       appendContext(n, line);
       break;
-    case DOMNode::TEXT_NODE: {
-      // The parser stands in or just after the text (at an element it refuses, at the end
-      // tag of an element it finds incomplete): the place is the parser's line, not the line
-      // of the element before the text. File and XPath come from that element.
+    case DOMNode::TEXT_NODE:
+    case DOMNode::PROCESSING_INSTRUCTION_NODE:
+    case DOMNode::COMMENT_NODE: {
+      // The parser stands in or just after the text, instruction or comment (at an element
+      // it refuses, at the end tag of an element it finds incomplete): the place is the
+      // parser's line, not the line of the element before. File and XPath come from that
+      // element.
       DOMNode *p = n->getPreviousSibling();
       while (p && p->getNodeType() != DOMNode::ELEMENT_NODE)
         p = p->getPreviousSibling();
@@ -234,10 +240,30 @@ std::string DOMEvalException::convertToString(const EmbedDOMLocator &loc, const 
 
 namespace Detail {
 thread_local bool parsingSerialisation = false;
-thread_local int serialisationErrorLine = 0, serialisationErrorColumn = 0;
+thread_local int serialisationElementLine = 0;
 }
 
 namespace {
+
+// The line of the location instructions the parser read last, when only instructions and
+// blanks follow them up to `n`, the node it built last: it stands before the start tag of
+// their element (the serialiser writes an element's instructions right before it); 0 when
+// an element or other text comes between, or there is no line instruction.
+int lineOfInstructionsBefore(const DOMNode *n) {
+  X x;
+  for (; n; n = n->getPreviousSibling()) {
+    const auto type = n->getNodeType();
+    if (type == DOMNode::PROCESSING_INSTRUCTION_NODE) {
+      auto *pi = static_cast<const DOMProcessingInstruction *>(n);
+      int line;
+      if (XMLString::equals(pi->getTarget(), u"Plexary_LineNr"))
+        return boost::conversion::try_lexical_convert(x % pi->getData(), line) ? line : 0;
+    } else if (type != DOMNode::TEXT_NODE ||
+               !XMLChar1_0::isAllSpaces(n->getNodeValue(), XMLString::stringLen(n->getNodeValue())))
+      return 0;
+  }
+  return 0;
+}
 
 // The place of a parse error without the parser's line and column.
 class WithoutLine : public DOMLocator {
@@ -277,8 +303,7 @@ bool DOMErrorPrinter::handleError(const DOMError &e) {
   // determined (e.g. malformed location data) is reported in the message instead.
   try {
     if (e.getLocation() && Detail::parsingSerialisation) {
-      Detail::serialisationErrorLine = static_cast<int>(e.getLocation()->getLineNumber());
-      Detail::serialisationErrorColumn = static_cast<int>(e.getLocation()->getColumnNumber());
+      Detail::serialisationElementLine = lineOfInstructionsBefore(e.getLocation()->getRelatedNode());
       error = DOMEvalException(msg, WithoutLine(*e.getLocation()));
     } else if (e.getLocation())
       error = DOMEvalException(msg, *e.getLocation());

@@ -65,8 +65,10 @@ struct LocationRecord {
 //! lines are then lines of that text, of no file, and an error keeps only the lines of the
 //! location data.
 extern thread_local bool parsingSerialisation;
-//! The parser's line and column of the last error while parsingSerialisation was set.
-extern thread_local int serialisationErrorLine, serialisationErrorColumn;
+//! The line of the element at whose start tag the last error while parsingSerialisation was
+//! set was reported, from the element's location instructions (the nodes the parser had
+//! built last); 0 when the parser stood elsewhere or the element has no line.
+extern thread_local int serialisationElementLine;
 
 //! The record of a node, or null when it has none.
 LocationRecord *locationOf(const xercesc::DOMNode *n);
@@ -76,7 +78,10 @@ LocationRecord &locationFor(xercesc::DOMNode *n);
 void copyLocation(const LocationRecord &src, xercesc::DOMNode *dst);
 //! Imports the element `root` of another document, whose location data are still processing
 //! instructions (a document just parsed from a serialisation with them), deep into `doc`, and
-//! turns the instructions of the copy into its location data there.
+//! turns the instructions of the copy into its location data there. The nodes are made as
+//! importNode makes them (specified attributes only, the types' names) but linked as they are
+//! made, without Xerces-C's run-time casts (document_copy.cc); no instruction node is made for
+//! location data that an element takes. O(nodes).
 xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOMElement *root);
 
 } // namespace Plexary::Detail

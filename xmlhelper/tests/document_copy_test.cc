@@ -104,6 +104,19 @@ TEST_F(DocumentCopyTest, CopiesEveryNodeWithItsLocationData) {
     EXPECT_EQ(X() % copy->getDocumentURI(), X() % src->getDocumentURI());
     EXPECT_EQ(X() % copy->getXmlEncoding(), "UTF-8");
     EXPECT_EQ(wrapDocument(copy.get())->getParser(), parser);
+
+    // The root copied in its own document, as its clone, in the tree beside it.
+    DOMElement *root = src->getDocumentElement();
+    std::unique_ptr<DOMElement, DOMNodeReleaser> rootClone(static_cast<DOMElement *>(root->cloneNode(true)));
+    DOMElement *rootCopy = copyElement(root);
+    EXPECT_EQ(rootCopy->getOwnerDocument(), src.get());
+    EXPECT_EQ(rootCopy->getParentNode(), nullptr);
+    EXPECT_TRUE(rootCopy->isEqualNode(root));
+    EXPECT_EQ(text(rootCopy), text(rootClone.get()));
+    root->appendChild(rootCopy);
+    expectSoundLinks(src.get(), src.get());
+    expectSameLocations(rootCopy, rootClone.get());
+    root->removeChild(rootCopy)->release();
   }
 }
 
@@ -144,6 +157,14 @@ TEST_F(DocumentCopyTest, SchemaTypesAndIncludedPartsCarryOver) {
   EXPECT_TRUE(wrapElement(rigid)->isDerivedFrom(T % "BaseType"));
   EXPECT_TRUE(wrapAttr(wrapElement(body)->getAttributeNode("scale"))->isDerivedFrom(PLEXARY % "floatFullEval"));
   EXPECT_EQ(wrapElement(rigid)->sourceOfElement().filename(), "part.xml");
+  // An element copied in its document likewise.
+  DOMElement *group = child(copy->getDocumentElement(), "Group");
+  DOMElement *groupCopy = copyElement(group);
+  copy->getDocumentElement()->appendChild(groupCopy);
+  EXPECT_EQ(Detail::getEmbedDataMap(groupCopy), Detail::getEmbedDataMap(group));
+  expectSameLocations(groupCopy->getFirstElementChild(), group->getFirstElementChild());
+  EXPECT_TRUE(wrapElement(child(groupCopy, "RigidBody"))->isDerivedFrom(T % "BaseType"));
+  EXPECT_EQ(wrapElement(child(groupCopy, "RigidBody"))->sourceOfElement().filename(), "part.xml");
 }
 
 TEST_F(DocumentCopyTest, AnIdAttributeFindsItsElementInTheCopy) {
