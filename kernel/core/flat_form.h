@@ -17,6 +17,7 @@
 // A part made by the elements of a family reads the part of the family it builds on, so a
 // part made later depends on those before it: the parts complete from the last to the first.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,8 +52,16 @@ class JORVAK_EXPORT FlatForm {
   ~FlatForm();
 
   //! zd at time t and state z (zSize values each); false, zd unfinished, at a state a part
-  //! leaves to the elements.
-  bool evalzd(double t, const double *z, double *zd);
+  //! leaves to the elements. Inline: on small systems the call costs as much as the parts.
+  bool evalzd(double t, const double *z, double *zd) {
+    const Step *s = steps.data(), *forcesDone = s + exitCheck, *end = s + steps.size();
+    for (; s != forcesDone; ++s)
+      if (!s->part->evaluate(s->phase, t, z, zd)) return false;
+    if (exitFlags[0]->load() || exitFlags[1]->load()) noteExitRequest();
+    for (; s != end; ++s)
+      if (!s->part->evaluate(s->phase, t, z, zd)) return false;
+    return true;
+  }
 
   DynamicSystemSolver &getSystem() const { return *sys; }
   //! The part stored under key (the address of an object of the family's library), made by
@@ -94,6 +103,9 @@ class JORVAK_EXPORT FlatForm {
   };
   std::vector<Step> steps;
   size_t exitCheck{0};
+  // The solver's exit request flags: once one is set, the system's exit check runs.
+  const std::atomic<bool> *exitFlags[2]{};
+  void noteExitRequest();
   std::vector<char> claimed, vouched;
   std::vector<std::pair<int, int>> rest;  // the rows no part vouches for: (first, count)
 };
