@@ -3,15 +3,22 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoGetMatrixAction.h>
+#include <Inventor/elements/SoDrawStyleElement.h>
+#include <Inventor/elements/SoLineWidthElement.h>
+#include <Inventor/elements/SoPointSizeElement.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoLineSet.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoSwitch.h>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include "viewer/scene/app_settings.h"
 #include "viewer/objects/arrow.h"
 #include "viewer/objects/compound_rigid_body.h"
@@ -342,6 +349,82 @@ TEST_F(ObjectTest, FrameSymbolSizesFollowSizeAndScale) {
   EXPECT_EQ(scales[1]->scaleFactor.getValue(), SbVec3f(6, 6, 6));
   EXPECT_EQ(scales[2]->scaleFactor.getValue(), SbVec3f(3, 3, 3));
   EXPECT_EQ(scales[3]->scaleFactor.getValue(), SbVec3f(2, 2, 2));
+}
+
+// The style each shape is drawn in, as the scene's traversal reaches it: a body in the default
+// style takes the scene's, a part of a compound that draws lines keeps a style of its own.
+TEST_F(ObjectTest, EachBodyDrawsInItsOwnStyle) {
+  struct Style {
+    Glimra::Body::DrawStyle method;
+    double pointSize, lineWidth;
+  };
+  struct Case {
+    const char *name;
+    Style body;
+    bool inCompound;
+    SoDrawStyleElement::Style drawn;
+  };
+  const Style plain{Glimra::Body::filled, 0, 0};
+  const Case cases[] = {
+    {"default", plain, false, SoDrawStyleElement::FILLED},
+    {"lines", {Glimra::Body::lines, 0, 2}, false, SoDrawStyleElement::LINES},
+    {"points", {Glimra::Body::points, 4, 0}, false, SoDrawStyleElement::POINTS},
+    {"defaultPart", plain, true, SoDrawStyleElement::FILLED},
+    {"pointsPart", {Glimra::Body::points, 5, 0}, true, SoDrawStyleElement::POINTS},
+  };
+  auto top = add<Glimra::Group>("top");
+  auto compound = add<Glimra::CompoundRigidBody>("compound", top);
+  compound->setDrawMethod(Glimra::Body::lines);
+  compound->setLineWidth(3);
+  for (const Case &c : cases) {
+    auto cube = add<Glimra::Cube>(c.name, c.inCompound ? nullptr : top);
+    cube->setOutLine(false); // only the shape itself is traversed
+    cube->setDrawMethod(c.body.method);
+    cube->setPointSize(c.body.pointSize);
+    cube->setLineWidth(c.body.lineWidth);
+    if (c.inCompound)
+      compound->addRigidBody(cube);
+  }
+  compound->setOutLine(false);
+  GlimraGUI::Object *group = show(top);
+  auto bodyNamed = [group](const std::string &name) {
+    GlimraGUI::RigidBody *found = nullptr;
+    GlimraGUI::Utils::visitTreeWidgetItems<GlimraGUI::Object *>(group, [&](GlimraGUI::Object *o) {
+      if (o->getVisualObject()->getName() == name)
+        found = dynamic_cast<GlimraGUI::RigidBody *>(o);
+    });
+    return found;
+  };
+
+  struct Drawn {
+    int style{-1};
+    float pointSize{-1}, lineWidth{-1};
+  };
+  std::map<const SoNode *, Drawn> drawn;
+  SoCallbackAction action;
+  action.addPreCallback(
+    SoCube::getClassTypeId(),
+    [](void *data, SoCallbackAction *a, const SoNode *node) {
+      SoState *state = a->getState();
+      (*static_cast<std::map<const SoNode *, Drawn> *>(data))[node] =
+        Drawn{int(SoDrawStyleElement::get(state)), SoPointSizeElement::get(state), SoLineWidthElement::get(state)};
+      return SoCallbackAction::CONTINUE;
+    },
+    &drawn);
+  action.apply(window->sceneRoot);
+
+  // What the scene gives a shape that sets nothing.
+  const float defaultPointSize = SoPointSizeElement::getDefault(), defaultLineWidth = SoLineWidthElement::getDefault();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case &c = cases[i];
+    GlimraGUI::RigidBody *body = bodyNamed(c.name);
+    ASSERT_NE(body, nullptr) << c.name;
+    const auto it = drawn.find(find<SoCube>(body->getBodySeparator()));
+    ASSERT_NE(it, drawn.end()) << c.name;
+    EXPECT_EQ(it->second.style, int(c.drawn)) << c.name;
+    EXPECT_EQ(it->second.pointSize, c.body.pointSize == 0 ? defaultPointSize : float(c.body.pointSize)) << c.name;
+    EXPECT_EQ(it->second.lineWidth, c.body.lineWidth == 0 ? defaultLineWidth : float(c.body.lineWidth)) << c.name;
+  }
 }
 
 TEST_F(ObjectTest, ArrowRimsFollowTheClampedComplexity) {
