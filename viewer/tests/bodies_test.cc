@@ -25,6 +25,8 @@
 #include "viewer/widgets/qtriple_slider.h"
 #include "viewer/objects/rigid_body.h"
 #include "viewer/objects/shapes.h"
+#include "viewer/objects/property_dialog.h"
+#include "viewer/objects/trans_rot_editor.h"
 #include "viewer/tests/message_capture.h"
 #include "viewer/tests/object_fixture.h"
 #include "visualisation/arrow.h"
@@ -425,6 +427,61 @@ TEST_F(ObjectTest, EachBodyDrawsInItsOwnStyle) {
     EXPECT_EQ(it->second.pointSize, c.body.pointSize == 0 ? defaultPointSize : float(c.body.pointSize)) << c.name;
     EXPECT_EQ(it->second.lineWidth, c.body.lineWidth == 0 ? defaultLineWidth : float(c.body.lineWidth)) << c.name;
   }
+}
+
+// Where the shape's local x = (1, 0, 0) lands in the body's frame (the body's own rows leave
+// it at the origin), through the initial translation, rotation and the scale factor; an
+// identity initial transformation moves the shape once its editor changes it.
+TEST_F(ObjectTest, InitialTransformationAndScaleMoveTheShape) {
+  struct Case {
+    const char *name;
+    SbVec3f translation, rotation;
+    double scale;
+    SbVec3f x;
+  };
+  const float quarter = float(M_PI / 2);
+  const Case cases[] = {
+    {"identity", {0, 0, 0}, {0, 0, 0}, 1, {1, 0, 0}},
+    {"translated", {1, 2, 3}, {0, 0, 0}, 1, {2, 2, 3}},
+    {"turned", {0, 0, 0}, {0, 0, quarter}, 1, {0, 1, 0}},
+    {"scaled", {0, 0, 0}, {0, 0, 0}, 2, {2, 0, 0}},
+    {"all", {1, 2, 3}, {0, 0, quarter}, 2, {1, 4, 3}},
+  };
+  auto top = add<Glimra::Group>("top");
+  for (const Case &c : cases) {
+    auto cube = add<Glimra::Cube>(c.name, top);
+    cube->setInitialTranslation(c.translation[0], c.translation[1], c.translation[2]);
+    cube->setInitialRotation(c.rotation[0], c.rotation[1], c.rotation[2]);
+    cube->setScaleFactor(c.scale);
+  }
+  GlimraGUI::Object *group = show(top);
+  auto xOf = [](GlimraGUI::RigidBody *body) {
+    SoSearchAction sa;
+    sa.setType(SoCube::getClassTypeId());
+    sa.apply(body->getBodySeparator());
+    SbVec3f x(NAN, NAN, NAN);
+    if (!sa.getPath())
+      return x;
+    SoGetMatrixAction matrix{SbViewportRegion()};
+    matrix.apply(sa.getPath());
+    matrix.getMatrix().multVecMatrix(SbVec3f(1, 0, 0), x);
+    return x;
+  };
+  auto expectNear = [](const SbVec3f &a, const SbVec3f &b, const char *name) {
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(a[i], b[i], 1e-5) << name << " " << i;
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    expectNear(xOf(dynamic_cast<GlimraGUI::RigidBody *>(group->child(int(i)))), cases[i].x, cases[i].name);
+
+  auto *identity = dynamic_cast<GlimraGUI::RigidBody *>(group->child(0));
+  GlimraGUI::TransRotEditor *editor = nullptr;
+  for (GlimraGUI::Editor *e : identity->getProperties()->getEditors())
+    if (auto *t = dynamic_cast<GlimraGUI::TransRotEditor *>(e))
+      editor = t;
+  ASSERT_NE(editor, nullptr);
+  editor->getTranslationBox(1)->setValue(5);
+  expectNear(xOf(identity), SbVec3f(1, 5, 0), "edited");
 }
 
 TEST_F(ObjectTest, ArrowRimsFollowTheClampedComplexity) {
