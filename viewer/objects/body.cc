@@ -85,15 +85,25 @@ Body::Body(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentIt
 
   bodyMap().emplace(objectSeparator, this);
 
-  drawStyleNode = new SoDrawStyle;
-  objectSeparator->addChild(drawStyleNode);
-  switch (visualBody->getDrawMethod()) {
-    case Glimra::Body::filled: drawStyleNode->style = SoDrawStyle::FILLED; break;
-    case Glimra::Body::lines: drawStyleNode->style = SoDrawStyle::LINES; break;
-    case Glimra::Body::points: drawStyleNode->style = SoDrawStyle::POINTS; break;
+  // The default style is the scene's own unless a body above (a compound) sets one: the node
+  // is left out then, which saves a state change per body and frame (a change of the style
+  // rebuilds the body).
+  const bool defaultStyle = visualBody->getDrawMethod() == Glimra::Body::filled && visualBody->getPointSize() == 0 &&
+                            visualBody->getLineWidth() == 0;
+  bool belowBody = false;
+  for (QTreeWidgetItem *item = parentItem; item && !belowBody; item = item->parent())
+    belowBody = dynamic_cast<Body *>(item) != nullptr;
+  if (!defaultStyle || belowBody) {
+    drawStyleNode = new SoDrawStyle;
+    objectSeparator->addChild(drawStyleNode);
+    switch (visualBody->getDrawMethod()) {
+      case Glimra::Body::filled: drawStyleNode->style = SoDrawStyle::FILLED; break;
+      case Glimra::Body::lines: drawStyleNode->style = SoDrawStyle::LINES; break;
+      case Glimra::Body::points: drawStyleNode->style = SoDrawStyle::POINTS; break;
+    }
+    drawStyleNode->pointSize = static_cast<float>(visualBody->getPointSize());
+    drawStyleNode->lineWidth = static_cast<float>(visualBody->getLineWidth());
   }
-  drawStyleNode->pointSize = static_cast<float>(visualBody->getPointSize());
-  drawStyleNode->lineWidth = static_cast<float>(visualBody->getLineWidth());
 
   shilouetteEdgeFrameSensor = new SoFieldSensor(&Body::shilouetteEdgeFrameOrCameraSensorCB, this);
   shilouetteEdgeOrientationSensor = new SoFieldSensor(&Body::shilouetteEdgeFrameOrCameraSensorCB, this);

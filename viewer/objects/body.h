@@ -54,7 +54,8 @@ class GLIMRAGUI_EXPORT Body : public Object {
     // A switch (shown or not) holding a green polyline, empty at first: the path of a point.
     static SoSwitch *makePath(bool shown, SoCoordinate3 *&points, SoLineSet *&line);
 
-    SoDrawStyle *drawStyleNode;
+    // Null for a body drawn in the scene's default style.
+    SoDrawStyle *drawStyleNode{nullptr};
     SoFieldSensor *shilouetteEdgeFrameSensor;
     SoFieldSensor *shilouetteEdgeOrientationSensor;
     SoCoordinate3 *shilouetteEdgeCoordinates;

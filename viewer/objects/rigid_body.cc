@@ -86,24 +86,22 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
   referenceFrameSwitch = frameSymbol(visualRigidBody->getReferenceFrame(), referenceFrameSymbolScale);
   bodySeparator->addChild(referenceFrameSwitch);
 
-  initialTransformGroup = new SoGroup;
-  bodySeparator->addChild(initialTransformGroup);
-  auto *initTrans = new SoTranslation;
-  const std::vector<double> t = visualRigidBody->getInitialTranslation();
-  initTrans->translation.setValue(t[0], t[1], t[2]);
-  initialTransformGroup->addChild(initTrans);
-  auto *initRot = new SoRotation;
-  const std::vector<double> r = visualRigidBody->getInitialRotation();
-  initRot->rotation = Utils::cardan2Rotation(SbVec3f(r[0], r[1], r[2])).inverse();
-  initialTransformGroup->addChild(initRot);
+  // Identity transformations are left out, nodes fewer to traverse per body and frame: the
+  // initial one comes with its editor (which moves the body without a rebuild), a change of
+  // the scale factor rebuilds the body.
+  const std::vector<double> t = visualRigidBody->getInitialTranslation(), r = visualRigidBody->getInitialRotation();
+  if (std::any_of(t.begin(), t.end(), [](double x) { return x != 0; }) ||
+      std::any_of(r.begin(), r.end(), [](double x) { return x != 0; }))
+    initialTransform();
 
   localFrameSwitch = frameSymbol(visualRigidBody->getLocalFrame(), localFrameSymbolScale);
   bodySeparator->addChild(localFrameSwitch);
 
-  auto *scale = new SoScale;
-  const float s = static_cast<float>(visualRigidBody->getScaleFactor());
-  scale->scaleFactor.setValue(s, s, s);
-  bodySeparator->addChild(scale);
+  if (const float s = static_cast<float>(visualRigidBody->getScaleFactor()); s != 1) {
+    auto *scale = new SoScale;
+    scale->scaleFactor.setValue(s, s, s);
+    bodySeparator->addChild(scale);
+  }
 
   // A body inside a compound moves in the compound's coordinates, not the scene's: its moves
   // measure the scene again.
@@ -115,8 +113,25 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
     // The taken-over editor moves this body from now on: give it this body's group (its nodes
     // still carry the current initial translation and rotation).
     if (initialTransformEditor)
-      initialTransformEditor->setGroupMembers(initialTransformGroup);
+      initialTransformEditor->setGroupMembers(initialTransform());
   }
+}
+
+SoGroup *RigidBody::initialTransform() {
+  if (initialTransformGroup)
+    return initialTransformGroup;
+  initialTransformGroup = new SoGroup;
+  // After the reference frame symbol, before the local one.
+  bodySeparator->insertChild(initialTransformGroup, bodySeparator->findChild(referenceFrameSwitch) + 1);
+  auto *translation = new SoTranslation;
+  const std::vector<double> t = visualRigidBody->getInitialTranslation();
+  translation->translation.setValue(t[0], t[1], t[2]);
+  initialTransformGroup->addChild(translation);
+  auto *rotation = new SoRotation;
+  const std::vector<double> r = visualRigidBody->getInitialRotation();
+  rotation->rotation = Utils::cardan2Rotation(SbVec3f(r[0], r[1], r[2])).inverse();
+  initialTransformGroup->addChild(rotation);
+  return initialTransformGroup;
 }
 
 RigidBody::~RigidBody() {
@@ -239,7 +254,7 @@ void RigidBody::createProperties() {
                                                &Glimra::RigidBody::getDragger, &Glimra::RigidBody::setDragger);
   }
   if (initialTransformEditor)
-    initialTransformEditor->setGroupMembers(initialTransformGroup);
+    initialTransformEditor->setGroupMembers(initialTransform());
 }
 
 }

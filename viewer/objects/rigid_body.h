@@ -64,7 +64,10 @@ class GLIMRAGUI_EXPORT RigidBody : public DynamicColoredBody {
     SoScale *localFrameSymbolScale;
     SoSeparator *bodySeparator;
     TransRotEditor *initialTransformEditor{nullptr};
-    SoGroup *initialTransformGroup;
+    // The initial translation and rotation, made by initialTransform (null while both are
+    // identity and no editor moves them).
+    SoGroup *initialTransformGroup{nullptr};
+    SoGroup *initialTransform();
     // The series of the visual body, the one its rows come from (null without data).
     H5::VectorSerie<double> *poseSerie{nullptr};
     bool poseSerieResolved{false};
