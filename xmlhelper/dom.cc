@@ -754,7 +754,11 @@ void TemporarilyConvertEmbedDataToEmbedPI::convert(DOMElement *e, const std::fun
   if (record && parent) {
     X x;
     for (auto &[key, value] : record->entries()) {
-      DOMProcessingInstruction *pi = e->getOwnerDocument()->createProcessingInstruction(x % key, x % value);
+      // Made empty, then given its data: Xerces-C hands a new node the last freed text buffer
+      // that is large enough, found by a walk back through every freed buffer of the document
+      // (thousands after a validation), while any buffer serves empty data.
+      DOMProcessingInstruction *pi = e->getOwnerDocument()->createProcessingInstruction(x % key, u"");
+      pi->setData(x % value);
       parent->insertBefore(pi, e);
       addedPIs.push_back(pi);
     }
