@@ -11,7 +11,20 @@
 #include "xmlhelper/dom.h"
 #include <functional>
 #include <iostream>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <exception>
+#include <stdexcept>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -108,21 +121,24 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
         levels.back().onlyif = attribute(wrapper, "onlyif");
       }
       // One by one, so that a failure is reported at the parameter as the user wrote it (its
-      // file, its place in the project), not at the validated copy.
+      // file, its place in the project), not at the validated copy. The evaluation thread
+      // reads only the level's own document; the project's is read here.
       size_t k = 0;
-      for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
-        if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
-          continue;
-        try {
-          if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
-            evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
-          else
-            evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
-        } catch (const Plexary::DOMEvalException &ex) {
-          if (k < sources.size())
-            throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
-          throw;
-        }
+      try {
+        evaluateAside(evaluator, [&] {
+          for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
+            if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
+              continue;
+            if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
+              evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
+            else
+              evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
+          }
+        });
+      } catch (const Plexary::DOMEvalException &ex) {
+        if (k < sources.size())
+          throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
+        throw;
       }
     } catch (const std::exception &e) {
       reportError("An exception occurred in updateParameters: " + QString::fromStdString(e.what()));
@@ -131,6 +147,97 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
     }
   }
   return levels;
+}
+
+namespace {
+
+// The wait for a long evaluation: Stop (or Escape, or closing it) asks for the interrupt, and
+// the dialog stays until the evaluation has ended.
+class BusyDialog : public QDialog {
+  public:
+    BusyDialog(QWidget *parent, const QString &text, std::function<void()> stop_) : QDialog(parent), stop(std::move(stop_)) {
+      setObjectName("evaluationBusyDialog");
+      setWindowTitle("Evaluation");
+      setModal(true);
+      auto *layout = new QVBoxLayout(this);
+      label = new QLabel(text);
+      layout->addWidget(label);
+      auto *bar = new QProgressBar;
+      bar->setRange(0, 0);
+      layout->addWidget(bar);
+      auto *buttons = new QDialogButtonBox;
+      stopButton = buttons->addButton("Stop", QDialogButtonBox::RejectRole);
+      connect(buttons, &QDialogButtonBox::rejected, this, &BusyDialog::reject);
+      layout->addWidget(buttons);
+    }
+    void reject() override {
+      label->setText("Stopping the evaluation...");
+      stopButton->setEnabled(false);
+      stop();
+    }
+
+  private:
+    std::function<void()> stop;
+    QLabel *label = nullptr;
+    QPushButton *stopButton = nullptr;
+};
+
+}
+
+void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work) {
+  if (evaluating)
+    throw std::runtime_error("An evaluation runs already: wait until it has ended.");
+  if (quitting)
+    throw std::runtime_error("The editor is ending: no evaluation starts.");
+  evaluating = true;
+  struct Done {
+      bool &flag;
+      ~Done() { flag = false; }
+  } done{evaluating};
+  std::exception_ptr failure;
+  // Set before the thread's end is signalled: the signal may come in a loop that ended already.
+  std::atomic<bool> workDone{false};
+  {
+    // The interpreter belongs to the evaluation thread until the loan ends.
+    const std::shared_ptr<void> loan = ev->lendInterpreter();
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+      try {
+        ev->runLent(work);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      workDone = true;
+    }));
+    // Deep recursion in model code needs at least the stack of a main thread.
+    worker->setStackSize(evaluationStackBytes);
+    // A loop's end by the application (its quit, for SIGTERM or SIGINT) returns 0.
+    enum { quit, ended, showBusy };
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, [&loop] { loop.exit(ended); });
+    worker->start();
+    QTimer delay;
+    delay.setSingleShot(true);
+    connect(&delay, &QTimer::timeout, &loop, [&loop] { loop.exit(showBusy); });
+    delay.start(busyDelayMs);
+    // No user input until the dialog holds it: nothing may edit the model or evaluate meanwhile.
+    int end = loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (end == showBusy && !workDone) {
+      BusyDialog busy(this,
+                      "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
+                        ".\nStop ends the evaluation with an error; the model stays as it is.",
+                      [ev] { ev->interruptLent(); });
+      busy.show();
+      end = loop.exec();
+    }
+    // The application quits: the evaluation is stopped, not waited for without end, and no
+    // other starts (the loops that will see the quit have ended already).
+    if (end == quit)
+      quitting = true;
+    while (!worker->wait(50))
+      ev->interruptLent();
+  }
+  if (failure)
+    std::rethrow_exception(failure);
 }
 
 MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const ParameterLevels &levels,

@@ -38,7 +38,7 @@
 #include <unistd.h>
 
 namespace bfs = boost::filesystem;
-using JorvakGUI::MainWindow;
+using MainWindow = window_test::OpenedWindow;
 
 namespace {
 using namespace window_test;
