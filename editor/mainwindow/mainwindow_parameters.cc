@@ -173,11 +173,16 @@ class BusyDialog : public QDialog {
     void reject() override {
       label->setText("Stopping the evaluation...");
       stopButton->setEnabled(false);
+      // An interrupt ends one evaluation of the interpreter; the work may go on to the next
+      // one (a parameter evaluated again elsewhere): asked again until the work has ended.
       stop();
+      QObject::connect(&again, &QTimer::timeout, this, [this] { stop(); });
+      again.start(100);
     }
 
   private:
     std::function<void()> stop;
+    QTimer again;
     QLabel *label = nullptr;
     QPushButton *stopButton = nullptr;
 };
@@ -211,28 +216,23 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
     // Deep recursion in model code needs at least the stack of a main thread.
     worker->setStackSize(evaluationStackBytes);
     // A loop's end by the application (its quit, for SIGTERM or SIGINT) returns 0.
-    enum { quit, ended, showBusy };
+    enum { quit, ended };
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, [&loop] { loop.exit(ended); });
     worker->start();
-    QTimer delay;
-    delay.setSingleShot(true);
-    connect(&delay, &QTimer::timeout, &loop, [&loop] { loop.exit(showBusy); });
-    delay.start(busyDelayMs);
-    // No user input until the dialog holds it: nothing may edit the model or evaluate meanwhile.
-    int end = loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (end == showBusy && !workDone) {
+    // Most evaluations end at once: until the dialog shows, the window handles no event, so
+    // that nothing (a timer, a box) runs in the middle of what evaluates.
+    if (!worker->wait(busyDelayMs)) {
       BusyDialog busy(this,
                       "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
                         ".\nStop ends the evaluation with an error; the model stays as it is.",
                       [ev] { ev->interruptLent(); });
       busy.show();
-      end = loop.exec();
+      // The application quits: the evaluation is stopped, not waited for without end, and no
+      // other starts (the loops that will see the quit have ended already).
+      if (!workDone && loop.exec() == quit)
+        quitting = true;
     }
-    // The application quits: the evaluation is stopped, not waited for without end, and no
-    // other starts (the loops that will see the quit have ended already).
-    if (end == quit)
-      quitting = true;
     while (!worker->wait(50))
       ev->interruptLent();
   }
