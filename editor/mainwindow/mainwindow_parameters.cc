@@ -171,6 +171,8 @@ class BusyDialog : public QDialog {
       layout->addWidget(buttons);
     }
     void reject() override {
+      if (again.isActive())
+        return;
       label->setText("Stopping the evaluation...");
       stopButton->setEnabled(false);
       // An interrupt ends one evaluation of the interpreter; the work may go on to the next

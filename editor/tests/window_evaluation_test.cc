@@ -106,6 +106,9 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
     // No other run or evaluation starts while one runs.
     w.refresh();
     EXPECT_EQ(w.statusBar()->currentMessage(), "An evaluation is still running; wait for its end or stop it.");
+    // Nor does the autosave timer write anything meanwhile.
+    w.autoSaveProject();
+    EXPECT_FALSE(bfs::exists(bfs::path(dir.path()) / ".Project.jvkx"));
     shown = JorvakGUI::documentText(w.getDocument());
   });
   QElapsedTimer t;
