@@ -125,16 +125,18 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
       // reads only the level's own document; the project's is read here.
       size_t k = 0;
       try {
-        evaluateAside(evaluator, [&] {
-          for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
-            if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
-              continue;
-            if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
-              evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
-            else
-              evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
-          }
-        });
+        // Most levels have no parameters: no thread for them.
+        if (root->getFirstElementChild())
+          evaluateAside(evaluator, [&] {
+            for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
+              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
+                continue;
+              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
+                evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
+              else
+                evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
+            }
+          });
       } catch (const Plexary::DOMEvalException &ex) {
         if (k < sources.size())
           throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
