@@ -248,18 +248,17 @@ MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const
                                                                           const std::string &code, DOMElement *element) {
   InstanceValues result;
   std::shared_ptr<Plexary::Eval> ev = getEvaluator();
-  // Reports a guarded failure: the message (a located error without its location) in the
-  // status bar, "<prefix>: <message>" on standard error.
-  auto failed = [this](const std::string &prefix) {
-    exitOK = false;
+  // A guarded failure, noted on the evaluation thread and reported here afterwards: the
+  // message (a located error without its location) in the status bar, "<prefix>: <message>"
+  // on standard error. An empty message: not a located error.
+  std::vector<std::pair<std::string, std::string>> failures;
+  auto failed = [&failures](const std::string &prefix) {
     try {
       throw;
     } catch (const Plexary::DOMEvalException &e) {
-      statusBar()->showMessage(QString::fromStdString(e.getMessage()));
-      std::cerr << prefix << ": " << e.getMessage() << std::endl;
+      failures.emplace_back(prefix, e.getMessage());
     } catch (...) {
-      statusBar()->showMessage("Unknown exception");
-      std::cerr << prefix << ": Unknwon exception" << std::endl;
+      failures.emplace_back(prefix, std::string());
     }
   };
   if (levels.empty()) {
@@ -319,7 +318,19 @@ MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const
         walk(l + 1, hasCounter ? pos + 1 : pos, index);
     }
   };
-  walk(0, 0, std::vector<int>(counters, 0));
+  struct Report {
+      MainWindow *window;
+      const std::vector<std::pair<std::string, std::string>> &failures;
+      ~Report() {
+        for (const auto &[prefix, message] : failures) {
+          exitOK = false;
+          window->statusBar()->showMessage(message.empty() ? QString("Unknown exception") : QString::fromStdString(message));
+          std::cerr << prefix << ": " << (message.empty() ? std::string("Unknwon exception") : message) << std::endl;
+        }
+      }
+  } report{this, failures};
+  // Every level's parameters are evaluated again here: as long as where the levels were made.
+  evaluateAside(ev, [&] { walk(0, 0, std::vector<int>(counters, 0)); });
   return result;
 }
 

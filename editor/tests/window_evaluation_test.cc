@@ -145,6 +145,17 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
   EXPECT_FALSE(MainWindow::exitOK);
   EXPECT_EQ(JorvakGUI::documentText(w.getDocument()), shown);
 
+  // The walk over the levels (an element's name with "{...}") evaluates them again: alike.
+  MainWindow::exitOK = true;
+  StopOnceBusy stopWalk([] {});
+  CapturedErrors walkErrors;
+  w.evaluateForAllArrayPattern(levels, "{a}", w.getDocument()->getDocumentElement());
+  EXPECT_TRUE(stopWalk.seen);
+  const std::string walked = walkErrors.str();
+  EXPECT_EQ(walked.rfind("Failed to add parameters: ", 0), 0u) << walked;
+  EXPECT_NE(walked.find(c.interrupted), std::string::npos) << walked;
+  EXPECT_FALSE(MainWindow::exitOK);
+
   // The interpreter serves the next evaluation as before.
   MainWindow::exitOK = true;
   w.updateParameters(nullptr);
