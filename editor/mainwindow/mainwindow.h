@@ -244,9 +244,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
                                               xercesc::DOMElement *element) override;
     //! The counter names of the levels (those that have one), in level order.
     static std::vector<std::string> counterNames(const ParameterLevels &levels);
-    //! Runs `work`, calls of that evaluator only, on a thread of its own while this
-    //! thread keeps handling events (user input held back); after busyDelayMs a modal dialog
-    //! offers "Stop", which makes the evaluation end with the interpreter's interrupt error.
+    //! Runs `work`, calls of that evaluator only, on a thread of its own. An evaluation that
+    //! lasts longer than busyDelayMs gets a modal dialog, while this thread handles events
+    //! again: its "Stop" makes the evaluation end with the interpreter's interrupt error.
     //! When the application quits meanwhile (SIGTERM, SIGINT), the evaluation is interrupted
     //! and waited for. Rethrows what `work` threw. Throws std::runtime_error when an
     //! evaluation runs already (an event that came while waiting).

@@ -125,16 +125,18 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
       // reads only the level's own document; the project's is read here.
       size_t k = 0;
       try {
-        evaluateAside(evaluator, [&] {
-          for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
-            if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
-              continue;
-            if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
-              evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
-            else
-              evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
-          }
-        });
+        // Most levels have no parameters: no thread for them.
+        if (root->getFirstElementChild())
+          evaluateAside(evaluator, [&] {
+            for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
+              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
+                continue;
+              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
+                evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
+              else
+                evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
+            }
+          });
       } catch (const Plexary::DOMEvalException &ex) {
         if (k < sources.size())
           throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
@@ -171,13 +173,20 @@ class BusyDialog : public QDialog {
       layout->addWidget(buttons);
     }
     void reject() override {
+      if (again.isActive())
+        return;
       label->setText("Stopping the evaluation...");
       stopButton->setEnabled(false);
+      // An interrupt ends one evaluation of the interpreter; the work may go on to the next
+      // one (a parameter evaluated again elsewhere): asked again until the work has ended.
       stop();
+      QObject::connect(&again, &QTimer::timeout, this, [this] { stop(); });
+      again.start(100);
     }
 
   private:
     std::function<void()> stop;
+    QTimer again;
     QLabel *label = nullptr;
     QPushButton *stopButton = nullptr;
 };
@@ -211,28 +220,23 @@ void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const s
     // Deep recursion in model code needs at least the stack of a main thread.
     worker->setStackSize(evaluationStackBytes);
     // A loop's end by the application (its quit, for SIGTERM or SIGINT) returns 0.
-    enum { quit, ended, showBusy };
+    enum { quit, ended };
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, [&loop] { loop.exit(ended); });
     worker->start();
-    QTimer delay;
-    delay.setSingleShot(true);
-    connect(&delay, &QTimer::timeout, &loop, [&loop] { loop.exit(showBusy); });
-    delay.start(busyDelayMs);
-    // No user input until the dialog holds it: nothing may edit the model or evaluate meanwhile.
-    int end = loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (end == showBusy && !workDone) {
+    // Most evaluations end at once: until the dialog shows, the window handles no event, so
+    // that nothing (a timer, a box) runs in the middle of what evaluates.
+    if (!worker->wait(busyDelayMs)) {
       BusyDialog busy(this,
                       "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
                         ".\nStop ends the evaluation with an error; the model stays as it is.",
                       [ev] { ev->interruptLent(); });
       busy.show();
-      end = loop.exec();
+      // The application quits: the evaluation is stopped, not waited for without end, and no
+      // other starts (the loops that will see the quit have ended already).
+      if (!workDone && loop.exec() == quit)
+        quitting = true;
     }
-    // The application quits: the evaluation is stopped, not waited for without end, and no
-    // other starts (the loops that will see the quit have ended already).
-    if (end == quit)
-      quitting = true;
     while (!worker->wait(50))
       ev->interruptLent();
   }
@@ -244,18 +248,17 @@ MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const
                                                                           const std::string &code, DOMElement *element) {
   InstanceValues result;
   std::shared_ptr<Plexary::Eval> ev = getEvaluator();
-  // Reports a guarded failure: the message (a located error without its location) in the
-  // status bar, "<prefix>: <message>" on standard error.
-  auto failed = [this](const std::string &prefix) {
-    exitOK = false;
+  // A guarded failure, noted on the evaluation thread and reported here afterwards: the
+  // message (a located error without its location) in the status bar, "<prefix>: <message>"
+  // on standard error. An empty message: not a located error.
+  std::vector<std::pair<std::string, std::string>> failures;
+  auto failed = [&failures](const std::string &prefix) {
     try {
       throw;
     } catch (const Plexary::DOMEvalException &e) {
-      statusBar()->showMessage(QString::fromStdString(e.getMessage()));
-      std::cerr << prefix << ": " << e.getMessage() << std::endl;
+      failures.emplace_back(prefix, e.getMessage());
     } catch (...) {
-      statusBar()->showMessage("Unknown exception");
-      std::cerr << prefix << ": Unknwon exception" << std::endl;
+      failures.emplace_back(prefix, std::string());
     }
   };
   if (levels.empty()) {
@@ -315,7 +318,19 @@ MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const
         walk(l + 1, hasCounter ? pos + 1 : pos, index);
     }
   };
-  walk(0, 0, std::vector<int>(counters, 0));
+  struct Report {
+      MainWindow *window;
+      const std::vector<std::pair<std::string, std::string>> &failures;
+      ~Report() {
+        for (const auto &[prefix, message] : failures) {
+          exitOK = false;
+          window->statusBar()->showMessage(message.empty() ? QString("Unknown exception") : QString::fromStdString(message));
+          std::cerr << prefix << ": " << (message.empty() ? std::string("Unknwon exception") : message) << std::endl;
+        }
+      }
+  } report{this, failures};
+  // Every level's parameters are evaluated again here: as long as where the levels were made.
+  evaluateAside(ev, [&] { walk(0, 0, std::vector<int>(counters, 0)); });
   return result;
 }
 

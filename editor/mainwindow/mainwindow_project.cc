@@ -169,6 +169,9 @@ void MainWindow::manageTemplates() {
 }
 
 void MainWindow::autoSaveProject() {
+  // Not while an evaluation holds the window (the first project may not even be there yet).
+  if (evaluating || !doc)
+    return;
   // The write goes through a temporary file renamed over the target: another editor in the
   // same directory never reads half a file, and this one removes the file it wrote at its end.
   if (saveProject("./.Project.jvkx", false))

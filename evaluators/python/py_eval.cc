@@ -207,9 +207,6 @@ void PyEval::convertIndex(Value &v, bool evalTo1Base) {
 }
 
 // ---------------------------------------------------------------------------------
-// Functions of the package plexary.
-
-// ---------------------------------------------------------------------------------
 // Evaluation on a lent thread.
 
 namespace {
@@ -247,6 +244,9 @@ void PyEval::interruptLent() {
     PyThreadState_SetAsyncExc(lentThread, PyExc_KeyboardInterrupt);
   PyGILState_Release(gil);
 }
+
+// ---------------------------------------------------------------------------------
+// Functions of the package plexary.
 
 Value PyEval::callFunction(const string &name, const vector<Value> &args) const {
   auto &cache = pyInit->plexaryFunctionCache;
