@@ -750,12 +750,11 @@ void TemporarilyConvertEmbedDataToEmbedPI::convert(DOMElement *e, const std::fun
   if (perElement)
     perElement(e);
   const Detail::LocationRecord *record = Detail::locationOf(e);
-  DOMNode *parent = e->getParentNode();
-  if (record && parent) {
+  if (record && e->getParentNode()) {
     X x;
     for (auto &[key, value] : record->entries()) {
       DOMProcessingInstruction *pi = e->getOwnerDocument()->createProcessingInstruction(x % key, x % value);
-      parent->insertBefore(pi, e);
+      Detail::insertInstructionBefore(pi, e);
       addedPIs.push_back(pi);
     }
   }
@@ -765,8 +764,7 @@ TemporarilyConvertEmbedDataToEmbedPI::~TemporarilyConvertEmbedDataToEmbedPI() { 
 
 void TemporarilyConvertEmbedDataToEmbedPI::removeAdded() {
   for (DOMProcessingInstruction *pi : addedPIs) {
-    if (pi->getParentNode())
-      pi->getParentNode()->removeChild(pi);
+    Detail::removeInstruction(pi);
     pi->release();
   }
   addedPIs.clear();
