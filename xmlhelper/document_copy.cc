@@ -5,6 +5,7 @@
 #include "xmlhelper/xpath_position.h"
 
 #include <memory>
+#include <typeinfo>
 
 #include <xercesc/dom/DOMCDATASection.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -241,7 +242,112 @@ DOMElement *copyElement(const DOMElement *src) {
   return copy;
 }
 
+namespace {
+
+// The parts of a node of Xerces-C's own DOM that link it as a child, found by its type
+// (Xerces-C's casts to them are dynamic); false for a node of another kind or DOM.
+bool childParts(DOMNode *n, Child &parts) {
+  const std::type_info &type = typeid(*n);
+  if (type == typeid(DOMElementNSImpl))
+    parts = child(static_cast<DOMElementNSImpl *>(static_cast<DOMElement *>(n)));
+  else if (type == typeid(DOMElementImpl))
+    parts = child(static_cast<DOMElementImpl *>(static_cast<DOMElement *>(n)));
+  else if (type == typeid(DOMTextImpl))
+    parts = child(static_cast<DOMTextImpl *>(static_cast<DOMText *>(n)));
+  else if (type == typeid(DOMCDATASectionImpl))
+    parts = child(static_cast<DOMCDATASectionImpl *>(static_cast<DOMCDATASection *>(n)));
+  else if (type == typeid(DOMCommentImpl))
+    parts = child(static_cast<DOMCommentImpl *>(static_cast<DOMComment *>(n)));
+  else if (type == typeid(DOMProcessingInstructionImpl))
+    parts = child(static_cast<DOMProcessingInstructionImpl *>(static_cast<DOMProcessingInstruction *>(n)));
+  else
+    return false;
+  return true;
+}
+
+// The element a node is a child of, when that is an element of Xerces-C's own DOM in a
+// document that tracks no ranges and no node iterators (which an insertion or removal would
+// have to update); else null.
+DOMElementImpl *untrackedParentElement(const Child &n) {
+  if (!n.impl->isOwned() || !n.impl->fOwnerNode)
+    return nullptr;
+  Child parent;
+  if (!childParts(n.impl->fOwnerNode, parent) || parent.node->getNodeType() != DOMNode::ELEMENT_NODE)
+    return nullptr;
+  auto *element = static_cast<DOMElementImpl *>(static_cast<DOMElement *>(parent.node));
+  auto *doc = static_cast<DOMDocumentImpl *>(element->fParent.fOwnerDocument);
+  return doc && !doc->getRanges() && !doc->getNodeIterators() ? element : nullptr;
+}
+
+} // namespace
+
 namespace Detail {
+
+// Xerces-C's insertBefore and removeChild check every step by run-time casts (up all
+// ancestors for a cycle, to the owner document): for the instructions that location data are
+// written as around each serialisation, most of its time. These link as those calls do.
+
+void insertInstructionBefore(DOMProcessingInstruction *pi, DOMElement *e) {
+  Child kid, ref;
+  DOMElementImpl *parent = nullptr;
+  if (childParts(pi, kid) && !kid.impl->isOwned() && childParts(e, ref))
+    parent = untrackedParentElement(ref);
+  Child prev;
+  const bool first = parent && parent->fParent.fFirstChild == e;
+  if (!parent || (!first && !childParts(ref.links->previousSibling, prev))) {
+    e->getParentNode()->insertBefore(pi, e);
+    return;
+  }
+  kid.impl->fOwnerNode = parent;
+  kid.impl->isOwned(true);
+  kid.links->nextSibling = e;
+  kid.links->previousSibling = ref.links->previousSibling; // for the first child: the last
+  ref.links->previousSibling = pi;
+  if (first) {
+    ref.impl->isFirstChild(false);
+    kid.impl->isFirstChild(true);
+    parent->fParent.fFirstChild = pi;
+  } else
+    prev.links->nextSibling = pi;
+  parent->fParent.changed();
+}
+
+void removeInstruction(DOMProcessingInstruction *pi) {
+  Child kid, prev, next, firstChild;
+  DOMElementImpl *parent = childParts(pi, kid) ? untrackedParentElement(kid) : nullptr;
+  bool fast = parent != nullptr;
+  DOMNode *prevNode = fast ? kid.links->previousSibling : nullptr; // for the first child: the last
+  DOMNode *nextNode = fast ? kid.links->nextSibling : nullptr;
+  const bool first = fast && parent->fParent.fFirstChild == pi;
+  if (fast && nextNode)
+    fast = childParts(nextNode, next);
+  if (fast && !first)
+    fast = childParts(prevNode, prev) && (nextNode || childParts(parent->fParent.fFirstChild, firstChild));
+  if (!fast) {
+    if (DOMNode *p = pi->getParentNode())
+      p->removeChild(pi);
+    return;
+  }
+  if (first) {
+    kid.impl->isFirstChild(false);
+    parent->fParent.fFirstChild = nextNode;
+    if (nextNode) {
+      next.impl->isFirstChild(true);
+      next.links->previousSibling = prevNode;
+    }
+  } else {
+    prev.links->nextSibling = nextNode;
+    if (nextNode)
+      next.links->previousSibling = prevNode;
+    else
+      firstChild.links->previousSibling = prevNode;
+  }
+  kid.impl->fOwnerNode = parent->fParent.fOwnerDocument;
+  kid.impl->isOwned(false);
+  kid.links->nextSibling = nullptr;
+  kid.links->previousSibling = nullptr;
+  parent->fParent.changed();
+}
 
 DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
   DOMElement *imported;

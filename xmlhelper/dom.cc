@@ -750,8 +750,7 @@ void TemporarilyConvertEmbedDataToEmbedPI::convert(DOMElement *e, const std::fun
   if (perElement)
     perElement(e);
   const Detail::LocationRecord *record = Detail::locationOf(e);
-  DOMNode *parent = e->getParentNode();
-  if (record && parent) {
+  if (record && e->getParentNode()) {
     X x;
     for (auto &[key, value] : record->entries()) {
       // Made empty, then given its data: Xerces-C hands a new node the last freed text buffer
@@ -759,7 +758,7 @@ void TemporarilyConvertEmbedDataToEmbedPI::convert(DOMElement *e, const std::fun
       // (thousands after a validation), while any buffer serves empty data.
       DOMProcessingInstruction *pi = e->getOwnerDocument()->createProcessingInstruction(x % key, u"");
       pi->setData(x % value);
-      parent->insertBefore(pi, e);
+      Detail::insertInstructionBefore(pi, e);
       addedPIs.push_back(pi);
     }
   }
@@ -769,8 +768,7 @@ TemporarilyConvertEmbedDataToEmbedPI::~TemporarilyConvertEmbedDataToEmbedPI() { 
 
 void TemporarilyConvertEmbedDataToEmbedPI::removeAdded() {
   for (DOMProcessingInstruction *pi : addedPIs) {
-    if (pi->getParentNode())
-      pi->getParentNode()->removeChild(pi);
+    Detail::removeInstruction(pi);
     pi->release();
   }
   addedPIs.clear();

@@ -249,7 +249,9 @@ DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) 
     tooDeepLine = static_cast<int>(line);
     return FILTER_INTERRUPT;
   }
-  Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
+  // A serialisation's lines are no file's: its elements get the lines of their instructions.
+  if (!Detail::parsingSerialisation)
+    Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
   return FILTER_ACCEPT;
 }
 
@@ -775,6 +777,9 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   // after the import, so that the copy's elements never get location data of their own to
   // be copied and deleted with it.
   DOMNode *newRoot = importWithEmbedPIs(doc, newDoc->getDocumentElement());
+  // Nothing in the copy holds user data: its tree goes with the copy's memory, without the
+  // walk by which a released document tells each of its nodes.
+  newDoc->removeChild(newDoc->getDocumentElement());
   DOMElement *oldRoot = doc->getDocumentElement();
   doc->replaceChild(newRoot, oldRoot);
   return std::unique_ptr<DOMElement, DOMNodeReleaser>(oldRoot);

@@ -83,6 +83,12 @@ void copyLocation(const LocationRecord &src, xercesc::DOMNode *dst);
 //! made, without Xerces-C's run-time casts (document_copy.cc); no instruction node is made for
 //! location data that an element takes. O(nodes).
 xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOMElement *root);
+//! Inserts the instruction `pi`, made by the document of `e` and in no tree, right before `e`,
+//! and takes an instruction out of its parent, as insertBefore and removeChild do but without
+//! Xerces-C's run-time casts where the parent is an element of Xerces-C's own DOM and the
+//! document tracks no ranges or node iterators (else by those calls). O(1).
+void insertInstructionBefore(xercesc::DOMProcessingInstruction *pi, xercesc::DOMElement *e);
+void removeInstruction(xercesc::DOMProcessingInstruction *pi);
 
 } // namespace Plexary::Detail
 

@@ -167,6 +167,44 @@ TEST_F(DocumentCopyTest, SchemaTypesAndIncludedPartsCarryOver) {
   EXPECT_EQ(wrapElement(child(groupCopy, "RigidBody"))->sourceOfElement().filename(), "part.xml");
 }
 
+// The instructions that location data are written as around a serialisation go in before
+// every element and out again linked as Xerces-C's own insertBefore and removeChild link them:
+// first, middle, last and only children, after text, CDATA, comments and instructions.
+TEST_F(DocumentCopyTest, LocationInstructionsLinkAsXercesCLinksThem) {
+  auto doc = parseText(DOMParser::create(), "<a><b/>t<c><d/></c><!--x--><e/><![CDATA[y]]><f><g/>u</f><?p q?><h/></a>");
+  const std::string before = text(doc.get());
+  const std::string shapeBefore = shape(doc->getDocumentElement());
+  {
+    TemporarilyConvertEmbedDataToEmbedPI pis(doc.get());
+    expectSoundLinks(doc.get(), doc.get());
+    int elements = 0;
+    std::function<void(DOMElement *)> each = [&](DOMElement *e) {
+      ++elements;
+      // Its instructions right before it (the root's at the document's level).
+      const DOMNode *pi = e->getPreviousSibling();
+      while (pi && pi->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE &&
+             X() % pi->getNodeName() != "Plexary_LineNr")
+        pi = pi->getPreviousSibling();
+      ASSERT_NE(pi, nullptr) << X() % e->getTagName();
+      EXPECT_EQ(X() % pi->getNodeName(), "Plexary_LineNr") << X() % e->getTagName();
+      for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+        each(c);
+    };
+    each(doc->getDocumentElement());
+    EXPECT_EQ(elements, 8);
+  }
+  expectSoundLinks(doc.get(), doc.get());
+  EXPECT_EQ(text(doc.get()), before);
+  // Xerces-C edits the children by those links afterwards.
+  DOMElement *root = doc->getDocumentElement();
+  root->removeChild(root->getFirstChild())->release();
+  root->insertBefore(doc->createElement(X() % "z"), root->getFirstChild());
+  root->removeChild(root->getLastChild())->release();
+  EXPECT_EQ(shape(root), "a(z()tc(d())#comment()e()#cdata-section()f(g()u)p())");
+  EXPECT_NE(shapeBefore, shape(root));
+  expectSoundLinks(doc.get(), doc.get());
+}
+
 TEST_F(DocumentCopyTest, AnIdAttributeFindsItsElementInTheCopy) {
   auto src = parseText(DOMParser::create(), "<a><b key='k1'/><c key='k2'/></a>");
   DOMElement *c = src->getDocumentElement()->getLastElementChild();

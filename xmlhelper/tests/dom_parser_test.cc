@@ -652,8 +652,8 @@ TEST_F(ParserTest, ValidationKeepsInstructionsCommentsAndText) {
 // A revalidated document that the schema refuses names the refused element at the line of
 // its location data, in its file: at its start tag (an undeclared element, an attribute),
 // where no blanks come between the elements and where mixed content keeps them, and at its
-// end (a value, content). The same for a document fresh from its file and one validated
-// before.
+// end (a value, content), and without a line where the element has none. The same for a
+// document fresh from its file and one validated before.
 TEST_F(ParserTest, RevalidationNamesTheRefusedElementAtItsLine) {
   writeFile("lines.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                          "<Model xmlns=\"" + tns + "\">\n"
@@ -691,6 +691,14 @@ TEST_F(ParserTest, RevalidationNamesTheRefusedElementAtItsLine) {
       {"attribute in mixed content", [&](const Elements &d) { attribute(d.textMass); }, 9, "'bogus'"},
       {"value", [](const Elements &d) { d.mass->setTextContent(X() % "abc"); }, 5, "invalid character"},
       {"element out of place", [](const Elements &d) { d.group->appendChild(d.mass); }, 5, "'mass'"},
+      // Made without location data: no line, never one of the text validated.
+      {"value of an element without a line",
+       [](const Elements &d) {
+         DOMElement *mass = d.doc->createElementNS(X() % tns, X() % "mass");
+         mass->appendChild(d.doc->createTextNode(X() % "abc"));
+         d.body->replaceChild(mass, d.mass)->release();
+       },
+       0, "invalid character"},
   };
   auto parser = DOMParser::create(bfs::path("catalog.xml"));
   for (const bool validatedBefore : {false, true})
