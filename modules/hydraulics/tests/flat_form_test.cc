@@ -494,6 +494,44 @@ TEST(FlatForm, AnElementWithoutOneKeepsTheElementPath) {
   }
 }
 
+// An interrupt is noticed at every flat evaluation, through the state and as a right-hand
+// side, whether the form has one part (the chain of lags) or several: the first request goes
+// to the integrator, a repeated one ends the evaluation with the error.
+TEST(FlatForm, AnInterruptIsNoticedAtEachEvaluation) {
+  struct ClearRequests {
+    ~ClearRequests() {
+      Jorvak::DynamicSystemSolver::exitRequest.store(false);
+      Jorvak::DynamicSystemSolver::repeatedExitRequest.store(false);
+    }
+  } clear;
+  const struct {
+    const char *what;
+    Build build;
+  } cases[] = {
+      {"one part", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 3); }},
+      {"two parts",
+       [](Jorvak::DynamicSystemSolver &s) {
+         springChain(s, 2);
+         lagChain(s, 2);
+       }},
+  };
+  for (const auto &c : cases)
+    for (bool rhs : {false, true}) {
+      auto s = systemOf(c.build, true);
+      ASSERT_TRUE(s->hasLeanEvaluation()) << c.what;
+      const std::vector<double> z(s->getzSize(), 0.5);
+      Jorvak::DynamicSystemSolver::exitRequest.store(true);
+      EXPECT_EQ(outcomeOf(*s, 0.1, z, rhs).rfind("error: ", 0), std::string::npos) << c.what << ", rhs " << rhs;
+      EXPECT_TRUE(s->getIntegratorExitRequest()) << c.what << ", rhs " << rhs;
+      Jorvak::DynamicSystemSolver::repeatedExitRequest.store(true);
+      const std::string ended = outcomeOf(*s, 0.2, z, rhs);
+      EXPECT_EQ(ended.rfind("error: Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!", 0), 0u)
+          << c.what << ", rhs " << rhs << ": " << ended;
+      Jorvak::DynamicSystemSolver::exitRequest.store(false);
+      Jorvak::DynamicSystemSolver::repeatedExitRequest.store(false);
+    }
+}
+
 TEST(FlatForm, SignalsAllocateNothing) {
   if (!jorvak_test::allocationsCounted()) GTEST_SKIP() << "allocations are not counted in this build";
   auto s = systemOf([](Jorvak::DynamicSystemSolver &sys) { lagChain(sys, 20); }, true);
