@@ -551,6 +551,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The elements of the flattened tree that resetUpToDate must visit (see
   // Element::needsResetVisit); the others go stale by the evaluation clock.
   void collectResetVisits();
+  void resetVisited();
+  void updatezdOtherwise(bool flat);
   std::vector<Element *> resetVisits;
   bool resetVisitsCollected{false};
   // Raises the error for a state (z_) or a state derivative (zd_) with an entry that is

@@ -106,6 +106,7 @@ std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &r
       if (p->phases() & phase) form->steps.push_back({p.get(), phase});
     if (phase == FlatPart::forces) form->exitCheck = form->steps.size();
   }
+  if (form->steps.size() == 1 && form->exitCheck == 1) form->only = form->steps[0];
   const std::vector<char> &v = form->vouched;
   for (size_t i = 0; i < v.size();) {
     size_t j = i;
@@ -117,6 +118,16 @@ std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &r
   form->claimed = std::vector<char>();
   form->vouched = std::vector<char>();
   return form;
+}
+
+bool FlatForm::evalSteps(double t, const double *z, double *zd) {
+  const Step *s = steps.data(), *forcesDone = s + exitCheck, *end = s + steps.size();
+  for (; s != forcesDone; ++s)
+    if (!s->part->evaluate(s->phase, t, z, zd)) return false;
+  if (exitFlags[0]->load() || exitFlags[1]->load()) noteExitRequest();
+  for (; s != end; ++s)
+    if (!s->part->evaluate(s->phase, t, z, zd)) return false;
+  return true;
 }
 
 void FlatForm::noteExitRequest() { sys->checkExitRequest(); }

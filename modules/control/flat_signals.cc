@@ -86,23 +86,15 @@ class FlatSignals : public Jorvak::FlatPart {
       }
     }
     makeRuns();
+    varying = !sensors.empty() || !outputRows.empty();
     return true;
   }
 
   // The rows of xd test themselves as they are written: a state whose xd is not finite is
   // left to the elements, which name the row.
   bool evaluate(Phase, double t, const double *z, double *zd) override {
-    double *yy = y.data();
-    for (Sensor &s : sensors)
-      if (!s.evaluated || t != s.t) {
-        const talvix::VecV v = (*s.f)(t);
-        for (int k = 0; k < s.size; ++k) yy[s.slot + k] = v(k);
-        s.t = t;
-        s.evaluated = true;
-      }
-    const Entry *e = entries.data();
-    for (const Row &r : outputRows) yy[r.target] = sum(r, e, z, yy);
-    const double *const from[2] = {z, yy};
+    if (varying) updateValues(t, z);
+    const double *const from[2] = {z, y.data()};
     std::uint64_t carry = 0;
     for (const Run &r : runs) {
       if (r.width != 2) {
@@ -140,6 +132,20 @@ class FlatSignals : public Jorvak::FlatPart {
     bool evaluated{false};
   };
 
+  // The values y at (t, z): the sensors' at a new t, then the outputs. Out of line: a chain
+  // fed by a constant has none, and evaluate stays short.
+  __attribute__((noinline)) void updateValues(double t, const double *z) {
+    double *yy = y.data();
+    for (Sensor &s : sensors)
+      if (!s.evaluated || t != s.t) {
+        const talvix::VecV v = (*s.f)(t);
+        for (int k = 0; k < s.size; ++k) yy[s.slot + k] = v(k);
+        s.t = t;
+        s.evaluated = true;
+      }
+    const Entry *e = entries.data();
+    for (const Row &r : outputRows) yy[r.target] = sum(r, e, z, yy);
+  }
   // out[i] = (0 + c0[i]·in0[i]) + c1[i]·in1[i], without the second term when c1 is null; the
   // carry of what was written when `test`. Only out is written: the inputs may overlap.
   static std::uint64_t firstDiagonals(double *__restrict out, const double *__restrict c0, const double *__restrict in0,
@@ -151,6 +157,7 @@ class FlatSignals : public Jorvak::FlatPart {
         carry |= Jorvak::infiniteCarry(out[i]);
       }
     } else if (test) {
+#pragma GCC unroll 4
       for (int i = 0; i < n; ++i) {
         out[i] = (0.0 + c0[i] * in0[i]) + c1[i] * in1[i];
         carry |= Jorvak::infiniteCarry(out[i]);
@@ -342,6 +349,7 @@ class FlatSignals : public Jorvak::FlatPart {
   std::vector<double> coefficients;
   Row pending{};
   std::vector<double> y;
+  bool varying{false};  // whether y has values to update: sensors of a time function, outputs
 };
 
 } // namespace

@@ -123,11 +123,18 @@ void twoStateChain(Jorvak::DynamicSystemSolver &s, int n) {
 
 // The electronics benchmark's ladder of R–L meshes fed by a source of 10 V (rails R 0.5,
 // L 0.05; rungs R 1, L 0.1), with a capacitor in every rung when `capacitors`, a diode "D"
-// in the first when `diode`.
-void ladder(Jorvak::DynamicSystemSolver &s, int meshes, bool capacitors = false, bool diode = false) {
+// in the first when `diode`, of 10·cos t V when `ofTime`.
+struct VoltageOfTime : Jorvak::Function<VecV(double)> {
+  std::pair<int, int> getRetSize() const override { return {1, 1}; }
+  VecV operator()(const double &t) override { return VecV({10 * std::cos(t)}); }
+};
+void ladder(Jorvak::DynamicSystemSolver &s, int meshes, bool capacitors = false, bool diode = false, bool ofTime = false) {
   using namespace JorvakElectronics;
   auto *V = new VoltageSource("V");
-  V->setVoltageSignal(new Jorvak::ConstantFunction<VecV(double)>(10));
+  if (ofTime)
+    V->setVoltageSignal(new VoltageOfTime);
+  else
+    V->setVoltageSignal(new Jorvak::ConstantFunction<VecV(double)>(10));
   s.addModel(V);
   Terminal *ground = V->getTerminal("A"), *node = V->getTerminal("B");
   auto series = [&](const std::string &name, double R, double L) {
@@ -294,6 +301,7 @@ TEST(FlatForm, EqualsTheElementPath) {
       {"chain of systems of two states", [](Jorvak::DynamicSystemSolver &s) { twoStateChain(s, 5); }, 0},
       {"ladder of 100 R-L meshes", [](Jorvak::DynamicSystemSolver &s) { ladder(s, 100); }, 0},
       {"ladder of R-L-C rungs", [](Jorvak::DynamicSystemSolver &s) { ladder(s, 6, true); }, 0},
+      {"ladder fed by a source of time", [](Jorvak::DynamicSystemSolver &s) { ladder(s, 5, false, false, true); }, 0},
       {"spring chain 7", [](Jorvak::DynamicSystemSolver &s) { springChain(s, 7); }, 0},
       {"node chain 10", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10); }, 0},
       {"node chain of laminar lines", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10, true); }, 0},
@@ -492,6 +500,44 @@ TEST(FlatForm, AnElementWithoutOneKeepsTheElementPath) {
     EXPECT_FALSE(s->hasLeanEvaluation()) << c.what;
     EXPECT_EQ(s->getFlatFormRefusal(), c.refusal) << c.what;
   }
+}
+
+// An interrupt is noticed at every flat evaluation, through the state and as a right-hand
+// side, whether the form has one part (the chain of lags) or several: the first request goes
+// to the integrator, a repeated one ends the evaluation with the error.
+TEST(FlatForm, AnInterruptIsNoticedAtEachEvaluation) {
+  struct ClearRequests {
+    ~ClearRequests() {
+      Jorvak::DynamicSystemSolver::exitRequest.store(false);
+      Jorvak::DynamicSystemSolver::repeatedExitRequest.store(false);
+    }
+  } clear;
+  const struct {
+    const char *what;
+    Build build;
+  } cases[] = {
+      {"one part", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 3); }},
+      {"two parts",
+       [](Jorvak::DynamicSystemSolver &s) {
+         springChain(s, 2);
+         lagChain(s, 2);
+       }},
+  };
+  for (const auto &c : cases)
+    for (bool rhs : {false, true}) {
+      auto s = systemOf(c.build, true);
+      ASSERT_TRUE(s->hasLeanEvaluation()) << c.what;
+      const std::vector<double> z(s->getzSize(), 0.5);
+      Jorvak::DynamicSystemSolver::exitRequest.store(true);
+      EXPECT_EQ(outcomeOf(*s, 0.1, z, rhs).rfind("error: ", 0), std::string::npos) << c.what << ", rhs " << rhs;
+      EXPECT_TRUE(s->getIntegratorExitRequest()) << c.what << ", rhs " << rhs;
+      Jorvak::DynamicSystemSolver::repeatedExitRequest.store(true);
+      const std::string ended = outcomeOf(*s, 0.2, z, rhs);
+      EXPECT_EQ(ended.rfind("error: Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!", 0), 0u)
+          << c.what << ", rhs " << rhs << ": " << ended;
+      Jorvak::DynamicSystemSolver::exitRequest.store(false);
+      Jorvak::DynamicSystemSolver::repeatedExitRequest.store(false);
+    }
 }
 
 TEST(FlatForm, SignalsAllocateNothing) {
