@@ -73,15 +73,15 @@ Body::Body(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentIt
   outLineSeparator->addChild(hints);
   outLineSwitch->addChild(outLineSeparator);
 
-  shilouetteEdgeSwitch = new SoSwitch;
-  objectSeparator->addChild(shilouetteEdgeSwitch);
-  shilouetteEdgeSwitch->whichChild = visualBody->getShilouetteEdge() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
-  shilouetteEdgeSeparator = edgeSeparator(mw);
-  shilouetteEdgeSwitch->addChild(shilouetteEdgeSeparator);
-  shilouetteEdgeCoordinates = new SoCoordinate3;
-  shilouetteEdgeSeparator->addChild(shilouetteEdgeCoordinates);
-  shilouetteEdgeLineSet = new SoIndexedLineSet;
-  shilouetteEdgeSeparator->addChild(shilouetteEdgeLineSet);
+  // Only a drawn silhouette is in the scene (turning it on rebuilds the body).
+  if (visualBody->getShilouetteEdge()) {
+    shilouetteEdgeSeparator = edgeSeparator(mw);
+    objectSeparator->addChild(shilouetteEdgeSeparator);
+    shilouetteEdgeCoordinates = new SoCoordinate3;
+    shilouetteEdgeSeparator->addChild(shilouetteEdgeCoordinates);
+    shilouetteEdgeLineSet = new SoIndexedLineSet;
+    shilouetteEdgeSeparator->addChild(shilouetteEdgeLineSet);
+  }
 
   bodyMap().emplace(objectSeparator, this);
 

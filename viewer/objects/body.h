@@ -58,17 +58,17 @@ class GLIMRAGUI_EXPORT Body : public Object {
     SoDrawStyle *drawStyleNode{nullptr};
     SoFieldSensor *shilouetteEdgeFrameSensor;
     SoFieldSensor *shilouetteEdgeOrientationSensor;
-    SoCoordinate3 *shilouetteEdgeCoordinates;
-    SoIndexedLineSet *shilouetteEdgeLineSet;
+    // The silhouette's nodes; null while it is not drawn.
+    SoCoordinate3 *shilouetteEdgeCoordinates{nullptr};
+    SoIndexedLineSet *shilouetteEdgeLineSet{nullptr};
     bool edgeDataStale{true};
     bool readErrorReported{false};
     EdgeCalculation *edgeCalculation{nullptr};
     SoFieldSensor *frameSensor{nullptr};
     std::shared_ptr<Glimra::Body> visualBody;
     SoSwitch *outLineSwitch;
-    SoSwitch *shilouetteEdgeSwitch;
     SoSeparator *outLineSeparator;
-    SoSeparator *shilouetteEdgeSeparator;
+    SoSeparator *shilouetteEdgeSeparator{nullptr};
 };
 
 }

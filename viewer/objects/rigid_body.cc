@@ -28,8 +28,6 @@ namespace GlimraGUI {
 
 namespace {
 
-// A switch with a frame symbol of size 1 (neither picked nor in bounding boxes); its scale node
-// is referenced for the shape, which sizes it.
 // The series "data" of the body's data group when it is the one the body reads: opened (or
 // found open) in the group that owns it, with the body's column count; else null.
 H5::VectorSerie<double> *poseSerieOf(Glimra::RigidBody &body) {
@@ -45,12 +43,18 @@ H5::VectorSerie<double> *poseSerieOf(Glimra::RigidBody &body) {
   return nullptr;
 }
 
-SoSwitch *frameSymbol(bool shown, SoScale *&scale) {
-  auto *sw = new SoSwitch;
-  sw->addChild(Utils::soFrame(1, 1, false, scale));
+// A frame symbol of size 1 (neither picked nor in bounding boxes) when shown, else null; its
+// scale node is referenced for the shape, which sizes it.
+SoNode *frameSymbol(bool shown, SoScale *&scale) {
+  // Not shown, there is nothing to traverse (showing it rebuilds the body); the shape sizes the
+  // scale either way.
+  SoNode *symbol = nullptr;
+  if (shown)
+    symbol = Utils::soFrame(1, 1, false, scale);
+  else
+    scale = new SoScale;
   scale->ref();
-  sw->whichChild = shown ? SO_SWITCH_ALL : SO_SWITCH_NONE;
-  return sw;
+  return symbol;
 }
 
 }
@@ -65,8 +69,10 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
     dt = visualRigidBody->getRow(1)[0] - visualRigidBody->getRow(0)[0];
   resetAnimRange(rows, dt);
 
-  pathSwitch = makePath(visualRigidBody->getPath(), pathPoints, pathLineSet);
-  objectSeparator->addChild(pathSwitch);
+  // Parts that are off are left out, nodes fewer per body and frame: turning one on rebuilds
+  // the body.
+  if (visualRigidBody->getPath())
+    objectSeparator->addChild(makePath(true, pathPoints, pathLineSet));
 
   bodyTranslation = new SoTranslation;
   objectSeparator->addChild(bodyTranslation);
@@ -83,8 +89,9 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
   if (diffuseColor[0] < 0)
     bodySeparator->renderCaching = SoSeparator::OFF;
   objectSeparator->addChild(bodySeparator);
-  referenceFrameSwitch = frameSymbol(visualRigidBody->getReferenceFrame(), referenceFrameSymbolScale);
-  bodySeparator->addChild(referenceFrameSwitch);
+  referenceFrameSymbol = frameSymbol(visualRigidBody->getReferenceFrame(), referenceFrameSymbolScale);
+  if (referenceFrameSymbol)
+    bodySeparator->addChild(referenceFrameSymbol);
 
   // Identity transformations are left out, nodes fewer to traverse per body and frame: the
   // initial one comes with its editor (which moves the body without a rebuild), a change of
@@ -94,8 +101,8 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
       std::any_of(r.begin(), r.end(), [](double x) { return x != 0; }))
     initialTransform();
 
-  localFrameSwitch = frameSymbol(visualRigidBody->getLocalFrame(), localFrameSymbolScale);
-  bodySeparator->addChild(localFrameSwitch);
+  if (SoNode *localFrameSymbol = frameSymbol(visualRigidBody->getLocalFrame(), localFrameSymbolScale))
+    bodySeparator->addChild(localFrameSymbol);
 
   if (const float s = static_cast<float>(visualRigidBody->getScaleFactor()); s != 1) {
     auto *scale = new SoScale;
@@ -122,7 +129,7 @@ SoGroup *RigidBody::initialTransform() {
     return initialTransformGroup;
   initialTransformGroup = new SoGroup;
   // After the reference frame symbol, before the local one.
-  bodySeparator->insertChild(initialTransformGroup, bodySeparator->findChild(referenceFrameSwitch) + 1);
+  bodySeparator->insertChild(initialTransformGroup, bodySeparator->findChild(referenceFrameSymbol) + 1);
   auto *translation = new SoTranslation;
   const std::vector<double> t = visualRigidBody->getInitialTranslation();
   translation->translation.setValue(t[0], t[1], t[2]);
@@ -177,14 +184,14 @@ double RigidBody::update() {
   if (rows == 0)
     return 0;
   const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
-  if (visualRigidBody->getPath()) {
+  if (pathPoints) {
     for (int i = pathLastFrame + 1; i < frame; ++i) {
       const double *pathRow = readRow(i);
       pathPoints->point.set1Value(i, pathRow[1], pathRow[2], pathRow[3]);
     }
   }
   applyRow(readRow(frame));
-  if (visualRigidBody->getPath()) {
+  if (pathPoints) {
     if (frame > pathLastFrame)
       pathPoints->point.set1Value(frame, row[1], row[2], row[3]);
     pathLastFrame = frame;

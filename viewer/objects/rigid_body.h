@@ -11,6 +11,7 @@
 
 class SoCoordinate3;
 class SoLineSet;
+class SoNode;
 class SoRotation;
 class SoScale;
 class SoTranslation;
@@ -51,11 +52,11 @@ class GLIMRAGUI_EXPORT RigidBody : public DynamicColoredBody {
     double row[Glimra::RigidBody::columns]{};
 
     std::shared_ptr<Glimra::RigidBody> visualRigidBody;
-    SoSwitch *localFrameSwitch;
-    SoSwitch *referenceFrameSwitch;
-    SoSwitch *pathSwitch;
-    SoCoordinate3 *pathPoints;
-    SoLineSet *pathLineSet;
+    // The reference frame's symbol; null while it is not shown.
+    SoNode *referenceFrameSymbol{nullptr};
+    // The path's points and line; null while the path is not drawn.
+    SoCoordinate3 *pathPoints{nullptr};
+    SoLineSet *pathLineSet{nullptr};
     std::int32_t pathLastFrame{-1};
     SoRotation *bodyRotation;
     SoRotation *cameraRotation;

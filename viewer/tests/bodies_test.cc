@@ -342,6 +342,8 @@ TEST_F(ObjectTest, FrameSymbolSizesFollowSizeAndScale) {
   f->setSize(2);
   f->setOffset(1);
   f->setScaleFactor(3);
+  f->setReferenceFrame(true);
+  f->setLocalFrame(true);
   GlimraGUI::Object *group = show(top);
   auto *body = dynamic_cast<GlimraGUI::RigidBody *>(group->child(0));
   std::vector<SoScale *> scales = findAll<SoScale>(body->getBodySeparator());
