@@ -25,7 +25,8 @@ namespace Plexary {
 PLEXARYHELPER_EXPORT XERCES_CPP_NAMESPACE::DOMDocument *copyDocument(const XERCES_CPP_NAMESPACE::DOMDocument *src);
 
 //! A new element of the document of `src`, equal to it, as `src->cloneNode(true)` makes it:
-//! every attribute, node and type, the location data of every node; not yet in the tree.
+//! every attribute, node and type, the location data of every node (no other user data); not
+//! yet in the tree.
 //! Linked as `copyDocument` links its nodes; an element that holds an entity reference is
 //! cloned by `cloneNode`. O(nodes); the caller inserts or releases the copy.
 PLEXARYHELPER_EXPORT XERCES_CPP_NAMESPACE::DOMElement *copyElement(const XERCES_CPP_NAMESPACE::DOMElement *src);

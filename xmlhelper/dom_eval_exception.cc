@@ -1,6 +1,7 @@
 #include "xmlhelper/dom.h"
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/message_streams.h"
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #include <boost/filesystem/operations.hpp>
@@ -240,29 +241,42 @@ std::string DOMEvalException::convertToString(const EmbedDOMLocator &loc, const 
 
 namespace Detail {
 thread_local bool parsingSerialisation = false;
-thread_local int serialisationElementLine = 0;
+thread_local std::vector<int> serialisationRefusedElement;
 }
 
 namespace {
 
-// The line of the location instructions the parser read last, when only instructions and
-// blanks follow them up to `n`, the node it built last: it stands before the start tag of
-// their element (the serialiser writes an element's instructions right before it); 0 when
-// an element or other text comes between, or there is no line instruction.
-int lineOfInstructionsBefore(const DOMNode *n) {
-  X x;
+// Whether `n`, the node the parser built last, ends the location instructions of an element:
+// only instructions and blanks back to one of them. The parser then stands before the start
+// tag of that element (the serialiser writes an element's instructions right before it).
+bool afterEmbedPIs(const DOMNode *n) {
   for (; n; n = n->getPreviousSibling()) {
     const auto type = n->getNodeType();
     if (type == DOMNode::PROCESSING_INSTRUCTION_NODE) {
-      auto *pi = static_cast<const DOMProcessingInstruction *>(n);
-      int line;
-      if (XMLString::equals(pi->getTarget(), u"Plexary_LineNr"))
-        return boost::conversion::try_lexical_convert(x % pi->getData(), line) ? line : 0;
+      if (XMLString::startsWith(static_cast<const DOMProcessingInstruction *>(n)->getTarget(), u"Plexary_"))
+        return true;
     } else if (type != DOMNode::TEXT_NODE ||
                !XMLChar1_0::isAllSpaces(n->getNodeValue(), XMLString::stringLen(n->getNodeValue())))
-      return 0;
+      return false;
   }
-  return 0;
+  return false;
+}
+
+// The positions of the element the parser reads next after `n` and of its ancestors (see
+// serialisationRefusedElement): it comes after the element children its parent has so far.
+std::vector<int> positionOfNextElement(const DOMNode *n) {
+  std::vector<int> position;
+  auto elementsBefore = [](const DOMNode *c) {
+    int count = 0;
+    for (; c; c = c->getPreviousSibling())
+      count += c->getNodeType() == DOMNode::ELEMENT_NODE;
+    return count;
+  };
+  position.push_back(elementsBefore(n));
+  for (const DOMNode *e = n->getParentNode(); e && e->getNodeType() == DOMNode::ELEMENT_NODE; e = e->getParentNode())
+    position.push_back(elementsBefore(e->getPreviousSibling()));
+  std::reverse(position.begin(), position.end());
+  return position;
 }
 
 // The place of a parse error without the parser's line and column.
@@ -303,7 +317,8 @@ bool DOMErrorPrinter::handleError(const DOMError &e) {
   // determined (e.g. malformed location data) is reported in the message instead.
   try {
     if (e.getLocation() && Detail::parsingSerialisation) {
-      Detail::serialisationElementLine = lineOfInstructionsBefore(e.getLocation()->getRelatedNode());
+      const DOMNode *at = e.getLocation()->getRelatedNode();
+      Detail::serialisationRefusedElement = afterEmbedPIs(at) ? positionOfNextElement(at) : std::vector<int>();
       error = DOMEvalException(msg, WithoutLine(*e.getLocation()));
     } else if (e.getLocation())
       error = DOMEvalException(msg, *e.getLocation());

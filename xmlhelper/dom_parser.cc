@@ -716,6 +716,22 @@ std::shared_ptr<DOMDocument> DOMParser::createDocument() {
 
 namespace Detail {
 
+namespace {
+
+// The element at `position` (see serialisationRefusedElement) of a document; null when there
+// is none.
+DOMElement *elementAt(DOMDocument *doc, const std::vector<int> &position) {
+  DOMElement *e = position.empty() || position[0] != 0 ? nullptr : doc->getDocumentElement();
+  for (size_t i = 1; e && i < position.size(); ++i) {
+    e = e->getFirstElementChild();
+    for (int n = 0; e && n < position[i]; ++n)
+      e = e->getNextElementSibling();
+  }
+  return e;
+}
+
+}
+
 std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   std::shared_ptr<DOMParser> parser = wrapDocument(doc)->getParser();
   std::shared_ptr<DOMLSSerializer> ser = serializeHelper();
@@ -738,7 +754,7 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   parser->callbacks->locationFilter.reset();
   std::shared_ptr<DOMDocument> newDoc;
   struct Serialisation {
-      Serialisation() { parsingSerialisation = true, serialisationElementLine = 0; }
+      Serialisation() { parsingSerialisation = true, serialisationRefusedElement.clear(); }
       ~Serialisation() { parsingSerialisation = false; }
   };
   // The blanks of element-only content in the text are the serialiser's indentation, not the
@@ -760,16 +776,12 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
     throw DOMEvalException(tooDeepMessage, doc);
   }
   if (parser->errorHandler.hasError()) {
-    DOMEvalException ex(parser->errorHandler.getError());
-    // An element the schema refuses is reported at its start tag, before it is built: its
-    // line is the one of its location instructions, read where the parser stood.
-    const int line = serialisationElementLine;
-    if (line > 0 && !ex.getLocationStack().empty()) {
-      const EmbedDOMLocator &first = ex.getLocationStack()[0];
-      ex.getLocationStack()[0] =
-          EmbedDOMLocator(X() % first.getURI(), line, first.getEmbedCount(), first.getRootXPathExpression());
-    }
-    throw ex;
+    // An element the schema refuses is reported at its start tag, before it is built: it is
+    // named as the element of the document at its place, with its file, line and the Embeds
+    // it came from.
+    if (DOMElement *refused = elementAt(doc, serialisationRefusedElement))
+      throw DOMEvalException(parser->errorHandler.getError().getMessage(), refused);
+    throw DOMEvalException(parser->errorHandler.getError());
   }
   if (!newDoc || !newDoc->getDocumentElement())
     throw std::runtime_error("Internal error: validating " + file.string() + " gave no document.");

@@ -65,10 +65,11 @@ struct LocationRecord {
 //! lines are then lines of that text, of no file, and an error keeps only the lines of the
 //! location data.
 extern thread_local bool parsingSerialisation;
-//! The line of the element at whose start tag the last error while parsingSerialisation was
-//! set was reported, from the element's location instructions (the nodes the parser had
-//! built last); 0 when the parser stood elsewhere or the element has no line.
-extern thread_local int serialisationElementLine;
+//! The element at whose start tag the last error while parsingSerialisation was set was
+//! reported, as the positions of it and its ancestors among their parents' element children
+//! (root first, 0-based); empty when the parser stood elsewhere or the element has no location
+//! instructions. The parser stands after those instructions, the nodes it built last.
+extern thread_local std::vector<int> serialisationRefusedElement;
 
 //! The record of a node, or null when it has none.
 LocationRecord *locationOf(const xercesc::DOMNode *n);

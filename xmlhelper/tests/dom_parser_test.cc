@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <boost/algorithm/string/replace.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
@@ -652,8 +653,8 @@ TEST_F(ParserTest, ValidationKeepsInstructionsCommentsAndText) {
 // A revalidated document that the schema refuses names the refused element at the line of
 // its location data, in its file: at its start tag (an undeclared element, an attribute),
 // where no blanks come between the elements and where mixed content keeps them, and at its
-// end (a value, content), and without a line where the element has none. The same for a
-// document fresh from its file and one validated before.
+// end (a value, content), and without a line where the element has none; the XPath is the
+// refused element's. The same for a document fresh from its file and one validated before.
 TEST_F(ParserTest, RevalidationNamesTheRefusedElementAtItsLine) {
   writeFile("lines.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                          "<Model xmlns=\"" + tns + "\">\n"
@@ -680,17 +681,22 @@ TEST_F(ParserTest, RevalidationNamesTheRefusedElementAtItsLine) {
       const char *what;
       std::function<void(const Elements &)> change;
       unsigned line;
-      std::string named; // in the message
+      std::string named;   // in the message
+      std::string element; // the XPath of the place, below the root
   } cases[] = {
-      {"undeclared element after others", [](const Elements &d) { d.group->appendChild(d.bogus()); }, 42, "'Bogus'"},
-      {"undeclared first child", [](const Elements &d) { d.group->insertBefore(d.bogus(), d.body); }, 42, "'Bogus'"},
+      {"undeclared element after others", [](const Elements &d) { d.group->appendChild(d.bogus()); }, 42, "'Bogus'",
+       "/Group[1]/Bogus[1]"},
+      {"undeclared first child", [](const Elements &d) { d.group->insertBefore(d.bogus(), d.body); }, 42, "'Bogus'",
+       "/Group[1]/Bogus[1]"},
       {"undeclared element in mixed content", [](const Elements &d) { d.text->insertBefore(d.bogus(), d.textMass); },
-       42, "'Bogus'"},
-      {"attribute of a first child", [&](const Elements &d) { attribute(d.body); }, 4, "'bogus'"},
-      {"attribute of a later child", [&](const Elements &d) { attribute(d.other); }, 7, "'bogus'"},
-      {"attribute in mixed content", [&](const Elements &d) { attribute(d.textMass); }, 9, "'bogus'"},
-      {"value", [](const Elements &d) { d.mass->setTextContent(X() % "abc"); }, 5, "invalid character"},
-      {"element out of place", [](const Elements &d) { d.group->appendChild(d.mass); }, 5, "'mass'"},
+       42, "'Bogus'", "/Text[1]/Bogus[1]"},
+      {"attribute of a first child", [&](const Elements &d) { attribute(d.body); }, 4, "'bogus'", "/Group[1]/Body[1]"},
+      {"attribute of a later child", [&](const Elements &d) { attribute(d.other); }, 7, "'bogus'", "/Group[1]/Other[1]"},
+      {"attribute in mixed content", [&](const Elements &d) { attribute(d.textMass); }, 9, "'bogus'",
+       "/Text[1]/mass[1]"},
+      {"value", [](const Elements &d) { d.mass->setTextContent(X() % "abc"); }, 5, "invalid character",
+       "/Group[1]/Body[1]/mass[1]"},
+      {"element out of place", [](const Elements &d) { d.group->appendChild(d.mass); }, 5, "'mass'", "/Group[1]/mass[1]"},
       // Made without location data: no line, never one of the text validated.
       {"value of an element without a line",
        [](const Elements &d) {
@@ -698,7 +704,7 @@ TEST_F(ParserTest, RevalidationNamesTheRefusedElementAtItsLine) {
          mass->appendChild(d.doc->createTextNode(X() % "abc"));
          d.body->replaceChild(mass, d.mass)->release();
        },
-       0, "invalid character"},
+       0, "invalid character", "/Group[1]/Body[1]/mass[1]"},
   };
   auto parser = DOMParser::create(bfs::path("catalog.xml"));
   for (const bool validatedBefore : {false, true})
@@ -722,6 +728,9 @@ TEST_F(ParserTest, RevalidationNamesTheRefusedElementAtItsLine) {
         EXPECT_EQ(bfs::path(X() % ex.getLocationStack()[0].getURI()).filename(), "lines.xml") << ex.what();
         EXPECT_EQ(ex.getLocationStack()[0].getLineNumber(), c.line) << ex.what();
         EXPECT_NE(ex.getMessage().find(c.named), std::string::npos) << ex.what();
+        std::string element = ex.getLocationStack()[0].getRootXPathExpression();
+        boost::algorithm::replace_all(element, "{" + tns + "}", "");
+        EXPECT_EQ(element, "/Model[1]" + c.element) << ex.what();
       }
       EXPECT_EQ(doc->getDocumentElement(), root);
     }
