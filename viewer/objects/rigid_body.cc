@@ -43,11 +43,9 @@ H5::VectorSerie<double> *poseSerieOf(Glimra::RigidBody &body) {
   return nullptr;
 }
 
-// A frame symbol of size 1 (neither picked nor in bounding boxes) when shown, else null; its
-// scale node is referenced for the shape, which sizes it.
+// A frame symbol of size 1 (neither picked nor in bounding boxes) when shown, else null (showing
+// it rebuilds the body); its scale node is referenced for the shape, which sizes it either way.
 SoNode *frameSymbol(bool shown, SoScale *&scale) {
-  // Not shown, there is nothing to traverse (showing it rebuilds the body); the shape sizes the
-  // scale either way.
   SoNode *symbol = nullptr;
   if (shown)
     symbol = Utils::soFrame(1, 1, false, scale);

@@ -1,5 +1,6 @@
 // Bodies in a real main window: the frame range and time step they report, their colour, the
 // rigid body's rows, path and info text, and the shapes' geometry.
+#include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -429,6 +430,19 @@ TEST_F(ObjectTest, EachBodyDrawsInItsOwnStyle) {
     EXPECT_EQ(it->second.pointSize, c.body.pointSize == 0 ? defaultPointSize : float(c.body.pointSize)) << c.name;
     EXPECT_EQ(it->second.lineWidth, c.body.lineWidth == 0 ? defaultLineWidth : float(c.body.lineWidth)) << c.name;
   }
+
+  // The default body drawn with lines from its dialog (a rebuild): its new node takes effect.
+  QAction *lines = nullptr;
+  for (QAction *a : bodyNamed("default")->getProperties()->getActions())
+    if (a->objectName() == "Body::drawStyle::lines")
+      lines = a;
+  ASSERT_NE(lines, nullptr);
+  lines->trigger();
+  drawn.clear();
+  action.apply(window->sceneRoot);
+  const auto it = drawn.find(find<SoCube>(bodyNamed("default")->getBodySeparator()));
+  ASSERT_NE(it, drawn.end());
+  EXPECT_EQ(it->second.style, int(SoDrawStyleElement::LINES));
 }
 
 // Where the shape's local x = (1, 0, 0) lands in the body's frame (the body's own rows leave
