@@ -1,7 +1,8 @@
 // The model editor: one main window on the project named by the arguments (or a new one).
 // The exit status is 0 exactly when nothing the editor did reported a failure; ended by
 // SIGTERM or SIGINT, the editor closes its window as at its normal end (the run directory and
-// the inline view's shared memory go with it) and exits with 128 plus the signal's number.
+// the inline view's shared memory go with it) and exits with 128 plus the signal's number; an
+// evaluation of model code that runs then is interrupted first.
 #include "editor/mainwindow/mainwindow.h"
 #include <cerrno>
 #include <csignal>
@@ -67,7 +68,8 @@ int main(int argc, char *argv[]) {
   try {
     JorvakGUI::MainWindow window(arguments);
     window.show();
-    // A signal during the window's construction is read as soon as the loop runs.
+    // A signal during the window's construction is read as soon as the loop runs; the window
+    // opens its project from the loop.
     QApplication::exec();
   } catch (const std::exception &e) {
     std::cerr << e.what() << std::endl;

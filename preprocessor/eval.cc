@@ -237,6 +237,13 @@ void Eval::buildUnits(const bfs::path &file, Dependencies *deps) {
 
 Eval::~Eval() = default;
 
+// Interpreters without a global lock and without a thread of their own need nothing.
+shared_ptr<void> Eval::lendInterpreter() { return nullptr; }
+
+void Eval::runLent(const function<void()> &work) { work(); }
+
+void Eval::interruptLent() {}
+
 string Eval::getStringRepresentation(const Value &) const {
   throw runtime_error("Cannot cast this value to a evaluator specific string representation.");
 }

@@ -136,6 +136,21 @@ class PLEXARY_EXPORT Eval : public std::enable_shared_from_this<Eval>, virtual p
     virtual Value create_string(const std::string &v) const = 0;
     virtual std::string serializeFunction(const Value &x) const = 0;
 
+    // ---- evaluation on another thread
+    // A program that keeps its own thread free while an evaluation runs (a window that stays
+    // responsive) lends the interpreter to one other thread at a time. On its thread it keeps
+    // the token of lendInterpreter() while the other thread evaluates, and makes no call of any
+    // evaluator (nor drops a Value) until the token is gone; the other thread makes its calls
+    // inside runLent(). Octave needs the other thread's stack as deep as the main thread's.
+    //! The interpreter made free for another thread until the token goes (Python: its lock is
+    //! released). Null when there is nothing to hand over.
+    virtual std::shared_ptr<void> lendInterpreter();
+    //! On the borrowing thread: runs `work` with the interpreter (rethrows what it throws).
+    virtual void runLent(const std::function<void()> &work);
+    //! From the lending thread while runLent runs elsewhere: the evaluation ends with the
+    //! interpreter's interrupt error at its next check, as on SIGINT. Nothing when none runs.
+    virtual void interruptLent();
+
     // ---- typed conversions
     template<class T> T cast(const Value &value) const;
     template<class T> Value create(const T &v) const;

@@ -47,7 +47,9 @@ namespace {
 struct TypeCache {
     weak_ptr<DOMParser> parser;
     size_t size = 0;
-    map<u16string, XSTypeDefinition *> types;
+    // Hashed: the names share long prefixes (the namespaces), which an ordered look-up
+    // compares again at each of its steps.
+    unordered_map<u16string, XSTypeDefinition *> types;
     unordered_map<const XSTypeDefinition *, vector<pair<string, bool>>> derived;
     u16string key; // the buffer of the look-up's key
 };

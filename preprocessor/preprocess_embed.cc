@@ -4,6 +4,7 @@
 
 #include "preprocessor/preprocess.h"
 #include "preprocessor/evaluator_check.h"
+#include "xmlhelper/document_copy.h"
 
 #include <algorithm>
 
@@ -268,7 +269,7 @@ bool Preprocess::preprocessEmbed(DOMElement *&e, int &nrElements, const shared_p
       inserted = embedded;
       ownedEmbedded.release();
     } else
-      inserted = static_cast<DOMElement *>(embedded->cloneNode(true));
+      inserted = copyElement(embedded);
     parent->insertBefore(inserted, insertBefore);
     lastInserted = inserted;
     wrapElement(inserted)->setEmbedCountNumber(i);

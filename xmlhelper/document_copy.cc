@@ -5,6 +5,7 @@
 #include "xmlhelper/xpath_position.h"
 
 #include <memory>
+#include <typeinfo>
 
 #include <xercesc/dom/DOMCDATASection.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -24,6 +25,7 @@
 #include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
 #include <xercesc/dom/impl/DOMTextImpl.hpp>
 #include <xercesc/dom/impl/DOMTypeInfoImpl.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XercesVersion.hpp>
 
 // The copy links the nodes of Xerces-C 3.2's own DOM classes (their headers come with the
@@ -82,12 +84,35 @@ void copyLocationData(const DOMNode *from, DOMNode *to) {
     Detail::locationFor(to) = *r;
 }
 
-DOMElementImpl *copyElement(DOMDocument *doc, const DOMElement *src);
+// How a node is copied: as cloneNode makes it in the same document (every attribute, the
+// location data of every node), or as importNode makes it from a document whose location data
+// are still processing instructions (the specified attributes only; the Plexary_ instructions
+// before an element become its location data instead of nodes).
+enum class Copy { clone, importWithEmbedPIs };
 
-Child copyChild(DOMDocument *doc, const DOMNode *src) {
+bool isEmbedPI(const DOMNode *n) {
+  return n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE &&
+         XMLString::startsWith(static_cast<const DOMProcessingInstruction *>(n)->getTarget(), u"Plexary_");
+}
+
+// Gives `to` the location instructions among the nodes before `end` back to the previous
+// element, read backwards as convertEmbedPIToEmbedData reads them.
+void takeEmbedPIsBefore(const DOMNode *end, DOMElement *to) {
+  X x;
+  for (const DOMNode *n = end->getPreviousSibling(); n && n->getNodeType() != DOMNode::ELEMENT_NODE;
+       n = n->getPreviousSibling())
+    if (isEmbedPI(n)) {
+      auto *pi = static_cast<const DOMProcessingInstruction *>(n);
+      Detail::addEmbedData(to, x % pi->getTarget(), x % pi->getData());
+    }
+}
+
+DOMElementImpl *copyElement(DOMDocument *doc, const DOMElement *src, Copy how);
+
+Child copyChild(DOMDocument *doc, const DOMNode *src, Copy how) {
   switch (src->getNodeType()) {
     case DOMNode::ELEMENT_NODE:
-      return child(copyElement(doc, static_cast<const DOMElement *>(src)));
+      return child(copyElement(doc, static_cast<const DOMElement *>(src), how));
     case DOMNode::TEXT_NODE:
       return child(static_cast<DOMTextImpl *>(doc->createTextNode(src->getNodeValue())));
     case DOMNode::CDATA_SECTION_NODE:
@@ -112,7 +137,7 @@ const DOMTypeInfoImpl *copyType(DOMDocument *doc, const DOMTypeInfo *type) {
 
 // As the parser adds them: the list reserved for all at once, each attribute added unchecked
 // (the names of a source element are distinct).
-void copyAttributes(DOMDocument *doc, const DOMElement *src, DOMElement *to) {
+void copyAttributes(DOMDocument *doc, const DOMElement *src, DOMElement *to, Copy how) {
   const DOMNamedNodeMap *attributes = src->getAttributes();
   const XMLSize_t n = attributes ? attributes->getLength() : 0;
   if (n == 0)
@@ -121,6 +146,9 @@ void copyAttributes(DOMDocument *doc, const DOMElement *src, DOMElement *to) {
   list->reserve(n);
   for (XMLSize_t i = 0; i < n; ++i) {
     const auto *a = static_cast<const DOMAttr *>(attributes->item(i));
+    // An import leaves out the attributes that the schema's defaults gave.
+    if (how == Copy::importWithEmbedPIs && !a->getSpecified())
+      continue;
     const bool ns = a->getLocalName() != nullptr;
     DOMAttr *copy = ns ? doc->createAttributeNS(a->getNamespaceURI(), a->getName()) : doc->createAttribute(a->getName());
     auto *impl = static_cast<DOMAttrImpl *>(copy);
@@ -128,7 +156,8 @@ void copyAttributes(DOMDocument *doc, const DOMElement *src, DOMElement *to) {
     impl->fNode.isSpecified(a->getSpecified());
     if (const DOMTypeInfoImpl *type = copyType(doc, a->getSchemaTypeInfo()))
       impl->setSchemaTypeInfo(type);
-    copyLocationData(a, copy);
+    if (how == Copy::clone)
+      copyLocationData(a, copy);
     if (ns)
       list->setNamedItemNSFast(copy);
     else
@@ -138,7 +167,7 @@ void copyAttributes(DOMDocument *doc, const DOMElement *src, DOMElement *to) {
   }
 }
 
-DOMElementImpl *copyElement(DOMDocument *doc, const DOMElement *src) {
+DOMElementImpl *copyElement(DOMDocument *doc, const DOMElement *src, Copy how) {
   DOMElement *e;
   if (src->getLocalName()) {
     e = doc->createElementNS(src->getNamespaceURI(), src->getNodeName());
@@ -146,12 +175,22 @@ DOMElementImpl *copyElement(DOMDocument *doc, const DOMElement *src) {
       static_cast<DOMElementNSImpl *>(e)->setSchemaTypeInfo(type);
   } else
     e = doc->createElement(src->getNodeName());
-  copyAttributes(doc, src, e);
+  copyAttributes(doc, src, e, how);
   auto *copy = static_cast<DOMElementImpl *>(e);
   ChildList kids(copy);
+  // Instructions after the last element have no element to go to: they stay nodes.
+  const DOMElement *lastElement = how == Copy::importWithEmbedPIs ? src->getLastElementChild() : nullptr;
+  bool beforeLastElement = lastElement != nullptr;
   for (const DOMNode *c = src->getFirstChild(); c; c = c->getNextSibling()) {
-    const Child kid = copyChild(doc, c);
-    copyLocationData(c, kid.node);
+    if (beforeLastElement && isEmbedPI(c))
+      continue;
+    const Child kid = copyChild(doc, c, how);
+    if (how == Copy::clone)
+      copyLocationData(c, kid.node);
+    else if (c->getNodeType() == DOMNode::ELEMENT_NODE)
+      takeEmbedPIsBefore(c, static_cast<DOMElement *>(kid.node));
+    if (c == lastElement)
+      beforeLastElement = false;
     kids.append(kid);
   }
   return copy;
@@ -173,7 +212,7 @@ DOMDocument *copyDocument(const DOMDocument *src) {
   to->setDocumentURI(src->getDocumentURI());
   try {
     for (const DOMNode *c = src->getFirstChild(); c; c = c->getNextSibling()) {
-      DOMNode *kid = copyChild(doc.get(), c).node;
+      DOMNode *kid = copyChild(doc.get(), c, Copy::clone).node;
       copyLocationData(c, kid);
       doc->appendChild(kid);
     }
@@ -189,5 +228,139 @@ DOMDocument *copyDocument(const DOMDocument *src) {
   Detail::embedCountsChanged();
   return doc.release();
 }
+
+DOMElement *copyElement(const DOMElement *src) {
+  if (!dynamic_cast<const DOMElementImpl *>(src))
+    return static_cast<DOMElement *>(src->cloneNode(true));
+  DOMElementImpl *copy;
+  try {
+    copy = copyElement(src->getOwnerDocument(), src, Copy::clone);
+  } catch (const Unsupported &) {
+    return static_cast<DOMElement *>(src->cloneNode(true));
+  }
+  copyLocationData(src, copy);
+  return copy;
+}
+
+namespace {
+
+// The parts of a node of Xerces-C's own DOM that link it as a child, found by its type
+// (Xerces-C's casts to them are dynamic); false for a node of another kind or DOM.
+bool childParts(DOMNode *n, Child &parts) {
+  const std::type_info &type = typeid(*n);
+  if (type == typeid(DOMElementNSImpl))
+    parts = child(static_cast<DOMElementNSImpl *>(static_cast<DOMElement *>(n)));
+  else if (type == typeid(DOMElementImpl))
+    parts = child(static_cast<DOMElementImpl *>(static_cast<DOMElement *>(n)));
+  else if (type == typeid(DOMTextImpl))
+    parts = child(static_cast<DOMTextImpl *>(static_cast<DOMText *>(n)));
+  else if (type == typeid(DOMCDATASectionImpl))
+    parts = child(static_cast<DOMCDATASectionImpl *>(static_cast<DOMCDATASection *>(n)));
+  else if (type == typeid(DOMCommentImpl))
+    parts = child(static_cast<DOMCommentImpl *>(static_cast<DOMComment *>(n)));
+  else if (type == typeid(DOMProcessingInstructionImpl))
+    parts = child(static_cast<DOMProcessingInstructionImpl *>(static_cast<DOMProcessingInstruction *>(n)));
+  else
+    return false;
+  return true;
+}
+
+// The element a node is a child of, when that is an element of Xerces-C's own DOM in a
+// document that tracks no ranges and no node iterators (which an insertion or removal would
+// have to update); else null.
+DOMElementImpl *untrackedParentElement(const Child &n) {
+  if (!n.impl->isOwned() || !n.impl->fOwnerNode)
+    return nullptr;
+  Child parent;
+  if (!childParts(n.impl->fOwnerNode, parent) || parent.node->getNodeType() != DOMNode::ELEMENT_NODE)
+    return nullptr;
+  auto *element = static_cast<DOMElementImpl *>(static_cast<DOMElement *>(parent.node));
+  auto *doc = static_cast<DOMDocumentImpl *>(element->fParent.fOwnerDocument);
+  return doc && !doc->getRanges() && !doc->getNodeIterators() ? element : nullptr;
+}
+
+} // namespace
+
+namespace Detail {
+
+// Xerces-C's insertBefore and removeChild check every step by run-time casts (up all
+// ancestors for a cycle, to the owner document): for the instructions that location data are
+// written as around each serialisation, most of its time. These link as those calls do.
+
+void insertInstructionBefore(DOMProcessingInstruction *pi, DOMElement *e) {
+  Child kid, ref;
+  DOMElementImpl *parent = nullptr;
+  if (childParts(pi, kid) && !kid.impl->isOwned() && childParts(e, ref))
+    parent = untrackedParentElement(ref);
+  Child prev;
+  const bool first = parent && parent->fParent.fFirstChild == e;
+  if (!parent || (!first && !childParts(ref.links->previousSibling, prev))) {
+    e->getParentNode()->insertBefore(pi, e);
+    return;
+  }
+  kid.impl->fOwnerNode = parent;
+  kid.impl->isOwned(true);
+  kid.links->nextSibling = e;
+  kid.links->previousSibling = ref.links->previousSibling; // for the first child: the last
+  ref.links->previousSibling = pi;
+  if (first) {
+    ref.impl->isFirstChild(false);
+    kid.impl->isFirstChild(true);
+    parent->fParent.fFirstChild = pi;
+  } else
+    prev.links->nextSibling = pi;
+  parent->fParent.changed();
+}
+
+void removeInstruction(DOMProcessingInstruction *pi) {
+  Child kid, prev, next, firstChild;
+  DOMElementImpl *parent = childParts(pi, kid) ? untrackedParentElement(kid) : nullptr;
+  bool fast = parent != nullptr;
+  DOMNode *prevNode = fast ? kid.links->previousSibling : nullptr; // for the first child: the last
+  DOMNode *nextNode = fast ? kid.links->nextSibling : nullptr;
+  const bool first = fast && parent->fParent.fFirstChild == pi;
+  if (fast && nextNode)
+    fast = childParts(nextNode, next);
+  if (fast && !first)
+    fast = childParts(prevNode, prev) && (nextNode || childParts(parent->fParent.fFirstChild, firstChild));
+  if (!fast) {
+    if (DOMNode *p = pi->getParentNode())
+      p->removeChild(pi);
+    return;
+  }
+  if (first) {
+    kid.impl->isFirstChild(false);
+    parent->fParent.fFirstChild = nextNode;
+    if (nextNode) {
+      next.impl->isFirstChild(true);
+      next.links->previousSibling = prevNode;
+    }
+  } else {
+    prev.links->nextSibling = nextNode;
+    if (nextNode)
+      next.links->previousSibling = prevNode;
+    else
+      firstChild.links->previousSibling = prevNode;
+  }
+  kid.impl->fOwnerNode = parent->fParent.fOwnerDocument;
+  kid.impl->isOwned(false);
+  kid.links->nextSibling = nullptr;
+  kid.links->previousSibling = nullptr;
+  parent->fParent.changed();
+}
+
+DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
+  DOMElement *imported;
+  try {
+    imported = copyElement(doc, root, Copy::importWithEmbedPIs);
+  } catch (const Unsupported &) {
+    imported = static_cast<DOMElement *>(doc->importNode(root, true));
+    convertEmbedPIToEmbedData(imported);
+  }
+  takeEmbedPIsBefore(root, imported); // the root's instructions are children of its document
+  return imported;
+}
+
+} // namespace Detail
 
 } // namespace Plexary

@@ -1,13 +1,15 @@
 #ifndef XMLHELPER_DOCUMENT_COPY_H
 #define XMLHELPER_DOCUMENT_COPY_H
 
-// A deep copy of a whole document, for callers that keep many (the editor's undo history).
+// Deep copies of a whole document, for callers that keep many (the editor's undo history), and
+// of an element in its document (the copies of an Embed).
 
 #include <xercesc/util/XercesDefs.hpp>
 #include "xmlhelper/export.h"
 
 namespace XERCES_CPP_NAMESPACE {
 class DOMDocument;
+class DOMElement;
 }
 
 namespace Plexary {
@@ -21,6 +23,13 @@ namespace Plexary {
 //! copied by `cloneNode`. O(nodes); the caller releases the copy. Throws what Xerces-C throws
 //! when it runs out of memory.
 PLEXARYHELPER_EXPORT XERCES_CPP_NAMESPACE::DOMDocument *copyDocument(const XERCES_CPP_NAMESPACE::DOMDocument *src);
+
+//! A new element of the document of `src`, equal to it, as `src->cloneNode(true)` makes it:
+//! every attribute, node and type, the location data of every node (no other user data); not
+//! yet in the tree.
+//! Linked as `copyDocument` links its nodes; an element that holds an entity reference is
+//! cloned by `cloneNode`. O(nodes); the caller inserts or releases the copy.
+PLEXARYHELPER_EXPORT XERCES_CPP_NAMESPACE::DOMElement *copyElement(const XERCES_CPP_NAMESPACE::DOMElement *src);
 
 } // namespace Plexary
 

@@ -7,10 +7,12 @@
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
+#include <typeinfo>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLNetAccessor.hpp>
@@ -601,8 +603,22 @@ std::vector<double> TextConverter<std::vector<double>>::convert(const std::strin
 
 // Document operations.
 
+namespace {
+// The parser reference of a document. Xerces-C finds a node's user data through the node's
+// owner document, which a document node reaches by a run-time cast costing more than the
+// look-up itself (the preprocessor asks for every type test); a document of Xerces-C's own
+// DOM is asked directly.
+void *parserData(const DOMDocument *doc) {
+  if (typeid(*doc) == typeid(DOMDocumentImpl)) {
+    const auto *impl = static_cast<const DOMDocumentImpl *>(doc);
+    return impl->getUserData(&impl->fNode, domParserKey);
+  }
+  return doc->getUserData(domParserKey);
+}
+}
+
 std::shared_ptr<DOMParser> getParser(const DOMDocument *doc) {
-  auto *parser = static_cast<std::shared_ptr<DOMParser> *>(doc->getUserData(domParserKey));
+  auto *parser = static_cast<std::shared_ptr<DOMParser> *>(parserData(doc));
   if (!parser)
     throw std::runtime_error("This document was not made or parsed by a Plexary::DOMParser.");
   return *parser;
@@ -734,8 +750,7 @@ void TemporarilyConvertEmbedDataToEmbedPI::convert(DOMElement *e, const std::fun
   if (perElement)
     perElement(e);
   const Detail::LocationRecord *record = Detail::locationOf(e);
-  DOMNode *parent = e->getParentNode();
-  if (record && parent) {
+  if (record && e->getParentNode()) {
     X x;
     for (auto &[key, value] : record->entries()) {
       // Made empty, then given its data: Xerces-C hands a new node the last freed text buffer
@@ -743,7 +758,7 @@ void TemporarilyConvertEmbedDataToEmbedPI::convert(DOMElement *e, const std::fun
       // (thousands after a validation), while any buffer serves empty data.
       DOMProcessingInstruction *pi = e->getOwnerDocument()->createProcessingInstruction(x % key, u"");
       pi->setData(x % value);
-      parent->insertBefore(pi, e);
+      Detail::insertInstructionBefore(pi, e);
       addedPIs.push_back(pi);
     }
   }
@@ -753,8 +768,7 @@ TemporarilyConvertEmbedDataToEmbedPI::~TemporarilyConvertEmbedDataToEmbedPI() { 
 
 void TemporarilyConvertEmbedDataToEmbedPI::removeAdded() {
   for (DOMProcessingInstruction *pi : addedPIs) {
-    if (pi->getParentNode())
-      pi->getParentNode()->removeChild(pi);
+    Detail::removeInstruction(pi);
     pi->release();
   }
   addedPIs.clear();
@@ -791,100 +805,6 @@ void convertEmbedPIToEmbedData(DOMElement *root) {
     takeEmbedPIs(e, e, x);
     return true;
   });
-}
-
-namespace Detail {
-namespace {
-bool isLocationPI(const DOMNode *n, X &x) {
-  return n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE &&
-         boost::starts_with(x % static_cast<const DOMProcessingInstruction *>(n)->getTarget(), "Plexary_");
-}
-
-// Appends copies of the nodes of `run` (the children of one parent after its last element
-// taken) to `to`; when an element `next` follows them, the location instructions among them
-// become its location data instead (the nearest last, so that the first of a key wins) and
-// are not copied.
-void flushRun(std::vector<const DOMNode *> &run, DOMDocument *doc, DOMNode *to, DOMElement *next, X &x) {
-  for (const DOMNode *n : run)
-    if (!next || !isLocationPI(n, x))
-      to->appendChild(doc->importNode(n, true));
-  if (next)
-    for (auto it = run.rbegin(); it != run.rend(); ++it)
-      if (isLocationPI(*it, x)) {
-        auto *pi = static_cast<const DOMProcessingInstruction *>(*it);
-        addEmbedData(next, x % pi->getTarget(), x % pi->getData());
-      }
-  run.clear();
-}
-}
-
-void applySerialisationLines(DOMElement *root) {
-  // Once per element: a second error of the same parse finds the first elements with the
-  // lines of their instructions already.
-  SerialisationLines &s = serialisationLines;
-  std::size_t k = 0;
-  if (root)
-    forEachElement(root, [&](DOMElement *e, int) {
-      if (k >= s.lines.size())
-        return false;
-      if (k >= s.applied)
-        setLocationNumber(e, LocationField::lineNr, s.lines[k]);
-      ++k;
-      return true;
-    });
-  s.applied = std::max(s.applied, k);
-}
-
-DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root, const std::vector<int> &lines) {
-  // Copied node by node, the instructions read on the way: they are never made in `doc` only
-  // to be removed again (each insertion, removal and release of a node costs Xerces-C type
-  // checks and a look-up in the document's user-data table). Without recursion: the tree may
-  // be as deep as the parser allows.
-  X x;
-  std::size_t element = 0; // the number of `top` and below in document order
-  auto lineOfText = [&](DOMElement *e) {
-    if (element < lines.size())
-      setLocationNumber(e, LocationField::lineNr, lines[element]);
-    ++element;
-  };
-  auto *top = static_cast<DOMElement *>(doc->importNode(root, false));
-  lineOfText(top);
-  takeEmbedPIs(root, top, x); // the root's instructions are children of its document
-  std::vector<std::vector<const DOMNode *>> runs(1); // per depth: the nodes since the last element
-  const DOMNode *from = root; // the source of `to`
-  DOMNode *to = top;
-  const DOMNode *s = root->getFirstChild();
-  std::size_t depth = 0;
-  for (;;) {
-    if (s) {
-      if (s->getNodeType() != DOMNode::ELEMENT_NODE) {
-        runs[depth].push_back(s);
-        s = s->getNextSibling();
-        continue;
-      }
-      auto *e = static_cast<DOMElement *>(doc->importNode(s, false));
-      lineOfText(e);
-      flushRun(runs[depth], doc, to, e, x);
-      to->appendChild(e);
-      if (s->getFirstChild()) {
-        if (++depth == runs.size())
-          runs.emplace_back();
-        from = s;
-        to = e;
-        s = s->getFirstChild();
-      } else
-        s = s->getNextSibling();
-      continue;
-    }
-    flushRun(runs[depth], doc, to, nullptr, x);
-    if (from == root)
-      return top;
-    --depth;
-    s = from->getNextSibling();
-    from = from->getParentNode();
-    to = to->getParentNode();
-  }
-}
 }
 
 bfs::path toRelativePath(const bfs::path &a, const bfs::path &base) {

@@ -1,11 +1,15 @@
 #include "xmlhelper/dom.h"
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/message_streams.h"
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 #include <xercesc/dom/DOMError.hpp>
+#include <xercesc/dom/DOMProcessingInstruction.hpp>
+#include <xercesc/util/XMLChar.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 using namespace xercesc;
 namespace bfs = boost::filesystem;
@@ -65,10 +69,13 @@ DOMEvalException::DOMEvalException(const std::string &errorMsg_, const DOMLocato
     case DOMNode::DOCUMENT_NODE:
       appendContext(n, line);
       break;
-    case DOMNode::TEXT_NODE: {
-      // The parser stands in or just after the text (at an element it refuses, at the end
-      // tag of an element it finds incomplete): the place is the parser's line, not the line
-      // of the element before the text. File and XPath come from that element.
+    case DOMNode::TEXT_NODE:
+    case DOMNode::PROCESSING_INSTRUCTION_NODE:
+    case DOMNode::COMMENT_NODE: {
+      // The parser stands in or just after the text, instruction or comment (at an element
+      // it refuses, at the end tag of an element it finds incomplete): the place is the
+      // parser's line, not the line of the element before. File and XPath come from that
+      // element.
       DOMNode *p = n->getPreviousSibling();
       while (p && p->getNodeType() != DOMNode::ELEMENT_NODE)
         p = p->getPreviousSibling();
@@ -234,11 +241,43 @@ std::string DOMEvalException::convertToString(const EmbedDOMLocator &loc, const 
 
 namespace Detail {
 thread_local bool parsingSerialisation = false;
-thread_local int serialisationErrorLine = 0, serialisationErrorColumn = 0;
-thread_local SerialisationLines serialisationLines;
+thread_local std::vector<int> serialisationRefusedElement;
 }
 
 namespace {
+
+// Whether `n`, the node the parser built last, ends the location instructions of an element:
+// only instructions and blanks back to one of them. The parser then stands before the start
+// tag of that element (the serialiser writes an element's instructions right before it).
+bool afterEmbedPIs(const DOMNode *n) {
+  for (; n; n = n->getPreviousSibling()) {
+    const auto type = n->getNodeType();
+    if (type == DOMNode::PROCESSING_INSTRUCTION_NODE) {
+      if (XMLString::startsWith(static_cast<const DOMProcessingInstruction *>(n)->getTarget(), u"Plexary_"))
+        return true;
+    } else if (type != DOMNode::TEXT_NODE ||
+               !XMLChar1_0::isAllSpaces(n->getNodeValue(), XMLString::stringLen(n->getNodeValue())))
+      return false;
+  }
+  return false;
+}
+
+// The positions of the element the parser reads next after `n` and of its ancestors (see
+// serialisationRefusedElement): it comes after the element children its parent has so far.
+std::vector<int> positionOfNextElement(const DOMNode *n) {
+  std::vector<int> position;
+  auto elementsBefore = [](const DOMNode *c) {
+    int count = 0;
+    for (; c; c = c->getPreviousSibling())
+      count += c->getNodeType() == DOMNode::ELEMENT_NODE;
+    return count;
+  };
+  position.push_back(elementsBefore(n));
+  for (const DOMNode *e = n->getParentNode(); e && e->getNodeType() == DOMNode::ELEMENT_NODE; e = e->getParentNode())
+    position.push_back(elementsBefore(e->getPreviousSibling()));
+  std::reverse(position.begin(), position.end());
+  return position;
+}
 
 // The place of a parse error without the parser's line and column.
 class WithoutLine : public DOMLocator {
@@ -278,12 +317,8 @@ bool DOMErrorPrinter::handleError(const DOMError &e) {
   // determined (e.g. malformed location data) is reported in the message instead.
   try {
     if (e.getLocation() && Detail::parsingSerialisation) {
-      if (const DOMNode *n = e.getLocation()->getRelatedNode())
-        if (const DOMDocument *doc = n->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<const DOMDocument *>(n)
-                                                                                 : n->getOwnerDocument())
-          Detail::applySerialisationLines(doc->getDocumentElement());
-      Detail::serialisationErrorLine = static_cast<int>(e.getLocation()->getLineNumber());
-      Detail::serialisationErrorColumn = static_cast<int>(e.getLocation()->getColumnNumber());
+      const DOMNode *at = e.getLocation()->getRelatedNode();
+      Detail::serialisationRefusedElement = afterEmbedPIs(at) ? positionOfNextElement(at) : std::vector<int>();
       error = DOMEvalException(msg, WithoutLine(*e.getLocation()));
     } else if (e.getLocation())
       error = DOMEvalException(msg, *e.getLocation());

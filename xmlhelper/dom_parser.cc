@@ -5,7 +5,6 @@
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/parse_errors.h"
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -250,9 +249,8 @@ DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) 
     tooDeepLine = static_cast<int>(line);
     return FILTER_INTERRUPT;
   }
-  if (Detail::parsingSerialisation)
-    Detail::serialisationLines.lines.push_back(static_cast<int>(line));
-  else
+  // A serialisation's lines are no file's: its elements get the lines of their instructions.
+  if (!Detail::parsingSerialisation)
     Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
   return FILTER_ACCEPT;
 }
@@ -720,42 +718,16 @@ namespace Detail {
 
 namespace {
 
-// The line in its file of the element whose start tag ends before column `column` of line `n`
-// of a serialisation with location instructions (where the parser reports an element it
-// refuses), read from its Plexary_LineNr instruction, written before the tag with only
-// blanks and other instructions between; 0 when there is no such tag or instruction.
-int lineOfElementAt(const std::string &text, int n, int column) {
-  if (n < 1)
-    return 0;
-  size_t begin = 0;
-  for (int line = 1; line < n; ++line) {
-    begin = text.find('\n', begin);
-    if (begin == std::string::npos)
-      return 0;
-    ++begin;
+// The element at `position` (see serialisationRefusedElement) of a document; null when there
+// is none.
+DOMElement *elementAt(DOMDocument *doc, const std::vector<int> &position) {
+  DOMElement *e = position.empty() || position[0] != 0 ? nullptr : doc->getDocumentElement();
+  for (size_t i = 1; e && i < position.size(); ++i) {
+    e = e->getFirstElementChild();
+    for (int n = 0; e && n < position[i]; ++n)
+      e = e->getNextElementSibling();
   }
-  const size_t end = std::min(text.find('\n', begin), text.size());
-  size_t tag = std::min(begin + static_cast<size_t>(std::max(column - 1, 0)), end);
-  auto startTag = [&](size_t i) {
-    return i + 1 < text.size() && (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_');
-  };
-  do {
-    tag = tag == 0 ? std::string::npos : text.rfind('<', tag - 1);
-  } while (tag != std::string::npos && tag >= begin && !startTag(tag));
-  if (tag == std::string::npos || tag < begin)
-    return 0;
-  const std::string pi = "<?Plexary_LineNr ";
-  const size_t at = text.rfind(pi, tag);
-  if (at == std::string::npos)
-    return 0;
-  // Only instructions (and blanks) between it and the tag: it is the tag's own.
-  for (size_t i = text.find('<', at + 1); i < tag; i = text.find('<', i + 1))
-    if (text[i + 1] != '?')
-      return 0;
-  int line = 0;
-  for (size_t i = at + pi.size(); i < tag && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-    line = line * 10 + (text[i] - '0');
-  return line;
+  return e;
 }
 
 }
@@ -782,12 +754,19 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   parser->callbacks->locationFilter.reset();
   std::shared_ptr<DOMDocument> newDoc;
   struct Serialisation {
-      Serialisation() {
-        parsingSerialisation = true, serialisationErrorLine = serialisationErrorColumn = 0;
-        serialisationLines.clear();
-      }
+      Serialisation() { parsingSerialisation = true, serialisationRefusedElement.clear(); }
       ~Serialisation() { parsingSerialisation = false; }
   };
+  // The blanks of element-only content in the text are the serialiser's indentation, not the
+  // document's: they are left out (every serialisation would remove them again), which
+  // spares a text node per element in the copy, its import and its removal.
+  struct ElementContentBlanksLeftOut {
+    explicit ElementContentBlanksLeftOut(DOMConfiguration *config_) : config(config_) {
+      config->setParameter(XMLUni::fgDOMElementContentWhitespace, false);
+    }
+    ~ElementContentBlanksLeftOut() { config->setParameter(XMLUni::fgDOMElementContentWhitespace, true); }
+    DOMConfiguration *config;
+  } blanksLeftOut(parser->parser->getDomConfig());
   try {
     Serialisation lines;
     newDoc = holdDocument(xercesCall("Validating " + file.string() + " failed", [&] { return parser->parser->parse(&input); }));
@@ -797,24 +776,22 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
     throw DOMEvalException(tooDeepMessage, doc);
   }
   if (parser->errorHandler.hasError()) {
-    DOMEvalException ex(parser->errorHandler.getError());
-    // An element the schema refuses is reported at the end of its start tag, before its
-    // location data is read: its line is the one its instruction in the text gives.
-    const int line = lineOfElementAt(X() % data.get(), serialisationErrorLine, serialisationErrorColumn);
-    if (line > 0 && !ex.getLocationStack().empty()) {
-      const EmbedDOMLocator &first = ex.getLocationStack()[0];
-      ex.getLocationStack()[0] =
-          EmbedDOMLocator(X() % first.getURI(), line, first.getEmbedCount(), first.getRootXPathExpression());
-    }
-    throw ex;
+    // An element the schema refuses is reported at its start tag, before it is built: it is
+    // named as the element of the document at its place, with its file, line and the Embeds
+    // it came from.
+    if (DOMElement *refused = elementAt(doc, serialisationRefusedElement))
+      throw DOMEvalException(parser->errorHandler.getError().getMessage(), refused);
+    throw DOMEvalException(parser->errorHandler.getError());
   }
   if (!newDoc || !newDoc->getDocumentElement())
     throw std::runtime_error("Internal error: validating " + file.string() + " gave no document.");
   // The validated copy carries its location data as instructions: they are read in `doc`,
   // after the import, so that the copy's elements never get location data of their own to
   // be copied and deleted with it.
-  DOMNode *newRoot = importWithEmbedPIs(doc, newDoc->getDocumentElement(), serialisationLines.lines);
-  serialisationLines.clear();
+  DOMNode *newRoot = importWithEmbedPIs(doc, newDoc->getDocumentElement());
+  // Nothing in the copy holds user data: its tree goes with the copy's memory, without the
+  // walk by which a released document tells each of its nodes.
+  newDoc->removeChild(newDoc->getDocumentElement());
   DOMElement *oldRoot = doc->getDocumentElement();
   doc->replaceChild(newRoot, oldRoot);
   return std::unique_ptr<DOMElement, DOMNodeReleaser>(oldRoot);

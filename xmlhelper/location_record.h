@@ -65,23 +65,11 @@ struct LocationRecord {
 //! lines are then lines of that text, of no file, and an error keeps only the lines of the
 //! location data.
 extern thread_local bool parsingSerialisation;
-//! The parser's line and column of the last error while parsingSerialisation was set.
-extern thread_local int serialisationErrorLine, serialisationErrorColumn;
-//! The line of each element in that text, in document order: kept here while it is parsed
-//! instead of as location records of the copy made from it, which would be copied into the
-//! validated document and deleted with the copy. An element with no line of its own in its
-//! instructions is given the one here (as it always was).
-struct SerialisationLines {
-    std::vector<int> lines;
-    std::size_t applied = 0; // the elements given theirs (applySerialisationLines)
-    void clear() {
-      lines.clear();
-      applied = 0;
-    }
-};
-extern thread_local SerialisationLines serialisationLines;
-//! Gives the elements below and of `root` (the copy being parsed) their lines of the text.
-void applySerialisationLines(xercesc::DOMElement *root);
+//! The element at whose start tag the last error while parsingSerialisation was set was
+//! reported, as the positions of it and its ancestors among their parents' element children
+//! (root first, 0-based); empty when the parser stood elsewhere or the element has no location
+//! instructions. The parser stands after those instructions, the nodes it built last.
+extern thread_local std::vector<int> serialisationRefusedElement;
 
 //! The record of a node, or null when it has none.
 LocationRecord *locationOf(const xercesc::DOMNode *n);
@@ -91,11 +79,17 @@ LocationRecord &locationFor(xercesc::DOMNode *n);
 void copyLocation(const LocationRecord &src, xercesc::DOMNode *dst);
 //! Imports the element `root` of another document, whose location data are still processing
 //! instructions (a document just parsed from a serialisation with them), deep into `doc`, and
-//! turns the instructions of the copy into its location data there.
-//! `lines` gives each element of the copy, in document order, its line before its
-//! instructions are read (see serialisationLines).
-xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOMElement *root,
-                                        const std::vector<int> &lines);
+//! turns the instructions of the copy into its location data there. The nodes are made as
+//! importNode makes them (specified attributes only, the types' names) but linked as they are
+//! made, without Xerces-C's run-time casts (document_copy.cc); no instruction node is made for
+//! location data that an element takes. O(nodes).
+xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOMElement *root);
+//! Inserts the instruction `pi`, made by the document of `e` and in no tree, right before `e`,
+//! and takes an instruction out of its parent, as insertBefore and removeChild do but without
+//! Xerces-C's run-time casts where the parent is an element of Xerces-C's own DOM and the
+//! document tracks no ranges or node iterators (else by those calls). O(1).
+void insertInstructionBefore(xercesc::DOMProcessingInstruction *pi, xercesc::DOMElement *e);
+void removeInstruction(xercesc::DOMProcessingInstruction *pi);
 
 } // namespace Plexary::Detail
 

@@ -1,6 +1,6 @@
 // The time of a frame drawn by Mesa's software renderer (llvmpipe): the next frame's update and
-// one render of the 3D view, finished with glFinish. Cases (bodies, rows): 1000 moving cubes,
-// and a file of 10^4 bodies. The reference draws the same bodies as a plain Coin scene in a
+// one render of the 3D view, finished with glFinish. Cases (bodies, rows): 100 and 1000 moving
+// cubes, and a file of 10^4 bodies. The reference draws the same bodies as a plain Coin scene in a
 // render area of the same size, through a copy of the viewer's camera and a head light.
 
 #include <memory>
@@ -86,7 +86,7 @@ void BM_PlainFrameTime(benchmark::State &state) {
 
 // (bodies, rows)
 void cases(benchmark::internal::Benchmark *b) {
-  b->Args({1000, 10000})->Args({10000, 100})->Unit(benchmark::kMillisecond);
+  b->Args({100, 10000})->Args({1000, 10000})->Args({10000, 100})->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_ViewerFrameTime)->Apply(cases);
 BENCHMARK(BM_PlainFrameTime)->Apply(cases);

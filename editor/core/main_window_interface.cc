@@ -1,10 +1,12 @@
 #include "editor/core/main_window_interface.h"
+#include "editor/core/file_item_data.h"
 #include "editor/core/group.h"
 #include "editor/core/parameter.h"
 #include "editor/core/project.h"
 #include "editor/core/solver.h"
 #include "editor/core/utils.h"
 #include "preprocessor/eval.h"
+#include <algorithm>
 #include <stdexcept>
 #include <boost/dll/runtime_symbol_info.hpp>
 #include <QDir>
@@ -53,8 +55,42 @@ void ElementRegistry::clear() {
   ids.clear();
 }
 
-MainWindowInterface::MainWindowInterface() = default;
+ProjectContext::ProjectContext() = default;
+
+ProjectContext::~ProjectContext() {
+  for (FileItemData *f : files)
+    delete f;
+}
+
+FileItemData *ProjectContext::findFile(const QFileInfo &file) const {
+  for (FileItemData *f : files)
+    if (f->getFileInfo() == file)
+      return f;
+  return nullptr;
+}
+
+bool ProjectContext::forgetFile(const FileItemData *file) {
+  auto it = std::find(files.begin(), files.end(), file);
+  if (it == files.end())
+    return false;
+  files.erase(it);
+  return true;
+}
+
+MainWindowInterface::MainWindowInterface() : shown(std::make_unique<ProjectContext>()) {}
 MainWindowInterface::~MainWindowInterface() = default;
+
+MainWindowInterface::BuildingInto::BuildingInto(MainWindowInterface &window_, ProjectContext &fresh)
+  : window(window_), previous(window_.building) {
+  window.building = &fresh;
+}
+
+MainWindowInterface::BuildingInto::~BuildingInto() { window.building = previous; }
+
+std::unique_ptr<ProjectContext> MainWindowInterface::replaceContext(std::unique_ptr<ProjectContext> fresh) {
+  shown.swap(fresh);
+  return fresh;
+}
 
 boost::filesystem::path MainWindowInterface::getInstallPath() {
   static const boost::filesystem::path installPath = [] {

@@ -2,10 +2,11 @@
 #define JORVAKGUI_CORE_MAIN_WINDOW_INTERFACE_H
 
 // What the editor's model needs of its main window. The item classes (core, elements, widgets,
-// dialogs) reach the window only through the global `mw`, of this type: the element
-// identifiers, the evaluator and the two evaluation calls, the XML parser and serializer, the
-// referenced files, the project's directory, the status bar and the two tree views. The main
-// window implements it; tests install a FakeMainWindow (editor/tests).
+// dialogs) reach the window only through the global `mw`, of this type: the context the items
+// being built fill (element identifiers, referenced files), the evaluator and the two
+// evaluation calls, the XML parser and serializer, the project's directory, the status bar and
+// the two tree views. The main window implements it; tests install a FakeMainWindow
+// (editor/tests).
 
 #include "editor/core/export.h"
 #include <boost/filesystem/path.hpp>
@@ -56,9 +57,9 @@ enum class ElementKind { frame, contour, group, object, link, constraint, observ
 //! "Frame", "Contour", … (the kind's word in paths and type names).
 JORVAKGUI_EXPORT const char *elementKindWord(ElementKind kind);
 
-//! The element identifiers of the current element tree: a counter, whose value each element
-//! takes as its ID when it is constructed, and the map from ID to element. Both are reset
-//! whenever the window builds a new element tree. Auxiliary elements of widgets take no ID.
+//! The element identifiers of one element tree: a counter, whose value each element takes as
+//! its ID when it is constructed, and the map from ID to element. Both are reset whenever the
+//! window rebuilds its element tree. Auxiliary elements of widgets take no ID.
 class JORVAKGUI_EXPORT ElementRegistry {
   public:
     //! The next ID (the counter's decimal text, the counter incremented); `element` is entered
@@ -77,6 +78,27 @@ class JORVAKGUI_EXPORT ElementRegistry {
   private:
     int counter = 0;
     std::unordered_map<std::string, Element *> ids;
+};
+
+//! What the items of one project fill while they are built: the project's referenced files
+//! (their file items, owned here; the documents stay with the parser that read them) and its
+//! element identifiers. Whoever builds a project owns its context: the window shows the project
+//! of its own context, and opens another by building it into a fresh one, which it takes once
+//! the build succeeded (a failed build goes with its context; nothing of the shown one changes).
+struct JORVAKGUI_EXPORT ProjectContext {
+    ProjectContext();
+    //! Deletes the file items still listed.
+    ~ProjectContext();
+    ProjectContext(const ProjectContext &) = delete;
+    ProjectContext &operator=(const ProjectContext &) = delete;
+
+    //! The item of the file (files equal as QFileInfo are one), or null.
+    FileItemData *findFile(const QFileInfo &file) const;
+    //! Takes the item out of the list (it is not deleted); false when it is not listed.
+    bool forgetFile(const FileItemData *file);
+
+    std::vector<FileItemData *> files;
+    ElementRegistry ids;
 };
 
 class JORVAKGUI_EXPORT MainWindowInterface {
@@ -113,7 +135,11 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     MainWindowInterface(const MainWindowInterface &) = delete;
     MainWindowInterface &operator=(const MainWindowInterface &) = delete;
 
-    ElementRegistry &getElementRegistry() { return elementRegistry; }
+    //! The context the items built now fill: the one a build in progress fills (see
+    //! BuildingInto), else the window's own, that of the project shown.
+    ProjectContext &getContext() { return building ? *building : *shown; }
+    //! The element identifiers of getContext().
+    ElementRegistry &getElementRegistry() { return getContext().ids; }
 
     //! The current evaluator (of the project's kind), made by updateParameters.
     std::shared_ptr<Plexary::Eval> getEvaluator();
@@ -132,10 +158,11 @@ class JORVAKGUI_EXPORT MainWindowInterface {
 
     //! The project shown (null while none is).
     virtual Project *getProject() = 0;
-    //! The file item of a referenced file, read on first use; throws std::runtime_error
-    //! "Unable to load or parse XML file: <absolute path>" when it cannot be parsed.
+    //! The file item of a referenced file in getContext(), read on first use; throws
+    //! std::runtime_error "Unable to load or parse XML file: <absolute path>" when it cannot
+    //! be parsed.
     virtual FileItemData *addFile(const QFileInfo &file) = 0;
-    //! Removes the file's row and item (deleting it).
+    //! Removes the file from getContext() (and its row) and deletes its item.
     virtual void removeFile(FileItemData *file) = 0;
     //! The project file's path and its directory.
     virtual QString getProjectFilePath() const = 0;
@@ -253,10 +280,32 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     void setOpenEditor(QDialog *editor) { openEditor = editor; }
 
   protected:
+    //! While it lives, the items built fill `fresh` instead of the window's own context. An
+    //! item leaves the context current when it goes: what is built here and not kept goes
+    //! before the guard does.
+    class BuildingInto {
+      public:
+        BuildingInto(MainWindowInterface &window, ProjectContext &fresh);
+        ~BuildingInto();
+        BuildingInto(const BuildingInto &) = delete;
+        BuildingInto &operator=(const BuildingInto &) = delete;
+
+      private:
+        MainWindowInterface &window;
+        ProjectContext *previous;
+    };
+    //! The window's own context: the files and identifiers of the project shown.
+    ProjectContext &ownContext() { return *shown; }
+    const ProjectContext &ownContext() const { return *shown; }
+    //! Makes `fresh` the window's own context in one step; the previous one is returned. The
+    //! items of the previous one go before (they would leave the new one).
+    std::unique_ptr<ProjectContext> replaceContext(std::unique_ptr<ProjectContext> fresh);
+
     std::shared_ptr<Plexary::Eval> evaluator;
 
   private:
-    ElementRegistry elementRegistry;
+    std::unique_ptr<ProjectContext> shown;
+    ProjectContext *building = nullptr;
     std::string currentHighlight;
     Element *elementClipboard = nullptr;
     bool elementClipboardCut = false;

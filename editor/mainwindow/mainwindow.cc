@@ -54,6 +54,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <xercesc/dom/DOMConfiguration.hpp>
@@ -148,7 +149,8 @@ MainWindow::MainWindow(const QStringList &arguments) {
     auto *timer = new QTimer(this);
     timer->setInterval(100);
     connect(timer, &QTimer::timeout, this, [this, timer] {
-      if (process.state() != QProcess::NotRunning)
+      // The project is still being opened, or the window waits for an evaluation.
+      if (process.state() != QProcess::NotRunning || openingFirstProject || evaluating)
         return;
       timer->stop();
       if (!close())
@@ -156,8 +158,10 @@ MainWindow::MainWindow(const QStringList &arguments) {
     });
     timer->start();
   }
-  if (file.isEmpty() || !loadProject(QDir::current().absoluteFilePath(file), true))
-    newProject();
+  // Opening evaluates the project's parameters, which may take long: the window is shown
+  // first, so that it can offer to stop the evaluation.
+  const QString absolute = file.isEmpty() ? QString() : QDir::current().absoluteFilePath(file);
+  QTimer::singleShot(0, this, [this, absolute] { openFirstProject(absolute); });
 
   setAcceptDrops(true);
   connect(&autoSaveTimer, &QTimer::timeout, this, &MainWindow::autoSaveProject);
@@ -208,6 +212,17 @@ MainWindow::~MainWindow() {
   serializer->release();
   if (mw == this)
     mw = nullptr;
+}
+
+void MainWindow::openFirstProject(const QString &file) {
+  struct Opened {
+      bool &flag;
+      ~Opened() { flag = false; }
+  } opened{openingFirstProject};
+  runSafely("Opening the project", [&] {
+    if (file.isEmpty() || !loadProject(file, true))
+      newProject();
+  });
 }
 
 void MainWindow::releaseDocument(DOMDocument *document) {
@@ -311,6 +326,14 @@ void MainWindow::buildDocks() {
   echoDock->setWidget(echoView);
 }
 
+void MainWindow::onWindowThread(const std::function<void()> &show) {
+  // Messages of an evaluation on the evaluation thread reach the widgets through the event loop.
+  if (QThread::currentThread() == thread())
+    show();
+  else
+    QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+}
+
 void MainWindow::installMessageStreams() {
   using talvix::Atom;
   const char *const kinds[] = {"INFO", "WARN", "DEBUG", "ERROR", "DEPRECATED"};
@@ -322,8 +345,11 @@ void MainWindow::installMessageStreams() {
     const QString prefix = QString("<span class=\"JORVAKGUI_") + kinds[t] + "\">";
     // Text, except the locations of errors, which link to their place in the model.
     auto echo = [this, prefix](const std::string &message) {
-      if (echoView)
-        echoView->addOutputText(prefix + QString::fromStdString(Plexary::escapeHTMLMessage(message)) + "</span>");
+      const QString html = prefix + QString::fromStdString(Plexary::escapeHTMLMessage(message)) + "</span>";
+      onWindowThread([this, html] {
+        if (echoView)
+          echoView->addOutputText(html);
+      });
     };
     const auto flag = t == Atom::Debug ? debugStreamActive : std::make_shared<bool>(true);
     Atom::setCurrentMessageStream(static_cast<Atom::MsgType>(t), flag, std::make_shared<talvix::PrePostfixedStream>("", "", echo));
@@ -333,7 +359,7 @@ void MainWindow::installMessageStreams() {
                                   if (statusTime.isValid() && statusTime.elapsed() < 250)
                                     return;
                                   statusTime.restart();
-                                  statusBar()->showMessage(QString::fromStdString(m));
+                                  onWindowThread([this, text = QString::fromStdString(m)] { statusBar()->showMessage(text); });
                                 }));
 }
 
@@ -397,8 +423,8 @@ void MainWindow::buildMenus() {
   entry(menu, theme("document-open"), "Open...", [this] { loadProject(); }, "Open project", QKeySequence::Open);
   entry(menu, theme("document-save"), "Save", [this] {
     saveProject();
-    for (int i = 0; i < static_cast<int>(files.size()); ++i)
-      if (files[i]->getModified())
+    for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)
+      if (getFiles()[i]->getModified())
         saveReferencedFile(i);
   }, "Save project and all references", QKeySequence::Save);
   entry(menu, theme("document-save"), "Save project only", [this] { saveProject(); },
@@ -574,7 +600,8 @@ void MainWindow::showEvent(QShowEvent *event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-  if (!maybeSave()) {
+  // The window waits for an evaluation, which its busy dialog can stop.
+  if (evaluating || !maybeSave()) {
     event->ignore();
     return;
   }

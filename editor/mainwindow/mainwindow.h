@@ -74,8 +74,9 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
   public:
     //! Builds the window from the program's arguments (without the program's name): the
     //! temporary directory, the schema catalog (from the runner jorvakxml of the installation),
-    //! the parsers, the menus and views; then opens the project named by the first existing
-    //! file argument or the first "*.jvkx" of a directory argument, else a new project.
+    //! the parsers, the menus and views. Once the event loop runs (the window shown first), it
+    //! opens the project named by the first existing file argument or the first "*.jvkx" of a
+    //! directory argument, else a new project: isOpeningProject() says until when.
     //! "--maximized" shows the window maximized; "--autoExit" closes it as soon as no external
     //! process runs. Throws std::runtime_error "Failed to call jorvakxml --dumpXMLCatalog
     //! <file>." when the catalog cannot be made, and the viewer's std::runtime_error while
@@ -83,14 +84,19 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     explicit MainWindow(const QStringList &arguments);
     ~MainWindow() override;
 
+    //! True from the construction until the project of the arguments (or a new one) is open.
+    bool isOpeningProject() const { return openingFirstProject; }
+    //! True while an evaluation runs on the evaluation thread (the window waits for it).
+    bool isEvaluating() const { return evaluating; }
+
     // MainWindowInterface
     PlainParser &getParser() override { return plainParser; }
     xercesc::DOMLSSerializer *getSerializer() override { return serializer; }
     //! The project shown; while a project is being opened, the one being built.
     Project *getProject() override { return loadingDoc ? loadingProject : project; }
-    //! The file item of a referenced file, parsed on first use (files equal as QFileInfo
-    //! are one); throws std::runtime_error "Unable to load or parse XML file: <absolute
-    //! path>: <reason>".
+    //! The file item of a referenced file in getContext(), parsed on first use (files equal
+    //! as QFileInfo are one; only the files of the project shown have rows); throws
+    //! std::runtime_error "Unable to load or parse XML file: <absolute path>: <reason>".
     FileItemData *addFile(const QFileInfo &file) override;
     void removeFile(FileItemData *file) override;
     QString getProjectFilePath() const override;
@@ -238,6 +244,15 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
                                               xercesc::DOMElement *element) override;
     //! The counter names of the levels (those that have one), in level order.
     static std::vector<std::string> counterNames(const ParameterLevels &levels);
+    //! Runs `work`, calls of that evaluator only, on a thread of its own. An evaluation that
+    //! lasts longer than busyDelayMs gets a modal dialog, while this thread handles events
+    //! again: its "Stop" makes the evaluation end with the interpreter's interrupt error.
+    //! When the application quits meanwhile (SIGTERM, SIGINT), the evaluation is interrupted
+    //! and waited for. Rethrows what `work` threw. Throws std::runtime_error when an
+    //! evaluation runs already (an event that came while waiting).
+    void evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work);
+    static constexpr int busyDelayMs = 700;
+    static constexpr unsigned evaluationStackBytes = 64u << 20;
 
     // Runs (all in `process`, one at a time).
     void simulate();
@@ -294,7 +309,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QTimer &getAutoSaveTimer() { return autoSaveTimer; }
     bool getAutoRefresh() const { return autoRefresh; }
     QAction *findAction(const QString &text) const;
-    const std::vector<FileItemData *> &getFiles() const { return files; }
+    //! The referenced files of the project shown.
+    const std::vector<FileItemData *> &getFiles() const { return ownContext().files; }
     ElementTreeModel *getElementModel() const { return elementModel; }
     ParameterTreeModel *getParameterModel() const { return parameterModel; }
     FileTreeModel *getFileModel() const { return fileModel; }
@@ -331,6 +347,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void buildViews();
     void buildDocks();
     void installMessageStreams();
+    //! Runs `show` now on the window's thread, else queued to it.
+    void onWindowThread(const std::function<void()> &show);
     //! Releases a document of the parser or one made by cloning or by impl.
     void releaseDocument(xercesc::DOMDocument *document);
     void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -410,6 +428,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! stay, as a property dialog changes no children.
     void refreshElementRow(EmbedItemData *item);
     QString projectFileArgument(const QStringList &arguments) const;
+    //! The project of the arguments (absolute path, empty for none), else a new project.
+    void openFirstProject(const QString &file);
     //! Shows the failure in the status bar and on standard error and clears exitOK.
     void reportError(const QString &message);
     //! Undo history, clipboards and the window's modified mark of the previous project.
@@ -437,7 +457,6 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! last saw it (or gone), else the user is asked whether the other change may be lost.
     bool mayOverwrite(const QString &path);
 
-    std::vector<FileItemData *> files;
     // The files read or written, by their path with links resolved.
     std::map<QString, DiskStamp> diskStamps;
     Project *project = nullptr;
@@ -502,6 +521,10 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     xercesc::DOMDocument *loadingDoc = nullptr;
     Project *loadingProject = nullptr;
     FlexibleBodyTool *flexibleBodyToolWindow = nullptr;
+    bool openingFirstProject = true;
+    bool evaluating = false;
+    // The application quit while an evaluation ran: no other evaluation starts.
+    bool quitting = false;
 };
 
 }

@@ -146,7 +146,7 @@ constexpr int packLevel = 1;
 
 std::vector<DOMDocument *> MainWindow::currentDocuments() {
   std::vector<DOMDocument *> current{doc};
-  for (FileItemData *f : files)
+  for (FileItemData *f : getFiles())
     current.push_back(f->getXMLDocument());
   return current;
 }
@@ -184,15 +184,15 @@ bool MainWindow::restoreDocuments(const PackedState &state, const PackedState &r
   for (std::size_t i = 1; i < replaced.size(); ++i)
     before[replaced[i].uri] = replaced[i].text;
   std::map<QString, bool> wasModified;
-  for (FileItemData *f : files)
+  for (FileItemData *f : getFiles())
     wasModified[QString::fromStdString(Plexary::X() % f->getXMLDocument()->getDocumentURI())] = f->getModified();
 
   const std::vector<DOMDocument *> old = currentDocuments();
   ElementView::Node treeState;
   dropItems(treeState);
   keepDocuments = true;
-  while (!files.empty())
-    removeFile(files.back());
+  while (!getFiles().empty())
+    removeFile(getFiles().back());
   keepDocuments = false;
   for (DOMDocument *d : old)
     releaseDocument(d);
@@ -201,7 +201,7 @@ bool MainWindow::restoreDocuments(const PackedState &state, const PackedState &r
     auto *item = new FileItemData(parsed[i]);
     const auto b = before.find(state[i].uri);
     item->setModified(wasModified[state[i].uri] || b == before.end() || b->second != state[i].text);
-    files.push_back(item);
+    ownContext().files.push_back(item);
     fileModel->createFileItem(item);
   }
   showItems(treeState);
@@ -356,7 +356,7 @@ bool MainWindow::runSafely(const QString &what, const std::function<void()> &bod
 bool MainWindow::editSafely(const QString &what, const std::function<void()> &edit) {
   PackedState before;
   std::vector<bool> filesModified; // the restored files' items are new: their unsaved marks
-  for (FileItemData *f : files)
+  for (FileItemData *f : getFiles())
     filesModified.push_back(f->getModified());
   const int snapshotsBefore = snapshotsTaken;
   bool packed = false;
@@ -373,6 +373,7 @@ bool MainWindow::editSafely(const QString &what, const std::function<void()> &ed
   if (taken > 0)
     keepUndos(0, std::max(0, undoStack->count() - taken));
   runSafely(what, [&] { restoreDocuments(before, {}); });
+  const std::vector<FileItemData *> &files = getFiles();
   for (std::size_t i = 0; i < files.size() && i < filesModified.size(); ++i)
     files[i]->setModified(filesModified[i]);
   return false;

@@ -11,7 +11,20 @@
 #include "xmlhelper/dom.h"
 #include <functional>
 #include <iostream>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <exception>
+#include <stdexcept>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -108,21 +121,26 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
         levels.back().onlyif = attribute(wrapper, "onlyif");
       }
       // One by one, so that a failure is reported at the parameter as the user wrote it (its
-      // file, its place in the project), not at the validated copy.
+      // file, its place in the project), not at the validated copy. The evaluation thread
+      // reads only the level's own document; the project's is read here.
       size_t k = 0;
-      for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
-        if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
-          continue;
-        try {
-          if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
-            evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
-          else
-            evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
-        } catch (const Plexary::DOMEvalException &ex) {
-          if (k < sources.size())
-            throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
-          throw;
-        }
+      try {
+        // Most levels have no parameters: no thread for them.
+        if (root->getFirstElementChild())
+          evaluateAside(evaluator, [&] {
+            for (DOMElement *p = root->getFirstElementChild(); p; p = p->getNextElementSibling(), ++k) {
+              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "evaluator")
+                continue;
+              if (Plexary::wrapElement(p)->getTagName() == PLEXARY % "import")
+                evaluator->addImport(Plexary::Detail::textOf(Plexary::wrapElement(p)->getFirstTextChild()), p);
+              else
+                evaluator->addParam(attribute(p, "name"), evaluator->eval(p));
+            }
+          });
+      } catch (const Plexary::DOMEvalException &ex) {
+        if (k < sources.size())
+          throw Plexary::DOMEvalException(ex.getMessage(), sources[k]);
+        throw;
       }
     } catch (const std::exception &e) {
       reportError("An exception occurred in updateParameters: " + QString::fromStdString(e.what()));
@@ -133,22 +151,114 @@ MainWindowInterface::ParameterLevels MainWindow::updateParameters(EmbedItemData 
   return levels;
 }
 
+namespace {
+
+// The wait for a long evaluation: Stop (or Escape, or closing it) asks for the interrupt, and
+// the dialog stays until the evaluation has ended.
+class BusyDialog : public QDialog {
+  public:
+    BusyDialog(QWidget *parent, const QString &text, std::function<void()> stop_) : QDialog(parent), stop(std::move(stop_)) {
+      setObjectName("evaluationBusyDialog");
+      setWindowTitle("Evaluation");
+      setModal(true);
+      auto *layout = new QVBoxLayout(this);
+      label = new QLabel(text);
+      layout->addWidget(label);
+      auto *bar = new QProgressBar;
+      bar->setRange(0, 0);
+      layout->addWidget(bar);
+      auto *buttons = new QDialogButtonBox;
+      stopButton = buttons->addButton("Stop", QDialogButtonBox::RejectRole);
+      connect(buttons, &QDialogButtonBox::rejected, this, &BusyDialog::reject);
+      layout->addWidget(buttons);
+    }
+    void reject() override {
+      if (again.isActive())
+        return;
+      label->setText("Stopping the evaluation...");
+      stopButton->setEnabled(false);
+      // An interrupt ends one evaluation of the interpreter; the work may go on to the next
+      // one (a parameter evaluated again elsewhere): asked again until the work has ended.
+      stop();
+      QObject::connect(&again, &QTimer::timeout, this, [this] { stop(); });
+      again.start(100);
+    }
+
+  private:
+    std::function<void()> stop;
+    QTimer again;
+    QLabel *label = nullptr;
+    QPushButton *stopButton = nullptr;
+};
+
+}
+
+void MainWindow::evaluateAside(const std::shared_ptr<Plexary::Eval> &ev, const std::function<void()> &work) {
+  if (evaluating)
+    throw std::runtime_error("An evaluation runs already: wait until it has ended.");
+  if (quitting)
+    throw std::runtime_error("The editor is ending: no evaluation starts.");
+  evaluating = true;
+  struct Done {
+      bool &flag;
+      ~Done() { flag = false; }
+  } done{evaluating};
+  std::exception_ptr failure;
+  // Set before the thread's end is signalled: the signal may come in a loop that ended already.
+  std::atomic<bool> workDone{false};
+  {
+    // The interpreter belongs to the evaluation thread until the loan ends.
+    const std::shared_ptr<void> loan = ev->lendInterpreter();
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+      try {
+        ev->runLent(work);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      workDone = true;
+    }));
+    // Deep recursion in model code needs at least the stack of a main thread.
+    worker->setStackSize(evaluationStackBytes);
+    // A loop's end by the application (its quit, for SIGTERM or SIGINT) returns 0.
+    enum { quit, ended };
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, [&loop] { loop.exit(ended); });
+    worker->start();
+    // Most evaluations end at once: until the dialog shows, the window handles no event, so
+    // that nothing (a timer, a box) runs in the middle of what evaluates.
+    if (!worker->wait(busyDelayMs)) {
+      BusyDialog busy(this,
+                      "Evaluating the model " + QFileInfo(getProjectFilePath()).fileName() +
+                        ".\nStop ends the evaluation with an error; the model stays as it is.",
+                      [ev] { ev->interruptLent(); });
+      busy.show();
+      // The application quits: the evaluation is stopped, not waited for without end, and no
+      // other starts (the loops that will see the quit have ended already).
+      if (!workDone && loop.exec() == quit)
+        quitting = true;
+    }
+    while (!worker->wait(50))
+      ev->interruptLent();
+  }
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
 MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const ParameterLevels &levels,
                                                                           const std::string &code, DOMElement *element) {
   InstanceValues result;
   std::shared_ptr<Plexary::Eval> ev = getEvaluator();
-  // Reports a guarded failure: the message (a located error without its location) in the
-  // status bar, "<prefix>: <message>" on standard error.
-  auto failed = [this](const std::string &prefix) {
-    exitOK = false;
+  // A guarded failure, noted on the evaluation thread and reported here afterwards: the
+  // message (a located error without its location) in the status bar, "<prefix>: <message>"
+  // on standard error. An empty message: not a located error.
+  std::vector<std::pair<std::string, std::string>> failures;
+  auto failed = [&failures](const std::string &prefix) {
     try {
       throw;
     } catch (const Plexary::DOMEvalException &e) {
-      statusBar()->showMessage(QString::fromStdString(e.getMessage()));
-      std::cerr << prefix << ": " << e.getMessage() << std::endl;
+      failures.emplace_back(prefix, e.getMessage());
     } catch (...) {
-      statusBar()->showMessage("Unknown exception");
-      std::cerr << prefix << ": Unknwon exception" << std::endl;
+      failures.emplace_back(prefix, std::string());
     }
   };
   if (levels.empty()) {
@@ -208,7 +318,19 @@ MainWindowInterface::InstanceValues MainWindow::evaluateForAllArrayPattern(const
         walk(l + 1, hasCounter ? pos + 1 : pos, index);
     }
   };
-  walk(0, 0, std::vector<int>(counters, 0));
+  struct Report {
+      MainWindow *window;
+      const std::vector<std::pair<std::string, std::string>> &failures;
+      ~Report() {
+        for (const auto &[prefix, message] : failures) {
+          exitOK = false;
+          window->statusBar()->showMessage(message.empty() ? QString("Unknown exception") : QString::fromStdString(message));
+          std::cerr << prefix << ": " << (message.empty() ? std::string("Unknwon exception") : message) << std::endl;
+        }
+      }
+  } report{this, failures};
+  // Every level's parameters are evaluated again here: as long as where the levels were made.
+  evaluateAside(ev, [&] { walk(0, 0, std::vector<int>(counters, 0)); });
   return result;
 }
 

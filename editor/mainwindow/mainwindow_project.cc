@@ -169,6 +169,9 @@ void MainWindow::manageTemplates() {
 }
 
 void MainWindow::autoSaveProject() {
+  // Not while an evaluation holds the window (the first project may not even be there yet).
+  if (evaluating || !doc)
+    return;
   // The write goes through a temporary file renamed over the target: another editor in the
   // same directory never reads half a file, and this one removes the file it wrote at its end.
   if (saveProject("./.Project.jvkx", false))
@@ -190,9 +193,9 @@ void MainWindow::emptyTrees() {
   // Items leave their files' reference lists as they go; the last reference removes the file.
   delete project;
   project = nullptr;
-  while (!files.empty())
-    removeFile(files.back());
-  getElementRegistry().clear();
+  while (!getFiles().empty())
+    removeFile(getFiles().back());
+  ownContext().ids.clear();
 }
 
 void MainWindow::showProject() {
@@ -235,32 +238,39 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     reportError("Unable load or parse XML file: " + fileName + ": " + QString::fromStdString(plainParser.lastError()));
     return false;
   }
-  std::vector<FileItemData *> previousFiles;
-  previousFiles.swap(files);
-  ElementRegistry previousIDs = std::move(getElementRegistry());
-  getElementRegistry().clear();
+  // The new project's items fill a context of their own: the open project's files and IDs
+  // are not touched while it is built.
+  auto fresh = std::make_unique<ProjectContext>();
+  // The files it reads are stamped anew; a failure must not vouch for what the open project
+  // read earlier.
+  std::map<QString, DiskStamp> stampsBefore = diskStamps;
   Project *loadedProject = nullptr;
   QString failure;
-  loadingDoc = loaded;
-  try {
-    loadedProject = Embed<Project>::create(loaded->getDocumentElement(), nullptr);
-    if (!loadedProject)
-      throw std::runtime_error("The project of " + fileName.toStdString() + " cannot be built (a file it embeds is missing).");
-    loadingProject = loadedProject;
-    loadedProject->create();
-  } catch (const std::exception &e) {
-    failure = QString::fromStdString(e.what());
-  } catch (...) {
-    failure = "Unknown exception";
+  {
+    const BuildingInto into(*this, *fresh);
+    loadingDoc = loaded;
+    try {
+      loadedProject = Embed<Project>::create(loaded->getDocumentElement(), nullptr);
+      if (!loadedProject)
+        throw std::runtime_error("The project of " + fileName.toStdString() + " cannot be built (a file it embeds is missing).");
+      loadingProject = loadedProject;
+      loadedProject->create();
+    } catch (const std::exception &e) {
+      failure = QString::fromStdString(e.what());
+    } catch (...) {
+      failure = "Unknown exception";
+    }
+    loadingDoc = nullptr;
+    loadingProject = nullptr;
+    // What was built leaves the context it filled.
+    if (!failure.isEmpty())
+      delete loadedProject;
   }
-  loadingDoc = nullptr;
-  loadingProject = nullptr;
   if (!failure.isEmpty()) {
-    delete loadedProject;
-    while (!files.empty())
-      removeFile(files.back());
-    files.swap(previousFiles);
-    getElementRegistry() = std::move(previousIDs);
+    for (FileItemData *f : fresh->files)
+      releaseDocument(f->getXMLDocument());
+    fresh.reset();
+    diskStamps.swap(stampsBefore);
     plainParser.releaseDocument(loaded);
     // The project was not opened: no box about the files it would have needed.
     EmbedWarnings::take();
@@ -275,14 +285,11 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     setCurrentProjectFile(fileName);
   } else
     setProjectFile(QString());
-  // The previous project goes with its own files; the new files and IDs stay.
-  std::vector<FileItemData *> loadedFiles;
-  loadedFiles.swap(files);
-  files.swap(previousFiles);
-  ElementRegistry loadedIDs = std::move(getElementRegistry());
+  // The previous project goes with its own context; the window takes the new one whole.
   emptyTrees();
-  getElementRegistry() = std::move(loadedIDs);
-  files.swap(loadedFiles);
+  replaceContext(std::move(fresh));
+  for (FileItemData *f : getFiles())
+    fileModel->createFileItem(f);
   releaseDocument(doc);
   doc = loaded;
   project = loadedProject;
@@ -354,7 +361,7 @@ bool MainWindow::saveProjectAs(QString file) {
 }
 
 bool MainWindow::saveReferencedFile(int index) {
-  FileItemData *file = files.at(index);
+  FileItemData *file = getFiles().at(index);
   const QString path = file->getFileInfo().absoluteFilePath();
   if (!mayOverwrite(path)) {
     statusBar()->showMessage("Not saved: " + path + " has been changed on disk.");
@@ -376,8 +383,8 @@ bool MainWindow::saveReferencedFile(int index) {
 
 bool MainWindow::maybeSave() {
   std::vector<int> modifiedFiles;
-  for (int i = 0; i < static_cast<int>(files.size()); ++i)
-    if (files[i]->getModified())
+  for (int i = 0; i < static_cast<int>(getFiles().size()); ++i)
+    if (getFiles()[i]->getModified())
       modifiedFiles.push_back(i);
   if (!isWindowModified() && modifiedFiles.empty())
     return true;
@@ -405,9 +412,9 @@ bool MainWindow::maybeSave() {
 }
 
 FileItemData *MainWindow::addFile(const QFileInfo &file) {
-  for (FileItemData *f : files)
-    if (f->getFileInfo() == file)
-      return f;
+  ProjectContext &context = getContext();
+  if (FileItemData *known = context.findFile(file))
+    return known;
   const QString path = file.absoluteFilePath();
   const DiskStamp read = diskStamp(path);
   DOMDocument *parsed = plainParser.parseFile(path.toStdString());
@@ -415,8 +422,10 @@ FileItemData *MainWindow::addFile(const QFileInfo &file) {
     throw std::runtime_error("Unable to load or parse XML file: " + path.toStdString() + ": " + plainParser.lastError());
   rememberOnDisk(path, read);
   auto *item = new FileItemData(parsed);
-  files.push_back(item);
-  fileModel->createFileItem(item);
+  context.files.push_back(item);
+  // A project being built gets its rows when the window takes it.
+  if (&context == &ownContext())
+    fileModel->createFileItem(item);
   return item;
 }
 
@@ -424,9 +433,7 @@ void MainWindow::removeFile(FileItemData *file) {
   const QModelIndex row = fileModel->findItem(file, QModelIndex());
   if (row.isValid())
     fileModel->removeRows(row.row(), 1, row.parent());
-  auto it = std::find(files.begin(), files.end(), file);
-  if (it != files.end())
-    files.erase(it);
+  getContext().forgetFile(file);
   DOMDocument *document = file->getXMLDocument();
   delete file;
   if (!keepDocuments)

@@ -85,6 +85,10 @@ QStringList MainWindow::messageArguments() const {
 }
 
 bool MainWindow::mayStart() {
+  if (evaluating) {
+    statusBar()->showMessage("An evaluation is still running; wait for its end or stop it.");
+    return false;
+  }
   if (process.state() == QProcess::NotRunning)
     return true;
   statusBar()->showMessage("A program is still running; wait for its end or interrupt it.");
@@ -205,7 +209,8 @@ void MainWindow::jorvakxml(int task) {
   try {
     std::shared_ptr<DOMDocument> copy = runCopy();
     Plexary::Preprocess preprocess(copy);
-    preprocess.processAndGetDocument();
+    // The copy is the evaluation's own: the model's documents stay with this thread.
+    evaluateAside(preprocess.getEvaluator(), [&] { preprocess.processAndGetDocument(); });
     DOMElement *root = copy->getDocumentElement();
     Plexary::X x;
     DOMElement *evaluator = Plexary::wrapElement(root)->getFirstElementChildNamed(PLEXARY % "evaluator");

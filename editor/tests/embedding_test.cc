@@ -1,7 +1,8 @@
 // Elements found in the document, given inline or through Embed references, become items:
 // referenced files are read once and shared, references are resolved against the file that
 // holds them (symbolic links and URL characters in names included), expressions are left to
-// the preprocessor, a missing file gives no item and one warning after the load.
+// the preprocessor, a missing file gives no item and one warning after the load; items built
+// into another context than the window's fill that one.
 #include "editor/core/embed.h"
 #include "editor/core/file_item_data.h"
 #include "editor/core/parameter.h"
@@ -180,6 +181,38 @@ TEST_F(EmbeddingTest, ABadParameterLeavesNoItemBehind) {
   EXPECT_THROW(Embed<Object>::create(w, nullptr), std::runtime_error);
   EXPECT_EQ(window.getElementRegistry().size(), 0u);
   EXPECT_TRUE(window.getFiles().empty()) << "the files go with the item that was not made";
+}
+
+TEST_F(EmbeddingTest, ItemsBuiltIntoAnotherContextFillItAndLeaveTheWindowsOwn) {
+  body("b.jvkmx");
+  auto shown = group("g.xml", "<pv:Embed href='b.jvkmx'/>");
+  ASSERT_EQ(window.getFiles().size(), 1u);
+  FileItemData *shownFile = window.getFiles()[0];
+  const ElementRegistry &own = window.getElementRegistry();
+  const std::size_t ownIDs = own.size();
+  const int ownCounter = own.getCounter();
+  ProjectContext fresh;
+  {
+    const FakeMainWindow::BuildingInto into(window, fresh);
+    auto built = group("h.xml", "<pv:Embed href='b.jvkmx'/><RigidBody name='c'/>");
+    ASSERT_EQ(built->getNumberOfObjects(), 2);
+    // The other project's item would go with that project.
+    ASSERT_EQ(fresh.files.size(), 1u);
+    EXPECT_NE(fresh.files[0], shownFile) << "a project being built reads its files for itself";
+    EXPECT_EQ(fresh.files[0]->getValue(), "1");
+    for (Element *e : {static_cast<Element *>(built.get()), static_cast<Element *>(built->getObject(0)),
+                       static_cast<Element *>(built->getObject(1))})
+      EXPECT_EQ(fresh.ids.find(e->getID()), e) << e->getName().toStdString();
+    built.reset();
+    EXPECT_TRUE(fresh.files.empty());
+    EXPECT_EQ(fresh.ids.size(), 0u);
+  }
+  EXPECT_EQ(window.getFiles(), std::vector<FileItemData *>{shownFile});
+  EXPECT_EQ(shownFile->getValue(), "1");
+  EXPECT_EQ(own.size(), ownIDs);
+  EXPECT_EQ(own.getCounter(), ownCounter);
+  EXPECT_EQ(own.find(shown->getID()), shown.get());
+  EXPECT_EQ(own.find(shown->getObject(0)->getID()), shown->getObject(0));
 }
 
 TEST_F(EmbeddingTest, RunCopyInlinesReferencesAndKeepsAnUnusedParameterHref) {

@@ -8,7 +8,6 @@
 #include "editor/flexiblebodytool/wizard/flexible_body_tool.h"
 #include "xmlhelper/dom.h"
 #include "preprocessor/eval.h"
-#include <algorithm>
 #include <stdexcept>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -34,8 +33,9 @@ FakeMainWindow::FakeMainWindow(const QString &projectFile_) : previous(mw), proj
 FakeMainWindow::~FakeMainWindow() {
   tool.reset();
   received.clear();
-  for (FileItemData *f : files)
+  for (FileItemData *f : getFiles())
     delete f;
+  ownContext().files.clear();
   mw = previous;
   serializer->release();
 }
@@ -43,23 +43,20 @@ FakeMainWindow::~FakeMainWindow() {
 QDir FakeMainWindow::getProjectDir() const { return QFileInfo(projectFile).absoluteDir(); }
 
 FileItemData *FakeMainWindow::addFile(const QFileInfo &file) {
-  for (FileItemData *f : files)
-    if (f->getFileInfo() == file)
-      return f;
+  ProjectContext &context = getContext();
+  if (FileItemData *known = context.findFile(file))
+    return known;
   xercesc::DOMDocument *doc = parser.parseFile(file.absoluteFilePath().toStdString());
   if (!doc)
     throw std::runtime_error("Unable to load or parse XML file: " + file.absoluteFilePath().toStdString());
   ++parsedFiles;
-  files.push_back(new FileItemData(doc));
-  return files.back();
+  context.files.push_back(new FileItemData(doc));
+  return context.files.back();
 }
 
 void FakeMainWindow::removeFile(FileItemData *file) {
-  auto it = std::find(files.begin(), files.end(), file);
-  if (it != files.end()) {
-    files.erase(it);
+  if (getContext().forgetFile(file))
     delete file;
-  }
 }
 
 MainWindowInterface::ParameterLevels FakeMainWindow::updateParameters(EmbedItemData *item, bool skipRet) {

@@ -2,8 +2,9 @@
 #define JORVAKGUI_TESTS_FAKE_MAIN_WINDOW_H
 
 // A main window for tests of the model core: it owns a parser, a serializer, a status bar, two
-// tree views and the list of referenced files, and installs itself as `mw` while it lives
-// (the one it replaced comes back after it). The project file's directory is set by the test.
+// tree views and its project context (the referenced files and the element IDs), and installs
+// itself as `mw` while it lives (the one it replaced comes back after it). The project file's
+// directory is set by the test.
 
 #include "editor/core/main_window_interface.h"
 #include "editor/core/plain_parser.h"
@@ -98,10 +99,13 @@ class FakeMainWindow : public MainWindowInterface {
     //! Throws this text as a Plexary::DOMEvalException from the evaluation when set.
     std::string evaluationError;
 
+    //! Builds into another context, as the window opens a project.
+    using MainWindowInterface::BuildingInto;
+
     void setProject(Project *p) { project = p; }
     void setProjectFilePath(const QString &file) { projectFile = file; }
-    //! The referenced files (owned).
-    const std::vector<FileItemData *> &getFiles() const { return files; }
+    //! The referenced files of the window's own context.
+    const std::vector<FileItemData *> &getFiles() const { return ownContext().files; }
     //! The status bar's current message.
     QString statusMessage();
     //! How many files addFile parsed.
@@ -119,7 +123,6 @@ class FakeMainWindow : public MainWindowInterface {
     xercesc::DOMLSSerializer *serializer;
     Project *project = nullptr;
     QString projectFile;
-    std::vector<FileItemData *> files;
     std::unique_ptr<QMainWindow> window;
     QTreeView *elementView = nullptr;
     QTreeView *parameterView = nullptr;

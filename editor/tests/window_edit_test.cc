@@ -39,7 +39,7 @@
 #include <xercesc/dom/DOMText.hpp>
 
 namespace bfs = boost::filesystem;
-using JorvakGUI::MainWindow;
+using MainWindow = window_test::OpenedWindow;
 using namespace window_test;
 
 namespace {

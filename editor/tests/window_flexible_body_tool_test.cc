@@ -4,6 +4,7 @@
 #include "editor/flexiblebodytool/wizard/flexible_body_tool.h"
 #include "editor/flexiblebodytool/wizard/pages.h"
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/tests/opened_window.h"
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/namespaces.h"
 #include <boost/filesystem.hpp>
@@ -17,6 +18,7 @@ namespace {
 
 namespace bfs = boost::filesystem;
 using namespace JorvakGUI;
+using MainWindow = window_test::OpenedWindow;
 
 TEST(WindowFlexibleBodyTool, TheOneToolWritesBesideTheProject) {
   jorvak_test::TestDirectory dir("jorvakgui-fbt-window-");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <QSettings>
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/tests/opened_window.h"
 #include "testsupport/temp_directory.h"
 #include <QAbstractItemModel>
 #include <QApplication>

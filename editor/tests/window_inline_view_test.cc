@@ -35,7 +35,7 @@
 #include <Inventor/nodes/SoCamera.h>
 
 namespace bfs = boost::filesystem;
-using JorvakGUI::MainWindow;
+using MainWindow = window_test::OpenedWindow;
 using namespace window_test;
 
 namespace {

@@ -2,8 +2,8 @@
 """Runs the editor program with --autoExit, each run in a fresh directory that is its HOME:
 every shipped model and project opens (status 0), bad input ends with status 1 and its
 message on standard error, a preview the runner refuses ends with status 1, an
-installation without the runner cannot start, and SIGTERM or SIGINT end an idle editor with
-its run directory and shared memory removed.
+installation without the runner cannot start, and SIGTERM or SIGINT end an editor, idle or
+evaluating a parameter that never ends, with its run directory and shared memory removed.
 
 Usage: window_runs.py <jorvakgui> <examples directory> <library directory>
 """
@@ -216,24 +216,71 @@ class Runs(unittest.TestCase):
         self.assertEqual(status, 1, err)
         self.assertIn("the model is refused", out)
 
+    def end_by_signal(self, arguments, cwd, sig, run_directory):
+        """Starts the editor, sends it the signal once `run_directory(pid)` has returned its run
+        directory and the prefix of its shared memory, and checks the clean end: status
+        128 + signal, both gone. Returns what the editor wrote on standard error."""
+        p = subprocess.Popen([PROGRAM] + arguments, cwd=cwd, env=environment(cwd),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            rundir, shm = run_directory(p.pid)
+            p.send_signal(sig)
+            _, err = p.communicate(timeout=60)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.assertEqual(p.returncode, 128 + sig, err)
+        self.assertFalse(os.path.exists(rundir))
+        self.assertEqual([n for n in os.listdir("/dev/shm") if n.startswith(shm)], [])
+        return err
+
     def test_sigterm_and_sigint_end_the_editor_with_its_run_directory_and_shared_memory(self):
         project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
         for sig in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=sig.name):
-                cwd = self.fresh(sig.name)
-                p = subprocess.Popen([PROGRAM, project], cwd=cwd, env=environment(cwd),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-                try:
-                    rundir, shm = wait_until_idle_with_its_run_directory(p.pid)
-                    p.send_signal(sig)
-                    _, err = p.communicate(timeout=60)
-                finally:
-                    if p.poll() is None:
-                        p.kill()
-                        p.wait()
-                self.assertEqual(p.returncode, 128 + sig, err)
-                self.assertFalse(os.path.exists(rundir))
-                self.assertEqual([n for n in os.listdir("/dev/shm") if n.startswith(shm)], [])
+                self.end_by_signal([project], self.fresh(sig.name), sig, wait_until_idle_with_its_run_directory)
+
+    def test_a_signal_during_an_endless_evaluation_ends_the_editor_with_its_run_directory(self):
+        # A caller's time-out while the editor evaluates a parameter that never ends.
+        with open(os.path.join(EXAMPLES, "models", "falling_body.jorvak.xml")) as f:
+            model = f.read()
+        model = model[model.find("<JorvakProject"):]
+        endless = [("python", "\nopen(%r, 'w').close()\nwhile True:\n  pass\nret = 1\n", "KeyboardInterrupt"),
+                   ("octave", "fclose(fopen(%r, 'w')); while true, end; ret = 1", "Interrupt exception")]
+
+        def evaluating(started):
+            def run_directory(pid):
+                end = time.time() + 120
+                while not os.path.exists(started) and time.time() < end:
+                    time.sleep(0.1)
+                self.assertTrue(os.path.exists(started), "the evaluation did not start")
+                # The run directory is the one whose series file the inline view holds.
+                rundirs = set()
+                for fd in os.listdir("/proc/%d/fd" % pid):
+                    try:
+                        target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+                    except OSError:
+                        continue
+                    if target.startswith("/dev/shm/jorvakgui_"):
+                        rundirs.add(os.path.dirname(target))
+                self.assertEqual(len(rundirs), 1, rundirs)
+                time.sleep(0.5)
+                rundir = rundirs.pop()
+                return rundir, shm_name(rundir)
+            return run_directory
+
+        for evaluator, code, interrupted in endless:
+            for sig in (signal.SIGTERM, signal.SIGINT):
+                with self.subTest(evaluator=evaluator, signal=sig.name):
+                    cwd = self.fresh(evaluator + sig.name)
+                    started = os.path.join(cwd, "started")
+                    with open(os.path.join(cwd, "endless.jvkx"), "w") as f:
+                        f.write('<pv:Embed xmlns:pv="http://www.jorvak.org/Plexary"><pv:Parameter>'
+                                '<pv:scalarParameter name="a">%s</pv:scalarParameter></pv:Parameter>%s</pv:Embed>\n'
+                                % (code % started, model.replace(">xmlflat<", ">%s<" % evaluator, 1)))
+                    err = self.end_by_signal(["--autoExit", "endless.jvkx"], cwd, sig, evaluating(started))
+                    self.assertIn(interrupted, err)
 
     def test_without_the_runner_the_editor_cannot_start(self):
         # A copy of the program in an installation whose bin/ lacks jorvakxml.

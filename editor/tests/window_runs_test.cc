@@ -10,7 +10,7 @@
 #include <QTest>
 
 namespace bfs = boost::filesystem;
-using JorvakGUI::MainWindow;
+using MainWindow = window_test::OpenedWindow;
 using namespace window_test;
 
 namespace {

@@ -55,7 +55,7 @@
 
 namespace bfs = boost::filesystem;
 using JorvakGUI::EchoView;
-using JorvakGUI::MainWindow;
+using MainWindow = window_test::OpenedWindow;
 using namespace window_test;
 
 namespace {

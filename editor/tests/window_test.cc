@@ -4,6 +4,7 @@
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
 #include "editor/trees/element_tree_model.h"
+#include "editor/trees/file_tree_model.h"
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/mainwindow/temp_directory.h"
 #include "testsupport/temp_directory.h"
@@ -37,7 +38,7 @@
 #include <unistd.h>
 
 namespace bfs = boost::filesystem;
-using JorvakGUI::MainWindow;
+using MainWindow = window_test::OpenedWindow;
 
 namespace {
 using namespace window_test;
@@ -381,6 +382,126 @@ TEST_F(Window, BadInputIsReportedAndLeavesTheOpenProject) {
     EXPECT_EQ(slurp(bad), badText);
     EXPECT_EQ(w.getProjectFilePath().toStdString(), good.string());
   }
+}
+
+// What a window holds of its project's context: the file items with their rows, and the
+// element IDs (the entries by their pointers, compared and never followed).
+struct Held {
+    std::vector<const void *> files;
+    QStringList fileRows;
+    int counter = 0;
+    std::vector<std::pair<int, const void *>> ids;
+    bool operator==(const Held &o) const {
+      return files == o.files && fileRows == o.fileRows && counter == o.counter && ids == o.ids;
+    }
+};
+Held held(MainWindow &w) {
+  Held h;
+  for (const JorvakGUI::FileItemData *f : w.getFiles())
+    h.files.push_back(f);
+  h.fileRows = rowNames(w.getFileModel(), QModelIndex());
+  const JorvakGUI::ElementRegistry &ids = w.getElementRegistry();
+  h.counter = ids.getCounter();
+  for (int i = 0; i < h.counter; ++i)
+    if (const void *e = ids.find(std::to_string(i)))
+      h.ids.emplace_back(i, e);
+  EXPECT_EQ(h.ids.size(), ids.size()) << "every entry is under an ID the counter gave";
+  return h;
+}
+
+std::string systemProject(const std::string &objects, const std::string &solver) {
+  return R"(<JorvakProject xmlns="http://www.jorvak.org/JorvakXML" xmlns:pv="http://www.jorvak.org/Plexary">
+  <DynamicSystemSolver name="S" xmlns="http://www.jorvak.org/Jorvak">
+    <frames/><contours/><groups/><objects>)" +
+         objects + R"(</objects><links/><constraints/><observers/><environments/>
+  </DynamicSystemSolver>)" +
+         solver + "\n</JorvakProject>\n";
+}
+
+TEST_F(Window, AFailedOpenLeavesTheProjectsFilesAndIDsAndTheNextOpenHoldsOnlyItsOwn) {
+  const char *const integrator = R"(<DOPRI5Integrator xmlns="http://www.jorvak.org/Jorvak"/>)";
+  const struct {
+    const char *name;
+    std::string project;
+    const char *reason;
+  } failures[] = {
+    {"project in a missing file", R"(<pv:Embed xmlns:pv="http://www.jorvak.org/Plexary" href="missing.jvkx"/>)",
+     "cannot be built (a file it embeds is missing)."},
+    {"no solver after a system with a file", systemProject("<pv:Embed href='model.jvkmx'/>", ""),
+     "The project holds no solver element after its system."},
+    {"model that does not parse after one that does",
+     systemProject("<pv:Embed href='model.jvkmx'/><pv:Embed href='bad.jvkmx'/>", integrator),
+     "Unable to load or parse XML file: "},
+    {"element whose parameter has no class after one with a file",
+     systemProject("<pv:Embed href='model.jvkmx'/><pv:Embed><pv:Parameter><pv:unknownParameter name='p'/>"
+                   "</pv:Parameter><RigidBody name='c'/></pv:Embed>",
+                   integrator),
+     "No class found for XML element {http://www.jorvak.org/Plexary}unknownParameter"},
+  };
+  // What the project opened at last holds when a window opens it first.
+  const bfs::path last = project("embedded_system", "last");
+  Held reference;
+  {
+    MainWindow w({QString::fromStdString(last.string())});
+    ASSERT_TRUE(MainWindow::exitOK);
+    reference = held(w);
+  }
+  ASSERT_EQ(reference.fileRows, QStringList{"system.jvkmx"});
+
+  MainWindow w({QString::fromStdString(project("pendulum_chain").string())});
+  ASSERT_TRUE(MainWindow::exitOK);
+  const Shown shownBefore = shown(w);
+  const Held before = held(w);
+  ASSERT_EQ(before.files.size(), 1u);
+  ASSERT_GT(before.ids.size(), 4u);
+  for (const auto &c : failures) {
+    SCOPED_TRACE(c.name);
+    const bfs::path bad = bfs::path(dir.path()) / c.name / "bad.jvkx";
+    write(bad, c.project);
+    write(bad.parent_path() / "model.jvkmx", R"(<RigidBody name="b" xmlns="http://www.jorvak.org/Jorvak"/>)");
+    write(bad.parent_path() / "bad.jvkmx", broken);
+    MainWindow::exitOK = true;
+    EXPECT_FALSE(w.loadProject(QString::fromStdString(bad.string()), true));
+    EXPECT_FALSE(MainWindow::exitOK);
+    const std::string message = w.statusBar()->currentMessage().toStdString();
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_TRUE(shown(w) == shownBefore);
+    EXPECT_TRUE(held(w) == before);
+  }
+
+  MainWindow::exitOK = true;
+  ASSERT_TRUE(w.loadProject(QString::fromStdString(last.string()), true));
+  EXPECT_TRUE(MainWindow::exitOK);
+  const Held after = held(w);
+  EXPECT_EQ(after.fileRows, reference.fileRows);
+  EXPECT_EQ(after.files.size(), reference.files.size());
+  EXPECT_EQ(after.counter, reference.counter) << "the IDs count from 0 again";
+  EXPECT_EQ(after.ids.size(), reference.ids.size());
+  for (const JorvakGUI::FileItemData *f : w.getFiles())
+    EXPECT_FALSE(std::count(before.files.begin(), before.files.end(), f)) << f->getName().toStdString();
+}
+
+// A failed open that read a file of the open project again vouches for nothing: a change
+// another program made after the open project read the file is still asked about.
+TEST_F(Window, AFailedOpenLeavesWhatTheWindowKnowsOfItsFilesOnDisk) {
+  const bfs::path file = project("pendulum_chain");
+  MainWindow w({QString::fromStdString(file.string())});
+  ASSERT_EQ(w.getFiles().size(), 1u);
+  waitIdle(w);
+  const bfs::path link = file.parent_path() / "link.jvkmx";
+  std::ofstream(link.string(), std::ios::app) << "<!-- another program -->\n";
+  const std::string other = slurp(link);
+  const bfs::path bad = bfs::path(dir.path()) / "bad" / "bad.jvkx";
+  write(bad, systemProject("<pv:Embed href='" + link.string() + "'/>", "")); // no solver
+  EXPECT_FALSE(w.loadProject(QString::fromStdString(bad.string()), true));
+
+  BoxCatcher box;
+  box.answer = QMessageBox::No;
+  box.arm();
+  EXPECT_FALSE(w.saveReferencedFile(0));
+  box.wait();
+  EXPECT_EQ(box.title, "Save");
+  EXPECT_EQ(slurp(link), other);
 }
 
 TEST_F(Window, AMissingFileShowsItsBoxAndChangesNothing) {

@@ -3,6 +3,7 @@
 #include "editor/core/file_item_data.h"
 #include "editor/core/project.h"
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/tests/opened_window.h"
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/file_tree_model.h"
 #include "editor/trees/parameter_tree_model.h"
@@ -14,7 +15,7 @@
 #include <QImage>
 #include <unistd.h>
 
-using JorvakGUI::MainWindow;
+using MainWindow = window_test::OpenedWindow;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <iterator>
 #include <list>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -52,6 +53,38 @@ class OctaveInterrupts {
     void (*hook)() = octave_signal_hook;
 };
 
+}
+
+namespace {
+// Whether a thread is inside runLent, and whether an interrupt was asked for it.
+mutex lentMutex;
+bool lentRunning = false, lentInterrupted = false;
+}
+
+void OctEval::runLent(const function<void()> &work) {
+  {
+    lock_guard<mutex> lock(lentMutex);
+    lentRunning = true;
+  }
+  struct Done {
+      ~Done() {
+        lock_guard<mutex> lock(lentMutex);
+        if (lentInterrupted) {
+          octave_interrupt_state = 0;
+          octave_signal_caught = 0;
+        }
+        lentRunning = lentInterrupted = false;
+      }
+  } done;
+  work();
+}
+
+void OctEval::interruptLent() {
+  lock_guard<mutex> lock(lentMutex);
+  if (!lentRunning)
+    return;
+  lentInterrupted = true;
+  interruptOctave();
 }
 
 const octave_value &cachedFunction(const string &name) {

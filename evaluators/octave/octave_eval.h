@@ -53,6 +53,9 @@ class OctEval : public Eval {
     bool valueIsOfType(const Value &value, ValueType type) const override;
     const RequiredFiles &requiredFiles() const override;
     void convertIndex(Value &, bool) override {} // Octave counts from 1
+    //! Runs `work`; an interrupt asked for it that came too late to end it is dropped.
+    void runLent(const std::function<void()> &work) override;
+    void interruptLent() override;
     Value callFunction(const std::string &name, const std::vector<Value> &args) const override;
     Value createFunctionIndep(int dim) const override;
     Value createFunctionDep(const std::vector<Value> &v) const override;

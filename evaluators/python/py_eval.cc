@@ -207,6 +207,45 @@ void PyEval::convertIndex(Value &v, bool evalTo1Base) {
 }
 
 // ---------------------------------------------------------------------------------
+// Evaluation on a lent thread.
+
+namespace {
+// The Python thread id of the thread inside runLent (0: none); read and written with the
+// lock held only, so that an interrupt never reaches a thread after its evaluation ended.
+unsigned long lentThread = 0;
+}
+
+shared_ptr<void> PyEval::lendInterpreter() {
+  if (!Py_IsInitialized() || !PyGILState_Check())
+    return nullptr;
+  PyThreadState *state = PyEval_SaveThread();
+  return shared_ptr<void>(state, [](void *s) { PyEval_RestoreThread(static_cast<PyThreadState *>(s)); });
+}
+
+void PyEval::runLent(const function<void()> &work) {
+  const PyGILState_STATE gil = PyGILState_Ensure();
+  const unsigned long outer = lentThread;
+  lentThread = PyThread_get_thread_ident();
+  // A request that came too late for this evaluation goes with the thread state.
+  struct Restore {
+      PyGILState_STATE gil;
+      unsigned long outer;
+      ~Restore() {
+        lentThread = outer;
+        PyGILState_Release(gil);
+      }
+  } restore{gil, outer};
+  work();
+}
+
+void PyEval::interruptLent() {
+  const PyGILState_STATE gil = PyGILState_Ensure();
+  if (lentThread != 0)
+    PyThreadState_SetAsyncExc(lentThread, PyExc_KeyboardInterrupt);
+  PyGILState_Release(gil);
+}
+
+// ---------------------------------------------------------------------------------
 // Functions of the package plexary.
 
 Value PyEval::callFunction(const string &name, const vector<Value> &args) const {

@@ -79,6 +79,13 @@ class PyEval : public Eval {
     Value create_vector_vector_double(const std::vector<std::vector<double>> &v) const override;
     Value create_string(const std::string &v) const override;
     std::string serializeFunction(const Value &x) const override;
+    //! Releases the global interpreter lock of the calling thread (null when it holds none).
+    std::shared_ptr<void> lendInterpreter() override;
+    //! Takes the lock for the calling thread while `work` runs.
+    void runLent(const std::function<void()> &work) override;
+    //! KeyboardInterrupt in the lent thread: Python raises a signal's KeyboardInterrupt only in
+    //! the thread that started the interpreter, so the request goes to that thread's state.
+    void interruptLent() override;
 
     //! The text with its common indentation (of the first code line) removed.
     static std::string fixPythonIndentation(const std::string &text, const xercesc::DOMElement *e);

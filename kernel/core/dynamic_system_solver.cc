@@ -169,7 +169,7 @@ DynamicSystemSolver::SignalHandler::~SignalHandler() {
   std::signal(SIGHUP, oldSigHup);
 }
 
-void DynamicSystemSolver::checkExitRequest() {
+void DynamicSystemSolver::takeExitRequest() {
   if (exitRequest.load() && !integratorExitRequest) {
     msg(Info) << "Jorvak: User exit request: Ask integrator to terminate!" << endl;
     integratorExitRequest = true;

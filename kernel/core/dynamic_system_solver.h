@@ -394,7 +394,9 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // At every force evaluation: a pending exit request is noted once (an Info line and
   // getIntegratorExitRequest); after a repeated interrupt it throws "Jorvak: Integrator has
   // not stopped integration! Terminate NOW by throwing an exception!", ending the run at once.
-  void checkExitRequest();
+  void checkExitRequest() {
+    if (exitRequest.load() || repeatedExitRequest.load()) takeExitRequest();
+  }
   std::string getSolverInfo() const;
   // The XML name of a solver choice; empty for unknownSolver.
   static std::string solverName(Solver s);
@@ -404,6 +406,10 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   static std::atomic<bool> exitRequest;
   // A second interrupt while the first one is pending. Neither flag is cleared in a process.
   static std::atomic<bool> repeatedExitRequest;
+
+ private:
+  // checkExitRequest once a request is pending (the check itself is on every evaluation).
+  void takeExitRequest();
 
  protected:
   friend class ConstraintResiduum;
@@ -545,6 +551,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   // The elements of the flattened tree that resetUpToDate must visit (see
   // Element::needsResetVisit); the others go stale by the evaluation clock.
   void collectResetVisits();
+  void resetVisited();
+  void updatezdOtherwise(bool flat);
   std::vector<Element *> resetVisits;
   bool resetVisitsCollected{false};
   // Raises the error for a state (z_) or a state derivative (zd_) with an entry that is

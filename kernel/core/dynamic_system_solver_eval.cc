@@ -235,6 +235,11 @@ void DynamicSystemSolver::resetUpToDate() {
   for (int j = 0; j < 2; ++j) updh[j] = updr[j] = updJrla[j] = updW[j] = updV[j] = true;
   EvaluationClock::advance();
   if (!resetVisitsCollected) return DynamicSystem::resetUpToDate();
+  if (!resetVisits.empty()) resetVisited();
+}
+
+// Apart, so that a system with nothing to visit does not set up the loop's frame.
+__attribute__((noinline)) void DynamicSystemSolver::resetVisited() {
   for (auto *e : resetVisits) e->resetUpToDate();
 }
 
@@ -290,9 +295,19 @@ void DynamicSystemSolver::updateLLM() {
 // flat form's zd the rows its parts test themselves are not tested again.
 void DynamicSystemSolver::updatezd() {
   const bool flat = lean && lean->evalzd(getTime(), z(), zd());
+  if (flat && lean->restFinite(zd())) {
+    updzd = false;
+    return;
+  }
+  updatezdOtherwise(flat);
+}
+
+// The element path, or a flat zd that is not finite. Apart from the flat path, which then
+// keeps little across its calls.
+__attribute__((noinline)) void DynamicSystemSolver::updatezdOtherwise(bool flat) {
   if (!flat) DynamicSystem::updatezd();
   updzd = false;
-  if (flat ? !lean->restFinite(zd()) : !allFinite(zd(), zSize)) throwNotFinite(z(), zd());
+  if (flat || !allFinite(zd(), zSize)) throwNotFinite(z(), zd());
 }
 
 void DynamicSystemSolver::evalzd(double t_, const double *z_, double *zd_) {

@@ -15,18 +15,24 @@
 
 namespace Jorvak {
 
+// The carry of x: its sign bit is set exactly when x is infinite or not a number. Or-ed over
+// many values, for a test fused into the loop that writes them (see finiteCarry).
+inline std::uint64_t infiniteCarry(double x) {
+  constexpr std::uint64_t exponent = 0x7ff0000000000000ULL, lowestExponentBit = 0x0010000000000000ULL;
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return (bits & exponent) + lowestExponentBit;
+}
+// Whether the or of carries came from finite values only.
+inline bool finiteCarry(std::uint64_t carry) { return (carry >> 63) == 0; }
+
 // Whether x[0 .. n) are all finite.
 inline bool allFinite(const double *x, int n) {
-  constexpr std::uint64_t exponent = 0x7ff0000000000000ULL, lowestExponentBit = 0x0010000000000000ULL;
   std::uint64_t carry = 0;
   // Four vectors a turn: the loop's own count and branch cost as much as the test.
 #pragma GCC unroll 4
-  for (int i = 0; i < n; ++i) {
-    std::uint64_t bits;
-    std::memcpy(&bits, x + i, sizeof bits);
-    carry |= (bits & exponent) + lowestExponentBit;
-  }
-  return (carry >> 63) == 0;
+  for (int i = 0; i < n; ++i) carry |= infiniteCarry(x[i]);
+  return finiteCarry(carry);
 }
 
 // Whether the stored (lower) triangle of A is finite.

@@ -89,6 +89,8 @@ std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &r
       return nullptr;
     }
   std::unique_ptr<FlatForm> form(new FlatForm(s));
+  form->exitFlags[0] = &DynamicSystemSolver::exitRequest;
+  form->exitFlags[1] = &DynamicSystemSolver::repeatedExitRequest;
   // The parts take what is constant at z = 0 (positions of frames at rest, offsets).
   Vec &z = s.getState();
   const std::vector<double> saved(z.begin(), z.end());
@@ -104,6 +106,7 @@ std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &r
       if (p->phases() & phase) form->steps.push_back({p.get(), phase});
     if (phase == FlatPart::forces) form->exitCheck = form->steps.size();
   }
+  if (form->steps.size() == 1 && form->exitCheck == 1) form->only = form->steps[0];
   const std::vector<char> &v = form->vouched;
   for (size_t i = 0; i < v.size();) {
     size_t j = i;
@@ -117,14 +120,16 @@ std::unique_ptr<FlatForm> FlatForm::build(DynamicSystemSolver &s, std::string &r
   return form;
 }
 
-bool FlatForm::evalzd(double t, const double *z, double *zd) {
+bool FlatForm::evalSteps(double t, const double *z, double *zd) {
   const Step *s = steps.data(), *forcesDone = s + exitCheck, *end = s + steps.size();
   for (; s != forcesDone; ++s)
     if (!s->part->evaluate(s->phase, t, z, zd)) return false;
-  sys->checkExitRequest();
+  if (exitFlags[0]->load() || exitFlags[1]->load()) noteExitRequest();
   for (; s != end; ++s)
     if (!s->part->evaluate(s->phase, t, z, zd)) return false;
   return true;
 }
+
+void FlatForm::noteExitRequest() { sys->checkExitRequest(); }
 
 } // namespace Jorvak

@@ -17,6 +17,7 @@
 // A part made by the elements of a family reads the part of the family it builds on, so a
 // part made later depends on those before it: the parts complete from the last to the first.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,8 +52,14 @@ class JORVAK_EXPORT FlatForm {
   ~FlatForm();
 
   //! zd at time t and state z (zSize values each); false, zd unfinished, at a state a part
-  //! leaves to the elements.
-  bool evalzd(double t, const double *z, double *zd);
+  //! leaves to the elements. Inline: on small systems the call costs as much as the parts.
+  bool evalzd(double t, const double *z, double *zd) {
+    if (!only.part) return evalSteps(t, z, zd);
+    // One part in one phase: no list to walk, little to keep across its call.
+    if (!only.part->evaluate(only.phase, t, z, zd)) return false;
+    if (exitFlags[0]->load() || exitFlags[1]->load()) noteExitRequest();
+    return true;
+  }
 
   DynamicSystemSolver &getSystem() const { return *sys; }
   //! The part stored under key (the address of an object of the family's library), made by
@@ -93,7 +100,12 @@ class JORVAK_EXPORT FlatForm {
     FlatPart::Phase phase;
   };
   std::vector<Step> steps;
+  Step only{nullptr, FlatPart::forces};  // the one step when there is one, before which no exit check
   size_t exitCheck{0};
+  // The solver's exit request flags: once one is set, the system's exit check runs.
+  const std::atomic<bool> *exitFlags[2]{};
+  void noteExitRequest();
+  bool evalSteps(double t, const double *z, double *zd);
   std::vector<char> claimed, vouched;
   std::vector<std::pair<int, int>> rest;  // the rows no part vouches for: (first, count)
 };

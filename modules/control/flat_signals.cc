@@ -7,9 +7,11 @@
 // starts from +0 never becomes −0, so a product ±0 changes nothing): xd and y are the
 // elements' own bit for bit.
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/finite.h"
 #include "kernel/core/flat_form.h"
 #include "kernel/functions/constant_function.h"
 #include "modules/control/object_sensors.h"
@@ -61,6 +63,7 @@ class FlatSignals : public Jorvak::FlatPart {
         reason = l.signal->getPath() + ": rows of its state claimed twice";
         return false;
       }
+    for (const Linear &l : linear) form.vouchFinite(x0 + l.xRow, l.n);  // evaluate tests its rows
     for (Sensor &s : sensors)
       if (auto *cf = dynamic_cast<Jorvak::ConstantFunction<talvix::VecV(double)> *>(s.f)) {
         // Its value is read once: a constant function of time keeps it.
@@ -68,6 +71,7 @@ class FlatSignals : public Jorvak::FlatPart {
         for (int k = 0; k < s.size; ++k) y[s.slot + k] = v(k);
         s.f = nullptr;
       }
+    sensors.erase(std::remove_if(sensors.begin(), sensors.end(), [](const Sensor &s) { return !s.f; }), sensors.end());
     std::vector<char> visiting(linear.size(), 0);
     for (size_t i = 0; i < linear.size(); ++i)
       if (!valueOf(i, visiting, reason)) return false;
@@ -82,43 +86,33 @@ class FlatSignals : public Jorvak::FlatPart {
       }
     }
     makeRuns();
+    varying = !sensors.empty() || !outputRows.empty();
     return true;
   }
 
+  // The rows of xd test themselves as they are written: a state whose xd is not finite is
+  // left to the elements, which name the row.
   bool evaluate(Phase, double t, const double *z, double *zd) override {
-    double *yy = y.data();
-    for (Sensor &s : sensors)
-      if (s.f && (!s.evaluated || t != s.t)) {
-        const talvix::VecV v = (*s.f)(t);
-        for (int k = 0; k < s.size; ++k) yy[s.slot + k] = v(k);
-        s.t = t;
-        s.evaluated = true;
-      }
-    const Entry *e = entries.data();
-    for (const Row &r : outputRows) yy[r.target] = sum(r, e, z, yy);
-    const double *coef = coefficients.data();
+    if (varying) updateValues(t, z);
+    const double *const from[2] = {z, y.data()};
+    std::uint64_t carry = 0;
     for (const Run &r : runs) {
+      if (r.width != 2) {
+        carry |= otherRun(r, from, zd + r.first);
+        continue;
+      }
+      const Diagonal &g = r.d[0], &h = r.d[1];
       double *out = zd + r.first;
-      const Diagonal *g = diagonals.data() + r.begin, *e = diagonals.data() + r.end;
-      if (g == e) {
-        for (int i = 0; i < r.length; ++i) out[i] = 0;
-        continue;
+      const int head = r.head ? 1 : 0;
+      if (head) {
+        out[0] = (0.0 + g.c[0] * from[r.headFrom[0].inY][r.headFrom[0].index]) +
+                 h.c[0] * from[r.headFrom[1].inY][r.headFrom[1].index];
+        carry |= Jorvak::infiniteCarry(out[0]);
       }
-      // The first two diagonals in one pass (a lag's A and B), the others added in order.
-      const double *c = coef + g->coefficients, *in = (g->inY ? yy : z) + g->col;
-      if (e - g == 1) {
-        for (int i = 0; i < r.length; ++i) out[i] = 0.0 + c[i] * in[i];
-        continue;
-      }
-      const double *c1 = coef + g[1].coefficients, *in1 = (g[1].inY ? yy : z) + g[1].col;
-      for (int i = 0; i < r.length; ++i) out[i] = (0.0 + c[i] * in[i]) + c1[i] * in1[i];
-      for (g += 2; g != e; ++g) {
-        c = coef + g->coefficients;
-        in = (g->inY ? yy : z) + g->col;
-        for (int i = 0; i < r.length; ++i) out[i] += c[i] * in[i];
-      }
+      carry |= firstDiagonals(out + head, g.c + head, from[g.inY] + g.col, h.c + head, from[h.inY] + h.col,
+                              r.length - head, true);
     }
-    return true;
+    return Jorvak::finiteCarry(carry);
   }
 
  private:
@@ -132,12 +126,59 @@ class FlatSignals : public Jorvak::FlatPart {
     bool fromZero;  // v = 0 + Σ, else the first product starts the sum (an output x(i))
   };
   struct Sensor {
-    FunctionSensor::TimeFunction *f;  // null: a constant value, in y
+    FunctionSensor::TimeFunction *f;  // null: a constant value, in y (the sensor is dropped)
     int slot, size;
     double t{0};
     bool evaluated{false};
   };
 
+  // The values y at (t, z): the sensors' at a new t, then the outputs. Out of line: a chain
+  // fed by a constant has none, and evaluate stays short.
+  __attribute__((noinline)) void updateValues(double t, const double *z) {
+    double *yy = y.data();
+    for (Sensor &s : sensors)
+      if (!s.evaluated || t != s.t) {
+        const talvix::VecV v = (*s.f)(t);
+        for (int k = 0; k < s.size; ++k) yy[s.slot + k] = v(k);
+        s.t = t;
+        s.evaluated = true;
+      }
+    const Entry *e = entries.data();
+    for (const Row &r : outputRows) yy[r.target] = sum(r, e, z, yy);
+  }
+  // out[i] = (0 + c0[i]·in0[i]) + c1[i]·in1[i], without the second term when c1 is null; the
+  // carry of what was written when `test`. Only out is written: the inputs may overlap.
+  static std::uint64_t firstDiagonals(double *__restrict out, const double *__restrict c0, const double *__restrict in0,
+                                      const double *__restrict c1, const double *__restrict in1, int n, bool test) {
+    std::uint64_t carry = 0;
+    if (!c1) {
+      for (int i = 0; i < n; ++i) {
+        out[i] = 0.0 + c0[i] * in0[i];
+        carry |= Jorvak::infiniteCarry(out[i]);
+      }
+    } else if (test) {
+#pragma GCC unroll 4
+      for (int i = 0; i < n; ++i) {
+        out[i] = (0.0 + c0[i] * in0[i]) + c1[i] * in1[i];
+        carry |= Jorvak::infiniteCarry(out[i]);
+      }
+    } else
+      for (int i = 0; i < n; ++i) out[i] = (0.0 + c0[i] * in0[i]) + c1[i] * in1[i];
+    return carry;
+  }
+  // out[i] += c[i]·in[i]; the carry of the sums when `test`.
+  static std::uint64_t addDiagonal(double *__restrict out, const double *__restrict c, const double *__restrict in, int n,
+                                   bool test) {
+    std::uint64_t carry = 0;
+    if (test)
+      for (int i = 0; i < n; ++i) {
+        out[i] += c[i] * in[i];
+        carry |= Jorvak::infiniteCarry(out[i]);
+      }
+    else
+      for (int i = 0; i < n; ++i) out[i] += c[i] * in[i];
+    return carry;
+  }
   static double sum(const Row &r, const Entry *e, const double *z, const double *y) {
     int k = r.zBegin;
     double v = r.fromZero ? 0.0 : z[e[k++].col];
@@ -226,12 +267,35 @@ class FlatSignals : public Jorvak::FlatPart {
   // 0 + Σ_k c_k(i)·src_k(col_k + i), its terms in the row's order, so that a run evaluates
   // diagonal by diagonal in loops that vectorise and each sum is the element's own.
   struct Diagonal {
-    bool inY;
-    int col, coefficients;  // the column of the run's first row; its values in coefficients
+    int inY;         // 0: reads z, 1: y
+    int col;         // the column of the run's first row
+    const double *c; // the coefficients of its rows
   };
+  // A run of two diagonals may start with a head row that reads other sources (the first
+  // lag of a chain, fed by the chain's input): its diagonals start at the row after the head.
   struct Run {
-    int first, length, begin, end;  // rows [first, first + length), diagonals [begin, end)
+    int first, length, width;  // rows [first, first + length), its diagonals
+    Diagonal d[2];             // the first two; the others in diagonals from `more` on
+    int more;
+    bool head;
+    Source headFrom[2];
   };
+  // A run of other than two diagonals: none (xd = 0), one, or the first two and the others
+  // added in order. Out of the loop over the runs, which it would only make longer.
+  __attribute__((noinline)) std::uint64_t otherRun(const Run &r, const double *const from[2], double *out) const {
+    if (r.width == 0) {
+      for (int i = 0; i < r.length; ++i) out[i] = 0;
+      return 0;
+    }
+    const Diagonal &g = r.d[0], &h = r.d[1];
+    if (r.width == 1) return firstDiagonals(out, g.c, from[g.inY] + g.col, nullptr, nullptr, r.length, true);
+    firstDiagonals(out, g.c, from[g.inY] + g.col, h.c, from[h.inY] + h.col, r.length, false);
+    std::uint64_t carry = 0;
+    for (const Diagonal *k = diagonals.data() + r.more, *end = k + r.width - 2; k != end; ++k)
+      carry |= addDiagonal(out, k->c, from[k->inY] + k->col, r.length, k + 1 == end);
+    return carry;
+  }
+
   // The k-th entry of row r as (source, column).
   Source entryOf(const Row &r, int k) const { return {r.zBegin + k >= r.yBegin, entries[r.zBegin + k].col}; }
   bool continues(const Row &prev, const Row &r) const {
@@ -246,18 +310,38 @@ class FlatSignals : public Jorvak::FlatPart {
   }
   void makeRuns() {
     std::stable_sort(stateRows.begin(), stateRows.end(), [](const Row &a, const Row &b) { return a.target < b.target; });
+    // The coefficients are placed first, their addresses taken once they no longer move.
+    std::vector<std::vector<int>> offsets;
     for (size_t i = 0; i < stateRows.size();) {
       size_t j = i + 1;
       while (j < stateRows.size() && continues(stateRows[j - 1], stateRows[j])) ++j;
       const Row &head = stateRows[i];
-      const int length = static_cast<int>(j - i), width = head.end - head.zBegin;
-      runs.push_back({head.target, length, static_cast<int>(diagonals.size()), static_cast<int>(diagonals.size()) + width});
+      const int width = head.end - head.zBegin;
+      const bool headed = j == i + 1 && j < stateRows.size() && width == 2 &&
+                          stateRows[j].end - stateRows[j].zBegin == 2 && stateRows[j].target == head.target + 1;
+      if (headed)
+        for (++j; j < stateRows.size() && continues(stateRows[j - 1], stateRows[j]);) ++j;
+      const int length = static_cast<int>(j - i);
+      Run run{head.target, length, width, {}, static_cast<int>(diagonals.size()), headed, {}};
+      std::vector<int> at;
       for (int k = 0; k < width; ++k) {
-        const Source s = entryOf(head, k);
-        diagonals.push_back({s.inY, s.index, static_cast<int>(coefficients.size())});
+        if (headed) run.headFrom[k] = entryOf(head, k);
+        const Source s = entryOf(stateRows[headed ? i + 1 : i], k);
+        const Diagonal d{s.inY ? 1 : 0, s.index, nullptr};
+        if (k < 2)
+          run.d[k] = d;
+        else
+          diagonals.push_back(d);
+        at.push_back(static_cast<int>(coefficients.size()));
         for (size_t r = i; r < j; ++r) coefficients.push_back(entries[stateRows[r].zBegin + k].value);
       }
+      runs.push_back(run);
+      offsets.push_back(at);
       i = j;
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+      Run &r = runs[i];
+      for (int k = 0; k < r.width; ++k) (k < 2 ? r.d[k] : diagonals[r.more + k - 2]).c = coefficients.data() + offsets[i][k];
     }
   }
   std::vector<Run> runs;
@@ -265,6 +349,7 @@ class FlatSignals : public Jorvak::FlatPart {
   std::vector<double> coefficients;
   Row pending{};
   std::vector<double> y;
+  bool varying{false};  // whether y has values to update: sensors of a time function, outputs
 };
 
 } // namespace

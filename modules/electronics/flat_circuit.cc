@@ -102,7 +102,7 @@ class FlatCircuit : public Jorvak::FlatPart {
       const int n = J.cols(), h0 = c.branch->gethInd(0);
       for (const Mesh *m : c.branch->getMeshes()) {
         const int k = m->gethSize(0) - 1;
-        if (k < n) rows.push_back({h0 + k, J(0, k)});
+        if (k < n) rows.push_back({h0 + k, J(0, k), static_cast<int>(&c - components.data())});
       }
       c.end = static_cast<int>(rows.size());
       if (c.signal)
@@ -125,39 +125,32 @@ class FlatCircuit : public Jorvak::FlatPart {
       }
     }
     h.assign(sys->getuSize(0), 0.0);
-    for (const Mesh *m : meshes) meshRows.push_back({m->getqInd(), u0 + m->getuInd(0)});
+    for (const Mesh *m : meshes) {
+      const int q = m->getqInd(), u = u0 + m->getuInd(0);
+      if (!meshRows.empty() && meshRows.back().q + meshRows.back().n == q && meshRows.back().u + meshRows.back().n == u)
+        meshRows.back().n++;
+      else
+        meshRows.push_back({q, u, 1});
+    }
+    sortComponents();
     return true;
   }
 
+  // Each component's λ·vz first, by kind (they read z only), then the rows of h in the order of
+  // the components, as the links add to them.
   bool evaluate(Phase, double t, const double *z, double *zd) override {
     const int u0 = sys->getqSize();
-    for (const MeshRows &m : meshRows) zd[m.q] = z[m.u];
-    const Term *term = terms.data();
-    // The current (or charge) of a component's branch: 0 + Σ J·u (J·q) over its meshes.
-    auto branchSum = [&](const Component &c, bool ofCharge) {
-      double s = 0;
-      for (const Term *e = term + c.termsFirst, *end = term + c.termsEnd; e != end; ++e) s += e->J * z[ofCharge ? e->q : e->u];
-      return s;
-    };
+    for (const MeshRows &m : meshRows)
+      for (int i = 0; i < m.n; ++i) zd[m.q + i] = z[m.u + i];
+    double *lam = lambdas.data();
+    for (const Resistor1 &r : resistors1) lam[r.slot] = (r.minusR * ((0.0 + r.J0 * z[r.u0]) * r.vz)) * r.vz;
+    for (const Resistor2 &r : resistors2)
+      lam[r.slot] = (r.minusR * (((0.0 + r.J0 * z[r.u0]) + r.J1 * z[r.u1]) * r.vz)) * r.vz;
+    if (!others.empty() && !otherLambdas(t, z)) return false;
     for (const GraphSolve &s : graphs)
       for (int i = 0; i < s.size; ++i) h[s.first + i] = 0;
-    const Row *row = rows.data();
-    for (const Component &c : components) {
-      double lambda;
-      if (c.kind == resistor)
-        lambda = -c.value * (branchSum(c, false) * c.vz);
-      else if (c.kind == capacitor)
-        lambda = -(branchSum(c, true) * c.vz) / c.value;
-      else if (!c.signal)
-        lambda = c.value;
-      else {
-        const talvix::VecV v = (*c.signal)(t);
-        if (v.size() < 1) return false;  // the element path names the source
-        lambda = v(0);
-      }
-      const double lam = lambda * c.vz;
-      for (const Row *r = row + c.first, *e = row + c.end; r != e; ++r) h[r->h] += r->J * lam;
-    }
+    double *hh = h.data();
+    for (const Row &r : rows) hh[r.h] += r.J * lam[r.component];
     for (GraphSolve &s : graphs) {
       // ud = (h + r)/M with r = 0, solved in place.
       double *ud = zd + u0 + s.first;
@@ -193,10 +186,64 @@ class FlatCircuit : public Jorvak::FlatPart {
   struct Row {
     int h;  // row of h (and u)
     double J;
+    int component;  // whose λ·vz it adds
   };
   struct MeshRows {
-    int q, u;
+    int q, u, n;  // q̇ = u for rows [q, q + n) from [u, u + n)
   };
+  // Resistors on branches of one or two meshes: λ·vz = (−R·((0 + Σ J·u)·vz))·vz.
+  struct Resistor1 {
+    double minusR, vz, J0;
+    int u0, slot;
+  };
+  struct Resistor2 {
+    double minusR, vz, J0, J1;
+    int u0, u1, slot;
+  };
+
+  // The kinds apart: resistors of one or two meshes, a constant source's λ·vz once, the
+  // others (capacitors, sources of time, wider branches) evaluated as they come.
+  void sortComponents() {
+    lambdas.assign(components.size(), 0.0);
+    for (size_t k = 0; k < components.size(); ++k) {
+      const Component &c = components[k];
+      const int slot = static_cast<int>(k), n = c.termsEnd - c.termsFirst;
+      const Term *e = terms.data() + c.termsFirst;
+      if (c.kind == resistor && n == 1)
+        resistors1.push_back({-c.value, c.vz, e[0].J, e[0].u, slot});
+      else if (c.kind == resistor && n == 2)
+        resistors2.push_back({-c.value, c.vz, e[0].J, e[1].J, e[0].u, e[1].u, slot});
+      else if (c.kind == source && !c.signal)
+        lambdas[k] = c.value * c.vz;
+      else
+        others.push_back(slot);
+    }
+  }
+  // λ·vz of the other components; false when a source's function gives no value.
+  __attribute__((noinline)) bool otherLambdas(double t, const double *z) {
+    const Term *term = terms.data();
+    // The current (or charge) of a component's branch: 0 + Σ J·u (J·q) over its meshes.
+    auto branchSum = [&](const Component &c, bool ofCharge) {
+      double s = 0;
+      for (const Term *e = term + c.termsFirst, *end = term + c.termsEnd; e != end; ++e) s += e->J * z[ofCharge ? e->q : e->u];
+      return s;
+    };
+    for (int k : others) {
+      const Component &c = components[k];
+      double lambda;
+      if (c.kind == resistor)
+        lambda = -c.value * (branchSum(c, false) * c.vz);
+      else if (c.kind == capacitor)
+        lambda = -(branchSum(c, true) * c.vz) / c.value;
+      else {
+        const talvix::VecV v = (*c.signal)(t);
+        if (v.size() < 1) return false;  // the element path names the source
+        lambda = v(0);
+      }
+      lambdas[k] = lambda * c.vz;
+    }
+    return true;
+  }
 
   Jorvak::DynamicSystemSolver *sys;
   std::vector<GraphSolve> graphs;
@@ -207,6 +254,10 @@ class FlatCircuit : public Jorvak::FlatPart {
   std::vector<Row> rows;
   std::vector<MeshRows> meshRows;
   std::vector<double> h;
+  std::vector<double> lambdas;  // λ·vz by component
+  std::vector<Resistor1> resistors1;
+  std::vector<Resistor2> resistors2;
+  std::vector<int> others;
 };
 
 } // namespace

@@ -70,10 +70,9 @@ class FlatElements : public Jorvak::FlatPart {
   bool evaluate(Phase, double, const double *z, double *zd) override {
     const double *q = z + qFirst, *u = z + qOffset + uFirst;
     double *qd = zd + qFirst, *ud = zd + qOffset + uFirst;
-    std::memcpy(qd, u, n * sizeof *qd);
     if (direct) {
       runKernels(q, u, Md.data(), ud);
-      return *damping > 0 ? solveDiagonal<true>(u, ud) : solveDiagonal<false>(u, ud);
+      return *damping > 0 ? solveDiagonal<true>(u, ud, qd) : solveDiagonal<false>(u, ud, qd);
     }
     const size_t slots = coordinate.size();
     for (size_t s = 0; s < slots; ++s) {
@@ -85,7 +84,7 @@ class FlatElements : public Jorvak::FlatPart {
     for (size_t s = 0; s < slots; ++s) ud[coordinate[s]] += he[s];
     for (int i = 0; i < n; ++i) Md[i] = 0;
     for (size_t k = 0; k < Me.size(); ++k) Md[target[k]] += Me[k];
-    return *damping > 0 ? solveDiagonal<true>(u, ud) : solveDiagonal<false>(u, ud);
+    return *damping > 0 ? solveDiagonal<true>(u, ud, qd) : solveDiagonal<false>(u, ud, qd);
   }
 
   void runKernels(const double *q, const double *u, double *M, double *h) const {
@@ -96,7 +95,7 @@ class FlatElements : public Jorvak::FlatPart {
     }
   }
 
-  // ud = (h − d·M·u) / √M / √M in place of h, with the body's order of operations: h and
+  // qd = u, and ud = (h − d·M·u) / √M / √M in place of h, with the body's order of operations: h and
   // M·u summed from 0 (the r = 0 the body then adds changes nothing: h is never −0 here).
   // False where M is not positive or not finite, h or u not finite (so qd = u and ud are
   // finite when it returns true): then √M + ud + u is not finite (√M ≤ 1.4e154, so a finite
@@ -104,7 +103,7 @@ class FlatElements : public Jorvak::FlatPart {
   // loop in vector instructions. (An ud that overflows, or a term near the largest double,
   // is left to the body as well, which gives the same.)
   template <bool damped>
-  bool solveDiagonal(const double *__restrict u, double *__restrict ud) const {
+  bool solveDiagonal(const double *__restrict u, double *__restrict ud, double *__restrict qd) const {
     constexpr std::uint64_t exponent = 0x7ff0000000000000ULL, lowestExponentBit = 0x0010000000000000ULL;
     const double d = *damping, *__restrict M = Md.data();
     std::uint64_t carry = 0;
@@ -118,6 +117,7 @@ class FlatElements : public Jorvak::FlatPart {
       }
       const double l = std::sqrt(M[i]), r = h / l / l, probe = l + r + u[i];
       ud[i] = r;
+      qd[i] = u[i];
       std::uint64_t bits;
       std::memcpy(&bits, &probe, sizeof bits);
       carry |= (bits & exponent) + lowestExponentBit;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include "kernel/core/finite.h"
@@ -49,9 +50,15 @@ void NodeBasedBody::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == preInit) {
     buildNodeMap();
     const int n = numberOfNodes;
-    for (auto *flags : {&updNodalPos, &updNodalVel, &updNodalAcc, &updNodalGA, &updNodalStress, &updNodalJac[0],
-                        &updNodalJac[1]})
-      resizeKeeping(*flags, n, char(1));
+    // All stale: a new buffer only makes the nodes update once more.
+    NodeFlags *kinds[] = {&updNodalPos, &updNodalVel, &updNodalAcc, &updNodalGA, &updNodalStress, &updNodalJac[0],
+                          &updNodalJac[1]};
+    nodeFlags.assign(std::size(kinds) * static_cast<size_t>(n), char(1));
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+      kinds[k]->p = nodeFlags.data() + k * static_cast<size_t>(n);
+      kinds[k]->touched = &nodeFlagsTouched;
+    }
+    nodeFlagsTouched = false;
     for (auto *list : {&nodalPositions, &nodalVelocities, &nodalAngularVelocities, &nodalAccelerations,
                        &nodalAngularAccelerations, &nodalGyroscopicAccelerationsOfTranslation,
                        &nodalGyroscopicAccelerationsOfRotation, &nodalDisplacements})
@@ -70,9 +77,9 @@ void NodeBasedBody::init(InitStage stage, const Jorvak::InitConfigSet &config) {
 
 void NodeBasedBody::resetUpToDate() {
   Body::resetUpToDate();
-  for (auto *flags : {&updNodalPos, &updNodalVel, &updNodalAcc, &updNodalGA, &updNodalStress, &updNodalJac[0],
-                      &updNodalJac[1]})
-    fill(flags->begin(), flags->end(), char(1));
+  if (!nodeFlagsTouched) return;
+  fill(nodeFlags.begin(), nodeFlags.end(), char(1));
+  nodeFlagsTouched = false;
 }
 
 bool NodeBasedBody::hasNode(int number) const {

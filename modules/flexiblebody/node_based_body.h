@@ -96,8 +96,24 @@ class JORVAK_FLEXIBLEBODY_EXPORT NodeBasedBody : public Jorvak::Body {
       nodalDisplacements;
   std::vector<talvix::SqrMat3> nodalOrientations;
   std::vector<talvix::Mat3xV> nodalJacobiansOfTranslation[2], nodalJacobiansOfRotation[2];
-  // std::vector<char>, not <bool>: the flags are read and written per node in hot paths.
-  std::vector<char> updNodalPos, updNodalVel, updNodalAcc, updNodalGA, updNodalStress, updNodalJac[2];
+  // A node's flags of one kind (1: to be updated), read and written per node in hot paths:
+  // a view of the body's one buffer of flags, which resetUpToDate sets in one pass, and only
+  // when a flag may have been cleared since (a flag is written only through the access that
+  // notes it; an evaluation of the flat form touches none).
+  class NodeFlags {
+   public:
+    char &operator[](int i) {
+      *touched = true;
+      return p[i];
+    }
+    const char &operator[](int i) const { return p[i]; }
+
+   private:
+    friend class NodeBasedBody;
+    char *p{nullptr};
+    bool *touched{nullptr};
+  };
+  NodeFlags updNodalPos, updNodalVel, updNodalAcc, updNodalGA, updNodalStress, updNodalJac[2];
   std::vector<talvix::Vec6> nodalStresses;
   int numberOfNodes{0};
   // The user's node numbers; empty: 1 … numberOfNodes.
@@ -107,6 +123,8 @@ class JORVAK_FLEXIBLEBODY_EXPORT NodeBasedBody : public Jorvak::Body {
 
  private:
   void buildNodeMap();
+  std::vector<char> nodeFlags;  // the flags above, kind after kind, numberOfNodes each
+  bool nodeFlagsTouched{false};
 };
 
 } // namespace JorvakFlexibleBody

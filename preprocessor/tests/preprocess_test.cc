@@ -360,6 +360,51 @@ TEST_F(Preprocessor, EmbedRefusals) {
   EXPECT_EQ(items, 4u) << out;
 }
 
+// An element the schema refuses only in the expanded document is named at its own line, in
+// its own file and with the Embed it came from, whether its text has blanks between the
+// elements or none: a Model put into a Model by an Embed (refused at the end of the outer
+// one) and the root of an embedded file that the catalog does not declare (read without
+// validation, refused at its start tag).
+TEST_F(Preprocessor, ElementRefusedAfterExpansionIsNamedAtItsLine) {
+  const string ns = "xmlns=\"urn:plexary-test\"";
+  jorvak_test::writeFile(dir / "indented.xml", "\n\n<Model " + ns + ">\n  <Item/>\n</Model>\n");
+  jorvak_test::writeFile(dir / "blankless.xml", "<Model " + ns + "\n\n><Item/></Model>");
+  jorvak_test::writeFile(dir / "unknown.xml", "\n\n\n<Unknown " + ns + "/>\n");
+  struct Case {
+      const char *what;
+      string content;                            // of main.xml's Model
+      vector<pair<string, unsigned>> locations; // file and line of each entry
+      string named = "'Model'";                 // in the message
+  } cases[] = {
+    {"inline, indented", "\n<pv:Embed count=\"2\" counterName=\"i\">\n  <Model>\n    <Item/>\n  </Model>\n</pv:Embed>",
+     {{"main.xml", 3}}},
+    {"inline, no blanks", "<pv:Embed count=\"2\" counterName=\"i\"\n><Model\n\n><Item/></Model></pv:Embed>",
+     {{"main.xml", 4}}},
+    {"inline, inside an item", "\n<Item>\n  <Item/>\n  <pv:Embed>\n    <Model/>\n  </pv:Embed>\n</Item>",
+     {{"main.xml", 5}}},
+    {"file, indented", "\n<pv:Embed href=\"indented.xml\"/>", {{"indented.xml", 3}, {"main.xml", 2}}},
+    {"file, no blanks", "<Item/><pv:Embed\n href=\"blankless.xml\" count=\"2\" counterName=\"i\"/>",
+     {{"blankless.xml", 3}, {"main.xml", 2}}},
+    {"undeclared file root, indented", "\n<Item/>\n<pv:Embed href=\"unknown.xml\"/>\n<Item/>",
+     {{"unknown.xml", 4}, {"main.xml", 3}}, "'Unknown'"},
+    {"undeclared file root, no blanks", "<Item/><pv:Embed\n href=\"unknown.xml\"/><Item/>",
+     {{"unknown.xml", 4}, {"main.xml", 2}}, "'Unknown'"},
+    {"undeclared file root, first", "<pv:Embed href=\"unknown.xml\"/>", {{"unknown.xml", 4}, {"main.xml", 1}},
+     "'Unknown'"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const string message = error(model("python", c.content));
+    EXPECT_EQ(message.rfind("Error: ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.named), string::npos) << message;
+    ASSERT_EQ(lastError.getLocationStack().size(), c.locations.size()) << lastError.what();
+    for (size_t i = 0; i < c.locations.size(); ++i) {
+      EXPECT_EQ(bfs::path(X() % lastError.getLocationStack()[i].getURI()).filename(), c.locations[i].first) << i;
+      EXPECT_EQ(lastError.getLocationStack()[i].getLineNumber(), c.locations[i].second) << i;
+    }
+  }
+}
+
 // Which evaluator a part is written for: an evaluator element of a parameter set or of an
 // embedded file is the model's own, or the part is refused where it says otherwise; a root
 // Embed of a file takes that file's evaluator.

@@ -73,27 +73,37 @@ Body::Body(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentIt
   outLineSeparator->addChild(hints);
   outLineSwitch->addChild(outLineSeparator);
 
-  shilouetteEdgeSwitch = new SoSwitch;
-  objectSeparator->addChild(shilouetteEdgeSwitch);
-  shilouetteEdgeSwitch->whichChild = visualBody->getShilouetteEdge() ? SO_SWITCH_ALL : SO_SWITCH_NONE;
-  shilouetteEdgeSeparator = edgeSeparator(mw);
-  shilouetteEdgeSwitch->addChild(shilouetteEdgeSeparator);
-  shilouetteEdgeCoordinates = new SoCoordinate3;
-  shilouetteEdgeSeparator->addChild(shilouetteEdgeCoordinates);
-  shilouetteEdgeLineSet = new SoIndexedLineSet;
-  shilouetteEdgeSeparator->addChild(shilouetteEdgeLineSet);
+  // Only a drawn silhouette is in the scene (turning it on rebuilds the body).
+  if (visualBody->getShilouetteEdge()) {
+    shilouetteEdgeSeparator = edgeSeparator(mw);
+    objectSeparator->addChild(shilouetteEdgeSeparator);
+    shilouetteEdgeCoordinates = new SoCoordinate3;
+    shilouetteEdgeSeparator->addChild(shilouetteEdgeCoordinates);
+    shilouetteEdgeLineSet = new SoIndexedLineSet;
+    shilouetteEdgeSeparator->addChild(shilouetteEdgeLineSet);
+  }
 
   bodyMap().emplace(objectSeparator, this);
 
-  drawStyleNode = new SoDrawStyle;
-  objectSeparator->addChild(drawStyleNode);
-  switch (visualBody->getDrawMethod()) {
-    case Glimra::Body::filled: drawStyleNode->style = SoDrawStyle::FILLED; break;
-    case Glimra::Body::lines: drawStyleNode->style = SoDrawStyle::LINES; break;
-    case Glimra::Body::points: drawStyleNode->style = SoDrawStyle::POINTS; break;
+  // The default style is the scene's own unless a body above (a compound) sets one: the node
+  // is left out then, which saves a state change per body and frame (a change of the style
+  // rebuilds the body).
+  const bool defaultStyle = visualBody->getDrawMethod() == Glimra::Body::filled && visualBody->getPointSize() == 0 &&
+                            visualBody->getLineWidth() == 0;
+  bool belowBody = false;
+  for (QTreeWidgetItem *item = parentItem; item && !belowBody; item = item->parent())
+    belowBody = dynamic_cast<Body *>(item) != nullptr;
+  if (!defaultStyle || belowBody) {
+    drawStyleNode = new SoDrawStyle;
+    objectSeparator->addChild(drawStyleNode);
+    switch (visualBody->getDrawMethod()) {
+      case Glimra::Body::filled: drawStyleNode->style = SoDrawStyle::FILLED; break;
+      case Glimra::Body::lines: drawStyleNode->style = SoDrawStyle::LINES; break;
+      case Glimra::Body::points: drawStyleNode->style = SoDrawStyle::POINTS; break;
+    }
+    drawStyleNode->pointSize = static_cast<float>(visualBody->getPointSize());
+    drawStyleNode->lineWidth = static_cast<float>(visualBody->getLineWidth());
   }
-  drawStyleNode->pointSize = static_cast<float>(visualBody->getPointSize());
-  drawStyleNode->lineWidth = static_cast<float>(visualBody->getLineWidth());
 
   shilouetteEdgeFrameSensor = new SoFieldSensor(&Body::shilouetteEdgeFrameOrCameraSensorCB, this);
   shilouetteEdgeOrientationSensor = new SoFieldSensor(&Body::shilouetteEdgeFrameOrCameraSensorCB, this);

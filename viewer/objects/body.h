@@ -54,20 +54,21 @@ class GLIMRAGUI_EXPORT Body : public Object {
     // A switch (shown or not) holding a green polyline, empty at first: the path of a point.
     static SoSwitch *makePath(bool shown, SoCoordinate3 *&points, SoLineSet *&line);
 
-    SoDrawStyle *drawStyleNode;
+    // Null for a body drawn in the scene's default style.
+    SoDrawStyle *drawStyleNode{nullptr};
     SoFieldSensor *shilouetteEdgeFrameSensor;
     SoFieldSensor *shilouetteEdgeOrientationSensor;
-    SoCoordinate3 *shilouetteEdgeCoordinates;
-    SoIndexedLineSet *shilouetteEdgeLineSet;
+    // The silhouette's nodes; null while it is not drawn.
+    SoCoordinate3 *shilouetteEdgeCoordinates{nullptr};
+    SoIndexedLineSet *shilouetteEdgeLineSet{nullptr};
     bool edgeDataStale{true};
     bool readErrorReported{false};
     EdgeCalculation *edgeCalculation{nullptr};
     SoFieldSensor *frameSensor{nullptr};
     std::shared_ptr<Glimra::Body> visualBody;
     SoSwitch *outLineSwitch;
-    SoSwitch *shilouetteEdgeSwitch;
     SoSeparator *outLineSeparator;
-    SoSeparator *shilouetteEdgeSeparator;
+    SoSeparator *shilouetteEdgeSeparator{nullptr};
 };
 
 }

@@ -28,8 +28,6 @@ namespace GlimraGUI {
 
 namespace {
 
-// A switch with a frame symbol of size 1 (neither picked nor in bounding boxes); its scale node
-// is referenced for the shape, which sizes it.
 // The series "data" of the body's data group when it is the one the body reads: opened (or
 // found open) in the group that owns it, with the body's column count; else null.
 H5::VectorSerie<double> *poseSerieOf(Glimra::RigidBody &body) {
@@ -45,12 +43,16 @@ H5::VectorSerie<double> *poseSerieOf(Glimra::RigidBody &body) {
   return nullptr;
 }
 
-SoSwitch *frameSymbol(bool shown, SoScale *&scale) {
-  auto *sw = new SoSwitch;
-  sw->addChild(Utils::soFrame(1, 1, false, scale));
+// A frame symbol of size 1 (neither picked nor in bounding boxes) when shown, else null (showing
+// it rebuilds the body); its scale node is referenced for the shape, which sizes it either way.
+SoNode *frameSymbol(bool shown, SoScale *&scale) {
+  SoNode *symbol = nullptr;
+  if (shown)
+    symbol = Utils::soFrame(1, 1, false, scale);
+  else
+    scale = new SoScale;
   scale->ref();
-  sw->whichChild = shown ? SO_SWITCH_ALL : SO_SWITCH_NONE;
-  return sw;
+  return symbol;
 }
 
 }
@@ -65,8 +67,10 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
     dt = visualRigidBody->getRow(1)[0] - visualRigidBody->getRow(0)[0];
   resetAnimRange(rows, dt);
 
-  pathSwitch = makePath(visualRigidBody->getPath(), pathPoints, pathLineSet);
-  objectSeparator->addChild(pathSwitch);
+  // Parts that are off are left out, nodes fewer per body and frame: turning one on rebuilds
+  // the body.
+  if (visualRigidBody->getPath())
+    objectSeparator->addChild(makePath(true, pathPoints, pathLineSet));
 
   bodyTranslation = new SoTranslation;
   objectSeparator->addChild(bodyTranslation);
@@ -83,27 +87,26 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
   if (diffuseColor[0] < 0)
     bodySeparator->renderCaching = SoSeparator::OFF;
   objectSeparator->addChild(bodySeparator);
-  referenceFrameSwitch = frameSymbol(visualRigidBody->getReferenceFrame(), referenceFrameSymbolScale);
-  bodySeparator->addChild(referenceFrameSwitch);
+  referenceFrameSymbol = frameSymbol(visualRigidBody->getReferenceFrame(), referenceFrameSymbolScale);
+  if (referenceFrameSymbol)
+    bodySeparator->addChild(referenceFrameSymbol);
 
-  initialTransformGroup = new SoGroup;
-  bodySeparator->addChild(initialTransformGroup);
-  auto *initTrans = new SoTranslation;
-  const std::vector<double> t = visualRigidBody->getInitialTranslation();
-  initTrans->translation.setValue(t[0], t[1], t[2]);
-  initialTransformGroup->addChild(initTrans);
-  auto *initRot = new SoRotation;
-  const std::vector<double> r = visualRigidBody->getInitialRotation();
-  initRot->rotation = Utils::cardan2Rotation(SbVec3f(r[0], r[1], r[2])).inverse();
-  initialTransformGroup->addChild(initRot);
+  // Identity transformations are left out, nodes fewer to traverse per body and frame: the
+  // initial one comes with its editor (which moves the body without a rebuild), a change of
+  // the scale factor rebuilds the body.
+  const std::vector<double> t = visualRigidBody->getInitialTranslation(), r = visualRigidBody->getInitialRotation();
+  if (std::any_of(t.begin(), t.end(), [](double x) { return x != 0; }) ||
+      std::any_of(r.begin(), r.end(), [](double x) { return x != 0; }))
+    initialTransform();
 
-  localFrameSwitch = frameSymbol(visualRigidBody->getLocalFrame(), localFrameSymbolScale);
-  bodySeparator->addChild(localFrameSwitch);
+  if (SoNode *localFrameSymbol = frameSymbol(visualRigidBody->getLocalFrame(), localFrameSymbolScale))
+    bodySeparator->addChild(localFrameSymbol);
 
-  auto *scale = new SoScale;
-  const float s = static_cast<float>(visualRigidBody->getScaleFactor());
-  scale->scaleFactor.setValue(s, s, s);
-  bodySeparator->addChild(scale);
+  if (const float s = static_cast<float>(visualRigidBody->getScaleFactor()); s != 1) {
+    auto *scale = new SoScale;
+    scale->scaleFactor.setValue(s, s, s);
+    bodySeparator->addChild(scale);
+  }
 
   // A body inside a compound moves in the compound's coordinates, not the scene's: its moves
   // measure the scene again.
@@ -115,8 +118,25 @@ RigidBody::RigidBody(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem
     // The taken-over editor moves this body from now on: give it this body's group (its nodes
     // still carry the current initial translation and rotation).
     if (initialTransformEditor)
-      initialTransformEditor->setGroupMembers(initialTransformGroup);
+      initialTransformEditor->setGroupMembers(initialTransform());
   }
+}
+
+SoGroup *RigidBody::initialTransform() {
+  if (initialTransformGroup)
+    return initialTransformGroup;
+  initialTransformGroup = new SoGroup;
+  // After the reference frame symbol, before the local one.
+  bodySeparator->insertChild(initialTransformGroup, bodySeparator->findChild(referenceFrameSymbol) + 1);
+  auto *translation = new SoTranslation;
+  const std::vector<double> t = visualRigidBody->getInitialTranslation();
+  translation->translation.setValue(t[0], t[1], t[2]);
+  initialTransformGroup->addChild(translation);
+  auto *rotation = new SoRotation;
+  const std::vector<double> r = visualRigidBody->getInitialRotation();
+  rotation->rotation = Utils::cardan2Rotation(SbVec3f(r[0], r[1], r[2])).inverse();
+  initialTransformGroup->addChild(rotation);
+  return initialTransformGroup;
 }
 
 RigidBody::~RigidBody() {
@@ -162,14 +182,14 @@ double RigidBody::update() {
   if (rows == 0)
     return 0;
   const int frame = static_cast<int>(SceneContext::current()->frameField->getValue());
-  if (visualRigidBody->getPath()) {
+  if (pathPoints) {
     for (int i = pathLastFrame + 1; i < frame; ++i) {
       const double *pathRow = readRow(i);
       pathPoints->point.set1Value(i, pathRow[1], pathRow[2], pathRow[3]);
     }
   }
   applyRow(readRow(frame));
-  if (visualRigidBody->getPath()) {
+  if (pathPoints) {
     if (frame > pathLastFrame)
       pathPoints->point.set1Value(frame, row[1], row[2], row[3]);
     pathLastFrame = frame;
@@ -239,7 +259,7 @@ void RigidBody::createProperties() {
                                                &Glimra::RigidBody::getDragger, &Glimra::RigidBody::setDragger);
   }
   if (initialTransformEditor)
-    initialTransformEditor->setGroupMembers(initialTransformGroup);
+    initialTransformEditor->setGroupMembers(initialTransform());
 }
 
 }

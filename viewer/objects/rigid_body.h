@@ -11,6 +11,7 @@
 
 class SoCoordinate3;
 class SoLineSet;
+class SoNode;
 class SoRotation;
 class SoScale;
 class SoTranslation;
@@ -51,11 +52,11 @@ class GLIMRAGUI_EXPORT RigidBody : public DynamicColoredBody {
     double row[Glimra::RigidBody::columns]{};
 
     std::shared_ptr<Glimra::RigidBody> visualRigidBody;
-    SoSwitch *localFrameSwitch;
-    SoSwitch *referenceFrameSwitch;
-    SoSwitch *pathSwitch;
-    SoCoordinate3 *pathPoints;
-    SoLineSet *pathLineSet;
+    // The reference frame's symbol; null while it is not shown.
+    SoNode *referenceFrameSymbol{nullptr};
+    // The path's points and line; null while the path is not drawn.
+    SoCoordinate3 *pathPoints{nullptr};
+    SoLineSet *pathLineSet{nullptr};
     std::int32_t pathLastFrame{-1};
     SoRotation *bodyRotation;
     SoRotation *cameraRotation;
@@ -64,7 +65,10 @@ class GLIMRAGUI_EXPORT RigidBody : public DynamicColoredBody {
     SoScale *localFrameSymbolScale;
     SoSeparator *bodySeparator;
     TransRotEditor *initialTransformEditor{nullptr};
-    SoGroup *initialTransformGroup;
+    // The initial translation and rotation, made by initialTransform (null while both are
+    // identity and no editor moves them).
+    SoGroup *initialTransformGroup{nullptr};
+    SoGroup *initialTransform();
     // The series of the visual body, the one its rows come from (null without data).
     H5::VectorSerie<double> *poseSerie{nullptr};
     bool poseSerieResolved{false};

@@ -1,23 +1,33 @@
 // Bodies in a real main window: the frame range and time step they report, their colour, the
 // rigid body's rows, path and info text, and the shapes' geometry.
+#include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoGetMatrixAction.h>
+#include <Inventor/elements/SoDrawStyleElement.h>
+#include <Inventor/elements/SoLineWidthElement.h>
+#include <Inventor/elements/SoPointSizeElement.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoLineSet.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoSwitch.h>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include "viewer/scene/app_settings.h"
 #include "viewer/objects/arrow.h"
 #include "viewer/objects/compound_rigid_body.h"
 #include "viewer/widgets/qtriple_slider.h"
 #include "viewer/objects/rigid_body.h"
 #include "viewer/objects/shapes.h"
+#include "viewer/objects/property_dialog.h"
+#include "viewer/objects/trans_rot_editor.h"
 #include "viewer/tests/message_capture.h"
 #include "viewer/tests/object_fixture.h"
 #include "visualisation/arrow.h"
@@ -333,6 +343,8 @@ TEST_F(ObjectTest, FrameSymbolSizesFollowSizeAndScale) {
   f->setSize(2);
   f->setOffset(1);
   f->setScaleFactor(3);
+  f->setReferenceFrame(true);
+  f->setLocalFrame(true);
   GlimraGUI::Object *group = show(top);
   auto *body = dynamic_cast<GlimraGUI::RigidBody *>(group->child(0));
   std::vector<SoScale *> scales = findAll<SoScale>(body->getBodySeparator());
@@ -342,6 +354,150 @@ TEST_F(ObjectTest, FrameSymbolSizesFollowSizeAndScale) {
   EXPECT_EQ(scales[1]->scaleFactor.getValue(), SbVec3f(6, 6, 6));
   EXPECT_EQ(scales[2]->scaleFactor.getValue(), SbVec3f(3, 3, 3));
   EXPECT_EQ(scales[3]->scaleFactor.getValue(), SbVec3f(2, 2, 2));
+}
+
+// The style each shape is drawn in, as the scene's traversal reaches it: a body in the default
+// style takes the scene's, a part of a compound that draws lines keeps a style of its own.
+TEST_F(ObjectTest, EachBodyDrawsInItsOwnStyle) {
+  struct Style {
+    Glimra::Body::DrawStyle method;
+    double pointSize, lineWidth;
+  };
+  struct Case {
+    const char *name;
+    Style body;
+    bool inCompound;
+    SoDrawStyleElement::Style drawn;
+  };
+  const Style plain{Glimra::Body::filled, 0, 0};
+  const Case cases[] = {
+    {"default", plain, false, SoDrawStyleElement::FILLED},
+    {"lines", {Glimra::Body::lines, 0, 2}, false, SoDrawStyleElement::LINES},
+    {"points", {Glimra::Body::points, 4, 0}, false, SoDrawStyleElement::POINTS},
+    {"defaultPart", plain, true, SoDrawStyleElement::FILLED},
+    {"pointsPart", {Glimra::Body::points, 5, 0}, true, SoDrawStyleElement::POINTS},
+  };
+  auto top = add<Glimra::Group>("top");
+  auto compound = add<Glimra::CompoundRigidBody>("compound", top);
+  compound->setDrawMethod(Glimra::Body::lines);
+  compound->setLineWidth(3);
+  for (const Case &c : cases) {
+    auto cube = add<Glimra::Cube>(c.name, c.inCompound ? nullptr : top);
+    cube->setOutLine(false); // only the shape itself is traversed
+    cube->setDrawMethod(c.body.method);
+    cube->setPointSize(c.body.pointSize);
+    cube->setLineWidth(c.body.lineWidth);
+    if (c.inCompound)
+      compound->addRigidBody(cube);
+  }
+  compound->setOutLine(false);
+  GlimraGUI::Object *group = show(top);
+  auto bodyNamed = [group](const std::string &name) {
+    GlimraGUI::RigidBody *found = nullptr;
+    GlimraGUI::Utils::visitTreeWidgetItems<GlimraGUI::Object *>(group, [&](GlimraGUI::Object *o) {
+      if (o->getVisualObject()->getName() == name)
+        found = dynamic_cast<GlimraGUI::RigidBody *>(o);
+    });
+    return found;
+  };
+
+  struct Drawn {
+    int style{-1};
+    float pointSize{-1}, lineWidth{-1};
+  };
+  std::map<const SoNode *, Drawn> drawn;
+  SoCallbackAction action;
+  action.addPreCallback(
+    SoCube::getClassTypeId(),
+    [](void *data, SoCallbackAction *a, const SoNode *node) {
+      SoState *state = a->getState();
+      (*static_cast<std::map<const SoNode *, Drawn> *>(data))[node] =
+        Drawn{int(SoDrawStyleElement::get(state)), SoPointSizeElement::get(state), SoLineWidthElement::get(state)};
+      return SoCallbackAction::CONTINUE;
+    },
+    &drawn);
+  action.apply(window->sceneRoot);
+
+  // What the scene gives a shape that sets nothing.
+  const float defaultPointSize = SoPointSizeElement::getDefault(), defaultLineWidth = SoLineWidthElement::getDefault();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case &c = cases[i];
+    GlimraGUI::RigidBody *body = bodyNamed(c.name);
+    ASSERT_NE(body, nullptr) << c.name;
+    const auto it = drawn.find(find<SoCube>(body->getBodySeparator()));
+    ASSERT_NE(it, drawn.end()) << c.name;
+    EXPECT_EQ(it->second.style, int(c.drawn)) << c.name;
+    EXPECT_EQ(it->second.pointSize, c.body.pointSize == 0 ? defaultPointSize : float(c.body.pointSize)) << c.name;
+    EXPECT_EQ(it->second.lineWidth, c.body.lineWidth == 0 ? defaultLineWidth : float(c.body.lineWidth)) << c.name;
+  }
+
+  // The default body drawn with lines from its dialog (a rebuild): its new node takes effect.
+  QAction *lines = nullptr;
+  for (QAction *a : bodyNamed("default")->getProperties()->getActions())
+    if (a->objectName() == "Body::drawStyle::lines")
+      lines = a;
+  ASSERT_NE(lines, nullptr);
+  lines->trigger();
+  drawn.clear();
+  action.apply(window->sceneRoot);
+  const auto it = drawn.find(find<SoCube>(bodyNamed("default")->getBodySeparator()));
+  ASSERT_NE(it, drawn.end());
+  EXPECT_EQ(it->second.style, int(SoDrawStyleElement::LINES));
+}
+
+// Where the shape's local x = (1, 0, 0) lands in the body's frame (the body's own rows leave
+// it at the origin), through the initial translation, rotation and the scale factor; an
+// identity initial transformation moves the shape once its editor changes it.
+TEST_F(ObjectTest, InitialTransformationAndScaleMoveTheShape) {
+  struct Case {
+    const char *name;
+    SbVec3f translation, rotation;
+    double scale;
+    SbVec3f x;
+  };
+  const float quarter = float(M_PI / 2);
+  const Case cases[] = {
+    {"identity", {0, 0, 0}, {0, 0, 0}, 1, {1, 0, 0}},
+    {"translated", {1, 2, 3}, {0, 0, 0}, 1, {2, 2, 3}},
+    {"turned", {0, 0, 0}, {0, 0, quarter}, 1, {0, 1, 0}},
+    {"scaled", {0, 0, 0}, {0, 0, 0}, 2, {2, 0, 0}},
+    {"all", {1, 2, 3}, {0, 0, quarter}, 2, {1, 4, 3}},
+  };
+  auto top = add<Glimra::Group>("top");
+  for (const Case &c : cases) {
+    auto cube = add<Glimra::Cube>(c.name, top);
+    cube->setInitialTranslation(c.translation[0], c.translation[1], c.translation[2]);
+    cube->setInitialRotation(c.rotation[0], c.rotation[1], c.rotation[2]);
+    cube->setScaleFactor(c.scale);
+  }
+  GlimraGUI::Object *group = show(top);
+  auto xOf = [](GlimraGUI::RigidBody *body) {
+    SoSearchAction sa;
+    sa.setType(SoCube::getClassTypeId());
+    sa.apply(body->getBodySeparator());
+    SbVec3f x(NAN, NAN, NAN);
+    if (!sa.getPath())
+      return x;
+    SoGetMatrixAction matrix{SbViewportRegion()};
+    matrix.apply(sa.getPath());
+    matrix.getMatrix().multVecMatrix(SbVec3f(1, 0, 0), x);
+    return x;
+  };
+  auto expectNear = [](const SbVec3f &a, const SbVec3f &b, const char *name) {
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(a[i], b[i], 1e-5) << name << " " << i;
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    expectNear(xOf(dynamic_cast<GlimraGUI::RigidBody *>(group->child(int(i)))), cases[i].x, cases[i].name);
+
+  auto *identity = dynamic_cast<GlimraGUI::RigidBody *>(group->child(0));
+  GlimraGUI::TransRotEditor *editor = nullptr;
+  for (GlimraGUI::Editor *e : identity->getProperties()->getEditors())
+    if (auto *t = dynamic_cast<GlimraGUI::TransRotEditor *>(e))
+      editor = t;
+  ASSERT_NE(editor, nullptr);
+  editor->getTranslationBox(1)->setValue(5);
+  expectNear(xOf(identity), SbVec3f(1, 5, 0), "edited");
 }
 
 TEST_F(ObjectTest, ArrowRimsFollowTheClampedComplexity) {

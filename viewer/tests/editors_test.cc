@@ -11,7 +11,11 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <Inventor/engines/SoTransformVec3f.h>
+#include <Inventor/SoDB.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoRotation.h>
+#include <Inventor/sensors/SoSensorManager.h>
 #include <cmath>
 #include "viewer/objects/editors.h"
 #include "viewer/objects/group.h"
@@ -181,6 +185,36 @@ TEST_F(EditorTest, RebuiltBodyHandsItsGroupToTheTakenOverEditor) {
   auto visual = std::static_pointer_cast<Glimra::RigidBody>(rebuilt->getVisualObject());
   EXPECT_NEAR(visual->getInitialRotation()[0], M_PI / 2, 1e-6);
   EXPECT_EQ(item(0), rebuilt); // no rebuild for the initial pose
+}
+
+// A part that is off is not in the scene at all; turned on from the dialog (which rebuilds the
+// body) it is drawn: each adds the coordinates of its lines to what the traversal reaches.
+TEST_F(EditorTest, PartsTurnedOnAfterLoadAreDrawn) {
+  auto drawnCoordinates = [](GlimraGUI::Object *o) {
+    SoSearchAction sa; // switches that are off are not searched
+    sa.setType(SoCoordinate3::getClassTypeId());
+    sa.setInterest(SoSearchAction::ALL);
+    sa.apply(o->getObjectSeparator());
+    return sa.getPaths().getLength();
+  };
+  EXPECT_EQ(drawnCoordinates(item(0)), 0);
+  const char *parts[] = {"RigidBody::localFrame", "RigidBody::referenceFrame", "RigidBody::paht",
+                         "Body::shilouetteEdge"};
+  int shown = 0;
+  for (const char *part : parts) {
+    QAction *a = action(item(0)->getProperties(), part);
+    ASSERT_NE(a, nullptr) << part;
+    a->trigger();
+    ASSERT_TRUE(a->isChecked()) << part;
+    SoDB::getSensorManager()->processDelayQueue(false);
+    EXPECT_EQ(drawnCoordinates(item(0)), ++shown) << part;
+  }
+  // The path follows the frames shown.
+  window->frameField->setValue(0);
+  SoDB::getSensorManager()->processDelayQueue(false);
+  auto *body = dynamic_cast<GlimraGUI::RigidBody *>(item(0));
+  ASSERT_NE(body, nullptr);
+  EXPECT_NO_THROW(body->update());
 }
 
 TEST_F(EditorTest, RefusedNameLeavesTheGroupUnchanged) {

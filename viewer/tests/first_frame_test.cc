@@ -75,10 +75,6 @@ TEST_P(FirstFrame, ViewFilledAndBodySolid) {
   EXPECT_EQ(gl->size(), window->touchWidget->size());
   const SbVec2s viewport = window->viewer3D->getViewportRegion().getViewportSizePixels();
   EXPECT_EQ(QSize(viewport[0], viewport[1]), gl->size());
-  gl->makeCurrent();
-  GLint glViewport[4] = {0, 0, 0, 0};
-  QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_VIEWPORT, glViewport);
-  EXPECT_EQ(QSize(glViewport[2], glViewport[3]), gl->size());
 
   // What the screen shows: the gradient at the view's edges once the window has settled (a
   // view drawn into a buffer of another size stays black around it).
@@ -86,6 +82,12 @@ TEST_P(FirstFrame, ViewFilledAndBodySolid) {
   const bool settled = glimra_test::waitUntil([&]() { return filled(shot = grabScreen()); }, 10000);
   shot.save(QString::fromStdString(dir / "screen.png"));
   EXPECT_TRUE(settled) << "the view does not fill its widget; see " << dir / "screen.png";
+  // GL's viewport is the one of the last drawing: asked before the window settled, it may
+  // still be that of a size the window had on its way.
+  gl->makeCurrent();
+  GLint glViewport[4] = {0, 0, 0, 0};
+  QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_VIEWPORT, glViewport);
+  EXPECT_EQ(QSize(glViewport[2], glViewport[3]), gl->size());
   for (const QPoint &p : edgePoints(shot.size()))
     EXPECT_TRUE(background(at(shot, p.x(), p.y()))) << p.x() << ", " << p.y() << ": " << text(at(shot, p.x(), p.y()));
 

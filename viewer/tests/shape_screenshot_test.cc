@@ -62,8 +62,10 @@ TEST_P(ShapeShot, FilledAndOutlined) {
   shape->getObjectSwitch()->whichChild = -3;
   const QImage filled = grabView();
   EXPECT_GT(drawn(filled, background), 20) << c.body;
-  // The outline alone: the shape's faces made invisible (the outline keeps its own style).
+  // The outline alone: the shape's faces made invisible (the outline keeps its own style). A
+  // body in the default style has no style node of its own: one goes in front.
   shape->getOutLineSwitch()->whichChild = -3;
+  shape->getObjectSeparator()->insertChild(new SoDrawStyle, 0);
   for (SoDrawStyle *style : glimra_test::ObjectTest::findAll<SoDrawStyle>(shape->getObjectSeparator()))
     if (style != window->outlineEdgeDrawStyle)
       style->style = SoDrawStyle::INVISIBLE;

@@ -76,6 +76,9 @@ void frustum(const Group &top) {
   flat->setTopRadius(1);
   flat->setHeight(1e-14);
   flat->setInnerTopRadius(0.5);
+  // Shown, so that the sizes of its frame symbols can be checked.
+  flat->setReferenceFrame(true);
+  flat->setLocalFrame(true);
 }
 
 void extrusion(const Group &top) {

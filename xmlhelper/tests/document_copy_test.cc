@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/dom/DOMRange.hpp>
 #include "xmlhelper/document_copy.h"
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/tests/test_util.h"
@@ -104,6 +105,19 @@ TEST_F(DocumentCopyTest, CopiesEveryNodeWithItsLocationData) {
     EXPECT_EQ(X() % copy->getDocumentURI(), X() % src->getDocumentURI());
     EXPECT_EQ(X() % copy->getXmlEncoding(), "UTF-8");
     EXPECT_EQ(wrapDocument(copy.get())->getParser(), parser);
+
+    // The root copied in its own document, as its clone, in the tree beside it.
+    DOMElement *root = src->getDocumentElement();
+    std::unique_ptr<DOMElement, DOMNodeReleaser> rootClone(static_cast<DOMElement *>(root->cloneNode(true)));
+    DOMElement *rootCopy = copyElement(root);
+    EXPECT_EQ(rootCopy->getOwnerDocument(), src.get());
+    EXPECT_EQ(rootCopy->getParentNode(), nullptr);
+    EXPECT_TRUE(rootCopy->isEqualNode(root));
+    EXPECT_EQ(text(rootCopy), text(rootClone.get()));
+    root->appendChild(rootCopy);
+    expectSoundLinks(src.get(), src.get());
+    expectSameLocations(rootCopy, rootClone.get());
+    root->removeChild(rootCopy)->release();
   }
 }
 
@@ -144,6 +158,60 @@ TEST_F(DocumentCopyTest, SchemaTypesAndIncludedPartsCarryOver) {
   EXPECT_TRUE(wrapElement(rigid)->isDerivedFrom(T % "BaseType"));
   EXPECT_TRUE(wrapAttr(wrapElement(body)->getAttributeNode("scale"))->isDerivedFrom(PLEXARY % "floatFullEval"));
   EXPECT_EQ(wrapElement(rigid)->sourceOfElement().filename(), "part.xml");
+  // An element copied in its document likewise.
+  DOMElement *group = child(copy->getDocumentElement(), "Group");
+  DOMElement *groupCopy = copyElement(group);
+  copy->getDocumentElement()->appendChild(groupCopy);
+  EXPECT_EQ(Detail::getEmbedDataMap(groupCopy), Detail::getEmbedDataMap(group));
+  expectSameLocations(groupCopy->getFirstElementChild(), group->getFirstElementChild());
+  EXPECT_TRUE(wrapElement(child(groupCopy, "RigidBody"))->isDerivedFrom(T % "BaseType"));
+  EXPECT_EQ(wrapElement(child(groupCopy, "RigidBody"))->sourceOfElement().filename(), "part.xml");
+}
+
+// The instructions that location data are written as around a serialisation go in before
+// every element and out again linked as Xerces-C's own insertBefore and removeChild link them:
+// first, middle, last and only children, after text, CDATA, comments and instructions. The
+// same where a range is open on the document (Xerces-C's own calls then, which update it).
+TEST_F(DocumentCopyTest, LocationInstructionsLinkAsXercesCLinksThem) {
+  for (const bool withRange : {false, true}) {
+    SCOPED_TRACE(withRange ? "a range open" : "no range");
+    auto doc =
+        parseText(DOMParser::create(), "<a><b/>t<c><d/></c><!--x--><e/><![CDATA[y]]><f><g/>u</f><?p q?><h/></a>");
+    DOMRange *range = withRange ? doc->createRange() : nullptr;
+    const std::string before = text(doc.get());
+    const std::string shapeBefore = shape(doc->getDocumentElement());
+    {
+      TemporarilyConvertEmbedDataToEmbedPI pis(doc.get());
+      expectSoundLinks(doc.get(), doc.get());
+      int elements = 0;
+      std::function<void(DOMElement *)> each = [&](DOMElement *e) {
+        ++elements;
+        // Its instructions right before it (the root's at the document's level).
+        const DOMNode *pi = e->getPreviousSibling();
+        while (pi && pi->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE &&
+               X() % pi->getNodeName() != "Plexary_LineNr")
+          pi = pi->getPreviousSibling();
+        ASSERT_NE(pi, nullptr) << X() % e->getTagName();
+        EXPECT_EQ(X() % pi->getNodeName(), "Plexary_LineNr") << X() % e->getTagName();
+        for (DOMElement *c = e->getFirstElementChild(); c; c = c->getNextElementSibling())
+          each(c);
+      };
+      each(doc->getDocumentElement());
+      EXPECT_EQ(elements, 8);
+    }
+    expectSoundLinks(doc.get(), doc.get());
+    EXPECT_EQ(text(doc.get()), before);
+    // Xerces-C edits the children by those links afterwards.
+    DOMElement *root = doc->getDocumentElement();
+    root->removeChild(root->getFirstChild())->release();
+    root->insertBefore(doc->createElement(X() % "z"), root->getFirstChild());
+    root->removeChild(root->getLastChild())->release();
+    EXPECT_EQ(shape(root), "a(z()tc(d())#comment()e()#cdata-section()f(g()u)p())");
+    EXPECT_NE(shapeBefore, shape(root));
+    expectSoundLinks(doc.get(), doc.get());
+    if (range)
+      range->release();
+  }
 }
 
 TEST_F(DocumentCopyTest, AnIdAttributeFindsItsElementInTheCopy) {

@@ -14,6 +14,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -49,6 +51,17 @@ int countPIs(DOMNode *n) {
   int count = n->getNodeType() == DOMNode::PROCESSING_INSTRUCTION_NODE ? 1 : 0;
   for (DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling())
     count += countPIs(c);
+  return count;
+}
+
+// Number of text nodes of blanks only anywhere below n.
+int blankTextsIn(DOMNode *n) {
+  int count = 0;
+  for (DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling())
+    if (c->getNodeType() == DOMNode::TEXT_NODE)
+      count += (X() % c->getNodeValue()).find_first_not_of(" \t\r\n") == std::string::npos;
+    else
+      count += blankTextsIn(c);
   return count;
 }
 
@@ -199,7 +212,14 @@ TEST_F(ParserTest, MalformedInputsGiveLocatedErrors) {
       {"undeclared root", {{"main.xml", "<Nope xmlns=\"" + tns + "\"/>\n"}},
        "main.xml:1: Error: no declaration found for element 'Nope'", true},
       {"undeclared root after a comment", {{"main.xml", "<?xml version=\"1.0\"?>\n<!-- c -->\n<Nope xmlns=\"" + tns + "\"/>\n"}},
-       "main.xml: Error: no declaration found for element 'Nope'", true},
+       "main.xml:3: Error: no declaration found for element 'Nope'", true},
+      // The parser stands after the instruction or comment: its line, the XPath of the parent.
+      {"refused element after an instruction",
+       {{"main.xml", head + "  <Body/><?other data?><Bogus/>\n</Model>\n"}},
+       "main.xml:3: Error: no declaration found for element 'Bogus'", true},
+      {"refused element after a comment",
+       {{"main.xml", head + "  <Body/>\n  <!-- c --><Bogus/>\n</Model>\n"}},
+       "main.xml:4: Error: no declaration found for element 'Bogus'", true},
       {"malformed location data",
        {{"main.xml", head + "  <?Plexary_LineNr abc?>\n  <Body/>\n</Model>\n"}},
        "main.xml: The location data Plexary_LineNr of element {" + tns + "}Body is not an integer: 'abc'.", true},
@@ -544,6 +564,19 @@ TEST_F(ParserTest, ValidateInPlace) {
   EXPECT_EQ(wrapElement(leaf)->getAttribute("name"), "leaf");
   EXPECT_TRUE(wrapElement(leaf)->isDerivedFrom(T % "OtherType"));
 
+  // The copy holds no blank text where the schema allows elements only (the serialiser's
+  // indentation), and later parses keep the document's own blanks as before.
+  EXPECT_EQ(blankTextsIn(doc->getDocumentElement()), 0);
+  EXPECT_GT(blankTextsIn(parser->parse("main.xml", nullptr, false)->getDocumentElement()), 0);
+  // Mixed content keeps its text.
+  writeFile("text.xml", "<Model xmlns=\"" + tns + "\"><Text> a <mass>1</mass> </Text></Model>");
+  auto mixed = parser->parse("text.xml");
+  wrapDocument(mixed.get())->validate();
+  DOMElement *text = child(mixed->getDocumentElement(), "Text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE((X() % text->getTextContent()).find(" a "), std::string::npos);
+  EXPECT_GT(blankTextsIn(text), 0);
+
   // An invalid document is reported and left unchanged; the refused element is named at the
   // line of its location data, never at a line of the text validated.
   DOMElement *root = doc->getDocumentElement();
@@ -605,6 +638,148 @@ TEST_F(ParserTest, ValidateInPlaceKeepsCommentsInstructionsAndLocationData) {
   wrapDocument(doc.get())->validate();
   EXPECT_EQ(embedDataOfAll(doc.get()), data);
   EXPECT_EQ(nonBlankNodes(doc.get()), nodes);
+}
+
+// What validation in place keeps of the document's own nodes besides its elements: its
+// processing instructions and comments at their places (before, between and after elements,
+// at the document's level), CDATA sections and the text of mixed content, and each element's
+// line.
+TEST_F(ParserTest, ValidationKeepsInstructionsCommentsAndText) {
+  writeFile("nodes.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<?before root?>\n"
+                         "<Model xmlns=\"" + tns + "\"><?first one?><!-- c1 -->\n"
+                         "  <Body name=\"a\"><mass>1</mass></Body><?between two?>\n"
+                         "  <Text>x <![CDATA[<y>]]><?inText 3?><mass>2</mass> z<!-- c2 --></Text>\n"
+                         "  <Other name=\"o\"/><?last four?><!-- c3 -->\n"
+                         "</Model>\n");
+  // Every node below n but blank text, with its line for elements.
+  std::function<void(const DOMNode *, std::vector<std::string> &)> nodes = [&](const DOMNode *n,
+                                                                               std::vector<std::string> &out) {
+    X x;
+    for (const DOMNode *c = n->getFirstChild(); c; c = c->getNextSibling()) {
+      switch (c->getNodeType()) {
+        case DOMNode::ELEMENT_NODE:
+          out.push_back("<" + (x % c->getLocalName()) + ":" +
+                        std::to_string(wrapElement(static_cast<const DOMElement *>(c))->getLineNumber()));
+          nodes(c, out);
+          out.push_back(">");
+          break;
+        case DOMNode::TEXT_NODE: {
+          const std::string text = boost::algorithm::trim_copy(x % c->getNodeValue());
+          if (!text.empty())
+            out.push_back("text " + text);
+          break;
+        }
+        case DOMNode::CDATA_SECTION_NODE:
+          out.push_back("cdata " + (x % c->getNodeValue()));
+          break;
+        case DOMNode::COMMENT_NODE:
+          out.push_back("comment " + (x % c->getNodeValue()));
+          break;
+        case DOMNode::PROCESSING_INSTRUCTION_NODE:
+          out.push_back("pi " + (x % c->getNodeName()) + " " + (x % c->getNodeValue()));
+          break;
+        default:
+          out.push_back("other");
+      }
+    }
+  };
+  auto doc = DOMParser::create(bfs::path("catalog.xml"))->parse("nodes.xml");
+  std::vector<std::string> before, after;
+  nodes(doc.get(), before);
+  ASSERT_EQ(before.size(), 25u);
+  EXPECT_EQ(before[0], "pi before root");
+  EXPECT_EQ(before[1], "<Model:3");
+  wrapDocument(doc.get())->validate();
+  nodes(doc.get(), after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(countPIs(doc.get()), 5);
+}
+
+// A revalidated document that the schema refuses names the refused element at the line of
+// its location data, in its file: at its start tag (an undeclared element, an attribute),
+// where no blanks come between the elements and where mixed content keeps them, and at its
+// end (a value, content), and without a line where the element has none; the XPath is the
+// refused element's. The same for a document fresh from its file and one validated before.
+TEST_F(ParserTest, RevalidationNamesTheRefusedElementAtItsLine) {
+  writeFile("lines.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<Model xmlns=\"" + tns + "\">\n"
+                         "  <Group name=\"g\">\n"
+                         "    <Body name=\"b\">\n"
+                         "      <mass>1</mass>\n"
+                         "    </Body>\n"
+                         "    <Other name=\"o\"/>\n"
+                         "  </Group>\n"
+                         "  <Text>a <mass>2</mass> b</Text>\n"
+                         "</Model>\n");
+  struct Elements {
+      DOMDocument *doc;
+      DOMElement *group, *body, *mass, *other, *text, *textMass;
+      // An element the schema does not know, at line 42.
+      DOMElement *bogus() const {
+        DOMElement *e = wrapDocument(doc)->createElement(T % "Bogus");
+        wrapElement(e)->addEmbedData("Plexary_LineNr", "42");
+        return e;
+      }
+  };
+  auto attribute = [](DOMElement *e) { e->setAttribute(X() % "bogus", X() % "1"); };
+  struct Case {
+      const char *what;
+      std::function<void(const Elements &)> change;
+      unsigned line;
+      std::string named;   // in the message
+      std::string element; // the XPath of the place, below the root
+  } cases[] = {
+      {"undeclared element after others", [](const Elements &d) { d.group->appendChild(d.bogus()); }, 42, "'Bogus'",
+       "/Group[1]/Bogus[1]"},
+      {"undeclared first child", [](const Elements &d) { d.group->insertBefore(d.bogus(), d.body); }, 42, "'Bogus'",
+       "/Group[1]/Bogus[1]"},
+      {"undeclared element in mixed content", [](const Elements &d) { d.text->insertBefore(d.bogus(), d.textMass); },
+       42, "'Bogus'", "/Text[1]/Bogus[1]"},
+      {"attribute of a first child", [&](const Elements &d) { attribute(d.body); }, 4, "'bogus'", "/Group[1]/Body[1]"},
+      {"attribute of a later child", [&](const Elements &d) { attribute(d.other); }, 7, "'bogus'", "/Group[1]/Other[1]"},
+      {"attribute in mixed content", [&](const Elements &d) { attribute(d.textMass); }, 9, "'bogus'",
+       "/Text[1]/mass[1]"},
+      {"value", [](const Elements &d) { d.mass->setTextContent(X() % "abc"); }, 5, "invalid character",
+       "/Group[1]/Body[1]/mass[1]"},
+      {"element out of place", [](const Elements &d) { d.group->appendChild(d.mass); }, 5, "'mass'", "/Group[1]/mass[1]"},
+      // Made without location data: no line, never one of the text validated.
+      {"value of an element without a line",
+       [](const Elements &d) {
+         DOMElement *mass = d.doc->createElementNS(X() % tns, X() % "mass");
+         mass->appendChild(d.doc->createTextNode(X() % "abc"));
+         d.body->replaceChild(mass, d.mass)->release();
+       },
+       0, "invalid character", "/Group[1]/Body[1]/mass[1]"},
+  };
+  auto parser = DOMParser::create(bfs::path("catalog.xml"));
+  for (const bool validatedBefore : {false, true})
+    for (auto &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (validatedBefore ? ", validated before" : ", fresh from the file"));
+      auto doc = parser->parse("lines.xml");
+      if (validatedBefore)
+        wrapDocument(doc.get())->validate();
+      DOMElement *root = doc->getDocumentElement();
+      Elements d{doc.get(), child(root, "Group"), nullptr, nullptr, nullptr, child(root, "Text"), nullptr};
+      d.body = child(d.group, "Body");
+      d.mass = child(d.body, "mass");
+      d.other = child(d.group, "Other");
+      d.textMass = child(d.text, "mass");
+      c.change(d);
+      try {
+        wrapDocument(doc.get())->validate();
+        ADD_FAILURE() << "no error";
+      } catch (const DOMEvalException &ex) {
+        ASSERT_FALSE(ex.getLocationStack().empty()) << ex.what();
+        EXPECT_EQ(bfs::path(X() % ex.getLocationStack()[0].getURI()).filename(), "lines.xml") << ex.what();
+        EXPECT_EQ(ex.getLocationStack()[0].getLineNumber(), c.line) << ex.what();
+        EXPECT_NE(ex.getMessage().find(c.named), std::string::npos) << ex.what();
+        std::string element = ex.getLocationStack()[0].getRootXPathExpression();
+        boost::algorithm::replace_all(element, "{" + tns + "}", "");
+        EXPECT_EQ(element, "/Model[1]" + c.element) << ex.what();
+      }
+      EXPECT_EQ(doc->getDocumentElement(), root);
+    }
 }
 
 TEST_F(ParserTest, SchemaTypeDerivation) {

@@ -123,11 +123,18 @@ void twoStateChain(Jorvak::DynamicSystemSolver &s, int n) {
 
 // The electronics benchmark's ladder of R–L meshes fed by a source of 10 V (rails R 0.5,
 // L 0.05; rungs R 1, L 0.1), with a capacitor in every rung when `capacitors`, a diode "D"
-// in the first when `diode`.
-void ladder(Jorvak::DynamicSystemSolver &s, int meshes, bool capacitors = false, bool diode = false) {
+// in the first when `diode`, of 10·cos t V when `ofTime`.
+struct VoltageOfTime : Jorvak::Function<VecV(double)> {
+  std::pair<int, int> getRetSize() const override { return {1, 1}; }
+  VecV operator()(const double &t) override { return VecV({10 * std::cos(t)}); }
+};
+void ladder(Jorvak::DynamicSystemSolver &s, int meshes, bool capacitors = false, bool diode = false, bool ofTime = false) {
   using namespace JorvakElectronics;
   auto *V = new VoltageSource("V");
-  V->setVoltageSignal(new Jorvak::ConstantFunction<VecV(double)>(10));
+  if (ofTime)
+    V->setVoltageSignal(new VoltageOfTime);
+  else
+    V->setVoltageSignal(new Jorvak::ConstantFunction<VecV(double)>(10));
   s.addModel(V);
   Terminal *ground = V->getTerminal("A"), *node = V->getTerminal("B");
   auto series = [&](const std::string &name, double R, double L) {
@@ -294,6 +301,7 @@ TEST(FlatForm, EqualsTheElementPath) {
       {"chain of systems of two states", [](Jorvak::DynamicSystemSolver &s) { twoStateChain(s, 5); }, 0},
       {"ladder of 100 R-L meshes", [](Jorvak::DynamicSystemSolver &s) { ladder(s, 100); }, 0},
       {"ladder of R-L-C rungs", [](Jorvak::DynamicSystemSolver &s) { ladder(s, 6, true); }, 0},
+      {"ladder fed by a source of time", [](Jorvak::DynamicSystemSolver &s) { ladder(s, 5, false, false, true); }, 0},
       {"spring chain 7", [](Jorvak::DynamicSystemSolver &s) { springChain(s, 7); }, 0},
       {"node chain 10", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10); }, 0},
       {"node chain of laminar lines", [](Jorvak::DynamicSystemSolver &s) { nodeChain(s, 10, true); }, 0},
@@ -352,6 +360,71 @@ TEST(FlatForm, EqualsTheElementPath) {
   }
 }
 
+// zd at (t, z) through the system's state, or as an integrator's right-hand side when `rhs`,
+// written out; or "error: " and the error's message.
+std::string outcomeOf(Jorvak::DynamicSystemSolver &s, double t, const std::vector<double> &z, bool rhs) {
+  try {
+    std::vector<double> zd(z.size());
+    if (rhs) {
+      s.evalzd(t, z.data(), zd.data());
+    } else {
+      s.setTime(t);
+      for (size_t i = 0; i < z.size(); ++i) s.getState()(static_cast<int>(i)) = z[i];
+      s.resetUpToDate();
+      const talvix::Vec &through = s.evalzd();
+      zd.assign(through.begin(), through.end());
+    }
+    std::string all;
+    for (double v : zd) all += std::to_string(v) + " ";
+    return all;
+  } catch (const std::exception &e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+// A state or an input at which a transfer system's rate is not finite fails as on the element
+// path, which names the row. The signals' rows are left out of the system's own test of zd,
+// so the part tests them: the head of a chain, a row inside it, a row with one entry (the lag
+// without an input), rows of four entries, a sum that overflows, an input from the time.
+struct ReciprocalOfTime : Jorvak::Function<VecV(double)> {
+  std::pair<int, int> getRetSize() const override { return {1, 1}; }
+  VecV operator()(const double &t) override { return VecV({1 / t}); }
+};
+TEST(FlatForm, SignalsLeaveARateThatIsNotFiniteToTheElements) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char *what;
+    Build build;
+    int at;  // z(at) = value; -1: none
+    double value, t;
+  } cases[] = {
+      {"infinite first lag of a chain", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 10); }, 0, inf, 0.1},
+      {"a lag not a number", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 10); }, 5, nan, 0.1},
+      {"last lag overflowing", [](Jorvak::DynamicSystemSolver &s) { unevenLags(s, 12); }, 11, 1.7e308, 0.1},
+      {"lag without an input", [](Jorvak::DynamicSystemSolver &s) { unevenLags(s, 12); }, 6, -inf, 0.1},
+      {"system of two states", [](Jorvak::DynamicSystemSolver &s) { twoStateChain(s, 5); }, 3, nan, 0.1},
+      {"states read through outputs", transferSystems, 1, inf, 0.1},
+      {"infinite input",
+       [](Jorvak::DynamicSystemSolver &s) {
+         auto *u = new FunctionSensor("u", new ReciprocalOfTime);
+         s.addLink(u);
+         s.addLink(lag("L", u, MatV(1, 1, talvix::INIT, -1.), MatV(1, 1, talvix::INIT, 1.)));
+         s.addLink(lag("M", static_cast<Signal *>(s.getLinks()[1]), MatV(1, 1, talvix::INIT, -1.),
+                       MatV(1, 1, talvix::INIT, 1.)));
+       },
+       -1, 0, 0},
+  };
+  for (const auto &c : cases) {
+    auto flat = systemOf(c.build, true), element = systemOf(c.build, false);
+    ASSERT_TRUE(flat->hasLeanEvaluation()) << c.what << ": " << flat->getFlatFormRefusal();
+    std::vector<double> z(flat->getzSize(), 0.5);
+    if (c.at >= 0) z[c.at] = c.value;
+    const std::string want = outcomeOf(*element, c.t, z, false);
+    EXPECT_EQ(want.rfind("error: ", 0), 0u) << c.what << ": " << want;
+    for (bool rhs : {false, true}) EXPECT_EQ(outcomeOf(*flat, c.t, z, rhs), want) << c.what << ", rhs " << rhs;
+  }
+}
+
 // A state at which an element's mass is not positive or not finite, or its force not finite,
 // is left to the body: both paths fail alike, the body naming the element or the factor.
 // Element 2 of the chain of masses 2 + c·q² and forces −8·q gets the value in z(at): its q
@@ -372,24 +445,8 @@ TEST(FlatForm, FlexibleBodyLeavesABadStateToTheBody) {
       {"infinite velocity", 0.5, -inf, 6},
       {"velocity not a number", 0, nan, 6},
   };
-  auto outcome = [](Jorvak::DynamicSystemSolver &s, const std::vector<double> &z, bool rhs) -> std::string {
-    try {
-      std::vector<double> zd(z.size());
-      if (rhs) {
-        s.evalzd(0.1, z.data(), zd.data());
-      } else {
-        s.setTime(0.1);
-        for (size_t i = 0; i < z.size(); ++i) s.getState()(static_cast<int>(i)) = z[i];
-        s.resetUpToDate();
-        const talvix::Vec &through = s.evalzd();
-        zd.assign(through.begin(), through.end());
-      }
-      std::string all;
-      for (double v : zd) all += std::to_string(v) + " ";
-      return all;
-    } catch (const std::exception &e) {
-      return std::string("error: ") + e.what();
-    }
+  auto outcome = [](Jorvak::DynamicSystemSolver &s, const std::vector<double> &z, bool rhs) {
+    return outcomeOf(s, 0.1, z, rhs);
   };
   for (const auto &c : cases)
     for (double d : {0.0, 0.1}) {
@@ -443,6 +500,44 @@ TEST(FlatForm, AnElementWithoutOneKeepsTheElementPath) {
     EXPECT_FALSE(s->hasLeanEvaluation()) << c.what;
     EXPECT_EQ(s->getFlatFormRefusal(), c.refusal) << c.what;
   }
+}
+
+// An interrupt is noticed at every flat evaluation, through the state and as a right-hand
+// side, whether the form has one part (the chain of lags) or several: the first request goes
+// to the integrator, a repeated one ends the evaluation with the error.
+TEST(FlatForm, AnInterruptIsNoticedAtEachEvaluation) {
+  struct ClearRequests {
+    ~ClearRequests() {
+      Jorvak::DynamicSystemSolver::exitRequest.store(false);
+      Jorvak::DynamicSystemSolver::repeatedExitRequest.store(false);
+    }
+  } clear;
+  const struct {
+    const char *what;
+    Build build;
+  } cases[] = {
+      {"one part", [](Jorvak::DynamicSystemSolver &s) { lagChain(s, 3); }},
+      {"two parts",
+       [](Jorvak::DynamicSystemSolver &s) {
+         springChain(s, 2);
+         lagChain(s, 2);
+       }},
+  };
+  for (const auto &c : cases)
+    for (bool rhs : {false, true}) {
+      auto s = systemOf(c.build, true);
+      ASSERT_TRUE(s->hasLeanEvaluation()) << c.what;
+      const std::vector<double> z(s->getzSize(), 0.5);
+      Jorvak::DynamicSystemSolver::exitRequest.store(true);
+      EXPECT_EQ(outcomeOf(*s, 0.1, z, rhs).rfind("error: ", 0), std::string::npos) << c.what << ", rhs " << rhs;
+      EXPECT_TRUE(s->getIntegratorExitRequest()) << c.what << ", rhs " << rhs;
+      Jorvak::DynamicSystemSolver::repeatedExitRequest.store(true);
+      const std::string ended = outcomeOf(*s, 0.2, z, rhs);
+      EXPECT_EQ(ended.rfind("error: Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!", 0), 0u)
+          << c.what << ", rhs " << rhs << ": " << ended;
+      Jorvak::DynamicSystemSolver::exitRequest.store(false);
+      Jorvak::DynamicSystemSolver::repeatedExitRequest.store(false);
+    }
 }
 
 TEST(FlatForm, SignalsAllocateNothing) {
