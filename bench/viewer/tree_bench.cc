@@ -1,5 +1,6 @@
 // The object tree of 10^4 items: a selection change (which, in the standalone viewer,
-// walks the whole tree to set the highlights) and a filter over every item.
+// walks the whole tree to set the highlights) and a filter over every item; and closing a
+// file of many bodies (each leaves the scene as it goes).
 #include <benchmark/benchmark.h>
 #include <QTreeWidget>
 #include "bench/viewer/viewer_bench.h"
@@ -45,7 +46,19 @@ void BM_TreeFilter(benchmark::State &state) {
   glimra_bench::unloadAll();
 }
 
+// Unloads a file of `bodies` cubes; opening it again is not timed.
+void BM_UnloadBodies(benchmark::State &state) {
+  const std::string file = glimra_bench::cubesFile(int(state.range(0)), 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    glimra_bench::showOnly(file);
+    state.ResumeTiming();
+    glimra_bench::unloadAll();
+  }
+}
+
 }
 
 BENCHMARK(BM_TreeSelection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadBodies)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);

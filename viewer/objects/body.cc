@@ -117,9 +117,11 @@ Body::Body(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *parentIt
 
 Body::~Body() {
   SceneContext *mw = SceneContext::current();
+  // The outline is in the body's own part of the scene: searched there, not in the whole
+  // scene (n bodies closing made n searches of everything).
   SoSearchAction sa;
   sa.setNode(outLineSwitch);
-  sa.apply(mw->sceneRoot);
+  sa.apply(getObjectSwitch());
   if (SoPath *path = sa.getPath())
     if (path->getLength() >= 2)
       static_cast<SoGroup *>(path->getNodeFromTail(1))->removeChild(outLineSwitch);
@@ -129,11 +131,9 @@ Body::~Body() {
   delete shilouetteEdgeOrientationSensor;
   outLineSwitch->unref();
 
-  for (auto it = bodyMap().begin(); it != bodyMap().end(); ++it)
-    if (it->second == this) {
-      bodyMap().erase(it);
-      break;
-    }
+  // Registered under its separator, which lives as long as the body.
+  if (auto it = bodyMap().find(objectSeparator); it != bodyMap().end() && it->second == this)
+    bodyMap().erase(it);
   if (bodyMap().empty())
     mw->setLastFrame(0, false);
 }

@@ -131,8 +131,17 @@ Object::Object(const std::shared_ptr<Glimra::Object> &obj, QTreeWidgetItem *pare
 
 Object::~Object() {
   SceneContext *mw = SceneContext::current();
-  removeFromParent(mw->sceneRoot, objectSwitch);
-  removeFromParent(mw->boundingBoxRoot, boundingBoxSwitch);
+  // Each search visits every object's switches: without the checks below, closing a file of
+  // n objects took n searches of the scene. A switch that only this object still holds (its
+  // parent's part of the scene went first) has no parent to leave.
+  if (objectSwitch->getRefCount() > 1)
+    removeFromParent(mw->sceneRoot, objectSwitch);
+  // The box's switch is a child of the box root alone.
+  if (mw->boundingBoxRoot) {
+    const int box = mw->boundingBoxRoot->findChild(boundingBoxSwitch);
+    if (box >= 0)
+      mw->boundingBoxRoot->removeChild(box);
+  }
   delete separatorSensor;
   objectSwitch->unref();
   // A dialog that a rebuilt object took over is no longer this object's to delete.

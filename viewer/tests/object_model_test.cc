@@ -4,6 +4,7 @@
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoSwitch.h>
+#include "viewer/objects/body.h"
 #include "viewer/objects/editors.h"
 #include "viewer/objects/group.h"
 #include "viewer/objects/property_dialog.h"
@@ -183,6 +184,40 @@ TEST_F(ObjectTest, BoundingBoxAndHighlightSwapSharedNodes) {
   EXPECT_TRUE(cube->getBoundingBox());
   EXPECT_EQ(bboxSwitch->whichChild.getValue(), SO_SWITCH_ALL);
   EXPECT_TRUE(hasChildBelow(bboxSwitch, window->bboxColor));
+}
+
+// An object that goes takes its switches out of the scene and the box root, and a body its
+// entry of the body map: alone, and with the group it is in, whose part of the scene goes
+// before its children do.
+TEST_F(ObjectTest, AnObjectThatGoesTakesItsSwitchesWithIt) {
+  const std::size_t sceneSwitches = findAll<SoSwitch>(window->sceneRoot).size();
+  const std::size_t fixedBoxes = findAll<SoSwitch>(window->boundingBoxRoot).size();
+  const std::size_t bodies = GlimraGUI::Body::bodyMap().size();
+  auto top = add<Glimra::Group>("top");
+  auto inner = add<Glimra::Group>("inner", top);
+  for (const char *n : {"a", "b"})
+    add<Glimra::Cube>(n, inner);
+  add<Glimra::Cube>("c", top);
+  GlimraGUI::Object *group = show(top);
+  const auto boxes = [&] { return findAll<SoSwitch>(window->boundingBoxRoot).size() - fixedBoxes; };
+  ASSERT_EQ(boxes(), 5u); // top, inner, a, b, c
+  ASSERT_EQ(GlimraGUI::Body::bodyMap().size(), bodies + 3);
+
+  auto *innerItem = dynamic_cast<GlimraGUI::Object *>(group->child(0));
+  ASSERT_NE(innerItem, nullptr);
+  auto *a = dynamic_cast<GlimraGUI::Object *>(innerItem->child(0));
+  ASSERT_NE(a, nullptr);
+  const std::size_t withA = findAll<SoSwitch>(window->sceneRoot).size();
+  const std::size_t ofA = findAll<SoSwitch>(a->getObjectSwitch()).size() + 1; // and its box
+  delete a;
+  EXPECT_EQ(boxes(), 4u);
+  EXPECT_EQ(GlimraGUI::Body::bodyMap().size(), bodies + 2);
+  EXPECT_EQ(findAll<SoSwitch>(window->sceneRoot).size(), withA - ofA);
+
+  delete group;
+  EXPECT_EQ(boxes(), 0u);
+  EXPECT_EQ(GlimraGUI::Body::bodyMap().size(), bodies);
+  EXPECT_EQ(findAll<SoSwitch>(window->sceneRoot).size(), sceneSwitches);
 }
 
 TEST_F(ObjectTest, BoundingBoxOfNothingIsEmpty) {
