@@ -1,5 +1,6 @@
 #include "editor/tests/trees_fixture.h"
 #include "testsupport/temp_directory.h"
+#include <memory>
 #include <ostream>
 #include <QAction>
 #include <QDir>
@@ -61,8 +62,10 @@ QAction *findAction(const QMenu *menu, const std::string &text) {
 }
 
 void installFixtureTheme() {
-  static jorvak_test::TestDirectory *themes = [] {
-    auto *d = new jorvak_test::TestDirectory("jorvakgui-theme-", jorvak_test::TestDirectory::Home::keep);
+  // Kept to the end of the process (Qt reads the theme whenever an icon is asked for), then
+  // removed with the directory's object.
+  static const auto themes = [] {
+    auto d = std::make_unique<jorvak_test::TestDirectory>("jorvakgui-theme-", jorvak_test::TestDirectory::Home::keep);
     const std::string theme = *d / "fixture";
     QDir().mkpath(QString::fromStdString(theme + "/scalable"));
     jorvak_test::writeFile(theme + "/index.theme",
