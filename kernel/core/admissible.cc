@@ -1,0 +1,96 @@
+#include "kernel/core/admissible.h"
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace Jorvak {
+
+std::string admissibleText(double value) {
+  std::ostringstream s;
+  s.precision(15);
+  s << value;
+  return s.str();
+}
+
+namespace {
+std::string nameOf(const xercesc::DOMElement *e) {
+  return e ? Plexary::wrapElement(e)->getTagName().second : std::string("value");
+}
+} // namespace
+
+void refuseAt(const xercesc::DOMElement *e, const std::string &what) {
+  throw Plexary::DOMEvalException(nameOf(e) + " " + what, e);
+}
+
+void requireAtLeast(const xercesc::DOMElement *e, double value, double lower) {
+  if (!(value >= lower)) refuseAt(e, "must be ≥ " + admissibleText(lower) + ", not " + admissibleText(value));
+}
+
+void requireAbove(const xercesc::DOMElement *e, double value, double lower) {
+  if (!(value > lower)) refuseAt(e, "must be > " + admissibleText(lower) + ", not " + admissibleText(value));
+}
+
+void requireWithin(const xercesc::DOMElement *e, double value, double lower, double upper) {
+  if (!(value >= lower && value <= upper))
+    refuseAt(e, "must lie in [" + admissibleText(lower) + ", " + admissibleText(upper) + "], not " +
+                  admissibleText(value));
+}
+
+void requireStrictlyWithin(const xercesc::DOMElement *e, double value, double lower, double upper) {
+  if (!(value > lower && value < upper))
+    refuseAt(e, "must lie in (" + admissibleText(lower) + ", " + admissibleText(upper) + "), not " +
+                  admissibleText(value));
+}
+
+void requireFinite(const xercesc::DOMElement *e, double value) {
+  if (!std::isfinite(value)) refuseAt(e, "must be finite, not " + admissibleText(value));
+}
+
+double readAtLeast(const xercesc::DOMElement *e, double lower) {
+  const double value = Plexary::wrapElement(e)->getText<double>();
+  requireAtLeast(e, value, lower);
+  return value;
+}
+
+double readAbove(const xercesc::DOMElement *e, double lower) {
+  const double value = Plexary::wrapElement(e)->getText<double>();
+  requireAbove(e, value, lower);
+  return value;
+}
+
+double readWithin(const xercesc::DOMElement *e, double lower, double upper) {
+  const double value = Plexary::wrapElement(e)->getText<double>();
+  requireWithin(e, value, lower, upper);
+  return value;
+}
+
+namespace {
+void requireOneDirection(const xercesc::DOMElement *e, double x, double y, double z, const std::string &which) {
+  // The largest component, not the length: a tiny direction's squares would underflow to zero.
+  const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+  if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) || largest == 0)
+    refuseAt(e, which + "must be a direction of finite, non-zero length, not [" + admissibleText(x) + "; " +
+                  admissibleText(y) + "; " + admissibleText(z) + "]");
+}
+} // namespace
+
+void requireDirection(const xercesc::DOMElement *e, const talvix::Vec3 &d) {
+  requireOneDirection(e, d(0), d(1), d(2), "");
+}
+
+void requireDirections(const xercesc::DOMElement *e, const talvix::Mat3xV &d) {
+  for (int c = 0; c < d.cols(); ++c)
+    requireOneDirection(e, d(0, c), d(1, c), d(2, c), d.cols() > 1 ? "column " + std::to_string(c + 1) + " " : "");
+}
+
+void requireOrdered(const xercesc::DOMElement *lowerElement, double lower, const xercesc::DOMElement *upperElement,
+                    double upper) {
+  if (lower <= upper) return;
+  const xercesc::DOMElement *at = upperElement ? upperElement : lowerElement;
+  throw Plexary::DOMEvalException(nameOf(lowerElement) + " (" + admissibleText(lower) +
+                                    ") must not be greater than " + nameOf(upperElement) + " (" +
+                                    admissibleText(upper) + ")",
+                                  at);
+}
+
+} // namespace Jorvak

@@ -1,0 +1,51 @@
+#ifndef KERNEL_CORE_ADMISSIBLE_H
+#define KERNEL_CORE_ADMISSIBLE_H
+
+#include <string>
+#include "kernel/export.h"
+#include "matrix/matrices.h"
+#include "xmlhelper/dom.h"
+
+// Checks of the admissible range of a value read from XML. Each one throws a DOMEvalException located
+// at the element (file, line, path), whose text names the element, the value and the range, e.g.
+// "frictionCoefficient must be ≥ 0, not -0.3". A NaN fails every check. They allocate nothing on
+// success and are meant for reading and initialisation only, never for a time step.
+
+namespace Jorvak {
+
+//! value ≥ lower
+JORVAK_EXPORT void requireAtLeast(const xercesc::DOMElement *e, double value, double lower);
+//! value > lower
+JORVAK_EXPORT void requireAbove(const xercesc::DOMElement *e, double value, double lower);
+//! lower ≤ value ≤ upper
+JORVAK_EXPORT void requireWithin(const xercesc::DOMElement *e, double value, double lower, double upper);
+//! lower < value < upper
+JORVAK_EXPORT void requireStrictlyWithin(const xercesc::DOMElement *e, double value, double lower, double upper);
+//! value is finite (neither NaN nor infinite)
+JORVAK_EXPORT void requireFinite(const xercesc::DOMElement *e, double value);
+
+//! Reads the element's text as a double and checks it with the rule of the same name.
+JORVAK_EXPORT double readAtLeast(const xercesc::DOMElement *e, double lower);
+JORVAK_EXPORT double readAbove(const xercesc::DOMElement *e, double lower);
+JORVAK_EXPORT double readWithin(const xercesc::DOMElement *e, double lower, double upper);
+
+//! A direction (axis, normal) to be normalised or used as one: finite and of non-zero length. The
+//! message names the element and, for a matrix of several directions, the column (1-based).
+JORVAK_EXPORT void requireDirection(const xercesc::DOMElement *e, const talvix::Vec3 &direction);
+JORVAK_EXPORT void requireDirections(const xercesc::DOMElement *e, const talvix::Mat3xV &directions);
+
+//! lower ≤ upper for a range given by two elements (either may be null, then the other is located).
+//! Message: "minimumNaturalFrequency (100) must not be greater than maximumNaturalFrequency (1)".
+JORVAK_EXPORT void requireOrdered(const xercesc::DOMElement *lowerElement, double lower,
+                                  const xercesc::DOMElement *upperElement, double upper);
+
+//! Throws a DOMEvalException at e with "<element name> <what>", for checks the rules above do not fit:
+//! refuseAt(e, "must be a positive definite matrix").
+[[noreturn]] JORVAK_EXPORT void refuseAt(const xercesc::DOMElement *e, const std::string &what);
+
+//! The short text of a number as the messages above write it (15 significant digits).
+JORVAK_EXPORT std::string admissibleText(double value);
+
+} // namespace Jorvak
+
+#endif

@@ -1,0 +1,77 @@
+// The range checks of values read from XML: each refusal names the element, the value and the range and is
+// located at the element; admissible values, the bounds themselves included where they belong, pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "kernel/core/admissible.h"
+#include "testsupport/function_fixture.h"
+
+namespace {
+
+using jorvak_test::parseFunctionElement;
+using jorvak_test::Schema;
+
+xercesc::DOMElement *element(const std::string &name, const std::string &text = "1") {
+  return parseFunctionElement("<j:" + name + ">" + text + "</j:" + name + ">", Schema::skip);
+}
+
+// "" when check() throws at an element named name with exactly message, else what differs.
+std::string refusal(const std::function<void()> &check, const std::string &message) {
+  try {
+    check();
+  } catch (const Plexary::DOMEvalException &ex) {
+    if (ex.getMessage() != message) return "message: " + ex.getMessage();
+    if (ex.getLocationStack().empty()) return "no location";
+    return "";
+  }
+  return "no error";
+}
+
+TEST(Admissible, RefusalsNameTheElementTheValueAndTheRange) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  auto *e = element("frictionCoefficient");
+  struct Case {
+    std::function<void()> check;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[&] { Jorvak::requireAtLeast(e, -0.3, 0); }, "frictionCoefficient must be ≥ 0, not -0.3"},
+      {[&] { Jorvak::requireAtLeast(e, nan, 0); }, "frictionCoefficient must be ≥ 0, not nan"},
+      {[&] { Jorvak::requireAbove(e, 0, 0); }, "frictionCoefficient must be > 0, not 0"},
+      {[&] { Jorvak::requireWithin(e, 2, 0, 1); }, "frictionCoefficient must lie in [0, 1], not 2"},
+      {[&] { Jorvak::requireStrictlyWithin(e, 0.5, -1, 0.5); }, "frictionCoefficient must lie in (-1, 0.5), not 0.5"},
+      {[&] { Jorvak::requireFinite(e, -inf); }, "frictionCoefficient must be finite, not -inf"},
+      {[&] { Jorvak::requireDirection(e, talvix::Vec3{0, 0, 0}); },
+       "frictionCoefficient must be a direction of finite, non-zero length, not [0; 0; 0]"},
+      {[&] {
+         talvix::Mat3xV d(2);
+         d(0, 0) = 1;
+         d(1, 1) = nan;
+         Jorvak::requireDirections(e, d);
+       },
+       "frictionCoefficient column 2 must be a direction of finite, non-zero length, not [0; nan; 0]"},
+      {[&] { Jorvak::requireOrdered(element("lowerBound"), 5, element("upperBound"), -5); },
+       "lowerBound (5) must not be greater than upperBound (-5)"},
+      {[&] { Jorvak::readAbove(element("radius", "-0.15"), 0); }, "radius must be > 0, not -0.15"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(refusal(c.check, c.message), "") << c.message;
+}
+
+TEST(Admissible, AdmissibleValuesPass) {
+  auto *e = element("x");
+  EXPECT_NO_THROW(Jorvak::requireAtLeast(e, 0, 0));
+  EXPECT_NO_THROW(Jorvak::requireAbove(e, 1e-300, 0));
+  EXPECT_NO_THROW(Jorvak::requireWithin(e, 1, 0, 1));
+  EXPECT_NO_THROW(Jorvak::requireStrictlyWithin(e, 0.49, -1, 0.5));
+  EXPECT_NO_THROW(Jorvak::requireDirection(e, talvix::Vec3{0, 0, 1e-200}));
+  EXPECT_NO_THROW(Jorvak::requireOrdered(element("a"), 1, element("b"), 1));
+  EXPECT_EQ(Jorvak::readWithin(element("theta", "0.5"), 0, 1), 0.5);
+  EXPECT_EQ(Jorvak::readAtLeast(element("n", "0"), 0), 0);
+}
+
+} // namespace
