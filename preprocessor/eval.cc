@@ -99,6 +99,8 @@ map<string, string> unitsStorage;
 const bfs::path &Eval::installPath = installPathStorage;
 map<string, string> &Eval::units = unitsStorage;
 
+EvaluationInterrupted::~EvaluationInterrupted() noexcept = default;
+
 bool tryDouble2Int(double x, int &n) {
   if (!isfinite(x))
     return false;

@@ -43,6 +43,16 @@ class PLEXARY_EXPORT CodeString : public std::string {
 //! An evaluator value: a type-erased shared handle; empty means no value.
 using Value = std::shared_ptr<void>;
 
+//! An evaluation that an interrupt ended (SIGINT, SIGTERM, the editor's Stop), thrown by the
+//! evaluators of an interpreter: never taken for a value that cannot be evaluated, so that
+//! the interrupt ends the preprocessing.
+class PLEXARY_EXPORT EvaluationInterrupted : public DOMEvalException {
+  public:
+    explicit EvaluationInterrupted(const DOMEvalException &ex) : DOMEvalException(ex) {}
+    EvaluationInterrupted(const EvaluationInterrupted &) = default;
+    ~EvaluationInterrupted() noexcept override;
+};
+
 //! x is an integer (within 1e-17, absolute, or relative for positive n); n gets the rounded
 //! value unless x is infinite or NaN.
 PLEXARY_EXPORT bool tryDouble2Int(double x, int &n);

@@ -386,38 +386,55 @@ TEST_F(Plexarypp, UnitsOfTheElementsQuantity) {
   }
 }
 
-// SIGINT or SIGTERM while an evaluator runs a loop that never ends: the evaluation ends with
-// the interpreter's interrupt as an error, plexarypp exits with 1 (no signal, no crash) and
-// writes no flat file.
+// SIGINT or SIGTERM while an evaluator runs a loop that never ends, the program started by
+// setsid (no terminal, as a batch system starts it): the evaluation ends with the interpreter's
+// interrupt as an error, the program exits with 1 (no signal, no crash) and writes nothing. The
+// loop as a value and as a parameter of the root Embed, whose first evaluation (the
+// overwritable parameters) took the interrupt for a parameter that cannot be evaluated and
+// then left the interpreter's own SIGINT handler in place, which crashed at the next SIGINT.
 TEST_F(Plexarypp, InterruptEndsAnEvaluationWithAnError) {
   struct Case {
     const char *evaluator, *loop, *message;
-    int signal;
   };
   const Case cases[] = {
-      {"octave", "fclose(fopen('started','w')); while true, end; ret=1", "Interrupt exception", SIGINT},
-      {"octave", "fclose(fopen('started','w')); while true, end; ret=1", "Interrupt exception", SIGTERM},
-      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt", SIGINT},
-      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt", SIGTERM},
+      {"octave", "fclose(fopen('started','w')); while true; end; ret = 1;", "Interrupt exception"},
+      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt"},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(string(c.evaluator) + " " + strsignal(c.signal));
-    unlink("started");
-    const bool python = c.evaluator == string("python");
-    jorvak_test::writeFile("project.jvkx",
-                           project(c.evaluator, body("B", "[0]", c.loop, python ? pyInertia : "[0.01,0,0;0,0.01,0;0,0,0.01]")));
-    jorvak_test::ChildProcess child(PLEXARYPP_PROGRAM, {"project.jvkx", "flat.jvkx"}, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
-    for (int waited = 0; !exists("started") && waited < 60000; waited += 20)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(exists("started"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    child.signal(c.signal);
-    const RunResult r = child.finish();
-    EXPECT_EQ(r.signal, 0) << r.output;
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find(c.message), string::npos) << r.output;
-    EXPECT_FALSE(exists("flat.jvkx"));
-  }
+  for (const Case &c : cases)
+    for (bool asParameter : {false, true})
+      for (const char *program : {PLEXARYPP_PROGRAM, JORVAKXML_PROGRAM})
+        for (int sig : {SIGINT, SIGTERM}) {
+          SCOPED_TRACE(string(c.evaluator) + (asParameter ? " parameter " : " value ") + program + " " + strsignal(sig));
+          unlink("started");
+          const bool python = c.evaluator == string("python");
+          const string inertia = python ? pyInertia : "[0.01,0,0;0,0.01,0;0,0,0.01]";
+          jorvak_test::writeFile("project.jvkx",
+                                 asParameter ? project(c.evaluator, body("B", "[0]", "m", inertia),
+                                                       "<pv:scalarParameter name=\"m\">" + string(c.loop) + "</pv:scalarParameter>")
+                                             : project(c.evaluator, body("B", "[0]", c.loop, inertia)));
+          vector<string> args{program, "project.jvkx"};
+          if (program == string(PLEXARYPP_PROGRAM))
+            args.push_back("flat.jvkx");
+          jorvak_test::ChildProcess child("setsid", args, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
+          for (int waited = 0; !exists("started") && waited < 60000; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          ASSERT_TRUE(exists("started"));
+          child.signal(sig);
+          // Bounded: a program that takes no notice of the signal fails the case, not the run.
+          const string before = child.pending();
+          const string message = child.waitFor(c.message, 30000);
+          if (message.empty()) {
+            const string output = before + child.pending();
+            child.killAndReap();
+            ADD_FAILURE() << "still running 30 s after the signal: " << output;
+            continue;
+          }
+          const RunResult r = child.finish();
+          EXPECT_EQ(r.signal, 0) << r.output;
+          EXPECT_EQ(r.status, 1) << r.output;
+          EXPECT_EQ((before + r.output).find("not provided as overwritable parameter"), string::npos) << before << r.output;
+          EXPECT_FALSE(exists("flat.jvkx"));
+        }
 }
 
 TEST_F(Plexarypp, UsageAndArguments) {
