@@ -29,6 +29,7 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XercesVersion.hpp>
 
+// Every use of Xerces-C's private DOM classes outside the parser's callbacks sits here.
 // The copy links the nodes of Xerces-C 3.2's own DOM classes (their headers come with the
 // library, and its parser links nodes the same way); another version needs these checked again.
 // At run time the links are used only once Xerces-C's own calls were seen to read them as they
@@ -444,6 +445,22 @@ void removeInstruction(DOMProcessingInstruction *pi) {
 void usePublicXercesCalls(bool on) { publicCallsForced = on; }
 
 bool linksNodesThemselves() { return fastLinks(); }
+
+void *documentUserData(const DOMDocument *doc, const XMLCh *key) {
+  if (fastLinks() && typeid(*doc) == typeid(DOMDocumentImpl)) {
+    const auto *impl = static_cast<const DOMDocumentImpl *>(doc);
+    return impl->getUserData(&impl->fNode, key);
+  }
+  return doc->getUserData(key);
+}
+
+bool documentChanges(const DOMDocument *doc, int &changes) {
+  const auto *impl = fastLinks() ? dynamic_cast<const DOMDocumentImpl *>(doc) : nullptr;
+  if (!impl)
+    return false;
+  changes = impl->changes();
+  return true;
+}
 
 DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
   DOMElement *imported;
