@@ -74,11 +74,13 @@ void ElasticLineGalerkin::setAnsatzFunction(AnsatzTypes type, int n) {
 
 void ElasticLineGalerkin::initializeUsingXML(xercesc::DOMElement *element) {
   HLine::initializeUsingXML(element);
-  p0 = Xml::requiredValue<double>(element, "initialPressure");
-  fracAir = Xml::requiredValue<double>(element, "fracAir");
+  // An absolute pressure; the volume fraction of undissolved air.
+  p0 = requiredAtLeast(element, "initialPressure", 0);
+  fracAir = requiredWithin(element, "fracAir", 0, 1);
   dh = Xml::requiredValue<double>(element, "heightDifference");
-  dLehr = Xml::requiredValue<double>(element, "dLehr");
-  d = Xml::requiredValue<double>(element, "diameter");
+  // Lehr's damping ratio.
+  dLehr = requiredAtLeast(element, "dLehr", 0);
+  d = requiredAbove(element, "diameter", 0);
   l = Xml::requiredValue<double>(element, "length");
   auto *a = Xml::required(element, "AnsatzFunction");
   auto *kind = a->getFirstElementChild();
@@ -100,7 +102,7 @@ void ElasticLineGalerkin::initializeUsingXML(xercesc::DOMElement *element) {
   if (!order) throw Plexary::DOMEvalException("The order of the ansatz functions is expected after this.", kind);
   setAnsatzFunction(type, Plexary::wrapElement(order)->getText<int>());
   flow2d = Xml::child(element, "flow2d") != nullptr;
-  relPlotPoints <<= Xml::requiredValue<Vec>(element, "relativePlotPoints");
+  relPlotPoints <<= relativePoints(Xml::required(element, "relativePlotPoints"));
 }
 
 void ElasticLineGalerkin::calcSize() {

@@ -119,7 +119,8 @@ double ParallelResistanceLinePressureLoss::operator()(const double &Q) {
 
 void ZetaLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  zeta = Xml::requiredValue<double>(element, "zeta");
+  // A loss coefficient: a negative one would drive the flow.
+  zeta = requiredAtLeast(element, "zeta", 0);
 }
 
 void ZetaLinePressureLoss::prepare() {
@@ -134,8 +135,8 @@ double ZetaLinePressureLoss::operator()(const double &Q) {
 
 void ZetaPosNegLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  zetaPos = Xml::requiredValue<double>(element, "zetaPos");
-  zetaNeg = Xml::requiredValue<double>(element, "zetaNeg");
+  zetaPos = requiredAtLeast(element, "zetaPos", 0);
+  zetaNeg = requiredAtLeast(element, "zetaNeg", 0);
 }
 
 double ZetaPosNegLinePressureLoss::operator()(const double &Q) {
@@ -208,12 +209,12 @@ void TurbulentTubeFlowLinePressureLoss::setHydraulicDiameter(double dPos, double
 
 void TurbulentTubeFlowLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  dRef = Xml::requiredValue<double>(element, "referenceDiameter");
-  const double dPos = Xml::requiredValue<double>(element, "hydraulicDiameter");
+  dRef = requiredAbove(element, "referenceDiameter", 0);
+  const double dPos = requiredAbove(element, "hydraulicDiameter", 0);
   double dNeg = 0;
   Xml::optionalValue(element, "negativeHydraulicDiameter", dNeg);
   setHydraulicDiameter(dPos, dNeg);
-  roughness = Xml::requiredValue<double>(element, "surfaceRoughness");
+  roughness = requiredAtLeast(element, "surfaceRoughness", 0);
 }
 
 void TurbulentTubeFlowLinePressureLoss::buildTable() {
@@ -287,8 +288,8 @@ double TurbulentTubeFlowLinePressureLoss::operator()(const double &Q) {
 
 void CurveFittedLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  dRef = Xml::requiredValue<double>(element, "referenceDiameter");
-  dHyd = Xml::requiredValue<double>(element, "hydraulicDiameter");
+  dRef = requiredAbove(element, "referenceDiameter", 0);
+  dHyd = requiredAbove(element, "hydraulicDiameter", 0);
   aPos = Xml::requiredValue<double>(element, "aPositive");
   bPos = Xml::requiredValue<double>(element, "bPositive");
   aNeg = Xml::requiredValue<double>(element, "aNegative");
@@ -334,7 +335,7 @@ double TabularLinePressureLoss::operator()(const double &Q) {
 
 void UnidirectionalZetaPressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   UnidirectionalPressureLoss::initializeUsingXML(element);
-  zeta = Xml::requiredValue<double>(element, "zeta");
+  zeta = requiredAtLeast(element, "zeta", 0);
 }
 
 double UnidirectionalZetaPressureLoss::operator()(const double &Q) {

@@ -319,8 +319,9 @@ ElasticNodeMec::~ElasticNodeMec() { delete bulkModulus; }
 
 void ElasticNodeMec::initializeUsingXML(xercesc::DOMElement *element) {
   HNodeMec::initializeUsingXML(element);
-  p0 = Xml::requiredValue<double>(element, "initialPressure");
-  fracAir = Xml::requiredValue<double>(element, "fracAir");
+  // An absolute pressure; the volume fraction of undissolved air.
+  p0 = requiredAtLeast(element, "initialPressure", 0);
+  fracAir = requiredWithin(element, "fracAir", 0, 1);
 }
 
 void ElasticNodeMec::init(InitStage stage, const Jorvak::InitConfigSet &config) {

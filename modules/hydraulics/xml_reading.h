@@ -24,6 +24,16 @@ inline double requiredWithin(xercesc::DOMElement *element, const char *name, dou
   return Jorvak::readWithin(Xml::required(element, name), lower, upper);
 }
 
+//! Points along a line as fractions of its length, each in [0, 1]; the entry named (1-based).
+inline talvix::Vec relativePoints(xercesc::DOMElement *e) {
+  const talvix::Vec points = Plexary::wrapElement(e)->getText<talvix::Vec>();
+  for (int k = 0; k < points.size(); ++k)
+    if (!(points(k) >= 0 && points(k) <= 1))
+      Jorvak::refuseAt(e, "entry " + std::to_string(k + 1) + " must lie in [0, 1] (a fraction of the line's length), not " +
+                            Jorvak::admissibleText(points(k)));
+  return points;
+}
+
 } // namespace JorvakHydraulics
 
 #endif
