@@ -99,6 +99,8 @@ void FlexibleBody1s23BTA::initializeUsingXML(xercesc::DOMElement *element) {
       if (Plexary::wrapElement(f)->getTagName() == flexibleBodyNamespace % "Frame1s") {
         auto frame = std::make_unique<Frame1s>(Plexary::wrapElement(f)->getAttribute("name"));
         frame->initializeUsingXML(f);
+        // An arc length on the beam: before its start no element holds it.
+        Jorvak::requireWithin(required(f, "parameter"), frame->getParameter(), 0, length);
         addFrame(frame.release());
       } else {
         std::unique_ptr<NodeBasedFrame> frame(Jorvak::ObjectFactory::createAndInit<NodeBasedFrame>(f));

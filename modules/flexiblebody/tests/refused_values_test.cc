@@ -26,6 +26,10 @@ const jorvak_test::ModelVariant variants[] = {
      "crossSectionArea must be > 0, not -0.0001", "bta_beam.jorvak.xml:24"},
     {"beam of a zero polar moment", "bta_beam", "8.333333333333333e-10;1.6666666666666667e-09]",
      "8.333333333333333e-10;0]", "momentOfInertia entry 3 must be > 0, not 0", "bta_beam.jorvak.xml:26"},
+    {"frame before the beam's start", "bta_beam", "<flex:parameter>1<", "<flex:parameter>-1<",
+     "parameter must lie in [0, 1], not -1", "bta_beam.jorvak.xml:30"},
+    {"frame past the beam's end", "bta_beam", "<flex:parameter>1<", "<flex:parameter>5<",
+     "parameter must lie in [0, 1], not 5", "bta_beam.jorvak.xml:30"},
     {"beam of negative torsional damping", "bta_beam", "<flex:torsionalDamping>0<", "<flex:torsionalDamping>-1<",
      "torsionalDamping must be ≥ 0, not -1", "bta_beam.jorvak.xml:27"},
     // The ring of the redundant-coordinate beam.
