@@ -81,7 +81,7 @@ void ElasticLineGalerkin::initializeUsingXML(xercesc::DOMElement *element) {
   // Lehr's damping ratio.
   dLehr = requiredAtLeast(element, "dLehr", 0);
   d = requiredAbove(element, "diameter", 0);
-  l = Xml::requiredValue<double>(element, "length");
+  l = requiredAbove(element, "length", 0);
   auto *a = Xml::required(element, "AnsatzFunction");
   auto *kind = a->getFirstElementChild();
   if (!kind) throw Plexary::DOMEvalException("An ansatz-function set is expected inside here.", a);
@@ -100,7 +100,10 @@ void ElasticLineGalerkin::initializeUsingXML(xercesc::DOMElement *element) {
                                     kind);
   auto *order = kind->getNextElementSibling();
   if (!order) throw Plexary::DOMEvalException("The order of the ansatz functions is expected after this.", kind);
-  setAnsatzFunction(type, Plexary::wrapElement(order)->getText<int>());
+  const int n = Plexary::wrapElement(order)->getText<int>();
+  // The order sizes the ansatz's matrices.
+  if (n < 0) Jorvak::refuseAt(order, "must be ≥ 0, not " + std::to_string(n));
+  setAnsatzFunction(type, n);
   flow2d = Xml::child(element, "flow2d") != nullptr;
   relPlotPoints <<= relativePoints(Xml::required(element, "relativePlotPoints"));
 }
