@@ -580,10 +580,15 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
 }
 
 void MainWindow::dropEvent(QDropEvent *event) {
+  bool asked = false;
   for (const QUrl &url : event->mimeData()->urls()) {
     QString name = url.toLocalFile();
     if (!name.endsWith(".jvkx"))
       continue;
+    // The dropped project replaces the open one: its unsaved edits are asked for, as by Open.
+    if (!asked && !maybeSave())
+      return;
+    asked = true;
     if (name.startsWith("//"))
       name.replace('/', '\\');
     loadProject(name, true);

@@ -102,6 +102,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QString getProjectFilePath() const override;
     QDir getProjectDir() const override;
     void setProjectModified(bool modified) override { setWindowModified(modified); }
+    void fileModifiedChanged() override { updateWindowTitle(); }
     QStatusBar *getStatusBar() override;
     QTreeView *getElementView() override;
     QTreeView *getParameterView() override;
@@ -422,6 +423,12 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void writeCopy(const xercesc::DOMElement *element, const QString &file);
     //! Runs `write` on OK and on every Apply.
     void onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply);
+    //! Runs a dialog's `write`; when it changed a document (or made a new item's first
+    //! content), the state before becomes an undo step (not for a new item) and the change is
+    //! marked on the dedicated file, else on the project. False: nothing changed, nothing marked.
+    bool writeChanges(FileItemData *dedicated, bool newItem, const std::function<void()> &write);
+    //! The state before a change as the next undo step.
+    void pushSnapshot(PackedState before);
     //! OK or Apply of an element's (a parameter's) dialog.
     void writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter);
     //! Redraws the item's row in the element tree (its texts are read anew); its child rows
@@ -439,6 +446,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Builds the rows of the project and makes its row current.
     void showProject();
     void setProjectFile(const QString &fileName);
+    //! The project's name with the modified mark: "*" for the project or any referenced file.
+    void updateWindowTitle();
     void writeDocument(xercesc::DOMDocument *document, const QString &fileName);
     //! What a file on disk is: device, inode, size and modification time (size -1: none).
     struct DiskStamp {

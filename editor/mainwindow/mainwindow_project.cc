@@ -121,6 +121,9 @@ void MainWindow::resetForProject() {
 }
 
 void MainWindow::newProjectFromTemplate() {
+  // The template replaces the open project: its unsaved edits are asked for, as by Open.
+  if (!maybeSave())
+    return;
   const QDir templates(configPath + "templates");
   QFileInfoList entries;
   if (templates.exists())
@@ -181,7 +184,16 @@ void MainWindow::autoSaveProject() {
 void MainWindow::setProjectFile(const QString &fileName) {
   projectFile = fileName;
   // Save stays enabled without a file of the project's own: it saves as.
-  setWindowTitle((fileName.isEmpty() ? untitled : projectFile) + "[*]");
+  updateWindowTitle();
+}
+
+void MainWindow::updateWindowTitle() {
+  // The window's own mark is the project's; an edited referenced file needs saving too. One
+  // star either way.
+  const std::vector<FileItemData *> &files = getFiles();
+  const bool filesModified =
+    !isWindowModified() && std::any_of(files.begin(), files.end(), [](const FileItemData *f) { return f->getModified(); });
+  setWindowTitle((projectFile.isEmpty() ? untitled : projectFile) + (filesModified ? "*[*]" : "[*]"));
 }
 
 void MainWindow::emptyTrees() {
@@ -388,12 +400,20 @@ bool MainWindow::maybeSave() {
       modifiedFiles.push_back(i);
   if (!isWindowModified() && modifiedFiles.empty())
     return true;
-  const QString what = !isWindowModified()    ? "Referenced file has been modified."
-                       : modifiedFiles.empty() ? "Project has been modified."
-                                               : "Project and referenced file have been modified.";
+  QString what = !isWindowModified()    ? "Referenced file has been modified."
+                 : modifiedFiles.empty() ? "Project has been modified."
+                                         : "Project and referenced file have been modified.";
+  // Each file that would be saved or lost, by its path.
+  if (!modifiedFiles.empty()) {
+    what += "\nModified files:";
+    if (isWindowModified())
+      what += "\n  " + QFileInfo(getProjectFilePath()).absoluteFilePath();
+    for (int i : modifiedFiles)
+      what += "\n  " + getFiles()[i]->getFileInfo().absoluteFilePath();
+  }
   if (autoExit) {
     // Nobody is there to answer: the changes are not written, and the caller learns it.
-    reportError(what + " The changes are not saved (--autoExit).");
+    reportError(what + (modifiedFiles.empty() ? " " : "\n") + "The changes are not saved (--autoExit).");
     return true;
   }
   const auto answer = QMessageBox::warning(this, "Application", what + "\nDo you want to save your changes?",
@@ -438,6 +458,7 @@ void MainWindow::removeFile(FileItemData *file) {
   delete file;
   if (!keepDocuments)
     releaseDocument(document);
+  updateWindowTitle();
 }
 
 }

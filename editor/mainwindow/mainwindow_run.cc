@@ -435,6 +435,9 @@ void MainWindow::updateStatus() {
 }
 
 void MainWindow::interrupt() {
+  // Nothing to stop: the echo view keeps what the last run said.
+  if (!isRunning())
+    return;
   runStopped = true;
   echoView->clearOutput();
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation interrupted</span>\n");
@@ -443,6 +446,8 @@ void MainWindow::interrupt() {
 }
 
 void MainWindow::kill() {
+  if (!isRunning())
+    return;
   runStopped = true;
   echoView->clearOutput();
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation killed</span>\n");
