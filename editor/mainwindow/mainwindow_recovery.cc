@@ -10,6 +10,9 @@
 #include "editor/mainwindow/safe_write.h"
 #include <iostream>
 #include <set>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +52,17 @@ QDir referenceBase(const DOMDocument *document) {
 }
 
 QString cleanAbsolute(const QDir &base, const QString &value) { return QDir::cleanPath(base.absoluteFilePath(value)); }
+
+// A recovery file holds the user's edits: written only as this user's own file (never through
+// a link another user put in a shared folder), readable by nobody else.
+void writePrivately(const std::string &text, const QString &target) {
+  const QByteArray path = QFile::encodeName(target);
+  struct stat st;
+  if (lstat(path.constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != getuid()))
+    throw std::runtime_error("Unable to write " + target.toStdString() + ": it is not a file of this user");
+  writeTextSafely(text, target.toStdString());
+  chmod(path.constData(), 0600);
+}
 
 }
 
@@ -95,8 +109,7 @@ bool MainWindow::writeRecovery() {
           return std::nullopt;
         return recoveryReference(value);
       })};
-      const std::string text = documentText(document);
-      writeTextSafely(text, target.toStdString());
+      writePrivately(documentText(document), target);
       written[target] = diskStamp(target);
     }
   } catch (const std::exception &e) {

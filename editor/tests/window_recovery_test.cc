@@ -148,8 +148,22 @@ TEST_F(Recovery, TheAutosaveBesideTheProjectRunsWithTheEditsAndASaveRemovesIt) {
   EXPECT_NE(slurp(systemCopy).find("<mass>1.5*m</mass>"), std::string::npos);
   EXPECT_NE(slurp(systemCopy).find("href=\"pivot.jvkmx\""), std::string::npos); // not modified: the file itself
   EXPECT_TRUE(w.isWindowModified());
+  EXPECT_EQ(bfs::status(recovery).permissions(), bfs::owner_read | bfs::owner_write);
   QString output;
   EXPECT_EQ(runner(recovery, &output), 0) << output.toStdString();
+
+  // A link put in place of the recovery file is never written through.
+  const bfs::path elsewhere = bfs::path(dir.path()) / "elsewhere";
+  write(elsewhere, "kept");
+  bfs::remove(recovery);
+  bfs::create_symlink(elsewhere, recovery);
+  w.autoSaveProject();
+  EXPECT_EQ(slurp(elsewhere), "kept");
+  EXPECT_TRUE(w.statusBar()->currentMessage().contains("it is not a file of this user"));
+  bfs::remove(recovery);
+  MainWindow::exitOK = true;
+  w.autoSaveProject();
+  ASSERT_TRUE(bfs::exists(recovery));
 
   // Saving the project alone leaves the model file's edit unsaved: the recovery stays.
   ASSERT_TRUE(w.saveProject());
