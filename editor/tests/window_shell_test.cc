@@ -550,7 +550,7 @@ TEST_F(Shell, OptionsStartAtTheirDefaultsAndTheAutosaveRunsAtTheChosenInterval) 
   // The autosave writes its file and leaves the modified mark; the editor removes it at its end.
   w.setWindowModified(true);
   w.autoSaveProject();
-  EXPECT_TRUE(bfs::exists(".Project.jvkx"));
+  EXPECT_TRUE(bfs::exists(".Project.jvkx.autosave"));
   EXPECT_TRUE(w.isWindowModified());
   w.setWindowModified(false);
 }
@@ -565,10 +565,15 @@ TEST_F(Shell, ApplyingTheStoredOptionsAtStartNeverRewritesTheModulePathFile) {
   { MainWindow w({}); waitIdle(w); }
   EXPECT_EQ(bfs::last_write_time(file), old);
   EXPECT_EQ(slurp(file), std::string(dir.path()));
-  // Another editor's autosave file in the same directory is not this editor's to remove.
-  write(bfs::path(dir.path()) / ".Project.jvkx", "<x/>");
+  // Another editor's autosave file in the same directory is not this editor's to remove
+  // (the start offers it; kept for later).
+  write(bfs::path(dir.path()) / ".Project.jvkx.autosave", "<x/>");
+  BoxCatcher offer;
+  offer.answer = QMessageBox::No;
+  offer.arm();
   { MainWindow w({}); waitIdle(w); }
-  EXPECT_TRUE(bfs::exists(".Project.jvkx"));
+  EXPECT_EQ(offer.title, "Recovery");
+  EXPECT_TRUE(bfs::exists(".Project.jvkx.autosave"));
 }
 
 TEST_F(Shell, ConversionRenamesTheOldOptionsAndWrapsOldSymbolicFunctionsOnce) {
