@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/jorvak_error.h"
 #include "kernel/core/owned.h"
 #include "kernel/numerics/epsroot.h"
 #include "kernel/numerics/root_finders.h"
@@ -19,6 +20,10 @@ namespace JorvakHydraulics {
 namespace {
 
 double signedSquare(double Q) { return Q * std::abs(Q); }
+
+// The friction factor's regimes in a round pipe: laminar below ReLaminar, turbulent past
+// ReTurbulent, the laminar law no longer holding past it.
+constexpr double ReLaminar = 1404, ReTurbulent = 2320;
 
 } // namespace
 
@@ -148,11 +153,24 @@ double ZetaPosNegLinePressureLoss::operator()(const double &Q) {
 void LaminarTubeFlowLinePressureLoss::prepare() {
   const PipeData p = pipeData(lineAs<RigidLine>("RigidLine"), fluid());
   factor = 32 * p.eta() * p.L / (p.d * p.d * p.A);
+  // Re = |Q|·d/(A·ν): the flow at which the law stops holding.
+  turbulentFlow = ReTurbulent * p.A * p.nu / p.d;
   constantsReady = true;
+}
+
+void LaminarTubeFlowLinePressureLoss::warnTurbulent(double Q) {
+  outsideRegimeWarned = true;
+  std::ostringstream s;
+  s << "the laminar pipe law is used at the Reynolds number " << std::abs(Q) / turbulentFlow * ReTurbulent
+    << ", past " << ReTurbulent << " where the flow is no longer laminar (a flow of " << Q
+    << " m^3/s): its pressure loss is too small there; a TurbulentTubeFlowLinePressureLoss holds in both regimes."
+    << " Said once per run.";
+  msg(Warn) << Jorvak::JorvakError(this, s.str()).what() << std::endl;
 }
 
 double LaminarTubeFlowLinePressureLoss::operator()(const double &Q) {
   if (__builtin_expect(!constantsReady, 0)) prepare();
+  if (__builtin_expect(!outsideRegimeWarned && std::abs(Q) > turbulentFlow, 0)) warnTurbulent(Q);
   return factor * Q;
 }
 
@@ -173,7 +191,6 @@ class Lambda : public Jorvak::Function<double(double)> {
 };
 
 constexpr double lambdaMin = 1e-4, lambdaMax = 0.1;
-constexpr double ReLaminar = 1404, ReTurbulent = 2320;
 
 } // namespace
 

@@ -5,12 +5,24 @@
 // failure is located at the element read, a missing required child at its parent. Private
 // to the module's sources.
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespaced_xml.h"
 #include "modules/hydraulics/namespace.h"
 
 namespace JorvakHydraulics {
 
 using Xml = Jorvak::NamespacedXml<hydraulicsNamespace>;
+
+//! The required child `name` as a double checked by its physical range, refused at the child.
+inline double requiredAtLeast(xercesc::DOMElement *element, const char *name, double lower) {
+  return Jorvak::readAtLeast(Xml::required(element, name), lower);
+}
+inline double requiredAbove(xercesc::DOMElement *element, const char *name, double lower) {
+  return Jorvak::readAbove(Xml::required(element, name), lower);
+}
+inline double requiredWithin(xercesc::DOMElement *element, const char *name, double lower, double upper) {
+  return Jorvak::readWithin(Xml::required(element, name), lower, upper);
+}
 
 } // namespace JorvakHydraulics
 
