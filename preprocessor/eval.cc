@@ -416,9 +416,13 @@ Value Eval::handleUnit(const DOMElement *e, const Value &ret) {
   }
   if (convertUnit == "value")
     return ret;
+  return convertUnitValue(convertUnit, e, ret);
+}
+
+Value Eval::convertUnitValue(const string &conversion, const DOMElement *e, const Value &ret) {
   NewParamLevel level(shared_from_this(), true);
   addParam("value", ret);
-  return stringToValue(convertUnit, e);
+  return stringToValue(conversion, e);
 }
 
 }

@@ -189,6 +189,10 @@ class PLEXARY_EXPORT Eval : public std::enable_shared_from_this<Eval>, virtual p
     static void printEvaluatorMsg(const std::ostringstream &str, MsgType msgType);
 
   protected:
+    //! The value converted by a unit's conversion expression (not "value"), at element e: the
+    //! expression evaluated with the parameter `value` bound to the value as written.
+    virtual Value convertUnitValue(const std::string &conversion, const xercesc::DOMElement *e, const Value &ret);
+
     Dependencies *dependencies;
     std::unordered_map<std::string, Value> currentParam;
     std::deque<std::unordered_map<std::string, Value>> paramStack;

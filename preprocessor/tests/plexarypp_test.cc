@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -465,6 +466,95 @@ TEST_F(Plexarypp, BothRunnersGiveTheSameVerdict) {
       EXPECT_EQ(r.status, 1) << c.what << ", " << program << ": " << r.output;
       EXPECT_NE(r.output.find("model.jvkx:"), string::npos) << c.what << ", " << program << ": " << r.output;
       EXPECT_NE(r.output.find(c.named), string::npos) << c.what << ", " << program << ": " << r.output;
+    }
+  }
+}
+
+// A flat file (evaluator xmlflat, as written by hand) with values in other units gives, through
+// jorvakflatxml and through jorvakxml, the results of the same model in SI units: the values are
+// converted by the unit table, not read as SI numbers.
+TEST_F(Plexarypp, FlatFileUnitsGiveTheResultsOfSIUnits) {
+  auto model = [](const string &name) { return string(JORVAK_MODEL_DIR) + "/" + name + ".jorvak.xml"; };
+  const string angleAt = "<frames>"; // the rod's frames
+  struct Case {
+      const char *quantity, *model, *plotFile;
+      string from, si, other;
+  } cases[] = {
+    {"length", "mass_spring_damper", "MassSpringDamper.jvkh5", "<unloadedLength>1</unloadedLength>",
+     "<unloadedLength>1</unloadedLength>", R"(<unloadedLength unit="mm">1000</unloadedLength>)"},
+    {"mass", "mass_spring_damper", "MassSpringDamper.jvkh5", "<mass>2</mass>", "<mass>2</mass>",
+     R"(<mass unit="g">2000</mass>)"},
+    {"moment of inertia (matrix)", "mass_spring_damper", "MassSpringDamper.jvkh5",
+     "<inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>",
+     "<inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>",
+     R"(<inertiaTensor unit="kg*mm^2">[10000,0,0;0,10000,0;0,0,10000]</inertiaTensor>)"},
+    {"time", "mass_spring_damper", "MassSpringDamper.jvkh5", "<endTime>2</endTime>", "<endTime>2</endTime>",
+     R"(<endTime unit="ms">2000</endTime>)"},
+    {"angle (vector)", "pendulum", "Pendulum.jvkh5", angleAt,
+     "<generalizedInitialPosition>[-0.3490658503988659]</generalizedInitialPosition>" + angleAt,
+     R"(<generalizedInitialPosition unit="degree">[-20]</generalizedInitialPosition>)" + angleAt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.quantity);
+    const string si = jorvak_test::writeVariant(model(c.model), {{c.from, c.si}});
+    const string other = jorvak_test::writeVariant(model(c.model), {{c.from, c.other}});
+    RunResult r = runFlat(si);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(rename(c.plotFile, "si.jvkh5"), 0);
+    for (const char *program : {RUNNER_PROGRAM, JORVAKXML_PROGRAM}) {
+      SCOPED_TRACE(program);
+      r = jorvak_test::run(program, {other});
+      ASSERT_EQ(r.status, 0) << r.output;
+      python(string(R"py(
+import h5py, numpy as np
+si, other = h5py.File("si.jvkh5", "r"), h5py.File(")py") + c.plotFile + R"py(", "r")
+names = []
+si.visititems(lambda name, node: names.append(name) if isinstance(node, h5py.Dataset) else None)
+assert names
+for name in names:
+    assert np.array_equal(si[name][()], other[name][()]), (name, si[name][()], other[name][()])
+)py");
+    }
+  }
+}
+
+// What a flat file cannot convert is refused at its line: a unit of a value in element form by
+// jorvakflatxml (jorvakxml preprocesses that form), a conversion that needs an interpreter and a
+// unit of a text by both runners.
+TEST_F(Plexarypp, FlatFileUnitsRefused) {
+  const string flat = project("xmlflat", body("B", "[0]", "1", "[0.01,0,0;0,0.01,0;0,0,0.01]"));
+  const string needsInterpreter = "cannot be evaluated without an interpreter";
+  struct Case {
+      string from, to, flatMessage, jorvakxmlMessage; // jorvakxml runs it without a message
+  } cases[] = {
+    {"<generalizedInitialVelocity>[0]</generalizedInitialVelocity>",
+     R"(<generalizedInitialVelocity unit="km"><pv:xmlVector><pv:ele>2</pv:ele></pv:xmlVector></generalizedInitialVelocity>)",
+     "The unit 'km' of the element form of {http://www.jorvak.org/Jorvak}generalizedInitialVelocity is not "
+     "converted in a flat file: write the value as text in SI units, or run the project with jorvakxml",
+     ""},
+    {"<mass>1</mass>", R"x(<mass convertUnit="exp(value)">1</mass>)x",
+     "The unit conversion 'exp(value)' " + needsInterpreter + " (unexpected 'e' at character 1)",
+     "The unit conversion 'exp(value)' " + needsInterpreter + " (unexpected 'e' at character 1)"},
+    {"<mass>1</mass>", R"(<mass convertUnit="value*">1</mass>)",
+     "The unit conversion 'value*' " + needsInterpreter + " (the expression ends too early",
+     "The unit conversion 'value*' " + needsInterpreter + " (the expression ends too early"},
+    {"<mass>1</mass>", R"(<mass unit="g">'heavy'</mass>)", "A unit converts numbers only, not ''heavy''.",
+     "Value is not of type scalar"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    string text = flat;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, string::npos);
+    text.replace(at, c.from.size(), c.to);
+    jorvak_test::writeFile("model.jvkx", text);
+    const string line = to_string(1 + count(text.begin(), text.begin() + at, '\n'));
+    for (auto [program, message] : {pair{RUNNER_PROGRAM, c.flatMessage}, pair{JORVAKXML_PROGRAM, c.jorvakxmlMessage}}) {
+      RunResult r = jorvak_test::run(program, {"--donotintegrate", "model.jvkx"}, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
+      EXPECT_EQ(r.status, message.empty() ? 0 : 1) << program << ": " << r.output;
+      if (!message.empty()) {
+        EXPECT_NE(r.output.find("model.jvkx:" + line + ": " + message), string::npos) << program << ": " << r.output;
+      }
     }
   }
 }

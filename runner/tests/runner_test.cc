@@ -265,10 +265,15 @@ TEST_F(Runner, Errors) {
   };
   const string xmlURI = "http://www.jorvak.org/JorvakXML";
   const string wrongRoot = variant("falling_body", {{"<JorvakProject", "<JorvakProjekt"}, {"</JorvakProject>", "</JorvakProjekt>"}});
+  const string embedRoot = variant("falling_body", {{"<JorvakProject", "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"><JorvakProject"},
+                                                    {"</JorvakProject>", "</JorvakProject></pv:Embed>"}});
+  const string runHint = " Hint: use jorvakxml, or plexarypp and then jorvakflatxml, for a project with parameters or Embeds.";
   const string doctype = variant("falling_body", {{"?>", "?>\n<!DOCTYPE JorvakProject [<!ENTITY e \"x\">]>"}});
   const string octave = variant("falling_body", {{">xmlflat<", ">octave<"}});
   vector<Case> cases{
-    {"wrong root", {wrongRoot}, wrongRoot + ":4: The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject."},
+    {"wrong root", {wrongRoot}, wrongRoot + ":4: The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject." + runHint},
+    // A project that still needs the preprocessor: the hint names the programs that run it.
+    {"Embed root", {embedRoot}, embedRoot + ":4: The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject." + runHint},
     {"DOCTYPE", {doctype}, doctype + ":2: Fatal error: A document type declaration (DOCTYPE) is not accepted"},
     {"misspelt optional setting", {variant("falling_body", {{"relativeToleranceScalar", "relativeToleranceScalr"}, {"relativeToleranceScalar", "relativeToleranceScalr"}})},
      "relativeToleranceScalr"},
