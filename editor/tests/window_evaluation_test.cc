@@ -108,7 +108,7 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
     EXPECT_EQ(w.statusBar()->currentMessage(), "An evaluation is still running; wait for its end or stop it.");
     // Nor does the autosave timer write anything meanwhile.
     w.autoSaveProject();
-    EXPECT_FALSE(bfs::exists(bfs::path(dir.path()) / ".Project.jvkx"));
+    EXPECT_FALSE(bfs::exists(bfs::path(dir.path()) / ".Project.jvkx.autosave"));
     shown = JorvakGUI::documentText(w.getDocument());
   });
   QElapsedTimer t;
