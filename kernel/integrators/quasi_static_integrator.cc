@@ -103,6 +103,9 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
   const bool endRow = tStop >= endTime;
   while (t < tStop || (endRow && endRowDue())) {
     const bool last = !(t < tStop);
+    // The end row's solve is no step of the run: the statistics stay those of the steps.
+    const int maxBefore = maxIterations;
+    const long long sumBefore = sumIterations;
     stopOnExitRequest(t);
     fun.setTime(t);
     ++steps;
@@ -142,7 +145,12 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
     }
     Vec &la = s.getla(false);
     for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
-    if (last) break;
+    if (last) {
+      --steps;
+      maxIterations = maxBefore;
+      sumIterations = sumBefore;
+      break;
+    }
     t += dt;
     s.updateInternalState();
   }
