@@ -356,10 +356,10 @@ TEST_F(Runner, RefusedModels) {
   const string integrator = "<DOPRI5Integrator xmlns=\"http://www.jorvak.org/Jorvak\">";
   const vector<Case> cases{
     {"endTime inf", "falling_body", {{"<endTime>1<", "<endTime>inf<"}}, {"@F@:", "endTime must be finite, not inf"}},
-    {"endTime nan", "falling_body", {{"<endTime>1<", "<endTime>nan<"}}, {"@F@:", "endTime is not a number"}},
+    {"endTime nan", "falling_body", {{"<endTime>1<", "<endTime>nan<"}}, {"@F@:", "endTime must be finite, not nan"}},
     {"startTime -inf", "falling_body", {{"<startTime>0<", "<startTime>-inf<"}}, {"startTime must be finite, not -inf"}},
     {"endTime before startTime", "falling_body", {{"<endTime>1<", "<endTime>-1<"}},
-     {"@F@:", "endTime -1 lies before startTime 0"}},
+     {"@F@:", "startTime (0) must not be greater than endTime (-1)"}},
     {"plot step for 10^12 rows", "falling_body", {{"<plotStepSize>0.01<", "<plotStepSize>1e-12<"}},
      {"@F@:", "plotStepSize 1e-12 gives 1000000000001 plot rows from 0 to 1, more than maximumPlotRows = 100000000"}},
     {"plot rows over a bound of its own", "falling_body",
