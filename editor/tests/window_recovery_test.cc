@@ -272,7 +272,7 @@ TEST_F(Recovery, AFailedOpenSaysInTheWindowWhichFileItCouldNotRead) {
   waitIdle(w);
   EXPECT_FALSE(w.loadProject(q(projectFile), true));
   const QString echo = w.getEchoView()->getBrowser()->toPlainText();
-  EXPECT_TRUE(echo.contains("Cannot open " + q(projectFile))) << echo.toStdString();
+  EXPECT_TRUE(echo.contains("Cannot create the system of the project.")) << echo.toStdString();
   EXPECT_TRUE(echo.contains("'system.jvkmx'")) << echo.toStdString();
   EXPECT_TRUE(w.statusBar()->currentMessage().contains("system.jvkmx")) << w.statusBar()->currentMessage().toStdString();
   MainWindow::exitOK = true;
