@@ -294,7 +294,6 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     // failure names them.
     for (const QString &warning : EmbedWarnings::take())
       failure += "\n" + warning;
-    failure = "Cannot open " + fileName + ": " + failure;
     echoMessage("ERROR", failure);
     reportError(failure);
     return false;

@@ -356,13 +356,14 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
   }
   // A full run the user stopped wrote its rows up to the stop: they can be exported, and
   // quitting asks about them as about a finished run's.
-  const bool stoppedWithRows = kind == RunKind::simulation && runStopped && !success &&
-                               QFileInfo::exists(QString::fromStdString((uniqueTempDir / (runSystemName.toStdString() + ".jvkh5")).string()));
-  if (stoppedWithRows) {
+  const auto inRunDirectory = [this](const std::string &name) {
+    return QFileInfo::exists(QString::fromStdString((uniqueTempDir / name).string()));
+  };
+  if (kind == RunKind::simulation && runStopped && !success && inRunDirectory(runSystemName.toStdString() + ".jvkh5")) {
     resultsUnexported = true;
     for (QAction *a : {actionSaveDataAs, actionSaveJorvakH5DataAs, actionSaveGlimraDataAs})
       a->setEnabled(true);
-    const bool table = QFileInfo::exists(QString::fromStdString((uniqueTempDir / "statetable.asc").string()));
+    const bool table = inRunDirectory("statetable.asc");
     actionSaveStateTableAs->setEnabled(table);
     actionStateTable->setEnabled(table);
   }

@@ -181,6 +181,8 @@ TEST_F(Recovery, AKilledEditorsRecoveryIsOfferedAtTheNextStartAndItsRunDirectory
   QProcess child;
   const bfs::path rundir = endChild(projectFile, SIGKILL, child);
   EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+  // The blocks of its series files begin with its run directory's name (while that is there).
+  const std::string blocks = bfs::exists(rundir) ? H5::File::createShmName(rundir) + "_" : std::string();
   // What the last autosave held stays; the run directory until another editor starts.
   ASSERT_TRUE(bfs::exists(recovery));
   EXPECT_NE(slurp(recovery).find(">3<"), std::string::npos);
@@ -191,6 +193,8 @@ TEST_F(Recovery, AKilledEditorsRecoveryIsOfferedAtTheNextStartAndItsRunDirectory
   EXPECT_TRUE(output.contains("are in " + q(recovery))) << output.toStdString();
   EXPECT_TRUE(bfs::exists(recovery));
   EXPECT_FALSE(bfs::exists(rundir));
+  for (const auto &entry : bfs::directory_iterator("/dev/shm"))
+    EXPECT_TRUE(blocks.empty() || entry.path().filename().string().rfind(blocks, 0) != 0) << entry.path();
 
   BoxCatcher offer;
   offer.answer = QMessageBox::Yes;
@@ -272,7 +276,7 @@ TEST_F(Recovery, AFailedOpenSaysInTheWindowWhichFileItCouldNotRead) {
   waitIdle(w);
   EXPECT_FALSE(w.loadProject(q(projectFile), true));
   const QString echo = w.getEchoView()->getBrowser()->toPlainText();
-  EXPECT_TRUE(echo.contains("Cannot open " + q(projectFile))) << echo.toStdString();
+  EXPECT_TRUE(echo.contains("Cannot create the system of the project.")) << echo.toStdString();
   EXPECT_TRUE(echo.contains("'system.jvkmx'")) << echo.toStdString();
   EXPECT_TRUE(w.statusBar()->currentMessage().contains("system.jvkmx")) << w.statusBar()->currentMessage().toStdString();
   MainWindow::exitOK = true;

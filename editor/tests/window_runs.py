@@ -67,6 +67,18 @@ def wait_until_idle_with_its_run_directory(pid, seconds=120):
     raise AssertionError("the editor did not open its preview in %d s" % seconds)
 
 
+def wait_until_it_catches(pid, sig, seconds=60):
+    """Returns once the process `pid` has a handler for the signal (its SigCgt mask)."""
+    end = time.time() + seconds
+    while time.time() < end:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("SigCgt:") and int(line.split()[1], 16) & (1 << (sig - 1)):
+                    return
+        time.sleep(0.001)
+    raise AssertionError("the program caught no signal %d in %d s" % (sig, seconds))
+
+
 def run_directories_of(pid):
     """The run directories whose owner file names the process `pid`."""
     found = []
@@ -317,12 +329,16 @@ class Runs(unittest.TestCase):
         project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
         cwd = self.fresh("moments")
         for attempt in range(50):
-            delay = draw.uniform(0.0, 4.0)
+            # One in four while the window is being made (before it exists, or opens its project).
+            delay = draw.uniform(0.0, 0.3) if draw.random() < 0.25 else draw.uniform(0.3, 4.0)
             twice = draw.random() < 0.2  # a second signal while the first one's end runs
             with self.subTest(attempt=attempt, delay=delay, twice=twice):
                 p = subprocess.Popen([PROGRAM, project], cwd=cwd, env=environment(cwd),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
                 try:
+                    # Counted from the moment the program catches the signal: before, while its
+                    # libraries load, no program can.
+                    wait_until_it_catches(p.pid, signal.SIGTERM)
                     time.sleep(delay)
                     owned = run_directories_of(p.pid)
                     p.send_signal(signal.SIGTERM)
