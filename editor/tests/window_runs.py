@@ -67,6 +67,19 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
+def wait_until_quiet(pid, end):
+    """Whether `pid` used no processor time for half a second before the time `end`."""
+    ticks, since = cpu_ticks(pid), time.time()
+    while time.time() < end:
+        time.sleep(0.05)
+        now = cpu_ticks(pid)
+        if now != ticks:
+            ticks, since = now, time.time()
+        elif time.time() - since >= 0.5:
+            return True
+    return False
+
+
 def wait_until_idle_with_its_run_directory(pid, seconds=120):
     """The run directory of the editor `pid` once its inline view holds the preview's series
     file and that file's shared memory exists."""
@@ -81,8 +94,8 @@ def wait_until_idle_with_its_run_directory(pid, seconds=120):
                 rundir = os.path.dirname(target)
                 prefix = shm_name(rundir)
                 blocks = [n for n in os.listdir("/dev/shm") if n.startswith(prefix)]
-                # The preview's runner has ended: the editor is idle.
-                if blocks and not children(pid):
+                # The preview's runner has ended and the editor has read its results.
+                if blocks and not children(pid) and wait_until_quiet(pid, end):
                     return rundir, prefix
         time.sleep(0.2)
     raise AssertionError("the editor did not open its preview in %d s" % seconds)
