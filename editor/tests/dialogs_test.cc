@@ -151,7 +151,7 @@ TEST_F(PropertyDialogTest, EveryPropertyDialogSharesOneKeptGeometry) {
     d.show();
     EXPECT_NE(d.size(), QSize(640, 480)) << "nothing kept yet: the default size";
     d.resize(640, 480);
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&d] { return d.size() == QSize(640, 480); }, 5000));
     d.hide();
   }
   QSettings().sync();

@@ -134,12 +134,14 @@ TEST_F(SolverDialogTest, StepSizeRowsShowTheirDefaultHint) {
   open(false);
   dialog->getTabWidget()->setCurrentIndex(4);
   dialog->resize(640, 480);
-  QTest::qWait(20);
-  int hints = 0;
-  for (QLabel *label : dialog->getTabWidget()->currentWidget()->findChildren<QLabel *>())
-    if (label->text() == "(default employed)" && label->isVisible() && !label->isEnabled())
-      ++hints;
-  EXPECT_EQ(hints, 3);
+  const auto hints = [this] {
+    int n = 0;
+    for (QLabel *label : dialog->getTabWidget()->currentWidget()->findChildren<QLabel *>())
+      if (label->text() == "(default employed)" && label->isVisible() && !label->isEnabled())
+        ++n;
+    return n;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hints() == 3; }, 5000)) << hints();
   EXPECT_TRUE(dialog->grab().save(QString(JORVAKGUI_SCREENSHOTS) + "/dopri5_step_size.png"));
 }
 

@@ -35,7 +35,7 @@ class ViewMenuTest : public testing::Test {
       top->show();
       QApplication::setActiveWindow(top);
       view->setFocus();
-      QTest::qWait(20);
+      ASSERT_TRUE(QTest::qWaitFor([this] { return view->hasFocus(); }, 5000));
     }
     void TearDown() override { view->setModel(nullptr); }
     //! The levels below the current item r that are open (r itself is level 0).

@@ -75,12 +75,16 @@ class InlineView : public InTestDirectory {
       w->resize(1000, 700);
       w->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-      QTest::qWait(200);
+      // The view laid out in the shown window.
+      if (QWidget *gl = viewer ? viewer->viewer3D->getGLWidget() : nullptr) {
+        ASSERT_TRUE(QTest::qWaitFor([gl] { return gl->isVisible() && gl->width() > 0 && gl->height() > 0; }, 10000));
+      }
     }
     //! The view's pixels as the screen shows them after a redraw.
     QImage screenshot(const std::string &name) {
       viewer->viewer3D->render();
-      QTest::qWait(100);
+      // The drawing's requests reach the display server before its pixels are read back.
+      QGuiApplication::sync();
       QWidget *gl = viewer->viewer3D->getGLWidget();
       const QPoint origin = gl->mapToGlobal(QPoint(0, 0));
       QImage image = QGuiApplication::primaryScreen()
@@ -371,7 +375,7 @@ TEST_F(InlineView, TheViewsKeysActOnlyWhileItHasTheFocus) {
   tree->setFocus();
   tree->setCurrentIndex(tree->model()->index(0, 0));
   tree->expandAll();
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->hasFocus(); }, 5000));
   const QModelIndex first = tree->currentIndex();
   const int frame = viewer->frameSpinBox->value();
   QTest::keyClick(tree, Qt::Key_Down);
@@ -389,7 +393,7 @@ TEST_F(InlineView, TheViewsKeysActOnlyWhileItHasTheFocus) {
   EXPECT_EQ(viewAlls, 0);
   QWidget *gl = viewer->viewer3D->getGLWidget();
   gl->setFocus();
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([gl] { return gl->hasFocus(); }, 5000));
   QTest::keyClick(gl, Qt::Key_A);
   EXPECT_EQ(viewAlls, 1);
 }
@@ -487,7 +491,7 @@ TEST_F(InlineView, TheEditorsUndoRedoAndCutKeysAreNeverTheViews) {
     int triggered = 0;
     QObject::connect(editorAction, &QAction::triggered, [&triggered] { ++triggered; });
     gl->setFocus();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([gl] { return gl->hasFocus(); }, 5000));
     const int combination = c.key[0];
     QTest::keyClick(gl, static_cast<Qt::Key>(combination & ~Qt::KeyboardModifierMask),
                     Qt::KeyboardModifiers(combination & Qt::KeyboardModifierMask));

@@ -46,6 +46,42 @@ def shm_name(path):
     return name
 
 
+def children(pid):
+    """The processes whose parent is `pid`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def cpu_ticks(pid):
+    """The processor time `pid` has used so far (user and system, in clock ticks)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def wait_until_quiet(pid, end):
+    """Whether `pid` used no processor time for half a second before the time `end`."""
+    ticks, since = cpu_ticks(pid), time.time()
+    while time.time() < end:
+        time.sleep(0.05)
+        now = cpu_ticks(pid)
+        if now != ticks:
+            ticks, since = now, time.time()
+        elif time.time() - since >= 0.5:
+            return True
+    return False
+
+
 def wait_until_idle_with_its_run_directory(pid, seconds=120):
     """The run directory of the editor `pid` once its inline view holds the preview's series
     file and that file's shared memory exists."""
@@ -60,8 +96,8 @@ def wait_until_idle_with_its_run_directory(pid, seconds=120):
                 rundir = os.path.dirname(target)
                 prefix = shm_name(rundir)
                 blocks = [n for n in os.listdir("/dev/shm") if n.startswith(prefix)]
-                if blocks:
-                    time.sleep(1)  # the preview's last steps
+                # The preview's runner has ended and the editor has read its results.
+                if blocks and not children(pid) and wait_until_quiet(pid, end):
                     return rundir, prefix
         time.sleep(0.2)
     raise AssertionError("the editor did not open its preview in %d s" % seconds)
@@ -303,7 +339,12 @@ class Runs(unittest.TestCase):
                     if target.startswith("/dev/shm/jorvakgui_"):
                         rundirs.add(os.path.dirname(target))
                 self.assertEqual(len(rundirs), 1, rundirs)
-                time.sleep(0.5)
+                # The endless loop runs once the editor has spent a tenth of a second of
+                # processor time past the mark the evaluation left.
+                ticks = cpu_ticks(pid) + os.sysconf("SC_CLK_TCK") // 10
+                while cpu_ticks(pid) < ticks and time.time() < end:
+                    time.sleep(0.05)
+                self.assertGreaterEqual(cpu_ticks(pid), ticks, "the evaluation does not run")
                 rundir = rundirs.pop()
                 return rundir, shm_name(rundir)
             return run_directory

@@ -94,8 +94,7 @@ TEST_F(AnimationTest, SpeedKeysAndWheel) {
 
 TEST_F(AnimationTest, LastFrameTwiceStopsAndLeavesTheRefreshTimerStopped) {
   window->lastFrameAct->trigger();
-  glimra_test::processEventsFor(200);
-  EXPECT_EQ(frame(), 100u);
+  EXPECT_TRUE(glimra_test::waitUntil([this] { return frame() == 100u; })) << frame();
   EXPECT_FALSE(window->hdf5RefreshTimer->isActive());
   window->lastFrameAct->trigger();
   EXPECT_TRUE(window->stopAct->isChecked());
@@ -110,7 +109,7 @@ TEST_F(AnimationTest, MinimumBoxNarrowsTheRangeAndMovesTheFrame) {
   window->frameSlider->setCurrentRange(0, 9);
   setFrame(3);
   window->frameMinSpinBox->setValue(5);
-  glimra_test::processEventsFor(50);
+  EXPECT_TRUE(glimra_test::waitUntil([this] { return frame() == 5u; })) << frame();
   EXPECT_EQ(window->frameSlider->getCurrentMinimum(), 5);
   EXPECT_EQ(window->frameSlider->getCurrentMaximum(), 9);
   EXPECT_EQ(frame(), 5u);

@@ -47,7 +47,8 @@ TEST_F(DamagedData, ReloadOfACutFileIsReportedAndTheOtherFileStays) {
   ASSERT_NE(group, nullptr);
   QSignalSpy messages(w.statusBar(), &QStatusBar::messageChanged);
   emit group->reloadFileSignal();
-  glimra_test::processEventsFor(200);
+  EXPECT_TRUE(glimra_test::waitUntil([&] { return w.openErrors > errors; }, 10000));
+  QCoreApplication::processEvents();
   EXPECT_FALSE(shown(messages).filter(QString::fromStdString(cutData)).isEmpty()) << shown(messages).join("\n").toStdString();
   EXPECT_GT(w.openErrors, errors);
   auto texts = topLevelTexts();

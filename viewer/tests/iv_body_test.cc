@@ -60,8 +60,10 @@ TEST_F(IvBodyTest, CubeFromTextPrunedColouredAndOutlined) {
   EXPECT_NE(info->text().find(start), std::string::npos) << info->text();
 
   ASSERT_TRUE(glimra_test::waitUntil([&] { return edgesDone(); }));
-  glimra_test::processEventsFor(100);
   const std::string name = iv->getVisualObject()->getFullName();
+  EXPECT_TRUE(glimra_test::waitUntil([&] {
+    return info->text().find("Finished edge calculation for " + name + " and added to scene.") != std::string::npos;
+  }, 10000));
   const std::size_t started = info->text().find("Started edge calculation for " + name + " in a thread:");
   const std::size_t finished = info->text().find("Finished edge calculation for " + name + " and added to scene.");
   EXPECT_NE(started, std::string::npos) << info->text();

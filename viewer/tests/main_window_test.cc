@@ -72,8 +72,7 @@ TEST_F(WindowTest, DepthShortcutsFollowTheObjectsDock) {
   };
   EXPECT_EQ(enabledShortcuts(), 9);
   dock->hide();
-  glimra_test::processEventsFor(50);
-  EXPECT_EQ(enabledShortcuts(), 0);
+  EXPECT_TRUE(glimra_test::waitUntil([&] { return enabledShortcuts() == 0; }, 5000)) << enabledShortcuts();
 }
 
 // Window state files: three flag bytes, then the toolkit's state.

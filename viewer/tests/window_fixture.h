@@ -97,13 +97,15 @@ class WindowTest : public testing::Test {
     void showWindow() {
       window->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-      processEventsFor(200);
+      QWidget *gl = window->viewer3D->getGLWidget();
+      ASSERT_TRUE(waitUntil([gl] { return gl->isVisible() && gl->width() > 0 && gl->height() > 0; }));
     }
     //! The 3D view's pixels after a redraw at the current frame.
     QImage grabView() {
-      processEventsFor(100);
-      window->viewer3D->render();
       QCoreApplication::processEvents();
+      window->viewer3D->render();
+      // The drawing's requests reach the display server before its pixels are read back.
+      QGuiApplication::sync();
       return grabScreen();
     }
     //! The 3D view's pixels as the screen shows them, without a redraw.
