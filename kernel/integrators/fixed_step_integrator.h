@@ -22,6 +22,7 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // The base settings, then the optional stepSize.
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void integrate() override;
+  bool runsPiecewise() const override { return true; }
 
   void setStepSize(double dt_) { dt = dt_; }
   double getStepSize() const { return dt; }

@@ -54,6 +54,8 @@ class JORVAK_EXPORT Integrator : public Solver {
   virtual void subIntegrate(double tStop);
   virtual void restartSubIntegration() {}
   virtual void postIntegrate();
+  // Whether preIntegrate, subIntegrate and postIntegrate are defined (a co-simulation needs them).
+  virtual bool runsPiecewise() const { return false; }
 
   void setStartTime(double t) { startTime = t; }
   void setEndTime(double t) { endTime = t; }
