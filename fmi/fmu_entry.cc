@@ -3,7 +3,8 @@
 // model-instance library inside the unpacked FMU from this binary's own file
 // (<root>/binaries/<platform>/<binary> -> <root>/resources/local/lib/libjorvakXXX_fmi.so),
 // loads it and asks its fmiInstanceCreate for the instance; every other call is forwarded
-// and exceptions become fmiError with one logger call. The binaries link only the C/C++
+// and exceptions become fmiError with one logger call. A null where a call reads or writes
+// values is refused here, before the instance sees it. The binaries link only the C/C++
 // runtime and the dynamic loader.
 
 #include <dlfcn.h>
@@ -114,6 +115,22 @@ fmiStatus forward(fmiComponent c, Call call) {
   return fmiError;
 }
 
+// A host's null where `count` values are read or written: an error of the call, not a crash.
+void requireArray(const void *array, size_t count, const char *function, const char *argument) {
+  if (!array && count > 0)
+    throw invalid_argument(string(function) + ": the array '" + argument + "' is null, but " + to_string(count) +
+                           (count == 1 ? " value is" : " values are") + " to pass through it.");
+}
+
+void requirePointer(const void *pointer, const char *function, const char *argument) {
+  if (!pointer) throw invalid_argument(string(function) + ": the pointer '" + argument + "' is null.");
+}
+
+void requireValueArrays(const fmiValueReference vr[], size_t nvr, const void *value, const char *function) {
+  requireArray(vr, nvr, function, "vr");
+  requireArray(value, nvr, function, "value");
+}
+
 }
 
 FMU_EXPORT const char *jorvak_fmiGetVersion() { return "1.0"; }
@@ -123,28 +140,52 @@ FMU_EXPORT fmiStatus jorvak_fmiSetDebugLogging(fmiComponent c, fmiBoolean loggin
 }
 
 FMU_EXPORT fmiStatus jorvak_fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, const fmiReal value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.setDoubleValue(vr, nvr, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiSetReal");
+    i.setDoubleValue(vr, nvr, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr, const fmiInteger value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.setIntValue(vr, nvr, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiSetInteger");
+    i.setIntValue(vr, nvr, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr, const fmiBoolean value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.setBoolValue(vr, nvr, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiSetBoolean");
+    i.setBoolValue(vr, nvr, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr, const fmiString value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.setStringValue(vr, nvr, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiSetString");
+    i.setStringValue(vr, nvr, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getDoubleValue(vr, nvr, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiGetReal");
+    i.getDoubleValue(vr, nvr, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiInteger value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getIntValue(vr, nvr, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiGetInteger");
+    i.getIntValue(vr, nvr, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiBoolean value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getBoolValue(vr, nvr, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiGetBoolean");
+    i.getBoolValue(vr, nvr, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiString value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getStringValue(vr, nvr, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiGetString");
+    i.getStringValue(vr, nvr, value);
+  });
 }
 
 #if JORVAK_FMU_COSIM
@@ -175,26 +216,49 @@ FMU_EXPORT fmiStatus jorvak_fmiCancelStep(fmiComponent c) {
 }
 FMU_EXPORT fmiStatus jorvak_fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                                                        const fmiInteger order[], const fmiReal value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.setRealInputDerivatives(vr, nvr, order, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiSetRealInputDerivatives");
+    requireArray(order, nvr, "fmiSetRealInputDerivatives", "order");
+    i.setRealInputDerivatives(vr, nvr, order, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                                                         const fmiInteger order[], fmiReal value[]) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getRealOutputDerivatives(vr, nvr, order, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireValueArrays(vr, nvr, value, "fmiGetRealOutputDerivatives");
+    requireArray(order, nvr, "fmiGetRealOutputDerivatives", "order");
+    i.getRealOutputDerivatives(vr, nvr, order, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus *value) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getStatus(s, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requirePointer(value, "fmiGetStatus", "value");
+    i.getStatus(s, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal *value) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getDoubleStatus(s, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requirePointer(value, "fmiGetRealStatus", "value");
+    i.getDoubleStatus(s, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger *value) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getIntStatus(s, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requirePointer(value, "fmiGetIntegerStatus", "value");
+    i.getIntStatus(s, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean *value) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getBoolStatus(s, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requirePointer(value, "fmiGetBooleanStatus", "value");
+    i.getBoolStatus(s, value);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString *value) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getStringStatus(s, value); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requirePointer(value, "fmiGetStringStatus", "value");
+    i.getStringStatus(s, value);
+  });
 }
 
 #else
@@ -208,34 +272,61 @@ FMU_EXPORT fmiComponent jorvak_fmiInstantiateModel(fmiString instanceName, fmiSt
 FMU_EXPORT void jorvak_fmiFreeModelInstance(fmiComponent c) { freeInstance(c); }
 FMU_EXPORT fmiStatus jorvak_fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled, fmiReal relativeTolerance,
                                           fmiEventInfo *eventInfo) {
-  return forward(c, [&](FMIInstanceBase &i) { i.initialize_me(toleranceControlled, relativeTolerance, eventInfo); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requirePointer(eventInfo, "fmiInitialize", "eventInfo");
+    i.initialize_me(toleranceControlled, relativeTolerance, eventInfo);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiSetTime(fmiComponent c, fmiReal time) {
   return forward(c, [&](FMIInstanceBase &i) { i.setTime(time); });
 }
 FMU_EXPORT fmiStatus jorvak_fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
-  return forward(c, [&](FMIInstanceBase &i) { i.setContinuousStates(x, nx); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireArray(x, nx, "fmiSetContinuousStates", "x");
+    i.setContinuousStates(x, nx);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean *callEventUpdate) {
-  return forward(c, [&](FMIInstanceBase &i) { i.completedIntegratorStep(callEventUpdate); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requirePointer(callEventUpdate, "fmiCompletedIntegratorStep", "callEventUpdate");
+    i.completedIntegratorStep(callEventUpdate);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getDerivatives(derivatives, nx); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireArray(derivatives, nx, "fmiGetDerivatives", "derivatives");
+    i.getDerivatives(derivatives, nx);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getEventIndicators(eventIndicators, ni); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireArray(eventIndicators, ni, "fmiGetEventIndicators", "eventIndicators");
+    i.getEventIndicators(eventIndicators, ni);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults, fmiEventInfo *eventInfo) {
-  return forward(c, [&](FMIInstanceBase &i) { i.eventUpdate(intermediateResults, eventInfo); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requirePointer(eventInfo, "fmiEventUpdate", "eventInfo");
+    i.eventUpdate(intermediateResults, eventInfo);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetContinuousStates(fmiComponent c, fmiReal states[], size_t nx) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getContinuousStates(states, nx); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireArray(states, nx, "fmiGetContinuousStates", "states");
+    i.getContinuousStates(states, nx);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetNominalContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getNominalContinuousStates(x_nominal, nx); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireArray(x_nominal, nx, "fmiGetNominalContinuousStates", "x_nominal");
+    i.getNominalContinuousStates(x_nominal, nx);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiGetStateValueReferences(fmiComponent c, fmiValueReference vrx[], size_t nx) {
-  return forward(c, [&](FMIInstanceBase &i) { i.getStateValueReferences(vrx, nx); });
+  return forward(c, [&](FMIInstanceBase &i) {
+    requireArray(vrx, nx, "fmiGetStateValueReferences", "vrx");
+    i.getStateValueReferences(vrx, nx);
+  });
 }
 FMU_EXPORT fmiStatus jorvak_fmiTerminate(fmiComponent c) {
   return forward(c, [&](FMIInstanceBase &i) { i.terminate(); });

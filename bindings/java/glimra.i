@@ -26,6 +26,42 @@
   }
   public final static native void storeAndSetDLLSearchDirectory(String dir);
   public final static native void restoreDLLSearchDirectory();
+  // A program's objects are not collected before the JVM ends: the data files its groups
+  // opened are closed here, so that no reader stays registered with a file's writer.
+  static {
+    Runtime.getRuntime().addShutdownHook(new Thread(glimraJNI::closeAllDataFiles));
+  }
 %}
+%native(closeAllDataFiles) void closeAllDataFiles();
+
+// Every data file a group of this program reads is also closed at the JVM's end; close()
+// closes it earlier (the bodies then have no rows).
+%{
+#include <memory>
+#include <mutex>
+#include <vector>
+#include "visualisation/group.h"
+namespace {
+std::mutex readGroupsMutex;
+std::vector<std::weak_ptr<Glimra::Group>> readGroups;
+}
+extern "C" SWIGEXPORT void JNICALL Java_org_jorvak_glimra_glimraJNI_closeAllDataFiles(JNIEnv *, jclass) {
+  std::lock_guard<std::mutex> lock(readGroupsMutex);
+  for (auto &g : readGroups)
+    if (auto group = g.lock())
+      group->getHDF5File().reset();
+  readGroups.clear();
+}
+%}
+%ignore Glimra::Group::read;
+%rename(read) Glimra::Group::readAndRegister;
+%extend Glimra::Group {
+  void readAndRegister() {
+    $self->read();
+    std::lock_guard<std::mutex> lock(readGroupsMutex);
+    readGroups.push_back($self->shared_from_this());
+  }
+  void close() { $self->getHDF5File().reset(); }
+}
 
 %include "glimra_reading.i"

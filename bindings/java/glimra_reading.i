@@ -40,6 +40,23 @@
 #include "visualisation/dynamic_indexed_face_set.h"
 %}
 
+// A row outside the data is an error of the caller: the series itself gives zeros for it.
+%{
+#include <stdexcept>
+#include <string>
+#include <vector>
+namespace {
+template<class Body> std::vector<double> checkedRow(Body &body, int i) {
+  const int rows = body.getRows();
+  if (i < 0 || i >= rows)
+    throw std::out_of_range("getRow: there is no row " + std::to_string(i) + ", the data has " + std::to_string(rows) +
+                            (rows == 1 ? " row" : " rows") + (rows > 0 ? " (0 to " + std::to_string(rows - 1) + ")" : ""));
+  return body.getRow(i);
+}
+}
+%}
+%feature("action") *::getRow "result = checkedRow(*arg1, arg2);"
+
 %include <std_string.i>
 %include <std_vector.i>
 %include <std_shared_ptr.i>

@@ -54,6 +54,30 @@
                           Jorvak::Observer *observer_, Jorvak::Group *group, Jorvak::Group *group_,
                           Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
                           Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ };
+// An element is expected: None is refused before the kernel sees a null. The element the
+// kernel now holds keeps the proxy it was given to alive (and so its system), so that the
+// element's proxy never outlives the memory the owner frees.
+%define JORVAK_ELEMENT_ARGUMENTS Jorvak::Frame *frame_, Jorvak::Frame *frame, Jorvak::Contour *contour_,
+                                 Jorvak::Contour *contour, Jorvak::Object *object, Jorvak::Object *object_,
+                                 Jorvak::Link *link, Jorvak::Link *link_, Jorvak::Constraint *constraint,
+                                 Jorvak::Constraint *constraint_, Jorvak::Observer *observer,
+                                 Jorvak::Observer *observer_, Jorvak::Group *group, Jorvak::Group *group_,
+                                 Jorvak::DynamicSystem *dynamicsystem, Jorvak::DynamicSystem *dynamicsystem_,
+                                 Jorvak::FixedRelativeFrame *frame_, Jorvak::RigidContour *contour_ %enddef
+%typemap(check) JORVAK_ELEMENT_ARGUMENTS, Jorvak::DynamicSystemSolver *s {
+  if (!$1) {
+    PyErr_SetString(PyExc_TypeError, "In function $symname, argument $argnum: an element is expected, not None.");
+    SWIG_fail;
+  }
+}
+%typemap(argout) JORVAK_ELEMENT_ARGUMENTS {
+  jorvak_binding::keepAlive($input, swig_obj[0]);
+}
+// A solver's proxy keeps the system it integrates alive.
+%typemap(argout) Jorvak::DynamicSystemSolver *s {
+  jorvak_binding::keepAlive(swig_obj[0], $input);
+}
+
 // The kernel's setters of laws and functions take them over (the element deletes them): the
 // proxy gives up its ownership too, whatever the parameter's name.
 %apply SWIGTYPE *DISOWN { Jorvak::GeneralizedForceLaw *, Jorvak::GeneralizedImpactLaw *,

@@ -32,6 +32,13 @@ struct BindingGlobals {
 
 namespace {
 
+// Lets the proxy `holder` hold a reference to `kept` (the holder's memory is kept's). Without a
+// proxy on either side (None, a raw pointer object) nothing is kept.
+inline void keepAlive(PyObject *holder, PyObject *kept) {
+  if (!holder || !kept || holder == Py_None || kept == Py_None) return;
+  if (PyObject_SetAttrString(holder, "_jorvakKeepAlive", kept) != 0) PyErr_Clear();
+}
+
 BindingGlobals ownGlobals;
 BindingGlobals *globals = nullptr;
 const char capsuleName[] = "jorvak._jorvakGlobals";

@@ -30,7 +30,8 @@ integrator.setEndTime(2.0)
 integrator.setPlotStepSize(0.01)
 integrator.setSystem(system)
 integrator.integrate()
-del integrator, system  # closes the plot file
+# The last proxy of the system or of an element it owns closes the plot file.
+del integrator, system, rod, pivot
 
 # The body's plot data: one row per plot step, the time first, then the columns its plot
 # features chose, named by the attribute "Column Label".

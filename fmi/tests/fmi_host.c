@@ -20,6 +20,8 @@
  *   dostep T H                one fmiDoStep
  *   cosim H N YVR             N communication steps of H, "row t y" after each
  *   refused                   the co-simulation calls this FMU refuses
+ *   nulls                     every call that reads or writes values, with a null in each
+ *                             pointer argument in turn (counts of 1, or nx and ni)
  *   terminate, reset, free
  * Output: "log STATUS CATEGORY {INSTANCE} MESSAGE" per logger call, "fail FUNCTION STATUS" per call that
  * did not return fmiOK, "value VR X" per get, "time T" at the end of euler and cosim. */
@@ -206,6 +208,46 @@ static void euler(double h, double tEnd, long uvr, long yvr, const char *input) 
   free(evOld);
 }
 
+/* The calls of "nulls": a null in each pointer argument in turn, everything else valid. */
+static void callWithNulls(void) {
+  fmiValueReference vr = 0;
+  fmiReal r = 0;
+  fmiInteger i = 0;
+  fmiString text = "x";
+  check("fmiSetReal", ((SetReal)fn("fmiSetReal"))(instance, NULL, 1, &r));
+  check("fmiSetReal", ((SetReal)fn("fmiSetReal"))(instance, &vr, 1, NULL));
+  check("fmiSetInteger", ((SetInteger)fn("fmiSetInteger"))(instance, &vr, 1, NULL));
+  check("fmiSetBoolean", ((SetBoolean)fn("fmiSetBoolean"))(instance, &vr, 1, NULL));
+  check("fmiSetString", ((SetString)fn("fmiSetString"))(instance, NULL, 1, &text));
+  check("fmiSetString", ((SetString)fn("fmiSetString"))(instance, &vr, 1, NULL));
+  check("fmiGetReal", ((GetReal)fn("fmiGetReal"))(instance, NULL, 1, &r));
+  check("fmiGetReal", ((GetReal)fn("fmiGetReal"))(instance, &vr, 1, NULL));
+  check("fmiGetInteger", ((GetInteger)fn("fmiGetInteger"))(instance, &vr, 1, NULL));
+  check("fmiGetBoolean", ((GetBoolean)fn("fmiGetBoolean"))(instance, &vr, 1, NULL));
+  check("fmiGetString", ((GetString)fn("fmiGetString"))(instance, NULL, 1, &text));
+  check("fmiGetString", ((GetString)fn("fmiGetString"))(instance, &vr, 1, NULL));
+  if (cosim) {
+    check("fmiSetRealInputDerivatives", ((Derivatives)fn("fmiSetRealInputDerivatives"))(instance, &vr, 1, NULL, &r));
+    check("fmiGetRealOutputDerivatives", ((Derivatives)fn("fmiGetRealOutputDerivatives"))(instance, &vr, 1, &i, NULL));
+    check("fmiGetStatus", ((StatusOf)fn("fmiGetStatus"))(instance, fmiDoStepStatus, NULL));
+    check("fmiGetRealStatus", ((StatusOf)fn("fmiGetRealStatus"))(instance, fmiLastSuccessfulTime, NULL));
+    check("fmiGetIntegerStatus", ((StatusOf)fn("fmiGetIntegerStatus"))(instance, fmiDoStepStatus, NULL));
+    check("fmiGetBooleanStatus", ((StatusOf)fn("fmiGetBooleanStatus"))(instance, fmiDoStepStatus, NULL));
+    check("fmiGetStringStatus", ((StatusOf)fn("fmiGetStringStatus"))(instance, fmiPendingStatus, NULL));
+    return;
+  }
+  check("fmiInitialize", ((Initialize)fn("fmiInitialize"))(instance, fmiFalse, 0, NULL));
+  check("fmiEventUpdate", ((EventUpdate)fn("fmiEventUpdate"))(instance, fmiFalse, NULL));
+  check("fmiCompletedIntegratorStep", ((Completed)fn("fmiCompletedIntegratorStep"))(instance, NULL));
+  check("fmiSetContinuousStates", ((WithConstVector)fn("fmiSetContinuousStates"))(instance, NULL, (size_t)nx));
+  check("fmiGetContinuousStates", ((WithVector)fn("fmiGetContinuousStates"))(instance, NULL, (size_t)nx));
+  check("fmiGetNominalContinuousStates", ((WithVector)fn("fmiGetNominalContinuousStates"))(instance, NULL, (size_t)nx));
+  check("fmiGetDerivatives", ((WithVector)fn("fmiGetDerivatives"))(instance, NULL, (size_t)nx));
+  check("fmiGetStateValueReferences",
+        ((fmiStatus(*)(fmiComponent, fmiValueReference *, size_t))fn("fmiGetStateValueReferences"))(instance, NULL, (size_t)nx));
+  if (ni > 0) check("fmiGetEventIndicators", ((WithVector)fn("fmiGetEventIndicators"))(instance, NULL, (size_t)ni));
+}
+
 int main(int argc, char **argv) {
   int a;
   double t = 0;
@@ -336,6 +378,8 @@ int main(int argc, char **argv) {
       check("fmiGetIntegerStatus", ((StatusOf)fn("fmiGetIntegerStatus"))(instance, fmiDoStepStatus, &order));
       check("fmiGetBooleanStatus", ((StatusOf)fn("fmiGetBooleanStatus"))(instance, fmiDoStepStatus, &order));
       check("fmiGetStringStatus", ((StatusOf)fn("fmiGetStringStatus"))(instance, fmiPendingStatus, &vr));
+    } else if (strcmp(c, "nulls") == 0) {
+      callWithNulls();
     } else if (strcmp(c, "terminate") == 0) {
       check(cosim ? "fmiTerminateSlave" : "fmiTerminate", ((OfInstance)fn(cosim ? "fmiTerminateSlave" : "fmiTerminate"))(instance));
     } else if (strcmp(c, "reset") == 0) {

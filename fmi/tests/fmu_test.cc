@@ -3,6 +3,7 @@
 // events, co-simulation by doStep), checked against closed forms and SciPy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -545,6 +546,104 @@ TEST_F(FMUTest, BrokenFMUsAreReported) {
   EXPECT_NE(r.result.output.find("instance null"), string::npos);
   EXPECT_TRUE(r.logged("Unable to load the library '" + broken + "/resources/local/lib/libjorvakXXX_fmi.so'")) << r.result.output;
   EXPECT_EQ(r.logs.size(), 1u) << r.result.output;
+}
+
+// A host's null where a call reads or writes values: each such call fails with fmiError and
+// one logger line naming the call and the argument, and the instance goes on working.
+TEST_F(FMUTest, NullArgumentsAreErrorsOfTheCall) {
+  using Refusal = pair<string, string>;  // call, argument
+  const vector<Refusal> common{{"fmiSetReal", "vr"},    {"fmiSetReal", "value"},    {"fmiSetInteger", "value"},
+                               {"fmiSetBoolean", "value"}, {"fmiSetString", "vr"}, {"fmiSetString", "value"},
+                               {"fmiGetReal", "vr"},    {"fmiGetReal", "value"},    {"fmiGetInteger", "value"},
+                               {"fmiGetBoolean", "value"}, {"fmiGetString", "vr"}, {"fmiGetString", "value"}};
+  struct Case {
+    const char *kind;
+    string root;
+    const char *output;
+    vector<Refusal> own;
+  };
+  const Case cases[] = {
+    {"me", flatME(), y, {{"fmiInitialize", "eventInfo"}, {"fmiEventUpdate", "eventInfo"},
+                      {"fmiCompletedIntegratorStep", "callEventUpdate"}, {"fmiSetContinuousStates", "x"},
+                      {"fmiGetContinuousStates", "states"}, {"fmiGetNominalContinuousStates", "x_nominal"},
+                      {"fmiGetDerivatives", "derivatives"}, {"fmiGetStateValueReferences", "vrx"}}},
+    {"cs", flatCS(), "2", {{"fmiSetRealInputDerivatives", "order"}, {"fmiGetRealOutputDerivatives", "value"},
+                      {"fmiGetStatus", "value"}, {"fmiGetRealStatus", "value"}, {"fmiGetIntegerStatus", "value"},
+                      {"fmiGetBooleanStatus", "value"}, {"fmiGetStringStatus", "value"}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    const HostRun r = host(c.root, c.kind, {"instantiate", "-", "-", "init", "0", "1", "nulls", "getr", c.output, "terminate", "free"});
+    ASSERT_EQ(r.result.status, 0) << r.result.output;
+    vector<Refusal> expected = common;
+    expected.insert(expected.end(), c.own.begin(), c.own.end());
+    EXPECT_EQ(r.fails.size(), expected.size()) << r.result.output;
+    for (const auto &[call, argument] : expected) {
+      EXPECT_TRUE(r.logged(call + ": the array '" + argument + "' is null") || r.logged(call + ": the pointer '" + argument + "' is null"))
+        << call << " " << argument << ":\n" << r.result.output;
+      EXPECT_NE(find(r.fails.begin(), r.fails.end(), call + " 3"), r.fails.end()) << call << ":\n" << r.result.output;
+    }
+    EXPECT_TRUE(r.values.count(stoul(c.output))) << r.result.output;
+  }
+}
+
+// A co-simulation FMU is made for every integrator that runs step by step, one row per family,
+// and follows the closed form under u = 50; an integrator that only runs the whole span at
+// once is refused by the creator, naming it and those that can, and no FMU is left.
+TEST_F(FMUTest, CoSimulationTakesTheIntegratorsThatRunStepByStep) {
+  struct Case {
+    const char *integrator;
+    const char *settings;
+    double tolerance;  // 0: refused
+  };
+  const Case cases[] = {
+    {"DOPRI5Integrator", "", 1e-4},
+    {"RKSuiteIntegrator", "", 1e-4},
+    {"BoostOdeintDOS_RKDOPRI5", "", 1e-4},
+    {"ExplicitEulerIntegrator", "<stepSize>1e-4</stepSize>", 1e-2},
+    {"LSODEIntegrator", "", 0},
+    {"RADAU5Integrator", "", 0},
+    {"SEULEXIntegrator", "", 0},
+    {"DASPKIntegrator", "", 0},
+    {"PHEM56Integrator", "", 0},
+  };
+  const string model = readFile(flatModel);
+  const size_t from = model.find("<RKSuiteIntegrator"), to = model.find("</RKSuiteIntegrator>") + 20;
+  const string ns = model.substr(model.find("xmlns=", from), model.find('>', from) - model.find("xmlns=", from));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.integrator);
+    const string work = *dir / ("integrator-" + string(c.integrator));
+    bfs::create_directories(work);
+    string text = model;
+    text.replace(from, to - from, "<" + string(c.integrator) + " " + ns + "><startTime>0</startTime><endTime>2</endTime>"
+                                  "<plotStepSize>0.01</plotStepSize>" + c.settings + "</" + c.integrator + ">");
+    writeFile(work + "/m.jorvak.xml", text);
+    if (c.tolerance == 0) {
+      const auto made = runIn(work, CREATE_FMU_PROGRAM, {"--cosim", "m.jorvak.xml"});
+      EXPECT_EQ(made.status, 1) << made.output;
+      EXPECT_NE(made.output.find("The model's " + string(c.integrator) + " integrates only the whole time span at once"),
+                string::npos) << made.output;
+      EXPECT_NE(made.output.find("Integrators that can: DOPRI5Integrator"), string::npos) << made.output;
+      for (const auto &e : bfs::directory_iterator(work)) EXPECT_NE(e.path().extension(), ".fmu") << e.path();
+      continue;
+    }
+    const string root = work + "/fmu";
+    const auto made = run("/usr/bin/python3", {MAKE_FMU_SCRIPT, CREATE_FMU_PROGRAM, root, "--cosim", work + "/m.jorvak.xml"});
+    ASSERT_EQ(made.status, 0) << made.output;
+    // The creator names the class (the Boost steppers by their template's name).
+    const string name = string(c.integrator).substr(0, string(c.integrator).find('_'));
+    EXPECT_NE(readFile(root + ".out").find("integrates with the model's " + name), string::npos) << readFile(root + ".out");
+    const HostRun r = host(root, "cs", {"instantiate", "-", "-", "setr", "1", "50", "init", "0", "2", "cosim", "0.01", "50", "2",
+                                        "terminate", "free"});
+    ASSERT_TRUE(r.fails.empty()) << r.result.output;
+    ASSERT_EQ(r.rows.size(), 50u);
+    const double w = 10, zeta = 0.1, wd = w * sqrt(1 - zeta * zeta);
+    for (const auto &row : r.rows) {
+      const double t = row[0];
+      const double x = 1.25 + (1.1 - 1.25) * exp(-zeta * w * t) * (cos(wd * t) + zeta * w / wd * sin(wd * t));
+      ASSERT_NEAR(row[1], x, c.tolerance) << "t " << t;
+    }
+  }
 }
 
 // A co-simulation FMU says which integrator of the model runs its steps; a model-exchange

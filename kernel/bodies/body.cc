@@ -22,7 +22,19 @@ Body::~Body() {
   for (Contour *c : contour) delete c;
 }
 
+// A null or a child of another element: the body deletes its children, a second owner would
+// delete it twice.
+namespace {
+void refuseOwned(const Body &body, const Element *child, const char *kind) {
+  if (!child) body.throwError(std::string("No ") + kind + " given (a null pointer).");
+  if (const Element *owner = child->getParent())
+    body.throwError(std::string("The ") + kind + " \"" + child->getName() + "\" belongs to \"" + owner->getPath() +
+                    "\" already; an element has one owner only.");
+}
+}
+
 void Body::addFrame(Frame *frame_) {
+  refuseOwned(*this, frame_, "frame");
   if (frame_->getName().empty()) throwError("A empty object name is not allowed!");
   if (getFrame(frame_->getName(), false))
     throwError("(Body::addFrame): The body can only comprise one frame by the name \"" + frame_->getName() + "\"!");
@@ -31,6 +43,7 @@ void Body::addFrame(Frame *frame_) {
 }
 
 void Body::addContour(Contour *contour_) {
+  refuseOwned(*this, contour_, "contour");
   if (contour_->getName().empty()) throwError("A empty object name is not allowed!");
   if (getContour(contour_->getName(), false))
     throwError("(Body::addContour): The body can only comprise one contour by the name \"" + contour_->getName() +

@@ -84,6 +84,7 @@ void DynamicSystem::addNamedChild(ChildKind kind, vector<Child *> &list, Child *
 // child of the same kind.
 template <class Child, class Lookup>
 void DynamicSystem::addChild(vector<Child *> &list, Child *child, Lookup taken, const char *kind) {
+  if (!child) throwError(string("No ") + kind + " given (a null pointer).");
   if (child->getName().empty()) throwError("A empty object name is not allowed!");
   if (taken(child->getName()))
     throwError(string("DynamicSystem can only comprise one ") + kind + " by the name " + quoted(child->getName()));

@@ -45,6 +45,7 @@ template <class DOS> class JORVAK_EXPORT BoostOdeintDOS : public RootFindingInte
   void preIntegrate() override;
   void subIntegrate(double tStop) override;
   void postIntegrate() override;
+  bool runsPiecewise() const override { return true; }
 
   void setInitialStepSize(double dt) { dt0 = dt; }
   void setAbsoluteTolerance(double tol) { aTol = tol; }

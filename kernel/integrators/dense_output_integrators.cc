@@ -146,63 +146,119 @@ void ExplicitDenseOutputIntegrator::checkAndPrepare(int n, std::vector<double> &
   for (int i = 0; i < n; ++i) z[i] = z0[i];
 }
 
-void ExplicitDenseOutputIntegrator::integrate() {
-  const Code &cd = code();
-  debugInit();
-  CodeGuard guard(cd.inUse);
-  if (!guard.acquired())
-    throwError(std::string("Only one integration with ") + cd.name + " at a time is possible.");
-  DynamicSystemSolver &s = sys();
-  const int n = s.getzSize();
-  std::vector<double> z(n > 0 ? n : 0);
-  checkAndPrepare(n, z);
-
-  const std::vector<double> savedATol(aTol.begin(), aTol.end()), savedRTol(rTol.begin(), rTol.end());
-  std::vector<double> work(cd.lwork(n), 0.0);
-  std::vector<int> iwork(cd.liwork(n), 0);
-  double h = 0;
-  if (dtMax > 0) work[cd.maxStepSlot - 1] = dtMax;
-  auto setInitialStep = [&]() {
+struct ExplicitDenseOutputIntegrator::Run {
+  explicit Run(std::atomic<bool> *inUse) : guard(inUse) {}
+  CodeGuard guard;
+  std::vector<double> z, savedATol, savedRTol, work;
+  std::vector<int> iwork;
+  double h{0}, t{0};
+  int ipar[2]{};
+  CodeCall call{};
+  void setInitialStep(const Code &cd, double dt0) {
     if (cd.initialStepSlot)
       work[cd.initialStepSlot - 1] = dt0;
     else
       h = dt0;
-  };
-  setInitialStep();
-  iwork[0] = maxSteps;
-  iwork[cd.denseCountSlot - 1] = n;
+  }
+};
 
-  double t = startTime;
-  s.setTime(t);
+void ExplicitDenseOutputIntegrator::integrate() {
+  preIntegrate();
+  try {
+    advance(endTime, false);
+  } catch (...) {
+    run.reset();
+    throw;
+  }
+  postIntegrate();
+}
+
+void ExplicitDenseOutputIntegrator::preIntegrate() {
+  const Code &cd = code();
+  debugInit();
+  if (run) throwError(std::string("(") + cd.className + "::preIntegrate): an integration is already prepared");
+  auto r = std::make_unique<Run>(cd.inUse);
+  if (!r->guard.acquired())
+    throwError(std::string("Only one integration with ") + cd.name + " at a time is possible.");
+  DynamicSystemSolver &s = sys();
+  const int n = s.getzSize();
+  r->z.assign(n > 0 ? n : 0, 0.0);
+  checkAndPrepare(n, r->z);
+
+  r->savedATol.assign(aTol.begin(), aTol.end());
+  r->savedRTol.assign(rTol.begin(), rTol.end());
+  r->work.assign(cd.lwork(n), 0.0);
+  r->iwork.assign(cd.liwork(n), 0);
+  if (dtMax > 0) r->work[cd.maxStepSlot - 1] = dtMax;
+  r->setInitialStep(cd, dt0);
+  r->iwork[0] = maxSteps;
+  r->iwork[cd.denseCountSlot - 1] = n;
+
+  r->t = startTime;
+  s.setTime(r->t);
   double *state = s.getState().begin();
-  for (int i = 0; i < n; ++i) state[i] = z[i];
+  for (int i = 0; i < n; ++i) state[i] = r->z[i];
   s.resetUpToDate();
   s.computeInitialCondition();
   s.plot();
-  startPlotGrid(t);
-  for (int i = 0; i < n; ++i) z[i] = s.getState().e(i);
+  startPlotGrid(r->t);
+  for (int i = 0; i < n; ++i) r->z[i] = s.getState().e(i);
 
-  int ipar[2];
   ExplicitDenseOutputIntegrator *me = this;
-  std::memcpy(ipar, &me, sizeof me);
-  CodeCall c{n, &t, z.data(), &h, aTol.size() == 1 ? 0 : 1, work.data(), static_cast<int>(work.size()),
-             iwork.data(), static_cast<int>(iwork.size()), ipar};
-  while (t < endTime - epsroot) {
+  std::memcpy(r->ipar, &me, sizeof me);
+  r->call = CodeCall{n, &r->t, r->z.data(), &r->h, aTol.size() == 1 ? 0 : 1, r->work.data(),
+                     static_cast<int>(r->work.size()), r->iwork.data(), static_cast<int>(r->iwork.size()), r->ipar};
+  run = std::move(r);
+}
+
+void ExplicitDenseOutputIntegrator::subIntegrate(double tStop) {
+  if (!run)
+    throwError(std::string("(") + code().className + "::subIntegrate): preIntegrate must come first");
+  try {
+    advance(tStop, true);
+  } catch (...) {
+    run.reset();
+    throw;
+  }
+}
+
+void ExplicitDenseOutputIntegrator::postIntegrate() { run.reset(); }
+
+void ExplicitDenseOutputIntegrator::advance(double tStop, bool piecewise) {
+  const Code &cd = code();
+  DynamicSystemSolver &s = sys();
+  Run &r = *run;
+  const int n = r.call.n;
+  if (piecewise) {
+    // Afresh from the system as it is: the caller may have set its state since.
+    r.t = s.getTime();
+    for (int i = 0; i < n; ++i) r.z[i] = s.getState().e(i);
+  }
+  codeEnd = tStop;
+  while (r.t < tStop - epsroot) {
     interruptRequested = false;
     int idid;
     {
-      ToleranceRestore restore(aTol, rTol, savedATol, savedRTol);
-      idid = call(c);
+      ToleranceRestore restore(aTol, rTol, r.savedATol, r.savedRTol);
+      idid = call(r.call);
     }
     afterCall();
     if (idid < 0 && !(cd.minusOneOnInterrupt && idid == -1 && interruptRequested))
-      throw IntegrationFailure(this, cd.name, "idid", idid, t);
+      throw IntegrationFailure(this, cd.name, "idid", idid, r.t);
     if (rootFound) {
       takeStopVectorAfterEvent();
-      setInitialStep();
+      r.setInitialStep(cd, dt0);
     }
-    t = s.getTime();
-    for (int i = 0; i < n; ++i) z[i] = s.getState().e(i);
+    if (piecewise && !interruptRequested) {
+      // The code reached tStop; the plot rows of its last step left the system at their times.
+      s.setTime(r.t);
+      double *state = s.getState().begin();
+      for (int i = 0; i < n; ++i) state[i] = r.z[i];
+      s.resetUpToDate();
+      return;
+    }
+    r.t = s.getTime();
+    for (int i = 0; i < n; ++i) r.z[i] = s.getState().e(i);
   }
 }
 
@@ -223,7 +279,7 @@ int ExplicitDenseOutputIntegrator::callDormandPrince(DormandPrinceCode code, Dor
   const int iout = 2;
   double rpar = 0;
   int idid = 0;
-  code(&c.n, &ExplicitDenseOutputIntegrator::fzdot, c.t, c.z, &endTime, rTol.begin(), aTol.begin(), &c.itol, output,
+  code(&c.n, &ExplicitDenseOutputIntegrator::fzdot, c.t, c.z, &codeEnd, rTol.begin(), aTol.begin(), &c.itol, output,
        &iout, c.work, &c.lwork, c.iwork, &c.liwork, &rpar, c.ipar, &idid);
   return idid;
 }
@@ -295,7 +351,7 @@ int ODEXIntegrator::call(CodeCall &c) {
   const int iout = 2;
   double rpar = 0;
   int idid = 0;
-  odex_(&c.n, &ExplicitDenseOutputIntegrator::fzdot, c.t, c.z, &endTime, c.h, rTol.begin(), aTol.begin(), &c.itol,
+  odex_(&c.n, &ExplicitDenseOutputIntegrator::fzdot, c.t, c.z, &codeEnd, c.h, rTol.begin(), aTol.begin(), &c.itol,
         &ODEXIntegrator::plot, &iout, c.work, &c.lwork, c.iwork, &c.liwork, &rpar, c.ipar, &idid);
   return idid;
 }

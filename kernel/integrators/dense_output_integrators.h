@@ -4,9 +4,11 @@
 // Wrappers of the explicit published codes with dense output (DOPRI5, DOP853, ODEX). The code
 // integrates the system's state z; after every accepted step it calls the wrapper's step
 // callback (RootFindingIntegrator::acceptedStep), and integrate restarts the code from
-// the system's time and state after every return until endTime is reached.
+// the system's time and state after every return until endTime is reached. Piecewise, each
+// subIntegrate starts the code afresh from the system up to its stop time.
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
 
   void initializeUsingXML(xercesc::DOMElement *element) override;
   void integrate() override;
+  void preIntegrate() override;
+  void subIntegrate(double tStop) override;
+  void postIntegrate() override;
+  bool runsPiecewise() const override { return true; }
 
   void setAbsoluteTolerance(const talvix::Vec &tol) { aTol <<= tol; }
   void setAbsoluteTolerance(double tol) { aTol <<= talvix::Vec(1, talvix::INIT, tol); }
@@ -95,6 +101,8 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
   int callDormandPrince(DormandPrinceCode code, DormandPrinceOutput output, CodeCall &c);
 
   talvix::Vec aTol, rTol;
+  // The end the code integrates to: endTime, or the stop time of a subIntegrate.
+  double codeEnd{0};
   double dt0{0};
   int maxSteps{2000000000};
   double dtMax{0};
@@ -102,6 +110,11 @@ class JORVAK_EXPORT ExplicitDenseOutputIntegrator : public RootFindingIntegrator
 
  private:
   void checkAndPrepare(int n, std::vector<double> &z);
+  // A run from preIntegrate to postIntegrate: the code's guard, arrays and state.
+  struct Run;
+  std::unique_ptr<Run> run;
+  // Calls the code from the run's time until tStop; piecewise, the system is left at tStop.
+  void advance(double tStop, bool piecewise);
 };
 
 class JORVAK_EXPORT DOPRI5Integrator : public ExplicitDenseOutputIntegrator {

@@ -27,6 +27,7 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   void initializeUsingXML(xercesc::DOMElement *element) override;
   // preIntegrate, subIntegrate(endTime), the row at the end time, postIntegrate.
   void integrate() override;
+  bool runsPiecewise() const override { return true; }
 
   void setStepSize(double dt_) { dt = dt_; }
   double getStepSize() const { return dt; }

@@ -13,11 +13,11 @@
 //   settings, size checks before the first row, a restart loop that examines the code's
 //   return flag, work arrays that grow with the dimension at events, and a guard against a
 //   second run of codes that keep process-wide records: dense_output_integrators.h
-//   (DOPRI5, DOP853, ODEX, one guard per code), odepack_integrators.h and
+//   (DOPRI5, DOP853, ODEX, one guard per code, also piecewise), odepack_integrators.h and
 //   lsodi_integrator.h (LSODE, LSODA, LSODI: the atomic odePackInUse), radau_integrators.h
 //   and linearly_implicit_integrators.h (RADAU5, RADAU, RODAS, SEULEX with the ODE and DAE
 //   formulations: linearAlgebraCodesInUse), daspk_integrator.h, phem56_integrator.h,
-//   rksuite_integrator.h (the one wrapper with real preIntegrate/subIntegrate), and
+//   rksuite_integrator.h (piecewise with a code that goes on across the pieces), and
 //   boost_odeint_dos.h (Boost odeint's dense-output steppers, no guard). The callbacks find
 //   their wrapper through the first integers of IPAR. Every wrapper runs through the shared
 //   harness tests/integrator_wrappers_test.cc.
@@ -55,6 +55,8 @@ class JORVAK_EXPORT Integrator : public Solver {
   virtual void subIntegrate(double tStop);
   virtual void restartSubIntegration() {}
   virtual void postIntegrate();
+  // Whether preIntegrate, subIntegrate and postIntegrate are defined (a co-simulation needs them).
+  virtual bool runsPiecewise() const { return false; }
 
   void setStartTime(double t) { startTime = t; }
   void setEndTime(double t) { endTime = t; }

@@ -29,6 +29,7 @@ class JORVAK_EXPORT RKSuiteIntegrator : public RootFindingIntegrator {
   void subIntegrate(double tStop) override;
   void restartSubIntegration() override { continuable = false; }
   void postIntegrate() override;
+  bool runsPiecewise() const override { return true; }
 
   // 1: RK23, 2: RK45 (the default), 3: RK78 (refused: it has no interpolation), 4: unknown.
   void setMethod(int m) { method = m; }

@@ -35,6 +35,7 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   void preIntegrate(DynamicSystemSolver &s1, DynamicSystemSolver &s2, DynamicSystemSolver &s3);
   void subIntegrate(double tStop) override;
   void postIntegrate() override;
+  bool runsPiecewise() const override { return true; }
 
   // Forms zNew, tests the error, sets the next step size; whether the attempt is accepted.
   bool testTolerances();

@@ -7,7 +7,9 @@ import org.jorvak.glimra.glimra;
 
 /** Reads a visualisation file through the binding and prints what it holds, a line each:
  *  every object (name and class, groups descended), the cube's row count and row 5, then the
- *  spring's settings, row count and row 5 and the arrow's reference point. */
+ *  spring's settings, row count and row 5 and the arrow's reference point; then what getRow
+ *  says of the row past the last. With a second argument "close" the group is closed at the
+ *  end and the cube's row count printed again; otherwise the JVM's end closes the file. */
 public class GlimraRead {
   static void list(Group g, String indent) {
     ObjectVector objects = g.getObjects();
@@ -41,5 +43,15 @@ public class GlimraRead {
     System.out.println(springRow);
     Arrow arrow = glimra.toArrow(vectors.get(0));
     System.out.println("arrow " + arrow.getReferencePoint() + " not a spring " + (glimra.toCoilSpring(vectors.get(0)) == null));
+    try {
+      cube.getRow(cube.getRows());
+      System.out.println("past the end: no error");
+    } catch (RuntimeException e) {
+      System.out.println("past the end: " + e.getMessage());
+    }
+    if (args.length > 1 && args[1].equals("close")) {
+      top.close();
+      System.out.println("closed rows " + cube.getRows());
+    }
   }
 }

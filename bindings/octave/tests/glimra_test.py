@@ -1,5 +1,6 @@
 """The Octave module Glimra: reads the visualisation example's file as the Java binding does,
-and refuses to load beside talvix_symbolic_octave (both name their value type "swig_ref").
+refuses a row past the last, ends octave-cli without an error, and refuses to load beside
+talvix_symbolic_octave (both name their value type "swig_ref").
 Usage: glimra_test.py <lib dir> <example output dir> <octave-cli>"""
 import os
 import shutil
@@ -22,6 +23,7 @@ v = Glimra.toGroup(o(1)).getObjects(); s = Glimra.toCoilSpring(v(1));
 printf('spring %.17g %.17g rows %d\\n', s.getSpringRadius(), s.getNumberOfCoils(), s.getRows());
 r = s.getRow(5); printf('row5'); printf(' %.17g', r{{:}}); printf('\\n');
 printf('not a spring %d\\n', isempty(Glimra.toCoilSpring(v(0))));
+try, c.getRow(c.getRows()); disp('past the end: no error'); catch e, printf('past the end: %s\\n', e.message); end
 """
 
 
@@ -34,7 +36,10 @@ for name in ("circle.glmrx", "circle.glmrh5"):
 
 
 def octave(code):
-    r = subprocess.run([OCTAVE, "--no-gui", "--norc", "--eval", f"addpath('{LIB}'); " + code],
+    # Without a history: octave-cli ends every session with "error: ignoring const
+    # execution_exception& while preparing to exit" when it cannot save one (HOME has no
+    # .local/share/octave, as here), whatever the session ran.
+    r = subprocess.run([OCTAVE, "--no-gui", "--norc", "--no-history", "--eval", f"addpath('{LIB}'); " + code],
                        capture_output=True, text=True, timeout=120, env=dict(os.environ, HOME=WORK))
     return r.stdout + r.stderr
 
@@ -52,6 +57,10 @@ class Glimra(unittest.TestCase):
         self.assertEqual(out[4], "spring 0.20000000000000001 8 rows %d" % len(spring))
         self.assertEqual([float(v) for v in out[5].split()[1:]], list(spring[5]))
         self.assertEqual(out[6], "not a spring 1")
+        self.assertEqual(out[7], "past the end: getRow: there is no row %d, the data has %d rows (0 to %d) (SWIG_RuntimeError)"
+                         % (len(data), len(data), len(data) - 1))
+        # Nothing after the script's own lines: no error at the interpreter's exit.
+        self.assertEqual(out[8:], [])
 
     def test_refuses_to_load_beside_the_symbolic_module(self):
         out = octave("talvix_symbolic_octave; try, Glimra; disp('loaded'); catch e, disp(e.message); end")

@@ -12,12 +12,12 @@ from binding_test_support import TempDirTestCase, dopri5, falling_body
 
 class SystemsInCode(TempDirTestCase):
     def test_falling_body(self):
-        s, _ = falling_body(jorvak)
+        s, body = falling_body(jorvak)
         s.initialize()
         dopri5(jorvak, s, 1.0, 0.01).integrate()
         y = lambda t: t - 4.905 * t * t
         self.assertAlmostEqual(s.getState()[0], y(1.0), delta=1e-9)
-        del s  # closes the plot file
+        del s, body  # closes the plot file (the body's proxy keeps the system)
         with h5py.File("FallingBody.jvkh5", "r") as f:
             data = f["/objects/Body/data"][()]
         self.assertEqual(len(data), 101)

@@ -25,6 +25,25 @@ std::string errorOf(const std::function<void()> &f) {
 
 }
 
+// A frame or contour has one owner: one of another body, or a null, is refused before the
+// body takes it (the second owner would delete it twice).
+TEST(BodyTest, FramesAndContoursOfAnotherOwnerAreRefused) {
+  Body first("First"), second("Second");
+  auto *frame = new FixedRelativeFrame("F");
+  auto *contour = new RigidContour("C");
+  first.addFrame(frame);
+  first.addContour(contour);
+  EXPECT_EQ(errorOf([&] { second.addFrame(frame); }),
+            "The frame \"F\" belongs to \"" + first.getPath() + "\" already; an element has one owner only.");
+  EXPECT_EQ(errorOf([&] { second.addContour(contour); }),
+            "The contour \"C\" belongs to \"" + first.getPath() + "\" already; an element has one owner only.");
+  EXPECT_EQ(errorOf([&] { second.addFrame(nullptr); }), "No frame given (a null pointer).");
+  EXPECT_EQ(errorOf([&] { second.addContour(nullptr); }), "No contour given (a null pointer).");
+  EXPECT_EQ(second.getFrame("F", false), nullptr);
+  EXPECT_EQ(second.getContour("C", false), nullptr);
+  EXPECT_EQ(frame->getParent(), &first);
+}
+
 TEST(BodyTest, FramesAndContoursByName) {
   Body b("B");
   b.addFrame(new FixedRelativeFrame("P"));

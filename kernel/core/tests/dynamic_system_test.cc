@@ -99,6 +99,16 @@ TEST(DynamicSystemTest, FrameAndContourMayShareAName) {
   EXPECT_EQ(sys.getContour("P")->getName(), "P");
 }
 
+// A null child of any kind is refused with the kind it stands for.
+TEST(DynamicSystemTest, NullChildrenAreRefused) {
+  DynamicSystem sys("S");
+  EXPECT_EQ(errorOf([&] { sys.addObject(nullptr); }), "No Object given (a null pointer).");
+  EXPECT_EQ(errorOf([&] { sys.addFrame(static_cast<Frame *>(nullptr)); }), "No Frame given (a null pointer).");
+  EXPECT_EQ(errorOf([&] { sys.addLink(nullptr); }), "No Link given (a null pointer).");
+  EXPECT_EQ(errorOf([&] { sys.addGroup(nullptr); }), "No DynamicSystem given (a null pointer).");
+  EXPECT_TRUE(sys.getObjects().empty());
+}
+
 // The look-ups by name follow a child renamed after it was added: its old name is free,
 // its new one taken.
 TEST(DynamicSystemTest, LookUpsFollowRenamedChildren) {

@@ -85,6 +85,44 @@ TEST_F(DenseOutputWrapperTest, FreeFallAtDefaultTolerances) {
         EXPECT_NEAR(row.z[c.y], 1 - 4.905 * row.t * row.t, 1e-5) << w.name << ", " << c.name << " at " << row.t;
     }
 }
+// Driven piecewise (as a co-simulation drives them) the codes give the rows of a whole run
+// and leave the system at each stop time; a caller's change of the state between the pieces
+// is taken up; subIntegrate needs preIntegrate, and postIntegrate frees the code.
+TEST_F(DenseOutputWrapperTest, PiecewiseRunFollowsTheFreeFall) {
+  for (const Wrapper &w : wrappers()) {
+    SCOPED_TRACE(w.name);
+    auto s = fallingPointSystem();
+    auto integ = make(w, s.get(), 0.5, 0.05);
+    EXPECT_TRUE(integ->runsPiecewise());
+    EXPECT_EQ(errorOf([&] { integ->subIntegrate(0.1); }),
+              std::string("(") + w.element + "::subIntegrate): preIntegrate must come first");
+    integ->setInitialState(talvix::Vec({0, 1, 0, 0, 0, 0}));
+    integ->preIntegrate();
+    for (int k = 1; k <= 5; ++k) {
+      integ->subIntegrate(0.1 * k);
+      const double t = 0.1 * k;
+      EXPECT_NEAR(s->getTime(), t, 1e-12) << k;
+      EXPECT_NEAR(s->getState().e(1), 1 - 4.905 * t * t, 1e-5) << k;
+    }
+    integ->postIntegrate();
+    ASSERT_EQ(s->rows.size(), 11u);
+    for (const auto &row : s->rows) EXPECT_NEAR(row.z[1], 1 - 4.905 * row.t * row.t, 1e-5) << row.t;
+
+    // A state set by the caller between the pieces: the next one starts from it.
+    auto again = fallingPointSystem();
+    auto second = make(w, again.get(), 1, 0.05);
+    second->setInitialState(talvix::Vec({0, 1, 0, 0, 0, 0}));
+    second->preIntegrate();
+    second->subIntegrate(0.2);
+    again->getState().e(1) = 5;
+    again->getState().e(4) = 0;
+    again->resetUpToDate();
+    second->subIntegrate(0.4);
+    EXPECT_NEAR(again->getState().e(1), 5 - 4.905 * 0.2 * 0.2, 1e-5);
+    second->postIntegrate();
+  }
+}
+
 // Each refusal is raised before the first row.
 TEST_F(DenseOutputWrapperTest, SizeChecksBeforeAnyRow) {
   struct Case {

@@ -9,6 +9,7 @@
 #include "kernel/core/namespace.h"
 #include "kernel/integrators/dense_output_integrators.h"
 #include "kernel/integrators/explicit_euler_integrator.h"
+#include "kernel/integrators/odepack_integrators.h"
 #include "integrator_test_util.h"
 
 using namespace Jorvak;
@@ -184,7 +185,8 @@ TEST_F(IntegratorTest, UnusableSettingsAreRefusedBeforeAnyRow) {
 }
 
 TEST_F(IntegratorTest, PiecewiseDrivingOfAWrapperIsNotDefined) {
-  DOPRI5Integrator integ;
+  LSODEIntegrator integ;
+  EXPECT_FALSE(integ.runsPiecewise());
   EXPECT_EQ(errorOf([&] { integ.preIntegrate(); }), "preIntegrate is not defined");
   EXPECT_EQ(errorOf([&] { integ.subIntegrate(1); }), "subIntegrate is not defined");
   EXPECT_EQ(errorOf([&] { integ.postIntegrate(); }), "postIntegrate is not defined");

@@ -1,0 +1,62 @@
+"""Elements the kernel owns: their proxies keep the owner alive, None is no element, and an
+element has one owner."""
+import gc
+import unittest
+
+
+import jorvak
+from binding_test_support import TempDirTestCase, dopri5, falling_body
+
+NOT_NONE = "an element is expected, not None."
+
+
+class Ownership(TempDirTestCase):
+    def test_proxies_keep_the_system_they_belong_to(self):
+        s, body = falling_body(jorvak)
+        frame = jorvak.FixedRelativeFrame("P")
+        body.addFrame(frame)
+        s.initialize()
+        integrator = dopri5(jorvak, s, 0.1, 0.05)
+        del s
+        gc.collect()
+        # The body's block of the system's mass matrix, the frame's name and the run are the
+        # system's memory: it is still there.
+        self.assertEqual(body.getM()[0, 0], 1.0)
+        self.assertEqual(frame.getName(), "P")
+        integrator.integrate()
+        self.assertAlmostEqual(body.getq()[0], 0.1 - 4.905 * 0.01, places=9)
+        del integrator, frame, body  # the plot file closes before its directory goes
+        gc.collect()
+
+    def test_none_is_no_element(self):
+        s, body = falling_body(jorvak)
+        integrator = jorvak.DOPRI5Integrator()
+        calls = {
+            "addObject": lambda: s.addObject(None),
+            "addFrame": lambda: body.addFrame(None),
+            "addContour": lambda: body.addContour(None),
+            "addLink": lambda: s.addLink(None),
+            "setFrameOfReference": lambda: body.setFrameOfReference(None),
+            "setSystem": lambda: integrator.setSystem(None),
+        }
+        for name, call in calls.items():
+            with self.subTest(name), self.assertRaises(TypeError) as cm:
+                call()
+            self.assertIn(NOT_NONE, str(cm.exception))
+        del s, body
+
+    def test_an_element_of_another_owner_is_refused(self):
+        first, second = jorvak.RigidBody("First"), jorvak.RigidBody("Second")
+        frame = jorvak.FixedRelativeFrame("F")
+        first.addFrame(frame)
+        with self.assertRaises(MemoryError) as cm:
+            second.addFrame(frame)
+        self.assertIn('The frame "F" belongs to', str(cm.exception))
+        self.assertIn("an element has one owner only.", str(cm.exception))
+        self.assertIsNone(second.getFrame("F", False))
+        del first, second, frame
+        gc.collect()
+
+
+if __name__ == "__main__":
+    unittest.main()
