@@ -68,6 +68,7 @@ public:
   ~VectorSerie() override;
 
   // Writes the cached rows, closes the attributes, the memory dataspaces and the dataset.
+  // The dataset is closed also when a write fails; the first failure is thrown then.
   void close() override;
   // Writes the cached rows, then flushes the attributes and the dataset.
   void flush() override;
@@ -129,6 +130,10 @@ private:
   // failed store): those that are done, and, waiting for them, as many as needed to leave at
   // most `keep` queued.
   void storeQueuedChunks(std::size_t keep);
+  // After a chunk that starts at row `firstLost` could not be stored: retires the chunks
+  // queued behind it, drops the rows held for the next chunk, and sets the extent back to
+  // `firstLost` rows.
+  void dropRowsFrom(hsize_t firstLost);
   // Frees up to `count` jobs of the ring without waiting: retires the done ones and grows the
   // ring while the oldest are still at the compression workers, to at most maxQueuedChunks
   // jobs beyond the cache's own. Returns the jobs free (at most `count`); the chunks beyond
