@@ -45,7 +45,10 @@ struct ChunkTarget;
 // the series stores them once done), at the latest by flush() and close() (rows count as
 // written when they leave the row cache, as before); the rows of a chunk that a flush wrote
 // only in part stay in front of the cache, and count towards its capacity, until the chunk is
-// complete, so that the blocks after a flush end on chunk boundaries again. Readers:
+// complete, so that the blocks after a flush end on chunk boundaries again. A chunk that
+// cannot be stored (a full disk) ends the rows where it begins: the chunks queued behind it
+// are dropped and the extent is set back, so that no row that was never stored is counted
+// (the exception tells). Readers:
 // getRows/getRow/getColumn see the rows of the dataset as of opening or of the last refresh().
 //
 // Objects are made and owned by their group: createChildObject<VectorSerie<T>>(name)(cols
