@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <stdexcept>
 
@@ -14,6 +17,8 @@
 #include "kernel/core/solver.h"
 #include "runner/flat_units.h"
 #include "runner/jorvak_xml_catalog.h"
+#include "timeseries/file.h"
+#include "visualisation/group.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/message_streams.h"
 #include "xmlhelper/namespaces.h"
@@ -229,6 +234,40 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
   return 0;
 }
 
+namespace {
+
+// Closes the system's plot file and visualisation data file; both are closed either way, the
+// first failure (naming the file and the cause) is thrown.
+void closePlotFiles(DynamicSystemSolver &dss) {
+  exception_ptr failure;
+  auto close = [&failure](H5::File *file) {
+    if (!file)
+      return;
+    try {
+      file->close();
+    } catch (...) {
+      if (!failure)
+        failure = current_exception();
+    }
+  };
+  close(dynamic_cast<H5::File *>(dss.getPlotGroup()));
+  if (auto glimraGroup = dss.getGlimraGrp())
+    close(glimraGroup->getHDF5File().get());
+  if (failure)
+    rethrow_exception(failure);
+}
+
+}
+
+int JorvakXML::finish(int status) {
+  if (!H5::File::anyFileLeftUnclosed())
+    return status;
+  cout.flush();
+  cerr.flush();
+  fflush(nullptr);
+  _Exit(status != 0 ? status : 1);
+}
+
 int JorvakXML::run(const Options &options, const shared_ptr<DOMDocument> &preprocessed, Validation validation) {
   // A full run's interrupts stay handled until its files are closed: a second interrupt
   // (or one that comes as the run ends) must not end the process with its files open.
@@ -241,11 +280,22 @@ int JorvakXML::run(const Options &options, const shared_ptr<DOMDocument> &prepro
   int ret = preInit(options, dss, solver, preprocessed, validation);
   if (ret != 0)
     return ret;
-  initDynamicSystemSolver(options, dss);
-  if (!options.doNotIntegrate && !options.stopAfterFirstStep)
-    untilClosed = make_unique<DynamicSystemSolver::SignalHandler>();
-  main(solver, dss, options.doNotIntegrate, options.stopAfterFirstStep, options.saveFinalStateVector,
-       options.saveStateTable);
+  try {
+    initDynamicSystemSolver(options, dss);
+    if (!options.doNotIntegrate && !options.stopAfterFirstStep)
+      untilClosed = make_unique<DynamicSystemSolver::SignalHandler>();
+    main(solver, dss, options.doNotIntegrate, options.stopAfterFirstStep, options.saveFinalStateVector,
+         options.saveStateTable);
+  } catch (...) {
+    // The run's failure is the one to report: a full disk fails the closing too.
+    try {
+      closePlotFiles(*dss);
+    } catch (...) {
+    }
+    throw;
+  }
+  // Closed here, not by the destructors: a last write that fails is the run's error.
+  closePlotFiles(*dss);
   return 0;
 }
 

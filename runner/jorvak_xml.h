@@ -58,6 +58,10 @@ class JORVAKFLATXML_EXPORT JorvakXML {
                        Validation validation = Validation::catalog);
     //! All steps after the message streams are set up: the exit status of the programs (0
     //! after a run, 1 after the usage text or a refused option); errors are exceptions.
+    // The status for main to return. A process in which HDF5 could not close a file (its
+    // last writes failed: a full disk) ends here with it instead, its streams flushed
+    // (std::_Exit): HDF5's exit handler would crash on that file.
+    static int finish(int status);
     static int run(const Options &options, const std::shared_ptr<xercesc::DOMDocument> &preprocessed = nullptr,
                    Validation validation = Validation::catalog);
     //! Reads a flat project file with the schemas of the modules of `moduleDirs`; its root

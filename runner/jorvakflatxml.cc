@@ -14,7 +14,9 @@
 
 using namespace std;
 
-int main(int argc, char *argv[]) {
+namespace {
+
+int runProgram(int argc, char *argv[]) {
   if (Plexary::asksForHelp(argc, argv)) {
     cout << Jorvak::JorvakXML::usage() << flush;
     return 0;
@@ -32,3 +34,7 @@ int main(int argc, char *argv[]) {
   }
   return 0;
 }
+
+}
+
+int main(int argc, char *argv[]) { return Jorvak::JorvakXML::finish(runProgram(argc, argv)); }

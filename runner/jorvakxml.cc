@@ -21,7 +21,9 @@
 using namespace std;
 namespace bfs = boost::filesystem;
 
-int main(int argc, char *argv[]) {
+namespace {
+
+int runProgram(int argc, char *argv[]) {
   if (Plexary::asksForHelp(argc, argv)) {
     cout << "Usage: jorvakxml [options of jorvakflatxml] <project file>\n"
             "       jorvakxml [--modulePath <dir> ...] --dumpXMLCatalog <catalog file>\n"
@@ -69,3 +71,7 @@ int main(int argc, char *argv[]) {
   }
   return 0;
 }
+
+}
+
+int main(int argc, char *argv[]) { return Jorvak::JorvakXML::finish(runProgram(argc, argv)); }

@@ -139,6 +139,10 @@ void finishJob(ChunkJob &job) {
   job.stored = false;
   job.leftToOwner = !workersStoreChunks();
   if (!job.leftToOwner) {
+    // HDF5's automatic error printing is per thread: the job carries a failure's account to
+    // its owner instead of a dump on standard error (a full disk fails every chunk).
+    static thread_local const bool silenced = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
+    (void)silenced;
     lockStores();
     job.leftToOwner = storesStopped;
     job.stored = !job.leftToOwner && storeLocked(job, out);

@@ -249,7 +249,14 @@ File::File(const fs::path &filename_, FileAccess type_, const std::function<void
   Internal::silenceDefaultErrorPrinting();
 
   try {
-    openOrCreateShm();
+    try {
+      openOrCreateShm();
+    } catch (const ipc::interprocess_exception &ex) {
+      // Its shared memory counts towards the limits of files (a full /dev/shm, a file-size
+      // limit): name the file the failure is about.
+      throw Exception(getPath(), "Creating the shared-memory block " + shmName + " of " + filename +
+                                     " failed: " + ex.what());
+    }
     if (access == read)
       openReader();
     else
@@ -298,8 +305,14 @@ void File::openOrCreateShm() {
   try {
     shm = ipc::shared_memory_object(ipc::open_only, shmName.c_str(), ipc::read_write);
     region = ipc::mapped_region(shm, ipc::read_write);
-    if (region.get_size() < sizeof(SharedMemObject))
+    if (region.get_size() < sizeof(SharedMemObject)) {
+      // Only a creation that failed before the block had its size leaves one so small (the
+      // lock file, held here, keeps out the others): it is made again.
+      region = ipc::mapped_region();
+      shm = ipc::shared_memory_object();
+      ipc::shared_memory_object::remove(shmName.c_str());
       throw std::runtime_error("The shared memory " + shmName + " is too small.");
+    }
     sharedData = static_cast<SharedMemObject *>(region.get_address());
   } catch (...) {
     trace("Opening shared memory failed, create now");
@@ -468,7 +481,9 @@ void File::enableSWMR() {
   trace("enableSWMR in writer and call H5Fstart_swmr_write");
   GroupBase::enableSWMR();
   if (H5Fstart_swmr_write(id) < 0)
-    throw Exception(getPath(), "enableSWMR() failed: still opened attributes, ...");
+    throw Exception(getPath(), "Switching the file " + filename +
+                                   " to SWMR writing failed (an attribute still open, or the file cannot be written).",
+                    Internal::hdf5ErrorStack());
   Internal::ScopedLock lock(sharedData->mutex, this, "enableSWMR");
   trace("Set writerState=swmr and notify");
   if (!ownEntryLost())
@@ -488,10 +503,26 @@ void File::refresh() {
   GroupBase::refresh();
 }
 
+namespace {
+std::atomic<bool> leftUnclosed{false};
+}
+
+bool File::anyFileLeftUnclosed() { return leftUnclosed.load(); }
+
 void File::close() {
-  GroupBase::close();
-  if (!id.valid())
+  // The tree is closed whatever failed in it (a row that could not be written): the file is
+  // released all the same, and the first failure raised.
+  std::exception_ptr failure;
+  try {
+    GroupBase::close();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!id.valid()) {
+    if (failure)
+      std::rethrow_exception(failure);
     return;
+  }
   const unsigned types = H5F_OBJ_DATASET | H5F_OBJ_GROUP | H5F_OBJ_DATATYPE | H5F_OBJ_ATTR | H5F_OBJ_LOCAL;
   ssize_t count = H5Fget_obj_count(id, types);
   if (count < 0)
@@ -510,9 +541,23 @@ void File::close() {
         throw Exception(getPath(), "Internal error: H5Iget_name");
       message += "type=" + std::to_string(static_cast<int>(H5Iget_type(ids[i]))) + " name=" + objName + "\n";
     }
+    if (failure)
+      std::rethrow_exception(failure);
     throw Exception(getPath(), message);
   }
+  // Closing writes what HDF5 still holds, which fails on a full disk: the holder lets go of
+  // its reference (an extra one taken first) and the last one is closed here, checked.
+  const hid_t fileID = id.getID();
+  H5Iinc_ref(fileID);
   id.reset();
+  if (H5Fclose(fileID) < 0) {
+    leftUnclosed.store(true);
+    if (!failure)
+      failure = std::make_exception_ptr(
+          Exception(getPath(), "Closing the file " + filename + " failed.", Internal::hdf5ErrorStack()));
+  }
+  if (failure)
+    std::rethrow_exception(failure);
 }
 
 void File::listenForRequest() {

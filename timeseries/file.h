@@ -157,6 +157,11 @@ public:
   // Writes "Chronak: <filename>: <text>" on the Debug stream (one whole line).
   void trace(std::string_view text);
 
+  // Whether HDF5 failed to close a file of this process (its last writes failed: a full
+  // disk). HDF5 1.10 then keeps the file's id on a released file, and its exit handler
+  // crashes on it: a program ends with std::_Exit (its streams flushed) when this is true.
+  static bool anyFileLeftUnclosed();
+
 protected:
   std::string notOpenReason() const override;
   std::string notOpenHDF5Errors() const override { return openErrors; }

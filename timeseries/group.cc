@@ -15,10 +15,21 @@ GroupBase::GroupBase(int, GroupBase *parent_, const std::string &name_) : Object
 GroupBase::~GroupBase() = default; // the child registry deletes the children, then Object the attributes
 
 void GroupBase::close() {
+  // Every child is closed, also after one failed (its file must still close); the first
+  // failure is raised at the end.
+  std::exception_ptr failure;
   for (auto &[childName, child] : ChildRegistry::childMap)
-    if (child)
-      child->close();
+    if (child) {
+      try {
+        child->close();
+      } catch (...) {
+        if (!failure)
+          failure = std::current_exception();
+      }
+    }
   Object::close();
+  if (failure)
+    std::rethrow_exception(failure);
 }
 
 void GroupBase::refresh() {
@@ -136,8 +147,15 @@ Group::Group(int, GroupBase *parent_, const std::string &name_) : GroupBase(0, p
 Group::~Group() = default;
 
 void Group::close() {
-  GroupBase::close();
+  std::exception_ptr failure;
+  try {
+    GroupBase::close();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   id.reset();
+  if (failure)
+    std::rethrow_exception(failure);
 }
 
 } // namespace H5

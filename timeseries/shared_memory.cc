@@ -134,7 +134,14 @@ ipc::shared_memory_object SharedMemoryCreate(const char *name, ipc::mode_t mode,
   ipc::shared_memory_object shm(ipc::create_only, name, mode, perm);
   // Apply the permissions as given, whatever the file-mode mask.
   fchmod(shm.get_mapping_handle().handle, 0644);
-  shm.truncate(static_cast<ipc::offset_t>(size)); // throws interprocess_exception with the error
+  try {
+    shm.truncate(static_cast<ipc::offset_t>(size)); // throws interprocess_exception with the error
+  } catch (...) {
+    // A block left without its size (a full /dev/shm, a file-size limit) would make every
+    // later File of the data file fail: it goes again.
+    ipc::shared_memory_object::remove(name);
+    throw;
+  }
   return shm;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <ostream>
 #include <type_traits>
 #include "timeseries/chunk_deflate.h"
@@ -404,9 +405,27 @@ template <class T> void VectorSerie<T>::storeQueuedChunks(std::size_t keep) {
     Internal::waitForChunk(job);
     firstJob = (firstJob + 1) % chunkJobs.size();
     --queuedJobs;
-    if (job.leftToOwner ? !Internal::storeHere(job) : !job.stored)
-      throw Exception(getPath(), "Writing the rows to the HDF5 file failed.",
-                      job.leftToOwner ? Internal::hdf5ErrorStack() : std::move(job.storeErrors));
+    if (job.leftToOwner ? !Internal::storeHere(job) : !job.stored) {
+      std::string hdf5Errors = job.leftToOwner ? Internal::hdf5ErrorStack() : std::move(job.storeErrors);
+      dropRowsFrom(job.firstRow);
+      throw Exception(getPath(), "Writing the rows to the HDF5 file failed.", std::move(hdf5Errors));
+    }
+  }
+}
+
+template <class T> void VectorSerie<T>::dropRowsFrom(hsize_t firstLost) {
+  // The chunks queued behind the lost one are retired unstored: the rows end where the
+  // first lost row was, so that no chunk that was never stored reads as rows of zeros.
+  while (queuedJobs > 0) {
+    Internal::waitForChunk(*chunkJobs[firstJob]);
+    firstJob = (firstJob + 1) % chunkJobs.size();
+    --queuedJobs;
+  }
+  heldRows = 0;
+  if (firstLost < dims[0]) {
+    dims[0] = firstLost;
+    extendTo(firstLost);
+    fileSpaceBehind = true;
   }
 }
 
@@ -440,13 +459,35 @@ template <class T> void VectorSerie<T>::flush() {
 }
 
 template <class T> void VectorSerie<T>::close() {
-  writeCachedRows();
-  storeQueuedChunks(0);
+  // The dataset is closed whatever failed before, so that the file can still be closed; the
+  // first failure is raised then.
+  std::exception_ptr failure;
+  try {
+    writeCachedRows();
+  } catch (...) {
+    cachedRows = 0;
+    failure = std::current_exception();
+  }
+  while (queuedJobs > 0) {
+    try {
+      storeQueuedChunks(0);
+    } catch (...) {
+      if (!failure)
+        failure = std::current_exception();
+    }
+  }
   chunkTarget.reset();
-  Dataset::close();
+  try {
+    Dataset::close();
+  } catch (...) {
+    if (!failure)
+      failure = std::current_exception();
+  }
   rowSpace.reset();
   blockSpace.reset();
   id.reset();
+  if (failure)
+    std::rethrow_exception(failure);
 }
 
 template <class T> void VectorSerie<T>::enableSWMR() {

@@ -45,7 +45,10 @@ struct ChunkTarget;
 // the series stores them once done), at the latest by flush() and close() (rows count as
 // written when they leave the row cache, as before); the rows of a chunk that a flush wrote
 // only in part stay in front of the cache, and count towards its capacity, until the chunk is
-// complete, so that the blocks after a flush end on chunk boundaries again. Readers:
+// complete, so that the blocks after a flush end on chunk boundaries again. A chunk that
+// cannot be stored (a full disk) ends the rows where it begins: the chunks queued behind it
+// are dropped and the extent is set back, so that no row that was never stored is counted
+// (the exception tells). Readers:
 // getRows/getRow/getColumn see the rows of the dataset as of opening or of the last refresh().
 //
 // Objects are made and owned by their group: createChildObject<VectorSerie<T>>(name)(cols
@@ -68,6 +71,7 @@ public:
   ~VectorSerie() override;
 
   // Writes the cached rows, closes the attributes, the memory dataspaces and the dataset.
+  // The dataset is closed also when a write fails; the first failure is thrown then.
   void close() override;
   // Writes the cached rows, then flushes the attributes and the dataset.
   void flush() override;
@@ -129,6 +133,10 @@ private:
   // failed store): those that are done, and, waiting for them, as many as needed to leave at
   // most `keep` queued.
   void storeQueuedChunks(std::size_t keep);
+  // After a chunk that starts at row `firstLost` could not be stored: retires the chunks
+  // queued behind it, drops the rows held for the next chunk, and sets the extent back to
+  // `firstLost` rows.
+  void dropRowsFrom(hsize_t firstLost);
   // Frees up to `count` jobs of the ring without waiting: retires the done ones and grows the
   // ring while the oldest are still at the compression workers, to at most maxQueuedChunks
   // jobs beyond the cache's own. Returns the jobs free (at most `count`); the chunks beyond

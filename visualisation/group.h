@@ -59,6 +59,10 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     //! XInclude; DOCTYPEs are refused) and opens the data file when it exists.
     void read();
 
+    //! The objects of this file (top-level group) whose data could not be opened when it
+    //! was read, each told on the Warn stream: they show no data.
+    int getUnreadableData() const { return unreadableData; }
+
     //! Forward to the data file (std::runtime_error without one).
     void enableSWMR();
     void flushIfRequested();
@@ -99,6 +103,8 @@ class GLIMRA_EXPORT Group : public Object, public std::enable_shared_from_this<G
     std::shared_ptr<H5::File> hdf5File;
     std::function<void()> closeRequestCallback;
     std::function<void()> refreshCallback;
+    int unreadableData{0};
+    friend class Object; // counts what warnNoData tells
 };
 
 }

@@ -27,6 +27,8 @@ void Object::warnNoData(const std::string &line) {
     reason = "unknown exception";
   }
   msg(Warn) << line << " Using 0 for all data. Reason: " << reason << std::endl;
+  if (auto top = getTopLevelGroup())
+    ++top->unreadableData;
 }
 
 std::string Object::getFullName() {

@@ -90,7 +90,8 @@ class GLIMRA_EXPORT Object : virtual public talvix::Atom {
   protected:
     //! For a catch block of a failed opening of data: writes `line` + " Using 0 for all data.
     //! Reason: " + the what() of the exception being handled to the Warn stream. (Data that
-    //! is not there by design, as for environment objects, only gets the Debug line.)
+    //! is not there by design, as for environment objects, only gets the Debug line.) Counted
+    //! in the top-level group's getUnreadableData.
     void warnNoData(const std::string &line);
 
     //! Makes `group` the data group of this object; it lives as long as `file` does.

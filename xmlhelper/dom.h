@@ -589,7 +589,9 @@ class PLEXARYHELPER_EXPORT DOMParser : public std::enable_shared_from_this<DOMPa
                                                 std::vector<boost::filesystem::path> *dependencies = nullptr,
                                                 bool doXInclude = true);
     //! Writes a document or element pretty printed, with its location data, under the
-    //! exclusive lock of the output's lock file.
+    //! exclusive lock of the output's lock file. The file is replaced only once it is
+    //! complete: on a failed write (a full disk) it stays as it was, no part of the new one
+    //! is left, and std::runtime_error says "Writing <file> failed: <cause>".
     static void serialize(xercesc::DOMNode *n, const boost::filesystem::path &outputSource);
     //! Writes a document or element pretty printed into a string, without XML declaration.
     static void serializeToString(xercesc::DOMNode *n, std::string &outputData);

@@ -4,6 +4,7 @@
 #include "xmlhelper/element_walk.h"
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/parse_errors.h"
+#include "xmlhelper/whole_file.h"
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -18,6 +19,7 @@
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/dom/DOMLSOutput.hpp>
 #include <xercesc/dom/DOMLSSerializer.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMTypeInfo.hpp>
@@ -25,6 +27,7 @@
 #include <xercesc/dom/impl/DOMElementNSImpl.hpp>
 #include <xercesc/dom/impl/DOMTypeInfoImpl.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/framework/XMLGrammarPool.hpp>
@@ -699,14 +702,22 @@ void DOMParser::serialize(DOMNode *n, const bfs::path &outputSource) {
   XMLFileLock lock(outputSource, true);
   std::shared_ptr<DOMParser> parser = parserOfNode(n);
   TemporarilyConvertEmbedDataToEmbedPI addPIs(n, blankTextRemover(parser));
+  // Serialised into memory and written as a whole: Xerces-C's file target ignores a failed
+  // last write (a full disk), and a file cut short must not replace the one before.
+  MemBufFormatTarget bytes;
   bool ok;
   try {
-    ok = xercesCall("", [&] { return ser->writeToURI(n, X() % outputSource.string()); });
+    std::unique_ptr<DOMLSOutput, void (*)(DOMLSOutput *)> output(
+      DOMImplementationRegistry::getDOMImplementation(X() % "")->createLSOutput(),
+      [](DOMLSOutput *o) { o->release(); });
+    output->setByteStream(&bytes);
+    ok = xercesCall("", [&] { return ser->write(n, output.get()); });
   } catch (const std::runtime_error &) {
     ok = false;
   }
   if (!ok)
-    throw std::runtime_error("Serializing the document failed.");
+    throw std::runtime_error("Serializing the document for " + outputSource.string() + " failed.");
+  Detail::writeWholeFile(outputSource, bytes.getRawBuffer(), bytes.getLen());
 }
 
 void DOMParser::serializeToString(DOMNode *n, std::string &outputData) {

@@ -1,4 +1,8 @@
 #include "editor/plotrana/plot_file.h"
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <boost/filesystem/operations.hpp>
 #include "timeseries/file.h"
 #include "timeseries/group.h"
 #include "timeseries/vector_serie.h"
@@ -6,7 +10,7 @@
 namespace Plotrana {
 
 PlotFile::PlotFile(const boost::filesystem::path &name, const std::function<void()> &closeRequested)
-  : file(std::make_unique<H5::File>(name, H5::File::read, closeRequested)) {
+  : fileName(name), file(std::make_unique<H5::File>(name, H5::File::read, closeRequested)) {
   collect("");
 }
 
@@ -35,7 +39,31 @@ int PlotFile::columnIndex(const Series &s, const std::string &label) {
 
 std::size_t PlotFile::rows(const Series &s) const { return s.data->getRows(); }
 
-std::vector<double> PlotFile::column(const Series &s, int col) const { return s.data->getColumn(col); }
+namespace {
+// Deflate packs at most about 1032 bytes into one: a series that claims more rows than its
+// file could hold so packed (a file cut short, an extent whose rows were never written) has
+// rows that cannot be loaded.
+constexpr double maxDeflateRatio = 1032;
+}
+
+std::vector<double> PlotFile::column(const Series &s, int col) const {
+  const double rowCount = static_cast<double>(s.data->getRows());
+  boost::system::error_code ec;
+  const auto size = boost::filesystem::file_size(fileName, ec);
+  const double fileBytes = ec ? 0 : static_cast<double>(size);
+  auto refuse = [&](const std::string &why) {
+    return std::runtime_error("The series " + s.path + " of " + fileName.string() + " (" +
+                              std::to_string(ec ? 0 : size) + " bytes) claims " +
+                              std::to_string(static_cast<unsigned long long>(rowCount)) + " rows: " + why);
+  };
+  if (rowCount * static_cast<double>(s.data->getColumns()) * sizeof(double) > (fileBytes + 4096) * maxDeflateRatio)
+    throw refuse("more than the file can hold, they are not loaded.");
+  try {
+    return s.data->getColumn(col);
+  } catch (const std::bad_alloc &) {
+    throw refuse("there is not enough memory to load them.");
+  }
+}
 
 void PlotFile::refresh() {
   file->requestFlush();

@@ -39,12 +39,15 @@ class PlotFile {
     static int columnIndex(const Series &s, const std::string &label);
     //! The rows of the series as of the last refresh.
     std::size_t rows(const Series &s) const;
+    //! Throws std::runtime_error naming the series, the file and its size when the series
+    //! claims more rows than the file can hold or than memory takes.
     std::vector<double> column(const Series &s, int col) const;
     //! Asks the writer to flush and lets the series see the rows it has flushed since.
     void refresh();
 
   private:
     void collect(const std::string &path);
+    boost::filesystem::path fileName;
     std::unique_ptr<H5::File> file;
     std::vector<Series> series;
 };

@@ -3,12 +3,17 @@
 #include "editor/plotrana/plot_window.h"
 #include "editor/tests/window_helpers.h"
 #include "testsupport/temp_directory.h"
+#include "timeseries/file.h"
+#include "timeseries/group.h"
+#include "timeseries/vector_serie.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTreeWidget>
+#include <sstream>
 
 namespace bfs = boost::filesystem;
 using namespace window_test;
@@ -66,9 +71,43 @@ TEST(Plotrana, ARunningModelsColumnsAreListedPlottedAndFollowed) {
   const QImage shot = w->grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(QString(JORVAKGUI_SCREENSHOTS) + "/plotrana_falling_body.png"));
-  runner.kill();
-  runner.waitForFinished();
+  // Interrupted, the run closes its files and their shared memory goes with them (a killed
+  // run would leave the blocks behind).
   w.reset();
+  runner.terminate();
+  EXPECT_TRUE(runner.waitForFinished(60000));
+  if (runner.state() != QProcess::NotRunning) {
+    runner.kill();
+    runner.waitForFinished();
+    std::ostringstream report;
+    for (const char *name : {"FallingBody.jvkh5", "FallingBody.glmrh5"})
+      H5::File::removeSharedMemory(bfs::path(dir.path()) / name, report);
+  }
+}
+
+// A series that claims far more rows than its file can hold (10^9 rows of an extent whose
+// chunks were never written) is refused with the file and its size named; nothing is loaded
+// and the window stays.
+TEST(Plotrana, ASeriesWhoseRowsCannotBeLoadedIsRefusedAndTheWindowStays) {
+  jorvak_test::TestDirectory dir("plotrana-");
+  const std::string name = dir.path() + "/claims.h5";
+  {
+    H5::File file(name, H5::File::write);
+    auto *data = file.createChildObject<H5::Group>("B")()->createChildObject<H5::VectorSerie<double>>("data")(2);
+    data->setColumnLabel({"time", "x"});
+    for (int r = 0; r < 10; ++r)
+      data->append({0.1 * r, 1.0 * r});
+    file.flush();
+    const hsize_t claimed[2] = {1000000000, 2};
+    ASSERT_GE(H5Dset_extent(data->getID(), claimed), 0);
+  }
+  Plotrana::PlotWindow w(QString::fromStdString(name));
+  ASSERT_TRUE(w.check("/B", "x"));
+  const std::string message = w.statusBar()->currentMessage().toStdString();
+  EXPECT_NE(message.find("The series /B of " + name + " ("), std::string::npos) << message;
+  EXPECT_NE(message.find(" bytes) claims 1000000000 rows"), std::string::npos) << message;
+  EXPECT_EQ(w.plottedRows("/B", "x"), 0u);
+  EXPECT_TRUE(w.check("/B", "x", false));
 }
 
 }

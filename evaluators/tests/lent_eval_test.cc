@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -47,10 +49,14 @@ bool runLent(const shared_ptr<Eval> &eval, const function<void()> &work, bool in
       if (interrupt)
         eval->interruptLent();
     }
-    if (!done)
-      worker.detach();
-    else
-      worker.join();
+    if (!done) {
+      // The worker still uses this frame and the interpreter and cannot be stopped: end the
+      // test program here rather than leave a thread running on freed memory.
+      ADD_FAILURE() << "the lent evaluation did not end within a minute";
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+    worker.join();
   }
   return done;
 }

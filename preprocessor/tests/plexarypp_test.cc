@@ -304,6 +304,28 @@ TEST_F(Plexarypp, ErrorsNameThePlaceAndWriteNothing) {
   EXPECT_FALSE(exists("flat.jvkx"));
 }
 
+// A flat file that cannot be written whole (a full disk, here a file-size limit with SIGXFSZ
+// ignored): status 1, the file and the cause named, the flat file of before kept and no
+// part of the new one left; at the first byte, in the middle and at the last byte.
+TEST_F(Plexarypp, AFlatFileThatCannotBeWrittenWholeLeavesTheOldOne) {
+  ASSERT_EQ(preprocess(project("python", body("B", "[0]", "1", pyInertia))).status, 0);
+  struct stat st {};
+  ASSERT_EQ(stat("flat.jvkx", &st), 0);
+  const long long whole = static_cast<long long>(st.st_size);
+  jorvak_test::writeFile("flat.jvkx", "the flat file of before");
+  for (const long long limit : {0LL, whole / 2, whole - 1}) {
+    SCOPED_TRACE("limit " + to_string(limit));
+    RunResult r = jorvak_test::run(
+      "/bin/sh", {"-c", "trap '' XFSZ; exec prlimit --fsize=" + to_string(limit) + " -- \"$0\" \"$@\"",
+                  PLEXARYPP_PROGRAM, "project.jvkx", "flat.jvkx"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Writing flat.jvkx failed: File too large"), string::npos) << r.output;
+    EXPECT_EQ(jorvak_test::readFile("flat.jvkx"), "the flat file of before");
+    RunResult parts = jorvak_test::run("/bin/sh", {"-c", "ls -a | grep part || true"});
+    EXPECT_EQ(parts.output, "");
+  }
+}
+
 // Count 0 embeds nothing, also of a missing file; the root Embed must give one element.
 TEST_F(Plexarypp, EmbedCountsAndConditions) {
   jorvak_test::writeFile("body.jvkmx", body("Body{i}", "[i]", "1", pyInertia));

@@ -266,8 +266,11 @@ TEST_F(SeriesFile, EnableSWMRRefusedWhileAnAttributeIsOpen) {
   {
     H5::ScopedHID space(H5Screate(H5S_SCALAR), &H5Sclose);
     H5::ScopedHID attr(H5Acreate2(writer.getID(), "a", H5T_NATIVE_INT, space, H5P_DEFAULT, H5P_DEFAULT), &H5Aclose);
-    EXPECT_EQ(errorOf([&] { writer.enableSWMR(); }),
-              "In element " + path + ": enableSWMR() failed: still opened attributes, ...");
+    EXPECT_EQ(errorOf([&] { writer.enableSWMR(); })
+                  .rfind("In element " + path + ": Switching the file " + path +
+                             " to SWMR writing failed (an attribute still open, or the file cannot be written).",
+                         0),
+              0u);
     EXPECT_EQ(writer.getSharedMemory()->writerState, H5::File::active);
   }
   writer.enableSWMR();

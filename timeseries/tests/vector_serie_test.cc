@@ -551,7 +551,8 @@ TEST(VectorSerie, ChunksThatManySeriesFillTogetherAreStoredInOrder) {
 
 // A full chunk goes to HDF5 on a compression worker where the library is thread-safe: a
 // chunk that cannot be written there (the file may not grow) is reported by the series at
-// its next store, with HDF5's account of it; the rows before it stay readable.
+// its next store, with HDF5's account of it; the rows end before it (no chunk that was never
+// stored reads as rows of zeros) and the rows before it stay readable.
 TEST(VectorSerie, AChunkThatCannotBeStoredIsReported) {
   ScratchDir dir;
   const std::string fn = dir.file("full.h5");
@@ -570,18 +571,20 @@ TEST(VectorSerie, AChunkThatCannotBeStoredIsReported) {
     for (int r = 8; r < 12; ++r)
       s->append({1.0 * r, 2.0 * r});
     expectH5Error([&] { s->flush(); }, fn + "/s", "Writing the rows to the HDF5 file failed.", "write failed");
+    EXPECT_EQ(s->getRows(), 8u) << "the rows of the chunk that was not stored";
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
     std::signal(SIGXFSZ, previous);
   }
   H5::File file(fn, H5::File::read);
   auto *s = file.openChildObject<H5::VectorSerie<double>>("s");
-  ASSERT_GE(s->getRows(), 8u);
+  ASSERT_EQ(s->getRows(), 8u);
   for (int r = 0; r < 8; ++r)
     EXPECT_EQ(s->getRow(r), (std::vector<double>{1.0 * r, 2.0 * r})) << "row " << r;
 }
 
 // Chunks that cannot be stored when their file goes (the file may not grow): the file's
-// close reports the first one, the series' destructor each later one, on the Warn stream.
+// close reports the first one on the Warn stream; the rows end there, so the later chunk is
+// dropped with it rather than reported again.
 // In a child process: HDF5 keeps the file it could not close until the process ends.
 TEST(VectorSerie, ChunksThatCannotBeStoredAtTheEndAreWarnedOf) {
   ScratchDir dir;
@@ -612,7 +615,7 @@ TEST(VectorSerie, ChunksThatCannotBeStoredAtTheEndAreWarnedOf) {
     std::_Exit(0); // HDF5's clean-up would close the file it could not close
   });
   EXPECT_EQ(child.status, 0) << child.output;
-  EXPECT_NE(child.output.find("warnings 2\n"), std::string::npos) << child.output;
+  EXPECT_NE(child.output.find("warnings 1\n"), std::string::npos) << child.output;
 }
 
 // The compression workers' voluntary and forced context switches so far, all of them
@@ -691,8 +694,12 @@ TEST(VectorSerie, ExitWithChunksAtTheWorkersEndsCleanly) {
     const auto end = child.finish();
     ASSERT_TRUE(end.exited()) << "signal " << end.signal << ": " << end.output;
     EXPECT_EQ(end.status, 3) << end.output;
-    if (!closedAtExit)
+    if (!closedAtExit) {
+      // The file left open leaves its shared-memory block; the block goes with the test.
+      std::ostringstream report;
+      H5::File::removeSharedMemory(fn, report);
       continue;
+    }
     H5::File file(fn, H5::File::read);
     for (int k = 0; k < seriesCount; ++k) {
       auto *s = file.openChildObject<H5::VectorSerie<double>>("s" + std::to_string(k));

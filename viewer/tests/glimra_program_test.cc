@@ -90,6 +90,21 @@ std::string cutCopy(const std::string &dir, const std::string &circle, const std
   return copy;
 }
 
+// A copy of the circle pair named stem whose cube has, in place of its data set, what
+// `replacement` (Python, h5py group `g`) makes.
+std::string replacedDataCopy(const std::string &dir, const std::string &circle, const std::string &stem,
+                             const std::string &replacement) {
+  namespace fs = std::filesystem;
+  fs::copy_file(circle, dir + "/" + stem + ".glmrx");
+  fs::copy_file(dir + "/circle.glmrh5", dir + "/" + stem + ".glmrh5");
+  const std::string script = "import h5py\n"
+                             "g = h5py.File('" + dir + "/" + stem + ".glmrh5', 'r+')['cube']\n"
+                             "del g['data']\n" + replacement + "\n";
+  const auto r = jorvak_test::run(GLIMRA_PYTHON, {"-c", script});
+  EXPECT_EQ(r.status, 0) << r.output;
+  return dir + "/" + stem + ".glmrx";
+}
+
 struct BadInput {
   const char *name;
   // Writes the bad input beside the circle pair; returns the argument that names it.
@@ -114,6 +129,15 @@ TEST_P(BadInputs, AreReportedAndTheRestOpens) {
   EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(bad), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("circle.glmrx"), std::string::npos) << r.output;
+}
+
+// The case `name`: the circle pair with the cube's data set replaced (see replacedDataCopy).
+BadInput replacedData(const char *name, const std::string &replacement) {
+  return BadInput{name,
+                  [name, replacement](const std::string &d, const std::string &circle) {
+                    return replacedDataCopy(d, circle, name, replacement);
+                  },
+                  "1 object(s) of "};
 }
 
 const char *const emptyGroup = "<?xml version=\"1.0\"?>\n<Group name=\"nodata\" xmlns=\"http://www.jorvak.org/Glimra\"/>\n";
@@ -165,6 +189,12 @@ INSTANTIATE_TEST_SUITE_P(
                              return d + "/damaged.glmrx";
                            },
                            "the files hold data that could not be shown (named above)", {"--lastframe"}},
+                  // Data sets that cannot be shown: the object shows nothing, the status tells.
+                  replacedData("two_columns", "g.create_dataset('data', data=[[0.0, 1.0]], maxshape=(None, 2))"),
+                  replacedData("one_dimensional", "g.create_dataset('data', data=[0.0, 1.0], maxshape=(None,))"),
+                  replacedData("strings", "g.create_dataset('data', data=[['a'] * 8], maxshape=(None, 8))"),
+                  replacedData("group_as_data", "g.create_group('data')"),
+                  replacedData("data_missing", ""),
                   // A directory of other files only: a data file without its visualisation file.
                   BadInput{"directory_without_visualisation_file",
                            [](const std::string &d, const std::string &) {

@@ -94,6 +94,12 @@ bool MainWindow::openFile(const std::string &fileName, QTreeWidgetItem *parentIt
       ++openErrors;
       reportError(QString("Cannot open the data file %1: no such file; the file %2 is shown without data")
                     .arg(QString::fromStdString(dataFile), QString::fromStdString(fileName)));
+    } else if (const int unreadable = visualGroup->getUnreadableData(); unreadable > 0) {
+      // Objects whose data set did not open (each named on the Warn stream) show nothing.
+      dataErrors += unreadable;
+      reportError(QString("%1 object(s) of %2 cannot show their data (named above)")
+                    .arg(unreadable)
+                    .arg(QString::fromStdString(fileName)));
     }
     auto *group = dynamic_cast<Group *>(ObjectFactory::create(visualGroup, parentItem, soParent, ind));
     if (!group)

@@ -465,7 +465,7 @@ TEST_F(ParserTest, SerializeRoundTripKeepsLocationData) {
     DOMParser::serialize(doc.get(), "sub");
     FAIL();
   } catch (const std::runtime_error &ex) {
-    EXPECT_STREQ(ex.what(), "Serializing the document failed.");
+    EXPECT_STREQ(ex.what(), "Writing sub failed: Is a directory");
   }
   EXPECT_EQ(countPIs(doc.get()), 0);
 }

@@ -849,8 +849,11 @@ TEST_F(SystemSolverTest, InterruptAsksTheIntegratorThenEndsTheRun) {
     if (terminated != "Jorvak: Integrator has not stopped integration! Terminate NOW by throwing an exception!")
       std::_Exit(5);
     sys.reset();
-    H5::File file("TS.jvkh5", H5::File::read);
-    file.openChildObject<H5::Group>("objects");
+    {
+      // Gone before _Exit: a reader left registered would leave the file's shared memory.
+      H5::File file("TS.jvkh5", H5::File::read);
+      file.openChildObject<H5::Group>("objects");
+    }
     std::_Exit(0);
   };
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EXIT(child(sig), ::testing::ExitedWithCode(0), "") << sig;
