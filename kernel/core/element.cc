@@ -210,8 +210,12 @@ void Element::init(InitStage stage, const InitConfigSet &) {
       plotVector.assign(1, 0.0); // the time, filled in by plot()
       plotVector.reserve(plotColumns.size());
     }
-    if (!dataSeries)
+    if (!dataSeries) {
       plotRowParts = 0;
+      // Asked for data and wrote none: the features named are not this element's.
+      for (const auto &[feature, warning] : requestedPlotFeatures)
+        if (plotFeature[feature]) msg(Warn) << warning.what() << std::endl;
+    }
     for (const auto &[attrName, value] : plotAttributes)
       visit(PlotAttributeWriter{plotGroup, attrName}, value);
   }
@@ -281,6 +285,12 @@ void Element::initializeUsingXML(xercesc::DOMElement *element) {
     auto [feature, value] = getPlotFeatureFromXML(child);
     if (own || recursive)
       plotFeature[feature] = value;
+    if ((own || recursive) && value && &feature.get() != &plotRecursive && &feature.get() != &glimra)
+      requestedPlotFeatures.emplace_back(
+          feature, Plexary::DOMEvalException("plotFeature " + Plexary::wrapElement(child)->getAttribute("value") +
+                                                 " is ignored: " + getClassName() +
+                                                 " writes no data for it (a feature it does not offer).",
+                                             child));
     if (forChildren || recursive)
       plotFeatureForChildren[feature] = value;
   }

@@ -1,7 +1,9 @@
 #ifndef KERNEL_FUNCTIONS_BOUNDED_FUNCTION_H
 #define KERNEL_FUNCTIONS_BOUNDED_FUNCTION_H
 
+#include <cmath>
 #include <limits>
+#include "kernel/core/admissible.h"
 #include "kernel/functions/function_utils.h"
 
 namespace Jorvak {
@@ -19,6 +21,10 @@ class JORVAK_EXPORT BoundedFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     void initializeUsingXML(xercesc::DOMElement *element) override {
       lowerBound = readDouble(element, "lowerBound");
       upperBound = readDouble(element, "upperBound");
+      // Crossed bounds would give the upper one everywhere; a NaN bound is none.
+      if (!std::isnan(lowerBound) && !std::isnan(upperBound))
+        requireOrdered(requiredChild(element, "lowerBound"), lowerBound, requiredChild(element, "upperBound"),
+                       upperBound);
     }
 
     int getArgSize() const override { return 1; }
