@@ -9,7 +9,8 @@
 namespace Jorvak {
 
 //! x raised to the lower bound, then lowered to the upper bound (the upper bound wins when
-//! they are crossed; a not-a-number bound acts as none). Value only. XML: lowerBound,
+//! they are crossed in code; crossed bounds in XML are refused; a not-a-number bound acts as
+//! none). Value only. XML: lowerBound,
 //! upperBound (required).
 template<class Sig> class BoundedFunction;
 
