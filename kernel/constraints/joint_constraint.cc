@@ -126,7 +126,7 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
       connect(first, second);
     }
     if (!frame[0] || !frame[1]) throwError("Not all connections are given!");
-    if (frame[0] == frame[1])
+    if (!saved_ref2.empty() && frame[0] == frame[1])
       throwError("connects the frame " + frame[0]->getPath() + " to itself: ref1 and ref2 must name two different "
                  "frames.");
   } else if (stage == preInit) {

@@ -1,5 +1,4 @@
 #include "kernel/core/environment.h"
-#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
@@ -22,9 +21,7 @@ JorvakEnvironment::~JorvakEnvironment() = default;
 
 void JorvakEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
   Environment::initializeUsingXML(element);
-  xercesc::DOMElement *gravityElement = getRequiredChild(element, jorvakNamespace % "accelerationOfGravity");
-  readMatrixText(gravityElement, grav);
-  for (int i = 0; i < 3; ++i) requireFinite(gravityElement, grav(i));
+  readMatrixText(getRequiredChild(element, jorvakNamespace % "accelerationOfGravity"), grav);
 
   auto objects = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "glimraObject");
   if (!objects)

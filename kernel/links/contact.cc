@@ -92,7 +92,7 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
       connect(getByPath<Contour>(saved_ref1), c2);
     }
     if (!contour[0] || !contour[1]) throwError("Not all connections are given!");
-    if (contour[0] == contour[1])
+    if (!saved_ref2.empty() && contour[0] == contour[1])
       throwError("connects the contour " + contour[0]->getPath() + " to itself: ref1 and ref2 must name two "
                  "different contours.");
     Link::init(stage, config);

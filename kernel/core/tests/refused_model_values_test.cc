@@ -309,17 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Tabular abscissae not increasing", "bta_beam",
                 {{firstPiece, "<TabularFunction><x>[0;2;1]</x><y>[1;2;3]</y></TabularFunction></function>"
                               "<limit>1e-3</limit>"}},
-                "must be"}),
-    caseName);
-
-// Gravity enters every body's equations; a NaN makes every state NaN.
-using EnvironmentValues = RefusedValue;
-TEST_P(EnvironmentValues, AreRefusedAtTheirLine) { expectRefused(); }
-INSTANTIATE_TEST_SUITE_P(
-    Environment, EnvironmentValues,
-    ::testing::Values(Refused{"Gravity not finite", "mass_spring_damper",
-                              {{"<accelerationOfGravity>[0;-9.81;0]", "<accelerationOfGravity>[0;nan;0]"}},
-                              "accelerationOfGravity must be finite, not nan"}),
+                "Values of x must be strictly monotonic increasing!"}),
     caseName);
 
 // Admissible edge cases run: a thin disk and a thin rod meet the triangle inequality with
