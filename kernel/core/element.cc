@@ -210,15 +210,18 @@ void Element::init(InitStage stage, const InitConfigSet &) {
       plotVector.assign(1, 0.0); // the time, filled in by plot()
       plotVector.reserve(plotColumns.size());
     }
-    if (!dataSeries) {
+    if (!dataSeries)
       plotRowParts = 0;
-      // Asked for data and wrote none: the features named are not this element's.
-      for (const auto &[feature, warning] : requestedPlotFeatures)
-        if (plotFeature[feature]) msg(Warn) << warning.what() << std::endl;
-    }
     for (const auto &[attrName, value] : plotAttributes)
       visit(PlotAttributeWriter{plotGroup, attrName}, value);
   }
+  // Asked for data, and neither this element nor one of its parts wrote any (its group,
+  // complete once every element passed the plotting stage, is empty): the features named are
+  // not this element's.
+  if (stage == unknownStage && plotGroup && !dataSeries && !requestedPlotFeatures.empty() &&
+      plotGroup->getChildObjectNames().empty())
+    for (const auto &[feature, warning] : requestedPlotFeatures)
+      if (plotFeature[feature]) msg(Warn) << warning.what() << std::endl;
 }
 
 void Element::createPlotGroup() {

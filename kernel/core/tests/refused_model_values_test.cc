@@ -334,22 +334,39 @@ TEST_F(AdmissibleEdges, ThinDiskAndRodRun) {
 }
 
 // A plot feature the element does not offer: the run goes on, and a warning at the feature's
-// line says it is ignored; an offered feature beside it keeps its data.
+// line says it is ignored; the other observer keeps its data. Elements whose parts write the
+// data (contacts, the system) give no such warning: the shipped examples run without it.
 TEST_F(AdmissibleEdges, PlotFeatureNotOfferedIsIgnoredWithAWarning) {
-  std::string text = jorvak_test::readFile(RUNNER_MODEL_DIR "/double_pendulum.jorvak.xml");
-  const std::string energy = "<plotFeature value=\"jv:energy\">1</plotFeature>";
-  text.replace(text.find(energy), energy.size(), "<plotFeature value=\"jv:deflection\">1</plotFeature>");
-  const int line = lineOf(text, "jv:deflection");
-  jorvak_test::writeFile("double_pendulum.jorvak.xml", text);
-  const jorvak_test::RunResult r = runRunner("double_pendulum.jorvak.xml");
-  ASSERT_EQ(r.status, 0) << r.output;
-  const std::string warning = "double_pendulum.jorvak.xml:" + std::to_string(line) +
-                              ": plotFeature jv:deflection is ignored: Jorvak::RigidBodyObserver writes no data for it";
-  EXPECT_NE(r.output.find(warning), std::string::npos) << warning << "\n" << r.output;
+  struct Case {
+    const char *model, *from, *to, *warning;
+  };
+  const Case cases[] = {
+      {"double_pendulum", "<plotFeature value=\"jv:energy\">1</plotFeature>",
+       "<plotFeature value=\"jv:deflection\">1</plotFeature>",
+       ": plotFeature jv:deflection is ignored: Jorvak::RigidBodyObserver writes no data for it"},
+      {"mass_spring_damper", "<plotFeature value=\"jv:deflection\">1</plotFeature>",
+       "<plotFeature value=\"jv:energy\">1</plotFeature>",
+       ": plotFeature jv:energy is ignored: Jorvak::SpringDamper writes no data for it"},
+  };
+  for (const Case &c : cases) {
+    const std::string file = std::string(c.model) + ".jorvak.xml";
+    std::string text = jorvak_test::readFile(RUNNER_MODEL_DIR "/" + file);
+    const std::string from = c.from;
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), c.to);
+    jorvak_test::writeFile(file, text);
+    const jorvak_test::RunResult r = runRunner(file);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string warning = file + ":" + std::to_string(lineOf(text, c.to)) + c.warning;
+    EXPECT_NE(r.output.find(warning), std::string::npos) << warning << "\n" << r.output;
+  }
   check(R"py(
 f = h5py.File("DoublePendulum.jvkh5", "r")
 assert "data" in f["observers/Energy2"], list(f["observers/Energy2"])
 )py");
+  const jorvak_test::RunResult shipped = runRunner(RUNNER_MODEL_DIR "/bouncing_ball.jorvak.xml");
+  ASSERT_EQ(shipped.status, 0) << shipped.output;
+  EXPECT_EQ(shipped.output.find("is ignored"), std::string::npos) << shipped.output;
 }
 
 } // namespace
