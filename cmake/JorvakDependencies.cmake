@@ -32,7 +32,12 @@ if(HDF5_FOUND AND HDF5_IS_PARALLEL)
   message(FATAL_ERROR "Found a parallel HDF5; the serial flavour (libhdf5-dev) is required")
 endif()
 
-find_package(XercesC)
+# Xerces-C 3.2: the XML helper links nodes of its DOM classes as 3.2 lays them out (and checks
+# the links against Xerces-C's own calls at run time, xmlhelper/document_copy.cc).
+find_package(XercesC 3.2)
+if(XercesC_FOUND AND XercesC_VERSION VERSION_GREATER_EQUAL 3.3)
+  message(FATAL_ERROR "Xerces-C 3.2 is required, found ${XercesC_VERSION}")
+endif()
 
 # Debian's python3 with numpy and h5py, not whatever interpreter is first on PATH.
 set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Python with Debian's modules")

@@ -99,6 +99,8 @@ map<string, string> unitsStorage;
 const bfs::path &Eval::installPath = installPathStorage;
 map<string, string> &Eval::units = unitsStorage;
 
+EvaluationInterrupted::~EvaluationInterrupted() noexcept = default;
+
 bool tryDouble2Int(double x, int &n) {
   if (!isfinite(x))
     return false;
@@ -416,9 +418,13 @@ Value Eval::handleUnit(const DOMElement *e, const Value &ret) {
   }
   if (convertUnit == "value")
     return ret;
+  return convertUnitValue(convertUnit, e, ret);
+}
+
+Value Eval::convertUnitValue(const string &conversion, const DOMElement *e, const Value &ret) {
   NewParamLevel level(shared_from_this(), true);
   addParam("value", ret);
-  return stringToValue(convertUnit, e);
+  return stringToValue(conversion, e);
 }
 
 }

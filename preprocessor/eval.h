@@ -43,6 +43,16 @@ class PLEXARY_EXPORT CodeString : public std::string {
 //! An evaluator value: a type-erased shared handle; empty means no value.
 using Value = std::shared_ptr<void>;
 
+//! An evaluation that an interrupt ended (SIGINT, SIGTERM, the editor's Stop), thrown by the
+//! evaluators of an interpreter: never taken for a value that cannot be evaluated, so that
+//! the interrupt ends the preprocessing.
+class PLEXARY_EXPORT EvaluationInterrupted : public DOMEvalException {
+  public:
+    explicit EvaluationInterrupted(const DOMEvalException &ex) : DOMEvalException(ex) {}
+    EvaluationInterrupted(const EvaluationInterrupted &) = default;
+    ~EvaluationInterrupted() noexcept override;
+};
+
 //! x is an integer (within 1e-17, absolute, or relative for positive n); n gets the rounded
 //! value unless x is infinite or NaN.
 PLEXARY_EXPORT bool tryDouble2Int(double x, int &n);
@@ -189,6 +199,10 @@ class PLEXARY_EXPORT Eval : public std::enable_shared_from_this<Eval>, virtual p
     static void printEvaluatorMsg(const std::ostringstream &str, MsgType msgType);
 
   protected:
+    //! The value converted by a unit's conversion expression (not "value"), at element e: the
+    //! expression evaluated with the parameter `value` bound to the value as written.
+    virtual Value convertUnitValue(const std::string &conversion, const xercesc::DOMElement *e, const Value &ret);
+
     Dependencies *dependencies;
     std::unordered_map<std::string, Value> currentParam;
     std::deque<std::unordered_map<std::string, Value>> paramStack;

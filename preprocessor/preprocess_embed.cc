@@ -328,6 +328,8 @@ void Preprocess::overwriteParameters(DOMElement *paramEle, ParamSet &param_) {
     Value v;
     try {
       v = single->eval(p);
+    } catch (const EvaluationInterrupted &) {
+      throw;
     } catch (const DOMEvalException &) {
       // An unknown unit is a fault of the parameter itself, not of its scope: no warning,
       // the error itself.

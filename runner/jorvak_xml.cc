@@ -12,6 +12,7 @@
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
 #include "kernel/core/solver.h"
+#include "runner/flat_units.h"
 #include "runner/jorvak_xml_catalog.h"
 #include "xmlhelper/dom.h"
 #include "xmlhelper/message_streams.h"
@@ -39,11 +40,15 @@ void touch(const string &file) {
     throw runtime_error("system utimes call failed: " + file);
 }
 
-// The document element must be a project: the error is located at the file.
-void checkRoot(const DOMDocument *doc) {
+// The document element must be a project: the error is located at the file. A flat file
+// read as it is may be a project that still needs preprocessing: the message says how to run it.
+void checkRoot(const DOMDocument *doc, bool readAsFlat) {
   if (Plexary::wrapElement(doc->getDocumentElement())->getTagName() != jorvakXMLNamespace % "JorvakProject")
     throw Plexary::DOMEvalException(string("The oot element of a Jorvak file must be {") + Plexary::jorvakXMLURI +
-                                      "}JorvakProject.",
+                                      "}JorvakProject." +
+                                      (readAsFlat ? " Hint: use jorvakxml, or plexarypp and then jorvakflatxml, for a "
+                                                    "project with parameters or Embeds."
+                                                  : ""),
                                     doc->getDocumentElement());
 }
 
@@ -92,11 +97,11 @@ shared_ptr<DOMDocument> JorvakXML::readFlatProject(const boost::filesystem::path
       // A root that no schema declares is refused by the validation as undeclared: say
       // which root a project must have.
       doc = plain();
-      checkRoot(doc.get());
+      checkRoot(doc.get(), true);
       throw;
     }
   }
-  checkRoot(doc.get());
+  checkRoot(doc.get(), true);
   return doc;
 }
 
@@ -184,7 +189,7 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
 
   shared_ptr<DOMDocument> doc = preprocessed;
   if (doc)
-    checkRoot(doc.get());
+    checkRoot(doc.get(), false);
   else
     doc = readFlatProject(options.projectFile, options.moduleDirs, validation);
   // Only the modules of the project's vocabularies are loaded.
@@ -205,6 +210,8 @@ int JorvakXML::preInit(const Options &options, unique_ptr<DynamicSystemSolver> &
                                       evaluator);
   } else
     Plexary::Deprecated::message(nullptr, string("No {") + Plexary::plexaryURI + "}evaluator element defined.", root);
+  // A flat file written by hand may still give values in other units.
+  convertFlatUnits(doc.get());
 
   // Without them the object factory would only report a null element, not the file.
   DOMElement *dssElement = Plexary::wrapElement(root)->getFirstElementChildNamed(jorvakNamespace % "DynamicSystemSolver");

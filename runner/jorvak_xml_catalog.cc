@@ -47,17 +47,36 @@ bfs::path namespaceDir(const string &uri) {
 }
 
 // A private directory of this process for generated schemas: no other process or user
-// writes or replaces them, and two processes never race on one file.
-const bfs::path &generatedSchemaDir() {
-  static const bfs::path dir = [] {
-    const char *tmp = getenv("TMPDIR");
-    string templ = string(tmp && *tmp ? tmp : "/tmp") + "/jorvakxml-schemas-XXXXXX";
-    if (!mkdtemp(templ.data()))
-      throw runtime_error("Cannot create a private directory for generated schemas below " + templ);
-    return bfs::path(templ);
-  }();
-  return dir;
-}
+// writes or replaces them, and two processes never race on one file. Made at the first
+// generated schema; it goes with the process (the parsers made from the catalog have read
+// the schemas by then; a dumped catalog names copies that stay, see keepGeneratedSchemas).
+class GeneratedSchemaDir {
+  public:
+    GeneratedSchemaDir() = default;
+    ~GeneratedSchemaDir() {
+      if (made()) {
+        boost::system::error_code ec;
+        bfs::remove_all(dir, ec);
+      }
+    }
+    GeneratedSchemaDir(const GeneratedSchemaDir &) = delete;
+    GeneratedSchemaDir &operator=(const GeneratedSchemaDir &) = delete;
+    bool made() const { return !dir.empty(); }
+    const bfs::path &path() {
+      if (!made()) {
+        const char *tmp = getenv("TMPDIR");
+        string templ = string(tmp && *tmp ? tmp : "/tmp") + "/jorvakxml-schemas-XXXXXX";
+        if (!mkdtemp(templ.data()))
+          throw runtime_error("Cannot create a private directory for generated schemas below " + templ);
+        dir = templ;
+      }
+      return dir;
+    }
+
+  private:
+    bfs::path dir;
+};
+GeneratedSchemaDir generatedSchemas;
 
 // The root element of a schema: its target namespace, or the line of a DOCTYPE met before it.
 class SchemaRoot : public DefaultHandler {
@@ -126,7 +145,7 @@ string targetNamespace(const bfs::path &schema) {
 }
 
 bfs::path generateSchema(const string &moduleName) {
-  bfs::path file = generatedSchemaDir() / (".jorvakmodule.python." + moduleName + ".xsd");
+  bfs::path file = generatedSchemas.path() / (".jorvakmodule.python." + moduleName + ".xsd");
   PythonModules::generateSchema("jorvakxml", moduleName, file);
   return file;
 }
@@ -134,6 +153,22 @@ bfs::path generateSchema(const string &moduleName) {
 }
 
 bfs::path jorvakXMLGrammarCache() { return schemaDir() / "jorvakxml.grammars"; }
+
+void keepGeneratedSchemas(DOMDocument *catalog, const bfs::path &catalogFile) {
+  if (!generatedSchemas.made())
+    return;
+  const bfs::path generated = generatedSchemas.path();
+  const bfs::path kept = bfs::absolute(catalogFile).string() + ".schemas";
+  Plexary::X x;
+  for (DOMElement *u = catalog->getDocumentElement()->getFirstElementChild(); u; u = u->getNextElementSibling()) {
+    const bfs::path uri = Plexary::wrapElement(u)->getAttribute("uri");
+    if (uri.parent_path() != generated)
+      continue;
+    bfs::create_directories(kept);
+    bfs::copy_file(uri, kept / uri.filename(), bfs::copy_options::overwrite_existing);
+    u->setAttribute(x % "uri", x % (kept / uri.filename()).string());
+  }
+}
 
 shared_ptr<DOMDocument> getJorvakXMLCatalog(const set<bfs::path> &searchDirs) {
   set<bfs::path> schemas{

@@ -44,6 +44,7 @@ int main(int argc, char *argv[]) {
         return 1;
       }
       auto catalog = Jorvak::getJorvakXMLCatalog(options.moduleDirs);
+      Jorvak::keepGeneratedSchemas(catalog.get(), options.catalogFile);
       Plexary::DOMParser::serialize(catalog.get(), options.catalogFile);
       return 0;
     }

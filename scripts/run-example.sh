@@ -70,5 +70,5 @@ echo
 pendulum=$root/example-runs/double_pendulum
 echo "To look at the results, for instance the double pendulum's:"
 echo "  $root/bin/glimra $pendulum/DoublePendulum.glmrx"
-echo "  /usr/bin/python3 -c \"import h5py; d = h5py.File('$pendulum/DoublePendulum.jvkh5')['/objects/Rod1/data']; print(d.attrs['Column Label'][1], d[:, 1])\""
+echo "  /usr/bin/python3 -c \"import h5py; d = h5py.File('$pendulum/DoublePendulum.jvkh5', 'r', swmr=True)['/objects/Rod1/data']; print(d.attrs['Column Label'][1], d[:, 1])\""
 echo "(h5py is one of the packages of the tests, which scripts/test.sh installs)"

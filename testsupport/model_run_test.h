@@ -68,6 +68,15 @@ class ModelRunTest : public RunDirectoryTest {
     EXPECT_NE(r.output.find(message), std::string::npos) << message << ": " << r.output;
     EXPECT_NE(r.output.find(where), std::string::npos) << message << ": " << r.output;
   }
+  // Runs a model whose input the reader must refuse: exit status 1 (never a signal), `message`
+  // located by `where`.
+  void expectRefused(const std::string &file, const std::string &message, const std::string &where) const {
+    const RunResult r = runRunner(file);
+    EXPECT_TRUE(r.exited()) << "ended by signal " << r.signal << ": " << message << ": " << r.output;
+    EXPECT_EQ(r.status, 1) << message << ": " << r.output;
+    EXPECT_NE(r.output.find(message), std::string::npos) << message << ": " << r.output;
+    EXPECT_NE(r.output.find(where), std::string::npos) << where << ": " << r.output;
+  }
   void check(const std::string &script) const { python(h5pyPrelude + prelude_ + script); }
 
  private:
@@ -103,13 +112,29 @@ class ModelVariantTest : public ModelRunTest, public ::testing::WithParamInterfa
   // in the run directory, runs it and checks the located failure.
   void expectVariantFails(const std::string &fixtureFile) const {
     const ModelVariant &v = GetParam();
+    const std::string file = writeVariant(fixtureFile);
+    if (!file.empty()) expectLocatedFailure(file, v.message, v.where);
+  }
+
+  // The same for the parameter's model in `directory`, which must be refused with status 1.
+  void expectVariantRefused(const std::string &directory) const {
+    const ModelVariant &v = GetParam();
+    const std::string file = writeVariant(directory + "/" + v.model + ".jorvak.xml");
+    if (!file.empty()) expectRefused(file, v.message, v.where);
+  }
+
+ private:
+  // The variant's file in the run directory, or empty when its text is not in the model.
+  std::string writeVariant(const std::string &fixtureFile) const {
+    const ModelVariant &v = GetParam();
     std::string text = readFile(fixtureFile);
     const auto at = text.find(v.from);
-    ASSERT_NE(at, std::string::npos) << v.from;
+    EXPECT_NE(at, std::string::npos) << v.from;
+    if (at == std::string::npos) return "";
     text.replace(at, v.from.size(), v.to);
     const std::string file = std::string(v.model) + ".jorvak.xml";
     writeFile(file, text);
-    expectLocatedFailure(file, v.message, v.where);
+    return file;
   }
 };
 

@@ -10,6 +10,7 @@
 #include <xercesc/dom/DOMCDATASection.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/impl/DOMAttrImpl.hpp>
 #include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
@@ -28,8 +29,11 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XercesVersion.hpp>
 
+// Every use of Xerces-C's private DOM classes outside the parser's callbacks sits here.
 // The copy links the nodes of Xerces-C 3.2's own DOM classes (their headers come with the
 // library, and its parser links nodes the same way); another version needs these checked again.
+// At run time the links are used only once Xerces-C's own calls were seen to read them as they
+// read their own (fastLinks); else, and when a test asks for it, Xerces-C's calls do the work.
 static_assert(XERCES_VERSION_MAJOR == 3 && XERCES_VERSION_MINOR == 2, "check the node links against this Xerces-C");
 
 using namespace xercesc;
@@ -198,9 +202,15 @@ DOMElementImpl *copyElement(DOMDocument *doc, const DOMElement *src, Copy how) {
 
 } // namespace
 
+namespace Detail {
+namespace {
+bool fastLinks();
+}
+}
+
 DOMDocument *copyDocument(const DOMDocument *src) {
   const auto *impl = dynamic_cast<const DOMDocumentImpl *>(src);
-  if (!impl || src->getDoctype())
+  if (!impl || src->getDoctype() || !Detail::fastLinks())
     return static_cast<DOMDocument *>(src->cloneNode(true));
   std::unique_ptr<DOMDocument, DOMNodeReleaser> doc(src->getImplementation()->createDocument());
   auto *to = static_cast<DOMDocumentImpl *>(doc.get());
@@ -230,7 +240,7 @@ DOMDocument *copyDocument(const DOMDocument *src) {
 }
 
 DOMElement *copyElement(const DOMElement *src) {
-  if (!dynamic_cast<const DOMElementImpl *>(src))
+  if (!dynamic_cast<const DOMElementImpl *>(src) || !Detail::fastLinks())
     return static_cast<DOMElement *>(src->cloneNode(true));
   DOMElementImpl *copy;
   try {
@@ -287,17 +297,20 @@ namespace Detail {
 // ancestors for a cycle, to the owner document): for the instructions that location data are
 // written as around each serialisation, most of its time. These link as those calls do.
 
-void insertInstructionBefore(DOMProcessingInstruction *pi, DOMElement *e) {
+namespace {
+
+// insertBefore's links, or false (nothing changed) where they cannot be made here: an
+// instruction of another document (insertBefore refuses it), a parent of another kind.
+bool linkInstructionBefore(DOMProcessingInstruction *pi, DOMElement *e) {
   Child kid, ref;
   DOMElementImpl *parent = nullptr;
-  if (childParts(pi, kid) && !kid.impl->isOwned() && childParts(e, ref))
+  if (pi->getOwnerDocument() == e->getOwnerDocument() && childParts(pi, kid) && !kid.impl->isOwned() &&
+      childParts(e, ref))
     parent = untrackedParentElement(ref);
   Child prev;
   const bool first = parent && parent->fParent.fFirstChild == e;
-  if (!parent || (!first && !childParts(ref.links->previousSibling, prev))) {
-    e->getParentNode()->insertBefore(pi, e);
-    return;
-  }
+  if (!parent || (!first && !childParts(ref.links->previousSibling, prev)))
+    return false;
   kid.impl->fOwnerNode = parent;
   kid.impl->isOwned(true);
   kid.links->nextSibling = e;
@@ -310,9 +323,11 @@ void insertInstructionBefore(DOMProcessingInstruction *pi, DOMElement *e) {
   } else
     prev.links->nextSibling = pi;
   parent->fParent.changed();
+  return true;
 }
 
-void removeInstruction(DOMProcessingInstruction *pi) {
+// removeChild's links, or false (nothing changed).
+bool unlinkInstruction(DOMProcessingInstruction *pi) {
   Child kid, prev, next, firstChild;
   DOMElementImpl *parent = childParts(pi, kid) ? untrackedParentElement(kid) : nullptr;
   bool fast = parent != nullptr;
@@ -323,11 +338,8 @@ void removeInstruction(DOMProcessingInstruction *pi) {
     fast = childParts(nextNode, next);
   if (fast && !first)
     fast = childParts(prevNode, prev) && (nextNode || childParts(parent->fParent.fFirstChild, firstChild));
-  if (!fast) {
-    if (DOMNode *p = pi->getParentNode())
-      p->removeChild(pi);
-    return;
-  }
+  if (!fast)
+    return false;
   if (first) {
     kid.impl->isFirstChild(false);
     parent->fParent.fFirstChild = nextNode;
@@ -347,11 +359,114 @@ void removeInstruction(DOMProcessingInstruction *pi) {
   kid.links->nextSibling = nullptr;
   kid.links->previousSibling = nullptr;
   parent->fParent.changed();
+  return true;
+}
+
+bool publicCallsForced = false;
+
+// Whether a and b are alike through Xerces-C's own calls (type, name, value, attributes,
+// children) and b's children are linked as those calls expect (parent, siblings, last child).
+bool sameTree(const DOMNode *a, const DOMNode *b) {
+  if (a->getNodeType() != b->getNodeType() || !XMLString::equals(a->getNodeName(), b->getNodeName()) ||
+      !XMLString::equals(a->getNodeValue(), b->getNodeValue()))
+    return false;
+  const DOMNamedNodeMap *aa = a->getAttributes(), *ba = b->getAttributes();
+  if ((aa ? aa->getLength() : 0) != (ba ? ba->getLength() : 0))
+    return false;
+  for (XMLSize_t i = 0; aa && i < aa->getLength(); ++i) {
+    const DOMNode *other = ba->getNamedItem(aa->item(i)->getNodeName());
+    if (!other || !XMLString::equals(other->getNodeValue(), aa->item(i)->getNodeValue()))
+      return false;
+  }
+  const DOMNode *ca = a->getFirstChild(), *cb = b->getFirstChild(), *prev = nullptr;
+  for (; ca && cb; prev = cb, ca = ca->getNextSibling(), cb = cb->getNextSibling())
+    if (cb->getParentNode() != b || cb->getPreviousSibling() != prev || cb->getOwnerDocument() != b->getOwnerDocument() ||
+        !sameTree(ca, cb))
+      return false;
+  return !ca && !cb && b->getLastChild() == prev;
+}
+
+// The links made here, read by Xerces-C's own calls, on a small document of every node kind
+// copied, an instruction linked in and out again.
+bool linksAgreeWithPublicAPI() {
+  try {
+    DOMImplementation *impl = DOMImplementationRegistry::getDOMImplementation(u"");
+    std::unique_ptr<DOMDocument, DOMNodeReleaser> doc(impl->createDocument(u"urn:check", u"r", nullptr));
+    DOMElement *root = doc->getDocumentElement();
+    root->setAttribute(u"a", u"1");
+    root->appendChild(doc->createTextNode(u"t"));
+    DOMElement *c = doc->createElementNS(u"urn:check", u"c");
+    c->appendChild(doc->createComment(u"x"));
+    root->appendChild(c);
+    root->appendChild(doc->createProcessingInstruction(u"p", u"d"));
+    root->appendChild(doc->createCDATASection(u"s"));
+    DOMElement *copy = copyElement(doc.get(), root, Copy::clone);
+    const bool alike = sameTree(root, copy);
+    root->appendChild(copy); // released with the document
+    if (!alike)
+      return false;
+    auto *copied = static_cast<DOMElement *>(copy->getFirstChild()->getNextSibling());
+    DOMNode *text = copy->getFirstChild();
+    auto *pi = doc->createProcessingInstruction(u"q", u"e");
+    if (!linkInstructionBefore(pi, copied) || pi->getParentNode() != copy || text->getNextSibling() != pi ||
+        pi->getNextSibling() != copied || copied->getPreviousSibling() != pi)
+      return false;
+    if (!unlinkInstruction(pi) || pi->getParentNode() || text->getNextSibling() != copied ||
+        copied->getPreviousSibling() != text || copy->getLastChild()->getNextSibling())
+      return false;
+    pi->release();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Checked once, at first use.
+bool fastLinks() {
+  if (publicCallsForced)
+    return false;
+  static const bool agree = linksAgreeWithPublicAPI();
+  return agree;
+}
+
+} // namespace
+
+void insertInstructionBefore(DOMProcessingInstruction *pi, DOMElement *e) {
+  if (!fastLinks() || !linkInstructionBefore(pi, e))
+    e->getParentNode()->insertBefore(pi, e);
+}
+
+void removeInstruction(DOMProcessingInstruction *pi) {
+  if (!fastLinks() || !unlinkInstruction(pi))
+    if (DOMNode *p = pi->getParentNode())
+      p->removeChild(pi);
+}
+
+void usePublicXercesCalls(bool on) { publicCallsForced = on; }
+
+bool linksNodesThemselves() { return fastLinks(); }
+
+void *documentUserData(const DOMDocument *doc, const XMLCh *key) {
+  if (fastLinks() && typeid(*doc) == typeid(DOMDocumentImpl)) {
+    const auto *impl = static_cast<const DOMDocumentImpl *>(doc);
+    return impl->getUserData(&impl->fNode, key);
+  }
+  return doc->getUserData(key);
+}
+
+bool documentChanges(const DOMDocument *doc, int &changes) {
+  const auto *impl = fastLinks() ? dynamic_cast<const DOMDocumentImpl *>(doc) : nullptr;
+  if (!impl)
+    return false;
+  changes = impl->changes();
+  return true;
 }
 
 DOMElement *importWithEmbedPIs(DOMDocument *doc, DOMElement *root) {
   DOMElement *imported;
   try {
+    if (!fastLinks())
+      throw Unsupported();
     imported = copyElement(doc, root, Copy::importWithEmbedPIs);
   } catch (const Unsupported &) {
     imported = static_cast<DOMElement *>(doc->importNode(root, true));

@@ -7,12 +7,10 @@
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
-#include <typeinfo>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
-#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLNetAccessor.hpp>
@@ -608,13 +606,7 @@ namespace {
 // owner document, which a document node reaches by a run-time cast costing more than the
 // look-up itself (the preprocessor asks for every type test); a document of Xerces-C's own
 // DOM is asked directly.
-void *parserData(const DOMDocument *doc) {
-  if (typeid(*doc) == typeid(DOMDocumentImpl)) {
-    const auto *impl = static_cast<const DOMDocumentImpl *>(doc);
-    return impl->getUserData(&impl->fNode, domParserKey);
-  }
-  return doc->getUserData(domParserKey);
-}
+void *parserData(const DOMDocument *doc) { return Detail::documentUserData(doc, domParserKey); }
 }
 
 std::shared_ptr<DOMParser> getParser(const DOMDocument *doc) {

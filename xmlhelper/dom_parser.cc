@@ -217,6 +217,24 @@ void checkNestingDepth(DOMElement *root) {
   });
 }
 
+// Xerces-C checks an element's content at its end tag and names the child that does not fit
+// ("element 'x' is not allowed for content model ..."): the line of the first child of that
+// name of the element whose end was reached, or 0.
+int lineOfRefusedChild(const std::string &message, const DOMElement *open) {
+  static const std::string start = "element '", rest = "' is not allowed for content model";
+  if (!open || message.compare(0, start.size(), start) != 0)
+    return 0;
+  const size_t end = message.find('\'', start.size());
+  if (end == std::string::npos || message.compare(end, rest.size(), rest) != 0)
+    return 0;
+  const std::string name = message.substr(start.size(), end - start.size());
+  X x;
+  for (const DOMElement *c = open->getFirstElementChild(); c; c = c->getNextElementSibling())
+    if (x % c->getNodeName() == name || (c->getLocalName() && x % c->getLocalName() == name))
+      return wrapElement(c)->getLineNumber();
+  return 0;
+}
+
 // The file an xs:include or xs:redefine names: its schemaLocation relative to the including
 // schema, as Xerces-C reads it. A location with another scheme than file:// is kept as it is
 // (no local file: a grammar cache refuses it).
@@ -237,8 +255,10 @@ bfs::path includedSchemaFile(const XMLResourceIdentifier *r) {
 LocationInfoFilter::~LocationInfoFilter() = default;
 
 // Called at the end of each element (only elements are shown).
-DOMLSParserFilter::FilterAction LocationInfoFilter::acceptNode(DOMNode *) {
+DOMLSParserFilter::FilterAction LocationInfoFilter::acceptNode(DOMNode *n) {
   --depth;
+  DOMNode *parent = n->getParentNode();
+  open = parent && parent->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement *>(parent) : nullptr;
   return FILTER_ACCEPT;
 }
 
@@ -249,6 +269,7 @@ DOMLSParserFilter::FilterAction LocationInfoFilter::startElement(DOMElement *e) 
     tooDeepLine = static_cast<int>(line);
     return FILTER_INTERRUPT;
   }
+  open = e;
   // A serialisation's lines are no file's: its elements get the lines of their instructions.
   if (!Detail::parsingSerialisation)
     Detail::setLocationNumber(e, Detail::LocationField::lineNr, static_cast<int>(line));
@@ -560,9 +581,10 @@ std::shared_ptr<DOMDocument> DOMParser::parse(const bfs::path &inputSource, std:
     const bool explained = place.message != raw.message;
     if (explained)
       ex.setMessage("Fatal error: " + place.message);
+    const int childLine = explained ? 0 : lineOfRefusedChild(message, callbacks->locationFilter.openElement());
     if (!ex.getLocationStack().empty()) {
       const EmbedDOMLocator &first = ex.getLocationStack()[0];
-      const int line = explained ? place.line : static_cast<int>(first.getLineNumber());
+      const int line = explained ? place.line : childLine > 0 ? childLine : static_cast<int>(first.getLineNumber());
       ex.getLocationStack()[0] =
           EmbedDOMLocator(inputSource, line, first.getEmbedCount(), first.getRootXPathExpression());
     } else

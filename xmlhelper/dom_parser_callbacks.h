@@ -28,7 +28,10 @@ class LocationInfoFilter : public xercesc::DOMLSParserFilter {
     FilterAction startElement(xercesc::DOMElement *e) override;
     xercesc::DOMNodeFilter::ShowType getWhatToShow() const override;
     //! Before each parse.
-    void reset() { depth = 0, tooDeepLine = -1; }
+    void reset() { depth = 0, tooDeepLine = -1, open = nullptr; }
+    //! The element whose content is being read (started, not yet ended), or null: after a
+    //! stopped parse, the one whose end tag the parser had reached.
+    xercesc::DOMElement *openElement() const { return open; }
     //! Whether the last parse was stopped for its depth, and the line of the element.
     bool tooDeep() const { return tooDeepLine >= 0; }
     int tooDeepAt() const { return tooDeepLine; }
@@ -37,6 +40,7 @@ class LocationInfoFilter : public xercesc::DOMLSParserFilter {
     DOMParser *parser;
     int depth = 0;
     int tooDeepLine = -1;
+    xercesc::DOMElement *open = nullptr;
 };
 
 //! Records the schema types met while validating into the parser's type map and gives

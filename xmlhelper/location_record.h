@@ -88,8 +88,19 @@ xercesc::DOMElement *importWithEmbedPIs(xercesc::DOMDocument *doc, xercesc::DOME
 //! and takes an instruction out of its parent, as insertBefore and removeChild do but without
 //! Xerces-C's run-time casts where the parent is an element of Xerces-C's own DOM and the
 //! document tracks no ranges or node iterators (else by those calls). O(1).
-void insertInstructionBefore(xercesc::DOMProcessingInstruction *pi, xercesc::DOMElement *e);
-void removeInstruction(xercesc::DOMProcessingInstruction *pi);
+PLEXARYHELPER_EXPORT void insertInstructionBefore(xercesc::DOMProcessingInstruction *pi, xercesc::DOMElement *e);
+PLEXARYHELPER_EXPORT void removeInstruction(xercesc::DOMProcessingInstruction *pi);
+//! With `on`, the copies, imports and instruction links above take Xerces-C's own calls only
+//! (as they do when the links made here were not read back alike at first use): for tests.
+PLEXARYHELPER_EXPORT void usePublicXercesCalls(bool on);
+//! A document's user data of that key, read directly from a document of Xerces-C's own DOM
+//! (its getUserData casts at run time, costing more than the look-up).
+void *documentUserData(const xercesc::DOMDocument *doc, const XMLCh *key);
+//! The count of insertions and removals that Xerces-C keeps for a document of its own DOM;
+//! false for another document (or with Xerces-C's own calls only: no count is public).
+bool documentChanges(const xercesc::DOMDocument *doc, int &changes);
+//! Whether they link the nodes themselves (the check at first use passed, no test forbids it).
+PLEXARYHELPER_EXPORT bool linksNodesThemselves();
 
 } // namespace Plexary::Detail
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/util/XMLString.hpp>
 
 using namespace xercesc;
@@ -54,13 +53,7 @@ thread_local Memo memo;
 // as the parser's documents have) is remembered: another one built later at the same
 // address with as many changes would otherwise be answered from this one's memo. A
 // document of another implementation is never remembered.
-bool structureCount(const DOMDocument *doc, int &changes) {
-  const auto *impl = dynamic_cast<const DOMDocumentImpl *>(doc);
-  if (!impl || !locationOf(doc))
-    return false;
-  changes = impl->changes();
-  return true;
-}
+bool structureCount(const DOMDocument *doc, int &changes) { return locationOf(doc) && documentChanges(doc, changes); }
 
 bool sameName(const DOMElement *a, const DOMElement *b) {
   return XMLString::equals(a->getLocalName(), b->getLocalName()) &&

@@ -1,6 +1,8 @@
 #include "editor/core/document_form.h"
+#include "editor/core/xml_characters.h"
 #include "xmlhelper/dom.h"
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <xercesc/dom/DOMAttr.hpp>
@@ -98,6 +100,32 @@ Text digits(int i) {
   for (char c : std::to_string(i))
     t += static_cast<char16_t>(c);
   return t;
+}
+
+std::string utf8(const Text &t) { return Plexary::X() % reinterpret_cast<const XMLCh *>(t.c_str()); }
+
+// The element as "/A[1]/b[2]": local names, each counted among its siblings of that name.
+std::string elementPath(const DOMNode *n) {
+  std::string path;
+  for (; n && n->getNodeType() == DOMNode::ELEMENT_NODE; n = n->getParentNode()) {
+    const auto *e = static_cast<const DOMElement *>(n);
+    const XMLCh *name = e->getLocalName() ? e->getLocalName() : e->getNodeName();
+    int position = 1;
+    for (const DOMElement *s = e->getPreviousElementSibling(); s; s = s->getPreviousElementSibling())
+      if (XMLString::equals(s->getLocalName() ? s->getLocalName() : s->getNodeName(), name))
+        ++position;
+    path = "/" + utf8(str(name)) + "[" + std::to_string(position) + "]" + path;
+  }
+  return path.empty() ? "/" : path;
+}
+
+// Text that XML 1.0 cannot hold would make a file that no parser reads, this editor's neither.
+void requireXmlCharacters(const XMLCh *s, const DOMNode *element, const std::string &what) {
+  char32_t c = 0;
+  if (firstNonXmlCharacter(s, c) == std::string::npos)
+    return;
+  throw std::runtime_error("The " + what + " of the element " + elementPath(element) + " holds the character " +
+                           characterName(c) + ", which an XML file cannot hold.");
 }
 
 void escape(Text &out, const XMLCh *s, bool attribute) {
@@ -226,6 +254,7 @@ void Writer::element(const DOMElement *e) {
     if (a)
       attributes.emplace_back(a, nullptr);
   for (const auto &[a, spelling] : attributes) {
+    requireXmlCharacters(a->getNodeValue(), e, "attribute '" + utf8(str(a->getNodeName())) + "'");
     Text name = str(a->getNodeName());
     const Text ns = str(a->getNamespaceURI());
     if (!ns.empty() && name != xmlnsName && name.rfind(u"xmlns:", 0) != 0) {
@@ -271,9 +300,11 @@ void Writer::node(const DOMNode *n) {
     element(static_cast<const DOMElement *>(n));
     break;
   case DOMNode::TEXT_NODE:
+    requireXmlCharacters(n->getNodeValue(), n->getParentNode(), "text");
     escape(out, n->getNodeValue(), false);
     break;
   case DOMNode::CDATA_SECTION_NODE: {
+    requireXmlCharacters(n->getNodeValue(), n->getParentNode(), "text");
     // "]]>" cannot stand in a section: it ends one and begins the next.
     Text t = str(n->getNodeValue());
     for (std::size_t p; (p = t.find(u"]]>")) != Text::npos;) {
@@ -284,9 +315,11 @@ void Writer::node(const DOMNode *n) {
     break;
   }
   case DOMNode::COMMENT_NODE:
+    requireXmlCharacters(n->getNodeValue(), n->getParentNode(), "comment");
     out += u"<!--" + str(n->getNodeValue()) + u"-->";
     break;
   case DOMNode::PROCESSING_INSTRUCTION_NODE: {
+    requireXmlCharacters(n->getNodeValue(), n->getParentNode(), "processing instruction");
     const Text data = str(n->getNodeValue());
     out += u"<?" + str(n->getNodeName()) + (data.empty() ? Text() : u" " + data) + u"?>";
     break;
@@ -657,8 +690,6 @@ void keepForm(DOMElement *to, const DOMElement *from, const Scope &scope, const 
     to->appendChild(blank(doc, u"\n" + own));
 }
 
-std::string utf8(const Text &t) { return Plexary::X() % reinterpret_cast<const XMLCh *>(t.c_str()); }
-
 }
 
 void recordStartTag(DOMElement *e, const std::vector<AttributeSpelling> &attributes, const std::u16string &end) {
@@ -745,6 +776,21 @@ void placeOnItsLine(DOMNode *node) {
     parent->appendChild(blank(doc, u"\n" + own));
   else if (!isBlank(after))
     parent->insertBefore(blank(doc, u"\n" + childIndent), after);
+}
+
+void layOutNew(DOMNode *node) {
+  placeOnItsLine(node);
+  if (!node || node->getNodeType() != DOMNode::ELEMENT_NODE)
+    return;
+  auto *e = static_cast<DOMElement *>(node);
+  Text own, step;
+  if (!lineIndent(e, own))
+    return;  // among siblings on one line: its content stays on it too
+  for (const DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())
+    if (isBlank(c) && str(c->getNodeValue()).find(u'\n') != Text::npos)
+      return;  // laid out already (a pasted copy)
+  indentsOf(e, own, step);
+  indentNew(e, own, step);
 }
 
 FormKeeper::FormKeeper(DOMElement *e) : element(e), before(static_cast<DOMElement *>(e->cloneNode(true))) {

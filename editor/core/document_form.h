@@ -40,11 +40,17 @@ JORVAKGUI_EXPORT void copyStartTags(const xercesc::DOMNode *from, xercesc::DOMNo
 //! document was not read from a file), every node outside the document element on a line of
 //! its own, and the nodes as they stand, with the recorded attribute order and the prefixes of
 //! the file. Namespaces that no declaration in scope binds are declared where they are used.
+//! Throws std::runtime_error naming the element (its path) and the character when a value
+//! holds a character XML 1.0 cannot hold (such a file could not be read again).
 JORVAKGUI_EXPORT std::string documentText(const xercesc::DOMDocument *doc);
 
 //! Gives a node just inserted among its siblings a line of its own, indented as they are, and
 //! what follows it the line it had; nothing where the siblings share one line.
 JORVAKGUI_EXPORT void placeOnItsLine(xercesc::DOMNode *node);
+
+//! placeOnItsLine, and for an element whose content shares its line (made new, not read), that
+//! content one child a line, a step further in; mixed content stays as it is.
+JORVAKGUI_EXPORT void layOutNew(xercesc::DOMNode *node);
 
 //! Keeps the form of one element across a rewrite of its content: made before the rewrite
 //! (a copy of the element), apply() after it. O(size of the element); the copy is released

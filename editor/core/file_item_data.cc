@@ -19,6 +19,14 @@ FileItemData::FileItemData(xercesc::DOMDocument *doc) : document(doc), fileInfo(
   type = QString::fromStdString(x % doc->getDocumentElement()->getLocalName());
 }
 
+void FileItemData::setModified(bool m) {
+  if (m == modified)
+    return;
+  modified = m;
+  if (mw)
+    mw->fileModifiedChanged();
+}
+
 void FileItemData::removeReference(EmbedItemData *item) {
   if (!references.empty()) {
     auto it = std::find(references.begin(), references.end(), item);

@@ -32,7 +32,8 @@ class JORVAKGUI_EXPORT FileItemData : public TreeItemData {
     //! (do not use it afterwards). An item that does not reference the file changes nothing.
     void removeReference(EmbedItemData *item);
     bool getModified() const { return modified; }
-    void setModified(bool m) { modified = m; }
+    //! The file's unsaved mark; the window learns of each change.
+    void setModified(bool m);
 
   private:
     xercesc::DOMDocument *document;

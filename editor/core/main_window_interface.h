@@ -169,6 +169,8 @@ class JORVAKGUI_EXPORT MainWindowInterface {
     virtual QDir getProjectDir() const = 0;
     //! Marks the project modified (an edit without a dedicated file).
     virtual void setProjectModified(bool modified) = 0;
+    //! A referenced file's unsaved mark changed (the window shows it in its title).
+    virtual void fileModifiedChanged() {}
 
     //! Where errors are shown without time-out.
     virtual QStatusBar *getStatusBar() = 0;

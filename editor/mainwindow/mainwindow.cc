@@ -98,6 +98,8 @@ MainWindow::MainWindow(const QStringList &arguments) {
 
   configPath = qEnvironmentVariable("HOME") + "/.config/jorvak-suite/";
   try {
+    // Editors that were killed left their run directories: nobody else removes them.
+    removeAbandonedRunDirectories();
     uniqueTempDir = makeUniqueTempDirectory();
     const bfs::path catalog = uniqueTempDir / ".jorvakxml.catalog.xml";
     dumpCatalog(catalog);
@@ -204,8 +206,9 @@ MainWindow::~MainWindow() {
   clearUndos();
   boost::system::error_code ec;
   bfs::remove_all(uniqueTempDir, ec);
-  if (autoSaved)
-    bfs::remove(".Project.jvkx", ec);
+  // Ended by a signal, the unsaved changes stay for the next start.
+  if (!endedBySignal)
+    discardRecovery();
   emptyTrees();
   releaseDocument(doc);
   doc = nullptr;
@@ -222,6 +225,7 @@ void MainWindow::openFirstProject(const QString &file) {
   runSafely("Opening the project", [&] {
     if (file.isEmpty() || !loadProject(file, true))
       newProject();
+    offerRecovery();
   });
 }
 
@@ -580,10 +584,15 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
 }
 
 void MainWindow::dropEvent(QDropEvent *event) {
+  bool asked = false;
   for (const QUrl &url : event->mimeData()->urls()) {
     QString name = url.toLocalFile();
     if (!name.endsWith(".jvkx"))
       continue;
+    // The dropped project replaces the open one: its unsaved edits are asked for, as by Open.
+    if (!asked && !maybeSave())
+      return;
+    asked = true;
     if (name.startsWith("//"))
       name.replace('/', '\\');
     loadProject(name, true);
@@ -602,6 +611,15 @@ void MainWindow::showEvent(QShowEvent *event) {
 void MainWindow::closeEvent(QCloseEvent *event) {
   // The window waits for an evaluation, which its busy dialog can stop.
   if (evaluating || !maybeSave()) {
+    event->ignore();
+    return;
+  }
+  // A full run that still goes would be ended by the exit.
+  if (isRunning() && !currentTask && !autoExit &&
+      QMessageBox::question(this, "Simulation running",
+                            "A simulation is still running. Stop it and exit?\nThe rows it has written so far can "
+                            "be exported after it has stopped.",
+                            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Yes) {
     event->ignore();
     return;
   }

@@ -102,6 +102,7 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     QString getProjectFilePath() const override;
     QDir getProjectDir() const override;
     void setProjectModified(bool modified) override { setWindowModified(modified); }
+    void fileModifiedChanged() override { updateWindowTitle(); }
     QStatusBar *getStatusBar() override;
     QTreeView *getElementView() override;
     QTreeView *getParameterView() override;
@@ -155,8 +156,15 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void saveProjectAsTemplate();
     //! Shows the template directory in the desktop's file manager.
     void manageTemplates();
-    //! Writes the project to the autosave file "./.Project.jvkx" (title, URI and mark stay).
+    //! The autosave: writeRecovery, not while an evaluation runs (title, URI and mark stay).
     void autoSaveProject();
+    //! The recovery file of a project or referenced file: ".<name>.autosave" beside it.
+    static QString recoveryFile(const QString &file);
+    //! Whether the project or a referenced file holds changes not saved.
+    bool hasUnsavedChanges() const;
+    //! The editor ends by SIGTERM or SIGINT: nobody can be asked, so the recovery files stay
+    //! (written now when the autosave is on), and standard error names the project's.
+    void endBySignal(int signal);
     //! Puts the name first in the recent list (at most five, no duplicates) and shows it.
     void setCurrentProjectFile(const QString &fileName);
     void updateRecentProjectFileActions();
@@ -422,6 +430,12 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     void writeCopy(const xercesc::DOMElement *element, const QString &file);
     //! Runs `write` on OK and on every Apply.
     void onWrite(PropertyDialog *dialog, const std::function<void()> &write, bool cancelAfterApply);
+    //! Runs a dialog's `write`; when it changed a document (or made a new item's first
+    //! content), the state before becomes an undo step (not for a new item) and the change is
+    //! marked on the dedicated file, else on the project. False: nothing changed, nothing marked.
+    bool writeChanges(FileItemData *dedicated, bool newItem, const std::function<void()> &write);
+    //! The state before a change as the next undo step.
+    void pushSnapshot(PackedState before);
     //! OK or Apply of an element's (a parameter's) dialog.
     void writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter);
     //! Redraws the item's row in the element tree (its texts are read anew); its child rows
@@ -439,6 +453,8 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! Builds the rows of the project and makes its row current.
     void showProject();
     void setProjectFile(const QString &fileName);
+    //! The project's name with the modified mark: "*" for the project or any referenced file.
+    void updateWindowTitle();
     void writeDocument(xercesc::DOMDocument *document, const QString &fileName);
     //! What a file on disk is: device, inode, size and modification time (size -1: none).
     struct DiskStamp {
@@ -457,6 +473,31 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     //! last saw it (or gone), else the user is asked whether the other change may be lost.
     bool mayOverwrite(const QString &path);
 
+    //! Writes the recovery files of the unsaved changes: the project's, which refers to the
+    //! copies of the modified referenced files, and those copies; this editor's copies that are
+    //! no longer needed go. Without unsaved changes it discards them. A failure is reported.
+    bool writeRecovery();
+    //! Removes the recovery files this editor wrote or restored (not those written over since).
+    void discardRecovery();
+    //! After a save: discardRecovery once nothing unsaved is left.
+    void discardRecoveryIfSaved();
+    //! At the start: a recovery file of the project opened is offered for restoring (named on
+    //! standard error with --autoExit).
+    void offerRecovery();
+    //! Opens the project from its recovery files, as modified.
+    bool restoreRecovery(const QString &project, const QString &recovery);
+    //! While restoring: the document's references to recovery copies name the files again,
+    //! and `restoring` learns which copy stands for which file.
+    void referRecoveredFilesToOriginals(xercesc::DOMDocument *document);
+
+    // The recovery files this editor wrote or restored, as it left them.
+    std::map<QString, DiskStamp> recoveryFiles;
+    // While restoring: the file the project is read from, the copies that stand for the
+    // referenced files (by their file's clean absolute path) and the copies read.
+    QString recoverySource;
+    std::map<QString, QString> restoring;
+    std::vector<QString> restoredCopies;
+    bool endedBySignal = false;
     // The files read or written, by their path with links resolved.
     std::map<QString, DiskStamp> diskStamps;
     Project *project = nullptr;
@@ -498,7 +539,6 @@ class JORVAKGUI_EXPORT MainWindow : public QMainWindow, public MainWindowInterfa
     bool autoRefresh = true;
     bool statusUpdate = true;
     bool viewAllOnReload = false;
-    bool autoSaved = false;
     // A full run's results that no export has copied yet (they go with the run directory).
     bool resultsUnexported = false;
     // While items are rebuilt from the documents: removed files keep their documents.

@@ -111,18 +111,14 @@ bool removable(Element *element) {
 
 // --- Undo --------------------------------------------------------------------------------
 
-// The state before one change; while the change is undone, also the state it had made.
+// The state before one change; while the change is undone, also the state it had made. The
+// window restores the documents itself and moves the stack only when that succeeded: the
+// command's own undo and redo do nothing.
 class MainWindow::Snapshot : public QUndoCommand {
   public:
-    Snapshot(MainWindow *window, PackedState before) : window(window), before(std::move(before)) {}
-    //! The first call is the push (the change itself is made by the caller); later ones
-    //! restore the state the undo packed.
-    void redo() override {
-      if (pushed && window->restoreDocuments(after, before))
-        after.clear();
-      pushed = true;
-    }
-    void undo() override { window->restoreDocuments(before, after); }
+    explicit Snapshot(PackedState before) : before(std::move(before)) {}
+    void redo() override {}
+    void undo() override {}
     long long bytes() const {
       long long n = 0;
       for (const PackedState *state : {&before, &after})
@@ -131,9 +127,7 @@ class MainWindow::Snapshot : public QUndoCommand {
       return n;
     }
 
-    MainWindow *const window;
     PackedState before, after;
-    bool pushed = false;
 };
 
 namespace {
@@ -200,8 +194,8 @@ bool MainWindow::restoreDocuments(const PackedState &state, const PackedState &r
   for (std::size_t i = 1; i < parsed.size(); ++i) {
     auto *item = new FileItemData(parsed[i]);
     const auto b = before.find(state[i].uri);
-    item->setModified(wasModified[state[i].uri] || b == before.end() || b->second != state[i].text);
     ownContext().files.push_back(item);
+    item->setModified(wasModified[state[i].uri] || b == before.end() || b->second != state[i].text);
     fileModel->createFileItem(item);
   }
   showItems(treeState);
@@ -236,9 +230,11 @@ long long MainWindow::getUndoBytes() const {
   return n;
 }
 
-void MainWindow::updateUndos() {
+void MainWindow::updateUndos() { pushSnapshot(packDocuments()); }
+
+void MainWindow::pushSnapshot(PackedState before) {
   // Pushing drops the undone states; their command redoes nothing now.
-  undoStack->push(new Snapshot(this, packDocuments()));
+  undoStack->push(new Snapshot(std::move(before)));
   ++snapshotsTaken;
   trimUndos();
 }
@@ -271,7 +267,7 @@ void MainWindow::keepUndos(int first, int end) {
   for (int i = 0; i < static_cast<int>(kept.size()); ++i) {
     if (i == clean)
       undoStack->setClean();
-    undoStack->push(new Snapshot(this, std::move(kept[i])));
+    undoStack->push(new Snapshot(std::move(kept[i])));
   }
   if (clean == static_cast<int>(kept.size()))
     undoStack->setClean();
@@ -382,10 +378,16 @@ bool MainWindow::editSafely(const QString &what, const std::function<void()> &ed
 void MainWindow::undo() {
   if (!undoStack->canUndo())
     return;
-  // The state that goes is packed first: a failure there leaves everything as it is.
+  // The state that goes is packed first: a failure there leaves everything as it is. A state
+  // that does not restore leaves the stack, the model and the modified mark as they were.
   auto *step = const_cast<Snapshot *>(static_cast<const Snapshot *>(undoStack->command(undoStack->index() - 1)));
   runSafely("Undo", [this, step] {
-    step->after = packDocuments();
+    PackedState now = packDocuments();
+    if (!restoreDocuments(step->before, now)) {
+      echoMessage("ERROR", "Undo failed: the state before the change cannot be restored; nothing was undone.");
+      return;
+    }
+    step->after = std::move(now);
     undoStack->undo();
     undoStepDone();
   });
@@ -394,15 +396,24 @@ void MainWindow::undo() {
 void MainWindow::redo() {
   if (!undoStack->canRedo())
     return;
-  runSafely("Redo", [this] {
+  auto *step = const_cast<Snapshot *>(static_cast<const Snapshot *>(undoStack->command(undoStack->index())));
+  runSafely("Redo", [this, step] {
+    if (!restoreDocuments(step->after, step->before)) {
+      echoMessage("ERROR", "Redo failed: the state of the change cannot be restored; nothing was redone.");
+      return;
+    }
+    step->after.clear();
     undoStack->redo();
     undoStepDone();
   });
 }
 
 void MainWindow::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::ModifiedChange && isWindowModified() && undoStack && undoStack->isClean())
-    undoStack->resetClean();
+  if (event->type() == QEvent::ModifiedChange) {
+    if (isWindowModified() && undoStack && undoStack->isClean())
+      undoStack->resetClean();
+    updateWindowTitle();
+  }
   QMainWindow::changeEvent(event);
 }
 
@@ -546,6 +557,7 @@ void MainWindow::pasteParameter(EmbedItemData *owner, Parameter *parameter) {
     sourceOwner->maybeRemoveEmbedXMLElement();
   }
   container->appendChild(copy);
+  layOutNew(copy);
   // The owner's parameter rows are built again from its list.
   owner->clearParameters();
   owner->createParameters();
@@ -594,6 +606,7 @@ template<class T> void MainWindow::createElementOfKind(DOMElement *element, Elem
     return;
   }
   K::container(parent)->appendChild(element);
+  layOutNew(element);
   K::add(parent, item);
   item->create();
   updateReferences(parent);

@@ -1,8 +1,10 @@
-// The property editors: one non-modal dialog at a time; OK and Apply mark the change, take the
-// undo snapshot (not for a new item's first write), write the dialog into the DOM, let the
+// The property editors: one non-modal dialog at a time; OK and Apply write the dialog into the
+// DOM and, when that changed a document, take the undo snapshot (not for a new item's first
+// write) and mark the change, let the
 // other items that show the same XML follow, and run the preview. Also adding new elements
 // and parameters, whose dialog opens with Cancel disabled, and choosing another solver.
 #include "editor/mainwindow/mainwindow.h"
+#include "editor/core/document_form.h"
 #include "editor/core/element.h"
 #include "editor/core/embed.h"
 #include "editor/core/file_item_data.h"
@@ -17,6 +19,7 @@
 #include "editor/trees/element_tree_model.h"
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
+#include <algorithm>
 #include <QMenuBar>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -90,17 +93,31 @@ void MainWindow::onWrite(PropertyDialog *dialog, const std::function<void()> &wr
   });
 }
 
-void MainWindow::writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter) {
-  // A new item's first write takes no snapshot: its add operation took one.
+bool MainWindow::writeChanges(FileItemData *dedicated, bool newItem, const std::function<void()> &write) {
+  PackedState before = packDocuments();
+  write();
+  // Packing what the write left also refuses a value that no file could hold: the edit then
+  // fails, and the model is shown as it was.
+  const PackedState after = packDocuments();
+  if (!newItem) {
+    const auto same = [](const PackedDocument &a, const PackedDocument &b) { return a.uri == b.uri && a.text == b.text; };
+    if (std::equal(before.begin(), before.end(), after.begin(), after.end(), same))
+      return false;
+    // A new item's first write takes no snapshot: its add operation took one.
+    pushSnapshot(std::move(before));
+  }
   // The snapshot comes before the mark: the mark of a change without one leaves the saved state.
-  if (!dialog->isNewItem())
-    updateUndos();
-  FileItemData *dedicated = parameter ? item->getDedicatedParameterFileItem() : item->getDedicatedFileItem();
   if (dedicated)
     dedicated->setModified(true);
   else
     setWindowModified(true);
-  dialog->fromWidget();
+  return true;
+}
+
+void MainWindow::writeEditor(PropertyDialog *dialog, EmbedItemData *item, Parameter *parameter) {
+  FileItemData *dedicated = parameter ? item->getDedicatedParameterFileItem() : item->getDedicatedFileItem();
+  // The rows and the preview follow as after any write; only a change is marked.
+  writeChanges(dedicated, dialog->isNewItem(), [dialog] { dialog->fromWidget(); });
   if (parameter) {
     parameter->updateValue();
     item->updateName();
@@ -160,12 +177,7 @@ void MainWindow::openCloneEditor() {
   auto *dialog = new ClonePropertyDialog(element);
   startEditor(dialog, true);
   auto write = [this, dialog, element] {
-    updateUndos();
-    if (element->getDedicatedFileItem())
-      element->getDedicatedFileItem()->setModified(true);
-    else
-      setWindowModified(true);
-    dialog->fromWidget();
+    writeChanges(element->getDedicatedFileItem(), false, [dialog] { dialog->fromWidget(); });
     element->updateName();
     element->updateStatus();
     refreshElementRow(element);
@@ -228,7 +240,7 @@ template<class T> void MainWindow::addElementOfKind(T *element, Element *parent,
   updateUndos();
   const QModelIndex containerRow = elementView->currentIndex();
   (parent->*add)(element);
-  element->createXMLElement((parent->*container)());
+  layOutNew(element->createXMLElement((parent->*container)()));
   (elementModel->*row)(element, containerRow);
   updateReferences(parent);
   elementView->selectionModel()->setCurrentIndex(element->getModelIndex(), QItemSelectionModel::ClearAndSelect);
@@ -266,7 +278,7 @@ void MainWindow::addParameter(Parameter *parameter, EmbedItemData *owner) {
   updateUndos();
   const QModelIndex listRow = parameterView->currentIndex();
   owner->addParameter(parameter);
-  parameter->createXMLElement(owner->createParameterXMLElement());
+  layOutNew(parameter->createXMLElement(owner->createParameterXMLElement()));
   updateParameterReferences(owner);
   parameterModel->createParameterItem(parameter, listRow);
   // The new row stands before the list's trailing level row, when there is one.
@@ -299,7 +311,7 @@ void MainWindow::selectSolver(Solver *solver) {
   }
   project->setSolver(solver);
   elementModel->createSolverItem(solver, project->getModelIndex());
-  solver->createXMLElement(wrapper ? static_cast<DOMNode *>(wrapper) : project->getXMLElement());
+  layOutNew(solver->createXMLElement(wrapper ? static_cast<DOMNode *>(wrapper) : project->getXMLElement()));
   solver->setEmbedXMLElement(wrapper);
   elementView->selectionModel()->setCurrentIndex(solver->getModelIndex(), QItemSelectionModel::ClearAndSelect);
   if (parameters) {

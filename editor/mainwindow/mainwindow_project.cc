@@ -8,6 +8,7 @@
 #include "editor/trees/file_tree_model.h"
 #include "editor/trees/parameter_tree_model.h"
 #include "editor/trees/views.h"
+#include "editor/mainwindow/file_references.h"
 #include "editor/mainwindow/safe_write.h"
 #include "xmlhelper/dom.h"
 #include <stdexcept>
@@ -118,9 +119,14 @@ void MainWindow::resetForProject() {
   setParameterClipboard(nullptr, false);
   setWindowModified(false);
   enableResultActions(false);
+  // The user let the changes go (or saved them): their recovery goes too.
+  discardRecovery();
 }
 
 void MainWindow::newProjectFromTemplate() {
+  // The template replaces the open project: its unsaved edits are asked for, as by Open.
+  if (!maybeSave())
+    return;
   const QDir templates(configPath + "templates");
   QFileInfoList entries;
   if (templates.exists())
@@ -172,16 +178,22 @@ void MainWindow::autoSaveProject() {
   // Not while an evaluation holds the window (the first project may not even be there yet).
   if (evaluating || !doc)
     return;
-  // The write goes through a temporary file renamed over the target: another editor in the
-  // same directory never reads half a file, and this one removes the file it wrote at its end.
-  if (saveProject("./.Project.jvkx", false))
-    autoSaved = true;
+  writeRecovery();
 }
 
 void MainWindow::setProjectFile(const QString &fileName) {
   projectFile = fileName;
   // Save stays enabled without a file of the project's own: it saves as.
-  setWindowTitle((fileName.isEmpty() ? untitled : projectFile) + "[*]");
+  updateWindowTitle();
+}
+
+void MainWindow::updateWindowTitle() {
+  // The window's own mark is the project's; an edited referenced file needs saving too. One
+  // star either way.
+  const std::vector<FileItemData *> &files = getFiles();
+  const bool filesModified =
+    !isWindowModified() && std::any_of(files.begin(), files.end(), [](const FileItemData *f) { return f->getModified(); });
+  setWindowTitle((projectFile.isEmpty() ? untitled : projectFile) + (filesModified ? "*[*]" : "[*]"));
 }
 
 void MainWindow::emptyTrees() {
@@ -224,7 +236,8 @@ void MainWindow::newProject() {
 }
 
 bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
-  if (!QFileInfo::exists(fileName)) {
+  const QString source = recoverySource.isEmpty() ? fileName : recoverySource;
+  if (!QFileInfo::exists(source)) {
     if (autoExit)
       reportError("Project file does not exist: " + fileName);
     else
@@ -233,10 +246,15 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
   }
   // Everything is parsed and built before the open project changes: a failure leaves it.
   const DiskStamp read = diskStamp(fileName);
-  DOMDocument *loaded = plainParser.parseFile(fileName.toStdString());
+  DOMDocument *loaded = plainParser.parseFile(source.toStdString());
   if (!loaded) {
-    reportError("Unable load or parse XML file: " + fileName + ": " + QString::fromStdString(plainParser.lastError()));
+    reportError("Unable load or parse XML file: " + source + ": " + QString::fromStdString(plainParser.lastError()));
     return false;
+  }
+  if (!recoverySource.isEmpty()) {
+    // The recovery is the project's file: it is saved as that file and refers to the files.
+    loaded->setDocumentURI(Plexary::X() % QFileInfo(fileName).absoluteFilePath().toStdString());
+    referRecoveredFilesToOriginals(loaded);
   }
   // The new project's items fill a context of their own: the open project's files and IDs
   // are not touched while it is built.
@@ -272,8 +290,11 @@ bool MainWindow::loadProject(const QString &fileName, bool updateRecent) {
     fresh.reset();
     diskStamps.swap(stampsBefore);
     plainParser.releaseDocument(loaded);
-    // The project was not opened: no box about the files it would have needed.
-    EmbedWarnings::take();
+    // The project was not opened: no box about the files it would have needed, but the
+    // failure names them.
+    for (const QString &warning : EmbedWarnings::take())
+      failure += "\n" + warning;
+    echoMessage("ERROR", failure);
     reportError(failure);
     return false;
   }
@@ -337,6 +358,7 @@ bool MainWindow::saveProject(const QString &fileName, bool clearModified) {
   if (clearModified) {
     setWindowModified(false);
     undoStack->setClean();
+    discardRecoveryIfSaved();
   }
   return true;
 }
@@ -354,6 +376,14 @@ bool MainWindow::saveProjectAs(QString file) {
   const QString absolute = QDir::current().absoluteFilePath(file);
   // The name was chosen for this save: whatever the file held may go.
   diskStamps.erase(stampKey(absolute));
+  // Relative references name the same files from the new folder.
+  const QString oldBase = QFileInfo(getProjectFilePath()).absolutePath();
+  const QDir newBase = QFileInfo(absolute).absoluteDir();
+  rewriteFileReferences(doc, [&](const QString &value) -> std::optional<QString> {
+    if (QDir::isAbsolutePath(value))
+      return std::nullopt;
+    return newBase.relativeFilePath(QDir::cleanPath(QDir(oldBase).absoluteFilePath(value)));
+  });
   doc->setDocumentURI(Plexary::X() % absolute.toStdString());
   setProjectFile(QDir::current().relativeFilePath(absolute));
   setCurrentProjectFile(absolute);
@@ -378,6 +408,7 @@ bool MainWindow::saveReferencedFile(int index) {
   }
   rememberOnDisk(path);
   file->setModified(false);
+  discardRecoveryIfSaved();
   return true;
 }
 
@@ -388,12 +419,20 @@ bool MainWindow::maybeSave() {
       modifiedFiles.push_back(i);
   if (!isWindowModified() && modifiedFiles.empty())
     return true;
-  const QString what = !isWindowModified()    ? "Referenced file has been modified."
-                       : modifiedFiles.empty() ? "Project has been modified."
-                                               : "Project and referenced file have been modified.";
+  QString what = !isWindowModified()    ? "Referenced file has been modified."
+                 : modifiedFiles.empty() ? "Project has been modified."
+                                         : "Project and referenced file have been modified.";
+  // Each file that would be saved or lost, by its path.
+  if (!modifiedFiles.empty()) {
+    what += "\nModified files:";
+    if (isWindowModified())
+      what += "\n  " + QFileInfo(getProjectFilePath()).absoluteFilePath();
+    for (int i : modifiedFiles)
+      what += "\n  " + getFiles()[i]->getFileInfo().absoluteFilePath();
+  }
   if (autoExit) {
     // Nobody is there to answer: the changes are not written, and the caller learns it.
-    reportError(what + " The changes are not saved (--autoExit).");
+    reportError(what + (modifiedFiles.empty() ? " " : "\n") + "The changes are not saved (--autoExit).");
     return true;
   }
   const auto answer = QMessageBox::warning(this, "Application", what + "\nDo you want to save your changes?",
@@ -417,11 +456,20 @@ FileItemData *MainWindow::addFile(const QFileInfo &file) {
     return known;
   const QString path = file.absoluteFilePath();
   const DiskStamp read = diskStamp(path);
-  DOMDocument *parsed = plainParser.parseFile(path.toStdString());
+  // Restoring: a modified file is read from its recovery copy.
+  const auto recovered = restoring.find(QDir::cleanPath(path));
+  const QString source = recovered == restoring.end() ? path : recovered->second;
+  DOMDocument *parsed = plainParser.parseFile(source.toStdString());
   if (!parsed)
-    throw std::runtime_error("Unable to load or parse XML file: " + path.toStdString() + ": " + plainParser.lastError());
+    throw std::runtime_error("Unable to load or parse XML file: " + source.toStdString() + ": " + plainParser.lastError());
+  if (recovered != restoring.end()) {
+    parsed->setDocumentURI(Plexary::X() % path.toStdString());
+    referRecoveredFilesToOriginals(parsed);
+    restoredCopies.push_back(source);
+  }
   rememberOnDisk(path, read);
   auto *item = new FileItemData(parsed);
+  item->setModified(recovered != restoring.end());
   context.files.push_back(item);
   // A project being built gets its rows when the window takes it.
   if (&context == &ownContext())
@@ -438,6 +486,7 @@ void MainWindow::removeFile(FileItemData *file) {
   delete file;
   if (!keepDocuments)
     releaseDocument(document);
+  updateWindowTitle();
 }
 
 }

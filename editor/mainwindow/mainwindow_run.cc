@@ -71,9 +71,17 @@ const char *const runResults[] = {"statetable.asc", "statevector.asc", "linear_s
 
 QStringList MainWindow::messageArguments() const {
   QStringList arguments;
-  // With --autoExit the output goes to the terminal as it is: the programs' own text.
-  if (process.processChannelMode() == QProcess::ForwardedChannels)
+  // With --autoExit the output goes to the terminal: plain text, as the runner writes it by
+  // itself (without its terminal escapes).
+  if (process.processChannelMode() == QProcess::ForwardedChannels) {
+    arguments << "--stdout" << "info~Info: ~";
+    arguments << "--stderr" << "warn~Warn: ~";
+    if (*debugStreamActive)
+      arguments << "--stdout" << "debug~Debug: ~";
+    arguments << "--stderr" << "error~~";
+    arguments << "--stderr" << "depr~Depr: ~";
     return arguments << "--stderr" << "status~~\n";
+  }
   arguments << "--stdout" << "info~<span class=\"JORVAKGUI_INFO\">~</span>";
   arguments << "--stdout" << "warn~<span class=\"JORVAKGUI_WARN\">~</span>";
   if (*debugStreamActive)
@@ -346,6 +354,19 @@ void MainWindow::processFinished(int exitCode, QProcess::ExitStatus exitStatus) 
                            (exitStatus == QProcess::CrashExit ? " ended abnormally."
                                                                : " ended with status " + QString::number(exitCode) + "."));
   }
+  // A full run the user stopped wrote its rows up to the stop: they can be exported, and
+  // quitting asks about them as about a finished run's.
+  const auto inRunDirectory = [this](const std::string &name) {
+    return QFileInfo::exists(QString::fromStdString((uniqueTempDir / name).string()));
+  };
+  if (kind == RunKind::simulation && runStopped && !success && inRunDirectory(runSystemName.toStdString() + ".jvkh5")) {
+    resultsUnexported = true;
+    for (QAction *a : {actionSaveDataAs, actionSaveJorvakH5DataAs, actionSaveGlimraDataAs})
+      a->setEnabled(true);
+    const bool table = inRunDirectory("statetable.asc");
+    actionSaveStateTableAs->setEnabled(table);
+    actionStateTable->setEnabled(table);
+  }
   if (currentTask) {
     if (auto *element = dynamic_cast<Element *>(elementModel->getItem(elementView->currentIndex())->getItemData()))
       highlightObject(element->getID());
@@ -435,6 +456,9 @@ void MainWindow::updateStatus() {
 }
 
 void MainWindow::interrupt() {
+  // Nothing to stop: the echo view keeps what the last run said.
+  if (!isRunning())
+    return;
   runStopped = true;
   echoView->clearOutput();
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation interrupted</span>\n");
@@ -443,6 +467,8 @@ void MainWindow::interrupt() {
 }
 
 void MainWindow::kill() {
+  if (!isRunning())
+    return;
   runStopped = true;
   echoView->clearOutput();
   echoView->addOutputText("<span class=\"JORVAKGUI_WARN\">Simulation killed</span>\n");

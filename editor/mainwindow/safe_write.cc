@@ -1,5 +1,6 @@
 #include "editor/mainwindow/safe_write.h"
 #include "editor/core/document_form.h"
+#include "editor/core/plain_parser.h"
 #include "xmlhelper/dom.h"
 #include <stdexcept>
 #include <QFile>
@@ -48,6 +49,12 @@ void writeTextSafely(const std::string &text, const std::string &path) {
   const bool exists = stat(path.c_str(), &existing) == 0;
   if (exists && (existing.st_mode & 0222) == 0)
     fail(path, "the file is read-only");
+  // What would not be read again never replaces the file: the copy on disk stays usable.
+  {
+    PlainParser check;
+    if (!check.parseString(text, path))
+      fail(path, "the text does not parse (" + check.lastError() + "); the file is left as it was");
+  }
 
   // QSaveFile writes beside the target (through a symbolic link: beside the file it points
   // to), keeps the mode of the file it replaces and renames over it on commit.

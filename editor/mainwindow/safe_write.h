@@ -25,7 +25,8 @@ JORVAKGUI_EXPORT void writeFileSafely(xercesc::DOMDocument *document, xercesc::D
                                       const std::string &path);
 //! The same for the document in the form it was read (documentText).
 JORVAKGUI_EXPORT void writeFileSafely(const xercesc::DOMDocument *document, const std::string &path);
-//! The same for a text.
+//! The same for a text, which is parsed first: a text that does not parse is refused with
+//! the parser's reason ("line L, column C: ...") and the target is left as it was.
 JORVAKGUI_EXPORT void writeTextSafely(const std::string &text, const std::string &path);
 
 }

@@ -24,6 +24,11 @@ TEST(PlainMessage, LocatedErrorsKeepFileAndLine) {
     {"no line", noLine, "/m/p.jvkx: Fatal error"},
     {"echo view markup", "<span class=\"JORVAKGUI_ERROR\">Cannot start x</span>", "Cannot start x"},
     {"angle brackets of the text stay", "a <b> c < d and <!DOCTYPE>", "a  c < d and <!DOCTYPE>"},
+    {"references become characters",
+     "<span class=\"JORVAKGUI_ERROR\">File &quot;&quot;, line 1, in &lt;module&gt; &gt;&gt;&gt; it&#39;s &#x263A;</span>",
+     "File \"\", line 1, in <module> >>> it's \u263A"},
+    {"an escaped tag stays text", "&lt;b&gt;bold&lt;/b&gt; &amp;lt;", "<b>bold</b> &lt;"},
+    {"no character, or not a reference", "&#0; &#xD800; &nbsp; a & b", "&#0; &#xD800; &nbsp; a & b"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(plainMessage(c.html).toStdString(), c.plain.toStdString()) << c.what;

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTreeView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <functional>
@@ -375,8 +376,15 @@ TEST_F(Edit, ANewItemsDialogTakesItsSnapshotsFromTheSecondWriteOnAndOneEditorAtA
   emit dialog->apply();
   EXPECT_EQ(w->getNumberOfUndos(), 1);
   EXPECT_TRUE(dialog->getCancel());
+  // Later writes take a snapshot when they change the model, and only then.
+  auto *name = dialog->findChild<QLineEdit *>(); // the name's
+  ASSERT_TRUE(name);
+  name->setText("renamed");
   emit dialog->apply();
   EXPECT_EQ(w->getNumberOfUndos(), 2);
+  emit dialog->apply();
+  EXPECT_EQ(w->getNumberOfUndos(), 2);
+  name->setText("renamedAgain");
   dialog->accept();
   QApplication::processEvents();
   EXPECT_EQ(w->getNumberOfUndos(), 3);

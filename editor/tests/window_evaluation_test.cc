@@ -7,6 +7,7 @@
 #include "editor/mainwindow/mainwindow.h"
 #include "editor/tests/window_helpers.h"
 #include "preprocessor/eval.h"
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -95,6 +96,12 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
   const bfs::path file = bfs::path(dir.path()) / "endless.jvkx";
   write(file, endlessProject(c));
   CapturedErrors errors;
+  // What a signal does to the program before the evaluation: an interpreter's recovery from
+  // the interrupt must not leave its own handler in the program's place (a later Ctrl-C would
+  // then crash the editor).
+  struct sigaction intBefore {}, termBefore {};
+  sigaction(SIGINT, nullptr, &intBefore);
+  sigaction(SIGTERM, nullptr, &termBefore);
   // The window is made: the endless evaluation of the preview starts from the event loop.
   MainWindow w({QString::fromStdString(file.string())});
   w.show();
@@ -108,7 +115,7 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
     EXPECT_EQ(w.statusBar()->currentMessage(), "An evaluation is still running; wait for its end or stop it.");
     // Nor does the autosave timer write anything meanwhile.
     w.autoSaveProject();
-    EXPECT_FALSE(bfs::exists(bfs::path(dir.path()) / ".Project.jvkx"));
+    EXPECT_FALSE(bfs::exists(bfs::path(dir.path()) / ".Project.jvkx.autosave"));
     shown = JorvakGUI::documentText(w.getDocument());
   });
   QElapsedTimer t;
@@ -130,6 +137,11 @@ TEST_P(Evaluation, TheWindowShowsAndStopEndsTheEvaluationWithItsErrorLeavingTheM
   EXPECT_EQ(JorvakGUI::documentText(w.getDocument()), shown);
   EXPECT_FALSE(w.isWindowModified());
   EXPECT_EQ(w.getNumberOfUndos(), 0);
+  struct sigaction intAfter {}, termAfter {};
+  sigaction(SIGINT, nullptr, &intAfter);
+  sigaction(SIGTERM, nullptr, &termAfter);
+  EXPECT_EQ(intAfter.sa_handler, intBefore.sa_handler);
+  EXPECT_EQ(termAfter.sa_handler, termBefore.sa_handler);
 
   // The parameters evaluated in the window (as for an element's dialog) are stopped alike.
   MainWindow::exitOK = true;

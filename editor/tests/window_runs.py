@@ -2,13 +2,15 @@
 """Runs the editor program with --autoExit, each run in a fresh directory that is its HOME:
 every shipped model and project opens (status 0), bad input ends with status 1 and its
 message on standard error, a preview the runner refuses ends with status 1, an
-installation without the runner cannot start, and SIGTERM or SIGINT end an editor, idle or
-evaluating a parameter that never ends, with its run directory and shared memory removed.
+installation without the runner cannot start, the runner's messages reach the terminal as
+plain text, and SIGTERM or SIGINT end an editor, idle or evaluating a parameter that never
+ends, with its run directory and shared memory removed, at whatever moment they come.
 
 Usage: window_runs.py <jorvakgui> <examples directory> <library directory>
 """
 
 import os
+import random
 import re
 import shutil
 import signal
@@ -63,6 +65,34 @@ def wait_until_idle_with_its_run_directory(pid, seconds=120):
                     return rundir, prefix
         time.sleep(0.2)
     raise AssertionError("the editor did not open its preview in %d s" % seconds)
+
+
+def wait_until_it_catches(pid, sig, seconds=60):
+    """Returns once the process `pid` has a handler for the signal (its SigCgt mask)."""
+    end = time.time() + seconds
+    while time.time() < end:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("SigCgt:") and int(line.split()[1], 16) & (1 << (sig - 1)):
+                    return
+        time.sleep(0.001)
+    raise AssertionError("the program caught no signal %d in %d s" % (sig, seconds))
+
+
+def run_directories_of(pid):
+    """The run directories whose owner file names the process `pid`."""
+    found = []
+    for name in os.listdir("/dev/shm"):
+        owner = os.path.join("/dev/shm", name, ".owner")
+        if not name.startswith("jorvakgui_"):
+            continue
+        try:
+            with open(owner) as f:
+                if f.read().split()[:1] == [str(pid)]:
+                    found.append(os.path.dirname(owner))
+        except (OSError, IndexError):
+            pass
+    return found
 
 
 def run(arguments, cwd, program=None, extra=None):
@@ -162,6 +192,14 @@ class Runs(unittest.TestCase):
                 self.assertEqual(status, 1, err + out)
                 self.assertRegex(err + out, expected)
                 self.assertNotIn("<span", err + out)
+
+    def test_the_runners_messages_reach_the_terminal_as_plain_text(self):
+        project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
+        status, err, out = run([project], self.fresh("chain"))
+        self.assertEqual(status, 0, err)
+        self.assertIn("Info: Done initializing stage 3/3", out)
+        self.assertNotIn("<span", out + err)
+        self.assertNotIn("&lt;", out + err)
 
     def test_without_opengl_the_editor_runs_without_its_3d_view(self):
         project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
@@ -281,6 +319,40 @@ class Runs(unittest.TestCase):
                                 % (code % started, model.replace(">xmlflat<", ">%s<" % evaluator, 1)))
                     err = self.end_by_signal(["--autoExit", "endless.jvkx"], cwd, sig, evaluating(started))
                     self.assertIn(interrupted, err)
+
+    def test_sigterm_at_any_moment_ends_the_editor_with_status_143_and_its_run_directory_gone(self):
+        # Opening, previewing, idle or already closing: the moment is drawn at random (the seed
+        # is printed; JORVAKGUI_SIGNAL_SEED repeats a sequence).
+        seed = int(os.environ.get("JORVAKGUI_SIGNAL_SEED", random.randrange(1 << 30)))
+        print("SIGTERM moments: JORVAKGUI_SIGNAL_SEED=%d" % seed, file=sys.stderr)
+        draw = random.Random(seed)
+        project = os.path.join(EXAMPLES, "projects", "pendulum_chain")
+        cwd = self.fresh("moments")
+        for attempt in range(50):
+            # One in four while the window is being made (before it exists, or opens its project).
+            delay = draw.uniform(0.0, 0.3) if draw.random() < 0.25 else draw.uniform(0.3, 4.0)
+            twice = draw.random() < 0.2  # a second signal while the first one's end runs
+            with self.subTest(attempt=attempt, delay=delay, twice=twice):
+                p = subprocess.Popen([PROGRAM, project], cwd=cwd, env=environment(cwd),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                try:
+                    # Counted from the moment the program catches the signal: before, while its
+                    # libraries load, no program can.
+                    wait_until_it_catches(p.pid, signal.SIGTERM)
+                    time.sleep(delay)
+                    owned = run_directories_of(p.pid)
+                    p.send_signal(signal.SIGTERM)
+                    if twice:
+                        time.sleep(draw.uniform(0.0, 0.3))
+                        p.send_signal(signal.SIGTERM)
+                    _, err = p.communicate(timeout=60)
+                finally:
+                    if p.poll() is None:
+                        p.kill()
+                        p.wait()
+                self.assertEqual(p.returncode, 128 + signal.SIGTERM, "seed %d: %s" % (seed, err))
+                for rundir in owned + run_directories_of(p.pid):
+                    self.assertFalse(os.path.exists(rundir), "seed %d" % seed)
 
     def test_without_the_runner_the_editor_cannot_start(self):
         # A copy of the program in an installation whose bin/ lacks jorvakxml.

@@ -17,12 +17,10 @@
 #include "testsupport/temp_directory.h"
 #include "xmlhelper/dom.h"
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <regex>
 #include <set>
 #include <iostream>
-#include <thread>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <QAction>
@@ -127,18 +125,41 @@ TEST_F(Shell, TheEditorsMessagesReachTheEchoViewAndAtMostEveryQuarterSecondTheSt
   EXPECT_EQ(w.getEchoView()->getOutputText(), "<span class=\"JORVAKGUI_DEBUG\">" + escapedProbe + "\n</span>");
   w.setDebugStreamActive(false);
 
-  // Seven status messages 100 ms apart: only every third reaches the status bar.
+  // A status message shown, the next ones within 250 ms of it are dropped and the first one
+  // after reaches the status bar. The test's clock starts before each message is sent: it
+  // never reads less than the window's own, which restarts as a message shows.
   QStringList shown;
   QObject::connect(w.statusBar(), &QStatusBar::messageChanged, [&shown](const QString &m) {
     if (m.startsWith("status "))
       shown << m;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  for (int i = 0; i < 7; ++i) {
-    Atom::msgStatic(Atom::Status) << "status " << i << std::flush;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int sent = 0;
+  QElapsedTimer sinceSent;
+  const auto send = [&] {
+    sinceSent.start();
+    Atom::msgStatic(Atom::Status) << "status " << sent++ << std::flush;
+  };
+  // Sends until one message shows (ten seconds at most); the clock then runs from its send.
+  const auto sendUntilShown = [&] {
+    const int before = shown.size();
+    QElapsedTimer deadline;
+    deadline.start();
+    for (send(); shown.size() == before && deadline.elapsed() < 10000; send())
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return shown.size() > before;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(sendUntilShown());
+    const QElapsedTimer shownAt = sinceSent;
+    const int count = shown.size();
+    send();
+    if (shownAt.elapsed() < 250) {
+      EXPECT_EQ(shown.size(), count) << shown.join(", ").toStdString();
+    }
+    ASSERT_TRUE(sendUntilShown());
+    EXPECT_GE(shownAt.elapsed(), 250) << shown.join(", ").toStdString();
   }
-  EXPECT_EQ(shown, QStringList({"status 0", "status 3", "status 6"}));
 }
 
 TEST_F(Shell, TheEchoPageHidesKindsMarksTheFirstErrorAndLeavesTheBufferAsItIs) {
@@ -466,7 +487,8 @@ TEST_F(Shell, SavingOnlyAModifiedReferencedFileLeavesTheProjectAndAFailedWriteKe
   box.answer = QMessageBox::Save;
   box.arm();
   EXPECT_TRUE(w.maybeSave());
-  EXPECT_EQ(box.text, "Referenced file has been modified.\nDo you want to save your changes?");
+  EXPECT_EQ(box.text.toStdString(), "Referenced file has been modified.\nModified files:\n  " + (chain / "link.jvkmx").string() +
+                                      "\nDo you want to save your changes?");
   EXPECT_NE(slurp(chain / "link.jvkmx").find("marked=\"yes\""), std::string::npos);
   EXPECT_EQ(slurp(projectFile), projectBefore);
   EXPECT_FALSE(file->getModified());
@@ -528,7 +550,7 @@ TEST_F(Shell, OptionsStartAtTheirDefaultsAndTheAutosaveRunsAtTheChosenInterval) 
   // The autosave writes its file and leaves the modified mark; the editor removes it at its end.
   w.setWindowModified(true);
   w.autoSaveProject();
-  EXPECT_TRUE(bfs::exists(".Project.jvkx"));
+  EXPECT_TRUE(bfs::exists(".Project.jvkx.autosave"));
   EXPECT_TRUE(w.isWindowModified());
   w.setWindowModified(false);
 }
@@ -543,10 +565,15 @@ TEST_F(Shell, ApplyingTheStoredOptionsAtStartNeverRewritesTheModulePathFile) {
   { MainWindow w({}); waitIdle(w); }
   EXPECT_EQ(bfs::last_write_time(file), old);
   EXPECT_EQ(slurp(file), std::string(dir.path()));
-  // Another editor's autosave file in the same directory is not this editor's to remove.
-  write(bfs::path(dir.path()) / ".Project.jvkx", "<x/>");
+  // Another editor's autosave file in the same directory is not this editor's to remove
+  // (the start offers it; kept for later).
+  write(bfs::path(dir.path()) / ".Project.jvkx.autosave", "<x/>");
+  BoxCatcher offer;
+  offer.answer = QMessageBox::No;
+  offer.arm();
   { MainWindow w({}); waitIdle(w); }
-  EXPECT_TRUE(bfs::exists(".Project.jvkx"));
+  EXPECT_EQ(offer.title, "Recovery");
+  EXPECT_TRUE(bfs::exists(".Project.jvkx.autosave"));
 }
 
 TEST_F(Shell, ConversionRenamesTheOldOptionsAndWrapsOldSymbolicFunctionsOnce) {

@@ -28,7 +28,9 @@
 #include <QToolBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QProcess>
 #include <QSettings>
 #include <QStatusBar>
@@ -166,13 +168,20 @@ TEST_F(Window, ANewProjectIsUntitledUntilSavedAsAProjectThatRuns) {
     whenShown<QFileDialog>([&asked, file](QFileDialog *d) {
       asked = d->windowTitle();
       // The dialog selects its first file again once it has read the directory: the name is
-      // typed after that.
-      QTimer::singleShot(500, d, [d, file] {
-        auto *name = d->findChild<QLineEdit *>("fileNameEdit");
-        ASSERT_TRUE(name);
-        name->setText(file);
-        static_cast<QDialog *>(d)->accept(); // as its Save button does
-      });
+      // typed once the directory's rows are all there (ten seconds at most).
+      auto *model = d->findChild<QFileSystemModel *>();
+      ASSERT_TRUE(model);
+      const QDir shownDir = d->directory();
+      const int rows = shownDir.entryList({"*.jvkx"}, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot).size();
+      QElapsedTimer deadline;
+      deadline.start();
+      while (model->rowCount(model->index(shownDir.absolutePath())) < rows && deadline.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QApplication::processEvents();
+      auto *name = d->findChild<QLineEdit *>("fileNameEdit");
+      ASSERT_TRUE(name);
+      name->setText(file);
+      static_cast<QDialog *>(d)->accept(); // as its Save button does
     });
     action->trigger();
     EXPECT_EQ(asked, "Save Jorvak file");
@@ -567,7 +576,11 @@ TEST_F(Window, UnsavedChangesAreAskedForBeforeTheyGo) {
     box.arm();
     EXPECT_EQ(w.maybeSave(), c.goOn);
     EXPECT_EQ(box.title, "Application");
-    EXPECT_EQ(box.text, QString(c.text) + "\nDo you want to save your changes?");
+    // Each file the answer saves or drops is named.
+    std::string files;
+    if (c.referenced)
+      files = "\nModified files:" + (c.project ? "\n  " + file.string() : std::string()) + "\n  " + link.string();
+    EXPECT_EQ(box.text.toStdString(), c.text + files + "\nDo you want to save your changes?");
     EXPECT_EQ(bfs::exists(file), c.written);
     EXPECT_EQ(bfs::exists(link), c.written);
     if (c.written) {

@@ -1,11 +1,15 @@
 #include "editor/widgets/basic_widgets.h"
+#include "editor/core/main_window_interface.h"
+#include "editor/core/xml_characters.h"
 #include "editor/widgets/xml_text.h"
 #include <limits>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTextEdit>
+#include <QValidator>
 #include <QWheelEvent>
 
 using namespace xercesc;
@@ -13,6 +17,24 @@ using namespace xercesc;
 namespace JorvakGUI {
 
 namespace {
+// A character an XML file cannot hold (a control character pasted from another program) never
+// enters the field, typed or pasted: it is dropped, and the status bar says which it was.
+class XmlCharacterValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override {
+      QString dropped;
+      const QString kept = withoutNonXmlCharacters(input, &dropped);
+      if (dropped.isEmpty())
+        return Acceptable;
+      pos = withoutNonXmlCharacters(input.left(pos)).size();
+      input = kept;
+      if (QStatusBar *bar = mw ? mw->getStatusBar() : nullptr)
+        bar->showMessage("Dropped " + dropped + ": an XML file cannot hold that character.");
+      return Acceptable;
+    }
+};
+
 template<class Control> Control *placeIn(QWidget *w, Control *c) {
   auto *layout = new QHBoxLayout;
   layout->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +100,9 @@ DOMElement *BasicTextWidget::writeXMLFile(DOMNode *parent, DOMNode *) {
 }
 
 TextWidget::TextWidget(const QString &text_, bool readOnly) {
-  text = placeIn(this, new QLineEdit(text_));
+  text = placeIn(this, new QLineEdit);
+  text->setValidator(new XmlCharacterValidator(text));
+  text->setText(text_);
   text->setReadOnly(readOnly);
   connect(text, &QLineEdit::textEdited, this, &Widget::widgetChanged);
 }

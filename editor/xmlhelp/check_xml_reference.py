@@ -64,6 +64,17 @@ def main(page_file, source):
          ["Plot features: ", "<code>deflection</code>", "<code>generalizedRelativePosition</code>",
           "<code>plotRecursive</code>", "<code>unloadedLength</code> (<code>pv:lengthScalar</code> units: <code>m</code>"]),
         ("http://www.jorvak.org/Jorvak:element:RigidBodyObserver", ["<code>energy</code>"]),
+        # What a modeller must know and no element name says: descriptions, units, defaults.
+        ("http://www.jorvak.org/JorvakControl:element:LinearSystemAnalyzer",
+         ["linear_system_analysis.h5", "of the selected modes in rad/s", "Frequencies are in Hz"]),
+        ("http://www.jorvak.org/JorvakControl:type:FrequencyAmplitudePhaseArray", ["Rows of frequency (Hz)"]),
+        ("http://www.jorvak.org/Jorvak:element:Joint", ["forceDirection and momentDirection are matrices"]),
+        ("http://www.jorvak.org/Jorvak:element:JointConstraint", ["Without an initialGuess"]),
+        ("http://www.jorvak.org/Jorvak:type:DynamicSystemSolver", ["stopIfNoConvergence (default false)"]),
+        ("http://www.jorvak.org/Glimra:type:Cylinder", ["drawn along the local y axis"]),
+        ("http://www.jorvak.org/Glimra:type:DynamicColoredBody", ["in HSV"]),
+        ("http://www.jorvak.org/Jorvak:type:GlimraColoredBody", ["in HSV"]),
+        ("http://www.jorvak.org/Plexary:type:scalar", ["convertUnit, used where no unit"]),
         ("http://www.jorvak.org/JorvakControl:element:StateMachine",
          ["<code>transition</code> (attributes: <code>source</code>", "<code>signal</code> <code>pv:stringPartialEval</code>"]),
     ]

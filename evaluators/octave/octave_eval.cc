@@ -87,6 +87,11 @@ void OctEval::interruptLent() {
   interruptOctave();
 }
 
+void recoverFromException() {
+  ProgramSignals programSignals;
+  octInit.interpreter->recover_from_exception();
+}
+
 const octave_value &cachedFunction(const string &name) {
   static unordered_map<string, octave_value> functions;
   auto it = functions.find(name);
@@ -238,13 +243,13 @@ octave_value_list OctEval::fevalThrow(const octave_value &function, const octave
     flushCaptured(captured);
     return out;
   } catch (const octave::execution_exception &ex) {
-    octInit.interpreter->recover_from_exception();
+    recoverFromException();
     throw runtime_error("Caught octave exception " + ex.message() + "\n" + fail());
   } catch (const octave::exit_exception &) {
     throw runtime_error("Caught octave exception (Exit exception)\n" + fail());
   } catch (const octave::interrupt_exception &) {
-    octInit.interpreter->recover_from_exception();
-    throw runtime_error("Caught octave exception (Interrupt exception)\n" + fail());
+    recoverFromException();
+    throw EvaluationInterrupted(DOMEvalException("Caught octave exception (Interrupt exception)\n" + fail()));
   } catch (const exception &ex) {
     throw DOMEvalException(string(ex.what()) + ":\n" + fail());
   } catch (...) {
@@ -329,13 +334,13 @@ Value OctEval::fullStringToValue(const string &str, const xercesc::DOMElement *e
         throw runtime_error("parse error");
       addStaticDependencies(e);
     } catch (const octave::execution_exception &ex) {
-      interp.recover_from_exception();
+      recoverFromException();
       throw fail("Caught octave exception " + ex.message() + "\n");
     } catch (const octave::exit_exception &) {
       throw fail("Caught octave exception (Exit exception)\n");
     } catch (const octave::interrupt_exception &) {
-      interp.recover_from_exception();
-      throw fail("Caught octave exception (Interrupt exception)\n");
+      recoverFromException();
+      throw EvaluationInterrupted(fail("Caught octave exception (Interrupt exception)\n"));
     } catch (const exception &ex) {
       throw fail(string(ex.what()) + ":\n");
     } catch (...) {

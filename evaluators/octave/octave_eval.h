@@ -9,6 +9,7 @@
 #include <octave/oct.h>
 #include <octave/interpreter.h>
 
+#include <csignal>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -30,6 +31,36 @@ struct OctInit {
 };
 
 extern OctInit octInit;
+
+//! The program's dispositions of the signals for which the interpreter installs its own
+//! handlers (at its start, and for SIGINT again at each recovery from an error), put back when
+//! it goes: those handlers expect the interpreter's main loop (a SIGINT during or after an
+//! evaluation crashed the process); the evaluations turn SIGINT and SIGTERM into the
+//! interpreter's interrupt themselves (evaluation_interrupts.h).
+class ProgramSignals {
+  public:
+    ProgramSignals() {
+      for (int i = 0; i < count; ++i)
+        kept[i] = sigaction(signals[i], nullptr, &before[i]) == 0;
+    }
+    ~ProgramSignals() {
+      for (int i = 0; i < count; ++i)
+        if (kept[i])
+          sigaction(signals[i], &before[i], nullptr);
+    }
+    ProgramSignals(const ProgramSignals &) = delete;
+    ProgramSignals &operator=(const ProgramSignals &) = delete;
+
+  private:
+    static constexpr int count = 4;
+    static constexpr int signals[count] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    struct sigaction before[count];
+    bool kept[count];
+};
+
+//! The interpreter's recovery after an error or an interrupt, the program's signal
+//! dispositions kept.
+void recoverFromException();
 
 //! The directory of the evaluator's compiled Octave modules (lib below the installation).
 boost::filesystem::path octaveModuleDir();

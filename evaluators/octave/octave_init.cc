@@ -41,31 +41,6 @@ void chooseOctaveHome() {
     }
 }
 
-// The program's dispositions of the signals for which the interpreter installs its own
-// handlers, put back once it has started: those handlers expect the interpreter's main loop
-// (a SIGINT during an evaluation crashed the process); the evaluations turn SIGINT and
-// SIGTERM into the interpreter's interrupt themselves (evaluation_interrupts.h).
-class ProgramSignals {
-  public:
-    ProgramSignals() {
-      for (int i = 0; i < count; ++i)
-        kept[i] = sigaction(signals[i], nullptr, &before[i]) == 0;
-    }
-    ~ProgramSignals() {
-      for (int i = 0; i < count; ++i)
-        if (kept[i])
-          sigaction(signals[i], &before[i], nullptr);
-    }
-    ProgramSignals(const ProgramSignals &) = delete;
-    ProgramSignals &operator=(const ProgramSignals &) = delete;
-
-  private:
-    static constexpr int count = 4;
-    static constexpr int signals[count] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    struct sigaction before[count];
-    bool kept[count];
-};
-
 void startInterpreter() {
   chooseOctaveHome();
   ProgramSignals programSignals;

@@ -96,7 +96,12 @@ void setDependencyGlobals(const xercesc::DOMElement *e) {
   ostringstream outStream(out);
   outStream.seekp(0, ios::end);
   Eval::printEvaluatorMsg(outStream, talvix::Atom::Info);
-  throw DOMEvalException(string(ex.what()) + (err.empty() ? "" : "Python stderr:\n" + err), e);
+  DOMEvalException error(string(ex.what()) + (err.empty() ? "" : "Python stderr:\n" + err), e);
+  // An interrupt (a signal, the editor's Stop) ends the preprocessing, whatever evaluated.
+  const auto *python = dynamic_cast<const PythonCpp::PythonException *>(&ex);
+  if (python && python->getTypeName() == "KeyboardInterrupt")
+    throw EvaluationInterrupted(error);
+  throw error;
 }
 
 void printOutput(const string &out, const string &err) {

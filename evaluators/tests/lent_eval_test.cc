@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -57,15 +59,30 @@ TEST(LentEvaluation, AnInterruptEndsAnEndlessEvaluationOfTheOtherThread) {
   for (const Endless &c : endless) {
     SCOPED_TRACE(c.evaluator);
     auto eval = Eval::createEvaluator(c.evaluator);
+    struct sigaction intBefore {}, termBefore {}, intAfter {}, termAfter {};
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &intBefore), 0);
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &termBefore), 0);
     string error;
+    bool interruptedType = false;
     ASSERT_TRUE(runLent(eval, [&] {
       try {
         eval->eval(c.code);
+      } catch (const EvaluationInterrupted &e) {
+        interruptedType = true;
+        error = e.what();
       } catch (const exception &e) {
         error = e.what();
       }
     }, true));
     EXPECT_NE(error.find(c.interrupted), string::npos) << error;
+    // An interrupt is not taken for a value that cannot be evaluated.
+    EXPECT_TRUE(interruptedType) << error;
+    // The interpreter's recovery leaves the program's dispositions: a later SIGINT reaches no
+    // handler of the interpreter (which crashed the editor after its Stop).
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &intAfter), 0);
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &termAfter), 0);
+    EXPECT_EQ(intAfter.sa_handler, intBefore.sa_handler);
+    EXPECT_EQ(termAfter.sa_handler, termBefore.sa_handler);
 
     // The lending thread evaluates again, and so does a lent thread.
     EXPECT_EQ(eval->cast<double>(eval->eval("2*3")), 6.0);

@@ -1,5 +1,6 @@
 #include "evaluators/xmlflat/xmlflat_eval.h"
 
+#include <locale>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include "evaluators/xmlflat/unit_arithmetic.h"
 #include "matrix/to_string.h"
 
 using namespace std;
@@ -168,5 +170,42 @@ Value XMLFlatEval::create_vector_vector_double(const vector<vector<double>> &v) 
 Value XMLFlatEval::create_string(const string &v) const { return makeValue("'" + v + "'"); }
 
 string XMLFlatEval::serializeFunction(const Value &x) const { return textOf(x); }
+
+namespace {
+// Seventeen digits read back as the number itself: the text finally written for the value is
+// then the one an interpreter's value gives.
+string exactText(double x) {
+  ostringstream s;
+  s.imbue(locale::classic());
+  s.precision(17);
+  s << x;
+  return s.str();
+}
+}
+
+Value XMLFlatEval::convertUnitValue(const string &conversion, const xercesc::DOMElement *e, const Value &ret) {
+  return locatedAt(e, [&] {
+    auto convert = [&conversion](double x) { return exactText(evaluateUnitConversion(conversion, x)); };
+    if (valueIsOfType(ret, ScalarType))
+      return makeValue(convert(cast_double(ret)));
+    if (valueIsOfType(ret, VectorType)) {
+      string s = "[";
+      for (double x : cast_vector_double(ret))
+        s += (s.size() > 1 ? ";" : "") + convert(x);
+      return makeValue(s + "]");
+    }
+    if (valueIsOfType(ret, MatrixType)) {
+      string s = "[";
+      const auto rows = cast_vector_vector_double(ret);
+      for (size_t r = 0; r < rows.size(); ++r) {
+        s += r ? ";" : "";
+        for (size_t c = 0; c < rows[r].size(); ++c)
+          s += (c ? "," : "") + convert(rows[r][c]);
+      }
+      return makeValue(s + "]");
+    }
+    throw runtime_error("A unit converts numbers only, not '" + textOf(ret) + "'.");
+  });
+}
 
 }

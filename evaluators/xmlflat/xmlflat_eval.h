@@ -36,6 +36,11 @@ class PLEXARY_EXPORT XMLFlatEval : public Eval {
     Value create_vector_vector_double(const std::vector<std::vector<double>> &v) const override;
     Value create_string(const std::string &v) const override;
     std::string serializeFunction(const Value &x) const override;
+
+  protected:
+    //! Each number of a scalar, vector or matrix converted by the expression's arithmetic
+    //! (unit_arithmetic.h), as an interpreter converts it.
+    Value convertUnitValue(const std::string &conversion, const xercesc::DOMElement *e, const Value &ret) override;
 };
 
 }

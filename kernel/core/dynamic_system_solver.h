@@ -97,6 +97,18 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
     dropContactInfo = dropInfo;
   }
   bool getStopIfNoConvergence() const { return stopIfNoConvergence; }
+  // The steps whose projection or constraint solver gave up while the run went on
+  // (stopIfNoConvergence false): how many, the first and last time, and the largest
+  // position-constraint residual a failed projection left.
+  struct NonConvergence {
+    long steps{0};
+    double first{0}, last{0};
+    double largestViolation{0};
+  };
+  const NonConvergence &getNonConvergence() const { return nonConvergence; }
+  // At the end of a run: one warning when some step did not converge, saying that the
+  // results break the constraints there and how to stop at the first such step instead.
+  void warnOfNonConvergence();
   void setCheckGSize(bool flag) { checkGSize = flag; }
   void setLimitGSize(int limit) {
     limitGSize = limit;
@@ -485,6 +497,8 @@ class JORVAK_EXPORT DynamicSystemSolver : public Group {
   int iterc{0}, iteri{0};
   bool stopIfNoConvergence{false};
   bool dropContactInfo{false};
+  NonConvergence nonConvergence;
+  void noteNonConvergence(double violation);
   bool useOldla{true};
   bool numJac{false};
   talvix::VecInt decreaseLevels, checkTermLevels;

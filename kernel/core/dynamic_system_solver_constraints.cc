@@ -1,6 +1,7 @@
 // The force quantities of the set-valued links, the drivers of the constraint and impact
 // solution and their strategies. The solver owns the system-wide vectors and matrices and
 // runs the loops; every step that involves a force law is a link's, on its own slices.
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/core/cholesky.h"
@@ -248,6 +249,7 @@ int DynamicSystemSolver::solveWithChecks(SolveFunction solve, bool impacts) {
                          : "Maximum number of iterations reached in constraint solver");
     }
     msg(Warn) << "Anyway, continuing integration..." << endl;
+    noteNonConvergence(0);
   }
   if (n > highIter) msg(Warn) << "high number of iterations in " << kind << " solver: " << n << endl;
   if (useOldla) {
@@ -518,6 +520,30 @@ void DynamicSystemSolver::saveLa() {
 }
 void DynamicSystemSolver::initLa() {
   for (auto *lnk : linkSetValued) lnk->initLa();
+}
+
+} // namespace Jorvak
+
+namespace Jorvak {
+
+void DynamicSystemSolver::noteNonConvergence(double violation) {
+  NonConvergence &n = nonConvergence;
+  n.largestViolation = std::max(n.largestViolation, violation);
+  // A step may solve more than once (for its plot row again): it counts once.
+  if (n.steps > 0 && t == n.last) return;
+  if (n.steps == 0) n.first = t;
+  ++n.steps;
+  n.last = t;
+}
+
+void DynamicSystemSolver::warnOfNonConvergence() {
+  const NonConvergence &n = nonConvergence;
+  if (n.steps == 0) return;
+  msg(Warn) << "The results are not valid where the constraints were not met: " << n.steps
+            << (n.steps == 1 ? " step" : " steps") << " from t = " << n.first << " to t = " << n.last
+            << " did not converge (largest position-constraint violation left by a projection: "
+            << n.largestViolation << "), and the integration went on. Set stopIfNoConvergence to true (default "
+            << "false) to stop at the first such step." << endl;
 }
 
 } // namespace Jorvak

@@ -79,6 +79,7 @@ void DynamicSystemSolver::projectGeneralizedPositions(int mode, bool fullUpdate)
           throwError("Maximal Number of iterations reached in projection of generalized position");
         }
         msg(Warn) << "Anyway, continuing integration..." << endl;
+        noteNonConvergence(maxNormOfDifference(evalg(), corr));
         break;
       }
       if (n > highIter && !warned) {

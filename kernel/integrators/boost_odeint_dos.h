@@ -108,14 +108,17 @@ template <class DOS> class JORVAK_EXPORT BoostOdeintDOS : public RootFindingInte
 template <class DOS> void BoostOdeintDOS<DOS>::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
   if constexpr (isControlled) {
-    if (auto *e = child(element, "absoluteToleranceScalar")) aTol = textOf<double>(e);
-    if (auto *e = child(element, "relativeToleranceScalar")) rTol = textOf<double>(e);
-    if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
+    if (auto *e = child(element, "absoluteToleranceScalar")) aTol = toleranceScalar(e);
+    if (auto *e = child(element, "relativeToleranceScalar")) {
+      rTol = toleranceScalar(e);
+      warnOfNoAccuracy(this->msg(Warn), e, talvix::Vec(1, talvix::INIT, rTol));
+    }
+    if (auto *e = child(element, "maximumStepSize")) dtMax = stepSizeAt(e);
   } else {
     for (const char *name : {"absoluteToleranceScalar", "relativeToleranceScalar", "maximumStepSize"})
       if (child(element, name)) throwError(std::string(name) + " element used for an fixed step-size stepper.");
   }
-  if (auto *e = child(element, "initialStepSize")) dt0 = textOf<double>(e);
+  if (auto *e = child(element, "initialStepSize")) dt0 = stepSizeAt(e);
 }
 
 template <class DOS> void BoostOdeintDOS<DOS>::checkSettings() const {
@@ -188,7 +191,7 @@ template <class DOS> void BoostOdeintDOS<DOS>::preIntegrate() {
   s.plot();
   ++nrSVs;
   plotIndex = 1;
-  tPlot = startTime + plotStepSize;
+  tPlot = this->plotTimeAfter(startTime, startTime + plotStepSize, DBL_EPSILON * std::fabs(endTime));
   svLast <<= s.evalsv();
   BoostOdeintHelper::assign(zTemp, s.getState());
   dos.reset(DOS::create(aTol, rTol, dtMax));
@@ -250,7 +253,8 @@ template <class DOS> void BoostOdeintDOS<DOS>::subIntegrate(double tStop) {
         msg(Status) << "t = " << tPlot << ", dt=" << dos->current_time_step() << "                    " << std::flush;
       s.updateInternalState();
       ++plotIndex;
-      tPlot = startTime + static_cast<double>(plotIndex) * plotStepSize;
+      tPlot = this->plotTimeAfter(tPlot, startTime + static_cast<double>(plotIndex) * plotStepSize,
+                                  DBL_EPSILON * std::fabs(endTime));
     }
     this->stopOnExitRequest(t);
 

@@ -56,7 +56,7 @@ DASPKIntegrator::~DASPKIntegrator() = default;
 void DASPKIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
   int noStepLimit = 0;  // DASPK's wrapper has none (the schema has no such element for it)
-  readToleranceAndStepSettings(element, aTol, rTol, initialStepSize, maximumStepSize, noStepLimit);
+  readToleranceAndStepSettings(element, aTol, rTol, initialStepSize, maximumStepSize, noStepLimit, msg(Warn));
   if (auto *e = child(element, "formalism")) {
     // A quoted string: its first and last characters are the quotes.
     std::string text = Plexary::Detail::textOf(Plexary::wrapElement(e)->getFirstTextChild());
@@ -227,9 +227,9 @@ void DASPKIntegrator::integrate() {
   if (!guard.acquired()) throwError("Only one integration with DASPKIntegrator at a time is possible.");
   DynamicSystemSolver &s = sys();
   calcSize();
-  if (neq == 0) throwError(where + "dimension of the system must be at least 1");
+  if (neq == 0) throwError(where + noStateText());
   double t = startTime;
-  double tPlot = t + plotStepSize;
+  double tPlot = plotTimeAfter(t, t + plotStepSize, epsroot);
   status.start();
 
   Run run;
@@ -369,7 +369,7 @@ void DASPKIntegrator::integrate() {
       if (msgAct(Status) && status.due(tPlot + plotStepSize > endTime + epsroot))
         msg(Status) << "   t = " << tPlot << ",\tdt = " << H << std::flush;
       s.updateInternalState();
-      tPlot += plotStepSize;
+      tPlot = plotTimeAfter(tPlot, tPlot + plotStepSize, epsroot);
     }
     stopOnExitRequest(plotEnd);
     tPrevious = plotEnd;

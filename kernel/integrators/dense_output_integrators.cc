@@ -97,7 +97,7 @@ ExplicitDenseOutputIntegrator::~ExplicitDenseOutputIntegrator() = default;
 
 void ExplicitDenseOutputIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps);
+  readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps, msg(Warn));
 }
 
 ExplicitDenseOutputIntegrator *ExplicitDenseOutputIntegrator::self(const int *ipar) {
@@ -131,7 +131,7 @@ void ExplicitDenseOutputIntegrator::stepDone(int *ipar, double told, double t, c
 
 void ExplicitDenseOutputIntegrator::checkAndPrepare(int n, std::vector<double> &z) {
   const std::string where = std::string("(") + code().className + "::integrate): ";
-  if (n == 0) throwError(where + "dimension of the system must be at least 1");
+  if (n == 0) throwError(where + noStateText());
   checkInitialStateSize(code().className);
   if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
   if (rTol.size() == 0) setRelativeTolerance(1e-6);

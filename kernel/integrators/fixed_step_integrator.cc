@@ -17,13 +17,20 @@ FixedStepIntegrator::~FixedStepIntegrator() = default;
 
 void FixedStepIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   Integrator::initializeUsingXML(element);
-  if (auto *e = child(element, "stepSize")) dt = textOf<double>(e);
+  if (auto *e = child(element, "stepSize")) dt = stepSizeAt(e);
 }
 
 void FixedStepIntegrator::integrate() {
   preIntegrate();
   subIntegrate(endTime);
+  if (endRowDue()) plotEndRow();
   postIntegrate();
+}
+
+void FixedStepIntegrator::plotEndRow() {
+  system->resetUpToDate();
+  system->plot();
+  lastRowTime = system->getTime();
 }
 
 void FixedStepIntegrator::checkSettings() const {
@@ -44,6 +51,7 @@ void FixedStepIntegrator::startRun(const char *className) {
     s.projectGeneralizedVelocities(2);
   }
   plots = steps = 0;
+  lastRowTime = -std::numeric_limits<double>::infinity();
   plotEvery = TimeStepping::plotInterval(plotStepSize, dt);
   cpuTime = 0;
   clockMark = static_cast<double>(std::clock());
@@ -57,6 +65,7 @@ void FixedStepIntegrator::countStep() {
   ++plots;
   system->resetUpToDate();
   system->plot();
+  lastRowTime = system->getTime();
   if (!status.due(system->getTime() + dt >= endTime)) return;
   const double c = static_cast<double>(std::clock());
   cpuTime += (c - clockMark) / 1000000;

@@ -8,6 +8,10 @@
 // progress line on the status stream (at most one per interval of StatusThrottle; the
 // time-stepping schemes that derive from it use the same throttle).
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "kernel/export.h"
 #include "kernel/integrators/integrator.h"
 #include "kernel/integrators/status_throttle.h"
@@ -21,6 +25,7 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
 
   // The base settings, then the optional stepSize.
   void initializeUsingXML(xercesc::DOMElement *element) override;
+  // preIntegrate, subIntegrate(endTime), the row at the end time, postIntegrate.
   void integrate() override;
 
   void setStepSize(double dt_) { dt = dt_; }
@@ -45,12 +50,24 @@ class JORVAK_EXPORT FixedStepIntegrator : public Integrator {
   // The system's time after the counted steps: startTime + steps·dt, not a running sum, so
   // no rounding error accumulates over the steps.
   void setTimeOfStepsTaken() const;
+  // The row after the last step, the state at the end time as a further step would plot it:
+  // the steps plot their starting state, so without it the end time's row is never written.
+  virtual void plotEndRow();
+  // Whether the end time still lacks its row: the last row lies before it by more than the
+  // rounding of a sum of the steps (a scheme whose time is such a sum may have written it as
+  // the start of a step just short of the end).
+  bool endRowDue() const {
+    const double rounding = 4.0 * (steps + 1) * std::numeric_limits<double>::epsilon() *
+                            std::max(std::fabs(startTime), std::fabs(endTime));
+    return !(lastRowTime >= endTime - rounding);
+  }
 
   double dt{0.001};
   int plots{0};
   int steps{0};
   int plotEvery{0};
   double clockMark{0};
+  double lastRowTime{-std::numeric_limits<double>::infinity()};
   double cpuTime{0};
   StatusThrottle status;
 };

@@ -58,6 +58,15 @@ void HETS2Integrator::integrate() {
   FixedStepIntegrator::integrate();
 }
 
+void HETS2Integrator::plotEndRow() {
+  DynamicSystemSolver &s = sys();
+  evaluateStage();
+  s.setUpdatela(false);
+  s.setUpdateLa(false);
+  s.plot();
+  lastRowTime = s.getTime();
+}
+
 bool HETS2Integrator::evaluateStage() {
   DynamicSystemSolver &s = sys();
   s.checkActive(1);
@@ -68,6 +77,7 @@ bool HETS2Integrator::evaluateStage() {
 
 void HETS2Integrator::preIntegrate() {
   debugInit();
+  lastRowTime = -std::numeric_limits<double>::infinity();
   DynamicSystemSolver &s = sys();
   checkInitialStateSize("HETS2Integrator");
   s.setTime(startTime);
@@ -101,6 +111,7 @@ void HETS2Integrator::subIntegrate(double tStop) {
       s.setUpdatela(false);
       s.setUpdateLa(false);
       s.plot();
+      lastRowTime = s.getTime();
       plotTime += plotStepSize;
       // The next plot comes at the first step that starts at plotTime or later.
       const double nextPlotTime = std::max(plotTime, s.getTime() + dt);

@@ -25,6 +25,10 @@ class JORVAK_EXPORT HETS2Integrator : public FixedStepIntegrator {
   // Activity at the current positions; re-sizes on a change. Whether a contact closed.
   bool evaluateStage();
 
+ protected:
+  // The row the next step would write at its start.
+  void plotEndRow() override;
+
   int getImpulsiveSteps() const { return impulsiveSteps; }
   int getMaxIterations() const { return maxIterations; }
   // 64 bits: hundreds of iterations per step over millions of steps exceed an int.

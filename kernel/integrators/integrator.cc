@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -18,15 +19,25 @@ Integrator::~Integrator() = default;
 
 void Integrator::initializeUsingXML(xercesc::DOMElement *element) {
   Solver::initializeUsingXML(element);
-  startTime = requiredNumber(element, "startTime");
-  endTime = requiredNumber(element, "endTime");
-  plotStepSize = requiredNumber(element, "plotStepSize");
+  auto *startElement = getRequiredChild(element, jorvakNamespace % "startTime");
+  auto *endElement = getRequiredChild(element, jorvakNamespace % "endTime");
+  startTime = textOf<double>(startElement);
+  requireFinite(startElement, startTime);
+  endTime = textOf<double>(endElement);
+  requireFinite(endElement, endTime);
+  requireOrdered(startElement, startTime, endElement, endTime);
+  plotStepSize = stepSizeAt(getRequiredChild(element, jorvakNamespace % "plotStepSize"));
   if (auto *e = child(element, "initialState")) initialState <<= readVector(e);
   if (auto *e = child(element, "maximumPlotRows")) {
     maximumPlotRows = textOf<double>(e);
     if (!(maximumPlotRows >= 1))
       throw Plexary::DOMEvalException("maximumPlotRows must be 1 or greater, not " + numberText(maximumPlotRows), e);
   }
+}
+
+void Integrator::execute() {
+  integrate();
+  sys().warnOfNonConvergence();
 }
 
 void Integrator::preIntegrate() { throwError("preIntegrate is not defined"); }
@@ -84,6 +95,11 @@ void Integrator::stopOnExitRequest(double t) const {
   if (s.getIntegratorExitRequest()) throw IntegrationInterrupted(this, t);
 }
 
+double Integrator::plotTimeAfter(double previous, double gridTime, double rounding) const {
+  if (gridTime <= endTime + rounding) return gridTime;
+  return previous < endTime - rounding ? endTime : std::numeric_limits<double>::infinity();
+}
+
 IntegrationInterrupted::IntegrationInterrupted(const Solver *solver, double t)
     : JorvakError(solver, "The integration was interrupted by the user's request at t = " + numberText(t) +
                             "; the plot rows up to that time are written."),
@@ -103,6 +119,13 @@ void Integrator::setSystemInitialState() const {
   talvix::Vec is(s.getisSize());
   for (int i = 0; i < is.size(); ++i) is.e(i) = initialState.e(n + i);
   s.setInternalState(is);
+}
+
+std::string noStateText() {
+  return "dimension of the system must be at least 1: the model has no state to integrate (every motion is "
+         "prescribed): ExplicitEulerIntegrator, ImplicitEulerIntegrator, TimeSteppingIntegrator, "
+         "ThetaTimeSteppingIntegrator, HETS2Integrator, QuasiStaticIntegrator, TimeSteppingSSCIntegrator and the "
+         "BoostOdeintDOS integrators run it, writing its rows at each plot step";
 }
 
 std::string numberText(double v) {

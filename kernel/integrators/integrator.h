@@ -40,7 +40,8 @@ class JORVAK_EXPORT Integrator : public Solver {
   Integrator();
   ~Integrator() override;
 
-  void execute() override { integrate(); }
+  // integrate, then the one warning of the steps that did not converge, if any.
+  void execute() override;
   void initializeUsingXML(xercesc::DOMElement *element) override;
   const talvix::Vec &getInitialState() const override { return initialState; }
 
@@ -90,6 +91,11 @@ class JORVAK_EXPORT Integrator : public Solver {
   // that the run ends with the rows up to t written and the files closed as the callers
   // unwind. One atomic load when no request is pending.
   void stopOnExitRequest(double t) const;
+  // The plot time that follows the row at `previous` when the plot grid's next time is
+  // gridTime: gridTime itself up to the end time (plus the caller's rounding), else the end
+  // time once, so that the end time's row is written whatever the plot step, and infinity
+  // after the row at the end time.
+  double plotTimeAfter(double previous, double gridTime, double rounding) const;
 
   double startTime{0};
   double endTime{1};
@@ -97,6 +103,9 @@ class JORVAK_EXPORT Integrator : public Solver {
   double maximumPlotRows{1e8};
   talvix::Vec initialState;
 };
+
+// The refusal of a code that needs a state by a model without one.
+JORVAK_EXPORT std::string noStateText();
 
 // The text of a number for messages: shortest form that reads back to the same double.
 JORVAK_EXPORT std::string numberText(double v);

@@ -5,9 +5,11 @@
 // namespace, converted by the XML helper (every failure located at the child).
 
 #include <cmath>
+#include <ostream>
 #include <sstream>
 #include <string>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 #include "matrix/matrices.h"
@@ -69,18 +71,59 @@ inline double toleranceScalar(xercesc::DOMElement *e) {
   return tol;
 }
 
+// A step size: finite and greater than 0 (a negative one integrates backwards, 0 never ends).
+inline double stepSizeAt(xercesc::DOMElement *e) {
+  const double h = readAbove(e, 0);
+  requireFinite(e, h);
+  return h;
+}
+// A bound that may be 0 (a minimum step size, an accuracy, a drift tolerance): finite and ≥ 0.
+inline double finiteAtLeastZeroAt(xercesc::DOMElement *e) {
+  const double v = readAtLeast(e, 0);
+  requireFinite(e, v);
+  return v;
+}
+// A count read from XML, at least `lower`.
+inline int countAt(xercesc::DOMElement *e, int lower) {
+  const int n = textOf<int>(e);
+  if (n < lower) refuseAt(e, "must be ≥ " + std::to_string(lower) + ", not " + std::to_string(n));
+  return n;
+}
+
+// A relative tolerance of 1 or more asks for no correct digit: admissible, but hardly meant.
+inline void warnOfNoAccuracy(std::ostream &warn, xercesc::DOMElement *e, const talvix::Vec &rTol) {
+  for (int i = 0; i < rTol.size(); ++i)
+    if (rTol(i) >= 1) {
+      warn << Plexary::DOMEvalException(Plexary::wrapElement(e)->getTagName().second + " " +
+                                          admissibleText(rTol(i)) +
+                                          " is 1 or more: the results are not accurate to a single digit",
+                                        e)
+                  .what()
+           << std::endl;
+      return;
+    }
+}
+
 // The tolerance and step settings that the wrappers of the published codes share, each an
 // optional child: absoluteTolerance, absoluteToleranceScalar (wins), relativeTolerance,
 // relativeToleranceScalar (wins), initialStepSize, maximumStepSize, stepLimit.
-inline void readToleranceAndStepSettings(xercesc::DOMElement *element, talvix::Vec &aTol, talvix::Vec &rTol,
-                                         double &initialStep, double &maximumStep, int &stepLimit) {
+// The tolerances and their warning (readTolerances), then the step settings, each checked.
+inline void readTolerances(xercesc::DOMElement *element, talvix::Vec &aTol, talvix::Vec &rTol, std::ostream &warn) {
   if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
   if (auto *e = child(element, "absoluteToleranceScalar")) aTol <<= talvix::Vec(1, talvix::INIT, toleranceScalar(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) rTol <<= talvix::Vec(1, talvix::INIT, toleranceScalar(e));
-  if (auto *e = child(element, "initialStepSize")) initialStep = textOf<double>(e);
-  if (auto *e = child(element, "maximumStepSize")) maximumStep = textOf<double>(e);
-  if (auto *e = child(element, "stepLimit")) stepLimit = textOf<int>(e);
+  xercesc::DOMElement *relative = nullptr;
+  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(relative = e);
+  if (auto *e = child(element, "relativeToleranceScalar"))
+    rTol <<= talvix::Vec(1, talvix::INIT, toleranceScalar(relative = e));
+  if (relative) warnOfNoAccuracy(warn, relative, rTol);
+}
+inline void readToleranceAndStepSettings(xercesc::DOMElement *element, talvix::Vec &aTol, talvix::Vec &rTol,
+                                         double &initialStep, double &maximumStep, int &stepLimit,
+                                         std::ostream &warn) {
+  readTolerances(element, aTol, rTol, warn);
+  if (auto *e = child(element, "initialStepSize")) initialStep = stepSizeAt(e);
+  if (auto *e = child(element, "maximumStepSize")) maximumStep = stepSizeAt(e);
+  if (auto *e = child(element, "stepLimit")) stepLimit = countAt(e, 1);
 }
 
 } // namespace Jorvak

@@ -58,7 +58,7 @@ LinearlyImplicitIntegrator::~LinearlyImplicitIntegrator() = default;
 
 void LinearlyImplicitIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  readToleranceAndStepSettings(element, aTol, rTol, initialStepSize, maximumStepSize, stepLimit);
+  readToleranceAndStepSettings(element, aTol, rTol, initialStepSize, maximumStepSize, stepLimit, msg(Warn));
   if (auto *e = child(element, "formalism")) {
     // A quoted string; a text without its quotes loses its first and last letters.
     const std::string s = getQuotedText(e);
@@ -220,7 +220,7 @@ void LinearlyImplicitIntegrator::integrate() {
     throwError("Only one integration with RADAU5, RADAU, RODAS and SEULEX at a time is possible.");
   DynamicSystemSolver &s = sys();
   calcSize();
-  if (neq == 0) throwError(where + "dimension of the system must be at least 1");
+  if (neq == 0) throwError(where + noStateText());
   checkInitialStateSize(cd.className);
   if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
   if (rTol.size() == 0) setRelativeTolerance(1e-6);

@@ -54,14 +54,11 @@ LSODIIntegrator::~LSODIIntegrator() = default;
 
 void LSODIIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(toleranceScalar(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(toleranceScalar(e));
-  if (auto *e = child(element, "initialStepSize")) initialStepSize = textOf<double>(e);
-  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = textOf<double>(e);
-  if (auto *e = child(element, "minimumStepSize")) minimumStepSize = textOf<double>(e);
-  if (auto *e = child(element, "stepLimit")) stepLimit = textOf<int>(e);
+  readTolerances(element, aTol, rTol, msg(Warn));
+  if (auto *e = child(element, "initialStepSize")) initialStepSize = stepSizeAt(e);
+  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = stepSizeAt(e);
+  if (auto *e = child(element, "minimumStepSize")) minimumStepSize = finiteAtLeastZeroAt(e);
+  if (auto *e = child(element, "stepLimit")) stepLimit = countAt(e, 1);
   if (auto *e = child(element, "formalism")) {
     // A quoted string; a text without its quotes loses its first and last letters.
     const std::string s = getQuotedText(e);
@@ -229,7 +226,7 @@ void LSODIIntegrator::integrate() {
                "possible.");
   DynamicSystemSolver &s = sys();
   calcSize();
-  if (neq == 0) throwError(std::string(kWhere) + "dimension of the system must be at least 1");
+  if (neq == 0) throwError(std::string(kWhere) + noStateText());
   checkSizes();
 
   Run run;
@@ -390,7 +387,7 @@ void LSODIIntegrator::processStep(Run &run) {
       cpuTime += (c - lastClock) / 1000000;
       lastClock = c;
     }
-    nextPlotTime = plotGridStart + ++plotGridIndex * plotIncrement;
+    nextPlotTime = plotTimeAfter(nextPlotTime, plotGridStart + ++plotGridIndex * plotIncrement, epsroot);
   }
   stopOnExitRequest(plotEnd);
 

@@ -45,14 +45,11 @@ OdepackIntegrator::~OdepackIntegrator() = default;
 
 void OdepackIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(toleranceScalar(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(toleranceScalar(e));
-  if (auto *e = child(element, "initialStepSize")) initialStepSize = textOf<double>(e);
-  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = textOf<double>(e);
-  if (auto *e = child(element, "minimumStepSize")) minimumStepSize = textOf<double>(e);
-  if (auto *e = child(element, "stepLimit")) stepLimit = textOf<int>(e);
+  readTolerances(element, aTol, rTol, msg(Warn));
+  if (auto *e = child(element, "initialStepSize")) initialStepSize = stepSizeAt(e);
+  if (auto *e = child(element, "maximumStepSize")) maximumStepSize = stepSizeAt(e);
+  if (auto *e = child(element, "minimumStepSize")) minimumStepSize = finiteAtLeastZeroAt(e);
+  if (auto *e = child(element, "stepLimit")) stepLimit = countAt(e, 1);
 }
 
 void OdepackIntegrator::fzdot(int *neq, double *t, double *, double *ydot) {
@@ -75,7 +72,7 @@ void OdepackIntegrator::integrate() {
   const std::string where = std::string("(") + className() + "::integrate): ";
   DynamicSystemSolver &s = sys();
   const int n = s.getzSize();
-  if (n == 0) throwError(where + "dimension of the system must be at least 1");
+  if (n == 0) throwError(where + noStateText());
   checkInitialStateSize(className());
   if (aTol.size() == 0) setAbsoluteTolerance(1e-6);
   if (rTol.size() == 0) setRelativeTolerance(1e-6);

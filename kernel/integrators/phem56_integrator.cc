@@ -66,7 +66,7 @@ PHEM56Integrator::~PHEM56Integrator() = default;
 
 void PHEM56Integrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps);
+  readToleranceAndStepSettings(element, aTol, rTol, dt0, dtMax, maxSteps, msg(Warn));
   if (auto *e = child(element, "linearAlgebra")) {
     const std::string s = textOf<std::string>(e);
     const std::string choice = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string();
@@ -75,7 +75,7 @@ void PHEM56Integrator::initializeUsingXML(xercesc::DOMElement *element) {
   if (auto *e = child(element, "generalVMatrix")) generalVMatrix = textOf<bool>(e);
   if (auto *e = child(element, "initialProjection")) initialProjection = textOf<bool>(e);
   if (auto *e = child(element, "numberOfStepsBetweenProjections"))
-    numberOfStepsBetweenProjections = textOf<int>(e);
+    numberOfStepsBetweenProjections = countAt(e, 0);
   if (auto *e = child(element, "projectOntoIndex1ConstraintManifold"))
     projectOntoIndex1ConstraintManifold = textOf<bool>(e);
 }
@@ -211,6 +211,7 @@ void PHEM56Integrator::integrate() {
   NqRecord record{s.getqSize(), this};
   int nv = s.getuSize(), nu = s.getxSize(), nl = s.getlaSize();
   const int nz = s.getzSize();
+  if (nz == 0) throwError(where + noStateText());
   double t = startTime;
   std::vector<double> a(static_cast<std::size_t>(std::max(nv, 1)), 0.0);
   std::vector<double> z(static_cast<std::size_t>(std::max(nz, 1)), 0.0);

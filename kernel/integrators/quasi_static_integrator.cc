@@ -44,6 +44,7 @@ QuasiStaticIntegrator::~QuasiStaticIntegrator() = default;
 
 void QuasiStaticIntegrator::preIntegrate() {
   debugInit();
+  lastRowTime = -std::numeric_limits<double>::infinity();
   DynamicSystemSolver &s = sys();
   // The residual takes the force balance from the first nq entries of h and the
   // constraint part from the first nla gaps: both must exist.
@@ -97,7 +98,14 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
   newton.setLinearAlgebra(1);
   newton.setJacobianUpdateFreq(jacobianUpdateInterval);
 
-  while (t < tStop) {
+  // A run to the end time ends with one more solve, at the time the steps reached, for the
+  // end time's row: the steps plot the time they start at.
+  const bool endRow = tStop >= endTime;
+  while (t < tStop || (endRow && endRowDue())) {
+    const bool last = !(t < tStop);
+    // The end row's solve is no step of the run: the statistics stay those of the steps.
+    const int maxBefore = maxIterations;
+    const long long sumBefore = sumIterations;
     stopOnExitRequest(t);
     fun.setTime(t);
     ++steps;
@@ -117,7 +125,7 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
     maxIterations = std::max(maxIterations, iter);
     sumIterations += iter;
     for (int i = 0; i < nq; ++i) q.e(i) = current.e(i);
-    if (static_cast<long long>(plots) * plotEvery < steps) {
+    if (static_cast<long long>(plots) * plotEvery < steps || last) {
       ++plots;
       // The Newton method's last evaluation may have been a trial or a difference
       // quotient: the plot shows the solution itself, with the forces just found.
@@ -129,6 +137,7 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
       for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
       s.setUpdatela(false);
       s.plot();
+      lastRowTime = t;
       const double nextPlotTime = t + std::max(plotEvery, 1) * dt;
       TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, nextPlotTime, dt, tStop);
       if (msgAct(Status) && status.due(TimeStepping::mayBeLastPlot(nextPlotTime, dt, endTime)))
@@ -136,6 +145,12 @@ void QuasiStaticIntegrator::subIntegrate(double tStop) {
     }
     Vec &la = s.getla(false);
     for (int i = 0; i < nla; ++i) la.e(i) = current.e(nq + i);
+    if (last) {
+      --steps;
+      maxIterations = maxBefore;
+      sumIterations = sumBefore;
+      break;
+    }
     t += dt;
     s.updateInternalState();
   }

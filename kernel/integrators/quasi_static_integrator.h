@@ -33,6 +33,10 @@ class JORVAK_EXPORT QuasiStaticIntegrator : public FixedStepIntegrator {
   void subIntegrate(double tStop) override;
   void postIntegrate() override;
 
+ protected:
+  // subIntegrate(endTime) writes it.
+  void plotEndRow() override {}
+
   // Settings no XML element reads.
   void setForceBalanceTolerance(double tol) { gTol = tol; }
   void setConstraintTolerance(double tol) { hTol = tol; }

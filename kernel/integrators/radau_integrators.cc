@@ -59,13 +59,10 @@ RadauFamilyIntegrator::~RadauFamilyIntegrator() = default;
 
 void RadauFamilyIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(toleranceScalar(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(toleranceScalar(e));
-  if (auto *e = child(element, "initialStepSize")) dt0 = textOf<double>(e);
-  if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
-  if (auto *e = child(element, "stepLimit")) maxSteps = textOf<int>(e);
+  readTolerances(element, aTol, rTol, msg(Warn));
+  if (auto *e = child(element, "initialStepSize")) dt0 = stepSizeAt(e);
+  if (auto *e = child(element, "maximumStepSize")) dtMax = stepSizeAt(e);
+  if (auto *e = child(element, "stepLimit")) maxSteps = countAt(e, 1);
   if (auto *e = child(element, "formalism")) formalism = formalismOf(getUnquotedTextOrEmpty(e));
   if (auto *e = child(element, "reducedForm")) reducedForm = textOf<bool>(e);
 }
@@ -343,7 +340,7 @@ void RadauFamilyIntegrator::integrate() {
   if (!guard.acquired()) throwError("Only one integration with RADAU5, RADAU, RODAS and SEULEX at a time is possible.");
   DynamicSystemSolver &s = sys();
   calcSize();
-  if (neq == 0) throwError(where + "dimension of the system must be at least 1");
+  if (neq == 0) throwError(where + noStateText());
   checkSizes();
   checkInitialStateSize(cd.className);
   if (aTol.size() == 0) setAbsoluteTolerance(1e-6);

@@ -61,10 +61,13 @@ RKSuiteIntegrator::~RKSuiteIntegrator() {
 void RKSuiteIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   RootFindingIntegrator::initializeUsingXML(element);
   if (auto *e = child(element, "method")) method = methodOf(getQuotedText(e));
-  if (auto *e = child(element, "relativeToleranceScalar")) rTol = textOf<double>(e);
-  if (auto *e = child(element, "threshold")) thres <<= readVector(e);
-  if (auto *e = child(element, "thresholdScalar")) setThreshold(textOf<double>(e));
-  if (auto *e = child(element, "initialStepsize")) dt0 = textOf<double>(e);
+  if (auto *e = child(element, "relativeToleranceScalar")) {
+    rTol = toleranceScalar(e);
+    warnOfNoAccuracy(msg(Warn), e, talvix::Vec(1, talvix::INIT, rTol));
+  }
+  if (auto *e = child(element, "threshold")) thres <<= toleranceVector(e);
+  if (auto *e = child(element, "thresholdScalar")) setThreshold(toleranceScalar(e));
+  if (auto *e = child(element, "initialStepsize")) dt0 = stepSizeAt(e);
 }
 
 void RKSuiteIntegrator::fzdot(const double *time, const double *state, double *derivative) {
@@ -107,7 +110,7 @@ void RKSuiteIntegrator::preIntegrate() {
   try {
     DynamicSystemSolver &s = sys();
     zSize = s.getzSize();
-    if (zSize == 0) throwError(std::string(where) + "dimension of the system must be at least 1");
+    if (zSize == 0) throwError(std::string(where) + noStateText());
     checkInitialStateSize("RKSuiteIntegrator");
     if (thres.size() == 0) setThreshold(1e-10);
     if (thres.size() == 1 && zSize != 1) thres <<= talvix::Vec(zSize, talvix::INIT, thres.e(0));

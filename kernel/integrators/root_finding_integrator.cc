@@ -41,10 +41,10 @@ RootFindingIntegrator::~RootFindingIntegrator() = default;
 void RootFindingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   Integrator::initializeUsingXML(element);
   if (auto *e = child(element, "toleranceForPositionConstraints"))
-    toleranceForPositionConstraints = textOf<double>(e);
+    toleranceForPositionConstraints = finiteAtLeastZeroAt(e);
   if (auto *e = child(element, "toleranceForVelocityConstraints"))
-    toleranceForVelocityConstraints = textOf<double>(e);
-  if (auto *e = child(element, "rootFindingAccuracy")) rootFindingAccuracy = textOf<double>(e);
+    toleranceForVelocityConstraints = finiteAtLeastZeroAt(e);
+  if (auto *e = child(element, "rootFindingAccuracy")) rootFindingAccuracy = finiteAtLeastZeroAt(e);
   if (auto *e = child(element, "plotOnRoot")) plotOnRoot = textOf<bool>(e);
 }
 
@@ -66,7 +66,7 @@ void RootFindingIntegrator::startPlotGrid(double t) {
   plotIncrement = plotStepSize;
   plotGridStart = t;
   plotGridIndex = 1;
-  nextPlotTime = t + plotStepSize;
+  nextPlotTime = plotTimeAfter(t, t + plotStepSize, gridRounding(t + plotStepSize));
   DynamicSystemSolver &s = sys();
   svLast <<= s.evalsv();
   rootFound = false;
@@ -93,6 +93,10 @@ void RootFindingIntegrator::setStepEnd(double t, const double *y) {
 
 void RootFindingIntegrator::afterShift() {}
 
+double RootFindingIntegrator::gridRounding(double gridTime) {
+  return 4 * std::numeric_limits<double>::epsilon() * std::abs(gridTime);
+}
+
 void RootFindingIntegrator::plotGridRow(double stepSize) {
   system->resetUpToDate();
   beforeGridRow(nextPlotTime);
@@ -107,7 +111,8 @@ void RootFindingIntegrator::plotGridRow(double stepSize) {
   }
   // Grid times are counted from the start, not summed: a sum of 0.01 steps overshoots 1 and
   // would lose the row at the end time.
-  nextPlotTime = plotGridStart + ++plotGridIndex * plotIncrement;
+  const double gridTime = plotGridStart + ++plotGridIndex * plotIncrement;
+  nextPlotTime = plotTimeAfter(nextPlotTime, gridTime, gridRounding(gridTime));
 }
 
 bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y, const DenseOutput &dense) {
@@ -143,7 +148,7 @@ bool RootFindingIntegrator::acceptedStep(double told, double t, const double *y,
   }
 
   // A grid time within rounding of the step's end belongs to this step (the end time itself).
-  while (rootTime >= nextPlotTime - 4 * std::numeric_limits<double>::epsilon() * std::abs(nextPlotTime) &&
+  while (rootTime >= nextPlotTime - gridRounding(nextPlotTime) &&
          nextPlotTime <= plotGridLimit) {
     if (stateTime != nextPlotTime) {
       setFromDense(nextPlotTime, dense);

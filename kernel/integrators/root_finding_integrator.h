@@ -91,6 +91,8 @@ class JORVAK_EXPORT RootFindingIntegrator : public Integrator {
   void setFromDense(double x, const DenseOutput &dense);
   void setStepEnd(double t, const double *y);
   void plotGridRow(double stepSize);
+  // How far a grid time may lie past a step's end and still be that step's row.
+  static double gridRounding(double gridTime);
 };
 
 } // namespace Jorvak

@@ -31,12 +31,14 @@ ThetaTimeSteppingIntegrator::~ThetaTimeSteppingIntegrator() = default;
 
 void ThetaTimeSteppingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   TimeSteppingIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "theta")) theta = textOf<double>(e);
+  if (auto *e = child(element, "theta")) theta = readWithin(e, 0, 1);
 }
 
 void ThetaTimeSteppingIntegrator::checkSettings() const {
   TimeSteppingIntegrator::checkSettings();
-  if (!std::isfinite(theta)) throwError("(ThetaTimeSteppingIntegrator::debugInit): theta must be finite, not " + numberText(theta));
+  // θ outside [0, 1] makes the scheme gain energy or damp far more than the model.
+  if (!(theta >= 0 && theta <= 1))
+    throwError("(ThetaTimeSteppingIntegrator::debugInit): theta must lie in [0, 1], not " + numberText(theta));
 }
 
 void ThetaTimeSteppingIntegrator::preIntegrate() { prepare("ThetaTimeSteppingIntegrator"); }

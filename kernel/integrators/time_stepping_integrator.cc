@@ -18,7 +18,7 @@ TimeSteppingIntegrator::~TimeSteppingIntegrator() = default;
 
 void TimeSteppingIntegrator::initializeUsingXML(xercesc::DOMElement *element) {
   FixedStepIntegrator::initializeUsingXML(element);
-  if (auto *e = child(element, "toleranceForPositionConstraints")) toleranceForPositionConstraints = textOf<double>(e);
+  if (auto *e = child(element, "toleranceForPositionConstraints")) toleranceForPositionConstraints = finiteAtLeastZeroAt(e);
 }
 
 void TimeSteppingIntegrator::resize() { TimeStepping::resizeActiveSet(sys()); }
@@ -39,6 +39,7 @@ void TimeSteppingIntegrator::prepare(const char *className) {
     if (s.getgSize() > 0) s.projectGeneralizedPositions(3, true);
   }
   plotEvery = TimeStepping::stepsPerPlot(plotStepSize, dt, msg(Warn));
+  lastRowTime = -std::numeric_limits<double>::infinity();
   clockMark = TimeStepping::processorClock();
   status.start();
 }
@@ -49,6 +50,11 @@ void TimeSteppingIntegrator::plotIfDue(double tStop) {
   const int n = steps++;
   if (n < static_cast<long long>(plots) * plotEvery) return;
   ++plots;
+  plotRow(tStop);
+}
+
+void TimeSteppingIntegrator::plotRow(double tStop) {
+  DynamicSystemSolver &s = *system;
   // The increments of the previous step, divided by the step size, are what is plotted as
   // constraint forces and state derivatives.
   const double inv = 1 / dt;
@@ -60,6 +66,7 @@ void TimeSteppingIntegrator::plotIfDue(double tStop) {
   s.setUpdateLa(false);
   s.setUpdatezd(false);
   s.plot();
+  lastRowTime = s.getTime();
   const double nextPlotTime = s.getTime() + std::max(plotEvery, 1) * dt;
   TimeStepping::accumulateProcessorTimeAtLastPlot(cpuTime, clockMark, nextPlotTime, dt, tStop);
   if (msgAct(Status) && status.due(TimeStepping::mayBeLastPlot(nextPlotTime, dt, endTime)))

@@ -39,6 +39,9 @@ class JORVAK_EXPORT TimeSteppingIntegrator : public FixedStepIntegrator {
   // plot less the clock at the start, so the clock is read only at a plot after which this
   // call to subIntegrate (ending at tStop) may make no further one.
   void plotIfDue(double tStop);
+  // The row of plotIfDue at the system's time.
+  void plotRow(double tStop);
+  void plotEndRow() override { plotRow(endTime); }
   // The drift projection when some gap exceeds toleranceForPositionConstraints (≥ 0).
   void projectDriftIfNeeded();
 

@@ -53,20 +53,17 @@ void TimeSteppingSSCIntegrator::initializeUsingXML(xercesc::DOMElement *element)
   Integrator::initializeUsingXML(element);
   if (auto *e = child(element, "method")) method = methodOf(getQuotedText(e));
   if (auto *e = child(element, "stepSizeControl")) stepSizeControl = textOf<bool>(e);
-  if (auto *e = child(element, "absoluteTolerance")) aTol <<= toleranceVector(e);
-  if (auto *e = child(element, "absoluteToleranceScalar")) setAbsoluteTolerance(toleranceScalar(e));
-  if (auto *e = child(element, "relativeTolerance")) rTol <<= toleranceVector(e);
-  if (auto *e = child(element, "relativeToleranceScalar")) setRelativeTolerance(toleranceScalar(e));
-  if (auto *e = child(element, "initialStepSize")) dt = textOf<double>(e);
-  if (auto *e = child(element, "maximumStepSize")) dtMax = textOf<double>(e);
-  if (auto *e = child(element, "minimumStepSize")) dtMin = textOf<double>(e);
-  if (auto *e = child(element, "maximumOrder")) maxOrder = textOf<int>(e);
+  readTolerances(element, aTol, rTol, msg(Warn));
+  if (auto *e = child(element, "initialStepSize")) dt = stepSizeAt(e);
+  if (auto *e = child(element, "maximumStepSize")) dtMax = stepSizeAt(e);
+  if (auto *e = child(element, "minimumStepSize")) dtMin = finiteAtLeastZeroAt(e);
+  if (auto *e = child(element, "maximumOrder")) maxOrder = countAt(e, 1);
   if (auto *e = child(element, "outputInterpolation")) outputInterpolation = textOf<bool>(e);
   if (auto *e = child(element, "gapControl")) gapControl = gapControlOf(getQuotedText(e));
-  if (auto *e = child(element, "gapTolerance")) gapTol = textOf<double>(e);
+  if (auto *e = child(element, "gapTolerance")) gapTol = stepSizeAt(e);
   if (auto *e = child(element, "errorTest")) errorTest = errorTestOf(getQuotedText(e));
-  if (auto *e = child(element, "maximumGain")) maximumGain = textOf<double>(e);
-  if (auto *e = child(element, "safetyFactor")) safetyFactor = textOf<double>(e);
+  if (auto *e = child(element, "maximumGain")) maximumGain = stepSizeAt(e);
+  if (auto *e = child(element, "safetyFactor")) safetyFactor = stepSizeAt(e);
 }
 
 void TimeSteppingSSCIntegrator::checkSettings() const {
@@ -197,11 +194,14 @@ void TimeSteppingSSCIntegrator::preIntegrate(DynamicSystemSolver &s1, DynamicSys
   s1.setUpdatezd(false);
   s1.plot();
   tPlot = t;
+  lastPlotTime = t;
 }
 
 void TimeSteppingSSCIntegrator::plot() {
   DynamicSystemSolver &S = *refs[0];
-  if (plotEveryStep || t >= tPlot) {
+  // The end time's row also when the sum of plot steps passed it.
+  if (plotEveryStep || t >= tPlot || (t >= endTime - epsroot && lastPlotTime < t)) {
+    lastPlotTime = t;
     if (outputInterpolation && plotStepSize > 0) throwError("Not implemented");
     tPlot += plotStepSize;
     S.setTime(t);

@@ -114,6 +114,7 @@ class JORVAK_EXPORT TimeSteppingSSCIntegrator : public Integrator {
   int numThreads{1};
   int qSize{0}, uSize{0}, xSize{0}, zSize{0};
   double t{0}, tPlot{0};
+  double lastPlotTime{0};  // of the last row written
   int maxIter{0};
   bool plotEveryStep{false};
   talvix::Vec zi, zFull, zHalfStep, zHalves, zThirdStep, zThirds, zQuarterMid, zQuarters, zSixthMid, zSixths, zMid,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/numerics/epsroot.h"
@@ -30,6 +31,18 @@ talvix::Vec readVector(xercesc::DOMElement *e) {
 
 void optionalVector(xercesc::DOMElement *element, const char *name, talvix::Vec &v) {
   if (auto *e = Xml::child(element, name)) v <<= readVector(e);
+}
+
+// Frequencies in Hz: each ≥ 0, the message naming the entry (1-based).
+void requireFrequencies(const xercesc::DOMElement *e, const talvix::Vec &f) {
+  for (int k = 0; k < f.size(); ++k)
+    if (!(f(k) >= 0))
+      Jorvak::refuseAt(e, "entry " + to_string(k + 1) + " must be a frequency ≥ 0 (in Hz), not " +
+                            Jorvak::admissibleText(f(k)));
+}
+
+void optionalAtLeast(xercesc::DOMElement *element, const char *name, double &value, double lower) {
+  if (auto *e = Xml::child(element, name)) value = Jorvak::readAtLeast(e, lower);
 }
 
 using VectorFunction = Jorvak::Function<talvix::VecV(double)>;
@@ -65,14 +78,25 @@ void LinearSystemAnalyzer::setExcitationPhaseFunction(VectorFunction *f) {
 
 void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
   Solver::initializeUsingXML(element);
-  Xml::optionalValue(element, "initialTime", initialTime);
+  if (auto *e = Xml::child(element, "initialTime")) {
+    initialTime = Plexary::wrapElement(e)->getText<double>();
+    Jorvak::requireFinite(e, initialTime);
+  }
   optionalVector(element, "initialState", initialState);
   optionalVector(element, "initialInput", initialInput);
-  Xml::optionalValue(element, "minimumNaturalFrequency", minimumNaturalFrequency);
-  Xml::optionalValue(element, "maximumNaturalFrequency", maximumNaturalFrequency);
+  optionalAtLeast(element, "minimumNaturalFrequency", minimumNaturalFrequency, 0);
+  optionalAtLeast(element, "maximumNaturalFrequency", maximumNaturalFrequency, 0);
+  // An empty band finds no mode.
+  Jorvak::requireOrdered(Xml::child(element, "minimumNaturalFrequency"), minimumNaturalFrequency,
+                         Xml::child(element, "maximumNaturalFrequency"), maximumNaturalFrequency);
   Xml::optionalValue(element, "normalModeScaleFactor", normalModeScaleFactor);
   optionalVector(element, "normalModeScale", normalModeScale);
-  optionalVector(element, "excitationFrequencies", excitationFrequencies);
+  if (auto *e = Xml::child(element, "excitationFrequencies")) {
+    excitationFrequencies <<= readVector(e);
+    // Given, it asks for a frequency response: none at all would be a silent, empty analysis.
+    if (excitationFrequencies.size() == 0) Jorvak::refuseAt(e, "must hold at least one frequency (in Hz)");
+    requireFrequencies(e, excitationFrequencies);
+  }
   setExcitationAmplitudeFunction(optionalFunction(element, "excitationAmplitudeFunction"));
   setExcitationPhaseFunction(optionalFunction(element, "excitationPhaseFunction"));
   if (auto *e = Xml::child(element, "visualizeNormalModes")) {
@@ -83,6 +107,8 @@ void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
       for (int i = 0; i < numbers.size(); ++i) {
         if (numbers(i) != std::floor(numbers(i)))
           throw Plexary::DOMEvalException("'modeNumbers' must hold whole numbers, not " + to_string(numbers(i)), m);
+        // Modes are counted from 1.
+        Jorvak::requireAtLeast(m, numbers(i), 1);
         modeNumbers.push_back(static_cast<int>(numbers(i)));
       }
     }
@@ -95,6 +121,10 @@ void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
         throw Plexary::DOMEvalException("'frequencyRange' must hold two values (lower and upper bound in Hz), not " +
                                           to_string(range.size()),
                                         r);
+      requireFrequencies(r, range);
+      if (!(range(0) <= range(1)))
+        Jorvak::refuseAt(r, "must be ordered [lower; upper], not [" + Jorvak::admissibleText(range(0)) + "; " +
+                              Jorvak::admissibleText(range(1)) + "]");
       frequencyRange[0] = range(0);
       frequencyRange[1] = range(1);
     }
@@ -113,14 +143,23 @@ void LinearSystemAnalyzer::initializeUsingXML(xercesc::DOMElement *element) {
                                           "Hz, amplitude, phase in rad), not " +
                                             to_string(rows.cols()),
                                           m);
+        for (int k = 0; k < rows.rows(); ++k)
+          if (!(rows(k, 0) >= 0))
+            Jorvak::refuseAt(m, "row " + to_string(k + 1) + " must have a frequency ≥ 0 (in Hz), not " +
+                                  Jorvak::admissibleText(rows(k, 0)));
         frequencyAmplitudePhaseArray.push_back(rows);
       }
     }
-    Xml::optionalValue(e, "timeSpan", timeSpan);
+    optionalAtLeast(e, "timeSpan", timeSpan, 0);
     Xml::optionalValue(e, "includeTransientSolution", includeTransientSolution);
   }
   Xml::optionalValue(element, "plotStepSize", plotStepSize);
-  if (auto *e = Xml::child(element, "loops")) loops = static_cast<int>(Plexary::wrapElement(e)->getText<double>());
+  if (auto *e = Xml::child(element, "loops")) {
+    const double count = Plexary::wrapElement(e)->getText<double>();
+    Jorvak::requireWithin(e, count, 0, 1e9);
+    if (count != std::floor(count)) Jorvak::refuseAt(e, "must be a whole number, not " + Jorvak::admissibleText(count));
+    loops = static_cast<int>(count);
+  }
 }
 
 void LinearSystemAnalyzer::fail(const string &what) const { throwError("(LinearSystemAnalyzer::execute): " + what); }

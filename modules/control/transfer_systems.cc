@@ -1,5 +1,6 @@
 #include "modules/control/transfer_systems.h"
 
+#include "kernel/core/admissible.h"
 #include "modules/control/xml_reading.h"
 
 using namespace std;
@@ -177,15 +178,18 @@ void NonlinearTransferSystem::updateSignal() {
 void MasslessSpringDamper::initializeUsingXML(xercesc::DOMElement *element) {
   Signal::initializeUsingXML(element);
   inputSignalString = Xml::requiredRef(element, "inputSignal");
-  c = Xml::requiredValue<double>(element, "springStiffness");
+  c = Jorvak::readAtLeast(Xml::required(element, "springStiffness"), 0);
   F0 = Xml::requiredValue<double>(element, "basicSpringForce");
   dPos = Xml::requiredValue<double>(element, "dampingCoefficient");
   if (Xml::child(element, "negativeDampingCoefficient"))
     setNegativeDampingCoefficient(Xml::requiredValue<double>(element, "negativeDampingCoefficient"));
-  Xml::optionalValue(element, "frictionForce", FricPos);
-  Xml::optionalValue(element, "negativeFrictionForce", FricNeg);
+  // Friction forces are magnitudes; the stops bound one range.
+  if (auto *e = Xml::child(element, "frictionForce")) FricPos = Jorvak::readAtLeast(e, 0);
+  if (auto *e = Xml::child(element, "negativeFrictionForce")) FricNeg = Jorvak::readAtLeast(e, 0);
   Xml::optionalValue(element, "minimalPositionValue", xMin);
   Xml::optionalValue(element, "maximalPositionValue", xMax);
+  Jorvak::requireOrdered(Xml::child(element, "minimalPositionValue"), xMin, Xml::child(element, "maximalPositionValue"),
+                         xMax);
 }
 
 void MasslessSpringDamper::init(InitStage stage, const Jorvak::InitConfigSet &config) {

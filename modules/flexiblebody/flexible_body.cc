@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/finite.h"
 #include "kernel/core/type_name.h"
@@ -39,7 +40,8 @@ void FlexibleBody::init(InitStage stage, const Jorvak::InitConfigSet &config) {
 void FlexibleBody::initializeUsingXML(xercesc::DOMElement *element) {
   NodeBasedBody::initializeUsingXML(element);
   auto *d = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "massProportionalDamping");
-  massProportionalDamping = Plexary::wrapElement(d)->getText<double>();
+  // A negative coefficient would feed energy in; updateh applies only a positive one.
+  massProportionalDamping = Jorvak::readAtLeast(d, 0);
 }
 
 void FlexibleBody::resetUpToDate() {

@@ -118,18 +118,18 @@ void Checkvalve::initializeUsingXML(xercesc::DOMElement *element) {
   Element::initializeUsingXML(element);
   if (auto *e = Xml::child(element, "basisFrame")) basisFramePath = Plexary::wrapElement(e)->getAttribute("ref");
   auto *l = Xml::required(element, "RigidLine");
-  setLineLength(Xml::requiredValue<double>(l, "length"));
-  setLineDiameter(Xml::requiredValue<double>(l, "diameter"));
+  setLineLength(requiredAbove(l, "length", 0));
+  setLineDiameter(requiredAbove(l, "diameter", 0));
   auto *law = Xml::required(l, "checkvalvePressureLoss");
   setLinePressureLoss(Xml::createFrom<CheckvalveClosablePressureLoss>(law));
-  setLineMinimalXOpen(Xml::requiredValue<double>(law, "minimalXOpen"));
+  setLineMinimalXOpen(requiredAtLeast(law, "minimalXOpen", 0));
   setLineSetValued(Xml::child(law, "setValued") != nullptr);
   auto *b = Xml::required(element, "Ball");
-  setBallMass(Xml::requiredValue<double>(b, "mass"));
+  setBallMass(requiredAbove(b, "mass", 0));
   if (auto *e = Xml::child(b, "initialPosition")) setBallInitialPosition(Plexary::wrapElement(e)->getText<double>());
   auto *s = Xml::required(element, "Spring");
   setSpringForceFunction(Xml::createRequired<Jorvak::Function<double(double, double)>>(s, "forceFunction"));
-  if (auto *e = Xml::child(s, "unloadedLength")) setSpringUnloadedLength(Plexary::wrapElement(e)->getText<double>());
+  if (auto *e = Xml::child(s, "unloadedLength")) setSpringUnloadedLength(Jorvak::readAtLeast(e, 0));
   auto contactLaws = [](xercesc::DOMElement *c, auto setForce, auto setImpact) {
     setForce(Xml::createRequired<Jorvak::GeneralizedForceLaw>(c, "contactForceLaw"));
     if (auto *e = Xml::child(c, "contactImpactLaw")) setImpact(Xml::createFrom<Jorvak::GeneralizedImpactLaw>(e));
@@ -137,7 +137,8 @@ void Checkvalve::initializeUsingXML(xercesc::DOMElement *element) {
   contactLaws(
       Xml::required(element, "SeatContact"), [&](auto *f) { setSeatContactForceLaw(f); },
       [&](auto *i) { setSeatContactImpactLaw(i); });
-  maximalOpening = Xml::requiredValue<double>(element, "maximalOpening");
+  // The ball's travel: a negative one puts the stop behind the seat and the valve never opens.
+  maximalOpening = requiredAtLeast(element, "maximalOpening", 0);
   contactLaws(
       Xml::required(element, "MaximalOpeningContact"), [&](auto *f) { setMaximalContactForceLaw(f); },
       [&](auto *i) { setMaximalContactImpactLaw(i); });

@@ -27,7 +27,8 @@ void checkBallFitsSeat(const Jorvak::Element &law, double rBall, double d) {
 
 void RelativeAreaZetaClosablePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   ClosablePressureLoss::initializeUsingXML(element);
-  zeta = Xml::requiredValue<double>(element, "zeta");
+  zeta = requiredAtLeast(element, "zeta", 0);
+  // A negative zetaNegative stands for "as zeta".
   Xml::optionalValue(element, "zetaNegative", zetaNegative);
 }
 
@@ -46,7 +47,8 @@ double RelativeAreaZetaClosablePressureLoss::operator()(const double &Q) {
 
 void RelativeAlphaClosablePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   ClosablePressureLoss::initializeUsingXML(element);
-  alpha = Xml::requiredValue<double>(element, "alpha");
+  // The loss divides by alpha².
+  alpha = requiredAbove(element, "alpha", 0);
 }
 
 double RelativeAlphaClosablePressureLoss::operator()(const double &Q) {
@@ -64,8 +66,8 @@ double RelativeAlphaClosablePressureLoss::operator()(const double &Q) {
 
 void GapHeightClosablePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   ClosablePressureLoss::initializeUsingXML(element);
-  length = Xml::requiredValue<double>(element, "length");
-  width = Xml::requiredValue<double>(element, "width");
+  length = requiredAbove(element, "length", 0);
+  width = requiredAbove(element, "width", 0);
 }
 
 double GapHeightClosablePressureLoss::operator()(const double &Q) {

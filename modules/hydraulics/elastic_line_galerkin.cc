@@ -74,12 +74,14 @@ void ElasticLineGalerkin::setAnsatzFunction(AnsatzTypes type, int n) {
 
 void ElasticLineGalerkin::initializeUsingXML(xercesc::DOMElement *element) {
   HLine::initializeUsingXML(element);
-  p0 = Xml::requiredValue<double>(element, "initialPressure");
-  fracAir = Xml::requiredValue<double>(element, "fracAir");
+  // An absolute pressure; the volume fraction of undissolved air.
+  p0 = requiredAtLeast(element, "initialPressure", 0);
+  fracAir = requiredWithin(element, "fracAir", 0, 1);
   dh = Xml::requiredValue<double>(element, "heightDifference");
-  dLehr = Xml::requiredValue<double>(element, "dLehr");
-  d = Xml::requiredValue<double>(element, "diameter");
-  l = Xml::requiredValue<double>(element, "length");
+  // Lehr's damping ratio.
+  dLehr = requiredAtLeast(element, "dLehr", 0);
+  d = requiredAbove(element, "diameter", 0);
+  l = requiredAbove(element, "length", 0);
   auto *a = Xml::required(element, "AnsatzFunction");
   auto *kind = a->getFirstElementChild();
   if (!kind) throw Plexary::DOMEvalException("An ansatz-function set is expected inside here.", a);
@@ -98,9 +100,12 @@ void ElasticLineGalerkin::initializeUsingXML(xercesc::DOMElement *element) {
                                     kind);
   auto *order = kind->getNextElementSibling();
   if (!order) throw Plexary::DOMEvalException("The order of the ansatz functions is expected after this.", kind);
-  setAnsatzFunction(type, Plexary::wrapElement(order)->getText<int>());
+  const int n = Plexary::wrapElement(order)->getText<int>();
+  // The order sizes the ansatz's matrices.
+  if (n < 0) Jorvak::refuseAt(order, "must be ≥ 0, not " + std::to_string(n));
+  setAnsatzFunction(type, n);
   flow2d = Xml::child(element, "flow2d") != nullptr;
-  relPlotPoints <<= Xml::requiredValue<Vec>(element, "relativePlotPoints");
+  relPlotPoints <<= relativePoints(Xml::required(element, "relativePlotPoints"));
 }
 
 void ElasticLineGalerkin::calcSize() {

@@ -39,11 +39,12 @@ double ElasticLineVariational::windowWeight(int code, int j, int n) {
 
 void ElasticLineVariational::initializeUsingXML(xercesc::DOMElement *element) {
   Object::initializeUsingXML(element);
-  p0 = Xml::requiredValue<double>(element, "initialPressure");
-  fracAir = Xml::requiredValue<double>(element, "fracAir");
-  r = Xml::requiredValue<double>(element, "diameter") / 2;
+  // An absolute pressure; the volume fraction of undissolved air.
+  p0 = requiredAtLeast(element, "initialPressure", 0);
+  fracAir = requiredWithin(element, "fracAir", 0, 1);
+  r = requiredAbove(element, "diameter", 0) / 2;
   l = Xml::requiredValue<double>(element, "length");
-  if (auto *e = Xml::child(element, "relativePlotPoints")) relPlotPoints <<= Plexary::wrapElement(e)->getText<Vec>();
+  if (auto *e = Xml::child(element, "relativePlotPoints")) relPlotPoints <<= relativePoints(e);
   const int d = Xml::requiredValue<int>(element, "numberOfAnsatzFunctions");
   if (d < 0)
     throw Plexary::DOMEvalException("The number of ansatz functions must not be negative, not " + std::to_string(d) +

@@ -26,7 +26,11 @@ void HLine::initializeUsingXML(xercesc::DOMElement *element) {
   auto *e = Xml::child(element, "frameOfReference");
   if (!e) return;
   frameOfReferencePath = Plexary::wrapElement(e)->getAttribute("ref");
-  setDirection(Xml::requiredValue<Vec3>(element, "direction"));
+  // Normalised: a zero or infinite direction has no height difference to give.
+  auto *d = Xml::required(element, "direction");
+  const Vec3 direction = Plexary::wrapElement(d)->getText<Vec3>();
+  Jorvak::requireDirection(d, direction);
+  setDirection(direction);
 }
 
 void HLine::setDirection(const Vec3 &v) {

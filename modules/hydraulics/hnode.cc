@@ -30,6 +30,8 @@ void HNode::initializeUsingXML(xercesc::DOMElement *element) {
     Xml::optionalValue(e, "size", size);
     Xml::optionalValue(e, "minimalPressure", pMin);
     Xml::optionalValue(e, "maximalPressure", pMax);
+    // The colour scale runs from the one to the other.
+    Jorvak::requireOrdered(Xml::child(e, "minimalPressure"), pMin, Xml::child(e, "maximalPressure"), pMax);
     Xml::optionalValue(e, "position", position);
     enableGlimra(size, pMin, pMax, position);
   }

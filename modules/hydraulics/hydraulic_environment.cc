@@ -15,20 +15,19 @@ JORVAK_OBJECTFACTORY_REGISTERCLASS(hydraulicsNamespace, HydraulicEnvironment)
 HydraulicEnvironment::~HydraulicEnvironment() = default;
 
 void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
-  environmentPressure = Xml::requiredValue<double>(element, "environmentPressure");
+  // Absolute pressures and temperatures (in K) and the fluid's data have their sign.
+  environmentPressure = requiredAtLeast(element, "environmentPressure", 0);
 
   auto *sm = Xml::required(element, "specificMass");
   auto *law = sm->getFirstElementChild();
   if (law && Xml::isNamed(law, "constantSpecificMass"))
-    setConstantSpecificMass(Plexary::wrapElement(law)->getText<double>());
+    setConstantSpecificMass(Jorvak::readAbove(law, 0));
   else if (law && Xml::isNamed(law, "volumeDependingOnTemperature"))
-    setVolumeDependingOnTemperature(Xml::requiredValue<double>(law, "dVdT"),
-                                    Xml::requiredValue<double>(law, "basicSpecificMass"),
-                                    Xml::requiredValue<double>(law, "basicTemperature"));
+    setVolumeDependingOnTemperature(Xml::requiredValue<double>(law, "dVdT"), requiredAbove(law, "basicSpecificMass", 0),
+                                    requiredAbove(law, "basicTemperature", 0));
   else if (law && Xml::isNamed(law, "specificMassDependingOnTemperature"))
-    setSpecificMassDependingOnTemperature(Xml::requiredValue<double>(law, "dRhodT"),
-                                          Xml::requiredValue<double>(law, "basicSpecificMass"),
-                                          Xml::requiredValue<double>(law, "basicTemperature"));
+    setSpecificMassDependingOnTemperature(Xml::requiredValue<double>(law, "dRhodT"), requiredAbove(law, "basicSpecificMass", 0),
+                                          requiredAbove(law, "basicTemperature", 0));
   else
     // Without a law initializeFluidData would have nothing to call.
     throw Plexary::DOMEvalException("'specificMass' needs one of constantSpecificMass, volumeDependingOnTemperature "
@@ -38,16 +37,16 @@ void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
   auto *kv = Xml::required(element, "kinematicViscosity");
   law = kv->getFirstElementChild();
   if (law && Xml::isNamed(law, "constantKinematicViscosity"))
-    setConstantKinematicViscosity(Plexary::wrapElement(law)->getText<double>());
+    setConstantKinematicViscosity(Jorvak::readAbove(law, 0));
   else if (law && Xml::isNamed(law, "walterUbbeohdeKinematicViscosity")) {
-    const double t1 = Xml::requiredValue<double>(law, "temperature1");
-    const double t2 = Xml::requiredValue<double>(law, "temperature2");
+    const double t1 = requiredAbove(law, "temperature1", 0);
+    const double t2 = requiredAbove(law, "temperature2", 0);
     if (t1 == t2)
       throw Plexary::DOMEvalException("'temperature1' and 'temperature2' must differ (the viscosity slope divides "
                                       "by their logarithms' difference).",
                                       law);
-    setWalterUbbelohdeKinematicViscosity(t1, Xml::requiredValue<double>(law, "kinematicViscosity1"), t2,
-                                         Xml::requiredValue<double>(law, "kinematicViscosity2"));
+    setWalterUbbelohdeKinematicViscosity(t1, requiredAbove(law, "kinematicViscosity1", 0), t2,
+                                         requiredAbove(law, "kinematicViscosity2", 0));
   } else
     throw Plexary::DOMEvalException("'kinematicViscosity' needs constantKinematicViscosity or "
                                     "walterUbbeohdeKinematicViscosity as its first element.",
@@ -60,8 +59,9 @@ void HydraulicEnvironment::initializeUsingXML(xercesc::DOMElement *element) {
     throw Plexary::DOMEvalException("'basicBulkModulus' must be a positive number (in N/m^2), not " +
                                         talvix::toString(basicBulkModulus) + ".",
                                     bulk);
-  kappa = Xml::requiredValue<double>(element, "kappa");
-  fluidTemperature = Xml::requiredValue<double>(element, "fluidTemperature");
+  // The air's polytropic exponent: the bulk modulus raises the pressure to 1/kappa.
+  kappa = requiredAbove(element, "kappa", 0);
+  fluidTemperature = requiredAbove(element, "fluidTemperature", 0);
   initializeFluidData();
 }
 

@@ -52,8 +52,8 @@ void PlaneLeakageLine::setPlaneLeakagePressureLoss(PlaneLeakagePressureLoss *l) 
 
 void PlaneLeakageLine::initializeUsingXML(xercesc::DOMElement *element) {
   LeakageLine::initializeUsingXML(element);
-  width = Xml::requiredValue<double>(element, "width");
-  height = Xml::requiredValue<double>(element, "height");
+  width = requiredAbove(element, "width", 0);
+  height = requiredAbove(element, "height", 0);
   setPlaneLeakagePressureLoss(Xml::createRequired<PlaneLeakagePressureLoss>(element, "planeLeakagePressureLoss"));
 }
 
@@ -69,8 +69,8 @@ void CircularLeakageLine::setCircularLeakagePressureLoss(CircularLeakagePressure
 
 void CircularLeakageLine::initializeUsingXML(xercesc::DOMElement *element) {
   LeakageLine::initializeUsingXML(element);
-  innerRadius = Xml::requiredValue<double>(element, "innerRadius");
-  height = Xml::requiredValue<double>(element, "height");
+  innerRadius = requiredAbove(element, "innerRadius", 0);
+  height = requiredAbove(element, "height", 0);
   setCircularLeakagePressureLoss(
       Xml::createRequired<CircularLeakagePressureLoss>(element, "circularLeakagePressureLoss"));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/jorvak_error.h"
 #include "kernel/core/owned.h"
 #include "kernel/numerics/epsroot.h"
 #include "kernel/numerics/root_finders.h"
@@ -19,6 +20,10 @@ namespace JorvakHydraulics {
 namespace {
 
 double signedSquare(double Q) { return Q * std::abs(Q); }
+
+// The friction factor's regimes in a round pipe: laminar below ReLaminar, turbulent past
+// ReTurbulent, the laminar law no longer holding past it.
+constexpr double ReLaminar = 1404, ReTurbulent = 2320;
 
 } // namespace
 
@@ -114,7 +119,8 @@ double ParallelResistanceLinePressureLoss::operator()(const double &Q) {
 
 void ZetaLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  zeta = Xml::requiredValue<double>(element, "zeta");
+  // A loss coefficient: a negative one would drive the flow.
+  zeta = requiredAtLeast(element, "zeta", 0);
 }
 
 void ZetaLinePressureLoss::prepare() {
@@ -129,8 +135,8 @@ double ZetaLinePressureLoss::operator()(const double &Q) {
 
 void ZetaPosNegLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  zetaPos = Xml::requiredValue<double>(element, "zetaPos");
-  zetaNeg = Xml::requiredValue<double>(element, "zetaNeg");
+  zetaPos = requiredAtLeast(element, "zetaPos", 0);
+  zetaNeg = requiredAtLeast(element, "zetaNeg", 0);
 }
 
 double ZetaPosNegLinePressureLoss::operator()(const double &Q) {
@@ -148,11 +154,24 @@ double ZetaPosNegLinePressureLoss::operator()(const double &Q) {
 void LaminarTubeFlowLinePressureLoss::prepare() {
   const PipeData p = pipeData(lineAs<RigidLine>("RigidLine"), fluid());
   factor = 32 * p.eta() * p.L / (p.d * p.d * p.A);
+  // Re = |Q|·d/(A·ν): the flow at which the law stops holding.
+  turbulentFlow = ReTurbulent * p.A * p.nu / p.d;
   constantsReady = true;
+}
+
+void LaminarTubeFlowLinePressureLoss::warnTurbulent(double Q) {
+  outsideRegimeWarned = true;
+  std::ostringstream s;
+  s << "the laminar pipe law is used at the Reynolds number " << std::abs(Q) / turbulentFlow * ReTurbulent
+    << ", past " << ReTurbulent << " where the flow is no longer laminar (a flow of " << Q
+    << " m^3/s): its pressure loss is too small there; a TurbulentTubeFlowLinePressureLoss holds in both regimes."
+    << " Said once per run.";
+  msg(Warn) << Jorvak::JorvakError(this, s.str()).what() << std::endl;
 }
 
 double LaminarTubeFlowLinePressureLoss::operator()(const double &Q) {
   if (__builtin_expect(!constantsReady, 0)) prepare();
+  if (__builtin_expect(!outsideRegimeWarned && std::abs(Q) > turbulentFlow, 0)) warnTurbulent(Q);
   return factor * Q;
 }
 
@@ -173,7 +192,6 @@ class Lambda : public Jorvak::Function<double(double)> {
 };
 
 constexpr double lambdaMin = 1e-4, lambdaMax = 0.1;
-constexpr double ReLaminar = 1404, ReTurbulent = 2320;
 
 } // namespace
 
@@ -191,12 +209,12 @@ void TurbulentTubeFlowLinePressureLoss::setHydraulicDiameter(double dPos, double
 
 void TurbulentTubeFlowLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  dRef = Xml::requiredValue<double>(element, "referenceDiameter");
-  const double dPos = Xml::requiredValue<double>(element, "hydraulicDiameter");
+  dRef = requiredAbove(element, "referenceDiameter", 0);
+  const double dPos = requiredAbove(element, "hydraulicDiameter", 0);
   double dNeg = 0;
   Xml::optionalValue(element, "negativeHydraulicDiameter", dNeg);
   setHydraulicDiameter(dPos, dNeg);
-  roughness = Xml::requiredValue<double>(element, "surfaceRoughness");
+  roughness = requiredAtLeast(element, "surfaceRoughness", 0);
 }
 
 void TurbulentTubeFlowLinePressureLoss::buildTable() {
@@ -270,8 +288,8 @@ double TurbulentTubeFlowLinePressureLoss::operator()(const double &Q) {
 
 void CurveFittedLinePressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   LinePressureLoss::initializeUsingXML(element);
-  dRef = Xml::requiredValue<double>(element, "referenceDiameter");
-  dHyd = Xml::requiredValue<double>(element, "hydraulicDiameter");
+  dRef = requiredAbove(element, "referenceDiameter", 0);
+  dHyd = requiredAbove(element, "hydraulicDiameter", 0);
   aPos = Xml::requiredValue<double>(element, "aPositive");
   bPos = Xml::requiredValue<double>(element, "bPositive");
   aNeg = Xml::requiredValue<double>(element, "aNegative");
@@ -317,7 +335,7 @@ double TabularLinePressureLoss::operator()(const double &Q) {
 
 void UnidirectionalZetaPressureLoss::initializeUsingXML(xercesc::DOMElement *element) {
   UnidirectionalPressureLoss::initializeUsingXML(element);
-  zeta = Xml::requiredValue<double>(element, "zeta");
+  zeta = requiredAtLeast(element, "zeta", 0);
 }
 
 double UnidirectionalZetaPressureLoss::operator()(const double &Q) {

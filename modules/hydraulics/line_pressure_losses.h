@@ -69,14 +69,18 @@ class JORVAK_HYDRAULICS_EXPORT ZetaPosNegLinePressureLoss : public LinePressureL
   double zetaPos{0}, zetaNeg{0};
 };
 
-//! Hagen–Poiseuille: Δp = 128·η·L·Q/(π·d⁴).
+//! Hagen–Poiseuille: Δp = 128·η·L·Q/(π·d⁴). It holds for laminar flow: the first flow past
+//! Re 2320 is warned of once per run, located at the law.
 class JORVAK_HYDRAULICS_EXPORT LaminarTubeFlowLinePressureLoss : public LinePressureLoss {
  public:
   double operator()(const double &Q) override;
 
  private:
   [[gnu::cold, gnu::noinline]] void prepare();
+  [[gnu::cold, gnu::noinline]] void warnTurbulent(double Q);
   double factor{0};
+  double turbulentFlow{0};  // |Q| at Re 2320
+  bool outsideRegimeWarned{false};
 };
 
 //! Darcy–Weisbach with the friction factor λ(Re): 64/Re below Re 1404, a blend up to 2320,

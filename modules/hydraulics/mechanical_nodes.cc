@@ -34,14 +34,14 @@ Vec3 normalised(const Vec3 &v) {
   return n;
 }
 
-// A normal of three elements, not zero; refused at the element otherwise.
+// A normal of three elements, finite and not zero; refused at the element otherwise.
 Vec3 readNormal(xercesc::DOMElement *area) {
   auto *e = Xml::required(area, "normal");
   const VecV v = Plexary::wrapElement(e)->getText<VecV>();
   if (v.size() != 3) throw Plexary::DOMEvalException("'normal' must have 3 elements.", e);
   Vec3 n;
   for (int i = 0; i < 3; ++i) n(i) = v(i);
-  if (!(norm(n) > 0)) throw Plexary::DOMEvalException("'normal' must not be zero.", e);
+  Jorvak::requireDirection(e, n);
   return n;
 }
 
@@ -63,7 +63,7 @@ void HNodeMec::initializeUsingXML(xercesc::DOMElement *element) {
     AreaPaths a{Plexary::wrapElement(Xml::required(e, "frameOfReference"))->getAttribute("ref"),
                 rot ? Plexary::wrapElement(Xml::required(e, "frameOfRotationCenter"))->getAttribute("ref") : "",
                 readNormal(e),
-                Xml::requiredValue<double>(e, "area"),
+                requiredAbove(e, "area", 0),
                 Xml::child(e, "noVolumeChange") == nullptr,
                 e};
     (rot ? rotPaths : transPaths).push_back(a);
@@ -319,8 +319,9 @@ ElasticNodeMec::~ElasticNodeMec() { delete bulkModulus; }
 
 void ElasticNodeMec::initializeUsingXML(xercesc::DOMElement *element) {
   HNodeMec::initializeUsingXML(element);
-  p0 = Xml::requiredValue<double>(element, "initialPressure");
-  fracAir = Xml::requiredValue<double>(element, "fracAir");
+  // An absolute pressure; the volume fraction of undissolved air.
+  p0 = requiredAtLeast(element, "initialPressure", 0);
+  fracAir = requiredWithin(element, "fracAir", 0, 1);
 }
 
 void ElasticNodeMec::init(InitStage stage, const Jorvak::InitConfigSet &config) {

@@ -78,8 +78,9 @@ void ElasticNode::initializeUsingXML(xercesc::DOMElement *element) {
   auto *v = Xml::required(element, "volume");
   V = Plexary::wrapElement(v)->getText<double>();
   if (!(V > 0)) throw Plexary::DOMEvalException("The node volume must be > 0.", v);
-  p0 = Xml::requiredValue<double>(element, "initialPressure");
-  fracAir = Xml::requiredValue<double>(element, "fracAir");
+  // An absolute pressure; the volume fraction of undissolved air.
+  p0 = requiredAtLeast(element, "initialPressure", 0);
+  fracAir = requiredWithin(element, "fracAir", 0, 1);
 }
 
 void ElasticNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {

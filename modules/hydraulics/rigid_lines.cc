@@ -101,7 +101,8 @@ void ClosableRigidLine::initializeUsingXML(xercesc::DOMElement *element) {
   auto *cpl = Xml::required(element, "closablePressureLoss");
   setClosablePressureLoss(Xml::createFrom<ClosablePressureLoss>(cpl));
   setFunction(Xml::createRequired<Jorvak::Function<double(double)>>(cpl, "checksizeFunction"));
-  minimalChecksizeValue = Xml::requiredValue<double>(cpl, "minimalChecksizeValue");
+  // An opening (or area) below which the line counts as closed.
+  minimalChecksizeValue = requiredAtLeast(cpl, "minimalChecksizeValue", 0);
   setValued = Xml::child(cpl, "setValued") != nullptr;
 }
 

@@ -205,7 +205,8 @@ RigidCavitationNode::~RigidCavitationNode() = default;
 
 void RigidCavitationNode::initializeUsingXML(xercesc::DOMElement *element) {
   HNode::initializeUsingXML(element);
-  pCav = Xml::requiredValue<double>(element, "cavitationPressure");
+  // An absolute pressure.
+  pCav = requiredAtLeast(element, "cavitationPressure", 0);
 }
 
 void RigidCavitationNode::init(InitStage stage, const Jorvak::InitConfigSet &config) {

@@ -35,7 +35,7 @@ void Aerodynamics::initializeUsingXML(xercesc::DOMElement *element) {
   FluidForce::initializeUsingXML(element);
   auto *d = Xml::required(element, "densityFunction");
   auto *c = Xml::required(element, "coefficientFunction");
-  Xml::optionalValue(element, "referenceSurface", S);
+  optionalAtLeast(element, "referenceSurface", S, 0);
   Xml::optionalValue(element, "windSpeed", wind);
   setDensityFunction(Xml::function<Density>(d));
   setCoefficientFunction(Xml::function<Coefficients>(c));

@@ -30,7 +30,7 @@ void Buoyancy::initializeUsingXML(xercesc::DOMElement *element) {
   auto *v = Xml::required(element, "displacedVolume");
   auto *d = Xml::required(element, "densityFunction");
   auto *g = Xml::required(element, "gravityFunction");
-  V = Plexary::wrapElement(v)->getText<double>();
+  V = Jorvak::readAtLeast(v, 0);
   setDensityFunction(Xml::function<Law>(d));
   setGravityFunction(Xml::function<Law>(g));
   arrows.initializeUsingXML(element);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/owned.h"
 #include "modules/physics/xml_reading.h"
@@ -29,6 +30,12 @@ void Drag::initializeUsingXML(xercesc::DOMElement *element) {
   arrows.initializeUsingXML(element);
 }
 
+void Drag::refuseDrag(double F, double speed) const {
+  throwError("the dragFunction gives the drag " + Jorvak::admissibleText(F) + " N at the speed " +
+             Jorvak::admissibleText(speed) + " m/s: a drag opposes the motion, its value must be ≥ 0 (a negative "
+             "coefficient speeds the body up)");
+}
+
 void Drag::init(InitStage stage, const Jorvak::InitConfigSet &config) {
   if (stage == resolveStringRef && !drag) throwError("No drag function is given!");
   if (drag) drag->init(stage, config);
@@ -40,7 +47,9 @@ void Drag::updatelaF() {
   const double s = std::sqrt(v(0) * v(0) + v(1) * v(1) + v(2) * v(2));
   Vec3 f;
   if (s > 1e-13) {
-    const double k = -(*drag)(s) / s;
+    const double F = (*drag)(s);
+    if (__builtin_expect(!(F >= 0), 0)) refuseDrag(F, s);
+    const double k = -F / s;
     for (int i = 0; i < 3; ++i) f(i) = k * v(i);
   }
   setWorldForce(f);

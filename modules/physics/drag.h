@@ -2,7 +2,7 @@
 #define JORVAK_PHYSICS_DRAG_H
 
 // Drag of frame 1 moving relative to frame 0: a force D(s) against the relative velocity v
-// (s = |v|), none at rest.
+// (s = |v|), none at rest. A negative D is refused at the element when it first acts.
 
 #include "kernel/core/function.h"
 #include "modules/physics/fluid_force.h"
@@ -24,6 +24,7 @@ class JORVAK_PHYSICS_EXPORT Drag : public FluidForce {
   void setDragFunction(Law *f);
 
  private:
+  [[noreturn, gnu::cold, gnu::noinline]] void refuseDrag(double F, double speed) const;
   Law *drag{nullptr};
 };
 

@@ -11,8 +11,9 @@ GravityFunction::~GravityFunction() = default;
 
 void GravityFunction::initializeUsingXML(xercesc::DOMElement *element) {
   Function<double(double)>::initializeUsingXML(element);
-  Xml::optionalValue(element, "standardGravity", g0);
-  Xml::optionalValue(element, "meanRadius", R);
+  optionalAtLeast(element, "standardGravity", g0, 0);
+  // The law divides by the distance from the centre, R + h.
+  optionalAtLeast(element, "meanRadius", R, 0, true);
 }
 
 } // namespace JorvakPhysics

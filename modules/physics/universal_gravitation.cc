@@ -22,7 +22,7 @@ void UniversalGravitation::initializeUsingXML(xercesc::DOMElement *element) {
   auto *e = Xml::required(element, "connect");
   savedBody[0] = Xml::attribute(e, "ref1");
   savedBody[1] = Xml::attribute(e, "ref2");
-  Xml::optionalValue(element, "gravitationalConstant", G);
+  optionalAtLeast(element, "gravitationalConstant", G, 0);
   arrows.initializeUsingXML(element);
 }
 

@@ -5,12 +5,20 @@
 // read. Readers ask for every required child before they create a function, so that a
 // missing one leaves nothing half built. Private to the module's sources.
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespaced_xml.h"
 #include "modules/physics/namespace.h"
 
 namespace JorvakPhysics {
 
 using Xml = Jorvak::NamespacedXml<physicsNamespace>;
+
+//! The optional child `name` into value (unchanged when absent), refused at the child unless
+//! ≥ lower (or > lower when strict).
+inline void optionalAtLeast(xercesc::DOMElement *element, const char *name, double &value, double lower,
+                            bool strict = false) {
+  if (auto *e = Xml::child(element, name)) value = strict ? Jorvak::readAbove(e, lower) : Jorvak::readAtLeast(e, lower);
+}
 
 } // namespace JorvakPhysics
 

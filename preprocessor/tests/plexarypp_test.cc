@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -94,6 +95,17 @@ class Plexarypp : public ::testing::Test {
       EXPECT_EQ(r.status, 0) << r.output;
     }
     static RunResult runFlat(const string &file = "flat.jvkx") { return jorvak_test::run(RUNNER_PROGRAM, {file}); }
+    // The module folder "mods": a Python module whose schema (namespace urn:generated) is generated.
+    static void writeSchemaGeneratingModule() {
+      ASSERT_EQ(mkdir("mods", 0755), 0);
+      jorvak_test::writeFile("mods/gen.py", R"py(
+import xml.etree.ElementTree as ET
+def generateXMLSchemaFile():
+    return ET.Element("{http://www.w3.org/2001/XMLSchema}schema", targetNamespace="urn:generated")
+)py");
+      jorvak_test::writeFile("mods/g.jorvakmodule.xml", R"(<JorvakModule xmlns="http://www.jorvak.org/JorvakModule">
+  <libraries/><schemas><PythonGenerated moduleName="gen" location="."/></schemas></JorvakModule>)");
+    }
     static void python(const string &script) {
       jorvak_test::writeFile("check.py", script);
       RunResult r = jorvak_test::run("/usr/bin/python3", {"check.py"});
@@ -374,38 +386,55 @@ TEST_F(Plexarypp, UnitsOfTheElementsQuantity) {
   }
 }
 
-// SIGINT or SIGTERM while an evaluator runs a loop that never ends: the evaluation ends with
-// the interpreter's interrupt as an error, plexarypp exits with 1 (no signal, no crash) and
-// writes no flat file.
+// SIGINT or SIGTERM while an evaluator runs a loop that never ends, the program started by
+// setsid (no terminal, as a batch system starts it): the evaluation ends with the interpreter's
+// interrupt as an error, the program exits with 1 (no signal, no crash) and writes nothing. The
+// loop as a value and as a parameter of the root Embed, whose first evaluation (the
+// overwritable parameters) took the interrupt for a parameter that cannot be evaluated and
+// then left the interpreter's own SIGINT handler in place, which crashed at the next SIGINT.
 TEST_F(Plexarypp, InterruptEndsAnEvaluationWithAnError) {
   struct Case {
     const char *evaluator, *loop, *message;
-    int signal;
   };
   const Case cases[] = {
-      {"octave", "fclose(fopen('started','w')); while true, end; ret=1", "Interrupt exception", SIGINT},
-      {"octave", "fclose(fopen('started','w')); while true, end; ret=1", "Interrupt exception", SIGTERM},
-      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt", SIGINT},
-      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt", SIGTERM},
+      {"octave", "fclose(fopen('started','w')); while true; end; ret = 1;", "Interrupt exception"},
+      {"python", "open('started','w').close()\nwhile True: pass\nret=1", "KeyboardInterrupt"},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(string(c.evaluator) + " " + strsignal(c.signal));
-    unlink("started");
-    const bool python = c.evaluator == string("python");
-    jorvak_test::writeFile("project.jvkx",
-                           project(c.evaluator, body("B", "[0]", c.loop, python ? pyInertia : "[0.01,0,0;0,0.01,0;0,0,0.01]")));
-    jorvak_test::ChildProcess child(PLEXARYPP_PROGRAM, {"project.jvkx", "flat.jvkx"}, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
-    for (int waited = 0; !exists("started") && waited < 60000; waited += 20)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(exists("started"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    child.signal(c.signal);
-    const RunResult r = child.finish();
-    EXPECT_EQ(r.signal, 0) << r.output;
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find(c.message), string::npos) << r.output;
-    EXPECT_FALSE(exists("flat.jvkx"));
-  }
+  for (const Case &c : cases)
+    for (bool asParameter : {false, true})
+      for (const char *program : {PLEXARYPP_PROGRAM, JORVAKXML_PROGRAM})
+        for (int sig : {SIGINT, SIGTERM}) {
+          SCOPED_TRACE(string(c.evaluator) + (asParameter ? " parameter " : " value ") + program + " " + strsignal(sig));
+          unlink("started");
+          const bool python = c.evaluator == string("python");
+          const string inertia = python ? pyInertia : "[0.01,0,0;0,0.01,0;0,0,0.01]";
+          jorvak_test::writeFile("project.jvkx",
+                                 asParameter ? project(c.evaluator, body("B", "[0]", "m", inertia),
+                                                       "<pv:scalarParameter name=\"m\">" + string(c.loop) + "</pv:scalarParameter>")
+                                             : project(c.evaluator, body("B", "[0]", c.loop, inertia)));
+          vector<string> args{program, "project.jvkx"};
+          if (program == string(PLEXARYPP_PROGRAM))
+            args.push_back("flat.jvkx");
+          jorvak_test::ChildProcess child("setsid", args, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
+          for (int waited = 0; !exists("started") && waited < 60000; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          ASSERT_TRUE(exists("started"));
+          child.signal(sig);
+          // Bounded: a program that takes no notice of the signal fails the case, not the run.
+          const string before = child.pending();
+          const string message = child.waitFor(c.message, 30000);
+          if (message.empty()) {
+            const string output = before + child.pending();
+            child.killAndReap();
+            ADD_FAILURE() << "still running 30 s after the signal: " << output;
+            continue;
+          }
+          const RunResult r = child.finish();
+          EXPECT_EQ(r.signal, 0) << r.output;
+          EXPECT_EQ(r.status, 1) << r.output;
+          EXPECT_EQ((before + r.output).find("not provided as overwritable parameter"), string::npos) << before << r.output;
+          EXPECT_FALSE(exists("flat.jvkx"));
+        }
 }
 
 TEST_F(Plexarypp, UsageAndArguments) {
@@ -469,6 +498,128 @@ TEST_F(Plexarypp, BothRunnersGiveTheSameVerdict) {
   }
 }
 
+// The private folder of schemas generated by a Python module goes at the end of every run of
+// jorvakxml and jorvakflatxml that made one; a dumped catalog names copies beside it, which stay.
+TEST_F(Plexarypp, GeneratedSchemasLeaveNoFolderBehind) {
+  writeSchemaGeneratingModule();
+  ASSERT_EQ(mkdir("tmp", 0700), 0);
+  jorvak_test::writeFile("model.jvkx", project("xmlflat", body("B", "[0]", "1", "[0.01,0,0;0,0.01,0;0,0,0.01]")));
+  const jorvak_test::Environment tmp{{"TMPDIR", dir.path() + "/tmp"}};
+  auto leftInTmp = [&] {
+    RunResult ls = jorvak_test::run("ls", {"-A", "tmp"});
+    return ls.output;
+  };
+  struct Case {
+      const char *what, *program;
+      vector<string> args;
+  } cases[] = {
+    {"catalog dump", JORVAKXML_PROGRAM, {"--modulePath", "mods", "--dumpXMLCatalog", "c.xml"}},
+    {"jorvakxml run", JORVAKXML_PROGRAM, {"--modulePath", "mods", "--donotintegrate", "model.jvkx"}},
+    {"jorvakflatxml run", RUNNER_PROGRAM, {"--modulePath", "mods", "--donotintegrate", "model.jvkx"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult r = jorvak_test::run(c.program, c.args, tmp);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(leftInTmp(), "");
+  }
+  python(R"py(
+import os, xml.etree.ElementTree as ET
+gen = [u.get("uri") for u in ET.parse("c.xml").getroot() if u.get("name") == "urn:generated"]
+assert len(gen) == 1 and gen[0] == os.path.abspath("c.xml.schemas/.jorvakmodule.python.gen.xsd"), gen
+assert ET.parse(gen[0]).getroot().get("targetNamespace") == "urn:generated"
+)py");
+}
+
+// A flat file (evaluator xmlflat, as written by hand) with values in other units gives, through
+// jorvakflatxml and through jorvakxml, the results of the same model in SI units: the values are
+// converted by the unit table, not read as SI numbers.
+TEST_F(Plexarypp, FlatFileUnitsGiveTheResultsOfSIUnits) {
+  auto model = [](const string &name) { return string(JORVAK_MODEL_DIR) + "/" + name + ".jorvak.xml"; };
+  const string angleAt = "<frames>"; // the rod's frames
+  struct Case {
+      const char *quantity, *model, *plotFile;
+      string from, si, other;
+  } cases[] = {
+    {"length", "mass_spring_damper", "MassSpringDamper.jvkh5", "<unloadedLength>1</unloadedLength>",
+     "<unloadedLength>1</unloadedLength>", R"(<unloadedLength unit="mm">1000</unloadedLength>)"},
+    {"mass", "mass_spring_damper", "MassSpringDamper.jvkh5", "<mass>2</mass>", "<mass>2</mass>",
+     R"(<mass unit="g">2000</mass>)"},
+    {"moment of inertia (matrix)", "mass_spring_damper", "MassSpringDamper.jvkh5",
+     "<inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>",
+     "<inertiaTensor>[0.01,0,0;0,0.01,0;0,0,0.01]</inertiaTensor>",
+     R"(<inertiaTensor unit="kg*mm^2">[10000,0,0;0,10000,0;0,0,10000]</inertiaTensor>)"},
+    {"time", "mass_spring_damper", "MassSpringDamper.jvkh5", "<endTime>2</endTime>", "<endTime>2</endTime>",
+     R"(<endTime unit="ms">2000</endTime>)"},
+    {"angle (vector)", "pendulum", "Pendulum.jvkh5", angleAt,
+     "<generalizedInitialPosition>[-0.3490658503988659]</generalizedInitialPosition>" + angleAt,
+     R"(<generalizedInitialPosition unit="degree">[-20]</generalizedInitialPosition>)" + angleAt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.quantity);
+    const string si = jorvak_test::writeVariant(model(c.model), {{c.from, c.si}});
+    const string other = jorvak_test::writeVariant(model(c.model), {{c.from, c.other}});
+    RunResult r = runFlat(si);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(rename(c.plotFile, "si.jvkh5"), 0);
+    for (const char *program : {RUNNER_PROGRAM, JORVAKXML_PROGRAM}) {
+      SCOPED_TRACE(program);
+      r = jorvak_test::run(program, {other});
+      ASSERT_EQ(r.status, 0) << r.output;
+      python(string(R"py(
+import h5py, numpy as np
+si, other = h5py.File("si.jvkh5", "r"), h5py.File(")py") + c.plotFile + R"py(", "r")
+names = []
+si.visititems(lambda name, node: names.append(name) if isinstance(node, h5py.Dataset) else None)
+assert names
+for name in names:
+    assert np.array_equal(si[name][()], other[name][()]), (name, si[name][()], other[name][()])
+)py");
+    }
+  }
+}
+
+// What a flat file cannot convert is refused at its line: a unit of a value in element form by
+// jorvakflatxml (jorvakxml preprocesses that form), a conversion that needs an interpreter and a
+// unit of a text by both runners.
+TEST_F(Plexarypp, FlatFileUnitsRefused) {
+  const string flat = project("xmlflat", body("B", "[0]", "1", "[0.01,0,0;0,0.01,0;0,0,0.01]"));
+  const string needsInterpreter = "cannot be evaluated without an interpreter";
+  struct Case {
+      string from, to, flatMessage, jorvakxmlMessage; // jorvakxml runs it without a message
+  } cases[] = {
+    {"<generalizedInitialVelocity>[0]</generalizedInitialVelocity>",
+     R"(<generalizedInitialVelocity unit="km"><pv:xmlVector><pv:ele>2</pv:ele></pv:xmlVector></generalizedInitialVelocity>)",
+     "The unit 'km' of the element form of {http://www.jorvak.org/Jorvak}generalizedInitialVelocity is not "
+     "converted in a flat file: write the value as text in SI units, or run the project with jorvakxml",
+     ""},
+    {"<mass>1</mass>", R"x(<mass convertUnit="exp(value)">1</mass>)x",
+     "The unit conversion 'exp(value)' " + needsInterpreter + " (unexpected 'e' at character 1)",
+     "The unit conversion 'exp(value)' " + needsInterpreter + " (unexpected 'e' at character 1)"},
+    {"<mass>1</mass>", R"(<mass convertUnit="value*">1</mass>)",
+     "The unit conversion 'value*' " + needsInterpreter + " (the expression ends too early",
+     "The unit conversion 'value*' " + needsInterpreter + " (the expression ends too early"},
+    {"<mass>1</mass>", R"(<mass unit="g">'heavy'</mass>)", "A unit converts numbers only, not ''heavy''.",
+     "Value is not of type scalar"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    string text = flat;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, string::npos);
+    text.replace(at, c.from.size(), c.to);
+    jorvak_test::writeFile("model.jvkx", text);
+    const string line = to_string(1 + count(text.begin(), text.begin() + at, '\n'));
+    for (auto [program, message] : {pair{RUNNER_PROGRAM, c.flatMessage}, pair{JORVAKXML_PROGRAM, c.jorvakxmlMessage}}) {
+      RunResult r = jorvak_test::run(program, {"--donotintegrate", "model.jvkx"}, {{"PLEXARY_ERROROUTPUT", "GCCNONE"}});
+      EXPECT_EQ(r.status, message.empty() ? 0 : 1) << program << ": " << r.output;
+      if (!message.empty()) {
+        EXPECT_NE(r.output.find("model.jvkx:" + line + ": " + message), string::npos) << program << ": " << r.output;
+      }
+    }
+  }
+}
+
 // jorvakxml: the catalog of the core schemas, names from the schemas' targetNamespace, paths
 // absolute; a schema generated by a Python module is written into a private directory, not
 // into the current one; a project preprocessed in memory runs like its flat file.
@@ -492,14 +643,7 @@ for u in uris:
     assert ET.parse(u.get("uri")).getroot().get("targetNamespace") == u.get("name"), u.get("name")
 )py");
 
-  ASSERT_EQ(mkdir("mods", 0755), 0);
-  jorvak_test::writeFile("mods/gen.py", R"py(
-import xml.etree.ElementTree as ET
-def generateXMLSchemaFile():
-    return ET.Element("{http://www.w3.org/2001/XMLSchema}schema", targetNamespace="urn:generated")
-)py");
-  jorvak_test::writeFile("mods/g.jorvakmodule.xml", R"(<JorvakModule xmlns="http://www.jorvak.org/JorvakModule">
-  <libraries/><schemas><PythonGenerated moduleName="gen" location="."/></schemas></JorvakModule>)");
+  writeSchemaGeneratingModule();
   r = jorvak_test::run(JORVAKXML_PROGRAM, {"--modulePath", "mods", "--dumpXMLCatalog", "c.xml"});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_FALSE(exists(".jorvakmodule.python.gen.xsd"));

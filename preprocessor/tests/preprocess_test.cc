@@ -175,8 +175,17 @@ TEST_F(Preprocessor, Values) {
     {"xmlflat", "<v>[1;2]</v>", "<v>[1; 2]</v>"},
     {"xmlflat", "<m>[1,2;3,4]</m>", "<m>[1,2; 3,4]</m>"},
     {"xmlflat", "<iv>[1;2]</iv>", "<iv>[1; 2]</iv>"},
-    // The literal language has no arithmetic: units cannot be converted.
-    {"xmlflat", R"(<s unit="mm">5</s>)", "Cannot cast this value to a evaluator specific string representation."},
+    // The literal language converts units by the table's arithmetic, to the text an
+    // interpreter's value gives.
+    {"python", R"(<s unit="degree">30</s>)", "<s>0.5235987755982988</s>"},
+    {"xmlflat", R"(<s unit="degree">30</s>)", "<s>0.5235987755982988</s>"},
+    {"xmlflat", R"(<s unit="mm">5</s>)", "<s>0.005</s>"},
+    {"xmlflat", R"(<s unit="degC">20</s>)", "<s>293.15</s>"},
+    {"xmlflat", R"(<s convertUnit="-(value - 1)/2">5</s>)", "<s>-2</s>"},
+    {"xmlflat", R"(<s unit="mm" convertUnit="value+1">5</s>)", "<s>0.005</s>"},
+    {"xmlflat", R"(<v unit="mm">[1;2.5]</v>)", "<v>[0.001; 0.0025]</v>"},
+    {"xmlflat", R"(<m unit="km">[1,2;3,4]</m>)", "<m>[1000,2000; 3000,4000]</m>"},
+    {"xmlflat", R"(<v unit="mm"><pv:xmlVector><pv:ele>1</pv:ele><pv:ele>2</pv:ele></pv:xmlVector></v>)", "<v>[0.001; 0.002]</v>"},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.content);

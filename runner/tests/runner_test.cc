@@ -265,10 +265,15 @@ TEST_F(Runner, Errors) {
   };
   const string xmlURI = "http://www.jorvak.org/JorvakXML";
   const string wrongRoot = variant("falling_body", {{"<JorvakProject", "<JorvakProjekt"}, {"</JorvakProject>", "</JorvakProjekt>"}});
+  const string embedRoot = variant("falling_body", {{"<JorvakProject", "<pv:Embed xmlns:pv=\"http://www.jorvak.org/Plexary\"><JorvakProject"},
+                                                    {"</JorvakProject>", "</JorvakProject></pv:Embed>"}});
+  const string runHint = " Hint: use jorvakxml, or plexarypp and then jorvakflatxml, for a project with parameters or Embeds.";
   const string doctype = variant("falling_body", {{"?>", "?>\n<!DOCTYPE JorvakProject [<!ENTITY e \"x\">]>"}});
   const string octave = variant("falling_body", {{">xmlflat<", ">octave<"}});
   vector<Case> cases{
-    {"wrong root", {wrongRoot}, wrongRoot + ":4: The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject."},
+    {"wrong root", {wrongRoot}, wrongRoot + ":4: The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject." + runHint},
+    // A project that still needs the preprocessor: the hint names the programs that run it.
+    {"Embed root", {embedRoot}, embedRoot + ":4: The oot element of a Jorvak file must be {" + xmlURI + "}JorvakProject." + runHint},
     {"DOCTYPE", {doctype}, doctype + ":2: Fatal error: A document type declaration (DOCTYPE) is not accepted"},
     {"misspelt optional setting", {variant("falling_body", {{"relativeToleranceScalar", "relativeToleranceScalr"}, {"relativeToleranceScalar", "relativeToleranceScalr"}})},
      "relativeToleranceScalr"},
@@ -351,10 +356,10 @@ TEST_F(Runner, RefusedModels) {
   const string integrator = "<DOPRI5Integrator xmlns=\"http://www.jorvak.org/Jorvak\">";
   const vector<Case> cases{
     {"endTime inf", "falling_body", {{"<endTime>1<", "<endTime>inf<"}}, {"@F@:", "endTime must be finite, not inf"}},
-    {"endTime nan", "falling_body", {{"<endTime>1<", "<endTime>nan<"}}, {"@F@:", "endTime is not a number"}},
+    {"endTime nan", "falling_body", {{"<endTime>1<", "<endTime>nan<"}}, {"@F@:", "endTime must be finite, not nan"}},
     {"startTime -inf", "falling_body", {{"<startTime>0<", "<startTime>-inf<"}}, {"startTime must be finite, not -inf"}},
     {"endTime before startTime", "falling_body", {{"<endTime>1<", "<endTime>-1<"}},
-     {"@F@:", "endTime -1 lies before startTime 0"}},
+     {"@F@:", "startTime (0) must not be greater than endTime (-1)"}},
     {"plot step for 10^12 rows", "falling_body", {{"<plotStepSize>0.01<", "<plotStepSize>1e-12<"}},
      {"@F@:", "plotStepSize 1e-12 gives 1000000000001 plot rows from 0 to 1, more than maximumPlotRows = 100000000"}},
     {"plot rows over a bound of its own", "falling_body",

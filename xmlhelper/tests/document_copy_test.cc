@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 #include <xercesc/dom/DOMDocumentType.hpp>
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
@@ -119,6 +120,56 @@ TEST_F(DocumentCopyTest, CopiesEveryNodeWithItsLocationData) {
     expectSameLocations(rootCopy, rootClone.get());
     root->removeChild(rootCopy)->release();
   }
+}
+
+// The links made here pass their check against Xerces-C's own calls on this Xerces-C, and with
+// those calls alone (as on a Xerces-C whose layout differs) the copies and the instructions
+// linked in and out give the same documents; an instruction of another document is refused, as
+// insertBefore refuses it, instead of being linked.
+TEST_F(DocumentCopyTest, XercesCsOwnCallsGiveTheSameDocuments) {
+  EXPECT_TRUE(Detail::linksNodesThemselves());
+  struct PublicCalls {
+      PublicCalls() { Detail::usePublicXercesCalls(true); }
+      ~PublicCalls() { Detail::usePublicXercesCalls(false); }
+  };
+  auto parser = DOMParser::create();
+  auto src = parseText(parser, "<?xml version='1.0' encoding='UTF-8'?><?pi one?><a xmlns='" + tns +
+                                   "' x='1'><!--c--><b y='2'>t &amp; u</b><![CDATA[x<y]]><?t d?><c><d/></c>text</a>");
+  // A copy of the document and of its root, and an instruction linked before each element
+  // and taken out again, the one way and the other.
+  auto edited = [&] {
+    Copy copy(copyDocument(src.get()));
+    DOMElement *rootCopy = copyElement(copy->getDocumentElement());
+    copy->getDocumentElement()->appendChild(rootCopy);
+    std::vector<DOMProcessingInstruction *> added;
+    for (DOMElement *e = rootCopy->getFirstElementChild(); e; e = e->getNextElementSibling()) {
+      added.push_back(copy->createProcessingInstruction(u"mark", u"7"));
+      Detail::insertInstructionBefore(added.back(), e);
+    }
+    const std::string withInstructions = text(copy.get());
+    expectSoundLinks(copy.get(), copy.get());
+    Detail::removeInstruction(added.front());
+    added.front()->release();
+    expectSoundLinks(copy.get(), copy.get());
+    return std::make_pair(withInstructions, text(copy.get()));
+  };
+  const auto fast = edited();
+  std::pair<std::string, std::string> own;
+  {
+    PublicCalls publicCalls;
+    EXPECT_FALSE(Detail::linksNodesThemselves());
+    own = edited();
+  }
+  EXPECT_EQ(fast, own);
+  EXPECT_NE(fast.first.find("<?mark 7?>"), std::string::npos) << fast.first;
+
+  auto other = parseText(parser, "<o/>");
+  DOMProcessingInstruction *foreign = other->createProcessingInstruction(u"p", u"d");
+  DOMElement *b = src->getDocumentElement()->getFirstElementChild();
+  EXPECT_THROW(Detail::insertInstructionBefore(foreign, b), DOMException);
+  EXPECT_EQ(foreign->getParentNode(), nullptr);
+  EXPECT_EQ(b->getPreviousSibling()->getNodeType(), DOMNode::COMMENT_NODE);
+  foreign->release();
 }
 
 // Xerces-C edits and frees the copy by the links made for it: a broken one shows as a wrong

@@ -220,6 +220,13 @@ TEST_F(ParserTest, MalformedInputsGiveLocatedErrors) {
       {"refused element after a comment",
        {{"main.xml", head + "  <Body/>\n  <!-- c --><Bogus/>\n</Model>\n"}},
        "main.xml:4: Error: no declaration found for element 'Bogus'", true},
+      // A content model is checked at the parent's end tag: the child it names is at its own line.
+      {"child out of order",
+       {{"main.xml", head + "  <Body>\n    <inertia>1</inertia>\n    <mass>2</mass>\n  </Body>\n</Model>\n"}},
+       "main.xml:5: Error: element 'mass' is not allowed for content model '(mass?,inertia?)'", true},
+      {"prefixed child out of order",
+       {{"main.xml", head + "  <Body xmlns:t=\"" + tns + "\">\n    <t:inertia>1</t:inertia>\n\n    <t:mass>2</t:mass>\n  </Body>\n</Model>\n"}},
+       "main.xml:6: Error: element 'mass' is not allowed for content model '(mass?,inertia?)'", true},
       {"malformed location data",
        {{"main.xml", head + "  <?Plexary_LineNr abc?>\n  <Body/>\n</Model>\n"}},
        "main.xml: The location data Plexary_LineNr of element {" + tns + "}Body is not an integer: 'abc'.", true},

@@ -1,5 +1,6 @@
 #include "editor/flexiblebodytool/core/rigid_modes_and_damping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -110,10 +111,16 @@ void removeRigidModesAndDamp(const DampingInput &in, FlexibleBodyToolState &s, c
     for (auto &P : s.singleInterfaceNodeRotationShapes) P = timesT(P, T);
     if (L > 0) {
       s.dampingMatrix.resize(nk);
+      // A modal stiffness that is zero in exact arithmetic (a rigid mode) comes out of the
+      // eigensolver as round-off of either sign: within this of the largest it counts as zero.
+      double largestStiffness = 0;
+      for (int i = 0; i < nk; ++i) largestStiffness = std::max(largestStiffness, std::fabs(s.stiffnessMatrix(i, i)));
+      const double zeroStiffness = rigidStiffnessTolerance * largestStiffness;
       for (int i = 0; i < nk; ++i) {
         for (int j = i; j < nk; ++j) s.dampingMatrix(i, j) = 0;
         double m = 0;
         for (int k = 0; k < 3; ++k) m += s.shapeFunctionShapeFunctionIntegral[k][k](i, i);
+        if (std::fabs(s.stiffnessMatrix(i, i)) <= zeroStiffness) continue;
         const double mk = m * s.stiffnessMatrix(i, i);
         if (mk < 0)
           throw std::runtime_error("Modal damping of mode " + std::to_string(i + 1) + ": its modal mass times stiffness is negative (" +

@@ -25,8 +25,12 @@ struct DampingInput {
 };
 
 // Throws std::runtime_error when the eigen solve fails, when every mode would be removed,
-// or when a modal mass·stiffness product is negative. Each removed mode is reported
+// or when a modal mass·stiffness product is negative (a stiffness not zero by the tolerance below). Each removed mode is reported
 // through `warn` with its frequency.
+// A modal stiffness within this fraction of the largest in magnitude is a rigid mode's zero:
+// its modal damping is 0.
+constexpr double rigidStiffnessTolerance = 1e-10;
+
 void removeRigidModesAndDamp(const DampingInput &in, FlexibleBodyToolState &state,
                              const std::function<void(const std::string &)> &warn);
 

@@ -64,8 +64,10 @@ TEST_F(BoostOdeintTest, SubIntegrateEndsWithTheSystemAtTheStopTime) {
     integ->subIntegrate(0.1 * k);
     EXPECT_NEAR(s->getTime(), 0.1 * k, 1e-13) << k;
   }
-  ASSERT_FALSE(s->rows.empty());
-  EXPECT_NEAR(s->rows.back().t, 0.99, 1e-12);
+  // The grid's rows up to 0.99, then the end time's.
+  ASSERT_GE(s->rows.size(), 2u);
+  EXPECT_NEAR(s->rows[s->rows.size() - 2].t, 0.99, 1e-12);
+  EXPECT_EQ(s->rows.back().t, 1.0);
 }
 
 // Two calls of subIntegrate give the rows of one; a call not beyond the current time takes
@@ -167,9 +169,8 @@ TEST_F(BoostOdeintTest, RefusedSettings) {
     EXPECT_EQ(errorOf([&] { integ->integrate(); }), "BoostOdeintDOS:: size of z0 does not match, must be 2")
         << element;
     EXPECT_TRUE(s->rows.empty());
-    auto bad = read(element, span("0", "1", "1e-3") + "\n<j:initialStepSize>0</j:initialStepSize>");
-    bad->setSystem(s.get());
-    EXPECT_NE(errorOf([&] { bad->integrate(); }).find("initialStepSize must be finite and greater than 0"),
+    EXPECT_NE(errorOf([&] { read(element, span("0", "1", "1e-3") + "\n<j:initialStepSize>0</j:initialStepSize>"); })
+                  .find("initialStepSize must be > 0, not 0"),
               std::string::npos)
         << element;
   }

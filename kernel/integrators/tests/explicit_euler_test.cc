@@ -29,7 +29,8 @@ TEST_F(ExplicitEulerTest, StepsAreTheEulerRuleAndEveryKthIsPlotted) {
   integ.setPlotStepSize(0.01);
   integ.integrate();
   EXPECT_EQ(integ.getStepCount(), 1000);
-  ASSERT_EQ(s->rows.size(), 100u);
+  // Every tenth step's start, and the end time's row after the last step.
+  ASSERT_EQ(s->rows.size(), 101u);
   // The time is t0 + k·h, not a running sum of h.
   EXPECT_EQ(s->getTime(), 1.0);
   // z <- (I + hA)·z, plotted at the start of steps 1, 11, 21, ...
@@ -46,6 +47,8 @@ TEST_F(ExplicitEulerTest, StepsAreTheEulerRuleAndEveryKthIsPlotted) {
   }
   EXPECT_NEAR(s->getState()(0), z[0], 1e-12);
   EXPECT_NEAR(s->getState()(1), z[1], 1e-12);
+  EXPECT_EQ(s->rows.back().t, 1.0);
+  EXPECT_EQ(s->rows.back().z, (std::vector<double>{s->getState()(0), s->getState()(1)}));
 }
 
 // Spans of whole steps, driven piecewise as a co-simulation step does: each call takes the
@@ -75,7 +78,7 @@ TEST_F(ExplicitEulerTest, DefaultPlotStepPlotsEveryStep) {
   integ.setEndTime(0.0105);
   integ.integrate();
   EXPECT_EQ(integ.getStepCount(), 11);
-  EXPECT_EQ(s->rows.size(), 11u);
+  EXPECT_EQ(s->rows.size(), 12u);
 }
 
 TEST_F(ExplicitEulerTest, NoStepWhenTheSpanIsEmpty) {
@@ -83,7 +86,9 @@ TEST_F(ExplicitEulerTest, NoStepWhenTheSpanIsEmpty) {
   integ.setEndTime(1);
   integ.integrate();
   EXPECT_EQ(integ.getStepCount(), 0);
-  EXPECT_TRUE(s->rows.empty());
+  // The start is the end: its row only.
+  ASSERT_EQ(s->rows.size(), 1u);
+  EXPECT_EQ(s->rows[0].t, 1.0);
 }
 
 TEST_F(ExplicitEulerTest, Refusals) {

@@ -24,7 +24,9 @@ TEST_F(ImplicitEulerTest, FullFormSolvesTheBackwardEulerStep) {
   integ.setPlotStepSize(0.01);
   integ.integrate();
   EXPECT_EQ(integ.getStepCount(), 1000);
-  ASSERT_EQ(s->rows.size(), 100u);
+  // Every tenth step's start, and the end time's row after the last step.
+  ASSERT_EQ(s->rows.size(), 101u);
+  EXPECT_EQ(s->rows.back().t, 1.0);
   const double h = 0.001;
   // (I - hA) = [[1, -h], [2h, 1 + 0.3h]]
   const double a = 1, b = -h, c = 2 * h, d = 1 + 0.3 * h, det = a * d - b * c;

@@ -52,19 +52,25 @@ TEST_F(IntegratorTest, MinimalEndTimeFromTheEnvironment) {
   EXPECT_EQ(integ->getEndTime(), 1.1000000000000002e-4);
 }
 
+// The texts of infinity and not-a-number read as such, and a time that is not finite is
+// refused at its own line (the end time's is 3).
 TEST_F(IntegratorTest, TimeSpanTexts) {
-  const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     const char *text;
-    double value;
+    const char *shown;
   };
-  for (const Case &c : {Case{"inf", inf}, Case{"INF", inf}, Case{"Infinity", inf}, Case{"+infinity", inf},
-                        Case{"-inf", -inf}, Case{"2.5", 2.5}}) {
-    auto integ = read("ExplicitEulerIntegrator", span("0", c.text, "1e-3"));
-    EXPECT_EQ(integ->getEndTime(), c.value) << c.text;
+  for (const Case &c : {Case{"inf", "inf"}, Case{"INF", "inf"}, Case{"Infinity", "inf"}, Case{"+infinity", "inf"},
+                        Case{"-inf", "-inf"}, Case{"nan", "nan"}, Case{"NaN(1)", "nan"}}) {
+    try {
+      read("ExplicitEulerIntegrator", span("0", c.text, "1e-3"));
+      ADD_FAILURE() << c.text;
+    } catch (const Plexary::DOMEvalException &e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("model.xml:3: endTime must be finite, not ") + c.shown),
+                std::string::npos)
+          << e.what();
+    }
   }
-  for (const char *text : {"nan", "NaN(1)"})
-    EXPECT_TRUE(std::isnan(read("ExplicitEulerIntegrator", span("0", text, "1e-3"))->getEndTime())) << text;
+  EXPECT_EQ(read("ExplicitEulerIntegrator", span("0", "2.5", "1e-3"))->getEndTime(), 2.5);
 }
 
 // A rejected text is an error at its element: the plot step is on line 4.
@@ -149,30 +155,18 @@ TEST_F(IntegratorTest, RootFindingSettingTexts) {
 }
 
 // Settings with which a run cannot end, refused when the run starts, before any row and
-// located at the integrator's element (line 1).
+// located at the integrator's element (line 1); the values out of range each are refused
+// where they are read (integrator_table_test.cc).
 TEST_F(IntegratorTest, UnusableSettingsAreRefusedBeforeAnyRow) {
   struct Case {
     std::string children;
     const char *message;
   };
   const Case cases[] = {
-    {span("0", "1", "0"), "plotStepSize must be finite and greater than 0, not 0"},
-    {span("0", "1", "-1e-3"), "plotStepSize must be finite and greater than 0, not -0.001"},
-    {span("0", "1", "inf"), "plotStepSize must be finite and greater than 0, not inf"},
-    {span("0", "1", "nan"), "plotStepSize must be finite and greater than 0, not nan"},
-    {span("nan", "1", "1e-3"), "startTime is not a number"},
-    {span("0", "nan", "1e-3"), "endTime is not a number"},
-    {span("-inf", "1", "1e-3"), "startTime must be finite, not -inf"},
-    {span("0", "inf", "1e-3"), "endTime must be finite, not inf"},
-    {span("1", "0.5", "1e-3"), "endTime 0.5 lies before startTime 1"},
     {span("0", "1", "1e-12"), "plotStepSize 1e-12 gives 1000000000001 plot rows from 0 to 1, more than "
                               "maximumPlotRows = 100000000"},
     {span("0", "1", "1e-3") + "\n<j:maximumPlotRows>1000</j:maximumPlotRows>",
      "plotStepSize 0.001 gives 1001 plot rows from 0 to 1, more than maximumPlotRows = 1000"},
-    {span("0", "1", "1e-3") + "\n<j:rootFindingAccuracy>-1e-10</j:rootFindingAccuracy>",
-     "rootFindingAccuracy must be 0 or greater, not -1e-10"},
-    {span("0", "1", "1e-3") + "\n<j:rootFindingAccuracy>nan</j:rootFindingAccuracy>",
-     "rootFindingAccuracy must be 0 or greater, not nan"},
   };
   for (const Case &c : cases) {
     auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));

@@ -163,6 +163,19 @@ inline void expectInterruptEndsTheRun(Jorvak::Integrator &integ, EventSystem &s,
 }
 
 // Children with the required settings first.
+// Runs the integrator, its progress lines (RKSUITE's and PHEM56's work warnings) kept off
+// the test's output.
+inline void runQuietly(Jorvak::Integrator &integ) {
+  testing::internal::CaptureStdout();
+  try {
+    integ.integrate();
+  } catch (...) {
+    testing::internal::GetCapturedStdout();
+    throw;
+  }
+  testing::internal::GetCapturedStdout();
+}
+
 inline std::string span(const std::string &t0, const std::string &t1, const std::string &dt) {
   return "<j:startTime>" + t0 + "</j:startTime>\n<j:endTime>" + t1 + "</j:endTime>\n<j:plotStepSize>" + dt +
          "</j:plotStepSize>";

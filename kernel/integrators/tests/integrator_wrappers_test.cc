@@ -155,18 +155,8 @@ const WrapperCase wrapperCases[] = {
      1e-4, nullptr},
 };
 
-// Runs the integrator, its progress lines (RKSUITE's and PHEM56's work warnings) kept off
-// the test's output.
-void run(Integrator &integ) {
-  testing::internal::CaptureStdout();
-  try {
-    integ.integrate();
-  } catch (...) {
-    testing::internal::GetCapturedStdout();
-    throw;
-  }
-  testing::internal::GetCapturedStdout();
-}
+using integrator_test::runQuietly;
+void run(Integrator &integ) { runQuietly(integ); }
 
 class IntegratorWrapperTest : public IntegratorTest, public testing::WithParamInterface<WrapperCase> {
  protected:
@@ -194,14 +184,16 @@ TEST_P(IntegratorWrapperTest, BallImpactsAtTheClosedFormTimes) {
   EXPECT_GE(s->getTime(), 1.27 - 1e-8);
 }
 
-// x' = y, y' = -x, w' = -w/2 from (1, 0, 2) up to 2.05 with a row every 0.1: 21 rows on
-// cos t, -sin t and 2 exp(-t/2).
+// x' = y, y' = -x, w' = -w/2 from (1, 0, 2) up to 2.05 with a row every 0.1 and one at the end
+// time: 22 rows on cos t, -sin t and 2 exp(-t/2).
 TEST_P(IntegratorWrapperTest, LinearSystemFollowsItsSolution) {
   const WrapperCase &c = GetParam();
   auto s = makeSystem(rotation3().release());
   auto integ = make(s.get(), 2.05, 0.1);
   run(*integ);
-  ASSERT_EQ(s->rows.size(), 21u);
+  ASSERT_EQ(s->rows.size(), 22u);
+  EXPECT_NEAR(s->rows[20].t, 2.0, 1e-12);
+  EXPECT_EQ(s->rows[21].t, 2.05);
   for (const auto &row : s->rows) {
     EXPECT_NEAR(row.z[0], std::cos(row.t), c.tolerance) << "t = " << row.t;
     EXPECT_NEAR(row.z[1], -std::sin(row.t), c.tolerance) << "t = " << row.t;

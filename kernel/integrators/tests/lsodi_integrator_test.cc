@@ -126,8 +126,10 @@ TEST_F(LSODIIntegratorTest, RefusesWhatItCannotIntegrateWithALocatedError) {
     EXPECT_FALSE(Jorvak::odePackInUse);
   }
   {
-    auto integrator = read<LSODIIntegrator>("LSODIIntegrator", integrator_test::span("0", "0.1", "0.01") +
-                                                                   "\n<j:stepLimit>-1</j:stepLimit>");
+    // Read from XML a step limit below 1 is refused at its line (integrator_table_test.cc); set in
+    // code the code itself refuses it.
+    auto integrator = read<LSODIIntegrator>("LSODIIntegrator", integrator_test::span("0", "0.1", "0.01"));
+    integrator->setStepLimit(-1);
     integrator->setSystem(p.sys.get());
     const std::string error = errorOf([&] {
       testing::internal::CaptureStdout();

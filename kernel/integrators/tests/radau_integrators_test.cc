@@ -117,7 +117,7 @@ TEST_F(RadauWrapperTest, RefusalsBeforeAnyRow) {
     auto empty = makeSystem();
     auto integ = make(w, empty.get(), 1, 0.1);
     EXPECT_EQ(errorOf([&] { integ->integrate(); }),
-              std::string("(") + w.element + "::integrate): dimension of the system must be at least 1");
+              std::string("(") + w.element + "::integrate): " + noStateText());
   }
 }
 

@@ -41,10 +41,13 @@ TEST_F(RKSuiteIntegratorTest, SliceEndsWithTheSystemAtTheStopTime) {
     EXPECT_NEAR(s->getTime(), 0.1 * k, 1e-13) << k;
   }
   integ->postIntegrate();
-  // The state there is the solution's, not that of the last plot row (t = 0.99).
-  ASSERT_FALSE(s->rows.empty());
-  EXPECT_NEAR(s->rows.back().t, 0.99, 1e-12);
-  EXPECT_GT(std::abs(s->getState()(0) - s->rows.back().z[0]), 1e-4);
+  // The state there is the solution's, not that of the last grid row (t = 0.99); the end
+  // time's row follows it.
+  ASSERT_GE(s->rows.size(), 2u);
+  const auto &gridRow = s->rows[s->rows.size() - 2];
+  EXPECT_NEAR(gridRow.t, 0.99, 1e-12);
+  EXPECT_GT(std::abs(s->getState()(0) - gridRow.z[0]), 1e-4);
+  EXPECT_EQ(s->rows.back().t, 1.0);
 }
 
 // preIntegrate, subIntegrate in slices and postIntegrate give the rows of one integrate:
@@ -168,7 +171,7 @@ TEST_F(RKSuiteIntegratorTest, RefusalsBeforeAnyRow) {
   auto empty = makeSystem();
   auto integ = make(empty.get(), 1, 0.1);
   EXPECT_EQ(errorOf([&] { integ->integrate(); }),
-            "(RKSuiteIntegrator::integrate): dimension of the system must be at least 1");
+            "(RKSuiteIntegrator::integrate): " + noStateText());
   // The ends of RKSUITE's range are accepted.
   for (double tol : {0.01, 1.11e-15}) {
     auto s = makeSystem(rotation3().release());

@@ -287,7 +287,8 @@ assert err < 1e-6, (theta, err)
   }
 }
 
-// Quasi-static equilibria of a spring pulled by 10·t: x = 0.1·t, a few Newton iterations each.
+// Quasi-static equilibria of a spring pulled by 10·t: x = 0.1·t, a few Newton iterations each;
+// the 100 steps' rows and the end time's (its solve counts as no step).
 TEST_F(TimeSteppingModels, QuasiStaticPulledSpring) {
   const RunResult r = run(model("pulled_spring"));
   ASSERT_EQ(r.status, 0) << r.output;
@@ -297,7 +298,8 @@ TEST_F(TimeSteppingModels, QuasiStaticPulledSpring) {
   EXPECT_LE(stoi(r.output.substr(pos + 30)), 3) << r.output;
   python(string(columns) + R"py(
 t, x = column("PulledSpring.jvkh5", "/objects/Mass/data", "generalized position (0)")
-assert len(t) == 100, len(t)
+assert len(t) == 101, len(t)
+assert abs(t[-1] - 1) < 1e-12, t[-1]
 assert np.max(np.abs(x - 0.1 * t)) < 1e-9, np.max(np.abs(x - 0.1 * t))
 )py");
 }
@@ -316,9 +318,9 @@ TEST_F(TimeSteppingModels, BadInput) {
        variant("falling_ball", {{"<stepSize>", "<initialState>[1;0;0]</initialState><stepSize>"}}),
        "(TimeSteppingIntegrator::integrate): size of z0 does not match, must be 2"},
       {"step size 0", variant("falling_ball", {{"<stepSize>1e-4</stepSize>", "<stepSize>0</stepSize>"}}),
-       "stepSize must be finite and greater than 0, not 0"},
+       "stepSize must be > 0, not 0"},
       {"plot step negative", variant("falling_ball", {{"<plotStepSize>1e-3</plotStepSize>", "<plotStepSize>-1e-3</plotStepSize>"}}),
-       "plotStepSize must be finite and greater than 0, not -0.001"},
+       "plotStepSize must be > 0, not -0.001"},
       {"SSC error test relative",
        variant("falling_ball", {{"<stepSize>1e-4</stepSize>", "<errorTest>\"relative\"</errorTest>"},
                                 {"<" + ts, "<TimeSteppingSSCIntegrator"},

@@ -137,9 +137,14 @@ TEST_F(TimeSteppingTest, PlotCadenceAndWarning) {
     EXPECT_EQ(warned, c.warns) << c.plot << " " << c.dt;
     const int every = static_cast<int>(c.plot / c.dt + 0.5);
     const int steps = integ->getStepCount();
-    EXPECT_EQ(s->rows.size(), every == 0 ? static_cast<std::size_t>(steps)
-                                         : static_cast<std::size_t>((steps - 1) / every + 1))
+    // The starts of the plotted steps, then the end time's row unless the last of them is
+    // the end but for the rounding of the sum of the steps.
+    const int lastPlotted = every == 0 ? steps - 1 : (steps - 1) / every * every;
+    const std::size_t endRow = lastPlotted * c.dt < c.t1 - 1e-9 ? 1 : 0;
+    EXPECT_EQ(s->rows.size(), (every == 0 ? static_cast<std::size_t>(steps)
+                                          : static_cast<std::size_t>((steps - 1) / every + 1)) + endRow)
         << c.plot << " " << c.dt;
+    EXPECT_NEAR(s->rows.back().t, c.t1, c.dt / 2) << c.plot << " " << c.dt;
   }
 }
 
@@ -175,18 +180,23 @@ TEST_F(TimeSteppingTest, ProcessorTimeReachesTheLastPlotOfEachCall) {
   EXPECT_EQ(s->rows.size(), 21u);
 }
 
-// A plot step far beyond the step size (a quotient above the int range): the first row only.
+// A plot step far beyond the step size (a quotient above the int range): the first row and
+// the end time's only.
 TEST_F(TimeSteppingTest, HugePlotStepPlotsOnce) {
   auto s = ball();
   configured<TimeSteppingIntegrator>(s.get(), 1e-2, 1e9, 1e-4)->integrate();
-  EXPECT_EQ(s->rows.size(), 1u);
+  ASSERT_EQ(s->rows.size(), 2u);
+  EXPECT_NEAR(s->rows[1].t, 1e-2, 1e-4);
   auto euler = ball();
   configured<ExplicitEulerIntegrator>(euler.get(), 1e-2, 1e9, 1e-4)->integrate();
-  EXPECT_EQ(euler->rows.size(), 1u);
+  ASSERT_EQ(euler->rows.size(), 2u);
+  EXPECT_NEAR(euler->rows[1].t, 1e-2, 1e-15);
 }
 
-// Driven in pieces the integration gives the rows of one run; an end at or before the
-// start takes no step and reports the average 0/0.
+// Driven in pieces the integration gives the rows of one run (whose last is the start of the
+// step just short of the end by rounding, so no row is added at the end); an end at or
+// before the start takes no step, writes the start's row as the end's and reports the
+// average 0/0.
 TEST_F(TimeSteppingTest, PiecewiseAndEmptyRuns) {
   auto one = ball();
   configured<TimeSteppingIntegrator>(one.get(), 0.02, 1e-3, 1e-4)->integrate();
@@ -196,12 +206,14 @@ TEST_F(TimeSteppingTest, PiecewiseAndEmptyRuns) {
   for (double t : {0.005, 0.0125, 0.02}) integ->subIntegrate(t);
   ASSERT_EQ(one->rows.size(), pieces->rows.size());
   for (std::size_t k = 0; k < one->rows.size(); ++k) EXPECT_EQ(one->rows[k].z, pieces->rows[k].z) << k;
+  EXPECT_NEAR(one->rows.back().t, 0.02, 1e-12);
 
   auto s = ball();
   auto empty = configured<TimeSteppingIntegrator>(s.get(), 0, 1e-3, 1e-4);
   auto info = capture(*empty, talvix::Atom::Info);
   empty->integrate();
-  EXPECT_TRUE(s->rows.empty());
+  ASSERT_EQ(s->rows.size(), 1u);
+  EXPECT_EQ(s->rows[0].t, 0);
   EXPECT_NE(info->str().find("Average number of iterations: -nan"), std::string::npos) << info->str();
 }
 
@@ -413,7 +425,9 @@ TEST_F(TimeSteppingTest, ThetaAndHalfExplicitOnTheFall) {
     auto integ = configured<ThetaTimeSteppingIntegrator>(s.get(), 0.1, 1e-2, dt);
     integ->setTheta(theta);
     integ->integrate();
-    ASSERT_EQ(s->rows.size(), 10u);  // 100 additions of 1e-3 pass 0.1: the state at 0.1 is not plotted
+    // 100 additions of 1e-3 pass 0.1: the state there is the end time's row after the grid's ten.
+    ASSERT_EQ(s->rows.size(), 11u);
+    EXPECT_NEAR(s->rows.back().t, 0.1, 1e-12);
     for (std::size_t k = 0; k < s->rows.size(); ++k) {
       const double n = 10.0 * k;
       // Σ (u_i + θ·du)Δt with u_i = −gΔt·i.

@@ -10,6 +10,7 @@
 
 #include "kernel/core/jorvak_error.h"
 #include "kernel/functions/constant_function.h"
+#include "kernel/integrators/explicit_euler_integrator.h"
 #include "kernel/laws/planar_friction.h"
 #include "kernel/links/generalized_friction.h"
 #include "set_valued_systems.h"
@@ -55,6 +56,33 @@ TEST_F(ConstraintSolverTest, IterationLimitWarnsOrStops) {
     EXPECT_EQ(count("Iterations: 1\n"), 1);
     EXPECT_EQ(count("Error: no convergence in constraint solver (t=0).\n"), 1);
     EXPECT_EQ(count("Anyway, continuing integration...\n"), c.stop ? 0 : 1);
+  }
+}
+
+// A run that went on past steps that did not converge ends with one warning that says so:
+// how many steps, the first and last time, and the switch that stops at the first instead.
+// A run whose every step converged says nothing.
+TEST_F(ConstraintSolverTest, EndOfTheRunSaysHowManyStepsDidNotConverge) {
+  const std::string summary = "The results are not valid where the constraints were not met: ";
+  for (int limit : {0, 10000}) {
+    warnings->str("");
+    Joint *j;
+    auto sys = heldMass(1, slantedDirections(), DynamicSystemSolver::fixedpoint, j,
+                        [&](DynamicSystemSolver &s) { s.setMaximumNumberOfIterations(limit); });
+    ExplicitEulerIntegrator euler;
+    euler.setSystem(sys.get());
+    euler.setStepSize(0.25);
+    euler.setPlotStepSize(0.25);
+    euler.setEndTime(0.5);
+    euler.execute();
+    if (limit > 0) {
+      EXPECT_EQ(count(summary), 0) << warnings->str();
+      continue;
+    }
+    EXPECT_EQ(count(summary), 1) << warnings->str();
+    EXPECT_EQ(sys->getNonConvergence().steps, 2);
+    EXPECT_EQ(count(summary + "2 steps from t = 0 to t = 0.25 did not converge"), 1) << warnings->str();
+    EXPECT_EQ(count("Set stopIfNoConvergence to true (default false) to stop at the first such step.\n"), 1);
   }
 }
 

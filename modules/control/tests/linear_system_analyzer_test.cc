@@ -421,6 +421,43 @@ const Failure failures[] = {
    {before(tail, "<ctl:visualizeSuperposedSolution><ctl:frequencyAmplitudePhaseArray/><ctl:timeSpan>inf</"
                  "ctl:timeSpan></ctl:visualizeSuperposedSolution>")},
    "(LinearSystemAnalyzer::execute): timeSpan of the superposed solution must be finite, not inf", inAnalyzer},
+  // Settings no analysis can mean, refused at their line before anything is computed.
+  {"natural frequency band reversed", "chain",
+   {before(frequencies, "<ctl:minimumNaturalFrequency>100</ctl:minimumNaturalFrequency>"
+                        "<ctl:maximumNaturalFrequency>1</ctl:maximumNaturalFrequency>")},
+   "minimumNaturalFrequency (100) must not be greater than maximumNaturalFrequency (1)", inAnalyzer + "121", false},
+  {"negative minimum natural frequency", "chain",
+   {before(frequencies, "<ctl:minimumNaturalFrequency>-1</ctl:minimumNaturalFrequency>")},
+   "minimumNaturalFrequency must be ≥ 0, not -1", inAnalyzer + "121", false},
+  {"no excitation frequency", "chain", {{"[0.5;1;2]</ctl:excitationFrequencies>", "[]</ctl:excitationFrequencies>"}},
+   "excitationFrequencies must hold at least one frequency (in Hz)", inAnalyzer + "121", false},
+  {"negative excitation frequency", "chain", {{"[0.5;1;2]</ctl:excitationFrequencies>", "[0.5;-1;2]</ctl:excitationFrequencies>"}},
+   "excitationFrequencies entry 2 must be a frequency ≥ 0 (in Hz), not -1", inAnalyzer + "121", false},
+  {"frequency range reversed", "chain",
+   {{"<ctl:visualizeFrequencyResponse/>",
+     "<ctl:visualizeFrequencyResponse><ctl:frequencyRange>[10;1]</ctl:frequencyRange></ctl:visualizeFrequencyResponse>"}},
+   "frequencyRange must be ordered [lower; upper], not [10; 1]", inAnalyzer + "124", false},
+  {"frequency range below zero", "chain",
+   {{"<ctl:visualizeFrequencyResponse/>",
+     "<ctl:visualizeFrequencyResponse><ctl:frequencyRange>[-1;1]</ctl:frequencyRange></ctl:visualizeFrequencyResponse>"}},
+   "frequencyRange entry 1 must be a frequency ≥ 0 (in Hz), not -1", inAnalyzer + "124", false},
+  {"negative loop count", "chain", {{"<ctl:loops>2<", "<ctl:loops>-1<"}}, "loops must lie in [0, 1000000000], not -1",
+   inAnalyzer + "126", false},
+  {"fractional loop count", "chain", {{"<ctl:loops>2<", "<ctl:loops>1.5<"}}, "loops must be a whole number, not 1.5",
+   inAnalyzer + "126", false},
+  {"mode number zero", "chain",
+   {{"<ctl:visualizeNormalModes/>",
+     "<ctl:visualizeNormalModes><ctl:modeNumbers>[0;1]</ctl:modeNumbers></ctl:visualizeNormalModes>"}},
+   "modeNumbers must be ≥ 1, not 0", inAnalyzer + "123", false},
+  {"negative time span", "damped",
+   {before(tail, "<ctl:visualizeSuperposedSolution><ctl:frequencyAmplitudePhaseArray/><ctl:timeSpan>-1</"
+                 "ctl:timeSpan></ctl:visualizeSuperposedSolution>")},
+   "timeSpan must be ≥ 0, not -1", inAnalyzer, false},
+  {"array row of a negative frequency", "damped",
+   {{tail, "<ctl:visualizeSuperposedSolution><ctl:frequencyAmplitudePhaseArray><ctl:ele>[1,1,0;-2,1,0]</ctl:ele></"
+           "ctl:frequencyAmplitudePhaseArray></ctl:visualizeSuperposedSolution>" +
+             tail}},
+   "row 2 must have a frequency ≥ 0 (in Hz), not -2", inAnalyzer, false},
   {"mode of zero frequency", "undamped",
    {{"39.47841760435743", "0"},
     before("<ctl:maximumNaturalFrequency>", "<ctl:minimumNaturalFrequency>0</ctl:minimumNaturalFrequency>"),
@@ -439,6 +476,8 @@ TEST_P(LinearSystemAnalyzerErrors, EndWithALocatedMessage) {
   const Failure &f = GetParam();
   const std::string model = std::string(f.model) == "chain" ? chain : std::string(f.model) == "damped" ? damped : undamped;
   const auto r = runVariant(model, f.replacements);
+  // A refusal, never a crash.
+  EXPECT_TRUE(r.exited()) << "ended by signal " << r.signal << ": " << r.output;
   EXPECT_NE(r.status, 0) << r.output;
   EXPECT_NE(r.output.find(f.message), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(f.where), std::string::npos) << r.output;

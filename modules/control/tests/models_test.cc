@@ -306,3 +306,28 @@ TEST_P(ControlModelErrors, EndWithALocatedMessage) { expectVariantFails(fixture(
 
 INSTANTIATE_TEST_SUITE_P(Variants, ControlModelErrors, ::testing::ValuesIn(variants), jorvak_test::modelVariantName);
 INSTANTIATE_TEST_SUITE_P(AlgebraicLoops, ControlModelErrors, ::testing::ValuesIn(loops), jorvak_test::modelVariantName);
+
+namespace {
+
+// Values no transfer system can mean, refused at their line: status 1, never a signal.
+const Variant refusedValues[] = {
+  {"negative spring stiffness", "transfer_systems", "<ctl:springStiffness>1<", "<ctl:springStiffness>-1<",
+   "springStiffness must be ≥ 0, not -1", "transfer_systems.jorvak.xml:34"},
+  {"negative friction force", "transfer_systems", "<ctl:frictionForce>2<", "<ctl:frictionForce>-2<",
+   "frictionForce must be ≥ 0, not -2", "transfer_systems.jorvak.xml:43"},
+  {"stops reversed", "transfer_systems", "<ctl:maximalPositionValue>0.5<",
+   "<ctl:minimalPositionValue>1</ctl:minimalPositionValue><ctl:maximalPositionValue>0.5<",
+   "minimalPositionValue (1) must not be greater than maximalPositionValue (0.5)", "transfer_systems.jorvak.xml:50"},
+};
+
+class ControlRefusedValues : public jorvak_test::ModelVariantTest {
+ protected:
+  ControlRefusedValues() : ModelVariantTest(RUNNER_PROGRAM) {}
+};
+
+} // namespace
+
+TEST_P(ControlRefusedValues, AtTheirElementWithStatusOne) { expectVariantRefused(CONTROL_FIXTURE_DIR); }
+
+INSTANTIATE_TEST_SUITE_P(Values, ControlRefusedValues, ::testing::ValuesIn(refusedValues),
+                         jorvak_test::modelVariantName);

@@ -3,10 +3,12 @@
 
 #include <cmath>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
 #include "matrix/linear_algebra.h"
 #include "modules/flexiblebody/ffr/model_data_readers.h"
+#include "modules/flexiblebody/material_constants.h"
 #include "modules/flexiblebody/namespace.h"
 #include "visualisation/flexible_body.h"
 #include "visualisation/object_factory.h"
@@ -48,15 +50,40 @@ void readEither2D(xercesc::DOMElement *element, const string &name, T &member, C
     member = cut(e);
 }
 
+// The integrals of one body's mass: ∫r·rᵀdm has no negative ∫x²dm, and by Cauchy–Schwarz
+// (∫x·y dm)² ≤ ∫x²dm·∫y²dm and (∫x dm)² ≤ m·∫x²dm. A relative margin lets the equality of a point
+// mass, rounded, pass.
+void requireMassIntegrals(xercesc::DOMElement *element, double m, const Vec3 &c, const SymMat3 &P) {
+  constexpr double margin = 1 + 1e-9;
+  auto *pp = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionPositionIntegral");
+  const char *axis = "xyz";
+  for (int a = 0; a < 3; ++a)
+    if (!(P(a, a) >= 0))
+      Jorvak::refuseAt(pp, string("has ∫") + axis[a] + "²dm = " + Jorvak::admissibleText(P(a, a)) +
+                               ": no body has a negative one (the diagonal must be ≥ 0)");
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < a; ++b)
+      if (!(P(a, b) * P(a, b) <= P(a, a) * P(b, b) * margin))
+        Jorvak::refuseAt(pp, string("has ∫") + axis[b] + axis[a] + "dm = " + Jorvak::admissibleText(P(a, b)) +
+                                 ", larger in magnitude than √(∫" + axis[b] + "²dm·∫" + axis[a] +
+                                 "²dm): no body has such integrals");
+  auto *pi = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionIntegral");
+  for (int a = 0; a < 3; ++a)
+    if (!(c(a) * c(a) <= m * P(a, a) * margin))
+      Jorvak::refuseAt(pi, string("has ∫") + axis[a] + "dm = " + Jorvak::admissibleText(c(a)) +
+                               ", larger in magnitude than √(mass·∫" + axis[a] + "²dm): no body has such integrals");
+}
+
 } // namespace
 
 void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
   GenericFlexibleFfrBody::initializeUsingXML(element);
 
-  mass = Plexary::wrapElement(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "mass"))->getText<double>();
+  mass = Jorvak::readAbove(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "mass"), 0);
   Jorvak::readMatrixText(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionIntegral"), positionIntegral);
   Jorvak::readMatrixText(Jorvak::getRequiredChild(element, flexibleBodyNamespace % "positionPositionIntegral"),
                          positionPositionIntegral);
+  requireMassIntegrals(element, mass, positionIntegral, positionPositionIntegral);
   if (auto *e = child(element, "shapeFunctionIntegral")) Jorvak::readMatrixText(e, shapeFunctionIntegral);
 
   readEither(element, "positionShapeFunctionIntegral", positionShapeFunctionIntegralArray,
@@ -68,7 +95,11 @@ void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
                });
   if (auto *e = child(element, "stiffnessMatrix")) stiffnessMatrix = readSymmetric(e);
   if (auto *e = child(element, "dampingMatrix")) dampingMatrix = readSymmetric(e);
-  if (auto *e = child(element, "modalDamping")) Jorvak::readMatrixText(e, modalDamping);
+  // Negative damping would feed energy in (and setUpDamping takes only positive coefficients).
+  if (auto *e = child(element, "modalDamping")) {
+    Jorvak::readMatrixText(e, modalDamping);
+    requireEntries(e, modalDamping, 0, false);
+  }
   if (auto *e = child(element, "proportionalDamping")) {
     VecV d;
     Jorvak::readMatrixText(e, d);
@@ -76,6 +107,7 @@ void FlexibleFfrBody::initializeUsingXML(xercesc::DOMElement *element) {
       throw Plexary::DOMEvalException("The proportional damping takes two coefficients (alpha, beta), not " +
                                           to_string(d.size()) + ".",
                                       e);
+    requireEntries(e, d, 0, false);
     proportionalDamping(0) = d(0);
     proportionalDamping(1) = d(1);
   }

@@ -696,7 +696,10 @@ void FlexibleBody2s13MFRMindlin::writeDebugFiles() {
     std::ofstream out;
     if (open(out, "Mpart" + stem.str() + ".txt")) out << "M_TT\n" << Mpart << "\n" << ev << "\n";
   }
-  if (ev(0) < 0) throwError("(FlexibleBody2s13MFRMindlin::updateM): the rotational block of the mass matrix is not positive definite");
+  // An eigenvalue zero in exact arithmetic comes out as round-off of either sign: only one
+  // below the largest's round-off is negative.
+  if (ev(0) < -1e-10 * std::fabs(ev(ev.size() - 1)))
+    throwError("(FlexibleBody2s13MFRMindlin::updateM): the rotational block of the mass matrix is not positive definite");
   const std::string maple = "Invertation" + stem.str();
   if (!MapleOutput(M, "M", maple) || !MapleOutput(condensedStiffness, "K", maple))
     msg(Warn) << "(FlexibleBody2s13MFRMindlin::updateM): the debug file " << maple << " cannot be opened" << std::endl;

@@ -11,6 +11,7 @@
 #include "kernel/numerics/epsroot.h"
 #include "matrix/to_string.h"
 #include "modules/flexiblebody/element_scatter.h"
+#include "modules/flexiblebody/material_constants.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/not_implemented.h"
 #include "modules/flexiblebody/rcm/curve_file.h"
@@ -87,8 +88,12 @@ void FlexibleBody1s33RCM::initializeUsingXML(xercesc::DOMElement *element) {
   FlexibleBody::initializeUsingXML(element);
   const auto child = [&](const char *name) { return Jorvak::getRequiredChild(element, flexibleBodyNamespace % name); };
   const auto number = [&](const char *name) { return Plexary::wrapElement(child(name))->getText<double>(); };
-  setNumberElements(Plexary::wrapElement(child("numberOfElements"))->getText<int>());
-  setLength(number("length"));
+  auto *count = child("numberOfElements");
+  const int elements = Plexary::wrapElement(count)->getText<int>();
+  if (elements < 1) Jorvak::refuseAt(count, "must be ≥ 1, not " + to_string(elements));
+  setNumberElements(elements);
+  // The element length divides the stiffness: a length ≤ 0 gives no ring.
+  setLength(Jorvak::readAbove(child("length"), 0));
   // A modulus that is not positive gives no (or a negative) stiffness.
   const auto modulus = [&](const char *name) {
     const double value = number(name);
@@ -100,8 +105,9 @@ void FlexibleBody1s33RCM::initializeUsingXML(xercesc::DOMElement *element) {
   };
   youngsModulus = modulus("youngsModulus");
   shearModulus = modulus("shearModulus");
-  density = number("density");
-  crossSectionArea = number("crossSectionArea");
+  requireIsotropicModuli(youngsModulus, child("shearModulus"), shearModulus);
+  density = Jorvak::readAbove(child("density"), 0);
+  crossSectionArea = Jorvak::readAbove(child("crossSectionArea"), 0);
   xercesc::DOMElement *I = child("momentOfInertia");
   talvix::VecV values;
   Jorvak::readMatrixText(I, values);
@@ -109,10 +115,12 @@ void FlexibleBody1s33RCM::initializeUsingXML(xercesc::DOMElement *element) {
     throw Plexary::DOMEvalException("momentOfInertia takes three values (the two bending moments, then the polar one), not " +
                                         to_string(values.size()) + ".",
                                     I);
+  requireEntries(I, values, 0, true);
   for (int k = 0; k < 3; ++k) momentOfInertia(k) = values(k);
   xercesc::DOMElement *damping = child("dampingOfMaterial");
+  // A negative material damping would feed energy in.
   const auto sub = [&](const char *name) {
-    return Plexary::wrapElement(Jorvak::getRequiredChild(damping, flexibleBodyNamespace % name))->getText<double>();
+    return Jorvak::readAtLeast(Jorvak::getRequiredChild(damping, flexibleBodyNamespace % name), 0);
   };
   const double d1 = sub("prolongational"), d2 = sub("torsional");
   setMaterialDamping(d1, d2);

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/dynamic_system_solver.h"
 #include "kernel/core/environment.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
 #include "matrix/to_string.h"
 #include "modules/flexiblebody/element_scatter.h"
+#include "modules/flexiblebody/material_constants.h"
 #include "modules/flexiblebody/namespace.h"
 #include "modules/flexiblebody/node_frame.h"
 #include "modules/flexiblebody/not_implemented.h"
@@ -51,8 +53,8 @@ void FlexibleBody1s23BTA::calcSize() {
 
 namespace {
 
-double readDouble(xercesc::DOMElement *parent, const char *name) {
-  return Plexary::wrapElement(Jorvak::getRequiredChild(parent, flexibleBodyNamespace % name))->getText<double>();
+xercesc::DOMElement *required(xercesc::DOMElement *parent, const char *name) {
+  return Jorvak::getRequiredChild(parent, flexibleBodyNamespace % name);
 }
 
 } // namespace
@@ -65,7 +67,8 @@ void FlexibleBody1s23BTA::initializeUsingXML(xercesc::DOMElement *element) {
   const int n = Plexary::wrapElement(ne)->getText<int>();
   if (n < 1) throw Plexary::DOMEvalException("The beam needs at least one element, not " + std::to_string(n) + ".", ne);
   setNumberElements(n);
-  length = readDouble(element, "length");
+  // The element length divides the stiffness: a length ≤ 0 gives no beam.
+  length = Jorvak::readAbove(required(element, "length"), 0);
   // A modulus that is not positive gives no (or a negative) bending or torsional stiffness.
   const auto modulus = [element](const char *name) {
     auto *e = Jorvak::getRequiredChild(element, flexibleBodyNamespace % name);
@@ -78,8 +81,9 @@ void FlexibleBody1s23BTA::initializeUsingXML(xercesc::DOMElement *element) {
   };
   E = modulus("youngsModulus");
   G = modulus("shearModulus");
-  rho = readDouble(element, "density");
-  A = readDouble(element, "crossSectionArea");
+  requireIsotropicModuli(E, required(element, "shearModulus"), G);
+  rho = Jorvak::readAbove(required(element, "density"), 0);
+  A = Jorvak::readAbove(required(element, "crossSectionArea"), 0);
   auto *mi = Jorvak::getRequiredChild(element, flexibleBodyNamespace % "momentOfInertia");
   talvix::VecV I;
   Jorvak::readMatrixText(mi, I);
@@ -87,13 +91,16 @@ void FlexibleBody1s23BTA::initializeUsingXML(xercesc::DOMElement *element) {
     throw Plexary::DOMEvalException("Three moments of inertia (I_y, I_z, I_0) are expected, not " +
                                         std::to_string(I.size()) + ".",
                                     mi);
+  requireEntries(mi, I, 0, true);
   setMomentsInertia(I(0), I(1), I(2));
-  torsionalDamping = readDouble(element, "torsionalDamping");
+  torsionalDamping = Jorvak::readAtLeast(required(element, "torsionalDamping"), 0);
   if (auto *fs = Plexary::wrapElement(element)->getFirstElementChildNamed(flexibleBodyNamespace % "frames"))
     for (auto *f = fs->getFirstElementChild(); f; f = f->getNextElementSibling()) {
       if (Plexary::wrapElement(f)->getTagName() == flexibleBodyNamespace % "Frame1s") {
         auto frame = std::make_unique<Frame1s>(Plexary::wrapElement(f)->getAttribute("name"));
         frame->initializeUsingXML(f);
+        // An arc length on the beam: before its start no element holds it.
+        Jorvak::requireWithin(required(f, "parameter"), frame->getParameter(), 0, length);
         addFrame(frame.release());
       } else {
         std::unique_ptr<NodeBasedFrame> frame(Jorvak::ObjectFactory::createAndInit<NodeBasedFrame>(f));

@@ -255,7 +255,10 @@ while 1.0 - t > 8 * sys.float_info.epsilon * max(abs(t), 1.0):
     z = [z[i] + dt * zd[i] for i in range(2)]
     k += 1
     t = 0.0 + k * dt
+# The runner's last row is the state at the end time after the last step.
+)py" + s.setTime + R"py(
 c.ask(71, vec(z))
+c.ask(121)
 c.ask(131)
 )py");
   const RunResult served = finishServer();

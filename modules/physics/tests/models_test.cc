@@ -196,3 +196,35 @@ class PhysicsModelErrors : public jorvak_test::ModelVariantTest {
 TEST_P(PhysicsModelErrors, EndWithALocatedMessage) { expectVariantFails(fixture(GetParam().model)); }
 
 INSTANTIATE_TEST_SUITE_P(Variants, PhysicsModelErrors, ::testing::ValuesIn(variants), jorvak_test::modelVariantName);
+
+namespace {
+
+// Values no force element can mean, refused at their element's line: status 1, never a signal.
+const Variant refusedValues[] = {
+  {"negative drag coefficient", "drag_fall", "<a2>0.01</a2>", "<a2>-0.01</a2>",
+   "the dragFunction gives the drag -", "drag_fall.jorvak.xml:27"},
+  {"negative displaced volume", "weight_drop", "<phy:displacedVolume>0.001<", "<phy:displacedVolume>-0.001<",
+   "displacedVolume must be ≥ 0, not -0.001", "weight_drop.jorvak.xml:33"},
+  {"planet of radius zero", "weight_drop", "<phy:meanRadius>1000<", "<phy:meanRadius>0<",
+   "meanRadius must be > 0, not 0", "weight_drop.jorvak.xml:28"},
+  {"negative reference surface", "aerodynamics", "<phy:referenceSurface>1<", "<phy:referenceSurface>-1<",
+   "referenceSurface must be ≥ 0, not -1", "aerodynamics.jorvak.xml:53"},
+  {"negative gravitational constant", "orbit", R"(<phy:connect ref1="../Object[A]" ref2="../Object[B]"/>)",
+   R"(<phy:connect ref1="../Object[A]" ref2="../Object[B]"/><phy:gravitationalConstant>-1</phy:gravitationalConstant>)",
+   "gravitationalConstant must be ≥ 0, not -1", "orbit.jorvak.xml:44"},
+};
+
+class PhysicsRefusedValues : public jorvak_test::ModelVariantTest {
+ protected:
+  PhysicsRefusedValues() : ModelVariantTest(RUNNER_PROGRAM) {}
+};
+
+} // namespace
+
+TEST_P(PhysicsRefusedValues, AtTheirElementWithStatusOne) {
+  const std::string model = GetParam().model;
+  expectVariantRefused(model == "drag_fall" || model == "orbit" ? RUNNER_MODEL_DIR : PHYSICS_FIXTURE_DIR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PhysicsRefusedValues, ::testing::ValuesIn(refusedValues),
+                         jorvak_test::modelVariantName);

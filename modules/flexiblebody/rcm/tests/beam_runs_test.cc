@@ -88,9 +88,8 @@ class FlexibleRingFaults : public jorvak_test::ModelRunTest {
   FlexibleRingFaults() : ModelRunTest(RUNNER_PROGRAM) {}
 };
 
-// A stiffness that is not a number stops the run at the first evaluation: the message names
-// the body, the entry and the time, and is located at the body's line in the model. (The
-// moduli are refused where they are read; a moment of inertia shows only in the forces.)
+// A stiffness that is not a number stops the run before it starts: a moment of inertia that is
+// not a number is refused where it is read, naming the entry, at its own line in the model.
 TEST_F(FlexibleRingFaults, StiffnessThatIsNotANumberStopsTheRun) {
   std::string model;
   {
@@ -103,9 +102,8 @@ TEST_F(FlexibleRingFaults, StiffnessThatIsNotANumberStopsTheRun) {
   model.replace(at, from.size(), "<momentOfInertia>[nan;8e-10;1.6e-9]</momentOfInertia>");
   std::ofstream("nan_ring.jorvak.xml") << model;
   const jorvak_test::RunResult r = runRunner("nan_ring.jorvak.xml");
-  EXPECT_NE(r.status, 0) << r.output;
-  for (const char *part : {"generalized force vector h of the flexible body has a non-finite entry", "at t = 0",
-                           "nan_ring.jorvak.xml:14:", "/Object[Ring]"})
+  EXPECT_EQ(r.status, 1) << r.output;
+  for (const char *part : {"momentOfInertia entry 1 must be > 0, not nan", "nan_ring.jorvak.xml:24:"})
     EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
 }
 

@@ -89,7 +89,7 @@ TEST_F(PodTest, JobsSelectTheSeriesColumns) {
   for (const auto &j : jobs) {
     const Mat X = reader.readPositionMatrix(file, j.job);
     EXPECT_EQ(X.rows(), j.rows) << j.job;
-    EXPECT_EQ(X.cols(), 40) << j.job;
+    EXPECT_EQ(X.cols(), 41) << j.job;  // the rows every 5 ms up to 0.195 s and the end time's
   }
   // "A" starts with the times (every 5 ms).
   const Mat A = reader.readPositionMatrix(file, "A");

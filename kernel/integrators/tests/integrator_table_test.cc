@@ -1,0 +1,364 @@
+// What every integrator shares, one row per integrator: the row at the end time whatever the
+// plot step, a model without state, the settings read from XML refused out of their range at
+// their own element, and the warning of a relative tolerance that asks for no accuracy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/integrators/boost_odeint_dos.h"
+#include "kernel/integrators/daspk_integrator.h"
+#include "kernel/integrators/dense_output_integrators.h"
+#include "kernel/integrators/explicit_euler_integrator.h"
+#include "kernel/integrators/hets2_integrator.h"
+#include "kernel/integrators/implicit_euler_integrator.h"
+#include "kernel/integrators/linearly_implicit_integrators.h"
+#include "kernel/integrators/lsodi_integrator.h"
+#include "kernel/integrators/odepack_integrators.h"
+#include "kernel/integrators/phem56_integrator.h"
+#include "kernel/integrators/quasi_static_integrator.h"
+#include "kernel/integrators/radau_integrators.h"
+#include "kernel/integrators/rksuite_integrator.h"
+#include "kernel/integrators/tests/integrator_test_util.h"
+#include "kernel/integrators/theta_time_stepping_integrator.h"
+#include "kernel/integrators/time_stepping_integrator.h"
+#include "kernel/integrators/time_stepping_ssc_integrator.h"
+
+using namespace Jorvak;
+using namespace integrator_test;
+
+namespace {
+
+using Make = std::function<std::unique_ptr<Integrator>()>;
+
+// A binary step size: the sums of the schemes that add it up stay exact.
+constexpr double fixedStep = 1.0 / 1024;
+
+template <class T>
+Make fixedStepScheme() {
+  return [] {
+    auto integ = std::make_unique<T>();
+    integ->setStepSize(fixedStep);
+    return std::unique_ptr<Integrator>(std::move(integ));
+  };
+}
+
+template <class T>
+Make code(std::function<void(T &)> set = {}) {
+  return [set] {
+    auto integ = std::make_unique<T>();
+    if (set) set(*integ);
+    return std::unique_ptr<Integrator>(std::move(integ));
+  };
+}
+
+struct Scheme {
+  const char *name;
+  Make make;
+  // Whether it writes its rows on the grid k·plotStepSize (the fixed-step schemes write them
+  // every round(plotStepSize / stepSize) steps).
+  bool onTheGrid;
+  // Whether it runs a model without state (else it refuses it).
+  bool runsWithoutState;
+  // Rows besides those of the grid: the step-size controlled scheme also writes the end of its
+  // first step.
+  std::size_t extraRows = 0;
+};
+
+void PrintTo(const Scheme &c, std::ostream *os) { *os << c.name; }
+
+const Scheme schemes[] = {
+    {"DOPRI5", code<DOPRI5Integrator>(), true, false},
+    {"DOP853", code<DOP853Integrator>(), true, false},
+    {"ODEX", code<ODEXIntegrator>(), true, false},
+    {"RADAU5", code<RADAU5Integrator>(), true, false},
+    {"RADAU", code<RADAUIntegrator>(), true, false},
+    {"RODAS", code<RODASIntegrator>(), true, false},
+    {"SEULEX", code<SEULEXIntegrator>(), true, false},
+    {"LSODE", code<LSODEIntegrator>(), true, false},
+    {"LSODA", code<LSODAIntegrator>(), true, false},
+    {"LSODI", code<LSODIIntegrator>(), true, false},
+    {"DASPK", code<DASPKIntegrator>([](DASPKIntegrator &i) { i.setFormalism(DASPKIntegrator::ODE); }), true, false},
+    {"PHEM56", code<PHEM56Integrator>(), true, false},
+    {"RKSUITE", code<RKSuiteIntegrator>(), true, false},
+    {"Boost_RKDOPRI5", code<BoostOdeintDOS<BoostOdeintHelper::RKDOPRI5>>(), true, true},
+    {"Boost_Euler",
+     code<BoostOdeintDOS<BoostOdeintHelper::Euler>>(
+         [](BoostOdeintDOS<BoostOdeintHelper::Euler> &i) { i.setInitialStepSize(fixedStep); }),
+     true, true},
+    {"ExplicitEuler", fixedStepScheme<ExplicitEulerIntegrator>(), false, true},
+    {"ImplicitEuler", fixedStepScheme<ImplicitEulerIntegrator>(), false, true},
+    {"TimeStepping", fixedStepScheme<TimeSteppingIntegrator>(), false, true},
+    {"ThetaTimeStepping", fixedStepScheme<ThetaTimeSteppingIntegrator>(), false, true},
+    {"HETS2", fixedStepScheme<HETS2Integrator>(), false, true},
+    {"QuasiStatic", fixedStepScheme<QuasiStaticIntegrator>(), false, true},
+    {"TimeSteppingSSC", code<TimeSteppingSSCIntegrator>([](TimeSteppingSSCIntegrator &i) {
+       i.setInitialStepSize(fixedStep);
+       i.setMaximumStepSize(fixedStep);
+     }),
+     true, true, 1},
+};
+
+class EveryIntegratorTest : public IntegratorTest, public testing::WithParamInterface<Scheme> {
+ protected:
+  // A point mass without gravity moving at (1, 0, 0): every scheme integrates it exactly,
+  // the quasi-static one finds it in equilibrium.
+  std::unique_ptr<EventSystem> drifting() {
+    auto s = std::make_unique<EventSystem>("TS");
+    s->addObject(new jorvak_test::FallingPoint("P"));
+    s->initialize();
+    return s;
+  }
+
+  std::unique_ptr<Integrator> over(EventSystem *s, double t1, double plot) {
+    auto integ = GetParam().make();
+    integ->setSystem(s);
+    integ->setEndTime(t1);
+    integ->setPlotStepSize(plot);
+    return integ;
+  }
+};
+
+void run(Integrator &integ) { runQuietly(integ); }
+
+// The last row is at the end time whether the plot step divides the span (0.25), does not
+// (0.3) or exceeds it (5), and no row is written twice.
+TEST_P(EveryIntegratorTest, LastRowIsAtTheEndTimeAndNoRowIsWrittenTwice) {
+  struct Span {
+    double plot;
+    std::size_t gridRows;
+  };
+  for (const Span span : {Span{0.25, 9}, Span{0.3, 8}, Span{5, 2}}) {
+    SCOPED_TRACE(span.plot);
+    auto s = drifting();
+    auto integ = over(s.get(), 2, span.plot);
+    run(*integ);
+    ASSERT_GE(s->rows.size(), 2u);
+    EXPECT_EQ(s->rows.front().t, 0);
+    EXPECT_NEAR(s->rows.back().t, 2, 1e-12);
+    for (std::size_t k = 1; k < s->rows.size(); ++k) EXPECT_GT(s->rows[k].t, s->rows[k - 1].t) << "row " << k;
+    if (GetParam().onTheGrid || span.plot != 0.3) {
+      EXPECT_EQ(s->rows.size(), span.gridRows + GetParam().extraRows);
+    }
+  }
+}
+
+// A model whose every motion is prescribed has no state: each scheme either runs it, writing
+// the rows at each plot step, or refuses it naming the cause and the schemes that run it.
+TEST_P(EveryIntegratorTest, ModelWithoutStateRunsOrIsRefusedNamingTheCause) {
+  auto s = makeSystem();
+  ASSERT_EQ(s->getzSize(), 0);
+  auto integ = over(s.get(), 1, 0.25);
+  std::string message;
+  try {
+    run(*integ);
+  } catch (const std::exception &e) {
+    message = e.what();
+  }
+  EXPECT_EQ(message.empty(), GetParam().runsWithoutState) << message;
+  if (message.empty()) {
+    ASSERT_EQ(s->rows.size(), 5u + GetParam().extraRows);
+    EXPECT_EQ(s->rows.front().t, 0);
+    EXPECT_NEAR(s->rows.back().t, 1, 1e-12);
+  } else {
+    EXPECT_NE(message.find("the model has no state to integrate (every motion is prescribed): "
+                           "ExplicitEulerIntegrator"),
+              std::string::npos)
+        << message;
+    EXPECT_TRUE(s->rows.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, EveryIntegratorTest, testing::ValuesIn(schemes),
+                         [](const testing::TestParamInfo<Scheme> &info) { return std::string(info.param.name); });
+
+// Element, child on line 5 (or the span's own lines 2 to 4) and the message.
+struct Refusal {
+  const char *integrator;
+  std::string children;
+  int line;
+  const char *message;
+};
+
+const std::string span01 = span("0", "1", "1e-3");
+
+std::vector<Refusal> refusals() {
+  std::vector<Refusal> r = {
+      {"DOPRI5Integrator", span("0", "1", "0"), 4, "plotStepSize must be > 0, not 0"},
+      {"ExplicitEulerIntegrator", span("0", "1", "-1e-3"), 4, "plotStepSize must be > 0, not -0.001"},
+      {"LSODEIntegrator", span("0", "1", "inf"), 4, "plotStepSize must be finite, not inf"},
+      {"TimeSteppingIntegrator", span("0", "1", "nan"), 4, "plotStepSize must be > 0, not nan"},
+      {"DOPRI5Integrator", span("nan", "1", "1e-3"), 2, "startTime must be finite, not nan"},
+      {"ODEXIntegrator", span("-inf", "1", "1e-3"), 2, "startTime must be finite, not -inf"},
+      {"LSODIIntegrator", span("0", "nan", "1e-3"), 3, "endTime must be finite, not nan"},
+      {"RADAU5Integrator", span("0", "inf", "1e-3"), 3, "endTime must be finite, not inf"},
+      {"DOPRI5Integrator", span("1", "0.5", "1e-3"), 3, "startTime (1) must not be greater than endTime (0.5)"},
+      {"DOPRI5Integrator", span01 + "\n<j:rootFindingAccuracy>-1e-10</j:rootFindingAccuracy>", 5,
+       "rootFindingAccuracy must be ≥ 0, not -1e-10"},
+      {"RADAU5Integrator", span01 + "\n<j:rootFindingAccuracy>nan</j:rootFindingAccuracy>", 5,
+       "rootFindingAccuracy must be ≥ 0, not nan"},
+      {"LSODAIntegrator", span01 + "\n<j:toleranceForPositionConstraints>-1</j:toleranceForPositionConstraints>", 5,
+       "toleranceForPositionConstraints must be ≥ 0, not -1"},
+      {"DOP853Integrator", span01 + "\n<j:toleranceForVelocityConstraints>inf</j:toleranceForVelocityConstraints>", 5,
+       "toleranceForVelocityConstraints must be finite, not inf"},
+      {"TimeSteppingIntegrator", span01 + "\n<j:toleranceForPositionConstraints>-1e-8</j:toleranceForPositionConstraints>",
+       5, "toleranceForPositionConstraints must be ≥ 0, not -1e-08"},
+      {"ThetaTimeSteppingIntegrator", span01 + "\n<j:theta>-1</j:theta>", 5, "theta must lie in [0, 1], not -1"},
+      {"ThetaTimeSteppingIntegrator", span01 + "\n<j:theta>2</j:theta>", 5, "theta must lie in [0, 1], not 2"},
+      {"ThetaTimeSteppingIntegrator", span01 + "\n<j:theta>nan</j:theta>", 5, "theta must lie in [0, 1], not nan"},
+      {"PHEM56Integrator", span01 + "\n<j:numberOfStepsBetweenProjections>-1</j:numberOfStepsBetweenProjections>", 5,
+       "numberOfStepsBetweenProjections must be ≥ 0, not -1"},
+      {"RKSuiteIntegrator", span01 + "\n<j:relativeToleranceScalar>-1</j:relativeToleranceScalar>", 5,
+       "A tolerance must be finite and greater than 0, not -1"},
+      {"RKSuiteIntegrator", span01 + "\n<j:thresholdScalar>0</j:thresholdScalar>", 5,
+       "A tolerance must be finite and greater than 0, not 0"},
+      {"RKSuiteIntegrator", span01 + "\n<j:threshold>[1e-8;-1]</j:threshold>", 5,
+       "A tolerance must be finite and greater than 0: entry 2 is -1"},
+      {"RKSuiteIntegrator", span01 + "\n<j:initialStepsize>-1e-3</j:initialStepsize>", 5,
+       "initialStepsize must be > 0, not -0.001"},
+      {"BoostOdeintDOS_RKDOPRI5", span01 + "\n<j:absoluteToleranceScalar>0</j:absoluteToleranceScalar>", 5,
+       "A tolerance must be finite and greater than 0, not 0"},
+      {"BoostOdeintDOS_RKDOPRI5", span01 + "\n<j:relativeToleranceScalar>-1e-6</j:relativeToleranceScalar>", 5,
+       "A tolerance must be finite and greater than 0, not -1e-06"},
+      {"BoostOdeintDOS_Rosenbrock4", span01 + "\n<j:maximumStepSize>-1</j:maximumStepSize>", 5,
+       "maximumStepSize must be > 0, not -1"},
+      {"BoostOdeintDOS_Euler", span01 + "\n<j:initialStepSize>0</j:initialStepSize>", 5,
+       "initialStepSize must be > 0, not 0"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:initialStepSize>0</j:initialStepSize>", 5,
+       "initialStepSize must be > 0, not 0"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumStepSize>-1e-3</j:maximumStepSize>", 5,
+       "maximumStepSize must be > 0, not -0.001"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:minimumStepSize>-1e-6</j:minimumStepSize>", 5,
+       "minimumStepSize must be ≥ 0, not -1e-06"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumOrder>0</j:maximumOrder>", 5,
+       "maximumOrder must be ≥ 1, not 0"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:gapTolerance>0</j:gapTolerance>", 5,
+       "gapTolerance must be > 0, not 0"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:maximumGain>-2</j:maximumGain>", 5,
+       "maximumGain must be > 0, not -2"},
+      {"TimeSteppingSSCIntegrator", span01 + "\n<j:safetyFactor>inf</j:safetyFactor>", 5,
+       "safetyFactor must be finite, not inf"},
+  };
+  // The step size of every fixed-step scheme.
+  for (const char *name : {"ExplicitEulerIntegrator", "ImplicitEulerIntegrator", "TimeSteppingIntegrator",
+                           "ThetaTimeSteppingIntegrator", "HETS2Integrator", "QuasiStaticIntegrator"}) {
+    r.push_back({name, span01 + "\n<j:stepSize>0</j:stepSize>", 5, "stepSize must be > 0, not 0"});
+    r.push_back({name, span01 + "\n<j:stepSize>-1e-3</j:stepSize>", 5, "stepSize must be > 0, not -0.001"});
+    r.push_back({name, span01 + "\n<j:stepSize>inf</j:stepSize>", 5, "stepSize must be finite, not inf"});
+  }
+  // The step settings of every wrapper of a published code that reads them.
+  for (const char *name : {"DOPRI5Integrator", "DOP853Integrator", "ODEXIntegrator", "RADAU5Integrator",
+                           "RADAUIntegrator", "RODASIntegrator", "SEULEXIntegrator", "PHEM56Integrator",
+                           "DASPKIntegrator", "LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator"}) {
+    r.push_back({name, span01 + "\n<j:initialStepSize>-1e-3</j:initialStepSize>", 5,
+                 "initialStepSize must be > 0, not -0.001"});
+    r.push_back({name, span01 + "\n<j:initialStepSize>nan</j:initialStepSize>", 5,
+                 "initialStepSize must be > 0, not nan"});
+    r.push_back({name, span01 + "\n<j:maximumStepSize>-1</j:maximumStepSize>", 5,
+                 "maximumStepSize must be > 0, not -1"});
+    r.push_back({name, span01 + "\n<j:maximumStepSize>0</j:maximumStepSize>", 5,
+                 "maximumStepSize must be > 0, not 0"});
+  }
+  for (const char *name : {"DOPRI5Integrator", "RADAU5Integrator", "RODASIntegrator", "PHEM56Integrator",
+                           "LSODEIntegrator", "LSODIIntegrator"})
+    r.push_back({name, span01 + "\n<j:stepLimit>0</j:stepLimit>", 5, "stepLimit must be ≥ 1, not 0"});
+  for (const char *name : {"LSODEIntegrator", "LSODAIntegrator", "LSODIIntegrator"})
+    r.push_back({name, span01 + "\n<j:minimumStepSize>-1e-12</j:minimumStepSize>", 5,
+                 "minimumStepSize must be ≥ 0, not -1e-12"});
+  return r;
+}
+
+// A value out of its range is refused where it is read, at its own line, naming the element,
+// the value and the range.
+TEST_F(IntegratorTest, SettingsOutOfRangeAreRefusedAtTheirElement) {
+  for (const Refusal &c : refusals()) {
+    SCOPED_TRACE(std::string(c.integrator) + ": " + c.message);
+    try {
+      read(c.integrator, c.children);
+      ADD_FAILURE() << "accepted";
+    } catch (const Plexary::DOMEvalException &e) {
+      const std::string expected = "model.xml:" + std::to_string(c.line) + ": " + c.message;
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Set in code, the same settings are refused when the run starts, before any row.
+TEST_F(IntegratorTest, SettingsSetInCodeAreRefusedWhenTheRunStarts) {
+  struct Case {
+    std::function<void(Integrator &)> set;
+    const char *message;
+  };
+  const Case cases[] = {
+      {[](Integrator &i) { i.setPlotStepSize(0); }, "plotStepSize must be finite and greater than 0, not 0"},
+      {[](Integrator &i) { i.setEndTime(std::nan("")); }, "endTime is not a number"},
+      {[](Integrator &i) { i.setStartTime(2); }, "endTime 1 lies before startTime 2"},
+  };
+  for (const Case &c : cases) {
+    auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
+    DOPRI5Integrator integ;
+    integ.setSystem(s.get());
+    integ.setPlotStepSize(0.1);
+    c.set(integ);
+    EXPECT_NE(errorOf([&] { integ.integrate(); }).find(c.message), std::string::npos) << c.message;
+    EXPECT_TRUE(s->rows.empty()) << c.message;
+  }
+  auto s = makeSystem(new jorvak_test::LevelCrossing("L", 0.5));
+  ThetaTimeSteppingIntegrator theta;
+  theta.setSystem(s.get());
+  theta.setTheta(2);
+  EXPECT_NE(errorOf([&] { theta.integrate(); }).find("theta must lie in [0, 1], not 2"), std::string::npos);
+}
+
+// The bounds themselves are admissible.
+TEST_F(IntegratorTest, SettingsAtTheirBoundsAreRead) {
+  EXPECT_NO_THROW(read("ThetaTimeSteppingIntegrator", span01 + "\n<j:theta>0</j:theta>"));
+  EXPECT_NO_THROW(read("ThetaTimeSteppingIntegrator", span01 + "\n<j:theta>1</j:theta>"));
+  EXPECT_NO_THROW(read("DOPRI5Integrator", span01 + "\n<j:rootFindingAccuracy>0</j:rootFindingAccuracy>"));
+  EXPECT_NO_THROW(read("LSODEIntegrator", span01 + "\n<j:minimumStepSize>0</j:minimumStepSize>"));
+  EXPECT_NO_THROW(read("PHEM56Integrator",
+                       span01 + "\n<j:numberOfStepsBetweenProjections>0</j:numberOfStepsBetweenProjections>"));
+  EXPECT_NO_THROW(read("DOPRI5Integrator", span("1", "1", "1e-3")));
+}
+
+// A relative tolerance of 1 or more asks for no correct digit: a warning at its line, one per
+// reading; below 1 none.
+TEST_F(IntegratorTest, RelativeToleranceOfOneOrMoreIsWarnedOfAtItsLine) {
+  auto warnings = std::make_shared<std::ostringstream>();
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(true), warnings);
+  struct Case {
+    const char *integrator;
+    const char *child;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"DOPRI5Integrator", "<j:relativeToleranceScalar>1</j:relativeToleranceScalar>", true},
+      {"RADAU5Integrator", "<j:relativeToleranceScalar>10</j:relativeToleranceScalar>", true},
+      {"LSODEIntegrator", "<j:relativeTolerance>[1e-6;2]</j:relativeTolerance>", true},
+      {"RKSuiteIntegrator", "<j:relativeToleranceScalar>1</j:relativeToleranceScalar>", true},
+      {"BoostOdeintDOS_RKDOPRI5", "<j:relativeToleranceScalar>3</j:relativeToleranceScalar>", true},
+      {"TimeSteppingSSCIntegrator", "<j:relativeToleranceScalar>1</j:relativeToleranceScalar>", true},
+      {"DASPKIntegrator", "<j:relativeToleranceScalar>0.999</j:relativeToleranceScalar>", false},
+      {"DOPRI5Integrator", "<j:relativeToleranceScalar>1e-6</j:relativeToleranceScalar>", false},
+  };
+  for (const Case &c : cases) {
+    warnings->str("");
+    read(c.integrator, span01 + "\n" + c.child);
+    const std::string text = warnings->str();
+    if (c.warns) {
+      EXPECT_NE(text.find("model.xml:5: relativeTolerance"), std::string::npos) << c.integrator << ": " << text;
+    }
+    EXPECT_EQ(text.find("is 1 or more: the results are not accurate to a single digit") != std::string::npos,
+              c.warns)
+        << c.integrator << ": " << text;
+  }
+  talvix::Atom::setCurrentMessageStream(talvix::Atom::Warn, std::make_shared<bool>(false),
+                                        std::make_shared<std::ostringstream>());
+}
+
+} // namespace
