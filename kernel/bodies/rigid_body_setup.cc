@@ -47,6 +47,20 @@ std::string massProblem(double m) {
   return "";
 }
 
+// Every principal minor of A at least −slack·scale^k (k its order): A positive semi-definite up
+// to rounding relative to scale.
+bool semiDefinite(const SymMat3 &A, double slack, double scale) {
+  for (int i = 0; i < 3; ++i) {
+    if (A(i, i) < -slack * scale) return false;
+    for (int j = i + 1; j < 3; ++j)
+      if (A(i, i) * A(j, j) - A(i, j) * A(i, j) < -slack * scale * scale) return false;
+  }
+  const double det = A(0, 0) * (A(1, 1) * A(2, 2) - A(1, 2) * A(1, 2)) -
+                     A(0, 1) * (A(0, 1) * A(2, 2) - A(1, 2) * A(0, 2)) +
+                     A(0, 2) * (A(0, 1) * A(1, 2) - A(1, 1) * A(0, 2));
+  return det >= -slack * scale * scale * scale;
+}
+
 // What is wrong with an inertia tensor ("" when nothing is): it must be finite and positive
 // semi-definite, that is every principal minor 0 or greater (up to rounding). A positive
 // diagonal is not enough: [1,2,0;2,1,0;0,0,1] has the principal moment -1.
@@ -57,20 +71,21 @@ std::string inertiaProblem(const SymMat3 &I) {
       if (!std::isfinite(I(i, j))) return "The inertia tensor must be finite.";
       scale = std::max(scale, std::fabs(I(i, j)));
     }
-  const double eps = 1e-12;
   for (int i = 0; i < 3; ++i)
     if (I(i, i) < 0) return "The diagonal elements of the inertia tensor must be nonnegative.";
-  bool definite = true;
-  for (int i = 0; i < 3; ++i)
-    for (int j = i + 1; j < 3; ++j)
-      definite = definite && I(i, i) * I(j, j) - I(i, j) * I(i, j) >= -eps * scale * scale;
-  const double det = I(0, 0) * (I(1, 1) * I(2, 2) - I(1, 2) * I(1, 2)) -
-                     I(0, 1) * (I(0, 1) * I(2, 2) - I(1, 2) * I(0, 2)) +
-                     I(0, 2) * (I(0, 1) * I(1, 2) - I(1, 1) * I(0, 2));
-  definite = definite && det >= -eps * scale * scale * scale;
-  if (!definite)
+  if (!semiDefinite(I, 1e-12, scale))
     return "The inertia tensor must be positive semi-definite (no principal moment of inertia below 0); "
            "a positive diagonal is not enough.";
+  // No principal moment above the sum of the other two: the second moments of the mass,
+  // tr(I)/2·E − I, are positive semi-definite. Thin disks and rods meet it with equality, so the
+  // slack is relative to the trace and wide enough for moments written to six digits.
+  const double tr = I(0, 0) + I(1, 1) + I(2, 2);
+  SymMat3 S;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) S(i, j) = (i == j ? tr / 2 : 0) - I(i, j);
+  if (!semiDefinite(S, 1e-5, tr))
+    return "The principal moments of the inertia tensor must satisfy the triangle inequality (none greater than "
+           "the sum of the other two): no distribution of mass has this tensor.";
   return "";
 }
 

@@ -7,6 +7,7 @@
 #include "kernel/constraints/chain_util.h"
 #include "kernel/core/dynamic_system.h"
 #include "kernel/core/dynamic_system_solver.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
@@ -96,8 +97,15 @@ void JointConstraint::initializeUsingXML(xercesc::DOMElement *element) {
     const std::string word = getUnquotedTextOrEmpty(e);
     refFrame = word == "firstFrame" ? firstFrame : word == "secondFrame" ? secondFrame : unknown;
   }
-  if (auto *e = child("forceDirection")) readMatrixText(e, forceDir);
-  if (auto *e = child("momentDirection")) readMatrixText(e, momentDir);
+  // Dependent directions leave the closure equations singular.
+  if (auto *e = child("forceDirection")) {
+    readMatrixText(e, forceDir);
+    requireIndependentDirections(e, forceDir);
+  }
+  if (auto *e = child("momentDirection")) {
+    readMatrixText(e, momentDir);
+    requireIndependentDirections(e, momentDir);
+  }
   if (auto *e = child("initialGuess")) {
     VecV guess;
     readMatrixText(e, guess);
@@ -118,6 +126,9 @@ void JointConstraint::init(InitStage stage, const InitConfigSet &config) {
       connect(first, second);
     }
     if (!frame[0] || !frame[1]) throwError("Not all connections are given!");
+    if (!saved_ref2.empty() && frame[0] == frame[1])
+      throwError("connects the frame " + frame[0]->getPath() + " to itself: ref1 and ref2 must name two different "
+                 "frames.");
   } else if (stage == preInit) {
     if (refFrame == unknown) throwError("(JointConstraint::init): frame of reference unknown");
     const int nF = forceDir.cols(), nM = momentDir.cols();

@@ -73,7 +73,9 @@ Cuboid::~Cuboid() = default;
 
 void Cuboid::initializeUsingXML(xercesc::DOMElement *e) {
   RigidContour::initializeUsingXML(e);
-  readMatrixText(getRequiredChild(e, jorvakNamespace % "length"), length);
+  xercesc::DOMElement *lengthElement = getRequiredChild(e, jorvakNamespace % "length");
+  readMatrixText(lengthElement, length);
+  for (int i = 0; i < 3; ++i) requireAbove(lengthElement, length(i), 0);
   if (auto body = shape_xml::coloredBody<Glimra::Cuboid>(e)) glimraRigidBody = body;
 }
 

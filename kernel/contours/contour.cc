@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/plot_group.h"
 #include "xmlhelper/dom.h"
@@ -49,7 +50,7 @@ void Contour::createPlotGroup() {
 void Contour::initializeUsingXML(xercesc::DOMElement *element) {
   Element::initializeUsingXML(element);
   if (auto *e = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "thickness"))
-    thickness = Plexary::wrapElement(e)->getText<double>();
+    thickness = readAtLeast(e, 0);
 }
 
 void Contour::notImplemented(const char *operation) const {

@@ -12,9 +12,10 @@ GearContour::~GearContour() = default;
 void GearContour::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
   numberOfTeeth = shape_xml::required<int>(element, "numberOfTeeth");
-  width = shape_xml::required<double>(element, "width");
+  requireAtLeast(shape_xml::child(element, "numberOfTeeth"), numberOfTeeth, 1);
+  width = shape_xml::requiredAbove(element, "width", 0);
   shape_xml::optional(element, "helixAngle", helixAngle);
-  shape_xml::optional(element, "module", module);
+  shape_xml::optionalAbove(element, "module", 0, module);
   shape_xml::optional(element, "pressureAngle", pressureAngle);
   shape_xml::optional(element, "backlash", backlash);
 }

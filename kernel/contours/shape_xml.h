@@ -9,6 +9,7 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 #include "kernel/utils/glimra_settings.h"
@@ -34,6 +35,22 @@ bool optional(xercesc::DOMElement *e, const char *name, T &value) {
   xercesc::DOMElement *c = child(e, name);
   if (c) value = Plexary::wrapElement(c)->getText<T>();
   return c != nullptr;
+}
+
+// A size read from the required child `name`, refused at the child unless > lower (or ≥ lower).
+inline double requiredAbove(xercesc::DOMElement *e, const char *name, double lower) {
+  return readAbove(getRequiredChild(e, jorvakNamespace % name), lower);
+}
+inline double requiredAtLeast(xercesc::DOMElement *e, const char *name, double lower) {
+  return readAtLeast(getRequiredChild(e, jorvakNamespace % name), lower);
+}
+
+// The same for an optional child; value keeps its default without it.
+inline void optionalAbove(xercesc::DOMElement *e, const char *name, double lower, double &value) {
+  if (xercesc::DOMElement *c = child(e, name)) value = readAbove(c, lower);
+}
+inline void optionalAtLeast(xercesc::DOMElement *e, const char *name, double lower, double &value) {
+  if (xercesc::DOMElement *c = child(e, name)) value = readAtLeast(c, lower);
 }
 
 // The text of e, evaluated with its enclosing quote characters, without them (the first and

@@ -25,28 +25,34 @@ Tyre::ShapeOfCrossSectionContour Tyre::shapeFromName(const std::string &name) {
 
 void Tyre::initializeUsingXML(xercesc::DOMElement *element) {
   RigidContour::initializeUsingXML(element);
-  if (!shape_xml::optional(element, "radius", radius)) {
+  if (xercesc::DOMElement *r = shape_xml::child(element, "radius"))
+    radius = readAbove(r, 0);
+  else {
     xercesc::DOMElement *e = shape_xml::child(element, "unloadedRadius");
     if (!e)
       throw Plexary::DOMEvalException("A tyre needs its free radius: give the element 'radius'.", element);
     Plexary::Deprecated::message(this, "Feature unloadedRadius is deprecated. Use feature radius instead.", e);
-    radius = Plexary::wrapElement(e)->getText<double>();
+    radius = readAbove(e, 0);
   }
   if (xercesc::DOMElement *e = shape_xml::child(element, "rimRadius")) {
     Plexary::Deprecated::message(this,
                                  "Feature rimRadius is deprecated. Describe the tyre's cross-section with "
                                  "shapeOfCrossSectionContour and contourParameters instead.",
                                  e);
-    rimRadius = Plexary::wrapElement(e)->getText<double>();
+    rimRadius = readAtLeast(e, 0);
   }
-  shape_xml::optional(element, "width", width);
+  shape_xml::optionalAbove(element, "width", 0, width);
   if (xercesc::DOMElement *e = shape_xml::child(element, "shapeOfCrossSectionContour")) {
     shape = shapeFromName(shape_xml::unquotedText(e, "the shape \"flat\", \"circular\" or \"elliptical\""));
   }
   if (xercesc::DOMElement *e = shape_xml::child(element, "contourParameters")) {
     const std::vector<double> p = Plexary::wrapElement(e)->getText<std::vector<double>>();
     contourParameters.resize(static_cast<int>(p.size()));
-    for (size_t i = 0; i < p.size(); ++i) contourParameters(static_cast<int>(i)) = p[i];
+    // The radius, or the semi-axes, of the cross-section.
+    for (size_t i = 0; i < p.size(); ++i) {
+      requireAbove(e, p[i], 0);
+      contourParameters(static_cast<int>(i)) = p[i];
+    }
   }
   if (xercesc::DOMElement *e = shape_xml::child(element, "enableGlimra")) {
     GlimraSpatialContour settings;

@@ -83,6 +83,30 @@ void requireDirections(const xercesc::DOMElement *e, const talvix::Mat3xV &d) {
     requireOneDirection(e, d(0, c), d(1, c), d(2, c), d.cols() > 1 ? "column " + std::to_string(c + 1) + " " : "");
 }
 
+void requireIndependentDirections(const xercesc::DOMElement *e, const talvix::Mat3xV &d) {
+  requireDirections(e, d);
+  const int n = d.cols();
+  if (n > 3) refuseAt(e, "must hold at most 3 directions, not " + std::to_string(n));
+  // The Gram determinant of the normalised columns: 1 for orthogonal ones, the squared sine of
+  // their angle for two, 0 for dependent ones.
+  double u[3][3] = {};
+  for (int c = 0; c < n; ++c) {
+    const double s = std::max({std::fabs(d(0, c)), std::fabs(d(1, c)), std::fabs(d(2, c))});
+    const double x = d(0, c) / s, y = d(1, c) / s, z = d(2, c) / s, l = std::sqrt(x * x + y * y + z * z);
+    u[c][0] = x / l, u[c][1] = y / l, u[c][2] = z / l;
+  }
+  auto dot = [&u](int a, int b) { return u[a][0] * u[b][0] + u[a][1] * u[b][1] + u[a][2] * u[b][2]; };
+  double gram = 1;
+  if (n == 2) gram = 1 - dot(0, 1) * dot(0, 1);
+  if (n == 3) {
+    const double a = dot(0, 1), b = dot(0, 2), c = dot(1, 2);
+    gram = 1 + 2 * a * b * c - a * a - b * b - c * c;
+  }
+  if (!(gram > 1e-12))
+    refuseAt(e, n == 2 ? "must hold two directions that are not parallel"
+                       : "must hold three directions that do not lie in one plane");
+}
+
 void requireOrdered(const xercesc::DOMElement *lowerElement, double lower, const xercesc::DOMElement *upperElement,
                     double upper) {
   if (lower <= upper) return;

@@ -33,6 +33,9 @@ JORVAK_EXPORT double readWithin(const xercesc::DOMElement *e, double lower, doub
 //! message names the element and, for a matrix of several directions, the column (1-based).
 JORVAK_EXPORT void requireDirection(const xercesc::DOMElement *e, const talvix::Vec3 &direction);
 JORVAK_EXPORT void requireDirections(const xercesc::DOMElement *e, const talvix::Mat3xV &directions);
+//! Several directions (each checked by requireDirections) that span as many dimensions as they
+//! are: no two parallel, three not in one plane, up to an angle of about 1e-6 rad.
+JORVAK_EXPORT void requireIndependentDirections(const xercesc::DOMElement *e, const talvix::Mat3xV &directions);
 
 //! lower ≤ upper for a range given by two elements (either may be null, then the other is located).
 //! Message: "minimumNaturalFrequency (100) must not be greater than maximumNaturalFrequency (1)".

@@ -215,6 +215,13 @@ void Element::init(InitStage stage, const InitConfigSet &) {
     for (const auto &[attrName, value] : plotAttributes)
       visit(PlotAttributeWriter{plotGroup, attrName}, value);
   }
+  // Asked for data, and neither this element nor one of its parts wrote any (its group,
+  // complete once every element passed the plotting stage, is empty): the features named are
+  // not this element's.
+  if (stage == unknownStage && plotGroup && !dataSeries && !requestedPlotFeatures.empty() &&
+      plotGroup->getChildObjectNames().empty())
+    for (const auto &[feature, warning] : requestedPlotFeatures)
+      if (plotFeature[feature]) msg(Warn) << warning.what() << std::endl;
 }
 
 void Element::createPlotGroup() {
@@ -281,6 +288,12 @@ void Element::initializeUsingXML(xercesc::DOMElement *element) {
     auto [feature, value] = getPlotFeatureFromXML(child);
     if (own || recursive)
       plotFeature[feature] = value;
+    if ((own || recursive) && value && &feature.get() != &plotRecursive && &feature.get() != &glimra)
+      requestedPlotFeatures.emplace_back(
+          feature, Plexary::DOMEvalException("plotFeature " + Plexary::wrapElement(child)->getAttribute("value") +
+                                                 " is ignored: " + getClassName() +
+                                                 " writes no data for it (a feature it does not offer).",
+                                             child));
     if (forChildren || recursive)
       plotFeatureForChildren[feature] = value;
   }

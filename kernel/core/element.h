@@ -293,6 +293,10 @@ class JORVAK_EXPORT Element : virtual public talvix::Atom {
     PlotFeatureMap plotFeature;
     PlotFeatureMap plotFeatureForChildren;
     std::map<std::string, PlotAttributeValue> plotAttributes;
+    //! The element's own plotFeature elements switched on, each with the warning, located at
+    //! its line, that the plotting stage gives when the element ends up writing no data.
+    std::vector<std::pair<std::reference_wrapper<const PlotFeatureEnum>, Plexary::DOMEvalException>>
+        requestedPlotFeatures;
 
   private:
     //! The kind of the element in path steps ("Frame[A]"): each base class of a kind

@@ -1,13 +1,16 @@
 #ifndef KERNEL_FUNCTIONS_BOUNDED_FUNCTION_H
 #define KERNEL_FUNCTIONS_BOUNDED_FUNCTION_H
 
+#include <cmath>
 #include <limits>
+#include "kernel/core/admissible.h"
 #include "kernel/functions/function_utils.h"
 
 namespace Jorvak {
 
 //! x raised to the lower bound, then lowered to the upper bound (the upper bound wins when
-//! they are crossed; a not-a-number bound acts as none). Value only. XML: lowerBound,
+//! they are crossed in code; crossed bounds in XML are refused; a not-a-number bound acts as
+//! none). Value only. XML: lowerBound,
 //! upperBound (required).
 template<class Sig> class BoundedFunction;
 
@@ -19,6 +22,10 @@ class JORVAK_EXPORT BoundedFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     void initializeUsingXML(xercesc::DOMElement *element) override {
       lowerBound = readDouble(element, "lowerBound");
       upperBound = readDouble(element, "upperBound");
+      // Crossed bounds would give the upper one everywhere; a NaN bound is none.
+      if (!std::isnan(lowerBound) && !std::isnan(upperBound))
+        requireOrdered(requiredChild(element, "lowerBound"), lowerBound, requiredChild(element, "upperBound"),
+                       upperBound);
     }
 
     int getArgSize() const override { return 1; }

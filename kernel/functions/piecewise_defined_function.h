@@ -3,6 +3,7 @@
 
 #include <string>
 #include <vector>
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/functions/function_utils.h"
 #include "matrix/to_string.h"
@@ -44,12 +45,21 @@ class JORVAK_EXPORT PiecewiseDefinedFunction<Ret(Arg)> : public Function<Ret(Arg
     }
 
     void initializeUsingXML(xercesc::DOMElement *element) override {
+      shiftAbscissa = readOptionalBool(element, "shiftAbscissa", shiftAbscissa);
+      // A piece whose interval is empty never acts: lengths are > 0, limits increase.
+      bool first = true;
+      double previous = 0;
       for (xercesc::DOMElement *e = requiredChild(element, "limitedFunctions")->getFirstElementChild();
            e && Plexary::wrapElement(e)->getTagName() == jorvakLimitedFunction(); e = e->getNextElementSibling()) {
         const double limit = readDouble(e, "limit");
+        if (shiftAbscissa)
+          requireAbove(requiredChild(e, "limit"), limit, 0);
+        else if (!first)
+          requireAbove(requiredChild(e, "limit"), limit, previous);
+        first = false;
+        previous = limit;
         addLimitedFunction({createChildFunction<Piece>(e, "function"), limit});
       }
-      shiftAbscissa = readOptionalBool(element, "shiftAbscissa", shiftAbscissa);
       shiftOrdinate = readOptionalBool(element, "shiftOrdinate", shiftOrdinate);
     }
 

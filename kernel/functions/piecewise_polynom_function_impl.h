@@ -117,6 +117,8 @@ const talvix::VecV &PiecewisePolynomFunction<Ret(Arg)>::Evaluator<order>::row(do
 
 template<class Ret, class Arg>
 void PiecewisePolynomFunction<Ret(Arg)>::initializeUsingXML(xercesc::DOMElement *element) {
+  // The element part first: errors of the data at preInit then name the file and line.
+  Function<Ret(Arg)>::initializeUsingXML(element);
   // method names are string literals of the flat model: the quotes are dropped
   auto methodText = [](xercesc::DOMElement *e) { return getUnquotedTextOrEmpty(e); };
   readTableChildren(element, x, y);

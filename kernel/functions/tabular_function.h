@@ -33,7 +33,11 @@ class JORVAK_EXPORT TabularFunction<Ret(Arg)> : public Function<Ret(Arg)> {
     }
 
     // Not the common function reading: the table children only.
-    void initializeUsingXML(xercesc::DOMElement *element) override { readTableChildren(element, x, y); }
+    // The element part first: errors of the data at preInit then name the file and line.
+    void initializeUsingXML(xercesc::DOMElement *element) override {
+      Function<Ret(Arg)>::initializeUsingXML(element);
+      readTableChildren(element, x, y);
+    }
 
     void init(Element::InitStage stage, const InitConfigSet &config) override {
       Function<Ret(Arg)>::init(stage, config);

@@ -44,7 +44,9 @@ class JORVAK_EXPORT TwoDimensionalPiecewisePolynomFunction<Ret(Arg1, Arg2)> : pu
     int getArgSize() const { return 1; }
     std::pair<int, int> getRetSize() const override { return {1, 1}; }
 
+    // The element part first: errors of the data at preInit then name the file and line.
     void initializeUsingXML(xercesc::DOMElement *element) override {
+      Function<Ret(Arg1, Arg2)>::initializeUsingXML(element);
       readGridChildren(element, x, y, z);
       auto method = [&](const char *name, InterpolationMethod &m) {
         if (xercesc::DOMElement *e = optionalChild(element, name)) {

@@ -35,7 +35,11 @@ class JORVAK_EXPORT TwoDimensionalTabularFunction<Ret(Arg1, Arg2)> : public Func
     double getyMax() const { return y(y.size() - 1); }
 
     // Not the common function reading: the grid children only.
-    void initializeUsingXML(xercesc::DOMElement *element) override { readGridChildren(element, x, y, z); }
+    // The element part first: errors of the data at preInit then name the file and line.
+    void initializeUsingXML(xercesc::DOMElement *element) override {
+      Function<Ret(Arg1, Arg2)>::initializeUsingXML(element);
+      readGridChildren(element, x, y, z);
+    }
 
     void init(Element::InitStage stage, const InitConfigSet &config) override {
       Function<Ret(Arg1, Arg2)>::init(stage, config);

@@ -1,5 +1,6 @@
 #include "kernel/laws/planar_friction.h"
 #include <cmath>
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
@@ -56,7 +57,7 @@ bool isSticking(const Vec &La, const Vec &gdn, double mu, double LaN, double LaT
 
 namespace {
 double readCoefficient(xercesc::DOMElement *element) {
-  return Plexary::wrapElement(getRequiredChild(element, jorvakNamespace % "frictionCoefficient"))->getText<double>();
+  return readAtLeast(getRequiredChild(element, jorvakNamespace % "frictionCoefficient"), 0);
 }
 }
 

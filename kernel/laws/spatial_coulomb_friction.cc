@@ -1,5 +1,6 @@
 #include "kernel/laws/spatial_coulomb_friction.h"
 #include <cmath>
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
@@ -54,7 +55,7 @@ bool isFulfilled(const Vec &la, const Vec &gdn, double mu, double laN, double la
 
 namespace {
 double readCoefficient(xercesc::DOMElement *element) {
-  return Plexary::wrapElement(getRequiredChild(element, jorvakNamespace % "frictionCoefficient"))->getText<double>();
+  return readAtLeast(getRequiredChild(element, jorvakNamespace % "frictionCoefficient"), 0);
 }
 }
 

@@ -6,6 +6,7 @@
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contact_kinematics/spatial_contour_spatial_contour.h"
 #include "kernel/contours/contour.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
@@ -68,7 +69,7 @@ void Contact::initializeUsingXML(xercesc::DOMElement *element) {
     initialGuess <<= MatV(v.size(), 1);
     for (int i = 0; i < v.size(); ++i) initialGuess(i, 0) = v(i);
   }
-  if (auto *e = child("tolerance")) tolerance = Plexary::wrapElement(e)->getText<double>();
+  if (auto *e = child("tolerance")) tolerance = readAbove(e, 0);
   if (auto *e = child("maximumNumberOfContacts"))
     maximumNumberOfContacts = Plexary::wrapElement(e)->getText<int>();
 }
@@ -91,6 +92,9 @@ void Contact::init(InitStage stage, const InitConfigSet &config) {
       connect(getByPath<Contour>(saved_ref1), c2);
     }
     if (!contour[0] || !contour[1]) throwError("Not all connections are given!");
+    if (!saved_ref2.empty() && contour[0] == contour[1])
+      throwError("connects the contour " + contour[0]->getPath() + " to itself: ref1 and ref2 must name two "
+                 "different contours.");
     Link::init(stage, config);
   } else if (stage == preInit) {
     Link::init(stage, config);

@@ -34,6 +34,9 @@ void ContourLink::init(InitStage stage, const InitConfigSet &config) {
       connect(getByPath<Contour>(saved_ref1), c1);
     }
     if (!contour[0] || !contour[1]) throwError("Not all connections are given!");
+    if (!saved_ref2.empty() && contour[0] == contour[1])
+      throwError("connects the contour " + contour[0]->getPath() + " to itself: ref1 and ref2 must name two "
+                 "different contours.");
   } else if (stage == preInit) {
     for (int j = 0; j < 2; ++j) {
       W[j].resize(2);

@@ -1,5 +1,6 @@
 #include "kernel/links/floating_frame_link.h"
 
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/xml_util.h"
 #include "xmlhelper/dom.h"
@@ -36,6 +37,7 @@ void FloatingFrameLink::readDirectionMatrix(xercesc::DOMElement *e, Mat3xV &dir)
   dir = Mat3xV(d.cols());
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < d.cols(); ++c) dir(r, c) = d(r, c);
+  requireDirections(e, dir);
 }
 
 void FloatingFrameLink::calcSize() {

@@ -1,6 +1,7 @@
 #include "kernel/links/joint.h"
 
 #include "kernel/bodies/body.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
@@ -83,9 +84,16 @@ void Joint::initializeUsingXML(xercesc::DOMElement *element) {
   auto child = [element](const char *name) {
     return Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % name);
   };
-  if (auto *e = child("forceDirection")) readDirectionMatrix(e, forceDir);
+  // Parallel directions of one joint make its constraints dependent: the solver would fail singular.
+  if (auto *e = child("forceDirection")) {
+    readDirectionMatrix(e, forceDir);
+    requireIndependentDirections(e, forceDir);
+  }
   if (auto *e = child("forceLaw")) setForceLaw(readLaw(e));
-  if (auto *e = child("momentDirection")) readDirectionMatrix(e, momentDir);
+  if (auto *e = child("momentDirection")) {
+    readDirectionMatrix(e, momentDir);
+    requireIndependentDirections(e, momentDir);
+  }
   if (auto *e = child("momentLaw")) setMomentLaw(readLaw(e));
   if (auto *e = child("integrateGeneralizedRelativeVelocityOfRotation"))
     integrateGeneralizedRelativeVelocityOfRotation = Plexary::wrapElement(e)->getText<bool>();

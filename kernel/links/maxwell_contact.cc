@@ -6,6 +6,7 @@
 
 #include "kernel/contact_kinematics/contact_kinematics.h"
 #include "kernel/contours/contour.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/type_name.h"
@@ -98,7 +99,7 @@ void MaxwellContact::initializeUsingXML(xercesc::DOMElement *element) {
     initialGuess <<= MatV(v.size(), 1);
     for (int i = 0; i < v.size(); ++i) initialGuess(i, 0) = v(i);
   }
-  if (auto *e = child("tolerance")) tolerance = Plexary::wrapElement(e)->getText<double>();
+  if (auto *e = child("tolerance")) tolerance = readAbove(e, 0);
   for (xercesc::DOMElement *e = child("InfluenceFunction"); e; e = e->getNextElementSibling()) {
     auto *f = e->getFirstElementChild();
     if (!f) throw Plexary::DOMEvalException("An influence function element is expected here.", e);

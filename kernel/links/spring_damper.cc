@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/bodies/frame.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
@@ -89,6 +90,8 @@ void SpringDamper::setDynamicSystemSolver(DynamicSystemSolver *sys) {
 void SpringDamper::initializeUsingXML(xercesc::DOMElement *element) {
   FixedFrameLink::initializeUsingXML(element);
   readLaw(this, element);
+  // The length of a distance: the directional spring's signed one may be negative.
+  requireAtLeast(getRequiredChild(element, jorvakNamespace % "unloadedLength"), l0, 0);
 }
 
 void SpringDamper::init(InitStage stage, const InitConfigSet &config) {
@@ -142,7 +145,9 @@ void DirectionalSpringDamper::setForceDirection(const Vec3 &dir) {
 void DirectionalSpringDamper::initializeUsingXML(xercesc::DOMElement *element) {
   FloatingFrameLink::initializeUsingXML(element);
   Vec3 dir;
-  readMatrixText(getRequiredChild(element, jorvakNamespace % "forceDirection"), dir);
+  xercesc::DOMElement *directionElement = getRequiredChild(element, jorvakNamespace % "forceDirection");
+  readMatrixText(directionElement, dir);
+  requireDirection(directionElement, dir);
   setForceDirection(dir);
   readLaw(this, element);
 }

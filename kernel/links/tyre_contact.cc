@@ -7,6 +7,7 @@
 #include "kernel/contours/planar_contour.h"
 #include "kernel/contours/plane.h"
 #include "kernel/contours/tyre.h"
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/plot_feature.h"
@@ -45,7 +46,7 @@ void TyreContact::initializeUsingXML(xercesc::DOMElement *element) {
     initialGuess(1) = v[1];
   }
   if ((e = Plexary::wrapElement(element)->getFirstElementChildNamed(jorvakNamespace % "tolerance")))
-    tolerance = Plexary::wrapElement(e)->getText<double>();
+    tolerance = readAbove(e, 0);
 }
 
 Tyre &TyreContact::tyre() const { return *static_cast<Tyre *>(contour[1]); }

@@ -1,4 +1,5 @@
 #include "kernel/tyres/magic_formula_62_property_file.h"
+#include "kernel/core/admissible.h"
 
 #include <cerrno>
 #include <climits>
@@ -92,6 +93,23 @@ const std::vector<Table> &sections() {
 
 #undef JORVAK_MF62_ENTRY
 
+// The physical sign of an entry: 1 for a value > 0, 0 for ≥ 0, -1 for any. Speeds and sizes the
+// laws divide by must be positive; stiffnesses, dampings, loads, pressures and the scales of
+// friction and slip stiffness cannot be negative (squared on the way, the sign of the vertical
+// stiffness would be lost in one law and kept in the next).
+int signOf(const std::string &name) {
+  static const char *const positive[] = {"LONGVL", "WIDTH"};
+  static const char *const nonNegative[] = {
+      "RIM_RADIUS", "INFLPRES", "NOMPRES", "FNOMIN", "VERTICAL_STIFFNESS", "VERTICAL_DAMPING", "BOTTOM_STIFF",
+      "LONGITUDINAL_STIFFNESS", "LATERAL_STIFFNESS", "PRESMIN", "PRESMAX", "FZMIN", "FZMAX", "LFZO", "LMUX", "LMUY",
+      "LKX", "LKY"};
+  for (const char *n : positive)
+    if (name == n) return 1;
+  for (const char *n : nonNegative)
+    if (name == n) return 0;
+  return -1;
+}
+
 bool needed(const std::string &header, const MagicFormula62FileNeeds &needs) {
   if (header == "[STRUCTURAL]") return needs.structural;
   if (header == "[CONTACT_PATCH]") return needs.contactPatch;
@@ -118,6 +136,7 @@ class Reader {
   }
 
   void section(const Table &t, C &c) {
+    double previous = 0;
     for (size_t k = 0; k < t.entries.size(); ++k) {
       const Entry &e = t.entries[k];
       std::string line;
@@ -149,6 +168,16 @@ class Reader {
         if (name == "UNLOADED_RADIUS" && !(v > 0))
           throw std::runtime_error(where() + t.header + " entry UNLOADED_RADIUS: the unloaded radius must be a positive " +
                                    "number (in m), not '" + (tok.size() > 2 ? tok[2] : "") + "'.");
+        const int sign = signOf(name);
+        if ((sign == 1 && !(v > 0)) || (sign == 0 && !(v >= 0)))
+          throw std::runtime_error(where() + t.header + " entry " + name + " must be " + (sign == 1 ? ">" : "≥") +
+                                   " 0, not " + admissibleText(v) + ".");
+        // The ranges' sections hold a minimum followed by its maximum.
+        if (boost::algorithm::ends_with(std::string(t.header), "_RANGE]") && k == 1 && !(previous <= v))
+          throw std::runtime_error(where() + t.header + " entry " + name + " (" + admissibleText(v) +
+                                   ") must not be less than " + t.entries[0].name + " (" + admissibleText(previous) +
+                                   ").");
+        previous = v;
         if (e.value && (!e.onlyIfNegative || c.*(e.value) < 0)) c.*(e.value) = v;
       }
     }

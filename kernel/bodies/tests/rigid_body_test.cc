@@ -243,7 +243,8 @@ TEST_F(RigidBodyTest, MassMatrixByBlocks) {
 
   auto sys = makeSystem();
   RigidBody *b = freeBody();
-  b->setInertiaTensor(diag(0, 0.2, 0.3));
+  // A thin rod along x: admissible, but its mass matrix is singular in the first rotation.
+  b->setInertiaTensor(diag(0, 0.3, 0.3));
   sys->addObject(b);
   sys->initialize();
   sys->evalz0();
@@ -878,6 +879,13 @@ TEST_F(RigidBodyTest, ErrorsOfTheSetUp) {
          b.addFrame(Y);
        },
        "the frames of reference of frame \"X\" form a cycle"},
+      // Izz above Ixx + Iyy: positive definite, yet no body has it.
+      {"principal moments beyond the triangle inequality",
+       head + "<j:mass>1</j:mass><j:inertiaTensor>[0.1,0,0;0,0.1,0;0,0,0.5]</j:inertiaTensor></j:RigidBody>", {},
+       ".xml:1: The principal moments of the inertia tensor must satisfy the triangle inequality"},
+      {"the same in turned axes",
+       head + "<j:mass>1</j:mass><j:inertiaTensor>[0.2,0.1,0;0.1,0.2,0;0,0,0.1]</j:inertiaTensor></j:RigidBody>",
+       {}, ".xml:1: The principal moments of the inertia tensor must satisfy the triangle inequality"},
   };
   // A rotation of time alone has no coordinates to transform: no error.
   {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "kernel/core/admissible.h"
 #include "testsupport/function_fixture.h"
@@ -17,6 +18,14 @@ using jorvak_test::Schema;
 
 xercesc::DOMElement *element(const std::string &name, const std::string &text = "1") {
   return parseFunctionElement("<j:" + name + ">" + text + "</j:" + name + ">", Schema::skip);
+}
+
+// A matrix whose columns are the given directions.
+talvix::Mat3xV directions(const std::vector<std::vector<double>> &columns) {
+  talvix::Mat3xV d(static_cast<int>(columns.size()));
+  for (size_t c = 0; c < columns.size(); ++c)
+    for (int r = 0; r < 3; ++r) d(r, static_cast<int>(c)) = columns[c][r];
+  return d;
 }
 
 // "" when check() throws at an element named name with exactly message, else what differs.
@@ -58,6 +67,15 @@ TEST(Admissible, RefusalsNameTheElementTheValueAndTheRange) {
       {[&] { Jorvak::requireOrdered(element("lowerBound"), 5, element("upperBound"), -5); },
        "lowerBound (5) must not be greater than upperBound (-5)"},
       {[&] { Jorvak::readAbove(element("radius", "-0.15"), 0); }, "radius must be > 0, not -0.15"},
+      {[&] { Jorvak::requireIndependentDirections(e, directions({{1, 0, 0}, {-3, 0, 0}})); },
+       "frictionCoefficient must hold two directions that are not parallel"},
+      // 1e-8 rad apart: parallel up to rounding.
+      {[&] { Jorvak::requireIndependentDirections(e, directions({{1, 0, 0}, {1, 1e-8, 0}})); },
+       "frictionCoefficient must hold two directions that are not parallel"},
+      {[&] { Jorvak::requireIndependentDirections(e, directions({{1, 0, 0}, {0, 1, 0}, {1, 1, 0}})); },
+       "frictionCoefficient must hold three directions that do not lie in one plane"},
+      {[&] { Jorvak::requireIndependentDirections(e, directions({{1, 0, 0}, {0, 0, 0}})); },
+       "frictionCoefficient column 2 must be a direction of finite, non-zero length, not [0; 0; 0]"},
   };
   for (const auto &c : cases) EXPECT_EQ(refusal(c.check, c.message), "") << c.message;
 }
@@ -70,6 +88,10 @@ TEST(Admissible, AdmissibleValuesPass) {
   EXPECT_NO_THROW(Jorvak::requireStrictlyWithin(e, 0.49, -1, 0.5));
   EXPECT_NO_THROW(Jorvak::requireDirection(e, talvix::Vec3{0, 0, 1e-200}));
   EXPECT_NO_THROW(Jorvak::requireOrdered(element("a"), 1, element("b"), 1));
+  // Independent directions of any scale, a tiny one too, pass; so does a single one.
+  EXPECT_NO_THROW(Jorvak::requireIndependentDirections(e, directions({{1e-200, 0, 0}, {0, 5, 0}, {1, 1, 1e-3}})));
+  EXPECT_NO_THROW(Jorvak::requireIndependentDirections(e, directions({{1, 0, 0}, {1, 1e-5, 0}})));
+  EXPECT_NO_THROW(Jorvak::requireIndependentDirections(e, directions({{0, 0, 2}})));
   EXPECT_EQ(Jorvak::readWithin(element("theta", "0.5"), 0, 1), 0.5);
   EXPECT_EQ(Jorvak::readAtLeast(element("n", "0"), 0), 0);
 }

@@ -1,5 +1,6 @@
 #include "kernel/functions/force/regularized_force_laws.h"
 #include <cmath>
+#include "kernel/core/admissible.h"
 #include "kernel/core/namespace.h"
 #include "kernel/core/object_factory.h"
 #include "kernel/core/xml_util.h"
@@ -26,14 +27,14 @@ LinearElasticFunction::~LinearElasticFunction() = default;
 
 void LinearRegularizedUnilateralConstraint::initializeUsingXML(xercesc::DOMElement *element) {
   Function<double(double, double)>::initializeUsingXML(element);
-  c = readDouble(element, "stiffnessCoefficient");
-  d = readDouble(element, "dampingCoefficient");
+  c = readAtLeast(requiredChild(element, "stiffnessCoefficient"), 0);
+  d = readAtLeast(requiredChild(element, "dampingCoefficient"), 0);
 }
 
 void LinearRegularizedBilateralConstraint::initializeUsingXML(xercesc::DOMElement *element) {
   Function<double(double, double)>::initializeUsingXML(element);
-  c = readDouble(element, "stiffnessCoefficient");
-  d = readDouble(element, "dampingCoefficient");
+  c = readAtLeast(requiredChild(element, "stiffnessCoefficient"), 0);
+  d = readAtLeast(requiredChild(element, "dampingCoefficient"), 0);
 }
 
 namespace {
@@ -72,7 +73,7 @@ Vec LinearRegularizedCoulombFriction::parDer2(const Vec &gd, const double &) {
 void LinearRegularizedCoulombFriction::initializeUsingXML(xercesc::DOMElement *element) {
   Function<Vec(Vec, double)>::initializeUsingXML(element);
   readMarginalVelocity(element, marginalVelocity);
-  mu = readDouble(element, "frictionCoefficient");
+  mu = readAtLeast(requiredChild(element, "frictionCoefficient"), 0);
 }
 
 void LinearRegularizedStribeckFriction::setFrictionFunction(Function<double(double)> *f) {

@@ -189,7 +189,7 @@ TEST(ElementaryFunctions, ValueOnlyFunctions) {
   const std::vector<Case> cases = {
       {modulo("3"), -1, 2},        {modulo("-3"), 1, -2},        {modulo("2"), -7.5, 0.5},
       {modulo("2"), 7.5, 1.5},     {modulo("3"), 6, 0},          {bounded("-1", "2"), 7, 2},
-      {bounded("-1", "2"), -5, -1}, {bounded("-1", "2"), 0.5, 0.5}, {bounded("3", "1"), 0, 1},
+      {bounded("-1", "2"), -5, -1}, {bounded("-1", "2"), 0.5, 0.5}, {bounded("2", "2"), 0, 2},
       {bounded("nan", "2"), -1e9, -1e9}, {bounded("0", "nan"), -5, 0},
       {"<j:AbsoluteValueFunction/>", -2.5, 2.5}, {"<j:SignumFunction/>", -2.5, -1}, {"<j:SignumFunction/>", nan, 0},
   };
@@ -274,6 +274,9 @@ TEST(ElementaryFunctions, BadInputIsALocatedError) {
       {"<j:ModuloFunction>" + child("denominator", "3x") + "</j:ModuloFunction>", "3x", "denominator"},
       {"<j:BoundedFunction>" + child("lowerBound", "1") + "</j:BoundedFunction>", "'upperBound' is missing",
        "BoundedFunction"},
+      // Crossed bounds would give the upper one everywhere.
+      {"<j:BoundedFunction>" + child("lowerBound", "3") + child("upperBound", "1") + "</j:BoundedFunction>",
+       "lowerBound (3) must not be greater than upperBound (1)", "upperBound"},
       {"<j:FourierFunction>" + child("frequency", "1") + child("amplitudePhaseForm", "yes") + "</j:FourierFunction>",
        "Input is not bool:\nyes", "amplitudePhaseForm"},
   };

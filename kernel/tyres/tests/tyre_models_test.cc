@@ -153,8 +153,8 @@ TEST_F(TyreModels, MagicFormula62Errors) {
       // Divisors of the force laws.
       {"", noPressure, "(MagicFormula62::init): mf62_small.prop: [OPERATING_CONDITIONS] NOMPRES must be positive, not 0"},
       {"", noLoad, "(MagicFormula62::init): mf62_small.prop: [VERTICAL] FNOMIN must be positive, not 0"},
-      // V0 = 0: the rolling resistance is not finite.
-      {noStates, noSpeed, "(MagicFormula62::updateGeneralizedForces): the force and moment of /Link[Contact] at t = 0 are not finite"},
+      // V0 = 0 would leave the rolling resistance not finite: refused where it is read.
+      {noStates, noSpeed, "mf62_small.prop:16: [MODEL] entry LONGVL must be > 0, not 0."},
   };
   for (const Case &c : cases) {
     writeWheel({{"{MODEL_OPTIONS}", c.options}}, c.file);
