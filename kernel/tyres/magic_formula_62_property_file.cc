@@ -1,5 +1,5 @@
 #include "kernel/tyres/magic_formula_62_property_file.h"
-#include "kernel/core/admissible.h"
+#include "matrix/to_string.h"
 
 #include <cerrno>
 #include <climits>
@@ -171,11 +171,11 @@ class Reader {
         const int sign = signOf(name);
         if ((sign == 1 && !(v > 0)) || (sign == 0 && !(v >= 0)))
           throw std::runtime_error(where() + t.header + " entry " + name + " must be " + (sign == 1 ? ">" : "≥") +
-                                   " 0, not " + admissibleText(v) + ".");
+                                   " 0, not " + talvix::toString(v, 15) + ".");
         // The ranges' sections hold a minimum followed by its maximum.
         if (boost::algorithm::ends_with(std::string(t.header), "_RANGE]") && k == 1 && !(previous <= v))
-          throw std::runtime_error(where() + t.header + " entry " + name + " (" + admissibleText(v) +
-                                   ") must not be less than " + t.entries[0].name + " (" + admissibleText(previous) +
+          throw std::runtime_error(where() + t.header + " entry " + name + " (" + talvix::toString(v, 15) +
+                                   ") must not be less than " + t.entries[0].name + " (" + talvix::toString(previous, 15) +
                                    ").");
         previous = v;
         if (e.value && (!e.onlyIfNegative || c.*(e.value) < 0)) c.*(e.value) = v;
