@@ -2,6 +2,7 @@
 #include "xmlhelper/dom_parser_callbacks.h"
 #include "xmlhelper/grammar_cache.h"
 #include "xmlhelper/element_walk.h"
+#include <cstdio>
 #include "xmlhelper/location_record.h"
 #include "xmlhelper/parse_errors.h"
 #include "xmlhelper/whole_file.h"
@@ -137,6 +138,63 @@ template<class F> auto xercesCall(const std::string &what, F f) -> decltype(f())
 }
 
 const std::string tooDeepMessage = "The elements are nested deeper than " + std::to_string(maxElementDepth) + " levels.";
+
+// A character XML 1.0 cannot hold (a control character other than tab, line feed and carriage
+// return, an unpaired surrogate, U+FFFE, U+FFFF) in the UTF-16 text s: its code, or -1.
+long unwritableCharacter(const XMLCh *s) {
+  for (; s && *s; ++s) {
+    const XMLCh c = *s;
+    if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+      ++s;
+      continue;
+    }
+    if ((c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF)
+      return c;
+  }
+  return -1;
+}
+
+// Why a serialiser refused n: the first node whose text holds a character XML 1.0 cannot hold,
+// named by its element's path and line; empty when there is none (then the cause is another).
+std::string unwritableContent(DOMNode *n) {
+  DOMElement *root = n->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument *>(n)->getDocumentElement()
+                     : n->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement *>(n)
+                                                                 : nullptr;
+  std::string found;
+  auto character = [](long c) {
+    char code[24];
+    std::snprintf(code, sizeof code, "U+%04lX", static_cast<unsigned long>(c));
+    return std::string(code);
+  };
+  auto place = [](DOMElement *e) {
+    const int line = wrapElement(e)->getLineNumber();
+    return "the element " + Detail::getRootXPathExpression(e) + (line > 0 ? " (line " + std::to_string(line) + ")" : "");
+  };
+  if (root)
+    Detail::forEachElement(root, [&](DOMElement *e, int) {
+      DOMNamedNodeMap *attributes = e->getAttributes();
+      for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i)
+        if (long c = unwritableCharacter(attributes->item(i)->getNodeValue()); c >= 0) {
+          found = "the attribute '" + (X() % attributes->item(i)->getNodeName()) + "' of " + place(e) + " holds " +
+                  character(c) + ", a character XML cannot hold";
+          return false;
+        }
+      for (DOMNode *c = e->getFirstChild(); c; c = c->getNextSibling())
+        if (c->getNodeType() != DOMNode::ELEMENT_NODE)
+          if (long code = unwritableCharacter(c->getNodeValue()); code >= 0) {
+            found = "the text of " + place(e) + " holds " + character(code) + ", a character XML cannot hold";
+            return false;
+          }
+      return true;
+    });
+  return found;
+}
+
+// The message of a failed serialisation: what failed and, where it can be found, why.
+std::string serializationFailure(const std::string &what, DOMNode *n) {
+  const std::string why = unwritableContent(n);
+  return what + (why.empty() ? "." : ": " + why + ".");
+}
 
 std::shared_ptr<DOMLSSerializer> serializeHelper() {
   DOMImplementation *impl = DOMImplementationRegistry::getDOMImplementation(X() % "");
@@ -716,7 +774,7 @@ void DOMParser::serialize(DOMNode *n, const bfs::path &outputSource) {
     ok = false;
   }
   if (!ok)
-    throw std::runtime_error("Serializing the document for " + outputSource.string() + " failed.");
+    throw std::runtime_error(serializationFailure("Serializing the document for " + outputSource.string() + " failed", n));
   Detail::writeWholeFile(outputSource, bytes.getRawBuffer(), bytes.getLen());
 }
 
@@ -730,7 +788,7 @@ void DOMParser::serializeToString(DOMNode *n, std::string &outputData) {
     data.reset(xercesCall("Serializing the document to memory failed", [&] { return ser->writeToString(n); }));
   }
   if (!data)
-    throw std::runtime_error("Serializing the document to memory failed.");
+    throw std::runtime_error(serializationFailure("Serializing the document to memory failed", n));
   outputData = X() % data.get();
 }
 
@@ -775,7 +833,7 @@ std::unique_ptr<DOMElement, DOMNodeReleaser> validate(DOMDocument *doc) {
   TemporarilyConvertEmbedDataToEmbedPI addPIs(doc, blankTextRemover(parser));
   data.reset(xercesCall("Serializing the document to memory failed", [&] { return ser->writeToString(doc); }));
   if (!data)
-    throw std::runtime_error("Serializing the document to memory failed.");
+    throw std::runtime_error(serializationFailure("Serializing the document to memory failed", doc));
 
   const bfs::path file = wrapDocument(doc)->getDocumentFilename();
   X x;

@@ -470,6 +470,49 @@ TEST_F(ParserTest, SerializeRoundTripKeepsLocationData) {
   EXPECT_EQ(countPIs(doc.get()), 0);
 }
 
+// A character XML 1.0 cannot hold, put into a document by a program: every serialisation
+// refuses it, naming the node, its element and the character, and writes no file.
+TEST_F(ParserTest, SerializationRefusesACharacterXMLCannotHoldNamingWhere) {
+  struct Case {
+      const char *name;
+      std::u16string attribute, text;
+      std::string said;
+  };
+  const Case cases[] = {
+    {"form feed in an attribute", u"A\fB", u"", "the attribute 'name' of the element /{urn:t}Body[1] holds U+000C"},
+    {"unpaired surrogate in a text", u"A", u"x\xD800y", "the text of the element /{urn:t}Body[1] holds U+D800"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = DOMParser::create()->createDocument();
+    DOMElement *body = doc->createElementNS(u"urn:t", u"Body");
+    doc->appendChild(body);
+    body->setAttribute(u"name", c.attribute.c_str());
+    if (!c.text.empty())
+      body->appendChild(doc->createTextNode(c.text.c_str()));
+    std::string text;
+    for (auto serialise : std::vector<std::function<void()>>{
+           [&] { DOMParser::serializeToString(doc.get(), text); },
+           [&] { DOMParser::serialize(doc.get(), "refused.xml"); }}) {
+      try {
+        serialise();
+        ADD_FAILURE() << "serialised";
+      } catch (const std::runtime_error &ex) {
+        EXPECT_NE(std::string(ex.what()).find(c.said), std::string::npos) << ex.what();
+        EXPECT_NE(std::string(ex.what()).find("a character XML cannot hold"), std::string::npos) << ex.what();
+      }
+    }
+    EXPECT_FALSE(bfs::exists("refused.xml"));
+  }
+  // A paired surrogate (a character beyond U+FFFF) is written.
+  auto doc = DOMParser::create()->createDocument();
+  DOMElement *body = doc->createElementNS(u"urn:t", u"Body");
+  doc->appendChild(body);
+  body->setAttribute(u"name", u"\xD83D\xDE00");
+  std::string text;
+  EXPECT_NO_THROW(DOMParser::serializeToString(doc.get(), text));
+}
+
 TEST_F(ParserTest, BlankTextOfElementOnlyContentIsDroppedOnlyWhenValidating) {
   auto blankTexts = [](const std::shared_ptr<DOMDocument> &doc) {
     int n = 0;
