@@ -204,6 +204,9 @@ MainWindow::~MainWindow() {
   // The viewer lets go of the preview's files before the temporary directory goes.
   deleteInlineViewer();
   clearUndos();
+  // The runs have ended and the viewer has let go: a block a killed run left registered in would
+  // otherwise stay for good (named after the directory's path, so before it goes).
+  removeSharedMemoryOfRunDirectory(uniqueTempDir);
   boost::system::error_code ec;
   bfs::remove_all(uniqueTempDir, ec);
   // Ended by a signal, the unsaved changes stay for the next start.

@@ -84,6 +84,24 @@ bfs::path makeUniqueTempDirectory(const bfs::path &base_) {
   throw std::runtime_error("Cannot create a temporary directory in " + base.string() + ": every name drawn exists");
 }
 
+bool removeSharedMemoryOfRunDirectory(const bfs::path &dir) {
+  // The blocks of the series files that were in it: their names begin with the directory's.
+  std::string prefix;
+  try {
+    prefix = H5::File::createShmName(dir) + "_";
+  } catch (const std::exception &) {
+    return false;
+  }
+  boost::system::error_code listError;
+  for (bfs::directory_iterator block("/dev/shm", listError), blocksEnd; !listError && block != blocksEnd;
+       block.increment(listError)) {
+    const std::string name = block->path().filename().string();
+    if (name.rfind(prefix, 0) == 0)
+      boost::interprocess::shared_memory_object::remove(name.c_str());
+  }
+  return true;
+}
+
 std::vector<bfs::path> removeAbandonedRunDirectories(const bfs::path &base_) {
   const bfs::path base = base_.empty() ? defaultBase() : base_;
   std::vector<bfs::path> removed;
@@ -94,20 +112,8 @@ std::vector<bfs::path> removeAbandonedRunDirectories(const bfs::path &base_) {
     if (dir.filename().string().rfind("jorvakgui_", 0) != 0 || lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         st.st_uid != getuid() || !abandoned(dir))
       continue;
-    // The blocks of the series files that were in it: their names begin with the directory's.
-    std::string prefix;
-    try {
-      prefix = H5::File::createShmName(dir) + "_";
-    } catch (const std::exception &) {
+    if (!removeSharedMemoryOfRunDirectory(dir))
       continue;
-    }
-    boost::system::error_code listError;
-    for (bfs::directory_iterator block("/dev/shm", listError), blocksEnd; !listError && block != blocksEnd;
-         block.increment(listError)) {
-      const std::string name = block->path().filename().string();
-      if (name.rfind(prefix, 0) == 0)
-        boost::interprocess::shared_memory_object::remove(name.c_str());
-    }
     boost::system::error_code removeError;
     bfs::remove_all(dir, removeError);
     if (!removeError)

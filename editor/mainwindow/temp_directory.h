@@ -16,6 +16,12 @@ namespace JorvakGUI {
 //! Throws std::runtime_error naming the path and the reason.
 JORVAKGUI_EXPORT boost::filesystem::path makeUniqueTempDirectory(const boost::filesystem::path &base = {});
 
+//! Removes the shared-memory blocks of the series files of a run directory (their names begin
+//! with the directory's). Only for a directory nobody uses any more: a block a process still
+//! reads or writes is gone for the next one to attach. False when no block name can be made
+//! for the directory.
+JORVAKGUI_EXPORT bool removeSharedMemoryOfRunDirectory(const boost::filesystem::path &dir);
+
 //! Removes from `base` (as makeUniqueTempDirectory chooses it) the run directories of this
 //! user whose owner process has ended (a killed or crashed editor), with the shared-memory
 //! blocks of their series files. A directory without its owner file is left alone. Returns

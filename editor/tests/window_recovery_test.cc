@@ -348,3 +348,30 @@ TEST_F(Recovery, OnlyTheRunDirectoriesOfEditorsThatEndedAreRemovedWithTheirShare
 }
 
 }
+
+namespace {
+
+// A run the window killed stays registered in its files' shared memory: closing the window
+// removes the blocks of its run directory with the directory, and no other block.
+TEST_F(Recovery, ClosingTheWindowRemovesTheSharedMemoryOfItsRunDirectory) {
+  const bfs::path projectFile = project();
+  // The library names a block after its file's canonical path: the files are made first.
+  const bfs::path otherFile = bfs::path(dir.path()) / "other.glmrh5";
+  write(otherFile, "x");
+  const std::string otherBlock = "/dev/shm/" + H5::File::createShmName(otherFile);
+  write(otherBlock, "x");
+  std::string ownBlock;
+  {
+    MainWindow w({q(projectFile)});
+    waitIdle(w);
+    const bfs::path runFile = w.getUniqueTempDir() / "left_by_a_killed_run.jvkh5";
+    write(runFile, "x");
+    ownBlock = "/dev/shm/" + H5::File::createShmName(runFile);
+    write(ownBlock, "x");
+  }
+  EXPECT_FALSE(bfs::exists(ownBlock));
+  EXPECT_TRUE(bfs::exists(otherBlock));
+  bfs::remove(otherBlock);
+}
+
+}
