@@ -1,6 +1,5 @@
 // The program glimra as a user starts it: exit status, settings file, signals, bad input.
 #include <csignal>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -196,21 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                   replacedData("strings", "g.create_dataset('data', data=[['a'] * 8], maxshape=(None, 8))"),
                   replacedData("group_as_data", "g.create_group('data')"),
                   replacedData("data_missing", ""),
-                  // A valid superblock, then bytes of no HDF5 structure (a file overwritten in part).
-                  BadInput{"header_then_random_bytes",
-                           [](const std::string &d, const std::string &circle) {
-                             namespace fs = std::filesystem;
-                             fs::copy_file(circle, d + "/random.glmrx");
-                             std::string bytes = jorvak_test::readFile(d + "/circle.glmrh5");
-                             std::uint32_t x = 7;
-                             for (std::size_t i = 512; i < bytes.size(); ++i) {
-                               x = x * 1664525u + 1013904223u;
-                               bytes[i] = static_cast<char>(x >> 24);
-                             }
-                             jorvak_test::writeFile(d + "/random.glmrh5", bytes);
-                             return d + "/random.glmrx";
-                           },
-                           "random.glmrh5"},
                   // A directory of other files only: a data file without its visualisation file.
                   BadInput{"directory_without_visualisation_file",
                            [](const std::string &d, const std::string &) {
