@@ -17,10 +17,12 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -97,6 +99,15 @@ template<class D> void whenShown(std::function<void(D *)> f, int tries = 40) {
 inline int run(const QString &program, const QStringList &arguments, QString *output = nullptr) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
+#ifdef JORVAKGUI_PROGRAM_PRELOAD
+  // Sanitizer builds: the editor program starts with Mesa's driver preloaded, as its own test
+  // starts it, so that its leak report can name the driver's allocations (see CMakeLists.txt).
+  if (QFileInfo(program).fileName() == "jorvakgui") {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", JORVAKGUI_PROGRAM_PRELOAD);
+    p.setProcessEnvironment(environment);
+  }
+#endif
   p.start(program, arguments);
   if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
     return -1;
