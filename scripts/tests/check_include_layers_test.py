@@ -3,6 +3,7 @@
 
 import glob
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -29,7 +30,9 @@ def tree(files):
 
 class IncludeLayers(unittest.TestCase):
     def faults(self, files, installed=()):
-        return layers.check(tree(files), set(installed), RULES, ("low", "modules"), "low/")
+        root = tree(files)
+        self.addCleanup(shutil.rmtree, root)
+        return layers.check(root, set(installed), RULES, ("low", "modules"), "low/")
 
     def test_allowed_directions_pass(self):
         self.assertEqual(self.faults({
@@ -92,7 +95,9 @@ class IncludeLayers(unittest.TestCase):
         ]
         for path, include, refused in cases:
             with self.subTest(path=path, include=include):
-                faults = layers.check(tree({path: [include]}), set(), layers.RULES, ("editor",), "kernel/")
+                root = tree({path: [include]})
+                self.addCleanup(shutil.rmtree, root)
+                faults = layers.check(root, set(), layers.RULES, ("editor",), "kernel/")
                 self.assertEqual(bool(faults), refused, faults)
 
     def test_the_tree_rules_name_existing_folders(self):
