@@ -73,6 +73,27 @@
 %typemap(argout) JORVAK_ELEMENT_ARGUMENTS {
   jorvak_binding::keepAlive($input, swig_obj[0]);
 }
+// An element a getter returns belongs to the one asked (or to its system): the returned proxy
+// keeps the proxy it was asked of alive, which keeps its own owner alive in turn.
+%define JORVAK_RESULT_KEEPS_ITS_OWNER(NAME)
+%feature("pythonappend") NAME %{
+    if val is not None:
+        val._jorvakKeepAlive = self
+%}
+%enddef
+JORVAK_RESULT_KEEPS_ITS_OWNER(getFrameC)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getFrameI)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getFrame)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getContour)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getObject)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getLink)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getGroup)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getObserver)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getConstraint)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getFrameOfReference)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getFrameForKinematics)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getDynamicSystemSolver)
+JORVAK_RESULT_KEEPS_ITS_OWNER(getParent)
 // A solver's proxy keeps the system it integrates alive.
 %typemap(argout) Jorvak::DynamicSystemSolver *s {
   jorvak_binding::keepAlive(swig_obj[0], $input);

@@ -28,6 +28,22 @@ class Ownership(TempDirTestCase):
         del integrator, frame, body  # the plot file closes before its directory goes
         gc.collect()
 
+    def test_proxies_from_getters_keep_their_owner(self):
+        s, body = falling_body(jorvak)
+        found = s.getObject("Body")
+        s.initialize()
+        frame = body.getFrameC()
+        world = s.getFrameI()
+        names = [frame.getName(), found.getName(), world.getName()]
+        del s, body
+        gc.collect()
+        # Each of them is the system's memory, which is still there.
+        self.assertEqual([frame.getName(), found.getName(), world.getName()], names)
+        self.assertEqual(found.getM()[0, 0], 1.0)
+        self.assertEqual(frame.getParent().getName(), found.getName())
+        del frame, found, world
+        gc.collect()
+
     def test_none_is_no_element(self):
         s, body = falling_body(jorvak)
         integrator = jorvak.DOPRI5Integrator()
