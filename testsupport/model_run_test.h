@@ -96,12 +96,17 @@ struct ModelVariant {
 
 inline void PrintTo(const ModelVariant &v, std::ostream *os) { *os << v.what; }
 
-// Test names from the variants' descriptions.
-inline std::string modelVariantName(const ::testing::TestParamInfo<ModelVariant> &info) {
-  std::string name = info.param.what;
+// A test name from a case's description: every character other than a letter or digit is '_'.
+inline std::string testNameOf(const std::string &what) {
+  std::string name = what;
   for (char &c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
+}
+
+// Test names from the variants' descriptions.
+inline std::string modelVariantName(const ::testing::TestParamInfo<ModelVariant> &info) {
+  return testNameOf(info.param.what);
 }
 
 class ModelVariantTest : public ModelRunTest, public ::testing::WithParamInterface<ModelVariant> {

@@ -25,12 +25,7 @@ struct Refused {
 
 void PrintTo(const Refused &r, std::ostream *os) { *os << r.what; }
 
-std::string caseName(const ::testing::TestParamInfo<Refused> &info) {
-  std::string name = info.param.what;
-  for (char &c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
+std::string caseName(const ::testing::TestParamInfo<Refused> &info) { return jorvak_test::testNameOf(info.param.what); }
 
 int lineOf(const std::string &text, const std::string &part) {
   const auto at = text.find(part);
@@ -62,12 +57,7 @@ class RefusedValue : public jorvak_test::ModelRunTest, public ::testing::WithPar
       jorvak_test::writeFile(model, jorvak_test::readFile(RUNNER_MODEL_DIR "/" + model));
     else if (std::string(r.model) == "rolling_wheel")
       jorvak_test::writeFile(prop, jorvak_test::readFile(RUNNER_MODEL_DIR "/" + prop));
-    const jorvak_test::RunResult result = runRunner(model);
-    EXPECT_EQ(result.signal, 0) << result.output;
-    EXPECT_EQ(result.status, 1) << result.output;
-    EXPECT_NE(result.output.find(r.message), std::string::npos) << r.message << "\n" << result.output;
-    const std::string where = edited + ":" + std::to_string(line) + ":";
-    EXPECT_NE(result.output.find(where), std::string::npos) << where << "\n" << result.output;
+    ModelRunTest::expectRefused(model, r.message, edited + ":" + std::to_string(line) + ":");
   }
 };
 
